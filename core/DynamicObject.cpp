@@ -53,7 +53,7 @@ bool CDynamicObject::AddInterface(Core::IVoid* holder, const char* interfaceId)
         delete holder;
         return false;
     }
-    m_interfaces.emplace(CoreUtilities::DuplicateKey(interfaceId), holder);
+    m_interfaces.emplace(Core::StrDuplicate(interfaceId), holder);
     return true;
 }
 

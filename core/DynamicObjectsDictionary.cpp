@@ -76,7 +76,7 @@ bool CDynamicObjectsDictionary::AddObject(const char* id, IDynamicObject* object
         delete holder;
         return false;
     }
-    const char* key = CoreUtilities::DuplicateKey(id);
+    const char* key = Core::StrDuplicate(id);
     m_entries.emplace(key, holder);
     m_added.Notify(Entry{key, object});
     return true;

@@ -2,10 +2,11 @@
 // all look texts up the same way, so the hash and the key handling live here once.
 #pragma once
 
+#include "core/CStringUtils.h"
+
 #include <boost/unordered_map.hpp>
 
 #include <cstdint>
-#include <cstring>
 
 namespace Tessik::CoreUtilities {
 
@@ -27,26 +28,15 @@ struct CCharEquals
 {
     bool operator()(const char* a, const char* b) const noexcept
     {
-        if (a == nullptr || b == nullptr)
-            return a == b;
-        return std::strcmp(a, b) == 0;
+        return Core::StrEquals(a, b);
     }
 };
-
-// A heap copy of a key, freed with array delete by whoever owns the map.
-inline char* DuplicateKey(const char* text)
-{
-    const std::size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 } // namespace Tessik::CoreUtilities
 
 namespace Tessik::Containers {
 
-// A map from owned key texts (heap copies made with DuplicateKey) to values.
+// A map from owned key texts (heap copies made with StrDuplicate) to values.
 template <class V>
 using THashMap = boost::unordered_map<const char*, V, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>;
 

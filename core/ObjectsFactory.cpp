@@ -42,7 +42,7 @@ bool CObjectsFactory::Register(const char* classId, const char* interfaceId, IOb
     const std::string key = MakeKey(classId, interfaceId);
     if (m_factories.find(key.c_str()) != m_factories.end())
         return false;
-    m_factories.emplace(CoreUtilities::DuplicateKey(key.c_str()), factory);
+    m_factories.emplace(Core::StrDuplicate(key.c_str()), factory);
     return true;
 }
 

@@ -8,11 +8,6 @@ namespace {
 
 using Table = THashMap<char*>;
 
-char* CopyText(const char* text)
-{
-    return text == nullptr ? nullptr : CoreUtilities::DuplicateKey(text);
-}
-
 class CPairsIterator : public THashMapWalk<IConstValueIterator<const char*>, Table>
 {
 public:
@@ -99,12 +94,12 @@ void CNamedAttributes::SetValue(const char* name, const char* value)
     {
         if (it->second == value)
             return;
-        char* copy = CopyText(value); // before freeing: value may point into the old copy
+        char* copy = Core::StrDuplicate(value); // before freeing: value may point into the old copy
         delete[] it->second;
         it->second = copy;
         return;
     }
-    m_pairs.emplace(CoreUtilities::DuplicateKey(name), CopyText(value));
+    m_pairs.emplace(Core::StrDuplicate(name), Core::StrDuplicate(value));
 }
 
 void CNamedAttributes::RemoveValue(const char* name)
