@@ -236,3 +236,53 @@ TEST(AppObjectsDictionaryTest, DuplicateIsLoggedAndForwardingWorks)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> Walk(Tessik::Containers::IConstValueIterator<const char*>& it)
+{
+    std::vector<std::string> values;
+    for (it.GoToFirst(); !it.IsEnd(); it.GoToNext())
+        values.push_back(it.GetValue());
+    return values;
+}
+
+TEST(ValueIteratorMuxTest, YieldsFirstThenSecondAndSkipsAnEmptyFirst)
+{
+    CDynamicObjectsDictionary first, second, empty;
+    CObject a, b, c;
+    first.AddObject("a", &a, false);
+    second.AddObject("b", &b, false);
+    second.AddObject("c", &c, false);
+    second.AddObject("a", &a, false); // duplicates are not removed
+    Tessik::Containers::TConstValueIteratorMux<const char*> mux(first.CreateIdsIterator(), second.CreateIdsIterator());
+    std::vector<std::string> ids = Walk(mux);
+    ASSERT_EQ(ids.size(), 4u);
+    EXPECT_EQ(ids[0], "a");
+    EXPECT_EQ(std::multiset<std::string>(ids.begin() + 1, ids.end()), (std::multiset<std::string>{"a", "b", "c"}));
+    mux.GoToEnd();
+    EXPECT_TRUE(mux.IsEnd());
+
+    Tessik::Containers::TConstValueIteratorMux<const char*> skip(empty.CreateIdsIterator(), first.CreateIdsIterator());
+    EXPECT_EQ(Walk(skip), (std::vector<std::string>{"a"}));
+    Tessik::Containers::TConstValueIteratorMux<const char*> none(empty.CreateIdsIterator(), empty.CreateIdsIterator());
+    EXPECT_TRUE(Walk(none).empty());
+}
+
+TEST(CallbackHelperTest, RegistrationLastsAsLongAsTheHelper)
+{
+    Tessik::Core::CEventProvider provider;
+    struct : Tessik::Core::INotify
+    {
+        void Notify() override { ++calls; }
+        int calls = 0;
+    } listener;
+    {
+        Tessik::CoreUtilities::CCallbackHelper helper(provider, listener);
+        provider.Notify();
+    }
+    provider.Notify();
+    EXPECT_EQ(listener.calls, 1);
+}
+
+} // namespace
