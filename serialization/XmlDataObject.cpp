@@ -1,7 +1,6 @@
 #include "serialization/XmlDataObject.h"
 
 #include "serialization/Base64.h"
-#include "serialization/Base64Decoder.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -306,7 +305,7 @@ namespace Tessik::Serialization
             size = 0;
             return true;
         }
-        const size_t needed = GetDecodedBase64Size(text);
+        const size_t needed = GetDecodedBase64Size(text, strlen(text));
         if (buffer != nullptr && size < needed)
         {
             size = needed;
