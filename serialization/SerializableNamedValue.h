@@ -21,23 +21,19 @@ namespace Tessik::Serialization
         }
     }
 
-    // A name with a value: int and double are written as scalars; any stream object (a saved model state)
-    // as the nested object "value". A text value has its own specialisation below.
+    // A name with a value: int and double are written as scalars, a text (T = char*, kept in a framework
+    // string) as a string, and any stream object (a saved model state) as the nested object "value".
     template <class T>
     class TSerializableNamedValue : public virtual ISerializable
     {
+        static constexpr bool kIsText = std::is_same_v<T, char*>;
+
     public:
+        using ValueType = std::conditional_t<kIsText, Core::CCharString, T>;
+
         TSerializableNamedValue() : value() {}
-        TSerializableNamedValue(const TSerializableNamedValue& other)
-            : ISerialize(), IDeSerialize(), ISerializable(), name(other.name), value(other.value)
-        {
-        }
-        TSerializableNamedValue& operator=(const TSerializableNamedValue& other)
-        {
-            name = other.name;
-            value = other.value;
-            return *this;
-        }
+        TSerializableNamedValue(const TSerializableNamedValue&) = default;
+        TSerializableNamedValue& operator=(const TSerializableNamedValue&) = default;
         ~TSerializableNamedValue() override = default;
 
         bool Serialize(IWriteDataStream& stream) const override
@@ -47,51 +43,16 @@ namespace Tessik::Serialization
             return nameWritten && valueWritten;
         }
 
+        // Numbers and states fail on any missing part; a text only outside incremental streams.
         bool DeSerialize(IReadDataStream& stream) override
         {
             const bool nameRead = Detail::ReadName(stream, name);
             const bool valueRead = Detail::ReadItem(stream, "value", value);
-            return nameRead && valueRead;
+            return (nameRead && valueRead) || (kIsText && stream.IsIncremental());
         }
 
         Core::CCharString name;
-        T value;
-    };
-
-    // A name with a text.
-    template <>
-    class TSerializableNamedValue<char*> : public virtual ISerializable
-    {
-    public:
-        TSerializableNamedValue() = default;
-        TSerializableNamedValue(const TSerializableNamedValue& other)
-            : ISerialize(), IDeSerialize(), ISerializable(), name(other.name), value(other.value)
-        {
-        }
-        TSerializableNamedValue& operator=(const TSerializableNamedValue& other)
-        {
-            name = other.name;
-            value = other.value;
-            return *this;
-        }
-        ~TSerializableNamedValue() override = default;
-
-        bool Serialize(IWriteDataStream& stream) const override
-        {
-            const bool nameWritten = stream.WriteString("name", name.GetCString());
-            const bool valueWritten = stream.WriteString("value", value.GetCString());
-            return nameWritten && valueWritten;
-        }
-
-        bool DeSerialize(IReadDataStream& stream) override
-        {
-            const bool nameRead = Detail::ReadName(stream, name);
-            const bool valueRead = Detail::ReadItem(stream, "value", value);
-            return (nameRead && valueRead) || stream.IsIncremental();
-        }
-
-        Core::CCharString name;
-        Core::CCharString value;
+        ValueType value;
     };
 
     // A name with a stream object that it points to and does not own.
@@ -100,16 +61,8 @@ namespace Tessik::Serialization
     {
     public:
         TSerializableNamedPointer() : value(nullptr) {}
-        TSerializableNamedPointer(const TSerializableNamedPointer& other)
-            : ISerialize(), IDeSerialize(), ISerializable(), name(other.name), value(other.value)
-        {
-        }
-        TSerializableNamedPointer& operator=(const TSerializableNamedPointer& other)
-        {
-            name = other.name;
-            value = other.value;
-            return *this;
-        }
+        TSerializableNamedPointer(const TSerializableNamedPointer&) = default;
+        TSerializableNamedPointer& operator=(const TSerializableNamedPointer&) = default;
         ~TSerializableNamedPointer() override = default;
 
         bool Serialize(IWriteDataStream& stream) const override

@@ -12,18 +12,10 @@
 using namespace Tessik::Serialization;
 using TestObjects::CRecord;
 using TestObjects::CScripted;
+using TestObjects::Print;
 
 namespace
 {
-    std::string Print(const CXmlDataObject& xml)
-    {
-        char* text = nullptr;
-        xml.ToString(text);
-        const std::string result = text;
-        delete[] text;
-        return result;
-    }
-
     // Writes value kind k under the name; reads kind k back and reports whether it read.
     bool WriteKind(IWriteDataStream& s, int k, const char* name)
     {

@@ -132,6 +132,16 @@ namespace TestObjects
         CXmlBaseDataObject stream;
     };
 
+    // The whole document, compact.
+    inline std::string Print(const CXmlDataObject& xml)
+    {
+        char* text = nullptr;
+        xml.ToString(text);
+        const std::string result = text != nullptr ? text : "";
+        delete[] text;
+        return result;
+    }
+
     inline std::string PrintElement(const tinyxml2::XMLNode& node)
     {
         tinyxml2::XMLPrinter printer(nullptr, true);

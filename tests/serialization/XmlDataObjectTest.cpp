@@ -18,18 +18,10 @@
 using namespace Tessik::Serialization;
 using TestObjects::CRecord;
 using TestObjects::CScripted;
+using TestObjects::Print;
 
 namespace
 {
-    std::string Print(const CXmlDataObject& xml)
-    {
-        char* text = nullptr;
-        EXPECT_TRUE(xml.ToString(text));
-        const std::string result = text;
-        delete[] text;
-        return result;
-    }
-
     const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
     // One value of every kind.
