@@ -18,7 +18,9 @@ namespace Tessik::Serialization
     {
         inline std::string ItemKey(const char* prefix, int index)
         {
-            return std::string(prefix != nullptr ? prefix : "") + std::to_string(index);
+            std::string key(prefix != nullptr ? prefix : "");
+            key += std::to_string(index);
+            return key;
         }
 
         inline std::string CountKey(const char* prefix)

@@ -27,7 +27,7 @@ namespace
         for (int v : values)
         {
             CIntValue item;
-            item.name = ("n" + std::to_string(v)).c_str();
+            item.name = Numbered("n", v).c_str();
             item.value = v;
             list.push_back(item);
         }

@@ -1,5 +1,7 @@
 #include "serialization/SortedDirectoryWalker.h"
 
+#include "StreamTestObjects.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +20,7 @@ namespace
     public:
         CTempFolder()
             : m_path(std::filesystem::path(testing::TempDir()) /
-                     ("sorted-walker-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count)))
+                     TestObjects::Numbered("sorted-walker-", ::getpid() * 1000L + ++s_count))
         {
             std::filesystem::create_directories(m_path);
         }

@@ -132,6 +132,14 @@ namespace TestObjects
         CXmlBaseDataObject stream;
     };
 
+    // A text followed by a decimal number ("d0", "p12").
+    inline std::string Numbered(const char* prefix, long number)
+    {
+        std::string text(prefix);
+        text += std::to_string(number);
+        return text;
+    }
+
     // The whole document, compact.
     inline std::string Print(const CXmlDataObject& xml)
     {

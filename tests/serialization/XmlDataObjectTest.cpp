@@ -18,6 +18,7 @@
 using namespace Tessik::Serialization;
 using TestObjects::CRecord;
 using TestObjects::CScripted;
+using TestObjects::Numbered;
 using TestObjects::Print;
 
 namespace
@@ -158,20 +159,20 @@ TEST(XmlDataObject, FloatsAndDoublesSurviveARoundTrip)
     const float floats[] = {static_cast<float>(M_PI), 1.0f / 3.0f, FLT_MAX, FLT_TRUE_MIN, -1e-20f};
     CXmlDataObject xml("R", CXmlBaseDataObject::kElementMode);
     for (std::size_t i = 0; i < std::size(doubles); ++i)
-        xml.WriteDouble(("d" + std::to_string(i)).c_str(), doubles[i]);
+        xml.WriteDouble(Numbered("d", i).c_str(), doubles[i]);
     for (std::size_t i = 0; i < std::size(floats); ++i)
-        xml.WriteFloat(("f" + std::to_string(i)).c_str(), floats[i]);
+        xml.WriteFloat(Numbered("f", i).c_str(), floats[i]);
     CXmlDataObject copy(xml);
     for (std::size_t i = 0; i < std::size(doubles); ++i)
     {
         double d = 0;
-        EXPECT_TRUE(copy.ReadDouble(("d" + std::to_string(i)).c_str(), &d));
+        EXPECT_TRUE(copy.ReadDouble(Numbered("d", i).c_str(), &d));
         EXPECT_EQ(d, doubles[i]);
     }
     for (std::size_t i = 0; i < std::size(floats); ++i)
     {
         float f = 0;
-        EXPECT_TRUE(copy.ReadFloat(("f" + std::to_string(i)).c_str(), &f));
+        EXPECT_TRUE(copy.ReadFloat(Numbered("f", i).c_str(), &f));
         EXPECT_EQ(f, floats[i]);
     }
 }
@@ -465,7 +466,7 @@ TEST(XmlDataObject, WithoutAnElementEverythingFails)
 TEST(XmlDataObject, FilesAreIndentedAndLoadWhateverTheirRoot)
 {
     const std::filesystem::path path =
-        std::filesystem::path(testing::TempDir()) / ("xml-data-object-" + std::to_string(::getpid()) + ".xml");
+        std::filesystem::path(testing::TempDir()) / (TestObjects::Numbered("xml-data-object-", ::getpid()) + ".xml");
     CXmlDataObject xml("Preset", CXmlBaseDataObject::kAttributeMode);
     WriteEveryKind(xml);
     ASSERT_TRUE(xml.SaveFile(path.c_str()));
