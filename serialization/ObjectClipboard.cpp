@@ -28,9 +28,11 @@ namespace Tessik::Serialization
 
         // Calls visit(category, type, formatName) for each object format until it returns true.
         template <class Visit>
-        bool VisitObjectFormats(const System::IClipboard& clipboard, Visit visit)
+        bool VisitObjectFormats(const System::IClipboard* clipboard, Visit visit)
         {
-            std::unique_ptr<Containers::IConstValueIterator<const char*>> formats(clipboard.GetFormats());
+            if (clipboard == nullptr)
+                return false;
+            std::unique_ptr<Containers::IConstValueIterator<const char*>> formats(clipboard->GetFormats());
             if (formats == nullptr)
                 return false;
             Core::CCharString category;
@@ -69,11 +71,13 @@ namespace Tessik::Serialization
         return true;
     }
 
-    bool CObjectClipboard::Clear() { return m_clipboard.Empty(); }
+    bool CObjectClipboard::Clear() { return m_clipboard != nullptr && m_clipboard->Empty(); }
 
     bool CObjectClipboard::Put(const ISerialize& object, const char* classId, const char* typeName,
                                const char* category)
     {
+        if (m_clipboard == nullptr)
+            return false;
         Core::CCharString formatName;
         MakeFormatName(typeName, category, formatName);
         CXmlDataObject xml(kRootName, CXmlBaseDataObject::kAttributeMode);
@@ -86,7 +90,7 @@ namespace Tessik::Serialization
         if (!xml.ToString(text))
             return false;
         const std::unique_ptr<char[]> owned(text);
-        return m_clipboard.SetData(text, static_cast<int>(strlen(text)) + 1, formatName.GetCString());
+        return m_clipboard->SetData(text, static_cast<int>(strlen(text)) + 1, formatName.GetCString());
     }
 
     bool CObjectClipboard::Copy(const ISerialize& object, const char* typeName, const char* category)
@@ -150,7 +154,9 @@ namespace Tessik::Serialization
 
     bool CObjectClipboard::ReadText(const char* formatName, Core::CCharString& text) const
     {
-        std::unique_ptr<Core::IConstBuffer> buffer(m_clipboard.GetData(formatName));
+        if (m_clipboard == nullptr)
+            return false;
+        std::unique_ptr<Core::IConstBuffer> buffer(m_clipboard->GetData(formatName));
         if (buffer == nullptr || buffer->GetData() == nullptr)
             return false;
         const char* bytes = static_cast<const char*>(buffer->GetData());

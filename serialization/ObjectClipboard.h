@@ -29,7 +29,8 @@ namespace Tessik::Serialization
     class CObjectClipboard : public virtual IObjectClipboard
     {
     public:
-        explicit CObjectClipboard(System::IClipboard& clipboard) : m_clipboard(clipboard), m_attributes(nullptr) {}
+        // Without a clipboard every operation fails.
+        explicit CObjectClipboard(System::IClipboard* clipboard) : m_clipboard(clipboard), m_attributes(nullptr) {}
         ~CObjectClipboard() override = default;
 
         // Handed to the XML streams written and read, so that objects know why they are copied or pasted.
@@ -59,7 +60,7 @@ namespace Tessik::Serialization
         // The "DataType" stored in the format's XML, or false.
         bool ReadDataType(const char* formatName, Core::CCharString& classId) const;
 
-        System::IClipboard& m_clipboard;
+        System::IClipboard* m_clipboard;
         const Containers::IConstNamedAttributes* m_attributes;
     };
 }

@@ -53,10 +53,10 @@ namespace Tessik::System
         CClipboard& operator=(const CClipboard&) = delete;
         ~CClipboard() override = default;
 
-        static CClipboard& GetInstance()
+        static CClipboard* GetInstance()
         {
             static CClipboard instance;
-            return instance;
+            return &instance;
         }
 
         bool Empty() override

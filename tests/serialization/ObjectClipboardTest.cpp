@@ -83,7 +83,7 @@ TEST(ObjectClipboard, FormatNamesCarryCategoryAndType)
 TEST(ObjectClipboard, CopiedObjectsAreCompactXmlUnderTheirFormat)
 {
     CClipboard clipboard;
-    CObjectClipboard objects(clipboard);
+    CObjectClipboard objects(&clipboard);
     CCircle circle;
     circle.size = 1.5;
     ASSERT_TRUE(objects.CopyObject(circle, nullptr, "K"));
@@ -104,7 +104,7 @@ TEST(ObjectClipboard, PlainTextIsNoObject)
 {
     CClipboard clipboard;
     Put(clipboard, CClipboard::kUnicodeTextFormat, "hello");
-    CObjectClipboard objects(clipboard);
+    CObjectClipboard objects(&clipboard);
     EXPECT_FALSE(objects.HasData(nullptr, nullptr));
     CRecord record;
     EXPECT_FALSE(objects.Paste(record, nullptr, nullptr));
@@ -115,7 +115,7 @@ TEST(ObjectClipboard, PasteReadsTheCopiedValues)
     CClipboard clipboard;
     Tessik::Containers::CNamedAttributes attributes;
     attributes.SetValue("ApplicativeContext", "Copy");
-    CObjectClipboard objects(clipboard);
+    CObjectClipboard objects(&clipboard);
     objects.SetAttributes(&attributes);
     CScripted source;
     source.write = [&](IWriteDataStream& s) {
@@ -163,7 +163,7 @@ TEST(ObjectClipboard, CanPasteByRegisteredClassOrByStoredDataType)
         CClipboard clipboard;
         for (const auto& [type, dataType] : c.formats)
             Put(clipboard, FormatName(type.c_str(), "K"), withType(dataType));
-        CObjectClipboard objects(clipboard);
+        CObjectClipboard objects(&clipboard);
         EXPECT_EQ(objects.CanPaste(kShapeInterface, "K"), c.canPaste);
         EXPECT_EQ(objects.CanPaste(kShapeInterface, nullptr), c.canPaste);
         EXPECT_FALSE(objects.CanPaste(kShapeInterface, "Other"));
@@ -174,7 +174,7 @@ TEST(ObjectClipboard, CanPasteByRegisteredClassOrByStoredDataType)
 TEST(ObjectClipboard, CreateObjectMakesTheStoredClassForPaste)
 {
     CClipboard clipboard;
-    CObjectClipboard objects(clipboard);
+    CObjectClipboard objects(&clipboard);
     CCircle circle;
     circle.size = 3;
     ASSERT_TRUE(objects.CopyObject(circle, kShapeInterface, "shapes"));
@@ -200,7 +200,7 @@ TEST(ObjectClipboard, ForeignDataUnderAnObjectFormatIsRefused)
     {
         CClipboard clipboard;
         Put(clipboard, FormatName(kShapeInterface, "K"), text);
-        CObjectClipboard objects(clipboard);
+        CObjectClipboard objects(&clipboard);
         EXPECT_EQ(objects.CreateObject(kShapeInterface, "K"), nullptr) << text;
     }
 
@@ -208,7 +208,7 @@ TEST(ObjectClipboard, ForeignDataUnderAnObjectFormatIsRefused)
     CClipboard clipboard;
     const std::string text = "<ClipboardData><Data count=\"2\"/></ClipboardData>";
     ASSERT_TRUE(clipboard.SetData(text.data(), static_cast<int>(text.size()), FormatName("r", "K").c_str()));
-    CObjectClipboard objects(clipboard);
+    CObjectClipboard objects(&clipboard);
     CScripted reader;
     std::int32_t count = 0;
     reader.read = [&](IReadDataStream& s) { return s.ReadInt("count", &count); };
@@ -235,9 +235,16 @@ TEST(Clipboard, StoreKeepsFormatsInOrderAndCountsChanges)
     EXPECT_FALSE(clipboard.IsFormatAvailable(nullptr));
     EXPECT_EQ(clipboard.GetData("c"), nullptr);
 
-    CObjectClipboard objects(clipboard);
+    CObjectClipboard objects(&clipboard);
     EXPECT_TRUE(objects.Clear());
     EXPECT_TRUE(Formats(clipboard).empty());
     EXPECT_EQ(clipboard.GetSequenceNumber(), start + 4);
-    EXPECT_EQ(&CClipboard::GetInstance(), &CClipboard::GetInstance());
+    EXPECT_EQ(CClipboard::GetInstance(), CClipboard::GetInstance());
+
+    CObjectClipboard detached(nullptr);
+    CRecord record;
+    EXPECT_FALSE(detached.Copy(record, "r", "K"));
+    EXPECT_FALSE(detached.HasData(nullptr, nullptr));
+    EXPECT_FALSE(detached.Paste(record, nullptr, nullptr));
+    EXPECT_FALSE(detached.Clear());
 }
