@@ -11,6 +11,7 @@
 #include <limits>
 #include <locale.h>
 #include <string>
+#include <type_traits>
 
 namespace Tessik::Serialization
 {
