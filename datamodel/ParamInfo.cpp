@@ -167,7 +167,7 @@ void CParamInfo::HoldMapperClone(const IParamPositionMapper* mapper)
 
 void CParamInfo::CopyFrom(const IConstParamInfo& other)
 {
-    CopyInfoQuietly(other);
+    CopyAllQuietly(other);
     CopyParamQuietly(other);
     NotifyInfoChanged();
 }

@@ -45,7 +45,7 @@ void CStringInfo::SetDefault(const char* text)
 
 void CStringInfo::CopyFrom(const IConstStringInfo& other)
 {
-    CopyInfoQuietly(other);
+    CopyAllQuietly(other);
     Core::StrAssign(m_default, other.GetDefault());
     NotifyInfoChanged();
 }

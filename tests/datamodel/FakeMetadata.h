@@ -12,9 +12,9 @@ public:
     CFakeMetadata(const CFakeMetadata& other) : Runtime::INamedObjectsFactory(), Runtime::IClonableNamedObjectsFactory(), tag(other.tag) { ++live; }
     ~CFakeMetadata() override { --live; }
 
-    void* CreateObject(const char*, const char*, int) override { return nullptr; }
-    bool ReleaseObject(void*, const char*) override { return false; }
-    Containers::IConstValueIterator<const char*>* CreateNamesIterator() override { return nullptr; }
+    void* CreateObject(const char*, const char*, int) const override { return nullptr; }
+    bool ReleaseObject(void*, const char*) const override { return false; }
+    Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override { return nullptr; }
     IClonableNamedObjectsFactory* Clone() const override { return new CFakeMetadata(*this); }
 
     static int TagOf(const Runtime::IClonableNamedObjectsFactory* metadata)
