@@ -2,11 +2,13 @@
 #pragma once
 
 #include "core/DynamicObject.h"
+#include "core/TypeInfo.h"
 #include "serialization/DataStream.h"
 
 namespace Tessik::DataModel::Objects {
 
 class IDynamicPropertyValue : public virtual Runtime::IDynamicObject,
+                              public virtual Serialization::ISerializable,
                               public virtual Serialization::ITypeSerializable
 {
 public:
@@ -23,5 +25,4 @@ template <>
 struct Tessik::Runtime::TTypeId<Tessik::DataModel::Objects::IDynamicPropertyValue>
 {
     static constexpr const char* Id = Tessik::DataModel::Objects::IDynamicPropertyValue::InterfaceId;
-    static constexpr char Name[] = "IDynamicPropertyValue";
 };
