@@ -1,25 +1,10 @@
 #include "datamodel/LinearPositionMapper.h"
 
+#include "core/QuantizeValue.h"
+
 #include <cmath>
 
 namespace Tessik::DataModel::Objects {
-
-namespace {
-
-double Snap(double value, double min, double max, int type)
-{
-    switch (type) {
-    case 0:
-    case 3:
-        return value - min > (max - min) / 2 ? max : min;
-    case 1:
-        return std::round(value);
-    default:
-        return value;
-    }
-}
-
-} // namespace
 
 CLinearPositionMapper::CLinearPositionMapper(int type, double min, double max) : m_type(type), m_min(min), m_max(max)
 {
@@ -47,12 +32,12 @@ void CLinearPositionMapper::UpdateRange()
 
 double CLinearPositionMapper::ValueToPosition(double value) const
 {
-    return (Snap(value, m_min, m_max, m_type) - m_min) / m_range;
+    return (Math::QuantizeValue(value, m_min, m_max, m_type) - m_min) / m_range;
 }
 
 double CLinearPositionMapper::PositionToValue(double position) const
 {
-    return Snap(m_min + (m_max - m_min) * position, m_min, m_max, m_type);
+    return Math::QuantizeValue(m_min + (m_max - m_min) * position, m_min, m_max, m_type);
 }
 
 } // namespace Tessik::DataModel::Objects
