@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "MathTestSupport.h"
+#include "core/ObjectFactory.h"
+#include "math/EmptyDynamicPropertyValue.h"
+#include "math/EnvelopeTransformFunction.h"
+#include "math/FunctionMTRefCountProxy.h"
+#include "math/FunctionProxy.h"
+#include "math/FunctionsCombination.h"
+#include "math/FunctionsComposition.h"
+#include "math/GenericPropertyValueWrapper.h"
+#include "math/IfFunction.h"
+
+using namespace Tessik::Math;
+using Tessik::DataModel::Objects::IDynamicPropertyValue;
+using TestSupport::CMemoryStream;
+
+namespace {
+
+struct Registration
+{
+    const char* classId;
+    const char* interfaceId;
+};
+
+#define TESSIK_UNARY_ENTRY(name, id, proto) {id, IFunction::InterfaceId},
+#define TESSIK_BINARY_ENTRY(name, id, proto) {id, IBinaryFunction::InterfaceId},
+
+const Registration kRegistrations[] = {
+    {"{72E2E475-5248-41cb-BBE2-9E1F1E4BAF30}", IFunction::InterfaceId},
+    {"{73BD765D-A0CB-4069-8B58-A08ABA3A88F7}", IFunction::InterfaceId},
+    TESSIK_UNARY_FUNCTIONS(TESSIK_UNARY_ENTRY)
+    {"{FA439331-DF20-4e00-8922-1FEEE83F9B39}", IFunction::InterfaceId},
+    {"{C6B18AB7-10C4-46c3-975E-91255060ECA9}", IFunction::InterfaceId},
+    {"{709DCE8B-8C2B-44c4-AF00-EF02D7F53121}", IFunction::InterfaceId},
+    {"{04B682F9-E95D-4c47-846E-E9E4EA5C3BF9}", IFunction::InterfaceId},
+    {"{3E3CADA2-B8CD-4360-AF31-5DD582AC4DF4}", IFunction::InterfaceId},
+    {"{D21815E0-885C-4996-B493-90E08E953055}", IBinaryFunction::InterfaceId},
+    {"{3CBEA486-8961-436A-8448-1A70D5E80E37}", IBinaryFunction::InterfaceId},
+    TESSIK_BINARY_FUNCTIONS(TESSIK_BINARY_ENTRY)
+    {"{A8FBFEF4-0FFE-41a6-83AC-D8B94B84AABF}", IBinaryFunction::InterfaceId},
+    {"{D9BEEC6F-C530-46c7-A19C-FF009E5E2C26}", IBinaryFunction::InterfaceId},
+    {"{3F409A8F-20F5-4531-80DA-99441215C125}", IBinaryFunction::InterfaceId},
+    {"{549EE09F-9F56-4242-88D7-AE4A6F915E8B}", IConstant::InterfaceId},
+    {"{8794ACBA-1CC8-4ab8-902F-3A2C352E66CE}", IConstant::InterfaceId},
+    {"{5145420A-1DCF-449e-8AC4-0006CF96D0F2}", IConstant::InterfaceId},
+    {"{83F37E7C-0ABF-4083-9F35-DD6310CC0951}", IConstant::InterfaceId},
+    {"{161949FE-1A10-44e5-80F6-0B946CA65F5B}", IDynamicPropertyValue::InterfaceId},
+    {"{07CCE9DC-E06A-43B9-B552-9D297CC5ED98}", IDynamicPropertyValue::InterfaceId},
+    {"{60E838D9-DCCA-411A-ACB4-8467D45379C0}", IDynamicPropertyValue::InterfaceId},
+};
+
+// Creates through the registry, typed as the interface asked for, seen as its serialisable part.
+std::unique_ptr<Tessik::Serialization::ITypeSerializable> Create(const Registration& r)
+{
+    void* object = Tessik::Runtime::CreateObject(r.classId, r.interfaceId);
+    if (!object)
+        return nullptr;
+    const std::string iid = r.interfaceId;
+    if (iid == IFunction::InterfaceId)
+        return std::unique_ptr<Tessik::Serialization::ITypeSerializable>(static_cast<IFunction*>(object));
+    if (iid == IBinaryFunction::InterfaceId)
+        return std::unique_ptr<Tessik::Serialization::ITypeSerializable>(static_cast<IBinaryFunction*>(object));
+    if (iid == IConstant::InterfaceId)
+        return std::unique_ptr<Tessik::Serialization::ITypeSerializable>(static_cast<IConstant*>(object));
+    return std::unique_ptr<Tessik::Serialization::ITypeSerializable>(static_cast<IDynamicPropertyValue*>(object));
+}
+
+} // namespace
+
+TEST(RegisteredKindsTest, EveryKindIsCreatedByItsIdentifiersAndRoundTrips)
+{
+    EXPECT_EQ(std::size(kRegistrations), 72u);
+    for (const Registration& r : kRegistrations) {
+        EXPECT_TRUE(Tessik::Runtime::IsObjectRegistered(r.classId, r.interfaceId)) << r.classId;
+        auto object = Create(r);
+        ASSERT_NE(object, nullptr) << r.classId;
+        EXPECT_STREQ(object->GetTypeId(), r.classId);
+
+        // Saved as a typed object, re-created by its stored class and saved again: the same data.
+        CMemoryStream saved = TestSupport::SaveTyped(object.get());
+        std::unique_ptr<Tessik::Serialization::ITypeSerializable> restored;
+        const std::string iid = r.interfaceId;
+        if (iid == IFunction::InterfaceId)
+            restored = TestSupport::LoadTyped<IFunction>(saved);
+        else if (iid == IBinaryFunction::InterfaceId)
+            restored = TestSupport::LoadTyped<IBinaryFunction>(saved);
+        else if (iid == IConstant::InterfaceId)
+            restored = TestSupport::LoadTyped<IConstant>(saved);
+        else
+            restored = TestSupport::LoadTyped<IDynamicPropertyValue>(saved);
+        ASSERT_NE(restored, nullptr) << r.classId;
+        EXPECT_STREQ(restored->GetTypeId(), r.classId);
+        EXPECT_TRUE(TestSupport::SaveTyped(restored.get()) == saved) << r.classId;
+    }
+}
+
+TEST(RegisteredKindsTest, ConfiguredCompoundsRoundTripToEqualObjects)
+{
+    const CFunctionMTRefCountProxy shared(new CFunctionsCombination(
+        new CConstantFunction(2.0), GetTanhFunction().Clone(), GetMaxFunction().Clone(), true));
+    auto* chain = new CFunctionsComposition(2, true);
+    chain->SetFunction(0, GetSquareFunction().Clone());
+    const CFunctionProxy proxy(chain, true);
+    const CBinaryFunctionsIf conditional(GetGreaterThanFunction().Clone(), new CConstantBinaryFunction(1.5),
+                                         GetPowerFunction().Clone(), true);
+    const CConstantComposition constant(GetExpFunction().Clone(), new CConstant(1.0), true);
+    const Tessik::Serialization::ITypeSerializable* objects[] = {&shared, &proxy, &conditional, &constant};
+    for (const auto* object : objects) {
+        CMemoryStream saved = TestSupport::SaveTyped(object);
+        std::unique_ptr<Tessik::Serialization::ITypeSerializable> restored;
+        if (dynamic_cast<const IFunction*>(object))
+            restored = TestSupport::LoadTyped<IFunction>(saved);
+        else if (dynamic_cast<const IBinaryFunction*>(object))
+            restored = TestSupport::LoadTyped<IBinaryFunction>(saved);
+        else
+            restored = TestSupport::LoadTyped<IConstant>(saved);
+        ASSERT_NE(restored, nullptr) << object->GetTypeId();
+        EXPECT_TRUE(TestSupport::SaveTyped(restored.get()) == saved) << object->GetTypeId();
+    }
+    CMemoryStream savedShared = TestSupport::SaveTyped(&shared);
+    auto restoredShared = TestSupport::LoadTyped<IFunction>(savedShared);
+    EXPECT_EQ((*restoredShared)(-1.0), 2.0);
+}
