@@ -2,7 +2,8 @@
 #pragma once
 
 #include "core/DynamicObject.h"
-#include "serialization/Serializable.h"
+#include "core/TypeInfo.h"
+#include "serialization/DataStream.h"
 
 namespace Tessik::DataModel::Objects {
 
@@ -19,3 +20,9 @@ public:
 };
 
 } // namespace Tessik::DataModel::Objects
+
+template <>
+struct Tessik::Runtime::TTypeId<Tessik::DataModel::Objects::IDynamicPropertyValue>
+{
+    static constexpr const char* Id = Tessik::DataModel::Objects::IDynamicPropertyValue::InterfaceId;
+};

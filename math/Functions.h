@@ -2,7 +2,8 @@
 // Every kind is serialisable, clonable and names its class by a class identifier.
 #pragma once
 
-#include "serialization/Serializable.h"
+#include "core/TypeInfo.h"
+#include "serialization/DataStream.h"
 
 namespace Tessik::Math {
 
@@ -36,6 +37,18 @@ public:
     virtual IConstant* Clone() const = 0;
 };
 
+template <class T>
+concept HasClassId = requires { T::ClassId; };
+template <class T>
+concept HasInterfaceId = requires { T::InterfaceId; };
+
+namespace Detail {
+// Defined beside the load-time registrations; every user of the math kinds refers to it, so that the
+// registrations are linked in from the static library even where no kind is named directly.
+extern const bool registrationsLinked;
+[[gnu::used]] static const bool* const registrationsAnchor = &registrationsLinked;
+} // namespace Detail
+
 // Truth of a double for the logical kinds: 0, -0 and NaN are false.
 inline bool IsTrue(double v)
 {
@@ -43,3 +56,19 @@ inline bool IsTrue(double v)
 }
 
 } // namespace Tessik::Math
+
+// Registry identifiers of the math kinds and interfaces: each class names its own ClassId, each interface
+// its InterfaceId; an explicit specialisation elsewhere takes precedence.
+template <class T>
+    requires Tessik::Math::HasClassId<T>
+struct Tessik::Runtime::TTypeId<T>
+{
+    static constexpr const char* Id = T::ClassId;
+};
+
+template <class T>
+    requires(Tessik::Math::HasInterfaceId<T> && !Tessik::Math::HasClassId<T>)
+struct Tessik::Runtime::TTypeId<T>
+{
+    static constexpr const char* Id = T::InterfaceId;
+};

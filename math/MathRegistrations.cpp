@@ -1,5 +1,5 @@
 // Load-time registration of every function kind and function-valued property value.
-#include "core/ObjectFactory.h"
+#include "core/ObjectsFactory.h"
 #include "math/EmptyDynamicPropertyValue.h"
 #include "math/EnvelopeTransformFunction.h"
 #include "math/FunctionMTRefCountProxy.h"
@@ -9,6 +9,8 @@
 #include "math/GenericPropertyValueWrapper.h"
 #include "math/IfFunction.h"
 #include "math/StatelessFunctions.h"
+
+const bool Tessik::Math::Detail::registrationsLinked = true;
 
 using namespace Tessik::Math;
 using Tessik::DataModel::Objects::CEmptyDynamicPropertyValue;

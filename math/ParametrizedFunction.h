@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/ValueIterator.h"
+#include "core/Iterator.h"
 #include "math/Constants.h"
 #include "math/FunctionProxy.h"
 

@@ -1,7 +1,7 @@
 // Reference-counted items that share one immutable function object between copies and threads.
 #pragma once
 
-#include "core/RefCount.h"
+#include "core/RefCountItem.h"
 #include "math/TypedObjectReader.h"
 
 namespace Tessik::Math::Detail {
@@ -13,7 +13,7 @@ using TFunctionItem = Core::IRefCountItem<const T&>;
 template <class T>
 TFunctionItem<T>* MakeFunctionItem(const T* function)
 {
-    return new Core::MTRefCountItem<const T&, Core::OwnedPtr<const T>>(function);
+    return new Core::MTRefCountItem<const T&, const T>(function);
 }
 
 // Points `item` at a new item over `function` (none for null), then releases the old item, so that

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "core/ObjectFactory.h"
-#include "serialization/Serializable.h"
+#include "core/ObjectsFactory.h"
+#include "serialization/DataStream.h"
 #include "serialization/TypeSerializer.h"
 
 namespace Tessik::Math::Detail {
@@ -53,7 +53,7 @@ public:
         if (current && current->GetTypeId() && std::string(current->GetTypeId()) == type.get())
             return ReadTypedContent(stream, type.get(), *current);
 
-        T* created = static_cast<T*>(Runtime::CreateObject(type.get(), T::InterfaceId));
+        T* created = static_cast<T*>(Runtime::CreateObject(type.get(), Runtime::TypeIdOf<T>));
         if (created && !ReadTypedContent(stream, type.get(), *created)) {
             delete created;
             created = nullptr;

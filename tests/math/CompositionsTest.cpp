@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "MathTestSupport.h"
-#include "core/ObjectFactory.h"
+#include "core/ObjectsFactory.h"
 #include "math/FunctionProxy.h"
 #include "math/FunctionsComposition.h"
 

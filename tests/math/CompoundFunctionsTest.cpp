@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "MathTestSupport.h"
-#include "core/ObjectFactory.h"
+#include "core/ObjectsFactory.h"
 #include "math/FunctionProxy.h"
 #include "math/FunctionsCombination.h"
 #include "math/FunctionsComposition.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "MathTestSupport.h"
-#include "core/ObjectFactory.h"
+#include "core/ObjectsFactory.h"
 #include "math/Constants.h"
 #include "math/EmptyDynamicPropertyValue.h"
 #include "math/GenericPropertyValueWrapper.h"

@@ -84,6 +84,20 @@ bool CMemoryStream::ReadData(const char* name, char*& data, int& size)
     return true;
 }
 
+bool CMemoryStream::ReadData(const char* name, void* buffer, std::size_t& size)
+{
+    const Value* value = Find(name);
+    if (!value || !std::holds_alternative<Bytes>(*value))
+        return false;
+    const Bytes& bytes = std::get<Bytes>(*value);
+    const bool fits = buffer && size >= bytes.size();
+    if (fits)
+        std::memcpy(buffer, bytes.data(), bytes.size());
+    const bool ok = !buffer || fits;
+    size = bytes.size();
+    return ok;
+}
+
 bool CMemoryStream::ReadString(const char* name, char*& text)
 {
     const Value* value = Find(name);

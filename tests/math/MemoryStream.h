@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "serialization/Serializable.h"
+#include "serialization/DataStream.h"
 
 namespace TestSupport {
 
@@ -43,6 +43,7 @@ public:
     bool ReadData(const char* name, char*& data, std::size_t& size) override;
     bool ReadData(const char* name, char*& data, int& size) override;
     bool ReadString(const char* name, char*& text) override;
+    bool ReadData(const char* name, void* buffer, std::size_t& size) override;
     bool ReadDouble(const char* name, double* value) override { return ReadScalar(name, value); }
     bool ReadFloat(const char* name, float* value) override { return ReadScalar(name, value); }
     bool ReadInt64(const char* name, int64_t* value) override { return ReadScalar(name, value); }

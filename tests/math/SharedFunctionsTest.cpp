@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "MathTestSupport.h"
-#include "core/ObjectFactory.h"
+#include "core/ObjectsFactory.h"
 #include "math/Constants.h"
 #include "math/FunctionMTRefCountProxy.h"
 #include "math/GenericPropertyValueWrapper.h"

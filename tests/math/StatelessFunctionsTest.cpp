@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "MathTestSupport.h"
-#include "core/ObjectFactory.h"
+#include "core/ObjectsFactory.h"
 #include "math/StatelessFunctions.h"
 
 using namespace Tessik::Math;
