@@ -30,6 +30,20 @@ int32_t TruncateToInt32(double v)
     return INT32_MIN;
 }
 
+// The integer next to x in the direction; x itself when integral, beyond the 64-bit range, infinite or NaN.
+double IntegerToward(double x, int direction)
+{
+    if (!(std::fabs(x) < 9223372036854775808.0))
+        return x;
+    const int64_t t = static_cast<int64_t>(x);
+    const double truncated = static_cast<double>(t);
+    if (truncated == x)
+        return x;
+    if (direction > 0 ? truncated < x : truncated > x)
+        return static_cast<double>(t + direction);
+    return truncated;
+}
+
 const double kLn11 = std::log(11.0);
 const double kLn101 = std::log(101.0);
 const double kLn1001 = std::log(1001.0);
@@ -38,33 +52,12 @@ const double kLn1001 = std::log(1001.0);
 
 double Abs(double x) { return std::fabs(x); }
 
-double Ceil(double x)
-{
-    if (!(std::fabs(x) < 9223372036854775808.0))
-        return x;
-    int64_t t = static_cast<int64_t>(x);
-    if (static_cast<double>(t) == x)
-        return x;
-    if (static_cast<double>(t) < x)
-        ++t;
-    return static_cast<double>(t);
-}
-
+double Ceil(double x) { return IntegerToward(x, +1); }
 double Cos(double x) { return std::cos(x); }
 double Cosh(double x) { return std::cosh(x); }
 double Exp(double x) { return std::exp(x); }
 
-double Floor(double x)
-{
-    if (!(std::fabs(x) < 9223372036854775808.0))
-        return x;
-    int64_t t = static_cast<int64_t>(x);
-    if (static_cast<double>(t) == x)
-        return x;
-    if (static_cast<double>(t) > x)
-        --t;
-    return static_cast<double>(t);
-}
+double Floor(double x) { return IntegerToward(x, -1); }
 
 double FromdB(double x) { return std::pow(10.0, x * 0.05); }
 double Identity(double x) { return x; }

@@ -1,7 +1,7 @@
 // Restoring of the sub-functions that a compound function holds by raw pointer with one owned flag.
 #pragma once
 
-#include "math/TypedObjectReader.h"
+#include "math/TypedObjects.h"
 
 namespace Tessik::Math::Detail {
 
@@ -41,7 +41,7 @@ template <class A, class B, class C>
 bool WriteThreeSlots(Serialization::IWriteDataStream& stream, const char* const (&names)[3], const A* a,
                      const B* b, const C* c)
 {
-    const Serialization::CTypeSerializer wa(a), wb(b), wc(c);
+    const Detail::CTypedObjectWriter wa(a), wb(b), wc(c);
     const bool okA = stream.WriteObject(names[0], wa);
     const bool okB = stream.WriteObject(names[1], wb);
     const bool okC = stream.WriteObject(names[2], wc);

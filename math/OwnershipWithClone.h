@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/Ownership.h"
-#include "math/TypedObjectReader.h"
+#include "math/TypedObjects.h"
 
 namespace Tessik::Core {
 
@@ -18,9 +18,6 @@ public:
     }
 
     TOwnershipWithClone& operator=(const TOwnershipWithClone&) = delete;
-
-    const T* GetObject() const { return TOwnership<const T>::GetObject(); }
-    bool IsOwned() const { return TOwnership<const T>::IsOwned(); }
 };
 
 } // namespace Tessik::Core

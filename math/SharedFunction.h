@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/RefCountItem.h"
-#include "math/TypedObjectReader.h"
+#include "math/TypedObjects.h"
 
 namespace Tessik::Math::Detail {
 

@@ -6,7 +6,7 @@
 
 #include "core/Containers.h"
 #include "math/Functions.h"
-#include "math/TypedObjectReader.h"
+#include "math/TypedObjects.h"
 
 namespace Tessik::Math {
 
@@ -130,7 +130,7 @@ private:
         {
             bool ok = stream.WriteInt("itemCount", static_cast<int>(m_entries.size()));
             for (size_t i = 0; i < m_entries.size(); ++i) {
-                const Serialization::CTypeSerializer writer(m_entries[i]);
+                const Detail::CTypedObjectWriter writer(m_entries[i]);
                 ok = stream.WriteObject(ItemName(i).c_str(), writer) && ok;
             }
             return ok;

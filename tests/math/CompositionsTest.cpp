@@ -10,22 +10,13 @@
 using namespace Tessik::Math;
 using TestSupport::CCountingFunction;
 using TestSupport::CMemoryStream;
+using TestSupport::Create;
 using TestSupport::Content;
 using TestSupport::SaveTyped;
 
 namespace {
 
-template <class T>
-std::unique_ptr<T> Create(const char* classId)
-{
-    return std::unique_ptr<T>(static_cast<T*>(Tessik::Runtime::CreateObject(classId, T::InterfaceId)));
-}
-
-class CompositionsTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { EXPECT_EQ(CCountingFunction::alive, 0); }
-};
+using CompositionsTest = TestSupport::CountingTest;
 
 } // namespace
 

@@ -13,6 +13,7 @@
 using namespace Tessik::Math;
 using TestSupport::CCountingFunction;
 using TestSupport::CMemoryStream;
+using TestSupport::Create;
 using TestSupport::Content;
 using TestSupport::SaveTyped;
 
@@ -21,17 +22,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-template <class T>
-std::unique_ptr<T> Create(const char* classId)
-{
-    return std::unique_ptr<T>(static_cast<T*>(Tessik::Runtime::CreateObject(classId, T::InterfaceId)));
-}
-
-class CompoundFunctionsTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { EXPECT_EQ(CCountingFunction::alive, 0); }
-};
+using CompoundFunctionsTest = TestSupport::CountingTest;
 
 } // namespace
 

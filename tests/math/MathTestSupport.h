@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "MemoryStream.h"
+#include "core/ObjectsFactory.h"
 #include "math/Functions.h"
-#include "math/TypedObjectReader.h"
-#include "serialization/TypeSerializer.h"
+#include "math/TypedObjects.h"
 
 namespace TestSupport {
 
@@ -24,7 +26,7 @@ inline bool SameDouble(double a, double b)
 inline CMemoryStream SaveTyped(const Tessik::Serialization::ITypeSerializable* object)
 {
     CMemoryStream stream;
-    Tessik::Serialization::CTypeSerializer(object).Serialize(stream);
+    Tessik::Math::Detail::CTypedObjectWriter(object).Serialize(stream);
     return stream;
 }
 
@@ -44,9 +46,7 @@ std::unique_ptr<T> LoadTyped(CMemoryStream& stream)
 // The nested object holding a typed object's own values.
 inline CMemoryStream& Content(CMemoryStream& typed, const char* classId)
 {
-    const std::string plain = std::string("content") + classId;
-    std::unique_ptr<char[]> name(Tessik::Serialization::EncodeSafeBase64(plain.data(), plain.size()));
-    return typed.Object(name.get());
+    return typed.Object(Tessik::Math::Detail::TypedContentName(classId).c_str());
 }
 
 // A curve y = value that counts its living instances, to show who owns and deletes what.
@@ -73,6 +73,20 @@ public:
     }
 
     double m_value;
+};
+
+// A new object of interface T made through the registry, or null.
+template <class T>
+std::unique_ptr<T> Create(const char* classId)
+{
+    return std::unique_ptr<T>(static_cast<T*>(Tessik::Runtime::CreateObject(classId, Tessik::Runtime::TypeIdOf<T>)));
+}
+
+// Tests whose counting curves must all be gone at the end.
+class CountingTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { EXPECT_EQ(CCountingFunction::alive, 0); }
 };
 
 } // namespace TestSupport

@@ -14,16 +14,13 @@ using Tessik::DataModel::Objects::GenericPropertyValueWrapper;
 using Tessik::DataModel::Objects::IDynamicPropertyValue;
 using TestSupport::CCountingFunction;
 using TestSupport::CMemoryStream;
+using TestSupport::Create;
 using TestSupport::Content;
 using TestSupport::SaveTyped;
 
 namespace {
 
-class SharedFunctionsTest : public ::testing::Test
-{
-protected:
-    void TearDown() override { EXPECT_EQ(CCountingFunction::alive, 0); }
-};
+using SharedFunctionsTest = TestSupport::CountingTest;
 
 CMemoryStream ValueUpdate(const char* name, double value)
 {

@@ -1,22 +1,51 @@
-// Reading of function objects stored as typed objects ("isNull", "type", content named after the class).
+// Function objects stored as typed objects ("isNull", "type", content named after the class): the writer,
+// the reader that re-creates them through the registry, and a probe that only looks.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "core/ObjectsFactory.h"
+#include "serialization/Base64.h"
 #include "serialization/DataStream.h"
-#include "serialization/TypeSerializer.h"
 
 namespace Tessik::Math::Detail {
+
+// The name of the nested object that holds a typed object's own values: "content" and the class identifier,
+// in the Base64 form that can stand in a value name.
+inline std::string TypedContentName(const char* classId)
+{
+    const std::string plain = std::string("content") + classId;
+    std::unique_ptr<char[]> encoded(Serialization::EncodeSafeBase64(plain.data(), plain.size()));
+    return encoded ? std::string(encoded.get()) : std::string();
+}
+
+// Writes an object (null allowed) as a typed object: "isNull", "type" and its values under the content name.
+class CTypedObjectWriter : public virtual Serialization::ISerialize
+{
+public:
+    explicit CTypedObjectWriter(const Serialization::ITypeSerializable* object) : m_object(object) {}
+
+    bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        if (!stream.WriteBool("isNull", m_object == nullptr))
+            return false;
+        if (!m_object || !m_object->GetTypeId())
+            return true;
+        if (!stream.WriteString("type", m_object->GetTypeId()))
+            return false;
+        return stream.WriteObject(TypedContentName(m_object->GetTypeId()).c_str(), *m_object);
+    }
+
+private:
+    const Serialization::ITypeSerializable* m_object;
+};
 
 // Reads the content of a typed object into an existing object: first under the encoded name, then "content".
 inline bool ReadTypedContent(Serialization::IReadDataStream& stream, const char* classId,
                              Serialization::IDeSerialize& object)
 {
-    const std::string plain = std::string("content") + classId;
-    std::unique_ptr<char[]> encoded(Serialization::EncodeSafeBase64(plain.data(), plain.size()));
-    if (encoded && stream.ReadObject(encoded.get(), object))
+    if (stream.ReadObject(TypedContentName(classId).c_str(), object))
         return true;
     return stream.ReadObject("content", object);
 }
