@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/HashMap.h"
 #include "core/Iterator.h"
 #include "math/Constants.h"
 #include "math/FunctionProxy.h"
@@ -38,25 +39,19 @@ struct TPlaceholderOf<IFunction> { using Type = CConstantFunction; };
 template <>
 struct TPlaceholderOf<IBinaryFunction> { using Type = CConstantBinaryFunction; };
 
+// The names of a parameter map, in the map's own order.
 template <class Map>
-class TMapKeysIterator : public virtual Containers::IConstValueIterator<const char*>
+class TMapKeysIterator : public Containers::THashMapWalk<Containers::IConstValueIterator<const char*>, Map>
 {
+    using Walk = Containers::THashMapWalk<Containers::IConstValueIterator<const char*>, Map>;
+
 public:
-    explicit TMapKeysIterator(const Map& map) : m_map(map), m_current(map.begin()) {}
+    explicit TMapKeysIterator(const Map& map) : Walk(map) {}
 
-    bool IsEnd() const override { return m_current == m_map.end(); }
-    void GoToEnd() override { m_current = m_map.end(); }
-    void GoToFirst() override { m_current = m_map.begin(); }
-    void GoToNext() override
+    const char* GetValue() const override
     {
-        if (m_current != m_map.end())
-            ++m_current;
+        return this->m_current == this->m_map.end() ? nullptr : this->m_current->first.c_str();
     }
-    const char* GetValue() const override { return m_current == m_map.end() ? nullptr : m_current->first.c_str(); }
-
-private:
-    const Map& m_map;
-    typename Map::const_iterator m_current;
 };
 
 } // namespace Detail
