@@ -7,69 +7,34 @@
 
 namespace Tessik::Math {
 
-template <class T>
-class TNFunctionsCombination : public virtual T
+struct CCombinationPartNames
 {
+    static constexpr const char* Value[3] = {"func1", "func2", "combineFunction"};
+};
+
+// The third part is the combine function: its first argument is the value of func1, its second that of func2.
+template <class T>
+class TNFunctionsCombination : public Detail::TThreeParts<T, IBinaryFunction, CCombinationPartNames>
+{
+    using Parts = Detail::TThreeParts<T, IBinaryFunction, CCombinationPartNames>;
+
 public:
-    TNFunctionsCombination(T* func1, T* func2, IBinaryFunction* combineFunction, bool owned)
-        : m_func1(func1), m_func2(func2), m_combineFunction(combineFunction), m_owned(owned ? 1 : 0)
-    {
-    }
-
-    // A copy owns clones of everything, whatever the source's flag.
-    TNFunctionsCombination(const TNFunctionsCombination& other)
-        : m_func1(other.m_func1->Clone()), m_func2(other.m_func2->Clone()),
-          m_combineFunction(other.m_combineFunction->Clone()), m_owned(1)
-    {
-    }
-
-    TNFunctionsCombination& operator=(const TNFunctionsCombination&) = delete;
-
-    ~TNFunctionsCombination() override { DeleteOwned(); }
+    using Parts::Parts;
 
     void SetFunctions(T* func1, T* func2, IBinaryFunction* combineFunction, bool owned)
     {
-        DeleteOwned();
-        m_func1 = func1;
-        m_func2 = func2;
-        m_combineFunction = combineFunction;
-        m_owned = owned ? 1 : 0;
-    }
-
-    bool Serialize(Serialization::IWriteDataStream& stream) const override
-    {
-        return Detail::WriteThreeSlots(stream, kNames, m_func1, m_func2, m_combineFunction);
-    }
-
-    bool DeSerialize(Serialization::IReadDataStream& stream) override
-    {
-        auto makeOperand = [this] { return CreateDefaultFunction(); };
-        auto makeCombine = [] { return GetAverageFunction().Clone(); };
-        return Detail::ReadThreeSlots(stream, kNames, m_func1, m_func2, m_combineFunction, m_owned, makeOperand,
-                                      makeOperand, makeCombine);
+        this->Replace(func1, func2, combineFunction, owned);
     }
 
 protected:
-    virtual T* CreateDefaultFunction() const = 0;
+    IBinaryFunction* CreateDefaultThird() const override { return GetAverageFunction().Clone(); }
 
-    T* m_func1;
-    T* m_func2;
-    IBinaryFunction* m_combineFunction;
-    int m_owned;
-
-private:
-    static constexpr const char* kNames[3] = {"func1", "func2", "combineFunction"};
-
-    void DeleteOwned()
+    template <class... Args>
+    double Combine(Args... args) const
     {
-        if (m_owned == 1) {
-            delete m_func1;
-            delete m_func2;
-            delete m_combineFunction;
-        }
-        m_func1 = nullptr;
-        m_func2 = nullptr;
-        m_combineFunction = nullptr;
+        const double first = (*this->m_func1)(args...);
+        const double second = (*this->m_func2)(args...);
+        return (*this->m_func3)(first, second);
     }
 };
 
@@ -80,7 +45,7 @@ public:
     CConstantsCombination();
     using TNFunctionsCombination::TNFunctionsCombination;
 
-    double operator()() const override { return (*m_combineFunction)((*m_func1)(), (*m_func2)()); }
+    double operator()() const override { return Combine(); }
     IConstant* Clone() const override { return new CConstantsCombination(*this); }
     const char* GetTypeId() const override { return ClassId; }
 
@@ -95,10 +60,7 @@ public:
     CFunctionsCombination();
     using TNFunctionsCombination::TNFunctionsCombination;
 
-    double operator()(double x) const override
-    {
-        return (*m_combineFunction)((*m_func1)(x), (*m_func2)(x));
-    }
+    double operator()(double x) const override { return Combine(x); }
     IFunction* Clone() const override { return new CFunctionsCombination(*this); }
     const char* GetTypeId() const override { return ClassId; }
 
@@ -113,10 +75,7 @@ public:
     CBinaryFunctionsCombination();
     using TNFunctionsCombination::TNFunctionsCombination;
 
-    double operator()(double x, double y) const override
-    {
-        return (*m_combineFunction)((*m_func1)(x, y), (*m_func2)(x, y));
-    }
+    double operator()(double x, double y) const override { return Combine(x, y); }
     IBinaryFunction* Clone() const override { return new CBinaryFunctionsCombination(*this); }
     const char* GetTypeId() const override { return ClassId; }
 

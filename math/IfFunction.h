@@ -5,62 +5,30 @@
 #include "math/OwnedSlots.h"
 #include "math/StatelessFunctions.h"
 
-template <class T>
-class TIfFunction : public virtual T
+struct CIfPartNames
 {
+    static constexpr const char* Value[3] = {"func1", "func2", "func3"};
+};
+
+// func1 is the condition, func2 the value when it holds, func3 the value when it does not.
+template <class T>
+class TIfFunction : public Tessik::Math::Detail::TThreeParts<T, T, CIfPartNames>
+{
+    using Parts = Tessik::Math::Detail::TThreeParts<T, T, CIfPartNames>;
+
 public:
-    TIfFunction(T* func1, T* func2, T* func3, bool owned)
-        : m_func1(func1), m_func2(func2), m_func3(func3), m_owned(owned ? 1 : 0)
-    {
-    }
-
-    TIfFunction(const TIfFunction& other)
-        : m_func1(other.m_func1->Clone()), m_func2(other.m_func2->Clone()), m_func3(other.m_func3->Clone()),
-          m_owned(1)
-    {
-    }
-
-    TIfFunction& operator=(const TIfFunction&) = delete;
-
-    ~TIfFunction() override
-    {
-        if (m_owned == 1) {
-            delete m_func1;
-            delete m_func2;
-            delete m_func3;
-        }
-        m_func1 = m_func2 = m_func3 = nullptr;
-    }
-
-    bool Serialize(Tessik::Serialization::IWriteDataStream& stream) const override
-    {
-        return Tessik::Math::Detail::WriteThreeSlots(stream, kNames, m_func1, m_func2, m_func3);
-    }
-
-    bool DeSerialize(Tessik::Serialization::IReadDataStream& stream) override
-    {
-        auto makeDefault = [this] { return CreateDefaultFunction(); };
-        return Tessik::Math::Detail::ReadThreeSlots(stream, kNames, m_func1, m_func2, m_func3, m_owned, makeDefault,
-                                                    makeDefault, makeDefault);
-    }
+    using Parts::Parts;
 
 protected:
-    virtual T* CreateDefaultFunction() const = 0;
+    T* CreateDefaultThird() const override { return this->CreateDefaultFunction(); }
 
     template <class... Args>
     double Choose(Args... args) const
     {
         // Only the chosen branch is evaluated; 0, -0 and NaN choose the third part.
-        return Tessik::Math::IsTrue((*m_func1)(args...)) ? (*m_func2)(args...) : (*m_func3)(args...);
+        return Tessik::Math::IsTrue((*this->m_func1)(args...)) ? (*this->m_func2)(args...)
+                                                               : (*this->m_func3)(args...);
     }
-
-    T* m_func1;
-    T* m_func2;
-    T* m_func3;
-    int m_owned;
-
-private:
-    static constexpr const char* kNames[3] = {"func1", "func2", "func3"};
 };
 
 class CConstantsIf : public TIfFunction<Tessik::Math::IConstant>

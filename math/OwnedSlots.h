@@ -26,46 +26,93 @@ bool ReadOwnedSlot(Serialization::IReadDataStream& stream, const char* name, T*&
     return ok;
 }
 
-template <class T>
-T* CloneOrNull(const T* function)
-{
-    return function ? function->Clone() : nullptr;
-}
-
 } // namespace Tessik::Math::Detail
 
 namespace Tessik::Math::Detail {
 
-// The saved form of a compound of three sub-functions: three typed objects, all always written.
-template <class A, class B, class C>
-bool WriteThreeSlots(Serialization::IWriteDataStream& stream, const char* const (&names)[3], const A* a,
-                     const B* b, const C* c)
+// A compound of three sub-functions held by pointer with one owned flag (1 = it deletes them); Names gives
+// the saved names. Parts 1 and 2 are of the compound's own kind T, part 3 of kind C.
+template <class T, class C, class Names>
+class TThreeParts : public virtual T
 {
-    const Detail::CTypedObjectWriter wa(a), wb(b), wc(c);
-    const bool okA = stream.WriteObject(names[0], wa);
-    const bool okB = stream.WriteObject(names[1], wb);
-    const bool okC = stream.WriteObject(names[2], wc);
-    return okA && okB && okC;
-}
-
-// Restores a compound of three sub-functions; afterwards it owns all three.
-template <class A, class B, class C, class DA, class DB, class DC>
-bool ReadThreeSlots(Serialization::IReadDataStream& stream, const char* const (&names)[3], A*& a, B*& b, C*& c,
-                    int& owned, DA defaultA, DB defaultB, DC defaultC)
-{
-    // Borrowed objects belong to somebody else: an update works on private clones.
-    if (owned != 1 && stream.IsIncremental()) {
-        a = a->Clone();
-        b = b->Clone();
-        c = c->Clone();
-        owned = 1;
+public:
+    TThreeParts(T* func1, T* func2, C* func3, bool owned)
+        : m_func1(func1), m_func2(func2), m_func3(func3), m_owned(owned ? 1 : 0)
+    {
     }
-    const bool isOwned = owned == 1;
-    const bool okA = ReadOwnedSlot(stream, names[0], a, isOwned, defaultA);
-    const bool okB = ReadOwnedSlot(stream, names[1], b, isOwned, defaultB);
-    const bool okC = ReadOwnedSlot(stream, names[2], c, isOwned, defaultC);
-    owned = 1;
-    return (okA && okB && okC) || stream.IsIncremental();
-}
+
+    // A copy owns clones of everything, whatever the source's flag.
+    TThreeParts(const TThreeParts& other)
+        : m_func1(other.m_func1->Clone()), m_func2(other.m_func2->Clone()), m_func3(other.m_func3->Clone()),
+          m_owned(1)
+    {
+    }
+
+    TThreeParts& operator=(const TThreeParts&) = delete;
+
+    ~TThreeParts() override { DeleteOwned(); }
+
+    // All three are always written.
+    bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        const CTypedObjectWriter w1(m_func1), w2(m_func2), w3(m_func3);
+        const bool ok1 = stream.WriteObject(Names::Value[0], w1);
+        const bool ok2 = stream.WriteObject(Names::Value[1], w2);
+        const bool ok3 = stream.WriteObject(Names::Value[2], w3);
+        return ok1 && ok2 && ok3;
+    }
+
+    // Afterwards the compound owns all three parts.
+    bool DeSerialize(Serialization::IReadDataStream& stream) override
+    {
+        // Borrowed objects belong to somebody else: an update works on private clones.
+        if (m_owned != 1 && stream.IsIncremental()) {
+            m_func1 = m_func1->Clone();
+            m_func2 = m_func2->Clone();
+            m_func3 = m_func3->Clone();
+            m_owned = 1;
+        }
+        const bool owned = m_owned == 1;
+        auto makeDefault = [this] { return CreateDefaultFunction(); };
+        auto makeThird = [this] { return CreateDefaultThird(); };
+        const bool ok1 = ReadOwnedSlot(stream, Names::Value[0], m_func1, owned, makeDefault);
+        const bool ok2 = ReadOwnedSlot(stream, Names::Value[1], m_func2, owned, makeDefault);
+        const bool ok3 = ReadOwnedSlot(stream, Names::Value[2], m_func3, owned, makeThird);
+        m_owned = 1;
+        return (ok1 && ok2 && ok3) || stream.IsIncremental();
+    }
+
+protected:
+    // What replaces a part that a full stream does not provide.
+    virtual T* CreateDefaultFunction() const = 0;
+    virtual C* CreateDefaultThird() const = 0;
+
+    void Replace(T* func1, T* func2, C* func3, bool owned)
+    {
+        DeleteOwned();
+        m_func1 = func1;
+        m_func2 = func2;
+        m_func3 = func3;
+        m_owned = owned ? 1 : 0;
+    }
+
+    T* m_func1;
+    T* m_func2;
+    C* m_func3;
+    int m_owned;
+
+private:
+    void DeleteOwned()
+    {
+        if (m_owned == 1) {
+            delete m_func1;
+            delete m_func2;
+            delete m_func3;
+        }
+        m_func1 = nullptr;
+        m_func2 = nullptr;
+        m_func3 = nullptr;
+    }
+};
 
 } // namespace Tessik::Math::Detail
