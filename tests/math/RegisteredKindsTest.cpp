@@ -52,20 +52,44 @@ const Registration kRegistrations[] = {
     {"{60E838D9-DCCA-411A-ACB4-8467D45379C0}", IDynamicPropertyValue::InterfaceId},
 };
 
-// Creates through the registry, typed as the interface asked for, seen as its serialisable part.
-std::unique_ptr<Tessik::Serialization::ITypeSerializable> Create(const Registration& r)
+using Object = std::unique_ptr<Tessik::Serialization::ITypeSerializable>;
+
+// A new object made by the registry, typed as the interface it was asked for.
+Object CreateAs(const Registration& r)
 {
     void* object = Tessik::Runtime::CreateObject(r.classId, r.interfaceId);
+    const std::string iid = r.interfaceId;
     if (!object)
         return nullptr;
-    const std::string iid = r.interfaceId;
     if (iid == IFunction::InterfaceId)
-        return std::unique_ptr<Tessik::Serialization::ITypeSerializable>(static_cast<IFunction*>(object));
+        return Object(static_cast<IFunction*>(object));
     if (iid == IBinaryFunction::InterfaceId)
-        return std::unique_ptr<Tessik::Serialization::ITypeSerializable>(static_cast<IBinaryFunction*>(object));
+        return Object(static_cast<IBinaryFunction*>(object));
     if (iid == IConstant::InterfaceId)
-        return std::unique_ptr<Tessik::Serialization::ITypeSerializable>(static_cast<IConstant*>(object));
-    return std::unique_ptr<Tessik::Serialization::ITypeSerializable>(static_cast<IDynamicPropertyValue*>(object));
+        return Object(static_cast<IConstant*>(object));
+    return Object(static_cast<IDynamicPropertyValue*>(object));
+}
+
+// Reads a typed object back through the registry, as the interface of that identifier.
+Object LoadAs(const std::string& interfaceId, CMemoryStream& saved)
+{
+    if (interfaceId == IFunction::InterfaceId)
+        return TestSupport::LoadTyped<IFunction>(saved);
+    if (interfaceId == IBinaryFunction::InterfaceId)
+        return TestSupport::LoadTyped<IBinaryFunction>(saved);
+    if (interfaceId == IConstant::InterfaceId)
+        return TestSupport::LoadTyped<IConstant>(saved);
+    return TestSupport::LoadTyped<IDynamicPropertyValue>(saved);
+}
+
+// Saved as a typed object, re-created by its stored class and saved again: the same data.
+void ExpectRoundTrip(const Tessik::Serialization::ITypeSerializable& object, const char* interfaceId)
+{
+    CMemoryStream saved = TestSupport::SaveTyped(&object);
+    const Object restored = LoadAs(interfaceId, saved);
+    ASSERT_NE(restored, nullptr) << object.GetTypeId();
+    EXPECT_STREQ(restored->GetTypeId(), object.GetTypeId());
+    EXPECT_TRUE(TestSupport::SaveTyped(restored.get()) == saved) << object.GetTypeId();
 }
 
 } // namespace
@@ -75,25 +99,10 @@ TEST(RegisteredKindsTest, EveryKindIsCreatedByItsIdentifiersAndRoundTrips)
     EXPECT_EQ(std::size(kRegistrations), 72u);
     for (const Registration& r : kRegistrations) {
         EXPECT_TRUE(Tessik::Runtime::IsObjectRegistered(r.classId, r.interfaceId)) << r.classId;
-        auto object = Create(r);
-        ASSERT_NE(object, nullptr) << r.classId;
-        EXPECT_STREQ(object->GetTypeId(), r.classId);
-
-        // Saved as a typed object, re-created by its stored class and saved again: the same data.
-        CMemoryStream saved = TestSupport::SaveTyped(object.get());
-        std::unique_ptr<Tessik::Serialization::ITypeSerializable> restored;
-        const std::string iid = r.interfaceId;
-        if (iid == IFunction::InterfaceId)
-            restored = TestSupport::LoadTyped<IFunction>(saved);
-        else if (iid == IBinaryFunction::InterfaceId)
-            restored = TestSupport::LoadTyped<IBinaryFunction>(saved);
-        else if (iid == IConstant::InterfaceId)
-            restored = TestSupport::LoadTyped<IConstant>(saved);
-        else
-            restored = TestSupport::LoadTyped<IDynamicPropertyValue>(saved);
-        ASSERT_NE(restored, nullptr) << r.classId;
-        EXPECT_STREQ(restored->GetTypeId(), r.classId);
-        EXPECT_TRUE(TestSupport::SaveTyped(restored.get()) == saved) << r.classId;
+        const Object created = CreateAs(r);
+        ASSERT_NE(created, nullptr) << r.classId;
+        EXPECT_STREQ(created->GetTypeId(), r.classId);
+        ExpectRoundTrip(*created, r.interfaceId);
     }
 }
 
@@ -107,19 +116,11 @@ TEST(RegisteredKindsTest, ConfiguredCompoundsRoundTripToEqualObjects)
     const CBinaryFunctionsIf conditional(GetGreaterThanFunction().Clone(), new CConstantBinaryFunction(1.5),
                                          GetPowerFunction().Clone(), true);
     const CConstantComposition constant(GetExpFunction().Clone(), new CConstant(1.0), true);
-    const Tessik::Serialization::ITypeSerializable* objects[] = {&shared, &proxy, &conditional, &constant};
-    for (const auto* object : objects) {
-        CMemoryStream saved = TestSupport::SaveTyped(object);
-        std::unique_ptr<Tessik::Serialization::ITypeSerializable> restored;
-        if (dynamic_cast<const IFunction*>(object))
-            restored = TestSupport::LoadTyped<IFunction>(saved);
-        else if (dynamic_cast<const IBinaryFunction*>(object))
-            restored = TestSupport::LoadTyped<IBinaryFunction>(saved);
-        else
-            restored = TestSupport::LoadTyped<IConstant>(saved);
-        ASSERT_NE(restored, nullptr) << object->GetTypeId();
-        EXPECT_TRUE(TestSupport::SaveTyped(restored.get()) == saved) << object->GetTypeId();
-    }
+    ExpectRoundTrip(shared, IFunction::InterfaceId);
+    ExpectRoundTrip(proxy, IFunction::InterfaceId);
+    ExpectRoundTrip(conditional, IBinaryFunction::InterfaceId);
+    ExpectRoundTrip(constant, IConstant::InterfaceId);
+
     CMemoryStream savedShared = TestSupport::SaveTyped(&shared);
     auto restoredShared = TestSupport::LoadTyped<IFunction>(savedShared);
     EXPECT_EQ((*restoredShared)(-1.0), 2.0);
