@@ -164,3 +164,29 @@ TEST_F(CompositionsTest, BorrowedHeldObjectIsNeverWritten)
     EXPECT_TRUE(proxy.DeSerialize(stored));
     EXPECT_EQ(proxy(7.0), 7.0);
 }
+
+TEST_F(CompositionsTest, ChainIncrementalUpdateInPlaceAndShrink)
+{
+    auto* first = new CConstantFunction(1.0);
+    CFunctionsComposition chain(2, true);
+    chain.SetFunction(0, first);
+    chain.SetFunction(1, new CCountingFunction(4.0));
+
+    // One entry left, whose values change without a class identifier: the same object is updated.
+    CMemoryStream update(true);
+    CMemoryStream& functions = update.Object("functions");
+    functions.WriteInt("itemCount", 1);
+    CMemoryStream& item = functions.Object("item0");
+    item.WriteBool("isNull", false);
+    Content(item, CConstantFunction::ClassId).WriteDouble("value", 7.0);
+    EXPECT_TRUE(chain.DeSerialize(update));
+    EXPECT_EQ(chain.GetCount(), 1);
+    EXPECT_EQ(CCountingFunction::alive, 0);
+    EXPECT_EQ(chain(0.0), 7.0);
+    EXPECT_EQ((*first)(0.0), 7.0);
+
+    chain.SetCount(3);
+    EXPECT_EQ(chain(2.0), 7.0);
+    chain.SetCount(0);
+    EXPECT_EQ(chain(2.0), 2.0);
+}
