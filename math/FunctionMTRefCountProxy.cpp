@@ -22,7 +22,7 @@ CFunctionMTRefCountProxy::~CFunctionMTRefCountProxy()
 
 bool CFunctionMTRefCountProxy::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    const Detail::CTypedObjectWriter writer(m_item ? &m_item->GetItem() : nullptr);
+    const Serialization::CTypeSerializer writer(m_item ? &m_item->GetItem() : nullptr);
     return stream.WriteObject("value", writer);
 }
 

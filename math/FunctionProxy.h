@@ -23,7 +23,7 @@ public:
 
     bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
-        const Detail::CTypedObjectWriter writer(m_value.GetObject());
+        const Serialization::CTypeSerializer writer(m_value.GetObject());
         return stream.WriteObject("value", writer);
     }
 

@@ -42,13 +42,6 @@ concept HasClassId = requires { T::ClassId; };
 template <class T>
 concept HasInterfaceId = requires { T::InterfaceId; };
 
-namespace Detail {
-// Defined beside the load-time registrations; every user of the math kinds refers to it, so that the
-// registrations are linked in from the static library even where no kind is named directly.
-extern const bool registrationsLinked;
-[[gnu::used]] static const bool* const registrationsAnchor = &registrationsLinked;
-} // namespace Detail
-
 // Truth of a double for the logical kinds: 0, -0 and NaN are false.
 inline bool IsTrue(double v)
 {

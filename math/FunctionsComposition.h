@@ -24,8 +24,8 @@ public:
 
     bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
-        const Detail::CTypedObjectWriter functionWriter(m_function.GetObject());
-        const Detail::CTypedObjectWriter innerWriter(m_inner.GetObject());
+        const Serialization::CTypeSerializer functionWriter(m_function.GetObject());
+        const Serialization::CTypeSerializer innerWriter(m_inner.GetObject());
         const bool ok1 = stream.WriteObject("function", functionWriter);
         const bool ok2 = stream.WriteObject(InnerName(), innerWriter);
         return ok1 && ok2;

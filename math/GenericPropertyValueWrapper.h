@@ -79,7 +79,7 @@ public:
 
     bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
-        const Math::Detail::CTypedObjectWriter writer(m_item ? &m_item->GetItem() : nullptr);
+        const Serialization::CTypeSerializer writer(m_item ? &m_item->GetItem() : nullptr);
         return stream.WriteObject("object", writer);
     }
 

@@ -10,8 +10,6 @@
 #include "math/IfFunction.h"
 #include "math/StatelessFunctions.h"
 
-const bool Tessik::Math::Detail::registrationsLinked = true;
-
 using namespace Tessik::Math;
 using Tessik::DataModel::Objects::CEmptyDynamicPropertyValue;
 using Tessik::DataModel::Objects::GenericPropertyValueWrapper;

@@ -13,7 +13,7 @@ bool ReadOwnedSlot(Serialization::IReadDataStream& stream, const char* name, T*&
 {
     const bool incremental = stream.IsIncremental();
     T* candidate = owned ? place : nullptr;
-    TTypedObjectReader<T> reader(&candidate);
+    auto reader = ReaderInto(&candidate);
     const bool ok = stream.ReadObject(name, reader);
     if (!ok && !incremental)
         candidate = makeDefault();
@@ -55,7 +55,7 @@ public:
     // All three are always written.
     bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
-        const CTypedObjectWriter w1(m_func1), w2(m_func2), w3(m_func3);
+        const Serialization::CTypeSerializer w1(m_func1), w2(m_func2), w3(m_func3);
         const bool ok1 = stream.WriteObject(Names::Value[0], w1);
         const bool ok2 = stream.WriteObject(Names::Value[1], w2);
         const bool ok3 = stream.WriteObject(Names::Value[2], w3);

@@ -44,7 +44,7 @@ public:
             if (probe.incremental && !probe.typeRead && held)
                 candidate = clone = held->Clone();
         }
-        Math::Detail::TTypedObjectReader<T> reader(&candidate);
+        auto reader = Math::Detail::ReaderInto(&candidate);
         if (!reader.DeSerialize(stream)) {
             if (candidate && candidate != held)
                 delete candidate;

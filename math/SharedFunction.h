@@ -46,7 +46,7 @@ TSharedRead<T> ReadSharedFunction(Serialization::IReadDataStream& stream, const 
     stream.ReadObject(name, probe);
     if (probe.IsPartialUpdate() && current)
         result.target = result.copy = current->Clone();
-    TTypedObjectReader<T> reader(&result.target);
+    auto reader = ReaderInto(&result.target);
     result.ok = stream.ReadObject(name, reader);
     if (!result.ok && !stream.IsIncremental())
         result.target = nullptr;

@@ -1,12 +1,13 @@
 // An ordered list of curves with one owned flag: the base of curve chains and curve operations.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "core/Containers.h"
+#include "core/DynamicVector.h"
 #include "math/Functions.h"
-#include "math/TypedObjects.h"
+#include "serialization/ContainerSerializers.h"
+#include "serialization/TypeSerializer.h"
 
 namespace Tessik::Math {
 
@@ -14,9 +15,6 @@ template <class F>
 class TNFunctionsAggregate : public virtual F, public virtual Containers::ICount
 {
 public:
-    // More entries than any formula or skin makes; a larger stored count is refused unread.
-    static constexpr int kMaxStoredCount = 1 << 16;
-
     TNFunctionsAggregate(int count, bool owned) : m_entries(count > 0 ? count : 0, nullptr), m_owned(owned ? 1 : 0) {}
 
     TNFunctionsAggregate(const TNFunctionsAggregate& other) : m_entries(other.m_entries.size(), nullptr), m_owned(1)
@@ -58,13 +56,17 @@ public:
 
     bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
-        const CEntriesWriter writer(m_entries);
-        return stream.WriteObject("functions", writer);
+        Core::TDynamicVector<Serialization::CTypeSerializer> writers(GetCount());
+        for (int i = 0; i < GetCount(); ++i)
+            writers[i].SetObject(m_entries[i]);
+        const Serialization::TVectorSerializer<decltype(writers)> list(writers, "item");
+        return stream.WriteObject("functions", list);
     }
 
     bool DeSerialize(Serialization::IReadDataStream& stream) override
     {
         const bool incremental = stream.IsIncremental();
+        // Borrowed entries belong to somebody else: an update works on private clones.
         if (m_owned != 1 && incremental) {
             for (F*& entry : m_entries)
                 if (entry)
@@ -72,16 +74,20 @@ public:
             m_owned = 1;
         }
         const bool owned = m_owned == 1;
-        CEntriesReader reader(owned ? m_entries : std::vector<F*>(m_entries.size(), nullptr));
-        if (stream.ReadObject("functions", reader)) {
-            std::vector<F*>& read = reader.candidates;
-            DeleteFrom(read.size());
-            m_entries.resize(read.size(), nullptr);
-            for (size_t i = 0; i < read.size(); ++i) {
-                if (read[i]) {
-                    if (owned && m_entries[i] != read[i])
+        Readers readers(GetCount());
+        for (int i = 0; i < GetCount(); ++i)
+            *readers[i].GetTarget() = owned ? m_entries[i] : nullptr;
+        CListReader list(readers);
+        if (stream.ReadObject("functions", list)) {
+            const size_t count = static_cast<size_t>(readers.GetCount());
+            DeleteFrom(count);
+            m_entries.resize(count, nullptr);
+            for (size_t i = 0; i < count; ++i) {
+                F* read = readers[static_cast<int>(i)].GetObject();
+                if (read) {
+                    if (owned && m_entries[i] != read)
                         delete m_entries[i];
-                    m_entries[i] = read[i];
+                    m_entries[i] = read;
                 } else if (!owned) {
                     // Never come to own an entry that somebody else keeps.
                     m_entries[i] = nullptr;
@@ -90,10 +96,11 @@ public:
             m_owned = 1;
             return true;
         }
-        const std::vector<F*>& read = reader.candidates;
-        for (size_t i = 0; i < read.size(); ++i)
-            if (read[i] && (i >= m_entries.size() || read[i] != m_entries[i]))
-                delete read[i];
+        for (int i = 0; i < readers.GetCount(); ++i) {
+            F* read = readers[i].GetObject();
+            if (read && (static_cast<size_t>(i) >= m_entries.size() || read != m_entries[i]))
+                delete read;
+        }
         if (!incremental) {
             DeleteFrom(0);
             m_entries.clear();
@@ -110,8 +117,6 @@ protected:
     int m_owned;
 
 private:
-    static std::string ItemName(size_t index) { return "item" + std::to_string(index); }
-
     void DeleteFrom(size_t first)
     {
         if (m_owned == 1)
@@ -121,57 +126,26 @@ private:
             }
     }
 
-    class CEntriesWriter : public virtual Serialization::ISerialize
+    using Readers = Core::TDynamicVector<Serialization::TRuntimeDeSerializer<F>>;
+
+    // The stored list, whose count must not be negative; the list reader grows only by the entries that
+    // are actually there, so a large count allocates nothing.
+    class CListReader : public virtual Serialization::IDeSerialize
     {
     public:
-        explicit CEntriesWriter(const std::vector<F*>& entries) : m_entries(entries) {}
-
-        bool Serialize(Serialization::IWriteDataStream& stream) const override
-        {
-            bool ok = stream.WriteInt("itemCount", static_cast<int>(m_entries.size()));
-            for (size_t i = 0; i < m_entries.size(); ++i) {
-                const Detail::CTypedObjectWriter writer(m_entries[i]);
-                ok = stream.WriteObject(ItemName(i).c_str(), writer) && ok;
-            }
-            return ok;
-        }
-
-    private:
-        const std::vector<F*>& m_entries;
-    };
-
-    // Reads the stored entries into candidates; the aggregate decides what to keep.
-    class CEntriesReader : public virtual Serialization::IDeSerialize
-    {
-    public:
-        explicit CEntriesReader(std::vector<F*> current) : candidates(std::move(current)) {}
+        explicit CListReader(Readers& readers) : m_readers(readers) {}
 
         bool DeSerialize(Serialization::IReadDataStream& stream) override
         {
             int count = 0;
-            if (!stream.ReadInt("itemCount", &count)) {
-                if (stream.IsIncremental())
-                    ReadEach(stream);
+            if (stream.ReadInt("itemCount", &count) && count < 0)
                 return false;
-            }
-            if (count < 0 || count > kMaxStoredCount)
-                return false;
-            candidates.resize(static_cast<size_t>(count), nullptr);
-            return ReadEach(stream) || stream.IsIncremental();
+            Serialization::TDynamicVectorDeSerializer<Readers> reader(m_readers, "item");
+            return reader.DeSerialize(stream);
         }
-
-        std::vector<F*> candidates;
 
     private:
-        bool ReadEach(Serialization::IReadDataStream& stream)
-        {
-            bool all = true;
-            for (size_t i = 0; i < candidates.size(); ++i) {
-                Math::Detail::TTypedObjectReader<F> reader(&candidates[i]);
-                all = stream.ReadObject(ItemName(i).c_str(), reader) && all;
-            }
-            return all;
-        }
+        Readers& m_readers;
     };
 };
 

@@ -26,7 +26,7 @@ inline bool SameDouble(double a, double b)
 inline CMemoryStream SaveTyped(const Tessik::Serialization::ITypeSerializable* object)
 {
     CMemoryStream stream;
-    Tessik::Math::Detail::CTypedObjectWriter(object).Serialize(stream);
+    Tessik::Serialization::CTypeSerializer(object).Serialize(stream);
     return stream;
 }
 
@@ -35,7 +35,7 @@ template <class T>
 std::unique_ptr<T> LoadTyped(CMemoryStream& stream)
 {
     T* object = nullptr;
-    Tessik::Math::Detail::TTypedObjectReader<T> reader(&object);
+    auto reader = Tessik::Math::Detail::ReaderInto(&object);
     if (!reader.DeSerialize(stream)) {
         delete object;
         return nullptr;
@@ -46,7 +46,8 @@ std::unique_ptr<T> LoadTyped(CMemoryStream& stream)
 // The nested object holding a typed object's own values.
 inline CMemoryStream& Content(CMemoryStream& typed, const char* classId)
 {
-    return typed.Object(Tessik::Math::Detail::TypedContentName(classId).c_str());
+    std::unique_ptr<char[]> key(Tessik::Serialization::MakeTypedContentKey(classId));
+    return typed.Object(key.get());
 }
 
 // A curve y = value that counts its living instances, to show who owns and deletes what.
