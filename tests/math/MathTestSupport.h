@@ -32,7 +32,7 @@ inline CMemoryStream SaveTyped(const Tessik::Serialization::ITypeSerializable* o
 
 // Creates and reads an object of interface T back from a typed object.
 template <class T>
-std::unique_ptr<T> LoadTyped(CMemoryStream& stream)
+std::unique_ptr<T> LoadTyped(Tessik::Serialization::IReadDataStream& stream)
 {
     T* object = nullptr;
     auto reader = Tessik::Math::Detail::ReaderInto(&object);

@@ -12,6 +12,8 @@
 #include "math/FunctionsComposition.h"
 #include "math/GenericPropertyValueWrapper.h"
 #include "math/IfFunction.h"
+#include "serialization/MemDataObject.h"
+#include "serialization/TypeSerializer.h"
 
 using namespace Tessik::Math;
 using Tessik::DataModel::Objects::IDynamicPropertyValue;
@@ -71,7 +73,7 @@ Object CreateAs(const Registration& r)
 }
 
 // Reads a typed object back through the registry, as the interface of that identifier.
-Object LoadAs(const std::string& interfaceId, CMemoryStream& saved)
+Object LoadAs(const std::string& interfaceId, Tessik::Serialization::IReadDataStream& saved)
 {
     if (interfaceId == IFunction::InterfaceId)
         return TestSupport::LoadTyped<IFunction>(saved);
@@ -82,14 +84,26 @@ Object LoadAs(const std::string& interfaceId, CMemoryStream& saved)
     return TestSupport::LoadTyped<IDynamicPropertyValue>(saved);
 }
 
-// Saved as a typed object, re-created by its stored class and saved again: the same data.
+// The values of a memory data object in a stream that compares, nested objects included.
+CMemoryStream Values(const Tessik::Serialization::CMemDataObject& data)
+{
+    CMemoryStream values;
+    data.WriteValuesTo(values);
+    return values;
+}
+
+// Saved as a typed object into the in-memory data object, re-created by its stored class and saved again:
+// the same data.
 void ExpectRoundTrip(const Tessik::Serialization::ITypeSerializable& object, const char* interfaceId)
 {
-    CMemoryStream saved = TestSupport::SaveTyped(&object);
+    Tessik::Serialization::CMemDataObject saved;
+    ASSERT_TRUE(Tessik::Serialization::CTypeSerializer(&object).Serialize(saved)) << object.GetTypeId();
     const Object restored = LoadAs(interfaceId, saved);
     ASSERT_NE(restored, nullptr) << object.GetTypeId();
     EXPECT_STREQ(restored->GetTypeId(), object.GetTypeId());
-    EXPECT_TRUE(TestSupport::SaveTyped(restored.get()) == saved) << object.GetTypeId();
+    Tessik::Serialization::CMemDataObject again;
+    Tessik::Serialization::CTypeSerializer(restored.get()).Serialize(again);
+    EXPECT_TRUE(Values(again) == Values(saved)) << object.GetTypeId();
 }
 
 } // namespace
