@@ -26,12 +26,8 @@ bool ReadOwnedSlot(Serialization::IReadDataStream& stream, const char* name, T*&
     return ok;
 }
 
-} // namespace Tessik::Math::Detail
-
-namespace Tessik::Math::Detail {
-
 // A compound of three sub-functions held by pointer with one owned flag (1 = it deletes them); Names gives
-// the saved names. Parts 1 and 2 are of the compound's own kind T, part 3 of kind C.
+// the saved names. The first two sub-functions are of the compound's own kind T, the third of kind C.
 template <class T, class C, class Names>
 class TThreeParts : public virtual T
 {
