@@ -77,7 +77,8 @@ private:
     CCancellableCommand* m_command;
 };
 
-CCancellableThreadInvoker::CCancellableThreadInvoker(IThreadInvoker* target) : m_target(target) {}
+CCancellableThreadInvoker::CCancellableThreadInvoker(IThreadInvoker* target) : m_target(target)
+{}
 
 CCancellableThreadInvoker::~CCancellableThreadInvoker()
 {

@@ -21,15 +21,16 @@ struct CMessageLoop::CPending
     CSyncWait* wait;
 };
 
-// The stopwatch and the period are guarded by the timer lock; the entry's own lock is held while its
-// command runs. Shared so that an entry stopped during its run stays valid until the run returns.
+// Everything but the last field is guarded by the timer lock. The idle event is reset while the
+// entry's command runs. Shared, so that an entry stopped during its run stays valid until it returns.
 struct CMessageLoop::CTimerEntry
 {
     explicit CTimerEntry(const IPerformanceCounter* counter) : watch(counter) {}
     CPreciseCPUWatch watch;
     std::int64_t period = 0;
     Core::ICommand* command = nullptr;
-    CCriticalSection lock;
+    bool running = false;
+    CEvent idle{true};
     bool destroyAfterRun = false; // loop thread only
 };
 
@@ -43,14 +44,15 @@ private:
     CWaitableEvent m_event{false};
 };
 
-CMessageLoop::CMessageLoop() : CMessageLoop(nullptr, nullptr) {}
+CMessageLoop::CMessageLoop() : CMessageLoop(nullptr, nullptr)
+{}
 
 CMessageLoop::CMessageLoop(const IPerformanceCounter* counter, IWakeSource* wakeSource)
-    : m_ownWake(wakeSource == nullptr ? std::make_unique<CWakeEvent>() : nullptr),
-      m_wake(wakeSource != nullptr ? wakeSource : m_ownWake.get()),
-      m_thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Body), true, false),
-      m_counter(counter != nullptr ? counter : &GetSystemPerformanceCounter()),
-      m_timerSerializer(this, true)
+        : m_ownWake(wakeSource == nullptr ? std::make_unique<CWakeEvent>() : nullptr),
+          m_wake(wakeSource != nullptr ? wakeSource : m_ownWake.get()),
+          m_thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Body), true, false),
+          m_counter(counter != nullptr ? counter : &GetSystemPerformanceCounter()),
+          m_timerSerializer(this, true)
 {
     if (m_counter->GetFrequency(&m_frequency) == 0 || m_frequency <= 0)
         m_frequency = 1;
@@ -66,9 +68,6 @@ CMessageLoop::~CMessageLoop()
         m_pending.clear(); // owned commands are deleted, none is run
     }
     Core::CLockGuard guard(m_timerLock);
-    for (auto& item : m_timers) {
-        Core::CLockGuard entryGuard(item.second->lock);
-    }
     m_due.clear();
     m_timers.clear();
 }
@@ -157,6 +156,7 @@ bool CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
 void CMessageLoop::StopTimer(Core::ICommand* command, bool destroyCommand)
 {
     std::shared_ptr<CTimerEntry> entry;
+    bool running = false;
     {
         Core::CLockGuard guard(m_timerLock);
         auto found = m_timers.find(command);
@@ -164,16 +164,16 @@ void CMessageLoop::StopTimer(Core::ICommand* command, bool destroyCommand)
             entry = found->second;
             m_due.erase(std::remove(m_due.begin(), m_due.end(), entry), m_due.end());
             m_timers.erase(found);
+            running = entry->running;
         }
     }
-    if (entry) {
-        // Outside the timer lock: the running command may itself be waiting for the timer lock. On the
-        // loop thread the lock is re-entrant and this returns at once.
-        Core::CLockGuard entryGuard(entry->lock);
-    }
+    const bool fromOwnCommand = running && IsInvokerThread();
+    // Waited for outside the timer lock: the running command may itself want the timer lock.
+    if (running && !fromOwnCommand)
+        entry->idle.Wait(-1);
     if (!destroyCommand || command == nullptr)
         return;
-    if (entry && IsInvokerThread() && entry.get() == m_runningEntry)
+    if (fromOwnCommand)
         entry->destroyAfterRun = true;
     else
         delete command;
@@ -213,9 +213,10 @@ void CMessageLoop::Body()
                     entry = std::move(m_due.front());
                     m_due.pop_front();
                     entry->watch.Start(); // the period counts from this run
-                    // Taken before the timer lock is released, so that StopTimer either finds the
-                    // entry waiting or waits for this run.
-                    entry->lock.Lock();
+                    // Marked under the timer lock, so that StopTimer either finds the entry waiting
+                    // or waits for this run.
+                    entry->running = true;
+                    entry->idle.Reset();
                 }
             }
             if (entry)
@@ -236,30 +237,28 @@ void CMessageLoop::Body()
 
 void CMessageLoop::RunPending(std::unique_ptr<CPending> pending)
 {
-    Core::ICommand* command = pending->command.GetObject();
-    if (command != nullptr)
+    if (Core::ICommand* command = pending->command.GetObject())
         command->Execute();
-    if (CSyncWait* wait = pending->wait) {
-        // The record is released before the caller is: it lives no longer than the caller's wait.
-        const bool owned = pending->command.IsOwned();
-        pending->command.Release();
-        pending.reset();
+    CSyncWait* wait = pending->wait;
+    // An owned command goes before its caller is released, so its destructor never outlives the caller.
+    pending.reset();
+    if (wait != nullptr) {
         wait->ran = true;
         wait->done.Set();
-        if (owned)
-            delete command;
     }
 }
 
 void CMessageLoop::RunTimer(const std::shared_ptr<CTimerEntry>& entry)
 {
-    m_runningEntry = entry.get();
-    if (entry->command != nullptr)
-        entry->command->Execute();
-    m_runningEntry = nullptr;
-    const bool destroy = entry->destroyAfterRun;
     Core::ICommand* command = entry->command;
-    entry->lock.Unlock();
+    if (command != nullptr)
+        command->Execute();
+    const bool destroy = entry->destroyAfterRun;
+    {
+        Core::CLockGuard guard(m_timerLock);
+        entry->running = false;
+        entry->idle.Set();
+    }
     if (destroy)
         delete command;
 }

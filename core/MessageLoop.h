@@ -94,7 +94,6 @@ private:
     std::int64_t m_frequency = 1;
     CTimerSerializer m_timerSerializer;
     std::atomic<unsigned> m_loopThreadId{0};
-    CTimerEntry* m_runningEntry = nullptr; // loop thread only
 };
 
 class CMessageLoopThread : public CMessageLoop

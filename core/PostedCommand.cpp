@@ -25,7 +25,7 @@ class CLivenessToken::CGuardedCommand : public CPostedCommand
 {
 public:
     CGuardedCommand(std::shared_ptr<CState> state, std::function<void()> call)
-        : m_state(std::move(state)), m_call(std::move(call))
+            : m_state(std::move(state)), m_call(std::move(call))
     {}
 
     void Execute() override
@@ -41,7 +41,8 @@ private:
     std::function<void()> m_call;
 };
 
-CLivenessToken::CLivenessToken() : m_state(std::make_shared<CState>()) {}
+CLivenessToken::CLivenessToken() : m_state(std::make_shared<CState>())
+{}
 
 void CLivenessToken::Revoke()
 {

@@ -25,7 +25,7 @@ const IPerformanceCounter& GetSystemPerformanceCounter()
 }
 
 CPreciseCPUWatch::CPreciseCPUWatch(const IPerformanceCounter* counter)
-    : m_counter(counter != nullptr ? counter : &GetSystemPerformanceCounter())
+        : m_counter(counter != nullptr ? counter : &GetSystemPerformanceCounter())
 {
     m_frequencyAvailable = m_counter->GetFrequency(&m_frequency);
     if (m_frequencyAvailable == 0 || m_frequency <= 0)

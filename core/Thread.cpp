@@ -3,7 +3,7 @@
 namespace Tessik::System {
 
 CThread::CThread(StartRoutine startRoutine, void* userData, bool startNow)
-    : m_userData(userData), m_startRoutine(startRoutine)
+        : m_userData(userData), m_startRoutine(startRoutine)
 {
     if (startNow)
         Start(-1.0f);
@@ -78,7 +78,7 @@ bool CThread::SetPriority(const Platform::ThreadHandle& handle, float priority)
 }
 
 CCommandThread::CCommandThread(Core::ICommand* command, bool owned, bool startNow)
-    : CThread(&CCommandThread::Run, this, false), m_command(command, owned)
+        : CThread(&CCommandThread::Run, this, false), m_command(command, owned)
 {
     if (startNow)
         Start(-1.0f);

@@ -57,7 +57,7 @@ private:
     CCriticalSection m_queueLock;
     mutable CCriticalSection m_stateLock;
     std::atomic<int> m_refreshTime;
-    bool m_enabled = false; // guarded by the state lock
+    bool m_enabled = false;  // guarded by the state lock
     bool m_accepting = true; // guarded by the queue lock
     // Posted flushes check it, so that one delivered after destruction does nothing.
     CLivenessToken m_liveness;

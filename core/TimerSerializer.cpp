@@ -20,7 +20,7 @@ int RoundPeriod(int periodMs)
 } // namespace
 
 CTimerSerializer::CTimerSerializer(ITimerProvider* underlying, bool enabled)
-    : m_cursor(m_timers.end()), m_underlying(underlying), m_enabled(enabled)
+        : m_cursor(m_timers.end()), m_underlying(underlying), m_enabled(enabled)
 {}
 
 CTimerSerializer::~CTimerSerializer() = default;

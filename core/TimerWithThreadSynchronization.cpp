@@ -10,7 +10,7 @@ class CTimerWithThreadSynchronization::CThreadSyncCommandAdapter : public virtua
 {
 public:
     CThreadSyncCommandAdapter(Core::ICommand* command, CTimerWithThreadSynchronization* owner)
-        : m_command(command), m_owner(owner)
+            : m_command(command), m_owner(owner)
     {}
 
     // On the ticking thread.
@@ -49,7 +49,7 @@ private:
 
 CTimerWithThreadSynchronization::CTimerWithThreadSynchronization(ITimerProvider* underlying,
                                                                  IThreadInvoker* invoker)
-    : m_underlying(underlying), m_invoker(invoker)
+        : m_underlying(underlying), m_invoker(invoker)
 {}
 
 CTimerWithThreadSynchronization::~CTimerWithThreadSynchronization()

@@ -2,7 +2,8 @@
 
 namespace Tessik::System {
 
-CEvent::CEvent(bool signalled) : m_event(true, signalled) {}
+CEvent::CEvent(bool signalled) : m_event(true, signalled)
+{}
 CEvent::~CEvent() = default;
 
 bool CEvent::Set()
@@ -22,7 +23,8 @@ bool CEvent::Wait(int timeoutMs)
     return m_event.Wait(timeoutMs);
 }
 
-CWaitableEvent::CWaitableEvent(bool signalled) : m_event(false, signalled) {}
+CWaitableEvent::CWaitableEvent(bool signalled) : m_event(false, signalled)
+{}
 CWaitableEvent::~CWaitableEvent() = default;
 
 bool CWaitableEvent::Set()

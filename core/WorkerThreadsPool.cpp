@@ -33,7 +33,7 @@ private:
 };
 
 CWorkerThreadsPool::CWorkerThreadsPool(int maxThreads, float priority)
-    : m_maxThreads(maxThreads < 0 ? CThread::GetProcessorsCount() : maxThreads), m_priority(priority)
+        : m_maxThreads(maxThreads < 0 ? CThread::GetProcessorsCount() : maxThreads), m_priority(priority)
 {
     m_threads.reserve(std::size_t(m_maxThreads));
 }
@@ -179,7 +179,7 @@ void CWorkerThreadsPool::RunOneTask()
 }
 
 CWorkerThreadsPool::CWorkerTask::CWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command, bool owned)
-    : m_pool(pool), m_command(command, owned)
+        : m_pool(pool), m_command(command, owned)
 {}
 
 CWorkerThreadsPool::CWorkerTask::~CWorkerTask()
@@ -209,9 +209,9 @@ void CWorkerThreadsPool::CWorkerTask::Execute()
         command->Execute();
 }
 
-CWorkerThreadsPool::CWaitableWorkerTask::CWaitableWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command,
-                                                             bool owned)
-    : CWorkerTask(pool, command, owned)
+CWorkerThreadsPool::CWaitableWorkerTask::CWaitableWorkerTask(CWorkerThreadsPool* pool,
+                                                             Core::ICommand* command, bool owned)
+        : CWorkerTask(pool, command, owned)
 {}
 
 CWorkerThreadsPool::CWaitableWorkerTask::~CWaitableWorkerTask()

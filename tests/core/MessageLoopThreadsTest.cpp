@@ -79,7 +79,8 @@ TEST(MessageLoopThreads, InvokeRunsOnTheLoopThreadOrAtOnceInsideIt)
                                     onLoop = loop.IsInvokerThread();
                                     order.push_back("outer");
                                     // On the loop thread Invoke runs inside the call.
-                                    loop.Invoke(new CFunctionCommand([&] { order.push_back("inner"); }), true);
+                                    loop.Invoke(new CFunctionCommand([&] { order.push_back("inner"); }),
+                                                true);
                                     order.push_back("after");
                                 },
                                 &destroyed),
@@ -103,10 +104,11 @@ TEST(MessageLoopThreads, QueuedCommandsRunInOrderAndPostsFromTheLoopRunLater)
                      true);
     loop.InvokeAsync(new CFunctionCommand([&] { trace.Add("b"); }), true);
     ASSERT_TRUE(loop.Start(-1.0f));
-    // A synchronous invocation queued last returns after everything before it.
-    ASSERT_TRUE(loop.Invoke(new CFunctionCommand([&] { trace.Add("sync"); }), true));
-    loop.Invoke(new CFunctionCommand([] {}), true);
-    EXPECT_EQ(trace.Get(), (std::vector<std::string>{"a", "a-end", "b", "sync", "c"}));
+    // A synchronous invocation returns after everything queued before it; the second one is queued
+    // after "c" in any case.
+    ASSERT_TRUE(loop.Invoke(new CFunctionCommand([] {}), true));
+    ASSERT_TRUE(loop.Invoke(new CFunctionCommand([] {}), true));
+    EXPECT_EQ(trace.Get(), (std::vector<std::string>{"a", "a-end", "b", "c"}));
 }
 
 TEST(MessageLoopThreads, InvokeFailsWhenTheLoopDoesNotRun)

@@ -26,7 +26,7 @@ class CFunctionCommand : public virtual Tessik::Core::ICommand
 {
 public:
     explicit CFunctionCommand(std::function<void()> run, std::atomic<bool>* destroyed = nullptr)
-        : m_run(std::move(run)), m_destroyed(destroyed)
+            : m_run(std::move(run)), m_destroyed(destroyed)
     {}
     ~CFunctionCommand() override
     {
@@ -162,8 +162,12 @@ public:
     }
     bool InvokeAsync(Tessik::Core::ICommand* command, bool destroyAfter) override
     {
-        if (refuse)
+        if (refuse) {
+            // The window invokers delete what they cannot deliver; the others leave it to the caller.
+            if (deleteRefused && destroyAfter)
+                delete command;
             return false;
+        }
         m_posted.push_back({command, destroyAfter});
         return true;
     }
@@ -191,6 +195,7 @@ public:
     }
 
     bool refuse = false;
+    bool deleteRefused = false;
 
 private:
     std::deque<std::pair<Tessik::Core::ICommand*, bool>> m_posted;

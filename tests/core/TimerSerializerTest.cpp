@@ -47,7 +47,10 @@ TEST_F(CSerializerFixture, TheBaseIsTheGreatestCommonDivisorOfThePeriods)
     EXPECT_EQ(m_serializer.GetBasePeriod(), 50);
     ASSERT_EQ(m_provider.timers.size(), 1u);
     EXPECT_EQ(m_provider.timers[0].first, 50);
-    EXPECT_EQ(Tick(4), "F" "SF" "F" "SF");
+    EXPECT_EQ(Tick(4), "F"
+                       "SF"
+                       "F"
+                       "SF");
 
     auto* odd = Counter("O");
     m_serializer.StartTimer(30, odd);
