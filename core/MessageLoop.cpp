@@ -63,10 +63,13 @@ CMessageLoop::~CMessageLoop()
     Stop();
     if (!IsInvokerThread())
         m_thread.Wait(-1);
+    std::deque<std::unique_ptr<CPending>> pending;
     {
         Core::CLockGuard guard(m_queueLock);
-        m_pending.clear(); // owned commands are deleted, none is run
+        pending.swap(m_pending);
     }
+    // Owned commands are deleted outside the lock, none is run.
+    pending.clear();
     Core::CLockGuard guard(m_timerLock);
     m_due.clear();
     m_timers.clear();
@@ -74,8 +77,15 @@ CMessageLoop::~CMessageLoop()
 
 bool CMessageLoop::Start(float priority)
 {
-    if (m_started)
+    if (IsInvokerThread()) {
+        // A command that stopped its own loop starts it again before the loop has ended.
+        m_running = true;
         return true;
+    }
+    if (m_started && m_running)
+        return true;
+    // A loop thread that is ending finishes first.
+    m_thread.Wait(-1);
     m_running = true;
     if (!m_thread.Start(priority) && m_thread.GetThreadId() == 0) {
         m_running = false;

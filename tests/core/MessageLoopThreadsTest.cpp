@@ -150,6 +150,19 @@ TEST(MessageLoopThreads, StopReleasesCallersWaitingInInvoke)
     EXPECT_FALSE(ran);
 }
 
+TEST(MessageLoopThreads, WhatIsQueuedWhileStoppedRunsAfterTheNextStart)
+{
+    CMessageLoop loop;
+    ASSERT_TRUE(loop.Start(-1.0f));
+    // Stopped from its own command: the loop ends after that command.
+    ASSERT_TRUE(loop.Invoke(new CFunctionCommand([&] { loop.Stop(); }), true));
+    CSignal ran;
+    loop.InvokeAsync(new CFunctionCommand([&] { ran.Set(); }), true);
+    ASSERT_TRUE(loop.Start(-1.0f));
+    ASSERT_TRUE(ran.WaitFor());
+    EXPECT_TRUE(loop.IsStarted());
+}
+
 TEST(MessageLoopThreads, DestructionReleasesPendingCommandsWithoutRunningThem)
 {
     std::atomic<bool> ran{false}, destroyed{false};
@@ -200,6 +213,28 @@ TEST_F(CTimedLoop, RestartingATimerChangesItsPeriodFromNow)
     ASSERT_TRUE(m_loop.Invoke(new CFunctionCommand([] {}), true));
     ASSERT_TRUE(m_time.WaitUntilIdle());
     EXPECT_EQ(m_time.LastTimeout(), -1);
+}
+
+TEST_F(CTimedLoop, ATimerRestartedByItsOwnCommandCountsFromThatRun)
+{
+    CFunctionCommand* self = nullptr;
+    std::unique_ptr<CFunctionCommand> timer(new CFunctionCommand([&] {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_runs.push_back(m_time.GetCount());
+        }
+        m_loop.StartTimer(30, self);
+    }));
+    self = timer.get();
+    ASSERT_TRUE(m_loop.Start(-1.0f));
+    m_loop.StartTimer(10, self);
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    AdvanceAndSettle(10);
+    EXPECT_EQ(m_time.LastTimeout(), 30);
+    AdvanceAndSettle(30);
+    AdvanceAndSettle(30);
+    EXPECT_EQ(RunTimes(), (std::vector<std::int64_t>{10, 40, 70}));
+    m_loop.StopTimer(self, false);
 }
 
 TEST_F(CTimedLoop, PeriodsOfZeroOrLessAreClampedInsteadOfSpinning)
