@@ -60,9 +60,15 @@ CMessageLoop::CMessageLoop(const IPerformanceCounter* counter, IWakeSource* wake
 
 CMessageLoop::~CMessageLoop()
 {
-    Stop();
-    if (!IsInvokerThread())
+    if (IsInvokerThread()) {
+        // Destroyed by a command it runs: the loop thread ends on its own once the command returns.
+        *m_alive = false;
+        m_running = false;
+    } else {
+        Stop();
         m_thread.Wait(-1);
+    }
+    ReleaseWaitingCallers();
     std::deque<std::unique_ptr<CPending>> pending;
     {
         Core::CLockGuard guard(m_queueLock);
@@ -191,6 +197,9 @@ void CMessageLoop::StopTimer(Core::ICommand* command, bool destroyCommand)
 
 void CMessageLoop::Body()
 {
+    // A command may destroy the loop: after each command the body looks at this before it touches
+    // the loop again.
+    const std::shared_ptr<std::atomic<bool>> alive = m_alive;
     m_loopThreadId = CThread::GetCurrentThreadId();
     {
         Core::CLockGuard guard(m_queueLock);
@@ -213,8 +222,11 @@ void CMessageLoop::Body()
                 }
             }
             const bool ranPending = pending != nullptr;
-            if (pending)
+            if (pending) {
                 RunPending(std::move(pending));
+                if (!*alive)
+                    return;
+            }
 
             std::shared_ptr<CTimerEntry> entry;
             {
@@ -229,8 +241,8 @@ void CMessageLoop::Body()
                     entry->idle.Reset();
                 }
             }
-            if (entry)
-                RunTimer(entry);
+            if (entry && !RunTimer(entry, *alive))
+                return;
             if (!ranPending && !entry)
                 break;
         }
@@ -258,19 +270,21 @@ void CMessageLoop::RunPending(std::unique_ptr<CPending> pending)
     }
 }
 
-void CMessageLoop::RunTimer(const std::shared_ptr<CTimerEntry>& entry)
+bool CMessageLoop::RunTimer(const std::shared_ptr<CTimerEntry>& entry, const std::atomic<bool>& alive)
 {
     Core::ICommand* command = entry->command;
     if (command != nullptr)
         command->Execute();
     const bool destroy = entry->destroyAfterRun;
-    {
+    const bool loopAlive = alive;
+    if (loopAlive) {
         Core::CLockGuard guard(m_timerLock);
         entry->running = false;
         entry->idle.Set();
     }
     if (destroy)
         delete command;
+    return loopAlive;
 }
 
 int CMessageLoop::ScanTimers()

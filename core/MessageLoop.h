@@ -40,8 +40,8 @@ public:
     CMessageLoop(const IPerformanceCounter* counter, IWakeSource* wakeSource);
     CMessageLoop(const CMessageLoop&) = delete;
     CMessageLoop& operator=(const CMessageLoop&) = delete;
-    // Stops and joins the loop, then releases pending commands and timers without running them. It must
-    // not be destroyed from a command that it runs.
+    // Stops and joins the loop, releases callers waiting in Invoke, then pending commands and timers
+    // without running them. Destroyed by a command it runs, it lets its thread end after that command.
     ~CMessageLoop() override;
 
     // Returns once the loop body runs on its new thread. Does nothing when the loop is started already.
@@ -73,7 +73,7 @@ private:
 
     void Body();
     void RunPending(std::unique_ptr<CPending> pending);
-    void RunTimer(const std::shared_ptr<CTimerEntry>& entry);
+    bool RunTimer(const std::shared_ptr<CTimerEntry>& entry, const std::atomic<bool>& alive);
     int ScanTimers();
     void ReleaseWaitingCallers();
 
@@ -94,6 +94,7 @@ private:
     std::int64_t m_frequency = 1;
     CTimerSerializer m_timerSerializer;
     std::atomic<unsigned> m_loopThreadId{0};
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
 
 class CMessageLoopThread : public CMessageLoop

@@ -176,6 +176,39 @@ TEST(MessageLoopThreads, DestructionReleasesPendingCommandsWithoutRunningThem)
     EXPECT_FALSE(ran);
 }
 
+TEST(MessageLoopThreads, ALoopDestroyedByItsOwnCommandEndsAfterItAndReleasesWaitingCallers)
+{
+    CManualTime time;
+    auto* loop = new CMessageLoop(&time, &time);
+    ASSERT_TRUE(loop->Start(-1.0f));
+    CSignal blockerRuns, release, blockerGone;
+    struct CBlocker : Tessik::Core::ICommand
+    {
+        std::function<void()> run;
+        CSignal* gone;
+        void Execute() override { run(); }
+        ~CBlocker() override { gone->Set(); }
+    };
+    auto* blocker = new CBlocker;
+    blocker->gone = &blockerGone;
+    blocker->run = [&] {
+        blockerRuns.Set();
+        release.WaitFor();
+        delete loop;
+    };
+    loop->InvokeAsync(blocker, true);
+    ASSERT_TRUE(blockerRuns.WaitFor());
+    const int wakes = time.Wakes();
+    std::atomic<int> result{-1};
+    CFunctionCommand waiting([] {});
+    std::thread caller([&] { result = loop->Invoke(&waiting, false) ? 1 : 0; });
+    ASSERT_TRUE(time.WaitForWakes(wakes + 1));
+    release.Set();
+    caller.join();
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(blockerGone.WaitFor());
+}
+
 TEST_F(CTimedLoop, PeriodCountsFromTheStartOfEachRunAndLateRunsAreNotMadeUp)
 {
     std::unique_ptr<CFunctionCommand> timer(NewRecorder(20));
