@@ -91,7 +91,7 @@ bool DirectoryReader::Next()
     if (entry->d_type == DT_DIR)
         m_isDirectory = true;
     else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-        m_isDirectory = IsDirectory((m_folder + "/" + m_name).c_str());
+        m_isDirectory = Kernel::IsDirectory((m_folder + "/" + m_name).c_str());
     else
         m_isDirectory = false;
     return true;
