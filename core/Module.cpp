@@ -28,7 +28,7 @@ CModule::CModule(const void* address)
 {
     if (!address)
         address = reinterpret_cast<const void*>(&OwnModuleAnchor);
-    Init(static_cast<HMODULE>(Kernel::ModuleHandleOfAddress(address)));
+    Init(static_cast<HMODULE>(Platform::ModuleHandleOfAddress(address)));
 }
 
 CModule::~CModule()
@@ -38,8 +38,8 @@ CModule::~CModule()
 
 void CModule::Init(HMODULE handle)
 {
-    m_handle = handle ? handle : static_cast<HMODULE>(Kernel::ExecutableModuleHandle());
-    const std::string path = handle ? Kernel::ModuleFilePath(handle) : Kernel::ExecutableFilePath();
+    m_handle = handle ? handle : static_cast<HMODULE>(Platform::ExecutableModuleHandle());
+    const std::string path = handle ? Platform::ModuleFilePath(handle) : Platform::ExecutableFilePath();
     if (path.empty())
         return;
     m_filePath = new char[path.size() + 1];

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace Tessik::Kernel {
+namespace Tessik::Platform {
 
 bool PathExists(const char* path)
 {
@@ -91,7 +91,7 @@ bool DirectoryReader::Next()
     if (entry->d_type == DT_DIR)
         m_isDirectory = true;
     else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-        m_isDirectory = Kernel::IsDirectory((m_folder + "/" + m_name).c_str());
+        m_isDirectory = Platform::IsDirectory((m_folder + "/" + m_name).c_str());
     else
         m_isDirectory = false;
     return true;
@@ -106,4 +106,4 @@ void DirectoryReader::Close()
     m_isDirectory = false;
 }
 
-} // namespace Tessik::Kernel
+} // namespace Tessik::Platform

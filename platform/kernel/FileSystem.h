@@ -7,7 +7,7 @@
 
 struct __dirstream;
 
-namespace Tessik::Kernel {
+namespace Tessik::Platform {
 
 bool PathExists(const char* path);
 // A folder, or a symbolic link to one.
@@ -53,4 +53,4 @@ private:
     bool m_isDirectory = false;
 };
 
-} // namespace Tessik::Kernel
+} // namespace Tessik::Platform

@@ -5,7 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace Tessik::Kernel {
+namespace Tessik::Platform {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::string TempFolder()
     return !temp.empty() && temp[0] == '/' ? temp : std::string("/tmp");
 }
 
-} // namespace Tessik::Kernel
+} // namespace Tessik::Platform

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace Tessik::Kernel {
+namespace Tessik::Platform {
 
 std::string HomeFolder();
 std::string DocumentsFolder();
@@ -13,4 +13,4 @@ std::string AppDataFolder();
 std::string ProgramFilesFolder();
 std::string TempFolder();
 
-} // namespace Tessik::Kernel
+} // namespace Tessik::Platform

@@ -6,7 +6,7 @@
 #include <climits>
 #include <unistd.h>
 
-namespace Tessik::Kernel {
+namespace Tessik::Platform {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::string ModuleFilePath(void* handle)
     return realpath(search.name.c_str(), resolved) ? std::string(resolved) : search.name;
 }
 
-} // namespace Tessik::Kernel
+} // namespace Tessik::Platform

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace Tessik::Kernel {
+namespace Tessik::Platform {
 
 // The module that contains the address, or null when none does.
 void* ModuleHandleOfAddress(const void* address);
@@ -14,4 +14,4 @@ void* ExecutableModuleHandle();
 std::string ModuleFilePath(void* handle);
 std::string ExecutableFilePath();
 
-} // namespace Tessik::Kernel
+} // namespace Tessik::Platform

@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-namespace Tessik::Kernel {
+namespace Tessik::Platform {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool ShellOpen(const char* path, const char* application, bool reveal)
     return !arguments.empty() && SpawnDetached(arguments);
 }
 
-} // namespace Tessik::Kernel
+} // namespace Tessik::Platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace Tessik::Kernel {
+namespace Tessik::Platform {
 
 // Without an application (null or empty) the path is opened with xdg-open. With one, the application
 // is started with the path as its only argument (none when the path is empty). With reveal, the folder
@@ -15,4 +15,4 @@ bool ShellOpen(const char* path, const char* application, bool reveal);
 // The argument vector ShellOpen starts (empty when there is nothing to open).
 std::vector<std::string> ShellOpenArguments(const char* path, const char* application, bool reveal);
 
-} // namespace Tessik::Kernel
+} // namespace Tessik::Platform

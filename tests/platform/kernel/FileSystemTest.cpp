@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace Tessik::Kernel;
+using namespace Tessik::Platform;
 
 TEST(FileSystemTest, FoldersFilesAndTempFiles)
 {

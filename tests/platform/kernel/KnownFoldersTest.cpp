@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace Tessik::Kernel;
+using namespace Tessik::Platform;
 
 namespace {
 

@@ -1,0 +1,167 @@
+#include "gui/PlatformShims.h"
+
+#include "platform/win/MessageBox.h"
+#include "platform/win/Window.h"
+
+#include <string>
+
+namespace Tessik::GUI {
+
+namespace {
+
+int ShowBox(NativeWindow window, const char* text, const char* caption, Win::UINT icon)
+{
+    return Win::MessageBoxA(window, text, caption, Win::MB_OK | icon);
+}
+
+bool IsChildWindow(NativeWindow window)
+{
+    return (static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_STYLE)) & Win::WS_CHILD) != 0;
+}
+
+} // namespace
+
+int ShowErrorMessageBox(NativeWindow window, const char* text, const char* caption)
+{
+    return ShowBox(window, text, caption, Win::MB_ICONERROR);
+}
+
+int ShowInformationMessageBox(NativeWindow window, const char* text, const char* caption)
+{
+    return ShowBox(window, text, caption, Win::MB_ICONINFORMATION);
+}
+
+int ShowWarningMessageBox(NativeWindow window, const char* text, const char* caption)
+{
+    return ShowBox(window, text, caption, Win::MB_ICONWARNING);
+}
+
+int ShowCustomMessageBox(const CMessageBoxDescription& description)
+{
+    Win::IMessageBoxProvider* provider = Win::GetMessageBoxProvider();
+    if (!provider)
+        return -1;
+    std::string labels;
+    const int count = description.buttonsCount < 0 ? 0 : (description.buttonsCount > 4 ? 4 : description.buttonsCount);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            labels += '\n';
+        std::string label = description.buttons[i] ? description.buttons[i] : "";
+        for (char& c : label)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        labels += label;
+    }
+    if (labels.size() > 259)
+        labels.resize(259);
+    Win::UINT icon = 0;
+    switch (description.iconType) {
+    case 1: icon = Win::MB_ICONINFORMATION; break;
+    case 2: icon = Win::MB_ICONERROR; break;
+    case 3: icon = Win::MB_ICONWARNING; break;
+    default: break;
+    }
+    const int answer = provider->ShowCustomMessageBox(description.owner, description.text ? description.text : "",
+                                                      description.caption ? description.caption : "",
+                                                      icon | Win::MB_CUSTOMBUTTONS, labels.c_str(),
+                                                      description.defaultButton);
+    switch (answer) {
+    case Win::IDOK:
+    case Win::IDCUSTOM1: return 0;
+    case Win::IDCUSTOM2: return 1;
+    case Win::IDCUSTOM3: return 2;
+    case Win::IDCUSTOM4: return 3;
+    default: return -1;
+    }
+}
+
+NativeWindow GetParentWindow(NativeWindow window)
+{
+    return window && IsChildWindow(window) ? Win::GetParent(window) : nullptr;
+}
+
+double GetScaleFactor(NativeWindow)
+{
+    return 1.0;
+}
+
+int DeviceToLogical(int pixels, double scale)
+{
+    if (scale == 1.0 || scale <= 0.0)
+        return pixels;
+    const double value = pixels / scale;
+    return static_cast<int>(value >= 0.0 ? value + 0.5 : value - 0.5);
+}
+
+void GetWindowSize(Core::C2DSize& size, NativeWindow window)
+{
+    Win::RECT rect;
+    const bool known = IsChildWindow(window) ? Win::GetWindowRect(window, &rect) : Win::GetClientRect(window, &rect);
+    size = known ? Core::C2DSize(rect.right - rect.left, rect.bottom - rect.top) : Core::C2DSize();
+}
+
+void GetWindowLogicalOuterSize(Core::C2DSize& size, NativeWindow window)
+{
+    Win::RECT rect;
+    if (!Win::GetWindowRect(window, &rect)) {
+        size = Core::C2DSize();
+        return;
+    }
+    const double scale = GetScaleFactor(window);
+    size = Core::C2DSize(DeviceToLogical(rect.right - rect.left, scale), DeviceToLogical(rect.bottom - rect.top, scale));
+}
+
+void GetWindowPosition(Core::C2DPoint& point, NativeWindow window)
+{
+    Win::RECT rect;
+    point = Win::GetWindowRect(window, &rect) ? Core::C2DPoint(rect.left, rect.top) : Core::C2DPoint();
+}
+
+void ScreenToClient(NativeWindow window, Core::C2DPoint& point)
+{
+    Win::POINT p{point.x, point.y};
+    if (Win::ScreenToClient(window, &p))
+        point = Core::C2DPoint(p.x, p.y);
+}
+
+void ClientToScreen(NativeWindow window, Core::C2DPoint& point)
+{
+    Win::POINT p{point.x, point.y};
+    if (Win::ClientToScreen(window, &p))
+        point = Core::C2DPoint(p.x, p.y);
+}
+
+void SetParentWindow(NativeWindow window, NativeWindow parent)
+{
+    if (window && IsChildWindow(window))
+        Win::SetParent(window, parent);
+}
+
+void SetWindowSize(NativeWindow window, const Core::C2DSize& size)
+{
+    Win::RECT rect{0, 0, size.width, size.height};
+    if (!IsChildWindow(window))
+        Win::AdjustWindowRectEx(&rect, static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_STYLE)), Win::FALSE,
+                                static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_EXSTYLE)));
+    Win::SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                      Win::SWP_NOMOVE | Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
+}
+
+bool IsWindowOpaque(NativeWindow window)
+{
+    return (static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_EXSTYLE)) & Win::WS_EX_LAYERED) == 0;
+}
+
+void SetWindowOpacity(NativeWindow window, float opacity)
+{
+    const int alpha = static_cast<int>(opacity * 255.0f);
+    const auto exStyle = static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_EXSTYLE));
+    if (alpha > 254) {
+        Win::SetWindowLongPtrW(window, Win::GWL_EXSTYLE, static_cast<Win::LONG_PTR>(exStyle & ~Win::WS_EX_LAYERED));
+        return;
+    }
+    Win::SetWindowLongPtrW(window, Win::GWL_EXSTYLE, static_cast<Win::LONG_PTR>(exStyle | Win::WS_EX_LAYERED));
+    Win::SetLayeredWindowAttributes(window, 0, static_cast<Win::BYTE>(alpha < 0 ? 0 : alpha), Win::LWA_ALPHA);
+}
+
+} // namespace Tessik::GUI

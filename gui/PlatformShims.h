@@ -1,0 +1,54 @@
+// The thin free functions through which the framework reaches the window layer's services without
+// touching native handles itself: message boxes, window tree, sizes, positions and opacity.
+#pragma once
+
+#include "core/Geometry.h"
+#include "platform/win/Types.h"
+
+namespace Tessik::GUI {
+
+using NativeWindow = Win::HWND;
+
+// Modal boxes with the error, information or warning icon; the button pressed (0 when none could be shown).
+int ShowErrorMessageBox(NativeWindow window, const char* text, const char* caption);
+int ShowInformationMessageBox(NativeWindow window, const char* text, const char* caption);
+int ShowWarningMessageBox(NativeWindow window, const char* text, const char* caption);
+
+struct CMessageBoxDescription {
+    NativeWindow owner = nullptr;
+    const char* text = nullptr;
+    const char* caption = nullptr;
+    const char* buttons[4] = {nullptr, nullptr, nullptr, nullptr};
+    int buttonsCount = 0;
+    int defaultButton = 0;
+    // 1 information, 2 error, 3 warning, others none.
+    int iconType = 0;
+};
+
+// A box with up to four buttons of its own; the index of the button pressed, or -1.
+int ShowCustomMessageBox(const CMessageBoxDescription& description);
+
+// The parent when the window is a child window, else null.
+NativeWindow GetParentWindow(NativeWindow window);
+// The window's DPI / 96 where it has one; 1.0 for a null window and in the display-less core.
+double GetScaleFactor(NativeWindow window);
+// Device pixels: the outer size of a child window, the client size of a top-level window.
+void GetWindowSize(Core::C2DSize& size, NativeWindow window);
+void GetWindowLogicalOuterSize(Core::C2DSize& size, NativeWindow window);
+// Screen position of the window's top-left corner.
+void GetWindowPosition(Core::C2DPoint& point, NativeWindow window);
+void ScreenToClient(NativeWindow window, Core::C2DPoint& point);
+void ClientToScreen(NativeWindow window, Core::C2DPoint& point);
+// Re-parents a child window; top-level windows are left alone.
+void SetParentWindow(NativeWindow window, NativeWindow parent);
+// A child window gets the size; a top-level window a frame whose client area has it. Never moves.
+void SetWindowSize(NativeWindow window, const Core::C2DSize& size);
+// True when the window lacks the layered style.
+bool IsWindowOpaque(NativeWindow window);
+// Alpha = opacity x 255 truncated; above 254 the layered style is removed.
+void SetWindowOpacity(NativeWindow window, float opacity);
+
+// Device pixels to logical units: divided by the scale and rounded half away from zero.
+int DeviceToLogical(int pixels, double scale);
+
+} // namespace Tessik::GUI
