@@ -5,6 +5,7 @@
 #include "platform/win/Types.h"
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -54,6 +55,9 @@ struct ThreadQueue {
     UINT_PTR nextThreadTimerId = 0x7FF0;
     bool quit = false;
     int quitCode = 0;
+    // Counts posts; a wait returns for posts newer than what the last peek saw.
+    std::uint64_t postSerial = 0;
+    std::uint64_t seenSerial = 0;
     bool alive = true;
 };
 

@@ -236,6 +236,7 @@ BOOL PeekCore(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT remove
         bool found = false;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
+            queue->seenSerial = queue->postSerial;
             for (auto it = queue->posted.begin(); it != queue->posted.end(); ++it) {
                 if (!InRange(it->message, filterMin, filterMax) || !WindowMatches(it->hwnd, filter, allowed))
                     continue;
@@ -306,7 +307,7 @@ bool WaitCore(DWORD milliseconds)
         long long waitMs = -1;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
-            if (!queue->posted.empty() || queue->quit || !queue->incoming.empty())
+            if (queue->postSerial != queue->seenSerial || !queue->incoming.empty())
                 return true;
             for (const Timer& timer : queue->timers) {
                 if (timer.due <= now)
@@ -409,6 +410,7 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (!target->alive)
             return FALSE;
         target->posted.push_back(msg);
+        target->postSerial++;
     }
     target->Wake();
     return TRUE;
@@ -425,6 +427,7 @@ void PostQuitMessage(int exitCode)
         std::lock_guard<std::mutex> lock(queue->mutex);
         queue->quit = true;
         queue->quitCode = exitCode;
+        queue->postSerial++;
     }
 }
 

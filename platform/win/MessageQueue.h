@@ -38,9 +38,10 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
 LRESULT DispatchMessageA(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
-// Blocks until a message can be retrieved, handling sent messages meanwhile.
+// Blocks until a message newer than the last peek arrives, a timer is due or a sent message was
+// handled (sent messages are handled while waiting).
 BOOL WaitMessage();
-// Only the form without objects: waits up to the time-out for a message (WAIT_OBJECT_0) or WAIT_TIMEOUT.
+// Only the form without objects: waits as WaitMessage, up to the time-out (WAIT_OBJECT_0 or WAIT_TIMEOUT).
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask);
 

@@ -397,6 +397,19 @@ TEST_F(WindowTest, TimersFireWhenDueWithoutMakingUpLateRuns)
     SetTickSource(nullptr);
 }
 
+TEST_F(WindowTest, WaitingLooksOnlyAtNewMessages)
+{
+    HWND hwnd = Make();
+    MSG msg;
+    EXPECT_TRUE(PostMessageA(hwnd, WM_USER + 2, 0, 0));
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+    // The message seen by the last peek does not end a wait, so a filtered loop does not spin.
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+    EXPECT_TRUE(PostMessageA(hwnd, WM_USER + 3, 0, 0));
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+}
+
 TEST_F(WindowTest, CloseDestroysByDefault)
 {
     HWND hwnd = Make();
