@@ -1,0 +1,106 @@
+#include "gui/PlatformShims.h"
+
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Window.h"
+#include "platform/win/ScriptedMessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Tessik;
+using namespace Tessik::GUI;
+
+TEST(PlatformShimsTest, MessageBoxesCarryTheirIcons)
+{
+    ScriptedMessageBoxes boxes;
+    ShowErrorMessageBox(nullptr, "e", "c");
+    ShowInformationMessageBox(nullptr, "i", "c");
+    ShowWarningMessageBox(nullptr, "w", "c");
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(boxes.shown[0].type, Win::MB_ICONERROR);
+    EXPECT_EQ(boxes.shown[1].type, Win::MB_ICONINFORMATION);
+    EXPECT_EQ(boxes.shown[2].type, Win::MB_ICONWARNING);
+}
+
+TEST(PlatformShimsTest, CustomMessageBoxJoinsLabelsAndMapsAnswers)
+{
+    ScriptedMessageBoxes boxes;
+    CMessageBoxDescription description;
+    description.text = "Save changes?";
+    description.caption = "Preset";
+    description.buttons[0] = "Save";
+    description.buttons[1] = "Don't\nsave";
+    description.buttons[2] = "Cancel";
+    description.buttonsCount = 3;
+    description.defaultButton = 2;
+    description.iconType = 3;
+    boxes.answers = {1, 23, 24, 25, 26, 2, 0};
+    const int expected[] = {0, 0, 1, 2, 3, -1, -1};
+    for (int answer : expected)
+        EXPECT_EQ(ShowCustomMessageBox(description), answer);
+    EXPECT_EQ(boxes.shown[0].buttons, "Save\nDon't save\nCancel");
+    EXPECT_EQ(boxes.shown[0].type, Win::MB_ICONWARNING | Win::MB_CUSTOMBUTTONS);
+    EXPECT_EQ(boxes.shown[0].defaultButton, 2);
+
+    const std::string longLabel(200, 'x');
+    description.buttons[0] = longLabel.c_str();
+    description.buttons[1] = longLabel.c_str();
+    description.buttonsCount = 2;
+    description.iconType = 7;
+    ShowCustomMessageBox(description);
+    EXPECT_EQ(boxes.shown.back().buttons.size(), 259u);
+    EXPECT_EQ(boxes.shown.back().type, Win::MB_CUSTOMBUTTONS);
+}
+
+TEST(PlatformShimsTest, WindowSizesPositionsParentsAndOpacity)
+{
+    Win::WNDCLASSEXA record;
+    record.cbSize = sizeof record;
+    record.lpfnWndProc = Win::DefWindowProcW;
+    record.lpszClassName = "ShimsClass";
+    Win::RegisterClassExA(&record);
+    const Win::HWND top = Win::CreateWindowExA(0, "ShimsClass", "", Win::WS_POPUP, 40, 30, 200, 100, nullptr, nullptr,
+                                               nullptr, nullptr);
+    const Win::HWND child = Win::CreateWindowExA(0, "ShimsClass", "", Win::WS_CHILD, 5, 6, 20, 10, top, nullptr,
+                                                 nullptr, nullptr);
+    const Win::HWND other = Win::CreateWindowExA(0, "ShimsClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top && child && other);
+
+    EXPECT_EQ(GetParentWindow(child), top);
+    EXPECT_EQ(GetParentWindow(top), nullptr);
+    EXPECT_EQ(GetScaleFactor(nullptr), 1.0);
+    Core::C2DSize size;
+    GetWindowSize(size, child);
+    EXPECT_EQ(size, Core::C2DSize(20, 10));
+    SetWindowSize(top, Core::C2DSize(300, 150));
+    GetWindowLogicalOuterSize(size, top);
+    EXPECT_EQ(size, Core::C2DSize(300, 150));
+    Core::C2DPoint point;
+    GetWindowPosition(point, child);
+    EXPECT_EQ(point, Core::C2DPoint(45, 36));
+    ScreenToClient(child, point);
+    EXPECT_EQ(point, Core::C2DPoint(0, 0));
+    ClientToScreen(top, point);
+    EXPECT_EQ(point, Core::C2DPoint(40, 30));
+
+    SetParentWindow(child, other);
+    EXPECT_EQ(GetParentWindow(child), other);
+    SetParentWindow(top, other); // top-level windows stay where they are
+    EXPECT_EQ(Win::GetAncestor(top, Win::GA_PARENT), nullptr);
+
+    EXPECT_TRUE(IsWindowOpaque(top));
+    SetWindowOpacity(top, 0.5f);
+    EXPECT_FALSE(IsWindowOpaque(top));
+    Win::BYTE alpha = 0;
+    Win::GetLayeredWindowAttributes(top, nullptr, &alpha, nullptr);
+    EXPECT_EQ(alpha, 127);
+    SetWindowOpacity(top, 1.0f);
+    EXPECT_TRUE(IsWindowOpaque(top));
+
+    EXPECT_EQ(DeviceToLogical(30, 1.5), 20);
+    EXPECT_EQ(DeviceToLogical(45, 1.5), 30);
+    EXPECT_EQ(DeviceToLogical(-3, 2.0), -2);
+    Win::DestroyWindow(top);
+    Win::DestroyWindow(other);
+}
