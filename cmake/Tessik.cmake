@@ -57,11 +57,11 @@ function(tessik_add_tests folder)
     add_executable(${exe} ${${kind}} ${support})
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}" TIMEOUT 300
+    # One CTest entry per executable: a process per test case costs far more than the cases themselves
+    # under the sanitizers. GoogleTest's own output names the failing case.
+    add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${folder})
+    set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 600)
     if(kind STREQUAL "threads")
       set_property(GLOBAL APPEND PROPERTY TESSIK_THREADS_TESTS ${exe})
     endif()
