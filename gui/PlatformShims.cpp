@@ -14,6 +14,22 @@ int ShowBox(NativeWindow window, const char* text, const char* caption, Win::UIN
     return Win::MessageBoxA(window, text, caption, Win::MB_OK | icon);
 }
 
+class CPlatformMessageBoxes : public Core::IMessageBoxProvider {
+public:
+    int ShowErrorMessageBox(void* owner, const char* text, const char* caption) override
+    {
+        return GUI::ShowErrorMessageBox(static_cast<NativeWindow>(owner), text, caption);
+    }
+    int ShowWarningMessageBox(void* owner, const char* text, const char* caption) override
+    {
+        return GUI::ShowWarningMessageBox(static_cast<NativeWindow>(owner), text, caption);
+    }
+    int ShowInformationMessageBox(void* owner, const char* text, const char* caption) override
+    {
+        return GUI::ShowInformationMessageBox(static_cast<NativeWindow>(owner), text, caption);
+    }
+};
+
 bool IsChildWindow(NativeWindow window)
 {
     return (static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_STYLE)) & Win::WS_CHILD) != 0;
@@ -83,6 +99,12 @@ NativeWindow GetParentWindow(NativeWindow window)
 double GetScaleFactor(NativeWindow)
 {
     return 1.0;
+}
+
+Core::IMessageBoxProvider& GetPlatformMessageBoxes()
+{
+    static CPlatformMessageBoxes boxes;
+    return boxes;
 }
 
 int DeviceToLogical(int pixels, double scale)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Geometry.h"
+#include "core/MessageBoxProvider.h"
 #include "platform/win/Types.h"
 
 namespace Tessik::GUI {
@@ -50,5 +51,9 @@ void SetWindowOpacity(NativeWindow window, float opacity);
 
 // Device pixels to logical units: divided by the scale and rounded half away from zero.
 int DeviceToLogical(int pixels, double scale);
+
+// The core's message boxes (its reports) shown through the functions above; the editor installs it
+// with Core::SetMessageBoxProvider.
+Core::IMessageBoxProvider& GetPlatformMessageBoxes();
 
 } // namespace Tessik::GUI

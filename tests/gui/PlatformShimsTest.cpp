@@ -21,6 +21,10 @@ TEST(PlatformShimsTest, MessageBoxesCarryTheirIcons)
     EXPECT_EQ(boxes.shown[0].type, Win::MB_ICONERROR);
     EXPECT_EQ(boxes.shown[1].type, Win::MB_ICONINFORMATION);
     EXPECT_EQ(boxes.shown[2].type, Win::MB_ICONWARNING);
+    // The core's reports reach the same boxes.
+    GetPlatformMessageBoxes().ShowWarningMessageBox(nullptr, "report", "Skin");
+    EXPECT_EQ(boxes.shown.back().text, "report");
+    EXPECT_EQ(boxes.shown.back().type, Win::MB_ICONWARNING);
 }
 
 TEST(PlatformShimsTest, CustomMessageBoxJoinsLabelsAndMapsAnswers)

@@ -10,7 +10,7 @@
 
 using namespace Tessik::Platform;
 
-TEST(FileSystemTest, FoldersFilesAndTempFiles)
+TEST(KernelFileSystemTest, FoldersFilesAndTempFiles)
 {
     char pattern[] = "/tmp/kernelfsXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
