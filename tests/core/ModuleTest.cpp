@@ -41,3 +41,30 @@ TEST(ModuleTest, UnknownHandleHasNoPath)
     EXPECT_STREQ(stack.GetFilePath(), "");
     EXPECT_STREQ(stack.GetFileName(), "");
 }
+
+#include <dlfcn.h>
+#include <fstream>
+
+TEST(ModuleTest, TwoCopiesOfALibraryAreTwoModules)
+{
+    // Two files with the same library, as two plug-in copies in one host.
+    const std::string stem = "/tmp/tessik_module_copy_" + std::to_string(getpid());
+    const std::string copies[2] = {stem + "_a.so", stem + "_b.so"};
+    void* handles[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        std::ifstream in("/lib/x86_64-linux-gnu/libz.so.1", std::ios::binary);
+        ASSERT_TRUE(in.good());
+        std::ofstream(copies[i], std::ios::binary) << in.rdbuf();
+        handles[i] = dlopen(copies[i].c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handles[i], nullptr) << dlerror();
+    }
+    const CModule a(dlsym(handles[0], "zlibVersion"));
+    const CModule b(dlsym(handles[1], "zlibVersion"));
+    EXPECT_NE(a.GetHandle(), b.GetHandle());
+    EXPECT_STREQ(a.GetFilePath(), copies[0].c_str());
+    EXPECT_EQ(std::string(b.GetFileName()), copies[1].substr(5));
+    for (int i = 0; i < 2; ++i) {
+        dlclose(handles[i]);
+        std::remove(copies[i].c_str());
+    }
+}
