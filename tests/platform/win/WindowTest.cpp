@@ -40,6 +40,11 @@ LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return g_createAnswer;
     if (message == WM_USER + 1)
         return static_cast<LRESULT>(wParam + 1);
+    if (message == WM_USER + 9) {
+        // Destroyed from inside one of its own messages.
+        DestroyWindow(hwnd);
+        return IsWindow(hwnd) ? 0 : 7;
+    }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -410,11 +415,18 @@ TEST_F(WindowTest, WaitingLooksOnlyAtNewMessages)
     EXPECT_EQ(MsgWaitForMultipleObjects(1, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
 }
 
-TEST_F(WindowTest, CloseDestroysByDefault)
+TEST_F(WindowTest, CloseDestroysByDefaultAndAWindowMayDestroyItselfInsideAMessage)
 {
     HWND hwnd = Make();
     SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_FALSE(IsWindow(hwnd));
+
+    hwnd = Make();
+    g_events.clear();
+    EXPECT_EQ(SendMessageA(hwnd, WM_USER + 9, 0, 0), 7);
+    const std::vector<Event> expected{{hwnd, WM_USER + 9}, {hwnd, WM_DESTROY}, {hwnd, WM_NCDESTROY}};
+    EXPECT_EQ(g_events, expected);
+    EXPECT_EQ(GetWindowLongPtrA(hwnd, GWLP_USERDATA), 0);
 }
 
 } // namespace
