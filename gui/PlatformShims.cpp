@@ -1,8 +1,11 @@
 #include "gui/PlatformShims.h"
 
+#include "platform/win/Input.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Window.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 
 namespace Tessik::GUI {
@@ -99,6 +102,64 @@ NativeWindow GetParentWindow(NativeWindow window)
 double GetScaleFactor(NativeWindow)
 {
     return 1.0;
+}
+
+namespace {
+std::atomic<bool> g_asynchronousAlt{false};
+}
+
+bool IsKeyPressed(int key)
+{
+    int virtualKey;
+    switch (key) {
+    case 0: virtualKey = Win::VK_MENU; break;
+    case 1: virtualKey = Win::VK_SHIFT; break;
+    case 3: virtualKey = Win::VK_CONTROL; break;
+    default: return false;
+    }
+    const std::int16_t state = key == 0 && g_asynchronousAlt ? Win::GetAsyncKeyState(virtualKey) : Win::GetKeyState(virtualKey);
+    return state < 0;
+}
+
+void SetAsynchronousAltKeyState(bool asynchronous)
+{
+    g_asynchronousAlt = asynchronous;
+}
+
+bool IsMouseButtonPressed(int button)
+{
+    const bool swapped = Win::GetSystemMetrics(Win::SM_SWAPBUTTON) != 0;
+    int virtualKey;
+    switch (button) {
+    case 0: virtualKey = swapped ? Win::VK_RBUTTON : Win::VK_LBUTTON; break;
+    case 1: virtualKey = swapped ? Win::VK_LBUTTON : Win::VK_RBUTTON; break;
+    case 2: virtualKey = Win::VK_MBUTTON; break;
+    case 3: virtualKey = Win::VK_XBUTTON1; break;
+    case 4: virtualKey = Win::VK_XBUTTON2; break;
+    default: return false;
+    }
+    return Win::GetAsyncKeyState(virtualKey) < 0;
+}
+
+void ClipToVirtualScreen(Core::C2DPoint& point, const Core::C2DRectangle& rectangle)
+{
+    const int left = Win::GetSystemMetrics(Win::SM_XVIRTUALSCREEN);
+    const int top = Win::GetSystemMetrics(Win::SM_YVIRTUALSCREEN);
+    const int width = Win::GetSystemMetrics(Win::SM_CXVIRTUALSCREEN);
+    const int height = Win::GetSystemMetrics(Win::SM_CYVIRTUALSCREEN);
+    const int w = std::min(width, rectangle.width);
+    const int h = std::min(height, rectangle.height);
+    int x = rectangle.x;
+    if (x > left + width - w)
+        x = left + width - w;
+    if (rectangle.x < left)
+        x = left;
+    int y = rectangle.y;
+    if (y > top + height - h)
+        y = top + height - h;
+    if (rectangle.y < top)
+        y = top;
+    point = Core::C2DPoint(x, y);
 }
 
 Core::IMessageBoxProvider& GetPlatformMessageBoxes()

@@ -49,6 +49,15 @@ bool IsWindowOpaque(NativeWindow window);
 // Alpha = opacity x 255 truncated; above 254 the layered style is removed.
 void SetWindowOpacity(NativeWindow window, float opacity);
 
+// Framework key codes 0 Alt, 1 Shift, 3 Control; any other key is never down. Key 0 reads the
+// asynchronous state while SetAsynchronousAltKeyState asks for it.
+bool IsKeyPressed(int key);
+void SetAsynchronousAltKeyState(bool asynchronous);
+// 0 primary, 1 secondary (exchanged when the system swaps them), 2 middle, 3 and 4 the extra buttons.
+bool IsMouseButtonPressed(int button);
+// The top-left position at which the rectangle lies inside the virtual screen.
+void ClipToVirtualScreen(Core::C2DPoint& point, const Core::C2DRectangle& rectangle);
+
 // Device pixels to logical units: divided by the scale and rounded half away from zero.
 int DeviceToLogical(int pixels, double scale);
 

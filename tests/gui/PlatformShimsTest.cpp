@@ -1,5 +1,6 @@
 #include "gui/PlatformShims.h"
 
+#include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
 #include "platform/win/ScriptedMessageBoxes.h"
@@ -107,4 +108,49 @@ TEST(PlatformShimsTest, WindowSizesPositionsParentsAndOpacity)
     EXPECT_EQ(DeviceToLogical(-3, 2.0), -2);
     Win::DestroyWindow(top);
     Win::DestroyWindow(other);
+}
+
+TEST(PlatformShimsTest, KeysButtonsAndTheVirtualScreen)
+{
+    Win::BYTE keys[256] = {};
+    keys[Win::VK_SHIFT] = 0x80;
+    keys[Win::VK_LBUTTON] = 0x80;
+    keys[Win::VK_XBUTTON2] = 0x80;
+    Win::SetKeyboardState(keys);
+    EXPECT_TRUE(IsKeyPressed(1));
+    EXPECT_FALSE(IsKeyPressed(0));
+    EXPECT_FALSE(IsKeyPressed(2)); // no platform key: never down
+    SetAsynchronousAltKeyState(true);
+    keys[Win::VK_MENU] = 0x80;
+    Win::SetKeyboardState(keys);
+    EXPECT_TRUE(IsKeyPressed(0));
+    SetAsynchronousAltKeyState(false);
+
+    EXPECT_TRUE(IsMouseButtonPressed(0));
+    EXPECT_FALSE(IsMouseButtonPressed(1));
+    EXPECT_TRUE(IsMouseButtonPressed(4));
+    EXPECT_FALSE(IsMouseButtonPressed(5));
+    Win::SwapMouseButton(Win::TRUE);
+    EXPECT_FALSE(IsMouseButtonPressed(0));
+    EXPECT_TRUE(IsMouseButtonPressed(1));
+    Win::SwapMouseButton(Win::FALSE);
+    const Win::BYTE none[256] = {};
+    Win::SetKeyboardState(none);
+
+    Win::SetScreenRects(Win::RECT{-1920, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1080});
+    const struct {
+        Core::C2DRectangle rect;
+        Core::C2DPoint expected;
+    } cases[] = {
+        {{100, 100, 300, 200}, {100, 100}},
+        {{1800, 1000, 300, 200}, {1620, 880}},   // pushed back inside
+        {{-2000, -50, 300, 200}, {-1920, 0}},     // raised to the left and top edges
+        {{0, 0, 5000, 3000}, {-1920, 0}},         // larger than the screen
+    };
+    for (const auto& c : cases) {
+        Core::C2DPoint point;
+        ClipToVirtualScreen(point, c.rect);
+        EXPECT_EQ(point, c.expected) << c.rect.x << "," << c.rect.y;
+    }
+    Win::SetScreenRects(Win::RECT{}, Win::RECT{});
 }
