@@ -1,5 +1,6 @@
 #include "gui/PlatformShims.h"
 
+#include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Window.h"
@@ -160,6 +161,40 @@ void ClipToVirtualScreen(Core::C2DPoint& point, const Core::C2DRectangle& rectan
     if (rectangle.y < top)
         y = top;
     point = Core::C2DPoint(x, y);
+}
+
+Win::HCURSOR GetCurrentCursor()
+{
+    return Win::GetCursor();
+}
+
+void SetCurrentCursor(Win::HCURSOR cursor)
+{
+    if (Win::GetCursor() != cursor)
+        Win::SetCursor(cursor);
+}
+
+Win::HCURSOR GetStandardCursor(int index)
+{
+    static const Win::LPCSTR kCursors[] = {Win::IDC_ARROW,    Win::IDC_HAND,     Win::IDC_CROSS,   Win::IDC_WAIT,
+                                           Win::IDC_UPARROW,  Win::IDC_SIZEALL,  Win::IDC_SIZEWE,  Win::IDC_SIZENS,
+                                           Win::IDC_SIZENWSE, Win::IDC_SIZENESW, Win::IDC_NO,      Win::IDC_APPSTARTING,
+                                           Win::IDC_IBEAM};
+    if (index < 0 || index >= static_cast<int>(sizeof kCursors / sizeof kCursors[0]))
+        return nullptr;
+    return Win::LoadCursorA(nullptr, kCursors[index]);
+}
+
+Win::HCURSOR LoadCursorFromFile(const char* path)
+{
+    return path ? Win::LoadCursorFromFileA(path) : nullptr;
+}
+
+void GetWidgetOrWindowSize(Core::C2DSize& size, NativeWindow window)
+{
+    GetWindowSize(size, window);
+    const double scale = GetScaleFactor(window);
+    size = Core::C2DSize(DeviceToLogical(size.width, scale), DeviceToLogical(size.height, scale));
 }
 
 Core::IMessageBoxProvider& GetPlatformMessageBoxes()

@@ -58,6 +58,19 @@ bool IsMouseButtonPressed(int button);
 // The top-left position at which the rectangle lies inside the virtual screen.
 void ClipToVirtualScreen(Core::C2DPoint& point, const Core::C2DRectangle& rectangle);
 
+// Cursors. Standard indices 0 arrow, 1 hand, 2 cross, 3 wait, 4 up arrow, 5 move, 6 west-east,
+// 7 north-south, 8 north-west to south-east, 9 north-east to south-west, 10 not allowed, 11 working in
+// the background, 12 text I-beam; other indices give null.
+Win::HCURSOR GetCurrentCursor();
+// Makes the cursor current unless it already is.
+void SetCurrentCursor(Win::HCURSOR cursor);
+Win::HCURSOR GetStandardCursor(int index);
+// Null for a null path or a file that is not a cursor.
+Win::HCURSOR LoadCursorFromFile(const char* path);
+
+// The logical size of the window: the outer size of a child window, the client size of a top-level one.
+void GetWidgetOrWindowSize(Core::C2DSize& size, NativeWindow window);
+
 // Device pixels to logical units: divided by the scale and rounded half away from zero.
 int DeviceToLogical(int pixels, double scale);
 

@@ -1,5 +1,6 @@
 #include "gui/PlatformShims.h"
 
+#include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace Tessik;
 using namespace Tessik::GUI;
@@ -77,6 +80,8 @@ TEST(PlatformShimsTest, WindowSizesPositionsParentsAndOpacity)
     EXPECT_EQ(GetScaleFactor(nullptr), 1.0);
     Core::C2DSize size;
     GetWindowSize(size, child);
+    EXPECT_EQ(size, Core::C2DSize(20, 10));
+    GetWidgetOrWindowSize(size, child);
     EXPECT_EQ(size, Core::C2DSize(20, 10));
     SetWindowSize(top, Core::C2DSize(300, 150));
     GetWindowLogicalOuterSize(size, top);
@@ -153,4 +158,37 @@ TEST(PlatformShimsTest, KeysButtonsAndTheVirtualScreen)
         EXPECT_EQ(point, c.expected) << c.rect.x << "," << c.rect.y;
     }
     Win::SetScreenRects(Win::RECT{}, Win::RECT{});
+}
+
+TEST(PlatformShimsTest, StandardAndFileCursors)
+{
+    const Win::HCURSOR arrow = GetStandardCursor(0);
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(GetStandardCursor(0), arrow); // shared
+    Win::CursorInfo info;
+    ASSERT_TRUE(Win::GetCursorInfoOf(GetStandardCursor(12), &info));
+    EXPECT_EQ(info.systemId, 32513);
+    ASSERT_TRUE(Win::GetCursorInfoOf(GetStandardCursor(1), &info));
+    EXPECT_EQ(info.systemId, 32649);
+    EXPECT_EQ(GetStandardCursor(13), nullptr);
+    EXPECT_EQ(GetStandardCursor(-1), nullptr);
+    SetCurrentCursor(arrow);
+    EXPECT_EQ(GetCurrentCursor(), arrow);
+
+    // A minimal cursor file: header, one entry (32 x 32, hot spot 15,15), a 4-byte image.
+    const std::string path = "/tmp/tessik_cursor_" + std::to_string(getpid()) + ".cur";
+    const unsigned char file[] = {0, 0, 2, 0, 1, 0, 32, 32, 0, 0, 15, 0, 15, 0, 4, 0, 0, 0, 22, 0, 0, 0, 1, 2, 3, 4};
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file), sizeof file);
+    const Win::HCURSOR loaded = LoadCursorFromFile(path.c_str());
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(Win::GetCursorInfoOf(loaded, &info));
+    EXPECT_EQ(info.hotSpotX, 15);
+    EXPECT_EQ(info.width, 32);
+    std::ofstream(path, std::ios::binary) << "not a cursor";
+    EXPECT_EQ(LoadCursorFromFile(path.c_str()), nullptr);
+    EXPECT_EQ(LoadCursorFromFile(nullptr), nullptr);
+    std::remove(path.c_str());
+    SetCurrentCursor(loaded);
+    EXPECT_TRUE(Win::DestroyCursor(loaded));
+    EXPECT_EQ(GetCurrentCursor(), nullptr);
 }
