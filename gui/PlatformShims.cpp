@@ -95,6 +95,18 @@ int ShowCustomMessageBox(const CMessageBoxDescription& description)
     }
 }
 
+NativeWindow GetActiveWindowForDialogs()
+{
+    const NativeWindow active = Win::GetActiveWindow();
+    return active ? Win::GetLastActivePopup(active) : nullptr;
+}
+
+void GetMousePosition(Core::C2DPoint& point)
+{
+    Win::POINT p;
+    point = Win::GetCursorPos(&p) ? Core::C2DPoint(p.x, p.y) : Core::C2DPoint();
+}
+
 NativeWindow GetParentWindow(NativeWindow window)
 {
     return window && IsChildWindow(window) ? Win::GetParent(window) : nullptr;

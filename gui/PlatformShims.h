@@ -29,6 +29,11 @@ struct CMessageBoxDescription {
 // A box with up to four buttons of its own; the index of the button pressed, or -1.
 int ShowCustomMessageBox(const CMessageBoxDescription& description);
 
+// The last active pop-up of the active window, or null when no window is active.
+NativeWindow GetActiveWindowForDialogs();
+// The pointer position in screen coordinates.
+void GetMousePosition(Core::C2DPoint& point);
+
 // The parent when the window is a child window, else null.
 NativeWindow GetParentWindow(NativeWindow window);
 // The window's DPI / 96 where it has one; 1.0 for a null window and in the display-less core.

@@ -13,6 +13,7 @@ struct InputState {
     bool swapped = false;
     RECT virtualScreen;
     RECT primaryScreen;
+    POINT cursor;
 };
 
 InputState& State()
@@ -76,6 +77,24 @@ int GetSystemMetrics(int index)
     case SM_CYVIRTUALSCREEN: return state.virtualScreen.bottom - state.virtualScreen.top;
     default: return 0;
     }
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    if (!point)
+        return FALSE;
+    InputState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    *point = state.cursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    InputState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.cursor = POINT{x, y};
+    return TRUE;
 }
 
 BOOL SwapMouseButton(BOOL swap)

@@ -31,6 +31,9 @@ constexpr int SM_CXVIRTUALSCREEN = 78;
 constexpr int SM_CYVIRTUALSCREEN = 79;
 
 int GetSystemMetrics(int index);
+// The pointer position in screen coordinates, as the back end last reported it.
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
 // Exchanges the primary and secondary buttons; returns whether they were exchanged before.
 BOOL SwapMouseButton(BOOL swap);
 // The back end reports the screens it found: the bounds of all of them and of the primary one.

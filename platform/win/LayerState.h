@@ -86,6 +86,7 @@ struct Window {
     std::map<std::string, HANDLE> properties;
     std::shared_ptr<ThreadQueue> queue;
     bool destroying = false;
+    HWND lastActivePopup = nullptr; // of an owner: the owned window that was active last
     COLORREF layeredKey = 0;
     BYTE layeredAlpha = 255;
     DWORD layeredFlags = 0;
@@ -103,6 +104,7 @@ struct LayerState {
     std::vector<std::shared_ptr<WindowClass>> classes;
     std::vector<HWND> topLevel;    // z-order, topmost first
     std::vector<HWND> messageOnly;
+    std::map<DWORD, HWND> activeWindows; // by thread
     std::uintptr_t nextHandle = 0x10010;
     ATOM nextClassAtom = 0xC000;
     std::map<std::string, Atom> atoms; // by upper-case name

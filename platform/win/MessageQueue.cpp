@@ -101,12 +101,19 @@ void ThreadEnded(const std::shared_ptr<ThreadQueue>& queue)
                 unlink(state.topLevel);
             else if (Window* p = FindLocked(window->parent))
                 unlink(p->children);
-            for (auto& entry : state.windows)
+            for (auto& entry : state.windows) {
                 if (entry.second->owner == hwnd)
                     entry.second->owner = nullptr;
+                if (entry.second->lastActivePopup == hwnd)
+                    entry.second->lastActivePopup = nullptr;
+            }
             window->windowClass->windows--;
             state.windows.erase(reinterpret_cast<std::uintptr_t>(hwnd));
         }
+    }
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.activeWindows.erase(queue->threadId);
     }
     std::deque<std::shared_ptr<SentMessage>> waiting;
     {

@@ -170,9 +170,14 @@ void RemoveWindow(HWND hwnd)
             c->parent = nullptr;
             InsertTopLevelLocked(state.topLevel, child, false);
         }
-    for (auto& entry : state.windows)
+    for (auto& entry : state.windows) {
         if (entry.second->owner == hwnd)
             entry.second->owner = nullptr;
+        if (entry.second->lastActivePopup == hwnd)
+            entry.second->lastActivePopup = nullptr;
+    }
+    for (auto it = state.activeWindows.begin(); it != state.activeWindows.end();)
+        it = it->second == hwnd ? state.activeWindows.erase(it) : std::next(it);
     window->windowClass->windows--;
     state.windows.erase(reinterpret_cast<std::uintptr_t>(hwnd));
 }
@@ -997,6 +1002,66 @@ BOOL IsWindowEnabled(HWND hwnd)
     std::lock_guard<std::mutex> lock(state.mutex);
     Window* window = FindLocked(hwnd);
     return window && !(window->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+HWND SetActiveWindow(HWND hwnd)
+{
+    const DWORD thread = GetCurrentThreadId();
+    HWND previous = nullptr;
+    {
+        LayerState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        Window* window = FindLocked(hwnd);
+        // Only top-level windows of the calling thread can be active.
+        if (hwnd && (!window || window->queue->threadId != thread || (window->style & WS_CHILD) ||
+                     window->parent == HWND_MESSAGE)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        auto it = state.activeWindows.find(thread);
+        previous = it == state.activeWindows.end() ? nullptr : it->second;
+        if (previous == hwnd)
+            return previous;
+        if (hwnd)
+            state.activeWindows[thread] = hwnd;
+        else
+            state.activeWindows.erase(thread);
+        if (window && window->owner)
+            for (Window* owner = FindLocked(window->owner); owner; owner = FindLocked(owner->owner))
+                owner->lastActivePopup = hwnd;
+    }
+    if (previous && IsWindow(previous))
+        SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
+    if (hwnd)
+        SendMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+    return previous;
+}
+
+HWND GetActiveWindow()
+{
+    LayerState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto it = state.activeWindows.find(GetCurrentThreadId());
+    return it == state.activeWindows.end() ? nullptr : it->second;
+}
+
+HWND GetLastActivePopup(HWND hwnd)
+{
+    LayerState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    Window* window = FindLocked(hwnd);
+    if (!window)
+        return nullptr;
+    return window->lastActivePopup && FindLocked(window->lastActivePopup) ? window->lastActivePopup : hwnd;
+}
+
+DWORD GetSysColor(int index)
+{
+    switch (index) {
+    case COLOR_WINDOW: return 0x00FFFFFF;
+    case COLOR_WINDOWTEXT: return 0x00000000;
+    default: return 0;
+    }
 }
 
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags)

@@ -76,6 +76,20 @@ BOOL IsWindowVisible(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 
+// Activation, per thread: WM_ACTIVATE (WA_INACTIVE to the old window, WA_ACTIVE to the new one).
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr WPARAM WA_INACTIVE = 0;
+constexpr WPARAM WA_ACTIVE = 1;
+HWND SetActiveWindow(HWND window);
+HWND GetActiveWindow();
+// The owned window that was active last, or the window itself.
+HWND GetLastActivePopup(HWND window);
+
+// System colours: the layer's plain scheme, black text on white.
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWTEXT = 8;
+DWORD GetSysColor(int index);
+
 // Layered windows: alpha kept for the back end; requires WS_EX_LAYERED.
 BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags);
 BOOL GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* flags);

@@ -111,8 +111,24 @@ TEST(PlatformShimsTest, WindowSizesPositionsParentsAndOpacity)
     EXPECT_EQ(DeviceToLogical(30, 1.5), 20);
     EXPECT_EQ(DeviceToLogical(45, 1.5), 30);
     EXPECT_EQ(DeviceToLogical(-3, 2.0), -2);
+    // Dialogs go to the last active pop-up of the active window.
+    EXPECT_EQ(GetActiveWindowForDialogs(), nullptr);
+    const Win::HWND popup = Win::CreateWindowExA(0, "ShimsClass", "", Win::WS_POPUP, 0, 0, 10, 10, other, nullptr,
+                                                 nullptr, nullptr);
+    Win::SetActiveWindow(other);
+    EXPECT_EQ(GetActiveWindowForDialogs(), other);
+    Win::SetActiveWindow(popup);
+    Win::SetActiveWindow(other);
+    EXPECT_EQ(GetActiveWindowForDialogs(), popup);
+    Win::DestroyWindow(popup);
+    EXPECT_EQ(GetActiveWindowForDialogs(), other);
+    EXPECT_EQ(Win::SetActiveWindow(child), nullptr); // a child window cannot be active
+    Win::SetCursorPos(12, 34);
+    GetMousePosition(point);
+    EXPECT_EQ(point, Core::C2DPoint(12, 34));
     Win::DestroyWindow(top);
     Win::DestroyWindow(other);
+    EXPECT_EQ(GetActiveWindowForDialogs(), nullptr);
 }
 
 TEST(PlatformShimsTest, KeysButtonsAndTheVirtualScreen)

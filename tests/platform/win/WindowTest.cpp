@@ -27,7 +27,7 @@ bool Recorded(UINT message)
 {
     return message == WM_NCCREATE || message == WM_CREATE || message == WM_SIZE || message == WM_MOVE ||
            message == WM_SHOWWINDOW || message == WM_DESTROY || message == WM_NCDESTROY ||
-           message == WM_ENABLE || message >= WM_USER;
+           message == WM_ENABLE || message == WM_ACTIVATE || message >= WM_USER;
 }
 
 LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -400,6 +400,21 @@ TEST_F(WindowTest, TimersFireWhenDueWithoutMakingUpLateRuns)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
     SetTickSource(nullptr);
+}
+
+TEST_F(WindowTest, ActivationTellsBothWindows)
+{
+    HWND a = Make();
+    HWND b = Make();
+    g_events.clear();
+    EXPECT_EQ(SetActiveWindow(a), nullptr);
+    EXPECT_EQ(SetActiveWindow(b), a);
+    EXPECT_EQ(GetActiveWindow(), b);
+    const std::vector<Event> expected{{a, WM_ACTIVATE}, {a, WM_ACTIVATE}, {b, WM_ACTIVATE}};
+    EXPECT_EQ(g_events, expected);
+    DestroyWindow(b);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), 0x00FFFFFFu);
 }
 
 TEST_F(WindowTest, WaitingLooksOnlyAtNewMessages)
