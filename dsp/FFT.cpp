@@ -3,6 +3,8 @@
 // size, so that any size up to the one the table was built for runs without rebuilding it.
 #include "dsp/FFT.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 namespace Tessik::Audio::DSP::Algorithm {
@@ -91,75 +93,83 @@ void BuildPostTable(int nc, int* ip, T* c) {
   }
 }
 
+// The complex stages keep one complex value per SSE2 register (part of every x86-64 processor).
+using V = __m128d;
+
+inline V Load(const double* p) { return _mm_loadu_pd(p); }
+inline void Store(double* p, V v) { _mm_storeu_pd(p, v); }
+inline V Swap(V x) { return _mm_shuffle_pd(x, x, 1); }
+inline V NegateLow(V x) { return _mm_xor_pd(x, _mm_set_pd(0.0, -0.0)); }
+inline V NegateHigh(V x) { return _mm_xor_pd(x, _mm_set_pd(-0.0, 0.0)); }
+inline V TimesI(V x) { return NegateLow(Swap(x)); }  // i * (r, i) = (-i, r)
+
+// A twiddle factor prepared for multiplication: (wr, wr) and (-wi, wi).
+struct Twiddle {
+  V re, im;
+};
+inline Twiddle MakeTwiddle(V w) { return {_mm_unpacklo_pd(w, w), NegateLow(_mm_unpackhi_pd(w, w))}; }
+inline Twiddle MakeTwiddle(double wr, double wi) { return {_mm_set1_pd(wr), _mm_set_pd(wi, -wi)}; }
+inline V Multiply(V x, const Twiddle& w) { return _mm_add_pd(_mm_mul_pd(x, w.re), _mm_mul_pd(Swap(x), w.im)); }
+
 // One radix-4 split-radix butterfly at k of a block with quarter length q (in complex points).
-template <class T>
-inline void Butterfly(T* a, int k, int q, T wr, T wi, T w3r, T w3i) {
-  T* p0 = a + 2 * k;
-  T* p1 = p0 + 2 * q;
-  T* p2 = p1 + 2 * q;
-  T* p3 = p2 + 2 * q;
-  const T t0r = p0[0] - p2[0], t0i = p0[1] - p2[1];
-  const T t1r = p1[0] - p3[0], t1i = p1[1] - p3[1];
-  p0[0] += p2[0];
-  p0[1] += p2[1];
-  p1[0] += p3[0];
-  p1[1] += p3[1];
-  const T ur = t0r - t1i, ui = t0i + t1r;  // t0 + i t1
-  const T vr = t0r + t1i, vi = t0i - t1r;  // t0 - i t1
-  p2[0] = ur * wr - ui * wi;
-  p2[1] = ur * wi + ui * wr;
-  p3[0] = vr * w3r - vi * w3i;
-  p3[1] = vr * w3i + vi * w3r;
+inline void Butterfly(double* a, int k, int q, const Twiddle& w1, const Twiddle& w3) {
+  double* p0 = a + 2 * k;
+  double* p1 = p0 + 2 * q;
+  double* p2 = p1 + 2 * q;
+  double* p3 = p2 + 2 * q;
+  const V x0 = Load(p0), x1 = Load(p1), x2 = Load(p2), x3 = Load(p3);
+  const V t0 = _mm_sub_pd(x0, x2);
+  const V t1 = TimesI(_mm_sub_pd(x1, x3));
+  Store(p0, _mm_add_pd(x0, x2));
+  Store(p1, _mm_add_pd(x1, x3));
+  Store(p2, Multiply(_mm_add_pd(t0, t1), w1));
+  Store(p3, Multiply(_mm_sub_pd(t0, t1), w3));
 }
 
-template <class T>
-inline void Butterfly0(T* a, int q) {
-  T* p1 = a + 2 * q;
-  T* p2 = p1 + 2 * q;
-  T* p3 = p2 + 2 * q;
-  const T t0r = a[0] - p2[0], t0i = a[1] - p2[1];
-  const T t1r = p1[0] - p3[0], t1i = p1[1] - p3[1];
-  a[0] += p2[0];
-  a[1] += p2[1];
-  p1[0] += p3[0];
-  p1[1] += p3[1];
-  p2[0] = t0r - t1i;
-  p2[1] = t0i + t1r;
-  p3[0] = t0r + t1i;
-  p3[1] = t0i - t1r;
+inline void Butterfly0(double* a, int q) {
+  double* p1 = a + 2 * q;
+  double* p2 = p1 + 2 * q;
+  double* p3 = p2 + 2 * q;
+  const V x0 = Load(a), x1 = Load(p1), x2 = Load(p2), x3 = Load(p3);
+  const V t0 = _mm_sub_pd(x0, x2);
+  const V t1 = TimesI(_mm_sub_pd(x1, x3));
+  Store(a, _mm_add_pd(x0, x2));
+  Store(p1, _mm_add_pd(x1, x3));
+  Store(p2, _mm_add_pd(t0, t1));
+  Store(p3, _mm_sub_pd(t0, t1));
 }
 
-template <class T>
-inline void Kernel2(T* a) {
-  const T r = a[0] - a[2], i = a[1] - a[3];
-  a[0] += a[2];
-  a[1] += a[3];
-  a[2] = r;
-  a[3] = i;
+inline void Kernel2(double* a) {
+  const V x0 = Load(a), x1 = Load(a + 2);
+  Store(a, _mm_add_pd(x0, x1));
+  Store(a + 2, _mm_sub_pd(x0, x1));
 }
 
-template <class T>
-inline void Kernel4(T* a) {
-  Butterfly0(a, 1);
-  Kernel2(a);
+inline void Kernel4(double* a) {
+  const V x0 = Load(a), x1 = Load(a + 2), x2 = Load(a + 4), x3 = Load(a + 6);
+  const V s0 = _mm_add_pd(x0, x2), s1 = _mm_add_pd(x1, x3);
+  const V t0 = _mm_sub_pd(x0, x2);
+  const V t1 = TimesI(_mm_sub_pd(x1, x3));
+  Store(a, _mm_add_pd(s0, s1));
+  Store(a + 2, _mm_sub_pd(s0, s1));
+  Store(a + 4, _mm_add_pd(t0, t1));
+  Store(a + 6, _mm_sub_pd(t0, t1));
 }
 
-template <class T>
-inline void Kernel8(T* a, T c45) {
+inline void Kernel8(double* a, double c45) {
   Butterfly0(a, 2);
-  Butterfly(a, 1, 2, c45, c45, -c45, c45);
+  Butterfly(a, 1, 2, MakeTwiddle(c45, c45), MakeTwiddle(-c45, c45));
   Kernel4(a);
   Kernel2(a + 8);
   Kernel2(a + 12);
 }
 
 // c8, s8: cos and sin of pi/8.
-template <class T>
-inline void Kernel16(T* a, T c45, T c8, T s8) {
+inline void Kernel16(double* a, double c45, double c8, double s8) {
   Butterfly0(a, 4);
-  Butterfly(a, 1, 4, c8, s8, s8, c8);
-  Butterfly(a, 2, 4, c45, c45, -c45, c45);
-  Butterfly(a, 3, 4, s8, c8, -c8, -s8);
+  Butterfly(a, 1, 4, MakeTwiddle(c8, s8), MakeTwiddle(s8, c8));
+  Butterfly(a, 2, 4, MakeTwiddle(c45, c45), MakeTwiddle(-c45, c45));
+  Butterfly(a, 3, 4, MakeTwiddle(s8, c8), MakeTwiddle(-c8, -s8));
   Kernel8(a, c45);
   Kernel4(a + 16);
   Kernel4(a + 24);
@@ -167,47 +177,46 @@ inline void Kernel16(T* a, T c45, T c8, T s8) {
 
 // One split-radix stage over a block of np complex points (np >= 32), twiddles from its sub-table wt.
 // Odd k take the midpoint of their even neighbours, scaled back to the unit circle; k above q/2 use
-// the symmetry w^(q-k) = i * conj(w^k).
-template <class T>
-void Stage(T* a, int np, const T* wt) {
+// the symmetries w^(q-k) = i * conj(w^k) and w^(3(q-k)) = -i * conj(w^(3k)).
+void Stage(double* a, int np, const double* wt) {
   const int q = np >> 2;
   const int qh = q >> 1;
-  const T c45 = wt[1], sc1 = wt[2], sc3 = wt[3];
+  const V sc1 = _mm_set1_pd(wt[2]), sc3 = _mm_set1_pd(wt[3]);
+  const V w45 = _mm_set1_pd(wt[1]);   // w^(q/2)
+  const V w45x3 = NegateLow(w45);     // w^(3q/2)
   Butterfly0(a, q);
-  T er = 1, ei = 0, e3r = 1, e3i = 0;
+  V e = _mm_set_pd(0.0, 1.0), e3 = e;
   for (int k = 2; k < qh; k += 2) {
-    const T nr = wt[2 * k], ni = wt[2 * k + 1], n3r = wt[2 * k + 2], n3i = -wt[2 * k + 3];
-    const T orr = (er + nr) * sc1, oi = (ei + ni) * sc1;
-    const T o3r = (e3r + n3r) * sc3, o3i = (e3i + n3i) * sc3;
-    Butterfly(a, k - 1, q, orr, oi, o3r, o3i);
-    Butterfly(a, q - k + 1, q, oi, orr, -o3i, -o3r);
-    Butterfly(a, k, q, nr, ni, n3r, n3i);
-    Butterfly(a, q - k, q, ni, nr, -n3i, -n3r);
-    er = nr;
-    ei = ni;
-    e3r = n3r;
-    e3i = n3i;
+    const V n = Load(wt + 2 * k);
+    const V n3 = NegateHigh(Load(wt + 2 * k + 2));
+    const V o = _mm_mul_pd(_mm_add_pd(e, n), sc1);
+    const V o3 = _mm_mul_pd(_mm_add_pd(e3, n3), sc3);
+    Butterfly(a, k - 1, q, MakeTwiddle(o), MakeTwiddle(o3));
+    Butterfly(a, q - k + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), _mm_set1_pd(-0.0))));
+    Butterfly(a, k, q, MakeTwiddle(n), MakeTwiddle(n3));
+    Butterfly(a, q - k, q, MakeTwiddle(Swap(n)), MakeTwiddle(_mm_xor_pd(Swap(n3), _mm_set1_pd(-0.0))));
+    e = n;
+    e3 = n3;
   }
-  const T orr = (er + c45) * sc1, oi = (ei + c45) * sc1;
-  const T o3r = (e3r - c45) * sc3, o3i = (e3i + c45) * sc3;
-  Butterfly(a, qh - 1, q, orr, oi, o3r, o3i);
-  Butterfly(a, qh + 1, q, oi, orr, -o3i, -o3r);
-  Butterfly(a, qh, q, c45, c45, -c45, c45);
+  const V o = _mm_mul_pd(_mm_add_pd(e, w45), sc1);
+  const V o3 = _mm_mul_pd(_mm_add_pd(e3, w45x3), sc3);
+  Butterfly(a, qh - 1, q, MakeTwiddle(o), MakeTwiddle(o3));
+  Butterfly(a, qh + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), _mm_set1_pd(-0.0))));
+  Butterfly(a, qh, q, MakeTwiddle(w45), MakeTwiddle(w45x3));
 }
 
 // Depth first, so that blocks of a few hundred points are finished while they are in cache.
-template <class T>
-void SplitRadix(T* a, int np, const T* w, int nw) {
+void SplitRadix(double* a, int np, const double* w, int nw) {
   if (np > 16) {
     Stage(a, np, w + nw - np / 2);
     SplitRadix(a, np / 2, w, nw);
     SplitRadix(a + np, np / 4, w, nw);
     SplitRadix(a + np + np / 2, np / 4, w, nw);
   } else if (np == 16) {
-    const T* w16 = w + nw - 8;
+    const double* w16 = w + nw - 8;
     Kernel16(a, w16[1], w16[2], w16[3]);
   } else if (np == 8) {
-    Kernel8(a, T(0.70710678118654752440));
+    Kernel8(a, 0.70710678118654752440);
   } else if (np == 4) {
     Kernel4(a);
   } else if (np == 2) {
@@ -215,13 +224,10 @@ void SplitRadix(T* a, int np, const T* w, int nw) {
   }
 }
 
-template <class T>
-inline void SwapComplex(T* a, int i, int j) {
-  const T r = a[i], im = a[i + 1];
-  a[i] = a[j];
-  a[i + 1] = a[j + 1];
-  a[j] = r;
-  a[j + 1] = im;
+inline void SwapComplex(double* a, int i, int j) {
+  const V x = Load(a + i);
+  Store(a + i, Load(a + j));
+  Store(a + j, x);
 }
 
 constexpr int kReverse8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -240,7 +246,8 @@ void BitReverseSmall(T* a, int np) {
 }
 
 // np = m * s * m points, s = 8 or 16: index (x, y, z) with x, z < m and y < s maps to
-// (rev(z), rev(y), rev(x)); rev over m comes from the table at ip[m .. 2m).
+// (rev(z), rev(y), rev(x)); rev over m comes from the table at ip[m .. 2m). Each pair is swapped once:
+// from the index whose x is below rev(z), or, when x = rev(z), whose y is below rev(y).
 template <class T>
 void BitReverse(T* a, int np, const int* ip) {
   int m = 2;
@@ -249,17 +256,24 @@ void BitReverse(T* a, int np, const int* ip) {
   const int* table = ip + m;
   const int s = np / (m * m);
   const int* revS = s == 8 ? kReverse8 : kReverse16;
-  const int rowStride = 2 * s * m;  // array offset of x
+  const int rowStride = 2 * s * m;  // array offset of one step in x
+  const int yStride = 2 * m;
+  const int unit = 8 * m;  // table[k] = unit * rev(k)
   for (int x = 0; x < m; ++x) {
-    const int rx = table[x] / (4 * m);  // 2 * rev(x)
+    const int rx = 2 * table[x] / unit;
     for (int z = 0; z < m; ++z) {
+      const int rz = table[z] / unit;
+      if (rz < x)
+        continue;
       const int j0 = x * rowStride + 2 * z;
-      const int r0 = table[z] * s / 4 + rx;  // rev(z) * rowStride + 2 rev(x)
-      for (int y = 0; y < s; ++y) {
-        const int j = j0 + 2 * m * y;
-        const int r = r0 + 2 * m * revS[y];
-        if (j < r)
-          SwapComplex(a, j, r);
+      const int r0 = rz * rowStride + rx;
+      if (rz > x) {
+        for (int y = 0; y < s; ++y)
+          SwapComplex(a, j0 + yStride * y, r0 + yStride * revS[y]);
+      } else {
+        for (int y = 0; y < s; ++y)
+          if (y < revS[y])
+            SwapComplex(a, j0 + yStride * y, r0 + yStride * revS[y]);
       }
     }
   }
