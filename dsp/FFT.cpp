@@ -3,7 +3,7 @@
 // size, so that any size up to the one the table was built for runs without rebuilding it.
 #include "dsp/FFT.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 
@@ -205,10 +205,65 @@ void Stage(double* a, int np, const double* wt) {
   Butterfly(a, qh, q, MakeTwiddle(w45), MakeTwiddle(w45x3));
 }
 
+// The same stage with two complex values per AVX register, for processors that have AVX2 and FMA.
+// Odd k and the following even k are neighbours in memory, and so are their mirrors.
+using V2 = __m256d;
+
+__attribute__((target("avx2,fma"))) inline void Butterfly2(double* a, int k, int q, V2 w1, V2 w3) {
+  double* p0 = a + 2 * k;
+  double* p1 = p0 + 2 * q;
+  double* p2 = p1 + 2 * q;
+  double* p3 = p2 + 2 * q;
+  const V2 x0 = _mm256_loadu_pd(p0), x1 = _mm256_loadu_pd(p1);
+  const V2 x2 = _mm256_loadu_pd(p2), x3 = _mm256_loadu_pd(p3);
+  const V2 t0 = _mm256_sub_pd(x0, x2);
+  const V2 d1 = _mm256_sub_pd(x1, x3);
+  const V2 t1 = _mm256_xor_pd(_mm256_permute_pd(d1, 0x5), _mm256_set_pd(0.0, -0.0, 0.0, -0.0));  // i * d1
+  _mm256_storeu_pd(p0, _mm256_add_pd(x0, x2));
+  _mm256_storeu_pd(p1, _mm256_add_pd(x1, x3));
+  const V2 u = _mm256_add_pd(t0, t1), v = _mm256_sub_pd(t0, t1);
+  const V2 u1 = _mm256_mul_pd(_mm256_permute_pd(u, 0x5), _mm256_permute_pd(w1, 0xF));
+  const V2 v3 = _mm256_mul_pd(_mm256_permute_pd(v, 0x5), _mm256_permute_pd(w3, 0xF));
+  _mm256_storeu_pd(p2, _mm256_fmaddsub_pd(u, _mm256_movedup_pd(w1), u1));
+  _mm256_storeu_pd(p3, _mm256_fmaddsub_pd(v, _mm256_movedup_pd(w3), v3));
+}
+
+__attribute__((target("avx2,fma"))) void StageAVX2(double* a, int np, const double* wt) {
+  const int q = np >> 2;
+  const int qh = q >> 1;
+  const V sc1 = _mm_set1_pd(wt[2]), sc3 = _mm_set1_pd(wt[3]);
+  const V w45 = _mm_set1_pd(wt[1]);
+  const V w45x3 = NegateLow(w45);
+  const V minus = _mm_set1_pd(-0.0);
+  Butterfly0(a, q);
+  V e = _mm_set_pd(0.0, 1.0), e3 = e;
+  for (int k = 2; k < qh; k += 2) {
+    const V n = Load(wt + 2 * k);
+    const V n3 = NegateHigh(Load(wt + 2 * k + 2));
+    const V o = _mm_mul_pd(_mm_add_pd(e, n), sc1);
+    const V o3 = _mm_mul_pd(_mm_add_pd(e3, n3), sc3);
+    Butterfly2(a, k - 1, q, _mm256_set_m128d(n, o), _mm256_set_m128d(n3, o3));
+    Butterfly2(a, q - k, q, _mm256_set_m128d(Swap(o), Swap(n)),
+               _mm256_set_m128d(_mm_xor_pd(Swap(o3), minus), _mm_xor_pd(Swap(n3), minus)));
+    e = n;
+    e3 = n3;
+  }
+  const V o = _mm_mul_pd(_mm_add_pd(e, w45), sc1);
+  const V o3 = _mm_mul_pd(_mm_add_pd(e3, w45x3), sc3);
+  Butterfly2(a, qh - 1, q, _mm256_set_m128d(w45, o), _mm256_set_m128d(w45x3, o3));
+  Butterfly(a, qh + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), minus)));
+}
+
+const bool kHasAVX2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+bool g_wideStages = kHasAVX2;
+
 // Depth first, so that blocks of a few hundred points are finished while they are in cache.
 void SplitRadix(double* a, int np, const double* w, int nw) {
   if (np > 16) {
-    Stage(a, np, w + nw - np / 2);
+    if (g_wideStages)
+      StageAVX2(a, np, w + nw - np / 2);
+    else
+      Stage(a, np, w + nw - np / 2);
     SplitRadix(a, np / 2, w, nw);
     SplitRadix(a + np, np / 4, w, nw);
     SplitRadix(a + np + np / 2, np / 4, w, nw);
@@ -345,6 +400,12 @@ void TFFT<T>::SetCount(int n) {
   m_workArea.resize(static_cast<size_t>(std::sqrt(static_cast<float>(n))) + 2);
   m_table.resize(static_cast<size_t>(n));
   m_workArea[0] = 0;
+}
+
+bool Detail::UseWideStages(bool on) {
+  const bool was = g_wideStages;
+  g_wideStages = on && kHasAVX2;
+  return was;
 }
 
 template void RealForwardFFT<double>(int, double*, int*, double*);

@@ -15,6 +15,12 @@ namespace Tessik::Audio::DSP::Algorithm {
 template <class T>
 void RealForwardFFT(int n, T* a, int* ip, T* w);
 
+namespace Detail {
+// Chooses between the AVX2 stages (when the processor has them) and the SSE2 ones, so that tests cover
+// both; returns the previous choice. Not for use while transforms run.
+bool UseWideStages(bool on);
+}  // namespace Detail
+
 template <class T>
 class TFFT {
 public:

@@ -65,7 +65,17 @@ double RelativeError(const std::vector<double>& got, const std::vector<long doub
 
 }  // namespace
 
-TEST(FFTTest, MatchesNaiveDFTForEverySize) {
+class FFTStagesTest : public testing::TestWithParam<bool> {
+protected:
+  void SetUp() override { m_previous = Tessik::Audio::DSP::Algorithm::Detail::UseWideStages(GetParam()); }
+  void TearDown() override { Tessik::Audio::DSP::Algorithm::Detail::UseWideStages(m_previous); }
+  bool m_previous = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(Widths, FFTStagesTest, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
+
+TEST_P(FFTStagesTest, MatchesNaiveDFTForEverySize) {
   for (int n = 2; n <= 32768; n *= 2) {
     SCOPED_TRACE(n);
     TFFT<double> fft;
