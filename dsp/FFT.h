@@ -2,6 +2,8 @@
 // followed by a real post-processing pass. The holder keeps the work areas and rebuilds them lazily.
 #pragma once
 
+#include "core/Containers.h"
+
 #include <vector>
 
 namespace Tessik::Audio::DSP::Algorithm {
@@ -21,15 +23,15 @@ namespace Detail {
 bool UseWideStages(bool on);
 }  // namespace Detail
 
+// The count is the transform size.
 template <class T>
-class TFFT {
+class TFFT : public virtual Containers::IConstCount {
 public:
   TFFT() = default;
-  virtual ~TFFT() = default;
 
   // Changes the transform size; the tables are rebuilt by the first transform of the new size.
   virtual void SetCount(int n);
-  virtual int GetCount() const { return m_n; }
+  int GetCount() const override { return m_n; }
 
   // Transforms n = GetCount() values in place (see RealForwardFFT).
   void Forward(T* data) { RealForwardFFT(m_n, data, m_workArea.data(), m_table.data()); }
