@@ -12,6 +12,14 @@ public:
     virtual ~IConstCount() = default;
 };
 
+// The writable count of a resizable collection.
+class ICount : public virtual IConstCount
+{
+public:
+    virtual void SetCount(int count) = 0;
+    virtual ~ICount() = default;
+};
+
 template <typename I>
 class IConstVector : public virtual IConstCount
 {

@@ -125,8 +125,9 @@ public:
     TDynamicVector& operator=(const TDynamicVector& other)
     {
         if (this != &other) {
-            Base::ReleaseArray();
-            CopyFrom(other);
+            // The capacity follows the strategy, as for any resize; the old elements are overwritten.
+            Base::Resize(other.m_count, true);
+            C::Copy(this->m_data, other.m_data, other.m_count);
         }
         return *this;
     }

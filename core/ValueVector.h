@@ -25,14 +25,14 @@ struct TValueVectorElement<const char*, Core::CCharString>
 };
 
 template <typename T, typename E>
-class ValueVector : public virtual IValueVector<T>
+class ValueVector : public virtual ICount, public virtual IValueVector<T>
 {
 public:
     ValueVector() = default;
     explicit ValueVector(int count) { SetCount(count); }
 
     // New positions hold default values, never values left from an earlier, longer count.
-    virtual void SetCount(int count)
+    void SetCount(int count) override
     {
         const int oldCount = m_values.GetCount();
         for (int i = count; i < oldCount; ++i)

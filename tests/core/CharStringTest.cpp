@@ -49,6 +49,10 @@ TEST(CharString, EmptyShapesReadAlike)
     EXPECT_NE(cleared.GetData(), nullptr);
     EXPECT_EQ(assigned.GetCount(), 1);
 
+    CCharString released("abc");
+    released.Clear(true);  // 0 is below two thirds of the capacity: the buffer goes
+    EXPECT_EQ(released.GetData(), nullptr);
+
     EXPECT_EQ(fresh.Detach(), nullptr);
     // The cleared buffer still holds "abc": detaching hands out the empty text it stands for.
     auto detached = Owned(cleared.Detach());

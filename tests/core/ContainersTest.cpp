@@ -171,8 +171,9 @@ TEST(Containers, ValueAdapterAndValueVector)
     EXPECT_EQ(window.GetCount(), 2);
     EXPECT_STREQ(window.GetValue(1), "two");
 
-    texts.SetCount(2);
-    texts.SetCount(3);
+    Containers::ICount& resizable = texts;
+    resizable.SetCount(2);
+    resizable.SetCount(3);
     EXPECT_STREQ(texts.GetValue(2), "");  // not the old "two"
 
     Containers::ValueVector<double, double> numbers(2);

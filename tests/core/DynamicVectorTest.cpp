@@ -1,4 +1,5 @@
 // Capacities of both growth rules, and what survives a reallocation.
+#include "core/CharString.h"
 #include "core/DynamicVector.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +67,9 @@ TEST(GrowthStrategy, ExponentialGrowthIsAmortised)
 
 TEST(DynamicVector, ReallocationKeepsLeadingElements)
 {
-    TDynamicVector<std::string> v(5);
+    TDynamicVector<CCharString> v(5);
     for (int i = 0; i < 5; ++i)
-        v[i] = std::to_string(i);
+        v[i] = std::to_string(i).c_str();
 
     v.Resize(3, true);  // 3 < 5 - 1: reallocates
     ASSERT_EQ(v.GetCapacity(), 3);
@@ -107,22 +108,23 @@ TEST(DynamicVector, NCVectorDropsElementsOnReallocation)
 
 TEST(DynamicVector, CopiesAreDeep)
 {
-    TDynamicVector<std::string> a(2);
+    TDynamicVector<CCharString> a(2);
     a[0] = "x";
     a[1] = "y";
-    TDynamicVector<std::string> b(a);
+    TDynamicVector<CCharString> b(a);
     EXPECT_EQ(b.GetCount(), 2);
     EXPECT_EQ(b.GetCapacity(), 2);
     b[0] = "changed";
     EXPECT_EQ(a[0], "x");
 
-    TDynamicVector<std::string> c;
-    c = a;
+    TDynamicVector<CCharString> c(6);
+    c = a;  // 2 < 6 - 1: shrinks to the count
     c = c;
     EXPECT_EQ(c.GetCount(), 2);
+    EXPECT_EQ(c.GetCapacity(), 2);
     EXPECT_EQ(c[1], "y");
 
-    TDynamicVector<std::string> moved(std::move(c));
+    TDynamicVector<CCharString> moved(std::move(c));
     EXPECT_EQ(moved[1], "y");
     EXPECT_EQ(c.GetCount(), 0);
     EXPECT_EQ(c.GetData(), nullptr);
