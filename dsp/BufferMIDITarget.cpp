@@ -55,6 +55,7 @@ CBufferMIDITarget& CBufferMIDITarget::operator=(const CBufferMIDITarget& other)
         m_sorted = other.m_sorted;
         m_events = other.m_events;
         ResetViews();
+        m_readLimit = -1;
     }
     return *this;
 }
@@ -114,6 +115,16 @@ void CBufferMIDITarget::Clear()
 {
     m_events.SetCount(0);
     m_sorted = true;
+    ClampReadLimit();
+}
+
+// The limit counts events: once events are dropped it must not reach past the live ones, whose
+// slots beyond the count hold stale events.
+void CBufferMIDITarget::ClampReadLimit()
+{
+    if (m_readLimit > m_events.GetCount())
+        m_readLimit = m_events.GetCount();
+    m_readView.SetCount(m_readLimit);
 }
 
 void CBufferMIDITarget::Sort()
@@ -126,12 +137,14 @@ void CBufferMIDITarget::Sort()
 double CBufferMIDITarget::SetReadLimit(double time)
 {
     Sort();
+    m_readLimit = -1;
     m_readView.SetCount(-1);
     if (!(time >= 0.0))
         return 0.0;
     const int count = m_events.GetCount();
     for (int i = 0; i < count; ++i) {
         if (m_events[i].GetTime() >= time) {
+            m_readLimit = i;
             m_readView.SetCount(i);
             return m_events[i].GetTime();
         }
@@ -151,6 +164,7 @@ void CBufferMIDITarget::Advance(double time)
     m_events.SetCount(count - removed);
     for (int i = 0; i < count - removed; ++i)
         m_events[i].SetTime(m_events[i].GetTime() - time);
+    ClampReadLimit();
 }
 
 } // namespace Tessik::Audio::MIDI

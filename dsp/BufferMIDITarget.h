@@ -46,12 +46,14 @@ private:
     // Room for count live events (growing the array when allowed); the new count.
     int Reserve(int count);
     void ResetViews();
+    void ClampReadLimit();
 
     bool m_grows = false;
     Core::Array<CMIDIEvent> m_events;
     bool m_sorted = true;
     Containers::TConstVectorAdapter<IConstMIDIEvent, Core::Array<CMIDIEvent>> m_readView;
     Containers::TVectorAdapter<IMIDIEvent, Core::Array<CMIDIEvent>> m_writeView;
+    int m_readLimit = -1;  // -1: all live events
 };
 
 } // namespace Tessik::Audio::MIDI

@@ -25,12 +25,12 @@ bool UseWideStages(bool on);
 
 // The count is the transform size.
 template <class T>
-class TFFT : public virtual Containers::IConstCount {
+class TFFT : public virtual Containers::ICount, public virtual Containers::IConstCount {
 public:
   TFFT() = default;
 
   // Changes the transform size; the tables are rebuilt by the first transform of the new size.
-  virtual void SetCount(int n);
+  void SetCount(int n) override;
   int GetCount() const override { return m_n; }
 
   // Transforms n = GetCount() values in place (see RealForwardFFT).
