@@ -1,11 +1,13 @@
 // Our real FFT against FFTW (double precision, measured plans) at the analyser's frame sizes, and our
 // MIDI event sort against std::stable_sort. Benchmark names pair each measurement with its reference:
 // <Subject>/<size> and <Subject>Reference/<size>.
+#include "dsp/BufferMIDITarget.h"
 #include "dsp/FFT.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -68,9 +70,59 @@ void RealFFTReference(benchmark::State& state) {
   fftw_free(in);
 }
 
+// Event times with many repeats (a block's worth of notes on a few sample positions), shuffled.
+std::vector<Tessik::Audio::MIDI::CMIDIEvent> RandomEvents(int n)
+{
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> position(0, std::max(1, n / 4));
+  std::vector<Tessik::Audio::MIDI::CMIDIEvent> events(n);
+  for (int i = 0; i < n; ++i) {
+    events[i].SetTime(position(rng));
+    events[i].GetMutableData()[1] = static_cast<unsigned char>(i & 0x7F);
+  }
+  return events;
+}
+
+// Sorts fresh copies of one input; the copies are made outside the timing, a batch at a time.
+template <class Sort>
+void RunSort(benchmark::State& state, Sort sort)
+{
+  const int n = static_cast<int>(state.range(0));
+  const auto input = RandomEvents(n);
+  const int batch = std::max(1, 65536 / n);
+  std::vector<Tessik::Audio::MIDI::CMIDIEvent> copies(static_cast<size_t>(batch) * n);
+  int next = batch;
+  for (auto _ : state) {
+    if (next == batch) {
+      state.PauseTiming();
+      for (int b = 0; b < batch; ++b)
+        std::copy(input.begin(), input.end(), copies.begin() + static_cast<ptrdiff_t>(b) * n);
+      next = 0;
+      state.ResumeTiming();
+    }
+    sort(copies.data() + static_cast<ptrdiff_t>(next++) * n, n);
+    benchmark::ClobberMemory();
+  }
+}
+
+void EventSort(benchmark::State& state)
+{
+  RunSort(state, [](Tessik::Audio::MIDI::CMIDIEvent* e, int n) { Tessik::Audio::MIDI::SortEvents(e, n); });
+}
+
+void EventSortReference(benchmark::State& state)
+{
+  RunSort(state, [](Tessik::Audio::MIDI::CMIDIEvent* e, int n) {
+    std::stable_sort(e, e + n, [](const auto& a, const auto& b) { return a.GetTime() < b.GetTime(); });
+  });
+}
+
 }  // namespace
 
 BENCHMARK(RealFFT)->RangeMultiplier(2)->Range(2048, 32768);
 BENCHMARK(RealFFTReference)->RangeMultiplier(2)->Range(2048, 32768);
+
+BENCHMARK(EventSort)->RangeMultiplier(4)->Range(16, 16384);
+BENCHMARK(EventSortReference)->RangeMultiplier(4)->Range(16, 16384);
 
 BENCHMARK_MAIN();
