@@ -313,11 +313,13 @@ void BitReverse(T* a, int np, const int* ip) {
   const int* revS = s == 8 ? kReverse8 : kReverse16;
   const int rowStride = 2 * s * m;  // array offset of one step in x
   const int yStride = 2 * m;
-  const int unit = 8 * m;  // table[k] = unit * rev(k)
+  int shift = 3;  // table[k] = 8m * rev(k)
+  while ((1 << shift) < 8 * m)
+    ++shift;
   for (int x = 0; x < m; ++x) {
-    const int rx = 2 * table[x] / unit;
+    const int rx = 2 * (table[x] >> shift);
     for (int z = 0; z < m; ++z) {
-      const int rz = table[z] / unit;
+      const int rz = table[z] >> shift;
       if (rz < x)
         continue;
       const int j0 = x * rowStride + 2 * z;
@@ -344,6 +346,8 @@ void ComplexForward(int n, T* a, const int* ip, int nw, const T* w) {
     BitReverseSmall(a, np);
 }
 
+// For each pair of bins j/2 and (n - j)/2: with D = a_j - conj(a_k) and W = (0.5 - c[nc - kk], c[kk]),
+// y = W * D; a_j -= y and a_k += conj(y).
 template <class T>
 void RealPostProcess(int n, T* a, int nc, const T* c) {
   const int m = n >> 1;
@@ -352,16 +356,11 @@ void RealPostProcess(int n, T* a, int nc, const T* c) {
   for (int j = 2; j < m; j += 2) {
     const int k = n - j;
     kk += ks;
-    const T wkr = T(0.5) - c[nc - kk];
-    const T wki = c[kk];
-    const T xr = a[j] - a[k];
-    const T xi = a[j + 1] + a[k + 1];
-    const T yr = wkr * xr - wki * xi;
-    const T yi = wkr * xi + wki * xr;
-    a[j] -= yr;
-    a[j + 1] -= yi;
-    a[k] += yr;
-    a[k + 1] -= yi;
+    const V x = Load(a + j), y = Load(a + k);
+    const V d = _mm_sub_pd(x, NegateHigh(y));
+    const V product = Multiply(d, MakeTwiddle(0.5 - c[nc - kk], c[kk]));
+    Store(a + j, _mm_sub_pd(x, product));
+    Store(a + k, _mm_add_pd(y, NegateHigh(product)));
   }
 }
 
