@@ -88,6 +88,7 @@ int CBufferMIDITarget::Reserve(int count)
 
 bool CBufferMIDITarget::SendEvent(const IConstMIDIEvent& event)
 {
+    Core::CLockGuard guard(m_lock);
     const int count = m_events.GetCount();
     if (Reserve(count + 1) == count)
         return false;
@@ -100,6 +101,7 @@ bool CBufferMIDITarget::SendEvent(const IConstMIDIEvent& event)
 bool CBufferMIDITarget::SendEvents(const IConstMIDIEvents& events)
 {
     const int incoming = events.GetCount();
+    Core::CLockGuard guard(m_lock);
     const int count = m_events.GetCount();
     const int newCount = Reserve(count + incoming);
     if (newCount != count) {

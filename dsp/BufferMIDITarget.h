@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/ContainerAdapters.h"
+#include "core/Lock.h"
 #include "dsp/Array.h"
 #include "dsp/MIDIEvent.h"
 #include "dsp/VectorAdapter.h"
@@ -37,6 +38,10 @@ public:
     // Without growth the buffer takes events only up to its capacity.
     void SetGrows(bool grows) { m_grows = grows; }
     bool Grows() const { return m_grows; }
+    // When set (not owned), additions hold it; reading and sorting never lock, so the owner reads on
+    // the adding thread or serialises both.
+    void SetLock(Core::ILock* lock) { m_lock = lock; }
+    Core::ILock* GetLock() const { return m_lock; }
     int GetCount() const { return m_events.GetCount(); }
     int GetCapacity() const { return m_events.GetCapacity(); }
     bool IsSorted() const { return m_sorted; }
@@ -53,6 +58,7 @@ private:
     bool m_sorted = true;
     Containers::TConstVectorAdapter<IConstMIDIEvent, Core::Array<CMIDIEvent>> m_readView;
     Containers::TVectorAdapter<IMIDIEvent, Core::Array<CMIDIEvent>> m_writeView;
+    Core::ILock* m_lock = nullptr;
     int m_readLimit = -1;  // -1: all live events
 };
 

@@ -221,6 +221,25 @@ TEST(MIDIEventTest, ReadLimitAndAdvance)
     EXPECT_EQ(buffer.GetEvents().Get(0).GetTime(), 3.0);
 }
 
+TEST(MIDIEventTest, AdditionsHoldTheLock)
+{
+    struct CountingLock : Tessik::Core::ILock {
+        void Lock() override { ++locks, ++held; }
+        void Unlock() override { --held; }
+        int locks = 0, held = 0;
+    } lock;
+    CBufferMIDITarget buffer(1);
+    buffer.SetLock(&lock);
+    EXPECT_TRUE(buffer.SendEvent(Event(1)));
+    EXPECT_FALSE(buffer.SendEvent(Event(2)));
+    EXPECT_FALSE(buffer.SendEvents(buffer.GetEvents()));
+    EXPECT_EQ(lock.locks, 3);
+    EXPECT_EQ(lock.held, 0);
+    buffer.SetReadLimit(5);
+    buffer.Advance(1);
+    EXPECT_EQ(lock.locks, 3);
+}
+
 TEST(MIDIEventTest, BufferCopyHasItsOwnEvents)
 {
     CBufferMIDITarget buffer(4);
