@@ -11,86 +11,89 @@ namespace Tessik::Audio::DSP::Algorithm {
 namespace {
 
 // Bit-reversal index table: at level m, ip[m .. 2m) holds 8m * reverse(k) for k < m (array offsets).
-void BuildBitReversalTable(int nw, int* ip) {
-  ip[2] = 0;
-  ip[3] = 16;
-  int m = 2;
-  for (int l = nw; l > 32; l >>= 2) {
-    const int m2 = m << 1;
-    const int q = m2 << 3;
-    for (int j = m; j < m2; ++j) {
-      const int p = ip[j] << 2;
-      ip[m + j] = p;
-      ip[m2 + j] = p + q;
+void BuildBitReversalTable(int nw, int* ip)
+{
+    ip[2] = 0;
+    ip[3] = 16;
+    int m = 2;
+    for (int l = nw; l > 32; l >>= 2) {
+        const int m2 = m << 1;
+        const int q = m2 << 3;
+        for (int j = m; j < m2; ++j) {
+            const int p = ip[j] << 2;
+            ip[m + j] = p;
+            ip[m2 + j] = p + q;
+        }
+        m = m2;
     }
-    m = m2;
-  }
 }
 
 // Twiddle table for complex stages of up to 2 * nw points. The sub-table of a stage of N points sits at
 // w[nw - N/2]: w[0] = 1, w[1] = cos(pi/4), then either cos/sin of 2*pi/N (N = 16) or the two midpoint
 // scales 0.5/cos(2d) and 0.5/cos(6d) followed by (cos, sin, cos 3x, -sin 3x) for every even k < N/8.
 template <class T>
-void BuildTwiddleTable(int nw, int* ip, T* w) {
-  ip[0] = nw;
-  ip[1] = 1;
-  if (nw <= 2)
-    return;
-  int nwh = nw >> 1;
-  const T delta = std::atan(T(1)) / nwh;
-  w[0] = 1;
-  w[1] = std::cos(delta * nwh);
-  if (nwh == 4) {
-    w[2] = std::cos(delta * 2);
-    w[3] = std::sin(delta * 2);
-  } else if (nwh > 4) {
-    BuildBitReversalTable(nw, ip);
-    w[2] = T(0.5) / std::cos(delta * 2);
-    w[3] = T(0.5) / std::cos(delta * 6);
-    for (int j = 4; j < nwh; j += 4) {
-      w[j] = std::cos(delta * j);
-      w[j + 1] = std::sin(delta * j);
-      w[j + 2] = std::cos(3 * delta * j);
-      w[j + 3] = -std::sin(3 * delta * j);
-    }
-  }
-  int nw0 = 0;
-  while (nwh > 2) {
-    const int nw1 = nw0 + nwh;
-    nwh >>= 1;
-    w[nw1] = 1;
-    w[nw1 + 1] = w[1];
+void BuildTwiddleTable(int nw, int* ip, T* w)
+{
+    ip[0] = nw;
+    ip[1] = 1;
+    if (nw <= 2)
+        return;
+    int nwh = nw >> 1;
+    const T delta = std::atan(T(1)) / nwh;
+    w[0] = 1;
+    w[1] = std::cos(delta * nwh);
     if (nwh == 4) {
-      w[nw1 + 2] = w[nw0 + 4];
-      w[nw1 + 3] = w[nw0 + 5];
+        w[2] = std::cos(delta * 2);
+        w[3] = std::sin(delta * 2);
     } else if (nwh > 4) {
-      w[nw1 + 2] = T(0.5) / w[nw0 + 4];
-      w[nw1 + 3] = T(0.5) / w[nw0 + 6];
-      for (int j = 4; j < nwh; j += 4) {
-        w[nw1 + j] = w[nw0 + 2 * j];
-        w[nw1 + j + 1] = w[nw0 + 2 * j + 1];
-        w[nw1 + j + 2] = w[nw0 + 2 * j + 2];
-        w[nw1 + j + 3] = w[nw0 + 2 * j + 3];
-      }
+        BuildBitReversalTable(nw, ip);
+        w[2] = T(0.5) / std::cos(delta * 2);
+        w[3] = T(0.5) / std::cos(delta * 6);
+        for (int j = 4; j < nwh; j += 4) {
+            w[j] = std::cos(delta * j);
+            w[j + 1] = std::sin(delta * j);
+            w[j + 2] = std::cos(3 * delta * j);
+            w[j + 3] = -std::sin(3 * delta * j);
+        }
     }
-    nw0 = nw1;
-  }
+    int nw0 = 0;
+    while (nwh > 2) {
+        const int nw1 = nw0 + nwh;
+        nwh >>= 1;
+        w[nw1] = 1;
+        w[nw1 + 1] = w[1];
+        if (nwh == 4) {
+            w[nw1 + 2] = w[nw0 + 4];
+            w[nw1 + 3] = w[nw0 + 5];
+        } else if (nwh > 4) {
+            w[nw1 + 2] = T(0.5) / w[nw0 + 4];
+            w[nw1 + 3] = T(0.5) / w[nw0 + 6];
+            for (int j = 4; j < nwh; j += 4) {
+                w[nw1 + j] = w[nw0 + 2 * j];
+                w[nw1 + j + 1] = w[nw0 + 2 * j + 1];
+                w[nw1 + j + 2] = w[nw0 + 2 * j + 2];
+                w[nw1 + j + 3] = w[nw0 + 2 * j + 3];
+            }
+        }
+        nw0 = nw1;
+    }
 }
 
 // Post-processing table c (at w + nw): c[j] = 0.5 cos(j*d), c[nc - j] = 0.5 sin(j*d), d = pi / (2 nc).
 template <class T>
-void BuildPostTable(int nc, int* ip, T* c) {
-  ip[1] = nc;
-  if (nc <= 1)
-    return;
-  const int nch = nc >> 1;
-  const T delta = std::atan(T(1)) / nch;
-  c[0] = std::cos(delta * nch);
-  c[nch] = T(0.5) * c[0];
-  for (int j = 1; j < nch; ++j) {
-    c[j] = T(0.5) * std::cos(delta * j);
-    c[nc - j] = T(0.5) * std::sin(delta * j);
-  }
+void BuildPostTable(int nc, int* ip, T* c)
+{
+    ip[1] = nc;
+    if (nc <= 1)
+        return;
+    const int nch = nc >> 1;
+    const T delta = std::atan(T(1)) / nch;
+    c[0] = std::cos(delta * nch);
+    c[nch] = T(0.5) * c[0];
+    for (int j = 1; j < nch; ++j) {
+        c[j] = T(0.5) * std::cos(delta * j);
+        c[nc - j] = T(0.5) * std::sin(delta * j);
+    }
 }
 
 // The complex stages keep one complex value per SSE2 register (part of every x86-64 processor).
@@ -101,313 +104,329 @@ inline void Store(double* p, V v) { _mm_storeu_pd(p, v); }
 inline V Swap(V x) { return _mm_shuffle_pd(x, x, 1); }
 inline V NegateLow(V x) { return _mm_xor_pd(x, _mm_set_pd(0.0, -0.0)); }
 inline V NegateHigh(V x) { return _mm_xor_pd(x, _mm_set_pd(-0.0, 0.0)); }
-inline V TimesI(V x) { return NegateLow(Swap(x)); }  // i * (r, i) = (-i, r)
+inline V TimesI(V x) { return NegateLow(Swap(x)); } // i * (r, i) = (-i, r)
 
 // A twiddle factor prepared for multiplication: (wr, wr) and (-wi, wi).
 struct Twiddle {
-  V re, im;
+    V re, im;
 };
-inline Twiddle MakeTwiddle(V w) { return {_mm_unpacklo_pd(w, w), NegateLow(_mm_unpackhi_pd(w, w))}; }
-inline Twiddle MakeTwiddle(double wr, double wi) { return {_mm_set1_pd(wr), _mm_set_pd(wi, -wi)}; }
+inline Twiddle MakeTwiddle(V w) { return { _mm_unpacklo_pd(w, w), NegateLow(_mm_unpackhi_pd(w, w)) }; }
+inline Twiddle MakeTwiddle(double wr, double wi) { return { _mm_set1_pd(wr), _mm_set_pd(wi, -wi) }; }
 inline V Multiply(V x, const Twiddle& w) { return _mm_add_pd(_mm_mul_pd(x, w.re), _mm_mul_pd(Swap(x), w.im)); }
 
-// One radix-4 split-radix butterfly at k of a block with quarter length q (in complex points).
-inline void Butterfly(double* a, int k, int q, const Twiddle& w1, const Twiddle& w3) {
-  double* p0 = a + 2 * k;
-  double* p1 = p0 + 2 * q;
-  double* p2 = p1 + 2 * q;
-  double* p3 = p2 + 2 * q;
-  const V x0 = Load(p0), x1 = Load(p1), x2 = Load(p2), x3 = Load(p3);
-  const V t0 = _mm_sub_pd(x0, x2);
-  const V t1 = TimesI(_mm_sub_pd(x1, x3));
-  Store(p0, _mm_add_pd(x0, x2));
-  Store(p1, _mm_add_pd(x1, x3));
-  Store(p2, Multiply(_mm_add_pd(t0, t1), w1));
-  Store(p3, Multiply(_mm_sub_pd(t0, t1), w3));
+// The radix-4 part of a split-radix butterfly at p0, quarter length q: stores the two sums and
+// returns t0 + i t1 and t0 - i t1 for the twiddled half.
+inline void Radix4Sums(double* p0, int q, V& u, V& v)
+{
+    double* p1 = p0 + 2 * q;
+    double* p2 = p1 + 2 * q;
+    double* p3 = p2 + 2 * q;
+    const V x0 = Load(p0), x1 = Load(p1), x2 = Load(p2), x3 = Load(p3);
+    const V t0 = _mm_sub_pd(x0, x2);
+    const V t1 = TimesI(_mm_sub_pd(x1, x3));
+    Store(p0, _mm_add_pd(x0, x2));
+    Store(p1, _mm_add_pd(x1, x3));
+    u = _mm_add_pd(t0, t1);
+    v = _mm_sub_pd(t0, t1);
 }
 
-inline void Butterfly0(double* a, int q) {
-  double* p1 = a + 2 * q;
-  double* p2 = p1 + 2 * q;
-  double* p3 = p2 + 2 * q;
-  const V x0 = Load(a), x1 = Load(p1), x2 = Load(p2), x3 = Load(p3);
-  const V t0 = _mm_sub_pd(x0, x2);
-  const V t1 = TimesI(_mm_sub_pd(x1, x3));
-  Store(a, _mm_add_pd(x0, x2));
-  Store(p1, _mm_add_pd(x1, x3));
-  Store(p2, _mm_add_pd(t0, t1));
-  Store(p3, _mm_sub_pd(t0, t1));
+// One split-radix butterfly at k of a block with quarter length q (in complex points).
+inline void Butterfly(double* a, int k, int q, const Twiddle& w1, const Twiddle& w3)
+{
+    double* p0 = a + 2 * k;
+    V u, v;
+    Radix4Sums(p0, q, u, v);
+    Store(p0 + 4 * q, Multiply(u, w1));
+    Store(p0 + 6 * q, Multiply(v, w3));
 }
 
-inline void Kernel2(double* a) {
-  const V x0 = Load(a), x1 = Load(a + 2);
-  Store(a, _mm_add_pd(x0, x1));
-  Store(a + 2, _mm_sub_pd(x0, x1));
+inline void Butterfly0(double* a, int q)
+{
+    V u, v;
+    Radix4Sums(a, q, u, v);
+    Store(a + 4 * q, u);
+    Store(a + 6 * q, v);
 }
 
-inline void Kernel4(double* a) {
-  const V x0 = Load(a), x1 = Load(a + 2), x2 = Load(a + 4), x3 = Load(a + 6);
-  const V s0 = _mm_add_pd(x0, x2), s1 = _mm_add_pd(x1, x3);
-  const V t0 = _mm_sub_pd(x0, x2);
-  const V t1 = TimesI(_mm_sub_pd(x1, x3));
-  Store(a, _mm_add_pd(s0, s1));
-  Store(a + 2, _mm_sub_pd(s0, s1));
-  Store(a + 4, _mm_add_pd(t0, t1));
-  Store(a + 6, _mm_sub_pd(t0, t1));
+inline void Kernel2(double* a)
+{
+    const V x0 = Load(a), x1 = Load(a + 2);
+    Store(a, _mm_add_pd(x0, x1));
+    Store(a + 2, _mm_sub_pd(x0, x1));
 }
 
-inline void Kernel8(double* a, double c45) {
-  Butterfly0(a, 2);
-  Butterfly(a, 1, 2, MakeTwiddle(c45, c45), MakeTwiddle(-c45, c45));
-  Kernel4(a);
-  Kernel2(a + 8);
-  Kernel2(a + 12);
+inline void Kernel4(double* a)
+{
+    Butterfly0(a, 1);
+    Kernel2(a);
+}
+
+inline void Kernel8(double* a, double c45)
+{
+    Butterfly0(a, 2);
+    Butterfly(a, 1, 2, MakeTwiddle(c45, c45), MakeTwiddle(-c45, c45));
+    Kernel4(a);
+    Kernel2(a + 8);
+    Kernel2(a + 12);
 }
 
 // c8, s8: cos and sin of pi/8.
-inline void Kernel16(double* a, double c45, double c8, double s8) {
-  Butterfly0(a, 4);
-  Butterfly(a, 1, 4, MakeTwiddle(c8, s8), MakeTwiddle(s8, c8));
-  Butterfly(a, 2, 4, MakeTwiddle(c45, c45), MakeTwiddle(-c45, c45));
-  Butterfly(a, 3, 4, MakeTwiddle(s8, c8), MakeTwiddle(-c8, -s8));
-  Kernel8(a, c45);
-  Kernel4(a + 16);
-  Kernel4(a + 24);
+inline void Kernel16(double* a, double c45, double c8, double s8)
+{
+    Butterfly0(a, 4);
+    Butterfly(a, 1, 4, MakeTwiddle(c8, s8), MakeTwiddle(s8, c8));
+    Butterfly(a, 2, 4, MakeTwiddle(c45, c45), MakeTwiddle(-c45, c45));
+    Butterfly(a, 3, 4, MakeTwiddle(s8, c8), MakeTwiddle(-c8, -s8));
+    Kernel8(a, c45);
+    Kernel4(a + 16);
+    Kernel4(a + 24);
 }
 
 // One split-radix stage over a block of np complex points (np >= 32), twiddles from its sub-table wt.
 // Odd k take the midpoint of their even neighbours, scaled back to the unit circle; k above q/2 use
 // the symmetries w^(q-k) = i * conj(w^k) and w^(3(q-k)) = -i * conj(w^(3k)).
-void Stage(double* a, int np, const double* wt) {
-  const int q = np >> 2;
-  const int qh = q >> 1;
-  const V sc1 = _mm_set1_pd(wt[2]), sc3 = _mm_set1_pd(wt[3]);
-  const V w45 = _mm_set1_pd(wt[1]);   // w^(q/2)
-  const V w45x3 = NegateLow(w45);     // w^(3q/2)
-  Butterfly0(a, q);
-  V e = _mm_set_pd(0.0, 1.0), e3 = e;
-  for (int k = 2; k < qh; k += 2) {
-    const V n = Load(wt + 2 * k);
-    const V n3 = NegateHigh(Load(wt + 2 * k + 2));
-    const V o = _mm_mul_pd(_mm_add_pd(e, n), sc1);
-    const V o3 = _mm_mul_pd(_mm_add_pd(e3, n3), sc3);
-    Butterfly(a, k - 1, q, MakeTwiddle(o), MakeTwiddle(o3));
-    Butterfly(a, q - k + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), _mm_set1_pd(-0.0))));
-    Butterfly(a, k, q, MakeTwiddle(n), MakeTwiddle(n3));
-    Butterfly(a, q - k, q, MakeTwiddle(Swap(n)), MakeTwiddle(_mm_xor_pd(Swap(n3), _mm_set1_pd(-0.0))));
-    e = n;
-    e3 = n3;
-  }
-  const V o = _mm_mul_pd(_mm_add_pd(e, w45), sc1);
-  const V o3 = _mm_mul_pd(_mm_add_pd(e3, w45x3), sc3);
-  Butterfly(a, qh - 1, q, MakeTwiddle(o), MakeTwiddle(o3));
-  Butterfly(a, qh + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), _mm_set1_pd(-0.0))));
-  Butterfly(a, qh, q, MakeTwiddle(w45), MakeTwiddle(w45x3));
+void Stage(double* a, int np, const double* wt)
+{
+    const int q = np >> 2;
+    const int qh = q >> 1;
+    const V sc1 = _mm_set1_pd(wt[2]), sc3 = _mm_set1_pd(wt[3]);
+    const V w45 = _mm_set1_pd(wt[1]); // w^(q/2)
+    const V w45x3 = NegateLow(w45); // w^(3q/2)
+    Butterfly0(a, q);
+    V e = _mm_set_pd(0.0, 1.0), e3 = e;
+    for (int k = 2; k < qh; k += 2) {
+        const V n = Load(wt + 2 * k);
+        const V n3 = NegateHigh(Load(wt + 2 * k + 2));
+        const V o = _mm_mul_pd(_mm_add_pd(e, n), sc1);
+        const V o3 = _mm_mul_pd(_mm_add_pd(e3, n3), sc3);
+        Butterfly(a, k - 1, q, MakeTwiddle(o), MakeTwiddle(o3));
+        Butterfly(a, q - k + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), _mm_set1_pd(-0.0))));
+        Butterfly(a, k, q, MakeTwiddle(n), MakeTwiddle(n3));
+        Butterfly(a, q - k, q, MakeTwiddle(Swap(n)), MakeTwiddle(_mm_xor_pd(Swap(n3), _mm_set1_pd(-0.0))));
+        e = n;
+        e3 = n3;
+    }
+    const V o = _mm_mul_pd(_mm_add_pd(e, w45), sc1);
+    const V o3 = _mm_mul_pd(_mm_add_pd(e3, w45x3), sc3);
+    Butterfly(a, qh - 1, q, MakeTwiddle(o), MakeTwiddle(o3));
+    Butterfly(a, qh + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), _mm_set1_pd(-0.0))));
+    Butterfly(a, qh, q, MakeTwiddle(w45), MakeTwiddle(w45x3));
 }
 
 // The same stage with two complex values per AVX register, for processors that have AVX2 and FMA.
 // Odd k and the following even k are neighbours in memory, and so are their mirrors.
 using V2 = __m256d;
 
-__attribute__((target("avx2,fma"))) inline void Butterfly2(double* a, int k, int q, V2 w1, V2 w3) {
-  double* p0 = a + 2 * k;
-  double* p1 = p0 + 2 * q;
-  double* p2 = p1 + 2 * q;
-  double* p3 = p2 + 2 * q;
-  const V2 x0 = _mm256_loadu_pd(p0), x1 = _mm256_loadu_pd(p1);
-  const V2 x2 = _mm256_loadu_pd(p2), x3 = _mm256_loadu_pd(p3);
-  const V2 t0 = _mm256_sub_pd(x0, x2);
-  const V2 d1 = _mm256_sub_pd(x1, x3);
-  const V2 t1 = _mm256_xor_pd(_mm256_permute_pd(d1, 0x5), _mm256_set_pd(0.0, -0.0, 0.0, -0.0));  // i * d1
-  _mm256_storeu_pd(p0, _mm256_add_pd(x0, x2));
-  _mm256_storeu_pd(p1, _mm256_add_pd(x1, x3));
-  const V2 u = _mm256_add_pd(t0, t1), v = _mm256_sub_pd(t0, t1);
-  const V2 u1 = _mm256_mul_pd(_mm256_permute_pd(u, 0x5), _mm256_permute_pd(w1, 0xF));
-  const V2 v3 = _mm256_mul_pd(_mm256_permute_pd(v, 0x5), _mm256_permute_pd(w3, 0xF));
-  _mm256_storeu_pd(p2, _mm256_fmaddsub_pd(u, _mm256_movedup_pd(w1), u1));
-  _mm256_storeu_pd(p3, _mm256_fmaddsub_pd(v, _mm256_movedup_pd(w3), v3));
+__attribute__((target("avx2,fma"))) inline void Butterfly2(double* a, int k, int q, V2 w1, V2 w3)
+{
+    double* p0 = a + 2 * k;
+    double* p1 = p0 + 2 * q;
+    double* p2 = p1 + 2 * q;
+    double* p3 = p2 + 2 * q;
+    const V2 x0 = _mm256_loadu_pd(p0), x1 = _mm256_loadu_pd(p1);
+    const V2 x2 = _mm256_loadu_pd(p2), x3 = _mm256_loadu_pd(p3);
+    const V2 t0 = _mm256_sub_pd(x0, x2);
+    const V2 d1 = _mm256_sub_pd(x1, x3);
+    const V2 t1 = _mm256_xor_pd(_mm256_permute_pd(d1, 0x5), _mm256_set_pd(0.0, -0.0, 0.0, -0.0)); // i * d1
+    _mm256_storeu_pd(p0, _mm256_add_pd(x0, x2));
+    _mm256_storeu_pd(p1, _mm256_add_pd(x1, x3));
+    const V2 u = _mm256_add_pd(t0, t1), v = _mm256_sub_pd(t0, t1);
+    const V2 u1 = _mm256_mul_pd(_mm256_permute_pd(u, 0x5), _mm256_permute_pd(w1, 0xF));
+    const V2 v3 = _mm256_mul_pd(_mm256_permute_pd(v, 0x5), _mm256_permute_pd(w3, 0xF));
+    _mm256_storeu_pd(p2, _mm256_fmaddsub_pd(u, _mm256_movedup_pd(w1), u1));
+    _mm256_storeu_pd(p3, _mm256_fmaddsub_pd(v, _mm256_movedup_pd(w3), v3));
 }
 
-__attribute__((target("avx2,fma"))) void StageAVX2(double* a, int np, const double* wt) {
-  const int q = np >> 2;
-  const int qh = q >> 1;
-  const V sc1 = _mm_set1_pd(wt[2]), sc3 = _mm_set1_pd(wt[3]);
-  const V w45 = _mm_set1_pd(wt[1]);
-  const V w45x3 = NegateLow(w45);
-  const V minus = _mm_set1_pd(-0.0);
-  Butterfly0(a, q);
-  V e = _mm_set_pd(0.0, 1.0), e3 = e;
-  for (int k = 2; k < qh; k += 2) {
-    const V n = Load(wt + 2 * k);
-    const V n3 = NegateHigh(Load(wt + 2 * k + 2));
-    const V o = _mm_mul_pd(_mm_add_pd(e, n), sc1);
-    const V o3 = _mm_mul_pd(_mm_add_pd(e3, n3), sc3);
-    Butterfly2(a, k - 1, q, _mm256_set_m128d(n, o), _mm256_set_m128d(n3, o3));
-    Butterfly2(a, q - k, q, _mm256_set_m128d(Swap(o), Swap(n)),
-               _mm256_set_m128d(_mm_xor_pd(Swap(o3), minus), _mm_xor_pd(Swap(n3), minus)));
-    e = n;
-    e3 = n3;
-  }
-  const V o = _mm_mul_pd(_mm_add_pd(e, w45), sc1);
-  const V o3 = _mm_mul_pd(_mm_add_pd(e3, w45x3), sc3);
-  Butterfly2(a, qh - 1, q, _mm256_set_m128d(w45, o), _mm256_set_m128d(w45x3, o3));
-  Butterfly(a, qh + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), minus)));
+__attribute__((target("avx2,fma"))) void StageAVX2(double* a, int np, const double* wt)
+{
+    const int q = np >> 2;
+    const int qh = q >> 1;
+    const V sc1 = _mm_set1_pd(wt[2]), sc3 = _mm_set1_pd(wt[3]);
+    const V w45 = _mm_set1_pd(wt[1]);
+    const V w45x3 = NegateLow(w45);
+    const V minus = _mm_set1_pd(-0.0);
+    Butterfly0(a, q);
+    V e = _mm_set_pd(0.0, 1.0), e3 = e;
+    for (int k = 2; k < qh; k += 2) {
+        const V n = Load(wt + 2 * k);
+        const V n3 = NegateHigh(Load(wt + 2 * k + 2));
+        const V o = _mm_mul_pd(_mm_add_pd(e, n), sc1);
+        const V o3 = _mm_mul_pd(_mm_add_pd(e3, n3), sc3);
+        Butterfly2(a, k - 1, q, _mm256_set_m128d(n, o), _mm256_set_m128d(n3, o3));
+        Butterfly2(a, q - k, q, _mm256_set_m128d(Swap(o), Swap(n)),
+            _mm256_set_m128d(_mm_xor_pd(Swap(o3), minus), _mm_xor_pd(Swap(n3), minus)));
+        e = n;
+        e3 = n3;
+    }
+    const V o = _mm_mul_pd(_mm_add_pd(e, w45), sc1);
+    const V o3 = _mm_mul_pd(_mm_add_pd(e3, w45x3), sc3);
+    Butterfly2(a, qh - 1, q, _mm256_set_m128d(w45, o), _mm256_set_m128d(w45x3, o3));
+    Butterfly(a, qh + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), minus)));
 }
 
 const bool kHasAVX2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 bool g_wideStages = kHasAVX2;
 
 // Depth first, so that blocks of a few hundred points are finished while they are in cache.
-void SplitRadix(double* a, int np, const double* w, int nw) {
-  if (np > 16) {
-    if (g_wideStages)
-      StageAVX2(a, np, w + nw - np / 2);
-    else
-      Stage(a, np, w + nw - np / 2);
-    SplitRadix(a, np / 2, w, nw);
-    SplitRadix(a + np, np / 4, w, nw);
-    SplitRadix(a + np + np / 2, np / 4, w, nw);
-  } else if (np == 16) {
-    const double* w16 = w + nw - 8;
-    Kernel16(a, w16[1], w16[2], w16[3]);
-  } else if (np == 8) {
-    Kernel8(a, 0.70710678118654752440);
-  } else if (np == 4) {
-    Kernel4(a);
-  } else if (np == 2) {
-    Kernel2(a);
-  }
+void SplitRadix(double* a, int np, const double* w, int nw)
+{
+    if (np > 16) {
+        if (g_wideStages)
+            StageAVX2(a, np, w + nw - np / 2);
+        else
+            Stage(a, np, w + nw - np / 2);
+        SplitRadix(a, np / 2, w, nw);
+        SplitRadix(a + np, np / 4, w, nw);
+        SplitRadix(a + np + np / 2, np / 4, w, nw);
+    } else if (np == 16) {
+        const double* w16 = w + nw - 8;
+        Kernel16(a, w16[1], w16[2], w16[3]);
+    } else if (np == 8) {
+        Kernel8(a, 0.70710678118654752440);
+    } else if (np == 4) {
+        Kernel4(a);
+    } else if (np == 2) {
+        Kernel2(a);
+    }
 }
 
-inline void SwapComplex(double* a, int i, int j) {
-  const V x = Load(a + i);
-  Store(a + i, Load(a + j));
-  Store(a + j, x);
+inline void SwapComplex(double* a, int i, int j)
+{
+    const V x = Load(a + i);
+    Store(a + i, Load(a + j));
+    Store(a + j, x);
 }
 
-constexpr int kReverse8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr int kReverse16[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+constexpr int kReverse8[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+constexpr int kReverse16[16] = { 0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15 };
 
 // Small sizes: a direct permutation of np <= 16 points.
 template <class T>
-void BitReverseSmall(T* a, int np) {
-  const int* rev = kReverse16;
-  int shift = 16 / np;  // reverse(k) over log2(np) bits = reverse16(k) / (16 / np)
-  for (int k = 0; k < np; ++k) {
-    const int r = rev[k] / shift;
-    if (k < r)
-      SwapComplex(a, 2 * k, 2 * r);
-  }
+void BitReverseSmall(T* a, int np)
+{
+    const int* rev = kReverse16;
+    int shift = 16 / np; // reverse(k) over log2(np) bits = reverse16(k) / (16 / np)
+    for (int k = 0; k < np; ++k) {
+        const int r = rev[k] / shift;
+        if (k < r)
+            SwapComplex(a, 2 * k, 2 * r);
+    }
 }
 
 // np = m * s * m points, s = 8 or 16: index (x, y, z) with x, z < m and y < s maps to
 // (rev(z), rev(y), rev(x)); rev over m comes from the table at ip[m .. 2m). Each pair is swapped once:
 // from the index whose x is below rev(z), or, when x = rev(z), whose y is below rev(y).
 template <class T>
-void BitReverse(T* a, int np, const int* ip) {
-  int m = 2;
-  for (int l = np >> 1; l > 32; l >>= 2)
-    m <<= 1;
-  const int* table = ip + m;
-  const int s = np / (m * m);
-  const int* revS = s == 8 ? kReverse8 : kReverse16;
-  const int rowStride = 2 * s * m;  // array offset of one step in x
-  const int yStride = 2 * m;
-  int shift = 3;  // table[k] = 8m * rev(k)
-  while ((1 << shift) < 8 * m)
-    ++shift;
-  for (int x = 0; x < m; ++x) {
-    const int rx = 2 * (table[x] >> shift);
-    for (int z = 0; z < m; ++z) {
-      const int rz = table[z] >> shift;
-      if (rz < x)
-        continue;
-      const int j0 = x * rowStride + 2 * z;
-      const int r0 = rz * rowStride + rx;
-      if (rz > x) {
-        for (int y = 0; y < s; ++y)
-          SwapComplex(a, j0 + yStride * y, r0 + yStride * revS[y]);
-      } else {
-        for (int y = 0; y < s; ++y)
-          if (y < revS[y])
-            SwapComplex(a, j0 + yStride * y, r0 + yStride * revS[y]);
-      }
+void BitReverse(T* a, int np, const int* ip)
+{
+    int m = 2;
+    for (int l = np >> 1; l > 32; l >>= 2)
+        m <<= 1;
+    const int* table = ip + m;
+    const int s = np / (m * m);
+    const int* revS = s == 8 ? kReverse8 : kReverse16;
+    const int rowStride = 2 * s * m; // array offset of one step in x
+    const int yStride = 2 * m;
+    int shift = 3; // table[k] = 8m * rev(k)
+    while ((1 << shift) < 8 * m)
+        ++shift;
+    for (int x = 0; x < m; ++x) {
+        const int rx = 2 * (table[x] >> shift);
+        for (int z = 0; z < m; ++z) {
+            const int rz = table[z] >> shift;
+            if (rz < x)
+                continue;
+            const int j0 = x * rowStride + 2 * z;
+            const int r0 = rz * rowStride + rx;
+            if (rz > x) {
+                for (int y = 0; y < s; ++y)
+                    SwapComplex(a, j0 + yStride * y, r0 + yStride * revS[y]);
+            } else {
+                for (int y = 0; y < s; ++y)
+                    if (y < revS[y])
+                        SwapComplex(a, j0 + yStride * y, r0 + yStride * revS[y]);
+            }
+        }
     }
-  }
 }
 
 template <class T>
-void ComplexForward(int n, T* a, const int* ip, int nw, const T* w) {
-  const int np = n >> 1;
-  SplitRadix(a, np, w, nw);
-  if (np > 16)
-    BitReverse(a, np, ip);
-  else
-    BitReverseSmall(a, np);
+void ComplexForward(int n, T* a, const int* ip, int nw, const T* w)
+{
+    const int np = n >> 1;
+    SplitRadix(a, np, w, nw);
+    if (np > 16)
+        BitReverse(a, np, ip);
+    else
+        BitReverseSmall(a, np);
 }
 
 // For each pair of bins j/2 and (n - j)/2: with D = a_j - conj(a_k) and W = (0.5 - c[nc - kk], c[kk]),
 // y = W * D; a_j -= y and a_k += conj(y).
 template <class T>
-void RealPostProcess(int n, T* a, int nc, const T* c) {
-  const int m = n >> 1;
-  const int ks = 2 * nc / m;
-  int kk = 0;
-  for (int j = 2; j < m; j += 2) {
-    const int k = n - j;
-    kk += ks;
-    const V x = Load(a + j), y = Load(a + k);
-    const V d = _mm_sub_pd(x, NegateHigh(y));
-    const V product = Multiply(d, MakeTwiddle(0.5 - c[nc - kk], c[kk]));
-    Store(a + j, _mm_sub_pd(x, product));
-    Store(a + k, _mm_add_pd(y, NegateHigh(product)));
-  }
+void RealPostProcess(int n, T* a, int nc, const T* c)
+{
+    const int m = n >> 1;
+    const int ks = 2 * nc / m;
+    int kk = 0;
+    for (int j = 2; j < m; j += 2) {
+        const int k = n - j;
+        kk += ks;
+        const V x = Load(a + j), y = Load(a + k);
+        const V d = _mm_sub_pd(x, NegateHigh(y));
+        const V product = Multiply(d, MakeTwiddle(0.5 - c[nc - kk], c[kk]));
+        Store(a + j, _mm_sub_pd(x, product));
+        Store(a + k, _mm_add_pd(y, NegateHigh(product)));
+    }
 }
 
-}  // namespace
+} // namespace
 
 template <class T>
-void RealForwardFFT(int n, T* a, int* ip, T* w) {
-  if (n < 2 || (n & (n - 1)) != 0)
-    return;
-  int nw = ip[0];
-  if (n > 4 * nw) {
-    nw = n >> 2;
-    BuildTwiddleTable(nw, ip, w);
-  }
-  int nc = ip[1];
-  if (n > 4 * nc) {
-    nc = n >> 2;
-    BuildPostTable(nc, ip, w + nw);
-  }
-  if (n > 4) {
-    ComplexForward(n, a, ip, nw, w);
-    RealPostProcess(n, a, nc, w + nw);
-  } else if (n == 4) {
-    ComplexForward(n, a, ip, nw, w);
-  }
-  const T d = a[0] - a[1];
-  a[0] += a[1];
-  a[1] = d;
+void RealForwardFFT(int n, T* a, int* ip, T* w)
+{
+    if (n < 2 || (n & (n - 1)) != 0)
+        return;
+    int nw = ip[0];
+    if (n > 4 * nw) {
+        nw = n >> 2;
+        BuildTwiddleTable(nw, ip, w);
+    }
+    int nc = ip[1];
+    if (n > 4 * nc) {
+        nc = n >> 2;
+        BuildPostTable(nc, ip, w + nw);
+    }
+    if (n > 4) {
+        ComplexForward(n, a, ip, nw, w);
+        RealPostProcess(n, a, nc, w + nw);
+    } else if (n == 4) {
+        ComplexForward(n, a, ip, nw, w);
+    }
+    const T d = a[0] - a[1];
+    a[0] += a[1];
+    a[1] = d;
 }
 
 template <class T>
-void TFFT<T>::SetCount(int n) {
-  if (n == m_n || n < 0)
-    return;
-  m_n = n;
-  m_workArea.resize(static_cast<size_t>(std::sqrt(static_cast<float>(n))) + 2);
-  m_table.resize(static_cast<size_t>(n));
-  m_workArea[0] = 0;
+void TFFT<T>::SetCount(int n)
+{
+    if (n == m_n || n < 0)
+        return;
+    m_n = n;
+    m_workArea.resize(static_cast<size_t>(std::sqrt(static_cast<float>(n))) + 2);
+    m_table.resize(static_cast<size_t>(n));
+    m_workArea[0] = 0;
 }
 
-bool Detail::UseWideStages(bool on) {
-  const bool was = g_wideStages;
-  g_wideStages = on && kHasAVX2;
-  return was;
+bool Detail::UseWideStages(bool on)
+{
+    const bool was = g_wideStages;
+    g_wideStages = on && kHasAVX2;
+    return was;
 }
 
 template void RealForwardFFT<double>(int, double*, int*, double*);
 template class TFFT<double>;
 
-}  // namespace Tessik::Audio::DSP::Algorithm
+} // namespace Tessik::Audio::DSP::Algorithm

@@ -21,30 +21,31 @@ namespace Detail {
 // Chooses between the AVX2 stages (when the processor has them) and the SSE2 ones, so that tests cover
 // both; returns the previous choice. Not for use while transforms run.
 bool UseWideStages(bool on);
-}  // namespace Detail
+} // namespace Detail
 
 // The count is the transform size.
 template <class T>
-class TFFT : public virtual Containers::ICount, public virtual Containers::IConstCount {
+class TFFT : public virtual Containers::ICount, public virtual Containers::IConstCount
+{
 public:
-  TFFT() = default;
+    TFFT() = default;
 
-  // Changes the transform size; the tables are rebuilt by the first transform of the new size.
-  void SetCount(int n) override;
-  int GetCount() const override { return m_n; }
+    // Changes the transform size; the tables are rebuilt by the first transform of the new size.
+    void SetCount(int n) override;
+    int GetCount() const override { return m_n; }
 
-  // Transforms n = GetCount() values in place (see RealForwardFFT).
-  void Forward(T* data) { RealForwardFFT(m_n, data, m_workArea.data(), m_table.data()); }
+    // Transforms n = GetCount() values in place (see RealForwardFFT).
+    void Forward(T* data) { RealForwardFFT(m_n, data, m_workArea.data(), m_table.data()); }
 
-  const int* GetWorkArea() const { return m_workArea.data(); }
-  const T* GetTable() const { return m_table.data(); }
+    const int* GetWorkArea() const { return m_workArea.data(); }
+    const T* GetTable() const { return m_table.data(); }
 
 private:
-  int m_n = 0;
-  std::vector<T> m_table;
-  std::vector<int> m_workArea;
+    int m_n = 0;
+    std::vector<T> m_table;
+    std::vector<int> m_workArea;
 };
 
 extern template class TFFT<double>;
 
-}  // namespace Tessik::Audio::DSP::Algorithm
+} // namespace Tessik::Audio::DSP::Algorithm
