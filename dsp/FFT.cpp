@@ -264,6 +264,49 @@ __attribute__((target("avx2,fma"))) void StageAVX2(double* a, int np, const doub
     Butterfly(a, qh + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), minus)));
 }
 
+// (r0, i0) in the low half, (r1, i1) in the high half.
+__attribute__((target("avx2,fma"))) inline V2 Pair(double r0, double i0, double r1, double i1)
+{
+    return _mm256_set_pd(i1, r1, i0, r0);
+}
+
+__attribute__((target("avx2,fma"))) void Kernel16AVX2(double* a, double c45, double c8, double s8)
+{
+    Butterfly2(a, 0, 4, Pair(1, 0, c8, s8), Pair(1, 0, s8, c8));
+    Butterfly2(a, 2, 4, Pair(c45, c45, s8, c8), Pair(-c45, c45, -c8, -s8));
+    Butterfly2(a, 0, 2, Pair(1, 0, c45, c45), Pair(1, 0, -c45, c45));
+    Kernel4(a);
+    Kernel2(a + 8);
+    Kernel2(a + 12);
+    Kernel4(a + 16);
+    Kernel4(a + 24);
+}
+
+// The real post-processing two bin pairs at a time: j, j + 2 against k - 2, k.
+__attribute__((target("avx2,fma"))) int RealPostProcessAVX2(int n, double* a, int nc, const double* c, int ks)
+{
+    const int m = n >> 1;
+    const V2 conjugate = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
+    int kk = 0;
+    int j = 2;
+    for (; j + 2 < m; j += 4) {
+        const int k = n - j;
+        const int kk1 = kk + ks, kk2 = kk + 2 * ks;
+        kk = kk2;
+        const V2 x = _mm256_loadu_pd(a + j);
+        const V2 yStored = _mm256_loadu_pd(a + k - 2);
+        const V2 y = _mm256_permute2f128_pd(yStored, yStored, 1);
+        const V2 w = Pair(0.5 - c[nc - kk1], c[kk1], 0.5 - c[nc - kk2], c[kk2]);
+        const V2 d = _mm256_sub_pd(x, _mm256_xor_pd(y, conjugate));
+        const V2 ds = _mm256_mul_pd(_mm256_permute_pd(d, 0x5), _mm256_permute_pd(w, 0xF));
+        const V2 product = _mm256_fmaddsub_pd(d, _mm256_movedup_pd(w), ds);
+        _mm256_storeu_pd(a + j, _mm256_sub_pd(x, product));
+        const V2 yNew = _mm256_add_pd(y, _mm256_xor_pd(product, conjugate));
+        _mm256_storeu_pd(a + k - 2, _mm256_permute2f128_pd(yNew, yNew, 1));
+    }
+    return j;
+}
+
 const bool kHasAVX2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 bool g_wideStages = kHasAVX2;
 
@@ -280,7 +323,10 @@ void SplitRadix(double* a, int np, const double* w, int nw)
         SplitRadix(a + np + np / 2, np / 4, w, nw);
     } else if (np == 16) {
         const double* w16 = w + nw - 8;
-        Kernel16(a, w16[1], w16[2], w16[3]);
+        if (g_wideStages)
+            Kernel16AVX2(a, w16[1], w16[2], w16[3]);
+        else
+            Kernel16(a, w16[1], w16[2], w16[3]);
     } else if (np == 8) {
         Kernel8(a, 0.70710678118654752440);
     } else if (np == 4) {
@@ -368,8 +414,11 @@ void RealPostProcess(int n, T* a, int nc, const T* c)
 {
     const int m = n >> 1;
     const int ks = 2 * nc / m;
-    int kk = 0;
-    for (int j = 2; j < m; j += 2) {
+    int j = 2;
+    if (g_wideStages)
+        j = RealPostProcessAVX2(n, a, nc, c, ks);
+    int kk = (j / 2 - 1) * ks;
+    for (; j < m; j += 2) {
         const int k = n - j;
         kk += ks;
         const V x = Load(a + j), y = Load(a + k);
