@@ -113,6 +113,33 @@ TEST(MIDIEventTest, SortMatchesStableSortOnManyInputs)
     }
 }
 
+TEST(MIDIEventTest, BlockMergeTakesItsBuffersFromEitherRunOrDeclines)
+{
+    // Runs too long for the cache: the buffers come from A's distinct values, else from B's, and with
+    // too few distinct values in both the block merge leaves the runs for the rotation merge.
+    const auto run = [](int n, int distinct, int position) {
+        std::vector<Item> items(n);
+        for (int i = 0; i < n; ++i)
+            items[i] = {i * distinct / n, position + i};
+        return items;
+    };
+    struct Case {
+        int distinctA, distinctB;
+        bool merged;
+    };
+    for (const Case& c : {Case{400, 3, true}, Case{3, 400, true}, Case{3, 3, false}}) {
+        std::vector<Item> items = run(400, c.distinctA, 0);
+        const std::vector<Item> b = run(400, c.distinctB, 400);
+        items.insert(items.end(), b.begin(), b.end());
+        std::vector<Item> expected = items;
+        std::stable_sort(expected.begin(), expected.end(), ByKey());
+        Item cache[4];
+        const std::vector<Item> before = items;
+        EXPECT_EQ(Detail::BlockMerge(items.data(), 0, 400, 800, cache, 4, ByKey()), c.merged);
+        EXPECT_EQ(items, c.merged ? expected : before);
+    }
+}
+
 TEST(MIDIEventTest, SortEventsIsStableAtEveryCacheSize)
 {
     // Times 5, 2, 5, 1 repeated: equal times keep the order they were sent in.
