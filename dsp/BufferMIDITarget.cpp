@@ -27,7 +27,9 @@ void SortEvents(CMIDIEvent* events, int count)
 {
     if (events == nullptr || count < 1)
         return;
-    if (count < 64)
+    if (count < 8)  // ordered directly; the cache is not touched
+        Detail::BlockMergeSort<CMIDIEvent>(events, count, nullptr, 0, EarlierEvent());
+    else if (count < 64)
         SortWithCache<64>(events, count);
     else if (count < 256)
         SortWithCache<256>(events, count);
