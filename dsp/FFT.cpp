@@ -182,35 +182,67 @@ inline void Kernel16(double* a, double c45, double c8, double s8)
     Kernel4(a + 24);
 }
 
-// One split-radix stage over a block of np complex points (np >= 32), twiddles from its sub-table wt.
-// Odd k take the midpoint of their even neighbours, scaled back to the unit circle; k above q/2 use
-// the symmetries w^(q-k) = i * conj(w^k) and w^(3(q-k)) = -i * conj(w^(3k)).
+// The twiddles of a stage of np >= 32 points from its sub-table wt, walked two k at a time. Odd k take
+// the midpoint of their even neighbours, scaled back to the unit circle; k above q/2 use the
+// symmetries w^(q-k) = i * conj(w^k) and w^(3(q-k)) = -i * conj(w^(3k)).
+class CStageTwiddles
+{
+public:
+    explicit CStageTwiddles(const double* wt) :
+        m_wt(wt), m_scale1(_mm_set1_pd(wt[2])), m_scale3(_mm_set1_pd(wt[3])), m_w45(_mm_set1_pd(wt[1]))
+    {
+    }
+
+    // w^(q/2) and w^(3q/2).
+    V Middle() const { return m_w45; }
+    V MiddleCube() const { return NegateLow(m_w45); }
+
+    // The twiddles of k (even, below q/2) and k - 1.
+    void Step(int k, V& odd, V& oddCube, V& even, V& evenCube)
+    {
+        even = Load(m_wt + 2 * k);
+        evenCube = NegateHigh(Load(m_wt + 2 * k + 2));
+        Midpoints(even, evenCube, odd, oddCube);
+        m_even = even;
+        m_evenCube = evenCube;
+    }
+    // The twiddles of q/2 - 1, between the last even k and q/2.
+    void Last(V& odd, V& oddCube) const { Midpoints(Middle(), MiddleCube(), odd, oddCube); }
+
+    static V Mirror(V w) { return Swap(w); }
+    static V MirrorCube(V w3) { return _mm_xor_pd(Swap(w3), _mm_set1_pd(-0.0)); }
+
+private:
+    void Midpoints(V next, V nextCube, V& odd, V& oddCube) const
+    {
+        odd = _mm_mul_pd(_mm_add_pd(m_even, next), m_scale1);
+        oddCube = _mm_mul_pd(_mm_add_pd(m_evenCube, nextCube), m_scale3);
+    }
+
+    const double* m_wt;
+    V m_scale1, m_scale3, m_w45;
+    V m_even = _mm_set_pd(0.0, 1.0), m_evenCube = _mm_set_pd(0.0, 1.0);
+};
+
+// One split-radix stage over a block of np complex points (np >= 32).
 void Stage(double* a, int np, const double* wt)
 {
     const int q = np >> 2;
     const int qh = q >> 1;
-    const V sc1 = _mm_set1_pd(wt[2]), sc3 = _mm_set1_pd(wt[3]);
-    const V w45 = _mm_set1_pd(wt[1]); // w^(q/2)
-    const V w45x3 = NegateLow(w45); // w^(3q/2)
+    CStageTwiddles tw(wt);
+    V o, o3, n, n3;
     Butterfly0(a, q);
-    V e = _mm_set_pd(0.0, 1.0), e3 = e;
     for (int k = 2; k < qh; k += 2) {
-        const V n = Load(wt + 2 * k);
-        const V n3 = NegateHigh(Load(wt + 2 * k + 2));
-        const V o = _mm_mul_pd(_mm_add_pd(e, n), sc1);
-        const V o3 = _mm_mul_pd(_mm_add_pd(e3, n3), sc3);
+        tw.Step(k, o, o3, n, n3);
         Butterfly(a, k - 1, q, MakeTwiddle(o), MakeTwiddle(o3));
-        Butterfly(a, q - k + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), _mm_set1_pd(-0.0))));
+        Butterfly(a, q - k + 1, q, MakeTwiddle(tw.Mirror(o)), MakeTwiddle(tw.MirrorCube(o3)));
         Butterfly(a, k, q, MakeTwiddle(n), MakeTwiddle(n3));
-        Butterfly(a, q - k, q, MakeTwiddle(Swap(n)), MakeTwiddle(_mm_xor_pd(Swap(n3), _mm_set1_pd(-0.0))));
-        e = n;
-        e3 = n3;
+        Butterfly(a, q - k, q, MakeTwiddle(tw.Mirror(n)), MakeTwiddle(tw.MirrorCube(n3)));
     }
-    const V o = _mm_mul_pd(_mm_add_pd(e, w45), sc1);
-    const V o3 = _mm_mul_pd(_mm_add_pd(e3, w45x3), sc3);
+    tw.Last(o, o3);
     Butterfly(a, qh - 1, q, MakeTwiddle(o), MakeTwiddle(o3));
-    Butterfly(a, qh + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), _mm_set1_pd(-0.0))));
-    Butterfly(a, qh, q, MakeTwiddle(w45), MakeTwiddle(w45x3));
+    Butterfly(a, qh + 1, q, MakeTwiddle(tw.Mirror(o)), MakeTwiddle(tw.MirrorCube(o3)));
+    Butterfly(a, qh, q, MakeTwiddle(tw.Middle()), MakeTwiddle(tw.MiddleCube()));
 }
 
 // The same stage with two complex values per AVX register, for processors that have AVX2 and FMA.
@@ -241,27 +273,18 @@ __attribute__((target("avx2,fma"))) void StageAVX2(double* a, int np, const doub
 {
     const int q = np >> 2;
     const int qh = q >> 1;
-    const V sc1 = _mm_set1_pd(wt[2]), sc3 = _mm_set1_pd(wt[3]);
-    const V w45 = _mm_set1_pd(wt[1]);
-    const V w45x3 = NegateLow(w45);
-    const V minus = _mm_set1_pd(-0.0);
+    CStageTwiddles tw(wt);
+    V o, o3, n, n3;
     Butterfly0(a, q);
-    V e = _mm_set_pd(0.0, 1.0), e3 = e;
     for (int k = 2; k < qh; k += 2) {
-        const V n = Load(wt + 2 * k);
-        const V n3 = NegateHigh(Load(wt + 2 * k + 2));
-        const V o = _mm_mul_pd(_mm_add_pd(e, n), sc1);
-        const V o3 = _mm_mul_pd(_mm_add_pd(e3, n3), sc3);
+        tw.Step(k, o, o3, n, n3);
         Butterfly2(a, k - 1, q, _mm256_set_m128d(n, o), _mm256_set_m128d(n3, o3));
-        Butterfly2(a, q - k, q, _mm256_set_m128d(Swap(o), Swap(n)),
-            _mm256_set_m128d(_mm_xor_pd(Swap(o3), minus), _mm_xor_pd(Swap(n3), minus)));
-        e = n;
-        e3 = n3;
+        Butterfly2(a, q - k, q, _mm256_set_m128d(tw.Mirror(o), tw.Mirror(n)),
+            _mm256_set_m128d(tw.MirrorCube(o3), tw.MirrorCube(n3)));
     }
-    const V o = _mm_mul_pd(_mm_add_pd(e, w45), sc1);
-    const V o3 = _mm_mul_pd(_mm_add_pd(e3, w45x3), sc3);
-    Butterfly2(a, qh - 1, q, _mm256_set_m128d(w45, o), _mm256_set_m128d(w45x3, o3));
-    Butterfly(a, qh + 1, q, MakeTwiddle(Swap(o)), MakeTwiddle(_mm_xor_pd(Swap(o3), minus)));
+    tw.Last(o, o3);
+    Butterfly2(a, qh - 1, q, _mm256_set_m128d(tw.Middle(), o), _mm256_set_m128d(tw.MiddleCube(), o3));
+    Butterfly(a, qh + 1, q, MakeTwiddle(tw.Mirror(o)), MakeTwiddle(tw.MirrorCube(o3)));
 }
 
 // (r0, i0) in the low half, (r1, i1) in the high half.
