@@ -12,11 +12,13 @@ results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 for exe in build/release/bench/*_bench; do
   [[ -x $exe ]] || continue
-  "$exe" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  # Repetitions interleaved at random, so that a change of machine load hits both sides alike.
+  "$exe" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_format=csv "$@" 2>/dev/null >>"$results"
 done
 
-awk -F, '
+table=$(awk -F, '
   # Rows: "name_median",iterations,real_time,cpu_time,time_unit,...
   $1 ~ /_median"?$/ {
     name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
@@ -30,10 +32,11 @@ awk -F, '
     }
   }
   END {
-    printf "%-24s %14s %14s %8s\n", "benchmark", "ours", "reference", "ratio"
     for (i = 1; i <= count; ++i) {
       key = order[i]
       if (!(key in ref)) { printf "%-24s %11.0f %-2s %14s %8s\n", key, ours[key], unit[key], "-", "-"; continue }
       printf "%-24s %11.0f %-2s %11.0f %-2s %8.2f\n", key, ours[key], unit[key], ref[key], unit[key], ours[key] / ref[key]
     }
-  }' "$results"
+  }' "$results" | sort -t/ -k1,1 -k2,2n)
+printf "%-24s %14s %14s %8s\n" benchmark ours reference ratio
+printf "%s\n" "$table"
