@@ -1,6 +1,5 @@
 // Our real FFT against FFTW (double precision, measured plans) at the analyser's frame sizes, and our
-// MIDI event sort against std::stable_sort. Benchmark names pair each measurement with its reference:
-// <Subject>/<size> and <Subject>Reference/<size>.
+// MIDI event sort against std::stable_sort (BM_X against BM_X_Reference).
 #include "dsp/BufferMIDITarget.h"
 #include "dsp/FFT.h"
 
@@ -27,7 +26,7 @@ std::vector<double> RandomFrame(int n)
     return x;
 }
 
-void RealFFT(benchmark::State& state)
+void BM_RealFFT(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     Tessik::Audio::DSP::Algorithm::TFFT<double> fft;
@@ -49,7 +48,7 @@ void RealFFT(benchmark::State& state)
     }
 }
 
-void RealFFTReference(benchmark::State& state)
+void BM_RealFFT_Reference(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     double* in = fftw_alloc_real(n);
@@ -108,12 +107,12 @@ void RunSort(benchmark::State& state, Sort sort)
     }
 }
 
-void EventSort(benchmark::State& state)
+void BM_EventSort(benchmark::State& state)
 {
     RunSort(state, [](Tessik::Audio::MIDI::CMIDIEvent* e, int n) { Tessik::Audio::MIDI::SortEvents(e, n); });
 }
 
-void EventSortReference(benchmark::State& state)
+void BM_EventSort_Reference(benchmark::State& state)
 {
     RunSort(state, [](Tessik::Audio::MIDI::CMIDIEvent* e, int n) {
         std::stable_sort(e, e + n, [](const auto& a, const auto& b) { return a.GetTime() < b.GetTime(); });
@@ -122,10 +121,9 @@ void EventSortReference(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(RealFFT)->RangeMultiplier(2)->Range(2048, 32768);
-BENCHMARK(RealFFTReference)->RangeMultiplier(2)->Range(2048, 32768);
+BENCHMARK(BM_RealFFT)->RangeMultiplier(2)->Range(2048, 32768);
+BENCHMARK(BM_RealFFT_Reference)->RangeMultiplier(2)->Range(2048, 32768);
 
-BENCHMARK(EventSort)->RangeMultiplier(4)->Range(16, 16384);
-BENCHMARK(EventSortReference)->RangeMultiplier(4)->Range(16, 16384);
+BENCHMARK(BM_EventSort)->RangeMultiplier(4)->Range(16, 16384);
+BENCHMARK(BM_EventSort_Reference)->RangeMultiplier(4)->Range(16, 16384);
 
-BENCHMARK_MAIN();
