@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -88,7 +89,11 @@ TEST_P(FFTStagesTest, MatchesNaiveDFTForEverySize)
         const std::vector<double> x = RandomFrame(n, static_cast<unsigned>(n));
         std::vector<double> a = x;
         fft.Forward(a.data());
-        EXPECT_LT(RelativeError(a, NaiveDFT(x)), 1e-12);
+        // Both stage widths check the same frames: the slow reference is computed once per size.
+        static std::map<int, std::vector<long double>> expected;
+        if (expected.count(n) == 0)
+            expected[n] = NaiveDFT(x);
+        EXPECT_LT(RelativeError(a, expected[n]), 1e-12);
     }
 }
 
