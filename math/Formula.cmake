@@ -34,5 +34,6 @@ add_custom_command(
 target_sources(tessik_math PRIVATE ${_formula_sources} ${_formula_headers})
 # Generated code: its warnings are the tool's, not ours.
 set_source_files_properties(${_formula_sources} PROPERTIES LANGUAGE C COMPILE_OPTIONS "-w")
-target_include_directories(tessik_math PRIVATE ${FORMULA_GENERATED_DIR} ${ANTLR3C_INCLUDE_DIR})
+# Included as "formula/FormulaParser.h", apart from the math headers of the same names.
+target_include_directories(tessik_math PRIVATE ${CMAKE_CURRENT_BINARY_DIR} ${ANTLR3C_INCLUDE_DIR})
 target_link_libraries(tessik_math PUBLIC ${ANTLR3C_LIBRARY})

@@ -7,8 +7,8 @@
 #include <vector>
 
 // The generated headers define a macro per token name: include them after everything else.
-#include "FormulaLexer.h"
-#include "FormulaParser.h"
+#include "formula/FormulaLexer.h"
+#include "formula/FormulaParser.h"
 
 static_assert(CFormulaNode::kParam == PARAM && CFormulaNode::kNegate == NEGATE);
 static_assert(CFormulaNode::kString == STRING && CFormulaNode::kOr == OR && CFormulaNode::kAnd == AND);

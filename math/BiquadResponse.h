@@ -1,0 +1,73 @@
+// Gain and phase curves of a second-order filter section (a biquad), and the gain of a cascade
+// of sections with an optional first-order stage; y = f(frequency in hertz).
+#pragma once
+
+#include "core/DynamicVector.h"
+#include "math/MonoQuadResponse.h"
+
+namespace Tessik::Audio::DSP::Functions
+{
+// The section (b0 + b1 z^-1 + b2 z^-2) / (1 - a1 z^-1 - a2 z^-2) for the gain; the phase takes
+// the output coefficients with a plus sign. A default section is a unit gain.
+class CBiquadFrequencyResponse : public virtual Math::IFunction
+{
+public:
+    CBiquadFrequencyResponse() = default;
+    CBiquadFrequencyResponse(const CBiquadFrequencyResponse&) = default;
+    CBiquadFrequencyResponse& operator=(const CBiquadFrequencyResponse&) = default;
+
+    bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    bool DeSerialize(Serialization::IReadDataStream& stream) override;
+
+protected:
+    double m_inputCoeff0 = 1.0;
+    double m_inputCoeff1 = 0.0;
+    double m_inputCoeff2 = 0.0;
+    double m_outputCoeff1 = 0.0;
+    double m_outputCoeff2 = 0.0;
+    double m_invSampleRate = 0.0;
+};
+
+// The linear magnitude; above half the sample rate that of half the sample rate.
+class CBiquadGain : public CBiquadFrequencyResponse
+{
+public:
+    static const char* const kClassId;
+
+    double operator()(double x) const override;
+    Math::IFunction* Clone() const override { return new CBiquadGain(*this); }
+    const char* GetTypeId() const override { return kClassId; }
+};
+
+// The phase in turns, between -1 and 1, not unwrapped; 0 above half the sample rate.
+class CBiquadPhaseShift : public CBiquadFrequencyResponse
+{
+public:
+    static const char* const kClassId;
+
+    double operator()(double x) const override;
+    Math::IFunction* Clone() const override { return new CBiquadPhaseShift(*this); }
+    const char* GetTypeId() const override { return kClassId; }
+};
+
+// The product of the gains of its sections and, when enabled, of its first-order stage.
+class CFilterCascadeGainResponse : public virtual Math::IFunction
+{
+public:
+    static const char* const kClassId;
+
+    CFilterCascadeGainResponse() = default;
+    CFilterCascadeGainResponse(const CFilterCascadeGainResponse& other);
+
+    double operator()(double x) const override;
+    Math::IFunction* Clone() const override { return new CFilterCascadeGainResponse(*this); }
+    const char* GetTypeId() const override { return kClassId; }
+    bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    bool DeSerialize(Serialization::IReadDataStream& stream) override;
+
+private:
+    Core::TDynamicVector<CBiquadGain, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier<CBiquadGain>> m_biquads;
+    bool m_useOddStage = false;
+    CMonoQuadGain m_oddFilter;
+};
+} // namespace Tessik::Audio::DSP::Functions
