@@ -1,11 +1,14 @@
 #include "math/BiquadResponse.h"
 
 #include "math/ResponseValues.h"
+#include "math/SavedArray.h"
 
 #include <cmath>
 
 namespace Tessik::Audio::DSP::Functions
 {
+namespace SavedArray = Math::SavedArray;
+
 const char* const CBiquadGain::kClassId = "{F5A5C4CC-51D6-49ec-A269-A3B2B1E8037E}";
 const char* const CBiquadPhaseShift::kClassId = "{EAC674E4-4C25-46bd-8D83-F9BB83604BA7}";
 const char* const CFilterCascadeGainResponse::kClassId = "{72AD14F5-FAB4-49ca-ADF7-1D4E49DA19FF}";
@@ -75,15 +78,15 @@ double CFilterCascadeGainResponse::operator()(double x) const
 
 bool CFilterCascadeGainResponse::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    // TODO: sections through the vector writer
-    bool ok = stream.WriteBool("useOddStage", m_useOddStage);
+    bool ok = SavedArray::Write(stream, "biquads", "filter", m_biquads, SavedArray::WriteNested);
+    ok = stream.WriteBool("useOddStage", m_useOddStage) && ok;
     ok = stream.WriteObject("oddFilter", m_oddFilter) && ok;
     return ok;
 }
 
 bool CFilterCascadeGainResponse::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    bool all = true;
+    bool all = SavedArray::Read(stream, "biquads", "filter", m_biquads, SavedArray::ReadNested);
     if (!stream.ReadBool("useOddStage", &m_useOddStage))
     {
         all = false;

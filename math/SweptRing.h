@@ -175,12 +175,4 @@ void TSweptRing<V>::ClampIndices()
         m_pointsCount = 0;
 }
 
-// Saved arrays: a nested object with prefix + "Count" and one double per element, prefix + index.
-bool WriteDoubleArray(Serialization::IWriteDataStream& stream, const char* name, const char* prefix,
-                      const Core::TDynamicVector<double, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier<double>>& values);
-bool ReadDoubleArray(Serialization::IReadDataStream& stream, const char* name, const char* prefix,
-                     Core::TDynamicVector<double, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier<double>>& values);
-
-// Saved element counts beyond this are refused: a few bytes of data never allocate gigabytes.
-constexpr int kMaxSweptPoints = 1 << 20;
 } // namespace Tessik::Math

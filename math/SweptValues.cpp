@@ -1,5 +1,7 @@
 #include "math/SweptValues.h"
 
+#include "math/SavedArray.h"
+
 namespace Tessik::Math
 {
 const char* const CSweptValues::kClassId = "{852FDB81-5DDA-4440-9598-AF98A8CFBC3D}";
@@ -38,8 +40,8 @@ double CSweptValues::operator()(double t) const
 bool CSweptValues::Serialize(Serialization::IWriteDataStream& stream) const
 {
     bool ok = stream.WriteInt("version", 1);
-    ok = WriteDoubleArray(stream, "values", "value", m_values) && ok;
-    ok = WriteDoubleArray(stream, "times", "time", m_times) && ok;
+    ok = SavedArray::Write(stream, "values", "value", m_values, SavedArray::WriteNumber) && ok;
+    ok = SavedArray::Write(stream, "times", "time", m_times, SavedArray::WriteNumber) && ok;
     ok = stream.WriteInt("currentIndex", m_currentIndex) && ok;
     ok = stream.WriteInt("mask", m_mask) && ok;
     ok = stream.WriteInt("pointsCount", m_pointsCount) && ok;
@@ -54,8 +56,8 @@ bool CSweptValues::DeSerialize(Serialization::IReadDataStream& stream)
     const bool incremental = stream.IsIncremental();
     int version = 0;
     bool ok = stream.ReadInt("version", &version);
-    ok = ReadDoubleArray(stream, "values", "value", m_values) && ok;
-    ok = ReadDoubleArray(stream, "times", "time", m_times) && ok;
+    ok = SavedArray::Read(stream, "values", "value", m_values, SavedArray::ReadNumber) && ok;
+    ok = SavedArray::Read(stream, "times", "time", m_times, SavedArray::ReadNumber) && ok;
     auto readInt = [&](const char* name, int& field) {
         if (stream.ReadInt(name, &field))
             return true;

@@ -1,0 +1,229 @@
+// Gain and phase curves of biquad and first-order sections, the cascade, and their saved forms.
+#include "math/BiquadResponse.h"
+#include "math/MonoQuadResponse.h"
+
+#include "TestDataStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+
+using namespace Tessik::Audio::DSP::Functions;
+
+namespace
+{
+const double kRate = 1.0 / 48000.0;
+
+// Coefficients arrive only through restoring, as in the system.
+template <typename Section>
+Section Restore(const std::map<std::string, double>& values)
+{
+    CTestDataStream stream;
+    for (const auto& [name, value] : values)
+        stream.Set<double>(name, value);
+    Section section;
+    section.DeSerialize(stream);
+    return section;
+}
+
+TEST(FilterResponse, DefaultsAreUnitBiquadAndSilentFirstOrder)
+{
+    const CBiquadGain gain;
+    const CBiquadPhaseShift phase;
+    const CMonoQuadGain monoGain;
+    const CMonoQuadPhaseShift monoPhase;
+    for (double x : {0.0, 100.0, 1e6, -5.0, std::numeric_limits<double>::quiet_NaN()})
+    {
+        EXPECT_EQ(gain(x), 1.0) << x;
+        EXPECT_EQ(phase(x), 0.0) << x;
+        EXPECT_EQ(monoGain(x), 0.0) << x;
+        EXPECT_EQ(monoPhase(x), 0.0) << x;
+    }
+}
+
+TEST(FilterResponse, BiquadExamples)
+{
+    const std::map<std::string, double> average = {{"inputCoeff0", 0.5}, {"inputCoeff1", 0.5}, {"inputCoeff2", 0},
+                                                   {"outputCoeff1", 0}, {"outputCoeff2", 0}, {"invSampleRate", kRate}};
+    const auto gain = Restore<CBiquadGain>(average);
+    const auto phase = Restore<CBiquadPhaseShift>(average);
+    EXPECT_DOUBLE_EQ(gain(0.0), 1.0);
+    EXPECT_NEAR(gain(24000.0), 0.0, 1e-15);
+    EXPECT_NEAR(phase(12000.0), 0.125, 1e-15);
+    // Above half the sample rate: the gain of half the rate, no phase.
+    EXPECT_EQ(gain(30000.0), gain(24000.0));
+    EXPECT_EQ(gain(std::numeric_limits<double>::quiet_NaN()), gain(24000.0));
+    EXPECT_EQ(phase(30000.0), 0.0);
+
+    // The gain takes the output coefficients with a minus sign, the phase with a plus sign.
+    const std::map<std::string, double> feedback = {{"inputCoeff0", 1}, {"inputCoeff1", 0}, {"inputCoeff2", 0},
+                                                    {"outputCoeff1", 0.5}, {"outputCoeff2", 0}, {"invSampleRate", kRate}};
+    EXPECT_DOUBLE_EQ(Restore<CBiquadGain>(feedback)(0.0), 2.0);
+    EXPECT_NEAR(Restore<CBiquadPhaseShift>(feedback)(12000.0), -AngleInTurns(1.0, 0.5), 1e-15);
+
+    // invSampleRate 0 evaluates everything at w = 0.
+    const std::map<std::string, double> still = {{"inputCoeff0", 1}, {"inputCoeff1", 2}, {"inputCoeff2", 3},
+                                                 {"outputCoeff1", 0.25}, {"outputCoeff2", 0.25}, {"invSampleRate", 0}};
+    EXPECT_DOUBLE_EQ(Restore<CBiquadGain>(still)(5000.0), 6.0 / 0.5);
+}
+
+TEST(FilterResponse, FirstOrderExamples)
+{
+    const std::map<std::string, double> sum = {{"inputCoeff0", 1}, {"inputCoeff1", 1}, {"outputCoeff1", 0},
+                                               {"invSampleRate", kRate}};
+    const auto gain = Restore<CMonoQuadGain>(sum);
+    EXPECT_DOUBLE_EQ(gain(0.0), 2.0);
+    EXPECT_NEAR(gain(24000.0), 0.0, 1e-15);
+    EXPECT_NEAR(Restore<CMonoQuadPhaseShift>(sum)(12000.0), 0.125, 1e-15);
+    EXPECT_EQ(Restore<CMonoQuadPhaseShift>(sum)(24001.0), 0.0);
+
+    const std::map<std::string, double> pole = {{"inputCoeff0", 1}, {"inputCoeff1", 0}, {"outputCoeff1", 0.5},
+                                                {"invSampleRate", kRate}};
+    EXPECT_DOUBLE_EQ(Restore<CMonoQuadGain>(pole)(0.0), 2.0);
+    EXPECT_NEAR(Restore<CMonoQuadPhaseShift>(pole)(12000.0), -0.0738, 1e-4);
+}
+
+TEST(FilterResponse, AngleInTurns)
+{
+    const struct
+    {
+        double re, im, turns;
+    } cases[] = {{1, 0, 0.0}, {0, 1, 0.25}, {-1, 0, 0.5}, {0, -1, 0.75}, {1, 1, 0.125}, {0, 0, 0.0},
+                 {std::numeric_limits<double>::quiet_NaN(), 1, 0.0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(AngleInTurns(c.re, c.im), c.turns, 1e-15) << c.re << " " << c.im;
+}
+
+TEST(FilterResponse, RestoringSectionsFollowsTheStreamKind)
+{
+    // A full stream without "inputCoeff0" gives the default, and the read fails.
+    CTestDataStream full;
+    full.Set<double>("inputCoeff1", 3.0);
+    CBiquadGain biquad;
+    EXPECT_FALSE(biquad.DeSerialize(full));
+    CTestDataStream saved;
+    ASSERT_TRUE(biquad.Serialize(saved));
+    EXPECT_EQ(*saved.Get<double>("inputCoeff0"), 1.0);
+    EXPECT_EQ(*saved.Get<double>("inputCoeff1"), 3.0);
+    EXPECT_EQ(saved.Names().size(), 6u);
+
+    CMonoQuadGain mono = Restore<CMonoQuadGain>({{"inputCoeff0", 2}, {"inputCoeff1", 1}, {"outputCoeff1", 0.5},
+                                                 {"invSampleRate", kRate}});
+    CTestDataStream onlyFirst;
+    onlyFirst.Set<double>("inputCoeff0", 4.0);
+    EXPECT_FALSE(mono.DeSerialize(onlyFirst));
+    EXPECT_DOUBLE_EQ(mono(1000.0), 4.0);
+
+    // An incremental stream keeps what it lacks.
+    mono = Restore<CMonoQuadGain>({{"inputCoeff0", 2}, {"inputCoeff1", 0}, {"outputCoeff1", 0.5},
+                                   {"invSampleRate", kRate}});
+    CTestDataStream changes(true);
+    changes.Set<double>("inputCoeff0", 1.0);
+    EXPECT_TRUE(mono.DeSerialize(changes));
+    EXPECT_DOUBLE_EQ(mono(0.0), 2.0);
+
+    // A value of another type counts as missing.
+    CTestDataStream wrongType;
+    wrongType.Set<float>("inputCoeff0", 1.0f);
+    CMonoQuadPhaseShift phase;
+    EXPECT_FALSE(phase.DeSerialize(wrongType));
+}
+
+// A saved cascade with the given sections, each a first-order-like biquad b0 = gain.
+CTestDataStream SavedCascade(std::initializer_list<double> gains, bool useOddStage, double oddGain)
+{
+    CTestDataStream stream;
+    CTestDataStream& biquads = stream.Child("biquads");
+    biquads.Set<std::int32_t>("filterCount", static_cast<std::int32_t>(gains.size()));
+    int i = 0;
+    for (double g : gains)
+    {
+        CTestDataStream& section = biquads.Child("filter" + std::to_string(i++));
+        for (const char* name : {"inputCoeff1", "inputCoeff2", "outputCoeff1", "outputCoeff2", "invSampleRate"})
+            section.Set<double>(name, 0.0);
+        section.Set<double>("inputCoeff0", g);
+    }
+    stream.Set<bool>("useOddStage", useOddStage);
+    CTestDataStream& odd = stream.Child("oddFilter");
+    for (const char* name : {"inputCoeff1", "outputCoeff1", "invSampleRate"})
+        odd.Set<double>(name, 0.0);
+    odd.Set<double>("inputCoeff0", oddGain);
+    return stream;
+}
+
+TEST(FilterResponse, CascadeMultipliesSectionsAndTheOddStage)
+{
+    CFilterCascadeGainResponse cascade;
+    EXPECT_EQ(cascade(1000.0), 1.0);
+
+    CTestDataStream twoUnits = SavedCascade({1, 1}, false, 0);
+    ASSERT_TRUE(cascade.DeSerialize(twoUnits));
+    EXPECT_EQ(cascade(1000.0), 1.0);
+    // The default first-order stage has gain 0.
+    CTestDataStream withOdd = SavedCascade({1, 1}, true, 0);
+    ASSERT_TRUE(cascade.DeSerialize(withOdd));
+    EXPECT_EQ(cascade(1000.0), 0.0);
+
+    CTestDataStream product = SavedCascade({2, 3, 0.5}, true, 4);
+    ASSERT_TRUE(cascade.DeSerialize(product));
+    EXPECT_DOUBLE_EQ(cascade(1000.0), 12.0);
+
+    // Saving writes the sections under "filter" + index, without class identifiers.
+    CTestDataStream saved;
+    ASSERT_TRUE(cascade.Serialize(saved));
+    const CTestDataStream* biquads = saved.FindChild("biquads");
+    ASSERT_NE(biquads, nullptr);
+    EXPECT_EQ(*biquads->Get<std::int32_t>("filterCount"), 3);
+    EXPECT_EQ(*biquads->FindChild("filter1")->Get<double>("inputCoeff0"), 3.0);
+    EXPECT_EQ(biquads->FindChild("filter1")->Names().size(), 6u);
+    EXPECT_EQ(*saved.Get<bool>("useOddStage"), true);
+    EXPECT_EQ(*saved.FindChild("oddFilter")->Get<double>("inputCoeff0"), 4.0);
+
+    CFilterCascadeGainResponse copy;
+    ASSERT_TRUE(copy.DeSerialize(saved));
+    EXPECT_DOUBLE_EQ(copy(1000.0), 12.0);
+    std::unique_ptr<Tessik::Math::IFunction> clone(copy.Clone());
+    EXPECT_DOUBLE_EQ((*clone)(1000.0), 12.0);
+    EXPECT_STREQ(clone->GetTypeId(), "{72AD14F5-FAB4-49ca-ADF7-1D4E49DA19FF}");
+}
+
+TEST(FilterResponse, CascadeRestoresSectionsInPlace)
+{
+    CFilterCascadeGainResponse cascade;
+    CTestDataStream five = SavedCascade({2, 2, 2, 2, 2}, false, 0);
+    ASSERT_TRUE(cascade.DeSerialize(five));
+    EXPECT_DOUBLE_EQ(cascade(0.0), 32.0);
+
+    // Three stored sections into five: three remain, updated.
+    CTestDataStream three = SavedCascade({3, 1, 1}, false, 0);
+    ASSERT_TRUE(cascade.DeSerialize(three));
+    EXPECT_DOUBLE_EQ(cascade(0.0), 3.0);
+
+    // Growing again gives unit sections, not the ones removed before.
+    CTestDataStream grow = SavedCascade({3, 1, 1, 1, 1}, false, 0);
+    grow.Child("biquads").Remove("filter3");
+    grow.Child("biquads").Remove("filter4");
+    grow.SetIncremental(true);
+    EXPECT_TRUE(cascade.DeSerialize(grow));
+    EXPECT_DOUBLE_EQ(cascade(0.0), 3.0);
+
+    // Missing count: a failure, and a full stream changes nothing; a refused count likewise.
+    CTestDataStream noCount = SavedCascade({5}, false, 0);
+    noCount.Child("biquads").Remove("filterCount");
+    EXPECT_FALSE(cascade.DeSerialize(noCount));
+    EXPECT_DOUBLE_EQ(cascade(0.0), 3.0);
+    CTestDataStream negative = SavedCascade({5}, false, 0);
+    negative.Child("biquads").Set<std::int32_t>("filterCount", -4);
+    EXPECT_FALSE(cascade.DeSerialize(negative));
+    EXPECT_DOUBLE_EQ(cascade(0.0), 3.0);
+
+    // A full stream without "useOddStage" turns the stage off and fails.
+    CTestDataStream noFlag = SavedCascade({2}, true, 5);
+    noFlag.Remove("useOddStage");
+    EXPECT_FALSE(cascade.DeSerialize(noFlag));
+    EXPECT_DOUBLE_EQ(cascade(0.0), 2.0);
+}
+} // namespace
