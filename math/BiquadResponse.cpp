@@ -9,9 +9,6 @@ namespace Tessik::Audio::DSP::Functions
 {
 namespace SavedArray = Math::SavedArray;
 
-const char* const CBiquadGain::kClassId = "{F5A5C4CC-51D6-49ec-A269-A3B2B1E8037E}";
-const char* const CBiquadPhaseShift::kClassId = "{EAC674E4-4C25-46bd-8D83-F9BB83604BA7}";
-const char* const CFilterCascadeGainResponse::kClassId = "{72AD14F5-FAB4-49ca-ADF7-1D4E49DA19FF}";
 
 bool CBiquadFrequencyResponse::Serialize(Serialization::IWriteDataStream& stream) const
 {

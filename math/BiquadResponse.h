@@ -32,36 +32,36 @@ protected:
 class CBiquadGain : public CBiquadFrequencyResponse
 {
 public:
-    static const char* const kClassId;
+    static constexpr char ClassId[] = "{F5A5C4CC-51D6-49ec-A269-A3B2B1E8037E}";
 
     double operator()(double x) const override;
     Math::IFunction* Clone() const override { return new CBiquadGain(*this); }
-    const char* GetTypeId() const override { return kClassId; }
+    const char* GetTypeId() const override { return ClassId; }
 };
 
 // The phase in turns, between -1 and 1, not unwrapped; 0 above half the sample rate.
 class CBiquadPhaseShift : public CBiquadFrequencyResponse
 {
 public:
-    static const char* const kClassId;
+    static constexpr char ClassId[] = "{EAC674E4-4C25-46bd-8D83-F9BB83604BA7}";
 
     double operator()(double x) const override;
     Math::IFunction* Clone() const override { return new CBiquadPhaseShift(*this); }
-    const char* GetTypeId() const override { return kClassId; }
+    const char* GetTypeId() const override { return ClassId; }
 };
 
 // The product of the gains of its sections and, when enabled, of its first-order stage.
 class CFilterCascadeGainResponse : public virtual Math::IFunction
 {
 public:
-    static const char* const kClassId;
+    static constexpr char ClassId[] = "{72AD14F5-FAB4-49ca-ADF7-1D4E49DA19FF}";
 
     CFilterCascadeGainResponse() = default;
     CFilterCascadeGainResponse(const CFilterCascadeGainResponse& other);
 
     double operator()(double x) const override;
     Math::IFunction* Clone() const override { return new CFilterCascadeGainResponse(*this); }
-    const char* GetTypeId() const override { return kClassId; }
+    const char* GetTypeId() const override { return ClassId; }
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
 

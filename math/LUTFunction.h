@@ -61,7 +61,7 @@ class TLUTFunction : public virtual IFunction
 {
 public:
     using T = typename Table::ValueType;
-    static constexpr const char* kClassId = TLUTFunctionIds<Table>::kPlain;
+    static constexpr const char* ClassId = TLUTFunctionIds<Table>::kPlain;
 
     TLUTFunction(int count = 0, T (*function)(T) = nullptr, T min = T(0), T max = T(0))
         : m_table(count, function, min, max)
@@ -72,7 +72,7 @@ public:
     // Float tables compute in single precision: the argument is rounded on entry.
     double operator()(double x) const override { return static_cast<double>(m_table.Evaluate(static_cast<T>(x))); }
     IFunction* Clone() const override { return new TLUTFunction(*this); }
-    const char* GetTypeId() const override { return kClassId; }
+    const char* GetTypeId() const override { return ClassId; }
 
     bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
@@ -99,7 +99,7 @@ class TDeprecatedCircularLUTFunction : public TLUTFunction<Table>
 {
 public:
     using T = typename Table::ValueType;
-    static constexpr const char* kClassId = TLUTFunctionIds<Table>::kDeprecatedCircular;
+    static constexpr const char* ClassId = TLUTFunctionIds<Table>::kDeprecatedCircular;
 
     TDeprecatedCircularLUTFunction(int count = 0, T (*function)(T) = nullptr, T min = T(0), T max = T(0))
         : TLUTFunction<Table>(count, function, min, max)
@@ -116,7 +116,7 @@ public:
         return static_cast<double>(table.Evaluate(v));
     }
     IFunction* Clone() const override { return new TDeprecatedCircularLUTFunction(*this); }
-    const char* GetTypeId() const override { return kClassId; }
+    const char* GetTypeId() const override { return ClassId; }
 
     bool Serialize(Serialization::IWriteDataStream& stream) const override
     {
@@ -143,7 +143,7 @@ class TCircularLUTFunction : public virtual IFunction,
 {
 public:
     using T = typename Table::ValueType;
-    static constexpr const char* kClassId = TLUTFunctionIds<Table>::kCircular;
+    static constexpr const char* ClassId = TLUTFunctionIds<Table>::kCircular;
 
     TCircularLUTFunction(int count = 0, T (*function)(T) = nullptr, T min = T(0), T max = T(0))
         : m_function(count, function, min, max), m_count(m_function.GetTable().GetCount())
@@ -183,7 +183,7 @@ public:
         return static_cast<double>(Table::Interpolator::Interpolate(table.GetValues(), position));
     }
     IFunction* Clone() const override { return new TCircularLUTFunction(*this); }
-    const char* GetTypeId() const override { return kClassId; }
+    const char* GetTypeId() const override { return ClassId; }
 
     int GetCount() const override { return m_count; }
     void SetCount(int count) override

@@ -6,8 +6,6 @@
 
 namespace Tessik::Audio::DSP::Functions
 {
-const char* const CMonoQuadGain::kClassId = "{6B11EF2E-A2FC-461f-8775-5CAA554B2F35}";
-const char* const CMonoQuadPhaseShift::kClassId = "{48B0C70A-D795-4688-B588-A030C7283963}";
 
 double AngleInTurns(double re, double im)
 {

@@ -31,21 +31,21 @@ protected:
 class CMonoQuadGain : public CMonoQuadFrequencyResponse
 {
 public:
-    static const char* const kClassId;
+    static constexpr char ClassId[] = "{6B11EF2E-A2FC-461f-8775-5CAA554B2F35}";
 
     double operator()(double x) const override;
     Math::IFunction* Clone() const override { return new CMonoQuadGain(*this); }
-    const char* GetTypeId() const override { return kClassId; }
+    const char* GetTypeId() const override { return ClassId; }
 };
 
 // The phase in turns, between -1 and 1; 0 above half the sample rate.
 class CMonoQuadPhaseShift : public CMonoQuadFrequencyResponse
 {
 public:
-    static const char* const kClassId;
+    static constexpr char ClassId[] = "{48B0C70A-D795-4688-B588-A030C7283963}";
 
     double operator()(double x) const override;
     Math::IFunction* Clone() const override { return new CMonoQuadPhaseShift(*this); }
-    const char* GetTypeId() const override { return kClassId; }
+    const char* GetTypeId() const override { return ClassId; }
 };
 } // namespace Tessik::Audio::DSP::Functions

@@ -4,7 +4,6 @@
 
 namespace Tessik::Math
 {
-const char* const CSweptValues::kClassId = "{852FDB81-5DDA-4440-9598-AF98A8CFBC3D}";
 
 void CSweptValues::SetCapacity(int n)
 {

@@ -10,7 +10,7 @@ namespace Tessik::Math
 class CSweptValues : public virtual IFunction, public TSweptRing<double>
 {
 public:
-    static const char* const kClassId;
+    static constexpr char ClassId[] = "{852FDB81-5DDA-4440-9598-AF98A8CFBC3D}";
 
     CSweptValues() = default;
     CSweptValues(const CSweptValues&) = default;
@@ -25,7 +25,7 @@ public:
 
     double operator()(double t) const override;
     IFunction* Clone() const override { return new CSweptValues(*this); }
-    const char* GetTypeId() const override { return kClassId; }
+    const char* GetTypeId() const override { return ClassId; }
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
