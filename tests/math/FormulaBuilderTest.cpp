@@ -89,14 +89,12 @@ TEST(FormulaBuilder, CurvesOfOneNamedVariable)
                  {"-x^2", "x", 3, 9},
                  {"if(x > 0.5, 1, 0)", "x", 0.75, 1},
                  {"if(x > 0.5, 1, 0)", "x", kNaN, 0},
-                 {"min(t, 2) + dsp.gain", "dsp.gain", 5, 7},
+                 {"min(dsp.gain, 2) + dsp.gain", "dsp.gain", 5, 7},
                  {"2 * pi * f", "f", 1, 6.283185307179586},
                  {"pi", "pi", 7, 3.141592653589793}};
     for (const auto& c : cases)
     {
         std::unique_ptr<IFunction> curve(parser.ParseFunction(c.text, c.variable));
-        if (std::string(c.text).find('t') == 0)
-            continue;
         ASSERT_NE(curve, nullptr) << c.text;
         EXPECT_EQ((*curve)(c.x), c.y) << c.text;
     }
@@ -192,11 +190,16 @@ TEST(FormulaBuilder, ParametrizedCurvesAndSurfaces)
 TEST(FormulaBuilder, FailedParametrizedBuildsKeepNothing)
 {
     const CFormulaParser parser;
-    for (const char* text : {"f(1, 2, 3)", "a + g(b) + 'text'", "h(x, y) + ", "if(a, b)", "g()"})
+    for (const char* text : {"f(1, 2, 3)", "a + g(b) + 'text'", "h(x, y) + ", "if(a, b, c, d)", "g()"})
         EXPECT_EQ(std::unique_ptr<TIParametrizedFunction<IFunction>>(parser.ParseParametrizedFunction(text, "x")),
                   nullptr)
             << text;
     EXPECT_EQ(parser.ParseParametrizedConstant(nullptr), nullptr);
+
+    // "if" is known with three arguments only; with two it is a surface parameter like any other name.
+    std::unique_ptr<TIParametrizedFunction<IFunction>> twoArguments(parser.ParseParametrizedFunction("if(x, 2)", "x"));
+    ASSERT_NE(twoArguments, nullptr);
+    EXPECT_EQ(Names(twoArguments->GetBinaryFunctionParameterNames()), CNames{"if"});
 }
 
 TEST(FormulaBuilder, BuiltTreesCloneAndShareNothing)
