@@ -3,6 +3,7 @@
 #pragma once
 
 #include "math/Functions.h"
+#include "math/TableAndResponseKinds.h"
 #include "math/LookupTable.h"
 #include "math/LookupTableSerializer.h"
 

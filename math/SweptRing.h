@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/DynamicVector.h"
+#include "math/TableAndResponseKinds.h"
 #include "serialization/DataStream.h"
 
 namespace Tessik::Math
