@@ -1,14 +1,12 @@
 #include "math/BiquadResponse.h"
 
 #include "math/ResponseValues.h"
-#include "math/SavedArray.h"
+#include "serialization/ContainerSerializers.h"
 
 #include <cmath>
 
 namespace Tessik::Audio::DSP::Functions
 {
-namespace SavedArray = Math::SavedArray;
-
 
 bool CBiquadFrequencyResponse::Serialize(Serialization::IWriteDataStream& stream) const
 {
@@ -75,7 +73,7 @@ double CFilterCascadeGainResponse::operator()(double x) const
 
 bool CFilterCascadeGainResponse::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    bool ok = SavedArray::Write(stream, "biquads", "filter", m_biquads, SavedArray::WriteNested);
+    bool ok = stream.WriteObject("biquads", Serialization::TVectorSerializer<CSections>(m_biquads, "filter"));
     ok = stream.WriteBool("useOddStage", m_useOddStage) && ok;
     ok = stream.WriteObject("oddFilter", m_oddFilter) && ok;
     return ok;
@@ -83,7 +81,8 @@ bool CFilterCascadeGainResponse::Serialize(Serialization::IWriteDataStream& stre
 
 bool CFilterCascadeGainResponse::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    bool all = SavedArray::Read(stream, "biquads", "filter", m_biquads, SavedArray::ReadNested);
+    Serialization::TDynamicVectorDeSerializer<CSections> sections(m_biquads, "filter");
+    bool all = stream.ReadObject("biquads", sections);
     if (!stream.ReadBool("useOddStage", &m_useOddStage))
     {
         all = false;

@@ -66,7 +66,8 @@ public:
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
 private:
-    Core::TDynamicVector<CBiquadGain, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier<CBiquadGain>> m_biquads;
+    using CSections = Core::TDynamicVector<CBiquadGain, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier<CBiquadGain>>;
+    CSections m_biquads;
     bool m_useOddStage = false;
     CMonoQuadGain m_oddFilter;
 };

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "math/Functions.h"
-#include "math/TableAndResponseKinds.h"
 #include "math/LookupTable.h"
 #include "math/LookupTableSerializer.h"
 

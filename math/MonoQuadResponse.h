@@ -3,7 +3,6 @@
 #pragma once
 
 #include "math/Functions.h"
-#include "math/TableAndResponseKinds.h"
 
 namespace Tessik::Audio::DSP::Functions
 {

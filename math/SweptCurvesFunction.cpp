@@ -1,8 +1,10 @@
 #include "math/SweptCurvesFunction.h"
 
 #include "math/Constants.h"
-#include "math/SavedArray.h"
-#include "math/TypedObjects.h"
+#include "serialization/ContainerSerializers.h"
+#include "serialization/TypeSerializer.h"
+
+#include <vector>
 
 namespace Tessik::Math
 {
@@ -10,15 +12,21 @@ namespace
 {
 bool WriteCurve(Serialization::IWriteDataStream& stream, const char* key, const IFunction* curve)
 {
-    Detail::CTypedObjectWriter writer(curve);
-    return stream.WriteObject(key, writer);
+    return stream.WriteObject(key, Serialization::CTypeSerializer(curve));
 }
 
-bool ReadCurve(Serialization::IReadDataStream& stream, const char* key, IFunction*& curve)
+// Reads into *curve when the stored class is its own, otherwise makes *curve a new object (or null).
+bool ReadCurve(Serialization::IReadDataStream& stream, const char* key, IFunction** curve)
 {
-    Detail::TTypedObjectReader<IFunction> reader(&curve);
+    Serialization::TRuntimeDeSerializer<IFunction> reader;
+    reader.SetTarget(curve);
     return stream.ReadObject(key, reader);
 }
+
+using CCurveWriters = Core::TDynamicVector<Serialization::CTypeSerializer, Core::CStepGrowthStrategy,
+                                           Core::TEqualOperatorCopier<Serialization::CTypeSerializer>>;
+using CCurveReaders = Core::TDynamicVector<Serialization::TRuntimeDeSerializer<IFunction>, Core::CStepGrowthStrategy,
+                                           Core::TEqualOperatorCopier<Serialization::TRuntimeDeSerializer<IFunction>>>;
 } // namespace
 
 CSweptCurvesFunction::CSweptCurvesFunction() : m_defaultValue(new CConstantFunction(0.0))
@@ -107,8 +115,11 @@ double CSweptCurvesFunction::operator()(double t, double x) const
 bool CSweptCurvesFunction::Serialize(Serialization::IWriteDataStream& stream) const
 {
     bool ok = stream.WriteInt("version", 1);
-    ok = SavedArray::Write(stream, "values", "value", m_values, WriteCurve) && ok;
-    ok = SavedArray::Write(stream, "times", "time", m_times, SavedArray::WriteNumber) && ok;
+    CCurveWriters curves(m_values.GetCount());
+    for (int i = 0; i < m_values.GetCount(); ++i)
+        curves[i].SetObject(m_values[i]);
+    ok = stream.WriteObject("values", Serialization::TVectorSerializer<CCurveWriters>(curves, "value")) && ok;
+    ok = WriteNumbers(stream, "times", "time", m_times) && ok;
     ok = stream.WriteInt("currentIndex", m_currentIndex) && ok;
     ok = stream.WriteInt("mask", m_mask) && ok;
     ok = stream.WriteInt("pointsCount", m_pointsCount) && ok;
@@ -122,18 +133,25 @@ bool CSweptCurvesFunction::Serialize(Serialization::IWriteDataStream& stream) co
 // new object; nothing is installed unless the whole array was read.
 bool CSweptCurvesFunction::ReadCurves(Serialization::IReadDataStream& stream)
 {
-    CValues candidates(m_values);
     const int before = m_values.GetCount();
-    const bool ok = SavedArray::Read(stream, "values", "value", candidates, ReadCurve);
-    auto isCurrent = [&](int i) { return i < before && candidates[i] == m_values[i]; };
+    // One reader per current slot, preset with the slot's curve; readers added for new slots fill
+    // their own slots.
+    std::vector<IFunction*> current(m_values.GetData(), m_values.GetData() + before);
+    CCurveReaders readers(before);
+    for (int i = 0; i < before; ++i)
+        readers[i].SetTarget(&current[i]);
+    Serialization::TDynamicVectorDeSerializer<CCurveReaders> reader(readers, "value");
+    const bool ok = stream.ReadObject("values", reader);
+
+    const int count = readers.GetCount();
+    auto isCurrent = [&](int i, const IFunction* curve) { return i < before && curve == m_values[i]; };
     if (!ok)
     {
-        for (int i = 0; i < candidates.GetCount(); ++i)
-            if (candidates[i] && !isCurrent(i))
-                delete candidates[i];
+        for (int i = 0; i < count; ++i)
+            if (IFunction* curve = readers[i].GetObject(); curve && !isCurrent(i, curve))
+                delete curve;
         return false;
     }
-    const int count = candidates.GetCount();
     for (int i = count; i < before; ++i)
     {
         delete m_values[i];
@@ -145,10 +163,11 @@ bool CSweptCurvesFunction::ReadCurves(Serialization::IReadDataStream& stream)
     for (int i = 0; i < count; ++i)
     {
         // A slot whose item produced nothing keeps its curve.
-        if (!candidates[i] || isCurrent(i))
+        IFunction* curve = readers[i].GetObject();
+        if (!curve || isCurrent(i, curve))
             continue;
         delete m_values[i];
-        m_values[i] = candidates[i];
+        m_values[i] = curve;
     }
     return true;
 }
@@ -156,7 +175,7 @@ bool CSweptCurvesFunction::ReadCurves(Serialization::IReadDataStream& stream)
 bool CSweptCurvesFunction::ReadDefault(Serialization::IReadDataStream& stream)
 {
     IFunction* candidate = m_defaultValue;
-    if (ReadCurve(stream, "defaultValue", candidate))
+    if (ReadCurve(stream, "defaultValue", &candidate))
     {
         if (candidate && candidate != m_defaultValue)
         {
@@ -178,7 +197,7 @@ bool CSweptCurvesFunction::DeSerialize(Serialization::IReadDataStream& stream)
     int version = 0;
     stream.ReadInt("version", &version);
     bool ok = ReadCurves(stream);
-    if (!SavedArray::Read(stream, "times", "time", m_times, SavedArray::ReadNumber))
+    if (!ReadNumbers(stream, "times", "time", m_times))
     {
         ok = false;
         if (!incremental)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/DynamicVector.h"
-#include "math/TableAndResponseKinds.h"
+#include "serialization/ContainerSerializers.h"
 #include "serialization/DataStream.h"
 
 namespace Tessik::Math
@@ -176,4 +176,19 @@ void TSweptRing<V>::ClampIndices()
         m_pointsCount = 0;
 }
 
+// The saved arrays of times and values: prefix + "Count" and one number per element, prefix + index.
+using CSweptNumbers = Core::TDynamicVector<double, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier<double>>;
+
+inline bool WriteNumbers(Serialization::IWriteDataStream& stream, const char* name, const char* prefix,
+                         const CSweptNumbers& numbers)
+{
+    return stream.WriteObject(name, Serialization::TVectorSerializer<CSweptNumbers>(numbers, prefix));
+}
+
+inline bool ReadNumbers(Serialization::IReadDataStream& stream, const char* name, const char* prefix,
+                        CSweptNumbers& numbers)
+{
+    Serialization::TDynamicVectorDeSerializer<CSweptNumbers> reader(numbers, prefix);
+    return stream.ReadObject(name, reader);
+}
 } // namespace Tessik::Math

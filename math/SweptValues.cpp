@@ -1,7 +1,5 @@
 #include "math/SweptValues.h"
 
-#include "math/SavedArray.h"
-
 namespace Tessik::Math
 {
 
@@ -39,8 +37,8 @@ double CSweptValues::operator()(double t) const
 bool CSweptValues::Serialize(Serialization::IWriteDataStream& stream) const
 {
     bool ok = stream.WriteInt("version", 1);
-    ok = SavedArray::Write(stream, "values", "value", m_values, SavedArray::WriteNumber) && ok;
-    ok = SavedArray::Write(stream, "times", "time", m_times, SavedArray::WriteNumber) && ok;
+    ok = WriteNumbers(stream, "values", "value", m_values) && ok;
+    ok = WriteNumbers(stream, "times", "time", m_times) && ok;
     ok = stream.WriteInt("currentIndex", m_currentIndex) && ok;
     ok = stream.WriteInt("mask", m_mask) && ok;
     ok = stream.WriteInt("pointsCount", m_pointsCount) && ok;
@@ -55,8 +53,8 @@ bool CSweptValues::DeSerialize(Serialization::IReadDataStream& stream)
     const bool incremental = stream.IsIncremental();
     int version = 0;
     bool ok = stream.ReadInt("version", &version);
-    ok = SavedArray::Read(stream, "values", "value", m_values, SavedArray::ReadNumber) && ok;
-    ok = SavedArray::Read(stream, "times", "time", m_times, SavedArray::ReadNumber) && ok;
+    ok = ReadNumbers(stream, "values", "value", m_values) && ok;
+    ok = ReadNumbers(stream, "times", "time", m_times) && ok;
     auto readInt = [&](const char* name, int& field) {
         if (stream.ReadInt(name, &field))
             return true;

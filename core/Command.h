@@ -1,0 +1,135 @@
+// Callbacks are objects: a command is executed by invokers, timers, menus and events, and is bound to a member
+// function of a target that it does not keep alive.
+#pragma once
+
+#include "core/EventProvider.h"
+
+#include <type_traits>
+#include <utility>
+
+namespace Tessik::Core {
+
+class ICommand
+{
+public:
+    virtual void Execute() = 0;
+    virtual ~ICommand() = default;
+};
+
+template <class T>
+class TIArgCommand
+{
+public:
+    virtual void Execute(T argument) = 0;
+    virtual ~TIArgCommand() = default;
+};
+
+template <class R, class T>
+class TIArgReturnCommand
+{
+public:
+    virtual R Execute(T argument) = 0;
+    virtual ~TIArgReturnCommand() = default;
+};
+
+// A command bound to a parameterless member function; it is also a listener, so it can be added to an event.
+template <class C, class M = void (C::*)()>
+class TCommand : public virtual ICommand, public virtual INotify
+{
+public:
+    TCommand(C* target, M method) : m_method(method), m_target(target) {}
+
+    void Execute() override { (m_target->*m_method)(); }
+    void Notify() override { Execute(); }
+
+private:
+    M m_method;
+    C* m_target;
+};
+
+// The same over a const member function of a const target.
+template <class C, class M = void (C::*)() const>
+class TConstCommand : public virtual ICommand, public virtual INotify
+{
+public:
+    TConstCommand(const C* target, M method) : m_method(method), m_target(target) {}
+
+    void Execute() override { (m_target->*m_method)(); }
+    void Notify() override { Execute(); }
+
+private:
+    M m_method;
+    const C* m_target;
+};
+
+// A one-argument command; without a target or method it does nothing. As a listener of a one-argument event it
+// receives the event's argument.
+template <class C, class T, class M = void (C::*)(T)>
+class TArgCommand : public virtual TIArgCommand<T>, public virtual TIArgNotify<T>
+{
+public:
+    TArgCommand(C* target, M method) : m_method(method), m_target(target) {}
+    TArgCommand(const TArgCommand&) = default;
+
+    void Execute(T argument) override
+    {
+        if (m_target != nullptr && m_method != nullptr)
+            (m_target->*m_method)(argument);
+    }
+    void Notify(T argument) override { Execute(argument); }
+
+private:
+    M m_method;
+    C* m_target;
+};
+
+// A one-argument command with a stored argument, run as a plain command.
+template <class C, class T, class M = void (C::*)(T)>
+class TArgCommandWrapper : public virtual ICommand, public virtual INotify
+{
+public:
+    TArgCommandWrapper(const TArgCommand<C, T, M>& command, std::remove_cvref_t<T> argument)
+        : m_command(command), m_argument(std::move(argument))
+    {
+    }
+
+    void Execute() override { m_command.Execute(m_argument); }
+    void Notify() override { Execute(); }
+
+private:
+    TArgCommand<C, T, M> m_command;
+    std::remove_cvref_t<T> m_argument;
+};
+
+template <class C, class R, class T, class M = R (C::*)(T)>
+class TArgReturnCommand : public virtual TIArgReturnCommand<R, T>
+{
+public:
+    TArgReturnCommand(C* target, M method) : m_method(method), m_target(target) {}
+
+    R Execute(T argument) override
+    {
+        if (m_target == nullptr || m_method == nullptr)
+            return R();
+        return (m_target->*m_method)(argument);
+    }
+
+private:
+    M m_method;
+    C* m_target;
+};
+
+// Creation helpers: the caller hands the command on with an owned flag.
+template <class C, class M>
+ICommand* NewCommand(C* target, M method)
+{
+    return new TCommand<C, M>(target, method);
+}
+
+template <class C, class T, class M>
+TIArgCommand<T>* NewArgCommand(C* target, M method)
+{
+    return new TArgCommand<C, T, M>(target, method);
+}
+
+} // namespace Tessik::Core

@@ -1,0 +1,60 @@
+#include "core/DynamicObject.h"
+
+namespace Tessik::Runtime {
+
+namespace {
+
+std::size_t BucketsFor(int requested)
+{
+    std::size_t buckets = 4;
+    while (requested > 0 && buckets < static_cast<std::size_t>(requested))
+        buckets *= 2;
+    return buckets;
+}
+
+} // namespace
+
+CDynamicObject::CDynamicObject() : CDynamicObject(0) {}
+
+CDynamicObject::CDynamicObject(int bucketCount)
+{
+    m_interfaces.max_load_factor(1.0f);
+    // Boost picks its own bucket counts; the requested power of two is the lower bound.
+    m_interfaces.rehash(BucketsFor(bucketCount));
+}
+
+CDynamicObject::~CDynamicObject()
+{
+    for (auto& entry : m_interfaces)
+        delete entry.second;
+    CoreUtilities::DeleteKeysAndClear(m_interfaces);
+}
+
+void* CDynamicObject::GetInterface(const char* interfaceId)
+{
+    if (interfaceId == nullptr)
+        return nullptr;
+    auto it = m_interfaces.find(interfaceId);
+    return it == m_interfaces.end() ? nullptr : it->second->Get();
+}
+
+const void* CDynamicObject::GetInterface(const char* interfaceId) const
+{
+    if (interfaceId == nullptr)
+        return nullptr;
+    auto it = m_interfaces.find(interfaceId);
+    return it == m_interfaces.end() ? nullptr : static_cast<const Core::IVoid*>(it->second)->Get();
+}
+
+bool CDynamicObject::AddInterface(Core::IVoid* holder, const char* interfaceId)
+{
+    if (interfaceId == nullptr || *interfaceId == 0 || m_interfaces.find(interfaceId) != m_interfaces.end())
+    {
+        delete holder;
+        return false;
+    }
+    m_interfaces.emplace(Core::StrDuplicate(interfaceId), holder);
+    return true;
+}
+
+} // namespace Tessik::Runtime

@@ -1,0 +1,89 @@
+#include "datamodel/DataModelPersistencyPolicy.h"
+
+#include "core/CStringUtils.h"
+
+namespace Tessik::DataModel {
+
+namespace {
+
+constexpr const char* ContextAttribute = "ApplicativeContext";
+
+const char* ContextOf(const Containers::IConstNamedAttributes* attributes)
+{
+    return attributes != nullptr ? attributes->GetValue(ContextAttribute) : nullptr;
+}
+
+} // namespace
+
+const CDataModelPersistencyPolicy& CDataModelPersistencyPolicy::GetInstance()
+{
+    static const CDataModelPersistencyPolicy instance;
+    return instance;
+}
+
+bool CDataModelPersistencyPolicy::MatchesContextList(const char* context, const char* list)
+{
+    if (list == nullptr)
+        list = "";
+    if (list[0] == '-')
+        return !Core::StrContainsWord(context, list + 1, ';');
+    if (list[0] == '+')
+        ++list;
+    return Core::StrContainsWord(context, list, ';');
+}
+
+bool CDataModelPersistencyPolicy::PersistenceContext(const Containers::IConstNamedAttributes* context,
+                                                     const IPersistencyMetadata& metadata)
+{
+    const char* name = ContextOf(context);
+    Core::CCharString list;
+    if (name == nullptr || !metadata.GetTextItem("persistence_context", list))
+        return true;
+    return MatchesContextList(name, list.GetCString());
+}
+
+bool CDataModelPersistencyPolicy::LockContext(const Containers::IConstNamedAttributes* context,
+                                              const IPersistencyMetadata* metadata)
+{
+    const char* name = ContextOf(context);
+    if (name == nullptr)
+        return false;
+    Core::CCharString list;
+    if (metadata == nullptr || !metadata->GetTextItem("lock_context", list))
+        list.Assign("Preset");
+    return MatchesContextList(name, list.GetCString());
+}
+
+bool CDataModelPersistencyPolicy::IsPersistent(const Containers::IConstNamedAttributes* context,
+                                               const IPersistencyMetadata* metadata) const
+{
+    if (metadata == nullptr)
+        return true;
+    double persistent = 0;
+    if (metadata->GetNumberItem("persistent", persistent) && persistent == 0.0)
+        return false;
+    return PersistenceContext(context, *metadata);
+}
+
+bool CDataModelPersistencyPolicy::CanRestore(const Containers::IConstNamedAttributes* context,
+                                             const IPersistencyMetadata* metadata) const
+{
+    if (metadata == nullptr)
+        return true;
+    if (!IsPersistent(context, metadata))
+        return false;
+    double locked = 0;
+    if (!metadata->GetNumberItem("locked", locked))
+        return true;
+    return locked == 1.0 ? !LockContext(context, metadata) : true;
+}
+
+bool CDataModelPersistencyPolicy::CanRestoreMetadataValue(const Containers::IConstNamedAttributes* context,
+                                                          const IPersistencyMetadata* metadata, const char* name) const
+{
+    if (!Core::StrEquals(name, "locked"))
+        return true;
+    return !LockContext(context, metadata);
+}
+
+} // namespace Tessik::DataModel

@@ -1,0 +1,96 @@
+#include "core/Command.h"
+#include "core/Ownership.h"
+#include "core/RefCountItem.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Tessik::Core;
+
+namespace {
+
+struct Target
+{
+    void Run() { ++runs; }
+    void Take(int value) { values.push_back(value); }
+    bool Check(int value) { return value > 0; }
+    int runs = 0;
+    std::vector<int> values;
+};
+
+struct Tracked
+{
+    explicit Tracked(int& deaths) : deaths(deaths) {}
+    ~Tracked() { ++deaths; }
+    int& deaths;
+};
+
+TEST(CommandTest, CommandsRunTheirTargetsMethod)
+{
+    Target target;
+    ICommand* command = NewCommand(&target, &Target::Run);
+    command->Execute();
+    dynamic_cast<INotify*>(command)->Notify(); // a command is also a listener
+    delete command;
+    EXPECT_EQ(target.runs, 2);
+
+    TArgCommand<Target, int> take(&target, &Target::Take);
+    TArgCommandWrapper<Target, int> wrapper(take, -1);
+    wrapper.Execute();
+    wrapper.Execute();
+    EXPECT_EQ(target.values, (std::vector<int>{-1, -1}));
+
+    TArgReturnCommand<Target, bool, int> check(&target, &Target::Check);
+    EXPECT_TRUE(check.Execute(3));
+    EXPECT_FALSE(check.Execute(-3));
+}
+
+TEST(CommandTest, ArgCommandWithoutTargetDoesNothing)
+{
+    TArgCommand<Target, int> none(nullptr, &Target::Take);
+    none.Execute(5);
+    TArgCommand<Target, int> noMethod(nullptr, nullptr);
+    noMethod.Execute(5);
+    SUCCEED();
+}
+
+TEST(OwnershipTest, DeletesOnlyWhatItOwns)
+{
+    int deaths = 0;
+    Tracked* first = new Tracked(deaths);
+    {
+        TOwnership<Tracked> holder(first, true);
+        holder.Set(first, false); // same object: only the flag changes
+        EXPECT_EQ(deaths, 0);
+    }
+    EXPECT_EQ(deaths, 0);
+    {
+        TOwnership<Tracked> holder(first, true);
+        holder.Set(new Tracked(deaths), true); // another object: the first is deleted
+        EXPECT_EQ(deaths, 1);
+        IVoid& erased = holder;
+        EXPECT_NE(erased.Get(), nullptr);
+    }
+    EXPECT_EQ(deaths, 2);
+}
+
+TEST(RefCountItemTest, LastReleaseDeletesTheObject)
+{
+    int deaths = 0;
+    auto* item = new MTRefCountItem<const Tracked&, Tracked>(new Tracked(deaths));
+    {
+        RefCountItemPtr<const Tracked&> a(item); // takes the creator's reference
+        RefCountItemPtr<const Tracked&> b(a);
+        EXPECT_EQ(item->GetRefCount(), 2);
+        b = b; // setting the held item is safe
+        b.Set(item);
+        EXPECT_EQ(item->GetRefCount(), 2);
+        b.Clear();
+        EXPECT_EQ(item->GetRefCount(), 1);
+        EXPECT_EQ(deaths, 0);
+    }
+    EXPECT_EQ(deaths, 1);
+}
+
+} // namespace
