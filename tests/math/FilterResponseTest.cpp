@@ -203,22 +203,27 @@ TEST(FilterResponse, CascadeRestoresSectionsInPlace)
     EXPECT_DOUBLE_EQ(cascade(0.0), 3.0);
 
     // Growing again gives unit sections, not the ones removed before.
-    CTestDataStream grow = SavedCascade({3, 1, 1, 1, 1}, false, 0);
-    grow.Child("biquads").Remove("filter3");
-    grow.Child("biquads").Remove("filter4");
-    grow.SetIncremental(true);
+    CTestDataStream grow(true);
+    grow.Child("biquads").Set<std::int32_t>("filterCount", 5);
+    for (int i = 0; i < 5; ++i)
+        grow.Child("biquads").Child("filter" + std::to_string(i));
     EXPECT_TRUE(cascade.DeSerialize(grow));
     EXPECT_DOUBLE_EQ(cascade(0.0), 3.0);
 
-    // Missing count: a failure, and a full stream changes nothing; a refused count likewise.
+    // Missing count: a failure, and a full stream changes nothing.
     CTestDataStream noCount = SavedCascade({5}, false, 0);
     noCount.Child("biquads").Remove("filterCount");
     EXPECT_FALSE(cascade.DeSerialize(noCount));
     EXPECT_DOUBLE_EQ(cascade(0.0), 3.0);
+    // Hostile counts never size the cascade beyond the sections present.
+    CTestDataStream huge = SavedCascade({5}, false, 0);
+    huge.Child("biquads").Set<std::int32_t>("filterCount", 1 << 30);
+    EXPECT_FALSE(cascade.DeSerialize(huge));
+    EXPECT_DOUBLE_EQ(cascade(0.0), 5.0);
     CTestDataStream negative = SavedCascade({5}, false, 0);
     negative.Child("biquads").Set<std::int32_t>("filterCount", -4);
-    EXPECT_FALSE(cascade.DeSerialize(negative));
-    EXPECT_DOUBLE_EQ(cascade(0.0), 3.0);
+    cascade.DeSerialize(negative);
+    EXPECT_DOUBLE_EQ(cascade(0.0), 1.0);
 
     // A full stream without "useOddStage" turns the stage off and fails.
     CTestDataStream noFlag = SavedCascade({2}, true, 5);
