@@ -6,7 +6,7 @@
 #include "math/SweptCurvesFunction.h"
 #include "math/SweptValues.h"
 
-#include "TestDataStream.h"
+#include "serialization/MemDataObject.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ void ExpectCreatedAsFunction(bool restoresEmpty = true)
     EXPECT_NE(dynamic_cast<C*>(created.get()), nullptr) << id;
     // A fresh kind evaluates at once and saves and restores itself.
     (void)(*created)(0.5);
-    CTestDataStream stream;
+    Tessik::Serialization::CMemDataObject stream;
     EXPECT_TRUE(created->Serialize(stream)) << id;
     std::unique_ptr<IFunction> copy(created->Clone());
     EXPECT_EQ(copy->DeSerialize(stream), restoresEmpty) << id;
