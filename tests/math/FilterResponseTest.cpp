@@ -2,7 +2,7 @@
 #include "math/BiquadResponse.h"
 #include "math/MonoQuadResponse.h"
 
-#include "TestDataStream.h"
+#include "StreamAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 
 using namespace Tessik::Audio::DSP::Functions;
 
+using namespace TestSupport;
+
 namespace
 {
 const double kRate = 1.0 / 48000.0;
@@ -21,9 +23,9 @@ const double kRate = 1.0 / 48000.0;
 template <typename Section>
 Section Restore(const std::map<std::string, double>& values)
 {
-    CTestDataStream stream;
+    CMemoryStream stream;
     for (const auto& [name, value] : values)
-        stream.Set<double>(name, value);
+        stream.WriteDouble(name.c_str(), value);
     Section section;
     section.DeSerialize(stream);
     return section;
@@ -100,57 +102,57 @@ TEST(FilterResponse, AngleInTurns)
 TEST(FilterResponse, RestoringSectionsFollowsTheStreamKind)
 {
     // A full stream without "inputCoeff0" gives the default, and the read fails.
-    CTestDataStream full;
-    full.Set<double>("inputCoeff1", 3.0);
+    CMemoryStream full;
+    full.WriteDouble("inputCoeff1", 3.0);
     CBiquadGain biquad;
     EXPECT_FALSE(biquad.DeSerialize(full));
-    CTestDataStream saved;
+    CMemoryStream saved;
     ASSERT_TRUE(biquad.Serialize(saved));
-    EXPECT_EQ(*saved.Get<double>("inputCoeff0"), 1.0);
-    EXPECT_EQ(*saved.Get<double>("inputCoeff1"), 3.0);
-    EXPECT_EQ(saved.Names().size(), 6u);
+    EXPECT_EQ(*Get<double>(saved, "inputCoeff0"), 1.0);
+    EXPECT_EQ(*Get<double>(saved, "inputCoeff1"), 3.0);
+    EXPECT_EQ(saved.Size(), 6u);
 
     CMonoQuadGain mono = Restore<CMonoQuadGain>({{"inputCoeff0", 2}, {"inputCoeff1", 1}, {"outputCoeff1", 0.5},
                                                  {"invSampleRate", kRate}});
-    CTestDataStream onlyFirst;
-    onlyFirst.Set<double>("inputCoeff0", 4.0);
+    CMemoryStream onlyFirst;
+    onlyFirst.WriteDouble("inputCoeff0", 4.0);
     EXPECT_FALSE(mono.DeSerialize(onlyFirst));
     EXPECT_DOUBLE_EQ(mono(1000.0), 4.0);
 
     // An incremental stream keeps what it lacks.
     mono = Restore<CMonoQuadGain>({{"inputCoeff0", 2}, {"inputCoeff1", 0}, {"outputCoeff1", 0.5},
                                    {"invSampleRate", kRate}});
-    CTestDataStream changes(true);
-    changes.Set<double>("inputCoeff0", 1.0);
+    CMemoryStream changes(true);
+    changes.WriteDouble("inputCoeff0", 1.0);
     EXPECT_TRUE(mono.DeSerialize(changes));
     EXPECT_DOUBLE_EQ(mono(0.0), 2.0);
 
     // A value of another type counts as missing.
-    CTestDataStream wrongType;
-    wrongType.Set<float>("inputCoeff0", 1.0f);
+    CMemoryStream wrongType;
+    wrongType.WriteFloat("inputCoeff0", 1.0f);
     CMonoQuadPhaseShift phase;
     EXPECT_FALSE(phase.DeSerialize(wrongType));
 }
 
 // A saved cascade with the given sections, each a first-order-like biquad b0 = gain.
-CTestDataStream SavedCascade(std::initializer_list<double> gains, bool useOddStage, double oddGain)
+CMemoryStream SavedCascade(std::initializer_list<double> gains, bool useOddStage, double oddGain)
 {
-    CTestDataStream stream;
-    CTestDataStream& biquads = stream.Child("biquads");
-    biquads.Set<std::int32_t>("filterCount", static_cast<std::int32_t>(gains.size()));
+    CMemoryStream stream;
+    CMemoryStream& biquads = stream.Object("biquads");
+    biquads.WriteInt("filterCount", static_cast<std::int32_t>(gains.size()));
     int i = 0;
     for (double g : gains)
     {
-        CTestDataStream& section = biquads.Child("filter" + std::to_string(i++));
+        CMemoryStream& section = biquads.Object(("filter" + std::to_string(i++)).c_str());
         for (const char* name : {"inputCoeff1", "inputCoeff2", "outputCoeff1", "outputCoeff2", "invSampleRate"})
-            section.Set<double>(name, 0.0);
-        section.Set<double>("inputCoeff0", g);
+            section.WriteDouble(name, 0.0);
+        section.WriteDouble("inputCoeff0", g);
     }
-    stream.Set<bool>("useOddStage", useOddStage);
-    CTestDataStream& odd = stream.Child("oddFilter");
+    stream.WriteBool("useOddStage", useOddStage);
+    CMemoryStream& odd = stream.Object("oddFilter");
     for (const char* name : {"inputCoeff1", "outputCoeff1", "invSampleRate"})
-        odd.Set<double>(name, 0.0);
-    odd.Set<double>("inputCoeff0", oddGain);
+        odd.WriteDouble(name, 0.0);
+    odd.WriteDouble("inputCoeff0", oddGain);
     return stream;
 }
 
@@ -159,28 +161,28 @@ TEST(FilterResponse, CascadeMultipliesSectionsAndTheOddStage)
     CFilterCascadeGainResponse cascade;
     EXPECT_EQ(cascade(1000.0), 1.0);
 
-    CTestDataStream twoUnits = SavedCascade({1, 1}, false, 0);
+    CMemoryStream twoUnits = SavedCascade({1, 1}, false, 0);
     ASSERT_TRUE(cascade.DeSerialize(twoUnits));
     EXPECT_EQ(cascade(1000.0), 1.0);
     // The default first-order stage has gain 0.
-    CTestDataStream withOdd = SavedCascade({1, 1}, true, 0);
+    CMemoryStream withOdd = SavedCascade({1, 1}, true, 0);
     ASSERT_TRUE(cascade.DeSerialize(withOdd));
     EXPECT_EQ(cascade(1000.0), 0.0);
 
-    CTestDataStream product = SavedCascade({2, 3, 0.5}, true, 4);
+    CMemoryStream product = SavedCascade({2, 3, 0.5}, true, 4);
     ASSERT_TRUE(cascade.DeSerialize(product));
     EXPECT_DOUBLE_EQ(cascade(1000.0), 12.0);
 
     // Saving writes the sections under "filter" + index, without class identifiers.
-    CTestDataStream saved;
+    CMemoryStream saved;
     ASSERT_TRUE(cascade.Serialize(saved));
-    const CTestDataStream* biquads = saved.FindChild("biquads");
+    const CMemoryStream* biquads = FindObject(saved, "biquads");
     ASSERT_NE(biquads, nullptr);
-    EXPECT_EQ(*biquads->Get<std::int32_t>("filterCount"), 3);
-    EXPECT_EQ(*biquads->FindChild("filter1")->Get<double>("inputCoeff0"), 3.0);
-    EXPECT_EQ(biquads->FindChild("filter1")->Names().size(), 6u);
-    EXPECT_EQ(*saved.Get<bool>("useOddStage"), true);
-    EXPECT_EQ(*saved.FindChild("oddFilter")->Get<double>("inputCoeff0"), 4.0);
+    EXPECT_EQ(*Get<std::int32_t>(*biquads, "filterCount"), 3);
+    EXPECT_EQ(*Get<double>(*FindObject(*biquads, "filter1"), "inputCoeff0"), 3.0);
+    EXPECT_EQ(FindObject(*biquads, "filter1")->Size(), 6u);
+    EXPECT_EQ(*Get<bool>(saved, "useOddStage"), true);
+    EXPECT_EQ(*Get<double>(*FindObject(saved, "oddFilter"), "inputCoeff0"), 4.0);
 
     CFilterCascadeGainResponse copy;
     ASSERT_TRUE(copy.DeSerialize(saved));
@@ -193,40 +195,40 @@ TEST(FilterResponse, CascadeMultipliesSectionsAndTheOddStage)
 TEST(FilterResponse, CascadeRestoresSectionsInPlace)
 {
     CFilterCascadeGainResponse cascade;
-    CTestDataStream five = SavedCascade({2, 2, 2, 2, 2}, false, 0);
+    CMemoryStream five = SavedCascade({2, 2, 2, 2, 2}, false, 0);
     ASSERT_TRUE(cascade.DeSerialize(five));
     EXPECT_DOUBLE_EQ(cascade(0.0), 32.0);
 
     // Three stored sections into five: three remain, updated.
-    CTestDataStream three = SavedCascade({3, 1, 1}, false, 0);
+    CMemoryStream three = SavedCascade({3, 1, 1}, false, 0);
     ASSERT_TRUE(cascade.DeSerialize(three));
     EXPECT_DOUBLE_EQ(cascade(0.0), 3.0);
 
     // Growing again gives unit sections, not the ones removed before.
-    CTestDataStream grow(true);
-    grow.Child("biquads").Set<std::int32_t>("filterCount", 5);
+    CMemoryStream grow(true);
+    grow.Object("biquads").WriteInt("filterCount", 5);
     for (int i = 0; i < 5; ++i)
-        grow.Child("biquads").Child("filter" + std::to_string(i));
+        grow.Object("biquads").Object(("filter" + std::to_string(i)).c_str());
     EXPECT_TRUE(cascade.DeSerialize(grow));
     EXPECT_DOUBLE_EQ(cascade(0.0), 3.0);
 
     // Missing count: a failure, and a full stream changes nothing.
-    CTestDataStream noCount = SavedCascade({5}, false, 0);
-    noCount.Child("biquads").Remove("filterCount");
+    CMemoryStream noCount = SavedCascade({5}, false, 0);
+    noCount.Object("biquads").Remove("filterCount");
     EXPECT_FALSE(cascade.DeSerialize(noCount));
     EXPECT_DOUBLE_EQ(cascade(0.0), 3.0);
     // Hostile counts never size the cascade beyond the sections present.
-    CTestDataStream huge = SavedCascade({5}, false, 0);
-    huge.Child("biquads").Set<std::int32_t>("filterCount", 1 << 30);
+    CMemoryStream huge = SavedCascade({5}, false, 0);
+    huge.Object("biquads").WriteInt("filterCount", 1 << 30);
     EXPECT_FALSE(cascade.DeSerialize(huge));
     EXPECT_DOUBLE_EQ(cascade(0.0), 5.0);
-    CTestDataStream negative = SavedCascade({5}, false, 0);
-    negative.Child("biquads").Set<std::int32_t>("filterCount", -4);
+    CMemoryStream negative = SavedCascade({5}, false, 0);
+    negative.Object("biquads").WriteInt("filterCount", -4);
     cascade.DeSerialize(negative);
     EXPECT_DOUBLE_EQ(cascade(0.0), 1.0);
 
     // A full stream without "useOddStage" turns the stage off and fails.
-    CTestDataStream noFlag = SavedCascade({2}, true, 5);
+    CMemoryStream noFlag = SavedCascade({2}, true, 5);
     noFlag.Remove("useOddStage");
     EXPECT_FALSE(cascade.DeSerialize(noFlag));
     EXPECT_DOUBLE_EQ(cascade(0.0), 2.0);

@@ -1,7 +1,7 @@
 // Lookup-table curves: plain, circular with offset and valid window, and the older ring reading.
 #include "math/LUTFunction.h"
 
-#include "TestDataStream.h"
+#include "StreamAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <vector>
 
 using namespace Tessik::Math;
+
+using namespace TestSupport;
 
 namespace
 {
@@ -24,15 +26,15 @@ void Fill(Table& table, int count)
 }
 
 // Saved values of a circular function over [0, 1] with samples 0, 10, 20, ...
-CTestDataStream SavedRing(int count, int offset, int currentIndex, int limit)
+CMemoryStream SavedRing(int count, int offset, int currentIndex, int limit)
 {
     TCircularLUTFunction<CDoubleSplineTable> ring(count, nullptr, 0.0, 1.0);
     Fill(ring.GetFunction().GetTable(), count);
-    CTestDataStream stream;
+    CMemoryStream stream;
     ring.Serialize(stream);
-    stream.Set<std::int32_t>("offset", offset);
-    stream.Set<std::int32_t>("currentIndex", currentIndex);
-    stream.Set<std::int32_t>("limit", limit);
+    stream.WriteInt("offset", offset);
+    stream.WriteInt("currentIndex", currentIndex);
+    stream.WriteInt("limit", limit);
     return stream;
 }
 
@@ -52,7 +54,7 @@ TEST(LUTFunction, PlainKindsEvaluateTheirTable)
 TEST(LUTFunction, EveryKindRoundTripsItsSavedValues)
 {
     auto check = [](IFunction& source, IFunction& target) {
-        CTestDataStream stream;
+        CMemoryStream stream;
         ASSERT_TRUE(source.Serialize(stream)) << source.GetTypeId();
         ASSERT_TRUE(target.DeSerialize(stream)) << source.GetTypeId();
         for (double x = -0.5; x <= 1.5; x += 1.0 / 32)
@@ -88,20 +90,20 @@ TEST(LUTFunction, EveryKindRoundTripsItsSavedValues)
 
 TEST(LUTFunction, FreshKindsSaveEmptyTables)
 {
-    CTestDataStream plain;
+    CMemoryStream plain;
     ASSERT_TRUE(TLUTFunction<CFloatSplineTable>().Serialize(plain));
-    const CTestDataStream* table = plain.FindChild("table");
+    const CMemoryStream* table = FindObject(plain, "table");
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(*table->Get<float>("min"), 0.0f);
-    EXPECT_EQ(*table->Get<float>("max"), 0.0f);
-    EXPECT_EQ(*table->Get<std::int32_t>("valuesCount"), 0);
-    EXPECT_TRUE(table->Get<CTestDataStream::CBytes>("values")->empty());
+    EXPECT_EQ(*Get<float>(*table, "min"), 0.0f);
+    EXPECT_EQ(*Get<float>(*table, "max"), 0.0f);
+    EXPECT_EQ(*Get<std::int32_t>(*table, "valuesCount"), 0);
+    EXPECT_TRUE(Get<CMemoryStream::Bytes>(*table, "values")->empty());
 
-    CTestDataStream circular;
+    CMemoryStream circular;
     ASSERT_TRUE(TCircularLUTFunction<CDoubleSplineTable>().Serialize(circular));
-    EXPECT_EQ(*circular.FindChild("function")->FindChild("table")->Get<double>("max"), 0.0);
+    EXPECT_EQ(*Get<double>(*FindObject(*FindObject(circular, "function"), "table"), "max"), 0.0);
     for (const char* name : {"offset", "currentIndex", "count", "limit"})
-        EXPECT_EQ(*circular.Get<std::int32_t>(name), 0) << name;
+        EXPECT_EQ(*Get<std::int32_t>(circular, name), 0) << name;
 }
 
 TEST(LUTFunction, CircularWrapsAtThePeriod)
@@ -113,7 +115,7 @@ TEST(LUTFunction, CircularWrapsAtThePeriod)
     EXPECT_EQ(ring(0.5), 20.0);
 
     TCircularLUTFunction<CDoubleSplineTable> shifted;
-    CTestDataStream stream = SavedRing(10, 3, 0, 0);
+    CMemoryStream stream = SavedRing(10, 3, 0, 0);
     ASSERT_TRUE(shifted.DeSerialize(stream));
     // Offset 3: x = 0 reads sample 3; positions beyond 9 wrap by 9 samples.
     EXPECT_DOUBLE_EQ(shifted(0.0), 30.0);
@@ -134,7 +136,7 @@ TEST(LUTFunction, CircularWindows)
     for (const auto& c : cases)
     {
         TCircularLUTFunction<CDoubleLinearTable> ring;
-        CTestDataStream stream = SavedRing(10, 0, c.currentIndex, c.limit);
+        CMemoryStream stream = SavedRing(10, 0, c.currentIndex, c.limit);
         ASSERT_TRUE(ring.DeSerialize(stream));
         const double value = ring(c.position / 9.0);
         if (c.inside)
@@ -149,14 +151,14 @@ TEST(LUTFunction, CircularSetCountResetsAnIndexBeyondIt)
     for (const auto& [index, expected] : {std::pair{6, 0}, std::pair{3, 3}})
     {
         TCircularLUTFunction<CDoubleSplineTable> ring;
-        CTestDataStream stream = SavedRing(10, 0, index, index);
+        CMemoryStream stream = SavedRing(10, 0, index, index);
         ASSERT_TRUE(ring.DeSerialize(stream));
         ring.SetCount(4);
         EXPECT_EQ(ring.GetCount(), 4);
         EXPECT_EQ(ring.GetFunction().GetTable().GetCount(), 4);
-        CTestDataStream saved;
+        CMemoryStream saved;
         ring.Serialize(saved);
-        EXPECT_EQ(*saved.Get<std::int32_t>("currentIndex"), expected) << index;
+        EXPECT_EQ(*Get<std::int32_t>(saved, "currentIndex"), expected) << index;
     }
 }
 
@@ -170,8 +172,8 @@ TEST(LUTFunction, CircularRestoreBringsFieldsIntoRange)
                   {2147483647, 2147483647, -1, -2147483647}};
     for (const auto& b : broken)
     {
-        CTestDataStream stream = SavedRing(10, b.offset, b.currentIndex, b.limit);
-        stream.Set<std::int32_t>("count", b.count);
+        CMemoryStream stream = SavedRing(10, b.offset, b.currentIndex, b.limit);
+        stream.WriteInt("count", b.count);
         TCircularLUTFunction<CDoubleSplineTable> ring;
         ring.DeSerialize(stream);
         EXPECT_EQ(ring.GetCount(), 10);
@@ -183,12 +185,12 @@ TEST(LUTFunction, CircularRestoreBringsFieldsIntoRange)
         }
     }
     // A missing integer keeps its field and fails on a full stream only.
-    CTestDataStream partial = SavedRing(10, 1, 2, 2);
+    CMemoryStream partial = SavedRing(10, 1, 2, 2);
     partial.Remove("limit");
     TCircularLUTFunction<CDoubleSplineTable> ring;
     EXPECT_FALSE(ring.DeSerialize(partial));
-    partial.SetIncremental(true);
-    EXPECT_TRUE(ring.DeSerialize(partial));
+    CMemoryStream changes = partial.CopyAs(true);
+    EXPECT_TRUE(ring.DeSerialize(changes));
     // An empty ring is 0 everywhere.
     EXPECT_EQ(TCircularLUTFunction<CFloatNearestTable>()(0.5), 0.0);
 }
@@ -197,9 +199,9 @@ TEST(LUTFunction, DeprecatedRingShiftsInXUnits)
 {
     TDeprecatedCircularLUTFunction<CFloatSplineTable> ring(11, nullptr, 0.0f, 10.0f);
     Fill(ring.GetTable(), 11);
-    CTestDataStream stream;
+    CMemoryStream stream;
     ring.Serialize(stream);
-    stream.Set<float>("offsetValue", 4.0f);
+    stream.WriteFloat("offsetValue", 4.0f);
     ASSERT_TRUE(ring.DeSerialize(stream));
     EXPECT_FLOAT_EQ(static_cast<float>(ring(8.0)), 20.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(ring(5.0)), 90.0f);

@@ -3,7 +3,7 @@
 #include "math/LookupTable.h"
 #include "math/LookupTableSerializer.h"
 
-#include "TestDataStream.h"
+#include "StreamAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 using namespace Tessik::Core;
 using Tessik::Serialization::TLookupTableDeSerializer;
 using Tessik::Serialization::TLookupTableSerializer;
+
+using namespace TestSupport;
 
 namespace
 {
@@ -89,15 +91,15 @@ TYPED_TEST(LookupTableKinds, SavesSamplesWithoutPadsAndRestoresThem)
 {
     using T = typename TypeParam::ValueType;
     const TypeParam table = MakeTable<TypeParam>({3, 1, 4, 1, 5}, -2.0, 6.0);
-    CTestDataStream stream;
+    CMemoryStream stream;
     ASSERT_TRUE(TLookupTableSerializer<TypeParam>(table).Serialize(stream));
-    ASSERT_NE(stream.Get<CTestDataStream::CBytes>("values"), nullptr);
-    const auto& block = *stream.Get<CTestDataStream::CBytes>("values");
+    ASSERT_NE(Get<CMemoryStream::Bytes>(stream, "values"), nullptr);
+    const auto& block = *Get<CMemoryStream::Bytes>(stream, "values");
     ASSERT_EQ(block.size(), 5 * sizeof(T));
     T first;
     std::memcpy(&first, block.data(), sizeof(T));
     EXPECT_EQ(first, T(3));
-    EXPECT_EQ(*stream.Get<std::int32_t>("valuesCount"), 5);
+    EXPECT_EQ(*Get<std::int32_t>(stream, "valuesCount"), 5);
 
     TypeParam copy;
     ASSERT_TRUE(TLookupTableDeSerializer<TypeParam>(copy).DeSerialize(stream));
@@ -114,10 +116,10 @@ TYPED_TEST(LookupTableKinds, SavesSamplesWithoutPadsAndRestoresThem)
 TYPED_TEST(LookupTableKinds, EmptyTableRoundTrips)
 {
     const TypeParam table;
-    CTestDataStream stream;
+    CMemoryStream stream;
     ASSERT_TRUE(TLookupTableSerializer<TypeParam>(table).Serialize(stream));
-    EXPECT_EQ(*stream.Get<std::int32_t>("valuesCount"), 0);
-    EXPECT_TRUE(stream.Get<CTestDataStream::CBytes>("values")->empty());
+    EXPECT_EQ(*Get<std::int32_t>(stream, "valuesCount"), 0);
+    EXPECT_TRUE(Get<CMemoryStream::Bytes>(stream, "values")->empty());
     TypeParam copy = MakeTable<TypeParam>({1, 2, 3}, 0.0, 1.0);
     EXPECT_TRUE(TLookupTableDeSerializer<TypeParam>(copy).DeSerialize(stream));
     EXPECT_EQ(copy.GetCount(), 0);
@@ -126,11 +128,11 @@ TYPED_TEST(LookupTableKinds, EmptyTableRoundTrips)
 TYPED_TEST(LookupTableKinds, RestoringBadBlocksAndCounts)
 {
     using T = typename TypeParam::ValueType;
-    CTestDataStream stream;
+    CMemoryStream stream;
     ASSERT_TRUE(TLookupTableSerializer<TypeParam>(MakeTable<TypeParam>({7, 8, 9}, 0.0, 1.0)).Serialize(stream));
 
     // A block shorter than the count: the count stays, its samples are zero, the read succeeds.
-    stream.Set<std::int32_t>("valuesCount", 5);
+    stream.WriteInt("valuesCount", 5);
     TypeParam shortBlock;
     EXPECT_TRUE(TLookupTableDeSerializer<TypeParam>(shortBlock).DeSerialize(stream));
     EXPECT_EQ(shortBlock.GetCount(), 5);
@@ -140,15 +142,14 @@ TYPED_TEST(LookupTableKinds, RestoringBadBlocksAndCounts)
     // Negative and absurd counts are refused without allocating; the full stream fails.
     for (std::int32_t count : {-1, -2147483647 - 1, 2147483647, 1 << 28})
     {
-        stream.Set<std::int32_t>("valuesCount", count);
+        stream.WriteInt("valuesCount", count);
         TypeParam table = MakeTable<TypeParam>({1, 2}, 0.0, 1.0);
         EXPECT_FALSE(TLookupTableDeSerializer<TypeParam>(table).DeSerialize(stream)) << count;
         EXPECT_EQ(table.GetCount(), 0) << count;
-        stream.SetIncremental(true);
+        CMemoryStream changes = stream.CopyAs(true);
         TypeParam kept = MakeTable<TypeParam>({1, 2}, 0.0, 1.0);
-        EXPECT_TRUE(TLookupTableDeSerializer<TypeParam>(kept).DeSerialize(stream)) << count;
+        EXPECT_TRUE(TLookupTableDeSerializer<TypeParam>(kept).DeSerialize(changes)) << count;
         EXPECT_EQ(kept.GetCount(), 2) << count;
-        stream.SetIncremental(false);
     }
 
     // A full stream without "valuesCount" empties the table; an incremental one keeps it.
@@ -157,8 +158,8 @@ TYPED_TEST(LookupTableKinds, RestoringBadBlocksAndCounts)
     TLookupTableDeSerializer<TypeParam>(emptied).DeSerialize(stream);
     EXPECT_EQ(emptied.GetCount(), 0);
 
-    CTestDataStream changes(true);
-    changes.Set<T>("max", T(4));
+    CMemoryStream changes(true);
+    Tessik::Serialization::LookupTableValues::Write(changes, "max", T(4));
     TypeParam updated = MakeTable<TypeParam>({1, 2, 3}, 0.0, 2.0);
     EXPECT_TRUE(TLookupTableDeSerializer<TypeParam>(updated).DeSerialize(changes));
     EXPECT_EQ(updated.GetCount(), 3);
@@ -166,7 +167,7 @@ TYPED_TEST(LookupTableKinds, RestoringBadBlocksAndCounts)
     EXPECT_EQ(updated.GetMax(), T(4));
     EXPECT_EQ(updated.Evaluate(T(2)), T(2));
 
-    CTestDataStream nothing;
+    CMemoryStream nothing;
     TypeParam reset = MakeTable<TypeParam>({1, 2, 3}, 1.0, 2.0);
     EXPECT_FALSE(TLookupTableDeSerializer<TypeParam>(reset).DeSerialize(nothing));
     EXPECT_EQ(reset.GetMin(), T(0));

@@ -3,13 +3,15 @@
 
 #include "math/Constants.h"
 
-#include "TestDataStream.h"
+#include "StreamAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 using namespace Tessik::Math;
+
+using namespace TestSupport;
 
 namespace
 {
@@ -68,14 +70,14 @@ TEST(SweptCurves, CopiesOwnTheirCurves)
 TEST(SweptCurves, SavesAndRestores)
 {
     const CSweptCurvesFunction swept = Recorded({10, 20, 30});
-    CTestDataStream stream;
+    CMemoryStream stream;
     ASSERT_TRUE(swept.Serialize(stream));
-    const CTestDataStream* values = stream.FindChild("values");
+    const CMemoryStream* values = FindObject(stream, "values");
     ASSERT_NE(values, nullptr);
-    EXPECT_EQ(*values->Get<std::int32_t>("valueCount"), 4);
-    EXPECT_EQ(*values->FindChild("value3")->Get<bool>("isNull"), true);
-    EXPECT_EQ(*values->FindChild("value1")->Get<std::string>("type"), CConstantFunction::ClassId);
-    EXPECT_EQ(*stream.FindChild("defaultValue")->Get<std::string>("type"), CConstantFunction::ClassId);
+    EXPECT_EQ(*Get<std::int32_t>(*values, "valueCount"), 4);
+    EXPECT_EQ(*Get<bool>(*FindObject(*values, "value3"), "isNull"), true);
+    EXPECT_EQ(*Get<std::string>(*FindObject(*values, "value1"), "type"), CConstantFunction::ClassId);
+    EXPECT_EQ(*Get<std::string>(*FindObject(stream, "defaultValue"), "type"), CConstantFunction::ClassId);
 
     // Into a fresh object, through the registry, and into one that holds curves of the same class.
     CSweptCurvesFunction fresh;
@@ -91,11 +93,11 @@ TEST(SweptCurves, SavesAndRestores)
 
 TEST(SweptCurves, RestoredGapsAndBrokenRingsStaySafe)
 {
-    CTestDataStream stream;
+    CMemoryStream stream;
     ASSERT_TRUE(Recorded({10, 20, 30}).Serialize(stream));
     // A slot inside the valid points saved as null answers as the default curve.
-    CTestDataStream& gap = stream.Child("values").Child("value1");
-    gap.Set<bool>("isNull", true);
+    CMemoryStream& gap = stream.Object("values").Object("value1");
+    gap.WriteBool("isNull", true);
     gap.Remove("type");
     CSweptCurvesFunction restored;
     ASSERT_TRUE(restored.DeSerialize(stream));
@@ -103,7 +105,7 @@ TEST(SweptCurves, RestoredGapsAndBrokenRingsStaySafe)
     EXPECT_EQ(restored(-0.5, 0.0), 15.0);
 
     // Arrays that do not form a power-of-two ring empty the object.
-    stream.Set<std::int32_t>("mask", 7);
+    stream.WriteInt("mask", 7);
     CSweptCurvesFunction emptied = Recorded({1, 2});
     emptied.SetDefaultValue(CConstantFunction(5.0));
     EXPECT_FALSE(emptied.DeSerialize(stream));
@@ -112,7 +114,7 @@ TEST(SweptCurves, RestoredGapsAndBrokenRingsStaySafe)
     EXPECT_FALSE(emptied.AddPoint(3.0, CConstantFunction(1.0)));
 
     // A full stream without a default curve falls back to the constant 0.
-    CTestDataStream noDefault;
+    CMemoryStream noDefault;
     ASSERT_TRUE(Recorded({10}).Serialize(noDefault));
     noDefault.Remove("defaultValue");
     CSweptCurvesFunction reset;

@@ -1,7 +1,7 @@
 // Swept values: capacities, the ring of points, interpolation in time, and restoring with checks.
 #include "math/SweptValues.h"
 
-#include "TestDataStream.h"
+#include "StreamAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <memory>
 
 using Tessik::Math::CSweptValues;
+
+using namespace TestSupport;
 
 namespace
 {
@@ -104,12 +106,12 @@ TEST(SweptValues, SavesAndRestores)
     swept.SetDefaultValue(2.5);
     for (int i = 0; i < 5; ++i)
         swept.AddPoint(i * 0.5, i * i);
-    CTestDataStream stream;
+    CMemoryStream stream;
     ASSERT_TRUE(swept.Serialize(stream));
-    EXPECT_EQ(*stream.Get<std::int32_t>("version"), 1);
-    EXPECT_EQ(*stream.FindChild("values")->Get<std::int32_t>("valueCount"), 4);
-    EXPECT_EQ(*stream.FindChild("times")->Get<double>("time0"), 2.0);
-    EXPECT_EQ(*stream.Get<std::int32_t>("mask"), 3);
+    EXPECT_EQ(*Get<std::int32_t>(stream, "version"), 1);
+    EXPECT_EQ(*Get<std::int32_t>(*FindObject(stream, "values"), "valueCount"), 4);
+    EXPECT_EQ(*Get<double>(*FindObject(stream, "times"), "time0"), 2.0);
+    EXPECT_EQ(*Get<std::int32_t>(stream, "mask"), 3);
 
     CSweptValues copy;
     ASSERT_TRUE(copy.DeSerialize(stream));
@@ -126,17 +128,17 @@ TEST(SweptValues, InconsistentRestoreEmptiesTheObject)
     swept.SetCapacity(8);
     for (int i = 0; i < 3; ++i)
         swept.AddPoint(i, i);
-    CTestDataStream stream;
+    CMemoryStream stream;
     ASSERT_TRUE(swept.Serialize(stream));
-    stream.Set<std::int32_t>("mask", 3);
+    stream.WriteInt("mask", 3);
     CSweptValues copy;
     copy.SetDefaultValue(9.0);
     EXPECT_FALSE(copy.DeSerialize(stream));
     EXPECT_EQ(copy.GetCapacity(), 0);
     EXPECT_EQ(copy(0.0), 0.0);
     EXPECT_FALSE(copy.AddPoint(10.0, 1.0));
-    stream.SetIncremental(true);
-    EXPECT_TRUE(copy.DeSerialize(stream));
+    CMemoryStream changes = stream.CopyAs(true);
+    EXPECT_TRUE(copy.DeSerialize(changes));
     EXPECT_EQ(copy.GetCapacity(), 0);
 }
 
@@ -146,7 +148,7 @@ TEST(SweptValues, RestoredIndicesAndCountsAreChecked)
     swept.SetCapacity(4);
     for (int i = 0; i < 3; ++i)
         swept.AddPoint(i, 10.0 * i);
-    CTestDataStream stream;
+    CMemoryStream stream;
     ASSERT_TRUE(swept.Serialize(stream));
 
     // Counts beyond the ring, indices outside it: evaluation stays inside the arrays.
@@ -156,8 +158,8 @@ TEST(SweptValues, RestoredIndicesAndCountsAreChecked)
     } broken[] = {{99, 2}, {-5, 2}, {3, 17}, {3, -9}, {3, -1}, {2147483647, 3}};
     for (const auto& b : broken)
     {
-        stream.Set<std::int32_t>("pointsCount", b.pointsCount);
-        stream.Set<std::int32_t>("currentIndex", b.currentIndex);
+        stream.WriteInt("pointsCount", b.pointsCount);
+        stream.WriteInt("currentIndex", b.currentIndex);
         CSweptValues copy;
         copy.DeSerialize(stream);
         EXPECT_LE(copy.GetPointsCount(), copy.GetCapacity());
@@ -169,9 +171,9 @@ TEST(SweptValues, RestoredIndicesAndCountsAreChecked)
     // Element counts that are negative or absurd never size the arrays beyond the elements present.
     for (std::int32_t count : {-1, 1 << 30})
     {
-        CTestDataStream bad;
+        CMemoryStream bad;
         ASSERT_TRUE(swept.Serialize(bad));
-        bad.Child("values").Set<std::int32_t>("valueCount", count);
+        bad.Object("values").WriteInt("valueCount", count);
         CSweptValues copy;
         EXPECT_FALSE(copy.DeSerialize(bad)) << count;
         EXPECT_LE(copy.GetCapacity(), 4) << count;
