@@ -84,22 +84,30 @@ TEST(ParamConnection, TheWayBackAppliesTheInverseCurve)
     EXPECT_DOUBLE_EQ(first->GetValue(), 0.7);
 }
 
+namespace {
+
+// Never takes a value as written, so a constrained chain of write-backs would not settle by itself.
+class CDriftingParam : public CCaptureParam
+{
+protected:
+    void SetValueInternal(double value) override { CCaptureParam::SetValueInternal(value + 0.001); }
+};
+
+} // namespace
+
 TEST(ParamConnection, NestedTransfersAreBoundedWhenValuesDoNotSettle)
 {
-    // Integer rounding on one side and a curve that drifts keep the constrained chain from converging
-    // on its own; the depth bound ends it inside the change.
-    auto first = MakeParam(0, 100, 0, 1);
-    auto second = MakeParam(0, 100, 0, 2);
-    CCaptureParamConnection connection(second.get(), first.get());
+    CDriftingParam first, second;
+    first.GetWritableInfo().SetMax(1000);
+    second.GetWritableInfo().SetMax(1000);
+    CCaptureParamConnection connection(&second, &first);
     connection.SetConstraint(true);
-    connection.SetNormalized(true);
-    connection.SetResponseCurve(0);
     connection.Enable(true);
-    CValueRecorder writes(*first);
-    for (double v : {33.3, 71.7, 5.5})
-        second->SetValue(v);
-    EXPECT_LE(writes.values.size(), 3u * CCaptureParamConnection::kMaxTransferDepth);
-    EXPECT_TRUE(std::isfinite(first->GetValue()));
+    CScopedListener firstWrites(first.GetValueChangedEvent());
+    CScopedListener secondWrites(second.GetValueChangedEvent());
+    first.SetValue(0.5);
+    EXPECT_LE(firstWrites.count + secondWrites.count, 2 * CCaptureParamConnection::kMaxTransferDepth + 2);
+    EXPECT_GE(secondWrites.count, 1);
 }
 
 TEST(ParamConnection, GesturesCrossOverEvenWhenPaused)
