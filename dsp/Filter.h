@@ -5,13 +5,9 @@
 
 #include "core/Containers.h"
 #include "core/Dirty.h"
+#include "dsp/FilterValueItems.h"
 
 #include <cstdint>
-
-namespace Tessik::Math {
-class IFunction;
-class IBinaryFunction;
-} // namespace Tessik::Math
 
 namespace Tessik::DataModel::Objects {
 class IConstParamInfo;
@@ -19,7 +15,6 @@ class IConstStringInfo;
 class IConstCurveInfo;
 class IConstSurfaceInfo;
 class IConstCustomPropertyInfo;
-class IDynamicPropertyValue;
 } // namespace Tessik::DataModel::Objects
 
 namespace Tessik::Audio::MIDI {

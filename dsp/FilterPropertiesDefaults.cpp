@@ -14,6 +14,17 @@ namespace Tessik::Audio::DSP {
 
 namespace {
 
+// Slot i gets a new item over make(i); the slot holds the only reference.
+template <typename Item, typename X, typename Make>
+void StoreNewItems(TItemValues<X>& items, int count, Make make)
+{
+    for (int i = 0; i < count; ++i) {
+        Item* item = new Item(make(i));
+        items.SetValue(i, item);
+        item->Release();
+    }
+}
+
 void FlagAll(IDirtyFlags& flags)
 {
     for (int i = 0; i < flags.GetCount(); ++i)
@@ -31,32 +42,16 @@ void CFilterProperties::LoadDefaults(const IFilter& filter)
         m_params.SetValue(i, params.Get(i).GetDefault());
 
     const IConstStringsInfo& strings = filter.GetInputStringsInfo();
-    for (int i = 0; i < strings.GetCount(); ++i) {
-        IStringItem* item = new CStringItem(new Core::CCharString(strings.Get(i).GetDefault()));
-        m_strings.SetValue(i, item);
-        item->Release();
-    }
-
+    StoreNewItems<CStringItem>(m_strings, strings.GetCount(),
+                               [&](int i) { return new Core::CCharString(strings.Get(i).GetDefault()); });
     const IConstCurvesInfo& curves = filter.GetInputCurvesInfo();
-    for (int i = 0; i < curves.GetCount(); ++i) {
-        ICurveItem* item = new CCurveItem(curves.Get(i).GetDefault().Clone());
-        m_curves.SetValue(i, item);
-        item->Release();
-    }
-
+    StoreNewItems<CCurveItem>(m_curves, curves.GetCount(), [&](int i) { return curves.Get(i).GetDefault().Clone(); });
     const IConstSurfacesInfo& surfaces = filter.GetInputSurfacesInfo();
-    for (int i = 0; i < surfaces.GetCount(); ++i) {
-        ISurfaceItem* item = new CSurfaceItem(surfaces.Get(i).GetDefault().Clone());
-        m_surfaces.SetValue(i, item);
-        item->Release();
-    }
-
+    StoreNewItems<CSurfaceItem>(m_surfaces, surfaces.GetCount(),
+                                [&](int i) { return surfaces.Get(i).GetDefault().Clone(); });
     const IConstCustomPropertiesInfo& properties = filter.GetInputCustomPropertiesInfo();
-    for (int i = 0; i < properties.GetCount(); ++i) {
-        ICustomPropertyItem* item = new CCustomPropertyItem(properties.Get(i).GetDefaultValue().Clone());
-        m_customProperties.SetValue(i, item);
-        item->Release();
-    }
+    StoreNewItems<CCustomPropertyItem>(m_customProperties, properties.GetCount(),
+                                       [&](int i) { return properties.Get(i).GetDefaultValue().Clone(); });
 
     for (auto& flags : m_dirty)
         FlagAll(flags);

@@ -56,7 +56,8 @@ struct CBlock
     explicit CBlock(int n, bool withOutputs = true)
     {
         data.inputs = &inputs.vector;
-        data.outputs = withOutputs ? &outputs.vector : nullptr;
+        if (withOutputs)
+            data.outputs = &outputs.vector;
         data.sampleCount = n;
     }
 
@@ -65,7 +66,7 @@ struct CBlock
     CFilterProcessData data;
 };
 
-CFilterInitSetup Setup(int maxBlockSize = kBufferSize, int index = -1, int inputs = -1, int outputs = -1)
+CFilterInitSetup InitSetup(int maxBlockSize = kBufferSize, int index = -1, int inputs = -1, int outputs = -1)
 {
     CFilterInitSetup setup;
     setup.maxBlockSize = maxBlockSize;
@@ -87,7 +88,7 @@ TEST(BaseCoreDSPFilterTest, InitLimitsChannelsToTheConfiguration)
     };
     for (const Case& c : cases) {
         CTestFilter filter;
-        filter.Init(44100, Setup(kBufferSize, c.index, c.inputs, c.outputs));
+        filter.Init(44100, InitSetup(kBufferSize, c.index, c.inputs, c.outputs));
         EXPECT_EQ(filter.GetInputChannelCount(), c.expectedInputs) << c.index << " " << c.inputs;
         EXPECT_EQ(filter.GetOutputChannelCount(), c.expectedOutputs) << c.index << " " << c.outputs;
         EXPECT_STREQ(filter.GetCurrentIOConfiguration()->GetName(), c.configuration) << c.index;
@@ -98,15 +99,15 @@ TEST(BaseCoreDSPFilterTest, InitLimitsChannelsToTheConfiguration)
 TEST(BaseCoreDSPFilterTest, InitTellsTheHookWhatChanged)
 {
     CTestFilter filter;
-    filter.Init(44100, Setup());
+    filter.Init(44100, InitSetup());
     EXPECT_TRUE(filter.lastChanged);
-    filter.Init(44100, Setup());
+    filter.Init(44100, InitSetup());
     EXPECT_FALSE(filter.lastChanged);
-    filter.Init(44100, Setup(64));
+    filter.Init(44100, InitSetup(64));
     EXPECT_TRUE(filter.lastChanged);
-    filter.Init(48000, Setup(64));
+    filter.Init(48000, InitSetup(64));
     EXPECT_TRUE(filter.lastChanged);
-    filter.Init(48000, Setup(64, -1, 1));
+    filter.Init(48000, InitSetup(64, -1, 1));
     EXPECT_TRUE(filter.lastChanged);
     EXPECT_EQ(filter.initCalls, 5);
     EXPECT_EQ(filter.resetCalls, 5);
@@ -114,7 +115,7 @@ TEST(BaseCoreDSPFilterTest, InitTellsTheHookWhatChanged)
     EXPECT_EQ(filter.GetMaxBlockSize(), 64);
 
     CTestFilter defaults({0.25});
-    CFilterInitSetup reset = Setup();
+    CFilterInitSetup reset = InitSetup();
     reset.resetToDefaults = true;
     defaults.Init(44100, reset);
     EXPECT_EQ(defaults.paramCalls, std::vector<double>{0.25});
@@ -123,7 +124,7 @@ TEST(BaseCoreDSPFilterTest, InitTellsTheHookWhatChanged)
 TEST(BaseCoreDSPFilterTest, ZeroTailSkipsTheFirstSilentBlock)
 {
     CTestFilter filter;
-    filter.Init(44100, Setup());
+    filter.Init(44100, InitSetup());
     CBlock block(100);
     EXPECT_TRUE(filter.Process(block.data));
     EXPECT_EQ(filter.processCalls, 1);
@@ -160,7 +161,7 @@ TEST(BaseCoreDSPFilterTest, TailKeepsSilentBlocksProcessed)
     for (const Case& c : cases) {
         CTestFilter filter;
         filter.SetTailSize(c.tail);
-        filter.Init(44100, Setup());
+        filter.Init(44100, InitSetup());
         CBlock block(100);
         // Right after Init nothing was processed, so there is no tail to finish.
         EXPECT_FALSE(filter.ProcessSilentInput(block.data)) << c.tail;
@@ -182,7 +183,7 @@ TEST(BaseCoreDSPFilterTest, TailKeepsSilentBlocksProcessed)
 TEST(BaseCoreDSPFilterTest, SilentBlockWithoutOutputsDoesNothing)
 {
     CTestFilter filter;
-    filter.Init(44100, Setup());
+    filter.Init(44100, InitSetup());
     CBlock block(100, false);
     EXPECT_FALSE(filter.ProcessSilentInput(block.data));
     EXPECT_TRUE(filter.IsInputSilent());
@@ -198,7 +199,7 @@ TEST(BaseCoreDSPFilterTest, SilentBlockWithoutOutputsDoesNothing)
 TEST(BaseCoreDSPFilterTest, PendingActivityAndMIDIKeepProcessing)
 {
     CTestFilter filter;
-    filter.Init(44100, Setup());
+    filter.Init(44100, InitSetup());
     CBlock block(64);
     EXPECT_FALSE(filter.NeedsProcessing(block.data));
     filter.pending = true;
@@ -220,7 +221,7 @@ TEST(BaseCoreDSPFilterTest, PendingActivityAndMIDIKeepProcessing)
 TEST(BaseCoreDSPFilterTest, ValuesReachTheParameterHook)
 {
     CTestFilter filter({0, 0});
-    filter.Init(44100, Setup());
+    filter.Init(44100, InitSetup());
     CFilterPropertiesVariations changes;
     changes.Prepare(filter, 1);
     changes.GetStartSet().GetParamsValues().SetValue(0, 1);
@@ -282,7 +283,7 @@ TEST(BaseCoreDSPFilterTest, ProcessingPathDoesNotAllocate)
 {
     CTestFilter filter({0, 0}, 1);
     filter.SetTailSize(150);
-    filter.Init(44100, Setup());
+    filter.Init(44100, InitSetup());
     CFilterPropertiesVariations handOver;
     handOver.Prepare(filter, 1);
     handOver.PrepareWithDefaults(filter, 1);
