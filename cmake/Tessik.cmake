@@ -1,5 +1,19 @@
 # Helpers shared by every layer's CMakeLists.
 
+# Our layers register their classes from static initialisers, which a plain static link drops when
+# nothing references the object file: every tessik_* library is linked whole.
+function(tessik_link_items out)
+  set(items "")
+  foreach(lib IN LISTS ARGN)
+    if(lib MATCHES "^tessik_")
+      list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    else()
+      list(APPEND items ${lib})
+    endif()
+  endforeach()
+  set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
 # tessik_add_library(<target> DIRS <folder>... [LIBS <lib>...])
 # A static library of every .cpp (and .c) below the given folders, relative to the source root.
 function(tessik_add_library target)
@@ -13,7 +27,8 @@ function(tessik_add_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   if(ARG_LIBS)
-    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    tessik_link_items(items ${ARG_LIBS})
+    target_link_libraries(${target} PUBLIC ${items})
   endif()
 endfunction()
 
@@ -56,7 +71,8 @@ function(tessik_add_tests folder)
     endif()
     add_executable(${exe} ${${kind}} ${support})
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    tessik_link_items(items ${ARG_LIBS})
+    target_link_libraries(${exe} PRIVATE ${items} GTest::gtest GTest::gtest_main GTest::gmock)
     # One CTest entry per executable: a process per test case costs far more than the cases themselves
     # under the sanitizers. GoogleTest's own output names the failing case.
     add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no

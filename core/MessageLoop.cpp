@@ -1,0 +1,333 @@
+#include "core/MessageLoop.h"
+
+#include "core/Lock.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace Tessik::System {
+
+// The caller of a synchronous Invoke waits on this, on its own stack.
+struct CMessageLoop::CSyncWait
+{
+    CEvent done{false};
+    bool ran = false;
+};
+
+struct CMessageLoop::CPending
+{
+    CPending(Core::ICommand* command, bool owned, CSyncWait* wait) : command(command, owned), wait(wait) {}
+    Core::TOwnership<Core::ICommand> command;
+    CSyncWait* wait;
+};
+
+// Everything but the last field is guarded by the timer lock. The idle event is reset while the
+// entry's command runs. Shared, so that an entry stopped during its run stays valid until it returns.
+struct CMessageLoop::CTimerEntry
+{
+    explicit CTimerEntry(const IPerformanceCounter* counter) : watch(counter) {}
+    CPreciseCPUWatch watch;
+    std::int64_t period = 0;
+    Core::ICommand* command = nullptr;
+    bool running = false;
+    CEvent idle{true};
+    bool destroyAfterRun = false; // loop thread only
+};
+
+class CMessageLoop::CWakeEvent : public IWakeSource
+{
+public:
+    void Wake() override { m_event.Set(); }
+    bool WaitForWake(int timeoutMs) override { return m_event.Wait(timeoutMs); }
+
+private:
+    CWaitableEvent m_event{false};
+};
+
+CMessageLoop::CMessageLoop() : CMessageLoop(nullptr, nullptr)
+{}
+
+CMessageLoop::CMessageLoop(const IPerformanceCounter* counter, IWakeSource* wakeSource)
+        : m_ownWake(wakeSource == nullptr ? std::make_unique<CWakeEvent>() : nullptr),
+          m_wake(wakeSource != nullptr ? wakeSource : m_ownWake.get()),
+          m_thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Body), true, false),
+          m_counter(counter != nullptr ? counter : &GetSystemPerformanceCounter()),
+          m_timerSerializer(this, true)
+{
+    if (m_counter->GetFrequency(&m_frequency) == 0 || m_frequency <= 0)
+        m_frequency = 1;
+}
+
+CMessageLoop::~CMessageLoop()
+{
+    if (IsInvokerThread()) {
+        // Destroyed by a command it runs: the loop thread ends on its own once the command returns.
+        *m_alive = false;
+        m_running = false;
+    } else {
+        Stop();
+        m_thread.Wait(-1);
+    }
+    ReleaseWaitingCallers();
+    std::deque<std::unique_ptr<CPending>> pending;
+    {
+        Core::CLockGuard guard(m_queueLock);
+        pending.swap(m_pending);
+    }
+    // Owned commands are deleted outside the lock, none is run.
+    pending.clear();
+    Core::CLockGuard guard(m_timerLock);
+    m_due.clear();
+    m_timers.clear();
+}
+
+bool CMessageLoop::Start(float priority)
+{
+    if (IsInvokerThread()) {
+        // A command that stopped its own loop starts it again before the loop has ended.
+        m_running = true;
+        return true;
+    }
+    if (m_started && m_running)
+        return true;
+    // A loop thread that is ending finishes first.
+    m_thread.Wait(-1);
+    m_running = true;
+    if (!m_thread.Start(priority) && m_thread.GetThreadId() == 0) {
+        m_running = false;
+        return false;
+    }
+    m_startedEvent.Wait(-1);
+    return true;
+}
+
+void CMessageLoop::Stop()
+{
+    if (!m_started)
+        return;
+    m_running = false;
+    m_wake->Wake();
+    if (!IsInvokerThread() && m_loopThreadId != 0)
+        m_thread.Wait(-1);
+}
+
+bool CMessageLoop::Invoke(Core::ICommand* command, bool destroyAfter)
+{
+    if (IsInvokerThread()) {
+        if (command != nullptr)
+            command->Execute();
+        if (destroyAfter)
+            delete command;
+        return true;
+    }
+    CSyncWait wait;
+    {
+        Core::CLockGuard guard(m_queueLock);
+        if (!m_acceptsWaiting || !m_running)
+            return false;
+        m_pending.push_back(std::make_unique<CPending>(command, destroyAfter, &wait));
+    }
+    m_wake->Wake();
+    wait.done.Wait(-1);
+    return wait.ran;
+}
+
+bool CMessageLoop::InvokeAsync(Core::ICommand* command, bool destroyAfter)
+{
+    {
+        Core::CLockGuard guard(m_queueLock);
+        m_pending.push_back(std::make_unique<CPending>(command, destroyAfter, nullptr));
+    }
+    m_wake->Wake();
+    return true;
+}
+
+bool CMessageLoop::IsInvokerThread() const
+{
+    return m_thread.IsCurrentThread();
+}
+
+bool CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
+{
+    periodMs = std::max(periodMs, kMinimumTimerPeriodMs);
+    auto entry = std::make_shared<CTimerEntry>(m_counter);
+    entry->watch.Start();
+    entry->period = std::int64_t(periodMs) * m_frequency / 1000;
+    entry->command = command;
+    {
+        Core::CLockGuard guard(m_timerLock);
+        auto [found, inserted] = m_timers.emplace(command, entry);
+        if (!inserted) {
+            // A command never has two timers: restart the one it has.
+            CTimerEntry& existing = *found->second;
+            existing.period = entry->period;
+            existing.watch.Start();
+            m_due.erase(std::remove(m_due.begin(), m_due.end(), found->second), m_due.end());
+        }
+    }
+    m_wake->Wake();
+    return true;
+}
+
+void CMessageLoop::StopTimer(Core::ICommand* command, bool destroyCommand)
+{
+    std::shared_ptr<CTimerEntry> entry;
+    bool running = false;
+    {
+        Core::CLockGuard guard(m_timerLock);
+        auto found = m_timers.find(command);
+        if (found != m_timers.end()) {
+            entry = found->second;
+            m_due.erase(std::remove(m_due.begin(), m_due.end(), entry), m_due.end());
+            m_timers.erase(found);
+            running = entry->running;
+        }
+    }
+    const bool fromOwnCommand = running && IsInvokerThread();
+    // Waited for outside the timer lock: the running command may itself want the timer lock.
+    if (running && !fromOwnCommand)
+        entry->idle.Wait(-1);
+    if (!destroyCommand || command == nullptr)
+        return;
+    if (fromOwnCommand)
+        entry->destroyAfterRun = true;
+    else
+        delete command;
+}
+
+void CMessageLoop::Body()
+{
+    // A command may destroy the loop: after each command the body looks at this before it touches
+    // the loop again.
+    const std::shared_ptr<std::atomic<bool>> alive = m_alive;
+    m_loopThreadId = CThread::GetCurrentThreadId();
+    {
+        Core::CLockGuard guard(m_queueLock);
+        m_acceptsWaiting = true;
+    }
+    m_started = true;
+    m_startedEvent.Set();
+    // The first pass looks at what was queued and started before the loop ran.
+    m_waitTimeout = 0;
+    for (;;) {
+        m_wake->WaitForWake(m_waitTimeout);
+        // Queued commands and due timers alternate one by one, so neither starves the other.
+        while (m_running) {
+            std::unique_ptr<CPending> pending;
+            {
+                Core::CLockGuard guard(m_queueLock);
+                if (!m_pending.empty()) {
+                    pending = std::move(m_pending.front());
+                    m_pending.pop_front();
+                }
+            }
+            const bool ranPending = pending != nullptr;
+            if (pending) {
+                RunPending(std::move(pending));
+                if (!*alive)
+                    return;
+            }
+
+            std::shared_ptr<CTimerEntry> entry;
+            {
+                Core::CLockGuard guard(m_timerLock);
+                if (!m_due.empty()) {
+                    entry = std::move(m_due.front());
+                    m_due.pop_front();
+                    entry->watch.Start(); // the period counts from this run
+                    // Marked under the timer lock, so that StopTimer either finds the entry waiting
+                    // or waits for this run.
+                    entry->running = true;
+                    entry->idle.Reset();
+                }
+            }
+            if (entry && !RunTimer(entry, *alive))
+                return;
+            if (!ranPending && !entry)
+                break;
+        }
+        if (!m_running)
+            break;
+        m_waitTimeout = ScanTimers();
+        if (!m_running)
+            break;
+    }
+    ReleaseWaitingCallers();
+    m_startedEvent.Reset();
+    m_started = false;
+}
+
+void CMessageLoop::RunPending(std::unique_ptr<CPending> pending)
+{
+    if (Core::ICommand* command = pending->command.GetObject())
+        command->Execute();
+    CSyncWait* wait = pending->wait;
+    // An owned command goes before its caller is released, so its destructor never outlives the caller.
+    pending.reset();
+    if (wait != nullptr) {
+        wait->ran = true;
+        wait->done.Set();
+    }
+}
+
+bool CMessageLoop::RunTimer(const std::shared_ptr<CTimerEntry>& entry, const std::atomic<bool>& alive)
+{
+    Core::ICommand* command = entry->command;
+    if (command != nullptr)
+        command->Execute();
+    const bool destroy = entry->destroyAfterRun;
+    const bool loopAlive = alive;
+    if (loopAlive) {
+        Core::CLockGuard guard(m_timerLock);
+        entry->running = false;
+        entry->idle.Set();
+    }
+    if (destroy)
+        delete command;
+    return loopAlive;
+}
+
+int CMessageLoop::ScanTimers()
+{
+    CPreciseCPUWatch scanClock(m_counter);
+    scanClock.Start();
+    Core::CLockGuard guard(m_timerLock);
+    if (m_timers.empty())
+        return -1;
+    std::int64_t earliest = INT64_MAX;
+    for (auto& [command, entry] : m_timers) {
+        std::int64_t remaining = entry->period - entry->watch.GetElapsedTicks();
+        if (remaining <= 0) {
+            // A waiting entry reads 0 elapsed, so later scans do not append it again.
+            entry->watch.Reset();
+            m_due.push_back(entry);
+            remaining = 0;
+        }
+        earliest = std::min(earliest, std::max<std::int64_t>(0, remaining + scanClock.GetElapsedTicks()));
+    }
+    if (!m_due.empty())
+        return 0;
+    // The time the scan took is not waited again.
+    const std::int64_t ticks = std::max<std::int64_t>(0, earliest - scanClock.GetElapsedTicks());
+    const double ms = double(ticks) * 1000.0 / double(m_frequency) + 0.5;
+    return ms >= double(INT_MAX) ? INT_MAX : std::max(0, int(ms));
+}
+
+void CMessageLoop::ReleaseWaitingCallers()
+{
+    Core::CLockGuard guard(m_queueLock);
+    m_acceptsWaiting = false;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (CSyncWait* wait = (*it)->wait) {
+            // Not run: the command stays with the caller.
+            (*it)->command.Release();
+            it = m_pending.erase(it);
+            wait->ran = false;
+            wait->done.Set();
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace Tessik::System

@@ -1,0 +1,106 @@
+// A thread of its own that runs commands handed to it from other threads and periodic timers, one at
+// a time. It sleeps on its wake source until the earliest timer is due or new work arrives.
+#pragma once
+
+#include "core/CriticalSection.h"
+#include "core/Ownership.h"
+#include "core/PreciseCPUWatch.h"
+#include "core/Thread.h"
+#include "core/ThreadInvoker.h"
+#include "core/TimerProvider.h"
+#include "core/TimerSerializer.h"
+#include "core/WaitableEvent.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+
+namespace Tessik::System {
+
+class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider
+{
+public:
+    // Where the loop sleeps between passes. Wake may be called any number of times before a wait; they
+    // cost one pass. Tests replace it, together with the performance counter, to drive time by hand.
+    class IWakeSource
+    {
+    public:
+        virtual void Wake() = 0;
+        // -1 waits without limit, 0 only polls.
+        virtual bool WaitForWake(int timeoutMs) = 0;
+        virtual ~IWakeSource() = default;
+    };
+
+    // Shorter periods would keep the loop from ever sleeping.
+    static constexpr int kMinimumTimerPeriodMs = 1;
+
+    CMessageLoop();
+    // Neither is owned; null takes the platform's counter or the loop's own wake event.
+    CMessageLoop(const IPerformanceCounter* counter, IWakeSource* wakeSource);
+    CMessageLoop(const CMessageLoop&) = delete;
+    CMessageLoop& operator=(const CMessageLoop&) = delete;
+    // Stops and joins the loop, releases callers waiting in Invoke, then pending commands and timers
+    // without running them. Destroyed by a command it runs, it lets its thread end after that command.
+    ~CMessageLoop() override;
+
+    // Returns once the loop body runs on its new thread. Does nothing when the loop is started already.
+    bool Start(float priority);
+    // The loop finishes the command it is running and ends; callers waiting in Invoke are released with
+    // false. Joins the loop thread unless called on it. Pending asynchronous commands and timers stay.
+    void Stop();
+    bool IsStarted() const { return m_started; }
+    CTimerSerializer& GetTimerSerializer() { return m_timerSerializer; }
+
+    // False, without running or deleting the command, when the loop does not run or stops before it.
+    bool Invoke(Core::ICommand* command, bool destroyAfter) override;
+    // Always queues, also on the loop thread.
+    bool InvokeAsync(Core::ICommand* command, bool destroyAfter) override;
+    bool IsInvokerThread() const override;
+
+    // The period counts from the start of one run of the command to the start of the next; late runs
+    // are not made up for. Starting a command again changes its period and restarts its count.
+    bool StartTimer(int periodMs, Core::ICommand* command) override;
+    // Once it returns on another thread, the command is not running and will not run again. Called from
+    // the timer's own command, the command is deleted (destroyCommand) after it has returned.
+    void StopTimer(Core::ICommand* command, bool destroyCommand) override;
+
+private:
+    struct CSyncWait;
+    struct CPending;
+    struct CTimerEntry;
+    class CWakeEvent;
+
+    void Body();
+    void RunPending(std::unique_ptr<CPending> pending);
+    bool RunTimer(const std::shared_ptr<CTimerEntry>& entry, const std::atomic<bool>& alive);
+    int ScanTimers();
+    void ReleaseWaitingCallers();
+
+    CCriticalSection m_queueLock;
+    std::deque<std::unique_ptr<CPending>> m_pending;
+    bool m_acceptsWaiting = false; // guarded by the queue lock
+    std::unordered_map<Core::ICommand*, std::shared_ptr<CTimerEntry>> m_timers;
+    std::deque<std::shared_ptr<CTimerEntry>> m_due;
+    CCriticalSection m_timerLock;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_started{false};
+    std::unique_ptr<CWakeEvent> m_ownWake;
+    IWakeSource* m_wake;
+    CEvent m_startedEvent{false};
+    CCommandThread m_thread;
+    int m_waitTimeout = -1;
+    const IPerformanceCounter* m_counter;
+    std::int64_t m_frequency = 1;
+    CTimerSerializer m_timerSerializer;
+    std::atomic<unsigned> m_loopThreadId{0};
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+};
+
+class CMessageLoopThread : public CMessageLoop
+{
+public:
+    CMessageLoopThread() { Start(-1.0f); }
+};
+
+} // namespace Tessik::System

@@ -1,0 +1,25 @@
+#include "core/MutexThreadInvoker.h"
+
+#include "core/Lock.h"
+
+namespace Tessik::System {
+
+bool CMutexThreadInvoker::Invoke(Core::ICommand* command, bool destroyAfter)
+{
+    if (command == nullptr)
+        return true;
+    {
+        Core::CLockGuard guard(m_lock);
+        command->Execute();
+    }
+    if (destroyAfter)
+        delete command;
+    return true;
+}
+
+bool CMutexThreadInvoker::InvokeAsync(Core::ICommand* command, bool destroyAfter)
+{
+    return Invoke(command, destroyAfter);
+}
+
+} // namespace Tessik::System

@@ -1,0 +1,125 @@
+// Runs registered worker tasks on a small set of threads. A task is registered once and triggered as
+// often as there is work for it; threads are created only as tasks are registered, one per task up to
+// the pool's maximum. A task never runs on two threads at once.
+#pragma once
+
+#include "core/Command.h"
+#include "core/CriticalSection.h"
+#include "core/Ownership.h"
+#include "core/Thread.h"
+#include "core/WaitableEvent.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Tessik::System {
+
+class IWorkerTask
+{
+public:
+    // Safe on the audio thread: an atomic exchange and at most a short mutex section.
+    virtual void Trigger() = 0;
+    virtual ~IWorkerTask() = default;
+};
+
+class IPoolWorkerTask : public virtual IWorkerTask
+{
+public:
+    // Runs the task now, on the calling thread, when it is pending.
+    virtual bool RunIfPending() = 0;
+};
+
+class IWaitablePoolWorkerTask : public virtual IPoolWorkerTask
+{
+public:
+    // Returns after the task's next run; one run releases one Wait.
+    virtual void Wait() = 0;
+};
+
+class CWorkerThreadsPool final
+{
+public:
+    class CWorkerTask;
+    class CWaitableWorkerTask;
+    class CPoolWorkerThread;
+
+    // A negative maximum means one thread per logical processor.
+    CWorkerThreadsPool(int maxThreads, float priority);
+    CWorkerThreadsPool(const CWorkerThreadsPool&) = delete;
+    CWorkerThreadsPool& operator=(const CWorkerThreadsPool&) = delete;
+    // Stops and joins every thread. Tasks are deleted before their pool.
+    ~CWorkerThreadsPool();
+
+    // Null for a null command. The caller owns the task; deleting it unregisters it and waits for a run
+    // in progress.
+    virtual IPoolWorkerTask* CreateTask(Core::ICommand* command, bool owned);
+    virtual IWaitablePoolWorkerTask* CreateWaitableTask(Core::ICommand* command, bool owned);
+    // Returns when no registration, removal or stop is in progress.
+    void Synchronize();
+
+    int GetThreadsCount() const;
+    int GetMaxThreads() const { return m_maxThreads; }
+
+    // Process-wide pools, created on first use: one thread per processor at normal priority, and one
+    // fewer at time-critical priority.
+    static CWorkerThreadsPool& GetSharedPool();
+    static CWorkerThreadsPool& GetRealTimePool();
+
+private:
+    void Register(CWorkerTask* task);
+    void Unregister(CWorkerTask* task);
+    void StopAllThreads();
+    void ReleaseWake();
+    bool WaitForWake(const std::atomic<bool>& running);
+    void RunOneTask();
+
+    int m_pickCursor = -1; // guarded by the array lock
+    std::vector<CWorkerTask*> m_tasks;
+    mutable CCriticalSection m_arrayLock;
+    mutable CCriticalSection m_registrationLock;
+    std::vector<std::unique_ptr<CPoolWorkerThread>> m_threads;
+    const int m_maxThreads;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wakeCondition;
+    int m_wakeCount = 0;
+    const float m_priority;
+};
+
+class CWorkerThreadsPool::CWorkerTask : public virtual IPoolWorkerTask, public virtual Core::ICommand
+{
+public:
+    CWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command, bool owned);
+    ~CWorkerTask() override;
+
+    void Trigger() override;
+    bool RunIfPending() override;
+    void Execute() override;
+
+private:
+    friend class CWorkerThreadsPool;
+
+    CWorkerThreadsPool* m_pool;
+    int m_index = -1;
+    bool m_registered = false; // guarded by the registration lock
+    std::atomic<int> m_pending{0};
+    Core::TOwnership<Core::ICommand> m_command;
+    CCriticalSection m_lock;
+};
+
+class CWorkerThreadsPool::CWaitableWorkerTask : public CWorkerTask, public virtual IWaitablePoolWorkerTask
+{
+public:
+    CWaitableWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command, bool owned);
+    ~CWaitableWorkerTask() override;
+
+    void Wait() override;
+    void Execute() override;
+
+private:
+    CWaitableEvent m_event{false};
+};
+
+} // namespace Tessik::System

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the release configuration with the benchmarks, runs every bench/*Bench.cpp executable and prints
+# each benchmark with its ratio to its reference (BM_X against BM_X_Reference, measured in the same run).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+for exe in build/release/bench/*Bench; do
+  [ -x "$exe" ] || continue
+  "$exe" --benchmark_format=csv --benchmark_repetitions=1 2>/dev/null | grep '^"BM_' >>"$results" || true
+done
+
+# csv: name,iterations,real_time,cpu_time,time_unit,...
+awk -F, '
+  { gsub(/"/, "", $1); name[NR] = $1; t[$1] = $3; unit[$1] = $5 }
+  END {
+    printf "%-40s %14s %14s %8s\n", "benchmark", "time", "reference", "ratio"
+    for (i = 1; i <= NR; ++i) {
+      n = name[i]
+      if (n ~ /_Reference/) continue
+      slash = index(n, "/")
+      ref = slash ? substr(n, 1, slash - 1) "_Reference" substr(n, slash) : n "_Reference"
+      if (ref in t)
+        printf "%-40s %11.1f %-2s %11.1f %-2s %8.2f\n", n, t[n], unit[n], t[ref], unit[ref], t[n] / t[ref]
+      else
+        printf "%-40s %11.1f %-2s %14s %8s\n", n, t[n], unit[n], "-", "-"
+    }
+  }' "$results"

@@ -1,0 +1,339 @@
+#include "core/MessageLoop.h"
+
+#include "core/ThreadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Tessik::System;
+using TessikTest::CFunctionCommand;
+using TessikTest::CManualTime;
+using TessikTest::CSignal;
+
+namespace {
+
+// Appends under a lock; read once the loop is idle or stopped.
+class CTrace
+{
+public:
+    void Add(std::string entry)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.push_back(std::move(entry));
+    }
+    std::vector<std::string> Get()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entries;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_entries;
+};
+
+class CTimedLoop : public ::testing::Test
+{
+protected:
+    // Run times of a timer command in manual milliseconds.
+    std::vector<std::int64_t> RunTimes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_runs;
+    }
+    CFunctionCommand* NewRecorder(std::int64_t busyMs = 0)
+    {
+        return new CFunctionCommand([this, busyMs] {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_runs.push_back(m_time.GetCount());
+            }
+            m_time.Advance(busyMs);
+        });
+    }
+    void AdvanceAndSettle(std::int64_t ms)
+    {
+        m_time.Advance(ms);
+        ASSERT_TRUE(m_time.WaitUntilIdle());
+    }
+
+    CManualTime m_time;
+    CMessageLoop m_loop{&m_time, &m_time};
+    std::mutex m_mutex;
+    std::vector<std::int64_t> m_runs;
+};
+
+} // namespace
+
+TEST(MessageLoopThreads, InvokeRunsOnTheLoopThreadOrAtOnceInsideIt)
+{
+    CMessageLoopThread loop;
+    std::atomic<bool> onLoop{false}, destroyed{false};
+    std::vector<std::string> order;
+    ASSERT_TRUE(loop.Invoke(new CFunctionCommand(
+                                [&] {
+                                    onLoop = loop.IsInvokerThread();
+                                    order.push_back("outer");
+                                    // On the loop thread Invoke runs inside the call.
+                                    loop.Invoke(new CFunctionCommand([&] { order.push_back("inner"); }),
+                                                true);
+                                    order.push_back("after");
+                                },
+                                &destroyed),
+                            true));
+    EXPECT_TRUE(onLoop);
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(loop.IsInvokerThread());
+    EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner", "after"}));
+}
+
+TEST(MessageLoopThreads, QueuedCommandsRunInOrderAndPostsFromTheLoopRunLater)
+{
+    CMessageLoop loop;
+    CTrace trace;
+    // Queued before Start: they run once the loop runs, in order.
+    loop.InvokeAsync(new CFunctionCommand([&] {
+                         trace.Add("a");
+                         loop.InvokeAsync(new CFunctionCommand([&] { trace.Add("c"); }), true);
+                         trace.Add("a-end");
+                     }),
+                     true);
+    loop.InvokeAsync(new CFunctionCommand([&] { trace.Add("b"); }), true);
+    ASSERT_TRUE(loop.Start(-1.0f));
+    // A synchronous invocation returns after everything queued before it; the second one is queued
+    // after "c" in any case.
+    ASSERT_TRUE(loop.Invoke(new CFunctionCommand([] {}), true));
+    ASSERT_TRUE(loop.Invoke(new CFunctionCommand([] {}), true));
+    EXPECT_EQ(trace.Get(), (std::vector<std::string>{"a", "a-end", "b", "c"}));
+}
+
+TEST(MessageLoopThreads, InvokeFailsWhenTheLoopDoesNotRun)
+{
+    CMessageLoop loop;
+    std::atomic<bool> ran{false}, destroyed{false};
+    CFunctionCommand command([&] { ran = true; }, &destroyed);
+    EXPECT_FALSE(loop.Invoke(&command, false));
+    ASSERT_TRUE(loop.Start(-1.0f));
+    loop.Stop();
+    EXPECT_FALSE(loop.IsStarted());
+    EXPECT_FALSE(loop.Invoke(&command, true)); // refused: stays with the caller
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(destroyed);
+}
+
+TEST(MessageLoopThreads, StopReleasesCallersWaitingInInvoke)
+{
+    CManualTime time;
+    CMessageLoop loop(&time, &time);
+    ASSERT_TRUE(loop.Start(-1.0f));
+    CSignal blockerRuns, release;
+    loop.InvokeAsync(new CFunctionCommand([&] {
+                         blockerRuns.Set();
+                         release.WaitFor();
+                         loop.Stop(); // on the loop thread: returns at once
+                     }),
+                     true);
+    ASSERT_TRUE(blockerRuns.WaitFor());
+    const int wakes = time.Wakes();
+    std::atomic<bool> ran{false};
+    std::atomic<int> result{-1};
+    CFunctionCommand command([&] { ran = true; });
+    std::thread caller([&] { result = loop.Invoke(&command, true) ? 1 : 0; });
+    ASSERT_TRUE(time.WaitForWakes(wakes + 1)); // the caller's record is queued
+    release.Set();
+    caller.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(ran);
+}
+
+TEST(MessageLoopThreads, WhatIsQueuedWhileStoppedRunsAfterTheNextStart)
+{
+    CMessageLoop loop;
+    ASSERT_TRUE(loop.Start(-1.0f));
+    // Stopped from its own command: the loop ends after that command.
+    ASSERT_TRUE(loop.Invoke(new CFunctionCommand([&] { loop.Stop(); }), true));
+    CSignal ran;
+    loop.InvokeAsync(new CFunctionCommand([&] { ran.Set(); }), true);
+    ASSERT_TRUE(loop.Start(-1.0f));
+    ASSERT_TRUE(ran.WaitFor());
+    EXPECT_TRUE(loop.IsStarted());
+}
+
+TEST(MessageLoopThreads, DestructionReleasesPendingCommandsWithoutRunningThem)
+{
+    std::atomic<bool> ran{false}, destroyed{false};
+    CFunctionCommand timer([&] { ran = true; });
+    {
+        CMessageLoop loop;
+        loop.InvokeAsync(new CFunctionCommand([&] { ran = true; }, &destroyed), true);
+        loop.StartTimer(10, &timer); // not owned by the loop
+    }
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(ran);
+}
+
+TEST(MessageLoopThreads, ALoopDestroyedByItsOwnCommandEndsAfterItAndReleasesWaitingCallers)
+{
+    CManualTime time;
+    auto* loop = new CMessageLoop(&time, &time);
+    ASSERT_TRUE(loop->Start(-1.0f));
+    CSignal blockerRuns, release, blockerGone;
+    struct CBlocker : Tessik::Core::ICommand
+    {
+        std::function<void()> run;
+        CSignal* gone;
+        void Execute() override { run(); }
+        ~CBlocker() override { gone->Set(); }
+    };
+    auto* blocker = new CBlocker;
+    blocker->gone = &blockerGone;
+    blocker->run = [&] {
+        blockerRuns.Set();
+        release.WaitFor();
+        delete loop;
+    };
+    loop->InvokeAsync(blocker, true);
+    ASSERT_TRUE(blockerRuns.WaitFor());
+    const int wakes = time.Wakes();
+    std::atomic<int> result{-1};
+    CFunctionCommand waiting([] {});
+    std::thread caller([&] { result = loop->Invoke(&waiting, false) ? 1 : 0; });
+    ASSERT_TRUE(time.WaitForWakes(wakes + 1));
+    release.Set();
+    caller.join();
+    EXPECT_EQ(result, 0);
+    ASSERT_TRUE(blockerGone.WaitFor());
+}
+
+TEST_F(CTimedLoop, PeriodCountsFromTheStartOfEachRunAndLateRunsAreNotMadeUp)
+{
+    std::unique_ptr<CFunctionCommand> timer(NewRecorder(20));
+    ASSERT_TRUE(m_loop.Start(-1.0f));
+    m_loop.StartTimer(50, timer.get());
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    EXPECT_EQ(m_time.LastTimeout(), 50);
+    AdvanceAndSettle(50);
+    // The command took 20 ms: the next run is due 50 ms after this one started.
+    EXPECT_EQ(m_time.LastTimeout(), 30);
+    AdvanceAndSettle(30);
+    // The loop was held up for 200 ms: one late run, then a full period later.
+    AdvanceAndSettle(200 - 20);
+    AdvanceAndSettle(50 - 20);
+    EXPECT_EQ(RunTimes(), (std::vector<std::int64_t>{50, 100, 300, 350}));
+    m_loop.StopTimer(timer.get(), false);
+}
+
+TEST_F(CTimedLoop, RestartingATimerChangesItsPeriodFromNow)
+{
+    std::unique_ptr<CFunctionCommand> timer(NewRecorder());
+    ASSERT_TRUE(m_loop.Start(-1.0f));
+    m_loop.StartTimer(30, timer.get());
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    AdvanceAndSettle(20);
+    m_loop.StartTimer(100, timer.get());
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    EXPECT_EQ(m_time.LastTimeout(), 100);
+    AdvanceAndSettle(99);
+    EXPECT_TRUE(RunTimes().empty());
+    AdvanceAndSettle(1);
+    EXPECT_EQ(RunTimes(), (std::vector<std::int64_t>{120}));
+    // One entry only: stopping it leaves no timer, and the loop sleeps without limit.
+    m_loop.StopTimer(timer.get(), false);
+    ASSERT_TRUE(m_loop.Invoke(new CFunctionCommand([] {}), true));
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    EXPECT_EQ(m_time.LastTimeout(), -1);
+}
+
+TEST_F(CTimedLoop, ATimerRestartedByItsOwnCommandCountsFromThatRun)
+{
+    CFunctionCommand* self = nullptr;
+    std::unique_ptr<CFunctionCommand> timer(new CFunctionCommand([&] {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_runs.push_back(m_time.GetCount());
+        }
+        m_loop.StartTimer(30, self);
+    }));
+    self = timer.get();
+    ASSERT_TRUE(m_loop.Start(-1.0f));
+    m_loop.StartTimer(10, self);
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    AdvanceAndSettle(10);
+    EXPECT_EQ(m_time.LastTimeout(), 30);
+    AdvanceAndSettle(30);
+    AdvanceAndSettle(30);
+    EXPECT_EQ(RunTimes(), (std::vector<std::int64_t>{10, 40, 70}));
+    m_loop.StopTimer(self, false);
+}
+
+TEST_F(CTimedLoop, PeriodsOfZeroOrLessAreClampedInsteadOfSpinning)
+{
+    std::unique_ptr<CFunctionCommand> timer(NewRecorder());
+    ASSERT_TRUE(m_loop.Start(-1.0f));
+    m_loop.StartTimer(-5, timer.get());
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    EXPECT_EQ(m_time.LastTimeout(), CMessageLoop::kMinimumTimerPeriodMs);
+    AdvanceAndSettle(1);
+    AdvanceAndSettle(1);
+    EXPECT_EQ(RunTimes(), (std::vector<std::int64_t>{1, 2}));
+    m_loop.StopTimer(timer.get(), false);
+}
+
+TEST_F(CTimedLoop, ATimerStoppedAndDeletedByItsOwnCommandGoesAfterTheRun)
+{
+    std::atomic<bool> destroyed{false};
+    std::atomic<int> runs{0};
+    bool destroyedDuringRun = true;
+    CFunctionCommand* self = nullptr;
+    self = new CFunctionCommand(
+        [&] {
+            ++runs;
+            m_loop.StopTimer(self, true);
+            destroyedDuringRun = destroyed;
+        },
+        &destroyed);
+    ASSERT_TRUE(m_loop.Start(-1.0f));
+    m_loop.StartTimer(10, self);
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    AdvanceAndSettle(10);
+    AdvanceAndSettle(10);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(destroyedDuringRun);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(m_time.LastTimeout(), -1);
+}
+
+TEST_F(CTimedLoop, StopTimerFromAnotherThreadWaitsForTheRunningCommand)
+{
+    CSignal running, release;
+    std::atomic<bool> returned{false}, destroyed{false};
+    bool returnedBeforeDeletion = false;
+    std::unique_ptr<CFunctionCommand> other(NewRecorder());
+    auto* timer = new CFunctionCommand(
+        [&] {
+            running.Set();
+            release.WaitFor();
+            // Takes the timer lock while the other thread's StopTimer is under way.
+            m_loop.StartTimer(500, other.get());
+            returned = true;
+        },
+        &destroyed);
+    ASSERT_TRUE(m_loop.Start(-1.0f));
+    m_loop.StartTimer(10, timer);
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    m_time.Advance(10);
+    ASSERT_TRUE(running.WaitFor());
+    std::thread stopper([&] {
+        m_loop.StopTimer(timer, true);
+        returnedBeforeDeletion = returned;
+    });
+    release.Set();
+    stopper.join();
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(returnedBeforeDeletion);
+    m_loop.StopTimer(other.get(), false);
+}

@@ -1,0 +1,147 @@
+#include "core/WorkerThreadsPool.h"
+
+#include "core/ThreadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace Tessik::System;
+using TessikTest::CFunctionCommand;
+using TessikTest::CSignal;
+
+TEST(WorkerThreadsPoolThreads, OneThreadPerTaskUpToTheMaximum)
+{
+    CWorkerThreadsPool pool(3, -1.0f);
+    CFunctionCommand idle([] {});
+    EXPECT_EQ(pool.CreateTask(nullptr, true), nullptr);
+    EXPECT_EQ(pool.GetThreadsCount(), 0);
+    std::vector<std::unique_ptr<IPoolWorkerTask>> tasks;
+    const int expected[] = {1, 2, 3, 3, 3};
+    for (int threads : expected) {
+        tasks.emplace_back(pool.CreateTask(&idle, false));
+        EXPECT_EQ(pool.GetThreadsCount(), threads);
+    }
+    // The last task gone stops every thread; a new one starts a thread again.
+    tasks.clear();
+    EXPECT_EQ(pool.GetThreadsCount(), 0);
+    std::unique_ptr<IPoolWorkerTask> again(pool.CreateTask(&idle, false));
+    EXPECT_EQ(pool.GetThreadsCount(), 1);
+    pool.Synchronize();
+}
+
+TEST(WorkerThreadsPoolThreads, RunsOfOneTaskNeverOverlapAndATriggerDuringARunRunsItOnceMore)
+{
+    CWorkerThreadsPool pool(2, -1.0f);
+    std::atomic<int> inside{0}, overlaps{0}, runs{0};
+    CSignal started, release, finished;
+    CFunctionCommand work([&] {
+        if (++inside != 1)
+            ++overlaps;
+        if (++runs == 1) {
+            started.Set();
+            release.WaitFor();
+        }
+        --inside;
+        finished.Set();
+    });
+    CFunctionCommand idle([] {});
+    std::unique_ptr<IPoolWorkerTask> task(pool.CreateTask(&work, false));
+    std::unique_ptr<IPoolWorkerTask> other(pool.CreateTask(&idle, false));
+    ASSERT_EQ(pool.GetThreadsCount(), 2);
+    task->Trigger();
+    ASSERT_TRUE(started.WaitFor());
+    // The second thread wakes for it while it runs, and waits for the first run to end.
+    task->Trigger();
+    release.Set();
+    ASSERT_TRUE(finished.WaitFor(2));
+    task.reset(); // waits for a run in progress
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(overlaps, 0);
+}
+
+TEST(WorkerThreadsPoolThreads, OneThreadAlternatesBetweenPendingTasks)
+{
+    CWorkerThreadsPool pool(1, 0.5f);
+    std::mutex mutex;
+    std::string order;
+    CSignal firstRuns, release, done;
+    bool first = true;
+    CFunctionCommand a([&] {
+        bool wait;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            order += "A";
+            wait = first;
+            first = false;
+        }
+        if (wait) {
+            firstRuns.Set();
+            release.WaitFor();
+        }
+        done.Set();
+    });
+    CFunctionCommand b([&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            order += "B";
+        }
+        done.Set();
+    });
+    std::unique_ptr<IPoolWorkerTask> taskA(pool.CreateTask(&a, false));
+    std::unique_ptr<IPoolWorkerTask> taskB(pool.CreateTask(&b, false));
+    taskA->Trigger();
+    ASSERT_TRUE(firstRuns.WaitFor());
+    taskB->Trigger();
+    // Triggering a pending task again does nothing more.
+    taskA->Trigger();
+    taskA->Trigger();
+    release.Set();
+    ASSERT_TRUE(done.WaitFor(3));
+    // Runs nothing further: wait for one more run of B to be sure no extra A was queued before it.
+    taskB->Trigger();
+    ASSERT_TRUE(done.WaitFor(4));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(order, "ABAB");
+}
+
+TEST(WorkerThreadsPoolThreads, RunIfPendingRunsOnTheCallerAndWaitableTasksReportRuns)
+{
+    // No threads at all: only the caller runs the task.
+    CWorkerThreadsPool pool(0, -1.0f);
+    std::atomic<unsigned> ranOn{0};
+    std::atomic<bool> destroyed{false};
+    std::unique_ptr<IPoolWorkerTask> task(pool.CreateTask(
+        new CFunctionCommand([&] { ranOn = CThread::GetCurrentThreadId(); }, &destroyed), true));
+    EXPECT_EQ(pool.GetThreadsCount(), 0);
+    EXPECT_FALSE(task->RunIfPending());
+    task->Trigger();
+    EXPECT_TRUE(task->RunIfPending());
+    EXPECT_EQ(ranOn, CThread::GetCurrentThreadId());
+    EXPECT_FALSE(task->RunIfPending());
+    task.reset();
+    EXPECT_TRUE(destroyed);
+
+    CWorkerThreadsPool threaded(1, -1.0f);
+    std::atomic<int> runs{0};
+    CFunctionCommand count([&] { ++runs; });
+    std::unique_ptr<IWaitablePoolWorkerTask> waitable(threaded.CreateWaitableTask(&count, false));
+    for (int i = 1; i <= 3; ++i) {
+        waitable->Trigger();
+        waitable->Wait();
+        EXPECT_EQ(runs, i);
+    }
+}
+
+TEST(WorkerThreadsPoolThreads, TheProcessPoolsAreSizedByTheProcessors)
+{
+    const int processors = CThread::GetProcessorsCount();
+    EXPECT_EQ(CWorkerThreadsPool::GetSharedPool().GetMaxThreads(), processors);
+    EXPECT_EQ(CWorkerThreadsPool::GetRealTimePool().GetMaxThreads(), processors - 1);
+    EXPECT_EQ(&CWorkerThreadsPool::GetSharedPool(), &CWorkerThreadsPool::GetSharedPool());
+    CWorkerThreadsPool::GetRealTimePool().Synchronize();
+    EXPECT_EQ(CWorkerThreadsPool::GetRealTimePool().GetThreadsCount(), 0);
+}
