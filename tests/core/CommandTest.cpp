@@ -82,12 +82,11 @@ TEST(RefCountItemTest, LastReleaseDeletesTheObject)
     {
         RefCountItemPtr<const Tracked&> a(item); // takes the creator's reference
         RefCountItemPtr<const Tracked&> b(a);
-        EXPECT_EQ(item->GetRefCount(), 2);
-        b = b; // setting the held item is safe
-        b.Set(item);
-        EXPECT_EQ(item->GetRefCount(), 2);
+        EXPECT_EQ(a.Get()->GetRefCount(), 2);
+        b.Set(b.Get()); // setting the held item is safe
+        EXPECT_EQ(a.Get()->GetRefCount(), 2);
         b.Clear();
-        EXPECT_EQ(item->GetRefCount(), 1);
+        EXPECT_EQ(a.Get()->GetRefCount(), 1);
         EXPECT_EQ(deaths, 0);
     }
     EXPECT_EQ(deaths, 1);

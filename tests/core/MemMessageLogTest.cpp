@@ -50,7 +50,11 @@ struct LoadingReportTest : ::testing::Test
     void Log(int type, int count, const char* stem)
     {
         for (int i = 0; i < count; ++i)
-            log.LogMessage(type, (stem + std::to_string(i)).c_str(), 0);
+        {
+            std::string text(stem);
+            text += std::to_string(i);
+            log.LogMessage(type, text.c_str(), 0);
+        }
     }
 
     CBoxes boxes;
@@ -91,8 +95,10 @@ TEST_F(LoadingReportTest, ReportIsCutAfterOneHundredLines)
         const std::string cut = "\nToo many messages emitted, stopping now.";
         EXPECT_EQ(text.size() >= cut.size() && text.compare(text.size() - cut.size(), cut.size(), cut) == 0, c.cut)
             << c.errors << "+" << c.infos;
-        EXPECT_NE(text.find("- error: e" + std::to_string(std::min(c.errors, 100) - 1) + (c.cut ? "\n" : "")),
-                  std::string::npos);
+        std::string lastLine("- error: e");
+        lastLine += std::to_string(std::min(c.errors, 100) - 1);
+        lastLine += c.cut ? "\n" : "";
+        EXPECT_NE(text.find(lastLine), std::string::npos);
         EXPECT_EQ(text.find("- error: e100"), std::string::npos);
     }
 }

@@ -1,0 +1,30 @@
+// A curve that stands for another one shared between threads: copies share one immutable function.
+#pragma once
+
+#include "math/Functions.h"
+#include "math/SharedFunction.h"
+
+namespace Tessik::Math {
+
+class CFunctionMTRefCountProxy : public virtual IFunction
+{
+public:
+    static constexpr char ClassId[] = "{3E3CADA2-B8CD-4360-AF31-5DD582AC4DF4}";
+
+    // Takes the function over; null gives an empty proxy.
+    explicit CFunctionMTRefCountProxy(IFunction* function = nullptr);
+    CFunctionMTRefCountProxy(const CFunctionMTRefCountProxy& other);
+    CFunctionMTRefCountProxy& operator=(const CFunctionMTRefCountProxy&) = delete;
+    ~CFunctionMTRefCountProxy() override;
+
+    double operator()(double x) const override { return m_item ? m_item->GetItem()(x) : 0.0; }
+    IFunction* Clone() const override { return new CFunctionMTRefCountProxy(*this); }
+    const char* GetTypeId() const override { return ClassId; }
+    bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    bool DeSerialize(Serialization::IReadDataStream& stream) override;
+
+private:
+    Detail::TFunctionItem<IFunction>* m_item = nullptr;
+};
+
+} // namespace Tessik::Math
