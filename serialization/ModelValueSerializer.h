@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace Tessik::Serialization {
 
@@ -79,6 +80,13 @@ private:
     TObject* m_object;
 };
 
+// Curves, surfaces and custom properties are written as typed objects, which these builders do not provide
+// yet: their objects answer every interface but the value serializers.
+template <class TObject>
+inline constexpr bool HasPlainValue =
+    std::is_same_v<decltype(std::declval<const TObject&>().GetValue()), double> ||
+    std::is_same_v<decltype(std::declval<const TObject&>().GetValue()), const char*>;
+
 // The interfaces every read-only model object answers; the object is owned as told.
 template <class TConst>
 Runtime::CDynamicObject* CreateConstModelObject(const TConst* object, bool owned, int extra)
@@ -90,7 +98,8 @@ Runtime::CDynamicObject* CreateConstModelObject(const TConst* object, bool owned
     dynamic->AddTypedInterface<Core::IConstCapture>(writable, false);
     dynamic->AddTypedInterface<DataModel::IConstObjectInfo>(
         const_cast<DataModel::IConstObjectInfo*>(static_cast<const DataModel::IConstObjectInfo*>(&object->GetInfo())), false);
-    dynamic->AddTypedInterface<IValueSerialize>(new ModelValueSerializer<TConst>(object), true);
+    if constexpr (HasPlainValue<TConst>)
+        dynamic->AddTypedInterface<IValueSerialize>(new ModelValueSerializer<TConst>(object), true);
     return dynamic;
 }
 
@@ -100,9 +109,12 @@ Runtime::CDynamicObject* CreateModelObject(TWritable* object, bool owned, int ex
     Runtime::CDynamicObject* dynamic = CreateConstModelObject<TConst>(object, owned, 4 + extra);
     dynamic->AddTypedInterface<TWritable>(object, false);
     dynamic->AddTypedInterface<Core::ICapture>(object, false);
-    auto* serializer = new ModelValueDeSerializer<TWritable>(object);
-    dynamic->AddTypedInterface<IValueSerializable>(serializer, true);
-    dynamic->AddTypedInterface<IValueDeSerialize>(serializer, false);
+    if constexpr (HasPlainValue<TWritable>)
+    {
+        auto* serializer = new ModelValueDeSerializer<TWritable>(object);
+        dynamic->AddTypedInterface<IValueSerializable>(serializer, true);
+        dynamic->AddTypedInterface<IValueDeSerialize>(serializer, false);
+    }
     return dynamic;
 }
 

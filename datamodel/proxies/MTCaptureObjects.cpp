@@ -1,6 +1,7 @@
 #include "datamodel/proxies/MTCaptureObjects.h"
 
 #include "core/CStringUtils.h"
+#include "math/StatelessFunctions.h"
 
 namespace Tessik::DataModel::Objects {
 
@@ -41,6 +42,11 @@ void CMTCaptureString::SetValueInternal(const char* text)
 void CMTCaptureString::ApplyValue(const char* text)
 {
     GetValueHolder().SetValue(text);
+}
+
+CMTCaptureCurve::CMTCaptureCurve(Core::ILock* lock) : TCaptureObject(lock)
+{
+    GetValueHolder().AdoptValue(Math::GetIdentityFunction().Clone(), true);
 }
 
 } // namespace Tessik::DataModel::Objects

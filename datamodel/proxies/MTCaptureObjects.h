@@ -5,6 +5,8 @@
 #pragma once
 
 #include "core/MTEventProvider.h"
+#include "datamodel/CaptureCurve.h"
+#include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CaptureObject.h"
 
 namespace Tessik::DataModel::Objects {
@@ -40,6 +42,28 @@ public:
 protected:
     void SetValueInternal(const char* text) override;
     virtual void ApplyValue(const char* text);
+};
+
+// Starts with an owned clone of the identity function.
+class CMTCaptureCurve : public TCaptureObject<IConstCurveInfo, CCurveInfo, System::CMTEventProvider>
+{
+public:
+    explicit CMTCaptureCurve(Core::ILock* lock = nullptr);
+};
+
+// Starts with a clone of the description's default surface.
+class CMTCaptureSurface : public TCaptureObject<IConstSurfaceInfo, CSurfaceInfo, System::CMTEventProvider>
+{
+public:
+    explicit CMTCaptureSurface(Core::ILock* lock = nullptr) : TCaptureObject(lock) {}
+};
+
+// Starts with a clone of the description's (empty) default value; it has no value-handler factory.
+class CMTCaptureCustomProperty
+    : public TCaptureObject<IConstCustomPropertyInfo, CCustomPropertyInfo, System::CMTEventProvider>
+{
+public:
+    explicit CMTCaptureCustomProperty(Core::ILock* lock = nullptr) : TCaptureObject(lock) {}
 };
 
 } // namespace Tessik::DataModel::Objects
