@@ -1,5 +1,6 @@
 #include "datamodel/Action.h"
 #include "datamodel/CaptureValueWrapper.h"
+#include "datamodel/ValueWrappers.h"
 
 #include <gtest/gtest.h>
 
@@ -302,4 +303,39 @@ TEST(CaptureValueWrapper, EnabledStateOfAnAction)
     enabled.SetValue(0.4);
     EXPECT_TRUE(action.IsEnabled());
     EXPECT_EQ(listener.count, 2);
+}
+
+namespace {
+
+class CRefreshTarget : public Core::IRefreshTime
+{
+public:
+    void SetRefreshTime(int milliseconds) override { period = milliseconds; }
+    int GetRefreshTime() const override { return period; }
+    int period = 50;
+};
+
+} // namespace
+
+// Own-event instances notify on every write through them, never on the owner's own changes.
+TEST(ValueWrappers, RefreshTimeAndValueFormat)
+{
+    CRefreshTarget timer;
+    DataModel::Objects::CRefreshTimeWrapper period(&timer, &Core::IRefreshTime::GetRefreshTime,
+                                                   &Core::IRefreshTime::SetRefreshTime);
+    CCounter listener;
+    period.GetValueChangedEvent().AddListener(listener);
+    period.SetValue(20.9);
+    period.SetValue(20);
+    EXPECT_EQ(timer.period, 20);
+    EXPECT_EQ(listener.count, 2);
+    timer.SetRefreshTime(30);
+    EXPECT_EQ(listener.count, 2);
+    EXPECT_EQ(period.GetValue(), 30);
+
+    DataModel::Objects::CParamValueToText converter("%.2f", false, "{value}");
+    DataModel::Objects::CValueFormatWrapper format(&converter, &DataModel::Objects::CParamValueToText::GetValueFormat,
+                                                   &DataModel::Objects::CParamValueToText::SetValueFormat);
+    format.SetValue(".1f");
+    EXPECT_STREQ(format.GetValue(), converter.GetValueFormat());
 }
