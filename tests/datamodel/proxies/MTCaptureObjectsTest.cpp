@@ -148,3 +148,19 @@ TEST(MTCaptureString, StartsWithoutTextAndComparesBytes)
     EXPECT_TRUE(text.SetValueAsText("def"));
     EXPECT_STREQ(text.GetValue(), "def");
 }
+
+TEST(MTCaptureCurve, StartsWithTheIdentityAndIgnoresText)
+{
+    DataModel::Objects::CMTCaptureCurve curve;
+    EXPECT_EQ(curve.GetValue()(0.25), 0.25);
+    const Math::IFunction* held = &curve.GetValue();
+    EXPECT_FALSE(curve.SetValueAsText("2"));
+    EXPECT_EQ(&curve.GetValue(), held);
+    CCounter changed;
+    curve.GetValueChangedEvent().AddListener(changed);
+    curve.SetValue(curve.GetValue());
+    EXPECT_EQ(changed.count, 0) << "the held object itself is no change";
+    std::unique_ptr<Math::IFunction> copy(curve.GetValue().Clone());
+    curve.SetValue(*copy);
+    EXPECT_EQ(changed.count, 1) << "a clone is";
+}
