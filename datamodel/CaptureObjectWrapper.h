@@ -1,5 +1,5 @@
-// Model objects computed from others: the read-only and the writable capture-object interface of a kind,
-// joined with IDisconnect so that their owner can cut them off their sources before those die.
+// The kind of every model object computed from others: the read-only or writable capture-object interface
+// joined with Disconnect, which its owner calls before the objects it is computed from go.
 #pragma once
 
 #include "datamodel/CaptureObject.h"
@@ -13,7 +13,7 @@ class TIConstCaptureObjectWrapper : public virtual TIConstCaptureObject<T, I>, p
 };
 
 template <class T, class I>
-class TICaptureObjectWrapper : public virtual TICaptureObject<T, I>, public virtual TIConstCaptureObjectWrapper<T, I>
+class TICaptureObjectWrapper : public virtual TICaptureObject<T, I>, public virtual Core::IDisconnect
 {
 };
 
