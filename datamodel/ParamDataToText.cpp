@@ -1,6 +1,6 @@
 #include "datamodel/ParamDataToText.h"
 
-#include "datamodel/CaptureString.h"
+#include "datamodel/MetadataItems.h"
 
 #include <cstring>
 #include <memory>
@@ -8,23 +8,6 @@
 namespace Tessik::DataModel::Objects {
 
 namespace {
-
-// The read-only string capture object, as metadata items are asked for.
-const char kConstStringInterfaceId[] = "{30196F3F-B5D5-4571-930A-83D3F0E32D16}";
-
-// The metadata's "display_name" item; the item goes back to the metadata, which may keep it.
-bool ReadDisplayName(const IConstParamInfo& info, Core::CCharString& name)
-{
-    const Runtime::INamedObjectsFactory* metadata = info.GetMetadata();
-    if (metadata == nullptr)
-        return false;
-    void* object = metadata->CreateObject("display_name", kConstStringInterfaceId, 0);
-    if (object == nullptr)
-        return false;
-    name = static_cast<const TIConstCaptureString*>(object)->GetValue();
-    metadata->ReleaseObject(object, kConstStringInterfaceId);
-    return true;
-}
 
 void AppendOwned(char* text, Core::CCharString& out)
 {
@@ -86,8 +69,9 @@ void CParamDataToText::ParamToText(const TIConstCaptureParam& param, char*& text
         else if (TokenIs(token, length, "{name}"))
             out.Append(info.GetName());
         else if (TokenIs(token, length, "{display_name}")) {
+            // The item goes back to the metadata, which may keep it.
             Core::CCharString name;
-            out.Append(ReadDisplayName(info, name) ? name.GetCString() : info.GetName());
+            out.Append(ReadMetadataText(info.GetMetadata(), "display_name", name) ? name.GetCString() : info.GetName());
         } else if (TokenIs(token, length, "{text_value}")) {
             char* converted = nullptr;
             AppendOwned(info.GetValueToText()->ValueToText(param.GetValue(), converted), out);

@@ -1,8 +1,11 @@
+#include "datamodel/MultipleCaptureCurveLink.h"
 #include "datamodel/MultipleCaptureParamLink.h"
 #include "datamodel/MultipleCaptureStringLink.h"
 
 #include "datamodel/Listeners.h"
 #include "datamodel/ParamFixture.h"
+#include "math/Constants.h"
+#include "math/StatelessFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -150,4 +153,23 @@ TEST(MultipleStringLink, JoinsEveryTextWithTheSeparator)
     link.Disconnect();
     a.SetValue("z");
     EXPECT_STREQ(target.GetValue(), "a, , c");
+}
+
+TEST(MultipleCurveLink, CombinesTheSourcesPointByPoint)
+{
+    CCaptureCurve f(Tessik::Math::GetSquareFunction().Clone());
+    CCaptureCurve g(new Tessik::Math::CConstantFunction(3));
+    CCaptureCurve target, other;
+    CMultipleCaptureCurveLink link;
+    link.AddSource(&f);
+    link.AddSource(&g);
+    link.AddTarget(&target);
+    link.AddTarget(&other);
+    link.Enable(true);
+    EXPECT_EQ(target.GetValue()(2), 7);
+    EXPECT_EQ(other.GetValue()(2), 7);
+    link.SetOperation(TFunctionsOperationFactory<Tessik::Math::CFunctionsProduct>());
+    EXPECT_EQ(target.GetValue()(2), 12);
+    g.SetValue(Tessik::Math::CConstantFunction(-1));
+    EXPECT_EQ(target.GetValue()(2), -4);
 }
