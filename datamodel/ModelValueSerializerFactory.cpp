@@ -1,6 +1,5 @@
 #include "datamodel/ModelValueSerializerFactory.h"
 
-#include "datamodel/CaptureObjectIds.h"
 #include "datamodel/CustomPropertyFileLoader.h"
 #include "datamodel/ModelValueSerializers.h"
 

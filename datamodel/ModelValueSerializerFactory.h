@@ -7,6 +7,7 @@
 #include "core/ThreadInvoker.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureCurve.h"
+#include "datamodel/CaptureObjectIds.h"
 #include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
