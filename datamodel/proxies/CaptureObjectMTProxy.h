@@ -17,6 +17,7 @@
 #include "datamodel/StringInfo.h"
 #include "datamodel/SurfaceInfo.h"
 #include "datamodel/Value.h"
+#include "datamodel/proxies/ProxyDetail.h"
 #include "datamodel/proxies/ProxyValueUpdate.h"
 
 #include <atomic>
@@ -26,19 +27,6 @@ namespace Tessik::DataModel {
 
 namespace Detail {
 
-// Every description copy is an object description; its event is muted and fired through these.
-inline void EnableInfoNotification(const IConstObjectInfo& info, bool enabled)
-{
-    if (auto* provider = dynamic_cast<Core::CEventProvider*>(&info.GetInfoChangedEvent()))
-        provider->EnableNotification(enabled);
-}
-
-inline void NotifyInfoChanged(const IConstObjectInfo& info)
-{
-    if (auto* notify = dynamic_cast<Core::INotify*>(&info.GetInfoChangedEvent()))
-        notify->Notify();
-}
-
 // Copies a whole source description into the proxy's own description object.
 template <class CInfo, class IConstInfo>
 void CopyDescription(CInfo& copy, const IConstInfo& source)
@@ -47,14 +35,6 @@ void CopyDescription(CInfo& copy, const IConstInfo& source)
         copy.Assign(source);
     else
         copy.CopyFrom(source);
-}
-
-// Runs a member function of a target on the invoker's thread and waits; false when it was not run.
-template <class C>
-bool InvokeMember(System::IThreadInvoker* invoker, C* target, void (C::*method)())
-{
-    Core::TCommand<C> command(target, method);
-    return invoker != nullptr && invoker->Invoke(&command, false);
 }
 
 } // namespace Detail
