@@ -7,7 +7,7 @@
 #include "datamodel/proxies/ActionMTProxy.h"
 #include "datamodel/proxies/CaptureObjectMTProxy.h"
 #include "datamodel/proxies/ProxyDetail.h"
-#include "serialization/ValueSerialize.h"
+#include "serialization/ValueSerializer.h"
 
 #include <atomic>
 #include <new>
@@ -119,7 +119,7 @@ public:
         : m_source(source), m_sourceInvoker(sourceInvoker)
     {
     }
-    bool DeSerialize(const Serialization::IReadDataHolder& holder) override
+    bool DeSerialize(Serialization::IReadDataHolder& holder) override
     {
         m_argument = &holder;
         m_result = false;
@@ -132,7 +132,7 @@ private:
 
     Serialization::IValueDeSerialize* m_source;
     System::IThreadInvoker* m_sourceInvoker;
-    const Serialization::IReadDataHolder* m_argument = nullptr;
+    Serialization::IReadDataHolder* m_argument = nullptr;
     bool m_result = false;
 };
 

@@ -11,7 +11,7 @@
 #include "datamodel/proxies/CaptureObjectMTProxy.h"
 #include "datamodel/proxies/ProxyTestSupport.h"
 #include "serialization/DataBuffer.h"
-#include "serialization/ValueSerialize.h"
+#include "serialization/ValueSerializer.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ public:
         ++writes;
         return result;
     }
-    bool DeSerialize(const Serialization::IReadDataHolder&) override
+    bool DeSerialize(Serialization::IReadDataHolder&) override
     {
         ++reads;
         return result;
