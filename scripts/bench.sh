@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release configuration with the benchmarks, runs every bench/*Bench.cpp executable and prints
 # each benchmark with its ratio to its reference (BM_X against BM_X_Reference, measured in the same run).
+# Each is run five times, the repetitions of all benchmarks interleaved at random so that a change of
+# machine load hits both sides alike, and the medians are compared. Extra arguments go to the executables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,11 +14,13 @@ results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 for exe in build/release/bench/*Bench; do
   [ -x "$exe" ] || continue
-  "$exe" --benchmark_format=csv --benchmark_repetitions=1 2>/dev/null | grep '^"BM_' >>"$results" || true
+  "$exe" --benchmark_format=csv --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true "$@" 2>/dev/null |
+    grep '^"BM_[^"]*_median"' | sed 's/_median"/"/' >>"$results" || true
 done
 
 # csv: name,iterations,real_time,cpu_time,time_unit,...
-awk -F, '
+sort -V "$results" | awk -F, '
   { gsub(/"/, "", $1); name[NR] = $1; t[$1] = $3; unit[$1] = $5 }
   END {
     printf "%-40s %14s %14s %8s\n", "benchmark", "time", "reference", "ratio"
@@ -30,4 +34,4 @@ awk -F, '
       else
         printf "%-40s %11.1f %-2s %14s %8s\n", n, t[n], unit[n], "-", "-"
     }
-  }' "$results"
+  }'

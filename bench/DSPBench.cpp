@@ -1,0 +1,129 @@
+// Our real FFT against FFTW (double precision, measured plans) at the analyser's frame sizes, and our
+// MIDI event sort against std::stable_sort (BM_X against BM_X_Reference).
+#include "dsp/BufferMIDITarget.h"
+#include "dsp/FFT.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Our transform works in place and runs on its own output; the frame is refilled every few runs,
+// outside the timing, before the values grow out of range. FFTW runs its fastest (out-of-place) form.
+constexpr int kRefill = 16;
+
+std::vector<double> RandomFrame(int n)
+{
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    std::vector<double> x(n);
+    for (double& v : x)
+        v = dist(rng);
+    return x;
+}
+
+void BM_RealFFT(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Tessik::Audio::DSP::Algorithm::TFFT<double> fft;
+    fft.SetCount(n);
+    const std::vector<double> input = RandomFrame(n);
+    std::vector<double> a = input;
+    fft.Forward(a.data()); // builds the tables outside the timing
+    int left = 0;
+    for (auto _ : state) {
+        if (left-- == 0) {
+            state.PauseTiming();
+            a = input;
+            left = kRefill;
+            state.ResumeTiming();
+        }
+        fft.Forward(a.data());
+        benchmark::DoNotOptimize(a.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_RealFFT_Reference(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    double* in = fftw_alloc_real(n);
+    fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+    const std::vector<double> input = RandomFrame(n);
+    int left = 0;
+    for (auto _ : state) {
+        if (left-- == 0) {
+            state.PauseTiming();
+            std::copy(input.begin(), input.end(), in);
+            left = kRefill;
+            state.ResumeTiming();
+        }
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(out);
+    fftw_free(in);
+}
+
+// Event times with many repeats (a block's worth of notes on a few sample positions), shuffled.
+std::vector<Tessik::Audio::MIDI::CMIDIEvent> RandomEvents(int n)
+{
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> position(0, std::max(1, n / 4));
+    std::vector<Tessik::Audio::MIDI::CMIDIEvent> events(n);
+    for (int i = 0; i < n; ++i) {
+        events[i].SetTime(position(rng));
+        events[i].GetMutableData()[1] = static_cast<unsigned char>(i & 0x7F);
+    }
+    return events;
+}
+
+// Sorts fresh copies of one input; the copies are made outside the timing, a batch at a time.
+template <class Sort>
+void RunSort(benchmark::State& state, Sort sort)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto input = RandomEvents(n);
+    const int batch = std::max(1, 65536 / n);
+    std::vector<Tessik::Audio::MIDI::CMIDIEvent> copies(static_cast<size_t>(batch) * n);
+    int next = batch;
+    for (auto _ : state) {
+        if (next == batch) {
+            state.PauseTiming();
+            for (int b = 0; b < batch; ++b)
+                std::copy(input.begin(), input.end(), copies.begin() + static_cast<ptrdiff_t>(b) * n);
+            next = 0;
+            state.ResumeTiming();
+        }
+        sort(copies.data() + static_cast<ptrdiff_t>(next++) * n, n);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_EventSort(benchmark::State& state)
+{
+    RunSort(state, [](Tessik::Audio::MIDI::CMIDIEvent* e, int n) { Tessik::Audio::MIDI::SortEvents(e, n); });
+}
+
+void BM_EventSort_Reference(benchmark::State& state)
+{
+    RunSort(state, [](Tessik::Audio::MIDI::CMIDIEvent* e, int n) {
+        std::stable_sort(e, e + n, [](const auto& a, const auto& b) { return a.GetTime() < b.GetTime(); });
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_RealFFT)->RangeMultiplier(2)->Range(2048, 32768);
+BENCHMARK(BM_RealFFT_Reference)->RangeMultiplier(2)->Range(2048, 32768);
+
+BENCHMARK(BM_EventSort)->RangeMultiplier(4)->Range(16, 16384);
+BENCHMARK(BM_EventSort_Reference)->RangeMultiplier(4)->Range(16, 16384);
+

@@ -1,0 +1,51 @@
+// Real forward FFT of a power-of-two frame, computed in place: a split-radix complex FFT of n/2 points
+// followed by a real post-processing pass. The holder keeps the work areas and rebuilds them lazily.
+#pragma once
+
+#include "core/Containers.h"
+
+#include <vector>
+
+namespace Tessik::Audio::DSP::Algorithm {
+
+// Forward real transform of n values (a power of two) in place, with the positive exponent:
+//   a[0] = X[0], a[1] = X[n/2], a[2k] + i*a[2k+1] = X[k] = sum x[j] e^(+2*pi*i*j*k/n) for 0 < k < n/2.
+// ip holds floor(sqrt(n)) + 2 ints (ip[0] = twiddle size, ip[1] = post-processing size, then the
+// bit-reversal index table); w holds n/2 doubles in use (the twiddle table, then the post-processing
+// table). Both are rebuilt when they were built for a smaller size; set ip[0] = 0 to force a rebuild.
+// Any n that is not a power of two leaves the data untouched.
+template <class T>
+void RealForwardFFT(int n, T* a, int* ip, T* w);
+
+namespace Detail {
+// Chooses between the AVX2 stages (when the processor has them) and the SSE2 ones, so that tests cover
+// both; returns the previous choice. Not for use while transforms run.
+bool UseWideStages(bool on);
+} // namespace Detail
+
+// The count is the transform size.
+template <class T>
+class TFFT : public virtual Containers::ICount, public virtual Containers::IConstCount
+{
+public:
+    TFFT() = default;
+
+    // Changes the transform size; the tables are rebuilt by the first transform of the new size.
+    void SetCount(int n) override;
+    int GetCount() const override { return m_n; }
+
+    // Transforms n = GetCount() values in place (see RealForwardFFT).
+    void Forward(T* data) { RealForwardFFT(m_n, data, m_workArea.data(), m_table.data()); }
+
+    const int* GetWorkArea() const { return m_workArea.data(); }
+    const T* GetTable() const { return m_table.data(); }
+
+private:
+    int m_n = 0;
+    std::vector<T> m_table;
+    std::vector<int> m_workArea;
+};
+
+extern template class TFFT<double>;
+
+} // namespace Tessik::Audio::DSP::Algorithm

@@ -1,0 +1,17 @@
+// Loaded modules (the executable and shared libraries): the handle is the address at which the
+// module's image starts, the same value dladdr reports as a module's base.
+#pragma once
+
+#include <string>
+
+namespace Tessik::Platform {
+
+// The module that contains the address, or null when none does.
+void* ModuleHandleOfAddress(const void* address);
+// The executable's module handle.
+void* ExecutableModuleHandle();
+// The full path of the module (the executable's from /proc/self/exe); empty when unknown.
+std::string ModuleFilePath(void* handle);
+std::string ExecutableFilePath();
+
+} // namespace Tessik::Platform

@@ -1,0 +1,132 @@
+// Internal to the window layer: the process-wide window and class tables and the per-thread queues.
+// Window procedures are always called with no layer lock held. Lock order: the state lock, then a queue's.
+#pragma once
+
+#include "platform/win/Types.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Tessik::Win::Detail {
+
+struct ThreadQueue;
+
+struct SentMessage {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    std::atomic<bool> done{false};
+    std::shared_ptr<ThreadQueue> sender;
+};
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT period = 0;
+    ULONGLONG due = 0;
+    TIMERPROC procedure = nullptr;
+};
+
+struct ThreadQueue {
+    explicit ThreadQueue(DWORD threadId);
+    ~ThreadQueue();
+    ThreadQueue(const ThreadQueue&) = delete;
+    ThreadQueue& operator=(const ThreadQueue&) = delete;
+
+    void Wake();
+    // Waits until woken or the time-out (ms, -1 without limit) ends, then clears the wake state.
+    void WaitForWake(int timeoutMs);
+
+    const DWORD threadId;
+    int wakeFd = -1;
+    std::mutex mutex;
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> incoming;
+    std::vector<Timer> timers;
+    UINT_PTR nextThreadTimerId = 0x7FF0;
+    bool quit = false;
+    int quitCode = 0;
+    // Counts posts; a wait returns for posts newer than what the last peek saw.
+    std::uint64_t postSerial = 0;
+    std::uint64_t seenSerial = 0;
+    bool alive = true;
+};
+
+struct WindowClass {
+    std::string name;
+    std::string key; // lower-case name
+    WNDCLASSEXA record;
+    ATOM atom = 0;
+    int windows = 0;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass> windowClass;
+    WNDPROC procedure = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HINSTANCE instance = nullptr;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    HWND parent = nullptr; // null: top-level; HWND_MESSAGE: message-only
+    HWND owner = nullptr;
+    std::vector<HWND> children; // z-order, topmost first
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string text;
+    std::map<std::string, HANDLE> properties;
+    std::shared_ptr<ThreadQueue> queue;
+    bool destroying = false;
+    HWND lastActivePopup = nullptr; // of an owner: the owned window that was active last
+    COLORREF layeredKey = 0;
+    BYTE layeredAlpha = 255;
+    DWORD layeredFlags = 0;
+};
+
+struct Atom {
+    ATOM atom = 0;
+    int references = 0;
+    std::string name;
+};
+
+struct LayerState {
+    std::mutex mutex;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<Window>> windows;
+    std::vector<std::shared_ptr<WindowClass>> classes;
+    std::vector<HWND> topLevel;    // z-order, topmost first
+    std::vector<HWND> messageOnly;
+    std::map<DWORD, HWND> activeWindows; // by thread
+    std::uintptr_t nextHandle = 0x10010;
+    ATOM nextClassAtom = 0xC000;
+    std::map<std::string, Atom> atoms; // by upper-case name
+    ATOM nextAtom = 0xC000;
+};
+
+// Never destroyed: static destructors of other layers may still unregister classes at exit.
+LayerState& State();
+
+// The calling thread's queue, created on first use; null once the thread's queue has been torn down.
+std::shared_ptr<ThreadQueue> CurrentQueue();
+
+// State lock held.
+Window* FindLocked(HWND hwnd);
+
+// Handles one message sent from another thread; false when none was waiting.
+bool HandleOneSent(const std::shared_ptr<ThreadQueue>& queue);
+
+// Removes the timers and posted messages of a window (state lock held).
+void PurgeWindowLocked(Window& window);
+
+std::string UpperAscii(const char* text);
+std::string LowerAscii(const char* text);
+
+} // namespace Tessik::Win::Detail

@@ -1,0 +1,42 @@
+// The locked event provider under concurrent registration.
+#include "core/MTEventProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Counter : Tessik::Core::INotify {
+    std::atomic<int>* total;
+    explicit Counter(std::atomic<int>* t) : total(t) {}
+    void Notify() override { ++*total; }
+};
+
+} // namespace
+
+TEST(MTEventProviderThreadsTest, ListenersAddedFromSeveralThreadsAllArrive)
+{
+    Tessik::System::CMTEventProvider provider;
+    std::atomic<int> total{0};
+    constexpr int kPerThread = 200;
+    std::vector<Counter> listeners(2 * kPerThread, Counter(&total));
+    std::latch start(2);
+    auto add = [&](int first) {
+        start.arrive_and_wait();
+        for (int i = first; i < first + kPerThread; ++i) {
+            provider.AddListener(listeners[static_cast<std::size_t>(i)]);
+            if (i % 50 == 0)
+                provider.Notify(); // notifications interleave with the additions
+        }
+    };
+    std::thread a(add, 0), b(add, kPerThread);
+    a.join();
+    b.join();
+    total = 0;
+    provider.Notify();
+    EXPECT_EQ(total.load(), 2 * kPerThread);
+}
