@@ -1,7 +1,6 @@
 #include "dsp/AsyncFilterQueue.h"
 
 #include <climits>
-#include <cstring>
 
 namespace Tessik::Audio::DSP {
 
@@ -145,26 +144,26 @@ bool CAsyncFilterQueue::MergeValues(const IConstFilterProperties& values)
 void CAsyncFilterQueue::TakePending()
 {
     Core::CLockGuard guard(m_coreLock);
-    m_workerValues = m_pendingValues;
-    m_pendingValues.ClearDirty();
+    // The audio thread waits for this section: without changes the copy would give the same values.
+    if (IsAnyDirty(m_pendingValues)) {
+        m_workerValues = m_pendingValues;
+        m_pendingValues.ClearDirty();
+    } else {
+        m_workerValues.ClearDirty();
+    }
     m_workerReset = m_resetRequested;
     m_resetRequested = false;
 
-    const CBlock& pending = m_pendingBlock;
+    CBlock& pending = m_pendingBlock;
     m_workerBlock.sampleCount = pending.sampleCount;
     m_workerBlock.silent = pending.silent;
-    // A silent block is fed as a count: its buffers hold nothing to copy (and may be shorter than it).
-    if (!pending.silent) {
-        for (size_t i = 0; i < pending.channels.size() && i < m_workerBlock.channels.size(); ++i) {
-            CDynamicAudioStream& target = m_workerBlock.channels[i];
-            target.SetCount(pending.sampleCount);
-            if (pending.sampleCount > 0)
-                std::memcpy(target.GetData(), pending.channels[i].GetConstData(),
-                            sizeof(float) * static_cast<size_t>(pending.sampleCount));
-        }
-    }
+    // The samples change hands by exchanging buffers; the pending side refills its new one from the
+    // start. A silent block is fed as a count: its buffers hold nothing to hand over.
+    if (!pending.silent)
+        for (size_t i = 0; i < pending.channels.size() && i < m_workerBlock.channels.size(); ++i)
+            pending.channels[i].Swap(m_workerBlock.channels[i]);
     // The silent flag stays until the next real block clears it.
-    m_pendingBlock.sampleCount = 0;
+    pending.sampleCount = 0;
 }
 
 void CAsyncFilterQueue::DeferRelease(void* object, ReleaseFunction release)

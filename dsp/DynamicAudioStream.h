@@ -5,6 +5,8 @@
 #include "core/DynamicVector.h"
 #include "dsp/AudioStream.h"
 
+#include <utility>
+
 namespace Tessik::Audio::DSP {
 
 class CDynamicAudioStream : public virtual IAudioStream
@@ -41,6 +43,14 @@ public:
     // Content is kept; storage grows only when the count exceeds the capacity reached so far.
     void SetCount(int count) { m_samples.Resize(count < 0 ? 0 : count, false); }
     int GetCapacity() const { return m_samples.GetCapacity(); }
+    // Exchanges the buffers and states of two streams without copying samples.
+    void Swap(CDynamicAudioStream& other) noexcept
+    {
+        std::swap(m_samples, other.m_samples);
+        std::swap(m_silent, other.m_silent);
+        std::swap(m_zeroesPending, other.m_zeroesPending);
+        std::swap(m_lazyZeroing, other.m_lazyZeroing);
+    }
     void SetLazyZeroing(bool lazy) { m_lazyZeroing = lazy; }
 
 private:
