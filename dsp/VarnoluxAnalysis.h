@@ -43,11 +43,16 @@ public:
     const CSpectrumAnalyzer& GetAnalyzer() const { return m_analyzer; }
 
     // Whether "Reset Peak" and "Reset Average" were above 0.5 when last seen (copied with the filter).
-    bool m_resetPeakState = false;
-    bool m_resetAverageState = false;
+    void CopyResetStates(const CVarnoluxAnalysis& other)
+    {
+        m_resetPeakState = other.m_resetPeakState;
+        m_resetAverageState = other.m_resetAverageState;
+    }
 
 private:
     CSpectrumAnalyzer m_analyzer;
+    bool m_resetPeakState = false;
+    bool m_resetAverageState = false;
 };
 
 } // namespace PluginsFilters

@@ -146,8 +146,7 @@ CVarnoluxPro::CVarnoluxPro(const CVarnoluxPro& other) : CBaseCoreDSPFilter(other
     for (int i = 0; i < kCurvesCount; ++i)
         if (other.m_curvesDirty.GetElement(i).IsDirty())
             m_curvesDirty.GetElement(i).SetDirty();
-    m_analysis.m_resetPeakState = other.m_analysis.m_resetPeakState;
-    m_analysis.m_resetAverageState = other.m_analysis.m_resetAverageState;
+    m_analysis.CopyResetStates(other.m_analysis);
     for (int i = 6; i < kOutputsCount; ++i)
         m_outputs.SetValue(i, other.m_outputs.GetValue(i));
 }

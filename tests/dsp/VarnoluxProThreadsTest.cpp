@@ -136,15 +136,22 @@ TEST(VarnoluxProThreads, AudioThreadNeverWaitsForABusyWorker)
 
         blockerTask->Trigger();
         ASSERT_TRUE(blocker.WaitRunning());
-        // The worker cannot run: every block is only copied, nothing is allocated, nothing waits.
+        // The pool's only thread is taken: no analysis runs from here on. Whatever it handed over
+        // before is published first.
+        audio.Publish();
+        // Every block is only copied, nothing is allocated, nothing waits.
+        int fresh = 0;
+        int allocations = 0;
         {
             CHeapCounter heap;
             for (int i = 0; i < 200; ++i) {
                 audio.ProcessBlock();
-                EXPECT_FALSE(audio.Publish());
+                fresh += audio.Publish() ? 1 : 0;
             }
-            EXPECT_EQ(heap.GetAllocations(), 0);
+            allocations = heap.GetAllocations();
         }
+        EXPECT_EQ(fresh, 0);
+        EXPECT_EQ(allocations, 0);
         blocker.Release();
         // The worker catches up with the newest samples.
         EXPECT_TRUE(audio.WaitForSpectrum());
