@@ -8,16 +8,6 @@
 
 namespace Tessik::AppEngine {
 
-namespace {
-
-// Any address inside this library finds its module.
-const char* ThisModulePath(System::CModule& module)
-{
-    return module.GetFilePath();
-}
-
-} // namespace
-
 void GetModuleDataPathOf(const char* modulePath, char*& out)
 {
     System::CFilePath path(modulePath);
@@ -34,14 +24,14 @@ void GetModuleDataPathOf(const char* modulePath, char*& out)
 
 void GetModuleDataPath(char*& out)
 {
-    System::CModule module(reinterpret_cast<const void*>(&GetModuleDataPath));
-    GetModuleDataPathOf(ThisModulePath(module), out);
+    const System::CModule module(static_cast<const void*>(nullptr));
+    GetModuleDataPathOf(module.GetFilePath(), out);
 }
 
 void GetModuleBaseName(char*& out)
 {
-    System::CModule module(reinterpret_cast<const void*>(&GetModuleDataPath));
-    out = System::CFilePath(ThisModulePath(module)).GetFileNameWithoutExtension();
+    const System::CModule module(static_cast<const void*>(nullptr));
+    out = System::CFilePath(module.GetFilePath()).GetFileNameWithoutExtension();
 }
 
 void MakeFolderPath(const char* base, const char* sub, const char* leaf, char*& out, bool create)

@@ -1,4 +1,6 @@
+#include "dsp/PackageInfo.h"
 #include "plugin/AudioPluginDataPath.h"
+#include "plugin/AudioPluginDllFilePaths.h"
 #include "skin/bindings/DataFolders.h"
 
 #include "UserFolders.h"
@@ -89,4 +91,17 @@ TEST(DataFolders, WithoutAMakerTheDefaultMakerAndTheLibraryName)
     EXPECT_EQ(home.Config() + "/Ostrel Audio/My.Plugin/", paths.GetUserDataFolder());
     EXPECT_EQ(home.Config() + "/Ostrel Audio/My.Plugin/", paths.GetSettingsFolder());
     EXPECT_EQ("Ostrel Audio__", std::string(paths.GetPackageKey()));
+}
+
+TEST(DataFolders, LibraryPathsComeFromThisModuleAndThePackage)
+{
+    UserFolders home;
+    const Tessik::Audio::Plugin::CPackageInfo package("Ostrel Audio", "Ostrel's Varnolux Pro 2", "Mono");
+    const Tessik::Audio::Plugin::CAudioPluginDllFilePaths a(&package), b(&package);
+    char* out = nullptr;
+    AppEngine::GetModuleDataPath(out);
+    EXPECT_EQ(Take(out), a.GetDataFolder());
+    EXPECT_EQ(home.Config() + "/Ostrel Audio/Ostrel's Varnolux Pro 2/Mono/Presets/", a.GetUserPresetsFolder());
+    EXPECT_STREQ(a.GetGlobalSettingsFilePath(), b.GetGlobalSettingsFilePath());
+    EXPECT_STREQ(a.GetFactoryPresetsFolder(), b.GetFactoryPresetsFolder());
 }
