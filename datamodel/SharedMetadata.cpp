@@ -4,13 +4,32 @@
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/EnumToText.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
-#include "serialization/ModelValueSerializer.h"
+#include "datamodel/ModelValueSerializerFactory.h"
 
 #include <type_traits>
 
 namespace Tessik::DataModel::Objects {
 
 namespace {
+
+// Items are registered without policy, initialiser factory or load invoker; read-only ones get no
+// value deserializer.
+template <class TWritable>
+Runtime::CDynamicObject* CreateItemObject(TWritable* item, bool writable)
+{
+    const Serialization::CModelValueSerializerFactory factory;
+    if constexpr (std::is_same_v<TWritable, TICaptureParam>)
+        return writable ? factory.CreateParamSerializer(item, true) : factory.CreateConstParamSerializer(item, true);
+    else if constexpr (std::is_same_v<TWritable, TICaptureString>)
+        return writable ? factory.CreateStringSerializer(item, true) : factory.CreateConstStringSerializer(item, true);
+    else if constexpr (std::is_same_v<TWritable, TICaptureCurve>)
+        return writable ? factory.CreateCurveSerializer(item, true) : factory.CreateConstCurveSerializer(item, true);
+    else if constexpr (std::is_same_v<TWritable, TICaptureSurface>)
+        return writable ? factory.CreateSurfaceSerializer(item, true) : factory.CreateConstSurfaceSerializer(item, true);
+    else
+        return writable ? factory.CreateCustomPropertySerializer(item, true)
+                        : factory.CreateConstCustomPropertySerializer(item, true);
+}
 
 template <class C, class I>
 void AssignInfo(C& description, const I& info)
@@ -132,9 +151,7 @@ TItem* CMTSharedMetadata::AddItem(const char* name, const TInfo& info, bool writ
     auto* item = new TItem(&m_invoker.GetLock());
     AssignInfo(item->GetWritableInfo(), info);
     item->SetValue(DefaultOf(info));
-    Runtime::CDynamicObject* object =
-        writable ? Serialization::CreateModelObject<TICaptureObject<Value, TInfo>, TIConstCaptureObject<Value, TInfo>>(item, true, 0)
-                 : Serialization::CreateConstModelObject<TIConstCaptureObject<Value, TInfo>>(item, true, 0);
+    Runtime::CDynamicObject* object = CreateItemObject<TICaptureObject<Value, TInfo>>(item, writable);
     // A taken name refuses the object, which the dictionary then deletes.
     return m_items.AddObject(name, object, true) ? item : nullptr;
 }

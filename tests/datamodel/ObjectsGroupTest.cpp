@@ -4,7 +4,7 @@
 #include "datamodel/CaptureString.h"
 #include "datamodel/ObjectsGroup.h"
 #include "serialization/MemDataObject.h"
-#include "serialization/ModelValueSerializer.h"
+#include "datamodel/ModelValueSerializerFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ struct CMember
     {
         param.GetWritableInfo().CopyFrom(CParamInfo(2, 0, 100, 5));
         param.SetValue(value);
-        object.reset(Serialization::CreateParamSerializer(&param, false));
+        object.reset(Serialization::CModelValueSerializerFactory().CreateParamSerializer(&param, false));
     }
 };
 
@@ -144,7 +144,7 @@ TEST(ObjectsGroup, ContentIsSavedUnderAliasesAndReadBackWhateverTheMembersReport
 {
     CMember a(10), b(20);
     CCaptureString title("old");
-    std::unique_ptr<Runtime::CDynamicObject> titleObject(Serialization::CreateStringSerializer(&title, false));
+    std::unique_ptr<Runtime::CDynamicObject> titleObject(Serialization::CModelValueSerializerFactory().CreateStringSerializer(&title, false));
     CObjectsGroup group;
     group.AddObject("first", a.object.get());
     group.AddObject("second", b.object.get());

@@ -8,7 +8,7 @@
 #include "datamodel/SharedMetadata.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
 #include "serialization/MemDataObject.h"
-#include "serialization/ModelValueSerializer.h"
+#include "datamodel/ModelValueSerializerFactory.h"
 #include "serialization/NamedAttributes.h"
 
 #include <gtest/gtest.h>
@@ -203,8 +203,8 @@ TEST(SharedMetadata, ReferenceObjectsAndRestoreOrder)
     late.GetValueChangedEvent().AddListener(lateRecorder);
     early.GetValueChangedEvent().AddListener(earlyRecorder);
     Runtime::CDynamicObjectsDictionary objects;
-    objects.AddObject("late", Serialization::CreateParamSerializer(&late, false), true);
-    objects.AddObject("early", Serialization::CreateParamSerializer(&early, false), true);
+    objects.AddObject("late", Serialization::CModelValueSerializerFactory().CreateParamSerializer(&late, false), true);
+    objects.AddObject("early", Serialization::CModelValueSerializerFactory().CreateParamSerializer(&early, false), true);
 
     Serialization::CMemDataObject stream;
     stream.WriteDouble("late", 3);
@@ -222,7 +222,7 @@ TEST(SharedMetadata, MetadataValuesTravelUnderMeta)
     param.GetWritableInfo().CopyFrom(CParamInfo(2, 0, 10, 0, "p", nullptr, nullptr, nullptr, nullptr, &metadata));
     param.SetValue(6);
     Runtime::CDynamicObjectsDictionary objects;
-    objects.AddObject("p", Serialization::CreateParamSerializer(&param, false), true);
+    objects.AddObject("p", Serialization::CModelValueSerializerFactory().CreateParamSerializer(&param, false), true);
 
     Serialization::CMemDataObject stream;
     ASSERT_TRUE(Serialization::WriteObjectsValues(stream, objects, nullptr));
