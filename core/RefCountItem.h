@@ -1,6 +1,8 @@
 // Shared objects with an atomic reference count: the item deletes itself, and its object, at zero.
 #pragma once
 
+#include "core/CharString.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -33,6 +35,19 @@ private:
     T* m_object;
 };
 
+// How an item hands out its object as T: the object itself, or the text of a string.
+template <class T, class O>
+struct TRefCountItemAccess
+{
+    static T Get(O& object) { return object; }
+};
+
+template <>
+struct TRefCountItemAccess<const char*, CCharString>
+{
+    static const char* Get(const CCharString& text) { return text.GetCString(); }
+};
+
 // T is the item type handed out (for instance const IFunction&); O is the owned object's type.
 template <class T, class O>
 class MTRefCountItem : public virtual IRefCountItem<T>
@@ -50,7 +65,7 @@ public:
     }
 
     std::int32_t GetRefCount() const override { return m_count.load(std::memory_order_relaxed); }
-    T GetItem() override { return *m_object.Get(); }
+    T GetItem() override { return TRefCountItemAccess<T, O>::Get(*m_object.Get()); }
     O* GetObject() const { return m_object.Get(); }
 
 protected:

@@ -70,7 +70,8 @@ bool CMemoryStream::ReadData(const char* name, char*& data, std::size_t& size)
         return false;
     const Bytes& bytes = std::get<Bytes>(*value);
     data = new char[bytes.size() ? bytes.size() : 1];
-    std::memcpy(data, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(data, bytes.data(), bytes.size());
     size = bytes.size();
     return true;
 }
@@ -91,7 +92,7 @@ bool CMemoryStream::ReadData(const char* name, void* buffer, std::size_t& size)
         return false;
     const Bytes& bytes = std::get<Bytes>(*value);
     const bool fits = buffer && size >= bytes.size();
-    if (fits)
+    if (fits && !bytes.empty())
         std::memcpy(buffer, bytes.data(), bytes.size());
     const bool ok = !buffer || fits;
     size = bytes.size();
