@@ -3,6 +3,7 @@
 #include "dsp/StereoFromMonoFilter.h"
 
 #include "MonoTestFilter.h"
+#include "DescriptionNames.h"
 #include "StreamChannels.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,6 @@ using namespace Tessik;
 using namespace Tessik::Audio::DSP;
 using TestDSP::CMonoTestFilter;
 using CStereo = TStereoFromMonoFilter<CMonoTestFilter>;
-
-namespace {
-
-template <typename V>
-std::vector<std::string> Names(const V& list)
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < list.GetCount(); ++i)
-        names.emplace_back(list.Get(i).GetName());
-    return names;
-}
-
-} // namespace
 
 TEST(MonoToStereoInfoTest, DoublesTheChosenRangeWithSuffixes)
 {
