@@ -83,14 +83,33 @@ private:
     C* m_target;
 };
 
-// A one-argument command with a stored argument, run as a plain command.
+// A one-argument command with a stored argument, run as a plain command. A pointer or text argument may be
+// owned: it is destroyed with the wrapper (objects through their destructor, texts as arrays).
 template <class C, class T, class M = void (C::*)(T)>
 class TArgCommandWrapper : public virtual ICommand, public virtual INotify
 {
 public:
-    TArgCommandWrapper(const TArgCommand<C, T, M>& command, std::remove_cvref_t<T> argument)
-        : m_command(command), m_argument(std::move(argument))
+    using Argument = std::remove_cvref_t<T>;
+
+    TArgCommandWrapper(const TArgCommand<C, T, M>& command, Argument argument, bool ownsArgument = false)
+        : m_command(command), m_argument(std::move(argument)), m_ownsArgument(ownsArgument ? 1 : 0)
     {
+    }
+    TArgCommandWrapper(const TArgCommandWrapper&) = delete;
+    TArgCommandWrapper& operator=(const TArgCommandWrapper&) = delete;
+    ~TArgCommandWrapper() override
+    {
+        if constexpr (std::is_pointer_v<Argument>)
+        {
+            if (m_ownsArgument == 1 && m_argument != nullptr)
+            {
+                using Pointee = std::remove_cv_t<std::remove_pointer_t<Argument>>;
+                if constexpr (std::is_same_v<Pointee, char>)
+                    delete[] m_argument;
+                else
+                    delete m_argument;
+            }
+        }
     }
 
     void Execute() override { m_command.Execute(m_argument); }
@@ -98,8 +117,16 @@ public:
 
 private:
     TArgCommand<C, T, M> m_command;
-    std::remove_cvref_t<T> m_argument;
+    Argument m_argument;
+    int m_ownsArgument;
 };
+
+// Creates the wrapper for a one-argument member function of a target.
+template <class C, class T>
+ICommand* NewArgCommandWrapper(C* target, void (C::*method)(T), std::remove_cvref_t<T> argument, bool ownsArgument)
+{
+    return new TArgCommandWrapper<C, T>(TArgCommand<C, T>(target, method), std::move(argument), ownsArgument);
+}
 
 template <class C, class R, class T, class M = R (C::*)(T)>
 class TArgReturnCommand : public virtual TIArgReturnCommand<R, T>

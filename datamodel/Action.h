@@ -89,3 +89,10 @@ private:
 };
 
 } // namespace Tessik::DataModel::Objects
+
+template <>
+struct Tessik::Runtime::TTypeId<Tessik::DataModel::Objects::IConstAction>
+{
+    static constexpr char Id[] = "{4C631B07-8FDD-4987-9124-736B79C0F3E0}";
+    static constexpr char Name[] = "IConstAction";
+};

@@ -249,14 +249,13 @@ void CParamValueToText::FormatNumber(double value, Core::CCharString& out) const
         out.Append(letter);
 }
 
-char* CParamValueToText::ValueToText(double value, char*& text) const
+void ExpandTextTemplate(const Core::CCharString& tpl,
+                        const std::function<bool(const char* token, int length, Core::CCharString& out)>& replace,
+                        Core::CCharString& result)
 {
-    static const char kPlaceholder[] = "{value}";
-    const Core::CCharString& tpl = m_template;
     const char* s = tpl.GetCString();
     const int length = tpl.GetLength();
-    Core::CCharString result;
-    result.Reserve(length + 16);
+    result.Reserve(result.GetLength() + length + 16);
     int literal = 0; // next character to copy
     int search = 0;  // where the next '{' is looked for
     const auto copyUpTo = [&](int end) {
@@ -284,17 +283,26 @@ char* CParamValueToText::ValueToText(double value, char*& text) const
             break;
         }
         const int tokenLength = close - open + 1;
-        if (tokenLength == int(sizeof(kPlaceholder)) - 1 && std::strncmp(s + open, kPlaceholder, tokenLength) == 0) {
-            Core::CCharString number;
-            FormatNumber(value, number);
-            result.Append(number);
-        } else {
+        if (!replace(s + open, tokenLength, result))
             result.Append(s + open, tokenLength);
-        }
         literal = std::max(literal, close + 1);
         // A '{' inside an unrecognised token starts another token.
         search = open + 1;
     }
+}
+
+char* CParamValueToText::ValueToText(double value, char*& text) const
+{
+    static const char kPlaceholder[] = "{value}";
+    Core::CCharString result;
+    ExpandTextTemplate(m_template, [&](const char* token, int length, Core::CCharString& out) {
+        if (length != int(sizeof(kPlaceholder)) - 1 || std::strncmp(token, kPlaceholder, length) != 0)
+            return false;
+        Core::CCharString number;
+        FormatNumber(value, number);
+        out.Append(number);
+        return true;
+    }, result);
     text = result.Duplicate();
     return text;
 }

@@ -5,6 +5,8 @@
 #include "core/CharString.h"
 #include "core/EventProvider.h"
 
+#include <functional>
+
 namespace Tessik::DataModel::Objects {
 
 class IParamValueToText
@@ -65,5 +67,11 @@ private:
     bool m_dropTrailingZeros = false;
     bool m_addSpaceAfterValue = false;
 };
+
+// Copies a text template, replacing its "{...}" tokens: "{{" gives "{", a token that replace refuses (returns
+// false) is copied unchanged, and a '{' without a '}' after it is copied with the rest of the template.
+void ExpandTextTemplate(const Core::CCharString& tpl,
+                        const std::function<bool(const char* token, int length, Core::CCharString& out)>& replace,
+                        Core::CCharString& result);
 
 } // namespace Tessik::DataModel::Objects

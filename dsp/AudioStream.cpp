@@ -15,6 +15,12 @@ const float kZero = 0.0f;
 
 void CopySamples(const float* source, int ss, float* target, int ts, int n)
 {
+    // Contiguous blocks, the common case on the audio thread, copy as one block.
+    if (ss == 1 && ts == 1) {
+        if (n > 0)
+            std::memmove(target, source, sizeof(float) * static_cast<size_t>(n));
+        return;
+    }
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         target[i * ts] = source[i * ss];

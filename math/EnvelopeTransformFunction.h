@@ -16,6 +16,13 @@ public:
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
+    // Owners such as the analyser's pitch outputs set the fields directly.
+    void SetAmount(double amount) { m_amount = amount; }
+    void SetOffset(double offset) { m_offset = offset; }
+    void SetMin(double min) { m_min = min; }
+    void SetMax(double max) { m_max = max; }
+    void SetReverse(bool reverse) { m_reverse = reverse; }
+
 private:
     double m_amount = 0.0;
     double m_offset = 0.0;

@@ -4,8 +4,10 @@
 #include "math/LookupTable.h"
 #include "serialization/DataStream.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 namespace Tessik::Serialization
@@ -20,6 +22,35 @@ inline bool Read(IReadDataStream& stream, const char* name, double* value) { ret
 // A count without a block of that many samples is believed up to this many samples only,
 // so that a few bytes of saved data cannot make the table allocate gigabytes.
 constexpr int kMaxCountWithoutSamples = 1 << 20;
+
+// Tables whose saved form must be sound before anything is read into them: the analyser's spectra,
+// which a preset or the clipboard hands back. A count outside [1, 2^20] or a bound that is not finite
+// leaves the table as it was and fails the read (an incremental stream only ignores it).
+template <typename Table>
+struct TStrictRead
+{
+    static constexpr bool value = false;
+};
+template <>
+struct TStrictRead<Core::TLookupTable<double, Core::TConstrainedSplineInterpolator<double, double>>>
+{
+    static constexpr bool value = true;
+};
+
+template <typename T>
+bool IsSound(IReadDataStream& stream)
+{
+    const bool incremental = stream.IsIncremental();
+    for (const char* name : {"min", "max"}) {
+        T bound = T(0);
+        if (Read(stream, name, &bound) ? !std::isfinite(bound) : !incremental)
+            return false;
+    }
+    std::int32_t count = 0;
+    if (stream.ReadInt("valuesCount", &count))
+        return count >= 1 && count <= kMaxCountWithoutSamples;
+    return incremental;
+}
 } // namespace LookupTableValues
 
 template <typename Table>
@@ -54,6 +85,10 @@ public:
     {
         using T = typename Table::ValueType;
         const bool incremental = stream.IsIncremental();
+        if constexpr (LookupTableValues::TStrictRead<Table>::value) {
+            if (!LookupTableValues::IsSound<T>(stream))
+                return incremental;
+        }
 
         T min = m_table.GetMin();
         const bool minRead = LookupTableValues::Read(stream, "min", &min);

@@ -19,19 +19,23 @@ for exe in build/release/bench/*Bench; do
     grep '^"BM_[^"]*_median"' | sed 's/_median"/"/' >>"$results" || true
 done
 
-# csv: name,iterations,real_time,cpu_time,time_unit,...
+# csv: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,...
+# A benchmark that counts items (such as seconds of audio analysed) shows its rate after the ratio.
 sort -V "$results" | awk -F, '
-  { gsub(/"/, "", $1); name[NR] = $1; t[$1] = $3; unit[$1] = $5 }
+  { gsub(/"/, "", $1); name[NR] = $1; t[$1] = $3; unit[$1] = $5; rate[$1] = $7 }
   END {
-    printf "%-40s %14s %14s %8s\n", "benchmark", "time", "reference", "ratio"
+    printf "%-40s %14s %14s %8s %12s\n", "benchmark", "time", "reference", "ratio", "items/s"
     for (i = 1; i <= NR; ++i) {
       n = name[i]
       if (n ~ /_Reference/) continue
       slash = index(n, "/")
       ref = slash ? substr(n, 1, slash - 1) "_Reference" substr(n, slash) : n "_Reference"
       if (ref in t)
-        printf "%-40s %11.1f %-2s %11.1f %-2s %8.2f\n", n, t[n], unit[n], t[ref], unit[ref], t[n] / t[ref]
+        printf "%-40s %11.1f %-2s %11.1f %-2s %8.2f", n, t[n], unit[n], t[ref], unit[ref], t[n] / t[ref]
       else
-        printf "%-40s %11.1f %-2s %14s %8s\n", n, t[n], unit[n], "-", "-"
+        printf "%-40s %11.1f %-2s %14s %8s", n, t[n], unit[n], "-", "-"
+      if (rate[n] != "")
+        printf " %12.1f", rate[n]
+      printf "\n"
     }
   }'

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
+# Cache hits across clones in other folders.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 start=$SECONDS
 stage_start=$SECONDS
 stage() {

@@ -38,3 +38,21 @@ namespace Tessik::Serialization
         }
     }
 }
+
+namespace Tessik::Serialization
+{
+    bool CTypeDeSerializerTester::DeSerialize(IReadDataStream& stream)
+    {
+        m_ran = true;
+        m_incremental = stream.IsIncremental();
+        if (m_incremental)
+        {
+            bool isNull = false;
+            m_nullRead = stream.ReadBool("isNull", &isNull);
+            char* type = nullptr;
+            m_typeRead = stream.ReadString("type", type);
+            delete[] type;
+        }
+        return true;
+    }
+}

@@ -34,6 +34,26 @@ namespace Tessik::Serialization
         const ITypeSerializable* m_object;
     };
 
+    // Looks at a stored typed object without creating anything: whether the stream holds it at all and, in
+    // an incremental stream, whether it carries "isNull" and "type" (an update of the current object when
+    // it carries neither).
+    class CTypeDeSerializerTester : public virtual IDeSerialize
+    {
+    public:
+        bool DeSerialize(IReadDataStream& stream) override;
+
+        bool HasRun() const { return m_ran; }
+        bool IsIncremental() const { return m_incremental; }
+        bool HasNullFlag() const { return m_nullRead; }
+        bool HasType() const { return m_typeRead; }
+
+    private:
+        bool m_ran = false;
+        bool m_incremental = false;
+        bool m_nullRead = false;
+        bool m_typeRead = false;
+    };
+
     namespace Detail
     {
         // Reads the content under the encoded key, then under the plain key "content".

@@ -85,4 +85,33 @@ std::string ModuleFilePath(void* handle)
     return realpath(search.name.c_str(), resolved) ? std::string(resolved) : search.name;
 }
 
+void* OpenLibrary(const char* path, std::string& error)
+{
+    if (path == nullptr || *path == 0) {
+        error = "no library path";
+        return nullptr;
+    }
+    // A name without '/' would be searched on the library path: a host names the file it means.
+    const std::string file = std::string(path).find('/') == std::string::npos ? std::string("./") + path : path;
+    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* message = dlerror();
+        error = message != nullptr ? message : "cannot load library";
+    }
+    return library;
+}
+
+void* LibrarySymbol(void* library, const char* name)
+{
+    if (library == nullptr || name == nullptr)
+        return nullptr;
+    return dlsym(library, name);
+}
+
+void CloseLibrary(void* library)
+{
+    if (library != nullptr)
+        dlclose(library);
+}
+
 } // namespace Tessik::Platform

@@ -14,4 +14,11 @@ void* ExecutableModuleHandle();
 std::string ModuleFilePath(void* handle);
 std::string ExecutableFilePath();
 
+// Loading a library by path (hosts load plug-ins this way). The library handle is the loader's own,
+// not a module handle; OpenLibrary answers null and fills error when the library cannot be loaded.
+void* OpenLibrary(const char* path, std::string& error);
+// The address of an exported symbol, or null.
+void* LibrarySymbol(void* library, const char* name);
+void CloseLibrary(void* library);
+
 } // namespace Tessik::Platform

@@ -3,6 +3,7 @@
 
 #include "datamodel/DynamicPropertyValue.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace Tessik::Tests {
@@ -35,7 +36,7 @@ public:
     }
 
     int number;
-    static inline int live = 0;
+    static inline std::atomic<int> live{0};
 
 private:
     static bool Matches(const char* id) { return id != nullptr && std::strcmp(id, ClassId) == 0; }

@@ -121,13 +121,17 @@ TYPED_TEST(LookupTableKinds, EmptyTableRoundTrips)
     EXPECT_EQ(*Get<std::int32_t>(stream, "valuesCount"), 0);
     EXPECT_TRUE(Get<CMemoryStream::Bytes>(stream, "values")->empty());
     TypeParam copy = MakeTable<TypeParam>({1, 2, 3}, 0.0, 1.0);
-    EXPECT_TRUE(TLookupTableDeSerializer<TypeParam>(copy).DeSerialize(stream));
-    EXPECT_EQ(copy.GetCount(), 0);
+    // The spectrum tables refuse an empty saved form and keep what they hold.
+    constexpr bool strict = Tessik::Serialization::LookupTableValues::TStrictRead<TypeParam>::value;
+    EXPECT_EQ(TLookupTableDeSerializer<TypeParam>(copy).DeSerialize(stream), !strict);
+    EXPECT_EQ(copy.GetCount(), strict ? 3 : 0);
 }
 
 TYPED_TEST(LookupTableKinds, RestoringBadBlocksAndCounts)
 {
     using T = typename TypeParam::ValueType;
+    // The spectrum tables refuse unsound counts and keep what they hold.
+    constexpr bool strict = Tessik::Serialization::LookupTableValues::TStrictRead<TypeParam>::value;
     CMemoryStream stream;
     ASSERT_TRUE(TLookupTableSerializer<TypeParam>(MakeTable<TypeParam>({7, 8, 9}, 0.0, 1.0)).Serialize(stream));
 
@@ -145,18 +149,20 @@ TYPED_TEST(LookupTableKinds, RestoringBadBlocksAndCounts)
         stream.WriteInt("valuesCount", count);
         TypeParam table = MakeTable<TypeParam>({1, 2}, 0.0, 1.0);
         EXPECT_FALSE(TLookupTableDeSerializer<TypeParam>(table).DeSerialize(stream)) << count;
-        EXPECT_EQ(table.GetCount(), 0) << count;
+        // The spectrum tables keep what they hold; the others are emptied.
+        EXPECT_EQ(table.GetCount(), strict ? 2 : 0) << count;
         CMemoryStream changes = stream.CopyAs(true);
         TypeParam kept = MakeTable<TypeParam>({1, 2}, 0.0, 1.0);
         EXPECT_TRUE(TLookupTableDeSerializer<TypeParam>(kept).DeSerialize(changes)) << count;
         EXPECT_EQ(kept.GetCount(), 2) << count;
     }
 
-    // A full stream without "valuesCount" empties the table; an incremental one keeps it.
+    // A full stream without "valuesCount" empties the table (a spectrum table is kept); an incremental
+    // one keeps it.
     stream.Remove("valuesCount");
     TypeParam emptied = MakeTable<TypeParam>({1, 2}, 0.0, 1.0);
     TLookupTableDeSerializer<TypeParam>(emptied).DeSerialize(stream);
-    EXPECT_EQ(emptied.GetCount(), 0);
+    EXPECT_EQ(emptied.GetCount(), strict ? 2 : 0);
 
     CMemoryStream changes(true);
     Tessik::Serialization::LookupTableValues::Write(changes, "max", T(4));
@@ -170,9 +176,9 @@ TYPED_TEST(LookupTableKinds, RestoringBadBlocksAndCounts)
     CMemoryStream nothing;
     TypeParam reset = MakeTable<TypeParam>({1, 2, 3}, 1.0, 2.0);
     EXPECT_FALSE(TLookupTableDeSerializer<TypeParam>(reset).DeSerialize(nothing));
-    EXPECT_EQ(reset.GetMin(), T(0));
-    EXPECT_EQ(reset.GetMax(), T(0));
-    EXPECT_EQ(reset.GetCount(), 0);
+    EXPECT_EQ(reset.GetMin(), strict ? T(1) : T(0));
+    EXPECT_EQ(reset.GetMax(), strict ? T(2) : T(0));
+    EXPECT_EQ(reset.GetCount(), strict ? 3 : 0);
 }
 
 TEST(LookupTable, NearestTakesTheUpperSampleHalfway)

@@ -55,11 +55,12 @@ TEST(TableAndResponseRegistry, CreatesEveryKind)
     ExpectCreatedAsFunction<TLUTFunction<CFloatSplineTable>>();
     ExpectCreatedAsFunction<TLUTFunction<CDoubleNearestTable>>();
     ExpectCreatedAsFunction<TLUTFunction<CDoubleLinearTable>>();
-    ExpectCreatedAsFunction<TLUTFunction<CDoubleSplineTable>>();
+    // The spectrum tables refuse an empty saved form.
+    ExpectCreatedAsFunction<TLUTFunction<CDoubleSplineTable>>(false);
     ExpectCreatedAsFunction<TCircularLUTFunction<CFloatNearestTable>>();
     ExpectCreatedAsFunction<TCircularLUTFunction<CFloatLinearTable>>();
     ExpectCreatedAsFunction<TCircularLUTFunction<CFloatSplineTable>>();
-    ExpectCreatedAsFunction<TCircularLUTFunction<CDoubleSplineTable>>();
+    ExpectCreatedAsFunction<TCircularLUTFunction<CDoubleSplineTable>>(false);
     ExpectCreatedAsFunction<TDeprecatedCircularLUTFunction<CFloatSplineTable>>();
     ExpectCreatedAsFunction<CSweptValues>(false);
     ExpectCreatedAsFunction<CBiquadGain>();

@@ -1,0 +1,109 @@
+// The analyser's two costs: what the audio thread pays per block (queueing it, and publishing when due)
+// against a plain copy of the same block, and how many seconds of audio the worker analyses per second
+// on one core, reported as the items-per-second rate.
+#include "dsp/FilterProperties.h"
+#include "dsp/VarnoluxPro.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace Tessik;
+using PluginsFilters::CVarnoluxPro;
+
+constexpr double kSampleRate = 44100;
+
+std::vector<float> Sine(int n)
+{
+    std::vector<float> samples(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        samples[i] = static_cast<float>(0.5 * std::sin(0.0731 * i) + 0.25 * std::sin(0.31 * i));
+    return samples;
+}
+
+void Prepare(CVarnoluxPro& filter, int blockSize, double precision)
+{
+    Audio::DSP::CFilterInitSetup setup;
+    setup.maxBlockSize = blockSize;
+    filter.Init(kSampleRate, setup);
+    Audio::DSP::CFilterProperties values;
+    values.LoadDefaults(filter);
+    values.GetParamsValues().SetValue(PluginsFilters::kPrecision, precision);
+    filter.ApplyInputValues(values);
+}
+
+// The audio thread's part of a block while the shared pool's worker analyses in the background; the
+// publication runs every other block, as the output synchronisation does at 44.1 kHz and 512 samples.
+void BM_AnalyzerProcess(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    CVarnoluxPro filter;
+    Prepare(filter, n, 7);
+    std::vector<float> samples = Sine(n);
+    Audio::DSP::CAudioStream stream(samples.data(), n);
+    Audio::DSP::CAudioStreams inputs(1, &stream, false);
+    Audio::DSP::CFilterProcessData block;
+    block.inputs = &inputs;
+    block.sampleCount = n;
+    bool publish = false;
+    for (auto _ : state) {
+        filter.Process(block);
+        if ((publish = !publish)) {
+            filter.UpdateOutputValues();
+            filter.UpdateOutputCurves();
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_AnalyzerProcess_Reference(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<float> samples = Sine(n);
+    std::vector<float> copy(static_cast<size_t>(n));
+    for (auto _ : state) {
+        std::memcpy(copy.data(), samples.data(), sizeof(float) * static_cast<size_t>(n));
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The worker's whole run per block (take the block, analyse, build and hand over the curves, free the
+// replaced ones), driven on this thread by a pool that has none of its own. One iteration is one second
+// of audio in 100 blocks, so items per second are seconds of audio analysed per second.
+void BM_WorkerAnalysis(benchmark::State& state)
+{
+    constexpr int kBlock = 441;
+    System::CWorkerThreadsPool pool(0, 0.5f);
+    CVarnoluxPro filter;
+    filter.SetWorkerPool(&pool);
+    Prepare(filter, kBlock, static_cast<double>(state.range(0)));
+    constexpr int blocksPerSecond = 100;
+    std::vector<float> samples = Sine(kBlock * blocksPerSecond);
+    Audio::DSP::CAudioStream stream(samples.data(), kBlock);
+    Audio::DSP::CAudioStreams inputs(1, &stream, false);
+    Audio::DSP::CFilterProcessData block;
+    block.inputs = &inputs;
+    block.sampleCount = kBlock;
+    filter.RunAnalysis(); // the first settings, outside the timing
+    for (auto _ : state) {
+        for (int b = 0; b < blocksPerSecond; ++b) {
+            stream.SetBuffer(samples.data() + b * kBlock);
+            filter.Process(block);
+            filter.RunAnalysis();
+            filter.UpdateOutputCurves();
+        }
+        benchmark::DoNotOptimize(filter.GetOutputParamsValues().GetValue(0));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_AnalyzerProcess)->Arg(512)->Arg(2048);
+BENCHMARK(BM_AnalyzerProcess_Reference)->Arg(512)->Arg(2048);
+BENCHMARK(BM_WorkerAnalysis)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,69 @@
+// Model objects whose events may fire on any thread: the capture-object template over the thread-safe event
+// provider, with an optional lock (not owned) that serialises every write and gesture. Shared metadata
+// items use the lock of their metadata; the plug-in core's output parameters have none and are published
+// with SetValueLocked.
+#pragma once
+
+#include "core/MTEventProvider.h"
+#include "datamodel/CaptureCurve.h"
+#include "datamodel/CaptureCustomProperty.h"
+#include "datamodel/CaptureObject.h"
+
+namespace Tessik::DataModel::Objects {
+
+// Thread-safe value holders: listener registration and notification run under the event's own lock;
+// storing the value itself is not locked.
+using CMTParamValue = Core::TValue<double, System::CMTEventProvider, ParamFloatEquals>;
+using CMTStringValue = Core::TValue<const char*, System::CMTEventProvider, StringEquals>;
+
+class CMTCaptureParam : public TCaptureObject<IConstParamInfo, CParamInfo, System::CMTEventProvider>
+{
+public:
+    explicit CMTCaptureParam(Core::ILock* lock = nullptr);
+
+    // min(max(v, minimum), maximum) read from the description at the moment of the set, where a NaN on
+    // either side gives the maximum.
+    static double Clamp(double value, double minimum, double maximum);
+
+protected:
+    // Always clamps: a NaN value is stored as the maximum.
+    void SetValueInternal(double value) override;
+};
+
+class CMTCaptureString : public TCaptureObject<IConstStringInfo, CStringInfo, System::CMTEventProvider>
+{
+public:
+    // Starts without a text.
+    explicit CMTCaptureString(Core::ILock* lock = nullptr);
+
+    // An empty text for no text.
+    char* GetValueAsText() const override;
+
+protected:
+    void SetValueInternal(const char* text) override;
+    virtual void ApplyValue(const char* text);
+};
+
+// Starts with an owned clone of the identity function.
+class CMTCaptureCurve : public TCaptureObject<IConstCurveInfo, CCurveInfo, System::CMTEventProvider>
+{
+public:
+    explicit CMTCaptureCurve(Core::ILock* lock = nullptr);
+};
+
+// Starts with a clone of the description's default surface.
+class CMTCaptureSurface : public TCaptureObject<IConstSurfaceInfo, CSurfaceInfo, System::CMTEventProvider>
+{
+public:
+    explicit CMTCaptureSurface(Core::ILock* lock = nullptr) : TCaptureObject(lock) {}
+};
+
+// Starts with a clone of the description's (empty) default value; it has no value-handler factory.
+class CMTCaptureCustomProperty
+    : public TCaptureObject<IConstCustomPropertyInfo, CCustomPropertyInfo, System::CMTEventProvider>
+{
+public:
+    explicit CMTCaptureCustomProperty(Core::ILock* lock = nullptr) : TCaptureObject(lock) {}
+};
+
+} // namespace Tessik::DataModel::Objects

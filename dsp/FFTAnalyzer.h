@@ -1,0 +1,423 @@
+// The measuring core of the spectrum analyser: overlapping Hann-windowed FFT frames smoothed into a power
+// spectrum with attack and release, turned into instant, peak-hold and average spectra in dB and into the
+// centre, lowest and highest frequency above the thresholds. Runs on one worker thread; nothing here locks.
+#pragma once
+
+#include "dsp/FFT.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <vector>
+
+namespace Tessik::Audio::DSP::Algorithm {
+
+// TSample: the fed samples; TValue: the arithmetic; TCurve: a lookup-table curve with a spline table
+// (one leading pad before the points and two trailing ones after them).
+template <class TSample, class TValue, class TCurve>
+class TFFTAnalyzer
+{
+public:
+    struct CFFTLocalData
+    {
+        std::vector<TValue> buffer;
+        // Where the next sample goes; negative while the frame waits for its first sample.
+        int position = 0;
+    };
+
+    // The point count is capped so that a very low sample rate cannot size the spectra beyond reason: the
+    // points dropped lie above half the sample rate, which always read the floor.
+    static constexpr int kMaxPoints = 1 << 20;
+    // Frames are capped the same way: at very low rates the count would otherwise grow with 1 / rate, and
+    // with it the memory (frames of N values each) and the transforms per sample.
+    static constexpr int kMaxFrameValues = 1 << 22;
+
+    TFFTAnalyzer() = default;
+    TFFTAnalyzer(const TFFTAnalyzer&) = delete;
+    TFFTAnalyzer& operator=(const TFFTAnalyzer&) = delete;
+
+    // Times in samples. Changing the FFT size or the frame count restarts the frames; changing the point
+    // count clears the spectra.
+    void Setup(double sampleRate, int fftSize, double attackTime, double releaseTime, int frameCount, double top)
+    {
+        if (frameCount < 1)
+            frameCount = 1;
+        const int maxFrames = fftSize > 0 && kMaxFrameValues / fftSize < fftSize ? kMaxFrameValues / fftSize : fftSize;
+        if (frameCount > maxFrames)
+            frameCount = maxFrames > 0 ? maxFrames : 1;
+        bool fftSizeChanged = false;
+        if (frameCount != static_cast<int>(m_frames.size()) || fftSize != m_fftSize) {
+            const int oldSize = m_fftSize;
+            m_fftSize = fftSize;
+            SetChanged();
+            m_frames.resize(static_cast<size_t>(frameCount));
+            for (int i = 0; i < frameCount; ++i) {
+                m_frames[i].buffer.resize(static_cast<size_t>(fftSize));
+                m_frames[i].position = FrameStart(i);
+            }
+            m_fft.SetCount(fftSize);
+            if (static_cast<int>(m_window.size()) != fftSize) {
+                m_window.resize(static_cast<size_t>(fftSize));
+                const TValue step = (2 * kPi) / static_cast<TValue>(fftSize - 1);
+                for (int j = 0; j < fftSize; ++j)
+                    m_window[j] = TValue(0.5) - TValue(0.5) * std::cos(static_cast<TValue>(j) * step);
+                m_windowCount = static_cast<TValue>(fftSize);
+            }
+            fftSizeChanged = oldSize != fftSize;
+        }
+
+        const double pointsExact = static_cast<double>(fftSize) * top / sampleRate + 0.5;
+        const int points = (pointsExact < kMaxPoints ? static_cast<int>(pointsExact) : kMaxPoints - 1) + 1;
+        if (points != m_instant.GetTable().GetCount()) {
+            SetChanged();
+            const TValue xmax = (sampleRate / static_cast<TValue>(fftSize - 1)) * static_cast<TValue>(points);
+            for (TCurve* curve : {&m_instant, &m_maximum, &m_average}) {
+                curve->GetTable().SetCount(points);
+                curve->GetTable().SetMax(xmax);
+                Fill(*curve, m_floor);
+            }
+            m_smoothedPower.assign(static_cast<size_t>(points), 0.0f);
+            m_averagedCount = 0;
+        }
+
+        m_releaseTime = releaseTime;
+        m_releaseCoefficient = Coefficient(releaseTime, frameCount);
+        m_attackCoefficient = Coefficient(attackTime, frameCount);
+        if (fftSizeChanged) {
+            Reset();
+            ResetPeak();
+        }
+    }
+
+    void ProcessSample(TSample sample)
+    {
+        ++m_samplesSinceUpdate;
+        // A non-finite sample would stay in the smoothed power for good: it counts as silence.
+        const TValue x = std::isfinite(sample) ? static_cast<TValue>(sample) : TValue(0);
+        for (CFFTLocalData& frame : m_frames) {
+            int p = frame.position;
+            if (p >= 0)
+                frame.buffer[p] = x * m_window[p];
+            if (++p == m_fftSize) {
+                p = 0;
+                Transform(frame);
+            }
+            frame.position = p;
+        }
+    }
+
+    // The spectra stay as they are; the peak decay of the next update covers these samples too.
+    void ProcessSilence(int count)
+    {
+        if (count < 1)
+            return;
+        m_samplesSinceUpdate += count;
+        for (CFFTLocalData& frame : m_frames) {
+            int p = frame.position;
+            for (int i = 0; i < count; ++i) {
+                if (p >= 0)
+                    frame.buffer[p] = TValue(0);
+                ++p;
+                if (p >= 0)
+                    p %= m_fftSize;
+            }
+            frame.position = p;
+        }
+    }
+
+    // Keeps everything derived from the sample rate; the spectra keep their values until the next update.
+    void Reset()
+    {
+        std::fill(m_smoothedPower.begin(), m_smoothedPower.end(), 0.0f);
+        for (int i = 0; i < static_cast<int>(m_frames.size()); ++i)
+            m_frames[i].position = FrameStart(i);
+        m_samplesSinceUpdate = 0;
+        m_spectrumChanged = true;
+        m_averagedCount = 0;
+    }
+
+    void ResetPeak()
+    {
+        Copy(m_instant, m_maximum);
+        m_spectrumChanged = true;
+    }
+
+    void ResetAverage()
+    {
+        Copy(m_instant, m_average);
+        m_spectrumChanged = true;
+        m_averagedCount = 1;
+    }
+
+    bool UpdateSpectra()
+    {
+        if (!m_spectrumChanged)
+            return false;
+        m_spectrumChanged = false;
+
+        const TValue floorPower = std::pow(TValue(10), 2 * m_floor * TValue(0.05));
+        TValue threshold = floorPower;
+        if (m_absoluteThresholdEnabled && floorPower < m_absoluteThreshold)
+            threshold = m_absoluteThreshold;
+        if (m_relativeThresholdEnabled) {
+            float loudest = 0.0f;
+            for (float s : m_smoothedPower)
+                if (s > loudest)
+                    loudest = s;
+            const float floorAsFloat = static_cast<float>(floorPower);
+            if (floorAsFloat > loudest)
+                loudest = floorAsFloat;
+            const TValue d = 20 * std::log10(static_cast<TValue>(loudest));
+            const TValue r =
+                std::pow(TValue(10), ((d - 2 * m_floor) * m_relativeThreshold + 2 * m_floor) * TValue(0.05));
+            if (r > threshold)
+                threshold = r;
+        }
+
+        const int n = static_cast<int>(m_smoothedPower.size());
+        TValue* instant = Points(m_instant);
+        TValue* maximum = Points(m_maximum);
+        TValue* average = Points(m_average);
+        const TValue decay = static_cast<TValue>(m_samplesSinceUpdate) * m_peakDecay;
+        const TValue c = static_cast<TValue>(m_averagedCount);
+        const TValue toMean = TValue(1) / (c + 1);
+        for (int i = 0; i < n; ++i) {
+            TValue p = static_cast<TValue>(m_smoothedPower[i]) * m_gain;
+            if (i > 0 && m_slopeExponent != 0)
+                p = p * std::pow(static_cast<TValue>(i), m_slopeExponent);
+            const TValue v = p >= threshold ? 20 * std::log10(p) * TValue(0.5) : m_floor;
+            const TValue held = maximum[i] - decay;
+            maximum[i] = v > held ? v : held;
+            average[i] = (c * average[i] + v) * toMean;
+            instant[i] = v;
+        }
+        for (TCurve* curve : {&m_instant, &m_maximum, &m_average})
+            FillTrailingGuards(*curve);
+
+        ++m_averagedCount;
+        m_samplesSinceUpdate = 0;
+        return true;
+    }
+
+    // Only after UpdateSpectra answered true.
+    void UpdateFrequencies()
+    {
+        if (!m_valuesChanged)
+            return;
+        m_valuesChanged = false;
+
+        const int n = m_instant.GetTable().GetCount();
+        if (n < 1)
+            return;
+        const TValue* v = Points(m_instant);
+        const TValue xmin = m_instant.GetTable().GetMin();
+        const TValue xmax = m_instant.GetTable().GetMax();
+        const TValue step = n > 1 ? TValue(1) / static_cast<TValue>(n - 1) : TValue(0);
+
+        TValue weighted = 0;
+        TValue total = 0;
+        for (int i = 0; i < n; ++i) {
+            const TValue p = std::pow(TValue(10), 2 * v[i] * TValue(0.05));
+            weighted += static_cast<TValue>(i) * p;
+            total += p;
+        }
+        const TValue centre = total != 0 ? weighted / total : TValue(0);
+        m_centreFrequency = xmin + centre * step * (xmax - xmin);
+
+        int lo = 0;
+        while (lo < n && !(v[lo] > m_floor))
+            ++lo;
+        if (lo == n)
+            lo = 0;
+        m_minFrequency = xmin + static_cast<TValue>(lo) * step * (xmax - xmin);
+
+        int hi = n - 1;
+        while (hi >= 0 && !(v[hi] > m_floor))
+            --hi;
+        if (hi < 0) {
+            m_centreFrequency = xmin;
+            hi = 0;
+        }
+        m_maxFrequency = xmin + static_cast<TValue>(hi) * step * (xmax - xmin);
+    }
+
+    int GetTailSize() const
+    {
+        const double a = std::fabs(static_cast<double>(m_floor));
+        const double release = std::trunc(a * static_cast<double>(m_releaseTime) * 0.05);
+        const double peak = m_peakDecay > TValue(1e-5) ? std::trunc(a / static_cast<double>(m_peakDecay)) : 0.0;
+        const double tail = (release >= peak ? release : peak) + 2.0 * m_fftSize;
+        return tail < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(tail)
+                                                                          : std::numeric_limits<int>::max();
+    }
+
+    // Settings. Thresholds, slope and gain set both changed flags when they change.
+    void SetAbsoluteThreshold(TValue power)
+    {
+        SetSetting(m_absoluteThreshold, power);
+        Enable(m_absoluteThresholdEnabled);
+    }
+    void SetRelativeThreshold(TValue fraction)
+    {
+        SetSetting(m_relativeThreshold, fraction);
+        Enable(m_relativeThresholdEnabled);
+    }
+    void SetSlopeExponent(TValue exponent) { SetSetting(m_slopeExponent, exponent); }
+    void SetGain(TValue gain) { SetSetting(m_gain, gain); }
+    void SetPeakDecay(TValue dbPerSample) { m_peakDecay = dbPerSample; }
+    void SetFloor(TValue floor) { m_floor = floor; }
+
+    TValue GetFloor() const { return m_floor; }
+    int GetFFTSize() const { return m_fftSize; }
+    int GetFrameCount() const { return static_cast<int>(m_frames.size()); }
+    int GetPointCount() const { return m_instant.GetTable().GetCount(); }
+    const CFFTLocalData& GetFrame(int i) const { return m_frames[i]; }
+    float GetAttackCoefficient() const { return m_attackCoefficient; }
+    float GetReleaseCoefficient() const { return m_releaseCoefficient; }
+    float GetSmoothedPower(int i) const { return m_smoothedPower[i]; }
+    int GetAveragedCount() const { return m_averagedCount; }
+    int GetSamplesSinceUpdate() const { return m_samplesSinceUpdate; }
+    bool IsSpectrumChanged() const { return m_spectrumChanged; }
+    TValue GetCentreFrequency() const { return m_centreFrequency; }
+    TValue GetMinFrequency() const { return m_minFrequency; }
+    TValue GetMaxFrequency() const { return m_maxFrequency; }
+    const TCurve& GetInstantSpectrum() const { return m_instant; }
+    const TCurve& GetMaximumSpectrum() const { return m_maximum; }
+    const TCurve& GetAverageSpectrum() const { return m_average; }
+
+private:
+    static constexpr TValue kPi = TValue(3.14159265358979323846);
+    static constexpr TValue kLn10 = TValue(2.302585092994046);
+
+    int FrameStart(int i) const
+    {
+        const int64_t start = static_cast<int64_t>(i) * m_fftSize / static_cast<int64_t>(m_frames.size());
+        return -static_cast<int>(start);
+    }
+
+    float Coefficient(double time, int frameCount) const
+    {
+        if (time == 0)
+            return 0.0f;
+        return static_cast<float>(std::exp(-2 * static_cast<TValue>(m_fftSize) * kLn10 / (frameCount * time)));
+    }
+
+    void SetChanged()
+    {
+        m_spectrumChanged = true;
+        m_valuesChanged = true;
+    }
+
+    void SetSetting(TValue& field, TValue value)
+    {
+        if (field != value) {
+            field = value;
+            SetChanged();
+        }
+    }
+
+    void Enable(bool& enabled)
+    {
+        if (!enabled) {
+            enabled = true;
+            m_spectrumChanged = true;
+        }
+    }
+
+    void Transform(CFFTLocalData& frame)
+    {
+        SetChanged();
+        TValue* a = frame.buffer.data();
+        m_fft.Forward(a);
+        const int half = m_fftSize / 2;
+        const int n = static_cast<int>(m_smoothedPower.size());
+        const int bins = half + 1 < n ? half + 1 : n;
+        const TValue normalisation = TValue(4) / (m_windowCount * m_windowCount);
+        for (int k = 0; k < bins; ++k) {
+            TValue power;
+            if (k == 0)
+                power = static_cast<float>(a[0] * a[0]);
+            else if (k < half)
+                power = static_cast<float>(a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]);
+            else
+                power = a[1] * a[1];
+            power *= normalisation;
+            const float s = m_smoothedPower[k];
+            const TValue coefficient = power >= s ? m_attackCoefficient : m_releaseCoefficient;
+            m_smoothedPower[k] = FlushDenormal(static_cast<float>((s - power) * coefficient + power));
+        }
+    }
+
+    // Long silences must not leave denormals in the smoothed power.
+    static float FlushDenormal(float value)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return (bits & 0x7F800000u) == 0 ? 0.0f : value;
+    }
+
+    // Point k of a spline table is storage element k + 1.
+    static TValue* Points(TCurve& curve) { return curve.GetTable().GetValues() + 1; }
+    static const TValue* Points(const TCurve& curve) { return curve.GetTable().GetValues() + 1; }
+
+    static void Fill(TCurve& curve, TValue value)
+    {
+        const int count = curve.GetTable().GetCount();
+        TValue* storage = curve.GetTable().GetValues();
+        if (storage)
+            for (int i = 0; i < count + 3; ++i)
+                storage[i] = value;
+    }
+
+    static void Copy(const TCurve& from, TCurve& to)
+    {
+        const int count = from.GetTable().GetCount();
+        if (count != to.GetTable().GetCount() || count == 0)
+            return;
+        std::memcpy(to.GetTable().GetValues(), from.GetTable().GetValues(), sizeof(TValue) * (count + 3));
+    }
+
+    // The guard before point 0 is left as it is.
+    static void FillTrailingGuards(TCurve& curve)
+    {
+        const int count = curve.GetTable().GetCount();
+        if (count < 1)
+            return;
+        TValue* storage = curve.GetTable().GetValues();
+        storage[count + 1] = storage[count];
+        storage[count + 2] = storage[count];
+    }
+
+    std::vector<float> m_smoothedPower;
+    TCurve m_instant;
+    TCurve m_maximum;
+    TCurve m_average;
+    int m_averagedCount = 0;
+    TValue m_centreFrequency = 0;
+    TValue m_minFrequency = 0;
+    TValue m_maxFrequency = 0;
+    float m_attackCoefficient = 0.0f;
+    float m_releaseCoefficient = 0.0f;
+    TValue m_releaseTime = 0;
+    int m_fftSize = 0;
+    TValue m_floor = -120;
+    TValue m_absoluteThreshold = TValue(1e-6);
+    TValue m_relativeThreshold = 0;
+    TValue m_peakDecay = 0;
+    TValue m_slopeExponent = 0;
+    TValue m_gain = 1;
+    bool m_absoluteThresholdEnabled = false;
+    bool m_relativeThresholdEnabled = false;
+    bool m_spectrumChanged = true;
+    bool m_valuesChanged = true;
+    int m_samplesSinceUpdate = 0;
+    std::vector<CFFTLocalData> m_frames;
+    TFFT<TValue> m_fft;
+    std::vector<TValue> m_window;
+    TValue m_windowCount = 0;
+};
+
+} // namespace Tessik::Audio::DSP::Algorithm

@@ -1,0 +1,388 @@
+#include "dsp/VarnoluxPro.h"
+
+#include "datamodel/EnumToText.h"
+#include "datamodel/ParamValueToText.h"
+#include "dsp/FilterProductInfo.h"
+#include "dsp/FilterPropertiesVariations.h"
+#include "dsp/IOConfiguration.h"
+#include "math/Constants.h"
+#include "math/FunctionMTRefCountProxy.h"
+#include "math/LogPositionMapper.h"
+
+#include <cmath>
+
+namespace PluginsFilters {
+
+using namespace Tessik;
+using Audio::DSP::CBaseCoreDSPFilter;
+using DataModel::Objects::CCurveInfo;
+using DataModel::Objects::CEnumToText;
+using DataModel::Objects::CLogPositionMapper;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamValueToText;
+
+const double CVarnoluxPro::kPitchCeiling = std::floor(69.5 + 12 * std::log2(50.0));
+
+namespace {
+
+enum EParamType { kBoolean = 0, kInteger = 1, kContinuous = 2, kTwoValued = 3 };
+
+// The factor of the pitch amount and offset: the single-precision constant widened.
+constexpr double kPercent = static_cast<double>(0.01f);
+constexpr double kMinFrequency = 10;
+constexpr double kMaxFrequency = 22000;
+
+CParamInfo Param(int type, const char* name, const char* unit, double min, double max, double defaultValue,
+                 const char* format, const char* comment = nullptr)
+{
+    return CParamInfo(type, min, max, defaultValue, name, unit, comment, new CParamValueToText(format, false, "{value}"));
+}
+
+CParamInfo Switch(const char* name)
+{
+    return CParamInfo(kBoolean, 0, 1, 0, name, nullptr, nullptr, new CEnumToText("Off;On", 0));
+}
+
+CParamInfo Frequency(const char* name)
+{
+    return CParamInfo(kContinuous, kMinFrequency, kMaxFrequency, kMinFrequency, name, "Hz", nullptr,
+                      new CParamValueToText("%.0f", false, "{value}"),
+                      new CLogPositionMapper(kContinuous, kMinFrequency, kMaxFrequency));
+}
+
+// Descriptions shared by every analyser, built on first use.
+struct CDescriptions
+{
+    CBaseCoreDSPFilter::CParamsInfo inputs;
+    CBaseCoreDSPFilter::CParamsInfo outputs;
+    CBaseCoreDSPFilter::CCurvesInfo curves;
+    Audio::DSP::CFilterProductInfo product{"Ostrel Audio", "Varnolux Pro", "2.0", "Copyright Ostrel Audio",
+                                           "Spectrum Analyzer", 13, ""};
+    Audio::DSP::CProcessInfo io{1, 0};
+
+    CDescriptions()
+    {
+        const CParamInfo in[] = {
+            Param(kInteger, "Precision", nullptr, 1, 11, 7, "%.0f", "Precision of the audio to frequencies transform."),
+            Param(kContinuous, "Speed", "%", 0, 200, 100, "%.0f"),
+            Param(kContinuous, "Attack", "ms", 0, 5000, 0, "%.1f"),
+            Param(kContinuous, "Release", "ms", 0, 5000, 300, "%.1f"),
+            Param(kContinuous, "Peak Reset", "dB/s", 0, 60, 0, "%.1f"),
+            Param(kContinuous, "Abs Threshold", "dB", -120, 0, -120, "%+.1f"),
+            Param(kContinuous, "Rel Threshold", "%", 0, 100, 0, "%.0f"),
+            Param(kContinuous, "Slope", "dB/Oct", -10, 10, 0, "%+.1f"),
+            Param(kContinuous, "Offset", "dB", -40, 40, 0, "%+.1f"),
+            Param(kTwoValued, "Reset Peak", nullptr, 0, 1, 0, "%.0f"),
+            Param(kTwoValued, "Reset Average", nullptr, 0, 1, 0, "%.0f"),
+            Switch("Center Pitch Reverse"),
+            Param(kContinuous, "Center Pitch Amount ", "%", 0, 400, 100, "%.0f"),
+            Param(kContinuous, "Center Pitch Offset", "%", -200, 200, 0, "%+.0f"),
+            Switch("Min Pitch Reverse"),
+            Param(kContinuous, "Min Pitch Amount ", "%", 0, 400, 100, "%.0f"),
+            Param(kContinuous, "Min Pitch Offset", "%", -200, 200, 0, "%+.0f"),
+            Switch("Max Pitch Reverse"),
+            Param(kContinuous, "Max Pitch Amount ", "%", 0, 400, 100, "%.0f"),
+            Param(kContinuous, "Max Pitch Offset", "%", -200, 200, 0, "%+.0f"),
+        };
+        Fill(inputs, in);
+
+        const double ceiling = CVarnoluxPro::kPitchCeiling;
+        const CParamInfo out[] = {
+            Frequency("Center Freq"),
+            Frequency("Min Freq"),
+            Frequency("Max Freq"),
+            Param(kContinuous, "Center Pitch", nullptr, 0, ceiling, 0, "%.0f"),
+            Param(kContinuous, "Min Pitch", nullptr, 0, ceiling, 0, "%.0f"),
+            Param(kContinuous, "Max Pitch", nullptr, 0, ceiling, 0, "%.0f"),
+            Param(kContinuous, "Trans. Center Pitch", nullptr, 0, ceiling, 0, "%.0f"),
+            Param(kContinuous, "Trans. Min Pitch", nullptr, 0, ceiling, 0, "%.0f"),
+            Param(kContinuous, "Trans. Max Pitch", nullptr, 0, ceiling, 0, "%.0f"),
+        };
+        Fill(outputs, out);
+
+        const CParamInfo x = Frequency("Frequency");
+        const CParamInfo y(kContinuous, -120, 0, -120, "Gain", "dB");
+        const char* names[] = {"Instant Spectrum", "Max Spectrum", "Average Spectrum"};
+        curves.Resize(3);
+        for (int i = 0; i < 3; ++i)
+            curves.SetAt(i, CCurveInfo(names[i], nullptr, x, y));
+    }
+
+    template <size_t N>
+    static void Fill(CBaseCoreDSPFilter::CParamsInfo& target, const CParamInfo (&source)[N])
+    {
+        target.Resize(static_cast<int>(N));
+        for (size_t i = 0; i < N; ++i)
+            target.GetElement(static_cast<int>(i)) = source[i];
+    }
+};
+
+const CDescriptions& Descriptions()
+{
+    static const CDescriptions descriptions;
+    return descriptions;
+}
+
+const Math::IFunction& EmptySpectrum()
+{
+    static const Math::CConstantFunction empty(CVarnoluxAnalysis::kFloor);
+    return empty;
+}
+
+} // namespace
+
+CVarnoluxPro::CVarnoluxPro()
+{
+    const CDescriptions& descriptions = Descriptions();
+    SetInputParamsInfo(descriptions.inputs);
+    SetOutputParamsInfo(descriptions.outputs);
+    SetOutputCurvesInfo(descriptions.curves);
+    Construct();
+}
+
+CVarnoluxPro::CVarnoluxPro(const CVarnoluxPro& other) : CBaseCoreDSPFilter(other)
+{
+    Construct();
+    for (int i = 0; i < kCurvesCount; ++i)
+        if (other.m_curvesDirty.GetElement(i).IsDirty())
+            m_curvesDirty.GetElement(i).SetDirty();
+    m_analysis.CopyResetStates(other.m_analysis);
+    for (int i = 6; i < kOutputsCount; ++i)
+        m_outputs.SetValue(i, other.m_outputs.GetValue(i));
+}
+
+void CVarnoluxPro::Construct()
+{
+    m_emptyCurve = EmptySpectrum().Clone();
+    for (int i = 0; i < kCurvesCount; ++i)
+        m_curves.SetPointer(i, m_emptyCurve);
+    for (int i = 0; i < 3; ++i)
+        m_outputs.SetValue(i, kMinFrequency);
+}
+
+CVarnoluxPro::~CVarnoluxPro()
+{
+    m_queue.DeleteWorkerTask();
+    for (int i = 0; i < kCurvesCount; ++i) {
+        const Math::IFunction* published = m_curves.GetPointer(i);
+        if (published != m_emptyCurve)
+            delete published;
+        delete m_unpublished[i];
+    }
+    delete m_emptyCurve;
+}
+
+Audio::DSP::IFilter* CVarnoluxPro::Clone() const
+{
+    return new CVarnoluxPro(*this);
+}
+
+const Audio::DSP::IConstFilterProductInfo& CVarnoluxPro::GetProductInfo() const
+{
+    return Descriptions().product;
+}
+
+const Audio::DSP::IProcessInfo* CVarnoluxPro::GetDefaultIOConfiguration() const
+{
+    return &Descriptions().io;
+}
+
+void CVarnoluxPro::ApplyInputValues(const IConstFilterProperties& values)
+{
+    if (GetSampleRate() == 0 || !Audio::DSP::IsAnyDirty(values))
+        return;
+    UpdatePitchTransforms(values);
+    m_queue.MergeValues(values);
+}
+
+void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
+{
+    (void)changed;
+    m_queue.DeleteWorkerTask();
+    m_queue.RunDeferredReleases();
+    // Only the first channel is analysed: the queue holds no other, which halves the audio thread's copy.
+    m_queue.Configure(GetInputChannelCount() > 1 ? GetInputChannelCount() : 1, setup.maxBlockSize, 2);
+    m_queue.SetValueDescriptions(*this);
+    m_queue.ReserveReleases(64);
+    // Point count, frequency axis, coefficients, peak decay and tail all follow the sample rate: a new
+    // rate must apply the current values again, not keep settings computed for the old one.
+    if (GetSampleRate() != m_workerSampleRate) {
+        m_workerSampleRate = GetSampleRate();
+        m_queue.FlagAllPendingParams();
+    }
+    m_queue.CreateWorkerTask(&m_command, m_pool);
+    const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& outputs = GetOutputParamsInfo();
+    for (int k = 0; k < 3; ++k) {
+        m_pitchTransforms[k].SetMin(outputs.Get(6 + k).GetMin());
+        m_pitchTransforms[k].SetMax(outputs.Get(6 + k).GetMax());
+    }
+}
+
+bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
+{
+    bool queued = false;
+    if (block.valueChanges) {
+        for (const IConstFilterProperties* values :
+             {block.valueChanges->GetStartValues(), block.valueChanges->GetEndValues()}) {
+            if (!values)
+                continue;
+            queued = m_queue.MergeValues(*values) || queued;
+            UpdatePitchTransforms(*values);
+        }
+    }
+    queued = m_queue.QueueBlock(block) || queued;
+    if (queued)
+        m_queue.SignalWorker();
+    return queued;
+}
+
+bool CVarnoluxPro::SkipSamples(std::int32_t n)
+{
+    if (!m_queue.QueueSilence(n))
+        return false;
+    m_queue.SignalWorker();
+    return true;
+}
+
+bool CVarnoluxPro::OnReset()
+{
+    if (m_queue.RequestReset())
+        m_queue.SignalWorker();
+    return true;
+}
+
+void CVarnoluxPro::UpdatePitchTransforms(const IConstFilterProperties& values)
+{
+    const Containers::IConstValueVector<double>& params = values.GetParamsValues();
+    for (int k = 0; k < 3; ++k) {
+        const int b = kCenterPitchReverse + 3 * k;
+        if (b + 2 >= params.GetCount())
+            return;
+        m_pitchTransforms[k].SetReverse(params.GetValue(b) > 0.5);
+        m_pitchTransforms[k].SetAmount(params.GetValue(b + 1) * kPercent);
+        m_pitchTransforms[k].SetOffset(params.GetValue(b + 2) * kPercent);
+    }
+}
+
+void CVarnoluxPro::ApplySettings(const Containers::IConstValueVector<double>& values)
+{
+    m_tailSize.store(m_analysis.ApplySettings(values, m_workerSampleRate), std::memory_order_relaxed);
+}
+
+void CVarnoluxPro::RunAnalysis()
+{
+    CSpectrumAnalyzer& analyzer = m_analysis.GetAnalyzer();
+    m_queue.TakePending();
+    bool worked = false;
+    if (m_queue.IsWorkerReset()) {
+        analyzer.Reset();
+        worked = true;
+    }
+    if (Audio::DSP::IsAnyDirty(m_queue.GetWorkerValues()) && m_workerSampleRate > 0) {
+        ApplySettings(m_queue.GetWorkerValues().GetParamsValues());
+        worked = true;
+    }
+    const Audio::DSP::CAsyncFilterQueue::CBlock& block = m_queue.GetWorkerBlock();
+    const int n = block.sampleCount;
+    if (n > 0) {
+        if (block.silent) {
+            analyzer.ProcessSilence(n);
+        } else if (!block.channels.empty()) {
+            const float* samples = block.channels[0].GetConstData();
+            const int stride = block.channels[0].GetStride();
+            for (int i = 0; i < n; ++i)
+                analyzer.ProcessSample(samples[i * stride]);
+        }
+    } else if (!worked) {
+        m_queue.RunDeferredReleases();
+        return;
+    }
+
+    if (analyzer.UpdateSpectra()) {
+        analyzer.UpdateFrequencies();
+        // Built and cloned outside both locks: the other threads only ever wait for the swap.
+        Math::IFunction* fresh[kCurvesCount] = {
+            new Math::CFunctionMTRefCountProxy(analyzer.GetInstantSpectrum().Clone()),
+            new Math::CFunctionMTRefCountProxy(analyzer.GetMaximumSpectrum().Clone()),
+            new Math::CFunctionMTRefCountProxy(analyzer.GetAverageSpectrum().Clone()),
+        };
+        Core::CLockGuard guard(m_queue.GetOutputLock());
+        m_results[0] = analyzer.GetCentreFrequency();
+        m_results[1] = analyzer.GetMinFrequency();
+        m_results[2] = analyzer.GetMaxFrequency();
+        for (int i = 0; i < kCurvesCount; ++i) {
+            if (m_unpublished[i])
+                m_queue.DeferRelease(m_unpublished[i], &CVarnoluxPro::ReleaseCurve);
+            m_unpublished[i] = fresh[i];
+        }
+        m_curvesReady = true;
+        m_valuesReady = true;
+    }
+    m_queue.RunDeferredReleases();
+}
+
+void CVarnoluxPro::UpdateOutputValues()
+{
+    bool ready = false;
+    {
+        Core::CLockGuard guard(m_queue.GetOutputLock());
+        if (m_valuesReady) {
+            for (int k = 0; k < 3; ++k)
+                m_outputs.SetValue(k, m_results[k]);
+            m_valuesReady = false;
+            ready = true;
+        }
+    }
+    if (!ready)
+        return;
+    for (int k = 0; k < 3; ++k) {
+        const double pitch = FrequencyToPitch(m_outputs.GetValue(k));
+        m_outputs.SetValue(3 + k, pitch);
+        m_outputs.SetValue(6 + k, m_pitchTransforms[k](pitch));
+    }
+}
+
+void CVarnoluxPro::UpdateOutputCurves()
+{
+    bool published = false;
+    bool deferred = false;
+    {
+        Core::CLockGuard guard(m_queue.GetOutputLock());
+        if (m_curvesReady) {
+            for (int i = 0; i < kCurvesCount; ++i) {
+                const Math::IFunction* old = m_curves.GetPointer(i);
+                if (old != m_emptyCurve) {
+                    m_queue.DeferRelease(const_cast<Math::IFunction*>(old), &CVarnoluxPro::ReleaseCurve);
+                    deferred = true;
+                }
+                m_curves.SetPointer(i, m_unpublished[i]);
+                m_unpublished[i] = nullptr;
+            }
+            m_curvesReady = false;
+            published = true;
+        }
+    }
+    if (published)
+        for (int i = 0; i < kCurvesCount; ++i)
+            m_curvesDirty.GetElement(i).SetDirty();
+    // The worker frees the replaced curves soon; the publishing thread never does.
+    if (deferred)
+        m_queue.SignalWorker();
+}
+
+double CVarnoluxPro::FrequencyToPitch(double frequency)
+{
+    constexpr double kInverse440 = 1.0 / 440.0;
+    constexpr double kInverseLn2 = 1.4426950408889634;
+    const double pitch = 69 + 12 * std::log(frequency * kInverse440) * kInverseLn2;
+    if (!(pitch >= 0))
+        return 0;
+    return pitch > kPitchCeiling ? kPitchCeiling : pitch;
+}
+
+void CVarnoluxPro::ReleaseCurve(void* curve)
+{
+    delete static_cast<Math::IFunction*>(curve);
+}
+
+} // namespace PluginsFilters

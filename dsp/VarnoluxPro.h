@@ -1,0 +1,93 @@
+// The single-channel spectrum analyser. The audio thread only queues each block; a task of the shared
+// worker pool analyses it and hands three frequencies and three new spectrum curves back under a short
+// lock; the plug-in core publishes them. Replaced curves are freed on the worker, never by the publisher.
+#pragma once
+
+#include "core/Command.h"
+#include "dsp/AsyncFilterQueue.h"
+#include "dsp/BaseCoreDSPFilter.h"
+#include "dsp/ParamsValues.h"
+#include "dsp/VarnoluxAnalysis.h"
+#include "math/EnvelopeTransformFunction.h"
+
+#include <atomic>
+
+namespace PluginsFilters {
+
+class CVarnoluxPro : public Tessik::Audio::DSP::CBaseCoreDSPFilter
+{
+public:
+    using CFilterProcessData = Tessik::Audio::DSP::CFilterProcessData;
+    using CFilterInitSetup = Tessik::Audio::DSP::CFilterInitSetup;
+    using IConstFilterProperties = Tessik::Audio::DSP::IConstFilterProperties;
+
+    static constexpr int kOutputsCount = 9;
+    static constexpr int kCurvesCount = 3;
+    // The note number of 22000 Hz, rounded: the ceiling of every pitch output.
+    static const double kPitchCeiling;
+
+    CVarnoluxPro();
+    ~CVarnoluxPro() override;
+
+    Tessik::Audio::DSP::IFilter* Clone() const override;
+    const Tessik::Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override;
+    void ApplyInputValues(const IConstFilterProperties& values) override;
+    const Tessik::Audio::DSP::IProcessInfo* GetDefaultIOConfiguration() const override;
+    std::int32_t GetTailSize() const override { return m_tailSize.load(std::memory_order_relaxed); }
+    void UpdateOutputValues() override;
+    void UpdateOutputCurves() override;
+    const Tessik::Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return m_outputs; }
+    const Tessik::Containers::IConstValueVector<const Tessik::Math::IFunction&>& GetOutputCurvesValues() const override
+    {
+        return m_curves;
+    }
+    Tessik::Containers::IVector<Tessik::Core::IDirty>& GetOutputCurvesDirty() override { return m_curvesDirty; }
+
+    void Init(const CFilterInitSetup& setup, bool changed) override;
+    using Tessik::Audio::DSP::CBaseCoreDSPFilter::Init;
+    bool OnProcess(const CFilterProcessData& block) override;
+    bool SkipSamples(std::int32_t n) override;
+    bool OnReset() override;
+
+    // The worker's run: analyse what is pending and hand the results over.
+    void RunAnalysis();
+
+    // 69 for 440 Hz, clamped to [0, 137]; fractional.
+    static double FrequencyToPitch(double frequency);
+
+    // For tests and the stereo wrappers: the queue's worker pool, null for the shared one. Takes effect at
+    // the next Init.
+    void SetWorkerPool(Tessik::System::CWorkerThreadsPool* pool) { m_pool = pool; }
+    const Tessik::Math::IFunction& GetEmptyCurve() const { return *m_emptyCurve; }
+
+private:
+    CVarnoluxPro(const CVarnoluxPro& other);
+    CVarnoluxPro& operator=(const CVarnoluxPro&) = delete;
+
+    void Construct();
+    void UpdatePitchTransforms(const IConstFilterProperties& values);
+    void ApplySettings(const Tessik::Containers::IConstValueVector<double>& values);
+    static void ReleaseCurve(void* curve);
+
+    Tessik::Audio::DSP::CAsyncFilterQueue m_queue;
+    Tessik::Core::TCommand<CVarnoluxPro> m_command{this, &CVarnoluxPro::RunAnalysis};
+    CVarnoluxAnalysis m_analysis;
+    // Published curves (guarded by the output lock): a curve object or the empty curve.
+    Tessik::Containers::TPointersValueVector<Tessik::Math::IFunction> m_curves{kCurvesCount};
+    Tessik::Audio::DSP::CDirtyFlags m_curvesDirty{kCurvesCount};
+    Tessik::Audio::DSP::CParamsValues m_outputs{kOutputsCount};
+    // Guarded by the output lock.
+    double m_results[3] = {0, 0, 0};
+    Tessik::Math::IFunction* m_unpublished[kCurvesCount] = {nullptr, nullptr, nullptr};
+    bool m_curvesReady = false;
+    bool m_valuesReady = false;
+    // Written by the worker, read after every block.
+    std::atomic<std::int32_t> m_tailSize{0};
+    Tessik::Audio::DSP::Functions::CEnvelopeTransformFunction m_pitchTransforms[3];
+    Tessik::Math::IFunction* m_emptyCurve = nullptr;
+    // The rate the worker analyses at, set while no run is in progress.
+    double m_workerSampleRate = 0;
+    Tessik::System::CWorkerThreadsPool* m_pool = nullptr;
+};
+
+} // namespace PluginsFilters

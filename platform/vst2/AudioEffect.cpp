@@ -1,0 +1,224 @@
+#include "platform/vst2/AudioEffect.h"
+
+namespace Tessik::VST2 {
+
+namespace {
+
+// The record's entries: find the object and call it; a record without one answers nothing.
+VstIntPtr DispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    AudioEffect* object = AudioEffect::FromAEffect(effect);
+    if (object == nullptr)
+        return 0;
+    const VstIntPtr result = object->dispatcher(opcode, index, value, ptr, opt);
+    if (opcode == effClose)
+        delete object; // the host is done with it; the record goes with the object
+    return result;
+}
+
+// The deprecated accumulating call: plug-ins of this interface version process replacing only.
+void ProcessEntry(AEffect*, float**, float**, VstInt32) {}
+
+void ProcessReplacingEntry(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames)
+{
+    if (AudioEffect* object = AudioEffect::FromAEffect(effect))
+        object->processReplacing(inputs, outputs, sampleFrames);
+}
+
+void ProcessDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs, VstInt32 sampleFrames)
+{
+    if (AudioEffect* object = AudioEffect::FromAEffect(effect))
+        object->processDoubleReplacing(inputs, outputs, sampleFrames);
+}
+
+void SetParameterEntry(AEffect* effect, VstInt32 index, float value)
+{
+    if (AudioEffect* object = AudioEffect::FromAEffect(effect))
+        object->setParameter(index, value);
+}
+
+float GetParameterEntry(AEffect* effect, VstInt32 index)
+{
+    AudioEffect* object = AudioEffect::FromAEffect(effect);
+    return object != nullptr ? object->getParameter(index) : 0.0f;
+}
+
+} // namespace
+
+AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
+    : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams)
+{
+    cEffect.magic = kEffectMagic;
+    cEffect.dispatcher = DispatchEntry;
+    cEffect.process = ProcessEntry;
+    cEffect.setParameter = SetParameterEntry;
+    cEffect.getParameter = GetParameterEntry;
+    cEffect.numPrograms = numPrograms;
+    cEffect.numParams = numParams;
+    cEffect.numInputs = 1;
+    cEffect.numOutputs = 2;
+    cEffect.ioRatio = 1.0f;
+    cEffect.object = this;
+    cEffect.uniqueID = CCONST('N', 'o', 'E', 'f');
+    cEffect.version = 1;
+    cEffect.processReplacing = ProcessReplacingEntry;
+    cEffect.processDoubleReplacing = ProcessDoubleReplacingEntry;
+}
+
+AudioEffect::~AudioEffect()
+{
+    delete editor;
+}
+
+AudioEffect* AudioEffect::FromAEffect(AEffect* effect)
+{
+    if (effect == nullptr || effect->magic != kEffectMagic)
+        return nullptr;
+    return static_cast<AudioEffect*>(effect->object);
+}
+
+void AudioEffect::SetFlag(VstInt32 flag, bool state)
+{
+    if (state)
+        cEffect.flags |= flag;
+    else
+        cEffect.flags &= ~flag;
+}
+
+VstIntPtr AudioEffect::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    return audioMaster != nullptr ? audioMaster(&cEffect, opcode, index, value, ptr, opt) : 0;
+}
+
+void AudioEffect::setEditor(AEffEditor* newEditor)
+{
+    editor = newEditor;
+    SetFlag(effFlagsHasEditor, newEditor != nullptr);
+}
+
+void AudioEffect::setParameterAutomated(VstInt32 index, float value)
+{
+    setParameter(index, value);
+    CallHost(audioMasterAutomate, index, 0, nullptr, value);
+}
+
+VstInt32 AudioEffect::getMasterVersion()
+{
+    const auto version = static_cast<VstInt32>(CallHost(audioMasterVersion));
+    return version != 0 ? version : 1;
+}
+
+VstInt32 AudioEffect::getCurrentUniqueId()
+{
+    return static_cast<VstInt32>(CallHost(audioMasterCurrentId));
+}
+
+void AudioEffect::masterIdle()
+{
+    CallHost(audioMasterIdle);
+}
+
+VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    // Hosts pass text buffers and records in ptr: a call without one is refused.
+    char* text = static_cast<char*>(ptr);
+    switch (opcode) {
+    case effOpen:
+        open();
+        return 0;
+    case effClose:
+        close();
+        return 0;
+    case effSetProgram:
+        if (value >= 0 && value < numPrograms)
+            setProgram(static_cast<VstInt32>(value));
+        return 0;
+    case effGetProgram:
+        return getProgram();
+    case effSetProgramName:
+        if (text != nullptr)
+            setProgramName(text);
+        return 0;
+    case effGetProgramName:
+        if (text != nullptr)
+            getProgramName(text);
+        return 0;
+    case effGetParamLabel:
+        if (text != nullptr)
+            getParameterLabel(index, text);
+        return 0;
+    case effGetParamDisplay:
+        if (text != nullptr)
+            getParameterDisplay(index, text);
+        return 0;
+    case effGetParamName:
+        if (text != nullptr)
+            getParameterName(index, text);
+        return 0;
+    case effSetSampleRate:
+        setSampleRate(opt);
+        return 0;
+    case effSetBlockSize:
+        setBlockSize(static_cast<VstInt32>(value));
+        return 0;
+    case effMainsChanged:
+        if (value == 0)
+            suspend();
+        else
+            resume();
+        return 0;
+    case effGetChunk:
+        if (ptr == nullptr)
+            return 0;
+        return getChunk(static_cast<void**>(ptr), index != 0);
+    case effSetChunk:
+        if (ptr == nullptr)
+            return 0;
+        return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
+    case effEditGetRect:
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+    case effEditKeyDown:
+    case effEditKeyUp:
+    case effSetEditKnobMode:
+        return DispatchEditor(opcode, index, value, ptr, opt);
+    default:
+        return 0;
+    }
+}
+
+VstIntPtr AudioEffect::DispatchEditor(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    if (editor == nullptr)
+        return 0;
+    switch (opcode) {
+    case effEditGetRect:
+        if (ptr == nullptr)
+            return 0;
+        return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+    case effEditOpen:
+        return editor->open(ptr) ? 1 : 0;
+    case effEditClose:
+        editor->close();
+        return 0;
+    case effEditIdle:
+        editor->idle();
+        return 0;
+    case effEditKeyDown:
+    case effEditKeyUp: {
+        VstKeyCode key{};
+        key.character = index;
+        key.virt = static_cast<unsigned char>(value);
+        key.modifier = static_cast<unsigned char>(static_cast<VstInt32>(opt));
+        const bool used = opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
+        return used ? 1 : 0;
+    }
+    case effSetEditKnobMode:
+        return editor->setKnobMode(static_cast<VstInt32>(value)) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace Tessik::VST2

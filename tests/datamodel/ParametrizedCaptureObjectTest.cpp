@@ -1,0 +1,106 @@
+#include "datamodel/CaptureCurve.h"
+#include "datamodel/CaptureParam.h"
+#include "datamodel/ParametrizedCaptureObject.h"
+#include "math/Constants.h"
+#include "math/FunctionProxy.h"
+#include "math/FunctionsCombination.h"
+#include "math/StatelessFunctions.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tessik;
+using DataModel::Objects::CCaptureCurve;
+using DataModel::Objects::CCaptureParam;
+using DataModel::Objects::CParametrizedCaptureCurve;
+using DataModel::Objects::CParamInfo;
+
+namespace {
+
+struct CCounter : Core::INotify
+{
+    int count = 0;
+    void Notify() override { ++count; }
+};
+
+// a + g(x), as the formula "a + g(x)" compiles.
+TParametrizedFunction<Math::IFunction>* BuildFormula()
+{
+    auto* formula = new TParametrizedFunction<Math::IFunction>;
+    auto* a = new Math::CConstantFunction;
+    auto* g = new Math::CFunctionProxy(nullptr);
+    formula->AddConstantParameter("a", a);
+    formula->AddFunctionParameter("g", g);
+    formula->SetFunction(new Math::CFunctionsCombination(a, g, Math::GetSumFunction().Clone(), true));
+    return formula;
+}
+
+struct CFixture
+{
+    // The bound objects outlive the curve, which disconnects from them when it goes.
+    CCaptureParam a, b;
+    CCaptureCurve g;
+    CCounter value, begin, end;
+    CParametrizedCaptureCurve curve{BuildFormula()};
+    CFixture()
+    {
+        a.GetWritableInfo().CopyFrom(CParamInfo(2, -100, 100, 0));
+        b.GetWritableInfo().CopyFrom(CParamInfo(2, -100, 100, 0));
+        a.SetValue(2);
+        curve.GetValueChangedEvent().AddListener(value);
+        curve.GetBeginCaptureEvent().AddListener(begin);
+        curve.GetEndCaptureEvent().AddListener(end);
+    }
+};
+
+} // namespace
+
+TEST(ParametrizedCaptureObject, BoundValuesGoIntoTheFormula)
+{
+    CFixture f;
+    f.curve.ConnectParam("a", &f.a);
+    EXPECT_EQ(f.value.count, 1) << "the current value is put in at once";
+    f.curve.ConnectCurve("g", &f.g);
+    EXPECT_EQ(f.curve.GetValue()(3), 5) << "a + x";
+    f.a.SetValue(10);
+    EXPECT_EQ(f.curve.GetValue()(3), 13);
+    EXPECT_EQ(f.value.count, 3);
+
+    // A name the formula does not use keeps its handler but announces nothing.
+    f.curve.ConnectParam("unused", &f.b);
+    f.b.SetValue(4);
+    EXPECT_EQ(f.value.count, 3);
+    f.b.BeginCapture();
+    EXPECT_EQ(f.begin.count, 1) << "its capture is still counted";
+    f.b.EndCapture();
+    EXPECT_EQ(f.end.count, 1);
+    EXPECT_FALSE(f.curve.IsCaptured()) << "the object's own flag is left alone";
+}
+
+TEST(ParametrizedCaptureObject, CapturesOfBoundObjectsCountAsOneGesture)
+{
+    CFixture f;
+    f.a.BeginCapture();
+    f.curve.ConnectParam("a", &f.a);
+    EXPECT_EQ(f.begin.count, 1) << "an already captured source begins at once";
+    f.curve.ConnectCurve("g", &f.g);
+    f.g.BeginCapture();
+    EXPECT_EQ(f.begin.count, 1);
+    f.a.EndCapture();
+    EXPECT_EQ(f.end.count, 0);
+    f.g.EndCapture();
+    EXPECT_EQ(f.end.count, 1);
+
+    // Replacing a connection keeps a counted capture counted; Disconnect resets silently.
+    f.a.BeginCapture();
+    f.curve.ConnectParam("a", &f.b);
+    EXPECT_EQ(f.curve.GetCapturedCount(), 1);
+    f.a.EndCapture();
+    EXPECT_EQ(f.curve.GetCapturedCount(), 1);
+    f.b.SetValue(7);
+    EXPECT_EQ(f.curve.GetValue()(0), 7);
+    f.curve.Disconnect();
+    EXPECT_EQ(f.curve.GetCapturedCount(), 0);
+    EXPECT_EQ(f.end.count, 1);
+    f.b.SetValue(8);
+    EXPECT_EQ(f.curve.GetValue()(0), 7) << "disconnected";
+}

@@ -1,0 +1,238 @@
+#include "actions/ObjectsValues.h"
+#include "actions/ReferenceObject.h"
+#include "core/ValueIteratorStdMux.h"
+#include "datamodel/CaptureObjectIds.h"
+#include "datamodel/CaptureParam.h"
+#include "datamodel/MetadataItems.h"
+#include "datamodel/RuntimeObjectFactory.h"
+#include "datamodel/SharedMetadata.h"
+#include "datamodel/proxies/MTCaptureObjects.h"
+#include "serialization/MemDataObject.h"
+#include "datamodel/ModelValueSerializerFactory.h"
+#include "serialization/NamedAttributes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Tessik;
+using DataModel::Objects::CMTSharedMetadata;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::TICaptureParam;
+using DataModel::Objects::TIConstCaptureParam;
+
+namespace {
+
+template <class I>
+I* Item(const Runtime::INamedObjectsFactory& metadata, const char* name)
+{
+    return static_cast<I*>(metadata.CreateObject(name, Runtime::TypeIdOf<I>, 0));
+}
+
+std::vector<std::string> Names(const Runtime::INamedObjectsFactory& metadata)
+{
+    std::vector<std::string> names;
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> it(metadata.CreateNamesIterator());
+    for (it->GoToFirst(); !it->IsEnd(); it->GoToNext())
+        names.emplace_back(it->GetValue());
+    return names;
+}
+
+// Answers one name for every interface with its own tag.
+class CNameFactory : public virtual Runtime::IClonableNamedObjectsFactory
+{
+public:
+    explicit CNameFactory(const char* name) : m_name(name) {}
+    void* CreateObject(const char* name, const char*, int) const override
+    {
+        return std::string(name) == m_name ? const_cast<CNameFactory*>(this) : nullptr;
+    }
+    bool ReleaseObject(void* object, const char*) const override { return object == this; }
+    // Its names come from a copy of the item names of a metadata object holding "x" and "y".
+    Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override
+    {
+        static CMTSharedMetadata names = [] {
+            CMTSharedMetadata m;
+            m.AddParam("x", CParamInfo());
+            return m;
+        }();
+        return names.CreateNamesIterator();
+    }
+    IClonableNamedObjectsFactory* Clone() const override { return new CNameFactory(m_name); }
+
+private:
+    const char* m_name;
+};
+
+} // namespace
+
+TEST(SharedMetadata, ItemsOfThePersistencyRules)
+{
+    CMTSharedMetadata metadata;
+    metadata.SetLocked(true);
+    metadata.SetLockContext("Preset;Undo");
+    metadata.SetPersistenceContext("-Init");
+    std::vector<std::string> names = Names(metadata);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"lock_context", "locked", "persistence_context"}));
+
+    auto* locked = Item<TICaptureParam>(metadata, "locked");
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->GetValue(), 1);
+    EXPECT_STREQ(locked->GetInfo().GetComment(), "If true, item is Locked when loading presets");
+    std::unique_ptr<char[]> text(locked->GetValueAsText());
+    EXPECT_STREQ(text.get(), "On");
+    EXPECT_TRUE(metadata.ReleaseObject(locked, Runtime::TypeIdOf<TICaptureParam>));
+    EXPECT_EQ(Item<DataModel::Objects::TICaptureString>(metadata, "persistence_context"), nullptr) << "read-only";
+    EXPECT_STREQ(Item<DataModel::Objects::TIConstCaptureString>(metadata, "persistence_context")->GetValue(), "-Init");
+
+    metadata.SetLocked();
+    EXPECT_EQ(Item<TICaptureParam>(metadata, "locked"), nullptr) << "always locked: read-only";
+    EXPECT_EQ(Item<TIConstCaptureParam>(metadata, "locked")->GetValue(), 1);
+
+    // The policy reads them through the description that carries a clone.
+    CParamInfo described(2, 0, 1, 0, "gain", nullptr, nullptr, nullptr, nullptr, &metadata);
+    const DataModel::CMetadataItems items(&described);
+    Containers::CNamedAttributes preset, init;
+    preset.SetValue("ApplicativeContext", "Preset");
+    init.SetValue("ApplicativeContext", "Init");
+    const auto& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
+    EXPECT_TRUE(policy.IsPersistent(&preset, items.Get()));
+    EXPECT_FALSE(policy.CanRestore(&preset, items.Get()));
+    EXPECT_FALSE(policy.IsPersistent(&init, items.Get()));
+}
+
+TEST(SharedMetadata, CloneSharesNothingWithItsSource)
+{
+    CMTSharedMetadata source;
+    source.SetLocked(true);
+    source.AddConstParam("persistence_priority", CParamInfo(0, 0, 1, 1, "Priority"));
+    std::unique_ptr<Runtime::IClonableNamedObjectsFactory> clone(source.Clone());
+
+    auto* copied = Item<TICaptureParam>(*clone, "locked");
+    ASSERT_NE(copied, nullptr) << "a writable item stays writable";
+    EXPECT_EQ(copied->GetValue(), 1);
+    EXPECT_STREQ(copied->GetInfo().GetName(), "Locked");
+    copied->SetValue(0);
+    EXPECT_EQ(Item<TICaptureParam>(source, "locked")->GetValue(), 1);
+    EXPECT_EQ(Item<TICaptureParam>(*clone, "persistence_priority"), nullptr) << "a read-only item stays read-only";
+    EXPECT_EQ(Item<TIConstCaptureParam>(*clone, "persistence_priority")->GetValue(), 1);
+
+    // A current value that differs from the default is what the copy takes.
+    Item<TICaptureParam>(source, "locked")->SetValue(0);
+    std::unique_ptr<Runtime::IClonableNamedObjectsFactory> second(source.Clone());
+    EXPECT_EQ(Item<TICaptureParam>(*second, "locked")->GetValue(), 0);
+}
+
+TEST(SharedMetadata, ExtraFactoriesComeFirstForObjectsAndLastForNames)
+{
+    CMTSharedMetadata metadata;
+    metadata.SetLockContext("Preset");
+    const CNameFactory loader("lock_context");
+    metadata.AddFactory(&loader);
+    const DataModel::Objects::TRuntimeObjectFactory<TIConstCaptureParam> named("wav_file_loader", "{none}");
+    metadata.AddFactory(&named);
+    void* object = metadata.CreateObject("lock_context", Runtime::TypeIdOf<DataModel::Objects::TICaptureString>, 0);
+    EXPECT_NE(object, nullptr);
+    EXPECT_NE(object, metadata.GetItems().GetObject("lock_context")->GetInterface(
+                          Runtime::TypeIdOf<DataModel::Objects::TICaptureString>))
+        << "the factory's object, not the item of the same name";
+    EXPECT_TRUE(metadata.ReleaseObject(object, "{any}"));
+
+    EXPECT_EQ(Names(metadata), (std::vector<std::string>{"lock_context", "x"})) << "items first, then the factories'";
+
+    std::unique_ptr<Runtime::IClonableNamedObjectsFactory> clone(metadata.Clone());
+    EXPECT_NE(clone->CreateObject("lock_context", "{any}", 0), nullptr) << "the clone keeps its factories";
+}
+
+TEST(SharedMetadata, ItemObjectsAnswerTheirInterfaceSets)
+{
+    CMTSharedMetadata metadata;
+    metadata.AddParam("w", CParamInfo());
+    metadata.AddConstParam("r", CParamInfo());
+    const Runtime::IDynamicObject* writable = metadata.GetItems().GetObject("w");
+    const Runtime::IDynamicObject* readOnly = metadata.GetItems().GetObject("r");
+    const char* const common[] = {
+        "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}", "{DC3A7CEB-F679-4717-9E05-43AA308C0208}",
+        "{40047891-EDD1-426A-877A-93CEEF991585}", "{F72B56FD-F79E-4C90-9E81-D9C03EF13B48}",
+        "{953AB8FA-6848-432F-8E73-D4F694BF659F}",
+    };
+    const char* const writableOnly[] = {
+        "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}", "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}",
+        "{4D6801CB-A793-4C49-ABD4-A1DC158287FA}", "{D1F0A0F3-3AD5-4A22-8010-78E0372FD076}",
+    };
+    for (const char* id : common)
+    {
+        EXPECT_NE(writable->GetInterface(id), nullptr) << id;
+        EXPECT_NE(readOnly->GetInterface(id), nullptr) << id;
+    }
+    for (const char* id : writableOnly)
+    {
+        EXPECT_NE(writable->GetInterface(id), nullptr) << id;
+        EXPECT_EQ(readOnly->GetInterface(id), nullptr) << id;
+    }
+    EXPECT_EQ(writable->GetInterface("{1D41C51D-D802-4836-BFC9-14D33EDE6974}"), nullptr) << "not a string";
+    EXPECT_EQ(metadata.AddParam("w", CParamInfo()), nullptr) << "a taken name";
+}
+
+TEST(SharedMetadata, ReferenceObjectsAndRestoreOrder)
+{
+    CMTSharedMetadata reference;
+    reference.AddConstParam("is_reference", CParamInfo(0, 0, 1, 1));
+    const CParamInfo described(2, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, nullptr, &reference);
+    EXPECT_TRUE(Serialization::IsReferenceObject(&described));
+
+    // "late" is listed first but "early" has a positive persistence priority.
+    CMTSharedMetadata priority;
+    priority.AddConstParam("persistence_priority", CParamInfo(0, 0, 1, 1));
+    std::vector<std::string> order;
+    struct CRecorder : Core::INotify
+    {
+        CRecorder(std::vector<std::string>* o, const char* n) : order(o), name(n) {}
+        std::vector<std::string>* order;
+        const char* name;
+        void Notify() override { order->emplace_back(name); }
+    };
+    DataModel::Objects::CCaptureParam late, early;
+    late.GetWritableInfo().CopyFrom(CParamInfo(2, 0, 10, 0, "late"));
+    early.GetWritableInfo().CopyFrom(CParamInfo(2, 0, 10, 0, "early", nullptr, nullptr, nullptr, nullptr, &priority));
+    CRecorder lateRecorder(&order, "late"), earlyRecorder(&order, "early");
+    late.GetValueChangedEvent().AddListener(lateRecorder);
+    early.GetValueChangedEvent().AddListener(earlyRecorder);
+    Runtime::CDynamicObjectsDictionary objects;
+    objects.AddObject("late", Serialization::CModelValueSerializerFactory().CreateParamSerializer(&late, false), true);
+    objects.AddObject("early", Serialization::CModelValueSerializerFactory().CreateParamSerializer(&early, false), true);
+
+    Serialization::CMemDataObject stream;
+    stream.WriteDouble("late", 3);
+    stream.WriteDouble("early", 4);
+    EXPECT_TRUE(Serialization::ReadObjectsValues(stream, objects, &DataModel::CDataModelPersistencyPolicy::GetInstance()));
+    EXPECT_EQ(order, (std::vector<std::string>{"early", "late"}));
+}
+
+TEST(SharedMetadata, MetadataValuesTravelUnderMeta)
+{
+    CMTSharedMetadata metadata;
+    metadata.SetLockContext("Preset");
+    metadata.SetPersistenceContext("Preset");
+    DataModel::Objects::CCaptureParam param;
+    param.GetWritableInfo().CopyFrom(CParamInfo(2, 0, 10, 0, "p", nullptr, nullptr, nullptr, nullptr, &metadata));
+    param.SetValue(6);
+    Runtime::CDynamicObjectsDictionary objects;
+    objects.AddObject("p", Serialization::CModelValueSerializerFactory().CreateParamSerializer(&param, false), true);
+
+    Serialization::CMemDataObject stream;
+    ASSERT_TRUE(Serialization::WriteObjectsValues(stream, objects, nullptr));
+    EXPECT_TRUE(stream.HasValue("p.meta"));
+
+    // The description's own clone of the metadata is what gets restored.
+    const Runtime::INamedObjectsFactory* own = param.GetInfo().GetMetadata();
+    Item<DataModel::Objects::TICaptureString>(*own, "lock_context")->SetValue("Undo");
+    param.SetValue(1);
+    ASSERT_TRUE(Serialization::ReadObjectsValues(stream, objects, nullptr));
+    EXPECT_STREQ(Item<DataModel::Objects::TIConstCaptureString>(*own, "lock_context")->GetValue(), "Preset");
+    EXPECT_EQ(param.GetValue(), 6);
+}

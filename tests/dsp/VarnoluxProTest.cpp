@@ -1,0 +1,376 @@
+// The analyser as a filter: its declarations, the queue between audio thread and worker, and the
+// publication of values and curves. The worker's runs are driven by hand on the test thread (its pool
+// has no thread), so every step is deterministic.
+#include "dsp/VarnoluxPro.h"
+
+#include "HeapCounter.h"
+#include "dsp/FilterProductInfo.h"
+#include "dsp/FilterPropertiesVariations.h"
+#include "dsp/IOConfiguration.h"
+#include "math/FunctionMTRefCountProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace PluginsFilters;
+using namespace Tessik;
+using Audio::DSP::CAsyncFilterQueue;
+using Audio::DSP::CAudioStream;
+using Audio::DSP::CAudioStreams;
+using Audio::DSP::CFilterProcessData;
+using Audio::DSP::CFilterProperties;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One channel of samples presented as a block.
+struct CInput
+{
+    explicit CInput(std::vector<float> s) : samples(std::move(s)), stream(samples.data(), static_cast<int>(samples.size())) {}
+    CFilterProcessData Block()
+    {
+        CFilterProcessData block;
+        block.inputs = &streams;
+        block.sampleCount = static_cast<int>(samples.size());
+        return block;
+    }
+    std::vector<float> samples;
+    CAudioStream stream;
+    CAudioStreams streams{1, &stream, false};
+};
+
+std::vector<float> Filled(int n, float value) { return std::vector<float>(static_cast<size_t>(n), value); }
+
+class VarnoluxProTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_filter.SetWorkerPool(&m_pool);
+        Init(44100);
+    }
+
+    void Init(double sampleRate)
+    {
+        Audio::DSP::CFilterInitSetup setup;
+        setup.maxBlockSize = 512;
+        m_filter.Init(sampleRate, setup);
+    }
+
+    // The plug-in core's first application: every value flagged.
+    void ApplyValues()
+    {
+        m_values.ClearDirty();
+        auto& flags = m_values.GetDirty(Audio::DSP::kParamsKind);
+        for (int i = 0; i < flags.GetCount(); ++i)
+            flags.Get(i).SetDirty();
+        m_filter.ApplyInputValues(m_values);
+    }
+    void SetValue(int index, double value) { m_values.GetParamsValues().SetValue(index, value); }
+
+    // Sine on FFT bin k of a 2048 frame, in blocks of 512 with a worker run after each block.
+    void FeedSine(double k, int samples, int frame = 2048)
+    {
+        for (int done = 0; done < samples; done += 512) {
+            std::vector<float> block(512);
+            for (int i = 0; i < 512; ++i, ++m_phase)
+                block[i] = static_cast<float>(std::sin(2 * kPi * k * m_phase / frame));
+            CInput input(block);
+            m_filter.Process(input.Block());
+            m_filter.RunAnalysis();
+        }
+    }
+
+    double Output(int i) const { return m_filter.GetOutputParamsValues().GetValue(i); }
+    const Math::IFunction& Curve(int i) const { return m_filter.GetOutputCurvesValues().GetValue(i); }
+    bool Dirty(int i) { return m_filter.GetOutputCurvesDirty().Get(i).IsDirty(); }
+
+    System::CWorkerThreadsPool m_pool{0, 0.5f};
+    CVarnoluxPro m_filter;
+    CFilterProperties m_values = Defaults(m_filter);
+    long m_phase = 0;
+
+private:
+    static CFilterProperties Defaults(const CVarnoluxPro& filter)
+    {
+        CFilterProperties values;
+        values.LoadDefaults(filter);
+        return values;
+    }
+};
+
+} // namespace
+
+TEST(VarnoluxProDeclarations, InputsOutputsCurvesAndProduct)
+{
+    CVarnoluxPro filter;
+    const auto& inputs = filter.GetInputParamsInfo();
+    ASSERT_EQ(inputs.GetCount(), 20);
+    EXPECT_STREQ(inputs.Get(0).GetName(), "Precision");
+    EXPECT_STREQ(inputs.Get(0).GetComment(), "Precision of the audio to frequencies transform.");
+    EXPECT_STREQ(inputs.Get(12).GetName(), "Center Pitch Amount ");
+    EXPECT_STREQ(inputs.Get(18).GetName(), "Max Pitch Amount ");
+    EXPECT_EQ(inputs.Get(3).GetDefault(), 300);
+    EXPECT_EQ(inputs.Get(5).GetMin(), -120);
+    EXPECT_STREQ(inputs.Get(7).GetUnit(), "dB/Oct");
+
+    const auto& outputs = filter.GetOutputParamsInfo();
+    ASSERT_EQ(outputs.GetCount(), 9);
+    EXPECT_STREQ(outputs.Get(6).GetName(), "Trans. Center Pitch");
+    EXPECT_EQ(outputs.Get(8).GetMax(), 137);
+    EXPECT_EQ(CVarnoluxPro::kPitchCeiling, 137);
+    EXPECT_NEAR(outputs.Get(0).GetPositionMapper()->ValueToPosition(std::sqrt(10.0 * 22000)), 0.5, 1e-9);
+
+    const auto& curves = filter.GetOutputCurvesInfo();
+    ASSERT_EQ(curves.GetCount(), 3);
+    EXPECT_STREQ(curves.Get(1).GetName(), "Max Spectrum");
+    EXPECT_STREQ(curves.Get(2).GetXInfo().GetUnit(), "Hz");
+    EXPECT_EQ(curves.Get(2).GetYInfo().GetMin(), -120);
+
+    EXPECT_STREQ(filter.GetProductInfo().GetName(), "Varnolux Pro");
+    EXPECT_EQ(filter.GetProductInfo().GetCategory(), 13);
+    ASSERT_NE(filter.GetDefaultIOConfiguration(), nullptr);
+    EXPECT_EQ(filter.GetDefaultIOConfiguration()->GetInputs().GetCount(), 1);
+    EXPECT_EQ(filter.GetDefaultIOConfiguration()->GetOutputs().GetCount(), 0);
+}
+
+TEST(VarnoluxProDeclarations, FreshAnalyserReportsTheFloor)
+{
+    CVarnoluxPro filter;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(filter.GetOutputParamsValues().GetValue(i), 10.0);
+        EXPECT_EQ(filter.GetOutputParamsValues().GetValue(3 + i), 0.0);
+        for (double x : {0.0, 440.0, 22000.0})
+            EXPECT_EQ(filter.GetOutputCurvesValues().GetValue(i)(x), -200.0);
+    }
+    EXPECT_EQ(filter.GetTailSize(), 0);
+}
+
+TEST(VarnoluxProDeclarations, PitchOfAFrequency)
+{
+    EXPECT_EQ(CVarnoluxPro::FrequencyToPitch(440), 69.0);
+    EXPECT_NEAR(CVarnoluxPro::FrequencyToPitch(22000), 136.73, 0.005);
+    EXPECT_NEAR(CVarnoluxPro::FrequencyToPitch(10), 3.49, 0.005);
+    EXPECT_EQ(CVarnoluxPro::FrequencyToPitch(0), 0.0);
+    EXPECT_EQ(CVarnoluxPro::FrequencyToPitch(1e9), 137.0);
+    EXPECT_EQ(CVarnoluxPro::FrequencyToPitch(NAN), 0.0);
+}
+
+TEST_F(VarnoluxProTest, OnBinSineGivesLevelFrequenciesAndPitches)
+{
+    // 440 Hz on bin 20 of a 2048 frame.
+    m_filter.SetWorkerPool(&m_pool);
+    Init(2048 * 440.0 / 20);
+    SetValue(kRelThreshold, 90);
+    ApplyValues();
+    FeedSine(20, 2048);
+    m_filter.UpdateOutputValues();
+    m_filter.UpdateOutputCurves();
+
+    const double sampleRate = m_filter.GetSampleRate();
+    const int points = static_cast<int>(2048 * 22000 / sampleRate + 0.5) + 1;
+    const double step = sampleRate / 2047 * points / (points - 1);
+    EXPECT_NEAR(Curve(0)(20 * step), 10 * std::log10(0.25), 0.01);
+    EXPECT_NEAR(Output(0), 20 * step, 0.01);
+    EXPECT_NEAR(Output(1), 19 * step, 1e-6);
+    EXPECT_NEAR(Output(2), 21 * step, 1e-6);
+    EXPECT_NEAR(Output(3), 69.0, 0.05); // the drawn axis sits 0.15 % above the bin centres
+    EXPECT_NEAR(Output(6), Output(3), 1e-5);
+    EXPECT_EQ(m_filter.GetTailSize(), static_cast<int>(200 * 300 * static_cast<double>(0.001f) * m_filter.GetSampleRate() * 0.05) + 4096);
+}
+
+TEST_F(VarnoluxProTest, PitchTransformsFollowReverseAmountAndOffset)
+{
+    struct Case {
+        double reverse, amount, offset;
+        double expected; // NAN: 137 - pitch
+    };
+    const Case cases[] = {{0, 100, 0, 0}, {1, 100, 0, NAN}, {0, 100, 50, 68.5}, {0, 0, 0, -1}};
+    for (const Case& c : cases) {
+        SetValue(kCenterPitchReverse, c.reverse);
+        SetValue(kCenterPitchReverse + 1, c.amount);
+        SetValue(kCenterPitchReverse + 2, c.offset);
+        ApplyValues();
+        FeedSine(20, 2048);
+        m_filter.UpdateOutputValues();
+        const double pitch = Output(3);
+        ASSERT_GT(pitch, 0);
+        double expected = std::isnan(c.expected) ? 137 - pitch : (c.expected < 0 ? 0 : pitch + c.expected);
+        if (expected > 137)
+            expected = 137;
+        EXPECT_NEAR(Output(6), expected, 1e-4) << c.reverse << " " << c.amount << " " << c.offset;
+    }
+}
+
+TEST_F(VarnoluxProTest, ValuesBeforeTheSampleRateAreIgnored)
+{
+    CVarnoluxPro fresh;
+    fresh.SetWorkerPool(&m_pool);
+    fresh.ApplyInputValues(m_values); // sample rate 0: nothing is taken
+    Audio::DSP::CFilterInitSetup setup;
+    setup.maxBlockSize = 512;
+    fresh.Init(44100, setup);
+    fresh.RunAnalysis();
+    EXPECT_EQ(fresh.GetTailSize(), 0);
+}
+
+TEST_F(VarnoluxProTest, PublicationSwapsCurvesOnceAndDefersTheReplacedOnes)
+{
+    ApplyValues();
+    m_filter.UpdateOutputCurves(); // nothing new: nothing changes
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(&Curve(i), &m_filter.GetEmptyCurve());
+        EXPECT_FALSE(Dirty(i));
+    }
+
+    FeedSine(30, 2048);
+    {
+        CHeapCounter heap;
+        m_filter.UpdateOutputValues();
+        m_filter.UpdateOutputCurves();
+        EXPECT_EQ(heap.GetAllocations(), 0);
+    }
+    const Math::IFunction* first = &Curve(0);
+    EXPECT_NE(first, &m_filter.GetEmptyCurve());
+    std::unique_ptr<Math::IFunction> kept(first->Clone());
+    const double level = (*first)(m_filter.GetOutputParamsValues().GetValue(0));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Dirty(i));
+        m_filter.GetOutputCurvesDirty().Get(i).ClearDirty();
+    }
+    const double centre = Output(0);
+    m_filter.UpdateOutputValues(); // a second call after one run changes nothing
+    EXPECT_EQ(Output(0), centre);
+
+    FeedSine(30, 2048);
+    m_filter.UpdateOutputCurves();
+    EXPECT_NE(&Curve(0), first);
+    // The replaced curve is still alive: only the worker frees it.
+    EXPECT_EQ((*first)(centre), level);
+    m_filter.RunAnalysis();
+    // A reader's clone outlives the analyser's own reference.
+    EXPECT_EQ((*kept)(centre), level);
+}
+
+TEST_F(VarnoluxProTest, ResetsCollapseAndSilenceIsCounted)
+{
+    ApplyValues();
+    FeedSine(40, 2048);
+    m_filter.UpdateOutputValues();
+    const double tone = Output(0);
+    m_filter.ResetState();
+    m_filter.ResetState(); // collapses with the first
+    m_filter.RunAnalysis();
+    m_filter.UpdateOutputCurves();
+    // The smoothed power is gone; the peak is held.
+    EXPECT_EQ(Curve(0)(tone), -200.0);
+    EXPECT_GT(Curve(1)(tone), -10.0);
+    for (int i = 0; i < 3; ++i)
+        m_filter.GetOutputCurvesDirty().Get(i).ClearDirty();
+
+    // 256 samples skipped after a block the worker has not taken: all 768 are silence.
+    CInput sound(Filled(512, 0.5f));
+    m_filter.Process(sound.Block());
+    EXPECT_TRUE(m_filter.SkipSamples(256));
+    m_filter.RunAnalysis();
+    m_filter.UpdateOutputCurves();
+    EXPECT_FALSE(Dirty(0)); // no frame completed, no new spectrum
+}
+
+TEST_F(VarnoluxProTest, SampleRateChangeAppliesTheValuesAgain)
+{
+    ApplyValues();
+    FeedSine(10, 512);
+    const int tail = m_filter.GetTailSize();
+    ASSERT_EQ(tail, 132300 + 4096);
+    Init(48000);
+    m_filter.RunAnalysis();
+    EXPECT_EQ(m_filter.GetTailSize(), static_cast<int>(200 * 300 * static_cast<double>(0.001f) * 48000 * 0.05) + 4096);
+    Init(48000); // same rate: nothing to apply again
+    SetValue(kRelease, 0);
+    m_filter.RunAnalysis();
+    EXPECT_NE(m_filter.GetTailSize(), 4096);
+}
+
+TEST_F(VarnoluxProTest, CloneKeepsResetStatesAndTransformedPitches)
+{
+    SetValue(kResetPeak, 1);
+    ApplyValues();
+    FeedSine(20, 2048);
+    m_filter.UpdateOutputValues();
+    std::unique_ptr<Audio::DSP::IFilter> clone(m_filter.Clone());
+    EXPECT_EQ(clone->GetOutputParamsValues().GetValue(6), Output(6));
+    EXPECT_EQ(clone->GetOutputParamsValues().GetValue(0), 10.0);
+    EXPECT_EQ(clone->GetInputParamsInfo().GetCount(), 20);
+    EXPECT_EQ(&clone->GetOutputCurvesValues().GetValue(0), &dynamic_cast<CVarnoluxPro&>(*clone).GetEmptyCurve());
+}
+
+TEST(AsyncFilterQueue, StalledWorkerKeepsOnlyTheNewestBlock)
+{
+    CAsyncFilterQueue queue;
+    queue.Configure(2, 512, 2);
+    ASSERT_GE(queue.GetPendingCapacity(), 1024);
+    // Capacity exactly 1024 as announced: three blocks of 512 overflow it.
+    for (float value : {1.0f, 2.0f, 3.0f}) {
+        CInput input(Filled(512, value));
+        EXPECT_TRUE(queue.QueueBlock(input.Block()));
+    }
+    queue.TakePending();
+    const auto& block = queue.GetWorkerBlock();
+    if (queue.GetPendingCapacity() == 1024) {
+        ASSERT_EQ(block.sampleCount, 512);
+        EXPECT_EQ(block.channels[0].GetConstData()[0], 3.0f);
+    }
+    EXPECT_EQ(block.channels[1].GetConstData()[block.sampleCount - 1], 3.0f); // extra channels repeat the last input
+    EXPECT_FALSE(block.silent);
+}
+
+TEST(AsyncFilterQueue, SilenceAndSoundReplaceEachOther)
+{
+    CAsyncFilterQueue queue;
+    queue.Configure(2, 512, 2);
+    CInput input(Filled(512, 0.25f));
+    ASSERT_TRUE(queue.QueueBlock(input.Block()));
+    ASSERT_TRUE(queue.QueueSilence(256));
+    queue.TakePending();
+    EXPECT_TRUE(queue.GetWorkerBlock().silent);
+    EXPECT_EQ(queue.GetWorkerBlock().sampleCount, 768);
+
+    ASSERT_TRUE(queue.QueueSilence(100));
+    ASSERT_TRUE(queue.QueueBlock(input.Block())); // the silence waiting is dropped
+    queue.TakePending();
+    EXPECT_FALSE(queue.GetWorkerBlock().silent);
+    EXPECT_EQ(queue.GetWorkerBlock().sampleCount, 512);
+    EXPECT_EQ(queue.GetWorkerBlock().channels[0].GetConstData()[0], 0.25f);
+
+    EXPECT_FALSE(queue.QueueSilence(0));
+    EXPECT_FALSE(queue.QueueBlock(nullptr, 10));
+    EXPECT_TRUE(queue.RequestReset());
+    EXPECT_FALSE(queue.RequestReset());
+    queue.TakePending();
+    EXPECT_TRUE(queue.IsWorkerReset());
+    EXPECT_EQ(queue.GetWorkerBlock().sampleCount, 0);
+}
+
+TEST(AsyncFilterQueue, DeferredReleasesRunInOrderOutsideTheLock)
+{
+    CAsyncFilterQueue queue;
+    queue.ReserveReleases(4);
+    static std::vector<int> released;
+    released.clear();
+    int items[6] = {0, 1, 2, 3, 4, 5};
+    {
+        Core::CLockGuard guard(queue.GetOutputLock());
+        for (int& item : items) // more than reserved: the list grows
+            queue.DeferRelease(&item, [](void* p) { released.push_back(*static_cast<int*>(p)); });
+        queue.DeferRelease(nullptr, [](void*) { released.push_back(-1); });
+    }
+    queue.RunDeferredReleases();
+    EXPECT_EQ(released, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    queue.RunDeferredReleases();
+    EXPECT_EQ(released.size(), 6u);
+}

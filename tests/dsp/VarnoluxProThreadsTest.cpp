@@ -1,0 +1,210 @@
+// The analyser with a real worker thread: the audio thread only copies blocks and swaps pointers, whether
+// the worker is busy or not, and readers keep the curves they cloned while the worker drops its own.
+#include "dsp/VarnoluxPro.h"
+
+#include "HeapCounter.h"
+#include "core/Command.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace PluginsFilters;
+using namespace Tessik;
+using Audio::DSP::CAudioStream;
+using Audio::DSP::CAudioStreams;
+using Audio::DSP::CFilterProcessData;
+using Audio::DSP::CFilterProperties;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr auto kGenerous = std::chrono::seconds(60);
+
+// Occupies the pool's only thread until released.
+class CBlocker
+{
+public:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_running = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, kGenerous, [this] { return m_released; });
+    }
+    bool WaitRunning()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, kGenerous, [this] { return m_running; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_running = false;
+    bool m_released = false;
+};
+
+class CAudioThread
+{
+public:
+    explicit CAudioThread(CVarnoluxPro& filter) : m_filter(filter), m_stream(m_block.data(), 512) {}
+
+    void ProcessBlock()
+    {
+        for (int i = 0; i < 512; ++i, ++m_phase)
+            m_block[i] = static_cast<float>(std::sin(2 * kPi * 25 * m_phase / 2048.0));
+        CFilterProcessData block;
+        block.inputs = &m_streams;
+        block.sampleCount = 512;
+        m_filter.Process(block);
+    }
+
+    // Publishes; true when new curves came.
+    bool Publish()
+    {
+        m_filter.UpdateOutputValues();
+        m_filter.UpdateOutputCurves();
+        bool fresh = false;
+        for (int i = 0; i < 3; ++i) {
+            Core::IDirty& dirty = m_filter.GetOutputCurvesDirty().Get(i);
+            fresh = fresh || dirty.IsDirty();
+            dirty.ClearDirty();
+        }
+        return fresh;
+    }
+
+    // Feeds blocks until the worker has published a spectrum, within a generous bound.
+    bool WaitForSpectrum()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kGenerous;
+        while (std::chrono::steady_clock::now() < deadline) {
+            ProcessBlock();
+            if (Publish())
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+private:
+    CVarnoluxPro& m_filter;
+    std::vector<float> m_block = std::vector<float>(512);
+    CAudioStream m_stream;
+    CAudioStreams m_streams{1, &m_stream, false};
+    long m_phase = 0;
+};
+
+void Prepare(CVarnoluxPro& filter)
+{
+    Audio::DSP::CFilterInitSetup setup;
+    setup.maxBlockSize = 512;
+    filter.Init(44100, setup);
+    CFilterProperties values;
+    values.LoadDefaults(filter);
+    filter.ApplyInputValues(values);
+}
+
+} // namespace
+
+TEST(VarnoluxProThreads, AudioThreadNeverWaitsForABusyWorker)
+{
+    System::CWorkerThreadsPool pool(1, 0.5f);
+    CBlocker blocker;
+    Core::TCommand<CBlocker> blockerRun(&blocker, &CBlocker::Run);
+    std::unique_ptr<System::IPoolWorkerTask> blockerTask(pool.CreateTask(&blockerRun, false));
+    {
+        CVarnoluxPro filter;
+        filter.SetWorkerPool(&pool);
+        Prepare(filter);
+        CAudioThread audio(filter);
+        ASSERT_TRUE(audio.WaitForSpectrum());
+        const double centre = filter.GetOutputParamsValues().GetValue(0);
+        EXPECT_NEAR(CVarnoluxPro::FrequencyToPitch(centre), filter.GetOutputParamsValues().GetValue(3), 1e-12);
+
+        blockerTask->Trigger();
+        ASSERT_TRUE(blocker.WaitRunning());
+        // The pool's only thread is taken: no analysis runs from here on. Whatever it handed over
+        // before is published first.
+        audio.Publish();
+        // Every block is only copied, nothing is allocated, nothing waits.
+        int fresh = 0;
+        int allocations = 0;
+        {
+            CHeapCounter heap;
+            for (int i = 0; i < 200; ++i) {
+                audio.ProcessBlock();
+                fresh += audio.Publish() ? 1 : 0;
+            }
+            allocations = heap.GetAllocations();
+        }
+        EXPECT_EQ(fresh, 0);
+        EXPECT_EQ(allocations, 0);
+        blocker.Release();
+        // The worker catches up with the newest samples.
+        EXPECT_TRUE(audio.WaitForSpectrum());
+    }
+    blockerTask.reset();
+}
+
+TEST(VarnoluxProThreads, ReadersKeepClonedCurvesWhileTheWorkerReplacesThem)
+{
+    System::CWorkerThreadsPool pool(1, 0.5f);
+    CVarnoluxPro filter;
+    filter.SetWorkerPool(&pool);
+    Prepare(filter);
+    CAudioThread audio(filter);
+
+    std::mutex handOver;
+    std::condition_variable arrived;
+    std::vector<std::unique_ptr<Math::IFunction>> clones;
+    bool done = false;
+    int evaluated = 0;
+    std::thread reader([&] {
+        std::unique_lock<std::mutex> lock(handOver);
+        while (!done || !clones.empty()) {
+            arrived.wait_for(lock, kGenerous, [&] { return done || !clones.empty(); });
+            std::vector<std::unique_ptr<Math::IFunction>> taken;
+            taken.swap(clones);
+            lock.unlock();
+            for (auto& curve : taken)
+                for (double x = 0; x < 22000; x += 500)
+                    if (std::isfinite((*curve)(x)))
+                        ++evaluated;
+            lock.lock();
+        }
+    });
+
+    int published = 0;
+    for (int i = 0; i < 400 && published < 20; ++i) {
+        audio.ProcessBlock();
+        if (audio.Publish()) {
+            ++published;
+            std::lock_guard<std::mutex> lock(handOver);
+            for (int c = 0; c < 3; ++c)
+                clones.emplace_back(filter.GetOutputCurvesValues().GetValue(c).Clone());
+            arrived.notify_one();
+        }
+        std::this_thread::yield();
+    }
+    {
+        std::lock_guard<std::mutex> lock(handOver);
+        done = true;
+        arrived.notify_one();
+    }
+    reader.join();
+    EXPECT_GT(published, 0);
+    EXPECT_EQ(evaluated, published * 3 * 44);
+}
