@@ -1,7 +1,5 @@
 // The combined values are computed from the analysers' own vectors after both published, and the
 // combined spectra evaluate the analysers' current curve objects, relinked after every publication.
-// Built once the analyser and the dynamic audio stream are in the tree.
-#if __has_include("dsp/VarnoluxPro.h")
 #include "dsp/StereoVarnoluxPro.h"
 
 #include "core/CharString.h"
@@ -168,5 +166,3 @@ void CStereoVarnoluxPro::Relink()
 }
 
 } // namespace PluginsFilters
-
-#endif

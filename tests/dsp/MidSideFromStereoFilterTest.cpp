@@ -1,7 +1,5 @@
 // The mid/side wrapper over a stereo filter that passes its inputs through: relabelled descriptions,
 // the "Stereo Mode" parameter, the matrix with its ramp, and the round trip back to left and right.
-// Built once the analyser and the dynamic audio stream are in the tree.
-#if __has_include("dsp/DynamicAudioStream.h")
 #include "dsp/MidSideFromStereoFilter.h"
 
 #include "dsp/StereoFromMonoFilter.h"
@@ -317,5 +315,3 @@ TEST(MidSideFromStereoFilterTest, CloneIsACompleteWrapper)
     EXPECT_EQ(copy->GetModeParameterIndex(), 2);
     EXPECT_EQ(copy->GetWorkStreams().GetCount(), 2);
 }
-
-#endif

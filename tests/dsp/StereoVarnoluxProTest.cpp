@@ -1,8 +1,6 @@
 // The stereo analyser and the stereo deliverable's mid/side filter over it: the exact output and curve
 // names, the combined values and spectra, the dirty flags and the stereo-mode switch. The analysers'
 // worker runs are driven by hand (their pool has no thread).
-// Built once the analyser and the dynamic audio stream are in the tree.
-#if __has_include("dsp/VarnoluxPro.h")
 #include "dsp/MSLRVarnoluxPro.h"
 #include "dsp/StereoVarnoluxPro.h"
 
@@ -270,5 +268,3 @@ TEST(MSLRVarnoluxProTest, StereoModeSwitchesTheAnalysersToMidAndSide)
             EXPECT_LT(second, -150.0);
     }
 }
-
-#endif
