@@ -98,4 +98,67 @@ private:
     const V* m_second;
 };
 
+// first's values, then second's; the parts can be set again (a wrapper re-points it at vectors its inner
+// filters replaced).
+template <typename T, typename V = IConstValueVector<T>>
+class TConstValueVectorMux : public virtual IConstValueVector<T>
+{
+public:
+    TConstValueVectorMux(const V* first = nullptr, const V* second = nullptr) : m_first(first), m_second(second) {}
+
+    void SetSources(const V* first, const V* second)
+    {
+        m_first = first;
+        m_second = second;
+    }
+    virtual void Swap() { std::swap(m_first, m_second); }
+
+    int GetCount() const override { return CountOf(m_first) + CountOf(m_second); }
+    T GetValue(int index) const override
+    {
+        const int firstCount = CountOf(m_first);
+        return index < firstCount ? m_first->GetValue(index) : m_second->GetValue(index - firstCount);
+    }
+
+private:
+    static int CountOf(const V* view) { return view == nullptr ? 0 : view->GetCount(); }
+
+    const V* m_first;
+    const V* m_second;
+};
+
+// first's elements, then second's, readable and writable.
+template <typename I, typename V = IVector<I>>
+class TVectorMux : public virtual IVector<I>
+{
+public:
+    TVectorMux(V* first = nullptr, V* second = nullptr) : m_first(first), m_second(second) {}
+
+    void SetSources(V* first, V* second)
+    {
+        m_first = first;
+        m_second = second;
+    }
+    virtual void Swap() { std::swap(m_first, m_second); }
+
+    int GetCount() const override { return CountOf(m_first) + CountOf(m_second); }
+    const I& Get(int index) const override
+    {
+        const int firstCount = CountOf(m_first);
+        return index < firstCount ? Part(m_first).Get(index) : Part(m_second).Get(index - firstCount);
+    }
+    I& Get(int index) override
+    {
+        const int firstCount = CountOf(m_first);
+        return index < firstCount ? m_first->Get(index) : m_second->Get(index - firstCount);
+    }
+
+private:
+    static int CountOf(const V* view) { return view == nullptr ? 0 : view->GetCount(); }
+    static const V& Part(const V* view) { return *view; }
+
+    V* m_first;
+    V* m_second;
+};
+
 } // namespace Tessik::Containers
