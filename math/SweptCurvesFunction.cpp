@@ -203,25 +203,7 @@ bool CSweptCurvesFunction::DeSerialize(Serialization::IReadDataStream& stream)
         if (!incremental)
             m_times.Resize(0, true);
     }
-    auto readInt = [&](const char* name, int& field) {
-        if (stream.ReadInt(name, &field))
-            return true;
-        if (!incremental)
-            field = 0;
-        return false;
-    };
-    auto readDouble = [&](const char* name, double& field) {
-        if (stream.ReadDouble(name, &field))
-            return true;
-        if (!incremental)
-            field = 0.0;
-        return false;
-    };
-    ok = readInt("currentIndex", m_currentIndex) && ok;
-    ok = readInt("mask", m_mask) && ok;
-    ok = readInt("pointsCount", m_pointsCount) && ok;
-    ok = readDouble("duration", m_duration) && ok;
-    ok = readDouble("pointsPerSecond", m_pointsPerSecond) && ok;
+    ok = ReadRingFields(stream) && ok;
     ok = ReadDefault(stream) && ok;
 
     if (!IsConsistent())

@@ -54,6 +54,10 @@ protected:
     // Brings restored indices inside the ring, so that evaluation never leaves the arrays.
     void ClampIndices();
 
+    // Reads the ring's indices and rates; a value the stream lacks keeps its current value in an
+    // incremental stream and is reset to 0 in a full one. True when every value was read.
+    bool ReadRingFields(Serialization::IReadDataStream& stream);
+
     CValues m_values;
     CTimes m_times;
     int m_currentIndex = -1;
@@ -152,6 +156,32 @@ typename TSweptRing<V>::CLocation TSweptRing<V>::Locate(double t) const
     location.upper = (i + 1) & m_mask;
     location.fraction = (target - lowerTime) / (m_times[location.upper] - lowerTime);
     return location;
+}
+
+template <typename V>
+bool TSweptRing<V>::ReadRingFields(Serialization::IReadDataStream& stream)
+{
+    const bool incremental = stream.IsIncremental();
+    auto readInt = [&](const char* name, int& field) {
+        if (stream.ReadInt(name, &field))
+            return true;
+        if (!incremental)
+            field = 0;
+        return false;
+    };
+    auto readDouble = [&](const char* name, double& field) {
+        if (stream.ReadDouble(name, &field))
+            return true;
+        if (!incremental)
+            field = 0.0;
+        return false;
+    };
+    bool ok = readInt("currentIndex", m_currentIndex);
+    ok = readInt("mask", m_mask) && ok;
+    ok = readInt("pointsCount", m_pointsCount) && ok;
+    ok = readDouble("duration", m_duration) && ok;
+    ok = readDouble("pointsPerSecond", m_pointsPerSecond) && ok;
+    return ok;
 }
 
 template <typename V>

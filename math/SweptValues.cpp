@@ -55,26 +55,13 @@ bool CSweptValues::DeSerialize(Serialization::IReadDataStream& stream)
     bool ok = stream.ReadInt("version", &version);
     ok = ReadNumbers(stream, "values", "value", m_values) && ok;
     ok = ReadNumbers(stream, "times", "time", m_times) && ok;
-    auto readInt = [&](const char* name, int& field) {
-        if (stream.ReadInt(name, &field))
-            return true;
+    ok = ReadRingFields(stream) && ok;
+    if (!stream.ReadDouble("defaultValue", &m_defaultValue))
+    {
+        ok = false;
         if (!incremental)
-            field = 0;
-        return false;
-    };
-    auto readDouble = [&](const char* name, double& field) {
-        if (stream.ReadDouble(name, &field))
-            return true;
-        if (!incremental)
-            field = 0.0;
-        return false;
-    };
-    ok = readInt("currentIndex", m_currentIndex) && ok;
-    ok = readInt("mask", m_mask) && ok;
-    ok = readInt("pointsCount", m_pointsCount) && ok;
-    ok = readDouble("duration", m_duration) && ok;
-    ok = readDouble("pointsPerSecond", m_pointsPerSecond) && ok;
-    ok = readDouble("defaultValue", m_defaultValue) && ok;
+            m_defaultValue = 0.0;
+    }
 
     if (!IsConsistent())
     {
