@@ -33,7 +33,9 @@ bool CanSend(const IMIDICCSetting& setting)
 
 int NormalisedToMIDI(double normalised)
 {
-    const double scaled = normalised * 127.0 + 0.5;
+    // The tolerance absorbs the rounding of the range arithmetic, which puts exact halves such as the middle
+    // of a range just below the step they belong to.
+    const double scaled = normalised * 127.0 + 0.5 + 1e-9;
     if (scaled >= 127.0)
         return 127;
     // NaN goes to 0 too: converting it to an int is undefined.
