@@ -8,15 +8,6 @@ namespace {
 
 const char* const kTriggerTypeNames[] = {"CC", "NoteOn"};
 
-template <class T>
-bool Store(T& field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
 } // namespace
 
 CMIDIActionTriggerSetting::CMIDIActionTriggerSetting(const IMIDIActionTriggerSetting& other)
@@ -43,29 +34,19 @@ CMIDIActionTriggerSetting& CMIDIActionTriggerSetting::operator=(const CMIDIActio
     return *this = static_cast<const IMIDIActionTriggerSetting&>(other);
 }
 
-void CMIDIActionTriggerSetting::SetMIDIEnabled(bool enabled)
+template <class T>
+void CMIDIActionTriggerSetting::Set(T& field, T value)
 {
-    if (Store(m_midiEnabled, enabled))
+    if (field != value) {
+        field = value;
         m_changed.Notify();
+    }
 }
 
-void CMIDIActionTriggerSetting::SetType(int type)
-{
-    if (Store(m_type, type))
-        m_changed.Notify();
-}
-
-void CMIDIActionTriggerSetting::SetChannel(int channel)
-{
-    if (Store(m_channel, channel))
-        m_changed.Notify();
-}
-
-void CMIDIActionTriggerSetting::SetNumber(int number)
-{
-    if (Store(m_number, number))
-        m_changed.Notify();
-}
+void CMIDIActionTriggerSetting::SetMIDIEnabled(bool enabled) { Set(m_midiEnabled, enabled); }
+void CMIDIActionTriggerSetting::SetType(int type) { Set(m_type, type); }
+void CMIDIActionTriggerSetting::SetChannel(int channel) { Set(m_channel, channel); }
+void CMIDIActionTriggerSetting::SetNumber(int number) { Set(m_number, number); }
 
 bool CMIDIActionTriggerSetting::Serialize(Serialization::IWriteDataStream& stream) const
 {

@@ -59,6 +59,9 @@ public:
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
 private:
+    template <class T>
+    void Set(T& field, T value);
+
     int m_type = 0;
     int m_channel = 0;
     int m_number = 0;
