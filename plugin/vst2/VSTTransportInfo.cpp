@@ -2,6 +2,7 @@
 
 #include "platform/vst2/AudioEffectX.h"
 
+#include <cmath>
 #include <iterator>
 #include <thread>
 
@@ -44,22 +45,26 @@ const VstTimeInfo* CVSTTransportInfo::FetchValid(VstInt32 flags) const
     return HasFlags(info, flags) ? info : nullptr;
 }
 
+template <class T>
+T CVSTTransportInfo::ValidField(VstInt32 flags, T VstTimeInfo::*field) const
+{
+    const VstTimeInfo* info = FetchValid(flags);
+    return info != nullptr ? info->*field : T();
+}
+
 double CVSTTransportInfo::GetTempo() const
 {
-    const VstTimeInfo* info = FetchValid(kVstTempoValid);
-    return info != nullptr ? info->tempo : 0.0;
+    return ValidField(kVstTempoValid, &VstTimeInfo::tempo);
 }
 
 std::int32_t CVSTTransportInfo::GetTimeSigNumerator() const
 {
-    const VstTimeInfo* info = FetchValid(kVstTimeSigValid);
-    return info != nullptr ? info->timeSigNumerator : 0;
+    return ValidField(kVstTimeSigValid, &VstTimeInfo::timeSigNumerator);
 }
 
 std::int32_t CVSTTransportInfo::GetTimeSigDenominator() const
 {
-    const VstTimeInfo* info = FetchValid(kVstTimeSigValid);
-    return info != nullptr ? info->timeSigDenominator : 0;
+    return ValidField(kVstTimeSigValid, &VstTimeInfo::timeSigDenominator);
 }
 
 bool CVSTTransportInfo::IsPlaying() const
@@ -82,8 +87,10 @@ std::int64_t CVSTTransportInfo::GetSamplePosition() const
     const VstTimeInfo* info = Fetch();
     if (info == nullptr)
         return 0;
-    // Half away from zero.
+    // Half away from zero; a position no 64-bit count holds (or NaN) is no position.
     const double position = info->samplePos;
+    if (!(std::fabs(position) < 9.0e18))
+        return 0;
     return static_cast<std::int64_t>(position >= 0.0 ? position + 0.5 : position - 0.5);
 }
 
@@ -95,26 +102,22 @@ double CVSTTransportInfo::GetTimeInSeconds() const
 
 double CVSTTransportInfo::GetPPQPosition() const
 {
-    const VstTimeInfo* info = FetchValid(kVstPpqPosValid);
-    return info != nullptr ? info->ppqPos : 0.0;
+    return ValidField(kVstPpqPosValid, &VstTimeInfo::ppqPos);
 }
 
 double CVSTTransportInfo::GetBarStartPosition() const
 {
-    const VstTimeInfo* info = FetchValid(kVstBarsValid);
-    return info != nullptr ? info->barStartPos : 0.0;
+    return ValidField(kVstBarsValid, &VstTimeInfo::barStartPos);
 }
 
 double CVSTTransportInfo::GetCycleStart() const
 {
-    const VstTimeInfo* info = FetchValid(kVstCyclePosValid);
-    return info != nullptr ? info->cycleStartPos : 0.0;
+    return ValidField(kVstCyclePosValid, &VstTimeInfo::cycleStartPos);
 }
 
 double CVSTTransportInfo::GetCycleEnd() const
 {
-    const VstTimeInfo* info = FetchValid(kVstCyclePosValid);
-    return info != nullptr ? info->cycleEndPos : 0.0;
+    return ValidField(kVstCyclePosValid, &VstTimeInfo::cycleEndPos);
 }
 
 std::int32_t CVSTTransportInfo::GetSMPTEFrameRate() const

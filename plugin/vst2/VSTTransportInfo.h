@@ -47,6 +47,9 @@ private:
     const Tessik::VST2::VstTimeInfo* Fetch() const;
     // The record when all of the flags are set in it, else null.
     const Tessik::VST2::VstTimeInfo* FetchValid(Tessik::VST2::VstInt32 flags) const;
+    // The field when the flags are set, else 0.
+    template <class T>
+    T ValidField(Tessik::VST2::VstInt32 flags, T Tessik::VST2::VstTimeInfo::*field) const;
 
     enum : int { kNotFetched, kFetching, kFetched };
 

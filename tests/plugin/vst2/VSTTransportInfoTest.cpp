@@ -113,7 +113,7 @@ TEST_F(VSTTransportInfoTest, HostIsAskedOncePerBlockAndOnlyWhenRead)
 TEST_F(VSTTransportInfoTest, SamplePositionRoundsHalfAwayFromZero)
 {
     const std::pair<double, std::int64_t> cases[] = {{2.5, 3}, {-2.5, -3}, {2.49, 2}, {-2.49, -2}, {0.0, 0},
-                                                     {1e12 + 0.5, 1000000000001}};
+                                                     {1e12 + 0.5, 1000000000001}, {1e300, 0}, {-1e300, 0}};
     for (const auto& [position, expected] : cases) {
         plug.timeInfo.samplePos = position;
         EXPECT_EQ(CVSTTransportInfo(&plug).GetSamplePosition(), expected) << position;
