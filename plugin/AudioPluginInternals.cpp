@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 
 namespace Tessik::Audio::Plugin {
@@ -674,6 +675,14 @@ void CAudioPluginInternalsBase::RunIdleOutputPath()
 
 void CAudioPluginInternalsBase::OnIdleTimer()
 {
+    // One tick at a time, whoever calls it.
+    std::unique_lock<std::mutex> tick(m_idleTickLock, std::try_to_lock);
+    if (!tick.owns_lock())
+        return;
+    // The filter's latency grew past what the bypass path was prepared for: prepare again, here, where
+    // allocating is allowed (the audio thread waits for the processing lock meanwhile).
+    if (m_initialised && m_bypassManager.TakePreparationRequest())
+        ReInit();
     if (m_outputsUpdatedCommand == nullptr || !m_initialised || m_stateLoading)
         return;
     if (m_blockProcessed.exchange(false, std::memory_order_relaxed)) {

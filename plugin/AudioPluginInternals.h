@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Tessik::GUI {
@@ -257,6 +258,7 @@ protected:
     std::atomic<std::int32_t> m_displayNameChanged{0};
     std::atomic<bool> m_blockProcessed{false};
     System::CLockableBool m_processing{true};
+    std::mutex m_idleTickLock;
     int m_idleTicks = 0;
     bool m_stateLoading = false;
     bool m_initialised = false;

@@ -440,6 +440,8 @@ void CVSTPlug::PostOrCall(Core::ICommand& command, bool (VST2::AudioEffectX::*di
 
 void CVSTPlug::OnTimer()
 {
+    if (m_hostNotifications)
+        m_hostNotifications->Flush();
     std::int32_t expected = 1;
     if (m_ioChangedPending.compare_exchange_strong(expected, 0))
         PostOrCall(m_ioChangedCommand, &VST2::AudioEffectX::ioChanged);
