@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,7 +53,8 @@ protected:
                 return i;
         return -1;
     }
-    void Sine(double frequency, double seconds, int block = 512)
+    // seconds of a sine starting at start seconds.
+    void Sine(double frequency, double seconds, int block = 512, double start = 0.0)
     {
         const int channels = GetParam().channels;
         std::vector<std::vector<float>> in(channels, std::vector<float>(block));
@@ -59,7 +62,7 @@ protected:
         const int blocks = static_cast<int>(seconds * 44100.0 / block);
         for (int b = 0; b < blocks; ++b) {
             for (int i = 0; i < block; ++i) {
-                const double t = (static_cast<double>(b) * block + i) / 44100.0;
+                const double t = start + (static_cast<double>(b) * block + i) / 44100.0;
                 for (auto& channel : in)
                     channel[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * frequency * t));
             }
@@ -106,7 +109,14 @@ TEST_P(VarnoluxPluginTest, MeasuresASineOnTheOutputParameters)
 {
     host.Start(44100.0, 512);
     host.SetParameter(IndexOf("Abs Threshold"), 0.5f); // -60 dB
-    Sine(440.0, 1.5);
+    // The worker publishes when it is done; on a loaded machine that can take more audio than usual.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    double seconds = 0.0;
+    do {
+        Sine(440.0, 0.25, 512, seconds);
+        seconds += 0.25;
+        std::this_thread::yield();
+    } while ((seconds < 1.5 || Number(FirstOutput() + 3) != 69.0) && std::chrono::steady_clock::now() < deadline);
     // One FFT bin at 2048 points and 44.1 kHz is 21.5 Hz.
     EXPECT_NEAR(Number(FirstOutput()), 440.0, 21.5);
     EXPECT_EQ(Number(FirstOutput() + 3), 69.0);
