@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace TessikExt::VSTPlugin::Testing {
@@ -373,6 +374,29 @@ TEST_F(VSTPlugTest, OutputValuesFollowTheFilterWithoutAutomation)
     EXPECT_NEAR(effect->getParameter(effect, 3), 0.4f, 1e-6);
     EXPECT_EQ(Text(effGetParamDisplay, 3).rfind("40", 0), 0u);
     EXPECT_TRUE(host.automation.empty());
+}
+
+
+TEST_F(VSTPlugTest, AutomatedOutputsReachTheHostOnTheCreatingThread)
+{
+    Create();
+    plug->GetInternals().GetMIDIController().GetOutputCCSettings().Get(0).SetAutomationEnabled(true);
+    filter->peak = 40.0;
+    // Blocks on another thread, as a host's audio thread runs them.
+    std::thread audio([&] {
+        for (int i = 0; i < 20; ++i)
+            Block(0.5f);
+    });
+    audio.join();
+    EXPECT_TRUE(host.automation.empty());
+    plug->OnTimer(); // the 100 ms timer hands the queued notifications to the creating thread
+    Dispatch(effEditIdle);
+    EXPECT_EQ(host.counts[audioMasterBeginEdit], 1);
+    ASSERT_FALSE(host.automation.empty());
+    EXPECT_EQ(host.automation.back().first, 3);
+    EXPECT_NEAR(host.automation.back().second, 0.4f, 1e-6);
+    Dispatch(effMainsChanged, 0, 0); // suspending ends the gesture
+    EXPECT_EQ(host.counts[audioMasterEndEdit], 1);
 }
 
 } // namespace
