@@ -53,24 +53,25 @@ protected:
                 return i;
         return -1;
     }
-    // seconds of a sine starting at start seconds.
-    void Sine(double frequency, double seconds, int block = 512, double start = 0.0)
+    // Blocks of 512 samples of a sine, continuing from sample start; returns the next sample.
+    long Sine(double frequency, int blocks, long start = 0)
     {
+        const int block = 512;
         const int channels = GetParam().channels;
         std::vector<std::vector<float>> in(channels, std::vector<float>(block));
         std::vector<std::vector<float>> out(channels, std::vector<float>(block));
-        const int blocks = static_cast<int>(seconds * 44100.0 / block);
         for (int b = 0; b < blocks; ++b) {
             for (int i = 0; i < block; ++i) {
-                const double t = start + (static_cast<double>(b) * block + i) / 44100.0;
+                const double t = static_cast<double>(start + static_cast<long>(b) * block + i) / 44100.0;
                 for (auto& channel : in)
                     channel[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * frequency * t));
             }
             host.Process(in, out, block);
             for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < block; ++i)
-                    ASSERT_EQ(out[c][i], in[c][i]) << "the analyser passes its input through";
+                    EXPECT_EQ(out[c][i], in[c][i]) << "the analyser passes its input through";
         }
+        return start + static_cast<long>(blocks) * block;
     }
 
     CVST2Host host;
@@ -109,14 +110,19 @@ TEST_P(VarnoluxPluginTest, MeasuresASineOnTheOutputParameters)
 {
     host.Start(44100.0, 512);
     host.SetParameter(IndexOf("Abs Threshold"), 0.5f); // -60 dB
-    // The worker publishes when it is done; on a loaded machine that can take more audio than usual.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    double seconds = 0.0;
+    // Blocks come at the pace of a live host, so the analyser's worker keeps up as it does live; on a
+    // loaded machine it may still fall behind and drop audio for a while, so the tone goes on, bounded,
+    // until a clean measurement is published.
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(60);
+    long sample = 0;
+    auto measured = [&] {
+        return std::fabs(Number(FirstOutput()) - 440.0) < 21.5 && Number(FirstOutput() + 3) == 69.0;
+    };
     do {
-        Sine(440.0, 0.25, 512, seconds);
-        seconds += 0.25;
-        std::this_thread::yield();
-    } while ((seconds < 1.5 || Number(FirstOutput() + 3) != 69.0) && std::chrono::steady_clock::now() < deadline);
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(sample / 44100.0));
+        sample = Sine(440.0, 4, sample);
+    } while ((sample < 66150 || !measured()) && std::chrono::steady_clock::now() < deadline);
     // One FFT bin at 2048 points and 44.1 kHz is 21.5 Hz.
     EXPECT_NEAR(Number(FirstOutput()), 440.0, 21.5);
     EXPECT_EQ(Number(FirstOutput() + 3), 69.0);
@@ -130,10 +136,10 @@ TEST_P(VarnoluxPluginTest, BypassIsHostParameterZeroAndLeavesTheSignalAlone)
     host.Dispatch(effSetBypass, 0, 1);
     EXPECT_EQ(host.GetParameter(0), 1.0f);
     EXPECT_EQ(host.ParameterDisplay(0), "On");
-    Sine(1000.0, 0.1);
+    const long next = Sine(1000.0, 8);
     host.SetParameter(0, 0.0f);
     EXPECT_EQ(host.ParameterDisplay(0), "Off");
-    Sine(1000.0, 0.1);
+    Sine(1000.0, 8, next);
 }
 
 TEST_P(VarnoluxPluginTest, SteadyProcessingDoesNotAllocate)
