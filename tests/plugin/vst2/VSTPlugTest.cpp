@@ -1,7 +1,7 @@
 // The VST 2 plug-in object as a host sees it, over a probe filter: identity, parameters and their texts,
 // the host extensions, the audio block (silence, missing channels, pass-through, latency), MIDI both ways,
 // speaker arrangements and pins.
-#include "ProbeFilter.h"
+#include "plugin/ProbeFilter.h"
 
 #include "dsp/PackageInfo.h"
 #include "plugin/vst2/VSTPlug.h"

@@ -35,6 +35,10 @@ public:
         GetOutputParams().GetElement(0).AssignParam(Tessik::DataModel::Objects::CParamInfo(2, 0.0, 100.0, 0.0, "Peak", "%"));
         m_outputs.Resize(1);
     }
+    void SetLevelMetadata(const Tessik::Runtime::IClonableNamedObjectsFactory& metadata)
+    {
+        GetInputParams().GetElement(0).SetMetadata(&metadata);
+    }
     // The plug-in core never clones its filter.
     IFilter* Clone() const override { return nullptr; }
     const IConstFilterProductInfo& GetProductInfo() const override { return m_product; }
@@ -55,8 +59,11 @@ public:
     bool OnProcess(const CFilterProcessData& block) override
     {
         ++processedBlocks;
-        if (block.valueChanges != nullptr && block.valueChanges->GetEndValues() != nullptr)
-            ApplyInputValues(*block.valueChanges->GetEndValues());
+        if (block.valueChanges != nullptr)
+            for (const IConstFilterProperties* values :
+                 {block.valueChanges->GetStartValues(), block.valueChanges->GetEndValues()})
+                if (values != nullptr)
+                    ApplyInputValues(*values);
         if (block.midiInput != nullptr)
             lastMidiCount = block.midiInput->GetCount();
         if (block.midiOutput != nullptr) {
