@@ -48,6 +48,8 @@ void CAudioThreadProbe::Stop() { t_counting = false; }
 int CAudioThreadProbe::GetAllocations() const { return t_allocations; }
 int CAudioThreadProbe::GetLockWaits() const { return t_lockWaits; }
 
+// ThreadSanitizer watches the locks itself and must see every one: no replacements under it.
+#ifndef __SANITIZE_THREAD__
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
     if (g_lock == nullptr)
@@ -76,3 +78,4 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#endif
