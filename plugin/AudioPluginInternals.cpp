@@ -265,18 +265,7 @@ const DSP::IConstFilterProductInfo& CAudioPluginInternalsBase::GetProductInfo() 
 
 void CAudioPluginInternalsBase::GetIOChannelCounts(int& inputs, int& outputs) const
 {
-    inputs = outputs = 0;
-    const DSP::IProcessInfo* info = m_filter != nullptr ? m_filter->GetDefaultIOConfiguration() : nullptr;
-    if (info != nullptr) {
-        inputs = info->GetInputs().GetCount();
-        outputs = info->GetOutputs().GetCount();
-    }
-    if (inputs == 0 && outputs == 0)
-        inputs = outputs = 2;
-    else if (inputs == 0)
-        inputs = outputs;
-    else if (outputs == 0)
-        outputs = inputs;
+    DSP::GetHostChannelCounts(m_filter != nullptr ? m_filter->GetDefaultIOConfiguration() : nullptr, inputs, outputs);
 }
 
 System::ITimerProvider* CAudioPluginInternalsBase::GetTimerProvider()
@@ -509,20 +498,15 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     m_sampleRate.SetValue(sampleRate);
     m_maxBlockSize.SetValue(setup.maxBlockSize < 0 ? 0.0 : static_cast<double>(setup.maxBlockSize));
     m_midiMapping.SetGestureLength(m_maxBlockSize.GetValue(), sampleRate);
-    m_variations.Prepare(*m_filter, std::max(1, setup.variationSlots));
+    m_variations.Prepare(*m_filter, std::max(1, setup.valueChangeSlots));
     m_outputDataSync.SetSampleRate(sampleRate);
-    if (setup.resetToDefaultPreset)
+    if (setup.resetToDefaults)
         LoadDefaultPreset();
 
     m_savedProcessSetup = setup;
-    m_savedProcessSetup.resetToDefaultPreset = false;
-    DSP::CFilterInitSetup filterSetup;
+    m_savedProcessSetup.resetToDefaults = false;
+    DSP::CFilterInitSetup filterSetup = setup;
     filterSetup.maxBlockSize = static_cast<std::int32_t>(m_maxBlockSize.GetValue());
-    filterSetup.valueChangeSlots = setup.variationSlots;
-    filterSetup.ioConfigurationIndex = setup.ioConfigurationIndex;
-    filterSetup.inputChannels = setup.inputChannels;
-    filterSetup.outputChannels = setup.outputChannels;
-    filterSetup.offline = setup.offline;
 
     const DSP::IProcessInfo* processInfo = m_filter->GetDefaultIOConfiguration();
     const int selected = m_selectedIOConfig.GetValue();

@@ -45,17 +45,8 @@ namespace Tessik::Audio::Plugin {
 using IHostParams = Containers::IVector<DataModel::Objects::TICaptureParam>;
 using IConstHostParams = Containers::IConstVector<DataModel::Objects::TIConstCaptureParam>;
 
-// What the host adapter gives for one preparation.
-struct CProcessSetup
-{
-    bool resetToDefaultPreset = false;
-    std::int32_t maxBlockSize = 0;
-    std::int32_t variationSlots = 1;
-    std::int32_t ioConfigurationIndex = -1;
-    std::int32_t inputChannels = -1;
-    std::int32_t outputChannels = -1;
-    bool offline = false;
-};
+// What the host adapter gives for one preparation; the filter's own preparation takes the same record.
+using CProcessSetup = DSP::CFilterInitSetup;
 
 class IConnectNotify
 {

@@ -65,8 +65,9 @@ protected:
     void SetUp() override { g_host = &host; }
     void TearDown() override
     {
-        if (plug != nullptr)
-            plug->dispatcher(effClose, 0, 0, nullptr, 0.0f);
+        // Through the record's entry, which deletes the plug-in after effClose.
+        if (effect != nullptr)
+            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
         g_host = nullptr;
     }
 
