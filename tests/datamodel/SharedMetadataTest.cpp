@@ -3,6 +3,7 @@
 #include "core/ValueIteratorStdMux.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/CaptureParam.h"
+#include "datamodel/Listeners.h"
 #include "datamodel/MetadataItems.h"
 #include "datamodel/RuntimeObjectFactory.h"
 #include "datamodel/SharedMetadata.h"
@@ -42,12 +43,6 @@ TItem<I> Item(const Runtime::INamedObjectsFactory& metadata, const char* name)
 {
     return TItem<I>(static_cast<I*>(metadata.CreateObject(name, Runtime::TypeIdOf<I>, 0)), {&metadata});
 }
-
-struct CCounter : Core::INotify
-{
-    int count = 0;
-    void Notify() override { ++count; }
-};
 
 std::vector<std::string> Names(const Runtime::INamedObjectsFactory& metadata)
 {
@@ -170,12 +165,12 @@ TEST(SharedMetadata, ItemsAreHandedOutAsProxiesOfTheItem)
     EXPECT_FALSE(item->IsCaptured());
 
     // A change of the item is seen, and announced, by every proxy.
-    CCounter changes;
-    other->GetValueChangedEvent().AddListener(changes);
-    item->SetValue(3);
-    EXPECT_EQ(other->GetValue(), 3);
-    EXPECT_EQ(changes.count, 1);
-    other->GetValueChangedEvent().RemoveListener(&changes);
+    {
+        const Tests::CScopedListener changes(other->GetValueChangedEvent());
+        item->SetValue(3);
+        EXPECT_EQ(other->GetValue(), 3);
+        EXPECT_EQ(changes.count, 1);
+    }
 
     EXPECT_EQ(Item<TICaptureParam>(metadata, "none").get(), nullptr);
     EXPECT_EQ(metadata.CreateObject("gain", "{no such interface}", 0), nullptr);

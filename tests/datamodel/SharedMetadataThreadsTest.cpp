@@ -1,4 +1,5 @@
 #include "datamodel/CaptureObjectIds.h"
+#include "datamodel/Listeners.h"
 #include "datamodel/SharedMetadata.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
 
@@ -12,27 +13,16 @@ using DataModel::Objects::CMTSharedMetadata;
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::TICaptureParam;
 
-namespace {
-
-// Counts without atomics: every call through the metadata's proxies runs under the metadata's lock.
-struct CPlainCounter : Core::INotify
-{
-    int count = 0;
-    void Notify() override { ++count; }
-};
-
-} // namespace
-
 TEST(SharedMetadataThreads, ProxiesOfOneItemAreSerialisedOnTheMetadataLock)
 {
     constexpr int threads = 4;
     constexpr int rounds = 300;
     CMTSharedMetadata metadata;
     metadata.AddParam("value", CParamInfo(2, 0, threads * rounds + 1, 0));
-    CPlainCounter changes;
     auto* item = static_cast<TICaptureParam*>(
         metadata.GetItems().GetObject("value")->GetInterface(Runtime::TypeIdOf<TICaptureParam>));
-    item->GetValueChangedEvent().AddListener(changes);
+    // Counts without atomics: every call through the metadata's proxies runs under the metadata's lock.
+    const Tests::CScopedListener changes(item->GetValueChangedEvent());
 
     // Every thread writes values no other thread writes, so each write is a change.
     std::vector<std::thread> writers;
@@ -55,5 +45,4 @@ TEST(SharedMetadataThreads, ProxiesOfOneItemAreSerialisedOnTheMetadataLock)
     EXPECT_EQ(changes.count, threads * rounds);
     for (int t = 0; t < threads; ++t)
         EXPECT_TRUE(inRange[t]) << t;
-    item->GetValueChangedEvent().RemoveListener(&changes);
 }
