@@ -3,11 +3,13 @@
 #include "core/ValueIteratorStdMux.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/CaptureParam.h"
+#include "datamodel/FakePropertyValue.h"
 #include "datamodel/Listeners.h"
 #include "datamodel/MetadataItems.h"
 #include "datamodel/RuntimeObjectFactory.h"
 #include "datamodel/SharedMetadata.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
+#include "math/Constants.h"
 #include "serialization/MemDataObject.h"
 #include "datamodel/ModelValueSerializerFactory.h"
 #include "serialization/NamedAttributes.h"
@@ -139,6 +141,51 @@ TEST(SharedMetadata, CloneSharesNothingWithItsSource)
     Item<TICaptureParam>(source, "locked")->SetValue(0);
     std::unique_ptr<Runtime::IClonableNamedObjectsFactory> second(source.Clone());
     EXPECT_EQ(Item<TICaptureParam>(*second, "locked")->GetValue(), 0);
+}
+
+TEST(SharedMetadata, ACloneKeepsEveryKindWithItsWritabilityAndValue)
+{
+    using namespace DataModel::Objects;
+    CMTSharedMetadata source;
+    source.AddString("s", CStringInfo("S", "", "abc"))->SetValue("xyz");
+    source.AddConstString("cs", CStringInfo("CS", "", "fixed"));
+    source.AddCurve("c", CCurveInfo("C"))->SetValue(Math::CConstantFunction(2.0));
+    source.AddConstCurve("cc", CCurveInfo("CC"));
+    source.AddSurface("f", CSurfaceInfo("F"))->SetValue(Math::CConstantBinaryFunction(3.0));
+    source.AddConstSurface("cf", CSurfaceInfo("CF"));
+    source.AddCustomProperty("p", CCustomPropertyInfo("P"))->SetValue(Tests::CFakePropertyValue(7));
+    source.AddConstCustomProperty("cp", CCustomPropertyInfo("CP"));
+    const std::unique_ptr<Runtime::IClonableNamedObjectsFactory> clone(source.Clone());
+    const auto& items = dynamic_cast<const CMTSharedMetadata&>(*clone).GetItems();
+
+    struct Case
+    {
+        const char* name;
+        const char* writableId;
+        const char* readOnlyId;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"s", Runtime::TypeIdOf<TICaptureString>, Runtime::TypeIdOf<TIConstCaptureString>, true},
+        {"cs", Runtime::TypeIdOf<TICaptureString>, Runtime::TypeIdOf<TIConstCaptureString>, false},
+        {"c", Runtime::TypeIdOf<TICaptureCurve>, Runtime::TypeIdOf<TIConstCaptureCurve>, true},
+        {"cc", Runtime::TypeIdOf<TICaptureCurve>, Runtime::TypeIdOf<TIConstCaptureCurve>, false},
+        {"f", Runtime::TypeIdOf<TICaptureSurface>, Runtime::TypeIdOf<TIConstCaptureSurface>, true},
+        {"cf", Runtime::TypeIdOf<TICaptureSurface>, Runtime::TypeIdOf<TIConstCaptureSurface>, false},
+        {"p", Runtime::TypeIdOf<TICaptureCustomProperty>, Runtime::TypeIdOf<TIConstCaptureCustomProperty>, true},
+        {"cp", Runtime::TypeIdOf<TICaptureCustomProperty>, Runtime::TypeIdOf<TIConstCaptureCustomProperty>, false},
+    };
+    for (const Case& c : cases) {
+        const Runtime::IDynamicObject* object = items.GetObject(c.name);
+        ASSERT_NE(object, nullptr) << c.name;
+        EXPECT_EQ(object->GetInterface(c.writableId) != nullptr, c.writable) << c.name;
+        EXPECT_NE(object->GetInterface(c.readOnlyId), nullptr) << c.name;
+    }
+    EXPECT_STREQ(Item<TIConstCaptureString>(*clone, "s")->GetValue(), "xyz");
+    EXPECT_STREQ(Item<TIConstCaptureString>(*clone, "cs")->GetValue(), "fixed");
+    EXPECT_EQ(Item<TIConstCaptureCurve>(*clone, "c")->GetValue()(0.5), 2.0);
+    EXPECT_EQ(Item<TIConstCaptureSurface>(*clone, "f")->GetValue()(0.5, 0.5), 3.0);
+    EXPECT_TRUE(Item<TIConstCaptureCustomProperty>(*clone, "p")->GetValue().Equals(Tests::CFakePropertyValue(7)));
 }
 
 TEST(SharedMetadata, ItemsAreHandedOutAsProxiesOfTheItem)
