@@ -4,6 +4,7 @@
 #include "core/FilePath.h"
 #include "core/FileSystem.h"
 #include "datamodel/ParamPositionMapper.h"
+#include "plugin/MIDIMapping.h"
 #include "serialization/ContainerSerializers.h"
 #include "serialization/XmlDataObject.h"
 
@@ -128,19 +129,7 @@ void CAudioPluginDefaultSettings::ResetOutputCCSettings(IMIDICCSettings& setting
 
 void CAudioPluginDefaultSettings::Copy(const IConstMIDICCSettings& from, IMIDICCSettings& to)
 {
-    const int n = std::min(from.GetCount(), to.GetCount());
-    for (int i = 0; i < n; ++i) {
-        const IMIDICCSetting& s = from.Get(i);
-        IMIDICCSetting& t = to.Get(i);
-        t.SetType(s.GetType());
-        t.SetChannel(s.GetChannel());
-        t.SetMIDIEnabled(s.IsMIDIEnabled());
-        t.SetAutomationEnabled(s.IsAutomationEnabled());
-        t.SetNumber(s.GetNumber());
-        t.SetCurve(s.GetCurve());
-        t.SetMax(s.GetMax());
-        t.SetMin(s.GetMin());
-    }
+    CMIDIMapping::CopyMIDICCSettings(from, to, from.GetCount());
 }
 
 void CAudioPluginDefaultSettings::SetSkinFile(const char* path)

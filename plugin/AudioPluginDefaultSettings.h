@@ -10,6 +10,8 @@
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/MIDICCSetting.h"
 
+#include <utility>
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -140,7 +142,12 @@ template <class Paths>
 class TAudioPluginConfig : public virtual IStaticSettings
 {
 public:
-    TAudioPluginConfig() : m_settings(&m_paths) {}
+    // The arguments build the data paths.
+    template <class... A>
+    explicit TAudioPluginConfig(A&&... pathArguments)
+        : m_paths(std::forward<A>(pathArguments)...), m_settings(&m_paths)
+    {
+    }
 
     void InitializeOnce(const IConstParamsInfoVector& inputs, const IConstParamsInfoVector& outputs) override
     {

@@ -240,6 +240,8 @@ public:
             m_holderChanged.Notify();
         this->m_changed = true;
     }
+    // Raised by the publisher once the output lock is released.
+    void NotifyValueChanged() { this->m_valueChanged.Notify(); }
     // The holder's own change event (fires under the output lock).
     Core::IEventProvider& GetHolderChangedEvent() { return m_holderChanged; }
     Pointer GetCurrentValue() const { return m_value; }

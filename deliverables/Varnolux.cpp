@@ -1,0 +1,111 @@
+// One analyser deliverable: its filter, descriptions, options and VST identifier, and the library's entry
+// points. Built twice: VARNOLUX_STEREO selects the stereo build (mid/side wrapper over the stereo
+// analyser), otherwise the mono build (the analyser itself).
+#include "dsp/FilterProductInfo.h"
+#include "dsp/MSLRVarnoluxPro.h"
+#include "dsp/PackageInfo.h"
+#include "dsp/VarnoluxPro.h"
+#include "plugin/AudioPluginFactoryInfo.h"
+#include "plugin/vst2/VSTPlug.h"
+
+namespace {
+
+namespace Plugin = Tessik::Audio::Plugin;
+namespace DSP = Tessik::Audio::DSP;
+namespace VST2 = Tessik::VST2;
+
+#if VARNOLUX_STEREO
+constexpr VST2::VstInt32 kUniqueId = 0x3972717A;
+constexpr const char* kName = "Ostrel's Varnolux Pro 2 (Stereo)";
+constexpr const char* kShortName = "OL Varnolux Pro 2 (Stereo)";
+constexpr const char* kVariant = "Stereo";
+#else
+constexpr VST2::VstInt32 kUniqueId = 0x71616D75;
+constexpr const char* kName = "Ostrel's Varnolux Pro 2 (Mono)";
+constexpr const char* kShortName = "OL Varnolux Pro 2 (Mono)";
+constexpr const char* kVariant = "Mono";
+#endif
+constexpr const char* kMaker = "Ostrel Audio";
+constexpr const char* kFamily = "Ostrel's Varnolux Pro 2";
+constexpr const char* kLegalNotice = "Copyright Ostrel Audio";
+constexpr int kAnalysisCategory = 3;
+
+DSP::IFilter* CreateFilter()
+{
+#if VARNOLUX_STEREO
+    return new PluginsFilters::CMSLRVarnoluxPro(true);
+#else
+    return new PluginsFilters::CVarnoluxPro();
+#endif
+}
+
+// Shared by every instance of the library, built on first use.
+const DSP::IConstFilterProductInfo& ProductInfo()
+{
+    static const DSP::CFilterProductInfo info(kMaker, kName, "2.12", kLegalNotice, "", kAnalysisCategory, kShortName);
+    return info;
+}
+
+const Plugin::IPackageInfo& PackageInfo()
+{
+    static const Plugin::CPackageInfo info(kMaker, kFamily, kVariant);
+    return info;
+}
+
+Plugin::CAudioPluginOptions& FillOptions(Plugin::CAudioPluginOptions& options)
+{
+    options = Plugin::CAudioPluginOptions();
+    options.stateSerialization = true;
+    options.undoDepth = 128;
+    options.defaultPresetRule = 2;
+    options.hasCpuMeter = false;
+    options.switch2 = options.switch3 = options.switch4 = true;
+    return options;
+}
+
+TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback audioMaster)
+{
+    Plugin::CAudioPluginFactoryInfo record;
+    record.filter = CreateFilter();
+    record.gui = nullptr;
+    record.productInfo = &ProductInfo();
+    record.packageInfo = &PackageInfo();
+    record.outputRefreshRate = 50.0;
+    FillOptions(record.options);
+    record.modelHook = &Plugin::NoModelHook;
+    TessikExt::VSTPlugin::CVSTPlug* plug = TessikExt::VSTPlugin::CreateVSTPlugin(audioMaster, kUniqueId, record);
+    if (plug == nullptr)
+        delete record.filter;
+    return plug;
+}
+
+VST2::AEffect* PluginMain(VST2::audioMasterCallback audioMaster)
+{
+    if (audioMaster == nullptr || audioMaster(nullptr, VST2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    TessikExt::VSTPlugin::CVSTPlug* plug = CreatePluginInstance(audioMaster);
+    return plug != nullptr ? plug->getAeffect() : nullptr;
+}
+
+} // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) VST2::AEffect* VSTPluginMain(VST2::audioMasterCallback audioMaster)
+{
+    return PluginMain(audioMaster);
+}
+// Older hosts look for "main", which C++ reserves for programs.
+__attribute__((visibility("default"))) VST2::AEffect* LegacyMain(VST2::audioMasterCallback audioMaster) __asm__("main");
+VST2::AEffect* LegacyMain(VST2::audioMasterCallback audioMaster)
+{
+    return PluginMain(audioMaster);
+}
+__attribute__((visibility("default"))) int DllRegisterServer()
+{
+    return 0;
+}
+__attribute__((visibility("default"))) int DllUnregisterServer()
+{
+    return 0;
+}
+}

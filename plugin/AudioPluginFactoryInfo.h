@@ -1,0 +1,56 @@
+// What a deliverable hands its entry point: the DSP filter, the editor, the product and package
+// descriptions, the output refresh rate and the options block. Read, not kept, by the plug-in object and
+// its internals.
+#pragma once
+
+#include <cstdint>
+
+namespace Tessik::Audio::DSP {
+class IFilter;
+class IConstFilterProductInfo;
+} // namespace Tessik::Audio::DSP
+
+namespace Tessik::Audio::Plugin {
+
+class IPluginGUI;
+class IPackageInfo;
+
+struct CAudioPluginOptions
+{
+    bool stateSerialization = true;
+    std::int32_t undoDepth = 128;
+    bool secondSwitch = true;
+    // 2: decided once by a factory preset named "Default", which leaves 1 or 0 here.
+    std::int32_t defaultPresetRule = 2;
+    bool hasCpuMeter = false;
+    bool switch2 = true;
+    bool switch3 = false;
+    bool switch4 = true;
+    bool switch5 = false;
+    bool switch6 = false;
+    bool collectCustomPropertiesOnUIThread = false;
+    bool applyPresetRequestsThroughMainThread = false;
+    bool selectableIOConfiguration = false;
+    std::int64_t selfHostingValue = 0;
+};
+
+using ModelHook = void (*)();
+
+// The framework's model hook that does nothing.
+inline void NoModelHook() {}
+
+struct CAudioPluginFactoryInfo
+{
+    // Ownership passes to the plug-in internals.
+    DSP::IFilter* filter = nullptr;
+    // Null: no editor.
+    IPluginGUI* gui = nullptr;
+    void* extra = nullptr;
+    double outputRefreshRate = 50.0;
+    const DSP::IConstFilterProductInfo* productInfo = nullptr;
+    const IPackageInfo* packageInfo = nullptr;
+    CAudioPluginOptions options;
+    ModelHook modelHook = nullptr;
+};
+
+} // namespace Tessik::Audio::Plugin

@@ -1,0 +1,801 @@
+#include "plugin/AudioPluginInternals.h"
+
+#include "datamodel/EnumToText.h"
+#include "datamodel/MetadataItems.h"
+#include "datamodel/SharedMetadata.h"
+#include "dsp/IOConfiguration.h"
+#include "dsp/IOConfigurationQueries.h"
+#include "gui/ThreadInvokerWindows.h"
+#include "plugin-ui/PluginGUI.h"
+#include "plugin/AudioPluginDllFilePaths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <type_traits>
+
+namespace Tessik::Audio::Plugin {
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::IConstParamInfo;
+
+namespace {
+
+constexpr std::size_t kMaxFormatNameLength = 256;
+
+// The process-wide empty description, for a plug-in whose record and filter have none.
+const DSP::IConstFilterProductInfo& EmptyProductInfo()
+{
+    static const DSP::CFilterProductInfo info(nullptr, nullptr, nullptr, nullptr, nullptr, 13, nullptr);
+    return info;
+}
+
+using CStaticSettings = TAudioPluginConfig<CAudioPluginDllFilePaths>;
+
+// Item hand-over of one kind, with the hand-over lock held: each changed factory's current item goes into
+// the pending set.
+template <class T, class IInfo, class CInfo>
+bool HandOverItems(TMTRefCountCaptureObjectFactories<T, IInfo, CInfo>& factories,
+                   Containers::IValueVector<Core::IRefCountItem<T>*>& values, Containers::IVector<Core::IDirty>& flags)
+{
+    bool changed = false;
+    const int n = std::min(factories.GetCount(), values.GetCount());
+    for (int i = 0; i < n; ++i) {
+        auto& factory = factories.GetFactory(i);
+        Core::RefCountItemPtr<T> slot;
+        if (!factory.HandOver(slot))
+            continue;
+        values.SetValue(i, factory.GetCurrentItem());
+        if (i < flags.GetCount())
+            flags.Get(i).SetDirty();
+        changed = true;
+    }
+    return changed;
+}
+
+template <class Factories>
+void CollectRetired(Factories& factories)
+{
+    for (int i = 0; i < factories.GetCount(); ++i) {
+        auto& factory = factories.GetFactory(i);
+        Core::CLockGuard guard(factory.GetRetireLock());
+        factory.CollectRetiredValues();
+    }
+}
+
+void FlagAll(Containers::IVector<Core::IDirty>& flags)
+{
+    for (int i = 0; i < flags.GetCount(); ++i)
+        flags.Get(i).SetDirty();
+}
+
+} // namespace
+
+CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryInfo& factoryInfo,
+                                                     IStaticSettings* staticSettings, const char* formatName)
+    : m_filter(factoryInfo.filter),
+      m_gui(factoryInfo.gui),
+      m_internalInputParams(1),
+      m_inputParamsInfo(&m_internalInputParams, &factoryInfo.filter->GetInputParamsInfo()),
+      m_midiMapping(m_inputParamsInfo, factoryInfo.filter->GetOutputParamsInfo()),
+      m_staticSettings(staticSettings),
+      m_factoryExtra(factoryInfo.extra),
+      m_currentPresetName("Default Settings"),
+      m_inputStrings(factoryInfo.filter->GetInputStringsInfo(), &m_handOverLock),
+      m_inputCurves(factoryInfo.filter->GetInputCurvesInfo(), &m_handOverLock),
+      m_inputSurfaces(factoryInfo.filter->GetInputSurfacesInfo(), &m_handOverLock),
+      m_inputCustomProperties(factoryInfo.filter->GetInputCustomPropertiesInfo(), &m_handOverLock),
+      m_secondaryParams(factoryInfo.filter->GetSecondaryParamsInfo().GetCount()),
+      m_outputStrings(factoryInfo.filter->GetOutputStringsInfo(),
+                      [f = factoryInfo.filter](int i) { return f->GetOutputStringsValues().GetValue(i); }, &m_outputLock),
+      m_outputCurves(factoryInfo.filter->GetOutputCurvesInfo(),
+                     [f = factoryInfo.filter](int i) { return &f->GetOutputCurvesValues().GetValue(i); }, &m_outputLock),
+      m_outputSurfaces(factoryInfo.filter->GetOutputSurfacesInfo(),
+                       [f = factoryInfo.filter](int i) { return &f->GetOutputSurfacesValues().GetValue(i); },
+                       &m_outputLock),
+      m_outputCustomProperties(
+          factoryInfo.filter->GetOutputCustomPropertiesInfo(),
+          [f = factoryInfo.filter](int i) { return &f->GetOutputCustomPropertiesValues().GetValue(i); }, &m_outputLock),
+      m_options(factoryInfo.options)
+{
+    const DSP::IFilter& filter = *m_filter;
+
+    {
+        CParamInfo& bypass = m_internalInputParams.GetElement(0);
+        const CParamInfo description(0, 0.0, 1.0, 0.0, "Bypass", "", "",
+                                     new DataModel::Objects::CEnumToText("Off;On", 0));
+        bypass.AssignParam(description);
+        // Preset loading leaves "Bypass" alone: its "locked" item defaults to 1.
+        DataModel::Objects::CMTSharedMetadata metadata;
+        const CParamInfo locked(0, 0.0, 1.0, 1.0, "locked");
+        metadata.AddParam("locked", locked);
+        bypass.SetMetadata(&metadata);
+    }
+    if (formatName != nullptr)
+        m_formatName.Append(formatName, static_cast<int>(std::min(std::strlen(formatName), kMaxFormatNameLength)));
+
+    m_midiInputDefault.SetValue(true);
+    m_midiOutputDefault.SetValue(true);
+    m_midiProgramChangeChannel.SetValue(-1);
+    m_connectedInputs.SetValue(0);
+    m_connectedOutputs.SetValue(0);
+    m_inputBusses.SetValue(0);
+    m_outputBusses.SetValue(0);
+    m_selectedIOConfig.SetValue(-1);
+    m_sampleRate.SetValue(0.0);
+    m_maxBlockSize.SetValue(0.0);
+
+    m_mainThreadInvoker = std::make_unique<GUI::CMainThreadInvoker>();
+    m_mainThreadInvoker->BindToCurrentThread();
+
+    const int filterInputs = filter.GetInputParamsInfo().GetCount();
+    m_maxSlopes.Resize(filterInputs);
+    m_minSlopes.Resize(filterInputs);
+
+    m_changedOutputs.reserve(static_cast<std::size_t>(m_outputStrings.GetCount() + m_outputCurves.GetCount() +
+                                                      m_outputSurfaces.GetCount() +
+                                                      m_outputCustomProperties.GetCount()));
+
+    if (factoryInfo.packageInfo != nullptr)
+        m_packageInfo.CopyFrom(*factoryInfo.packageInfo);
+
+    const DSP::IConstParamsInfo& secondary = filter.GetSecondaryParamsInfo();
+    for (int i = 0; i < secondary.GetCount() && i < m_secondaryParams.GetCount(); ++i) {
+        m_secondaryParams.GetElement(i).GetWritableInfo().CopyFrom(secondary.Get(i));
+        m_secondaryParams.GetElement(i).SetValue(secondary.Get(i).GetDefault());
+    }
+
+    if (m_staticSettings != nullptr) {
+        IAudioPluginDefaultSettings& defaults = m_staticSettings->GetDefaultSettings();
+        defaults.GetInputCCSettingsChangedEvent().AddListener(&m_inputCCListener);
+        defaults.GetOutputCCSettingsChangedEvent().AddListener(&m_outputCCListener);
+        defaults.GetOutputRefreshRateChangedEvent().AddListener(&m_refreshRateListener);
+        defaults.GetMidiOutForInputParamsChangedEvent().AddListener(&m_midiOutListener);
+    }
+    m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_selectedIOConfigListener);
+
+    if (factoryInfo.productInfo != nullptr)
+        m_productInfo = std::make_unique<DSP::CFilterProductInfo>(*factoryInfo.productInfo);
+
+    m_variations.Prepare(filter, 2);
+
+    m_outputDataSync.SetRefreshRate(factoryInfo.outputRefreshRate);
+    if (m_staticSettings != nullptr) {
+        auto* defaults = dynamic_cast<CAudioPluginDefaultSettings*>(&m_staticSettings->GetDefaultSettings());
+        if (defaults != nullptr)
+            defaults->SetDefaultOutputRefreshRate(factoryInfo.outputRefreshRate);
+        m_staticSettings->InitializeOnce(m_inputParamsInfo, filter.GetOutputParamsInfo());
+        m_staticSettings->GetDefaultSettings().GetInputCCSettings(GetMIDIController().GetInputCCSettings());
+        m_staticSettings->GetDefaultSettings().GetOutputCCSettings(GetMIDIController().GetOutputCCSettings());
+        OnOutputRefreshRateChanged();
+    }
+
+    // The presets manager decides the default-preset rule; without factory presets no "Default" is found.
+    if (m_options.defaultPresetRule == 2)
+        m_options.defaultPresetRule = 0;
+
+    m_hasDSPState = filter.ProcessesOutputsInAudioThread() != 0;
+
+    if (HasInputItems())
+        StartTimer(m_gcTimer, &CAudioPluginInternalsBase::OnGCTimer, 100);
+
+    int inputs = 0;
+    int outputs = 0;
+    GetIOChannelCounts(inputs, outputs);
+    m_connectedInputs.SetValue(inputs);
+    m_connectedOutputs.SetValue(outputs);
+
+    m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
+
+    StartTimer(m_idleTimer, &CAudioPluginInternalsBase::OnIdleTimer, 50);
+    StartTimer(m_requestsTimer, &CAudioPluginInternalsBase::OnRequestsTimer, 50);
+
+    if (m_staticSettings != nullptr && std::strcmp(m_formatName.GetCString(), "SelfBuiltin") != 0)
+        m_midiProgramChangeChannel.SetValue(m_staticSettings->GetDefaultSettings().GetProgramChangeChannel());
+    m_midiMapping.SetProgramChangeChannel(m_midiProgramChangeChannel.GetValue());
+}
+
+CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
+{
+    Shutdown();
+    if (m_staticSettings != nullptr) {
+        IAudioPluginDefaultSettings& defaults = m_staticSettings->GetDefaultSettings();
+        defaults.GetInputCCSettingsChangedEvent().RemoveListener(&m_inputCCListener);
+        defaults.GetOutputCCSettingsChangedEvent().RemoveListener(&m_outputCCListener);
+        defaults.GetOutputRefreshRateChangedEvent().RemoveListener(&m_refreshRateListener);
+        defaults.GetMidiOutForInputParamsChangedEvent().RemoveListener(&m_midiOutListener);
+    }
+}
+
+void CAudioPluginInternalsBase::StartTimer(std::unique_ptr<Core::ICommand>& slot,
+                                           void (CAudioPluginInternalsBase::*method)(), int periodMs)
+{
+    System::ITimerProvider* timers = GetTimerProvider();
+    if (timers == nullptr)
+        return;
+    slot = std::make_unique<Core::TCommand<CAudioPluginInternalsBase>>(this, method);
+    if (!timers->StartTimer(periodMs, slot.get()))
+        slot.reset();
+}
+
+void CAudioPluginInternalsBase::StopTimers()
+{
+    System::ITimerProvider* timers = m_messageLoop.Get();
+    for (std::unique_ptr<Core::ICommand>* slot : {&m_gcTimer, &m_idleTimer, &m_requestsTimer}) {
+        // StopTimer waits for a run in progress, so the command can go afterwards.
+        if (*slot && timers != nullptr)
+            timers->StopTimer(slot->get(), false);
+        slot->reset();
+    }
+}
+
+void CAudioPluginInternalsBase::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    StopTimers();
+    m_outputsUpdatedCommand = nullptr;
+    if (m_gui != nullptr)
+        m_gui->Connect(nullptr);
+    m_midiMapping.BindHostParams(nullptr);
+    m_hostInputs = nullptr;
+    m_hostOutputs = nullptr;
+    m_selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_selectedIOConfigListener);
+    m_selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_changeRelayCommand);
+    m_variations.ReleaseItems();
+    delete m_filter;
+    m_filter = nullptr;
+    delete m_gui;
+    m_gui = nullptr;
+    OnGCTimer();
+    m_mainThreadInvoker.reset();
+    m_messageLoop.Release();
+    m_shutDown = true;
+}
+
+const DSP::IConstFilterProductInfo& CAudioPluginInternalsBase::GetProductInfo() const
+{
+    if (m_productInfo)
+        return *m_productInfo;
+    if (m_filter != nullptr)
+        return m_filter->GetProductInfo();
+    return EmptyProductInfo();
+}
+
+void CAudioPluginInternalsBase::GetIOChannelCounts(int& inputs, int& outputs) const
+{
+    inputs = outputs = 0;
+    const DSP::IProcessInfo* info = m_filter != nullptr ? m_filter->GetDefaultIOConfiguration() : nullptr;
+    if (info != nullptr) {
+        inputs = info->GetInputs().GetCount();
+        outputs = info->GetOutputs().GetCount();
+    }
+    if (inputs == 0 && outputs == 0)
+        inputs = outputs = 2;
+    else if (inputs == 0)
+        inputs = outputs;
+    else if (outputs == 0)
+        outputs = inputs;
+}
+
+System::ITimerProvider* CAudioPluginInternalsBase::GetTimerProvider()
+{
+    return m_messageLoop.Acquire();
+}
+
+System::IThreadInvoker* CAudioPluginInternalsBase::GetMainThreadInvoker() const
+{
+    return m_mainThreadInvoker.get();
+}
+
+const char* CAudioPluginInternalsBase::GetCurrentPresetName() const
+{
+    return m_currentPresetName.GetCString();
+}
+
+const Containers::IConstValueVector<double>& CAudioPluginInternalsBase::GetSecondaryParamsValues() const
+{
+    return m_filter->GetSecondaryParamsValues();
+}
+
+bool CAudioPluginInternalsBase::HasInputItems() const
+{
+    return m_inputStrings.GetCount() + m_inputCurves.GetCount() + m_inputSurfaces.GetCount() +
+               m_inputCustomProperties.GetCount() >
+           0;
+}
+
+bool CAudioPluginInternalsBase::HasOutputItems() const
+{
+    return m_outputStrings.GetCount() + m_outputCurves.GetCount() + m_outputSurfaces.GetCount() +
+               m_outputCustomProperties.GetCount() >
+           0;
+}
+
+void CAudioPluginInternalsBase::ConnectHostAdapter(IHostParams* inputParams, IConstHostParams* outputParams,
+                                                   Core::ICommand* dirtyTarget, Core::ICommand* outputsUpdatedCommand)
+{
+    m_hostInputs = inputParams;
+    m_hostOutputs = outputParams;
+    m_dirtyTarget = dirtyTarget;
+    m_midiMapping.BindHostParams(inputParams);
+    m_midiMapping.BindOutputValues(&m_filter->GetOutputParamsValues());
+    m_outputsUpdatedCommand = outputsUpdatedCommand;
+}
+
+// ---- the audio block ----
+
+void CAudioPluginInternalsBase::CountDownMIDIGestures(int blockLength)
+{
+    m_midiMapping.CountDownMIDIGestures(blockLength);
+}
+
+void CAudioPluginInternalsBase::BeginBlock()
+{
+    m_blockProcessed.store(true, std::memory_order_relaxed);
+    m_processing.Lock();
+    m_processing.Set(true);
+}
+
+bool CAudioPluginInternalsBase::CollectPendingValues()
+{
+    Core::CLockGuard guard(m_handOverLock);
+    DSP::CFilterProperties& pending = m_variations.GetEndSet();
+    bool changed = false;
+    if (m_hostInputs != nullptr) {
+        Containers::IValueVector<double>& values = pending.GetParamsValues();
+        Containers::IVector<Core::IDirty>& flags = pending.GetDirty(DSP::kParamsKind);
+        const int n = std::min(values.GetCount(), m_hostInputs->GetCount() - 1);
+        for (int i = 0; i < n; ++i) {
+            const double v = m_hostInputs->Get(i + 1).GetValue();
+            if (v != values.GetValue(i)) {
+                values.SetValue(i, v);
+                flags.Get(i).SetDirty();
+                changed = true;
+            }
+        }
+    }
+    changed |= HandOverItems(m_inputStrings, pending.GetStringsValues(), pending.GetDirty(DSP::kStringsKind));
+    changed |= HandOverItems(m_inputCurves, pending.GetCurvesValues(), pending.GetDirty(DSP::kCurvesKind));
+    changed |= HandOverItems(m_inputSurfaces, pending.GetSurfacesValues(), pending.GetDirty(DSP::kSurfacesKind));
+    changed |= HandOverItems(m_inputCustomProperties, pending.GetCustomPropertiesValues(),
+                             pending.GetDirty(DSP::kCustomPropertiesKind));
+    if (!m_fullHandOver) {
+        for (int kind = 0; kind < DSP::kValueKindsCount; ++kind)
+            FlagAll(pending.GetDirty(kind));
+        return true;
+    }
+    return changed;
+}
+
+DSP::CFilterPropertiesVariations* CAudioPluginInternalsBase::HandOverInputValues(int blockLength)
+{
+    DSP::CFilterPropertiesVariations* result = nullptr;
+    if (m_handOverLock.TryLock()) {
+        if (CollectPendingValues()) {
+            if (m_previousBlockSeen) {
+                m_variations.GetStartSet().ClearDirty();
+                m_variations.ComputeVariations(blockLength, &m_maxSlopes, &m_minSlopes);
+            } else {
+                m_variations.Commit(false);
+            }
+            result = &m_variations;
+        }
+        if (m_dspStateReadPending) {
+            m_filter->Reset();
+            m_dspStateReadPending = false;
+        }
+        m_handOverLock.Unlock();
+    }
+    m_previousBlockSeen = m_previousBlockSeen || blockLength > 0;
+    return result;
+}
+
+DSP::IOutputDataSync& CAudioPluginInternalsBase::GetActiveOutputDataSync()
+{
+    DSP::IOutputDataSync* own = m_filter->GetOutputDataSync();
+    return own != nullptr ? *own : m_outputDataSync;
+}
+
+void CAudioPluginInternalsBase::AfterProcess(int blockLength)
+{
+    if (m_filter->GetOutputDataSync() == nullptr)
+        m_outputDataSync.Advance(blockLength);
+    CountDownMIDIGestures(blockLength);
+}
+
+void CAudioPluginInternalsBase::UpdateDSPStateInAudioThread()
+{
+    if (!m_hasDSPState || !m_dspStateLock.TryLock())
+        return;
+    if (!m_dspStateReadPending)
+        m_filter->UpdateOutputsInAudioThread();
+    m_dspStateLock.Unlock();
+}
+
+namespace {
+
+// Gives each output factory whose filter value is flagged its new value; returns the factories to notify.
+template <class Factories, class Values>
+void AdoptChanged(int kind, Factories& factories, const Values& values, Containers::IVector<Core::IDirty>& flags,
+                  std::vector<std::pair<int, int>>& changed)
+{
+    const int n = std::min(factories.GetCount(), flags.GetCount());
+    for (int i = 0; i < n; ++i) {
+        if (!flags.Get(i).IsDirty())
+            continue;
+        flags.Get(i).ClearDirty();
+        auto& factory = factories.GetFactory(i);
+        if constexpr (std::is_pointer_v<std::remove_cvref_t<decltype(values.GetValue(0))>>)
+            factory.AdoptOutputValue(values.GetValue(i));
+        else
+            factory.AdoptOutputValue(&values.GetValue(i));
+        changed.emplace_back(kind, i);
+    }
+}
+
+} // namespace
+
+bool CAudioPluginInternalsBase::PublishOutputs(bool force)
+{
+    const Containers::IConstValueVector<double>& secondary = m_filter->GetSecondaryParamsValues();
+    const int n = std::min(secondary.GetCount(), m_secondaryParams.GetCount());
+    for (int i = 0; i < n; ++i)
+        m_secondaryParams.GetElement(i).SetValue(secondary.GetValue(i));
+    if (!HasOutputItems())
+        return true;
+    if (force)
+        m_outputLock.Lock();
+    else if (!m_outputLock.TryLock())
+        return false;
+    m_filter->UpdateOutputCurves();
+    // Room for every output was reserved at construction, so this never allocates.
+    std::vector<std::pair<int, int>>& changed = m_changedOutputs;
+    changed.clear();
+    AdoptChanged(DSP::kStringsKind, m_outputStrings, m_filter->GetOutputStringsValues(), m_filter->GetOutputStringsDirty(), changed);
+    AdoptChanged(DSP::kCurvesKind, m_outputCurves, m_filter->GetOutputCurvesValues(), m_filter->GetOutputCurvesDirty(), changed);
+    AdoptChanged(DSP::kSurfacesKind, m_outputSurfaces, m_filter->GetOutputSurfacesValues(), m_filter->GetOutputSurfacesDirty(), changed);
+    AdoptChanged(DSP::kCustomPropertiesKind, m_outputCustomProperties, m_filter->GetOutputCustomPropertiesValues(),
+                 m_filter->GetOutputCustomPropertiesDirty(), changed);
+    m_outputLock.Unlock();
+    for (const auto& [kind, index] : changed) {
+        if (kind == DSP::kStringsKind)
+            m_outputStrings.GetFactory(index).NotifyValueChanged();
+        else if (kind == DSP::kCurvesKind)
+            m_outputCurves.GetFactory(index).NotifyValueChanged();
+        else if (kind == DSP::kSurfacesKind)
+            m_outputSurfaces.GetFactory(index).NotifyValueChanged();
+        else
+            m_outputCustomProperties.GetFactory(index).NotifyValueChanged();
+    }
+    return true;
+}
+
+void CAudioPluginInternalsBase::RetryPendingPublication()
+{
+    if (m_outputsPublishPending)
+        m_outputsPublishPending = !PublishOutputs(false);
+}
+
+void CAudioPluginInternalsBase::EndBlock(int /*blockLength*/)
+{
+    m_processing.Unlock();
+    m_blockProcessed.store(true, std::memory_order_relaxed);
+}
+
+void CAudioPluginInternalsBase::SuspendFilter()
+{
+    m_blockProcessed.store(true, std::memory_order_relaxed);
+    Core::CLockGuard processing(m_processing);
+    m_processing.Set(true);
+    Core::CLockGuard output(m_outputLock);
+    if (m_hasDSPState)
+        m_dspStateLock.Lock();
+    m_filter->Suspend();
+    if (m_hasDSPState)
+        m_dspStateLock.Unlock();
+    m_blockProcessed.store(true, std::memory_order_relaxed);
+}
+
+// ---- preparation ----
+
+void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& setup)
+{
+    m_blockProcessed.store(true, std::memory_order_relaxed);
+    Core::CLockGuard processing(m_processing);
+    m_processing.Set(true);
+
+    m_sampleRate.SetValue(sampleRate);
+    m_maxBlockSize.SetValue(setup.maxBlockSize < 0 ? 0.0 : static_cast<double>(setup.maxBlockSize));
+    m_midiMapping.SetGestureLength(m_maxBlockSize.GetValue(), sampleRate);
+    m_variations.Prepare(*m_filter, std::max(1, setup.variationSlots));
+    m_outputDataSync.SetSampleRate(sampleRate);
+    if (setup.resetToDefaultPreset)
+        LoadDefaultPreset();
+
+    m_savedProcessSetup = setup;
+    m_savedProcessSetup.resetToDefaultPreset = false;
+    DSP::CFilterInitSetup filterSetup;
+    filterSetup.maxBlockSize = static_cast<std::int32_t>(m_maxBlockSize.GetValue());
+    filterSetup.valueChangeSlots = setup.variationSlots;
+    filterSetup.ioConfigurationIndex = setup.ioConfigurationIndex;
+    filterSetup.inputChannels = setup.inputChannels;
+    filterSetup.outputChannels = setup.outputChannels;
+    filterSetup.offline = setup.offline;
+
+    const DSP::IProcessInfo* processInfo = m_filter->GetDefaultIOConfiguration();
+    const int selected = m_selectedIOConfig.GetValue();
+    if (m_options.selectableIOConfiguration && processInfo != nullptr && selected >= 0 &&
+        selected < processInfo->GetIOConfigurations().GetCount()) {
+        const DSP::IIOConfiguration& chosen = processInfo->GetIOConfigurations().Get(selected);
+        filterSetup.ioConfigurationIndex = selected;
+        filterSetup.inputChannels = chosen.GetInputs().GetCount();
+        filterSetup.outputChannels = chosen.GetOutputs().GetCount();
+    }
+    if (processInfo != nullptr) {
+        const DSP::IIOConfiguration& configuration =
+            DSP::GetIOConfiguration(*processInfo, filterSetup.ioConfigurationIndex);
+        const int inputs = filterSetup.inputChannels < 0 ? configuration.GetInputs().GetCount() : filterSetup.inputChannels;
+        const int outputs =
+            filterSetup.outputChannels < 0 ? configuration.GetOutputs().GetCount() : filterSetup.outputChannels;
+        m_connectedInputs.SetValue(inputs);
+        m_connectedOutputs.SetValue(outputs);
+        m_inputBusses.SetValue(DSP::GetInputBusCountForChannels(configuration, inputs));
+        m_outputBusses.SetValue(DSP::GetOutputBusCountForChannels(configuration, outputs));
+    }
+
+    {
+        Core::CLockGuard output(m_outputLock);
+        if (m_hasDSPState)
+            m_dspStateLock.Lock();
+        m_filter->Init(sampleRate, filterSetup);
+        if (m_hasDSPState)
+            m_dspStateLock.Unlock();
+    }
+
+    if (sampleRate > 0.0) {
+        const DSP::IConstParamsInfo& inputs = m_filter->GetInputParamsInfo();
+        for (int i = 0; i < inputs.GetCount() && i < m_maxSlopes.GetCount(); ++i) {
+            double maxSlope = 0.0;
+            double minSlope = 0.0;
+            const Runtime::IClonableNamedObjectsFactory* metadata = inputs.Get(i).GetMetadata();
+            if (metadata != nullptr && DataModel::ReadMetadataNumber(metadata, "max_slope", maxSlope)) {
+                maxSlope /= sampleRate;
+                minSlope = maxSlope;
+            } else {
+                maxSlope = 0.0;
+            }
+            double lowest = 0.0;
+            if (metadata != nullptr && DataModel::ReadMetadataNumber(metadata, "min_slope", lowest))
+                minSlope = -lowest / sampleRate;
+            m_maxSlopes.SetValue(i, maxSlope);
+            m_minSlopes.SetValue(i, minSlope);
+        }
+    }
+
+    m_bypassManager.Init(m_filter, sampleRate, static_cast<int>(m_maxBlockSize.GetValue()));
+    m_bypassManager.SetCrossfadeTime(10.0);
+
+    m_fullHandOver = false;
+    m_previousBlockSeen = false;
+    HandOverIdleValues();
+
+    m_filter->UpdateOutputValues();
+    PublishOutputs(true);
+    m_midiMapping.ResetLastValues();
+    m_initialised = true;
+    m_blockProcessed.store(true, std::memory_order_relaxed);
+}
+
+void CAudioPluginInternalsBase::ReInit()
+{
+    if (!m_initialised)
+        return;
+    BeginBlock();
+    Init(m_sampleRate.GetValue(), m_savedProcessSetup);
+    m_reinitialisedEvent.Notify();
+    m_processing.Unlock();
+    m_blockProcessed.store(true, std::memory_order_relaxed);
+}
+
+void CAudioPluginInternalsBase::OnSelectedIOConfigChanged()
+{
+    ReInit();
+}
+
+bool CAudioPluginInternalsBase::LoadDefaultPreset()
+{
+    ResetInputsToDefaults();
+    return true;
+}
+
+void CAudioPluginInternalsBase::ResetInputsToDefaults()
+{
+    if (m_hostInputs != nullptr) {
+        for (int k = 0; k < m_hostInputs->GetCount() && k < m_inputParamsInfo.GetCount(); ++k) {
+            // "Bypass" is locked against presets.
+            if (k == 0)
+                continue;
+            m_hostInputs->Get(k).SetValue(m_inputParamsInfo.Get(k).GetDefault());
+        }
+    }
+    auto reset = [](auto& factories) {
+        for (int i = 0; i < factories.GetCount(); ++i) {
+            auto& factory = factories.GetFactory(i);
+            const auto* value = TInfoValue<std::remove_cvref_t<decltype(factory.GetInfo())>>::Default(factory.GetInfo());
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, const char*>)
+                factory.SetValue(value);
+            else if (value != nullptr)
+                factory.SetValue(*value);
+        }
+    };
+    reset(m_inputStrings);
+    reset(m_inputCurves);
+    reset(m_inputSurfaces);
+    reset(m_inputCustomProperties);
+}
+
+// ---- timers ----
+
+void CAudioPluginInternalsBase::HandOverIdleValues()
+{
+    {
+        Core::CLockGuard guard(m_handOverLock);
+        const bool collected = CollectPendingValues();
+        if (m_dspStateReadPending) {
+            m_filter->Reset();
+            m_dspStateReadPending = false;
+        }
+        if (collected) {
+            m_fullHandOver = true;
+            m_filter->ApplyInputValues(m_variations.GetEndSet());
+        }
+    }
+    m_variations.Commit(true);
+}
+
+void CAudioPluginInternalsBase::RunIdleOutputPath()
+{
+    HandOverIdleValues();
+    if (m_hasDSPState) {
+        Core::CLockGuard guard(m_dspStateLock);
+        m_filter->UpdateOutputsInAudioThread();
+    }
+    DSP::IOutputDataSync& sync = GetActiveOutputDataSync();
+    if (sync.IsDue()) {
+        sync.ResetCounter();
+        m_filter->UpdateOutputValues();
+        if (m_outputsUpdatedCommand != nullptr)
+            m_outputsUpdatedCommand->Execute();
+        m_outputsPublishPending = !PublishOutputs(false);
+    }
+    RetryPendingPublication();
+}
+
+void CAudioPluginInternalsBase::OnIdleTimer()
+{
+    // One tick at a time, whoever calls it.
+    std::unique_lock<std::mutex> tick(m_idleTickLock, std::try_to_lock);
+    if (!tick.owns_lock())
+        return;
+    // The filter's latency grew past what the bypass path was prepared for: prepare again, here, where
+    // allocating is allowed (the audio thread waits for the processing lock meanwhile).
+    if (m_initialised && m_bypassManager.TakePreparationRequest())
+        ReInit();
+    if (m_outputsUpdatedCommand == nullptr || !m_initialised || m_stateLoading)
+        return;
+    if (m_blockProcessed.exchange(false, std::memory_order_relaxed)) {
+        m_idleTicks = 0;
+    } else if (m_processing.Get()) {
+        ++m_idleTicks;
+        if (m_idleTicks >= kIdleTicksBeforeTakeOver && m_processing.TryLock()) {
+            m_idleTicks = 0;
+            m_processing.Set(false);
+            m_processing.Unlock();
+        }
+    } else {
+        m_idleTicks = 0;
+    }
+    if (m_processing.Get() || !m_processing.TryLock())
+        return;
+    if (m_processing.Get()) {
+        m_processing.Unlock();
+        return;
+    }
+    AfterProcess(static_cast<int>(m_sampleRate.GetValue() * 0.05));
+    RunIdleOutputPath();
+    m_processing.Unlock();
+}
+
+void CAudioPluginInternalsBase::OnRequestsTimer()
+{
+    ApplyPendingPresetRequests();
+}
+
+void CAudioPluginInternalsBase::ApplyPendingPresetRequests()
+{
+    // Presets are selected by the presets manager; without one a request is consumed and does nothing.
+    m_midiMapping.TakeProgramChangeRequest();
+    m_midiMapping.TakeRelativeStep();
+}
+
+void CAudioPluginInternalsBase::OnGCTimer()
+{
+    CollectRetired(m_inputStrings);
+    CollectRetired(m_inputCurves);
+    CollectRetired(m_inputSurfaces);
+    CollectRetired(m_inputCustomProperties);
+}
+
+bool CAudioPluginInternalsBase::ConsumeDisplayNameChanged()
+{
+    std::int32_t expected = 1;
+    return m_displayNameChanged.compare_exchange_strong(expected, 0);
+}
+
+void CAudioPluginInternalsBase::OnChangeRelay()
+{
+    m_changedEvent.Notify();
+}
+
+void CAudioPluginInternalsBase::OnDisplayNameChanged()
+{
+    m_displayNameChanged.exchange(1);
+}
+
+void CAudioPluginInternalsBase::OnInputCCSettingsChanged()
+{
+    if (m_midiInputDefault.GetValue() && m_staticSettings != nullptr)
+        m_staticSettings->GetDefaultSettings().GetInputCCSettings(GetMIDIController().GetInputCCSettings());
+}
+
+void CAudioPluginInternalsBase::OnOutputCCSettingsChanged()
+{
+    if (m_midiOutputDefault.GetValue() && m_staticSettings != nullptr)
+        m_staticSettings->GetDefaultSettings().GetOutputCCSettings(GetMIDIController().GetOutputCCSettings());
+}
+
+void CAudioPluginInternalsBase::OnOutputRefreshRateChanged()
+{
+    if (m_staticSettings == nullptr)
+        return;
+    const double rate = m_staticSettings->GetDefaultSettings().GetOutputRefreshRate();
+    m_outputDataSync.SetRefreshRate(rate);
+    if (m_filter != nullptr && m_filter->GetOutputDataSync() != nullptr)
+        m_filter->GetOutputDataSync()->SetRefreshRate(rate);
+}
+
+void CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged()
+{
+    if (m_midiInputDefault.GetValue() && m_staticSettings != nullptr)
+        GetMIDIController().SetMidiOutForInputParamsEnabled(
+            m_staticSettings->GetDefaultSettings().IsMidiOutForInputParamsEnabled());
+}
+
+// ---- state ----
+
+bool CAudioPluginInternalsBase::Serialize(Serialization::IWriteDataStream& /*stream*/) const
+{
+    return true;
+}
+
+bool CAudioPluginInternalsBase::DeSerialize(Serialization::IReadDataStream& /*stream*/)
+{
+    return true;
+}
+
+// ---- the static settings ----
+
+IStaticSettings* CAudioPluginInternals::GetStaticSettings(const IPackageInfo* package)
+{
+    static CStaticSettings settings(package);
+    return &settings;
+}
+
+CAudioPluginInternals::CAudioPluginInternals(const CAudioPluginFactoryInfo& factoryInfo, const char* formatName)
+    : CAudioPluginInternalsBase(factoryInfo, GetStaticSettings(factoryInfo.packageInfo), formatName)
+{
+}
+
+} // namespace Tessik::Audio::Plugin

@@ -1,0 +1,280 @@
+// The host-format-independent core of one plug-in instance: it owns the DSP filter and everything between
+// the host and the filter: the "Bypass" parameter and the bypass crossfade, the hand-over of input values
+// under a try-lock, the publication of outputs, MIDI mapping, the timers of the process-wide message-loop
+// thread and the preparation of the filter. A host adapter holds one and calls it at fixed points of each
+// audio block.
+#pragma once
+
+#include "core/Collections.h"
+#include "core/Command.h"
+#include "core/ContainerAdapters.h"
+#include "core/CriticalSection.h"
+#include "core/EventProvider.h"
+#include "core/LockableBool.h"
+#include "core/MessageLoop.h"
+#include "core/SingletonInstance.h"
+#include "datamodel/CaptureParam.h"
+#include "datamodel/ParamInfo.h"
+#include "datamodel/Value.h"
+#include "datamodel/proxies/MTCaptureObjects.h"
+#include "dsp/Filter.h"
+#include "dsp/FilterProductInfo.h"
+#include "dsp/FilterPropertiesVariations.h"
+#include "dsp/OutputDataSync.h"
+#include "dsp/PackageInfo.h"
+#include "dsp/ParamsValues.h"
+#include "plugin/AudioPluginDefaultSettings.h"
+#include "plugin/AudioPluginFactoryInfo.h"
+#include "plugin/FilterBypassManager.h"
+#include "plugin/MIDIController.h"
+#include "plugin/MIDIMapping.h"
+#include "plugin/MTCaptureObjectFactory.h"
+#include "serialization/DataStream.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Tessik::GUI {
+class CMainThreadInvoker;
+}
+
+namespace Tessik::Audio::Plugin {
+
+using IHostParams = Containers::IVector<DataModel::Objects::TICaptureParam>;
+using IConstHostParams = Containers::IConstVector<DataModel::Objects::TIConstCaptureParam>;
+
+// What the host adapter gives for one preparation.
+struct CProcessSetup
+{
+    bool resetToDefaultPreset = false;
+    std::int32_t maxBlockSize = 0;
+    std::int32_t variationSlots = 1;
+    std::int32_t ioConfigurationIndex = -1;
+    std::int32_t inputChannels = -1;
+    std::int32_t outputChannels = -1;
+    bool offline = false;
+};
+
+class IConnectNotify
+{
+public:
+    virtual void SetGUIConnected(bool connected) = 0;
+    virtual ~IConnectNotify() = default;
+};
+
+class CAudioPluginInternalsBase : public virtual Serialization::ISerializable, public virtual IConnectNotify
+{
+public:
+    // Takes over the record's filter and editor. formatName may be null.
+    CAudioPluginInternalsBase(const CAudioPluginFactoryInfo& factoryInfo, IStaticSettings* staticSettings,
+                              const char* formatName);
+    CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
+    CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
+    ~CAudioPluginInternalsBase() override;
+
+    // Stops the timers and releases the filter, editor and model; the destructor runs it too (once).
+    void Shutdown();
+
+    DSP::IFilter* GetFilter() const { return m_filter; }
+    // "Bypass" followed by the filter's input parameters.
+    const DSP::IConstParamsInfo& GetInputParamsInfo() const { return m_inputParamsInfo; }
+    const DSP::IConstParamsInfo& GetOutputParamsInfo() const { return m_filter->GetOutputParamsInfo(); }
+    int GetHostInputCount() const { return m_inputParamsInfo.GetCount(); }
+    int GetOutputCount() const { return GetOutputParamsInfo().GetCount(); }
+    const DSP::IConstFilterProductInfo& GetProductInfo() const;
+    const CPackageInfo& GetPackageInfo() const { return m_packageInfo; }
+    const char* GetFormatName() const { return m_formatName.GetCString(); }
+    // From the filter's default configuration; a zero count takes the other, two zeros give 2 and 2.
+    void GetIOChannelCounts(int& inputs, int& outputs) const;
+    System::ITimerProvider* GetTimerProvider();
+    System::IThreadInvoker* GetMainThreadInvoker() const;
+    GUI::CMainThreadInvoker* GetMainThreadInvokerObject() const { return m_mainThreadInvoker.get(); }
+    bool IsInitialised() const { return m_initialised; }
+    DSP::CFilterBypassManager& GetBypassManager() { return m_bypassManager; }
+    CMIDIController& GetMIDIController() { return m_midiMapping.GetController(); }
+    CMIDIMapping& GetMIDIMapping() { return m_midiMapping; }
+    IStaticSettings* GetStaticSettings() const { return m_staticSettings; }
+    const CAudioPluginOptions& GetOptions() const { return m_options; }
+    bool IsGUIConnected() const { return m_guiConnected.load(std::memory_order_relaxed); }
+    double GetSampleRate() const { return m_sampleRate.GetValue(); }
+    int GetConnectedInputsCount() const { return m_connectedInputs.GetValue(); }
+    int GetConnectedOutputsCount() const { return m_connectedOutputs.GetValue(); }
+    Core::TIValue<int>& GetSelectedIOConfig() { return m_selectedIOConfig; }
+    Core::IEventProvider& GetReinitialisedEvent() { return m_reinitialisedEvent; }
+    Core::IEventProvider& GetChangedEvent() { return m_changedEvent; }
+    const char* GetCurrentPresetName() const;
+
+    // The host adapter's parameter collections and the command run after outputs were published.
+    void ConnectHostAdapter(IHostParams* inputParams, IConstHostParams* outputParams, Core::ICommand* dirtyTarget,
+                            Core::ICommand* outputsUpdatedCommand);
+    bool IsHostAdapterConnected() const { return m_hostInputs != nullptr; }
+
+    // The audio block, in this order (host adapter's steps between them).
+    void CountDownMIDIGestures(int blockLength);
+    void BeginBlock();
+    // Null when the hand-over lock was busy or nothing changed.
+    DSP::CFilterPropertiesVariations* HandOverInputValues(int blockLength);
+    void AfterProcess(int blockLength);
+    void CommitVariations() { m_variations.Commit(true); }
+    void UpdateDSPStateInAudioThread();
+    // Copies the filter's outputs into the output capture objects; false when the output lock was busy.
+    bool PublishOutputs(bool force);
+    // Publishes again while an earlier attempt found the lock busy.
+    void RetryPendingPublication();
+    void EndBlock(int blockLength);
+    void SuspendFilter();
+    // The output synchronisation in use: the filter's own or ours.
+    DSP::IOutputDataSync& GetActiveOutputDataSync();
+
+    // Preparation; the host adapter calls it while the host does not process.
+    void Init(double sampleRate, const CProcessSetup& setup);
+    void ReInit();
+
+    // Every input to its description's default; the start of a new instance without a default preset.
+    bool LoadDefaultPreset();
+    void ResetInputsToDefaults();
+
+    // Program-change and preset-step requests raised by MIDI on the audio thread.
+    void ApplyPendingPresetRequests();
+    bool ConsumeDisplayNameChanged();
+    const Containers::IConstValueVector<double>& GetSecondaryParamsValues() const;
+
+    // IConnectNotify
+    void SetGUIConnected(bool connected) override { m_guiConnected.store(connected, std::memory_order_relaxed); }
+
+    // ISerializable: the plug-in state (host project and presets).
+    bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    bool DeSerialize(Serialization::IReadDataStream& stream) override;
+
+    // The timer works, public for tests that drive them without the message-loop thread.
+    void OnIdleTimer();
+    void OnRequestsTimer();
+    void OnGCTimer();
+
+    // Ticks of 50 ms after which the idle path takes over (1.5 s).
+    static constexpr int kIdleTicksBeforeTakeOver = 30;
+
+protected:
+    using CMessageLoopHandle =
+        System::TSingletonInstance<System::CMessageLoopThread, CAudioPluginInternalsBase, System::CCriticalSection>;
+
+    // Collects the changed input values into the end set under the hand-over lock; true when anything
+    // changed (or every value, before the first complete hand-over).
+    bool CollectPendingValues();
+    // The first step of the idle output path, also run by each preparation.
+    void HandOverIdleValues();
+    void RunIdleOutputPath();
+    void OnSelectedIOConfigChanged();
+    void OnChangeRelay();
+    void OnDisplayNameChanged();
+    void OnInputCCSettingsChanged();
+    void OnOutputCCSettingsChanged();
+    void OnOutputRefreshRateChanged();
+    void OnMidiOutForInputParamsChanged();
+    bool HasInputItems() const;
+    bool HasOutputItems() const;
+    void StartTimer(std::unique_ptr<Core::ICommand>& slot, void (CAudioPluginInternalsBase::*method)(), int periodMs);
+    void StopTimers();
+
+    DSP::IFilter* m_filter = nullptr;
+    IPluginGUI* m_gui = nullptr;
+    DSP::CFilterBypassManager m_bypassManager;
+    CoreUtilities::TDynamicCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>
+        m_internalInputParams;
+    Containers::TConstVectorMux<DataModel::Objects::IConstParamInfo> m_inputParamsInfo;
+    Core::CCharString m_formatName;
+    std::atomic<bool> m_guiConnected{false};
+    std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
+    CMIDIMapping m_midiMapping;
+    Core::TValue<bool, System::CMTEventProvider> m_midiInputDefault;
+    Core::TValue<bool, System::CMTEventProvider> m_midiOutputDefault;
+    Core::TValue<int, System::CMTEventProvider> m_midiProgramChangeChannel;
+    Core::TValue<int, System::CMTEventProvider> m_connectedInputs;
+    Core::TValue<int, System::CMTEventProvider> m_connectedOutputs;
+    Core::TValue<int, System::CMTEventProvider> m_inputBusses;
+    Core::TValue<int, System::CMTEventProvider> m_outputBusses;
+    Core::TValue<int, System::CMTEventProvider> m_selectedIOConfig;
+    Core::TValue<double, System::CMTEventProvider> m_sampleRate;
+    Core::TValue<double, System::CMTEventProvider> m_maxBlockSize;
+    std::unique_ptr<GUI::CMainThreadInvoker> m_mainThreadInvoker;
+    bool m_mainThreadInvokerAttached = false;
+    IStaticSettings* m_staticSettings = nullptr;
+    void* m_factoryExtra = nullptr;
+    DSP::CFilterPropertiesVariations m_variations;
+    DSP::CDynamicParamsValues m_maxSlopes;
+    DSP::CDynamicParamsValues m_minSlopes;
+    bool m_outputsPublishPending = false;
+    CProcessSetup m_savedProcessSetup;
+    CPackageInfo m_packageInfo;
+    Core::CCharString m_currentPresetName;
+    Core::CCharString m_currentPresetFilePath;
+    int m_currentPresetIndex = -1;
+    System::CCriticalSection m_handOverLock;
+    System::CCriticalSection m_dspStateLock;
+    bool m_hasDSPState = false;
+    bool m_dspStateReadPending = false;
+    System::CCriticalSection m_outputLock;
+    mutable System::CCriticalSection m_presetsLock;
+    CStringInputFactories m_inputStrings;
+    CCurveInputFactories m_inputCurves;
+    CSurfaceInputFactories m_inputSurfaces;
+    CCustomPropertyInputFactories m_inputCustomProperties;
+    CoreUtilities::TDynamicCollection<DataModel::Objects::CMTCaptureParam, DataModel::Objects::TICaptureParam,
+                                      Containers::IVector<DataModel::Objects::TICaptureParam>,
+                                      Core::TNCDynamicVector<DataModel::Objects::CMTCaptureParam>>
+        m_secondaryParams;
+    CStringOutputFactories m_outputStrings;
+    CCurveOutputFactories m_outputCurves;
+    CSurfaceOutputFactories m_outputSurfaces;
+    CCustomPropertyOutputFactories m_outputCustomProperties;
+    // The output events to raise after a publication; room reserved at construction.
+    std::vector<std::pair<int, int>> m_changedOutputs;
+    Core::ICommand* m_outputsUpdatedCommand = nullptr;
+    Core::ICommand* m_dirtyTarget = nullptr;
+    IHostParams* m_hostInputs = nullptr;
+    IConstHostParams* m_hostOutputs = nullptr;
+    DSP::COutputDataSync m_outputDataSync;
+    CAudioPluginOptions m_options;
+    CMessageLoopHandle m_messageLoop;
+    std::unique_ptr<Core::ICommand> m_gcTimer;
+    std::unique_ptr<Core::ICommand> m_idleTimer;
+    std::unique_ptr<Core::ICommand> m_requestsTimer;
+    Core::TCommand<CAudioPluginInternalsBase> m_changeRelayCommand{this, &CAudioPluginInternalsBase::OnChangeRelay};
+    Core::TCommand<CAudioPluginInternalsBase> m_displayNameCommand{this,
+                                                                   &CAudioPluginInternalsBase::OnDisplayNameChanged};
+    Core::TCommand<CAudioPluginInternalsBase> m_selectedIOConfigListener{
+        this, &CAudioPluginInternalsBase::OnSelectedIOConfigChanged};
+    Core::TCommand<CAudioPluginInternalsBase> m_inputCCListener{this, &CAudioPluginInternalsBase::OnInputCCSettingsChanged};
+    Core::TCommand<CAudioPluginInternalsBase> m_outputCCListener{this,
+                                                                 &CAudioPluginInternalsBase::OnOutputCCSettingsChanged};
+    Core::TCommand<CAudioPluginInternalsBase> m_refreshRateListener{
+        this, &CAudioPluginInternalsBase::OnOutputRefreshRateChanged};
+    Core::TCommand<CAudioPluginInternalsBase> m_midiOutListener{
+        this, &CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged};
+    Core::CEventProvider m_changedEvent;
+    Core::CEventProvider m_reinitialisedEvent;
+    std::atomic<std::int32_t> m_displayNameChanged{0};
+    std::atomic<bool> m_blockProcessed{false};
+    System::CLockableBool m_processing{true};
+    std::mutex m_idleTickLock;
+    int m_idleTicks = 0;
+    bool m_stateLoading = false;
+    bool m_initialised = false;
+    bool m_previousBlockSeen = false;
+    bool m_fullHandOver = false;
+    bool m_shutDown = false;
+};
+
+// Builds the process-wide static settings (data folders and default settings) on first use.
+class CAudioPluginInternals : public CAudioPluginInternalsBase
+{
+public:
+    CAudioPluginInternals(const CAudioPluginFactoryInfo& factoryInfo, const char* formatName);
+
+    // The static settings of this process, keyed by the first package description that asks.
+    static IStaticSettings* GetStaticSettings(const IPackageInfo* package);
+};
+
+} // namespace Tessik::Audio::Plugin

@@ -1,0 +1,482 @@
+#include "plugin/vst2/VSTPlug.h"
+
+#include "core/CStringUtils.h"
+#include "dsp/IOConfiguration.h"
+#include "dsp/IOConfigurationQueries.h"
+#include "datamodel/MetadataItems.h"
+#include "gui/ThreadInvokerWindows.h"
+#include "platform/win/MessageQueue.h"
+#include "plugin/vst2/VSTTransportInfo.h"
+#include "serialization/XmlDataObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace TessikExt::VSTPlugin {
+
+using namespace Tessik;
+
+namespace {
+
+constexpr double kSilenceThreshold = 1e-10;
+constexpr int kEffectNameLength = 31;
+constexpr int kVendorLength = 63;
+constexpr int kExtensionTextLength = 127;
+
+// Copies at most length characters and terminates.
+void CopyText(char* target, const char* text, int length)
+{
+    if (target == nullptr)
+        return;
+    if (text == nullptr)
+        text = "";
+    std::size_t n = std::strlen(text);
+    if (n > static_cast<std::size_t>(length))
+        n = static_cast<std::size_t>(length);
+    std::memcpy(target, text, n);
+    target[n] = 0;
+}
+
+const DSP::IConstParamsInfo& FilterOutputs(const Plugin::CAudioPluginFactoryInfo& info)
+{
+    return info.filter->GetOutputParamsInfo();
+}
+
+int CountParams(const Plugin::CAudioPluginFactoryInfo& info)
+{
+    if (info.filter == nullptr)
+        return 1;
+    return info.filter->GetInputParamsInfo().GetCount() + FilterOutputs(info).GetCount() + 1;
+}
+
+// A parameter's display name: its "display_name" metadata text when it has one, else its name.
+void DisplayName(const DataModel::Objects::IConstParamInfo& info, Core::CCharString& name)
+{
+    if (!DataModel::ReadMetadataText(info.GetMetadata(), "display_name", name))
+        name.Assign(info.GetName());
+}
+
+} // namespace
+
+// ---- construction ----
+
+CVSTPlug::CVSTPlug(VST2::audioMasterCallback audioMaster, const Plugin::CAudioPluginFactoryInfo& factoryInfo)
+    : AudioEffectX(audioMaster, 1, CountParams(factoryInfo)), m_internals(factoryInfo, "VST")
+{
+    m_inputCount = m_internals.GetHostInputCount();
+    m_outputCount = m_internals.GetOutputCount();
+    System::IThreadInvoker* invoker = nullptr;
+    if (m_internals.GetMainThreadInvoker() != nullptr) {
+        m_hostNotifications = std::make_unique<System::CRealTimeInvoker>(m_internals.GetMainThreadInvoker(),
+                                                                         4 * (m_inputCount + m_outputCount) + 64);
+        invoker = m_hostNotifications.get();
+    }
+    Plugin::CMIDIController& midi = m_internals.GetMIDIController();
+    m_inputParams = std::make_unique<CVSTParamsAdapter>(this, m_internals.GetInputParamsInfo(),
+                                                        midi.GetInputCCSettings(), 0, invoker);
+    m_outputParams = std::make_unique<CConstVSTParamsAdapter>(this, m_internals.GetOutputParamsInfo(),
+                                                              midi.GetOutputCCSettings(), m_inputCount, invoker);
+
+    m_midiInEvents.resize(kMaxMidiEvents);
+    programsAreChunks(true);
+    m_midiOutEvents.resize(kMaxMidiEvents);
+    m_midiOut.numEvents = 0;
+
+    m_internals.GetIOChannelCounts(m_numInputs, m_numOutputs);
+    setNumInputs(m_numInputs);
+    setNumOutputs(m_numOutputs);
+    canProcessReplacing(true);
+    if (m_internals.GetProductInfo().GetCategory() == 1)
+        isSynth(true);
+
+    const DSP::IIOConfiguration* current = m_internals.GetFilter()->GetCurrentIOConfiguration();
+    const int cIn = current != nullptr ? current->GetInputs().GetCount() : 0;
+    const int cOut = current != nullptr ? current->GetOutputs().GetCount() : 0;
+    m_inputStreams.resize(static_cast<std::size_t>(cIn));
+    m_outputStreams.resize(static_cast<std::size_t>(std::max(cOut, m_numOutputs)));
+    m_scratch.resize(1);
+
+    m_internals.ConnectHostAdapter(m_inputParams.get(), m_outputParams.get(), nullptr, &m_outputsUpdatedCommand);
+
+    m_internals.LoadDefaultPreset();
+    setInitialDelay(m_internals.GetFilter()->GetLatency());
+    m_tailSize = m_internals.GetFilter()->GetTailSize();
+    numPrograms = 1;
+    curProgram = 0;
+    cEffect.numPrograms = 1;
+
+    m_timers = m_internals.GetTimerProvider();
+    if (m_timers != nullptr && !m_timers->StartTimer(100, &m_timerCommand))
+        m_timers = nullptr;
+}
+
+CVSTPlug::~CVSTPlug()
+{
+    if (m_timers != nullptr)
+        m_timers->StopTimer(&m_timerCommand, false);
+    m_inputParams->Detach();
+    m_outputParams->Detach();
+    delete editor;
+    editor = nullptr;
+    m_internals.Shutdown();
+}
+
+CVSTPlug* CreateVSTPlugin(VST2::audioMasterCallback audioMaster, VST2::VstInt32 uniqueId,
+                          const Plugin::CAudioPluginFactoryInfo& factoryInfo)
+{
+    if (factoryInfo.filter == nullptr || audioMaster == nullptr)
+        return nullptr;
+    if (audioMaster(nullptr, VST2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    auto* plug = new CVSTPlug(audioMaster, factoryInfo);
+    plug->setUniqueID(uniqueId);
+    return plug;
+}
+
+VST2::VstIntPtr CVSTPlug::dispatcher(VST2::VstInt32 opcode, VST2::VstInt32 index, VST2::VstIntPtr value, void* ptr,
+                                     float opt)
+{
+    // Host notifications posted from other threads run here, on the creating thread.
+    Win::MSG message;
+    while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
+        Win::DispatchMessageW(&message);
+    if (m_hostNotifications)
+        m_hostNotifications->Flush();
+    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+}
+
+void CVSTPlug::open()
+{
+    m_hostSendsTimeInfo = canHostDo(const_cast<char*>("sendVstTimeInfo")) == 1;
+}
+
+// ---- identity ----
+
+void CVSTPlug::getProgramName(char* name)
+{
+    CopyText(name, "User Program", kTextLength);
+}
+
+bool CVSTPlug::getProgramNameIndexed(VST2::VstInt32, VST2::VstInt32, char* text)
+{
+    CopyText(text, "User Program", kTextLength);
+    return true;
+}
+
+bool CVSTPlug::getEffectName(char* name)
+{
+    const DSP::IConstFilterProductInfo& info = m_internals.GetProductInfo();
+    const char* shortName = info.GetShortName();
+    CopyText(name, shortName[0] != 0 ? shortName : info.GetName(), kEffectNameLength);
+    return true;
+}
+
+bool CVSTPlug::getVendorString(char* text)
+{
+    CopyText(text, m_internals.GetProductInfo().GetMaker(), kVendorLength);
+    return true;
+}
+
+bool CVSTPlug::getProductString(char* text)
+{
+    CopyText(text, m_internals.GetProductInfo().GetName(), kVendorLength);
+    return true;
+}
+
+VST2::VstInt32 CVSTPlug::VersionNumber(const char* version)
+{
+    if (version == nullptr)
+        return 0;
+    const char* p = version;
+    long long result = std::strtol(p, nullptr, 10) * 1000LL;
+    p = std::strchr(p, '.');
+    long long w = 100;
+    while (p != nullptr && w > 0) {
+        ++p;
+        const char* end = std::strchr(p, '.');
+        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - p) : std::strlen(p);
+        int zeros = 0;
+        while (static_cast<std::size_t>(zeros) < length && p[zeros] == '0')
+            ++zeros;
+        long long v = 0;
+        int digits = 0;
+        for (std::size_t i = 0; i < length && p[i] >= '0' && p[i] <= '9' && digits < 9; ++i) {
+            v = v * 10 + (p[i] - '0');
+            if (v > 0)
+                ++digits;
+        }
+        // A field of zeros has no digits of its own: "2.0.5" gives 2050, like "2.05".
+        const int n = std::max(0, digits + zeros - 1);
+        long long scale = 1;
+        for (int i = 0; i < n && scale <= w; ++i)
+            scale *= 10;
+        result += w * v / scale;
+        w = w / 10 / scale;
+        p = end;
+    }
+    return static_cast<VST2::VstInt32>(result);
+}
+
+VST2::VstInt32 CVSTPlug::getVendorVersion()
+{
+    // Per process, as the product description never changes.
+    static const VST2::VstInt32 version = VersionNumber(m_internals.GetProductInfo().GetVersion());
+    return version;
+}
+
+VST2::VstInt32 CVSTPlug::canDo(char* text)
+{
+    if (text == nullptr)
+        return 0;
+    static const char* const yes[] = {"sizeWindow",       "conformsToWindowRules", "sendVstEvents",
+                                      "sendVstMidiEvent", "receiveVstEvents",      "receiveVstMidiEvent",
+                                      "receiveVstTimeInfo", "bypass"};
+    for (const char* candidate : yes)
+        if (std::strcmp(text, candidate) == 0)
+            return 1;
+    if (std::strcmp(text, "hasCockosExtensions") == 0)
+        return static_cast<VST2::VstInt32>(0xBEEF0000u);
+    return 0;
+}
+
+VST2::VstInt32 CVSTPlug::getGetTailSize()
+{
+    if (m_tailSize == 0)
+        return 1;
+    if (m_tailSize < 0)
+        return 0;
+    return m_tailSize;
+}
+
+VST2::VstPlugCategory CVSTPlug::getPlugCategory()
+{
+    switch (m_internals.GetProductInfo().GetCategory()) {
+    case 0:
+    case 6:
+    case 7:
+    case 10:
+        return VST2::kPlugCategEffect;
+    case 1:
+        return VST2::kPlugCategSynth;
+    case 3:
+        return VST2::kPlugCategAnalysis;
+    case 4:
+    case 5:
+        return VST2::kPlugCategMastering;
+    case 8:
+    case 9:
+        return VST2::kPlugCategRoomFx;
+    case 12:
+        return VST2::kPlugCategGenerator;
+    default:
+        return VST2::kPlugCategUnknown;
+    }
+}
+
+// ---- parameters ----
+
+CVSTParamAdapter* CVSTPlug::Adapter(int index)
+{
+    if (IsInput(index))
+        return &m_inputParams->GetElement(index);
+    if (IsOutput(index))
+        return &m_outputParams->GetElement(index - m_inputCount);
+    return nullptr;
+}
+
+void CVSTPlug::setParameter(VST2::VstInt32 index, float value)
+{
+    CVSTParamAdapter* adapter = Adapter(index);
+    if (adapter == nullptr)
+        return;
+    adapter->SetFromHost(value);
+    if (index == 0)
+        m_hostBypass.store(adapter->GetValue() > 0.5, std::memory_order_relaxed);
+}
+
+float CVSTPlug::getParameter(VST2::VstInt32 index)
+{
+    CVSTParamAdapter* adapter = Adapter(index);
+    return adapter != nullptr ? adapter->GetNormalised() : 0.0f;
+}
+
+void CVSTPlug::setParameterAutomated(VST2::VstInt32 index, float value)
+{
+    if (Adapter(index) == nullptr)
+        return;
+    if (IsOutput(index)) {
+        const int i = index - m_inputCount;
+        Plugin::CMIDIController& midi = m_internals.GetMIDIController();
+        if (i < midi.GetOutputCCSettings().GetCount() && !midi.GetOutputCCSettings().Get(i).IsAutomationEnabled()) {
+            setParameter(index, value);
+            return;
+        }
+    }
+    AudioEffectX::setParameterAutomated(index, value);
+}
+
+void CVSTPlug::getParameterName(VST2::VstInt32 index, char* text)
+{
+    Core::CCharString name;
+    if (index == 0) {
+        CopyText(text, "Bypass", kTextLength);
+    } else if (IsInput(index)) {
+        DisplayName(m_internals.GetInputParamsInfo().Get(index), name);
+        CopyText(text, name.GetCString(), kTextLength);
+    } else if (IsOutput(index)) {
+        DisplayName(m_internals.GetOutputParamsInfo().Get(index - m_inputCount), name);
+        Core::CCharString full("OUT:");
+        full.Append(name);
+        CopyText(text, full.GetCString(), kTextLength);
+    } else {
+        CopyText(text, "Unknown", kTextLength);
+    }
+}
+
+void CVSTPlug::getParameterLabel(VST2::VstInt32 index, char* label)
+{
+    if (index > 0 && IsInput(index))
+        CopyText(label, m_internals.GetInputParamsInfo().Get(index).GetUnit(), kTextLength);
+    else if (IsOutput(index))
+        CopyText(label, m_internals.GetOutputParamsInfo().Get(index - m_inputCount).GetUnit(), kTextLength);
+    else
+        CopyText(label, "", kTextLength);
+}
+
+void CVSTPlug::FormatValue(int index, double plain, char* text, int length)
+{
+    CVSTParamAdapter* adapter = Adapter(index);
+    if (adapter == nullptr) {
+        CopyText(text, "", length);
+        return;
+    }
+    DataModel::Objects::IParamValueToText* converter = adapter->GetInfo().GetValueToText();
+    if (converter == nullptr) {
+        char number[64];
+        std::snprintf(number, sizeof(number), "%g", plain);
+        CopyText(text, number, length);
+        return;
+    }
+    char* formatted = nullptr;
+    converter->ValueToText(plain, formatted);
+    CopyText(text, formatted, length);
+    delete[] formatted;
+}
+
+void CVSTPlug::getParameterDisplay(VST2::VstInt32 index, char* text)
+{
+    if (index == 0) {
+        CopyText(text, m_hostBypass.load(std::memory_order_relaxed) ? "On" : "Off", kTextLength);
+        return;
+    }
+    CVSTParamAdapter* adapter = Adapter(index);
+    FormatValue(index, adapter != nullptr ? adapter->GetValue() : 0.0, text, kTextLength);
+}
+
+bool CVSTPlug::ParseValue(int index, const char* text, double& plain)
+{
+    CVSTParamAdapter* adapter = Adapter(index);
+    if (adapter == nullptr || text == nullptr)
+        return false;
+    DataModel::Objects::IParamValueToText* converter = adapter->GetInfo().GetValueToText();
+    return converter != nullptr && converter->TextToValue(text, &plain);
+}
+
+bool CVSTPlug::string2parameter(VST2::VstInt32 index, char* text)
+{
+    // A null text asks whether the plug-in converts texts at all.
+    if (text == nullptr)
+        return true;
+    double plain = 0.0;
+    if (!ParseValue(index, text, plain))
+        return false;
+    Adapter(index)->SetPlainValue(plain);
+    return true;
+}
+
+VST2::VstIntPtr CVSTPlug::vendorSpecific(VST2::VstInt32 opcode, VST2::VstIntPtr value, void* ptr, float opt)
+{
+    const int index = static_cast<int>(value);
+    if (opcode == VST2::effGetParamDisplay) {
+        if (ptr == nullptr)
+            return 0xBEEF;
+        char* text = static_cast<char*>(ptr);
+        CVSTParamAdapter* adapter = Adapter(index);
+        if (adapter == nullptr)
+            return 0;
+        if (index == 0)
+            CopyText(text, opt > 0.5f ? "On" : "Off", kExtensionTextLength);
+        else
+            FormatValue(index, adapter->FromNormalised(opt), text, kExtensionTextLength);
+        return 0xBEEF;
+    }
+    if (opcode == VST2::effString2Parameter) {
+        if (ptr == nullptr)
+            return 0xBEEF;
+        char* text = static_cast<char*>(ptr);
+        double plain = 0.0;
+        if (!ParseValue(index, text, plain))
+            return 0;
+        char number[64];
+        std::snprintf(number, sizeof(number), "%f", Adapter(index)->ToNormalised(plain));
+        // Hosts hand a buffer of their own; the number is far shorter than the texts they send.
+        CopyText(text, number, kExtensionTextLength);
+        return 0xBEEF;
+    }
+    return 0;
+}
+
+bool CVSTPlug::setBypass(bool onOff)
+{
+    setParameter(0, onOff ? 1.0f : 0.0f);
+    return true;
+}
+
+// ---- state ----
+
+bool CVSTPlug::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    return m_internals.Serialize(stream);
+}
+
+bool CVSTPlug::DeSerialize(Serialization::IReadDataStream& stream)
+{
+    m_inputParams->SetHostNotification(false);
+    m_outputParams->SetHostNotification(false);
+    const bool ok = m_internals.DeSerialize(stream);
+    m_inputParams->SetHostNotification(true);
+    m_outputParams->SetHostNotification(true);
+    return ok;
+}
+
+VST2::VstInt32 CVSTPlug::getChunk(void** data, bool)
+{
+    if (data == nullptr)
+        return 0;
+    m_chunk.Assign(static_cast<const char*>(nullptr));
+    Serialization::CXmlDataObject document("Preset", 0);
+    const bool serialized = Serialize(document);
+    // A failed write still hands over what was written: readers tolerate missing keys, and an empty
+    // chunk would silently drop the whole state from the host's project.
+    if (!serialized)
+        std::fprintf(stderr, "Varnolux: the plug-in state could not be written completely\n");
+    char* text = nullptr;
+    if (document.ToString(text) && text != nullptr)
+        m_chunk.Adopt(text);
+    *data = const_cast<char*>(m_chunk.GetCString());
+    return static_cast<VST2::VstInt32>(std::strlen(m_chunk.GetCString()) + 1);
+}
+
+VST2::VstInt32 CVSTPlug::setChunk(void* data, VST2::VstInt32 byteSize, bool)
+{
+    if (data == nullptr || byteSize < 1)
+        return 0;
+    Serialization::CXmlDataObject document("Preset", 0);
+    if (!document.Parse(static_cast<const char*>(data), byteSize - 1))
+        return 0;
+    return DeSerialize(document) ? 1 : 0;
+}
+
+} // namespace TessikExt::VSTPlugin

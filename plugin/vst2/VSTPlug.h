@@ -1,0 +1,196 @@
+// The object a VST 2 host talks to: it answers the host's queries, carries parameters, programs and chunks,
+// runs each audio block through the plug-in internals and the bypass manager, and sends MIDI and host
+// notifications back. Host notifications raised off the creating thread travel through the internals'
+// main-thread invoker or atomic flags read by a 100 ms timer.
+#pragma once
+
+#include "core/CharString.h"
+#include "core/Command.h"
+#include "core/RealTimeInvoker.h"
+#include "dsp/AudioStream.h"
+#include "dsp/MIDIEvent.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "plugin/AudioPluginInternals.h"
+#include "plugin/vst2/VSTParamAdapter.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace TessikExt::VSTPlugin {
+
+namespace VST2 = Tessik::VST2;
+namespace Plugin = Tessik::Audio::Plugin;
+namespace DSP = Tessik::Audio::DSP;
+namespace MIDI = Tessik::Audio::MIDI;
+
+class CVSTPlug : public VST2::AudioEffectX, public virtual Tessik::Serialization::ISerializable
+{
+public:
+    static constexpr int kMaxMidiEvents = 2048;
+    static constexpr int kTextLength = 23;
+
+    CVSTPlug(VST2::audioMasterCallback audioMaster, const Plugin::CAudioPluginFactoryInfo& factoryInfo);
+    ~CVSTPlug() override;
+
+    // Pumps the creating thread's queue, so that notifications posted to it reach the host in its next call.
+    VST2::VstIntPtr dispatcher(VST2::VstInt32 opcode, VST2::VstInt32 index, VST2::VstIntPtr value, void* ptr,
+                               float opt) override;
+
+    void open() override;
+    void setProgram(VST2::VstInt32) override {}
+    void setProgramName(char*) override {}
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(VST2::VstInt32 category, VST2::VstInt32 index, char* text) override;
+    void setParameter(VST2::VstInt32 index, float value) override;
+    float getParameter(VST2::VstInt32 index) override;
+    void setParameterAutomated(VST2::VstInt32 index, float value) override;
+    void getParameterLabel(VST2::VstInt32 index, char* label) override;
+    void getParameterDisplay(VST2::VstInt32 index, char* text) override;
+    void getParameterName(VST2::VstInt32 index, char* text) override;
+    bool string2parameter(VST2::VstInt32 index, char* text) override;
+    VST2::VstInt32 getChunk(void** data, bool isPreset = false) override;
+    VST2::VstInt32 setChunk(void* data, VST2::VstInt32 byteSize, bool isPreset = false) override;
+    void resume() override;
+    void suspend() override;
+    void processReplacing(float** inputs, float** outputs, VST2::VstInt32 sampleFrames) override;
+    VST2::VstInt32 processEvents(VST2::VstEvents* events) override;
+    bool getInputProperties(VST2::VstInt32 index, VST2::VstPinProperties* properties) override;
+    bool getOutputProperties(VST2::VstInt32 index, VST2::VstPinProperties* properties) override;
+    bool setSpeakerArrangement(VST2::VstSpeakerArrangement* input, VST2::VstSpeakerArrangement* output) override;
+    bool setBypass(bool onOff) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VST2::VstInt32 getVendorVersion() override;
+    VST2::VstIntPtr vendorSpecific(VST2::VstInt32 opcode, VST2::VstIntPtr value, void* ptr, float opt) override;
+    VST2::VstInt32 canDo(char* text) override;
+    VST2::VstInt32 getGetTailSize() override;
+    VST2::VstPlugCategory getPlugCategory() override;
+    VST2::VstInt32 getNumMidiInputChannels() override { return 16; }
+    VST2::VstInt32 getNumMidiOutputChannels() override { return 16; }
+
+    // Copies inputs to outputs, the last input feeding the extra outputs.
+    virtual void PassThrough(float** inputs, float** outputs, int sampleFrames);
+    virtual int GetExtraLatency() const { return 0; }
+
+    bool Serialize(Tessik::Serialization::IWriteDataStream& stream) const override;
+    bool DeSerialize(Tessik::Serialization::IReadDataStream& stream) override;
+
+    // The version text as a number: 2.1.3 gives 2130.
+    static VST2::VstInt32 VersionNumber(const char* version);
+    // The best input/output configuration for the host's channel counts, or -1.
+    int FindBestIOConfiguration() const;
+    const DSP::IIOConfiguration* GetActiveIOConfiguration() const;
+
+    Plugin::CAudioPluginInternals& GetInternals() { return m_internals; }
+    void OnTimer();
+    void OnOutputsUpdated();
+
+private:
+    // MIDI to the host, into the preallocated block.
+    class CVSTMIDITarget : public virtual MIDI::IMIDITarget
+    {
+    public:
+        explicit CVSTMIDITarget(CVSTPlug& plug) : m_plug(plug) {}
+        bool SendEvent(const MIDI::IConstMIDIEvent& event) override;
+        bool SendEvents(const MIDI::IConstMIDIEvents& events) override;
+
+    private:
+        CVSTPlug& m_plug;
+    };
+    // A fixed set of stream records seen as the block's streams.
+    class CStreamsView : public virtual DSP::IAudioStreams
+    {
+    public:
+        void Bind(std::vector<DSP::CAudioStream>* streams, int count)
+        {
+            m_streams = streams;
+            m_count = count;
+        }
+        int GetCount() const override { return m_count; }
+        const DSP::IAudioStream& Get(int index) const override { return (*m_streams)[static_cast<std::size_t>(index)]; }
+        DSP::IAudioStream& Get(int index) override { return (*m_streams)[static_cast<std::size_t>(index)]; }
+
+    private:
+        std::vector<DSP::CAudioStream>* m_streams = nullptr;
+        int m_count = 0;
+    };
+    class CMIDIEventsView : public virtual MIDI::IConstMIDIEvents
+    {
+    public:
+        explicit CMIDIEventsView(const std::vector<MIDI::CMIDIEvent>& events, const int& count)
+            : m_events(events), m_count(count)
+        {
+        }
+        int GetCount() const override { return m_count; }
+        const MIDI::IConstMIDIEvent& Get(int index) const override
+        {
+            return m_events[static_cast<std::size_t>(index)];
+        }
+
+    private:
+        const std::vector<MIDI::CMIDIEvent>& m_events;
+        const int& m_count;
+    };
+
+    bool IsInput(int index) const { return index >= 0 && index < m_inputCount; }
+    bool IsOutput(int index) const { return index >= m_inputCount && index < m_inputCount + m_outputCount; }
+    // Appends one event to the block; false when it is full.
+    bool AddMidiOut(const MIDI::IConstMIDIEvent& event, int maxBytes);
+    void FlushMidiOut();
+    void UpdateHostOutputs();
+    void Prepare();
+    bool GetPinProperties(int index, VST2::VstPinProperties* properties, bool input);
+    void PostOrCall(Tessik::Core::ICommand& command, bool (VST2::AudioEffectX::*direct)());
+    void OnIOChanged() { ioChanged(); }
+    void OnUpdateDisplay() { updateDisplay(); }
+    // The display text of a plain value of a parameter.
+    void FormatValue(int index, double plain, char* text, int length);
+    // The value a text means for a parameter, false when its converter refuses it.
+    bool ParseValue(int index, const char* text, double& plain);
+    CVSTParamAdapter* Adapter(int index);
+
+    bool m_hostSendsTimeInfo = false;
+    Plugin::CAudioPluginInternals m_internals;
+    std::atomic<bool> m_hostBypass{false};
+    std::vector<DSP::CAudioStream> m_inputStreams;
+    std::vector<DSP::CAudioStream> m_outputStreams;
+    // Host outputs beyond the configuration's, and configuration outputs beyond the host's, write here.
+    std::vector<float> m_scratch;
+    // What host inputs the configuration has beyond the host's read: one constant zero.
+    float m_zero = 0.0f;
+    // Host notifications posted by the parameters from other threads, the audio thread included.
+    std::unique_ptr<Tessik::System::CRealTimeInvoker> m_hostNotifications;
+    std::unique_ptr<CVSTParamsAdapter> m_inputParams;
+    std::unique_ptr<CConstVSTParamsAdapter> m_outputParams;
+    int m_inputCount = 0;
+    int m_outputCount = 0;
+    int m_numInputs = 0;
+    int m_numOutputs = 0;
+    int m_inputArrangement = -1;
+    int m_outputArrangement = -1;
+    std::atomic<std::int32_t> m_ioChangedPending{0};
+    int m_tailSize = 0;
+    VST2::TVstEventsBlock<kMaxMidiEvents> m_midiOut;
+    std::vector<VST2::VstMidiEvent> m_midiOutEvents;
+    std::vector<MIDI::CMIDIEvent> m_midiInEvents;
+    int m_midiInCount = 0;
+    CMIDIEventsView m_midiInView{m_midiInEvents, m_midiInCount};
+    MIDI::CMIDIEvent m_midiInScratch;
+    MIDI::CMIDIEvent m_midiOutScratch;
+    bool m_outputsPublishPending = false;
+    Tessik::Core::CCharString m_chunk;
+    Tessik::Core::TCommand<CVSTPlug> m_outputsUpdatedCommand{this, &CVSTPlug::OnOutputsUpdated};
+    Tessik::Core::TCommand<CVSTPlug> m_timerCommand{this, &CVSTPlug::OnTimer};
+    Tessik::Core::TCommand<CVSTPlug> m_ioChangedCommand{this, &CVSTPlug::OnIOChanged};
+    Tessik::Core::TCommand<CVSTPlug> m_updateDisplayCommand{this, &CVSTPlug::OnUpdateDisplay};
+    Tessik::System::ITimerProvider* m_timers = nullptr;
+};
+
+// Creates the plug-in object for a deliverable's record; null when the host is not a VST 2 host or the
+// record has no filter.
+CVSTPlug* CreateVSTPlugin(VST2::audioMasterCallback audioMaster, VST2::VstInt32 uniqueId,
+                          const Plugin::CAudioPluginFactoryInfo& factoryInfo);
+
+} // namespace TessikExt::VSTPlugin

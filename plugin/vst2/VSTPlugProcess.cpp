@@ -1,0 +1,466 @@
+// The audio side of the VST 2 plug-in object: the block, MIDI both ways, output parameters, preparation,
+// the input/output configuration and the pins shown to the host.
+#include "dsp/IOConfiguration.h"
+#include "plugin/vst2/VSTPlug.h"
+#include "plugin/vst2/VSTTransportInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace TessikExt::VSTPlugin {
+
+using namespace Tessik;
+
+namespace {
+
+constexpr double kSilenceThreshold = 1e-10;
+
+int InputCount(const DSP::IIOConfiguration* configuration)
+{
+    return configuration != nullptr ? configuration->GetInputs().GetCount() : 0;
+}
+
+int OutputCount(const DSP::IIOConfiguration* configuration)
+{
+    return configuration != nullptr ? configuration->GetOutputs().GetCount() : 0;
+}
+
+} // namespace
+
+// ---- MIDI to the host ----
+
+bool CVSTPlug::AddMidiOut(const MIDI::IConstMIDIEvent& event, int maxBytes)
+{
+    if (m_midiOut.numEvents >= kMaxMidiEvents)
+        return false;
+    VST2::VstMidiEvent& out = m_midiOutEvents[static_cast<std::size_t>(m_midiOut.numEvents)];
+    std::memset(&out, 0, sizeof(out));
+    out.type = VST2::kVstMidiType;
+    out.byteSize = sizeof(VST2::VstMidiEvent);
+    out.deltaFrames = static_cast<VST2::VstInt32>(event.GetTime());
+    const int size = std::clamp(event.GetSize(), 0, maxBytes);
+    for (int i = 0; i < size; ++i)
+        out.midiData[i] = static_cast<char>(event.GetData()[i]);
+    m_midiOut.events[m_midiOut.numEvents++] = reinterpret_cast<VST2::VstEvent*>(&out);
+    return true;
+}
+
+void CVSTPlug::FlushMidiOut()
+{
+    if (m_midiOut.numEvents > 0) {
+        sendVstEventsToHost(m_midiOut.Get());
+        m_midiOut.numEvents = 0;
+    }
+}
+
+bool CVSTPlug::CVSTMIDITarget::SendEvent(const MIDI::IConstMIDIEvent& event)
+{
+    return m_plug.AddMidiOut(event, 4);
+}
+
+bool CVSTPlug::CVSTMIDITarget::SendEvents(const MIDI::IConstMIDIEvents& events)
+{
+    for (int i = 0; i < events.GetCount(); ++i)
+        if (!SendEvent(events.Get(i)))
+            return false;
+    return true;
+}
+
+VST2::VstInt32 CVSTPlug::processEvents(VST2::VstEvents* events)
+{
+    if (events == nullptr)
+        return 1;
+    bool handled = false;
+    Plugin::CMIDICCMessageRecord last;
+    for (int i = 0; i < events->numEvents; ++i) {
+        const VST2::VstEvent* event = events->events[i];
+        if (event == nullptr || event->type != VST2::kVstMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const VST2::VstMidiEvent*>(event);
+        unsigned char* data = m_midiInScratch.GetMutableData();
+        for (int b = 0; b < 4; ++b)
+            data[b] = static_cast<unsigned char>(midi->midiData[b]);
+        m_midiInScratch.SetTime(static_cast<double>(midi->deltaFrames));
+        m_midiInScratch.SetSize(3);
+        if (m_midiInCount < kMaxMidiEvents)
+            m_midiInEvents[static_cast<std::size_t>(m_midiInCount++)] = m_midiInScratch;
+        Plugin::CMIDICCMessageRecord message;
+        if (m_internals.GetMIDIMapping().HandleMIDIEvent(m_midiInScratch, message)) {
+            handled = true;
+            last = message;
+        }
+    }
+    if (handled)
+        m_internals.GetMIDIController().GetLastMessage().SetMessage(last, true);
+    return 1;
+}
+
+// ---- the block ----
+
+void CVSTPlug::processReplacing(float** inputs, float** outputs, VST2::VstInt32 sampleFrames)
+{
+    const int n = std::max(0, static_cast<int>(sampleFrames));
+    const bool offline = getCurrentProcessLevel() == VST2::kVstProcessLevelOffline;
+    m_internals.CountDownMIDIGestures(n);
+    m_internals.BeginBlock();
+    DSP::CFilterBypassManager& bypass = m_internals.GetBypassManager();
+    bypass.SetBypass(m_hostBypass.load(std::memory_order_relaxed));
+
+    DSP::IFilter& filter = *m_internals.GetFilter();
+    const DSP::IIOConfiguration* current = filter.GetCurrentIOConfiguration();
+    const int cIn = std::min(InputCount(current), static_cast<int>(m_inputStreams.size()));
+    const int cOut = std::min(OutputCount(current), static_cast<int>(m_outputStreams.size()));
+
+    bool silent = true;
+    const int realInputs = inputs != nullptr ? std::min(m_numInputs, cIn) : 0;
+    for (int j = 0; j < realInputs; ++j) {
+        DSP::CAudioStream& record = m_inputStreams[static_cast<std::size_t>(j)];
+        float* samples = inputs[j];
+        if (samples == nullptr) {
+            record.SetBuffer(&m_scratch[0]);
+            record.SetStride(0);
+            m_scratch[0] = 0.0f;
+        } else {
+            record.SetBuffer(samples);
+            record.SetStride(1);
+            for (int i = 0; silent && i < n; ++i)
+                silent = std::fabs(static_cast<double>(samples[i])) <= kSilenceThreshold;
+        }
+        record.SetOffset(0);
+        record.SetSize(n);
+        record.SetSilent(false);
+    }
+    for (int j = realInputs; j < cIn; ++j) {
+        // Channels the host does not give read as one constant zero.
+        DSP::CAudioStream& record = m_inputStreams[static_cast<std::size_t>(j)];
+        m_zero = 0.0f;
+        record.SetBuffer(&m_zero);
+        record.SetStride(0);
+        record.SetOffset(0);
+        record.SetSize(n);
+        record.SetSilent(true);
+    }
+    for (int k = 0; k < cOut; ++k) {
+        DSP::CAudioStream& record = m_outputStreams[static_cast<std::size_t>(k)];
+        if (outputs != nullptr && k < m_numOutputs && outputs[k] != nullptr) {
+            record.SetBuffer(outputs[k]);
+            record.SetStride(1);
+        } else {
+            // The filter writes channels the host did not give into one discarded sample.
+            record.SetBuffer(&m_scratch[0]);
+            record.SetStride(0);
+        }
+        record.SetOffset(0);
+        record.SetSize(n);
+        record.SetSilent(false);
+    }
+    CStreamsView inputView;
+    inputView.Bind(&m_inputStreams, cIn);
+    CStreamsView outputView;
+    outputView.Bind(&m_outputStreams, cOut);
+
+    DSP::CFilterPropertiesVariations* pending = m_internals.HandOverInputValues(n);
+
+    CVSTTransportInfo transport(this);
+    CVSTMIDITarget midiTarget(*this);
+    m_midiOut.numEvents = 0;
+    DSP::CFilterProcessData block;
+    block.inputs = &inputView;
+    block.outputs = &outputView;
+    block.sampleCount = n;
+    block.valueChanges = pending;
+    block.midiInput = &m_midiInView;
+    block.midiOutput = &midiTarget;
+    block.transport = m_hostSendsTimeInfo ? &transport : nullptr;
+    block.coreFlag = m_internals.IsGUIConnected() ? 1 : 0;
+    block.offline = offline;
+
+    if (silent && cIn > 0)
+        bypass.ProcessSilentInput(block);
+    else
+        bypass.Process(block);
+
+    m_internals.AfterProcess(n);
+    if (pending != nullptr)
+        m_internals.CommitVariations();
+    m_internals.UpdateDSPStateInAudioThread();
+    FlushMidiOut();
+    UpdateHostOutputs();
+
+    if (cOut == 0)
+        PassThrough(inputs, outputs, n);
+    else if (outputs != nullptr)
+        for (int k = cOut; k < m_numOutputs; ++k)
+            if (outputs[k] != nullptr)
+                std::fill(outputs[k], outputs[k] + n, 0.0f);
+    m_tailSize = filter.GetTailSize();
+    m_internals.EndBlock(n);
+    m_midiInCount = 0;
+
+    const int latency = GetExtraLatency() + bypass.GetLatency();
+    if (latency != cEffect.initialDelay) {
+        setInitialDelay(latency);
+        m_ioChangedPending.exchange(1);
+    }
+}
+
+void CVSTPlug::PassThrough(float** inputs, float** outputs, int sampleFrames)
+{
+    if (m_numInputs == 0 || inputs == nullptr || outputs == nullptr)
+        return;
+    for (int i = 0; i < m_numOutputs; ++i) {
+        const float* source = inputs[std::min(i, m_numInputs - 1)];
+        if (outputs[i] != nullptr && source != nullptr && outputs[i] != source)
+            std::memmove(outputs[i], source, static_cast<std::size_t>(sampleFrames) * sizeof(float));
+    }
+}
+
+void CVSTPlug::UpdateHostOutputs()
+{
+    Plugin::CMIDIMapping& mapping = m_internals.GetMIDIMapping();
+    MIDI::CMIDIEvent event;
+    if (m_internals.GetMIDIController().IsMidiOutForInputParamsEnabled()) {
+        m_midiOut.numEvents = 0;
+        for (int k = 0; k < m_inputCount; ++k)
+            for (int message = 0; mapping.GetInputMIDIMessage(k, event, message); ++message)
+                if (event.GetSize() > 0)
+                    AddMidiOut(event, 3);
+        FlushMidiOut();
+    }
+
+    DSP::IOutputDataSync& sync = m_internals.GetActiveOutputDataSync();
+    if (sync.IsDue()) {
+        sync.ResetCounter();
+        DSP::IFilter& filter = *m_internals.GetFilter();
+        filter.UpdateOutputValues();
+        const Containers::IConstValueVector<double>& values = filter.GetOutputParamsValues();
+        Plugin::CMIDIController& midi = m_internals.GetMIDIController();
+        m_midiOut.numEvents = 0;
+        const int n = std::min(m_outputCount, values.GetCount());
+        for (int i = 0; i < n; ++i) {
+            CVSTParamAdapter& adapter = m_outputParams->GetElement(i);
+            const bool automate =
+                i < midi.GetOutputCCSettings().GetCount() && midi.GetOutputCCSettings().Get(i).IsAutomationEnabled();
+            if (automate) {
+                if (!adapter.IsCaptured())
+                    adapter.BeginCapture();
+                adapter.SetValue(values.GetValue(i));
+            } else {
+                adapter.SetPlainValue(values.GetValue(i));
+            }
+            if (mapping.GetOutputMIDIMessage(i, event) && event.GetSize() > 0)
+                AddMidiOut(event, 3);
+        }
+        FlushMidiOut();
+        if (!m_internals.PublishOutputs(false))
+            m_outputsPublishPending = true;
+    }
+    if (m_outputsPublishPending)
+        m_outputsPublishPending = !m_internals.PublishOutputs(false);
+}
+
+// ---- preparation ----
+
+int CVSTPlug::FindBestIOConfiguration() const
+{
+    const DSP::IProcessInfo* info = m_internals.GetFilter()->GetDefaultIOConfiguration();
+    if (info == nullptr)
+        return -1;
+    const Containers::IConstVector<DSP::IIOConfiguration>& list = info->GetIOConfigurations();
+    int best = -1;
+    int bestIn = 0;
+    int bestOut = 0;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        int in = list.Get(i).GetInputs().GetCount();
+        int out = list.Get(i).GetOutputs().GetCount();
+        if (in == 0 && out == 0)
+            in = out = 2;
+        else if (in == 0)
+            in = out;
+        else if (out == 0)
+            out = in;
+        if (in < m_numInputs || out < m_numOutputs)
+            continue;
+        const int surplusIn = in - m_numInputs;
+        const int surplusOut = out - m_numOutputs;
+        if (best < 0 || (surplusIn < bestIn && surplusOut <= bestOut) || (surplusIn <= bestIn && surplusOut < bestOut)) {
+            best = i;
+            bestIn = surplusIn;
+            bestOut = surplusOut;
+        }
+    }
+    return best;
+}
+
+const DSP::IIOConfiguration* CVSTPlug::GetActiveIOConfiguration() const
+{
+    const DSP::IFilter* filter = m_internals.GetFilter();
+    if (!m_internals.IsInitialised()) {
+        const int index = FindBestIOConfiguration();
+        const DSP::IProcessInfo* info = filter->GetDefaultIOConfiguration();
+        if (info != nullptr && index >= 0 && index < info->GetIOConfigurations().GetCount())
+            return &info->GetIOConfigurations().Get(index);
+    }
+    return filter->GetCurrentIOConfiguration();
+}
+
+void CVSTPlug::Prepare()
+{
+    Plugin::CProcessSetup setup;
+    setup.maxBlockSize = blockSize;
+    setup.variationSlots = 1;
+    setup.ioConfigurationIndex = FindBestIOConfiguration();
+    setup.inputChannels = m_numInputs;
+    setup.outputChannels = m_numOutputs;
+    setup.offline = getCurrentProcessLevel() == VST2::kVstProcessLevelOffline;
+    m_internals.Init(getSampleRate(), setup);
+
+    // Records for the configuration the filter took; sized here, never in the block.
+    const DSP::IIOConfiguration* current = m_internals.GetFilter()->GetCurrentIOConfiguration();
+    m_inputStreams.resize(static_cast<std::size_t>(InputCount(current)));
+    m_outputStreams.resize(static_cast<std::size_t>(std::max(OutputCount(current), m_numOutputs)));
+}
+
+void CVSTPlug::resume()
+{
+    m_chunk.Assign(static_cast<const char*>(nullptr));
+    Prepare();
+    setInitialDelay(m_internals.GetFilter()->GetLatency() + GetExtraLatency());
+    m_internals.BeginBlock();
+    UpdateHostOutputs();
+    m_internals.EndBlock(0);
+    AudioEffectX::resume();
+}
+
+void CVSTPlug::suspend()
+{
+    for (int i = 0; i < m_outputCount; ++i) {
+        CVSTParamAdapter& adapter = m_outputParams->GetElement(i);
+        if (adapter.IsCaptured())
+            adapter.EndCapture();
+    }
+    m_internals.SuspendFilter();
+}
+
+bool CVSTPlug::setSpeakerArrangement(VST2::VstSpeakerArrangement* input, VST2::VstSpeakerArrangement* output)
+{
+    // A host that gives no arrangement changes nothing.
+    if (input == nullptr || output == nullptr)
+        return false;
+    m_inputArrangement = input->type;
+    m_outputArrangement = output->type;
+    m_numInputs = std::clamp(input->numChannels, 0, cEffect.numInputs);
+    m_numOutputs = std::clamp(output->numChannels, 0, cEffect.numOutputs);
+    bool result = true;
+    if (m_numInputs < input->numChannels) {
+        m_inputArrangement = -1;
+        result = false;
+    }
+    if (m_numOutputs < output->numChannels) {
+        m_outputArrangement = -1;
+        result = false;
+    }
+    Prepare();
+    return result;
+}
+
+bool CVSTPlug::GetPinProperties(int index, VST2::VstPinProperties* properties, bool input)
+{
+    if (properties == nullptr || index < 0)
+        return false;
+    std::memset(properties, 0, sizeof(*properties));
+    auto label = [&](const char* name) {
+        const std::size_t n = std::min(std::strlen(name != nullptr ? name : ""), sizeof(properties->label) - 1);
+        std::memcpy(properties->label, name, n);
+        properties->label[n] = 0;
+    };
+    const DSP::IIOConfiguration* cfg = GetActiveIOConfiguration();
+    const int count = input ? InputCount(cfg) : OutputCount(cfg);
+    if (cfg == nullptr || index >= count) {
+        const DSP::IProcessInfo* defaults = m_internals.GetFilter()->GetDefaultIOConfiguration();
+        const int defaultCount = input ? InputCount(defaults) : OutputCount(defaults);
+        if (defaults == nullptr || index >= defaultCount)
+            return false;
+        properties->flags = 0;
+        label(input ? defaults->GetInputs().Get(index).GetName() : defaults->GetOutputs().Get(index).GetName());
+        return true;
+    }
+    properties->flags = VST2::kVstPinIsActive;
+    if (count == 2) {
+        properties->arrangementType = VST2::kSpeakerArrStereo;
+        if (index == 0)
+            properties->flags |= VST2::kVstPinIsStereo;
+    } else {
+        properties->arrangementType = VST2::kSpeakerArrUserDefined;
+    }
+    label(input ? cfg->GetInputs().Get(index).GetName() : cfg->GetOutputs().Get(index).GetName());
+    const Containers::IConstVector<DSP::IBusInfo>& buses = input ? cfg->GetInputBuses() : cfg->GetOutputBuses();
+    for (int b = 0; b < buses.GetCount(); ++b) {
+        const int first = buses.Get(b).GetFirstChannel();
+        const int channels = buses.Get(b).GetChannelCount();
+        if (first > index)
+            break;
+        if (index == first && channels == 2)
+            properties->flags |= VST2::kVstPinIsStereo;
+        if (index >= first && index < first + channels)
+            properties->arrangementType = channels == 1   ? VST2::kSpeakerArrMono
+                                          : channels == 2 ? VST2::kSpeakerArrStereo
+                                                          : VST2::kSpeakerArrUserDefined;
+    }
+    const int arrangement = input ? m_inputArrangement : m_outputArrangement;
+    const int hostChannels = input ? m_numInputs : m_numOutputs;
+    if (arrangement != -1) {
+        properties->flags |= VST2::kVstPinUseSpeaker;
+        properties->arrangementType = arrangement;
+    } else if (hostChannels > 1 && properties->arrangementType == VST2::kSpeakerArrUserDefined) {
+        properties->flags |= VST2::kVstPinIsStereo;
+    }
+    return true;
+}
+
+bool CVSTPlug::getInputProperties(VST2::VstInt32 index, VST2::VstPinProperties* properties)
+{
+    return GetPinProperties(index, properties, true);
+}
+
+bool CVSTPlug::getOutputProperties(VST2::VstInt32 index, VST2::VstPinProperties* properties)
+{
+    return GetPinProperties(index, properties, false);
+}
+
+// ---- host notifications ----
+
+void CVSTPlug::PostOrCall(Core::ICommand& command, bool (VST2::AudioEffectX::*direct)())
+{
+    System::IThreadInvoker* invoker = m_internals.GetMainThreadInvoker();
+    if (invoker == nullptr || !invoker->InvokeAsync(&command, false))
+        (this->*direct)();
+}
+
+void CVSTPlug::OnTimer()
+{
+    if (m_hostNotifications)
+        m_hostNotifications->Flush();
+    std::int32_t expected = 1;
+    if (m_ioChangedPending.compare_exchange_strong(expected, 0))
+        PostOrCall(m_ioChangedCommand, &VST2::AudioEffectX::ioChanged);
+    if (m_internals.ConsumeDisplayNameChanged())
+        PostOrCall(m_updateDisplayCommand, &VST2::AudioEffectX::updateDisplay);
+}
+
+void CVSTPlug::OnOutputsUpdated()
+{
+    m_tailSize = m_internals.GetFilter()->GetTailSize();
+    const int latency = m_internals.GetBypassManager().GetLatency() + GetExtraLatency();
+    if (latency != cEffect.initialDelay) {
+        setInitialDelay(latency);
+        m_ioChangedPending.exchange(1);
+    }
+    const Containers::IConstValueVector<double>& values = m_internals.GetFilter()->GetOutputParamsValues();
+    const int n = std::min(m_outputCount, values.GetCount());
+    for (int i = 0; i < n; ++i)
+        m_outputParams->GetElement(i).SetPlainValue(values.GetValue(i));
+}
+
+} // namespace TessikExt::VSTPlugin
