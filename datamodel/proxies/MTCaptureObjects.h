@@ -9,12 +9,38 @@
 #include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CaptureObject.h"
 
+#include <atomic>
+
 namespace Tessik::DataModel::Objects {
 
 // Thread-safe value holders: listener registration and notification run under the event's own lock;
 // storing the value itself is not locked.
 using CMTParamValue = Core::TValue<double, System::CMTEventProvider, ParamFloatEquals>;
 using CMTStringValue = Core::TValue<const char*, System::CMTEventProvider, StringEquals>;
+
+// Notified on every set, also where the audio thread sets: until a first listener comes it takes no lock.
+class CMTSetEvent : public System::CMTEventProvider
+{
+public:
+    void AddListener(Core::INotify& listener) override
+    {
+        m_heard = true;
+        CMTEventProvider::AddListener(listener);
+    }
+    void AddListener(Core::INotify* listener) override
+    {
+        m_heard = true;
+        CMTEventProvider::AddListener(listener);
+    }
+    void Notify() override
+    {
+        if (m_heard)
+            CMTEventProvider::Notify();
+    }
+
+private:
+    std::atomic<bool> m_heard{false};
+};
 
 // The capture-object template over the thread-safe event provider, with a set event: notified under the
 // lock after every SetValue through the value interface, whether the value changed or not. Owners that
@@ -39,7 +65,7 @@ public:
     Core::IEventProvider& GetSetEvent() const { return m_setEvent; }
 
 private:
-    mutable System::CMTEventProvider m_setEvent;
+    mutable CMTSetEvent m_setEvent;
 };
 
 class CMTCaptureParam : public TMTCaptureObject<IConstParamInfo, CParamInfo>
