@@ -97,7 +97,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
       m_outputCustomProperties(
           factoryInfo.filter->GetOutputCustomPropertiesInfo(),
           [f = factoryInfo.filter](int i) { return &f->GetOutputCustomPropertiesValues().GetValue(i); }, &m_outputLock),
-      m_options(factoryInfo.options)
+      m_options(factoryInfo.options),
+      m_cpuMeter(factoryInfo.options.hasCpuMeter)
 {
     const DSP::IFilter& filter = *m_filter;
 
@@ -159,6 +160,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
         m_productInfo = std::make_unique<DSP::CFilterProductInfo>(*factoryInfo.productInfo);
 
     m_variations.Prepare(filter, 2);
+    m_history.SetMaxDepth(m_options.undoDepth);
 
     m_outputDataSync.SetRefreshRate(factoryInfo.outputRefreshRate);
     if (m_staticSettings != nullptr) {
@@ -325,6 +327,7 @@ void CAudioPluginInternalsBase::BeginBlock()
     m_blockProcessed.store(true, std::memory_order_relaxed);
     m_processing.Lock();
     m_processing.Set(true);
+    m_cpuMeter.Start();
 }
 
 bool CAudioPluginInternalsBase::CollectPendingValues()
@@ -467,8 +470,9 @@ void CAudioPluginInternalsBase::RetryPendingPublication()
         m_outputsPublishPending = !PublishOutputs(false);
 }
 
-void CAudioPluginInternalsBase::EndBlock(int /*blockLength*/)
+void CAudioPluginInternalsBase::EndBlock(int blockLength)
 {
+    m_cpuMeter.EndBlock(blockLength, m_sampleRate.GetValue());
     m_processing.Unlock();
     m_blockProcessed.store(true, std::memory_order_relaxed);
 }
@@ -478,12 +482,14 @@ void CAudioPluginInternalsBase::SuspendFilter()
     m_blockProcessed.store(true, std::memory_order_relaxed);
     Core::CLockGuard processing(m_processing);
     m_processing.Set(true);
+    m_cpuMeter.Start();
     Core::CLockGuard output(m_outputLock);
     if (m_hasDSPState)
         m_dspStateLock.Lock();
     m_filter->Suspend();
     if (m_hasDSPState)
         m_dspStateLock.Unlock();
+    m_cpuMeter.Stop();
     m_blockProcessed.store(true, std::memory_order_relaxed);
 }
 
@@ -494,6 +500,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     m_blockProcessed.store(true, std::memory_order_relaxed);
     Core::CLockGuard processing(m_processing);
     m_processing.Set(true);
+    m_cpuMeter.Start();
 
     m_sampleRate.SetValue(sampleRate);
     m_maxBlockSize.SetValue(setup.maxBlockSize < 0 ? 0.0 : static_cast<double>(setup.maxBlockSize));
@@ -569,6 +576,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     PublishOutputs(true);
     m_midiMapping.ResetLastValues();
     m_initialised = true;
+    m_cpuMeter.Stop();
     m_blockProcessed.store(true, std::memory_order_relaxed);
 }
 
@@ -579,6 +587,7 @@ void CAudioPluginInternalsBase::ReInit()
     BeginBlock();
     Init(m_sampleRate.GetValue(), m_savedProcessSetup);
     m_reinitialisedEvent.Notify();
+    m_cpuMeter.Stop();
     m_processing.Unlock();
     m_blockProcessed.store(true, std::memory_order_relaxed);
 }

@@ -25,7 +25,9 @@
 #include "dsp/ParamsValues.h"
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginFactoryInfo.h"
+#include "plugin/CpuMeter.h"
 #include "plugin/FilterBypassManager.h"
+#include "plugin/HistoryManager.h"
 #include "plugin/MIDIController.h"
 #include "plugin/MIDIMapping.h"
 #include "plugin/MTCaptureObjectFactory.h"
@@ -132,8 +134,16 @@ public:
     bool ConsumeDisplayNameChanged();
     const Containers::IConstValueVector<double>& GetSecondaryParamsValues() const;
 
+    Serialization::IHistoryManager& GetHistoryManager() { return m_history; }
+    // Null unless the options ask for a CPU meter.
+    ICpuMeter* GetCpuMeter() { return m_options.hasCpuMeter ? &m_cpuMeter : nullptr; }
+
     // IConnectNotify
-    void SetGUIConnected(bool connected) override { m_guiConnected.store(connected, std::memory_order_relaxed); }
+    void SetGUIConnected(bool connected) override
+    {
+        m_guiConnected.store(connected, std::memory_order_relaxed);
+        m_cpuMeter.SetGuiConnected(connected);
+    }
 
     // ISerializable: the plug-in state (host project and presets).
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
@@ -191,6 +201,7 @@ protected:
     Core::TValue<double, System::CMTEventProvider> m_maxBlockSize;
     std::unique_ptr<GUI::CMainThreadInvoker> m_mainThreadInvoker;
     bool m_mainThreadInvokerAttached = false;
+    Serialization::CIncrementalHistoryManager m_history{this};
     IStaticSettings* m_staticSettings = nullptr;
     void* m_factoryExtra = nullptr;
     DSP::CFilterPropertiesVariations m_variations;
@@ -228,6 +239,8 @@ protected:
     IConstHostParams* m_hostOutputs = nullptr;
     DSP::COutputDataSync m_outputDataSync;
     CAudioPluginOptions m_options;
+    // Measures only when the options ask for it and an editor is connected.
+    CCpuMeter m_cpuMeter;
     CMessageLoopHandle m_messageLoop;
     std::unique_ptr<Core::ICommand> m_gcTimer;
     std::unique_ptr<Core::ICommand> m_idleTimer;
