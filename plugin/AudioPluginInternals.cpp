@@ -1,5 +1,6 @@
 #include "plugin/AudioPluginInternals.h"
 
+#include "datamodel/CaptureObjectIds.h"
 #include "datamodel/EnumToText.h"
 #include "datamodel/MetadataItems.h"
 #include "datamodel/SharedMetadata.h"
@@ -190,6 +191,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
 
     m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
 
+    WatchDisplayNames(filter.GetInputParamsInfo());
+    WatchDisplayNames(filter.GetOutputParamsInfo());
+
     StartTimer(m_idleTimer, &CAudioPluginInternalsBase::OnIdleTimer, 50);
     StartTimer(m_requestsTimer, &CAudioPluginInternalsBase::OnRequestsTimer, 50);
 
@@ -236,6 +240,7 @@ void CAudioPluginInternalsBase::Shutdown()
 {
     if (m_shutDown)
         return;
+    ReleaseDisplayNames();
     StopTimers();
     m_outputsUpdatedCommand = nullptr;
     if (m_gui != nullptr)
@@ -288,6 +293,31 @@ const char* CAudioPluginInternalsBase::GetCurrentPresetName() const
 const Containers::IConstValueVector<double>& CAudioPluginInternalsBase::GetSecondaryParamsValues() const
 {
     return m_filter->GetSecondaryParamsValues();
+}
+
+void CAudioPluginInternalsBase::WatchDisplayNames(const DSP::IConstParamsInfo& descriptions)
+{
+    const char* const id = Runtime::TypeIdOf<DataModel::Objects::TICaptureString>;
+    for (int i = 0; i < descriptions.GetCount(); ++i) {
+        const Runtime::IClonableNamedObjectsFactory* metadata = descriptions.Get(i).GetMetadata();
+        if (metadata == nullptr)
+            continue;
+        auto* item = static_cast<DataModel::Objects::TICaptureString*>(metadata->CreateObject("display_name", id, 0));
+        if (item == nullptr)
+            continue;
+        item->GetValueChangedEvent().AddListener(&m_displayNameCommand);
+        m_displayNames.push_back({item, metadata, Core::CCharString(item->GetValue())});
+    }
+}
+
+void CAudioPluginInternalsBase::ReleaseDisplayNames()
+{
+    const char* const id = Runtime::TypeIdOf<DataModel::Objects::TICaptureString>;
+    for (const CDisplayName& name : m_displayNames) {
+        name.item->GetValueChangedEvent().RemoveListener(&m_displayNameCommand);
+        name.metadata->ReleaseObject(name.item, id);
+    }
+    m_displayNames.clear();
 }
 
 bool CAudioPluginInternalsBase::HasInputItems() const
@@ -721,8 +751,20 @@ void CAudioPluginInternalsBase::OnGCTimer()
     CollectRetired(m_inputCustomProperties);
 }
 
+void CAudioPluginInternalsBase::PollDisplayNames()
+{
+    for (CDisplayName& name : m_displayNames) {
+        const char* text = name.item->GetValue();
+        if (std::strcmp(text != nullptr ? text : "", name.seen.GetCString()) != 0) {
+            name.seen.Assign(text);
+            OnDisplayNameChanged();
+        }
+    }
+}
+
 bool CAudioPluginInternalsBase::ConsumeDisplayNameChanged()
 {
+    PollDisplayNames();
     std::int32_t expected = 1;
     return m_displayNameChanged.compare_exchange_strong(expected, 0);
 }

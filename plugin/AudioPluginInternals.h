@@ -14,6 +14,7 @@
 #include "core/MessageLoop.h"
 #include "core/SingletonInstance.h"
 #include "datamodel/CaptureParam.h"
+#include "datamodel/CaptureString.h"
 #include "datamodel/ParamInfo.h"
 #include "datamodel/Value.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
@@ -175,6 +176,9 @@ protected:
     void OnOutputRefreshRateChanged();
     void OnMidiOutForInputParamsChanged();
     bool HasInputItems() const;
+    void WatchDisplayNames(const DSP::IConstParamsInfo& descriptions);
+    void ReleaseDisplayNames();
+    void PollDisplayNames();
     bool HasOutputItems() const;
     void StartTimer(std::unique_ptr<Core::ICommand>& slot, void (CAudioPluginInternalsBase::*method)(), int periodMs);
     void StopTimers();
@@ -259,6 +263,16 @@ protected:
         this, &CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged};
     Core::CEventProvider m_changedEvent;
     Core::CEventProvider m_reinitialisedEvent;
+    // The "display_name" items of the filter's parameter descriptions, inputs then outputs, each with the
+    // metadata that handed it out and the text last seen; their changes reach the host as a display
+    // update. The metadata's items update on demand, so the host adapter's timer reads them.
+    struct CDisplayName
+    {
+        DataModel::Objects::TICaptureString* item;
+        const Runtime::IClonableNamedObjectsFactory* metadata;
+        Core::CCharString seen;
+    };
+    std::vector<CDisplayName> m_displayNames;
     std::atomic<std::int32_t> m_displayNameChanged{0};
     std::atomic<bool> m_blockProcessed{false};
     System::CLockableBool m_processing{true};

@@ -5,7 +5,9 @@
 
 #include "datamodel/CaptureParam.h"
 #include "datamodel/MetadataItems.h"
+#include "datamodel/CaptureObjectIds.h"
 #include "datamodel/SharedMetadata.h"
+#include "datamodel/StringInfo.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
 #include "plugin/AudioPluginInternals.h"
 
@@ -236,6 +238,28 @@ TEST_F(AudioPluginInternalsTest, IdleTimerTakesOverAfterOneAndAHalfSecondsWithou
     Block();
     internals->OnIdleTimer();
     EXPECT_EQ(outputsUpdated.count, taken + 2);
+}
+
+TEST_F(AudioPluginInternalsTest, DisplayNameChangesAreAnnouncedOnce)
+{
+    auto* probe = new CProbeFilter();
+    {
+        DataModel::Objects::CMTSharedMetadata metadata;
+        metadata.AddString("display_name", DataModel::Objects::CStringInfo("display_name", nullptr, "Gain"));
+        probe->SetLevelMetadata(metadata);
+    }
+    Create(probe);
+    EXPECT_FALSE(internals->ConsumeDisplayNameChanged());
+    // The description the internals see holds its own copy of the metadata.
+    const Runtime::IClonableNamedObjectsFactory* metadata = internals->GetInputParamsInfo().Get(1).GetMetadata();
+    const char* const id = Runtime::TypeIdOf<DataModel::Objects::TICaptureString>;
+    auto* name = static_cast<DataModel::Objects::TICaptureString*>(metadata->CreateObject("display_name", id, 0));
+    ASSERT_NE(name, nullptr);
+    name->SetValue("Drive");
+    name->SetValue("Drive 2");
+    metadata->ReleaseObject(name, id);
+    EXPECT_TRUE(internals->ConsumeDisplayNameChanged());
+    EXPECT_FALSE(internals->ConsumeDisplayNameChanged());
 }
 
 TEST_F(AudioPluginInternalsTest, InstancesShareOneMessageLoopThread)
