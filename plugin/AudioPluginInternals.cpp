@@ -6,6 +6,7 @@
 #include "datamodel/SharedMetadata.h"
 #include "dsp/IOConfiguration.h"
 #include "dsp/IOConfigurationQueries.h"
+#include "core/Thread.h"
 #include "gui/ThreadInvokerWindows.h"
 #include "plugin-ui/PluginGUI.h"
 #include "plugin/AudioPluginDllFilePaths.h"
@@ -180,8 +181,12 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
 
     m_hasDSPState = filter.ProcessesOutputsInAudioThread() != 0;
 
-    if (HasInputItems())
+    if (HasInputItems()) {
+        if (m_options.collectCustomPropertiesOnUIThread)
+            for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
+                m_inputCustomProperties.GetFactory(i).SetOwnerThread(System::CThread::GetCurrentThreadId());
         StartTimer(m_gcTimer, &CAudioPluginInternalsBase::OnGCTimer, 100);
+    }
 
     int inputs = 0;
     int outputs = 0;
@@ -255,7 +260,11 @@ void CAudioPluginInternalsBase::Shutdown()
     m_filter = nullptr;
     delete m_gui;
     m_gui = nullptr;
+    // The last collection runs here, whatever thread the values usually go back to.
+    const bool collectOnUIThread = m_options.collectCustomPropertiesOnUIThread;
+    m_options.collectCustomPropertiesOnUIThread = false;
     OnGCTimer();
+    m_options.collectCustomPropertiesOnUIThread = collectOnUIThread;
     m_mainThreadInvoker.reset();
     m_messageLoop.Release();
     m_shutDown = true;
@@ -733,7 +742,36 @@ void CAudioPluginInternalsBase::OnIdleTimer()
 
 void CAudioPluginInternalsBase::OnRequestsTimer()
 {
+    if (m_options.applyPresetRequestsThroughMainThread) {
+        if (m_mainThreadInvoker)
+            m_mainThreadInvoker->InvokeAsync(&m_presetRequestsCommand, false);
+        return;
+    }
     ApplyPendingPresetRequests();
+}
+
+void CAudioPluginInternalsBase::CollectCustomPropertiesHere()
+{
+    const unsigned thread = System::CThread::GetCurrentThreadId();
+    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
+        auto& factory = m_inputCustomProperties.GetFactory(i);
+        Core::CLockGuard guard(factory.GetRetireLock());
+        factory.SetOwnerThread(thread);
+        factory.CollectRetiredValues();
+    }
+}
+
+void CAudioPluginInternalsBase::OnGUIIdle()
+{
+    if (!m_mainThreadInvokerAttached && m_mainThreadInvoker) {
+        m_mainThreadInvokerAttached = true;
+        m_mainThreadInvoker->BindToCurrentThread();
+    }
+    const bool invokerWindow = m_mainThreadInvoker && m_mainThreadInvoker->HasWindow();
+    if (m_options.collectCustomPropertiesOnUIThread && !invokerWindow)
+        CollectCustomPropertiesHere();
+    if (m_options.applyPresetRequestsThroughMainThread && !invokerWindow)
+        ApplyPendingPresetRequests();
 }
 
 void CAudioPluginInternalsBase::ApplyPendingPresetRequests()
@@ -748,6 +786,13 @@ void CAudioPluginInternalsBase::OnGCTimer()
     CollectRetired(m_inputStrings);
     CollectRetired(m_inputCurves);
     CollectRetired(m_inputSurfaces);
+    // Custom property values may belong to the user-interface thread (hosted plug-ins), which then frees
+    // them itself.
+    if (m_options.collectCustomPropertiesOnUIThread) {
+        if (m_mainThreadInvoker && m_inputCustomProperties.GetCount() > 0)
+            m_mainThreadInvoker->InvokeAsync(&m_customPropertyGCCommand, false);
+        return;
+    }
     CollectRetired(m_inputCustomProperties);
 }
 

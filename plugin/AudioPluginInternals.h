@@ -154,6 +154,9 @@ public:
     void OnIdleTimer();
     void OnRequestsTimer();
     void OnGCTimer();
+    // The editor's idle command, on its thread: the main-thread invoker moves there the first time.
+    void OnGUIIdle();
+    Core::ICommand& GetGUIIdleCommand() { return m_guiIdleCommand; }
 
     // Ticks of 50 ms after which the idle path takes over (1.5 s).
     static constexpr int kIdleTicksBeforeTakeOver = 30;
@@ -170,6 +173,7 @@ protected:
     void RunIdleOutputPath();
     void OnSelectedIOConfigChanged();
     void OnChangeRelay();
+    void CollectCustomPropertiesHere();
     void OnDisplayNameChanged();
     void OnInputCCSettingsChanged();
     void OnOutputCCSettingsChanged();
@@ -250,6 +254,11 @@ protected:
     std::unique_ptr<Core::ICommand> m_idleTimer;
     std::unique_ptr<Core::ICommand> m_requestsTimer;
     Core::TCommand<CAudioPluginInternalsBase> m_changeRelayCommand{this, &CAudioPluginInternalsBase::OnChangeRelay};
+    Core::TCommand<CAudioPluginInternalsBase> m_guiIdleCommand{this, &CAudioPluginInternalsBase::OnGUIIdle};
+    Core::TCommand<CAudioPluginInternalsBase> m_customPropertyGCCommand{
+        this, &CAudioPluginInternalsBase::CollectCustomPropertiesHere};
+    Core::TCommand<CAudioPluginInternalsBase> m_presetRequestsCommand{
+        this, &CAudioPluginInternalsBase::ApplyPendingPresetRequests};
     Core::TCommand<CAudioPluginInternalsBase> m_displayNameCommand{this,
                                                                    &CAudioPluginInternalsBase::OnDisplayNameChanged};
     Core::TCommand<CAudioPluginInternalsBase> m_selectedIOConfigListener{
