@@ -136,6 +136,15 @@ public:
     const Containers::IConstValueVector<double>& GetSecondaryParamsValues() const;
 
     Serialization::IHistoryManager& GetHistoryManager() { return m_history; }
+    // The filter's non-numeric inputs and outputs as other threads reach them.
+    CStringInputFactories& GetInputStrings() { return m_inputStrings; }
+    CCurveInputFactories& GetInputCurves() { return m_inputCurves; }
+    CSurfaceInputFactories& GetInputSurfaces() { return m_inputSurfaces; }
+    CCustomPropertyInputFactories& GetInputCustomProperties() { return m_inputCustomProperties; }
+    CStringOutputFactories& GetOutputStrings() { return m_outputStrings; }
+    CCurveOutputFactories& GetOutputCurves() { return m_outputCurves; }
+    CSurfaceOutputFactories& GetOutputSurfaces() { return m_outputSurfaces; }
+    CCustomPropertyOutputFactories& GetOutputCustomProperties() { return m_outputCustomProperties; }
     // Null unless the options ask for a CPU meter.
     ICpuMeter* GetCpuMeter() { return m_options.hasCpuMeter ? &m_cpuMeter : nullptr; }
 

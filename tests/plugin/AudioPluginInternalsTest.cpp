@@ -262,6 +262,29 @@ TEST_F(AudioPluginInternalsTest, DisplayNameChangesAreAnnouncedOnce)
     EXPECT_FALSE(internals->ConsumeDisplayNameChanged());
 }
 
+TEST_F(AudioPluginInternalsTest, StringsWrittenElsewhereReachTheFilterAndRetireSafely)
+{
+    Create(new CProbeFilter(2, 2, 3, 1));
+    Prepare();
+    Block();
+    auto& text = internals->GetInputStrings().GetFactory(0);
+    text.SetValue("first");
+    text.SetValue("second");
+    // The value set still holds the first hand-over's item, so nothing is freed yet.
+    internals->OnGCTimer();
+    EXPECT_GE(text.GetRetiredCount(), 1);
+    Block();
+    EXPECT_EQ(filter->lastString, "second");
+    EXPECT_EQ(Block(), nullptr);
+    text.SetValue("third");
+    Block();
+    Block();
+    // Only the filter's value set refers to "third" now; the others go.
+    internals->OnGCTimer();
+    EXPECT_EQ(text.GetRetiredCount(), 0);
+    EXPECT_EQ(filter->lastString, "third");
+}
+
 TEST_F(AudioPluginInternalsTest, InstancesShareOneMessageLoopThread)
 {
     const int before = CTestInternals::CMessageLoopHandle::GetCount();

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 
 namespace TessikExt::VSTPlugin::Testing {
 
@@ -23,7 +24,7 @@ class CProbeFilter : public CBaseCoreDSPFilter
 {
 public:
     // inputs, outputs: the default configuration's channels; an alternative with one input and no output.
-    explicit CProbeFilter(int inputs = 2, int outputs = 2, int category = 3)
+    explicit CProbeFilter(int inputs = 2, int outputs = 2, int category = 3, int strings = 0)
         : m_process(inputs, outputs), m_product("Probe Maker", "Probe Filter", "2.1.3", "Legal", "", category, "Probe")
     {
         m_process.GetIOConfigurationsCollection().Resize(1);
@@ -34,6 +35,7 @@ public:
         GetOutputParams().Resize(1);
         GetOutputParams().GetElement(0).AssignParam(Tessik::DataModel::Objects::CParamInfo(2, 0.0, 100.0, 0.0, "Peak", "%"));
         m_outputs.Resize(1);
+        GetInputStrings().Resize(strings);
     }
     void SetLevelMetadata(const Tessik::Runtime::IClonableNamedObjectsFactory& metadata)
     {
@@ -45,6 +47,15 @@ public:
     const IProcessInfo* GetDefaultIOConfiguration() const override { return &m_process; }
     const Tessik::Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return m_outputs; }
 
+    // Texts of the input strings flagged in a value set.
+    void ApplyInputValues(const IConstFilterProperties& values) override
+    {
+        CBaseCoreDSPFilter::ApplyInputValues(values);
+        const auto& strings = values.GetStringsValues();
+        for (int i = 0; i < strings.GetCount(); ++i)
+            if (values.GetDirty(kStringsKind).Get(i).IsDirty() && strings.GetValue(i) != nullptr)
+                lastString = strings.GetValue(i)->GetItem();
+    }
     void OnInputParamsChanged(const Tessik::Containers::IConstValueVector<double>& values) override
     {
         level.store(values.GetValue(0));
@@ -91,6 +102,7 @@ public:
     std::atomic<double> mode{-1.0};
     std::atomic<int> silentBlocks{0};
     std::atomic<int> processedBlocks{0};
+    std::string lastString;
     int lastMidiCount = -1;
     int lastMidiSent = -1;
     int midiToSend = 0;
