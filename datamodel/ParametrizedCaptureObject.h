@@ -1,4 +1,4 @@
-// A model curve or surface whose value is a formula with named parameters, each bound to another model
+// A model parameter, curve or surface whose value is a formula with named parameters, each bound to another model
 // object: a constant to a parameter, a function to a curve, a binary function to a surface. A change of a
 // bound object is put into the formula and announced; while bound objects are captured, the beginning and
 // the end of the edit are announced once for all of them.
@@ -8,6 +8,7 @@
 #include "datamodel/CaptureCurve.h"
 #include "datamodel/CaptureObjectWrapper.h"
 #include "datamodel/CaptureParam.h"
+#include "datamodel/ConstantToCaptureParamAdapter.h"
 #include "math/ParametrizedFunction.h"
 
 #include <map>
@@ -137,6 +138,9 @@ private:
     int m_captured = 0;
 };
 
+// A read-only parameter whose value the formula computes on every read.
+using CParametrizedCaptureParam =
+    TParametrizedCaptureObject<Math::IConstant, CConstantToCaptureParamAdapter, TIConstCaptureObjectWrapper<double, IConstParamInfo>>;
 using CParametrizedCaptureCurve =
     TParametrizedCaptureObject<Math::IFunction, CCaptureCurve, TIConstCaptureObjectWrapper<const Math::IFunction&, IConstCurveInfo>>;
 using CParametrizedCaptureSurface =

@@ -75,9 +75,10 @@ CParamInfo LockedInfo(double defaultValue, const char* comment)
 
 } // namespace
 
-CMTSharedMetadata::CMTSharedMetadata(void* owner) : m_owner(owner) {}
+CMTSharedMetadata::CMTSharedMetadata(void* owner) : m_proxies(&m_items, &m_invoker), m_owner(owner) {}
 
-CMTSharedMetadata::CMTSharedMetadata(const CMTSharedMetadata& other) : m_owner(other.m_owner)
+CMTSharedMetadata::CMTSharedMetadata(const CMTSharedMetadata& other)
+    : m_proxies(&m_items, &m_invoker), m_owner(other.m_owner)
 {
     const Core::CLockGuard guard(&other.GetLock());
     if (other.m_factories)
@@ -117,22 +118,17 @@ void* CMTSharedMetadata::CreateObject(const char* name, const char* interfaceId,
             return object;
     if (name == nullptr || interfaceId == nullptr)
         return nullptr;
-    Runtime::IDynamicObject* item = m_items.GetObject(name);
-    return item != nullptr ? item->GetInterface(interfaceId) : nullptr;
+    return m_proxies.CreateObject(name, interfaceId, 0);
 }
 
 bool CMTSharedMetadata::ReleaseObject(void* object, const char* interfaceId) const
 {
     if (m_factories && m_factories->ReleaseObject(object, interfaceId))
         return true;
-    if (object == nullptr || interfaceId == nullptr)
+    // Nothing handed out is null; the proxy factory would report it released.
+    if (object == nullptr)
         return false;
-    // The items are handed out themselves; they stay with the metadata.
-    std::unique_ptr<Containers::IConstIterator<Runtime::IDynamicObject>> it(m_items.CreateConstObjectsIterator());
-    for (it->GoToFirst(); !it->IsEnd(); it->GoToNext())
-        if (it->GetCurrent().GetInterface(interfaceId) == object)
-            return true;
-    return false;
+    return m_proxies.ReleaseObject(object, interfaceId);
 }
 
 Containers::IConstValueIterator<const char*>* CMTSharedMetadata::CreateNamesIterator() const

@@ -12,6 +12,7 @@
 #include "datamodel/ParamInfo.h"
 #include "datamodel/StringInfo.h"
 #include "datamodel/SurfaceInfo.h"
+#include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
 
 #include <memory>
 
@@ -36,8 +37,10 @@ public:
 
     IClonableNamedObjectsFactory* Clone() const override;
 
-    // An extra factory's object first, then the item of that name for the interface.
+    // An extra factory's object first, else a new proxy of the item of that name for the interface, whose
+    // calls run under the metadata's lock. Either goes back through ReleaseObject.
     void* CreateObject(const char* name, const char* interfaceId, int reserved) const override;
+    // The extra factories are asked first; a proxy is deleted.
     bool ReleaseObject(void* object, const char* interfaceId) const override;
     // Item names first, then the extra factories' names.
     Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override;
@@ -75,6 +78,8 @@ private:
 
     mutable System::CMutexThreadInvoker m_invoker;
     Runtime::CDynamicObjectsDictionary m_items;
+    // Over the two above, so declared after them.
+    CNamedObjectsMTProxyFactory m_proxies;
     std::unique_ptr<CNamedObjectsFactoryAggregate> m_factories;
     void* m_owner;
 };

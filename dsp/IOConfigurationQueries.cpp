@@ -116,4 +116,16 @@ int FindBestIOConfiguration(const IProcessInfo& info, int inputs, int outputs, i
     return best;
 }
 
+void GetHostChannelCounts(const IIOConfiguration* configuration, int& inputs, int& outputs)
+{
+    inputs = configuration != nullptr ? configuration->GetInputs().GetCount() : 0;
+    outputs = configuration != nullptr ? configuration->GetOutputs().GetCount() : 0;
+    if (inputs == 0 && outputs == 0)
+        inputs = outputs = 2;
+    else if (inputs == 0)
+        inputs = outputs;
+    else if (outputs == 0)
+        outputs = inputs;
+}
+
 } // namespace Tessik::Audio::DSP

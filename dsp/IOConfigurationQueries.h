@@ -9,6 +9,10 @@ namespace Tessik::Audio::DSP {
 // The alternative at index, or the default configuration for any index outside the alternatives.
 const IIOConfiguration& GetIOConfiguration(const IProcessInfo& info, int index);
 
+// The channels a host connects for a configuration (null: none): a side without channels takes the
+// other's count, two empty sides are stereo.
+void GetHostChannelCounts(const IIOConfiguration* configuration, int& inputs, int& outputs);
+
 // Declared bus counts over the default configuration and every alternative.
 int GetMaxInputBusCount(const IProcessInfo& info);
 int GetMaxOutputBusCount(const IProcessInfo& info);

@@ -1,5 +1,6 @@
 #include "plugin/AudioPluginInternals.h"
 
+#include "datamodel/CaptureObjectIds.h"
 #include "datamodel/EnumToText.h"
 #include "datamodel/MetadataItems.h"
 #include "datamodel/SharedMetadata.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 
 namespace Tessik::Audio::Plugin {
@@ -96,7 +98,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
       m_outputCustomProperties(
           factoryInfo.filter->GetOutputCustomPropertiesInfo(),
           [f = factoryInfo.filter](int i) { return &f->GetOutputCustomPropertiesValues().GetValue(i); }, &m_outputLock),
-      m_options(factoryInfo.options)
+      m_options(factoryInfo.options),
+      m_cpuMeter(factoryInfo.options.hasCpuMeter)
 {
     const DSP::IFilter& filter = *m_filter;
 
@@ -158,6 +161,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
         m_productInfo = std::make_unique<DSP::CFilterProductInfo>(*factoryInfo.productInfo);
 
     m_variations.Prepare(filter, 2);
+    m_history.SetMaxDepth(m_options.undoDepth);
 
     m_outputDataSync.SetRefreshRate(factoryInfo.outputRefreshRate);
     if (m_staticSettings != nullptr) {
@@ -185,6 +189,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     m_connectedOutputs.SetValue(outputs);
 
     m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
+
+    WatchDisplayNames(filter.GetInputParamsInfo());
+    WatchDisplayNames(filter.GetOutputParamsInfo());
 
     StartTimer(m_idleTimer, &CAudioPluginInternalsBase::OnIdleTimer, 50);
     StartTimer(m_requestsTimer, &CAudioPluginInternalsBase::OnRequestsTimer, 50);
@@ -232,6 +239,7 @@ void CAudioPluginInternalsBase::Shutdown()
 {
     if (m_shutDown)
         return;
+    ReleaseDisplayNames();
     StopTimers();
     m_outputsUpdatedCommand = nullptr;
     if (m_gui != nullptr)
@@ -263,18 +271,7 @@ const DSP::IConstFilterProductInfo& CAudioPluginInternalsBase::GetProductInfo() 
 
 void CAudioPluginInternalsBase::GetIOChannelCounts(int& inputs, int& outputs) const
 {
-    inputs = outputs = 0;
-    const DSP::IProcessInfo* info = m_filter != nullptr ? m_filter->GetDefaultIOConfiguration() : nullptr;
-    if (info != nullptr) {
-        inputs = info->GetInputs().GetCount();
-        outputs = info->GetOutputs().GetCount();
-    }
-    if (inputs == 0 && outputs == 0)
-        inputs = outputs = 2;
-    else if (inputs == 0)
-        inputs = outputs;
-    else if (outputs == 0)
-        outputs = inputs;
+    DSP::GetHostChannelCounts(m_filter != nullptr ? m_filter->GetDefaultIOConfiguration() : nullptr, inputs, outputs);
 }
 
 System::ITimerProvider* CAudioPluginInternalsBase::GetTimerProvider()
@@ -290,6 +287,31 @@ System::IThreadInvoker* CAudioPluginInternalsBase::GetMainThreadInvoker() const
 const Containers::IConstValueVector<double>& CAudioPluginInternalsBase::GetSecondaryParamsValues() const
 {
     return m_filter->GetSecondaryParamsValues();
+}
+
+void CAudioPluginInternalsBase::WatchDisplayNames(const DSP::IConstParamsInfo& descriptions)
+{
+    const char* const id = Runtime::TypeIdOf<DataModel::Objects::TICaptureString>;
+    for (int i = 0; i < descriptions.GetCount(); ++i) {
+        const Runtime::IClonableNamedObjectsFactory* metadata = descriptions.Get(i).GetMetadata();
+        if (metadata == nullptr)
+            continue;
+        auto* item = static_cast<DataModel::Objects::TICaptureString*>(metadata->CreateObject("display_name", id, 0));
+        if (item == nullptr)
+            continue;
+        item->GetValueChangedEvent().AddListener(&m_displayNameCommand);
+        m_displayNames.push_back({item, metadata, Core::CCharString(item->GetValue())});
+    }
+}
+
+void CAudioPluginInternalsBase::ReleaseDisplayNames()
+{
+    const char* const id = Runtime::TypeIdOf<DataModel::Objects::TICaptureString>;
+    for (const CDisplayName& name : m_displayNames) {
+        name.item->GetValueChangedEvent().RemoveListener(&m_displayNameCommand);
+        name.metadata->ReleaseObject(name.item, id);
+    }
+    m_displayNames.clear();
 }
 
 bool CAudioPluginInternalsBase::HasInputItems() const
@@ -329,6 +351,7 @@ void CAudioPluginInternalsBase::BeginBlock()
     m_blockProcessed.store(true, std::memory_order_relaxed);
     m_processing.Lock();
     m_processing.Set(true);
+    m_cpuMeter.Start();
 }
 
 bool CAudioPluginInternalsBase::CollectPendingValues()
@@ -471,8 +494,9 @@ void CAudioPluginInternalsBase::RetryPendingPublication()
         m_outputsPublishPending = !PublishOutputs(false);
 }
 
-void CAudioPluginInternalsBase::EndBlock(int /*blockLength*/)
+void CAudioPluginInternalsBase::EndBlock(int blockLength)
 {
+    m_cpuMeter.EndBlock(blockLength, m_sampleRate.GetValue());
     m_processing.Unlock();
     m_blockProcessed.store(true, std::memory_order_relaxed);
 }
@@ -482,12 +506,14 @@ void CAudioPluginInternalsBase::SuspendFilter()
     m_blockProcessed.store(true, std::memory_order_relaxed);
     Core::CLockGuard processing(m_processing);
     m_processing.Set(true);
+    m_cpuMeter.Start();
     Core::CLockGuard output(m_outputLock);
     if (m_hasDSPState)
         m_dspStateLock.Lock();
     m_filter->Suspend();
     if (m_hasDSPState)
         m_dspStateLock.Unlock();
+    m_cpuMeter.Stop();
     m_blockProcessed.store(true, std::memory_order_relaxed);
 }
 
@@ -498,24 +524,20 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     m_blockProcessed.store(true, std::memory_order_relaxed);
     Core::CLockGuard processing(m_processing);
     m_processing.Set(true);
+    m_cpuMeter.Start();
 
     m_sampleRate.SetValue(sampleRate);
     m_maxBlockSize.SetValue(setup.maxBlockSize < 0 ? 0.0 : static_cast<double>(setup.maxBlockSize));
     m_midiMapping.SetGestureLength(m_maxBlockSize.GetValue(), sampleRate);
-    m_variations.Prepare(*m_filter, std::max(1, setup.variationSlots));
+    m_variations.Prepare(*m_filter, std::max(1, setup.valueChangeSlots));
     m_outputDataSync.SetSampleRate(sampleRate);
-    if (setup.resetToDefaultPreset)
+    if (setup.resetToDefaults)
         LoadDefaultPreset();
 
     m_savedProcessSetup = setup;
-    m_savedProcessSetup.resetToDefaultPreset = false;
-    DSP::CFilterInitSetup filterSetup;
+    m_savedProcessSetup.resetToDefaults = false;
+    DSP::CFilterInitSetup filterSetup = setup;
     filterSetup.maxBlockSize = static_cast<std::int32_t>(m_maxBlockSize.GetValue());
-    filterSetup.valueChangeSlots = setup.variationSlots;
-    filterSetup.ioConfigurationIndex = setup.ioConfigurationIndex;
-    filterSetup.inputChannels = setup.inputChannels;
-    filterSetup.outputChannels = setup.outputChannels;
-    filterSetup.offline = setup.offline;
 
     const DSP::IProcessInfo* processInfo = m_filter->GetDefaultIOConfiguration();
     const int selected = m_selectedIOConfig.GetValue();
@@ -578,6 +600,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     PublishOutputs(true);
     m_midiMapping.ResetLastValues();
     m_initialised = true;
+    m_cpuMeter.Stop();
     m_blockProcessed.store(true, std::memory_order_relaxed);
 }
 
@@ -588,6 +611,7 @@ void CAudioPluginInternalsBase::ReInit()
     BeginBlock();
     Init(m_sampleRate.GetValue(), m_savedProcessSetup);
     m_reinitialisedEvent.Notify();
+    m_cpuMeter.Stop();
     m_processing.Unlock();
     m_blockProcessed.store(true, std::memory_order_relaxed);
 }
@@ -636,6 +660,14 @@ void CAudioPluginInternalsBase::RunIdleOutputPath()
 
 void CAudioPluginInternalsBase::OnIdleTimer()
 {
+    // One tick at a time, whoever calls it.
+    std::unique_lock<std::mutex> tick(m_idleTickLock, std::try_to_lock);
+    if (!tick.owns_lock())
+        return;
+    // The filter's latency grew past what the bypass path was prepared for: prepare again, here, where
+    // allocating is allowed (the audio thread waits for the processing lock meanwhile).
+    if (m_initialised && m_bypassManager.TakePreparationRequest())
+        ReInit();
     if (m_outputsUpdatedCommand == nullptr || !m_initialised || m_stateLoading)
         return;
     if (m_blockProcessed.exchange(false, std::memory_order_relaxed)) {
@@ -674,8 +706,20 @@ void CAudioPluginInternalsBase::OnGCTimer()
     CollectRetired(m_inputCustomProperties);
 }
 
+void CAudioPluginInternalsBase::PollDisplayNames()
+{
+    for (CDisplayName& name : m_displayNames) {
+        const char* text = name.item->GetValue();
+        if (std::strcmp(text != nullptr ? text : "", name.seen.GetCString()) != 0) {
+            name.seen.Assign(text);
+            OnDisplayNameChanged();
+        }
+    }
+}
+
 bool CAudioPluginInternalsBase::ConsumeDisplayNameChanged()
 {
+    PollDisplayNames();
     std::int32_t expected = 1;
     return m_displayNameChanged.compare_exchange_strong(expected, 0);
 }

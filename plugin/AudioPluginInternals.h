@@ -15,6 +15,7 @@
 #include "core/MessageLoop.h"
 #include "core/SingletonInstance.h"
 #include "datamodel/CaptureParam.h"
+#include "datamodel/CaptureString.h"
 #include "datamodel/ObjectInfo.h"
 #include "datamodel/ParamInfo.h"
 #include "datamodel/Value.h"
@@ -27,7 +28,9 @@
 #include "dsp/ParamsValues.h"
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginFactoryInfo.h"
+#include "plugin/CpuMeter.h"
 #include "plugin/FilterBypassManager.h"
+#include "plugin/HistoryManager.h"
 #include "plugin/MIDIController.h"
 #include "plugin/MIDIMapping.h"
 #include "plugin/MTCaptureObjectFactory.h"
@@ -37,6 +40,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Tessik::GUI {
@@ -48,17 +52,8 @@ namespace Tessik::Audio::Plugin {
 using IHostParams = Containers::IVector<DataModel::Objects::TICaptureParam>;
 using IConstHostParams = Containers::IConstVector<DataModel::Objects::TIConstCaptureParam>;
 
-// What the host adapter gives for one preparation.
-struct CProcessSetup
-{
-    bool resetToDefaultPreset = false;
-    std::int32_t maxBlockSize = 0;
-    std::int32_t variationSlots = 1;
-    std::int32_t ioConfigurationIndex = -1;
-    std::int32_t inputChannels = -1;
-    std::int32_t outputChannels = -1;
-    bool offline = false;
-};
+// What the host adapter gives for one preparation; the filter's own preparation takes the same record.
+using CProcessSetup = DSP::CFilterInitSetup;
 
 class IConnectNotify
 {
@@ -140,8 +135,16 @@ public:
     bool ConsumeDisplayNameChanged();
     const Containers::IConstValueVector<double>& GetSecondaryParamsValues() const;
 
+    Serialization::IHistoryManager& GetHistoryManager() { return m_history; }
+    // Null unless the options ask for a CPU meter.
+    ICpuMeter* GetCpuMeter() { return m_options.hasCpuMeter ? &m_cpuMeter : nullptr; }
+
     // IConnectNotify
-    void SetGUIConnected(bool connected) override { m_guiConnected.store(connected, std::memory_order_relaxed); }
+    void SetGUIConnected(bool connected) override
+    {
+        m_guiConnected.store(connected, std::memory_order_relaxed);
+        m_cpuMeter.SetGuiConnected(connected);
+    }
 
     // ISerializable: the plug-in state (host project and presets).
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
@@ -222,6 +225,9 @@ protected:
     void OnOutputRefreshRateChanged();
     void OnMidiOutForInputParamsChanged();
     bool HasInputItems() const;
+    void WatchDisplayNames(const DSP::IConstParamsInfo& descriptions);
+    void ReleaseDisplayNames();
+    void PollDisplayNames();
     bool HasOutputItems() const;
     void StartTimer(std::unique_ptr<Core::ICommand>& slot, void (CAudioPluginInternalsBase::*method)(), int periodMs);
     void StopTimers();
@@ -248,6 +254,7 @@ protected:
     Core::TValue<double, System::CMTEventProvider> m_maxBlockSize;
     std::unique_ptr<GUI::CMainThreadInvoker> m_mainThreadInvoker;
     bool m_mainThreadInvokerAttached = false;
+    Serialization::CIncrementalHistoryManager m_history{this};
     IStaticSettings* m_staticSettings = nullptr;
     void* m_factoryExtra = nullptr;
     DSP::CFilterPropertiesVariations m_variations;
@@ -285,6 +292,8 @@ protected:
     IConstHostParams* m_hostOutputs = nullptr;
     DSP::COutputDataSync m_outputDataSync;
     CAudioPluginOptions m_options;
+    // Measures only when the options ask for it and an editor is connected.
+    CCpuMeter m_cpuMeter;
     CMessageLoopHandle m_messageLoop;
     std::unique_ptr<Core::ICommand> m_gcTimer;
     std::unique_ptr<Core::ICommand> m_idleTimer;
@@ -303,9 +312,20 @@ protected:
         this, &CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged};
     Core::CEventProvider m_changedEvent;
     Core::CEventProvider m_reinitialisedEvent;
+    // The "display_name" items of the filter's parameter descriptions, inputs then outputs, each with the
+    // metadata that handed it out and the text last seen; their changes reach the host as a display
+    // update. The metadata's items update on demand, so the host adapter's timer reads them.
+    struct CDisplayName
+    {
+        DataModel::Objects::TICaptureString* item;
+        const Runtime::IClonableNamedObjectsFactory* metadata;
+        Core::CCharString seen;
+    };
+    std::vector<CDisplayName> m_displayNames;
     std::atomic<std::int32_t> m_displayNameChanged{0};
     std::atomic<bool> m_blockProcessed{false};
     System::CLockableBool m_processing{true};
+    std::mutex m_idleTickLock;
     int m_idleTicks = 0;
     bool m_stateLoading = false;
     bool m_initialised = false;

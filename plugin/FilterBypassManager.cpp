@@ -1,5 +1,7 @@
 #include "plugin/FilterBypassManager.h"
 
+#include "dsp/IOConfigurationQueries.h"
+
 #include "dsp/IOConfiguration.h"
 
 #include <algorithm>
@@ -38,19 +40,7 @@ int BusChannels(const Containers::IConstVector<IBusInfo>& buses, int fallback)
 
 void CFilterBypassManager::ChannelCounts(int& inputs, int& outputs) const
 {
-    inputs = outputs = 0;
-    const IIOConfiguration* config = m_filter != nullptr ? m_filter->GetCurrentIOConfiguration() : nullptr;
-    if (config != nullptr) {
-        inputs = config->GetInputs().GetCount();
-        outputs = config->GetOutputs().GetCount();
-    }
-    // A side without channels takes the other's count; two empty sides are stereo.
-    if (inputs == 0 && outputs == 0)
-        inputs = outputs = 2;
-    else if (inputs == 0)
-        inputs = outputs;
-    else if (outputs == 0)
-        outputs = inputs;
+    GetHostChannelCounts(m_filter != nullptr ? m_filter->GetCurrentIOConfiguration() : nullptr, inputs, outputs);
 }
 
 void CFilterBypassManager::Init(IFilter* filter, double sampleRate, int maxBlockSize)

@@ -5,7 +5,7 @@
 
 namespace Tessik::DataModel::Objects {
 
-CMTCaptureParam::CMTCaptureParam(Core::ILock* lock) : TCaptureObject(lock)
+CMTCaptureParam::CMTCaptureParam(Core::ILock* lock) : TMTCaptureObject(lock)
 {
     GetValueHolder().SetValue(0);
 }
@@ -21,7 +21,7 @@ void CMTCaptureParam::SetValueInternal(double value)
     GetValueHolder().SetValue(Clamp(value, m_info.GetMin(), m_info.GetMax()));
 }
 
-CMTCaptureString::CMTCaptureString(Core::ILock* lock) : TCaptureObject(lock)
+CMTCaptureString::CMTCaptureString(Core::ILock* lock) : TMTCaptureObject(lock)
 {
     GetValueHolder().AssignWithoutNotify(nullptr);
 }
@@ -44,7 +44,7 @@ void CMTCaptureString::ApplyValue(const char* text)
     GetValueHolder().SetValue(text);
 }
 
-CMTCaptureCurve::CMTCaptureCurve(Core::ILock* lock) : TCaptureObject(lock)
+CMTCaptureCurve::CMTCaptureCurve(Core::ILock* lock) : TMTCaptureObject(lock)
 {
     GetValueHolder().AdoptValue(Math::GetIdentityFunction().Clone(), true);
 }

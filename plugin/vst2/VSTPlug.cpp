@@ -67,7 +67,12 @@ CVSTPlug::CVSTPlug(VST2::audioMasterCallback audioMaster, const Plugin::CAudioPl
 {
     m_inputCount = m_internals.GetHostInputCount();
     m_outputCount = m_internals.GetOutputCount();
-    System::IThreadInvoker* invoker = m_internals.GetMainThreadInvoker();
+    System::IThreadInvoker* invoker = nullptr;
+    if (m_internals.GetMainThreadInvoker() != nullptr) {
+        m_hostNotifications = std::make_unique<System::CRealTimeInvoker>(m_internals.GetMainThreadInvoker(),
+                                                                         4 * (m_inputCount + m_outputCount) + 64);
+        invoker = m_hostNotifications.get();
+    }
     Plugin::CMIDIController& midi = m_internals.GetMIDIController();
     m_inputParams = std::make_unique<CVSTParamsAdapter>(this, m_internals.GetInputParamsInfo(),
                                                         midi.GetInputCCSettings(), 0, invoker);
@@ -137,6 +142,8 @@ VST2::VstIntPtr CVSTPlug::dispatcher(VST2::VstInt32 opcode, VST2::VstInt32 index
     Win::MSG message;
     while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
         Win::DispatchMessageW(&message);
+    if (m_hostNotifications)
+        m_hostNotifications->Flush();
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
@@ -200,7 +207,7 @@ VST2::VstInt32 CVSTPlug::VersionNumber(const char* version)
             if (v > 0)
                 ++digits;
         }
-        // A field of zeros only has no digits of its own: "2.0.5" gives 2005.
+        // A field of zeros has no digits of its own: "2.0.5" gives 2050, like "2.05".
         const int n = std::max(0, digits + zeros - 1);
         long long scale = 1;
         for (int i = 0; i < n && scale <= w; ++i)

@@ -6,6 +6,7 @@
 
 #include "core/CharString.h"
 #include "core/Command.h"
+#include "core/RealTimeInvoker.h"
 #include "dsp/AudioStream.h"
 #include "dsp/MIDIEvent.h"
 #include "platform/vst2/AudioEffectX.h"
@@ -159,6 +160,8 @@ private:
     std::vector<float> m_scratch;
     // What host inputs the configuration has beyond the host's read: one constant zero.
     float m_zero = 0.0f;
+    // Host notifications posted by the parameters from other threads, the audio thread included.
+    std::unique_ptr<Tessik::System::CRealTimeInvoker> m_hostNotifications;
     std::unique_ptr<CVSTParamsAdapter> m_inputParams;
     std::unique_ptr<CConstVSTParamsAdapter> m_outputParams;
     int m_inputCount = 0;

@@ -1,6 +1,7 @@
 // The audio side of the VST 2 plug-in object: the block, MIDI both ways, output parameters, preparation,
 // the input/output configuration and the pins shown to the host.
 #include "dsp/IOConfiguration.h"
+#include "dsp/IOConfigurationQueries.h"
 #include "plugin/vst2/VSTPlug.h"
 #include "plugin/vst2/VSTTransportInfo.h"
 
@@ -272,14 +273,9 @@ int CVSTPlug::FindBestIOConfiguration() const
     int bestIn = 0;
     int bestOut = 0;
     for (int i = 0; i < list.GetCount(); ++i) {
-        int in = list.Get(i).GetInputs().GetCount();
-        int out = list.Get(i).GetOutputs().GetCount();
-        if (in == 0 && out == 0)
-            in = out = 2;
-        else if (in == 0)
-            in = out;
-        else if (out == 0)
-            out = in;
+        int in = 0;
+        int out = 0;
+        DSP::GetHostChannelCounts(&list.Get(i), in, out);
         if (in < m_numInputs || out < m_numOutputs)
             continue;
         const int surplusIn = in - m_numInputs;
@@ -309,7 +305,7 @@ void CVSTPlug::Prepare()
 {
     Plugin::CProcessSetup setup;
     setup.maxBlockSize = blockSize;
-    setup.variationSlots = 1;
+    setup.valueChangeSlots = 1;
     setup.ioConfigurationIndex = FindBestIOConfiguration();
     setup.inputChannels = m_numInputs;
     setup.outputChannels = m_numOutputs;
@@ -440,6 +436,8 @@ void CVSTPlug::PostOrCall(Core::ICommand& command, bool (VST2::AudioEffectX::*di
 
 void CVSTPlug::OnTimer()
 {
+    if (m_hostNotifications)
+        m_hostNotifications->Flush();
     std::int32_t expected = 1;
     if (m_ioChangedPending.compare_exchange_strong(expected, 0))
         PostOrCall(m_ioChangedCommand, &VST2::AudioEffectX::ioChanged);

@@ -2,6 +2,7 @@
 #include "datamodel/CaptureParam.h"
 #include "datamodel/ParametrizedCaptureObject.h"
 #include "math/Constants.h"
+#include "math/FormulaParser.h"
 #include "math/FunctionProxy.h"
 #include "math/FunctionsCombination.h"
 #include "math/StatelessFunctions.h"
@@ -11,7 +12,9 @@
 using namespace Tessik;
 using DataModel::Objects::CCaptureCurve;
 using DataModel::Objects::CCaptureParam;
+using DataModel::Objects::CCaptureSurface;
 using DataModel::Objects::CParametrizedCaptureCurve;
+using DataModel::Objects::CParametrizedCaptureParam;
 using DataModel::Objects::CParamInfo;
 
 namespace {
@@ -103,4 +106,45 @@ TEST(ParametrizedCaptureObject, CapturesOfBoundObjectsCountAsOneGesture)
     EXPECT_EQ(f.end.count, 1);
     f.b.SetValue(8);
     EXPECT_EQ(f.curve.GetValue()(0), 7) << "disconnected";
+}
+
+TEST(ParametrizedCaptureObject, AParameterIsTheResultOfItsFormula)
+{
+    // "g" is both a scalar and a curve of the formula; each connection feeds only its own kind.
+    CCaptureParam g;
+    g.GetWritableInfo().CopyFrom(CParamInfo(2, -100, 100, 0));
+    g.SetValue(1);
+    CCaptureCurve curve(new Math::CConstantFunction(10.0), true);
+    CCaptureSurface surface(new Math::CConstantBinaryFunction(100.0), true);
+    CParametrizedCaptureParam param(CFormulaParser().ParseParametrizedConstant("g + g(2)"));
+    CCounter value, begin, end;
+    param.GetValueChangedEvent().AddListener(value);
+    param.GetBeginCaptureEvent().AddListener(begin);
+    param.GetEndCaptureEvent().AddListener(end);
+    EXPECT_EQ(param.GetValue(), 2) << "unbound: g = 0 and g(x) = x";
+
+    param.ConnectParam("g", &g);
+    EXPECT_EQ(param.GetValue(), 3);
+    param.ConnectCurve("g", &curve);
+    EXPECT_EQ(param.GetValue(), 11);
+    param.ConnectSurface("g", &surface);
+    EXPECT_EQ(value.count, 2) << "the formula has no surface g";
+    g.SetValue(5);
+    EXPECT_EQ(param.GetValue(), 15);
+    EXPECT_EQ(value.count, 3);
+
+    // Captures of a parameter and a curve make one gesture; the object's own flag stays clear.
+    g.BeginCapture();
+    curve.BeginCapture();
+    g.EndCapture();
+    EXPECT_EQ(begin.count, 1);
+    EXPECT_EQ(end.count, 0);
+    curve.EndCapture();
+    EXPECT_EQ(end.count, 1);
+    EXPECT_FALSE(param.IsCaptured());
+
+    static_cast<Core::IDisconnect&>(param).Disconnect();
+    g.SetValue(7);
+    EXPECT_EQ(param.GetValue(), 15) << "disconnected";
+    EXPECT_EQ(value.count, 3);
 }

@@ -3,10 +3,13 @@
 #include "core/ValueIteratorStdMux.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/CaptureParam.h"
+#include "datamodel/FakePropertyValue.h"
+#include "datamodel/Listeners.h"
 #include "datamodel/MetadataItems.h"
 #include "datamodel/RuntimeObjectFactory.h"
 #include "datamodel/SharedMetadata.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
+#include "math/Constants.h"
 #include "serialization/MemDataObject.h"
 #include "datamodel/ModelValueSerializerFactory.h"
 #include "serialization/NamedAttributes.h"
@@ -26,10 +29,21 @@ using DataModel::Objects::TIConstCaptureParam;
 
 namespace {
 
+// What the metadata hands out goes back to it, which must take it.
 template <class I>
-I* Item(const Runtime::INamedObjectsFactory& metadata, const char* name)
+struct CRelease
 {
-    return static_cast<I*>(metadata.CreateObject(name, Runtime::TypeIdOf<I>, 0));
+    const Runtime::INamedObjectsFactory* metadata;
+    void operator()(I* object) const { EXPECT_TRUE(metadata->ReleaseObject(object, Runtime::TypeIdOf<I>)); }
+};
+
+template <class I>
+using TItem = std::unique_ptr<I, CRelease<I>>;
+
+template <class I>
+TItem<I> Item(const Runtime::INamedObjectsFactory& metadata, const char* name)
+{
+    return TItem<I>(static_cast<I*>(metadata.CreateObject(name, Runtime::TypeIdOf<I>, 0)), {&metadata});
 }
 
 std::vector<std::string> Names(const Runtime::INamedObjectsFactory& metadata)
@@ -79,18 +93,20 @@ TEST(SharedMetadata, ItemsOfThePersistencyRules)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"lock_context", "locked", "persistence_context"}));
 
-    auto* locked = Item<TICaptureParam>(metadata, "locked");
-    ASSERT_NE(locked, nullptr);
-    EXPECT_EQ(locked->GetValue(), 1);
-    EXPECT_STREQ(locked->GetInfo().GetComment(), "If true, item is Locked when loading presets");
-    std::unique_ptr<char[]> text(locked->GetValueAsText());
-    EXPECT_STREQ(text.get(), "On");
-    EXPECT_TRUE(metadata.ReleaseObject(locked, Runtime::TypeIdOf<TICaptureParam>));
-    EXPECT_EQ(Item<DataModel::Objects::TICaptureString>(metadata, "persistence_context"), nullptr) << "read-only";
+    {
+        // Given back before SetLocked replaces the item it reads.
+        auto locked = Item<TICaptureParam>(metadata, "locked");
+        ASSERT_NE(locked.get(), nullptr);
+        EXPECT_EQ(locked->GetValue(), 1);
+        EXPECT_STREQ(locked->GetInfo().GetComment(), "If true, item is Locked when loading presets");
+        std::unique_ptr<char[]> text(locked->GetValueAsText());
+        EXPECT_STREQ(text.get(), "On");
+    }
+    EXPECT_EQ(Item<DataModel::Objects::TICaptureString>(metadata, "persistence_context").get(), nullptr) << "read-only";
     EXPECT_STREQ(Item<DataModel::Objects::TIConstCaptureString>(metadata, "persistence_context")->GetValue(), "-Init");
 
     metadata.SetLocked();
-    EXPECT_EQ(Item<TICaptureParam>(metadata, "locked"), nullptr) << "always locked: read-only";
+    EXPECT_EQ(Item<TICaptureParam>(metadata, "locked").get(), nullptr) << "always locked: read-only";
     EXPECT_EQ(Item<TIConstCaptureParam>(metadata, "locked")->GetValue(), 1);
 
     // The policy reads them through the description that carries a clone.
@@ -112,19 +128,101 @@ TEST(SharedMetadata, CloneSharesNothingWithItsSource)
     source.AddConstParam("persistence_priority", CParamInfo(0, 0, 1, 1, "Priority"));
     std::unique_ptr<Runtime::IClonableNamedObjectsFactory> clone(source.Clone());
 
-    auto* copied = Item<TICaptureParam>(*clone, "locked");
-    ASSERT_NE(copied, nullptr) << "a writable item stays writable";
+    auto copied = Item<TICaptureParam>(*clone, "locked");
+    ASSERT_NE(copied.get(), nullptr) << "a writable item stays writable";
     EXPECT_EQ(copied->GetValue(), 1);
     EXPECT_STREQ(copied->GetInfo().GetName(), "Locked");
     copied->SetValue(0);
     EXPECT_EQ(Item<TICaptureParam>(source, "locked")->GetValue(), 1);
-    EXPECT_EQ(Item<TICaptureParam>(*clone, "persistence_priority"), nullptr) << "a read-only item stays read-only";
+    EXPECT_EQ(Item<TICaptureParam>(*clone, "persistence_priority").get(), nullptr) << "a read-only item stays read-only";
     EXPECT_EQ(Item<TIConstCaptureParam>(*clone, "persistence_priority")->GetValue(), 1);
 
     // A current value that differs from the default is what the copy takes.
     Item<TICaptureParam>(source, "locked")->SetValue(0);
     std::unique_ptr<Runtime::IClonableNamedObjectsFactory> second(source.Clone());
     EXPECT_EQ(Item<TICaptureParam>(*second, "locked")->GetValue(), 0);
+}
+
+TEST(SharedMetadata, ACloneKeepsEveryKindWithItsWritabilityAndValue)
+{
+    using namespace DataModel::Objects;
+    CMTSharedMetadata source;
+    source.AddString("s", CStringInfo("S", "", "abc"))->SetValue("xyz");
+    source.AddConstString("cs", CStringInfo("CS", "", "fixed"));
+    source.AddCurve("c", CCurveInfo("C"))->SetValue(Math::CConstantFunction(2.0));
+    source.AddConstCurve("cc", CCurveInfo("CC"));
+    source.AddSurface("f", CSurfaceInfo("F"))->SetValue(Math::CConstantBinaryFunction(3.0));
+    source.AddConstSurface("cf", CSurfaceInfo("CF"));
+    source.AddCustomProperty("p", CCustomPropertyInfo("P"))->SetValue(Tests::CFakePropertyValue(7));
+    source.AddConstCustomProperty("cp", CCustomPropertyInfo("CP"));
+    const std::unique_ptr<Runtime::IClonableNamedObjectsFactory> clone(source.Clone());
+    const auto& items = dynamic_cast<const CMTSharedMetadata&>(*clone).GetItems();
+
+    struct Case
+    {
+        const char* name;
+        const char* writableId;
+        const char* readOnlyId;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"s", Runtime::TypeIdOf<TICaptureString>, Runtime::TypeIdOf<TIConstCaptureString>, true},
+        {"cs", Runtime::TypeIdOf<TICaptureString>, Runtime::TypeIdOf<TIConstCaptureString>, false},
+        {"c", Runtime::TypeIdOf<TICaptureCurve>, Runtime::TypeIdOf<TIConstCaptureCurve>, true},
+        {"cc", Runtime::TypeIdOf<TICaptureCurve>, Runtime::TypeIdOf<TIConstCaptureCurve>, false},
+        {"f", Runtime::TypeIdOf<TICaptureSurface>, Runtime::TypeIdOf<TIConstCaptureSurface>, true},
+        {"cf", Runtime::TypeIdOf<TICaptureSurface>, Runtime::TypeIdOf<TIConstCaptureSurface>, false},
+        {"p", Runtime::TypeIdOf<TICaptureCustomProperty>, Runtime::TypeIdOf<TIConstCaptureCustomProperty>, true},
+        {"cp", Runtime::TypeIdOf<TICaptureCustomProperty>, Runtime::TypeIdOf<TIConstCaptureCustomProperty>, false},
+    };
+    for (const Case& c : cases) {
+        const Runtime::IDynamicObject* object = items.GetObject(c.name);
+        ASSERT_NE(object, nullptr) << c.name;
+        EXPECT_EQ(object->GetInterface(c.writableId) != nullptr, c.writable) << c.name;
+        EXPECT_NE(object->GetInterface(c.readOnlyId), nullptr) << c.name;
+    }
+    EXPECT_STREQ(Item<TIConstCaptureString>(*clone, "s")->GetValue(), "xyz");
+    EXPECT_STREQ(Item<TIConstCaptureString>(*clone, "cs")->GetValue(), "fixed");
+    EXPECT_EQ(Item<TIConstCaptureCurve>(*clone, "c")->GetValue()(0.5), 2.0);
+    EXPECT_EQ(Item<TIConstCaptureSurface>(*clone, "f")->GetValue()(0.5, 0.5), 3.0);
+    EXPECT_TRUE(Item<TIConstCaptureCustomProperty>(*clone, "p")->GetValue().Equals(Tests::CFakePropertyValue(7)));
+}
+
+TEST(SharedMetadata, ItemsAreHandedOutAsProxiesOfTheItem)
+{
+    CMTSharedMetadata metadata;
+    metadata.AddParam("gain", CParamInfo(2, 0, 10, 5, "Gain"));
+    auto* item = static_cast<TICaptureParam*>(
+        metadata.GetItems().GetObject("gain")->GetInterface(Runtime::TypeIdOf<TICaptureParam>));
+    auto proxy = Item<TICaptureParam>(metadata, "gain");
+    auto other = Item<TICaptureParam>(metadata, "gain");
+    ASSERT_NE(proxy.get(), nullptr);
+    EXPECT_NE(static_cast<void*>(proxy.get()), static_cast<void*>(item)) << "a proxy, not the item itself";
+    EXPECT_NE(proxy.get(), other.get()) << "a new proxy on every call";
+    EXPECT_EQ(proxy->GetValue(), 5);
+    EXPECT_STREQ(proxy->GetInfo().GetName(), "Gain");
+
+    // Writes and gestures reach the item, which clamps; the proxy shows what the item took.
+    proxy->SetValue(12);
+    EXPECT_EQ(item->GetValue(), 10);
+    EXPECT_EQ(proxy->GetValue(), 10);
+    proxy->BeginCapture();
+    EXPECT_TRUE(item->IsCaptured());
+    proxy->EndCapture();
+    EXPECT_FALSE(item->IsCaptured());
+
+    // A change of the item is seen, and announced, by every proxy.
+    {
+        const Tests::CScopedListener changes(other->GetValueChangedEvent());
+        item->SetValue(3);
+        EXPECT_EQ(other->GetValue(), 3);
+        EXPECT_EQ(changes.count, 1);
+    }
+
+    EXPECT_EQ(Item<TICaptureParam>(metadata, "none").get(), nullptr);
+    EXPECT_EQ(metadata.CreateObject("gain", "{no such interface}", 0), nullptr);
+    EXPECT_FALSE(metadata.ReleaseObject(nullptr, Runtime::TypeIdOf<TICaptureParam>));
+    EXPECT_FALSE(metadata.ReleaseObject(proxy.get(), "{no such interface}")) << "not one it handed out for that";
 }
 
 TEST(SharedMetadata, ExtraFactoriesComeFirstForObjectsAndLastForNames)

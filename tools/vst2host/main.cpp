@@ -2,12 +2,14 @@
 //
 //   vst2host PLUGIN.so [--rate HZ] [--block N] [--sine HZ] [--seconds S] [--wav FILE]
 //                      [--set INDEX=VALUE]... [--text INDEX=TEXT]... [--chunk-in FILE] [--chunk-out FILE]
+//                      [--realtime]
 //
 // Prints the plug-in's identity and parameters, processes the signal, then prints every parameter
 // again (output parameters show what the plug-in measured) and the peak of each output channel.
 #include "tools/VST2Host.h"
 #include "tools/WaveFile.h"
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,7 +29,8 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: vst2host PLUGIN.so [--rate HZ] [--block N] [--sine HZ] [--seconds S] [--wav FILE]\n"
-                 "                [--set INDEX=VALUE]... [--text INDEX=TEXT]... [--chunk-in FILE] [--chunk-out FILE]\n");
+                 "                [--set INDEX=VALUE]... [--text INDEX=TEXT]... [--chunk-in FILE] [--chunk-out FILE]\n"
+                 "                [--realtime]\n");
     return 2;
 }
 
@@ -69,11 +73,16 @@ int main(int argc, char** argv)
         return Usage();
     const std::string pluginPath = argv[1];
     double rate = 44100.0, sine = 440.0, seconds = 1.0, block = 512.0;
+    bool realtime = false;
     std::string wavPath, chunkIn, chunkOut;
     std::vector<std::pair<int, float>> sets;
     std::vector<std::pair<int, std::string>> texts;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--realtime") {
+            realtime = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage();
         const std::string value = argv[++i];
@@ -159,7 +168,11 @@ int main(int argc, char** argv)
     std::vector<std::vector<float>> in(inCount, std::vector<float>(static_cast<size_t>(blockSize)));
     std::vector<std::vector<float>> out(outCount, std::vector<float>(static_cast<size_t>(blockSize)));
     std::vector<float> peaks(outCount, 0.0f);
+    // At the pace of a live host, when asked: the plug-in's workers then see the audio as they would live.
+    const auto start = std::chrono::steady_clock::now();
     for (size_t at = 0; at < total; at += static_cast<size_t>(blockSize)) {
+        if (realtime)
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(static_cast<double>(at) / rate));
         const size_t frames = std::min(total - at, static_cast<size_t>(blockSize));
         for (size_t c = 0; c < inCount; ++c) {
             const std::vector<float>& source = signal.channels[std::min(c, signal.channels.size() - 1)];

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace Tessik;
 using DataModel::Objects::CMTCaptureParam;
@@ -163,4 +164,60 @@ TEST(MTCaptureCurve, StartsWithTheIdentityAndIgnoresText)
     std::unique_ptr<Math::IFunction> copy(curve.GetValue().Clone());
     curve.SetValue(*copy);
     EXPECT_EQ(changed.count, 1) << "a clone is";
+}
+
+TEST(MTCaptureObjects, TheSetEventFollowsEverySetThroughTheValueInterface)
+{
+    // Counts how deep the object holds its lock, to see that the set event fires inside it.
+    struct CDepthLock : Core::ILock
+    {
+        int depth = 0;
+        void Lock() override { ++depth; }
+        void Unlock() override { --depth; }
+    } lock;
+    CMTCaptureParam param(&lock);
+    param.GetWritableInfo().CopyFrom(CParamInfo(2, 0, 10, 0));
+    struct CSetRecorder : Core::INotify
+    {
+        const CMTCaptureParam* param = nullptr;
+        const CDepthLock* lock = nullptr;
+        std::vector<double> seen;
+        bool outsideLock = false;
+        void Notify() override
+        {
+            seen.push_back(param->GetValue());
+            outsideLock = outsideLock || lock->depth == 0;
+        }
+    } sets;
+    sets.param = &param;
+    sets.lock = &lock;
+    CCounter changed;
+    param.GetSetEvent().AddListener(sets);
+    param.GetValueChangedEvent().AddListener(changed);
+
+    param.SetValue(4);
+    param.SetValue(4);
+    param.SetValue(11);
+    param.SetValueLocked(5);
+    EXPECT_TRUE(param.SetValueAsText("7"));
+    EXPECT_FALSE(param.SetValueAsText("loud"));
+    EXPECT_EQ(sets.seen, (std::vector<double>{4, 4, 10, 7})) << "after the store, changed or not; not for SetValueLocked";
+    EXPECT_EQ(changed.count, 4);
+    EXPECT_FALSE(sets.outsideLock);
+    EXPECT_EQ(lock.depth, 0);
+
+    CMTCaptureString text;
+    CCounter textSets;
+    text.GetSetEvent().AddListener(textSets);
+    text.SetValue("a");
+    text.SetValue("a");
+    text.SetValueAsText("a");
+    EXPECT_EQ(textSets.count, 3);
+
+    DataModel::Objects::CMTCaptureCurve curve;
+    CCounter curveSets;
+    curve.GetSetEvent().AddListener(curveSets);
+    curve.SetValue(curve.GetValue());
+    curve.SetValueAsText("2");
+    EXPECT_EQ(curveSets.count, 1) << "a curve ignores text";
 }

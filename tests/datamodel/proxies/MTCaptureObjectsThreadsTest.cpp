@@ -29,16 +29,28 @@ struct CPlainCounter : Core::INotify
     }
 };
 
+// A parameter of the range [0, 10] under a lock of its own, with a plain counter of its changes.
+struct CLockedParam
+{
+    CLockedParam()
+    {
+        param.GetWritableInfo().CopyFrom(CParamInfo(2, 0, 10, 0));
+        changed.param = &param;
+        param.GetValueChangedEvent().AddListener(changed);
+    }
+    System::CCriticalSection lock;
+    CMTCaptureParam param{&lock};
+    CPlainCounter changed;
+};
+
 } // namespace
 
 TEST(MTCaptureObjectsThreads, WritersSharingALockAreSerialisedWithTheirListeners)
 {
-    System::CCriticalSection lock;
-    CMTCaptureParam param(&lock);
-    param.GetWritableInfo().CopyFrom(CParamInfo(2, 0, 10, 0));
-    CPlainCounter listener;
-    listener.param = &param;
-    param.GetValueChangedEvent().AddListener(listener);
+    CLockedParam locked;
+    System::CCriticalSection& lock = locked.lock;
+    CMTCaptureParam& param = locked.param;
+    CPlainCounter& listener = locked.changed;
 
     constexpr int rounds = 2000;
     std::atomic<int> changes{0};
@@ -63,6 +75,49 @@ TEST(MTCaptureObjectsThreads, WritersSharingALockAreSerialisedWithTheirListeners
     EXPECT_FALSE(listener.outOfRange);
     EXPECT_EQ(listener.count, changes.load());
     EXPECT_FALSE(param.IsCaptured());
+}
+
+TEST(MTCaptureObjectsThreads, LockedSetsTakeTheLockButNeitherClampNorAnnounceASet)
+{
+    CLockedParam locked;
+    CMTCaptureParam& param = locked.param;
+    struct CSetCounter : Core::INotify
+    {
+        std::atomic<int> count{0};
+        void Notify() override { ++count; }
+    } sets;
+    param.GetSetEvent().AddListener(sets);
+
+    // Every value is the writer's own and outside the range, so each write is a change that stays unclamped.
+    constexpr int rounds = 1000;
+    auto writer = [&](int first) {
+        for (int i = 0; i < rounds; ++i)
+            param.SetValueLocked(first + 2 * i);
+    };
+    // Under the lock the stored value holds still: the writers wait for it.
+    bool steady = true;
+    bool clamped = false;
+    std::atomic<bool> writing{true};
+    std::thread reader([&] {
+        while (writing) {
+            const Core::CLockGuard guard(&locked.lock);
+            const double first = param.GetValue();
+            const double second = param.GetValue();
+            steady = steady && first == second;
+            clamped = clamped || (first > 0 && first <= 10);
+        }
+    });
+    std::thread a(writer, 11);
+    std::thread b(writer, 12);
+    a.join();
+    b.join();
+    writing = false;
+    reader.join();
+    EXPECT_TRUE(steady);
+    EXPECT_FALSE(clamped);
+    EXPECT_EQ(locked.changed.count, 2 * rounds);
+    EXPECT_TRUE(locked.changed.outOfRange) << "stored as given";
+    EXPECT_EQ(sets.count, 0);
 }
 
 TEST(MTCaptureObjectsThreads, ListenersComeAndGoWhileAnotherThreadSets)

@@ -252,12 +252,16 @@ TEST_F(TimerProxyThreads, BurstFromAnotherThreadBecomesOneEventAtTheRefreshTime)
 
 TEST_F(TimerProxyThreads, PausedProxyHoldsTheChangeUntilResumed)
 {
+    // After each call the loop is let fall asleep first: it measures its wait before it sleeps, so a clock
+    // advanced in between would push its next tick past the advance.
     RunOn(loop, [this] { proxy->SetPaused(true); });
+    ASSERT_TRUE(time.WaitUntilIdle());
     WriteBurst(3);
     time.Advance(40);
     ASSERT_TRUE(time.WaitUntilIdle());
     EXPECT_TRUE(Values().empty());
     RunOn(loop, [this] { proxy->SetPaused(false); });
+    ASSERT_TRUE(time.WaitUntilIdle());
     time.Advance(20);
     ASSERT_TRUE(ticks.WaitFor(1));
     EXPECT_EQ(Values(), (std::vector<double>{3}));

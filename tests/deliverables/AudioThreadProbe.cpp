@@ -1,0 +1,81 @@
+#include "AudioThreadProbe.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+thread_local bool t_counting = false;
+thread_local int t_allocations = 0;
+thread_local int t_lockWaits = 0;
+
+using LockFunction = int (*)(pthread_mutex_t*);
+LockFunction g_lock = nullptr;
+LockFunction g_tryLock = nullptr;
+
+// Resolved before main, while the process has one thread.
+__attribute__((constructor)) void ResolveLocks()
+{
+    g_lock = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    g_tryLock = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_trylock"));
+}
+
+void* Allocate(std::size_t bytes)
+{
+    if (t_counting) {
+        ++t_allocations;
+    }
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+} // namespace
+
+CAudioThreadProbe::CAudioThreadProbe()
+{
+    t_allocations = 0;
+    t_lockWaits = 0;
+    t_counting = true;
+}
+
+CAudioThreadProbe::~CAudioThreadProbe() { Stop(); }
+
+void CAudioThreadProbe::Stop() { t_counting = false; }
+
+int CAudioThreadProbe::GetAllocations() const { return t_allocations; }
+int CAudioThreadProbe::GetLockWaits() const { return t_lockWaits; }
+
+// ThreadSanitizer watches the locks itself and must see every one: no replacements under it.
+#ifndef __SANITIZE_THREAD__
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    if (g_lock == nullptr)
+        ResolveLocks();
+    if (t_counting && g_tryLock != nullptr) {
+        const int result = g_tryLock(mutex);
+        if (result != EBUSY)
+            return result;
+        ++t_lockWaits;
+    }
+    return g_lock(mutex);
+}
+
+void* operator new(std::size_t bytes)
+{
+    if (void* p = Allocate(bytes))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t bytes) { return operator new(bytes); }
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#endif

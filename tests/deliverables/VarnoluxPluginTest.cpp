@@ -1,0 +1,201 @@
+// The two analyser plug-ins as a host loads them: identity, parameters, a 440 Hz sine measured on the output
+// parameters, bypass, and an audio thread that neither allocates nor waits on a lock in steady processing.
+#include "AudioThreadProbe.h"
+
+#include "tools/VST2Host.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace Tessik::Tools;
+using namespace Tessik::VST2;
+
+struct CDeliverable
+{
+    const char* path;
+    VstInt32 uniqueId;
+    const char* name;
+    const char* product;
+    int inputs;  // filter input parameters, "Bypass" not counted
+    int outputs; // output parameters
+    int channels;
+};
+
+const CDeliverable kDeliverables[] = {
+    {VARNOLUX_STEREO_PLUGIN, 0x3972717A, "OL Varnolux Pro 2 (Stereo)", "Ostrel's Varnolux Pro 2 (Stereo)", 21, 27, 2},
+    {VARNOLUX_MONO_PLUGIN, 0x71616D75, "OL Varnolux Pro 2 (Mono)", "Ostrel's Varnolux Pro 2 (Mono)", 20, 9, 1},
+};
+
+class VarnoluxPluginTest : public ::testing::TestWithParam<CDeliverable>
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(host.Load(GetParam().path, error)) << error;
+    }
+
+    int FirstOutput() const { return GetParam().inputs + 1; }
+    // The number a display text starts with.
+    double Number(int index) { return std::atof(host.ParameterDisplay(index).c_str()); }
+    int IndexOf(const std::string& name)
+    {
+        for (int i = 0; i < host.GetEffect()->numParams; ++i)
+            if (host.ParameterName(i) == name)
+                return i;
+        return -1;
+    }
+    // Blocks of 512 samples of a sine, continuing from sample start; returns the next sample.
+    long Sine(double frequency, int blocks, long start = 0)
+    {
+        const int block = 512;
+        const int channels = GetParam().channels;
+        std::vector<std::vector<float>> in(channels, std::vector<float>(block));
+        std::vector<std::vector<float>> out(channels, std::vector<float>(block));
+        for (int b = 0; b < blocks; ++b) {
+            for (int i = 0; i < block; ++i) {
+                const double t = static_cast<double>(start + static_cast<long>(b) * block + i) / 44100.0;
+                for (auto& channel : in)
+                    channel[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * frequency * t));
+            }
+            host.Process(in, out, block);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < block; ++i)
+                    EXPECT_EQ(out[c][i], in[c][i]) << "the analyser passes its input through";
+        }
+        return start + static_cast<long>(blocks) * block;
+    }
+
+    CVST2Host host;
+};
+
+TEST_P(VarnoluxPluginTest, IdentityAndParameters)
+{
+    const CDeliverable& d = GetParam();
+    const AEffect* effect = host.GetEffect();
+    EXPECT_EQ(effect->uniqueID, d.uniqueId);
+    EXPECT_EQ(effect->numParams, 1 + d.inputs + d.outputs);
+    EXPECT_EQ(effect->numInputs, d.channels);
+    EXPECT_EQ(effect->numOutputs, d.channels);
+    EXPECT_EQ(effect->numPrograms, 1);
+    EXPECT_EQ(host.EffectName(), d.name);
+    EXPECT_EQ(host.VendorString(), "Ostrel Audio");
+    EXPECT_EQ(host.ProductString(), d.product);
+    EXPECT_EQ(host.Category(), kPlugCategAnalysis);
+    EXPECT_EQ(host.Dispatch(effGetVendorVersion), 2120);
+    EXPECT_EQ(host.CanDo("bypass"), 1);
+
+    EXPECT_EQ(host.ParameterName(0), "Bypass");
+    EXPECT_EQ(host.ParameterDisplay(0), "Off");
+    EXPECT_EQ(host.ParameterName(1), "Precision");
+    EXPECT_EQ(host.ParameterDisplay(1), "7");
+    EXPECT_EQ(host.ParameterName(FirstOutput()).rfind("OUT:Center Freq", 0), 0u);
+    EXPECT_EQ(host.ParameterLabel(FirstOutput()), "Hz");
+    EXPECT_EQ(host.ParameterName(effect->numParams), "Unknown");
+    for (int i = 0; i < effect->numParams; ++i) {
+        EXPECT_LE(host.ParameterName(i).size(), 23u) << i;
+        EXPECT_LE(host.ParameterDisplay(i).size(), 23u) << i;
+    }
+}
+
+TEST_P(VarnoluxPluginTest, MeasuresASineOnTheOutputParameters)
+{
+    host.Start(44100.0, 512);
+    host.SetParameter(IndexOf("Abs Threshold"), 0.5f); // -60 dB
+    // Blocks come at the pace of a live host, so the analyser's worker keeps up as it does live; on a
+    // loaded machine it may still fall behind and drop audio for a while, so the tone goes on, bounded,
+    // until a clean measurement is published.
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(60);
+    long sample = 0;
+    auto measured = [&] {
+        return std::fabs(Number(FirstOutput()) - 440.0) < 21.5 && Number(FirstOutput() + 3) == 69.0;
+    };
+    do {
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(sample / 44100.0));
+        sample = Sine(440.0, 4, sample);
+    } while ((sample < 66150 || !measured()) && std::chrono::steady_clock::now() < deadline);
+    // One FFT bin at 2048 points and 44.1 kHz is 21.5 Hz.
+    EXPECT_NEAR(Number(FirstOutput()), 440.0, 21.5);
+    EXPECT_EQ(Number(FirstOutput() + 3), 69.0);
+    EXPECT_LT(Number(FirstOutput() + 1), 440.0);
+    EXPECT_GT(Number(FirstOutput() + 2), 440.0);
+}
+
+TEST_P(VarnoluxPluginTest, BypassIsHostParameterZeroAndLeavesTheSignalAlone)
+{
+    host.Start(44100.0, 512);
+    host.Dispatch(effSetBypass, 0, 1);
+    EXPECT_EQ(host.GetParameter(0), 1.0f);
+    EXPECT_EQ(host.ParameterDisplay(0), "On");
+    const long next = Sine(1000.0, 8);
+    host.SetParameter(0, 0.0f);
+    EXPECT_EQ(host.ParameterDisplay(0), "Off");
+    Sine(1000.0, 8, next);
+}
+
+TEST_P(VarnoluxPluginTest, SteadyProcessingDoesNotAllocate)
+{
+    host.Start(44100.0, 512);
+    const int channels = GetParam().channels;
+    std::vector<std::vector<float>> in(channels, std::vector<float>(512, 0.25f));
+    std::vector<std::vector<float>> out(channels, std::vector<float>(512));
+    std::vector<float*> inputs;
+    std::vector<float*> outputs;
+    for (int c = 0; c < channels; ++c) {
+        inputs.push_back(in[c].data());
+        outputs.push_back(out[c].data());
+    }
+    AEffect* effect = host.GetEffect();
+    // Warm up: the analyser's worker and the first publications.
+    for (int b = 0; b < 50; ++b)
+        effect->processReplacing(effect, inputs.data(), outputs.data(), 512);
+    CAudioThreadProbe probe;
+    for (int b = 0; b < 400; ++b) {
+        for (auto& channel : in)
+            for (int i = 0; i < 512; ++i)
+                channel[i] = static_cast<float>(0.25 * std::sin(0.05 * (b * 512 + i)));
+        effect->processReplacing(effect, inputs.data(), outputs.data(), 512);
+    }
+    probe.Stop();
+    EXPECT_EQ(probe.GetAllocations(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, VarnoluxPluginTest, ::testing::ValuesIn(kDeliverables),
+                         [](const auto& info) { return std::string(info.param.channels == 2 ? "Stereo" : "Mono"); });
+
+TEST(VarnoluxEntryTest, RefusesAHostThatIsNotAVST2Host)
+{
+    CVST2Host host;
+    host.hostVersion = 0;
+    std::string error;
+    EXPECT_FALSE(host.Load(VARNOLUX_STEREO_PLUGIN, error));
+}
+
+TEST(VarnoluxEntryTest, TwoInstancesWorkIndependently)
+{
+    CVST2Host first;
+    CVST2Host second;
+    std::string error;
+    ASSERT_TRUE(first.Load(VARNOLUX_MONO_PLUGIN, error)) << error;
+    ASSERT_TRUE(second.Load(VARNOLUX_MONO_PLUGIN, error)) << error;
+    EXPECT_NE(first.GetEffect(), second.GetEffect());
+    first.SetParameter(1, 0.2f);
+    EXPECT_NE(first.GetParameter(1), second.GetParameter(1));
+    first.Close();
+    second.Start(44100.0, 256);
+    std::vector<std::vector<float>> in(1, std::vector<float>(256, 0.1f));
+    std::vector<std::vector<float>> out(1, std::vector<float>(256));
+    second.Process(in, out, 256);
+    EXPECT_EQ(out[0][100], 0.1f);
+}
+
+} // namespace

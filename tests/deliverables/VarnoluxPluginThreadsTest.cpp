@@ -1,0 +1,61 @@
+// The stereo plug-in driven from two threads as hosts do: blocks on an audio thread while the host's
+// user-interface thread and a third thread automate parameters and read their texts.
+#include "tools/VST2Host.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace Tessik::Tools;
+using namespace Tessik::VST2;
+
+TEST(VarnoluxPluginThreadsTest, AutomationFromOtherThreadsWhileProcessing)
+{
+    CVST2Host host;
+    std::string error;
+    ASSERT_TRUE(host.Load(VARNOLUX_STEREO_PLUGIN, error)) << error;
+    host.Start(44100.0, 256);
+    AEffect* effect = host.GetEffect();
+
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<std::vector<float>> in(2, std::vector<float>(256));
+        std::vector<std::vector<float>> out(2, std::vector<float>(256));
+        float* inputs[] = {in[0].data(), in[1].data()};
+        float* outputs[] = {out[0].data(), out[1].data()};
+        for (long b = 0; !stop.load(); ++b) {
+            for (int i = 0; i < 256; ++i)
+                in[0][i] = in[1][i] = static_cast<float>(0.3 * std::sin(0.07 * (b * 256 + i)));
+            effect->processReplacing(effect, inputs, outputs, 256);
+        }
+    });
+    std::thread automation([&] {
+        for (int i = 0; i < 2000; ++i)
+            effect->setParameter(effect, 2, static_cast<float>(i % 100) / 100.0f); // "Speed"
+    });
+    // The host's own thread: its parameter, bypass and text calls.
+    for (int i = 0; i < 2000; ++i) {
+        host.SetParameter(4, static_cast<float>(i % 50) / 50.0f); // "Release"
+        if (i % 100 == 0)
+            host.Dispatch(effSetBypass, 0, (i / 100) % 2);
+        (void)host.ParameterDisplay(22); // an output
+    }
+    automation.join();
+    host.SetParameter(4, 0.5f);
+    host.Dispatch(effSetBypass, 0, 0);
+    stop = true;
+    audio.join();
+
+    EXPECT_FLOAT_EQ(host.GetParameter(4), 0.5f);
+    EXPECT_FLOAT_EQ(host.GetParameter(2), 0.99f);
+    EXPECT_EQ(host.ParameterDisplay(0), "Off");
+    host.Close();
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// A filter for the plug-in object's tests: two input parameters, one output parameter, audio passed
+// through, a latency and a tail the test sets, MIDI counted in and echoed out, and the values and silent
+// blocks it saw recorded.
+#pragma once
+
+#include "dsp/AudioStream.h"
+#include "dsp/BaseCoreDSPFilter.h"
+#include "dsp/FilterProductInfo.h"
+#include "dsp/IOConfiguration.h"
+#include "dsp/MIDIEvent.h"
+#include "dsp/ParamsValues.h"
+
+#include "dsp/FilterPropertiesVariations.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace TessikExt::VSTPlugin::Testing {
+
+using namespace Tessik::Audio::DSP;
+
+class CProbeFilter : public CBaseCoreDSPFilter
+{
+public:
+    // inputs, outputs: the default configuration's channels; an alternative with one input and no output.
+    explicit CProbeFilter(int inputs = 2, int outputs = 2, int category = 3)
+        : m_process(inputs, outputs), m_product("Probe Maker", "Probe Filter", "2.1.3", "Legal", "", category, "Probe")
+    {
+        m_process.GetIOConfigurationsCollection().Resize(1);
+        m_process.GetIOConfigurationsCollection().GetElement(0) = CIOConfiguration(inputs, outputs, "Main");
+        GetInputParams().Resize(2);
+        GetInputParams().GetElement(0).AssignParam(Tessik::DataModel::Objects::CParamInfo(2, 0.0, 10.0, 5.0, "Level", "dB"));
+        GetInputParams().GetElement(1).AssignParam(Tessik::DataModel::Objects::CParamInfo(1, 0.0, 4.0, 1.0, "Mode"));
+        GetOutputParams().Resize(1);
+        GetOutputParams().GetElement(0).AssignParam(Tessik::DataModel::Objects::CParamInfo(2, 0.0, 100.0, 0.0, "Peak", "%"));
+        m_outputs.Resize(1);
+    }
+    void SetLevelMetadata(const Tessik::Runtime::IClonableNamedObjectsFactory& metadata)
+    {
+        GetInputParams().GetElement(0).SetMetadata(&metadata);
+    }
+    // The plug-in core never clones its filter.
+    IFilter* Clone() const override { return nullptr; }
+    const IConstFilterProductInfo& GetProductInfo() const override { return m_product; }
+    const IProcessInfo* GetDefaultIOConfiguration() const override { return &m_process; }
+    const Tessik::Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return m_outputs; }
+
+    void OnInputParamsChanged(const Tessik::Containers::IConstValueVector<double>& values) override
+    {
+        level.store(values.GetValue(0));
+        mode.store(values.GetValue(1));
+    }
+    bool AcceptsMIDIInput() const override { return true; }
+    bool ProcessSilentInput(const CFilterProcessData& block) override
+    {
+        ++silentBlocks;
+        return CBaseCoreDSPFilter::ProcessSilentInput(block);
+    }
+    bool OnProcess(const CFilterProcessData& block) override
+    {
+        ++processedBlocks;
+        if (block.valueChanges != nullptr)
+            for (const IConstFilterProperties* values :
+                 {block.valueChanges->GetStartValues(), block.valueChanges->GetEndValues()})
+                if (values != nullptr)
+                    ApplyInputValues(*values);
+        if (block.midiInput != nullptr)
+            lastMidiCount = block.midiInput->GetCount();
+        if (block.midiOutput != nullptr) {
+            Tessik::Audio::MIDI::CMIDIEvent event;
+            event.GetMutableData()[0] = 0x90;
+            event.GetMutableData()[1] = 60;
+            event.GetMutableData()[2] = 100;
+            int sent = 0;
+            for (int i = 0; i < midiToSend && block.midiOutput->SendEvent(event); ++i)
+                ++sent;
+            lastMidiSent = sent;
+        }
+        if (block.inputs != nullptr && block.outputs != nullptr) {
+            const int n = std::min(block.inputs->GetCount(), block.outputs->GetCount());
+            for (int c = 0; c < n; ++c)
+                CAudioStream::CopyTo(block.inputs->Get(c), block.outputs->Get(c), block.sampleCount);
+        }
+        m_outputs.SetValue(0, peak);
+        SetLatency(latency);
+        SetTailSize(tail);
+        return true;
+    }
+
+    std::atomic<double> level{-1.0};
+    std::atomic<double> mode{-1.0};
+    std::atomic<int> silentBlocks{0};
+    std::atomic<int> processedBlocks{0};
+    int lastMidiCount = -1;
+    int lastMidiSent = -1;
+    int midiToSend = 0;
+    double peak = 0.0;
+    int latency = 0;
+    int tail = 0;
+
+private:
+    CProcessInfo m_process;
+    CFilterProductInfo m_product;
+    CDynamicParamsValues m_outputs;
+};
+
+} // namespace TessikExt::VSTPlugin::Testing

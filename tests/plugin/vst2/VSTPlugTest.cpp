@@ -1,0 +1,404 @@
+// The VST 2 plug-in object as a host sees it, over a probe filter: identity, parameters and their texts,
+// the host extensions, the audio block (silence, missing channels, pass-through, latency), MIDI both ways,
+// speaker arrangements and pins.
+#include "plugin/ProbeFilter.h"
+
+#include "dsp/PackageInfo.h"
+#include "plugin/vst2/VSTPlug.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace TessikExt::VSTPlugin::Testing {
+namespace {
+
+using namespace Tessik::VST2;
+
+// What the host callback was asked; one record per plug-in under test.
+struct CHostRecord
+{
+    std::map<VstInt32, int> counts;
+    std::vector<VstMidiEvent> midi;
+    std::vector<std::pair<VstInt32, float>> automation;
+    VstInt32 processLevel = kVstProcessLevelRealtime;
+    VstInt32 version = 2400;
+    VstIntPtr sendsTimeInfo = 1;
+};
+
+CHostRecord* g_host = nullptr;
+
+VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt)
+{
+    if (g_host == nullptr)
+        return 0;
+    ++g_host->counts[opcode];
+    switch (opcode) {
+    case audioMasterVersion:
+        return g_host->version;
+    case audioMasterGetCurrentProcessLevel:
+        return g_host->processLevel;
+    case audioMasterCanDo:
+        return std::strcmp(static_cast<const char*>(ptr), "sendVstTimeInfo") == 0 ? g_host->sendsTimeInfo : 0;
+    case audioMasterAutomate:
+        g_host->automation.emplace_back(index, opt);
+        return 1;
+    case audioMasterProcessEvents: {
+        auto* events = static_cast<VstEvents*>(ptr);
+        for (int i = 0; i < events->numEvents; ++i)
+            g_host->midi.push_back(*reinterpret_cast<VstMidiEvent*>(events->events[i]));
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+class VSTPlugTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { g_host = &host; }
+    void TearDown() override
+    {
+        // Through the record's entry, which deletes the plug-in after effClose.
+        if (effect != nullptr)
+            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        g_host = nullptr;
+    }
+
+    void Create(int inputs = 2, int outputs = 2, int category = 3)
+    {
+        filter = new CProbeFilter(inputs, outputs, category);
+        Tessik::Audio::Plugin::CAudioPluginFactoryInfo record;
+        record.filter = filter;
+        record.packageInfo = &package;
+        plug = CreateVSTPlugin(&Host, 0x12345678, record);
+        ASSERT_NE(plug, nullptr);
+        effect = plug->getAeffect();
+        Dispatch(effOpen);
+        Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        Dispatch(effSetBlockSize, 0, 64);
+        Dispatch(effMainsChanged, 0, 1);
+    }
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+    std::string Text(VstInt32 opcode, VstInt32 index)
+    {
+        char text[256] = {};
+        Dispatch(opcode, index, 0, text);
+        return text;
+    }
+    // One block of n samples of a constant on every channel the plug-in has.
+    void Block(float value, int n = 64)
+    {
+        in.assign(static_cast<std::size_t>(effect->numInputs), std::vector<float>(static_cast<std::size_t>(n), value));
+        out.assign(static_cast<std::size_t>(effect->numOutputs), std::vector<float>(static_cast<std::size_t>(n), 7.0f));
+        std::vector<float*> inputs;
+        std::vector<float*> outputs;
+        for (auto& channel : in)
+            inputs.push_back(channel.data());
+        for (auto& channel : out)
+            outputs.push_back(channel.data());
+        effect->processReplacing(effect, inputs.data(), outputs.data(), n);
+    }
+
+    CHostRecord host;
+    Tessik::Audio::Plugin::CPackageInfo package{"Probe Maker", "Probe", "Test"};
+    CProbeFilter* filter = nullptr;
+    CVSTPlug* plug = nullptr;
+    AEffect* effect = nullptr;
+    std::vector<std::vector<float>> in;
+    std::vector<std::vector<float>> out;
+};
+
+TEST_F(VSTPlugTest, HostVersionZeroCreatesNothing)
+{
+    host.version = 0;
+    Tessik::Audio::Plugin::CAudioPluginFactoryInfo record;
+    record.filter = new CProbeFilter();
+    EXPECT_EQ(CreateVSTPlugin(&Host, 1, record), nullptr);
+    delete record.filter;
+    record.filter = nullptr;
+    host.version = 2400;
+    EXPECT_EQ(CreateVSTPlugin(&Host, 1, record), nullptr);
+}
+
+TEST_F(VSTPlugTest, IdentityAndQueries)
+{
+    Create();
+    EXPECT_EQ(effect->uniqueID, 0x12345678);
+    EXPECT_EQ(effect->numParams, 4); // Bypass, two inputs, one output
+    EXPECT_EQ(effect->numPrograms, 1);
+    EXPECT_TRUE(effect->flags & effFlagsCanReplacing);
+    EXPECT_TRUE(effect->flags & effFlagsProgramChunks);
+    EXPECT_FALSE(effect->flags & effFlagsHasEditor);
+    EXPECT_FALSE(effect->flags & effFlagsIsSynth);
+    EXPECT_EQ(Text(effGetEffectName, 0), "Probe");
+    EXPECT_EQ(Text(effGetVendorString, 0), "Probe Maker");
+    EXPECT_EQ(Text(effGetProductString, 0), "Probe Filter");
+    EXPECT_EQ(Text(effGetProgramName, 0), "User Program");
+    EXPECT_EQ(Dispatch(effGetPlugCategory), kPlugCategAnalysis);
+    EXPECT_EQ(Dispatch(effGetVstVersion), 2400);
+    EXPECT_EQ(Dispatch(effGetTailSize), 1); // no tail
+    EXPECT_EQ(Dispatch(effGetNumMidiInputChannels), 16);
+    EXPECT_EQ(Dispatch(effCanBeAutomated, 3), 1);
+
+    const std::pair<const char*, VstIntPtr> canDo[] = {{"bypass", 1},
+                                                       {"receiveVstMidiEvent", 1},
+                                                       {"sendVstEvents", 1},
+                                                       {"hasCockosExtensions", static_cast<VstInt32>(0xBEEF0000u)},
+                                                       {"offline", 0}};
+    for (const auto& [text, answer] : canDo)
+        EXPECT_EQ(Dispatch(effCanDo, 0, 0, const_cast<char*>(text)), answer) << text;
+    EXPECT_EQ(Dispatch(effCanDo, 0, 0, nullptr), 0);
+}
+
+TEST(VSTPlugVersionTest, VersionTextsAsNumbers)
+{
+    const std::pair<const char*, VstInt32> cases[] = {
+        {"2.1.3", 2130}, {"2.12", 2120}, {"2.05", 2050}, {"2.0.5", 2050}, {"3", 3000}, {"", 0}, {"1.2.3.4", 1234}};
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(CVSTPlug::VersionNumber(text), number) << text;
+}
+
+TEST_F(VSTPlugTest, ParameterNamesLabelsAndTexts)
+{
+    Create();
+    EXPECT_EQ(Text(effGetParamName, 0), "Bypass");
+    EXPECT_EQ(Text(effGetParamName, 1), "Level");
+    EXPECT_EQ(Text(effGetParamName, 3), "OUT:Peak");
+    EXPECT_EQ(Text(effGetParamName, 4), "Unknown");
+    EXPECT_EQ(Text(effGetParamName, -1), "Unknown");
+    EXPECT_EQ(Text(effGetParamLabel, 0), "");
+    EXPECT_EQ(Text(effGetParamLabel, 1), "dB");
+    EXPECT_EQ(Text(effGetParamLabel, 3), "%");
+    EXPECT_EQ(Text(effGetParamLabel, 99), "");
+    EXPECT_EQ(Text(effGetParamDisplay, 0), "Off");
+    EXPECT_EQ(Text(effGetParamDisplay, -5), "");
+
+    // Defaults reach the host: Level 5 of 0..10.
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 1), 0.5f);
+    effect->setParameter(effect, 1, 0.25f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 1), 0.25f);
+    EXPECT_EQ(effect->getParameter(effect, 42), 0.0f);
+    effect->setParameter(effect, 42, 0.5f); // ignored
+
+    Dispatch(effSetBypass, 0, 1);
+    EXPECT_EQ(effect->getParameter(effect, 0), 1.0f);
+    EXPECT_EQ(Text(effGetParamDisplay, 0), "On");
+}
+
+TEST_F(VSTPlugTest, TextToParameterAnswersWhetherTheTextWasTaken)
+{
+    Create();
+    char good[32] = "7.5";
+    EXPECT_EQ(Dispatch(effString2Parameter, 1, 0, good), 1);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 1), 0.75f);
+    char bad[32] = "loud";
+    EXPECT_EQ(Dispatch(effString2Parameter, 1, 0, bad), 0);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 1), 0.75f);
+    EXPECT_EQ(Dispatch(effString2Parameter, 1, 0, nullptr), 1);
+    EXPECT_EQ(Dispatch(effString2Parameter, 99, 0, good), 0);
+
+    // The extension: the normalised position of a text, and the text of a position, changing nothing.
+    char text[128] = "2.5";
+    EXPECT_EQ(Dispatch(effVendorSpecific, effString2Parameter, 1, text), 0xBEEF);
+    EXPECT_STREQ(text, "0.250000");
+    char rejected[128] = "loud";
+    EXPECT_EQ(Dispatch(effVendorSpecific, effString2Parameter, 1, rejected), 0);
+    EXPECT_STREQ(rejected, "loud");
+    char display[128] = {};
+    EXPECT_EQ(Dispatch(effVendorSpecific, effGetParamDisplay, 0, display, 0.75f), 0xBEEF);
+    EXPECT_STREQ(display, "On");
+    EXPECT_EQ(Dispatch(effVendorSpecific, effGetParamDisplay, 1, nullptr, 0.75f), 0xBEEF);
+    EXPECT_EQ(Dispatch(effVendorSpecific, 99, 1, display), 0);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 1), 0.75f);
+}
+
+TEST_F(VSTPlugTest, HostValuesReachTheFilterAtTheNextBlock)
+{
+    Create();
+    Block(0.5f);
+    EXPECT_DOUBLE_EQ(filter->level.load(), 5.0);
+    effect->setParameter(effect, 1, 0.8f);
+    effect->setParameter(effect, 2, 1.0f);
+    Block(0.5f);
+    EXPECT_NEAR(filter->level.load(), 8.0, 1e-5);
+    EXPECT_DOUBLE_EQ(filter->mode.load(), 4.0);
+}
+
+TEST_F(VSTPlugTest, SilenceIsDetectedAtOneTenthOfANanoUnit)
+{
+    Create();
+    Block(0.0f);
+    EXPECT_EQ(filter->silentBlocks.load(), 1);
+    Block(0.9e-10f);
+    EXPECT_EQ(filter->silentBlocks.load(), 2);
+    Block(2e-10f);
+    EXPECT_EQ(filter->silentBlocks.load(), 2);
+    EXPECT_EQ(out[0][0], 2e-10f);
+}
+
+TEST_F(VSTPlugTest, AudioPassesThroughAndBypassCrossfadesIdenticalSignals)
+{
+    Create();
+    for (int block = 0; block < 8; ++block) {
+        if (block == 2)
+            Dispatch(effSetBypass, 0, 1);
+        if (block == 5)
+            Dispatch(effSetBypass, 0, 0);
+        Block(0.25f);
+        for (const auto& channel : out)
+            for (float sample : channel)
+                ASSERT_FLOAT_EQ(sample, 0.25f) << "block " << block;
+    }
+}
+
+TEST_F(VSTPlugTest, ConfigurationWithoutOutputsCopiesInputsToEveryOutput)
+{
+    Create(1, 0);
+    EXPECT_EQ(effect->numInputs, 1);
+    EXPECT_EQ(effect->numOutputs, 1);
+    Block(0.5f);
+    EXPECT_EQ(out[0][63], 0.5f);
+}
+
+TEST_F(VSTPlugTest, LatencyChangeReachesTheRecordAtOnceAndTheHostOnTheTimer)
+{
+    Create();
+    filter->latency = 32;
+    Block(0.1f); // the probe takes its new latency at the end of this block
+    Block(0.1f);
+    // A longer latency than prepared for is taken by the next preparation, which the idle timer runs.
+    plug->GetInternals().OnIdleTimer();
+    Block(0.1f);
+    EXPECT_EQ(effect->initialDelay, 32);
+    EXPECT_EQ(host.counts[audioMasterIOChanged], 0);
+    plug->OnTimer();
+    Dispatch(effEditIdle); // the creating thread's next call runs what the timer posted
+    EXPECT_EQ(host.counts[audioMasterIOChanged], 1);
+    plug->OnTimer();
+    Dispatch(effEditIdle);
+    EXPECT_EQ(host.counts[audioMasterIOChanged], 1);
+}
+
+TEST_F(VSTPlugTest, MIDIBeyondTheBlockRoomIsDroppedBothWays)
+{
+    Create();
+    std::vector<VstMidiEvent> events(3000);
+    std::vector<VstEvent*> pointers;
+    for (auto& event : events) {
+        event.type = kVstMidiType;
+        event.byteSize = sizeof(VstMidiEvent);
+        event.midiData[0] = static_cast<char>(0x90);
+        event.midiData[1] = 64;
+        event.midiData[2] = 1;
+        pointers.push_back(reinterpret_cast<VstEvent*>(&event));
+    }
+    std::vector<char> block(sizeof(VstEvents) + pointers.size() * sizeof(VstEvent*));
+    auto* list = reinterpret_cast<VstEvents*>(block.data());
+    list->numEvents = static_cast<VstInt32>(pointers.size());
+    std::memcpy(list->events, pointers.data(), pointers.size() * sizeof(VstEvent*));
+    EXPECT_EQ(Dispatch(effProcessEvents, 0, 0, list), 1);
+
+    filter->midiToSend = 3000;
+    Block(0.5f);
+    EXPECT_EQ(filter->lastMidiCount, 2048);
+    EXPECT_EQ(filter->lastMidiSent, 2048);
+    ASSERT_EQ(host.midi.size(), 2048u);
+    EXPECT_EQ(host.midi[0].type, kVstMidiType);
+    EXPECT_EQ(host.midi[0].byteSize, static_cast<VstInt32>(sizeof(VstMidiEvent)));
+    EXPECT_EQ(static_cast<unsigned char>(host.midi[0].midiData[0]), 0x90);
+    // Received events live for one block.
+    filter->midiToSend = 0;
+    Block(0.5f);
+    EXPECT_EQ(filter->lastMidiCount, 0);
+}
+
+TEST_F(VSTPlugTest, MissingHostChannelsReadAsSilence)
+{
+    Create();
+    VstSpeakerArrangement mono{};
+    mono.type = kSpeakerArrMono;
+    mono.numChannels = 1;
+    VstSpeakerArrangement stereo{};
+    stereo.type = kSpeakerArrStereo;
+    stereo.numChannels = 2;
+    EXPECT_EQ(Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&mono), &stereo), 1);
+    // The host now gives one input; the probe still has two and copies them through.
+    std::vector<float> input(64, 0.5f);
+    std::vector<float> left(64, 7.0f);
+    std::vector<float> right(64, 7.0f);
+    float* inputs[] = {input.data()};
+    float* outputs[] = {left.data(), right.data()};
+    effect->processReplacing(effect, inputs, outputs, 64);
+    EXPECT_EQ(left[10], 0.5f);
+    EXPECT_EQ(right[10], 0.0f);
+
+    VstSpeakerArrangement eight{};
+    eight.type = kSpeakerArrUserDefined;
+    eight.numChannels = 8;
+    EXPECT_EQ(Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&eight), &stereo), 0);
+    EXPECT_EQ(Dispatch(effSetSpeakerArrangement, 0, 0, &stereo), 0);
+}
+
+TEST_F(VSTPlugTest, PinProperties)
+{
+    Create();
+    VstPinProperties pin{};
+    ASSERT_EQ(Dispatch(effGetInputProperties, 0, 0, &pin), 1);
+    EXPECT_EQ(pin.flags & (kVstPinIsActive | kVstPinIsStereo), kVstPinIsActive | kVstPinIsStereo);
+    EXPECT_EQ(pin.arrangementType, kSpeakerArrStereo);
+    ASSERT_EQ(Dispatch(effGetInputProperties, 1, 0, &pin), 1);
+    EXPECT_EQ(pin.flags, kVstPinIsActive);
+    EXPECT_EQ(pin.arrangementType, kSpeakerArrStereo);
+    EXPECT_STREQ(pin.label, "In");
+    EXPECT_EQ(Dispatch(effGetOutputProperties, 2, 0, &pin), 0);
+    EXPECT_EQ(Dispatch(effGetOutputProperties, -1, 0, &pin), 0);
+    EXPECT_EQ(Dispatch(effGetOutputProperties, 0, 0, nullptr), 0);
+}
+
+TEST_F(VSTPlugTest, OutputValuesFollowTheFilterWithoutAutomation)
+{
+    Create();
+    filter->peak = 40.0;
+    // The output synchronisation publishes at 50 per second: 48000 / 50 samples.
+    for (int i = 0; i < 20; ++i)
+        Block(0.5f);
+    EXPECT_NEAR(effect->getParameter(effect, 3), 0.4f, 1e-6);
+    EXPECT_EQ(Text(effGetParamDisplay, 3).rfind("40", 0), 0u);
+    EXPECT_TRUE(host.automation.empty());
+}
+
+
+TEST_F(VSTPlugTest, AutomatedOutputsReachTheHostOnTheCreatingThread)
+{
+    Create();
+    plug->GetInternals().GetMIDIController().GetOutputCCSettings().Get(0).SetAutomationEnabled(true);
+    filter->peak = 40.0;
+    // Blocks on another thread, as a host's audio thread runs them.
+    std::thread audio([&] {
+        for (int i = 0; i < 20; ++i)
+            Block(0.5f);
+    });
+    audio.join();
+    EXPECT_TRUE(host.automation.empty());
+    plug->OnTimer(); // the 100 ms timer hands the queued notifications to the creating thread
+    Dispatch(effEditIdle);
+    EXPECT_EQ(host.counts[audioMasterBeginEdit], 1);
+    ASSERT_FALSE(host.automation.empty());
+    EXPECT_EQ(host.automation.back().first, 3);
+    EXPECT_NEAR(host.automation.back().second, 0.4f, 1e-6);
+    Dispatch(effMainsChanged, 0, 0); // suspending ends the gesture
+    EXPECT_EQ(host.counts[audioMasterEndEdit], 1);
+}
+
+} // namespace
+} // namespace TessikExt::VSTPlugin::Testing
