@@ -170,21 +170,23 @@ private:
     CSettingItems<IMIDICCSettings> m_items;
 };
 
-// "inputParams": "count", then per host input its metadata and "p" + i.
-class CInputParamsSerializer : public virtual Serialization::ISerializable
+// One input list: "count", then per item its metadata and its value under prefix + i, each as far as the
+// persistency policy lets it. A value that is missing or does not read is the default in a full restore
+// and unchanged in an incremental one. Items says how one value is written, read and reset.
+template <class Items>
+class TInputListSerializer : public virtual Serialization::ISerializable
 {
 public:
-    explicit CInputParamsSerializer(IHostParams& params) : m_params(params) {}
+    explicit TInputListSerializer(Items items) : m_items(items) {}
 
     bool Serialize(IWriteDataStream& stream) const override
     {
-        bool ok = stream.WriteInt("count", m_params.GetCount());
-        for (int i = 0; i < m_params.GetCount(); ++i) {
-            const DataModel::Objects::TICaptureParam& param = m_params.Get(i);
-            const std::string key = ItemKey("p", i);
-            ok = WriteItemMetadata(stream, key.c_str(), param.GetInfo()) && ok;
-            if (Policy().IsPersistent(stream.GetAttributes(), CMetadataItems(&param.GetInfo()).Get()))
-                ok = stream.WriteDouble(key.c_str(), param.GetValue()) && ok;
+        bool ok = stream.WriteInt("count", m_items.GetCount());
+        for (int i = 0; i < m_items.GetCount(); ++i) {
+            const std::string key = ItemKey(Items::kPrefix, i);
+            ok = WriteItemMetadata(stream, key.c_str(), m_items.GetInfo(i)) && ok;
+            if (Policy().IsPersistent(stream.GetAttributes(), CMetadataItems(&m_items.GetInfo(i)).Get()))
+                ok = m_items.Write(stream, key.c_str(), i) && ok;
         }
         return ok;
     }
@@ -193,126 +195,114 @@ public:
     {
         std::int32_t count = 0;
         const bool counted = stream.ReadInt("count", &count);
-        for (int i = 0; i < m_params.GetCount(); ++i) {
-            DataModel::Objects::TICaptureParam& param = m_params.Get(i);
-            const std::string key = ItemKey("p", i);
-            if (!ReadItemMetadata(stream, key.c_str(), param.GetInfo()))
+        for (int i = 0; i < m_items.GetCount(); ++i) {
+            const std::string key = ItemKey(Items::kPrefix, i);
+            if (!ReadItemMetadata(stream, key.c_str(), m_items.GetInfo(i)))
                 continue;
-            double value = 0;
-            if (stream.ReadDouble(key.c_str(), &value))
-                param.SetValue(RestoredValue(value, param.GetInfo()));
-            else if (!stream.IsIncremental())
-                param.SetValue(param.GetInfo().GetDefault());
+            if (!m_items.Read(stream, key.c_str(), i) && !stream.IsIncremental())
+                m_items.SetDefault(i);
         }
         return counted || stream.IsIncremental();
     }
 
 private:
-    IHostParams& m_params;
+    mutable Items m_items;
 };
 
-// "inputStrings": "count", then per string its metadata and "s" + i.
-class CInputStringsSerializer : public virtual Serialization::ISerializable
+// "inputParams": the host's input parameters, "Bypass" first, as plain values.
+class CInputParamItems
 {
 public:
-    explicit CInputStringsSerializer(CStringInputFactories& strings) : m_strings(strings) {}
-
-    bool Serialize(IWriteDataStream& stream) const override
+    static constexpr const char* kPrefix = "p";
+    explicit CInputParamItems(IHostParams& params) : m_params(&params) {}
+    int GetCount() const { return m_params->GetCount(); }
+    const DataModel::Objects::IConstParamInfo& GetInfo(int i) const { return m_params->Get(i).GetInfo(); }
+    bool Write(IWriteDataStream& stream, const char* key, int i) const
     {
-        bool ok = stream.WriteInt("count", m_strings.GetCount());
-        for (int i = 0; i < m_strings.GetCount(); ++i) {
-            auto& string = m_strings.GetFactory(i);
-            const std::string key = ItemKey("s", i);
-            ok = WriteItemMetadata(stream, key.c_str(), string.GetInfo()) && ok;
-            if (!Policy().IsPersistent(stream.GetAttributes(), CMetadataItems(&string.GetInfo()).Get()))
-                continue;
-            const std::unique_ptr<char[]> text(string.CreateValue());
-            ok = stream.WriteString(key.c_str(), text != nullptr ? text.get() : "") && ok;
-        }
-        return ok;
+        return stream.WriteDouble(key, m_params->Get(i).GetValue());
     }
-
-    bool DeSerialize(IReadDataStream& stream) override
+    bool Read(IReadDataStream& stream, const char* key, int i)
     {
-        std::int32_t count = 0;
-        const bool counted = stream.ReadInt("count", &count);
-        for (int i = 0; i < m_strings.GetCount(); ++i) {
-            auto& string = m_strings.GetFactory(i);
-            const std::string key = ItemKey("s", i);
-            if (!ReadItemMetadata(stream, key.c_str(), string.GetInfo()))
-                continue;
-            char* text = nullptr;
-            if (stream.ReadString(key.c_str(), text)) {
-                const std::unique_ptr<char[]> owned(text);
-                string.SetValue(text != nullptr ? text : "");
-            } else if (!stream.IsIncremental()) {
-                string.SetValue(string.GetInfo().GetDefault());
-            }
-        }
-        return counted || stream.IsIncremental();
+        double value = 0;
+        if (!stream.ReadDouble(key, &value))
+            return false;
+        m_params->Get(i).SetValue(RestoredValue(value, GetInfo(i)));
+        return true;
     }
+    void SetDefault(int i) { m_params->Get(i).SetValue(GetInfo(i).GetDefault()); }
 
 private:
-    CStringInputFactories& m_strings;
+    IHostParams* m_params;
 };
 
-// "inputCurves", "inputSurfaces", "inputCustomProperties": "count", then per object its metadata and
-// "obj" + i, the typed value.
+// "inputStrings".
+class CInputStringItems
+{
+public:
+    static constexpr const char* kPrefix = "s";
+    explicit CInputStringItems(CStringInputFactories& strings) : m_strings(&strings) {}
+    int GetCount() const { return m_strings->GetCount(); }
+    const DataModel::Objects::IConstStringInfo& GetInfo(int i) const { return m_strings->GetFactory(i).GetInfo(); }
+    bool Write(IWriteDataStream& stream, const char* key, int i) const
+    {
+        const std::unique_ptr<char[]> text(m_strings->GetFactory(i).CreateValue());
+        return stream.WriteString(key, text != nullptr ? text.get() : "");
+    }
+    bool Read(IReadDataStream& stream, const char* key, int i)
+    {
+        char* text = nullptr;
+        if (!stream.ReadString(key, text))
+            return false;
+        const std::unique_ptr<char[]> owned(text);
+        m_strings->GetFactory(i).SetValue(text != nullptr ? text : "");
+        return true;
+    }
+    void SetDefault(int i) { m_strings->GetFactory(i).SetValue(GetInfo(i).GetDefault()); }
+
+private:
+    CStringInputFactories* m_strings;
+};
+
+// "inputCurves", "inputSurfaces", "inputCustomProperties": typed values under "obj" + i.
 template <class Factories>
-class TInputObjectsSerializer : public virtual Serialization::ISerializable
+class TInputObjectItems
 {
     using Factory = typename Factories::Factory;
     using Value = typename Factory::Mutable;
 
 public:
-    explicit TInputObjectsSerializer(Factories& objects) : m_objects(objects) {}
-
-    bool Serialize(IWriteDataStream& stream) const override
+    static constexpr const char* kPrefix = "obj";
+    explicit TInputObjectItems(Factories& objects) : m_objects(&objects) {}
+    int GetCount() const { return m_objects->GetCount(); }
+    const auto& GetInfo(int i) const { return m_objects->GetFactory(i).GetInfo(); }
+    bool Write(IWriteDataStream& stream, const char* key, int i) const
     {
-        bool ok = stream.WriteInt("count", m_objects.GetCount());
-        for (int i = 0; i < m_objects.GetCount(); ++i) {
-            Factory& object = m_objects.GetFactory(i);
-            const std::string key = ItemKey("obj", i);
-            ok = WriteItemMetadata(stream, key.c_str(), object.GetInfo()) && ok;
-            if (!Policy().IsPersistent(stream.GetAttributes(), CMetadataItems(&object.GetInfo()).Get()))
-                continue;
-            const std::unique_ptr<Value> value(object.CreateValue());
-            const Serialization::CTypeSerializer writer(value.get());
-            ok = stream.WriteObject(key.c_str(), writer) && ok;
-        }
-        return ok;
+        const std::unique_ptr<Value> value(m_objects->GetFactory(i).CreateValue());
+        return stream.WriteObject(key, Serialization::CTypeSerializer(value.get()));
     }
-
-    bool DeSerialize(IReadDataStream& stream) override
+    bool Read(IReadDataStream& stream, const char* key, int i)
     {
-        std::int32_t count = 0;
-        const bool counted = stream.ReadInt("count", &count);
-        const bool incremental = stream.IsIncremental();
-        for (int i = 0; i < m_objects.GetCount(); ++i) {
-            Factory& object = m_objects.GetFactory(i);
-            const std::string key = ItemKey("obj", i);
-            if (!ReadItemMetadata(stream, key.c_str(), object.GetInfo()))
-                continue;
-            Serialization::CTypeDeSerializerTester tester;
-            stream.ReadObject(key.c_str(), tester);
-            const bool update = tester.HasRun() && incremental && !tester.HasNullFlag() && !tester.HasType();
-            std::unique_ptr<Value> reused;
-            if (update || Serialization::IsReferenceObject(&object.GetInfo()))
-                reused.reset(object.CreateValue());
-            Value* slot = reused.get();
-            Serialization::TRuntimeDeSerializer<Value> reader;
-            reader.SetTarget(&slot);
-            const bool read = stream.ReadObject(key.c_str(), reader);
-            const std::unique_ptr<Value> created(slot != reused.get() ? slot : nullptr);
-            // The filter always gets a value: a stored "no value" counts as a value that did not read.
-            if (read && slot != nullptr)
-                object.SetValue(*slot);
-            else if (!incremental)
-                SetDefault(object);
-        }
-        return counted || incremental;
+        Factory& object = m_objects->GetFactory(i);
+        Serialization::CTypeDeSerializerTester tester;
+        stream.ReadObject(key, tester);
+        // An incremental item without a class updates a copy of the current value; so does any restore of a
+        // value that refers to something outside it.
+        const bool update = tester.HasRun() && stream.IsIncremental() && !tester.HasNullFlag() && !tester.HasType();
+        std::unique_ptr<Value> reused;
+        if (update || Serialization::IsReferenceObject(&object.GetInfo()))
+            reused.reset(object.CreateValue());
+        Value* slot = reused.get();
+        Serialization::TRuntimeDeSerializer<Value> reader;
+        reader.SetTarget(&slot);
+        const bool read = stream.ReadObject(key, reader);
+        const std::unique_ptr<Value> created(slot != reused.get() ? slot : nullptr);
+        // The filter always gets a value: a stored "no value" counts as a value that did not read.
+        if (!read || slot == nullptr)
+            return false;
+        object.SetValue(*slot);
+        return true;
     }
-
+    void SetDefault(int i) { SetDefault(m_objects->GetFactory(i)); }
     static void SetDefault(Factory& object)
     {
         const auto* value = TInfoValue<std::remove_cvref_t<decltype(object.GetInfo())>>::Default(object.GetInfo());
@@ -321,8 +311,19 @@ public:
     }
 
 private:
-    Factories& m_objects;
+    Factories* m_objects;
 };
+
+using CInputParamsSerializer = TInputListSerializer<CInputParamItems>;
+using CInputStringsSerializer = TInputListSerializer<CInputStringItems>;
+template <class Factories>
+using TInputObjectsSerializer = TInputListSerializer<TInputObjectItems<Factories>>;
+
+template <class Factories>
+TInputObjectsSerializer<Factories> ObjectsSerializer(Factories& objects)
+{
+    return TInputObjectsSerializer<Factories>(TInputObjectItems<Factories>(objects));
+}
 
 // "outputParams": the metadata of each output parameter, no values.
 class COutputParamsMetadataSerializer : public virtual Serialization::ISerializable
@@ -428,15 +429,15 @@ bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
     }
 
     if (m_hostInputs != nullptr && m_hostInputs->GetCount() > 0)
-        ok = stream.WriteObject("inputParams", CInputParamsSerializer(*m_hostInputs)) && ok;
+        ok = stream.WriteObject("inputParams", CInputParamsSerializer(CInputParamItems(*m_hostInputs))) && ok;
     if (m_inputStrings.GetCount() > 0)
-        ok = stream.WriteObject("inputStrings", CInputStringsSerializer(self->m_inputStrings)) && ok;
+        ok = stream.WriteObject("inputStrings", CInputStringsSerializer(CInputStringItems(self->m_inputStrings))) && ok;
     if (m_inputCurves.GetCount() > 0)
-        ok = stream.WriteObject("inputCurves", TInputObjectsSerializer(self->m_inputCurves)) && ok;
+        ok = stream.WriteObject("inputCurves", ObjectsSerializer(self->m_inputCurves)) && ok;
     if (m_inputSurfaces.GetCount() > 0)
-        ok = stream.WriteObject("inputSurfaces", TInputObjectsSerializer(self->m_inputSurfaces)) && ok;
+        ok = stream.WriteObject("inputSurfaces", ObjectsSerializer(self->m_inputSurfaces)) && ok;
     if (m_inputCustomProperties.GetCount() > 0)
-        ok = stream.WriteObject("inputCustomProperties", TInputObjectsSerializer(self->m_inputCustomProperties)) && ok;
+        ok = stream.WriteObject("inputCustomProperties", ObjectsSerializer(self->m_inputCustomProperties)) && ok;
     if (m_hostOutputs != nullptr && m_hostOutputs->GetCount() > 0)
         ok = stream.WriteObject("outputParams", COutputParamsMetadataSerializer(*m_hostOutputs)) && ok;
     return ok;
@@ -480,14 +481,14 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
         RestoreMIDISettings(stream, preset, hostLocked);
 
         if (m_hostInputs != nullptr && m_hostInputs->GetCount() > 0) {
-            CInputParamsSerializer params(*m_hostInputs);
+            CInputParamsSerializer params{CInputParamItems(*m_hostInputs)};
             ReadObjectOrEmpty(stream, "inputParams", params);
         }
         if (version > 2 || incremental) {
-            CInputStringsSerializer strings(m_inputStrings);
-            TInputObjectsSerializer curves(m_inputCurves);
-            TInputObjectsSerializer surfaces(m_inputSurfaces);
-            TInputObjectsSerializer properties(m_inputCustomProperties);
+            CInputStringsSerializer strings{CInputStringItems(m_inputStrings)};
+            auto curves = ObjectsSerializer(m_inputCurves);
+            auto surfaces = ObjectsSerializer(m_inputSurfaces);
+            auto properties = ObjectsSerializer(m_inputCustomProperties);
             if (m_inputStrings.GetCount() > 0)
                 ReadObjectOrEmpty(stream, "inputStrings", strings);
             if (m_inputCurves.GetCount() > 0)
@@ -652,18 +653,18 @@ void CAudioPluginInternalsBase::ResetInputsToDefaults()
 void CAudioPluginInternalsBase::ResetInputObjectsToDefaults()
 {
     for (int i = 0; i < m_inputStrings.GetCount(); ++i)
-        m_inputStrings.GetFactory(i).SetValue(m_inputStrings.GetFactory(i).GetInfo().GetDefault());
+        CInputStringItems(m_inputStrings).SetDefault(i);
     for (int i = 0; i < m_inputCurves.GetCount(); ++i)
-        TInputObjectsSerializer<CCurveInputFactories>::SetDefault(m_inputCurves.GetFactory(i));
+        TInputObjectItems<CCurveInputFactories>::SetDefault(m_inputCurves.GetFactory(i));
     for (int i = 0; i < m_inputSurfaces.GetCount(); ++i)
-        TInputObjectsSerializer<CSurfaceInputFactories>::SetDefault(m_inputSurfaces.GetFactory(i));
+        TInputObjectItems<CSurfaceInputFactories>::SetDefault(m_inputSurfaces.GetFactory(i));
     // A custom property that belongs to the plug-in itself ("self_plugin") keeps its value.
     for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
         auto& property = m_inputCustomProperties.GetFactory(i);
         double self = 0;
         if (DataModel::ReadMetadataNumber(property.GetInfo().GetMetadata(), "self_plugin", self) && self != 0)
             continue;
-        TInputObjectsSerializer<CCustomPropertyInputFactories>::SetDefault(property);
+        TInputObjectItems<CCustomPropertyInputFactories>::SetDefault(property);
     }
 }
 

@@ -170,6 +170,18 @@ public:
                                            << "\"/></Preset>";
     }
 
+    // Three factory presets; the user folder holds A/x, B/y and z directly: banks 1, 2 and 3.
+    void MakeBanks() const
+    {
+        for (const char* name : {"One", "Three", "Two"})
+            Preset(std::string("factory/") + name + ".preset");
+        Folder("user/A");
+        Folder("user/B");
+        Preset("user/A/x.preset", 1.0);
+        Preset("user/B/y.preset", 2.0);
+        Preset("user/z.preset", 3.0);
+    }
+
     TempTree tree;
     bool made = Make();
     CTestStaticSettings settings;

@@ -22,12 +22,7 @@ protected:
 // is carried out there, never on the thread that noticed it.
 TEST_F(PresetRequestsThreadsTest, ABankChangeRescansOnTheMainThreadInvokersThread)
 {
-    for (const char* name : {"One", "Three", "Two"})
-        folders.Preset(std::string("factory/") + name + ".preset");
-    folders.Folder("user/A");
-    folders.Folder("user/B");
-    folders.Preset("user/A/x.preset", 1.0);
-    folders.Preset("user/B/y.preset", 2.0);
+    folders.MakeBanks();
     CInstance instance(folders.settings);
     auto& internals = *instance.internals;
     auto& midi = internals.GetMIDIMapping();

@@ -26,24 +26,12 @@ std::string ReadFile(const std::string& path)
 class PresetsManagerTest : public ::testing::Test
 {
 protected:
-    // Three factory presets; the user folder holds A/x, B/y and z directly.
-    void MakeLists()
-    {
-        for (const char* name : {"One", "Three", "Two"})
-            folders.Preset(std::string("factory/") + name + ".preset");
-        folders.Folder("user/A");
-        folders.Folder("user/B");
-        folders.Preset("user/A/x.preset", 1.0);
-        folders.Preset("user/B/y.preset", 2.0);
-        folders.Preset("user/z.preset", 3.0);
-    }
-
     CPresetFolders folders;
 };
 
 TEST_F(PresetsManagerTest, UserPresetsListSubFoldersFirstAndEachTopFolderIsABank)
 {
-    MakeLists();
+    folders.MakeBanks();
     CInstance instance(folders.settings);
     auto& internals = *instance.internals;
     EXPECT_EQ(Names(internals.GetFactoryPresets()), (std::vector<std::string>{"One", "Three", "Two"}));
