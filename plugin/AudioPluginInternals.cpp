@@ -175,9 +175,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
         OnOutputRefreshRateChanged();
     }
 
-    // The presets manager decides the default-preset rule; without factory presets no "Default" is found.
-    if (m_options.defaultPresetRule == 2)
-        m_options.defaultPresetRule = 0;
+    // The preset lists, the default-preset rule and the MIDI controller's description.
+    InitPresets();
 
     m_hasDSPState = filter.ProcessesOutputsInAudioThread() != 0;
 
@@ -292,11 +291,6 @@ System::ITimerProvider* CAudioPluginInternalsBase::GetTimerProvider()
 System::IThreadInvoker* CAudioPluginInternalsBase::GetMainThreadInvoker() const
 {
     return m_mainThreadInvoker.get();
-}
-
-const char* CAudioPluginInternalsBase::GetCurrentPresetName() const
-{
-    return m_currentPresetName.GetCString();
 }
 
 const Containers::IConstValueVector<double>& CAudioPluginInternalsBase::GetSecondaryParamsValues() const
@@ -636,38 +630,6 @@ void CAudioPluginInternalsBase::OnSelectedIOConfigChanged()
     ReInit();
 }
 
-bool CAudioPluginInternalsBase::LoadDefaultPreset()
-{
-    ResetInputsToDefaults();
-    return true;
-}
-
-void CAudioPluginInternalsBase::ResetInputsToDefaults()
-{
-    if (m_hostInputs != nullptr) {
-        for (int k = 0; k < m_hostInputs->GetCount() && k < m_inputParamsInfo.GetCount(); ++k) {
-            // "Bypass" is locked against presets.
-            if (k == 0)
-                continue;
-            m_hostInputs->Get(k).SetValue(m_inputParamsInfo.Get(k).GetDefault());
-        }
-    }
-    auto reset = [](auto& factories) {
-        for (int i = 0; i < factories.GetCount(); ++i) {
-            auto& factory = factories.GetFactory(i);
-            const auto* value = TInfoValue<std::remove_cvref_t<decltype(factory.GetInfo())>>::Default(factory.GetInfo());
-            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, const char*>)
-                factory.SetValue(value);
-            else if (value != nullptr)
-                factory.SetValue(*value);
-        }
-    };
-    reset(m_inputStrings);
-    reset(m_inputCurves);
-    reset(m_inputSurfaces);
-    reset(m_inputCustomProperties);
-}
-
 // ---- timers ----
 
 void CAudioPluginInternalsBase::HandOverIdleValues()
@@ -742,11 +704,7 @@ void CAudioPluginInternalsBase::OnIdleTimer()
 
 void CAudioPluginInternalsBase::OnRequestsTimer()
 {
-    if (m_options.applyPresetRequestsThroughMainThread) {
-        if (m_mainThreadInvoker)
-            m_mainThreadInvoker->InvokeAsync(&m_presetRequestsCommand, false);
-        return;
-    }
+    // Requests that must run on the main-thread invoker's thread are posted there by the call itself.
     ApplyPendingPresetRequests();
 }
 
@@ -772,13 +730,6 @@ void CAudioPluginInternalsBase::OnGUIIdle()
         CollectCustomPropertiesHere();
     if (m_options.applyPresetRequestsThroughMainThread && !invokerWindow)
         ApplyPendingPresetRequests();
-}
-
-void CAudioPluginInternalsBase::ApplyPendingPresetRequests()
-{
-    // Presets are selected by the presets manager; without one a request is consumed and does nothing.
-    m_midiMapping.TakeProgramChangeRequest();
-    m_midiMapping.TakeRelativeStep();
 }
 
 void CAudioPluginInternalsBase::OnGCTimer()
@@ -851,18 +802,6 @@ void CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged()
     if (m_midiInputDefault.GetValue() && m_staticSettings != nullptr)
         GetMIDIController().SetMidiOutForInputParamsEnabled(
             m_staticSettings->GetDefaultSettings().IsMidiOutForInputParamsEnabled());
-}
-
-// ---- state ----
-
-bool CAudioPluginInternalsBase::Serialize(Serialization::IWriteDataStream& /*stream*/) const
-{
-    return true;
-}
-
-bool CAudioPluginInternalsBase::DeSerialize(Serialization::IReadDataStream& /*stream*/)
-{
-    return true;
 }
 
 // ---- the static settings ----

@@ -10,11 +10,13 @@
 #include "core/ContainerAdapters.h"
 #include "core/CriticalSection.h"
 #include "core/EventProvider.h"
+#include "core/Folder.h"
 #include "core/LockableBool.h"
 #include "core/MessageLoop.h"
 #include "core/SingletonInstance.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
+#include "datamodel/ObjectInfo.h"
 #include "datamodel/ParamInfo.h"
 #include "datamodel/Value.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
@@ -32,6 +34,8 @@
 #include "plugin/MIDIController.h"
 #include "plugin/MIDIMapping.h"
 #include "plugin/MTCaptureObjectFactory.h"
+#include "plugin/PresetsManager.h"
+#include "plugin/XMLPresetFile.h"
 #include "serialization/DataStream.h"
 
 #include <atomic>
@@ -58,7 +62,10 @@ public:
     virtual ~IConnectNotify() = default;
 };
 
-class CAudioPluginInternalsBase : public virtual Serialization::ISerializable, public virtual IConnectNotify
+class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
+                                  public virtual IPresetsManager,
+                                  public virtual IConnectNotify,
+                                  public IPresetFileLoader
 {
 public:
     // Takes over the record's filter and editor. formatName may be null.
@@ -98,7 +105,6 @@ public:
     Core::TIValue<int>& GetSelectedIOConfig() { return m_selectedIOConfig; }
     Core::IEventProvider& GetReinitialisedEvent() { return m_reinitialisedEvent; }
     Core::IEventProvider& GetChangedEvent() { return m_changedEvent; }
-    const char* GetCurrentPresetName() const;
 
     // The host adapter's parameter collections and the command run after outputs were published.
     void ConnectHostAdapter(IHostParams* inputParams, IConstHostParams* outputParams, Core::ICommand* dirtyTarget,
@@ -126,12 +132,6 @@ public:
     void Init(double sampleRate, const CProcessSetup& setup);
     void ReInit();
 
-    // Every input to its description's default; the start of a new instance without a default preset.
-    bool LoadDefaultPreset();
-    void ResetInputsToDefaults();
-
-    // Program-change and preset-step requests raised by MIDI on the audio thread.
-    void ApplyPendingPresetRequests();
     bool ConsumeDisplayNameChanged();
     const Containers::IConstValueVector<double>& GetSecondaryParamsValues() const;
 
@@ -158,6 +158,55 @@ public:
     // ISerializable: the plug-in state (host project and presets).
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
+
+    // ---- state and presets ----
+
+    // IPresetsManager
+    const IPresets& GetFactoryPresets() const override { return m_factoryPresets; }
+    const IPresetsFolder& GetFactoryPresetsTree() const override { return m_factoryPresetsFolder; }
+    const IPresets& GetUserPresets() const override { return m_userPresets; }
+    const IPresetsFolder& GetUserPresetsTree() const override { return m_userPresetsFolder; }
+    void RescanUserPresets() override;
+    char* GetCurrentPresetName() const override;
+    char* GetCurrentPresetFilePath() const override;
+    int GetCurrentPresetIndex() const override;
+    void PreviousPreset() override;
+    void NextPreset() override;
+    Core::IEventProvider& GetPresetChangedEvent() override { return m_presetChangedEvent; }
+    void SetCurrentPresetFilePath(const char* path) override;
+    bool SavePreset(const char* path, const char* context) override;
+    bool LoadPresetFile(const char* path, const char* context) override;
+    bool SaveDefaultPreset() override;
+    // The user's or the factory "Default" preset when there is one, else every input to its default.
+    bool LoadDefaultPreset() override;
+    void RemoveDefaultPreset() override;
+
+    // Whether saving may overwrite the current preset file without asking: a path restored from a project
+    // or another state is kept for display, and only a file below the user presets folder, or one chosen in
+    // this session, is a save target. Factory presets never are.
+    bool IsCurrentPresetFileSavable() const;
+    // Writes nothing and succeeds while the options switch state serialisation off.
+    bool SerializeIfEnabled(Serialization::IWriteDataStream& stream) const;
+    bool IsStateLoading() const { return m_stateLoading; }
+    int GetDefaultPresetRule() const { return m_options.defaultPresetRule; }
+    const std::vector<int>& GetUserPresetSectionStarts() const { return m_userPresetSectionStarts; }
+    const DataModel::IConstObjectInfo& GetMIDIControllerInfo() const { return m_midiControllerInfo; }
+    CStringInputFactories& GetInputStringFactories() { return m_inputStrings; }
+    CCurveInputFactories& GetInputCurveFactories() { return m_inputCurves; }
+    CSurfaceInputFactories& GetInputSurfaceFactories() { return m_inputSurfaces; }
+    CCustomPropertyInputFactories& GetInputCustomPropertyFactories() { return m_inputCustomProperties; }
+
+    // Every input parameter, string, curve, surface and custom property to its default.
+    void ResetInputsToDefaults();
+    void ResetInputObjectsToDefaults();
+
+    // Program-change and preset-step requests raised by MIDI on the audio thread. A request that rescans
+    // the user presets is handed to the main-thread invoker's thread when it arrives elsewhere: the lists
+    // are rebuilt only there, where the editor reads them.
+    void ApplyPendingPresetRequests();
+    void SelectPresetByBankAndProgram(int bank, int program);
+    // Wraps around both lists.
+    void LoadPresetAtIndex(int index);
 
     // The timer works, public for tests that drive them without the message-loop thread.
     void OnIdleTimer();
@@ -266,8 +315,7 @@ protected:
     Core::TCommand<CAudioPluginInternalsBase> m_guiIdleCommand{this, &CAudioPluginInternalsBase::OnGUIIdle};
     Core::TCommand<CAudioPluginInternalsBase> m_customPropertyGCCommand{
         this, &CAudioPluginInternalsBase::CollectCustomPropertiesHere};
-    Core::TCommand<CAudioPluginInternalsBase> m_presetRequestsCommand{
-        this, &CAudioPluginInternalsBase::ApplyPendingPresetRequests};
+
     Core::TCommand<CAudioPluginInternalsBase> m_displayNameCommand{this,
                                                                    &CAudioPluginInternalsBase::OnDisplayNameChanged};
     Core::TCommand<CAudioPluginInternalsBase> m_selectedIOConfigListener{
@@ -301,6 +349,36 @@ protected:
     bool m_previousBlockSeen = false;
     bool m_fullHandOver = false;
     bool m_shutDown = false;
+
+    // ---- state and presets ----
+    void InitPresets();
+    int ScanPresetsFolder(const char* folder, Containers::Folder<int, int>& node, CXMLPresetFiles& list, int base,
+                          std::vector<int>* sections, int depth = 0);
+    void UpdateCurrentPresetIndexFromPath();
+    void SetCurrentPresetIndex(int index);
+    bool LoadPresetFile(const char* path, const char* context, int index) override;
+    void OnPostedPresetRequests();
+    void RestorePresetIdentity(Serialization::IReadDataStream& stream);
+    void RestoreMIDISettings(Serialization::IReadDataStream& stream, bool preset, bool hostLocked);
+    // False for an XML stream whose root is not "Preset".
+    static bool IsStateDocument(const Serialization::IReadDataStream& stream);
+    const char* FactoryPresetsFolder() const;
+    const char* UserPresetsFolder() const;
+    bool IsInFolder(const char* path, const char* folder) const;
+
+    CXMLPresetFiles m_factoryPresets;
+    CXMLPresetFiles m_userPresets;
+    Containers::Folder<int, int> m_factoryPresetsFolder{"Factory Presets"};
+    Containers::Folder<int, int> m_userPresetsFolder{"User Presets"};
+    std::vector<int> m_userPresetSectionStarts;
+    CXMLPresetFile* m_defaultPreset = nullptr;
+    System::CMTEventProvider m_presetChangedEvent;
+    DataModel::CObjectInfo m_midiControllerInfo;
+    // The current path was chosen in this session (saved or loaded by the user), not restored from a state.
+    bool m_presetPathChosen = false;
+    std::atomic<bool> m_presetRequestsPosted{false};
+    Core::TCommand<CAudioPluginInternalsBase> m_presetRequestsCommand{
+        this, &CAudioPluginInternalsBase::OnPostedPresetRequests};
 };
 
 // Builds the process-wide static settings (data folders and default settings) on first use.

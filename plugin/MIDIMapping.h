@@ -62,6 +62,9 @@ public:
     // The sum of the preset steps since the last call.
     int TakeRelativeStep();
     int GetCurrentBank() const { return m_currentBank.load(); }
+    // The presets manager moves the bank with the current preset.
+    void SetCurrentBank(int bank) { m_currentBank.store(bank); }
+    bool IsProgramChangeRequested() const { return m_programChangeRequest.load() == 1; }
     int GetRequestedProgram() const { return m_requestedProgram.load(); }
 
 private:

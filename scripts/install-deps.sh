@@ -16,6 +16,7 @@ packages=(
   xvfb xauth x11-utils
   juce-modules-source-data fst-dev libfftw3-dev
   zenity
+  clang libclang-rt-14-dev
   locales
 )
 

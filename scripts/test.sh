@@ -43,6 +43,14 @@ if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
   stage "tests tsan"
 fi
 
+# Untrusted host chunks against the real plug-in, built with clang for libFuzzer.
+mkdir -p build
+if ! bash scripts/fuzz.sh -runs=20000 -seed=1 >build/fuzz.log 2>&1; then
+  tail -60 build/fuzz.log
+  status=1
+fi
+stage "fuzz (clang build, 20000)"
+
 if ((status)); then
   echo "test.sh: FAILED"
 else

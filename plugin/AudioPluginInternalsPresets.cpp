@@ -1,0 +1,409 @@
+// The presets manager of the plug-in internals: the factory and user preset lists with their folder trees,
+// the identity of the current preset, loading and saving preset files, stepping and MIDI program changes.
+#include "plugin/AudioPluginInternals.h"
+
+#include "core/CStringUtils.h"
+#include "core/FilePath.h"
+#include "core/Lock.h"
+#include "core/RootPaths.h"
+#include "datamodel/SharedMetadata.h"
+#include "gui/ThreadInvokerWindows.h"
+#include "serialization/NamedAttributes.h"
+#include "serialization/SortedDirectoryWalker.h"
+#include "serialization/XmlDataObject.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace Tessik::Audio::Plugin {
+
+namespace {
+
+constexpr const char* kContextAttribute = "ApplicativeContext";
+constexpr const char* kDefaultPresetName = "Default";
+constexpr const char* kDefaultPresetFile = "Default.preset";
+// A folder tree deeper than this is a link loop, not a preset collection.
+constexpr int kMaxFolderDepth = 16;
+
+Core::CCharString Take(char* text)
+{
+    Core::CCharString result;
+    result.Adopt(text);
+    return result;
+}
+
+Core::CCharString Joined(const char* folder, const char* name)
+{
+    System::CFilePath path(folder);
+    path.Append(name);
+    return Take(path.Detach());
+}
+
+bool HasPresetExtension(const char* name)
+{
+    const char* dot = std::strrchr(name, '.');
+    return dot != nullptr && std::strcmp(dot, ".preset") == 0;
+}
+
+} // namespace
+
+const char* CAudioPluginInternalsBase::FactoryPresetsFolder() const
+{
+    return m_staticSettings != nullptr ? m_staticSettings->GetDataPaths().GetFactoryPresetsFolder() : "";
+}
+
+const char* CAudioPluginInternalsBase::UserPresetsFolder() const
+{
+    return m_staticSettings != nullptr ? m_staticSettings->GetDataPaths().GetUserPresetsFolder() : "";
+}
+
+bool CAudioPluginInternalsBase::IsInFolder(const char* path, const char* folder) const
+{
+    System::CFilePath relative(path);
+    return !Core::StrIsEmpty(folder) && !Core::StrIsEmpty(path) && relative.MakeRelativeTo(folder);
+}
+
+void CAudioPluginInternalsBase::InitPresets()
+{
+    DataModel::Objects::CMTSharedMetadata metadata;
+    const DataModel::Objects::CParamInfo locked(0, 0.0, 1.0, 0.0, "locked");
+    metadata.AddParam("locked", locked);
+    m_midiControllerInfo.SetMetadata(&metadata);
+    m_midiControllerInfo.SetName("MIDIController");
+
+    ScanPresetsFolder(FactoryPresetsFolder(), m_factoryPresetsFolder, m_factoryPresets, 0, nullptr);
+    m_factoryPresets.ReleaseSpareCapacity();
+    if (m_options.defaultPresetRule == 2) {
+        m_options.defaultPresetRule = 0;
+        for (int i = m_factoryPresets.GetCount() - 1; i >= 0; --i) {
+            const CXMLPresetFile& preset = m_factoryPresets.GetFile(i);
+            if (std::strcmp(preset.GetName(), kDefaultPresetName) != 0)
+                continue;
+            System::CFilePath relative(preset.GetPath());
+            if (relative.MakeRelativeTo(FactoryPresetsFolder()) && std::strncmp(relative.GetPath(), "Factory", 7) == 0)
+                m_options.defaultPresetRule = 1;
+            break;
+        }
+    }
+    RescanUserPresets();
+}
+
+int CAudioPluginInternalsBase::ScanPresetsFolder(const char* folder, Containers::Folder<int, int>& node,
+                                                 CXMLPresetFiles& list, int base, std::vector<int>* sections,
+                                                 int depth)
+{
+    if (Core::StrIsEmpty(folder) || depth > kMaxFolderDepth)
+        return 0;
+    struct CEntry
+    {
+        std::string name;
+        bool isDirectory;
+    };
+    std::vector<CEntry> entries;
+    System::CSortedDirectoryWalker walker(folder, System::CSortedDirectoryWalker::kSortByBaseName);
+    for (walker.GoToFirst(); !walker.IsEnd(); walker.GoToNext())
+        entries.push_back({walker.GetValue(), walker.IsDirectory()});
+
+    int found = 0;
+    for (const CEntry& entry : entries) {
+        if (!entry.isDirectory || entry.name == "." || entry.name == "..")
+            continue;
+        if (sections != nullptr)
+            sections->push_back(base + found);
+        auto& children = node.GetSubFolderCollection();
+        const int n = children.GetCount();
+        children.Resize(n + 1, false);
+        children.GetElement(n).SetName(entry.name.c_str());
+        found += ScanPresetsFolder(Joined(folder, entry.name.c_str()).GetCString(), children.GetElement(n), list, base,
+                                   nullptr, depth + 1);
+    }
+    bool ownSection = false;
+    for (const CEntry& entry : entries) {
+        if (entry.isDirectory || !HasPresetExtension(entry.name.c_str()))
+            continue;
+        if (sections != nullptr && !ownSection) {
+            sections->push_back(base + found);
+            ownSection = true;
+        }
+        const int position = list.GetCount();
+        list.Add(std::make_unique<CXMLPresetFile>(this, base + position,
+                                                  Joined(folder, entry.name.c_str()).GetCString()));
+        auto& items = node.GetItemCollection();
+        const int n = items.GetCount();
+        items.Resize(n + 1, false);
+        items.GetElement(n) = position;
+        ++found;
+    }
+    return found;
+}
+
+void CAudioPluginInternalsBase::RescanUserPresets()
+{
+    {
+        Core::CLockGuard lock(m_presetsLock);
+        m_defaultPreset = nullptr;
+        m_userPresets.Clear();
+        m_userPresetsFolder.GetSubFolderCollection().Resize(0);
+        m_userPresetsFolder.GetItemCollection().Resize(0);
+        m_userPresetSectionStarts.clear();
+        ScanPresetsFolder(UserPresetsFolder(), m_userPresetsFolder, m_userPresets, m_factoryPresets.GetCount(),
+                          &m_userPresetSectionStarts);
+        m_userPresets.ReleaseSpareCapacity();
+        const auto& own = m_userPresetsFolder.GetItems();
+        for (int i = 0; i < own.GetCount() && m_defaultPreset == nullptr; ++i) {
+            CXMLPresetFile& preset = m_userPresets.GetFile(own.Get(i));
+            if (std::strcmp(preset.GetName(), kDefaultPresetName) == 0)
+                m_defaultPreset = &preset;
+        }
+        for (int i = m_factoryPresets.GetCount() - 1; i >= 0 && m_defaultPreset == nullptr; --i)
+            if (std::strcmp(m_factoryPresets.GetFile(i).GetName(), kDefaultPresetName) == 0)
+                m_defaultPreset = &m_factoryPresets.GetFile(i);
+    }
+    UpdateCurrentPresetIndexFromPath();
+}
+
+void CAudioPluginInternalsBase::UpdateCurrentPresetIndexFromPath()
+{
+    int index = -1;
+    {
+        Core::CLockGuard lock(m_presetsLock);
+        const char* path = m_currentPresetFilePath.GetCString();
+        const CXMLPresetFiles* list = nullptr;
+        int offset = 0;
+        if (IsInFolder(path, FactoryPresetsFolder())) {
+            list = &m_factoryPresets;
+        } else if (IsInFolder(path, UserPresetsFolder())) {
+            list = &m_userPresets;
+            offset = m_factoryPresets.GetCount();
+        }
+        for (int i = 0; list != nullptr && i < list->GetCount(); ++i)
+            if (std::strcmp(list->GetFile(i).GetPath(), path) == 0) {
+                index = offset + i;
+                break;
+            }
+    }
+    SetCurrentPresetIndex(index);
+}
+
+void CAudioPluginInternalsBase::SetCurrentPresetIndex(int index)
+{
+    {
+        Core::CLockGuard lock(m_presetsLock);
+        m_currentPresetIndex = index;
+        const int factory = m_factoryPresets.GetCount();
+        const int user = m_userPresets.GetCount();
+        int bank = 0;
+        if (index < 0) {
+            if (!m_currentPresetFilePath.IsEmpty())
+                m_currentPresetName.Adopt(System::CFilePath(m_currentPresetFilePath).GetFileNameWithoutExtension());
+        } else if (index < factory) {
+            m_currentPresetName.Assign(m_factoryPresets.GetFile(index).GetName());
+        } else if (index < factory + user) {
+            m_currentPresetName.Assign(m_userPresets.GetFile(index - factory).GetName());
+            for (int start : m_userPresetSectionStarts)
+                if (start <= index)
+                    ++bank;
+        }
+        m_midiMapping.SetCurrentBank(bank);
+    }
+    m_presetChangedEvent.Notify();
+}
+
+char* CAudioPluginInternalsBase::GetCurrentPresetName() const
+{
+    Core::CLockGuard lock(m_presetsLock);
+    return m_currentPresetName.Duplicate();
+}
+
+char* CAudioPluginInternalsBase::GetCurrentPresetFilePath() const
+{
+    Core::CLockGuard lock(m_presetsLock);
+    return m_currentPresetFilePath.Duplicate();
+}
+
+int CAudioPluginInternalsBase::GetCurrentPresetIndex() const
+{
+    Core::CLockGuard lock(m_presetsLock);
+    return m_currentPresetIndex;
+}
+
+void CAudioPluginInternalsBase::PreviousPreset()
+{
+    LoadPresetAtIndex(GetCurrentPresetIndex() - 1);
+}
+
+void CAudioPluginInternalsBase::NextPreset()
+{
+    LoadPresetAtIndex(GetCurrentPresetIndex() + 1);
+}
+
+void CAudioPluginInternalsBase::SetCurrentPresetFilePath(const char* path)
+{
+    {
+        Core::CLockGuard lock(m_presetsLock);
+        m_currentPresetFilePath.Assign(path != nullptr ? path : "");
+        m_presetPathChosen = true;
+    }
+    UpdateCurrentPresetIndexFromPath();
+}
+
+bool CAudioPluginInternalsBase::IsCurrentPresetFileSavable() const
+{
+    Core::CLockGuard lock(m_presetsLock);
+    const char* path = m_currentPresetFilePath.GetCString();
+    if (Core::StrIsEmpty(path) || IsInFolder(path, FactoryPresetsFolder()))
+        return false;
+    return m_presetPathChosen || IsInFolder(path, UserPresetsFolder());
+}
+
+void CAudioPluginInternalsBase::LoadPresetAtIndex(int index)
+{
+    // Held through the restore (the lock is recursive), so the preset object outlives its load.
+    m_presetsLock.Lock();
+    const int factory = m_factoryPresets.GetCount();
+    const int total = factory + m_userPresets.GetCount();
+    if (index >= total)
+        index = 0;
+    else if (index < 0)
+        index = total > 0 ? total - 1 : 0;
+    if (index < total) {
+        CXMLPresetFile& preset = index < factory ? m_factoryPresets.GetFile(index) : m_userPresets.GetFile(index - factory);
+        preset.Load();
+        m_presetsLock.Unlock();
+        return;
+    }
+    m_presetsLock.Unlock();
+    SetCurrentPresetIndex(index);
+}
+
+bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, const char* context)
+{
+    return LoadPresetFile(path, context, -1);
+}
+
+bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, const char* context, int index)
+{
+    if (path == nullptr)
+        return false;
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue(kContextAttribute, context != nullptr ? context : "Preset");
+    Serialization::CXmlDataObject document("Preset", 0);
+    document.SetAttributes(&attributes);
+    // A file that is no state document changes nothing, not even the current path.
+    if (!document.LoadFile(path) || !IsStateDocument(document))
+        return false;
+    {
+        Core::CLockGuard lock(m_presetsLock);
+        m_currentPresetFilePath.Assign(path);
+        m_presetPathChosen = true;
+    }
+    if (index < 0)
+        UpdateCurrentPresetIndexFromPath();
+    else
+        SetCurrentPresetIndex(index);
+    const bool restored = DeSerialize(document);
+    m_presetChangedEvent.Notify();
+    return restored;
+}
+
+bool CAudioPluginInternalsBase::SavePreset(const char* path, const char* context)
+{
+    if (path == nullptr)
+        return false;
+    System::CFilePath normalised(path);
+    normalised.Normalize();
+    if (context == nullptr && Joined(UserPresetsFolder(), kDefaultPresetFile) == normalised.GetPath())
+        context = "Init";
+    {
+        Core::CLockGuard lock(m_presetsLock);
+        m_currentPresetName.Adopt(normalised.GetFileNameWithoutExtension());
+        m_currentPresetFilePath.Assign(path);
+        m_presetPathChosen = true;
+    }
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue(kContextAttribute, context != nullptr ? context : "Preset");
+    Serialization::CXmlDataObject document("Preset", 0);
+    document.SetAttributes(&attributes);
+    const bool saved = (!m_options.stateSerialization || Serialize(document)) && document.SaveFile(path);
+    RescanUserPresets();
+    m_presetChangedEvent.Notify();
+    return saved;
+}
+
+bool CAudioPluginInternalsBase::SaveDefaultPreset()
+{
+    return SavePreset(Joined(UserPresetsFolder(), kDefaultPresetFile).GetCString(), "Init");
+}
+
+void CAudioPluginInternalsBase::RemoveDefaultPreset()
+{
+    if (!Core::StrIsEmpty(UserPresetsFolder()))
+        std::remove(Joined(UserPresetsFolder(), kDefaultPresetFile).GetCString());
+    RescanUserPresets();
+}
+
+bool CAudioPluginInternalsBase::LoadDefaultPreset()
+{
+    {
+        Core::CLockGuard lock(m_presetsLock);
+        if (m_defaultPreset != nullptr) {
+            m_defaultPreset->Load("Init");
+            return true;
+        }
+    }
+    ResetInputsToDefaults();
+    return true;
+}
+
+void CAudioPluginInternalsBase::SelectPresetByBankAndProgram(int bank, int program)
+{
+    if (bank < 0 || program < 0)
+        return;
+    int start = 0;
+    int end = 0;
+    {
+        Core::CLockGuard lock(m_presetsLock);
+        if (bank != 0) {
+            RescanUserPresets();
+            const std::vector<int>& sections = m_userPresetSectionStarts;
+            const std::size_t k = static_cast<std::size_t>(bank);
+            if (k <= sections.size()) {
+                start = sections[k - 1];
+                end = k < sections.size() ? sections[k] : m_factoryPresets.GetCount() + m_userPresets.GetCount();
+            }
+        } else {
+            end = m_factoryPresets.GetCount();
+        }
+    }
+    if (program < end - start)
+        LoadPresetAtIndex(start + program);
+}
+
+void CAudioPluginInternalsBase::ApplyPendingPresetRequests()
+{
+    GUI::CMainThreadInvoker* invoker = m_mainThreadInvoker.get();
+    if (invoker != nullptr && !invoker->IsInvokerThread()) {
+        const bool rescans = m_midiMapping.IsProgramChangeRequested() && m_midiMapping.GetCurrentBank() != 0;
+        if (rescans || m_options.applyPresetRequestsThroughMainThread) {
+            // One post at a time: the invoker's thread may not pump for a while.
+            if (m_presetRequestsPosted.exchange(true) || invoker->InvokeAsync(&m_presetRequestsCommand, false))
+                return;
+            m_presetRequestsPosted.store(false);
+        }
+    }
+    if (m_midiMapping.TakeProgramChangeRequest())
+        SelectPresetByBankAndProgram(m_midiMapping.GetCurrentBank(), m_midiMapping.GetRequestedProgram());
+    const int step = m_midiMapping.TakeRelativeStep();
+    if (step != 0)
+        LoadPresetAtIndex(GetCurrentPresetIndex() + step);
+}
+
+void CAudioPluginInternalsBase::OnPostedPresetRequests()
+{
+    m_presetRequestsPosted.store(false);
+    ApplyPendingPresetRequests();
+}
+
+} // namespace Tessik::Audio::Plugin

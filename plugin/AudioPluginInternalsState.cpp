@@ -1,0 +1,671 @@
+// The plug-in state: one "Preset" object with the version, the current preset's identity, the MIDI
+// settings and every input value. Host projects, preset files, the default preset and undo steps share it;
+// the stream's "ApplicativeContext" attribute decides what is written and restored.
+#include "plugin/AudioPluginInternals.h"
+
+#include "actions/EmptyDataObject.h"
+#include "actions/ObjectsValues.h"
+#include "actions/ReferenceObject.h"
+#include "core/CStringUtils.h"
+#include "core/FilePath.h"
+#include "core/FileSystem.h"
+#include "core/Lock.h"
+#include "core/RootPaths.h"
+#include "datamodel/CaptureObjectIds.h"
+#include "datamodel/DataModelPersistencyPolicy.h"
+#include "datamodel/MetadataItems.h"
+#include "dsp/IOConfiguration.h"
+#include "serialization/ContainerSerializers.h"
+#include "serialization/NamedAttributes.h"
+#include "serialization/TypeSerializer.h"
+#include "serialization/XmlDataObject.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+namespace Tessik::Audio::Plugin {
+
+using Containers::IConstNamedAttributes;
+using DataModel::CDataModelPersistencyPolicy;
+using DataModel::CMetadataItems;
+using DataModel::IConstObjectInfo;
+using Serialization::IDeSerialize;
+using Serialization::IReadDataStream;
+using Serialization::ISerialize;
+using Serialization::IWriteDataStream;
+
+namespace {
+
+constexpr std::int32_t kStateVersion = 4;
+
+const CDataModelPersistencyPolicy& Policy()
+{
+    return CDataModelPersistencyPolicy::GetInstance();
+}
+
+const char* AttributeOf(const IConstNamedAttributes* attributes, const char* name)
+{
+    return attributes != nullptr ? attributes->GetValue(name) : nullptr;
+}
+
+bool IsContext(const IConstNamedAttributes* attributes, const char* context)
+{
+    return Core::StrEquals(AttributeOf(attributes, "ApplicativeContext"), context);
+}
+
+std::string ItemKey(const char* prefix, int index)
+{
+    return prefix + std::to_string(index);
+}
+
+// An item's metadata goes under its key followed by ".meta", as far as the policy lets it.
+bool WriteItemMetadata(IWriteDataStream& stream, const char* key, const IConstObjectInfo& description)
+{
+    const CMetadataItems items(&description);
+    if (items.GetMetadata() == nullptr)
+        return true;
+    const Serialization::Detail::CMetadataValues values(*items.GetMetadata(), &Policy(), stream.GetAttributes());
+    if (values.Names<Serialization::IValueSerialize>().empty())
+        return true;
+    return stream.WriteObject(Serialization::Detail::MetaName(key).GetCString(), values);
+}
+
+// Reads the item's metadata, then answers whether the policy lets the item be restored.
+bool ReadItemMetadata(IReadDataStream& stream, const char* key, const IConstObjectInfo& description)
+{
+    const CMetadataItems items(&description);
+    if (items.GetMetadata() != nullptr) {
+        Serialization::Detail::CMetadataValues values(*items.GetMetadata(), &Policy(), stream.GetAttributes());
+        stream.ReadObject(Serialization::Detail::MetaName(key).GetCString(), values);
+    }
+    return Policy().CanRestore(stream.GetAttributes(), items.Get());
+}
+
+// Records whether the stream held the object at all.
+class CPresenceTracker : public virtual IDeSerialize
+{
+public:
+    explicit CPresenceTracker(IDeSerialize& reader) : m_reader(reader) {}
+    bool DeSerialize(IReadDataStream& stream) override
+    {
+        m_present = true;
+        return m_reader.DeSerialize(stream);
+    }
+    bool IsPresent() const { return m_present; }
+
+private:
+    IDeSerialize& m_reader;
+    bool m_present = false;
+};
+
+// A missing object of a full restore is read from an empty stream of the same context, so that its items
+// return to their defaults.
+void ReadObjectOrEmpty(IReadDataStream& stream, const char* key, IDeSerialize& reader)
+{
+    CPresenceTracker tracker(reader);
+    stream.ReadObject(key, tracker);
+    if (!tracker.IsPresent() && !stream.IsIncremental()) {
+        Serialization::CEmptyDataObject empty(false, stream.GetAttributes());
+        reader.DeSerialize(empty);
+    }
+}
+
+// A restored number outside the description's range would reach the filter: it is clamped, and one that is
+// not finite takes the default.
+double RestoredValue(double value, const DataModel::Objects::IConstParamInfo& info)
+{
+    if (!std::isfinite(value))
+        return info.GetDefault();
+    const double low = std::fmin(info.GetMin(), info.GetMax());
+    const double high = std::fmax(info.GetMin(), info.GetMax());
+    return value < low ? low : (value > high ? high : value);
+}
+
+// The MIDI setting records as a vector of stream objects, items "setting0", "setting1", ...
+template <class V>
+class CSettingItems
+{
+public:
+    explicit CSettingItems(V& settings) : m_settings(settings) {}
+    int GetCount() const { return m_settings.GetCount(); }
+    auto& operator[](int index) const
+    {
+        using Item = std::conditional_t<std::is_const_v<V>, const Serialization::ISerializable,
+                                        Serialization::ISerializable>;
+        return dynamic_cast<Item&>(m_settings.Get(index));
+    }
+
+private:
+    V& m_settings;
+};
+
+class CSettingsWriter : public virtual ISerialize
+{
+public:
+    explicit CSettingsWriter(const IConstMIDICCSettings& settings) : m_items(settings) {}
+    bool Serialize(IWriteDataStream& stream) const override
+    {
+        return Serialization::TVectorSerializer<CSettingItems<const IConstMIDICCSettings>>(m_items, "setting")
+            .Serialize(stream);
+    }
+
+private:
+    CSettingItems<const IConstMIDICCSettings> m_items;
+};
+
+// Fills the existing records; the stored count is not read.
+class CSettingsReader : public virtual IDeSerialize
+{
+public:
+    explicit CSettingsReader(IMIDICCSettings& settings) : m_items(settings) {}
+    bool DeSerialize(IReadDataStream& stream) override
+    {
+        return Serialization::TVectorDeSerializer<CSettingItems<IMIDICCSettings>>(m_items, "setting").DeSerialize(stream);
+    }
+
+private:
+    CSettingItems<IMIDICCSettings> m_items;
+};
+
+// One input list: "count", then per item its metadata and its value under prefix + i, each as far as the
+// persistency policy lets it. A value that is missing or does not read is the default in a full restore
+// and unchanged in an incremental one. Items says how one value is written, read and reset.
+template <class Items>
+class TInputListSerializer : public virtual Serialization::ISerializable
+{
+public:
+    explicit TInputListSerializer(Items items) : m_items(items) {}
+
+    bool Serialize(IWriteDataStream& stream) const override
+    {
+        bool ok = stream.WriteInt("count", m_items.GetCount());
+        for (int i = 0; i < m_items.GetCount(); ++i) {
+            const std::string key = ItemKey(Items::kPrefix, i);
+            ok = WriteItemMetadata(stream, key.c_str(), m_items.GetInfo(i)) && ok;
+            if (Policy().IsPersistent(stream.GetAttributes(), CMetadataItems(&m_items.GetInfo(i)).Get()))
+                ok = m_items.Write(stream, key.c_str(), i) && ok;
+        }
+        return ok;
+    }
+
+    bool DeSerialize(IReadDataStream& stream) override
+    {
+        std::int32_t count = 0;
+        const bool counted = stream.ReadInt("count", &count);
+        for (int i = 0; i < m_items.GetCount(); ++i) {
+            const std::string key = ItemKey(Items::kPrefix, i);
+            if (!ReadItemMetadata(stream, key.c_str(), m_items.GetInfo(i)))
+                continue;
+            if (!m_items.Read(stream, key.c_str(), i) && !stream.IsIncremental())
+                m_items.SetDefault(i);
+        }
+        return counted || stream.IsIncremental();
+    }
+
+private:
+    mutable Items m_items;
+};
+
+// "inputParams": the host's input parameters, "Bypass" first, as plain values.
+class CInputParamItems
+{
+public:
+    static constexpr const char* kPrefix = "p";
+    explicit CInputParamItems(IHostParams& params) : m_params(&params) {}
+    int GetCount() const { return m_params->GetCount(); }
+    const DataModel::Objects::IConstParamInfo& GetInfo(int i) const { return m_params->Get(i).GetInfo(); }
+    bool Write(IWriteDataStream& stream, const char* key, int i) const
+    {
+        return stream.WriteDouble(key, m_params->Get(i).GetValue());
+    }
+    bool Read(IReadDataStream& stream, const char* key, int i)
+    {
+        double value = 0;
+        if (!stream.ReadDouble(key, &value))
+            return false;
+        m_params->Get(i).SetValue(RestoredValue(value, GetInfo(i)));
+        return true;
+    }
+    void SetDefault(int i) { m_params->Get(i).SetValue(GetInfo(i).GetDefault()); }
+
+private:
+    IHostParams* m_params;
+};
+
+// "inputStrings".
+class CInputStringItems
+{
+public:
+    static constexpr const char* kPrefix = "s";
+    explicit CInputStringItems(CStringInputFactories& strings) : m_strings(&strings) {}
+    int GetCount() const { return m_strings->GetCount(); }
+    const DataModel::Objects::IConstStringInfo& GetInfo(int i) const { return m_strings->GetFactory(i).GetInfo(); }
+    bool Write(IWriteDataStream& stream, const char* key, int i) const
+    {
+        const std::unique_ptr<char[]> text(m_strings->GetFactory(i).CreateValue());
+        return stream.WriteString(key, text != nullptr ? text.get() : "");
+    }
+    bool Read(IReadDataStream& stream, const char* key, int i)
+    {
+        char* text = nullptr;
+        if (!stream.ReadString(key, text))
+            return false;
+        const std::unique_ptr<char[]> owned(text);
+        m_strings->GetFactory(i).SetValue(text != nullptr ? text : "");
+        return true;
+    }
+    void SetDefault(int i) { m_strings->GetFactory(i).SetValue(GetInfo(i).GetDefault()); }
+
+private:
+    CStringInputFactories* m_strings;
+};
+
+// "inputCurves", "inputSurfaces", "inputCustomProperties": typed values under "obj" + i.
+template <class Factories>
+class TInputObjectItems
+{
+    using Factory = typename Factories::Factory;
+    using Value = typename Factory::Mutable;
+
+public:
+    static constexpr const char* kPrefix = "obj";
+    explicit TInputObjectItems(Factories& objects) : m_objects(&objects) {}
+    int GetCount() const { return m_objects->GetCount(); }
+    const auto& GetInfo(int i) const { return m_objects->GetFactory(i).GetInfo(); }
+    bool Write(IWriteDataStream& stream, const char* key, int i) const
+    {
+        const std::unique_ptr<Value> value(m_objects->GetFactory(i).CreateValue());
+        return stream.WriteObject(key, Serialization::CTypeSerializer(value.get()));
+    }
+    bool Read(IReadDataStream& stream, const char* key, int i)
+    {
+        Factory& object = m_objects->GetFactory(i);
+        Serialization::CTypeDeSerializerTester tester;
+        stream.ReadObject(key, tester);
+        // An incremental item without a class updates a copy of the current value; so does any restore of a
+        // value that refers to something outside it.
+        const bool update = tester.HasRun() && stream.IsIncremental() && !tester.HasNullFlag() && !tester.HasType();
+        std::unique_ptr<Value> reused;
+        if (update || Serialization::IsReferenceObject(&object.GetInfo()))
+            reused.reset(object.CreateValue());
+        Value* slot = reused.get();
+        Serialization::TRuntimeDeSerializer<Value> reader;
+        reader.SetTarget(&slot);
+        const bool read = stream.ReadObject(key, reader);
+        const std::unique_ptr<Value> created(slot != reused.get() ? slot : nullptr);
+        // The filter always gets a value: a stored "no value" counts as a value that did not read.
+        if (!read || slot == nullptr)
+            return false;
+        object.SetValue(*slot);
+        return true;
+    }
+    void SetDefault(int i) { SetDefault(m_objects->GetFactory(i)); }
+    static void SetDefault(Factory& object)
+    {
+        const auto* value = TInfoValue<std::remove_cvref_t<decltype(object.GetInfo())>>::Default(object.GetInfo());
+        if (value != nullptr)
+            object.SetValue(*value);
+    }
+
+private:
+    Factories* m_objects;
+};
+
+using CInputParamsSerializer = TInputListSerializer<CInputParamItems>;
+using CInputStringsSerializer = TInputListSerializer<CInputStringItems>;
+template <class Factories>
+using TInputObjectsSerializer = TInputListSerializer<TInputObjectItems<Factories>>;
+
+template <class Factories>
+TInputObjectsSerializer<Factories> ObjectsSerializer(Factories& objects)
+{
+    return TInputObjectsSerializer<Factories>(TInputObjectItems<Factories>(objects));
+}
+
+// "outputParams": the metadata of each output parameter, no values.
+class COutputParamsMetadataSerializer : public virtual Serialization::ISerializable
+{
+public:
+    explicit COutputParamsMetadataSerializer(const IConstHostParams& params) : m_params(params) {}
+
+    bool Serialize(IWriteDataStream& stream) const override
+    {
+        bool ok = true;
+        for (int i = 0; i < m_params.GetCount(); ++i)
+            ok = WriteItemMetadata(stream, ItemKey("p", i).c_str(), m_params.Get(i).GetInfo()) && ok;
+        return ok;
+    }
+
+    bool DeSerialize(IReadDataStream& stream) override
+    {
+        for (int i = 0; i < m_params.GetCount(); ++i)
+            ReadItemMetadata(stream, ItemKey("p", i).c_str(), m_params.Get(i).GetInfo());
+        return true;
+    }
+
+private:
+    const IConstHostParams& m_params;
+};
+
+// The two preset roots in their fixed order (0 factory, 1 user); none unless both are known, so that an
+// index always names the same folder.
+System::CRootPaths PresetRoots(const char* factory, const char* user)
+{
+    System::CRootPaths roots;
+    if (!Core::StrIsEmpty(factory) && !Core::StrIsEmpty(user)) {
+        roots.AddPaths(factory, '\n');
+        roots.AddPaths(user, '\n');
+    }
+    return roots;
+}
+
+template <class F>
+void ForEachInputCapture(IHostParams* params, CStringInputFactories& strings, CCurveInputFactories& curves,
+                         CSurfaceInputFactories& surfaces, CCustomPropertyInputFactories& properties, F use)
+{
+    auto all = [&](auto& factories) {
+        for (int i = 0; i < factories.GetCount(); ++i)
+            use(static_cast<Core::ICapture&>(factories.GetFactory(i)));
+    };
+    all(strings);
+    all(curves);
+    all(surfaces);
+    all(properties);
+    for (int i = 0; params != nullptr && i < params->GetCount(); ++i)
+        use(static_cast<Core::ICapture&>(params->Get(i)));
+}
+
+} // namespace
+
+bool CAudioPluginInternalsBase::IsStateDocument(const IReadDataStream& stream)
+{
+    const auto* xml = dynamic_cast<const Serialization::CXmlBaseDataObject*>(&stream);
+    return xml == nullptr || (xml->GetElement() != nullptr && Core::StrEquals(xml->GetElement()->Name(), "Preset"));
+}
+
+bool CAudioPluginInternalsBase::SerializeIfEnabled(IWriteDataStream& stream) const
+{
+    return !m_options.stateSerialization || Serialize(stream);
+}
+
+bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
+{
+    const IConstNamedAttributes* attributes = stream.GetAttributes();
+    const bool preset = IsContext(attributes, "Preset");
+    const bool init = IsContext(attributes, "Init");
+    auto* self = const_cast<CAudioPluginInternalsBase*>(this);
+
+    bool ok = stream.WriteInt("version", kStateVersion);
+    if (m_options.selectableIOConfiguration && !preset && !init)
+        stream.WriteInt("selectedIOConfig", m_selectedIOConfig.GetValue());
+    if (!preset) {
+        Core::CLockGuard lock(m_presetsLock);
+        ok = stream.WriteString("progName", m_currentPresetName.GetCString()) && ok;
+        Core::CCharString path(m_currentPresetFilePath);
+        const int root = PresetRoots(FactoryPresetsFolder(), UserPresetsFolder()).MakeRelative(path);
+        stream.WriteString("currentPresetFilePath", path.GetCString());
+        stream.WriteInt("currentPresetFileRoot", root);
+    }
+
+    const CMIDIController& midi = m_midiMapping.GetController();
+    WriteItemMetadata(stream, "MIDIController", m_midiControllerInfo);
+    if (Policy().IsPersistent(attributes, CMetadataItems(&m_midiControllerInfo).Get())) {
+        ok = stream.WriteBool("MIDIInputDefault", m_midiInputDefault.GetValue()) && ok;
+        if (!m_midiInputDefault.GetValue()) {
+            ok = stream.WriteObject("MIDIInputSettings", CSettingsWriter(midi.GetInputCCSettings())) && ok;
+            ok = stream.WriteBool("midiOutForInputParamsEnabled", midi.IsMidiOutForInputParamsEnabled()) && ok;
+        }
+        ok = stream.WriteBool("MIDIOutputDefault", m_midiOutputDefault.GetValue()) && ok;
+        if (!m_midiOutputDefault.GetValue())
+            ok = stream.WriteObject("MIDIOutputSettings", CSettingsWriter(midi.GetOutputCCSettings())) && ok;
+    }
+    if (!preset) {
+        stream.WriteInt("MIDIProgramChangeChannel", m_midiProgramChangeChannel.GetValue());
+        stream.WriteObject("MIDINextPresetSetting", dynamic_cast<const ISerialize&>(midi.GetNextPresetTrigger()));
+        stream.WriteObject("MIDIPrevPresetSetting", dynamic_cast<const ISerialize&>(midi.GetPreviousPresetTrigger()));
+    }
+
+    if (m_hostInputs != nullptr && m_hostInputs->GetCount() > 0)
+        ok = stream.WriteObject("inputParams", CInputParamsSerializer(CInputParamItems(*m_hostInputs))) && ok;
+    if (m_inputStrings.GetCount() > 0)
+        ok = stream.WriteObject("inputStrings", CInputStringsSerializer(CInputStringItems(self->m_inputStrings))) && ok;
+    if (m_inputCurves.GetCount() > 0)
+        ok = stream.WriteObject("inputCurves", ObjectsSerializer(self->m_inputCurves)) && ok;
+    if (m_inputSurfaces.GetCount() > 0)
+        ok = stream.WriteObject("inputSurfaces", ObjectsSerializer(self->m_inputSurfaces)) && ok;
+    if (m_inputCustomProperties.GetCount() > 0)
+        ok = stream.WriteObject("inputCustomProperties", ObjectsSerializer(self->m_inputCustomProperties)) && ok;
+    if (m_hostOutputs != nullptr && m_hostOutputs->GetCount() > 0)
+        ok = stream.WriteObject("outputParams", COutputParamsMetadataSerializer(*m_hostOutputs)) && ok;
+    return ok;
+}
+
+bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
+{
+    // Another document handed over as a state (wrong root) changes nothing.
+    if (!IsStateDocument(stream))
+        return false;
+    const IConstNamedAttributes* attributes = stream.GetAttributes();
+    const bool preset = IsContext(attributes, "Preset");
+    const bool init = IsContext(attributes, "Init");
+    const bool incremental = stream.IsIncremental();
+    const bool hostLocked = Core::StrEquals(AttributeOf(attributes, "host_controller_locked"), "true");
+
+    m_stateLoading = true;
+    m_midiMapping.ResetLastValues();
+
+    std::int32_t version = 0;
+    stream.ReadInt("version", &version);
+
+    const DSP::IProcessInfo* processInfo = m_filter->GetDefaultIOConfiguration();
+    if (m_options.selectableIOConfiguration && !preset && !init) {
+        const int current = m_selectedIOConfig.GetValue();
+        std::int32_t selected = incremental ? current : -1;
+        stream.ReadInt("selectedIOConfig", &selected);
+        const int configurations = processInfo != nullptr ? processInfo->GetIOConfigurations().GetCount() : 0;
+        if (selected != current && selected >= -1 && selected < configurations)
+            m_selectedIOConfig.SetValue(selected);
+    }
+
+    ForEachInputCapture(m_hostInputs, m_inputStrings, m_inputCurves, m_inputSurfaces, m_inputCustomProperties,
+                        [](Core::ICapture& capture) { capture.BeginCapture(); });
+
+    if (!preset && !init)
+        RestorePresetIdentity(stream);
+
+    {
+        Core::CLockGuard handOver(m_handOverLock);
+        RestoreMIDISettings(stream, preset, hostLocked);
+
+        if (m_hostInputs != nullptr && m_hostInputs->GetCount() > 0) {
+            CInputParamsSerializer params{CInputParamItems(*m_hostInputs)};
+            ReadObjectOrEmpty(stream, "inputParams", params);
+        }
+        if (version > 2 || incremental) {
+            CInputStringsSerializer strings{CInputStringItems(m_inputStrings)};
+            auto curves = ObjectsSerializer(m_inputCurves);
+            auto surfaces = ObjectsSerializer(m_inputSurfaces);
+            auto properties = ObjectsSerializer(m_inputCustomProperties);
+            if (m_inputStrings.GetCount() > 0)
+                ReadObjectOrEmpty(stream, "inputStrings", strings);
+            if (m_inputCurves.GetCount() > 0)
+                ReadObjectOrEmpty(stream, "inputCurves", curves);
+            if (m_inputSurfaces.GetCount() > 0)
+                ReadObjectOrEmpty(stream, "inputSurfaces", surfaces);
+            if (m_inputCustomProperties.GetCount() > 0)
+                ReadObjectOrEmpty(stream, "inputCustomProperties", properties);
+        } else {
+            // These lists did not exist before version 3.
+            ResetInputObjectsToDefaults();
+        }
+    }
+
+    if (m_hostOutputs != nullptr && m_hostOutputs->GetCount() > 0) {
+        COutputParamsMetadataSerializer outputs(*m_hostOutputs);
+        ReadObjectOrEmpty(stream, "outputParams", outputs);
+    }
+
+    ForEachInputCapture(m_hostInputs, m_inputStrings, m_inputCurves, m_inputSurfaces, m_inputCustomProperties,
+                        [](Core::ICapture& capture) { capture.EndCapture(); });
+    m_stateLoading = false;
+    return true;
+}
+
+void CAudioPluginInternalsBase::RestorePresetIdentity(IReadDataStream& stream)
+{
+    const bool incremental = stream.IsIncremental();
+    bool nameChanged = false;
+    bool pathChanged = false;
+    {
+        Core::CLockGuard lock(m_presetsLock);
+        char* name = nullptr;
+        if (stream.ReadString("progName", name)) {
+            const std::unique_ptr<char[]> owned(name);
+            const char* text = name != nullptr ? name : "";
+            nameChanged = m_currentPresetName != text;
+            m_currentPresetName.Assign(text);
+        }
+        char* stored = nullptr;
+        const bool hasPath = stream.ReadString("currentPresetFilePath", stored);
+        const std::unique_ptr<char[]> storedPath(stored);
+        if (incremental || (hasPath && stored != nullptr)) {
+            System::CRootPaths roots = PresetRoots(FactoryPresetsFolder(), UserPresetsFolder());
+            Core::CCharString path(m_currentPresetFilePath);
+            int root = roots.MakeRelative(path);
+            std::int32_t storedRoot = -1;
+            // Only the two known roots: any other number would pick no folder of ours.
+            if (stream.ReadInt("currentPresetFileRoot", &storedRoot))
+                root = storedRoot >= -1 && storedRoot <= 1 ? storedRoot : -1;
+            if (hasPath && stored != nullptr)
+                path.Assign(stored);
+            else
+                path.Assign(m_currentPresetFilePath);
+            System::CFilePath normalised(path);
+            normalised.Normalize();
+            path.Assign(normalised.GetPath());
+            if (!path.IsEmpty()) {
+                Core::CCharString resolved(path);
+                if (roots.ResolvePath(resolved, true, root) < 0) {
+                    resolved.Assign(path);
+                    roots.ResolvePath(resolved, false, root);
+                }
+                if (m_options.defaultPresetRule == 1 && !System::FileExists(resolved.GetCString())) {
+                    System::CFilePath remapRoot(FactoryPresetsFolder());
+                    remapRoot.Append("Factory Presets");
+                    System::CRootPaths remap;
+                    remap.AddPaths(remapRoot.GetPath(), '\n');
+                    Core::CCharString remapped(path);
+                    if (remap.ResolvePath(remapped, true, -1) >= 0)
+                        resolved.Assign(remapped);
+                }
+                path.Assign(resolved);
+            }
+            pathChanged = path != m_currentPresetFilePath;
+            m_currentPresetFilePath.Assign(path);
+        } else {
+            pathChanged = !m_currentPresetFilePath.IsEmpty();
+            m_currentPresetFilePath.Assign("");
+        }
+        // A path from a state is shown, not saved to without asking.
+        if (pathChanged)
+            m_presetPathChosen = false;
+    }
+    if (pathChanged)
+        UpdateCurrentPresetIndexFromPath();
+    else if (nameChanged)
+        m_presetChangedEvent.Notify();
+}
+
+void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, bool preset, bool hostLocked)
+{
+    const bool incremental = stream.IsIncremental();
+    CMIDIController& midi = m_midiMapping.GetController();
+    const Runtime::INamedObjectsFactory* metadata = m_midiControllerInfo.GetMetadata();
+    double lockedBefore = 0;
+    const bool hasLocked = DataModel::ReadMetadataNumber(metadata, "locked", lockedBefore);
+    if (ReadItemMetadata(stream, "MIDIController", m_midiControllerInfo)) {
+        if (!hostLocked) {
+            bool value = false;
+            if (stream.ReadBool("MIDIInputDefault", &value))
+                m_midiInputDefault.SetValue(value);
+            if (m_midiInputDefault.GetValue()) {
+                if (m_staticSettings != nullptr)
+                    m_staticSettings->GetDefaultSettings().GetInputCCSettings(midi.GetInputCCSettings());
+            } else {
+                CSettingsReader reader(midi.GetInputCCSettings());
+                stream.ReadObject("MIDIInputSettings", reader);
+                if (stream.ReadBool("midiOutForInputParamsEnabled", &value))
+                    midi.SetMidiOutForInputParamsEnabled(value);
+                else if (!incremental)
+                    midi.SetMidiOutForInputParamsEnabled(false);
+            }
+            if (stream.ReadBool("MIDIOutputDefault", &value))
+                m_midiOutputDefault.SetValue(value);
+            if (m_midiOutputDefault.GetValue()) {
+                if (m_staticSettings != nullptr)
+                    m_staticSettings->GetDefaultSettings().GetOutputCCSettings(midi.GetOutputCCSettings());
+            } else {
+                CSettingsReader reader(midi.GetOutputCCSettings());
+                stream.ReadObject("MIDIOutputSettings", reader);
+            }
+        }
+    } else if (hasLocked && metadata != nullptr) {
+        void* item = metadata->CreateObject("locked", Runtime::TypeIdOf<DataModel::Objects::TICaptureParam>, 0);
+        if (item != nullptr) {
+            static_cast<DataModel::Objects::TICaptureParam*>(item)->SetValue(lockedBefore);
+            metadata->ReleaseObject(item, Runtime::TypeIdOf<DataModel::Objects::TICaptureParam>);
+        }
+    }
+
+    if (preset || hostLocked)
+        return;
+    std::int32_t channel = m_midiProgramChangeChannel.GetValue();
+    if (!stream.ReadInt("MIDIProgramChangeChannel", &channel) && !incremental &&
+        !Core::StrEquals(m_formatName.GetCString(), "SelfBuiltin") && m_staticSettings != nullptr)
+        channel = m_staticSettings->GetDefaultSettings().GetProgramChangeChannel();
+    if (channel < -1 || channel > CMIDIMapping::kChannels)
+        channel = -1;
+    m_midiProgramChangeChannel.SetValue(channel);
+    m_midiMapping.SetProgramChangeChannel(channel);
+    for (auto [key, trigger] : {std::pair{"MIDINextPresetSetting", &midi.GetNextPresetTrigger()},
+                                std::pair{"MIDIPrevPresetSetting", &midi.GetPreviousPresetTrigger()}}) {
+        auto& record = dynamic_cast<CMIDIActionTriggerSetting&>(*trigger);
+        CPresenceTracker tracker(record);
+        stream.ReadObject(key, tracker);
+        if (!tracker.IsPresent() && !incremental)
+            record = CMIDIActionTriggerSetting();
+    }
+}
+
+void CAudioPluginInternalsBase::ResetInputsToDefaults()
+{
+    if (m_hostInputs != nullptr) {
+        // "Bypass" (0) is locked against presets.
+        for (int k = 1; k < m_hostInputs->GetCount() && k < m_inputParamsInfo.GetCount(); ++k)
+            m_hostInputs->Get(k).SetValue(m_inputParamsInfo.Get(k).GetDefault());
+    }
+    ResetInputObjectsToDefaults();
+}
+
+void CAudioPluginInternalsBase::ResetInputObjectsToDefaults()
+{
+    for (int i = 0; i < m_inputStrings.GetCount(); ++i)
+        CInputStringItems(m_inputStrings).SetDefault(i);
+    for (int i = 0; i < m_inputCurves.GetCount(); ++i)
+        TInputObjectItems<CCurveInputFactories>::SetDefault(m_inputCurves.GetFactory(i));
+    for (int i = 0; i < m_inputSurfaces.GetCount(); ++i)
+        TInputObjectItems<CSurfaceInputFactories>::SetDefault(m_inputSurfaces.GetFactory(i));
+    // A custom property that belongs to the plug-in itself ("self_plugin") keeps its value.
+    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
+        auto& property = m_inputCustomProperties.GetFactory(i);
+        double self = 0;
+        if (DataModel::ReadMetadataNumber(property.GetInfo().GetMetadata(), "self_plugin", self) && self != 0)
+            continue;
+        TInputObjectItems<CCustomPropertyInputFactories>::SetDefault(property);
+    }
+}
+
+} // namespace Tessik::Audio::Plugin

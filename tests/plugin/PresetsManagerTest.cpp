@@ -1,0 +1,185 @@
+#include "InternalsFixture.h"
+
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace StateTesting;
+
+std::vector<std::string> Names(const Plugin::IPresets& presets)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < presets.GetCount(); ++i)
+        names.emplace_back(presets.Get(i).GetName());
+    return names;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+class PresetsManagerTest : public ::testing::Test
+{
+protected:
+    CPresetFolders folders;
+};
+
+TEST_F(PresetsManagerTest, UserPresetsListSubFoldersFirstAndEachTopFolderIsABank)
+{
+    folders.MakeBanks();
+    CInstance instance(folders.settings);
+    auto& internals = *instance.internals;
+    EXPECT_EQ(Names(internals.GetFactoryPresets()), (std::vector<std::string>{"One", "Three", "Two"}));
+    EXPECT_EQ(Names(internals.GetUserPresets()), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(internals.GetUserPresetSectionStarts(), (std::vector<int>{3, 4, 5}));
+    const Plugin::IPresetsFolder& tree = internals.GetUserPresetsTree();
+    ASSERT_EQ(tree.GetSubFolders().GetCount(), 2);
+    EXPECT_STREQ(tree.GetSubFolders().Get(1).GetName(), "B");
+    EXPECT_EQ(tree.GetSubFolders().Get(1).GetItems().Get(0), 1);
+    EXPECT_EQ(tree.GetItems().Get(0), 2);
+
+    struct Case
+    {
+        int bank, program, index;
+        const char* name;
+    };
+    for (const Case& c : {Case{3, 0, 5, "z"}, Case{1, 0, 3, "x"}, Case{0, 1, 1, "Three"}, Case{2, 0, 4, "y"}}) {
+        internals.SelectPresetByBankAndProgram(c.bank, c.program);
+        EXPECT_EQ(internals.GetCurrentPresetIndex(), c.index) << c.bank;
+        EXPECT_EQ(instance.Name(), c.name) << c.bank;
+        EXPECT_EQ(internals.GetMIDIMapping().GetCurrentBank(), c.bank) << c.bank;
+    }
+    // Past the end of a bank, a missing bank or negative numbers change nothing.
+    for (auto [bank, program] : {std::pair{2, 1}, std::pair{4, 0}, std::pair{-1, 0}, std::pair{0, -1}, std::pair{0, 3}}) {
+        internals.SelectPresetByBankAndProgram(bank, program);
+        EXPECT_EQ(internals.GetCurrentPresetIndex(), 4) << bank << " " << program;
+    }
+}
+
+TEST_F(PresetsManagerTest, NamesAreFileStemsInStemOrderAndOnlyTheExactExtensionCounts)
+{
+    for (const char* name : {"lead.preset", "Lead-1.preset", "Lead.preset", ".preset", "Upper.PRESET", "a.b.preset"})
+        folders.Preset(std::string("user/") + name);
+    CInstance instance(folders.settings);
+    EXPECT_EQ(Names(instance.internals->GetUserPresets()),
+              (std::vector<std::string>{"", "Lead", "Lead-1", "a.b", "lead"}));
+}
+
+TEST_F(PresetsManagerTest, NextAndPreviousWrapAroundBothLists)
+{
+    for (const char* name : {"f1", "f2", "f3"})
+        folders.Preset(std::string("factory/") + name + ".preset");
+    folders.Preset("user/u1.preset");
+    folders.Preset("user/u2.preset");
+    CInstance instance(folders.settings);
+    auto& internals = *instance.internals;
+    ASSERT_EQ(internals.GetCurrentPresetIndex(), -1);
+    internals.PreviousPreset();
+    EXPECT_EQ(internals.GetCurrentPresetIndex(), 4);
+    EXPECT_EQ(instance.Name(), "u2");
+    internals.NextPreset();
+    EXPECT_EQ(internals.GetCurrentPresetIndex(), 0);
+    internals.PreviousPreset();
+    EXPECT_EQ(internals.GetCurrentPresetIndex(), 4);
+    EXPECT_DOUBLE_EQ(instance.Param(1), 5.0);
+}
+
+TEST_F(PresetsManagerTest, WithoutPresetsNextOnlyMovesTheIndexAndNotifies)
+{
+    CInstance instance(folders.settings);
+    struct CCounter : Tessik::Core::INotify
+    {
+        int count = 0;
+        void Notify() override { ++count; }
+    } counter;
+    instance.internals->GetPresetChangedEvent().AddListener(&counter);
+    instance.internals->NextPreset();
+    instance.internals->GetPresetChangedEvent().RemoveListener(&counter);
+    EXPECT_EQ(instance.internals->GetCurrentPresetIndex(), 0);
+    EXPECT_EQ(instance.Name(), "Default Settings");
+    EXPECT_EQ(counter.count, 1);
+}
+
+TEST_F(PresetsManagerTest, TheDefaultPresetOfANewInstance)
+{
+    struct Case
+    {
+        std::vector<const char*> files;
+        const char* path; // relative to the tree, "" for none
+        int index;
+        double gain;
+    };
+    const Case cases[] = {
+        // The user's own wins over the factory one; one in a user sub-folder does not count.
+        {{"factory/Default.preset", "user/Default.preset"}, "user/Default.preset", 1, 6.0},
+        {{"factory/Default.preset", "user/Sub/Default.preset"}, "factory/Default.preset", 0, 5.0},
+        {{"factory/Other.preset"}, "", -1, 1.0},
+    };
+    for (const Case& c : cases) {
+        CPresetFolders tree;
+        tree.Folder("user/Sub");
+        for (const char* file : c.files)
+            tree.Preset(file, std::string(file).rfind("user/", 0) == 0 ? 6.0 : 5.0);
+        CInstance instance(tree.settings);
+        const std::string expected = *c.path != 0 ? tree.tree.Path(c.path) : "";
+        EXPECT_EQ(instance.Path(), expected);
+        EXPECT_EQ(instance.Name(), *c.path != 0 ? "Default" : "Default Settings");
+        EXPECT_EQ(instance.internals->GetCurrentPresetIndex(), c.index);
+        EXPECT_DOUBLE_EQ(instance.Param(1), c.gain);
+    }
+}
+
+TEST_F(PresetsManagerTest, TheDefaultPresetRuleIsDecidedOnceByTheFactoryDefault)
+{
+    struct Case
+    {
+        const char* file;
+        int rule;
+        int expected;
+    };
+    for (const Case& c : {Case{"factory/Factory Presets/Default.preset", 2, 1}, Case{"factory/Default.preset", 2, 0},
+                          Case{"factory/Other.preset", 2, 0}, Case{"factory/Factory Presets/Default.preset", 0, 0}}) {
+        CPresetFolders tree;
+        tree.Folder("factory/Factory Presets");
+        tree.Preset(c.file);
+        CInstance instance(tree.settings, c.rule);
+        EXPECT_EQ(instance.internals->GetDefaultPresetRule(), c.expected) << c.file;
+    }
+}
+
+TEST_F(PresetsManagerTest, SavingToTheUserDefaultKeepsTheProgramChangeKeys)
+{
+    CInstance instance(folders.settings);
+    const std::string mine = folders.User() + "Mine.preset";
+    const std::string defaults = folders.User() + "Default.preset";
+    ASSERT_TRUE(instance.internals->SavePreset(mine.c_str(), nullptr));
+    ASSERT_TRUE(instance.internals->SavePreset(defaults.c_str(), nullptr));
+    EXPECT_EQ(ReadFile(mine).find("MIDIProgramChangeChannel"), std::string::npos);
+    EXPECT_NE(ReadFile(defaults).find("MIDIProgramChangeChannel"), std::string::npos);
+    EXPECT_EQ(Names(instance.internals->GetUserPresets()), (std::vector<std::string>{"Default", "Mine"}));
+    EXPECT_EQ(instance.internals->GetCurrentPresetIndex(), 0);
+    instance.internals->RemoveDefaultPreset();
+    EXPECT_EQ(Names(instance.internals->GetUserPresets()), (std::vector<std::string>{"Mine"}));
+}
+
+TEST_F(PresetsManagerTest, LoadingAFileOutsideTheFoldersNamesItWithoutAnIndex)
+{
+    CInstance instance(folders.settings);
+    folders.Preset("Elsewhere.preset", 8.0);
+    ASSERT_TRUE(instance.internals->LoadPresetFile(folders.tree.Path("Elsewhere.preset").c_str(), nullptr));
+    EXPECT_EQ(instance.internals->GetCurrentPresetIndex(), -1);
+    EXPECT_EQ(instance.Name(), "Elsewhere");
+    EXPECT_DOUBLE_EQ(instance.Param(1), 8.0);
+    // A missing or foreign file changes nothing.
+    std::ofstream(folders.tree.Path("Foreign.preset")) << "<Skin/>";
+    EXPECT_FALSE(instance.internals->LoadPresetFile(folders.tree.Path("Foreign.preset").c_str(), nullptr));
+    EXPECT_FALSE(instance.internals->LoadPresetFile(folders.tree.Path("Missing.preset").c_str(), nullptr));
+    EXPECT_EQ(instance.Path(), folders.tree.Path("Elsewhere.preset"));
+}
+
+} // namespace
