@@ -136,7 +136,7 @@ TEST_P(VarnoluxPluginTest, BypassIsHostParameterZeroAndLeavesTheSignalAlone)
     Sine(1000.0, 0.1);
 }
 
-TEST_P(VarnoluxPluginTest, SteadyProcessingDoesNotAllocate)
+TEST_P(VarnoluxPluginTest, SteadyProcessingNeitherAllocatesNorWaits)
 {
     host.Start(44100.0, 512);
     const int channels = GetParam().channels;
@@ -161,6 +161,7 @@ TEST_P(VarnoluxPluginTest, SteadyProcessingDoesNotAllocate)
     }
     probe.Stop();
     EXPECT_EQ(probe.GetAllocations(), 0);
+    EXPECT_EQ(probe.GetLockWaits(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, VarnoluxPluginTest, ::testing::ValuesIn(kDeliverables),
