@@ -168,18 +168,11 @@ void CAsyncFilterQueue::HandOverKept()
     }
     const int count = kept.samples.sampleCount;
     if (count > 0) {
-        for (size_t i = 0; i < m_keptViews.size() && i < kept.samples.channels.size(); ++i) {
-            CDynamicAudioStream& channel = kept.samples.channels[i];
-            CAudioStream& view = m_keptViews[i];
-            view.SetBuffer(channel.GetData(), false);
-            view.SetOffset(0);
-            view.SetSize(count);
-            view.SetStride(channel.GetStride());
-            view.SetSilent(false);
-        }
+        for (size_t i = 0; i < m_keptViews.size() && i < kept.samples.channels.size(); ++i)
+            PointView(m_keptViews[i], kept.samples.channels[i], 0, count);
         const CAudioStreams streams(static_cast<int>(m_keptViews.size()), m_keptViews.data(), false);
-        // The pending buffers hold at least as much as the kept ones: at worst the kept samples replace
-        // what is pending, as the blocks would have one by one.
+        // After the worker's take nothing is pending, so the kept samples follow exactly as their blocks
+        // would have; behind samples still pending they follow or, when they do not fit, replace them.
         AppendSamples(m_pendingBlock, streams, count, count);
         kept.samples.sampleCount = 0;
     }
@@ -210,17 +203,21 @@ bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVe
         CDynamicAudioStream& channel = target.channels[i];
         channel.SetCount(static_cast<int>(total));
         channel.SetSilent(false);
-        CAudioStream& view = m_views[i];
-        view.SetBuffer(channel.GetData(), false);
-        view.SetOffset(target.sampleCount);
-        view.SetSize(sampleCount);
-        view.SetStride(channel.GetStride());
-        view.SetSilent(false);
+        PointView(m_views[i], channel, target.sampleCount, sampleCount);
     }
     CAudioStreams views(static_cast<int>(m_views.size()), m_views.data(), false);
     CAudioStreams::CopyRepeatLast(inputs, views, sampleCount);
     target.sampleCount = static_cast<int>(total);
     return dropped;
+}
+
+void CAsyncFilterQueue::PointView(CAudioStream& view, CDynamicAudioStream& channel, int offset, int size)
+{
+    view.SetBuffer(channel.GetData(), false);
+    view.SetOffset(offset);
+    view.SetSize(size);
+    view.SetStride(channel.GetStride());
+    view.SetSilent(false);
 }
 
 void CAsyncFilterQueue::AppendSilence(int& count, int sampleCount)
@@ -232,7 +229,8 @@ void CAsyncFilterQueue::AppendSilence(int& count, int sampleCount)
 void CAsyncFilterQueue::TakePending()
 {
     Core::CLockGuard guard(m_coreLock);
-    // The audio thread waits for this section: without changes the copy would give the same values.
+    // Kept short, the audio thread keeps its calls aside meanwhile: without changes the copy would give
+    // the same values.
     if (IsAnyDirty(m_pendingValues)) {
         m_workerValues = m_pendingValues;
         m_pendingValues.ClearDirty();

@@ -119,6 +119,8 @@ private:
     // Appends to a block by the queue's rules; true when the samples it held were dropped to make room.
     bool AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs, int sampleCount,
                        long long capacity);
+    // A view of a stretch of a buffer, not owning, not silent.
+    static void PointView(CAudioStream& view, CDynamicAudioStream& channel, int offset, int size);
     // Adds silent samples to a count, saturating: a stalled worker must not overflow it.
     static void AppendSilence(int& count, int sampleCount);
 

@@ -325,7 +325,7 @@ void CVarnoluxPro::UpdateOutputValues()
 {
     bool ready = false;
     {
-        // While the worker hands results over, the flag stays set for the next publication.
+        // While the worker holds the lock, the results stay ready for the next publication.
         Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock());
         if (guard.IsLocked() && m_valuesReady) {
             for (int k = 0; k < 3; ++k)

@@ -210,12 +210,14 @@ TEST(AsyncFilterQueueThreads, ValueChangesKeptWhileTheWorkerIsBusyArriveWithTheB
     std::vector<CTaken> taken;
     std::vector<double> speeds;
     CFunctionCommand run([&] {
-        Core::CLockGuard guard(queue.GetCoreLock());
-        if (taken.empty()) {
-            holding.Set();
-            release.WaitFor();
+        {
+            Core::CLockGuard guard(queue.GetCoreLock());
+            if (taken.empty()) {
+                holding.Set();
+                release.WaitFor();
+            }
+            taken.push_back(CTaken::From(queue));
         }
-        taken.push_back(CTaken::From(queue));
         const CFilterProperties& values = queue.GetWorkerValues();
         if (Audio::DSP::IsAnyDirty(values))
             speeds.push_back(values.GetParamsValues().GetValue(PluginsFilters::kSpeed));
