@@ -67,8 +67,8 @@ public:
     // once values have been received.
     void FlagAllPendingParams();
 
-    // The processing thread (the audio thread, or the initialising one while no block is processed); never
-    // waits for the core lock. A block longer than the buffers hold drops what is pending: the newest
+    // The processing thread: the audio thread, or another one while the plug-in core keeps blocks out
+    // (initialisation, the idle timer). Never waits for the core lock. A block longer than the buffers hold drops what is pending: the newest
     // samples win.
     bool QueueBlock(const CFilterProcessData& block);
     bool QueueBlock(const Containers::IConstVector<IAudioStream>* inputs, int sampleCount);
