@@ -129,27 +129,34 @@ void CWorkerThreadsPool::StopAllThreads()
 {
     for (auto& thread : m_threads)
         thread->RequestStop();
-    for (std::size_t i = 0; i < m_threads.size(); ++i)
-        ReleaseWake();
+    ReleaseWake(int(m_threads.size()));
     // Each waits for its thread to end; the capacity stays, so later registrations start threads again.
     m_threads.clear();
 }
 
-void CWorkerThreadsPool::ReleaseWake()
+void CWorkerThreadsPool::ReleaseWake(int count)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_wakeMutex);
-        ++m_wakeCount;
-    }
-    m_wakeCondition.notify_one();
+    if (count <= 0)
+        return;
+    m_wakeCount.fetch_add(count);
+    if (count == 1)
+        m_wakeCount.notify_one();
+    else
+        m_wakeCount.notify_all();
 }
 
 bool CWorkerThreadsPool::WaitForWake(const std::atomic<bool>& running)
 {
-    {
-        std::unique_lock<std::mutex> lock(m_wakeMutex);
-        m_wakeCondition.wait(lock, [this] { return m_wakeCount > 0; });
-        --m_wakeCount;
+    int count = m_wakeCount.load();
+    for (;;) {
+        if (count == 0) {
+            // Returns once the count is no longer 0 (or spuriously); a wake released before the wait
+            // starts is seen, not lost.
+            m_wakeCount.wait(0);
+            count = m_wakeCount.load();
+        } else if (m_wakeCount.compare_exchange_weak(count, count - 1)) {
+            break;
+        }
     }
     return running;
 }
@@ -190,7 +197,7 @@ CWorkerThreadsPool::CWorkerTask::~CWorkerTask()
 void CWorkerThreadsPool::CWorkerTask::Trigger()
 {
     if (m_pending.exchange(1) == 0)
-        m_pool->ReleaseWake();
+        m_pool->ReleaseWake(1);
 }
 
 bool CWorkerThreadsPool::CWorkerTask::RunIfPending()

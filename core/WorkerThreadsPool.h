@@ -10,9 +10,7 @@
 #include "core/WaitableEvent.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace Tessik::System {
@@ -20,7 +18,7 @@ namespace Tessik::System {
 class IWorkerTask
 {
 public:
-    // Safe on the audio thread: an atomic exchange and at most a short mutex section.
+    // Safe on the audio thread: atomic operations and at most a wake of a sleeping thread, never a lock.
     virtual void Trigger() = 0;
     virtual ~IWorkerTask() = default;
 };
@@ -72,7 +70,7 @@ private:
     void Register(CWorkerTask* task);
     void Unregister(CWorkerTask* task);
     void StopAllThreads();
-    void ReleaseWake();
+    void ReleaseWake(int count);
     bool WaitForWake(const std::atomic<bool>& running);
     void RunOneTask();
 
@@ -82,9 +80,9 @@ private:
     mutable CCriticalSection m_registrationLock;
     std::vector<std::unique_ptr<CPoolWorkerThread>> m_threads;
     const int m_maxThreads;
-    std::mutex m_wakeMutex;
-    std::condition_variable m_wakeCondition;
-    int m_wakeCount = 0;
+    // Wakes not yet taken by a thread. Triggers come from the audio thread, so the releasing side only
+    // adds and notifies; no mutex pairs it with the threads' wait.
+    std::atomic<int> m_wakeCount{0};
     const float m_priority;
 };
 

@@ -12,24 +12,33 @@ CAsyncFilterQueue::~CAsyncFilterQueue()
 
 void CAsyncFilterQueue::Configure(int channels, int maxBlockSize, int capacityFactor)
 {
+    {
+        // Values and a reset kept while the lock was busy survive; the samples go with the pending ones.
+        Core::CLockGuard guard(m_coreLock);
+        HandOverKept();
+    }
     m_capacityFactor = capacityFactor > 0 ? capacityFactor : 1;
     if (channels < 0)
         channels = 0;
     const long long product = static_cast<long long>(maxBlockSize) * m_capacityFactor;
     const int size = product > 0 && product <= INT_MAX ? static_cast<int>(product) : 256;
-    for (CBlock* block : {&m_pendingBlock, &m_workerBlock}) {
+    // The kept samples never exceed what the pending buffers hold: the same size, so nothing is allocated
+    // when they are kept or handed over.
+    for (CBlock* block : {&m_pendingBlock, &m_workerBlock, &m_kept.samples}) {
         block->channels.resize(static_cast<size_t>(channels));
         for (CDynamicAudioStream& channel : block->channels)
             channel.SetCount(size);
         block->sampleCount = 0;
     }
     m_views.resize(static_cast<size_t>(channels));
+    m_keptViews.resize(static_cast<size_t>(channels));
 }
 
 void CAsyncFilterQueue::SetValueDescriptions(const IFilter& filter)
 {
     m_pendingValues.ResizeToFilter(filter);
     m_workerValues.ResizeToFilter(filter);
+    m_kept.values.ResizeToFilter(filter);
 }
 
 void CAsyncFilterQueue::ReserveReleases(int count)
@@ -79,36 +88,21 @@ bool CAsyncFilterQueue::QueueBlock(const Containers::IConstVector<IAudioStream>*
 {
     if (!inputs || inputs->GetCount() < 1 || sampleCount < 1)
         return false;
-    long long capacity = static_cast<long long>(m_capacityFactor) * sampleCount;
-
-    Core::CLockGuard guard(m_coreLock);
-    CBlock& pending = m_pendingBlock;
-    if (!pending.channels.empty() && pending.channels[0].GetCapacity() > capacity)
-        capacity = pending.channels[0].GetCapacity();
-    // Silence waiting in the queue is dropped when sound arrives.
-    if (pending.silent) {
-        pending.sampleCount = 0;
-        pending.silent = false;
+    const long long capacity = static_cast<long long>(m_capacityFactor) * sampleCount;
+    CTryLockGuard guard(m_coreLock);
+    if (guard.IsLocked()) {
+        HandOverKept();
+        AppendSamples(m_pendingBlock, *inputs, sampleCount, capacity);
+        return true;
     }
-    long long total = static_cast<long long>(sampleCount) + pending.sampleCount;
-    if (total > capacity) {
-        pending.sampleCount = 0;
-        total = sampleCount < capacity ? sampleCount : capacity;
+    // Sound after silence drops the silence and whatever preceded it, pending samples included.
+    if (m_kept.silence > 0) {
+        m_kept.samples.sampleCount = 0;
+        m_kept.silence = 0;
+        m_kept.replacesPending = true;
     }
-    for (size_t i = 0; i < pending.channels.size(); ++i) {
-        CDynamicAudioStream& channel = pending.channels[i];
-        channel.SetCount(static_cast<int>(total));
-        channel.SetSilent(false);
-        CAudioStream& view = m_views[i];
-        view.SetBuffer(channel.GetData(), false);
-        view.SetOffset(pending.sampleCount);
-        view.SetSize(sampleCount);
-        view.SetStride(channel.GetStride());
-        view.SetSilent(false);
-    }
-    CAudioStreams views(static_cast<int>(m_views.size()), m_views.data(), false);
-    CAudioStreams::CopyRepeatLast(*inputs, views, sampleCount);
-    pending.sampleCount = static_cast<int>(total);
+    if (AppendSamples(m_kept.samples, *inputs, sampleCount, capacity))
+        m_kept.replacesPending = true;
     return true;
 }
 
@@ -116,35 +110,127 @@ bool CAsyncFilterQueue::QueueSilence(int sampleCount)
 {
     if (sampleCount < 1)
         return false;
-    Core::CLockGuard guard(m_coreLock);
-    // Samples already pending count as silence from now on; a stalled worker must not overflow the count.
-    const long long total = static_cast<long long>(m_pendingBlock.sampleCount) + sampleCount;
-    m_pendingBlock.sampleCount = total < INT_MAX ? static_cast<int>(total) : INT_MAX;
-    m_pendingBlock.silent = true;
+    CTryLockGuard guard(m_coreLock);
+    if (guard.IsLocked()) {
+        HandOverKept();
+        // Samples already pending count as silence from now on.
+        AppendSilence(m_pendingBlock.sampleCount, sampleCount);
+        m_pendingBlock.silent = true;
+    } else {
+        AppendSilence(m_kept.silence, sampleCount);
+    }
     return true;
 }
 
 bool CAsyncFilterQueue::RequestReset()
 {
-    Core::CLockGuard guard(m_coreLock);
-    const bool wasRequested = m_resetRequested;
-    m_resetRequested = true;
+    CTryLockGuard guard(m_coreLock);
+    if (guard.IsLocked())
+        HandOverKept();
+    bool& requested = guard.IsLocked() ? m_resetRequested : m_kept.reset;
+    const bool wasRequested = requested;
+    requested = true;
     return !wasRequested;
 }
 
 bool CAsyncFilterQueue::MergeValues(const IConstFilterProperties& values)
 {
-    Core::CLockGuard guard(m_coreLock);
+    CTryLockGuard guard(m_coreLock);
+    if (!guard.IsLocked()) {
+        const bool changed = m_kept.values.AssignChanged(values);
+        m_kept.valuesChanged = m_kept.valuesChanged || changed;
+        return changed;
+    }
+    HandOverKept();
     const bool changed = m_pendingValues.AssignChanged(values);
     if (changed)
         m_valuesReceived = true;
     return changed;
 }
 
+void CAsyncFilterQueue::HandOverKept()
+{
+    CKept& kept = m_kept;
+    if (kept.valuesChanged) {
+        if (m_pendingValues.AssignChanged(kept.values))
+            m_valuesReceived = true;
+        kept.values.ClearDirty();
+        kept.valuesChanged = false;
+    }
+    if (kept.reset) {
+        m_resetRequested = true;
+        kept.reset = false;
+    }
+    if (kept.replacesPending) {
+        m_pendingBlock.sampleCount = 0;
+        m_pendingBlock.silent = false;
+        kept.replacesPending = false;
+    }
+    const int count = kept.samples.sampleCount;
+    if (count > 0) {
+        for (size_t i = 0; i < m_keptViews.size() && i < kept.samples.channels.size(); ++i)
+            PointView(m_keptViews[i], kept.samples.channels[i], 0, count);
+        const CAudioStreams streams(static_cast<int>(m_keptViews.size()), m_keptViews.data(), false);
+        // After the worker's take nothing is pending, so the kept samples follow exactly as their blocks
+        // would have; behind samples still pending they follow or, when they do not fit, replace them.
+        AppendSamples(m_pendingBlock, streams, count, count);
+        kept.samples.sampleCount = 0;
+    }
+    if (kept.silence > 0) {
+        AppendSilence(m_pendingBlock.sampleCount, kept.silence);
+        m_pendingBlock.silent = true;
+        kept.silence = 0;
+    }
+}
+
+bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs,
+                                      int sampleCount, long long capacity)
+{
+    if (!target.channels.empty() && target.channels[0].GetCapacity() > capacity)
+        capacity = target.channels[0].GetCapacity();
+    // Silence waiting in the queue is dropped when sound arrives.
+    if (target.silent) {
+        target.sampleCount = 0;
+        target.silent = false;
+    }
+    long long total = static_cast<long long>(sampleCount) + target.sampleCount;
+    const bool dropped = total > capacity && target.sampleCount > 0;
+    if (total > capacity) {
+        target.sampleCount = 0;
+        total = sampleCount < capacity ? sampleCount : capacity;
+    }
+    for (size_t i = 0; i < target.channels.size() && i < m_views.size(); ++i) {
+        CDynamicAudioStream& channel = target.channels[i];
+        channel.SetCount(static_cast<int>(total));
+        channel.SetSilent(false);
+        PointView(m_views[i], channel, target.sampleCount, sampleCount);
+    }
+    CAudioStreams views(static_cast<int>(m_views.size()), m_views.data(), false);
+    CAudioStreams::CopyRepeatLast(inputs, views, sampleCount);
+    target.sampleCount = static_cast<int>(total);
+    return dropped;
+}
+
+void CAsyncFilterQueue::PointView(CAudioStream& view, CDynamicAudioStream& channel, int offset, int size)
+{
+    view.SetBuffer(channel.GetData(), false);
+    view.SetOffset(offset);
+    view.SetSize(size);
+    view.SetStride(channel.GetStride());
+    view.SetSilent(false);
+}
+
+void CAsyncFilterQueue::AppendSilence(int& count, int sampleCount)
+{
+    const long long total = static_cast<long long>(count) + sampleCount;
+    count = total < INT_MAX ? static_cast<int>(total) : INT_MAX;
+}
+
 void CAsyncFilterQueue::TakePending()
 {
     Core::CLockGuard guard(m_coreLock);
-    // The audio thread waits for this section: without changes the copy would give the same values.
+    // Kept short, the audio thread keeps its calls aside meanwhile: without changes the copy would give
+    // the same values.
     if (IsAnyDirty(m_pendingValues)) {
         m_workerValues = m_pendingValues;
         m_pendingValues.ClearDirty();

@@ -1,6 +1,8 @@
 // The hand-over between the audio thread and a filter's worker task: blocks of samples, changed input
 // values and reset requests queued under a short lock, and objects whose release is deferred to the
 // worker so that the publishing thread never frees memory. It knows nothing about what the worker computes.
+// The audio thread only try-locks: while the worker holds the lock, what arrives waits in storage of the
+// audio thread's own and is handed over, in order, by the next call that gets the lock.
 #pragma once
 
 #include "core/Command.h"
@@ -14,6 +16,25 @@
 #include <vector>
 
 namespace Tessik::Audio::DSP {
+
+// Holds a critical section for the scope when it was free: the only way the audio thread takes one.
+class CTryLockGuard
+{
+public:
+    explicit CTryLockGuard(System::CCriticalSection& lock) : m_lock(lock), m_locked(lock.TryLock()) {}
+    ~CTryLockGuard()
+    {
+        if (m_locked)
+            m_lock.Unlock();
+    }
+    CTryLockGuard(const CTryLockGuard&) = delete;
+    CTryLockGuard& operator=(const CTryLockGuard&) = delete;
+    bool IsLocked() const { return m_locked; }
+
+private:
+    System::CCriticalSection& m_lock;
+    const bool m_locked;
+};
 
 class CAsyncFilterQueue
 {
@@ -46,11 +67,14 @@ public:
     // once values have been received.
     void FlagAllPendingParams();
 
-    // Audio thread. A block longer than the buffers hold drops what is pending: the newest samples win.
+    // The processing thread: the audio thread, or another one while the plug-in core keeps blocks out
+    // (initialisation, the idle timer). Never waits for the core lock. A block longer than the buffers hold drops what is pending: the newest
+    // samples win.
     bool QueueBlock(const CFilterProcessData& block);
     bool QueueBlock(const Containers::IConstVector<IAudioStream>* inputs, int sampleCount);
     bool QueueSilence(int sampleCount);
-    // Any thread; true when the request is new (requests before the worker runs collapse into one).
+    // True when the request is new (requests before the worker runs collapse into one). A request kept
+    // while the lock was busy counts as new when none was kept before it.
     bool RequestReset();
     bool MergeValues(const IConstFilterProperties& values);
 
@@ -60,6 +84,8 @@ public:
     const CFilterProperties& GetWorkerValues() const { return m_workerValues; }
     bool IsWorkerReset() const { return m_workerReset; }
 
+    // Guards everything pending; the worker's TakePending holds it.
+    System::CCriticalSection& GetCoreLock() { return m_coreLock; }
     // Guards the owner's results and published objects, and the deferred releases.
     System::CCriticalSection& GetOutputLock() { return m_outputLock; }
     // With the output lock held.
@@ -75,6 +101,28 @@ private:
         void* object;
         ReleaseFunction release;
     };
+    // What the processing thread keeps while the core lock is busy, in the pending block's terms: real
+    // samples, then silent ones after them. When the kept stretch dropped what came before it (sound after
+    // silence, or an overflow), it replaces whatever is pending too.
+    struct CKept
+    {
+        CBlock samples;
+        int silence = 0;
+        bool replacesPending = false;
+        bool reset = false;
+        bool valuesChanged = false;
+        CFilterProperties values;
+    };
+
+    // Core lock held: everything kept goes to the pending side as if it had arrived now, in order.
+    void HandOverKept();
+    // Appends to a block by the queue's rules; true when the samples it held were dropped to make room.
+    bool AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs, int sampleCount,
+                       long long capacity);
+    // A view of a stretch of a buffer, not owning, not silent.
+    static void PointView(CAudioStream& view, CDynamicAudioStream& channel, int offset, int size);
+    // Adds silent samples to a count, saturating: a stalled worker must not overflow it.
+    static void AppendSilence(int& count, int sampleCount);
 
     CBlock m_workerBlock;
     CFilterProperties m_workerValues;
@@ -90,7 +138,10 @@ private:
     // Guarded by the output lock; the second list is only touched by the thread running the releases.
     std::vector<CRelease> m_releases;
     std::vector<CRelease> m_running;
+    // Processing thread only.
+    CKept m_kept;
     std::vector<CAudioStream> m_views;
+    std::vector<CAudioStream> m_keptViews;
     int m_capacityFactor = 2;
 };
 

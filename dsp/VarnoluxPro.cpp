@@ -325,8 +325,9 @@ void CVarnoluxPro::UpdateOutputValues()
 {
     bool ready = false;
     {
-        Core::CLockGuard guard(m_queue.GetOutputLock());
-        if (m_valuesReady) {
+        // While the worker holds the lock, the results stay ready for the next publication.
+        Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock());
+        if (guard.IsLocked() && m_valuesReady) {
             for (int k = 0; k < 3; ++k)
                 m_outputs.SetValue(k, m_results[k]);
             m_valuesReady = false;
@@ -347,8 +348,8 @@ void CVarnoluxPro::UpdateOutputCurves()
     bool published = false;
     bool deferred = false;
     {
-        Core::CLockGuard guard(m_queue.GetOutputLock());
-        if (m_curvesReady) {
+        Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock());
+        if (guard.IsLocked() && m_curvesReady) {
             for (int i = 0; i < kCurvesCount; ++i) {
                 const Math::IFunction* old = m_curves.GetPointer(i);
                 if (old != m_emptyCurve) {

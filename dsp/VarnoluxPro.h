@@ -1,6 +1,7 @@
 // The single-channel spectrum analyser. The audio thread only queues each block; a task of the shared
 // worker pool analyses it and hands three frequencies and three new spectrum curves back under a short
-// lock; the plug-in core publishes them. Replaced curves are freed on the worker, never by the publisher.
+// lock, which the publisher only try-locks: when busy, the results wait for the next publication. The
+// plug-in core publishes them. Replaced curves are freed on the worker, never by the publisher.
 #pragma once
 
 #include "core/Command.h"

@@ -142,7 +142,7 @@ TEST_P(VarnoluxPluginTest, BypassIsHostParameterZeroAndLeavesTheSignalAlone)
     Sine(1000.0, 8, next);
 }
 
-TEST_P(VarnoluxPluginTest, SteadyProcessingDoesNotAllocate)
+TEST_P(VarnoluxPluginTest, SteadyProcessingNeitherAllocatesNorWaits)
 {
     host.Start(44100.0, 512);
     const int channels = GetParam().channels;
@@ -167,6 +167,7 @@ TEST_P(VarnoluxPluginTest, SteadyProcessingDoesNotAllocate)
     }
     probe.Stop();
     EXPECT_EQ(probe.GetAllocations(), 0);
+    EXPECT_EQ(probe.GetLockWaits(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, VarnoluxPluginTest, ::testing::ValuesIn(kDeliverables),

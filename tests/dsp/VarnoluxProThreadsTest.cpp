@@ -86,13 +86,19 @@ public:
         return fresh;
     }
 
-    // Feeds blocks until the worker has published a spectrum, within a generous bound.
+    // Feeds blocks until the worker has published a spectrum and its frequencies, within a generous
+    // bound. A publication that finds the worker holding the output lock leaves the frequencies for the
+    // next one, so they may come a publication after the curves.
     bool WaitForSpectrum()
     {
         const auto deadline = std::chrono::steady_clock::now() + kGenerous;
+        bool curves = false;
         while (std::chrono::steady_clock::now() < deadline) {
             ProcessBlock();
-            if (Publish())
+            curves = Publish() || curves;
+            const auto& outputs = m_filter.GetOutputParamsValues();
+            if (curves && outputs.GetValue(3) > 0 &&
+                outputs.GetValue(3) == CVarnoluxPro::FrequencyToPitch(outputs.GetValue(0)))
                 return true;
             std::this_thread::yield();
         }
@@ -131,8 +137,6 @@ TEST(VarnoluxProThreads, AudioThreadNeverWaitsForABusyWorker)
         Prepare(filter);
         CAudioThread audio(filter);
         ASSERT_TRUE(audio.WaitForSpectrum());
-        const double centre = filter.GetOutputParamsValues().GetValue(0);
-        EXPECT_NEAR(CVarnoluxPro::FrequencyToPitch(centre), filter.GetOutputParamsValues().GetValue(3), 1e-12);
 
         blockerTask->Trigger();
         ASSERT_TRUE(blocker.WaitRunning());
@@ -188,7 +192,9 @@ TEST(VarnoluxProThreads, ReadersKeepClonedCurvesWhileTheWorkerReplacesThem)
     });
 
     int published = 0;
-    for (int i = 0; i < 400 && published < 20; ++i) {
+    // On a loaded machine the worker may get no processor for many blocks: bounded by time, not blocks.
+    const auto deadline = std::chrono::steady_clock::now() + kGenerous;
+    while (published < 20 && std::chrono::steady_clock::now() < deadline) {
         audio.ProcessBlock();
         if (audio.Publish()) {
             ++published;
@@ -205,6 +211,6 @@ TEST(VarnoluxProThreads, ReadersKeepClonedCurvesWhileTheWorkerReplacesThem)
         arrived.notify_one();
     }
     reader.join();
-    EXPECT_GT(published, 0);
+    EXPECT_EQ(published, 20);
     EXPECT_EQ(evaluated, published * 3 * 44);
 }
