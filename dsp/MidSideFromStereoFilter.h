@@ -75,8 +75,8 @@ public:
     TMidSideFromStereoFilterBase(const char* leftReplacement, const char* rightReplacement, bool modeParameterLast)
         : m_inner(),
           m_lists(m_inner, leftReplacement, rightReplacement),
-          m_inputParams(&m_ownParams, &m_lists.inputParams),
           m_ownParams(1),
+          m_inputParams(&m_ownParams, &m_lists.inputParams),
           m_modeParameterLast(modeParameterLast)
     {
         Construct();
@@ -86,8 +86,8 @@ public:
         : m_inner(other.m_inner),
           m_lists(m_inner, other.m_lists.inputParams.GetLeftReplacement(),
                   other.m_lists.inputParams.GetRightReplacement()),
-          m_inputParams(&m_ownParams, &m_lists.inputParams),
           m_ownParams(1),
+          m_inputParams(&m_ownParams, &m_lists.inputParams),
           m_modeParameterLast(other.m_modeParameterLast)
     {
         Construct();
@@ -427,10 +427,11 @@ private:
     std::int32_t m_modeParameterIndex = 0;
     S m_inner;
     CLists m_lists;
-    Containers::TConstVectorMux<DataModel::Objects::IConstParamInfo> m_inputParams;
+    // Before the mux that points at it: taking its interface needs the object built.
     CoreUtilities::TCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo,
                                Containers::IConstVector<DataModel::Objects::IConstParamInfo>>
         m_ownParams;
+    Containers::TConstVectorMux<DataModel::Objects::IConstParamInfo> m_inputParams;
     CFilterPropertiesVariationsAdapter m_changesView;
     double m_matrix[kMaxRampOrder + 1] = {-1.0, 0.0, 0.0};
     CWorkStreams m_work;
