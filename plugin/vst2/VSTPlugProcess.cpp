@@ -102,6 +102,11 @@ VST2::VstInt32 CVSTPlug::processEvents(VST2::VstEvents* events)
 void CVSTPlug::processReplacing(float** inputs, float** outputs, VST2::VstInt32 sampleFrames)
 {
     const int n = std::max(0, static_cast<int>(sampleFrames));
+    // A host that processes before it resumed the plug-in gets its input back: nothing is prepared yet.
+    if (!m_internals.IsInitialised()) {
+        PassThrough(inputs, outputs, n);
+        return;
+    }
     const bool offline = getCurrentProcessLevel() == VST2::kVstProcessLevelOffline;
     m_internals.CountDownMIDIGestures(n);
     m_internals.BeginBlock();

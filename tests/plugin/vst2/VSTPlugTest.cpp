@@ -261,6 +261,19 @@ TEST_F(VSTPlugTest, AudioPassesThroughAndBypassCrossfadesIdenticalSignals)
     }
 }
 
+TEST_F(VSTPlugTest, BlocksBeforeTheFirstResumePassTheInputThrough)
+{
+    filter = new CProbeFilter();
+    Tessik::Audio::Plugin::CAudioPluginFactoryInfo record;
+    record.filter = filter;
+    plug = CreateVSTPlugin(&Host, 1, record);
+    ASSERT_NE(plug, nullptr);
+    effect = plug->getAeffect();
+    Block(0.5f);
+    EXPECT_EQ(out[1][5], 0.5f);
+    EXPECT_EQ(filter->processedBlocks.load(), 0);
+}
+
 TEST_F(VSTPlugTest, ConfigurationWithoutOutputsCopiesInputsToEveryOutput)
 {
     Create(1, 0);
