@@ -660,8 +660,8 @@ void CAudioPluginInternalsBase::RunIdleOutputPath()
     if (sync.IsDue()) {
         sync.ResetCounter();
         m_filter->UpdateOutputValues();
-        if (m_outputsUpdatedCommand != nullptr)
-            m_outputsUpdatedCommand->Execute();
+        if (Core::ICommand* command = m_outputsUpdatedCommand.load())
+            command->Execute();
         m_outputsPublishPending = !PublishOutputs(false);
     }
     RetryPendingPublication();

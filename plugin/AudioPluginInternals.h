@@ -299,7 +299,8 @@ protected:
     CCustomPropertyOutputFactories m_outputCustomProperties;
     // The output events to raise after a publication; room reserved at construction.
     std::vector<std::pair<int, int>> m_changedOutputs;
-    Core::ICommand* m_outputsUpdatedCommand = nullptr;
+    // Read by the idle timer on the message-loop thread.
+    std::atomic<Core::ICommand*> m_outputsUpdatedCommand{nullptr};
     Core::ICommand* m_dirtyTarget = nullptr;
     IHostParams* m_hostInputs = nullptr;
     IConstHostParams* m_hostOutputs = nullptr;
@@ -344,8 +345,8 @@ protected:
     System::CLockableBool m_processing{true};
     std::mutex m_idleTickLock;
     int m_idleTicks = 0;
-    bool m_stateLoading = false;
-    bool m_initialised = false;
+    std::atomic<bool> m_stateLoading{false};
+    std::atomic<bool> m_initialised{false};
     bool m_previousBlockSeen = false;
     bool m_fullHandOver = false;
     bool m_shutDown = false;

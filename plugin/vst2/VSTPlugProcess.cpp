@@ -201,14 +201,14 @@ void CVSTPlug::processReplacing(float** inputs, float** outputs, VST2::VstInt32 
             if (outputs[k] != nullptr)
                 std::fill(outputs[k], outputs[k] + n, 0.0f);
     m_tailSize = filter.GetTailSize();
-    m_internals.EndBlock(n);
-    m_midiInCount = 0;
-
+    // Still under the processing lock, which the idle path holds when it reports a latency itself.
     const int latency = GetExtraLatency() + bypass.GetLatency();
     if (latency != cEffect.initialDelay) {
         setInitialDelay(latency);
         m_ioChangedPending.exchange(1);
     }
+    m_internals.EndBlock(n);
+    m_midiInCount = 0;
 }
 
 void CVSTPlug::PassThrough(float** inputs, float** outputs, int sampleFrames)
