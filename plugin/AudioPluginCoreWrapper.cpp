@@ -126,8 +126,7 @@ int CAudioPluginCoreWrapper::CAudioProcessor::GetLatency()
 
 void CAudioPluginCoreWrapper::CAudioProcessor::SetBypass(bool bypassed)
 {
-    const bool old = m_bypassed;
-    m_bypassed = bypassed;
+    const bool old = m_bypassed.exchange(bypassed);
     // bypassed is set first, so the listener that the parameter change runs finds nothing new.
     if (m_hostParameters != nullptr && m_hostParameters->GetCount() > 0)
         m_hostParameters->Get(0).SetValue(bypassed ? 1.0 : 0.0);
@@ -154,10 +153,8 @@ void CAudioPluginCoreWrapper::CAudioProcessor::SetParameter(int index, double va
 void CAudioPluginCoreWrapper::CAudioProcessor::OnBypassParameterChanged()
 {
     const bool bypassed = m_hostParameters != nullptr && m_hostParameters->Get(0).GetValue() > 0.5;
-    if (bypassed != m_bypassed) {
-        m_bypassed = bypassed;
+    if (m_bypassed.exchange(bypassed) != bypassed)
         m_bypassChanged.Notify();
-    }
 }
 
 } // namespace Tessik::Audio::Plugin

@@ -1,12 +1,14 @@
 // The running plug-in's own core seen as a hosted plug-in, so that the editor and scripts can treat the
 // plug-in itself like any plug-in hosted in a skin: its description, configurations, latency, parameters,
 // bypass, presets and state. It runs no audio: the host adapter does, and the processing entry points do
-// nothing.
+// nothing. The bypass-changed event may fire on any thread that sets "Bypass", the audio thread included.
 #pragma once
 
 #include "core/Command.h"
 #include "core/MTEventProvider.h"
 #include "pluginhost/AudioPlugin.h"
+
+#include <atomic>
 
 namespace Tessik::Audio::Plugin {
 
@@ -71,7 +73,8 @@ public:
 
         CAudioPluginInternalsBase* m_internals;
         IAudioProcessorParams* m_hostParameters;
-        bool m_bypassed = false;
+        // The host may automate "Bypass" on the audio thread, which then runs the listener.
+        std::atomic<bool> m_bypassed{false};
         System::CMTEventProvider m_bypassChanged;
         Core::TCommand<CAudioProcessor> m_bypassListener{this, &CAudioProcessor::OnBypassParameterChanged};
     };
