@@ -9,12 +9,16 @@
 #include "core/Thread.h"
 #include "gui/ThreadInvokerWindows.h"
 #include "plugin-ui/PluginGUI.h"
+#include "plugin/AudioPluginCoreWrapper.h"
 #include "plugin/AudioPluginDllFilePaths.h"
+#include "plugin/DSPStateProperty.h"
+#include "pluginhost/vst/BuiltInPluginPropertyValue.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <type_traits>
 
 namespace Tessik::Audio::Plugin {
@@ -140,14 +144,19 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
                                                       m_outputSurfaces.GetCount() +
                                                       m_outputCustomProperties.GetCount()));
 
-    if (factoryInfo.packageInfo != nullptr)
+    if (factoryInfo.packageInfo != nullptr) {
         m_packageInfo.CopyFrom(*factoryInfo.packageInfo);
+        m_guiConnections.packageInfo = &m_packageInfo;
+    }
+    m_guiConnections.SetFormatName(formatName);
 
     const DSP::IConstParamsInfo& secondary = filter.GetSecondaryParamsInfo();
     for (int i = 0; i < secondary.GetCount() && i < m_secondaryParams.GetCount(); ++i) {
         m_secondaryParams.GetElement(i).GetWritableInfo().CopyFrom(secondary.Get(i));
         m_secondaryParams.GetElement(i).SetValue(secondary.Get(i).GetDefault());
     }
+
+    InstallCustomPropertyInits();
 
     if (m_staticSettings != nullptr) {
         IAudioPluginDefaultSettings& defaults = m_staticSettings->GetDefaultSettings();
@@ -178,7 +187,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     // The preset lists, the default-preset rule and the MIDI controller's description.
     InitPresets();
 
-    m_hasDSPState = filter.ProcessesOutputsInAudioThread() != 0;
+    // The DSP-state lock also guards a state object's reads and writes against preparation.
+    m_dspStateObject = dynamic_cast<Serialization::ISerializable*>(m_filter);
+    m_hasDSPState = filter.ProcessesOutputsInAudioThread() != 0 || m_dspStateObject != nullptr;
 
     if (HasInputItems()) {
         if (m_options.collectCustomPropertiesOnUIThread)
@@ -246,6 +257,9 @@ void CAudioPluginInternalsBase::Shutdown()
         return;
     ReleaseDisplayNames();
     StopTimers();
+    // Before the host adapter's parameters go: the wrappers listen to "Bypass", the callbacks to the inputs.
+    DetachCoreWrappers();
+    m_ownedCallbacks.clear();
     m_outputsUpdatedCommand = nullptr;
     if (m_gui != nullptr)
         m_gui->Connect(nullptr);
@@ -342,10 +356,15 @@ void CAudioPluginInternalsBase::ConnectHostAdapter(IHostParams* inputParams, ICo
 {
     m_hostInputs = inputParams;
     m_hostOutputs = outputParams;
-    m_dirtyTarget = dirtyTarget;
     m_midiMapping.BindHostParams(inputParams);
     m_midiMapping.BindOutputValues(&m_filter->GetOutputParamsValues());
+    FillGUIConnections();
+    if (m_gui != nullptr)
+        m_gui->Connect(&m_guiConnections);
+    m_dirtyTarget = dirtyTarget;
+    CreateDirtyCallbacks(dirtyTarget);
     m_outputsUpdatedCommand = outputsUpdatedCommand;
+    ConnectSelfHosting();
 }
 
 // ---- the audio block ----
@@ -568,6 +587,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
         m_inputBusses.SetValue(DSP::GetInputBusCountForChannels(configuration, inputs));
         m_outputBusses.SetValue(DSP::GetOutputBusCountForChannels(configuration, outputs));
     }
+    UpdateCustomPropertyAudioSettings();
 
     {
         Core::CLockGuard output(m_outputLock);
@@ -802,6 +822,188 @@ void CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged()
     if (m_midiInputDefault.GetValue() && m_staticSettings != nullptr)
         GetMIDIController().SetMidiOutForInputParamsEnabled(
             m_staticSettings->GetDefaultSettings().IsMidiOutForInputParamsEnabled());
+}
+
+// ---- editor connections and custom-property hooks ----
+
+void CAudioPluginInternalsBase::FillGUIConnections()
+{
+    CGUIConnections& c = m_guiConnections;
+    c.productInfo = &GetProductInfo();
+    c.ioConfigurations = m_filter->GetDefaultIOConfiguration();
+    // Plain ifs: g++ 12 warns about the conversions to virtual bases inside a conditional expression.
+    c.selectedIOConfig = nullptr;
+    if (m_options.selectableIOConfiguration)
+        c.selectedIOConfig = &m_selectedIOConfig;
+    c.connectedInputs = &m_connectedInputs;
+    c.connectedOutputs = &m_connectedOutputs;
+    c.inputBusses = &m_inputBusses;
+    c.outputBusses = &m_outputBusses;
+    c.inputParams = m_hostInputs;
+    c.inputStrings = &m_inputStrings;
+    c.inputCurves = &m_inputCurves;
+    c.inputSurfaces = &m_inputSurfaces;
+    c.inputCustomProperties = &m_inputCustomProperties;
+    c.outputParams = m_hostOutputs;
+    c.privateOutputs = &m_secondaryParams;
+    c.outputStrings = &m_outputStrings;
+    c.outputCurves = &m_outputCurves;
+    c.outputSurfaces = &m_outputSurfaces;
+    c.outputCustomProperties = &m_outputCustomProperties;
+    // No model object yet.
+    c.model = nullptr;
+    c.state = this;
+    c.history = &m_history;
+    c.midiController = &GetMIDIController();
+    c.midiControllerInfo = &m_midiControllerInfo;
+    c.defaultSettings = m_staticSettings != nullptr ? &m_staticSettings->GetDefaultSettings() : nullptr;
+    c.midiInputDefault = &m_midiInputDefault;
+    c.midiOutputDefault = &m_midiOutputDefault;
+    c.midiProgramChangeChannel = &m_midiProgramChangeChannel;
+    c.dataPaths = m_staticSettings != nullptr ? &m_staticSettings->GetDataPaths() : nullptr;
+    c.presets = this;
+    c.sampleRate = &m_sampleRate;
+    c.maxBlockSize = &m_maxBlockSize;
+    c.options = m_options;
+    c.idleCommand = &m_guiIdleCommand;
+    c.customPropertyInitFactory = &m_customPropertyInitFactory;
+    c.customPropertyFactory = nullptr;
+    if (m_dspStateObject != nullptr)
+        c.customPropertyFactory = &m_dspStatePropertyFactory;
+    c.extra = m_factoryExtra;
+    c.connectNotify = this;
+    c.cpuMeter = nullptr;
+    if (m_options.hasCpuMeter)
+        c.cpuMeter = &m_cpuMeter;
+}
+
+void CAudioPluginInternalsBase::InstallCustomPropertyInits()
+{
+    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
+        auto& property = m_inputCustomProperties.GetFactory(i);
+        DataModel::Objects::ICustomPropertyInit* init = m_customPropertyInitFactory.CreateCustomPropertyInit();
+        init->Connect(&property.GetInfo());
+        property.SetValueHook(init);
+        // The first value was made before the hook existed. Nothing else holds it yet (no audio, no editor),
+        // so it is connected where it is: a connected copy would compare equal and not replace it.
+        if (auto* item = property.GetCurrentItem())
+            PluginHost::ConnectCustomPropertyValue(const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem()),
+                                                   &property.GetInfo(), GetPreferences(), nullptr);
+    }
+}
+
+void CAudioPluginInternalsBase::CreateDirtyCallbacks(Core::ICommand* target)
+{
+    m_ownedCallbacks.clear();
+    if (target == nullptr)
+        return;
+    auto watch = [&](auto& factories) {
+        using Factory = std::remove_reference_t<decltype(factories.GetFactory(0))>;
+        for (int i = 0; i < factories.GetCount(); ++i)
+            m_ownedCallbacks.push_back(std::make_unique<TItemDirtyCallback<Factory>>(target, factories.GetFactory(i)));
+    };
+    watch(m_inputStrings);
+    watch(m_inputCurves);
+    watch(m_inputSurfaces);
+    watch(m_inputCustomProperties);
+}
+
+bool CAudioPluginInternalsBase::IsSelfHostingProperty(const DataModel::Objects::IConstCustomPropertyInfo& description)
+{
+    double self = 0;
+    return DataModel::ReadMetadataNumber(description.GetMetadata(), "self_plugin", self) && self != 0;
+}
+
+void CAudioPluginInternalsBase::ConnectSelfHosting()
+{
+    // The options' self-hosting value names the plug-in; 0 names none.
+    const std::string id = m_options.selfHostingValue != 0 ? std::to_string(m_options.selfHostingValue) : "";
+    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
+        auto& property = m_inputCustomProperties.GetFactory(i);
+        if (!IsSelfHostingProperty(property.GetInfo()))
+            continue;
+        PluginHost::CBuiltInPluginPropertyValue value;
+        value.SetBuiltInPlugin(new CAudioPluginCoreWrapper(this, m_hostInputs), id.empty() ? nullptr : id.c_str());
+        // The factory keeps a copy, which shares the wrapper.
+        property.SetValue(value);
+    }
+}
+
+void CAudioPluginInternalsBase::ForgetCoreWrapper(CAudioPluginCoreWrapper* wrapper)
+{
+    std::erase(m_coreWrappers, wrapper);
+}
+
+void CAudioPluginInternalsBase::DetachCoreWrappers()
+{
+    for (CAudioPluginCoreWrapper* wrapper : m_coreWrappers)
+        wrapper->Detach();
+    m_coreWrappers.clear();
+}
+
+void CAudioPluginInternalsBase::FillAudioInitInfo(PluginHost::AudioInitInfo& info) const
+{
+    info.sampleRate = m_sampleRate.GetValue();
+    info.maxBlockSize = static_cast<std::int32_t>(m_maxBlockSize.GetValue() + 0.5);
+    info.inputChannels = m_connectedInputs.GetValue();
+    info.outputChannels = m_connectedOutputs.GetValue();
+    info.inputBusses = m_inputBusses.GetValue();
+    info.outputBusses = m_outputBusses.GetValue();
+}
+
+void CAudioPluginInternalsBase::UpdateCustomPropertyAudioSettings()
+{
+    using DataModel::Objects::IDynamicPropertyValue;
+    Core::CLockGuard guard(m_handOverLock);
+    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
+        auto& property = m_inputCustomProperties.GetFactory(i);
+        auto* item = property.GetCurrentItem();
+        if (item == nullptr)
+            continue;
+        const IDynamicPropertyValue& current = item->GetItem();
+        if (Runtime::GetInterfaceOf<PluginHost::ISampleRateOption>(current) == nullptr &&
+            Runtime::GetInterfaceOf<PluginHost::IAudioInit>(current) == nullptr)
+            continue;
+        std::unique_ptr<IDynamicPropertyValue> copy(property.CreateValue());
+        if (copy == nullptr)
+            continue;
+        bool changed = false;
+        if (auto* option = Runtime::GetInterfaceOf<PluginHost::ISampleRateOption>(*copy)) {
+            if (option->GetSampleRate() != m_sampleRate.GetValue()) {
+                option->SetSampleRate(m_sampleRate.GetValue());
+                changed = true;
+            }
+        }
+        if (auto* init = Runtime::GetInterfaceOf<PluginHost::IAudioInit>(*copy)) {
+            PluginHost::AudioInitInfo info;
+            FillAudioInitInfo(info);
+            init->Init(info);
+            changed = true;
+        }
+        if (changed)
+            property.SetValueOwned(copy.release());
+    }
+}
+
+void CAudioPluginInternalsBase::CAudioPluginCustomPropertyInit::Execute(DataModel::Objects::IDynamicPropertyValue* value)
+{
+    if (value == nullptr)
+        return;
+    PluginHost::AudioInitInfo info;
+    m_internals.FillAudioInitInfo(info);
+    PluginHost::ConnectCustomPropertyValue(*value, m_description, m_internals.GetPreferences(), &info);
+}
+
+void CAudioPluginInternalsBase::CCustomPropertyValuePostCreateCallback::Execute(
+    DataModel::Objects::IDynamicPropertyValue* value)
+{
+    if (value != nullptr)
+        PluginHost::ConnectCustomPropertyValue(*value, m_description, m_preferences, &m_setup);
+}
+
+DataModel::Objects::TICaptureCustomProperty* CAudioPluginInternalsBase::CDSPStatePropertyFactory::CreateCustomPropertyValue()
+{
+    return new CDSPStateProperty(m_internals.m_dspStateObject, &m_internals.m_dspStateLock);
 }
 
 // ---- the static settings ----

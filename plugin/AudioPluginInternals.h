@@ -16,6 +16,8 @@
 #include "core/SingletonInstance.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
+#include "datamodel/CustomPropertyInit.h"
+#include "datamodel/MetadataItems.h"
 #include "datamodel/ObjectInfo.h"
 #include "datamodel/ParamInfo.h"
 #include "datamodel/Value.h"
@@ -36,6 +38,8 @@
 #include "plugin/MTCaptureObjectFactory.h"
 #include "plugin/PresetsManager.h"
 #include "plugin/XMLPresetFile.h"
+#include "plugin-ui/GUIConnections.h"
+#include "pluginhost/CustomPropertyConnection.h"
 #include "serialization/DataStream.h"
 
 #include <atomic>
@@ -48,6 +52,8 @@ class CMainThreadInvoker;
 }
 
 namespace Tessik::Audio::Plugin {
+
+class CAudioPluginCoreWrapper;
 
 using IHostParams = Containers::IVector<DataModel::Objects::TICaptureParam>;
 using IConstHostParams = Containers::IConstVector<DataModel::Objects::TIConstCaptureParam>;
@@ -380,6 +386,123 @@ protected:
     std::atomic<bool> m_presetRequestsPosted{false};
     Core::TCommand<CAudioPluginInternalsBase> m_presetRequestsCommand{
         this, &CAudioPluginInternalsBase::OnPostedPresetRequests};
+
+    // ---- editor connections and custom-property hooks ----
+public:
+    // Connects every new value of one input custom property before the factory keeps it: metadata,
+    // preferences and the audio settings of the moment.
+    class CAudioPluginCustomPropertyInit : public virtual DataModel::Objects::ICustomPropertyInit
+    {
+    public:
+        explicit CAudioPluginCustomPropertyInit(const CAudioPluginInternalsBase& internals) : m_internals(internals) {}
+        void Connect(const DataModel::Objects::IConstCustomPropertyInfo* description) override { m_description = description; }
+        void Execute(DataModel::Objects::IDynamicPropertyValue* value) override;
+
+    private:
+        const CAudioPluginInternalsBase& m_internals;
+        const DataModel::Objects::IConstCustomPropertyInfo* m_description = nullptr;
+    };
+
+    class CAudioCustomPropInitFactory : public virtual DataModel::Objects::ICustomPropertyInitFactory
+    {
+    public:
+        explicit CAudioCustomPropInitFactory(const CAudioPluginInternalsBase& internals) : m_internals(internals) {}
+        DataModel::Objects::ICustomPropertyInit* CreateCustomPropertyInit() override
+        {
+            return new CAudioPluginCustomPropertyInit(m_internals);
+        }
+
+    private:
+        const CAudioPluginInternalsBase& m_internals;
+    };
+
+    // Connects the values a state reader creates, with the audio settings fixed when the reading began;
+    // Connect names the property whose item is read next.
+    class CCustomPropertyValuePostCreateCallback
+        : public virtual Core::TIConnect<const DataModel::Objects::IConstCustomPropertyInfo>,
+          public virtual Core::TIArgCommand<DataModel::Objects::IDynamicPropertyValue*>
+    {
+    public:
+        CCustomPropertyValuePostCreateCallback(const Runtime::INamedObjectsFactory* preferences,
+                                               const PluginHost::AudioInitInfo& setup)
+            : m_preferences(preferences), m_setup(setup)
+        {
+        }
+        void Connect(const DataModel::Objects::IConstCustomPropertyInfo* description) override { m_description = description; }
+        void Execute(DataModel::Objects::IDynamicPropertyValue* value) override;
+
+    private:
+        const Runtime::INamedObjectsFactory* m_preferences;
+        PluginHost::AudioInitInfo m_setup;
+        const DataModel::Objects::IConstCustomPropertyInfo* m_description = nullptr;
+    };
+
+    // The editor's DSP-state property over the filter's own state object, under the DSP-state lock.
+    class CDSPStatePropertyFactory : public virtual ICustomPropertyFactory
+    {
+    public:
+        explicit CDSPStatePropertyFactory(CAudioPluginInternalsBase& internals) : m_internals(internals) {}
+        DataModel::Objects::TICaptureCustomProperty* CreateCustomPropertyValue() override;
+
+    private:
+        CAudioPluginInternalsBase& m_internals;
+    };
+
+    // Runs the host adapter's dirty target when an input item that is saved with the state changes.
+    template <class Item>
+    class TItemDirtyCallback : public virtual Core::INotify
+    {
+    public:
+        TItemDirtyCallback(Core::ICommand* target, Item& item) : m_target(target), m_item(item)
+        {
+            m_item.GetValueChangedEvent().AddListener(this);
+        }
+        TItemDirtyCallback(const TItemDirtyCallback&) = delete;
+        TItemDirtyCallback& operator=(const TItemDirtyCallback&) = delete;
+        ~TItemDirtyCallback() override { m_item.GetValueChangedEvent().RemoveListener(this); }
+        void Notify() override
+        {
+            if (m_target == nullptr)
+                return;
+            const DataModel::CMetadataItems metadata(&m_item.GetInfo());
+            if (!DataModel::CDataModelPersistencyPolicy::GetInstance().IsPersistent(nullptr, metadata.Get()))
+                return;
+            m_target->Execute();
+        }
+
+    private:
+        Core::ICommand* m_target;
+        Item& m_item;
+    };
+
+    const CGUIConnections& GetGUIConnections() const { return m_guiConnections; }
+    // The audio settings of the last preparation, as custom-property values receive them.
+    void FillAudioInitInfo(PluginHost::AudioInitInfo& info) const;
+    // The preferences that custom-property values connect to: the model's, none while there is no model.
+    const Runtime::INamedObjectsFactory* GetPreferences() const { return nullptr; }
+    // The filter's internal state object: a filter offers one by being serialisable itself.
+    Serialization::ISerializable* GetDSPStateObject() const { return m_dspStateObject; }
+    // Core wrappers register while they exist, so that shutting down detaches those still alive.
+    void AttachCoreWrapper(CAudioPluginCoreWrapper* wrapper) { m_coreWrappers.push_back(wrapper); }
+    void ForgetCoreWrapper(CAudioPluginCoreWrapper* wrapper);
+    // A property whose metadata "self_plugin" is not 0 presents the plug-in itself.
+    static bool IsSelfHostingProperty(const DataModel::Objects::IConstCustomPropertyInfo& description);
+
+protected:
+    void FillGUIConnections();
+    void InstallCustomPropertyInits();
+    void CreateDirtyCallbacks(Core::ICommand* target);
+    void ConnectSelfHosting();
+    void DetachCoreWrappers();
+    // Hands values that follow the audio settings a copy updated to the current ones (under the hand-over lock).
+    void UpdateCustomPropertyAudioSettings();
+
+    CGUIConnections m_guiConnections;
+    Serialization::ISerializable* m_dspStateObject = nullptr;
+    CAudioCustomPropInitFactory m_customPropertyInitFactory{*this};
+    CDSPStatePropertyFactory m_dspStatePropertyFactory{*this};
+    std::vector<std::unique_ptr<Core::INotify>> m_ownedCallbacks;
+    std::vector<CAudioPluginCoreWrapper*> m_coreWrappers;
 };
 
 // Builds the process-wide static settings (data folders and default settings) on first use.

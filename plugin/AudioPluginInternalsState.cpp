@@ -272,17 +272,31 @@ class TInputObjectItems
 
 public:
     static constexpr const char* kPrefix = "obj";
-    explicit TInputObjectItems(Factories& objects) : m_objects(&objects) {}
+    static constexpr bool kCustomProperties = std::is_same_v<Value, DataModel::Objects::IDynamicPropertyValue>;
+    using CCreatedValueHook = CAudioPluginInternalsBase::CCustomPropertyValuePostCreateCallback;
+
+    // created (custom properties only, may be null) connects every value the reader creates.
+    explicit TInputObjectItems(Factories& objects, CCreatedValueHook* created = nullptr)
+        : m_objects(&objects), m_created(created)
+    {
+    }
     int GetCount() const { return m_objects->GetCount(); }
     const auto& GetInfo(int i) const { return m_objects->GetFactory(i).GetInfo(); }
     bool Write(IWriteDataStream& stream, const char* key, int i) const
     {
+        // The plug-in itself is not part of its own state.
+        if constexpr (kCustomProperties)
+            if (CAudioPluginInternalsBase::IsSelfHostingProperty(GetInfo(i)))
+                return true;
         const std::unique_ptr<Value> value(m_objects->GetFactory(i).CreateValue());
         return stream.WriteObject(key, Serialization::CTypeSerializer(value.get()));
     }
     bool Read(IReadDataStream& stream, const char* key, int i)
     {
         Factory& object = m_objects->GetFactory(i);
+        if constexpr (kCustomProperties)
+            if (CAudioPluginInternalsBase::IsSelfHostingProperty(object.GetInfo()))
+                return true;
         Serialization::CTypeDeSerializerTester tester;
         stream.ReadObject(key, tester);
         // An incremental item without a class updates a copy of the current value; so does any restore of a
@@ -294,6 +308,12 @@ public:
         Value* slot = reused.get();
         Serialization::TRuntimeDeSerializer<Value> reader;
         reader.SetTarget(&slot);
+        if constexpr (kCustomProperties) {
+            if (m_created != nullptr) {
+                m_created->Connect(&object.GetInfo());
+                reader.SetInitCommand(m_created);
+            }
+        }
         const bool read = stream.ReadObject(key, reader);
         const std::unique_ptr<Value> created(slot != reused.get() ? slot : nullptr);
         // The filter always gets a value: a stored "no value" counts as a value that did not read.
@@ -312,6 +332,7 @@ public:
 
 private:
     Factories* m_objects;
+    CCreatedValueHook* m_created;
 };
 
 using CInputParamsSerializer = TInputListSerializer<CInputParamItems>;
@@ -320,9 +341,10 @@ template <class Factories>
 using TInputObjectsSerializer = TInputListSerializer<TInputObjectItems<Factories>>;
 
 template <class Factories>
-TInputObjectsSerializer<Factories> ObjectsSerializer(Factories& objects)
+TInputObjectsSerializer<Factories> ObjectsSerializer(Factories& objects,
+                                                     typename TInputObjectItems<Factories>::CCreatedValueHook* created = nullptr)
 {
-    return TInputObjectsSerializer<Factories>(TInputObjectItems<Factories>(objects));
+    return TInputObjectsSerializer<Factories>(TInputObjectItems<Factories>(objects, created));
 }
 
 // "outputParams": the metadata of each output parameter, no values.
@@ -488,7 +510,10 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
             CInputStringsSerializer strings{CInputStringItems(m_inputStrings)};
             auto curves = ObjectsSerializer(m_inputCurves);
             auto surfaces = ObjectsSerializer(m_inputSurfaces);
-            auto properties = ObjectsSerializer(m_inputCustomProperties);
+            PluginHost::AudioInitInfo setup;
+            FillAudioInitInfo(setup);
+            CCustomPropertyValuePostCreateCallback created(GetPreferences(), setup);
+            auto properties = ObjectsSerializer(m_inputCustomProperties, &created);
             if (m_inputStrings.GetCount() > 0)
                 ReadObjectOrEmpty(stream, "inputStrings", strings);
             if (m_inputCurves.GetCount() > 0)
@@ -661,10 +686,8 @@ void CAudioPluginInternalsBase::ResetInputObjectsToDefaults()
     // A custom property that belongs to the plug-in itself ("self_plugin") keeps its value.
     for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
         auto& property = m_inputCustomProperties.GetFactory(i);
-        double self = 0;
-        if (DataModel::ReadMetadataNumber(property.GetInfo().GetMetadata(), "self_plugin", self) && self != 0)
-            continue;
-        TInputObjectItems<CCustomPropertyInputFactories>::SetDefault(property);
+        if (!IsSelfHostingProperty(property.GetInfo()))
+            TInputObjectItems<CCustomPropertyInputFactories>::SetDefault(property);
     }
 }
 

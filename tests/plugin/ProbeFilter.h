@@ -37,6 +37,8 @@ public:
         m_outputs.Resize(1);
         GetInputStrings().Resize(strings);
     }
+    using CBaseCoreDSPFilter::GetInputCustomProperties;
+    using CBaseCoreDSPFilter::GetInputStrings;
     void SetLevelMetadata(const Tessik::Runtime::IClonableNamedObjectsFactory& metadata)
     {
         GetInputParams().GetElement(0).SetMetadata(&metadata);
