@@ -205,6 +205,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     m_connectedOutputs.SetValue(outputs);
 
     m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
+    RelayInputChanges(true);
 
     WatchDisplayNames(filter.GetInputParamsInfo());
     WatchDisplayNames(filter.GetOutputParamsInfo());
@@ -268,6 +269,7 @@ void CAudioPluginInternalsBase::Shutdown()
     m_hostOutputs = nullptr;
     m_selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_selectedIOConfigListener);
     m_selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_changeRelayCommand);
+    RelayInputChanges(false);
     m_variations.ReleaseItems();
     delete m_filter;
     m_filter = nullptr;
@@ -335,6 +337,23 @@ void CAudioPluginInternalsBase::ReleaseDisplayNames()
         name.metadata->ReleaseObject(name.item, id);
     }
     m_displayNames.clear();
+}
+
+void CAudioPluginInternalsBase::RelayInputChanges(bool relay)
+{
+    auto each = [&](auto& factories) {
+        for (int i = 0; i < factories.GetCount(); ++i) {
+            Core::IEventProvider& event = factories.GetFactory(i).GetValueChangedEvent();
+            if (relay)
+                event.AddListener(&m_changeRelayCommand);
+            else
+                event.RemoveListener(&m_changeRelayCommand);
+        }
+    };
+    each(m_inputStrings);
+    each(m_inputCurves);
+    each(m_inputSurfaces);
+    each(m_inputCustomProperties);
 }
 
 bool CAudioPluginInternalsBase::HasInputItems() const

@@ -238,6 +238,8 @@ protected:
     void OnSelectedIOConfigChanged();
     void OnChangeRelay();
     void CollectCustomPropertiesHere();
+    // The change event follows every input string, curve, surface and custom property.
+    void RelayInputChanges(bool relay);
     void OnDisplayNameChanged();
     void OnInputCCSettingsChanged();
     void OnOutputCCSettingsChanged();

@@ -41,9 +41,10 @@ public:
     using CMessageLoopHandle = CAudioPluginInternalsBase::CMessageLoopHandle;
 };
 
-struct CCountingCommand : public Core::ICommand
+struct CCountingCommand : public Core::ICommand, public Core::INotify
 {
     void Execute() override { ++count; }
+    void Notify() override { ++count; }
     int count = 0;
 };
 
@@ -267,8 +268,12 @@ TEST_F(AudioPluginInternalsTest, StringsWrittenElsewhereReachTheFilterAndRetireS
     Create(new CProbeFilter(2, 2, 3, 1));
     Prepare();
     Block();
+    CCountingCommand changed;
+    internals->GetChangedEvent().AddListener(&changed);
     auto& text = internals->GetInputStrings().GetFactory(0);
     text.SetValue("first");
+    EXPECT_EQ(changed.count, 1);
+    internals->GetChangedEvent().RemoveListener(&changed);
     text.SetValue("second");
     // The value set still holds the first hand-over's item, so nothing is freed yet.
     internals->OnGCTimer();
