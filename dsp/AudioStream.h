@@ -6,6 +6,9 @@
 
 #include "core/Containers.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace Tessik::Audio::DSP {
 
 class IAudioStream
@@ -81,6 +84,25 @@ private:
     bool m_silent = false;
     mutable bool m_zeroesPending = false;
     bool m_deferredZeroing = false;
+};
+
+// The first count records of a vector of streams seen as a block's channels; the owner keeps the records
+// and re-binds the view when it resizes them.
+class CAudioStreamsView : public virtual IAudioStreams
+{
+public:
+    void Bind(std::vector<CAudioStream>* streams, int count)
+    {
+        m_streams = streams;
+        m_count = count;
+    }
+    int GetCount() const override { return m_count; }
+    const IAudioStream& Get(int index) const override { return (*m_streams)[static_cast<std::size_t>(index)]; }
+    IAudioStream& Get(int index) override { return (*m_streams)[static_cast<std::size_t>(index)]; }
+
+private:
+    std::vector<CAudioStream>* m_streams = nullptr;
+    int m_count = 0;
 };
 
 // A block's channels over an array of streams (usually on the stack, not owned).

@@ -51,22 +51,7 @@ public:
 
 private:
     // The streams of a block as the filter and the mixes see them, over preallocated records.
-    class CStreamsView : public virtual IAudioStreams
-    {
-    public:
-        void Bind(std::vector<CAudioStream>* streams, int count)
-        {
-            m_streams = streams;
-            m_count = count;
-        }
-        int GetCount() const override { return m_count; }
-        const IAudioStream& Get(int index) const override { return (*m_streams)[static_cast<std::size_t>(index)]; }
-        IAudioStream& Get(int index) override { return (*m_streams)[static_cast<std::size_t>(index)]; }
-
-    private:
-        std::vector<CAudioStream>* m_streams = nullptr;
-        int m_count = 0;
-    };
+    using CStreamsView = CAudioStreamsView;
     // Output channel i reads channel map[i] of a source.
     class CMappedStreams : public virtual IConstAudioStreams
     {

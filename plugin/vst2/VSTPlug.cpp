@@ -20,7 +20,6 @@ using namespace Tessik;
 
 namespace {
 
-constexpr double kSilenceThreshold = 1e-10;
 constexpr int kEffectNameLength = 31;
 constexpr int kVendorLength = 63;
 constexpr int kExtensionTextLength = 127;
@@ -39,16 +38,11 @@ void CopyText(char* target, const char* text, int length)
     target[n] = 0;
 }
 
-const DSP::IConstParamsInfo& FilterOutputs(const Plugin::CAudioPluginFactoryInfo& info)
-{
-    return info.filter->GetOutputParamsInfo();
-}
-
 int CountParams(const Plugin::CAudioPluginFactoryInfo& info)
 {
     if (info.filter == nullptr)
         return 1;
-    return info.filter->GetInputParamsInfo().GetCount() + FilterOutputs(info).GetCount() + 1;
+    return info.filter->GetInputParamsInfo().GetCount() + info.filter->GetOutputParamsInfo().GetCount() + 1;
 }
 
 // A parameter's display name: its "display_name" metadata text when it has one, else its name.

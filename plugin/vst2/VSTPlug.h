@@ -99,23 +99,6 @@ private:
     private:
         CVSTPlug& m_plug;
     };
-    // A fixed set of stream records seen as the block's streams.
-    class CStreamsView : public virtual DSP::IAudioStreams
-    {
-    public:
-        void Bind(std::vector<DSP::CAudioStream>* streams, int count)
-        {
-            m_streams = streams;
-            m_count = count;
-        }
-        int GetCount() const override { return m_count; }
-        const DSP::IAudioStream& Get(int index) const override { return (*m_streams)[static_cast<std::size_t>(index)]; }
-        DSP::IAudioStream& Get(int index) override { return (*m_streams)[static_cast<std::size_t>(index)]; }
-
-    private:
-        std::vector<DSP::CAudioStream>* m_streams = nullptr;
-        int m_count = 0;
-    };
     class CMIDIEventsView : public virtual MIDI::IConstMIDIEvents
     {
     public:

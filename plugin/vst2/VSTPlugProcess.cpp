@@ -161,9 +161,9 @@ void CVSTPlug::processReplacing(float** inputs, float** outputs, VST2::VstInt32 
         record.SetSize(n);
         record.SetSilent(false);
     }
-    CStreamsView inputView;
+    DSP::CAudioStreamsView inputView;
     inputView.Bind(&m_inputStreams, cIn);
-    CStreamsView outputView;
+    DSP::CAudioStreamsView outputView;
     outputView.Bind(&m_outputStreams, cOut);
 
     DSP::CFilterPropertiesVariations* pending = m_internals.HandOverInputValues(n);
