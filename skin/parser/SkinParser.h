@@ -146,7 +146,7 @@ private:
     bool ParseDocumentFile(const char* path);
     bool ParseDocumentString(const char* text);
     bool RunReader(const void* file, const char* text);
-    bool DispatchStart(const char* tag, Containers::INamedAttributes& attributes, int definitionDepth);
+    bool DispatchStart(const char* tag, Containers::INamedAttributes& attributes, int definitionDepth, bool& refused);
     bool DispatchEnd(const char* tag, int definitionDepth);
     bool CheckRoot(const char* tag, const Containers::IConstNamedAttributes& attributes);
     bool InvokeTemplate(IParsedTemplate& parsedTemplate, const char* tag,

@@ -175,6 +175,7 @@ private:
     std::deque<CTemplateNode*> m_nodeStack;
     Core::CCharString m_directiveTag;
     Core::CCharString m_innerContentTag;
+    Core::IMessageLog* m_log;
     bool m_innerContentSeen = false;
     int m_nesting = 0;
 };
