@@ -205,18 +205,17 @@ bool CSkinModelFactory::PreStartFunctionInvokeAction(const Attributes& attribute
 bool CSkinModelFactory::PreStartAction(const Attributes& attributes)
 {
     const char* type = attributes.GetValue("type");
+    bool result = true;
     if (attributes.IsValueEqual("type", "Script"))
-    {
         AddRequiredNames(attributes);
-        return true;
-    }
-    CCustomActionType* entry = FindActionType(type);
-    if (entry == nullptr)
+    else if (CCustomActionType* entry = FindActionType(type))
+        result = entry->PreParse(attributes);
+    else
     {
         LogUnknownActionType(m_log, type);
         return false;
     }
-    const bool result = entry->PreParse(attributes);
+    // An exposed or persistent action is created even when nothing refers to it, scripts included.
     PreStartObject(attributes);
     return result;
 }
