@@ -207,8 +207,14 @@ TEST_F(AttributeReaderTest, ParamRangesAndEnumerations)
         model.RemoveObject("target");
     }
 
-    const IConstParamInfo& enumerated = ReadParam(R"(type="enumeration" enum_values="low;mid;high")").GetInfo();
+    // Without use of its derived identifiers, an element with an id gets no derived strings.
+    const IConstParamInfo& enumerated = ReadParam(R"(id="plain" type="enumeration" enum_values="low;mid;high")").GetInfo();
     EXPECT_EQ(Text(enumerated, 1), "mid");
+    EXPECT_EQ(String("plain.enum_values"), nullptr);
+    EXPECT_EQ(String("plain.value_format"), nullptr);
+    model.RemoveObject("target");
+    // A minimum beyond the int range still gives a valid first item.
+    EXPECT_EQ(ReadParam(R"(type="enumeration" enum_values="a;b" min="1e300")").GetInfo().GetType(), 1);
     model.RemoveObject("target");
     const IConstParamInfo& withUnit = ReadParam(R"(unit="dB" value_format=".3")").GetInfo();
     EXPECT_EQ(Text(withUnit, 1.23456), "1.235 dB");
