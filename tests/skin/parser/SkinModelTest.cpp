@@ -649,3 +649,18 @@ TEST(SkinModel, SecondaryObjectsComeFromTheExposedOnes)
     f.model.RemoveObject("gain");
     EXPECT_EQ(f.model.GetScriptObjects().GetObject("gain"), nullptr);
 }
+
+// What the model derives from an owned object goes before the object itself.
+TEST(SkinModel, AnOwnedObjectOutlivesWhatWasDerivedFromIt)
+{
+    CMTSharedMetadata metadata;
+    metadata.AddString("color", CStringInfo("Color", nullptr, "red"));
+    auto* x = new CCaptureString("a");
+    x->GetWritableInfo().SetMetadata(&metadata);
+    CSkinModelFixture f;
+    ASSERT_TRUE(f.model.AddString("x", x, nullptr, 1));
+    ASSERT_NE(f.Find("x.meta.color"), nullptr);
+    f.model.Enable(true);
+    f.model.Clear();
+    EXPECT_TRUE(f.Ids().empty());
+}
