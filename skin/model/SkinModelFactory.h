@@ -14,6 +14,7 @@
 #include "datamodel/StringInfo.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/model/CustomAction.h"
+#include "skin/parser/DerivedObject.h"
 #include "skin/parser/ParserElementHandler.h"
 #include "skin/parser/SkinModel.h"
 
@@ -22,13 +23,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-template <>
-struct Tessik::Runtime::TTypeId<Tessik::DataModel::Objects::IConstParamInfo>
-{
-    static constexpr char Id[] = "{DFBF1DCC-A091-49ea-A2A0-6A347FDEB201}";
-    static constexpr char Name[] = "IConstParamInfo";
-};
 
 namespace Tessik::Core {
 class ICapture;
