@@ -1,0 +1,321 @@
+// The first pass: creates nothing, only records which identifiers the document uses and which ones its scripts
+// may reach, so that the host and the second pass create just what is asked for.
+#include "skin/model/SkinModelFactory.h"
+
+#include "math/FormulaBuilder.h"
+#include "skin/parser/SkinParser.h"
+
+#include <memory>
+#include <string>
+
+namespace Tessik::AppEngine {
+
+namespace {
+
+// Adds every name of an iterator, first to last, to the set.
+void AddNames(Containers::IConstValueIterator<const char*>* names, ISkinModelExposure& set)
+{
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> held(names);
+    if (held == nullptr)
+        return;
+    for (held->GoToFirst(); !held->IsEnd(); held->GoToNext())
+        set.ExposeObjects(held->GetValue());
+}
+
+// Every object a formula refers to: its parameters, then its curves, then its surfaces.
+template <class T>
+void AddReferences(Math::TIParametrizedFunction<T>& formula, ISkinModelExposure& set)
+{
+    AddNames(formula.GetConstantParameterNames(), set);
+    AddNames(formula.GetFunctionParameterNames(), set);
+    AddNames(formula.GetBinaryFunctionParameterNames(), set);
+}
+
+std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> BuildConstantFormula(const char* text)
+{
+    TParametrizedFunctionFormulaBuilder<Math::IConstant> builder;
+    return std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>>(builder.BuildParametrized(text));
+}
+
+} // namespace
+
+void CSkinModelFactory::AddNamesFromList(const char* list, ISkinModelExposure* names)
+{
+    ISkinModelExposure& set = names != nullptr ? *names : *m_usedNames;
+    ForEachListItem(list, [&](const char* name) { set.ExposeObjects(name); });
+}
+
+void CSkinModelFactory::AddUsedAttribute(const Attributes& attributes, const char* name)
+{
+    if (const char* value = attributes.GetValue(name))
+        m_usedNames->ExposeObjects(value);
+}
+
+void CSkinModelFactory::AddScriptNamesFromList(const char* list)
+{
+    AddNamesFromList(list);
+    AddNamesFromList(list, m_scriptNames);
+}
+
+void CSkinModelFactory::AddRequiredNames(const Attributes& attributes)
+{
+    AddScriptNamesFromList(attributes.GetValue("requires"));
+}
+
+bool CSkinModelFactory::IsUsed(const char* id) const
+{
+    return id != nullptr && m_usedNames->IsExposed(id);
+}
+
+bool CSkinModelFactory::PreStartModel(const Attributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    m_model->SetId(id != nullptr ? id : "");
+    return true;
+}
+
+bool CSkinModelFactory::PreStartLink(const Attributes& attributes)
+{
+    Core::CCharString from;
+    Core::CCharString to;
+    UsePair(ReadLinkEnds(attributes, from, to), from, to);
+    return true;
+}
+
+void CSkinModelFactory::UsePair(bool complete, const Core::CCharString& first, const Core::CCharString& second)
+{
+    if (!complete)
+        return;
+    m_usedNames->ExposeObjects(first.GetCString());
+    m_usedNames->ExposeObjects(second.GetCString());
+}
+
+bool CSkinModelFactory::PreStartMultiLink(const Attributes& attributes)
+{
+    Core::CCharString from;
+    Core::CCharString to;
+    if (ReadLinkEnds(attributes, from, to))
+    {
+        AddNamesFromList(from.GetCString());
+        AddNamesFromList(to.GetCString());
+    }
+    return true;
+}
+
+bool CSkinModelFactory::PreStartConnection(const Attributes& attributes)
+{
+    Core::CCharString first;
+    Core::CCharString second;
+    UsePair(ReadConnectionIds(attributes, first, second), first, second);
+    return true;
+}
+
+bool CSkinModelFactory::PreStartObject(const Attributes& attributes)
+{
+    const char* id = attributes.GetValue("id");
+    if (id == nullptr)
+        return true;
+    const bool exposed = attributes.IsTrue("exposed");
+    if (exposed || attributes.IsTrue("persistent"))
+        m_usedNames->ExposeObjects(id);
+    if (exposed)
+        m_scriptNames->ExposeObjects(id);
+    return true;
+}
+
+template <class F>
+bool CSkinModelFactory::PreParseFormula(const Attributes& attributes, F build)
+{
+    const char* id = attributes.GetValue("id");
+    if (id == nullptr || *id == '\0')
+        return PreStartObject(attributes);
+    const char* formula = attributes.GetValue("formula");
+    auto function = build(formula != nullptr ? formula : "");
+    bool result = function != nullptr;
+    if (!result)
+    {
+        std::string text(id);
+        text += ": cannot create object (invalid formula)";
+        Log(Core::IMessageLog::Error, text.c_str());
+    }
+    else
+        AddReferences(*function, *m_usedNames);
+    PreStartObject(attributes);
+    return result;
+}
+
+bool CSkinModelFactory::PreStartFormulaParam(const Attributes& attributes)
+{
+    return PreParseFormula(attributes, BuildConstantFormula);
+}
+
+bool CSkinModelFactory::PreStartFormulaCurve(const Attributes& attributes)
+{
+    return PreParseFormula(attributes, [](const char* text) {
+        CParametrizedFunctionFormulaBuilder builder("x");
+        return std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>>(builder.BuildParametrized(text));
+    });
+}
+
+bool CSkinModelFactory::PreStartFormulaSurface(const Attributes& attributes)
+{
+    return PreParseFormula(attributes, [](const char* text) {
+        CParametrizedBinaryFunctionFormulaBuilder builder("x", "y");
+        return std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>>(builder.BuildParametrized(text));
+    });
+}
+
+bool CSkinModelFactory::PreStartParamReference(const Attributes& attributes)
+{
+    AddUsedAttribute(attributes, "param_id");
+    return PreStartObject(attributes);
+}
+
+bool CSkinModelFactory::PreStartCurveReference(const Attributes& attributes)
+{
+    AddUsedAttribute(attributes, "curve_id");
+    return PreStartObject(attributes);
+}
+
+bool CSkinModelFactory::PreStartCurveValueParam(const Attributes& attributes)
+{
+    AddUsedAttribute(attributes, "curve_id");
+    AddUsedAttribute(attributes, "x_param_id");
+    return PreStartObject(attributes);
+}
+
+bool CSkinModelFactory::PreStartSurfaceValueParam(const Attributes& attributes)
+{
+    AddUsedAttribute(attributes, "surface_id");
+    AddUsedAttribute(attributes, "x_param_id");
+    AddUsedAttribute(attributes, "y_param_id");
+    return PreStartObject(attributes);
+}
+
+bool CSkinModelFactory::PreStartFunctionInvokeAction(const Attributes& attributes)
+{
+    if (!attributes.IsValueEqual("function", "OpenUrl"))
+        return true;
+    const char* url = attributes.GetValue("arg_url");
+    if (!IsQuotedText(url))
+        m_usedNames->ExposeObjects(url != nullptr ? url : "");
+    return true;
+}
+
+bool CSkinModelFactory::PreStartAction(const Attributes& attributes)
+{
+    const char* type = attributes.GetValue("type");
+    bool result = true;
+    if (attributes.IsValueEqual("type", "Script"))
+        AddRequiredNames(attributes);
+    else if (CCustomActionType* entry = FindActionType(type))
+        result = entry->PreParse(attributes);
+    else
+    {
+        LogUnknownActionType(m_log, type);
+        return false;
+    }
+    // An exposed or persistent action is created even when nothing refers to it, scripts included.
+    PreStartObject(attributes);
+    return result;
+}
+
+bool CSkinModelFactory::PreStartActionTrigger(const Attributes& attributes)
+{
+    AddUsedAttribute(attributes, "action_id");
+    AddNamesFromList(attributes.GetValue("event_id"));
+    AddNamesFromList(attributes.GetValue("event_ids"));
+    bool result = true;
+    if (const char* condition = attributes.GetValue("condition_formula"))
+    {
+        const auto formula = BuildConstantFormula(condition);
+        if (formula == nullptr)
+        {
+            Log(Core::IMessageLog::Error, "ACTION_TRIGGER: cannot create object (invalid formula)");
+            result = false;
+        }
+        else
+            AddReferences(*formula, *m_usedNames);
+    }
+    AddRequiredNames(attributes);
+    return result;
+}
+
+bool CSkinModelFactory::PreStartObjectLists(const Attributes& attributes)
+{
+    AddNamesFromList(attributes.GetValue("object_ids"));
+    AddNamesFromList(attributes.GetValue("param_ids"));
+    return true;
+}
+
+bool CSkinModelFactory::PreStartStringLists(const Attributes& attributes)
+{
+    AddNamesFromList(attributes.GetValue("string_ids"));
+    AddNamesFromList(attributes.GetValue("param_ids"));
+    return true;
+}
+
+bool CSkinModelFactory::PreStartExposedObjects(const Attributes& attributes)
+{
+    AddScriptNamesFromList(attributes.GetValue("object_ids"));
+    return true;
+}
+
+bool CSkinModelFactory::PreStartGroup(const Attributes& attributes)
+{
+    AddNamesFromList(attributes.GetValue("object_ids"));
+    return PreStartObject(attributes);
+}
+
+bool CSkinModelFactory::PreStartScript(const Attributes& attributes)
+{
+    AddRequiredNames(attributes);
+    return true;
+}
+
+} // namespace Tessik::AppEngine
+
+namespace Tessik::AppEngine {
+
+namespace {
+
+// The model as an action sees it in the pre-parse: every identifier it asks for becomes a used name, and
+// nothing is found yet.
+class CPreProAppModel : public virtual IAppModelConnect
+{
+public:
+    explicit CPreProAppModel(CSkinModelFactory& owner) : m_owner(owner) {}
+
+    Runtime::IDynamicObject* GetObject(const char* identifier) override
+    {
+        if (identifier != nullptr)
+            m_owner.GetUsedNames().ExposeObjects(identifier);
+        return nullptr;
+    }
+    System::IThreadInvoker* GetThreadInvoker() override { return m_owner.GetModel()->GetThreadInvoker(); }
+    System::ITimerProvider* GetTimerProvider() override { return m_owner.GetModel()->GetTimerProvider(); }
+
+private:
+    CSkinModelFactory& m_owner;
+};
+
+} // namespace
+
+bool CCustomActionType::PreParse(const Containers::IConstNamedAttributes& attributes)
+{
+    ICustomActionFactory* factory = GetFactory();
+    CSkinModelFactory* owner = GetOwner();
+    if (owner == nullptr || factory == nullptr)
+        return false;
+    const std::unique_ptr<ICustomAction> action(factory->CreateAction(attributes));
+    if (action == nullptr)
+        return false;
+    Core::IMessageLog* previous = action->SetMessageLog(nullptr);
+    CPreProAppModel connection(*owner);
+    action->Bind(connection);
+    action->Unbind();
+    action->SetMessageLog(previous);
+    return true;
+}
+
+} // namespace Tessik::AppEngine

@@ -1,0 +1,504 @@
+// The object model a loaded skin binds to: every parameter, string, curve, surface, custom property, action,
+// collection, group and event that skins, scripts, bindings and the plug-in reach by a dotted identifier,
+// each with the sub-objects derived from it (".min", ".text_value", ".capturing", ".value_changed" ...).
+// A model lives on the thread of its invoker; objects of other threads come in through their proxies.
+#pragma once
+
+#include "core/AppObjectsDictionary.h"
+#include "core/CharString.h"
+#include "core/Command.h"
+#include "core/Enable.h"
+#include "core/EventProvider.h"
+#include "core/MessageLog.h"
+#include "core/Ownership.h"
+#include "core/ThreadInvoker.h"
+#include "core/TimerProvider.h"
+#include "datamodel/Action.h"
+#include "datamodel/CaptureCurve.h"
+#include "datamodel/CaptureCustomProperty.h"
+#include "datamodel/CaptureObjectLink.h"
+#include "datamodel/CaptureObjectWrapper.h"
+#include "datamodel/CaptureParam.h"
+#include "datamodel/CaptureString.h"
+#include "datamodel/Collection.h"
+#include "datamodel/ModelState.h"
+#include "datamodel/ModelValueSerializerFactory.h"
+#include "datamodel/ObjectsGroup.h"
+#include "datamodel/proxies/ActionMTProxy.h"
+#include "datamodel/proxies/ProxyValueUpdate.h"
+#include "datamodel/proxies/TimerProxy.h"
+#include "scripting/AppScriptEngine.h"
+#include "serialization/DataStream.h"
+#include "skin/parser/SkinModelExposure.h"
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Tessik::CoreUtilities {
+
+// Hands any object to an owner that keeps a list of IDestroy: destroying the adapter deletes the object.
+template <class T>
+class TDestroyAdapter : public virtual Core::IDestroy
+{
+public:
+    explicit TDestroyAdapter(T* object) : m_object(object) {}
+    TDestroyAdapter(const TDestroyAdapter&) = delete;
+    TDestroyAdapter& operator=(const TDestroyAdapter&) = delete;
+    ~TDestroyAdapter() override { delete m_object; }
+
+    T* GetObject() const { return m_object; }
+
+private:
+    T* m_object;
+};
+
+} // namespace Tessik::CoreUtilities
+
+namespace Tessik::AppEngine {
+
+// The forms in which a model object of value type T and description I can be handed to a model.
+template <class T, class I>
+struct TSkinModelForms
+{
+    using Object = DataModel::TICaptureObject<T, I>;
+    using ConstObject = DataModel::TIConstCaptureObject<T, I>;
+    using Wrapper = DataModel::TICaptureObjectWrapper<T, I>;
+    using ConstWrapper = DataModel::TIConstCaptureObjectWrapper<T, I>;
+    using Proxy = DataModel::TICaptureObjectProxy<ConstObject, Object>;
+    using ConstProxy = DataModel::TIConstCaptureObjectProxy<ConstObject>;
+    using TimerProxy = DataModel::TICaptureObjectTimerProxy<ConstObject, Object>;
+    using ConstTimerProxy = DataModel::TIConstCaptureObjectTimerProxy<ConstObject>;
+};
+
+using CParamForms = TSkinModelForms<double, DataModel::Objects::IConstParamInfo>;
+using CStringForms = TSkinModelForms<const char*, DataModel::Objects::IConstStringInfo>;
+using CCurveForms = TSkinModelForms<const Math::IFunction&, DataModel::Objects::IConstCurveInfo>;
+using CSurfaceForms = TSkinModelForms<const Math::IBinaryFunction&, DataModel::Objects::IConstSurfaceInfo>;
+using CCustomPropertyForms =
+    TSkinModelForms<const DataModel::Objects::IDynamicPropertyValue&, DataModel::Objects::IConstCustomPropertyInfo>;
+
+// The opaque object handed to custom-property loaders and to saved states.
+using SkinModelContext = DataModel::Objects::ICustomPropertyInitFactory;
+
+// Every operation that takes an object has an int owned argument: 1 makes the model the owner (the object is
+// destroyed by Clear, whether or not it was published), any other value leaves it with the caller. A filter
+// (may be null) decides which identifiers are created; refused ones count as done.
+class ISkinModel : public virtual Serialization::ISerializable, public virtual Core::IEnable
+{
+public:
+    using IdSet = ISkinModelExposure;
+
+    virtual const char* GetName() const = 0;
+    virtual void SetName(const char* name) = 0;
+    virtual System::ITimerProvider* GetTimerProvider() const = 0;
+    virtual System::IThreadInvoker* GetThreadInvoker() const = 0;
+    virtual SkinModelContext* GetContext() const = 0;
+    virtual SkinModelContext* SetContext(SkinModelContext* context) = 0;
+    virtual IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory) = 0;
+    virtual void SetScriptEngineOptions(bool jitEnabled, bool garbageCollectionEnabled) = 0;
+    virtual IAppScriptEngine* GetOrCreateScriptEngine() = 0;
+    virtual IAppScriptEngine* GetScriptEngine() const = 0;
+    virtual bool SaveState(CModelState& state, const Containers::IConstNamedAttributes* attributes,
+                           bool incremental) = 0;
+    virtual bool LoadState(CModelState& state) = 0;
+
+    // A parameter whose description can be written through its derived objects.
+    virtual bool ExposeParam(const char* id, DataModel::Objects::CCaptureParam* param, const IdSet* filter,
+                             int owned) = 0;
+    virtual bool ExposeParam(const char* id, CParamForms::Object* param, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeParam(const char* id, CParamForms::Wrapper* param, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeParam(const char* id, CParamForms::Proxy* param, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeParam(const char* id, CParamForms::TimerProxy* param, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeConstParam(const char* id, CParamForms::ConstObject* param, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeConstParam(const char* id, CParamForms::ConstWrapper* param, const IdSet* filter,
+                                  int owned) = 0;
+    virtual bool ExposeConstParam(const char* id, CParamForms::ConstProxy* param, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeConstParam(const char* id, CParamForms::ConstTimerProxy* param, const IdSet* filter,
+                                  int owned) = 0;
+    virtual bool ExposeCurve(const char* id, CCurveForms::Object* curve, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeCurve(const char* id, CCurveForms::Proxy* curve, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeCurve(const char* id, CCurveForms::TimerProxy* curve, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeConstCurve(const char* id, CCurveForms::ConstObject* curve, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeConstCurve(const char* id, CCurveForms::ConstWrapper* curve, const IdSet* filter,
+                                  int owned) = 0;
+    virtual bool ExposeConstCurve(const char* id, CCurveForms::ConstProxy* curve, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeConstCurve(const char* id, CCurveForms::ConstTimerProxy* curve, const IdSet* filter,
+                                  int owned) = 0;
+    virtual bool ExposeString(const char* id, CStringForms::Object* text, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeString(const char* id, CStringForms::Wrapper* text, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeString(const char* id, CStringForms::Proxy* text, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeString(const char* id, CStringForms::TimerProxy* text, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeConstString(const char* id, CStringForms::ConstObject* text, const IdSet* filter,
+                                   int owned) = 0;
+    virtual bool ExposeConstString(const char* id, CStringForms::ConstWrapper* text, const IdSet* filter,
+                                   int owned) = 0;
+    virtual bool ExposeConstString(const char* id, CStringForms::ConstProxy* text, const IdSet* filter,
+                                   int owned) = 0;
+    virtual bool ExposeConstString(const char* id, CStringForms::ConstTimerProxy* text, const IdSet* filter,
+                                   int owned) = 0;
+    virtual bool ExposeSurface(const char* id, CSurfaceForms::Object* surface, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeSurface(const char* id, CSurfaceForms::Proxy* surface, const IdSet* filter, int owned) = 0;
+    virtual bool ExposeSurface(const char* id, CSurfaceForms::TimerProxy* surface, const IdSet* filter,
+                               int owned) = 0;
+    virtual bool ExposeConstSurface(const char* id, CSurfaceForms::ConstObject* surface, const IdSet* filter,
+                                    int owned) = 0;
+    virtual bool ExposeConstSurface(const char* id, CSurfaceForms::ConstWrapper* surface, const IdSet* filter,
+                                    int owned) = 0;
+    virtual bool ExposeConstSurface(const char* id, CSurfaceForms::ConstProxy* surface, const IdSet* filter,
+                                    int owned) = 0;
+    virtual bool ExposeConstSurface(const char* id, CSurfaceForms::ConstTimerProxy* surface, const IdSet* filter,
+                                    int owned) = 0;
+    virtual bool ExposeCustomProperty(const char* id, CCustomPropertyForms::Object* property, const IdSet* filter,
+                                      int owned) = 0;
+    virtual bool ExposeCustomProperty(const char* id, CCustomPropertyForms::Proxy* property, const IdSet* filter,
+                                      int owned) = 0;
+    virtual bool ExposeCustomProperty(const char* id, CCustomPropertyForms::TimerProxy* property,
+                                      const IdSet* filter, int owned) = 0;
+    virtual bool ExposeConstCustomProperty(const char* id, CCustomPropertyForms::ConstObject* property,
+                                           const IdSet* filter, int owned) = 0;
+    virtual bool ExposeConstCustomProperty(const char* id, CCustomPropertyForms::ConstProxy* property,
+                                           const IdSet* filter, int owned) = 0;
+    virtual bool ExposeConstCustomProperty(const char* id, CCustomPropertyForms::ConstTimerProxy* property,
+                                           const IdSet* filter, int owned) = 0;
+    virtual bool ExposeAction(const char* id, DataModel::Objects::IConstAction* action, const IdSet* filter,
+                              int owned) = 0;
+    virtual bool ExposeAction(const char* id, DataModel::Objects::IConstActionProxy* action, const IdSet* filter,
+                              int owned) = 0;
+    virtual bool ExposeAction(const char* id, DataModel::Objects::IConstActionWrapper* action, const IdSet* filter,
+                              int owned) = 0;
+    virtual bool ExposeConstCollection(const char* id, DataModel::IConstCollection* collection, const IdSet* filter,
+                                       int owned) = 0;
+    virtual bool ExposeCollection(const char* id, DataModel::ICollection* collection, const IdSet* filter,
+                                  int owned) = 0;
+    // The filter is not consulted.
+    virtual bool ExposeEventProvider(const char* id, Core::IEventProvider* provider, const IdSet* filter,
+                                     int owned) = 0;
+    virtual bool ExposeObjectsGroup(const char* id, DataModel::Objects::IObjectsGroup* group, const IdSet* filter,
+                                    int owned) = 0;
+    virtual bool ExposeConstObjectsGroup(const char* id, DataModel::Objects::IConstObjectsGroup* group,
+                                         const IdSet* filter, int owned) = 0;
+    // The entries of a description's metadata as id.meta.<entry>; null metadata is no error.
+    virtual bool ExposeMetadata(const char* id, const Runtime::IClonableNamedObjectsFactory* metadata,
+                                const IdSet* filter) = 0;
+
+    // Paused at once while the model is disabled, then paused and resumed with it.
+    virtual void AddPausable(DataModel::IDisconnectAndPause* link, int owned) = 0;
+    virtual void AddDisconnectable(Core::IDisconnect* object, int owned) = 0;
+    // Every entry of the pointer goes; ownership is not touched.
+    virtual void RemoveDisconnectable(Core::IDisconnect* object) = 0;
+    virtual void AddOwned(Core::IDestroy* object) = 0;
+    virtual ISkinModelExposure& GetUsedIdentifiers() = 0;
+    virtual ISkinModelExposure& GetExposedIdentifiers() = 0;
+    virtual void SetProxyUpdatesEnabled(bool enabled) = 0;
+    // A null object is looked up among the exposed objects. Changes of a registered object's value (and of
+    // its serialisable metadata) fire the state-changed event, and the tracked one when tracked is set.
+    virtual bool RegisterPersistentObject(const char* id, Runtime::IDynamicObject* object, bool tracked) = 0;
+    virtual bool AddSecondaryObject(const char* id, Runtime::IDynamicObject* object) = 0;
+    virtual IConstAppObjectsDictionary& GetSecondaryObjects() = 0;
+    virtual const IConstAppObjectsDictionary& GetSecondaryObjects() const = 0;
+    virtual IConstAppObjectsDictionary& GetPersistentObjects() = 0;
+    virtual const IConstAppObjectsDictionary& GetPersistentObjects() const = 0;
+    virtual IConstAppObjectsDictionary& GetExposedObjects() = 0;
+    virtual const IConstAppObjectsDictionary& GetExposedObjects() const = 0;
+    virtual void RemoveObject(const char* id) = 0;
+    virtual Core::IEventProvider& GetStateChangedEvent() = 0;
+    virtual Core::IEventProvider& GetTrackedStateChangedEvent() = 0;
+
+    // The names under which the factory, the collections and the plug-in reach the same operations.
+    const char* GetId() const { return GetName(); }
+    void SetId(const char* id) { SetName(id); }
+    SkinModelContext* GetCustomPropertyContext() const { return GetContext(); }
+    void SetScriptOptions(const ScriptEngineSettings& settings)
+    {
+        SetScriptEngineOptions(settings.jitEnabled, settings.garbageCollectionEnabled);
+    }
+    bool ApplyState(CModelState& state) { return LoadState(state); }
+    template <class... A>
+    bool AddParam(A&&... arguments)
+    {
+        return ExposeParam(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddConstParam(A&&... arguments)
+    {
+        return ExposeConstParam(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddCurve(A&&... arguments)
+    {
+        return ExposeCurve(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddConstCurve(A&&... arguments)
+    {
+        return ExposeConstCurve(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddString(A&&... arguments)
+    {
+        return ExposeString(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddConstString(A&&... arguments)
+    {
+        return ExposeConstString(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddSurface(A&&... arguments)
+    {
+        return ExposeSurface(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddConstSurface(A&&... arguments)
+    {
+        return ExposeConstSurface(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddCustomProperty(A&&... arguments)
+    {
+        return ExposeCustomProperty(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddConstCustomProperty(A&&... arguments)
+    {
+        return ExposeConstCustomProperty(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddAction(A&&... arguments)
+    {
+        return ExposeAction(std::forward<A>(arguments)...);
+    }
+    // A COLLECTION (writable count) or a FOREACH (read-only count).
+    bool AddCollection(const char* id, DataModel::ICollection* collection, const IdSet* filter, int owned)
+    {
+        return ExposeCollection(id, collection, filter, owned);
+    }
+    bool AddCollection(const char* id, DataModel::IConstCollection* collection, const IdSet* filter, int owned)
+    {
+        return ExposeConstCollection(id, collection, filter, owned);
+    }
+    bool AddEvent(const char* id, Core::IEventProvider* provider, const IdSet* filter, int owned)
+    {
+        return ExposeEventProvider(id, provider, filter, owned);
+    }
+    bool AddGroup(const char* id, DataModel::Objects::IObjectsGroup* group, const IdSet* filter, int owned)
+    {
+        return ExposeObjectsGroup(id, group, filter, owned);
+    }
+    bool AddConstGroup(const char* id, DataModel::Objects::IConstObjectsGroup* group, const IdSet* filter, int owned)
+    {
+        return ExposeConstObjectsGroup(id, group, filter, owned);
+    }
+    void AddOwnedObject(Core::IDestroy* object) { AddOwned(object); }
+    ISkinModelExposure& GetUsedNames() { return GetUsedIdentifiers(); }
+    ISkinModelExposure& GetScriptNames() { return GetExposedIdentifiers(); }
+    bool AddPersistentObject(const char* id, Runtime::IDynamicObject* object, bool tracked)
+    {
+        return RegisterPersistentObject(id, object, tracked);
+    }
+    bool AddScriptObject(const char* id, Runtime::IDynamicObject* object) { return AddSecondaryObject(id, object); }
+    IConstAppObjectsDictionary& GetScriptObjects() { return GetSecondaryObjects(); }
+    const IConstAppObjectsDictionary& GetScriptObjects() const { return GetSecondaryObjects(); }
+    IConstAppObjectsDictionary& GetObjects() { return GetExposedObjects(); }
+    const IConstAppObjectsDictionary& GetObjects() const { return GetExposedObjects(); }
+};
+
+class CMetadataHelperCallback;
+
+class CSkinModel : public virtual ISkinModel
+{
+public:
+    using IdSet = ISkinModelExposure;
+
+    // The timer provider and invoker are those of the model's thread; none of the four is owned, and the
+    // context and the log may be null.
+    CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInvoker* threadInvoker,
+               SkinModelContext* context = nullptr, Core::IMessageLog* log = nullptr);
+    CSkinModel(const CSkinModel&) = delete;
+    CSkinModel& operator=(const CSkinModel&) = delete;
+    ~CSkinModel() override;
+
+    // Detaches the model from everything it observes; owned objects stay until Clear.
+    virtual void Disconnect();
+    // Empties the model so that it can be filled again; name, thread, context, log and script factory stay.
+    virtual void Clear();
+
+    // The log of the exposed-objects dictionary (null stops the reports); returns the previous one.
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log);
+    Core::IMessageLog* SetDictionaryMessageLog(Core::IMessageLog* log) { return SetMessageLog(log); }
+
+    const char* GetName() const override { return m_name.GetCString(); }
+    void SetName(const char* name) override;
+    System::ITimerProvider* GetTimerProvider() const override { return m_timerProvider; }
+    System::IThreadInvoker* GetThreadInvoker() const override { return m_threadInvoker; }
+    SkinModelContext* GetContext() const override { return m_context; }
+    SkinModelContext* SetContext(SkinModelContext* context) override;
+    IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory) override;
+    void SetScriptEngineOptions(bool jitEnabled, bool garbageCollectionEnabled) override;
+    IAppScriptEngine* GetOrCreateScriptEngine() override;
+    IAppScriptEngine* GetScriptEngine() const override { return m_scriptEngine.get(); }
+    bool SaveState(CModelState& state, const Containers::IConstNamedAttributes* attributes, bool incremental) override;
+    bool LoadState(CModelState& state) override;
+
+    bool ExposeParam(const char* id, DataModel::Objects::CCaptureParam* param, const IdSet* filter,
+                     int owned) override;
+    bool ExposeParam(const char* id, CParamForms::Object* param, const IdSet* filter, int owned) override;
+    bool ExposeParam(const char* id, CParamForms::Wrapper* param, const IdSet* filter, int owned) override;
+    bool ExposeParam(const char* id, CParamForms::Proxy* param, const IdSet* filter, int owned) override;
+    bool ExposeParam(const char* id, CParamForms::TimerProxy* param, const IdSet* filter, int owned) override;
+    bool ExposeConstParam(const char* id, CParamForms::ConstObject* param, const IdSet* filter, int owned) override;
+    bool ExposeConstParam(const char* id, CParamForms::ConstWrapper* param, const IdSet* filter, int owned) override;
+    bool ExposeConstParam(const char* id, CParamForms::ConstProxy* param, const IdSet* filter, int owned) override;
+    bool ExposeConstParam(const char* id, CParamForms::ConstTimerProxy* param, const IdSet* filter,
+                          int owned) override;
+    bool ExposeCurve(const char* id, CCurveForms::Object* curve, const IdSet* filter, int owned) override;
+    bool ExposeCurve(const char* id, CCurveForms::Proxy* curve, const IdSet* filter, int owned) override;
+    bool ExposeCurve(const char* id, CCurveForms::TimerProxy* curve, const IdSet* filter, int owned) override;
+    bool ExposeConstCurve(const char* id, CCurveForms::ConstObject* curve, const IdSet* filter, int owned) override;
+    bool ExposeConstCurve(const char* id, CCurveForms::ConstWrapper* curve, const IdSet* filter, int owned) override;
+    bool ExposeConstCurve(const char* id, CCurveForms::ConstProxy* curve, const IdSet* filter, int owned) override;
+    bool ExposeConstCurve(const char* id, CCurveForms::ConstTimerProxy* curve, const IdSet* filter,
+                          int owned) override;
+    bool ExposeString(const char* id, CStringForms::Object* text, const IdSet* filter, int owned) override;
+    bool ExposeString(const char* id, CStringForms::Wrapper* text, const IdSet* filter, int owned) override;
+    bool ExposeString(const char* id, CStringForms::Proxy* text, const IdSet* filter, int owned) override;
+    bool ExposeString(const char* id, CStringForms::TimerProxy* text, const IdSet* filter, int owned) override;
+    bool ExposeConstString(const char* id, CStringForms::ConstObject* text, const IdSet* filter, int owned) override;
+    bool ExposeConstString(const char* id, CStringForms::ConstWrapper* text, const IdSet* filter, int owned) override;
+    bool ExposeConstString(const char* id, CStringForms::ConstProxy* text, const IdSet* filter, int owned) override;
+    bool ExposeConstString(const char* id, CStringForms::ConstTimerProxy* text, const IdSet* filter,
+                           int owned) override;
+    bool ExposeSurface(const char* id, CSurfaceForms::Object* surface, const IdSet* filter, int owned) override;
+    bool ExposeSurface(const char* id, CSurfaceForms::Proxy* surface, const IdSet* filter, int owned) override;
+    bool ExposeSurface(const char* id, CSurfaceForms::TimerProxy* surface, const IdSet* filter, int owned) override;
+    bool ExposeConstSurface(const char* id, CSurfaceForms::ConstObject* surface, const IdSet* filter,
+                            int owned) override;
+    bool ExposeConstSurface(const char* id, CSurfaceForms::ConstWrapper* surface, const IdSet* filter,
+                            int owned) override;
+    bool ExposeConstSurface(const char* id, CSurfaceForms::ConstProxy* surface, const IdSet* filter,
+                            int owned) override;
+    bool ExposeConstSurface(const char* id, CSurfaceForms::ConstTimerProxy* surface, const IdSet* filter,
+                            int owned) override;
+    bool ExposeCustomProperty(const char* id, CCustomPropertyForms::Object* property, const IdSet* filter,
+                              int owned) override;
+    bool ExposeCustomProperty(const char* id, CCustomPropertyForms::Proxy* property, const IdSet* filter,
+                              int owned) override;
+    bool ExposeCustomProperty(const char* id, CCustomPropertyForms::TimerProxy* property, const IdSet* filter,
+                              int owned) override;
+    bool ExposeConstCustomProperty(const char* id, CCustomPropertyForms::ConstObject* property, const IdSet* filter,
+                                   int owned) override;
+    bool ExposeConstCustomProperty(const char* id, CCustomPropertyForms::ConstProxy* property, const IdSet* filter,
+                                   int owned) override;
+    bool ExposeConstCustomProperty(const char* id, CCustomPropertyForms::ConstTimerProxy* property,
+                                   const IdSet* filter, int owned) override;
+    bool ExposeAction(const char* id, DataModel::Objects::IConstAction* action, const IdSet* filter,
+                      int owned) override;
+    bool ExposeAction(const char* id, DataModel::Objects::IConstActionProxy* action, const IdSet* filter,
+                      int owned) override;
+    bool ExposeAction(const char* id, DataModel::Objects::IConstActionWrapper* action, const IdSet* filter,
+                      int owned) override;
+    bool ExposeConstCollection(const char* id, DataModel::IConstCollection* collection, const IdSet* filter,
+                               int owned) override;
+    bool ExposeCollection(const char* id, DataModel::ICollection* collection, const IdSet* filter,
+                          int owned) override;
+    bool ExposeEventProvider(const char* id, Core::IEventProvider* provider, const IdSet* filter,
+                             int owned) override;
+    bool ExposeObjectsGroup(const char* id, DataModel::Objects::IObjectsGroup* group, const IdSet* filter,
+                            int owned) override;
+    bool ExposeConstObjectsGroup(const char* id, DataModel::Objects::IConstObjectsGroup* group, const IdSet* filter,
+                                 int owned) override;
+    bool ExposeMetadata(const char* id, const Runtime::IClonableNamedObjectsFactory* metadata,
+                        const IdSet* filter) override;
+
+    void AddPausable(DataModel::IDisconnectAndPause* link, int owned) override;
+    void AddDisconnectable(Core::IDisconnect* object, int owned) override;
+    void RemoveDisconnectable(Core::IDisconnect* object) override;
+    void AddOwned(Core::IDestroy* object) override;
+    ISkinModelExposure& GetUsedIdentifiers() override { return m_usedIdentifiers; }
+    ISkinModelExposure& GetExposedIdentifiers() override { return m_exposedIdentifiers; }
+    void SetProxyUpdatesEnabled(bool enabled) override;
+    bool RegisterPersistentObject(const char* id, Runtime::IDynamicObject* object, bool tracked) override;
+    bool AddSecondaryObject(const char* id, Runtime::IDynamicObject* object) override;
+    IConstAppObjectsDictionary& GetSecondaryObjects() override { return m_secondaryObjects; }
+    const IConstAppObjectsDictionary& GetSecondaryObjects() const override { return m_secondaryObjects; }
+    IConstAppObjectsDictionary& GetPersistentObjects() override { return m_persistentObjects; }
+    const IConstAppObjectsDictionary& GetPersistentObjects() const override { return m_persistentObjects; }
+    IConstAppObjectsDictionary& GetExposedObjects() override { return m_exposedObjects; }
+    const IConstAppObjectsDictionary& GetExposedObjects() const override { return m_exposedObjects; }
+    void RemoveObject(const char* id) override;
+    Core::IEventProvider& GetStateChangedEvent() override { return m_stateChangedEvent; }
+    Core::IEventProvider& GetTrackedStateChangedEvent() override { return m_trackedStateChangedEvent; }
+
+    bool IsEnabled() const override { return m_enabled; }
+    Core::IEventProvider& GetEnableChangedEvent() override { return m_enableChangedEvent; }
+    void Enable(bool enable) override;
+
+    // Writes and reads the persistent values as the nested value "state".
+    bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    bool DeSerialize(Serialization::IReadDataStream& stream) override;
+
+    // The derived sub-objects of each kind; each returns false when one of them could not be added.
+    bool ExposeConstParamSubObjects(const char* id, CParamForms::ConstObject& param, const IdSet* filter);
+    bool ExposeParamSubObjects(const char* id, CParamForms::Object& param, const IdSet* filter);
+    bool ExposeEditableParamSubObjects(const char* id, DataModel::Objects::CCaptureParam& param, const IdSet* filter);
+    bool ExposeConstStringSubObjects(const char* id, CStringForms::ConstObject& text, const IdSet* filter);
+    bool ExposeStringSubObjects(const char* id, CStringForms::Object& text, const IdSet* filter);
+    bool ExposeCurveSubObjects(const char* id, CCurveForms::Object& curve, const IdSet* filter);
+    bool ExposeSurfaceSubObjects(const char* id, CSurfaceForms::Object& surface, const IdSet* filter);
+    bool ExposeCustomPropertySubObjects(const char* id, CCustomPropertyForms::Object& property, const IdSet* filter);
+    bool ExposeGroupSubObjects(const char* id, DataModel::Objects::IObjectsGroup& group, const IdSet* filter);
+    bool ExposeActionSubObjects(const char* id, DataModel::Objects::IConstAction& action, const IdSet* filter);
+    // ".capturing" and the metadata of read-only curves, surfaces, custom properties and groups.
+    bool ExposeConstSubObjects(const char* id, const Core::IConstCapture& capture,
+                               const DataModel::IConstObjectInfo& info, const IdSet* filter);
+    bool ExposeCapturingState(const char* id, const Core::IConstCapture& capture, const IdSet* filter);
+    bool ExposeCaptureActions(const char* id, Core::ICapture& capture, const IdSet* filter, bool withCapturingState);
+
+private:
+    friend class CSkinModelExposer;
+
+    bool ExposeValueChanged(const char* id, const Core::IValueChangedEventProvider& object, const IdSet* filter);
+    bool ExposeTextValue(const char* id, CParamForms::ConstObject& param, const IdSet* filter);
+    bool ExposeResetAction(const char* id, Core::ICommand* command, const IdSet* filter);
+    void OnStateChanged();
+    void OnTrackedStateChanged();
+    void Unhook(Runtime::IDynamicObject& object);
+    CMetadataHelperCallback* BuildMetadataChain(const DataModel::IConstObjectInfo& info, bool tracked);
+    void DestroyHookTable();
+
+    std::vector<DataModel::IDisconnectAndPause*> m_pausables;
+    std::vector<Core::IDisconnect*> m_disconnectables;
+    std::vector<DataModel::IProxyValueUpdate*> m_updates;
+    std::vector<Core::IDestroy*> m_owned;
+    std::unordered_map<const void*, CMetadataHelperCallback*> m_hooks;
+    System::ITimerProvider* m_timerProvider;
+    System::IThreadInvoker* m_threadInvoker;
+    CAppObjectsDictionary m_persistentObjects;
+    CAppObjectsDictionary m_secondaryObjects;
+    CAppObjectsDictionary m_exposedObjects;
+    Core::CCharString m_name;
+    Core::CEventProvider m_trackedStateChangedEvent;
+    Core::CEventProvider m_stateChangedEvent;
+    Core::CEventProvider m_enableChangedEvent;
+    Core::TCommand<CSkinModel> m_stateChangedCommand;
+    Core::TCommand<CSkinModel> m_trackedStateChangedCommand;
+    bool m_enabled = false;
+    CSkinModelExposure m_usedIdentifiers;
+    CSkinModelExposure m_exposedIdentifiers;
+    IAppScriptEngineFactory* m_scriptEngineFactory = nullptr;
+    std::unique_ptr<IAppScriptEngine> m_scriptEngine;
+    ScriptEngineSettings m_scriptEngineSettings;
+    SkinModelContext* m_context;
+    Serialization::CModelValueSerializerFactory m_serializers;
+};
+
+} // namespace Tessik::AppEngine
+
+template <>
+struct Tessik::Runtime::TTypeId<Tessik::AppEngine::ISkinModel>
+{
+    static constexpr char Id[] = "{B016A005-F4AF-4481-90F5-E26269045BAE}";
+    static constexpr char Name[] = "ISkinModel";
+};
