@@ -111,11 +111,14 @@ public:
         return target != nullptr ? target->GetValueAsText() : nullptr;
     }
 
-    // No notification; the description keeps its last content.
+    // No value or capture notification; the description keeps its last content but lets go of the target's
+    // metadata, which goes with the target.
     void Disconnect() override
     {
         if (TTarget* target = GetTarget())
             target->GetInfo().GetInfoChangedEvent().RemoveListener(&m_infoListener);
+        if (m_info.GetMetadata() != nullptr)
+            m_info.AdoptMetadata(nullptr, false);
         DetachRelays();
         m_targets.clear();
         m_index = -1;

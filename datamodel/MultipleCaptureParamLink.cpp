@@ -86,7 +86,11 @@ double MuxLess(CMuxValues& values) { return Ordered(values, [](double a, double 
 double MuxLessOrEqual(CMuxValues& values) { return Ordered(values, [](double a, double b) { return a <= b; }); }
 double MuxGreater(CMuxValues& values) { return Ordered(values, [](double a, double b) { return a > b; }); }
 double MuxGreaterOrEqual(CMuxValues& values) { return Ordered(values, [](double a, double b) { return a >= b; }); }
-double MuxEqual(CMuxValues& values) { return Ordered(values, [](double a, double b) { return a == b; }); }
+// A pair with a NaN does not differ: only a definite order breaks the equality.
+double MuxEqual(CMuxValues& values)
+{
+    return Ordered(values, [](double a, double b) { return !(a < b) && !(a > b); });
+}
 
 CMultipleCaptureParamLink::CMultipleCaptureParamLink() : m_curve(&Math::GetIdentityFunction(), false) {}
 

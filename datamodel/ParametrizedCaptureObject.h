@@ -1,7 +1,7 @@
 // A model parameter, curve or surface whose value is a formula with named parameters, each bound to another model
 // object: a constant to a parameter, a function to a curve, a binary function to a surface. A change of a
 // bound object is put into the formula and announced; while bound objects are captured, the beginning and
-// the end of the edit are announced once for all of them.
+// the end of the edit are announced once for all of them, and the object counts as captured in between.
 #pragma once
 
 #include "core/Command.h"
@@ -31,21 +31,28 @@ public:
     TParametrizedCaptureObject& operator=(const TParametrizedCaptureObject&) = delete;
     ~TParametrizedCaptureObject() override { Disconnect(); }
 
-    // Each replaces a connection of the same name and kind; a capture the old one counted stays counted.
-    void ConnectParam(const char* name, const TIConstCaptureParam* source) { Connect(m_constants, name, source); }
-    void ConnectCurve(const char* name, const TIConstCaptureCurve* source) { Connect(m_functions, name, source); }
-    void ConnectSurface(const char* name, const TIConstCaptureSurface* source) { Connect(m_binaryFunctions, name, source); }
+    // Each replaces the source of a variable of the same name and kind; an edit of the replaced source that
+    // was counted ends with it, so the object's gestures stay balanced.
+    void BindParamVariable(const char* name, const TIConstCaptureParam* source) { Bind(m_constants, name, source); }
+    void BindCurveVariable(const char* name, const TIConstCaptureCurve* source) { Bind(m_functions, name, source); }
+    void BindSurfaceVariable(const char* name, const TIConstCaptureSurface* source)
+    {
+        Bind(m_binaryFunctions, name, source);
+    }
 
-    // Resets the count without an end notice.
+    // Lets go of every source; an edit in progress ends.
     void Disconnect() override
     {
-        m_captured = 0;
+        // Emptied before the handlers go, since their last end notice may reach code that binds again.
+        const auto constants = std::move(m_constants);
+        const auto functions = std::move(m_functions);
+        const auto binaryFunctions = std::move(m_binaryFunctions);
         m_constants.clear();
         m_functions.clear();
         m_binaryFunctions.clear();
     }
 
-    int GetCapturedCount() const { return m_captured; }
+    int GetCapturedCount() const { return m_captureCount; }
 
 private:
     template <class TSource>
@@ -64,7 +71,7 @@ private:
             m_source->GetEndCaptureEvent().AddListener(m_end);
             m_source->GetValueChangedEvent().AddListener(m_value);
             if (m_source->IsCaptured())
-                m_owner->CountBegin();
+                OnBegin();
             OnValue();
         }
         THandler(const THandler&) = delete;
@@ -74,11 +81,25 @@ private:
             m_source->GetBeginCaptureEvent().RemoveListener(&m_begin);
             m_source->GetEndCaptureEvent().RemoveListener(&m_end);
             m_source->GetValueChangedEvent().RemoveListener(&m_value);
+            for (; m_counted > 0; --m_counted)
+                m_owner->CountEnd();
         }
 
     private:
-        void OnBegin() { m_owner->CountBegin(); }
-        void OnEnd() { m_owner->CountEnd(); }
+        void OnBegin()
+        {
+            ++m_counted;
+            m_owner->CountBegin();
+        }
+        // Only an end whose begin was counted here: a source that was bound mid-edit and ends twice cannot
+        // end the edit of another source.
+        void OnEnd()
+        {
+            if (m_counted == 0)
+                return;
+            --m_counted;
+            m_owner->CountEnd();
+        }
         void OnValue()
         {
             auto& formula = *m_owner->m_function;
@@ -99,13 +120,14 @@ private:
         Core::TCommand<THandler> m_begin;
         Core::TCommand<THandler> m_end;
         Core::TCommand<THandler> m_value;
+        int m_counted = 0;
     };
 
     template <class TSource>
     using Handlers = std::map<std::string, std::unique_ptr<THandler<TSource>>>;
 
     template <class TSource>
-    void Connect(Handlers<TSource>& handlers, const char* name, const TSource* source)
+    void Bind(Handlers<TSource>& handlers, const char* name, const TSource* source)
     {
         if (name == nullptr)
             return;
@@ -114,7 +136,6 @@ private:
             handlers[name] = std::make_unique<THandler<TSource>>(this, name, source);
     }
 
-    // The owner's own events fire; its capture flag stays as it is.
     static void Notify(Core::IEventProvider& event)
     {
         if (auto* notify = dynamic_cast<Core::INotify*>(&event))
@@ -122,20 +143,28 @@ private:
     }
     void CountBegin()
     {
-        if (++m_captured == 1)
-            Notify(this->GetBeginCaptureEvent());
+        if (++m_captureCount != 1)
+            return;
+        if constexpr (requires(TCaptureBase& base) { base.BeginCapture(); })
+            TCaptureBase::BeginCapture();
+        else
+            Core::BeginCaptureState(this->m_captured, this->m_beginCaptureEvent);
     }
     void CountEnd()
     {
-        if (--m_captured == 0)
-            Notify(this->GetEndCaptureEvent());
+        if (m_captureCount == 0 || --m_captureCount != 0)
+            return;
+        if constexpr (requires(TCaptureBase& base) { base.EndCapture(); })
+            TCaptureBase::EndCapture();
+        else
+            Core::EndCaptureState(this->m_captured, this->m_endCaptureEvent);
     }
 
     std::unique_ptr<Math::TIParametrizedFunction<TFunction>> m_function;
     Handlers<TIConstCaptureParam> m_constants;
     Handlers<TIConstCaptureCurve> m_functions;
     Handlers<TIConstCaptureSurface> m_binaryFunctions;
-    int m_captured = 0;
+    int m_captureCount = 0;
 };
 
 // A read-only parameter whose value the formula computes on every read.

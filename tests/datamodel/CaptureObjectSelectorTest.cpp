@@ -2,6 +2,7 @@
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/CaptureValueWrapper.h"
+#include "datamodel/SharedMetadata.h"
 
 #include <gtest/gtest.h>
 
@@ -166,17 +167,21 @@ TEST(CaptureObjectSelector, NullEntriesAndAnIndexAtTheEnd)
 
 TEST(CaptureObjectSelector, DisconnectIsSilentDestructionIsNot)
 {
+    DataModel::Objects::CMTSharedMetadata metadata;
     CParams targets;
     CEventLog log;
+    targets.params[0].GetWritableInfo().SetMetadata(&metadata);
     {
         CParamSelector selector;
         selector.AddTarget(&targets.params[0]);
         selector.SetSelectedIndex(0);
+        EXPECT_EQ(selector.GetInfo().GetMetadata(), targets.params[0].GetInfo().GetMetadata()) << "its own, not a copy";
         log.Listen(selector);
         selector.Disconnect();
         EXPECT_EQ(selector.GetSelectedIndex(), -1);
         EXPECT_EQ(selector.GetTargetsCount(), 0);
         EXPECT_STREQ(selector.GetInfo().GetName(), "p0") << "the description keeps its last content";
+        EXPECT_EQ(selector.GetInfo().GetMetadata(), nullptr) << "but not the metadata, which goes with its target";
         targets.params[0].SetValue(1);
         EXPECT_EQ(log.Take(), "");
 

@@ -60,50 +60,64 @@ struct CFixture
 TEST(ParametrizedCaptureObject, BoundValuesGoIntoTheFormula)
 {
     CFixture f;
-    f.curve.ConnectParam("a", &f.a);
+    f.curve.BindParamVariable("a", &f.a);
     EXPECT_EQ(f.value.count, 1) << "the current value is put in at once";
-    f.curve.ConnectCurve("g", &f.g);
+    f.curve.BindCurveVariable("g", &f.g);
     EXPECT_EQ(f.curve.GetValue()(3), 5) << "a + x";
     f.a.SetValue(10);
     EXPECT_EQ(f.curve.GetValue()(3), 13);
     EXPECT_EQ(f.value.count, 3);
 
     // A name the formula does not use keeps its handler but announces nothing.
-    f.curve.ConnectParam("unused", &f.b);
+    f.curve.BindParamVariable("unused", &f.b);
     f.b.SetValue(4);
     EXPECT_EQ(f.value.count, 3);
     f.b.BeginCapture();
     EXPECT_EQ(f.begin.count, 1) << "its capture is still counted";
+    EXPECT_TRUE(f.curve.IsCaptured());
     f.b.EndCapture();
     EXPECT_EQ(f.end.count, 1);
-    EXPECT_FALSE(f.curve.IsCaptured()) << "the object's own flag is left alone";
+    EXPECT_FALSE(f.curve.IsCaptured());
 }
 
 TEST(ParametrizedCaptureObject, CapturesOfBoundObjectsCountAsOneGesture)
 {
     CFixture f;
     f.a.BeginCapture();
-    f.curve.ConnectParam("a", &f.a);
+    f.curve.BindParamVariable("a", &f.a);
     EXPECT_EQ(f.begin.count, 1) << "an already captured source begins at once";
-    f.curve.ConnectCurve("g", &f.g);
+    EXPECT_TRUE(f.curve.IsCaptured());
+    f.curve.BindCurveVariable("g", &f.g);
     f.g.BeginCapture();
     EXPECT_EQ(f.begin.count, 1);
     f.a.EndCapture();
     EXPECT_EQ(f.end.count, 0);
     f.g.EndCapture();
     EXPECT_EQ(f.end.count, 1);
+    EXPECT_FALSE(f.curve.IsCaptured());
 
-    // Replacing a connection keeps a counted capture counted; Disconnect resets silently.
+    // Replacing the source of a variable ends the edit the replaced source had begun; its later end and
+    // changes no longer count.
     f.a.BeginCapture();
-    f.curve.ConnectParam("a", &f.b);
-    EXPECT_EQ(f.curve.GetCapturedCount(), 1);
+    f.curve.BindParamVariable("a", &f.b);
+    EXPECT_EQ(f.curve.GetCapturedCount(), 0);
+    EXPECT_EQ(f.end.count, 2);
+    EXPECT_FALSE(f.curve.IsCaptured());
     f.a.EndCapture();
-    EXPECT_EQ(f.curve.GetCapturedCount(), 1);
+    f.a.SetValue(50);
+    EXPECT_EQ(f.end.count, 2);
     f.b.SetValue(7);
     EXPECT_EQ(f.curve.GetValue()(0), 7);
+
+    // Disconnecting in the middle of an edit ends it.
+    f.g.BeginCapture();
+    EXPECT_EQ(f.begin.count, 3);
     f.curve.Disconnect();
     EXPECT_EQ(f.curve.GetCapturedCount(), 0);
-    EXPECT_EQ(f.end.count, 1);
+    EXPECT_EQ(f.end.count, 3);
+    EXPECT_FALSE(f.curve.IsCaptured());
+    f.g.EndCapture();
+    EXPECT_EQ(f.end.count, 3);
     f.b.SetValue(8);
     EXPECT_EQ(f.curve.GetValue()(0), 7) << "disconnected";
 }
@@ -123,11 +137,11 @@ TEST(ParametrizedCaptureObject, AParameterIsTheResultOfItsFormula)
     param.GetEndCaptureEvent().AddListener(end);
     EXPECT_EQ(param.GetValue(), 2) << "unbound: g = 0 and g(x) = x";
 
-    param.ConnectParam("g", &g);
+    param.BindParamVariable("g", &g);
     EXPECT_EQ(param.GetValue(), 3);
-    param.ConnectCurve("g", &curve);
+    param.BindCurveVariable("g", &curve);
     EXPECT_EQ(param.GetValue(), 11);
-    param.ConnectSurface("g", &surface);
+    param.BindSurfaceVariable("g", &surface);
     EXPECT_EQ(value.count, 2) << "the formula has no surface g";
     g.SetValue(5);
     EXPECT_EQ(param.GetValue(), 15);
@@ -139,6 +153,7 @@ TEST(ParametrizedCaptureObject, AParameterIsTheResultOfItsFormula)
     g.EndCapture();
     EXPECT_EQ(begin.count, 1);
     EXPECT_EQ(end.count, 0);
+    EXPECT_TRUE(param.IsCaptured());
     curve.EndCapture();
     EXPECT_EQ(end.count, 1);
     EXPECT_FALSE(param.IsCaptured());

@@ -1,0 +1,120 @@
+// The action-type maps and their registration, copy and hand-on operations.
+#include "skin/model/CustomAction.h"
+
+#include <memory>
+
+namespace Tessik::AppEngine {
+
+Core::IMessageLog* CBaseCustomActionFactory::SetMessageLog(Core::IMessageLog* log)
+{
+    Core::IMessageLog* previous = m_log;
+    m_log = log;
+    return previous;
+}
+
+Core::IMessageLog* CBaseCustomAction::SetMessageLog(Core::IMessageLog* log)
+{
+    Core::IMessageLog* previous = m_log;
+    m_log = log;
+    return previous;
+}
+
+CCustomActionType::CCustomActionType(const char* typeName, ICustomActionFactory* factory, bool owned,
+                                     CSkinModelFactory* owner)
+    : m_typeName(typeName), m_factory(factory, owned), m_owner(owner)
+{
+}
+
+CCustomActionTypes::CCustomActionTypes()
+{
+    Containers::PrepareHashMap(m_map, 16);
+}
+
+CCustomActionTypes::~CCustomActionTypes()
+{
+    Clear();
+}
+
+CCustomActionTypes* CCustomActionTypes::CreateClone(const CCustomActionTypes& source)
+{
+    auto* copy = new CCustomActionTypes();
+    CloneActionFactories(*copy, source);
+    return copy;
+}
+
+CCustomActionType* CCustomActionTypes::Find(const char* typeName) const
+{
+    const auto found = m_map.find(typeName != nullptr ? typeName : "");
+    return found != m_map.end() ? found->second : nullptr;
+}
+
+bool CCustomActionTypes::Insert(CCustomActionType* entry)
+{
+    std::unique_ptr<CCustomActionType> held(entry);
+    if (!held)
+        return false;
+    // The key is the entry's own copy of the name, so it lives exactly as long as the entry.
+    if (!m_map.emplace(held->GetTypeName(), held.get()).second)
+        return false;
+    held.release();
+    return true;
+}
+
+bool CCustomActionTypes::Remove(const char* typeName)
+{
+    const auto found = m_map.find(typeName != nullptr ? typeName : "");
+    if (found == m_map.end())
+        return false;
+    CCustomActionType* entry = found->second;
+    m_map.erase(found);
+    delete entry;
+    return true;
+}
+
+void CCustomActionTypes::Clear()
+{
+    for (auto& entry : m_map)
+        delete entry.second;
+    m_map.clear();
+}
+
+bool AddActionType(CCustomActionTypes& map, CSkinModelFactory* owner, const char* typeName,
+                   ICustomActionFactory* factory, bool owned)
+{
+    return map.Insert(new CCustomActionType(typeName, factory, owned, owner));
+}
+
+void CloneActionFactories(CCustomActionTypes& target, const CCustomActionTypes& source)
+{
+    for (const auto& [name, entry] : source) {
+        if (entry->GetFactory() == nullptr)
+            continue;
+        if (ICustomActionFactory* clone = entry->GetFactory()->Clone())
+            AddActionType(target, nullptr, name, clone, true);
+    }
+}
+
+void RegisterActionFactories(const CCustomActionTypes& source, ICustomAppModel& target)
+{
+    for (const auto& [name, entry] : source)
+        if (entry->GetFactory() != nullptr)
+            target.AddCustomActionFactory(name, entry->GetFactory(), false);
+}
+
+CCustomActionType* FindActionType(const CCustomActionTypes& custom, const CCustomActionTypes& builtIn,
+                                  const char* typeName)
+{
+    CCustomActionType* found = custom.Find(typeName);
+    return found != nullptr ? found : builtIn.Find(typeName);
+}
+
+void LogUnknownActionType(Core::IMessageLog* log, const char* typeName)
+{
+    if (log == nullptr)
+        return;
+    Core::CCharString text(typeName);
+    text.Append(": unkown action type");
+    log->LogMessage(Core::IMessageLog::Error, text.GetCString(), 0);
+}
+
+} // namespace Tessik::AppEngine
