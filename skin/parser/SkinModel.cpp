@@ -1,3 +1,5 @@
+// The skin model's exposures of every kind and form, its registrations and its enabled, disconnected and
+// cleared states.
 #include "skin/parser/SkinModel.h"
 
 #include "skin/parser/DerivedObject.h"

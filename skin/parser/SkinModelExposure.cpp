@@ -1,3 +1,4 @@
+// Identifier sets: exact identifiers and wildcard patterns, with collection items folded to "[]".
 #include "skin/parser/SkinModelExposure.h"
 
 #include "core/CStringUtils.h"
