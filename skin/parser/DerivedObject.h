@@ -19,7 +19,7 @@
 template <>
 struct Tessik::Runtime::TTypeId<Tessik::DataModel::Objects::IConstParamInfo>
 {
-    static constexpr char Id[] = "{D7691147-55E2-4AAD-B50A-05136110ACC9}";
+    static constexpr char Id[] = "{DFBF1DCC-A091-49ea-A2A0-6A347FDEB201}";
     static constexpr char Name[] = "IConstParamInfo";
 };
 
