@@ -487,8 +487,31 @@ private:
     // ---- model object elements: members added by their handlers ----
 
     // ---- link and connection elements ----
+    // Gives the link to the model and queues its source and target commands.
+    template <class Link, class Source, class Target>
+    void AdoptLink(Link* link, void (Link::*setSource)(Source*), const Core::CCharString& from,
+                   void (Link::*setTarget)(Target*), const Core::CCharString& to);
+    // A link of the class over "from" and "to" (constructed with the arguments), kept by the model, its ends
+    // queued and its flags read; null after the missing end was logged.
+    template <class Link, class... A>
+    Link* StartTwoEndedLink(const Attributes& attributes, A... arguments);
+    // The trigger-condition and capture flags every link but the connection reads.
+    template <class Link>
+    void ParseLinkFlags(Link& link, const Attributes& attributes);
+    // "formula" (of "variable") as the response function, else "response_curve"; false for a bad formula.
+    template <class Link>
+    bool ParseLinkResponse(Link& link, const Attributes& attributes);
+    // The element's <id>.mode parameter over the link's difference mode, when the skin uses it.
+    template <class Link>
+    bool PublishLinkMode(Link& link, const Attributes& attributes);
 
     // ---- selector elements ----
+    // Publishes the selector through publish, queues one connect command per target of the list attribute
+    // and publishes <id>.selected_index (and <id>.is_target_valid with validity set) when used; kind names the
+    // selector in messages.
+    template <class Selector, class Target, class Publish>
+    bool StartSelector(const Attributes& attributes, const char* kind, const char* listName, bool weakLinkAllowed,
+                       bool validity, Publish publish);
 
     // ---- action, trigger and timer elements ----
 
