@@ -4,7 +4,7 @@
 
 #include "datamodel/CaptureParamLink.h"
 
-#include <cmath>
+#include <ostream>
 
 namespace Tessik::AppEngine::Testing {
 namespace {
@@ -32,6 +32,11 @@ struct ParamLinkCase
     double afterBuild;
     double afterChange;
 };
+
+void PrintTo(const ParamLinkCase& test, std::ostream* out)
+{
+    *out << test.attributes;
+}
 
 class ParamLinkAttributeTest : public LinkElementFixture, public ::testing::WithParamInterface<ParamLinkCase>
 {
@@ -146,6 +151,11 @@ struct EndKindCase
     const char* element;
     const char* message;
 };
+
+void PrintTo(const EndKindCase& test, std::ostream* out)
+{
+    *out << test.element;
+}
 
 class LinkEndKindTest : public LinkElementFixture, public ::testing::WithParamInterface<EndKindCase>
 {
