@@ -392,9 +392,9 @@ bool CSkinModelFactory::BuildModel()
 
     if (m_ownerModel != nullptr)
     {
-        auto& target = dynamic_cast<Runtime::IDynamicObjectsDictionary&>(m_ownerModel->GetObjects());
+        auto* target = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&m_ownerModel->GetObjects());
         ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject* object) {
-            result &= target.AddObject(id, object, false);
+            result &= target != nullptr && target->AddObject(id, object, false);
         });
     }
 
