@@ -539,10 +539,17 @@ private:
     int m_pendingImportFlags = 0;
 
     // ---- script, persistence and exposure elements ----
+    // The file followed by "#" and the next section number of that file (1 the first time in a build).
+    std::string NextScriptSectionName(const char* file);
 
     // ---- worker models ----
 
     // ---- colour and font attributes ----
+    // Reads the sub-parameter attributes of the name into the description, copies it into the wrapper and
+    // publishes the wrapper as a parameter (defined in SkinModelFactoryColors.h).
+    template <class W>
+    bool PublishDescribedParam(const char* id, const Attributes& attributes, const char* name,
+                               DataModel::Objects::CParamInfo& info, W* wrapper);
 };
 
 } // namespace Tessik::AppEngine
