@@ -25,6 +25,15 @@ TEST_F(LinkElementTest, ParamLinkCarriesTheSourceIntoTheTargetOnceBuilt)
     EXPECT_FALSE(b->IsCaptured());
 }
 
+TEST_F(LinkElementTest, EndsMayBeDeclaredFurtherDown)
+{
+    ASSERT_TRUE(Parse(R"(<PARAM_LINK from="a" to="b"/>
+                         <PARAM id="a" min="0" max="1" default="0.5"/>
+                         <PARAM id="b" min="0" max="1" default="0"/>)"));
+    ASSERT_NE(Param("b"), nullptr);
+    EXPECT_DOUBLE_EQ(Param("b")->GetValue(), 0.5);
+}
+
 // Each row sets one attribute of a PARAM_LINK from a (0..1, at 0.2) to b (0..10, at 5), then moves a to 0.5.
 struct ParamLinkCase
 {
