@@ -513,23 +513,32 @@ private:
     // queued and its flags read; null after the missing end was logged.
     template <class Link, class... A>
     Link* StartTwoEndedLink(const Attributes& attributes, A... arguments);
+    // A link that copies its source's value, with only the "enabled" attribute of its own.
+    template <class Link>
+    bool StartCopyLink(const Attributes& attributes);
     // The trigger-condition and capture flags every link but the connection reads.
     template <class Link>
     void ParseLinkFlags(Link& link, const Attributes& attributes);
     // "formula" (of "variable") as the response function, else "response_curve"; false for a bad formula.
     template <class Link>
     bool ParseLinkResponse(Link& link, const Attributes& attributes);
+    // A derived parameter's description: its identifier as name, the attributes under name, then the fixed
+    // range, default and type.
+    bool DescribeDerivedParam(DataModel::Objects::CParamInfo& info, const Core::CCharString& id,
+                              const Attributes& attributes, const char* name, double min, double max,
+                              double defaultValue, int type);
     // The element's <id>.mode parameter over the link's difference mode, when the skin uses it.
     template <class Link>
     bool PublishLinkMode(Link& link, const Attributes& attributes);
 
     // ---- selector elements ----
-    // Publishes the selector through publish, queues one connect command per target of the list attribute
+    // Publishes the selector through publish (owned), queues one connect command per target of the list attribute
     // and publishes <id>.selected_index (and <id>.is_target_valid with validity set) when used; kind names the
     // selector in messages.
-    template <class Selector, class Target, class Publish>
+    template <class Selector, class Target, class Exposed>
     bool StartSelector(const Attributes& attributes, const char* kind, const char* listName, bool weakLinkAllowed,
-                       bool validity, Publish publish);
+                       bool validity,
+                       bool (ISkinModel::*publish)(const char*, Exposed*, const ISkinModelExposure*, int));
 
     // ---- action, trigger and timer elements ----
 

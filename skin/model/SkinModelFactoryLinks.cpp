@@ -58,6 +58,19 @@ bool CSkinModelFactory::ParseLinkResponse(Link& link, const Attributes& attribut
     return true;
 }
 
+bool CSkinModelFactory::DescribeDerivedParam(CParamInfo& info, const Core::CCharString& id,
+                                             const Attributes& attributes, const char* name, double min, double max,
+                                             double defaultValue, int type)
+{
+    info.SetName(id.GetCString());
+    const bool result = ParseSubObjectInfo(info, attributes, name);
+    info.SetMin(min);
+    info.SetMax(max);
+    info.SetDefault(defaultValue);
+    info.SetType(type);
+    return result;
+}
+
 template <class Link>
 bool CSkinModelFactory::PublishLinkMode(Link& link, const Attributes& attributes)
 {
@@ -65,13 +78,8 @@ bool CSkinModelFactory::PublishLinkMode(Link& link, const Attributes& attributes
     if (id.IsEmpty())
         return true;
     CParamInfo info;
-    info.SetName(id.GetCString());
-    bool result = ParseSubObjectInfo(info, attributes, "mode");
-    info.SetMin(0);
-    info.SetMax(1);
+    bool result = DescribeDerivedParam(info, id, attributes, "mode", 0, 1, link.IsRelative() ? 1 : 0, 0);
     info.SetValueToText(new CEnumToText("normal;diff", 0), true);
-    info.SetDefault(link.IsRelative() ? 1 : 0);
-    info.SetType(0);
     auto* wrapper = new DataModel::TCaptureValueWrapper<Link, IConstParamInfo, CParamInfo, bool>(
         &link, &Link::IsRelative, &Link::SetRelative);
     wrapper->GetWritableInfo().CopyFrom(info);
@@ -138,28 +146,31 @@ bool CSkinModelFactory::StartParamToStringLink(const Attributes& attributes)
     return result;
 }
 
+template <class Link>
+bool CSkinModelFactory::StartCopyLink(const Attributes& attributes)
+{
+    auto* link = StartTwoEndedLink<Link>(attributes, nullptr, nullptr);
+    return link != nullptr && ParseEnabledAttribute(*link, attributes);
+}
+
 bool CSkinModelFactory::StartCurveLink(const Attributes& attributes)
 {
-    auto* link = StartTwoEndedLink<CCaptureCurveLink>(attributes, nullptr, nullptr);
-    return link != nullptr && ParseEnabledAttribute(*link, attributes);
+    return StartCopyLink<CCaptureCurveLink>(attributes);
 }
 
 bool CSkinModelFactory::StartSurfaceLink(const Attributes& attributes)
 {
-    auto* link = StartTwoEndedLink<CCaptureSurfaceLink>(attributes, nullptr, nullptr);
-    return link != nullptr && ParseEnabledAttribute(*link, attributes);
+    return StartCopyLink<CCaptureSurfaceLink>(attributes);
 }
 
 bool CSkinModelFactory::StartStringLink(const Attributes& attributes)
 {
-    auto* link = StartTwoEndedLink<CCaptureStringLink>(attributes, nullptr, nullptr);
-    return link != nullptr && ParseEnabledAttribute(*link, attributes);
+    return StartCopyLink<CCaptureStringLink>(attributes);
 }
 
 bool CSkinModelFactory::StartPropertyLink(const Attributes& attributes)
 {
-    auto* link = StartTwoEndedLink<CCaptureCustomPropertyLink>(attributes, nullptr, nullptr);
-    return link != nullptr && ParseEnabledAttribute(*link, attributes);
+    return StartCopyLink<CCaptureCustomPropertyLink>(attributes);
 }
 
 bool CSkinModelFactory::StartParamAnimatedLink(const Attributes& attributes)
