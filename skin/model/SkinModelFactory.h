@@ -527,9 +527,10 @@ private:
     bool DescribeDerivedParam(DataModel::Objects::CParamInfo& info, const Core::CCharString& id,
                               const Attributes& attributes, const char* name, double min, double max,
                               double defaultValue, int type);
-    // The element's <id>.mode parameter over the link's difference mode, when the skin uses it.
+    // "reverse", "enabled" and "normalized" of a parameter link or connection, then, when everything so far
+    // succeeded, its <id>.mode parameter over the difference mode if the skin uses it.
     template <class Link>
-    bool PublishLinkMode(Link& link, const Attributes& attributes);
+    bool FinishParamLink(Link& link, const Attributes& attributes, bool result);
 
     // ---- selector elements ----
     // Publishes the selector through publish (owned), queues one connect command per target of the list attribute

@@ -72,13 +72,16 @@ bool CSkinModelFactory::DescribeDerivedParam(CParamInfo& info, const Core::CChar
 }
 
 template <class Link>
-bool CSkinModelFactory::PublishLinkMode(Link& link, const Attributes& attributes)
+bool CSkinModelFactory::FinishParamLink(Link& link, const Attributes& attributes, bool result)
 {
-    const Core::CCharString id = UsedDerivedId(attributes, nullptr, "mode");
+    result &= ParseReverseAttribute(link, attributes);
+    result &= ParseEnabledAttribute(link, attributes);
+    link.SetNormalized(attributes.IsTrue("normalized"));
+    const Core::CCharString id = result ? UsedDerivedId(attributes, nullptr, "mode") : Core::CCharString();
     if (id.IsEmpty())
-        return true;
+        return result;
     CParamInfo info;
-    bool result = DescribeDerivedParam(info, id, attributes, "mode", 0, 1, link.IsRelative() ? 1 : 0, 0);
+    result &= DescribeDerivedParam(info, id, attributes, "mode", 0, 1, link.IsRelative() ? 1 : 0, 0);
     info.SetValueToText(new CEnumToText("normal;diff", 0), true);
     auto* wrapper = new DataModel::TCaptureValueWrapper<Link, IConstParamInfo, CParamInfo, bool>(
         &link, &Link::IsRelative, &Link::SetRelative);
@@ -107,13 +110,7 @@ bool CSkinModelFactory::StartParamLink(const Attributes& attributes)
     if (link == nullptr)
         return false;
     link->SetRelative(attributes.IsValueEqual("mode", "diff"));
-    bool result = ParseLinkResponse(*link, attributes);
-    result &= ParseReverseAttribute(*link, attributes);
-    result &= ParseEnabledAttribute(*link, attributes);
-    link->SetNormalized(attributes.IsTrue("normalized"));
-    if (result)
-        result &= PublishLinkMode(*link, attributes);
-    return result;
+    return FinishParamLink(*link, attributes, ParseLinkResponse(*link, attributes));
 }
 
 bool CSkinModelFactory::StartParamConnection(const Attributes& attributes)
@@ -128,12 +125,7 @@ bool CSkinModelFactory::StartParamConnection(const Attributes& attributes)
     connection->SetResponseCurve(ParseValueMapping(attributes, "response_curve"));
     connection->SetRelative(attributes.IsValueEqual("mode", "diff"));
     connection->SetConstraint(!attributes.IsFalse("constraint"));
-    bool result = ParseReverseAttribute(*connection, attributes);
-    result &= ParseEnabledAttribute(*connection, attributes);
-    connection->SetNormalized(attributes.IsTrue("normalized"));
-    if (result)
-        result &= PublishLinkMode(*connection, attributes);
-    return result;
+    return FinishParamLink(*connection, attributes, true);
 }
 
 bool CSkinModelFactory::StartParamToStringLink(const Attributes& attributes)

@@ -102,13 +102,17 @@ TEST_F(LinkElementTest, InvalidFormulaFailsTheElementButStillConnectsTheLink)
     CCaptureParam* a = AddParam("a", 0, 1, 0.5);
     CCaptureParam* b = AddParam("b", 0, 1, 0);
     CCaptureParam* c = AddParam("c", 0, 1, 0);
-    EXPECT_FALSE(Parse(R"(<PARAM_LINK from="a" to="b" formula="x+"/>
-                          <PARAM_MULTI_LINK from="a" to="c" formula="(x"/>)"));
+    EXPECT_FALSE(Parse(R"(<PARAM_LINK id="bad" from="a" to="b" formula="x+"/>
+                          <PARAM_MULTI_LINK from="a" to="c" formula="(x"/>)",
+                       false));
     EXPECT_EQ(Errors(), (std::vector<std::string>{"Cannot create curve for link, invalid formula.",
                                                   "Cannot create curve for link, invalid formula."}));
     a->BeginCapture();
     EXPECT_TRUE(b->IsCaptured());
     EXPECT_TRUE(c->IsCaptured());
+    // A failed element publishes no mode, although every name is used.
+    EXPECT_EQ(Param("bad.mode"), nullptr);
+    EXPECT_NE(Param("bad.enabled"), nullptr);
 }
 
 TEST_F(LinkElementTest, CaptureRelayIsOffOnlyForFalseOrZero)
