@@ -259,6 +259,7 @@ TEST_F(LinkElementTest, ModeParameterIsPublishedOnlyForAnIdentifiedElementThatIs
                       false));
     TICaptureParam* mode = Param("conn1.mode");
     ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(Param(".mode"), nullptr);
     EXPECT_STREQ(mode->GetInfo().GetName(), "Mode");
     EXPECT_EQ(mode->GetInfo().GetType(), 0);
     EXPECT_DOUBLE_EQ(mode->GetValue(), 0);

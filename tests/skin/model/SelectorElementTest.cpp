@@ -2,8 +2,16 @@
 // order, its derived index and validity parameters, and the messages of faulty elements.
 #include "skin/model/LinkElementFixture.h"
 
+#include "datamodel/CaptureObjectSelector.h"
+
 namespace Tessik::AppEngine::Testing {
 namespace {
+
+struct CCounter
+{
+    void Count() { ++count; }
+    int count = 0;
+};
 
 class SelectorElementTest : public LinkElementFixture
 {
@@ -59,11 +67,7 @@ TEST_F(SelectorElementTest, WeakLinkSkipsMissingTargetsSilently)
     EXPECT_EQ(valid->GetInfo().GetType(), 0);
     EXPECT_DOUBLE_EQ(valid->GetValue(), 0);
 
-    struct CCounter
-    {
-        void Count() { ++count; }
-        int count = 0;
-    } changes;
+    CCounter changes;
     Core::TCommand<CCounter> notify(&changes, &CCounter::Count);
     valid->GetValueChangedEvent().AddListener(&notify);
     index->SetValue(1);
@@ -199,6 +203,17 @@ TEST_F(SelectorElementTest, OnlyUsedSelectorsAndDerivedObjectsAreCreated)
     TIConstCaptureParam* valid = ConstParam("sel.is_target_valid");
     ASSERT_NE(valid, nullptr);
     EXPECT_DOUBLE_EQ(valid->GetValue(), 0);
+
+    // Without the index parameter nothing tells of a change.
+    CCounter changes;
+    Core::TCommand<CCounter> notify(&changes, &CCounter::Count);
+    valid->GetValueChangedEvent().AddListener(&notify);
+    auto* selector = dynamic_cast<CConstParamSelector*>(ConstParam("sel"));
+    ASSERT_NE(selector, nullptr);
+    selector->SetSelectedIndex(0);
+    EXPECT_DOUBLE_EQ(valid->GetValue(), 1);
+    EXPECT_EQ(changes.count, 0);
+    valid->GetValueChangedEvent().RemoveListener(static_cast<Core::INotify*>(&notify));
 }
 
 TEST_F(SelectorElementTest, EmptyListItemsCountForTheIndexRange)
