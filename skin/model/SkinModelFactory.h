@@ -499,8 +499,41 @@ private:
     // ---- model object elements: members added by their handlers ----
 
     // ---- link and connection elements ----
+    // Gives the link to the model and queues its source and target commands.
+    template <class Link, class Source, class Target>
+    void AdoptLink(Link* link, void (Link::*setSource)(Source*), const Core::CCharString& from,
+                   void (Link::*setTarget)(Target*), const Core::CCharString& to);
+    // A link of the class over "from" and "to" (constructed with the arguments), kept by the model, its ends
+    // queued and its flags read; null after the missing end was logged.
+    template <class Link, class... A>
+    Link* StartTwoEndedLink(const Attributes& attributes, A... arguments);
+    // A link that copies its source's value, with only the "enabled" attribute of its own.
+    template <class Link>
+    bool StartCopyLink(const Attributes& attributes);
+    // The trigger-condition and capture flags every link but the connection reads.
+    template <class Link>
+    void ParseLinkFlags(Link& link, const Attributes& attributes);
+    // "formula" (of "variable") as the response function, else "response_curve"; false for a bad formula.
+    template <class Link>
+    bool ParseLinkResponse(Link& link, const Attributes& attributes);
+    // A derived parameter's description: its identifier as name, the attributes under name, then the fixed
+    // range, default and type.
+    bool DescribeDerivedParam(DataModel::Objects::CParamInfo& info, const Core::CCharString& id,
+                              const Attributes& attributes, const char* name, double min, double max,
+                              double defaultValue, int type);
+    // "reverse", "enabled" and "normalized" of a parameter link or connection, then, when everything so far
+    // succeeded, its <id>.mode parameter over the difference mode if the skin uses it.
+    template <class Link>
+    bool FinishParamLink(Link& link, const Attributes& attributes, bool result);
 
     // ---- selector elements ----
+    // Publishes the selector through publish (owned), queues one connect command per target of the list attribute
+    // and publishes <id>.selected_index (and <id>.is_target_valid with validity set) when used; kind names the
+    // selector in messages.
+    template <class Selector, class Target, class Exposed>
+    bool StartSelector(const Attributes& attributes, const char* kind, const char* listName, bool weakLinkAllowed,
+                       bool validity,
+                       bool (ISkinModel::*publish)(const char*, Exposed*, const ISkinModelExposure*, int));
 
     // ---- action, trigger and timer elements ----
 
@@ -510,10 +543,17 @@ private:
     int m_pendingImportFlags = 0;
 
     // ---- script, persistence and exposure elements ----
+    // The file followed by "#" and the next section number of that file (1 the first time in a build).
+    std::string NextScriptSectionName(const char* file);
 
     // ---- worker models ----
 
     // ---- colour and font attributes ----
+    // Reads the sub-parameter attributes of the name into the description, copies it into the wrapper and
+    // publishes the wrapper as a parameter (defined in SkinModelFactoryColors.h).
+    template <class W>
+    bool PublishDescribedParam(const char* id, const Attributes& attributes, const char* name,
+                               DataModel::Objects::CParamInfo& info, W* wrapper);
 };
 
 } // namespace Tessik::AppEngine

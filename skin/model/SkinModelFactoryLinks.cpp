@@ -1,61 +1,222 @@
-// Element handlers of the links and connections between model objects.
+// Element handlers of the links and connections between model objects. A link is created at once and kept by
+// the model; its ends are attached by connect commands when the build links the objects, so a link may name
+// objects declared further down.
 #include "skin/model/SkinModelFactory.h"
+
+#include "datamodel/CaptureObjectLink.h"
+#include "datamodel/CaptureParamConnection.h"
+#include "datamodel/CaptureParamLink.h"
+#include "datamodel/CaptureParamTimeLink.h"
+#include "datamodel/CaptureParamToStringLink.h"
+#include "datamodel/CaptureValueWrapper.h"
+#include "datamodel/EnumToText.h"
+#include "datamodel/MultipleCaptureCurveLink.h"
+#include "datamodel/MultipleCaptureParamLink.h"
+#include "datamodel/MultipleCaptureStringLink.h"
+#include "datamodel/ValueMapping.h"
+#include "math/FormulaBuilder.h"
+#include "skin/model/FunctionsMux.h"
 
 namespace Tessik::AppEngine {
 
-bool CSkinModelFactory::StartParamLink(const Attributes&)
+using namespace DataModel::Objects;
+
+template <class Link, class Source, class Target>
+void CSkinModelFactory::AdoptLink(Link* link, void (Link::*setSource)(Source*), const Core::CCharString& from,
+                                  void (Link::*setTarget)(Target*), const Core::CCharString& to)
 {
+    m_model->AddPausable(link, 1);
+    AddLinkCommand(new TConnectCommand<Link, Source>(*m_lookup, link, setSource, from.GetCString()));
+    AddLinkCommand(new TConnectCommand<Link, Target>(*m_lookup, link, setTarget, to.GetCString()));
+}
+
+template <class Link>
+void CSkinModelFactory::ParseLinkFlags(Link& link, const Attributes& attributes)
+{
+    link.SetModifyOnly(attributes.IsValueEqual("trigger_condition", "modify"));
+    link.SetCaptureForwarding(!attributes.IsFalse("capture_enabled"));
+}
+
+template <class Link>
+bool CSkinModelFactory::ParseLinkResponse(Link& link, const Attributes& attributes)
+{
+    const char* formula = attributes.GetValue("formula");
+    if (formula == nullptr)
+    {
+        link.SetResponseCurve(ParseValueMapping(attributes, "response_curve"));
+        return true;
+    }
+    const char* variable = attributes.GetValue("variable");
+    CFunctionFormulaBuilder builder(variable != nullptr ? variable : "x");
+    const Math::IFunction* function = builder.Build(formula);
+    if (function == nullptr)
+    {
+        Log(Core::IMessageLog::Error, "Cannot create curve for link, invalid formula.");
+        return false;
+    }
+    link.SetFunction(function, true);
     return true;
 }
 
-bool CSkinModelFactory::StartParamToStringLink(const Attributes&)
+bool CSkinModelFactory::DescribeDerivedParam(CParamInfo& info, const Core::CCharString& id,
+                                             const Attributes& attributes, const char* name, double min, double max,
+                                             double defaultValue, int type)
 {
-    return true;
+    info.SetName(id.GetCString());
+    const bool result = ParseSubObjectInfo(info, attributes, name);
+    info.SetMin(min);
+    info.SetMax(max);
+    info.SetDefault(defaultValue);
+    info.SetType(type);
+    return result;
 }
 
-bool CSkinModelFactory::StartParamMultiLink(const Attributes&)
+template <class Link>
+bool CSkinModelFactory::FinishParamLink(Link& link, const Attributes& attributes, bool result)
 {
-    return true;
+    result &= ParseReverseAttribute(link, attributes);
+    result &= ParseEnabledAttribute(link, attributes);
+    link.SetNormalized(attributes.IsTrue("normalized"));
+    const Core::CCharString id = result ? UsedDerivedId(attributes, nullptr, "mode") : Core::CCharString();
+    if (id.IsEmpty())
+        return result;
+    CParamInfo info;
+    result &= DescribeDerivedParam(info, id, attributes, "mode", 0, 1, link.IsRelative() ? 1 : 0, 0);
+    info.SetValueToText(new CEnumToText("normal;diff", 0), true);
+    auto* wrapper = new DataModel::TCaptureValueWrapper<Link, IConstParamInfo, CParamInfo, bool>(
+        &link, &Link::IsRelative, &Link::SetRelative);
+    wrapper->GetWritableInfo().CopyFrom(info);
+    result &= m_model->AddParam(id.GetCString(), static_cast<CParamForms::Object*>(wrapper), m_usedNames, 1);
+    return result;
 }
 
-bool CSkinModelFactory::StartParamConnection(const Attributes&)
+template <class Link, class... A>
+Link* CSkinModelFactory::StartTwoEndedLink(const Attributes& attributes, A... arguments)
 {
-    return true;
+    using Base = DataModel::TBaseCaptureObjectLink<typename Link::Source, typename Link::Target>;
+    Core::CCharString from;
+    Core::CCharString to;
+    if (!ReadLinkEnds(attributes, from, to))
+        return nullptr;
+    auto* link = new Link(arguments...);
+    AdoptLink<Base, typename Link::Source, typename Link::Target>(link, &Base::SetSource, from, &Base::SetTarget, to);
+    ParseLinkFlags(*link, attributes);
+    return link;
 }
 
-bool CSkinModelFactory::StartCurveLink(const Attributes&)
+bool CSkinModelFactory::StartParamLink(const Attributes& attributes)
 {
-    return true;
+    auto* link = StartTwoEndedLink<CCaptureParamLink>(attributes);
+    if (link == nullptr)
+        return false;
+    link->SetRelative(attributes.IsValueEqual("mode", "diff"));
+    return FinishParamLink(*link, attributes, ParseLinkResponse(*link, attributes));
 }
 
-bool CSkinModelFactory::StartSurfaceLink(const Attributes&)
+bool CSkinModelFactory::StartParamConnection(const Attributes& attributes)
 {
-    return true;
+    Core::CCharString first;
+    Core::CCharString second;
+    if (!ReadConnectionIds(attributes, first, second))
+        return false;
+    auto* connection = new CCaptureParamConnection();
+    AdoptLink<CCaptureParamConnection, TICaptureParam, TICaptureParam>(
+        connection, &CCaptureParamConnection::SetFirstParam, first, &CCaptureParamConnection::SetSecondParam, second);
+    connection->SetResponseCurve(ParseValueMapping(attributes, "response_curve"));
+    connection->SetRelative(attributes.IsValueEqual("mode", "diff"));
+    connection->SetConstraint(!attributes.IsFalse("constraint"));
+    return FinishParamLink(*connection, attributes, true);
 }
 
-bool CSkinModelFactory::StartCurveMultiLink(const Attributes&)
+bool CSkinModelFactory::StartParamToStringLink(const Attributes& attributes)
 {
-    return true;
+    auto* link = StartTwoEndedLink<CCaptureParamToStringLink>(attributes);
+    if (link == nullptr)
+        return false;
+    bool result = ParseEnabledAttribute(*link, attributes);
+    result &= ParseParamDataToText(link->GetText(), attributes);
+    return result;
 }
 
-bool CSkinModelFactory::StartStringLink(const Attributes&)
+template <class Link>
+bool CSkinModelFactory::StartCopyLink(const Attributes& attributes)
 {
-    return true;
+    auto* link = StartTwoEndedLink<Link>(attributes, nullptr, nullptr);
+    return link != nullptr && ParseEnabledAttribute(*link, attributes);
 }
 
-bool CSkinModelFactory::StartStringMultiLink(const Attributes&)
+bool CSkinModelFactory::StartCurveLink(const Attributes& attributes)
 {
-    return true;
+    return StartCopyLink<CCaptureCurveLink>(attributes);
 }
 
-bool CSkinModelFactory::StartParamAnimatedLink(const Attributes&)
+bool CSkinModelFactory::StartSurfaceLink(const Attributes& attributes)
 {
-    return true;
+    return StartCopyLink<CCaptureSurfaceLink>(attributes);
 }
 
-bool CSkinModelFactory::StartPropertyLink(const Attributes&)
+bool CSkinModelFactory::StartStringLink(const Attributes& attributes)
 {
-    return true;
+    return StartCopyLink<CCaptureStringLink>(attributes);
+}
+
+bool CSkinModelFactory::StartPropertyLink(const Attributes& attributes)
+{
+    return StartCopyLink<CCaptureCustomPropertyLink>(attributes);
+}
+
+bool CSkinModelFactory::StartParamAnimatedLink(const Attributes& attributes)
+{
+    auto* link = StartTwoEndedLink<CCaptureParamTimeLink>(attributes, m_model->GetTimerProvider());
+    if (link == nullptr)
+        return false;
+    bool result = ParseRefreshTimeAttribute(*link, attributes);
+    const int duration = attributes.GetIntValue("duration_ms", -1);
+    if (duration != -1)
+        link->SetDuration(duration);
+    result &= ParseEnabledAttribute(*link, attributes);
+    return result;
+}
+
+bool CSkinModelFactory::StartParamMultiLink(const Attributes& attributes)
+{
+    auto* link = new CMultipleCaptureParamLink();
+    m_model->AddPausable(link, 1);
+    bool result = ConnectMultipleLink(attributes, *link);
+    result &= ParseLinkResponse(*link, attributes);
+    link->SetMuxFunction(ParseParamMuxFunction(attributes));
+    link->SetNormalized(attributes.IsTrue("normalized"));
+    result &= ParseReverseAttribute(*link, attributes);
+    if (attributes.GetValue("trigger_min") != nullptr)
+    {
+        link->UseTriggerMin(true);
+        link->SetTriggerMin(attributes.GetFloatValue("trigger_min", 0));
+    }
+    if (attributes.GetValue("trigger_max") != nullptr)
+    {
+        link->UseTriggerMax(true);
+        link->SetTriggerMax(attributes.GetFloatValue("trigger_max", 0));
+    }
+    return result;
+}
+
+bool CSkinModelFactory::StartCurveMultiLink(const Attributes& attributes)
+{
+    auto* link = new CMultipleCaptureCurveLink();
+    m_model->AddPausable(link, 1);
+    const bool result = ConnectMultipleLink(attributes, *link);
+    if (CFunctionsOperation* operation = ParseCurveMuxFunction(attributes))
+        link->SetOperation(CFunctionsOperationPrototype(operation));
+    return result;
+}
+
+bool CSkinModelFactory::StartStringMultiLink(const Attributes& attributes)
+{
+    auto* link = new CMultipleCaptureStringLink();
+    m_model->AddPausable(link, 1);
+    const bool result = ConnectMultipleLink(attributes, *link);
+    link->SetSeparator(attributes.GetValue("separator"));
+    return result;
 }
 
 } // namespace Tessik::AppEngine

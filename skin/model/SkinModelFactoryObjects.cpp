@@ -1,71 +1,509 @@
-// Element handlers of the model objects: parameters, curves, surfaces, strings and custom properties.
+// Element handlers of the model objects: parameters, curves, surfaces, strings and custom properties, and
+// the kinds that follow other objects (formulas, animations, histories, function readers).
 #include "skin/model/SkinModelFactory.h"
+
+#include "core/CStringUtils.h"
+#include "core/RefreshTime.h"
+#include "datamodel/CaptureFunctionValueParam.h"
+#include "datamodel/CaptureParamAnimation.h"
+#include "datamodel/CaptureSurfaceFromCurveOverTime.h"
+#include "datamodel/CaptureValueWrapper.h"
+#include "datamodel/CurveFromParamOverTime.h"
+#include "datamodel/EnumToText.h"
+#include "datamodel/ParametrizedCaptureObject.h"
+#include "datamodel/ValueMapping.h"
+#include "math/FormulaBuilder.h"
+#include "skin/parser/SkinParser.h"
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Tessik::AppEngine {
 
-bool CSkinModelFactory::StartParam(const Attributes&)
+using namespace DataModel::Objects;
+
+// Ties a listener to an event until the model disconnects it at teardown; owns neither.
+class CEventConnector : public virtual Core::IDisconnect
 {
+public:
+    CEventConnector(Core::IEventProvider& event, Core::INotify& listener);
+    void Disconnect() override;
+
+private:
+    Core::IEventProvider& m_event;
+    Core::INotify& m_listener;
+};
+
+CEventConnector::CEventConnector(Core::IEventProvider& event, Core::INotify& listener)
+    : m_event(event), m_listener(listener)
+{
+    m_event.AddListener(m_listener);
+}
+
+void CEventConnector::Disconnect()
+{
+    m_event.RemoveListener(&m_listener);
+}
+
+namespace {
+
+// A deferred link whose target takes the source through a callable: the setters of these targets take a
+// pointer to a read-only source, or a variable name with it. A missing or wrongly typed source is reported
+// and fails the link.
+template <class Source, class F>
+class TLinkCommand : public virtual Core::TIReturnCommand<bool>
+{
+public:
+    TLinkCommand(const IConstAppObjectsDictionary& dictionary, const char* id, F connect)
+        : m_dictionary(dictionary), m_id(id != nullptr ? id : ""), m_connect(std::move(connect))
+    {
+    }
+
+    bool Execute() override
+    {
+        Source* source = LookupObject<Source>(m_dictionary, m_id.c_str(), true);
+        if (source != nullptr)
+            m_connect(*source);
+        return source != nullptr;
+    }
+
+private:
+    const IConstAppObjectsDictionary& m_dictionary;
+    std::string m_id;
+    F m_connect;
+};
+
+template <class Source, class F>
+void QueueLink(CSkinModelFactory& factory, const char* id, F connect)
+{
+    factory.AddLinkCommand(new TLinkCommand<Source, F>(factory.GetLookupDictionary(), id, std::move(connect)));
+}
+
+// Descriptions that their objects show only read-only (the axes of a curve or surface, the animation's own)
+// are written in place: a derived enumeration list keeps the description it was given, so a copy would
+// leave it pointing at a temporary.
+template <class W, class C>
+W& InPlace(const C& description)
+{
+    return const_cast<W&>(dynamic_cast<const W&>(description));
+}
+
+// The formula parameter with the description its element fills.
+class CFormulaParam : public CParametrizedCaptureParam
+{
+public:
+    using CParametrizedCaptureParam::CParametrizedCaptureParam;
+    CParamInfo& GetWritableInfo() { return m_info; }
+};
+
+bool Publish(ISkinModel& model, const char* id, CFormulaParam* object, const ISkinModelExposure* used)
+{
+    return model.AddConstParam(id, static_cast<CParamForms::ConstWrapper*>(object), used, 1);
+}
+
+bool Publish(ISkinModel& model, const char* id, CParametrizedCaptureCurve* object, const ISkinModelExposure* used)
+{
+    return model.AddConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 1);
+}
+
+bool Publish(ISkinModel& model, const char* id, CParametrizedCaptureSurface* object, const ISkinModelExposure* used)
+{
+    return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 1);
+}
+
+bool Publish(ISkinModel& model, const char* id, CCurveFromParamOverTime* object, const ISkinModelExposure* used)
+{
+    return model.AddConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 1);
+}
+
+bool Publish(ISkinModel& model, const char* id, CCaptureSurfaceFromCurveOverTime* object,
+             const ISkinModelExposure* used)
+{
+    return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 1);
+}
+
+// The names of one variable kind, taken before the formula goes to its object.
+std::vector<std::string> TakeNames(Containers::IConstValueIterator<const char*>* iterator)
+{
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(iterator);
+    std::vector<std::string> result;
+    if (names == nullptr)
+        return result;
+    for (names->GoToFirst(); !names->IsEnd(); names->GoToNext())
+        result.emplace_back(names->GetValue());
+    return result;
+}
+
+// The source of each variable is the object of the same name; parameters first, then curves, then surfaces.
+template <class Object, class TFunction>
+void QueueFormulaLinks(CSkinModelFactory& factory, Object* object, Math::TIParametrizedFunction<TFunction>& formula)
+{
+    for (const std::string& name : TakeNames(formula.GetConstantParameterNames()))
+        QueueLink<TIConstCaptureParam>(factory, name.c_str(), [object, name](TIConstCaptureParam& source) {
+            object->BindParamVariable(name.c_str(), &source);
+        });
+    for (const std::string& name : TakeNames(formula.GetFunctionParameterNames()))
+        QueueLink<TIConstCaptureCurve>(factory, name.c_str(), [object, name](TIConstCaptureCurve& source) {
+            object->BindCurveVariable(name.c_str(), &source);
+        });
+    for (const std::string& name : TakeNames(formula.GetBinaryFunctionParameterNames()))
+        QueueLink<TIConstCaptureSurface>(factory, name.c_str(), [object, name](TIConstCaptureSurface& source) {
+            object->BindSurfaceVariable(name.c_str(), &source);
+        });
+}
+
+// Runs the command a script engine made whenever the event it listens to fires.
+using CScriptListener = Core::TCommand<Core::ICommand>;
+
+void LogError(const CSkinModelFactory& factory, const std::string& text)
+{
+    if (Core::IMessageLog* log = factory.GetMessageLog())
+        log->LogMessage(Core::IMessageLog::Error, text.c_str(), 0);
+}
+
+// The element's identifier, or false after logging the message (when there is one) for an absent or empty one.
+bool ReadObjectId(const CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
+                  const char* message, const char*& id)
+{
+    id = attributes.GetValue("id");
+    if (!Core::StrIsEmpty(id))
+        return true;
+    if (message != nullptr)
+        LogError(factory, message);
+    return false;
+}
+
+bool ParseCurveAxes(CSkinModelFactory& factory, const CCurveInfo& info, const Containers::IConstNamedAttributes& attributes)
+{
+    bool result = factory.ParseParamInfo(InPlace<IParamInfo>(info.GetXInfo()), attributes, "x_");
+    result &= factory.ParseParamInfo(InPlace<IParamInfo>(info.GetYInfo()), attributes, "y_");
+    return result;
+}
+
+bool ParseSurfaceAxes(CSkinModelFactory& factory, const CSurfaceInfo& info,
+                      const Containers::IConstNamedAttributes& attributes)
+{
+    bool result = factory.ParseParamInfo(InPlace<IParamInfo>(info.GetXInfo()), attributes, "x_");
+    result &= factory.ParseParamInfo(InPlace<IParamInfo>(info.GetYInfo()), attributes, "y_");
+    result &= factory.ParseParamInfo(InPlace<IParamInfo>(info.GetZInfo()), attributes, "z_");
+    return result;
+}
+
+// A formula that does not parse fails its element even when nobody uses the identifier.
+template <class Object, class TFunction, class Describe>
+bool CreateFormulaObject(CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
+                         const char* kind, Math::TIParametrizedFunction<TFunction>* parsed, Describe describe)
+{
+    std::unique_ptr<Math::TIParametrizedFunction<TFunction>> formula(parsed);
+    const std::string prefix = std::string("Cannot create ") + kind;
+    const char* id = nullptr;
+    if (!ReadObjectId(factory, attributes, (prefix + ", id field is empty.").c_str(), id))
+        return false;
+    if (formula == nullptr)
+    {
+        LogError(factory, prefix + ", invalid formula.");
+        return false;
+    }
+    if (!factory.IsUsed(id))
+        return true;
+
+    Math::TIParametrizedFunction<TFunction>& variables = *formula;
+    auto* object = new Object(formula.release());
+    const bool result = describe(*object);
+    if (!Publish(*factory.GetModel(), id, object, &factory.GetUsedNames()))
+        return false;
+    factory.RegisterPersistenceAndExposure(id, attributes);
+    QueueFormulaLinks(factory, object, variables);
+    return result;
+}
+
+// A history curve or surface; its paused state is published as <id>.paused when the skin uses that.
+template <class Object, class Source>
+bool CreateObjectOverTime(CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
+                          const char* message, const char* sourceAttribute, void (Object::*attach)(const Source*))
+{
+    const char* id = nullptr;
+    if (!ReadObjectId(factory, attributes, message, id))
+        return false;
+    if (!factory.IsUsed(id))
+        return true;
+
+    ISkinModel& model = *factory.GetModel();
+    auto* object = new Object(nullptr, model.GetTimerProvider());
+    object->SetDuration(attributes.GetIntValue("duration_ms", 5000));
+    const bool timed = factory.ParseRefreshTimeAttribute(*object, attributes);
+    if (const char* comment = attributes.GetValue("comment"))
+        object->GetDescription().SetComment(comment);
+    if (const char* name = attributes.GetValue("name"))
+        object->GetDescription().SetName(name);
+    object->SetPaused(attributes.IsTrue("paused"));
+    if (!Publish(model, id, object, &factory.GetUsedNames()))
+        return false;
+    factory.RegisterPersistenceAndExposure(id, attributes);
+    QueueLink<Source>(factory, attributes.GetValue(sourceAttribute),
+                      [object, attach](Source& source) { (object->*attach)(&source); });
+
+    const std::string pausedId = std::string(id) + ".paused";
+    if (!timed || !factory.IsUsed(pausedId.c_str()))
+        return timed;
+    CParamInfo info;
+    info.SetName(pausedId.c_str());
+    bool result = factory.ParseSubObjectInfo(info, attributes, "paused");
+    info.SetMin(0);
+    info.SetMax(1);
+    info.SetValueToText(new CEnumToText("running;paused", 0), true);
+    info.SetDefault(object->IsPaused() ? 1 : 0);
+    info.SetType(0);
+    auto* paused = new DataModel::TCaptureValueWrapper<Object, IConstParamInfo, CParamInfo, bool>(
+        object, &Object::IsPaused, &Object::SetPaused);
+    paused->GetWritableInfo().CopyFrom(info);
+    result &= model.AddParam(pausedId.c_str(), static_cast<CParamForms::Object*>(paused), &factory.GetUsedNames(), 1);
+    return result;
+}
+
+// One source of a function reader: the attribute naming it and the link that attaches it.
+template <class Object>
+struct TValueParamSource
+{
+    const char* attribute;
+    std::function<void(CSkinModelFactory&, Object*, const char*)> queue;
+};
+
+template <class Source, class Object>
+TValueParamSource<Object> ValueSource(const char* attribute, void (Object::*attach)(const Source*))
+{
+    return {attribute, [attach](CSkinModelFactory& factory, Object* object, const char* id) {
+                QueueLink<Source>(factory, id, [object, attach](Source& source) { (object->*attach)(&source); });
+            }};
+}
+
+// Every source attribute is required; the links queued before a missing one stay queued.
+template <class Object>
+bool CreateValueParam(CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
+                      const char* kind, std::initializer_list<TValueParamSource<Object>> sources)
+{
+    const std::string prefix = std::string("Cannot create ") + kind;
+    const char* id = nullptr;
+    if (!ReadObjectId(factory, attributes, (prefix + ", id field is empty.").c_str(), id))
+        return false;
+    if (!factory.IsUsed(id))
+        return true;
+
+    auto* object = new Object();
+    if (!factory.GetModel()->AddConstParam(id, static_cast<CParamForms::ConstWrapper*>(object),
+                                           &factory.GetUsedNames(), 1))
+        return false;
+    for (const TValueParamSource<Object>& source : sources)
+    {
+        const char* sourceId = attributes.GetValue(source.attribute);
+        if (sourceId == nullptr)
+        {
+            LogError(factory, prefix + ", an id field is missing.");
+            return false;
+        }
+        source.queue(factory, object, sourceId);
+    }
     return true;
 }
 
-bool CSkinModelFactory::StartFormulaParam(const Attributes&)
+} // namespace
+
+bool CSkinModelFactory::StartParam(const Attributes& attributes)
 {
+    const char* id = nullptr;
+    if (!ReadObjectId(*this, attributes, "Cannot create parameter, id field is empty.", id))
+        return false;
+    if (!IsUsed(id))
+        return true;
+
+    auto* param = new CCaptureParam();
+    param->EnableClamp(!attributes.IsValueEqual("clip_value", "false"));
+    const bool described = ParseParamInfo(param->GetWritableInfo(), attributes);
+    param->SetValue(param->GetInfo().GetDefault());
+    if (!m_model->AddParam(id, param, m_usedNames, 1))
+        return false;
+    RegisterPersistenceAndExposure(id, attributes);
+    if (!described)
+        return false;
+
+    const char* script = attributes.GetValue("on_value_changed_script");
+    IAppScriptEngine* engine = script != nullptr ? GetOrCreateScriptEngine() : nullptr;
+    if (engine == nullptr || m_templateItem)
+        return true;
+    Core::ICommand* command =
+        engine->CreateScriptCommand(script, id, m_parser->GetCurrentFile(), m_parser->GetCurrentLine() - 1);
+    if (command == nullptr)
+        return true;
+    m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
+    auto* listener = new CScriptListener(command, &Core::ICommand::Execute);
+    m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CScriptListener>(listener));
+    m_model->AddDisconnectable(new CEventConnector(param->GetValueChangedEvent(), *listener), 1);
     return true;
 }
 
-bool CSkinModelFactory::StartParamAnimator(const Attributes&)
+bool CSkinModelFactory::StartFormulaParam(const Attributes& attributes)
 {
-    return true;
+    const char* text = attributes.GetValue("formula");
+    TParametrizedFunctionFormulaBuilder<Math::IConstant> builder;
+    return CreateFormulaObject<CFormulaParam>(*this, attributes, "param",
+                                              builder.BuildParametrized(text != nullptr ? text : ""),
+                                              [&](CFormulaParam& param) {
+                                                  return ParseParamInfo(param.GetWritableInfo(), attributes);
+                                              });
 }
 
-bool CSkinModelFactory::StartCurve(const Attributes&)
+bool CSkinModelFactory::StartFormulaCurve(const Attributes& attributes)
 {
-    return true;
+    const char* text = attributes.GetValue("formula");
+    const char* variable = attributes.GetValue("variable");
+    CParametrizedFunctionFormulaBuilder builder(variable != nullptr ? variable : "x");
+    return CreateFormulaObject<CParametrizedCaptureCurve>(
+        *this, attributes, "curve", builder.BuildParametrized(text != nullptr ? text : ""),
+        [&](CParametrizedCaptureCurve& curve) { return ParseCurveAxes(*this, curve.GetWritableInfo(), attributes); });
 }
 
-bool CSkinModelFactory::StartFormulaCurve(const Attributes&)
+bool CSkinModelFactory::StartFormulaSurface(const Attributes& attributes)
 {
-    return true;
+    const char* text = attributes.GetValue("formula");
+    const char* x = attributes.GetValue("x_variable");
+    const char* y = attributes.GetValue("y_variable");
+    CParametrizedBinaryFunctionFormulaBuilder builder(x != nullptr ? x : "x", y != nullptr ? y : "y");
+    return CreateFormulaObject<CParametrizedCaptureSurface>(
+        *this, attributes, "surface", builder.BuildParametrized(text != nullptr ? text : ""),
+        [&](CParametrizedCaptureSurface& surface) {
+            return ParseSurfaceAxes(*this, surface.GetWritableInfo(), attributes);
+        });
 }
 
-bool CSkinModelFactory::StartCurveFromParamOverTime(const Attributes&)
+bool CSkinModelFactory::StartParamAnimator(const Attributes& attributes)
 {
-    return true;
+    const char* id = attributes.GetValue("id");
+    const char* target = attributes.GetValue("param_id");
+    if (Core::StrIsEmpty(id) || Core::StrIsEmpty(target))
+    {
+        Log(Core::IMessageLog::Error, "Cannot create parameter animator, id or param_id field is empty.");
+        return false;
+    }
+    if (!IsUsed(id))
+        return true;
+
+    auto* animation = new CCaptureParamAnimation(m_model->GetTimerProvider());
+    ParseObjectInfo(InPlace<DataModel::IObjectInfo>(animation->GetInfo()), attributes);
+    if (!Core::StrIsEmpty(attributes.GetValue("type")))
+        animation->SetTypeOverride(ParseParamType(attributes, "type", 2));
+    if (!m_model->AddParam(id, static_cast<CParamForms::Wrapper*>(animation), m_usedNames, 1))
+        return false;
+    RegisterPersistenceAndExposure(id, attributes);
+    m_model->AddPausable(animation, 0);
+    AddLinkCommand(new TConnectCommand<CCaptureParamAnimation, TICaptureParam>(
+        *m_lookup, animation, &CCaptureParamAnimation::Connect, target, true));
+
+    bool result = ParseRefreshTimeAttribute(*animation, attributes);
+    result &= ParseEnabledAttribute(*animation, attributes);
+    const int duration = attributes.GetIntValue("duration_ms", -1);
+    if (duration != -1)
+        animation->SetDuration(duration);
+    return result;
 }
 
-bool CSkinModelFactory::StartCurveValueParam(const Attributes&)
+bool CSkinModelFactory::StartCurve(const Attributes& attributes)
 {
-    return true;
+    const char* id = nullptr;
+    if (!ReadObjectId(*this, attributes, "Cannot create curve, id field is empty.", id))
+        return false;
+    if (!IsUsed(id))
+        return true;
+
+    auto* curve = new CCaptureCurve();
+    CCurveInfo& info = curve->GetWritableInfo();
+    bool result = ParseObjectInfo(info, attributes);
+    result &= ParseCurveAxes(*this, info, attributes);
+    curve->SetValue(Math::CConstantFunction(info.GetYInfo().GetDefault()));
+    result &= m_model->AddCurve(id, curve, m_usedNames, 1);
+    RegisterPersistenceAndExposure(id, attributes);
+    return result;
 }
 
-bool CSkinModelFactory::StartSurface(const Attributes&)
+bool CSkinModelFactory::StartSurface(const Attributes& attributes)
 {
-    return true;
+    const char* id = nullptr;
+    if (!ReadObjectId(*this, attributes, "Cannot create surface, id field is empty.", id))
+        return false;
+    if (!IsUsed(id))
+        return true;
+
+    auto* surface = new CCaptureSurface();
+    CSurfaceInfo& info = surface->GetWritableInfo();
+    bool result = ParseObjectInfo(info, attributes);
+    result &= ParseSurfaceAxes(*this, info, attributes);
+    surface->SetValue(Math::CConstantBinaryFunction(info.GetZInfo().GetDefault()));
+    result &= m_model->AddSurface(id, surface, m_usedNames, 1);
+    RegisterPersistenceAndExposure(id, attributes);
+    return result;
 }
 
-bool CSkinModelFactory::StartFormulaSurface(const Attributes&)
+bool CSkinModelFactory::StartCurveFromParamOverTime(const Attributes& attributes)
 {
-    return true;
+    return CreateObjectOverTime<CCurveFromParamOverTime, TIConstCaptureParam>(
+        *this, attributes, "Cannot create curve, id field is empty.", "param_id", &CCurveFromParamOverTime::SetParam);
 }
 
-bool CSkinModelFactory::StartSurfaceFromCurveOverTime(const Attributes&)
+bool CSkinModelFactory::StartSurfaceFromCurveOverTime(const Attributes& attributes)
 {
-    return true;
+    return CreateObjectOverTime<CCaptureSurfaceFromCurveOverTime, TIConstCaptureCurve>(
+        *this, attributes, nullptr, "curve_id", &CCaptureSurfaceFromCurveOverTime::SetCurve);
 }
 
-bool CSkinModelFactory::StartSurfaceValueParam(const Attributes&)
+bool CSkinModelFactory::StartCurveValueParam(const Attributes& attributes)
 {
-    return true;
+    using Object = CCaptureCurveValueParam;
+    return CreateValueParam<Object>(*this, attributes, "curve",
+                                    {ValueSource<TIConstCaptureCurve>("curve_id", &Object::SetCurve),
+                                     ValueSource<TIConstCaptureParam>("x_param_id", &Object::SetXParam)});
 }
 
-bool CSkinModelFactory::StartString(const Attributes&)
+bool CSkinModelFactory::StartSurfaceValueParam(const Attributes& attributes)
 {
-    return true;
+    using Object = CCaptureSurfaceValueParam;
+    return CreateValueParam<Object>(*this, attributes, "surface",
+                                    {ValueSource<TIConstCaptureSurface>("surface_id", &Object::SetSurface),
+                                     ValueSource<TIConstCaptureParam>("x_param_id", &Object::SetXParam),
+                                     ValueSource<TIConstCaptureParam>("y_param_id", &Object::SetYParam)});
 }
 
-bool CSkinModelFactory::StartProperty(const Attributes&)
+bool CSkinModelFactory::StartString(const Attributes& attributes)
 {
-    return true;
+    const char* id = nullptr;
+    if (!ReadObjectId(*this, attributes, "Cannot create string, id field is empty.", id))
+        return false;
+    if (!IsUsed(id))
+        return true;
+
+    auto* text = new CCaptureString();
+    const bool result = ParseStringInfo(text->GetWritableInfo(), attributes);
+    text->SetValue(text->GetInfo().GetDefault());
+    m_model->AddString(id, static_cast<CStringForms::Object*>(text), m_usedNames, 1);
+    RegisterPersistenceAndExposure(id, attributes);
+    return result;
+}
+
+bool CSkinModelFactory::StartProperty(const Attributes& attributes)
+{
+    const char* id = nullptr;
+    if (!ReadObjectId(*this, attributes, "Cannot create property, id field is empty.", id))
+        return false;
+    if (!IsUsed(id))
+        return true;
+
+    auto* property = new CCaptureCustomProperty(m_model->GetCustomPropertyContext());
+    const bool result = ParseObjectInfo(property->GetWritableInfo(), attributes);
+    m_model->AddCustomProperty(id, static_cast<CCustomPropertyForms::Object*>(property), m_usedNames, 1);
+    RegisterPersistenceAndExposure(id, attributes);
+    return result;
 }
 
 } // namespace Tessik::AppEngine
