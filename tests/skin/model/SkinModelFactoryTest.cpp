@@ -119,6 +119,8 @@ TEST_F(SkinModelFactoryTest, PredefinedVariablesReachTheDocument)
 
 TEST_F(SkinModelFactoryTest, TwoPassesFromAModelFile)
 {
+    // The link's target is the host's.
+    model.AddParam("dsp.level", new DataModel::Objects::CCaptureParam(), nullptr, 1);
     ASSERT_TRUE(factory->ParseModel("data/factory/two-pass.model", true));
 
     EXPECT_EQ(std::string(model.GetId()), "analyser");
@@ -160,13 +162,14 @@ TEST_F(SkinModelFactoryTest, WithoutPrePassEveryNameIsUsed)
 
 TEST_F(SkinModelFactoryTest, ExplicitPreParseIsNotRepeated)
 {
-    const std::string path = Write(R"(<MODEL><PARAM_LINK from="a" to="b"/></MODEL>)");
+    const std::string path = Write(R"(<MODEL><PARAM id="a"/><PARAM id="b"/><PARAM_LINK from="a" to="b"/></MODEL>)");
     ASSERT_TRUE(factory->PreParseModel(path.c_str()));
     ASSERT_TRUE(factory->ParseModel(path.c_str(), true));
     EXPECT_EQ(std::count_if(log.entries.begin(), log.entries.end(),
                             [](const CRecordingLog::Entry& entry) { return entry.text == "Pre-Parsing the model..."; }),
               1);
-    // The build cleared the flag: the next parse pre-parses again.
+    // The build cleared the flag: the next parse (into an emptied model) pre-parses again.
+    model.Clear();
     ASSERT_TRUE(factory->ParseModel(path.c_str(), true));
     EXPECT_EQ(std::count_if(log.entries.begin(), log.entries.end(),
                             [](const CRecordingLog::Entry& entry) { return entry.text == "Pre-Parsing the model..."; }),
