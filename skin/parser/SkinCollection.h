@@ -8,6 +8,7 @@
 #include "core/Containers.h"
 #include "core/DynamicObject.h"
 #include "core/EventProvider.h"
+#include "datamodel/CaptureParam.h"
 #include "datamodel/Collection.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/parser/SkinModelCollections.h"
@@ -110,8 +111,8 @@ public:
     void EndPreCompilation() { RemoveTemplateItem(); }
 
     // The "<id>.count" parameter when the skin uses it (the model owns it).
-    void SetCountParam(Runtime::IDynamicObject* param) { m_countParam = param; }
-    Runtime::IDynamicObject* GetCountParam() const { return m_countParam; }
+    void SetCountParam(DataModel::Objects::TICaptureParam* param) { m_countParam = param; }
+    DataModel::Objects::TICaptureParam* GetCountParam() const { return m_countParam; }
 
     // The identifier of item index: the collection's identifier, "[", the index and "]"; "[]" for -1.
     Core::CCharString GetItemId(int index) const;
@@ -139,7 +140,7 @@ private:
     int m_count = 0;
     int m_minCount = 0;
     int m_maxCount = -1;
-    Runtime::IDynamicObject* m_countParam = nullptr;
+    DataModel::Objects::TICaptureParam* m_countParam = nullptr;
 };
 
 // The COLLECTION object: its count is set from outside.
