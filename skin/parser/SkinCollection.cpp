@@ -263,6 +263,13 @@ void CForEachSkinCollection::AddSource(const char* id, DataModel::IConstCollecti
     if (source == nullptr)
         return;
     auto* skinCollection = dynamic_cast<CSkinCollectionBase*>(source);
+    // Items built before this source was known lack its item identifier: they are built again.
+    if (ICollectionItemFactory* factory = GetItemFactory();
+        factory != nullptr && factory->GetCount() > 0 && !IsTemplateItemBuilt())
+    {
+        StoreCount(0);
+        UpdateItems();
+    }
     m_sources.push_back(Source{Core::CCharString(id), source, skinCollection});
     if (skinCollection != nullptr)
     {
