@@ -164,6 +164,9 @@ bool CGroupModelListener::Connect()
 
 std::string CGroupModelListener::AliasOf(const char* id) const
 {
+    // Without an alias of its own every member keeps its identifier, also where the pattern has a "?".
+    if (m_alias == m_pattern)
+        return id;
     std::vector<std::string> stars;
     MatchStars(id, m_pattern.GetCString(), stars);
     const std::vector<std::string> pieces = SplitAtStars(m_alias.GetCString());

@@ -259,19 +259,23 @@ TEST_F(CollectionElementsTest, GroupPatternFollowsTheDictionary)
     ASSERT_NE(inputs, nullptr);
     EXPECT_EQ(inputs->GetObjects().GetObject("in0"), Find("dsp[0].input"));
     EXPECT_EQ(inputs->GetObjects().GetObject("in1"), Find("dsp[1].input"));
-    EXPECT_EQ(Members(Find("same")), 2);
-    EXPECT_NE(Group(Find("same"))->GetObjects().GetObject("dsp[1].input"), nullptr);
+    // Without an alias each member keeps its identifier, a "?" in the pattern notwithstanding.
+    IConstObjectsGroup* same = Group(Find("same"));
+    EXPECT_EQ(same->GetObjects().GetObject("dsp[0].input"), Find("dsp[0].input"));
+    EXPECT_EQ(same->GetObjects().GetObject("dsp[1].input"), Find("dsp[1].input"));
 
     Param("dsp.count")->SetValue(3);
     EXPECT_EQ(inputs->GetObjects().GetObject("in2"), Find("dsp[2].input"));
     Param("dsp.count")->SetValue(1);
     EXPECT_EQ(Members(Find("inputs")), 1);
-    EXPECT_EQ(Members(Find("same")), 1);
+    EXPECT_NE(same->GetObjects().GetObject("dsp[0].input"), nullptr);
+    EXPECT_EQ(same->GetObjects().GetObject("dsp[1].input"), nullptr);
 }
 
 TEST_F(CollectionElementsTest, ItemWithAnUnknownIdentifierFailsQuietly)
 {
-    ASSERT_TRUE(Parse(R"(<MODEL><COLLECTION id="c"><GROUP id="$item_id$.g" object_ids="nowhere"/></COLLECTION>
+    // The generic item fails the same way, and with it the build.
+    EXPECT_FALSE(Parse(R"(<MODEL><COLLECTION id="c"><GROUP id="$item_id$.g" object_ids="nowhere"/></COLLECTION>
         </MODEL>)", false));
     AppEngine::ICollectionItemFactory* items = Collection("c")->GetItemFactory();
     ASSERT_NE(items, nullptr);
