@@ -319,5 +319,30 @@ TEST_F(CollectionElementsTest, NestedCollectionsBuildTheirItemsInTheOwnerModel)
     EXPECT_NE(Find("outer[0].inner[1].gs"), nullptr);
 }
 
+
+TEST_F(CollectionElementsTest, PersistentCollectionKeepsItsCountInTheSavedState)
+{
+    ASSERT_TRUE(Parse(R"(<MODEL><COLLECTION id="c" count="3" persistent="true">
+        <GROUP id="$item_id$.g" exposed="true"/></COLLECTION></MODEL>)"));
+    auto* collection = dynamic_cast<AppEngine::CSkinCollection*>(Collection("c"));
+    ASSERT_NE(collection, nullptr);
+    AppEngine::CModelState state;
+    EXPECT_TRUE(model.SaveState(state, nullptr, false));
+
+    struct CCounter : Core::INotify
+    {
+        void Notify() override { ++count; }
+        int count = 0;
+    } changes;
+    model.GetStateChangedEvent().AddListener(&changes);
+    collection->SetCount(1);
+    EXPECT_EQ(changes.count, 1);
+    model.GetStateChangedEvent().RemoveListener(&changes);
+
+    EXPECT_TRUE(model.ApplyState(state));
+    EXPECT_EQ(collection->GetCount(), 3);
+    EXPECT_NE(Find("c[2].g"), nullptr);
+}
+
 } // namespace
 } // namespace Tessik::Testing
