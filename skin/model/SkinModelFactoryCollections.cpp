@@ -71,6 +71,16 @@ void Replay(IParsedTemplate& recording, const Containers::IConstNamedAttributes&
         instance->Continue();
 }
 
+// The recording of a pre-parsed body with the element's attributes that its start kept; null unless both are
+// there.
+IParsedTemplate* EndPreParseRecording(CSkinParser& parser, std::unique_ptr<Containers::CNamedAttributes>& attributes)
+{
+    void* target = nullptr;
+    std::unique_ptr<IParsedTemplate> recording(parser.EndRecording(target));
+    attributes.reset(static_cast<Containers::CNamedAttributes*>(target));
+    return attributes != nullptr ? recording.release() : nullptr;
+}
+
 // Every non-empty ';'-separated identifier.
 template <class F>
 void ForEachId(const char* list, F visit)
@@ -228,10 +238,9 @@ bool CSkinModelFactory::PreStartCollection(const Attributes& attributes)
 
 bool CSkinModelFactory::PreEndCollection()
 {
-    void* target = nullptr;
-    const std::unique_ptr<IParsedTemplate> recording(m_parser->EndRecording(target));
-    std::unique_ptr<Containers::CNamedAttributes> attributes(static_cast<Containers::CNamedAttributes*>(target));
-    if (recording == nullptr || attributes == nullptr)
+    std::unique_ptr<Containers::CNamedAttributes> attributes;
+    const std::unique_ptr<IParsedTemplate> recording(EndPreParseRecording(*m_parser, attributes));
+    if (recording == nullptr)
         return true;
 
     const std::string prefix = ItemVariablePrefix(*attributes);
@@ -262,10 +271,9 @@ bool CSkinModelFactory::PreEndCollection()
 
 bool CSkinModelFactory::PreEndForEach()
 {
-    void* target = nullptr;
-    const std::unique_ptr<IParsedTemplate> recording(m_parser->EndRecording(target));
-    std::unique_ptr<Containers::CNamedAttributes> attributes(static_cast<Containers::CNamedAttributes*>(target));
-    if (recording == nullptr || attributes == nullptr)
+    std::unique_ptr<Containers::CNamedAttributes> attributes;
+    const std::unique_ptr<IParsedTemplate> recording(EndPreParseRecording(*m_parser, attributes));
+    if (recording == nullptr)
         return true;
 
     const std::string prefix = ItemVariablePrefix(*attributes);
