@@ -63,6 +63,15 @@ std::string ItemVariablePrefix(const Containers::IConstNamedAttributes& attribut
     return name != nullptr ? name : "item";
 }
 
+// The generic item's identifier (the element's "id" followed by "[]") and index ("0").
+void SetGenericItemVariables(Containers::CNamedAttributes& variables, const Containers::IConstNamedAttributes& attributes)
+{
+    const std::string prefix = ItemVariablePrefix(attributes);
+    const char* id = attributes.GetValue("id");
+    variables.SetValue((prefix + "_id").c_str(), (std::string(id != nullptr ? id : "") + "[]").c_str());
+    variables.SetValue((prefix + "_index").c_str(), "0");
+}
+
 // The pre-parse replay of a recorded body; the recording's elements reach the current pass's handlers.
 void Replay(IParsedTemplate& recording, const Containers::IConstNamedAttributes& variables, CSkinParser& parser)
 {
@@ -79,6 +88,14 @@ IParsedTemplate* EndPreParseRecording(CSkinParser& parser, std::unique_ptr<Conta
     std::unique_ptr<IParsedTemplate> recording(parser.EndRecording(target));
     attributes.reset(static_cast<Containers::CNamedAttributes*>(target));
     return attributes != nullptr ? recording.release() : nullptr;
+}
+
+// Names the item variables; returns the preprocessor state the items are to import.
+int PrepareCollection(CSkinCollectionBase& collection, const Containers::IConstNamedAttributes& attributes)
+{
+    if (const char* itemName = attributes.GetValue("item_name"))
+        collection.SetItemName(itemName);
+    return GetPreprocessorImportFlags(attributes);
 }
 
 // Every non-empty ';'-separated identifier.
@@ -244,8 +261,8 @@ bool CSkinModelFactory::PreEndCollection()
         return true;
 
     const std::string prefix = ItemVariablePrefix(*attributes);
-    const char* idText = attributes->GetValue("id");
-    const std::string itemId = std::string(idText != nullptr ? idText : "") + "[]";
+    Containers::CNamedAttributes variables;
+    SetGenericItemVariables(variables, *attributes);
     const int maxCount = attributes->GetIntValue("max_count", -1);
     const bool preprocessAll = attributes->IsValueEqual("preprocess_all", "true");
     if (maxCount < 0 && preprocessAll)
@@ -256,9 +273,6 @@ bool CSkinModelFactory::PreEndCollection()
     }
     attributes.reset();
 
-    Containers::CNamedAttributes variables;
-    variables.SetValue((prefix + "_id").c_str(), itemId.c_str());
-    variables.SetValue((prefix + "_index").c_str(), "0");
     Replay(*recording, variables, *m_parser);
     if (preprocessAll)
         for (int i = 0; i < maxCount; ++i)
@@ -277,10 +291,8 @@ bool CSkinModelFactory::PreEndForEach()
         return true;
 
     const std::string prefix = ItemVariablePrefix(*attributes);
-    const char* idText = attributes->GetValue("id");
     Containers::CNamedAttributes variables;
-    variables.SetValue((prefix + "_id").c_str(), (std::string(idText != nullptr ? idText : "") + "[]").c_str());
-    variables.SetValue((prefix + "_index").c_str(), "0");
+    SetGenericItemVariables(variables, *attributes);
     ForEachId(attributes->GetValue("collection_id"), [&](const char* source) {
         variables.SetValue((std::string(source) + "_" + prefix + "_id").c_str(), (std::string(source) + "[]").c_str());
     });
@@ -302,13 +314,10 @@ bool CSkinModelFactory::StartCollection(const Attributes& attributes)
     }
     const std::string id(idText);
     const std::string countId = id + ".count";
-    m_pendingImportFlags = GetPreprocessorImportFlags(attributes);
-
     auto* collection = new CSkinCollection(id.c_str());
     m_pendingCollection = collection;
     m_pendingForEach = nullptr;
-    if (const char* itemName = attributes.GetValue("item_name"))
-        collection->SetItemName(itemName);
+    m_pendingImportFlags = PrepareCollection(*collection, attributes);
     m_model->AddCollection(id.c_str(), static_cast<DataModel::ICollection*>(collection), nullptr, 1);
     RegisterPersistenceAndExposure(id.c_str(), attributes);
     if (!m_prePassDone && attributes.IsTrue("exposed"))
@@ -368,13 +377,10 @@ bool CSkinModelFactory::StartForEach(const Attributes& attributes)
     const char* idText = attributes.GetValue("id");
     const std::string id(idText != nullptr ? idText : "");
     const std::string countId = id + ".count";
-    m_pendingImportFlags = GetPreprocessorImportFlags(attributes);
-
     auto* collection = new CForEachSkinCollection(id.c_str());
     m_pendingForEach = collection;
     m_pendingCollection = nullptr;
-    if (const char* itemName = attributes.GetValue("item_name"))
-        collection->SetItemName(itemName);
+    m_pendingImportFlags = PrepareCollection(*collection, attributes);
     if (!id.empty())
         m_model->AddCollection(id.c_str(), static_cast<DataModel::IConstCollection*>(collection), nullptr, 1);
     else
@@ -429,10 +435,14 @@ bool CSkinModelFactory::EndForEach()
     return true;
 }
 
-bool CSkinModelFactory::SetPendingCollectionItemFactory(ICollectionItemFactory* factory)
+namespace {
+
+// The pending collection takes the factory and is no longer pending; without one the factory goes.
+template <class C>
+bool HandOver(C*& pending, ICollectionItemFactory* factory)
 {
-    CSkinCollection* collection = m_pendingCollection;
-    m_pendingCollection = nullptr;
+    C* collection = pending;
+    pending = nullptr;
     if (collection != nullptr)
         collection->SetItemFactory(factory);
     else
@@ -440,15 +450,16 @@ bool CSkinModelFactory::SetPendingCollectionItemFactory(ICollectionItemFactory* 
     return true;
 }
 
+} // namespace
+
+bool CSkinModelFactory::SetPendingCollectionItemFactory(ICollectionItemFactory* factory)
+{
+    return HandOver(m_pendingCollection, factory);
+}
+
 bool CSkinModelFactory::SetPendingForEachItemFactory(ICollectionItemFactory* factory)
 {
-    CForEachSkinCollection* collection = m_pendingForEach;
-    m_pendingForEach = nullptr;
-    if (collection != nullptr)
-        collection->SetItemFactory(factory);
-    else
-        delete factory;
-    return true;
+    return HandOver(m_pendingForEach, factory);
 }
 
 bool CSkinModelFactory::StartGroup(const Attributes& attributes)
