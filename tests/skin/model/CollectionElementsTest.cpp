@@ -308,7 +308,9 @@ TEST_F(CollectionElementsTest, NestedCollectionsBuildTheirItemsInTheOwnerModel)
                 <GROUP id="$sub_id$.g$SUFFIX$" exposed="true"/>
             </COLLECTION>
         </COLLECTION>
-        </MODEL>)", false));
+        </MODEL>)"));
+    // The pre-parse replayed the inner body inside the outer one.
+    EXPECT_TRUE(Used("outer[].inner[].gs"));
     for (const char* id : {"outer[0].inner[0].gs", "outer[0].inner[1].gs", "outer[1].inner[1].gs"})
         EXPECT_NE(Find(id), nullptr) << id;
     EXPECT_NE(Collection("outer[1].inner"), nullptr);
