@@ -1,65 +1,529 @@
-// Element handlers of collections and groups, in both passes.
+// Element handlers of collections and groups, in both passes. A collection's body is recorded, not handled:
+// the pre-parse replays it once for a generic item so that its names are known, the parse hands it to the
+// collection's item factory, which replays it once per item when the model runs.
 #include "skin/model/SkinModelFactory.h"
+
+#include "core/CStringUtils.h"
+#include "datamodel/CaptureValueWrapper.h"
+#include "datamodel/EnumToText.h"
+#include "datamodel/ObjectsGroup.h"
+#include "datamodel/ParamValueToText.h"
+#include "datamodel/SharedMetadata.h"
+#include "skin/model/SkinModelCollectionItemFactory.h"
+#include "skin/parser/SkinCollection.h"
+#include "skin/parser/SkinParser.h"
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Tessik::AppEngine {
 
-bool CSkinModelFactory::PreStartCollection(const Attributes&)
+using namespace DataModel::Objects;
+using Entry = Runtime::IConstDynamicObjectsDictionary::Entry;
+
+// Keeps a group in step with the objects of a dictionary whose identifiers match a wildcard pattern.
+class CGroupModelListener : public virtual Core::IDisconnect
 {
+public:
+    CGroupModelListener(Runtime::IConstDynamicObjectsDictionary* dictionary, IObjectsGroup* group, const char* pattern,
+                        const char* alias)
+        : m_objectsAdded(this, &CGroupModelListener::OnObjectAdded),
+          m_objectsRemoved(this, &CGroupModelListener::OnObjectRemoved),
+          m_dictionary(dictionary),
+          m_group(group),
+          m_pattern(pattern),
+          m_alias(alias != nullptr && *alias != '\0' ? alias : pattern)
+    {
+    }
+
+    bool Connect();
+    void OnObjectAdded(const Entry& entry);
+    void OnObjectRemoved(const Entry& entry);
+    void Disconnect() override;
+
+private:
+    // The alias with each "*" replaced by what the same "*" of the pattern matched in the identifier.
+    std::string AliasOf(const char* id) const;
+
+    Core::TArgCommand<CGroupModelListener, const Entry&> m_objectsAdded;
+    Core::TArgCommand<CGroupModelListener, const Entry&> m_objectsRemoved;
+    Runtime::IConstDynamicObjectsDictionary* m_dictionary;
+    IObjectsGroup* m_group;
+    Core::CCharString m_pattern;
+    Core::CCharString m_alias;
+};
+
+namespace {
+
+std::string ItemVariablePrefix(const Containers::IConstNamedAttributes& attributes)
+{
+    const char* name = attributes.GetValue("item_name");
+    return name != nullptr ? name : "item";
+}
+
+// The generic item's identifier (the element's "id" followed by "[]") and index ("0").
+void SetGenericItemVariables(Containers::CNamedAttributes& variables, const Containers::IConstNamedAttributes& attributes)
+{
+    const std::string prefix = ItemVariablePrefix(attributes);
+    const char* id = attributes.GetValue("id");
+    variables.SetValue((prefix + "_id").c_str(), (std::string(id != nullptr ? id : "") + "[]").c_str());
+    variables.SetValue((prefix + "_index").c_str(), "0");
+}
+
+// The pre-parse replay of a recorded body; the recording's elements reach the current pass's handlers.
+void Replay(IParsedTemplate& recording, const Containers::IConstNamedAttributes& variables, CSkinParser& parser)
+{
+    const std::unique_ptr<IParsedTemplateInstance> instance(recording.CreateInstance(variables, parser));
+    if (instance != nullptr)
+        instance->Continue();
+}
+
+// The recording of a pre-parsed body with the element's attributes that its start kept; null unless both are
+// there.
+IParsedTemplate* EndPreParseRecording(CSkinParser& parser, std::unique_ptr<Containers::CNamedAttributes>& attributes)
+{
+    void* target = nullptr;
+    std::unique_ptr<IParsedTemplate> recording(parser.EndRecording(target));
+    attributes.reset(static_cast<Containers::CNamedAttributes*>(target));
+    return attributes != nullptr ? recording.release() : nullptr;
+}
+
+// Names the item variables; returns the preprocessor state the items are to import.
+int PrepareCollection(CSkinCollectionBase& collection, const Containers::IConstNamedAttributes& attributes)
+{
+    if (const char* itemName = attributes.GetValue("item_name"))
+        collection.SetItemName(itemName);
+    return GetPreprocessorImportFlags(attributes);
+}
+
+// Every non-empty ';'-separated identifier.
+template <class F>
+void ForEachId(const char* list, F visit)
+{
+    ForEachListItem(list, [&](const char* id) {
+        if (*id != '\0')
+            visit(id);
+    });
+}
+
+// Matches like StrMatchWildcard (case-sensitive) and collects what each "*" matched, shortest first.
+bool MatchStars(const char* text, const char* pattern, std::vector<std::string>& stars)
+{
+    if (*pattern == '\0')
+        return *text == '\0';
+    if (*pattern == '*')
+    {
+        for (const char* end = text;; ++end)
+        {
+            stars.emplace_back(text, end);
+            if (MatchStars(end, pattern + 1, stars))
+                return true;
+            stars.pop_back();
+            if (*end == '\0')
+                return false;
+        }
+    }
+    if (*text == '\0' || (*pattern != '?' && *pattern != *text))
+        return false;
+    return MatchStars(text + 1, pattern + 1, stars);
+}
+
+std::vector<std::string> SplitAtStars(const char* text)
+{
+    std::vector<std::string> pieces(1);
+    for (const char* c = text; *c != '\0'; ++c)
+        if (*c == '*')
+            pieces.emplace_back();
+        else
+            pieces.back() += *c;
+    return pieces;
+}
+
+// Adds a looked-up member to a group under its alias, or under its identifier without one.
+class CGroupMemberCommand : public virtual Core::TIReturnCommand<bool>
+{
+public:
+    CGroupMemberCommand(const IConstAppObjectsDictionary& dictionary, IObjectsGroup* group, const char* id,
+                        const char* alias)
+        : m_dictionary(dictionary), m_group(group), m_id(id), m_alias(alias != nullptr ? alias : id)
+    {
+    }
+
+    bool Execute() override
+    {
+        Runtime::IDynamicObject* object = GetDynamicObject(m_dictionary, m_id.GetCString(), true);
+        if (object != nullptr)
+            m_group->AddObject(m_alias.GetCString(), object);
+        return object != nullptr;
+    }
+
+private:
+    const IConstAppObjectsDictionary& m_dictionary;
+    IObjectsGroup* m_group;
+    Core::CCharString m_id;
+    Core::CCharString m_alias;
+};
+
+} // namespace
+
+bool CGroupModelListener::Connect()
+{
+    if (m_dictionary == nullptr)
+        return false;
+    std::vector<std::pair<std::string, Runtime::IDynamicObject*>> entries;
+    {
+        const std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(m_dictionary->CreateIdsIterator());
+        const std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> objects(
+            m_dictionary->CreateObjectsIterator());
+        if (ids != nullptr && objects != nullptr)
+            for (ids->GoToFirst(), objects->GoToFirst(); !ids->IsEnd() && !objects->IsEnd();
+                 ids->GoToNext(), objects->GoToNext())
+                entries.emplace_back(ids->GetValue(), &objects->GetCurrent());
+    }
+    for (const auto& [id, object] : entries)
+        OnObjectAdded(Entry{id.c_str(), object});
+    m_dictionary->GetObjectAddedEvent().AddListener(&m_objectsAdded);
+    m_dictionary->GetObjectRemovedEvent().AddListener(&m_objectsRemoved);
+    return true;
+}
+
+std::string CGroupModelListener::AliasOf(const char* id) const
+{
+    // Without an alias of its own every member keeps its identifier, also where the pattern has a "?".
+    if (m_alias == m_pattern)
+        return id;
+    std::vector<std::string> stars;
+    MatchStars(id, m_pattern.GetCString(), stars);
+    const std::vector<std::string> pieces = SplitAtStars(m_alias.GetCString());
+    std::string alias = pieces.front();
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+    {
+        if (i - 1 < stars.size())
+            alias += stars[i - 1];
+        alias += pieces[i];
+    }
+    return alias;
+}
+
+void CGroupModelListener::OnObjectAdded(const Entry& entry)
+{
+    if (m_group == nullptr || entry.object == nullptr || entry.id == nullptr ||
+        !Core::StrMatchWildcard(entry.id, m_pattern.GetCString(), true, '\0'))
+        return;
+    m_group->AddObject(AliasOf(entry.id).c_str(), entry.object);
+}
+
+void CGroupModelListener::OnObjectRemoved(const Entry& entry)
+{
+    if (m_group == nullptr || entry.object == nullptr || entry.id == nullptr ||
+        !Core::StrMatchWildcard(entry.id, m_pattern.GetCString(), true, '\0'))
+        return;
+    m_group->RemoveObject(AliasOf(entry.id).c_str());
+}
+
+void CGroupModelListener::Disconnect()
+{
+    if (m_dictionary != nullptr)
+    {
+        m_dictionary->GetObjectAddedEvent().RemoveListener(&m_objectsAdded);
+        m_dictionary->GetObjectRemovedEvent().RemoveListener(&m_objectsRemoved);
+    }
+    m_dictionary = nullptr;
+    m_group = nullptr;
+}
+
+// ---- pre-parse
+
+bool CSkinModelFactory::PreStartCollection(const Attributes& attributes)
+{
+    auto* copy = new Containers::CNamedAttributes();
+    copy->CopyFrom(attributes);
+    m_parser->BeginRecording(copy);
+
+    const char* id = attributes.GetValue("id");
+    if (id != nullptr && *id != '\0' && (attributes.IsTrue("persistent") || attributes.IsTrue("exposed")))
+    {
+        const std::string countId = std::string(id) + ".count";
+        m_usedNames->ExposeObjects(countId.c_str());
+        if (attributes.IsTrue("exposed"))
+            m_scriptNames->ExposeObjects(countId.c_str());
+    }
     return true;
 }
 
 bool CSkinModelFactory::PreEndCollection()
 {
+    std::unique_ptr<Containers::CNamedAttributes> attributes;
+    const std::unique_ptr<IParsedTemplate> recording(EndPreParseRecording(*m_parser, attributes));
+    if (recording == nullptr)
+        return true;
+
+    const std::string prefix = ItemVariablePrefix(*attributes);
+    Containers::CNamedAttributes variables;
+    SetGenericItemVariables(variables, *attributes);
+    const int maxCount = attributes->GetIntValue("max_count", -1);
+    const bool preprocessAll = attributes->IsValueEqual("preprocess_all", "true");
+    if (maxCount < 0 && preprocessAll)
+    {
+        std::string text(m_parser->GetCurrentElementName());
+        text += ": static requires valid finite max_count value. directive ignored";
+        Log(Core::IMessageLog::Warning, text.c_str());
+    }
+    attributes.reset();
+
+    Replay(*recording, variables, *m_parser);
+    if (preprocessAll)
+        for (int i = 0; i < maxCount; ++i)
+        {
+            variables.SetValue((prefix + "_index").c_str(), std::to_string(i).c_str());
+            Replay(*recording, variables, *m_parser);
+        }
     return true;
 }
 
 bool CSkinModelFactory::PreEndForEach()
 {
+    std::unique_ptr<Containers::CNamedAttributes> attributes;
+    const std::unique_ptr<IParsedTemplate> recording(EndPreParseRecording(*m_parser, attributes));
+    if (recording == nullptr)
+        return true;
+
+    const std::string prefix = ItemVariablePrefix(*attributes);
+    Containers::CNamedAttributes variables;
+    SetGenericItemVariables(variables, *attributes);
+    ForEachId(attributes->GetValue("collection_id"), [&](const char* source) {
+        variables.SetValue((std::string(source) + "_" + prefix + "_id").c_str(), (std::string(source) + "[]").c_str());
+    });
+    attributes.reset();
+    Replay(*recording, variables, *m_parser);
     return true;
 }
 
-bool CSkinModelFactory::StartCollection(const Attributes&)
+// ---- parse
+
+bool CSkinModelFactory::StartCollection(const Attributes& attributes)
 {
-    return true;
+    m_parser->BeginRecording(nullptr);
+    const char* idText = attributes.GetValue("id");
+    if (idText == nullptr || *idText == '\0')
+    {
+        Log(Core::IMessageLog::Error, "Cannot create collection, id field is empty.");
+        return false;
+    }
+    const std::string id(idText);
+    const std::string countId = id + ".count";
+    auto* collection = new CSkinCollection(id.c_str());
+    m_pendingCollection = collection;
+    m_pendingForEach = nullptr;
+    m_pendingImportFlags = PrepareCollection(*collection, attributes);
+    m_model->AddCollection(id.c_str(), static_cast<DataModel::ICollection*>(collection), nullptr, 1);
+    RegisterPersistenceAndExposure(id.c_str(), attributes);
+    if (!m_prePassDone && attributes.IsTrue("exposed"))
+        m_scriptNames->ExposeObjects(countId.c_str());
+
+    int count = attributes.GetIntValue("count", 0);
+    const int minCount = attributes.GetIntValue("min_count", 0);
+    const int maxCount = attributes.GetIntValue("max_count", INT_MAX);
+    collection->SetCountRange(minCount, maxCount);
+    count = std::min(std::max(count, minCount), maxCount);
+
+    bool result = true;
+    if (IsUsed(countId.c_str()))
+    {
+        CParamInfo description;
+        description.SetName(countId.c_str());
+        description.SetMin(minCount);
+        description.SetMax(maxCount);
+        description.SetDefault(count);
+        const bool parsed = ParseSubParamInfo(description, attributes, "count");
+
+        CMTSharedMetadata metadata;
+        if (const Runtime::IClonableNamedObjectsFactory* own = description.GetMetadata())
+            metadata.AddFactory(own);
+        CParamInfo priority(0, 0, 1, 1, "Priority", "", "");
+        priority.SetValueToText(new CEnumToText("Off;On", 0), true);
+        metadata.AddParam("persistence_priority", priority);
+        description.SetMetadata(&metadata);
+        description.SetType(1);
+        description.SetValueToText(new CParamValueToText("%.0f", false, "{value}"), true);
+
+        auto* param = new DataModel::TCaptureValueWrapper<CSkinCollection, IConstParamInfo, CParamInfo, int>(
+            collection, &CSkinCollection::GetCount, &CSkinCollection::SetCount, &collection->GetChangedEvent());
+        param->GetWritableInfo().CopyFrom(description);
+        const bool added = m_model->AddParam(countId.c_str(), static_cast<CParamForms::Object*>(param), m_usedNames, 1);
+        if (parsed && added)
+            collection->SetCountParam(param);
+        result = parsed && added;
+    }
+
+    m_collections.push_back(collection);
+    AddCollectionCountCommand(Core::NewArgCommandWrapper<CSkinCollection, int>(collection, &CSkinCollection::SetCount,
+                                                                              count, false));
+    return result;
 }
+
+bool CSkinModelFactory::StartForEach(const Attributes& attributes)
+{
+    m_parser->BeginRecording(nullptr);
+    bool result = true;
+    const char* sources = attributes.GetValue("collection_id");
+    if (sources == nullptr)
+    {
+        Log(Core::IMessageLog::Error, "Cannot create \"foreach\" collection, collection_id field is empty.");
+        return false;
+    }
+    const char* idText = attributes.GetValue("id");
+    const std::string id(idText != nullptr ? idText : "");
+    const std::string countId = id + ".count";
+    auto* collection = new CForEachSkinCollection(id.c_str());
+    m_pendingForEach = collection;
+    m_pendingCollection = nullptr;
+    m_pendingImportFlags = PrepareCollection(*collection, attributes);
+    if (!id.empty())
+        m_model->AddCollection(id.c_str(), static_cast<DataModel::IConstCollection*>(collection), nullptr, 1);
+    else
+        m_model->AddDisconnectable(collection, 1);
+
+    if (!id.empty() && attributes.IsTrue("exposed"))
+        m_scriptNames->ExposeObjects(countId.c_str());
+    if (!id.empty() && IsUsed(countId.c_str()))
+    {
+        CParamInfo description(1, 0, INT_MAX, collection->GetCount(), countId.c_str());
+        auto* param = new DataModel::TConstCaptureValueWrapper<CForEachSkinCollection, IConstParamInfo, CParamInfo, int>(
+            collection, &CForEachSkinCollection::GetCount, &collection->GetChangedEvent());
+        param->GetWritableInfo().CopyFrom(description);
+        result = m_model->AddConstParam(countId.c_str(), static_cast<CParamForms::ConstObject*>(param), m_usedNames, 1);
+    }
+
+    ForEachId(sources, [&](const char* source) {
+        AddPreLinkCommand(new TConnectByRefWithIdCommand<CForEachSkinCollection, DataModel::IConstCollection>(
+            *m_lookup, collection, &CForEachSkinCollection::AddSourceCollection, source));
+    });
+    m_collections.push_back(collection);
+    return result;
+}
+
+namespace {
+
+CSkinModelCollectionItemFactory* CreateItemFactory(CSkinParser& parser, ISkinModel& owner, int importFlags,
+                                                   const CCustomActionTypes& actionTypes)
+{
+    void* target = nullptr;
+    IParsedTemplate* recording = parser.EndRecording(target);
+    if (recording == nullptr)
+        return nullptr;
+    auto* factory = new CSkinModelCollectionItemFactory(&owner, recording, parser.ClonePreprocessorState(importFlags));
+    CloneActionFactories(factory->GetActionTypes(), actionTypes);
+    return factory;
+}
+
+} // namespace
 
 bool CSkinModelFactory::EndCollection()
 {
-    return true;
-}
-
-bool CSkinModelFactory::StartForEach(const Attributes&)
-{
+    if (auto* factory = CreateItemFactory(*m_parser, GetScriptModel(), m_pendingImportFlags, m_customActionTypes))
+        SetPendingCollectionItemFactory(factory);
     return true;
 }
 
 bool CSkinModelFactory::EndForEach()
 {
+    if (auto* factory = CreateItemFactory(*m_parser, GetScriptModel(), m_pendingImportFlags, m_customActionTypes))
+        SetPendingForEachItemFactory(factory);
     return true;
 }
 
-bool CSkinModelFactory::StartGroup(const Attributes&)
+namespace {
+
+// The pending collection takes the factory and is no longer pending; without one the factory goes.
+template <class C>
+bool HandOver(C*& pending, ICollectionItemFactory* factory)
 {
+    C* collection = pending;
+    pending = nullptr;
+    if (collection != nullptr)
+        collection->SetItemFactory(factory);
+    else
+        delete factory;
     return true;
 }
 
-bool CSkinModelFactory::SetPendingCollectionItemFactory(ICollectionItemFactory*)
+} // namespace
+
+bool CSkinModelFactory::SetPendingCollectionItemFactory(ICollectionItemFactory* factory)
 {
-    return true;
+    return HandOver(m_pendingCollection, factory);
 }
 
-bool CSkinModelFactory::SetPendingForEachItemFactory(ICollectionItemFactory*)
+bool CSkinModelFactory::SetPendingForEachItemFactory(ICollectionItemFactory* factory)
 {
-    return true;
+    return HandOver(m_pendingForEach, factory);
 }
+
+bool CSkinModelFactory::StartGroup(const Attributes& attributes)
+{
+    const char* idText = attributes.GetValue("id");
+    if (idText == nullptr || *idText == '\0')
+    {
+        Log(Core::IMessageLog::Error, "Cannot create group, id field is empty.");
+        return false;
+    }
+    if (!IsUsed(idText))
+        return true;
+    const std::string id(idText);
+
+    auto* group = new CObjectsGroup();
+    bool result = ParseObjectInfo(group->GetInfo(), attributes);
+
+    std::vector<std::string> aliases;
+    std::vector<bool> hasAlias;
+    ForEachListItem(attributes.GetValue("object_aliases"), [&](const char* alias) {
+        if (*alias == '\0')
+        {
+            Log(Core::IMessageLog::Error, "Cannot create group with empty alias.");
+            result = false;
+        }
+        aliases.emplace_back(alias);
+        hasAlias.push_back(*alias != '\0');
+    });
+
+    std::size_t n = 0;
+    ForEachListItem(attributes.GetValue("object_ids"), [&](const char* member) {
+        const char* alias = n < aliases.size() && hasAlias[n] ? aliases[n].c_str() : nullptr;
+        ++n;
+        if (std::string(member).find('*') == std::string::npos)
+        {
+            AddLinkCommand(new CGroupMemberCommand(*m_lookup, group, member, alias));
+            return;
+        }
+        auto* listener = new CGroupModelListener(&GetScriptModel().GetObjects(), group, member, alias);
+        m_model->AddDisconnectable(listener, 1);
+        AddLinkCommand(new Core::TReturnCommand<CGroupModelListener, bool>(listener, &CGroupModelListener::Connect));
+    });
+
+    m_model->AddGroup(id.c_str(), static_cast<IObjectsGroup*>(group), m_usedNames, 1);
+    RegisterPersistenceAndExposure(id.c_str(), attributes);
+    return result;
+}
+
+// ---- build stages
 
 bool CSkinModelFactory::PreCompileCollections()
 {
-    return true;
+    bool result = true;
+    for (CSkinCollectionBase* collection : m_collections)
+        result &= collection->PreCompile();
+    return result;
 }
 
 void CSkinModelFactory::ApplyCollectionsPreCompilation()
 {
+    for (CSkinCollectionBase* collection : m_collections)
+        collection->ApplyPreCompilation();
+    for (CSkinCollectionBase* collection : m_collections)
+        collection->EndPreCompilation();
 }
 
 } // namespace Tessik::AppEngine
