@@ -459,10 +459,6 @@ public:
 private:
     friend class CSkinModelExposer;
 
-    // Adds a dynamic object (owned by the dictionary) for a derived object; the implementation object goes to
-    // the owned list and gets its ".value_changed" on success, and is destroyed otherwise.
-    bool PublishDerived(const char* id, Runtime::IDynamicObject* dynamicObject, Core::IDestroy* implementation,
-                        const Core::IValueChangedEventProvider* valueChanged, const IdSet* filter);
     bool ExposeValueChanged(const char* id, const Core::IValueChangedEventProvider& object, const IdSet* filter);
     bool ExposeTextValue(const char* id, CParamForms::ConstObject& param, const IdSet* filter);
     bool ExposeResetAction(const char* id, Core::ICommand* command, const IdSet* filter);
