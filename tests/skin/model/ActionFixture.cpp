@@ -1,5 +1,7 @@
 #include "tests/skin/model/ActionFixture.h"
 
+#include "datamodel/CaptureObjectIds.h"
+
 #include <atomic>
 #include <fstream>
 #include <unistd.h>
@@ -89,6 +91,9 @@ public:
     {
         m_factory.lookups.push_back(m_target);
         m_found = connection.GetObject(m_target.c_str());
+        if (m_found != nullptr)
+            if (auto* param = Runtime::GetInterfaceOf<DataModel::Objects::TIConstCaptureParam>(*m_found))
+                m_factory.boundValues.push_back(param->GetValue());
         if (m_found == nullptr && m_log != nullptr)
             m_log->LogMessage(Core::IMessageLog::Error, (m_target + ": probe target missing").c_str(), 0);
         return m_found != nullptr;

@@ -98,8 +98,8 @@ public:
     CFakeScriptEngine* engine = nullptr;
 };
 
-// An action type "Probe": its actions look up "target_id" when bound and count their runs; "fail" makes
-// the factory refuse the element.
+// An action type "Probe": its actions look up "target_id" when bound (noting a parameter's value then) and
+// count their runs; "fail" makes the factory refuse the element.
 class CProbeActionFactory : public CBaseCustomActionFactory
 {
 public:
@@ -109,6 +109,7 @@ public:
     int created = 0;
     int runs = 0;
     std::vector<std::string> lookups;
+    std::vector<double> boundValues;
 };
 
 // Opens nothing: records what it was asked to open.
