@@ -33,41 +33,6 @@ void CManualTimerProvider::Tick()
         command->Execute();
 }
 
-CQueueInvoker::~CQueueInvoker()
-{
-    for (auto& [command, destroy] : queue)
-        if (destroy)
-            delete command;
-}
-
-bool CQueueInvoker::Invoke(Core::ICommand* command, bool destroyAfter)
-{
-    command->Execute();
-    if (destroyAfter)
-        delete command;
-    return true;
-}
-
-bool CQueueInvoker::InvokeAsync(Core::ICommand* command, bool destroyAfter)
-{
-    if (refuse)
-        return false;
-    queue.emplace_back(command, destroyAfter);
-    return true;
-}
-
-void CQueueInvoker::RunAll()
-{
-    while (!queue.empty())
-    {
-        auto [command, destroy] = queue.front();
-        queue.pop_front();
-        command->Execute();
-        if (destroy)
-            delete command;
-    }
-}
-
 namespace {
 
 class CScriptRun : public Core::ICommand

@@ -6,6 +6,7 @@
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
+#include "tests/datamodel/QueueInvoker.h"
 #include "tests/skin/model/CustomActionTestLog.h"
 
 #include <gtest/gtest.h>
@@ -34,18 +35,11 @@ public:
     int stops = 0;
 };
 
-// Queues asynchronous commands until the test runs them; refuses them while refuse is set.
-class CQueueInvoker : public System::IThreadInvoker
+// Counts its runs.
+struct CCounter : Core::ICommand
 {
-public:
-    ~CQueueInvoker() override;
-    bool Invoke(Core::ICommand* command, bool destroyAfter) override;
-    bool InvokeAsync(Core::ICommand* command, bool destroyAfter) override;
-    bool IsInvokerThread() const override { return true; }
-    void RunAll();
-
-    bool refuse = false;
-    std::deque<std::pair<Core::ICommand*, bool>> queue;
+    void Execute() override { ++runs; }
+    int runs = 0;
 };
 
 // Counts nested begins, so that the tests see every begin and end a trigger makes.

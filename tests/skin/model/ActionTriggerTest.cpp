@@ -2,21 +2,12 @@
 
 #include "datamodel/CaptureObjectIds.h"
 #include "skin/model/ActionTrigger.h"
+#include "skin/model/EventProviderMux.h"
 
 namespace Tessik::AppEngine::ActionTesting {
 
 using DataModel::Objects::CAction;
 using DataModel::Objects::CCaptureParam;
-
-namespace {
-
-struct CCounter : Core::ICommand
-{
-    void Execute() override { ++runs; }
-    int runs = 0;
-};
-
-} // namespace
 
 class ActionTriggerUnitTest : public ::testing::Test
 {
@@ -58,7 +49,7 @@ TEST_F(ActionTriggerUnitTest, AsynchronousRunHoldsTheUserCaptureUntilItRan)
     EXPECT_EQ(counter.runs, 1);
     EXPECT_EQ(capture.depth, 1);
 
-    invoker.refuse = true;
+    invoker.accepting = false;
     event.Notify();
     EXPECT_EQ(counter.runs, 1);
     EXPECT_EQ(capture.depth, 1);
@@ -77,7 +68,7 @@ TEST_F(ActionTriggerUnitTest, DisconnectLeavesTheEventAndEndsOpenCaptures)
     EXPECT_EQ(counter.runs, 0);
     EXPECT_EQ(capture.depth, 1);
     event.Notify();
-    EXPECT_TRUE(invoker.queue.empty());
+    EXPECT_EQ(invoker.Pending(), 0);
 }
 
 TEST_F(ActionTriggerUnitTest, ReconnectingListensToTheNewEventOnly)
@@ -87,6 +78,24 @@ TEST_F(ActionTriggerUnitTest, ReconnectingListensToTheNewEventOnly)
     event.Notify();
     other.Notify();
     EXPECT_EQ(counter.runs, 1);
+}
+
+TEST(EventProviderMuxTest, FiresForEitherSourceUntilDestroyed)
+{
+    Core::CEventProvider first;
+    Core::CEventProvider second;
+    CCounter counter;
+    Core::TCommand<CCounter> listener(&counter, &CCounter::Execute);
+    {
+        CoreUtilities::CEventProviderMux mux(first, second);
+        mux.AddListener(listener);
+        first.Notify();
+        second.Notify();
+        EXPECT_EQ(counter.runs, 2);
+    }
+    first.Notify();
+    second.Notify();
+    EXPECT_EQ(counter.runs, 2);
 }
 
 class ActionTriggerTest : public ActionModelFixture

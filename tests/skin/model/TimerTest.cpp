@@ -7,16 +7,6 @@ namespace Tessik::AppEngine::ActionTesting {
 
 using DataModel::Objects::TICaptureParam;
 
-namespace {
-
-struct CCounter : Core::ICommand
-{
-    void Execute() override { ++runs; }
-    int runs = 0;
-};
-
-} // namespace
-
 TEST(AppEngineTimerTest, EnableRefreshAndDestructionDriveTheProvider)
 {
     CManualTimerProvider timers;
