@@ -151,4 +151,15 @@ bool ActionModelFixture::Logged(const std::string& text) const
     return false;
 }
 
+void ActionModelFixture::ExpectFailures(std::initializer_list<CFailureCase> cases, const std::string& context)
+{
+    for (const CFailureCase& c : cases)
+    {
+        SCOPED_TRACE(c.element);
+        log.entries.clear();
+        EXPECT_FALSE(Load(Model(context + c.element), false));
+        EXPECT_TRUE(Logged(c.message));
+    }
+}
+
 } // namespace Tessik::AppEngine::ActionTesting

@@ -123,6 +123,13 @@ private:
     std::filesystem::path m_path;
 };
 
+// An element that fails the parse, and the message it logs.
+struct CFailureCase
+{
+    const char* element;
+    const char* message;
+};
+
 class ActionModelFixture : public ::testing::Test
 {
 protected:
@@ -138,6 +145,8 @@ protected:
         return object != nullptr ? Runtime::GetInterfaceOf<T>(*object) : nullptr;
     }
     bool Logged(const std::string& text) const;
+    // Each element, after the context elements, fails a parse without pre-parse and logs its message.
+    void ExpectFailures(std::initializer_list<CFailureCase> cases, const std::string& context = "");
     // "<MODEL>" + body + "</MODEL>".
     static std::string Model(const std::string& body) { return "<MODEL>" + body + "</MODEL>"; }
 

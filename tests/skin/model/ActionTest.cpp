@@ -36,28 +36,15 @@ TEST_F(ActionTest, RegisteredTypeIsBoundAtLinkTimeToObjectsDeclaredLater)
 
 TEST_F(ActionTest, RegisteredTypeFailures)
 {
-    struct Case
-    {
-        const char* element;
-        const char* message;
-    };
-    const Case cases[] = {
+    // Without pre-parse the parse itself reports; a failing pre-parse would stop before it.
+    ExpectFailures({
         {R"(<ACTION type="Probe"/>)", "Cannot create action of type Probe: id field is empty."},
         {R"(<ACTION id="a" type="Probe" fail="true"/>)", "Probe: refused"},
         {R"(<ACTION id="a" type="probe"/>)", "probe: unkown action type"},
         {R"(<ACTION id="a" type="script"/>)", "script: unkown action type"},
         {R"(<ACTION id="a"/>)", ": unkown action type"},
         {R"(<ACTION id="a" type="Probe" target_id="nothing"/>)", "nothing: probe target missing"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.element);
-        log.entries.clear();
-        // Without pre-parse the parse itself reports; a failing pre-parse would stop before it.
-        EXPECT_FALSE(Load(Model(c.element), false));
-        EXPECT_TRUE(Logged(c.message));
-        model.Clear();
-    }
+    });
 }
 
 TEST_F(ActionTest, UnusedActionIsDroppedAndDisabledOneDoesNotRun)
@@ -157,12 +144,7 @@ TEST_F(ActionTest, OpenUrlFollowsTheNamedString)
 
 TEST_F(ActionTest, OpenUrlFailures)
 {
-    struct Case
-    {
-        const char* element;
-        const char* message;
-    };
-    const Case cases[] = {
+    ExpectFailures({
         {R"(<FUNCTION_INVOKE_ACTION function="OpenUrl" arg_url="'x'"/>)", "Cannot create action, id field is empty."},
         {R"(<FUNCTION_INVOKE_ACTION id="a" arg_url="'x'"/>)", "Cannot create action, 'function' field is empty."},
         {R"(<FUNCTION_INVOKE_ACTION id="a" function="OpenURL" arg_url="'x'"/>)", "OpenURL: unkown function"},
@@ -170,15 +152,7 @@ TEST_F(ActionTest, OpenUrlFailures)
         // A lone quote is no literal: it names a string, which does not exist.
         {R"(<FUNCTION_INVOKE_ACTION id="a" function="OpenUrl" arg_url="'"/>)",
          "': Unknown identifier (object does not exist)."},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.element);
-        log.entries.clear();
-        model.Clear();
-        EXPECT_FALSE(Load(Model(c.element), false));
-        EXPECT_TRUE(Logged(c.message));
-    }
+    });
 }
 
 } // namespace Tessik::AppEngine::ActionTesting

@@ -171,28 +171,18 @@ TEST_F(ActionTriggerTest, InvalidConditionFailsButTheTriggerStillRuns)
 
 TEST_F(ActionTriggerTest, Failures)
 {
-    struct Case
-    {
-        const char* element;
-        const char* message;
-    };
-    const Case cases[] = {
-        {R"(<ACTION_TRIGGER event_id="t.elapsed"/>)",
-         "Cannot create action trigger: empty 'action_id' and 'script' attributes."},
-        {R"(<ACTION_TRIGGER action_id="go" event_ids=""/>)", "Cannot create action trigger: 'event_id' field is empty."},
-        {R"(<ACTION_TRIGGER action_id="gate" event_id="t.elapsed"/>)",
-         "gate: Unknown action identifier (wrong object type)."},
-        {R"(<ACTION_TRIGGER action_id="go" event_id="missing"/>)", "missing: Unknown identifier (object does not exist)."},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.element);
-        log.entries.clear();
-        EXPECT_FALSE(Load(Model(std::string(R"(<TIMER id="t"/><ACTION id="go" type="Probe" target_id="t.elapsed"/>)") +
-                                c.element),
-                          false));
-        EXPECT_TRUE(Logged(c.message));
-    }
+    ExpectFailures(
+        {
+            {R"(<ACTION_TRIGGER event_id="t.elapsed"/>)",
+             "Cannot create action trigger: empty 'action_id' and 'script' attributes."},
+            {R"(<ACTION_TRIGGER action_id="go" event_ids=""/>)",
+             "Cannot create action trigger: 'event_id' field is empty."},
+            {R"(<ACTION_TRIGGER action_id="gate" event_id="t.elapsed"/>)",
+             "gate: Unknown action identifier (wrong object type)."},
+            {R"(<ACTION_TRIGGER action_id="go" event_id="missing"/>)",
+             "missing: Unknown identifier (object does not exist)."},
+        },
+        R"(<TIMER id="t"/><ACTION id="go" type="Probe" target_id="t.elapsed"/>)");
 }
 
 } // namespace Tessik::AppEngine::ActionTesting
