@@ -40,6 +40,15 @@ std::vector<std::string> CRecordingLog::Texts(int type) const
     return texts;
 }
 
+std::vector<std::string> CRecordingLog::Problems() const
+{
+    std::vector<std::string> texts;
+    for (const auto& message : messages)
+        if (message.type == Core::IMessageLog::Error || message.type == Core::IMessageLog::Warning)
+            texts.push_back(message.text);
+    return texts;
+}
+
 bool CRecordingLog::Contains(int type, const std::string& text) const
 {
     return std::any_of(messages.begin(), messages.end(),

@@ -25,6 +25,8 @@ public:
     // The texts of one type, in order.
     std::vector<std::string> Texts(int type) const;
     bool Contains(int type, const std::string& text) const;
+    // Errors and warnings, in order.
+    std::vector<std::string> Problems() const;
 
     std::vector<CLoggedMessage> messages;
 };
