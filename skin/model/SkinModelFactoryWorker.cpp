@@ -73,11 +73,11 @@ bool CSkinModelFactory::StartWorkerModel(const Attributes& attributes)
     {
         if (const char* id = attributes.GetValue("id"))
             model.SetId(id);
-        // The host destroys what it owns in the order it took it: its proxies of the worker's objects must
-        // leave them while the worker's thread still runs, so the worker is handed over after them.
-        ImportModel(*m_model, model, m_usedNames);
+        // The host destroys what it owns newest first: its proxies of the worker's objects, taken after the
+        // worker, leave them while the worker's thread still runs.
         handed = worker.release();
         m_model->AddDisconnectable(handed, 1);
+        ImportModel(*m_model, model, m_usedNames);
         AddPostBuildCommand(new CWorkerModelPostBuildCommand(handed));
     }
     model.SetDictionaryMessageLog(previousLog);
