@@ -140,6 +140,16 @@ TEST_F(ActionTriggerTest, FiringDuringTheBuildRunsOnceTheModelIsEnabled)
     EXPECT_EQ(probe->runs, 1);
 }
 
+TEST_F(ActionTriggerTest, AsynchronousTriggerRunsThroughTheModelsInvoker)
+{
+    ASSERT_TRUE(Load(Model(R"(<TIMER id="t"/><ACTION id="go" type="Probe" target_id="gate"/>
+                              <ACTION_TRIGGER action_id="go" event_id="t.elapsed" async="1"/>)")));
+    timers.Tick();
+    EXPECT_EQ(probe->runs, 0);
+    invoker.RunAll();
+    EXPECT_EQ(probe->runs, 1);
+}
+
 TEST_F(ActionTriggerTest, ScriptTriggerRunsItsScript)
 {
     factory.SetScriptEngineFactory(&scripts);
