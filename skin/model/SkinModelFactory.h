@@ -536,6 +536,21 @@ private:
                        bool (ISkinModel::*publish)(const char*, Exposed*, const ISkinModelExposure*, int));
 
     // ---- action, trigger and timer elements ----
+public:
+    // (path, application or null) -> whether it opened.
+    using UrlOpener = bool (*)(const char*, const char*);
+
+    // Withdraws a type added with AddCustomActionFactory (destroying an owned factory); false when the custom
+    // map has none of that name.
+    bool RemoveCustomActionFactory(const char* typeName);
+    // What FUNCTION_INVOKE_ACTION "OpenUrl" opens with; null takes the system shell.
+    void SetUrlOpener(UrlOpener opener) { m_urlOpener = opener; }
+
+private:
+    // The script action of an ACTION "Script" or an ACTION_TRIGGER "script"; null without engine.
+    DataModel::Objects::CAction* CreateScriptAction(const Attributes& attributes, const char* id);
+
+    UrlOpener m_urlOpener = nullptr;
 
     // ---- collection and group elements ----
     CSkinCollection* m_pendingCollection = nullptr;

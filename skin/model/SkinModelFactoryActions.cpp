@@ -1,30 +1,331 @@
-// Element handlers of actions, action triggers and timers.
+// Element handlers of actions, action triggers and timers, and the link-time binding of actions of
+// registered types.
 #include "skin/model/SkinModelFactory.h"
+
+#include "datamodel/ParametrizedCaptureObject.h"
+#include "math/FormulaBuilder.h"
+#include "skin/model/ActionTrigger.h"
+#include "skin/model/AppEngineTimer.h"
+#include "skin/model/FunctionInvokeAction.h"
+#include "skin/parser/SkinParser.h"
+
+#include <memory>
+#include <string>
 
 namespace Tessik::AppEngine {
 
-bool CSkinModelFactory::StartFunctionInvokeAction(const Attributes&)
+using namespace DataModel::Objects;
+
+namespace {
+
+// The model as an action sees it at link time: identifiers resolve through the factory's lookup dictionary.
+class CLinkAppModel : public virtual IAppModelConnect
 {
+public:
+    explicit CLinkAppModel(CSkinModelFactory& owner) : m_owner(owner) {}
+
+    Runtime::IDynamicObject* GetObject(const char* identifier) override
+    {
+        return identifier != nullptr ? m_owner.GetLookupDictionary().GetObject(identifier) : nullptr;
+    }
+    System::IThreadInvoker* GetThreadInvoker() override { return m_owner.GetModel()->GetThreadInvoker(); }
+    System::ITimerProvider* GetTimerProvider() override { return m_owner.GetModel()->GetTimerProvider(); }
+
+private:
+    CSkinModelFactory& m_owner;
+};
+
+// Binds one action of a registered type once every object exists; the action reports to the factory's log
+// while it binds.
+class CCustomActionConnect : public virtual Core::TIReturnCommand<bool>
+{
+public:
+    CCustomActionConnect(CSkinModelFactory& owner, ICustomAction& action) : m_owner(owner), m_action(action) {}
+
+    bool Execute() override
+    {
+        CLinkAppModel connection(m_owner);
+        Core::IMessageLog* previous = m_action.SetMessageLog(m_owner.GetMessageLog());
+        const bool result = m_action.Bind(connection);
+        m_action.SetMessageLog(previous);
+        return result;
+    }
+
+private:
+    CSkinModelFactory& m_owner;
+    ICustomAction& m_action;
+};
+
+// The formula's variables as the deferred links hand them over: by reference, under the formula's spelling.
+class CConditionBinder
+{
+public:
+    explicit CConditionBinder(CParametrizedCaptureParam& condition) : m_condition(condition) {}
+
+    void BindParam(const char* name, TIConstCaptureParam& source) { m_condition.BindParamVariable(name, &source); }
+    void BindCurve(const char* name, TIConstCaptureCurve& source) { m_condition.BindCurveVariable(name, &source); }
+    void BindSurface(const char* name, TIConstCaptureSurface& source)
+    {
+        m_condition.BindSurfaceVariable(name, &source);
+    }
+
+private:
+    CParametrizedCaptureParam& m_condition;
+};
+
+template <class Source, class F>
+void QueueVariableLinks(CSkinModelFactory& factory, Containers::IConstValueIterator<const char*>* names,
+                        CConditionBinder& binder, F method)
+{
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> held(names);
+    if (held == nullptr)
+        return;
+    for (held->GoToFirst(); !held->IsEnd(); held->GoToNext())
+        factory.AddLinkCommand(new TConnectByRefWithIdCommand<CConditionBinder, Source>(
+            factory.GetLookupDictionary(), &binder, method, held->GetValue()));
+}
+
+void LogError(Core::IMessageLog* log, const char* text)
+{
+    if (log != nullptr)
+        log->LogMessage(Core::IMessageLog::Error, text, 0);
+}
+
+bool IsEmpty(const char* text)
+{
+    return text == nullptr || *text == '\0';
+}
+
+} // namespace
+
+bool CCustomActionType::CreateFromElement(const Containers::IConstNamedAttributes& attributes)
+{
+    CSkinModelFactory* owner = GetOwner();
+    ICustomActionFactory* factory = GetFactory();
+    if (owner == nullptr || factory == nullptr)
+        return false;
+    ICustomAction* action = factory->CreateAction(attributes);
+    if (action == nullptr)
+        return false;
+    // The model action runs the custom action while enabled and destroys it with itself.
+    auto wrapper = std::make_unique<CAction>(action, true);
+    const char* id = attributes.GetValue("id");
+    if (IsEmpty(id))
+    {
+        std::string text("Cannot create action of type ");
+        text += GetTypeName();
+        text += ": id field is empty.";
+        LogError(owner->GetMessageLog(), text.c_str());
+        return false;
+    }
+    if (!owner->IsUsed(id))
+        return true;
+    owner->AddLinkCommand(new CCustomActionConnect(*owner, *action));
+    owner->ParseEnabledAttribute(*wrapper, attributes);
+    owner->ParseObjectInfo(wrapper->GetWritableInfo(), attributes);
+    owner->GetModel()->AddAction(id, static_cast<IConstActionWrapper*>(wrapper.release()), &owner->GetUsedNames(), 1);
     return true;
 }
 
-bool CSkinModelFactory::StartAction(const Attributes&)
+bool CSkinModelFactory::RemoveCustomActionFactory(const char* typeName)
 {
+    return typeName != nullptr && m_customActionTypes.Remove(typeName);
+}
+
+CAction* CSkinModelFactory::CreateScriptAction(const Attributes& attributes, const char* id)
+{
+    IAppScriptEngine* engine = GetOrCreateScriptEngine();
+    if (engine == nullptr)
+    {
+        Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
+        return nullptr;
+    }
+    Core::ICommand* command = nullptr;
+    if (!m_templateItem)
+    {
+        const char* script = attributes.GetValue("script");
+        command = engine->CreateScriptCommand(script != nullptr ? script : "", id, m_parser->GetCurrentFile(),
+                                              m_parser->GetCurrentLine() - 1);
+    }
+    return new CAction(command, true);
+}
+
+bool CSkinModelFactory::StartAction(const Attributes& attributes)
+{
+    const char* type = attributes.GetValue("type");
+    const char* id = attributes.GetValue("id");
+    if (!attributes.IsValueEqual("type", "Script"))
+    {
+        CCustomActionType* entry = FindActionType(type);
+        const bool result = entry != nullptr && entry->CreateFromElement(attributes);
+        if (!IsEmpty(id))
+            RegisterPersistenceAndExposure(id, attributes);
+        if (entry == nullptr)
+            LogUnknownActionType(m_log, type);
+        return result;
+    }
+
+    if (GetOrCreateScriptEngine() == nullptr)
+    {
+        Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
+        return false;
+    }
+    if (IsEmpty(id))
+    {
+        Log(Core::IMessageLog::Error, "cannot create script action, id field is empty");
+        return false;
+    }
+    if (!m_prePassDone)
+        AddNamesFromList(attributes.GetValue("requires"), m_scriptNames);
+    if (!IsUsed(id))
+        return true;
+    CAction* action = CreateScriptAction(attributes, id);
+    ParseEnabledAttribute(*action, attributes);
+    ParseObjectInfo(action->GetWritableInfo(), attributes);
+    m_model->AddAction(id, static_cast<IConstActionWrapper*>(action), m_usedNames, 1);
+    RegisterPersistenceAndExposure(id, attributes);
     return true;
 }
 
-bool CSkinModelFactory::StartActionTrigger(const Attributes&)
+bool CSkinModelFactory::StartFunctionInvokeAction(const Attributes& attributes)
 {
+    const char* id = attributes.GetValue("id");
+    if (IsEmpty(id))
+    {
+        Log(Core::IMessageLog::Error, "Cannot create action, id field is empty.");
+        return false;
+    }
+    if (!IsUsed(id))
+        return true;
+    const char* function = attributes.GetValue("function");
+    if (IsEmpty(function))
+    {
+        Log(Core::IMessageLog::Error, "Cannot create action, 'function' field is empty.");
+        return false;
+    }
+    if (std::string(function) != "OpenUrl")
+    {
+        std::string text(function);
+        text += ": unkown function";
+        Log(Core::IMessageLog::Error, text.c_str());
+        return false;
+    }
+    const char* url = attributes.GetValue("arg_url");
+    if (url == nullptr)
+    {
+        Log(Core::IMessageLog::Error, "Cannot create action, 'arg_url' field is empty.");
+        return false;
+    }
+
+    auto* wrapper = new COpenUrlFunctionWrapperCommand(m_urlOpener);
+    m_model->AddDisconnectable(wrapper, 0);
+    if (IsQuotedText(url))
+    {
+        const std::string literal(url + 1, std::char_traits<char>::length(url) - 2);
+        auto* text = new CCaptureString(literal.c_str());
+        m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CCaptureString>(text));
+        wrapper->Connect(text);
+    }
+    else
+    {
+        AddLinkCommand(new TConnectByRefCommand<COpenUrlFunctionWrapperCommand, TIConstCaptureString>(
+            *m_lookup, wrapper, &COpenUrlFunctionWrapperCommand::ConnectString, url));
+    }
+    m_model->AddAction(id, static_cast<IConstActionWrapper*>(new CAction(wrapper, true)), m_usedNames, 1);
     return true;
 }
 
-bool CSkinModelFactory::StartTimer(const Attributes&)
+bool CSkinModelFactory::StartActionTrigger(const Attributes& attributes)
 {
-    return true;
+    const char* actionId = attributes.GetValue("action_id");
+    const char* script = attributes.GetValue("script");
+    const char* eventId = attributes.GetValue("event_id");
+    const char* eventIds = attributes.GetValue("event_ids");
+    if (IsEmpty(actionId) && IsEmpty(script))
+    {
+        Log(Core::IMessageLog::Error, "Cannot create action trigger: empty 'action_id' and 'script' attributes.");
+        return false;
+    }
+    if (IsEmpty(eventId) && IsEmpty(eventIds))
+    {
+        Log(Core::IMessageLog::Error, "Cannot create action trigger: 'event_id' field is empty.");
+        return false;
+    }
+
+    bool result = true;
+    CAction* scriptAction = nullptr;
+    if (script != nullptr && GetOrCreateScriptEngine() != nullptr)
+    {
+        if (!m_prePassDone)
+            AddNamesFromList(attributes.GetValue("requires"), m_scriptNames);
+        scriptAction = CreateScriptAction(attributes, nullptr);
+        m_model->AddDisconnectable(scriptAction, 1);
+    }
+    else if (script != nullptr)
+    {
+        Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
+    }
+
+    const Math::IConstant* condition = nullptr;
+    if (const char* formulaText = attributes.GetValue("condition_formula"))
+    {
+        TParametrizedFunctionFormulaBuilder<Math::IConstant> builder;
+        Math::TIParametrizedFunction<Math::IConstant>* formula = builder.BuildParametrized(formulaText);
+        if (formula == nullptr)
+        {
+            Log(Core::IMessageLog::Error, "Cannot create action trigger, invalid condition formula.");
+            result = false;
+        }
+        else
+        {
+            // The formula keeps its function object, which the parameter evaluates in place.
+            condition = formula->GetFunction();
+            auto* param = new CParametrizedCaptureParam(formula);
+            auto* binder = new CConditionBinder(*param);
+            m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CConditionBinder>(binder));
+            QueueVariableLinks<TIConstCaptureParam>(*this, formula->GetConstantParameterNames(), *binder,
+                                                    &CConditionBinder::BindParam);
+            QueueVariableLinks<TIConstCaptureCurve>(*this, formula->GetFunctionParameterNames(), *binder,
+                                                    &CConditionBinder::BindCurve);
+            QueueVariableLinks<TIConstCaptureSurface>(*this, formula->GetBinaryFunctionParameterNames(), *binder,
+                                                      &CConditionBinder::BindSurface);
+            m_model->AddDisconnectable(param, 1);
+        }
+    }
+
+    const bool asynchronous = attributes.IsTrue("async");
+    ForEachListItem(!IsEmpty(eventIds) ? eventIds : eventId, [&](const char* event) {
+        auto* trigger = new CActionTrigger(m_model->GetThreadInvoker(), m_guiCapture);
+        m_model->AddPausable(trigger, 1);
+        trigger->SetAsynchronous(asynchronous);
+        trigger->SetCondition(condition);
+        if (scriptAction != nullptr)
+            trigger->SetAction(scriptAction);
+        else
+            AddLinkCommand(new TConnectCommand<CActionTrigger, IConstAction>(*m_lookup, trigger,
+                                                                             &CActionTrigger::SetAction, actionId));
+        AddLinkCommand(new TConnectCommand<CActionTrigger, Core::IEventProvider>(*m_lookup, trigger,
+                                                                                 &CActionTrigger::ConnectEvent, event));
+    });
+    return result;
 }
 
-bool CCustomActionType::CreateFromElement(const Containers::IConstNamedAttributes&)
+bool CSkinModelFactory::StartTimer(const Attributes& attributes)
 {
+    const char* id = attributes.GetValue("id");
+    if (IsEmpty(id))
+    {
+        Log(Core::IMessageLog::Error, "Cannot create timer, id field is empty.");
+        return false;
+    }
+    auto* timer = new CAppEngineTimer(m_model->GetTimerProvider());
+    ParseEnabledAttribute(*timer, attributes);
+    ParseRefreshTimeAttribute(*timer, attributes);
+    // The model publishes events whatever the set holds: the set is asked here.
+    const std::string elapsed = std::string(id) + ".elapsed";
+    if (IsUsed(elapsed.c_str()))
+        m_model->AddEvent(elapsed.c_str(), &timer->GetElapsedEvent(), m_usedNames, 0);
+    m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
     return true;
 }
 
