@@ -177,20 +177,72 @@ bool ReadObjectId(const CSkinModelFactory& factory, const Containers::IConstName
     return false;
 }
 
-bool ParseCurveAxes(CSkinModelFactory& factory, const CCurveInfo& info, const Containers::IConstNamedAttributes& attributes)
+// The plain elements: the identifier (or the element's message), nothing for an unused one, and the
+// persistence and exposure flags whatever the model answered.
+template <class Create>
+bool CreatePlainObject(CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
+                       const char* message, Create create)
+{
+    const char* id = nullptr;
+    if (!ReadObjectId(factory, attributes, message, id))
+        return false;
+    if (!factory.IsUsed(id))
+        return true;
+    const bool result = create(id);
+    factory.RegisterPersistenceAndExposure(id, attributes);
+    return result;
+}
+
+bool ParseAxes(CSkinModelFactory& factory, const CCurveInfo& info, const Containers::IConstNamedAttributes& attributes)
 {
     bool result = factory.ParseParamInfo(InPlace<IParamInfo>(info.GetXInfo()), attributes, "x_");
     result &= factory.ParseParamInfo(InPlace<IParamInfo>(info.GetYInfo()), attributes, "y_");
     return result;
 }
 
-bool ParseSurfaceAxes(CSkinModelFactory& factory, const CSurfaceInfo& info,
+bool ParseAxes(CSkinModelFactory& factory, const CSurfaceInfo& info,
                       const Containers::IConstNamedAttributes& attributes)
 {
     bool result = factory.ParseParamInfo(InPlace<IParamInfo>(info.GetXInfo()), attributes, "x_");
     result &= factory.ParseParamInfo(InPlace<IParamInfo>(info.GetYInfo()), attributes, "y_");
     result &= factory.ParseParamInfo(InPlace<IParamInfo>(info.GetZInfo()), attributes, "z_");
     return result;
+}
+
+const IConstParamInfo& ValueAxis(const CCurveInfo& info)
+{
+    return info.GetYInfo();
+}
+
+const IConstParamInfo& ValueAxis(const CSurfaceInfo& info)
+{
+    return info.GetZInfo();
+}
+
+bool Publish(ISkinModel& model, const char* id, CCaptureCurve* object, const ISkinModelExposure* used)
+{
+    return model.AddCurve(id, object, used, 1);
+}
+
+bool Publish(ISkinModel& model, const char* id, CCaptureSurface* object, const ISkinModelExposure* used)
+{
+    return model.AddSurface(id, object, used, 1);
+}
+
+// A curve or surface, flat at the default of its value axis.
+template <class Object, class Flat>
+bool CreateFunctionObject(CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
+                          const char* message)
+{
+    return CreatePlainObject(factory, attributes, message, [&](const char* id) {
+        auto* object = new Object();
+        auto& info = object->GetWritableInfo();
+        bool result = factory.ParseObjectInfo(info, attributes);
+        result &= ParseAxes(factory, info, attributes);
+        object->SetValue(Flat(ValueAxis(info).GetDefault()));
+        result &= Publish(*factory.GetModel(), id, object, &factory.GetUsedNames());
+        return result;
+    });
 }
 
 // A formula that does not parse fails its element even when nobody uses the identifier.
@@ -363,7 +415,7 @@ bool CSkinModelFactory::StartFormulaCurve(const Attributes& attributes)
     CParametrizedFunctionFormulaBuilder builder(variable != nullptr ? variable : "x");
     return CreateFormulaObject<CParametrizedCaptureCurve>(
         *this, attributes, "curve", builder.BuildParametrized(text != nullptr ? text : ""),
-        [&](CParametrizedCaptureCurve& curve) { return ParseCurveAxes(*this, curve.GetWritableInfo(), attributes); });
+        [&](CParametrizedCaptureCurve& curve) { return ParseAxes(*this, curve.GetWritableInfo(), attributes); });
 }
 
 bool CSkinModelFactory::StartFormulaSurface(const Attributes& attributes)
@@ -375,7 +427,7 @@ bool CSkinModelFactory::StartFormulaSurface(const Attributes& attributes)
     return CreateFormulaObject<CParametrizedCaptureSurface>(
         *this, attributes, "surface", builder.BuildParametrized(text != nullptr ? text : ""),
         [&](CParametrizedCaptureSurface& surface) {
-            return ParseSurfaceAxes(*this, surface.GetWritableInfo(), attributes);
+            return ParseAxes(*this, surface.GetWritableInfo(), attributes);
         });
 }
 
@@ -412,38 +464,14 @@ bool CSkinModelFactory::StartParamAnimator(const Attributes& attributes)
 
 bool CSkinModelFactory::StartCurve(const Attributes& attributes)
 {
-    const char* id = nullptr;
-    if (!ReadObjectId(*this, attributes, "Cannot create curve, id field is empty.", id))
-        return false;
-    if (!IsUsed(id))
-        return true;
-
-    auto* curve = new CCaptureCurve();
-    CCurveInfo& info = curve->GetWritableInfo();
-    bool result = ParseObjectInfo(info, attributes);
-    result &= ParseCurveAxes(*this, info, attributes);
-    curve->SetValue(Math::CConstantFunction(info.GetYInfo().GetDefault()));
-    result &= m_model->AddCurve(id, curve, m_usedNames, 1);
-    RegisterPersistenceAndExposure(id, attributes);
-    return result;
+    return CreateFunctionObject<CCaptureCurve, Math::CConstantFunction>(*this, attributes,
+                                                                        "Cannot create curve, id field is empty.");
 }
 
 bool CSkinModelFactory::StartSurface(const Attributes& attributes)
 {
-    const char* id = nullptr;
-    if (!ReadObjectId(*this, attributes, "Cannot create surface, id field is empty.", id))
-        return false;
-    if (!IsUsed(id))
-        return true;
-
-    auto* surface = new CCaptureSurface();
-    CSurfaceInfo& info = surface->GetWritableInfo();
-    bool result = ParseObjectInfo(info, attributes);
-    result &= ParseSurfaceAxes(*this, info, attributes);
-    surface->SetValue(Math::CConstantBinaryFunction(info.GetZInfo().GetDefault()));
-    result &= m_model->AddSurface(id, surface, m_usedNames, 1);
-    RegisterPersistenceAndExposure(id, attributes);
-    return result;
+    return CreateFunctionObject<CCaptureSurface, Math::CConstantBinaryFunction>(
+        *this, attributes, "Cannot create surface, id field is empty.");
 }
 
 bool CSkinModelFactory::StartCurveFromParamOverTime(const Attributes& attributes)
@@ -475,35 +503,26 @@ bool CSkinModelFactory::StartSurfaceValueParam(const Attributes& attributes)
                                      ValueSource<TIConstCaptureParam>("y_param_id", &Object::SetYParam)});
 }
 
+// A refused string or property does not fail its element.
 bool CSkinModelFactory::StartString(const Attributes& attributes)
 {
-    const char* id = nullptr;
-    if (!ReadObjectId(*this, attributes, "Cannot create string, id field is empty.", id))
-        return false;
-    if (!IsUsed(id))
-        return true;
-
-    auto* text = new CCaptureString();
-    const bool result = ParseStringInfo(text->GetWritableInfo(), attributes);
-    text->SetValue(text->GetInfo().GetDefault());
-    m_model->AddString(id, static_cast<CStringForms::Object*>(text), m_usedNames, 1);
-    RegisterPersistenceAndExposure(id, attributes);
-    return result;
+    return CreatePlainObject(*this, attributes, "Cannot create string, id field is empty.", [&](const char* id) {
+        auto* text = new CCaptureString();
+        const bool result = ParseStringInfo(text->GetWritableInfo(), attributes);
+        text->SetValue(text->GetInfo().GetDefault());
+        m_model->AddString(id, static_cast<CStringForms::Object*>(text), m_usedNames, 1);
+        return result;
+    });
 }
 
 bool CSkinModelFactory::StartProperty(const Attributes& attributes)
 {
-    const char* id = nullptr;
-    if (!ReadObjectId(*this, attributes, "Cannot create property, id field is empty.", id))
-        return false;
-    if (!IsUsed(id))
-        return true;
-
-    auto* property = new CCaptureCustomProperty(m_model->GetCustomPropertyContext());
-    const bool result = ParseObjectInfo(property->GetWritableInfo(), attributes);
-    m_model->AddCustomProperty(id, static_cast<CCustomPropertyForms::Object*>(property), m_usedNames, 1);
-    RegisterPersistenceAndExposure(id, attributes);
-    return result;
+    return CreatePlainObject(*this, attributes, "Cannot create property, id field is empty.", [&](const char* id) {
+        auto* property = new CCaptureCustomProperty(m_model->GetCustomPropertyContext());
+        const bool result = ParseObjectInfo(property->GetWritableInfo(), attributes);
+        m_model->AddCustomProperty(id, static_cast<CCustomPropertyForms::Object*>(property), m_usedNames, 1);
+        return result;
+    });
 }
 
 } // namespace Tessik::AppEngine
