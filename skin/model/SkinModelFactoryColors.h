@@ -38,7 +38,8 @@ public:
     template <unsigned char Core::CColor::*Component>
     void Set(float value)
     {
-        this->*Component = static_cast<unsigned char>(std::trunc(std::max(std::min(value * 255.0f, 255.0f), 0.0f) + 0.5f));
+        const float scaled = std::max(std::min(value * 255.0f, 255.0f), 0.0f);
+        this->*Component = static_cast<unsigned char>(std::trunc(scaled + 0.5f));
     }
 };
 

@@ -126,7 +126,7 @@ bool Publish(ISkinModel& model, const char* id, CCaptureSurfaceFromCurveOverTime
     return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 1);
 }
 
-// The names of one variable kind, taken before the formula goes to its object.
+// The names of one variable kind, in the formula's order.
 std::vector<std::string> TakeNames(Containers::IConstValueIterator<const char*>* iterator)
 {
     const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(iterator);
@@ -193,7 +193,8 @@ bool CreatePlainObject(CSkinModelFactory& factory, const Containers::IConstNamed
     return result;
 }
 
-bool ParseAxes(CSkinModelFactory& factory, const CCurveInfo& info, const Containers::IConstNamedAttributes& attributes)
+bool ParseAxes(CSkinModelFactory& factory, const CCurveInfo& info,
+               const Containers::IConstNamedAttributes& attributes)
 {
     bool result = factory.ParseParamInfo(InPlace<IParamInfo>(info.GetXInfo()), attributes, "x_");
     result &= factory.ParseParamInfo(InPlace<IParamInfo>(info.GetYInfo()), attributes, "y_");
@@ -201,7 +202,7 @@ bool ParseAxes(CSkinModelFactory& factory, const CCurveInfo& info, const Contain
 }
 
 bool ParseAxes(CSkinModelFactory& factory, const CSurfaceInfo& info,
-                      const Containers::IConstNamedAttributes& attributes)
+               const Containers::IConstNamedAttributes& attributes)
 {
     bool result = factory.ParseParamInfo(InPlace<IParamInfo>(info.GetXInfo()), attributes, "x_");
     result &= factory.ParseParamInfo(InPlace<IParamInfo>(info.GetYInfo()), attributes, "y_");

@@ -42,7 +42,8 @@ public:
     bool LoadScriptFile(const char* path, Core::IMessageLog*) override;
     bool LoadScriptText(const char* sectionName, const char* text, Core::IMessageLog*, int lineOffset) override;
     bool RequireAPI(const char*) override { return true; }
-    Core::ICommand* CreateScriptCommand(const char* text, const char* ownerId, const char* sectionName, int line) override;
+    Core::ICommand* CreateScriptCommand(const char* text, const char* ownerId, const char* sectionName,
+                                        int line) override;
     bool CompileScripts(Core::IMessageLog*) override;
     bool DeclareObjectClass(const char* objectPath, const char* className) override;
     bool PreCompileScriptModel(Runtime::IConstDynamicObjectsDictionary&, Core::IMessageLog*) override { return true; }

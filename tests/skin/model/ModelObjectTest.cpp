@@ -94,7 +94,8 @@ TEST_F(ModelObjectTest, AnElementWithoutIdentifierFailsWithItsMessage)
         {R"(<CURVE_VALUE_PARAM curve_id="c" x_param_id="p"/>)", "Cannot create curve, id field is empty."},
         {R"(<SURFACE/>)", "Cannot create surface, id field is empty."},
         {R"(<FORMULA_SURFACE formula="x"/>)", "Cannot create surface, id field is empty."},
-        {R"(<SURFACE_VALUE_PARAM surface_id="s" x_param_id="p" y_param_id="p"/>)", "Cannot create surface, id field is empty."},
+        {R"(<SURFACE_VALUE_PARAM surface_id="s" x_param_id="p" y_param_id="p"/>)",
+         "Cannot create surface, id field is empty."},
         {R"(<SURFACE_FROM_CURVE_OVER_TIME curve_id="c"/>)", nullptr},
         {R"(<STRING/>)", "Cannot create string, id field is empty."},
         {R"(<PROPERTY/>)", "Cannot create property, id field is empty."},
@@ -191,7 +192,8 @@ TEST_F(ModelObjectTest, AxisEnumerationListIsPublishedOverTheAxisItself)
 
 TEST_F(ModelObjectTest, FormulaParamFollowsItsVariables)
 {
-    ASSERT_TRUE(Parse(R"(<FORMULA_PARAM id="twice" formula="gain * 2" max="10"/><PARAM id="gain" max="4" default="0.25"/>)"));
+    ASSERT_TRUE(Parse(R"(<FORMULA_PARAM id="twice" formula="gain * 2" max="10"/>)"
+                      R"(<PARAM id="gain" max="4" default="0.25"/>)"));
     EXPECT_EQ(Value("twice"), 0.5);
     EXPECT_EQ(Find<TIConstCaptureParam>("twice")->GetInfo().GetMax(), 10);
     EXPECT_EQ(Find<TICaptureParam>("twice"), nullptr);
@@ -204,7 +206,8 @@ TEST_F(ModelObjectTest, FormulaParamFollowsItsVariables)
 
 TEST_F(ModelObjectTest, FormulaCurveAndSurfaceUseTheirVariableNames)
 {
-    ASSERT_TRUE(Parse(R"(<FORMULA_CURVE id="line" formula="x * k"/><FORMULA_CURVE id="t" variable="t" formula="t + k"/>)"
+    ASSERT_TRUE(Parse(R"(<FORMULA_CURVE id="line" formula="x * k"/>)"
+                      R"(<FORMULA_CURVE id="t" variable="t" formula="t + k"/>)"
                       R"(<FORMULA_SURFACE id="plane" formula="x * y + k" z_max="100"/>)"
                       R"(<FORMULA_SURFACE id="uv" x_variable="u" y_variable="v" formula="u - v"/>)"
                       R"(<PARAM id="k" max="10" default="3"/>)"));
@@ -266,7 +269,8 @@ TEST_F(ModelObjectTest, ValueParamWithoutASourceAttributeStaysWithTheLinksBefore
 
 TEST_F(ModelObjectTest, HistoryCurvePublishesItsPausedStateOnlyWhenUsed)
 {
-    ASSERT_TRUE(Parse(R"(<CURVE_FROM_PARAM_OVER_TIME id="h" persistent="true" param_id="level" name="History" comment="last seconds"/>)"
+    ASSERT_TRUE(Parse(R"(<CURVE_FROM_PARAM_OVER_TIME id="h" persistent="true" param_id="level" name="History")"
+                      R"( comment="last seconds"/>)"
                       R"(<CURVE_FROM_PARAM_OVER_TIME id="p" param_id="level" duration_ms="1000" paused="true"/>)"
                       R"(<PARAM id="level" max="12"/><PARAM_LINK from="p.paused" to="level"/>)",
                       true));
