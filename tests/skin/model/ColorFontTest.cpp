@@ -5,6 +5,8 @@
 #include "serialization/NamedAttributes.h"
 #include "skin/model/SkinModelFactoryColors.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -113,7 +115,7 @@ TEST_F(ColorFontTest, AComponentWriteClampsRoundsAndKeepsTheOtherComponents)
     {
         double value;
         int stored;
-    } cases[] = {{1.2, 255}, {-0.1, 0}, {0.5, 128}, {0.2, 51}};
+    } cases[] = {{1.2, 255}, {-0.1, 0}, {0.5, 128}, {0.2, 51}, {std::nan(""), 0}};
     for (const Case& c : cases)
     {
         Param("w.text_color.r")->SetValue(c.value);
@@ -121,7 +123,7 @@ TEST_F(ColorFontTest, AComponentWriteClampsRoundsAndKeepsTheOtherComponents)
         EXPECT_EQ(widget.GetTextColor().g, 20);
         EXPECT_EQ(widget.GetTextColor().b, 30);
     }
-    EXPECT_EQ(widget.colorWrites, 4);
+    EXPECT_EQ(widget.colorWrites, 5);
 }
 
 TEST_F(ColorFontTest, ComponentDescriptionAttributesOverrideTheBuildTimeDefaults)
@@ -155,6 +157,9 @@ TEST_F(ColorFontTest, FontSizeIsInSkinUnits)
     EXPECT_EQ(widget.GetFont().GetFont().GetSize(), 26);
     EXPECT_EQ(widget.GetFont().GetFont().GetSizeUnit(), 0);
     EXPECT_EQ(widget.fontWrites, 1);
+    size->SetValue(std::nan(""));
+    size->SetValue(1e300);
+    EXPECT_EQ(widget.GetFont().GetFont().GetSize(), std::numeric_limits<int>::max());
     EXPECT_FALSE(Exists("w.font_style"));
 }
 
@@ -174,6 +179,8 @@ TEST_F(ColorFontTest, StyleWeightAndFaceAreTwoStateAndTextProperties)
         Use(id);
     widget.Font().GetFont().SetWeight(600);
     attributes.SetValue("font_face.name", "Face");
+    // A button's own "default" flag is no default face.
+    attributes.SetValue("default", "true");
     ASSERT_TRUE(ExposeFont(1));
 
     TICaptureParam* weight = Param("w.font_weight");
