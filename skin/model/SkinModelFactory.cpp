@@ -339,7 +339,7 @@ bool CSkinModelFactory::InitModel(const Attributes& attributes, bool templateIte
 
     if (m_ownerModel == nullptr)
     {
-        if (m_usedNames->IsExposed("alive"))
+        if (IsUsed("alive"))
             CreateAliveParam();
         if (m_guiCapture != nullptr)
             CreateGUICaptureObjects();
@@ -368,12 +368,12 @@ void CSkinModelFactory::CreateGUICaptureObjects()
     for (const Edge& edge : {Edge{"gui.BeginCapture", &Core::ICapture::BeginCapture},
                              Edge{"gui.EndCapture", &Core::ICapture::EndCapture}})
     {
-        if (!m_usedNames->IsExposed(edge.id) || objects.GetObject(edge.id) != nullptr)
+        if (!IsUsed(edge.id) || objects.GetObject(edge.id) != nullptr)
             continue;
         auto* action = new TActionWrapper<Core::ICapture>(m_guiCapture, edge.method);
         m_model->AddAction(edge.id, static_cast<IConstAction*>(action), m_usedNames, 1);
     }
-    if (m_usedNames->IsExposed("gui.capturing") && objects.GetObject("gui.capturing") == nullptr)
+    if (IsUsed("gui.capturing") && objects.GetObject("gui.capturing") == nullptr)
     {
         auto* mux = new CCaptureEventsMux(*m_guiCapture);
         m_model->AddOwnedObject(mux);
@@ -392,9 +392,9 @@ bool CSkinModelFactory::BuildModel()
 
     if (m_ownerModel != nullptr)
     {
-        auto& target = dynamic_cast<Runtime::IDynamicObjectsDictionary&>(m_ownerModel->GetObjects());
+        auto* target = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&m_ownerModel->GetObjects());
         ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject* object) {
-            result &= target.AddObject(id, object, false);
+            result &= target != nullptr && target->AddObject(id, object, false);
         });
     }
 

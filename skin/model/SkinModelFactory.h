@@ -14,20 +14,15 @@
 #include "datamodel/StringInfo.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/model/CustomAction.h"
+#include "skin/parser/DerivedObject.h"
 #include "skin/parser/ParserElementHandler.h"
 #include "skin/parser/SkinModel.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-template <>
-struct Tessik::Runtime::TTypeId<Tessik::DataModel::Objects::IConstParamInfo>
-{
-    static constexpr char Id[] = "{DFBF1DCC-A091-49ea-A2A0-6A347FDEB201}";
-    static constexpr char Name[] = "IConstParamInfo";
-};
 
 namespace Tessik::Core {
 class ICapture;
@@ -122,92 +117,104 @@ DataModel::Objects::IConstParamInfo* GetParamInfo(const IConstAppObjectsDictiona
 
 // ---- deferred connect commands -----------------------------------------------------------------------------
 
-// Looks the source up when the build links the objects and hands it to a member function of the target. A
-// missing optional source is silent and harmless.
-template <class Target, class Source>
-class TConnectCommand : public virtual Core::TIReturnCommand<bool>
+// What the three connect commands share: the lookup of their source when the build links the objects. The
+// commands keep their own copies of the texts; the target is not theirs.
+template <class Target, class Source, class Method>
+class TBaseConnectCommand : public virtual Core::TIReturnCommand<bool>
 {
-public:
-    using Method = void (Target::*)(Source*);
-
-    TConnectCommand(const IConstAppObjectsDictionary& dictionary, Target* target, Method method, const char* id,
-                    bool required = true)
-        : m_dictionary(dictionary), m_target(target), m_method(method), m_id(id), m_hasId(id != nullptr),
-          m_required(required)
+protected:
+    TBaseConnectCommand(const IConstAppObjectsDictionary& dictionary, Target* target, Method method, const char* id)
+        : m_dictionary(dictionary), m_target(target), m_method(method), m_id(id), m_hasId(id != nullptr)
     {
     }
 
-    bool Execute() override
+    Source* Find(bool report) const
     {
-        Source* source = LookupObject<Source>(m_dictionary, m_hasId ? m_id.GetCString() : nullptr, m_required);
-        if (source != nullptr)
-            (m_target->*m_method)(source);
-        return source != nullptr || !m_required;
+        return LookupObject<Source>(m_dictionary, m_hasId ? m_id.GetCString() : nullptr, report);
     }
 
-private:
+    template <class... A>
+    void Call(A&&... arguments) const
+    {
+        std::invoke(m_method, m_target, std::forward<A>(arguments)...);
+    }
+
     const IConstAppObjectsDictionary& m_dictionary;
     Target* m_target;
     Method m_method;
     Core::CCharString m_id;
     bool m_hasId;
-    bool m_required;
 };
 
+// Hands a pointer to the source to the target; a missing optional source is silent and harmless.
 template <class Target, class Source>
-class TConnectByRefCommand : public virtual Core::TIReturnCommand<bool>
+class TConnectCommand : public TBaseConnectCommand<Target, Source, void (Target::*)(Source*)>
 {
-public:
-    using Method = void (Target::*)(Source&);
+    using Base = TBaseConnectCommand<Target, Source, void (Target::*)(Source*)>;
 
-    TConnectByRefCommand(const IConstAppObjectsDictionary& dictionary, Target* target, Method method, const char* id)
-        : m_dictionary(dictionary), m_target(target), m_method(method), m_id(id)
+public:
+    TConnectCommand(const IConstAppObjectsDictionary& dictionary, Target* target, void (Target::*method)(Source*),
+                    const char* id, bool required = true)
+        : Base(dictionary, target, method, id), m_required(required)
     {
     }
 
     bool Execute() override
     {
-        Source* source = LookupObject<Source>(m_dictionary, m_id.GetCString(), true);
+        Source* source = this->Find(m_required);
         if (source != nullptr)
-            (m_target->*m_method)(*source);
-        return source != nullptr;
+            this->Call(source);
+        return source != nullptr || !m_required;
     }
 
 private:
-    const IConstAppObjectsDictionary& m_dictionary;
-    Target* m_target;
-    Method m_method;
-    Core::CCharString m_id;
+    bool m_required;
+};
+
+template <class Target, class Source>
+class TConnectByRefCommand : public TBaseConnectCommand<Target, Source, void (Target::*)(Source&)>
+{
+    using Base = TBaseConnectCommand<Target, Source, void (Target::*)(Source&)>;
+
+public:
+    TConnectByRefCommand(const IConstAppObjectsDictionary& dictionary, Target* target, void (Target::*method)(Source&),
+                         const char* id)
+        : Base(dictionary, target, method, id)
+    {
+    }
+
+    bool Execute() override
+    {
+        Source* source = this->Find(true);
+        if (source != nullptr)
+            this->Call(*source);
+        return source != nullptr;
+    }
 };
 
 // The target learns the source under the alias when one is given (a formula's own spelling), else under the
 // identifier looked up.
 template <class Target, class Source>
-class TConnectByRefWithIdCommand : public virtual Core::TIReturnCommand<bool>
+class TConnectByRefWithIdCommand : public TBaseConnectCommand<Target, Source, void (Target::*)(const char*, Source&)>
 {
-public:
-    using Method = void (Target::*)(const char*, Source&);
+    using Base = TBaseConnectCommand<Target, Source, void (Target::*)(const char*, Source&)>;
 
-    TConnectByRefWithIdCommand(const IConstAppObjectsDictionary& dictionary, Target* target, Method method,
-                               const char* id, const char* alias = nullptr)
-        : m_dictionary(dictionary), m_target(target), m_method(method), m_id(id), m_alias(alias),
-          m_hasAlias(alias != nullptr)
+public:
+    TConnectByRefWithIdCommand(const IConstAppObjectsDictionary& dictionary, Target* target,
+                               void (Target::*method)(const char*, Source&), const char* id, const char* alias = nullptr)
+        : Base(dictionary, target, method, id), m_alias(alias), m_hasAlias(alias != nullptr)
     {
     }
 
     bool Execute() override
     {
-        Source* source = LookupObject<Source>(m_dictionary, m_id.GetCString(), true);
+        Source* source = this->Find(true);
         if (source != nullptr)
-            (m_target->*m_method)(m_hasAlias ? m_alias.GetCString() : m_id.GetCString(), *source);
+            this->Call(m_hasAlias ? m_alias.GetCString() : this->m_id.GetCString(), *source);
         return source != nullptr;
     }
 
 private:
-    const IConstAppObjectsDictionary& m_dictionary;
-    Target* m_target;
-    Method m_method;
-    Core::CCharString m_id;
     Core::CCharString m_alias;
     bool m_hasAlias;
 };
@@ -285,6 +292,8 @@ public:
     void AddNamesFromList(const char* list, ISkinModelExposure* names = nullptr);
     // The attribute's whole text, unsplit, becomes a used name.
     void AddUsedAttribute(const Attributes& attributes, const char* name);
+    // The list's names become used names and script names.
+    void AddScriptNamesFromList(const char* list);
     // Whether the identifier is in the used-name set.
     bool IsUsed(const char* id) const;
 
@@ -446,6 +455,9 @@ private:
     // Pre-parse formula references of the three formula kinds.
     template <class F>
     bool PreParseFormula(const Attributes& attributes, F build);
+    // The "requires" list: used names and script names.
+    void AddRequiredNames(const Attributes& attributes);
+    void UsePair(bool complete, const Core::CCharString& first, const Core::CCharString& second);
     template <class Target, class Getter, class Setter>
     bool PublishFlag(const Core::CCharString& id, const Attributes& attributes, const char* prefix, const char* base,
                      const char* texts, Target& target, Getter getter, Setter setter, Core::IEventProvider& event);

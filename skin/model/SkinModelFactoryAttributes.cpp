@@ -13,6 +13,7 @@
 #include "skin/parser/SkinParser.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace Tessik::AppEngine {
@@ -39,6 +40,19 @@ private:
     std::string m_prefix;
     std::string m_name;
 };
+
+// The first item's value: the minimum cut toward zero, kept inside the int range (a skin may give any number).
+std::int32_t FirstEnumValue(double min)
+{
+    if (std::isnan(min))
+        return 0;
+    const double cut = std::trunc(min);
+    if (cut >= 2147483647.0)
+        return 2147483647;
+    if (cut <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<std::int32_t>(cut);
+}
 
 int CountSeparators(const char* text)
 {
@@ -86,7 +100,7 @@ Core::CCharString CSkinModelFactory::UsedDerivedId(const Attributes& attributes,
     if (prefix != nullptr)
         derived.Append(prefix);
     derived.Append(base);
-    if (!m_usedNames->IsExposed(derived.GetCString()))
+    if (!IsUsed(derived.GetCString()))
         return Core::CCharString();
     return derived;
 }
@@ -291,7 +305,7 @@ bool CSkinModelFactory::ParseParamInfo(IParamInfo& target, const Attributes& att
         if (enumeration)
         {
             const char* items = enumValues != nullptr ? enumValues : "";
-            auto* converter = new CEnumToText(items, static_cast<std::int32_t>(std::trunc(target.GetMin())));
+            auto* converter = new CEnumToText(items, FirstEnumValue(target.GetMin()));
             converter->SetCaseSensitive(attributes.IsTrue(names("case_sensitive")));
             target.SetValueToText(converter, true);
             const int separators = CountSeparators(items);

@@ -13,86 +13,31 @@ namespace Tessik::AppEngine {
 
 using namespace DataModel::Objects;
 
-TICaptureSurface* GetSurface(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<TICaptureSurface>(dictionary, id, report);
-}
+// The named lookups, one per interface.
+#define TESSIK_TYPED_LOOKUP(NAME, TYPE) \
+    TYPE* NAME(const IConstAppObjectsDictionary& dictionary, const char* id, bool report) \
+    { \
+        return LookupObject<TYPE>(dictionary, id, report); \
+    }
 
-TICaptureCustomProperty* GetCustomProperty(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<TICaptureCustomProperty>(dictionary, id, report);
-}
+TESSIK_TYPED_LOOKUP(GetSurface, TICaptureSurface)
+TESSIK_TYPED_LOOKUP(GetCustomProperty, TICaptureCustomProperty)
+TESSIK_TYPED_LOOKUP(GetCurve, TICaptureCurve)
+TESSIK_TYPED_LOOKUP(GetParam, TICaptureParam)
+TESSIK_TYPED_LOOKUP(GetString, TICaptureString)
+TESSIK_TYPED_LOOKUP(GetConstSurface, TIConstCaptureSurface)
+TESSIK_TYPED_LOOKUP(GetConstCustomProperty, TIConstCaptureCustomProperty)
+TESSIK_TYPED_LOOKUP(GetConstCurve, TIConstCaptureCurve)
+TESSIK_TYPED_LOOKUP(GetConstParam, TIConstCaptureParam)
+TESSIK_TYPED_LOOKUP(GetConstString, TIConstCaptureString)
+TESSIK_TYPED_LOOKUP(GetAction, IConstAction)
+TESSIK_TYPED_LOOKUP(GetConstCollection, DataModel::IConstCollection)
+TESSIK_TYPED_LOOKUP(GetDynamicObject, Runtime::IDynamicObject)
+TESSIK_TYPED_LOOKUP(GetEventProvider, Core::IEventProvider)
+TESSIK_TYPED_LOOKUP(GetSkinModel, ISkinModel)
+TESSIK_TYPED_LOOKUP(GetParamInfo, IConstParamInfo)
 
-TICaptureCurve* GetCurve(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<TICaptureCurve>(dictionary, id, report);
-}
-
-TICaptureParam* GetParam(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<TICaptureParam>(dictionary, id, report);
-}
-
-TICaptureString* GetString(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<TICaptureString>(dictionary, id, report);
-}
-
-TIConstCaptureSurface* GetConstSurface(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<TIConstCaptureSurface>(dictionary, id, report);
-}
-
-TIConstCaptureCustomProperty* GetConstCustomProperty(const IConstAppObjectsDictionary& dictionary, const char* id,
-                                                     bool report)
-{
-    return LookupObject<TIConstCaptureCustomProperty>(dictionary, id, report);
-}
-
-TIConstCaptureCurve* GetConstCurve(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<TIConstCaptureCurve>(dictionary, id, report);
-}
-
-TIConstCaptureParam* GetConstParam(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<TIConstCaptureParam>(dictionary, id, report);
-}
-
-TIConstCaptureString* GetConstString(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<TIConstCaptureString>(dictionary, id, report);
-}
-
-IConstAction* GetAction(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<IConstAction>(dictionary, id, report);
-}
-
-DataModel::IConstCollection* GetConstCollection(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<DataModel::IConstCollection>(dictionary, id, report);
-}
-
-Runtime::IDynamicObject* GetDynamicObject(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<Runtime::IDynamicObject>(dictionary, id, report);
-}
-
-Core::IEventProvider* GetEventProvider(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<Core::IEventProvider>(dictionary, id, report);
-}
-
-ISkinModel* GetSkinModel(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<ISkinModel>(dictionary, id, report);
-}
-
-IConstParamInfo* GetParamInfo(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)
-{
-    return LookupObject<IConstParamInfo>(dictionary, id, report);
-}
+#undef TESSIK_TYPED_LOOKUP
 
 namespace {
 

@@ -22,6 +22,21 @@ void AddNames(Containers::IConstValueIterator<const char*>* names, ISkinModelExp
         set.ExposeObjects(held->GetValue());
 }
 
+// Every object a formula refers to: its parameters, then its curves, then its surfaces.
+template <class T>
+void AddReferences(Math::TIParametrizedFunction<T>& formula, ISkinModelExposure& set)
+{
+    AddNames(formula.GetConstantParameterNames(), set);
+    AddNames(formula.GetFunctionParameterNames(), set);
+    AddNames(formula.GetBinaryFunctionParameterNames(), set);
+}
+
+std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> BuildConstantFormula(const char* text)
+{
+    TParametrizedFunctionFormulaBuilder<Math::IConstant> builder;
+    return std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>>(builder.BuildParametrized(text));
+}
+
 } // namespace
 
 void CSkinModelFactory::AddNamesFromList(const char* list, ISkinModelExposure* names)
@@ -34,6 +49,17 @@ void CSkinModelFactory::AddUsedAttribute(const Attributes& attributes, const cha
 {
     if (const char* value = attributes.GetValue(name))
         m_usedNames->ExposeObjects(value);
+}
+
+void CSkinModelFactory::AddScriptNamesFromList(const char* list)
+{
+    AddNamesFromList(list);
+    AddNamesFromList(list, m_scriptNames);
+}
+
+void CSkinModelFactory::AddRequiredNames(const Attributes& attributes)
+{
+    AddScriptNamesFromList(attributes.GetValue("requires"));
 }
 
 bool CSkinModelFactory::IsUsed(const char* id) const
@@ -52,12 +78,16 @@ bool CSkinModelFactory::PreStartLink(const Attributes& attributes)
 {
     Core::CCharString from;
     Core::CCharString to;
-    if (ReadLinkEnds(attributes, from, to))
-    {
-        m_usedNames->ExposeObjects(from.GetCString());
-        m_usedNames->ExposeObjects(to.GetCString());
-    }
+    UsePair(ReadLinkEnds(attributes, from, to), from, to);
     return true;
+}
+
+void CSkinModelFactory::UsePair(bool complete, const Core::CCharString& first, const Core::CCharString& second)
+{
+    if (!complete)
+        return;
+    m_usedNames->ExposeObjects(first.GetCString());
+    m_usedNames->ExposeObjects(second.GetCString());
 }
 
 bool CSkinModelFactory::PreStartMultiLink(const Attributes& attributes)
@@ -76,11 +106,7 @@ bool CSkinModelFactory::PreStartConnection(const Attributes& attributes)
 {
     Core::CCharString first;
     Core::CCharString second;
-    if (ReadConnectionIds(attributes, first, second))
-    {
-        m_usedNames->ExposeObjects(first.GetCString());
-        m_usedNames->ExposeObjects(second.GetCString());
-    }
+    UsePair(ReadConnectionIds(attributes, first, second), first, second);
     return true;
 }
 
@@ -113,21 +139,14 @@ bool CSkinModelFactory::PreParseFormula(const Attributes& attributes, F build)
         Log(Core::IMessageLog::Error, text.c_str());
     }
     else
-    {
-        AddNames(function->GetConstantParameterNames(), *m_usedNames);
-        AddNames(function->GetFunctionParameterNames(), *m_usedNames);
-        AddNames(function->GetBinaryFunctionParameterNames(), *m_usedNames);
-    }
+        AddReferences(*function, *m_usedNames);
     PreStartObject(attributes);
     return result;
 }
 
 bool CSkinModelFactory::PreStartFormulaParam(const Attributes& attributes)
 {
-    return PreParseFormula(attributes, [](const char* text) {
-        TParametrizedFunctionFormulaBuilder<Math::IConstant> builder;
-        return std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>>(builder.BuildParametrized(text));
-    });
+    return PreParseFormula(attributes, BuildConstantFormula);
 }
 
 bool CSkinModelFactory::PreStartFormulaCurve(const Attributes& attributes)
@@ -186,20 +205,17 @@ bool CSkinModelFactory::PreStartFunctionInvokeAction(const Attributes& attribute
 bool CSkinModelFactory::PreStartAction(const Attributes& attributes)
 {
     const char* type = attributes.GetValue("type");
+    bool result = true;
     if (attributes.IsValueEqual("type", "Script"))
-    {
-        const char* needed = attributes.GetValue("requires");
-        AddNamesFromList(needed);
-        AddNamesFromList(needed, m_scriptNames);
-        return true;
-    }
-    CCustomActionType* entry = FindActionType(type);
-    if (entry == nullptr)
+        AddRequiredNames(attributes);
+    else if (CCustomActionType* entry = FindActionType(type))
+        result = entry->PreParse(attributes);
+    else
     {
         LogUnknownActionType(m_log, type);
         return false;
     }
-    const bool result = entry->PreParse(attributes);
+    // An exposed or persistent action is created even when nothing refers to it, scripts included.
     PreStartObject(attributes);
     return result;
 }
@@ -212,23 +228,16 @@ bool CSkinModelFactory::PreStartActionTrigger(const Attributes& attributes)
     bool result = true;
     if (const char* condition = attributes.GetValue("condition_formula"))
     {
-        TParametrizedFunctionFormulaBuilder<Math::IConstant> builder;
-        const std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(builder.BuildParametrized(condition));
+        const auto formula = BuildConstantFormula(condition);
         if (formula == nullptr)
         {
             Log(Core::IMessageLog::Error, "ACTION_TRIGGER: cannot create object (invalid formula)");
             result = false;
         }
         else
-        {
-            AddNames(formula->GetConstantParameterNames(), *m_usedNames);
-            AddNames(formula->GetFunctionParameterNames(), *m_usedNames);
-            AddNames(formula->GetBinaryFunctionParameterNames(), *m_usedNames);
-        }
+            AddReferences(*formula, *m_usedNames);
     }
-    const char* needed = attributes.GetValue("requires");
-    AddNamesFromList(needed);
-    AddNamesFromList(needed, m_scriptNames);
+    AddRequiredNames(attributes);
     return result;
 }
 
@@ -248,9 +257,7 @@ bool CSkinModelFactory::PreStartStringLists(const Attributes& attributes)
 
 bool CSkinModelFactory::PreStartExposedObjects(const Attributes& attributes)
 {
-    const char* list = attributes.GetValue("object_ids");
-    AddNamesFromList(list);
-    AddNamesFromList(list, m_scriptNames);
+    AddScriptNamesFromList(attributes.GetValue("object_ids"));
     return true;
 }
 
@@ -262,9 +269,7 @@ bool CSkinModelFactory::PreStartGroup(const Attributes& attributes)
 
 bool CSkinModelFactory::PreStartScript(const Attributes& attributes)
 {
-    const char* needed = attributes.GetValue("requires");
-    AddNamesFromList(needed);
-    AddNamesFromList(needed, m_scriptNames);
+    AddRequiredNames(attributes);
     return true;
 }
 

@@ -1,3 +1,5 @@
+// The skin model's exposures of every kind and form, its registrations and its enabled, disconnected and
+// cleared states.
 #include "skin/parser/SkinModel.h"
 
 #include "skin/parser/DerivedObject.h"
@@ -692,11 +694,12 @@ void CSkinModel::Clear()
     m_secondaryObjects.Clear();
     m_persistentObjects.Clear();
     m_exposedObjects.Clear();
-    // Owned objects may own further ones through the model (a nested model): take the list first.
+    // Newest first: what was derived from an object (its metadata entries, links, wrappers) is registered after
+    // it and may still reach it while it goes. The list is taken first, since a destroyed object may call back.
     std::vector<Core::IDestroy*> owned;
     owned.swap(m_owned);
-    for (Core::IDestroy* object : owned)
-        delete object;
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+        delete *it;
     m_usedIdentifiers.Clear();
     m_exposedIdentifiers.Clear();
     m_scriptEngine.reset();

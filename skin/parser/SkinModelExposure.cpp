@@ -1,3 +1,4 @@
+// Identifier sets: exact identifiers and wildcard patterns, with collection items folded to "[]".
 #include "skin/parser/SkinModelExposure.h"
 
 #include "core/CStringUtils.h"
@@ -102,7 +103,7 @@ void CSkinModelExposure::TransferExposures(ISkinModelExposure& target, const cha
     const auto transfer = [&](const std::string& entry) {
         if (start.empty() || entry.compare(0, start.size(), start) != 0)
             target.ExposeObjects(entry.c_str());
-        else if (replacement != nullptr)
+        else if (replacement != nullptr && *replacement != 0)
             target.ExposeObjects((replacement + entry.substr(start.size() - 1)).c_str());
         else
             target.ExposeObjects(entry.substr(start.size()).c_str());

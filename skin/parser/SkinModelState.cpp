@@ -204,8 +204,9 @@ bool CSkinModel::DeSerialize(Serialization::IReadDataStream& stream)
     if (stream.IsIncremental())
         SaveState(state, stream.GetAttributes(), true);
     const bool result = stream.ReadObject("state", state);
+    // A complete state resets what it does not name; an unreadable one must change nothing.
     if (!result && !stream.IsIncremental())
-        state.Clear();
+        return false;
     LoadState(state);
     return result;
 }

@@ -1,3 +1,4 @@
+// A skin model switched on and off on its own message-loop thread.
 #include "skin/parser/WorkerSkinModel.h"
 
 namespace Tessik::AppEngine {

@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         PreParseCase{R"(<FUNCTION_INVOKE_ACTION function="OpenUrl" arg_url="url.string"/>)", {"url.string"}, {}},
         PreParseCase{R"(<FUNCTION_INVOKE_ACTION function="Other" arg_url="url.string"/>)", {}, {"url.string"}},
         PreParseCase{R"(<ACTION type="Script" requires="a;b"/>)", {"a", "b"}, {}, {"a", "b"}},
+        PreParseCase{R"(<ACTION type="Script" id="run" persistent="1"/>)", {"run"}, {}},
         PreParseCase{R"(<ACTION_TRIGGER action_id="act" event_id="e1;e2" event_ids="e3" condition_formula="armed>0"
                                         requires="r"/>)",
                      {"act", "e1", "e2", "e3", "armed", "r"}, {}, {"r"}},

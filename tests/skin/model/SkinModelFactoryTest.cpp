@@ -173,6 +173,19 @@ TEST_F(SkinModelFactoryTest, ExplicitPreParseIsNotRepeated)
               2);
 }
 
+// How the plug-in loads a model file: the pre-parse, then the host publishes what the document uses, then the
+// second pass.
+TEST_F(SkinModelFactoryTest, HostPublishesWhatThePrePassFoundUsed)
+{
+    ASSERT_TRUE(factory->PreParseModel("data/factory/two-pass.model"));
+    model.AddParam("dsp.level", new DataModel::Objects::CCaptureParam(), &model.GetUsedNames(), 1);
+    model.AddParam("dsp.unused", new DataModel::Objects::CCaptureParam(), &model.GetUsedNames(), 1);
+    ASSERT_TRUE(factory->ParseModel("data/factory/two-pass.model", true));
+    EXPECT_NE(Param("dsp.level"), nullptr);
+    EXPECT_EQ(Param("dsp.unused"), nullptr);
+    EXPECT_EQ(Progress()[1], "Parsing the model...");
+}
+
 TEST_F(SkinModelFactoryTest, ModelIdentifierComesFromThePrePass)
 {
     model.SetId("host");

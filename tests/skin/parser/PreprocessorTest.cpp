@@ -2,6 +2,7 @@
 
 #include "core/CStringUtils.h"
 #include "scripting/PreprocessorScriptEngine.h"
+#include "serialization/MemDataObject.h"
 
 #include <memory>
 
@@ -196,6 +197,29 @@ TEST_F(PreprocessorTest, UndefineAndDefinitionCycles)
 
     EXPECT_FALSE(Parse(R"(<R><DEFINE><P base_type="Q"/><Q base_type="P"/></DEFINE><P/></R>)"));
     ASSERT_EQ(log.Texts(IMessageLog::Error).size(), 1u);
+}
+
+TEST_F(PreprocessorTest, DefinitionsSurviveSerialization)
+{
+    CDefineParser source(nullptr);
+    Containers::CNamedAttributes knob;
+    knob.SetValue("base_type", "KNOB");
+    knob.SetValue("image", "a.png");
+    source.Define("MY_KNOB", knob);
+    knob.SetValue("base_type", "MY_KNOB");
+    source.Define("BIG", knob);
+
+    Serialization::CMemDataObject stream;
+    ASSERT_TRUE(stream.WriteObject("definitions", source));
+    CDefineParser copy(nullptr);
+    ASSERT_TRUE(stream.ReadObject("definitions", copy));
+    EXPECT_EQ(copy.GetCount(), 2);
+    EXPECT_STREQ(copy.GetBaseType("BIG"), "MY_KNOB");
+    Containers::CNamedAttributes element;
+    element.SetValue("image", "b.png");
+    EXPECT_STREQ(copy.ApplyDefinition("MY_KNOB", element), "KNOB");
+    EXPECT_STREQ(element.GetValue("image"), "b.png");
+    EXPECT_STREQ(element.GetValue("base_type"), "KNOB");
 }
 
 class CFakeScriptEngine : public IPreprocessorScriptEngine

@@ -114,6 +114,18 @@ TEST_F(SkinParserTest, ExternalEntitiesAreNeverRead)
     Trace({"SKIN", "A", "INJECTED"});
     parser.ParseFile(DataPath("entity.xml").c_str());
     EXPECT_EQ(trace, (Strings{"<SKIN>", "<A>", "</A>", "</SKIN>"}));
+
+    // Nested internal entities that would expand to a billion copies stop at the reader's limit.
+    std::string bomb = "<!DOCTYPE A [<!ENTITY e0 \"x\">";
+    for (int i = 1; i < 10; ++i)
+    {
+        bomb += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+            bomb += "&e" + std::to_string(i - 1) + ";";
+        bomb += "\">";
+    }
+    bomb += "]><A>&e9;</A>";
+    EXPECT_FALSE(Parse(bomb));
 }
 
 TEST_F(SkinParserTest, MissingFileIsReportedAndLeavesTheCurrentFile)
