@@ -92,6 +92,15 @@ W& InPlace(const C& description)
     return const_cast<W&>(dynamic_cast<const W&>(description));
 }
 
+// Owned by the model before its description is read: what the description reader derives from it (an
+// enumeration list over its description or an axis) is registered later, so the model destroys that first.
+template <class T>
+T* AdoptedByModel(CSkinModelFactory& factory, T* object)
+{
+    factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<T>(object));
+    return object;
+}
+
 // The formula parameter with the description its element fills.
 class CFormulaParam : public CParametrizedCaptureParam
 {
@@ -100,30 +109,31 @@ public:
     CParamInfo& GetWritableInfo() { return m_info; }
 };
 
+// Each object is the model's already (AdoptedByModel): the model publishes it without taking it over again.
 bool Publish(ISkinModel& model, const char* id, CFormulaParam* object, const ISkinModelExposure* used)
 {
-    return model.AddConstParam(id, static_cast<CParamForms::ConstWrapper*>(object), used, 1);
+    return model.AddConstParam(id, static_cast<CParamForms::ConstWrapper*>(object), used, 0);
 }
 
 bool Publish(ISkinModel& model, const char* id, CParametrizedCaptureCurve* object, const ISkinModelExposure* used)
 {
-    return model.AddConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 1);
+    return model.AddConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 0);
 }
 
 bool Publish(ISkinModel& model, const char* id, CParametrizedCaptureSurface* object, const ISkinModelExposure* used)
 {
-    return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 1);
+    return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 0);
 }
 
 bool Publish(ISkinModel& model, const char* id, CCurveFromParamOverTime* object, const ISkinModelExposure* used)
 {
-    return model.AddConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 1);
+    return model.AddConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 0);
 }
 
 bool Publish(ISkinModel& model, const char* id, CCaptureSurfaceFromCurveOverTime* object,
              const ISkinModelExposure* used)
 {
-    return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 1);
+    return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 0);
 }
 
 // The names of one variable kind, in the formula's order.
@@ -222,12 +232,12 @@ const IConstParamInfo& ValueAxis(const CSurfaceInfo& info)
 
 bool Publish(ISkinModel& model, const char* id, CCaptureCurve* object, const ISkinModelExposure* used)
 {
-    return model.AddCurve(id, object, used, 1);
+    return model.AddCurve(id, object, used, 0);
 }
 
 bool Publish(ISkinModel& model, const char* id, CCaptureSurface* object, const ISkinModelExposure* used)
 {
-    return model.AddSurface(id, object, used, 1);
+    return model.AddSurface(id, object, used, 0);
 }
 
 // A curve or surface, flat at the default of its value axis.
@@ -236,7 +246,7 @@ bool CreateFunctionObject(CSkinModelFactory& factory, const Containers::IConstNa
                           const char* message)
 {
     return CreatePlainObject(factory, attributes, message, [&](const char* id) {
-        auto* object = new Object();
+        auto* object = AdoptedByModel(factory, new Object());
         auto& info = object->GetWritableInfo();
         bool result = factory.ParseObjectInfo(info, attributes);
         result &= ParseAxes(factory, info, attributes);
@@ -265,7 +275,7 @@ bool CreateFormulaObject(CSkinModelFactory& factory, const Containers::IConstNam
         return true;
 
     Math::TIParametrizedFunction<TFunction>& variables = *formula;
-    auto* object = new Object(formula.release());
+    auto* object = AdoptedByModel(factory, new Object(formula.release()));
     const bool result = describe(*object);
     if (!Publish(*factory.GetModel(), id, object, &factory.GetUsedNames()))
         return false;
@@ -286,7 +296,7 @@ bool CreateObjectOverTime(CSkinModelFactory& factory, const Containers::IConstNa
         return true;
 
     ISkinModel& model = *factory.GetModel();
-    auto* object = new Object(nullptr, model.GetTimerProvider());
+    auto* object = AdoptedByModel(factory, new Object(nullptr, model.GetTimerProvider()));
     object->SetDuration(attributes.GetIntValue("duration_ms", 5000));
     const bool timed = factory.ParseRefreshTimeAttribute(*object, attributes);
     if (const char* comment = attributes.GetValue("comment"))
@@ -373,11 +383,11 @@ bool CSkinModelFactory::StartParam(const Attributes& attributes)
     if (!IsUsed(id))
         return true;
 
-    auto* param = new CCaptureParam();
+    auto* param = AdoptedByModel(*this, new CCaptureParam());
     param->EnableClamp(!attributes.IsValueEqual("clip_value", "false"));
     const bool described = ParseParamInfo(param->GetWritableInfo(), attributes);
     param->SetValue(param->GetInfo().GetDefault());
-    if (!m_model->AddParam(id, param, m_usedNames, 1))
+    if (!m_model->AddParam(id, param, m_usedNames, 0))
         return false;
     RegisterPersistenceAndExposure(id, attributes);
     if (!described)

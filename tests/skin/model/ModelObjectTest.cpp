@@ -337,7 +337,11 @@ TEST_F(ModelObjectTest, StringStartsWithItsDefaultAndPropertyIsCreatedWithTheMod
 
 TEST_F(ModelObjectTest, AnIdentifierTakenTwiceFailsOnlyWhereTheResultCounts)
 {
-    EXPECT_FALSE(Parse(R"(<PARAM id="x"/><PARAM id="x"/>)"));
+    // Every name is used: the refused objects have derived lists over their descriptions, which the model
+    // must let go of before the objects themselves.
+    EXPECT_FALSE(Parse(R"(<PARAM id="x"/><PARAM id="x"/><CURVE id="c"/><CURVE id="c"/>)"
+                       R"(<FORMULA_PARAM id="f" formula="1"/><FORMULA_PARAM id="f" formula="2"/>)"));
+    EXPECT_EQ(Value("f"), 1);
     CLoadedModel strings(log, timers, invoker);
     EXPECT_TRUE(Parse(strings, R"(<STRING id="x"/><STRING id="x"/><PROPERTY id="y"/><PROPERTY id="y"/>)"));
 }
