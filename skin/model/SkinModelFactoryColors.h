@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -34,11 +35,14 @@ public:
     {
         return this->*Component * (1.0f / 255.0f);
     }
-    // Out-of-range values are clamped, then rounded half up.
+    // Out-of-range values are clamped, then rounded half up; NaN (a formula's 0/0) counts as 0, as its cast
+    // would be undefined.
     template <unsigned char Core::CColor::*Component>
     void Set(float value)
     {
-        this->*Component = static_cast<unsigned char>(std::trunc(std::max(std::min(value * 255.0f, 255.0f), 0.0f) + 0.5f));
+        const float scaled = value * 255.0f;
+        const float clamped = scaled > 255.0f ? 255.0f : (scaled > 0.0f ? scaled : 0.0f);
+        this->*Component = static_cast<unsigned char>(std::trunc(clamped + 0.5f));
     }
 };
 
@@ -84,9 +88,14 @@ public:
         const double size = Description().GetSize();
         return m_scale == 0 ? size : std::round(size / m_scale);
     }
+    // A size that is no number leaves the font as it is; others are limited to what an int holds.
     void SetFontSize(double value)
     {
-        const int size = static_cast<int>(std::round(value * m_scale));
+        const double scaled = std::round(value * m_scale);
+        if (std::isnan(scaled))
+            return;
+        const int size = static_cast<int>(std::clamp(scaled, double(std::numeric_limits<int>::min()),
+                                                     double(std::numeric_limits<int>::max())));
         Change([size](auto& description) { description.SetSize(size, description.GetSizeUnit()); });
     }
     int GetItalic() const { return Description().IsItalic() ? 1 : 0; }

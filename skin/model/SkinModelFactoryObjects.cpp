@@ -92,6 +92,15 @@ W& InPlace(const C& description)
     return const_cast<W&>(dynamic_cast<const W&>(description));
 }
 
+// Owned by the model before its description is read: what the description reader derives from it (an
+// enumeration list over its description or an axis) is registered later, so the model destroys that first.
+template <class T>
+T* AdoptedByModel(CSkinModelFactory& factory, T* object)
+{
+    factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<T>(object));
+    return object;
+}
+
 // The formula parameter with the description its element fills.
 class CFormulaParam : public CParametrizedCaptureParam
 {
@@ -100,33 +109,34 @@ public:
     CParamInfo& GetWritableInfo() { return m_info; }
 };
 
+// Each object is the model's already (AdoptedByModel): the model publishes it without taking it over again.
 bool Publish(ISkinModel& model, const char* id, CFormulaParam* object, const ISkinModelExposure* used)
 {
-    return model.AddConstParam(id, static_cast<CParamForms::ConstWrapper*>(object), used, 1);
+    return model.AddConstParam(id, static_cast<CParamForms::ConstWrapper*>(object), used, 0);
 }
 
 bool Publish(ISkinModel& model, const char* id, CParametrizedCaptureCurve* object, const ISkinModelExposure* used)
 {
-    return model.AddConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 1);
+    return model.AddConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 0);
 }
 
 bool Publish(ISkinModel& model, const char* id, CParametrizedCaptureSurface* object, const ISkinModelExposure* used)
 {
-    return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 1);
+    return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 0);
 }
 
 bool Publish(ISkinModel& model, const char* id, CCurveFromParamOverTime* object, const ISkinModelExposure* used)
 {
-    return model.AddConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 1);
+    return model.AddConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 0);
 }
 
 bool Publish(ISkinModel& model, const char* id, CCaptureSurfaceFromCurveOverTime* object,
              const ISkinModelExposure* used)
 {
-    return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 1);
+    return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 0);
 }
 
-// The names of one variable kind, taken before the formula goes to its object.
+// The names of one variable kind, in the formula's order.
 std::vector<std::string> TakeNames(Containers::IConstValueIterator<const char*>* iterator)
 {
     const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(iterator);
@@ -177,20 +187,73 @@ bool ReadObjectId(const CSkinModelFactory& factory, const Containers::IConstName
     return false;
 }
 
-bool ParseCurveAxes(CSkinModelFactory& factory, const CCurveInfo& info, const Containers::IConstNamedAttributes& attributes)
+// The plain elements: the identifier (or the element's message), nothing for an unused one, and the
+// persistence and exposure flags whatever the model answered.
+template <class Create>
+bool CreatePlainObject(CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
+                       const char* message, Create create)
+{
+    const char* id = nullptr;
+    if (!ReadObjectId(factory, attributes, message, id))
+        return false;
+    if (!factory.IsUsed(id))
+        return true;
+    const bool result = create(id);
+    factory.RegisterPersistenceAndExposure(id, attributes);
+    return result;
+}
+
+bool ParseAxes(CSkinModelFactory& factory, const CCurveInfo& info,
+               const Containers::IConstNamedAttributes& attributes)
 {
     bool result = factory.ParseParamInfo(InPlace<IParamInfo>(info.GetXInfo()), attributes, "x_");
     result &= factory.ParseParamInfo(InPlace<IParamInfo>(info.GetYInfo()), attributes, "y_");
     return result;
 }
 
-bool ParseSurfaceAxes(CSkinModelFactory& factory, const CSurfaceInfo& info,
-                      const Containers::IConstNamedAttributes& attributes)
+bool ParseAxes(CSkinModelFactory& factory, const CSurfaceInfo& info,
+               const Containers::IConstNamedAttributes& attributes)
 {
     bool result = factory.ParseParamInfo(InPlace<IParamInfo>(info.GetXInfo()), attributes, "x_");
     result &= factory.ParseParamInfo(InPlace<IParamInfo>(info.GetYInfo()), attributes, "y_");
     result &= factory.ParseParamInfo(InPlace<IParamInfo>(info.GetZInfo()), attributes, "z_");
     return result;
+}
+
+const IConstParamInfo& ValueAxis(const CCurveInfo& info)
+{
+    return info.GetYInfo();
+}
+
+const IConstParamInfo& ValueAxis(const CSurfaceInfo& info)
+{
+    return info.GetZInfo();
+}
+
+bool Publish(ISkinModel& model, const char* id, CCaptureCurve* object, const ISkinModelExposure* used)
+{
+    return model.AddCurve(id, object, used, 0);
+}
+
+bool Publish(ISkinModel& model, const char* id, CCaptureSurface* object, const ISkinModelExposure* used)
+{
+    return model.AddSurface(id, object, used, 0);
+}
+
+// A curve or surface, flat at the default of its value axis.
+template <class Object, class Flat>
+bool CreateFunctionObject(CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
+                          const char* message)
+{
+    return CreatePlainObject(factory, attributes, message, [&](const char* id) {
+        auto* object = AdoptedByModel(factory, new Object());
+        auto& info = object->GetWritableInfo();
+        bool result = factory.ParseObjectInfo(info, attributes);
+        result &= ParseAxes(factory, info, attributes);
+        object->SetValue(Flat(ValueAxis(info).GetDefault()));
+        result &= Publish(*factory.GetModel(), id, object, &factory.GetUsedNames());
+        return result;
+    });
 }
 
 // A formula that does not parse fails its element even when nobody uses the identifier.
@@ -212,7 +275,7 @@ bool CreateFormulaObject(CSkinModelFactory& factory, const Containers::IConstNam
         return true;
 
     Math::TIParametrizedFunction<TFunction>& variables = *formula;
-    auto* object = new Object(formula.release());
+    auto* object = AdoptedByModel(factory, new Object(formula.release()));
     const bool result = describe(*object);
     if (!Publish(*factory.GetModel(), id, object, &factory.GetUsedNames()))
         return false;
@@ -233,7 +296,7 @@ bool CreateObjectOverTime(CSkinModelFactory& factory, const Containers::IConstNa
         return true;
 
     ISkinModel& model = *factory.GetModel();
-    auto* object = new Object(nullptr, model.GetTimerProvider());
+    auto* object = AdoptedByModel(factory, new Object(nullptr, model.GetTimerProvider()));
     object->SetDuration(attributes.GetIntValue("duration_ms", 5000));
     const bool timed = factory.ParseRefreshTimeAttribute(*object, attributes);
     if (const char* comment = attributes.GetValue("comment"))
@@ -320,11 +383,11 @@ bool CSkinModelFactory::StartParam(const Attributes& attributes)
     if (!IsUsed(id))
         return true;
 
-    auto* param = new CCaptureParam();
+    auto* param = AdoptedByModel(*this, new CCaptureParam());
     param->EnableClamp(!attributes.IsValueEqual("clip_value", "false"));
     const bool described = ParseParamInfo(param->GetWritableInfo(), attributes);
     param->SetValue(param->GetInfo().GetDefault());
-    if (!m_model->AddParam(id, param, m_usedNames, 1))
+    if (!m_model->AddParam(id, param, m_usedNames, 0))
         return false;
     RegisterPersistenceAndExposure(id, attributes);
     if (!described)
@@ -363,7 +426,7 @@ bool CSkinModelFactory::StartFormulaCurve(const Attributes& attributes)
     CParametrizedFunctionFormulaBuilder builder(variable != nullptr ? variable : "x");
     return CreateFormulaObject<CParametrizedCaptureCurve>(
         *this, attributes, "curve", builder.BuildParametrized(text != nullptr ? text : ""),
-        [&](CParametrizedCaptureCurve& curve) { return ParseCurveAxes(*this, curve.GetWritableInfo(), attributes); });
+        [&](CParametrizedCaptureCurve& curve) { return ParseAxes(*this, curve.GetWritableInfo(), attributes); });
 }
 
 bool CSkinModelFactory::StartFormulaSurface(const Attributes& attributes)
@@ -375,7 +438,7 @@ bool CSkinModelFactory::StartFormulaSurface(const Attributes& attributes)
     return CreateFormulaObject<CParametrizedCaptureSurface>(
         *this, attributes, "surface", builder.BuildParametrized(text != nullptr ? text : ""),
         [&](CParametrizedCaptureSurface& surface) {
-            return ParseSurfaceAxes(*this, surface.GetWritableInfo(), attributes);
+            return ParseAxes(*this, surface.GetWritableInfo(), attributes);
         });
 }
 
@@ -412,38 +475,14 @@ bool CSkinModelFactory::StartParamAnimator(const Attributes& attributes)
 
 bool CSkinModelFactory::StartCurve(const Attributes& attributes)
 {
-    const char* id = nullptr;
-    if (!ReadObjectId(*this, attributes, "Cannot create curve, id field is empty.", id))
-        return false;
-    if (!IsUsed(id))
-        return true;
-
-    auto* curve = new CCaptureCurve();
-    CCurveInfo& info = curve->GetWritableInfo();
-    bool result = ParseObjectInfo(info, attributes);
-    result &= ParseCurveAxes(*this, info, attributes);
-    curve->SetValue(Math::CConstantFunction(info.GetYInfo().GetDefault()));
-    result &= m_model->AddCurve(id, curve, m_usedNames, 1);
-    RegisterPersistenceAndExposure(id, attributes);
-    return result;
+    return CreateFunctionObject<CCaptureCurve, Math::CConstantFunction>(*this, attributes,
+                                                                        "Cannot create curve, id field is empty.");
 }
 
 bool CSkinModelFactory::StartSurface(const Attributes& attributes)
 {
-    const char* id = nullptr;
-    if (!ReadObjectId(*this, attributes, "Cannot create surface, id field is empty.", id))
-        return false;
-    if (!IsUsed(id))
-        return true;
-
-    auto* surface = new CCaptureSurface();
-    CSurfaceInfo& info = surface->GetWritableInfo();
-    bool result = ParseObjectInfo(info, attributes);
-    result &= ParseSurfaceAxes(*this, info, attributes);
-    surface->SetValue(Math::CConstantBinaryFunction(info.GetZInfo().GetDefault()));
-    result &= m_model->AddSurface(id, surface, m_usedNames, 1);
-    RegisterPersistenceAndExposure(id, attributes);
-    return result;
+    return CreateFunctionObject<CCaptureSurface, Math::CConstantBinaryFunction>(
+        *this, attributes, "Cannot create surface, id field is empty.");
 }
 
 bool CSkinModelFactory::StartCurveFromParamOverTime(const Attributes& attributes)
@@ -475,35 +514,26 @@ bool CSkinModelFactory::StartSurfaceValueParam(const Attributes& attributes)
                                      ValueSource<TIConstCaptureParam>("y_param_id", &Object::SetYParam)});
 }
 
+// A refused string or property does not fail its element.
 bool CSkinModelFactory::StartString(const Attributes& attributes)
 {
-    const char* id = nullptr;
-    if (!ReadObjectId(*this, attributes, "Cannot create string, id field is empty.", id))
-        return false;
-    if (!IsUsed(id))
-        return true;
-
-    auto* text = new CCaptureString();
-    const bool result = ParseStringInfo(text->GetWritableInfo(), attributes);
-    text->SetValue(text->GetInfo().GetDefault());
-    m_model->AddString(id, static_cast<CStringForms::Object*>(text), m_usedNames, 1);
-    RegisterPersistenceAndExposure(id, attributes);
-    return result;
+    return CreatePlainObject(*this, attributes, "Cannot create string, id field is empty.", [&](const char* id) {
+        auto* text = new CCaptureString();
+        const bool result = ParseStringInfo(text->GetWritableInfo(), attributes);
+        text->SetValue(text->GetInfo().GetDefault());
+        m_model->AddString(id, static_cast<CStringForms::Object*>(text), m_usedNames, 1);
+        return result;
+    });
 }
 
 bool CSkinModelFactory::StartProperty(const Attributes& attributes)
 {
-    const char* id = nullptr;
-    if (!ReadObjectId(*this, attributes, "Cannot create property, id field is empty.", id))
-        return false;
-    if (!IsUsed(id))
-        return true;
-
-    auto* property = new CCaptureCustomProperty(m_model->GetCustomPropertyContext());
-    const bool result = ParseObjectInfo(property->GetWritableInfo(), attributes);
-    m_model->AddCustomProperty(id, static_cast<CCustomPropertyForms::Object*>(property), m_usedNames, 1);
-    RegisterPersistenceAndExposure(id, attributes);
-    return result;
+    return CreatePlainObject(*this, attributes, "Cannot create property, id field is empty.", [&](const char* id) {
+        auto* property = new CCaptureCustomProperty(m_model->GetCustomPropertyContext());
+        const bool result = ParseObjectInfo(property->GetWritableInfo(), attributes);
+        m_model->AddCustomProperty(id, static_cast<CCustomPropertyForms::Object*>(property), m_usedNames, 1);
+        return result;
+    });
 }
 
 } // namespace Tessik::AppEngine
