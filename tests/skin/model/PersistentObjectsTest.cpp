@@ -24,7 +24,7 @@ constexpr const char* kDocument =
     R"(<PARAM id="gain" max="10" persistent="true"/><STRING id="name" persistent="1"/>)"
     R"(<PARAM id="level" max="10"/><PARAM id="scratch" max="10"/><STRING id="title"/><STRING id="note"/>)"
     R"(<PERSISTENT_PARAMS param_ids="level"/><PERSISTENT_OBJECTS object_ids="title"/>)"
-    R"(<PARAM_LINK from="scratch" to="level"/><STRING_LINK from="note" to="title"/>)";
+    R"(<PARAM_LINK from="level" to="scratch"/><STRING_LINK from="title" to="note"/>)";
 
 TEST_F(PersistentObjectsTest, SelectedValuesRoundTripThroughTheModel)
 {
@@ -36,7 +36,6 @@ TEST_F(PersistentObjectsTest, SelectedValuesRoundTripThroughTheModel)
 
     Find<TICaptureParam>("gain")->SetValue(3);
     Find<TICaptureParam>("level")->SetValue(4);
-    Find<TICaptureParam>("scratch")->SetValue(5);
     Find<TICaptureString>("name")->SetValue("mine");
     Find<TICaptureString>("title")->SetValue("Lead");
     Serialization::CMemDataObject saved;
@@ -48,9 +47,11 @@ TEST_F(PersistentObjectsTest, SelectedValuesRoundTripThroughTheModel)
     const IConstAppObjectsDictionary& objects = restored.model.GetObjects();
     EXPECT_EQ(LookupObject<TIConstCaptureParam>(objects, "gain")->GetValue(), 3);
     EXPECT_EQ(LookupObject<TIConstCaptureParam>(objects, "level")->GetValue(), 4);
-    EXPECT_EQ(LookupObject<TIConstCaptureParam>(objects, "scratch")->GetValue(), 0);
+    // Objects outside the state follow the restored ones through their links.
+    EXPECT_EQ(LookupObject<TIConstCaptureParam>(objects, "scratch")->GetValue(), 4);
     EXPECT_STREQ(LookupObject<TIConstCaptureString>(objects, "name")->GetValue(), "mine");
     EXPECT_STREQ(LookupObject<TIConstCaptureString>(objects, "title")->GetValue(), "Lead");
+    EXPECT_STREQ(LookupObject<TIConstCaptureString>(objects, "note")->GetValue(), "Lead");
 }
 
 TEST_F(PersistentObjectsTest, AnEmptyParamListWinsOverTheObjectList)
