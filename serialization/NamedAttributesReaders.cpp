@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,33 @@ bool ReadBoolWord(const char* text, int& value)
     else
         return false;
     return true;
+}
+
+int Convert(const char* text, int& value)
+{
+    return Core::StrToInt(text, value, 10);
+}
+
+int Convert(const char* text, double& value)
+{
+    return Core::StrToDouble(text, value);
+}
+
+// Lenient: a leading number counts. Strict: only the whole text; the empty text is the default for an int and
+// 0 for a double (the conversion consumes all of it).
+template <class T>
+T ReadNumber(const char* text, T defaultValue, bool strict)
+{
+    if (text == nullptr)
+        return defaultValue;
+    T value{};
+    const int consumed = Convert(text, value);
+    const bool accepted = strict ? consumed == Core::StrLength(text) && (*text != 0 || std::is_floating_point_v<T>)
+                                 : consumed > 0;
+    if (accepted)
+        return *text == 0 ? T{} : value;
+    int word = 0;
+    return ReadBoolWord(text, word) ? static_cast<T>(word) : defaultValue;
 }
 
 } // namespace
@@ -45,49 +73,22 @@ bool IConstNamedAttributes::IsValueEqual(const char* name, const char* text) con
 
 int IConstNamedAttributes::GetIntValue(const char* name, int defaultValue) const
 {
-    const char* text = GetValue(name);
-    if (text == nullptr)
-        return defaultValue;
-    int value = 0;
-    if (Core::StrToInt(text, value, 10) > 0)
-        return value;
-    return ReadBoolWord(text, value) ? value : defaultValue;
+    return ReadNumber(GetValue(name), defaultValue, false);
 }
 
 int IConstNamedAttributes::GetStrictIntValue(const char* name, int defaultValue) const
 {
-    const char* text = GetValue(name);
-    if (text == nullptr)
-        return defaultValue;
-    int value = 0;
-    if (*text != 0 && Core::StrToInt(text, value, 10) == Core::StrLength(text))
-        return value;
-    return ReadBoolWord(text, value) ? value : defaultValue;
+    return ReadNumber(GetValue(name), defaultValue, true);
 }
 
 double IConstNamedAttributes::GetDoubleValue(const char* name, double defaultValue) const
 {
-    const char* text = GetValue(name);
-    if (text == nullptr)
-        return defaultValue;
-    double value = 0.0;
-    if (Core::StrToDouble(text, value) > 0)
-        return value;
-    int word = 0;
-    return ReadBoolWord(text, word) ? word : defaultValue;
+    return ReadNumber(GetValue(name), defaultValue, false);
 }
 
 double IConstNamedAttributes::GetStrictDoubleValue(const char* name, double defaultValue) const
 {
-    const char* text = GetValue(name);
-    if (text == nullptr)
-        return defaultValue;
-    double value = 0.0;
-    // The empty text is consumed whole: it reads as 0.
-    if (Core::StrToDouble(text, value) == Core::StrLength(text))
-        return *text == 0 ? 0.0 : value;
-    int word = 0;
-    return ReadBoolWord(text, word) ? word : defaultValue;
+    return ReadNumber(GetValue(name), defaultValue, true);
 }
 
 float IConstNamedAttributes::GetFloatValue(const char* name, float defaultValue) const

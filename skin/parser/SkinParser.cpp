@@ -88,6 +88,34 @@ CCharString IntText(long long value)
     return text;
 }
 
+// Both registries: the map owns its commands; a replaced one is destroyed, one that cannot be stored too.
+template <class Command>
+bool StoreCommand(Containers::THashMap<Command*>& map, const char* tag, Command* command)
+{
+    if (tag == nullptr || command == nullptr)
+    {
+        delete command;
+        return false;
+    }
+    auto it = map.find(tag);
+    if (it != map.end())
+    {
+        delete it->second;
+        it->second = command;
+        return true;
+    }
+    map.emplace(Core::StrDuplicate(tag), command);
+    return true;
+}
+
+template <class Command>
+void DeleteCommands(Containers::THashMap<Command*>& map)
+{
+    for (auto& entry : map)
+        delete entry.second;
+    CoreUtilities::DeleteKeysAndClear(map);
+}
+
 using StartCommand = Core::TArgReturnCommand<CSkinParser, bool, const IConstNamedAttributes&>;
 using EndCommand = Core::TReturnCommand<CSkinParser, bool>;
 
@@ -121,48 +149,18 @@ CSkinParser::~CSkinParser()
 
 bool CSkinParser::RegisterElementHandler(const char* tag, ElementStartCommand* command)
 {
-    if (tag == nullptr || command == nullptr)
-    {
-        delete command;
-        return false;
-    }
-    auto it = m_startHandlers.find(tag);
-    if (it != m_startHandlers.end())
-    {
-        delete it->second;
-        it->second = command;
-        return true;
-    }
-    m_startHandlers.emplace(Core::StrDuplicate(tag), command);
-    return true;
+    return StoreCommand(m_startHandlers, tag, command);
 }
 
 bool CSkinParser::RegisterElementEndHandler(const char* tag, ElementEndCommand* command)
 {
-    if (tag == nullptr || command == nullptr)
-    {
-        delete command;
-        return false;
-    }
-    auto it = m_endHandlers.find(tag);
-    if (it != m_endHandlers.end())
-    {
-        delete it->second;
-        it->second = command;
-        return true;
-    }
-    m_endHandlers.emplace(Core::StrDuplicate(tag), command);
-    return true;
+    return StoreCommand(m_endHandlers, tag, command);
 }
 
 void CSkinParser::ClearElementHandlers()
 {
-    for (auto& entry : m_startHandlers)
-        delete entry.second;
-    CoreUtilities::DeleteKeysAndClear(m_startHandlers);
-    for (auto& entry : m_endHandlers)
-        delete entry.second;
-    CoreUtilities::DeleteKeysAndClear(m_endHandlers);
+    DeleteCommands(m_startHandlers);
+    DeleteCommands(m_endHandlers);
 }
 
 void CSkinParser::Reset()
@@ -220,7 +218,6 @@ bool CSkinParser::ParseFile(const char* path)
         file.MakeAbsolute(GetCurrentFolder());
     file.Normalize();
     char* folder = file.GetParentFolder();
-    m_state.GetCurrentFolder();
     m_state.SetCurrentFolder(folder);
     delete[] folder;
     const bool result = ParseDocumentFile(file.GetPath());
@@ -359,12 +356,13 @@ bool CSkinParser::RunReader(const void* file, const char* text)
     ++m_includeDepth;
     try
     {
+        // Declared first: the reader must not outlive the limits it was given.
+        xercesc::SecurityManager security;
         std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
         // Nothing outside the document is ever read: no DTD, no external entity, no network.
         reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
         reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
         reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        xercesc::SecurityManager security;
         reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
         reader->setContentHandler(this);
         reader->setErrorHandler(this);
@@ -438,7 +436,6 @@ void CSkinParser::LogException(int type, const char* prefix, const xercesc::SAXP
     text.FormatInPlace(prefix, static_cast<int>(exc.getLineNumber()));
     text.Append(FromXml(exc.getMessage()));
     text.Append(" (");
-    System::CFilePath file(GetCurrentFile());
     const CCharString folder(GetCurrentFolder());
     const char* current = GetCurrentFile();
     if (!folder.IsEmpty() && std::strncmp(current, folder.GetCString(), folder.GetLength()) == 0)
@@ -587,8 +584,9 @@ bool CSkinParser::DispatchEnd(const char* tag, int definitionDepth)
         const CCharString baseType(base);
         DispatchEnd(baseType.GetCString(), definitionDepth + 1);
     }
-    else if (m_state.GetTemplates().FindTemplate(tag) != nullptr)
+    else if (!m_defineMode && !m_undefineMode && m_state.GetTemplates().FindTemplate(tag) != nullptr)
     {
+        // Only outside DEFINE and UNDEFINE: there a template's name was a definition, not an invocation.
         FinishInvocation();
     }
     else if (m_recordingParser && m_recordingDepth > 0)
