@@ -120,6 +120,14 @@ struct CGUIConnections : public virtual IPluginGUIConnections
         return customPropertyFactory != nullptr ? customPropertyFactory->CreateCustomPropertyValue() : nullptr;
     }
     ICpuMeter* GetCpuMeter() const override { return cpuMeter; }
+    DataModel::Objects::ICustomPropertyInitFactory* GetModelContext() const override
+    {
+        return customPropertyInitFactory;
+    }
+    // The plug-in user interface registers and publishes the plug-in's standard objects; the record alone
+    // has none.
+    void RegisterModelObjects(AppEngine::CSkinModelFactory&) override {}
+    void PublishModelObjects(AppEngine::ISkinModel&, Core::ICommand&, Core::ICommand&) override {}
 };
 
 } // namespace Tessik::Audio::Plugin

@@ -2,6 +2,7 @@
 // what the plug-in core calls so far; the skin-based editor completes it.
 #pragma once
 
+#include "core/Command.h"
 #include "core/Containers.h"
 #include "datamodel/Capture.h"
 #include "datamodel/CaptureCustomProperty.h"
@@ -24,6 +25,15 @@ class IHistoryManager;
 namespace Tessik::Audio::DSP {
 class IConstFilterProductInfo;
 } // namespace Tessik::Audio::DSP
+
+namespace Tessik::AppEngine {
+class ISkinModel;
+class CSkinModelFactory;
+} // namespace Tessik::AppEngine
+
+namespace Tessik::DataModel::Objects {
+class ICustomPropertyInitFactory;
+} // namespace Tessik::DataModel::Objects
 
 namespace Tessik::Audio::Plugin {
 
@@ -69,6 +79,13 @@ public:
     // A new DSP-state property owned by the caller.
     virtual DataModel::Objects::TICaptureCustomProperty* GetDSPState() const = 0;
     virtual ICpuMeter* GetCpuMeter() const = 0;
+    // Model access: the context the instance model is created with (may be null); the plug-in's actions and
+    // objects registered with a factory before a model file's first pass; the plug-in's standard objects
+    // published into the model after it, with the model's change and secondary relays.
+    virtual DataModel::Objects::ICustomPropertyInitFactory* GetModelContext() const = 0;
+    virtual void RegisterModelObjects(AppEngine::CSkinModelFactory& factory) = 0;
+    virtual void PublishModelObjects(AppEngine::ISkinModel& model, Core::ICommand& changeRelay,
+                                     Core::ICommand& secondaryRelay) = 0;
     virtual ~IPluginGUIConnections() = default;
 };
 

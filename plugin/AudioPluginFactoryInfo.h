@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace Tessik::AppEngine {
+class CSkinModelFactory;
+} // namespace Tessik::AppEngine
+
 namespace Tessik::Audio::DSP {
 class IFilter;
 class IConstFilterProductInfo;
@@ -34,10 +38,12 @@ struct CAudioPluginOptions
     std::int64_t selfHostingValue = 0;
 };
 
-using ModelHook = void (*)();
+// Called with the model factory and the model file's path before each of the plug-in's model files is
+// parsed (its own objects and action types can be registered there).
+using ModelHook = void (*)(AppEngine::CSkinModelFactory* factory, const char* path);
 
 // The framework's model hook that does nothing.
-inline void NoModelHook() {}
+inline void NoModelHook(AppEngine::CSkinModelFactory*, const char*) {}
 
 struct CAudioPluginFactoryInfo
 {

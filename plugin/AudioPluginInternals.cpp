@@ -82,6 +82,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
                                                      IStaticSettings* staticSettings, const char* formatName)
     : m_filter(factoryInfo.filter),
       m_gui(factoryInfo.gui),
+      m_model(factoryInfo.modelHook),
       m_internalInputParams(1),
       m_inputParamsInfo(&m_internalInputParams, &factoryInfo.filter->GetInputParamsInfo()),
       m_midiMapping(m_inputParamsInfo, factoryInfo.filter->GetOutputParamsInfo()),
@@ -205,6 +206,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     m_connectedOutputs.SetValue(outputs);
 
     m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
+    m_model.GetModelChangedEvent().AddListener(&m_changeRelayCommand);
     RelayInputChanges(true);
 
     WatchDisplayNames(filter.GetInputParamsInfo());
@@ -264,6 +266,7 @@ void CAudioPluginInternalsBase::Shutdown()
     m_outputsUpdatedCommand = nullptr;
     if (m_gui != nullptr)
         m_gui->Connect(nullptr);
+    m_model.UnloadInstanceAndSharedModels();
     m_midiMapping.BindHostParams(nullptr);
     m_hostInputs = nullptr;
     m_hostOutputs = nullptr;
@@ -280,6 +283,8 @@ void CAudioPluginInternalsBase::Shutdown()
     m_options.collectCustomPropertiesOnUIThread = false;
     OnGCTimer();
     m_options.collectCustomPropertiesOnUIThread = collectOnUIThread;
+    m_model.GetModelChangedEvent().RemoveListener(&m_changeRelayCommand);
+    m_model.Connect(nullptr);
     m_mainThreadInvoker.reset();
     m_messageLoop.Release();
     m_shutDown = true;
@@ -378,6 +383,7 @@ void CAudioPluginInternalsBase::ConnectHostAdapter(IHostParams* inputParams, ICo
     m_midiMapping.BindHostParams(inputParams);
     m_midiMapping.BindOutputValues(&m_filter->GetOutputParamsValues());
     FillGUIConnections();
+    m_model.Connect(&m_guiConnections);
     if (m_gui != nullptr)
         m_gui->Connect(&m_guiConnections);
     m_dirtyTarget = dirtyTarget;
@@ -869,8 +875,7 @@ void CAudioPluginInternalsBase::FillGUIConnections()
     c.outputCurves = &m_outputCurves;
     c.outputSurfaces = &m_outputSurfaces;
     c.outputCustomProperties = &m_outputCustomProperties;
-    // No model object yet.
-    c.model = nullptr;
+    c.model = &m_model;
     c.state = this;
     c.history = &m_history;
     c.midiController = &GetMIDIController();

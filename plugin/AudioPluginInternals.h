@@ -30,6 +30,7 @@
 #include "dsp/ParamsValues.h"
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginFactoryInfo.h"
+#include "plugin/AudioPluginModel.h"
 #include "plugin/CpuMeter.h"
 #include "plugin/FilterBypassManager.h"
 #include "plugin/HistoryManager.h"
@@ -255,6 +256,7 @@ protected:
 
     DSP::IFilter* m_filter = nullptr;
     IPluginGUI* m_gui = nullptr;
+    CAudioPluginModel m_model;
     DSP::CFilterBypassManager m_bypassManager;
     CoreUtilities::TDynamicCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>
         m_internalInputParams;
@@ -478,6 +480,7 @@ public:
     };
 
     const CGUIConnections& GetGUIConnections() const { return m_guiConnections; }
+    CAudioPluginModel& GetModel() { return m_model; }
     // The audio settings of the last preparation, as custom-property values receive them.
     void FillAudioInitInfo(PluginHost::AudioInitInfo& info) const;
     // The preferences that custom-property values connect to: the model's, none while there is no model.

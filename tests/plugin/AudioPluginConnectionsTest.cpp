@@ -144,12 +144,12 @@ TEST(AudioPluginConnectionsTest, TheRecordHoldsThePluginsObjectsAndNullForWhatIt
     EXPECT_EQ(c.GetHistoryManager(), &core.internals->GetHistoryManager());
     EXPECT_EQ(c.idleCommand, &core.internals->GetGUIIdleCommand());
     EXPECT_NE(c.customPropertyInitFactory, nullptr);
-    // Off by default, no static settings, no model, no DSP-state object.
+    EXPECT_EQ(c.model, static_cast<Plugin::IAudioPluginModel*>(&core.internals->GetModel()));
+    // Off by default, no static settings, no DSP-state object.
     EXPECT_EQ(c.GetSelectedIOConfiguration(), nullptr);
     EXPECT_EQ(c.GetCpuMeter(), nullptr);
     EXPECT_EQ(c.GetFilePaths(), nullptr);
     EXPECT_EQ(c.defaultSettings, nullptr);
-    EXPECT_EQ(c.model, nullptr);
     EXPECT_EQ(c.customPropertyFactory, nullptr);
     EXPECT_EQ(c.GetDSPState(), nullptr);
 }
