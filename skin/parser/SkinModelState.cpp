@@ -204,9 +204,10 @@ bool CSkinModel::DeSerialize(Serialization::IReadDataStream& stream)
     if (stream.IsIncremental())
         SaveState(state, stream.GetAttributes(), true);
     const bool result = stream.ReadObject("state", state);
-    // A complete state resets what it does not name; an unreadable one must change nothing.
+    // A complete stream without the model's state returns every persistent object to its default (a preset
+    // saved without the model restores the model's defaults); an incremental one keeps the current values.
     if (!result && !stream.IsIncremental())
-        return false;
+        state.Clear();
     LoadState(state);
     return result;
 }

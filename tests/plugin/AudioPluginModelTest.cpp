@@ -2,7 +2,6 @@
 // the global model's state file, and the instance model inside the plug-in state.
 #include "../core/TempTree.h"
 #include "actions/EmptyDataObject.h"
-#include "core/DynamicObject.h"
 #include "datamodel/CaptureParam.h"
 #include "plugin-ui/GUIConnections.h"
 #include "plugin/AudioPluginDataPath.h"
@@ -92,10 +91,7 @@ std::string Read(const std::string& path)
 
 TICaptureParam* ParamOf(ISkinModel* model, const char* id)
 {
-    if (model == nullptr)
-        return nullptr;
-    Tessik::Runtime::IDynamicObject* object = model->GetObjects().GetObject(id);
-    return object != nullptr ? Tessik::Runtime::GetInterfaceOf<TICaptureParam>(*object) : nullptr;
+    return model != nullptr ? Tessik::AppEngine::LookupObject<TICaptureParam>(model->GetObjects(), id, false) : nullptr;
 }
 
 class AudioPluginModelTest : public ::testing::Test
@@ -176,7 +172,7 @@ TEST_F(AudioPluginModelTest, TheInstanceModelIsParsedInTwoPassesAroundThePublica
 
 TEST_F(AudioPluginModelTest, TheGlobalModelKeepsItsValuesInAStateFile)
 {
-    Write(paths.m_global, "<MODEL><PARAM id=\"volume\" min=\"0\" max=\"1\" default=\"0.5\"/></MODEL>");
+    Write(paths.m_global, "<MODEL><PARAM id=\"volume\" min=\"0\" max=\"1\" default=\"0.5\" persistent=\"true\"/></MODEL>");
     const std::string stateFile = paths.m_settings + "/global.model.xml";
     {
         Plugin::CAudioPluginModel model(&Plugin::NoModelHook);
@@ -203,7 +199,7 @@ TEST_F(AudioPluginModelTest, TheGlobalModelKeepsItsValuesInAStateFile)
 
 TEST_F(AudioPluginModelTest, RestoringAStateWithoutTheModelResetsItUnlessIncremental)
 {
-    Write(paths.m_model, "<MODEL><PARAM id=\"depth\" min=\"0\" max=\"10\" default=\"2\"/></MODEL>");
+    Write(paths.m_model, "<MODEL><PARAM id=\"depth\" min=\"0\" max=\"10\" default=\"2\" persistent=\"true\"/></MODEL>");
     Plugin::CAudioPluginModel model(&Plugin::NoModelHook);
     model.Connect(&connections);
     TICaptureParam* depth = ParamOf(model.GetModel(), "depth");

@@ -131,11 +131,11 @@ TEST(SkinModelState, TheStateIsWrittenAndReadAsState)
     EXPECT_EQ(target.a.GetValue(), 0.25);
     EXPECT_EQ(target.b.GetValue(), 0.75);
 
-    // A stream without "state" fails and changes nothing.
+    // A complete stream without "state" fails and returns the persistent objects to their defaults.
     Serialization::CMemDataObject empty;
     target.a.SetValue(0.5);
     EXPECT_FALSE(target.f.model.DeSerialize(empty));
-    EXPECT_EQ(target.a.GetValue(), 0.5);
+    EXPECT_EQ(target.a.GetValue(), target.a.GetInfo().GetDefault());
 }
 
 TEST(SkinModelState, AnIncrementalReadChangesOnlyWhatTheStreamHolds)
