@@ -29,7 +29,7 @@ class CTestPaths : public Plugin::IAudioPluginDataPath
 {
 public:
     CTestPaths(std::string factory, std::string user) : m_factory(std::move(factory)), m_user(std::move(user)) {}
-    const char* GetModelFilePath() const override { return ""; }
+    const char* GetModelFilePath() const override { return model.c_str(); }
     const char* GetSharedModelFilePath() const override { return ""; }
     const char* GetGlobalModelFilePath() const override { return ""; }
     const char* GetManualFilePath() const override { return ""; }
@@ -46,6 +46,9 @@ public:
     const char* GetUserSkinsFolder() const override { return ""; }
     const char* GetPackageKey() const override { return ""; }
 
+    // Empty: no instance model.
+    std::string model;
+
 private:
     std::string m_factory;
     std::string m_user;
@@ -61,6 +64,7 @@ public:
     }
     Plugin::IAudioPluginDefaultSettings& GetDefaultSettings() override { return m_settings; }
     const Plugin::IAudioPluginDataPath& GetDataPaths() override { return m_paths; }
+    CTestPaths& Paths() { return m_paths; }
 
 private:
     CTestPaths m_paths;
