@@ -159,4 +159,32 @@ TIArgCommand<T>* NewArgCommand(C* target, M method)
     return new TArgCommand<C, T, M>(target, method);
 }
 
+// A command without argument that answers a result, and its form bound to a member function.
+template <class R>
+class TIReturnCommand
+{
+public:
+    virtual R Execute() = 0;
+    virtual ~TIReturnCommand() = default;
+};
+
+template <class C, class R, class M = R (C::*)()>
+class TReturnCommand : public virtual TIReturnCommand<R>
+{
+public:
+    TReturnCommand(C* target, M method) : m_method(method), m_target(target) {}
+
+    R Execute() override
+    {
+        if (m_target == nullptr || m_method == nullptr)
+            return R();
+        return (m_target->*m_method)();
+    }
+
+private:
+    M m_method;
+    C* m_target;
+};
+
+
 } // namespace Tessik::Core

@@ -5,37 +5,6 @@
 #include "core/Command.h"
 #include "serialization/NamedAttributes.h"
 
-namespace Tessik::Core {
-
-// The end handlers take no argument; the framework's command header has only the one-argument form.
-template <class R>
-class TIReturnCommand
-{
-public:
-    virtual R Execute() = 0;
-    virtual ~TIReturnCommand() = default;
-};
-
-template <class C, class R, class M = R (C::*)()>
-class TReturnCommand : public virtual TIReturnCommand<R>
-{
-public:
-    TReturnCommand(C* target, M method) : m_method(method), m_target(target) {}
-
-    R Execute() override
-    {
-        if (m_target == nullptr || m_method == nullptr)
-            return R();
-        return (m_target->*m_method)();
-    }
-
-private:
-    M m_method;
-    C* m_target;
-};
-
-} // namespace Tessik::Core
-
 namespace Tessik::AppEngine {
 
 class IParserElementHandler
