@@ -170,6 +170,21 @@ TEST_F(AudioPluginModelTest, TheInstanceModelIsParsedInTwoPassesAroundThePublica
     EXPECT_EQ(model.GetModel(), nullptr);
 }
 
+TEST_F(AudioPluginModelTest, TheInstanceModelReachesTheSharedObjectsItUses)
+{
+    Write(paths.m_shared, R"(<MODEL><PARAM id="shared_gain" max="4" default="3" persistent="true"/>)"
+                          R"(<PARAM id="shared_other" persistent="true"/></MODEL>)");
+    Write(paths.m_model, R"(<MODEL><PARAM id="local" max="4"/><PARAM_LINK from="shared_gain" to="local"/></MODEL>)");
+    Plugin::CAudioPluginModel model(&Plugin::NoModelHook);
+    model.Connect(&connections);
+    ASSERT_NE(model.GetModel(), nullptr);
+    EXPECT_EQ(ParamOf(model.GetModel(), "shared_gain"), ParamOf(model.GetSharedModel(), "shared_gain"));
+    EXPECT_EQ(ParamOf(model.GetModel(), "shared_other"), nullptr);
+    ParamOf(model.GetSharedModel(), "shared_gain")->SetValue(1);
+    EXPECT_DOUBLE_EQ(ParamOf(model.GetModel(), "local")->GetValue(), 1);
+    model.Connect(nullptr);
+}
+
 TEST_F(AudioPluginModelTest, TheGlobalModelKeepsItsValuesInAStateFile)
 {
     Write(paths.m_global, "<MODEL><PARAM id=\"volume\" min=\"0\" max=\"1\" default=\"0.5\" persistent=\"true\"/></MODEL>");
