@@ -63,7 +63,8 @@ int CSkinCollectionBase::LimitCount(int count) const
         count = m_minCount;
     if (m_maxCount >= 0 && m_maxCount < count)
         count = m_maxCount;
-    return count;
+    // Without a minimum a negative count would reach the item places below zero.
+    return std::max(count, 0);
 }
 
 Core::CCharString CSkinCollectionBase::GetItemId(int index) const
