@@ -6,6 +6,16 @@
 
 namespace Tessik::AppEngine {
 
+namespace {
+
+// "[index]" of an item, "[]" of the generic one (-1).
+std::string Brackets(int index)
+{
+    return index >= 0 ? "[" + std::to_string(index) + "]" : "[]";
+}
+
+} // namespace
+
 CSkinCollectionBase::CSkinCollectionBase(const char* id) : m_id(id), m_itemName("item") {}
 
 CSkinCollectionBase::~CSkinCollectionBase()
@@ -69,12 +79,7 @@ int CSkinCollectionBase::LimitCount(int count) const
 
 Core::CCharString CSkinCollectionBase::GetItemId(int index) const
 {
-    std::string id(GetId());
-    id += '[';
-    if (index >= 0)
-        id += std::to_string(index);
-    id += ']';
-    return Core::CCharString(id.c_str());
+    return Core::CCharString((GetId() + Brackets(index)).c_str());
 }
 
 void CSkinCollectionBase::BuildItemAttributes(Containers::CNamedAttributes& attributes, int index)
@@ -242,7 +247,7 @@ void CForEachSkinCollection::DisconnectSources()
 void CForEachSkinCollection::AddItemAttributes(Containers::INamedAttributes& attributes, int index)
 {
     const std::string suffix = std::string("_") + GetItemName() + "_id";
-    const std::string brackets = index >= 0 ? "[" + std::to_string(index) + "]" : "[]";
+    const std::string brackets = Brackets(index);
     for (const Source& source : m_sources)
     {
         const std::string id(source.id.GetCString());
