@@ -29,7 +29,9 @@ using CStringDefault = TConstCaptureValueWrapper<const IConstStringInfo, IConstS
 using CActionName = TConstCaptureValueWrapper<const IConstActionInfo, IConstStringInfo, CStringInfo, const char*>;
 using CActionRunning = TConstParamValueWrapper<IConstAction, bool>;
 
-// Listeners added here hear both events of a capture state.
+// Listeners added here hear both events of a capture state. Registrations are forwarded, not relayed (as
+// CEventProviderMux does): the mux holds nothing on the capture, so nothing is left on it once the model's
+// links have let go, and the capture may go before the model is cleared.
 class CCaptureEventsMux : public virtual Core::IEventProvider
 {
 public:

@@ -1,5 +1,5 @@
 // What recorded skin content is replayed into: the skin parser itself, or any other receiver of element
-// starts and ends (an XML writer, a test). Also the parameterless returning command of the end handlers.
+// starts and ends (an XML writer, a test), and the command types of the parser's tag registries.
 #pragma once
 
 #include "core/Command.h"

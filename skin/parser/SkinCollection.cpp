@@ -6,6 +6,16 @@
 
 namespace Tessik::AppEngine {
 
+namespace {
+
+// "[index]" of an item, "[]" of the generic one (-1).
+std::string Brackets(int index)
+{
+    return index >= 0 ? "[" + std::to_string(index) + "]" : "[]";
+}
+
+} // namespace
+
 CSkinCollectionBase::CSkinCollectionBase(const char* id) : m_id(id), m_itemName("item") {}
 
 CSkinCollectionBase::~CSkinCollectionBase()
@@ -63,17 +73,13 @@ int CSkinCollectionBase::LimitCount(int count) const
         count = m_minCount;
     if (m_maxCount >= 0 && m_maxCount < count)
         count = m_maxCount;
-    return count;
+    // Without a minimum a negative count would reach the item places below zero.
+    return std::max(count, 0);
 }
 
 Core::CCharString CSkinCollectionBase::GetItemId(int index) const
 {
-    std::string id(GetId());
-    id += '[';
-    if (index >= 0)
-        id += std::to_string(index);
-    id += ']';
-    return Core::CCharString(id.c_str());
+    return Core::CCharString((GetId() + Brackets(index)).c_str());
 }
 
 void CSkinCollectionBase::BuildItemAttributes(Containers::CNamedAttributes& attributes, int index)
@@ -241,7 +247,7 @@ void CForEachSkinCollection::DisconnectSources()
 void CForEachSkinCollection::AddItemAttributes(Containers::INamedAttributes& attributes, int index)
 {
     const std::string suffix = std::string("_") + GetItemName() + "_id";
-    const std::string brackets = index >= 0 ? "[" + std::to_string(index) + "]" : "[]";
+    const std::string brackets = Brackets(index);
     for (const Source& source : m_sources)
     {
         const std::string id(source.id.GetCString());

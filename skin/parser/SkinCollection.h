@@ -118,7 +118,7 @@ public:
     Core::CCharString GetItemId(int index) const;
 
 protected:
-    // The count limited by the minimum, then by the maximum (each when not negative).
+    // The count limited by the minimum, then by the maximum (each when not negative), and never below 0.
     int LimitCount(int count) const;
     void StoreCount(int count) { m_count = count; }
     // Opens the factory's bracket unless an update is running; true when this call opened it.

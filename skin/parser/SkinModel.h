@@ -40,18 +40,10 @@ namespace Tessik::CoreUtilities {
 
 // Hands any object to an owner that keeps a list of IDestroy: destroying the adapter deletes the object.
 template <class T>
-class TDestroyAdapter : public virtual Core::IDestroy
+class TDestroyAdapter : public Core::TOwnership<T>
 {
 public:
-    explicit TDestroyAdapter(T* object) : m_object(object) {}
-    TDestroyAdapter(const TDestroyAdapter&) = delete;
-    TDestroyAdapter& operator=(const TDestroyAdapter&) = delete;
-    ~TDestroyAdapter() override { delete m_object; }
-
-    T* GetObject() const { return m_object; }
-
-private:
-    T* m_object;
+    explicit TDestroyAdapter(T* object) : Core::TOwnership<T>(object, true) {}
 };
 
 } // namespace Tessik::CoreUtilities

@@ -2,19 +2,13 @@
 #include "skin/parser/SkinModelExposure.h"
 
 #include "core/CStringUtils.h"
+#include "core/CharString.h"
 
 #include <cstring>
 
 namespace Tessik::AppEngine {
 
 namespace {
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 // volumes[3].gain -> volumes[].gain: what lies between a '[' and its ']' goes; an unclosed '[' stays whole.
 std::string GenericForm(const char* identifier)
@@ -60,7 +54,9 @@ void CSkinModelExposure::ExposeObjects(const char* identifier)
 {
     if (identifier == nullptr)
         return;
-    const std::string text = ReplaceAll(identifier, "[*]", "[]");
+    Core::CCharString folded(identifier);
+    folded.Replace("[*]", "[]");
+    const std::string text(folded.GetCString());
     if (!m_addPrefixes)
     {
         Record(text);

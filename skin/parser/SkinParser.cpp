@@ -88,6 +88,14 @@ CCharString IntText(long long value)
     return text;
 }
 
+// Where a message points at: "Line <n>".
+CCharString LinePlace(int line)
+{
+    CCharString text;
+    text.FormatInPlace("Line %d", line);
+    return text;
+}
+
 // Both registries: the map owns its commands; a replaced one is destroyed, one that cannot be stored too.
 template <class Command>
 bool StoreCommand(Containers::THashMap<Command*>& map, const char* tag, Command* command)
@@ -767,8 +775,7 @@ bool CSkinParser::OnTemplateUnload(const IConstNamedAttributes& attributes)
     {
         if (instance != nullptr && instance->GetTemplate() == found)
         {
-            CCharString text("Line ");
-            text.Append(IntText(GetCurrentLine()));
+            CCharString text(LinePlace(GetCurrentLine()));
             text.Append(":'");
             text.Append(id);
             text.Append(": TEMPLATE_UNLOAD directive ignored. Cannot undefine a template from within itself.");
@@ -868,14 +875,7 @@ bool CSkinParser::OnVariable(const IConstNamedAttributes& attributes)
     }
     double x = 0.0;
     if (!EvaluateFormula(formula, x))
-    {
-        CCharString text(name);
-        text.Append(":'");
-        text.Append(formula);
-        text.Append("' is an invalid formula.");
-        LogMessage(Core::IMessageLog::Error, text.GetCString());
-        return false;
-    }
+        return LogInvalidFormula(name, formula);
     CCharString value;
     if (x >= std::numeric_limits<std::int32_t>::min() && x <= std::numeric_limits<std::int32_t>::max() &&
         x == std::trunc(x))
@@ -1149,10 +1149,9 @@ bool CSkinParser::EvaluateFormula(const char* text, double& value) const
     return true;
 }
 
-bool CSkinParser::LogInvalidFormula(const char* text)
+bool CSkinParser::LogInvalidFormula(const CCharString& place, const char* text)
 {
-    CCharString message("Line ");
-    message.Append(IntText(GetCurrentLine()));
+    CCharString message(place);
     message.Append(":'");
     message.Append(text);
     message.Append("' is an invalid formula.");
@@ -1176,7 +1175,7 @@ bool CSkinParser::ReadIntAttribute(const IConstNamedAttributes& attributes, cons
     }
     double x = 0.0;
     if (!EvaluateFormula(text, x))
-        return LogInvalidFormula(text);
+        return LogInvalidFormula(LinePlace(GetCurrentLine()), text);
     // Truncated toward zero, kept inside the int range (NaN reads as 0).
     const double truncated = std::trunc(x);
     value = truncated != truncated                       ? 0
@@ -1198,7 +1197,7 @@ bool CSkinParser::ReadDoubleAttribute(const IConstNamedAttributes& attributes, c
         return true;
     }
     if (!EvaluateFormula(text, number))
-        return LogInvalidFormula(text);
+        return LogInvalidFormula(LinePlace(GetCurrentLine()), text);
     value = number;
     return true;
 }

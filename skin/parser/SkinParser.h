@@ -156,7 +156,8 @@ private:
     void LogMessage(int type, const char* text);
     void LogException(int type, const char* prefix, const xercesc::SAXParseException& exc);
     bool EvaluateFormula(const char* text, double& value) const;
-    bool LogInvalidFormula(const char* text);
+    // "<place>:'<text>' is an invalid formula."; false.
+    bool LogInvalidFormula(const Core::CCharString& place, const char* text);
     char* TryParts(const Containers::IConstNamedAttributes& attributes, const std::vector<const char*>& parts,
                    std::size_t count);
 

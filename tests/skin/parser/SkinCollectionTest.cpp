@@ -181,6 +181,11 @@ TEST_F(SkinCollectionTest, CountIsLimitedAndAFailedItemKeepsItsPlace)
     free.SetCountLimits(-1, -1);
     free.SetCount(7);
     EXPECT_EQ(free.GetCount(), 7);
+    // Without a minimum a negative count still leaves no item.
+    CTraceFactory* freeFactory = Attach(free);
+    free.SetCount(-3);
+    EXPECT_EQ(free.GetCount(), 0);
+    EXPECT_EQ(freeFactory->GetCount(), 0);
 
     factory->fail = true;
     voices.SetCount(4);
