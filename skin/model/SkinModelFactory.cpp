@@ -7,6 +7,7 @@
 #include "datamodel/ActionWrapper.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/EnumToText.h"
+#include "skin/model/EventProviderMux.h"
 #include "skin/parser/SkinParser.h"
 
 #include <cfloat>
@@ -32,28 +33,6 @@ void ForEachEntry(Runtime::IConstDynamicObjectsDictionary& dictionary, F visit)
     for (ids->GoToFirst(), objects->GoToFirst(); !ids->IsEnd() && !objects->IsEnd(); ids->GoToNext(), objects->GoToNext())
         visit(ids->GetValue(), &objects->GetCurrent());
 }
-
-// Announces both edges of the GUI capture as one change; the model keeps it as long as the parameter that
-// follows it.
-class CCaptureEventsMux : public virtual Core::IDestroy
-{
-public:
-    explicit CCaptureEventsMux(Core::IConstCapture& capture) : m_capture(capture)
-    {
-        m_capture.GetBeginCaptureEvent().AddListener(&m_event);
-        m_capture.GetEndCaptureEvent().AddListener(&m_event);
-    }
-    ~CCaptureEventsMux() override
-    {
-        m_capture.GetBeginCaptureEvent().RemoveListener(&m_event);
-        m_capture.GetEndCaptureEvent().RemoveListener(&m_event);
-    }
-    Core::IEventProvider& GetEvent() { return m_event; }
-
-private:
-    Core::IConstCapture& m_capture;
-    Core::CEventProvider m_event;
-};
 
 template <class Queue>
 bool RunQueue(Queue& queue)
@@ -375,11 +354,13 @@ void CSkinModelFactory::CreateGUICaptureObjects()
     }
     if (IsUsed("gui.capturing") && objects.GetObject("gui.capturing") == nullptr)
     {
-        auto* mux = new CCaptureEventsMux(*m_guiCapture);
-        m_model->AddOwnedObject(mux);
+        // Both edges of the capture are one change of the parameter; the model keeps the mux as long as it.
+        auto* mux = new CoreUtilities::CEventProviderMux(m_guiCapture->GetBeginCaptureEvent(),
+                                                         m_guiCapture->GetEndCaptureEvent());
+        m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CoreUtilities::CEventProviderMux>(mux));
         CParamInfo info(0, 0, 1, 0, "User Capture", nullptr, "Reflects the state of GUI user capture");
         auto* capturing = new DataModel::TConstCaptureValueWrapper<Core::ICapture, IConstParamInfo, CParamInfo, bool>(
-            m_guiCapture, &Core::IConstCapture::IsCaptured, &mux->GetEvent());
+            m_guiCapture, &Core::IConstCapture::IsCaptured, mux);
         capturing->GetWritableInfo().CopyFrom(info);
         m_model->AddConstParam("gui.capturing", static_cast<CParamForms::ConstObject*>(capturing), m_usedNames, 1);
     }
