@@ -130,13 +130,7 @@ void CSkinModelFactory::Log(int type, const char* text) const
 
 void CSkinModelFactory::ImportParserVariables()
 {
-    const Containers::IConstNamedAttributes& variables = m_parser->GetVariables();
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(variables.CreateNamesIterator());
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> values(variables.CreateValuesIterator());
-    if (names == nullptr || values == nullptr)
-        return;
-    for (names->GoToFirst(), values->GoToFirst(); !names->IsEnd() && !values->IsEnd(); names->GoToNext(), values->GoToNext())
-        m_variables.SetValue(names->GetValue(), values->GetValue());
+    m_variables.CopyFrom(m_parser->GetVariables());
 }
 
 void CSkinModelFactory::ExportVariables()
