@@ -18,21 +18,10 @@
 namespace Tessik::AppEngine {
 
 using namespace DataModel::Objects;
+using Runtime::ForEachEntry;
 using Runtime::IDynamicObject;
 
 namespace {
-
-// Walks a dictionary's identifiers and objects together, in dictionary order.
-template <class F>
-void ForEachEntry(Runtime::IConstDynamicObjectsDictionary& dictionary, F visit)
-{
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(dictionary.CreateIdsIterator());
-    const std::unique_ptr<Containers::IIterator<IDynamicObject>> objects(dictionary.CreateObjectsIterator());
-    if (ids == nullptr || objects == nullptr)
-        return;
-    for (ids->GoToFirst(), objects->GoToFirst(); !ids->IsEnd() && !objects->IsEnd(); ids->GoToNext(), objects->GoToNext())
-        visit(ids->GetValue(), &objects->GetCurrent());
-}
 
 template <class Queue>
 bool RunQueue(Queue& queue)
@@ -292,10 +281,8 @@ bool CSkinModelFactory::InitModel(const Attributes& attributes, bool templateIte
     m_model->SetScriptOptions(settings);
 
     const int refreshTime = attributes.GetIntValue("refresh_time_ms", -1);
-    ForEachEntry(m_model->GetObjects(), [&](const char* id, IDynamicObject* object) {
-        if (object == nullptr)
-            return;
-        Core::IRefreshTime* target = Runtime::GetInterfaceOf<Core::IRefreshTime>(*object);
+    ForEachEntry(m_model->GetObjects(), [&](const char* id, IDynamicObject& object) {
+        Core::IRefreshTime* target = Runtime::GetInterfaceOf<Core::IRefreshTime>(object);
         if (target == nullptr)
             return;
         std::string name(id);
@@ -368,8 +355,8 @@ bool CSkinModelFactory::BuildModel()
     if (m_ownerModel != nullptr)
     {
         auto* target = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&m_ownerModel->GetObjects());
-        ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject* object) {
-            result &= target != nullptr && target->AddObject(id, object, false);
+        ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
+            result &= target != nullptr && target->AddObject(id, &object, false);
         });
     }
 
@@ -385,12 +372,12 @@ bool CSkinModelFactory::BuildModel()
         {
             Log(Core::IMessageLog::Information, "Pre-Compiling Script Model...");
             CAppObjectsDictionary scriptModel(nullptr);
-            ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject* object) {
+            ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
                 if (m_scriptNames->IsExposed(id))
-                    scriptModel.AddObject(id, object, false);
+                    scriptModel.AddObject(id, &object, false);
             });
-            ForEachEntry(model.GetScriptObjects(), [&](const char* id, IDynamicObject* object) {
-                scriptModel.AddObject(id, object, false);
+            ForEachEntry(model.GetScriptObjects(), [&](const char* id, IDynamicObject& object) {
+                scriptModel.AddObject(id, &object, false);
             });
             result &= engine->PreCompileScriptModel(scriptModel, m_log);
         }
@@ -403,11 +390,11 @@ bool CSkinModelFactory::BuildModel()
     {
         Log(Core::IMessageLog::Information, "Storing objects information...");
         ISkinModel& target = GetScriptModel();
-        ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject* object) {
+        ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
             if (m_persistence->IsExposed(id))
-                target.AddPersistentObject(id, object, true);
+                target.AddPersistentObject(id, &object, true);
             if (m_scriptNames->IsExposed(id))
-                target.AddScriptObject(id, object);
+                target.AddScriptObject(id, &object);
         });
         if (IAppScriptEngine* engine = target.GetScriptEngine())
         {

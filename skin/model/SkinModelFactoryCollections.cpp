@@ -173,15 +173,9 @@ bool CGroupModelListener::Connect()
     if (m_dictionary == nullptr)
         return false;
     std::vector<std::pair<std::string, Runtime::IDynamicObject*>> entries;
-    {
-        const std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(m_dictionary->CreateIdsIterator());
-        const std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> objects(
-            m_dictionary->CreateObjectsIterator());
-        if (ids != nullptr && objects != nullptr)
-            for (ids->GoToFirst(), objects->GoToFirst(); !ids->IsEnd() && !objects->IsEnd();
-                 ids->GoToNext(), objects->GoToNext())
-                entries.emplace_back(ids->GetValue(), &objects->GetCurrent());
-    }
+    Runtime::ForEachEntry(*m_dictionary, [&](const char* id, Runtime::IDynamicObject& object) {
+        entries.emplace_back(id, &object);
+    });
     for (const auto& [id, object] : entries)
         OnObjectAdded(Entry{id.c_str(), object});
     m_dictionary->GetObjectAddedEvent().AddListener(&m_objectsAdded);
