@@ -7,6 +7,7 @@
 #include "skin/model/ActionTrigger.h"
 #include "skin/model/AppEngineTimer.h"
 #include "skin/model/FunctionInvokeAction.h"
+#include "skin/model/SkinModelFactoryFormulaLinks.h"
 #include "skin/parser/SkinParser.h"
 
 #include <memory>
@@ -55,35 +56,6 @@ private:
     CSkinModelFactory& m_owner;
     ICustomAction& m_action;
 };
-
-// The formula's variables as the deferred links hand them over: by reference, under the formula's spelling.
-class CConditionBinder
-{
-public:
-    explicit CConditionBinder(CParametrizedCaptureParam& condition) : m_condition(condition) {}
-
-    void BindParam(const char* name, TIConstCaptureParam& source) { m_condition.BindParamVariable(name, &source); }
-    void BindCurve(const char* name, TIConstCaptureCurve& source) { m_condition.BindCurveVariable(name, &source); }
-    void BindSurface(const char* name, TIConstCaptureSurface& source)
-    {
-        m_condition.BindSurfaceVariable(name, &source);
-    }
-
-private:
-    CParametrizedCaptureParam& m_condition;
-};
-
-template <class Source, class F>
-void QueueVariableLinks(CSkinModelFactory& factory, Containers::IConstValueIterator<const char*>* names,
-                        CConditionBinder& binder, F method)
-{
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> held(names);
-    if (held == nullptr)
-        return;
-    for (held->GoToFirst(); !held->IsEnd(); held->GoToNext())
-        factory.AddLinkCommand(new TConnectByRefWithIdCommand<CConditionBinder, Source>(
-            factory.GetLookupDictionary(), &binder, method, held->GetValue()));
-}
 
 void LogError(Core::IMessageLog* log, const char* text)
 {
@@ -281,14 +253,7 @@ bool CSkinModelFactory::StartActionTrigger(const Attributes& attributes)
             // The formula keeps its function object, which the parameter evaluates in place.
             condition = formula->GetFunction();
             auto* param = new CParametrizedCaptureParam(formula);
-            auto* binder = new CConditionBinder(*param);
-            m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CConditionBinder>(binder));
-            QueueVariableLinks<TIConstCaptureParam>(*this, formula->GetConstantParameterNames(), *binder,
-                                                    &CConditionBinder::BindParam);
-            QueueVariableLinks<TIConstCaptureCurve>(*this, formula->GetFunctionParameterNames(), *binder,
-                                                    &CConditionBinder::BindCurve);
-            QueueVariableLinks<TIConstCaptureSurface>(*this, formula->GetBinaryFunctionParameterNames(), *binder,
-                                                      &CConditionBinder::BindSurface);
+            FormulaLinks::QueueFormulaLinks(*this, param, *formula);
             m_model->AddDisconnectable(param, 1);
         }
     }

@@ -13,6 +13,7 @@
 #include "datamodel/ParametrizedCaptureObject.h"
 #include "datamodel/ValueMapping.h"
 #include "math/FormulaBuilder.h"
+#include "skin/model/SkinModelFactoryFormulaLinks.h"
 #include "skin/parser/SkinParser.h"
 
 #include <functional>
@@ -25,6 +26,8 @@
 namespace Tessik::AppEngine {
 
 using namespace DataModel::Objects;
+using FormulaLinks::QueueFormulaLinks;
+using FormulaLinks::QueueLink;
 
 // Ties a listener to an event until the model disconnects it at teardown; owns neither.
 class CEventConnector : public virtual Core::IDisconnect
@@ -50,38 +53,6 @@ void CEventConnector::Disconnect()
 }
 
 namespace {
-
-// A deferred link whose target takes the source through a callable: the setters of these targets take a
-// pointer to a read-only source, or a variable name with it. A missing or wrongly typed source is reported
-// and fails the link.
-template <class Source, class F>
-class TLinkCommand : public virtual Core::TIReturnCommand<bool>
-{
-public:
-    TLinkCommand(const IConstAppObjectsDictionary& dictionary, const char* id, F connect)
-        : m_dictionary(dictionary), m_id(id != nullptr ? id : ""), m_connect(std::move(connect))
-    {
-    }
-
-    bool Execute() override
-    {
-        Source* source = LookupObject<Source>(m_dictionary, m_id.c_str(), true);
-        if (source != nullptr)
-            m_connect(*source);
-        return source != nullptr;
-    }
-
-private:
-    const IConstAppObjectsDictionary& m_dictionary;
-    std::string m_id;
-    F m_connect;
-};
-
-template <class Source, class F>
-void QueueLink(CSkinModelFactory& factory, const char* id, F connect)
-{
-    factory.AddLinkCommand(new TLinkCommand<Source, F>(factory.GetLookupDictionary(), id, std::move(connect)));
-}
 
 // Descriptions that their objects show only read-only (the axes of a curve or surface, the animation's own)
 // are written in place: a derived enumeration list keeps the description it was given, so a copy would
@@ -134,36 +105,6 @@ bool Publish(ISkinModel& model, const char* id, CCaptureSurfaceFromCurveOverTime
              const ISkinModelExposure* used)
 {
     return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 0);
-}
-
-// The names of one variable kind, in the formula's order.
-std::vector<std::string> TakeNames(Containers::IConstValueIterator<const char*>* iterator)
-{
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(iterator);
-    std::vector<std::string> result;
-    if (names == nullptr)
-        return result;
-    for (names->GoToFirst(); !names->IsEnd(); names->GoToNext())
-        result.emplace_back(names->GetValue());
-    return result;
-}
-
-// The source of each variable is the object of the same name; parameters first, then curves, then surfaces.
-template <class Object, class TFunction>
-void QueueFormulaLinks(CSkinModelFactory& factory, Object* object, Math::TIParametrizedFunction<TFunction>& formula)
-{
-    for (const std::string& name : TakeNames(formula.GetConstantParameterNames()))
-        QueueLink<TIConstCaptureParam>(factory, name.c_str(), [object, name](TIConstCaptureParam& source) {
-            object->BindParamVariable(name.c_str(), &source);
-        });
-    for (const std::string& name : TakeNames(formula.GetFunctionParameterNames()))
-        QueueLink<TIConstCaptureCurve>(factory, name.c_str(), [object, name](TIConstCaptureCurve& source) {
-            object->BindCurveVariable(name.c_str(), &source);
-        });
-    for (const std::string& name : TakeNames(formula.GetBinaryFunctionParameterNames()))
-        QueueLink<TIConstCaptureSurface>(factory, name.c_str(), [object, name](TIConstCaptureSurface& source) {
-            object->BindSurfaceVariable(name.c_str(), &source);
-        });
 }
 
 // Runs the command a script engine made whenever the event it listens to fires.
