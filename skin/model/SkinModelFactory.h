@@ -320,6 +320,12 @@ public:
                               const char* prefix = nullptr);
     bool ParseStringInfo(DataModel::Objects::IStringInfo& target, const Attributes& attributes, const char* prefix = nullptr);
     void RegisterPersistenceAndExposure(const char* id, const Attributes& attributes);
+    // A boolean parameter named id over a flag of the target: texts names its two values, the sub-object
+    // attributes of name describe it, and the event, when given, announces the flag's changes (defined in
+    // SkinModelFactoryFlag.h).
+    template <class Target, class Getter, class Setter>
+    bool PublishFlag(const Core::CCharString& id, const Attributes& attributes, const char* name, const char* texts,
+                     Target& target, Getter getter, Setter setter, Core::IEventProvider* event = nullptr);
 
     // Colour and font objects of widgets and drawers (declared here, defined with their users).
     template <class T, class GetColor, class SetColor>
@@ -458,9 +464,11 @@ private:
     // The "requires" list: used names and script names.
     void AddRequiredNames(const Attributes& attributes);
     void UsePair(bool complete, const Core::CCharString& first, const Core::CCharString& second);
-    template <class Target, class Getter, class Setter>
-    bool PublishFlag(const Core::CCharString& id, const Attributes& attributes, const char* prefix, const char* base,
-                     const char* texts, Target& target, Getter getter, Setter setter, Core::IEventProvider& event);
+    // A derived parameter's description: its identifier as name, the attributes under name, then the fixed
+    // range, default and type.
+    bool DescribeDerivedParam(DataModel::Objects::CParamInfo& info, const Core::CCharString& id,
+                              const Attributes& attributes, const char* name, double min, double max,
+                              double defaultValue, int type);
     void WarnEnumerationRange(bool maxGiven, const DataModel::Objects::IParamInfo& target, int separators);
     void CreateAliveParam();
     void CreateGUICaptureObjects();
@@ -516,11 +524,6 @@ private:
     // "formula" (of "variable") as the response function, else "response_curve"; false for a bad formula.
     template <class Link>
     bool ParseLinkResponse(Link& link, const Attributes& attributes);
-    // A derived parameter's description: its identifier as name, the attributes under name, then the fixed
-    // range, default and type.
-    bool DescribeDerivedParam(DataModel::Objects::CParamInfo& info, const Core::CCharString& id,
-                              const Attributes& attributes, const char* name, double min, double max,
-                              double defaultValue, int type);
     // "reverse", "enabled" and "normalized" of a parameter link or connection, then, when everything so far
     // succeeded, its <id>.mode parameter over the difference mode if the skin uses it.
     template <class Link>

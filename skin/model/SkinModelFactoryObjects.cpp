@@ -7,12 +7,11 @@
 #include "datamodel/CaptureFunctionValueParam.h"
 #include "datamodel/CaptureParamAnimation.h"
 #include "datamodel/CaptureSurfaceFromCurveOverTime.h"
-#include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/CurveFromParamOverTime.h"
-#include "datamodel/EnumToText.h"
 #include "datamodel/ParametrizedCaptureObject.h"
 #include "datamodel/ValueMapping.h"
 #include "math/FormulaBuilder.h"
+#include "skin/model/SkinModelFactoryFlag.h"
 #include "skin/model/SkinModelFactoryFormulaLinks.h"
 #include "skin/parser/SkinParser.h"
 
@@ -251,22 +250,12 @@ bool CreateObjectOverTime(CSkinModelFactory& factory, const Containers::IConstNa
     QueueLink<Source>(factory, attributes.GetValue(sourceAttribute),
                       [object, attach](Source& source) { (object->*attach)(&source); });
 
-    const std::string pausedId = std::string(id) + ".paused";
-    if (!timed || !factory.IsUsed(pausedId.c_str()))
+    Core::CCharString pausedId(id);
+    pausedId.Append(".paused");
+    if (!timed || !factory.IsUsed(pausedId.GetCString()))
         return timed;
-    CParamInfo info;
-    info.SetName(pausedId.c_str());
-    bool result = factory.ParseSubObjectInfo(info, attributes, "paused");
-    info.SetMin(0);
-    info.SetMax(1);
-    info.SetValueToText(new CEnumToText("running;paused", 0), true);
-    info.SetDefault(object->IsPaused() ? 1 : 0);
-    info.SetType(0);
-    auto* paused = new DataModel::TCaptureValueWrapper<Object, IConstParamInfo, CParamInfo, bool>(
-        object, &Object::IsPaused, &Object::SetPaused);
-    paused->GetWritableInfo().CopyFrom(info);
-    result &= model.AddParam(pausedId.c_str(), static_cast<CParamForms::Object*>(paused), &factory.GetUsedNames(), 1);
-    return result;
+    return factory.PublishFlag(pausedId, attributes, "paused", "running;paused", *object, &Object::IsPaused,
+                               &Object::SetPaused);
 }
 
 // One source of a function reader: the attribute naming it and the link that attaches it.
