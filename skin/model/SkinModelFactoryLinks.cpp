@@ -157,6 +157,40 @@ bool CSkinModelFactory::StartParamAnimatedLink(const Attributes& attributes)
     return result;
 }
 
+template <class S, class T>
+bool CSkinModelFactory::ConnectMultipleLinkEnds(const Attributes& attributes, DataModel::TMultipleCaptureObjectLink<S, T>& link,
+                                                Core::IEnable& enable)
+{
+    using Link = DataModel::TMultipleCaptureObjectLink<S, T>;
+    ParseLinkFlags(link, attributes);
+    Core::CCharString from;
+    Core::CCharString to;
+    if (!ReadLinkEnds(attributes, from, to))
+        return false;
+    ForEachListItem(from.GetCString(), [&](const char* id) {
+        AddLinkCommand(new TConnectCommand<Link, S>(*m_lookup, &link, &Link::AddSource, id));
+    });
+    ForEachListItem(to.GetCString(), [&](const char* id) {
+        AddLinkCommand(new TConnectCommand<Link, T>(*m_lookup, &link, &Link::AddTarget, id));
+    });
+    return ParseEnabledAttribute(enable, attributes);
+}
+
+bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureParamLink& link)
+{
+    return ConnectMultipleLinkEnds(attributes, link, link);
+}
+
+bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureCurveLink& link)
+{
+    return ConnectMultipleLinkEnds(attributes, link, link);
+}
+
+bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureStringLink& link)
+{
+    return ConnectMultipleLinkEnds(attributes, link, link);
+}
+
 bool CSkinModelFactory::StartParamMultiLink(const Attributes& attributes)
 {
     auto* link = new CMultipleCaptureParamLink();
