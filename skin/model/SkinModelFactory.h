@@ -339,6 +339,9 @@ public:
     bool SetPendingForEachItemFactory(ICollectionItemFactory* factory);
     int GetPendingImportFlags() const { return m_pendingImportFlags; }
 
+    // Logs to the factory's log, when it has one.
+    void Log(int type, const char* text) const;
+
     // What handlers read.
     Core::IMessageLog* GetMessageLog() const { return m_log; }
     CSkinParser* GetParser() const { return m_parser; }
@@ -453,7 +456,6 @@ private:
     void RegisterBuiltInActionTypes();
     // The owner model when there is one, else the model.
     ISkinModel& GetScriptModel() const;
-    void Log(int type, const char* text) const;
     void ClearQueues();
     // The element's "id" followed by ".", the prefix and the base, or empty when the element has no id or the
     // skin does not use that identifier.

@@ -2,6 +2,7 @@
 // registered types.
 #include "skin/model/SkinModelFactory.h"
 
+#include "core/CStringUtils.h"
 #include "datamodel/ParametrizedCaptureObject.h"
 #include "math/FormulaBuilder.h"
 #include "skin/model/ActionTrigger.h"
@@ -57,17 +58,6 @@ private:
     ICustomAction& m_action;
 };
 
-void LogError(Core::IMessageLog* log, const char* text)
-{
-    if (log != nullptr)
-        log->LogMessage(Core::IMessageLog::Error, text, 0);
-}
-
-bool IsEmpty(const char* text)
-{
-    return text == nullptr || *text == '\0';
-}
-
 } // namespace
 
 bool CCustomActionType::CreateFromElement(const Containers::IConstNamedAttributes& attributes)
@@ -82,12 +72,12 @@ bool CCustomActionType::CreateFromElement(const Containers::IConstNamedAttribute
     // The model action runs the custom action while enabled and destroys it with itself.
     auto wrapper = std::make_unique<CAction>(action, true);
     const char* id = attributes.GetValue("id");
-    if (IsEmpty(id))
+    if (Core::StrIsEmpty(id))
     {
         std::string text("Cannot create action of type ");
         text += GetTypeName();
         text += ": id field is empty.";
-        LogError(owner->GetMessageLog(), text.c_str());
+        owner->Log(Core::IMessageLog::Error, text.c_str());
         return false;
     }
     if (!owner->IsUsed(id))
@@ -130,7 +120,7 @@ bool CSkinModelFactory::StartAction(const Attributes& attributes)
     {
         CCustomActionType* entry = FindActionType(type);
         const bool result = entry != nullptr && entry->CreateFromElement(attributes);
-        if (!IsEmpty(id))
+        if (!Core::StrIsEmpty(id))
             RegisterPersistenceAndExposure(id, attributes);
         if (entry == nullptr)
             LogUnknownActionType(m_log, type);
@@ -142,7 +132,7 @@ bool CSkinModelFactory::StartAction(const Attributes& attributes)
         Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
         return false;
     }
-    if (IsEmpty(id))
+    if (Core::StrIsEmpty(id))
     {
         Log(Core::IMessageLog::Error, "cannot create script action, id field is empty");
         return false;
@@ -162,7 +152,7 @@ bool CSkinModelFactory::StartAction(const Attributes& attributes)
 bool CSkinModelFactory::StartFunctionInvokeAction(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (IsEmpty(id))
+    if (Core::StrIsEmpty(id))
     {
         Log(Core::IMessageLog::Error, "Cannot create action, id field is empty.");
         return false;
@@ -170,7 +160,7 @@ bool CSkinModelFactory::StartFunctionInvokeAction(const Attributes& attributes)
     if (!IsUsed(id))
         return true;
     const char* function = attributes.GetValue("function");
-    if (IsEmpty(function))
+    if (Core::StrIsEmpty(function))
     {
         Log(Core::IMessageLog::Error, "Cannot create action, 'function' field is empty.");
         return false;
@@ -213,12 +203,12 @@ bool CSkinModelFactory::StartActionTrigger(const Attributes& attributes)
     const char* script = attributes.GetValue("script");
     const char* eventId = attributes.GetValue("event_id");
     const char* eventIds = attributes.GetValue("event_ids");
-    if (IsEmpty(actionId) && IsEmpty(script))
+    if (Core::StrIsEmpty(actionId) && Core::StrIsEmpty(script))
     {
         Log(Core::IMessageLog::Error, "Cannot create action trigger: empty 'action_id' and 'script' attributes.");
         return false;
     }
-    if (IsEmpty(eventId) && IsEmpty(eventIds))
+    if (Core::StrIsEmpty(eventId) && Core::StrIsEmpty(eventIds))
     {
         Log(Core::IMessageLog::Error, "Cannot create action trigger: 'event_id' field is empty.");
         return false;
@@ -259,7 +249,7 @@ bool CSkinModelFactory::StartActionTrigger(const Attributes& attributes)
     }
 
     const bool asynchronous = attributes.IsTrue("async");
-    ForEachListItem(!IsEmpty(eventIds) ? eventIds : eventId, [&](const char* event) {
+    ForEachListItem(!Core::StrIsEmpty(eventIds) ? eventIds : eventId, [&](const char* event) {
         auto* trigger = new CActionTrigger(m_model->GetThreadInvoker(), m_guiCapture);
         m_model->AddPausable(trigger, 1);
         trigger->SetAsynchronous(asynchronous);
@@ -278,7 +268,7 @@ bool CSkinModelFactory::StartActionTrigger(const Attributes& attributes)
 bool CSkinModelFactory::StartTimer(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (IsEmpty(id))
+    if (Core::StrIsEmpty(id))
     {
         Log(Core::IMessageLog::Error, "Cannot create timer, id field is empty.");
         return false;

@@ -109,12 +109,6 @@ bool Publish(ISkinModel& model, const char* id, CCaptureSurfaceFromCurveOverTime
 // Runs the command a script engine made whenever the event it listens to fires.
 using CScriptListener = Core::TCommand<Core::ICommand>;
 
-void LogError(const CSkinModelFactory& factory, const std::string& text)
-{
-    if (Core::IMessageLog* log = factory.GetMessageLog())
-        log->LogMessage(Core::IMessageLog::Error, text.c_str(), 0);
-}
-
 // The element's identifier, or false after logging the message (when there is one) for an absent or empty one.
 bool ReadObjectId(const CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
                   const char* message, const char*& id)
@@ -123,7 +117,7 @@ bool ReadObjectId(const CSkinModelFactory& factory, const Containers::IConstName
     if (!Core::StrIsEmpty(id))
         return true;
     if (message != nullptr)
-        LogError(factory, message);
+        factory.Log(Core::IMessageLog::Error, message);
     return false;
 }
 
@@ -208,7 +202,7 @@ bool CreateFormulaObject(CSkinModelFactory& factory, const Containers::IConstNam
         return false;
     if (formula == nullptr)
     {
-        LogError(factory, prefix + ", invalid formula.");
+        factory.Log(Core::IMessageLog::Error, (prefix + ", invalid formula.").c_str());
         return false;
     }
     if (!factory.IsUsed(id))
@@ -295,7 +289,7 @@ bool CreateValueParam(CSkinModelFactory& factory, const Containers::IConstNamedA
         const char* sourceId = attributes.GetValue(source.attribute);
         if (sourceId == nullptr)
         {
-            LogError(factory, prefix + ", an id field is missing.");
+            factory.Log(Core::IMessageLog::Error, (prefix + ", an id field is missing.").c_str());
             return false;
         }
         source.queue(factory, object, sourceId);
