@@ -506,8 +506,6 @@ private:
     std::vector<std::unique_ptr<ReturnCommand>> m_linkQueue;
     std::vector<std::unique_ptr<ReturnCommand>> m_postBuildQueue;
 
-    // ---- model object elements: members added by their handlers ----
-
     // ---- link and connection elements ----
     // Gives the link to the model and queues its source and target commands.
     template <class Link, class Source, class Target>
@@ -565,8 +563,6 @@ private:
     // ---- script, persistence and exposure elements ----
     // The file followed by "#" and the next section number of that file (1 the first time in a build).
     std::string NextScriptSectionName(const char* file);
-
-    // ---- worker models ----
 
     // ---- colour and font attributes ----
     // Reads the sub-parameter attributes of the name into the description, copies it into the wrapper and
