@@ -471,8 +471,8 @@ bool CSkinModelFactory::StartGroup(const Attributes& attributes)
     auto* group = new CObjectsGroup();
     bool result = ParseObjectInfo(group->GetInfo(), attributes);
 
+    // An empty alias fails the group; its member keeps its identifier.
     std::vector<std::string> aliases;
-    std::vector<bool> hasAlias;
     ForEachListItem(attributes.GetValue("object_aliases"), [&](const char* alias) {
         if (*alias == '\0')
         {
@@ -480,12 +480,11 @@ bool CSkinModelFactory::StartGroup(const Attributes& attributes)
             result = false;
         }
         aliases.emplace_back(alias);
-        hasAlias.push_back(*alias != '\0');
     });
 
     std::size_t n = 0;
     ForEachListItem(attributes.GetValue("object_ids"), [&](const char* member) {
-        const char* alias = n < aliases.size() && hasAlias[n] ? aliases[n].c_str() : nullptr;
+        const char* alias = n < aliases.size() && !aliases[n].empty() ? aliases[n].c_str() : nullptr;
         ++n;
         if (std::string(member).find('*') == std::string::npos)
         {
