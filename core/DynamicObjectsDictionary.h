@@ -9,6 +9,7 @@
 #include "core/MessageLog.h"
 #include "core/Ownership.h"
 
+#include <memory>
 #include <type_traits>
 
 namespace Tessik::Runtime {
@@ -101,6 +102,18 @@ T* FindTypedObject(const IConstDynamicObjectsDictionary& dictionary, const char*
         LogWrongObjectType(log, id, typeName);
         return nullptr;
     }
+}
+
+// Calls visit (identifier, object) for every entry, in the dictionary's order.
+template <class F>
+void ForEachEntry(IConstDynamicObjectsDictionary& dictionary, F visit)
+{
+    const std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(dictionary.CreateIdsIterator());
+    const std::unique_ptr<Containers::IIterator<IDynamicObject>> objects(dictionary.CreateObjectsIterator());
+    if (ids == nullptr || objects == nullptr)
+        return;
+    for (ids->GoToFirst(), objects->GoToFirst(); !ids->IsEnd() && !objects->IsEnd(); ids->GoToNext(), objects->GoToNext())
+        visit(ids->GetValue(), objects->GetCurrent());
 }
 
 } // namespace Tessik::Runtime

@@ -9,12 +9,7 @@ CActionTrigger::CActionTrigger(System::IThreadInvoker* threadInvoker, Core::ICap
 {
 }
 
-CActionTrigger::~CActionTrigger()
-{
-    m_event = nullptr;
-    m_action = nullptr;
-    m_condition = nullptr;
-}
+CActionTrigger::~CActionTrigger() = default;
 
 void CActionTrigger::ConnectEvent(Core::IEventProvider* event)
 {

@@ -7,6 +7,7 @@
 #include "datamodel/ActionWrapper.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/EnumToText.h"
+#include "skin/model/EventProviderMux.h"
 #include "skin/parser/SkinParser.h"
 
 #include <cfloat>
@@ -17,43 +18,10 @@
 namespace Tessik::AppEngine {
 
 using namespace DataModel::Objects;
+using Runtime::ForEachEntry;
 using Runtime::IDynamicObject;
 
 namespace {
-
-// Walks a dictionary's identifiers and objects together, in dictionary order.
-template <class F>
-void ForEachEntry(Runtime::IConstDynamicObjectsDictionary& dictionary, F visit)
-{
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(dictionary.CreateIdsIterator());
-    const std::unique_ptr<Containers::IIterator<IDynamicObject>> objects(dictionary.CreateObjectsIterator());
-    if (ids == nullptr || objects == nullptr)
-        return;
-    for (ids->GoToFirst(), objects->GoToFirst(); !ids->IsEnd() && !objects->IsEnd(); ids->GoToNext(), objects->GoToNext())
-        visit(ids->GetValue(), &objects->GetCurrent());
-}
-
-// Announces both edges of the GUI capture as one change; the model keeps it as long as the parameter that
-// follows it.
-class CCaptureEventsMux : public virtual Core::IDestroy
-{
-public:
-    explicit CCaptureEventsMux(Core::IConstCapture& capture) : m_capture(capture)
-    {
-        m_capture.GetBeginCaptureEvent().AddListener(&m_event);
-        m_capture.GetEndCaptureEvent().AddListener(&m_event);
-    }
-    ~CCaptureEventsMux() override
-    {
-        m_capture.GetBeginCaptureEvent().RemoveListener(&m_event);
-        m_capture.GetEndCaptureEvent().RemoveListener(&m_event);
-    }
-    Core::IEventProvider& GetEvent() { return m_event; }
-
-private:
-    Core::IConstCapture& m_capture;
-    Core::CEventProvider m_event;
-};
 
 template <class Queue>
 bool RunQueue(Queue& queue)
@@ -151,13 +119,7 @@ void CSkinModelFactory::Log(int type, const char* text) const
 
 void CSkinModelFactory::ImportParserVariables()
 {
-    const Containers::IConstNamedAttributes& variables = m_parser->GetVariables();
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(variables.CreateNamesIterator());
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> values(variables.CreateValuesIterator());
-    if (names == nullptr || values == nullptr)
-        return;
-    for (names->GoToFirst(), values->GoToFirst(); !names->IsEnd() && !values->IsEnd(); names->GoToNext(), values->GoToNext())
-        m_variables.SetValue(names->GetValue(), values->GetValue());
+    m_variables.CopyFrom(m_parser->GetVariables());
 }
 
 void CSkinModelFactory::ExportVariables()
@@ -319,10 +281,8 @@ bool CSkinModelFactory::InitModel(const Attributes& attributes, bool templateIte
     m_model->SetScriptOptions(settings);
 
     const int refreshTime = attributes.GetIntValue("refresh_time_ms", -1);
-    ForEachEntry(m_model->GetObjects(), [&](const char* id, IDynamicObject* object) {
-        if (object == nullptr)
-            return;
-        Core::IRefreshTime* target = Runtime::GetInterfaceOf<Core::IRefreshTime>(*object);
+    ForEachEntry(m_model->GetObjects(), [&](const char* id, IDynamicObject& object) {
+        Core::IRefreshTime* target = Runtime::GetInterfaceOf<Core::IRefreshTime>(object);
         if (target == nullptr)
             return;
         std::string name(id);
@@ -375,11 +335,13 @@ void CSkinModelFactory::CreateGUICaptureObjects()
     }
     if (IsUsed("gui.capturing") && objects.GetObject("gui.capturing") == nullptr)
     {
-        auto* mux = new CCaptureEventsMux(*m_guiCapture);
-        m_model->AddOwnedObject(mux);
+        // Both edges of the capture are one change of the parameter; the model keeps the mux as long as it.
+        auto* mux = new CoreUtilities::CEventProviderMux(m_guiCapture->GetBeginCaptureEvent(),
+                                                         m_guiCapture->GetEndCaptureEvent());
+        m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CoreUtilities::CEventProviderMux>(mux));
         CParamInfo info(0, 0, 1, 0, "User Capture", nullptr, "Reflects the state of GUI user capture");
         auto* capturing = new DataModel::TConstCaptureValueWrapper<Core::ICapture, IConstParamInfo, CParamInfo, bool>(
-            m_guiCapture, &Core::IConstCapture::IsCaptured, &mux->GetEvent());
+            m_guiCapture, &Core::IConstCapture::IsCaptured, mux);
         capturing->GetWritableInfo().CopyFrom(info);
         m_model->AddConstParam("gui.capturing", static_cast<CParamForms::ConstObject*>(capturing), m_usedNames, 1);
     }
@@ -393,8 +355,8 @@ bool CSkinModelFactory::BuildModel()
     if (m_ownerModel != nullptr)
     {
         auto* target = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&m_ownerModel->GetObjects());
-        ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject* object) {
-            result &= target != nullptr && target->AddObject(id, object, false);
+        ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
+            result &= target != nullptr && target->AddObject(id, &object, false);
         });
     }
 
@@ -410,12 +372,12 @@ bool CSkinModelFactory::BuildModel()
         {
             Log(Core::IMessageLog::Information, "Pre-Compiling Script Model...");
             CAppObjectsDictionary scriptModel(nullptr);
-            ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject* object) {
+            ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
                 if (m_scriptNames->IsExposed(id))
-                    scriptModel.AddObject(id, object, false);
+                    scriptModel.AddObject(id, &object, false);
             });
-            ForEachEntry(model.GetScriptObjects(), [&](const char* id, IDynamicObject* object) {
-                scriptModel.AddObject(id, object, false);
+            ForEachEntry(model.GetScriptObjects(), [&](const char* id, IDynamicObject& object) {
+                scriptModel.AddObject(id, &object, false);
             });
             result &= engine->PreCompileScriptModel(scriptModel, m_log);
         }
@@ -428,11 +390,11 @@ bool CSkinModelFactory::BuildModel()
     {
         Log(Core::IMessageLog::Information, "Storing objects information...");
         ISkinModel& target = GetScriptModel();
-        ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject* object) {
+        ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
             if (m_persistence->IsExposed(id))
-                target.AddPersistentObject(id, object, true);
+                target.AddPersistentObject(id, &object, true);
             if (m_scriptNames->IsExposed(id))
-                target.AddScriptObject(id, object);
+                target.AddScriptObject(id, &object);
         });
         if (IAppScriptEngine* engine = target.GetScriptEngine())
         {

@@ -320,6 +320,12 @@ public:
                               const char* prefix = nullptr);
     bool ParseStringInfo(DataModel::Objects::IStringInfo& target, const Attributes& attributes, const char* prefix = nullptr);
     void RegisterPersistenceAndExposure(const char* id, const Attributes& attributes);
+    // A boolean parameter named id over a flag of the target: texts names its two values, the sub-object
+    // attributes of name describe it, and the event, when given, announces the flag's changes (defined in
+    // SkinModelFactoryFlag.h).
+    template <class Target, class Getter, class Setter>
+    bool PublishFlag(const Core::CCharString& id, const Attributes& attributes, const char* name, const char* texts,
+                     Target& target, Getter getter, Setter setter, Core::IEventProvider* event = nullptr);
 
     // Colour and font objects of widgets and drawers (declared here, defined with their users).
     template <class T, class GetColor, class SetColor>
@@ -332,6 +338,9 @@ public:
     bool SetPendingCollectionItemFactory(ICollectionItemFactory* factory);
     bool SetPendingForEachItemFactory(ICollectionItemFactory* factory);
     int GetPendingImportFlags() const { return m_pendingImportFlags; }
+
+    // Logs to the factory's log, when it has one.
+    void Log(int type, const char* text) const;
 
     // What handlers read.
     Core::IMessageLog* GetMessageLog() const { return m_log; }
@@ -447,7 +456,6 @@ private:
     void RegisterBuiltInActionTypes();
     // The owner model when there is one, else the model.
     ISkinModel& GetScriptModel() const;
-    void Log(int type, const char* text) const;
     void ClearQueues();
     // The element's "id" followed by ".", the prefix and the base, or empty when the element has no id or the
     // skin does not use that identifier.
@@ -458,9 +466,11 @@ private:
     // The "requires" list: used names and script names.
     void AddRequiredNames(const Attributes& attributes);
     void UsePair(bool complete, const Core::CCharString& first, const Core::CCharString& second);
-    template <class Target, class Getter, class Setter>
-    bool PublishFlag(const Core::CCharString& id, const Attributes& attributes, const char* prefix, const char* base,
-                     const char* texts, Target& target, Getter getter, Setter setter, Core::IEventProvider& event);
+    // A derived parameter's description: its identifier as name, the attributes under name, then the fixed
+    // range, default and type.
+    bool DescribeDerivedParam(DataModel::Objects::CParamInfo& info, const Core::CCharString& id,
+                              const Attributes& attributes, const char* name, double min, double max,
+                              double defaultValue, int type);
     void WarnEnumerationRange(bool maxGiven, const DataModel::Objects::IParamInfo& target, int separators);
     void CreateAliveParam();
     void CreateGUICaptureObjects();
@@ -496,8 +506,6 @@ private:
     std::vector<std::unique_ptr<ReturnCommand>> m_linkQueue;
     std::vector<std::unique_ptr<ReturnCommand>> m_postBuildQueue;
 
-    // ---- model object elements: members added by their handlers ----
-
     // ---- link and connection elements ----
     // Gives the link to the model and queues its source and target commands.
     template <class Link, class Source, class Target>
@@ -516,11 +524,6 @@ private:
     // "formula" (of "variable") as the response function, else "response_curve"; false for a bad formula.
     template <class Link>
     bool ParseLinkResponse(Link& link, const Attributes& attributes);
-    // A derived parameter's description: its identifier as name, the attributes under name, then the fixed
-    // range, default and type.
-    bool DescribeDerivedParam(DataModel::Objects::CParamInfo& info, const Core::CCharString& id,
-                              const Attributes& attributes, const char* name, double min, double max,
-                              double defaultValue, int type);
     // "reverse", "enabled" and "normalized" of a parameter link or connection, then, when everything so far
     // succeeded, its <id>.mode parameter over the difference mode if the skin uses it.
     template <class Link>
@@ -560,8 +563,6 @@ private:
     // ---- script, persistence and exposure elements ----
     // The file followed by "#" and the next section number of that file (1 the first time in a build).
     std::string NextScriptSectionName(const char* file);
-
-    // ---- worker models ----
 
     // ---- colour and font attributes ----
     // Reads the sub-parameter attributes of the name into the description, copies it into the wrapper and

@@ -2,11 +2,13 @@
 // registered types.
 #include "skin/model/SkinModelFactory.h"
 
+#include "core/CStringUtils.h"
 #include "datamodel/ParametrizedCaptureObject.h"
 #include "math/FormulaBuilder.h"
 #include "skin/model/ActionTrigger.h"
 #include "skin/model/AppEngineTimer.h"
 #include "skin/model/FunctionInvokeAction.h"
+#include "skin/model/SkinModelFactoryFormulaLinks.h"
 #include "skin/parser/SkinParser.h"
 
 #include <memory>
@@ -56,46 +58,6 @@ private:
     ICustomAction& m_action;
 };
 
-// The formula's variables as the deferred links hand them over: by reference, under the formula's spelling.
-class CConditionBinder
-{
-public:
-    explicit CConditionBinder(CParametrizedCaptureParam& condition) : m_condition(condition) {}
-
-    void BindParam(const char* name, TIConstCaptureParam& source) { m_condition.BindParamVariable(name, &source); }
-    void BindCurve(const char* name, TIConstCaptureCurve& source) { m_condition.BindCurveVariable(name, &source); }
-    void BindSurface(const char* name, TIConstCaptureSurface& source)
-    {
-        m_condition.BindSurfaceVariable(name, &source);
-    }
-
-private:
-    CParametrizedCaptureParam& m_condition;
-};
-
-template <class Source, class F>
-void QueueVariableLinks(CSkinModelFactory& factory, Containers::IConstValueIterator<const char*>* names,
-                        CConditionBinder& binder, F method)
-{
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> held(names);
-    if (held == nullptr)
-        return;
-    for (held->GoToFirst(); !held->IsEnd(); held->GoToNext())
-        factory.AddLinkCommand(new TConnectByRefWithIdCommand<CConditionBinder, Source>(
-            factory.GetLookupDictionary(), &binder, method, held->GetValue()));
-}
-
-void LogError(Core::IMessageLog* log, const char* text)
-{
-    if (log != nullptr)
-        log->LogMessage(Core::IMessageLog::Error, text, 0);
-}
-
-bool IsEmpty(const char* text)
-{
-    return text == nullptr || *text == '\0';
-}
-
 } // namespace
 
 bool CCustomActionType::CreateFromElement(const Containers::IConstNamedAttributes& attributes)
@@ -110,12 +72,12 @@ bool CCustomActionType::CreateFromElement(const Containers::IConstNamedAttribute
     // The model action runs the custom action while enabled and destroys it with itself.
     auto wrapper = std::make_unique<CAction>(action, true);
     const char* id = attributes.GetValue("id");
-    if (IsEmpty(id))
+    if (Core::StrIsEmpty(id))
     {
         std::string text("Cannot create action of type ");
         text += GetTypeName();
         text += ": id field is empty.";
-        LogError(owner->GetMessageLog(), text.c_str());
+        owner->Log(Core::IMessageLog::Error, text.c_str());
         return false;
     }
     if (!owner->IsUsed(id))
@@ -158,7 +120,7 @@ bool CSkinModelFactory::StartAction(const Attributes& attributes)
     {
         CCustomActionType* entry = FindActionType(type);
         const bool result = entry != nullptr && entry->CreateFromElement(attributes);
-        if (!IsEmpty(id))
+        if (!Core::StrIsEmpty(id))
             RegisterPersistenceAndExposure(id, attributes);
         if (entry == nullptr)
             LogUnknownActionType(m_log, type);
@@ -170,7 +132,7 @@ bool CSkinModelFactory::StartAction(const Attributes& attributes)
         Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
         return false;
     }
-    if (IsEmpty(id))
+    if (Core::StrIsEmpty(id))
     {
         Log(Core::IMessageLog::Error, "cannot create script action, id field is empty");
         return false;
@@ -190,7 +152,7 @@ bool CSkinModelFactory::StartAction(const Attributes& attributes)
 bool CSkinModelFactory::StartFunctionInvokeAction(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (IsEmpty(id))
+    if (Core::StrIsEmpty(id))
     {
         Log(Core::IMessageLog::Error, "Cannot create action, id field is empty.");
         return false;
@@ -198,7 +160,7 @@ bool CSkinModelFactory::StartFunctionInvokeAction(const Attributes& attributes)
     if (!IsUsed(id))
         return true;
     const char* function = attributes.GetValue("function");
-    if (IsEmpty(function))
+    if (Core::StrIsEmpty(function))
     {
         Log(Core::IMessageLog::Error, "Cannot create action, 'function' field is empty.");
         return false;
@@ -241,12 +203,12 @@ bool CSkinModelFactory::StartActionTrigger(const Attributes& attributes)
     const char* script = attributes.GetValue("script");
     const char* eventId = attributes.GetValue("event_id");
     const char* eventIds = attributes.GetValue("event_ids");
-    if (IsEmpty(actionId) && IsEmpty(script))
+    if (Core::StrIsEmpty(actionId) && Core::StrIsEmpty(script))
     {
         Log(Core::IMessageLog::Error, "Cannot create action trigger: empty 'action_id' and 'script' attributes.");
         return false;
     }
-    if (IsEmpty(eventId) && IsEmpty(eventIds))
+    if (Core::StrIsEmpty(eventId) && Core::StrIsEmpty(eventIds))
     {
         Log(Core::IMessageLog::Error, "Cannot create action trigger: 'event_id' field is empty.");
         return false;
@@ -281,20 +243,13 @@ bool CSkinModelFactory::StartActionTrigger(const Attributes& attributes)
             // The formula keeps its function object, which the parameter evaluates in place.
             condition = formula->GetFunction();
             auto* param = new CParametrizedCaptureParam(formula);
-            auto* binder = new CConditionBinder(*param);
-            m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CConditionBinder>(binder));
-            QueueVariableLinks<TIConstCaptureParam>(*this, formula->GetConstantParameterNames(), *binder,
-                                                    &CConditionBinder::BindParam);
-            QueueVariableLinks<TIConstCaptureCurve>(*this, formula->GetFunctionParameterNames(), *binder,
-                                                    &CConditionBinder::BindCurve);
-            QueueVariableLinks<TIConstCaptureSurface>(*this, formula->GetBinaryFunctionParameterNames(), *binder,
-                                                      &CConditionBinder::BindSurface);
+            FormulaLinks::QueueFormulaLinks(*this, param, *formula);
             m_model->AddDisconnectable(param, 1);
         }
     }
 
     const bool asynchronous = attributes.IsTrue("async");
-    ForEachListItem(!IsEmpty(eventIds) ? eventIds : eventId, [&](const char* event) {
+    ForEachListItem(!Core::StrIsEmpty(eventIds) ? eventIds : eventId, [&](const char* event) {
         auto* trigger = new CActionTrigger(m_model->GetThreadInvoker(), m_guiCapture);
         m_model->AddPausable(trigger, 1);
         trigger->SetAsynchronous(asynchronous);
@@ -313,7 +268,7 @@ bool CSkinModelFactory::StartActionTrigger(const Attributes& attributes)
 bool CSkinModelFactory::StartTimer(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (IsEmpty(id))
+    if (Core::StrIsEmpty(id))
     {
         Log(Core::IMessageLog::Error, "Cannot create timer, id field is empty.");
         return false;

@@ -10,6 +10,7 @@
 #include "datamodel/SharedMetadata.h"
 #include "datamodel/ValueMapping.h"
 #include "skin/model/FileLoader.h"
+#include "skin/model/SkinModelFactoryFlag.h"
 #include "skin/parser/SkinParser.h"
 
 #include <cmath>
@@ -34,7 +35,6 @@ public:
         m_name += base;
         return m_name.c_str();
     }
-    const std::string& Prefix() const { return m_prefix; }
 
 private:
     std::string m_prefix;
@@ -61,9 +61,6 @@ int CountSeparators(const char* text)
         count += *p == ';';
     return count;
 }
-
-template <class Target>
-using TBoolParam = DataModel::TCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, bool>;
 
 // Writes the value format to the converter and lets the description hear of it while it shows numbers.
 class CValueFormatAccess : public virtual Core::IDestroy
@@ -105,25 +102,16 @@ Core::CCharString CSkinModelFactory::UsedDerivedId(const Attributes& attributes,
     return derived;
 }
 
-// A boolean parameter over a flag of the target, described by the sub-object attributes of its name.
-template <class Target, class Getter, class Setter>
-bool CSkinModelFactory::PublishFlag(const Core::CCharString& id, const Attributes& attributes, const char* prefix,
-                                    const char* base, const char* texts, Target& target, Getter getter,
-                                    Setter setter, Core::IEventProvider& event)
+bool CSkinModelFactory::DescribeDerivedParam(CParamInfo& info, const Core::CCharString& id,
+                                             const Attributes& attributes, const char* name, double min, double max,
+                                             double defaultValue, int type)
 {
-    CParamInfo info;
     info.SetName(id.GetCString());
-    std::string name(prefix != nullptr ? prefix : "");
-    name += base;
-    bool result = ParseSubObjectInfo(info, attributes, name.c_str());
-    info.SetMin(0);
-    info.SetMax(1);
-    info.SetValueToText(new CEnumToText(texts, 0), true);
-    info.SetDefault((target.*getter)() ? 1 : 0);
-    info.SetType(0);
-    auto* wrapper = new TBoolParam<Target>(&target, getter, setter, &event);
-    wrapper->GetWritableInfo().CopyFrom(info);
-    result &= m_model->AddParam(id.GetCString(), static_cast<CParamForms::Object*>(wrapper), m_usedNames, 1);
+    const bool result = ParseSubObjectInfo(info, attributes, name);
+    info.SetMin(min);
+    info.SetMax(max);
+    info.SetDefault(defaultValue);
+    info.SetType(type);
     return result;
 }
 
@@ -134,8 +122,8 @@ bool CSkinModelFactory::ParseEnabledAttribute(Core::IEnable& target, const Attri
     const Core::CCharString id = UsedDerivedId(attributes, prefix, "enabled");
     if (id.IsEmpty())
         return true;
-    return PublishFlag(id, attributes, prefix, "enabled", "disabled;enabled", target, &Core::IConstEnable::IsEnabled,
-                       &Core::IEnable::Enable, target.GetEnableChangedEvent());
+    return PublishFlag(id, attributes, names("enabled"), "disabled;enabled", target,
+                       &Core::IConstEnable::IsEnabled, &Core::IEnable::Enable, &target.GetEnableChangedEvent());
 }
 
 bool CSkinModelFactory::ParseReverseAttribute(DataModel::IReverse& target, const Attributes& attributes, const char* prefix)
@@ -145,8 +133,9 @@ bool CSkinModelFactory::ParseReverseAttribute(DataModel::IReverse& target, const
     const Core::CCharString id = UsedDerivedId(attributes, prefix, "reverse");
     if (id.IsEmpty())
         return true;
-    return PublishFlag(id, attributes, prefix, "reverse", "normal;reverse", target, &DataModel::IReverse::IsReverse,
-                       &DataModel::IReverse::SetReverse, target.GetReverseChangedEvent());
+    return PublishFlag(id, attributes, names("reverse"), "normal;reverse", target,
+                       &DataModel::IReverse::IsReverse, &DataModel::IReverse::SetReverse,
+                       &target.GetReverseChangedEvent());
 }
 
 bool CSkinModelFactory::ParseRefreshTimeAttribute(Core::IRefreshTime& target, const Attributes& attributes, const char* name)

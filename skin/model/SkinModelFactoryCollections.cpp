@@ -173,15 +173,9 @@ bool CGroupModelListener::Connect()
     if (m_dictionary == nullptr)
         return false;
     std::vector<std::pair<std::string, Runtime::IDynamicObject*>> entries;
-    {
-        const std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(m_dictionary->CreateIdsIterator());
-        const std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> objects(
-            m_dictionary->CreateObjectsIterator());
-        if (ids != nullptr && objects != nullptr)
-            for (ids->GoToFirst(), objects->GoToFirst(); !ids->IsEnd() && !objects->IsEnd();
-                 ids->GoToNext(), objects->GoToNext())
-                entries.emplace_back(ids->GetValue(), &objects->GetCurrent());
-    }
+    Runtime::ForEachEntry(*m_dictionary, [&](const char* id, Runtime::IDynamicObject& object) {
+        entries.emplace_back(id, &object);
+    });
     for (const auto& [id, object] : entries)
         OnObjectAdded(Entry{id.c_str(), object});
     m_dictionary->GetObjectAddedEvent().AddListener(&m_objectsAdded);
@@ -477,8 +471,8 @@ bool CSkinModelFactory::StartGroup(const Attributes& attributes)
     auto* group = new CObjectsGroup();
     bool result = ParseObjectInfo(group->GetInfo(), attributes);
 
+    // An empty alias fails the group; its member keeps its identifier.
     std::vector<std::string> aliases;
-    std::vector<bool> hasAlias;
     ForEachListItem(attributes.GetValue("object_aliases"), [&](const char* alias) {
         if (*alias == '\0')
         {
@@ -486,12 +480,11 @@ bool CSkinModelFactory::StartGroup(const Attributes& attributes)
             result = false;
         }
         aliases.emplace_back(alias);
-        hasAlias.push_back(*alias != '\0');
     });
 
     std::size_t n = 0;
     ForEachListItem(attributes.GetValue("object_ids"), [&](const char* member) {
-        const char* alias = n < aliases.size() && hasAlias[n] ? aliases[n].c_str() : nullptr;
+        const char* alias = n < aliases.size() && !aliases[n].empty() ? aliases[n].c_str() : nullptr;
         ++n;
         if (std::string(member).find('*') == std::string::npos)
         {

@@ -8,14 +8,13 @@
 #include "datamodel/CaptureParamLink.h"
 #include "datamodel/CaptureParamTimeLink.h"
 #include "datamodel/CaptureParamToStringLink.h"
-#include "datamodel/CaptureValueWrapper.h"
-#include "datamodel/EnumToText.h"
 #include "datamodel/MultipleCaptureCurveLink.h"
 #include "datamodel/MultipleCaptureParamLink.h"
 #include "datamodel/MultipleCaptureStringLink.h"
 #include "datamodel/ValueMapping.h"
 #include "math/FormulaBuilder.h"
 #include "skin/model/FunctionsMux.h"
+#include "skin/model/SkinModelFactoryFlag.h"
 
 namespace Tessik::AppEngine {
 
@@ -58,19 +57,6 @@ bool CSkinModelFactory::ParseLinkResponse(Link& link, const Attributes& attribut
     return true;
 }
 
-bool CSkinModelFactory::DescribeDerivedParam(CParamInfo& info, const Core::CCharString& id,
-                                             const Attributes& attributes, const char* name, double min, double max,
-                                             double defaultValue, int type)
-{
-    info.SetName(id.GetCString());
-    const bool result = ParseSubObjectInfo(info, attributes, name);
-    info.SetMin(min);
-    info.SetMax(max);
-    info.SetDefault(defaultValue);
-    info.SetType(type);
-    return result;
-}
-
 template <class Link>
 bool CSkinModelFactory::FinishParamLink(Link& link, const Attributes& attributes, bool result)
 {
@@ -80,14 +66,7 @@ bool CSkinModelFactory::FinishParamLink(Link& link, const Attributes& attributes
     const Core::CCharString id = result ? UsedDerivedId(attributes, nullptr, "mode") : Core::CCharString();
     if (id.IsEmpty())
         return result;
-    CParamInfo info;
-    result &= DescribeDerivedParam(info, id, attributes, "mode", 0, 1, link.IsRelative() ? 1 : 0, 0);
-    info.SetValueToText(new CEnumToText("normal;diff", 0), true);
-    auto* wrapper = new DataModel::TCaptureValueWrapper<Link, IConstParamInfo, CParamInfo, bool>(
-        &link, &Link::IsRelative, &Link::SetRelative);
-    wrapper->GetWritableInfo().CopyFrom(info);
-    result &= m_model->AddParam(id.GetCString(), static_cast<CParamForms::Object*>(wrapper), m_usedNames, 1);
-    return result;
+    return PublishFlag(id, attributes, "mode", "normal;diff", link, &Link::IsRelative, &Link::SetRelative);
 }
 
 template <class Link, class... A>
@@ -176,6 +155,40 @@ bool CSkinModelFactory::StartParamAnimatedLink(const Attributes& attributes)
         link->SetDuration(duration);
     result &= ParseEnabledAttribute(*link, attributes);
     return result;
+}
+
+template <class S, class T>
+bool CSkinModelFactory::ConnectMultipleLinkEnds(const Attributes& attributes, DataModel::TMultipleCaptureObjectLink<S, T>& link,
+                                                Core::IEnable& enable)
+{
+    using Link = DataModel::TMultipleCaptureObjectLink<S, T>;
+    ParseLinkFlags(link, attributes);
+    Core::CCharString from;
+    Core::CCharString to;
+    if (!ReadLinkEnds(attributes, from, to))
+        return false;
+    ForEachListItem(from.GetCString(), [&](const char* id) {
+        AddLinkCommand(new TConnectCommand<Link, S>(*m_lookup, &link, &Link::AddSource, id));
+    });
+    ForEachListItem(to.GetCString(), [&](const char* id) {
+        AddLinkCommand(new TConnectCommand<Link, T>(*m_lookup, &link, &Link::AddTarget, id));
+    });
+    return ParseEnabledAttribute(enable, attributes);
+}
+
+bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureParamLink& link)
+{
+    return ConnectMultipleLinkEnds(attributes, link, link);
+}
+
+bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureCurveLink& link)
+{
+    return ConnectMultipleLinkEnds(attributes, link, link);
+}
+
+bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureStringLink& link)
+{
+    return ConnectMultipleLinkEnds(attributes, link, link);
 }
 
 bool CSkinModelFactory::StartParamMultiLink(const Attributes& attributes)

@@ -1,10 +1,6 @@
-// Typed lookups by identifier, the readers of the two mandatory attribute pairs, and the connect commands a
-// multi-link queues for its sources and targets.
+// Typed lookups by identifier and the readers of the two mandatory attribute pairs.
 #include "skin/model/SkinModelFactory.h"
 
-#include "datamodel/MultipleCaptureCurveLink.h"
-#include "datamodel/MultipleCaptureParamLink.h"
-#include "datamodel/MultipleCaptureStringLink.h"
 #include "skin/parser/SkinParser.h"
 
 #include <string>
@@ -74,41 +70,6 @@ bool CSkinModelFactory::ReadConnectionIds(const Attributes& attributes, Core::CC
 bool CSkinModelFactory::ReadLinkEnds(const Attributes& attributes, Core::CCharString& first, Core::CCharString& second)
 {
     return ReadPair(attributes, "from", "to", ": invalid link, missing ", *m_parser, m_log, first, second);
-}
-
-template <class S, class T>
-bool CSkinModelFactory::ConnectMultipleLinkEnds(const Attributes& attributes, DataModel::TMultipleCaptureObjectLink<S, T>& link,
-                                                Core::IEnable& enable)
-{
-    using Link = DataModel::TMultipleCaptureObjectLink<S, T>;
-    link.SetModifyOnly(attributes.IsValueEqual("trigger_condition", "modify"));
-    link.SetCaptureForwarding(!attributes.IsFalse("capture_enabled"));
-    Core::CCharString from;
-    Core::CCharString to;
-    if (!ReadLinkEnds(attributes, from, to))
-        return false;
-    ForEachListItem(from.GetCString(), [&](const char* id) {
-        AddLinkCommand(new TConnectCommand<Link, S>(*m_lookup, &link, &Link::AddSource, id));
-    });
-    ForEachListItem(to.GetCString(), [&](const char* id) {
-        AddLinkCommand(new TConnectCommand<Link, T>(*m_lookup, &link, &Link::AddTarget, id));
-    });
-    return ParseEnabledAttribute(enable, attributes);
-}
-
-bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureParamLink& link)
-{
-    return ConnectMultipleLinkEnds(attributes, link, link);
-}
-
-bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureCurveLink& link)
-{
-    return ConnectMultipleLinkEnds(attributes, link, link);
-}
-
-bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureStringLink& link)
-{
-    return ConnectMultipleLinkEnds(attributes, link, link);
 }
 
 } // namespace Tessik::AppEngine

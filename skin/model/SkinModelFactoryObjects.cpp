@@ -7,12 +7,12 @@
 #include "datamodel/CaptureFunctionValueParam.h"
 #include "datamodel/CaptureParamAnimation.h"
 #include "datamodel/CaptureSurfaceFromCurveOverTime.h"
-#include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/CurveFromParamOverTime.h"
-#include "datamodel/EnumToText.h"
 #include "datamodel/ParametrizedCaptureObject.h"
 #include "datamodel/ValueMapping.h"
 #include "math/FormulaBuilder.h"
+#include "skin/model/SkinModelFactoryFlag.h"
+#include "skin/model/SkinModelFactoryFormulaLinks.h"
 #include "skin/parser/SkinParser.h"
 
 #include <functional>
@@ -25,6 +25,8 @@
 namespace Tessik::AppEngine {
 
 using namespace DataModel::Objects;
+using FormulaLinks::QueueFormulaLinks;
+using FormulaLinks::QueueLink;
 
 // Ties a listener to an event until the model disconnects it at teardown; owns neither.
 class CEventConnector : public virtual Core::IDisconnect
@@ -50,38 +52,6 @@ void CEventConnector::Disconnect()
 }
 
 namespace {
-
-// A deferred link whose target takes the source through a callable: the setters of these targets take a
-// pointer to a read-only source, or a variable name with it. A missing or wrongly typed source is reported
-// and fails the link.
-template <class Source, class F>
-class TLinkCommand : public virtual Core::TIReturnCommand<bool>
-{
-public:
-    TLinkCommand(const IConstAppObjectsDictionary& dictionary, const char* id, F connect)
-        : m_dictionary(dictionary), m_id(id != nullptr ? id : ""), m_connect(std::move(connect))
-    {
-    }
-
-    bool Execute() override
-    {
-        Source* source = LookupObject<Source>(m_dictionary, m_id.c_str(), true);
-        if (source != nullptr)
-            m_connect(*source);
-        return source != nullptr;
-    }
-
-private:
-    const IConstAppObjectsDictionary& m_dictionary;
-    std::string m_id;
-    F m_connect;
-};
-
-template <class Source, class F>
-void QueueLink(CSkinModelFactory& factory, const char* id, F connect)
-{
-    factory.AddLinkCommand(new TLinkCommand<Source, F>(factory.GetLookupDictionary(), id, std::move(connect)));
-}
 
 // Descriptions that their objects show only read-only (the axes of a curve or surface, the animation's own)
 // are written in place: a derived enumeration list keeps the description it was given, so a copy would
@@ -136,44 +106,8 @@ bool Publish(ISkinModel& model, const char* id, CCaptureSurfaceFromCurveOverTime
     return model.AddConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 0);
 }
 
-// The names of one variable kind, in the formula's order.
-std::vector<std::string> TakeNames(Containers::IConstValueIterator<const char*>* iterator)
-{
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(iterator);
-    std::vector<std::string> result;
-    if (names == nullptr)
-        return result;
-    for (names->GoToFirst(); !names->IsEnd(); names->GoToNext())
-        result.emplace_back(names->GetValue());
-    return result;
-}
-
-// The source of each variable is the object of the same name; parameters first, then curves, then surfaces.
-template <class Object, class TFunction>
-void QueueFormulaLinks(CSkinModelFactory& factory, Object* object, Math::TIParametrizedFunction<TFunction>& formula)
-{
-    for (const std::string& name : TakeNames(formula.GetConstantParameterNames()))
-        QueueLink<TIConstCaptureParam>(factory, name.c_str(), [object, name](TIConstCaptureParam& source) {
-            object->BindParamVariable(name.c_str(), &source);
-        });
-    for (const std::string& name : TakeNames(formula.GetFunctionParameterNames()))
-        QueueLink<TIConstCaptureCurve>(factory, name.c_str(), [object, name](TIConstCaptureCurve& source) {
-            object->BindCurveVariable(name.c_str(), &source);
-        });
-    for (const std::string& name : TakeNames(formula.GetBinaryFunctionParameterNames()))
-        QueueLink<TIConstCaptureSurface>(factory, name.c_str(), [object, name](TIConstCaptureSurface& source) {
-            object->BindSurfaceVariable(name.c_str(), &source);
-        });
-}
-
 // Runs the command a script engine made whenever the event it listens to fires.
 using CScriptListener = Core::TCommand<Core::ICommand>;
-
-void LogError(const CSkinModelFactory& factory, const std::string& text)
-{
-    if (Core::IMessageLog* log = factory.GetMessageLog())
-        log->LogMessage(Core::IMessageLog::Error, text.c_str(), 0);
-}
 
 // The element's identifier, or false after logging the message (when there is one) for an absent or empty one.
 bool ReadObjectId(const CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
@@ -183,7 +117,7 @@ bool ReadObjectId(const CSkinModelFactory& factory, const Containers::IConstName
     if (!Core::StrIsEmpty(id))
         return true;
     if (message != nullptr)
-        LogError(factory, message);
+        factory.Log(Core::IMessageLog::Error, message);
     return false;
 }
 
@@ -268,7 +202,7 @@ bool CreateFormulaObject(CSkinModelFactory& factory, const Containers::IConstNam
         return false;
     if (formula == nullptr)
     {
-        LogError(factory, prefix + ", invalid formula.");
+        factory.Log(Core::IMessageLog::Error, (prefix + ", invalid formula.").c_str());
         return false;
     }
     if (!factory.IsUsed(id))
@@ -310,22 +244,12 @@ bool CreateObjectOverTime(CSkinModelFactory& factory, const Containers::IConstNa
     QueueLink<Source>(factory, attributes.GetValue(sourceAttribute),
                       [object, attach](Source& source) { (object->*attach)(&source); });
 
-    const std::string pausedId = std::string(id) + ".paused";
-    if (!timed || !factory.IsUsed(pausedId.c_str()))
+    Core::CCharString pausedId(id);
+    pausedId.Append(".paused");
+    if (!timed || !factory.IsUsed(pausedId.GetCString()))
         return timed;
-    CParamInfo info;
-    info.SetName(pausedId.c_str());
-    bool result = factory.ParseSubObjectInfo(info, attributes, "paused");
-    info.SetMin(0);
-    info.SetMax(1);
-    info.SetValueToText(new CEnumToText("running;paused", 0), true);
-    info.SetDefault(object->IsPaused() ? 1 : 0);
-    info.SetType(0);
-    auto* paused = new DataModel::TCaptureValueWrapper<Object, IConstParamInfo, CParamInfo, bool>(
-        object, &Object::IsPaused, &Object::SetPaused);
-    paused->GetWritableInfo().CopyFrom(info);
-    result &= model.AddParam(pausedId.c_str(), static_cast<CParamForms::Object*>(paused), &factory.GetUsedNames(), 1);
-    return result;
+    return factory.PublishFlag(pausedId, attributes, "paused", "running;paused", *object, &Object::IsPaused,
+                               &Object::SetPaused);
 }
 
 // One source of a function reader: the attribute naming it and the link that attaches it.
@@ -365,7 +289,7 @@ bool CreateValueParam(CSkinModelFactory& factory, const Containers::IConstNamedA
         const char* sourceId = attributes.GetValue(source.attribute);
         if (sourceId == nullptr)
         {
-            LogError(factory, prefix + ", an id field is missing.");
+            factory.Log(Core::IMessageLog::Error, (prefix + ", an id field is missing.").c_str());
             return false;
         }
         source.queue(factory, object, sourceId);

@@ -273,10 +273,6 @@ bool CSkinModelFactory::PreStartScript(const Attributes& attributes)
     return true;
 }
 
-} // namespace Tessik::AppEngine
-
-namespace Tessik::AppEngine {
-
 namespace {
 
 // The model as an action sees it in the pre-parse: every identifier it asks for becomes a used name, and

@@ -1,12 +1,12 @@
 #include "skin/model/WorkerModelImport.h"
 
 #include "core/DynamicObject.h"
+#include "core/DynamicObjectsDictionary.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/proxies/ActionMTProxy.h"
 #include "datamodel/proxies/CaptureObjectMTProxy.h"
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -110,17 +110,11 @@ bool ImportModel(ISkinModel& target, ISkinModel& source, const ISkinModelExposur
         result &= objects.AddObject(prefix.c_str(), entry, true);
     }
 
-    IConstAppObjectsDictionary& scriptObjects = source.GetScriptObjects();
-    const std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(scriptObjects.CreateIdsIterator());
-    const std::unique_ptr<Containers::IIterator<IDynamicObject>> entries(scriptObjects.CreateObjectsIterator());
-    if (ids == nullptr || entries == nullptr)
-        return result;
-    for (ids->GoToFirst(), entries->GoToFirst(); !ids->IsEnd() && !entries->IsEnd(); ids->GoToNext(), entries->GoToNext())
-    {
-        const std::string id = prefix.empty() ? std::string(ids->GetValue()) : prefix + "." + ids->GetValue();
+    Runtime::ForEachEntry(source.GetScriptObjects(), [&](const char* local, IDynamicObject& object) {
+        const std::string id = prefix.empty() ? std::string(local) : prefix + "." + local;
         if (Accepts(names, id.c_str()))
-            result &= PublishObjectProxy(target, id.c_str(), entries->GetCurrent(), source.GetThreadInvoker(), names);
-    }
+            result &= PublishObjectProxy(target, id.c_str(), object, source.GetThreadInvoker(), names);
+    });
     return result;
 }
 

@@ -156,7 +156,9 @@ TEST_F(WorkerModelThreadsTest, FailuresDropTheWorkerButOnlyAMissingSourceFailsTh
         EXPECT_EQ(Load(std::string(c.element) + R"(<TIMER id="t"/><REQUIRED_OBJECTS object_ids="w;t.elapsed"/>)"),
                   c.parses);
         if (c.message != nullptr)
+        {
             EXPECT_TRUE(Logged(c.message));
+        }
         EXPECT_EQ(Worker("w"), nullptr);
     }
 }
