@@ -48,10 +48,9 @@ void CActionTrigger::Execute()
         RunAction();
         return;
     }
-    auto* command = new Core::TCommand<CActionTrigger>(this, &CActionTrigger::RunAction);
-    if (m_threadInvoker->InvokeAsync(command, true))
+    // The run may come after the trigger is gone (the invoker can outlive the model): it is guarded.
+    if (System::CPostedCommand::Post(*m_threadInvoker, m_liveness.NewGuardedCommand([this] { RunAction(); })))
         return;
-    delete command;
     // The run that would have ended the capture will not come.
     if (IsCaptureActive() && --m_captureDepth >= 0)
         m_capture->EndCapture();

@@ -4,6 +4,7 @@
 
 #include "core/Command.h"
 #include "core/EventProvider.h"
+#include "core/PostedCommand.h"
 #include "core/ThreadInvoker.h"
 #include "datamodel/Action.h"
 #include "datamodel/Capture.h"
@@ -59,6 +60,8 @@ private:
     // Asynchronous runs end their capture on the invoker's thread.
     std::atomic<int> m_captureDepth{0};
     Core::TCommand<CActionTrigger> m_listener;
+    // Last, so that it is revoked first: a posted run that comes later does nothing.
+    System::CLivenessToken m_liveness;
 };
 
 } // namespace Tessik::AppEngine

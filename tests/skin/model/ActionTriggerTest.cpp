@@ -71,6 +71,20 @@ TEST_F(ActionTriggerUnitTest, DisconnectLeavesTheEventAndEndsOpenCaptures)
     EXPECT_EQ(invoker.Pending(), 0);
 }
 
+TEST_F(ActionTriggerUnitTest, ARunPostedBeforeTheTriggerWentDoesNothing)
+{
+    CQueueInvoker later;
+    {
+        CActionTrigger gone(&later, nullptr);
+        gone.SetAction(&action);
+        gone.SetAsynchronous(true);
+        gone.Execute();
+        EXPECT_EQ(later.Pending(), 1);
+    }
+    later.RunAll();
+    EXPECT_EQ(counter.runs, 0);
+}
+
 TEST_F(ActionTriggerUnitTest, ReconnectingListensToTheNewEventOnly)
 {
     Core::CEventProvider other;
