@@ -1,6 +1,7 @@
 #include "plugin/AudioPluginModel.h"
 
 #include "actions/EmptyDataObject.h"
+#include "core/FilePath.h"
 #include "core/FileSystem.h"
 #include "core/MemMessageLog.h"
 #include "plugin-ui/PluginGUI.h"
@@ -11,6 +12,7 @@
 #include "skin/parser/SkinParser.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -36,13 +38,6 @@ bool HasErrors(const CoreUtilities::CMemMessageLog& log)
     return log.GetMessagesCount(Core::IMessageLog::Error) > 0;
 }
 
-// The part of a path after its last separator.
-const char* FileNameOf(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    return slash != nullptr ? slash + 1 : path;
-}
-
 // Objects of the source that the target's document uses become objects of the target too (the source keeps
 // them; it outlives the target).
 void ExportModelObjects(ISkinModel& source, ISkinModel& target)
@@ -50,16 +45,10 @@ void ExportModelObjects(ISkinModel& source, ISkinModel& target)
     auto* objects = dynamic_cast<AppEngine::IAppObjectsDictionary*>(&target.GetObjects());
     if (objects == nullptr)
         return;
-    std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(source.GetObjects().CreateIdsIterator());
-    if (!ids)
-        return;
-    for (ids->GoToFirst(); !ids->IsEnd(); ids->GoToNext()) {
-        const char* id = ids->GetValue();
-        if (id == nullptr || !target.GetUsedNames().IsExposed(id) || objects->GetObject(id) != nullptr)
-            continue;
-        if (Runtime::IDynamicObject* object = source.GetObjects().GetObject(id))
-            objects->AddObject(id, object, false);
-    }
+    Runtime::ForEachEntry(source.GetObjects(), [&](const char* id, Runtime::IDynamicObject& object) {
+        if (id != nullptr && target.GetUsedNames().IsExposed(id) && objects->GetObject(id) == nullptr)
+            objects->AddObject(id, &object, false);
+    });
 }
 
 } // namespace
@@ -306,7 +295,8 @@ CSkinModel* CAudioPluginModel::AcquireCachedModel(const char* path, bool global)
         if (folder != nullptr && folder[0] != '\0' && System::CreateFolder(folder)) {
             const char* modelName = entry->model->GetName();
             const bool named = modelName != nullptr && modelName[0] != '\0';
-            Core::CCharString fileName(named ? modelName : FileNameOf(path));
+            const std::unique_ptr<char[]> modelFile(System::CFilePath(path).GetFileName());
+            Core::CCharString fileName(named ? modelName : modelFile.get());
             Core::CCharString stateFile(folder);
             stateFile.Append("/");
             stateFile.Append(fileName);
