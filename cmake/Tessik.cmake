@@ -1,4 +1,60 @@
 # Helpers shared by every layer's CMakeLists.
+#
+# A new library: a CMakeLists.txt in its folder with one tessik_add_library call (its own folder only), an
+# add_subdirectory line in the root CMakeLists.txt, and a line in scripts/layers.txt. Its tests: a
+# tessik_add_tests line in tests/CMakeLists.txt. Both get the unity build and the precompiled standard
+# headers below without further ado; a library whose sources do not compile as one (file-local names that
+# clash) says NO_UNITY, a test folder whose files do compile as one says UNITY.
+
+option(VARNOLUX_UNITY "Compile the sources of each library and test executable in batches (unity build)" ON)
+option(VARNOLUX_PCH "Precompile the standard and GoogleTest headers that the tree includes everywhere" ON)
+# Small batches: both cores stay busy, and touching one file recompiles a few.
+set(TESSIK_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+
+# The standard headers that most of the tree includes. Only headers that every build of the tree has.
+set(TESSIK_PCH_HEADERS <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <limits> <memory> <mutex>
+    <string> <thread> <utility> <vector>)
+
+# The precompiled headers are compiled once, in two small targets of their own, and reused by every library
+# (position-independent code) and every test executable (position-independent executables).
+function(tessik_pch_targets)
+  if(NOT VARNOLUX_PCH OR TARGET tessik_pch)
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/tessik_pch.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "// The precompiled headers' own translation unit.\n")
+  add_library(tessik_pch STATIC ${stub})
+  set(headers "")
+  foreach(header IN LISTS TESSIK_PCH_HEADERS)
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+  target_precompile_headers(tessik_pch PRIVATE ${headers})
+  if(VARNOLUX_TESTS)
+    set(test_stub ${CMAKE_BINARY_DIR}/tessik_test_pch.cpp)
+    file(CONFIGURE OUTPUT ${test_stub} CONTENT "int main() { return 0; }\n")
+    add_executable(tessik_test_pch ${test_stub})
+    target_link_libraries(tessik_test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(tessik_test_pch PRIVATE ${headers} "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h>>"
+      "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h>>")
+  endif()
+endfunction()
+
+# tessik_build_speed(<target> <pch target> <unity: ON|OFF>)
+function(tessik_build_speed target pch unity)
+  if(VARNOLUX_UNITY AND unity)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESSIK_UNITY_BATCH})
+    # g++ takes a batch's sources for headers and warns of test fixtures in anonymous namespaces.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
+  endif()
+  if(VARNOLUX_PCH)
+    tessik_pch_targets()
+    if(TARGET ${pch})
+      target_precompile_headers(${target} REUSE_FROM ${pch})
+    endif()
+  endif()
+endfunction()
 
 # Our layers register their classes from static initialisers, which a plain static link drops when
 # nothing references the object file: every tessik_* library is linked whole.
@@ -14,10 +70,11 @@ function(tessik_link_items out)
   set(${out} ${items} PARENT_SCOPE)
 endfunction()
 
-# tessik_add_library(<target> DIRS <folder>... [LIBS <lib>...])
-# A static library of every .cpp (and .c) below the given folders, relative to the source root.
+# tessik_add_library(<target> DIRS <folder> [LIBS <lib>...] [NO_UNITY])
+# A static library of every .cpp (and .c) of the folder, relative to the source root: a library compiles
+# its own folder only (scripts/layers.txt says what it may include).
 function(tessik_add_library target)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DIRS;LIBS" ${ARGN})
   set(sources "")
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS
@@ -37,20 +94,27 @@ function(tessik_add_library target)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(ARG_NO_UNITY)
+    tessik_build_speed(${target} tessik_pch OFF)
+  else()
+    tessik_build_speed(${target} tessik_pch ON)
+  endif()
   if(ARG_LIBS)
     tessik_link_items(items ${ARG_LIBS})
     target_link_libraries(${target} PUBLIC ${items})
   endif()
 endfunction()
 
-# tessik_add_tests(<folder> LIBS <lib>...)
+# tessik_add_tests(<folder> LIBS <lib>... [UNITY])
+# Test files keep many file-local helpers of the same names, so a folder's tests are compiled in batches only
+# where it says UNITY (they always get the precompiled GoogleTest headers).
 # Every tests/<folder>/*Test.cpp goes into one executable per label:
 #   *X11Test.cpp     -> <name>_x11_tests, label x11 (run under Xvfb)
 #   *ThreadsTest.cpp -> <name>_threads_tests, label threads (also run in the tsan build)
 #   any other        -> <name>_tests
 # Helper sources in the folder that do not end in Test.cpp are linked into each executable.
 function(tessik_add_tests folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY" "" "LIBS" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
   set(dir ${CMAKE_SOURCE_DIR}/tests/${folder})
   file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -84,6 +148,7 @@ function(tessik_add_tests folder)
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
     tessik_link_items(items ${ARG_LIBS})
     target_link_libraries(${exe} PRIVATE ${items} GTest::gtest GTest::gtest_main GTest::gmock)
+    tessik_build_speed(${exe} tessik_test_pch ${ARG_UNITY})
     # One CTest entry per executable: a process per test case costs far more than the cases themselves
     # under the sanitizers. GoogleTest's own output names the failing case.
     add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no

@@ -16,7 +16,7 @@ struct CMessageLoop::CSyncWait
 
 struct CMessageLoop::CPending
 {
-    CPending(Core::ICommand* command, bool owned, CSyncWait* wait) : command(command, owned), wait(wait) {}
+    CPending(Core::ICommand* pending, bool owned, CSyncWait* waiter) : command(pending, owned), wait(waiter) {}
     Core::TOwnership<Core::ICommand> command;
     CSyncWait* wait;
 };

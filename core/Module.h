@@ -2,7 +2,7 @@
 // and full path: the data folders next to the plug-in and the per-copy window class names need it.
 #pragma once
 
-#include "platform/win/Types.h"
+#include "platform/kernel/ModuleHandle.h"
 
 #include <cstddef>
 

@@ -8,7 +8,7 @@
 #include "core/Ownership.h"
 #include "datamodel/Connect.h"
 #include "datamodel/ObjectInfo.h"
-#include "graphics/2DGraphics.h"
+#include "datamodel/2DGraphics.h"
 
 namespace Tessik::DataModel::Objects {
 

@@ -3,7 +3,7 @@
 // view to the new target at once and tells the selector's listeners.
 #pragma once
 
-#include "actions/EventProviderWrapper.h"
+#include "datamodel/EventProviderWrapper.h"
 #include "core/Command.h"
 #include "datamodel/CaptureObject.h"
 #include "datamodel/Connect.h"

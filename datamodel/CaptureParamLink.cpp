@@ -1,6 +1,6 @@
 #include "datamodel/CaptureParamLink.h"
 
-#include "gui/ScaleFunctions.h"
+#include "math/ScaleFunctions.h"
 #include "math/StatelessFunctions.h"
 
 namespace Tessik::DataModel::Objects {

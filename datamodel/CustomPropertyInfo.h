@@ -2,7 +2,7 @@
 // the empty value unless another description's default is assigned.
 #pragma once
 
-#include "datamodel/DynamicPropertyValue.h"
+#include "math/DynamicPropertyValue.h"
 #include "datamodel/ObjectInfo.h"
 
 #include <memory>

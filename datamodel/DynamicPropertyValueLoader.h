@@ -5,7 +5,7 @@
 
 #include "core/Command.h"
 #include "core/TypeInfo.h"
-#include "datamodel/DynamicPropertyValue.h"
+#include "math/DynamicPropertyValue.h"
 
 namespace Tessik::DataModel::Objects {
 

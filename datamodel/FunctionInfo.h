@@ -37,6 +37,7 @@ public:
         NotifyInfoChanged();
     }
 
+    using IWritable::CopyFrom;
     void CopyFrom(const IConstObjectInfo& other) override { CObjectInfo::CopyFrom(other); }
 
 protected:

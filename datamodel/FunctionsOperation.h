@@ -4,7 +4,7 @@
 
 #include "math/Functions.h"
 #include "math/FunctionsLibrary.h"
-#include "skin/model/FunctionsAggregate.h"
+#include "math/FunctionsAggregate.h"
 
 #include <cstddef>
 

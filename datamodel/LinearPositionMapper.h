@@ -1,7 +1,7 @@
 // The built-in position mapper of parameter descriptions: positions proportional to the value.
 #pragma once
 
-#include "datamodel/ParamPositionMapper.h"
+#include "math/ParamPositionMapper.h"
 
 namespace Tessik::DataModel::Objects {
 

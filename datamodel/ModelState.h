@@ -6,7 +6,7 @@
 #include "core/DynamicObjectsDictionary.h"
 #include "datamodel/CustomPropertyInit.h"
 #include "datamodel/DataModelPersistencyPolicy.h"
-#include "datamodel/DynamicPropertyValue.h"
+#include "math/DynamicPropertyValue.h"
 #include "math/Functions.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/SerializableNamedValue.h"

@@ -3,8 +3,8 @@
 // description's default; an incremental holder leaves the object as it is.
 #pragma once
 
-#include "actions/EmptyDataObject.h"
-#include "actions/ReferenceObject.h"
+#include "datamodel/EmptyDataObject.h"
+#include "datamodel/ReferenceObject.h"
 #include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CaptureObject.h"
 #include "datamodel/CustomPropertyDelayLoadHandler.h"

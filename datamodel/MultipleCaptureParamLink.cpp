@@ -1,7 +1,7 @@
 #include "datamodel/MultipleCaptureParamLink.h"
 
 #include "datamodel/ValueMapping.h"
-#include "gui/ScaleFunctions.h"
+#include "math/ScaleFunctions.h"
 #include "math/StatelessFunctions.h"
 
 #include <vector>

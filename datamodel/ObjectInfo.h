@@ -42,7 +42,8 @@ namespace Tessik::DataModel
 
         // Name and comment only, one notification.
         virtual void Assign(const IConstObjectInfo& other);
-        virtual CObjectInfo& operator=(const CObjectInfo& other);
+        // Not virtual: the descriptions built on it assign their own kind.
+        CObjectInfo& operator=(const CObjectInfo& other);
         // Names and comments compared; metadata is not.
         virtual bool Equals(const IConstObjectInfo& other) const;
 

@@ -1,6 +1,6 @@
 #include "datamodel/ObjectsGroup.h"
 
-#include "actions/ObjectsValues.h"
+#include "datamodel/ObjectsValues.h"
 #include "datamodel/CaptureObjectIds.h"
 
 #include <memory>

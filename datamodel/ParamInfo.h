@@ -4,7 +4,7 @@
 
 #include "datamodel/LinearPositionMapper.h"
 #include "datamodel/ObjectInfo.h"
-#include "datamodel/ParamPositionMapper.h"
+#include "math/ParamPositionMapper.h"
 #include "datamodel/ParamValueToText.h"
 
 namespace Tessik::DataModel::Objects {

@@ -6,7 +6,7 @@
 #include "core/EventProvider.h"
 #include "core/Ownership.h"
 #include "datamodel/Capture.h"
-#include "datamodel/DynamicPropertyValue.h"
+#include "math/DynamicPropertyValue.h"
 
 #include <type_traits>
 

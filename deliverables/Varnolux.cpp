@@ -5,6 +5,7 @@
 #include "dsp/MSLRVarnoluxPro.h"
 #include "dsp/PackageInfo.h"
 #include "dsp/VarnoluxPro.h"
+#include "plugin-ui/AudioPluginModel.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/vst2/VSTPlug.h"
 
@@ -73,6 +74,7 @@ TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback a
     record.outputRefreshRate = 50.0;
     FillOptions(record.options);
     record.modelHook = &Plugin::NoModelHook;
+    record.createModels = &Plugin::CAudioPluginModel::Create;
     TessikExt::VSTPlugin::CVSTPlug* plug = TessikExt::VSTPlugin::CreateVSTPlugin(audioMaster, kUniqueId, record);
     if (plug == nullptr)
         delete record.filter;

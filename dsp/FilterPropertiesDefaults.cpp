@@ -1,7 +1,7 @@
 // Value sets filled from a filter's input descriptions: the defaults of every kind as new shared items.
 #include "datamodel/CurveInfo.h"
 #include "datamodel/CustomPropertyInfo.h"
-#include "datamodel/DynamicPropertyValue.h"
+#include "math/DynamicPropertyValue.h"
 #include "datamodel/ParamInfo.h"
 #include "datamodel/StringInfo.h"
 #include "datamodel/SurfaceInfo.h"

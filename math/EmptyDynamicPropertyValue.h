@@ -1,7 +1,7 @@
 // The custom-property value that holds nothing: the default of a property that declares no value.
 #pragma once
 
-#include "datamodel/DynamicPropertyValue.h"
+#include "math/DynamicPropertyValue.h"
 
 namespace Tessik::DataModel::Objects {
 

@@ -33,7 +33,8 @@ add_custom_command(
 
 target_sources(tessik_math PRIVATE ${_formula_sources} ${_formula_headers})
 # Generated code: its warnings are the tool's, not ours.
-set_source_files_properties(${_formula_sources} PROPERTIES LANGUAGE C COMPILE_OPTIONS "-w")
+set_source_files_properties(${_formula_sources} PROPERTIES LANGUAGE C COMPILE_OPTIONS "-w"
+  SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
 # Included as "formula/FormulaParser.h", apart from the math headers of the same names.
 target_include_directories(tessik_math PRIVATE ${CMAKE_CURRENT_BINARY_DIR} ${ANTLR3C_INCLUDE_DIR})
 target_link_libraries(tessik_math PUBLIC ${ANTLR3C_LIBRARY})

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "math/HeldDefaults.h"
-#include "skin/model/FunctionsAggregate.h"
+#include "math/FunctionsAggregate.h"
 
 namespace Tessik::Math {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "datamodel/DynamicPropertyValue.h"
+#include "math/DynamicPropertyValue.h"
 #include "math/Functions.h"
 #include "math/SharedFunction.h"
 

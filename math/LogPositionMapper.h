@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "datamodel/ParamPositionMapper.h"
+#include "math/ParamPositionMapper.h"
 
 namespace Tessik::DataModel::Objects {
 

@@ -6,7 +6,7 @@
 
 #include "core/Command.h"
 #include "core/MTEventProvider.h"
-#include "pluginhost/AudioPlugin.h"
+#include "plugin/AudioPlugin.h"
 
 #include <atomic>
 

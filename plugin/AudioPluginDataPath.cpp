@@ -3,7 +3,7 @@
 #include "core/CStringUtils.h"
 #include "core/FilePath.h"
 #include "core/FileSystem.h"
-#include "skin/bindings/DataFolders.h"
+#include "plugin/DataFolders.h"
 
 namespace Tessik::Audio::Plugin {
 

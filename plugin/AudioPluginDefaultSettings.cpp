@@ -3,7 +3,7 @@
 #include "core/CStringUtils.h"
 #include "core/FilePath.h"
 #include "core/FileSystem.h"
-#include "datamodel/ParamPositionMapper.h"
+#include "math/ParamPositionMapper.h"
 #include "plugin/MIDIMapping.h"
 #include "serialization/ContainerSerializers.h"
 #include "serialization/XmlDataObject.h"

@@ -45,6 +45,10 @@ using ModelHook = void (*)(AppEngine::CSkinModelFactory* factory, const char* pa
 // The framework's model hook that does nothing.
 inline void NoModelHook(AppEngine::CSkinModelFactory*, const char*) {}
 
+class IAudioPluginModels;
+// Creates the plug-in's models (owned by the caller) with the model hook.
+using ModelsFactory = IAudioPluginModels* (*)(ModelHook modelHook);
+
 struct CAudioPluginFactoryInfo
 {
     // Ownership passes to the plug-in internals.
@@ -57,6 +61,8 @@ struct CAudioPluginFactoryInfo
     const IPackageInfo* packageInfo = nullptr;
     CAudioPluginOptions options;
     ModelHook modelHook = nullptr;
+    // Null: the plug-in reads no model files.
+    ModelsFactory createModels = nullptr;
 };
 
 } // namespace Tessik::Audio::Plugin

@@ -3,16 +3,16 @@
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/EnumToText.h"
 #include "datamodel/MetadataItems.h"
-#include "datamodel/SharedMetadata.h"
+#include "datamodel/proxies/SharedMetadata.h"
 #include "dsp/IOConfiguration.h"
 #include "dsp/IOConfigurationQueries.h"
 #include "core/Thread.h"
-#include "gui/ThreadInvokerWindows.h"
-#include "plugin-ui/PluginGUI.h"
+#include "core/ThreadInvokerWindows.h"
+#include "plugin/PluginGUI.h"
 #include "plugin/AudioPluginCoreWrapper.h"
 #include "plugin/AudioPluginDllFilePaths.h"
 #include "plugin/DSPStateProperty.h"
-#include "pluginhost/vst/BuiltInPluginPropertyValue.h"
+#include "plugin/BuiltInPluginPropertyValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,7 +82,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
                                                      IStaticSettings* staticSettings, const char* formatName)
     : m_filter(factoryInfo.filter),
       m_gui(factoryInfo.gui),
-      m_model(factoryInfo.modelHook),
+      m_model(factoryInfo.createModels != nullptr ? factoryInfo.createModels(factoryInfo.modelHook)
+                                                 : new CNoAudioPluginModels),
       m_internalInputParams(1),
       m_inputParamsInfo(&m_internalInputParams, &factoryInfo.filter->GetInputParamsInfo()),
       m_midiMapping(m_inputParamsInfo, factoryInfo.filter->GetOutputParamsInfo()),
@@ -206,7 +207,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     m_connectedOutputs.SetValue(outputs);
 
     m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
-    m_model.GetModelChangedEvent().AddListener(&m_changeRelayCommand);
+    m_model->GetModelChangedEvent().AddListener(&m_changeRelayCommand);
     RelayInputChanges(true);
 
     WatchDisplayNames(filter.GetInputParamsInfo());
@@ -266,7 +267,7 @@ void CAudioPluginInternalsBase::Shutdown()
     m_outputsUpdatedCommand = nullptr;
     if (m_gui != nullptr)
         m_gui->Connect(nullptr);
-    m_model.UnloadInstanceAndSharedModels();
+    m_model->UnloadInstanceAndSharedModels();
     m_midiMapping.BindHostParams(nullptr);
     m_hostInputs = nullptr;
     m_hostOutputs = nullptr;
@@ -283,8 +284,8 @@ void CAudioPluginInternalsBase::Shutdown()
     m_options.collectCustomPropertiesOnUIThread = false;
     OnGCTimer();
     m_options.collectCustomPropertiesOnUIThread = collectOnUIThread;
-    m_model.GetModelChangedEvent().RemoveListener(&m_changeRelayCommand);
-    m_model.Connect(nullptr);
+    m_model->GetModelChangedEvent().RemoveListener(&m_changeRelayCommand);
+    m_model->Connect(nullptr);
     m_mainThreadInvoker.reset();
     m_messageLoop.Release();
     m_shutDown = true;
@@ -383,7 +384,7 @@ void CAudioPluginInternalsBase::ConnectHostAdapter(IHostParams* inputParams, ICo
     m_midiMapping.BindHostParams(inputParams);
     m_midiMapping.BindOutputValues(&m_filter->GetOutputParamsValues());
     FillGUIConnections();
-    m_model.Connect(&m_guiConnections);
+    m_model->Connect(&m_guiConnections);
     if (m_gui != nullptr)
         m_gui->Connect(&m_guiConnections);
     m_dirtyTarget = dirtyTarget;
@@ -875,7 +876,7 @@ void CAudioPluginInternalsBase::FillGUIConnections()
     c.outputCurves = &m_outputCurves;
     c.outputSurfaces = &m_outputSurfaces;
     c.outputCustomProperties = &m_outputCustomProperties;
-    c.model = &m_model;
+    c.model = m_model.get();
     c.state = this;
     c.history = &m_history;
     c.midiController = &GetMIDIController();

@@ -39,8 +39,8 @@
 #include "plugin/MTCaptureObjectFactory.h"
 #include "plugin/PresetsManager.h"
 #include "plugin/XMLPresetFile.h"
-#include "plugin-ui/GUIConnections.h"
-#include "pluginhost/CustomPropertyConnection.h"
+#include "plugin/GUIConnections.h"
+#include "plugin/CustomPropertyConnection.h"
 #include "serialization/DataStream.h"
 
 #include <atomic>
@@ -256,7 +256,7 @@ protected:
 
     DSP::IFilter* m_filter = nullptr;
     IPluginGUI* m_gui = nullptr;
-    CAudioPluginModel m_model;
+    std::unique_ptr<IAudioPluginModels> m_model;
     DSP::CFilterBypassManager m_bypassManager;
     CoreUtilities::TDynamicCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>
         m_internalInputParams;
@@ -480,7 +480,7 @@ public:
     };
 
     const CGUIConnections& GetGUIConnections() const { return m_guiConnections; }
-    CAudioPluginModel& GetModel() { return m_model; }
+    IAudioPluginModels& GetModel() { return *m_model; }
     // The audio settings of the last preparation, as custom-property values receive them.
     void FillAudioInitInfo(PluginHost::AudioInitInfo& info) const;
     // The preferences that custom-property values connect to: the model's, none while there is no model.

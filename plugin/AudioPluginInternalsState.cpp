@@ -3,9 +3,9 @@
 // the stream's "ApplicativeContext" attribute decides what is written and restored.
 #include "plugin/AudioPluginInternals.h"
 
-#include "actions/EmptyDataObject.h"
-#include "actions/ObjectsValues.h"
-#include "actions/ReferenceObject.h"
+#include "datamodel/EmptyDataObject.h"
+#include "datamodel/ObjectsValues.h"
+#include "datamodel/ReferenceObject.h"
 #include "core/CStringUtils.h"
 #include "core/FilePath.h"
 #include "core/FileSystem.h"
@@ -462,7 +462,7 @@ bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
         ok = stream.WriteObject("inputCustomProperties", ObjectsSerializer(self->m_inputCustomProperties)) && ok;
     if (m_hostOutputs != nullptr && m_hostOutputs->GetCount() > 0)
         ok = stream.WriteObject("outputParams", COutputParamsMetadataSerializer(*m_hostOutputs)) && ok;
-    ok = stream.WriteObject("model", m_model) && ok;
+    ok = stream.WriteObject("model", *m_model) && ok;
     return ok;
 }
 
@@ -479,7 +479,7 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
 
     m_stateLoading = true;
     m_midiMapping.ResetLastValues();
-    m_model.Enable(false);
+    m_model->Enable(false);
 
     std::int32_t version = 0;
     stream.ReadInt("version", &version);
@@ -534,11 +534,11 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
         COutputParamsMetadataSerializer outputs(*m_hostOutputs);
         ReadObjectOrEmpty(stream, "outputParams", outputs);
     }
-    ReadObjectOrEmpty(stream, "model", m_model);
+    ReadObjectOrEmpty(stream, "model", *m_model);
 
     ForEachInputCapture(m_hostInputs, m_inputStrings, m_inputCurves, m_inputSurfaces, m_inputCustomProperties,
                         [](Core::ICapture& capture) { capture.EndCapture(); });
-    m_model.Enable(true);
+    m_model->Enable(true);
     m_stateLoading = false;
     return true;
 }

@@ -1,6 +1,6 @@
 #include "plugin/HostValueMapping.h"
 
-#include "gui/ScaleFunctions.h"
+#include "math/ScaleFunctions.h"
 
 #include <algorithm>
 

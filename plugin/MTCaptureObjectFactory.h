@@ -434,6 +434,7 @@ public:
     TFactoryCollection& operator=(const TFactoryCollection&) = delete;
 
     int GetCount() const override { return static_cast<int>(m_factories.size()); }
+    using V::Get;
     const I& Get(int index) const override { return *m_factories[static_cast<std::size_t>(index)]; }
     Factory& GetFactory(int index) { return *m_factories[static_cast<std::size_t>(index)]; }
 

@@ -7,16 +7,33 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 # Cache hits across clones in other folders.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+# CPU seconds (user + sys) of every finished child so far: the figure that does not depend on how busy the
+# machine is.
+cpu_seconds() {
+  times | awk 'NR == 2 {
+    n = split($0, t, " "); s = 0
+    for (i = 1; i <= n; i++) { split(t[i], p, "m"); s += p[1] * 60 + p[2] }
+    printf "%d", s }'
+}
 start=$SECONDS
 stage_start=$SECONDS
+stage_cpu=0
 stage() {
-  local now=$SECONDS
-  printf '== %-28s %4ds (total %4ds)\n' "$1" $((now - stage_start)) $((now - start))
+  local now=$SECONDS cpu
+  cpu=$(cpu_seconds)
+  printf '== %-28s %4ds wall %5ds cpu (total %4ds wall %5ds cpu)\n' "$1" $((now - stage_start)) \
+    $((cpu - stage_cpu)) $((now - start)) "$cpu"
   stage_start=$now
+  stage_cpu=$cpu
 }
 
 bash scripts/install-deps.sh
 stage "install dependencies"
+
+status=0
+# Includes only run downward (scripts/layers.txt).
+python3 scripts/check-layers.py || status=1
+stage "layer check"
 
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
@@ -24,7 +41,6 @@ stage "build dev"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-status=0
 ctest --test-dir build/dev -LE x11 -j "$jobs" --output-on-failure --no-tests=ignore || status=1
 stage "tests dev"
 

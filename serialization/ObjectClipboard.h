@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/CharString.h"
-#include "platform/win/Clipboard.h"
+#include "core/Clipboard.h"
 #include "serialization/DataStream.h"
 
 namespace Tessik::Serialization

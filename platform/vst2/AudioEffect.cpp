@@ -45,8 +45,8 @@ float GetParameterEntry(AEffect* effect, VstInt32 index)
 
 } // namespace
 
-AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
-    : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams)
+AudioEffect::AudioEffect(audioMasterCallback master, VstInt32 programs, VstInt32 params)
+    : audioMaster(master), numPrograms(programs), numParams(params)
 {
     cEffect.magic = kEffectMagic;
     cEffect.dispatcher = DispatchEntry;

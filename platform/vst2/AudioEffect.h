@@ -12,7 +12,7 @@ class AudioEffect;
 // The editor of a plug-in, reached through the effEdit* opcodes; owned by its plug-in.
 class AEffEditor {
 public:
-    explicit AEffEditor(AudioEffect* effect = nullptr) : effect(effect) {}
+    explicit AEffEditor(AudioEffect* owner = nullptr) : effect(owner) {}
     virtual ~AEffEditor() = default;
 
     virtual AudioEffect* getEffect() { return effect; }

@@ -9,8 +9,8 @@ namespace Tessik::VST2 {
 
 class AudioEffectX : public AudioEffect {
 public:
-    AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
-        : AudioEffect(audioMaster, numPrograms, numParams)
+    AudioEffectX(audioMasterCallback master, VstInt32 programs, VstInt32 params)
+        : AudioEffect(master, programs, params)
     {
     }
 

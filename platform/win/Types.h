@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include "platform/kernel/ModuleHandle.h"
 
 namespace Tessik::Win {
 
@@ -27,14 +28,11 @@ constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
 struct HWND__;
-struct HINSTANCE__;
 struct HMENU__;
 struct HICON__;
 struct HCURSOR__;
 struct HBRUSH__;
 using HWND = HWND__*;
-using HINSTANCE = HINSTANCE__*;
-using HMODULE = HINSTANCE;
 using HMENU = HMENU__*;
 using HICON = HICON__*;
 using HCURSOR = HCURSOR__*;

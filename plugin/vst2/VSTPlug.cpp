@@ -4,7 +4,7 @@
 #include "dsp/IOConfiguration.h"
 #include "dsp/IOConfigurationQueries.h"
 #include "datamodel/MetadataItems.h"
-#include "gui/ThreadInvokerWindows.h"
+#include "core/ThreadInvokerWindows.h"
 #include "platform/win/MessageQueue.h"
 #include "plugin/vst2/VSTTransportInfo.h"
 #include "serialization/XmlDataObject.h"
@@ -56,8 +56,8 @@ void DisplayName(const DataModel::Objects::IConstParamInfo& info, Core::CCharStr
 
 // ---- construction ----
 
-CVSTPlug::CVSTPlug(VST2::audioMasterCallback audioMaster, const Plugin::CAudioPluginFactoryInfo& factoryInfo)
-    : AudioEffectX(audioMaster, 1, CountParams(factoryInfo)), m_internals(factoryInfo, "VST")
+CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginFactoryInfo& factoryInfo)
+    : AudioEffectX(master, 1, CountParams(factoryInfo)), m_internals(factoryInfo, "VST")
 {
     m_inputCount = m_internals.GetHostInputCount();
     m_outputCount = m_internals.GetOutputCount();

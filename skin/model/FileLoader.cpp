@@ -5,7 +5,7 @@
 #include "core/ObjectsFactory.h"
 #include "datamodel/DynamicPropertyValueLoader.h"
 #include "datamodel/RuntimeObjectFactory.h"
-#include "datamodel/SharedMetadata.h"
+#include "datamodel/proxies/SharedMetadata.h"
 #include "serialization/NamedAttributes.h"
 
 #include <climits>

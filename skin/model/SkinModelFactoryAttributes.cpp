@@ -7,7 +7,7 @@
 #include "datamodel/EnumToText.h"
 #include "datamodel/ParamDataToText.h"
 #include "datamodel/ParamTextEnumValueBuilderString.h"
-#include "datamodel/SharedMetadata.h"
+#include "datamodel/proxies/SharedMetadata.h"
 #include "datamodel/ValueMapping.h"
 #include "skin/model/FileLoader.h"
 #include "skin/model/SkinModelFactoryFlag.h"

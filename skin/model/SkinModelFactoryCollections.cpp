@@ -8,7 +8,7 @@
 #include "datamodel/EnumToText.h"
 #include "datamodel/ObjectsGroup.h"
 #include "datamodel/ParamValueToText.h"
-#include "datamodel/SharedMetadata.h"
+#include "datamodel/proxies/SharedMetadata.h"
 #include "skin/model/SkinModelCollectionItemFactory.h"
 #include "skin/parser/SkinCollection.h"
 #include "skin/parser/SkinParser.h"

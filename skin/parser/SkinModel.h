@@ -27,7 +27,7 @@
 #include "datamodel/proxies/ActionMTProxy.h"
 #include "datamodel/proxies/ProxyValueUpdate.h"
 #include "datamodel/proxies/TimerProxy.h"
-#include "scripting/AppScriptEngine.h"
+#include "skin/parser/AppScriptEngine.h"
 #include "serialization/DataStream.h"
 #include "skin/parser/SkinModelExposure.h"
 

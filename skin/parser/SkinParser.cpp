@@ -5,7 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/WideStringBuffer.h"
 #include "math/FormulaParser.h"
-#include "scripting/PreprocessorScriptEngine.h"
+#include "skin/parser/PreprocessorScriptEngine.h"
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>

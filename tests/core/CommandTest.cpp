@@ -21,7 +21,7 @@ struct Target
 
 struct Tracked
 {
-    explicit Tracked(int& deaths) : deaths(deaths) {}
+    explicit Tracked(int& counter) : deaths(counter) {}
     ~Tracked() { ++deaths; }
     int& deaths;
 };
@@ -46,13 +46,22 @@ TEST(CommandTest, CommandsRunTheirTargetsMethod)
     EXPECT_FALSE(check.Execute(-3));
 }
 
-TEST(CommandTest, ArgCommandWithoutTargetDoesNothing)
+TEST(CommandTest, ArgCommandRunsOnlyWithBothATargetAndAMethod)
 {
-    TArgCommand<Target, int> none(nullptr, &Target::Take);
-    none.Execute(5);
-    TArgCommand<Target, int> noMethod(nullptr, nullptr);
+    Target target;
+    TArgCommand<Target, int> noMethod(&target, nullptr);
     noMethod.Execute(5);
-    SUCCEED();
+    noMethod.Notify(6);
+    EXPECT_TRUE(target.values.empty());
+
+    // A call through the null target would be a member call on null, which UBSan stops the test for.
+    TArgCommand<Target, int> noTarget(nullptr, &Target::Take);
+    noTarget.Execute(5);
+    noTarget.Notify(6);
+
+    TArgCommand<Target, int> both(&target, &Target::Take);
+    both.Notify(7);
+    EXPECT_EQ(target.values, (std::vector<int>{7})) << "the same command with both runs as a listener too";
 }
 
 TEST(OwnershipTest, DeletesOnlyWhatItOwns)

@@ -9,7 +9,7 @@ namespace {
 
 struct CRefresh : IRefreshTime
 {
-    explicit CRefresh(int* deaths = nullptr) : deaths(deaths) {}
+    explicit CRefresh(int* counter = nullptr) : deaths(counter) {}
     ~CRefresh() override
     {
         if (deaths != nullptr)

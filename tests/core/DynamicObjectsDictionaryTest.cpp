@@ -17,7 +17,7 @@ namespace {
 
 struct CObject : CDynamicObject
 {
-    explicit CObject(int* deaths = nullptr) : deaths(deaths) {}
+    explicit CObject(int* counter = nullptr) : deaths(counter) {}
     ~CObject() override
     {
         if (deaths != nullptr)

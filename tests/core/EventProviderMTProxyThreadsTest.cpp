@@ -108,7 +108,7 @@ private:
 
 struct CThreadCheck : Tessik::Core::INotify
 {
-    explicit CThreadCheck(const CWorkerInvoker& target) : target(target) {}
+    explicit CThreadCheck(const CWorkerInvoker& invoker) : target(invoker) {}
     void Notify() override
     {
         EXPECT_TRUE(target.IsInvokerThread());

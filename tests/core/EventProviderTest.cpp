@@ -14,7 +14,7 @@ namespace {
 // A listener that records its name in a shared trace and runs an optional action inside its call.
 struct Probe : INotify
 {
-    Probe(std::string name, std::vector<std::string>& trace) : name(std::move(name)), trace(trace) {}
+    Probe(std::string probeName, std::vector<std::string>& log) : name(std::move(probeName)), trace(log) {}
     void Notify() override
     {
         trace.push_back(name);
@@ -177,7 +177,7 @@ TEST_F(EventProviderTest, RemoveWithDestroyDeletesEvenWhenAbsentAndIgnoresNull)
     int deleted = 0;
     struct Counted : INotify
     {
-        explicit Counted(int& n) : n(n) {}
+        explicit Counted(int& count) : n(count) {}
         ~Counted() override { ++n; }
         void Notify() override {}
         int& n;
@@ -212,7 +212,7 @@ TEST_F(EventProviderTest, ChainedProviderSkippedWhileNotifying)
 
 struct ArgProbe : TIArgNotify<int>
 {
-    ArgProbe(std::string name, std::vector<std::string>& trace) : name(std::move(name)), trace(trace) {}
+    ArgProbe(std::string probeName, std::vector<std::string>& log) : name(std::move(probeName)), trace(log) {}
     void Notify(int value) override
     {
         trace.push_back(name + std::to_string(value));

@@ -2,7 +2,7 @@
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/CaptureValueWrapper.h"
-#include "datamodel/SharedMetadata.h"
+#include "datamodel/NamedObjectsFactoryAggregate.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +167,8 @@ TEST(CaptureObjectSelector, NullEntriesAndAnIndexAtTheEnd)
 
 TEST(CaptureObjectSelector, DisconnectIsSilentDestructionIsNot)
 {
-    DataModel::Objects::CMTSharedMetadata metadata;
+    // Any metadata object: the selector only passes its target's pointer on.
+    DataModel::Objects::CNamedObjectsFactoryAggregate metadata;
     CParams targets;
     CEventLog log;
     targets.params[0].GetWritableInfo().SetMetadata(&metadata);

@@ -8,7 +8,7 @@ namespace Tessik::Tests {
 class CFakeMetadata : public virtual Runtime::IClonableNamedObjectsFactory
 {
 public:
-    explicit CFakeMetadata(int tag = 0) : tag(tag) { ++live; }
+    explicit CFakeMetadata(int value = 0) : tag(value) { ++live; }
     CFakeMetadata(const CFakeMetadata& other) : Runtime::INamedObjectsFactory(), Runtime::IClonableNamedObjectsFactory(), tag(other.tag) { ++live; }
     ~CFakeMetadata() override { --live; }
 

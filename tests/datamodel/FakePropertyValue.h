@@ -1,7 +1,7 @@
 // A custom-property value holding one number; equal to another of its class with the same number.
 #pragma once
 
-#include "datamodel/DynamicPropertyValue.h"
+#include "math/DynamicPropertyValue.h"
 
 #include <atomic>
 #include <cstring>
@@ -13,7 +13,7 @@ class CFakePropertyValue : public virtual DataModel::Objects::IDynamicPropertyVa
 public:
     static constexpr char ClassId[] = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
 
-    explicit CFakePropertyValue(int number = 0) : number(number) { ++live; }
+    explicit CFakePropertyValue(int value = 0) : number(value) { ++live; }
     CFakePropertyValue(const CFakePropertyValue& other)
         : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
           Serialization::ISerializable(), Serialization::ITypeSerializable(),

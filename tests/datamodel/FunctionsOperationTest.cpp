@@ -1,4 +1,4 @@
-#include "actions/EmptyDataObject.h"
+#include "datamodel/EmptyDataObject.h"
 #include "core/ObjectsFactory.h"
 #include "datamodel/FunctionsOperation.h"
 #include "math/Constants.h"

@@ -1,5 +1,5 @@
-#include "actions/ObjectsValues.h"
-#include "actions/ReferenceObject.h"
+#include "datamodel/ObjectsValues.h"
+#include "datamodel/ReferenceObject.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/ObjectsGroup.h"

@@ -14,7 +14,7 @@ namespace
     class CTestMetadata : public Tessik::Runtime::IClonableNamedObjectsFactory
     {
     public:
-        explicit CTestMetadata(std::string tag) : tag(std::move(tag)) { ++live; }
+        explicit CTestMetadata(std::string value) : tag(std::move(value)) { ++live; }
         CTestMetadata(const CTestMetadata& other) : tag(other.tag) { ++live; }
         ~CTestMetadata() override { --live; }
         void* CreateObject(const char*, const char*, int) const override { return nullptr; }

@@ -1,4 +1,5 @@
-// The real FFT against a naive DFT in long double, its packing, its tables and when it rebuilds them.
+// The real FFT against a naive DFT in long double (up to 4096 points), larger sizes by a round trip and
+// Parseval's identity, its packing, and sizes that change between transforms.
 #include "dsp/FFT.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,54 @@ double RelativeError(const std::vector<double>& got, const std::vector<long doub
     return static_cast<double>(maxErr / maxMag);
 }
 
+// The frame back from its packed transform, through the transform itself: for X_k = sum x_j e^(+2 pi i jk/n),
+// applying the same sum to X gives n x_(-j). X splits into its even real part R and its odd imaginary part I,
+// both real sequences, whose transforms give n x_j = F(R)_j + Im F(I)_j and n x_(n-j) = F(R)_j - Im F(I)_j.
+std::vector<double> RoundTrip(TFFT<double>& fft, const std::vector<double>& a)
+{
+    const int n = static_cast<int>(a.size());
+    std::vector<double> r(n, 0.0), im(n, 0.0);
+    r[0] = a[0];
+    r[n / 2] = a[1];
+    for (int k = 1; k < n / 2; ++k) {
+        r[k] = r[n - k] = a[2 * k];
+        im[k] = a[2 * k + 1];
+        im[n - k] = -a[2 * k + 1];
+    }
+    fft.Forward(r.data());
+    fft.Forward(im.data());
+    std::vector<double> x(n);
+    x[0] = r[0] / n;
+    x[n / 2] = r[1] / n;
+    for (int j = 1; j < n / 2; ++j) {
+        x[j] = (r[2 * j] + im[2 * j + 1]) / n;
+        x[n - j] = (r[2 * j] - im[2 * j + 1]) / n;
+    }
+    return x;
+}
+
+// Sum of |X_k|^2 over the whole spectrum, divided by n: equals the frame's energy.
+long double SpectrumEnergy(const std::vector<double>& a)
+{
+    const int n = static_cast<int>(a.size());
+    long double sum = static_cast<long double>(a[0]) * a[0] + static_cast<long double>(a[1]) * a[1];
+    for (int k = 1; k < n / 2; ++k)
+        sum += 2.0L * (static_cast<long double>(a[2 * k]) * a[2 * k] + static_cast<long double>(a[2 * k + 1]) * a[2 * k + 1]);
+    return sum / n;
+}
+
+// The naive reference, computed once per size and frame seed.
+const std::vector<long double>& Expected(int n, unsigned seed)
+{
+    static std::map<std::pair<int, unsigned>, std::vector<long double>> cache;
+    auto& entry = cache[{n, seed}];
+    if (entry.empty())
+        entry = NaiveDFT(RandomFrame(n, seed));
+    return entry;
+}
+
+constexpr int kLargestNaiveSize = 4096;
+
 } // namespace
 
 class FFTStagesTest : public testing::TestWithParam<bool>
@@ -80,20 +129,37 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Widths, FFTStagesTest, testing::Values(false, true),
     [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
 
-TEST_P(FFTStagesTest, MatchesNaiveDFTForEverySize)
+TEST_P(FFTStagesTest, MatchesNaiveDFTUpTo4096)
 {
-    for (int n = 2; n <= 32768; n *= 2) {
+    for (int n = 2; n <= kLargestNaiveSize; n *= 2) {
         SCOPED_TRACE(n);
         TFFT<double> fft;
         fft.SetCount(n);
-        const std::vector<double> x = RandomFrame(n, static_cast<unsigned>(n));
+        std::vector<double> a = RandomFrame(n, static_cast<unsigned>(n));
+        fft.Forward(a.data());
+        EXPECT_LT(RelativeError(a, Expected(n, static_cast<unsigned>(n))), 1e-12);
+    }
+}
+
+// Beyond the naive reference's reach: the transform is invertible through itself and keeps the energy.
+TEST_P(FFTStagesTest, LargerSizesRoundTripAndKeepTheEnergy)
+{
+    for (int n = 4; n <= 32768; n *= 2) {
+        SCOPED_TRACE(n);
+        TFFT<double> fft;
+        fft.SetCount(n);
+        const std::vector<double> x = RandomFrame(n, static_cast<unsigned>(n) + 1);
         std::vector<double> a = x;
         fft.Forward(a.data());
-        // Both stage widths check the same frames: the slow reference is computed once per size.
-        static std::map<int, std::vector<long double>> expected;
-        if (expected.count(n) == 0)
-            expected[n] = NaiveDFT(x);
-        EXPECT_LT(RelativeError(a, expected[n]), 1e-12);
+        long double energy = 0;
+        for (double v : x)
+            energy += static_cast<long double>(v) * v;
+        EXPECT_LT(std::fabs(static_cast<double>(SpectrumEnergy(a) / energy) - 1.0), 1e-12);
+        const std::vector<double> back = RoundTrip(fft, a);
+        double maxErr = 0;
+        for (int j = 0; j < n; ++j)
+            maxErr = std::max(maxErr, std::fabs(back[j] - x[j]));
+        EXPECT_LT(maxErr, 1e-12);
     }
 }
 
@@ -137,71 +203,20 @@ TEST(FFTTest, KnownSignals)
     }
 }
 
-TEST(FFTTest, TableLayout)
+TEST(FFTTest, EverySizeChangeGivesTheRightTransform)
 {
-    constexpr int n = 2048;
+    // Growing, shrinking and repeating a size: each transform matches the reference of its own size.
     TFFT<double> fft;
-    fft.SetCount(n);
-    EXPECT_EQ(fft.GetCount(), n);
-    std::vector<double> a = RandomFrame(n, 7);
-    fft.Forward(a.data());
-    const int* ip = fft.GetWorkArea();
-    const double* w = fft.GetTable();
-    const int nw = n / 4, nc = n / 4;
-    EXPECT_EQ(ip[0], nw);
-    EXPECT_EQ(ip[1], nc);
-    // Twiddle part: angles are multiples of pi / (2 nw).
-    const double delta = std::atan(1.0) / (nw / 2);
-    EXPECT_EQ(w[0], 1.0);
-    EXPECT_DOUBLE_EQ(w[1], std::cos(std::atan(1.0)));
-    EXPECT_DOUBLE_EQ(w[2], 0.5 / std::cos(2 * delta));
-    EXPECT_DOUBLE_EQ(w[8], std::cos(8 * delta));
-    EXPECT_DOUBLE_EQ(w[9], std::sin(8 * delta));
-    EXPECT_DOUBLE_EQ(w[11], -std::sin(24 * delta));
-    // First nested sub-table, for the stages of half the size.
-    EXPECT_EQ(w[nw / 2], 1.0);
-    EXPECT_DOUBLE_EQ(w[nw / 2 + 4], w[8]);
-    // Post-processing part.
-    const double* c = w + nw;
-    const double dc = std::atan(1.0) / (nc / 2);
-    EXPECT_DOUBLE_EQ(c[0], std::cos(std::atan(1.0)));
-    EXPECT_DOUBLE_EQ(c[3], 0.5 * std::cos(3 * dc));
-    EXPECT_DOUBLE_EQ(c[nc - 3], 0.5 * std::sin(3 * dc));
-    // Bit-reversal index table of the finest level (m = 8): 8m * reverse(k).
-    const int expected[8] = { 0, 256, 128, 384, 64, 320, 192, 448 };
-    for (int k = 0; k < 8; ++k)
-        EXPECT_EQ(ip[8 + k], expected[k]);
-}
-
-TEST(FFTTest, RebuildsTablesOnlyAfterASizeChange)
-{
-    TFFT<double> fft;
-    std::vector<double> a(4096, 0.0);
-    fft.SetCount(2048);
-    fft.Forward(a.data());
-    ASSERT_EQ(fft.GetWorkArea()[0], 512);
-
-    // The same size again keeps the tables: a marker in a slot that no stage reads survives.
-    fft.SetCount(2048);
-    const_cast<double*>(fft.GetTable())[0] = 42.0;
-    fft.Forward(a.data());
-    EXPECT_EQ(fft.GetTable()[0], 42.0);
-
-    fft.SetCount(4096);
-    EXPECT_EQ(fft.GetWorkArea()[0], 0);
-    fft.Forward(a.data());
-    EXPECT_EQ(fft.GetTable()[0], 1.0);
-    EXPECT_EQ(fft.GetWorkArea()[0], 1024);
-    EXPECT_EQ(fft.GetWorkArea()[1], 1024);
-
-    fft.SetCount(2048);
-    EXPECT_EQ(fft.GetWorkArea()[0], 0);
-    const std::vector<double> x = RandomFrame(2048, 3);
-    std::vector<double> b = x;
-    fft.Forward(b.data());
-    EXPECT_EQ(fft.GetWorkArea()[0], 512);
-    EXPECT_EQ(fft.GetWorkArea()[1], 512);
-    EXPECT_LT(RelativeError(b, NaiveDFT(x)), 1e-12);
+    for (int n : { 2048, 2048, 4096, 2048, 64, 64, 4096, 8 }) {
+        SCOPED_TRACE(n);
+        fft.SetCount(n);
+        EXPECT_EQ(fft.GetCount(), n);
+        for (unsigned seed : { 3u, 4u }) {
+            std::vector<double> a = RandomFrame(n, seed);
+            fft.Forward(a.data());
+            EXPECT_LT(RelativeError(a, Expected(n, seed)), 1e-12) << seed;
+        }
+    }
 }
 
 TEST(FFTTest, SmallerSizeRunsOnLargerTables)

@@ -7,8 +7,8 @@
 #include "core/CStringUtils.h"
 #include "core/ObjectsFactory.h"
 #include "plugin/AudioPluginCoreWrapper.h"
-#include "pluginhost/CustomPropertyConnection.h"
-#include "pluginhost/vst/BuiltInPluginPropertyValue.h"
+#include "plugin/CustomPropertyConnection.h"
+#include "plugin/BuiltInPluginPropertyValue.h"
 #include "serialization/XmlDataObject.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ class CContextValue : public virtual IDynamicPropertyValue,
 public:
     static constexpr char ClassId[] = "{5B0C3E7A-91D2-4F06-8C3B-2A7E64D1F9A0}";
 
-    explicit CContextValue(int number = 0) : number(number) {}
+    explicit CContextValue(int value = 0) : number(value) {}
     CContextValue(const CContextValue& other)
         : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
           Serialization::ISerializable(), Serialization::ITypeSerializable(), IDynamicPropertyValue(),

@@ -6,7 +6,7 @@
 #include "datamodel/CaptureParam.h"
 #include "datamodel/MetadataItems.h"
 #include "datamodel/CaptureObjectIds.h"
-#include "datamodel/SharedMetadata.h"
+#include "datamodel/proxies/SharedMetadata.h"
 #include "datamodel/StringInfo.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
 #include "plugin/AudioPluginInternals.h"

@@ -1,6 +1,6 @@
 #include "InternalsFixture.h"
 
-#include "actions/EmptyDataObject.h"
+#include "datamodel/EmptyDataObject.h"
 #include "core/ObjectsFactory.h"
 #include "math/Functions.h"
 #include "serialization/MemDataObject.h"

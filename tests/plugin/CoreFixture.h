@@ -6,7 +6,7 @@
 #include "plugin/ProbeFilter.h"
 
 #include "datamodel/CaptureParam.h"
-#include "datamodel/SharedMetadata.h"
+#include "datamodel/proxies/SharedMetadata.h"
 #include "plugin/AudioPluginInternals.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "dsp/PackageInfo.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDllFilePaths.h"
-#include "skin/bindings/DataFolders.h"
+#include "plugin/DataFolders.h"
 
 #include "UserFolders.h"
 

@@ -78,7 +78,8 @@ using CHostParams = Tessik::CoreUtilities::TDynamicCollection<CMTCaptureParam, T
 class CInstance
 {
 public:
-    explicit CInstance(Plugin::IStaticSettings& settings, int defaultPresetRule = 2)
+    explicit CInstance(Plugin::IStaticSettings& settings, int defaultPresetRule = 2,
+                       Plugin::ModelsFactory createModels = nullptr)
     {
         auto* filter = new TestDSP::CTestFilter({}, 1, 1);
         filter->GetInputParams().Resize(2);
@@ -89,6 +90,7 @@ public:
         Plugin::CAudioPluginFactoryInfo info;
         info.filter = filter;
         info.options.defaultPresetRule = defaultPresetRule;
+        info.createModels = createModels;
         internals = std::make_unique<Plugin::CAudioPluginInternalsBase>(info, &settings, "VST");
         const auto& descriptions = internals->GetInputParamsInfo();
         params = std::make_unique<CHostParams>(descriptions.GetCount());

@@ -107,8 +107,8 @@ private:
 
 class CProbeEditor : public AEffEditor {
 public:
-    CProbeEditor(AudioEffect* effect, std::vector<std::string>& log, bool& deleted)
-        : AEffEditor(effect), m_log(log), m_deleted(deleted)
+    CProbeEditor(AudioEffect* owner, std::vector<std::string>& log, bool& deleted)
+        : AEffEditor(owner), m_log(log), m_deleted(deleted)
     {
     }
     ~CProbeEditor() override { m_deleted = true; }

@@ -4,7 +4,7 @@
 #include "core/Collections.h"
 #include "datamodel/Listeners.h"
 #include "datamodel/QueueInvoker.h"
-#include "gui/ScaleFunctions.h"
+#include "math/ScaleFunctions.h"
 
 #include <gtest/gtest.h>
 

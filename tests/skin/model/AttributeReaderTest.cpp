@@ -3,7 +3,7 @@
 #include "core/RefreshTime.h"
 #include "datamodel/CaptureObjectLink.h"
 #include "datamodel/ParamDataToText.h"
-#include "datamodel/SharedMetadata.h"
+#include "datamodel/proxies/SharedMetadata.h"
 
 #include <memory>
 

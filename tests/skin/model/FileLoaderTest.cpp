@@ -3,7 +3,7 @@
 
 #include "core/ObjectsFactory.h"
 #include "datamodel/DynamicPropertyValueLoader.h"
-#include "datamodel/SharedMetadata.h"
+#include "datamodel/proxies/SharedMetadata.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/model/CustomActionTestLog.h"
 

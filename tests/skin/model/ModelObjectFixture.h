@@ -6,7 +6,7 @@
 #include "skin/model/CustomActionTestLog.h"
 #include "datamodel/ManualClock.h"
 #include "datamodel/QueueInvoker.h"
-#include "scripting/AppScriptEngine.h"
+#include "skin/parser/AppScriptEngine.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"

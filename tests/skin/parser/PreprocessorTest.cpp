@@ -1,7 +1,7 @@
 #include "SkinParserFixture.h"
 
 #include "core/CStringUtils.h"
-#include "scripting/PreprocessorScriptEngine.h"
+#include "skin/parser/PreprocessorScriptEngine.h"
 #include "serialization/MemDataObject.h"
 
 #include <memory>

@@ -16,8 +16,8 @@ using Strings = std::vector<std::string>;
 class CTraceItem : public virtual DataModel::ICollectionItem
 {
 public:
-    CTraceItem(Strings& trace, std::string id, std::string attributes)
-        : m_trace(trace), id(std::move(id)), attributes(std::move(attributes))
+    CTraceItem(Strings& trace, std::string itemId, std::string itemAttributes)
+        : m_trace(trace), id(std::move(itemId)), attributes(std::move(itemAttributes))
     {
     }
     ~CTraceItem() override { m_trace.push_back("destroy " + id); }

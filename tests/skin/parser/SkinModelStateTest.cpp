@@ -2,7 +2,7 @@
 
 #include "datamodel/Listeners.h"
 #include "datamodel/ModelFixture.h"
-#include "datamodel/SharedMetadata.h"
+#include "datamodel/proxies/SharedMetadata.h"
 #include "serialization/MemDataObject.h"
 #include "skin/parser/SkinModelCollections.h"
 #include "skin/parser/SkinModelFixture.h"

@@ -1,7 +1,7 @@
 #include "skin/parser/SkinModel.h"
 
 #include "datamodel/Listeners.h"
-#include "datamodel/SharedMetadata.h"
+#include "datamodel/proxies/SharedMetadata.h"
 #include "skin/parser/DerivedObject.h"
 #include "skin/parser/SkinModelCollections.h"
 #include "skin/parser/SkinModelFixture.h"

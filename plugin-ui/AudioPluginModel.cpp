@@ -1,0 +1,455 @@
+#include "plugin-ui/AudioPluginModel.h"
+
+#include "datamodel/EmptyDataObject.h"
+#include "core/FilePath.h"
+#include "core/FileSystem.h"
+#include "core/MemMessageLog.h"
+#include "plugin/PluginGUI.h"
+#include "plugin/AudioPluginDataPath.h"
+#include "serialization/XmlDataObject.h"
+#include "skin/model/SkinModelFactory.h"
+#include "skin/parser/SkinModel.h"
+#include "skin/parser/SkinParser.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace Tessik::Audio::Plugin {
+
+using AppEngine::CSkinModel;
+using AppEngine::ISkinModel;
+
+namespace {
+
+class CCallCommand : public virtual Core::ICommand
+{
+public:
+    explicit CCallCommand(const std::function<void()>& call) : m_call(call) {}
+    void Execute() override { m_call(); }
+
+private:
+    const std::function<void()>& m_call;
+};
+
+bool HasErrors(const CoreUtilities::CMemMessageLog& log)
+{
+    return log.GetMessagesCount(Core::IMessageLog::Error) > 0;
+}
+
+// Objects of the source that the target's document uses become objects of the target too (the source keeps
+// them; it outlives the target).
+void ExportModelObjects(ISkinModel& source, ISkinModel& target)
+{
+    auto* objects = dynamic_cast<AppEngine::IAppObjectsDictionary*>(&target.GetObjects());
+    if (objects == nullptr)
+        return;
+    Runtime::ForEachEntry(source.GetObjects(), [&](const char* id, Runtime::IDynamicObject& object) {
+        if (id != nullptr && target.GetUsedNames().IsExposed(id) && objects->GetObject(id) == nullptr)
+            objects->AddObject(id, &object, false);
+    });
+}
+
+} // namespace
+
+// Loads the global model's values from its state file and writes them back on every change.
+class CGlobalModelAutoLoadSaveUtility
+{
+public:
+    CGlobalModelAutoLoadSaveUtility(ISkinModel& model, const char* stateFilePath, const char* objectName)
+        : m_model(model), m_stateFilePath(stateFilePath), m_objectName(objectName), m_listener(this, &CGlobalModelAutoLoadSaveUtility::OnChanged)
+    {
+        Serialization::CXmlDataObject document("Global", 0);
+        if (document.LoadFile(m_stateFilePath.GetCString()))
+            document.ReadObject(m_objectName.GetCString(), m_model);
+        m_model.GetStateChangedEvent().AddListener(m_listener);
+    }
+    CGlobalModelAutoLoadSaveUtility(const CGlobalModelAutoLoadSaveUtility&) = delete;
+    CGlobalModelAutoLoadSaveUtility& operator=(const CGlobalModelAutoLoadSaveUtility&) = delete;
+    ~CGlobalModelAutoLoadSaveUtility() { m_model.GetStateChangedEvent().RemoveListener(&m_listener); }
+
+private:
+    void OnChanged()
+    {
+        m_pending = true;
+        Save();
+    }
+    // Failures are not reported: the values stay in the model and the next change tries again.
+    void Save()
+    {
+        m_pending = false;
+        Serialization::CXmlDataObject document("Global", 0);
+        if (document.WriteObject(m_objectName.GetCString(), m_model))
+            document.SaveFile(m_stateFilePath.GetCString());
+    }
+
+    ISkinModel& m_model;
+    bool m_pending = false;
+    Core::CCharString m_stateFilePath;
+    Core::CCharString m_objectName;
+    Core::TCommand<CGlobalModelAutoLoadSaveUtility> m_listener;
+};
+
+struct CAudioPluginModel::CCachedModel
+{
+    Core::CEventProvider event;
+    CSkinModel* model = nullptr;
+    int useCount = 1;
+
+    // The last release deletes the model (and what is attached to it) and the entry.
+    static void Release(CCachedModel* entry)
+    {
+        if (--entry->useCount > 0)
+            return;
+        delete entry->model;
+        delete entry;
+    }
+};
+
+namespace {
+
+// Touched on the model thread only.
+std::unordered_map<std::string, CAudioPluginModel::CCachedModel*>& ModelCache()
+{
+    static std::unordered_map<std::string, CAudioPluginModel::CCachedModel*> cache;
+    return cache;
+}
+
+} // namespace
+
+CAudioPluginModel::CAudioPluginModel(ModelHook modelCallback)
+    : m_changeRelay(this, &CAudioPluginModel::OnModelChanged),
+      m_secondaryRelay(this, &CAudioPluginModel::OnSecondary),
+      m_enabledRelay(this, &CAudioPluginModel::OnEnabledChanged),
+      m_modelCallback(modelCallback)
+{
+}
+
+CAudioPluginModel::~CAudioPluginModel()
+{
+    if (m_instanceModel != nullptr || m_sharedModel != nullptr || m_globalModel != nullptr)
+        Connect(nullptr);
+    m_modelThread.Release();
+}
+
+System::CMessageLoopThread* CAudioPluginModel::GetModelThread()
+{
+    return m_modelThread.Acquire();
+}
+
+int CAudioPluginModel::GetCachedModelsCount()
+{
+    return static_cast<int>(ModelCache().size());
+}
+
+void CAudioPluginModel::RunOnModelThread(const std::function<void()>& call) const
+{
+    System::CMessageLoopThread* thread = m_modelThread.Acquire();
+    CCallCommand command(call);
+    if (!thread->Invoke(&command, false))
+        call();
+}
+
+void CAudioPluginModel::GetModelPath(Core::CCharString& out) const
+{
+    out.Clear(false);
+    if (m_connections != nullptr && m_connections->GetFilePaths() != nullptr)
+        out = m_connections->GetFilePaths()->GetModelFilePath();
+}
+
+void CAudioPluginModel::GetSharedModelPath(Core::CCharString& out) const
+{
+    out.Clear(false);
+    if (m_connections != nullptr && m_connections->GetFilePaths() != nullptr)
+        out = m_connections->GetFilePaths()->GetSharedModelFilePath();
+}
+
+void CAudioPluginModel::GetGlobalModelPath(Core::CCharString& out) const
+{
+    out.Clear(false);
+    if (m_connections != nullptr && m_connections->GetFilePaths() != nullptr)
+        out = m_connections->GetFilePaths()->GetGlobalModelFilePath();
+}
+
+const ISkinModel* CAudioPluginModel::GetModel() const
+{
+    return m_instanceModel;
+}
+ISkinModel* CAudioPluginModel::GetModel()
+{
+    return m_instanceModel;
+}
+const ISkinModel* CAudioPluginModel::GetSharedModel() const
+{
+    return m_sharedModel;
+}
+ISkinModel* CAudioPluginModel::GetSharedModel()
+{
+    return m_sharedModel;
+}
+const ISkinModel* CAudioPluginModel::GetGlobalModel() const
+{
+    return m_globalModel;
+}
+ISkinModel* CAudioPluginModel::GetGlobalModel()
+{
+    return m_globalModel;
+}
+
+// Without an instance model nothing needs the model thread (plug-ins without model files never start it).
+bool CAudioPluginModel::IsEnabled() const
+{
+    if (m_instanceModel == nullptr)
+        return true;
+    bool enabled = true;
+    RunOnModelThread([&] { enabled = m_instanceModel == nullptr || m_instanceModel->IsEnabled(); });
+    return enabled;
+}
+
+void CAudioPluginModel::Enable(bool enable)
+{
+    if (m_instanceModel == nullptr)
+        return;
+    RunOnModelThread([&] {
+        if (m_instanceModel != nullptr)
+            m_instanceModel->Enable(enable);
+    });
+}
+
+bool CAudioPluginModel::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    if (m_instanceModel == nullptr)
+        return true;
+    RunOnModelThread([&] {
+        const char* name = m_instanceModel->GetName();
+        stream.WriteObject(name != nullptr && name[0] != '\0' ? name : "model", *m_instanceModel);
+    });
+    return true;
+}
+
+bool CAudioPluginModel::DeSerialize(Serialization::IReadDataStream& stream)
+{
+    if (m_instanceModel == nullptr)
+        return true;
+    RunOnModelThread([&] {
+        const char* name = m_instanceModel->GetName();
+        if (!stream.ReadObject(name != nullptr && name[0] != '\0' ? name : "model", *m_instanceModel) &&
+            !stream.IsIncremental()) {
+            // No state of the model in the stream: every model object returns to its default.
+            Serialization::CEmptyDataObject empty(stream.IsIncremental(), stream.GetAttributes());
+            m_instanceModel->DeSerialize(empty);
+        }
+    });
+    return true;
+}
+
+void CAudioPluginModel::Connect(IPluginGUIConnections* connections)
+{
+    m_connections = connections;
+    if (connections != nullptr) {
+        LoadGlobalModel();
+        LoadSharedModel();
+        ReloadInstanceModel();
+    } else {
+        UnloadInstanceModel();
+        UnloadSharedModel();
+        UnloadGlobalModel();
+    }
+}
+
+void CAudioPluginModel::UnloadInstanceAndSharedModels()
+{
+    UnloadInstanceModel();
+    UnloadSharedModel();
+}
+
+CSkinModel* CAudioPluginModel::AcquireCachedModel(const char* path, bool global)
+{
+    auto& cache = ModelCache();
+    if (auto found = cache.find(path); found != cache.end()) {
+        ++found->second->useCount;
+        found->second->event.Notify();
+        return found->second->model;
+    }
+    System::CMessageLoopThread* thread = m_modelThread.Get();
+    auto* entry = new CCachedModel;
+    entry->model = new CSkinModel(thread, thread);
+    CoreUtilities::CMemMessageLog log;
+    entry->model->SetDictionaryMessageLog(&log);
+    {
+        AppEngine::CSkinParser parser(log);
+        AppEngine::CSkinModelFactory factory(&log, &parser, entry->model);
+        if (m_modelCallback != nullptr)
+            m_modelCallback(&factory, path);
+        factory.ParseModel(path, true);
+    }
+    if (HasErrors(log)) {
+        entry->model->SetDictionaryMessageLog(nullptr);
+        CCachedModel::Release(entry);
+        return nullptr;
+    }
+    cache.emplace(path, entry);
+    if (global && m_connections != nullptr && m_connections->GetFilePaths() != nullptr) {
+        const char* folder = m_connections->GetFilePaths()->GetSettingsFolder();
+        if (folder != nullptr && folder[0] != '\0' && System::CreateFolder(folder)) {
+            const char* modelName = entry->model->GetName();
+            const bool named = modelName != nullptr && modelName[0] != '\0';
+            const std::unique_ptr<char[]> modelFile(System::CFilePath(path).GetFileName());
+            Core::CCharString fileName(named ? modelName : modelFile.get());
+            Core::CCharString stateFile(folder);
+            stateFile.Append("/");
+            stateFile.Append(fileName);
+            stateFile.Append(".xml");
+            // The object is named after the model, or after the state file without its extension.
+            auto* saver = new CGlobalModelAutoLoadSaveUtility(*entry->model, stateFile.GetCString(),
+                                                              fileName.GetCString());
+            entry->model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CGlobalModelAutoLoadSaveUtility>(saver));
+        }
+    }
+    entry->model->SetDictionaryMessageLog(nullptr);
+    return entry->model;
+}
+
+void CAudioPluginModel::ReleaseCachedModel(const Core::CCharString& path)
+{
+    auto& cache = ModelCache();
+    auto found = cache.find(path.GetCString());
+    if (found == cache.end())
+        return;
+    CCachedModel* entry = found->second;
+    if (entry->useCount == 1)
+        cache.erase(found);
+    CCachedModel::Release(entry);
+}
+
+void CAudioPluginModel::LoadGlobalModel()
+{
+    if (m_globalModel != nullptr)
+        return;
+    Core::CCharString path;
+    GetGlobalModelPath(path);
+    if (path.IsEmpty() || !System::FileExists(path.GetCString()))
+        return;
+    RunOnModelThread([&] {
+        m_globalModel = AcquireCachedModel(path.GetCString(), true);
+        if (m_globalModel != nullptr)
+            m_globalPath = path;
+    });
+}
+
+void CAudioPluginModel::LoadSharedModel()
+{
+    if (m_sharedModel != nullptr)
+        return;
+    Core::CCharString path;
+    GetSharedModelPath(path);
+    if (path.IsEmpty() || !System::FileExists(path.GetCString()))
+        return;
+    RunOnModelThread([&] {
+        m_sharedModel = AcquireCachedModel(path.GetCString(), false);
+        if (m_sharedModel != nullptr) {
+            m_sharedPath = path;
+            m_sharedModel->GetStateChangedEvent().AddListener(m_changeRelay);
+            m_sharedModel->GetTrackedStateChangedEvent().AddListener(m_secondaryRelay);
+        }
+    });
+}
+
+void CAudioPluginModel::ReloadInstanceModel()
+{
+    UnloadInstanceModel();
+    Core::CCharString path;
+    GetModelPath(path);
+    if (path.IsEmpty() || !System::FileExists(path.GetCString()))
+        return;
+    RunOnModelThread([&] {
+        System::CMessageLoopThread* thread = m_modelThread.Get();
+        m_instanceModel = new CSkinModel(thread, thread, m_connections->GetModelContext());
+        m_instancePath = path;
+        CoreUtilities::CMemMessageLog log;
+        m_instanceModel->SetDictionaryMessageLog(&log);
+        {
+            AppEngine::CSkinParser parser(log);
+            AppEngine::CSkinModelFactory factory(&log, &parser, m_instanceModel);
+            m_connections->RegisterModelObjects(factory);
+            if (m_modelCallback != nullptr)
+                m_modelCallback(&factory, path.GetCString());
+            if (factory.PreParseModel(path.GetCString())) {
+                m_connections->PublishModelObjects(*m_instanceModel, m_changeRelay, m_secondaryRelay);
+                if (m_sharedModel != nullptr)
+                    ExportModelObjects(*m_sharedModel, *m_instanceModel);
+                if (m_globalModel != nullptr)
+                    ExportModelObjects(*m_globalModel, *m_instanceModel);
+                factory.ParseModel(path.GetCString(), true);
+            }
+        }
+        m_instanceModel->SetDictionaryMessageLog(nullptr);
+        if (HasErrors(log)) {
+            delete m_instanceModel;
+            m_instanceModel = nullptr;
+            m_instancePath.Clear(false);
+            return;
+        }
+        m_instanceModel->GetTrackedStateChangedEvent().AddListener(m_secondaryRelay);
+        m_instanceModel->GetStateChangedEvent().AddListener(m_changeRelay);
+        m_instanceModel->GetEnableChangedEvent().AddListener(m_enabledRelay);
+    });
+}
+
+void CAudioPluginModel::UnloadInstanceModel()
+{
+    if (m_instanceModel == nullptr)
+        return;
+    RunOnModelThread([&] {
+        m_instanceModel->GetTrackedStateChangedEvent().RemoveListener(&m_secondaryRelay);
+        m_instanceModel->GetStateChangedEvent().RemoveListener(&m_changeRelay);
+        m_instanceModel->GetEnableChangedEvent().RemoveListener(&m_enabledRelay);
+        delete m_instanceModel;
+        m_instanceModel = nullptr;
+        m_instancePath.Clear(false);
+    });
+}
+
+void CAudioPluginModel::UnloadSharedModel()
+{
+    if (m_sharedModel == nullptr)
+        return;
+    RunOnModelThread([&] {
+        m_sharedModel->GetStateChangedEvent().RemoveListener(&m_changeRelay);
+        m_sharedModel->GetTrackedStateChangedEvent().RemoveListener(&m_secondaryRelay);
+        m_sharedModel = nullptr;
+        ReleaseCachedModel(m_sharedPath);
+        m_sharedPath.Clear(false);
+    });
+}
+
+void CAudioPluginModel::UnloadGlobalModel()
+{
+    if (m_globalModel == nullptr)
+        return;
+    RunOnModelThread([&] {
+        m_globalModel->GetStateChangedEvent().RemoveListener(&m_changeRelay);
+        m_globalModel->GetTrackedStateChangedEvent().RemoveListener(&m_secondaryRelay);
+        m_globalModel = nullptr;
+        ReleaseCachedModel(m_globalPath);
+        m_globalPath.Clear(false);
+    });
+}
+
+void CAudioPluginModel::OnModelChanged()
+{
+    m_modelChangedEvent.Notify();
+}
+
+void CAudioPluginModel::OnSecondary()
+{
+    m_secondaryEvent.Notify();
+}
+
+void CAudioPluginModel::OnEnabledChanged()
+{
+    m_enabledChangedEvent.Notify();
+}
+
+} // namespace Tessik::Audio::Plugin

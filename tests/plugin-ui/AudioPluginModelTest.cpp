@@ -1,0 +1,244 @@
+// The plug-in's own models: loading from the data folder, the process-wide cache of shared and global models,
+// the global model's state file, and the instance model inside the plug-in state.
+#include "../core/TempTree.h"
+#include "datamodel/EmptyDataObject.h"
+#include "datamodel/CaptureParam.h"
+#include "plugin/GUIConnections.h"
+#include "plugin/AudioPluginDataPath.h"
+#include "plugin-ui/AudioPluginModel.h"
+#include "serialization/NamedAttributes.h"
+#include "serialization/XmlDataObject.h"
+#include "skin/model/SkinModelFactory.h"
+#include "skin/parser/SkinModel.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace Plugin = Tessik::Audio::Plugin;
+using Tessik::AppEngine::CSkinModelFactory;
+using Tessik::AppEngine::ISkinModel;
+using Tessik::DataModel::Objects::TICaptureParam;
+
+class CModelPaths : public Plugin::IAudioPluginDataPath
+{
+public:
+    explicit CModelPaths(const TempTree& tree)
+        : m_model(tree.Path("Model/model.model")), m_shared(tree.Path("Model/shared.model")),
+          m_global(tree.Path("Model/global.model")), m_settings(tree.Path("settings"))
+    {
+        tree.Folder("Model");
+    }
+    const char* GetModelFilePath() const override { return m_model.c_str(); }
+    const char* GetSharedModelFilePath() const override { return m_shared.c_str(); }
+    const char* GetGlobalModelFilePath() const override { return m_global.c_str(); }
+    const char* GetManualFilePath() const override { return ""; }
+    const char* GetAboutFilePath() const override { return ""; }
+    const char* GetDefaultSkinFilePath() const override { return ""; }
+    const char* GetDataFolder() const override { return ""; }
+    const char* GetFactoryPresetsFolder() const override { return ""; }
+    const char* GetSkinsFolder() const override { return ""; }
+    const char* GetLegalFolder() const override { return ""; }
+    const char* GetGlobalSettingsFilePath() const override { return ""; }
+    const char* GetSettingsFolder() const override { return m_settings.c_str(); }
+    const char* GetUserDataFolder() const override { return ""; }
+    const char* GetUserPresetsFolder() const override { return ""; }
+    const char* GetUserSkinsFolder() const override { return ""; }
+    const char* GetPackageKey() const override { return ""; }
+
+    std::string m_model;
+    std::string m_shared;
+    std::string m_global;
+    std::string m_settings;
+};
+
+// The connections record with the plug-in user interface's two model hooks observed.
+class CRecordingConnections : public Plugin::CGUIConnections
+{
+public:
+    void RegisterModelObjects(CSkinModelFactory&) override { calls.push_back("register"); }
+    void PublishModelObjects(ISkinModel&, Tessik::Core::ICommand&, Tessik::Core::ICommand&) override
+    {
+        calls.push_back("publish");
+    }
+    std::vector<std::string> calls;
+};
+
+std::vector<std::string> g_callbackPaths;
+void RecordingHook(CSkinModelFactory* factory, const char* path)
+{
+    ASSERT_NE(factory, nullptr);
+    g_callbackPaths.push_back(path);
+}
+
+void Write(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TICaptureParam* ParamOf(ISkinModel* model, const char* id)
+{
+    return model != nullptr ? Tessik::AppEngine::LookupObject<TICaptureParam>(model->GetObjects(), id, false) : nullptr;
+}
+
+class AudioPluginModelTest : public ::testing::Test
+{
+protected:
+    AudioPluginModelTest() : paths(tree) { connections.dataPaths = &paths; }
+
+    TempTree tree;
+    CModelPaths paths;
+    CRecordingConnections connections;
+};
+
+TEST_F(AudioPluginModelTest, WithoutModelFilesThereIsNoModelAndStateCallsSucceed)
+{
+    Plugin::CAudioPluginModel model(&Plugin::NoModelHook);
+    model.Connect(&connections);
+    EXPECT_EQ(model.GetModel(), nullptr);
+    EXPECT_EQ(model.GetSharedModel(), nullptr);
+    EXPECT_EQ(model.GetGlobalModel(), nullptr);
+    EXPECT_TRUE(model.IsEnabled());
+    Tessik::Serialization::CXmlDataObject document("Preset", 0);
+    EXPECT_TRUE(model.Serialize(document));
+    Tessik::Serialization::CEmptyDataObject empty(false, nullptr);
+    EXPECT_TRUE(model.DeSerialize(empty));
+    EXPECT_TRUE(connections.calls.empty());
+    model.Connect(nullptr);
+}
+
+TEST_F(AudioPluginModelTest, AModelFileWithAnErrorYieldsNoModel)
+{
+    Write(paths.m_model, "<MODEL><PARAM id=\"a\"></MODEL>");
+    Write(paths.m_shared, "<SKIN/>");
+    Plugin::CAudioPluginModel model(&Plugin::NoModelHook);
+    model.Connect(&connections);
+    EXPECT_EQ(model.GetModel(), nullptr);
+    EXPECT_EQ(model.GetSharedModel(), nullptr);
+    EXPECT_EQ(Plugin::CAudioPluginModel::GetCachedModelsCount(), 0);
+    model.Connect(nullptr);
+}
+
+TEST_F(AudioPluginModelTest, TheSharedModelIsLoadedOnceAndLivesWhileAnInstanceUsesIt)
+{
+    Write(paths.m_shared, "<MODEL id=\"shared\"/>");
+    Plugin::CAudioPluginModel first(&Plugin::NoModelHook);
+    Plugin::CAudioPluginModel second(&Plugin::NoModelHook);
+    first.Connect(&connections);
+    second.Connect(&connections);
+    ASSERT_NE(first.GetSharedModel(), nullptr);
+    EXPECT_EQ(first.GetSharedModel(), second.GetSharedModel());
+    EXPECT_STREQ(first.GetSharedModel()->GetName(), "shared");
+    EXPECT_EQ(Plugin::CAudioPluginModel::GetCachedModelsCount(), 1);
+    // Both instances share one model thread.
+    EXPECT_EQ(first.GetModelThread(), second.GetModelThread());
+
+    first.UnloadInstanceAndSharedModels();
+    EXPECT_EQ(first.GetSharedModel(), nullptr);
+    EXPECT_EQ(Plugin::CAudioPluginModel::GetCachedModelsCount(), 1);
+    second.Connect(nullptr);
+    EXPECT_EQ(Plugin::CAudioPluginModel::GetCachedModelsCount(), 0);
+}
+
+TEST_F(AudioPluginModelTest, TheInstanceModelIsParsedInTwoPassesAroundThePublication)
+{
+    Write(paths.m_model, "<MODEL id=\"inst\"/>");
+    Write(paths.m_shared, "<MODEL/>");
+    g_callbackPaths.clear();
+    Plugin::CAudioPluginModel model(&RecordingHook);
+    model.Connect(&connections);
+    ASSERT_NE(model.GetModel(), nullptr);
+    EXPECT_STREQ(model.GetModel()->GetName(), "inst");
+    EXPECT_EQ(connections.calls, (std::vector<std::string>{"register", "publish"}));
+    EXPECT_EQ(g_callbackPaths, (std::vector<std::string>{paths.m_shared, paths.m_model}));
+    // An instance model is never cached.
+    EXPECT_EQ(Plugin::CAudioPluginModel::GetCachedModelsCount(), 1);
+    model.Connect(nullptr);
+    EXPECT_EQ(model.GetModel(), nullptr);
+}
+
+TEST_F(AudioPluginModelTest, TheInstanceModelReachesTheSharedObjectsItUses)
+{
+    Write(paths.m_shared, R"(<MODEL><PARAM id="shared_gain" max="4" default="3" persistent="true"/>)"
+                          R"(<PARAM id="shared_other" persistent="true"/></MODEL>)");
+    Write(paths.m_model, R"(<MODEL><PARAM id="local" max="4"/><PARAM_LINK from="shared_gain" to="local"/></MODEL>)");
+    Plugin::CAudioPluginModel model(&Plugin::NoModelHook);
+    model.Connect(&connections);
+    ASSERT_NE(model.GetModel(), nullptr);
+    EXPECT_EQ(ParamOf(model.GetModel(), "shared_gain"), ParamOf(model.GetSharedModel(), "shared_gain"));
+    EXPECT_EQ(ParamOf(model.GetModel(), "shared_other"), nullptr);
+    ParamOf(model.GetSharedModel(), "shared_gain")->SetValue(1);
+    EXPECT_DOUBLE_EQ(ParamOf(model.GetModel(), "local")->GetValue(), 1);
+    model.Connect(nullptr);
+}
+
+TEST_F(AudioPluginModelTest, TheGlobalModelKeepsItsValuesInAStateFile)
+{
+    Write(paths.m_global, "<MODEL><PARAM id=\"volume\" min=\"0\" max=\"1\" default=\"0.5\" persistent=\"true\"/></MODEL>");
+    const std::string stateFile = paths.m_settings + "/global.model.xml";
+    {
+        Plugin::CAudioPluginModel model(&Plugin::NoModelHook);
+        model.Connect(&connections);
+        TICaptureParam* volume = ParamOf(model.GetGlobalModel(), "volume");
+        ASSERT_NE(volume, nullptr);
+        EXPECT_DOUBLE_EQ(volume->GetValue(), 0.5);
+        volume->SetValue(0.25);
+        model.Connect(nullptr);
+    }
+    // Saved on the change, inside "Global", as an element named after the file without its extension.
+    Tessik::Serialization::CXmlDataObject saved("Global", 0);
+    ASSERT_TRUE(saved.LoadFile(stateFile.c_str()));
+    EXPECT_NE(Read(stateFile).find("<global.model"), std::string::npos);
+    {
+        Plugin::CAudioPluginModel model(&Plugin::NoModelHook);
+        model.Connect(&connections);
+        TICaptureParam* volume = ParamOf(model.GetGlobalModel(), "volume");
+        ASSERT_NE(volume, nullptr);
+        EXPECT_DOUBLE_EQ(volume->GetValue(), 0.25);
+        model.Connect(nullptr);
+    }
+}
+
+TEST_F(AudioPluginModelTest, RestoringAStateWithoutTheModelResetsItUnlessIncremental)
+{
+    Write(paths.m_model, "<MODEL><PARAM id=\"depth\" min=\"0\" max=\"10\" default=\"2\" persistent=\"true\"/></MODEL>");
+    Plugin::CAudioPluginModel model(&Plugin::NoModelHook);
+    model.Connect(&connections);
+    TICaptureParam* depth = ParamOf(model.GetModel(), "depth");
+    ASSERT_NE(depth, nullptr);
+
+    depth->SetValue(7);
+    Tessik::Serialization::CXmlDataObject state("Preset", 0);
+    ASSERT_TRUE(model.Serialize(state));
+    depth->SetValue(3);
+    ASSERT_TRUE(model.DeSerialize(state));
+    EXPECT_DOUBLE_EQ(depth->GetValue(), 7);
+
+    Tessik::Serialization::CEmptyDataObject incremental(true, nullptr);
+    EXPECT_TRUE(model.DeSerialize(incremental));
+    EXPECT_DOUBLE_EQ(depth->GetValue(), 7);
+    Tessik::Serialization::CEmptyDataObject whole(false, nullptr);
+    EXPECT_TRUE(model.DeSerialize(whole));
+    EXPECT_DOUBLE_EQ(depth->GetValue(), 2);
+
+    model.Enable(false);
+    EXPECT_FALSE(model.IsEnabled());
+    model.Enable(true);
+    EXPECT_TRUE(model.IsEnabled());
+    model.Connect(nullptr);
+}
+
+} // namespace
