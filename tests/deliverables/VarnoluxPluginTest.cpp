@@ -171,7 +171,7 @@ TEST_P(VarnoluxPluginTest, SteadyProcessingNeitherAllocatesNorWaits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, VarnoluxPluginTest, ::testing::ValuesIn(kDeliverables),
-                         [](const auto& info) { return std::string(info.param.channels == 2 ? "Stereo" : "Mono"); });
+                         [](const auto& test) { return std::string(test.param.channels == 2 ? "Stereo" : "Mono"); });
 
 TEST(VarnoluxEntryTest, RefusesAHostThatIsNotAVST2Host)
 {

@@ -127,7 +127,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Widths, FFTStagesTest, testing::Values(false, true),
-    [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
+    [](const auto& test) { return test.param ? "Wide" : "Narrow"; });
 
 TEST_P(FFTStagesTest, MatchesNaiveDFTUpTo4096)
 {
