@@ -113,4 +113,11 @@ bool ParseValue(const char* text, double& value, int valueType);
 CCharString TranslateWildcardMatch(const char* text, const CCharString& sourcePattern,
                                    const CCharString& targetPattern, char wildcard, bool singleCharacter);
 
+// A text that takes over a new[] buffer handed out by a framework function (null gives an empty text), so
+// that no caller deletes it by hand.
+inline CCharString AdoptText(char* buffer)
+{
+    return CCharString(buffer, true);
+}
+
 } // namespace Tessik::Core

@@ -205,4 +205,15 @@ char* CFilePath::GetParentFolder() const
     return slash ? NewText(text, static_cast<std::size_t>(slash - text + 1)) : NewText("", 0);
 }
 
+Core::CCharString JoinPath(const char* folder, const char* name, const char* more)
+{
+    if (folder == nullptr || *folder == 0)
+        return Core::CCharString("");
+    CFilePath path(folder);
+    for (const char* part : {name, more})
+        if (part != nullptr)
+            path.Append(part);
+    return Core::CCharString(path.GetPath());
+}
+
 } // namespace Tessik::System

@@ -48,4 +48,8 @@ private:
     Core::CCharString m_path;
 };
 
+// The folder with each name that is not null appended (CFilePath::Append); an empty folder gives an empty
+// path, never a name relative to the working folder.
+Core::CCharString JoinPath(const char* folder, const char* name, const char* more = nullptr);
+
 } // namespace Tessik::System

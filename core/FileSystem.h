@@ -4,12 +4,12 @@
 
 namespace Tessik::System {
 
-bool FileExists(const char* path);
-bool FolderExists(const char* path);
+[[nodiscard]] bool FileExists(const char* path);
+[[nodiscard]] bool FolderExists(const char* path);
 // True when made, or when the folder already exists.
-bool CreateSingleFolder(const char* path);
+[[nodiscard]] bool CreateSingleFolder(const char* path);
 // Creates the folder and any missing parents; the parents made stay when it fails.
-bool CreateFolder(const char* path);
+[[nodiscard]] bool CreateFolder(const char* path);
 
 // Result codes of the special folders.
 constexpr int kFolderOk = 0;
@@ -36,7 +36,7 @@ public:
 
 // Depth first in listing order; found receives a new[] text (folder + "/" + entry) or null. Folders
 // reached again through symbolic links are not searched twice.
-bool FindFileRecursive(const char* folder, const char* name, char*& found, IFindFileCheck* check);
-bool FindFileRecursive(const char* folder, const char* name, char*& found, IFindFileCheck* check, bool unused);
+[[nodiscard]] bool FindFileRecursive(const char* folder, const char* name, char*& found, IFindFileCheck* check);
+[[nodiscard]] bool FindFileRecursive(const char* folder, const char* name, char*& found, IFindFileCheck* check, bool unused);
 
 } // namespace Tessik::System

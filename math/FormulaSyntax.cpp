@@ -95,19 +95,33 @@ void CFormulaSyntax::Free()
 
 namespace
 {
-// The parser recurses once per level of parentheses; refuse deep texts before it runs.
-bool ParenthesesTooDeep(pANTLR3_COMMON_TOKEN_STREAM tokens)
+bool IsOperator(ANTLR3_UINT32 type)
+{
+    return type >= static_cast<ANTLR3_UINT32>(CFormulaNode::kOr) &&
+           type <= static_cast<ANTLR3_UINT32>(CFormulaNode::kNot);
+}
+
+// The parser recurses once per level of parentheses, and its error recovery takes long over long runs of
+// operators (thousands of unary minus signs): refuse both before it runs. No valid formula holds more than two
+// operators in a row.
+bool NestedTooDeep(pANTLR3_COMMON_TOKEN_STREAM tokens)
 {
     pANTLR3_VECTOR all = tokens->getTokens(tokens);
     if (!all)
         return false;
     int depth = 0;
+    int operators = 0;
     for (ANTLR3_UINT32 i = 0; i < all->count; ++i)
     {
         auto token = static_cast<pANTLR3_COMMON_TOKEN>(all->get(all, i));
         if (!token)
             continue;
         const ANTLR3_UINT32 type = token->getType(token);
+        if (type == static_cast<ANTLR3_UINT32>(CFormulaNode::kWhiteSpace))
+            continue;
+        operators = IsOperator(type) ? operators + 1 : 0;
+        if (operators > CFormulaSyntax::kMaxParenthesesDepth)
+            return true;
         if (type == static_cast<ANTLR3_UINT32>(CFormulaNode::kOpenParenthesis))
         {
             if (++depth > CFormulaSyntax::kMaxParenthesesDepth)
@@ -163,12 +177,13 @@ bool CFormulaSyntax::Parse(const char* text)
     if (!m_runtime->parser)
         return false;
 
-    const bool deepParentheses = ParenthesesTooDeep(m_runtime->tokens);
+    const bool deepParentheses = NestedTooDeep(m_runtime->tokens);
     m_lexicalErrors = static_cast<int>(m_runtime->lexer->pLexer->rec->state->errorCount);
     if (deepParentheses)
     {
         m_tooDeep = true;
-        std::fprintf(stderr, "formula error: more than %d nested parentheses\n", kMaxParenthesesDepth);
+        std::fprintf(stderr, "formula error: more than %d nested parentheses or operators in a row\n",
+                     kMaxParenthesesDepth);
         return false;
     }
 

@@ -5,23 +5,14 @@
 #include "core/FileSystem.h"
 #include "plugin/DataFolders.h"
 
+#include <cstdio>
+
 namespace Tessik::Audio::Plugin {
 
 namespace {
 
-Core::CCharString Join(const char* folder, const char* a, const char* b = nullptr)
-{
-    if (Core::StrIsEmpty(folder))
-        return Core::CCharString("");
-    System::CFilePath path(folder);
-    path.Append(a);
-    if (b != nullptr)
-        path.Append(b);
-    char* text = path.Detach();
-    Core::CCharString result(text);
-    delete[] text;
-    return result;
-}
+using Core::AdoptText;
+using System::JoinPath;
 
 // Normalised, with one trailing separator; empty stays empty.
 Core::CCharString AsFolder(const Core::CCharString& folder)
@@ -31,17 +22,7 @@ Core::CCharString AsFolder(const Core::CCharString& folder)
     System::CFilePath path(folder);
     path.Normalize();
     path.AddTrailingSeparator();
-    char* text = path.Detach();
-    Core::CCharString result(text);
-    delete[] text;
-    return result;
-}
-
-Core::CCharString Take(char* text)
-{
-    Core::CCharString result(text);
-    delete[] text;
-    return result;
+    return AdoptText(path.Detach());
 }
 
 } // namespace
@@ -59,44 +40,44 @@ void CAudioPluginFilePathsBase::ComputePaths(const char* libraryPath, const char
 
     char* data = nullptr;
     AppEngine::GetModuleDataPathOf(libraryPath, data);
-    m_dataFolder = Take(data);
+    m_dataFolder = AdoptText(data);
     const char* d = m_dataFolder.GetCString();
-    m_model = Join(d, "Model", "model.model");
-    m_sharedModel = Join(d, "Model", "shared.model");
-    m_globalModel = Join(d, "Model", "global.model");
-    m_manual = Join(d, "manual.pdf");
-    m_about = Join(d, "About", "about.xml");
-    m_defaultSkin = Join(d, "Skins", "default.xml");
-    m_factoryPresets = AsFolder(Join(d, "Presets"));
-    m_skins = AsFolder(Join(d, "Skins"));
-    m_legal = AsFolder(Join(d, "Legal"));
+    m_model = JoinPath(d, "Model", "model.model");
+    m_sharedModel = JoinPath(d, "Model", "shared.model");
+    m_globalModel = JoinPath(d, "Model", "global.model");
+    m_manual = JoinPath(d, "manual.pdf");
+    m_about = JoinPath(d, "About", "about.xml");
+    m_defaultSkin = JoinPath(d, "Skins", "default.xml");
+    m_factoryPresets = AsFolder(JoinPath(d, "Presets"));
+    m_skins = AsFolder(JoinPath(d, "Skins"));
+    m_legal = AsFolder(JoinPath(d, "Legal"));
 
-    const Core::CCharString libraryName = Take(System::CFilePath(libraryPath).GetFileNameWithoutExtension());
-    char* appData = nullptr;
-    System::GetAppDataFolder(appData);
-    const bool haveRoot = !Core::StrIsEmpty(appData);
+    const Core::CCharString libraryName = AdoptText(System::CFilePath(libraryPath).GetFileNameWithoutExtension());
+    char* appDataText = nullptr;
+    System::GetAppDataFolder(appDataText);
+    const Core::CCharString appData = AdoptText(appDataText);
+    const bool haveRoot = !appData.IsEmpty();
 
     char* settings = nullptr;
     if (haveRoot)
-        AppEngine::MakeFolderPath(appData, maker, libraryName.GetCString(), settings, true);
-    m_settingsFolder = AsFolder(Take(settings != nullptr ? settings : Core::StrDuplicate("")));
-    m_globalSettings = Join(m_settingsFolder.GetCString(), "global.pref");
+        AppEngine::MakeFolderPath(appData.GetCString(), maker, libraryName.GetCString(), settings, true);
+    m_settingsFolder = AsFolder(AdoptText(settings));
+    m_globalSettings = JoinPath(m_settingsFolder.GetCString(), "global.pref");
 
     char* user = nullptr;
     if (haveRoot) {
         const char* name = *family != 0 ? family : libraryName.GetCString();
         char* familyFolder = nullptr;
-        AppEngine::MakeFolderPath(appData, maker, name, familyFolder, true);
-        AppEngine::MakeFolderPath(familyFolder, nullptr, variant, user, false);
-        delete[] familyFolder;
+        AppEngine::MakeFolderPath(appData.GetCString(), maker, name, familyFolder, true);
+        AppEngine::MakeFolderPath(AdoptText(familyFolder).GetCString(), nullptr, variant, user, false);
     }
-    delete[] appData;
-    m_userData = AsFolder(Take(user != nullptr ? user : Core::StrDuplicate("")));
-    m_userPresets = AsFolder(Join(m_userData.GetCString(), "Presets"));
-    m_userSkins = AsFolder(Join(m_userData.GetCString(), "Skins"));
+    m_userData = AsFolder(AdoptText(user));
+    m_userPresets = AsFolder(JoinPath(m_userData.GetCString(), "Presets"));
+    m_userSkins = AsFolder(JoinPath(m_userData.GetCString(), "Skins"));
+    // Without them the user's presets and skins cannot be saved; the plug-in still runs.
     for (const Core::CCharString* folder : {&m_userData, &m_userSkins, &m_userPresets})
-        if (!folder->IsEmpty())
-            System::CreateFolder(folder->GetCString());
+        if (!folder->IsEmpty() && !System::CreateFolder(folder->GetCString()))
+            std::fprintf(stderr, "Could not create the folder '%s'\n", folder->GetCString());
 
     m_packageKey = maker;
     m_packageKey.Append("_");

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include <cstdio>
+
 namespace Tessik::Audio::Plugin {
 
 namespace {
@@ -210,8 +212,12 @@ bool CAudioPluginDefaultSettings::Load()
     }
     m_outputRefreshRate = m_defaultOutputRefreshRate;
     Serialization::CXmlDataObject document("GlobalSettings", Serialization::CXmlBaseDataObject::kAttributeMode);
-    if (!document.LoadFile(path))
+    if (!document.LoadFile(path)) {
+        // A missing file is the first run; anything else is worth a word.
+        if (System::FileExists(path))
+            std::fprintf(stderr, "The settings '%s' were not loaded: %s\n", path, document.GetErrorText());
         return false;
+    }
     return DeSerialize(document);
 }
 

@@ -8,6 +8,7 @@
 #include "core/RootPaths.h"
 #include "datamodel/proxies/SharedMetadata.h"
 #include "core/ThreadInvokerWindows.h"
+#include "platform/kernel/FileSystem.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/SortedDirectoryWalker.h"
 #include "serialization/XmlDataObject.h"
@@ -27,18 +28,23 @@ constexpr const char* kDefaultPresetFile = "Default.preset";
 // A folder tree deeper than this is a link loop, not a preset collection.
 constexpr int kMaxFolderDepth = 16;
 
-Core::CCharString Take(char* text)
-{
-    Core::CCharString result;
-    result.Adopt(text);
-    return result;
-}
+using System::JoinPath;
 
-Core::CCharString Joined(const char* folder, const char* name)
+// A folder that is one of the folders above it in this walk (the last depth names of its path) is reached
+// through a symbolic-link loop.
+bool IsOwnAncestor(const char* folder, int depth)
 {
-    System::CFilePath path(folder);
-    path.Append(name);
-    return Take(path.Detach());
+    Platform::FileIdentity self;
+    if (!Platform::GetFileIdentity(folder, self))
+        return false;
+    System::CFilePath above(folder);
+    for (int k = 0; k < depth; ++k) {
+        above.GoToParent();
+        Platform::FileIdentity identity;
+        if (Platform::GetFileIdentity(above.GetPath(), identity) && !(identity < self) && !(self < identity))
+            return true;
+    }
+    return false;
 }
 
 bool HasPresetExtension(const char* name)
@@ -94,7 +100,7 @@ int CAudioPluginInternalsBase::ScanPresetsFolder(const char* folder, Containers:
                                                  CXMLPresetFiles& list, int base, std::vector<int>* sections,
                                                  int depth)
 {
-    if (Core::StrIsEmpty(folder) || depth > kMaxFolderDepth)
+    if (Core::StrIsEmpty(folder) || depth > kMaxFolderDepth || IsOwnAncestor(folder, depth))
         return 0;
     struct CEntry
     {
@@ -116,7 +122,7 @@ int CAudioPluginInternalsBase::ScanPresetsFolder(const char* folder, Containers:
         const int n = children.GetCount();
         children.Resize(n + 1, false);
         children.GetElement(n).SetName(entry.name.c_str());
-        found += ScanPresetsFolder(Joined(folder, entry.name.c_str()).GetCString(), children.GetElement(n), list, base,
+        found += ScanPresetsFolder(JoinPath(folder, entry.name.c_str()).GetCString(), children.GetElement(n), list, base,
                                    nullptr, depth + 1);
     }
     bool ownSection = false;
@@ -129,7 +135,7 @@ int CAudioPluginInternalsBase::ScanPresetsFolder(const char* folder, Containers:
         }
         const int position = list.GetCount();
         list.Add(std::make_unique<CXMLPresetFile>(this, base + position,
-                                                  Joined(folder, entry.name.c_str()).GetCString()));
+                                                  JoinPath(folder, entry.name.c_str()).GetCString()));
         auto& items = node.GetItemCollection();
         const int n = items.GetCount();
         items.Resize(n + 1, false);
@@ -292,8 +298,14 @@ bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, const char* con
     Serialization::CXmlDataObject document("Preset", 0);
     document.SetAttributes(&attributes);
     // A file that is no state document changes nothing, not even the current path.
-    if (!document.LoadFile(path) || !IsStateDocument(document))
+    if (!document.LoadFile(path)) {
+        std::fprintf(stderr, "The preset '%s' was not loaded: %s\n", path, document.GetErrorText());
         return false;
+    }
+    if (!IsStateDocument(document)) {
+        std::fprintf(stderr, "The preset '%s' was not loaded: its root element is not \"Preset\"\n", path);
+        return false;
+    }
     {
         Core::CLockGuard lock(m_presetsLock);
         m_currentPresetFilePath.Assign(path);
@@ -314,7 +326,7 @@ bool CAudioPluginInternalsBase::SavePreset(const char* path, const char* context
         return false;
     System::CFilePath normalised(path);
     normalised.Normalize();
-    if (context == nullptr && Joined(UserPresetsFolder(), kDefaultPresetFile) == normalised.GetPath())
+    if (context == nullptr && JoinPath(UserPresetsFolder(), kDefaultPresetFile) == normalised.GetPath())
         context = "Init";
     {
         Core::CLockGuard lock(m_presetsLock);
@@ -334,24 +346,24 @@ bool CAudioPluginInternalsBase::SavePreset(const char* path, const char* context
 
 bool CAudioPluginInternalsBase::SaveDefaultPreset()
 {
-    return SavePreset(Joined(UserPresetsFolder(), kDefaultPresetFile).GetCString(), "Init");
+    return SavePreset(JoinPath(UserPresetsFolder(), kDefaultPresetFile).GetCString(), "Init");
 }
 
 void CAudioPluginInternalsBase::RemoveDefaultPreset()
 {
     if (!Core::StrIsEmpty(UserPresetsFolder()))
-        std::remove(Joined(UserPresetsFolder(), kDefaultPresetFile).GetCString());
+        std::remove(JoinPath(UserPresetsFolder(), kDefaultPresetFile).GetCString());
     RescanUserPresets();
 }
 
 bool CAudioPluginInternalsBase::LoadDefaultPreset()
 {
     {
+        // A default preset that cannot be read leaves the default values, never what a new instance held
+        // before any value was set.
         Core::CLockGuard lock(m_presetsLock);
-        if (m_defaultPreset != nullptr) {
-            m_defaultPreset->Load("Init");
+        if (m_defaultPreset != nullptr && m_defaultPreset->Load("Init"))
             return true;
-        }
     }
     ResetInputsToDefaults();
     return true;

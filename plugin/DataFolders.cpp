@@ -6,19 +6,17 @@
 #include "core/FileSystem.h"
 #include "core/Module.h"
 
+#include <cstdio>
+
 namespace Tessik::AppEngine {
 
 void GetModuleDataPathOf(const char* modulePath, char*& out)
 {
-    System::CFilePath path(modulePath);
-    char* stem = path.GetFileNameWithoutExtension();
-    char* parent = path.GetParentFolder();
-    Core::CCharString name(stem);
+    const System::CFilePath path(modulePath);
+    Core::CCharString name = Core::AdoptText(path.GetFileNameWithoutExtension());
     name.Append(" data");
-    System::CFilePath folder(parent);
+    System::CFilePath folder(Core::AdoptText(path.GetParentFolder()));
     folder.Append(name.GetCString());
-    delete[] stem;
-    delete[] parent;
     out = folder.Detach();
 }
 
@@ -34,17 +32,27 @@ void GetModuleBaseName(char*& out)
     out = System::CFilePath(module.GetFilePath()).GetFileNameWithoutExtension();
 }
 
+namespace {
+
+// The path still serves (the file operations on it report their own failure), but the reason is kept.
+void ReportUnmadeFolder(const char* folder)
+{
+    std::fprintf(stderr, "Could not create the folder '%s'\n", folder);
+}
+
+} // namespace
+
 void MakeFolderPath(const char* base, const char* sub, const char* leaf, char*& out, bool create)
 {
     System::CFilePath path(base);
-    if (create && !Core::StrIsEmpty(base))
-        System::CreateFolder(base);
+    if (create && !Core::StrIsEmpty(base) && !System::CreateFolder(base))
+        ReportUnmadeFolder(base);
     for (const char* part : {sub, leaf}) {
         if (Core::StrIsEmpty(part))
             continue;
         path.Append(part);
-        if (create)
-            System::CreateSingleFolder(path.GetPath());
+        if (create && !System::CreateSingleFolder(path.GetPath()))
+            ReportUnmadeFolder(path.GetPath());
     }
     out = path.Detach();
 }
@@ -53,14 +61,14 @@ namespace {
 
 void BelowKnownFolder(int (*known)(char*&), const char* sub, const char* leaf, char*& out, bool create)
 {
-    char* root = nullptr;
-    known(root);
+    char* text = nullptr;
+    known(text);
+    const Core::CCharString root = Core::AdoptText(text);
     // Without the known folder there is no path: a relative one would land in the host's working folder.
-    if (Core::StrIsEmpty(root))
+    if (root.IsEmpty())
         out = Core::StrDuplicate("");
     else
-        MakeFolderPath(root, sub, leaf, out, create);
-    delete[] root;
+        MakeFolderPath(root.GetCString(), sub, leaf, out, create);
 }
 
 } // namespace
@@ -69,16 +77,14 @@ void GetAppDataFolderPath(const char* sub, char*& out, bool create)
 {
     char* name = nullptr;
     GetModuleBaseName(name);
-    BelowKnownFolder(&System::GetAppDataFolder, sub, name, out, create);
-    delete[] name;
+    BelowKnownFolder(&System::GetAppDataFolder, sub, Core::AdoptText(name).GetCString(), out, create);
 }
 
 void GetDocumentsFolderPath(const char* sub, char*& out, bool create)
 {
     char* name = nullptr;
     GetModuleBaseName(name);
-    BelowKnownFolder(&System::GetDocumentsFolder, sub, name, out, create);
-    delete[] name;
+    BelowKnownFolder(&System::GetDocumentsFolder, sub, Core::AdoptText(name).GetCString(), out, create);
 }
 
 void GetDocumentsSubfolderPath(const char* sub, const char* leaf, char*& out, bool create)

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds the chunk fuzzer (clang, libFuzzer and AddressSanitizer) against the real (mono) plug-in library and
-# runs it; libFuzzer options pass through, e.g. scripts/fuzz.sh -runs=100000. The plug-in is built with clang
+# Builds the fuzzers (clang, libFuzzer and AddressSanitizer) against the real (mono) plug-in library and runs
+# one: "chunk" (the default) feeds host chunks, "preset" the factory "Default.preset", "model" the instance model
+# file; libFuzzer options pass through, e.g. scripts/fuzz.sh preset -runs=1000. The plug-in is built with clang
 # in build/fuzz, apart from the g++ dev build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+target=chunk
+case "${1:-}" in chunk | preset | model) target=$1 && shift ;; esac
 
 jobs=${FUZZ_JOBS:-$(nproc)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
@@ -17,17 +21,30 @@ if ! cmake --build "$build" -j "$jobs" --target VarnoluxMono >"$build/plugin-bui
   grep -E 'error|FAILED' "$build/plugin-build.log" | head -40
   exit 1
 fi
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address -fno-omit-frame-pointer -I. \
-  tests/fuzz/ChunkFuzzer.cpp -ldl -o "$build/ChunkFuzzer"
+fuzzer() { clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address -fno-omit-frame-pointer -I. "$@" -ldl; }
+fuzzer tests/fuzz/ChunkFuzzer.cpp -o "$build/ChunkFuzzer"
+fuzzer '-DVARNOLUX_FUZZ_DATA_FILE="Presets/Default.preset"' tests/fuzz/DataFileFuzzer.cpp -o "$build/PresetFuzzer"
+fuzzer '-DVARNOLUX_FUZZ_DATA_FILE="Model/model.model"' tests/fuzz/DataFileFuzzer.cpp -o "$build/ModelFuzzer"
 
 # A home of its own: the plug-in creates its user folders below it.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus" "$work/config"
-cp tests/fuzz/seeds/* "$work/corpus/"
+plugin=$PWD/$build/deliverables/VarnoluxMono/VarnoluxMono.so
+case $target in
+chunk) cp tests/fuzz/seeds/* "$work/corpus/" && run=(ChunkFuzzer -dict=tests/fuzz/chunk.dict -max_len=4096) ;;
+preset) cp tests/fuzz/seeds/* "$work/corpus/" && run=(PresetFuzzer -dict=tests/fuzz/chunk.dict -max_len=4096) ;;
+model) cp tests/fuzz/model-seeds/* "$work/corpus/" && run=(ModelFuzzer -dict=tests/fuzz/model.dict -max_len=4096) ;;
+esac
+# The file fuzzers write into the data folder of a copy of the plug-in's folder, as installed.
+if [ "$target" != chunk ]; then
+  cp -r "$(dirname "$plugin")" "$work/vst"
+  plugin=$work/vst/VarnoluxMono.so
+  run+=(-timeout=30)
+fi
 
 HOME=$work XDG_CONFIG_HOME=$work/config \
-VARNOLUX_FUZZ_PLUGIN=$PWD/$build/deliverables/VarnoluxMono/VarnoluxMono.so \
+VARNOLUX_FUZZ_PLUGIN=$plugin \
 VARNOLUX_FUZZ_SEED_DIR=$work/corpus \
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
-  "$build/ChunkFuzzer" -dict=tests/fuzz/chunk.dict -max_len=4096 -artifact_prefix="$build/" "$@" "$work/corpus"
+  "$build/${run[0]}" "${run[@]:1}" -artifact_prefix="$build/$target-" "$@" "$work/corpus"

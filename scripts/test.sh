@@ -59,13 +59,17 @@ if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
   stage "tests tsan"
 fi
 
-# Untrusted host chunks against the real plug-in, built with clang for libFuzzer.
+# Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer.
+# Each file input creates an instance, so their runs are shorter.
 mkdir -p build
-if ! bash scripts/fuzz.sh -runs=20000 -seed=1 >build/fuzz.log 2>&1; then
-  tail -60 build/fuzz.log
-  status=1
-fi
-stage "fuzz (clang build, 20000)"
+for run in "chunk 20000" "preset 1000" "model 1000"; do
+  set -- $run
+  if ! bash scripts/fuzz.sh "$1" -runs="$2" -seed=1 >"build/fuzz-$1.log" 2>&1; then
+    tail -60 "build/fuzz-$1.log"
+    status=1
+  fi
+  stage "fuzz $1 (clang build, $2)"
+done
 
 if ((status)); then
   echo "test.sh: FAILED"

@@ -6,8 +6,18 @@
 
 #include <tinyxml2.h>
 
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
 namespace Tessik::Serialization
 {
+    // The attributes of elements that hold many, beside their document with an index of names: the XML
+    // library finds, adds and parses each attribute in time linear in the element's count, so a chunk of many
+    // thousand values would take minutes. Printed with the element; GetElement's attribute list lacks them.
+    class CXmlWideAttributes;
+
     // A stream over one element of a document that it does not own.
     class CXmlBaseDataObject : public virtual IReadWriteDataStream
     {
@@ -58,10 +68,16 @@ namespace Tessik::Serialization
         void Clear() override;
 
     protected:
+        CXmlBaseDataObject(tinyxml2::XMLElement* element, int mode,
+                           const Containers::IConstNamedAttributes* attributes, bool incremental,
+                           CXmlWideAttributes* wide);
         void SetElement(tinyxml2::XMLElement* element) { m_element = element; }
 
     private:
         tinyxml2::XMLElement* FindChild(const char* name) const;
+        const char* FindAttribute(const tinyxml2::XMLElement* element, const char* name) const;
+        void SetAttribute(const char* name, const char* text);
+        void DeleteChild(tinyxml2::XMLElement* child);
         // The text a value is read from; null when the value or its text is missing.
         const char* FindValueText(const char* name) const;
         bool ReadNewData(const char* name, char*& data, std::size_t& size) const;
@@ -73,17 +89,22 @@ namespace Tessik::Serialization
         int m_mode;
         const Containers::IConstNamedAttributes* m_attributes;
         bool m_incremental;
+        // Null over a document of someone else's: every attribute stays in the element then.
+        CXmlWideAttributes* m_wide = nullptr;
     };
 
     // Owns one document, parsed and printed with entities processed and whitespace kept.
     class CXmlDocHolder
     {
     public:
-        CXmlDocHolder() : m_document(true, tinyxml2::PRESERVE_WHITESPACE) {}
-        virtual ~CXmlDocHolder() = default;
+        CXmlDocHolder();
+        virtual ~CXmlDocHolder();
+        CXmlDocHolder(const CXmlDocHolder&) = delete;
+        CXmlDocHolder& operator=(const CXmlDocHolder&) = delete;
 
     protected:
         tinyxml2::XMLDocument m_document;
+        std::unique_ptr<CXmlWideAttributes> m_wideAttributes;
     };
 
     // A stream over the root element of its own document, with loading, parsing, saving and printing.
@@ -95,15 +116,26 @@ namespace Tessik::Serialization
         CXmlDataObject& operator=(const CXmlDataObject&) = delete;
         ~CXmlDataObject() override = default;
 
-        // Each works on the new document's first element, whatever its name; false when there is none.
-        bool LoadFile(const char* path);
-        bool Parse(const char* text, int length = -1);
+        // Bounds on what a document may hold, so that a hostile file or chunk is refused quickly.
+        static constexpr std::size_t kMaxDocumentSize = std::size_t(64) << 20;
+        static constexpr int kMaxAttributesPerElement = 200000;
+
+        // Each works on the new document's first element, whatever its name; false when there is none, and
+        // GetErrorText says why. Only a regular file is read (a FIFO or a device is refused without waiting).
+        [[nodiscard]] bool LoadFile(const char* path);
+        [[nodiscard]] bool Parse(const char* text, int length = -1);
+        // Why the last load or parse failed; empty after a success.
+        const char* GetErrorText() const { return m_error.c_str(); }
         // Indented.
         bool SaveFile(const char* path) const;
         // The whole document, compact, as a new text freed with delete[].
         bool ToString(char*& text) const;
 
     private:
+        bool ParseText(const char* text, std::size_t length);
         bool TakeFirstElement(tinyxml2::XMLError result);
+        bool Print(std::FILE* file, bool compact, char** text) const;
+
+        std::string m_error;
     };
 }

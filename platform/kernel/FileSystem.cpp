@@ -2,9 +2,12 @@
 
 #include "platform/kernel/KnownFolders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -50,6 +53,58 @@ bool CreateTempFile(const char* prefix, std::string& path)
     return true;
 }
 
+bool ReadRegularFile(const char* path, std::string& content, std::string& error, std::size_t maxSize)
+{
+    content.clear();
+    error.clear();
+    if (!path || !*path) {
+        error = "no file name";
+        return false;
+    }
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    bool ok = fstat(descriptor, &info) == 0;
+    if (!ok)
+        error = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file";
+        ok = false;
+    } else if (static_cast<std::uint64_t>(info.st_size) > maxSize) {
+        error = "file too large";
+        ok = false;
+    }
+    if (ok) {
+        content.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        // The file may shrink or grow while it is read: stop at its end or at the bound.
+        while (ok) {
+            if (done == content.size()) {
+                if (content.size() >= maxSize)
+                    break;
+                content.resize(std::min(maxSize, content.size() + 4096));
+            }
+            const ssize_t n = read(descriptor, &content[done], content.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error = std::strerror(errno);
+                ok = false;
+            } else if (n == 0)
+                break;
+            else
+                done += static_cast<std::size_t>(n);
+        }
+        content.resize(ok ? done : 0);
+    }
+    close(descriptor);
+    return ok;
+}
+
 bool GetFileIdentity(const char* path, FileIdentity& identity)
 {
     struct stat info;
@@ -58,6 +113,16 @@ bool GetFileIdentity(const char* path, FileIdentity& identity)
     identity.device = static_cast<std::uint64_t>(info.st_dev);
     identity.inode = static_cast<std::uint64_t>(info.st_ino);
     return true;
+}
+
+struct DirectoryReader::CHandle {
+    DIR* directory;
+};
+
+void DirectoryReader::CHandleCloser::operator()(CHandle* handle) const
+{
+    closedir(handle->directory);
+    delete handle;
 }
 
 DirectoryReader::~DirectoryReader()
@@ -70,9 +135,10 @@ bool DirectoryReader::Open(const char* folder)
     Close();
     if (!folder)
         return false;
-    m_directory = opendir(*folder ? folder : ".");
-    if (!m_directory)
+    DIR* directory = opendir(*folder ? folder : ".");
+    if (!directory)
         return false;
+    m_directory.reset(new CHandle{directory});
     m_folder = *folder ? folder : ".";
     return Next();
 }
@@ -82,7 +148,7 @@ bool DirectoryReader::Next()
     if (!m_directory)
         return false;
     errno = 0;
-    dirent* entry = readdir(m_directory);
+    dirent* entry = readdir(m_directory->directory);
     if (!entry) {
         Close();
         return false;
@@ -99,9 +165,7 @@ bool DirectoryReader::Next()
 
 void DirectoryReader::Close()
 {
-    if (m_directory)
-        closedir(m_directory);
-    m_directory = nullptr;
+    m_directory.reset();
     m_name.clear();
     m_isDirectory = false;
 }

@@ -6,11 +6,14 @@
 #include "datamodel/DynamicPropertyValueLoader.h"
 #include "datamodel/RuntimeObjectFactory.h"
 #include "datamodel/proxies/SharedMetadata.h"
+#include "platform/kernel/FileSystem.h"
 #include "serialization/NamedAttributes.h"
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <string>
 
 namespace Tessik::AppEngine {
 
@@ -89,29 +92,23 @@ bool ParseFileLoaders(const Containers::IConstNamedAttributes& attributes, const
 bool LoadTextFile(const char* path, char*& text, Core::IMessageLog* log)
 {
     text = nullptr;
-    std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr) {
-        LogFileError(log, "Failed to open file '", path != nullptr ? path : "");
+    std::string content;
+    std::string error;
+    // Only a regular file below the count's range is read: a FIFO or a device would block, a folder does not read.
+    if (path == nullptr || !Platform::ReadRegularFile(path, content, error, INT_MAX - 1)) {
+        const bool opened = path != nullptr && Platform::PathExists(path);
+        LogFileError(log, opened ? "Failed to load file '" : "Failed to open file '", path != nullptr ? path : "");
         return false;
     }
-    // A size that cannot be told or does not fit the count (a folder, a huge file) counts as a failed read.
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
-    bool ok = size >= 0 && size < INT_MAX && std::fseek(file, 0, SEEK_SET) == 0;
-    char* buffer = nullptr;
-    if (ok && size >= 1) {
-        buffer = new (std::nothrow) char[static_cast<std::size_t>(size) + 1];
-        ok = buffer != nullptr && std::fread(buffer, 1, static_cast<std::size_t>(size), file) == static_cast<std::size_t>(size);
-        if (ok)
-            buffer[size] = '\0';
-    }
-    std::fclose(file);
-    if (!ok) {
-        delete[] buffer;
+    if (content.empty())
+        return true;
+    char* buffer = new (std::nothrow) char[content.size() + 1];
+    if (buffer == nullptr) {
         LogFileError(log, "Failed to load file '", path);
         return false;
     }
+    std::memcpy(buffer, content.data(), content.size());
+    buffer[content.size()] = '\0';
     text = buffer;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "skin/parser/SkinModelExposer.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace Tessik::AppEngine {
 
@@ -15,253 +16,70 @@ using namespace DataModel::Objects;
 using Serialization::CModelValueSerializerFactory;
 using IdSet = ISkinModelExposure;
 
-// What distinguishes the kinds: the dynamic object, the description holders and the derived objects.
-struct CParamKind
+// The derived objects of the read-only kinds that have no sub-objects of their own.
+template <class O>
+bool ExposeConstCapture(CSkinModel& model, const char* id, O& object, const IdSet* filter)
 {
-    using Object = TICaptureParam;
-    static constexpr bool kValueChanged = true;
+    return model.ExposeConstSubObjects(id, object, object.GetInfo(), filter);
+}
+
+// What distinguishes the kinds: the factory's dynamic object, the description holders (none: null) and the
+// derived objects (a member of the model, a function, or none: null).
+template <class O, auto create, auto derived, auto descriptions = nullptr, bool valueChanged = true>
+struct TKind
+{
+    using Object = O;
+    static constexpr bool kValueChanged = valueChanged;
     static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
     {
-        return f.CreateParamSerializer(o, false, extra);
+        return (f.*create)(o, false, extra);
     }
     static bool Descriptions(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
     {
-        return ExposeParamInfo(o, id, CSkinModelExposer::Exposed(m), filter);
-    }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeParamSubObjects(id, o, filter);
-    }
-};
-
-struct CEditableParamKind
-{
-    using Object = CCaptureParam;
-    static constexpr bool kValueChanged = true;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateParamSerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return ExposeParamInfo(o, id, CSkinModelExposer::Exposed(m), filter);
-    }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeEditableParamSubObjects(id, o, filter);
-    }
-};
-
-struct CConstParamKind
-{
-    using Object = TIConstCaptureParam;
-    static constexpr bool kValueChanged = true;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateConstParamSerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return ExposeParamInfo(o, id, CSkinModelExposer::Exposed(m), filter);
-    }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeConstParamSubObjects(id, o, filter);
-    }
-};
-
-struct CCurveKind
-{
-    using Object = TICaptureCurve;
-    static constexpr bool kValueChanged = true;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateCurveSerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return ExposeCurveAxisInfos(o, id, CSkinModelExposer::Exposed(m), filter);
-    }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeCurveSubObjects(id, o, filter);
-    }
-};
-
-struct CConstCurveKind
-{
-    using Object = TIConstCaptureCurve;
-    static constexpr bool kValueChanged = true;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateConstCurveSerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return ExposeCurveAxisInfos(o, id, CSkinModelExposer::Exposed(m), filter);
-    }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeConstSubObjects(id, o, o.GetInfo(), filter);
-    }
-};
-
-struct CSurfaceKind
-{
-    using Object = TICaptureSurface;
-    static constexpr bool kValueChanged = true;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateSurfaceSerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return ExposeSurfaceAxisInfos(o, id, CSkinModelExposer::Exposed(m), filter);
-    }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeSurfaceSubObjects(id, o, filter);
-    }
-};
-
-struct CConstSurfaceKind
-{
-    using Object = TIConstCaptureSurface;
-    static constexpr bool kValueChanged = true;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateConstSurfaceSerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return ExposeSurfaceAxisInfos(o, id, CSkinModelExposer::Exposed(m), filter);
-    }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeConstSubObjects(id, o, o.GetInfo(), filter);
-    }
-};
-
-struct CStringKind
-{
-    using Object = TICaptureString;
-    static constexpr bool kValueChanged = true;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateStringSerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel&, const char*, Object&, const IdSet*) { return true; }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeStringSubObjects(id, o, filter);
-    }
-};
-
-struct CConstStringKind
-{
-    using Object = TIConstCaptureString;
-    static constexpr bool kValueChanged = true;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateConstStringSerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel&, const char*, Object&, const IdSet*) { return true; }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeConstStringSubObjects(id, o, filter);
-    }
-};
-
-struct CCustomPropertyKind
-{
-    using Object = TICaptureCustomProperty;
-    static constexpr bool kValueChanged = true;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateCustomPropertySerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel&, const char*, Object&, const IdSet*) { return true; }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeCustomPropertySubObjects(id, o, filter);
-    }
-};
-
-struct CConstCustomPropertyKind
-{
-    using Object = TIConstCaptureCustomProperty;
-    static constexpr bool kValueChanged = true;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateConstCustomPropertySerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel&, const char*, Object&, const IdSet*) { return true; }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeConstSubObjects(id, o, o.GetInfo(), filter);
-    }
-};
-
-struct CGroupKind
-{
-    using Object = IObjectsGroup;
-    static constexpr bool kValueChanged = true;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateGroupSerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel&, const char*, Object&, const IdSet*) { return true; }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeGroupSubObjects(id, o, filter);
-    }
-};
-
-struct CConstGroupKind
-{
-    using Object = IConstObjectsGroup;
-    static constexpr bool kValueChanged = true;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateConstGroupSerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel&, const char*, Object&, const IdSet*) { return true; }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeConstSubObjects(id, o, o.GetInfo(), filter);
-    }
-};
-
-struct CActionKind
-{
-    using Object = IConstAction;
-    static constexpr bool kValueChanged = false;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        return f.CreateConstActionSerializer(o, false, extra);
-    }
-    static bool Descriptions(CSkinModel&, const char*, Object&, const IdSet*) { return true; }
-    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
-    {
-        return m.ExposeActionSubObjects(id, o, filter);
-    }
-};
-
-template <class C, bool Writable>
-struct TCollectionKind
-{
-    using Object = C;
-    static constexpr bool kValueChanged = false;
-    static Runtime::CDynamicObject* Create(const CModelValueSerializerFactory& f, Object* o, int extra)
-    {
-        if constexpr (Writable)
-            return f.CreateCollectionSerializer(o, false, extra);
+        if constexpr (std::is_null_pointer_v<decltype(descriptions)>)
+            return true;
         else
-            return f.CreateConstCollectionSerializer(o, false, extra);
+            return descriptions(o, id, CSkinModelExposer::Exposed(m), filter);
     }
-    static bool Descriptions(CSkinModel&, const char*, Object&, const IdSet*) { return true; }
-    static bool Derived(CSkinModel&, const char*, Object&, const IdSet*) { return true; }
+    static bool Derived(CSkinModel& m, const char* id, Object& o, const IdSet* filter)
+    {
+        if constexpr (std::is_null_pointer_v<decltype(derived)>)
+            return true;
+        else if constexpr (std::is_member_function_pointer_v<decltype(derived)>)
+            return (m.*derived)(id, o, filter);
+        else
+            return derived(m, id, o, filter);
+    }
 };
+
+using F = CModelValueSerializerFactory;
+using M = CSkinModel;
+using CParamKind = TKind<TICaptureParam, &F::CreateParamSerializer, &M::ExposeParamSubObjects, &ExposeParamInfo>;
+using CEditableParamKind =
+    TKind<CCaptureParam, &F::CreateParamSerializer, &M::ExposeEditableParamSubObjects, &ExposeParamInfo>;
+using CConstParamKind =
+    TKind<TIConstCaptureParam, &F::CreateConstParamSerializer, &M::ExposeConstParamSubObjects, &ExposeParamInfo>;
+using CCurveKind = TKind<TICaptureCurve, &F::CreateCurveSerializer, &M::ExposeCurveSubObjects, &ExposeCurveAxisInfos>;
+using CConstCurveKind = TKind<TIConstCaptureCurve, &F::CreateConstCurveSerializer,
+                              &ExposeConstCapture<TIConstCaptureCurve>, &ExposeCurveAxisInfos>;
+using CSurfaceKind =
+    TKind<TICaptureSurface, &F::CreateSurfaceSerializer, &M::ExposeSurfaceSubObjects, &ExposeSurfaceAxisInfos>;
+using CConstSurfaceKind = TKind<TIConstCaptureSurface, &F::CreateConstSurfaceSerializer,
+                                &ExposeConstCapture<TIConstCaptureSurface>, &ExposeSurfaceAxisInfos>;
+using CStringKind = TKind<TICaptureString, &F::CreateStringSerializer, &M::ExposeStringSubObjects>;
+using CConstStringKind =
+    TKind<TIConstCaptureString, &F::CreateConstStringSerializer, &M::ExposeConstStringSubObjects>;
+using CCustomPropertyKind =
+    TKind<TICaptureCustomProperty, &F::CreateCustomPropertySerializer, &M::ExposeCustomPropertySubObjects>;
+using CConstCustomPropertyKind = TKind<TIConstCaptureCustomProperty, &F::CreateConstCustomPropertySerializer,
+                                       &ExposeConstCapture<TIConstCaptureCustomProperty>>;
+using CGroupKind = TKind<IObjectsGroup, &F::CreateGroupSerializer, &M::ExposeGroupSubObjects>;
+using CConstGroupKind =
+    TKind<IConstObjectsGroup, &F::CreateConstGroupSerializer, &ExposeConstCapture<IConstObjectsGroup>>;
+using CActionKind = TKind<IConstAction, &F::CreateConstActionSerializer, &M::ExposeActionSubObjects, nullptr, false>;
+using CCollectionKind = TKind<DataModel::ICollection, &F::CreateCollectionSerializer, nullptr, nullptr, false>;
+using CConstCollectionKind =
+    TKind<DataModel::IConstCollection, &F::CreateConstCollectionSerializer, nullptr, nullptr, false>;
 
 using X = CSkinModelExposer;
 
@@ -447,13 +265,13 @@ bool CSkinModel::ExposeAction(const char* id, IConstActionWrapper* action, const
 bool CSkinModel::ExposeConstCollection(const char* id, DataModel::IConstCollection* collection, const IdSet* filter,
                                        int owned)
 {
-    return X::ExposeRegistered<TCollectionKind<DataModel::IConstCollection, false>>(*this, id, collection, filter,
+    return X::ExposeRegistered<CConstCollectionKind>(*this, id, collection, filter,
                                                                                    owned);
 }
 
 bool CSkinModel::ExposeCollection(const char* id, DataModel::ICollection* collection, const IdSet* filter, int owned)
 {
-    return X::ExposeRegistered<TCollectionKind<DataModel::ICollection, true>>(*this, id, collection, filter, owned);
+    return X::ExposeRegistered<CCollectionKind>(*this, id, collection, filter, owned);
 }
 
 bool CSkinModel::ExposeObjectsGroup(const char* id, IObjectsGroup* group, const IdSet* filter, int owned)

@@ -5,9 +5,9 @@
 #include "core/FileSystem.h"
 #include "core/WideStringBuffer.h"
 #include "math/FormulaParser.h"
+#include "platform/kernel/FileSystem.h"
 #include "skin/parser/PreprocessorScriptEngine.h"
 
-#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -17,6 +17,7 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include <cmath>
@@ -39,9 +40,19 @@ constexpr int kMaxIncludeDepth = 64;
 // A definition chain longer than this is taken for a cycle of definitions.
 constexpr int kMaxDefinitionDepth = 64;
 constexpr int kMaxTemplateInstances = 128;
+// Bounds that keep a hostile or mistaken skin from hanging its reader (and the host that waits for it): the
+// elements one parse may produce through REPEATs and templates, one REPEAT's count, the document's nesting.
+constexpr long long kMaxProducedElements = 100000;
+constexpr int kMaxRepeatCount = 100000;
+constexpr int kMaxElementDepth = 512;
 
-// The library is set up once per process and shut down at exit.
-void InitialiseXmlLibrary()
+// Thrown from the reader's callbacks to stop a document at once; the reason is logged before.
+struct CReadStopped
+{
+};
+
+// The library is set up once per process and shut down at exit. Null when it is ready, else why it is not.
+const char* InitialiseXmlLibrary()
 {
     struct CXmlLibrary
     {
@@ -52,8 +63,14 @@ void InitialiseXmlLibrary()
                 xercesc::XMLPlatformUtils::Initialize("en_US");
                 initialised = true;
             }
+            catch (const xercesc::XMLException& exception)
+            {
+                failure = "The XML library could not be initialised: ";
+                failure.append(FromXmlText(exception.getMessage()));
+            }
             catch (...)
             {
+                failure = "The XML library could not be initialised";
             }
         }
         ~CXmlLibrary()
@@ -61,9 +78,19 @@ void InitialiseXmlLibrary()
             if (initialised)
                 xercesc::XMLPlatformUtils::Terminate();
         }
+        // Before the library is up its transcoder is not: ASCII is all its messages hold here.
+        static std::string FromXmlText(const XMLCh* text)
+        {
+            std::string narrow;
+            for (; text != nullptr && *text != 0; ++text)
+                narrow.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+            return narrow;
+        }
         bool initialised = false;
+        std::string failure;
     };
     static CXmlLibrary library;
+    return library.initialised ? nullptr : library.failure.c_str();
 }
 
 CCharString FromXml(const XMLCh* text)
@@ -252,6 +279,9 @@ void CSkinParser::PrepareParse()
     m_undefineMode = false;
     m_templateRecording = false;
     m_elementDepth = 0;
+    m_documentDepth = 0;
+    m_producedElements = 0;
+    m_overLimit = false;
     m_success = true;
     m_parsing = true;
     m_scriptEngine.reset();
@@ -299,6 +329,9 @@ void CSkinParser::FinishParse()
     m_templateRecording = false;
     m_state.SetCurrentFolder("");
     m_elementDepth = 0;
+    m_documentDepth = 0;
+    m_producedElements = 0;
+    m_overLimit = false;
     m_scriptEngine.reset();
     m_parsing = false;
 }
@@ -359,6 +392,25 @@ bool CSkinParser::RunReader(const void* file, const char* text)
         LogMessage(Core::IMessageLog::Error, message.GetCString());
         return false;
     }
+    if (const char* failure = InitialiseXmlLibrary())
+    {
+        LogMessage(Core::IMessageLog::Error, failure);
+        return false;
+    }
+    // Read whole first, as a regular file only: a FIFO or a device would block the reader.
+    std::string content;
+    if (file != nullptr)
+    {
+        std::string error;
+        if (!Platform::ReadRegularFile(static_cast<const char*>(file), content, error))
+        {
+            CCharString message(static_cast<const char*>(file));
+            message.Append(": ");
+            message.Append(error.c_str());
+            LogMessage(Core::IMessageLog::Error, message.GetCString());
+            return false;
+        }
+    }
     xercesc::SAX2XMLReader* previous = m_reader;
     bool result = false;
     ++m_includeDepth;
@@ -379,7 +431,8 @@ bool CSkinParser::RunReader(const void* file, const char* text)
         if (file != nullptr)
         {
             System::CWideStringBuffer wide;
-            xercesc::LocalFileInputSource source(wide.ToWide(static_cast<const char*>(file)));
+            xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(content.data()), content.size(),
+                                              wide.ToWide(static_cast<const char*>(file)), false);
             reader->parse(source);
         }
         else
@@ -390,6 +443,9 @@ bool CSkinParser::RunReader(const void* file, const char* text)
             reader->parse(source);
         }
         result = m_success;
+    }
+    catch (const CReadStopped&)
+    {
     }
     catch (const xercesc::OutOfMemoryException&)
     {
@@ -414,6 +470,13 @@ void CSkinParser::setDocumentLocator(const xercesc::Locator* const locator)
 void CSkinParser::startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
                                const xercesc::Attributes& attrs)
 {
+    if (m_overLimit)
+        throw CReadStopped();
+    if (++m_documentDepth > kMaxElementDepth)
+    {
+        ReportLimit(IntText(kMaxElementDepth), "Elements nested more than ", " levels deep");
+        throw CReadStopped();
+    }
     // A copy: an INCLUDE handled below reads further elements into the current name.
     const CCharString name(FromXml(qname));
     m_currentElementName = name;
@@ -425,6 +488,9 @@ void CSkinParser::startElement(const XMLCh* const, const XMLCh* const, const XML
 
 void CSkinParser::endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname)
 {
+    if (m_overLimit)
+        throw CReadStopped();
+    --m_documentDepth;
     const CCharString name(FromXml(qname));
     m_currentElementName = name;
     EndElement(name.GetCString());
@@ -473,8 +539,26 @@ void CSkinParser::fatalError(const xercesc::SAXParseException& exc)
 
 // ---- Dispatch
 
+void CSkinParser::ReportLimit(const CCharString& limit, const char* before, const char* after)
+{
+    CCharString text(before);
+    text.Append(limit);
+    text.Append(after);
+    LogMessage(Core::IMessageLog::Error, text.GetCString());
+    m_overLimit = true;
+    m_success = false;
+}
+
 bool CSkinParser::StartElement(const char* tag, INamedAttributes& attributes)
 {
+    if (!m_overLimit && ++m_producedElements > kMaxProducedElements)
+        ReportLimit(IntText(kMaxProducedElements), "The skin produces more than ",
+                    " elements (a REPEAT or TEMPLATE that expands without end?)");
+    if (m_overLimit)
+    {
+        m_refusedStarts.push_back(true);
+        return false;
+    }
     bool refused = false;
     const bool result = DispatchStart(tag, attributes, 0, refused);
     // Pushed after the dispatch: a template replay that stops at its inner content leaves the starts of its
@@ -1002,6 +1086,16 @@ bool CSkinParser::OnRepeat(const IConstNamedAttributes& attributes)
     const bool startRead = ReadIntAttribute(attributes, "start", start);
     if (!startRead)
         start = 0;
+    const bool countBounded = count <= kMaxRepeatCount;
+    if (!countBounded)
+    {
+        CCharString text("REPEAT: count ");
+        text.Append(IntText(count));
+        text.Append(" is more than ");
+        text.Append(IntText(kMaxRepeatCount));
+        LogMessage(Core::IMessageLog::Error, text.GetCString());
+        count = 0;
+    }
     const char* indexList = attributes.GetValue("index_list");
     if (indexList != nullptr && attributes.GetValue("count") != nullptr)
         LogMessage(Core::IMessageLog::Warning, "REPEAT: index_list attribute overrides count attribute");
@@ -1014,7 +1108,7 @@ bool CSkinParser::OnRepeat(const IConstNamedAttributes& attributes)
     m_repeat.start = start;
     m_repeat.indexList = indexList != nullptr ? indexList : "";
     m_repeat.indexName = indexName != nullptr ? indexName : "index";
-    return countRead && startRead;
+    return countRead && startRead && countBounded;
 }
 
 bool CSkinParser::OnRepeatEnd()
@@ -1045,14 +1139,14 @@ bool CSkinParser::OnRepeatEnd()
     };
     if (settings.indexList.IsEmpty())
     {
-        for (int i = 0; i < settings.count; ++i)
+        for (int i = 0; i < settings.count && !m_overLimit; ++i)
             iterate(IntText(static_cast<long long>(settings.start) + i).GetCString(), i);
     }
     else
     {
         int sequence = 0;
         Core::CCharStringTokenizer pieces(settings.indexList, ';');
-        for (pieces.First(); !pieces.IsDone(); pieces.Next())
+        for (pieces.First(); !pieces.IsDone() && !m_overLimit; pieces.Next())
             iterate(pieces.GetToken().GetCString(), sequence++);
     }
     return true;

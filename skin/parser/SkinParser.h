@@ -61,8 +61,8 @@ public:
     // Each reads one whole document: prepare, read, finish. What the preprocessor learnt is gone afterwards;
     // handlers and settings stay. False when the document cannot be read, its root is wrong or any handler
     // failed.
-    bool ParseFile(const char* path);
-    bool ParseString(const char* text);
+    [[nodiscard]] bool ParseFile(const char* path);
+    [[nodiscard]] bool ParseString(const char* text);
 
     const char* GetCurrentFile() const;
     const char* GetCurrentFolder() const;
@@ -175,6 +175,8 @@ private:
     bool OnVariable(const Containers::IConstNamedAttributes& attributes);
     bool OnLocalVariable(const Containers::IConstNamedAttributes& attributes);
     bool OnRepeat(const Containers::IConstNamedAttributes& attributes);
+    // Logs the error and stops the parse.
+    void ReportLimit(const Core::CCharString& limit, const char* before, const char* after);
     bool OnRepeatEnd();
     bool ReturnTrue();
 
@@ -208,6 +210,10 @@ private:
     std::vector<bool> m_refusedStarts;
     int m_includeDepth = 0;
     bool m_parsing = false;
+    // The bounds of one parse: nesting in the documents, elements produced, and whether one was passed.
+    int m_documentDepth = 0;
+    long long m_producedElements = 0;
+    bool m_overLimit = false;
 };
 
 } // namespace Tessik::AppEngine

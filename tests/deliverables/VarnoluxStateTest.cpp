@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -82,6 +86,70 @@ TEST_P(VarnoluxStateTest, OlderAndForeignChunks)
     Load(fresh);
     ASSERT_TRUE(host.SetChunk(Chunk("<Preset version=\"1\"><inputParams count=\"1\"/></Preset>")));
     EXPECT_FLOAT_EQ(host.GetParameter(1), fresh.GetParameter(1));
+}
+
+// The built folder copied into a VST path as a user installs it: the library and "<name> data" beside it.
+class CInstalledCopy
+{
+public:
+    explicit CInstalledCopy(const std::string& library)
+    {
+        const std::filesystem::path built = std::filesystem::path(library).parent_path();
+        m_root = std::filesystem::temp_directory_path() / ("varnolux-install-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
+        std::filesystem::copy(built, m_root / built.filename(), std::filesystem::copy_options::recursive);
+        m_library = m_root / built.filename() / std::filesystem::path(library).filename();
+    }
+    ~CInstalledCopy() { std::filesystem::remove_all(m_root); }
+    std::string Library() const { return m_library.string(); }
+    std::filesystem::path Data(const std::string& relative) const
+    {
+        return m_library.parent_path() / (m_library.stem().string() + " data") / relative;
+    }
+
+private:
+    std::filesystem::path m_root;
+    std::filesystem::path m_library;
+};
+
+TEST_P(VarnoluxStateTest, TheInstalledFolderIsReadAsTheDataFolder)
+{
+    CInstalledCopy installed(GetParam().path);
+    for (const char* folder : {"Presets", "Skins", "Model", "About"})
+        EXPECT_TRUE(std::filesystem::is_directory(installed.Data(folder))) << folder;
+
+    // A factory "Default.preset" is the state a new instance starts from.
+    CVST2Host source;
+    Load(source);
+    const std::vector<float> edited = Edit(source);
+    const std::vector<char> chunk = source.GetChunk(true);
+    std::ofstream(installed.Data("Presets/Default.preset")) << chunk.data();
+    CVST2Host host;
+    std::string error;
+    ASSERT_TRUE(host.Load(installed.Library(), error)) << error;
+    const std::vector<float> started = Values(host);
+    ASSERT_EQ(started.size(), edited.size());
+    for (std::size_t i = 1; i < started.size(); ++i)
+        EXPECT_NEAR(started[i], edited[i], 1e-6) << host.ParameterName(static_cast<int>(i));
+}
+
+// Files that would block a reader (FIFOs nobody writes to) where the constructor reads: it returns, and the
+// instance starts from the default values.
+TEST_P(VarnoluxStateTest, FIFOsInTheDataFolderNeverHangTheEntryPoint)
+{
+    CVST2Host fresh;
+    Load(fresh);
+    const std::vector<float> defaults = Values(fresh);
+    for (const char* file : {"Presets/Default.preset", "Model/model.model", "Model/shared.model", "Model/global.model"}) {
+        CInstalledCopy installed(GetParam().path);
+        std::filesystem::remove(installed.Data(file));
+        ASSERT_EQ(mkfifo(installed.Data(file).c_str(), 0600), 0) << file;
+        CVST2Host host;
+        std::string error;
+        ASSERT_TRUE(host.Load(installed.Library(), error)) << file << ": " << error;
+        EXPECT_EQ(Values(host), defaults) << file;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, VarnoluxStateTest, ::testing::Values(CDeliverable{VARNOLUX_STEREO_PLUGIN, 22},

@@ -1,12 +1,11 @@
 // Feeds untrusted chunks to the real plug-in: the deliverable library is loaded as a host loads it, and each
 // input goes to effSetChunk as a program or a bank chunk. Whatever was accepted must be written back as a
 // chunk that the plug-in accepts again.
-#include "platform/vst2/AEffect.h"
+#include "FuzzHost.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fstream>
 #include <string>
 
@@ -16,14 +15,9 @@ namespace VST2 = Tessik::VST2;
 
 VST2::AEffect* g_effect = nullptr;
 
-VST2::VstIntPtr Host(VST2::AEffect*, VST2::VstInt32 opcode, VST2::VstInt32, VST2::VstIntPtr, void*, float)
-{
-    return opcode == VST2::audioMasterVersion ? 2400 : 0;
-}
-
 VST2::VstIntPtr Dispatch(VST2::VstInt32 opcode, VST2::VstInt32 index, VST2::VstIntPtr value, void* ptr)
 {
-    return g_effect->dispatcher(g_effect, opcode, index, value, ptr, 0.0f);
+    return FuzzHost::Dispatch(g_effect, opcode, index, value, ptr);
 }
 
 // The plug-in's own state, as a host would store it (the text and its zero byte).
@@ -40,15 +34,9 @@ std::string CurrentChunk()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const char* path = std::getenv("VARNOLUX_FUZZ_PLUGIN");
-    void* library = path != nullptr ? dlopen(path, RTLD_NOW | RTLD_LOCAL) : nullptr;
-    using Entry = VST2::AEffect* (*)(VST2::audioMasterCallback);
-    auto entry = library != nullptr ? reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain")) : nullptr;
-    g_effect = entry != nullptr ? entry(&Host) : nullptr;
-    if (g_effect == nullptr) {
-        std::fprintf(stderr, "ChunkFuzzer: set VARNOLUX_FUZZ_PLUGIN to a plug-in library (%s)\n", dlerror());
+    g_effect = FuzzHost::LoadEntry("ChunkFuzzer")(&FuzzHost::Host);
+    if (g_effect == nullptr)
         std::abort();
-    }
     Dispatch(VST2::effOpen, 0, 0, nullptr);
     // The plug-in's own full state is the best starting point for mutations.
     if (const char* seeds = std::getenv("VARNOLUX_FUZZ_SEED_DIR"))

@@ -203,5 +203,15 @@ TEST(FormulaSyntax, DeepNestingIsRefusedWithoutRecursing)
     EXPECT_EQ(syntax.GetSyntaxErrorCount(), 0);
     EXPECT_TRUE(syntax.Parse(chain.substr(2).c_str()));
     EXPECT_FALSE(syntax.IsTooDeep());
+
+    // Runs of operators recover slowly from their syntax errors; two in a row are valid.
+    EXPECT_TRUE(syntax.Parse("1 - -2"));
+    for (const char* sign : {"-", "- ", "!"}) {
+        std::string signs;
+        for (int i = 0; i < 10000; ++i)
+            signs += sign;
+        EXPECT_FALSE(syntax.Parse((signs + "1").c_str())) << sign;
+        EXPECT_TRUE(syntax.IsTooDeep()) << sign;
+    }
 }
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -176,6 +179,13 @@ TEST_F(DefaultSettings, OlderVersionsAndBadValuesFallBackToDefaults)
         EXPECT_EQ(c.channel1, in.Get(1).GetChannel()) << c.text;
         EXPECT_EQ(1, in.Get(1).GetNumber()) << c.text << ": missing values keep their defaults";
     }
+    // A FIFO in its place is refused without waiting for a writer.
+    ASSERT_EQ(std::remove(Pref().c_str()), 0);
+    ASSERT_EQ(mkfifo(Pref().c_str(), 0600), 0);
+    CAudioPluginDefaultSettings settings(&paths);
+    settings.SetParameterDescriptions(CParams(2), CParams(1));
+    EXPECT_FALSE(settings.Load());
+    EXPECT_EQ(50.0, settings.GetOutputRefreshRate());
 }
 
 TEST(DefaultSettingsEvents, RaisedOnlyOnChange)

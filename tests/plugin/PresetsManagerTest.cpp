@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -132,6 +133,64 @@ TEST_F(PresetsManagerTest, TheDefaultPresetOfANewInstance)
         EXPECT_EQ(instance.internals->GetCurrentPresetIndex(), c.index);
         EXPECT_DOUBLE_EQ(instance.Param(1), c.gain);
     }
+}
+
+// A default preset that does not parse is refused whole: the instance starts from the default values, never
+// from what its parameters held before any value was set. A partial one fills in the defaults.
+TEST_F(PresetsManagerTest, AnUnreadableDefaultPresetLeavesTheDefaultValues)
+{
+    auto deep = [] {
+        std::string text = "<Preset version=\"4\">";
+        for (int i = 0; i < 5000; ++i)
+            text += "<a>";
+        return text;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string content;  // "link": a dangling symbolic link, "fifo": a FIFO nobody writes to
+        double gain;
+    };
+    const Case cases[] = {
+        {"empty", "", 1.0},
+        {"random", std::string("\x93\x01<\xff\x00Pre&set\x7f", 12), 1.0},
+        {"truncated", "<Preset version=\"4\"><inputParams count=\"3\" p1=\"6", 1.0},
+        {"deeply nested", deep(), 1.0},
+        {"dangling link", "link", 1.0},
+        {"FIFO", "fifo", 1.0},
+        {"partial", "<Preset version=\"4\"><inputParams count=\"3\" p1=\"6\"/></Preset>", 6.0},
+        {"empty preset", "<Preset/>", 1.0},
+    };
+    for (const char* folder : {"user/", "factory/"}) {
+        for (const Case& c : cases) {
+            CPresetFolders tree;
+            const std::string path = tree.tree.Path(std::string(folder) + "Default.preset");
+            if (c.content == "link")
+                tree.tree.Link(tree.tree.Path("missing.preset"), std::string(folder) + "Default.preset");
+            else if (c.content == "fifo")
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            else
+                std::ofstream(path, std::ios::binary) << c.content;
+            CInstance instance(tree.settings);
+            instance.SetParam(1, 0.0);
+            instance.SetParam(2, 0.0);
+            EXPECT_TRUE(instance.internals->LoadDefaultPreset());
+            EXPECT_DOUBLE_EQ(instance.Param(1), c.gain) << folder << c.name;
+            EXPECT_DOUBLE_EQ(instance.Param(2), 2.0) << folder << c.name;
+        }
+    }
+}
+
+// Folders that reach themselves through symbolic links are listed once, not once per path through the loop.
+TEST_F(PresetsManagerTest, LinkLoopsInThePresetsFolderAreNotFollowed)
+{
+    folders.Preset("user/Mine.preset");
+    folders.tree.Link(folders.User(), "user/Again");
+    folders.tree.Link(".", "user/Here");
+    folders.tree.Link("Loop", "user/Loop");
+    CInstance instance(folders.settings);
+    EXPECT_EQ(Names(instance.internals->GetUserPresets()), (std::vector<std::string>{"Mine"}));
+    EXPECT_EQ(instance.internals->GetUserPresetsTree().GetSubFolders().GetCount(), 2);
 }
 
 TEST_F(PresetsManagerTest, TheDefaultPresetRuleIsDecidedOnceByTheFactoryDefault)

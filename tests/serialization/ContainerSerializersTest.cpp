@@ -357,7 +357,7 @@ TEST(NamedTypedPointers, FailedReadsDropInFullStreamsAndKeepInIncrementalOnes)
     delete[] text;
 
     CXmlDataObject full("R", CXmlBaseDataObject::kAttributeMode);
-    full.Parse(document.c_str());
+    ASSERT_TRUE(full.Parse(document.c_str()));
     CShapeValue dropped;
     dropped.SetValue(new CCircle);
     EXPECT_FALSE(full.ReadObject("v", dropped));

@@ -14,6 +14,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Tessik::Serialization;
 using TestObjects::CRecord;
@@ -186,7 +188,7 @@ TEST(XmlDataObject, NumbersIgnoreAProcessLocaleWithDecimalComma)
     xml.WriteDouble("d", 1.5);
     const std::string text = Print(xml);
     CXmlDataObject parsed("R", CXmlBaseDataObject::kAttributeMode);
-    parsed.Parse(text.c_str());
+    ASSERT_TRUE(parsed.Parse(text.c_str()));
     double d = 0;
     parsed.ReadDouble("d", &d);
     std::setlocale(LC_ALL, previous.c_str());
@@ -491,4 +493,125 @@ TEST(XmlDataObject, ACopyIsIndependent)
     copy.WriteInt("b", 2);
     EXPECT_EQ(Print(xml), kDeclaration + "<R><a>1</a></R>");
     EXPECT_EQ(Print(copy), kDeclaration + "<R><a>1</a><b>2</b></R>");
+}
+
+TEST(XmlDataObject, HostileDocumentsAreRefusedWithAReason)
+{
+    auto attributes = [](int count) {
+        std::string text = "<Preset";
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string(i) + "=\"1\"";
+        return text + "/>";
+    };
+    struct Case
+    {
+        std::string text;
+        bool parses;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {attributes(CXmlDataObject::kMaxAttributesPerElement), true, ""},
+        {attributes(CXmlDataObject::kMaxAttributesPerElement + 1), false, "attributes"},
+        // Quoted '>' and '=' and a comment's '=' count for nothing.
+        {"<R a=\"x>y=z\"><!-- b=1 c=2 --></R>", true, ""},
+        {"", false, "Error"},
+        {"<R", false, "Error"},
+    };
+    for (const Case& c : cases) {
+        CXmlDataObject xml("R", CXmlBaseDataObject::kAttributeMode);
+        EXPECT_EQ(xml.Parse(c.text.c_str()), c.parses) << c.text.substr(0, 40);
+        EXPECT_NE(std::string(xml.GetErrorText()).find(c.reason), std::string::npos) << xml.GetErrorText();
+    }
+}
+
+TEST(XmlDataObject, OnlyRegularFilesAreLoaded)
+{
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) /
+                                         Numbered("xml-data-object-files-", ::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string fifo = (folder / "fifo.xml").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string loop = (folder / "loop.xml").string();
+    std::filesystem::create_symlink(loop, loop);
+    const std::string regular = (folder / "regular.xml").string();
+    std::filesystem::create_symlink("real.xml", regular);
+    std::ofstream((folder / "real.xml").string()) << "<R v=\"1\"/>";
+    // A FIFO nobody writes to would block a plain open for ever.
+    for (const std::string& path : {fifo, loop, folder.string()}) {
+        CXmlDataObject xml("R", CXmlBaseDataObject::kAttributeMode);
+        EXPECT_FALSE(xml.LoadFile(path.c_str())) << path;
+        EXPECT_STRNE(xml.GetErrorText(), "") << path;
+    }
+    CXmlDataObject xml("R", CXmlBaseDataObject::kAttributeMode);
+    EXPECT_TRUE(xml.LoadFile(regular.c_str())) << xml.GetErrorText();
+    std::filesystem::remove_all(folder);
+}
+
+// Elements with many attributes keep them beside the document (the library's own lookups are linear in the
+// count); nothing of that shows in what is read or printed.
+TEST(XmlDataObject, ElementsWithManyAttributesReadAndPrintAsAnyOther)
+{
+    std::string wide = "<R><o";
+    for (int i = 0; i < 100; ++i)
+        wide += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "&amp;&#65;\"";
+    wide += "><c x=\"1\"/></o><p/></R>";
+    CXmlDataObject xml("R", CXmlBaseDataObject::kAttributeMode);
+    ASSERT_TRUE(xml.Parse(wide.c_str())) << xml.GetErrorText();
+    std::string expected = wide;
+    for (std::size_t at = expected.find("&#65;"); at != std::string::npos; at = expected.find("&#65;"))
+        expected.replace(at, 5, "A");
+    EXPECT_EQ(Print(xml), expected);
+
+    struct CRead : IDeSerialize
+    {
+        bool DeSerialize(IReadDataStream& stream) override
+        {
+            // Out of order too.
+            for (int i : {99, 0, 50, 51, 7})
+            {
+                char* text = nullptr;
+                if (!stream.ReadString(("a" + std::to_string(i)).c_str(), text))
+                    return false;
+                ok = ok && std::string(text) == std::to_string(i) + "&A";
+                delete[] text;
+            }
+            char* missing = nullptr;
+            ok = ok && !stream.ReadString("a100", missing);
+            return true;
+        }
+        bool ok = true;
+    } read;
+    ASSERT_TRUE(xml.ReadObject("o", read));
+    EXPECT_TRUE(read.ok);
+
+    // The same name twice is refused, in one group of attributes or in two far apart.
+    for (const char* twice : {" a3=\"x\"", " a99=\"x\""}) {
+        std::string duplicate = wide;
+        duplicate.insert(duplicate.find("><c"), twice);
+        CXmlDataObject refused("R", CXmlBaseDataObject::kAttributeMode);
+        EXPECT_FALSE(refused.Parse(duplicate.c_str())) << twice;
+    }
+}
+
+TEST(XmlDataObject, ManyWrittenAttributesKeepTheLibrarysOrder)
+{
+    CXmlDataObject xml("R", CXmlBaseDataObject::kAttributeMode);
+    std::string expected = "<R";
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(xml.WriteInt(("v" + std::to_string(i)).c_str(), i));
+        if (i != 5 && i != 40)
+            expected += " v" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    }
+    // A rewritten value moves to the end, a removed one goes.
+    ASSERT_TRUE(xml.WriteInt("v5", 500));
+    ASSERT_TRUE(xml.RemoveValue("v40"));
+    EXPECT_FALSE(xml.HasValue("v40"));
+    EXPECT_EQ(Print(xml), kDeclaration + expected + " v5=\"500\"/>");
+    std::int32_t v = 0;
+    EXPECT_TRUE(xml.ReadInt("v59", &v));
+    EXPECT_EQ(v, 59);
+    CXmlDataObject copy(xml);
+    EXPECT_EQ(Print(copy), Print(xml));
+    xml.Clear();
+    EXPECT_EQ(Print(xml), kDeclaration + "<R/>");
 }

@@ -61,7 +61,8 @@ protected:
     {
         factory.reset();
         for (const std::string& path : m_files)
-            Platform::DeleteFile(path.c_str());
+            if (!Platform::DeleteFile(path.c_str()))
+                ADD_FAILURE() << "could not delete " << path;
     }
 
     // The document in a new temporary file.

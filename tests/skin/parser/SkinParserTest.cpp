@@ -1,8 +1,11 @@
 #include "SkinParserFixture.h"
 
+#include "../../core/TempTree.h"
 #include "skin/parser/SkinParserToXmlString.h"
 
+#include <fstream>
 #include <memory>
+#include <sys/stat.h>
 
 namespace Tessik::AppEngine::Testing {
 namespace {
@@ -112,7 +115,7 @@ TEST_F(SkinParserTest, MalformedDocumentsReportErrorsWithoutCrashing)
 TEST_F(SkinParserTest, ExternalEntitiesAreNeverRead)
 {
     Trace({"SKIN", "A", "INJECTED"});
-    parser.ParseFile(DataPath("entity.xml").c_str());
+    EXPECT_TRUE(parser.ParseFile(DataPath("entity.xml").c_str()));
     EXPECT_EQ(trace, (Strings{"<SKIN>", "<A>", "</A>", "</SKIN>"}));
 
     // Nested internal entities that would expand to a billion copies stop at the reader's limit.
@@ -126,6 +129,58 @@ TEST_F(SkinParserTest, ExternalEntitiesAreNeverRead)
     }
     bomb += "]><A>&e9;</A>";
     EXPECT_FALSE(Parse(bomb));
+}
+
+// Each of these once kept the reader busy for minutes or for ever (a FIFO nobody writes to); each ends with an
+// error now.
+TEST_F(SkinParserTest, HostileDocumentsEndWithAnError)
+{
+    auto repeated = [](const std::string& text, int count) {
+        std::string all;
+        for (int i = 0; i < count; ++i)
+            all += text;
+        return all;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string document;  // empty: the parsed file is a FIFO
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a FIFO as the document", "", "not a regular file"},
+        {"a FIFO as an INCLUDE target", "<SKIN><INCLUDE file=\"fifo.xml\"/></SKIN>", "not a regular file"},
+        {"a huge REPEAT count", "<SKIN><REPEAT count=\"2147483647\"><A/></REPEAT></SKIN>",
+         "REPEAT: count 2147483647 is more than"},
+        {"five nested REPEATs", "<SKIN>" + repeated("<REPEAT count=\"100\">", 5) + "<A/>" +
+                                    repeated("</REPEAT>", 5) + "</SKIN>",
+         "elements (a REPEAT or TEMPLATE"},
+        {"a template that calls itself twice", "<SKIN><TEMPLATE id=\"T\"><T/><T/></TEMPLATE><T/></SKIN>",
+         "elements (a REPEAT or TEMPLATE"},
+        {"100,000 nested elements", "<SKIN>" + repeated("<A>", 100000) + repeated("</A>", 100000) + "</SKIN>",
+         "levels deep"},
+        {"100,000 unary minus signs", "<SKIN><REPEAT count=\"" + repeated("-", 100000) + "1\"/></SKIN>",
+         "is an invalid formula"},
+    };
+    TempTree tree;
+    ASSERT_EQ(mkfifo(tree.Path("fifo.xml").c_str(), 0600), 0);
+    // Thousands of "unknown tag" lines would only slow the test down.
+    parser.SetReportUnknownElements(false);
+    for (const Case& c : cases)
+    {
+        log.messages.clear();
+        std::string file = tree.Path("fifo.xml");
+        if (!c.document.empty())
+        {
+            file = tree.Path("skin.xml");
+            std::ofstream(file) << c.document;
+        }
+        EXPECT_FALSE(parser.ParseFile(file.c_str())) << c.name;
+        bool found = false;
+        for (const std::string& error : log.Texts(IMessageLog::Error))
+            found = found || error.find(c.error) != std::string::npos;
+        EXPECT_TRUE(found) << c.name << ": " << (log.Problems().empty() ? "" : log.Problems()[0].substr(0, 200));
+    }
 }
 
 TEST_F(SkinParserTest, MissingFileIsReportedAndLeavesTheCurrentFile)
