@@ -132,12 +132,15 @@ CVSTPlug* CreateVSTPlugin(VST2::audioMasterCallback audioMaster, VST2::VstInt32 
 VST2::VstIntPtr CVSTPlug::dispatcher(VST2::VstInt32 opcode, VST2::VstInt32 index, VST2::VstIntPtr value, void* ptr,
                                      float opt)
 {
-    // Host notifications posted from other threads run here, on the creating thread.
-    Win::MSG message;
-    while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
-        Win::DispatchMessageW(&message);
-    if (m_hostNotifications)
-        m_hostNotifications->Flush();
+    // Host notifications posted from other threads run here, on the creating thread. Not for the MIDI of a
+    // block: hosts send it on the audio thread, which must not lock the message queue.
+    if (opcode != VST2::effProcessEvents) {
+        Win::MSG message;
+        while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
+            Win::DispatchMessageW(&message);
+        if (m_hostNotifications)
+            m_hostNotifications->Flush();
+    }
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 

@@ -35,7 +35,8 @@ public:
     CVSTPlug(VST2::audioMasterCallback audioMaster, const Plugin::CAudioPluginFactoryInfo& factoryInfo);
     ~CVSTPlug() override;
 
-    // Pumps the creating thread's queue, so that notifications posted to it reach the host in its next call.
+    // Pumps the calling thread's queue (not for the audio thread's effProcessEvents), so that notifications posted
+    // to the creating thread reach the host in its next call.
     VST2::VstIntPtr dispatcher(VST2::VstInt32 opcode, VST2::VstInt32 index, VST2::VstIntPtr value, void* ptr,
                                float opt) override;
 
