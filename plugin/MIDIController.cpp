@@ -61,14 +61,16 @@ bool CMIDIActionTriggerSetting::DeSerialize(Serialization::IReadDataStream& stre
 
 void CMIDICCMessage::SetMessage(const CMIDICCMessageRecord& record, bool force)
 {
+    // The MIDI of a block arrives on the audio thread, which never waits: while a listener is being added or
+    // runs elsewhere this message goes unannounced (the fields still hold it), and the next one is heard.
     if (force || record.channel != GetChannel() || record.controller != GetController() ||
         record.value != GetValue()) {
         m_channel.store(record.channel, std::memory_order_relaxed);
         m_controller.store(record.controller, std::memory_order_relaxed);
         m_value.store(record.value, std::memory_order_relaxed);
-        m_valueChanged.Notify();
+        (void)m_valueChanged.TryNotify();
     }
-    m_received.Notify();
+    (void)m_received.TryNotify();
 }
 
 void CMIDICCMessage::SetField(std::atomic<int>& field, int value)
