@@ -132,6 +132,7 @@ public:
 
     void EnableNotification(bool enabled);
     bool IsNotificationEnabled() const { return m_enabled; }
+    bool HasListeners() const { return !m_listeners.entries.empty(); }
 
 private:
     using Listeners = Detail::TListenerList<INotify>;

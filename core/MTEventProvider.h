@@ -6,6 +6,8 @@
 #include "core/CriticalSection.h"
 #include "core/EventProvider.h"
 
+#include <atomic>
+
 namespace Tessik::System {
 
 class CMTEventProvider : public Core::CEventProvider
@@ -18,12 +20,21 @@ public:
     void AddListener(Core::INotify* listener) override;
     void RemoveListener(Core::INotify* listener) override;
     void RemoveListener(Core::INotify*& listener, bool destroy) override;
+    // Without listeners it returns at once, without the lock.
     void Notify() override;
+    // For the audio thread: notifies only when the lock is free at once; false when it was busy and nothing
+    // was notified, so the caller keeps the notification for its next block.
+    [[nodiscard]] bool TryNotify();
 
     void EnableNotification(bool enabled);
 
 private:
+    void UpdateHasListeners() { m_hasListeners.store(HasListeners(), std::memory_order_release); }
+
     CCriticalSection m_lock;
+    // Mirrors the list, written under the lock: a notification that finds no listener takes no lock. A
+    // listener being added meanwhile misses it, as it would had it been added just after.
+    std::atomic<bool> m_hasListeners{false};
 };
 
 } // namespace Tessik::System

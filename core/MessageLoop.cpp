@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
 
 namespace Tessik::System {
 
@@ -328,6 +331,56 @@ void CMessageLoop::ReleaseWaitingCallers()
             ++it;
         }
     }
+}
+
+namespace {
+
+// The loop threads alive in the process. Never destroyed: the exit's stop runs after static destructors of
+// objects made later than the first loop.
+struct CLiveLoops
+{
+    std::mutex lock;
+    std::vector<CMessageLoopThread*> loops;
+};
+
+CLiveLoops& LiveLoops()
+{
+    static CLiveLoops* const loops = new CLiveLoops;
+    return *loops;
+}
+
+void StopLiveLoopsAtExit()
+{
+    CMessageLoopThread::StopAllLoops();
+}
+
+} // namespace
+
+CMessageLoopThread::CMessageLoopThread()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(StopLiveLoopsAtExit); });
+    {
+        CLiveLoops& live = LiveLoops();
+        std::lock_guard<std::mutex> guard(live.lock);
+        live.loops.push_back(this);
+    }
+    Start(-1.0f);
+}
+
+CMessageLoopThread::~CMessageLoopThread()
+{
+    CLiveLoops& live = LiveLoops();
+    std::lock_guard<std::mutex> guard(live.lock);
+    std::erase(live.loops, this);
+}
+
+void CMessageLoopThread::StopAllLoops()
+{
+    CLiveLoops& live = LiveLoops();
+    std::lock_guard<std::mutex> guard(live.lock);
+    for (CMessageLoopThread* loop : live.loops)
+        loop->Stop();
 }
 
 } // namespace Tessik::System

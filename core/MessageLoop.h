@@ -97,10 +97,17 @@ private:
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
 
+// Started on construction. A host may exit without closing every instance: at exit (or when the library
+// is unloaded) every loop of this kind still alive stops before the process-wide objects its timers use
+// are destroyed.
 class CMessageLoopThread : public CMessageLoop
 {
 public:
-    CMessageLoopThread() { Start(-1.0f); }
+    CMessageLoopThread();
+    ~CMessageLoopThread() override;
+
+    // What the exit runs; for tests.
+    static void StopAllLoops();
 };
 
 } // namespace Tessik::System

@@ -20,8 +20,9 @@ public:
 
 const IPerformanceCounter& GetSystemPerformanceCounter()
 {
-    static const CSystemPerformanceCounter counter;
-    return counter;
+    // Never destroyed: loop threads of instances a host never closed still read it while the process exits.
+    static const CSystemPerformanceCounter* const counter = new CSystemPerformanceCounter;
+    return *counter;
 }
 
 CPreciseCPUWatch::CPreciseCPUWatch(const IPerformanceCounter* counter)

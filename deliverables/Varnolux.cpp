@@ -9,6 +9,9 @@
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/vst2/VSTPlug.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace {
 
 namespace Plugin = Tessik::Audio::Plugin;
@@ -81,12 +84,20 @@ TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback a
     return plug;
 }
 
-VST2::AEffect* PluginMain(VST2::audioMasterCallback audioMaster)
+VST2::AEffect* PluginMain(VST2::audioMasterCallback audioMaster) noexcept
 {
-    if (audioMaster == nullptr || audioMaster(nullptr, VST2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
-        return nullptr;
-    TessikExt::VSTPlugin::CVSTPlug* plug = CreatePluginInstance(audioMaster);
-    return plug != nullptr ? plug->getAeffect() : nullptr;
+    // An exception leaving the entry point would end the host: it is logged and the host gets no plug-in.
+    try {
+        if (audioMaster == nullptr || audioMaster(nullptr, VST2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+            return nullptr;
+        TessikExt::VSTPlugin::CVSTPlug* plug = CreatePluginInstance(audioMaster);
+        return plug != nullptr ? plug->getAeffect() : nullptr;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Varnolux: the plug-in could not be created: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Varnolux: the plug-in could not be created\n");
+    }
+    return nullptr;
 }
 
 } // namespace

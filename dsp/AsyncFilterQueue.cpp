@@ -1,6 +1,8 @@
 #include "dsp/AsyncFilterQueue.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 
 namespace Tessik::Audio::DSP {
 
@@ -32,6 +34,7 @@ void CAsyncFilterQueue::Configure(int channels, int maxBlockSize, int capacityFa
     }
     m_views.resize(static_cast<size_t>(channels));
     m_keptViews.resize(static_cast<size_t>(channels));
+    m_sourceViews.resize(static_cast<size_t>(channels));
 }
 
 void CAsyncFilterQueue::SetValueDescriptions(const IFilter& filter)
@@ -88,11 +91,10 @@ bool CAsyncFilterQueue::QueueBlock(const Containers::IConstVector<IAudioStream>*
 {
     if (!inputs || inputs->GetCount() < 1 || sampleCount < 1)
         return false;
-    const long long capacity = static_cast<long long>(m_capacityFactor) * sampleCount;
     CTryLockGuard guard(m_coreLock);
     if (guard.IsLocked()) {
         HandOverKept();
-        AppendSamples(m_pendingBlock, *inputs, sampleCount, capacity);
+        AppendSamples(m_pendingBlock, *inputs, sampleCount);
         return true;
     }
     // Sound after silence drops the silence and whatever preceded it, pending samples included.
@@ -101,7 +103,7 @@ bool CAsyncFilterQueue::QueueBlock(const Containers::IConstVector<IAudioStream>*
         m_kept.silence = 0;
         m_kept.replacesPending = true;
     }
-    if (AppendSamples(m_kept.samples, *inputs, sampleCount, capacity))
+    if (AppendSamples(m_kept.samples, *inputs, sampleCount))
         m_kept.replacesPending = true;
     return true;
 }
@@ -173,7 +175,7 @@ void CAsyncFilterQueue::HandOverKept()
         const CAudioStreams streams(static_cast<int>(m_keptViews.size()), m_keptViews.data(), false);
         // After the worker's take nothing is pending, so the kept samples follow exactly as their blocks
         // would have; behind samples still pending they follow or, when they do not fit, replace them.
-        AppendSamples(m_pendingBlock, streams, count, count);
+        AppendSamples(m_pendingBlock, streams, count);
         kept.samples.sampleCount = 0;
     }
     if (kept.silence > 0) {
@@ -184,20 +186,23 @@ void CAsyncFilterQueue::HandOverKept()
 }
 
 bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs,
-                                      int sampleCount, long long capacity)
+                                      int sampleCount)
 {
-    if (!target.channels.empty() && target.channels[0].GetCapacity() > capacity)
-        capacity = target.channels[0].GetCapacity();
+    // The buffers keep the size Configure gave them: growing here would allocate on the audio thread.
+    const int capacity = target.channels.empty() ? 0 : target.channels[0].GetCapacity();
     // Silence waiting in the queue is dropped when sound arrives.
     if (target.silent) {
         target.sampleCount = 0;
         target.silent = false;
     }
+    // Of a block longer than the buffers only the newest samples are kept.
+    const int skip = sampleCount > capacity ? sampleCount - capacity : 0;
+    sampleCount -= skip;
     long long total = static_cast<long long>(sampleCount) + target.sampleCount;
     const bool dropped = total > capacity && target.sampleCount > 0;
     if (total > capacity) {
         target.sampleCount = 0;
-        total = sampleCount < capacity ? sampleCount : capacity;
+        total = sampleCount;
     }
     for (size_t i = 0; i < target.channels.size() && i < m_views.size(); ++i) {
         CDynamicAudioStream& channel = target.channels[i];
@@ -206,7 +211,20 @@ bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVe
         PointView(m_views[i], channel, target.sampleCount, sampleCount);
     }
     CAudioStreams views(static_cast<int>(m_views.size()), m_views.data(), false);
-    CAudioStreams::CopyRepeatLast(inputs, views, sampleCount);
+    if (skip == 0) {
+        CAudioStreams::CopyRepeatLast(inputs, views, sampleCount);
+    } else {
+        const int count = std::min(inputs.GetCount(), static_cast<int>(m_sourceViews.size()));
+        for (int i = 0; i < count; ++i) {
+            const IAudioStream& source = inputs.Get(i);
+            const int stride = source.GetStride();
+            m_sourceViews[static_cast<size_t>(i)] =
+                CAudioStream(const_cast<float*>(source.GetConstData()) + static_cast<std::ptrdiff_t>(skip) * stride,
+                             std::max(0, std::min(sampleCount, source.GetSize() - skip)), 0, stride);
+        }
+        const CAudioStreams sources(count, m_sourceViews.data(), false);
+        CAudioStreams::CopyRepeatLast(sources, views, sampleCount);
+    }
     target.sampleCount = static_cast<int>(total);
     return dropped;
 }

@@ -68,8 +68,9 @@ public:
     void FlagAllPendingParams();
 
     // The processing thread: the audio thread, or another one while the plug-in core keeps blocks out
-    // (initialisation, the idle timer). Never waits for the core lock. A block longer than the buffers hold drops what is pending: the newest
-    // samples win.
+    // (initialisation, the idle timer). Never waits for the core lock and never allocates. A block that does
+    // not fit behind what is pending drops it, and of a block longer than the buffers only its newest samples
+    // are kept: the newest samples win.
     bool QueueBlock(const CFilterProcessData& block);
     bool QueueBlock(const Containers::IConstVector<IAudioStream>* inputs, int sampleCount);
     bool QueueSilence(int sampleCount);
@@ -117,8 +118,7 @@ private:
     // Core lock held: everything kept goes to the pending side as if it had arrived now, in order.
     void HandOverKept();
     // Appends to a block by the queue's rules; true when the samples it held were dropped to make room.
-    bool AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs, int sampleCount,
-                       long long capacity);
+    bool AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs, int sampleCount);
     // A view of a stretch of a buffer, not owning, not silent.
     static void PointView(CAudioStream& view, CDynamicAudioStream& channel, int offset, int size);
     // Adds silent samples to a count, saturating: a stalled worker must not overflow it.
@@ -142,6 +142,8 @@ private:
     CKept m_kept;
     std::vector<CAudioStream> m_views;
     std::vector<CAudioStream> m_keptViews;
+    // The newest stretch of a block longer than the buffers.
+    std::vector<CAudioStream> m_sourceViews;
     int m_capacityFactor = 2;
 };
 

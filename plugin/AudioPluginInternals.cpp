@@ -190,7 +190,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     InitPresets();
 
     // The DSP-state lock also guards a state object's reads and writes against preparation.
-    m_dspStateObject = dynamic_cast<Serialization::ISerializable*>(m_filter);
+    m_dspStateObject = dynamic_cast<Serialization::ISerializable*>(m_filter.get());
     m_hasDSPState = filter.ProcessesOutputsInAudioThread() != 0 || m_dspStateObject != nullptr;
 
     if (HasInputItems()) {
@@ -275,10 +275,8 @@ void CAudioPluginInternalsBase::Shutdown()
     m_selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_changeRelayCommand);
     RelayInputChanges(false);
     m_variations.ReleaseItems();
-    delete m_filter;
-    m_filter = nullptr;
-    delete m_gui;
-    m_gui = nullptr;
+    m_filter.reset();
+    m_gui.reset();
     // The last collection runs here, whatever thread the values usually go back to.
     const bool collectOnUIThread = m_options.collectCustomPropertiesOnUIThread;
     m_options.collectCustomPropertiesOnUIThread = false;
@@ -400,17 +398,20 @@ void CAudioPluginInternalsBase::CountDownMIDIGestures(int blockLength)
     m_midiMapping.CountDownMIDIGestures(blockLength);
 }
 
-void CAudioPluginInternalsBase::BeginBlock()
+bool CAudioPluginInternalsBase::BeginBlock(bool wait)
 {
     m_blockProcessed.store(true, std::memory_order_relaxed);
-    m_processing.Lock();
+    if (wait)
+        m_processing.Lock();
+    else if (!m_processing.TryLock())
+        return false;
     m_processing.Set(true);
     m_cpuMeter.Start();
+    return true;
 }
 
 bool CAudioPluginInternalsBase::CollectPendingValues()
 {
-    Core::CLockGuard guard(m_handOverLock);
     DSP::CFilterProperties& pending = m_variations.GetEndSet();
     bool changed = false;
     if (m_hostInputs != nullptr) {
@@ -581,7 +582,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     m_cpuMeter.Start();
 
     m_sampleRate.SetValue(sampleRate);
-    m_maxBlockSize.SetValue(setup.maxBlockSize < 0 ? 0.0 : static_cast<double>(setup.maxBlockSize));
+    m_maxBlockSize.SetValue(static_cast<double>(std::clamp(setup.maxBlockSize, 0, kMaxPreparedBlockSize)));
     m_midiMapping.SetGestureLength(m_maxBlockSize.GetValue(), sampleRate);
     m_variations.Prepare(*m_filter, std::max(1, setup.valueChangeSlots));
     m_outputDataSync.SetSampleRate(sampleRate);
@@ -644,7 +645,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
         }
     }
 
-    m_bypassManager.Init(m_filter, sampleRate, static_cast<int>(m_maxBlockSize.GetValue()));
+    m_bypassManager.Init(m_filter.get(), sampleRate, static_cast<int>(m_maxBlockSize.GetValue()));
     m_bypassManager.SetCrossfadeTime(10.0);
 
     m_fullHandOver = false;
@@ -663,7 +664,8 @@ void CAudioPluginInternalsBase::ReInit()
 {
     if (!m_initialised)
         return;
-    BeginBlock();
+    // Waits: this runs on the timer thread, and a block in progress finishes first.
+    (void)BeginBlock(true);
     Init(m_sampleRate.GetValue(), m_savedProcessSetup);
     m_reinitialisedEvent.Notify();
     m_cpuMeter.Stop();

@@ -85,7 +85,7 @@ public:
     // Stops the timers and releases the filter, editor and model; the destructor runs it too (once).
     void Shutdown();
 
-    DSP::IFilter* GetFilter() const { return m_filter; }
+    DSP::IFilter* GetFilter() const { return m_filter.get(); }
     // "Bypass" followed by the filter's input parameters.
     const DSP::IConstParamsInfo& GetInputParamsInfo() const { return m_inputParamsInfo; }
     const DSP::IConstParamsInfo& GetOutputParamsInfo() const { return m_filter->GetOutputParamsInfo(); }
@@ -120,7 +120,9 @@ public:
 
     // The audio block, in this order (host adapter's steps between them).
     void CountDownMIDIGestures(int blockLength);
-    void BeginBlock();
+    // Takes the processing lock. The audio thread never waits: false when a preparation, a suspension or an
+    // idle tick holds it, and the block must leave the filter alone (and skip EndBlock). Other threads wait.
+    [[nodiscard]] bool BeginBlock(bool wait = false);
     // Null when the hand-over lock was busy or nothing changed.
     DSP::CFilterPropertiesVariations* HandOverInputValues(int blockLength);
     void AfterProcess(int blockLength);
@@ -225,13 +227,16 @@ public:
 
     // Ticks of 50 ms after which the idle path takes over (1.5 s).
     static constexpr int kIdleTicksBeforeTakeOver = 30;
+    // The longest block a preparation sizes buffers for, whatever the host announces; longer blocks are
+    // processed in slices of the prepared size.
+    static constexpr int kMaxPreparedBlockSize = 32768;
 
 protected:
     using CMessageLoopHandle =
         System::TSingletonInstance<System::CMessageLoopThread, CAudioPluginInternalsBase, System::CCriticalSection>;
 
-    // Collects the changed input values into the end set under the hand-over lock; true when anything
-    // changed (or every value, before the first complete hand-over).
+    // Collects the changed input values into the end set; the caller holds the hand-over lock. True when
+    // anything changed (or every value, before the first complete hand-over).
     bool CollectPendingValues();
     // The first step of the idle output path, also run by each preparation.
     void HandOverIdleValues();
@@ -254,8 +259,9 @@ protected:
     void StartTimer(std::unique_ptr<Core::ICommand>& slot, void (CAudioPluginInternalsBase::*method)(), int periodMs);
     void StopTimers();
 
-    DSP::IFilter* m_filter = nullptr;
-    IPluginGUI* m_gui = nullptr;
+    // Owned; Shutdown releases the filter before the editor.
+    std::unique_ptr<DSP::IFilter> m_filter;
+    std::unique_ptr<IPluginGUI> m_gui;
     std::unique_ptr<IAudioPluginModels> m_model;
     DSP::CFilterBypassManager m_bypassManager;
     CoreUtilities::TDynamicCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>

@@ -140,48 +140,33 @@ bool CFilterBypassManager::ProcessSilentInput(const CFilterProcessData& block)
 
 void CFilterBypassManager::Run(const CFilterProcessData& block, bool silent)
 {
-    if (m_filter->HandlesBypass()) {
-        if (silent)
-            m_tailActive = m_filter->ProcessSilentInput(block);
-        else
-            m_filter->Process(block);
-        return;
-    }
-
-    const int latency = std::max(m_filter->GetLatency(), 0);
-    if (latency != m_latency) {
-        if (latency <= m_preparedLatency) {
-            m_latency = latency;
-            SetCrossfadeTime(m_crossfadeTime);
-        } else {
-            // The delay lines hold only the prepared latency: keep it until the owner prepares again.
-            m_preparationRequested.store(true);
-        }
-    }
-
     CFilterProcessData context = block;
-    if (context.midiOutput != nullptr && !m_active && m_filter->PassesMIDIWhenBypassed()) {
-        if (context.midiInput != nullptr)
-            context.midiOutput->SendEvents(*context.midiInput);
-        context.midiInput = &m_noEvents;
-        context.midiOutput = &m_dummyMidi;
+    if (!m_filter->HandlesBypass()) {
+        const int latency = std::max(m_filter->GetLatency(), 0);
+        if (latency != m_latency) {
+            if (latency <= m_preparedLatency) {
+                m_latency = latency;
+                SetCrossfadeTime(m_crossfadeTime);
+            } else {
+                // The delay lines hold only the prepared latency: keep it until the owner prepares again.
+                m_preparationRequested.store(true);
+            }
+        }
+        if (context.midiOutput != nullptr && !m_active && m_filter->PassesMIDIWhenBypassed()) {
+            if (context.midiInput != nullptr)
+                context.midiOutput->SendEvents(*context.midiInput);
+            context.midiInput = &m_noEvents;
+            context.midiOutput = &m_dummyMidi;
+        }
     }
 
     const int n = std::max(context.sampleCount, 0);
     if (n <= m_capacity) {
-        RunSlice(context, silent);
+        RunPrepared(context, silent);
         return;
     }
-    if (m_steady != 0 && m_active) {
-        // The filter takes the whole block; only the dry path's history needs updating.
-        if (silent)
-            m_tailActive = m_filter->ProcessSilentInput(context);
-        else
-            m_filter->Process(context);
-        FeedHistory(silent ? nullptr : context.inputs, n);
-        return;
-    }
-    // Longer than announced: slices of the prepared size, the block's MIDI with the first one.
+    // Longer than announced: slices of the prepared size, whatever the state, as the filter and the
+    // buffers were sized for no more. The block's MIDI and value changes go with the first slice.
     for (int offset = 0; offset < n; offset += m_capacity) {
         const int length = std::min(m_capacity, n - offset);
         CFilterProcessData slice = context;
@@ -205,26 +190,20 @@ void CFilterBypassManager::Run(const CFilterProcessData& block, bool silent)
         cut(context.outputs, m_sliceOutputStreams, m_sliceOutputs);
         slice.inputs = context.inputs != nullptr ? &m_sliceInputs : nullptr;
         slice.outputs = context.outputs != nullptr ? &m_sliceOutputs : nullptr;
-        RunSlice(slice, silent);
+        RunPrepared(slice, silent);
     }
 }
 
-void CFilterBypassManager::FeedHistory(const IConstAudioStreams* inputs, int n)
+void CFilterBypassManager::RunPrepared(const CFilterProcessData& block, bool silent)
 {
-    if (m_latency <= 0)
+    if (!m_filter->HandlesBypass()) {
+        RunSlice(block, silent);
         return;
-    for (int i = 0; i < m_inputCount; ++i) {
-        float* line = m_lineData[static_cast<std::size_t>(i)].data();
-        const IAudioStream* in = Channel(inputs, i);
-        for (int s = 0; s < m_latency; ++s) {
-            const int t = n - m_latency + s;
-            line[s] = in != nullptr && t >= 0 && t < in->GetSize() && !in->IsSilent()
-                          ? in->GetConstData()[static_cast<std::ptrdiff_t>(t) * in->GetStride()]
-                          : 0.0f;
-        }
     }
-    m_lineFill = 0;
-    m_lineLatency = m_latency;
+    if (silent)
+        m_tailActive = m_filter->ProcessSilentInput(block);
+    else
+        m_filter->Process(block);
 }
 
 const IConstAudioStreams& CFilterBypassManager::ComputeDry(const IConstAudioStreams* inputs, int n)

@@ -92,12 +92,11 @@ private:
     };
 
     void Run(const CFilterProcessData& block, bool silent);
-    // One slice of at most the prepared size.
+    // One slice of at most the prepared size: the filter's own bypass, or ours.
+    void RunPrepared(const CFilterProcessData& block, bool silent);
     void RunSlice(const CFilterProcessData& block, bool silent);
     void ChannelCounts(int& inputs, int& outputs) const;
     const IConstAudioStreams& ComputeDry(const IConstAudioStreams* inputs, int n);
-    // Keeps only the last latency samples of a block too long to be taken whole.
-    void FeedHistory(const IConstAudioStreams* inputs, int n);
     void SizeWet(int count, int n, bool clear);
     bool MixInto(IAudioStreams& outputs, const IConstAudioStreams& dry, int n, bool keepOutput);
 

@@ -33,6 +33,44 @@ int ReadName(Serialization::IReadDataStream& stream, const char* key, const char
 
 } // namespace
 
+bool CMIDIMessageSetting::AssignMessage(const IMIDIActionTriggerSetting& other)
+{
+    bool changed = Store(m_type, other.GetType());
+    changed = Store(m_channel, other.GetChannel()) || changed;
+    changed = Store(m_number, other.GetNumber()) || changed;
+    changed = Store(m_midiEnabled, other.IsMIDIEnabled()) || changed;
+    return changed;
+}
+
+bool CMIDIMessageSetting::SerializeMessage(Serialization::IWriteDataStream& stream) const
+{
+    bool ok = stream.WriteInt("channel", GetChannel());
+    ok = stream.WriteInt("number", GetNumber()) && ok;
+    return stream.WriteBool("midiEnabled", IsMIDIEnabled()) && ok;
+}
+
+bool CMIDIMessageSetting::DeSerializeMessage(Serialization::IReadDataStream& stream, const char* enabledKey,
+                                             bool& changed)
+{
+    std::int32_t channel = GetChannel();
+    bool ok = stream.ReadInt("channel", &channel) && IsValidChannel(channel);
+    if (ok)
+        changed = Store(m_channel, static_cast<int>(channel)) || changed;
+    std::int32_t number = GetNumber();
+    if (stream.ReadInt("number", &number))
+        changed = Store(m_number, static_cast<int>(number)) || changed;
+    else
+        ok = false;
+    if (enabledKey != nullptr) {
+        bool enabled = IsMIDIEnabled();
+        if (stream.ReadBool(enabledKey, &enabled))
+            changed = Store(m_midiEnabled, enabled) || changed;
+        else
+            ok = false;
+    }
+    return ok;
+}
+
 CMIDICCSetting::CMIDICCSetting(bool automationDefault)
     : m_automationEnabled(automationDefault), m_automationDefault(automationDefault)
 {
@@ -45,96 +83,72 @@ CMIDICCSetting::CMIDICCSetting(const CMIDICCSetting& other) : CMIDICCSetting(oth
 
 CMIDICCSetting& CMIDICCSetting::operator=(const CMIDICCSetting& other)
 {
-    m_channel = other.m_channel;
-    m_number = other.m_number;
-    m_midiEnabled = other.m_midiEnabled;
-    m_automationEnabled = other.m_automationEnabled;
+    if (this == &other)
+        return *this;
+    AssignMessage(other);
+    m_automationEnabled.store(other.IsAutomationEnabled(), std::memory_order_relaxed);
     m_automationDefault = other.m_automationDefault;
-    m_min = other.m_min;
-    m_max = other.m_max;
-    m_curve = other.m_curve;
-    m_type = other.m_type;
+    m_min.store(other.GetMin(), std::memory_order_relaxed);
+    m_max.store(other.GetMax(), std::memory_order_relaxed);
+    m_curve.store(other.GetCurve(), std::memory_order_relaxed);
     return *this;
-}
-
-template <class T>
-void CMIDICCSetting::Set(T& field, T value)
-{
-    if (field != value) {
-        field = value;
-        m_changed.Notify();
-    }
-}
-
-void CMIDICCSetting::SetMIDIEnabled(bool enabled) { Set(m_midiEnabled, enabled); }
-void CMIDICCSetting::SetType(int type) { Set(m_type, type); }
-void CMIDICCSetting::SetNumber(int number) { Set(m_number, number); }
-void CMIDICCSetting::SetAutomationEnabled(bool enabled) { Set(m_automationEnabled, enabled); }
-void CMIDICCSetting::SetCurve(int curve) { Set(m_curve, curve); }
-void CMIDICCSetting::SetMin(double value) { Set(m_min, value); }
-void CMIDICCSetting::SetMax(double value) { Set(m_max, value); }
-
-void CMIDICCSetting::SetChannel(int channel)
-{
-    if (IsValidChannel(channel))
-        Set(m_channel, channel);
 }
 
 bool CMIDICCSetting::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    bool ok = stream.WriteInt("channel", m_channel);
+    bool ok = stream.WriteInt("channel", GetChannel());
     ok = stream.WriteInt("version", 3) && ok;
-    ok = stream.WriteInt("number", m_number) && ok;
-    ok = stream.WriteBool("midiEnabled", m_midiEnabled) && ok;
-    ok = stream.WriteBool("automationEnabled", m_automationEnabled) && ok;
-    const bool curveKnown = m_curve >= 0 && m_curve < 13;
+    ok = stream.WriteInt("number", GetNumber()) && ok;
+    ok = stream.WriteBool("midiEnabled", IsMIDIEnabled()) && ok;
+    ok = stream.WriteBool("automationEnabled", IsAutomationEnabled()) && ok;
+    const int curve = GetCurve();
+    const bool curveKnown = curve >= 0 && curve < 13;
     if (curveKnown)
-        ok = stream.WriteString("curve", kCurveNames[m_curve]) && ok;
-    ok = stream.WriteDouble("min", m_min) && ok;
-    ok = stream.WriteDouble("max", m_max) && ok;
-    const bool typeKnown = m_type >= 0 && m_type < 3;
+        ok = stream.WriteString("curve", kCurveNames[curve]) && ok;
+    ok = stream.WriteDouble("min", GetMin()) && ok;
+    ok = stream.WriteDouble("max", GetMax()) && ok;
+    const int type = GetType();
+    const bool typeKnown = type >= 0 && type < 3;
     if (typeKnown)
-        ok = stream.WriteString("type", kTypeNames[m_type]) && ok;
+        ok = stream.WriteString("type", kTypeNames[type]) && ok;
     return ok && curveKnown && typeKnown;
 }
 
 bool CMIDICCSetting::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    const CMIDICCSetting before(*this);
+    // Each value is read aside and stored whole: the audio thread reads the record meanwhile.
     std::int32_t version = 0;
     bool ok = stream.ReadInt("version", &version);
-    std::int32_t channel = m_channel;
-    if (stream.ReadInt("channel", &channel) && IsValidChannel(channel))
-        m_channel = channel;
-    else
-        ok = false;
-    ok = stream.ReadInt("number", &m_number) && ok;
-    if (version > 2 || stream.IsIncremental()) {
-        ok = stream.ReadBool("midiEnabled", &m_midiEnabled) && ok;
-        ok = stream.ReadBool("automationEnabled", &m_automationEnabled) && ok;
-    } else {
-        ok = stream.ReadBool("enabled", &m_midiEnabled) && ok;
-        m_automationEnabled = m_automationDefault;
+    const bool current = version > 2 || stream.IsIncremental();
+    bool changed = false;
+    ok = DeSerializeMessage(stream, current ? "midiEnabled" : "enabled", changed) && ok;
+    bool automation = m_automationDefault;
+    if (current) {
+        automation = IsAutomationEnabled();
+        ok = stream.ReadBool("automationEnabled", &automation) && ok;
     }
-    m_curve = kLinearCurve;
-    const int curve = ReadName(stream, "curve", kCurveNames);
-    if (curve >= 0)
-        m_curve = curve;
-    else
+    changed = Store(m_automationEnabled, automation) || changed;
+    int curve = ReadName(stream, "curve", kCurveNames);
+    if (curve < 0) {
+        curve = kLinearCurve;
         ok = false;
-    ok = stream.ReadDouble("min", &m_min) && ok;
-    ok = stream.ReadDouble("max", &m_max) && ok;
+    }
+    changed = Store(m_curve, curve) || changed;
+    double min = GetMin();
+    ok = stream.ReadDouble("min", &min) && ok;
+    changed = Store(m_min, min) || changed;
+    double max = GetMax();
+    ok = stream.ReadDouble("max", &max) && ok;
+    changed = Store(m_max, max) || changed;
     if (version > 1 || stream.IsIncremental()) {
         const int type = ReadName(stream, "type", kTypeNames);
         if (type >= 0)
-            m_type = type;
+            changed = Store(m_type, type) || changed;
         else
             ok = false;
     }
-    if (m_channel != before.m_channel || m_number != before.m_number || m_midiEnabled != before.m_midiEnabled ||
-        m_automationEnabled != before.m_automationEnabled || m_min != before.m_min || m_max != before.m_max ||
-        m_curve != before.m_curve || m_type != before.m_type)
-        m_changed.Notify();
+    if (changed)
+        NotifyChanged();
     return ok;
 }
 

@@ -12,7 +12,7 @@ const char* const kTriggerTypeNames[] = {"CC", "NoteOn"};
 
 CMIDIActionTriggerSetting::CMIDIActionTriggerSetting(const IMIDIActionTriggerSetting& other)
 {
-    *this = other;
+    AssignMessage(other);
 }
 
 CMIDIActionTriggerSetting::CMIDIActionTriggerSetting(const CMIDIActionTriggerSetting& other)
@@ -22,10 +22,7 @@ CMIDIActionTriggerSetting::CMIDIActionTriggerSetting(const CMIDIActionTriggerSet
 
 CMIDIActionTriggerSetting& CMIDIActionTriggerSetting::operator=(const IMIDIActionTriggerSetting& other)
 {
-    m_type = other.GetType();
-    m_channel = other.GetChannel();
-    m_number = other.GetNumber();
-    m_midiEnabled = other.IsMIDIEnabled();
+    AssignMessage(other);
     return *this;
 }
 
@@ -34,62 +31,46 @@ CMIDIActionTriggerSetting& CMIDIActionTriggerSetting::operator=(const CMIDIActio
     return *this = static_cast<const IMIDIActionTriggerSetting&>(other);
 }
 
-template <class T>
-void CMIDIActionTriggerSetting::Set(T& field, T value)
-{
-    if (field != value) {
-        field = value;
-        m_changed.Notify();
-    }
-}
-
-void CMIDIActionTriggerSetting::SetMIDIEnabled(bool enabled) { Set(m_midiEnabled, enabled); }
-void CMIDIActionTriggerSetting::SetType(int type) { Set(m_type, type); }
-void CMIDIActionTriggerSetting::SetChannel(int channel) { Set(m_channel, channel); }
-void CMIDIActionTriggerSetting::SetNumber(int number) { Set(m_number, number); }
-
 bool CMIDIActionTriggerSetting::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    bool ok = stream.WriteInt("channel", m_channel);
-    ok = stream.WriteInt("number", m_number) && ok;
-    ok = stream.WriteBool("midiEnabled", m_midiEnabled) && ok;
-    if (m_type != 0 && m_type != 1)
+    const bool ok = SerializeMessage(stream);
+    const int type = GetType();
+    if (type != 0 && type != 1)
         return false;
-    return stream.WriteString("type", kTriggerTypeNames[m_type]) && ok;
+    return stream.WriteString("type", kTriggerTypeNames[type]) && ok;
 }
 
 bool CMIDIActionTriggerSetting::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    const CMIDIActionTriggerSetting before(*this);
-    bool ok = stream.ReadInt("channel", &m_channel);
-    ok = stream.ReadInt("number", &m_number) && ok;
-    ok = stream.ReadBool("midiEnabled", &m_midiEnabled) && ok;
+    bool changed = false;
+    const bool ok = DeSerializeMessage(stream, "midiEnabled", changed);
     char* text = nullptr;
     bool typeFound = false;
     if (stream.ReadString("type", text)) {
         for (int i = 0; i < 2 && !typeFound; ++i)
             if (Core::StrEquals(kTriggerTypeNames[i], text)) {
-                m_type = i;
+                changed = Store(m_type, i) || changed;
                 typeFound = true;
             }
         delete[] text;
     }
-    if (m_type != before.m_type || m_midiEnabled != before.m_midiEnabled || m_number != before.m_number ||
-        m_channel != before.m_channel)
-        m_changed.Notify();
+    if (changed)
+        NotifyChanged();
     return ok && typeFound;
 }
 
 void CMIDICCMessage::SetMessage(const CMIDICCMessageRecord& record, bool force)
 {
+    // The MIDI of a block arrives on the audio thread, which never waits: while a listener is being added or
+    // runs elsewhere this message goes unannounced (the fields still hold it), and the next one is heard.
     if (force || record.channel != GetChannel() || record.controller != GetController() ||
         record.value != GetValue()) {
         m_channel.store(record.channel, std::memory_order_relaxed);
         m_controller.store(record.controller, std::memory_order_relaxed);
         m_value.store(record.value, std::memory_order_relaxed);
-        m_valueChanged.Notify();
+        (void)m_valueChanged.TryNotify();
     }
-    m_received.Notify();
+    (void)m_received.TryNotify();
 }
 
 void CMIDICCMessage::SetField(std::atomic<int>& field, int value)

@@ -15,25 +15,9 @@ namespace Tessik::Audio::Plugin {
 using IMIDICCSettings = Containers::IVector<IMIDICCSetting>;
 using IConstMIDICCSettings = Containers::IConstVector<IMIDICCSetting>;
 
-// A MIDI message that triggers an action, such as stepping to the next preset.
-class IMIDIActionTriggerSetting
-{
-public:
-    virtual void SetMIDIEnabled(bool enabled) = 0;
-    virtual bool IsMIDIEnabled() const = 0;
-    virtual int GetType() const = 0;
-    virtual void SetType(int type) = 0;
-    // 0 = any channel, 1 to 16.
-    virtual int GetChannel() const = 0;
-    virtual void SetChannel(int channel) = 0;
-    virtual int GetNumber() const = 0;
-    virtual void SetNumber(int number) = 0;
-    virtual Core::IEventProvider& GetChangedEvent() = 0;
-    virtual ~IMIDIActionTriggerSetting() = default;
-};
-
-class CMIDIActionTriggerSetting : public virtual IMIDIActionTriggerSetting,
-                                  public virtual Serialization::ISerializable
+// A MIDI message that triggers an action, such as stepping to the next preset: the message record of the
+// MIDI CC setting, with its own names for the message kinds.
+class CMIDIActionTriggerSetting : public CMIDIMessageSetting, public virtual Serialization::ISerializable
 {
 public:
     CMIDIActionTriggerSetting() = default;
@@ -44,30 +28,8 @@ public:
     CMIDIActionTriggerSetting& operator=(const IMIDIActionTriggerSetting& other);
     CMIDIActionTriggerSetting& operator=(const CMIDIActionTriggerSetting& other);
 
-    void SetMIDIEnabled(bool enabled) override;
-    bool IsMIDIEnabled() const override { return m_midiEnabled; }
-    int GetType() const override { return m_type; }
-    void SetType(int type) override;
-    int GetChannel() const override { return m_channel; }
-    void SetChannel(int channel) override;
-    int GetNumber() const override { return m_number; }
-    void SetNumber(int number) override;
-    Core::IEventProvider& GetChangedEvent() override { return m_changed; }
-    Core::IEventProvider& GetSecondaryEvent() { return m_secondary; }
-
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
-
-private:
-    template <class T>
-    void Set(T& field, T value);
-
-    int m_type = 0;
-    int m_channel = 0;
-    int m_number = 0;
-    bool m_midiEnabled = false;
-    System::CMTEventProvider m_secondary;
-    System::CMTEventProvider m_changed;
 };
 
 struct CMIDICCMessageRecord

@@ -65,7 +65,14 @@ VstIntPtr CVST2Host::Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, 
         host = reinterpret_cast<CVST2Host*>(effect->resvd1);
     else
         host = t_loading;
-    return host != nullptr ? host->Answer(opcode, index, value, ptr, opt) : 0;
+    if (host == nullptr)
+        return 0;
+    if (callbackScope != nullptr)
+        callbackScope(true);
+    const VstIntPtr answer = host->Answer(opcode, index, value, ptr, opt);
+    if (callbackScope != nullptr)
+        callbackScope(false);
+    return answer;
 }
 
 VstIntPtr CVST2Host::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)

@@ -30,6 +30,9 @@ public:
                                                  {"sendVstTimeInfo", 1}, {"sizeWindow", 1}};
     VstInt32 processLevel = VST2::kVstProcessLevelRealtime;
     VST2::VstTimeInfo timeInfo{};
+    // Called with true on entry to every host callback and with false on its return, on the calling
+    // thread: a real-time probe leaves the host's own work (its lock, its records) out of the plug-in's count.
+    static inline void (*callbackScope)(bool entering) = nullptr;
 
     // Loads the library and calls its entry point (VSTPluginMain, else main). False with error set
     // when the library, the entry point or a valid effect record is missing.

@@ -1,8 +1,26 @@
 #include "platform/vst2/AudioEffect.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace Tessik::VST2 {
 
 namespace {
+
+// No exception may leave a call the host makes: it would end the host's process. It is logged and the
+// call answers failure.
+template <class R, class Body>
+R Guarded(const char* entry, R failure, Body&& body) noexcept
+{
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "VST 2 %s failed: %s\n", entry, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "VST 2 %s failed\n", entry);
+    }
+    return failure;
+}
 
 // The record's entries: find the object and call it; a record without one answers nothing.
 VstIntPtr DispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
@@ -10,9 +28,12 @@ VstIntPtr DispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
     AudioEffect* object = AudioEffect::FromAEffect(effect);
     if (object == nullptr)
         return 0;
-    const VstIntPtr result = object->dispatcher(opcode, index, value, ptr, opt);
+    const VstIntPtr result = Guarded<VstIntPtr>("dispatcher", 0, [&] { return object->dispatcher(opcode, index, value, ptr, opt); });
     if (opcode == effClose)
-        delete object; // the host is done with it; the record goes with the object
+        Guarded<int>("close", 0, [&] {
+            delete object; // the host is done with it; the record goes with the object
+            return 0;
+        });
     return result;
 }
 
@@ -22,25 +43,34 @@ void ProcessEntry(AEffect*, float**, float**, VstInt32) {}
 void ProcessReplacingEntry(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames)
 {
     if (AudioEffect* object = AudioEffect::FromAEffect(effect))
-        object->processReplacing(inputs, outputs, sampleFrames);
+        Guarded<int>("processReplacing", 0, [&] {
+            object->processReplacing(inputs, outputs, sampleFrames);
+            return 0;
+        });
 }
 
 void ProcessDoubleReplacingEntry(AEffect* effect, double** inputs, double** outputs, VstInt32 sampleFrames)
 {
     if (AudioEffect* object = AudioEffect::FromAEffect(effect))
-        object->processDoubleReplacing(inputs, outputs, sampleFrames);
+        Guarded<int>("processDoubleReplacing", 0, [&] {
+            object->processDoubleReplacing(inputs, outputs, sampleFrames);
+            return 0;
+        });
 }
 
 void SetParameterEntry(AEffect* effect, VstInt32 index, float value)
 {
     if (AudioEffect* object = AudioEffect::FromAEffect(effect))
-        object->setParameter(index, value);
+        Guarded<int>("setParameter", 0, [&] {
+            object->setParameter(index, value);
+            return 0;
+        });
 }
 
 float GetParameterEntry(AEffect* effect, VstInt32 index)
 {
     AudioEffect* object = AudioEffect::FromAEffect(effect);
-    return object != nullptr ? object->getParameter(index) : 0.0f;
+    return object != nullptr ? Guarded<float>("getParameter", 0.0f, [&] { return object->getParameter(index); }) : 0.0f;
 }
 
 } // namespace

@@ -132,12 +132,15 @@ CVSTPlug* CreateVSTPlugin(VST2::audioMasterCallback audioMaster, VST2::VstInt32 
 VST2::VstIntPtr CVSTPlug::dispatcher(VST2::VstInt32 opcode, VST2::VstInt32 index, VST2::VstIntPtr value, void* ptr,
                                      float opt)
 {
-    // Host notifications posted from other threads run here, on the creating thread.
-    Win::MSG message;
-    while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
-        Win::DispatchMessageW(&message);
-    if (m_hostNotifications)
-        m_hostNotifications->Flush();
+    // Host notifications posted from other threads run here, on the creating thread. Not for the MIDI of a
+    // block: hosts send it on the audio thread, which must not lock the message queue.
+    if (opcode != VST2::effProcessEvents) {
+        Win::MSG message;
+        while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
+            Win::DispatchMessageW(&message);
+        if (m_hostNotifications)
+            m_hostNotifications->Flush();
+    }
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
@@ -449,7 +452,8 @@ VST2::VstInt32 CVSTPlug::getChunk(void** data, bool)
 {
     if (data == nullptr)
         return 0;
-    m_chunk.Assign(static_cast<const char*>(nullptr));
+    Core::CCharString written;
+    std::lock_guard<std::mutex> guard(m_chunkLock);
     Serialization::CXmlDataObject document("Preset", 0);
     const bool serialized = Serialize(document);
     // A failed write still hands over what was written: readers tolerate missing keys, and an empty
@@ -458,9 +462,19 @@ VST2::VstInt32 CVSTPlug::getChunk(void** data, bool)
         std::fprintf(stderr, "Varnolux: the plug-in state could not be written completely\n");
     char* text = nullptr;
     if (document.ToString(text) && text != nullptr)
-        m_chunk.Adopt(text);
-    *data = const_cast<char*>(m_chunk.GetCString());
-    return static_cast<VST2::VstInt32>(std::strlen(m_chunk.GetCString()) + 1);
+        written.Adopt(text);
+    const std::thread::id self = std::this_thread::get_id();
+    auto slot = std::find_if(m_chunks.begin(), m_chunks.end(), [&](const CHandedChunk& c) { return c.thread == self; });
+    if (slot == m_chunks.end()) {
+        if (m_chunks.size() >= kMaxChunkThreads)
+            m_chunks.erase(m_chunks.begin());
+        m_chunks.push_back({self, Core::CCharString()});
+        slot = m_chunks.end() - 1;
+    }
+    // This thread's previous text goes only now, on its own next call.
+    std::swap(slot->text, written);
+    *data = const_cast<char*>(slot->text.GetCString());
+    return static_cast<VST2::VstInt32>(std::strlen(slot->text.GetCString()) + 1);
 }
 
 VST2::VstInt32 CVSTPlug::setChunk(void* data, VST2::VstInt32 byteSize, bool)

@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace TessikExt::VSTPlugin {
@@ -33,7 +35,8 @@ public:
     CVSTPlug(VST2::audioMasterCallback audioMaster, const Plugin::CAudioPluginFactoryInfo& factoryInfo);
     ~CVSTPlug() override;
 
-    // Pumps the creating thread's queue, so that notifications posted to it reach the host in its next call.
+    // Pumps the calling thread's queue (not for the audio thread's effProcessEvents), so that notifications posted
+    // to the creating thread reach the host in its next call.
     VST2::VstIntPtr dispatcher(VST2::VstInt32 opcode, VST2::VstInt32 index, VST2::VstIntPtr value, void* ptr,
                                float opt) override;
 
@@ -122,6 +125,8 @@ private:
     // Appends one event to the block; false when it is full.
     bool AddMidiOut(const MIDI::IConstMIDIEvent& event, int maxBytes);
     void FlushMidiOut();
+    // The block with the processing lock held.
+    void ProcessBlock(float** inputs, float** outputs, int n);
     void UpdateHostOutputs();
     void Prepare();
     bool GetPinProperties(int index, VST2::VstPinProperties* properties, bool input);
@@ -163,7 +168,17 @@ private:
     MIDI::CMIDIEvent m_midiInScratch;
     MIDI::CMIDIEvent m_midiOutScratch;
     bool m_outputsPublishPending = false;
-    Tessik::Core::CCharString m_chunk;
+    // The texts effGetChunk handed out, one per calling thread: each stays valid until that thread's next
+    // effGetChunk or effClose, whatever else the host calls meanwhile, so concurrent savers never free each
+    // other's. The oldest goes when more threads than this ask.
+    static constexpr std::size_t kMaxChunkThreads = 8;
+    struct CHandedChunk
+    {
+        std::thread::id thread;
+        Tessik::Core::CCharString text;
+    };
+    std::mutex m_chunkLock;
+    std::vector<CHandedChunk> m_chunks;
     Tessik::Core::TCommand<CVSTPlug> m_outputsUpdatedCommand{this, &CVSTPlug::OnOutputsUpdated};
     Tessik::Core::TCommand<CVSTPlug> m_timerCommand{this, &CVSTPlug::OnTimer};
     Tessik::Core::TCommand<CVSTPlug> m_ioChangedCommand{this, &CVSTPlug::OnIOChanged};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace TessikExt::VSTPlugin {
@@ -107,9 +108,28 @@ void CVSTPlug::processReplacing(float** inputs, float** outputs, VST2::VstInt32 
         PassThrough(inputs, outputs, n);
         return;
     }
+    // A preparation, a suspension or an idle tick holds the processing lock: this block passes by the
+    // filter rather than wait.
+    if (!m_internals.BeginBlock()) {
+        PassThrough(inputs, outputs, n);
+        m_midiInCount = 0;
+        return;
+    }
+    try {
+        ProcessBlock(inputs, outputs, n);
+    } catch (...) {
+        m_internals.EndBlock(0);
+        m_midiInCount = 0;
+        throw;
+    }
+    m_internals.EndBlock(n);
+    m_midiInCount = 0;
+}
+
+void CVSTPlug::ProcessBlock(float** inputs, float** outputs, int n)
+{
     const bool offline = getCurrentProcessLevel() == VST2::kVstProcessLevelOffline;
     m_internals.CountDownMIDIGestures(n);
-    m_internals.BeginBlock();
     DSP::CFilterBypassManager& bypass = m_internals.GetBypassManager();
     bypass.SetBypass(m_hostBypass.load(std::memory_order_relaxed));
 
@@ -207,8 +227,6 @@ void CVSTPlug::processReplacing(float** inputs, float** outputs, VST2::VstInt32 
         setInitialDelay(latency);
         m_ioChangedPending.exchange(1);
     }
-    m_internals.EndBlock(n);
-    m_midiInCount = 0;
 }
 
 void CVSTPlug::PassThrough(float** inputs, float** outputs, int sampleFrames)
@@ -325,12 +343,12 @@ void CVSTPlug::Prepare()
 
 void CVSTPlug::resume()
 {
-    m_chunk.Assign(static_cast<const char*>(nullptr));
     Prepare();
     setInitialDelay(m_internals.GetFilter()->GetLatency() + GetExtraLatency());
-    m_internals.BeginBlock();
-    UpdateHostOutputs();
-    m_internals.EndBlock(0);
+    if (m_internals.BeginBlock(true)) {
+        UpdateHostOutputs();
+        m_internals.EndBlock(0);
+    }
     AudioEffectX::resume();
 }
 
@@ -370,7 +388,8 @@ bool CVSTPlug::GetPinProperties(int index, VST2::VstPinProperties* properties, b
 {
     if (properties == nullptr || index < 0)
         return false;
-    std::memset(properties, 0, sizeof(*properties));
+    // Hosts built on headers that end the record after shortLabel hand that much room: the tail is theirs.
+    std::memset(properties, 0, offsetof(VST2::VstPinProperties, future));
     auto label = [&](const char* name) {
         const std::size_t n = std::min(std::strlen(name != nullptr ? name : ""), sizeof(properties->label) - 1);
         std::memcpy(properties->label, name, n);

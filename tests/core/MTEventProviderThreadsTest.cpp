@@ -1,6 +1,8 @@
 // The locked event provider under concurrent registration.
 #include "core/MTEventProvider.h"
 
+#include "core/ThreadTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,4 +41,37 @@ TEST(MTEventProviderThreadsTest, ListenersAddedFromSeveralThreadsAllArrive)
     total = 0;
     provider.Notify();
     EXPECT_EQ(total.load(), 2 * kPerThread);
+}
+
+// The audio thread's form never waits: while a notification runs on another thread it reports busy and
+// notifies nothing; without listeners, and once the other notification is over, it notifies.
+TEST(MTEventProviderThreadsTest, TryNotifyNeverWaitsForANotificationElsewhere)
+{
+    Tessik::System::CMTEventProvider provider;
+    EXPECT_TRUE(provider.TryNotify()) << "nothing to notify";
+    TessikTest::CSignal entered;
+    TessikTest::CSignal release;
+    std::atomic<int> calls{0};
+    struct Blocking : Tessik::Core::INotify {
+        TessikTest::CSignal& entered;
+        TessikTest::CSignal& release;
+        std::atomic<int>& calls;
+        Blocking(TessikTest::CSignal& e, TessikTest::CSignal& r, std::atomic<int>& c) : entered(e), release(r), calls(c) {}
+        void Notify() override
+        {
+            if (++calls == 1) {
+                entered.Set();
+                release.WaitFor();
+            }
+        }
+    } listener(entered, release, calls);
+    provider.AddListener(listener);
+    std::thread other([&] { provider.Notify(); });
+    ASSERT_TRUE(entered.WaitFor());
+    EXPECT_FALSE(provider.TryNotify());
+    EXPECT_EQ(calls.load(), 1);
+    release.Set();
+    other.join();
+    EXPECT_TRUE(provider.TryNotify());
+    EXPECT_EQ(calls.load(), 2);
 }

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -11,17 +10,17 @@ namespace {
 
 thread_local bool t_counting = false;
 thread_local int t_allocations = 0;
-thread_local int t_lockWaits = 0;
+thread_local int t_blockingLocks = 0;
+thread_local int t_hostDepth = 0;
+thread_local bool t_pausedCounting = false;
 
 using LockFunction = int (*)(pthread_mutex_t*);
 LockFunction g_lock = nullptr;
-LockFunction g_tryLock = nullptr;
 
 // Resolved before main, while the process has one thread.
 __attribute__((constructor)) void ResolveLocks()
 {
     g_lock = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    g_tryLock = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_trylock"));
 }
 
 void* Allocate(std::size_t bytes)
@@ -37,7 +36,7 @@ void* Allocate(std::size_t bytes)
 CAudioThreadProbe::CAudioThreadProbe()
 {
     t_allocations = 0;
-    t_lockWaits = 0;
+    t_blockingLocks = 0;
     t_counting = true;
 }
 
@@ -46,7 +45,20 @@ CAudioThreadProbe::~CAudioThreadProbe() { Stop(); }
 void CAudioThreadProbe::Stop() { t_counting = false; }
 
 int CAudioThreadProbe::GetAllocations() const { return t_allocations; }
-int CAudioThreadProbe::GetLockWaits() const { return t_lockWaits; }
+int CAudioThreadProbe::GetBlockingLocks() const { return t_blockingLocks; }
+
+void CAudioThreadProbe::HostCallbackScope(bool entering)
+{
+    // Only the outermost callback of a counting thread pauses and resumes the count.
+    if (entering) {
+        if (t_hostDepth++ == 0) {
+            t_pausedCounting = t_counting;
+            t_counting = false;
+        }
+    } else if (--t_hostDepth == 0) {
+        t_counting = t_pausedCounting;
+    }
+}
 
 // ThreadSanitizer watches the locks itself and must see every one: no replacements under it.
 #ifndef __SANITIZE_THREAD__
@@ -54,12 +66,8 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
     if (g_lock == nullptr)
         ResolveLocks();
-    if (t_counting && g_tryLock != nullptr) {
-        const int result = g_tryLock(mutex);
-        if (result != EBUSY)
-            return result;
-        ++t_lockWaits;
-    }
+    if (t_counting)
+        ++t_blockingLocks;
     return g_lock(mutex);
 }
 

@@ -1,6 +1,7 @@
 // Counts, on the thread that holds a CAudioThreadProbe, the heap allocations made through operator new and
-// the lock acquisitions that had to wait because another thread held the mutex. The test executable
-// replaces operator new and pthread_mutex_lock for the whole process, the loaded plug-in included.
+// the blocking lock calls (pthread_mutex_lock, whether or not another thread held the mutex: uncontended in
+// a test, any of them may wait in a host). The test executable replaces operator new and
+// pthread_mutex_lock for the whole process, the loaded plug-in included.
 #pragma once
 
 class CAudioThreadProbe
@@ -14,5 +15,7 @@ public:
     // Ends the counting (the test's own checks allocate).
     void Stop();
     int GetAllocations() const;
-    int GetLockWaits() const;
+    int GetBlockingLocks() const;
+    // For the test host's callback scope: what the host does is not the plug-in's.
+    static void HostCallbackScope(bool entering);
 };

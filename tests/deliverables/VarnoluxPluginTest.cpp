@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +40,7 @@ class VarnoluxPluginTest : public ::testing::TestWithParam<CDeliverable>
 protected:
     void SetUp() override
     {
+        CVST2Host::callbackScope = &CAudioThreadProbe::HostCallbackScope;
         std::string error;
         ASSERT_TRUE(host.Load(GetParam().path, error)) << error;
     }
@@ -142,32 +144,101 @@ TEST_P(VarnoluxPluginTest, BypassIsHostParameterZeroAndLeavesTheSignalAlone)
     Sine(1000.0, 8, next);
 }
 
-TEST_P(VarnoluxPluginTest, SteadyProcessingNeitherAllocatesNorWaits)
+// What a host does around the blocks of one real-time scenario, on the audio thread unless it says otherwise.
+struct CScenario
+{
+    const char* name;
+    // Block length as a multiple of the announced 512.
+    int lengthFactor;
+    // Called before block b.
+    void (*before)(AEffect* effect, int b);
+    // Sets chunks from another thread while the blocks run.
+    bool chunksFromAnotherThread;
+};
+
+void SendMidi(AEffect* effect, unsigned char status, unsigned char data1, unsigned char data2)
+{
+    VstMidiEvent event{};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof(event);
+    event.midiData[0] = static_cast<char>(status);
+    event.midiData[1] = static_cast<char>(data1);
+    event.midiData[2] = static_cast<char>(data2);
+    TVstEventsBlock<2> events;
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(&event);
+    effect->dispatcher(effect, effProcessEvents, 0, 0, events.Get(), 0.0f);
+}
+
+const CScenario kScenarios[] = {
+    {"steady signal", 1, nullptr, false},
+    {"automation", 1, [](AEffect* e, int b) { e->setParameter(e, 2, static_cast<float>(b % 100) / 100.0f); }, false},
+    {"bypass toggles", 1, [](AEffect* e, int b) { e->setParameter(e, 0, (b / 50) % 2 != 0 ? 1.0f : 0.0f); }, false},
+    {"MIDI in", 1, [](AEffect* e, int b) { SendMidi(e, 0xB0, 7, static_cast<unsigned char>(b % 128)); }, false},
+    {"a chunk set from another thread", 1, nullptr, true},
+    {"program changes", 1, [](AEffect* e, int b) {
+         if (b % 100 == 0)
+             SendMidi(e, 0xC0, static_cast<unsigned char>((b / 100) % 4), 0);
+     }, false},
+    {"blocks 2x as long as announced", 2, nullptr, false},
+    {"blocks 8x as long as announced", 8, nullptr, false},
+    {"blocks 16x as long as announced", 16, nullptr, false},
+};
+
+// The real-time rule of the audio thread, scenario by scenario: after preparation and a warm-up it neither
+// allocates nor calls a blocking lock.
+TEST_P(VarnoluxPluginTest, AudioThreadNeitherAllocatesNorLocksInAnyScenario)
 {
     host.Start(44100.0, 512);
     const int channels = GetParam().channels;
-    std::vector<std::vector<float>> in(channels, std::vector<float>(512, 0.25f));
-    std::vector<std::vector<float>> out(channels, std::vector<float>(512));
-    std::vector<float*> inputs;
-    std::vector<float*> outputs;
-    for (int c = 0; c < channels; ++c) {
-        inputs.push_back(in[c].data());
-        outputs.push_back(out[c].data());
-    }
     AEffect* effect = host.GetEffect();
-    // Warm up: the analyser's worker and the first publications.
-    for (int b = 0; b < 50; ++b)
-        effect->processReplacing(effect, inputs.data(), outputs.data(), 512);
-    CAudioThreadProbe probe;
-    for (int b = 0; b < 400; ++b) {
-        for (auto& channel : in)
-            for (int i = 0; i < 512; ++i)
-                channel[i] = static_cast<float>(0.25 * std::sin(0.05 * (b * 512 + i)));
-        effect->processReplacing(effect, inputs.data(), outputs.data(), 512);
+    const std::vector<char> state = host.GetChunk();
+    for (const CScenario& scenario : kScenarios) {
+        SCOPED_TRACE(scenario.name);
+        const int n = 512 * scenario.lengthFactor;
+        std::vector<std::vector<float>> in(channels, std::vector<float>(static_cast<std::size_t>(n), 0.25f));
+        std::vector<std::vector<float>> out(channels, std::vector<float>(static_cast<std::size_t>(n)));
+        std::vector<float*> inputs;
+        std::vector<float*> outputs;
+        for (int c = 0; c < channels; ++c) {
+            inputs.push_back(in[c].data());
+            outputs.push_back(out[c].data());
+        }
+        auto block = [&](int b) {
+            if (scenario.before != nullptr)
+                scenario.before(effect, b);
+            for (auto& channel : in)
+                for (int i = 0; i < n; ++i)
+                    channel[static_cast<std::size_t>(i)] = static_cast<float>(0.25 * std::sin(0.05 * (b * n + i)));
+            effect->processReplacing(effect, inputs.data(), outputs.data(), n);
+        };
+        // Warm-up: the analyser's worker, the first publications, the first over-long block.
+        for (int b = 0; b < 50; ++b)
+            block(b);
+        std::atomic<bool> stop{false};
+        std::thread loader;
+        if (scenario.chunksFromAnotherThread)
+            loader = std::thread([&] {
+                std::vector<char> chunk = state;
+                while (!stop.load())
+                    effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data(), 0.0f);
+            });
+        int allocations = 0;
+        int locks = 0;
+        {
+            CAudioThreadProbe probe;
+            for (int b = 50; b < 3050; ++b)
+                block(b);
+            probe.Stop();
+            allocations = probe.GetAllocations();
+            locks = probe.GetBlockingLocks();
+        }
+        stop = true;
+        if (loader.joinable())
+            loader.join();
+        EXPECT_EQ(allocations, 0);
+        EXPECT_EQ(locks, 0);
     }
-    probe.Stop();
-    EXPECT_EQ(probe.GetAllocations(), 0);
-    EXPECT_EQ(probe.GetLockWaits(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, VarnoluxPluginTest, ::testing::ValuesIn(kDeliverables),
@@ -197,6 +268,34 @@ TEST(VarnoluxEntryTest, TwoInstancesWorkIndependently)
     std::vector<std::vector<float>> out(1, std::vector<float>(256));
     second.Process(in, out, 256);
     EXPECT_EQ(out[0][100], 0.1f);
+}
+
+// A host may exit with an instance still open while others were created and closed on other threads: the
+// instance's timers keep running until the exit stops them, and the process ends cleanly.
+TEST(VarnoluxEntryTest, ExitWithAnInstanceStillOpenEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string error;
+            // Never closed, as the host exits; reachable, so the leak check does not count it.
+            static CVST2Host* open = nullptr;
+            open = new CVST2Host;
+            if (!open->Load(VARNOLUX_MONO_PLUGIN, error))
+                std::_Exit(2);
+            open->Start(44100.0, 256);
+            for (int i = 0; i < 3; ++i) {
+                std::thread other([] {
+                    CVST2Host closed;
+                    std::string otherError;
+                    if (closed.Load(VARNOLUX_MONO_PLUGIN, otherError))
+                        closed.Close();
+                });
+                other.join();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

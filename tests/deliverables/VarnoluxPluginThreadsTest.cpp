@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,60 @@ TEST(VarnoluxPluginThreadsTest, AutomationFromOtherThreadsWhileProcessing)
     EXPECT_FLOAT_EQ(host.GetParameter(4), 0.5f);
     EXPECT_FLOAT_EQ(host.GetParameter(2), 0.99f);
     EXPECT_EQ(host.ParameterDisplay(0), "Off");
+    host.Close();
+}
+
+// A host's saving and loading threads while audio runs: chunks with MIDI output settings set from one thread
+// (the audio thread reads those settings for every output), chunks got on two others, each reading its own
+// text while the other asks for a new one.
+TEST(VarnoluxPluginThreadsTest, ChunksGotAndSetFromOtherThreadsWhileProcessing)
+{
+    CVST2Host host;
+    std::string error;
+    ASSERT_TRUE(host.Load(VARNOLUX_STEREO_PLUGIN, error)) << error;
+    host.Start(44100.0, 256);
+    AEffect* effect = host.GetEffect();
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<std::vector<float>> in(2, std::vector<float>(256));
+        std::vector<std::vector<float>> out(2, std::vector<float>(256));
+        float* inputs[] = {in[0].data(), in[1].data()};
+        float* outputs[] = {out[0].data(), out[1].data()};
+        for (long b = 0; !stop.load(); ++b) {
+            for (int i = 0; i < 256; ++i)
+                in[0][i] = in[1][i] = static_cast<float>(0.3 * std::sin(0.07 * (b * 256 + i)));
+            effect->processReplacing(effect, inputs, outputs, 256);
+        }
+    });
+    std::thread loader([&] {
+        for (int i = 0; i < 60; ++i) {
+            const std::string chunk =
+                "<Preset version=\"4\" MIDIOutputDefault=\"0\"><MIDIOutputSettings><setting0 channel=\"" +
+                std::to_string(i % 16) + "\" version=\"3\" number=\"" + std::to_string(i) +
+                "\" midiEnabled=\"1\" automationEnabled=\"" + std::to_string(i % 2) + "\" curve=\"" +
+                (i % 2 != 0 ? "Exp" : "Linear") + "\" min=\"0." + std::to_string(i % 10) +
+                "\" max=\"1\" type=\"CC\"/></MIDIOutputSettings></Preset>";
+            std::vector<char> data(chunk.begin(), chunk.end());
+            data.push_back(0);
+            effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(data.size()), data.data(), 0.0f);
+        }
+    });
+    auto saver = [&] {
+        for (int i = 0; i < 40; ++i) {
+            void* data = nullptr;
+            const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 0, 0, &data, 0.0f);
+            ASSERT_GT(size, 1);
+            const std::string text(static_cast<const char*>(data), static_cast<std::size_t>(size - 1));
+            EXPECT_NE(text.find("<Preset"), std::string::npos);
+            EXPECT_EQ(std::strlen(static_cast<const char*>(data)), text.size()) << "the text stayed whole";
+        }
+    };
+    std::thread secondSaver(saver);
+    saver();
+    secondSaver.join();
+    loader.join();
+    stop = true;
+    audio.join();
     host.Close();
 }
 

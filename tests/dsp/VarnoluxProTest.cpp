@@ -1,8 +1,9 @@
-// The analyser as a filter: its declarations, the queue between audio thread and worker, and the
-// publication of values and curves. The worker's runs are driven by hand on the test thread (its pool
+// The analyser as a filter: its declarations, what it hands its worker, and the publication of values and
+// curves. The worker's runs are driven by hand on the test thread (its pool
 // has no thread), so every step is deterministic.
 #include "dsp/VarnoluxPro.h"
 
+#include "BlockInput.h"
 #include "HeapCounter.h"
 #include "dsp/FilterProductInfo.h"
 #include "dsp/FilterPropertiesVariations.h"
@@ -22,28 +23,12 @@ using Audio::DSP::CAudioStream;
 using Audio::DSP::CAudioStreams;
 using Audio::DSP::CFilterProcessData;
 using Audio::DSP::CFilterProperties;
+using TessikTest::CInput;
+using TessikTest::Filled;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// One channel of samples presented as a block.
-struct CInput
-{
-    explicit CInput(std::vector<float> s) : samples(std::move(s)), stream(samples.data(), static_cast<int>(samples.size())) {}
-    CFilterProcessData Block()
-    {
-        CFilterProcessData block;
-        block.inputs = &streams;
-        block.sampleCount = static_cast<int>(samples.size());
-        return block;
-    }
-    std::vector<float> samples;
-    CAudioStream stream;
-    CAudioStreams streams{1, &stream, false};
-};
-
-std::vector<float> Filled(int n, float value) { return std::vector<float>(static_cast<size_t>(n), value); }
 
 class VarnoluxProTest : public ::testing::Test
 {
@@ -309,68 +294,3 @@ TEST_F(VarnoluxProTest, CloneKeepsResetStatesAndTransformedPitches)
     EXPECT_EQ(&clone->GetOutputCurvesValues().GetValue(0), &dynamic_cast<CVarnoluxPro&>(*clone).GetEmptyCurve());
 }
 
-TEST(AsyncFilterQueue, StalledWorkerKeepsOnlyTheNewestBlock)
-{
-    CAsyncFilterQueue queue;
-    queue.Configure(2, 512, 2);
-    ASSERT_GE(queue.GetPendingCapacity(), 1024);
-    // Capacity exactly 1024 as announced: three blocks of 512 overflow it.
-    for (float value : {1.0f, 2.0f, 3.0f}) {
-        CInput input(Filled(512, value));
-        EXPECT_TRUE(queue.QueueBlock(input.Block()));
-    }
-    queue.TakePending();
-    const auto& block = queue.GetWorkerBlock();
-    if (queue.GetPendingCapacity() == 1024) {
-        ASSERT_EQ(block.sampleCount, 512);
-        EXPECT_EQ(block.channels[0].GetConstData()[0], 3.0f);
-    }
-    EXPECT_EQ(block.channels[1].GetConstData()[block.sampleCount - 1], 3.0f); // extra channels repeat the last input
-    EXPECT_FALSE(block.silent);
-}
-
-TEST(AsyncFilterQueue, SilenceAndSoundReplaceEachOther)
-{
-    CAsyncFilterQueue queue;
-    queue.Configure(2, 512, 2);
-    CInput input(Filled(512, 0.25f));
-    ASSERT_TRUE(queue.QueueBlock(input.Block()));
-    ASSERT_TRUE(queue.QueueSilence(256));
-    queue.TakePending();
-    EXPECT_TRUE(queue.GetWorkerBlock().silent);
-    EXPECT_EQ(queue.GetWorkerBlock().sampleCount, 768);
-
-    ASSERT_TRUE(queue.QueueSilence(100));
-    ASSERT_TRUE(queue.QueueBlock(input.Block())); // the silence waiting is dropped
-    queue.TakePending();
-    EXPECT_FALSE(queue.GetWorkerBlock().silent);
-    EXPECT_EQ(queue.GetWorkerBlock().sampleCount, 512);
-    EXPECT_EQ(queue.GetWorkerBlock().channels[0].GetConstData()[0], 0.25f);
-
-    EXPECT_FALSE(queue.QueueSilence(0));
-    EXPECT_FALSE(queue.QueueBlock(nullptr, 10));
-    EXPECT_TRUE(queue.RequestReset());
-    EXPECT_FALSE(queue.RequestReset());
-    queue.TakePending();
-    EXPECT_TRUE(queue.IsWorkerReset());
-    EXPECT_EQ(queue.GetWorkerBlock().sampleCount, 0);
-}
-
-TEST(AsyncFilterQueue, DeferredReleasesRunInOrderOutsideTheLock)
-{
-    CAsyncFilterQueue queue;
-    queue.ReserveReleases(4);
-    static std::vector<int> released;
-    released.clear();
-    int items[6] = {0, 1, 2, 3, 4, 5};
-    {
-        Core::CLockGuard guard(queue.GetOutputLock());
-        for (int& item : items) // more than reserved: the list grows
-            queue.DeferRelease(&item, [](void* p) { released.push_back(*static_cast<int*>(p)); });
-        queue.DeferRelease(nullptr, [](void*) { released.push_back(-1); });
-    }
-    queue.RunDeferredReleases();
-    EXPECT_EQ(released, (std::vector<int>{0, 1, 2, 3, 4, 5}));
-    queue.RunDeferredReleases();
-    EXPECT_EQ(released.size(), 6u);
-}

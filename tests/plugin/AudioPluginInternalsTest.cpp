@@ -76,7 +76,7 @@ protected:
     // The block steps of the internals around a filter that sees the handed-over values.
     DSP::CFilterPropertiesVariations* Block(int n = 64)
     {
-        internals->BeginBlock();
+        EXPECT_TRUE(internals->BeginBlock());
         DSP::CFilterPropertiesVariations* pending = internals->HandOverInputValues(n);
         dirty.assign(2, false);
         if (pending != nullptr) {

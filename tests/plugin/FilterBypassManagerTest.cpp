@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -27,10 +28,13 @@ public:
                         Tessik::Containers::IVector<IAudioStream>& outputs, std::int32_t n,
                         const IConstFilterPropertiesVariations*) override
     {
+        largest = std::max(largest, static_cast<int>(n));
         CAudioStreams::Copy(inputs, outputs, n);
     }
 
     int latency = 0;
+    // The longest block the filter was handed.
+    int largest = 0;
 
 private:
     CIOConfiguration m_config;
@@ -208,6 +212,32 @@ TEST(FilterBypassManager, LongBlocksWhileCrossfadingAndLatencyGrowth)
     EXPECT_EQ(2, run.manager.GetLatency());
     run.manager.Init(&filter, 48000, 32);
     EXPECT_EQ(2, run.manager.GetLatency());
+}
+
+// Hosts send longer blocks than they announced: the filter, prepared for 64 samples, never gets more, in
+// every state, and the signal comes through as it would in blocks of the announced size.
+TEST(FilterBypassManager, OverLongBlocksReachTheFilterInSlicesOfThePreparedSize)
+{
+    for (const int factor : {2, 8, 16}) {
+        for (const bool bypassed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << factor << "x, bypassed " << bypassed);
+            CPassThrough filter(2, 2);
+            filter.latency = 4;
+            CRun run;
+            run.manager.Init(&filter, 48000, 64);
+            run.manager.SetBypass(bypassed);
+            run.Block(filter, 2, 2, 64);
+            std::vector<std::vector<float>> out;
+            const long start = run.t;
+            run.Block(filter, 2, 2, 64 * factor, &out);
+            EXPECT_LE(filter.largest, 64);
+            EXPECT_TRUE(run.manager.IsSteady());
+            // Bypassed, the dry input arrives delayed by the latency; active, the filter passes it through.
+            const int delay = bypassed ? 4 : 0;
+            for (int s = 0; s < 64 * factor; s += 61)
+                ASSERT_EQ(out[1][static_cast<std::size_t>(s)], Signal(1, start + s - delay)) << s;
+        }
+    }
 }
 
 TEST(FilterBypassManager, WithoutAFilterNothingHappens)

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 using namespace Tessik;
 using namespace Tessik::Audio::Plugin;
@@ -180,6 +181,24 @@ TEST(MIDIActionTriggerSetting, StoredFormRoundTripsAndNotifiesOnce)
     CMIDIActionTriggerSetting copy(b);
     EXPECT_EQ(2, copy.GetType());
     EXPECT_EQ(20, copy.GetNumber());
+}
+
+// The trigger shares the MIDI CC setting's record and its checks: a channel outside 0 to 16 never gets in,
+// set or read.
+TEST(MIDIActionTriggerSetting, RefusesChannelsOutsideTheMIDIRange)
+{
+    for (const int channel : {-1, 17, 1000}) {
+        CMIDIActionTriggerSetting trigger;
+        trigger.SetChannel(3);
+        trigger.SetChannel(channel);
+        EXPECT_EQ(3, trigger.GetChannel()) << channel;
+        CXmlDataObject in("t", 0);
+        const std::string text = "<t channel=\"" + std::to_string(channel) + "\" number=\"20\" midiEnabled=\"1\" type=\"CC\"/>";
+        ASSERT_TRUE(in.Parse(text.c_str()));
+        EXPECT_FALSE(trigger.DeSerialize(in)) << channel;
+        EXPECT_EQ(3, trigger.GetChannel()) << channel;
+        EXPECT_EQ(20, trigger.GetNumber()) << "the other values still apply";
+    }
 }
 
 TEST(MIDIController, OneRecordPerParameterWithTheirAutomationDefaults)

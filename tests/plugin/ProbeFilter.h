@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace TessikExt::VSTPlugin::Testing {
@@ -69,9 +71,19 @@ public:
         ++silentBlocks;
         return CBaseCoreDSPFilter::ProcessSilentInput(block);
     }
+    using CBaseCoreDSPFilter::Init;
+    void Init(double sampleRate, const CFilterInitSetup& setup) override
+    {
+        if (throwOnInit)
+            throw std::bad_alloc();
+        CBaseCoreDSPFilter::Init(sampleRate, setup);
+    }
     bool OnProcess(const CFilterProcessData& block) override
     {
+        if (throwOnProcess)
+            throw std::runtime_error("probe");
         ++processedBlocks;
+        largestBlock = std::max(largestBlock, block.sampleCount);
         if (block.valueChanges != nullptr)
             for (const IConstFilterProperties* values :
                  {block.valueChanges->GetStartValues(), block.valueChanges->GetEndValues()})
@@ -111,6 +123,9 @@ public:
     double peak = 0.0;
     int latency = 0;
     int tail = 0;
+    int largestBlock = 0;
+    bool throwOnInit = false;
+    bool throwOnProcess = false;
 
 private:
     CProcessInfo m_process;

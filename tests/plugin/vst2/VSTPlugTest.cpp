@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -362,6 +364,74 @@ TEST_F(VSTPlugTest, MissingHostChannelsReadAsSilence)
     EXPECT_EQ(Dispatch(effSetSpeakerArrangement, 0, 0, &stereo), 0);
 }
 
+// The text a host got from effGetChunk stays readable, unchanged, until its next effGetChunk, whatever it
+// calls in between.
+TEST_F(VSTPlugTest, ChunkStaysValidUntilTheNextGetChunk)
+{
+    using Calls = std::function<void(void*, VstInt32)>;
+    const std::pair<const char*, Calls> orders[] = {
+        {"suspend and resume", [this](void*, VstInt32) {
+             Dispatch(effMainsChanged, 0, 0);
+             Dispatch(effMainsChanged, 0, 1);
+         }},
+        {"new block size, resume", [this](void*, VstInt32) {
+             Dispatch(effMainsChanged, 0, 0);
+             Dispatch(effSetBlockSize, 0, 128);
+             Dispatch(effMainsChanged, 0, 1);
+         }},
+        {"the chunk set back", [this](void* data, VstInt32 size) {
+             Dispatch(effSetChunk, 0, size, data);
+         }},
+        {"parameters and blocks", [this](void*, VstInt32) {
+             effect->setParameter(effect, 1, 0.25f);
+             Block(0.5f);
+         }},
+    };
+    Create();
+    for (const auto& [name, calls] : orders) {
+        void* data = nullptr;
+        const VstInt32 size = static_cast<VstInt32>(Dispatch(effGetChunk, 0, 0, &data));
+        ASSERT_GT(size, 1) << name;
+        const std::string copy(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        calls(data, size);
+        EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)), copy) << name;
+    }
+}
+
+// A host that announces an absurd block size gets buffers of a sane one; its long blocks are processed in
+// slices of the prepared size.
+TEST_F(VSTPlugTest, HugeBlockSizeIsBoundedAndLongBlocksAreSliced)
+{
+    Create();
+    Dispatch(effMainsChanged, 0, 0);
+    Dispatch(effSetBlockSize, 0, std::numeric_limits<VstInt32>::max());
+    Dispatch(effMainsChanged, 0, 1);
+    const int limit = Tessik::Audio::Plugin::CAudioPluginInternals::kMaxPreparedBlockSize;
+    const int n = 2 * limit + 5;
+    Block(0.5f, n);
+    EXPECT_GT(filter->largestBlock, 0);
+    EXPECT_LE(filter->largestBlock, limit);
+    EXPECT_EQ(out[0][static_cast<std::size_t>(n - 1)], 0.5f);
+}
+
+// An exception thrown inside the plug-in never reaches the host: the call answers failure.
+TEST_F(VSTPlugTest, NoExceptionCrossesAnEntryPoint)
+{
+    Create();
+    filter->throwOnProcess = true;
+    EXPECT_NO_THROW(Block(0.5f));
+    filter->throwOnProcess = false;
+    Dispatch(effMainsChanged, 0, 0);
+    filter->throwOnInit = true;
+    VstIntPtr answer = 1;
+    EXPECT_NO_THROW(answer = Dispatch(effMainsChanged, 0, 1));
+    EXPECT_EQ(answer, 0);
+    filter->throwOnInit = false;
+    Dispatch(effMainsChanged, 0, 1);
+    EXPECT_NO_THROW(Block(0.25f));
+    EXPECT_EQ(out[0][10], 0.25f);
+}
+
 TEST_F(VSTPlugTest, PinProperties)
 {
     Create();
@@ -376,6 +446,13 @@ TEST_F(VSTPlugTest, PinProperties)
     EXPECT_EQ(Dispatch(effGetOutputProperties, 2, 0, &pin), 0);
     EXPECT_EQ(Dispatch(effGetOutputProperties, -1, 0, &pin), 0);
     EXPECT_EQ(Dispatch(effGetOutputProperties, 0, 0, nullptr), 0);
+
+    // Hosts whose record ends after shortLabel hand no more room than that: the reserved tail stays theirs.
+    VstPinProperties marked{};
+    std::memset(marked.future, 0x5A, sizeof(marked.future));
+    ASSERT_EQ(Dispatch(effGetOutputProperties, 0, 0, &marked), 1);
+    for (const char byte : marked.future)
+        ASSERT_EQ(byte, 0x5A);
 }
 
 TEST_F(VSTPlugTest, OutputValuesFollowTheFilterWithoutAutomation)
