@@ -188,26 +188,17 @@ struct BlitGeometry {
 BlitGeometry Normalise(int x, int y, int w, int h, int sx, int sy, int sw, int sh)
 {
     BlitGeometry g{x, y, w, h, sx, sy, sw, sh, false, false};
-    if (g.width < 0) {
-        g.x += g.width;
-        g.width = -g.width;
-        g.mirrorX = !g.mirrorX;
-    }
-    if (g.height < 0) {
-        g.y += g.height;
-        g.height = -g.height;
-        g.mirrorY = !g.mirrorY;
-    }
-    if (g.sourceWidth < 0) {
-        g.sourceX += g.sourceWidth;
-        g.sourceWidth = -g.sourceWidth;
-        g.mirrorX = !g.mirrorX;
-    }
-    if (g.sourceHeight < 0) {
-        g.sourceY += g.sourceHeight;
-        g.sourceHeight = -g.sourceHeight;
-        g.mirrorY = !g.mirrorY;
-    }
+    auto flip = [](int& position, int& extent, bool& mirror) {
+        if (extent < 0) {
+            position += extent;
+            extent = -extent;
+            mirror = !mirror;
+        }
+    };
+    flip(g.x, g.width, g.mirrorX);
+    flip(g.y, g.height, g.mirrorY);
+    flip(g.sourceX, g.sourceWidth, g.mirrorX);
+    flip(g.sourceY, g.sourceHeight, g.mirrorY);
     return g;
 }
 
