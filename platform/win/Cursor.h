@@ -5,6 +5,7 @@
 #include "platform/win/Types.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Tessik::Win {
 
@@ -42,5 +43,18 @@ BOOL DestroyCursor(HCURSOR cursor);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 BOOL GetCursorInfoOf(HCURSOR cursor, CursorInfo* info);
+
+// The layer's own, for the back end: the pixels of a cursor loaded from a file, premultiplied ARGB32
+// rows from the top (what an Xcursor image holds). False for system cursors.
+struct CursorImage {
+    int width = 0;
+    int height = 0;
+    int hotSpotX = 0;
+    int hotSpotY = 0;
+    std::vector<std::uint32_t> argb;
+};
+BOOL GetCursorImage(HCURSOR cursor, CursorImage* image);
+// Reads a .cur file, choosing the image nearest size pixels (LoadCursorFromFileA asks for 32).
+HCURSOR LoadCursorFile(LPCSTR path, int size);
 
 } // namespace Tessik::Win
