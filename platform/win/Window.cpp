@@ -2,8 +2,12 @@
 // relations, z-order and geometry.
 #include "platform/win/Window.h"
 
+#include "platform/win/Cursor.h"
+#include "platform/win/Dpi.h"
+#include "platform/win/Focus.h"
 #include "platform/win/LayerState.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Paint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -123,8 +127,9 @@ std::shared_ptr<WindowClass> FindClassLocked(LPCSTR name, HINSTANCE instance)
     return nullptr;
 }
 
-// Origin of the client area in screen coordinates.
-POINT ScreenOriginLocked(const Window& window)
+} // namespace
+
+POINT Detail::ScreenOriginLocked(const Window& window)
 {
     POINT origin{window.x, window.y};
     const Window* current = &window;
@@ -138,7 +143,7 @@ POINT ScreenOriginLocked(const Window& window)
     return origin;
 }
 
-HWND RootLocked(HWND hwnd)
+HWND Detail::RootLocked(HWND hwnd)
 {
     Window* window = FindLocked(hwnd);
     while (window && window->parent && window->parent != HWND_MESSAGE && (window->style & WS_CHILD)) {
@@ -149,6 +154,8 @@ HWND RootLocked(HWND hwnd)
     }
     return window ? window->handle : nullptr;
 }
+
+namespace {
 
 LRESULT CallOwnProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -176,8 +183,9 @@ void RemoveWindow(HWND hwnd)
         if (entry.second->lastActivePopup == hwnd)
             entry.second->lastActivePopup = nullptr;
     }
-    for (auto it = state.activeWindows.begin(); it != state.activeWindows.end();)
-        it = it->second == hwnd ? state.activeWindows.erase(it) : std::next(it);
+    for (auto* perThread : {&state.activeWindows, &state.focusWindows, &state.captureWindows})
+        for (auto it = perThread->begin(); it != perThread->end();)
+            it = it->second == hwnd ? perThread->erase(it) : std::next(it);
     window->windowClass->windows--;
     state.windows.erase(reinterpret_cast<std::uintptr_t>(hwnd));
 }
@@ -460,6 +468,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         window->width = width == CW_USEDEFAULT ? 0 : std::max(width, 0);
         window->height = height == CW_USEDEFAULT ? 0 : std::max(height, 0);
         window->queue = queue;
+        window->dpiContext = GetThreadDpiAwarenessContext();
+        window->dpi = GetDpiForSystem();
         windowClass->windows++;
         state.windows.emplace(reinterpret_cast<std::uintptr_t>(hwnd), window);
         // A new child goes to the bottom of its siblings, a new top-level window to the top.
@@ -591,6 +601,90 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Window* window = FindLocked(hwnd);
         return window ? static_cast<LRESULT>(window->text.size()) : 0;
     }
+    case WM_ACTIVATE:
+        // The activated window takes the focus.
+        if (LOWORD(wParam) != WA_INACTIVE)
+            SetFocus(hwnd);
+        return 0;
+    case WM_MOUSEACTIVATE: {
+        HWND parent = nullptr;
+        bool noActivate = false;
+        {
+            LayerState& state = State();
+            std::lock_guard<std::mutex> lock(state.mutex);
+            Window* window = FindLocked(hwnd);
+            if (!window)
+                return MA_NOACTIVATE;
+            if ((window->style & WS_CHILD) && window->parent != HWND_MESSAGE)
+                parent = window->parent;
+            noActivate = (window->exStyle & WS_EX_NOACTIVATE) != 0;
+        }
+        // A child lets its parent decide first.
+        if (parent)
+            if (const LRESULT answer = SendMessageA(parent, WM_MOUSEACTIVATE, wParam, lParam))
+                return answer;
+        return noActivate ? MA_NOACTIVATE : MA_ACTIVATE;
+    }
+    case WM_SETCURSOR: {
+        HWND parent = nullptr;
+        HCURSOR cursor = nullptr;
+        {
+            LayerState& state = State();
+            std::lock_guard<std::mutex> lock(state.mutex);
+            Window* window = FindLocked(hwnd);
+            if (!window)
+                return FALSE;
+            if ((window->style & WS_CHILD) && window->parent != HWND_MESSAGE)
+                parent = window->parent;
+            cursor = window->windowClass->record.hCursor;
+        }
+        if (parent && SendMessageA(parent, WM_SETCURSOR, wParam, lParam))
+            return TRUE;
+        // Only the window under the pointer shows its class cursor; its parents just get the first word.
+        if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT && cursor) {
+            SetCursor(cursor);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+        // Unhandled wheel turns go up to the parent.
+        HWND parent = nullptr;
+        {
+            LayerState& state = State();
+            std::lock_guard<std::mutex> lock(state.mutex);
+            Window* window = FindLocked(hwnd);
+            if (window && (window->style & WS_CHILD) && window->parent != HWND_MESSAGE)
+                parent = window->parent;
+        }
+        return parent ? SendMessageA(parent, message, wParam, lParam) : 0;
+    }
+    case WM_SETFONT: {
+        {
+            LayerState& state = State();
+            std::lock_guard<std::mutex> lock(state.mutex);
+            Window* window = FindLocked(hwnd);
+            if (!window)
+                return 0;
+            window->font = reinterpret_cast<HANDLE>(wParam);
+        }
+        if (LOWORD(static_cast<std::uintptr_t>(lParam)))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case WM_GETFONT: {
+        LayerState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        Window* window = FindLocked(hwnd);
+        return window ? reinterpret_cast<LRESULT>(window->font) : 0;
+    }
+    case WM_SETREDRAW:
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_PRINT:
+    case WM_PRINTCLIENT:
+        return DefPaintProcedure(hwnd, message, wParam, lParam);
     case WM_NCHITTEST: {
         RECT rect;
         if (!GetWindowRect(hwnd, &rect))
@@ -992,6 +1086,13 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         else
             window->style |= WS_DISABLED;
     }
+    if (!enable) {
+        // A disabled window takes no input: it gives up the focus and the capture it or its children hold.
+        if (HWND focus = GetFocus(); focus && (focus == hwnd || IsChild(hwnd, focus)))
+            SetFocus(nullptr);
+        if (HWND capture = GetCapture(); capture && (capture == hwnd || IsChild(hwnd, capture)))
+            ReleaseCapture();
+    }
     SendMessageA(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled ? TRUE : FALSE;
 }
@@ -1005,6 +1106,11 @@ BOOL IsWindowEnabled(HWND hwnd)
 }
 
 HWND SetActiveWindow(HWND hwnd)
+{
+    return ActivateWindow(hwnd, WA_ACTIVE);
+}
+
+HWND Detail::ActivateWindow(HWND hwnd, WPARAM activeState)
 {
     const DWORD thread = GetCurrentThreadId();
     HWND previous = nullptr;
@@ -1032,8 +1138,11 @@ HWND SetActiveWindow(HWND hwnd)
     }
     if (previous && IsWindow(previous))
         SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
+    // The focus stays inside the active window: the deactivated one loses it.
+    if (HWND focus = GetFocus(); focus && previous && (focus == previous || IsChild(previous, focus)))
+        SetFocus(nullptr);
     if (hwnd)
-        SendMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+        SendMessageA(hwnd, WM_ACTIVATE, activeState, reinterpret_cast<LPARAM>(previous));
     return previous;
 }
 
