@@ -4,6 +4,9 @@
 
 #include "platform/win/Types.h"
 
+#include <cairo.h>
+#include <pixman.h>
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -61,6 +64,36 @@ struct ThreadQueue {
     bool alive = true;
 };
 
+// A pixman region that cleans up after itself.
+struct Region32 {
+    pixman_region32_t region;
+    Region32() { pixman_region32_init(&region); }
+    Region32(int x, int y, int width, int height)
+    {
+        pixman_region32_init_rect(&region, x, y, static_cast<unsigned>(width > 0 ? width : 0),
+                                  static_cast<unsigned>(height > 0 ? height : 0));
+    }
+    Region32(const Region32& other)
+    {
+        pixman_region32_init(&region);
+        pixman_region32_copy(&region, &other.region);
+    }
+    Region32& operator=(const Region32& other)
+    {
+        pixman_region32_copy(&region, &other.region);
+        return *this;
+    }
+    ~Region32() { pixman_region32_fini(&region); }
+    pixman_region32_t* get() { return &region; }
+    const pixman_region32_t* get() const { return &region; }
+    bool Empty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&region)); }
+    void Clear() { pixman_region32_clear(&region); }
+};
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+
 struct ScrollState {
     int minimum = 0;
     int maximum = 0;
@@ -104,6 +137,13 @@ struct Window {
     UINT dpi = 96; // of a per-monitor window
     bool needsPaint = false; // an update region (or an internal paint) waits for WM_PAINT
     bool redrawOff = false; // WM_SETREDRAW FALSE
+    Region32 update; // client coordinates
+    bool erasePending = false;
+    bool internalPaint = false;
+    // Of a top-level window: the back buffer the tree paints into, and what changed on it since the
+    // back end last looked (surface coordinates).
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> backBuffer;
+    Region32 damage;
 };
 
 struct Atom {
@@ -145,6 +185,11 @@ void PurgeWindowLocked(Window& window);
 // Queues a message as input is queued: with its own time and pointer position, at the end or (the
 // characters TranslateMessage makes) at the front.
 bool PostInputMessage(const MSG& msg, bool atFront);
+
+// Geometry changed: the areas a child left and took in its parent need painting, a resized
+// top-level window gets a new back buffer. Rectangles in the parent's client coordinates (a
+// top-level window's: its own). Takes the state lock.
+void WindowAreaChanged(HWND window, const RECT& before, const RECT& after, bool sized);
 
 // DefWindowProc's painting messages: WM_PAINT, WM_ERASEBKGND, WM_PRINT, WM_PRINTCLIENT, WM_SETREDRAW.
 LRESULT DefPaintProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

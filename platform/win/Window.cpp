@@ -514,6 +514,8 @@ BOOL DestroyWindow(HWND hwnd)
 {
     auto queue = CurrentQueue();
     std::vector<HWND> owned;
+    bool wasVisible = false;
+    RECT area{};
     {
         LayerState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -529,6 +531,8 @@ BOOL DestroyWindow(HWND hwnd)
         if (window->destroying)
             return FALSE;
         window->destroying = true;
+        wasVisible = (window->style & WS_VISIBLE) != 0;
+        area = RECT{window->x, window->y, window->x + window->width, window->y + window->height};
         window->style &= ~WS_VISIBLE;
         for (auto& entry : state.windows)
             if (entry.second->owner == hwnd) {
@@ -538,6 +542,9 @@ BOOL DestroyWindow(HWND hwnd)
                     entry.second->owner = nullptr;
             }
     }
+    // What the window covered in its parent shows again.
+    if (wasVisible)
+        WindowAreaChanged(hwnd, area, area, false);
     for (HWND window : owned)
         DestroyWindow(window);
     DestroyTree(hwnd);
@@ -962,7 +969,8 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD)
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
-    bool sized = false, moved = false;
+    bool sized = false, moved = false, restacked = false, wasVisible = false, isVisible = false;
+    RECT before{}, after{};
     {
         LayerState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -971,6 +979,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
+        before = RECT{window->x, window->y, window->x + window->width, window->y + window->height};
+        wasVisible = (window->style & WS_VISIBLE) != 0;
+        const std::vector<HWND> order = SiblingsLocked(*window);
         if (!(flags & SWP_NOMOVE) && (window->x != x || window->y != y)) {
             window->x = x;
             window->y = y;
@@ -1014,7 +1025,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             window->style |= WS_VISIBLE;
         if (flags & SWP_HIDEWINDOW)
             window->style &= ~WS_VISIBLE;
+        restacked = order != SiblingsLocked(*window);
+        isVisible = (window->style & WS_VISIBLE) != 0;
+        after = RECT{window->x, window->y, window->x + window->width, window->y + window->height};
     }
+    if (!(flags & SWP_NOREDRAW) && (wasVisible || isVisible) && (sized || moved || restacked || wasVisible != isVisible))
+        WindowAreaChanged(hwnd, before, after, sized || (isVisible && !wasVisible));
     SendSizeAndMove(hwnd, sized, moved);
     return TRUE;
 }
@@ -1041,16 +1057,20 @@ BOOL ShowWindow(HWND hwnd, int command)
             return wasVisible ? TRUE : FALSE;
     }
     SendMessageA(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    RECT area{};
     {
         LayerState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
-        if (Window* window = FindLocked(hwnd)) {
-            if (show)
-                window->style |= WS_VISIBLE;
-            else
-                window->style &= ~WS_VISIBLE;
-        }
+        Window* window = FindLocked(hwnd);
+        if (!window)
+            return wasVisible ? TRUE : FALSE;
+        if (show)
+            window->style |= WS_VISIBLE;
+        else
+            window->style &= ~WS_VISIBLE;
+        area = RECT{window->x, window->y, window->x + window->width, window->y + window->height};
     }
+    WindowAreaChanged(hwnd, area, area, show);
     return wasVisible ? TRUE : FALSE;
 }
 
