@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcairo2-dev libpng-dev zlib1g-dev librsvg2-dev
+  libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libxerces-c-dev libtinyxml2-dev
   angelscript-dev antlr3 libantlr3c-dev
   libeigen3-dev libsamplerate0-dev libutfcpp-dev libboost-dev libtag1-dev
