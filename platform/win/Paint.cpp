@@ -244,6 +244,62 @@ int RegionKind(const pixman_region32_t* region)
     return count == 0 ? NULLREGION : (count == 1 ? SIMPLEREGION : COMPLEXREGION);
 }
 
+// GetDC of a window: a DC over its top-level window's back buffer, clipped to where the window is
+// visible; what it draws counts as damage when it is released.
+HDC GetWindowDC(HWND hwnd)
+{
+    cairo_surface_t* surface = nullptr;
+    POINT origin{};
+    Region32 visible;
+    HWND root = nullptr;
+    {
+        LayerState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        Window* window = FindLocked(hwnd);
+        if (!window || window->parent == HWND_MESSAGE)
+            return nullptr;
+        root = RootLocked(hwnd);
+        Window* top = EnsureBackBufferLocked(root);
+        if (!top)
+            return nullptr;
+        surface = top->backBuffer.get();
+        origin = OriginInRootLocked(*window);
+        visible = VisibleRegionLocked(*window);
+    }
+    const HDC hdc = CreateSurfaceDC(surface, hwnd, origin, visible.get());
+    if (hdc) {
+        OpenPaint& open = t_openPaints[hdc];
+        open.root = root;
+        open.clip = visible;
+    }
+    return hdc;
+}
+
+int ReleaseWindowDC(HWND, HDC hdc)
+{
+    auto it = t_openPaints.find(hdc);
+    if (it == t_openPaints.end())
+        return 0;
+    {
+        LayerState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (Window* top = FindLocked(it->second.root))
+            pixman_region32_union(top->damage.get(), top->damage.get(), it->second.clip.get());
+    }
+    DestroySurfaceDC(hdc);
+    t_openPaints.erase(it);
+    return 1;
+}
+
+// Installed before the first window exists.
+const bool g_hooksInstalled = [] {
+    WindowDCHooks hooks;
+    hooks.getDC = GetWindowDC;
+    hooks.releaseDC = ReleaseWindowDC;
+    SetWindowDCHooks(hooks);
+    return true;
+}();
+
 } // namespace
 
 HWND FindWindowToPaint(const ThreadQueue& queue, HWND filter, const std::vector<HWND>& allowed)

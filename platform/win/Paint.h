@@ -3,6 +3,7 @@
 // WS_CLIPSIBLINGS by z-order), painting into the top-level window's back buffer.
 #pragma once
 
+#include "platform/win/Gdi.h"
 #include "platform/win/Types.h"
 
 #include <vector>

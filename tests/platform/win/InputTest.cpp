@@ -486,6 +486,7 @@ TEST_F(InputTest, AModalLoopStartedByAClickEndsByAClickInsideAndEnablesItsOwner)
 
 TEST_F(InputTest, WaitsReturnForReadyDescriptorsAndTheQueue)
 {
+    Inject::Pump(); // the new window's first paint
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
     EXPECT_EQ(MsgWaitForMultipleDescriptors(1, pipeEnds, 0), WAIT_TIMEOUT);
