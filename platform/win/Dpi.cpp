@@ -42,7 +42,7 @@ UINT DpiOfLocked(const Window& window)
 {
     switch (GetAwarenessFromDpiAwarenessContext(static_cast<DPI_AWARENESS_CONTEXT>(window.dpiContext))) {
     case DPI_AWARENESS_PER_MONITOR_AWARE: return window.dpi;
-    case DPI_AWARENESS_SYSTEM_AWARE: return GetDpiForSystem();
+    case DPI_AWARENESS_SYSTEM_AWARE: return g_monitorDpi.load();
     default: return USER_DEFAULT_SCREEN_DPI;
     }
 }
@@ -172,6 +172,9 @@ UINT GetDpiForWindow(HWND hwnd)
 
 UINT GetDpiForSystem()
 {
+    // An unaware thread is told 96: the system scales for it.
+    if (GetAwarenessFromDpiAwarenessContext(ThreadContext()) == DPI_AWARENESS_UNAWARE)
+        return USER_DEFAULT_SCREEN_DPI;
     return g_monitorDpi.load();
 }
 

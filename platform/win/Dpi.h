@@ -52,6 +52,7 @@ HRESULT GetProcessDpiAwareness(HANDLE process, PROCESS_DPI_AWARENESS* awareness)
 
 // Per-monitor windows have their monitor's DPI, system-aware ones the system DPI, unaware ones 96.
 UINT GetDpiForWindow(HWND window);
+// 96 for an unaware thread (the system scales for it), else the system DPI.
 UINT GetDpiForSystem();
 HRESULT GetDpiForMonitor(HMONITOR monitor, MONITOR_DPI_TYPE type, UINT* dpiX, UINT* dpiY);
 // Size metrics scaled from their 96-DPI values, rounded half away from zero.

@@ -15,10 +15,30 @@ using namespace Detail;
 
 namespace {
 
+using PerThreadTable = std::map<DWORD, HWND> LayerState::*;
+
 HWND PerThread(std::map<DWORD, HWND>& table)
 {
     auto it = table.find(GetCurrentThreadId());
     return it == table.end() ? nullptr : it->second;
+}
+
+HWND Current(PerThreadTable table)
+{
+    LayerState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return PerThread(state.*table);
+}
+
+// Makes hwnd (null: none) the calling thread's entry; returns the previous one. State lock held.
+HWND ReplaceLocked(std::map<DWORD, HWND>& table, HWND hwnd)
+{
+    const HWND previous = PerThread(table);
+    if (hwnd)
+        table[GetCurrentThreadId()] = hwnd;
+    else
+        table.erase(GetCurrentThreadId());
+    return previous;
 }
 
 } // namespace
@@ -49,13 +69,9 @@ HWND SetFocus(HWND hwnd)
     {
         LayerState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
-        previous = PerThread(state.focusWindows);
+        previous = ReplaceLocked(state.focusWindows, hwnd);
         if (previous == hwnd)
             return previous;
-        if (hwnd)
-            state.focusWindows[thread] = hwnd;
-        else
-            state.focusWindows.erase(thread);
     }
     if (previous && IsWindow(previous))
         SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
@@ -67,9 +83,7 @@ HWND SetFocus(HWND hwnd)
 
 HWND GetFocus()
 {
-    LayerState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    return PerThread(state.focusWindows);
+    return Current(&LayerState::focusWindows);
 }
 
 namespace {
@@ -88,13 +102,9 @@ HWND ChangeCapture(HWND hwnd)
                 return nullptr;
             }
         }
-        previous = PerThread(state.captureWindows);
+        previous = ReplaceLocked(state.captureWindows, hwnd);
         if (previous == hwnd)
             return previous;
-        if (hwnd)
-            state.captureWindows[thread] = hwnd;
-        else
-            state.captureWindows.erase(thread);
     }
     if (previous && IsWindow(previous))
         SendMessageA(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
@@ -116,9 +126,7 @@ BOOL ReleaseCapture()
 
 HWND GetCapture()
 {
-    LayerState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    return PerThread(state.captureWindows);
+    return Current(&LayerState::captureWindows);
 }
 
 namespace {

@@ -114,8 +114,7 @@ int GetSystemMetrics(int index)
     Detail::UnscaledSizeMetric(index, &isSize);
     if (isSize) {
         // Aware threads see sizes at the system DPI, unaware ones at 96 (the system scales for them).
-        const bool aware = GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()) != DPI_AWARENESS_UNAWARE;
-        return GetSystemMetricsForDpi(index, aware ? GetDpiForSystem() : USER_DEFAULT_SCREEN_DPI);
+        return GetSystemMetricsForDpi(index, GetDpiForSystem());
     }
     InputState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);

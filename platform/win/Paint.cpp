@@ -275,6 +275,7 @@ HDC GetWindowDC(HWND hwnd)
     return hdc;
 }
 
+// Also ends a BeginPaint: what the DC could draw on becomes damage.
 int ReleaseWindowDC(HWND, HDC hdc)
 {
     auto it = t_openPaints.find(hdc);
@@ -568,22 +569,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
     return hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* paint)
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
 {
-    if (!paint || !paint->hdc)
-        return FALSE;
-    auto it = t_openPaints.find(paint->hdc);
-    if (it == t_openPaints.end())
-        return FALSE;
-    {
-        LayerState& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        if (Window* top = FindLocked(it->second.root))
-            pixman_region32_union(top->damage.get(), top->damage.get(), it->second.clip.get());
-    }
-    DestroySurfaceDC(paint->hdc);
-    t_openPaints.erase(it);
-    return TRUE;
+    return paint && ReleaseWindowDC(hwnd, paint->hdc) ? TRUE : FALSE;
 }
 
 } // namespace Tessik::Win

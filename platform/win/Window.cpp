@@ -469,7 +469,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         window->height = height == CW_USEDEFAULT ? 0 : std::max(height, 0);
         window->queue = queue;
         window->dpiContext = GetThreadDpiAwarenessContext();
-        window->dpi = GetDpiForSystem();
+        UINT monitorDpi = USER_DEFAULT_SCREEN_DPI;
+        GetDpiForMonitor(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), MDT_EFFECTIVE_DPI, &monitorDpi, &monitorDpi);
+        window->dpi = monitorDpi;
         windowClass->windows++;
         state.windows.emplace(reinterpret_cast<std::uintptr_t>(hwnd), window);
         // A new child goes to the bottom of its siblings, a new top-level window to the top.
@@ -560,6 +562,30 @@ BOOL IsWindow(HWND hwnd)
     return FindLocked(hwnd) ? TRUE : FALSE;
 }
 
+namespace {
+
+// The parent a child window hands unhandled mouse messages to; null for other windows.
+HWND MouseParent(HWND hwnd)
+{
+    LayerState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    Window* window = FindLocked(hwnd);
+    return window && (window->style & WS_CHILD) && window->parent != HWND_MESSAGE ? window->parent : nullptr;
+}
+
+bool ClassRecord(HWND hwnd, WNDCLASSEXA* record)
+{
+    LayerState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    Window* window = FindLocked(hwnd);
+    if (!window)
+        return false;
+    *record = window->windowClass->record;
+    return true;
+}
+
+} // namespace
+
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -614,42 +640,20 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             SetFocus(hwnd);
         return 0;
     case WM_MOUSEACTIVATE: {
-        HWND parent = nullptr;
-        bool noActivate = false;
-        {
-            LayerState& state = State();
-            std::lock_guard<std::mutex> lock(state.mutex);
-            Window* window = FindLocked(hwnd);
-            if (!window)
-                return MA_NOACTIVATE;
-            if ((window->style & WS_CHILD) && window->parent != HWND_MESSAGE)
-                parent = window->parent;
-            noActivate = (window->exStyle & WS_EX_NOACTIVATE) != 0;
-        }
         // A child lets its parent decide first.
-        if (parent)
+        if (const HWND parent = MouseParent(hwnd))
             if (const LRESULT answer = SendMessageA(parent, WM_MOUSEACTIVATE, wParam, lParam))
                 return answer;
-        return noActivate ? MA_NOACTIVATE : MA_ACTIVATE;
+        return (static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
     }
     case WM_SETCURSOR: {
-        HWND parent = nullptr;
-        HCURSOR cursor = nullptr;
-        {
-            LayerState& state = State();
-            std::lock_guard<std::mutex> lock(state.mutex);
-            Window* window = FindLocked(hwnd);
-            if (!window)
-                return FALSE;
-            if ((window->style & WS_CHILD) && window->parent != HWND_MESSAGE)
-                parent = window->parent;
-            cursor = window->windowClass->record.hCursor;
-        }
-        if (parent && SendMessageA(parent, WM_SETCURSOR, wParam, lParam))
+        if (const HWND parent = MouseParent(hwnd); parent && SendMessageA(parent, WM_SETCURSOR, wParam, lParam))
             return TRUE;
         // Only the window under the pointer shows its class cursor; its parents just get the first word.
-        if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT && cursor) {
-            SetCursor(cursor);
+        WNDCLASSEXA record;
+        if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT &&
+            ClassRecord(hwnd, &record) && record.hCursor) {
+            SetCursor(record.hCursor);
             return TRUE;
         }
         return FALSE;
@@ -657,14 +661,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: {
         // Unhandled wheel turns go up to the parent.
-        HWND parent = nullptr;
-        {
-            LayerState& state = State();
-            std::lock_guard<std::mutex> lock(state.mutex);
-            Window* window = FindLocked(hwnd);
-            if (window && (window->style & WS_CHILD) && window->parent != HWND_MESSAGE)
-                parent = window->parent;
-        }
+        const HWND parent = MouseParent(hwnd);
         return parent ? SendMessageA(parent, message, wParam, lParam) : 0;
     }
     case WM_SETFONT: {

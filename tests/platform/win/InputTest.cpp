@@ -496,6 +496,28 @@ TEST_F(InputTest, WaitsReturnForReadyDescriptorsAndTheQueue)
     char byte;
     ASSERT_EQ(read(pipeEnds[0], &byte, 1), 1);
     EXPECT_EQ(MsgWaitForMultipleDescriptors(1, pipeEnds, 1000), WAIT_OBJECT_0 + 1);
+
+    // A thread's wait source (the display connection) is polled by every wait and turned into messages.
+    Inject::Pump();
+    struct Source {
+        int descriptor;
+        HWND window;
+        int calls = 0;
+    } source{pipeEnds[0], m_top};
+    Detail::SetThreadWaitSource(pipeEnds[0], [](void* context) {
+        auto* s = static_cast<Source*>(context);
+        char b;
+        if (read(s->descriptor, &b, 1) == 1)
+            PostMessageW(s->window, WM_USER + 5, 0, 0);
+        s->calls++;
+    }, &source);
+    ASSERT_EQ(write(pipeEnds[1], "y", 1), 1);
+    EXPECT_TRUE(WaitMessage());
+    EXPECT_EQ(source.calls, 1);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_USER + 5u);
+    Detail::SetThreadWaitSource(-1, nullptr, nullptr);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
 }
