@@ -105,6 +105,8 @@ BOOL SetKeyboardState(const BYTE* keys)
     InputState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     std::memcpy(state.keys, keys, sizeof state.keys);
+    for (int i = 0; i < 256; ++i)
+        state.asyncKeys[i] = keys[i] & 0x80;
     return TRUE;
 }
 

@@ -78,6 +78,7 @@ std::int16_t GetKeyState(int virtualKey);
 std::int16_t GetAsyncKeyState(int virtualKey);
 // 256 entries of GetKeyState's bits: 0x80 down, 0x01 toggled.
 BOOL GetKeyboardState(BYTE* state);
+// Without a display nothing else holds keys: the asynchronous state follows too.
 BOOL SetKeyboardState(const BYTE* state);
 
 constexpr int SM_CXSCREEN = 0;
