@@ -36,7 +36,8 @@ constexpr UINT RDW_NOFRAME = 0x0800;
 
 // Children share the change unless the window has WS_CLIPCHILDREN (RDW_ALLCHILDREN / RDW_NOCHILDREN
 // decide otherwise). A null window stands for every top-level window of the calling thread. Windows
-// have no frames: RDW_FRAME changes nothing.
+// have no frames: RDW_FRAME changes nothing; RDW_ERASENOW paints as RDW_UPDATENOW does. A window
+// turned off by WM_SETREDRAW takes no invalidation.
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase);
@@ -44,7 +45,8 @@ BOOL ValidateRect(HWND window, const RECT* rect);
 BOOL ValidateRgn(HWND window, HRGN region);
 // Sends WM_PAINT at once to the window and its children that have an update region.
 BOOL UpdateWindow(HWND window);
-// The update region's bounds (client coordinates); non-zero when it is not empty.
+// The update region's bounds (client coordinates); non-zero when it is not empty. The erase request is
+// left to BeginPaint.
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 // NULLREGION, SIMPLEREGION or COMPLEXREGION; ERROR for a bad window or region.
 int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
