@@ -4,6 +4,9 @@
 
 #include "platform/win/Types.h"
 
+#include <cairo.h>
+#include <pixman.h>
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -61,6 +64,44 @@ struct ThreadQueue {
     bool alive = true;
 };
 
+// A pixman region that cleans up after itself.
+struct Region32 {
+    pixman_region32_t region;
+    Region32() { pixman_region32_init(&region); }
+    Region32(int x, int y, int width, int height)
+    {
+        pixman_region32_init_rect(&region, x, y, static_cast<unsigned>(width > 0 ? width : 0),
+                                  static_cast<unsigned>(height > 0 ? height : 0));
+    }
+    Region32(const Region32& other)
+    {
+        pixman_region32_init(&region);
+        pixman_region32_copy(&region, &other.region);
+    }
+    Region32& operator=(const Region32& other)
+    {
+        pixman_region32_copy(&region, &other.region);
+        return *this;
+    }
+    ~Region32() { pixman_region32_fini(&region); }
+    pixman_region32_t* get() { return &region; }
+    const pixman_region32_t* get() const { return &region; }
+    bool Empty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&region)); }
+    void Clear() { pixman_region32_clear(&region); }
+};
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+
+struct ScrollState {
+    int minimum = 0;
+    int maximum = 0;
+    UINT page = 0;
+    int position = 0;
+    int trackPosition = 0;
+};
+
 struct WindowClass {
     std::string name;
     std::string key; // lower-case name
@@ -90,6 +131,19 @@ struct Window {
     COLORREF layeredKey = 0;
     BYTE layeredAlpha = 255;
     DWORD layeredFlags = 0;
+    ScrollState scroll[3]; // SB_HORZ, SB_VERT, SB_CTL
+    HANDLE font = nullptr; // WM_SETFONT's font
+    HANDLE dpiContext = nullptr; // the creating thread's awareness context
+    UINT dpi = 96; // of a per-monitor window
+    bool needsPaint = false; // an update region (or an internal paint) waits for WM_PAINT
+    bool redrawOff = false; // WM_SETREDRAW FALSE
+    Region32 update; // client coordinates
+    bool erasePending = false;
+    bool internalPaint = false;
+    // Of a top-level window: the back buffer the tree paints into, and what changed on it since the
+    // back end last looked (surface coordinates).
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> backBuffer;
+    Region32 damage;
 };
 
 struct Atom {
@@ -105,6 +159,8 @@ struct LayerState {
     std::vector<HWND> topLevel;    // z-order, topmost first
     std::vector<HWND> messageOnly;
     std::map<DWORD, HWND> activeWindows; // by thread
+    std::map<DWORD, HWND> focusWindows;  // by thread
+    std::map<DWORD, HWND> captureWindows; // by thread
     std::uintptr_t nextHandle = 0x10010;
     ATOM nextClassAtom = 0xC000;
     std::map<std::string, Atom> atoms; // by upper-case name
@@ -125,6 +181,30 @@ bool HandleOneSent(const std::shared_ptr<ThreadQueue>& queue);
 
 // Removes the timers and posted messages of a window (state lock held).
 void PurgeWindowLocked(Window& window);
+
+// Queues a message as input is queued: with its own time and pointer position, at the end or (the
+// characters TranslateMessage makes) at the front.
+bool PostInputMessage(const MSG& msg, bool atFront);
+
+// Geometry changed: the areas a child left and took in its parent need painting, a resized
+// top-level window gets a new back buffer. Rectangles in the parent's client coordinates (a
+// top-level window's: its own). Takes the state lock.
+void WindowAreaChanged(HWND window, const RECT& before, const RECT& after, bool sized);
+
+// DefWindowProc's painting messages: WM_PAINT, WM_ERASEBKGND, WM_PRINT, WM_PRINTCLIENT, WM_SETREDRAW.
+LRESULT DefPaintProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The first window of the queue's thread (top-level windows in z-order, parents before children) that
+// waits for WM_PAINT and that the filter selects; takes the state lock.
+HWND FindWindowToPaint(const ThreadQueue& queue, HWND filter, const std::vector<HWND>& allowed);
+
+// Makes a top-level window of the calling thread active; state is WA_ACTIVE or WA_CLICKACTIVE.
+HWND ActivateWindow(HWND window, WPARAM state);
+
+// The top-level window of a window (itself for a top-level one), state lock held.
+HWND RootLocked(HWND window);
+// Origin of the client area in screen coordinates, state lock held.
+POINT ScreenOriginLocked(const Window& window);
 
 std::string UpperAscii(const char* text);
 std::string LowerAscii(const char* text);

@@ -1,9 +1,10 @@
 // Per-thread queues: eventfd wakes, cross-thread sends that keep the waiting sender responsive,
-// posted messages, timers and the retrieval order (sent, posted, quit, timers).
+// posted messages, timers and the retrieval order (sent, posted, quit, paint, timers).
 #include "platform/win/MessageQueue.h"
 
 #include "platform/win/Error.h"
 #include "platform/win/LayerState.h"
+#include "platform/win/Modal.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
@@ -114,6 +115,8 @@ void ThreadEnded(const std::shared_ptr<ThreadQueue>& queue)
     {
         std::lock_guard<std::mutex> lock(state.mutex);
         state.activeWindows.erase(queue->threadId);
+        state.focusWindows.erase(queue->threadId);
+        state.captureWindows.erase(queue->threadId);
     }
     std::deque<std::shared_ptr<SentMessage>> waiting;
     {
@@ -179,6 +182,31 @@ bool HandleOneSent(const std::shared_ptr<ThreadQueue>& queue)
     return true;
 }
 
+bool PostInputMessage(const MSG& msg, bool atFront)
+{
+    std::shared_ptr<ThreadQueue> target;
+    {
+        LayerState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        Window* window = FindLocked(msg.hwnd);
+        if (!window)
+            return false;
+        target = window->queue;
+    }
+    {
+        std::lock_guard<std::mutex> lock(target->mutex);
+        if (!target->alive)
+            return false;
+        if (atFront)
+            target->posted.push_front(msg);
+        else
+            target->posted.push_back(msg);
+        target->postSerial++;
+    }
+    target->Wake();
+    return true;
+}
+
 void PurgeWindowLocked(Window& window)
 {
     std::lock_guard<std::mutex> lock(window.queue->mutex);
@@ -240,6 +268,7 @@ BOOL PeekCore(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT remove
         }
         const std::vector<HWND> allowed = FilterWindows(filter);
         const ULONGLONG now = GetTickCount64();
+        const HWND paint = InRange(WM_PAINT, filterMin, filterMax) ? FindWindowToPaint(*queue, filter, allowed) : nullptr;
         bool found = false;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
@@ -260,6 +289,14 @@ BOOL PeekCore(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT remove
                 msg->time = static_cast<DWORD>(now);
                 if (remove)
                     queue->quit = false;
+                return TRUE;
+            }
+            if (!found && paint) {
+                // Painting is generated, never queued: it stays until the update region is validated.
+                *msg = MSG{};
+                msg->hwnd = paint;
+                msg->message = WM_PAINT;
+                msg->time = static_cast<DWORD>(now);
                 return TRUE;
             }
             if (!found && InRange(WM_TIMER, filterMin, filterMax)) {
@@ -296,12 +333,56 @@ BOOL PeekCore(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT remove
     }
 }
 
-// Returns true when a message is available (or a sent one was handled), false at the time-out.
-bool WaitCore(DWORD milliseconds)
+struct WaitSource {
+    int descriptor = -1;
+    void (*ready)(void*) = nullptr;
+    void* context = nullptr;
+};
+thread_local WaitSource t_waitSource;
+
+constexpr int kQueueReady = -1;
+constexpr int kTimedOut = -2;
+
+// Polls the wake descriptor, the thread's wait source and the extra descriptors; the index of a ready
+// extra descriptor, kQueueReady when the queue (or the source) may have something, kTimedOut.
+int PollOnce(ThreadQueue& queue, int timeoutMs, DWORD count, const int* descriptors)
+{
+    std::vector<pollfd> polled;
+    polled.push_back(pollfd{queue.wakeFd, POLLIN, 0});
+    const bool hasSource = t_waitSource.descriptor >= 0 && t_waitSource.ready;
+    if (hasSource)
+        polled.push_back(pollfd{t_waitSource.descriptor, POLLIN, 0});
+    const std::size_t firstExtra = polled.size();
+    for (DWORD i = 0; i < count; ++i)
+        polled.push_back(pollfd{descriptors[i], POLLIN, 0});
+    int ready;
+    do {
+        ready = poll(polled.data(), polled.size(), timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0)
+        return kTimedOut;
+    if (polled[0].revents) {
+        std::uint64_t value;
+        while (read(queue.wakeFd, &value, sizeof value) > 0) {
+        }
+    }
+    if (hasSource && polled[1].revents) {
+        const WaitSource source = t_waitSource;
+        source.ready(source.context);
+    }
+    for (DWORD i = 0; i < count; ++i)
+        if (polled[firstExtra + i].revents)
+            return static_cast<int>(i);
+    return kQueueReady;
+}
+
+// Returns kQueueReady when a message is available (or a sent one was handled), the index of a ready
+// descriptor, or kTimedOut.
+int WaitCore(DWORD milliseconds, DWORD count = 0, const int* descriptors = nullptr)
 {
     auto queue = CurrentQueue();
     if (!queue)
-        return false;
+        return kTimedOut;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (;;) {
@@ -309,16 +390,16 @@ bool WaitCore(DWORD milliseconds)
         while (HandleOneSent(queue))
             handled = true;
         if (handled)
-            return true;
+            return kQueueReady;
         const ULONGLONG now = GetTickCount64();
         long long waitMs = -1;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
             if (queue->postSerial != queue->seenSerial || !queue->incoming.empty())
-                return true;
+                return kQueueReady;
             for (const Timer& timer : queue->timers) {
                 if (timer.due <= now)
-                    return true;
+                    return kQueueReady;
                 const long long left = static_cast<long long>(timer.due - now);
                 if (waitMs < 0 || left < waitMs)
                     waitMs = left;
@@ -329,11 +410,14 @@ bool WaitCore(DWORD milliseconds)
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
             const long long left = static_cast<long long>(milliseconds) - elapsed;
             if (left <= 0)
-                return false;
+                return kTimedOut;
             if (waitMs < 0 || left < waitMs)
                 waitMs = left;
         }
-        queue->WaitForWake(waitMs < 0 ? -1 : static_cast<int>(std::min<long long>(waitMs, 1 << 30)));
+        const int ready = PollOnce(*queue, waitMs < 0 ? -1 : static_cast<int>(std::min<long long>(waitMs, 1 << 30)),
+                                   count, descriptors);
+        if (ready >= 0)
+            return ready;
     }
 }
 
@@ -493,7 +577,7 @@ LRESULT DispatchMessageW(const MSG* msg)
 
 BOOL WaitMessage()
 {
-    return WaitCore(INFINITE) ? TRUE : FALSE;
+    return WaitCore(INFINITE) == kQueueReady ? TRUE : FALSE;
 }
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD milliseconds, DWORD)
@@ -502,7 +586,24 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD millisec
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    return WaitCore(milliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    return WaitCore(milliseconds) == kQueueReady ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+DWORD MsgWaitForMultipleDescriptors(DWORD count, const int* descriptors, DWORD milliseconds)
+{
+    if (count > 0 && !descriptors) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    const int ready = WaitCore(milliseconds, count, descriptors);
+    if (ready == kTimedOut)
+        return WAIT_TIMEOUT;
+    return WAIT_OBJECT_0 + (ready == kQueueReady ? count : static_cast<DWORD>(ready));
+}
+
+void Detail::SetThreadWaitSource(int descriptor, void (*ready)(void*), void* context)
+{
+    t_waitSource = ready ? WaitSource{descriptor, ready, context} : WaitSource{};
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC procedure)

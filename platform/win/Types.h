@@ -66,6 +66,8 @@ struct MSG {
     LPARAM lParam = 0;
     DWORD time = 0;
     POINT pt;
+    // The layer's own tag on keyboard input: which raw key event (and its text) the message came from.
+    DWORD lPrivate = 0;
 };
 
 struct WNDCLASSEXA {

@@ -2,8 +2,12 @@
 // relations, z-order and geometry.
 #include "platform/win/Window.h"
 
+#include "platform/win/Cursor.h"
+#include "platform/win/Dpi.h"
+#include "platform/win/Focus.h"
 #include "platform/win/LayerState.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Paint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -123,8 +127,9 @@ std::shared_ptr<WindowClass> FindClassLocked(LPCSTR name, HINSTANCE instance)
     return nullptr;
 }
 
-// Origin of the client area in screen coordinates.
-POINT ScreenOriginLocked(const Window& window)
+} // namespace
+
+POINT Detail::ScreenOriginLocked(const Window& window)
 {
     POINT origin{window.x, window.y};
     const Window* current = &window;
@@ -138,7 +143,7 @@ POINT ScreenOriginLocked(const Window& window)
     return origin;
 }
 
-HWND RootLocked(HWND hwnd)
+HWND Detail::RootLocked(HWND hwnd)
 {
     Window* window = FindLocked(hwnd);
     while (window && window->parent && window->parent != HWND_MESSAGE && (window->style & WS_CHILD)) {
@@ -149,6 +154,8 @@ HWND RootLocked(HWND hwnd)
     }
     return window ? window->handle : nullptr;
 }
+
+namespace {
 
 LRESULT CallOwnProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -176,8 +183,9 @@ void RemoveWindow(HWND hwnd)
         if (entry.second->lastActivePopup == hwnd)
             entry.second->lastActivePopup = nullptr;
     }
-    for (auto it = state.activeWindows.begin(); it != state.activeWindows.end();)
-        it = it->second == hwnd ? state.activeWindows.erase(it) : std::next(it);
+    for (auto* perThread : {&state.activeWindows, &state.focusWindows, &state.captureWindows})
+        for (auto it = perThread->begin(); it != perThread->end();)
+            it = it->second == hwnd ? perThread->erase(it) : std::next(it);
     window->windowClass->windows--;
     state.windows.erase(reinterpret_cast<std::uintptr_t>(hwnd));
 }
@@ -460,6 +468,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         window->width = width == CW_USEDEFAULT ? 0 : std::max(width, 0);
         window->height = height == CW_USEDEFAULT ? 0 : std::max(height, 0);
         window->queue = queue;
+        window->dpiContext = GetThreadDpiAwarenessContext();
+        UINT monitorDpi = USER_DEFAULT_SCREEN_DPI;
+        GetDpiForMonitor(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), MDT_EFFECTIVE_DPI, &monitorDpi, &monitorDpi);
+        window->dpi = monitorDpi;
         windowClass->windows++;
         state.windows.emplace(reinterpret_cast<std::uintptr_t>(hwnd), window);
         // A new child goes to the bottom of its siblings, a new top-level window to the top.
@@ -504,6 +516,8 @@ BOOL DestroyWindow(HWND hwnd)
 {
     auto queue = CurrentQueue();
     std::vector<HWND> owned;
+    bool wasVisible = false;
+    RECT area{};
     {
         LayerState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -519,6 +533,8 @@ BOOL DestroyWindow(HWND hwnd)
         if (window->destroying)
             return FALSE;
         window->destroying = true;
+        wasVisible = (window->style & WS_VISIBLE) != 0;
+        area = RECT{window->x, window->y, window->x + window->width, window->y + window->height};
         window->style &= ~WS_VISIBLE;
         for (auto& entry : state.windows)
             if (entry.second->owner == hwnd) {
@@ -528,6 +544,9 @@ BOOL DestroyWindow(HWND hwnd)
                     entry.second->owner = nullptr;
             }
     }
+    // What the window covered in its parent shows again.
+    if (wasVisible)
+        WindowAreaChanged(hwnd, area, area, false);
     for (HWND window : owned)
         DestroyWindow(window);
     DestroyTree(hwnd);
@@ -542,6 +561,30 @@ BOOL IsWindow(HWND hwnd)
     std::lock_guard<std::mutex> lock(state.mutex);
     return FindLocked(hwnd) ? TRUE : FALSE;
 }
+
+namespace {
+
+// The parent a child window hands unhandled mouse messages to; null for other windows.
+HWND MouseParent(HWND hwnd)
+{
+    LayerState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    Window* window = FindLocked(hwnd);
+    return window && (window->style & WS_CHILD) && window->parent != HWND_MESSAGE ? window->parent : nullptr;
+}
+
+bool ClassRecord(HWND hwnd, WNDCLASSEXA* record)
+{
+    LayerState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    Window* window = FindLocked(hwnd);
+    if (!window)
+        return false;
+    *record = window->windowClass->record;
+    return true;
+}
+
+} // namespace
 
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -591,6 +634,61 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Window* window = FindLocked(hwnd);
         return window ? static_cast<LRESULT>(window->text.size()) : 0;
     }
+    case WM_ACTIVATE:
+        // The activated window takes the focus.
+        if (LOWORD(wParam) != WA_INACTIVE)
+            SetFocus(hwnd);
+        return 0;
+    case WM_MOUSEACTIVATE: {
+        // A child lets its parent decide first.
+        if (const HWND parent = MouseParent(hwnd))
+            if (const LRESULT answer = SendMessageA(parent, WM_MOUSEACTIVATE, wParam, lParam))
+                return answer;
+        return (static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
+    }
+    case WM_SETCURSOR: {
+        if (const HWND parent = MouseParent(hwnd); parent && SendMessageA(parent, WM_SETCURSOR, wParam, lParam))
+            return TRUE;
+        // Only the window under the pointer shows its class cursor; its parents just get the first word.
+        WNDCLASSEXA record;
+        if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(static_cast<std::uintptr_t>(lParam)) == HTCLIENT &&
+            ClassRecord(hwnd, &record) && record.hCursor) {
+            SetCursor(record.hCursor);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+        // Unhandled wheel turns go up to the parent.
+        const HWND parent = MouseParent(hwnd);
+        return parent ? SendMessageA(parent, message, wParam, lParam) : 0;
+    }
+    case WM_SETFONT: {
+        {
+            LayerState& state = State();
+            std::lock_guard<std::mutex> lock(state.mutex);
+            Window* window = FindLocked(hwnd);
+            if (!window)
+                return 0;
+            window->font = reinterpret_cast<HANDLE>(wParam);
+        }
+        if (LOWORD(static_cast<std::uintptr_t>(lParam)))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case WM_GETFONT: {
+        LayerState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        Window* window = FindLocked(hwnd);
+        return window ? reinterpret_cast<LRESULT>(window->font) : 0;
+    }
+    case WM_SETREDRAW:
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_PRINT:
+    case WM_PRINTCLIENT:
+        return DefPaintProcedure(hwnd, message, wParam, lParam);
     case WM_NCHITTEST: {
         RECT rect;
         if (!GetWindowRect(hwnd, &rect))
@@ -868,7 +966,8 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD)
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
-    bool sized = false, moved = false;
+    bool sized = false, moved = false, restacked = false, wasVisible = false, isVisible = false;
+    RECT before{}, after{};
     {
         LayerState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -877,6 +976,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
+        before = RECT{window->x, window->y, window->x + window->width, window->y + window->height};
+        wasVisible = (window->style & WS_VISIBLE) != 0;
+        const std::vector<HWND> order = SiblingsLocked(*window);
         if (!(flags & SWP_NOMOVE) && (window->x != x || window->y != y)) {
             window->x = x;
             window->y = y;
@@ -920,7 +1022,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
             window->style |= WS_VISIBLE;
         if (flags & SWP_HIDEWINDOW)
             window->style &= ~WS_VISIBLE;
+        restacked = order != SiblingsLocked(*window);
+        isVisible = (window->style & WS_VISIBLE) != 0;
+        after = RECT{window->x, window->y, window->x + window->width, window->y + window->height};
     }
+    if (!(flags & SWP_NOREDRAW) && (wasVisible || isVisible) && (sized || moved || restacked || wasVisible != isVisible))
+        WindowAreaChanged(hwnd, before, after, sized || (isVisible && !wasVisible));
     SendSizeAndMove(hwnd, sized, moved);
     return TRUE;
 }
@@ -947,16 +1054,20 @@ BOOL ShowWindow(HWND hwnd, int command)
             return wasVisible ? TRUE : FALSE;
     }
     SendMessageA(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    RECT area{};
     {
         LayerState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
-        if (Window* window = FindLocked(hwnd)) {
-            if (show)
-                window->style |= WS_VISIBLE;
-            else
-                window->style &= ~WS_VISIBLE;
-        }
+        Window* window = FindLocked(hwnd);
+        if (!window)
+            return wasVisible ? TRUE : FALSE;
+        if (show)
+            window->style |= WS_VISIBLE;
+        else
+            window->style &= ~WS_VISIBLE;
+        area = RECT{window->x, window->y, window->x + window->width, window->y + window->height};
     }
+    WindowAreaChanged(hwnd, area, area, show);
     return wasVisible ? TRUE : FALSE;
 }
 
@@ -992,6 +1103,13 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         else
             window->style |= WS_DISABLED;
     }
+    if (!enable) {
+        // A disabled window takes no input: it gives up the focus and the capture it or its children hold.
+        if (HWND focus = GetFocus(); focus && (focus == hwnd || IsChild(hwnd, focus)))
+            SetFocus(nullptr);
+        if (HWND capture = GetCapture(); capture && (capture == hwnd || IsChild(hwnd, capture)))
+            ReleaseCapture();
+    }
     SendMessageA(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled ? TRUE : FALSE;
 }
@@ -1005,6 +1123,11 @@ BOOL IsWindowEnabled(HWND hwnd)
 }
 
 HWND SetActiveWindow(HWND hwnd)
+{
+    return ActivateWindow(hwnd, WA_ACTIVE);
+}
+
+HWND Detail::ActivateWindow(HWND hwnd, WPARAM activeState)
 {
     const DWORD thread = GetCurrentThreadId();
     HWND previous = nullptr;
@@ -1032,8 +1155,11 @@ HWND SetActiveWindow(HWND hwnd)
     }
     if (previous && IsWindow(previous))
         SendMessageA(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
+    // The focus stays inside the active window: the deactivated one loses it.
+    if (HWND focus = GetFocus(); focus && previous && (focus == previous || IsChild(previous, focus)))
+        SetFocus(nullptr);
     if (hwnd)
-        SendMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+        SendMessageA(hwnd, WM_ACTIVATE, activeState, reinterpret_cast<LPARAM>(previous));
     return previous;
 }
 

@@ -80,6 +80,7 @@ BOOL IsWindowEnabled(HWND window);
 constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
+constexpr WPARAM WA_CLICKACTIVE = 2;
 HWND SetActiveWindow(HWND window);
 HWND GetActiveWindow();
 // The owned window that was active last, or the window itself.

@@ -66,6 +66,8 @@ protected:
     }
     void TearDown() override
     {
+        // Restored here, not at the end of a test body, so a failing assertion cannot leak the fake clock.
+        SetTickSource(nullptr);
         for (HWND hwnd : m_windows)
             if (IsWindow(hwnd))
                 DestroyWindow(hwnd);
@@ -399,7 +401,6 @@ TEST_F(WindowTest, TimersFireWhenDueWithoutMakingUpLateRuns)
     g_now += 100;
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
-    SetTickSource(nullptr);
 }
 
 TEST_F(WindowTest, ActivationTellsBothWindows)
