@@ -3,6 +3,7 @@
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/GdiBridge.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace Tessik::Graphics {
@@ -91,17 +92,59 @@ void CBitmapBase::Clear()
     const Core::C2DSize size = GetSize();
     if (size.width <= 0 || size.height <= 0)
         return;
-    std::memset(pixels, 0, static_cast<std::size_t>(RowStride()) * static_cast<std::size_t>(size.height));
+    const int stride = RowStride();
+    auto* first = static_cast<std::uint8_t*>(pixels);
+    for (int y = 0; y < size.height; ++y)
+        std::memset(first + static_cast<std::ptrdiff_t>(y) * stride, 0, static_cast<std::size_t>(std::abs(stride)));
 }
 
 IRGBPixelAccess* CBitmapBase::CreatePixelAccess() const { return const_cast<CBitmapBase*>(this)->CreatePixelAccess(); }
 
+namespace {
+
+// Depths without an iterator of their own go through the layer's pixel functions on a memory DC.
+class CSysBitmapPixelAccess : public virtual IRGBPixelAccess
+{
+public:
+    explicit CSysBitmapPixelAccess(Win::HBITMAP bitmap) : m_dc(Win::CreateCompatibleDC(nullptr))
+    {
+        m_old = Win::SelectObject(m_dc, bitmap);
+    }
+    CSysBitmapPixelAccess(const CSysBitmapPixelAccess&) = delete;
+    CSysBitmapPixelAccess& operator=(const CSysBitmapPixelAccess&) = delete;
+    ~CSysBitmapPixelAccess() override
+    {
+        if (m_old != nullptr)
+            Win::SelectObject(m_dc, m_old);
+        ReleaseDeviceContext(m_dc);
+    }
+    Core::CColor GetPixel(const Core::C2DPoint& point) override
+    {
+        const Win::COLORREF c = Win::GetPixel(m_dc, point.x, point.y);
+        return {Win::GetRValue(c), Win::GetGValue(c), Win::GetBValue(c)};
+    }
+    void SetPixel(const Core::C2DPoint& point, const Core::CColor& color) override
+    {
+        Win::SetPixel(m_dc, point.x, point.y, Win::RGB(color.r, color.g, color.b));
+    }
+
+private:
+    Win::HDC m_dc;
+    Win::HGDIOBJ m_old = nullptr;
+};
+
+} // namespace
+
+// Rows in the bitmap's own order: a bottom-up file keeps its orientation under every depth.
 IRGBPixelAccess* CBitmapBase::CreatePixelAccess()
 {
     void* pixels = Pixels();
     if (pixels == nullptr)
         return nullptr;
-    return CreateDIBPixelAccess(pixels, GetSize(), GetPixelFormat(), RowStride(), IsBitmapBottomUp(GetHandle()));
+    if (IRGBPixelAccess* access =
+            CreateDIBPixelAccess(pixels, GetSize(), GetPixelFormat(), RowStride(), IsBitmapBottomUp(GetHandle())))
+        return access;
+    return GetHandle() != nullptr ? new CSysBitmapPixelAccess(GetHandle()) : nullptr;
 }
 
 // ---- bitmaps over a record

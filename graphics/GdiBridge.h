@@ -31,6 +31,9 @@ bool SaveBitmapAsPNG(const IBitmap& bitmap, const char* path);
 // owns (bitmaps of fewer than 32 bits draw through the layer's 32-bit copy, written back when the surface
 // goes). With attachDC, GetContextDC of a context on it answers that DC.
 cairo_surface_t* CreateSurfaceOverBitmap(Win::HBITMAP bitmap, bool attachDC);
+// Ends the DC drawing of a context made over a DC now (flushed and handed to the layer), rather than when
+// the context's last reference goes.
+void EndContextDrawing(cairo_t* context);
 // Clips with the region's rectangles, its device units taken as user units; an empty region changes nothing.
 void ClipWithRegion(Win::HRGN region, cairo_t* context);
 // The cairo font size of a GDI font: its character height.

@@ -26,13 +26,22 @@ struct CDCHolder {
     Win::HDC dc = nullptr;
     Win::HGDIOBJ oldBitmap = nullptr; // set for a memory DC the holder owns
     cairo_surface_t* pixels = nullptr; // the layer's surface whose memory is shared
+    bool ended = false;
 };
+
+void EndHolderDrawing(CDCHolder& holder)
+{
+    if (holder.ended)
+        return;
+    holder.ended = true;
+    cairo_surface_mark_dirty(holder.pixels);
+    Win::Detail::EndDCDrawing(holder.dc);
+}
 
 void ReleaseDCHolder(void* p)
 {
     auto* holder = static_cast<CDCHolder*>(p);
-    cairo_surface_mark_dirty(holder->pixels);
-    Win::Detail::EndDCDrawing(holder->dc);
+    EndHolderDrawing(*holder);
     cairo_surface_destroy(holder->pixels);
     if (holder->oldBitmap != nullptr)
     {
@@ -162,6 +171,16 @@ cairo_t* CreateContextForDC(Win::HDC dc)
     cairo_clip(context);
     cairo_translate(context, origin.x, origin.y);
     return context;
+}
+
+void EndContextDrawing(cairo_t* context)
+{
+    cairo_surface_t* target = context != nullptr ? cairo_get_target(context) : nullptr;
+    if (target == nullptr)
+        return;
+    cairo_surface_flush(target);
+    if (auto* holder = static_cast<CDCHolder*>(cairo_surface_get_user_data(target, &g_dcHolderKey)))
+        EndHolderDrawing(*holder);
 }
 
 cairo_surface_t* CreateCairoSurfaceForHandle(Win::HBITMAP handle, cairo_surface_t*)
