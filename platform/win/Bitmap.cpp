@@ -188,26 +188,17 @@ struct BlitGeometry {
 BlitGeometry Normalise(int x, int y, int w, int h, int sx, int sy, int sw, int sh)
 {
     BlitGeometry g{x, y, w, h, sx, sy, sw, sh, false, false};
-    if (g.width < 0) {
-        g.x += g.width;
-        g.width = -g.width;
-        g.mirrorX = !g.mirrorX;
-    }
-    if (g.height < 0) {
-        g.y += g.height;
-        g.height = -g.height;
-        g.mirrorY = !g.mirrorY;
-    }
-    if (g.sourceWidth < 0) {
-        g.sourceX += g.sourceWidth;
-        g.sourceWidth = -g.sourceWidth;
-        g.mirrorX = !g.mirrorX;
-    }
-    if (g.sourceHeight < 0) {
-        g.sourceY += g.sourceHeight;
-        g.sourceHeight = -g.sourceHeight;
-        g.mirrorY = !g.mirrorY;
-    }
+    auto flip = [](int& position, int& extent, bool& mirror) {
+        if (extent < 0) {
+            position += extent;
+            extent = -extent;
+            mirror = !mirror;
+        }
+    };
+    flip(g.x, g.width, g.mirrorX);
+    flip(g.y, g.height, g.mirrorY);
+    flip(g.sourceX, g.sourceWidth, g.mirrorX);
+    flip(g.sourceY, g.sourceHeight, g.mirrorY);
     return g;
 }
 
@@ -456,10 +447,14 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     bitmap->compression = h.biCompression;
     if (h.biCompression == BI_BITFIELDS) {
         DWORD masks[3];
-        std::memcpy(masks, reinterpret_cast<const std::uint8_t*>(info) + h.biSize, sizeof masks);
-        // 32 bits are the surface's own format; other masks do not fit it.
+        // Right after a 40-byte header; the longer headers hold them at the same place.
+        std::memcpy(masks, reinterpret_cast<const std::uint8_t*>(info) + sizeof(BITMAPINFOHEADER), sizeof masks);
+        // 32 bits are the surface's own format; other masks do not fit it. 16-bit masks lie in 16 bits.
         if (h.biBitCount == 32 && (masks[0] != 0xFF0000 || masks[1] != 0xFF00 || masks[2] != 0xFF))
             return nullptr;
+        for (DWORD mask : masks)
+            if (h.biBitCount == 16 && (mask == 0 || mask > 0xFFFF))
+                return nullptr;
         std::memcpy(bitmap->masks, masks, sizeof masks);
     }
     void* memory = bitmap->memory.get();

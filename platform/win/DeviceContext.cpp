@@ -624,61 +624,58 @@ int FrameRect(HDC handle, const RECT* rect, HBRUSH brush)
     return 1;
 }
 
-COLORREF SetTextColor(HDC handle, COLORREF colour)
+namespace {
+
+// The setters answer the previous value, the getters the current one; failure for a bad DC.
+template <typename T> T SwapState(HDC handle, T DcState::*field, T value, T failure)
 {
     GdiLock lock(GdiMutex());
     DeviceContext* dc = FindDC(handle);
-    if (!dc)
-        return CLR_INVALID;
-    return std::exchange(dc->state.textColour, colour & 0x00FFFFFF);
+    return dc ? std::exchange(dc->state.*field, value) : failure;
 }
 
-COLORREF GetTextColor(HDC handle)
+template <typename T> T ReadState(HDC handle, T DcState::*field, T failure)
 {
     GdiLock lock(GdiMutex());
     DeviceContext* dc = FindDC(handle);
-    return dc ? dc->state.textColour : CLR_INVALID;
+    return dc ? dc->state.*field : failure;
 }
 
-COLORREF SetBkColor(HDC handle, COLORREF colour)
+} // namespace
+
+COLORREF SetTextColor(HDC dc, COLORREF colour)
 {
-    GdiLock lock(GdiMutex());
-    DeviceContext* dc = FindDC(handle);
-    if (!dc)
-        return CLR_INVALID;
-    return std::exchange(dc->state.bkColour, colour & 0x00FFFFFF);
+    return SwapState(dc, &DcState::textColour, colour & 0x00FFFFFF, CLR_INVALID);
 }
 
-COLORREF GetBkColor(HDC handle)
+COLORREF GetTextColor(HDC dc)
 {
-    GdiLock lock(GdiMutex());
-    DeviceContext* dc = FindDC(handle);
-    return dc ? dc->state.bkColour : CLR_INVALID;
+    return ReadState(dc, &DcState::textColour, CLR_INVALID);
 }
 
-int SetBkMode(HDC handle, int mode)
+COLORREF SetBkColor(HDC dc, COLORREF colour)
 {
-    GdiLock lock(GdiMutex());
-    DeviceContext* dc = FindDC(handle);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    return std::exchange(dc->state.bkMode, mode);
+    return SwapState(dc, &DcState::bkColour, colour & 0x00FFFFFF, CLR_INVALID);
 }
 
-int GetBkMode(HDC handle)
+COLORREF GetBkColor(HDC dc)
 {
-    GdiLock lock(GdiMutex());
-    DeviceContext* dc = FindDC(handle);
-    return dc ? dc->state.bkMode : 0;
+    return ReadState(dc, &DcState::bkColour, CLR_INVALID);
 }
 
-int SetStretchBltMode(HDC handle, int mode)
+int SetBkMode(HDC dc, int mode)
 {
-    GdiLock lock(GdiMutex());
-    DeviceContext* dc = FindDC(handle);
-    if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
-        return 0;
-    return std::exchange(dc->state.stretchMode, mode);
+    return mode == TRANSPARENT || mode == OPAQUE ? SwapState(dc, &DcState::bkMode, mode, 0) : 0;
+}
+
+int GetBkMode(HDC dc)
+{
+    return ReadState(dc, &DcState::bkMode, 0);
+}
+
+int SetStretchBltMode(HDC dc, int mode)
+{
+    return mode >= BLACKONWHITE && mode <= HALFTONE ? SwapState(dc, &DcState::stretchMode, mode, 0) : 0;
 }
 
 COLORREF GetPixel(HDC handle, int x, int y)

@@ -363,7 +363,8 @@ constexpr BYTE NONANTIALIASED_QUALITY = 3;
 constexpr BYTE ANTIALIASED_QUALITY = 4;
 constexpr BYTE CLEARTYPE_QUALITY = 5;
 
-struct LOGFONTW {
+// LOGFONTW and LOGFONTA; the "A" face name is UTF-8, at most 31 bytes.
+template <typename Char> struct TLogFont {
     LONG lfHeight = 0; // negative: character height in pixels; positive: cell height
     LONG lfWidth = 0;
     LONG lfEscapement = 0;
@@ -377,27 +378,11 @@ struct LOGFONTW {
     BYTE lfClipPrecision = 0;
     BYTE lfQuality = 0;
     BYTE lfPitchAndFamily = 0;
-    WCHAR lfFaceName[LF_FACESIZE] = {};
+    Char lfFaceName[LF_FACESIZE] = {};
 };
+using LOGFONTW = TLogFont<WCHAR>;
+using LOGFONTA = TLogFont<char>;
 static_assert(sizeof(LOGFONTW) == 92);
-
-// The face name in UTF-8, at most 31 bytes.
-struct LOGFONTA {
-    LONG lfHeight = 0;
-    LONG lfWidth = 0;
-    LONG lfEscapement = 0;
-    LONG lfOrientation = 0;
-    LONG lfWeight = 0;
-    BYTE lfItalic = 0;
-    BYTE lfUnderline = 0;
-    BYTE lfStrikeOut = 0;
-    BYTE lfCharSet = 0;
-    BYTE lfOutPrecision = 0;
-    BYTE lfClipPrecision = 0;
-    BYTE lfQuality = 0;
-    BYTE lfPitchAndFamily = 0;
-    char lfFaceName[LF_FACESIZE] = {};
-};
 
 // Resolved through fontconfig (nearest installed face); null only for a bad argument.
 HFONT CreateFontIndirectW(const LOGFONTW* font);

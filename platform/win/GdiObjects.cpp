@@ -1,6 +1,7 @@
 // The GDI handle table, stock objects, system colours, brushes and pens, and the object queries.
 #include "platform/win/GdiObjects.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <unordered_map>
@@ -426,7 +427,12 @@ int GetObjectA(HGDIOBJ handle, int size, void* buffer)
     // The face name back in UTF-8.
     LOGFONTA record;
     CopyFontFields(font->logFont, record);
-    const std::string face = ToUtf8(font->logFont.lfFaceName, -1);
+    std::string face = ToUtf8(font->logFont.lfFaceName, -1);
+    // At most 31 bytes, cut between characters.
+    std::size_t end = std::min<std::size_t>(face.size(), LF_FACESIZE - 1);
+    while (end < face.size() && end > 0 && (static_cast<unsigned char>(face[end]) & 0xC0) == 0x80)
+        --end;
+    face.resize(end);
     std::strncpy(record.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     return CopyOut(record, size, buffer);
 }

@@ -139,16 +139,17 @@ using GdiLock = std::lock_guard<std::recursive_mutex>;
 // Takes ownership; answers the new handle.
 void* AddObject(std::unique_ptr<GdiObject> object);
 GdiObject* FindObject(const void* handle);
-template <typename T> T* Find(const void* handle, GdiKind kind)
-{
-    GdiObject* object = FindObject(handle);
-    return object && object->kind == kind && !object->deletePending ? static_cast<T*>(object) : nullptr;
-}
 // Also an object whose deletion waits for its DCs: what a DC has selected.
 template <typename T> T* FindSelected(const void* handle, GdiKind kind)
 {
     GdiObject* object = FindObject(handle);
     return object && object->kind == kind ? static_cast<T*>(object) : nullptr;
+}
+// A live object, as the caller's handles may name it.
+template <typename T> T* Find(const void* handle, GdiKind kind)
+{
+    T* object = FindSelected<T>(handle, kind);
+    return object && !object->deletePending ? object : nullptr;
 }
 inline DeviceContext* FindDC(HDC dc) { return Find<DeviceContext>(dc, GdiKind::DC); }
 // A selection held by a DC state; releasing the last one frees an object whose deletion was asked for.

@@ -1,6 +1,6 @@
 // Bitmaps: DIB section depths and row orders as the pixel memory shows them, blits and raster
 // operations, AlphaBlend of premultiplied pixels, GetDIBits/SetDIBits and CreateBitmap.
-#include "platform/win/Gdi.h"
+#include "platform/win/GdiDetail.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +261,45 @@ TEST(Bitmap, DIBitsRoundTripAndCreateBitmap)
     EXPECT_EQ(GetPixel(m.dc, 1, 0), RGB(0, 0, 0));
     EXPECT_EQ(GetPixel(m.dc, 1, 1), RGB(255, 255, 255));
     EXPECT_EQ(CreateBitmap(2, 2, 1, 8, nullptr), nullptr);
+}
+
+TEST(Bitmap, DrawingOnAConvertedBitmapReachesItsMemory)
+{
+    void* memory = nullptr;
+    Selected s(MakeDib(4, -3, 24, &memory));
+    const auto* bytes = static_cast<const std::uint8_t*>(memory);
+    auto picture = [&] {
+        std::string out;
+        for (int y = 0; y < 3; ++y, out += '\n')
+            for (int x = 0; x < 4; ++x) {
+                const std::uint8_t* p = bytes + y * 12 + 3 * x;
+                out += p[0] == 0 && p[1] == 0 && p[2] == 0 ? '#' : p[0] == 0 && p[1] == 0 && p[2] == 255 ? 'r' : '.';
+            }
+        return out;
+    };
+    FillAll(s.dc, 4, 3, RGB(255, 255, 255));
+    const RECT all{0, 0, 4, 3};
+    FrameRect(s.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(picture(), "####\n#..#\n####\n");
+
+    // The graphics layer draws through the target between BeginDCDrawing and EndDCDrawing.
+    SetViewportOrgEx(s.dc, 1, 1, nullptr);
+    IntersectClipRect(s.dc, 0, 0, 1, 1);
+    Tessik::Win::Detail::DrawingTarget target;
+    ASSERT_TRUE(Tessik::Win::Detail::GetDCDrawingTarget(s.dc, &target));
+    ASSERT_NE(target.surface, nullptr);
+    ASSERT_EQ(target.clip.size(), 1u);
+    Tessik::Win::Detail::BeginDCDrawing(s.dc);
+    cairo_t* cr = cairo_create(target.surface);
+    const RECT& clip = target.clip[0];
+    cairo_rectangle(cr, clip.left + target.surfaceOrigin.x, clip.top + target.surfaceOrigin.y, clip.right - clip.left,
+                    clip.bottom - clip.top);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    Tessik::Win::Detail::EndDCDrawing(s.dc);
+    EXPECT_EQ(picture(), "####\n#r.#\n####\n");
 }
 
 } // namespace

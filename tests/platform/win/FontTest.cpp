@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -126,6 +127,13 @@ TEST_F(FontTest, LogFontRoundTripAndStockFonts)
     ASSERT_EQ(GetObjectA(missing, sizeof narrow, &narrow), static_cast<int>(sizeof(LOGFONTA)));
     EXPECT_STREQ(narrow.lfFaceName, "No Such Face \xC3\xA9");
     EXPECT_EQ(CreateFontIndirectW(nullptr), nullptr);
+    // A long UTF-16 face comes back in UTF-8 cut to whole characters within 31 bytes.
+    LOGFONTW accented;
+    std::fill_n(accented.lfFaceName, 20, u'\u00e9');
+    HFONT long_ = CreateFontIndirectW(&accented);
+    m_fonts.push_back(long_);
+    ASSERT_EQ(GetObjectA(long_, sizeof narrow, &narrow), static_cast<int>(sizeof(LOGFONTA)));
+    EXPECT_EQ(std::strlen(narrow.lfFaceName), 30u);
 
     HGDIOBJ gui = GetStockObject(DEFAULT_GUI_FONT);
     ASSERT_EQ(GetObjectW(gui, sizeof out, &out), static_cast<int>(sizeof(LOGFONTW)));
