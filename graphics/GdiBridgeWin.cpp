@@ -52,7 +52,7 @@ void ReleaseDCHolder(void* p)
 }
 
 // An image surface over the memory of the DC's drawing target, its pixel (0, 0) at the DC's device origin.
-// owned: the DC is a memory DC of ours, released with the surface (its old bitmap is oldBitmap).
+// With an old bitmap the DC is a memory DC of ours, released with the surface (the old bitmap selected back).
 cairo_surface_t* CreateSurfaceOverDC(Win::HDC dc, bool attachDC, Win::HGDIOBJ oldBitmap)
 {
     Win::Detail::DrawingTarget target;
@@ -81,6 +81,7 @@ cairo_surface_t* CreateSurfaceOverDC(Win::HDC dc, bool attachDC, Win::HGDIOBJ ol
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
         cairo_surface_set_user_data(surface, &g_dcHolderKey, holder, ReleaseDCHolder) != CAIRO_STATUS_SUCCESS)
     {
+        holder->oldBitmap = nullptr; // the caller still owns its DC
         ReleaseDCHolder(holder);
         cairo_surface_destroy(surface);
         return nullptr;
@@ -494,13 +495,23 @@ Win::HBITMAP LoadBitmapFile(const char* path, bool* hasAlpha)
     if (GetBitsPerPixel(bitmap) == 32)
     {
         const Core::C2DSize size = GetBitmapSize(bitmap);
-        auto* p = static_cast<std::uint8_t*>(GetBitmapBits(bitmap));
+        auto* bits = static_cast<std::uint8_t*>(GetBitmapBits(bitmap));
         const std::size_t count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-        for (std::size_t i = 0; p != nullptr && i < count; ++i, p += 4)
-            for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<std::uint8_t>(p[c] * p[3] / 255);
+        bool anyAlpha = false;
+        for (std::size_t i = 0; bits != nullptr && i < count && !anyAlpha; ++i)
+            anyAlpha = bits[i * 4 + 3] != 0;
+        // Many writers leave the fourth byte 0: such a file is an opaque picture, not an invisible one.
+        for (std::size_t i = 0; bits != nullptr && i < count; ++i)
+        {
+            std::uint8_t* p = bits + i * 4;
+            if (!anyAlpha)
+                p[3] = 255;
+            else
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<std::uint8_t>(p[c] * p[3] / 255);
+        }
         if (hasAlpha != nullptr)
-            *hasAlpha = true;
+            *hasAlpha = anyAlpha;
         return bitmap;
     }
     if (hasAlpha != nullptr)

@@ -318,6 +318,17 @@ TEST(ImageFile, BitmapFilesOfEveryDepthAndRowOrder)
     EXPECT_EQ(p[2], 25);
     EXPECT_EQ(p[3], 128);
     DeleteBitmapHandle(loaded);
+
+    // A fourth byte that is 0 everywhere is no alpha channel: the picture loads opaque.
+    const std::string noAlpha = Tessik::Tests::WriteBmp("noalpha.bmp", 2, 1, 32, false, {{50, 100, 200, 0}, {1, 2, 3, 0}});
+    loaded = LoadBitmapFile(noAlpha.c_str(), &alpha);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(alpha);
+    p = static_cast<const std::uint8_t*>(GetBitmapBits(loaded));
+    EXPECT_EQ(p[0], 200);
+    EXPECT_EQ(p[2], 50);
+    EXPECT_EQ(p[3], 255);
+    DeleteBitmapHandle(loaded);
     EXPECT_EQ(LoadImageFile(Tessik::Tests::TempPath("missing.bmp").c_str()), nullptr);
     EXPECT_EQ(LoadImageFile(""), nullptr);
     EXPECT_EQ(LoadImageFile(nullptr), nullptr);

@@ -148,20 +148,27 @@ C2DRectangle InkBox(const CImageSurface& s, int w, int h)
     return C2DRectangle(left, top, right - left + 1, bottom - top + 1);
 }
 
+// Black text of 14 units in the rectangle, with the ink's bounding box.
+C2DRectangle DrawText(CImageSurface& s, int w, int h, const char* text, const C2DRectangle& r,
+                      const CTextPlacement& placement)
+{
+    s.surface->GetFont().SelectFontFace("DejaVu Sans");
+    s.surface->GetFont().SetFontSize(14);
+    s.surface->GetSource().SetRGB(0, 0, 0);
+    DrawTextInRectangle(*s.surface, text, r, placement);
+    return InkBox(s, w, h);
+}
+
 } // namespace
 
 TEST(DrawFunctions, TextInRectangleAtAQuarterTurnRunsUpward)
 {
     // 20 wide, 100 high: at 90 degrees the box is 100 x 20, from the bottom-left corner upward.
     CImageSurface s(40, 120);
-    s.surface->GetFont().SelectFontFace("DejaVu Sans");
-    s.surface->GetFont().SetFontSize(14);
-    s.surface->GetSource().SetRGB(0, 0, 0);
     CTextPlacement placement;
     placement.angle = 90;
     placement.horizontal = 0;
-    DrawTextInRectangle(*s.surface, "HHHH", C2DRectangle(10, 10, 20, 100), placement);
-    const C2DRectangle ink = InkBox(s, 40, 120);
+    const C2DRectangle ink = DrawText(s, 40, 120, "HHHH", C2DRectangle(10, 10, 20, 100), placement);
     // Starting at the bottom: the ink ends near y = 110 and runs upward taller than wide.
     EXPECT_GE(ink.y + ink.height, 100);
     EXPECT_LE(ink.y + ink.height, 110);
@@ -176,14 +183,10 @@ TEST(DrawFunctions, TextInRectangleAtAQuarterTurnRunsUpward)
 
     // Horizontal, right-aligned, bottom-placed: the ink hugs the right edge.
     CImageSurface h(100, 40);
-    h.surface->GetFont().SelectFontFace("DejaVu Sans");
-    h.surface->GetFont().SetFontSize(14);
-    h.surface->GetSource().SetRGB(0, 0, 0);
     CTextPlacement right;
     right.horizontal = 2;
     right.vertical = 2;
-    DrawTextInRectangle(*h.surface, "HH", C2DRectangle(0, 0, 100, 40), right);
-    const C2DRectangle hink = InkBox(h, 100, 40);
+    const C2DRectangle hink = DrawText(h, 100, 40, "HH", C2DRectangle(0, 0, 100, 40), right);
     EXPECT_GE(hink.x + hink.width, 96);
     EXPECT_GT(hink.y, 15);
 }

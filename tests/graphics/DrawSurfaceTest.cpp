@@ -156,25 +156,26 @@ TEST(DrawSurface, PathOutlivesFillStrokeAndClip)
 TEST(DrawSurface, ArcsRunClockwiseOnScreen)
 {
     // A quarter from 0 to 90 degrees lies right and below the centre; the negative arc covers the rest.
-    CImageSurface s(40, 40);
-    s.surface->GetPath().MoveTo(20, 20);
-    s.surface->GetPath().Arc(20, 20, 15, 0, 90);
-    s.surface->GetPath().Close();
-    s.surface->GetSource().SetRGB(1, 1, 1);
-    s.surface->FillPath();
-    EXPECT_NE(s.Alpha(28, 28), 0u);
-    EXPECT_EQ(s.Alpha(12, 28), 0u);
-    EXPECT_EQ(s.Alpha(28, 12), 0u);
-
-    CImageSurface n(40, 40);
-    n.surface->GetPath().MoveTo(20, 20);
-    n.surface->GetPath().ArcNegative(20, 20, 15, 0, 90);
-    n.surface->GetPath().Close();
-    n.surface->GetSource().SetRGB(1, 1, 1);
-    n.surface->FillPath();
-    EXPECT_EQ(n.Alpha(28, 28), 0u);
-    EXPECT_NE(n.Alpha(12, 28), 0u);
-    EXPECT_NE(n.Alpha(12, 12), 0u);
+    struct
+    {
+        bool negative;
+        bool rightBelow, leftBelow, leftAbove;
+    } const cases[] = {{false, true, false, false}, {true, false, true, true}};
+    for (const auto& c : cases)
+    {
+        CImageSurface s(40, 40);
+        s.surface->GetPath().MoveTo(20, 20);
+        if (c.negative)
+            s.surface->GetPath().ArcNegative(20, 20, 15, 0, 90);
+        else
+            s.surface->GetPath().Arc(20, 20, 15, 0, 90);
+        s.surface->GetPath().Close();
+        s.surface->GetSource().SetRGB(1, 1, 1);
+        s.surface->FillPath();
+        EXPECT_EQ(s.Alpha(28, 28) != 0, c.rightBelow) << c.negative;
+        EXPECT_EQ(s.Alpha(12, 28) != 0, c.leftBelow) << c.negative;
+        EXPECT_EQ(s.Alpha(12, 12) != 0, c.leftAbove) << c.negative;
+    }
 }
 
 TEST(DrawSurface, NewSubPathKeepsAnArcFromTheLastPoint)
