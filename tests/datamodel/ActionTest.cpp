@@ -31,14 +31,31 @@ private:
     bool* m_deleted;
 };
 
+// The data model only holds and deletes its icons: every drawing operation is a stub.
 class CIcon : public Tessik::Graphics::I2DGraphics
 {
 public:
     explicit CIcon(bool& deleted) : m_deleted(deleted) {}
     ~CIcon() override { m_deleted = true; }
 
+    void Draw(Tessik::Graphics::IDrawSurface&) override {}
+    bool HitTest(const Tessik::Core::C2DPoint&) const override { return false; }
+    bool SetOpacity(double) override { return false; }
+    Tessik::Core::C2DSize& GetSize(Tessik::Core::C2DSize& out) const override { return out; }
+    Tessik::Core::IEventProvider& GetSizeChangedEvent() override { return m_event; }
+    void SetSize(const Tessik::Core::C2DSize&) override {}
+    Tessik::Core::TIArgEventProvider<const Tessik::Core::C2DRectangle&>& GetRedrawEvent() override { return m_redraw; }
+    bool IsTransparent() const override { return true; }
+    void ExcludeOpaqueArea(Tessik::Graphics::IDrawSurface&, const Tessik::Core::C2DPoint&,
+                           const Tessik::Core::C2DRectangle&) override
+    {
+    }
+    void SetScaleFactor(double) override {}
+
 private:
     bool& m_deleted;
+    Tessik::Core::CEventProvider m_event;
+    Tessik::Core::TArgEventProvider<const Tessik::Core::C2DRectangle&> m_redraw;
 };
 
 } // namespace
