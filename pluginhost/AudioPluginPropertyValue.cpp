@@ -1,10 +1,13 @@
 #include "pluginhost/AudioPluginPropertyValue.h"
 
 #include "core/CStringUtils.h"
+#include "core/MessageBoxProvider.h"
+#include "platform/win/Window.h"
 #include "dsp/IOConfigurationQueries.h"
 #include "pluginhost/vst/AudioPluginWrapper.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Tessik::Audio::PluginHost {
 
@@ -221,6 +224,20 @@ bool CAudioPluginPropertyValue::DeSerializeAudioSetup(Serialization::IReadDataSt
     if (!stream.ReadInt("latency", &m_latency) && !incremental)
         m_latency = -1;
     return mapChanged || oversamplingChanged;
+}
+
+void CAudioPluginPropertyValue::ReportLoadError(Win::HWND owner, const char* moduleName, const char* kind)
+{
+    std::string text = "Could not load \"";
+    text += moduleName != nullptr ? moduleName : "";
+    text += "\"\n\nPlease check that this is a compatible ";
+    text += "64-bit ";
+    text += "Intel ";
+    text += kind != nullptr ? kind : "";
+    text += " plug-in.";
+    const Win::HWND parent = owner != nullptr ? owner : Win::GetLastActivePopup(Win::GetActiveWindow());
+    if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
+        boxes->ShowErrorMessageBox(parent, text.c_str(), "Error Loading the Plug-In");
 }
 
 } // namespace Tessik::Audio::PluginHost

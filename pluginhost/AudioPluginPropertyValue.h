@@ -120,6 +120,10 @@ public:
     // Pushes the stored host set-up into the plug-in's processor; first is the set-up's first-init flag.
     void Reinitialise(bool first);
 
+    // The load-error message box of the format loaders, owned by owner, else by the last active pop-up of
+    // the active window. kind is the loader's type text, such as "VST".
+    static void ReportLoadError(Win::HWND owner, const char* moduleName, const char* kind);
+
     // The base's keys, at the level of the subclass's own.
     bool SerializeAudioSetup(Serialization::IWriteDataStream& stream) const;
     // True when the I/O map or the oversampling changed (read errors are not reported).

@@ -2,6 +2,7 @@
 // between copies, re-initialising and reloading only on real changes, and the saved audio set-up.
 #include "pluginhost/AudioPluginPropertyValue.h"
 
+#include "core/MessageBoxProvider.h"
 #include "pluginhost/vst/AudioPluginWrapper.h"
 #include "tests/pluginhost/FakeHostedPlugin.h"
 #include "tests/pluginhost/Streams.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -220,6 +222,27 @@ TEST(AudioPluginPropertyValueTest, RestoreResetsMissingKeysOnlyWhenNotIncrementa
     EXPECT_EQ(restored.GetOversamplingQuality(), 1);
     EXPECT_FALSE(restored.GetInfiniteTail());
     EXPECT_EQ(restored.GetLatency(), -1);
+}
+
+TEST(AudioPluginPropertyValueTest, LoadErrorsShowTheExactTextInAnErrorBox)
+{
+    class CBoxes : public virtual Core::IMessageBoxProvider
+    {
+    public:
+        int ShowErrorMessageBox(void*, const char* text, const char* caption) override
+        {
+            shown += std::string(caption) + "|" + text;
+            return 1;
+        }
+        int ShowWarningMessageBox(void*, const char*, const char*) override { return 1; }
+        int ShowInformationMessageBox(void*, const char*, const char*) override { return 1; }
+        std::string shown;
+    } boxes;
+    Core::IMessageBoxProvider* previous = Core::SetMessageBoxProvider(&boxes);
+    CAudioPluginPropertyValue::ReportLoadError(nullptr, "Lead", "VST");
+    Core::SetMessageBoxProvider(previous);
+    EXPECT_EQ(boxes.shown, "Error Loading the Plug-In|Could not load \"Lead\"\n\n"
+                           "Please check that this is a compatible 64-bit Intel VST plug-in.");
 }
 
 } // namespace

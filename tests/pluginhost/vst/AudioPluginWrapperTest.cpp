@@ -114,10 +114,9 @@ TEST(AudioPluginWrapperTest, ThePluginRunsAtTwiceTheRateWithMovedMIDIAndTranspor
     ASSERT_EQ(w.history->blockLengths.size(), 1u);
     EXPECT_NEAR(w.history->blockLengths[0], 512, 2);
     const double inputLatency = wrapper.GetInputLatency();
-    if ((10.0 + inputLatency) * 2.0 < w.history->blockLengths[0]) {
-        ASSERT_EQ(w.history->midiTimes.size(), 1u);
-        EXPECT_DOUBLE_EQ(w.history->midiTimes[0], (10.0 + inputLatency) * 2.0);
-    }
+    ASSERT_LT((10.0 + inputLatency) * 2.0, w.history->blockLengths[0]);
+    ASSERT_EQ(w.history->midiTimes.size(), 1u);
+    EXPECT_DOUBLE_EQ(w.history->midiTimes[0], (10.0 + inputLatency) * 2.0);
     ASSERT_EQ(w.history->samplePositions.size(), 1u);
     EXPECT_EQ(w.history->samplePositions[0], static_cast<std::int64_t>(std::round((1000.0 - inputLatency) * 2.0)));
 }
