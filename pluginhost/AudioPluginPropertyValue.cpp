@@ -7,9 +7,29 @@
 #include "pluginhost/vst/AudioPluginWrapper.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Tessik::Audio::PluginHost {
+
+namespace {
+
+IShellPluginChooser* g_shellPluginChooser = nullptr;
+
+Win::HWND OwnerOrActivePopup(Win::HWND owner)
+{
+    return owner != nullptr ? owner : Win::GetLastActivePopup(Win::GetActiveWindow());
+}
+
+} // namespace
+
+IShellPluginChooser* SetShellPluginChooser(IShellPluginChooser* chooser)
+{
+    IShellPluginChooser* previous = g_shellPluginChooser;
+    g_shellPluginChooser = chooser;
+    return previous;
+}
 
 CAudioPluginPropertyValue::CAudioPluginPropertyValue(const CAudioPluginPropertyValue& other)
     : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
@@ -235,9 +255,32 @@ void CAudioPluginPropertyValue::ReportLoadError(Win::HWND owner, const char* mod
     text += "Intel ";
     text += kind != nullptr ? kind : "";
     text += " plug-in.";
-    const Win::HWND parent = owner != nullptr ? owner : Win::GetLastActivePopup(Win::GetActiveWindow());
     if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-        boxes->ShowErrorMessageBox(parent, text.c_str(), "Error Loading the Plug-In");
+        boxes->ShowErrorMessageBox(OwnerOrActivePopup(owner), text.c_str(), "Error Loading the Plug-In");
+}
+
+IAudioPluginPropertyValueFactory* CAudioPluginPropertyValue::ChooseShellPlugin(
+    Win::HWND owner, IAudioPluginPropertyValueFactories& entries, const char* kind)
+{
+    std::vector<std::unique_ptr<IAudioPluginPropertyValueFactory>> kept;
+    for (entries.GoToFirst(); !entries.IsEnd(); entries.GoToNext())
+        kept.emplace_back(entries.GetCurrent().Clone());
+    std::erase(kept, nullptr);
+    if (kept.empty())
+        return nullptr;
+    if (kept.size() == 1)
+        return kept.front().release();
+    std::vector<const char*> names;
+    for (const auto& entry : kept)
+        names.push_back(entry->GetName());
+    const std::string title = std::string(kind != nullptr ? kind : "") + " Plug-In Shell - Select";
+    int selected = -1;
+    if (g_shellPluginChooser == nullptr ||
+        !g_shellPluginChooser->Choose(OwnerOrActivePopup(owner), title.c_str(), "Please select the plug-in to insert:",
+                                      names.data(), static_cast<int>(names.size()), selected) ||
+        selected < 0 || selected >= static_cast<int>(kept.size()))
+        return nullptr;
+    return kept[static_cast<std::size_t>(selected)].release();
 }
 
 } // namespace Tessik::Audio::PluginHost

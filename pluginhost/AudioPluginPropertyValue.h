@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/CharString.h"
+#include "core/Iterator.h"
 #include "core/TypeInfo.h"
 #include "datamodel/DynamicPropertyValue.h"
 #include "pluginhost/CustomPropertyConnection.h"
@@ -45,6 +46,32 @@ public:
     virtual double GetOversamplingRatio() const = 0;
     virtual int GetOversamplingQuality() const = 0;
 };
+
+// One plug-in of a module, able to make a value with that plug-in loaded.
+class IAudioPluginPropertyValueFactory
+{
+public:
+    virtual const char* GetName() const = 0;
+    // A new value owned by the caller, or null when the plug-in does not load.
+    virtual IAudioPluginPropertyValue* CreateValue() = 0;
+    virtual IAudioPluginPropertyValueFactory* Clone() const = 0;
+    virtual ~IAudioPluginPropertyValueFactory() = default;
+};
+
+using IAudioPluginPropertyValueFactories = Containers::IConstIterator<IAudioPluginPropertyValueFactory>;
+
+// The modal choice among the plug-ins of a shell module; the GUI installs the drop-down dialog here.
+class IShellPluginChooser
+{
+public:
+    // True with the chosen index when the user confirmed, false when cancelled.
+    virtual bool Choose(Win::HWND owner, const char* title, const char* label, const char* const* names,
+                        int count, int& selected) = 0;
+    virtual ~IShellPluginChooser() = default;
+};
+
+// Installs the chooser (not owned) and returns the previous one. Without one, a choice counts as cancelled.
+IShellPluginChooser* SetShellPluginChooser(IShellPluginChooser* chooser);
 
 namespace Detail {
 // The two connection interfaces share operation names; each view forwards to an operation of its own so
@@ -123,6 +150,12 @@ public:
     // The load-error message box of the format loaders, owned by owner, else by the last active pop-up of
     // the active window. kind is the loader's type text, such as "VST".
     static void ReportLoadError(Win::HWND owner, const char* moduleName, const char* kind);
+
+    // The entry of the module the user picks, owned by the caller: null for no entry or a cancelled choice,
+    // the only entry without asking. Owned by owner, else by the last active pop-up of the active window.
+    static IAudioPluginPropertyValueFactory* ChooseShellPlugin(Win::HWND owner,
+                                                               IAudioPluginPropertyValueFactories& entries,
+                                                               const char* kind);
 
     // The base's keys, at the level of the subclass's own.
     bool SerializeAudioSetup(Serialization::IWriteDataStream& stream) const;

@@ -61,23 +61,6 @@ CMIDIRoutingTable::MIDIConnection::MIDIConnection(std::int32_t srcType, std::int
 {
 }
 
-CMIDIRoutingTable::MIDIConnection::MIDIConnection(const MIDIConnection& other)
-    : Serialization::ISerialize(), Serialization::IDeSerialize(), Serialization::ISerializable(),
-      sourceType(other.sourceType), sourceIndex(other.sourceIndex), destinationType(other.destinationType),
-      destinationIndex(other.destinationIndex), channel(other.channel)
-{
-}
-
-CMIDIRoutingTable::MIDIConnection& CMIDIRoutingTable::MIDIConnection::operator=(const MIDIConnection& other)
-{
-    sourceType = other.sourceType;
-    sourceIndex = other.sourceIndex;
-    destinationType = other.destinationType;
-    destinationIndex = other.destinationIndex;
-    channel = other.channel;
-    return *this;
-}
-
 bool CMIDIRoutingTable::MIDIConnection::operator==(const MIDIConnection& other) const
 {
     return SameRoute(other) && channel == other.channel;
@@ -120,13 +103,6 @@ bool CMIDIRoutingTable::MIDIConnection::DeSerialize(Serialization::IReadDataStre
     ok = stream.ReadInt("destinationIndex", &destinationIndex) && ok;
     ok = stream.ReadInt("channel", &channel) && ok;
     return ok || stream.IsIncremental();
-}
-
-CMIDIRoutingTable::CMIDIRoutingTable(const CMIDIRoutingTable& other)
-    : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
-      Serialization::ISerializable(), Serialization::ITypeSerializable(), DataModel::Objects::IDynamicPropertyValue(),
-      m_connections(other.m_connections)
-{
 }
 
 bool CMIDIRoutingTable::AddConnection(const MIDIConnection& added)

@@ -22,8 +22,8 @@ public:
         MIDIConnection() = default;
         MIDIConnection(std::int32_t srcType, std::int32_t srcIndex, std::int32_t dstType, std::int32_t dstIndex,
                        std::int32_t midiChannel);
-        MIDIConnection(const MIDIConnection& other);
-        MIDIConnection& operator=(const MIDIConnection& other);
+        MIDIConnection(const MIDIConnection& other) = default;
+        MIDIConnection& operator=(const MIDIConnection& other) = default;
         bool operator==(const MIDIConnection& other) const;
         // Source type, source index, destination type, destination index, then channel.
         bool operator<(const MIDIConnection& other) const;
@@ -42,7 +42,7 @@ public:
     };
 
     CMIDIRoutingTable() = default;
-    CMIDIRoutingTable(const CMIDIRoutingTable& other);
+    CMIDIRoutingTable(const CMIDIRoutingTable& other) = default;
     CMIDIRoutingTable& operator=(const CMIDIRoutingTable&) = delete;
     ~CMIDIRoutingTable() override = default;
 

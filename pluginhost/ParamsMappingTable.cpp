@@ -71,21 +71,6 @@ CParamsMappingTable::PluginParamIndex::PluginParamIndex(std::int32_t plugin, std
 {
 }
 
-CParamsMappingTable::PluginParamIndex::PluginParamIndex(const PluginParamIndex& other)
-    : Serialization::ISerialize(), Serialization::IDeSerialize(), Serialization::ISerializable(),
-      pluginIndex(other.pluginIndex), paramIndex(other.paramIndex), min(other.min), max(other.max)
-{
-}
-
-CParamsMappingTable::PluginParamIndex& CParamsMappingTable::PluginParamIndex::operator=(const PluginParamIndex& other)
-{
-    pluginIndex = other.pluginIndex;
-    paramIndex = other.paramIndex;
-    min = other.min;
-    max = other.max;
-    return *this;
-}
-
 bool CParamsMappingTable::PluginParamIndex::operator==(const PluginParamIndex& other) const
 {
     return pluginIndex == other.pluginIndex && paramIndex == other.paramIndex && min == other.min &&
@@ -110,19 +95,6 @@ bool CParamsMappingTable::PluginParamIndex::DeSerialize(Serialization::IReadData
     if (!stream.ReadDouble("max", &max) && !incremental)
         max = 1.0;
     return ok || incremental;
-}
-
-CParamsMappingTable::PluginParamIndexes::PluginParamIndexes(const PluginParamIndexes& other)
-    : Serialization::ISerialize(), Serialization::IDeSerialize(), Serialization::ISerializable(),
-      targets(other.targets)
-{
-}
-
-CParamsMappingTable::PluginParamIndexes&
-CParamsMappingTable::PluginParamIndexes::operator=(const PluginParamIndexes& other)
-{
-    targets = other.targets;
-    return *this;
 }
 
 void CParamsMappingTable::PluginParamIndexes::AddTarget(int plugin, int param)
@@ -186,13 +158,6 @@ bool CParamsMappingTable::PluginParamIndexes::DeSerialize(Serialization::IReadDa
     if (targets.size() == 1 && HasUnsetIndex(targets.front()))
         targets.clear();
     return ok || incremental;
-}
-
-CParamsMappingTable::CParamsMappingTable(const CParamsMappingTable& other)
-    : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
-      Serialization::ISerializable(), Serialization::ITypeSerializable(), DataModel::Objects::IDynamicPropertyValue(),
-      map(other.map)
-{
 }
 
 void* CParamsMappingTable::GetInterface(const char* interfaceId)

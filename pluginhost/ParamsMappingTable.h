@@ -23,8 +23,8 @@ public:
     public:
         PluginParamIndex() = default;
         PluginParamIndex(std::int32_t plugin, std::int32_t param, double minimum = 0.0, double maximum = 1.0);
-        PluginParamIndex(const PluginParamIndex& other);
-        PluginParamIndex& operator=(const PluginParamIndex& other);
+        PluginParamIndex(const PluginParamIndex& other) = default;
+        PluginParamIndex& operator=(const PluginParamIndex& other) = default;
         bool operator==(const PluginParamIndex& other) const;
 
         bool Serialize(Serialization::IWriteDataStream& stream) const override;
@@ -40,8 +40,8 @@ public:
     {
     public:
         PluginParamIndexes() = default;
-        PluginParamIndexes(const PluginParamIndexes& other);
-        PluginParamIndexes& operator=(const PluginParamIndexes& other);
+        PluginParamIndexes(const PluginParamIndexes& other) = default;
+        PluginParamIndexes& operator=(const PluginParamIndexes& other) = default;
         bool operator==(const PluginParamIndexes& other) const { return targets == other.targets; }
 
         // Nothing when the pair is already a target; otherwise appended with the whole range.
@@ -61,7 +61,7 @@ public:
     };
 
     CParamsMappingTable() = default;
-    CParamsMappingTable(const CParamsMappingTable& other);
+    CParamsMappingTable(const CParamsMappingTable& other) = default;
     CParamsMappingTable& operator=(const CParamsMappingTable&) = delete;
     ~CParamsMappingTable() override = default;
 

@@ -76,23 +76,6 @@ private:
 
 } // namespace
 
-CProcessorIOMap::CProcessorIOMap(const CProcessorIOMap& other)
-    : Serialization::ISerialize(), Serialization::IDeSerialize(), Serialization::ISerializable(),
-      m_inputsCount(other.m_inputsCount), m_outputsCount(other.m_outputsCount), m_inputsMap(other.m_inputsMap),
-      m_outputsMap(other.m_outputsMap), m_muteUnusedChannels(other.m_muteUnusedChannels)
-{
-}
-
-CProcessorIOMap& CProcessorIOMap::operator=(const CProcessorIOMap& other)
-{
-    m_inputsCount = other.m_inputsCount;
-    m_outputsCount = other.m_outputsCount;
-    m_inputsMap = other.m_inputsMap;
-    m_outputsMap = other.m_outputsMap;
-    m_muteUnusedChannels = other.m_muteUnusedChannels;
-    return *this;
-}
-
 bool CProcessorIOMap::operator==(const CProcessorIOMap& other) const
 {
     return m_inputsCount == other.m_inputsCount && m_outputsCount == other.m_outputsCount &&

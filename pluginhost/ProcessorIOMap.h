@@ -17,8 +17,8 @@ public:
     static constexpr char InterfaceId[] = "{9CBE95AB-0FFA-4D53-BDC3-E36467C9CCC0}";
 
     CProcessorIOMap() = default;
-    CProcessorIOMap(const CProcessorIOMap& other);
-    CProcessorIOMap& operator=(const CProcessorIOMap& other);
+    CProcessorIOMap(const CProcessorIOMap& other) = default;
+    CProcessorIOMap& operator=(const CProcessorIOMap& other) = default;
     ~CProcessorIOMap() override = default;
 
     bool operator==(const CProcessorIOMap& other) const;

@@ -197,7 +197,8 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Process(const DSP::CFilterProc
         }
     }
     m_midiIn->SetReadLimit(innerLength);
-    inner.midiInput = block.midiInput != nullptr ? &m_midiIn->GetEvents() : nullptr;
+    // Events held back from an earlier block are delivered even when this block brings none.
+    inner.midiInput = block.midiInput != nullptr || m_midiIn->GetCount() > 0 ? &m_midiIn->GetEvents() : nullptr;
     inner.midiOutput = block.midiOutput != nullptr ? m_midiOut.get() : nullptr;
     inner.inputs = &m_upsampledInputs;
     inner.outputs = &m_highRateOutputs;

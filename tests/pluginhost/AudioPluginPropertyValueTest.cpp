@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -243,6 +244,70 @@ TEST(AudioPluginPropertyValueTest, LoadErrorsShowTheExactTextInAnErrorBox)
     Core::SetMessageBoxProvider(previous);
     EXPECT_EQ(boxes.shown, "Error Loading the Plug-In|Could not load \"Lead\"\n\n"
                            "Please check that this is a compatible 64-bit Intel VST plug-in.");
+}
+
+class CEntry : public virtual Audio::PluginHost::IAudioPluginPropertyValueFactory
+{
+public:
+    explicit CEntry(std::string entryName) : name(std::move(entryName)) {}
+    const char* GetName() const override { return name.c_str(); }
+    Audio::PluginHost::IAudioPluginPropertyValue* CreateValue() override { return nullptr; }
+    IAudioPluginPropertyValueFactory* Clone() const override { return new CEntry(name); }
+    std::string name;
+};
+
+class CEntries : public virtual Audio::PluginHost::IAudioPluginPropertyValueFactories
+{
+public:
+    explicit CEntries(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names)
+            m_entries.emplace_back(name);
+    }
+    bool IsEnd() const override { return m_at >= m_entries.size(); }
+    void GoToEnd() override { m_at = m_entries.size(); }
+    void GoToFirst() override { m_at = 0; }
+    void GoToNext() override { ++m_at; }
+    const Audio::PluginHost::IAudioPluginPropertyValueFactory& GetCurrent() const override { return m_entries[m_at]; }
+
+private:
+    std::vector<CEntry> m_entries;
+    std::size_t m_at = 0;
+};
+
+class CChooser : public virtual Audio::PluginHost::IShellPluginChooser
+{
+public:
+    bool Choose(Win::HWND, const char* title, const char* label, const char* const* names, int count,
+                int& selected) override
+    {
+        asked = std::string(title) + "|" + label + "|" + std::to_string(count) + "|" + names[count - 1];
+        selected = answer;
+        return confirm;
+    }
+    std::string asked;
+    int answer = 1;
+    bool confirm = true;
+};
+
+TEST(AudioPluginPropertyValueTest, AShellChoiceAsksOnlyAmongSeveralEntries)
+{
+    CChooser chooser;
+    Audio::PluginHost::IShellPluginChooser* previous = Audio::PluginHost::SetShellPluginChooser(&chooser);
+    const auto choose = [](const std::vector<std::string>& names) {
+        CEntries entries(names);
+        std::unique_ptr<Audio::PluginHost::IAudioPluginPropertyValueFactory> chosen(
+            CAudioPluginPropertyValue::ChooseShellPlugin(nullptr, entries, "VST"));
+        return chosen ? std::string(chosen->GetName()) : std::string("(none)");
+    };
+    EXPECT_EQ(choose({}), "(none)");
+    EXPECT_EQ(choose({"Only"}), "Only");
+    EXPECT_EQ(chooser.asked, "");
+    EXPECT_EQ(choose({"A", "B", "C"}), "B");
+    EXPECT_EQ(chooser.asked, "VST Plug-In Shell - Select|Please select the plug-in to insert:|3|C");
+    chooser.confirm = false;
+    EXPECT_EQ(choose({"A", "B"}), "(none)");
+    Audio::PluginHost::SetShellPluginChooser(previous);
 }
 
 } // namespace
