@@ -914,7 +914,7 @@ void CAudioPluginInternalsBase::InstallCustomPropertyInits()
         // The first value was made before the hook existed. Nothing else holds it yet (no audio, no editor),
         // so it is connected where it is: a connected copy would compare equal and not replace it.
         if (auto* item = property.GetCurrentItem())
-            PluginHost::ConnectCustomPropertyValue(const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem()),
+            PluginHost::ConnectPropertyValue(const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem()),
                                                    &property.GetInfo(), GetPreferences(), nullptr);
     }
 }
@@ -1018,14 +1018,14 @@ void CAudioPluginInternalsBase::CAudioPluginCustomPropertyInit::Execute(DataMode
         return;
     PluginHost::AudioInitInfo info;
     m_internals.FillAudioInitInfo(info);
-    PluginHost::ConnectCustomPropertyValue(*value, m_description, m_internals.GetPreferences(), &info);
+    PluginHost::ConnectPropertyValue(*value, m_description, m_internals.GetPreferences(), &info);
 }
 
 void CAudioPluginInternalsBase::CCustomPropertyValuePostCreateCallback::Execute(
     DataModel::Objects::IDynamicPropertyValue* value)
 {
     if (value != nullptr)
-        PluginHost::ConnectCustomPropertyValue(*value, m_description, m_preferences, &m_setup);
+        PluginHost::ConnectPropertyValue(*value, m_description, m_preferences, &m_setup);
 }
 
 DataModel::Objects::TICaptureCustomProperty* CAudioPluginInternalsBase::CDSPStatePropertyFactory::CreateCustomPropertyValue()

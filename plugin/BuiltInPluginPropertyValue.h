@@ -5,21 +5,12 @@
 #pragma once
 
 #include "core/CharString.h"
-#include "core/RefCountItem.h"
 #include "math/DynamicPropertyValue.h"
-#include "plugin/AudioPlugin.h"
+#include "plugin/PluginHolder.h"
 
 #include <memory>
 
-template <>
-struct Tessik::Core::TRefCountItemAccess<Tessik::Audio::Plugin::IAudioPlugin*, Tessik::Audio::Plugin::IAudioPlugin>
-{
-    static Tessik::Audio::Plugin::IAudioPlugin* Get(Tessik::Audio::Plugin::IAudioPlugin& plugin) { return &plugin; }
-};
-
 namespace Tessik::Audio::PluginHost {
-
-using CPluginHolder = Core::MTRefCountItem<Plugin::IAudioPlugin*, Plugin::IAudioPlugin>;
 
 class CBuiltInPluginPropertyValue : public virtual DataModel::Objects::IDynamicPropertyValue
 {
@@ -39,7 +30,7 @@ public:
 
     // Null while no plug-in is hosted; a caller that keeps the plug-in takes a reference on the holder.
     Core::IRefCountItem<Plugin::IAudioPlugin*>* GetPluginRef() const { return m_holder; }
-    Plugin::IAudioPlugin* GetPlugin() const { return m_holder != nullptr ? m_holder->GetObject() : nullptr; }
+    Plugin::IAudioPlugin* GetPlugin() const { return m_holder != nullptr ? m_holder->GetPlugin() : nullptr; }
     const char* GetPluginId() const { return m_pluginId.GetCString(); }
     // The hosted plug-in's product name, else the stored name.
     const char* GetPluginName() const;

@@ -1,9 +1,11 @@
 #include "plugin/CustomPropertyConnection.h"
 
+#include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
+
 namespace Tessik::Audio::PluginHost {
 
-void ConnectCustomPropertyValue(Runtime::IDynamicObject& value, const DataModel::IConstObjectInfo* description,
-                                const Runtime::INamedObjectsFactory* preferences, const AudioInitInfo* setup)
+void ConnectPropertyValue(Runtime::IDynamicObject& value, const DataModel::IConstObjectInfo* description,
+                          const Runtime::INamedObjectsFactory* preferences, const AudioInitInfo* setup)
 {
     const Runtime::IClonableNamedObjectsFactory* metadata = description != nullptr ? description->GetMetadata() : nullptr;
     if (metadata != nullptr)
@@ -22,6 +24,18 @@ void ConnectCustomPropertyValue(Runtime::IDynamicObject& value, const DataModel:
         const AudioInitInfo copy = *setup;
         init->Init(copy);
     }
+}
+
+void ConnectPropertyValueToOwner(Runtime::IDynamicObject& value, const DataModel::IConstObjectInfo* description,
+                                 const IPreferencesOwner* owner, const AudioInitInfo* setup)
+{
+    if (owner == nullptr) {
+        ConnectPropertyValue(value, description, nullptr, setup);
+        return;
+    }
+    const DataModel::Objects::CNamedObjectsMTProxyFactory preferences(owner->GetPreferencesObjects(),
+                                                                      owner->GetThreadInvoker());
+    ConnectPropertyValue(value, description, &preferences, setup);
 }
 
 } // namespace Tessik::Audio::PluginHost

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/DynamicObject.h"
+#include "core/DynamicObjectsDictionary.h"
+#include "core/ThreadInvoker.h"
 #include "core/TypeInfo.h"
 #include "datamodel/NamedObjectsFactory.h"
 #include "datamodel/ObjectInfo.h"
@@ -63,8 +65,21 @@ public:
 
 // In this order: metadata (when the description has some), preferences (when given), then, with a record,
 // the sample rate (only when it differs) and the whole record. Every argument but value may be null.
-void ConnectCustomPropertyValue(Runtime::IDynamicObject& value, const DataModel::IConstObjectInfo* description,
-                                const Runtime::INamedObjectsFactory* preferences, const AudioInitInfo* setup);
+void ConnectPropertyValue(Runtime::IDynamicObject& value, const DataModel::IConstObjectInfo* description,
+                          const Runtime::INamedObjectsFactory* preferences, const AudioInitInfo* setup);
+
+// Whoever keeps the preferences objects on its own thread.
+class IPreferencesOwner
+{
+public:
+    virtual const Runtime::IConstDynamicObjectsDictionary* GetPreferencesObjects() const = 0;
+    virtual System::IThreadInvoker* GetThreadInvoker() const = 0;
+    virtual ~IPreferencesOwner() = default;
+};
+
+// As ConnectPropertyValue, with the owner's preferences seen through thread-safe proxies for the call.
+void ConnectPropertyValueToOwner(Runtime::IDynamicObject& value, const DataModel::IConstObjectInfo* description,
+                                 const IPreferencesOwner* owner, const AudioInitInfo* setup);
 
 } // namespace Tessik::Audio::PluginHost
 

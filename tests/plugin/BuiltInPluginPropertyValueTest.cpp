@@ -20,7 +20,7 @@ using DataModel::Objects::IDynamicPropertyValue;
 class CFakePlugin : public virtual Audio::Plugin::IAudioPlugin
 {
 public:
-    explicit CFakePlugin(int value = 0) : level(value) { ++live; }
+    explicit CFakePlugin(int initialLevel = 0) : level(initialLevel) { ++live; }
     ~CFakePlugin() override { --live; }
     const Audio::DSP::IConstFilterProductInfo* GetProductInfo() const override { return &m_product; }
     Audio::Plugin::IAudioProcessor* GetAudioProcessor() override { return nullptr; }

@@ -92,14 +92,14 @@ TEST(CustomPropertyConnectionTest, EachPartOnlyWhenGivenAndInOrder)
     };
     for (const Case& c : cases) {
         CLoggingValue value;
-        ConnectCustomPropertyValue(value, c.description, c.preferences, c.setup);
+        ConnectPropertyValue(value, c.description, c.preferences, c.setup);
         EXPECT_EQ(value.log, c.log);
         if (c.setup != nullptr) {
             EXPECT_EQ(value.setup, *c.setup) << c.log;
         }
     }
     CNothingValue nothing;
-    ConnectCustomPropertyValue(nothing, &withMetadata, &metadata, &other);
+    ConnectPropertyValue(nothing, &withMetadata, &metadata, &other);
 }
 
 } // namespace

@@ -1,0 +1,134 @@
+// The oversampling wrapper: what the wrapped plug-in sees at twice the host's rate (block length, MIDI
+// times, transport position) and what the host sees back (latency and tail at its own rate).
+#include "pluginhost/AudioPluginWrapper.h"
+
+#include "dsp/AudioStream.h"
+#include "tests/pluginhost/FakeHostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Tessik;
+using namespace Tessik::Tests;
+using Audio::PluginHost::CAudioPluginWrapper;
+
+class CTransport : public virtual Audio::DSP::ITransportInfo
+{
+public:
+    double GetTempo() const override { return 120.0; }
+    std::int32_t GetTimeSigNumerator() const override { return 4; }
+    std::int32_t GetTimeSigDenominator() const override { return 4; }
+    bool IsPlaying() const override { return true; }
+    bool IsCycleActive() const override { return false; }
+    bool IsRecording() const override { return false; }
+    std::int64_t GetSamplePosition() const override { return 1000; }
+    double GetTimeInSeconds() const override { return 1.0; }
+    double GetPPQPosition() const override { return 2.0; }
+    double GetBarStartPosition() const override { return 0.0; }
+    double GetCycleStart() const override { return 0.0; }
+    double GetCycleEnd() const override { return 0.0; }
+    std::int32_t GetSMPTEFrameRate() const override { return 0; }
+    double GetSMPTEOffset() const override { return 0.0; }
+};
+
+class CStreams : public virtual Audio::DSP::IAudioStreams
+{
+public:
+    CStreams(int count, int size) : m_buffers(static_cast<std::size_t>(count), std::vector<float>(size))
+    {
+        for (auto& buffer : m_buffers)
+            m_streams.emplace_back(buffer.data(), size);
+    }
+    int GetCount() const override { return static_cast<int>(m_streams.size()); }
+    const Audio::DSP::IAudioStream& Get(int i) const override { return m_streams[static_cast<std::size_t>(i)]; }
+    Audio::DSP::IAudioStream& Get(int i) override { return m_streams[static_cast<std::size_t>(i)]; }
+
+private:
+    std::vector<std::vector<float>> m_buffers;
+    std::vector<Audio::DSP::CAudioStream> m_streams;
+};
+
+struct CWrapped
+{
+    CWrapped()
+    {
+        auto* plugin = new CFakeHostedPlugin(history);
+        processor = &plugin->Processor();
+        wrapper.reset(CAudioPluginWrapper::Create(plugin, 2.0, 1));
+    }
+    std::shared_ptr<CFakeHistory> history = std::make_shared<CFakeHistory>();
+    CFakeProcessor* processor = nullptr;
+    std::unique_ptr<CAudioPluginWrapper> wrapper;
+};
+
+TEST(AudioPluginWrapperTest, TailPassesUnknownAndRoundsHalvesAwayFromZero)
+{
+    CWrapped w;
+    ASSERT_NE(w.wrapper, nullptr);
+    Audio::Plugin::IAudioProcessor& p = *w.wrapper->GetAudioProcessor();
+    w.processor->tail = -1;
+    EXPECT_EQ(p.GetTailSize(), -1);
+    w.processor->tail = 101;
+    EXPECT_EQ(p.GetTailSize(), 51);
+    w.processor->tail = 0;
+    EXPECT_EQ(p.GetTailSize(), 0);
+}
+
+TEST(AudioPluginWrapperTest, ThePluginRunsAtTwiceTheRateWithMovedMIDIAndTransport)
+{
+    CWrapped w;
+    ASSERT_NE(w.wrapper, nullptr);
+    auto& p = *w.wrapper->GetAudioProcessor();
+    Audio::DSP::CFilterInitSetup setup;
+    setup.maxBlockSize = 256;
+    p.Init(44100.0, setup);
+    EXPECT_EQ(w.history->sampleRate, 88200.0);
+    EXPECT_EQ(w.history->setup.maxBlockSize, 512);
+
+    auto& wrapper = w.wrapper->GetProcessorWrapper();
+    w.processor->latency = 100;
+    EXPECT_EQ(p.GetLatency(), static_cast<int>(std::round(50.0 + wrapper.GetInputLatency() + wrapper.GetOutputLatency())));
+
+    CStreams inputs(2, 256);
+    CStreams outputs(2, 256);
+    Audio::MIDI::CMIDIEvent note;
+    note.SetTime(10.0);
+    note.SetSize(3);
+    Audio::MIDI::CBufferMIDITarget midi(4);
+    midi.SendEvent(note);
+    midi.SetReadLimit(-1.0);
+    CTransport transport;
+    Audio::DSP::CFilterProcessData block;
+    block.inputs = &inputs;
+    block.outputs = &outputs;
+    block.sampleCount = 256;
+    block.midiInput = &midi.GetEvents();
+    block.transport = &transport;
+    p.Process(block);
+
+    ASSERT_EQ(w.history->blockLengths.size(), 1u);
+    EXPECT_NEAR(w.history->blockLengths[0], 512, 2);
+    const double inputLatency = wrapper.GetInputLatency();
+    ASSERT_LT((10.0 + inputLatency) * 2.0, w.history->blockLengths[0]);
+    ASSERT_EQ(w.history->midiTimes.size(), 1u);
+    EXPECT_DOUBLE_EQ(w.history->midiTimes[0], (10.0 + inputLatency) * 2.0);
+    ASSERT_EQ(w.history->samplePositions.size(), 1u);
+    EXPECT_EQ(w.history->samplePositions[0], static_cast<std::int64_t>(std::round((1000.0 - inputLatency) * 2.0)));
+}
+
+TEST(AudioPluginWrapperTest, RatiosTheResamplersCannotRunMakeNoWrapper)
+{
+    for (const double ratio : {0.0, -2.0, std::nan(""), 1e9}) {
+        auto history = std::make_shared<CFakeHistory>();
+        CFakeHostedPlugin plugin(history);
+        EXPECT_EQ(CAudioPluginWrapper::Create(&plugin, ratio, 1), nullptr) << ratio;
+    }
+    EXPECT_EQ(CAudioPluginWrapper::Create(nullptr, 2.0, 1), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// The parameter mapping table: target edits, equality, the saved record (with the older single-target
+// form) and creation by class identifier.
+#include "pluginhost/ParamsMappingTable.h"
+
+#include "core/ObjectsFactory.h"
+#include "tests/pluginhost/Streams.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Tessik::Audio::PluginHost::CParamsMappingTable;
+using Tessik::DataModel::Objects::IDynamicPropertyValue;
+using namespace Tessik::Tests;
+using Target = CParamsMappingTable::PluginParamIndex;
+using Targets = std::vector<Target>;
+
+TEST(ParamsMappingTableTest, TargetEditsAddOnceAndRemoveByPairOrPlugin)
+{
+    CParamsMappingTable::PluginParamIndexes entry;
+    entry.AddTarget(2, 5);
+    entry.AddTarget(2, 5);
+    EXPECT_EQ(entry.targets, (Targets{Target(2, 5)}));
+    EXPECT_TRUE(entry.RemoveTarget(2, 5));
+    EXPECT_TRUE(entry.IsEmpty());
+
+    entry.targets = {Target(2, 1), Target(3, 1), Target(2, 4)};
+    EXPECT_TRUE(entry.RemovePlugin(2));
+    EXPECT_EQ(entry.targets, (Targets{Target(3, 1)}));
+    EXPECT_FALSE(entry.RemovePlugin(2));
+    EXPECT_EQ(entry.targets, (Targets{Target(3, 1)}));
+
+    entry.targets = {Target(-9999, -9999), Target(1, 1), Target(-9999, 0)};
+    entry.Compact();
+    EXPECT_EQ(entry.targets, (Targets{Target(1, 1), Target(-9999, 0)}));
+}
+
+TEST(ParamsMappingTableTest, EqualsComparesEveryTargetField)
+{
+    CParamsMappingTable a;
+    a.map.resize(2);
+    a.map[1].targets = {Target(0, 3, 0.25, 0.75)};
+    const std::unique_ptr<IDynamicPropertyValue> b(a.Clone());
+    EXPECT_TRUE(a.Equals(*b));
+    static_cast<CParamsMappingTable*>(b->GetInterface(CParamsMappingTable::ClassId))->map[1].targets[0].max = 0.8;
+    EXPECT_FALSE(a.Equals(*b));
+}
+
+TEST(ParamsMappingTableTest, RoundTripsThroughBothStreamFormats)
+{
+    CParamsMappingTable table;
+    table.map.resize(3);
+    table.map[0].targets = {Target(0, 1), Target(1, 7, 0.1, 0.9)};
+    table.map[2].targets = {Target(4, 2, 0.5, 1.0)};
+
+    CParamsMappingTable fromXml;
+    fromXml.map.resize(5);
+    ASSERT_TRUE(LoadXml(fromXml, SaveXml(table)));
+    EXPECT_TRUE(fromXml.Equals(table));
+    CParamsMappingTable fromMemory;
+    ASSERT_TRUE(RoundTripMemory(table, fromMemory));
+    EXPECT_TRUE(fromMemory.Equals(table));
+
+    const std::string empty = SaveXml(CParamsMappingTable());
+    EXPECT_NE(empty.find("mCount"), std::string::npos) << empty;
+    EXPECT_EQ(empty.find("m0"), std::string::npos) << empty;
+}
+
+TEST(ParamsMappingTableTest, ReadsTheSingleTargetFormOfAnEntry)
+{
+    struct Case
+    {
+        int param;
+        Targets expected;
+    };
+    for (const Case& c : {Case{7, {Target(3, 7, 0.0, 1.0)}}, Case{-1, {}}}) {
+        // An entry written with one target's keys at its own level.
+        class COldTable : public virtual Tessik::Serialization::ISerialize
+        {
+        public:
+            explicit COldTable(int param) : m_param(param) {}
+            bool Serialize(Tessik::Serialization::IWriteDataStream& stream) const override
+            {
+                class CEntry : public virtual Tessik::Serialization::ISerialize
+                {
+                public:
+                    explicit CEntry(int param) : m_param(param) {}
+                    bool Serialize(Tessik::Serialization::IWriteDataStream& s) const override
+                    {
+                        return s.WriteInt("pluginPropIndex", 3) && s.WriteInt("paramIndex", m_param);
+                    }
+                    int m_param;
+                };
+                class CMap : public virtual Tessik::Serialization::ISerialize
+                {
+                public:
+                    explicit CMap(int param) : m_param(param) {}
+                    bool Serialize(Tessik::Serialization::IWriteDataStream& s) const override
+                    {
+                        return s.WriteInt("mCount", 1) && s.WriteObject("m0", CEntry(m_param));
+                    }
+                    int m_param;
+                };
+                return stream.WriteObject("map", CMap(m_param));
+            }
+            int m_param;
+        };
+        CParamsMappingTable table;
+        ASSERT_TRUE(LoadXml(table, SaveXml(COldTable(c.param))));
+        ASSERT_EQ(table.map.size(), 1u);
+        EXPECT_EQ(table.map[0].targets, c.expected) << c.param;
+    }
+}
+
+TEST(ParamsMappingTableTest, FullReadWithoutTheMapFailsAndIncrementalKeepsTheTable)
+{
+    CParamsMappingTable table;
+    table.map.resize(1);
+    table.map[0].AddTarget(1, 2);
+    const std::string nothing = "<Value/>";
+    const std::unique_ptr<IDynamicPropertyValue> before(table.Clone());
+    EXPECT_TRUE(LoadXml(table, nothing, true));
+    EXPECT_TRUE(table.Equals(*before));
+    EXPECT_FALSE(LoadXml(table, nothing));
+}
+
+TEST(ParamsMappingTableTest, RegistryCreatesAnEmptyTableByClassIdentifier)
+{
+    const std::unique_ptr<IDynamicPropertyValue> created(static_cast<IDynamicPropertyValue*>(
+        Tessik::Runtime::CreateObject(CParamsMappingTable::ClassId, IDynamicPropertyValue::InterfaceId)));
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(created->Equals(CParamsMappingTable()));
+    EXPECT_STREQ(created->GetTypeId(), CParamsMappingTable::ClassId);
+}
+
+} // namespace
