@@ -233,8 +233,13 @@ HCURSOR LoadCursorFile(LPCSTR path, int size)
     const unsigned char* image = bytes.data() + offset;
     const bool decoded = imageSize >= 8 && std::memcmp(image, png, 8) == 0 ? DecodePng(image, imageSize, &cursor->image)
                                                                             : DecodeDib(image, imageSize, &cursor->image);
-    if (!decoded)
-        return nullptr;
+    // An image we cannot decode still gives the cursor its size and hot spot; the back end then has no
+    // pixels for it.
+    if (!decoded) {
+        cursor->image = CursorImage{};
+        cursor->image.width = bytes[chosen] ? bytes[chosen] : 256;
+        cursor->image.height = bytes[chosen + 1] ? bytes[chosen + 1] : 256;
+    }
     cursor->info.width = cursor->image.width;
     cursor->info.height = cursor->image.height;
     cursor->info.hotSpotX = cursor->image.hotSpotX = static_cast<int>(Word(bytes, chosen + 4));
