@@ -31,19 +31,19 @@ public:
     std::vector<Entry> entries;
 };
 
+// Single-quoted texts are characters to the engine; the tests write script strings in single quotes for
+// readability inside C++ strings, and the helpers swap the two kinds of quote.
+inline std::string SwapQuotes(std::string text)
+{
+    for (char& c : text)
+        c = c == '\'' ? '"' : c == '"' ? '\'' : c;
+    return text;
+}
+
 class ScriptTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(engine.Create(&log, true, false)) << log.Joined(); }
-
-    // Single-quoted texts are characters to the engine; the tests write script strings in single quotes for
-    // readability inside C++ strings, and these helpers swap the two kinds of quote.
-    static std::string SwapQuotes(std::string text)
-    {
-        for (char& c : text)
-            c = c == '\'' ? '"' : c == '"' ? '\'' : c;
-        return text;
-    }
 
     // The text as the body of a function returning string.
     std::string Evaluate(const char* text)
