@@ -10,19 +10,29 @@ namespace Tessik::AngelScriptEngine {
 
 using namespace AngelScript;
 
-std::string CUtf8Iterator::Current() const
+namespace {
+
+// The byte position after the code point at the position, or npos when none can be decoded there.
+std::size_t NextPosition(const std::string& text, std::size_t position)
 {
-    auto it = m_text.begin() + static_cast<std::ptrdiff_t>(m_position);
-    const auto start = it;
+    auto it = text.begin() + static_cast<std::ptrdiff_t>(position);
     try
     {
-        utf8::next(it, m_text.end());
+        utf8::next(it, text.end());
     }
     catch (const utf8::exception&)
     {
-        return std::string();
+        return std::string::npos;
     }
-    return std::string(start, it);
+    return static_cast<std::size_t>(it - text.begin());
+}
+
+} // namespace
+
+std::string CUtf8Iterator::Current() const
+{
+    const std::size_t end = NextPosition(m_text, m_position);
+    return end != std::string::npos ? m_text.substr(m_position, end - m_position) : std::string();
 }
 
 std::string CUtf8Iterator::First()
@@ -49,16 +59,10 @@ std::string CUtf8Iterator::Next(unsigned count)
         }
         for (; count != 0; --count)
         {
-            auto it = m_text.begin() + static_cast<std::ptrdiff_t>(m_position);
-            try
-            {
-                utf8::next(it, m_text.end());
-            }
-            catch (const utf8::exception&)
-            {
+            const std::size_t next = NextPosition(m_text, m_position);
+            if (next == std::string::npos)
                 return std::string();
-            }
-            m_position = static_cast<std::size_t>(it - m_text.begin());
+            m_position = next;
         }
     }
     if (m_beforeFirst)
