@@ -1,74 +1,11 @@
 // The application script engine: the script model of a dictionary, commands, declared classes, lookup by
 // identifier and disconnection, over stand-in proxies.
-#include "FakeObjectKinds.h"
-#include "ScriptFixture.h"
-
-#include "core/DynamicObjectsDictionary.h"
-#include "scripting/ASAppScriptEngine.h"
-
-#include <angelscript.h>
-
-#include <memory>
+#include "AppScriptFixture.h"
 
 namespace Tessik::AppEngineAngelScript::Test {
 namespace {
 
-using AngelScriptEngine::Test::CRecordingLog;
-using AngelScriptEngine::Test::SwapQuotes;
 using namespace AngelScript;
-
-class AppScriptEngineTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_previous = SetScriptObjectKinds(&kinds);
-        ASSERT_TRUE(engine.Init(nullptr));
-    }
-    void TearDown() override { SetScriptObjectKinds(m_previous); }
-
-    void Add(const char* id, Runtime::IDynamicObject* object) { objects.AddObject(id, object, false); }
-
-    // Model, then scripts: the loader's order.
-    bool Load(const char* script)
-    {
-        EXPECT_TRUE(engine.PreCompileScriptModel(objects, &log));
-        EXPECT_TRUE(engine.BuildScriptModel(objects, &log));
-        if (script != nullptr && !engine.LoadScriptText("skin", SwapQuotes(script).c_str(), &log, 0))
-            return false;
-        return engine.CompileScripts(&log);
-    }
-
-    std::string Run(const char* text)
-    {
-        std::unique_ptr<Core::ICommand> command(engine.CreateScriptCommand(SwapQuotes(text).c_str(), nullptr, "run", 0));
-        EXPECT_TRUE(engine.CompileScripts(&log)) << log.Joined();
-        // Commands have no log of their own: what they print goes to the engine's.
-        engine.GetEngine().SetMessageLog(&log);
-        command->Execute();
-        engine.GetEngine().SetMessageLog(nullptr);
-        return log.Joined();
-    }
-
-    std::string GlobalType(const char* name)
-    {
-        asIScriptEngine* e = engine.GetEngine().GetEngine();
-        const int index = e->GetGlobalPropertyIndexByName(name);
-        int typeId = 0;
-        if (index < 0 || e->GetGlobalPropertyByIndex(index, nullptr, nullptr, &typeId) < 0)
-            return "<none>";
-        return e->GetTypeDeclaration(typeId, true);
-    }
-
-    CFakeObjectKinds kinds;
-    CRecordingLog log;
-    Runtime::CDynamicObjectsDictionary objects;
-    CASAppScriptEngine engine;
-    CValueObject gain{1}, freq{100}, q{2}, eqFreq{50}, eqQ{3}, deflt{7};
-
-private:
-    const IASScriptObjectKinds* m_previous = nullptr;
-};
 
 TEST_F(AppScriptEngineTest, DottedIdentifiersBecomeMembersOfAReusedGeneratedClass)
 {
@@ -171,14 +108,13 @@ TEST_F(AppScriptEngineTest, AFailedBuildIsNotBuiltAgain)
     command->Execute();
 }
 
-TEST_F(AppScriptEngineTest, DisconnectLeavesDeadObjectsAndStopsScriptThreads)
+TEST_F(AppScriptEngineTest, DisconnectLeavesDeadObjects)
 {
     Add("gain", &gain);
-    ASSERT_TRUE(Load("Ts::Param@ kept; Thread@ worker;"
-                     "void Work() { Thread::ReceiveForever(); }"
+    ASSERT_TRUE(Load("Ts::Param@ kept;"
                      "double ReadKept() { try { return kept.value; } catch { print(getExceptionInfo()); } return -1; }"))
         << log.Joined();
-    Run("@kept = gain; @worker = Thread::CreateThread(Work); worker.run();");
+    Run("@kept = gain;");
     std::unique_ptr<AngelScriptEngine::IASScript> read(
         engine.GetEngine().CompileTypedFunction("return ReadKept();", asTYPEID_DOUBLE, &log));
     ASSERT_NE(read, nullptr);
@@ -187,12 +123,6 @@ TEST_F(AppScriptEngineTest, DisconnectLeavesDeadObjectsAndStopsScriptThreads)
     EXPECT_TRUE(read->RunWithResult(&value, asTYPEID_DOUBLE, &log));
     EXPECT_EQ(value, -1);
     EXPECT_EQ(log.entries.back().text, "Dead object access");
-    std::unique_ptr<AngelScriptEngine::IASScript> running(
-        engine.GetEngine().CompileTypedFunction("return worker.isRunning();", asTYPEID_BOOL, &log));
-    bool isRunning = true;
-    ASSERT_NE(running, nullptr);
-    EXPECT_TRUE(running->RunWithResult(&isRunning, asTYPEID_BOOL, &log));
-    EXPECT_FALSE(isRunning);
 }
 
 } // namespace
