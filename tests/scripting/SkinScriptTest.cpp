@@ -4,11 +4,14 @@
 #include "scripting/ASAppScriptEngine.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
+#include "skin/parser/ParserElementHandler.h"
 #include "skin/parser/SkinParser.h"
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace Tessik::AppEngineAngelScript::Test {
@@ -47,6 +50,38 @@ TEST(SkinScript, ScriptSectionsAndScriptActionsRunInALoadedSkin)
         delete[] runs;
     }
     std::filesystem::remove(path);
+}
+
+// Reads one attribute of every element of a tag.
+class CAttributeProbe : public AppEngine::ElementStartCommand
+{
+public:
+    bool Execute(const Containers::IConstNamedAttributes& attributes) override
+    {
+        const char* value = attributes.GetValue("v");
+        values.push_back(value != nullptr ? value : "<none>");
+        return true;
+    }
+    std::vector<std::string> values;
+};
+
+TEST(SkinScript, ThePreprocessorEvaluatesScriptVariablesWithItsBuildTimeScripts)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string name = "skin-build-" + std::to_string(::getpid()) + ".as";
+    std::ofstream(folder / name) << "string Twice(const string &in s) { return s + s; }";
+    CRecordingLog log;
+    AppEngine::CSkinParser parser(log);
+    auto* probe = new CAttributeProbe();
+    parser.RegisterElementHandler("A", probe);
+    parser.SetRootElementName("SKIN");
+    parser.SetCurrentFolder((folder.string() + "/").c_str());
+    const std::string document = "<SKIN build_time_script_include=\"" + name +
+                                 "\"><VARIABLE id=\"s\" script=\"return Twice(&quot;ab&quot;);\"/>"
+                                 "<A v=\"$s$\"/></SKIN>";
+    EXPECT_TRUE(parser.ParseString(document.c_str())) << log.Joined();
+    EXPECT_EQ(probe->values, std::vector<std::string>{"abab"}) << log.Joined();
+    std::filesystem::remove(folder / name);
 }
 
 } // namespace
