@@ -1,0 +1,712 @@
+#include "scripting/ASEngine.h"
+
+#include "scripting/ASThread.h"
+#include "scripting/ScriptStopWatch.h"
+#include "scripting/ScriptUtf8.h"
+#include "scripting/ScriptXml.h"
+
+#include <angelscript.h>
+#include <angelscript/datetime.h>
+#include <angelscript/scriptany.h>
+#include <angelscript/scriptarray.h>
+#include <angelscript/scriptbuilder.h>
+#include <angelscript/scriptdictionary.h>
+#include <angelscript/scriptfile.h>
+#include <angelscript/scripthandle.h>
+#include <angelscript/scripthelper.h>
+#include <angelscript/scriptmath.h>
+#include <angelscript/scriptstdstring.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// Debian's header of this add-on includes the array add-on by a path the package does not have.
+namespace AngelScript {
+void RegisterScriptFileSystem(asIScriptEngine* engine);
+}
+
+namespace Tessik::AngelScriptEngine {
+
+using namespace AngelScript;
+
+namespace {
+
+constexpr char kLocalScript[] = "_LocalScript_";
+
+std::mutex& RegistrationMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, CASEngine::RegisterAPIFunction>& APIRegistrations()
+{
+    static std::map<std::string, CASEngine::RegisterAPIFunction> functions;
+    return functions;
+}
+
+// Once per process; the library's own clean-up runs when the process ends.
+void PrepareMultithreadOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        asPrepareMultithread();
+        std::atexit([] { asUnprepareMultithread(); });
+    });
+}
+
+void TranslateException(asIScriptContext* context, void*)
+{
+    try
+    {
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        context->SetException(e.what());
+    }
+    catch (...)
+    {
+        context->SetException("Caught an exception from the application");
+    }
+}
+
+// A compiled script behind the script type "bytecode": counted, owning its script.
+struct CBytecode
+{
+    explicit CBytecode(IASScript* compiled) : script(compiled) {}
+    void AddRef() { ++refs; }
+    void Release()
+    {
+        if (--refs == 0)
+            delete this;
+    }
+    int refs = 1;
+    std::unique_ptr<IASScript> script;
+};
+
+} // namespace
+
+// Makes a call's log current and restores the previous one on every way out.
+class CLogScope
+{
+public:
+    CLogScope(CASEngine& engine, Core::IMessageLog* log) : m_engine(engine), m_previous(engine.m_log), m_set(log != nullptr)
+    {
+        if (m_set)
+            m_engine.m_log = log;
+    }
+    CLogScope(const CLogScope&) = delete;
+    CLogScope& operator=(const CLogScope&) = delete;
+    ~CLogScope()
+    {
+        if (m_set)
+            m_engine.m_log = m_previous;
+    }
+
+private:
+    CASEngine& m_engine;
+    Core::IMessageLog* m_previous;
+    bool m_set;
+};
+
+class CASEngine::CASScript : public IASScript
+{
+public:
+    CASScript(CASEngine& owner, asIScriptFunction* function) : m_function(function), m_owner(owner) {}
+    CASScript(const CASScript&) = delete;
+    CASScript& operator=(const CASScript&) = delete;
+    ~CASScript() override { m_function->Release(); }
+
+    bool Run(Core::IMessageLog* log) override
+    {
+        CLogScope scope(m_owner, log);
+        return m_owner.RunFunction(m_function, nullptr, 0, false);
+    }
+    bool RunWithResult(void* result, int resultTypeId, Core::IMessageLog* log) override
+    {
+        CLogScope scope(m_owner, log);
+        return m_owner.RunFunction(m_function, result, resultTypeId, true);
+    }
+
+private:
+    asIScriptFunction* m_function;
+    CASEngine& m_owner;
+};
+
+CASEngine::CASEngine()
+{
+    m_mt[0] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::time(nullptr)) % 4294967295u);
+    for (int i = 1; i < 624; ++i)
+        m_mt[i] = 1812433253u * (m_mt[i - 1] ^ (m_mt[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
+}
+
+CASEngine::~CASEngine()
+{
+    Destroy();
+}
+
+void CASEngine::SetAPIRegistration(const char* apiName, RegisterAPIFunction function)
+{
+    std::lock_guard<std::mutex> lock(RegistrationMutex());
+    APIRegistrations()[apiName] = function;
+}
+
+bool CASEngine::Create(Core::IMessageLog* log, bool gcEnabled, bool jitEnabled)
+{
+    // Debian's library ships no JIT compiler: scripts run on the byte-code interpreter either way.
+    (void)jitEnabled;
+    Destroy();
+    CLogScope scope(*this, log);
+    PrepareMultithreadOnce();
+    m_engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+    if (m_engine == nullptr)
+        return false;
+    if (m_engine->SetMessageCallback(asFUNCTION(OnMessage), this, asCALL_CDECL) < 0)
+        return false;
+    // A C++ exception leaving an application function becomes a script exception with its own text.
+    m_engine->SetTranslateAppExceptionCallback(asFUNCTION(TranslateException), nullptr, asCALL_CDECL);
+    m_engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, gcEnabled ? 1 : 0);
+    m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, 1);
+    m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 1);
+    m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, 1);
+    m_engine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, 1);
+    if (m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2) < 0)
+        return false;
+
+    m_threads = std::make_shared<CASThreadRegistry>();
+    m_engine->SetUserData(&m_threads, kThreadRegistryUserData);
+
+    RegisterStdString(m_engine);
+    RegisterScriptArray(m_engine, true);
+    RegisterStdStringUtils(m_engine);
+    RegisterScriptMath(m_engine);
+    RegisterScriptDateTime(m_engine);
+    RegisterScriptFile(m_engine);
+    RegisterScriptFileSystem(m_engine);
+    RegisterScriptHandle(m_engine);
+    RegisterScriptAny(m_engine);
+    RegisterScriptDictionary(m_engine);
+    RegisterExceptionRoutines(m_engine);
+    RegisterXmlScriptAPI(m_engine);
+    RegisterUtf8ScriptAPI(m_engine);
+    RegisterStopWatchScriptAPI(m_engine);
+    RegisterThreadScriptAPI(m_engine);
+
+    m_anyHandleTypeId = m_engine->GetTypeIdByDecl("any@");
+    m_stringTypeId = m_engine->GetTypeIdByDecl("string");
+
+    if (!RegisterCoreAPI())
+        return false;
+    m_context = m_engine->CreateContext();
+    if (m_context == nullptr)
+        return false;
+    m_context->SetExceptionCallback(asFUNCTION(OnException), this, asCALL_CDECL);
+    m_builder = std::make_unique<CScriptBuilder>();
+    return true;
+}
+
+void CASEngine::Destroy()
+{
+    // Threads run on contexts of this engine: they end before it goes.
+    StopThreads();
+    if (m_context != nullptr)
+    {
+        m_context->Release();
+        m_context = nullptr;
+    }
+    if (m_engine != nullptr)
+    {
+        m_engine->ShutDownAndRelease();
+        m_engine = nullptr;
+    }
+    m_builder.reset();
+    m_module = nullptr;
+    m_openGLRegistered = m_graphicsRegistered = m_guiRegistered = false;
+    m_threads.reset();
+    asThreadCleanup();
+}
+
+void CASEngine::StopThreads()
+{
+    if (m_threads)
+        m_threads->StopAll();
+}
+
+bool CASEngine::RegisterCoreAPI()
+{
+    asIScriptEngine* e = m_engine;
+    e->RegisterGlobalFunction("void print(const string &in)", asMETHOD(CASEngine, Print), asCALL_THISCALL_ASGLOBAL, this);
+    e->RegisterGlobalFunction("double rand(double min=0,double max=1)", asMETHOD(CASEngine, Rand),
+                              asCALL_THISCALL_ASGLOBAL, this);
+    e->RegisterGlobalFunction("int system(const string &in)", asMETHOD(CASEngine, System), asCALL_THISCALL_ASGLOBAL,
+                              this);
+    e->RegisterGlobalFunction("int system(const string &in,string& out)", asMETHOD(CASEngine, SystemWithOutput),
+                              asCALL_THISCALL_ASGLOBAL, this);
+    e->RegisterObjectType("bytecode", 0, asOBJ_REF);
+    e->RegisterObjectBehaviour("bytecode", asBEHAVE_ADDREF, "void f()", asMETHOD(CBytecode, AddRef), asCALL_THISCALL);
+    e->RegisterObjectBehaviour("bytecode", asBEHAVE_RELEASE, "void f()", asMETHOD(CBytecode, Release),
+                               asCALL_THISCALL);
+    e->RegisterGlobalFunction("bool exec(const string &in)", asMETHOD(CASEngine, Exec), asCALL_THISCALL_ASGLOBAL, this);
+    e->RegisterGlobalFunction("bool exec(const bytecode &in)", asMETHOD(CASEngine, ExecBytecode),
+                              asCALL_THISCALL_ASGLOBAL, this);
+    e->RegisterGlobalFunction("bytecode@ compile(const string &in)", asMETHOD(CASEngine, Compile),
+                              asCALL_THISCALL_ASGLOBAL, this);
+    e->RegisterGlobalFunction("any@ eval(const string &in)", asMETHOD(CASEngine, Eval), asCALL_THISCALL_ASGLOBAL, this);
+    e->RegisterGlobalFunction("any@ eval(const bytecode &in)", asMETHOD(CASEngine, EvalBytecode),
+                              asCALL_THISCALL_ASGLOBAL, this);
+    return e->RegisterGlobalFunction("bytecode@ compileEval(const string &in)", asMETHOD(CASEngine, CompileEval),
+                                     asCALL_THISCALL_ASGLOBAL, this) >= 0;
+}
+
+asIScriptModule* CASEngine::EnsureModule()
+{
+    if (m_engine == nullptr || m_builder == nullptr)
+        return nullptr;
+    if (m_module == nullptr && m_builder->StartNewModule(m_engine, "") >= 0)
+        m_module = m_builder->GetModule();
+    return m_module;
+}
+
+bool CASEngine::LoadScriptFile(const char* path, Core::IMessageLog* log)
+{
+    CLogScope scope(*this, log);
+    if (path == nullptr || EnsureModule() == nullptr)
+        return false;
+    return m_builder->AddSectionFromFile(path) >= 0;
+}
+
+bool CASEngine::LoadScriptText(const char* sectionName, const char* text, Core::IMessageLog* log, int lineOffset)
+{
+    CLogScope scope(*this, log);
+    if (text == nullptr || EnsureModule() == nullptr)
+        return false;
+    return m_builder->AddSectionFromMemory(sectionName != nullptr ? sectionName : "", text, 0, lineOffset) >= 0;
+}
+
+bool CASEngine::BuildModule(Core::IMessageLog* log)
+{
+    CLogScope scope(*this, log);
+    if (EnsureModule() == nullptr)
+        return false;
+    return m_builder->BuildModule() >= 0;
+}
+
+asIScriptFunction* CASEngine::CompileLocalScript(const char* text, int returnTypeId, const char* sectionName, int line)
+{
+    asIScriptModule* module = EnsureModule();
+    if (module == nullptr || text == nullptr)
+        return nullptr;
+    asITypeInfo* type = (returnTypeId & asTYPEID_MASK_OBJECT) != 0 ? m_engine->GetTypeInfoById(returnTypeId) : nullptr;
+    if (type != nullptr)
+        type->AddRef();
+    std::string source = returnTypeId == 0 ? "void" : m_engine->GetTypeDeclaration(returnTypeId, true);
+    source += " _LocalScript_() {\n";
+    source += text;
+    source += "\n;}";
+    const char* section = sectionName != nullptr && *sectionName != 0 ? sectionName : kLocalScript;
+    asIScriptFunction* function = nullptr;
+    const int r = module->CompileFunction(section, source.c_str(), line - 1, 0, &function);
+    if (type != nullptr)
+        type->Release();
+    if (r < 0)
+    {
+        if (function != nullptr)
+            function->Release();
+        return nullptr;
+    }
+    return function;
+}
+
+namespace {
+
+// Copies a finished context's return value as a caller of a typed run expects it.
+void CopyReturnValue(asIScriptEngine* engine, asIScriptContext* context, void* result, int typeId)
+{
+    if ((typeId & asTYPEID_OBJHANDLE) != 0)
+    {
+        void* object = context->GetReturnObject();
+        *static_cast<void**>(result) = object;
+        if (object != nullptr)
+            engine->AddRefScriptObject(object, engine->GetTypeInfoById(typeId));
+    }
+    else if ((typeId & asTYPEID_MASK_OBJECT) != 0)
+    {
+        engine->AssignScriptObject(result, context->GetReturnObject(), engine->GetTypeInfoById(typeId));
+    }
+    else
+    {
+        std::memcpy(result, context->GetAddressOfReturnValue(), engine->GetSizeOfPrimitiveType(typeId));
+    }
+}
+
+} // namespace
+
+int CASEngine::ExecuteLocalScript(const char* text, void* result, int resultTypeId)
+{
+    asIScriptFunction* function = CompileLocalScript(text, resultTypeId, nullptr, 0);
+    if (function == nullptr || m_context == nullptr)
+    {
+        if (function != nullptr)
+            function->Release();
+        return -1;
+    }
+    const bool nested = asGetActiveContext() == m_context;
+    if (nested && m_context->PushState() < 0)
+    {
+        function->Release();
+        return -1;
+    }
+    int r = m_context->Prepare(function);
+    if (r >= 0)
+    {
+        r = m_context->Execute();
+        if (r == asEXECUTION_FINISHED && result != nullptr && resultTypeId != 0)
+            CopyReturnValue(m_engine, m_context, result, resultTypeId);
+    }
+    if (nested)
+        m_context->PopState();
+    else
+        m_context->Unprepare();
+    function->Release();
+    return r == asEXECUTION_FINISHED ? 0 : (r < 0 ? r : -1);
+}
+
+bool CASEngine::RunFunction(asIScriptFunction* function, void* result, int resultTypeId, bool typed)
+{
+    if (m_context == nullptr || function == nullptr)
+        return false;
+    const bool nested = asGetActiveContext() == m_context;
+    if (nested && m_context->PushState() < 0)
+        return false;
+    bool ok = false;
+    if (m_context->Prepare(function) >= 0 && m_context->Execute() == asEXECUTION_FINISHED)
+    {
+        ok = true;
+        if (typed)
+        {
+            ok = function->GetReturnTypeId() == resultTypeId;
+            if (ok && result != nullptr && resultTypeId != 0)
+                CopyReturnValue(m_engine, m_context, result, resultTypeId);
+        }
+    }
+    if (nested)
+        m_context->PopState();
+    else
+        m_context->Unprepare();
+    return ok;
+}
+
+IASScript* CASEngine::CompileFunction(const char* text, Core::IMessageLog* log, const char* sectionName, int line)
+{
+    CLogScope scope(*this, log);
+    asIScriptFunction* function = CompileLocalScript(text, 0, sectionName, line);
+    return function != nullptr ? new CASScript(*this, function) : nullptr;
+}
+
+IASScript* CASEngine::CompileTypedFunction(const char* text, int returnTypeId, Core::IMessageLog* log)
+{
+    CLogScope scope(*this, log);
+    asIScriptFunction* function = CompileLocalScript(text, returnTypeId, nullptr, 0);
+    return function != nullptr ? new CASScript(*this, function) : nullptr;
+}
+
+bool CASEngine::EvaluateToString(const char* text, char*& result, Core::IMessageLog* log)
+{
+    result = nullptr;
+    CLogScope scope(*this, log);
+    if (m_engine == nullptr)
+        return false;
+    std::string value;
+    if (ExecuteLocalScript(text, &value, m_stringTypeId) != 0)
+        return false;
+    result = new char[value.size() + 1];
+    std::memcpy(result, value.c_str(), value.size() + 1);
+    return true;
+}
+
+bool CASEngine::RequireAPI(const char* apiName)
+{
+    if (apiName == nullptr || m_engine == nullptr)
+        return false;
+    bool* flag = nullptr;
+    if (std::strcmp(apiName, "OpenGL") == 0)
+        flag = &m_openGLRegistered;
+    else if (std::strcmp(apiName, "Ts::Graphics") == 0)
+        flag = &m_graphicsRegistered;
+    else if (std::strcmp(apiName, "Ts::GUI") == 0)
+        flag = &m_guiRegistered;
+    if (flag == nullptr)
+        return false;
+    if (!*flag)
+    {
+        *flag = true;
+        RegisterAPIFunction function = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(RegistrationMutex());
+            auto found = APIRegistrations().find(apiName);
+            if (found != APIRegistrations().end())
+                function = found->second;
+        }
+        if (function != nullptr)
+            function(m_engine);
+    }
+    return *flag;
+}
+
+void CASEngine::CollectGarbageStep()
+{
+    if (m_engine != nullptr)
+        m_engine->GarbageCollect(asGC_ONE_STEP);
+}
+
+void CASEngine::CollectGarbageFull()
+{
+    if (m_engine != nullptr)
+        m_engine->GarbageCollect(asGC_FULL_CYCLE);
+}
+
+// ---- the core script API ----------------------------------------------------------------------------------
+
+void CASEngine::Print(const std::string& text)
+{
+    if (m_log != nullptr)
+        m_log->LogMessage(Core::IMessageLog::Information, text.c_str(), 0);
+    else if (!text.empty())
+        std::printf("%s", text.c_str());
+}
+
+std::uint32_t CASEngine::NextRandom()
+{
+    if (m_mtIndex >= 624)
+    {
+        for (int i = 0; i < 624; ++i)
+        {
+            const std::uint32_t y = (m_mt[i] & 0x80000000u) | (m_mt[(i + 1) % 624] & 0x7fffffffu);
+            m_mt[i] = m_mt[(i + 397) % 624] ^ (y >> 1) ^ ((y & 1u) != 0 ? 0x9908b0dfu : 0u);
+        }
+        m_mtIndex = 0;
+    }
+    std::uint32_t y = m_mt[m_mtIndex++];
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680u;
+    y ^= (y << 15) & 0xefc60000u;
+    y ^= y >> 18;
+    return y;
+}
+
+double CASEngine::Rand(double min, double max)
+{
+    return min + (max - min) * (NextRandom() * (1.0 / 4294967295.0));
+}
+
+int CASEngine::System(const std::string& command)
+{
+    return RunSystemCommand(command.c_str(), nullptr);
+}
+
+int CASEngine::SystemWithOutput(const std::string& command, std::string& output)
+{
+    return RunSystemCommand(command.c_str(), &output);
+}
+
+bool CASEngine::Exec(const std::string& text)
+{
+    return ExecuteLocalScript(text.c_str(), nullptr, 0) == 0;
+}
+
+bool CASEngine::ExecBytecode(const void* bytecode)
+{
+    const auto* item = static_cast<const CBytecode*>(bytecode);
+    return item != nullptr && item->script->Run(nullptr);
+}
+
+void* CASEngine::Compile(const std::string& text)
+{
+    IASScript* script = CompileFunction(text.c_str(), nullptr, nullptr, 0);
+    return script != nullptr ? new CBytecode(script) : nullptr;
+}
+
+namespace {
+
+// "1+2" and "1+2;" both become "return any(1+2);"; a text that returns by itself stays as it is.
+std::string AsExpression(const std::string& text)
+{
+    if (text.find("return") != std::string::npos)
+        return text;
+    std::string body = "return any(" + text;
+    if (body.back() == ';')
+        body.pop_back();
+    return body + ");";
+}
+
+} // namespace
+
+CScriptAny* CASEngine::Eval(const std::string& text)
+{
+    CScriptAny* result = nullptr;
+    if (ExecuteLocalScript(AsExpression(text).c_str(), &result, m_anyHandleTypeId) != 0)
+        return nullptr;
+    return result;
+}
+
+CScriptAny* CASEngine::EvalBytecode(const void* bytecode)
+{
+    const auto* item = static_cast<const CBytecode*>(bytecode);
+    CScriptAny* result = nullptr;
+    if (item == nullptr || !item->script->RunWithResult(&result, m_anyHandleTypeId, nullptr))
+        return nullptr;
+    return result;
+}
+
+void* CASEngine::CompileEval(const std::string& text)
+{
+    IASScript* script = CompileTypedFunction(AsExpression(text).c_str(), m_anyHandleTypeId, nullptr);
+    return script != nullptr ? new CBytecode(script) : nullptr;
+}
+
+// ---- messages ----------------------------------------------------------------------------------------------
+
+void CASEngine::OnMessage(const asSMessageInfo* message, void* self)
+{
+    Core::IMessageLog* log = static_cast<CASEngine*>(self)->m_log;
+    if (log == nullptr)
+        return;
+    if (message == nullptr)
+    {
+        log->LogMessage(Core::IMessageLog::Information, "Unknown Error", 0);
+        return;
+    }
+    std::string text;
+    int type = Core::IMessageLog::Information;
+    if (message->type == asMSGTYPE_WARNING)
+    {
+        text = "Warning: ";
+        type = Core::IMessageLog::Warning;
+    }
+    else if (message->type == asMSGTYPE_ERROR)
+    {
+        text = "Error: ";
+        type = Core::IMessageLog::Error;
+    }
+    text += message->message != nullptr ? message->message : "";
+    if (message->section != nullptr)
+    {
+        text += " in ";
+        text += message->section;
+        text += "(" + std::to_string(message->row) + ":" + std::to_string(message->col) + ")";
+    }
+    log->LogMessage(type, text.c_str(), 0);
+}
+
+void CASEngine::OnException(asIScriptContext* context, void* self)
+{
+    Core::IMessageLog* log = static_cast<CASEngine*>(self)->m_log;
+    if (log == nullptr || context == nullptr)
+        return;
+    std::string text = "Exception: ";
+    const char* exception = context->GetExceptionString();
+    text += exception != nullptr ? exception : "";
+    int column = 0;
+    const char* section = nullptr;
+    const int line = context->GetExceptionLineNumber(&column, &section);
+    if (section != nullptr && *section != 0)
+    {
+        text += " in ";
+        text += section;
+        text += "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
+    }
+    log->LogMessage(Core::IMessageLog::Error, text.c_str(), 0);
+}
+
+// ---- shell commands ----------------------------------------------------------------------------------------
+
+int RunSystemCommand(const char* command, std::string* output)
+{
+    // The script's own text is the whole command line: nothing is added to it or quoted into it.
+    const char* text = command != nullptr ? command : "";
+    int outPipe[2] = {-1, -1};
+    int inPipe[2] = {-1, -1};
+    if (output != nullptr)
+    {
+        output->clear();
+        if (pipe2(outPipe, O_CLOEXEC) != 0)
+            return errno;
+        if (pipe2(inPipe, O_CLOEXEC) != 0)
+        {
+            const int error = errno;
+            close(outPipe[0]);
+            close(outPipe[1]);
+            return error;
+        }
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output != nullptr)
+    {
+        posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 2);
+    }
+    else
+    {
+        // Without capture the command has no console to write to, as a hidden one would be.
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    char shell[] = "/bin/sh";
+    char flag[] = "-c";
+    std::string line(text);
+    char* argv[] = {shell, flag, line.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, shell, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output != nullptr)
+    {
+        close(inPipe[1]);
+        close(outPipe[1]);
+        close(inPipe[0]);
+        if (spawned == 0)
+        {
+            char buffer[1024];
+            for (;;)
+            {
+                const ssize_t n = read(outPipe[0], buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                output->append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        close(outPipe[0]);
+    }
+    if (spawned != 0)
+        return spawned;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+    {
+        if (errno != EINTR)
+            return 0;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return 0;
+}
+
+} // namespace Tessik::AngelScriptEngine

@@ -1,0 +1,125 @@
+// One AngelScript engine with its context, main module, builder and the core script API every script sees
+// ("print", "rand", "system", "exec", "compile", "eval", "compileEval" and the type "bytecode").
+#pragma once
+
+#include "core/MessageLog.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace AngelScript {
+class asIScriptEngine;
+class asIScriptContext;
+class asIScriptModule;
+class asIScriptFunction;
+class CScriptBuilder;
+class CScriptAny;
+struct asSMessageInfo;
+} // namespace AngelScript
+
+namespace Tessik::AngelScriptEngine {
+
+class CASThreadRegistry;
+
+// One compiled script function.
+class IASScript
+{
+public:
+    // True when the execution finished normally.
+    virtual bool Run(Core::IMessageLog* log) = 0;
+    // True when it finished and the function returns exactly the requested type; the value is then copied.
+    virtual bool RunWithResult(void* result, int resultTypeId, Core::IMessageLog* log) = 0;
+    virtual ~IASScript() = default;
+};
+
+// Runs the command line through /bin/sh. With an output text, standard output and error are captured into it
+// together, in the order written. The result is the command's exit status, or the errno of a failed start.
+int RunSystemCommand(const char* command, std::string* output);
+
+class CASEngine
+{
+public:
+    class CASScript;
+
+    CASEngine();
+    CASEngine(const CASEngine&) = delete;
+    CASEngine& operator=(const CASEngine&) = delete;
+    virtual ~CASEngine();
+
+    bool Create(Core::IMessageLog* log, bool gcEnabled, bool jitEnabled);
+    void Destroy();
+    void SetMessageLog(Core::IMessageLog* log) { m_log = log; }
+    Core::IMessageLog* GetMessageLog() const { return m_log; }
+
+    bool LoadScriptFile(const char* path, Core::IMessageLog* log);
+    bool LoadScriptText(const char* sectionName, const char* text, Core::IMessageLog* log, int lineOffset);
+    bool BuildModule(Core::IMessageLog* log);
+    // A void function of the main module; owned by the caller. Errors name the section ("_LocalScript_" when
+    // null or empty) and count the text's first line as line + 1.
+    IASScript* CompileFunction(const char* text, Core::IMessageLog* log, const char* sectionName, int line);
+    IASScript* CompileTypedFunction(const char* text, int returnTypeId, Core::IMessageLog* log);
+    // result gets a new[] text that the caller deletes, or null.
+    bool EvaluateToString(const char* text, char*& result, Core::IMessageLog* log);
+    // "OpenGL", "Ts::Graphics" or "Ts::GUI": registered once per created engine.
+    bool RequireAPI(const char* apiName);
+
+    virtual void CollectGarbageStep();
+    virtual void CollectGarbageFull();
+
+    // Aborts every running script thread, wakes their queues and joins them (bounded). Also part of Destroy.
+    void StopThreads();
+
+    AngelScript::asIScriptEngine* GetEngine() const { return m_engine; }
+    AngelScript::asIScriptContext* GetContext() const { return m_context; }
+    AngelScript::asIScriptModule* EnsureModule();
+    int GetAnyHandleTypeId() const { return m_anyHandleTypeId; }
+    int GetStringTypeId() const { return m_stringTypeId; }
+
+    // Registration hooks of the on-demand APIs, provided by the layers that draw and take input. Without
+    // one, requiring the API sets its flag and registers nothing.
+    using RegisterAPIFunction = void (*)(AngelScript::asIScriptEngine* engine);
+    static void SetAPIRegistration(const char* apiName, RegisterAPIFunction function);
+
+private:
+    friend class CLogScope;
+    friend class CASScript;
+
+    // The core script API.
+    void Print(const std::string& text);
+    double Rand(double min, double max);
+    int System(const std::string& command);
+    int SystemWithOutput(const std::string& command, std::string& output);
+    bool Exec(const std::string& text);
+    bool ExecBytecode(const void* bytecode);
+    void* Compile(const std::string& text);
+    AngelScript::CScriptAny* Eval(const std::string& text);
+    AngelScript::CScriptAny* EvalBytecode(const void* bytecode);
+    void* CompileEval(const std::string& text);
+
+    bool RegisterCoreAPI();
+    AngelScript::asIScriptFunction* CompileLocalScript(const char* text, int returnTypeId, const char* sectionName,
+                                                       int line);
+    int ExecuteLocalScript(const char* text, void* result, int resultTypeId);
+    bool RunFunction(AngelScript::asIScriptFunction* function, void* result, int resultTypeId, bool typed);
+    std::uint32_t NextRandom();
+
+    static void OnMessage(const AngelScript::asSMessageInfo* message, void* self);
+    static void OnException(AngelScript::asIScriptContext* context, void* self);
+
+    AngelScript::asIScriptEngine* m_engine = nullptr;
+    AngelScript::asIScriptContext* m_context = nullptr;
+    AngelScript::asIScriptModule* m_module = nullptr;
+    std::unique_ptr<AngelScript::CScriptBuilder> m_builder;
+    Core::IMessageLog* m_log = nullptr;
+    bool m_openGLRegistered = false;
+    bool m_graphicsRegistered = false;
+    bool m_guiRegistered = false;
+    int m_anyHandleTypeId = 0;
+    int m_stringTypeId = 0;
+    std::uint32_t m_mt[624];
+    int m_mtIndex = 624;
+    std::shared_ptr<CASThreadRegistry> m_threads;
+};
+
+} // namespace Tessik::AngelScriptEngine

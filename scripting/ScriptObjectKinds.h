@@ -1,0 +1,77 @@
+// What the script model needs of the script proxies of model objects: the kinds, their proxy sizes, their
+// script types and their proxy sets. The proxy types themselves are installed by the layer that implements
+// them; without it every model object is left out of the scripts.
+#pragma once
+
+#include "core/DynamicObject.h"
+
+#include <cstddef>
+
+namespace AngelScript {
+class asIScriptEngine;
+}
+
+namespace Tessik::AppEngineAngelScript {
+
+enum EScriptObjectKind : int
+{
+    kObjectKind = 0,
+    kParamKind,
+    kConstParamKind,
+    kStringKind,
+    kConstStringKind,
+    kCurveKind,
+    kConstCurveKind,
+    kSurfaceKind,
+    kConstSurfaceKind,
+    kPropertyKind,
+    kConstPropertyKind,
+    kGroupKind,
+    kConstGroupKind,
+    kActionKind,
+    kCollectionKind,
+    kEventKind
+};
+
+// "Object" for 0 and for any number outside the kinds.
+const char* GetScriptTypeName(int kind);
+
+// Proxies and the memory blocks they live in, freed together when the last reference goes.
+class IASProxySet
+{
+public:
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+    // A block from std::calloc, freed with the set.
+    virtual void AddMemoryBlock(void* block) = 0;
+    virtual void SetRoot(void* root) = 0;
+    virtual void* GetRoot() const = 0;
+    virtual void SetInitialised() = 0;
+    virtual bool IsInitialised() const = 0;
+    virtual void DisconnectAll() = 0;
+
+protected:
+    virtual ~IASProxySet() = default;
+};
+
+class IASScriptObjectKinds
+{
+public:
+    virtual EScriptObjectKind GetKind(Runtime::IDynamicObject* object) const = 0;
+    virtual std::size_t GetProxySize(EScriptObjectKind kind) const = 0;
+    // A null type name registers the kind's own type; itemType is a collection's element type.
+    virtual bool RegisterType(AngelScript::asIScriptEngine* engine, EScriptObjectKind kind, const char* typeName,
+                              const char* nameSpace, const char* itemType) const = 0;
+    // Constructs the kind's proxy at the start of a zero-filled block of the set.
+    virtual void ConstructProxy(EScriptObjectKind kind, void* memory, IASProxySet& set,
+                                Runtime::IDynamicObject* object) const = 0;
+    // A new set with one reference, reserving room for the given number of blocks.
+    virtual IASProxySet* CreateProxySet(int capacity) const = 0;
+    virtual ~IASScriptObjectKinds() = default;
+};
+
+// Process-wide, not owned; returns the previous one.
+const IASScriptObjectKinds* SetScriptObjectKinds(const IASScriptObjectKinds* kinds);
+const IASScriptObjectKinds* GetScriptObjectKinds();
+
+} // namespace Tessik::AppEngineAngelScript

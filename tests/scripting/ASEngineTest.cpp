@@ -1,0 +1,145 @@
+#include "ScriptFixture.h"
+
+#include "scripting/ASCommand.h"
+#include "skin/parser/PreprocessorScriptEngine.h"
+
+#include <angelscript.h>
+#include <angelscript/scriptany.h>
+
+namespace Tessik::AngelScriptEngine::Test {
+namespace {
+
+using namespace AngelScript;
+
+TEST_F(ScriptTest, ExpressionsWithOrWithoutSemicolonEvaluateAlike)
+{
+    // A text that returns by itself is compiled unchanged.
+    for (const char* text : {"1+2", "1+2;", "return any(1+2);", "int x = 1; return any(x+2);"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Evaluate((std::string("any@ a = eval('") + text + "'); int64 v = 0; a.retrieve(v); return '' + v;")
+                               .c_str()),
+                  "3")
+            << log.Joined();
+    }
+}
+
+TEST_F(ScriptTest, CompileErrorsNameTheLocalSectionAndTheRowOfTheText)
+{
+    // The text starts on the wrapper's second line: the API's line 0 reports its first line as row 1.
+    EXPECT_EQ(engine.CompileFunction("int a = 1;\nundefined_thing();", &log, nullptr, 0), nullptr);
+    ASSERT_FALSE(log.entries.empty());
+    const std::string& first = log.entries.back().text;
+    EXPECT_EQ(log.entries.back().type, Core::IMessageLog::Error);
+    EXPECT_EQ(first.rfind("Error: ", 0), 0u) << first;
+    EXPECT_NE(first.find(" in _LocalScript_(2:"), std::string::npos) << log.Joined();
+
+    log.entries.clear();
+    EXPECT_EQ(engine.CompileFunction("undefined_thing();", &log, "skin.xml", 10), nullptr);
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_NE(log.entries.back().text.find(" in skin.xml(11:"), std::string::npos) << log.Joined();
+}
+
+TEST_F(ScriptTest, ExceptionsAreLoggedAndEvalGivesNull)
+{
+    ASSERT_TRUE(Build("int Fail() { throw('boom'); return 1; }"));
+    EXPECT_EQ(Evaluate("any@ a = eval('Fail()'); return a is null ? 'null' : 'value';"), "null");
+    bool found = false;
+    for (const auto& e : log.entries)
+        found |= e.type == Core::IMessageLog::Error && e.text.rfind("Exception: boom in ", 0) == 0;
+    EXPECT_TRUE(found) << log.Joined();
+}
+
+TEST_F(ScriptTest, NestedExecAndEvalResumeTheOuterScript)
+{
+    ASSERT_TRUE(Build("int g = 0;"));
+    EXPECT_EQ(Evaluate("g = 1; exec('g += 10;'); any@ a = eval('g * 2'); int64 v; a.retrieve(v);"
+                       "bytecode@ b = compile('g += 100;'); exec(b); exec(b);"
+                       "any@ n = eval(b); return '' + g + ',' + v + ',' + (n is null ? 'null' : 'x');"),
+              "311,22,null")
+        << log.Joined();
+    EXPECT_EQ(Evaluate("bytecode@ e = compileEval('g + 1'); any@ a = eval(e); int64 v; a.retrieve(v); return '' + v;"),
+              "312");
+}
+
+TEST_F(ScriptTest, RandStaysWithinItsBounds)
+{
+    EXPECT_EQ(Evaluate("for (int i = 0; i < 1000; ++i) { double r = rand(); if (r < 0 || r > 1) return 'out'; }"
+                       "return '' + rand(5, 5);"),
+              "5");
+}
+
+TEST_F(ScriptTest, SystemRunsTheScriptsCommandLineThroughTheShell)
+{
+    EXPECT_EQ(Evaluate("string text; int r = system('echo a; echo b >&2; exit 3', text); return r + ':' + text;"),
+              "3:a\nb\n")
+        << log.Joined();
+    EXPECT_EQ(Evaluate("string text = 'old'; int r = system('', text); return r + ':' + text;"), "0:");
+    EXPECT_EQ(Evaluate("return '' + system('exit 7');"), "7");
+    // The text reaches the shell unchanged: quotes are the script's own.
+    EXPECT_EQ(Evaluate(R"(string text; system('printf "%s" "a  b"', text); return text;)"), "a  b");
+}
+
+TEST_F(ScriptTest, PrintGoesToTheCurrentLog)
+{
+    EXPECT_EQ(Evaluate("print('hello'); return '';"), "");
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_EQ(log.entries.back().type, Core::IMessageLog::Information);
+    EXPECT_EQ(log.entries.back().text, "hello");
+}
+
+TEST_F(ScriptTest, RequireAPIRegistersOncePerCreatedEngine)
+{
+    static int registrations = 0;
+    registrations = 0;
+    CASEngine::SetAPIRegistration("OpenGL", [](asIScriptEngine*) { ++registrations; });
+    EXPECT_TRUE(engine.RequireAPI("OpenGL"));
+    EXPECT_TRUE(engine.RequireAPI("OpenGL"));
+    EXPECT_EQ(registrations, 1);
+    EXPECT_FALSE(engine.RequireAPI("opengl"));
+    EXPECT_FALSE(engine.RequireAPI(nullptr));
+    ASSERT_TRUE(engine.Create(&log, true, false));
+    EXPECT_TRUE(engine.RequireAPI("OpenGL"));
+    EXPECT_EQ(registrations, 2);
+    CASEngine::SetAPIRegistration("OpenGL", nullptr);
+}
+
+TEST_F(ScriptTest, TypedRunsCopyOnlyTheRequestedType)
+{
+    std::unique_ptr<IASScript> script(engine.CompileTypedFunction("return 42;", asTYPEID_INT32, &log));
+    ASSERT_NE(script, nullptr) << log.Joined();
+    int value = 0;
+    EXPECT_TRUE(script->RunWithResult(&value, asTYPEID_INT32, nullptr));
+    EXPECT_EQ(value, 42);
+    double other = 0;
+    EXPECT_FALSE(script->RunWithResult(&other, asTYPEID_DOUBLE, nullptr));
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(ScriptTest, CommandsRunOnlyOnceTheyHaveAScript)
+{
+    ASSERT_TRUE(Build("int runs = 0;"));
+    CASCommand command;
+    command.Execute();
+    EXPECT_FALSE(command.HasScript());
+    command.SetScript(engine.CompileFunction("runs++;", &log, nullptr, 0), true);
+    command.Execute();
+    command.Execute();
+    EXPECT_EQ(Evaluate("return '' + runs;"), "2");
+}
+
+TEST(PreprocessorScriptEngine, IsInstalledAndEvaluatesToText)
+{
+    AppEngine::IPreprocessorScriptEngineFactory* factory = AppEngine::GetPreprocessorScriptEngineFactory();
+    ASSERT_NE(factory, nullptr);
+    CRecordingLog log;
+    std::unique_ptr<AppEngine::IPreprocessorScriptEngine> engine(factory->Create(log));
+    ASSERT_NE(engine, nullptr);
+    char* result = nullptr;
+    ASSERT_TRUE(engine->EvaluateToString("return \"w\" + (40 + 2);", result, log)) << log.Joined();
+    EXPECT_STREQ(result, "w42");
+    delete[] result;
+}
+
+} // namespace
+} // namespace Tessik::AngelScriptEngine::Test
