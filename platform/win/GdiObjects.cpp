@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 namespace Tessik::Win {
@@ -133,7 +134,10 @@ void Free(Table& table, const void* handle)
 
 std::recursive_mutex& GdiMutex()
 {
-    static std::recursive_mutex* mutex = new std::recursive_mutex;
+    // Never destroyed (static destructors elsewhere may still release GDI objects), and not on the heap:
+    // a host that unloads the plug-in keeps nothing of it.
+    alignas(std::recursive_mutex) static unsigned char storage[sizeof(std::recursive_mutex)];
+    static std::recursive_mutex* mutex = new (storage) std::recursive_mutex;
     return *mutex;
 }
 

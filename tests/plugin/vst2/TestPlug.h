@@ -27,7 +27,7 @@ struct RecordedCall {
 class CTestPlug : public Tessik::VST2::AudioEffectX
 {
 public:
-    explicit CTestPlug(Tessik::VST2::VstInt32 numParams = 8);
+    explicit CTestPlug(Tessik::VST2::VstInt32 paramCount = 8);
 
     void setParameter(Tessik::VST2::VstInt32 index, float value) override;
     void setParameterAutomated(Tessik::VST2::VstInt32 index, float value) override;
