@@ -9,17 +9,21 @@ jobs=$(nproc)
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 # CPU seconds (user + sys) of every finished child so far: the figure that does not depend on how busy the
 # machine is.
+# `times` must run in this shell: in a command substitution it would report its own, empty, subshell.
+cpu_file=$(mktemp)
+trap 'rm -f "$cpu_file"' EXIT
 cpu_seconds() {
-  times | awk 'NR == 2 {
+  awk 'NR == 2 {
     n = split($0, t, " "); s = 0
     for (i = 1; i <= n; i++) { split(t[i], p, "m"); s += p[1] * 60 + p[2] }
-    printf "%d", s }'
+    printf "%d", s }' "$cpu_file"
 }
 start=$SECONDS
 stage_start=$SECONDS
 stage_cpu=0
 stage() {
   local now=$SECONDS cpu
+  times >"$cpu_file"
   cpu=$(cpu_seconds)
   printf '== %-28s %4ds wall %5ds cpu (total %4ds wall %5ds cpu)\n' "$1" $((now - stage_start)) \
     $((cpu - stage_cpu)) $((now - start)) "$cpu"

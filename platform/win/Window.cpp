@@ -5,6 +5,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Dpi.h"
 #include "platform/win/Focus.h"
+#include "platform/win/GdiDetail.h"
 #include "platform/win/LayerState.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Paint.h"
@@ -1183,11 +1184,8 @@ HWND GetLastActivePopup(HWND hwnd)
 
 DWORD GetSysColor(int index)
 {
-    switch (index) {
-    case COLOR_WINDOW: return 0x00FFFFFF;
-    case COLOR_WINDOWTEXT: return 0x00000000;
-    default: return 0;
-    }
+    // One scheme for the colours and the brushes of GetSysColorBrush.
+    return Detail::SystemColour(index);
 }
 
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags)
