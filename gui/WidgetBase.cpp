@@ -255,14 +255,19 @@ bool CWidgetBase::DispatchMouseAndKeys(CWin32NativeEvent& event, Core::CEventPro
         break;
     case Win::WM_NOTIFY: {
         const auto* header = reinterpret_cast<const Win::NMHDR*>(lParam);
-        if (header && header->hwndFrom)
+        // The control's answer is the message's: default processing would replace it.
+        if (header && header->hwndFrom) {
             event.SetResult(Win::SendMessageW(header->hwndFrom, kReflectionBase + message, wParam, lParam));
+            handle = false;
+        }
         break;
     }
     case Win::WM_COMMAND:
-        if (lParam)
+        if (lParam) {
             event.SetResult(
                 Win::SendMessageW(reinterpret_cast<Win::HWND>(lParam), kReflectionBase + message, wParam, lParam));
+            handle = false;
+        }
         break;
     case Win::WM_TIMER:
         m_timers.OnTimer(wParam);

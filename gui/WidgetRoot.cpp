@@ -82,9 +82,13 @@ void CWidgetRoot::SetPosition(const Core::C2DPoint& position)
 
 void CWidgetRoot::Move(const Core::C2DPoint& offset)
 {
+    // The window's WM_MOVE stores the new position already: adding the offset afterwards would count it
+    // twice, so the target is computed first and stored last.
+    Core::C2DPoint target = m_position;
+    target += offset;
     if (m_window && IsChildWindow(m_window))
         MoveChildWindowBy(m_window, offset);
-    m_position += offset;
+    m_position = target;
 }
 
 Core::C2DPoint& CWidgetRoot::GetPosition(Core::C2DPoint& out) const
