@@ -210,6 +210,29 @@ void CWidget::ReleaseMouseCapture()
     m_releasingCapture = false;
 }
 
+void CWidget::PressButton(CWin32NativeEvent& event, bool& down, MouseHandler handler)
+{
+    down = true;
+    CWin32MouseEvent press(&event);
+    SynthesiseEnter(press);
+    TakeFocusAndCapture();
+    if (handler)
+        (GetMouseTarget()->*handler)(press);
+}
+
+void CWidget::ReleaseButton(CWin32NativeEvent& event, bool& down, MouseHandler release, MouseHandler click)
+{
+    const bool was = down;
+    down = false;
+    ReleaseMouseCapture();
+    CWin32MouseEvent mouse(&event);
+    if (release)
+        (GetMouseTarget()->*release)(mouse);
+    // Only a press inside this window makes a click.
+    if (was && click)
+        (GetMouseTarget()->*click)(mouse);
+}
+
 void CWidget::RouteKeyDown(CWin32NativeEvent& event)
 {
     IKeyboardTarget* keyboard = GetKeyboardTarget();
@@ -375,62 +398,33 @@ void CWidget::HandleNativeEvent(CWin32NativeEvent& event)
     case Win::WM_MOUSEMOVE:
         RouteMouseMove(event);
         break;
-    case Win::WM_LBUTTONDOWN: {
-        m_leftDown = true;
-        CWin32MouseEvent press(&event);
-        SynthesiseEnter(press);
-        TakeFocusAndCapture();
-        mouse->OnLeftButtonDown(press);
+    case Win::WM_LBUTTONDOWN:
+        PressButton(event, m_leftDown, &IMouseTarget::OnLeftButtonDown);
         break;
-    }
-    case Win::WM_LBUTTONUP: {
-        const bool was = m_leftDown;
-        m_leftDown = false;
-        ReleaseMouseCapture();
-        CWin32MouseEvent release(&event);
-        mouse->OnLeftButtonUp(release);
-        if (was)
-            mouse->OnLeftButtonClick(release);
+    case Win::WM_LBUTTONUP:
+        ReleaseButton(event, m_leftDown, &IMouseTarget::OnLeftButtonUp, &IMouseTarget::OnLeftButtonClick);
         break;
-    }
     case Win::WM_LBUTTONDBLCLK: {
         CWin32MouseEvent click(&event);
         mouse->OnLeftButtonDoubleClick(click);
         break;
     }
-    case Win::WM_RBUTTONDOWN: {
-        m_rightDown = true;
-        CWin32MouseEvent press(&event);
-        SynthesiseEnter(press);
-        TakeFocusAndCapture();
-        mouse->OnRightButtonDown(press);
+    case Win::WM_RBUTTONDOWN:
+        PressButton(event, m_rightDown, &IMouseTarget::OnRightButtonDown);
         break;
-    }
-    case Win::WM_RBUTTONUP: {
-        const bool was = m_rightDown;
-        m_rightDown = false;
-        ReleaseMouseCapture();
-        CWin32MouseEvent release(&event);
-        mouse->OnRightButtonUp(release);
-        if (was)
-            mouse->OnRightButtonClick(release);
+    case Win::WM_RBUTTONUP:
+        ReleaseButton(event, m_rightDown, &IMouseTarget::OnRightButtonUp, &IMouseTarget::OnRightButtonClick);
         break;
-    }
     case Win::WM_RBUTTONDBLCLK: {
         CWin32MouseEvent click(&event);
         mouse->OnRightButtonDoubleClick(click);
         break;
     }
-    case Win::WM_MBUTTONDOWN: {
-        m_middleDown = true;
-        CWin32MouseEvent press(&event);
-        SynthesiseEnter(press);
-        TakeFocusAndCapture();
+    case Win::WM_MBUTTONDOWN:
+        PressButton(event, m_middleDown, nullptr);
         break;
-    }
     case Win::WM_MBUTTONUP:
-        m_middleDown = false;
-        ReleaseMouseCapture();
+        ReleaseButton(event, m_middleDown, nullptr, nullptr);
         break;
     case Win::WM_MOUSEWHEEL: {
         CWin32MouseWheelEvent wheel(&event);

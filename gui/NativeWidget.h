@@ -50,6 +50,10 @@ private:
     void SynthesiseEnter(const IMouseEvent& event);
     void TakeFocusAndCapture();
     void ReleaseMouseCapture();
+    using MouseHandler = void (IMouseTarget::*)(const IMouseEvent&);
+    // The middle button has no target handlers (null).
+    void PressButton(CWin32NativeEvent& event, bool& down, MouseHandler handler);
+    void ReleaseButton(CWin32NativeEvent& event, bool& down, MouseHandler release, MouseHandler click);
     void RouteKeyDown(CWin32NativeEvent& event);
     void RouteKeyUp(CWin32NativeEvent& event);
     void RouteMouseMove(CWin32NativeEvent& event);

@@ -31,9 +31,16 @@ Core::C2DRectangle RectangleInParent(Win::HWND window, Win::HWND parent)
     return {own.left - outer.left, own.top - outer.top, own.right - own.left, own.bottom - own.top};
 }
 
-bool IsEmpty(const Core::C2DRectangle& rectangle)
+// Where the rectangle covers the widget's area (both in the parent's coordinates), in the widget's own.
+void InvalidateOverlap(IWidget& widget, const Core::C2DRectangle& area, const Core::C2DRectangle& rectangle,
+                       bool includeOpaqueChildren)
 {
-    return rectangle.width <= 0 || rectangle.height <= 0;
+    Core::C2DRectangle overlap = Core::C2DRectangle::Intersection(area, rectangle);
+    if (overlap.width <= 0 || overlap.height <= 0)
+        return;
+    overlap.x -= area.x;
+    overlap.y -= area.y;
+    widget.InvalidateRectangle(overlap, includeOpaqueChildren);
 }
 
 template <class F>
@@ -469,12 +476,7 @@ void CWidgetBase::InvalidateWindowRectangle(const Core::C2DRectangle& rectangle,
         child->GetSize(size);
         area.width = size.width;
         area.height = size.height;
-        Core::C2DRectangle overlap = Core::C2DRectangle::Intersection(rectangle, area);
-        if (IsEmpty(overlap))
-            continue;
-        overlap.x -= area.x;
-        overlap.y -= area.y;
-        child->InvalidateRectangle(overlap, includeOpaqueChildren);
+        InvalidateOverlap(*child, area, rectangle, includeOpaqueChildren);
     }
 }
 
@@ -512,13 +514,8 @@ void CWidgetBase::InvalidateTransparentSiblings(Win::HWND window, const Core::C2
         CWidgetBase* widget = Win::IsWindowVisible(sibling) ? GetWidgetOfWindow(sibling) : nullptr;
         if (!widget)
             continue;
-        const Core::C2DRectangle area = RectangleInParent(sibling, parent);
-        Core::C2DRectangle overlap = Core::C2DRectangle::Intersection(area, rectangle);
-        if (IsEmpty(overlap) || !widget->IsTransparent())
-            continue;
-        overlap.x -= area.x;
-        overlap.y -= area.y;
-        widget->InvalidateRectangle(overlap, false);
+        if (widget->IsTransparent())
+            InvalidateOverlap(*widget, RectangleInParent(sibling, parent), rectangle, false);
     }
 }
 

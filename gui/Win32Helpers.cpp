@@ -534,15 +534,9 @@ void GetSystemColor(Core::CColor& color, int kind)
 
 int CCustomMessageBox::Show() const
 {
-    CMessageBoxDescription description;
-    description.owner = owner;
-    description.text = text;
-    description.caption = caption;
-    for (int i = 0; i < 4; ++i)
-        description.buttons[i] = buttons[i];
-    description.buttonsCount = buttonsCount;
-    description.defaultButton = defaultButton > 0 ? defaultButton : 0;
-    description.iconType = iconKind;
+    CMessageBoxDescription description = *this;
+    if (description.defaultButton < 0)
+        description.defaultButton = 0;
     return ShowCustomMessageBox(description);
 }
 

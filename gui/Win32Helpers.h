@@ -7,6 +7,7 @@
 #include "core/Color.h"
 #include "core/Geometry.h"
 #include "gui/Events.h"
+#include "gui/PlatformShims.h"
 #include "platform/win/Dpi.h"
 
 namespace Tessik::GUI {
@@ -112,18 +113,8 @@ void SetCursorIfChanged(Win::HCURSOR cursor);
 Core::CColor GetSystemColorOfKind(int kind);
 void GetSystemColor(Core::CColor& color, int kind);
 
-// A message box with up to four buttons of the caller's own.
-struct CCustomMessageBox {
-    Win::HWND owner = nullptr;
-    const char* text = nullptr;
-    const char* caption = nullptr;
-    const char* buttons[4] = {nullptr, nullptr, nullptr, nullptr};
-    int buttonsCount = 0;
-    // 1-based; 0 or less for none.
-    int defaultButton = 0;
-    // 1 information, 2 error, 3 warning, others none.
-    int iconKind = 0;
-
+// A message box with up to four buttons of the caller's own (default button 1-based, 0 or less for none).
+struct CCustomMessageBox : CMessageBoxDescription {
     // The index of the button pressed, -1 when the box closed without one.
     int Show() const;
 };

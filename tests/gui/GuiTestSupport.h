@@ -2,6 +2,7 @@
 // child-window widget with replaceable targets, and a DPI scope that restores the layer afterwards.
 #pragma once
 
+#include "core/Command.h"
 #include "gui/NativeWidget.h"
 #include "platform/win/Dpi.h"
 #include "platform/win/InputInjector.h"
@@ -84,6 +85,15 @@ public:
     }
     GUI::IMouseTarget* mouse = nullptr;
     GUI::IKeyboardTarget* keyboard = nullptr;
+};
+
+// A command that counts its runs and, in a counter of the test's, its deletion.
+struct CountedCommand : Core::ICommand {
+    explicit CountedCommand(int& d) : deaths(d) {}
+    ~CountedCommand() override { ++deaths; }
+    void Execute() override { ++runs; }
+    int& deaths;
+    int runs = 0;
 };
 
 // The thread's awareness and the monitor's DPI for one test.

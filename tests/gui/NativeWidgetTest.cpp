@@ -130,22 +130,10 @@ TEST_F(NativeWidgetTest, LogicalParentPositions)
     EXPECT_EQ(widget.GetLogicalParent(), nullptr);
 }
 
-namespace {
-
-struct DyingCommand : Core::ICommand {
-    explicit DyingCommand(int& d) : deaths(d) {}
-    ~DyingCommand() override { ++deaths; }
-    void Execute() override { ++runs; }
-    int& deaths;
-    int runs = 0;
-};
-
-} // namespace
-
 TEST_F(NativeWidgetTest, TimersArmAtCreationAndDieOnce)
 {
     int deaths = 0;
-    auto* command = new DyingCommand(deaths);
+    auto* command = new GuiTest::CountedCommand(deaths);
     CountingListener created;
     CTestWidget widget;
     widget.GetCreatedEvent().AddListener(created);

@@ -108,25 +108,13 @@ TEST(WidgetAdapterTest, UnloadingGivesTheWindowBack)
     Win::DestroyWindow(top);
 }
 
-namespace {
-
-struct Probe : Core::ICommand {
-    explicit Probe(int& d) : deaths(d) {}
-    ~Probe() override { ++deaths; }
-    void Execute() override { ++runs; }
-    int& deaths;
-    int runs = 0;
-};
-
-} // namespace
-
 TEST(WidgetAdapterTest, WindowInvokerRunsThroughTheWidgetAndDropsCallsWhenUnbound)
 {
     const Win::HWND top = MakePlainWindow(Win::WS_POPUP, nullptr, 0, 0, 100, 100);
     CTestWidget widget;
     ASSERT_TRUE(widget.CreateIn(top));
     int deaths = 0;
-    Probe kept(deaths);
+    GuiTest::CountedCommand kept(deaths);
     EXPECT_TRUE(widget.GetThreadInvoker().InvokeAsync(&kept, false));
     Win::Injector::Pump();
     EXPECT_EQ(kept.runs, 1);
@@ -134,7 +122,7 @@ TEST(WidgetAdapterTest, WindowInvokerRunsThroughTheWidgetAndDropsCallsWhenUnboun
     EXPECT_EQ(kept.runs, 2);
 
     // Queued, then the window goes: the owned call is deleted without running.
-    auto* dropped = new Probe(deaths);
+    auto* dropped = new GuiTest::CountedCommand(deaths);
     EXPECT_TRUE(widget.GetThreadInvoker().InvokeAsync(dropped, true));
     widget.Destroy();
     EXPECT_EQ(deaths, 1);

@@ -135,7 +135,7 @@ TEST(Win32HelpersTest, CustomMessageBoxShowsFourOfSixButtons)
     // The description holds four labels; a count beyond them shows the four.
     box.buttonsCount = 6;
     box.defaultButton = -3;
-    box.iconKind = 1;
+    box.iconType = 1;
     boxes.answers = {Win::IDCUSTOM4, 2};
     EXPECT_EQ(box.Show(), 3);
     EXPECT_EQ(box.Show(), -1); // closed without a button
