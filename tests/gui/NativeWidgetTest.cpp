@@ -368,3 +368,70 @@ TEST_F(NativeWidgetTest, HitTestOfATransparentMouseInsensitiveWidget)
     EXPECT_EQ(Win::SendMessageW(widget.GetWindowHandle(), Win::WM_NCHITTEST, 0, Win::MAKELPARAM(110, 110)),
               Win::HTTRANSPARENT);
 }
+
+TEST_F(NativeWidgetTest, LogicalGeometryAndEventsAtOneHundredFortyFourDpi)
+{
+    GuiTest::CDpiScope dpi(Win::DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, 144);
+    const Win::HWND top = MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 90, 60, 600, 450);
+    struct PressPosition : CMouseTarget {
+        Core::C2DPoint position;
+        void OnLeftButtonDown(const IMouseEvent& event) override { event.GetPosition(position); }
+    } target;
+    CTestWidget widget;
+    widget.mouse = &target;
+    widget.SetPosition(Core::C2DPoint(10, 20));
+    widget.SetSize(Core::C2DSize(100, 50));
+    ASSERT_TRUE(widget.CreateIn(top));
+    Win::RECT rect;
+    Win::GetWindowRect(widget.GetWindowHandle(), &rect);
+    EXPECT_EQ(rect.left - 90, 15);
+    EXPECT_EQ(rect.top - 60, 30);
+    EXPECT_EQ(rect.right - rect.left, 150);
+    EXPECT_EQ(rect.bottom - rect.top, 75);
+    Core::C2DSize size;
+    Core::C2DPoint position;
+    EXPECT_EQ(widget.GetSize(size), Core::C2DSize(100, 50));
+    EXPECT_EQ(widget.GetPosition(position), Core::C2DPoint(10, 20));
+    EXPECT_DOUBLE_EQ(widget.GetScaleFactor(), 1.5);
+    Inject::Click(rect.left + 30, rect.top + 45);
+    EXPECT_EQ(target.position, Core::C2DPoint(20, 30));
+    widget.mouse = nullptr;
+    widget.Destroy();
+    Win::DestroyWindow(top);
+}
+
+namespace {
+
+// A control of a class made elsewhere, as the system controls are.
+class CControlWidget : public CWidget
+{
+public:
+    bool Create(IWidget* parent) override
+    {
+        return CreateSystemWindow(0, "GuiTestPlain", "control", Win::WS_CHILD, parent);
+    }
+};
+
+} // namespace
+
+TEST_F(NativeWidgetTest, SystemControlsAreSubclassedAndGetTheirTimers)
+{
+    int deaths = 0;
+    GuiTest::CountedCommand command(deaths);
+    CControlWidget control;
+    control.SetPosition(Core::C2DPoint(4, 6));
+    control.SetSize(Core::C2DSize(80, 20));
+    control.GetTimerProvider().StartTimer(40, &command);
+    ASSERT_TRUE(control.Create(GetWidgetFromHandle(m_top)));
+    EXPECT_EQ(GetWidgetOfWindow(control.GetWindowHandle()), &control);
+    EXPECT_EQ(GetChildPositionInParent(control.GetWindowHandle()), Core::C2DPoint(4, 6));
+    // The control's own procedure still answers what the widget leaves alone.
+    Recorder::Get().answers[Win::WM_USER + 1] = 42;
+    EXPECT_EQ(Win::SendMessageW(control.GetWindowHandle(), Win::WM_USER + 1, 0, 0), 42);
+    // Its WM_CREATE came before the widget attached; the timer runs all the same.
+    Inject::AdvanceClock(50);
+    Inject::Pump();
+    EXPECT_EQ(command.runs, 1);
+    control.GetTimerProvider().StopTimer(&command, false);
+    control.Destroy();
+}
