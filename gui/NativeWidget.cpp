@@ -2,6 +2,7 @@
 
 #include "core/Win32WindowClassManager.h"
 #include "gui/Cursor.h"
+#include "gui/GraphicsPainter.h"
 #include "gui/Win32Helpers.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Input.h"
@@ -12,6 +13,10 @@
 #include "platform/win/Paint.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 namespace Tessik::GUI {
 
@@ -37,7 +42,176 @@ CWidget::CWidget() : m_defaultMouseTarget(this), m_defaultKeyboardTarget(this)
     SetCursor(&arrow);
 }
 
-CWidget::~CWidget() = default;
+CWidget::~CWidget()
+{
+    FreeBuffers();
+}
+
+namespace {
+
+std::atomic<IGraphicsPainter*> g_graphicsPainter{nullptr};
+
+} // namespace
+
+IGraphicsPainter* SetGraphicsPainter(IGraphicsPainter* painter)
+{
+    return g_graphicsPainter.exchange(painter);
+}
+
+IGraphicsPainter* GetGraphicsPainter()
+{
+    return g_graphicsPainter.load();
+}
+
+void CWidget::FreeBuffers()
+{
+    if (m_bitmap)
+        Win::DeleteObject(m_bitmap);
+    m_bitmap = nullptr;
+    m_bitmapSize = Core::C2DSize();
+    ReplacePending(nullptr);
+}
+
+void CWidget::ReplacePending(Win::HRGN region)
+{
+    if (m_pending)
+        Win::DeleteObject(m_pending);
+    m_pending = region;
+}
+
+void CWidget::SetBufferMode(int mode)
+{
+    m_bufferMode = mode;
+    if (mode == 0)
+        FreeBuffers();
+}
+
+void CWidget::InvalidateRectangle(const Core::C2DRectangle& rectangle, bool includeOpaqueChildren)
+{
+    CWidgetBase::InvalidateRectangle(rectangle, includeOpaqueChildren);
+    if (rectangle.width <= 0 || rectangle.height <= 0 || m_bufferMode == 0)
+        return;
+    if (!m_pending)
+        m_pending = Win::CreateRectRgn(0, 0, 0, 0);
+    const Win::HRGN area =
+        Win::CreateRectRgn(rectangle.x, rectangle.y, rectangle.x + rectangle.width, rectangle.y + rectangle.height);
+    Win::CombineRgn(m_pending, m_pending, area, Win::RGN_OR);
+    Win::DeleteObject(area);
+}
+
+void CWidget::UpdateBuffers(const Core::C2DSize& clientSize)
+{
+    if (m_bitmap && m_bitmapSize != clientSize) {
+        Win::DeleteObject(m_bitmap);
+        m_bitmap = nullptr;
+    }
+    if (m_bitmap || clientSize.width <= 0 || clientSize.height <= 0)
+        return;
+    const Win::HDC screen = Win::GetDC(m_window);
+    if (m_bufferMode == 2) {
+        Win::BITMAPINFO info;
+        info.bmiHeader.biWidth = clientSize.width;
+        info.bmiHeader.biHeight = clientSize.height;
+        info.bmiHeader.biBitCount = 24;
+        void* bits = nullptr;
+        m_bitmap = Win::CreateDIBSection(screen, &info, Win::DIB_RGB_COLORS, &bits, nullptr, 0);
+    } else {
+        m_bitmap = Win::CreateCompatibleBitmap(screen, clientSize.width, clientSize.height);
+    }
+    Win::ReleaseDC(m_window, screen);
+    m_bitmapSize = clientSize;
+}
+
+void CWidget::SendPrintMessage(Win::HDC dc)
+{
+    Graphics::I2DGraphics* graphics = GetGraphics();
+    if (!graphics) {
+        CWidgetBase::SendPrintMessage(dc);
+        return;
+    }
+    if (!ApplyGraphicsOpacity())
+        graphics->SetOpacity(1.0);
+    Core::C2DSize size;
+    graphics->GetSize(size);
+    IGraphicsPainter* painter = GetGraphicsPainter();
+    if (!painter || !dc || size.width <= 0 || size.height <= 0)
+        return;
+    painter->Paint(*graphics, dc, GetEffectiveScaleFactorX(m_window, m_size.width),
+                   GetEffectiveScaleFactorY(m_window, m_size.height));
+}
+
+void CWidget::DrawWidget(Win::HDC dc)
+{
+    if (!IsVisible())
+        return;
+    const int saved = Win::SaveDC(dc);
+    const Core::C2DSize device = GetDeviceWindowSize(m_window);
+    Win::IntersectClipRect(dc, 0, 0, device.width, device.height);
+    SendPrintMessage(dc);
+    Win::RestoreDC(dc, saved);
+}
+
+void CWidget::PaintTree(IWidget& widget, Win::HDC dc)
+{
+    if (auto* native = dynamic_cast<CWidget*>(&widget))
+        native->DrawWidget(dc);
+    const Win::HWND window = widget.GetWindowHandle();
+    std::unique_ptr<Containers::IConstValueIterator<IWidget*>> children(widget.CreateChildrenIterator(false));
+    for (children->GoToFirst(); !children->IsEnd(); children->GoToNext()) {
+        IWidget* child = children->GetValue();
+        if (!child->IsVisible())
+            continue;
+        Win::RECT own{0, 0, 0, 0};
+        Win::RECT outer{0, 0, 0, 0};
+        Win::GetWindowRect(child->GetWindowHandle(), &own);
+        Win::GetWindowRect(window, &outer);
+        const int saved = Win::SaveDC(dc);
+        const int x = own.left - outer.left;
+        const int y = own.top - outer.top;
+        if (Win::IntersectClipRect(dc, x, y, x + own.right - own.left, y + own.bottom - own.top) != Win::NULLREGION) {
+            Win::OffsetViewportOrgEx(dc, x, y, nullptr);
+            PaintTree(*child, dc);
+        }
+        Win::RestoreDC(dc, saved);
+    }
+}
+
+void CWidget::PaintWithBackground(Win::HDC dc)
+{
+    const Win::HWND parentWindow = IsChildWindow(m_window) ? Win::GetParent(m_window) : nullptr;
+    auto* parent = dynamic_cast<CWidget*>(GetWidgetOfWindow(parentWindow));
+    if (IsTransparent() && parent) {
+        const int saved = Win::SaveDC(dc);
+        Win::RECT own{0, 0, 0, 0};
+        Win::RECT outer{0, 0, 0, 0};
+        Win::GetWindowRect(m_window, &own);
+        Win::GetWindowRect(parentWindow, &outer);
+        const int x = own.left - outer.left;
+        const int y = own.top - outer.top;
+        // In the parent's coordinates, clipped to this widget's area (the clip stays where it was).
+        Win::OffsetViewportOrgEx(dc, -x, -y, nullptr);
+        parent->PaintWithBackground(dc);
+        std::unique_ptr<Containers::IConstValueIterator<IWidget*>> siblings(parent->CreateChildrenIterator(false));
+        for (siblings->GoToFirst(); !siblings->IsEnd() && siblings->GetValue() != this; siblings->GoToNext()) {
+            IWidget* sibling = siblings->GetValue();
+            if (!sibling->IsVisible())
+                continue;
+            Win::RECT area{0, 0, 0, 0};
+            Win::GetWindowRect(sibling->GetWindowHandle(), &area);
+            const int sx = area.left - outer.left;
+            const int sy = area.top - outer.top;
+            const int inner = Win::SaveDC(dc);
+            if (Win::IntersectClipRect(dc, sx, sy, sx + area.right - area.left, sy + area.bottom - area.top) !=
+                Win::NULLREGION) {
+                Win::OffsetViewportOrgEx(dc, sx, sy, nullptr);
+                PaintTree(*sibling, dc);
+            }
+            Win::RestoreDC(dc, inner);
+        }
+        Win::RestoreDC(dc, saved);
+    }
+    DrawWidget(dc);
+}
 
 bool CWidget::CreateInWidget(IWidgetBase* logicalParent)
 {
@@ -306,11 +480,56 @@ void CWidget::InvalidateAfterPlacement(bool invalidateOwnArea)
 
 void CWidget::Paint()
 {
+    const Win::HRGN update = Win::CreateRectRgn(0, 0, 0, 0);
+    Win::GetUpdateRgn(m_window, update, Win::FALSE);
     Win::PAINTSTRUCT paint;
-    Win::BeginPaint(m_window, &paint);
-    // Drawing the graphics object needs a drawing surface over the device context, which the graphics
-    // layer provides; without one only the paint cycle is kept.
+    const Win::HDC dc = Win::BeginPaint(m_window, &paint);
+    const Win::HRGN area = Win::CreateRectRgnIndirect(&paint.rcPaint);
+    Win::CombineRgn(update, update, area, Win::RGN_AND);
+    Win::DeleteObject(area);
+    Win::RECT box{0, 0, 0, 0};
+    Win::GetRgnBox(update, &box);
+    const bool empty = box.right <= box.left || box.bottom <= box.top;
+    if (!empty && m_bufferMode == 0) {
+        const int saved = Win::SaveDC(dc);
+        Win::ExtSelectClipRgn(dc, update, Win::RGN_AND);
+        PaintWithBackground(dc);
+        Win::RestoreDC(dc, saved);
+    } else if (!empty) {
+        Win::RECT client{0, 0, 0, 0};
+        Win::GetClientRect(m_window, &client);
+        UpdateBuffers(Core::C2DSize(client.right, client.bottom));
+        const Win::HDC memory = m_bitmap ? Win::CreateCompatibleDC(dc) : nullptr;
+        const Win::HGDIOBJ previous = memory ? Win::SelectObject(memory, m_bitmap) : nullptr;
+        if (m_pending) {
+            // Only what is pending is drawn again; the rest of the update comes from the buffer.
+            const Win::HRGN redraw = Win::CreateRectRgn(0, 0, 0, 0);
+            if (Win::CombineRgn(redraw, m_pending, update, Win::RGN_AND) != Win::NULLREGION && memory) {
+                const int saved = Win::SaveDC(memory);
+                Win::ExtSelectClipRgn(memory, redraw, Win::RGN_AND);
+                PaintWithBackground(memory);
+                Win::RestoreDC(memory, saved);
+            }
+            if (Win::CombineRgn(m_pending, m_pending, redraw, Win::RGN_DIFF) == Win::NULLREGION)
+                ReplacePending(nullptr);
+            Win::DeleteObject(redraw);
+        }
+        if (memory) {
+            const Win::DWORD bytes = Win::GetRegionData(update, 0, nullptr);
+            std::vector<char> storage(bytes);
+            auto* data = reinterpret_cast<Win::RGNDATA*>(storage.data());
+            if (bytes && Win::GetRegionData(update, bytes, data)) {
+                const auto* rects = reinterpret_cast<const Win::RECT*>(data->Buffer);
+                for (Win::DWORD i = 0; i < data->rdh.nCount; ++i)
+                    Win::BitBlt(dc, rects[i].left, rects[i].top, rects[i].right - rects[i].left,
+                                rects[i].bottom - rects[i].top, memory, rects[i].left, rects[i].top, Win::SRCCOPY);
+            }
+            Win::SelectObject(memory, previous);
+            Win::DeleteDC(memory);
+        }
+    }
     Win::EndPaint(m_window, &paint);
+    Win::DeleteObject(update);
 }
 
 void CWidget::HandleNativeEvent(CWin32NativeEvent& event)
@@ -325,11 +544,15 @@ void CWidget::HandleNativeEvent(CWin32NativeEvent& event)
         if (graphics)
             graphics->SetScaleFactor(GetScaleFactor());
         CWin32OpenEvent open(&event);
-        event.SetResult(events->OnCreate(open) ? 0 : -1);
+        const bool accepted = events->OnCreate(open);
+        if (accepted)
+            ReplacePending(nullptr);
+        event.SetResult(accepted ? 0 : -1);
         break;
     }
     case Win::WM_DESTROY:
         events->OnDestroy(event);
+        ReplacePending(nullptr);
         break;
     case Win::WM_MOVE: {
         CWin32PositionEvent position(&event);
@@ -340,6 +563,10 @@ void CWidget::HandleNativeEvent(CWin32NativeEvent& event)
     case Win::WM_SIZE: {
         if (graphics)
             graphics->SetSize(m_size);
+        if (m_bufferMode != 0) {
+            const Core::C2DSize device = GetDeviceWindowSize(m_window);
+            ReplacePending(Win::CreateRectRgn(0, 0, device.width, device.height));
+        }
         CWin32SizeEvent size(&event);
         events->OnSize(size);
         if (IsChildWindow(m_window))
@@ -365,10 +592,16 @@ void CWidget::HandleNativeEvent(CWin32NativeEvent& event)
             defaultProcessing = true;
         break;
     case Win::WM_ERASEBKGND:
-        if (graphics)
-            event.SetResult(1);
-        else
+        if (!graphics) {
             defaultProcessing = true;
+            break;
+        }
+        if (m_paintOnErase) {
+            m_paintOnErase = false;
+            PaintWithBackground(reinterpret_cast<Win::HDC>(event.GetWParam()));
+            m_paintOnErase = true;
+        }
+        event.SetResult(1);
         break;
     case Win::WM_NCHITTEST: {
         const auto bits = static_cast<std::uintptr_t>(event.GetLParam());
@@ -455,10 +688,14 @@ void CWidget::HandleNativeEvent(CWin32NativeEvent& event)
         break;
     }
     case Win::WM_PRINTCLIENT:
-        if (graphics)
-            SendPrintMessage(reinterpret_cast<Win::HDC>(event.GetWParam()));
-        else
+        if (graphics) {
+            const auto dc = reinterpret_cast<Win::HDC>(event.GetWParam());
+            Win::RECT clip{0, 0, 0, 0};
+            if (Win::GetClipBox(dc, &clip) != Win::NULLREGION)
+                SendPrintMessage(dc);
+        } else {
             defaultProcessing = true;
+        }
         break;
     case Win::WM_CAPTURECHANGED:
         break;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gui/WidgetBase.h"
+#include "platform/win/Gdi.h"
 
 namespace Tessik::GUI {
 
@@ -29,9 +30,18 @@ public:
     bool IsTransparent() const override;
     void SetSize(const Core::C2DSize& size) override;
     void SetPaintOnErase(bool paintOnErase) override { m_paintOnErase = paintOnErase; }
-    void SetBufferMode(int mode) override { m_bufferMode = mode; }
+    // 0 paints directly (and frees the buffer at once), 1 and 2 keep a whole-client bitmap in which only
+    // the invalidated areas are drawn again.
+    void SetBufferMode(int mode) override;
+    void InvalidateRectangle(const Core::C2DRectangle& rectangle, bool includeOpaqueChildren) override;
     bool ApplyGraphicsOpacity() override;
+    void SendPrintMessage(Win::HDC dc) override;
     void HandleNativeEvent(CWin32NativeEvent& event) override;
+    // Paints what lies behind a transparent child (its parent and the siblings below it), then the
+    // widget itself.
+    void PaintWithBackground(Win::HDC dc);
+    bool HasBuffers() const { return m_bitmap != nullptr; }
+    bool HasPendingRegion() const { return m_pending != nullptr; }
 
     // The framework's child window class procedure: attaches the widget of the creation parameters.
     static Win::LRESULT ChildWindowClassProc(Win::HWND window, Win::UINT message, Win::WPARAM wParam,
@@ -60,9 +70,18 @@ private:
     // The parent widget repaints where the widget was, the widget where it is now.
     void InvalidateAfterPlacement(bool invalidateOwnArea);
     void Paint();
+    // The widget alone: clipped to its size, when visible.
+    void DrawWidget(Win::HDC dc);
+    static void PaintTree(IWidget& widget, Win::HDC dc);
+    void UpdateBuffers(const Core::C2DSize& clientSize);
+    void FreeBuffers();
+    void ReplacePending(Win::HRGN region);
     bool HasDefaultMouseTarget() { return GetMouseTarget() == &m_defaultMouseTarget; }
 
     int m_bufferMode = 0;
+    Win::HBITMAP m_bitmap = nullptr;
+    Core::C2DSize m_bitmapSize;
+    Win::HRGN m_pending = nullptr;
     bool m_releasingCapture = false;
     CNativeMouseTarget m_defaultMouseTarget;
     CNativeKeyboardTarget m_defaultKeyboardTarget;

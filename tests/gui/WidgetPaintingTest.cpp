@@ -1,0 +1,100 @@
+// Painting of a widget with a graphics object: directly, or from a buffer in which only the pending
+// areas are drawn again.
+#include "GuiTestSupport.h"
+
+#include "gui/GraphicsPainter.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Paint.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Tessik;
+using namespace Tessik::GUI;
+namespace Inject = Tessik::Win::Injector;
+
+namespace {
+
+// Graphics that only keeps its size.
+class CSizedGraphics : public virtual Graphics::I2DGraphics
+{
+public:
+    void Draw(Graphics::IDrawSurface&) override {}
+    bool HitTest(const Core::C2DPoint&) const override { return true; }
+    bool SetOpacity(double) override { return true; }
+    Core::C2DSize& GetSize(Core::C2DSize& out) const override
+    {
+        out = m_size;
+        return out;
+    }
+    Core::IEventProvider& GetSizeChangedEvent() override { return m_sizeChanged; }
+    void SetSize(const Core::C2DSize& size) override { m_size = size; }
+    Core::TIArgEventProvider<const Core::C2DRectangle&>& GetRedrawEvent() override { return m_redraw; }
+    bool IsTransparent() const override { return false; }
+    void ExcludeOpaqueArea(Graphics::IDrawSurface&, const Core::C2DPoint&, const Core::C2DRectangle&) override {}
+    void SetScaleFactor(double) override {}
+
+private:
+    Core::C2DSize m_size;
+    Core::CEventProvider m_sizeChanged;
+    Core::TArgEventProvider<const Core::C2DRectangle&> m_redraw;
+};
+
+// Records the clip of every paint.
+struct RecordingPainter : IGraphicsPainter {
+    std::vector<Win::RECT> clips;
+    void Paint(Graphics::I2DGraphics&, Win::HDC dc, double, double) override
+    {
+        Win::RECT clip{0, 0, 0, 0};
+        Win::GetClipBox(dc, &clip);
+        clips.push_back(clip);
+    }
+};
+
+class CPaintedWidget : public GuiTest::CTestWidget
+{
+public:
+    Graphics::I2DGraphics* GetGraphics() override { return &graphics; }
+    CSizedGraphics graphics;
+};
+
+} // namespace
+
+TEST(WidgetPaintingTest, BufferedWidgetRedrawsOnlyPendingAreas)
+{
+    RecordingPainter painter;
+    IGraphicsPainter* previous = SetGraphicsPainter(&painter);
+    const Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 300, 200);
+    CPaintedWidget widget;
+    widget.SetBufferMode(2);
+    widget.SetSize(Core::C2DSize(100, 50));
+    ASSERT_TRUE(widget.CreateIn(top));
+    Inject::Pump();
+    ASSERT_EQ(painter.clips.size(), 1u);
+    EXPECT_EQ(painter.clips[0].right, 100);
+    EXPECT_TRUE(widget.HasBuffers());
+    EXPECT_FALSE(widget.HasPendingRegion());
+
+    // Uncovered: served from the buffer.
+    Win::InvalidateRect(widget.GetWindowHandle(), nullptr, Win::FALSE);
+    Inject::Pump();
+    EXPECT_EQ(painter.clips.size(), 1u);
+
+    widget.InvalidateRectangle(Core::C2DRectangle(10, 10, 5, 5), false);
+    Inject::Pump();
+    ASSERT_EQ(painter.clips.size(), 2u);
+    EXPECT_EQ(painter.clips[1].left, 10);
+    EXPECT_EQ(painter.clips[1].top, 10);
+    EXPECT_EQ(painter.clips[1].right, 15);
+    EXPECT_EQ(painter.clips[1].bottom, 15);
+
+    widget.SetBufferMode(0);
+    EXPECT_FALSE(widget.HasBuffers());
+    Win::InvalidateRect(widget.GetWindowHandle(), nullptr, Win::FALSE);
+    Inject::Pump();
+    EXPECT_EQ(painter.clips.size(), 3u);
+    widget.Destroy();
+    Win::DestroyWindow(top);
+    SetGraphicsPainter(previous);
+}
