@@ -435,3 +435,41 @@ TEST_F(NativeWidgetTest, SystemControlsAreSubclassedAndGetTheirTimers)
     control.GetTimerProvider().StopTimer(&command, false);
     control.Destroy();
 }
+
+TEST_F(NativeWidgetTest, DpiChangeKeepsTheLogicalSize)
+{
+    GuiTest::CDpiScope dpi(Win::DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, 96);
+    const Win::HWND top = MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 400, 300);
+    CTestWidget widget;
+    widget.SetPosition(Core::C2DPoint(10, 10));
+    widget.SetSize(Core::C2DSize(100, 50));
+    ASSERT_TRUE(widget.CreateIn(top));
+    Win::Detail::SetMonitorDpi(144);
+    Inject::Pump();
+    Win::RECT rect;
+    Win::GetWindowRect(widget.GetWindowHandle(), &rect);
+    EXPECT_EQ(rect.right - rect.left, 150);
+    EXPECT_EQ(rect.bottom - rect.top, 75);
+    EXPECT_EQ(GetChildPositionInParent(widget.GetWindowHandle()), Core::C2DPoint(10, 10));
+    Core::C2DSize size;
+    EXPECT_EQ(widget.GetSize(size), Core::C2DSize(100, 50));
+    widget.Destroy();
+    Win::DestroyWindow(top);
+}
+
+TEST_F(NativeWidgetTest, ANewTopLevelWindowIsReportedOnceAtTheNextMessage)
+{
+    CTestWidget widget;
+    ASSERT_TRUE(widget.CreateIn(m_top));
+    CountingListener changes;
+    widget.GetTopLevelChangedEvent().AddListener(changes);
+    const Win::HWND other = MakePlainWindow(Win::WS_POPUP, nullptr, 0, 0, 100, 100);
+    Win::SetParent(widget.GetWindowHandle(), other);
+    Win::SendMessageW(widget.GetWindowHandle(), Win::WM_USER, 0, 0);
+    Win::SendMessageW(widget.GetWindowHandle(), Win::WM_USER, 0, 0);
+    EXPECT_EQ(changes.calls, 1);
+    EXPECT_EQ(widget.GetParent(), other);
+    widget.GetTopLevelChangedEvent().RemoveListener(&changes);
+    widget.Destroy();
+    Win::DestroyWindow(other);
+}
