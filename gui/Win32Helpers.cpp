@@ -14,6 +14,7 @@
 #include "platform/win/Window.h"
 
 #include <cmath>
+#include <string>
 
 namespace Tessik::GUI {
 
@@ -62,6 +63,12 @@ Win::LPCSTR AtomName(Win::ATOM atom)
 Win::LPCSTR WidgetAtom()
 {
     static const Win::ATOM atom = PropertyAtom(true, "::_CWidgetBase::Ptr_");
+    return AtomName(atom);
+}
+
+Win::LPCSTR WindowObjectAtom()
+{
+    static const Win::ATOM atom = PropertyAtom(true, "::_CWindowBase::Ptr_");
     return AtomName(atom);
 }
 
@@ -349,6 +356,65 @@ Core::C2DSize GetLogicalWindowSize(Win::HWND window)
     return ToLogicalPixels(window, GetDeviceWindowSize(window));
 }
 
+Core::C2DPoint GetPositionInParent(Win::HWND window)
+{
+    const Win::HWND parent = IsChildWindow(window) ? Win::GetParent(window) : nullptr;
+    if (!parent)
+        return {};
+    CDpiUnawareScope unaware;
+    const Win::RECT own = WindowRectOf(window);
+    const Win::RECT outer = WindowRectOf(parent);
+    return {own.left - outer.left, own.top - outer.top};
+}
+
+void MoveWindowBy(Win::HWND window, const Core::C2DPoint& offset)
+{
+    // A child's position is in its parent's coordinates, not the screen's.
+    if (IsChildWindow(window)) {
+        MoveChildWindowBy(window, offset);
+        return;
+    }
+    if (offset == Core::C2DPoint())
+        return;
+    const Win::RECT rect = WindowRectOf(window);
+    const Core::C2DPoint device = ToDevicePixels(window, offset);
+    Win::SetWindowPos(window, nullptr, rect.left + device.x, rect.top + device.y, 0, 0, kMoveFlags);
+}
+
+void SetLogicalOuterSize(Win::HWND window, const Core::C2DSize& size)
+{
+    const Core::C2DSize device = ToDevicePixels(window, size);
+    Win::SetWindowPos(window, nullptr, 0, 0, device.width, device.height, kSizeFlags);
+}
+
+Core::C2DSize GetLogicalClientSize(Win::HWND window)
+{
+    Win::RECT rect{0, 0, 0, 0};
+    Win::GetClientRect(window, &rect);
+    return ToLogicalPixels(window, Core::C2DSize(rect.right - rect.left, rect.bottom - rect.top));
+}
+
+Core::C2DRectangle GetClientRectangleInWindow(Win::HWND window)
+{
+    if (!window)
+        return {};
+    Win::POINT origin{0, 0};
+    Win::ClientToScreen(window, &origin);
+    const Win::RECT outer = WindowRectOf(window);
+    Win::RECT client{0, 0, 0, 0};
+    Win::GetClientRect(window, &client);
+    return Core::C2DRectangle(ToLogicalPixels(window, Core::C2DPoint(origin.x - outer.left, origin.y - outer.top)),
+                              ToLogicalPixels(window, Core::C2DSize(client.right, client.bottom)));
+}
+
+Core::C2DPoint GetCursorScreenPosition()
+{
+    CDpiUnawareScope unaware;
+    Core::C2DPoint point;
+    GetMousePosition(point);
+    return point;
+}
+
 void ScreenToClientLogical(Win::HWND window, Core::C2DPoint& point)
 {
     CDpiUnawareScope unaware;
@@ -392,6 +458,43 @@ void SetWindowStyleBits(Win::HWND window, Win::DWORD mask, bool on)
 {
     const Win::DWORD style = StyleOf(window);
     Win::SetWindowLongW(window, Win::GWL_STYLE, static_cast<Win::LONG>(on ? style | mask : style & ~mask));
+}
+
+void SetWindowExStyleBits(Win::HWND window, Win::DWORD mask, bool on)
+{
+    const Win::DWORD style = ExStyleOf(window);
+    Win::SetWindowLongW(window, Win::GWL_EXSTYLE, static_cast<Win::LONG>(on ? style | mask : style & ~mask));
+}
+
+bool IsLayeredOff(Win::HWND window)
+{
+    return IsWindowOpaque(window);
+}
+
+void MakeWindowTopMost(Win::HWND window)
+{
+    Win::SetWindowPos(window, Win::HWND_TOPMOST, 0, 0, 0, 0, kZOrderFlags);
+}
+
+bool IsMessageOnlyWindow(Win::HWND window)
+{
+    char name[256] = {};
+    return Win::GetClassNameA(window, name, 255) > 0 && std::string(name) == "Message";
+}
+
+void SetWindowTextUtf8(Win::HWND window, const char* text)
+{
+    if (window)
+        Win::SetWindowTextA(window, text ? text : "");
+}
+
+std::string GetWindowTextUtf8(Win::HWND window)
+{
+    const int length = Win::GetWindowTextLengthA(window);
+    std::string text(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, '\0');
+    const int copied = Win::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(copied < 0 ? 0 : copied));
+    return text;
 }
 
 Win::HWND GetTopLevelAncestor(Win::HWND window)
@@ -447,6 +550,21 @@ CWidgetBase* GetWidgetOfWindow(Win::HWND window)
     if (!window || !Win::IsWindow(window))
         return nullptr;
     return static_cast<CWidgetBase*>(Win::GetPropA(window, WidgetAtom()));
+}
+
+void SetWindowObjectProperty(Win::HWND window, void* object)
+{
+    if (object)
+        Win::SetPropA(window, WindowObjectAtom(), object);
+    else
+        Win::RemovePropA(window, WindowObjectAtom());
+}
+
+void* GetWindowObjectOfWindow(Win::HWND window)
+{
+    if (!window || !Win::IsWindow(window))
+        return nullptr;
+    return Win::GetPropA(window, WindowObjectAtom());
 }
 
 bool IsNullWindow(Win::HWND window)

@@ -10,6 +10,8 @@
 #include "gui/PlatformShims.h"
 #include "platform/win/Dpi.h"
 
+#include <string>
+
 namespace Tessik::GUI {
 
 class CWidgetBase;
@@ -75,6 +77,14 @@ Core::C2DRectangle GetClientRectangleForOuterSize(Win::HWND window, const Core::
 // Outer size for a child window, client size for a top-level one.
 Core::C2DSize GetLogicalWindowSize(Win::HWND window);
 Core::C2DSize GetDeviceWindowSize(Win::HWND window);
+// (0, 0) for a window that is not a child with a parent.
+Core::C2DPoint GetPositionInParent(Win::HWND window);
+void MoveWindowBy(Win::HWND window, const Core::C2DPoint& offset);
+void SetLogicalOuterSize(Win::HWND window, const Core::C2DSize& size);
+Core::C2DSize GetLogicalClientSize(Win::HWND window);
+// The client area's place and size within the window rectangle; empty for a null window.
+Core::C2DRectangle GetClientRectangleInWindow(Win::HWND window);
+Core::C2DPoint GetCursorScreenPosition();
 void ScreenToClientLogical(Win::HWND window, Core::C2DPoint& point);
 void ClientToScreenLogical(Win::HWND window, Core::C2DPoint& point);
 // The top-left at which the rectangle lies inside the virtual screen (the left and top rules win).
@@ -86,6 +96,12 @@ bool HitTestWindowPoint(Win::HWND window, const Core::C2DPoint& point);
 bool IsChildWindow(Win::HWND window);
 bool HasWindowStyle(Win::HWND window, Win::DWORD mask);
 void SetWindowStyleBits(Win::HWND window, Win::DWORD mask, bool on);
+void SetWindowExStyleBits(Win::HWND window, Win::DWORD mask, bool on);
+bool IsLayeredOff(Win::HWND window);
+void MakeWindowTopMost(Win::HWND window);
+bool IsMessageOnlyWindow(Win::HWND window);
+void SetWindowTextUtf8(Win::HWND window, const char* text);
+std::string GetWindowTextUtf8(Win::HWND window);
 // The window itself or its first ancestor without WS_CHILD; null when the parents run out.
 Win::HWND GetTopLevelAncestor(Win::HWND window);
 void BringWindowToFront(Win::HWND window);
@@ -99,6 +115,9 @@ bool HasNativeFocus(Win::HWND window);
 // The widget stored on a window; null for a handle that is not a window.
 void SetWidgetProperty(Win::HWND window, CWidgetBase* widget);
 CWidgetBase* GetWidgetOfWindow(Win::HWND window);
+// The top-level window object of a window (its own property, apart from the widget's).
+void SetWindowObjectProperty(Win::HWND window, void* object);
+void* GetWindowObjectOfWindow(Win::HWND window);
 bool IsNullWindow(Win::HWND window);
 void SetNullWindow(Win::HWND window, bool isNull);
 

@@ -159,3 +159,41 @@ TEST(Win32HelpersTest, SystemColoursByKind)
     GetSystemColor(colour, 4);
     EXPECT_EQ(colour, Core::CColor(0, 0, 0));
 }
+
+TEST(Win32HelpersTest, WindowRelationsPropertiesAndText)
+{
+    const Win::HWND top = MakePlainWindow(Win::WS_POPUP, nullptr, 50, 40, 200, 100);
+    const Win::HWND child = MakePlainWindow(Win::WS_CHILD, top, 12, 8, 20, 10);
+    EXPECT_EQ(GetTopLevelAncestor(child), top);
+    EXPECT_EQ(GetTopLevelAncestor(top), top);
+    EXPECT_EQ(GetPositionInParent(child), Core::C2DPoint(12, 8));
+    EXPECT_EQ(GetPositionInParent(top), Core::C2DPoint(0, 0));
+    MoveWindowBy(child, Core::C2DPoint(3, -2));
+    EXPECT_EQ(GetChildPositionInParent(child), Core::C2DPoint(15, 6));
+    MoveWindowBy(top, Core::C2DPoint(-10, 5));
+    EXPECT_EQ(GetLogicalScreenPosition(top), Core::C2DPoint(40, 45));
+    SetLogicalOuterSize(child, Core::C2DSize(30, 40));
+    EXPECT_EQ(GetLogicalWindowSize(child), Core::C2DSize(30, 40));
+    EXPECT_EQ(GetClientRectangleInWindow(top), Core::C2DRectangle(0, 0, 200, 100));
+    EXPECT_EQ(GetClientRectangleInWindow(nullptr), Core::C2DRectangle());
+
+    int object = 0;
+    SetWindowObjectProperty(top, &object);
+    EXPECT_EQ(GetWindowObjectOfWindow(top), &object);
+    EXPECT_EQ(GetWidgetOfWindow(top), nullptr);
+    SetWindowObjectProperty(top, nullptr);
+    EXPECT_EQ(GetWindowObjectOfWindow(top), nullptr);
+    SetNullWindow(top, true);
+    EXPECT_TRUE(IsNullWindow(top));
+    SetNullWindow(top, false);
+    EXPECT_FALSE(IsNullWindow(top));
+
+    SetWindowTextUtf8(top, "Caf\xC3\xA9");
+    EXPECT_EQ(GetWindowTextUtf8(top), "Caf\xC3\xA9");
+    EXPECT_FALSE(IsMessageOnlyWindow(top));
+    EXPECT_TRUE(IsLayeredOff(top));
+    SetWindowExStyleBits(top, Win::WS_EX_LAYERED, true);
+    EXPECT_FALSE(IsLayeredOff(top));
+    Win::DestroyWindow(top);
+    EXPECT_EQ(GetWindowObjectOfWindow(top), nullptr);
+}
