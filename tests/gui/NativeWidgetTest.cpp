@@ -473,3 +473,26 @@ TEST_F(NativeWidgetTest, ANewTopLevelWindowIsReportedOnceAtTheNextMessage)
     widget.Destroy();
     Win::DestroyWindow(other);
 }
+
+TEST_F(NativeWidgetTest, PointerOverTheWidgetTakesAutoFocusShowsItsCursorAndLeavesOnce)
+{
+    CTestWidget widget;
+    widget.SetPosition(Core::C2DPoint(20, 20));
+    widget.SetSize(Core::C2DSize(100, 50));
+    widget.SetAutoFocus(true);
+    const CCursor hand(1);
+    widget.SetCursor(&hand);
+    ASSERT_TRUE(widget.CreateIn(m_top));
+    CountingListener overChanges;
+    widget.GetMouseOverEvent().AddListener(overChanges);
+    Inject::MoveMouse(150, 140);
+    EXPECT_TRUE(widget.HasFocus());
+    EXPECT_TRUE(widget.IsMouseOver());
+    EXPECT_EQ(Win::GetCursor(), hand.GetHandle());
+    Inject::MoveMouse(160, 140);
+    Inject::MoveMouse(10, 10);
+    EXPECT_FALSE(widget.IsMouseOver());
+    // One enter and one leave.
+    EXPECT_EQ(overChanges.calls, 2);
+    widget.GetMouseOverEvent().RemoveListener(&overChanges);
+}
