@@ -623,7 +623,7 @@ bool IsModifierKeyPressed(int modifier)
 
 Win::HCURSOR GetSystemCursor(int index)
 {
-    return GetStandardCursor(index);
+    return index == 13 ? GetOpenHandCursor() : GetStandardCursor(index);
 }
 
 void SetCursorIfChanged(Win::HCURSOR cursor)

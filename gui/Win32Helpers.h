@@ -10,6 +10,8 @@
 #include "gui/PlatformShims.h"
 #include "platform/win/Dpi.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace Tessik::GUI {
@@ -125,8 +127,11 @@ void SetNullWindow(Win::HWND window, bool isNull);
 Keys::EVirtualKey VirtualKeyToKeyCode(Win::UINT virtualKey);
 // 0 Alt, 1 Shift, 2 no key, 3 Ctrl.
 bool IsModifierKeyPressed(int modifier);
-// 0 to 12 the system cursors; other indices none.
+// 0 to 12 the system cursors, 13 the open hand; other indices none.
 Win::HCURSOR GetSystemCursor(int index);
+// The open hand, made once per process; null when it could not be made.
+Win::HCURSOR GetOpenHandCursor();
+std::array<std::uint8_t, 328> MakeOpenHandCursorFile();
 void SetCursorIfChanged(Win::HCURSOR cursor);
 // Kind 0 the window text, 1 to 3 the window background, others black.
 Core::CColor GetSystemColorOfKind(int kind);

@@ -5,6 +5,7 @@
 #include "gui/DpiAwareness.h"
 #include "gui/Placement.h"
 #include "gui/Win32Helpers.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/ScriptedMessageBoxes.h"
 
@@ -196,4 +197,28 @@ TEST(Win32HelpersTest, WindowRelationsPropertiesAndText)
     EXPECT_FALSE(IsLayeredOff(top));
     Win::DestroyWindow(top);
     EXPECT_EQ(GetWindowObjectOfWindow(top), nullptr);
+}
+
+TEST(Win32HelpersTest, SystemCursorsAndTheOpenHand)
+{
+    EXPECT_NE(GetSystemCursor(0), nullptr);
+    EXPECT_EQ(GetSystemCursor(14), nullptr);
+    EXPECT_EQ(GetSystemCursor(-1), nullptr);
+    const auto file = MakeOpenHandCursorFile();
+    EXPECT_EQ(file[326], 0);
+    EXPECT_EQ(file[327], 0);
+    const Win::HCURSOR hand = GetSystemCursor(13);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(GetSystemCursor(13), hand);
+    Win::CursorInfo info;
+    ASSERT_TRUE(Win::GetCursorInfoOf(hand, &info));
+    EXPECT_EQ(info.width, 32);
+    EXPECT_EQ(info.hotSpotX, 15);
+    EXPECT_EQ(info.hotSpotY, 15);
+    Win::CursorImage image;
+    ASSERT_TRUE(Win::GetCursorImage(hand, &image));
+    // Transparent in the corner, white inside the palm, black on its outline.
+    EXPECT_EQ(image.argb[0] >> 24, 0u);
+    EXPECT_EQ(image.argb[20 * 32 + 15], 0xFFFFFFFFu);
+    EXPECT_EQ(image.argb[28 * 32 + 15], 0xFF000000u);
 }
