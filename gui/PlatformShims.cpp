@@ -1,4 +1,5 @@
 #include "gui/PlatformShims.h"
+#include "gui/WidgetBase.h"
 #include "gui/Win32Helpers.h"
 
 #include "platform/win/Cursor.h"
@@ -200,6 +201,10 @@ Win::HCURSOR LoadCursorFromFile(const char* path)
 
 void GetWidgetOrWindowSize(Core::C2DSize& size, NativeWindow window)
 {
+    if (CWidgetBase* widget = GetWidgetOfWindow(window)) {
+        widget->GetSize(size);
+        return;
+    }
     GetWindowSize(size, window);
     const double scale = GetScaleFactor(window);
     size = Core::C2DSize(DeviceToLogical(size.width, scale), DeviceToLogical(size.height, scale));
@@ -213,10 +218,7 @@ Core::IMessageBoxProvider& GetPlatformMessageBoxes()
 
 int DeviceToLogical(int pixels, double scale)
 {
-    if (scale == 1.0 || scale <= 0.0)
-        return pixels;
-    const double value = pixels / scale;
-    return static_cast<int>(value >= 0.0 ? value + 0.5 : value - 0.5);
+    return ScaleToLogical(Core::C2DPoint(pixels, 0), scale).x;
 }
 
 void GetWindowSize(Core::C2DSize& size, NativeWindow window)
@@ -259,6 +261,12 @@ void ClientToScreen(NativeWindow window, Core::C2DPoint& point)
 
 void SetParentWindow(NativeWindow window, NativeWindow parent)
 {
+    CWidgetBase* widget = GetWidgetOfWindow(window);
+    CWidgetBase* parentWidget = GetWidgetOfWindow(parent);
+    if (widget && parentWidget) {
+        widget->SetParent(parentWidget);
+        return;
+    }
     if (window && IsChildWindow(window))
         Win::SetParent(window, parent);
 }
@@ -275,19 +283,17 @@ void SetWindowSize(NativeWindow window, const Core::C2DSize& size)
 
 bool IsWindowOpaque(NativeWindow window)
 {
+    if (CWidgetBase* widget = GetWidgetOfWindow(window))
+        return !widget->IsTransparent();
     return (static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_EXSTYLE)) & Win::WS_EX_LAYERED) == 0;
 }
 
 void SetWindowOpacity(NativeWindow window, float opacity)
 {
-    const int alpha = static_cast<int>(opacity * 255.0f);
-    const auto exStyle = static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_EXSTYLE));
-    if (alpha > 254) {
-        Win::SetWindowLongPtrW(window, Win::GWL_EXSTYLE, static_cast<Win::LONG_PTR>(exStyle & ~Win::WS_EX_LAYERED));
-        return;
-    }
-    Win::SetWindowLongPtrW(window, Win::GWL_EXSTYLE, static_cast<Win::LONG_PTR>(exStyle | Win::WS_EX_LAYERED));
-    Win::SetLayeredWindowAttributes(window, 0, static_cast<Win::BYTE>(alpha < 0 ? 0 : alpha), Win::LWA_ALPHA);
+    if (CWidgetBase* widget = GetWidgetOfWindow(window))
+        widget->SetOpacity(opacity);
+    else
+        SetLayeredWindowOpacity(window, opacity);
 }
 
 } // namespace Tessik::GUI

@@ -579,7 +579,7 @@ void CWidgetBase::SetOpacity(float opacity)
 {
     const float clamped = ClampOpacity(opacity);
     if (m_window && !IsChildWindow(m_window))
-        SetWindowOpacity(m_window, clamped);
+        SetLayeredWindowOpacity(m_window, clamped);
     StoreOpacity(clamped);
 }
 

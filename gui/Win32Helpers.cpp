@@ -526,6 +526,17 @@ void PlaceWindowAbove(Win::HWND window, Win::HWND other)
     Win::SetWindowPos(window, previous ? previous : Win::HWND_TOP, 0, 0, 0, 0, kZOrderFlags);
 }
 
+void SetLayeredWindowOpacity(Win::HWND window, float opacity)
+{
+    const int alpha = static_cast<int>(opacity * 255.0f);
+    if (alpha > 254) {
+        SetWindowExStyleBits(window, Win::WS_EX_LAYERED, false);
+        return;
+    }
+    SetWindowExStyleBits(window, Win::WS_EX_LAYERED, true);
+    Win::SetLayeredWindowAttributes(window, 0, static_cast<Win::BYTE>(alpha < 0 ? 0 : alpha), Win::LWA_ALPHA);
+}
+
 void SendNativeEventToWindow(Win::HWND window, INativeEvent& event)
 {
     if (window)

@@ -110,6 +110,8 @@ void BringWindowToFront(Win::HWND window);
 void SendWindowToBack(Win::HWND window);
 void PlaceWindowAfter(Win::HWND window, Win::HWND insertAfter);
 void PlaceWindowAbove(Win::HWND window, Win::HWND other);
+// Alpha = opacity x 255 truncated; from 255 on the layered style is removed.
+void SetLayeredWindowOpacity(Win::HWND window, float opacity);
 void SendNativeEventToWindow(Win::HWND window, INativeEvent& event);
 // Null window: false.
 bool HasNativeFocus(Win::HWND window);

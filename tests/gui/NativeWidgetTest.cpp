@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 
 #include "gui/Cursor.h"
+#include "gui/PlatformShims.h"
 #include "gui/WidgetAdapter.h"
 #include "gui/Win32Helpers.h"
 #include "platform/win/ControlNotifications.h"
@@ -354,6 +355,10 @@ TEST_F(NativeWidgetTest, TopLevelOpacityIsLayeredAlpha)
     EXPECT_EQ(alpha, 254);
     widget->SetOpacity(1.0f);
     EXPECT_EQ(Win::GetWindowLongPtrW(frame, Win::GWL_EXSTYLE) & Win::WS_EX_LAYERED, 0);
+    // The framework's public functions reach the widget of a window.
+    SetWindowOpacity(frame, 0.25f);
+    EXPECT_EQ(widget->GetOpacity(), 0.25f);
+    EXPECT_TRUE(IsWindowOpaque(frame)); // a top-level widget paints no transparency of its own
     Win::DestroyWindow(frame);
 }
 
