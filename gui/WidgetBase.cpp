@@ -125,6 +125,8 @@ CWidgetBase::CWidgetBase() : m_timers(this), m_updateCommand(this, &CWidgetBase:
 
 CWidgetBase::~CWidgetBase()
 {
+    // First, while the window still exists: the root's destructor would run after it is gone.
+    m_destructionEvent.Notify();
     const Win::HWND window = m_window;
     if (window) {
         RestoreProcedure();

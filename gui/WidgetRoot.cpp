@@ -16,7 +16,6 @@ CWidgetRoot::CWidgetRoot() = default;
 
 CWidgetRoot::~CWidgetRoot()
 {
-    m_destructionEvent.Notify();
     m_window = nullptr;
 }
 

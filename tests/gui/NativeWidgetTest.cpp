@@ -501,3 +501,22 @@ TEST_F(NativeWidgetTest, PointerOverTheWidgetTakesAutoFocusShowsItsCursorAndLeav
     EXPECT_EQ(overChanges.calls, 2);
     widget.GetMouseOverEvent().RemoveListener(&overChanges);
 }
+
+TEST_F(NativeWidgetTest, DestructionIsAnnouncedWhileTheWindowExistsAndTakesTheWindow)
+{
+    struct WindowAtDestruction : Core::INotify {
+        CTestWidget* widget = nullptr;
+        bool hadWindow = false;
+        void Notify() override { hadWindow = Win::IsWindow(widget->GetWindowHandle()) != 0; }
+    } listener;
+    Win::HWND window = nullptr;
+    {
+        CTestWidget widget;
+        ASSERT_TRUE(widget.CreateIn(m_top));
+        window = widget.GetWindowHandle();
+        listener.widget = &widget;
+        widget.GetDestructionEvent().AddListener(listener);
+    }
+    EXPECT_TRUE(listener.hadWindow);
+    EXPECT_FALSE(Win::IsWindow(window));
+}
