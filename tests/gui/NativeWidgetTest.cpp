@@ -520,3 +520,36 @@ TEST_F(NativeWidgetTest, DestructionIsAnnouncedWhileTheWindowExistsAndTakesTheWi
     EXPECT_TRUE(listener.hadWindow);
     EXPECT_FALSE(Win::IsWindow(window));
 }
+
+namespace {
+
+// Refuses its first window.
+class CRefusingWidget : public CTestWidget
+{
+public:
+    struct Refusal : CWidgetEventsTarget {
+        explicit Refusal(IWidgetEventsTarget* next) : CWidgetEventsTarget(next) {}
+        bool OnCreate(const IWindowCreateEvent& event) override
+        {
+            return refuse ? false : CWidgetEventsTarget::OnCreate(event);
+        }
+        bool refuse = true;
+    };
+    IWidgetEventsTarget* GetEventsTarget() override { return &refusal; }
+    Refusal refusal{CTestWidget::GetEventsTarget()};
+};
+
+} // namespace
+
+TEST_F(NativeWidgetTest, ARefusedCreationLeavesTheWidgetReadyToTryAgain)
+{
+    CRefusingWidget widget;
+    widget.SetSize(Core::C2DSize(30, 30));
+    EXPECT_FALSE(widget.CreateIn(m_top));
+    EXPECT_FALSE(widget.IsCreated());
+    EXPECT_EQ(Win::GetWindow(m_top, Win::GW_CHILD), nullptr);
+    widget.refusal.refuse = false;
+    ASSERT_TRUE(widget.CreateIn(m_top));
+    Core::C2DSize size;
+    EXPECT_EQ(widget.GetSize(size), Core::C2DSize(30, 30));
+}
