@@ -258,6 +258,33 @@ int GetLogicalSystemMetric(int index)
     return dpi ? RoundHalfAway(value * 96.0 / dpi) : value;
 }
 
+Core::C2DPoint ProbeDeviceScreenPosition(const Core::C2DPoint& point)
+{
+    if (!IsThreadDpiAware())
+        return point;
+    static const Core::CCharString name = MakeModuleClassName(GetLibraryInstance(), "::_Tessik_GUI_DpiProbeWindow_");
+    Win::WNDCLASSEXA record;
+    record.cbSize = sizeof record;
+    record.lpfnWndProc = &Win::DefWindowProcW;
+    record.hInstance = GetLibraryInstance();
+    record.lpszClassName = name.GetCString();
+    CWin32WindowClassManager::GetInstance().RegisterClass(&record);
+    const Win::HWND probe = Win::CreateWindowExA(0, name.GetCString(), nullptr, Win::WS_POPUP, 0, 0, 1, 1, nullptr,
+                                                 nullptr, GetLibraryInstance(), nullptr);
+    if (!probe)
+        return point;
+    SetWindowScreenPosition(probe, point);
+    const Win::RECT rect = WindowRectOf(probe);
+    Win::DestroyWindow(probe);
+    return {rect.left, rect.top};
+}
+
+void EnableNonClientDpiScaling(Win::HWND window)
+{
+    if (IsThreadDpiAware())
+        GetDpiFunctions()->enableNonClientDpiScaling(window);
+}
+
 void AdjustWindowRectForDpi(Win::HWND window, Win::RECT& rectangle, int dpi)
 {
     const Win::DWORD style = StyleOf(window);

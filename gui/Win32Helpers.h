@@ -63,6 +63,10 @@ Core::C2DRectangle ScaleRectangleOutward(const Core::C2DRectangle& rectangle, do
 double GetEffectiveScaleFactorX(Win::HWND window, int logicalWidth);
 double GetEffectiveScaleFactorY(Win::HWND window, int logicalHeight);
 int GetLogicalSystemMetric(int index);
+// Where the system really puts a window that the framework places at the logical screen point (what
+// popup menus need): a hidden 1x1 probe window tells, for a DPI-aware thread.
+Core::C2DPoint ProbeDeviceScreenPosition(const Core::C2DPoint& point);
+void EnableNonClientDpiScaling(Win::HWND window);
 void AdjustWindowRectForDpi(Win::HWND window, Win::RECT& rectangle, int dpi);
 
 // Geometry, logical pixels.

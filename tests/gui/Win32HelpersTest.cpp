@@ -222,3 +222,13 @@ TEST(Win32HelpersTest, SystemCursorsAndTheOpenHand)
     EXPECT_EQ(image.argb[20 * 32 + 15], 0xFFFFFFFFu);
     EXPECT_EQ(image.argb[28 * 32 + 15], 0xFF000000u);
 }
+
+TEST(Win32HelpersTest, ProbeFindsWhereTheSystemPutsALogicalPoint)
+{
+    EXPECT_EQ(ProbeDeviceScreenPosition(Core::C2DPoint(100, 40)), Core::C2DPoint(100, 40));
+    // The headless layer places windows of a DPI-unaware thread unscaled, so the probe finds the point
+    // itself; a display back end that virtualises coordinates answers the scaled point.
+    CDpiScope perMonitor(Win::DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, 144);
+    const Core::C2DPoint probed = ProbeDeviceScreenPosition(Core::C2DPoint(100, 40));
+    EXPECT_TRUE(probed == Core::C2DPoint(100, 40) || probed == Core::C2DPoint(150, 60));
+}
