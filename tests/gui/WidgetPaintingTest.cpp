@@ -98,3 +98,33 @@ TEST(WidgetPaintingTest, BufferedWidgetRedrawsOnlyPendingAreas)
     Win::DestroyWindow(top);
     SetGraphicsPainter(previous);
 }
+
+TEST(WidgetPaintingTest, HidingATransparentChildRepaintsWhatLiesBelow)
+{
+    RecordingPainter painter;
+    IGraphicsPainter* previous = SetGraphicsPainter(&painter);
+    const Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 300, 200);
+    CPaintedWidget parent;
+    parent.SetSize(Core::C2DSize(200, 100));
+    ASSERT_TRUE(parent.CreateIn(top));
+    GuiTest::CTestWidget child;
+    child.SetPosition(Core::C2DPoint(20, 30));
+    child.SetSize(Core::C2DSize(40, 20));
+    child.SetOpacity(0.5f);
+    ASSERT_TRUE(child.CreateIn(parent.GetWindowHandle()));
+    EXPECT_TRUE(child.IsTransparent());
+    Inject::Pump();
+    painter.clips.clear();
+    child.SetVisible(false);
+    Inject::Pump();
+    ASSERT_FALSE(painter.clips.empty());
+    const Win::RECT& clip = painter.clips.back();
+    EXPECT_LE(clip.left, 20);
+    EXPECT_LE(clip.top, 30);
+    EXPECT_GE(clip.right, 60);
+    EXPECT_GE(clip.bottom, 50);
+    child.Destroy();
+    parent.Destroy();
+    Win::DestroyWindow(top);
+    SetGraphicsPainter(previous);
+}
