@@ -359,13 +359,10 @@ void CTableLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core:
                 const double f = o.GetFlexValue();
                 const Core::C2DSize before = GetScaledChildSize(element.cell);
                 Core::C2DSize size = before;
-                if (f != 0.0)
-                {
-                    // A column's flex is its largest; a negative flex alone leaves it at 0 and earns no width.
-                    const int columnPart =
-                        columnFlex[column] != 0.0 ? RoundHalfAway(m_columnWidths[column] * f / columnFlex[column]) : 0;
-                    size.width = flex.Next(f) + columnPart;
-                }
+                // A column's flex is the largest of its cells' and starts at 0, so a column of negative flex
+                // has none to divide by: its cells keep their widths.
+                if (f != 0.0 && columnFlex[column] != 0.0)
+                    size.width = flex.Next(f) + RoundHalfAway(m_columnWidths[column] * f / columnFlex[column]);
                 if (o.GetRelativeHeightValue() >= 0.0)
                     size.height = TruncateTowardZero(m_rowHeights[r] * o.GetRelativeHeightValue());
                 if (size != before)
