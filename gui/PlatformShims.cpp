@@ -1,4 +1,5 @@
 #include "gui/PlatformShims.h"
+#include "gui/Win32Helpers.h"
 
 #include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
@@ -33,11 +34,6 @@ public:
         return GUI::ShowInformationMessageBox(static_cast<NativeWindow>(owner), text, caption);
     }
 };
-
-bool IsChildWindow(NativeWindow window)
-{
-    return (static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_STYLE)) & Win::WS_CHILD) != 0;
-}
 
 } // namespace
 
@@ -112,9 +108,9 @@ NativeWindow GetParentWindow(NativeWindow window)
     return window && IsChildWindow(window) ? Win::GetParent(window) : nullptr;
 }
 
-double GetScaleFactor(NativeWindow)
+double GetScaleFactor(NativeWindow window)
 {
-    return 1.0;
+    return GetScaleFactorOrOne(window);
 }
 
 namespace {

@@ -36,7 +36,7 @@ void GetMousePosition(Core::C2DPoint& point);
 
 // The parent when the window is a child window, else null.
 NativeWindow GetParentWindow(NativeWindow window);
-// The window's DPI / 96 where it has one; 1.0 for a null window and in the display-less core.
+// The window's DPI / 96 for a DPI-aware thread; 1.0 otherwise and for a null window.
 double GetScaleFactor(NativeWindow window);
 // Device pixels: the outer size of a child window, the client size of a top-level window.
 void GetWindowSize(Core::C2DSize& size, NativeWindow window);

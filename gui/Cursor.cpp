@@ -1,0 +1,9 @@
+#include "gui/Cursor.h"
+
+#include "gui/Win32Helpers.h"
+
+namespace Tessik::GUI {
+
+CCursor::CCursor(int kind) : m_kind(kind), m_handle(GetSystemCursor(kind)) {}
+
+} // namespace Tessik::GUI
