@@ -42,7 +42,7 @@ void CBaseGroupLayoutCell::SetAutoSize(bool enable)
     RequestLayout();
 }
 
-void CBaseGroupLayoutCell::SetDeclaredSize(const Core::C2DSize& size)
+void CBaseGroupLayoutCell::ApplyDeclaredSize(const Core::C2DSize& size)
 {
     if (size == m_declaredSize)
         return;
@@ -50,14 +50,19 @@ void CBaseGroupLayoutCell::SetDeclaredSize(const Core::C2DSize& size)
     RequestLayout();
 }
 
+void CBaseGroupLayoutCell::SetDeclaredSize(const Core::C2DSize& size)
+{
+    ApplyDeclaredSize(size);
+}
+
 void CBaseGroupLayoutCell::SetDeclaredWidth(int width)
 {
-    SetDeclaredSize({width, m_declaredSize.height});
+    ApplyDeclaredSize({width, m_declaredSize.height});
 }
 
 void CBaseGroupLayoutCell::SetDeclaredHeight(int height)
 {
-    SetDeclaredSize({m_declaredSize.width, height});
+    ApplyDeclaredSize({m_declaredSize.width, height});
 }
 
 void CBaseGroupLayoutCell::SetInternalAlignment(const Core::C2DPoint& alignment)

@@ -75,6 +75,11 @@ protected:
     static void SuspendNotifications(const Elements& elements, std::vector<bool>& saved);
     static void ResumeNotifications(const Elements& elements, const std::vector<bool>& saved, std::size_t& next);
 
+    // The declared size, stored and laid out on a change, whichever of the three setters a class overrides.
+    void ApplyDeclaredSize(const Core::C2DSize& size);
+    // Only stores it: for a measure that takes the declared size from elsewhere.
+    void StoreDeclaredSize(const Core::C2DSize& size) { m_declaredSize = size; }
+
     Core::C2DSize m_contentSize;
     int m_internalHAlign = Core::Align::kLeft;
     int m_internalVAlign = Core::Align::kTop;
