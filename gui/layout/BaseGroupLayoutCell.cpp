@@ -116,8 +116,7 @@ void CBaseGroupLayoutCell::GetChildLayoutSize(Core::C2DSize& out, const CLayoutE
     if (full)
         child->Measure();
     child->GetSize(out);
-    if (full)
-    {
+    if (full) {
         const Core::C2DSize minimum = child->GetMinimumSize();
         if (element.options.GetRelativeWidthValue() >= 0.0)
             out.width = minimum.width > 0 ? minimum.width : 0;
@@ -143,8 +142,7 @@ void CBaseGroupLayoutCell::SetChildSize(ILayoutCell* child, const Core::C2DSize&
     if (child == nullptr)
         return;
     const double scale = child->GetScale();
-    if (scale <= 0.0)
-    {
+    if (scale <= 0.0) {
         child->SetSize({0, 0});
         return;
     }
@@ -162,7 +160,16 @@ Core::C2DVector CBaseGroupLayoutCell::GetChildOrigin(const Core::C2DVector& orig
             origin.y + (m_vMargin + childPosition.y) * absoluteScale + offset.y * ratio};
 }
 
-CBaseGroupLayoutCell::Elements::iterator CBaseGroupLayoutCell::InsertElement(Elements& elements, Elements::iterator where,
+bool CBaseGroupLayoutCell::CollapseHidden(ILayoutCell* child)
+{
+    if (child->IsVisible())
+        return false;
+    child->UpdateLayout({0.0, 0.0}, {0, 0});
+    return true;
+}
+
+CBaseGroupLayoutCell::Elements::iterator CBaseGroupLayoutCell::InsertElement(Elements& elements,
+                                                                             Elements::iterator where,
                                                                              ILayoutCell* cell,
                                                                              const CLayoutOptions& options, bool owned)
 {

@@ -62,6 +62,10 @@ protected:
     Core::C2DVector GetChildOrigin(const Core::C2DVector& origin, const Core::C2DPoint& childPosition,
                                    double absoluteScale) const;
 
+    // An invisible child takes no room: it is handed the origin, where it hides its own subtree. True
+    // when the child was such.
+    static bool CollapseHidden(ILayoutCell* child);
+
     // Inserts a child with a copy of its options in front of where, links it to this group and has its
     // options re-lay the group out on a change. The caller requests the layout once its own counts agree.
     Elements::iterator InsertElement(Elements& elements, Elements::iterator where, ILayoutCell* cell,

@@ -11,7 +11,15 @@ namespace Tessik::Layout {
 // children follow each other, "cross" the other one.
 struct CGroupLayoutCell::CAxis
 {
+    CAxis(const CGroupLayoutCell& group, bool isVertical)
+        : vertical(isVertical), mainMargin(isVertical ? group.GetVMargin() : group.GetHMargin()),
+          crossMargin(isVertical ? group.GetHMargin() : group.GetVMargin())
+    {
+    }
+
     bool vertical;
+    int mainMargin;
+    int crossMargin;
 
     int Main(const Core::C2DSize& size) const { return vertical ? size.height : size.width; }
     int Cross(const Core::C2DSize& size) const { return vertical ? size.width : size.height; }
@@ -55,8 +63,7 @@ CGroupLayoutCell::~CGroupLayoutCell()
 template <class F>
 void CGroupLayoutCell::ForEachChild(F&& visit)
 {
-    if (m_flip)
-    {
+    if (m_flip) {
         for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
             if (it->cell != nullptr)
                 visit(*it);
@@ -69,8 +76,7 @@ void CGroupLayoutCell::ForEachChild(F&& visit)
 
 void CGroupLayoutCell::RemoveAllCells()
 {
-    for (CLayoutElement& element : m_children)
-    {
+    for (CLayoutElement& element : m_children) {
         ILayoutCell* child = element.cell;
         const bool owned = element.owned;
         // Unlinked first, so that emptying the child does not lay this group out once per child.
@@ -137,13 +143,12 @@ void CGroupLayoutCell::SetInsertAfter(ILayoutCell* cell)
 {
     if (cell == GetInsertAfter())
         return;
-    if (cell == nullptr)
-    {
+    if (cell == nullptr) {
         m_insertionPoint = m_children.begin();
         return;
     }
-    auto it = std::find_if(m_children.begin(), m_children.end(),
-                           [cell](const CLayoutElement& e) { return e.cell == cell; });
+    auto it =
+        std::find_if(m_children.begin(), m_children.end(), [cell](const CLayoutElement& e) { return e.cell == cell; });
     m_insertionPoint = it == m_children.end() ? it : std::next(it);
 }
 
@@ -198,12 +203,10 @@ void CGroupLayoutCell::ComputeContentSize(bool full)
 {
     if (full)
         m_effectiveSpacing = m_spacing;
-    switch (m_layoutType)
-    {
+    switch (m_layoutType) {
     case kHorizontal:
-    case kVertical:
-    {
-        const CAxis axis{m_layoutType == kVertical};
+    case kVertical: {
+        const CAxis axis(*this, m_layoutType == kVertical);
         if (m_reflow)
             ComputeReflowContentSize(full, axis);
         else
@@ -220,9 +223,7 @@ void CGroupLayoutCell::ComputeContentSize(bool full)
 
 void CGroupLayoutCell::ComputeLineContentSize(bool full, const CAxis& axis)
 {
-    const int mainMargin = axis.vertical ? GetVMargin() : GetHMargin();
-    const int crossMargin = axis.vertical ? GetHMargin() : GetVMargin();
-    int length = mainMargin;
+    int length = axis.mainMargin;
     int thickness = 0;
     CSpacingCarry spacing(m_effectiveSpacing);
     int count = 0;
@@ -234,14 +235,14 @@ void CGroupLayoutCell::ComputeLineContentSize(bool full, const CAxis& axis)
         const CLayoutOptions& o = element.options;
         length = (axis.HasMainPosition(o) ? axis.MainPosition(o) : length) + axis.Main(size);
         length += spacing.Next();
-        const int across = axis.HasCrossPosition(o) ? axis.CrossPosition(o) + crossMargin + axis.Cross(size)
-                                                    : axis.Cross(size) + 2 * crossMargin;
+        const int across = axis.HasCrossPosition(o) ? axis.CrossPosition(o) + axis.crossMargin + axis.Cross(size)
+                                                    : axis.Cross(size) + 2 * axis.crossMargin;
         thickness = std::max(thickness, across);
         ++count;
     });
     if (count > 0)
         length -= spacing.Last();
-    m_contentSize = axis.Size(length + mainMargin, thickness);
+    m_contentSize = axis.Size(length + axis.mainMargin, thickness);
 }
 
 void CGroupLayoutCell::ComputeStackContentSize(bool full)
@@ -255,8 +256,8 @@ void CGroupLayoutCell::ComputeStackContentSize(bool full)
         Core::C2DSize size;
         GetChildLayoutSize(size, element, full);
         const CLayoutOptions& o = element.options;
-        content.width = std::max(content.width, o.HasHPosition() ? hMargin + o.GetHPosition() + size.width
-                                                                 : size.width + 2 * hMargin);
+        content.width = std::max(content.width,
+                                 o.HasHPosition() ? hMargin + o.GetHPosition() + size.width : size.width + 2 * hMargin);
         content.height = std::max(content.height, o.HasVPosition() ? vMargin + o.GetVPosition() + size.height
                                                                    : size.height + 2 * vMargin);
     });
@@ -267,8 +268,7 @@ int CGroupLayoutCell::GetAvailableLength(const CAxis& axis) const
 {
     const bool autoSized = axis.vertical ? IsAutoHeight() : IsAutoWidth();
     const bool fixed = axis.vertical ? IsHeightFixed() : IsWidthFixed();
-    if (autoSized || fixed)
-    {
+    if (autoSized || fixed) {
         const int maximum = axis.Main(GetMaximumSize());
         return maximum >= 0 ? maximum : axis.Main(Size());
     }
@@ -280,9 +280,7 @@ int CGroupLayoutCell::GetAvailableLength(const CAxis& axis) const
 
 void CGroupLayoutCell::ComputeReflowContentSize(bool full, const CAxis& axis)
 {
-    const int mainMargin = axis.vertical ? GetVMargin() : GetHMargin();
-    const int crossMargin = axis.vertical ? GetHMargin() : GetVMargin();
-    const int limit = GetAvailableLength(axis) - 2 * mainMargin;
+    const int limit = GetAvailableLength(axis) - 2 * axis.mainMargin;
     int longest = 0;
     int lines = 0;
     int linesThickness = 0;
@@ -294,7 +292,7 @@ void CGroupLayoutCell::ComputeReflowContentSize(bool full, const CAxis& axis)
     // the children measure it: the content box then hugs what is drawn, wrapped or not.
     auto closeLine = [&]() {
         longest = std::max(longest, length - spacing.Last());
-        linesThickness += (lines > 0 ? crossMargin : 0) + thickness;
+        linesThickness += (lines > 0 ? axis.crossMargin : 0) + thickness;
         ++lines;
     };
     ForEachChild([&](const CLayoutElement& element) {
@@ -304,8 +302,7 @@ void CGroupLayoutCell::ComputeReflowContentSize(bool full, const CAxis& axis)
         GetChildLayoutSize(size, element, full);
         const CLayoutOptions& o = element.options;
         const int along = axis.Main(size);
-        if (count == 0 || length + along > limit)
-        {
+        if (count == 0 || length + along > limit) {
             if (count > 0)
                 closeLine();
             thickness = 0;
@@ -314,19 +311,19 @@ void CGroupLayoutCell::ComputeReflowContentSize(bool full, const CAxis& axis)
         }
         length = (axis.HasMainPosition(o) ? axis.MainPosition(o) : length) + along;
         length += spacing.Next();
-        thickness = std::max(thickness, axis.HasCrossPosition(o) ? axis.CrossPosition(o) + crossMargin + axis.Cross(size)
-                                                                 : axis.Cross(size));
+        thickness =
+            std::max(thickness, axis.HasCrossPosition(o) ? axis.CrossPosition(o) + axis.crossMargin + axis.Cross(size)
+                                                         : axis.Cross(size));
         ++count;
     });
     if (count > 0)
         closeLine();
-    m_contentSize = axis.Size(longest + 2 * mainMargin, linesThickness + 2 * crossMargin);
+    m_contentSize = axis.Size(longest + 2 * axis.mainMargin, linesThickness + 2 * axis.crossMargin);
 }
 
 void CGroupLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core::C2DPoint& relativePosition)
 {
-    if (!IsShown())
-    {
+    if (!IsShown()) {
         ForEachChild([](CLayoutElement& element) { element.cell->UpdateLayout({0.0, 0.0}, {0, 0}); });
         return;
     }
@@ -338,9 +335,8 @@ void CGroupLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core:
     SuspendNotifications(m_children, saved);
 
     const double absoluteScale = GetAbsoluteScale();
-    if (m_layoutType == kHorizontal || m_layoutType == kVertical)
-    {
-        const CAxis axis{m_layoutType == kVertical};
+    if (m_layoutType == kHorizontal || m_layoutType == kVertical) {
+        const CAxis axis(*this, m_layoutType == kVertical);
         const double totalFlex = ApplyRelativeSizes();
         if (totalFlex != 0.0 && !m_reflow)
             DistributeLineFlex(totalFlex, axis);
@@ -348,9 +344,7 @@ void CGroupLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core:
             PlaceReflow(axis, absoluteScale);
         else
             PlaceLine(axis, absoluteScale);
-    }
-    else if (m_layoutType == kStack)
-    {
+    } else if (m_layoutType == kStack) {
         const double totalFlex = ApplyRelativeSizes();
         if (totalFlex != 0.0)
             DistributeStackFlex(totalFlex);
@@ -377,18 +371,15 @@ double CGroupLayoutCell::ApplyRelativeSizes()
         const bool visible = child->IsVisible();
         if (visible)
             totalFlex = stack ? std::max(totalFlex, o.GetFlexValue()) : totalFlex + o.GetFlexValue();
-        if (o.GetRelativeWidthValue() >= 0.0)
-        {
+        if (o.GetRelativeWidthValue() >= 0.0) {
             size.width = TruncateTowardZero(innerWidth * o.GetRelativeWidthValue());
             remeasure = remeasure || m_layoutType != kVertical;
         }
-        if (o.GetRelativeHeightValue() >= 0.0)
-        {
+        if (o.GetRelativeHeightValue() >= 0.0) {
             size.height = TruncateTowardZero(innerHeight * o.GetRelativeHeightValue());
             remeasure = remeasure || m_layoutType != kHorizontal;
         }
-        if (size != before)
-        {
+        if (size != before) {
             remeasure = remeasure || visible;
             SetChildSize(child, size);
         }
@@ -417,18 +408,15 @@ void CGroupLayoutCell::DistributeLineFlex(double totalFlex, const CAxis& axis)
         const Core::C2DSize before = GetScaledChildSize(element.cell);
         Core::C2DSize size = before;
         axis.Main(size) += flex.Next(f);
-        if (size != before)
-        {
+        if (size != before) {
             SetChildSize(element.cell, size);
             changed = true;
         }
     });
-    if (visible - 1 > 0 && m_spacingFlex != 0.0)
-    {
+    if (visible - 1 > 0 && m_spacingFlex != 0.0) {
         m_effectiveSpacing = (m_spacingFlex * share + flex.Carry()) / (visible - 1) + m_spacing;
         ComputeContentSize(false);
-    }
-    else if (changed)
+    } else if (changed)
         ComputeContentSize(false);
 }
 
@@ -445,8 +433,7 @@ void CGroupLayoutCell::DistributeStackFlex(double totalFlex)
         const Core::C2DSize before = GetScaledChildSize(element.cell);
         const Core::C2DSize size(before.width + RoundHalfAway((innerWidth - before.width) * f / totalFlex),
                                  before.height + RoundHalfAway((innerHeight - before.height) * f / totalFlex));
-        if (size != before)
-        {
+        if (size != before) {
             SetChildSize(element.cell, size);
             changed = true;
         }
@@ -463,24 +450,20 @@ void CGroupLayoutCell::PlaceChild(ILayoutCell* child, const Core::C2DPoint& posi
 void CGroupLayoutCell::PlaceLine(const CAxis& axis, double absoluteScale)
 {
     const Core::C2DSize own = Size();
-    const int mainMargin = axis.vertical ? GetVMargin() : GetHMargin();
-    const int crossMargin = axis.vertical ? GetHMargin() : GetVMargin();
-    int start = AlignedStart(axis.vertical ? m_internalVAlign : m_internalHAlign,
-                             axis.Main(own) - axis.Main(m_contentSize));
+    int start =
+        AlignedStart(axis.vertical ? m_internalVAlign : m_internalHAlign, axis.Main(own) - axis.Main(m_contentSize));
     CSpacingCarry spacing(m_effectiveSpacing);
     ForEachChild([&](CLayoutElement& element) {
         ILayoutCell* child = element.cell;
-        if (!child->IsVisible())
-        {
-            child->UpdateLayout({0.0, 0.0}, {0, 0});
+        if (CollapseHidden(child))
             return;
-        }
         const CLayoutOptions& o = element.options;
         const Core::C2DSize size = GetScaledChildSize(child);
-        const int along = axis.HasMainPosition(o) ? axis.MainPosition(o) - mainMargin : start;
-        const int across = axis.HasCrossPosition(o)
-                               ? axis.CrossPosition(o) - crossMargin
-                               : AlignedInSlot(axis.CrossAlign(o), axis.Cross(own) - axis.Cross(size), crossMargin);
+        const int along = axis.HasMainPosition(o) ? axis.MainPosition(o) - axis.mainMargin : start;
+        const int across =
+            axis.HasCrossPosition(o)
+                ? axis.CrossPosition(o) - axis.crossMargin
+                : AlignedInSlot(axis.CrossAlign(o), axis.Cross(own) - axis.Cross(size), axis.crossMargin);
         PlaceChild(child, axis.Point(along, across), absoluteScale);
         start = along + axis.Main(size) + spacing.Next();
     });
@@ -504,21 +487,19 @@ void CGroupLayoutCell::PlaceStack(double absoluteScale)
 
 void CGroupLayoutCell::PlaceReflow(const CAxis& axis, double absoluteScale)
 {
-    const int mainMargin = axis.vertical ? GetVMargin() : GetHMargin();
-    const int crossMargin = axis.vertical ? GetHMargin() : GetVMargin();
     // The lines are ordinary groups that lay themselves out, so flex, relative sizes and alignment work
     // inside a line as they do in a single-line group of the same length.
     CGroupLayoutCell outer(Core::C2DSize(0, 0), 0, 0, 0, axis.vertical ? kHorizontal : kVertical);
     outer.SetHMargin(GetHMargin());
     outer.SetVMargin(GetVMargin());
-    outer.SetSpacing(crossMargin);
+    outer.SetSpacing(axis.crossMargin);
     outer.SetDeclaredSize(Size());
     outer.SetSize(Size());
     outer.SetAutoWidth(false);
     outer.SetAutoHeight(false);
     outer.SetInternalAlignment({m_internalHAlign, m_internalVAlign});
     Core::C2DSize outerSize;
-    const int limit = axis.Main(outer.GetSize(outerSize)) - 2 * mainMargin;
+    const int limit = axis.Main(outer.GetSize(outerSize)) - 2 * axis.mainMargin;
 
     struct CRecord
     {
@@ -533,17 +514,13 @@ void CGroupLayoutCell::PlaceReflow(const CAxis& axis, double absoluteScale)
     CSpacingCarry spacing(m_effectiveSpacing);
     ForEachChild([&](CLayoutElement& element) {
         ILayoutCell* child = element.cell;
-        if (!child->IsVisible())
-        {
-            child->UpdateLayout({0.0, 0.0}, {0, 0});
+        if (CollapseHidden(child))
             return;
-        }
         const Core::C2DSize size = GetScaledChildSize(child);
         auto box = std::make_unique<CGroupLayoutCell>(size, 0, 0, 0, kHorizontal);
         box->SetAutoSize(false);
         const int along = axis.Main(size);
-        if (line == nullptr || length + along > limit)
-        {
+        if (line == nullptr || length + along > limit) {
             auto next = std::make_unique<CGroupLayoutCell>(axis.Size(limit, 0), 0, 0, m_spacing, GetLayoutType());
             next->SetSpacingFlex(m_spacingFlex);
             if (axis.vertical)
@@ -563,8 +540,7 @@ void CGroupLayoutCell::PlaceReflow(const CAxis& axis, double absoluteScale)
     });
 
     outer.Relayout();
-    for (const CRecord& record : records)
-    {
+    for (const CRecord& record : records) {
         SetChildSize(record.child, GetScaledChildSize(record.box));
         Core::C2DPoint position = record.box->GetRelativePosition();
         position += record.line->GetRelativePosition();

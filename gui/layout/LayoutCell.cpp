@@ -37,8 +37,8 @@ Core::C2DSize CLayoutCell::Limited(const Core::C2DSize& size) const
 
 void CLayoutCell::SetSize(const Core::C2DSize& size)
 {
-    Core::C2DSize limited = Limited({m_fixedWidth ? m_size.width : size.width,
-                                     m_fixedHeight ? m_size.height : size.height});
+    Core::C2DSize limited =
+        Limited({m_fixedWidth ? m_size.width : size.width, m_fixedHeight ? m_size.height : size.height});
     if (limited == m_size)
         return;
     m_size = limited;
@@ -129,8 +129,7 @@ void CLayoutCell::RequestLayout()
     const Core::C2DSize before = m_size;
     Measure();
     // Where the parent sizes this cell (a relative size without flex), the parent's value stands.
-    if (m_optionsInParent != nullptr && m_optionsInParent->GetFlex() == 0.0f)
-    {
+    if (m_optionsInParent != nullptr && m_optionsInParent->GetFlex() == 0.0f) {
         const bool relativeWidth = m_optionsInParent->GetRelativeWidth() >= 0.0f;
         const bool relativeHeight = m_optionsInParent->GetRelativeHeight() >= 0.0f;
         Core::C2DSize kept = m_size;
@@ -142,8 +141,7 @@ void CLayoutCell::RequestLayout()
         if (relativeWidth && relativeHeight)
             m_scaleChanged = false;
     }
-    const bool climb = m_forcedRequest || m_visibilityChanged ||
-                       (m_visible && (m_size != before || m_scaleChanged));
+    const bool climb = m_forcedRequest || m_visibilityChanged || (m_visible && (m_size != before || m_scaleChanged));
     if (m_parent != nullptr && climb)
         m_parent->RequestLayout();
     else
@@ -162,13 +160,10 @@ bool CLayoutCell::EnableNotifications(bool enable)
     m_notificationsEnabled = enable;
     m_sizeChanged.EnableNotification(enable);
     m_relativePositionChanged.EnableNotification(enable);
-    if (!enable)
-    {
+    if (!enable) {
         m_savedSize = m_size;
         m_savedRelativePosition = m_relativePosition;
-    }
-    else
-    {
+    } else {
         if (m_size != m_savedSize)
             m_sizeChanged.Notify();
         if (m_relativePosition != m_savedRelativePosition)
@@ -265,8 +260,7 @@ void CLayoutCell::OnSizeChanged()
     if (!m_autoLayout)
         return;
     m_forcedRequest = false;
-    if (m_parent != nullptr)
-    {
+    if (m_parent != nullptr) {
         m_parent->RequestLayout();
         return;
     }

@@ -7,14 +7,29 @@
 
 namespace Tessik::Core::Align {
 
-enum EHAlign { kLeft = 0, kHCenter = 1, kRight = 2 };
-enum EVAlign { kTop = 0, kVCenter = 1, kBottom = 2 };
+enum EHAlign
+{
+    kLeft = 0,
+    kHCenter = 1,
+    kRight = 2
+};
+enum EVAlign
+{
+    kTop = 0,
+    kVCenter = 1,
+    kBottom = 2
+};
 
 } // namespace Tessik::Core::Align
 
 namespace Tessik::Layout {
 
-enum ELayoutType { kHorizontal = 0, kVertical = 1, kStack = 2 };
+enum ELayoutType
+{
+    kHorizontal = 0,
+    kVertical = 1,
+    kStack = 2
+};
 
 class ILayoutOptions
 {

@@ -15,8 +15,7 @@ void CTableLayoutCell::CRow::Remove()
     m_table->RemoveRow(this);
 }
 
-CTableLayoutCell::CTableLayoutCell(int width, int height, int hMargin, int vMargin, int columnSpacing,
-                                   int rowSpacing)
+CTableLayoutCell::CTableLayoutCell(int width, int height, int hMargin, int vMargin, int columnSpacing, int rowSpacing)
     : CBaseGroupLayoutCell(hMargin, vMargin), m_columnSpacing(columnSpacing), m_rowSpacing(rowSpacing),
       m_rowInsertionPoint(m_rows.end())
 {
@@ -55,8 +54,9 @@ CTableLayoutCell::CRow* CTableLayoutCell::CurrentRow() const
 
 CTableLayoutCell::Rows::iterator CTableLayoutCell::FindRow(const ITableLayoutRow* row)
 {
-    return std::find_if(m_rows.begin(), m_rows.end(),
-                        [row](const std::unique_ptr<CRow>& r) { return static_cast<ITableLayoutRow*>(r.get()) == row; });
+    return std::find_if(m_rows.begin(), m_rows.end(), [row](const std::unique_ptr<CRow>& r) {
+        return static_cast<ITableLayoutRow*>(r.get()) == row;
+    });
 }
 
 void CTableLayoutCell::MakeCurrent(Rows::iterator row)
@@ -104,8 +104,7 @@ void CTableLayoutCell::SetCurrentRow(ITableLayoutRow* row)
 {
     if (row == GetCurrentRow())
         return;
-    if (row == nullptr)
-    {
+    if (row == nullptr) {
         m_rowInsertionPoint = m_rows.begin();
         return;
     }
@@ -135,8 +134,7 @@ void CTableLayoutCell::RemoveCell(ILayoutCell* cell, bool deleteIfOwned)
 {
     if (cell == nullptr)
         return;
-    for (auto& row : m_rows)
-    {
+    for (auto& row : m_rows) {
         auto it = std::find_if(row->m_cells.begin(), row->m_cells.end(),
                                [cell](const CLayoutElement& e) { return e.cell == cell; });
         if (it == row->m_cells.end())
@@ -158,14 +156,12 @@ void CTableLayoutCell::SetInsertAfter(ILayoutCell* cell)
 {
     if (cell == GetInsertAfter())
         return;
-    if (cell == nullptr)
-    {
+    if (cell == nullptr) {
         if (CRow* row = CurrentRow())
             m_cellInsertionPoint = row->m_cells.begin();
         return;
     }
-    for (auto rowIt = m_rows.begin(); rowIt != m_rows.end(); ++rowIt)
-    {
+    for (auto rowIt = m_rows.begin(); rowIt != m_rows.end(); ++rowIt) {
         Elements& cells = (*rowIt)->m_cells;
         auto it = std::find_if(cells.begin(), cells.end(), [cell](const CLayoutElement& e) { return e.cell == cell; });
         if (it == cells.end())
@@ -224,14 +220,12 @@ void CTableLayoutCell::ComputeContentSize(bool full)
     m_rowHeights.resize(m_rows.size());
     std::size_t r = 0;
     int height = 0;
-    for (const auto& row : m_rows)
-    {
+    for (const auto& row : m_rows) {
         const bool natural = !row->HasHeight() && !row->HasRelativeHeight();
         if (natural)
             m_rowHeights[r] = 0;
         std::size_t column = 0;
-        for (const CLayoutElement& element : row->m_cells)
-        {
+        for (const CLayoutElement& element : row->m_cells) {
             if (element.cell == nullptr || !element.cell->IsVisible() || column >= m_columnWidths.size())
                 continue;
             Core::C2DSize size;
@@ -259,8 +253,7 @@ void CTableLayoutCell::ComputeContentSize(bool full)
 
 void CTableLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core::C2DPoint& relativePosition)
 {
-    if (!IsShown())
-    {
+    if (!IsShown()) {
         ForEachCell([](CLayoutElement& element) { element.cell->UpdateLayout({0.0, 0.0}, {0, 0}); });
         return;
     }
@@ -275,8 +268,7 @@ void CTableLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core:
     };
     if (!measured())
         ComputeContentSize(true);
-    if (measured())
-    {
+    if (measured()) {
         const Core::C2DSize own = Size();
         const int innerWidth = own.width - 2 * GetHMargin();
         const int innerHeight = own.height - 2 * GetVMargin();
@@ -286,17 +278,14 @@ void CTableLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core:
         bool changed = false;
         double rowsFlex = 0.0;
         std::size_t r = 0;
-        for (const auto& row : m_rows)
-        {
-            if (row->HasRelativeHeight() && !row->HasHeight())
-            {
+        for (const auto& row : m_rows) {
+            if (row->HasRelativeHeight() && !row->HasHeight()) {
                 m_rowHeights[r] = TruncateTowardZero(innerHeight * row->m_relativeHeight);
                 changed = true;
             }
             rowsFlex += row->m_flex;
             std::size_t column = 0;
-            for (CLayoutElement& element : row->m_cells)
-            {
+            for (CLayoutElement& element : row->m_cells) {
                 if (element.cell == nullptr)
                     continue;
                 const CLayoutOptions& o = element.options;
@@ -307,13 +296,11 @@ void CTableLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core:
                 if (o.GetRelativeHeightValue() >= 0.0)
                     size.height = TruncateTowardZero(m_rowHeights[r] * o.GetRelativeHeightValue());
                 const bool visible = element.cell->IsVisible();
-                if (size != before)
-                {
+                if (size != before) {
                     SetChildSize(element.cell, size);
                     changed = changed || visible;
                 }
-                if (visible && column < columnFlex.size())
-                {
+                if (visible && column < columnFlex.size()) {
                     columnFlex[column] = std::max(columnFlex[column], o.GetFlexValue());
                     ++column;
                 }
@@ -326,15 +313,12 @@ void CTableLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core:
         // The rows' share of extra or missing height. The heights it gives are the table's own, not its
         // cells': they are put back after the re-measure below, which would otherwise undo them.
         std::vector<int> flexedHeights;
-        if (own.height != m_contentSize.height && rowsFlex != 0.0)
-        {
+        if (own.height != m_contentSize.height && rowsFlex != 0.0) {
             CFlexCarry flex((own.height - m_contentSize.height) / rowsFlex);
             flexedHeights.assign(m_rows.size(), -1);
             r = 0;
-            for (const auto& row : m_rows)
-            {
-                if (row->m_flex != 0.0)
-                {
+            for (const auto& row : m_rows) {
+                if (row->m_flex != 0.0) {
                     m_rowHeights[r] += flex.Next(row->m_flex);
                     flexedHeights[r] = m_rowHeights[r];
                     changed = true;
@@ -347,12 +331,10 @@ void CTableLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core:
         const double totalColumnFlex = std::accumulate(columnFlex.begin(), columnFlex.end(), 0.0);
         const double perWidth = totalColumnFlex != 0.0 ? (own.width - m_contentSize.width) / totalColumnFlex : 0.0;
         r = 0;
-        for (const auto& row : m_rows)
-        {
+        for (const auto& row : m_rows) {
             CFlexCarry flex(perWidth);
             std::size_t column = 0;
-            for (CLayoutElement& element : row->m_cells)
-            {
+            for (CLayoutElement& element : row->m_cells) {
                 if (element.cell == nullptr || !element.cell->IsVisible() || column >= columnFlex.size())
                     continue;
                 const CLayoutOptions& o = element.options;
@@ -365,8 +347,7 @@ void CTableLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core:
                     size.width = flex.Next(f) + RoundHalfAway(m_columnWidths[column] * f / columnFlex[column]);
                 if (o.GetRelativeHeightValue() >= 0.0)
                     size.height = TruncateTowardZero(m_rowHeights[r] * o.GetRelativeHeightValue());
-                if (size != before)
-                {
+                if (size != before) {
                     SetChildSize(element.cell, size);
                     changed = true;
                 }
@@ -374,12 +355,10 @@ void CTableLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core:
             }
             ++r;
         }
-        if (changed)
-        {
+        if (changed) {
             ComputeContentSize(false);
             for (std::size_t i = 0; i < flexedHeights.size(); ++i)
-                if (flexedHeights[i] >= 0)
-                {
+                if (flexedHeights[i] >= 0) {
                     m_contentSize.height += flexedHeights[i] - m_rowHeights[i];
                     m_rowHeights[i] = flexedHeights[i];
                 }
@@ -390,20 +369,15 @@ void CTableLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core:
         const int startX = AlignedStart(m_internalHAlign, own.width - m_contentSize.width);
         int y = AlignedStart(m_internalVAlign, own.height - m_contentSize.height);
         r = 0;
-        for (const auto& row : m_rows)
-        {
+        for (const auto& row : m_rows) {
             int x = startX;
             std::size_t column = 0;
-            for (CLayoutElement& element : row->m_cells)
-            {
+            for (CLayoutElement& element : row->m_cells) {
                 ILayoutCell* cell = element.cell;
                 if (cell == nullptr)
                     continue;
-                if (!cell->IsVisible() || column >= m_columnWidths.size())
-                {
-                    cell->UpdateLayout({0.0, 0.0}, {0, 0});
+                if (CollapseHidden(cell) || column >= m_columnWidths.size())
                     continue;
-                }
                 const CLayoutOptions& o = element.options;
                 const Core::C2DSize size = GetScaledChildSize(cell);
                 const int boxWidth = m_columnWidths[column];

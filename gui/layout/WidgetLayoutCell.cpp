@@ -56,8 +56,7 @@ void CWidgetLayoutCell::UpdateLayout(const Core::C2DVector& position, const Core
 {
     const bool shown = IsShown();
     m_widget->SetVisible(shown && m_widgetVisible);
-    if (!shown)
-    {
+    if (!shown) {
         CGroupLayoutCell::UpdateLayout({0.0, 0.0}, {0, 0});
         return;
     }
@@ -99,8 +98,7 @@ void CWidgetLayoutCell::Measure()
     const Core::C2DSize framed(cell.width + widgetSize.width - client.x - client.width,
                                cell.height + widgetSize.height - client.y - client.height);
     const Core::C2DSize result(IsAutoWidth() ? framed.width : cell.width, IsAutoHeight() ? framed.height : cell.height);
-    if (result != cell)
-    {
+    if (result != cell) {
         SetSize(UnscaledBy(result, absoluteScale));
         ClearSizeDirty();
     }
@@ -120,13 +118,10 @@ void CWidgetLayoutCell::SetWidgetVisible(bool visible)
 
 void CWidgetLayoutCell::SetAutoLayout(bool enable, bool applyPending)
 {
-    if (enable && !m_sizeListener)
-    {
+    if (enable && !m_sizeListener) {
         m_sizeListener = std::make_unique<Core::TCommand<CWidgetLayoutCell>>(this, &CWidgetLayoutCell::OnWidgetResized);
         m_widget->GetSizeChangedEvent().AddListener(m_sizeListener.get());
-    }
-    else if (!enable && m_sizeListener)
-    {
+    } else if (!enable && m_sizeListener) {
         m_widget->GetSizeChangedEvent().RemoveListener(m_sizeListener.get());
         m_sizeListener.reset();
     }
@@ -161,8 +156,7 @@ void CWidgetLayoutCell::OnWidgetResized()
     const double absoluteScale = GetAbsoluteScale();
     const Core::C2DSize widgetSize = WidgetSize();
     const Core::C2DSize fromWidget = UnscaledBy(widgetSize, absoluteScale);
-    if (m_followWidgetResize)
-    {
+    if (m_followWidgetResize) {
         if (m_resizing)
             return;
         SetFixedSize(fromWidget);
@@ -172,8 +166,7 @@ void CWidgetLayoutCell::OnWidgetResized()
             ResizeWidget(kept);
         return;
     }
-    if (m_resizing)
-    {
+    if (m_resizing) {
         StoreDeclaredSize(fromWidget);
         return;
     }

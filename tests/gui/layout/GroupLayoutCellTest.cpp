@@ -46,9 +46,9 @@ struct CBuilt
 CBuilt Build(const CGroupSetup& setup, const std::vector<CChild>& children)
 {
     CBuilt built;
-    built.group = std::make_unique<CGroupLayoutCell>(std::max(setup.declared.width, 0),
-                                                     std::max(setup.declared.height, 0), setup.hMargin,
-                                                     setup.vMargin, setup.spacing, setup.type);
+    built.group =
+        std::make_unique<CGroupLayoutCell>(std::max(setup.declared.width, 0), std::max(setup.declared.height, 0),
+                                           setup.hMargin, setup.vMargin, setup.spacing, setup.type);
     CGroupLayoutCell& g = *built.group;
     g.SetAutoWidth(setup.declared.width < 0);
     g.SetAutoHeight(setup.declared.height < 0);
@@ -57,8 +57,7 @@ CBuilt Build(const CGroupSetup& setup, const std::vector<CChild>& children)
     g.SetFlip(setup.flip);
     g.SetMaximumSize(setup.maximum);
     g.SetInternalAlignment(setup.internalAlignment);
-    for (const CChild& c : children)
-    {
+    for (const CChild& c : children) {
         CProbeCell* probe = AddProbe(g, c.width, c.height, c.options);
         probe->SetVisible(c.visible);
         probe->SetScale(c.scale);
@@ -84,32 +83,51 @@ TEST(GroupLayoutCell, ContentSizes)
         {"empty reflow row", {kHorizontal, {-1, -1}, 3, 4, 0, 0.0, true}, {}, {6, 8}},
         {"row with margins and spacing", {kHorizontal, {-1, -1}, 2, 3, 4}, {{10, 5}, {20, 7}}, {38, 13}},
         {"column", {kVertical, {-1, -1}, 2, 3, 4}, {{10, 5}, {20, 7}}, {24, 22}},
-        {"invisible child adds neither size nor spacing", {kHorizontal, {-1, -1}, 0, 0, 5},
-         {{10, 5}, {50, 50, {}, false}, {10, 5}}, {25, 5}},
-        {"explicit positions count from the outer edge", {kHorizontal, {-1, -1}, 5, 2},
-         {{10, 10}, {10, 10, COptions().HPosition(30).VPosition(4).options}, {10, 10}}, {55, 16}},
-        {"stack takes the largest child", {kStack, {-1, -1}, 2, 1},
-         {{10, 30}, {40, 5}, {5, 5, COptions().HPosition(50).options}}, {57, 32}},
+        {"invisible child adds neither size nor spacing",
+         {kHorizontal, {-1, -1}, 0, 0, 5},
+         {{10, 5}, {50, 50, {}, false}, {10, 5}},
+         {25, 5}},
+        {"explicit positions count from the outer edge",
+         {kHorizontal, {-1, -1}, 5, 2},
+         {{10, 10}, {10, 10, COptions().HPosition(30).VPosition(4).options}, {10, 10}},
+         {55, 16}},
+        {"stack takes the largest child",
+         {kStack, {-1, -1}, 2, 1},
+         {{10, 30}, {40, 5}, {5, 5, COptions().HPosition(50).options}},
+         {57, 32}},
         {"scale 1.5 counts 3 as 5", {kHorizontal}, {{3, 3, {}, true, 1.5}}, {5, 5}},
-        {"relative width counts the minimum only", {kHorizontal}, {{30, 10, COptions().RelativeWidth(0.5f).options}},
+        {"relative width counts the minimum only",
+         {kHorizontal},
+         {{30, 10, COptions().RelativeWidth(0.5f).options}},
          {0, 10}},
         // Reflow: rows break when the next child would pass the inner width.
-        {"reflow 3x40 spacing 10 in 100", {kHorizontal, {-1, -1}, 0, 0, 10, 0.0, true, false, {100, -1}},
-         {{40, 20}, {40, 20}, {40, 20}}, {90, 40}},
-        {"reflow 3x40 in 100 less margins 5", {kHorizontal, {-1, -1}, 5, 0, 0, 0.0, true, false, {100, -1}},
-         {{40, 20}, {40, 20}, {40, 20}}, {90, 40}},
+        {"reflow 3x40 spacing 10 in 100",
+         {kHorizontal, {-1, -1}, 0, 0, 10, 0.0, true, false, {100, -1}},
+         {{40, 20}, {40, 20}, {40, 20}},
+         {90, 40}},
+        {"reflow 3x40 in 100 less margins 5",
+         {kHorizontal, {-1, -1}, 5, 0, 0, 0.0, true, false, {100, -1}},
+         {{40, 20}, {40, 20}, {40, 20}},
+         {90, 40}},
         // Each finished row counts without its trailing gap, as its row group places it (not 110).
-        {"reflow 3x40 spacing 10 in 100 less margins 5", {kHorizontal, {-1, -1}, 5, 0, 10, 0.0, true, false, {100, -1}},
-         {{40, 20}, {40, 20}, {40, 20}}, {100, 40}},
-        {"reflow rows apart by the vertical margin", {kHorizontal, {-1, -1}, 0, 5, 0, 0.0, true, false, {100, -1}},
-         {{60, 20}, {60, 30}}, {60, 65}},
-        {"reflow child wider than the row", {kHorizontal, {-1, -1}, 0, 0, 0, 0.0, true, false, {100, -1}},
-         {{150, 10}}, {150, 10}},
-        {"reflow column", {kVertical, {-1, -1}, 0, 0, 10, 0.0, true, false, {-1, 100}},
-         {{20, 40}, {20, 40}, {20, 40}}, {40, 90}},
+        {"reflow 3x40 spacing 10 in 100 less margins 5",
+         {kHorizontal, {-1, -1}, 5, 0, 10, 0.0, true, false, {100, -1}},
+         {{40, 20}, {40, 20}, {40, 20}},
+         {100, 40}},
+        {"reflow rows apart by the vertical margin",
+         {kHorizontal, {-1, -1}, 0, 5, 0, 0.0, true, false, {100, -1}},
+         {{60, 20}, {60, 30}},
+         {60, 65}},
+        {"reflow child wider than the row",
+         {kHorizontal, {-1, -1}, 0, 0, 0, 0.0, true, false, {100, -1}},
+         {{150, 10}},
+         {150, 10}},
+        {"reflow column",
+         {kVertical, {-1, -1}, 0, 0, 10, 0.0, true, false, {-1, 100}},
+         {{20, 40}, {20, 40}, {20, 40}},
+         {40, 90}},
     };
-    for (const CContentCase& c : cases)
-    {
+    for (const CContentCase& c : cases) {
         SCOPED_TRACE(c.name);
         CBuilt built = Build(c.setup, c.children);
         built.group->Measure();
@@ -219,8 +237,7 @@ TEST(GroupLayoutCell, Placements)
          {40, 100},
          {{0, 0, 20, 40}, {0, 50, 20, 40}, {20, 0, 20, 40}}},
     };
-    for (const CPlacementCase& c : cases)
-    {
+    for (const CPlacementCase& c : cases) {
         SCOPED_TRACE(c.name);
         CBuilt built = Build(c.setup, c.children);
         built.group->Layout({0.0, 0.0});

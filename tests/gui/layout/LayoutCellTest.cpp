@@ -42,8 +42,7 @@ TEST(LayoutArithmetic, RoundsHalfAwayTruncatesAndCarries)
     EXPECT_EQ(0, RoundHalfAway(std::nan("")));
 
     const std::vector<std::pair<double, std::vector<int>>> spacings = {{1.5, {2, 1, 2, 1}}, {-1.5, {-2, -1, -2, -1}}};
-    for (const auto& [spacing, gaps] : spacings)
-    {
+    for (const auto& [spacing, gaps] : spacings) {
         CSpacingCarry carry(spacing);
         for (int gap : gaps)
             EXPECT_EQ(gap, carry.Next()) << spacing;
@@ -73,8 +72,7 @@ TEST(LayoutCell, NewCellAndLimits)
         {{-1, 10}, {20, -1}, {30, 5}, {20, 10}},  // -1 leaves an axis free
         {{-1, -1}, {-1, -1}, {-7, 3}, {-7, 3}},
     };
-    for (const CCase& c : cases)
-    {
+    for (const CCase& c : cases) {
         CProbeCell limited(0, 0);
         limited.SetMinimumSize(c.minimum);
         limited.SetMaximumSize(c.maximum);

@@ -1,5 +1,5 @@
-#include "gui/layout/LayoutTestCells.h"
 #include "gui/layout/TableLayoutCell.h"
+#include "gui/layout/LayoutTestCells.h"
 
 #include <gtest/gtest.h>
 
@@ -122,19 +122,16 @@ TEST(TableLayoutCell, Layouts)
          {20},
          {{0, 5, 40, 10}}},
     };
-    for (const CTableCase& c : cases)
-    {
+    for (const CTableCase& c : cases) {
         SCOPED_TRACE(c.name);
         CTableLayoutCell table(std::max(c.setup.declared.width, 0), std::max(c.setup.declared.height, 0),
                                c.setup.hMargin, c.setup.vMargin, c.setup.columnSpacing, c.setup.rowSpacing);
         table.SetAutoWidth(c.setup.declared.width < 0);
         table.SetAutoHeight(c.setup.declared.height < 0);
         std::vector<CProbeCell*> cells;
-        for (const CRowSpec& row : c.rows)
-        {
+        for (const CRowSpec& row : c.rows) {
             table.AddRow(row.options);
-            for (const CCellSpec& cell : row.cells)
-            {
+            for (const CCellSpec& cell : row.cells) {
                 cells.push_back(AddProbe(table, cell.width, cell.height, cell.options));
                 cells.back()->SetVisible(cell.visible);
             }

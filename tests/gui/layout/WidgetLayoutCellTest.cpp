@@ -1,6 +1,6 @@
+#include "gui/layout/WidgetLayoutCell.h"
 #include "gui/NativeWidget.h"
 #include "gui/layout/LayoutTestCells.h"
-#include "gui/layout/WidgetLayoutCell.h"
 
 #include <gtest/gtest.h>
 
