@@ -282,6 +282,29 @@ TEST(GroupLayoutCell, HiddenGroupCollapsesItsChildren)
     EXPECT_EQ(Core::C2DPoint(0, 0), first->GetRelativePosition());
 }
 
+TEST(GroupLayoutCell, ReflowWrapsAgainstTheWidthItsParentGaveIt)
+{
+    CGroupLayoutCell root(200, 0, 0, 0, 0, kHorizontal);
+    root.SetAutoWidth(false);
+    auto owned = std::make_unique<CGroupLayoutCell>(50, 0, 0, 0, 0, kHorizontal);
+    CGroupLayoutCell* wrapping = owned.get();
+    wrapping->SetAutoWidth(false);
+    wrapping->SetReflow(true);
+    root.AddCell(owned.release(), COptions().RelativeWidth(0.5f).options, true);
+    CProbeCell* third = nullptr;
+    for (int i = 0; i < 3; ++i)
+        third = AddProbe(*wrapping, 40, 20);
+    root.Layout({0.0, 0.0});
+    EXPECT_EQ(100, SizeOf(*wrapping).width);
+    EXPECT_EQ(Core::C2DPoint(0, 20), third->GetRelativePosition());
+
+    // Measured again: two rows of 100, not three of 50.
+    wrapping->SetSpacing(1);
+    wrapping->SetSpacing(0);
+    wrapping->Measure();
+    EXPECT_EQ(C2DSize(80, 40), wrapping->GetContentSize());
+}
+
 TEST(GroupLayoutCell, InsertionPoint)
 {
     CGroupLayoutCell group(0, 0, 0, 0, 0, kHorizontal);
