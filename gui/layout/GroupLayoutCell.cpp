@@ -74,6 +74,18 @@ void CGroupLayoutCell::ForEachChild(F&& visit)
             visit(element);
 }
 
+template <class F>
+void CGroupLayoutCell::ForEachMeasuredChild(bool full, F&& visit)
+{
+    ForEachChild([&](const CLayoutElement& element) {
+        if (!element.cell->IsVisible())
+            return;
+        Core::C2DSize size;
+        GetChildLayoutSize(size, element, full);
+        visit(element, size);
+    });
+}
+
 void CGroupLayoutCell::RemoveAllCells()
 {
     for (CLayoutElement& element : m_children) {
@@ -227,11 +239,7 @@ void CGroupLayoutCell::ComputeLineContentSize(bool full, const CAxis& axis)
     int thickness = 0;
     CSpacingCarry spacing(m_effectiveSpacing);
     int count = 0;
-    ForEachChild([&](const CLayoutElement& element) {
-        if (!element.cell->IsVisible())
-            return;
-        Core::C2DSize size;
-        GetChildLayoutSize(size, element, full);
+    ForEachMeasuredChild(full, [&](const CLayoutElement& element, const Core::C2DSize& size) {
         const CLayoutOptions& o = element.options;
         length = (axis.HasMainPosition(o) ? axis.MainPosition(o) : length) + axis.Main(size);
         length += spacing.Next();
@@ -250,11 +258,7 @@ void CGroupLayoutCell::ComputeStackContentSize(bool full)
     const int hMargin = GetHMargin();
     const int vMargin = GetVMargin();
     Core::C2DSize content;
-    ForEachChild([&](const CLayoutElement& element) {
-        if (!element.cell->IsVisible())
-            return;
-        Core::C2DSize size;
-        GetChildLayoutSize(size, element, full);
+    ForEachMeasuredChild(full, [&](const CLayoutElement& element, const Core::C2DSize& size) {
         const CLayoutOptions& o = element.options;
         content.width = std::max(content.width,
                                  o.HasHPosition() ? hMargin + o.GetHPosition() + size.width : size.width + 2 * hMargin);
@@ -295,11 +299,7 @@ void CGroupLayoutCell::ComputeReflowContentSize(bool full, const CAxis& axis)
         linesThickness += (lines > 0 ? axis.crossMargin : 0) + thickness;
         ++lines;
     };
-    ForEachChild([&](const CLayoutElement& element) {
-        if (!element.cell->IsVisible())
-            return;
-        Core::C2DSize size;
-        GetChildLayoutSize(size, element, full);
+    ForEachMeasuredChild(full, [&](const CLayoutElement& element, const Core::C2DSize& size) {
         const CLayoutOptions& o = element.options;
         const int along = axis.Main(size);
         if (count == 0 || length + along > limit) {

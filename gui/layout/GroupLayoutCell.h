@@ -43,6 +43,9 @@ private:
     // Visits the present children in layout order (reversed with flip).
     template <class F>
     void ForEachChild(F&& visit);
+    // The visible ones, each with its natural size.
+    template <class F>
+    void ForEachMeasuredChild(bool full, F&& visit);
 
     void ComputeLineContentSize(bool full, const CAxis& axis);
     void ComputeStackContentSize(bool full);
