@@ -34,7 +34,7 @@ ICursor* CCursor::Clone() const
     if (m_record == nullptr)
         return new CCursor(static_cast<Win::HCURSOR>(nullptr));
     m_record->count.fetch_add(1);
-    return new CCursor(m_record);
+    return new CCursor(m_record, ShareTag{});
 }
 
 void CCursor::SetHandle(Win::HCURSOR handle)

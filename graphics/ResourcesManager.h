@@ -47,7 +47,8 @@ private:
         Win::HCURSOR handle;
         std::atomic<int> count{1};
     };
-    explicit CCursor(Record* record) : m_record(record) {}
+    struct ShareTag {};
+    CCursor(Record* record, ShareTag) : m_record(record) {}
     void Release();
 
     Record* m_record = nullptr;

@@ -39,6 +39,8 @@ public:
             return;
         const RsvgRectangle viewport{0, 0, m_width, m_height};
         cairo_save(context);
+        // librsvg adds to the current path: a path kept from the caller's clip would be filled and stroked.
+        cairo_new_path(context);
         rsvg_handle_render_document(m_handle, context, &viewport, nullptr);
         cairo_restore(context);
     }

@@ -251,3 +251,21 @@ TEST(SVGGraphics, DrawsWithMarginsAtScale)
     EXPECT_GT(left & 0xFF, 220u);
     EXPECT_GT((Pixel(target, 66, 24) >> 16) & 0xFF, 200u) << "yellow at the focal point";
 }
+
+// The caller's clip leaves its rectangle as the current path; the picture must not fill or stroke it.
+TEST(SVGImage, DrawsInsideACallersClip)
+{
+    auto picture = Parse(Document("width=\"10\" height=\"10\"",
+                                  "<rect x=\"2\" y=\"2\" width=\"6\" height=\"6\" fill=\"#ffcc00\" stroke=\"#333333\"/>"));
+    ASSERT_TRUE(picture);
+    CDIBBitmap target(C2DSize(10, 10));
+    target.Clear();
+    {
+        std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+        surface->GetPath().Rectangle(0, 0, 10, 10);
+        surface->ClipWithPath();
+        picture->Draw(*surface);
+    }
+    EXPECT_EQ(Pixel(target, 0, 0) >> 24, 0u);
+    EXPECT_EQ(Pixel(target, 5, 5), 0xFFFFCC00u);
+}
