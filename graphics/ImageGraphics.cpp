@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace Tessik::Graphics {
@@ -101,6 +102,25 @@ CDoubleRectangle CImageGraphics::SnappedArea(IDrawSurface& surface, const Core::
     return CDoubleRectangle(left, top, right - left, bottom - top);
 }
 
+void CImageGraphics::ResizeCache(const Core::C2DSize& size)
+{
+    if (m_cache.GetSize() == size)
+        return;
+    m_cache.SetSize(size);
+    m_dirty = true;
+}
+
+void CImageGraphics::RenderCache(const std::function<void(IDrawSurface&)>& render)
+{
+    if (!m_dirty)
+        return;
+    // Cleared first: a reused cache must not show the previous image through transparent pixels.
+    m_cache.Clear();
+    if (std::unique_ptr<IDrawSurface> surface{m_cache.CreateDrawSurface()})
+        render(*surface);
+    m_dirty = false;
+}
+
 void CImageGraphics::UpdateTileCache(double scale, const Core::C2DSize& image, const Core::C2DSize& size)
 {
     if (scale == m_tileScale && !m_dirty)
@@ -110,49 +130,28 @@ void CImageGraphics::UpdateTileCache(double scale, const Core::C2DSize& image, c
     if (tile && image.width != 0 && image.height != 0)
     {
         const Core::C2DSize resolution = tile->GetSize();
-        const Core::C2DSize wanted(RoundPixels(static_cast<double>(size.width) * resolution.width / image.width),
-                                   RoundPixels(static_cast<double>(size.height) * resolution.height / image.height));
-        if (m_cache.GetSize() != wanted)
-        {
-            m_cache.SetSize(wanted);
-            m_dirty = true;
-        }
+        ResizeCache(Core::C2DSize(RoundPixels(static_cast<double>(size.width) * resolution.width / image.width),
+                                  RoundPixels(static_cast<double>(size.height) * resolution.height / image.height)));
     }
-    if (!m_dirty)
-        return;
-    // Cleared first: a reused cache must not show the previous image through transparent pixels.
-    m_cache.Clear();
-    if (std::unique_ptr<IDrawSurface> surface{m_cache.CreateDrawSurface()})
-    {
-        if (tile)
-        {
-            surface->GetSource().SetBitmap(*tile, 0, 0, kExtendRepeat, kFilterBilinear);
-            surface->Paint();
-        }
-    }
-    m_dirty = false;
+    RenderCache([&tile](IDrawSurface& surface) {
+        if (!tile)
+            return;
+        surface.GetSource().SetBitmap(*tile, 0, 0, kExtendRepeat, kFilterBilinear);
+        surface.Paint();
+    });
 }
 
 void CImageGraphics::UpdateStretchCache(double sx, double sy, const Core::C2DSize& image, const Core::C2DSize& size)
 {
     const Core::C2DSize wanted(RoundPixels(size.width * sx), RoundPixels(size.height * sy));
-    if (m_cache.GetSize() != wanted)
-    {
-        m_cache.SetSize(wanted);
-        m_dirty = true;
-    }
-    if (!m_dirty)
-        return;
-    m_cache.Clear();
-    if (std::unique_ptr<IDrawSurface> surface{m_cache.CreateDrawSurface()})
-    {
-        surface->GetTransform().Scale(static_cast<double>(wanted.width) / image.width,
-                                      static_cast<double>(wanted.height) / image.height);
+    ResizeCache(wanted);
+    RenderCache([&](IDrawSurface& surface) {
+        surface.GetTransform().Scale(static_cast<double>(wanted.width) / image.width,
+                                     static_cast<double>(wanted.height) / image.height);
         Image().SetPadEdges(true);
-        Image().Draw(*surface);
+        Image().Draw(surface);
         Image().SetPadEdges(false);
-    }
-    m_dirty = false;
+    });
 }
 
 void CImageGraphics::Draw(IDrawSurface& surface)

@@ -7,6 +7,8 @@
 #include "graphics/Bitmap.h"
 #include "graphics/ImageResource.h"
 
+#include <functional>
+
 namespace Tessik::Graphics {
 
 enum ImageDrawMode { kImageNaturalSize = 0, kImageTiled = 1, kImageStretched = 2 };
@@ -41,6 +43,8 @@ private:
     ISharedImageResource& Image() const { return *m_image; }
     void ReleaseImage();
     CDoubleRectangle SnappedArea(IDrawSurface& surface, const Core::C2DSize& size) const;
+    void ResizeCache(const Core::C2DSize& size);
+    void RenderCache(const std::function<void(IDrawSurface&)>& render);
     void UpdateTileCache(double scale, const Core::C2DSize& image, const Core::C2DSize& size);
     void UpdateStretchCache(double sx, double sy, const Core::C2DSize& image, const Core::C2DSize& size);
 

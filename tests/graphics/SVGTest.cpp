@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -43,6 +45,15 @@ struct CRaster {
     explicit CRaster(Tessik::Win::HBITMAP handle) : bitmap(handle) {}
     CBitmapAdapter bitmap;
 };
+
+// The root element's attributes, in this order.
+Tessik::Containers::CNamedAttributes Attributes(std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    Tessik::Containers::CNamedAttributes attributes;
+    for (const auto& [name, value] : pairs)
+        attributes.SetValue(name, value);
+    return attributes;
+}
 
 std::string WriteFile(const std::string& name, const std::string& text)
 {
@@ -135,9 +146,7 @@ TEST(SVGImage, ImageFilesEndingInSvgAreRasterised)
 
 TEST(SVGGraphics, DocumentBuiltFromSourceAndSize)
 {
-    Tessik::Containers::CNamedAttributes attributes;
-    attributes.SetValue("fill", "red");
-    attributes.SetValue("viewBox", "0 0 10 10");
+    Tessik::Containers::CNamedAttributes attributes = Attributes({{"fill", "red"}, {"viewBox", "0 0 10 10"}});
     CSVGSourceGraphics graphics;
     graphics.SetSource("<rect width=\"10\" height=\"10\"/>", &attributes);
     graphics.SetRenderScale(2);
@@ -158,9 +167,7 @@ TEST(SVGGraphics, DocumentBuiltFromSourceAndSize)
 
 TEST(SVGGraphics, SizesWithScaleAndMargins)
 {
-    Tessik::Containers::CNamedAttributes attributes;
-    attributes.SetValue("xmlns", "http://www.w3.org/2000/svg");
-    attributes.SetValue("viewBox", "0 0 10.4 7.5");
+    const auto attributes = Attributes({{"xmlns", "http://www.w3.org/2000/svg"}, {"viewBox", "0 0 10.4 7.5"}});
     CSVGSourceGraphics graphics;
     graphics.SetSource("<rect width=\"10.4\" height=\"7.5\"/>", &attributes);
     graphics.SetRenderScale(2);
@@ -180,8 +187,7 @@ TEST(SVGGraphics, SizesWithScaleAndMargins)
 
 TEST(SVGGraphics, TransparencyHitsAndRedraws)
 {
-    Tessik::Containers::CNamedAttributes attributes;
-    attributes.SetValue("xmlns", "http://www.w3.org/2000/svg");
+    const auto attributes = Attributes({{"xmlns", "http://www.w3.org/2000/svg"}});
     CSVGSourceGraphics graphics;
     struct CRedraws : Tessik::Core::TIArgNotify<const Tessik::Core::C2DRectangle&> {
         int count = 0;
@@ -221,9 +227,7 @@ TEST(SVGGraphics, TransparencyHitsAndRedraws)
 // Drawn as vectors with margins, sharp at the surface's scale; written out for a look.
 TEST(SVGGraphics, DrawsWithMarginsAtScale)
 {
-    Tessik::Containers::CNamedAttributes attributes;
-    attributes.SetValue("xmlns", "http://www.w3.org/2000/svg");
-    attributes.SetValue("viewBox", "0 0 40 20");
+    const auto attributes = Attributes({{"xmlns", "http://www.w3.org/2000/svg"}, {"viewBox", "0 0 40 20"}});
     CSVGSourceGraphics graphics;
     graphics.SetSource("<defs><radialGradient id=\"g\" fx=\"0.8\" fy=\"0.5\"><stop offset=\"0\" stop-color=\"yellow\"/>"
                        "<stop offset=\"1\" stop-color=\"currentcolor\"/></radialGradient></defs>"
