@@ -245,6 +245,11 @@ TEST(ImageResources, BitmapResourceSizesAndScales)
     Resource bitmapOfSvg(manager.CreateBitmapResource(svg.c_str(), 2.0));
     ASSERT_NE(bitmapOfSvg, nullptr);
     EXPECT_EQ(bitmapOfSvg->GetSize(size), C2DSize(41, 20));
+    Bitmap same(bitmapOfSvg->CreateBitmapForScale(1.0));
+    ASSERT_NE(same, nullptr) << "asks for the scale it was made at";
+    EXPECT_EQ(same->GetSize(), C2DSize(41, 20));
+    EXPECT_TRUE(bitmapOfSvg->HitTest(C2DPoint(40, 10)));
+    EXPECT_FALSE(bitmapOfSvg->HitTest(C2DPoint(41, 10)));
     Resource vector(manager.CreateImageResource(svg.c_str(), 2.0));
     ASSERT_NE(vector, nullptr);
     EXPECT_EQ(vector->GetSize(size), C2DSize(41, 20));
