@@ -121,7 +121,8 @@ Win::HBITMAP IConstSVGImage::Rasterize(double scale, bool* hasTransparency) cons
     const int height = RoundPixels(GetHeight() * scale);
     if (hasTransparency != nullptr)
         *hasTransparency = true;
-    if (width < 1 || height < 1)
+    // Beyond the largest image side the loaders accept, a picture would ask for gigabytes: nothing.
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
         return nullptr;
     CBitmapAdapter bitmap(CreateDIB(Core::C2DSize(width, height), 32));
     std::unique_ptr<IDrawSurface> surface(bitmap.CreateDrawSurface());

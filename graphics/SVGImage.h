@@ -21,7 +21,7 @@ public:
     virtual ~IConstSVGImage() = default;
 
     // A 32-bit bitmap of the picture at the scale, owned by the caller; null (and transparent) when a side
-    // would be below one pixel.
+    // would be below one pixel or above kMaxImageSide.
     Win::HBITMAP Rasterize(double scale, bool* hasTransparency = nullptr) const;
 };
 

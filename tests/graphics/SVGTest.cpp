@@ -80,6 +80,7 @@ TEST(SVGImage, SizesScaleAndTransparency)
     transparent = false;
     EXPECT_EQ(picture->Rasterize(0.004, &transparent), nullptr);
     EXPECT_TRUE(transparent);
+    EXPECT_EQ(picture->Rasterize(kMaxImageSide / 50.0), nullptr) << "a side above the largest image";
 
     // A circle on no background; a view box alone gives the picture its size.
     auto circle = Parse(Document("viewBox=\"0 0 20 10\"", "<circle cx=\"5\" cy=\"5\" r=\"4\" fill=\"red\"/>"));
