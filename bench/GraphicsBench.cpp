@@ -1,10 +1,15 @@
 // A spectrum-like polyline of 2048 points stroked into an 800 x 400 image surface through the drawing
-// surface, against the same drawing with plain cairo calls: the wrapper's cost per call.
+// surface, against the same drawing with plain cairo calls: the wrapper's cost per call. Text measured on the
+// process's shared measuring surface (under its lock) against a caller's own surface.
+#include "graphics/Bitmap.h"
 #include "graphics/CairoDrawSurface.h"
+#include "graphics/Font.h"
+#include "graphics/TextMeasure.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace Tessik::Graphics;
@@ -72,5 +77,36 @@ void BM_Polyline_Reference(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Polyline_Reference);
+
+CFont& MeasuringFont()
+{
+    static CFont font = [] {
+        CFontDescription description;
+        description.SetFaceName("DejaVu Sans");
+        description.SetSize(13, kFontCharacterHeight);
+        return CFont(description);
+    }();
+    return font;
+}
+
+void BM_MeasureText(benchmark::State& state)
+{
+    CFont& font = MeasuringFont();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MeasureText("Frequency Range", &font, nullptr, 1.0));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MeasureText);
+
+void BM_MeasureText_Reference(benchmark::State& state)
+{
+    CFont& font = MeasuringFont();
+    CDIBBitmap bitmap(Tessik::Core::C2DSize(2, 2));
+    std::unique_ptr<IDrawSurface> surface(bitmap.CreateDrawSurface());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MeasureText("Frequency Range", &font, surface.get(), 1.0));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MeasureText_Reference);
 
 } // namespace

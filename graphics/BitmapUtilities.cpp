@@ -130,4 +130,26 @@ Core::CColor GetPixelColor(const IBitmap& bitmap, const Core::C2DPoint& point)
     return access ? access->GetPixel(point) : Core::CColor();
 }
 
+bool IsBrightPixel(const IBitmap& bitmap, const Core::C2DPoint& point)
+{
+    const Core::CColor color = GetPixelColor(bitmap, point);
+    // 51 is exactly a fifth of 255 and counts as bright.
+    const int brightness = (color.r + 2 * color.g + color.b) / 4;
+    return brightness >= 51;
+}
+
+bool ScanBitmapForTransparency(const IBitmap& bitmap)
+{
+    const auto* pixels = static_cast<const std::uint8_t*>(bitmap.GetBits());
+    if (pixels == nullptr || bitmap.GetPixelFormat() != k32Bits)
+        return true;
+    const Core::C2DSize size = bitmap.GetSize();
+    const int stride = GetDIBRowStride(size.width, 32);
+    for (int x = 0; x < size.width; ++x)
+        for (int y = 0; y < size.height; ++y)
+            if (pixels[y * stride + x * 4 + 3] != 255)
+                return true;
+    return false;
+}
+
 } // namespace Tessik::Graphics

@@ -16,5 +16,9 @@ ISharedBitmap* ApplyLuminanceMask(const IBitmap& image, const IBitmap& mask);
 void DrawInto(const IBitmap& source, IBitmap& target);
 // Black outside the bitmap or without pixel access.
 Core::CColor GetPixelColor(const IBitmap& bitmap, const Core::C2DPoint& point);
+// The hit rule of rendered pictures: brightness (R + 2G + B) / 4 of the pixel at the point 51 or more.
+bool IsBrightPixel(const IBitmap& bitmap, const Core::C2DPoint& point);
+// Whether some pixel of a 32-bit bitmap is not fully opaque; true without pixels.
+bool ScanBitmapForTransparency(const IBitmap& bitmap);
 
 } // namespace Tessik::Graphics

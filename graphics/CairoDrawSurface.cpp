@@ -1,6 +1,7 @@
 #include "graphics/CairoDrawSurface.h"
 
 #include "graphics/Bitmap.h"
+#include "graphics/Font.h"
 #include "graphics/GdiBridge.h"
 
 #include <algorithm>
@@ -412,6 +413,8 @@ void CairoDrawSurface::SetFont(Win::HFONT font)
     }
     SelectGdiFont(m_context, font);
 }
+
+void CairoDrawSurface::SetFontDescription(IFont* font) { SetFont(font != nullptr ? font->GetHandle() : nullptr); }
 
 IDrawPattern* CairoDrawSurface::WrapPattern(cairo_pattern_t* pattern)
 {

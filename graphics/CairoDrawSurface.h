@@ -161,6 +161,7 @@ public:
     void SelectFontFace(const char* family, int slant, int weight) override;
     void SetFontSize(double size) override;
     void SetFont(Win::HFONT font) override;
+    void SetFontDescription(IFont* font) override;
 
     // IDrawPatternFactory
     IDrawPattern* NewRGB(double r, double g, double b) override;

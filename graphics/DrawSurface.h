@@ -12,6 +12,7 @@
 namespace Tessik::Graphics {
 
 class IBitmap;
+class IFont;
 
 enum PatternExtend { kExtendNone = 0, kExtendRepeat = 1, kExtendReflect = 2, kExtendPad = 3 };
 enum PatternFilter {
@@ -129,6 +130,8 @@ public:
     virtual void SetFontSize(double size) = 0;
     // Null resets to the default face.
     virtual void SetFont(Win::HFONT font) = 0;
+    // A framework font; null resets to the default face.
+    virtual void SetFontDescription(IFont* font) = 0;
     virtual ~IDrawFont() = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/FilePath.h"
 #include "graphics/GdiBridge.h"
+#include "graphics/SVGImage.h"
 
 #include <png.h>
 
@@ -146,7 +147,9 @@ CSharedBitmapHandle* LoadImageFile(const char* path, bool* hasTransparency)
     if (lower == ".svg")
     {
         SvgImageLoader loader = g_svgLoader.load();
-        return loader != nullptr ? loader(path, 1.0, hasTransparency) : nullptr;
+        if (loader == nullptr)
+            loader = GetDefaultSvgImageLoader();
+        return loader(path, 1.0, hasTransparency);
     }
     Win::HBITMAP bitmap = LoadBitmapFile(path, hasTransparency);
     return bitmap != nullptr ? new CSharedBitmapHandle(bitmap, true) : nullptr;

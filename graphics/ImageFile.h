@@ -12,7 +12,7 @@ CSharedBitmapHandle* LoadImageFile(const char* path, bool* hasTransparency = nul
 CSharedBitmapHandle* LoadPngFile(const char* path, bool* hasTransparency = nullptr);
 
 using SvgImageLoader = CSharedBitmapHandle* (*)(const char* path, double scale, bool* hasTransparency);
-// Without one, SVG files give null.
+// Without one, SVG files go through the SVG layer (GetDefaultSvgImageLoader).
 void SetSvgImageLoader(SvgImageLoader loader);
 
 // The largest PNG side accepted: larger headers are refused before any memory is taken.

@@ -369,7 +369,7 @@ TEST(ImageFile, PngFilesArePremultiplied)
     for (const std::string& path : bad)
         EXPECT_EQ(LoadImageFile(path.c_str()), nullptr) << path;
 
-    // SVG goes to the installed loader only.
+    // SVG goes to the installed loader when there is one (a missing file gives null either way).
     EXPECT_EQ(LoadImageFile("picture.svg"), nullptr);
     SetSvgImageLoader([](const char*, double scale, bool*) -> CSharedBitmapHandle* {
         return scale == 1.0 ? new CSharedBitmapHandle(CreateDIB(C2DSize(1, 1), 32), true) : nullptr;

@@ -1,0 +1,172 @@
+// SVG through librsvg, which draws on the surface's cairo context. The current colour is substituted into
+// the document text before parsing, so that only paint values written "currentcolor" take it.
+#include "graphics/SVGImage.h"
+
+#include "graphics/Bitmap.h"
+#include "graphics/BitmapUtilities.h"
+#include "graphics/Rounding.h"
+#include "graphics/GdiBridge.h"
+#include "graphics/ImageFile.h"
+
+#include <librsvg/rsvg.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace Tessik::Graphics {
+
+namespace {
+
+class CRsvgImage : public IConstSVGImage
+{
+public:
+    CRsvgImage(RsvgHandle* handle, double width, double height) : m_handle(handle), m_width(width), m_height(height) {}
+    CRsvgImage(const CRsvgImage&) = delete;
+    CRsvgImage& operator=(const CRsvgImage&) = delete;
+    ~CRsvgImage() override { g_object_unref(m_handle); }
+
+    double GetWidth() const override { return m_width; }
+    double GetHeight() const override { return m_height; }
+    void Draw(IDrawSurface& surface) const override
+    {
+        auto* context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId));
+        if (context == nullptr || m_width <= 0 || m_height <= 0)
+            return;
+        const RsvgRectangle viewport{0, 0, m_width, m_height};
+        cairo_save(context);
+        // librsvg adds to the current path: a path kept from the caller's clip would be filled and stroked.
+        cairo_new_path(context);
+        rsvg_handle_render_document(m_handle, context, &viewport, nullptr);
+        cairo_restore(context);
+    }
+
+private:
+    RsvgHandle* m_handle;
+    double m_width;
+    double m_height;
+};
+
+bool IsNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+// "currentcolor" as a whole value of an attribute or a style property becomes the colour.
+std::string SubstituteCurrentColor(const std::string& text, const Core::CColor& color)
+{
+    static constexpr char kKeyword[] = "currentcolor";
+    const std::size_t keywordLength = sizeof kKeyword - 1;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", color.r, color.g, color.b);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (std::size_t hit = text.find(kKeyword); hit != std::string::npos; hit = text.find(kKeyword, hit + keywordLength))
+    {
+        std::size_t before = hit;
+        while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t'))
+            --before;
+        const bool valueStart = before > 0 && (text[before - 1] == '"' || text[before - 1] == '\'' || text[before - 1] == ':');
+        const std::size_t end = hit + keywordLength;
+        const bool valueEnd = end >= text.size() || !IsNameChar(text[end]);
+        if (!valueStart || !valueEnd)
+            continue;
+        out.append(text, pos, hit - pos);
+        out += hex;
+        pos = end;
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+IConstSVGImage* Parse(const std::string& document)
+{
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()), document.size(), &error);
+    if (error != nullptr)
+        g_error_free(error);
+    if (handle == nullptr)
+        return nullptr;
+    rsvg_handle_set_dpi(handle, 96);
+    double width = 0, height = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height))
+    {
+        // Without absolute width and height the picture takes the size of its view box.
+        gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
+        RsvgLength w, h;
+        RsvgRectangle viewBox{};
+        rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
+        width = hasViewBox ? viewBox.width : 0;
+        height = hasViewBox ? viewBox.height : 0;
+    }
+    return new CRsvgImage(handle, width, height);
+}
+
+CSharedBitmapHandle* LoadSvgForImageFile(const char* path, double scale, bool* hasTransparency)
+{
+    Win::HBITMAP bitmap = RasterizeSVGFile(path, scale, hasTransparency);
+    return bitmap != nullptr ? new CSharedBitmapHandle(bitmap, true) : nullptr;
+}
+
+} // namespace
+
+Win::HBITMAP IConstSVGImage::Rasterize(double scale, bool* hasTransparency) const
+{
+    const int width = RoundPixels(GetWidth() * scale);
+    const int height = RoundPixels(GetHeight() * scale);
+    if (hasTransparency != nullptr)
+        *hasTransparency = true;
+    // Beyond the largest image side the loaders accept, a picture would ask for gigabytes: nothing.
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
+        return nullptr;
+    CBitmapAdapter bitmap(CreateDIB(Core::C2DSize(width, height), 32));
+    std::unique_ptr<IDrawSurface> surface(bitmap.CreateDrawSurface());
+    if (!surface)
+        return nullptr;
+    surface->GetTransform().Scale(width / GetWidth(), height / GetHeight());
+    Draw(*surface);
+    surface.reset();
+    if (hasTransparency != nullptr && bitmap.GetBits() != nullptr)
+        *hasTransparency = ScanBitmapForTransparency(bitmap);
+    return bitmap.DetachHandle();
+}
+
+IConstSVGImage* LoadSVGImageFile(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return nullptr;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return nullptr;
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return Parse(SubstituteCurrentColor(text, Core::CColor(0, 0, 0)));
+}
+
+IConstSVGImage* CreateSVGImageFromText(const char* text, const Core::CColor& currentColor)
+{
+    if (text == nullptr)
+        return nullptr;
+    return Parse(SubstituteCurrentColor(text, currentColor));
+}
+
+Win::HBITMAP RasterizeSVGFile(const char* path, double scale, bool* hasTransparency)
+{
+    std::unique_ptr<IConstSVGImage> image(LoadSVGImageFile(path));
+    if (!image)
+    {
+        if (hasTransparency != nullptr)
+            *hasTransparency = true;
+        return nullptr;
+    }
+    return image->Rasterize(scale, hasTransparency);
+}
+
+// Image files ending in ".svg" are served by this layer unless another loader is installed.
+SvgFileLoader GetDefaultSvgImageLoader() { return &LoadSvgForImageFile; }
+
+} // namespace Tessik::Graphics

@@ -1,0 +1,276 @@
+#include "graphics/BitmapUtilities.h"
+#include "graphics/GdiBridge.h"
+#include "graphics/ImageFile.h"
+#include "graphics/SVGGraphics.h"
+#include "graphics/SVGImage.h"
+
+#include "ImageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <utility>
+#include <memory>
+#include <string>
+
+using namespace Tessik::Graphics;
+using Tessik::Core::C2DPoint;
+using Tessik::Core::C2DSize;
+using Tessik::Core::CColor;
+
+namespace {
+
+const char kSvgNs[] = "xmlns=\"http://www.w3.org/2000/svg\"";
+
+std::string Document(const std::string& size, const std::string& content)
+{
+    return std::string("<svg ") + kSvgNs + " " + size + ">" + content + "</svg>";
+}
+
+std::unique_ptr<IConstSVGImage> Parse(const std::string& text, CColor color = CColor())
+{
+    return std::unique_ptr<IConstSVGImage>(CreateSVGImageFromText(text.c_str(), color));
+}
+
+// B, G, R, A bytes of a 32-bit bitmap as 0xAARRGGBB.
+std::uint32_t Pixel(const IBitmap& bitmap, int x, int y)
+{
+    const auto* bits = static_cast<const std::uint8_t*>(bitmap.GetBits());
+    const std::uint8_t* p = bits + y * GetDIBRowStride(bitmap.GetSize().width, 32) + x * 4;
+    return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+}
+
+struct CRaster {
+    explicit CRaster(Tessik::Win::HBITMAP handle) : bitmap(handle) {}
+    CBitmapAdapter bitmap;
+};
+
+// The root element's attributes, in this order.
+Tessik::Containers::CNamedAttributes Attributes(std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    Tessik::Containers::CNamedAttributes attributes;
+    for (const auto& [name, value] : pairs)
+        attributes.SetValue(name, value);
+    return attributes;
+}
+
+std::string WriteFile(const std::string& name, const std::string& text)
+{
+    const std::string path = Tessik::Tests::TempPath(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+} // namespace
+
+TEST(SVGImage, SizesScaleAndTransparency)
+{
+    auto picture = Parse(Document("width=\"100\" height=\"50\"", "<rect width=\"100\" height=\"50\" fill=\"#336699\"/>"));
+    ASSERT_TRUE(picture);
+    EXPECT_DOUBLE_EQ(picture->GetWidth(), 100);
+    EXPECT_DOUBLE_EQ(picture->GetHeight(), 50);
+
+    bool transparent = true;
+    CRaster raster(picture->Rasterize(1.5, &transparent));
+    EXPECT_EQ(raster.bitmap.GetSize(), C2DSize(150, 75));
+    EXPECT_FALSE(transparent) << "an opaque background covers everything";
+    EXPECT_EQ(Pixel(raster.bitmap, 149, 74), 0xFF336699u);
+
+    transparent = false;
+    EXPECT_EQ(picture->Rasterize(0.004, &transparent), nullptr);
+    EXPECT_TRUE(transparent);
+    EXPECT_EQ(picture->Rasterize(kMaxImageSide / 50.0), nullptr) << "a side above the largest image";
+
+    // A circle on no background; a view box alone gives the picture its size.
+    auto circle = Parse(Document("viewBox=\"0 0 20 10\"", "<circle cx=\"5\" cy=\"5\" r=\"4\" fill=\"red\"/>"));
+    ASSERT_TRUE(circle);
+    EXPECT_DOUBLE_EQ(circle->GetWidth(), 20);
+    CRaster round(circle->Rasterize(1.0, &transparent));
+    EXPECT_TRUE(transparent);
+    EXPECT_EQ(Pixel(round.bitmap, 5, 5), 0xFFFF0000u);
+
+    EXPECT_EQ(Parse("<svg"), nullptr);
+    EXPECT_EQ(CreateSVGImageFromText(nullptr, CColor()), nullptr);
+    EXPECT_EQ(LoadSVGImageFile(Tessik::Tests::TempPath("missing.svg").c_str()), nullptr);
+}
+
+TEST(SVGImage, CurrentColorInlineAndBlackFromFiles)
+{
+    const std::string text = Document("width=\"4\" height=\"4\"",
+                                      "<rect width=\"2\" height=\"4\" fill=\"currentcolor\"/>"
+                                      "<rect x=\"2\" width=\"2\" height=\"4\" style=\"fill: currentcolor\"/>");
+    auto inlined = Parse(text, CColor(0, 128, 255));
+    ASSERT_TRUE(inlined);
+    CRaster blue(inlined->Rasterize(1.0));
+    EXPECT_EQ(Pixel(blue.bitmap, 0, 0), 0xFF0080FFu);
+    EXPECT_EQ(Pixel(blue.bitmap, 3, 3), 0xFF0080FFu);
+
+    std::unique_ptr<IConstSVGImage> fromFile(LoadSVGImageFile(WriteFile("current.svg", text).c_str()));
+    ASSERT_TRUE(fromFile);
+    CRaster black(fromFile->Rasterize(1.0));
+    EXPECT_EQ(Pixel(black.bitmap, 0, 0), 0xFF000000u);
+
+    // Only the keyword as a whole value is replaced.
+    auto named = Parse(Document("width=\"2\" height=\"2\"", "<rect id=\"currentcolors\" width=\"2\" height=\"2\" fill=\"#00ff00\"/>"),
+                       CColor(255, 0, 0));
+    ASSERT_TRUE(named);
+    CRaster green(named->Rasterize(1.0));
+    EXPECT_EQ(Pixel(green.bitmap, 1, 1), 0xFF00FF00u);
+}
+
+TEST(SVGImage, FillThenStrokeAndShapeOpacity)
+{
+    auto picture = Parse(Document("width=\"20\" height=\"20\"",
+                                  "<rect x=\"4\" y=\"4\" width=\"12\" height=\"12\" fill=\"#0000ff\" stroke=\"#ff0000\" stroke-width=\"4\"/>"
+                                  "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" fill=\"#ffffff\" opacity=\"0.5\"/>"));
+    ASSERT_TRUE(picture);
+    CRaster raster(picture->Rasterize(1.0));
+    EXPECT_EQ(Pixel(raster.bitmap, 10, 10), 0xFF0000FFu) << "fill inside";
+    EXPECT_EQ(Pixel(raster.bitmap, 4, 10), 0xFFFF0000u) << "the stroke covers the fill's edge";
+    EXPECT_EQ(Pixel(raster.bitmap, 2, 10), 0xFFFF0000u) << "half the stroke width outside";
+    EXPECT_NEAR(double(Pixel(raster.bitmap, 0, 0) >> 24), 128, 1) << "shape opacity halves alpha";
+}
+
+TEST(SVGImage, ImageFilesEndingInSvgAreRasterised)
+{
+    const std::string path = WriteFile("picture.svg", Document("width=\"10\" height=\"6\"", "<rect width=\"10\" height=\"6\" fill=\"#808080\"/>"));
+    bool transparent = true;
+    CSharedBitmapHandle* record = LoadImageFile(path.c_str(), &transparent);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(GetBitmapSize(record->GetHandle()), C2DSize(10, 6));
+    EXPECT_FALSE(transparent);
+    record->Release();
+    CRaster twice(RasterizeSVGFile(path.c_str(), 2.0));
+    EXPECT_EQ(twice.bitmap.GetSize(), C2DSize(20, 12));
+}
+
+TEST(SVGGraphics, DocumentBuiltFromSourceAndSize)
+{
+    Tessik::Containers::CNamedAttributes attributes = Attributes({{"fill", "red"}, {"viewBox", "0 0 10 10"}});
+    CSVGSourceGraphics graphics;
+    graphics.SetSource("<rect width=\"10\" height=\"10\"/>", &attributes);
+    graphics.SetRenderScale(2);
+    graphics.SetSize(C2DSize(40, 20));
+    EXPECT_STREQ(graphics.BuildDocument(true).GetCString(),
+                 "<svg fill=\"red\" viewBox=\"0 0 10 10\" width=\"20.000000\" height=\"10.000000\">\n"
+                 "<rect width=\"10\" height=\"10\"/></svg>\n");
+
+    attributes.RemoveValue("viewBox");
+    attributes.SetValue("title", "a \"b\" & <c>");
+    graphics.SetSource("<g/>", &attributes);
+    EXPECT_STREQ(graphics.BuildDocument(true).GetCString(),
+                 "<svg fill=\"red\" title=\"a &quot;b&quot; &amp; &lt;c&gt;\" width=\"20.000000\" height=\"10.000000\""
+                 " viewBox=\"0 0 20.000000 10.000000\">\n<g/></svg>\n");
+    EXPECT_STREQ(graphics.BuildDocument(false).GetCString(),
+                 "<svg fill=\"red\" title=\"a &quot;b&quot; &amp; &lt;c&gt;\">\n<g/></svg>\n");
+}
+
+TEST(SVGGraphics, SizesWithScaleAndMargins)
+{
+    const auto attributes = Attributes({{"xmlns", "http://www.w3.org/2000/svg"}, {"viewBox", "0 0 10.4 7.5"}});
+    CSVGSourceGraphics graphics;
+    graphics.SetSource("<rect width=\"10.4\" height=\"7.5\"/>", &attributes);
+    graphics.SetRenderScale(2);
+    graphics.SetHMargin(3);
+    graphics.SetVMargin(1);
+    graphics.UpdateSize();
+    // Natural 10 by 8, rounded; sizing the drawer then gives the view the area inside the margins.
+    C2DSize size;
+    EXPECT_EQ(graphics.GetSize(size), C2DSize(26, 18));
+    EXPECT_EQ(graphics.GetPictureView().GetSize(size), C2DSize(20, 16));
+
+    graphics.SetVMargin(0);
+    graphics.SetHMargin(6);
+    graphics.SetSize(C2DSize(10, 10));
+    EXPECT_EQ(graphics.GetPictureView().GetSize(size), C2DSize(0, 10));
+}
+
+TEST(SVGGraphics, TransparencyHitsAndRedraws)
+{
+    const auto attributes = Attributes({{"xmlns", "http://www.w3.org/2000/svg"}});
+    CSVGSourceGraphics graphics;
+    struct CRedraws : Tessik::Core::TIArgNotify<const Tessik::Core::C2DRectangle&> {
+        int count = 0;
+        void Notify(const Tessik::Core::C2DRectangle&) override { ++count; }
+    } redraws;
+    graphics.GetRedrawEvent().AddListener(redraws);
+    graphics.SetSize(C2DSize(10, 10));
+
+    // Left half brightness 50, right half 51, both opaque and covering the area.
+    graphics.SetSource("<rect width=\"5\" height=\"10\" fill=\"#323232\"/>"
+                       "<rect x=\"5\" width=\"5\" height=\"10\" fill=\"#333333\"/>",
+                       &attributes);
+    EXPECT_FALSE(graphics.IsTransparent());
+    EXPECT_FALSE(graphics.HitTest(C2DPoint(2, 5)));
+    EXPECT_TRUE(graphics.HitTest(C2DPoint(7, 5)));
+    EXPECT_FALSE(graphics.HitTest(C2DPoint(10, 5)));
+    EXPECT_FALSE(graphics.HitTest(C2DPoint(7, 10))) << "a point on the lower edge reads black";
+    EXPECT_FALSE(graphics.SetOpacity(0.5));
+
+    // One pixel left uncovered.
+    graphics.SetSourceText("<rect width=\"10\" height=\"9\" fill=\"#ffffff\"/><rect y=\"9\" width=\"9\" height=\"1\"/>");
+    EXPECT_TRUE(graphics.IsTransparent());
+
+    graphics.SetCurrentColor(CColor(1, 2, 3));
+    const int before = redraws.count;
+    graphics.SetCurrentColor(CColor(1, 2, 3));
+    EXPECT_EQ(redraws.count, before) << "the same colour again changes nothing";
+
+    // A document that does not parse leaves nothing to draw or hit.
+    graphics.SetSourceText("<rect");
+    EXPECT_TRUE(graphics.IsTransparent());
+    EXPECT_FALSE(graphics.HitTest(C2DPoint(7, 5)));
+    EXPECT_EQ(graphics.GetPictureView().GetPicture(), nullptr);
+    graphics.GetRedrawEvent().RemoveListener(&redraws);
+}
+
+// Drawn as vectors with margins, sharp at the surface's scale; written out for a look.
+TEST(SVGGraphics, DrawsWithMarginsAtScale)
+{
+    const auto attributes = Attributes({{"xmlns", "http://www.w3.org/2000/svg"}, {"viewBox", "0 0 40 20"}});
+    CSVGSourceGraphics graphics;
+    graphics.SetSource("<defs><radialGradient id=\"g\" fx=\"0.8\" fy=\"0.5\"><stop offset=\"0\" stop-color=\"yellow\"/>"
+                       "<stop offset=\"1\" stop-color=\"currentcolor\"/></radialGradient></defs>"
+                       "<ellipse cx=\"20\" cy=\"10\" rx=\"19\" ry=\"9\" fill=\"url(#g)\" stroke=\"black\"/>",
+                       &attributes);
+    graphics.SetCurrentColor(CColor(0, 128, 255));
+    graphics.SetRenderScale(2);
+    graphics.SetHMargin(4);
+    graphics.SetVMargin(4);
+    graphics.UpdateSize();
+    C2DSize size;
+    ASSERT_EQ(graphics.GetSize(size), C2DSize(88, 48));
+    CDIBBitmap target(size);
+    target.Clear();
+    {
+        std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+        graphics.Draw(*surface);
+    }
+    SaveBitmapAsPNG(target, Tessik::Tests::TempPath("svg_graphics.png").c_str());
+    EXPECT_EQ(Pixel(target, 1, 1) >> 24, 0u) << "margin stays empty";
+    EXPECT_EQ(Pixel(target, 44, 24) >> 24, 0xFFu) << "the ellipse fills the middle";
+    // Far from the focal point the gradient is the current colour.
+    const std::uint32_t left = Pixel(target, 10, 24);
+    EXPECT_LT((left >> 16) & 0xFF, 40u);
+    EXPECT_GT(left & 0xFF, 220u);
+    EXPECT_GT((Pixel(target, 66, 24) >> 16) & 0xFF, 200u) << "yellow at the focal point";
+}
+
+// The caller's clip leaves its rectangle as the current path; the picture must not fill or stroke it.
+TEST(SVGImage, DrawsInsideACallersClip)
+{
+    auto picture = Parse(Document("width=\"10\" height=\"10\"",
+                                  "<rect x=\"2\" y=\"2\" width=\"6\" height=\"6\" fill=\"#ffcc00\" stroke=\"#333333\"/>"));
+    ASSERT_TRUE(picture);
+    CDIBBitmap target(C2DSize(10, 10));
+    target.Clear();
+    {
+        std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
+        surface->GetPath().Rectangle(0, 0, 10, 10);
+        surface->ClipWithPath();
+        picture->Draw(*surface);
+    }
+    EXPECT_EQ(Pixel(target, 0, 0) >> 24, 0u);
+    EXPECT_EQ(Pixel(target, 5, 5), 0xFFFFCC00u);
+}
