@@ -54,7 +54,19 @@ SIZE MeasureWrapped(HDC dc, const std::string& text, int width, std::string* wra
             std::size_t space = paragraph.find(' ', word);
             if (space == std::string::npos)
                 space = paragraph.size();
-            const std::string next = paragraph.substr(word, space - word);
+            std::string next = paragraph.substr(word, space - word);
+            // A word wider than the whole line is cut where it no longer fits, on character boundaries.
+            while (MeasureUtf8(dc, next, DT_SINGLELINE | DT_NOPREFIX).cx > width && next.size() > 1) {
+                std::size_t cut = next.size() - 1;
+                while (cut > 1 && (MeasureUtf8(dc, next.substr(0, cut), DT_SINGLELINE | DT_NOPREFIX).cx > width ||
+                                   (static_cast<unsigned char>(next[cut]) & 0xC0) == 0x80))
+                    --cut;
+                if (!line.empty())
+                    out += line + "\n";
+                out += next.substr(0, cut) + "\n";
+                line.clear();
+                next = next.substr(cut);
+            }
             const std::string candidate = line.empty() ? next : line + " " + next;
             if (!line.empty() && MeasureUtf8(dc, candidate, DT_SINGLELINE | DT_NOPREFIX).cx > width) {
                 out += line + "\n";
@@ -125,6 +137,79 @@ void DrawBullet(HDC dc, const RECT& box, COLORREF colour)
     SetSourceColour(cr, colour);
     cairo_arc(cr, box.left + w / 2, box.top + h / 2, std::min(w, h) / 6, 0, 6.2832);
     cairo_fill(cr);
+}
+
+void DrawPushButton(HDC dc, const RECT& rect, const std::string& label, bool isDefault, bool focused, bool pressed,
+                    bool enabled)
+{
+    FillColour(dc, rect, pressed ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_3DLIGHT));
+    FrameColour(dc, rect, isDefault ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNSHADOW));
+    if (isDefault)
+        FrameColour(dc, RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, GetSysColor(COLOR_HIGHLIGHT));
+    if (focused) {
+        CDcCairo cairo(dc);
+        if (cairo_t* cr = cairo.Get()) {
+            const double dash = 1;
+            SetSourceColour(cr, GetSysColor(COLOR_BTNTEXT));
+            cairo_set_line_width(cr, 1);
+            cairo_set_dash(cr, &dash, 1, 0);
+            cairo_rectangle(cr, rect.left + 3.5, rect.top + 3.5, rect.right - rect.left - 7, rect.bottom - rect.top - 7);
+            cairo_stroke(cr);
+        }
+    }
+    DrawUtf8(dc, label, rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER, enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
+}
+
+void DrawMessageIcon(HDC dc, const RECT& box, UINT icon)
+{
+    const UINT kind = icon & 0xF0;
+    if (kind != 0x10 && kind != 0x30 && kind != 0x40)
+        return;
+    CDcCairo cairo(dc);
+    cairo_t* cr = cairo.Get();
+    if (!cr)
+        return;
+    const double size = std::min(box.right - box.left, box.bottom - box.top);
+    const double cx = box.left + size / 2, cy = box.top + size / 2, r = size / 2 - 1;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    if (kind == 0x30) { // warning: an amber triangle with "!"
+        cairo_move_to(cr, cx, box.top + 2);
+        cairo_line_to(cr, box.left + size - 1, box.top + size - 2);
+        cairo_line_to(cr, box.left + 1, box.top + size - 2);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 0.96, 0.72, 0.1);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
+        cairo_set_line_width(cr, size / 10);
+        cairo_move_to(cr, cx, box.top + size * 0.35);
+        cairo_line_to(cr, cx, box.top + size * 0.65);
+        cairo_stroke(cr);
+        cairo_arc(cr, cx, box.top + size * 0.8, size / 18, 0, 6.2832);
+        cairo_fill(cr);
+        return;
+    }
+    cairo_arc(cr, cx, cy, r, 0, 6.2832);
+    if (kind == 0x10)
+        cairo_set_source_rgb(cr, 0.8, 0.15, 0.15); // error: a red disc with a cross
+    else
+        cairo_set_source_rgb(cr, 0.13, 0.42, 0.8); // information: a blue disc with an "i"
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, size / 10);
+    if (kind == 0x10) {
+        const double d = r * 0.42;
+        cairo_move_to(cr, cx - d, cy - d);
+        cairo_line_to(cr, cx + d, cy + d);
+        cairo_move_to(cr, cx + d, cy - d);
+        cairo_line_to(cr, cx - d, cy + d);
+        cairo_stroke(cr);
+    } else {
+        cairo_move_to(cr, cx, cy - r * 0.05);
+        cairo_line_to(cr, cx, cy + r * 0.5);
+        cairo_stroke(cr);
+        cairo_arc(cr, cx, cy - r * 0.45, size / 16, 0, 6.2832);
+        cairo_fill(cr);
+    }
 }
 
 void DrawRightArrow(HDC dc, const RECT& box, COLORREF colour)

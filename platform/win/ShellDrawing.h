@@ -37,4 +37,11 @@ void DrawBullet(HDC dc, const RECT& box, COLORREF colour);
 // A small triangle pointing right, centred in the box.
 void DrawRightArrow(HDC dc, const RECT& box, COLORREF colour);
 
+// A flat push button: the default one framed in the highlight colour, the focused one with a dotted
+// inner frame, a pressed one darker.
+void DrawPushButton(HDC dc, const RECT& rect, const std::string& label, bool isDefault, bool focused, bool pressed,
+                    bool enabled);
+// The message-box icon of an MB_ICON* value (nothing for none) in a square box.
+void DrawMessageIcon(HDC dc, const RECT& box, UINT icon);
+
 } // namespace Tessik::Win::Detail
