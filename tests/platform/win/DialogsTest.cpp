@@ -2,6 +2,7 @@
 // argument vectors, run against a fake dialog program on PATH that records them.
 #include "platform/win/Dialogs.h"
 
+#include "ScriptedMessageBoxes.h"
 #include "ShellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -396,4 +397,138 @@ TEST_F(FakeDialogProgram, TheThreadKeepsHandlingMessagesWhileTheProgramRuns)
     EXPECT_TRUE(IsWindowEnabled(owner));
     DestroyWindow(owner);
     UnregisterClassA("DialogsTestOwner", nullptr);
+}
+
+namespace {
+
+std::function<void()> Type(const std::string& text)
+{
+    return [=] {
+        for (char c : text) {
+            const char one[2] = {c, 0};
+            Detail::RawKeyEvent(VK_PACKET, 0, true, false, one);
+            Detail::RawKeyEvent(VK_PACKET, 0, false, false, nullptr);
+        }
+    };
+}
+
+struct Previews : IColourPreview {
+    std::vector<COLORREF> seen;
+    void Preview(COLORREF colour) override { seen.push_back(colour); }
+};
+
+// The layer's own dialogs over a small folder: a.preset, b.txt, Sub/c.preset.
+class LayerDialogsTest : public ::testing::Test {
+protected:
+    std::string folder;
+    HWND owner = nullptr;
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tessik-own-dialogs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        std::ofstream(folder + "/a.preset") << "a";
+        std::ofstream(folder + "/b.txt") << "b";
+        mkdir((folder + "/Sub").c_str(), 0700);
+        std::ofstream(folder + "/Sub/c.preset") << "c";
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.lpszClassName = "LayerDialogsOwner";
+        RegisterClassExA(&windowClass);
+        owner = CreateWindowExA(0, "LayerDialogsOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                                nullptr, nullptr);
+        SetFocus(owner);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(owner);
+        UnregisterClassA("LayerDialogsOwner", nullptr);
+        for (const char* name : {"/Sub/c.preset", "/a.preset", "/b.txt", "/New.preset"})
+            unlink((folder + name).c_str());
+        rmdir((folder + "/Sub").c_str());
+        rmdir(folder.c_str());
+        Inject::Pump();
+    }
+    FileDialogRequest Request(bool save)
+    {
+        FileDialogRequest request;
+        request.owner = owner;
+        request.save = save;
+        request.folder = folder;
+        request.filters = {{"Presets Files (*.preset)", "*.preset"}, {"All Files", "*.*"}};
+        request.mustExist = !save;
+        request.overwritePrompt = save;
+        return request;
+    }
+};
+
+} // namespace
+
+TEST_F(LayerDialogsTest, FileChooserWalksFoldersAndChecksNames)
+{
+    std::string path, picture;
+    {
+        CScript script; // "..", "Sub/", "a.preset": into Sub, then its only file
+        script.steps = {[&] { picture = SavePicture({GetActiveWindow()}, "file-dialog.png"); }, Key(VK_DOWN),
+                        Key(VK_RETURN), Key(VK_DOWN), Key(VK_RETURN)};
+        script.Start();
+        EXPECT_EQ(Detail::LayerDialogs().ChooseFile(Request(false), &path), DialogAnswer::Chosen);
+        EXPECT_EQ(path, folder + "/Sub/c.preset");
+        EXPECT_FALSE(picture.empty());
+    }
+    {
+        ScriptedMessageBoxes boxes;
+        CScript script; // a name that is not there is refused; b.txt is shown only under "All Files"
+        script.steps = {Type("missing.preset"), Key(VK_RETURN), Key(VK_ESCAPE)};
+        script.Start();
+        EXPECT_EQ(Detail::LayerDialogs().ChooseFile(Request(false), &path), DialogAnswer::Cancelled);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find("missing.preset"), std::string::npos);
+    }
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answers = {IDCUSTOM2, IDCUSTOM1}; // keep, then replace
+        CScript script;
+        script.steps = {Type("a.preset"), Key(VK_RETURN), Key(VK_RETURN)};
+        script.Start();
+        EXPECT_EQ(Detail::LayerDialogs().ChooseFile(Request(true), &path), DialogAnswer::Chosen);
+        EXPECT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(path, folder + "/a.preset");
+        CScript fresh;
+        fresh.steps = {Type("New.preset"), Key(VK_RETURN)};
+        fresh.Start();
+        EXPECT_EQ(Detail::LayerDialogs().ChooseFile(Request(true), &path), DialogAnswer::Chosen);
+        EXPECT_EQ(path, folder + "/New.preset");
+        EXPECT_EQ(boxes.shown.size(), 2u); // nothing to replace
+    }
+    {
+        CScript script;
+        script.steps = {Key(VK_DOWN), Key(VK_RETURN)};
+        script.Start();
+        EXPECT_EQ(Detail::LayerDialogs().ChooseFolder(owner, "", folder, &path), DialogAnswer::Chosen);
+        EXPECT_EQ(path, folder + "/Sub");
+    }
+}
+
+TEST_F(LayerDialogsTest, ColourPickerPreviewsWhileChoosing)
+{
+    Previews previews;
+    std::string picture;
+    CScript script; // white ends the row of greys: Right goes on to the next row, Down one row further
+    script.steps = {Key(VK_RIGHT), Key(VK_DOWN), [&] { picture = SavePicture({GetActiveWindow()}, "colour-dialog.png"); },
+                    Key(VK_RETURN)};
+    script.Start();
+    COLORREF colour = 0;
+    EXPECT_EQ(Detail::LayerDialogs().ChooseColour(owner, RGB(255, 255, 255), &previews, &colour), DialogAnswer::Chosen);
+    ASSERT_EQ(previews.seen.size(), 2u);
+    EXPECT_NE(previews.seen[0], RGB(255, 255, 255));
+    EXPECT_NE(previews.seen[0], previews.seen[1]);
+    EXPECT_EQ(colour, previews.seen[1]);
+    EXPECT_FALSE(picture.empty());
+
+    CScript cancel;
+    cancel.steps = {Key(VK_LEFT), Key(VK_ESCAPE)};
+    cancel.Start();
+    EXPECT_EQ(Detail::LayerDialogs().ChooseColour(owner, RGB(1, 2, 3), &previews, &colour), DialogAnswer::Cancelled);
 }
