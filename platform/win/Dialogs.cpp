@@ -22,6 +22,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Modal.h"
+#include "platform/win/ShellWindow.h"
 #include "platform/win/Window.h"
 
 extern char** environ;
@@ -95,12 +96,6 @@ std::size_t NameStart(const std::string& path)
     return at;
 }
 
-bool Exists(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
-}
-
 template <typename Char>
 BOOL FileDialog(TOpenFileName<Char>* description, bool save)
 {
@@ -146,7 +141,7 @@ BOOL FileDialog(TOpenFileName<Char>* description, bool save)
     const std::string extension = Narrow(description->lpstrDefExt);
     const std::size_t start = NameStart(path);
     if (!extension.empty() && path.find('.', start) == std::string::npos &&
-        !(request.mustExist && Exists(path)))
+        !(request.mustExist && Detail::PathExists(path)))
         path += "." + extension;
     if (!Store(path, description->lpstrFile, description->nMaxFile)) {
         // As Win32 reports it: the size needed, in the first units of the buffer.
@@ -198,14 +193,7 @@ LRESULT StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 HWND CreateDialogStandIn(HWND owner, StandIn* state)
 {
-    WNDCLASSEXA existing{};
-    if (!GetClassInfoExA(nullptr, kStandInClass, &existing)) {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = StandInProc;
-        windowClass.lpszClassName = kStandInClass;
-        RegisterClassExA(&windowClass);
-    }
+    Detail::RegisterShellClass(kStandInClass, StandInProc);
     HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, kStandInClass, "", WS_POPUP, 0, 0, 0, 0,
                                   IsWindow(owner) ? owner : nullptr, nullptr, nullptr, nullptr);
     if (window) {
@@ -347,6 +335,18 @@ BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, LPWSTR path) { return PathFrom
 // ---- The default provider ----
 
 namespace Detail {
+
+bool PathExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool IsFolderPath(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 namespace {
 

@@ -220,6 +220,9 @@ bool RunDialogProgram(HWND owner, const std::string& program, const std::vector<
 // The display back end names the desktop window of a layer window (for dialogs to stay above it).
 void SetNativeWindowIdSource(unsigned long (*source)(HWND window));
 
+bool PathExists(const std::string& path);
+bool IsFolderPath(const std::string& path);
+
 // The default provider's fallback when no dialog program is installed: the layer's own dialogs.
 IDialogProvider& LayerDialogs();
 

@@ -15,6 +15,7 @@
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Mouse.h"
+#include "platform/win/ShellWindow.h"
 #include "platform/win/Window.h"
 
 namespace Tessik::Win {
@@ -530,13 +531,7 @@ bool IsKeyMessage(UINT message)
 
 HWND CreateDragWindow()
 {
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DragWindowProc;
-    windowClass.lpszClassName = kDragWindowClass;
-    WNDCLASSEXA existing{};
-    if (!GetClassInfoExA(nullptr, kDragWindowClass, &existing))
-        RegisterClassExA(&windowClass);
+    Detail::RegisterShellClass(kDragWindowClass, DragWindowProc);
     return CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kDragWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
                            nullptr, nullptr, nullptr);
 }

@@ -8,7 +8,6 @@
 #include <dirent.h>
 #include <fnmatch.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/win/Focus.h"
@@ -22,6 +21,7 @@
 #include "platform/win/Mouse.h"
 #include "platform/win/Paint.h"
 #include "platform/win/ShellDrawing.h"
+#include "platform/win/ShellWindow.h"
 #include "platform/win/Window.h"
 
 namespace Tessik::Win::Detail {
@@ -40,18 +40,6 @@ struct Entry {
     std::string name;
     bool folder = false;
 };
-
-bool IsFolder(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
-}
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -153,7 +141,7 @@ void List(Dialog& dialog)
             const std::string name = entry->d_name;
             if (name.empty() || name[0] == '.') // hidden entries and the folder itself
                 continue;
-            const bool folder = IsFolder(Join(dialog.folder, name));
+            const bool folder = IsFolderPath(Join(dialog.folder, name));
             const std::string patterns = dialog.request.filters.empty() || dialog.mode == Mode::Folder
                                              ? std::string()
                                              : dialog.request.filters[static_cast<std::size_t>(dialog.filter)].second;
@@ -205,17 +193,17 @@ void Accept(HWND window, Dialog& dialog)
     if (name.empty())
         return;
     const std::string path = name[0] == '/' ? name : name == ".." ? Parent(dialog.folder) : Join(dialog.folder, name);
-    if (IsFolder(path)) {
+    if (IsFolderPath(path)) {
         dialog.name.clear();
         Enter(dialog, path);
         return;
     }
-    if (dialog.mode == Mode::Open && dialog.request.mustExist && !Exists(path)) {
+    if (dialog.mode == Mode::Open && dialog.request.mustExist && !PathExists(path)) {
         MessageBoxA(window, (name + "\nThe file was not found. Check the name and try again.").c_str(),
                     dialog.request.title.empty() ? "Open" : dialog.request.title.c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
-    if (dialog.mode == Mode::Save && dialog.request.overwritePrompt && Exists(path)) {
+    if (dialog.mode == Mode::Save && dialog.request.overwritePrompt && PathExists(path)) {
         const int answer = GetMessageBoxProvider()->ShowCustomMessageBox(
             window, (name + " already exists.\nDo you want to replace it?").c_str(),
             dialog.request.title.empty() ? "Save" : dialog.request.title.c_str(), MB_ICONWARNING | MB_CUSTOMBUTTONS,
@@ -465,23 +453,9 @@ LRESULT DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 bool Run(HWND owner, const std::string& title, Dialog& dialog, int width, int height)
 {
-    WNDCLASSEXA existing{};
-    if (!GetClassInfoExA(nullptr, kDialogClass, &existing)) {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = DialogProc;
-        windowClass.lpszClassName = kDialogClass;
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        RegisterClassExA(&windowClass);
-    }
-    RECT around{0, 0, 0, 0};
-    if (owner && IsWindow(owner))
-        GetWindowRect(GetAncestor(owner, GA_ROOT), &around);
-    if (around.right - around.left <= 0)
-        around = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    const int left = std::max(0, around.left + (around.right - around.left - width) / 2);
-    const int top = std::max(0, around.top + (around.bottom - around.top - height) / 2);
-    HWND window = CreateWindowExA(0, kDialogClass, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, left, top, width,
+    RegisterShellClass(kDialogClass, DialogProc);
+    const POINT at = CentredOn(owner, width, height);
+    HWND window = CreateWindowExA(0, kDialogClass, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, at.x, at.y, width,
                                   height, owner && IsWindow(owner) ? owner : nullptr, nullptr, nullptr, nullptr);
     if (!window)
         return false;
@@ -509,10 +483,10 @@ bool Run(HWND owner, const std::string& title, Dialog& dialog, int width, int he
 
 std::string StartFolder(const std::string& folder)
 {
-    if (!folder.empty() && folder[0] == '/' && IsFolder(folder))
+    if (!folder.empty() && folder[0] == '/' && IsFolderPath(folder))
         return folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
     const char* home = std::getenv("HOME");
-    return home && IsFolder(home) ? home : "/";
+    return home && IsFolderPath(home) ? home : "/";
 }
 
 class CLayerDialogs final : public IDialogProvider {

@@ -20,6 +20,7 @@
 #include "platform/win/Mouse.h"
 #include "platform/win/Paint.h"
 #include "platform/win/ShellDrawing.h"
+#include "platform/win/ShellWindow.h"
 #include "platform/win/Window.h"
 
 namespace Tessik::Win {
@@ -301,9 +302,11 @@ BOOL SetMenuInfo(HMENU handle, const MENUINFO* info)
     // Sub-menus too when asked, depth first; each menu once.
     for (std::size_t i = 0; (info->fMask & MIM_APPLYTOSUBMENUS) && i < targets.size() && i < 256; ++i)
         for (const Item& item : targets[i]->items)
-            if (Menu* sub = item.subMenu && Menus().count(item.subMenu) ? Menus()[item.subMenu].get() : nullptr)
+            if (item.subMenu && Menus().count(item.subMenu)) {
+                Menu* sub = Menus()[item.subMenu].get();
                 if (std::find(targets.begin(), targets.end(), sub) == targets.end())
                     targets.push_back(sub);
+            }
     for (Menu* target : targets) {
         if (info->fMask & MIM_STYLE)
             target->info.dwStyle = info->dwStyle;
@@ -495,7 +498,7 @@ public:
         }
         for (const Item& item : level.items)
             level.rows.push_back(RowOf(item.text));
-        RegisterPopupClass();
+        Detail::RegisterShellClass(kPopupClass, PopupProc);
         level.window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, "", WS_POPUP,
                                        at.x, at.y, 1, 1, m_owner, nullptr, nullptr, nullptr);
         if (!level.window)
@@ -591,19 +594,6 @@ public:
     void LostCapture() { m_done = true; }
 
 private:
-    static void RegisterPopupClass()
-    {
-        WNDCLASSEXA existing{};
-        if (GetClassInfoExA(nullptr, kPopupClass, &existing))
-            return;
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = PopupProc;
-        windowClass.lpszClassName = kPopupClass;
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        RegisterClassExA(&windowClass);
-    }
-
     static HFONT Font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
     SIZE Layout(Level& level)

@@ -16,6 +16,7 @@
 #include "platform/win/Mouse.h"
 #include "platform/win/Paint.h"
 #include "platform/win/ShellDrawing.h"
+#include "platform/win/ShellWindow.h"
 #include "platform/win/Window.h"
 
 namespace Tessik::Win::Detail {
@@ -174,23 +175,10 @@ LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void RegisterBoxClass()
-{
-    WNDCLASSEXA existing{};
-    if (GetClassInfoExA(nullptr, kBoxClass, &existing))
-        return;
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = BoxProc;
-    windowClass.lpszClassName = kBoxClass;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    RegisterClassExA(&windowClass);
-}
-
 // Lays the box out, centred on the owner (or the primary screen), and runs it.
 int Run(HWND owner, const std::string& text, const std::string& caption, Box& box)
 {
-    RegisterBoxClass();
+    RegisterShellClass(kBoxClass, BoxProc);
     HWND window = CreateWindowExA(WS_EX_CONTROLPARENT, kBoxClass, caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
                                   0, 0, 1, 1, owner, nullptr, nullptr, nullptr);
     if (!window)
@@ -225,14 +213,8 @@ int Run(HWND owner, const std::string& text, const std::string& caption, Box& bo
         box.buttons.push_back(RECT{x, y, x + buttonWidth, y + kButtonHeight});
         x += buttonWidth + kButtonGap;
     }
-    RECT around{0, 0, 0, 0};
-    if (owner)
-        GetWindowRect(GetAncestor(owner, GA_ROOT), &around);
-    if (around.right - around.left <= 0)
-        around = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    const int left = std::max(0, around.left + (around.right - around.left - width) / 2);
-    const int top = std::max(0, around.top + (around.bottom - around.top - height) / 2);
-    SetWindowPos(window, HWND_TOP, left, top, width, height, SWP_NOACTIVATE);
+    const POINT at = CentredOn(owner, width, height);
+    SetWindowPos(window, HWND_TOP, at.x, at.y, width, height, SWP_NOACTIVATE);
     ShowWindow(window, SW_SHOW);
     SetFocus(window);
     RunModalLoop(window, &box.running, true);
