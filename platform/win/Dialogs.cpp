@@ -21,6 +21,7 @@
 #include "platform/win/Keyboard.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ShellWindow.h"
 #include "platform/win/Window.h"
@@ -131,6 +132,7 @@ BOOL FileDialog(TOpenFileName<Char>* description, bool save)
             request.folder = "/";
     }
     request.fileName = file.substr(nameStart);
+    request.defaultExtension = Narrow(description->lpstrDefExt);
 
     std::string path;
     const DialogAnswer answer = GetDialogProvider()->ChooseFile(request, &path);
@@ -138,11 +140,21 @@ BOOL FileDialog(TOpenFileName<Char>* description, bool save)
         t_dialogError = answer == DialogAnswer::Failed ? CDERR_INITIALIZATION : 0;
         return FALSE;
     }
-    const std::string extension = Narrow(description->lpstrDefExt);
+    const std::string& extension = request.defaultExtension;
     const std::size_t start = NameStart(path);
     if (!extension.empty() && path.find('.', start) == std::string::npos &&
-        !(request.mustExist && Detail::PathExists(path)))
+        !(request.mustExist && Detail::PathExists(path))) {
         path += "." + extension;
+        // The dialog asked about the name it was given; the file now meant may exist as well.
+        if (request.overwritePrompt && Detail::PathExists(path)) {
+            const std::string text = path.substr(NameStart(path)) + " already exists.\nDo you want to replace it?";
+            const int replace = GetMessageBoxProvider()->ShowCustomMessageBox(
+                request.owner, text.c_str(), request.title.empty() ? "Save" : request.title.c_str(),
+                MB_ICONWARNING | MB_CUSTOMBUTTONS, "Replace\nCancel", 2);
+            if (replace != IDCUSTOM1 && replace != IDOK)
+                return FALSE; // a cancel
+        }
+    }
     if (!Store(path, description->lpstrFile, description->nMaxFile)) {
         // As Win32 reports it: the size needed, in the first units of the buffer.
         if (description->nMaxFile >= 2) {

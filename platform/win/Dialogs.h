@@ -168,6 +168,7 @@ struct FileDialogRequest {
     int filterIndex = 0;                                      // 0-based
     std::string folder;                                       // empty: the provider's choice
     std::string fileName;                                     // without folder
+    std::string defaultExtension;                             // for a name typed without one
     bool mustExist = false;
     bool overwritePrompt = false;
 };

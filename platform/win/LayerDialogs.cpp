@@ -174,6 +174,11 @@ void Finish(Dialog& dialog, const std::string& path)
     dialog.running = false;
 }
 
+std::string Shown(const std::string& path)
+{
+    return path.substr(path.find_last_of('/') + 1);
+}
+
 // OK: the typed name (or the selected entry) is checked as the request asks.
 void Accept(HWND window, Dialog& dialog)
 {
@@ -192,20 +197,24 @@ void Accept(HWND window, Dialog& dialog)
         name = entry->name == ".." ? std::string() : entry->name;
     if (name.empty())
         return;
-    const std::string path = name[0] == '/' ? name : name == ".." ? Parent(dialog.folder) : Join(dialog.folder, name);
+    std::string path = name[0] == '/' ? name : name == ".." ? Parent(dialog.folder) : Join(dialog.folder, name);
+    // A name typed without an extension means the default one, unless it names something as it is.
+    const std::string& extension = dialog.request.defaultExtension;
+    if (!extension.empty() && name.find('.') == std::string::npos && !PathExists(path))
+        path += "." + extension;
     if (IsFolderPath(path)) {
         dialog.name.clear();
         Enter(dialog, path);
         return;
     }
     if (dialog.mode == Mode::Open && dialog.request.mustExist && !PathExists(path)) {
-        MessageBoxA(window, (name + "\nThe file was not found. Check the name and try again.").c_str(),
+        MessageBoxA(window, (Shown(path) + "\nThe file was not found. Check the name and try again.").c_str(),
                     dialog.request.title.empty() ? "Open" : dialog.request.title.c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     if (dialog.mode == Mode::Save && dialog.request.overwritePrompt && PathExists(path)) {
         const int answer = GetMessageBoxProvider()->ShowCustomMessageBox(
-            window, (name + " already exists.\nDo you want to replace it?").c_str(),
+            window, (Shown(path) + " already exists.\nDo you want to replace it?").c_str(),
             dialog.request.title.empty() ? "Save" : dialog.request.title.c_str(), MB_ICONWARNING | MB_CUSTOMBUTTONS,
             "Replace\nCancel", 2);
         if (answer != IDCUSTOM1 && answer != IDOK)

@@ -5,6 +5,8 @@
 #include "ScriptedMessageBoxes.h"
 #include "ShellTestSupport.h"
 
+#include "platform/win/GdiObjects.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -501,6 +503,33 @@ TEST_F(LayerDialogsTest, FileChooserWalksFoldersAndChecksNames)
         EXPECT_EQ(Detail::LayerDialogs().ChooseFile(Request(true), &path), DialogAnswer::Chosen);
         EXPECT_EQ(path, folder + "/New.preset");
         EXPECT_EQ(boxes.shown.size(), 2u); // nothing to replace
+    }
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.answers = {IDCUSTOM1};
+        CScript script; // "a" means "a.preset", which is there
+        FileDialogRequest request = Request(true);
+        request.defaultExtension = "preset";
+        script.steps = {Type("a"), Key(VK_RETURN)};
+        script.Start();
+        EXPECT_EQ(Detail::LayerDialogs().ChooseFile(request, &path), DialogAnswer::Chosen);
+        EXPECT_EQ(path, folder + "/a.preset");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text.rfind("a.preset already exists.", 0), 0u);
+    }
+    {
+        // A provider that asked about "a" alone: the wrapper asks about "a.preset" before taking it.
+        ScriptedDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        dialogs.path = folder + "/a";
+        OpenDescription save(u"", OFN_OVERWRITEPROMPT);
+        boxes.answers = {IDCUSTOM2};
+        EXPECT_FALSE(GetSaveFileNameW(&save.description));
+        EXPECT_EQ(CommDlgExtendedError(), 0u);
+        boxes.answers = {IDCUSTOM1};
+        EXPECT_TRUE(GetSaveFileNameW(&save.description));
+        EXPECT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(Tessik::Win::Detail::ToUtf8(save.file, -1), folder + "/a.preset");
     }
     {
         CScript script;
