@@ -10,7 +10,6 @@ namespace Tessik::Win {
 
 using ULONG_PTR = std::uintptr_t;
 
-constexpr UINT WM_INITMENUPOPUP = 0x0117;
 // A choice from a menu with MNS_NOTIFYBYPOS: wParam the item's position, lParam the menu holding it.
 constexpr UINT WM_MENUCOMMAND = 0x0126;
 
