@@ -228,6 +228,8 @@ class FakeDialogProgram : public ::testing::Test {
 protected:
     std::string folder, argsFile, envFile, gate;
     std::string savedPath;
+    const char* savedLibraryPath = nullptr;
+    std::string libraryPath;
 
     void SetUp() override
     {
@@ -238,6 +240,8 @@ protected:
         envFile = folder + "/env";
         gate = folder + "/gate";
         savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        if ((savedLibraryPath = std::getenv("LD_LIBRARY_PATH")))
+            libraryPath = savedLibraryPath;
         setenv("FAKE_ARGS", argsFile.c_str(), 1);
         setenv("FAKE_ENV", envFile.c_str(), 1);
         setenv("LD_LIBRARY_PATH", "/nowhere", 1);
@@ -247,7 +251,12 @@ protected:
     void TearDown() override
     {
         setenv("PATH", savedPath.c_str(), 1);
-        unsetenv("LD_LIBRARY_PATH");
+        if (savedLibraryPath)
+            setenv("LD_LIBRARY_PATH", libraryPath.c_str(), 1);
+        else
+            unsetenv("LD_LIBRARY_PATH");
+        for (const char* name : {"FAKE_ARGS", "FAKE_ENV", "FAKE_ANSWER", "FAKE_GATE", "FAKE_EXIT"})
+            unsetenv(name);
         for (const char* name : {"/zenity", "/kdialog", "/args", "/env", "/gate"})
             unlink((folder + name).c_str());
         rmdir(folder.c_str());
