@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/win/MessageBoxWindow.h"
+
 namespace Tessik::Win {
 
 namespace {
@@ -15,13 +17,13 @@ IMessageBoxProvider* SetMessageBoxProvider(IMessageBoxProvider* provider)
 
 IMessageBoxProvider* GetMessageBoxProvider()
 {
-    return g_provider.load();
+    IMessageBoxProvider* provider = g_provider.load();
+    return provider ? provider : &Detail::LayerMessageBoxes();
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
-    IMessageBoxProvider* provider = g_provider.load();
-    return provider ? provider->ShowMessageBox(owner, text ? text : "", caption ? caption : "", type) : 0;
+    return GetMessageBoxProvider()->ShowMessageBox(owner, text ? text : "", caption ? caption : "", type);
 }
 
 } // namespace Tessik::Win

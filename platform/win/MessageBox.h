@@ -1,5 +1,5 @@
-// Message boxes go through one provider that the display back end installs and tests script; without
-// a provider no box can be shown and the calls fail (0 / -1).
+// Message boxes go through one provider: the layer's own modal box windows unless another one is
+// installed (tests install a scripted one).
 #pragma once
 
 #include "platform/win/Types.h"
@@ -14,6 +14,8 @@ constexpr UINT MB_ICONINFORMATION = 0x00000040;
 constexpr UINT MB_CUSTOMBUTTONS = 0x20000000;
 
 constexpr int IDOK = 1;
+// The answer of a box closed without a button (Escape, the close box) that has no OK button.
+constexpr int IDCANCEL = 2;
 // Answers of a box with custom buttons: the first to the fourth button.
 constexpr int IDCUSTOM1 = 23;
 constexpr int IDCUSTOM2 = 24;
@@ -30,8 +32,10 @@ public:
                                      const char* buttonLabels, int defaultButton) = 0;
 };
 
-// Installs the process-wide provider (not owned; null removes it) and returns the previous one.
+// Installs the process-wide provider (not owned; null restores the layer's own) and returns the one
+// installed before (null for the layer's own).
 IMessageBoxProvider* SetMessageBoxProvider(IMessageBoxProvider* provider);
+// The installed provider, or the layer's own; never null.
 IMessageBoxProvider* GetMessageBoxProvider();
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
