@@ -170,12 +170,10 @@ void Paint(HWND hwnd, const BarState& state)
     auto span = [&](int from, int to) {
         return vertical ? RECT{client.left, from, client.right, to} : RECT{from, client.top, to, client.bottom};
     };
-    FillSolid(dc, client, GetSysColor(COLOR_BTNFACE));
+    FillSolid(dc, client, GetSysColor(COLOR_3DLIGHT));
     const RECT back = span(0, layout.arrow), forward = span(layout.length - layout.arrow, layout.length);
-    if (state.pressed == Part::LineBack)
-        FillSolid(dc, back, GetSysColor(COLOR_3DLIGHT));
-    if (state.pressed == Part::LineForward)
-        FillSolid(dc, forward, GetSysColor(COLOR_3DLIGHT));
+    FillSolid(dc, back, GetSysColor(state.pressed == Part::LineBack ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+    FillSolid(dc, forward, GetSysColor(state.pressed == Part::LineForward ? COLOR_BTNSHADOW : COLOR_BTNFACE));
     const COLORREF ink = GetSysColor(enabled && layout.thumb ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     DrawChevron(dc, back, vertical, false, ink);
     DrawChevron(dc, forward, vertical, true, ink);
