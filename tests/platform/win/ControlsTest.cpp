@@ -1,7 +1,9 @@
 // The system controls driven as a user drives them, through the input injector: what they tell their
 // parent, the state they answer, and a few pixels of what they draw.
+#include "platform/win/Clipboard.h"
 #include "platform/win/Controls.h"
 #include "platform/win/Focus.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/win/Input.h"
 #include "platform/win/InputInjector.h"
 #include "platform/win/MessageQueue.h"
@@ -228,6 +230,23 @@ TEST_F(ControlsTest, ClipboardRoundTripWithCutCopyAndPaste)
     SendMessageA(second, WM_PASTE, 0, 0);
     EXPECT_EQ(Text(second), "hello ");
     EXPECT_EQ(Text(secret), "secret");
+
+    // The copied text is the clipboard's, in both forms; text others put there pastes.
+    SendMessageA(first, EM_SETSEL, 0, 5);
+    SendMessageA(first, WM_COPY, 0, 0);
+    ASSERT_TRUE(OpenClipboard(m_top));
+    HANDLE narrow = GetClipboardData(CF_TEXT);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(narrow)), "world");
+    GlobalUnlock(narrow);
+    EmptyClipboard();
+    const char pasted[] = "caf\xC3\xA9";
+    SetClipboardData(CF_TEXT, Detail::GlobalFromBytes(pasted, sizeof pasted));
+    CloseClipboard();
+    SendMessageA(second, EM_SETSEL, 0, -1);
+    SendMessageA(second, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(second), "caf\xC3\xA9");
+    EXPECT_EQ(Selection(second), std::make_pair(4u, 4u));
 }
 
 TEST_F(ControlsTest, UndoTakesBackTheLastChangeAndUndoingAgainRedoesIt)

@@ -2,6 +2,7 @@
 // colour and tab requests as a test asks, and reads back what was drawn.
 #pragma once
 
+#include "platform/win/Clipboard.h"
 #include "platform/win/Controls.h"
 #include "platform/win/InputInjector.h"
 #include "platform/win/MessageQueue.h"
@@ -77,6 +78,11 @@ protected:
         Injector::Pump();
         UnregisterClassA("ControlsTestParent", nullptr);
         Injector::RestoreClock();
+        // What the edits copied goes with the test.
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
     }
     HWND Control(const char* className, const char* text, DWORD style, int x, int y, int width, int height,
                  DWORD exStyle = 0)
