@@ -587,6 +587,7 @@ void Paint(HWND hwnd, EditState& state)
         brush = reinterpret_cast<HBRUSH>(SendMessageA(parent, enabled && !readOnly ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC,
                                                       reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
     const COLORREF textColour = GetTextColor(dc);
+    const COLORREF textBackground = GetBkColor(dc);
     if (brush)
         FillRect(dc, &client, brush);
     else
@@ -622,12 +623,9 @@ void Paint(HWND hwnd, EditState& state)
                 right += height / 3;
             if (to <= from && right <= left)
                 continue;
-            if (selected) {
-                FillSolid(dc, RECT{left, y, right, y + height}, GetSysColor(COLOR_HIGHLIGHT));
-                SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-            } else {
-                SetTextColor(dc, textColour);
-            }
+            // Characters sit on the text background the parent chose, which may differ from the brush.
+            FillSolid(dc, RECT{left, y, right, y + height}, selected ? GetSysColor(COLOR_HIGHLIGHT) : textBackground);
+            SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColour);
             const std::u16string shown = Shown(hwnd, state, from, to);
             TextOutW(dc, left, y, shown.c_str(), static_cast<int>(shown.size()));
         }

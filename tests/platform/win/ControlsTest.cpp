@@ -357,16 +357,19 @@ TEST_F(ControlsTest, MultiLineEditMovesBetweenLines)
 
 TEST_F(ControlsTest, ParentColoursTheEditThroughItsColourMessage)
 {
-    HWND edit = Edit(0, "");
+    HWND edit = Edit(0, "      ");
     g_editBrush = CreateSolidBrush(RGB(255, 0, 0));
     InvalidateRect(edit, nullptr, TRUE);
     Inject::Pump();
-    EXPECT_EQ(PixelAt(m_top, 10 + 75, 10 + 12), RGB(255, 0, 0));
+    // The brush fills the field; the characters (spaces here) stand on the text background.
+    EXPECT_EQ(PixelAt(m_top, 10 + 120, 10 + 12), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(m_top, 10 + 6, 10 + 12), RGB(0, 255, 0));
     DeleteObject(g_editBrush);
     g_editBrush = nullptr;
     InvalidateRect(edit, nullptr, TRUE);
     Inject::Pump();
-    EXPECT_EQ(PixelAt(m_top, 10 + 75, 10 + 12), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(PixelAt(m_top, 10 + 120, 10 + 12), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(PixelAt(m_top, 10 + 6, 10 + 12), GetSysColor(COLOR_WINDOW));
 }
 
 // ---- Combo box ----

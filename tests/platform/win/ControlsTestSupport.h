@@ -44,6 +44,8 @@ inline LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         g_notices.push_back({message, reinterpret_cast<HWND>(lParam), LOWORD(wParam), static_cast<short>(HIWORD(wParam))});
         return 0;
     case WM_CTLCOLOREDIT:
+        if (g_editBrush)
+            SetBkColor(reinterpret_cast<HDC>(wParam), RGB(0, 255, 0));
         return reinterpret_cast<LRESULT>(g_editBrush);
     default:
         return DefWindowProcA(hwnd, message, wParam, lParam);
