@@ -178,12 +178,8 @@ COLORREF ParentBackground(HWND hwnd, HDC dc, bool enabled)
     return enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
 }
 
-void Paint(HWND hwnd, ButtonState& state)
+void Paint(HWND hwnd, ButtonState& state, HDC dc)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(hwnd, &paint);
-    if (!dc)
-        return;
     RECT client;
     GetClientRect(hwnd, &client);
     const DWORD style = StyleOf(hwnd);
@@ -244,7 +240,6 @@ void Paint(HWND hwnd, ButtonState& state)
         }
     }
     SelectObject(dc, oldFont);
-    EndPaint(hwnd, &paint);
 }
 
 bool Inside(HWND hwnd, LPARAM lParam)
@@ -270,7 +265,8 @@ LRESULT ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         g_buttons.Remove(hwnd);
         break;
     case WM_PAINT:
-        Paint(hwnd, *state);
+    case WM_PRINTCLIENT:
+        PaintControl(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
         return 0;
     case WM_ERASEBKGND:
         return 1;

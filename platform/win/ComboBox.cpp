@@ -183,12 +183,8 @@ void DrawArrow(HDC dc, const RECT& box, COLORREF colour)
     cairo_stroke(cr.get());
 }
 
-void PaintField(HWND hwnd, ComboState& state)
+void PaintField(HWND hwnd, ComboState& state, HDC dc)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(hwnd, &paint);
-    if (!dc)
-        return;
     RECT client;
     GetClientRect(hwnd, &client);
     const bool enabled = IsWindowEnabled(hwnd);
@@ -215,15 +211,10 @@ void PaintField(HWND hwnd, ComboState& state)
     if (highlight)
         DrawFocusRectangle(dc, text);
     SelectObject(dc, oldFont);
-    EndPaint(hwnd, &paint);
 }
 
-void PaintList(HWND list, HWND combo, ComboState& state)
+void PaintList(HWND list, HWND combo, ComboState& state, HDC dc)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(list, &paint);
-    if (!dc)
-        return;
     RECT client;
     GetClientRect(list, &client);
     HGDIOBJ oldFont = SelectObject(dc, ControlFont(combo));
@@ -253,7 +244,6 @@ void PaintList(HWND list, HWND combo, ComboState& state)
         FillSolid(dc, RECT{right + 1, thumbTop, client.right - 2, thumbTop + thumbHeight}, GetSysColor(COLOR_BTNSHADOW));
     }
     SelectObject(dc, oldFont);
-    EndPaint(list, &paint);
 }
 
 int ItemAt(const ComboState& state, HWND list, int x, int y)
@@ -318,7 +308,8 @@ LRESULT ComboBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         g_combos.Remove(hwnd);
         break;
     case WM_PAINT:
-        PaintField(hwnd, *state);
+    case WM_PRINTCLIENT:
+        PaintControl(hwnd, message, wParam, [&](HDC dc) { PaintField(hwnd, *state, dc); });
         return 0;
     case WM_ERASEBKGND:
         return 1;
@@ -544,7 +535,8 @@ LRESULT ComboListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam
         return DefWindowProcA(list, message, wParam, lParam);
     switch (message) {
     case WM_PAINT:
-        PaintList(list, combo, *state);
+    case WM_PRINTCLIENT:
+        PaintControl(list, message, wParam, [&](HDC dc) { PaintList(list, combo, *state, dc); });
         return 0;
     case WM_ERASEBKGND:
         return 1;

@@ -4,6 +4,7 @@
 
 #include "platform/win/Controls.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 
 #include <cairo.h>
@@ -67,6 +68,21 @@ LRESULT NotifyParent(HWND control, UINT code);
 // WM_GETFONT's font, else the default GUI font.
 HFONT ControlFont(HWND control);
 DWORD StyleOf(HWND window);
+
+// WM_PAINT through BeginPaint / EndPaint, WM_PRINTCLIENT into the DC it brings.
+template <typename Draw> void PaintControl(HWND control, UINT message, WPARAM wParam, Draw draw)
+{
+    if (message == WM_PRINTCLIENT) {
+        if (HDC dc = reinterpret_cast<HDC>(wParam))
+            draw(dc);
+        return;
+    }
+    PAINTSTRUCT paint;
+    if (HDC dc = BeginPaint(control, &paint)) {
+        draw(dc);
+        EndPaint(control, &paint);
+    }
+}
 
 // A cairo context in the DC's logical coordinates and clip, for the strokes GDI has no call for.
 // Make no GDI call on the DC while one exists.

@@ -567,12 +567,8 @@ void OnChar(HWND hwnd, EditState& state, char16_t c)
     ReplaceSelection(hwnd, state, typed, true, true);
 }
 
-void Paint(HWND hwnd, EditState& state)
+void Paint(HWND hwnd, EditState& state, HDC dc)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(hwnd, &paint);
-    if (!dc)
-        return;
     RECT client;
     GetClientRect(hwnd, &client);
     const bool enabled = IsWindowEnabled(hwnd);
@@ -640,7 +636,6 @@ void Paint(HWND hwnd, EditState& state)
     }
     RestoreDC(dc, saved);
     SelectObject(dc, oldFont);
-    EndPaint(hwnd, &paint);
 }
 
 LRESULT CopyText(const std::string& text, WPARAM size, LPARAM buffer)
@@ -676,16 +671,16 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         g_edits.Remove(hwnd);
         break;
     case WM_PAINT:
-        Paint(hwnd, *state);
+    case WM_PRINTCLIENT:
+        PaintControl(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
         return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multiline(hwnd) ? DLGC_WANTALLKEYS : 0);
     case WM_SETTEXT: {
+        // The limit holds what the user types, not what the program sets.
         state->text = ToUtf16(reinterpret_cast<const char*>(lParam), -1);
-        if (static_cast<int>(state->text.size()) > state->limit && !Multiline(hwnd))
-            state->text.resize(static_cast<std::size_t>(state->limit));
         state->anchor = state->caret = 0;
         state->scrollX = 0;
         state->topLine = 0;

@@ -156,12 +156,8 @@ void DrawChevron(HDC dc, const RECT& box, bool vertical, bool forward, COLORREF 
     cairo_stroke(cr.get());
 }
 
-void Paint(HWND hwnd, const BarState& state)
+void Paint(HWND hwnd, const BarState& state, HDC dc)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(hwnd, &paint);
-    if (!dc)
-        return;
     RECT client;
     GetClientRect(hwnd, &client);
     const bool vertical = Vertical(hwnd);
@@ -185,7 +181,6 @@ void Paint(HWND hwnd, const BarState& state)
             thumb = RECT{thumb.left, thumb.top + 2, thumb.right, thumb.bottom - 2};
         FillSolid(dc, thumb, GetSysColor(state.pressed == Part::Thumb ? COLOR_3DDKSHADOW : COLOR_BTNSHADOW));
     }
-    EndPaint(hwnd, &paint);
 }
 
 int Along(HWND hwnd, LPARAM lParam)
@@ -207,7 +202,8 @@ LRESULT ScrollBarProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         g_bars.Remove(hwnd);
         break;
     case WM_PAINT:
-        Paint(hwnd, *state);
+    case WM_PRINTCLIENT:
+        PaintControl(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
         return 0;
     case WM_ERASEBKGND:
         return 1;

@@ -12,12 +12,8 @@ namespace Tessik::Win::Detail {
 
 namespace {
 
-void Paint(HWND hwnd)
+void Paint(HWND hwnd, HDC dc)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(hwnd, &paint);
-    if (!dc)
-        return;
     RECT client;
     GetClientRect(hwnd, &client);
     const DWORD style = StyleOf(hwnd);
@@ -46,7 +42,6 @@ void Paint(HWND hwnd)
         y += height;
     }
     SelectObject(dc, oldFont);
-    EndPaint(hwnd, &paint);
 }
 
 } // namespace
@@ -55,7 +50,8 @@ LRESULT StaticProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT:
-        Paint(hwnd);
+    case WM_PRINTCLIENT:
+        PaintControl(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, dc); });
         return 0;
     case WM_ERASEBKGND:
         return 1;

@@ -87,12 +87,8 @@ void UserSelect(HWND hwnd, TabState& state, int index)
     NotifyParent(hwnd, TCN_SELCHANGE);
 }
 
-void Paint(HWND hwnd, TabState& state)
+void Paint(HWND hwnd, TabState& state, HDC dc)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(hwnd, &paint);
-    if (!dc)
-        return;
     RECT client;
     GetClientRect(hwnd, &client);
     HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
@@ -133,7 +129,6 @@ void Paint(HWND hwnd, TabState& state)
             DrawFocusRectangle(dc, RECT{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3});
     }
     SelectObject(dc, oldFont);
-    EndPaint(hwnd, &paint);
 }
 
 template <typename Char> LRESULT Insert(HWND hwnd, TabState& state, WPARAM where, const TTabItem<Char>* item)
@@ -202,7 +197,8 @@ LRESULT TabControlProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         g_tabs.Remove(hwnd);
         break;
     case WM_PAINT:
-        Paint(hwnd, *state);
+    case WM_PRINTCLIENT:
+        PaintControl(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
         return 0;
     case WM_ERASEBKGND:
         return 1;

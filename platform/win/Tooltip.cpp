@@ -253,12 +253,8 @@ template <typename Char> void DeleteTool(HWND hwnd, TipState& state, const TTool
         --state.pending;
 }
 
-void Paint(HWND hwnd, TipState& state)
+void Paint(HWND hwnd, TipState& state, HDC dc)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(hwnd, &paint);
-    if (!dc)
-        return;
     RECT client;
     GetClientRect(hwnd, &client);
     HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
@@ -290,7 +286,6 @@ void Paint(HWND hwnd, TipState& state)
         y += height;
     }
     SelectObject(dc, oldFont);
-    EndPaint(hwnd, &paint);
 }
 
 } // namespace
@@ -313,7 +308,8 @@ LRESULT TooltipProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         g_tips.Remove(hwnd);
         break;
     case WM_PAINT:
-        Paint(hwnd, *state);
+    case WM_PRINTCLIENT:
+        PaintControl(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
         return 0;
     case WM_ERASEBKGND:
         return 1;

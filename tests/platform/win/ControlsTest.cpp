@@ -144,6 +144,25 @@ TEST_F(ControlsTest, AutomaticRadioButtonsOfAGroupExcludeEachOther)
     EXPECT_EQ(CommandsOf(push), (Codes{BN_CLICKED, BN_CLICKED}));
 }
 
+TEST_F(ControlsTest, AControlPrintsIntoTheDeviceContextItIsGiven)
+{
+    HWND ok = Control("Button", "Ok", WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 10, 75, 23);
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 75;
+    info.bmiHeader.biHeight = -23;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageA(ok, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    EXPECT_EQ(GetPixel(dc, 0, 10), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(GetPixel(dc, 5, 3), GetSysColor(COLOR_BTNFACE));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 // ---- Edit ----
 
 TEST_F(ControlsTest, TypingEditsTheTextWithOneChangeNotificationPerChange)
