@@ -254,22 +254,13 @@ bool Inside(HWND hwnd, LPARAM lParam)
 
 LRESULT ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        g_buttons.Create(hwnd);
-    std::shared_ptr<ButtonState> state = g_buttons.Get(hwnd);
+    std::shared_ptr<ButtonState> state = g_buttons.For(hwnd, message);
     if (!state)
         return DefWindowProcA(hwnd, message, wParam, lParam);
     const DWORD type = TypeOf(StyleOf(hwnd));
+    if (IsPaintMessage(message))
+        return PaintMessage(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
     switch (message) {
-    case WM_NCDESTROY:
-        g_buttons.Remove(hwnd);
-        break;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        PaintControl(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         if (type == BS_GROUPBOX)
             return DLGC_STATIC;

@@ -292,11 +292,11 @@ int FirstMatch(const ComboState& state, char16_t c)
 
 LRESULT ComboBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        g_combos.Create(hwnd);
-    std::shared_ptr<ComboState> state = g_combos.Get(hwnd);
+    std::shared_ptr<ComboState> state = g_combos.For(hwnd, message);
     if (!state)
         return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (IsPaintMessage(message))
+        return PaintMessage(hwnd, message, wParam, [&](HDC dc) { PaintField(hwnd, *state, dc); });
     switch (message) {
     case WM_DESTROY:
         if (state->list && IsWindow(state->list))
@@ -304,15 +304,6 @@ LRESULT ComboBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         state->list = nullptr;
         state->dropped = false;
         break;
-    case WM_NCDESTROY:
-        g_combos.Remove(hwnd);
-        break;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        PaintControl(hwnd, message, wParam, [&](HDC dc) { PaintField(hwnd, *state, dc); });
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS | (state->dropped ? DLGC_WANTALLKEYS : 0);
     case WM_SETFOCUS:
@@ -533,13 +524,9 @@ LRESULT ComboListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam
     std::shared_ptr<ComboState> state = combo ? g_combos.Get(combo) : nullptr;
     if (!state)
         return DefWindowProcA(list, message, wParam, lParam);
+    if (IsPaintMessage(message))
+        return PaintMessage(list, message, wParam, [&](HDC dc) { PaintList(list, combo, *state, dc); });
     switch (message) {
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        PaintControl(list, message, wParam, [&](HDC dc) { PaintList(list, combo, *state, dc); });
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_MOUSEMOVE: {

@@ -54,6 +54,16 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_states.erase(window);
     }
+    // The state for one message: made at WM_NCCREATE, let go at WM_NCDESTROY (still answered then).
+    std::shared_ptr<State> For(HWND window, UINT message)
+    {
+        if (message == WM_NCCREATE)
+            return Create(window);
+        std::shared_ptr<State> state = Get(window);
+        if (message == WM_NCDESTROY)
+            Remove(window);
+        return state;
+    }
 
 private:
     std::mutex m_mutex;
@@ -82,6 +92,20 @@ template <typename Draw> void PaintControl(HWND control, UINT message, WPARAM wP
         draw(dc);
         EndPaint(control, &paint);
     }
+}
+
+inline bool IsPaintMessage(UINT message)
+{
+    return message == WM_PAINT || message == WM_PRINTCLIENT || message == WM_ERASEBKGND;
+}
+
+// The painting messages of a control that draws all of itself: the background is part of draw.
+template <typename Draw> LRESULT PaintMessage(HWND control, UINT message, WPARAM wParam, Draw draw)
+{
+    if (message == WM_ERASEBKGND)
+        return 1;
+    PaintControl(control, message, wParam, draw);
+    return 0;
 }
 
 // A cairo context in the DC's logical coordinates and clip, for the strokes GDI has no call for.

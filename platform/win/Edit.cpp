@@ -656,26 +656,18 @@ LRESULT CopyText(const std::string& text, WPARAM size, LPARAM buffer)
 
 LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto created = g_edits.Create(hwnd);
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName))
-            created->text = ToUtf16(create->lpszName, -1);
-        return TRUE;
-    }
-    std::shared_ptr<EditState> state = g_edits.Get(hwnd);
+    std::shared_ptr<EditState> state = g_edits.For(hwnd, message);
     if (!state)
         return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName))
+            state->text = ToUtf16(create->lpszName, -1);
+        return TRUE;
+    }
+    if (IsPaintMessage(message))
+        return PaintMessage(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
     switch (message) {
-    case WM_NCDESTROY:
-        g_edits.Remove(hwnd);
-        break;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        PaintControl(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multiline(hwnd) ? DLGC_WANTALLKEYS : 0);
     case WM_SETTEXT: {

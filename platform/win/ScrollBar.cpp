@@ -192,21 +192,12 @@ int Along(HWND hwnd, LPARAM lParam)
 
 LRESULT ScrollBarProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        g_bars.Create(hwnd);
-    std::shared_ptr<BarState> state = g_bars.Get(hwnd);
+    std::shared_ptr<BarState> state = g_bars.For(hwnd, message);
     if (!state)
         return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (IsPaintMessage(message))
+        return PaintMessage(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
     switch (message) {
-    case WM_NCDESTROY:
-        g_bars.Remove(hwnd);
-        break;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        PaintControl(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:

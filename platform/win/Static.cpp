@@ -48,13 +48,9 @@ void Paint(HWND hwnd, HDC dc)
 
 LRESULT StaticProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (IsPaintMessage(message))
+        return PaintMessage(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, dc); });
     switch (message) {
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        PaintControl(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, dc); });
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_NCHITTEST:
         return StyleOf(hwnd) & SS_NOTIFY ? HTCLIENT : HTTRANSPARENT;
     case WM_GETDLGCODE:

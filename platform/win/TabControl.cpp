@@ -187,21 +187,12 @@ template <typename Char> LRESULT GetItem(const TabState& state, WPARAM where, TT
 
 LRESULT TabControlProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        g_tabs.Create(hwnd);
-    std::shared_ptr<TabState> state = g_tabs.Get(hwnd);
+    std::shared_ptr<TabState> state = g_tabs.For(hwnd, message);
     if (!state)
         return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (IsPaintMessage(message))
+        return PaintMessage(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
     switch (message) {
-    case WM_NCDESTROY:
-        g_tabs.Remove(hwnd);
-        break;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        PaintControl(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case WM_SETFOCUS:

@@ -292,27 +292,20 @@ void Paint(HWND hwnd, TipState& state, HDC dc)
 
 LRESULT TooltipProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    std::shared_ptr<TipState> state = g_tips.For(hwnd, message);
+    if (!state)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     if (message == WM_NCCREATE) {
-        DefaultDelays(*g_tips.Create(hwnd));
+        DefaultDelays(*state);
         // Always a popup above the others, never activated, whatever the creator asked.
         SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>((StyleOf(hwnd) & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP));
         SetWindowLongA(hwnd, GWL_EXSTYLE,
                        static_cast<LONG>(GetWindowLongA(hwnd, GWL_EXSTYLE) | WS_EX_TOPMOST | WS_EX_TOOLWINDOW |
                                          WS_EX_NOACTIVATE));
     }
-    std::shared_ptr<TipState> state = g_tips.Get(hwnd);
-    if (!state)
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (IsPaintMessage(message))
+        return PaintMessage(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
     switch (message) {
-    case WM_NCDESTROY:
-        g_tips.Remove(hwnd);
-        break;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        PaintControl(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_NCHITTEST:
         return HTTRANSPARENT;
     case WM_MOUSEACTIVATE:
