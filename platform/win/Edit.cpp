@@ -23,6 +23,8 @@ namespace {
 constexpr int kDefaultLimit = 30000;
 constexpr int kLargestLimit = 0x7FFFFFFE;
 constexpr char16_t kPasswordBullet = u'\u25CF';
+constexpr UINT_PTR kBlinkTimer = 1;
+constexpr UINT kBlinkTime = 530;
 
 struct EditState {
     std::u16string text;
@@ -36,6 +38,7 @@ struct EditState {
     int goalX = -1; // where Up and Down aim, in text coordinates
     bool modified = false;
     bool selecting = false;
+    bool caretShown = true; // the blink's phase
     char16_t passwordChar = kPasswordBullet;
     char16_t pendingHighSurrogate = 0;
     // One step of undo: the text and selection before the last change. A run of typed characters
@@ -275,9 +278,15 @@ void ScrollToCaret(HWND hwnd, EditState& state)
     }
 }
 
+// Every change shows the caret at once and starts its blink over.
 void Redraw(HWND hwnd)
 {
     InvalidateRect(hwnd, nullptr, FALSE);
+    if (GetFocus() == hwnd) {
+        if (auto state = g_edits.Get(hwnd))
+            state->caretShown = true;
+        SetTimer(hwnd, kBlinkTimer, kBlinkTime, nullptr);
+    }
 }
 
 // After a change of the text: EN_UPDATE before the new text shows, EN_CHANGE after.
@@ -626,7 +635,7 @@ void Paint(HWND hwnd, EditState& state, HDC dc)
             TextOutW(dc, left, y, shown.c_str(), static_cast<int>(shown.size()));
         }
     }
-    if (focused && selStart == selEnd) {
+    if (focused && selStart == selEnd && state.caretShown) {
         const int lineIndex = LineOf(lines, state.caret);
         const Line& line = lines[static_cast<std::size_t>(lineIndex)];
         const int x = area.left - state.scrollX + AlignOffset(hwnd, dc, state, line, area) +
@@ -706,7 +715,14 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Redraw(hwnd);
         NotifyCommand(hwnd, EN_SETFOCUS);
         return 0;
+    case WM_TIMER:
+        if (wParam != kBlinkTimer)
+            break;
+        state->caretShown = !state->caretShown && GetFocus() == hwnd;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
     case WM_KILLFOCUS:
+        KillTimer(hwnd, kBlinkTimer);
         state->selecting = false;
         state->typingRun = false;
         Redraw(hwnd);
@@ -748,6 +764,7 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         state->selecting = false;
         return 0;
     case WM_KEYDOWN:
+        Redraw(hwnd); // a key shows the caret, moved or not
         if (OnKeyDown(hwnd, *state, wParam))
             return 0;
         break;

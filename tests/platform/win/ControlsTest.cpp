@@ -357,6 +357,36 @@ TEST_F(ControlsTest, SelectionMessagesAndFocusNotifications)
     EXPECT_EQ(CommandsOf(other), Codes{EN_SETFOCUS});
 }
 
+TEST_F(ControlsTest, TheCaretBlinksWhileTheFieldHasTheFocusAndShowsAtOnceOnAChange)
+{
+    HWND edit = Edit();
+    const auto inkInField = [&] {
+        int dark = 0;
+        for (int y = 12; y < 31; ++y)
+            for (int x = 12; x < 40; ++x)
+                dark += GetRValue(PixelAt(m_top, x, y)) < 128;
+        return dark;
+    };
+    Inject::Pump();
+    EXPECT_EQ(inkInField(), 0);
+    SetFocus(edit);
+    Inject::Pump();
+    EXPECT_GT(inkInField(), 8);
+    Inject::AdvanceClock(530);
+    Inject::Pump();
+    EXPECT_EQ(inkInField(), 0);
+    Inject::AdvanceClock(530);
+    Inject::Pump();
+    EXPECT_GT(inkInField(), 8);
+    Inject::AdvanceClock(530);
+    Inject::Pump();
+    Inject::TypeKey(VK_END); // a key shows it again at once
+    EXPECT_GT(inkInField(), 8);
+    SetFocus(nullptr);
+    Inject::Pump();
+    EXPECT_EQ(inkInField(), 0);
+}
+
 TEST_F(ControlsTest, MultiLineEditMovesBetweenLines)
 {
     HWND edit = Control("Edit", "", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL, 10, 10, 150, 80, WS_EX_CLIENTEDGE);
