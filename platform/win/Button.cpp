@@ -24,6 +24,7 @@ struct ButtonState {
     bool pushed = false;       // drawn pressed
     bool mouseTracking = false; // the left button went down on us and we hold the capture
     bool spaceDown = false;
+    bool hot = false; // the mouse is over it
 };
 
 TControlStates<ButtonState> g_buttons;
@@ -107,11 +108,11 @@ void Click(HWND hwnd, ButtonState& state)
     NotifyCommand(hwnd, BN_CLICKED);
 }
 
-void DrawFace(HDC dc, const RECT& rect, bool pushed, bool isDefault, bool enabled)
+void DrawFace(HDC dc, const RECT& rect, bool pushed, bool isDefault, bool enabled, bool hot)
 {
     FillSolid(dc, rect, GetSysColor(pushed ? COLOR_3DLIGHT : COLOR_BTNFACE));
     COLORREF border = GetSysColor(enabled ? COLOR_BTNSHADOW : COLOR_3DLIGHT);
-    if (isDefault || pushed)
+    if (isDefault || pushed || (hot && enabled))
         border = GetSysColor(COLOR_HIGHLIGHT);
     FrameSolid(dc, rect, border);
     if (isDefault) {
@@ -189,7 +190,7 @@ void Paint(HWND hwnd, ButtonState& state, HDC dc)
     HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
     if (IsPush(type) || ((IsCheck(type) || IsRadio(type)) && (style & BS_PUSHLIKE))) {
         const bool down = state.pushed || (!IsPush(type) && state.check == BST_CHECKED);
-        DrawFace(dc, client, down, type == BS_DEFPUSHBUTTON, enabled);
+        DrawFace(dc, client, down, type == BS_DEFPUSHBUTTON, enabled, state.hot);
         DrawCaption(dc, hwnd, client, DT_CENTER, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         if (focused) {
             RECT focus{client.left + 3, client.top + 3, client.right - 3, client.bottom - 3};
@@ -287,7 +288,11 @@ LRESULT ButtonProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         state->mouseTracking = true;
         SetPushed(hwnd, *state, true);
         return 0;
+    case WM_MOUSELEAVE:
+        TrackHover(hwnd, message, &state->hot);
+        return 0;
     case WM_MOUSEMOVE:
+        TrackHover(hwnd, message, &state->hot);
         if (state->mouseTracking)
             SetPushed(hwnd, *state, Inside(hwnd, lParam));
         return 0;

@@ -37,6 +37,7 @@ struct ComboState {
     int hot = -1;     // the item under the mouse (or the keys) in the open list
     int top = 0;      // first item shown in the list
     int itemHeight = 0;
+    bool fieldHot = false; // the mouse is over the field
 };
 
 TControlStates<ComboState> g_combos;
@@ -191,7 +192,7 @@ void PaintField(HWND hwnd, ComboState& state, HDC dc)
     const bool focused = GetFocus() == hwnd;
     HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
     FillSolid(dc, client, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
-    FrameSolid(dc, client, GetSysColor(focused || state.dropped ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
+    FrameSolid(dc, client, GetSysColor(focused || state.dropped || (state.fieldHot && enabled) ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
     RECT arrow{client.right - kArrowWidth, client.top + 1, client.right - 1, client.bottom - 1};
     if (state.dropped)
         FillSolid(dc, arrow, GetSysColor(COLOR_3DLIGHT));
@@ -325,6 +326,10 @@ LRESULT ComboBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFONT:
         DefWindowProcA(hwnd, message, wParam, lParam);
         InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+        TrackHover(hwnd, message, &state->fieldHot);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

@@ -5,6 +5,7 @@
 #include "platform/win/GdiDetail.h"
 #include "platform/win/GdiObjects.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Mouse.h"
 #include "platform/win/Styles.h"
 
 #include <algorithm>
@@ -44,6 +45,23 @@ void RegisterSystemClasses()
             RegisterClassExA(&record);
         }
     });
+}
+
+bool TrackHover(HWND control, UINT message, bool* hot)
+{
+    if (message == WM_MOUSEMOVE && !*hot) {
+        TRACKMOUSEEVENT request;
+        request.dwFlags = TME_LEAVE;
+        request.hwndTrack = control;
+        TrackMouseEvent(&request);
+        *hot = true;
+    } else if (message == WM_MOUSELEAVE && *hot) {
+        *hot = false;
+    } else {
+        return false;
+    }
+    InvalidateRect(control, nullptr, FALSE);
+    return true;
 }
 
 void NotifyCommand(HWND control, WORD code)

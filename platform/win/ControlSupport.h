@@ -70,6 +70,10 @@ private:
     std::unordered_map<HWND, std::shared_ptr<State>> m_states;
 };
 
+// The hover look: on a mouse move asks for WM_MOUSELEAVE and marks the control hot; on the leave
+// clears the mark. Answers whether the mark changed (the control then repaints).
+bool TrackHover(HWND control, UINT message, bool* hot);
+
 // WM_COMMAND to the parent: MAKEWPARAM(id, code), the control as lParam.
 void NotifyCommand(HWND control, WORD code);
 // WM_NOTIFY to the parent with an NMHDR; the parent's answer.

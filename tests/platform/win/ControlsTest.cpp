@@ -88,6 +88,16 @@ TEST_F(ControlsTest, PushButtonClicksWithTheMouseSpaceAndEnterButNotWhenReleased
     SendMessageA(button, BM_CLICK, 0, 0);
     EXPECT_EQ(CommandsOf(button), (Codes{BN_CLICKED, BN_CLICKED, BN_CLICKED}));
     EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+
+    // A plain button shows the mouse over it, until the mouse leaves.
+    Control("Button", "Plain", WS_TABSTOP, 100, 10, 75, 23);
+    EXPECT_EQ(PixelAt(m_top, 100, 20), GetSysColor(COLOR_BTNSHADOW));
+    Inject::MoveMouse(Screen(130, 20).x, Screen(130, 20).y);
+    Inject::Pump();
+    EXPECT_EQ(PixelAt(m_top, 100, 20), GetSysColor(COLOR_HIGHLIGHT));
+    Inject::MoveMouse(Screen(300, 200).x, Screen(300, 200).y);
+    Inject::Pump();
+    EXPECT_EQ(PixelAt(m_top, 100, 20), GetSysColor(COLOR_BTNSHADOW));
 }
 
 TEST_F(ControlsTest, CheckStatesFollowTheStyle)
