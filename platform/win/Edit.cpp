@@ -141,29 +141,11 @@ int PreviousWord(const std::u16string& text, int p)
     return p;
 }
 
-std::vector<Line> Lines(HWND hwnd, const EditState& state)
-{
-    std::vector<Line> lines;
-    if (!Multiline(hwnd)) {
-        lines.push_back({0, Length(state)});
-        return lines;
-    }
-    int start = 0;
-    const int n = Length(state);
-    for (int i = 0; i < n; ++i)
-        if (state.text[i] == u'\n') {
-            const int end = i > start && state.text[i - 1] == u'\r' ? i - 1 : i;
-            lines.push_back({start, end});
-            start = i + 1;
-        }
-    lines.push_back({start, n});
-    return lines;
-}
-
+// Where a wrapped line breaks, the position belongs to the line it starts.
 int LineOf(const std::vector<Line>& lines, int position)
 {
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (position <= lines[i].end)
+        if (position <= lines[i].end && !(i + 1 < lines.size() && lines[i + 1].start == position))
             return static_cast<int>(i);
     return static_cast<int>(lines.size()) - 1;
 }
@@ -207,6 +189,67 @@ RECT TextArea(HWND hwnd, HDC dc, const EditState& state)
     return area;
 }
 
+// A line of a wrapping field broken between words to the width (a word wider than that by characters).
+void WrapLine(HDC dc, HWND hwnd, const EditState& state, int start, int end, int width, std::vector<Line>& lines)
+{
+    const auto widthOf = [&](int from, int to) { return TextWidth(dc, Shown(hwnd, state, from, to)); };
+    int position = start;
+    while (true) {
+        int fit = position;
+        for (int p = position; p < end;) {
+            int next = p;
+            while (next < end && !IsSpace(state.text[static_cast<std::size_t>(next)]))
+                ++next;
+            int visible = next;
+            while (next < end && state.text[static_cast<std::size_t>(next)] == u' ')
+                ++next;
+            if (widthOf(position, visible) > width)
+                break;
+            fit = p = next;
+        }
+        if (fit >= end) {
+            lines.push_back({position, end});
+            return;
+        }
+        if (fit == position) {
+            fit = NextPosition(state.text, position);
+            while (fit < end && widthOf(position, NextPosition(state.text, fit)) <= width)
+                fit = NextPosition(state.text, fit);
+        }
+        lines.push_back({position, fit});
+        position = fit;
+    }
+}
+
+// The lines as shown: one for a single-line field; a multi-line one breaks at line breaks and, without
+// ES_AUTOHSCROLL, wraps to its width.
+std::vector<Line> Lines(HWND hwnd, const EditState& state)
+{
+    std::vector<Line> lines;
+    if (!Multiline(hwnd)) {
+        lines.push_back({0, Length(state)});
+        return lines;
+    }
+    std::vector<Line> hard;
+    int start = 0;
+    const int n = Length(state);
+    for (int i = 0; i < n; ++i)
+        if (state.text[static_cast<std::size_t>(i)] == u'\n') {
+            const int end = i > start && state.text[static_cast<std::size_t>(i - 1)] == u'\r' ? i - 1 : i;
+            hard.push_back({start, end});
+            start = i + 1;
+        }
+    hard.push_back({start, n});
+    if (StyleOf(hwnd) & ES_AUTOHSCROLL)
+        return hard;
+    CMeasureDC dc(hwnd);
+    const RECT area = TextArea(hwnd, dc.get(), state);
+    const int width = std::max(1, static_cast<int>(area.right - area.left) - 1);
+    for (const Line& line : hard)
+        WrapLine(dc.get(), hwnd, state, line.start, line.end, width, lines);
+    return lines;
+}
+
 // Offset of a line's text from the area's left edge (ES_CENTER, ES_RIGHT when it fits).
 int AlignOffset(HWND hwnd, HDC dc, const EditState& state, const Line& line, const RECT& area)
 {
@@ -225,6 +268,29 @@ int XOf(HWND hwnd, HDC dc, const EditState& state, const Line& line, int positio
     return TextWidth(dc, Shown(hwnd, state, line.start, std::clamp(position, line.start, line.end)));
 }
 
+// The position of a shown line nearest to x (text coordinates); the break of a wrapped line counts as
+// the next line's.
+int NearestPosition(HWND hwnd, HDC dc, const EditState& state, const std::vector<Line>& lines, int index, int x)
+{
+    const Line& line = lines[static_cast<std::size_t>(index)];
+    int last = line.end;
+    if (static_cast<std::size_t>(index) + 1 < lines.size() && lines[static_cast<std::size_t>(index) + 1].start == last &&
+        last > line.start)
+        last = PreviousPosition(state.text, last);
+    int best = line.start;
+    int bestDistance = std::abs(x);
+    for (int p = NextPosition(state.text, line.start); p <= last; p = NextPosition(state.text, p)) {
+        const int distance = std::abs(XOf(hwnd, dc, state, line, p) - x);
+        if (distance < bestDistance) {
+            best = p;
+            bestDistance = distance;
+        }
+        if (p == last)
+            break;
+    }
+    return best;
+}
+
 int HitTest(HWND hwnd, const EditState& state, int x, int y)
 {
     CMeasureDC dc(hwnd);
@@ -236,19 +302,8 @@ int HitTest(HWND hwnd, const EditState& state, int x, int y)
         index = std::clamp(state.topLine + (y < area.top ? -1 : row), 0, static_cast<int>(lines.size()) - 1);
     }
     const Line& line = lines[static_cast<std::size_t>(index)];
-    const int target = x - area.left + state.scrollX - AlignOffset(hwnd, dc.get(), state, line, area);
-    int best = line.start;
-    int bestDistance = std::abs(target);
-    for (int p = NextPosition(state.text, line.start); p <= line.end; p = NextPosition(state.text, p)) {
-        const int distance = std::abs(XOf(hwnd, dc.get(), state, line, p) - target);
-        if (distance < bestDistance) {
-            best = p;
-            bestDistance = distance;
-        }
-        if (p == line.end)
-            break;
-    }
-    return best;
+    return NearestPosition(hwnd, dc.get(), state, lines, index,
+                           x - area.left + state.scrollX - AlignOffset(hwnd, dc.get(), state, line, area));
 }
 
 void ScrollToCaret(HWND hwnd, EditState& state)
@@ -440,16 +495,7 @@ int VerticalTarget(HWND hwnd, EditState& state, int lines)
     const int target = std::clamp(current + lines, 0, static_cast<int>(all.size()) - 1);
     if (target == current)
         return lines < 0 ? all[static_cast<std::size_t>(current)].start : all[static_cast<std::size_t>(current)].end;
-    const Line& line = all[static_cast<std::size_t>(target)];
-    int best = line.start;
-    for (int p = line.start; p <= line.end; p = NextPosition(state.text, p)) {
-        if (std::abs(XOf(hwnd, dc.get(), state, line, p) - state.goalX) <
-            std::abs(XOf(hwnd, dc.get(), state, line, best) - state.goalX))
-            best = p;
-        if (p == line.end)
-            break;
-    }
-    return best;
+    return NearestPosition(hwnd, dc.get(), state, all, target, state.goalX);
 }
 
 int VisibleLines(HWND hwnd, const EditState& state)
@@ -497,9 +543,15 @@ bool OnKeyDown(HWND hwnd, EditState& state, WPARAM key)
     case VK_HOME:
         MoveCaret(hwnd, state, control || !multiline ? 0 : line.start, shift);
         return true;
-    case VK_END:
-        MoveCaret(hwnd, state, control || !multiline ? Length(state) : line.end, shift);
+    case VK_END: {
+        // At a wrap the end is before the space the line breaks at, so the caret stays on the line.
+        const std::size_t index = static_cast<std::size_t>(LineOf(lines, state.caret));
+        int end = line.end;
+        if (index + 1 < lines.size() && lines[index + 1].start == end && end > line.start)
+            end = PreviousPosition(state.text, end);
+        MoveCaret(hwnd, state, control || !multiline ? Length(state) : end, shift);
         return true;
+    }
     case VK_DELETE:
         if (ReadOnly(hwnd))
             return true;

@@ -79,8 +79,9 @@ TEST_F(ControlsPictureTest, EveryControlDrawsItsState)
     SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
     RECT page{0, 0, 280, 150};
     SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
-    HWND inner = CreateWindowExA(0, "Edit", "On a page", WS_CHILD | WS_VISIBLE | WS_BORDER, page.left + 10, page.top + 10,
-                                 120, 23, tabs, nullptr, nullptr, nullptr);
+    HWND inner = CreateWindowExA(0, "Edit", "On a page, a multi-line field wraps its lines between words.",
+                                 WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, page.left + 10, page.top + 10, 150, 60,
+                                 tabs, nullptr, nullptr, nullptr);
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     info.nMax = 99;

@@ -412,6 +412,18 @@ TEST_F(ControlsTest, MultiLineEditMovesBetweenLines)
     Inject::TypeKey(VK_END, Inject::kControl);
     Inject::TypeKey(VK_LEFT, Inject::kShift | Inject::kControl);
     EXPECT_EQ(Selection(edit), std::make_pair(7u, 13u));
+
+    // Without ES_AUTOHSCROLL the lines wrap between words to the width; Down goes to the next shown line.
+    const char* words = "alpha beta gamma delta";
+    HWND wrapping = Control("Edit", words, ES_MULTILINE, 10, 100, 20 + TextWidthOf(edit, "alpha beta"), 80);
+    HWND scrolling = Control("Edit", words, ES_MULTILINE | ES_AUTOHSCROLL, 10, 190, 20 + TextWidthOf(edit, "alpha beta"), 80);
+    EXPECT_EQ(SendMessageA(wrapping, EM_GETLINECOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(scrolling, EM_GETLINECOUNT, 0, 0), 1);
+    SetFocus(wrapping);
+    Inject::TypeKey(VK_DOWN);
+    Inject::TypeKey(VK_HOME);
+    EXPECT_EQ(Selection(wrapping), std::make_pair(11u, 11u));
+    EXPECT_EQ(Text(wrapping), words);
 }
 
 TEST_F(ControlsTest, ParentColoursTheEditThroughItsColourMessage)
