@@ -699,6 +699,36 @@ TEST_F(TooltipTest, ShowsAfterTheInitialDelayAndHidesWhenTold)
     EXPECT_FALSE(IsWindowVisible(m_tip));
 }
 
+TEST_F(TooltipTest, MovingToAnotherToolShowsItsTextAfterTheShorterReshowDelay)
+{
+    TOOLINFOA area;
+    area.hwnd = m_top;
+    area.uId = 7;
+    area.rect = RECT{200, 100, 300, 200};
+    char text[] = "Area";
+    area.lpszText = text;
+    ASSERT_TRUE(SendMessageA(m_tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&area)));
+    MoveOverHost(30, 30);
+    Inject::AdvanceClock(GetDoubleClickTime());
+    Inject::Pump();
+    ASSERT_TRUE(IsWindowVisible(m_tip));
+    const int hostWidth = [&] {
+        RECT rect;
+        GetWindowRect(m_tip, &rect);
+        return static_cast<int>(rect.right - rect.left);
+    }();
+    MoveOverHost(250, 150); // relayed by the host's parent, which is the area's window
+    EXPECT_FALSE(IsWindowVisible(m_tip));
+    Inject::AdvanceClock(GetDoubleClickTime() / 5);
+    Inject::Pump();
+    ASSERT_TRUE(IsWindowVisible(m_tip));
+    RECT rect;
+    GetWindowRect(m_tip, &rect);
+    EXPECT_LT(rect.right - rect.left, hostWidth); // "Area" is shorter than "No text"
+    SendMessageA(m_tip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&area));
+    EXPECT_FALSE(IsWindowVisible(m_tip));
+}
+
 TEST_F(TooltipTest, ATrackingTipShowsAtOnceWhereTold)
 {
     TOOLINFOW tool;
