@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,40 @@ TEST_F(ControlsTest, AControlPrintsIntoTheDeviceContextItIsGiven)
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
+}
+
+TEST_F(ControlsTest, AParentMayDestroyAControlFromInsideItsNotification)
+{
+    struct Case {
+        const char* className;
+        DWORD style;
+        int code;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"Button", BS_PUSHBUTTON, BN_CLICKED, [] { Click(Screen(20, 20)); }},
+        {"Button", BS_AUTOCHECKBOX, BN_CLICKED, [] { Inject::TypeKey(VK_SPACE); }},
+        {"Edit", ES_AUTOHSCROLL, EN_CHANGE, [] { Inject::TypeText("a"); }},
+        {"Edit", ES_AUTOHSCROLL, EN_KILLFOCUS, [] { SetFocus(nullptr); }},
+        {"ComboBox", CBS_DROPDOWNLIST, CBN_SELCHANGE, [] { Inject::TypeKey(VK_DOWN); }},
+        {"ComboBox", CBS_DROPDOWNLIST, CBN_SELENDOK, [] {
+             Inject::TypeKey(VK_F4);
+             Inject::TypeKey(VK_RETURN);
+         }},
+        {"ComboBox", CBS_DROPDOWNLIST, CBN_DROPDOWN, [] { Inject::TypeKey(VK_F4); }},
+    };
+    for (const Case& c : cases) {
+        HWND control = Control(c.className, "", WS_TABSTOP | c.style, 10, 10, 100, 23);
+        SendMessageA(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one"));
+        SendMessageA(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("two"));
+        SetFocus(control);
+        g_destroyOn = c.code;
+        c.act();
+        Inject::Pump();
+        EXPECT_FALSE(IsWindow(control)) << c.className << " " << c.code;
+        EXPECT_EQ(GetCapture(), nullptr);
+        g_destroyOn = -1;
+    }
 }
 
 // ---- Edit ----

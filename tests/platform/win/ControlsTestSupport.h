@@ -27,12 +27,15 @@ struct Notice {
 inline std::vector<Notice> g_notices;
 inline HBRUSH g_editBrush = nullptr;
 inline bool g_refuseTabChange = false;
+inline int g_destroyOn = -1; // a WM_COMMAND code on which the parent destroys the control that sent it
 
 inline LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
         g_notices.push_back({message, reinterpret_cast<HWND>(lParam), HIWORD(wParam), 0});
+        if (HIWORD(wParam) == g_destroyOn)
+            DestroyWindow(reinterpret_cast<HWND>(lParam));
         return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -62,6 +65,7 @@ protected:
         g_notices.clear();
         g_editBrush = nullptr;
         g_refuseTabChange = false;
+        g_destroyOn = -1;
         Injector::UseInjectedClock(5000000);
         WNDCLASSEXA record;
         record.cbSize = sizeof record;
