@@ -221,14 +221,15 @@ void Paint(HWND hwnd, ButtonState& state, HDC dc)
     } else {
         const COLORREF ink = ParentBackground(hwnd, dc, enabled);
         const bool leftText = (style & BS_LEFTTEXT) != 0;
-        const int top = (client.bottom - client.top - kBoxSize) / 2;
-        RECT box{client.left, top, client.left + kBoxSize, top + kBoxSize};
+        const int size = Scaled(hwnd, kBoxSize), gap = Scaled(hwnd, kTextGap);
+        const int top = (client.bottom - client.top - size) / 2;
+        RECT box{client.left, top, client.left + size, top + size};
         if (leftText)
-            box = RECT{client.right - kBoxSize, top, client.right, top + kBoxSize};
+            box = RECT{client.right - size, top, client.right, top + size};
         DrawBox(dc, box, state, IsRadio(type), enabled);
-        RECT text{client.left + kBoxSize + kTextGap, client.top, client.right, client.bottom};
+        RECT text{client.left + size + gap, client.top, client.right, client.bottom};
         if (leftText)
-            text = RECT{client.left, client.top, client.right - kBoxSize - kTextGap, client.bottom};
+            text = RECT{client.left, client.top, client.right - size - gap, client.bottom};
         DrawCaption(dc, hwnd, text, DT_LEFT, ink);
         if (focused && GetWindowTextLengthA(hwnd) > 0) {
             const std::u16string caption = TextOf(hwnd);

@@ -193,7 +193,7 @@ void PaintField(HWND hwnd, ComboState& state, HDC dc)
     HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
     FillSolid(dc, client, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     FrameSolid(dc, client, GetSysColor(focused || state.dropped || (state.fieldHot && enabled) ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
-    RECT arrow{client.right - kArrowWidth, client.top + 1, client.right - 1, client.bottom - 1};
+    RECT arrow{client.right - Scaled(hwnd, kArrowWidth), client.top + 1, client.right - 1, client.bottom - 1};
     if (state.dropped)
         FillSolid(dc, arrow, GetSysColor(COLOR_3DLIGHT));
     DrawArrow(dc, arrow, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));

@@ -2,6 +2,7 @@
 #include "platform/win/ControlSupport.h"
 
 #include "platform/win/Cursor.h"
+#include "platform/win/Dpi.h"
 #include "platform/win/GdiDetail.h"
 #include "platform/win/GdiObjects.h"
 #include "platform/win/MessageQueue.h"
@@ -89,6 +90,12 @@ HFONT ControlFont(HWND control)
 {
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
     return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+int Scaled(HWND control, int length)
+{
+    const UINT dpi = GetDpiForWindow(control);
+    return dpi ? static_cast<int>((static_cast<long long>(length) * dpi + 48) / 96) : length;
 }
 
 DWORD StyleOf(HWND window)

@@ -81,6 +81,8 @@ LRESULT NotifyParent(HWND control, UINT code);
 
 // WM_GETFONT's font, else the default GUI font.
 HFONT ControlFont(HWND control);
+// A length of the 96-DPI design at the control's DPI.
+int Scaled(HWND control, int length);
 DWORD StyleOf(HWND window);
 
 // WM_PAINT through BeginPaint / EndPaint, WM_PRINTCLIENT into the DC it brings.

@@ -360,8 +360,7 @@ void SetSelection(HWND hwnd, EditState& state, int anchor, int caret)
     const int n = Length(state);
     anchor = std::clamp(anchor, 0, n);
     caret = std::clamp(caret, 0, n);
-    if (anchor == state.anchor && caret == state.caret)
-        return;
+    // Even a selection that stays brings the caret back into view.
     state.anchor = anchor;
     state.caret = caret;
     state.typingRun = false;
@@ -815,6 +814,15 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CAPTURECHANGED:
         state->selecting = false;
         return 0;
+    case WM_MOUSEWHEEL:
+        // A multi-line field scrolls three lines a notch; others pass the wheel on to the parent.
+        if (Multiline(hwnd)) {
+            const int most = std::max(0, static_cast<int>(Lines(hwnd, *state).size()) - VisibleLines(hwnd, *state));
+            state->topLine = std::clamp(state->topLine - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3, 0, most);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        }
+        break;
     case WM_KEYDOWN:
         Redraw(hwnd); // a key shows the caret, moved or not
         if (OnKeyDown(hwnd, *state, wParam))
@@ -897,6 +905,8 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Redraw(hwnd);
         return 0;
     }
+    case EM_GETFIRSTVISIBLELINE:
+        return Multiline(hwnd) ? state->topLine : HitTest(hwnd, *state, 0, 0);
     case EM_GETLINECOUNT:
         return static_cast<LRESULT>(Lines(hwnd, *state).size());
     case EM_SCROLLCARET:

@@ -459,6 +459,18 @@ TEST_F(ControlsTest, MultiLineEditMovesBetweenLines)
     Inject::TypeKey(VK_HOME);
     EXPECT_EQ(Selection(wrapping), std::make_pair(11u, 11u));
     EXPECT_EQ(Text(wrapping), words);
+
+    // The wheel scrolls a multi-line field by three lines a notch, as far as its last line.
+    SetWindowTextA(edit, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n13\r\n14\r\n15");
+    SetFocus(edit);
+    Inject::TurnWheel(-1);
+    EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 3);
+    Inject::TurnWheel(-9);
+    const LRESULT last = SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    EXPECT_GT(last, 6);
+    EXPECT_LT(last, 15);
+    Inject::TypeKey(VK_HOME, Inject::kControl); // the caret's line comes back into view
+    EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
 }
 
 TEST_F(ControlsTest, ParentColoursTheEditThroughItsColourMessage)
