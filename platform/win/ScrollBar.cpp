@@ -24,10 +24,10 @@ constexpr UINT kFirstRepeat = 400;
 constexpr UINT kRepeat = 50;
 constexpr int kMinThumb = 8;
 
-enum class Part { None, LineBack, PageBack, Thumb, PageForward, LineForward };
+enum class Zone { None, LineBack, PageBack, Thumb, PageForward, LineForward };
 
 struct BarState {
-    Part pressed = Part::None;
+    Zone pressed = Zone::None;
     int dragOffset = 0;  // pointer to thumb start, along the bar
     int trackPosition = 0;
 };
@@ -77,20 +77,20 @@ Layout LayoutOf(HWND hwnd, int position)
     return layout;
 }
 
-Part PartAt(HWND hwnd, int along)
+Zone ZoneAt(HWND hwnd, int along)
 {
     const Layout layout = LayoutOf(hwnd, Info(hwnd).nPos);
     if (along < layout.arrow)
-        return Part::LineBack;
+        return Zone::LineBack;
     if (along >= layout.length - layout.arrow)
-        return Part::LineForward;
+        return Zone::LineForward;
     if (!layout.thumb)
-        return Part::None;
+        return Zone::None;
     if (along < layout.thumbStart)
-        return Part::PageBack;
+        return Zone::PageBack;
     if (along >= layout.thumbStart + layout.thumbLength)
-        return Part::PageForward;
-    return Part::Thumb;
+        return Zone::PageForward;
+    return Zone::Thumb;
 }
 
 void Tell(HWND hwnd, WORD request, int position = 0)
@@ -104,13 +104,13 @@ void Tell(HWND hwnd, WORD request, int position = 0)
         InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-WORD RequestOf(Part part)
+WORD RequestOf(Zone zone)
 {
-    switch (part) {
-    case Part::LineBack: return SB_LINEUP;
-    case Part::PageBack: return SB_PAGEUP;
-    case Part::PageForward: return SB_PAGEDOWN;
-    case Part::LineForward: return SB_LINEDOWN;
+    switch (zone) {
+    case Zone::LineBack: return SB_LINEUP;
+    case Zone::PageBack: return SB_PAGEUP;
+    case Zone::PageForward: return SB_PAGEDOWN;
+    case Zone::LineForward: return SB_LINEDOWN;
     default: return SB_ENDSCROLL;
     }
 }
@@ -162,14 +162,14 @@ void Paint(HWND hwnd, const BarState& state, HDC dc)
     GetClientRect(hwnd, &client);
     const bool vertical = Vertical(hwnd);
     const bool enabled = IsWindowEnabled(hwnd);
-    const Layout layout = LayoutOf(hwnd, state.pressed == Part::Thumb ? state.trackPosition : Info(hwnd).nPos);
+    const Layout layout = LayoutOf(hwnd, state.pressed == Zone::Thumb ? state.trackPosition : Info(hwnd).nPos);
     auto span = [&](int from, int to) {
         return vertical ? RECT{client.left, from, client.right, to} : RECT{from, client.top, to, client.bottom};
     };
     FillSolid(dc, client, GetSysColor(COLOR_3DLIGHT));
     const RECT back = span(0, layout.arrow), forward = span(layout.length - layout.arrow, layout.length);
-    FillSolid(dc, back, GetSysColor(state.pressed == Part::LineBack ? COLOR_BTNSHADOW : COLOR_BTNFACE));
-    FillSolid(dc, forward, GetSysColor(state.pressed == Part::LineForward ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+    FillSolid(dc, back, GetSysColor(state.pressed == Zone::LineBack ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+    FillSolid(dc, forward, GetSysColor(state.pressed == Zone::LineForward ? COLOR_BTNSHADOW : COLOR_BTNFACE));
     const COLORREF ink = GetSysColor(enabled && layout.thumb ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     DrawChevron(dc, back, vertical, false, ink);
     DrawChevron(dc, forward, vertical, true, ink);
@@ -179,7 +179,7 @@ void Paint(HWND hwnd, const BarState& state, HDC dc)
             thumb = RECT{thumb.left + 2, thumb.top, thumb.right - 2, thumb.bottom};
         else
             thumb = RECT{thumb.left, thumb.top + 2, thumb.right, thumb.bottom - 2};
-        FillSolid(dc, thumb, GetSysColor(state.pressed == Part::Thumb ? COLOR_3DDKSHADOW : COLOR_BTNSHADOW));
+        FillSolid(dc, thumb, GetSysColor(state.pressed == Zone::Thumb ? COLOR_3DDKSHADOW : COLOR_BTNSHADOW));
     }
 }
 
@@ -205,12 +205,12 @@ LRESULT ScrollBarProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         if (StyleOf(hwnd) & WS_TABSTOP)
             SetFocus(hwnd);
         const int along = Along(hwnd, lParam);
-        const Part part = PartAt(hwnd, along);
-        if (part == Part::None)
+        const Zone zone = ZoneAt(hwnd, along);
+        if (zone == Zone::None)
             return 0;
-        state->pressed = part;
+        state->pressed = zone;
         SetCapture(hwnd);
-        if (part == Part::Thumb) {
+        if (zone == Zone::Thumb) {
             const SCROLLINFO info = Info(hwnd);
             state->dragOffset = along - LayoutOf(hwnd, info.nPos).thumbStart;
             state->trackPosition = info.nPos;
@@ -218,23 +218,23 @@ LRESULT ScrollBarProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         }
-        Tell(hwnd, RequestOf(part));
+        Tell(hwnd, RequestOf(zone));
         SetTimer(hwnd, kRepeatTimer, kFirstRepeat, nullptr);
         return 0;
     }
     case WM_TIMER:
-        if (wParam == kRepeatTimer && state->pressed != Part::None && state->pressed != Part::Thumb) {
+        if (wParam == kRepeatTimer && state->pressed != Zone::None && state->pressed != Zone::Thumb) {
             SetTimer(hwnd, kRepeatTimer, kRepeat, nullptr);
             POINT cursor;
             GetCursorPos(&cursor);
             ScreenToClient(hwnd, &cursor);
             // A held page request stops once the thumb reaches the pointer.
-            if (PartAt(hwnd, Vertical(hwnd) ? cursor.y : cursor.x) == state->pressed)
+            if (ZoneAt(hwnd, Vertical(hwnd) ? cursor.y : cursor.x) == state->pressed)
                 Tell(hwnd, RequestOf(state->pressed));
         }
         return 0;
     case WM_MOUSEMOVE:
-        if (state->pressed == Part::Thumb) {
+        if (state->pressed == Zone::Thumb) {
             const int position = PositionForThumb(hwnd, Along(hwnd, lParam) - state->dragOffset);
             if (position != state->trackPosition) {
                 state->trackPosition = position;
@@ -244,22 +244,22 @@ LRESULT ScrollBarProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         }
         return 0;
     case WM_LBUTTONUP: {
-        const Part pressed = state->pressed;
-        if (pressed == Part::None)
+        const Zone pressed = state->pressed;
+        if (pressed == Zone::None)
             return 0;
-        state->pressed = Part::None;
+        state->pressed = Zone::None;
         KillTimer(hwnd, kRepeatTimer);
         if (GetCapture() == hwnd)
             ReleaseCapture();
-        if (pressed == Part::Thumb)
+        if (pressed == Zone::Thumb)
             Tell(hwnd, SB_THUMBPOSITION, state->trackPosition);
         if (IsWindow(hwnd))
             Tell(hwnd, SB_ENDSCROLL);
         return 0;
     }
     case WM_CAPTURECHANGED:
-        if (state->pressed != Part::None && reinterpret_cast<HWND>(lParam) != hwnd) {
-            state->pressed = Part::None;
+        if (state->pressed != Zone::None && reinterpret_cast<HWND>(lParam) != hwnd) {
+            state->pressed = Zone::None;
             KillTimer(hwnd, kRepeatTimer);
             InvalidateRect(hwnd, nullptr, FALSE);
         }
