@@ -288,20 +288,12 @@ LRESULT ScrollBarProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
-    case SBM_SETSCROLLINFO: {
-        const int position = SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<const SCROLLINFO*>(lParam), static_cast<BOOL>(wParam));
-        if (wParam)
-            InvalidateRect(hwnd, nullptr, FALSE);
-        return position;
-    }
+    case SBM_SETSCROLLINFO:
+        return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<const SCROLLINFO*>(lParam), static_cast<BOOL>(wParam));
     case SBM_GETSCROLLINFO:
         return GetScrollInfo(hwnd, SB_CTL, reinterpret_cast<SCROLLINFO*>(lParam));
-    case SBM_SETPOS: {
-        const int previous = SetScrollPos(hwnd, SB_CTL, static_cast<int>(wParam), static_cast<BOOL>(lParam));
-        if (lParam)
-            InvalidateRect(hwnd, nullptr, FALSE);
-        return previous;
-    }
+    case SBM_SETPOS:
+        return SetScrollPos(hwnd, SB_CTL, static_cast<int>(wParam), static_cast<BOOL>(lParam));
     case SBM_GETPOS:
         return GetScrollPos(hwnd, SB_CTL);
     case SBM_SETRANGE:

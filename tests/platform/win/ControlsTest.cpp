@@ -828,6 +828,19 @@ TEST_F(ControlsTest, ScrollBarTellsItsParentWhatTheUserAsks)
     EXPECT_EQ(g_notices[g_notices.size() - 2].code, SB_THUMBPOSITION);
     EXPECT_GT(g_notices[g_notices.size() - 2].position, 40);
     EXPECT_EQ(g_notices.back().code, SB_ENDSCROLL);
+
+    // The parent's position shows: the thumb stands at the top, then at the bottom.
+    const auto thumbAt = [&](int y) { return PixelAt(m_top, 18, 10 + y) == GetSysColor(COLOR_BTNSHADOW); };
+    SetScrollPos(bar, SB_CTL, 0, TRUE);
+    Inject::Pump();
+    EXPECT_TRUE(thumbAt(17 + 5));
+    EXPECT_FALSE(thumbAt(200 - 17 - 5));
+    info.fMask = SIF_POS;
+    info.nPos = 90;
+    SetScrollInfo(bar, SB_CTL, &info, TRUE);
+    Inject::Pump();
+    EXPECT_FALSE(thumbAt(17 + 5));
+    EXPECT_TRUE(thumbAt(200 - 17 - 5));
 }
 
 } // namespace
