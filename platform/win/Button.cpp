@@ -112,7 +112,7 @@ void DrawFace(HDC dc, const RECT& rect, bool pushed, bool isDefault, bool enable
 {
     FillSolid(dc, rect, GetSysColor(pushed ? COLOR_3DLIGHT : COLOR_BTNFACE));
     COLORREF border = GetSysColor(enabled ? COLOR_BTNSHADOW : COLOR_3DLIGHT);
-    if (isDefault || pushed || (hot && enabled))
+    if (enabled && (isDefault || pushed || hot))
         border = GetSysColor(COLOR_HIGHLIGHT);
     FrameSolid(dc, rect, border);
     if (isDefault) {
