@@ -5,7 +5,7 @@
 #include "gui/PlatformShims.h"
 #include "gui/WidgetAdapter.h"
 #include "gui/Win32Helpers.h"
-#include "platform/win/ControlNotifications.h"
+#include "platform/win/Controls.h"
 #include "platform/win/Focus.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"

@@ -7,7 +7,7 @@
 #include "gui/PlatformShims.h"
 #include "gui/WidgetAdapter.h"
 #include "gui/Win32Helpers.h"
-#include "platform/win/ControlNotifications.h"
+#include "platform/win/Controls.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Input.h"
 #include "platform/win/Keyboard.h"
