@@ -1,0 +1,112 @@
+// Internal to the X11 back end: the calling thread's connection and the X windows it holds for the
+// layer's windows. Only platform/win/x11/ includes this (and through it Xlib).
+#pragma once
+
+#include "platform/win/Types.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessik::Win::X11::Detail {
+
+// An X window showing a layer window.
+struct XWindow {
+    HWND hwnd = nullptr;
+    ::Window xid = 0;
+    bool foreign = false;       // the X child made inside a host's window
+    ::Window hostWindow = 0;    // of a foreign wrapper: the host's window
+    bool gl = false;            // a GL child window with its own visual
+    bool overrideRedirect = false;
+    bool mapped = false;        // as we asked
+    bool grabbed = false;
+    int x = 0, y = 0, width = 0, height = 0; // what X has (screen position for top-level windows)
+    std::string title;
+    int alpha = -1;             // opacity last set, -1 none
+    HWND transientFor = nullptr;
+    ::Cursor cursor = 0;        // defined on the window
+    HWND savedFocus = nullptr;  // the layer focus when X focus left
+    XIC ic = nullptr;           // input context for text from key presses
+    // The blit image: over the back buffer (XPutImage) or a shared segment (XShm).
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    bool shmImage = false;
+    int imageWidth = 0, imageHeight = 0;
+    std::vector<XRectangle> exposed;
+    bool destroyedByServer = false;
+};
+
+struct Atoms {
+    Atom wmProtocols, wmDeleteWindow, netWmName, utf8String, netWmWindowOpacity, netWmWindowType,
+        typeNormal, typeDialog, typePopupMenu, typeTooltip, typeCombo, xembedInfo, xembed, netWmPid;
+};
+
+struct Connection {
+    Display* display = nullptr;
+    int screen = 0;
+    ::Window root = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0;
+    GC gc = nullptr;
+    bool shm = false;
+    XIM im = nullptr;
+    bool dead = false; // the server went away: nothing more is sent
+    Atoms atoms{};
+    std::map<HWND, std::unique_ptr<XWindow>> windows;
+    std::map<::Window, HWND> byXid;
+    std::map<std::uintptr_t, ::Cursor> cursors; // by HCURSOR
+    HCURSOR cursor = nullptr;                    // defined on the windows
+    HWND topmost = nullptr;                      // last raised
+    int glContexts = 0;
+};
+
+// The calling thread's connection, opened on demand (null without a display).
+Connection* Open();
+// The calling thread's connection if open.
+Connection* Current();
+// Closes it when it holds no more windows.
+void CloseIfUnused();
+
+// Our X error handler around the calls in scope: logs, never exits; other clients' errors go to the
+// handler that was there before. Syncs at the end so that errors of the scope arrive inside it.
+class ErrorScope {
+public:
+    explicit ErrorScope(Connection* connection);
+    ~ErrorScope();
+    ErrorScope(const ErrorScope&) = delete;
+    ErrorScope& operator=(const ErrorScope&) = delete;
+    // Whether an error arrived for our connection since the scope began (syncs first).
+    bool Failed();
+
+private:
+    Connection* m_connection;
+    int (*m_previous)(Display*, XErrorEvent*);
+    unsigned long m_errorsBefore;
+};
+
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Windows (Windows.cpp).
+XWindow* Find(Connection& connection, HWND hwnd);
+void DestroyXWindow(Connection& connection, HWND hwnd);
+// Brings the X windows up to date with the layer and blits the damage.
+void Present(Connection& connection);
+void FreeImage(Connection& connection, XWindow& window);
+
+// Events (Events.cpp).
+void ReadEvents(Connection& connection);
+
+// Cursors (Cursors.cpp).
+::Cursor CursorFor(Connection& connection, HCURSOR cursor);
+void FreeCursors(Connection& connection);
+
+// GL (Gl.cpp): releases the contexts of a window that goes away.
+void ReleaseGl(Connection& connection, HWND hwnd);
+
+} // namespace Tessik::Win::X11::Detail
