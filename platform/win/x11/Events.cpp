@@ -184,14 +184,18 @@ void FocusGained(Connection& connection, XWindow& window)
     if (window.ic)
         XSetICFocus(window.ic);
     Tessik::Win::Detail::ActivateWindow(window.hwnd, WA_ACTIVE);
+    // Back to where the focus was when X focus left, else to the window (the editor's root for the
+    // host's window, which takes no keys itself).
+    HWND saved = window.savedFocus;
+    window.savedFocus = nullptr;
+    if (saved && !(IsWindow(saved) && (saved == window.hwnd || IsChild(window.hwnd, saved))))
+        saved = nullptr;
     const HWND focus = GetFocus();
-    if (focus && (focus == window.hwnd || IsChild(window.hwnd, focus)))
-        return;
-    HWND target = window.savedFocus && IsWindow(window.savedFocus) ? window.savedFocus : nullptr;
-    // The host's window itself takes no keys: the editor's root does.
-    if (!target)
+    const bool inside = focus && (focus == window.hwnd || IsChild(window.hwnd, focus));
+    HWND target = saved;
+    if (!target && (!inside || (window.foreign && focus == window.hwnd)))
         target = window.foreign ? GetWindow(window.hwnd, GW_CHILD) : window.hwnd;
-    if (target)
+    if (target && target != focus)
         SetFocus(target);
     (void)connection;
 }
