@@ -1,0 +1,191 @@
+// Top-level windows on the screen: title, owner, type and opacity as X properties; the window
+// manager's close request and moves back into messages; an override-redirect popup over the editor
+// that grabs the pointer and is driven by the keyboard in a modal loop.
+#include "X11TestSupport.h"
+
+#include "platform/win/Focus.h"
+#include "platform/win/Input.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using namespace X11Test;
+
+namespace {
+
+class TopLevelTest : public X11Fixture {
+protected:
+    std::string StringProperty(::Window window, const char* name)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 1024, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data);
+        std::string value = data ? std::string(reinterpret_cast<char*>(data), count) : std::string();
+        if (data)
+            XFree(data);
+        return value;
+    }
+
+    // The first 32-bit item of a property; -1 when it is absent.
+    long LongProperty(::Window window, const char* name)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 1, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data);
+        long value = data && count ? *reinterpret_cast<long*>(data) : -1;
+        if (data)
+            XFree(data);
+        return value;
+    }
+
+    ::Window XOf(HWND hwnd) { return static_cast<::Window>(X11::XWindowOf(hwnd)); }
+};
+
+TEST_F(TopLevelTest, AnOwnedLayeredDialogShowsItsTitleOwnerTypeAndOpacity)
+{
+    const ::Window host = MakeHost(0, 0, 200, 100);
+    HWND wrapper = Wrap(host);
+    HWND root = Make(wrapper, 0, 0, 200, 100, kRed);
+    HWND dialog = Keep(CreateWindowExA(WS_EX_LAYERED, kClass, "R\xC3\xA9glages", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                       300, 200, 160, 90, root, nullptr, nullptr, nullptr));
+    ASSERT_NE(dialog, nullptr);
+    Colours()[dialog] = kBlue;
+    SetLayeredWindowAttributes(dialog, 0, 128, LWA_ALPHA);
+    ShowWindow(dialog, SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return XOf(dialog) != 0; }));
+    const ::Window xid = XOf(dialog);
+    ASSERT_TRUE(PixelBecomes(DefaultRootWindow(m_display), 310, 210, kBlue));
+
+    EXPECT_EQ(StringProperty(xid, "_NET_WM_NAME"), "R\xC3\xA9glages");
+    EXPECT_EQ(LongProperty(xid, "WM_TRANSIENT_FOR"), static_cast<long>(host));
+    EXPECT_EQ(LongProperty(xid, "_NET_WM_WINDOW_TYPE"),
+              static_cast<long>(XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DIALOG", False)));
+    // A 32-bit property reads back as a C long, sign-extended.
+    EXPECT_EQ(static_cast<unsigned long>(LongProperty(xid, "_NET_WM_WINDOW_OPACITY")) & 0xFFFFFFFFul, 128ul * 0xFFFFFFFFul / 255ul);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_display, xid, &attributes);
+    EXPECT_FALSE(attributes.override_redirect);
+    EXPECT_EQ(attributes.x, 300);
+    EXPECT_EQ(attributes.y, 200);
+
+    // Opaque again: the property goes; a new title follows.
+    SetLayeredWindowAttributes(dialog, 0, 255, LWA_ALPHA);
+    SetWindowTextA(dialog, "Two");
+    ASSERT_TRUE(PumpUntil([&] { return LongProperty(xid, "_NET_WM_WINDOW_OPACITY") == -1; }));
+    EXPECT_EQ(StringProperty(xid, "_NET_WM_NAME"), "Two");
+
+    ShowWindow(dialog, SW_HIDE);
+    ASSERT_TRUE(PumpUntil([&] {
+        XGetWindowAttributes(m_display, xid, &attributes);
+        return attributes.map_state == IsUnmapped;
+    }));
+}
+
+TEST_F(TopLevelTest, TheWindowManagersCloseRequestAndMovesBecomeMessages)
+{
+    HWND frame = Keep(Make(nullptr, 50, 60, 200, 120, kGreen, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return XOf(frame) != 0; }));
+    const ::Window xid = XOf(frame);
+    ASSERT_TRUE(PixelBecomes(xid, 10, 10, kGreen));
+
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = xid;
+    close.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, xid, False, NoEventMask, &close);
+    XSync(m_display, False);
+    ASSERT_TRUE(PumpUntil([&] { return Count(frame, WM_CLOSE) == 1; }));
+    EXPECT_TRUE(IsWindow(frame));
+
+    Log().clear();
+    XMoveResizeWindow(m_display, xid, 400, 300, 260, 150);
+    XSync(m_display, False);
+    RECT rect{};
+    ASSERT_TRUE(PumpUntil([&] {
+        GetWindowRect(frame, &rect);
+        return rect.left == 400 && rect.top == 300 && rect.right == 660 && rect.bottom == 450;
+    }));
+    EXPECT_GE(Count(frame, WM_SIZE), 1);
+    EXPECT_GE(Count(frame, WM_MOVE), 1);
+    // The larger back buffer reaches the screen.
+    ASSERT_TRUE(PixelBecomes(xid, 250, 140, kGreen));
+}
+
+TEST_F(TopLevelTest, APopupOverTheEditorGrabsThePointerAndReturnsTheKeyboardsChoice)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    const ::Window host = MakeHost(100, 100, 300, 200);
+    HWND wrapper = Wrap(host);
+    HWND root = Make(wrapper, 0, 0, 300, 200, kRed);
+    ASSERT_TRUE(PixelBecomes(host, 10, 10, kRed));
+    // The keyboard is ours after a click.
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), 110, 110, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == wrapper; }));
+
+    // A menu's shape: a frameless popup owned by the editor, partly outside it.
+    HWND menu = Keep(Make(root, 350, 150, 120, 80, kYellow, WS_POPUP | WS_BORDER | WS_VISIBLE));
+    ASSERT_NE(menu, nullptr);
+    int selection = 0, choice = -1;
+    bool running = true;
+    Hook() = [&](HWND hwnd, UINT message, WPARAM wParam, LPARAM, bool* handled) -> LRESULT {
+        if (hwnd != menu)
+            return 0;
+        if (message == WM_KEYDOWN && wParam == VK_DOWN) {
+            ++selection;
+            *handled = true;
+        } else if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+            choice = selection;
+            running = false;
+            *handled = true;
+        } else if (message == WM_TIMER) {
+            running = false; // bounded: the keys never came
+            *handled = true;
+        }
+        return 0;
+    };
+    SetFocus(menu);
+    SetTimer(menu, 1, 10000, nullptr);
+    ASSERT_TRUE(PixelBecomes(DefaultRootWindow(m_display), 360, 160, kYellow));
+    const ::Window xid = XOf(menu);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_display, xid, &attributes);
+    EXPECT_TRUE(attributes.override_redirect);
+    EXPECT_EQ(XGrabPointer(m_display, DefaultRootWindow(m_display), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, None, None, CurrentTime),
+              AlreadyGrabbed);
+
+    for (KeySym key : {XK_Down, XK_Down, XK_Return}) {
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), False, CurrentTime);
+    }
+    XSync(m_display, False);
+    RunModalLoop(menu, &running, false);
+    EXPECT_EQ(choice, 2);
+
+    ShowWindow(menu, SW_HIDE);
+    PumpMessages();
+    XSync(m_display, False);
+    EXPECT_EQ(XGrabPointer(m_display, DefaultRootWindow(m_display), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(m_display, CurrentTime);
+    ASSERT_TRUE(PixelBecomes(host, 260, 60, kRed));
+}
+
+} // namespace
