@@ -128,7 +128,9 @@ class X11Fixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_display = XOpenDisplay(nullptr);
+        // Held for the whole run: a server without clients resets and refuses connections meanwhile.
+        static Display* const keeper = XOpenDisplay(nullptr);
+        m_display = keeper ? XOpenDisplay(nullptr) : nullptr;
         if (!m_display)
             GTEST_SKIP() << "no X display (the x11 tests run under Xvfb)";
         X11::Install();
