@@ -353,6 +353,8 @@ void PresentAll()
         if (XQLength(connection->display) > 0)
             ReadEvents(*connection);
         Present(*connection);
+        // Current only around drawing: never on return to the host.
+        ReleaseCurrentGl(*connection);
     }
     CloseIfUnused();
 }

@@ -39,6 +39,9 @@ struct XWindow {
     int imageWidth = 0, imageHeight = 0;
     std::vector<XRectangle> exposed;
     bool destroyedByServer = false;
+    // Of a GL window: its visual's colormap and the pixel format it was given.
+    Colormap colormap = 0;
+    int pixelFormat = 0;
 };
 
 struct Atoms {
@@ -64,6 +67,7 @@ struct Connection {
     HCURSOR cursor = nullptr;                    // defined on the windows
     HWND topmost = nullptr;                      // last raised
     int glContexts = 0;
+    std::vector<void*> pixelFormats; // GLXFBConfig by pixel format - 1
 };
 
 // The calling thread's connection, opened on demand (null without a display).
@@ -106,7 +110,10 @@ void ReadEvents(Connection& connection);
 ::Cursor CursorFor(Connection& connection, HCURSOR cursor);
 void FreeCursors(Connection& connection);
 
-// GL (Gl.cpp): releases the contexts of a window that goes away.
+// GL (Gl.cpp): releases the contexts of a window that goes away; keeps GL windows where their layer
+// windows are; releases a context left current.
 void ReleaseGl(Connection& connection, HWND hwnd);
+void SyncGlWindows(Connection& connection);
+void ReleaseCurrentGl(Connection& connection);
 
 } // namespace Tessik::Win::X11::Detail

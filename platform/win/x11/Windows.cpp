@@ -456,6 +456,8 @@ void DestroyXWindow(Connection& connection, HWND hwnd)
         if (window.foreign)
             XSelectInput(connection.display, window.hostWindow, NoEventMask);
     }
+    if (window.colormap)
+        XFreeColormap(connection.display, window.colormap);
     connection.byXid.erase(window.xid);
     if (connection.topmost == hwnd)
         connection.topmost = nullptr;
@@ -483,6 +485,7 @@ void Present(Connection& connection)
         if (!topmost && window->mapped)
             topmost = top.hwnd;
     }
+    SyncGlWindows(connection);
     // The layer's z-order reaches X where it changed at the top.
     if (topmost && topmost != connection.topmost) {
         if (XWindow* window = Find(connection, topmost))

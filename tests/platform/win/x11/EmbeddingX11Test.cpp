@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <atomic>
+
 #include <cstdlib>
 
 using namespace X11Test;
@@ -205,6 +207,68 @@ TEST_F(EmbeddingTest, OpeningAndClosingAnEditorLeavesNothingBehind)
     if (children)
         XFree(children);
     EXPECT_EQ(count, 0u);
+}
+
+} // namespace
+
+namespace {
+
+std::atomic<ULONGLONG> g_now{1000};
+
+ULONGLONG InjectedClock()
+{
+    return g_now.load();
+}
+
+class IdleTest : public EmbeddingTest {
+protected:
+    void TearDown() override
+    {
+        SetTickSource(nullptr);
+        EmbeddingTest::TearDown();
+    }
+};
+
+// The host calls the editor's idle at its own rate; timers fire and the picture moves on at each call.
+TEST_F(IdleTest, EachIdleCallShowsTheLatestPictureAndAPauseIsNotMadeUp)
+{
+    SetTickSource(InjectedClock);
+    const ::Window host = MakeHost(0, 0, 100, 100);
+    HWND wrapper = Wrap(host);
+    HWND root = Make(wrapper, 0, 0, 100, 100, kRed);
+    const COLORREF cycle[] = {kRed, kGreen, kBlue};
+    int ticks = 0;
+    Hook() = [&](HWND hwnd, UINT message, WPARAM, LPARAM, bool* handled) -> LRESULT {
+        if (hwnd == root && message == WM_TIMER) {
+            Colours()[root] = cycle[++ticks % 3];
+            InvalidateRect(root, nullptr, FALSE);
+            *handled = true;
+        }
+        return 0;
+    };
+    SetTimer(root, 1, USER_TIMER_MINIMUM, nullptr);
+    ASSERT_TRUE(PixelBecomes(host, 50, 50, kRed));
+    struct Rate {
+        const char* host;
+        ULONGLONG periodMs;
+    } const rates[] = {{"15 Hz", 67}, {"25 Hz", 40}, {"60 Hz", 17}};
+    for (const Rate& rate : rates) {
+        for (int call = 0; call < 6; ++call) {
+            const int before = ticks;
+            g_now += rate.periodMs;
+            PumpMessages();
+            EXPECT_EQ(ticks, before + 1) << rate.host;
+            EXPECT_EQ(Pixel(host, 50, 50), cycle[ticks % 3]) << rate.host << ", call " << call;
+        }
+    }
+    // The host stops idling: the last picture stays; the next call moves on once, not once a period.
+    const int before = ticks;
+    g_now += 10000;
+    XSync(m_display, False);
+    EXPECT_EQ(Pixel(host, 50, 50), cycle[ticks % 3]);
+    PumpMessages();
+    EXPECT_EQ(ticks, before + 1);
+    EXPECT_EQ(Pixel(host, 50, 50), cycle[ticks % 3]);
 }
 
 } // namespace

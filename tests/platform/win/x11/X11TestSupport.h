@@ -124,13 +124,18 @@ inline int Count(HWND hwnd, UINT message)
     return count;
 }
 
+// Held for the whole run: a server without clients resets and refuses connections meanwhile.
+inline Display* Keeper()
+{
+    static Display* const keeper = XOpenDisplay(nullptr);
+    return keeper;
+}
+
 class X11Fixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Held for the whole run: a server without clients resets and refuses connections meanwhile.
-        static Display* const keeper = XOpenDisplay(nullptr);
-        m_display = keeper ? XOpenDisplay(nullptr) : nullptr;
+        m_display = Keeper() ? XOpenDisplay(nullptr) : nullptr;
         if (!m_display)
             GTEST_SKIP() << "no X display (the x11 tests run under Xvfb)";
         X11::Install();
