@@ -16,6 +16,8 @@ protected:
     void SetUp() override
     {
         X11Fixture::SetUp();
+        if (!m_display)
+            return;
         // Mesa's driver stays loaded for the run: unloaded with each connection, what it keeps at exit
         // could not be named (nor left out of the leak report).
         static const bool loaded = [] {
