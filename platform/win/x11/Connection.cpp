@@ -213,11 +213,13 @@ Connection* Open()
                            "_NET_WM_WINDOW_OPACITY", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                            "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO", "_XEMBED_INFO",
-                           "_XEMBED", "_NET_WM_PID"};
+                           "_XEMBED", "_NET_WM_PID", "CLIPBOARD", "TARGETS", "text/plain;charset=utf-8",
+                           "text/uri-list", "INCR", "_TESSIK_SELECTION", "TIMESTAMP"};
     static_assert(sizeof(Atoms) / sizeof(Atom) == sizeof names / sizeof names[0]);
     XInternAtoms(display, const_cast<char**>(names), static_cast<int>(sizeof names / sizeof names[0]), False,
                  reinterpret_cast<Atom*>(&connection->atoms));
     connection->im = XOpenIM(display, nullptr, nullptr, nullptr);
+    SetUpClipboard(*connection);
     const UINT dpi = DpiFromResources(display);
     Tessik::Win::Detail::SetMonitorDpi(dpi);
     Tessik::Win::Detail::SetScreenDpi(dpi);
@@ -387,6 +389,7 @@ void Install()
     }();
     (void)registered;
     Tessik::Win::Detail::SetDisplayBackEnd(&g_backEnd);
+    InstallClipboard();
 }
 
 HWND WrapForeignWindow(unsigned long xWindow)

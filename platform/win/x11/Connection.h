@@ -46,7 +46,17 @@ struct XWindow {
 
 struct Atoms {
     Atom wmProtocols, wmDeleteWindow, netWmName, utf8String, netWmWindowOpacity, netWmWindowType,
-        typeNormal, typeDialog, typePopupMenu, typeTooltip, typeCombo, xembedInfo, xembed, netWmPid;
+        typeNormal, typeDialog, typePopupMenu, typeTooltip, typeCombo, xembedInfo, xembed, netWmPid, clipboard,
+        targets, textPlainUtf8, uriList, incr, selectionProperty, timestamp;
+};
+
+// A large answer to another program's request, sent in pieces as it takes them.
+struct IncrementalTransfer {
+    ::Window requestor = 0;
+    Atom property = 0;
+    Atom type = 0;
+    std::vector<unsigned char> bytes;
+    std::size_t sent = 0;
 };
 
 struct Connection {
@@ -68,6 +78,12 @@ struct Connection {
     HWND topmost = nullptr;                      // last raised
     int glContexts = 0;
     std::vector<void*> pixelFormats; // GLXFBConfig by pixel format - 1
+    // The clipboard: our selection window, the time of the last user event (for owning), transfers.
+    ::Window selectionWindow = 0;
+    Time lastEventTime = CurrentTime;
+    bool ownsClipboard = false;
+    int fixesEventBase = -1;
+    std::vector<IncrementalTransfer> transfers;
 };
 
 // The calling thread's connection, opened on demand (null without a display).
@@ -105,6 +121,12 @@ void FreeImage(Connection& connection, XWindow& window);
 
 // Events (Events.cpp).
 void ReadEvents(Connection& connection);
+void HandleEvent(Connection& connection, XEvent& event);
+
+// The clipboard on X selections (Clipboard.cpp): set up with the connection; true for an event it took.
+void SetUpClipboard(Connection& connection);
+bool HandleClipboardEvent(Connection& connection, XEvent& event);
+void InstallClipboard();
 
 // Cursors (Cursors.cpp).
 ::Cursor CursorFor(Connection& connection, HCURSOR cursor);

@@ -213,6 +213,7 @@ void FocusLost(XWindow& window)
 
 void Button(Connection& connection, XWindow& window, const XButtonEvent& event, bool down)
 {
+    connection.lastEventTime = event.time;
     UpdateOrigin(window, event.x_root, event.y_root, event.x, event.y);
     const POINT screen{event.x_root, event.y_root};
     if (down && (event.button == Button1 || event.button == Button2 || event.button == Button3) &&
@@ -241,6 +242,7 @@ void Button(Connection& connection, XWindow& window, const XButtonEvent& event, 
 
 void Key(Connection& connection, XWindow& window, XKeyEvent& event, bool down)
 {
+    connection.lastEventTime = event.time;
     if (!down && IsRepeatRelease(connection.display, event))
         return;
     KeySym actual = NoSymbol;
@@ -283,6 +285,8 @@ void Configure(Connection& connection, XWindow& window, const XConfigureEvent& e
 
 void Handle(Connection& connection, XEvent& event)
 {
+    if (HandleClipboardEvent(connection, event))
+        return;
     if (event.type == MappingNotify) {
         // The layout changed: key codes name other keysyms now.
         XRefreshKeyboardMapping(&event.xmapping);
@@ -357,6 +361,12 @@ void Handle(Connection& connection, XEvent& event)
 }
 
 } // namespace
+
+void HandleEvent(Connection& connection, XEvent& event)
+{
+    if (!XFilterEvent(&event, None))
+        Handle(connection, event);
+}
 
 void ReadEvents(Connection& connection)
 {
