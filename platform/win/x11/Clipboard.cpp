@@ -86,7 +86,8 @@ std::string PercentDecode(const std::string& text)
     return out;
 }
 
-// file:// URIs of local paths, one a line; other schemes are left out.
+} // namespace
+
 std::vector<std::string> PathsOfUriList(const std::string& list)
 {
     std::vector<std::string> paths;
@@ -114,6 +115,8 @@ std::vector<std::string> PathsOfUriList(const std::string& list)
     }
     return paths;
 }
+
+namespace {
 
 std::vector<BYTE> ReadOwn(UINT format)
 {
@@ -291,19 +294,21 @@ bool WaitFor(Connection& connection, Clock::time_point deadline, const std::func
     }
 }
 
-// Another program's clipboard in one target; false when it refuses or does not answer in time.
-bool Fetch(Connection& connection, Atom target, std::vector<unsigned char>* bytes, Atom* type, int* format)
+} // namespace
+
+bool FetchSelection(Connection& connection, Atom selection, Atom target, Time time, std::vector<unsigned char>* bytes,
+                    Atom* type, int* format)
 {
     const Atoms& atoms = connection.atoms;
     ErrorScope scope(&connection);
     XDeleteProperty(connection.display, connection.selectionWindow, atoms.selectionProperty);
-    XConvertSelection(connection.display, atoms.clipboard, target, atoms.selectionProperty,
-                      connection.selectionWindow, connection.lastEventTime);
+    XConvertSelection(connection.display, selection, target, atoms.selectionProperty, connection.selectionWindow,
+                      time);
     XFlush(connection.display);
     const auto deadline = Clock::now() + std::chrono::milliseconds(kFetchTimeoutMs);
     bool refused = false;
     if (!WaitFor(connection, deadline, [&](XEvent& event) {
-            if (event.type != SelectionNotify || event.xselection.selection != atoms.clipboard ||
+            if (event.type != SelectionNotify || event.xselection.selection != selection ||
                 event.xselection.target != target)
                 return false;
             refused = event.xselection.property == None;
@@ -332,6 +337,16 @@ bool Fetch(Connection& connection, Atom target, std::vector<unsigned char>* byte
         bytes->insert(bytes->end(), piece.begin(), piece.end());
     }
 }
+
+namespace {
+
+bool Fetch(Connection& connection, Atom target, std::vector<unsigned char>* bytes, Atom* type, int* format)
+{
+    return FetchSelection(connection, connection.atoms.clipboard, target, connection.lastEventTime, bytes, type,
+                          format);
+}
+
+} // namespace
 
 std::vector<BYTE> Utf16WithZero(const std::string& utf8)
 {
@@ -365,6 +380,8 @@ std::vector<BYTE> Utf16WithZero(const std::string& utf8)
     const auto* begin = reinterpret_cast<const BYTE*>(out.data());
     return std::vector<BYTE>(begin, begin + out.size() * sizeof(char16_t));
 }
+
+namespace {
 
 class CX11Clipboard : public Tessik::Win::Detail::IClipboardBackEnd {
 public:

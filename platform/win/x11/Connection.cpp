@@ -214,7 +214,9 @@ Connection* Open()
                            "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                            "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO", "_XEMBED_INFO",
                            "_XEMBED", "_NET_WM_PID", "CLIPBOARD", "TARGETS", "text/plain;charset=utf-8",
-                           "text/uri-list", "INCR", "_TESSIK_SELECTION", "TIMESTAMP"};
+                           "text/uri-list", "INCR", "_TESSIK_SELECTION", "TIMESTAMP", "XdndAware", "XdndEnter",
+                           "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished", "XdndSelection",
+                           "XdndTypeList", "XdndActionCopy", "XdndActionMove", "XdndActionLink", "text/plain"};
     static_assert(sizeof(Atoms) / sizeof(Atom) == sizeof names / sizeof names[0]);
     XInternAtoms(display, const_cast<char**>(names), static_cast<int>(sizeof names / sizeof names[0]), False,
                  reinterpret_cast<Atom*>(&connection->atoms));
@@ -279,6 +281,7 @@ bool WindowCreating(HWND hwnd, DWORD style)
                                     static_cast<unsigned>(window->height), 0, connection->depth, InputOutput,
                                     connection->visual, CWEventMask | CWColormap | CWBackPixmap | CWBorderPixel,
                                     &set);
+        MarkDropSite(*connection, window->xid);
         // Hosts that speak XEmbed find us; others see a plain child.
         const long info[2] = {0, 1};
         XChangeProperty(connection->display, window->xid, connection->atoms.xembedInfo,

@@ -47,8 +47,12 @@ struct XWindow {
 struct Atoms {
     Atom wmProtocols, wmDeleteWindow, netWmName, utf8String, netWmWindowOpacity, netWmWindowType,
         typeNormal, typeDialog, typePopupMenu, typeTooltip, typeCombo, xembedInfo, xembed, netWmPid, clipboard,
-        targets, textPlainUtf8, uriList, incr, selectionProperty, timestamp;
+        targets, textPlainUtf8, uriList, incr, selectionProperty, timestamp, xdndAware, xdndEnter, xdndPosition,
+        xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy, xdndActionMove,
+        xdndActionLink, textPlain;
 };
+
+struct DropState;
 
 // A large answer to another program's request, sent in pieces as it takes them.
 struct IncrementalTransfer {
@@ -84,6 +88,8 @@ struct Connection {
     bool ownsClipboard = false;
     int fixesEventBase = -1;
     std::vector<IncrementalTransfer> transfers;
+    // A drag from another program over one of our windows.
+    std::shared_ptr<DropState> drop;
 };
 
 // The calling thread's connection, opened on demand (null without a display).
@@ -127,6 +133,18 @@ void HandleEvent(Connection& connection, XEvent& event);
 void SetUpClipboard(Connection& connection);
 bool HandleClipboardEvent(Connection& connection, XEvent& event);
 void InstallClipboard();
+// Converts a selection into a target with a bounded wait that keeps handling other events; false when
+// the owner refuses or does not answer in time.
+bool FetchSelection(Connection& connection, Atom selection, Atom target, Time time, std::vector<unsigned char>* bytes,
+                    Atom* type, int* format);
+// The local paths of a text/uri-list (file URIs; comments and other schemes left out).
+std::vector<std::string> PathsOfUriList(const std::string& list);
+// UTF-8 to UTF-16 with a terminating zero, as bytes.
+std::vector<unsigned char> Utf16WithZero(const std::string& utf8);
+
+// Drops from other programs (XdndDrop.cpp): marks our windows as drop sites; true for an event it took.
+void MarkDropSite(Connection& connection, ::Window window);
+bool HandleDropEvent(Connection& connection, XEvent& event);
 
 // Cursors (Cursors.cpp).
 ::Cursor CursorFor(Connection& connection, HCURSOR cursor);

@@ -285,7 +285,7 @@ void Configure(Connection& connection, XWindow& window, const XConfigureEvent& e
 
 void Handle(Connection& connection, XEvent& event)
 {
-    if (HandleClipboardEvent(connection, event))
+    if (HandleClipboardEvent(connection, event) || HandleDropEvent(connection, event))
         return;
     if (event.type == MappingNotify) {
         // The layout changed: key codes name other keysyms now.

@@ -198,6 +198,7 @@ XWindow* CreateTopLevel(Connection& connection, const LayerTop& top)
     XClassHint classHint{const_cast<char*>("tessik"), const_cast<char*>("Tessik")};
     XSetClassHint(connection.display, window->xid, &classHint);
     SetPositionHints(connection, *window);
+    MarkDropSite(connection, window->xid);
     SetTitle(connection, *window, top.text);
     SetTransient(connection, *window, top.owner);
     XWindow* result = window.get();
