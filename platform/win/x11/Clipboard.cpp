@@ -126,6 +126,35 @@ std::vector<BYTE> ReadOwn(UINT format)
     return bytes;
 }
 
+// UTF-16 with a terminating zero to UTF-8 without one.
+std::vector<BYTE> Utf8OfUtf16(const std::vector<BYTE>& bytes)
+{
+    std::vector<char16_t> units(bytes.size() / 2);
+    std::memcpy(units.data(), bytes.data(), units.size() * 2);
+    std::string out;
+    for (std::size_t i = 0; i < units.size() && units[i]; ++i) {
+        unsigned code = units[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return std::vector<BYTE>(out.begin(), out.end());
+}
+
 std::vector<std::string> PathsOfDropBlock(const std::vector<BYTE>& block)
 {
     HGLOBAL memory = Tessik::Win::Detail::GlobalFromBytes(block.data(), block.size());
@@ -137,10 +166,11 @@ std::vector<std::string> PathsOfDropBlock(const std::vector<BYTE>& block)
 }
 
 // What we answer for a target: the bytes and their type; false when we do not have it.
-bool Answer(Connection& connection, Atom target, std::vector<unsigned char>* bytes, Atom* type, int* format)
+bool Answer(Connection& connection, const ContentSource& source, Atom target, std::vector<unsigned char>* bytes,
+            Atom* type, int* format)
 {
     const Atoms& atoms = connection.atoms;
-    const std::vector<UINT> formats = Tessik::Win::Detail::ClipboardContentFormats();
+    const std::vector<UINT>& formats = source.formats;
     auto has = [&](UINT f) { return std::find(formats.begin(), formats.end(), f) != formats.end(); };
     *format = 8;
     if (target == atoms.targets) {
@@ -164,7 +194,9 @@ bool Answer(Connection& connection, Atom target, std::vector<unsigned char>* byt
         return true;
     }
     if (target == atoms.utf8String || target == atoms.textPlainUtf8) {
-        std::vector<BYTE> text = ReadOwn(CF_TEXT);
+        std::vector<BYTE> text = has(CF_TEXT) ? source.read(CF_TEXT) : std::vector<BYTE>();
+        if (text.empty() && has(CF_UNICODETEXT))
+            text = Utf8OfUtf16(source.read(CF_UNICODETEXT));
         if (text.empty())
             return false;
         while (!text.empty() && text.back() == 0)
@@ -174,7 +206,7 @@ bool Answer(Connection& connection, Atom target, std::vector<unsigned char>* byt
         return true;
     }
     if (target == atoms.uriList) {
-        const std::vector<std::string> paths = PathsOfDropBlock(ReadOwn(CF_HDROP));
+        const std::vector<std::string> paths = PathsOfDropBlock(source.read(CF_HDROP));
         if (paths.empty())
             return false;
         std::string list;
@@ -190,7 +222,7 @@ bool Answer(Connection& connection, Atom target, std::vector<unsigned char>* byt
         XFree(name);
     if (!registered || !has(registered))
         return false;
-    const std::vector<BYTE> data = ReadOwn(registered);
+    const std::vector<BYTE> data = source.read(registered);
     bytes->assign(data.begin(), data.end());
     *type = target;
     return true;
@@ -211,8 +243,16 @@ void Serve(Connection& connection, const XSelectionRequestEvent& request)
     std::vector<unsigned char> bytes;
     Atom type = 0;
     int format = 8;
-    if (request.selection == connection.atoms.clipboard && connection.ownsClipboard &&
-        Answer(connection, request.target, &bytes, &type, &format)) {
+    ContentSource source;
+    bool have = false;
+    if (request.selection == connection.atoms.clipboard && connection.ownsClipboard) {
+        source.formats = Tessik::Win::Detail::ClipboardContentFormats();
+        source.read = ReadOwn;
+        have = true;
+    } else if (request.selection == connection.atoms.xdndSelection) {
+        have = DragSourceContent(connection, &source);
+    }
+    if (have && Answer(connection, source, request.target, &bytes, &type, &format)) {
         const int items = static_cast<int>(bytes.size() / (format == 32 ? sizeof(long) : 1));
         if (format == 8 && bytes.size() > kIncrementalThreshold) {
             IncrementalTransfer transfer;
@@ -273,10 +313,10 @@ bool TakeProperty(Connection& connection, std::vector<unsigned char>* bytes, Ato
     return *type != None;
 }
 
-using Clock = std::chrono::steady_clock;
+} // namespace
 
-// Waits for an event of our selection window that done() accepts, handling every other event meanwhile.
-bool WaitFor(Connection& connection, Clock::time_point deadline, const std::function<bool(XEvent&)>& done)
+bool WaitFor(Connection& connection, std::chrono::steady_clock::time_point deadline,
+             const std::function<bool(XEvent&)>& done)
 {
     for (;;) {
         while (XPending(connection.display) > 0) {
@@ -286,13 +326,17 @@ bool WaitFor(Connection& connection, Clock::time_point deadline, const std::func
                 return true;
             HandleEvent(connection, event);
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0 || connection.dead)
             return false;
         pollfd descriptor{ConnectionNumber(connection.display), POLLIN, 0};
         poll(&descriptor, 1, static_cast<int>(left));
     }
 }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
 
 } // namespace
 

@@ -234,9 +234,23 @@ Connection* Open()
     return connection;
 }
 
+// Visible top-level windows of the thread that have no X window yet make the connection.
+bool WantsDisplay()
+{
+    auto& state = Tessik::Win::Detail::State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto self = Tessik::Win::Detail::CurrentQueue();
+    for (HWND hwnd : state.topLevel) {
+        auto* window = Tessik::Win::Detail::FindLocked(hwnd);
+        if (window && window->queue == self && (window->style & WS_VISIBLE))
+            return true;
+    }
+    return false;
+}
+
 void CloseIfUnused()
 {
-    if (t_connection && t_connection->windows.empty())
+    if (t_connection && t_connection->windows.empty() && !WantsDisplay())
         Close(t_connection);
 }
 
@@ -311,9 +325,7 @@ void WindowDestroyed(HWND hwnd)
     if (!connection)
         return;
     ReleaseGl(*connection, hwnd);
-    if (!Find(*connection, hwnd))
-        return;
-    {
+    if (Find(*connection, hwnd)) {
         ErrorScope scope(connection);
         DestroyXWindow(*connection, hwnd);
     }
@@ -326,20 +338,6 @@ void ReadAll()
         ErrorScope scope(connection);
         ReadEvents(*connection);
     }
-}
-
-// Visible top-level windows of the thread that have no X window yet make the connection.
-bool WantsDisplay()
-{
-    auto& state = Tessik::Win::Detail::State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    auto self = Tessik::Win::Detail::CurrentQueue();
-    for (HWND hwnd : state.topLevel) {
-        auto* window = Tessik::Win::Detail::FindLocked(hwnd);
-        if (window && window->queue == self && (window->style & WS_VISIBLE))
-            return true;
-    }
-    return false;
 }
 
 void PresentAll()
@@ -393,6 +391,7 @@ void Install()
     (void)registered;
     Tessik::Win::Detail::SetDisplayBackEnd(&g_backEnd);
     InstallClipboard();
+    InstallDrag();
 }
 
 HWND WrapForeignWindow(unsigned long xWindow)

@@ -8,6 +8,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +55,13 @@ struct Atoms {
 };
 
 struct DropState;
+struct DragState;
+
+// What we offer another program: the layer's formats and their bytes.
+struct ContentSource {
+    std::vector<UINT> formats;
+    std::function<std::vector<unsigned char>(UINT)> read;
+};
 
 // A large answer to another program's request, sent in pieces as it takes them.
 struct IncrementalTransfer {
@@ -90,6 +99,8 @@ struct Connection {
     std::vector<IncrementalTransfer> transfers;
     // A drag from another program over one of our windows.
     std::shared_ptr<DropState> drop;
+    // A drag of ours over another program's window.
+    std::shared_ptr<DragState> drag;
 };
 
 // The calling thread's connection, opened on demand (null without a display).
@@ -141,6 +152,14 @@ bool FetchSelection(Connection& connection, Atom selection, Atom target, Time ti
 std::vector<std::string> PathsOfUriList(const std::string& list);
 // UTF-8 to UTF-16 with a terminating zero, as bytes.
 std::vector<unsigned char> Utf16WithZero(const std::string& utf8);
+
+// Waits for an event of our selection window that done() accepts, handling every other event meanwhile;
+// false at the deadline.
+bool WaitFor(Connection& connection, std::chrono::steady_clock::time_point deadline,
+             const std::function<bool(XEvent&)>& done);
+// Drags of ours to other programs (XdndDrag.cpp): the data of the drag in progress; installing the hook.
+bool DragSourceContent(Connection& connection, ContentSource* source);
+void InstallDrag();
 
 // Drops from other programs (XdndDrop.cpp): marks our windows as drop sites; true for an event it took.
 void MarkDropSite(Connection& connection, ::Window window);

@@ -1,13 +1,17 @@
-// A drop from another program through XDND: a file path reaches the layer's drop target under the
-// pointer, and the source hears that it was taken.
+// XDND with another program: a file path it drops reaches the layer's drop target under the pointer and
+// the source hears that it was taken; a drag of ours dropped on its window gives it our file.
 #include "X11TestSupport.h"
 
 #include "platform/win/Clipboard.h"
 #include "platform/win/DragDrop.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+
+#include "platform/win/Input.h"
 
 #include <atomic>
+#include <mutex>
 #include <poll.h>
 #include <thread>
 
@@ -168,6 +172,164 @@ TEST_F(DropTest, AFileDroppedByAnotherProgramReachesTheTargetUnderThePointer)
     EXPECT_EQ(target.dropPoint.x, 230);
     EXPECT_EQ(target.dropPoint.y, 140);
     RevokeDragDrop(child);
+    OleUninitialize();
+}
+
+// Another program's drop site: accepts copies and reads the URI list it is given.
+class DropSite {
+public:
+    DropSite(int x, int y, int width, int height)
+    {
+        m_thread = std::thread([=, this] { Run(x, y, width, height); });
+        while (!m_ready.load())
+            std::this_thread::yield();
+    }
+    ~DropSite()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    std::string Received()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    void Reply(Display* display, ::Window to, const char* type, long l1, long l2, long l3, long l4)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = to;
+        event.xclient.message_type = XInternAtom(display, type, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(m_window);
+        event.xclient.data.l[1] = l1;
+        event.xclient.data.l[2] = l2;
+        event.xclient.data.l[3] = l3;
+        event.xclient.data.l[4] = l4;
+        XSendEvent(display, to, False, NoEventMask, &event);
+        XFlush(display);
+    }
+
+    void Run(int x, int y, int width, int height)
+    {
+        Display* display = XOpenDisplay(nullptr);
+        XSetWindowAttributes set{};
+        set.override_redirect = True;
+        set.background_pixel = 0x808080;
+        m_window = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixel, &set);
+        const long version = 5;
+        XChangeProperty(display, m_window, XInternAtom(display, "XdndAware", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&version), 1);
+        XMapRaised(display, m_window);
+        XSync(display, False);
+        const Atom uris = XInternAtom(display, "text/uri-list", False);
+        const Atom property = XInternAtom(display, "DROPPED", False);
+        ::Window source = 0;
+        m_ready = true;
+        while (!m_stop.load()) {
+            if (XPending(display) == 0) {
+                pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
+                poll(&descriptor, 1, 20);
+            }
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == ClientMessage) {
+                    const Atom type = event.xclient.message_type;
+                    source = static_cast<::Window>(event.xclient.data.l[0]);
+                    if (type == XInternAtom(display, "XdndPosition", False)) {
+                        Reply(display, source, "XdndStatus", 1, 0, 0,
+                              static_cast<long>(XInternAtom(display, "XdndActionCopy", False)));
+                        // The user lets go over us, once the drag has got here.
+                        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+                        XFlush(display);
+                    }
+                    else if (type == XInternAtom(display, "XdndDrop", False))
+                        XConvertSelection(display, XInternAtom(display, "XdndSelection", False), uris, property,
+                                          m_window, static_cast<Time>(event.xclient.data.l[2]));
+                } else if (event.type == SelectionNotify && event.xselection.property == property) {
+                    Atom type = 0;
+                    int format = 0;
+                    unsigned long count = 0, after = 0;
+                    unsigned char* data = nullptr;
+                    XGetWindowProperty(display, m_window, property, 0, 1 << 16, True, AnyPropertyType, &type, &format,
+                                       &count, &after, &data);
+                    {
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        m_received.assign(reinterpret_cast<char*>(data), count);
+                    }
+                    if (data)
+                        XFree(data);
+                    Reply(display, source, "XdndFinished", 1,
+                          static_cast<long>(XInternAtom(display, "XdndActionCopy", False)), 0, 0);
+                }
+            }
+        }
+        XDestroyWindow(display, m_window);
+        XCloseDisplay(display);
+    }
+
+    ::Window m_window = 0;
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::string m_received;
+    std::thread m_thread;
+};
+
+class HeldButtonSource : public IDropSource {
+public:
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT QueryContinueDrag(BOOL escape, DWORD keyState) override
+    {
+        if (escape)
+            return DRAGDROP_S_CANCEL;
+        return (keyState & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
+    }
+    HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+};
+
+TEST_F(DropTest, OurDragDroppedOnAnotherProgramGivesItOurFile)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    const ::Window host = MakeHost(100, 100, 200, 100);
+    Make(Wrap(host), 0, 0, 200, 100, kRed);
+    ASSERT_TRUE(PixelBecomes(host, 50, 50, kRed));
+    DropSite site(600, 100, 200, 100);
+    ASSERT_EQ(OleInitialize(nullptr), S_OK);
+    IDataObject* data = nullptr;
+    ASSERT_EQ(Tessik::Win::Detail::CreateDataObject(&data), S_OK);
+    FORMATETC record{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium;
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = Tessik::Win::Detail::MakeDropFiles({"/tmp/out file.wav"});
+    ASSERT_EQ(data->SetData(&record, &medium, TRUE), S_OK);
+
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), 150, 150, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XSync(m_display, False);
+    ASSERT_TRUE(PumpUntil([] { return GetKeyState(VK_LBUTTON) < 0; }));
+    // The move waits in the queue for the drag's own loop; the site lets the button go.
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), 700, 150, CurrentTime);
+    XSync(m_display, False);
+    HeldButtonSource source;
+    DWORD effect = DROPEFFECT_NONE;
+    EXPECT_EQ(DoDragDrop(data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DROPEFFECT_COPY);
+    EXPECT_EQ(site.Received(), "file:///tmp/out%20file.wav\r\n");
+    data->Release();
     OleUninitialize();
 }
 

@@ -4,11 +4,14 @@
 #include "X11TestSupport.h"
 
 #include "platform/win/Focus.h"
+#include "platform/win/Dpi.h"
 #include "platform/win/Input.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <cstring>
 
 using namespace X11Test;
 
@@ -186,6 +189,41 @@ TEST_F(TopLevelTest, APopupOverTheEditorGrabsThePointerAndReturnsTheKeyboardsCho
               GrabSuccess);
     XUngrabPointer(m_display, CurrentTime);
     ASSERT_TRUE(PixelBecomes(host, 260, 60, kRed));
+}
+
+} // namespace
+
+namespace {
+
+// The desktop's DPI (Xft.dpi in the resource database) and the screen's size reach the layer when the
+// connection opens; without the resource the DPI is 96.
+TEST_F(TopLevelTest, TheDesktopsDpiAndScreenReachTheLayer)
+{
+    const ::Window root = DefaultRootWindow(m_display);
+    const Atom resources = XInternAtom(m_display, "RESOURCE_MANAGER", False);
+    struct Case {
+        const char* database;
+        UINT dpi;
+    } const cases[] = {{"Xft.dpi:\t144\nXft.antialias:\t1\n", 144}, {nullptr, 96}, {"Xft.dpi: 120.4\n", 120}};
+    for (const Case& c : cases) {
+        if (c.database)
+            XChangeProperty(m_display, root, resources, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(c.database), static_cast<int>(std::strlen(c.database)));
+        else
+            XDeleteProperty(m_display, root, resources);
+        XSync(m_display, False);
+        HWND frame = Make(nullptr, 0, 0, 50, 50, kGreen, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        ASSERT_NE(frame, nullptr);
+        UINT dpiX = 0, dpiY = 0;
+        GetDpiForMonitor(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), MDT_EFFECTIVE_DPI, &dpiX, &dpiY);
+        EXPECT_EQ(dpiX, c.dpi) << (c.database ? c.database : "none");
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), DisplayWidth(m_display, DefaultScreen(m_display)));
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), DisplayHeight(m_display, DefaultScreen(m_display)));
+        DestroyWindow(frame);
+        ASSERT_FALSE(X11::IsConnected());
+    }
+    XDeleteProperty(m_display, root, resources);
+    XSync(m_display, False);
 }
 
 } // namespace
