@@ -139,6 +139,7 @@ void FreeImage(Connection& connection, XWindow& window);
 // Events (Events.cpp).
 void ReadEvents(Connection& connection);
 void HandleEvent(Connection& connection, XEvent& event);
+void AppendUtf8(std::string& out, unsigned codePoint);
 
 // The clipboard on X selections (Clipboard.cpp): set up with the connection; true for an event it took.
 void SetUpClipboard(Connection& connection);
@@ -164,6 +165,8 @@ void InstallDrag();
 // Drops from other programs (XdndDrop.cpp): marks our windows as drop sites; true for an event it took.
 void MarkDropSite(Connection& connection, ::Window window);
 bool HandleDropEvent(Connection& connection, XEvent& event);
+// An XDND client message from our window (data.l[0]) to another program's; flushed.
+void SendXdndMessage(Connection& connection, ::Window from, ::Window to, Atom type, long l1, long l2, long l3, long l4);
 
 // Cursors (Cursors.cpp).
 ::Cursor CursorFor(Connection& connection, HCURSOR cursor);

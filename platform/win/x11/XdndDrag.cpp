@@ -113,18 +113,7 @@ std::vector<Atom> TypesOf(Connection& connection, const std::vector<UINT>& forma
 
 void Send(Connection& connection, ::Window to, Atom type, long l1, long l2, long l3, long l4)
 {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = to;
-    event.xclient.message_type = type;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(connection.selectionWindow);
-    event.xclient.data.l[1] = l1;
-    event.xclient.data.l[2] = l2;
-    event.xclient.data.l[3] = l3;
-    event.xclient.data.l[4] = l4;
-    XSendEvent(connection.display, to, False, NoEventMask, &event);
-    XFlush(connection.display);
+    SendXdndMessage(connection, connection.selectionWindow, to, type, l1, l2, l3, l4);
 }
 
 Atom ActionOf(const Atoms& atoms, DWORD allowed)

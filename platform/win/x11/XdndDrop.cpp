@@ -104,19 +104,6 @@ Atom ActionOfEffect(const Atoms& atoms, DWORD effect)
     return None;
 }
 
-void Send(Connection& connection, ::Window to, Atom type, const long (&data)[5])
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = to;
-    event.xclient.message_type = type;
-    event.xclient.format = 32;
-    for (int i = 0; i < 5; ++i)
-        event.xclient.data.l[i] = data[i];
-    XSendEvent(connection.display, to, False, NoEventMask, &event);
-    XFlush(connection.display);
-}
-
 void Enter(Connection& connection, const XClientMessageEvent& message)
 {
     if (connection.drop && connection.drop->tracker)
@@ -163,9 +150,8 @@ void Position(Connection& connection, const XClientMessageEvent& message)
     if (drop->tracker)
         effect = drop->tracker->Over(drop->point, Tessik::Win::Detail::CurrentDragKeyState(), drop->allowed);
     // Accepted or not, and please send every position: the targets are smaller than our window.
-    const long status[5] = {static_cast<long>(drop->target), (effect ? 1L : 0L) | 2L, 0, 0,
-                            static_cast<long>(ActionOfEffect(connection.atoms, effect))};
-    Send(connection, drop->source, connection.atoms.xdndStatus, status);
+    SendXdndMessage(connection, drop->target, drop->source, connection.atoms.xdndStatus, (effect ? 1L : 0L) | 2L, 0,
+                    0, static_cast<long>(ActionOfEffect(connection.atoms, effect)));
 }
 
 void Drop(Connection& connection, const XClientMessageEvent& message)
@@ -177,12 +163,27 @@ void Drop(Connection& connection, const XClientMessageEvent& message)
     DWORD effect = DROPEFFECT_NONE;
     if (drop->tracker)
         effect = drop->tracker->Drop(drop->point, Tessik::Win::Detail::CurrentDragKeyState(), drop->allowed);
-    const long finished[5] = {static_cast<long>(drop->target), effect ? 1L : 0L,
-                              static_cast<long>(ActionOfEffect(connection.atoms, effect)), 0, 0};
-    Send(connection, drop->source, connection.atoms.xdndFinished, finished);
+    SendXdndMessage(connection, drop->target, drop->source, connection.atoms.xdndFinished, effect ? 1L : 0L,
+                    static_cast<long>(ActionOfEffect(connection.atoms, effect)), 0, 0);
 }
 
 } // namespace
+
+void SendXdndMessage(Connection& connection, ::Window from, ::Window to, Atom type, long l1, long l2, long l3, long l4)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(from);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(connection.display, to, False, NoEventMask, &event);
+    XFlush(connection.display);
+}
 
 void MarkDropSite(Connection& connection, ::Window window)
 {

@@ -205,13 +205,7 @@ private:
                 if (event.type != SelectionRequest)
                     continue;
                 const XSelectionRequestEvent& request = event.xselectionrequest;
-                XEvent reply{};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.requestor = request.requestor;
-                reply.xselection.selection = request.selection;
-                reply.xselection.target = request.target;
-                reply.xselection.property = request.property;
-                reply.xselection.time = request.time;
+                bool answered = true;
                 if (request.target == targets) {
                     const long list[] = {static_cast<long>(targets), static_cast<long>(utf8),
                                          static_cast<long>(format), static_cast<long>(uris)};
@@ -228,10 +222,9 @@ private:
                     XChangeProperty(display, request.requestor, request.property, uris, 8, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
                 } else {
-                    reply.xselection.property = None;
+                    answered = false;
                 }
-                XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-                XFlush(display);
+                NotifyRequestor(display, request, answered);
             }
         }
         XDestroyWindow(display, window);

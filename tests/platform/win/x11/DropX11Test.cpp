@@ -78,22 +78,6 @@ public:
     bool Accepted() const { return m_accepted.load(); }
 
 private:
-    void Message(Display* display, ::Window to, const char* type, long l1, long l2, long l3, long l4)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = to;
-        event.xclient.message_type = XInternAtom(display, type, False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(m_window);
-        event.xclient.data.l[1] = l1;
-        event.xclient.data.l[2] = l2;
-        event.xclient.data.l[3] = l3;
-        event.xclient.data.l[4] = l4;
-        XSendEvent(display, to, False, NoEventMask, &event);
-        XFlush(display);
-    }
-
     void Run(::Window target, int x, int y)
     {
         Display* display = XOpenDisplay(nullptr);
@@ -101,8 +85,8 @@ private:
         const Atom uris = XInternAtom(display, "text/uri-list", False);
         const Atom selection = XInternAtom(display, "XdndSelection", False);
         XSetSelectionOwner(display, selection, m_window, CurrentTime);
-        Message(display, target, "XdndEnter", 5L << 24, static_cast<long>(uris), 0, 0);
-        Message(display, target, "XdndPosition", 0, (static_cast<long>(x) << 16) | y, CurrentTime,
+        SendXdnd(display, m_window, target, "XdndEnter", 5L << 24, static_cast<long>(uris), 0, 0);
+        SendXdnd(display, m_window, target, "XdndPosition", 0, (static_cast<long>(x) << 16) | y, CurrentTime,
                 static_cast<long>(XInternAtom(display, "XdndActionCopy", False)));
         bool dropped = false;
         // Bounded by the test, which stops us.
@@ -119,19 +103,11 @@ private:
                     const std::string list = "file:///tmp/dropped%20file.wav\r\n";
                     XChangeProperty(display, request.requestor, request.property, uris, 8, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
-                    XEvent reply{};
-                    reply.xselection.type = SelectionNotify;
-                    reply.xselection.requestor = request.requestor;
-                    reply.xselection.selection = request.selection;
-                    reply.xselection.target = request.target;
-                    reply.xselection.property = request.property;
-                    reply.xselection.time = request.time;
-                    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
-                    XFlush(display);
+                    NotifyRequestor(display, request, true);
                 } else if (event.type == ClientMessage &&
                            event.xclient.message_type == XInternAtom(display, "XdndStatus", False) && !dropped) {
                     dropped = true;
-                    Message(display, target, "XdndDrop", 0, CurrentTime, 0, 0);
+                    SendXdnd(display, m_window, target, "XdndDrop", 0, CurrentTime, 0, 0);
                 } else if (event.type == ClientMessage &&
                            event.xclient.message_type == XInternAtom(display, "XdndFinished", False)) {
                     m_accepted = (event.xclient.data.l[1] & 1) != 0;
@@ -196,22 +172,6 @@ public:
     }
 
 private:
-    void Reply(Display* display, ::Window to, const char* type, long l1, long l2, long l3, long l4)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = to;
-        event.xclient.message_type = XInternAtom(display, type, False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(m_window);
-        event.xclient.data.l[1] = l1;
-        event.xclient.data.l[2] = l2;
-        event.xclient.data.l[3] = l3;
-        event.xclient.data.l[4] = l4;
-        XSendEvent(display, to, False, NoEventMask, &event);
-        XFlush(display);
-    }
-
     void Run(int x, int y, int width, int height)
     {
         Display* display = XOpenDisplay(nullptr);
@@ -242,7 +202,7 @@ private:
                     const Atom type = event.xclient.message_type;
                     source = static_cast<::Window>(event.xclient.data.l[0]);
                     if (type == XInternAtom(display, "XdndPosition", False)) {
-                        Reply(display, source, "XdndStatus", 1, 0, 0,
+                        SendXdnd(display, m_window, source, "XdndStatus", 1, 0, 0,
                               static_cast<long>(XInternAtom(display, "XdndActionCopy", False)));
                         // The user lets go over us, once the drag has got here.
                         XTestFakeButtonEvent(display, 1, False, CurrentTime);
@@ -264,7 +224,7 @@ private:
                     }
                     if (data)
                         XFree(data);
-                    Reply(display, source, "XdndFinished", 1,
+                    SendXdnd(display, m_window, source, "XdndFinished", 1,
                           static_cast<long>(XInternAtom(display, "XdndActionCopy", False)), 0, 0);
                 }
             }

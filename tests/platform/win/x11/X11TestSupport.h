@@ -124,6 +124,37 @@ inline int Count(HWND hwnd, UINT message)
     return count;
 }
 
+// Another client's answer to a selection request: the property holds the data, or None refuses.
+inline void NotifyRequestor(Display* display, const XSelectionRequestEvent& request, bool answered)
+{
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = answered ? request.property : None;
+    reply.xselection.time = request.time;
+    XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+    XFlush(display);
+}
+
+// An XDND message of another client's window.
+inline void SendXdnd(Display* display, ::Window from, ::Window to, const char* type, long l1, long l2, long l3, long l4)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = XInternAtom(display, type, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(from);
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display, to, False, NoEventMask, &event);
+    XFlush(display);
+}
+
 // Held for the whole run: a server without clients resets and refuses connections meanwhile.
 inline Display* Keeper()
 {
