@@ -132,6 +132,8 @@ void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Windows (Windows.cpp).
 XWindow* Find(Connection& connection, HWND hwnd);
 void DestroyXWindow(Connection& connection, HWND hwnd);
+// Asks X for the geometry (at least 1x1) when it differs from what X has; whether it did.
+bool MoveResize(Connection& connection, XWindow& window, int x, int y, int width, int height);
 // Brings the X windows up to date with the layer and blits the damage.
 void Present(Connection& connection);
 void FreeImage(Connection& connection, XWindow& window);

@@ -109,16 +109,7 @@ void SyncGlWindows(Connection& connection)
             continue;
         const HWND top = GetAncestor(window.hwnd, GA_ROOT);
         const RECT rect = RectInTop(window.hwnd, top);
-        const int width = std::max<int>(rect.right - rect.left, 1);
-        const int height = std::max<int>(rect.bottom - rect.top, 1);
-        if (rect.left != window.x || rect.top != window.y || width != window.width || height != window.height) {
-            window.x = rect.left;
-            window.y = rect.top;
-            window.width = width;
-            window.height = height;
-            XMoveResizeWindow(connection.display, window.xid, window.x, window.y, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height));
-        }
+        MoveResize(connection, window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
         const bool show = IsWindowVisible(window.hwnd) != FALSE;
         if (show && !window.mapped)
             XMapWindow(connection.display, window.xid);

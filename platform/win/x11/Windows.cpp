@@ -273,17 +273,8 @@ void SyncForeign(Connection& connection, XWindow& window, const LayerTop& top)
 
 void SyncTopLevel(Connection& connection, XWindow& window, const LayerTop& top)
 {
-    const int width = std::max(top.width, 1);
-    const int height = std::max(top.height, 1);
-    if (top.x != window.x || top.y != window.y || width != window.width || height != window.height) {
-        window.x = top.x;
-        window.y = top.y;
-        window.width = width;
-        window.height = height;
-        XMoveResizeWindow(connection.display, window.xid, window.x, window.y, static_cast<unsigned>(width),
-                          static_cast<unsigned>(height));
+    if (MoveResize(connection, window, top.x, top.y, top.width, top.height))
         SetPositionHints(connection, window);
-    }
     if (top.text != window.title)
         SetTitle(connection, window, top.text);
     if (top.owner != window.transientFor)
@@ -418,6 +409,20 @@ void Blit(Connection& connection, XWindow& window)
 }
 
 } // namespace
+
+bool MoveResize(Connection& connection, XWindow& window, int x, int y, int width, int height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (x == window.x && y == window.y && width == window.width && height == window.height)
+        return false;
+    window.x = x;
+    window.y = y;
+    window.width = width;
+    window.height = height;
+    XMoveResizeWindow(connection.display, window.xid, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return true;
+}
 
 XWindow* Find(Connection& connection, HWND hwnd)
 {

@@ -196,9 +196,7 @@ private:
         m_ready = true;
         // Bounded by the test: it stops us when done.
         while (!m_stop.load()) {
-            pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
-            if (XPending(display) == 0)
-                poll(&descriptor, 1, 20);
+            AwaitEvents(display);
             while (XPending(display) > 0) {
                 XEvent event;
                 XNextEvent(display, &event);

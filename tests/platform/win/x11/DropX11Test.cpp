@@ -91,10 +91,7 @@ private:
         bool dropped = false;
         // Bounded by the test, which stops us.
         while (!m_stop.load()) {
-            if (XPending(display) == 0) {
-                pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
-                poll(&descriptor, 1, 20);
-            }
+            AwaitEvents(display);
             while (XPending(display) > 0) {
                 XEvent event;
                 XNextEvent(display, &event);
@@ -191,10 +188,7 @@ private:
         ::Window source = 0;
         m_ready = true;
         while (!m_stop.load()) {
-            if (XPending(display) == 0) {
-                pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
-                poll(&descriptor, 1, 20);
-            }
+            AwaitEvents(display);
             while (XPending(display) > 0) {
                 XEvent event;
                 XNextEvent(display, &event);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <poll.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -122,6 +123,15 @@ inline int Count(HWND hwnd, UINT message)
         if (entry.hwnd == hwnd && entry.message == message)
             ++count;
     return count;
+}
+
+// Another client's thread waits here for its next events; short, so that it sees its stop flag.
+inline void AwaitEvents(Display* display)
+{
+    if (XPending(display) == 0) {
+        pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
+        poll(&descriptor, 1, 20);
+    }
 }
 
 // Another client's answer to a selection request: the property holds the data, or None refuses.
