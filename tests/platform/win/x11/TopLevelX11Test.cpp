@@ -6,6 +6,7 @@
 #include "platform/win/Focus.h"
 #include "platform/win/Dpi.h"
 #include "platform/win/Input.h"
+#include "platform/win/Menu.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
@@ -224,6 +225,53 @@ TEST_F(TopLevelTest, TheDesktopsDpiAndScreenReachTheLayer)
     }
     XDeleteProperty(m_display, root, resources);
     XSync(m_display, False);
+}
+
+} // namespace
+
+namespace {
+
+// The layer's popup menu on the screen: an override-redirect window over the editor, driven by the keys
+// the editor's X window receives, returning the choice.
+TEST_F(TopLevelTest, APopupMenuOverTheEditorIsChosenWithTheKeyboard)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    const ::Window host = MakeHost(100, 100, 300, 200);
+    HWND wrapper = Wrap(host);
+    HWND root = Make(wrapper, 0, 0, 300, 200, kRed);
+    ASSERT_TRUE(PixelBecomes(host, 10, 10, kRed));
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), 110, 110, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == wrapper; }));
+
+    HMENU menu = CreatePopupMenu();
+    const char* names[] = {"One", "Two", "Three"};
+    for (UINT i = 0; i < 3; ++i) {
+        MENUITEMINFOA item;
+        item.fMask = MIIM_ID | MIIM_STRING;
+        item.wID = i + 1;
+        item.dwTypeData = const_cast<char*>(names[i]);
+        ASSERT_TRUE(InsertMenuItemA(menu, i, TRUE, &item));
+    }
+    // The keys wait in the queue for the menu's own loop.
+    for (KeySym key : {XK_Down, XK_Down, XK_Return}) {
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), False, CurrentTime);
+    }
+    XSync(m_display, False);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 250, 200, 0, root, nullptr), 2);
+    DestroyMenu(menu);
+    // The menu's window went away with its grab.
+    PumpMessages();
+    EXPECT_EQ(XGrabPointer(m_display, DefaultRootWindow(m_display), False, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(m_display, CurrentTime);
+    EXPECT_EQ(X11::Resources().windows, 1);
 }
 
 } // namespace
