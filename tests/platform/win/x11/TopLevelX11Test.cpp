@@ -4,14 +4,17 @@
 #include "X11TestSupport.h"
 
 #include "platform/win/Focus.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Dpi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <cstring>
 
 using namespace X11Test;
@@ -272,6 +275,104 @@ TEST_F(TopLevelTest, APopupMenuOverTheEditorIsChosenWithTheKeyboard)
               GrabSuccess);
     XUngrabPointer(m_display, CurrentTime);
     EXPECT_EQ(X11::Resources().windows, 1);
+}
+
+} // namespace
+
+namespace {
+
+void Put16(std::string& out, unsigned value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, unsigned value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+// A 32x32 cursor file of 32-bit pixels, red above blue, hot spot (5, 7).
+std::string TwoColourCursorFile()
+{
+    std::string image;
+    Put32(image, 40);
+    Put32(image, 32);
+    Put32(image, 64); // the colours and the mask
+    Put16(image, 1);
+    Put16(image, 32);
+    for (int i = 0; i < 6; ++i)
+        Put32(image, 0);
+    for (int row = 31; row >= 0; --row) // bottom-up
+        for (int x = 0; x < 32; ++x)
+            Put32(image, row < 16 ? 0xFFFF0000u : 0xFF0000FFu);
+    image.append(32 * 4, '\0'); // nothing masked
+    std::string file;
+    Put16(file, 0);
+    Put16(file, 2);
+    Put16(file, 1);
+    file += static_cast<char>(32);
+    file += static_cast<char>(32);
+    file += '\0';
+    file += '\0';
+    Put16(file, 5);
+    Put16(file, 7);
+    Put32(file, static_cast<unsigned>(image.size()));
+    Put32(file, 22);
+    return file + image;
+}
+
+// The layer's own cursor image reaches the server as an Xcursor image; system cursors come by name.
+TEST_F(TopLevelTest, TheLayersCursorImageIsTheScreensCursorOverOurWindow)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor) ||
+        !XFixesQueryExtension(m_display, &event, &error))
+        GTEST_SKIP() << "the server has no XTest or XFixes";
+    const ::Window host = MakeHost(100, 100, 200, 100);
+    Make(Wrap(host), 0, 0, 200, 100, kRed);
+    ASSERT_TRUE(PixelBecomes(host, 10, 10, kRed));
+    const std::string path = ::testing::TempDir() + "x11-two-colour.cur";
+    {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        const std::string bytes = TwoColourCursorFile();
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    HCURSOR own = LoadCursorFromFileA(path.c_str());
+    ASSERT_NE(own, nullptr);
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), 150, 150, CurrentTime);
+    XSync(m_display, False);
+    SetCursor(own);
+    XFixesCursorImage* image = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (image)
+            XFree(image);
+        image = XFixesGetCursorImage(m_display);
+        return image && image->width == 32 && image->xhot == 5;
+    }));
+    EXPECT_EQ(image->height, 32);
+    EXPECT_EQ(image->yhot, 7);
+    EXPECT_EQ(image->pixels[0] & 0xFFFFFFFFul, 0xFFFF0000ul);
+    EXPECT_EQ(image->pixels[31 * 32 + 31] & 0xFFFFFFFFul, 0xFF0000FFul);
+    XFree(image);
+    image = nullptr;
+
+    // Back to a system cursor: the theme's (or the cursor font's) shape, not ours.
+    SetCursor(LoadCursorA(nullptr, IDC_CROSS));
+    ASSERT_TRUE(PumpUntil([&] {
+        if (image)
+            XFree(image);
+        image = XFixesGetCursorImage(m_display);
+        return image && !(image->width == 32 && image->xhot == 5 && image->yhot == 7);
+    }));
+    XFree(image);
+    EXPECT_EQ(X11::Resources().cursors, 2);
+    SetCursor(nullptr);
+    DestroyCursor(own);
+    std::remove(path.c_str());
 }
 
 } // namespace
