@@ -15,6 +15,7 @@
 #include <X11/Xresource.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -50,6 +51,7 @@ Registry& Connections()
 }
 
 thread_local Connection* t_connection = nullptr;
+std::atomic<bool> g_allowSharedMemory{true};
 // Errors for our connections, counted where they arrive (our own thread: we never share a Display).
 thread_local unsigned long t_errors = 0;
 thread_local int (*t_previousHandler)(Display*, XErrorEvent*) = nullptr;
@@ -182,6 +184,11 @@ bool ErrorScope::Failed()
     return t_errors != m_errorsBefore || (m_connection && m_connection->dead);
 }
 
+void AllowSharedMemory(bool allow)
+{
+    g_allowSharedMemory = allow;
+}
+
 Connection* Current()
 {
     return t_connection;
@@ -208,7 +215,7 @@ Connection* Open()
     connection->depth = DefaultDepth(display, connection->screen);
     connection->colormap = DefaultColormap(display, connection->screen);
     connection->gc = XCreateGC(display, connection->root, 0, nullptr);
-    connection->shm = XShmQueryExtension(display) == True;
+    connection->shm = g_allowSharedMemory.load() && XShmQueryExtension(display) == True;
     const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
                            "_NET_WM_WINDOW_OPACITY", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU",

@@ -103,6 +103,10 @@ struct Connection {
     std::shared_ptr<DragState> drag;
 };
 
+// Whether connections opened from now on blit through shared memory when the server offers it (the
+// default); off, images go through the connection as with a remote server. For tests of both paths.
+void AllowSharedMemory(bool allow);
+
 // The calling thread's connection, opened on demand (null without a display).
 Connection* Open();
 // The calling thread's connection if open.

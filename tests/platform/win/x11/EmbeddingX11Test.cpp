@@ -2,6 +2,8 @@
 // what an invalidation repaints, hiding, moving, the size request, shared and closed connections.
 #include "X11TestSupport.h"
 
+#include "platform/win/x11/Connection.h"
+
 #include <cairo.h>
 
 #include <atomic>
@@ -36,8 +38,19 @@ protected:
     }
 };
 
-TEST_F(EmbeddingTest, ChildrenPaintAtTheirPixelsInsideTheHostWindow)
+// Through shared memory and, as with a remote server, through the connection.
+class PaintPathTest : public EmbeddingTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override
+    {
+        X11::Detail::AllowSharedMemory(true);
+        EmbeddingTest::TearDown();
+    }
+};
+
+TEST_P(PaintPathTest, ChildrenPaintAtTheirPixelsInsideTheHostWindow)
 {
+    X11::Detail::AllowSharedMemory(GetParam());
     // The host keeps its window smaller than the editor asks: the layer grows it.
     const ::Window host = MakeHost(40, 30, 120, 100);
     HWND wrapper = Wrap(host);
@@ -82,6 +95,9 @@ TEST_F(EmbeddingTest, ChildrenPaintAtTheirPixelsInsideTheHostWindow)
     EXPECT_EQ(origin.y, 60);
     Snapshot(host, 240, 160);
 }
+
+INSTANTIATE_TEST_SUITE_P(SharedMemory, PaintPathTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Shm" : "PutImage"; });
 
 TEST_F(EmbeddingTest, InvalidationRepaintsOnlyItsRectangle)
 {
