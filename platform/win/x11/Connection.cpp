@@ -121,11 +121,28 @@ UINT DpiFromResources(Display* display)
     return dpi;
 }
 
+} // namespace
+
+void Drain(Connection& connection)
+{
+    ++connection.busy;
+    // A scope's closing sync may read further events into Xlib's queue, where no poll would see them.
+    do {
+        ErrorScope scope(&connection);
+        ReadEvents(connection);
+    } while (!connection.dead && XQLength(connection.display) > 0);
+    --connection.busy;
+}
+
+namespace {
+
 void ReadyToRead(void* context)
 {
     auto* connection = static_cast<Connection*>(context);
-    if (connection == t_connection)
-        ReadEvents(*connection);
+    if (connection == t_connection && !connection->dead) {
+        Drain(*connection);
+        CloseIfUnused();
+    }
 }
 
 void Close(Connection* connection)
@@ -257,7 +274,7 @@ bool WantsDisplay()
 
 void CloseIfUnused()
 {
-    if (t_connection && t_connection->windows.empty() && !WantsDisplay())
+    if (t_connection && t_connection->busy == 0 && t_connection->windows.empty() && !WantsDisplay())
         Close(t_connection);
 }
 
@@ -342,8 +359,8 @@ void WindowDestroyed(HWND hwnd)
 void ReadAll()
 {
     if (Connection* connection = Current(); connection && !connection->dead) {
-        ErrorScope scope(connection);
-        ReadEvents(*connection);
+        Drain(*connection);
+        CloseIfUnused();
     }
 }
 
@@ -357,15 +374,17 @@ void PresentAll()
     }
     if (connection->dead)
         return;
+    ++connection->busy;
     {
         ErrorScope scope(connection);
-        // Events Xlib already read wait in its queue, where a poll would not see them.
-        if (XQLength(connection->display) > 0)
-            ReadEvents(*connection);
         Present(*connection);
         // Current only around drawing: never on return to the host.
         ReleaseCurrentGl(*connection);
     }
+    // Events Xlib has read (the syncs above read them) wait in its queue, where a poll would not see them.
+    if (!connection->dead && XQLength(connection->display) > 0)
+        Drain(*connection);
+    --connection->busy;
     CloseIfUnused();
 }
 

@@ -101,6 +101,8 @@ struct Connection {
     std::shared_ptr<DropState> drop;
     // A drag of ours over another program's window.
     std::shared_ptr<DragState> drag;
+    // Inside a read or a present: closing waits for its end.
+    int busy = 0;
 };
 
 // Whether connections opened from now on blit through shared memory when the server offers it (the
@@ -141,6 +143,9 @@ bool MoveResize(Connection& connection, XWindow& window, int x, int y, int width
 // Brings the X windows up to date with the layer and blits the damage.
 void Present(Connection& connection);
 void FreeImage(Connection& connection, XWindow& window);
+
+// Reads every event the connection has, including what the reading's own syncs bring (Connection.cpp).
+void Drain(Connection& connection);
 
 // Events (Events.cpp).
 void ReadEvents(Connection& connection);

@@ -376,3 +376,56 @@ TEST_F(TopLevelTest, TheLayersCursorImageIsTheScreensCursorOverOurWindow)
 }
 
 } // namespace
+
+namespace {
+
+// A key pressed while the menu's loop sleeps wakes it: events that a sync of ours read into Xlib's queue
+// are handled before the loop waits again.
+TEST_F(TopLevelTest, AKeyPressedWhileAMenuIsOpenReachesItsLoop)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+        GTEST_SKIP() << "the server has no XTest";
+    const ::Window host = MakeHost(100, 100, 300, 200);
+    HWND wrapper = Wrap(host);
+    HWND root = Make(wrapper, 0, 0, 300, 200, kRed);
+    ASSERT_TRUE(PixelBecomes(host, 10, 10, kRed));
+    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), 110, 110, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == wrapper; }));
+    HMENU menu = CreatePopupMenu();
+    MENUITEMINFOA item;
+    item.fMask = MIIM_ID | MIIM_STRING;
+    item.wID = 1;
+    item.dwTypeData = const_cast<char*>("One");
+    ASSERT_TRUE(InsertMenuItemA(menu, 0, TRUE, &item));
+    bool rescued = false;
+    Display* display = m_display;
+    Hook() = [&, display](HWND hwnd, UINT message, WPARAM wParam, LPARAM, bool* handled) -> LRESULT {
+        if (message != WM_TIMER)
+            return 0;
+        *handled = true;
+        KillTimer(hwnd, wParam);
+        if (wParam == 1) {
+            // The user presses Escape while the menu is open and idle.
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
+            XSync(display, False);
+        } else {
+            // Bounded: the key never came through.
+            rescued = true;
+            PostMessageA(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        }
+        return 0;
+    };
+    SetTimer(root, 1, 100, nullptr);
+    SetTimer(root, 2, 10000, nullptr);
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 250, 200, 0, root, nullptr), 0);
+    EXPECT_FALSE(rescued);
+    KillTimer(root, 2);
+    DestroyMenu(menu);
+}
+
+} // namespace
