@@ -53,6 +53,25 @@ protected:
     }
 
     ::Window XOf(HWND hwnd) { return static_cast<::Window>(X11::XWindowOf(hwnd)); }
+
+    bool HasXTest()
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        return XTestQueryExtension(m_display, &event, &error, &major, &minor);
+    }
+
+    // The editor's red root in the host's window at (100, 100), with the keyboard after a click.
+    void EmbedWithTheKeyboard(::Window host, HWND* root)
+    {
+        HWND wrapper = Wrap(host);
+        *root = Make(wrapper, 0, 0, 300, 200, kRed);
+        ASSERT_TRUE(PixelBecomes(host, 10, 10, kRed));
+        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), 110, 110, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XSync(m_display, False);
+        ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == wrapper; }));
+    }
 };
 
 TEST_F(TopLevelTest, AnOwnedLayeredDialogShowsItsTitleOwnerTypeAndOpacity)
@@ -131,19 +150,11 @@ TEST_F(TopLevelTest, TheWindowManagersCloseRequestAndMovesBecomeMessages)
 
 TEST_F(TopLevelTest, APopupOverTheEditorGrabsThePointerAndReturnsTheKeyboardsChoice)
 {
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+    if (!HasXTest())
         GTEST_SKIP() << "the server has no XTest";
     const ::Window host = MakeHost(100, 100, 300, 200);
-    HWND wrapper = Wrap(host);
-    HWND root = Make(wrapper, 0, 0, 300, 200, kRed);
-    ASSERT_TRUE(PixelBecomes(host, 10, 10, kRed));
-    // The keyboard is ours after a click.
-    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), 110, 110, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-    XSync(m_display, False);
-    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == wrapper; }));
+    HWND root = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EmbedWithTheKeyboard(host, &root));
 
     // A menu's shape: a frameless popup owned by the editor, partly outside it.
     HWND menu = Keep(Make(root, 350, 150, 120, 80, kYellow, WS_POPUP | WS_BORDER | WS_VISIBLE));
@@ -238,18 +249,11 @@ namespace {
 // the editor's X window receives, returning the choice.
 TEST_F(TopLevelTest, APopupMenuOverTheEditorIsChosenWithTheKeyboard)
 {
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+    if (!HasXTest())
         GTEST_SKIP() << "the server has no XTest";
     const ::Window host = MakeHost(100, 100, 300, 200);
-    HWND wrapper = Wrap(host);
-    HWND root = Make(wrapper, 0, 0, 300, 200, kRed);
-    ASSERT_TRUE(PixelBecomes(host, 10, 10, kRed));
-    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), 110, 110, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-    XSync(m_display, False);
-    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == wrapper; }));
+    HWND root = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EmbedWithTheKeyboard(host, &root));
 
     HMENU menu = CreatePopupMenu();
     const char* names[] = {"One", "Two", "Three"};
@@ -383,18 +387,11 @@ namespace {
 // are handled before the loop waits again.
 TEST_F(TopLevelTest, AKeyPressedWhileAMenuIsOpenReachesItsLoop)
 {
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+    if (!HasXTest())
         GTEST_SKIP() << "the server has no XTest";
     const ::Window host = MakeHost(100, 100, 300, 200);
-    HWND wrapper = Wrap(host);
-    HWND root = Make(wrapper, 0, 0, 300, 200, kRed);
-    ASSERT_TRUE(PixelBecomes(host, 10, 10, kRed));
-    XTestFakeMotionEvent(m_display, DefaultScreen(m_display), 110, 110, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-    XSync(m_display, False);
-    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == wrapper; }));
+    HWND root = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EmbedWithTheKeyboard(host, &root));
     HMENU menu = CreatePopupMenu();
     MENUITEMINFOA item;
     item.fMask = MIIM_ID | MIIM_STRING;
