@@ -60,6 +60,21 @@ protected:
         return XTestQueryExtension(m_display, &event, &error, &major, &minor);
     }
 
+    // A popup menu of the items, numbered from 1.
+    static HMENU MenuOf(std::initializer_list<const char*> names)
+    {
+        HMENU menu = CreatePopupMenu();
+        UINT position = 0;
+        for (const char* name : names) {
+            MENUITEMINFOA item;
+            item.fMask = MIIM_ID | MIIM_STRING;
+            item.wID = position + 1;
+            item.dwTypeData = const_cast<char*>(name);
+            InsertMenuItemA(menu, position++, TRUE, &item);
+        }
+        return menu;
+    }
+
     // The editor's red root in the host's window at (100, 100), with the keyboard after a click.
     void EmbedWithTheKeyboard(::Window host, HWND* root)
     {
@@ -255,15 +270,7 @@ TEST_F(TopLevelTest, APopupMenuOverTheEditorIsChosenWithTheKeyboard)
     HWND root = nullptr;
     ASSERT_NO_FATAL_FAILURE(EmbedWithTheKeyboard(host, &root));
 
-    HMENU menu = CreatePopupMenu();
-    const char* names[] = {"One", "Two", "Three"};
-    for (UINT i = 0; i < 3; ++i) {
-        MENUITEMINFOA item;
-        item.fMask = MIIM_ID | MIIM_STRING;
-        item.wID = i + 1;
-        item.dwTypeData = const_cast<char*>(names[i]);
-        ASSERT_TRUE(InsertMenuItemA(menu, i, TRUE, &item));
-    }
+    HMENU menu = MenuOf({"One", "Two", "Three"});
     // The keys wait in the queue for the menu's own loop.
     for (KeySym key : {XK_Down, XK_Down, XK_Return}) {
         XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
@@ -392,12 +399,7 @@ TEST_F(TopLevelTest, AKeyPressedWhileAMenuIsOpenReachesItsLoop)
     const ::Window host = MakeHost(100, 100, 300, 200);
     HWND root = nullptr;
     ASSERT_NO_FATAL_FAILURE(EmbedWithTheKeyboard(host, &root));
-    HMENU menu = CreatePopupMenu();
-    MENUITEMINFOA item;
-    item.fMask = MIIM_ID | MIIM_STRING;
-    item.wID = 1;
-    item.dwTypeData = const_cast<char*>("One");
-    ASSERT_TRUE(InsertMenuItemA(menu, 0, TRUE, &item));
+    HMENU menu = MenuOf({"One"});
     bool rescued = false;
     Display* display = m_display;
     Hook() = [&, display](HWND hwnd, UINT message, WPARAM wParam, LPARAM, bool* handled) -> LRESULT {
