@@ -11,9 +11,9 @@ packages=(
   libxerces-c-dev libtinyxml2-dev
   angelscript-dev antlr3 libantlr3c-dev
   libeigen3-dev libsamplerate0-dev libutfcpp-dev libboost-dev libtag1-dev
-  libglew-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  libglew-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0
   libssl-dev libcpp-httplib-dev
-  libx11-dev libxext-dev libxrender-dev libxcursor-dev libxrandr-dev libxtst-dev
+  libx11-dev libxext-dev libxrender-dev libxcursor-dev libxrandr-dev libxfixes-dev libxtst-dev
   xvfb xauth x11-utils
   juce-modules-source-data fst-dev libfftw3-dev
   zenity

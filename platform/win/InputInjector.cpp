@@ -1,6 +1,7 @@
 // The test injector: raw input through the layer's own entry, then a pump as the back end runs one.
 #include "platform/win/InputInjector.h"
 
+#include "platform/win/Display.h"
 #include "platform/win/Input.h"
 #include "platform/win/Keyboard.h"
 #include "platform/win/MessageQueue.h"
@@ -50,15 +51,7 @@ UINT ScanCodeOf(UINT virtualKey)
 
 void Pump()
 {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    PumpMessages();
 }
 
 void MoveMouse(int x, int y)

@@ -2,6 +2,7 @@
 // posted messages, timers and the retrieval order (sent, posted, quit, paint, timers).
 #include "platform/win/MessageQueue.h"
 
+#include "platform/win/Display.h"
 #include "platform/win/Error.h"
 #include "platform/win/LayerState.h"
 #include "platform/win/Modal.h"
@@ -347,6 +348,9 @@ constexpr int kTimedOut = -2;
 // extra descriptor, kQueueReady when the queue (or the source) may have something, kTimedOut.
 int PollOnce(ThreadQueue& queue, int timeoutMs, DWORD count, const int* descriptors)
 {
+    // What the loop painted reaches the display before the thread sleeps.
+    if (const DisplayBackEnd* backEnd = CurrentDisplayBackEnd(); backEnd && backEnd->present)
+        backEnd->present();
     std::vector<pollfd> polled;
     polled.push_back(pollfd{queue.wakeFd, POLLIN, 0});
     const bool hasSource = t_waitSource.descriptor >= 0 && t_waitSource.ready;

@@ -4,6 +4,7 @@
 
 #include "platform/win/ControlSupport.h"
 #include "platform/win/Cursor.h"
+#include "platform/win/Display.h"
 #include "platform/win/Dpi.h"
 #include "platform/win/Focus.h"
 #include "platform/win/GdiDetail.h"
@@ -165,7 +166,7 @@ LRESULT CallOwnProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // Final removal after WM_NCDESTROY.
-void RemoveWindow(HWND hwnd)
+void EraseFromTables(HWND hwnd)
 {
     LayerState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -190,6 +191,13 @@ void RemoveWindow(HWND hwnd)
             it = it->second == hwnd ? perThread->erase(it) : std::next(it);
     window->windowClass->windows--;
     state.windows.erase(reinterpret_cast<std::uintptr_t>(hwnd));
+}
+
+void RemoveWindow(HWND hwnd)
+{
+    EraseFromTables(hwnd);
+    if (const DisplayBackEnd* backEnd = CurrentDisplayBackEnd(); backEnd && backEnd->windowDestroyed)
+        backEnd->windowDestroyed(hwnd);
 }
 
 void DestroyTree(HWND hwnd)
@@ -495,6 +503,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     create.lpszClass = className;
     create.dwExStyle = exStyle;
     const LPARAM createParam = reinterpret_cast<LPARAM>(&create);
+    // The display refuses a window it cannot show (no display): the window never hears of itself.
+    if (const DisplayBackEnd* backEnd = CurrentDisplayBackEnd();
+        backEnd && backEnd->windowCreating && !backEnd->windowCreating(hwnd, style)) {
+        RemoveWindow(hwnd);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
     if (!CallOwnProcedure(hwnd, WM_NCCREATE, 0, createParam)) {
         if (IsWindow(hwnd)) {
             CallOwnProcedure(hwnd, WM_NCDESTROY, 0, 0);

@@ -1,0 +1,473 @@
+// The calling thread's X connection: opened with the first window that must be seen, closed with the
+// last; our own error handlers; the hooks the window layer calls; DPI and screens from the server.
+#include "platform/win/x11/Connection.h"
+
+#include "platform/win/Display.h"
+#include "platform/win/Dpi.h"
+#include "platform/win/GdiDetail.h"
+#include "platform/win/Input.h"
+#include "platform/win/LayerState.h"
+#include "platform/win/Modal.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Window.h"
+#include "platform/win/x11/X11.h"
+
+#include <X11/Xresource.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+namespace Tessik::Win::X11 {
+
+namespace Detail {
+
+namespace {
+
+// Every open connection of the process, so that unloading the library closes them.
+struct Registry {
+    std::mutex mutex;
+    std::set<Connection*> open;
+    ~Registry()
+    {
+        // The library goes away with editors open: the server drops our windows with the connection.
+        for (Connection* connection : open) {
+            if (connection->display && !connection->dead)
+                XCloseDisplay(connection->display);
+            delete connection;
+        }
+    }
+};
+
+Registry& Connections()
+{
+    static Registry registry;
+    return registry;
+}
+
+thread_local Connection* t_connection = nullptr;
+std::atomic<bool> g_allowSharedMemory{true};
+// Errors for our connections, counted where they arrive (our own thread: we never share a Display).
+thread_local unsigned long t_errors = 0;
+thread_local int (*t_previousHandler)(Display*, XErrorEvent*) = nullptr;
+
+int OurErrorHandler(Display* display, XErrorEvent* error)
+{
+    if (t_connection && display == t_connection->display) {
+        char text[128] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        Log("X error %s (request %d.%d, resource 0x%lx)", text, error->request_code, error->minor_code,
+            error->resourceid);
+        ++t_errors;
+        return 0;
+    }
+    return t_previousHandler ? t_previousHandler(display, error) : 0;
+}
+
+// Xlib's default would end the process: a host must survive the server going away.
+void IoErrorExit(Display*, void* context)
+{
+    auto* connection = static_cast<Connection*>(context);
+    if (!connection->dead)
+        Log("the X connection was lost");
+    connection->dead = true;
+}
+
+void ScreensFromServer(Connection& connection)
+{
+    Display* display = connection.display;
+    const int width = DisplayWidth(display, connection.screen);
+    const int height = DisplayHeight(display, connection.screen);
+    RECT all{0, 0, width, height};
+    RECT primary = all;
+    int eventBase = 0, errorBase = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase)) {
+        int count = 0;
+        if (XRRMonitorInfo* monitors = XRRGetMonitors(display, connection.root, True, &count)) {
+            for (int i = 0; i < count; ++i)
+                if (monitors[i].primary || i == 0)
+                    primary = RECT{monitors[i].x, monitors[i].y, monitors[i].x + monitors[i].width,
+                                   monitors[i].y + monitors[i].height};
+            XRRFreeMonitors(monitors);
+        }
+    }
+    SetScreenRects(all, primary);
+}
+
+// Xft.dpi from the resource database, 96 when absent or unreadable.
+UINT DpiFromResources(Display* display)
+{
+    UINT dpi = USER_DEFAULT_SCREEN_DPI;
+    const char* resources = XResourceManagerString(display);
+    if (!resources)
+        return dpi;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (!database)
+        return dpi;
+    char* type = nullptr;
+    XrmValue value{};
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        const double parsed = std::strtod(value.addr, nullptr);
+        if (parsed >= 24 && parsed <= 960)
+            dpi = static_cast<UINT>(std::lround(parsed));
+    }
+    XrmDestroyDatabase(database);
+    return dpi;
+}
+
+} // namespace
+
+void Drain(Connection& connection)
+{
+    ++connection.busy;
+    // A scope's closing sync may read further events into Xlib's queue, where no poll would see them.
+    do {
+        ErrorScope scope(&connection);
+        ReadEvents(connection);
+    } while (!connection.dead && XQLength(connection.display) > 0);
+    --connection.busy;
+}
+
+namespace {
+
+void ReadyToRead(void* context)
+{
+    auto* connection = static_cast<Connection*>(context);
+    if (connection == t_connection && !connection->dead) {
+        Drain(*connection);
+        CloseIfUnused();
+    }
+}
+
+void Close(Connection* connection)
+{
+    {
+        std::lock_guard<std::mutex> lock(Connections().mutex);
+        Connections().open.erase(connection);
+    }
+    Tessik::Win::Detail::SetThreadWaitSource(-1, nullptr, nullptr);
+    if (!connection->dead) {
+        ErrorScope scope(connection);
+        while (!connection->windows.empty())
+            DestroyXWindow(*connection, connection->windows.begin()->first);
+        FreeCursors(*connection);
+        if (connection->im)
+            XCloseIM(connection->im);
+        if (connection->gc)
+            XFreeGC(connection->display, connection->gc);
+    }
+    t_connection = nullptr;
+    XCloseDisplay(connection->display);
+    delete connection;
+}
+
+} // namespace
+
+void Log(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::fputs("tessik x11: ", stderr);
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
+    va_end(arguments);
+}
+
+ErrorScope::ErrorScope(Connection* connection)
+    : m_connection(connection), m_previous(XSetErrorHandler(OurErrorHandler)), m_errorsBefore(t_errors)
+{
+    if (m_previous != OurErrorHandler)
+        t_previousHandler = m_previous;
+}
+
+ErrorScope::~ErrorScope()
+{
+    if (m_connection && m_connection->display && !m_connection->dead)
+        XSync(m_connection->display, False);
+    if (m_previous != OurErrorHandler)
+        XSetErrorHandler(m_previous);
+}
+
+bool ErrorScope::Failed()
+{
+    if (m_connection && m_connection->display && !m_connection->dead)
+        XSync(m_connection->display, False);
+    return t_errors != m_errorsBefore || (m_connection && m_connection->dead);
+}
+
+void AllowSharedMemory(bool allow)
+{
+    g_allowSharedMemory = allow;
+}
+
+Connection* Current()
+{
+    return t_connection;
+}
+
+Connection* Open()
+{
+    if (t_connection)
+        return t_connection->dead ? nullptr : t_connection;
+    // Our own connection, never the host's; never XInitThreads: no other thread touches it.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        Log("cannot open the display \"%s\"", XDisplayName(nullptr));
+        return nullptr;
+    }
+    auto* connection = new Connection;
+    connection->display = display;
+    t_connection = connection;
+    XSetIOErrorExitHandler(display, IoErrorExit, connection);
+    ErrorScope scope(connection);
+    connection->screen = DefaultScreen(display);
+    connection->root = RootWindow(display, connection->screen);
+    connection->visual = DefaultVisual(display, connection->screen);
+    connection->depth = DefaultDepth(display, connection->screen);
+    connection->colormap = DefaultColormap(display, connection->screen);
+    connection->gc = XCreateGC(display, connection->root, 0, nullptr);
+    connection->shm = g_allowSharedMemory.load() && XShmQueryExtension(display) == True;
+    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
+                           "_NET_WM_WINDOW_OPACITY", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                           "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                           "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO", "_XEMBED_INFO",
+                           "_XEMBED", "_NET_WM_PID", "CLIPBOARD", "TARGETS", "text/plain;charset=utf-8",
+                           "text/uri-list", "INCR", "_TESSIK_SELECTION", "TIMESTAMP", "XdndAware", "XdndEnter",
+                           "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished", "XdndSelection",
+                           "XdndTypeList", "XdndActionCopy", "XdndActionMove", "XdndActionLink", "text/plain"};
+    static_assert(sizeof(Atoms) / sizeof(Atom) == sizeof names / sizeof names[0]);
+    XInternAtoms(display, const_cast<char**>(names), static_cast<int>(sizeof names / sizeof names[0]), False,
+                 reinterpret_cast<Atom*>(&connection->atoms));
+    connection->im = XOpenIM(display, nullptr, nullptr, nullptr);
+    SetUpClipboard(*connection);
+    const UINT dpi = DpiFromResources(display);
+    Tessik::Win::Detail::SetMonitorDpi(dpi);
+    Tessik::Win::Detail::SetScreenDpi(dpi);
+    ScreensFromServer(*connection);
+    {
+        std::lock_guard<std::mutex> lock(Connections().mutex);
+        Connections().open.insert(connection);
+    }
+    Tessik::Win::Detail::SetThreadWaitSource(ConnectionNumber(display), ReadyToRead, connection);
+    return connection;
+}
+
+// Visible top-level windows of the thread that have no X window yet make the connection.
+bool WantsDisplay()
+{
+    auto& state = Tessik::Win::Detail::State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto self = Tessik::Win::Detail::CurrentQueue();
+    for (HWND hwnd : state.topLevel) {
+        auto* window = Tessik::Win::Detail::FindLocked(hwnd);
+        if (window && window->queue == self && (window->style & WS_VISIBLE))
+            return true;
+    }
+    return false;
+}
+
+void CloseIfUnused()
+{
+    if (t_connection && t_connection->busy == 0 && t_connection->windows.empty() && !WantsDisplay())
+        Close(t_connection);
+}
+
+} // namespace Detail
+
+using namespace Detail;
+
+namespace {
+
+thread_local ::Window t_pendingForeign = 0;
+
+constexpr char kForeignClass[] = "_Tessik_X11_ForeignWindow_";
+
+bool WindowCreating(HWND hwnd, DWORD style)
+{
+    if (t_pendingForeign) {
+        const ::Window host = t_pendingForeign;
+        t_pendingForeign = 0;
+        Connection* connection = Open();
+        if (!connection)
+            return false;
+        ErrorScope scope(connection);
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(connection->display, host, &attributes) || scope.Failed()) {
+            Log("the host's window 0x%lx does not exist", host);
+            return false;
+        }
+        auto window = std::make_unique<XWindow>();
+        window->hwnd = hwnd;
+        window->foreign = true;
+        window->hostWindow = host;
+        window->width = std::max(attributes.width, 1);
+        window->height = std::max(attributes.height, 1);
+        XSetWindowAttributes set{};
+        set.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                         PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
+                         KeyReleaseMask | FocusChangeMask;
+        set.colormap = connection->colormap;
+        set.background_pixmap = None;
+        set.border_pixel = 0;
+        window->xid = XCreateWindow(connection->display, host, 0, 0, static_cast<unsigned>(window->width),
+                                    static_cast<unsigned>(window->height), 0, connection->depth, InputOutput,
+                                    connection->visual, CWEventMask | CWColormap | CWBackPixmap | CWBorderPixel,
+                                    &set);
+        MarkDropSite(*connection, window->xid);
+        // Hosts that speak XEmbed find us; others see a plain child.
+        const long info[2] = {0, 1};
+        XChangeProperty(connection->display, window->xid, connection->atoms.xembedInfo,
+                        connection->atoms.xembedInfo, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(info), 2);
+        // The host's own changes (resize, destruction) reach us.
+        XSelectInput(connection->display, host, StructureNotifyMask);
+        if (scope.Failed()) {
+            XDestroyWindow(connection->display, window->xid);
+            return false;
+        }
+        connection->byXid[window->xid] = hwnd;
+        connection->windows[hwnd] = std::move(window);
+        return true;
+    }
+    const HWND parent = GetParent(hwnd);
+    if (style & WS_CHILD)
+        return true;
+    if (parent == HWND_MESSAGE || !(style & WS_VISIBLE))
+        return true;
+    return Open() != nullptr;
+}
+
+void WindowDestroyed(HWND hwnd)
+{
+    Connection* connection = Current();
+    if (!connection)
+        return;
+    ReleaseGl(*connection, hwnd);
+    if (Find(*connection, hwnd)) {
+        ErrorScope scope(connection);
+        DestroyXWindow(*connection, hwnd);
+    }
+    CloseIfUnused();
+}
+
+void ReadAll()
+{
+    if (Connection* connection = Current(); connection && !connection->dead) {
+        Drain(*connection);
+        CloseIfUnused();
+    }
+}
+
+void PresentAll()
+{
+    Connection* connection = Current();
+    if (!connection) {
+        // Cheap enough: a thread without any visible top-level window never opens one.
+        if (!WantsDisplay() || !(connection = Open()))
+            return;
+    }
+    if (connection->dead)
+        return;
+    ++connection->busy;
+    {
+        ErrorScope scope(connection);
+        Present(*connection);
+        // Current only around drawing: never on return to the host.
+        ReleaseCurrentGl(*connection);
+    }
+    // Events Xlib has read (the syncs above read them) wait in its queue, where a poll would not see them.
+    if (!connection->dead && XQLength(connection->display) > 0)
+        Drain(*connection);
+    --connection->busy;
+    CloseIfUnused();
+}
+
+LRESULT ForeignProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+const Tessik::Win::Detail::DisplayBackEnd g_backEnd = [] {
+    Tessik::Win::Detail::DisplayBackEnd backEnd;
+    backEnd.windowCreating = WindowCreating;
+    backEnd.windowDestroyed = WindowDestroyed;
+    backEnd.readEvents = ReadAll;
+    backEnd.present = PresentAll;
+    return backEnd;
+}();
+
+} // namespace
+
+void Install()
+{
+    static const bool registered = [] {
+        WNDCLASSEXA windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = ForeignProcedure;
+        windowClass.lpszClassName = kForeignClass;
+        RegisterClassExA(&windowClass);
+        return true;
+    }();
+    (void)registered;
+    Tessik::Win::Detail::SetDisplayBackEnd(&g_backEnd);
+    InstallClipboard();
+    InstallDrag();
+}
+
+HWND WrapForeignWindow(unsigned long xWindow)
+{
+    Install();
+    if (!xWindow)
+        return nullptr;
+    t_pendingForeign = xWindow;
+    HWND hwnd = CreateWindowExA(0, kForeignClass, "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, 1,
+                                nullptr, nullptr, nullptr, nullptr);
+    t_pendingForeign = 0;
+    if (!hwnd)
+        CloseIfUnused();
+    return hwnd;
+}
+
+bool IsConnected()
+{
+    return Current() != nullptr;
+}
+
+unsigned long XWindowOf(HWND hwnd)
+{
+    Connection* connection = Current();
+    if (!connection)
+        return 0;
+    for (HWND current = hwnd; current; current = GetParent(current)) {
+        if (XWindow* window = Find(*connection, current))
+            return window->xid;
+        if (!(GetWindowLongA(current, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return 0;
+}
+
+ResourceCounts Resources()
+{
+    ResourceCounts counts;
+    Connection* connection = Current();
+    if (!connection)
+        return counts;
+    for (const auto& entry : connection->windows) {
+        if (entry.second->xid)
+            ++counts.windows;
+        if (entry.second->image)
+            ++counts.images;
+    }
+    counts.cursors = static_cast<int>(connection->cursors.size());
+    counts.contexts = connection->glContexts;
+    return counts;
+}
+
+} // namespace Tessik::Win::X11

@@ -1,0 +1,515 @@
+// The X windows of the layer's windows: created when a top-level window is first shown, kept in step
+// with its state (map, geometry, title, owner, opacity, z-order) and painted from its back buffer's
+// damage, XShm when the server offers it, XPutImage otherwise.
+#include "platform/win/x11/Connection.h"
+
+#include "platform/win/Cursor.h"
+#include "platform/win/LayerState.h"
+#include "platform/win/Paint.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Window.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <cairo.h>
+#include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+namespace Tessik::Win::X11::Detail {
+
+namespace {
+
+// What the layer holds for one top-level window of the calling thread.
+struct LayerTop {
+    HWND hwnd = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string text;
+    HWND owner = nullptr;
+    BYTE alpha = 255;
+    DWORD layeredFlags = 0;
+    // Of a foreign wrapper: how far its visible children reach.
+    bool hasVisibleChild = false;
+    int extentWidth = 0, extentHeight = 0;
+    std::string className;
+};
+
+std::vector<LayerTop> SnapshotTops()
+{
+    std::vector<LayerTop> tops;
+    auto& state = Tessik::Win::Detail::State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto self = Tessik::Win::Detail::CurrentQueue();
+    for (HWND hwnd : state.topLevel) {
+        auto* window = Tessik::Win::Detail::FindLocked(hwnd);
+        if (!window || window->queue != self || window->destroying)
+            continue;
+        LayerTop top;
+        top.hwnd = hwnd;
+        top.style = window->style;
+        top.exStyle = window->exStyle;
+        top.x = window->x;
+        top.y = window->y;
+        top.width = window->width;
+        top.height = window->height;
+        top.text = window->text;
+        top.owner = window->owner;
+        top.alpha = window->layeredAlpha;
+        top.layeredFlags = window->layeredFlags;
+        top.className = window->windowClass ? window->windowClass->name : std::string();
+        for (HWND child : window->children) {
+            auto* c = Tessik::Win::Detail::FindLocked(child);
+            if (!c || !(c->style & WS_VISIBLE))
+                continue;
+            top.hasVisibleChild = true;
+            top.extentWidth = std::max(top.extentWidth, c->x + c->width);
+            top.extentHeight = std::max(top.extentHeight, c->y + c->height);
+        }
+        tops.push_back(std::move(top));
+    }
+    return tops;
+}
+
+constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
+                            KeyReleaseMask | FocusChangeMask;
+
+// Menus, combo lists, tooltips and other frameless popups bypass the window manager.
+bool IsOverrideRedirect(const LayerTop& top)
+{
+    return (top.style & WS_POPUP) && !(top.style & WS_DLGFRAME) && !(top.style & WS_THICKFRAME);
+}
+
+bool IsTooltip(const LayerTop& top)
+{
+    return Tessik::Win::Detail::LowerAscii(top.className.c_str()) == "tooltips_class32";
+}
+
+// The host's top-level X window above a window of the host: what our dialogs are transient for.
+::Window TopLevelAbove(Connection& connection, ::Window window)
+{
+    for (int depth = 0; window && depth < 64; ++depth) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(connection.display, window, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root || !parent)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+void SetTitle(Connection& connection, XWindow& window, const std::string& title)
+{
+    window.title = title;
+    XChangeProperty(connection.display, window.xid, connection.atoms.netWmName, connection.atoms.utf8String, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    // The old property for window managers that read only it: ASCII, the rest as '?'.
+    std::string ascii;
+    for (unsigned char c : title)
+        if (c < 0x80)
+            ascii += static_cast<char>(c);
+        else if ((c & 0xC0) != 0x80)
+            ascii += '?';
+    XStoreName(connection.display, window.xid, ascii.c_str());
+}
+
+void SetOpacity(Connection& connection, XWindow& window, int alpha)
+{
+    window.alpha = alpha;
+    if (alpha < 0 || alpha >= 255) {
+        XDeleteProperty(connection.display, window.xid, connection.atoms.netWmWindowOpacity);
+        return;
+    }
+    // The property is a fraction of 0xFFFFFFFF, in a long as 32-bit properties are on the client side.
+    const unsigned long value = static_cast<unsigned long>(alpha) * 0xFFFFFFFFul / 255ul;
+    XChangeProperty(connection.display, window.xid, connection.atoms.netWmWindowOpacity, XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+void SetTransient(Connection& connection, XWindow& window, HWND owner)
+{
+    window.transientFor = owner;
+    ::Window target = 0;
+    if (XWindow* ownerWindow = owner ? Find(connection, owner) : nullptr)
+        target = ownerWindow->foreign ? TopLevelAbove(connection, ownerWindow->hostWindow) : ownerWindow->xid;
+    if (target)
+        XSetTransientForHint(connection.display, window.xid, target);
+    else
+        XDeleteProperty(connection.display, window.xid, XA_WM_TRANSIENT_FOR);
+}
+
+void SetPositionHints(Connection& connection, XWindow& window)
+{
+    XSizeHints* hints = XAllocSizeHints();
+    hints->flags = USPosition | USSize;
+    hints->x = window.x;
+    hints->y = window.y;
+    hints->width = window.width;
+    hints->height = window.height;
+    XSetWMNormalHints(connection.display, window.xid, hints);
+    XFree(hints);
+}
+
+XWindow* CreateTopLevel(Connection& connection, const LayerTop& top)
+{
+    auto window = std::make_unique<XWindow>();
+    window->hwnd = top.hwnd;
+    window->overrideRedirect = IsOverrideRedirect(top);
+    window->x = top.x;
+    window->y = top.y;
+    window->width = std::max(top.width, 1);
+    window->height = std::max(top.height, 1);
+    XSetWindowAttributes set{};
+    set.event_mask = kEventMask;
+    set.colormap = connection.colormap;
+    set.background_pixmap = None;
+    set.border_pixel = 0;
+    set.override_redirect = window->overrideRedirect ? True : False;
+    set.save_under = window->overrideRedirect ? True : False;
+    window->xid = XCreateWindow(connection.display, connection.root, window->x, window->y,
+                                static_cast<unsigned>(window->width), static_cast<unsigned>(window->height), 0,
+                                connection.depth, InputOutput, connection.visual,
+                                CWEventMask | CWColormap | CWBackPixmap | CWBorderPixel | CWOverrideRedirect |
+                                    CWSaveUnder,
+                                &set);
+    if (!window->xid)
+        return nullptr;
+    Atom protocols[] = {connection.atoms.wmDeleteWindow};
+    XSetWMProtocols(connection.display, window->xid, protocols, 1);
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(connection.display, window->xid, connection.atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    Atom type = connection.atoms.typeNormal;
+    if (window->overrideRedirect)
+        type = IsTooltip(top) ? connection.atoms.typeTooltip : connection.atoms.typePopupMenu;
+    else if (top.owner)
+        type = connection.atoms.typeDialog;
+    XChangeProperty(connection.display, window->xid, connection.atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    XClassHint classHint{const_cast<char*>("tessik"), const_cast<char*>("Tessik")};
+    XSetClassHint(connection.display, window->xid, &classHint);
+    SetPositionHints(connection, *window);
+    MarkDropSite(connection, window->xid);
+    SetTitle(connection, *window, top.text);
+    SetTransient(connection, *window, top.owner);
+    XWindow* result = window.get();
+    connection.byXid[window->xid] = top.hwnd;
+    connection.windows[top.hwnd] = std::move(window);
+    if (connection.cursor)
+        XDefineCursor(connection.display, result->xid, CursorFor(connection, connection.cursor));
+    return result;
+}
+
+void Map(Connection& connection, XWindow& window, bool grab)
+{
+    XMapWindow(connection.display, window.xid);
+    window.mapped = true;
+    if (grab) {
+        // Clicks outside the popup reach it (and close it) while it is open.
+        const int status =
+            XGrabPointer(connection.display, window.xid, True,
+                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,
+                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        window.grabbed = status == GrabSuccess;
+    }
+}
+
+void Unmap(Connection& connection, XWindow& window)
+{
+    if (window.grabbed) {
+        XUngrabPointer(connection.display, CurrentTime);
+        window.grabbed = false;
+    }
+    XUnmapWindow(connection.display, window.xid);
+    window.mapped = false;
+}
+
+// Brings the foreign wrapper to its children's size, and the host's window with it when the host kept
+// it smaller than asked.
+void SyncForeign(Connection& connection, XWindow& window, const LayerTop& top)
+{
+    if (top.hasVisibleChild) {
+        const int width = std::max(top.extentWidth, 1);
+        const int height = std::max(top.extentHeight, 1);
+        if (width != top.width || height != top.height)
+            SetWindowPos(top.hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (width != window.width || height != window.height) {
+            window.width = width;
+            window.height = height;
+            XResizeWindow(connection.display, window.xid, static_cast<unsigned>(width), static_cast<unsigned>(height));
+            ::Window root = 0;
+            int x = 0, y = 0;
+            unsigned hostWidth = 0, hostHeight = 0, border = 0, depth = 0;
+            if (XGetGeometry(connection.display, window.hostWindow, &root, &x, &y, &hostWidth, &hostHeight, &border,
+                             &depth) &&
+                (static_cast<int>(hostWidth) < width || static_cast<int>(hostHeight) < height))
+                XResizeWindow(connection.display, window.hostWindow,
+                              static_cast<unsigned>(std::max(static_cast<int>(hostWidth), width)),
+                              static_cast<unsigned>(std::max(static_cast<int>(hostHeight), height)));
+        }
+    }
+    const bool show = (top.style & WS_VISIBLE) && top.hasVisibleChild;
+    if (show && !window.mapped) {
+        Map(connection, window, false);
+        // Where the host put us, for screen coordinates until the pointer tells us again.
+        ::Window child = 0;
+        int x = 0, y = 0;
+        if (XTranslateCoordinates(connection.display, window.xid, connection.root, 0, 0, &x, &y, &child) &&
+            (x != top.x || y != top.y))
+            SetWindowPos(top.hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (!show && window.mapped) {
+        Unmap(connection, window);
+    }
+}
+
+void SyncTopLevel(Connection& connection, XWindow& window, const LayerTop& top)
+{
+    if (MoveResize(connection, window, top.x, top.y, top.width, top.height))
+        SetPositionHints(connection, window);
+    if (top.text != window.title)
+        SetTitle(connection, window, top.text);
+    if (top.owner != window.transientFor)
+        SetTransient(connection, window, top.owner);
+    const int alpha = (top.exStyle & WS_EX_LAYERED) && (top.layeredFlags & LWA_ALPHA) ? top.alpha : -1;
+    if (alpha != window.alpha)
+        SetOpacity(connection, window, alpha);
+    const bool show = (top.style & WS_VISIBLE) != 0;
+    if (show && !window.mapped)
+        Map(connection, window, window.overrideRedirect && !IsTooltip(top));
+    else if (!show && window.mapped)
+        Unmap(connection, window);
+}
+
+bool VisualIsArgbCompatible(const Connection& connection)
+{
+    const Visual* visual = connection.visual;
+    return (connection.depth == 24 || connection.depth == 32) && visual->red_mask == 0xFF0000 &&
+           visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+}
+
+bool EnsureImage(Connection& connection, XWindow& window, cairo_surface_t* surface)
+{
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    if (window.image && window.imageWidth == width && window.imageHeight == height &&
+        (window.shmImage || window.image->data == reinterpret_cast<char*>(data)))
+        return true;
+    FreeImage(connection, window);
+    if (width <= 0 || height <= 0 || !data)
+        return false;
+    if (connection.shm) {
+        XImage* image = XShmCreateImage(connection.display, connection.visual, static_cast<unsigned>(connection.depth),
+                                        ZPixmap, nullptr, &window.shm, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height));
+        if (image && image->bits_per_pixel == 32) {
+            window.shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
+                                      IPC_CREAT | 0600);
+            void* address = window.shm.shmid >= 0 ? shmat(window.shm.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+            if (address != reinterpret_cast<void*>(-1)) {
+                window.shm.shmaddr = static_cast<char*>(address);
+                image->data = window.shm.shmaddr;
+                window.shm.readOnly = False;
+                ErrorScope scope(&connection);
+                XShmAttach(connection.display, &window.shm);
+                const bool failed = scope.Failed();
+                // Freed with the last attachment, the server's included.
+                shmctl(window.shm.shmid, IPC_RMID, nullptr);
+                if (!failed) {
+                    window.image = image;
+                    window.shmImage = true;
+                    window.imageWidth = width;
+                    window.imageHeight = height;
+                    return true;
+                }
+                shmdt(address);
+                Log("shared memory is not usable with this server; images go through the connection");
+            } else if (window.shm.shmid >= 0) {
+                shmctl(window.shm.shmid, IPC_RMID, nullptr);
+            }
+        }
+        if (image) {
+            image->data = nullptr;
+            XDestroyImage(image);
+        }
+        window.shm = XShmSegmentInfo{};
+        connection.shm = false;
+    }
+    XImage* image = XCreateImage(connection.display, connection.visual, static_cast<unsigned>(connection.depth),
+                                 ZPixmap, 0, reinterpret_cast<char*>(data), static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 32, cairo_image_surface_get_stride(surface));
+    if (!image)
+        return false;
+    // cairo's pixels are native 32-bit words.
+    image->byte_order = LSBFirst;
+    window.image = image;
+    window.shmImage = false;
+    window.imageWidth = width;
+    window.imageHeight = height;
+    return true;
+}
+
+void Blit(Connection& connection, XWindow& window)
+{
+    std::vector<RECT> rectangles;
+    Tessik::Win::Detail::TakeDamage(window.hwnd, rectangles);
+    for (const XRectangle& r : window.exposed)
+        rectangles.push_back(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
+    window.exposed.clear();
+    // Nothing is drawn while unmapped: the map's Expose brings the whole picture.
+    if (!window.mapped || rectangles.empty() || window.gl)
+        return;
+    cairo_surface_t* surface = nullptr;
+    if (!Tessik::Win::Detail::GetTopLevelSurface(window.hwnd, &surface) || !surface)
+        return;
+    static bool warned = false;
+    if (!VisualIsArgbCompatible(connection)) {
+        if (!warned)
+            Log("the screen's visual is not 24-bit true colour; nothing is painted");
+        warned = true;
+        return;
+    }
+    cairo_surface_flush(surface);
+    if (!EnsureImage(connection, window, surface))
+        return;
+    const unsigned char* source = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (RECT r : rectangles) {
+        r.left = std::max<LONG>(r.left, 0);
+        r.top = std::max<LONG>(r.top, 0);
+        r.right = std::min<LONG>(r.right, window.imageWidth);
+        r.bottom = std::min<LONG>(r.bottom, window.imageHeight);
+        if (r.right <= r.left || r.bottom <= r.top)
+            continue;
+        const unsigned width = static_cast<unsigned>(r.right - r.left);
+        const unsigned height = static_cast<unsigned>(r.bottom - r.top);
+        if (window.shmImage) {
+            for (LONG y = r.top; y < r.bottom; ++y)
+                std::memcpy(window.image->data + y * window.image->bytes_per_line + r.left * 4,
+                            source + y * stride + r.left * 4, width * 4);
+            XShmPutImage(connection.display, window.xid, connection.gc, window.image, r.left, r.top, r.left, r.top,
+                         width, height, False);
+        } else {
+            XPutImage(connection.display, window.xid, connection.gc, window.image, r.left, r.top, r.left, r.top, width,
+                      height);
+        }
+    }
+    // The segment is ours to write again once the server has read it.
+    if (window.shmImage)
+        XSync(connection.display, False);
+}
+
+} // namespace
+
+bool MoveResize(Connection& connection, XWindow& window, int x, int y, int width, int height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (x == window.x && y == window.y && width == window.width && height == window.height)
+        return false;
+    window.x = x;
+    window.y = y;
+    window.width = width;
+    window.height = height;
+    XMoveResizeWindow(connection.display, window.xid, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return true;
+}
+
+XWindow* Find(Connection& connection, HWND hwnd)
+{
+    auto it = connection.windows.find(hwnd);
+    return it == connection.windows.end() ? nullptr : it->second.get();
+}
+
+void FreeImage(Connection& connection, XWindow& window)
+{
+    if (!window.image)
+        return;
+    if (window.shmImage) {
+        XShmDetach(connection.display, &window.shm);
+        XSync(connection.display, False);
+        shmdt(window.shm.shmaddr);
+        window.shm = XShmSegmentInfo{};
+    }
+    window.image->data = nullptr;
+    XDestroyImage(window.image);
+    window.image = nullptr;
+    window.shmImage = false;
+}
+
+void DestroyXWindow(Connection& connection, HWND hwnd)
+{
+    auto it = connection.windows.find(hwnd);
+    if (it == connection.windows.end())
+        return;
+    XWindow& window = *it->second;
+    if (window.grabbed)
+        XUngrabPointer(connection.display, CurrentTime);
+    if (window.ic)
+        XDestroyIC(window.ic);
+    FreeImage(connection, window);
+    if (window.xid && !window.destroyedByServer) {
+        XDestroyWindow(connection.display, window.xid);
+        if (window.foreign)
+            XSelectInput(connection.display, window.hostWindow, NoEventMask);
+    }
+    if (window.colormap)
+        XFreeColormap(connection.display, window.colormap);
+    connection.byXid.erase(window.xid);
+    if (connection.topmost == hwnd)
+        connection.topmost = nullptr;
+    connection.windows.erase(it);
+}
+
+void Present(Connection& connection)
+{
+    const std::vector<LayerTop> tops = SnapshotTops();
+    HWND topmost = nullptr;
+    for (const LayerTop& top : tops) {
+        XWindow* window = Find(connection, top.hwnd);
+        if (window && window->foreign) {
+            SyncForeign(connection, *window, top);
+            continue;
+        }
+        if (!window) {
+            if (!(top.style & WS_VISIBLE))
+                continue;
+            window = CreateTopLevel(connection, top);
+            if (!window)
+                continue;
+        }
+        SyncTopLevel(connection, *window, top);
+        if (!topmost && window->mapped)
+            topmost = top.hwnd;
+    }
+    SyncGlWindows(connection);
+    // The layer's z-order reaches X where it changed at the top.
+    if (topmost && topmost != connection.topmost) {
+        if (XWindow* window = Find(connection, topmost))
+            XRaiseWindow(connection.display, window->xid);
+        connection.topmost = topmost;
+    }
+    const HCURSOR cursor = GetCursor();
+    if (cursor != connection.cursor) {
+        connection.cursor = cursor;
+        const ::Cursor xCursor = cursor ? CursorFor(connection, cursor) : None;
+        for (auto& entry : connection.windows)
+            if (entry.second->xid && !entry.second->destroyedByServer)
+                XDefineCursor(connection.display, entry.second->xid, xCursor);
+    }
+    for (auto& entry : connection.windows)
+        if (!entry.second->destroyedByServer)
+            Blit(connection, *entry.second);
+    XFlush(connection.display);
+}
+
+} // namespace Tessik::Win::X11::Detail
