@@ -37,6 +37,14 @@ public:
             m_done.Wait(-1);
     }
 
+    // Marks it done without running it, unless it ran or is running already.
+    void Cancel()
+    {
+        int expected = kPending;
+        if (m_state.compare_exchange_strong(expected, kDone))
+            m_done.Set();
+    }
+
     bool IsDone() const { return m_state == kDone; }
     void AddRef() { m_references.fetch_add(1); }
     void Release()
@@ -100,7 +108,7 @@ bool CCancellableThreadInvoker::InvokeAsync(Core::ICommand* command, bool destro
     auto* cancellable = new CCancellableCommand(command, destroyAfter);
     {
         Core::CLockGuard guard(m_lock);
-        if (!m_accepting) {
+        if (!m_enabled) {
             cancellable->Disown();
             cancellable->Release();
             return false;
@@ -135,10 +143,10 @@ bool CCancellableThreadInvoker::IsInvokerThread() const
     return m_target != nullptr && m_target->IsInvokerThread();
 }
 
-void CCancellableThreadInvoker::SetAccepting(bool accepting)
+void CCancellableThreadInvoker::SetEnabled(bool enabled)
 {
     Core::CLockGuard guard(m_lock);
-    m_accepting = accepting;
+    m_enabled = enabled;
 }
 
 void CCancellableThreadInvoker::SettlePending()
@@ -153,6 +161,16 @@ void CCancellableThreadInvoker::SettlePending()
         command->Settle();
         command->Release();
     }
+}
+
+void CCancellableThreadInvoker::CancelPending()
+{
+    Core::CLockGuard guard(m_lock);
+    for (CCancellableCommand* command : m_pending) {
+        command->Cancel();
+        command->Release();
+    }
+    m_pending.clear();
 }
 
 void CCancellableThreadInvoker::PruneDone()

@@ -1,5 +1,5 @@
 // Forwards to a target invoker and keeps track of every asynchronous invocation still on its way, so
-// that its owner can stop accepting new ones and settle those in flight before it goes away.
+// that its owner can stop accepting new ones and settle or cancel those in flight before it goes away.
 #pragma once
 
 #include "core/CriticalSection.h"
@@ -15,19 +15,22 @@ public:
     explicit CCancellableThreadInvoker(IThreadInvoker* target);
     CCancellableThreadInvoker(const CCancellableThreadInvoker&) = delete;
     CCancellableThreadInvoker& operator=(const CCancellableThreadInvoker&) = delete;
-    // The owner calls SetAccepting (false) and SettlePending first.
+    // The owner calls SetEnabled (false) and SettlePending or CancelPending first.
     ~CCancellableThreadInvoker() override;
 
     // Passes straight through, untracked.
     bool Invoke(Core::ICommand* command, bool destroyAfter) override;
-    // False, leaving the command with the caller, when not accepting or when the target refuses it.
+    // False, leaving the command with the caller, when disabled or when the target refuses it.
     bool InvokeAsync(Core::ICommand* command, bool destroyAfter) override;
     bool IsInvokerThread() const override;
 
-    void SetAccepting(bool accepting);
+    void SetEnabled(bool enabled);
     // Runs every command still in flight now, on the calling thread, in order; a command that the target
     // thread is running meanwhile is waited for instead. Each command runs exactly once.
     void SettlePending();
+    // Drops every command still in flight without running it; one the target thread is running already
+    // finishes there.
+    void CancelPending();
 
 private:
     class CCancellableCommand;
@@ -38,7 +41,7 @@ private:
     IThreadInvoker* m_target;
     CCriticalSection m_lock;
     std::list<CCancellableCommand*> m_pending;
-    bool m_accepting = true;
+    bool m_enabled = true;
 };
 
 } // namespace Tessik::System

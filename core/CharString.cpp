@@ -576,4 +576,10 @@ CCharString TranslateWildcardMatch(const char* text, const CCharString& sourcePa
     return result;
 }
 
+void DoubleToString(double value, CCharString& out)
+{
+    CCLocaleScope locale;
+    out.FormatInPlace("%.20g", value);
+}
+
 } // namespace Tessik::Core

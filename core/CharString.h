@@ -107,6 +107,8 @@ private:
 // (0 boolean, 1 integer, 2 continuous, 3 two-state). text receives a new[] array.
 void FormatValue(double value, char*& text, int valueType);
 bool ParseValue(const char* text, double& value, int valueType);
+// The value as streams write a double: "C" locale, 20 significant digits, general notation.
+void DoubleToString(double value, CCharString& out);
 
 // Moves what each wildcard of sourcePattern captured in text into the wildcards of targetPattern.
 // text must match sourcePattern (StrMatchWildcard).

@@ -83,6 +83,10 @@ private:
     C* m_target;
 };
 
+// The same over a const member function of a const target.
+template <class C, class T, class M = void (C::*)(T) const>
+using TConstArgCommand = TArgCommand<const C, T, M>;
+
 // A one-argument command with a stored argument, run as a plain command. A pointer or text argument may be
 // owned: it is destroyed with the wrapper (objects through their destructor, texts as arrays).
 template <class C, class T, class M = void (C::*)(T)>

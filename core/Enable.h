@@ -20,4 +20,25 @@ public:
     virtual void Enable(bool enable) = 0;
 };
 
+// The enabled flag with its event, for classes that keep nothing else about it.
+class CEnable : public virtual IEnable
+{
+public:
+    explicit CEnable(bool enabled = true) : m_enabled(enabled) {}
+
+    bool IsEnabled() const override { return m_enabled; }
+    IEventProvider& GetEnableChangedEvent() override { return m_enableChangedEvent; }
+    void Enable(bool enable) override
+    {
+        if (enable == m_enabled)
+            return;
+        m_enabled = enable;
+        m_enableChangedEvent.Notify();
+    }
+
+private:
+    CEventProvider m_enableChangedEvent;
+    bool m_enabled;
+};
+
 } // namespace Tessik::Core

@@ -36,6 +36,18 @@ struct CCharEquals
 
 namespace Tessik::Containers {
 
+// The text's FNV-1a with its bits mixed, for tables whose bucket index takes only the low bits.
+inline std::uint64_t HashStringKey(const char* text) noexcept
+{
+    std::uint64_t h = CoreUtilities::CCharHash()(text);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
 // A map from owned key texts (heap copies made with StrDuplicate) to values.
 template <class V>
 using THashMap = boost::unordered_map<const char*, V, CoreUtilities::CCharHash, CoreUtilities::CCharEquals>;

@@ -1,6 +1,7 @@
 #include "datamodel/DataModelPersistencyPolicy.h"
 
 #include "core/CStringUtils.h"
+#include "datamodel/MetadataItems.h"
 
 namespace Tessik::DataModel {
 
@@ -84,6 +85,32 @@ bool CDataModelPersistencyPolicy::CanRestoreMetadataValue(const Containers::ICon
     if (!Core::StrEquals(name, "locked"))
         return true;
     return !LockContext(context, metadata);
+}
+
+bool CDataModelPersistencyPolicy::IsMetadataPersistent(const Containers::IConstNamedAttributes* attributes,
+                                                       const Runtime::INamedObjectsFactory* metadata,
+                                                       const char* name) const
+{
+    return CanRestoreMetadataValue(attributes, CMetadataItems(metadata).Get(), name);
+}
+
+bool CDataModelPersistencyPolicy::IsMetadataRestorable(const Containers::IConstNamedAttributes* attributes,
+                                                       const Runtime::INamedObjectsFactory* metadata,
+                                                       const char* name) const
+{
+    return IsMetadataPersistent(attributes, metadata, name);
+}
+
+bool CDataModelPersistencyPolicy::IsPersistent(const Containers::IConstNamedAttributes* attributes,
+                                               const IConstObjectInfo* description) const
+{
+    return IsPersistent(attributes, CMetadataItems(description).Get());
+}
+
+bool CDataModelPersistencyPolicy::IsRestorable(const Containers::IConstNamedAttributes* attributes,
+                                               const IConstObjectInfo* description) const
+{
+    return CanRestore(attributes, CMetadataItems(description).Get());
 }
 
 } // namespace Tessik::DataModel

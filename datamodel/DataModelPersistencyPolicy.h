@@ -6,7 +6,30 @@
 #include "core/CharString.h"
 #include "serialization/NamedAttributes.h"
 
+namespace Tessik::Runtime {
+class INamedObjectsFactory;
+}
+
 namespace Tessik::DataModel {
+
+class IConstObjectInfo;
+
+// Which model objects and metadata items a stream with these attributes saves and restores. A null
+// description or metadata has no items.
+class IDataModelPersistencyPolicy
+{
+public:
+    virtual bool IsMetadataPersistent(const Containers::IConstNamedAttributes* attributes,
+                                      const Runtime::INamedObjectsFactory* metadata, const char* name) const = 0;
+    // The answer of IsMetadataPersistent.
+    virtual bool IsMetadataRestorable(const Containers::IConstNamedAttributes* attributes,
+                                      const Runtime::INamedObjectsFactory* metadata, const char* name) const = 0;
+    virtual bool IsPersistent(const Containers::IConstNamedAttributes* attributes,
+                              const IConstObjectInfo* description) const = 0;
+    virtual bool IsRestorable(const Containers::IConstNamedAttributes* attributes,
+                              const IConstObjectInfo* description) const = 0;
+    virtual ~IDataModelPersistencyPolicy() = default;
+};
 
 // The metadata items as the policy reads them; the data model answers them from a description's metadata
 // (its read-only parameter and string items). Each returns false when the item is absent.
@@ -18,10 +41,19 @@ public:
     virtual ~IPersistencyMetadata() = default;
 };
 
-class CDataModelPersistencyPolicy
+class CDataModelPersistencyPolicy : public virtual IDataModelPersistencyPolicy
 {
 public:
     static const CDataModelPersistencyPolicy& GetInstance();
+
+    bool IsMetadataPersistent(const Containers::IConstNamedAttributes* attributes,
+                              const Runtime::INamedObjectsFactory* metadata, const char* name) const override;
+    bool IsMetadataRestorable(const Containers::IConstNamedAttributes* attributes,
+                              const Runtime::INamedObjectsFactory* metadata, const char* name) const override;
+    bool IsPersistent(const Containers::IConstNamedAttributes* attributes,
+                      const IConstObjectInfo* description) const override;
+    bool IsRestorable(const Containers::IConstNamedAttributes* attributes,
+                      const IConstObjectInfo* description) const override;
 
     // A null context or metadata stands for "none" (no attributes, no description or no metadata).
     bool CanRestoreMetadataValue(const Containers::IConstNamedAttributes* context, const IPersistencyMetadata* metadata,
@@ -34,6 +66,7 @@ public:
 
 private:
     CDataModelPersistencyPolicy() = default;
+    ~CDataModelPersistencyPolicy() override = default;
 
     static bool PersistenceContext(const Containers::IConstNamedAttributes* context, const IPersistencyMetadata& metadata);
     static bool LockContext(const Containers::IConstNamedAttributes* context, const IPersistencyMetadata* metadata);

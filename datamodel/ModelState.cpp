@@ -22,6 +22,7 @@ namespace {
 using namespace DataModel::Objects;
 using Containers::IConstNamedAttributes;
 using DataModel::CDataModelPersistencyPolicy;
+using DataModel::IDataModelPersistencyPolicy;
 using DataModel::CMetadataItems;
 using DataModel::IConstObjectInfo;
 using Runtime::GetInterfaceOf;
@@ -30,21 +31,19 @@ using Runtime::IDynamicObject;
 constexpr const char* CountSuffix = ".count";
 constexpr const char* MetaSuffix = ".meta";
 
-const CDataModelPersistencyPolicy& Policy()
+const DataModel::IDataModelPersistencyPolicy& Policy()
 {
     return CDataModelPersistencyPolicy::GetInstance();
 }
 
 bool IsPersistent(const IConstNamedAttributes* attributes, const IConstObjectInfo* info)
 {
-    const CMetadataItems items(info);
-    return Policy().IsPersistent(attributes, items.Get());
+    return Policy().IsPersistent(attributes, info);
 }
 
 bool IsRestorable(const IConstNamedAttributes* attributes, const IConstObjectInfo* info)
 {
-    const CMetadataItems items(info);
-    return Policy().CanRestore(attributes, items.Get());
+    return Policy().IsRestorable(attributes, info);
 }
 
 Core::CCharString WithSuffix(const char* id, const char* suffix)
@@ -138,23 +137,22 @@ private:
 
 template <class T>
 bool CollectMetadata(const Runtime::INamedObjectsFactory& metadata, Runtime::IDynamicObjectsDictionary& target,
-                     const IConstNamedAttributes* attributes, const CDataModelPersistencyPolicy* policy, bool storing)
+                     const IConstNamedAttributes* attributes, const IDataModelPersistencyPolicy* policy, bool storing)
 {
     const std::unique_ptr<Containers::IConstValueIterator<const char*>> names(metadata.CreateNamesIterator());
     if (names == nullptr)
         return false;
-    const CMetadataItems items(&metadata);
     bool added = false;
     for (names->GoToFirst(); !names->IsEnd(); names->GoToNext()) {
         const char* name = names->GetValue();
-        // The same item rule answers for storing and restoring.
-        if (policy != nullptr && !policy->CanRestoreMetadataValue(attributes, items.Get(), name))
+        if (policy != nullptr && !(storing ? policy->IsMetadataPersistent(attributes, &metadata, name)
+                                           : policy->IsMetadataRestorable(attributes, &metadata, name)))
             continue;
         auto proxy = std::make_unique<CMetadataItemPersistentProxy>(metadata, name);
         bool retained = proxy->GetInterface(Runtime::TypeIdOf<T>) != nullptr;
         if (retained && storing && policy != nullptr) {
-            const CMetadataItems proxyItems(GetInterfaceOf<IConstObjectInfo>(*static_cast<IDynamicObject*>(proxy.get())));
-            retained = policy->IsPersistent(attributes, proxyItems.Get());
+            retained = policy->IsPersistent(attributes,
+                                            GetInterfaceOf<IConstObjectInfo>(*static_cast<IDynamicObject*>(proxy.get())));
         }
         if (retained)
             added = target.AddObject(name, proxy.release(), true) || added;
@@ -306,7 +304,7 @@ bool CModelState::DeSerialize(Serialization::IReadDataStream& stream)
 bool CModelState::CollectPersistentMetadata(const Runtime::INamedObjectsFactory& metadata,
                                             Runtime::IDynamicObjectsDictionary& target,
                                             const IConstNamedAttributes* attributes,
-                                            const CDataModelPersistencyPolicy* policy)
+                                            const IDataModelPersistencyPolicy* policy)
 {
     return CollectMetadata<Serialization::IValueSerializable>(metadata, target, attributes, policy, true);
 }
@@ -314,7 +312,7 @@ bool CModelState::CollectPersistentMetadata(const Runtime::INamedObjectsFactory&
 bool CModelState::CollectRestorableMetadata(const Runtime::INamedObjectsFactory& metadata,
                                             Runtime::IDynamicObjectsDictionary& target,
                                             const IConstNamedAttributes* attributes,
-                                            const CDataModelPersistencyPolicy* policy)
+                                            const IDataModelPersistencyPolicy* policy)
 {
     return CollectMetadata<Serialization::IValueDeSerialize>(metadata, target, attributes, policy, false);
 }

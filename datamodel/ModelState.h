@@ -57,11 +57,11 @@ public:
     static bool CollectPersistentMetadata(const Runtime::INamedObjectsFactory& metadata,
                                           Runtime::IDynamicObjectsDictionary& target,
                                           const Containers::IConstNamedAttributes* attributes,
-                                          const DataModel::CDataModelPersistencyPolicy* policy);
+                                          const DataModel::IDataModelPersistencyPolicy* policy);
     static bool CollectRestorableMetadata(const Runtime::INamedObjectsFactory& metadata,
                                           Runtime::IDynamicObjectsDictionary& target,
                                           const Containers::IConstNamedAttributes* attributes,
-                                          const DataModel::CDataModelPersistencyPolicy* policy);
+                                          const DataModel::IDataModelPersistencyPolicy* policy);
 
     const std::list<CParamEntry>& GetParams() const { return m_params; }
     const std::list<CCurveEntry>& GetCurves() const { return m_curves; }

@@ -23,7 +23,7 @@ namespace Tessik::Serialization {
 class CModelValueSerializerFactory
 {
 public:
-    explicit CModelValueSerializerFactory(const DataModel::CDataModelPersistencyPolicy* policy = nullptr,
+    explicit CModelValueSerializerFactory(const DataModel::IDataModelPersistencyPolicy* policy = nullptr,
                                           DataModel::Objects::ICustomPropertyInitFactory* initFactory = nullptr,
                                           System::IThreadInvoker* loadInvoker = nullptr)
         : m_policy(policy), m_initFactory(initFactory), m_loadInvoker(loadInvoker)
@@ -63,14 +63,14 @@ public:
     Runtime::CDynamicObject* CreateConstActionSerializer(DataModel::Objects::IConstAction* action, bool owned,
                                                          int extraSlots = 0) const;
 
-    const DataModel::CDataModelPersistencyPolicy* GetPolicy() const { return m_policy; }
+    const DataModel::IDataModelPersistencyPolicy* GetPolicy() const { return m_policy; }
     DataModel::Objects::ICustomPropertyInitFactory* GetInitFactory() const { return m_initFactory; }
     System::IThreadInvoker* GetLoadInvoker() const { return m_loadInvoker; }
 
 private:
     DataModel::Objects::ICustomPropertyInit* CreateInit() const;
 
-    const DataModel::CDataModelPersistencyPolicy* m_policy;
+    const DataModel::IDataModelPersistencyPolicy* m_policy;
     DataModel::Objects::ICustomPropertyInitFactory* m_initFactory;
     System::IThreadInvoker* m_loadInvoker;
 };

@@ -184,7 +184,7 @@ class CObjectsGroupContentValueSerializer : public virtual IValueSerialize
 {
 public:
     CObjectsGroupContentValueSerializer(const DataModel::Objects::IConstObjectsGroup* group,
-                                        const DataModel::CDataModelPersistencyPolicy* policy)
+                                        const DataModel::IDataModelPersistencyPolicy* policy)
         : m_constGroup(group), m_policy(policy)
     {
     }
@@ -196,11 +196,11 @@ public:
     }
 
 protected:
-    const DataModel::CDataModelPersistencyPolicy* GetPolicy() const { return m_policy; }
+    const DataModel::IDataModelPersistencyPolicy* GetPolicy() const { return m_policy; }
 
 private:
     const DataModel::Objects::IConstObjectsGroup* m_constGroup;
-    const DataModel::CDataModelPersistencyPolicy* m_policy;
+    const DataModel::IDataModelPersistencyPolicy* m_policy;
 };
 
 class CObjectsGroupContentValueDeSerializer : public CObjectsGroupContentValueSerializer,
@@ -208,7 +208,7 @@ class CObjectsGroupContentValueDeSerializer : public CObjectsGroupContentValueSe
 {
 public:
     CObjectsGroupContentValueDeSerializer(DataModel::Objects::IObjectsGroup* group,
-                                          const DataModel::CDataModelPersistencyPolicy* policy)
+                                          const DataModel::IDataModelPersistencyPolicy* policy)
         : CObjectsGroupContentValueSerializer(group, policy), m_group(group)
     {
     }

@@ -88,7 +88,7 @@ private:
 class CObjectsGroupContentSerializer : public virtual Serialization::ISerialize
 {
 public:
-    CObjectsGroupContentSerializer(const IConstObjectsGroup& group, const CDataModelPersistencyPolicy* policy)
+    CObjectsGroupContentSerializer(const IConstObjectsGroup& group, const IDataModelPersistencyPolicy* policy)
         : m_group(group), m_policy(policy)
     {
     }
@@ -96,7 +96,7 @@ public:
 
 private:
     const IConstObjectsGroup& m_group;
-    const CDataModelPersistencyPolicy* m_policy;
+    const IDataModelPersistencyPolicy* m_policy;
 };
 
 // Reads the members' values that the policy counts as restorable; succeeds whatever the members report.
@@ -104,7 +104,7 @@ private:
 class CObjectsGroupContentDeSerializer : public virtual Serialization::IDeSerialize
 {
 public:
-    CObjectsGroupContentDeSerializer(IObjectsGroup& group, const CDataModelPersistencyPolicy* policy)
+    CObjectsGroupContentDeSerializer(IObjectsGroup& group, const IDataModelPersistencyPolicy* policy)
         : m_group(group), m_policy(policy)
     {
     }
@@ -114,7 +114,7 @@ public:
 private:
     bool m_read = false;
     IObjectsGroup& m_group;
-    const CDataModelPersistencyPolicy* m_policy;
+    const IDataModelPersistencyPolicy* m_policy;
 };
 
 } // namespace Tessik::DataModel::Objects

@@ -34,7 +34,7 @@ inline Core::CCharString MetaName(const char* id)
 class CMetadataValues : public virtual ISerialize, public virtual IDeSerialize
 {
 public:
-    CMetadataValues(const Runtime::INamedObjectsFactory& metadata, const DataModel::CDataModelPersistencyPolicy* policy,
+    CMetadataValues(const Runtime::INamedObjectsFactory& metadata, const DataModel::IDataModelPersistencyPolicy* policy,
                     const Containers::IConstNamedAttributes* context)
         : m_metadata(metadata), m_policy(policy), m_context(context)
     {
@@ -45,14 +45,13 @@ public:
     std::vector<Core::CCharString> Names() const
     {
         std::vector<Core::CCharString> names;
-        const DataModel::CMetadataItems items(&m_metadata);
         std::unique_ptr<Containers::IConstValueIterator<const char*>> it(m_metadata.CreateNamesIterator());
         if (!it)
             return names;
         for (it->GoToFirst(); !it->IsEnd(); it->GoToNext())
         {
             const char* name = it->GetValue();
-            if (m_policy != nullptr && !m_policy->CanRestoreMetadataValue(m_context, items.Get(), name))
+            if (m_policy != nullptr && !m_policy->IsMetadataPersistent(m_context, &m_metadata, name))
                 continue;
             void* item = m_metadata.CreateObject(name, Runtime::TypeIdOf<I>, 0);
             if (item == nullptr)
@@ -98,7 +97,7 @@ private:
     }
 
     const Runtime::INamedObjectsFactory& m_metadata;
-    const DataModel::CDataModelPersistencyPolicy* m_policy;
+    const DataModel::IDataModelPersistencyPolicy* m_policy;
     const Containers::IConstNamedAttributes* m_context;
 };
 
@@ -107,7 +106,7 @@ private:
 // A null policy lets everything through. An object that cannot save its value, or that the policy skips,
 // counts as success.
 inline bool WriteObjectsValues(IWriteDataStream& stream, const Runtime::IConstDynamicObjectsDictionary& objects,
-                               const DataModel::CDataModelPersistencyPolicy* policy)
+                               const DataModel::IDataModelPersistencyPolicy* policy)
 {
     bool result = true;
     std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(objects.CreateIdsIterator());
@@ -127,7 +126,7 @@ inline bool WriteObjectsValues(IWriteDataStream& stream, const Runtime::IConstDy
             if (!meta.Names<IValueSerialize>().empty())
                 result = stream.WriteObject(Detail::MetaName(id).GetCString(), meta) && result;
         }
-        if (policy != nullptr && !policy->IsPersistent(stream.GetAttributes(), items.Get()))
+        if (policy != nullptr && !policy->IsPersistent(stream.GetAttributes(), description))
             continue;
         CWriteDataStreamAttribute holder(&stream, id);
         result = serializer->Serialize(holder) && result;
@@ -138,7 +137,7 @@ inline bool WriteObjectsValues(IWriteDataStream& stream, const Runtime::IConstDy
 // Objects whose metadata item "persistence_priority" is above 0 are restored first (a collection's count
 // before its elements). A missing ".meta" object leaves the metadata as it is.
 inline bool ReadObjectsValues(IReadDataStream& stream, Runtime::IDynamicObjectsDictionary& objects,
-                              const DataModel::CDataModelPersistencyPolicy* policy)
+                              const DataModel::IDataModelPersistencyPolicy* policy)
 {
     struct Entry
     {
@@ -168,13 +167,14 @@ inline bool ReadObjectsValues(IReadDataStream& stream, Runtime::IDynamicObjectsD
             auto* deserializer = Runtime::GetInterfaceOf<IValueDeSerialize>(*entry.object);
             if (deserializer == nullptr)
                 continue;
-            const DataModel::CMetadataItems items(Detail::DescriptionOf(*entry.object));
+            const DataModel::IConstObjectInfo* description = Detail::DescriptionOf(*entry.object);
+            const DataModel::CMetadataItems items(description);
             if (items.GetMetadata() != nullptr)
             {
                 Detail::CMetadataValues meta(*items.GetMetadata(), policy, stream.GetAttributes());
                 stream.ReadObject(Detail::MetaName(entry.id.GetCString()).GetCString(), meta);
             }
-            if (policy != nullptr && !policy->CanRestore(stream.GetAttributes(), items.Get()))
+            if (policy != nullptr && !policy->IsRestorable(stream.GetAttributes(), description))
                 continue;
             CReadDataStreamAttribute holder(&stream, entry.id.GetCString());
             result = deserializer->DeSerialize(holder) && result;

@@ -53,6 +53,7 @@ public:
     // Derived filters do their work in OnProcess (per block) or ProcessBuffers (per buffer pair).
     bool Process(const CFilterProcessData& block) final;
     bool ProcessSilentInput(const CFilterProcessData& block) override;
+    void CompleteInit() override {}
     void ResetState() override { OnReset(); }
 
     bool HandlesBypass() const override { return false; }

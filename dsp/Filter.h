@@ -103,6 +103,9 @@ public:
     virtual bool Process(const CFilterProcessData& block) = 0;
     // Used when every input sample of the block is silent.
     virtual bool ProcessSilentInput(const CFilterProcessData& block) = 0;
+    // Called once per preparation, after the first hand-over of input values and before the outputs are
+    // published.
+    virtual void CompleteInit() = 0;
     virtual void ResetState() = 0;
 
     virtual bool HandlesBypass() const = 0;

@@ -185,6 +185,7 @@ public:
             Decode(*block.outputs, std::max(block.sampleCount, 0), block.valueChanges);
         return result;
     }
+    void CompleteInit() override { m_inner.CompleteInit(); }
     void ResetState() override { m_inner.ResetState(); }
 
     bool HandlesBypass() const override { return m_inner.HandlesBypass(); }

@@ -175,6 +175,11 @@ public:
         }
         return processed;
     }
+    void CompleteInit() override
+    {
+        m_left->CompleteInit();
+        m_right->CompleteInit();
+    }
     void ResetState() override
     {
         m_left->ResetState();

@@ -3,13 +3,14 @@
 #include "datamodel/EmptyDataObject.h"
 #include "core/FilePath.h"
 #include "core/FileSystem.h"
+#include "core/HashMap.h"
 #include "core/MemMessageLog.h"
 #include "plugin/PluginGUI.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "serialization/XmlDataObject.h"
-#include "skin/model/SkinModelFactory.h"
+#include "plugin-ui/PluginModelFile.h"
+#include "skin/model/SkinModelFile.h"
 #include "skin/parser/SkinModel.h"
-#include "skin/parser/SkinParser.h"
 
 #include <cstring>
 #include <memory>
@@ -36,19 +37,6 @@ private:
 bool HasErrors(const CoreUtilities::CMemMessageLog& log)
 {
     return log.GetMessagesCount(Core::IMessageLog::Error) > 0;
-}
-
-// Objects of the source that the target's document uses become objects of the target too (the source keeps
-// them; it outlives the target).
-void ExportModelObjects(ISkinModel& source, ISkinModel& target)
-{
-    auto* objects = dynamic_cast<AppEngine::IAppObjectsDictionary*>(&target.GetObjects());
-    if (objects == nullptr)
-        return;
-    Runtime::ForEachEntry(source.GetObjects(), [&](const char* id, Runtime::IDynamicObject& object) {
-        if (id != nullptr && target.GetUsedNames().IsExposed(id) && objects->GetObject(id) == nullptr)
-            objects->AddObject(id, &object, false);
-    });
 }
 
 } // namespace
@@ -109,10 +97,17 @@ struct CAudioPluginModel::CCachedModel
 
 namespace {
 
-// Touched on the model thread only.
-std::unordered_map<std::string, CAudioPluginModel::CCachedModel*>& ModelCache()
+struct CModelPathHash
 {
-    static std::unordered_map<std::string, CAudioPluginModel::CCachedModel*> cache;
+    std::size_t operator()(const std::string& path) const noexcept { return Containers::HashStringKey(path.c_str()); }
+};
+
+using CModelCache = std::unordered_map<std::string, CAudioPluginModel::CCachedModel*, CModelPathHash>;
+
+// Touched on the model thread only.
+CModelCache& ModelCache()
+{
+    static CModelCache cache(16);
     return cache;
 }
 
@@ -277,13 +272,7 @@ CSkinModel* CAudioPluginModel::AcquireCachedModel(const char* path, bool global)
     entry->model = new CSkinModel(thread, thread);
     CoreUtilities::CMemMessageLog log;
     entry->model->SetDictionaryMessageLog(&log);
-    {
-        AppEngine::CSkinParser parser(log);
-        AppEngine::CSkinModelFactory factory(&log, &parser, entry->model);
-        if (m_modelCallback != nullptr)
-            m_modelCallback(&factory, path);
-        factory.ParseModel(path, true);
-    }
+    AppEngine::LoadSkinModelFile(path, *entry->model, log, m_modelCallback);
     if (HasErrors(log)) {
         entry->model->SetDictionaryMessageLog(nullptr);
         CCachedModel::Release(entry);
@@ -369,21 +358,9 @@ void CAudioPluginModel::ReloadInstanceModel()
         m_instancePath = path;
         CoreUtilities::CMemMessageLog log;
         m_instanceModel->SetDictionaryMessageLog(&log);
-        {
-            AppEngine::CSkinParser parser(log);
-            AppEngine::CSkinModelFactory factory(&log, &parser, m_instanceModel);
-            m_connections->RegisterModelObjects(factory);
-            if (m_modelCallback != nullptr)
-                m_modelCallback(&factory, path.GetCString());
-            if (factory.PreParseModel(path.GetCString())) {
-                m_connections->PublishModelObjects(*m_instanceModel, m_changeRelay, m_secondaryRelay);
-                if (m_sharedModel != nullptr)
-                    ExportModelObjects(*m_sharedModel, *m_instanceModel);
-                if (m_globalModel != nullptr)
-                    ExportModelObjects(*m_globalModel, *m_instanceModel);
-                factory.ParseModel(path.GetCString(), true);
-            }
-        }
+        // The shared and global models outlive the instance model that refers to their objects.
+        LoadPluginModelFile(path.GetCString(), *m_instanceModel, *m_connections, log, m_changeRelay, m_secondaryRelay,
+                            m_sharedModel, m_globalModel, m_modelCallback);
         m_instanceModel->SetDictionaryMessageLog(nullptr);
         if (HasErrors(log)) {
             delete m_instanceModel;

@@ -652,6 +652,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     m_previousBlockSeen = false;
     HandOverIdleValues();
 
+    m_filter->CompleteInit();
     m_filter->UpdateOutputValues();
     PublishOutputs(true);
     m_midiMapping.ResetLastValues();

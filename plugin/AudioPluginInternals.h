@@ -474,8 +474,8 @@ public:
         {
             if (m_target == nullptr)
                 return;
-            const DataModel::CMetadataItems metadata(&m_item.GetInfo());
-            if (!DataModel::CDataModelPersistencyPolicy::GetInstance().IsPersistent(nullptr, metadata.Get()))
+            const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
+            if (!policy.IsPersistent(nullptr, &m_item.GetInfo()))
                 return;
             m_target->Execute();
         }

@@ -41,7 +41,7 @@ namespace {
 
 constexpr std::int32_t kStateVersion = 4;
 
-const CDataModelPersistencyPolicy& Policy()
+const DataModel::IDataModelPersistencyPolicy& Policy()
 {
     return CDataModelPersistencyPolicy::GetInstance();
 }
@@ -81,7 +81,7 @@ bool ReadItemMetadata(IReadDataStream& stream, const char* key, const IConstObje
         Serialization::Detail::CMetadataValues values(*items.GetMetadata(), &Policy(), stream.GetAttributes());
         stream.ReadObject(Serialization::Detail::MetaName(key).GetCString(), values);
     }
-    return Policy().CanRestore(stream.GetAttributes(), items.Get());
+    return Policy().IsRestorable(stream.GetAttributes(), &description);
 }
 
 // Records whether the stream held the object at all.
@@ -185,7 +185,7 @@ public:
         for (int i = 0; i < m_items.GetCount(); ++i) {
             const std::string key = ItemKey(Items::kPrefix, i);
             ok = WriteItemMetadata(stream, key.c_str(), m_items.GetInfo(i)) && ok;
-            if (Policy().IsPersistent(stream.GetAttributes(), CMetadataItems(&m_items.GetInfo(i)).Get()))
+            if (Policy().IsPersistent(stream.GetAttributes(), &m_items.GetInfo(i)))
                 ok = m_items.Write(stream, key.c_str(), i) && ok;
         }
         return ok;
@@ -434,7 +434,7 @@ bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
 
     const CMIDIController& midi = m_midiMapping.GetController();
     WriteItemMetadata(stream, "MIDIController", m_midiControllerInfo);
-    if (Policy().IsPersistent(attributes, CMetadataItems(&m_midiControllerInfo).Get())) {
+    if (Policy().IsPersistent(attributes, &m_midiControllerInfo)) {
         ok = stream.WriteBool("MIDIInputDefault", m_midiInputDefault.GetValue()) && ok;
         if (!m_midiInputDefault.GetValue()) {
             ok = stream.WriteObject("MIDIInputSettings", CSettingsWriter(midi.GetInputCCSettings())) && ok;

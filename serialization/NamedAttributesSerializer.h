@@ -28,4 +28,14 @@ private:
     Containers::INamedAttributes* m_attributes;
 };
 
+// An attribute set that saves and restores itself in the same form.
+class CSerializableNamedAttributes : public Containers::CNamedAttributes, public virtual ISerializable
+{
+public:
+    using Containers::CNamedAttributes::CNamedAttributes;
+
+    bool Serialize(IWriteDataStream& stream) const override { return CNamedAttributesSerializer(this).Serialize(stream); }
+    bool DeSerialize(IReadDataStream& stream) override { return CNamedAttributesDeSerializer(this).DeSerialize(stream); }
+};
+
 } // namespace Tessik::Serialization

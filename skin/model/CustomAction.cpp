@@ -12,6 +12,30 @@ Core::IMessageLog* CBaseCustomActionFactory::SetMessageLog(Core::IMessageLog* lo
     return previous;
 }
 
+CCustomActionWrapper::CCustomActionWrapper(ICustomAction* action)
+    : m_action(action), m_command(this, &CCustomActionWrapper::OnExecute)
+{
+    SetCommand(&m_command, false);
+}
+
+// The base's command is this wrapper's own member: it must not run once the action is gone.
+CCustomActionWrapper::~CCustomActionWrapper()
+{
+    SetCommand(nullptr, false);
+}
+
+void CCustomActionWrapper::Disconnect()
+{
+    if (m_action != nullptr)
+        m_action->Unbind();
+}
+
+void CCustomActionWrapper::OnExecute()
+{
+    if (m_action != nullptr)
+        m_action->Execute();
+}
+
 Core::IMessageLog* CBaseCustomAction::SetMessageLog(Core::IMessageLog* log)
 {
     Core::IMessageLog* previous = m_log;

@@ -7,6 +7,10 @@
 #include "core/HashMap.h"
 #include "core/MessageLog.h"
 #include "core/Ownership.h"
+#include "datamodel/Action.h"
+#include "datamodel/Capture.h"
+
+#include <memory>
 
 namespace Tessik::Containers {
 class IConstNamedAttributes;
@@ -42,6 +46,8 @@ public:
     // Resolves every identifier the action was given; true when all required objects were found.
     virtual bool Bind(IAppModelConnect& connection) = 0;
     virtual void Unbind() = 0;
+    // The capture of the action's undo steps, or null.
+    virtual Core::ICapture* GetUndoCapture() = 0;
     ~ICustomAction() override = default;
 };
 
@@ -81,9 +87,31 @@ class CBaseCustomAction : public virtual ICustomAction
 {
 public:
     Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
+    Core::ICapture* GetUndoCapture() override { return nullptr; }
 
 protected:
     Core::IMessageLog* m_log = nullptr;
+};
+
+// The model action that stands for one custom action in a skin's model: executing it runs the action;
+// disconnecting it unbinds the action, which stays until the wrapper is destroyed.
+class CCustomActionWrapper : public DataModel::Objects::CAction
+{
+public:
+    // Takes the action over.
+    explicit CCustomActionWrapper(ICustomAction* action);
+    CCustomActionWrapper(const CCustomActionWrapper&) = delete;
+    CCustomActionWrapper& operator=(const CCustomActionWrapper&) = delete;
+    ~CCustomActionWrapper() override;
+
+    void Disconnect() override;
+    ICustomAction* GetCustomAction() const { return m_action.get(); }
+
+private:
+    void OnExecute();
+
+    std::unique_ptr<ICustomAction> m_action;
+    Core::TCommand<CCustomActionWrapper> m_command;
 };
 
 // One entry of an action-type map. The owner is the factory whose map holds the entry, null in a copy that a

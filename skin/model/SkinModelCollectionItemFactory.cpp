@@ -33,21 +33,7 @@ Runtime::IDynamicObject* CSkinModelCollectionItem::GetObject(const char* localNa
 
 void CSkinModelCollectionItem::Disconnect()
 {
-    std::vector<std::string> ids;
-    {
-        const std::unique_ptr<Containers::IConstValueIterator<const char*>> it(m_model.GetObjects().CreateIdsIterator());
-        if (it != nullptr)
-            for (it->GoToFirst(); !it->IsEnd(); it->GoToNext())
-                ids.emplace_back(it->GetValue());
-    }
-    const IConstAppObjectsDictionary& owned = m_ownerModel.GetObjects();
-    for (const std::string& id : ids)
-    {
-        // An identifier the owner gave to another object (the item's could not be added) stays.
-        Runtime::IDynamicObject* there = owned.GetObject(id.c_str());
-        if (there == nullptr || there == m_model.GetObjects().GetObject(id.c_str()))
-            m_ownerModel.RemoveObject(id.c_str());
-    }
+    m_ownerModel.RemoveModelObjects(m_model);
     m_model.Disconnect();
 }
 

@@ -352,13 +352,9 @@ bool CSkinModelFactory::BuildModel()
     bool result = true;
     ISkinModel& model = *m_model;
 
+    // The item's identifiers carry its name already.
     if (m_ownerModel != nullptr)
-    {
-        auto* target = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&m_ownerModel->GetObjects());
-        ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
-            result &= target != nullptr && target->AddObject(id, &object, false);
-        });
-    }
+        result &= m_ownerModel->ExposeObjectsByReference("", model.GetObjects(), nullptr, nullptr);
 
     Log(Core::IMessageLog::Information, "Pre-Linking objects (managing dynamic collections)...");
     result &= RunQueue(m_preLinkQueue);

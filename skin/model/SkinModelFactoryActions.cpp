@@ -70,7 +70,7 @@ bool CCustomActionType::CreateFromElement(const Containers::IConstNamedAttribute
     if (action == nullptr)
         return false;
     // The model action runs the custom action while enabled and destroys it with itself.
-    auto wrapper = std::make_unique<CAction>(action, true);
+    auto wrapper = std::make_unique<CCustomActionWrapper>(action);
     const char* id = attributes.GetValue("id");
     if (Core::StrIsEmpty(id))
     {

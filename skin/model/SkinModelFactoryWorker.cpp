@@ -2,7 +2,6 @@
 // reaches through thread-safe proxies.
 #include "skin/model/SkinModelFactory.h"
 
-#include "skin/model/WorkerModelImport.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/parser/WorkerSkinModel.h"
 
@@ -63,7 +62,7 @@ bool CSkinModelFactory::StartWorkerModel(const Attributes& attributes)
             if (!ok)
                 return;
             ISkinModel* imported = GetSkinModel(m_model->GetObjects(), id, true);
-            ok = imported != nullptr && ImportModel(model, *imported, &model.GetUsedNames());
+            ok = imported != nullptr && model.ExposeThreadedModel(*imported, &model.GetUsedNames());
         });
     if (ok)
         ok = factory.ParseModel(path.get(), true);
@@ -77,7 +76,7 @@ bool CSkinModelFactory::StartWorkerModel(const Attributes& attributes)
         // worker, leave them while the worker's thread still runs.
         handed = worker.release();
         m_model->AddDisconnectable(handed, 1);
-        ImportModel(*m_model, model, m_usedNames);
+        m_model->ExposeThreadedModel(model, m_usedNames);
         AddPostBuildCommand(new CWorkerModelPostBuildCommand(handed));
     }
     model.SetDictionaryMessageLog(previousLog);

@@ -295,9 +295,46 @@ public:
     const IConstAppObjectsDictionary& GetScriptObjects() const { return GetSecondaryObjects(); }
     IConstAppObjectsDictionary& GetObjects() { return GetExposedObjects(); }
     const IConstAppObjectsDictionary& GetObjects() const { return GetExposedObjects(); }
+
+    // Publishing another model's objects in this one, each under "<source name>.<id>" (the bare id when the
+    // source has no name). Rules (null: all) decide which published identifiers are made; refused ones count
+    // as done. Each result is the AND of the additions made.
+    // By reference, for models used on one thread: the source's own objects, or the objects it resolves
+    // (those the include rules accept and the exclude rules, when given, refuse). The source keeps them.
+    bool ExposeModelObjects(ISkinModel& source, const ISkinModelExposure* rules);
+    bool ExposeModelExposedObjects(ISkinModel& source, const ISkinModelExposure* include,
+                                   const ISkinModelExposure* exclude);
+    // The walk both forms share, over any dictionary and with a prefix of the caller's ("" for none).
+    bool ExposeObjectsByReference(const char* prefix, Runtime::IConstDynamicObjectsDictionary& dictionary,
+                                  const ISkinModelExposure* include, const ISkinModelExposure* exclude);
+    // A model of another thread: under its name an entry answering for the model and for a proxy factory
+    // over the objects it resolves (only for a named source the rules accept), and a proxy of each of its
+    // own objects.
+    bool ExposeThreadedModel(ISkinModel& source, const ISkinModelExposure* rules);
+    // A proxy of each entry of a dictionary of another thread, made for this model's thread and owned by
+    // this model; the first interface the object offers decides the proxy, writable before read-only.
+    // Objects of no proxied kind (groups, collections) are skipped.
+    bool ExposeThroughProxies(const char* prefix, System::IThreadInvoker* sourceInvoker,
+                              Runtime::IConstDynamicObjectsDictionary& dictionary, const ISkinModelExposure* rules);
+    // Withdraws what this model holds under the identifiers the other model resolves, except an identifier
+    // this model holds for another object than the other model's.
+    void RemoveModelObjects(ISkinModel& other);
+    // Registers the listeners (null: none) with every value of the description's metadata, nested
+    // descriptions included, until this model is destroyed. With both null nothing is created.
+    void WatchMetadataValues(const DataModel::IConstObjectInfo& description, Core::INotify* first,
+                             Core::INotify* second);
+    // The provider is deleted with the model.
+    void AddOwned(Core::IValueChangedEventProvider* provider)
+    {
+        AddOwned(new CoreUtilities::TDestroyAdapter<Core::IValueChangedEventProvider>(provider));
+    }
 };
 
-class CMetadataHelperCallback;
+// The listeners of a description's metadata values (see WatchMetadataValues); null when there is nothing to
+// watch. Destroying it unregisters them.
+Core::IDestroy* CreateMetadataWatch(const DataModel::IConstObjectInfo& description, Core::INotify* first,
+                                    Core::INotify* second);
+
 
 class CSkinModel : public virtual ISkinModel
 {
@@ -408,6 +445,7 @@ public:
     void AddDisconnectable(Core::IDisconnect* object, int owned) override;
     void RemoveDisconnectable(Core::IDisconnect* object) override;
     void AddOwned(Core::IDestroy* object) override;
+    using ISkinModel::AddOwned;
     ISkinModelExposure& GetUsedIdentifiers() override { return m_usedIdentifiers; }
     ISkinModelExposure& GetExposedIdentifiers() override { return m_exposedIdentifiers; }
     void SetProxyUpdatesEnabled(bool enabled) override;
@@ -457,14 +495,13 @@ private:
     void OnStateChanged();
     void OnTrackedStateChanged();
     void Unhook(Runtime::IDynamicObject& object);
-    CMetadataHelperCallback* BuildMetadataChain(const DataModel::IConstObjectInfo& info, bool tracked);
     void DestroyHookTable();
 
     std::vector<DataModel::IDisconnectAndPause*> m_pausables;
     std::vector<Core::IDisconnect*> m_disconnectables;
     std::vector<DataModel::IProxyValueUpdate*> m_updates;
     std::vector<Core::IDestroy*> m_owned;
-    std::unordered_map<const void*, CMetadataHelperCallback*> m_hooks;
+    std::unordered_map<const void*, Core::IDestroy*> m_hooks;
     System::ITimerProvider* m_timerProvider;
     System::IThreadInvoker* m_threadInvoker;
     CAppObjectsDictionary m_persistentObjects;

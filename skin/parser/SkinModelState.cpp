@@ -10,38 +10,6 @@
 
 namespace Tessik::AppEngine {
 
-// One serialisable metadata entry of a persistent object: its value-changed listeners and its own nested
-// entries. Destroying a node destroys the rest of the chain.
-class CMetadataHelperCallback : public virtual Core::IDestroy
-{
-public:
-    CMetadataHelperCallback(const Runtime::INamedObjectsFactory& factory) : m_factory(factory) {}
-    CMetadataHelperCallback(const CMetadataHelperCallback&) = delete;
-    CMetadataHelperCallback& operator=(const CMetadataHelperCallback&) = delete;
-    ~CMetadataHelperCallback() override
-    {
-        m_stateHelper.reset();
-        m_trackedHelper.reset();
-        delete m_nested;
-        // The nested chain listens to metadata that the entry's description hands out: it goes first.
-        if (m_info != nullptr)
-            m_factory.ReleaseObject(const_cast<DataModel::IConstObjectInfo*>(m_info), Runtime::TTypeId<DataModel::IConstObjectInfo>::Id);
-        if (m_event != nullptr)
-            m_factory.ReleaseObject(m_event, Runtime::TTypeId<Core::IValueChangedEventProvider>::Id);
-        delete m_next;
-    }
-
-    bool IsEmpty() const { return m_event == nullptr && m_nested == nullptr; }
-
-    const Runtime::INamedObjectsFactory& m_factory;
-    Core::IValueChangedEventProvider* m_event = nullptr;
-    std::unique_ptr<CoreUtilities::CCallbackHelper> m_stateHelper;
-    std::unique_ptr<CoreUtilities::CCallbackHelper> m_trackedHelper;
-    const DataModel::IConstObjectInfo* m_info = nullptr;
-    CMetadataHelperCallback* m_nested = nullptr;
-    CMetadataHelperCallback* m_next = nullptr;
-};
-
 namespace {
 
 Core::IEventProvider* GetChangeEvent(Runtime::IDynamicObject& object)
@@ -66,57 +34,6 @@ void CSkinModel::OnTrackedStateChanged()
     m_trackedStateChangedEvent.Notify();
 }
 
-CMetadataHelperCallback* CSkinModel::BuildMetadataChain(const DataModel::IConstObjectInfo& info, bool tracked)
-{
-    const Runtime::IClonableNamedObjectsFactory* metadata = info.GetMetadata();
-    if (metadata == nullptr)
-        return nullptr;
-    std::unique_ptr<Containers::IConstValueIterator<const char*>> names{metadata->CreateNamesIterator()};
-    if (!names)
-        return nullptr;
-    CMetadataHelperCallback* first = nullptr;
-    CMetadataHelperCallback** last = &first;
-    for (names->GoToFirst(); !names->IsEnd(); names->GoToNext())
-    {
-        const char* name = names->GetValue();
-        const char* serializableId = Runtime::TTypeId<Serialization::IValueSerializable>::Id;
-        void* probe = metadata->CreateObject(name, serializableId, 0);
-        if (probe == nullptr)
-            continue;
-        metadata->ReleaseObject(probe, serializableId);
-
-        auto node = std::make_unique<CMetadataHelperCallback>(*metadata);
-        node->m_event = static_cast<Core::IValueChangedEventProvider*>(
-            metadata->CreateObject(name, Runtime::TTypeId<Core::IValueChangedEventProvider>::Id, 0));
-        if (node->m_event != nullptr)
-        {
-            Core::IEventProvider& event = node->m_event->GetValueChangedEvent();
-            node->m_stateHelper = std::make_unique<CoreUtilities::CCallbackHelper>(event, m_stateChangedCommand);
-            if (tracked)
-                node->m_trackedHelper =
-                    std::make_unique<CoreUtilities::CCallbackHelper>(event, m_trackedStateChangedCommand);
-        }
-        // The entry's description stays while its nested chain listens to what it hands out.
-        node->m_info = static_cast<const DataModel::IConstObjectInfo*>(
-            metadata->CreateObject(name, Runtime::TTypeId<DataModel::IConstObjectInfo>::Id, 0));
-        if (node->m_info != nullptr)
-        {
-            node->m_nested = BuildMetadataChain(*node->m_info, tracked);
-            if (node->m_nested == nullptr)
-            {
-                metadata->ReleaseObject(const_cast<DataModel::IConstObjectInfo*>(node->m_info),
-                                        Runtime::TTypeId<DataModel::IConstObjectInfo>::Id);
-                node->m_info = nullptr;
-            }
-        }
-        if (node->IsEmpty())
-            continue;
-        *last = node.release();
-        last = &(*last)->m_next;
-    }
-    return first;
-}
-
 bool CSkinModel::RegisterPersistentObject(const char* id, Runtime::IDynamicObject* object, bool tracked)
 {
     if (object == nullptr)
@@ -133,8 +50,12 @@ bool CSkinModel::RegisterPersistentObject(const char* id, Runtime::IDynamicObjec
     }
     if (auto* info = Runtime::GetInterfaceOf<DataModel::IConstObjectInfo>(*object))
         if (m_hooks.find(object) == m_hooks.end())
-            if (CMetadataHelperCallback* chain = BuildMetadataChain(*info, tracked))
-                m_hooks.emplace(object, chain);
+        {
+            Core::INotify& state = m_stateChangedCommand;
+            Core::INotify& trackedState = m_trackedStateChangedCommand;
+            if (Core::IDestroy* watch = CreateMetadataWatch(*info, &state, tracked ? &trackedState : nullptr))
+                m_hooks.emplace(object, watch);
+        }
     return true;
 }
 
@@ -148,14 +69,14 @@ void CSkinModel::Unhook(Runtime::IDynamicObject& object)
     const auto it = m_hooks.find(&object);
     if (it == m_hooks.end())
         return;
-    CMetadataHelperCallback* chain = it->second;
+    Core::IDestroy* chain = it->second;
     m_hooks.erase(it);
     delete chain;
 }
 
 void CSkinModel::DestroyHookTable()
 {
-    std::unordered_map<const void*, CMetadataHelperCallback*> hooks;
+    std::unordered_map<const void*, Core::IDestroy*> hooks;
     hooks.swap(m_hooks);
     for (auto& entry : hooks)
         delete entry.second;

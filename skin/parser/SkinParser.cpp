@@ -968,8 +968,7 @@ bool CSkinParser::OnVariable(const IConstNamedAttributes& attributes)
     }
     else
     {
-        Core::CCLocaleScope locale; // replays outside a parse come here too
-        value.FormatInPlace("%.20g", x);
+        Core::DoubleToString(x, value); // replays outside a parse come here too
     }
     variables.SetValue(name.GetCString(), value.GetCString());
     return true;

@@ -18,7 +18,7 @@ TEST(CancellableThreadInvoker, SettlingRunsPendingCommandsOnceInOrder)
     std::atomic<bool> firstGone{false}, secondGone{false};
     ASSERT_TRUE(invoker.InvokeAsync(new CFunctionCommand([&] { trace += "1"; }, &firstGone), true));
     ASSERT_TRUE(invoker.InvokeAsync(new CFunctionCommand([&] { trace += "2"; }, &secondGone), true));
-    invoker.SetAccepting(false);
+    invoker.SetEnabled(false);
     invoker.SettlePending();
     EXPECT_EQ(trace, "12");
     // The wrappers still hold them until the target lets go.
@@ -27,6 +27,21 @@ TEST(CancellableThreadInvoker, SettlingRunsPendingCommandsOnceInOrder)
     EXPECT_EQ(trace, "12");
     EXPECT_TRUE(firstGone);
     EXPECT_TRUE(secondGone);
+}
+
+TEST(CancellableThreadInvoker, CancelledCommandsNeverRunAndAreFreedWithTheirWrappers)
+{
+    CQueueInvoker target;
+    CCancellableThreadInvoker invoker(&target);
+    std::string trace;
+    std::atomic<bool> gone{false};
+    ASSERT_TRUE(invoker.InvokeAsync(new CFunctionCommand([&] { trace += "1"; }, &gone), true));
+    invoker.SetEnabled(false);
+    invoker.CancelPending();
+    invoker.SettlePending();
+    target.RunAll();
+    EXPECT_EQ(trace, "");
+    EXPECT_TRUE(gone);
 }
 
 TEST(CancellableThreadInvoker, ACommandTheTargetRanIsNotRunAgain)
@@ -53,9 +68,9 @@ TEST(CancellableThreadInvoker, RefusedCommandsStayWithTheCaller)
         std::atomic<bool> gone{false};
         bool ran = false;
         CFunctionCommand command([&] { ran = true; }, &gone);
-        invoker.SetAccepting(false);
+        invoker.SetEnabled(false);
         EXPECT_FALSE(invoker.InvokeAsync(&command, true));
-        invoker.SetAccepting(true);
+        invoker.SetEnabled(true);
         target.refuse = true;
         EXPECT_FALSE(invoker.InvokeAsync(&command, true));
         invoker.SettlePending();

@@ -26,7 +26,7 @@ TEST(CancellableThreadInvokerThreads, SettleWaitsForACommandTheTargetIsRunning)
                         true);
     ASSERT_TRUE(running.WaitFor());
     std::thread settler([&] {
-        invoker.SetAccepting(false);
+        invoker.SetEnabled(false);
         invoker.SettlePending();
     });
     release.Set();
@@ -44,7 +44,7 @@ TEST(CancellableThreadInvokerThreads, EveryCommandRunsExactlyOnceWhateverThreadS
         CCancellableThreadInvoker invoker(&loop);
         for (int i = 0; i < count; ++i)
             invoker.InvokeAsync(new CFunctionCommand([&runs, i] { ++runs[i]; }, &gone[i]), true);
-        invoker.SetAccepting(false);
+        invoker.SetEnabled(false);
         invoker.SettlePending();
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(runs[i], 1) << i;

@@ -421,6 +421,17 @@ TEST(ValueText, Format)
     }
 }
 
+TEST(ValueText, DoublesAsStreamsWriteThem)
+{
+    CCharString text("old");
+    DoubleToString(0.1, text);
+    EXPECT_STREQ(text.GetCString(), "0.10000000000000000555");
+    DoubleToString(-2.5e-30, text);
+    EXPECT_STREQ(text.GetCString(), "-2.499999999999999858e-30");
+    DoubleToString(3.0, text);
+    EXPECT_STREQ(text.GetCString(), "3");
+}
+
 TEST(ValueText, Parse)
 {
     struct Case { const char* text; int type; bool ok; double value; };

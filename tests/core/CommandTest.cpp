@@ -1,9 +1,12 @@
 #include "core/Command.h"
+#include "core/Enable.h"
+#include "core/Holder.h"
 #include "core/Ownership.h"
 #include "core/RefCountItem.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace Tessik::Core;
@@ -14,9 +17,11 @@ struct Target
 {
     void Run() { ++runs; }
     void Take(int value) { values.push_back(value); }
+    void Peek(int value) const { peeked.push_back(value); }
     bool Check(int value) { return value > 0; }
     int runs = 0;
     std::vector<int> values;
+    mutable std::vector<int> peeked;
 };
 
 struct Tracked
@@ -62,6 +67,52 @@ TEST(CommandTest, ArgCommandRunsOnlyWithBothATargetAndAMethod)
     TArgCommand<Target, int> both(&target, &Target::Take);
     both.Notify(7);
     EXPECT_EQ(target.values, (std::vector<int>{7})) << "the same command with both runs as a listener too";
+
+    const Target& constant = target;
+    TConstArgCommand<Target, int> reader(&constant, &Target::Peek);
+    reader.Execute(8);
+    reader.Notify(9);
+    EXPECT_EQ(target.peeked, (std::vector<int>{8, 9}));
+}
+
+TEST(EnableTest, NotifiesOnlyWhenTheFlagChanges)
+{
+    CEnable enable;
+    EXPECT_TRUE(enable.IsEnabled());
+    Target counter;
+    TCommand<Target> listener(&counter, &Target::Run);
+    enable.GetEnableChangedEvent().AddListener(listener);
+    enable.Enable(true);
+    enable.Enable(false);
+    enable.Enable(false);
+    EXPECT_EQ(counter.runs, 1);
+    EXPECT_FALSE(enable.IsEnabled());
+    EXPECT_FALSE(CEnable(false).IsEnabled());
+    enable.GetEnableChangedEvent().RemoveListener(&listener);
+}
+
+TEST(HolderTest, TheHeldObjectIsBuiltBeforeTheBasesAfterItAndOutlivesThem)
+{
+    using Trace = std::vector<std::string>;
+    struct Held
+    {
+        explicit Held(Trace& trace) : t(trace) { t.push_back("held+"); }
+        ~Held() { t.push_back("held-"); }
+        Trace& t;
+    };
+    struct Base
+    {
+        explicit Base(Held& held) : t(held.t) { t.push_back("base+"); }
+        ~Base() { t.push_back("base-"); }
+        Trace& t;
+    };
+    struct Widget : THolder<Held>, Base
+    {
+        explicit Widget(Trace& trace) : THolder<Held>(trace), Base(GetHeldObject()) {}
+    };
+    Trace trace;
+    { Widget widget(trace); }
+    EXPECT_EQ(trace, (Trace{"held+", "base+", "base-", "held-"}));
 }
 
 TEST(OwnershipTest, DeletesOnlyWhatItOwns)

@@ -96,8 +96,9 @@ TEST(DataModelPersistencyPolicyTest, PolicyTable)
     // Without a description or metadata everything is saved and restored.
     CNamedAttributes preset;
     preset.SetValue("ApplicativeContext", "Preset");
-    EXPECT_TRUE(policy.IsPersistent(&preset, nullptr));
-    EXPECT_TRUE(policy.CanRestore(nullptr, nullptr));
+    const Tessik::DataModel::IPersistencyMetadata* none = nullptr;
+    EXPECT_TRUE(policy.IsPersistent(&preset, none));
+    EXPECT_TRUE(policy.CanRestore(nullptr, none));
 }
 
 } // namespace

@@ -129,6 +129,8 @@ TEST_F(AudioPluginModelTest, AModelFileWithAnErrorYieldsNoModel)
     EXPECT_EQ(model.GetModel(), nullptr);
     EXPECT_EQ(model.GetSharedModel(), nullptr);
     EXPECT_EQ(Plugin::CAudioPluginModel::GetCachedModelsCount(), 0);
+    // The failed first pass published nothing.
+    EXPECT_EQ(connections.calls, (std::vector<std::string>{"register"}));
     model.Connect(nullptr);
 }
 

@@ -218,6 +218,18 @@ TEST_F(AudioPluginInternalsTest, PreparationComputesTheGestureLength)
     EXPECT_EQ(internals->GetConnectedInputsCount(), 2);
 }
 
+TEST_F(AudioPluginInternalsTest, EachPreparationCompletesTheFilterOnceBetweenHandOverAndOutputs)
+{
+    Create();
+    Prepare();
+    EXPECT_EQ(filter->completedInits, 1);
+    // The values were handed over first; the outputs were updated afterwards.
+    EXPECT_EQ(filter->levelAtCompleteInit, 5.0);
+    EXPECT_EQ(filter->outputsUpdatedBeforeCompleteInit, filter->outputUpdates - 1);
+    Prepare();
+    EXPECT_EQ(filter->completedInits, 2);
+}
+
 TEST_F(AudioPluginInternalsTest, IdleTimerTakesOverAfterOneAndAHalfSecondsWithoutAudio)
 {
     Create();

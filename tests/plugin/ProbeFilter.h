@@ -71,6 +71,18 @@ public:
         ++silentBlocks;
         return CBaseCoreDSPFilter::ProcessSilentInput(block);
     }
+    // What the preparation had done when it completed the filter's initialisation.
+    void CompleteInit() override
+    {
+        ++completedInits;
+        levelAtCompleteInit = level.load();
+        outputsUpdatedBeforeCompleteInit = outputUpdates;
+    }
+    void UpdateOutputValues() override
+    {
+        ++outputUpdates;
+        CBaseCoreDSPFilter::UpdateOutputValues();
+    }
     using CBaseCoreDSPFilter::Init;
     void Init(double sampleRate, const CFilterInitSetup& setup) override
     {
@@ -117,6 +129,10 @@ public:
     std::atomic<int> silentBlocks{0};
     std::atomic<int> processedBlocks{0};
     std::string lastString;
+    int completedInits = 0;
+    double levelAtCompleteInit = -1.0;
+    int outputUpdates = 0;
+    int outputsUpdatedBeforeCompleteInit = -1;
     int lastMidiCount = -1;
     int lastMidiSent = -1;
     int midiToSend = 0;
