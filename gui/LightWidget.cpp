@@ -75,9 +75,6 @@ CLightWidget::CLightWidget()
 CLightWidget::~CLightWidget()
 {
     RemoveAllChildren();
-    // Focus, capture and hover must not keep pointing at a dead widget.
-    if (IInputManager* manager = GetHost())
-        manager->ForgetDestroyedWidget(this);
 }
 
 void CLightWidget::ConnectGraphics()
@@ -481,12 +478,11 @@ void CLightWidget::RemoveAllChildren()
     children.swap(m_children);
     for (const Child& child : children) {
         Invalidate(Core::C2DRectangle(LightPositionOf(*child.widget), LightSizeOf(*child.widget)));
-        if (child.owned) {
+        // Detached first: a child that lives on keeps no link to this widget, and one that dies reaches
+        // neither this widget (perhaps dying itself) nor the input manager from its destructor.
+        child.widget->SetParent(nullptr, true, nullptr);
+        if (child.owned)
             delete child.widget;
-        } else {
-            // A child that lives on must not keep a link to this widget (nor a place in the input manager).
-            child.widget->SetParent(nullptr, true, nullptr);
-        }
     }
     m_childrenGuard = guarded;
 }

@@ -50,8 +50,6 @@ public:
     virtual void RegisterDropType(const char* type, bool add) = 0;
     // Drops every reference to a widget that leaves the tree; a focused one loses the focus.
     virtual void ForgetWidget(ILightWidget* widget) = 0;
-    // The same for a widget being destroyed: nothing is called on it.
-    virtual void ForgetDestroyedWidget(const ILightWidget* widget) = 0;
     virtual ~IInputManager() = default;
 };
 
@@ -133,7 +131,7 @@ class CLightWidget : public virtual ILightWidget
 {
 public:
     CLightWidget();
-    // Owned children are deleted; children it does not own are detached from it.
+    // Every child is detached (and released from the input manager); owned ones are deleted.
     ~CLightWidget() override;
     CLightWidget(const CLightWidget&) = delete;
     CLightWidget& operator=(const CLightWidget&) = delete;

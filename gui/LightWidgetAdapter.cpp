@@ -249,16 +249,6 @@ void CLightWidgetAdapter::CInputManager::ForgetWidget(ILightWidget* widget)
         m_host.m_mouseTarget.hover = nullptr;
 }
 
-void CLightWidgetAdapter::CInputManager::ForgetDestroyedWidget(const ILightWidget* widget)
-{
-    if (m_focused == widget)
-        m_focused = nullptr;
-    if (m_capture == widget)
-        m_capture = nullptr;
-    if (m_host.m_mouseTarget.hover == widget)
-        m_host.m_mouseTarget.hover = nullptr;
-}
-
 // Mouse target.
 
 ILightWidget* CLightWidgetAdapter::CMouseTarget::Hit(const IMouseEvent& event) const

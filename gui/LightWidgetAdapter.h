@@ -83,7 +83,6 @@ private:
         void RegisterDragSource(bool add) override { m_dragSources += add ? 1 : -1; }
         void RegisterDropType(const char*, bool add) override { m_dropTypes += add ? 1 : -1; }
         void ForgetWidget(ILightWidget* widget) override;
-        void ForgetDestroyedWidget(const ILightWidget* widget) override;
 
         int GetDragSourceCount() const { return m_dragSources; }
 
