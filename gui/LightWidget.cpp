@@ -66,7 +66,7 @@ ILightWidgetPainter* GetLightWidgetPainter()
 }
 
 CLightWidget::CLightWidget()
-    : m_cursor(std::make_unique<CCursor>(0)), m_invalidateCommand(this, &IWidgetBase::Invalidate),
+    : m_cursor(std::make_unique<CWidgetCursor>(0)), m_invalidateCommand(this, &IWidgetBase::Invalidate),
       m_sizeCommand(this, &CLightWidget::OnGraphicsSizeChanged)
 {
     m_state.SetValue(kWidgetStateNormal);
@@ -311,7 +311,7 @@ void CLightWidget::InvalidateAll()
     Invalidate(Core::C2DRectangle(Core::C2DPoint(), LightSizeOf(*this)));
 }
 
-void CLightWidget::SetCursor(const CCursor* cursor)
+void CLightWidget::SetCursor(const CWidgetCursor* cursor)
 {
     m_cursor.reset(cursor ? cursor->Clone() : nullptr);
 }

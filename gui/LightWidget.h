@@ -190,8 +190,8 @@ public:
     bool RemoveDropTarget(IDragDropTarget* target) override;
     void Invalidate(const Core::C2DRectangle& rectangle) override { InvalidateArea(rectangle, true); }
     void InvalidateAll() override;
-    void SetCursor(const CCursor* cursor) override;
-    const CCursor* GetCursor() const override { return m_cursor.get(); }
+    void SetCursor(const CWidgetCursor* cursor) override;
+    const CWidgetCursor* GetCursor() const override { return m_cursor.get(); }
     IWidget* GetRootWidget() override;
     Core::C2DPoint& GetAbsolutePosition(Core::C2DPoint& out) const override;
     Core::IEventProvider& GetAuxiliaryEvent() override { return m_absolutePositionChanged; }
@@ -349,7 +349,7 @@ private:
     double m_opacity = 1.0;
     int m_drawMode = 2;
     Core::TValue<EWidgetState> m_state;
-    std::unique_ptr<CCursor> m_cursor;
+    std::unique_ptr<CWidgetCursor> m_cursor;
     ILightWidget* m_parent = nullptr;
     IWidget* m_hostWidget = nullptr;
     IInputManager* m_inputManager = nullptr;

@@ -129,14 +129,14 @@ bool CLightWidgetAdapter::IsMouseSensitive() const
     return CWidget::IsMouseSensitive() || HasSensitiveLightWidget(*m_root.GetObject());
 }
 
-void CLightWidgetAdapter::SetCursor(const CCursor* cursor)
+void CLightWidgetAdapter::SetCursor(const CWidgetCursor* cursor)
 {
     // The native widget's constructor sets its arrow before the root is known.
     if (ILightWidget* root = m_root.GetObject())
         root->SetCursor(cursor);
 }
 
-const CCursor* CLightWidgetAdapter::GetCursor() const
+const CWidgetCursor* CLightWidgetAdapter::GetCursor() const
 {
     return m_mouseTarget.hover ? m_mouseTarget.hover->GetCursor() : nullptr;
 }
@@ -146,7 +146,7 @@ bool CLightWidgetAdapter::DispatchMouseAndKeys(CWin32NativeEvent& event, Core::C
     if (event.GetMessage() != Win::WM_SETCURSOR)
         return CWidget::DispatchMouseAndKeys(event, deferred);
     deferred = nullptr;
-    const CCursor* cursor = GetCursor();
+    const CWidgetCursor* cursor = GetCursor();
     if (!cursor)
         return true;
     SetCursorIfChanged(cursor->GetHandle());

@@ -52,9 +52,9 @@ public:
 
     void SetMouseSensitive(bool sensitive) override;
     bool IsMouseSensitive() const override;
-    void SetCursor(const CCursor* cursor) override;
+    void SetCursor(const CWidgetCursor* cursor) override;
     // The cursor of the light widget under the mouse; null over none.
-    const CCursor* GetCursor() const override;
+    const CWidgetCursor* GetCursor() const override;
 
     void OnSize(const ISizeEvent& event) override;
     void OnEnable(const IEnableEvent& event) override;

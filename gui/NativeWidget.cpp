@@ -38,7 +38,7 @@ const char* ChildClassName(bool doubleClicks)
 
 CWidget::CWidget() : m_defaultMouseTarget(this), m_defaultKeyboardTarget(this)
 {
-    const CCursor arrow(0);
+    const CWidgetCursor arrow(0);
     SetCursor(&arrow);
 }
 
