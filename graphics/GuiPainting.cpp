@@ -174,18 +174,6 @@ public:
     CDIBBitmap bitmap;
 };
 
-Core::C2DSize SizeOf(const ILightWidget& widget)
-{
-    Core::C2DSize size;
-    return widget.GetSize(size);
-}
-
-Core::C2DPoint PositionOf(const ILightWidget& widget)
-{
-    Core::C2DPoint position;
-    return widget.GetPosition(position);
-}
-
 bool HasFraction(double value)
 {
     return value != std::floor(value);
@@ -200,7 +188,7 @@ public:
     {
         if (!owner.IsVisible())
             return;
-        const Core::C2DSize size = SizeOf(owner);
+        const Core::C2DSize size = GUI::SizeOfLight(owner);
         surface.SaveState();
         ClipToRectangle(surface, Core::C2DRectangle(Core::C2DPoint(), size));
         const double opacity = owner.GetExactOpacity();
@@ -230,7 +218,7 @@ public:
         if (!content->IsTransparent())
             return;
         const Core::C2DRectangle area =
-            Core::C2DRectangle::Intersection(clip, Core::C2DRectangle(position, SizeOf(owner)));
+            Core::C2DRectangle::Intersection(clip, Core::C2DRectangle(position, GUI::SizeOfLight(owner)));
         if (area.width <= 0 || area.height <= 0)
             return;
         std::unique_ptr<Containers::I2WaysIterator<ILightWidget*>> children(owner.CreateChildrenIterator());
@@ -239,7 +227,7 @@ public:
             if (!child->IsVisible())
                 continue;
             Core::C2DPoint at = position;
-            at += PositionOf(*child);
+            at += GUI::PositionOfLight(*child);
             child->GetGraphics()->ExcludeOpaqueArea(surface, at, area);
         }
     }
@@ -287,14 +275,14 @@ private:
 
     static void DrawContent(CLightWidget& owner, IDrawSurface& surface)
     {
-        const Core::C2DSize size = SizeOf(owner);
+        const Core::C2DSize size = GUI::SizeOfLight(owner);
         std::unique_ptr<Containers::I2WaysIterator<ILightWidget*>> children(owner.CreateChildrenIterator());
         surface.SaveState();
         // What opaque children will cover is not painted twice.
         for (children->GoToFirst(); !children->IsEnd() && !IsClipEmpty(surface); children->GoToNext()) {
             ILightWidget* child = children->GetValue();
             if (child->IsVisible())
-                child->GetGraphics()->ExcludeOpaqueArea(surface, PositionOf(*child),
+                child->GetGraphics()->ExcludeOpaqueArea(surface, GUI::PositionOfLight(*child),
                                                         Core::C2DRectangle(Core::C2DPoint(), size));
         }
         if (!IsClipEmpty(surface)) {
@@ -311,9 +299,9 @@ private:
             ILightWidget* child = children->GetValue();
             if (!child->IsVisible())
                 continue;
-            const Core::C2DPoint position = PositionOf(*child);
+            const Core::C2DPoint position = GUI::PositionOfLight(*child);
             surface.SaveState();
-            ClipToRectangle(surface, Core::C2DRectangle(position, SizeOf(*child)));
+            ClipToRectangle(surface, Core::C2DRectangle(position, GUI::SizeOfLight(*child)));
             if (!IsClipEmpty(surface)) {
                 surface.GetTransform().Translate(position.x, position.y);
                 child->GetGraphics()->Draw(surface);

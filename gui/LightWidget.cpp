@@ -41,18 +41,6 @@ private:
     int m_index = 0;
 };
 
-Core::C2DSize LightSizeOf(const ILightWidget& widget)
-{
-    Core::C2DSize size;
-    return widget.GetSize(size);
-}
-
-Core::C2DPoint LightPositionOf(const ILightWidget& widget)
-{
-    Core::C2DPoint position;
-    return widget.GetPosition(position);
-}
-
 } // namespace
 
 ILightWidgetPainter* SetLightWidgetPainter(ILightWidgetPainter* painter)
@@ -233,7 +221,7 @@ bool CLightWidget::HasMouseCapture() const
 
 bool CLightWidget::HitTest(const Core::C2DPoint& point) const
 {
-    const Core::C2DSize size = LightSizeOf(*this);
+    const Core::C2DSize size = SizeOfLight(*this);
     if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height)
         return false;
     return GetContentGraphics()->HitTest(point);
@@ -308,7 +296,7 @@ IDragDropTarget* CLightWidget::FindDropTarget(const Core::C2DPoint& point)
 
 void CLightWidget::InvalidateAll()
 {
-    Invalidate(Core::C2DRectangle(Core::C2DPoint(), LightSizeOf(*this)));
+    Invalidate(Core::C2DRectangle(Core::C2DPoint(), SizeOfLight(*this)));
 }
 
 void CLightWidget::SetCursor(const CWidgetCursor* cursor)
@@ -463,7 +451,7 @@ bool CLightWidget::RemoveChild(ILightWidget* child)
     m_childrenGuard = true;
     const bool owned = m_children[static_cast<std::size_t>(index)].owned;
     m_children.erase(m_children.begin() + index);
-    const Core::C2DRectangle area(LightPositionOf(*child), LightSizeOf(*child));
+    const Core::C2DRectangle area(PositionOfLight(*child), SizeOfLight(*child));
     child->SetParent(nullptr, true, nullptr);
     Invalidate(area);
     m_childrenGuard = false;
@@ -477,7 +465,7 @@ void CLightWidget::RemoveAllChildren()
     std::vector<Child> children;
     children.swap(m_children);
     for (const Child& child : children) {
-        Invalidate(Core::C2DRectangle(LightPositionOf(*child.widget), LightSizeOf(*child.widget)));
+        Invalidate(Core::C2DRectangle(PositionOfLight(*child.widget), SizeOfLight(*child.widget)));
         // Detached first: a child that lives on keeps no link to this widget, and one that dies reaches
         // neither this widget (perhaps dying itself) nor the input manager from its destructor.
         child.widget->SetParent(nullptr, true, nullptr);
@@ -522,7 +510,7 @@ void CLightWidget::InvalidateArea(const Core::C2DRectangle& rectangle, bool noti
             const Core::C2DRectangle moved(rectangle.x + m_position.x, rectangle.y + m_position.y, rectangle.width,
                                            rectangle.height);
             const Core::C2DRectangle clipped =
-                Core::C2DRectangle::Intersection(moved, Core::C2DRectangle(Core::C2DPoint(), LightSizeOf(*m_parent)));
+                Core::C2DRectangle::Intersection(moved, Core::C2DRectangle(Core::C2DPoint(), SizeOfLight(*m_parent)));
             m_parent->Invalidate(clipped);
         } else if (m_hostWidget) {
             m_hostWidget->Invalidate(rectangle);
@@ -536,7 +524,7 @@ void CLightWidget::InvalidateArea(const Core::C2DRectangle& rectangle, bool noti
 
 void CLightWidget::InvalidateOwnArea()
 {
-    InvalidateArea(Core::C2DRectangle(Core::C2DPoint(), LightSizeOf(*this)), false);
+    InvalidateArea(Core::C2DRectangle(Core::C2DPoint(), SizeOfLight(*this)), false);
 }
 
 void CLightWidget::UpdateWidgetState()
@@ -572,6 +560,15 @@ void CLightWidget::CLightMouseTarget::Press(const IMouseEvent& event, void (IMou
     m_widget.m_mouseButtons.Notify(event);
 }
 
+void CLightWidget::CLightMouseTarget::Pass(const IMouseEvent& event, void (IMouseTarget::*user)(const IMouseEvent&),
+                                          bool buttons)
+{
+    (m_widget.m_userMouseTarget.*user)(event);
+    m_widget.FireUserInput(event);
+    if (buttons)
+        m_widget.m_mouseButtons.Notify(event);
+}
+
 void CLightWidget::CLightMouseTarget::OnLeftButtonDown(const IMouseEvent& event)
 {
     Press(event, &IMouseTarget::OnLeftButtonDown);
@@ -579,23 +576,17 @@ void CLightWidget::CLightMouseTarget::OnLeftButtonDown(const IMouseEvent& event)
 
 void CLightWidget::CLightMouseTarget::OnLeftButtonUp(const IMouseEvent& event)
 {
-    m_widget.m_userMouseTarget.OnLeftButtonUp(event);
-    m_widget.FireUserInput(event);
-    m_widget.m_mouseButtons.Notify(event);
+    Pass(event, &IMouseTarget::OnLeftButtonUp, true);
 }
 
 void CLightWidget::CLightMouseTarget::OnLeftButtonClick(const IMouseEvent& event)
 {
-    m_widget.m_userMouseTarget.OnLeftButtonClick(event);
-    m_widget.FireUserInput(event);
-    m_widget.m_mouseButtons.Notify(event);
+    Pass(event, &IMouseTarget::OnLeftButtonClick, true);
 }
 
 void CLightWidget::CLightMouseTarget::OnLeftButtonDoubleClick(const IMouseEvent& event)
 {
-    m_widget.m_userMouseTarget.OnLeftButtonDoubleClick(event);
-    m_widget.FireUserInput(event);
-    m_widget.m_mouseButtons.Notify(event);
+    Pass(event, &IMouseTarget::OnLeftButtonDoubleClick, true);
     m_widget.m_doubleClick.Notify(event);
 }
 
@@ -606,21 +597,17 @@ void CLightWidget::CLightMouseTarget::OnRightButtonDown(const IMouseEvent& event
 
 void CLightWidget::CLightMouseTarget::OnRightButtonUp(const IMouseEvent& event)
 {
-    m_widget.m_userMouseTarget.OnRightButtonUp(event);
-    m_widget.FireUserInput(event);
-    m_widget.m_mouseButtons.Notify(event);
+    Pass(event, &IMouseTarget::OnRightButtonUp, true);
 }
 
 void CLightWidget::CLightMouseTarget::OnRightButtonClick(const IMouseEvent& event)
 {
-    m_widget.m_userMouseTarget.OnRightButtonClick(event);
-    m_widget.FireUserInput(event);
+    Pass(event, &IMouseTarget::OnRightButtonClick, false);
 }
 
 void CLightWidget::CLightMouseTarget::OnRightButtonDoubleClick(const IMouseEvent& event)
 {
-    m_widget.m_userMouseTarget.OnRightButtonDoubleClick(event);
-    m_widget.FireUserInput(event);
+    Pass(event, &IMouseTarget::OnRightButtonDoubleClick, false);
 }
 
 void CLightWidget::CLightMouseTarget::OnMouseEnter(const IMouseEvent& event)
@@ -751,7 +738,7 @@ bool CLightWidget::CRecursiveGraphics::HitTest(const Core::C2DPoint& point) cons
     if (m_owner.GetContentGraphics()->HitTest(point))
         return true;
     for (const Child& child : m_owner.m_children) {
-        const Core::C2DPoint position = LightPositionOf(*child.widget);
+        const Core::C2DPoint position = PositionOfLight(*child.widget);
         if (child.widget->GetGraphics()->HitTest(Core::C2DPoint(point.x - position.x, point.y - position.y)))
             return true;
     }

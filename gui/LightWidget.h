@@ -102,6 +102,18 @@ public:
     virtual Core::IEnable& GetEnable() = 0;
 };
 
+inline Core::C2DSize SizeOfLight(const ILightWidget& widget)
+{
+    Core::C2DSize size;
+    return widget.GetSize(size);
+}
+
+inline Core::C2DPoint PositionOfLight(const ILightWidget& widget)
+{
+    Core::C2DPoint position;
+    return widget.GetPosition(position);
+}
+
 // Anything the recursive graphics keeps of an offscreen buffer; made by the painter.
 class ILightWidgetBuffer
 {
@@ -280,6 +292,8 @@ private:
 
     private:
         void Press(const IMouseEvent& event, void (IMouseTarget::*user)(const IMouseEvent&));
+        // The user target, the input event, and the buttons event when asked.
+        void Pass(const IMouseEvent& event, void (IMouseTarget::*user)(const IMouseEvent&), bool buttons);
         CLightWidget& m_widget;
     };
 

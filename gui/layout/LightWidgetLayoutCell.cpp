@@ -16,17 +16,11 @@ Core::C2DSize LightCellUnscaled(const Core::C2DSize& size, double scale)
     return scale <= 0.0 ? Core::C2DSize() : LightCellScaled(size, 1.0 / scale);
 }
 
-Core::C2DSize SizeOfLightWidget(const ILightWidget& widget)
-{
-    Core::C2DSize size;
-    return widget.GetSize(size);
-}
-
 } // namespace
 
 CLightWidgetLayoutCell::CLightWidgetLayoutCell(ILightWidget& widget, int hMargin, int vMargin, int spacing,
                                                Layout::ELayoutType type)
-    : CGroupLayoutCell(SizeOfLightWidget(widget), hMargin, vMargin, spacing, type), m_widget(&widget),
+    : CGroupLayoutCell(SizeOfLight(widget), hMargin, vMargin, spacing, type), m_widget(&widget),
       m_widgetVisible(widget.IsVisible())
 {
     SetAutoSize(false);
@@ -40,7 +34,7 @@ CLightWidgetLayoutCell::~CLightWidgetLayoutCell()
 
 Core::C2DSize CLightWidgetLayoutCell::WidgetSize() const
 {
-    return SizeOfLightWidget(*m_widget);
+    return SizeOfLight(*m_widget);
 }
 
 void CLightWidgetLayoutCell::ResizeWidget(const Core::C2DSize& size)

@@ -15,18 +15,6 @@ using GUI::CLightWidgetLayoutCell;
 
 namespace {
 
-C2DSize LightSize(const GUI::ILightWidget& widget)
-{
-    C2DSize size;
-    return widget.GetSize(size);
-}
-
-C2DPoint LightPosition(const GUI::ILightWidget& widget)
-{
-    C2DPoint position;
-    return widget.GetPosition(position);
-}
-
 // A row holding one light-widget cell (after a 5-wide spacer), the cell holding one child.
 struct CLightTree
 {
@@ -52,8 +40,8 @@ TEST(LightWidgetLayoutCell, PlacesAndSizesItsWidgetAtTheAbsoluteScale)
     tree.root.SetScale(2.0);
     tree.cell->SetDeclaredSize({50, 20});
     tree.root.Layout({100.0, 0.0});
-    EXPECT_EQ(C2DSize(100, 40), LightSize(tree.widget));
-    EXPECT_EQ(C2DPoint(110, 0), LightPosition(tree.widget));
+    EXPECT_EQ(C2DSize(100, 40), GUI::SizeOfLight(tree.widget));
+    EXPECT_EQ(C2DPoint(110, 0), GUI::PositionOfLight(tree.widget));
     EXPECT_EQ(Core::C2DVector(3 * 2, 2 * 2), tree.child->lastPosition);
 }
 
@@ -78,7 +66,7 @@ TEST(LightWidgetLayoutCell, OutsideResizeKeepsTheDeclaredWidthAndWritesItBack)
     tree.root.SetAutoLayout(true, true);
     tree.widget.SetSize({70, 30});
     EXPECT_EQ(C2DSize(40, 30), SizeOf(*tree.cell));
-    EXPECT_EQ(C2DSize(40, 30), LightSize(tree.widget));
+    EXPECT_EQ(C2DSize(40, 30), GUI::SizeOfLight(tree.widget));
     EXPECT_EQ(C2DSize(45, 30), SizeOf(tree.root));
 }
 
