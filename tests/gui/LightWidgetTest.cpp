@@ -3,6 +3,10 @@
 // widget state.
 #include "LightWidgetTestSupport.h"
 
+#include "gui/Win32Events.h"
+#include "platform/win/Keyboard.h"
+#include "platform/win/Messages.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -146,6 +150,9 @@ TEST(LightWidgetTest, InvalidationIsClippedAtEveryParentAndStopsAtHiddenWidgets)
 
     // Hidden: nothing reaches the root, the widget's own event still fires (for buffered ancestors).
     parent.SetVisible(false);
+    EXPECT_TRUE(child.IsVisible());
+    EXPECT_FALSE(child.IsShown());
+    EXPECT_FALSE(root.IsShown()); // a root without host
     atRoot.areas.clear();
     child.Invalidate(Core::C2DRectangle(0, 0, 5, 5));
     EXPECT_TRUE(atRoot.areas.empty());
@@ -191,4 +198,51 @@ TEST(LightWidgetTest, ScaleFactorReachesEveryDrawerOfTheSubtree)
     EXPECT_EQ(grandchild.Graphics().scale, 1.5);
     child.RemoveAllChildren();
     root.RemoveAllChildren();
+}
+
+TEST(LightWidgetTest, KeysAreWantedByTheUserTargetOrAKeyFilterAndAlwaysSeenAsInput)
+{
+    GuiTest::Log log;
+    CTestLightWidget widget(log, "w", {0, 0, 10, 10});
+    struct Inputs : Core::TIArgNotify<const IEvent&> {
+        int count = 0;
+        void Notify(const IEvent&) override { ++count; }
+    } inputs;
+    widget.GetUserInputEvent().AddListener(inputs);
+    CWin32NativeEvent native(nullptr, Win::WM_KEYDOWN, Win::VK_SPACE, 0);
+    CWin32KeyEvent key(&native);
+    EXPECT_FALSE(widget.GetKeyboardTarget()->AcceptsKey(key));
+    EXPECT_EQ(inputs.count, 1);
+    struct Listener : Core::TIArgNotify<const IKeyEvent&> {
+        int keys = 0;
+        void Notify(const IKeyEvent&) override { ++keys; }
+    } listener;
+    widget.AddKeyReleasedListener(nullptr).AddListener(listener);
+    EXPECT_TRUE(widget.GetKeyboardTarget()->AcceptsKey(key));
+    widget.GetKeyboardTarget()->OnKeyUp(key);
+    EXPECT_EQ(listener.keys, 1);
+    widget.AddKeyReleasedListener(nullptr).RemoveListener(&listener);
+    widget.GetUserInputEvent().RemoveListener(&inputs);
+}
+
+TEST(LightWidgetAdapterRegistrationTest, ADragSourceRegistrationMovesWithItsWidget)
+{
+    GuiTest::Log log;
+    auto* root = new CTestLightWidget(log, "root", {0, 0, 50, 50});
+    GuiTest::CTestHost host(root, true);
+    CTestLightWidget child(log, "c", {0, 0, 10, 10});
+    CTestLightWidget elsewhere(log, "e", {0, 0, 10, 10});
+    int token = 0;
+    auto* source = reinterpret_cast<IDragDropSource*>(&token);
+    root->AddChild(&child, false, nullptr);
+    child.AddDragSource(source);
+    EXPECT_EQ(host.GetDragSourceCount(), 1);
+    child.SetParent(&elsewhere, false, nullptr);
+    EXPECT_EQ(host.GetDragSourceCount(), 0);
+    child.SetParent(root, false, nullptr);
+    EXPECT_EQ(host.GetDragSourceCount(), 1);
+    EXPECT_TRUE(child.RemoveDragSource(source));
+    EXPECT_EQ(host.GetDragSourceCount(), 0);
+    root->RemoveAllChildren();
+    elsewhere.RemoveAllChildren();
 }
