@@ -261,6 +261,51 @@ TEST_F(GuiPaintingTest, TextWidgetsSizeThemselvesFromTheSourceText)
     widget.GetInvalidatedAreaEvent().RemoveListener(&areas);
 }
 
+TEST_F(GuiPaintingTest, TextDrawerOpacityFontAndAutomaticHeight)
+{
+    DataModel::CCaptureText text("Level");
+    CTextDrawer drawer(text, true);
+    EXPECT_FALSE(drawer.SetOpacity(0.5)); // an opaque background is composed by its widget
+    drawer.SetTransparentBackground(true);
+    EXPECT_TRUE(drawer.SetOpacity(0.5));
+    drawer.SetAutoSize(false, true);
+    drawer.SetSize(Core::C2DSize(90, 10));
+    drawer.UpdateSize();
+    Core::C2DSize before;
+    drawer.GetSize(before);
+    CFont bigger(drawer.GetFont());
+    bigger.GetFont().SetSize(30, kFontCharacterHeight);
+    drawer.SetFont(bigger);
+    Core::C2DSize after;
+    drawer.GetSize(after);
+    EXPECT_EQ(after.width, 90);
+    EXPECT_GT(after.height, before.height);
+}
+
+TEST_F(GuiPaintingTest, ABitmapWidgetTakesTheSizeOfItsImage)
+{
+    CBitmapLightWidget widget;
+    widget.imageGraphics.SetImage(new CSharedBitmapResource(new CDIBBitmap(Core::C2DSize(12, 8)), 1.0, false, nullptr, "a"),
+                                  true);
+    widget.imageGraphics.FitSizeToImage();
+    Core::C2DSize size;
+    EXPECT_EQ(widget.GetSize(size), Core::C2DSize(12, 8));
+    struct Areas : Core::TIArgNotify<const Core::C2DRectangle&> {
+        std::vector<Core::C2DRectangle> seen;
+        void Notify(const Core::C2DRectangle& r) override { seen.push_back(r); }
+    } areas;
+    widget.GetInvalidatedAreaEvent().AddListener(areas);
+    widget.imageGraphics.SetImage(new CSharedBitmapResource(new CDIBBitmap(Core::C2DSize(30, 4)), 1.0, false, nullptr, "b"),
+                                  true);
+    widget.imageGraphics.FitSizeToImage();
+    EXPECT_EQ(widget.GetSize(size), Core::C2DSize(30, 4));
+    // The old and the new area are repainted.
+    ASSERT_GE(areas.seen.size(), 2u);
+    EXPECT_EQ(areas.seen[0], Core::C2DRectangle(0, 0, 12, 8));
+    EXPECT_EQ(areas.seen[1], Core::C2DRectangle(0, 0, 30, 4));
+    widget.GetInvalidatedAreaEvent().RemoveListener(&areas);
+}
+
 TEST_F(GuiPaintingTest, FittingShortensTheTextToTheWidth)
 {
     const char* full = "A rather long caption";
