@@ -256,6 +256,19 @@ TEST_F(LightWidgetAdapterTest, ClearingTheTreeUnderCaptureLeavesNothingDangling)
     Inject::ReleaseButton();
 }
 
+TEST_F(LightWidgetAdapterTest, TheCursorIsThatOfTheWidgetUnderTheMouse)
+{
+    CTestLightWidget* a = Add("a", {10, 10, 50, 50});
+    const CWidgetCursor hand(1);
+    a->SetCursor(&hand);
+    EXPECT_EQ(host->GetCursor(), nullptr);
+    MoveTo(20, 20);
+    ASSERT_NE(host->GetCursor(), nullptr);
+    EXPECT_EQ(host->GetCursor()->GetKind(), 1);
+    MoveTo(200, 150);
+    EXPECT_EQ(host->GetCursor(), nullptr);
+}
+
 TEST_F(LightWidgetAdapterTest, RootSizeAndEnabledStateFollowEachOther)
 {
     root->SetSize(Core::C2DSize(250, 120));
