@@ -246,3 +246,42 @@ TEST(LightWidgetAdapterRegistrationTest, ADragSourceRegistrationMovesWithItsWidg
     root->RemoveAllChildren();
     elsewhere.RemoveAllChildren();
 }
+
+TEST(LightWidgetTest, WhichHandlersFireTheButtonAndDoubleClickEvents)
+{
+    GuiTest::Log log;
+    CTestLightWidget widget(log, "w", {0, 0, 10, 10});
+    struct Counter : Core::TIArgNotify<const IMouseEvent&> {
+        int count = 0;
+        void Notify(const IMouseEvent&) override { ++count; }
+    } buttons, doubles;
+    widget.GetMouseDownEvent().AddListener(buttons);
+    widget.GetMouseDoubleClickEvent().AddListener(doubles);
+    CWin32NativeEvent native(nullptr, Win::WM_MOUSEMOVE, 0, 0);
+    CWin32MouseEvent event(&native);
+    IMouseTarget& target = *widget.GetMouseTarget();
+    const struct {
+        void (IMouseTarget::*handler)(const IMouseEvent&);
+        int buttons;
+        int doubles;
+    } cases[] = {
+        {&IMouseTarget::OnLeftButtonClick, 1, 0},        {&IMouseTarget::OnRightButtonClick, 0, 0},
+        {&IMouseTarget::OnLeftButtonDoubleClick, 1, 1},  {&IMouseTarget::OnRightButtonDoubleClick, 0, 0},
+        {&IMouseTarget::OnRightButtonUp, 1, 0},          {&IMouseTarget::OnMouseMove, 0, 0},
+    };
+    for (const auto& c : cases) {
+        buttons.count = 0;
+        doubles.count = 0;
+        (target.*c.handler)(event);
+        EXPECT_EQ(buttons.count, c.buttons);
+        EXPECT_EQ(doubles.count, c.doubles);
+    }
+    // Hover alone sets the pointer state; a drag answers what the user target answers.
+    target.OnMouseHover(event);
+    EXPECT_TRUE(widget.IsMouseOver());
+    EXPECT_FALSE(target.OnMouseDrag(event));
+    widget.targets.dragAnswer = true;
+    EXPECT_TRUE(target.OnMouseDrag(event));
+    widget.GetMouseDownEvent().RemoveListener(&buttons);
+    widget.GetMouseDoubleClickEvent().RemoveListener(&doubles);
+}
