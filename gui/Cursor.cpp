@@ -4,6 +4,6 @@
 
 namespace Tessik::GUI {
 
-CCursor::CCursor(int kind) : m_kind(kind), m_handle(GetSystemCursor(kind)) {}
+CWidgetCursor::CWidgetCursor(int kind) : m_kind(kind), m_handle(GetSystemCursor(kind)) {}
 
 } // namespace Tessik::GUI

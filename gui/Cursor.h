@@ -1,20 +1,21 @@
-// A cursor a widget shows: one of the standard kinds, or a loaded cursor handle.
+// A cursor a widget shows: one of the standard kinds, or a loaded cursor handle. (The graphics layer's
+// CCursor is the shared cursor of a resource file.)
 #pragma once
 
 #include "platform/win/Types.h"
 
 namespace Tessik::GUI {
 
-class CCursor
+class CWidgetCursor
 {
 public:
     // Kinds as GetSystemCursor numbers them (0 the arrow).
-    explicit CCursor(int kind);
-    CCursor(const CCursor&) = default;
-    CCursor& operator=(const CCursor&) = default;
-    virtual ~CCursor() = default;
+    explicit CWidgetCursor(int kind);
+    CWidgetCursor(const CWidgetCursor&) = default;
+    CWidgetCursor& operator=(const CWidgetCursor&) = default;
+    virtual ~CWidgetCursor() = default;
 
-    virtual CCursor* Clone() const { return new CCursor(*this); }
+    virtual CWidgetCursor* Clone() const { return new CWidgetCursor(*this); }
     Win::HCURSOR GetHandle() const { return m_handle; }
     int GetKind() const { return m_kind; }
 

@@ -38,7 +38,7 @@ const char* ChildClassName(bool doubleClicks)
 
 CWidget::CWidget() : m_defaultMouseTarget(this), m_defaultKeyboardTarget(this)
 {
-    const CCursor arrow(0);
+    const CWidgetCursor arrow(0);
     SetCursor(&arrow);
 }
 
@@ -698,6 +698,9 @@ void CWidget::HandleNativeEvent(CWin32NativeEvent& event)
         }
         break;
     case Win::WM_CAPTURECHANGED:
+        // Taken by another window, not given up at the last button release.
+        if (!m_releasingCapture && reinterpret_cast<Win::HWND>(event.GetLParam()) != m_window)
+            OnCaptureLost();
         break;
     default:
         defaultProcessing = m_window != nullptr;

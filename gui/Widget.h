@@ -19,7 +19,7 @@ class IThreadInvoker;
 
 namespace Tessik::GUI {
 
-class CCursor;
+class CWidgetCursor;
 class IDragDropSource;
 class IDragDropTarget;
 class IWidget;
@@ -87,8 +87,8 @@ public:
     virtual void Invalidate(const Core::C2DRectangle& rectangle) = 0;
     virtual void InvalidateAll() = 0;
     // Keeps a copy; null shows none of its own.
-    virtual void SetCursor(const CCursor* cursor) = 0;
-    virtual const CCursor* GetCursor() const = 0;
+    virtual void SetCursor(const CWidgetCursor* cursor) = 0;
+    virtual const CWidgetCursor* GetCursor() const = 0;
     // The widget of the parent window (an adapter for a foreign one); null for a top-level window.
     virtual IWidget* GetRootWidget() = 0;
     // The position in the host window, through every logical parent.

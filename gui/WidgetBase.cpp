@@ -15,6 +15,7 @@
 #include "platform/win/Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace Tessik::GUI {
@@ -119,6 +120,25 @@ bool CWin32DragDropHelper::AddDropTarget(IDragDropTarget* target)
 bool CWin32DragDropHelper::RemoveDropTarget(IDragDropTarget* target)
 {
     return RemoveFirst(m_targets, target);
+}
+
+namespace {
+
+std::atomic<RecursiveDrawerMaker> g_recursiveDrawerMaker{nullptr};
+
+} // namespace
+
+void SetRecursiveDrawerMaker(RecursiveDrawerMaker maker)
+{
+    g_recursiveDrawerMaker.store(maker);
+}
+
+Graphics::I2DDrawer* CWidgetBase::GetRecursiveDrawer()
+{
+    if (!m_recursiveDrawer)
+        if (RecursiveDrawerMaker maker = g_recursiveDrawerMaker.load())
+            m_recursiveDrawer.reset(maker(*this));
+    return m_recursiveDrawer.get();
 }
 
 CWidgetBase::CWidgetBase() : m_timers(this), m_updateCommand(this, &CWidgetBase::Update), m_eventsHandler(this) {}

@@ -13,6 +13,7 @@
 #include "gui/Win32WindowThreadInvoker.h"
 #include "platform/win/Gdi.h"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -89,7 +90,8 @@ public:
     void SetPaintOnErase(bool) override {}
     void SetBufferMode(int) override {}
     void SetAsyncUpdate(bool async) override { m_asyncUpdate = async; }
-    Graphics::I2DDrawer* GetRecursiveDrawer() override { return nullptr; }
+    // Made on first use by the maker the graphics layer installs; null without one.
+    Graphics::I2DDrawer* GetRecursiveDrawer() override;
     System::ITimerProvider& GetTimerProvider() override { return m_timers; }
     System::IThreadInvoker& GetThreadInvoker() override { return m_threadInvoker; }
     void Enable(bool enable) override;
@@ -141,6 +143,12 @@ private:
     CNativeWidgetEventsHandler m_eventsHandler;
     Win::HWND m_lastTopLevel = nullptr;
     Win::HWND m_parentWindow = nullptr;
+    std::unique_ptr<Graphics::I2DDrawer> m_recursiveDrawer;
 };
+
+// The drawer of a widget with its child windows belongs to the graphics layer above, which installs its
+// maker (null removes it); the widget owns what it makes.
+using RecursiveDrawerMaker = Graphics::I2DDrawer* (*)(CWidgetBase& widget);
+void SetRecursiveDrawerMaker(RecursiveDrawerMaker maker);
 
 } // namespace Tessik::GUI

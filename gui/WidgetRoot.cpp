@@ -159,7 +159,7 @@ void CWidgetRoot::InvalidateAll()
         Invalidate(Core::C2DRectangle(Core::C2DPoint(), m_size));
 }
 
-void CWidgetRoot::SetCursor(const CCursor* cursor)
+void CWidgetRoot::SetCursor(const CWidgetCursor* cursor)
 {
     m_cursor.reset(cursor ? cursor->Clone() : nullptr);
 }

@@ -66,8 +66,8 @@ public:
     KeyEventProvider& AddKeyPressedListener(IKeyEventFilter* filter) override;
     KeyEventProvider& AddKeyReleasedListener(IKeyEventFilter* filter) override;
     void InvalidateAll() override;
-    void SetCursor(const CCursor* cursor) override;
-    const CCursor* GetCursor() const override { return m_cursor.get(); }
+    void SetCursor(const CWidgetCursor* cursor) override;
+    const CWidgetCursor* GetCursor() const override { return m_cursor.get(); }
     IWidget* GetRootWidget() override;
     Core::C2DPoint& GetAbsolutePosition(Core::C2DPoint& out) const override;
     Core::IEventProvider& GetAuxiliaryEvent() override { return m_auxiliaryEvent; }
@@ -107,7 +107,7 @@ protected:
     void StoreOpacity(float opacity);
 
     Win::HWND m_window = nullptr;
-    std::unique_ptr<CCursor> m_cursor;
+    std::unique_ptr<CWidgetCursor> m_cursor;
     Core::CEventProvider m_mouseOverEvent;
     bool m_mouseOver = false;
     Core::CEventProvider m_createdEvent;

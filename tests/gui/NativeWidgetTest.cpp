@@ -485,7 +485,7 @@ TEST_F(NativeWidgetTest, PointerOverTheWidgetTakesAutoFocusShowsItsCursorAndLeav
     widget.SetPosition(Core::C2DPoint(20, 20));
     widget.SetSize(Core::C2DSize(100, 50));
     widget.SetAutoFocus(true);
-    const CCursor hand(1);
+    const CWidgetCursor hand(1);
     widget.SetCursor(&hand);
     ASSERT_TRUE(widget.CreateIn(m_top));
     CountingListener overChanges;
