@@ -1,5 +1,7 @@
 #include "scripting/ASAppScriptEngine.h"
 
+#include "scripting/ASProxies.h"
+
 #include <angelscript.h>
 #include <angelscript/scripthandle.h>
 
@@ -15,7 +17,6 @@ using namespace AngelScript;
 namespace {
 
 constexpr char kWordCharacters[] = "qwertyuiopasdfghjklzxcvbnmQWERTYUIOPASDFGHJKLZXCVBNM_1234567890";
-constexpr char kWrongThread[] = "Wrong thread access";
 
 std::atomic<const IASScriptObjectKinds*> g_kinds{nullptr};
 
@@ -99,7 +100,8 @@ const IASScriptObjectKinds* SetScriptObjectKinds(const IASScriptObjectKinds* kin
 
 const IASScriptObjectKinds* GetScriptObjectKinds()
 {
-    return g_kinds.load();
+    const IASScriptObjectKinds* kinds = g_kinds.load();
+    return kinds != nullptr ? kinds : &GetDefaultScriptObjectKinds();
 }
 
 CASAppScriptEngine::CASAppScriptEngine() = default;
@@ -382,7 +384,7 @@ void* CASAppScriptEngine::CreateNodeObjects(CScriptModelNode& node, IASProxySet&
     const std::size_t proxySize = kinds->GetProxySize(kind);
     auto* block = static_cast<char*>(std::calloc(1, proxySize + sizeof(void*) * node.children.size()));
     set.AddMemoryBlock(block);
-    kinds->ConstructProxy(kind, block, set, node.object);
+    kinds->ConstructProxy(kind, block, set, node.object, this);
     auto** slots = reinterpret_cast<void**>(block + proxySize);
     std::size_t i = 0;
     for (auto& entry : node.children)
@@ -426,7 +428,7 @@ CScriptHandle CASAppScriptEngine::ResolveScriptObject(const char* identifier)
     if (std::this_thread::get_id() != m_ownerThread)
     {
         if (asIScriptContext* context = asGetActiveContext())
-            context->SetException(kWrongThread);
+            context->SetException(kWrongThreadAccess);
         return CScriptHandle();
     }
     std::vector<std::pair<bool, std::string>> pieces;
@@ -470,6 +472,19 @@ CScriptHandle CASAppScriptEngine::ResolveScriptObject(const char* identifier)
     if ((typeId & (asTYPEID_MASK_OBJECT | asTYPEID_OBJHANDLE)) == 0 || address == nullptr)
         return CScriptHandle();
     return CScriptHandle(address, engine->GetTypeInfoById(typeId));
+}
+
+CScriptHandle CASAppScriptEngine::FindScriptObject(Runtime::IDynamicObject* object)
+{
+    if (object == nullptr || m_objects == nullptr)
+        return CScriptHandle();
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(m_objects->CreateIdsIterator());
+    for (ids->GoToFirst(); !ids->IsEnd(); ids->GoToNext())
+    {
+        if (m_objects->GetObject(ids->GetValue()) == object)
+            return ResolveScriptObject(ids->GetValue());
+    }
+    return CScriptHandle();
 }
 
 // ---- life cycle --------------------------------------------------------------------------------------------

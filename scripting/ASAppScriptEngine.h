@@ -70,6 +70,11 @@ public:
     static std::string FormatClassSignature(const char* kindTypeName, const Members& members,
                                             const std::string& itemType);
     AngelScript::CScriptHandle ResolveScriptObject(const char* identifier);
+    // The script object of a model object of the bound dictionary, found by its identifier; null when the
+    // script model has none.
+    AngelScript::CScriptHandle FindScriptObject(Runtime::IDynamicObject* object);
+    // The skin's objects the script model was built from; null before a build and after disconnection.
+    Runtime::IConstDynamicObjectsDictionary* GetBoundObjects() const { return m_objects; }
 
 private:
     struct CPending
