@@ -254,3 +254,65 @@ TEST_F(GenericProxyScriptTest, EveryKindWorksThroughGenericWrappers)
 
 } // namespace
 } // namespace Tessik::AppEngineAngelScript::Test
+
+namespace Tessik::AppEngineAngelScript::Test {
+namespace {
+
+// A collection type over parameter elements, registered by hand as the script model would.
+class CollectionProxyTest : public AngelScriptEngine::Test::ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        AngelScript::asIScriptEngine* e = engine.GetEngine();
+        RegisterASObjectType(e, nullptr, "Ts");
+        RegisterASConstParamType(e, nullptr, "Ts");
+        RegisterASParamType(e, nullptr, "Ts");
+        RegisterASCollectionType(e, "_List", "Ts::Param", "Ts");
+        set = new CASProxySet(2);
+        list = MakeProxy<CASCollectionProxy>(*set, static_cast<DataModel::IConstCollection*>(&collection), 1,
+                                             static_cast<Core::ICommand*>(nullptr),
+                                             static_cast<Core::ICommand*>(nullptr));
+        list->ResizeElements(3);
+        for (int i : {0, 2})
+        {
+            CASProxySet& element = *list->GetElementSet(i);
+            element.SetRoot(MakeProxy<CASCaptureParamProxy>(element, static_cast<TICaptureParam*>(&params[i])));
+            element.SetInitialised();
+        }
+        ASSERT_GE(e->RegisterGlobalProperty("Ts::_List list", list), 0);
+    }
+    void TearDown() override { set->Release(); }
+
+    struct CCollection : public virtual DataModel::IConstCollection
+    {
+        int GetCount() const override { return 3; }
+        void Disconnect() override {}
+    } collection;
+    CCaptureParam params[3];
+    CASProxySet* set = nullptr;
+    CASCollectionProxy* list = nullptr;
+};
+
+TEST_F(CollectionProxyTest, IndexingChecksTheBoundsAndTheBuiltElements)
+{
+    params[2].GetWritableInfo().SetMax(10);
+    ASSERT_TRUE(Build("string Try(uint i) { try { list[i] = 4; return '' + list[i]; }"
+                      " catch { return getExceptionInfo(); } return ''; }"
+                      "Ts::Param@ kept;"))
+        << log.Joined();
+    EXPECT_EQ(Evaluate("return Try(2) + ';' + Try(1) + ';' + Try(3) + ';' + Try(4294967295);"),
+              "4;Uninitialized element at Index;Index out of bounds;Index out of bounds");
+    EXPECT_EQ(params[2].GetValue(), 4);
+    // Shrinking disconnects the removed elements; a handle keeps its element's set, dead.
+    Evaluate("@kept = list[2]; return '';");
+    list->ResizeElements(2);
+    EXPECT_EQ(Evaluate("try { return '' + kept; } catch { return getExceptionInfo(); } return '';"),
+              "Dead object access");
+    EXPECT_EQ(list->GetElementCount(), 2);
+    EXPECT_EQ(list->GetElementSet(2), nullptr);
+}
+
+} // namespace
+} // namespace Tessik::AppEngineAngelScript::Test
