@@ -366,6 +366,7 @@ void* CASAppScriptEngine::CreateNodeObjects(CScriptModelNode& node, IASProxySet&
             return nullptr;
         auto** block = static_cast<void**>(std::calloc(node.children.size(), sizeof(void*)));
         set.AddMemoryBlock(block);
+        node.objects = block;
         std::size_t i = 0;
         for (auto& [name, child] : node.children)
         {
@@ -384,12 +385,79 @@ void* CASAppScriptEngine::CreateNodeObjects(CScriptModelNode& node, IASProxySet&
     const std::size_t proxySize = kinds->GetProxySize(kind);
     auto* block = static_cast<char*>(std::calloc(1, proxySize + sizeof(void*) * node.children.size()));
     set.AddMemoryBlock(block);
-    kinds->ConstructProxy(kind, block, set, node.object, this);
+    auto itemCount = m_collectionItemCounts.find(node.path);
+    kinds->ConstructProxy(kind, block, set, node.object, this,
+                          itemCount != m_collectionItemCounts.end() ? itemCount->second : 0);
+    node.objects = block;
+    if (IASCollectionElements* elements = kinds->GetCollectionElements(block))
+        BuildElements(node, *elements, nullptr, log);
     auto** slots = reinterpret_cast<void**>(block + proxySize);
     std::size_t i = 0;
     for (auto& entry : node.children)
         slots[i++] = CreateNodeObjects(*entry.second, set, log);
     return block;
+}
+
+void CASAppScriptEngine::BuildElements(CScriptModelNode& node, IASCollectionElements& elements,
+                                       const CScriptModelNode* previous, Core::IMessageLog* log)
+{
+    const int oldCount = elements.GetElementCount();
+    elements.ResizeElements(static_cast<int>(node.items.size()));
+    for (auto& [key, item] : node.items)
+    {
+        // Keys are "[n]"; anything else names no element.
+        char* end = nullptr;
+        const long n = std::strtol(key.c_str() + 1, &end, 10);
+        if (end == key.c_str() + 1 || *end != ']' || n < 0 || n > 1000000)
+            continue;
+        const int index = static_cast<int>(n);
+        if (index >= elements.GetElementCount())
+            elements.ResizeElements(index + 1);
+        IASProxySet* element = elements.GetElementSet(index);
+        const CScriptModelNode* before = nullptr;
+        if (previous != nullptr && index < oldCount && element->IsInitialised())
+        {
+            auto found = previous->items.find(key);
+            before = found != previous->items.end() ? found->second.get() : nullptr;
+        }
+        if (before != nullptr)
+        {
+            RefreshCollectionItems(*item, *before, log);
+            continue;
+        }
+        element->SetInitialised();
+        element->SetRoot(CreateNodeObjects(*item, *element, log));
+    }
+}
+
+void CASAppScriptEngine::RefreshCollectionItems(CScriptModelNode& node, const CScriptModelNode& previous,
+                                                Core::IMessageLog* log)
+{
+    node.objects = previous.objects;
+    if (node.objects == nullptr)
+        return;
+    const IASScriptObjectKinds* kinds = GetScriptObjectKinds();
+    if (!node.root)
+    {
+        if (IASCollectionElements* elements = kinds->GetCollectionElements(node.objects))
+            BuildElements(node, *elements, &previous, log);
+    }
+    // Members exist once, from the build: only those both trees know are walked.
+    for (auto& [name, child] : node.children)
+    {
+        auto found = previous.children.find(name);
+        if (found != previous.children.end())
+            RefreshCollectionItems(*child, *found->second, log);
+    }
+}
+
+void CASAppScriptEngine::EndModelChange()
+{
+    if (--m_modelChangeDepth != 0 || m_objects == nullptr || !m_modelTree)
+        return;
+    std::unique_ptr<CScriptModelNode> tree = BuildTree(*m_objects);
+    RefreshCollectionItems(*tree, *m_modelTree, nullptr);
+    m_modelTree = std::move(tree);
 }
 
 bool CASAppScriptEngine::PreCompileScriptModel(Runtime::IConstDynamicObjectsDictionary& objects,
@@ -406,11 +474,11 @@ bool CASAppScriptEngine::BuildScriptModel(Runtime::IConstDynamicObjectsDictionar
     const IASScriptObjectKinds* kinds = GetScriptObjectKinds();
     if (kinds != nullptr && m_engine.GetEngine() != nullptr)
     {
-        std::unique_ptr<CScriptModelNode> root = BuildTree(objects);
+        m_modelTree = BuildTree(objects);
         ReleaseProxySet();
         m_proxySet = kinds->CreateProxySet(m_rootObjectCount);
         m_proxySet->SetInitialised();
-        m_proxySet->SetRoot(CreateNodeObjects(*root, *m_proxySet, log));
+        m_proxySet->SetRoot(CreateNodeObjects(*m_modelTree, *m_proxySet, log));
     }
     m_rootMemberTypes.clear();
     m_declaredClasses.clear();
@@ -517,6 +585,8 @@ void CASAppScriptEngine::Disconnect()
     m_pending.clear();
     if (m_proxySet != nullptr)
         m_proxySet->DisconnectAll();
+    m_modelTree.reset();
+    m_modelChangeDepth = 0;
     m_rootObjectCount = 0;
     m_objects = nullptr;
     ClearTables();

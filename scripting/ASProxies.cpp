@@ -1,6 +1,8 @@
 // The proxy base and set, the kinds and the registration of every proxy type.
 #include "scripting/ASProxies.h"
 
+#include "scripting/ASAppScriptEngine.h"
+
 #include <angelscript.h>
 #include <angelscript/aswrappedcall.h>
 
@@ -223,7 +225,7 @@ public:
     }
 
     void ConstructProxy(EScriptObjectKind kind, void* memory, IASProxySet& proxySet, Runtime::IDynamicObject* object,
-                        CASAppScriptEngine* engine) const override
+                        CASAppScriptEngine* engine, int elementCapacity) const override
     {
         using namespace DataModel;
         using namespace DataModel::Objects;
@@ -252,11 +254,19 @@ public:
         case kConstGroupKind: new (memory) CASConstObjectsGroupProxy(set, object, engine); break;
         case kActionKind: new (memory) CASConstActionProxy(set, Interface<IConstAction>(object)); break;
         case kCollectionKind:
-            new (memory) CASCollectionProxy(set, Interface<IConstCollection>(object), 0, nullptr, nullptr);
+            new (memory) CASCollectionProxy(set, Interface<IConstCollection>(object), elementCapacity,
+                                            engine != nullptr ? &engine->GetBeginModelChange() : nullptr,
+                                            engine != nullptr ? &engine->GetEndModelChange() : nullptr);
             break;
         case kEventKind: new (memory) CASEventProviderProxy(set, Interface<Core::IEventProvider>(object)); break;
         default: new (memory) CASProxyBase(set); break;
         }
+    }
+
+    IASCollectionElements* GetCollectionElements(void* proxy) const override
+    {
+        auto* base = static_cast<CASProxyBase*>(proxy);
+        return base != nullptr && base->GetKind() == kCollectionKind ? static_cast<CASCollectionProxy*>(base) : nullptr;
     }
 
     IASProxySet* CreateProxySet(int capacity) const override { return new CASProxySet(capacity); }

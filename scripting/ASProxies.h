@@ -322,7 +322,8 @@ private:
     std::vector<AngelScript::asIScriptFunction*> m_callbacks;
 };
 
-class CASCollectionProxy : public CASProxyBase
+// The proxy base comes first: script handles point at it.
+class CASCollectionProxy : public CASProxyBase, public IASCollectionElements
 {
 public:
     // The commands are not owned and may be null. A collection that is not a skin collection has no events
@@ -333,9 +334,9 @@ public:
     void Disconnect() override;
 
     void* Index(unsigned index);
-    void ResizeElements(int count);
-    CASProxySet* GetElementSet(int index) const;
-    int GetElementCount() const { return static_cast<int>(m_elements.size()); }
+    void ResizeElements(int count) override;
+    CASProxySet* GetElementSet(int index) const override;
+    int GetElementCount() const override { return static_cast<int>(m_elements.size()); }
 
 private:
     void OnCountChanged(int count);
