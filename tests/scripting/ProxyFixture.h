@@ -68,11 +68,17 @@ protected:
         AppScriptTestBase::TearDown();
     }
 
-    // Commands print into the log: the output of one run alone.
+    // Commands print into the log: the output of one run alone, without the engine's notes of the
+    // exceptions that scripts raise (caught ones included).
     std::string Output(const char* text)
     {
         log.entries.clear();
-        return Run(text);
+        Run(text);
+        std::string printed;
+        for (const CRecordingLog::Entry& entry : log.entries)
+            if (entry.text.rfind("Exception: ", 0) != 0)
+                printed += entry.text + "\n";
+        return printed;
     }
 
     void Fire() { changed.Notify(); }
