@@ -3,6 +3,7 @@
 
 #include "scripting/ASAppScriptEngine.h"
 #include "serialization/DataStreamAttribute.h"
+#include "serialization/IncrementalReadDataStream.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/ValueSerializer.h"
 #include "skin/parser/SkinCollection.h"
@@ -18,54 +19,6 @@ namespace Tessik::AppEngineAngelScript {
 
 using namespace AngelScript;
 using namespace DataModel::Objects;
-
-namespace {
-
-// A stream read as carrying only changes, nested objects included: values the source lacks stay as they are.
-class CIncrementalReadStream : public virtual Serialization::IReadDataStream
-{
-public:
-    explicit CIncrementalReadStream(Serialization::IReadDataStream& inner) : m_inner(inner) {}
-
-    bool IsIncremental() const override { return true; }
-    bool ReadObject(const char* name, Serialization::IDeSerialize& object) override
-    {
-        CNested nested(object);
-        return m_inner.ReadObject(name, nested);
-    }
-    bool ReadData(const char* name, char*& data, std::size_t& size) override { return m_inner.ReadData(name, data, size); }
-    bool ReadData(const char* name, char*& data, int& size) override { return m_inner.ReadData(name, data, size); }
-    bool ReadString(const char* name, char*& text) override { return m_inner.ReadString(name, text); }
-    bool ReadDouble(const char* name, double* value) override { return m_inner.ReadDouble(name, value); }
-    bool ReadFloat(const char* name, float* value) override { return m_inner.ReadFloat(name, value); }
-    bool ReadInt64(const char* name, std::int64_t* value) override { return m_inner.ReadInt64(name, value); }
-    bool ReadInt(const char* name, std::int32_t* value) override { return m_inner.ReadInt(name, value); }
-    bool ReadBool(const char* name, bool* value) override { return m_inner.ReadBool(name, value); }
-    bool ReadData(const char* name, void* buffer, std::size_t& size) override
-    {
-        return m_inner.ReadData(name, buffer, size);
-    }
-    const Containers::IConstNamedAttributes* GetAttributes() const override { return m_inner.GetAttributes(); }
-
-private:
-    class CNested : public virtual Serialization::IDeSerialize
-    {
-    public:
-        explicit CNested(Serialization::IDeSerialize& object) : m_object(object) {}
-        bool DeSerialize(Serialization::IReadDataStream& stream) override
-        {
-            CIncrementalReadStream incremental(stream);
-            return m_object.DeSerialize(incremental);
-        }
-
-    private:
-        Serialization::IDeSerialize& m_object;
-    };
-
-    Serialization::IReadDataStream& m_inner;
-};
-
-} // namespace
 
 // ---- groups ------------------------------------------------------------------------------------------------
 
@@ -146,7 +99,7 @@ CASObjectsGroupProxy& CASObjectsGroupProxy::Assign(const CASConstObjectsGroupPro
     Serialization::CWriteDataStreamAttribute writer(&content, "");
     if (source->Serialize(writer))
     {
-        CIncrementalReadStream incremental(content);
+        Serialization::CIncrementalReadDataStream incremental(content);
         Serialization::CReadDataStreamAttribute reader(&incremental, "");
         target->DeSerialize(reader);
     }

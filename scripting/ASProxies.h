@@ -186,17 +186,6 @@ protected:
     const DataModel::Objects::TIConstCaptureCurve* m_const;
 };
 
-class CASCaptureCurveProxy : public CASConstCaptureCurveProxy
-{
-public:
-    CASCaptureCurveProxy(CASProxySet& set, DataModel::Objects::TICaptureCurve* curve);
-    void Disconnect() override;
-    CASCaptureCurveProxy& Assign(const CASConstCaptureCurveProxy& other);
-
-private:
-    DataModel::Objects::TICaptureCurve* m_writable;
-};
-
 class CASConstCaptureSurfaceProxy : public CASProxyBase
 {
 public:
@@ -210,16 +199,38 @@ protected:
     const DataModel::Objects::TIConstCaptureSurface* m_const;
 };
 
-class CASCaptureSurfaceProxy : public CASConstCaptureSurfaceProxy
+// The writable curve and surface: assigned from another of their kind, the model object keeping its own copy.
+template <class ConstProxy, class Writable, EScriptObjectKind Kind>
+class TASCaptureFunctionProxy : public ConstProxy
 {
 public:
-    CASCaptureSurfaceProxy(CASProxySet& set, DataModel::Objects::TICaptureSurface* surface);
-    void Disconnect() override;
-    CASCaptureSurfaceProxy& Assign(const CASConstCaptureSurfaceProxy& other);
+    TASCaptureFunctionProxy(CASProxySet& set, Writable* object) : ConstProxy(set, object, Kind), m_writable(object) {}
+
+    void Disconnect() override
+    {
+        ConstProxy::Disconnect();
+        m_writable = nullptr;
+    }
+
+    TASCaptureFunctionProxy& Assign(const ConstProxy& other)
+    {
+        if (!this->OnOwnerThread())
+            return *this;
+        if (m_writable == nullptr || other.GetConst() == nullptr)
+            RaiseScriptException(kDeadObjectAccess);
+        else
+            m_writable->SetValue(other.GetConst()->GetValue());
+        return *this;
+    }
 
 private:
-    DataModel::Objects::TICaptureSurface* m_writable;
+    Writable* m_writable;
 };
+
+using CASCaptureCurveProxy =
+    TASCaptureFunctionProxy<CASConstCaptureCurveProxy, DataModel::Objects::TICaptureCurve, kCurveKind>;
+using CASCaptureSurfaceProxy =
+    TASCaptureFunctionProxy<CASConstCaptureSurfaceProxy, DataModel::Objects::TICaptureSurface, kSurfaceKind>;
 
 // ---- custom properties ---------------------------------------------------------------------------------
 

@@ -116,28 +116,6 @@ double CASConstCaptureCurveProxy::Call(double x) const
     return Usable(m_const) ? m_const->GetValue()(x) : 0;
 }
 
-CASCaptureCurveProxy::CASCaptureCurveProxy(CASProxySet& set, TICaptureCurve* curve)
-    : CASConstCaptureCurveProxy(set, curve, kCurveKind), m_writable(curve)
-{
-}
-
-void CASCaptureCurveProxy::Disconnect()
-{
-    CASConstCaptureCurveProxy::Disconnect();
-    m_writable = nullptr;
-}
-
-CASCaptureCurveProxy& CASCaptureCurveProxy::Assign(const CASConstCaptureCurveProxy& other)
-{
-    if (!OnOwnerThread())
-        return *this;
-    if (m_writable == nullptr || other.GetConst() == nullptr)
-        RaiseScriptException(kDeadObjectAccess);
-    else
-        m_writable->SetValue(other.GetConst()->GetValue());
-    return *this;
-}
-
 CASConstCaptureSurfaceProxy::CASConstCaptureSurfaceProxy(CASProxySet& set, const TIConstCaptureSurface* surface,
                                                          EScriptObjectKind kind)
     : CASProxyBase(set, kind), m_const(surface)
@@ -147,28 +125,6 @@ CASConstCaptureSurfaceProxy::CASConstCaptureSurfaceProxy(CASProxySet& set, const
 double CASConstCaptureSurfaceProxy::Call(double x, double y) const
 {
     return Usable(m_const) ? m_const->GetValue()(x, y) : 0;
-}
-
-CASCaptureSurfaceProxy::CASCaptureSurfaceProxy(CASProxySet& set, TICaptureSurface* surface)
-    : CASConstCaptureSurfaceProxy(set, surface, kSurfaceKind), m_writable(surface)
-{
-}
-
-void CASCaptureSurfaceProxy::Disconnect()
-{
-    CASConstCaptureSurfaceProxy::Disconnect();
-    m_writable = nullptr;
-}
-
-CASCaptureSurfaceProxy& CASCaptureSurfaceProxy::Assign(const CASConstCaptureSurfaceProxy& other)
-{
-    if (!OnOwnerThread())
-        return *this;
-    if (m_writable == nullptr || other.GetConst() == nullptr)
-        RaiseScriptException(kDeadObjectAccess);
-    else
-        m_writable->SetValue(other.GetConst()->GetValue());
-    return *this;
 }
 
 // ---- custom properties -------------------------------------------------------------------------------------

@@ -194,17 +194,24 @@ TEST_F(ProxyScriptTest, PropertiesSaveLoadAndTakeCopiesOfCurves)
     EXPECT_EQ(valueOf(), 7);
 }
 
-TEST_F(ProxyScriptTest, GroupsIndexListEditAndSave)
+TEST_F(ProxyScriptTest, GroupsIndexListEditSaveAndCopy)
 {
+    auto* mix = new CObjectsGroup();
+    mix->AddObject("g", objects.GetObject("level"));
+    objects.AddObject("mix", factory.CreateConstGroupSerializer(mix, true), true);
+    level->SetValue(6);
     ASSERT_TRUE(Load(nullptr)) << log.Joined();
+    EXPECT_EQ(GlobalType("mix"), "Ts::ConstGroup");
+    EXPECT_EQ(Output("group = mix; print('' + gain);"), "6\n");
+    mix->Disconnect();
     EXPECT_EQ(Output("Ts::Param@ g = cast<Ts::Param>(group['g']); print('' + g + ' ' + (group['none'] is null)"
                      " + ' ' + (group[''] is null));"
                      "print('' + group.add('level', '') + ' ' + group.add('nothing', 'n') + ' ' + group.add('', 'e'));"
                      "array<string>@ keys = group.getKeys(); keys.sortAsc(); print(join(keys, ','));"
                      "group.remove('level'); print('' + group.getKeys().length());"),
-              "3 true true\ntrue false false\ng,level\n1\n");
+              "6 true true\ntrue false false\ng,level\n1\n");
     EXPECT_EQ(Output("dictionary d; print('' + group.SaveTo(d)); gain = 8; print('' + group.LoadFrom(d) + ' ' + gain);"),
-              "true\ntrue 3\n");
+              "true\ntrue 6\n");
 }
 
 TEST_F(ProxyScriptTest, EventCallbacksRunNestedInTheScriptThatFiresThem)
