@@ -1,5 +1,7 @@
 #include "scripting/ASAppScriptEngine.h"
 
+#include "scripting/ASProxies.h"
+
 #include <angelscript.h>
 #include <angelscript/scripthandle.h>
 
@@ -15,7 +17,6 @@ using namespace AngelScript;
 namespace {
 
 constexpr char kWordCharacters[] = "qwertyuiopasdfghjklzxcvbnmQWERTYUIOPASDFGHJKLZXCVBNM_1234567890";
-constexpr char kWrongThread[] = "Wrong thread access";
 
 std::atomic<const IASScriptObjectKinds*> g_kinds{nullptr};
 
@@ -99,7 +100,8 @@ const IASScriptObjectKinds* SetScriptObjectKinds(const IASScriptObjectKinds* kin
 
 const IASScriptObjectKinds* GetScriptObjectKinds()
 {
-    return g_kinds.load();
+    const IASScriptObjectKinds* kinds = g_kinds.load();
+    return kinds != nullptr ? kinds : &GetDefaultScriptObjectKinds();
 }
 
 CASAppScriptEngine::CASAppScriptEngine() = default;
@@ -364,6 +366,7 @@ void* CASAppScriptEngine::CreateNodeObjects(CScriptModelNode& node, IASProxySet&
             return nullptr;
         auto** block = static_cast<void**>(std::calloc(node.children.size(), sizeof(void*)));
         set.AddMemoryBlock(block);
+        node.objects = block;
         std::size_t i = 0;
         for (auto& [name, child] : node.children)
         {
@@ -382,12 +385,79 @@ void* CASAppScriptEngine::CreateNodeObjects(CScriptModelNode& node, IASProxySet&
     const std::size_t proxySize = kinds->GetProxySize(kind);
     auto* block = static_cast<char*>(std::calloc(1, proxySize + sizeof(void*) * node.children.size()));
     set.AddMemoryBlock(block);
-    kinds->ConstructProxy(kind, block, set, node.object);
+    auto itemCount = m_collectionItemCounts.find(node.path);
+    kinds->ConstructProxy(kind, block, set, node.object, this,
+                          itemCount != m_collectionItemCounts.end() ? itemCount->second : 0);
+    node.objects = block;
+    if (IASCollectionElements* elements = kinds->GetCollectionElements(block))
+        BuildElements(node, *elements, nullptr, log);
     auto** slots = reinterpret_cast<void**>(block + proxySize);
     std::size_t i = 0;
     for (auto& entry : node.children)
         slots[i++] = CreateNodeObjects(*entry.second, set, log);
     return block;
+}
+
+void CASAppScriptEngine::BuildElements(CScriptModelNode& node, IASCollectionElements& elements,
+                                       const CScriptModelNode* previous, Core::IMessageLog* log)
+{
+    const int oldCount = elements.GetElementCount();
+    elements.ResizeElements(static_cast<int>(node.items.size()));
+    for (auto& [key, item] : node.items)
+    {
+        // Keys are "[n]"; anything else names no element.
+        char* end = nullptr;
+        const long n = std::strtol(key.c_str() + 1, &end, 10);
+        if (end == key.c_str() + 1 || *end != ']' || n < 0 || n > 1000000)
+            continue;
+        const int index = static_cast<int>(n);
+        if (index >= elements.GetElementCount())
+            elements.ResizeElements(index + 1);
+        IASProxySet* element = elements.GetElementSet(index);
+        const CScriptModelNode* before = nullptr;
+        if (previous != nullptr && index < oldCount && element->IsInitialised())
+        {
+            auto found = previous->items.find(key);
+            before = found != previous->items.end() ? found->second.get() : nullptr;
+        }
+        if (before != nullptr)
+        {
+            RefreshCollectionItems(*item, *before, log);
+            continue;
+        }
+        element->SetInitialised();
+        element->SetRoot(CreateNodeObjects(*item, *element, log));
+    }
+}
+
+void CASAppScriptEngine::RefreshCollectionItems(CScriptModelNode& node, const CScriptModelNode& previous,
+                                                Core::IMessageLog* log)
+{
+    node.objects = previous.objects;
+    if (node.objects == nullptr)
+        return;
+    const IASScriptObjectKinds* kinds = GetScriptObjectKinds();
+    if (!node.root)
+    {
+        if (IASCollectionElements* elements = kinds->GetCollectionElements(node.objects))
+            BuildElements(node, *elements, &previous, log);
+    }
+    // Members exist once, from the build: only those both trees know are walked.
+    for (auto& [name, child] : node.children)
+    {
+        auto found = previous.children.find(name);
+        if (found != previous.children.end())
+            RefreshCollectionItems(*child, *found->second, log);
+    }
+}
+
+void CASAppScriptEngine::EndModelChange()
+{
+    if (--m_modelChangeDepth != 0 || m_objects == nullptr || !m_modelTree)
+        return;
+    std::unique_ptr<CScriptModelNode> tree = BuildTree(*m_objects);
+    RefreshCollectionItems(*tree, *m_modelTree, nullptr);
+    m_modelTree = std::move(tree);
 }
 
 bool CASAppScriptEngine::PreCompileScriptModel(Runtime::IConstDynamicObjectsDictionary& objects,
@@ -404,11 +474,11 @@ bool CASAppScriptEngine::BuildScriptModel(Runtime::IConstDynamicObjectsDictionar
     const IASScriptObjectKinds* kinds = GetScriptObjectKinds();
     if (kinds != nullptr && m_engine.GetEngine() != nullptr)
     {
-        std::unique_ptr<CScriptModelNode> root = BuildTree(objects);
+        m_modelTree = BuildTree(objects);
         ReleaseProxySet();
         m_proxySet = kinds->CreateProxySet(m_rootObjectCount);
         m_proxySet->SetInitialised();
-        m_proxySet->SetRoot(CreateNodeObjects(*root, *m_proxySet, log));
+        m_proxySet->SetRoot(CreateNodeObjects(*m_modelTree, *m_proxySet, log));
     }
     m_rootMemberTypes.clear();
     m_declaredClasses.clear();
@@ -426,7 +496,7 @@ CScriptHandle CASAppScriptEngine::ResolveScriptObject(const char* identifier)
     if (std::this_thread::get_id() != m_ownerThread)
     {
         if (asIScriptContext* context = asGetActiveContext())
-            context->SetException(kWrongThread);
+            context->SetException(kWrongThreadAccess);
         return CScriptHandle();
     }
     std::vector<std::pair<bool, std::string>> pieces;
@@ -472,6 +542,19 @@ CScriptHandle CASAppScriptEngine::ResolveScriptObject(const char* identifier)
     return CScriptHandle(address, engine->GetTypeInfoById(typeId));
 }
 
+CScriptHandle CASAppScriptEngine::FindScriptObject(Runtime::IDynamicObject* object)
+{
+    if (object == nullptr || m_objects == nullptr)
+        return CScriptHandle();
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(m_objects->CreateIdsIterator());
+    for (ids->GoToFirst(); !ids->IsEnd(); ids->GoToNext())
+    {
+        if (m_objects->GetObject(ids->GetValue()) == object)
+            return ResolveScriptObject(ids->GetValue());
+    }
+    return CScriptHandle();
+}
+
 // ---- life cycle --------------------------------------------------------------------------------------------
 
 void CASAppScriptEngine::ReleaseProxySet()
@@ -502,6 +585,8 @@ void CASAppScriptEngine::Disconnect()
     m_pending.clear();
     if (m_proxySet != nullptr)
         m_proxySet->DisconnectAll();
+    m_modelTree.reset();
+    m_modelChangeDepth = 0;
     m_rootObjectCount = 0;
     m_objects = nullptr;
     ClearTables();

@@ -32,6 +32,8 @@ struct CScriptModelNode
     std::string path;
     std::string declaredClass;
     bool root = false;
+    // The script objects made for the node: the root's pointer block, or the node's proxy.
+    void* objects = nullptr;
 };
 
 class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine
@@ -70,6 +72,18 @@ public:
     static std::string FormatClassSignature(const char* kindTypeName, const Members& members,
                                             const std::string& itemType);
     AngelScript::CScriptHandle ResolveScriptObject(const char* identifier);
+    // The script object of a model object of the bound dictionary, found by its identifier; null when the
+    // script model has none.
+    AngelScript::CScriptHandle FindScriptObject(Runtime::IDynamicObject* object);
+    // The skin's objects the script model was built from; null before a build and after disconnection.
+    Runtime::IConstDynamicObjectsDictionary* GetBoundObjects() const { return m_objects; }
+
+    // Collections bracket their changes with these; when the last change ends, the new elements get their
+    // script objects.
+    void BeginModelChange() { ++m_modelChangeDepth; }
+    void EndModelChange();
+    Core::ICommand& GetBeginModelChange() { return m_beginModelChange; }
+    Core::ICommand& GetEndModelChange() { return m_endModelChange; }
 
 private:
     struct CPending
@@ -87,6 +101,12 @@ private:
     void DeclareScriptClass(EScriptObjectKind kind, const std::string& className, const char* nameSpace,
                             const Members& members, const std::string& itemType);
     void* CreateNodeObjects(CScriptModelNode& node, IASProxySet& set, Core::IMessageLog* log);
+    // The elements of a collection node's proxy: resized to the items, and the given ones (initialised sets
+    // whose old node is known) kept, every other built anew.
+    void BuildElements(CScriptModelNode& node, IASCollectionElements& elements, const CScriptModelNode* previous,
+                       Core::IMessageLog* log);
+    // Pairs a new tree with the one the objects were made for, by name.
+    void RefreshCollectionItems(CScriptModelNode& node, const CScriptModelNode& previous, Core::IMessageLog* log);
     void ReleaseProxySet();
     void ClearTables();
 
@@ -103,6 +123,10 @@ private:
     std::vector<CPending> m_pending;
     bool m_moduleBuilt = false;
     std::thread::id m_ownerThread;
+    std::unique_ptr<CScriptModelNode> m_modelTree;
+    int m_modelChangeDepth = 0;
+    Core::TCommand<CASAppScriptEngine> m_beginModelChange{this, &CASAppScriptEngine::BeginModelChange};
+    Core::TCommand<CASAppScriptEngine> m_endModelChange{this, &CASAppScriptEngine::EndModelChange};
 };
 
 class CASAppScriptEngineFactory : public virtual AppEngine::IAppScriptEngineFactory

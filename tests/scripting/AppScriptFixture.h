@@ -1,4 +1,4 @@
-// An application script engine over stand-in proxies, with the loader's calls as helpers.
+// An application script engine with the loader's calls as helpers, over the real proxies or stand-ins.
 #pragma once
 
 #include "FakeObjectKinds.h"
@@ -17,12 +17,15 @@ namespace Tessik::AppEngineAngelScript::Test {
 using AngelScriptEngine::Test::CRecordingLog;
 using AngelScriptEngine::Test::SwapQuotes;
 
-class AppScriptEngineTest : public ::testing::Test
+class AppScriptTestBase : public ::testing::Test
 {
 protected:
+    // Null stands for the real proxies.
+    explicit AppScriptTestBase(const IASScriptObjectKinds* installed) : m_installed(installed) {}
+
     void SetUp() override
     {
-        m_previous = SetScriptObjectKinds(&kinds);
+        m_previous = SetScriptObjectKinds(m_installed);
         ASSERT_TRUE(engine.Init(nullptr));
     }
     void TearDown() override { SetScriptObjectKinds(m_previous); }
@@ -60,14 +63,23 @@ protected:
         return e->GetTypeDeclaration(typeId, true);
     }
 
-    CFakeObjectKinds kinds;
     CRecordingLog log;
     Runtime::CDynamicObjectsDictionary objects;
     CASAppScriptEngine engine;
-    CValueObject gain{1}, freq{100}, q{2}, eqFreq{50}, eqQ{3}, deflt{7};
 
 private:
+    const IASScriptObjectKinds* m_installed;
     const IASScriptObjectKinds* m_previous = nullptr;
+};
+
+// Over stand-in proxies: the script model alone.
+class AppScriptEngineTest : public AppScriptTestBase
+{
+protected:
+    AppScriptEngineTest() : AppScriptTestBase(&kinds) {}
+
+    CFakeObjectKinds kinds;
+    CValueObject gain{1}, freq{100}, q{2}, eqFreq{50}, eqQ{3}, deflt{7};
 };
 
 } // namespace Tessik::AppEngineAngelScript::Test

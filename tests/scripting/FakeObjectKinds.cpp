@@ -110,7 +110,7 @@ bool CFakeObjectKinds::RegisterType(asIScriptEngine* engine, EScriptObjectKind k
 }
 
 void CFakeObjectKinds::ConstructProxy(EScriptObjectKind kind, void* memory, IASProxySet& set,
-                                      Runtime::IDynamicObject* object) const
+                                      Runtime::IDynamicObject* object, CASAppScriptEngine*, int) const
 {
     auto* proxy = new (memory) CFakeProxy{kind, &set, object};
     static_cast<CFakeProxySet&>(set).proxies.push_back(proxy);

@@ -1,6 +1,7 @@
 // A skin model read with the application script engine installed: its SCRIPT sections and script actions run.
 #include "ScriptFixture.h"
 
+#include "datamodel/CaptureObjectIds.h"
 #include "scripting/ASAppScriptEngine.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
@@ -48,6 +49,34 @@ TEST(SkinScript, ScriptSectionsAndScriptActionsRunInALoadedSkin)
         ASSERT_TRUE(engine->GetEngine().EvaluateToString("return \"\" + runs;", runs, &log)) << log.Joined();
         EXPECT_STREQ(runs, "10");
         delete[] runs;
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(SkinScript, ScriptsReachTheSkinsModelObjectsThroughProxies)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("skin-proxies-" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(path) << R"(<MODEL>
+<PARAM id="filter.freq" min="0" max="1000" default="100"/>
+<STRING id="title" default="ab"/>
+<ACTION id="tune" type="Script" requires="filter.freq;title" script="filter.freq *= 2; title += &quot;!&quot;;"/>
+</MODEL>)";
+    CRecordingLog log;
+    {
+        AppEngine::CSkinModel model(nullptr, nullptr, nullptr, &log);
+        AppEngine::CSkinParser parser(log);
+        AppEngine::CSkinModelFactory factory(&log, &parser, &model);
+        factory.SetScriptEngineFactory(&GetDefaultAppScriptEngineFactory());
+        ASSERT_TRUE(factory.ParseModel(path.string().c_str(), false)) << log.Joined();
+        Runtime::IDynamicObject* tune = model.GetObjects().GetObject("tune");
+        Runtime::IDynamicObject* freq = model.GetObjects().GetObject("filter.freq");
+        Runtime::IDynamicObject* title = model.GetObjects().GetObject("title");
+        ASSERT_TRUE(tune != nullptr && freq != nullptr && title != nullptr) << log.Joined();
+        Runtime::GetInterfaceOf<DataModel::Objects::IConstAction>(*tune)->Execute();
+        EXPECT_EQ(Runtime::GetInterfaceOf<DataModel::Objects::TIConstCaptureParam>(*freq)->GetValue(), 200)
+            << log.Joined();
+        EXPECT_STREQ(Runtime::GetInterfaceOf<DataModel::Objects::TIConstCaptureString>(*title)->GetValue(), "ab!");
     }
     std::filesystem::remove(path);
 }
