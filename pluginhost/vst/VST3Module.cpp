@@ -23,9 +23,10 @@ std::mutex& EntryLock()
     return lock;
 }
 
-std::map<std::string, int>& LoadCounts()
+// By the loader's handle: two paths of one library (a link to a bundle) are one module.
+std::map<void*, int>& LoadCounts()
 {
-    static std::map<std::string, int> counts;
+    static std::map<void*, int> counts;
     return counts;
 }
 
@@ -54,14 +55,39 @@ std::string CVST3Module::ResolveBinary(const char* path)
         return bundle;
     while (bundle.size() > 1 && bundle.back() == '/')
         bundle.pop_back();
-    return bundle + "/Contents/x86_64-linux/" + BaseNameWithoutExtension(bundle) + ".so";
+    const std::string folder = bundle + "/Contents/x86_64-linux/";
+    const std::string named = folder + BaseNameWithoutExtension(bundle) + ".so";
+    if (Platform::PathExists(named.c_str()))
+        return named;
+    // A renamed bundle keeps its binary's name: take the one shared object it holds.
+    std::string only;
+    Platform::DirectoryReader reader;
+    if (reader.Open(folder.c_str()))
+        do {
+            const std::string entry = reader.GetName();
+            if (entry.size() > 3 && entry.compare(entry.size() - 3, 3, ".so") == 0 && !reader.IsDirectory()) {
+                if (!only.empty())
+                    return named;
+                only = folder + entry;
+            }
+        } while (reader.Next());
+    return only.empty() ? named : only;
 }
 
 int CVST3Module::LoadCount(const std::string& binary)
 {
-    const std::lock_guard<std::mutex> guard(EntryLock());
-    const auto found = LoadCounts().find(binary);
-    return found == LoadCounts().end() ? 0 : found->second;
+    std::string error;
+    void* library = Platform::OpenLibrary(binary.c_str(), error);
+    if (library == nullptr)
+        return 0;
+    int count = 0;
+    {
+        const std::lock_guard<std::mutex> guard(EntryLock());
+        const auto found = LoadCounts().find(library);
+        count = found == LoadCounts().end() ? 0 : found->second;
+    }
+    Platform::CloseLibrary(library);
+    return count;
 }
 
 bool CVST3Module::Open(const char* path)
@@ -75,18 +101,17 @@ bool CVST3Module::Open(const char* path)
     if (library == nullptr)
         return false;
     const std::lock_guard<std::mutex> guard(EntryLock());
-    int& count = LoadCounts()[binary];
+    int& count = LoadCounts()[library];
     if (count == 0) {
         auto entry = reinterpret_cast<EntryFunction>(Platform::LibrarySymbol(library, "ModuleEntry"));
         if (entry != nullptr && !entry(library)) {
-            LoadCounts().erase(binary);
+            LoadCounts().erase(library);
             Platform::CloseLibrary(library);
             return false;
         }
     }
     ++count;
     m_library = library;
-    m_binary = binary;
     return true;
 }
 
@@ -96,7 +121,7 @@ void CVST3Module::Close()
         return;
     {
         const std::lock_guard<std::mutex> guard(EntryLock());
-        auto found = LoadCounts().find(m_binary);
+        auto found = LoadCounts().find(m_library);
         if (found != LoadCounts().end() && --found->second <= 0) {
             LoadCounts().erase(found);
             auto exitCall = reinterpret_cast<ExitFunction>(Platform::LibrarySymbol(m_library, "ModuleExit"));
@@ -106,7 +131,6 @@ void CVST3Module::Close()
     }
     Platform::CloseLibrary(m_library);
     m_library = nullptr;
-    m_binary.clear();
 }
 
 Steinberg::IPluginFactory* CVST3Module::GetFactory() const

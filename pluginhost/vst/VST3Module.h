@@ -30,12 +30,11 @@ public:
 
     // The shared object inside a bundle path; the path itself when it names a file.
     static std::string ResolveBinary(const char* path);
-    // How many holders have the module of that binary loaded (tests).
+    // How many holders have the module of that binary loaded (tests; it loads the binary to ask).
     static int LoadCount(const std::string& binary);
 
 private:
     void* m_library = nullptr;
-    std::string m_binary;
 };
 
 } // namespace Tessik::Audio::VST3Host
