@@ -103,7 +103,7 @@ SpeakerArrangement ArrangementForChannels(int channels)
 }
 
 CVST3AudioProcessor::CVST3AudioProcessor(Vst::IAudioProcessor* processor, IComponent* component,
-                                         IEditController* controller)
+                                         IEditController* controller, System::ITimerProvider* timers)
     : m_parameters(controller),
       m_configurations(0, 0),
       m_processor(processor),
@@ -140,8 +140,8 @@ CVST3AudioProcessor::CVST3AudioProcessor(Vst::IAudioProcessor* processor, ICompo
         m_parameters.GetElement(m_bypassParameterIndex).GetValueChangedEvent().AddListener(m_bypassWatcher);
         m_bypassWatcherRegistered = true;
     }
-    System::CMessageLoopThread* loop = m_loop.Acquire();
-    m_timerRunning = loop != nullptr && loop->StartTimer(kTimerPeriodMs, &m_timerCommand);
+    m_timers = timers != nullptr ? timers : m_loop.Acquire();
+    m_timerRunning = m_timers != nullptr && m_timers->StartTimer(kTimerPeriodMs, &m_timerCommand);
 }
 
 CVST3AudioProcessor::~CVST3AudioProcessor()
@@ -154,7 +154,7 @@ void CVST3AudioProcessor::ReleasePlugin()
 {
     if (m_timerRunning) {
         // Waits for a run in progress.
-        m_loop.Get()->StopTimer(&m_timerCommand, false);
+        m_timers->StopTimer(&m_timerCommand, false);
         m_timerRunning = false;
     }
     if (m_bypassWatcherRegistered) {

@@ -10,6 +10,7 @@
 #include "core/LockableBool.h"
 #include "core/MessageLoop.h"
 #include "core/SingletonInstance.h"
+#include "core/TimerProvider.h"
 #include "dsp/IOConfiguration.h"
 #include "plugin/AudioPlugin.h"
 #include "plugin/SampleDelayBank.h"
@@ -40,8 +41,9 @@ public:
     // Bus counts a plug-in reports beyond this are taken as this many.
     static constexpr int kMaxBuses = 64;
 
+    // The idle timer runs on the shared message-loop thread unless timers names another provider (tests).
     CVST3AudioProcessor(Steinberg::Vst::IAudioProcessor* processor, Steinberg::Vst::IComponent* component,
-                        Steinberg::Vst::IEditController* controller);
+                        Steinberg::Vst::IEditController* controller, System::ITimerProvider* timers = nullptr);
     ~CVST3AudioProcessor() override;
     CVST3AudioProcessor(const CVST3AudioProcessor&) = delete;
     CVST3AudioProcessor& operator=(const CVST3AudioProcessor&) = delete;
@@ -158,6 +160,7 @@ private:
     std::vector<double> m_sentValues;
     System::TSingletonInstance<System::CMessageLoopThread, CVST3AudioProcessor, System::CCriticalSection> m_loop;
     CTimerCommand m_timerCommand{*this};
+    System::ITimerProvider* m_timers = nullptr;
     bool m_timerRunning = false;
     std::atomic<bool> m_processRan{false};
     System::CLockableBool m_processingLock{true};
