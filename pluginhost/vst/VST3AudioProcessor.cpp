@@ -694,24 +694,17 @@ void CVST3AudioProcessor::TranslateMidiOut(MIDI::IMIDITarget& target)
         unsigned char* bytes = midi.GetMutableData();
         int channel = 0;
         bool send = true;
+        auto note = [&](unsigned char status, int eventChannel, int pitch, float amount) {
+            channel = eventChannel;
+            bytes[0] = status;
+            bytes[1] = DataByte(pitch);
+            bytes[2] = MidiByte(amount);
+        };
         switch (e.type) {
-        case Event::kNoteOnEvent:
-            channel = e.noteOn.channel;
-            bytes[0] = 0x90;
-            bytes[1] = DataByte(e.noteOn.pitch);
-            bytes[2] = MidiByte(e.noteOn.velocity);
-            break;
-        case Event::kNoteOffEvent:
-            channel = e.noteOff.channel;
-            bytes[0] = 0x80;
-            bytes[1] = DataByte(e.noteOff.pitch);
-            bytes[2] = MidiByte(e.noteOff.velocity);
-            break;
+        case Event::kNoteOnEvent: note(0x90, e.noteOn.channel, e.noteOn.pitch, e.noteOn.velocity); break;
+        case Event::kNoteOffEvent: note(0x80, e.noteOff.channel, e.noteOff.pitch, e.noteOff.velocity); break;
         case Event::kPolyPressureEvent:
-            channel = e.polyPressure.channel;
-            bytes[0] = 0xA0;
-            bytes[1] = DataByte(e.polyPressure.pitch);
-            bytes[2] = MidiByte(e.polyPressure.pressure);
+            note(0xA0, e.polyPressure.channel, e.polyPressure.pitch, e.polyPressure.pressure);
             break;
         case Event::kLegacyMIDICCOutEvent: {
             const LegacyMIDICCOutEvent& cc = e.midiCCOut;

@@ -107,14 +107,21 @@ tresult PLUGIN_API CVST3EditorAdapter::resizeView(IPlugView* view, ViewRect* new
     return kResultOk;
 }
 
-tresult PLUGIN_API CVST3ComponentHandler::beginEdit(Vst::ParamID id)
+void CVST3ComponentHandler::Gesture(Vst::ParamID id, bool begin)
 {
     CVST3HostParamsAdapter* parameters = m_parameters.load();
-    if (parameters != nullptr) {
-        const int index = parameters->IndexOfParamId(id);
-        if (index >= 0)
-            parameters->GetElement(index).BeginCapture();
-    }
+    const int index = parameters != nullptr ? parameters->IndexOfParamId(id) : -1;
+    if (index < 0)
+        return;
+    if (begin)
+        parameters->GetElement(index).BeginCapture();
+    else
+        parameters->GetElement(index).EndCapture();
+}
+
+tresult PLUGIN_API CVST3ComponentHandler::beginEdit(Vst::ParamID id)
+{
+    Gesture(id, true);
     return kResultOk;
 }
 
@@ -128,12 +135,7 @@ tresult PLUGIN_API CVST3ComponentHandler::performEdit(Vst::ParamID id, Vst::Para
 
 tresult PLUGIN_API CVST3ComponentHandler::endEdit(Vst::ParamID id)
 {
-    CVST3HostParamsAdapter* parameters = m_parameters.load();
-    if (parameters != nullptr) {
-        const int index = parameters->IndexOfParamId(id);
-        if (index >= 0)
-            parameters->GetElement(index).EndCapture();
-    }
+    Gesture(id, false);
     return kResultOk;
 }
 

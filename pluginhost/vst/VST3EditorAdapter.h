@@ -99,6 +99,9 @@ public:
     END_DEFINE_INTERFACES(FObject)
 
 private:
+    // Ids of parameters that cannot be automated name no element and are ignored.
+    void Gesture(Steinberg::Vst::ParamID id, bool begin);
+
     std::atomic<CVST3HostParamsAdapter*> m_parameters;
 };
 

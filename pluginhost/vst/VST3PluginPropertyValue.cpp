@@ -245,13 +245,6 @@ bool CVST3PluginPropertyValue::Relocate(const char* newPath)
     return true;
 }
 
-void CVST3PluginPropertyValue::SetOversampling(double ratio, int quality)
-{
-    if (ratio == GetOversamplingRatio() && quality == GetOversamplingQuality())
-        return;
-    CAudioPluginPropertyValue::SetOversampling(ratio, quality);
-}
-
 void CVST3PluginPropertyValue::SetAutoScaleEditor(bool autoScale)
 {
     if (autoScale == m_autoScaleEditor)

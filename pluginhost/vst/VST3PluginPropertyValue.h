@@ -61,7 +61,6 @@ public:
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
-    void SetOversampling(double ratio, int quality) override;
     void SetAutoScaleEditor(bool autoScale) override;
     bool GetAutoScaleEditor() const override { return m_autoScaleEditor; }
 

@@ -46,29 +46,34 @@ void CVST3PresetFile::ForgetPlugin()
     m_controller = nullptr;
 }
 
-bool CVST3PresetFile::Load(const char* path)
+namespace {
+
+// The file is opened (and, for writing, emptied) before the plug-in is looked at, and closed in every case.
+template <class F>
+bool WithFile(const char* path, const char* mode, F use)
 {
     if (path == nullptr)
         return false;
-    std::unique_ptr<IBStream, CStreamRelease> stream(Vst::FileStream::open(path, "rb"));
-    if (!stream)
-        return false;
-    if (m_component == nullptr)
-        return false;
-    return Vst::PresetFile::loadPreset(stream.get(), FUID::fromTUID(m_classId), m_component, m_controller, nullptr);
+    std::unique_ptr<IBStream, CStreamRelease> stream(Vst::FileStream::open(path, mode));
+    return stream && use(stream.get());
+}
+
+} // namespace
+
+bool CVST3PresetFile::Load(const char* path)
+{
+    return WithFile(path, "rb", [this](IBStream* stream) {
+        return m_component != nullptr && Vst::PresetFile::loadPreset(stream, FUID::fromTUID(m_classId), m_component,
+                                                                     m_controller, nullptr);
+    });
 }
 
 bool CVST3PresetFile::Save(const char* path)
 {
-    if (path == nullptr)
-        return false;
-    std::unique_ptr<IBStream, CStreamRelease> stream(Vst::FileStream::open(path, "wb"));
-    if (!stream)
-        return false;
-    if (m_component == nullptr)
-        return false;
-    return Vst::PresetFile::savePreset(stream.get(), FUID::fromTUID(m_classId), m_component, m_controller, nullptr,
-                                       -1);
+    return WithFile(path, "wb", [this](IBStream* stream) {
+        return m_component != nullptr && Vst::PresetFile::savePreset(stream, FUID::fromTUID(m_classId), m_component,
+                                                                     m_controller, nullptr, -1);
+    });
 }
 
 } // namespace Tessik::Audio::VST3Host
