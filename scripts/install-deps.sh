@@ -16,6 +16,7 @@ packages=(
   libx11-dev libxext-dev libxrender-dev libxcursor-dev libxrandr-dev libxfixes-dev libxtst-dev
   xvfb xauth x11-utils
   juce-modules-source-data fst-dev libfftw3-dev
+  zam-plugins
   zenity
   clang libclang-rt-14-dev
   locales

@@ -1,0 +1,40 @@
+// The parts of a hosted plug-in that the plug-in's own view only names: one of its programs and its preset
+// files. Each host adapter implements them.
+#pragma once
+
+namespace Tessik::System {
+
+class IFileLoader
+{
+public:
+    // A pattern list such as "*.fxp;*.fxb".
+    virtual const char* GetFileFilter() const = 0;
+    virtual const char* GetDefaultFolder() const = 0;
+    virtual bool Load(const char* path) = 0;
+    virtual ~IFileLoader() = default;
+};
+
+// One object may implement both views; they then give the same filter and folder.
+class IFileSaver
+{
+public:
+    virtual const char* GetFileFilter() const = 0;
+    virtual const char* GetDefaultFolder() const = 0;
+    virtual bool Save(const char* path) = 0;
+    virtual ~IFileSaver() = default;
+};
+
+} // namespace Tessik::System
+
+namespace Tessik::Audio::Plugin {
+
+class IPreset
+{
+public:
+    virtual const char* GetName() const = 0;
+    // Makes this program the plug-in's current one.
+    virtual void Apply() = 0;
+    virtual ~IPreset() = default;
+};
+
+} // namespace Tessik::Audio::Plugin
