@@ -17,6 +17,7 @@ packages=(
   xvfb xauth x11-utils
   juce-modules-source-data fst-dev libfftw3-dev
   zenity
+  lsp-plugins-vst dpf-plugins-vst zam-plugins
   clang libclang-rt-14-dev
   locales
 )
