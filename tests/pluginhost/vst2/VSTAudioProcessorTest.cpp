@@ -4,6 +4,7 @@
 #include "dsp/AudioStream.h"
 #include "dsp/MIDIEvent.h"
 #include "tests/pluginhost/vst2/FakeEffect.h"
+#include "tests/pluginhost/vst2/HostingFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,6 @@ using Audio::VSTHost::CVSTPluginAdapter;
 using Audio::VSTHost::VSTHostCallback;
 using Audio::DSP::CAudioStream;
 using Audio::DSP::IAudioStream;
-
-// Streams over vectors the test owns.
-class CStreams : public virtual Containers::IVector<IAudioStream>
-{
-public:
-    CStreams(int channels, int length, float value)
-        : m_data(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(length), value))
-    {
-        for (auto& channel : m_data)
-            m_streams.push_back(std::make_unique<CAudioStream>(channel.data(), length));
-    }
-    int GetCount() const override { return static_cast<int>(m_streams.size()); }
-    const IAudioStream& Get(int index) const override { return *m_streams[static_cast<std::size_t>(index)]; }
-    IAudioStream& Get(int index) override { return *m_streams[static_cast<std::size_t>(index)]; }
-    std::vector<float>& Channel(int index) { return m_data[static_cast<std::size_t>(index)]; }
-
-private:
-    std::vector<std::vector<float>> m_data;
-    std::vector<std::unique_ptr<CAudioStream>> m_streams;
-};
 
 class CEvents : public virtual Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>
 {

@@ -8,6 +8,7 @@
 #include "datamodel/NamedObjectsFactory.h"
 #include "dsp/AudioStream.h"
 #include "serialization/MemDataObject.h"
+#include "tests/pluginhost/vst2/HostingFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -36,45 +37,6 @@ bool Installed(const char* path)
     return std::filesystem::exists(path);
 }
 
-class CStreams : public virtual Containers::IVector<IAudioStream>
-{
-public:
-    CStreams(int channels, int length)
-        : m_data(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(length)))
-    {
-        for (auto& channel : m_data)
-            m_streams.push_back(std::make_unique<CAudioStream>(channel.data(), length));
-    }
-    int GetCount() const override { return static_cast<int>(m_streams.size()); }
-    const IAudioStream& Get(int index) const override { return *m_streams[static_cast<std::size_t>(index)]; }
-    IAudioStream& Get(int index) override { return *m_streams[static_cast<std::size_t>(index)]; }
-    std::vector<float>& Channel(int index) { return m_data[static_cast<std::size_t>(index)]; }
-
-private:
-    std::vector<std::vector<float>> m_data;
-    std::vector<std::unique_ptr<CAudioStream>> m_streams;
-};
-
-// Preferences that publish one folder setting.
-class CPreferences : public virtual Runtime::INamedObjectsFactory
-{
-public:
-    CPreferences(const char* name, const char* folders) : m_name(name), m_folders(folders) {}
-    void* CreateObject(const char* name, const char* interfaceId, int) const override
-    {
-        if (std::strcmp(name, m_name) != 0 ||
-            std::strcmp(interfaceId, Runtime::TTypeId<DataModel::Objects::TIConstCaptureString>::Id) != 0)
-            return nullptr;
-        return static_cast<DataModel::Objects::TIConstCaptureString*>(new DataModel::Objects::CCaptureString(m_folders));
-    }
-    bool ReleaseObject(void*, const char*) const override { return false; }
-    Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override { return nullptr; }
-
-private:
-    const char* m_name;
-    const char* m_folders;
-};
-
 // Every plug-in the iterator lists in the module files right inside the folder.
 // Every plug-in the iterator lists in the module files right inside the folder whose names start with
 // prefix (loading all 135 LSP modules would take half a minute).
@@ -96,7 +58,7 @@ TEST(VSTInstalledPlugins, DiscoveryOfTheSettingsFoldersFindsLspAndDpfPlugins)
     if (!Installed(kLspEqualizer) || !Installed(kDpfEqualizer))
         GTEST_SKIP() << "lsp-plugins-vst or dpf-plugins-vst missing";
     VST::CVSTPluginPropertyValue value;
-    CPreferences preferences("vst_plugins_paths", "/usr/lib/vst;/usr/lib/vst/lsp-plugins");
+    CFolderPreferences preferences("vst_plugins_paths", "/usr/lib/vst;/usr/lib/vst/lsp-plugins");
     static_cast<Audio::PluginHost::IPreferencesConnect&>(value).Connect(preferences);
     System::CRootPaths& roots = value.GetRootFolders();
     ASSERT_EQ(roots.GetCount(), 2);
@@ -209,7 +171,7 @@ TEST(VSTInstalledPlugins, ThePropertyValueSavesARelativePathAndLoadsItBack)
     if (!Installed(kDpfEqualizer))
         GTEST_SKIP() << "dpf-plugins-vst missing";
     VST::CVSTPluginPropertyValue value;
-    CPreferences preferences("vst_plugins_path", "/usr/lib/vst");
+    CFolderPreferences preferences("vst_plugins_path", "/usr/lib/vst");
     static_cast<Audio::PluginHost::IPreferencesConnect&>(value).Connect(preferences);
     ASSERT_TRUE(value.Load(kDpfEqualizer, 0));
     EXPECT_NE(value.GetPluginID(), 0);

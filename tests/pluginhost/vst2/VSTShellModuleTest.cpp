@@ -5,6 +5,7 @@
 #include "datamodel/CaptureString.h"
 #include "pluginhost/vst/PluginFolders.h"
 #include "serialization/MemDataObject.h"
+#include "tests/pluginhost/vst2/HostingFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +19,6 @@ namespace {
 
 namespace VST = Audio::VSTHost;
 namespace fs = std::filesystem;
-
-class CFolderPreferences : public virtual Runtime::INamedObjectsFactory
-{
-public:
-    explicit CFolderPreferences(std::string folders) : m_folders(std::move(folders)) {}
-    void* CreateObject(const char* name, const char* interfaceId, int) const override
-    {
-        if (std::strcmp(name, "vst_plugins_paths") != 0 ||
-            std::strcmp(interfaceId, Runtime::TTypeId<DataModel::Objects::TIConstCaptureString>::Id) != 0)
-            return nullptr;
-        return static_cast<DataModel::Objects::TIConstCaptureString*>(
-            new DataModel::Objects::CCaptureString(m_folders.c_str()));
-    }
-    bool ReleaseObject(void*, const char*) const override { return false; }
-    Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override { return nullptr; }
-
-private:
-    std::string m_folders;
-};
 
 TEST(VSTShellModule, ListsItsPluginsAndLoadsTheOneAskedFor)
 {
@@ -75,7 +57,7 @@ TEST(VSTShellModule, AMovedModuleIsFoundUnderACloseNameAndRemembered)
     fs::create_directories(root / "A");
     fs::create_directories(root / "B");
     fs::copy_file(TESSIK_FAKE_SHELL, root / "A" / "MyShellPro.so");
-    CFolderPreferences preferences(root.string());
+    CFolderPreferences preferences("vst_plugins_paths", root.string());
 
     VST::CVSTPluginPropertyValue value;
     static_cast<Audio::PluginHost::IPreferencesConnect&>(value).Connect(preferences);
