@@ -45,6 +45,9 @@ void CVSTEditorAdapter::UpdateSizeFromRect()
 
 void CVSTEditorAdapter::SetSize(int width, int height)
 {
+    // A size the plug-in gets wrong (negative) would size the host window wrongly: it is not taken.
+    if (width < 0 || height < 0)
+        return;
     if (width == m_size.width && height == m_size.height)
         return;
     m_size = Core::C2DSize(width, height);

@@ -45,6 +45,9 @@ TEST(VSTEditorAdapter, TakesTheSizeTheEditorHasOnceOpen)
     EXPECT_EQ(VSTHostCallback(&fake.effect, VST2::audioMasterSizeWindow, 500, 200, nullptr, 0.0f), 1);
     editor->GetSize(size);
     EXPECT_EQ(size, Core::C2DSize(500, 200));
+    VSTHostCallback(&fake.effect, VST2::audioMasterSizeWindow, -5, 200, nullptr, 0.0f);
+    editor->GetSize(size);
+    EXPECT_EQ(size, Core::C2DSize(500, 200));
     fake.calls.clear();
     editor->Idle();
     EXPECT_EQ(fake.Count(VST2::effEditGetRect), 0);
