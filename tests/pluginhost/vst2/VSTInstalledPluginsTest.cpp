@@ -80,19 +80,25 @@ TEST(VSTInstalledPlugins, AnLspPluginProcessesNoiseWithItsParametersMapped)
 {
     if (!Installed(kLspEqualizer))
         GTEST_SKIP() << "lsp-plugins-vst missing";
-    std::unique_ptr<VST::CVSTPluginAdapter> plugin(VST::LoadVSTPlugin(kLspEqualizer, 0));
-    ASSERT_NE(plugin, nullptr);
-    Audio::Plugin::IAudioProcessor* processor = plugin->GetAudioProcessor();
+    // Held as the skin holds it: a property value given the host's audio set-up.
+    VST::CVSTPluginPropertyValue value;
+    ASSERT_TRUE(value.Load(kLspEqualizer, 0));
+    Audio::PluginHost::AudioInitInfo host;
+    host.sampleRate = 48000.0;
+    host.maxBlockSize = 512;
+    host.inputChannels = 2;
+    host.outputChannels = 2;
+    value.Init(host);
+    Audio::Plugin::IAudioProcessor* processor = value.GetPlugin()->GetAudioProcessor();
     const auto& params = *processor->GetParameters();
     ASSERT_GT(params.GetCount(), 10);
     EXPECT_STRNE(params.Get(0).GetInfo().GetName(), "");
     EXPECT_EQ(processor->GetDefaultIOConfiguration()->GetInputs().GetCount(), 2);
+    EXPECT_EQ(VST::VSTHostCallback(dynamic_cast<VST::CVSTPluginAdapter&>(*value.GetPlugin()).GetEffect(),
+                                   VST2::audioMasterGetSampleRate, 0, 0, nullptr, 0.0f),
+              48000);
 
-    Audio::DSP::CFilterInitSetup setup;
-    setup.maxBlockSize = 512;
-    setup.inputChannels = 2;
-    setup.outputChannels = 2;
-    processor->Init(48000.0, setup);
+    processor->StartProcessing();
     CStreams in(2, 512);
     CStreams out(2, 512);
     std::mt19937 random(5);
@@ -114,7 +120,6 @@ TEST(VSTInstalledPlugins, AnLspPluginProcessesNoiseWithItsParametersMapped)
             }
     }
     EXPECT_GT(energy, 1.0);
-    processor->StopProcessing();
 }
 
 TEST(VSTInstalledPlugins, StateAndPresetFilesRoundTrip)
