@@ -18,6 +18,7 @@ packages=(
   juce-modules-source-data fst-dev libfftw3-dev
   zam-plugins
   zenity
+  lsp-plugins-vst dpf-plugins-vst zam-plugins
   clang libclang-rt-14-dev
   locales
 )

@@ -101,6 +101,14 @@ void* OpenLibrary(const char* path, std::string& error)
     return library;
 }
 
+void* OpenLoadedLibrary(const char* path)
+{
+    if (path == nullptr || *path == 0)
+        return nullptr;
+    const std::string file = std::string(path).find('/') == std::string::npos ? std::string("./") + path : path;
+    return dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+}
+
 void* LibrarySymbol(void* library, const char* name)
 {
     if (library == nullptr || name == nullptr)

@@ -17,6 +17,8 @@ std::string ExecutableFilePath();
 // Loading a library by path (hosts load plug-ins this way). The library handle is the loader's own,
 // not a module handle; OpenLibrary answers null and fills error when the library cannot be loaded.
 void* OpenLibrary(const char* path, std::string& error);
+// The library of that path when it is loaded already, with one more reference taken; null otherwise.
+void* OpenLoadedLibrary(const char* path);
 // The address of an exported symbol, or null.
 void* LibrarySymbol(void* library, const char* name);
 void CloseLibrary(void* library);

@@ -114,6 +114,7 @@ enum AEffectOpcodes : VstInt32 {
     effVendorSpecific = 50,
     effCanDo = 51,
     effGetTailSize = 52,
+    effIdle = 53, // deprecated, still sent by hosts for old editors
     effGetParameterProperties = 56,
     effGetVstVersion = 58,
     effEditKeyDown = 59,
