@@ -20,6 +20,7 @@ class IFileSaver
 public:
     virtual const char* GetFileFilter() const = 0;
     virtual const char* GetDefaultFolder() const = 0;
+    // False when anything could not be written; an existing file is then left as it was.
     virtual bool Save(const char* path) = 0;
     virtual ~IFileSaver() = default;
 };

@@ -4,7 +4,7 @@
 
 #include "core/CharString.h"
 #include "platform/vst2/AEffect.h"
-#include "pluginhost/PresetFileInterfaces.h"
+#include "pluginhost/HostedPluginParts.h"
 
 #include <cstddef>
 #include <vector>
