@@ -1,5 +1,4 @@
-// The parts of a hosted plug-in that the plug-in's own view only names: one of its programs and its preset
-// files. Each host adapter implements them.
+// A hosted plug-in's preset files, as the plug-in menu loads and saves them. Each host adapter implements them.
 #pragma once
 
 namespace Tessik::System {
@@ -26,16 +25,3 @@ public:
 };
 
 } // namespace Tessik::System
-
-namespace Tessik::Audio::Plugin {
-
-class IPreset
-{
-public:
-    virtual const char* GetName() const = 0;
-    // Makes this program the plug-in's current one.
-    virtual void Apply() = 0;
-    virtual ~IPreset() = default;
-};
-
-} // namespace Tessik::Audio::Plugin

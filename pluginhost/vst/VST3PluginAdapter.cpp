@@ -147,14 +147,15 @@ int CategoryFromSubCategories(const char* subCategories)
     return 14;
 }
 
-void CVST3Preset::Apply()
+bool CVST3Preset::Load()
 {
     if (m_parameterId < 0)
-        return;
+        return false;
     if (m_controller != nullptr)
         m_controller->setParamNormalized(static_cast<ParamID>(m_parameterId), m_value);
     if (m_handler != nullptr)
         m_handler->performEdit(static_cast<ParamID>(m_parameterId), m_value);
+    return true;
 }
 
 CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const TUID classId)

@@ -7,6 +7,7 @@
 #include "core/Collections.h"
 #include "dsp/FilterProductInfo.h"
 #include "plugin/AudioPlugin.h"
+#include "plugin/PresetsManager.h"
 #include "pluginhost/HostedPluginParts.h"
 #include "pluginhost/vst/VST3AudioProcessor.h"
 #include "pluginhost/vst/VST3EditorAdapter.h"
@@ -45,9 +46,9 @@ public:
     {
     }
     const char* GetName() const override { return m_name.GetCString(); }
-    void Apply() override;
+    bool Load() override;
     double GetValue() const { return m_value; }
-    // The adapter's tear-down: afterwards Apply does nothing.
+    // The adapter's tear-down: afterwards Load does nothing.
     void Forget() { m_controller = nullptr, m_handler = nullptr; }
 
 private:
