@@ -9,25 +9,12 @@
 #include "datamodel/CaptureString.h"
 #include "datamodel/DynamicPropertyValueLoader.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
+#include "pluginhost/vst/PluginEditorScaling.h"
 #include "pluginhost/vst2/VSTPluginAdapter.h"
 
 #include <memory>
 #include <mutex>
 #include <string>
-
-namespace Tessik::Audio::PluginHost {
-
-class IPluginEditorScaling
-{
-public:
-    static constexpr char InterfaceId[] = "{14377BD3-DEBC-4D60-BB7D-88B3D99E4930}";
-    // A different flag reloads the plug-in.
-    virtual void SetAutoScaleEditor(bool autoScale) = 0;
-    virtual bool GetAutoScaleEditor() const = 0;
-    virtual ~IPluginEditorScaling() = default;
-};
-
-} // namespace Tessik::Audio::PluginHost
 
 namespace Tessik::Audio::VSTHost {
 
@@ -160,9 +147,4 @@ template <>
 struct Tessik::Runtime::TTypeId<Tessik::Audio::VSTHost::CVSTPluginPropertyLoader>
 {
     static constexpr const char* Id = Tessik::Audio::VSTHost::CVSTPluginPropertyLoader::ClassId;
-};
-template <>
-struct Tessik::Runtime::TTypeId<Tessik::Audio::PluginHost::IPluginEditorScaling>
-{
-    static constexpr const char* Id = Tessik::Audio::PluginHost::IPluginEditorScaling::InterfaceId;
 };
