@@ -1,13 +1,19 @@
 // The analyser's two costs: what the audio thread pays per block (queueing it, and publishing when due)
 // against a plain copy of the same block, and how many seconds of audio the worker analyses per second
-// on one core, reported as the items-per-second rate.
+// on one core, reported as the items-per-second rate. A paced run adds the CPU time of the whole process
+// (every thread, wake-ups included) per second of audio, as a host in real time sees it.
 #include "dsp/FilterProperties.h"
 #include "dsp/VarnoluxPro.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -102,8 +108,91 @@ void BM_WorkerAnalysis(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Voluntary context switches of the process: its threads' sleeps, one per wake-up, whatever the load.
+double Sleeps()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_nvcsw);
+}
+
+double CpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Blocks of 512 noise samples at 48 kHz handed over at the pace of real time, the outputs published every
+// other block, the worker on the shared pool. One iteration is one second of audio; its time is the CPU
+// time of all threads for it (user and system, so the machine's load hardly matters); the counters are
+// this thread's part and the process's sleeps (wake-ups) per second of audio.
+// The reference is the same paced loop copying each block instead: what pacing itself costs.
+void Paced(benchmark::State& state, bool analyse)
+{
+    constexpr double kRate = 48000;
+    constexpr int kBlock = 512;
+    constexpr int kBlocks = 94; // one second of audio
+    CVarnoluxPro filter;
+    Audio::DSP::CFilterInitSetup setup;
+    setup.maxBlockSize = kBlock;
+    filter.Init(kRate, setup);
+    Audio::DSP::CFilterProperties values;
+    values.LoadDefaults(filter);
+    values.GetParamsValues().SetValue(PluginsFilters::kPrecision, static_cast<double>(state.range(0)));
+    filter.ApplyInputValues(values);
+    std::vector<float> copy(kBlock);
+    std::vector<float> samples(static_cast<size_t>(kBlock) * kBlocks);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (float& s : samples)
+        s = noise(random);
+    Audio::DSP::CAudioStream stream(samples.data(), kBlock);
+    Audio::DSP::CAudioStreams inputs(1, &stream, false);
+    Audio::DSP::CFilterProcessData block;
+    block.inputs = &inputs;
+    block.sampleCount = kBlock;
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(kBlock / kRate));
+    double audioThread = 0;
+    double sleeps = 0;
+    for (auto _ : state) {
+        const double slept = Sleeps();
+        const double all = CpuSeconds(RUSAGE_SELF);
+        const double own = CpuSeconds(RUSAGE_THREAD);
+        auto next = std::chrono::steady_clock::now();
+        for (int b = 0; b < kBlocks; ++b) {
+            stream.SetBuffer(samples.data() + b * kBlock);
+            if (!analyse) {
+                std::memcpy(copy.data(), samples.data() + b * kBlock, sizeof(float) * kBlock);
+                benchmark::ClobberMemory();
+            } else {
+                filter.Process(block);
+                if (b % 2 == 1) {
+                    filter.UpdateOutputValues();
+                    filter.UpdateOutputCurves();
+                }
+            }
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+        const double audio = kBlocks * kBlock / kRate;
+        audioThread += (CpuSeconds(RUSAGE_THREAD) - own) / audio;
+        sleeps += (Sleeps() - slept) / audio;
+        state.SetIterationTime((CpuSeconds(RUSAGE_SELF) - all) / audio);
+    }
+    state.counters["audio_thread_cpu"] = audioThread / static_cast<double>(state.iterations());
+    state.counters["sleeps_per_s"] = sleeps / static_cast<double>(state.iterations());
+}
+
+void BM_PacedAnalyser(benchmark::State& state) { Paced(state, true); }
+void BM_PacedAnalyser_Reference(benchmark::State& state) { Paced(state, false); }
+
 } // namespace
 
+BENCHMARK(BM_PacedAnalyser)->Arg(7)->Arg(8)->Arg(11)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedAnalyser_Reference)->Arg(7)->Arg(8)->Arg(11)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyzerProcess)->Arg(512)->Arg(2048);
 BENCHMARK(BM_AnalyzerProcess_Reference)->Arg(512)->Arg(2048);
 BENCHMARK(BM_WorkerAnalysis)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);

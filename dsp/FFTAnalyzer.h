@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -80,6 +81,9 @@ public:
                 Fill(*curve, m_floor);
             }
             m_smoothedPower.assign(static_cast<size_t>(points), 0.0f);
+            m_instantPower.assign(static_cast<size_t>(points), TValue(0));
+            m_instantPowerValid = false;
+            m_slopeFactors.clear();
             m_averagedCount = 0;
         }
 
@@ -92,21 +96,55 @@ public:
         }
     }
 
-    void ProcessSample(TSample sample)
+    void ProcessSample(TSample sample) { ProcessSamples(&sample, 1, 1); }
+
+    // As many ProcessSample calls, in stretches between the ends of frames: each frame takes a stretch in
+    // one loop, and the frames that end with it are transformed in their order, as sample by sample.
+    void ProcessSamples(const TSample* samples, int stride, int count)
     {
-        ++m_samplesSinceUpdate;
-        // A non-finite sample would stay in the smoothed power for good: it counts as silence.
-        const TValue x = std::isfinite(sample) ? static_cast<TValue>(sample) : TValue(0);
-        for (CFFTLocalData& frame : m_frames) {
-            int p = frame.position;
-            if (p >= 0)
-                frame.buffer[p] = x * m_window[p];
-            if (++p == m_fftSize) {
-                p = 0;
-                Transform(frame);
+        for (int done = 0; done < count;) {
+            int step = count - done;
+            for (const CFFTLocalData& frame : m_frames) {
+                const int left = m_fftSize - frame.position;
+                if (left < step)
+                    step = left;
             }
-            frame.position = p;
+            const TSample* from = samples + static_cast<std::ptrdiff_t>(done) * stride;
+            for (CFFTLocalData& frame : m_frames) {
+                const int p = frame.position;
+                // A frame waiting for its first sample skips what comes before it.
+                const int start = p < 0 ? (-p < step ? -p : step) : 0;
+                TValue* buffer = frame.buffer.data();
+                const TValue* window = m_window.data();
+                for (int j = start; j < step; ++j) {
+                    const TSample sample = from[static_cast<std::ptrdiff_t>(j) * stride];
+                    // A non-finite sample would stay in the smoothed power for good: it counts as silence.
+                    const TValue x = std::isfinite(sample) ? static_cast<TValue>(sample) : TValue(0);
+                    buffer[p + j] = x * window[p + j];
+                }
+                frame.position = p + step;
+            }
+            for (CFFTLocalData& frame : m_frames) {
+                if (frame.position == m_fftSize) {
+                    frame.position = 0;
+                    Transform(frame);
+                }
+            }
+            m_samplesSinceUpdate += step;
+            done += step;
         }
+    }
+
+    // How many more samples complete the next frame; 0 before the first Setup.
+    int GetSamplesUntilFrame() const
+    {
+        int until = 0;
+        for (const CFFTLocalData& frame : m_frames) {
+            const int left = m_fftSize - frame.position;
+            if (until == 0 || left < until)
+                until = left;
+        }
+        return until;
     }
 
     // The spectra stay as they are; the peak decay of the next update covers these samples too.
@@ -184,16 +222,37 @@ public:
         const TValue decay = static_cast<TValue>(m_samplesSinceUpdate) * m_peakDecay;
         const TValue c = static_cast<TValue>(m_averagedCount);
         const TValue toMean = TValue(1) / (c + 1);
+        const float* smoothed = m_smoothedPower.data();
+        TValue* power = m_instantPower.data();
+        const TValue gain = m_gain;
+        // The slope factors only change with the exponent or the point count: computed once, not per frame.
+        if (m_slopeExponent != 0) {
+            const TValue* slope = SlopeFactors(n);
+            for (int i = 0; i < n; ++i)
+                power[i] = static_cast<TValue>(smoothed[i]) * gain * slope[i];
+        } else {
+            for (int i = 0; i < n; ++i)
+                power[i] = static_cast<TValue>(smoothed[i]) * gain;
+        }
+        // 20 log10(p) / 2 is 10 log10(p) exactly (a factor of 2 is exact). The logarithm is inlined and
+        // taken of every point, then chosen from: a loop that only selects computed values vectorises.
+        for (int i = 0; i < n; ++i)
+            instant[i] = TValue(10) * Log10(power[i]);
+        const TValue floorValue = m_floor;
+        constexpr TValue kLargest = std::numeric_limits<TValue>::max();
         for (int i = 0; i < n; ++i) {
-            TValue p = static_cast<TValue>(m_smoothedPower[i]) * m_gain;
-            if (i > 0 && m_slopeExponent != 0)
-                p = p * std::pow(static_cast<TValue>(i), m_slopeExponent);
-            const TValue v = p >= threshold ? 20 * std::log10(p) * TValue(0.5) : m_floor;
+            const TValue p = power[i];
+            const bool above = p >= threshold;
+            const TValue level = p <= kLargest ? instant[i] : p; // an infinite power stays infinite
+            const TValue v = above ? level : floorValue;
+            // A point below the threshold keeps the power of the floor.
+            power[i] = above ? p : floorPower;
             const TValue held = maximum[i] - decay;
             maximum[i] = v > held ? v : held;
             average[i] = (c * average[i] + v) * toMean;
             instant[i] = v;
         }
+        m_instantPowerValid = true;
         for (TCurve* curve : {&m_instant, &m_maximum, &m_average})
             FillTrailingGuards(*curve);
 
@@ -219,10 +278,19 @@ public:
 
         TValue weighted = 0;
         TValue total = 0;
-        for (int i = 0; i < n; ++i) {
-            const TValue p = std::pow(TValue(10), 2 * v[i] * TValue(0.05));
-            weighted += static_cast<TValue>(i) * p;
-            total += p;
+        if (m_instantPowerValid && static_cast<int>(m_instantPower.size()) == n) {
+            // The powers the instant spectrum was made of, not their dB turned back into powers.
+            const TValue* power = m_instantPower.data();
+            for (int i = 0; i < n; ++i) {
+                weighted += static_cast<TValue>(i) * power[i];
+                total += power[i];
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const TValue p = std::pow(TValue(10), 2 * v[i] * TValue(0.05));
+                weighted += static_cast<TValue>(i) * p;
+                total += p;
+            }
         }
         const TValue centre = total != 0 ? weighted / total : TValue(0);
         m_centreFrequency = xmin + centre * step * (xmax - xmin);
@@ -336,27 +404,84 @@ private:
         const int n = static_cast<int>(m_smoothedPower.size());
         const int bins = half + 1 < n ? half + 1 : n;
         const TValue normalisation = TValue(4) / (m_windowCount * m_windowCount);
-        for (int k = 0; k < bins; ++k) {
-            TValue power;
-            if (k == 0)
-                power = static_cast<float>(a[0] * a[0]);
-            else if (k < half)
-                power = static_cast<float>(a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]);
-            else
-                power = a[1] * a[1];
-            power *= normalisation;
-            const float s = m_smoothedPower[k];
-            const TValue coefficient = power >= s ? m_attackCoefficient : m_releaseCoefficient;
-            m_smoothedPower[k] = FlushDenormal(static_cast<float>((s - power) * coefficient + power));
-        }
+        float* smoothed = m_smoothedPower.data();
+        // Copies: the smoothed powers are floats too, which the compiler would otherwise assume they alias.
+        const TValue attack = m_attackCoefficient;
+        const TValue release = m_releaseCoefficient;
+        if (bins > 0)
+            Smooth(smoothed[0], static_cast<float>(a[0] * a[0]) * normalisation, attack, release);
+        // The bins between DC and Nyquist in one loop without branches, which vectorises.
+        const int middle = bins < half ? bins : half;
+        for (int k = 1; k < middle; ++k)
+            Smooth(smoothed[k], static_cast<float>(a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]) * normalisation,
+                   attack, release);
+        if (bins > half)
+            Smooth(smoothed[half], a[1] * a[1] * normalisation, attack, release);
     }
 
-    // Long silences must not leave denormals in the smoothed power.
+    static void Smooth(float& smoothed, TValue power, TValue attack, TValue release)
+    {
+        const float s = smoothed;
+        const TValue coefficient = power >= s ? attack : release;
+        smoothed = FlushDenormal(static_cast<float>((s - power) * coefficient + power));
+    }
+
+    // Long silences must not leave denormals in the smoothed power: a zero exponent field is exactly a
+    // magnitude below the smallest normal (NaN keeps its value, -0 becomes +0, as with the bits).
     static float FlushDenormal(float value)
     {
-        uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        return (bits & 0x7F800000u) == 0 ? 0.0f : value;
+        return std::fabs(value) < std::numeric_limits<float>::min() ? 0.0f : value;
+    }
+
+    // log10 of a positive finite value without a library call: the exponent from the bits and the
+    // mantissa's logarithm from the atanh series, accurate to a few units in the last place. Other
+    // values give a meaningless finite result, for the caller to discard.
+    static TValue Log10(TValue value)
+    {
+        const double x = static_cast<double>(value);
+        uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        // The mantissa in [sqrt(1/2), sqrt(2)): adding the offset before splitting moves the cut.
+        constexpr uint64_t kOffset = 0x3FF0000000000000ull - 0x3FE6A09E667F3BCDull;
+        const uint64_t shifted = bits + kOffset;
+        const uint64_t mantissaBits = (shifted & 0x000FFFFFFFFFFFFFull) + 0x3FE6A09E667F3BCDull;
+        double m;
+        std::memcpy(&m, &mantissaBits, sizeof m);
+        // The biased exponent placed in the mantissa of 2^52 converts to double without an integer
+        // conversion, which the vector units lack for 64 bits.
+        const uint64_t exponentBits = 0x4330000000000000ull | (shifted >> 52);
+        double biased;
+        std::memcpy(&biased, &exponentBits, sizeof biased);
+        const double exponent = biased - (4503599627370496.0 + 1023.0);
+        const double s = (m - 1) / (m + 1);
+        const double s2 = s * s;
+        // 2 atanh(s) = ln(m), |s| <= 0.1716: terms to s^21 leave an error far below the last place.
+        double series = 1.0 / 21;
+        series = series * s2 + 1.0 / 19;
+        series = series * s2 + 1.0 / 17;
+        series = series * s2 + 1.0 / 15;
+        series = series * s2 + 1.0 / 13;
+        series = series * s2 + 1.0 / 11;
+        series = series * s2 + 1.0 / 9;
+        series = series * s2 + 1.0 / 7;
+        series = series * s2 + 1.0 / 5;
+        series = series * s2 + 1.0 / 3;
+        series = series * s2 + 1.0;
+        const double lnMantissa = 2 * s * series;
+        constexpr double kLog10Of2 = 0.30102999566398119521;
+        constexpr double kInverseLn10 = 0.43429448190325182765;
+        return static_cast<TValue>(exponent * kLog10Of2 + lnMantissa * kInverseLn10);
+    }
+
+    const TValue* SlopeFactors(int n)
+    {
+        if (static_cast<int>(m_slopeFactors.size()) != n || m_slopeFactorsExponent != m_slopeExponent) {
+            m_slopeFactors.resize(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                m_slopeFactors[i] = i > 0 ? std::pow(static_cast<TValue>(i), m_slopeExponent) : TValue(1);
+            m_slopeFactorsExponent = m_slopeExponent;
+        }
+        return m_slopeFactors.data();
     }
 
     // Point k of a spline table is storage element k + 1.
@@ -392,6 +517,11 @@ private:
     }
 
     std::vector<float> m_smoothedPower;
+    // The linear power of each point of the instant spectrum, the floor's for the points at the floor.
+    std::vector<TValue> m_instantPower;
+    bool m_instantPowerValid = false;
+    std::vector<TValue> m_slopeFactors;
+    TValue m_slopeFactorsExponent = 0;
     TCurve m_instant;
     TCurve m_maximum;
     TCurve m_average;

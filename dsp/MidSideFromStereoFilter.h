@@ -390,7 +390,22 @@ private:
         float* w0 = m_work.Get(0).GetData();
         float* w1 = m_work.Get(1).GetData();
         const int order = StartRamp(changes);
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+        if (order == 0 && ls == 1 && rs == 1) {
+            // No ramp: one coefficient for the block, and a loop over plain arrays that vectorises, with
+            // the same arithmetic as the general one.
+            const float c = Coefficient();
+            const float plus = 1.0f + c;
+            const float minus = 1.0f - c;
+            const int both = std::min(std::min(ln, rn), n);
+            for (; i < both; ++i) {
+                const float L = l[i];
+                const float R = r[i];
+                w0[i] = (plus * R + minus * L) * 0.5f;
+                w1[i] = (minus * R - plus * L) * 0.5f;
+            }
+        }
+        for (; i < n; ++i) {
             const float c = Coefficient();
             const float L = i < ln ? l[i * ls] : 0.0f;
             const float R = i < rn ? r[i * rs] : 0.0f;

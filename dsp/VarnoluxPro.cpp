@@ -9,6 +9,8 @@
 #include "math/FunctionMTRefCountProxy.h"
 #include "math/LogPositionMapper.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace PluginsFilters {
@@ -30,6 +32,9 @@ enum EParamType { kBoolean = 0, kInteger = 1, kContinuous = 2, kTwoValued = 3 };
 // The factor of the pitch amount and offset: the single-precision constant widened.
 constexpr double kPercent = static_cast<double>(0.01f);
 constexpr double kMinFrequency = 10;
+// Samples pending before the worker must be woken at the latest, so that a frame of the largest sizes
+// costs a few wakes rather than one per block; the pending buffers hold this much beyond two blocks.
+constexpr int kMaxWakeSpan = 8192;
 constexpr double kMaxFrequency = 22000;
 
 CParamInfo Param(int type, const char* name, const char* unit, double min, double max, double defaultValue,
@@ -201,7 +206,13 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
     m_queue.DeleteWorkerTask();
     m_queue.RunDeferredReleases();
     // Only the first channel is analysed: the queue holds no other, which halves the audio thread's copy.
-    m_queue.Configure(GetInputChannelCount() > 1 ? GetInputChannelCount() : 1, setup.maxBlockSize, 2);
+    // The worker is woken once a frame is due, so the pending samples may reach a frame's hop.
+    const int block = setup.maxBlockSize > 0 ? setup.maxBlockSize : 0;
+    const int room = block <= (INT_MAX - kMaxWakeSpan) / 2 ? 2 * block + kMaxWakeSpan : INT_MAX;
+    m_queue.Configure(GetInputChannelCount() > 1 ? GetInputChannelCount() : 1, room, 1);
+    m_wakeLimit = std::max(1, m_queue.GetPendingCapacity() - std::max(block, 1));
+    m_wakeAfter.store(0, std::memory_order_relaxed);
+    m_queuedSinceWake = 0;
     m_queue.SetValueDescriptions(*this);
     m_queue.ReserveReleases(64);
     // Point count, frequency axis, coefficients, peak decay and tail all follow the sample rate: a new
@@ -230,9 +241,17 @@ bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
             UpdatePitchTransforms(*values);
         }
     }
-    queued = m_queue.QueueBlock(block) || queued;
+    // New values wake the worker at once; samples only when they complete a frame.
+    if (m_queue.QueueBlock(block)) {
+        const std::int32_t count = block.sampleCount;
+        m_queuedSinceWake = m_queuedSinceWake < INT_MAX - count ? m_queuedSinceWake + count : INT_MAX;
+        if (m_queuedSinceWake >= m_wakeAfter.load(std::memory_order_relaxed))
+            queued = true;
+        else if (!queued)
+            return true;
+    }
     if (queued)
-        m_queue.SignalWorker();
+        SignalWorker();
     return queued;
 }
 
@@ -240,15 +259,22 @@ bool CVarnoluxPro::SkipSamples(std::int32_t n)
 {
     if (!m_queue.QueueSilence(n))
         return false;
-    m_queue.SignalWorker();
+    // Sound after silence drops what is pending: the worker takes the silence while it is there.
+    SignalWorker();
     return true;
 }
 
 bool CVarnoluxPro::OnReset()
 {
     if (m_queue.RequestReset())
-        m_queue.SignalWorker();
+        SignalWorker();
     return true;
+}
+
+void CVarnoluxPro::SignalWorker()
+{
+    m_queuedSinceWake = 0;
+    m_queue.SignalWorker();
 }
 
 void CVarnoluxPro::UpdatePitchTransforms(const IConstFilterProperties& values)
@@ -288,15 +314,16 @@ void CVarnoluxPro::RunAnalysis()
         if (block.silent) {
             analyzer.ProcessSilence(n);
         } else if (!block.channels.empty()) {
-            const float* samples = block.channels[0].GetConstData();
-            const int stride = block.channels[0].GetStride();
-            for (int i = 0; i < n; ++i)
-                analyzer.ProcessSample(samples[i * stride]);
+            analyzer.ProcessSamples(block.channels[0].GetConstData(), block.channels[0].GetStride(), n);
         }
     } else if (!worked) {
         m_queue.RunDeferredReleases();
         return;
     }
+    // Counted from this take: samples queued since the audio thread's wake are in it already, so the
+    // next wake comes early rather than late.
+    const int until = analyzer.GetSamplesUntilFrame();
+    m_wakeAfter.store(until < m_wakeLimit ? until : m_wakeLimit, std::memory_order_relaxed);
 
     if (analyzer.UpdateSpectra()) {
         analyzer.UpdateFrequencies();
@@ -346,16 +373,13 @@ void CVarnoluxPro::UpdateOutputValues()
 void CVarnoluxPro::UpdateOutputCurves()
 {
     bool published = false;
-    bool deferred = false;
     {
         Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock());
         if (guard.IsLocked() && m_curvesReady) {
             for (int i = 0; i < kCurvesCount; ++i) {
                 const Math::IFunction* old = m_curves.GetPointer(i);
-                if (old != m_emptyCurve) {
+                if (old != m_emptyCurve)
                     m_queue.DeferRelease(const_cast<Math::IFunction*>(old), &CVarnoluxPro::ReleaseCurve);
-                    deferred = true;
-                }
                 m_curves.SetPointer(i, m_unpublished[i]);
                 m_unpublished[i] = nullptr;
             }
@@ -366,9 +390,8 @@ void CVarnoluxPro::UpdateOutputCurves()
     if (published)
         for (int i = 0; i < kCurvesCount; ++i)
             m_curvesDirty.GetElement(i).SetDirty();
-    // The worker frees the replaced curves soon; the publishing thread never does.
-    if (deferred)
-        m_queue.SignalWorker();
+    // The worker frees the replaced curves at its next run, the one that makes the next curves: no wake
+    // of its own for them. At most two publications' worth wait, well within the reserved room.
 }
 
 double CVarnoluxPro::FrequencyToPitch(double frequency)

@@ -69,6 +69,7 @@ private:
     void UpdatePitchTransforms(const IConstFilterProperties& values);
     void ApplySettings(const Tessik::Containers::IConstValueVector<double>& values);
     static void ReleaseCurve(void* curve);
+    void SignalWorker();
 
     Tessik::Audio::DSP::CAsyncFilterQueue m_queue;
     Tessik::Core::TCommand<CVarnoluxPro> m_command{this, &CVarnoluxPro::RunAnalysis};
@@ -84,6 +85,13 @@ private:
     bool m_valuesReady = false;
     // Written by the worker, read after every block.
     std::atomic<std::int32_t> m_tailSize{0};
+    // Samples the audio thread queues before it wakes the worker: what completes the next frame, as the
+    // worker last saw it (0 wakes it on every block). Runs without a frame due would change nothing.
+    std::atomic<std::int32_t> m_wakeAfter{0};
+    // Audio thread only: samples queued since the last wake.
+    std::int32_t m_queuedSinceWake = 0;
+    // The most the pending buffers hold beyond one block: the wake threshold never exceeds it.
+    std::int32_t m_wakeLimit = 1;
     Tessik::Audio::DSP::Functions::CEnvelopeTransformFunction m_pitchTransforms[3];
     Tessik::Math::IFunction* m_emptyCurve = nullptr;
     // The rate the worker analyses at, set while no run is in progress.

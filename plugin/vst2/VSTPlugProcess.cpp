@@ -270,7 +270,8 @@ void CVSTPlug::UpdateHostOutputs()
                 if (!adapter.IsCaptured())
                     adapter.BeginCapture();
                 adapter.SetValue(values.GetValue(i));
-            } else {
+            } else if (adapter.GetValue() != values.GetValue(i)) {
+                // An unchanged output was handed on already: the host hears of it once.
                 adapter.SetPlainValue(values.GetValue(i));
             }
             if (mapping.GetOutputMIDIMessage(i, event) && event.GetSize() > 0)

@@ -283,3 +283,31 @@ TEST_F(VarnoluxAnalysisTest, TailSizeFollowsReleaseAndPeakDecay)
     m_values[kPeakReset] = 60;
     EXPECT_EQ(Apply(), static_cast<int>(200 / (60 / 44100.0)) + 2 * 2048);
 }
+
+// The worker is woken when this count of samples has arrived: it must be exactly where the next frame
+// completes, whatever the frame layout and after skipped silence.
+TEST_F(VarnoluxAnalysisTest, SamplesUntilFrameIsWhereTheNextFrameCompletes)
+{
+    struct Case {
+        double precision, speed;
+        int silence;
+    };
+    const Case cases[] = {{7, 100, 0}, {11, 100, 0}, {11, 0, 0}, {2, 200, 0}, {9, 150, 1000}};
+    for (const Case& c : cases) {
+        m_values[kPrecision] = c.precision;
+        m_values[kSpeed] = c.speed;
+        Apply();
+        A().Reset();
+        A().ProcessSilence(c.silence);
+        A().UpdateSpectra();
+        for (int frame = 0; frame < 12; ++frame) {
+            const int until = A().GetSamplesUntilFrame();
+            ASSERT_GE(until, 1);
+            FeedSine(3, until - 1);
+            ASSERT_FALSE(A().IsSpectrumChanged()) << c.precision << " " << c.speed << " frame " << frame;
+            FeedSine(3, 1);
+            ASSERT_TRUE(A().IsSpectrumChanged()) << c.precision << " " << c.speed << " frame " << frame;
+            A().UpdateSpectra();
+        }
+    }
+}
