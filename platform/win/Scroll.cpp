@@ -3,6 +3,7 @@
 
 #include "platform/win/Error.h"
 #include "platform/win/LayerState.h"
+#include "platform/win/Paint.h"
 #include "platform/win/Styles.h"
 
 #include <algorithm>
@@ -38,23 +39,30 @@ ScrollState* BarLocked(HWND hwnd, int bar)
 
 } // namespace
 
-int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL)
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw)
 {
-    LayerState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    ScrollState* record = BarLocked(hwnd, bar);
-    if (!record || !info)
-        return 0;
-    if (info->fMask & SIF_RANGE) {
-        record->minimum = info->nMin;
-        record->maximum = std::max(info->nMax, info->nMin);
+    int position = 0;
+    {
+        LayerState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        ScrollState* record = BarLocked(hwnd, bar);
+        if (!record || !info)
+            return 0;
+        if (info->fMask & SIF_RANGE) {
+            record->minimum = info->nMin;
+            record->maximum = std::max(info->nMax, info->nMin);
+        }
+        if (info->fMask & SIF_PAGE)
+            record->page = info->nPage;
+        if (info->fMask & SIF_POS)
+            record->position = info->nPos;
+        Clamp(*record);
+        position = record->position;
     }
-    if (info->fMask & SIF_PAGE)
-        record->page = info->nPage;
-    if (info->fMask & SIF_POS)
-        record->position = info->nPos;
-    Clamp(*record);
-    return record->position;
+    // A scroll-bar control shows its information.
+    if (redraw && bar == SB_CTL)
+        InvalidateRect(hwnd, nullptr, FALSE);
+    return position;
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info)
@@ -77,16 +85,21 @@ BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info)
     return TRUE;
 }
 
-int SetScrollPos(HWND hwnd, int bar, int position, BOOL)
+int SetScrollPos(HWND hwnd, int bar, int position, BOOL redraw)
 {
-    LayerState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    ScrollState* record = BarLocked(hwnd, bar);
-    if (!record)
-        return 0;
-    const int previous = record->position;
-    record->position = position;
-    Clamp(*record);
+    int previous = 0;
+    {
+        LayerState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        ScrollState* record = BarLocked(hwnd, bar);
+        if (!record)
+            return 0;
+        previous = record->position;
+        record->position = position;
+        Clamp(*record);
+    }
+    if (redraw && bar == SB_CTL)
+        InvalidateRect(hwnd, nullptr, FALSE);
     return previous;
 }
 

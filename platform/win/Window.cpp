@@ -2,6 +2,7 @@
 // relations, z-order and geometry.
 #include "platform/win/Window.h"
 
+#include "platform/win/ControlSupport.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Dpi.h"
 #include "platform/win/Focus.h"
@@ -392,6 +393,7 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance)
 
 BOOL GetClassInfoExA(HINSTANCE instance, LPCSTR className, WNDCLASSEXA* out)
 {
+    RegisterSystemClasses();
     LayerState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     auto found = FindClassLocked(className, instance);
@@ -423,6 +425,7 @@ int GetClassNameA(HWND hwnd, LPSTR buffer, int bufferSize)
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
 {
+    RegisterSystemClasses();
     auto queue = CurrentQueue();
     if (!queue || !className)
         return nullptr;
