@@ -485,3 +485,26 @@ TEST_F(WindowTest, KeysNobodyWantsGoToTheOwnerOrTheWindowProcedure)
     owned.Destroy();
     Win::DestroyWindow(owner);
 }
+
+TEST_F(WindowTest, ACustomMessageBoxClosedWithItsCloseBoxAnswersMinusOne)
+{
+    const Win::HWND owner = MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 100, 100);
+    CCustomMessageBox box;
+    box.owner = owner;
+    box.text = "Replace the preset?";
+    box.caption = "Presets";
+    box.buttons[0] = "Replace";
+    box.buttons[1] = "Keep Both";
+    box.buttonsCount = 2;
+    box.defaultButton = 1;
+    Win::HWND shown = nullptr;
+    CLater closeBox([&] {
+        shown = Win::GetActiveWindow();
+        Win::SendMessageW(shown, Win::WM_SYSCOMMAND, Win::SC_CLOSE, 0);
+    });
+    EXPECT_EQ(box.Show(), -1);
+    EXPECT_NE(shown, owner);
+    EXPECT_NE(shown, nullptr);
+    EXPECT_FALSE(Win::IsWindow(shown));
+    Win::DestroyWindow(owner);
+}
