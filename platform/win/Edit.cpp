@@ -277,18 +277,24 @@ int NearestPosition(HWND hwnd, HDC dc, const EditState& state, const std::vector
     if (static_cast<std::size_t>(index) + 1 < lines.size() && lines[static_cast<std::size_t>(index) + 1].start == last &&
         last > line.start)
         last = PreviousPosition(state.text, last);
-    int best = line.start;
-    int bestDistance = std::abs(x);
-    for (int p = NextPosition(state.text, line.start); p <= last; p = NextPosition(state.text, p)) {
-        const int distance = std::abs(XOf(hwnd, dc, state, line, p) - x);
-        if (distance < bestDistance) {
-            best = p;
-            bestDistance = distance;
-        }
-        if (p == last)
-            break;
+    // x grows with the position: search for the first position at or right of x, then take the nearer
+    // of it and the one before (a long line costs a few measurements, not one per character).
+    int low = line.start, high = last;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (XOf(hwnd, dc, state, line, middle) < x)
+            low = middle + 1;
+        else
+            high = middle;
     }
-    return best;
+    // Never inside a surrogate pair or a line break.
+    if (low > line.start && NextPosition(state.text, PreviousPosition(state.text, low)) != low)
+        low = PreviousPosition(state.text, low);
+    const int before = PreviousPosition(state.text, low);
+    if (low > line.start && before >= line.start &&
+        std::abs(XOf(hwnd, dc, state, line, before) - x) <= std::abs(XOf(hwnd, dc, state, line, low) - x))
+        return before;
+    return low;
 }
 
 int HitTest(HWND hwnd, const EditState& state, int x, int y)

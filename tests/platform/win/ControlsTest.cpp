@@ -268,6 +268,25 @@ TEST_F(ControlsTest, SelectionWithShiftArrowsHomeEndControlAAndTheMouse)
     EXPECT_EQ(Selection(edit), std::make_pair(4u, 7u));
 }
 
+TEST_F(ControlsTest, ACharacterOutsideTheBasicPlaneIsOneStepForTheCaretTheMouseAndDeletion)
+{
+    HWND edit = Edit(0, "a\xF0\x9F\x98\x80" "b");
+    SetFocus(edit);
+    Inject::TypeKey(VK_HOME);
+    Inject::TypeKey(VK_RIGHT);
+    Inject::TypeKey(VK_RIGHT);
+    EXPECT_EQ(Selection(edit), std::make_pair(3u, 3u));
+    for (int x = 12; x < 60; x += 2) {
+        Inject::AdvanceClock(2 * GetDoubleClickTime()); // single clicks, never double
+        Click(Screen(x, 20));
+        EXPECT_NE(Selection(edit).first, 2u) << x;
+    }
+    Inject::TypeKey(VK_END);
+    Inject::TypeKey(VK_BACK);
+    Inject::TypeKey(VK_BACK);
+    EXPECT_EQ(Text(edit), "a");
+}
+
 TEST_F(ControlsTest, ClipboardRoundTripWithCutCopyAndPaste)
 {
     HWND first = Edit(0, "hello world");
