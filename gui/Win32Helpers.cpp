@@ -571,6 +571,23 @@ bool HasNativeFocus(Win::HWND window)
     return window && Win::GetFocus() == window;
 }
 
+void SetNativeFocus(Win::HWND window, bool focus)
+{
+    if (!window)
+        return;
+    if (focus)
+        Win::SetFocus(window);
+    else if (Win::GetFocus() == window)
+        Win::SetFocus(nullptr);
+}
+
+float ClampOpacityToUnit(float opacity)
+{
+    if (std::isnan(opacity))
+        return 1.0f;
+    return opacity < 0.0f ? 0.0f : (opacity > 1.0f ? 1.0f : opacity);
+}
+
 void SetWidgetProperty(Win::HWND window, CWidgetBase* widget)
 {
     if (widget)

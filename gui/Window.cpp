@@ -119,12 +119,7 @@ bool CWindowRoot::IsTransparent() const
 
 void CWindowRoot::SetFocus(bool focus)
 {
-    if (!m_window)
-        return;
-    if (focus)
-        Win::SetFocus(m_window);
-    else if (Win::GetFocus() == m_window)
-        Win::SetFocus(nullptr);
+    SetNativeFocus(m_window, focus);
 }
 
 bool CWindowRoot::HasFocus() const
@@ -134,8 +129,7 @@ bool CWindowRoot::HasFocus() const
 
 void CWindowRoot::SetOpacity(float opacity)
 {
-    // Not a number counts as opaque.
-    const float clamped = !(opacity == opacity) ? 1.0f : opacity < 0.0f ? 0.0f : opacity > 1.0f ? 1.0f : opacity;
+    const float clamped = ClampOpacityToUnit(opacity);
     if (clamped == m_opacity)
         return;
     m_opacity = clamped;
