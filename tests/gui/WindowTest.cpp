@@ -508,3 +508,46 @@ TEST_F(WindowTest, ACustomMessageBoxClosedWithItsCloseBoxAnswersMinusOne)
     EXPECT_FALSE(Win::IsWindow(shown));
     Win::DestroyWindow(owner);
 }
+
+TEST_F(WindowTest, TimersStartWithTheWindowAndInvocationsRunThroughItsMessages)
+{
+    CTestWindow window;
+    int deaths = 0;
+    GuiTest::CountedCommand tick(deaths);
+    window.GetTimerProvider().StartTimer(50, &tick);
+    ASSERT_TRUE(window.Create(nullptr));
+    Inject::AdvanceClock(60);
+    Inject::Pump();
+    EXPECT_EQ(tick.runs, 1);
+    // An identifier without a command does nothing.
+    Win::SendMessageW(window.GetWindowHandle(), Win::WM_TIMER, 12345, 0);
+    EXPECT_EQ(tick.runs, 1);
+    window.GetTimerProvider().StopTimer(&tick, false);
+
+    GuiTest::CountedCommand later(deaths);
+    EXPECT_TRUE(window.GetThreadInvoker().InvokeAsync(&later, false));
+    EXPECT_EQ(later.runs, 0);
+    Inject::Pump();
+    EXPECT_EQ(later.runs, 1);
+    window.Destroy();
+    EXPECT_EQ(deaths, 0);
+}
+
+TEST_F(WindowTest, TheDpiScaledSizeKeepsTheLogicalClientSize)
+{
+    GuiTest::CDpiScope dpi(Win::DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, 96);
+    CTestWindow window(0x31);
+    window.SetSize(Core::C2DSize(300, 200));
+    ASSERT_TRUE(window.Create(nullptr));
+    Core::C2DSize client;
+    window.GetSystemPosition(client);
+    Win::SIZE scaled{0, 0};
+    const Win::LRESULT answer = Win::SendMessageW(window.GetWindowHandle(), Win::WM_GETDPISCALEDSIZE, 192,
+                                                  reinterpret_cast<Win::LPARAM>(&scaled));
+    EXPECT_EQ(answer, 1);
+    Win::RECT frame{0, 0, client.width * 2, client.height * 2};
+    AdjustWindowRectForDpi(window.GetWindowHandle(), frame, 192);
+    EXPECT_EQ(scaled.cx, frame.right - frame.left);
+    EXPECT_EQ(scaled.cy, frame.bottom - frame.top);
+    window.Destroy();
+}
