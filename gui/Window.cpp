@@ -378,8 +378,11 @@ void CWindowBase::PostProcessMessage(CWin32NativeEvent& event, Core::CEventProvi
         pending->Notify();
     switch (event.GetMessage()) {
     case Win::WM_CREATE:
-        m_timers.ArmAll();
-        m_createdEvent.Notify();
+        // A refused creation (-1) made no window: nothing to arm, nothing created.
+        if (event.GetResult() != -1) {
+            m_timers.ArmAll();
+            m_createdEvent.Notify();
+        }
         break;
     case Win::WM_DESTROY:
         if (m_closedByUser)

@@ -551,3 +551,28 @@ TEST_F(WindowTest, TheDpiScaledSizeKeepsTheLogicalClientSize)
     EXPECT_EQ(scaled.cy, frame.bottom - frame.top);
     window.Destroy();
 }
+
+TEST_F(WindowTest, ACreateHandlerThatRefusesLeavesTheWindowUncreated)
+{
+    struct Refuse : CWidgetEventsTarget {
+        explicit Refuse(IWidgetEventsTarget* next) : CWidgetEventsTarget(next) {}
+        bool OnCreate(const IWindowCreateEvent&) override { return !refuse; }
+        bool refuse = true;
+    };
+    class CRefusingWindow : public CTestWindow
+    {
+    public:
+        CRefusingWindow() : target(CTestWindow::GetWidgetEventsTarget()) {}
+        IWidgetEventsTarget* GetWidgetEventsTarget() override { return &target; }
+        Refuse target;
+    } window;
+    Counter created;
+    window.GetCreatedEvent().AddListener(created);
+    EXPECT_FALSE(window.Create(nullptr));
+    EXPECT_FALSE(window.IsCreated());
+    EXPECT_EQ(created.calls, 0);
+    window.target.refuse = false;
+    EXPECT_TRUE(window.Create(nullptr));
+    EXPECT_EQ(created.calls, 1);
+    window.Destroy();
+}
