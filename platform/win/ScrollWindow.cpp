@@ -28,7 +28,12 @@ BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scrolled, const RECT*
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
-    InvalidateRect(window, scrolled, TRUE);
+    // No pixels are copied here: what moved repaints, children included.
+    if (scrolled) {
+        InvalidateRect(window, scrolled, TRUE);
+        return TRUE;
+    }
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return TRUE;
 }
 

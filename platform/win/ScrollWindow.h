@@ -1,4 +1,5 @@
-// Scrolling a window's contents: its child windows move by the distance and the client area repaints.
+// Scrolling a window's contents: its child windows move by the distance and the client area repaints
+// with them (the layer copies no pixels).
 #pragma once
 
 #include "platform/win/Types.h"

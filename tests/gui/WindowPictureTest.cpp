@@ -25,6 +25,24 @@ std::uint32_t Rgb(Win::COLORREF colour)
            Win::GetBValue(colour);
 }
 
+// A settings page that paints its own background, as a skin's page does.
+class CPage : public GuiTest::CTestWidget
+{
+public:
+    void HandleNativeEvent(CWin32NativeEvent& event) override
+    {
+        if (event.GetMessage() == Win::WM_ERASEBKGND) {
+            Win::RECT client{};
+            Win::GetClientRect(GetWindowHandle(), &client);
+            Win::FillRect(reinterpret_cast<Win::HDC>(event.GetWParam()), &client,
+                          Win::GetSysColorBrush(Win::COLOR_WINDOW));
+            event.SetResult(1);
+            return;
+        }
+        GuiTest::CTestWidget::HandleNativeEvent(event);
+    }
+};
+
 } // namespace
 
 TEST(WindowPictureTest, AFrameWindowWithTabsAndAScrolledPane)
@@ -53,7 +71,7 @@ TEST(WindowPictureTest, AFrameWindowWithTabsAndAScrolledPane)
     pane->ShowVerticalScrollBar(true);
     pane->SetVerticalStep(20);
 
-    GuiTest::CTestWidget* settings = new GuiTest::CTestWidget;
+    auto* settings = new CPage;
     settings->SetSize(Core::C2DSize(360, 600));
     ASSERT_TRUE(settings->Create(pane));
     for (int row = 0; row < 12; ++row) {
@@ -62,13 +80,11 @@ TEST(WindowPictureTest, AFrameWindowWithTabsAndAScrolledPane)
                              12 + row * 48, 200, 24, settings->GetWindowHandle(), nullptr, nullptr, nullptr);
     }
     pane->SetContent(settings, true);
+    // Shown first, then scrolled, as a user would.
+    Win::Injector::Pump();
     pane->ScrollVertically(3);
     EXPECT_EQ(Win::GetScrollPos(pane->GetWindowHandle(), Win::SB_VERT), 60);
     Win::Injector::Pump();
-    // The tab control (without WS_CLIPCHILDREN) paints over its pages when it repaints after them.
-    Win::InvalidateRect(pane->GetWindowHandle(), nullptr, Win::TRUE);
-    Win::InvalidateRect(settings->GetWindowHandle(), nullptr, Win::TRUE);
-    Win::UpdateWindow(frame.GetWindowHandle());
 
     const std::string path = ShellTest::SavePicture({frame.GetWindowHandle()}, "framework-window.png");
     EXPECT_FALSE(path.empty());
@@ -80,7 +96,11 @@ TEST(WindowPictureTest, AFrameWindowWithTabsAndAScrolledPane)
     Win::RECT outer;
     Win::GetWindowRect(frame.GetWindowHandle(), &outer);
     const std::uint32_t pixel = ShellTest::Pixel(picture, probe.x - outer.left, probe.y - outer.top);
-    EXPECT_NE(pixel, Rgb(Win::GetSysColor(Win::COLOR_BTNTEXT)));
+    EXPECT_EQ(pixel, Rgb(Win::GetSysColor(Win::COLOR_WINDOW)));
+    // Where "Option 1" was before the scroll, nothing of it is left: row 1 now holds "Option 2".
+    Core::C2DPoint old(60, 30);
+    ClientToScreenLogical(pane->GetWindowHandle(), old);
+    EXPECT_EQ(ShellTest::Pixel(picture, old.x - outer.left, old.y - outer.top), Rgb(Win::GetSysColor(Win::COLOR_WINDOW)));
     frame.Destroy();
     Win::Injector::RestoreClock();
 }
