@@ -5,12 +5,13 @@
 // object.
 #pragma once
 
+#include "gui/ChildCreate.h"
 #include "gui/WidgetBase.h"
 #include "platform/win/Gdi.h"
 
 namespace Tessik::GUI {
 
-class CWidget : public CWidgetBase
+class CWidget : public CWidgetBase, public virtual IChildCreate
 {
 public:
     CWidget();
@@ -19,6 +20,11 @@ public:
     // The window inside the host of a windowless parent; false when it has no host.
     virtual bool CreateInWidget(IWidgetBase* logicalParent);
     virtual bool Create(IWidget* parent) = 0;
+    // The window inside the window's client area; the widget becomes its content either way.
+    virtual bool CreateInWindow(IWindow* window);
+    bool CreateChild(IWindow* parent) override { return CreateInWindow(parent); }
+    bool CreateChild(IWidget* parent) override { return Create(parent); }
+    bool CreateChild(IWidgetBase* parent) override { return CreateInWidget(parent); }
     // Null: the widget paints nothing of its own.
     virtual Graphics::I2DGraphics* GetGraphics() { return nullptr; }
     virtual IMouseTarget* GetMouseTarget() { return &m_defaultMouseTarget; }

@@ -1,4 +1,5 @@
 #include "gui/WidgetBase.h"
+#include "gui/Window.h"
 
 #include "gui/Cursor.h"
 #include "gui/DpiAwareness.h"
@@ -612,4 +613,9 @@ void CWidgetBase::SendPrintMessage(Win::HDC dc)
                           Win::PRF_CHECKVISIBLE | Win::PRF_NONCLIENT | Win::PRF_CLIENT | Win::PRF_ERASEBKGND);
 }
 
+} // namespace Tessik::GUI
+
+// Top-level windows keep their timers the same way.
+namespace Tessik::GUI {
+template class TGUIWin32TimerProvider<CWindowBase>;
 } // namespace Tessik::GUI

@@ -104,12 +104,7 @@ void CWidgetRoot::BringToFront()
 
 void CWidgetRoot::SetFocus(bool focus)
 {
-    if (!m_window)
-        return;
-    if (focus)
-        Win::SetFocus(m_window);
-    else if (Win::GetFocus() == m_window)
-        Win::SetFocus(nullptr);
+    SetNativeFocus(m_window, focus);
 }
 
 bool CWidgetRoot::HasFocus() const
@@ -119,9 +114,7 @@ bool CWidgetRoot::HasFocus() const
 
 float CWidgetRoot::ClampOpacity(float opacity)
 {
-    if (std::isnan(opacity))
-        return 1.0f;
-    return opacity < 0.0f ? 0.0f : (opacity > 1.0f ? 1.0f : opacity);
+    return ClampOpacityToUnit(opacity);
 }
 
 void CWidgetRoot::StoreOpacity(float opacity)

@@ -1,4 +1,5 @@
 #include "gui/Win32Helpers.h"
+#include "gui/Window.h"
 
 #include "core/Module.h"
 #include "core/Win32WindowClassManager.h"
@@ -262,20 +263,15 @@ Core::C2DPoint ProbeDeviceScreenPosition(const Core::C2DPoint& point)
 {
     if (!IsThreadDpiAware())
         return point;
-    static const Core::CCharString name = MakeModuleClassName(GetLibraryInstance(), "::_Tessik_GUI_DpiProbeWindow_");
-    Win::WNDCLASSEXA record;
-    record.cbSize = sizeof record;
-    record.lpfnWndProc = &Win::DefWindowProcW;
-    record.hInstance = GetLibraryInstance();
-    record.lpszClassName = name.GetCString();
-    CWin32WindowClassManager::GetInstance().RegisterClass(&record);
-    const Win::HWND probe = Win::CreateWindowExA(0, name.GetCString(), nullptr, Win::WS_POPUP, 0, 0, 1, 1, nullptr,
-                                                 nullptr, GetLibraryInstance(), nullptr);
-    if (!probe)
+    // A hidden borderless generic window placed where the framework would place one.
+    CGenericWindow probe(CWindow::kBorderless);
+    probe.SetVisible(false);
+    probe.SetSize(Core::C2DSize(1, 1));
+    probe.SetPosition(point);
+    if (!probe.Create(nullptr))
         return point;
-    SetWindowScreenPosition(probe, point);
-    const Win::RECT rect = WindowRectOf(probe);
-    Win::DestroyWindow(probe);
+    const Win::RECT rect = WindowRectOf(probe.GetWindowHandle());
+    probe.Destroy();
     return {rect.left, rect.top};
 }
 
@@ -573,6 +569,23 @@ void SendNativeEventToWindow(Win::HWND window, INativeEvent& event)
 bool HasNativeFocus(Win::HWND window)
 {
     return window && Win::GetFocus() == window;
+}
+
+void SetNativeFocus(Win::HWND window, bool focus)
+{
+    if (!window)
+        return;
+    if (focus)
+        Win::SetFocus(window);
+    else if (Win::GetFocus() == window)
+        Win::SetFocus(nullptr);
+}
+
+float ClampOpacityToUnit(float opacity)
+{
+    if (std::isnan(opacity))
+        return 1.0f;
+    return opacity < 0.0f ? 0.0f : (opacity > 1.0f ? 1.0f : opacity);
 }
 
 void SetWidgetProperty(Win::HWND window, CWidgetBase* widget)

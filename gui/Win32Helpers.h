@@ -119,6 +119,10 @@ void SetLayeredWindowOpacity(Win::HWND window, float opacity);
 void SendNativeEventToWindow(Win::HWND window, INativeEvent& event);
 // Null window: false.
 bool HasNativeFocus(Win::HWND window);
+// True gives the window the focus; false takes it away only when the window has it.
+void SetNativeFocus(Win::HWND window, bool focus);
+// Clamped to [0, 1]; not a number counts as opaque.
+float ClampOpacityToUnit(float opacity);
 
 // The widget stored on a window; null for a handle that is not a window.
 void SetWidgetProperty(Win::HWND window, CWidgetBase* widget);

@@ -4,6 +4,7 @@
 // one monitor, whose DPI tests set.
 #pragma once
 
+#include "platform/win/HResult.h"
 #include "platform/win/Types.h"
 
 namespace Tessik::Win {
@@ -12,12 +13,7 @@ struct DPI_AWARENESS_CONTEXT__;
 using DPI_AWARENESS_CONTEXT = DPI_AWARENESS_CONTEXT__*;
 struct HMONITOR__;
 using HMONITOR = HMONITOR__*;
-using HRESULT = std::int32_t;
 using FARPROC = void (*)();
-
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
-constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005);
 
 inline const DPI_AWARENESS_CONTEXT DPI_AWARENESS_CONTEXT_UNAWARE = reinterpret_cast<DPI_AWARENESS_CONTEXT>(-1);
 inline const DPI_AWARENESS_CONTEXT DPI_AWARENESS_CONTEXT_SYSTEM_AWARE = reinterpret_cast<DPI_AWARENESS_CONTEXT>(-2);

@@ -1,0 +1,167 @@
+// The scrollable pane: scroll ranges from the content's size, the system's clamp, keys, the wheel and the
+// scroll-bar requests, and content replacement.
+#include "GuiTestSupport.h"
+
+#include "gui/ScrollablePane.h"
+#include "gui/Win32Helpers.h"
+#include "platform/win/Scroll.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tessik;
+using namespace Tessik::GUI;
+using GUI::Widgets::CScrollablePane;
+namespace Inject = Tessik::Win::Injector;
+
+namespace {
+
+class CContent : public GuiTest::CTestWidget
+{
+public:
+    explicit CContent(bool* deleted = nullptr) : m_deleted(deleted) {}
+    ~CContent() override
+    {
+        if (m_deleted)
+            *m_deleted = true;
+    }
+
+private:
+    bool* m_deleted;
+};
+
+class ScrollablePaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Inject::UseInjectedClock(13000000);
+        m_top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 100, 100, 400, 300);
+        Win::SetActiveWindow(m_top);
+        m_host.SetSize(Core::C2DSize(400, 300));
+        ASSERT_TRUE(m_host.CreateIn(m_top));
+        m_pane.SetSize(Core::C2DSize(300, 200));
+        ASSERT_TRUE(m_pane.Create(&m_host));
+        m_pane.ShowVerticalScrollBar(true);
+        m_content.SetSize(Core::C2DSize(300, 800));
+        ASSERT_TRUE(m_content.Create(&m_pane));
+        m_pane.SetContent(&m_content, false);
+    }
+    void TearDown() override
+    {
+        m_pane.SetContent(nullptr, false);
+        m_content.Destroy();
+        m_pane.Destroy();
+        m_host.Destroy();
+        Win::DestroyWindow(m_top);
+        Inject::Pump();
+        Inject::RestoreClock();
+        GuiTest::Recorder::Get().Reset();
+    }
+    Win::SCROLLINFO Bar(int bar) const
+    {
+        Win::SCROLLINFO info;
+        info.fMask = Win::SIF_ALL;
+        Win::GetScrollInfo(m_pane.GetWindowHandle(), bar, &info);
+        return info;
+    }
+    int ContentTop() const { return GetChildPositionInParent(m_content.GetWindowHandle()).y; }
+    void KeyDown(Win::UINT key, int repeat)
+    {
+        Win::SendMessageW(m_pane.GetWindowHandle(), Win::WM_KEYDOWN, key, static_cast<Win::LPARAM>(repeat));
+    }
+
+    Win::HWND m_top = nullptr;
+    GuiTest::CTestWidget m_host;
+    CScrollablePane m_pane;
+    CContent m_content;
+};
+
+} // namespace
+
+TEST_F(ScrollablePaneTest, TheRangeFollowsTheContentAndTheSystemClampsThePosition)
+{
+    Win::SCROLLINFO vertical = Bar(Win::SB_VERT);
+    EXPECT_EQ(vertical.nMin, 0);
+    EXPECT_EQ(vertical.nMax, 800);
+    EXPECT_EQ(vertical.nPage, 200u);
+    EXPECT_EQ(Bar(Win::SB_HORZ).nMax, 300);
+    EXPECT_EQ(Bar(Win::SB_HORZ).nPage, 300u);
+    m_pane.ScrollVertically(1000);
+    EXPECT_EQ(Bar(Win::SB_VERT).nPos, 601);
+    EXPECT_EQ(ContentTop(), -601);
+
+    // An unchanged content size leaves the bars alone; a new one sets them again.
+    Win::SCROLLINFO range;
+    range.fMask = Win::SIF_RANGE;
+    range.nMax = 50;
+    Win::SetScrollInfo(m_pane.GetWindowHandle(), Win::SB_VERT, &range, Win::FALSE);
+    m_content.SetSize(Core::C2DSize(300, 800));
+    m_pane.OnContentSizeChanged();
+    EXPECT_EQ(Bar(Win::SB_VERT).nMax, 50);
+    m_content.SetSize(Core::C2DSize(300, 900));
+    EXPECT_EQ(Bar(Win::SB_VERT).nMax, 900);
+}
+
+TEST_F(ScrollablePaneTest, KeysScrollByStepsAndPagesAndStopAtTheEnd)
+{
+    m_pane.SetVerticalStep(20);
+    KeyDown(Win::VK_DOWN, 3);
+    EXPECT_EQ(Bar(Win::SB_VERT).nPos, 60);
+    EXPECT_EQ(ContentTop(), -60);
+    KeyDown(Win::VK_NEXT, 1); // a page of lines: page x step, clamped
+    EXPECT_EQ(Bar(Win::SB_VERT).nPos, 601);
+    KeyDown(Win::VK_DOWN, 1);
+    EXPECT_EQ(ContentTop(), -601);
+    KeyDown(Win::VK_UP, 1);
+    EXPECT_EQ(Bar(Win::SB_VERT).nPos, 581);
+    // Horizontal keys need the horizontal bar.
+    KeyDown(Win::VK_RIGHT, 1);
+    EXPECT_EQ(Bar(Win::SB_HORZ).nPos, 0);
+}
+
+TEST_F(ScrollablePaneTest, ScrollBarRequestsMoveThePosition)
+{
+    m_pane.SetVerticalStep(10);
+    const struct {
+        Win::WORD request;
+        int expected;
+    } cases[] = {
+        {Win::SB_LINEDOWN, 10}, {Win::SB_PAGEDOWN, 210}, {Win::SB_LINEUP, 200}, {Win::SB_THUMBPOSITION, 200},
+        {Win::SB_BOTTOM, 601}, {Win::SB_PAGEUP, 401}, {Win::SB_TOP, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        Win::SendMessageW(m_pane.GetWindowHandle(), Win::WM_VSCROLL, c.request, 0);
+        EXPECT_EQ(Bar(Win::SB_VERT).nPos, c.expected);
+        EXPECT_EQ(ContentTop(), -c.expected);
+    }
+}
+
+TEST_F(ScrollablePaneTest, TheWheelScrollsOnlyWithTheVerticalBar)
+{
+    m_pane.SetVerticalStep(15);
+    Win::POINT centre{150, 100};
+    Win::ClientToScreen(m_pane.GetWindowHandle(), &centre);
+    Inject::MoveMouse(centre.x, centre.y);
+    Win::SetFocus(m_pane.GetWindowHandle());
+    Inject::TurnWheel(-2);
+    EXPECT_EQ(Bar(Win::SB_VERT).nPos, 30);
+    m_pane.ShowVerticalScrollBar(false);
+    Inject::TurnWheel(-2);
+    KeyDown(Win::VK_DOWN, 1);
+    EXPECT_EQ(Bar(Win::SB_VERT).nPos, 30);
+}
+
+TEST_F(ScrollablePaneTest, ReplacingContentDestroysOnlyOwnedContent)
+{
+    bool ownedDeleted = false;
+    auto* owned = new CContent(&ownedDeleted);
+    owned->SetSize(Core::C2DSize(50, 50));
+    ASSERT_TRUE(owned->Create(&m_pane));
+    m_pane.SetContent(owned, true);
+    EXPECT_EQ(Bar(Win::SB_VERT).nMax, 50);
+    m_pane.SetContent(&m_content, false);
+    EXPECT_TRUE(ownedDeleted);
+    m_pane.SetContent(nullptr, false);
+    EXPECT_TRUE(m_content.IsCreated());
+    EXPECT_EQ(Bar(Win::SB_VERT).nMax, 0);
+}
