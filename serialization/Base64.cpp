@@ -18,8 +18,7 @@ char* Encode(const void* data, std::size_t size, const char* alphabet, char padd
     const std::size_t groups = (size + 2) / 3;
     char* out = new char[groups * 4 + 1];
     char* p = out;
-    for (std::size_t i = 0; i < size; i += 3)
-    {
+    for (std::size_t i = 0; i < size; i += 3) {
         const std::size_t left = size - i;
         const std::uint32_t v = (std::uint32_t(bytes[i]) << 16) | (left > 1 ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
                                 (left > 2 ? std::uint32_t(bytes[i + 2]) : 0);
@@ -88,11 +87,9 @@ std::size_t DecodeBase64Into(void* buffer, const char* text)
     const auto& table = DecodeTable();
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t written = 0;
-    for (std::size_t i = 0; i < length; i += 4)
-    {
+    for (std::size_t i = 0; i < length; i += 4) {
         std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 4; ++k)
-        {
+        for (std::size_t k = 0; k < 4; ++k) {
             const std::int8_t d = table[static_cast<unsigned char>(text[i + k])];
             v = (v << 6) | static_cast<std::uint32_t>(d < 0 ? 0 : d); // padding counts as 0
         }
@@ -107,8 +104,7 @@ char* DecodeBase64(const char* text, std::size_t& size)
     if (text == nullptr)
         return nullptr;
     const std::size_t needed = GetDecodedBase64Size(text, std::strlen(text));
-    if (needed == 0)
-    {
+    if (needed == 0) {
         size = 0;
         return nullptr;
     }

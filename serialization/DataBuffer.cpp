@@ -37,8 +37,7 @@ bool CMemDataObjectWriter::Serialize(IWriteDataStream& stream) const
 CDataBuffer::CDataBuffer(std::size_t size, const Containers::IConstNamedAttributes* attributes)
     : m_attributes(attributes)
 {
-    if (size != 0)
-    {
+    if (size != 0) {
         m_bytes = new char[size];
         m_size = size;
     }
@@ -96,18 +95,15 @@ bool CDataBuffer::GetBytes(void* destination, std::size_t& size) const
 {
     if (m_kind != ValueKindBytes)
         return false;
-    if (destination == nullptr)
-    {
+    if (destination == nullptr) {
         size = m_size;
         return true;
     }
-    if (m_size == 0)
-    {
+    if (m_size == 0) {
         size = 0;
         return true;
     }
-    if (size < m_size)
-    {
+    if (size < m_size) {
         size = m_size;
         return false;
     }
@@ -166,8 +162,7 @@ const char* CDataBuffer::GetTypeId() const
 
 bool CDataBuffer::WriteValue(IWriteDataStream& stream, const char* name) const
 {
-    switch (m_kind)
-    {
+    switch (m_kind) {
     case ValueKindObject:
         return m_object != nullptr && stream.WriteObject(name, CMemDataObjectWriter(m_object));
     case ValueKindBytes:
@@ -205,8 +200,7 @@ bool CDataBuffer::GetData(char*& data, std::size_t& size)
 {
     if (m_kind != ValueKindBytes)
         return false;
-    if (m_size == 0 || m_bytes == nullptr)
-    {
+    if (m_size == 0 || m_bytes == nullptr) {
         data = nullptr;
         size = 0;
         return true;
@@ -260,8 +254,7 @@ bool CDataBuffer::GetBool(bool* value)
 
 bool CDataBuffer::SetObject(const ISerialize& object)
 {
-    if (m_kind == ValueKindObject && m_object != nullptr)
-    {
+    if (m_kind == ValueKindObject && m_object != nullptr) {
         // Values of the same name are replaced, the others stay.
         object.Serialize(*m_object);
         return true;
@@ -292,8 +285,7 @@ bool CDataBuffer::SetData(const void* data, std::size_t size)
 bool CDataBuffer::SetString(const char* text)
 {
     FreeStorage();
-    if (text != nullptr)
-    {
+    if (text != nullptr) {
         m_size = std::strlen(text) + 1;
         m_bytes = CopyBlock(text, m_size);
     }
@@ -333,8 +325,7 @@ bool CDataBuffer::Serialize(IWriteDataStream& stream) const
         return false;
     const bool typeWritten = stream.WriteString("type", kindName);
     bool valueWritten = true;
-    switch (m_kind)
-    {
+    switch (m_kind) {
     case ValueKindNone:
         break;
     case ValueKindObject:
@@ -360,15 +351,13 @@ bool CDataBuffer::DeSerialize(IReadDataStream& stream)
         kind = FindValueKind(type);
     delete[] type;
     const bool typeFound = kind >= 0;
-    if (!typeFound)
-    {
+    if (!typeFound) {
         if (!incremental)
             return false;
         kind = m_kind; // missing means unchanged
     }
 
-    switch (kind)
-    {
+    switch (kind) {
     case ValueKindNone:
         FreeStorage();
         return true;
@@ -385,8 +374,7 @@ bool CDataBuffer::DeSerialize(IReadDataStream& stream)
 bool CDataBuffer::DeSerializeObject(IReadDataStream& stream, bool typeFound, bool incremental)
 {
     const bool reused = m_kind == ValueKindObject && m_object != nullptr;
-    if (!reused)
-    {
+    if (!reused) {
         FreeStorage();
         NestedDataObjectMaker maker = g_maker.load();
         if (maker == nullptr || (m_object = maker(m_attributes)) == nullptr)
@@ -405,34 +393,28 @@ bool CDataBuffer::DeSerializeObject(IReadDataStream& stream, bool typeFound, boo
 bool CDataBuffer::DeSerializeFixed(IReadDataStream& stream, std::int32_t kind, bool incremental)
 {
     bool read = false;
-    switch (kind)
-    {
-    case ValueKindBool:
-    {
+    switch (kind) {
+    case ValueKindBool: {
         bool v;
         read = stream.ReadBool("value", &v) && SetBool(v);
         break;
     }
-    case ValueKindInt32:
-    {
+    case ValueKindInt32: {
         std::int32_t v;
         read = stream.ReadInt("value", &v) && SetInt(v);
         break;
     }
-    case ValueKindFloat32:
-    {
+    case ValueKindFloat32: {
         float v;
         read = stream.ReadFloat("value", &v) && SetFloat(v);
         break;
     }
-    case ValueKindFloat64:
-    {
+    case ValueKindFloat64: {
         double v;
         read = stream.ReadDouble("value", &v) && SetDouble(v);
         break;
     }
-    case ValueKindInt64:
-    {
+    case ValueKindInt64: {
         std::int64_t v;
         read = stream.ReadInt64("value", &v) && SetInt64(v);
         break;
@@ -448,31 +430,24 @@ bool CDataBuffer::DeSerializeFixed(IReadDataStream& stream, std::int32_t kind, b
 bool CDataBuffer::DeSerializeBlock(IReadDataStream& stream, std::int32_t kind, bool typeFound, bool incremental)
 {
     bool read = false;
-    if (kind == ValueKindString)
-    {
+    if (kind == ValueKindString) {
         char* text = nullptr;
-        if (stream.ReadString("value", text))
-        {
+        if (stream.ReadString("value", text)) {
             read = SetString(text);
             delete[] text;
         }
-    }
-    else
-    {
+    } else {
         char* data = nullptr;
         int size = 0;
-        if (stream.ReadData("value", data, size))
-        {
-            if (size >= 0)
-            {
+        if (stream.ReadData("value", data, size)) {
+            if (size >= 0) {
                 // Takes the stream's array over as the storage.
                 FreeStorage();
                 m_bytes = data != nullptr ? data : new char[1];
                 m_size = static_cast<std::uint64_t>(size);
                 m_kind = ValueKindBytes;
                 read = true;
-            }
-            else
+            } else
                 delete[] data;
         }
     }

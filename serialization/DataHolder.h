@@ -38,7 +38,6 @@ public:
 };
 
 class IReadWriteDataHolder : public virtual IReadDataHolder, public virtual IWriteDataHolder
-{
-};
+{};
 
 } // namespace Tessik::Serialization

@@ -29,8 +29,7 @@ public:
 };
 
 class ISerializable : public virtual ISerialize, public virtual IDeSerialize
-{
-};
+{};
 
 // An object that names its class, so that a reader can create it again through the registry.
 class ITypeSerializable : public virtual ISerializable

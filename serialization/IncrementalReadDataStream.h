@@ -17,7 +17,10 @@ public:
         CNested nested(object);
         return m_inner.ReadObject(name, nested);
     }
-    bool ReadData(const char* name, char*& data, std::size_t& size) override { return m_inner.ReadData(name, data, size); }
+    bool ReadData(const char* name, char*& data, std::size_t& size) override
+    {
+        return m_inner.ReadData(name, data, size);
+    }
     bool ReadData(const char* name, char*& data, int& size) override { return m_inner.ReadData(name, data, size); }
     bool ReadString(const char* name, char*& text) override { return m_inner.ReadString(name, text); }
     bool ReadDouble(const char* name, double* value) override { return m_inner.ReadDouble(name, value); }

@@ -38,8 +38,7 @@ CNamedAttributes::CNamedAttributes(const IConstNamedAttributes& other) : CNamedA
 
 CNamedAttributes& CNamedAttributes::operator=(const CNamedAttributes& other)
 {
-    if (&other != this)
-    {
+    if (&other != this) {
         Clear();
         CopyFrom(other);
     }
@@ -48,8 +47,7 @@ CNamedAttributes& CNamedAttributes::operator=(const CNamedAttributes& other)
 
 CNamedAttributes& CNamedAttributes::operator=(const IConstNamedAttributes* other)
 {
-    if (other != this)
-    {
+    if (other != this) {
         Clear();
         if (other != nullptr)
             CopyFrom(*other);
@@ -90,8 +88,7 @@ void CNamedAttributes::SetValue(const char* name, const char* value)
     if (name == nullptr || *name == 0)
         return;
     auto it = m_pairs.find(name);
-    if (it != m_pairs.end())
-    {
+    if (it != m_pairs.end()) {
         if (it->second == value)
             return;
         char* copy = Core::StrDuplicate(value); // before freeing: value may point into the old copy

@@ -44,8 +44,8 @@ T ReadNumber(const char* text, T defaultValue, bool strict)
         return defaultValue;
     T value{};
     const int consumed = Convert(text, value);
-    const bool accepted = strict ? consumed == Core::StrLength(text) && (*text != 0 || std::is_floating_point_v<T>)
-                                 : consumed > 0;
+    const bool accepted =
+        strict ? consumed == Core::StrLength(text) && (*text != 0 || std::is_floating_point_v<T>) : consumed > 0;
     if (accepted)
         return *text == 0 ? T{} : value;
     int word = 0;
@@ -114,8 +114,7 @@ char* IConstNamedAttributes::GetFilePathValue(const char* name, const char* base
         return nullptr;
     System::CFilePath path(text);
     path.Normalize();
-    if (!path.IsAbsolute())
-    {
+    if (!path.IsAbsolute()) {
         System::CFilePath resolved(baseFolder != nullptr ? baseFolder : "");
         resolved.Append(path.GetPath());
         resolved.Normalize();
@@ -133,8 +132,7 @@ void IConstNamedAttributes::CopyValuesWithPrefix(INamedAttributes& target, const
     const int prefixLength = Core::StrLength(prefix);
     names->GoToFirst();
     values->GoToFirst();
-    for (; !names->IsEnd() && !values->IsEnd(); names->GoToNext(), values->GoToNext())
-    {
+    for (; !names->IsEnd() && !values->IsEnd(); names->GoToNext(), values->GoToNext()) {
         const char* attribute = names->GetValue();
         if (attribute != nullptr && (prefixLength == 0 || std::strncmp(attribute, prefix, prefixLength) == 0))
             target.SetValue(attribute + prefixLength, values->GetValue());
@@ -152,8 +150,7 @@ bool IConstNamedAttributes::SubstituteInText(Core::CCharString& text, char delim
     const char* copied = source; // where the next copy of unreplaced text starts
     bool replaced = false;
     for (const char* close = std::strchr(open + 1, delimiter); close != nullptr;
-         open = close, close = std::strchr(open + 1, delimiter))
-    {
+         open = close, close = std::strchr(open + 1, delimiter)) {
         candidate.Clear();
         candidate.Append(open + 1, static_cast<int>(close - open - 1));
         const char* value = GetValue(candidate.GetCString());
@@ -183,8 +180,7 @@ bool IConstNamedAttributes::SubstituteInAttributes(INamedAttributes& target, cha
     std::vector<std::pair<Core::CCharString, Core::CCharString>> changes;
     names->GoToFirst();
     values->GoToFirst();
-    for (; !names->IsEnd() && !values->IsEnd(); names->GoToNext(), values->GoToNext())
-    {
+    for (; !names->IsEnd() && !values->IsEnd(); names->GoToNext(), values->GoToNext()) {
         const char* value = values->GetValue();
         if (value == nullptr || std::strchr(value, delimiter) == nullptr)
             continue;

@@ -28,8 +28,7 @@ Pairs CollectSorted(const Containers::IConstNamedAttributes* attributes)
         return pairs;
     names->GoToFirst();
     values->GoToFirst();
-    for (; !names->IsEnd() && !values->IsEnd(); names->GoToNext(), values->GoToNext())
-    {
+    for (; !names->IsEnd() && !values->IsEnd(); names->GoToNext(), values->GoToNext()) {
         CNamedText pair;
         pair.name.Assign(names->GetValue());
         pair.value.Assign(values->GetValue());

@@ -10,7 +10,9 @@ namespace Tessik::Serialization {
 class CNamedAttributesSerializer : public virtual ISerialize
 {
 public:
-    explicit CNamedAttributesSerializer(const Containers::IConstNamedAttributes* attributes) : m_attributes(attributes) {}
+    explicit CNamedAttributesSerializer(const Containers::IConstNamedAttributes* attributes) : m_attributes(attributes)
+    {
+    }
     bool Serialize(IWriteDataStream& stream) const override;
 
 private:
@@ -34,8 +36,14 @@ class CSerializableNamedAttributes : public Containers::CNamedAttributes, public
 public:
     using Containers::CNamedAttributes::CNamedAttributes;
 
-    bool Serialize(IWriteDataStream& stream) const override { return CNamedAttributesSerializer(this).Serialize(stream); }
-    bool DeSerialize(IReadDataStream& stream) override { return CNamedAttributesDeSerializer(this).DeSerialize(stream); }
+    bool Serialize(IWriteDataStream& stream) const override
+    {
+        return CNamedAttributesSerializer(this).Serialize(stream);
+    }
+    bool DeSerialize(IReadDataStream& stream) override
+    {
+        return CNamedAttributesDeSerializer(this).DeSerialize(stream);
+    }
 };
 
 } // namespace Tessik::Serialization

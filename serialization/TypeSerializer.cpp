@@ -4,55 +4,51 @@
 
 #include <string>
 
-namespace Tessik::Serialization
+namespace Tessik::Serialization {
+char* MakeTypedContentKey(const char* classId)
 {
-    char* MakeTypedContentKey(const char* classId)
-    {
-        const std::string plain = std::string("content") + (classId != nullptr ? classId : "");
-        return EncodeSafeBase64(plain.data(), plain.size());
-    }
-
-    bool CTypeSerializer::Serialize(IWriteDataStream& stream) const
-    {
-        if (!stream.WriteBool("isNull", m_object == nullptr))
-            return false;
-        if (m_object == nullptr)
-            return true;
-        const char* classId = m_object->GetTypeId();
-        if (classId == nullptr)
-            return true;
-        if (!stream.WriteString("type", classId))
-            return false;
-        const std::unique_ptr<char[]> key(MakeTypedContentKey(classId));
-        return stream.WriteObject(key.get(), *m_object);
-    }
-
-    namespace Detail
-    {
-        bool ReadTypedContent(IReadDataStream& stream, IDeSerialize& object, const char* classId)
-        {
-            const std::unique_ptr<char[]> key(MakeTypedContentKey(classId));
-            if (stream.ReadObject(key.get(), object))
-                return true;
-            return stream.ReadObject("content", object);
-        }
-    }
+    const std::string plain = std::string("content") + (classId != nullptr ? classId : "");
+    return EncodeSafeBase64(plain.data(), plain.size());
 }
 
-namespace Tessik::Serialization
+bool CTypeSerializer::Serialize(IWriteDataStream& stream) const
 {
-    bool CTypeDeSerializerTester::DeSerialize(IReadDataStream& stream)
-    {
-        m_ran = true;
-        m_incremental = stream.IsIncremental();
-        if (m_incremental)
-        {
-            bool isNull = false;
-            m_nullRead = stream.ReadBool("isNull", &isNull);
-            char* type = nullptr;
-            m_typeRead = stream.ReadString("type", type);
-            delete[] type;
-        }
+    if (!stream.WriteBool("isNull", m_object == nullptr))
+        return false;
+    if (m_object == nullptr)
         return true;
-    }
+    const char* classId = m_object->GetTypeId();
+    if (classId == nullptr)
+        return true;
+    if (!stream.WriteString("type", classId))
+        return false;
+    const std::unique_ptr<char[]> key(MakeTypedContentKey(classId));
+    return stream.WriteObject(key.get(), *m_object);
 }
+
+namespace Detail {
+bool ReadTypedContent(IReadDataStream& stream, IDeSerialize& object, const char* classId)
+{
+    const std::unique_ptr<char[]> key(MakeTypedContentKey(classId));
+    if (stream.ReadObject(key.get(), object))
+        return true;
+    return stream.ReadObject("content", object);
+}
+} // namespace Detail
+} // namespace Tessik::Serialization
+
+namespace Tessik::Serialization {
+bool CTypeDeSerializerTester::DeSerialize(IReadDataStream& stream)
+{
+    m_ran = true;
+    m_incremental = stream.IsIncremental();
+    if (m_incremental) {
+        bool isNull = false;
+        m_nullRead = stream.ReadBool("isNull", &isNull);
+        char* type = nullptr;
+        m_typeRead = stream.ReadString("type", type);
+        delete[] type;
+    }
+    return true;
+}
+} // namespace Tessik::Serialization

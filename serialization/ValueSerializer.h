@@ -22,8 +22,7 @@ public:
 };
 
 class IValueSerializable : public virtual IValueSerialize, public virtual IValueDeSerialize
-{
-};
+{};
 
 } // namespace Tessik::Serialization
 

@@ -30,16 +30,13 @@ char* EscapeXmlText(const char* text)
     if (text == nullptr || *text == 0)
         return nullptr;
     std::string out;
-    for (const char* p = text; *p != 0;)
-    {
+    for (const char* p = text; *p != 0;) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x20)
-        {
+        if (c < 0x20) {
             char reference[8];
             std::snprintf(reference, sizeof(reference), "&#x%02X;", c);
             out += reference;
-        }
-        else if (c == '"')
+        } else if (c == '"')
             out += "&quot;";
         else if (c == '\'')
             out += "&apos;";
@@ -47,17 +44,14 @@ char* EscapeXmlText(const char* text)
             out += "&lt;";
         else if (c == '>')
             out += "&gt;";
-        else if (c == '&')
-        {
-            if (const std::size_t length = HexReferenceLength(p))
-            {
+        else if (c == '&') {
+            if (const std::size_t length = HexReferenceLength(p)) {
                 out.append(p, length);
                 p += length;
                 continue;
             }
             out += "&amp;";
-        }
-        else
+        } else
             out += static_cast<char>(c);
         ++p;
     }

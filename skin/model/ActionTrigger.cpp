@@ -13,13 +13,11 @@ CActionTrigger::~CActionTrigger() = default;
 
 void CActionTrigger::ConnectEvent(Core::IEventProvider* event)
 {
-    if (m_event != nullptr)
-    {
+    if (m_event != nullptr) {
         m_event->RemoveListener(&m_listener);
         m_event = nullptr;
     }
-    if (event != nullptr)
-    {
+    if (event != nullptr) {
         m_event = event;
         m_event->AddListener(m_listener);
     }
@@ -27,24 +25,20 @@ void CActionTrigger::ConnectEvent(Core::IEventProvider* event)
 
 void CActionTrigger::Execute()
 {
-    if (m_paused)
-    {
+    if (m_paused) {
         m_pending = true;
         return;
     }
-    if (m_condition != nullptr)
-    {
+    if (m_condition != nullptr) {
         const double value = (*m_condition)();
         if (value == 0 || std::isnan(value))
             return;
     }
-    if (IsCaptureActive())
-    {
+    if (IsCaptureActive()) {
         ++m_captureDepth;
         m_capture->BeginCapture();
     }
-    if (!m_asynchronous || m_threadInvoker == nullptr)
-    {
+    if (!m_asynchronous || m_threadInvoker == nullptr) {
         RunAction();
         return;
     }
@@ -58,15 +52,13 @@ void CActionTrigger::Execute()
 
 void CActionTrigger::RunAction()
 {
-    if (m_paused)
-    {
+    if (m_paused) {
         m_pending = true;
         return;
     }
     if (m_action != nullptr)
         m_action->Execute();
-    if (m_capture != nullptr && m_captureDepth > 0)
-    {
+    if (m_capture != nullptr && m_captureDepth > 0) {
         --m_captureDepth;
         m_capture->EndCapture();
     }

@@ -2,13 +2,14 @@
 
 namespace Tessik::AppEngine {
 
-CAppEngineTimer::CAppEngineTimer(System::ITimerProvider* timerProvider) : m_timerProvider(timerProvider) {}
+CAppEngineTimer::CAppEngineTimer(System::ITimerProvider* timerProvider) : m_timerProvider(timerProvider)
+{
+}
 
 CAppEngineTimer::~CAppEngineTimer()
 {
     m_enableChangedEvent.EnableNotification(false);
-    if (m_enabled)
-    {
+    if (m_enabled) {
         m_enabled = false;
         if (m_timerProvider != nullptr)
             m_timerProvider->StopTimer(this, false);
@@ -20,8 +21,7 @@ void CAppEngineTimer::Enable(bool enable)
     if (enable == m_enabled)
         return;
     m_enabled = enable;
-    if (m_timerProvider != nullptr)
-    {
+    if (m_timerProvider != nullptr) {
         if (enable)
             m_timerProvider->StartTimer(m_period, this);
         else
@@ -35,8 +35,7 @@ void CAppEngineTimer::SetRefreshTime(int milliseconds)
     if (milliseconds == m_period)
         return;
     m_period = milliseconds;
-    if (m_enabled && m_timerProvider != nullptr)
-    {
+    if (m_enabled && m_timerProvider != nullptr) {
         m_timerProvider->StopTimer(this, false);
         m_timerProvider->StartTimer(m_period, this);
     }

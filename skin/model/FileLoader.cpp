@@ -75,7 +75,8 @@ bool ParseFileLoaders(const Containers::IConstNamedAttributes& attributes, const
             text.Append(" attribute");
             LogError(log, text);
             ok = false;
-        } else if (Runtime::IsObjectRegistered(classId, Runtime::TypeIdOf<DataModel::Objects::IDynamicPropertyValueLoader>)) {
+        } else if (Runtime::IsObjectRegistered(classId,
+                                               Runtime::TypeIdOf<DataModel::Objects::IDynamicPropertyValueLoader>)) {
             const CLoaderEntry entry(name.GetCString(), classId);
             metadata.AddFactory(&entry);
             metadataUsed = true;

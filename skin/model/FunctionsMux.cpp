@@ -29,10 +29,9 @@ MuxFunction ParseParamMuxFunction(const Containers::IConstNamedAttributes& attri
         const char* name;
         MuxFunction function;
     } functions[] = {
-        {"max", &MuxMax},          {"min", &MuxMin},       {"mean", &MuxMean},
-        {"-max", &MuxNegatedMax},  {"-min", &MuxNegatedMin}, {"-mean", &MuxNegatedMean},
-        {"<", &MuxLess},           {"<=", &MuxLessOrEqual}, {">", &MuxGreater},
-        {">=", &MuxGreaterOrEqual}, {"=", &MuxEqual},
+        {"max", &MuxMax},         {"min", &MuxMin},           {"mean", &MuxMean}, {"-max", &MuxNegatedMax},
+        {"-min", &MuxNegatedMin}, {"-mean", &MuxNegatedMean}, {"<", &MuxLess},    {"<=", &MuxLessOrEqual},
+        {">", &MuxGreater},       {">=", &MuxGreaterOrEqual}, {"=", &MuxEqual},
     };
     const char* name = attributes.GetValue("mux_function");
     if (name != nullptr)

@@ -24,8 +24,7 @@ class CFunctionsOperationPrototype : public virtual DataModel::Objects::IFunctio
 {
 public:
     // Takes the operation.
-    explicit CFunctionsOperationPrototype(DataModel::Objects::CFunctionsOperation* operation)
-        : m_operation(operation)
+    explicit CFunctionsOperationPrototype(DataModel::Objects::CFunctionsOperation* operation) : m_operation(operation)
     {
     }
 

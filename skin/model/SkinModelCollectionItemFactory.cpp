@@ -100,8 +100,7 @@ bool CSkinModelCollectionItemFactory::BuildItem(int index, const char* id,
 
     const Containers::CNamedAttributes none;
     bool result = factory.InitModel(none, precompile);
-    if (m_recording != nullptr)
-    {
+    if (m_recording != nullptr) {
         const std::unique_ptr<IParsedTemplateInstance> instance(
             m_recording->CreateInstance(attributes != nullptr ? *attributes : none, parser));
         // A recording has no inner content to stop at: one call replays it all.

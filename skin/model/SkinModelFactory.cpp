@@ -2,9 +2,9 @@
 // document is read, the work that needs every object to exist.
 #include "skin/model/SkinModelFactory.h"
 
-#include "datamodel/Capture.h"
 #include "core/RefreshTime.h"
 #include "datamodel/ActionWrapper.h"
+#include "datamodel/Capture.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/EnumToText.h"
 #include "skin/model/EventProviderMux.h"
@@ -35,7 +35,8 @@ bool RunQueue(Queue& queue)
 
 } // namespace
 
-CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model, ISkinModel* ownerModel)
+CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
+                                     ISkinModel* ownerModel)
     : m_log(log), m_parser(parser), m_model(model), m_persistence(std::make_unique<CSkinModelExposure>(false))
 {
     SetOwnerModel(ownerModel);
@@ -128,13 +129,15 @@ void CSkinModelFactory::ExportVariables()
     const std::unique_ptr<Containers::IConstValueIterator<const char*>> values(m_variables.CreateValuesIterator());
     if (names == nullptr || values == nullptr)
         return;
-    for (names->GoToFirst(), values->GoToFirst(); !names->IsEnd() && !values->IsEnd(); names->GoToNext(), values->GoToNext())
+    for (names->GoToFirst(), values->GoToFirst(); !names->IsEnd() && !values->IsEnd();
+         names->GoToNext(), values->GoToNext())
         m_parser->SetVariable(names->GetValue(), values->GetValue());
 }
 
 void CSkinModelFactory::RegisterStart(const char* tag, StartHandler handler)
 {
-    m_parser->RegisterElementHandler(tag, new Core::TArgReturnCommand<CSkinModelFactory, bool, const Attributes&>(this, handler));
+    m_parser->RegisterElementHandler(
+        tag, new Core::TArgReturnCommand<CSkinModelFactory, bool, const Attributes&>(this, handler));
 }
 
 void CSkinModelFactory::RegisterEnd(const char* tag, EndHandler handler)
@@ -247,8 +250,7 @@ bool CSkinModelFactory::PreParseModel(const char* path)
 
 bool CSkinModelFactory::ParseModel(const char* path, bool prePass)
 {
-    if (prePass && !m_prePassDone && !PreParseModel(path))
-    {
+    if (prePass && !m_prePassDone && !PreParseModel(path)) {
         Log(Core::IMessageLog::Error, "Fatal error: model parsing failed");
         return false;
     }
@@ -297,8 +299,7 @@ bool CSkinModelFactory::InitModel(const Attributes& attributes, bool templateIte
     if (const char* id = attributes.GetValue("id"))
         m_model->SetId(id);
 
-    if (m_ownerModel == nullptr)
-    {
+    if (m_ownerModel == nullptr) {
         if (IsUsed("alive"))
             CreateAliveParam();
         if (m_guiCapture != nullptr)
@@ -326,15 +327,13 @@ void CSkinModelFactory::CreateGUICaptureObjects()
         void (Core::ICapture::*method)();
     };
     for (const Edge& edge : {Edge{"gui.BeginCapture", &Core::ICapture::BeginCapture},
-                             Edge{"gui.EndCapture", &Core::ICapture::EndCapture}})
-    {
+                             Edge{"gui.EndCapture", &Core::ICapture::EndCapture}}) {
         if (!IsUsed(edge.id) || objects.GetObject(edge.id) != nullptr)
             continue;
         auto* action = new TActionWrapper<Core::ICapture>(m_guiCapture, edge.method);
         m_model->AddAction(edge.id, static_cast<IConstAction*>(action), m_usedNames, 1);
     }
-    if (IsUsed("gui.capturing") && objects.GetObject("gui.capturing") == nullptr)
-    {
+    if (IsUsed("gui.capturing") && objects.GetObject("gui.capturing") == nullptr) {
         // Both edges of the capture are one change of the parameter; the model keeps the mux as long as it.
         auto* mux = new CoreUtilities::CEventProviderMux(m_guiCapture->GetBeginCaptureEvent(),
                                                          m_guiCapture->GetEndCaptureEvent());
@@ -359,22 +358,19 @@ bool CSkinModelFactory::BuildModel()
     Log(Core::IMessageLog::Information, "Pre-Linking objects (managing dynamic collections)...");
     result &= RunQueue(m_preLinkQueue);
 
-    if (m_ownerModel == nullptr || m_templateItem)
-    {
+    if (m_ownerModel == nullptr || m_templateItem) {
         Log(Core::IMessageLog::Information, "Pre-Compiling Collections...");
         result &= PreCompileCollections();
         IAppScriptEngine* engine = GetScriptModel().GetScriptEngine();
-        if (engine != nullptr && m_ownerModel == nullptr)
-        {
+        if (engine != nullptr && m_ownerModel == nullptr) {
             Log(Core::IMessageLog::Information, "Pre-Compiling Script Model...");
             CAppObjectsDictionary scriptModel(nullptr);
             ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
                 if (m_scriptNames->IsExposed(id))
                     scriptModel.AddObject(id, &object, false);
             });
-            ForEachEntry(model.GetScriptObjects(), [&](const char* id, IDynamicObject& object) {
-                scriptModel.AddObject(id, &object, false);
-            });
+            ForEachEntry(model.GetScriptObjects(),
+                         [&](const char* id, IDynamicObject& object) { scriptModel.AddObject(id, &object, false); });
             result &= engine->PreCompileScriptModel(scriptModel, m_log);
         }
         if (!m_templateItem)
@@ -382,8 +378,7 @@ bool CSkinModelFactory::BuildModel()
         m_collections.clear();
     }
 
-    if (!m_templateItem)
-    {
+    if (!m_templateItem) {
         Log(Core::IMessageLog::Information, "Storing objects information...");
         ISkinModel& target = GetScriptModel();
         ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
@@ -392,10 +387,8 @@ bool CSkinModelFactory::BuildModel()
             if (m_scriptNames->IsExposed(id))
                 target.AddScriptObject(id, &object);
         });
-        if (IAppScriptEngine* engine = target.GetScriptEngine())
-        {
-            if (m_ownerModel == nullptr)
-            {
+        if (IAppScriptEngine* engine = target.GetScriptEngine()) {
+            if (m_ownerModel == nullptr) {
                 Log(Core::IMessageLog::Information, "Building Script Model...");
                 result &= engine->BuildScriptModel(model.GetScriptObjects(), nullptr);
             }

@@ -57,11 +57,11 @@ class ICollectionItemFactory;
 template <class T>
 struct TLookupKind;
 
-#define TESSIK_LOOKUP_KIND(TYPE, WORD) \
-    template <> \
-    struct TLookupKind<TYPE> \
-    { \
-        static constexpr const char* Word = WORD; \
+#define TESSIK_LOOKUP_KIND(TYPE, WORD)                                                                                 \
+    template <>                                                                                                        \
+    struct TLookupKind<TYPE>                                                                                           \
+    {                                                                                                                  \
+        static constexpr const char* Word = WORD;                                                                      \
     };
 
 TESSIK_LOOKUP_KIND(DataModel::Objects::TICaptureSurface, "surface")
@@ -92,12 +92,16 @@ T* LookupObject(const IConstAppObjectsDictionary& dictionary, const char* id, bo
                                        TLookupKind<T>::Word);
 }
 
-DataModel::Objects::TICaptureSurface* GetSurface(const IConstAppObjectsDictionary& dictionary, const char* id, bool report = true);
-DataModel::Objects::TICaptureCustomProperty* GetCustomProperty(const IConstAppObjectsDictionary& dictionary, const char* id,
-                                                               bool report = true);
-DataModel::Objects::TICaptureCurve* GetCurve(const IConstAppObjectsDictionary& dictionary, const char* id, bool report = true);
-DataModel::Objects::TICaptureParam* GetParam(const IConstAppObjectsDictionary& dictionary, const char* id, bool report = true);
-DataModel::Objects::TICaptureString* GetString(const IConstAppObjectsDictionary& dictionary, const char* id, bool report = true);
+DataModel::Objects::TICaptureSurface* GetSurface(const IConstAppObjectsDictionary& dictionary, const char* id,
+                                                 bool report = true);
+DataModel::Objects::TICaptureCustomProperty* GetCustomProperty(const IConstAppObjectsDictionary& dictionary,
+                                                               const char* id, bool report = true);
+DataModel::Objects::TICaptureCurve* GetCurve(const IConstAppObjectsDictionary& dictionary, const char* id,
+                                             bool report = true);
+DataModel::Objects::TICaptureParam* GetParam(const IConstAppObjectsDictionary& dictionary, const char* id,
+                                             bool report = true);
+DataModel::Objects::TICaptureString* GetString(const IConstAppObjectsDictionary& dictionary, const char* id,
+                                               bool report = true);
 DataModel::Objects::TIConstCaptureSurface* GetConstSurface(const IConstAppObjectsDictionary& dictionary, const char* id,
                                                            bool report = true);
 DataModel::Objects::TIConstCaptureCustomProperty* GetConstCustomProperty(const IConstAppObjectsDictionary& dictionary,
@@ -108,12 +112,17 @@ DataModel::Objects::TIConstCaptureParam* GetConstParam(const IConstAppObjectsDic
                                                        bool report = true);
 DataModel::Objects::TIConstCaptureString* GetConstString(const IConstAppObjectsDictionary& dictionary, const char* id,
                                                          bool report = true);
-DataModel::Objects::IConstAction* GetAction(const IConstAppObjectsDictionary& dictionary, const char* id, bool report = true);
-DataModel::IConstCollection* GetConstCollection(const IConstAppObjectsDictionary& dictionary, const char* id, bool report = true);
-Runtime::IDynamicObject* GetDynamicObject(const IConstAppObjectsDictionary& dictionary, const char* id, bool report = true);
-Core::IEventProvider* GetEventProvider(const IConstAppObjectsDictionary& dictionary, const char* id, bool report = true);
+DataModel::Objects::IConstAction* GetAction(const IConstAppObjectsDictionary& dictionary, const char* id,
+                                            bool report = true);
+DataModel::IConstCollection* GetConstCollection(const IConstAppObjectsDictionary& dictionary, const char* id,
+                                                bool report = true);
+Runtime::IDynamicObject* GetDynamicObject(const IConstAppObjectsDictionary& dictionary, const char* id,
+                                          bool report = true);
+Core::IEventProvider* GetEventProvider(const IConstAppObjectsDictionary& dictionary, const char* id,
+                                       bool report = true);
 ISkinModel* GetSkinModel(const IConstAppObjectsDictionary& dictionary, const char* id, bool report = true);
-DataModel::Objects::IConstParamInfo* GetParamInfo(const IConstAppObjectsDictionary& dictionary, const char* id, bool report = true);
+DataModel::Objects::IConstParamInfo* GetParamInfo(const IConstAppObjectsDictionary& dictionary, const char* id,
+                                                  bool report = true);
 
 // ---- deferred connect commands -----------------------------------------------------------------------------
 
@@ -201,7 +210,8 @@ class TConnectByRefWithIdCommand : public TBaseConnectCommand<Target, Source, vo
 
 public:
     TConnectByRefWithIdCommand(const IConstAppObjectsDictionary& dictionary, Target* target,
-                               void (Target::*method)(const char*, Source&), const char* id, const char* alias = nullptr)
+                               void (Target::*method)(const char*, Source&), const char* id,
+                               const char* alias = nullptr)
         : Base(dictionary, target, method, id), m_alias(alias), m_hasAlias(alias != nullptr)
     {
     }
@@ -309,16 +319,19 @@ public:
     // when the skin uses its identifier. A null prefix counts as empty.
     bool ParseEnabledAttribute(Core::IEnable& target, const Attributes& attributes, const char* prefix = nullptr);
     bool ParseReverseAttribute(DataModel::IReverse& target, const Attributes& attributes, const char* prefix = nullptr);
-    bool ParseRefreshTimeAttribute(Core::IRefreshTime& target, const Attributes& attributes, const char* name = nullptr);
+    bool ParseRefreshTimeAttribute(Core::IRefreshTime& target, const Attributes& attributes,
+                                   const char* name = nullptr);
     bool ParseObjectInfo(DataModel::IObjectInfo& target, const Attributes& attributes, const char* prefix = nullptr);
     bool ParseSubObjectInfo(DataModel::IObjectInfo& target, const Attributes& attributes, const char* name);
     bool ParseSubParamInfo(DataModel::Objects::IParamInfo& target, const Attributes& attributes, const char* name);
-    bool ParseParamInfo(DataModel::Objects::IParamInfo& target, const Attributes& attributes, const char* prefix = nullptr);
+    bool ParseParamInfo(DataModel::Objects::IParamInfo& target, const Attributes& attributes,
+                        const char* prefix = nullptr);
     bool ParseValueFormat(DataModel::Objects::CParamValueToText& target, const Attributes& attributes,
                           const char* prefix = nullptr);
     bool ParseParamDataToText(DataModel::Objects::CParamDataToText& target, const Attributes& attributes,
                               const char* prefix = nullptr);
-    bool ParseStringInfo(DataModel::Objects::IStringInfo& target, const Attributes& attributes, const char* prefix = nullptr);
+    bool ParseStringInfo(DataModel::Objects::IStringInfo& target, const Attributes& attributes,
+                         const char* prefix = nullptr);
     void RegisterPersistenceAndExposure(const char* id, const Attributes& attributes);
     // A boolean parameter named id over a flag of the target: texts names its two values, the sub-object
     // attributes of name describe it, and the event, when given, announces the flag's changes (defined in

@@ -72,8 +72,7 @@ bool CCustomActionType::CreateFromElement(const Containers::IConstNamedAttribute
     // The model action runs the custom action while enabled and destroys it with itself.
     auto wrapper = std::make_unique<CCustomActionWrapper>(action);
     const char* id = attributes.GetValue("id");
-    if (Core::StrIsEmpty(id))
-    {
+    if (Core::StrIsEmpty(id)) {
         std::string text("Cannot create action of type ");
         text += GetTypeName();
         text += ": id field is empty.";
@@ -97,14 +96,12 @@ bool CSkinModelFactory::RemoveCustomActionFactory(const char* typeName)
 CAction* CSkinModelFactory::CreateScriptAction(const Attributes& attributes, const char* id)
 {
     IAppScriptEngine* engine = GetOrCreateScriptEngine();
-    if (engine == nullptr)
-    {
+    if (engine == nullptr) {
         Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
         return nullptr;
     }
     Core::ICommand* command = nullptr;
-    if (!m_templateItem)
-    {
+    if (!m_templateItem) {
         const char* script = attributes.GetValue("script");
         command = engine->CreateScriptCommand(script != nullptr ? script : "", id, m_parser->GetCurrentFile(),
                                               m_parser->GetCurrentLine() - 1);
@@ -116,8 +113,7 @@ bool CSkinModelFactory::StartAction(const Attributes& attributes)
 {
     const char* type = attributes.GetValue("type");
     const char* id = attributes.GetValue("id");
-    if (!attributes.IsValueEqual("type", "Script"))
-    {
+    if (!attributes.IsValueEqual("type", "Script")) {
         CCustomActionType* entry = FindActionType(type);
         const bool result = entry != nullptr && entry->CreateFromElement(attributes);
         if (!Core::StrIsEmpty(id))
@@ -127,13 +123,11 @@ bool CSkinModelFactory::StartAction(const Attributes& attributes)
         return result;
     }
 
-    if (GetOrCreateScriptEngine() == nullptr)
-    {
+    if (GetOrCreateScriptEngine() == nullptr) {
         Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
         return false;
     }
-    if (Core::StrIsEmpty(id))
-    {
+    if (Core::StrIsEmpty(id)) {
         Log(Core::IMessageLog::Error, "cannot create script action, id field is empty");
         return false;
     }
@@ -152,44 +146,37 @@ bool CSkinModelFactory::StartAction(const Attributes& attributes)
 bool CSkinModelFactory::StartFunctionInvokeAction(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (Core::StrIsEmpty(id))
-    {
+    if (Core::StrIsEmpty(id)) {
         Log(Core::IMessageLog::Error, "Cannot create action, id field is empty.");
         return false;
     }
     if (!IsUsed(id))
         return true;
     const char* function = attributes.GetValue("function");
-    if (Core::StrIsEmpty(function))
-    {
+    if (Core::StrIsEmpty(function)) {
         Log(Core::IMessageLog::Error, "Cannot create action, 'function' field is empty.");
         return false;
     }
-    if (std::string(function) != "OpenUrl")
-    {
+    if (std::string(function) != "OpenUrl") {
         std::string text(function);
         text += ": unkown function";
         Log(Core::IMessageLog::Error, text.c_str());
         return false;
     }
     const char* url = attributes.GetValue("arg_url");
-    if (url == nullptr)
-    {
+    if (url == nullptr) {
         Log(Core::IMessageLog::Error, "Cannot create action, 'arg_url' field is empty.");
         return false;
     }
 
     auto* wrapper = new COpenUrlFunctionWrapperCommand(m_urlOpener);
     m_model->AddDisconnectable(wrapper, 0);
-    if (IsQuotedText(url))
-    {
+    if (IsQuotedText(url)) {
         const std::string literal(url + 1, std::char_traits<char>::length(url) - 2);
         auto* text = new CCaptureString(literal.c_str());
         m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CCaptureString>(text));
         wrapper->Connect(text);
-    }
-    else
-    {
+    } else {
         AddLinkCommand(new TConnectByRefCommand<COpenUrlFunctionWrapperCommand, TIConstCaptureString>(
             *m_lookup, wrapper, &COpenUrlFunctionWrapperCommand::ConnectString, url));
     }
@@ -203,43 +190,34 @@ bool CSkinModelFactory::StartActionTrigger(const Attributes& attributes)
     const char* script = attributes.GetValue("script");
     const char* eventId = attributes.GetValue("event_id");
     const char* eventIds = attributes.GetValue("event_ids");
-    if (Core::StrIsEmpty(actionId) && Core::StrIsEmpty(script))
-    {
+    if (Core::StrIsEmpty(actionId) && Core::StrIsEmpty(script)) {
         Log(Core::IMessageLog::Error, "Cannot create action trigger: empty 'action_id' and 'script' attributes.");
         return false;
     }
-    if (Core::StrIsEmpty(eventId) && Core::StrIsEmpty(eventIds))
-    {
+    if (Core::StrIsEmpty(eventId) && Core::StrIsEmpty(eventIds)) {
         Log(Core::IMessageLog::Error, "Cannot create action trigger: 'event_id' field is empty.");
         return false;
     }
 
     bool result = true;
     CAction* scriptAction = nullptr;
-    if (script != nullptr && GetOrCreateScriptEngine() != nullptr)
-    {
+    if (script != nullptr && GetOrCreateScriptEngine() != nullptr) {
         if (!m_prePassDone)
             AddNamesFromList(attributes.GetValue("requires"), m_scriptNames);
         scriptAction = CreateScriptAction(attributes, nullptr);
         m_model->AddDisconnectable(scriptAction, 1);
-    }
-    else if (script != nullptr)
-    {
+    } else if (script != nullptr) {
         Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
     }
 
     const Math::IConstant* condition = nullptr;
-    if (const char* formulaText = attributes.GetValue("condition_formula"))
-    {
+    if (const char* formulaText = attributes.GetValue("condition_formula")) {
         TParametrizedFunctionFormulaBuilder<Math::IConstant> builder;
         Math::TIParametrizedFunction<Math::IConstant>* formula = builder.BuildParametrized(formulaText);
-        if (formula == nullptr)
-        {
+        if (formula == nullptr) {
             Log(Core::IMessageLog::Error, "Cannot create action trigger, invalid condition formula.");
             result = false;
-        }
-        else
-        {
+        } else {
             // The formula keeps its function object, which the parameter evaluates in place.
             condition = formula->GetFunction();
             auto* param = new CParametrizedCaptureParam(formula);
@@ -268,8 +246,7 @@ bool CSkinModelFactory::StartActionTrigger(const Attributes& attributes)
 bool CSkinModelFactory::StartTimer(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (Core::StrIsEmpty(id))
-    {
+    if (Core::StrIsEmpty(id)) {
         Log(Core::IMessageLog::Error, "Cannot create timer, id field is empty.");
         return false;
     }

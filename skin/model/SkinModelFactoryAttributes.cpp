@@ -7,8 +7,8 @@
 #include "datamodel/EnumToText.h"
 #include "datamodel/ParamDataToText.h"
 #include "datamodel/ParamTextEnumValueBuilderString.h"
-#include "datamodel/proxies/SharedMetadata.h"
 #include "datamodel/ValueMapping.h"
+#include "datamodel/proxies/SharedMetadata.h"
 #include "skin/model/FileLoader.h"
 #include "skin/model/SkinModelFactoryFlag.h"
 #include "skin/parser/SkinParser.h"
@@ -87,7 +87,8 @@ private:
 
 } // namespace
 
-Core::CCharString CSkinModelFactory::UsedDerivedId(const Attributes& attributes, const char* prefix, const char* base) const
+Core::CCharString CSkinModelFactory::UsedDerivedId(const Attributes& attributes, const char* prefix,
+                                                   const char* base) const
 {
     const char* id = attributes.GetValue("id");
     if (id == nullptr || *id == '\0')
@@ -122,23 +123,24 @@ bool CSkinModelFactory::ParseEnabledAttribute(Core::IEnable& target, const Attri
     const Core::CCharString id = UsedDerivedId(attributes, prefix, "enabled");
     if (id.IsEmpty())
         return true;
-    return PublishFlag(id, attributes, names("enabled"), "disabled;enabled", target,
-                       &Core::IConstEnable::IsEnabled, &Core::IEnable::Enable, &target.GetEnableChangedEvent());
+    return PublishFlag(id, attributes, names("enabled"), "disabled;enabled", target, &Core::IConstEnable::IsEnabled,
+                       &Core::IEnable::Enable, &target.GetEnableChangedEvent());
 }
 
-bool CSkinModelFactory::ParseReverseAttribute(DataModel::IReverse& target, const Attributes& attributes, const char* prefix)
+bool CSkinModelFactory::ParseReverseAttribute(DataModel::IReverse& target, const Attributes& attributes,
+                                              const char* prefix)
 {
     CPrefixed names(prefix);
     target.SetReverse(attributes.IsTrue(names("reverse")));
     const Core::CCharString id = UsedDerivedId(attributes, prefix, "reverse");
     if (id.IsEmpty())
         return true;
-    return PublishFlag(id, attributes, names("reverse"), "normal;reverse", target,
-                       &DataModel::IReverse::IsReverse, &DataModel::IReverse::SetReverse,
-                       &target.GetReverseChangedEvent());
+    return PublishFlag(id, attributes, names("reverse"), "normal;reverse", target, &DataModel::IReverse::IsReverse,
+                       &DataModel::IReverse::SetReverse, &target.GetReverseChangedEvent());
 }
 
-bool CSkinModelFactory::ParseRefreshTimeAttribute(Core::IRefreshTime& target, const Attributes& attributes, const char* name)
+bool CSkinModelFactory::ParseRefreshTimeAttribute(Core::IRefreshTime& target, const Attributes& attributes,
+                                                  const char* name)
 {
     if (name == nullptr)
         name = "refresh_time_ms";
@@ -172,27 +174,21 @@ bool CSkinModelFactory::ParseObjectInfo(IObjectInfo& target, const Attributes& a
 
     CMTSharedMetadata metadata;
     bool used = false;
-    if (const char* locked = attributes.GetValue(names("locked")))
-    {
-        if (std::string(locked) == "always")
-        {
+    if (const char* locked = attributes.GetValue(names("locked"))) {
+        if (std::string(locked) == "always") {
             metadata.SetLocked();
             used = true;
-        }
-        else if (std::string(locked) != "never")
-        {
+        } else if (std::string(locked) != "never") {
             metadata.SetLocked(attributes.IsTrue(names("locked")));
             used = true;
         }
     }
-    if (const char* context = attributes.GetValue(names("lock_context")))
-    {
+    if (const char* context = attributes.GetValue(names("lock_context"))) {
         metadata.SetLockContext(context);
         used = true;
     }
     const char* persistence = attributes.GetValue(names("persistence_context"));
-    if (persistence != nullptr && *persistence != '\0')
-    {
+    if (persistence != nullptr && *persistence != '\0') {
         metadata.SetPersistenceContext(persistence);
         used = true;
     }
@@ -240,12 +236,10 @@ bool CSkinModelFactory::ParseParamDataToText(CParamDataToText& target, const Att
 bool CSkinModelFactory::ParseValueFormat(CParamValueToText& target, const Attributes& attributes, const char* prefix)
 {
     CPrefixed names(prefix);
-    if (const char* format = attributes.GetValue(names("value_format")))
-    {
+    if (const char* format = attributes.GetValue(names("value_format"))) {
         if (CParamValueToText::IsValidValueFormat(format))
             target.SetValueFormat(format);
-        else
-        {
+        else {
             const char* tag = m_parser->GetCurrentElementName();
             std::string text(tag != nullptr ? tag : "");
             text += ", '";
@@ -264,15 +258,15 @@ bool CSkinModelFactory::ParseValueFormat(CParamValueToText& target, const Attrib
 void CSkinModelFactory::WarnEnumerationRange(bool maxGiven, const IParamInfo& target, int separators)
 {
     if (maxGiven && target.GetMax() - target.GetMin() != separators)
-        Log(Core::IMessageLog::Warning, "the number of values in the enumeration list is different from specified min/max range");
+        Log(Core::IMessageLog::Warning,
+            "the number of values in the enumeration list is different from specified min/max range");
 }
 
 bool CSkinModelFactory::ParseParamInfo(IParamInfo& target, const Attributes& attributes, const char* prefix)
 {
     CPrefixed names(prefix);
     target.SetType(ParseParamType(attributes, names("type"), target.GetType()));
-    if (target.GetType() == 0 || target.GetType() == 3)
-    {
+    if (target.GetType() == 0 || target.GetType() == 3) {
         target.SetMin(0);
         target.SetMax(1);
     }
@@ -289,10 +283,8 @@ bool CSkinModelFactory::ParseParamInfo(IParamInfo& target, const Attributes& att
     const bool enumeration = attributes.IsValueEqual(names("type"), "enumeration");
     const char* enumValues = attributes.GetValue(names("enum_values"));
 
-    if (enumValuesId.IsEmpty() && valueFormatId.IsEmpty() && minId.IsEmpty())
-    {
-        if (enumeration)
-        {
+    if (enumValuesId.IsEmpty() && valueFormatId.IsEmpty() && minId.IsEmpty()) {
+        if (enumeration) {
             const char* items = enumValues != nullptr ? enumValues : "";
             auto* converter = new CEnumToText(items, FirstEnumValue(target.GetMin()));
             converter->SetCaseSensitive(attributes.IsTrue(names("case_sensitive")));
@@ -300,24 +292,19 @@ bool CSkinModelFactory::ParseParamInfo(IParamInfo& target, const Attributes& att
             const int separators = CountSeparators(items);
             WarnEnumerationRange(maxGiven, target, separators);
             target.SetMax(target.GetMin() + separators);
-        }
-        else
-        {
+        } else {
             auto* converter = new CParamValueToText("%.1f", false, "{value}");
             ParseValueFormat(*converter, attributes, prefix);
             target.SetValueToText(converter, true);
         }
-    }
-    else
-    {
+    } else {
         auto* converter = new CParamValueToText("%.1f", false, "{value}");
         ParseValueFormat(*converter, attributes, nullptr);
         auto* list = new CParamTextEnumValueBuilderString(&target, converter);
         list->SetCaseSensitive(attributes.IsTrue(names("case_sensitive")));
         if (const char* outOfBounds = attributes.GetValue("out_of_bounds_value"))
             list->SetOutOfBoundsText(outOfBounds);
-        if (enumeration && enumValues != nullptr)
-        {
+        if (enumeration && enumValues != nullptr) {
             const int separators = CountSeparators(enumValues);
             WarnEnumerationRange(maxGiven, target, separators);
             target.SetMax(target.GetMin() + separators);
@@ -325,32 +312,31 @@ bool CSkinModelFactory::ParseParamInfo(IParamInfo& target, const Attributes& att
             list->SetValue(enumValues);
         }
         list->GetWritableInfo().SetName("Enum Values");
-        if (!enumValuesId.IsEmpty())
-        {
+        if (!enumValuesId.IsEmpty()) {
             result &= ParseSubObjectInfo(list->GetWritableInfo(), attributes, names("enum_values"));
-            result &= m_model->AddString(enumValuesId.GetCString(), static_cast<CStringForms::Wrapper*>(list), m_usedNames, 1);
-        }
-        else
+            result &= m_model->AddString(enumValuesId.GetCString(), static_cast<CStringForms::Wrapper*>(list),
+                                         m_usedNames, 1);
+        } else
             m_model->AddDisconnectable(list, 1);
 
-        if (!valueFormatId.IsEmpty())
-        {
+        if (!valueFormatId.IsEmpty()) {
             CStringInfo info;
             info.SetName(valueFormatId.GetCString());
             result &= ParseSubObjectInfo(info, attributes, names("value_format"));
             info.SetDefault(converter->GetFormat());
             auto* access = new CValueFormatAccess(target, *converter, *list);
             m_model->AddOwnedObject(access);
-            auto* wrapper = new DataModel::TCaptureValueWrapper<CValueFormatAccess, IConstStringInfo, CStringInfo, const char*>(
-                access, &CValueFormatAccess::GetValueFormat, &CValueFormatAccess::SetValueFormat);
+            auto* wrapper =
+                new DataModel::TCaptureValueWrapper<CValueFormatAccess, IConstStringInfo, CStringInfo, const char*>(
+                    access, &CValueFormatAccess::GetValueFormat, &CValueFormatAccess::SetValueFormat);
             wrapper->GetWritableInfo().CopyFrom(info);
-            result &= m_model->AddString(valueFormatId.GetCString(), static_cast<CStringForms::Object*>(wrapper), m_usedNames, 1);
+            result &= m_model->AddString(valueFormatId.GetCString(), static_cast<CStringForms::Object*>(wrapper),
+                                         m_usedNames, 1);
         }
     }
 
     const char* defaultText = attributes.GetValue(names("default"));
-    if (enumValues != nullptr && defaultText != nullptr)
-    {
+    if (enumValues != nullptr && defaultText != nullptr) {
         double value = 0;
         if (target.GetValueToText() != nullptr && target.GetValueToText()->TextToValue(defaultText, &value))
             target.SetDefault(value);

@@ -30,11 +30,8 @@ public:
     CGroupModelListener(Runtime::IConstDynamicObjectsDictionary* dictionary, IObjectsGroup* group, const char* pattern,
                         const char* alias)
         : m_objectsAdded(this, &CGroupModelListener::OnObjectAdded),
-          m_objectsRemoved(this, &CGroupModelListener::OnObjectRemoved),
-          m_dictionary(dictionary),
-          m_group(group),
-          m_pattern(pattern),
-          m_alias(alias != nullptr && *alias != '\0' ? alias : pattern)
+          m_objectsRemoved(this, &CGroupModelListener::OnObjectRemoved), m_dictionary(dictionary), m_group(group),
+          m_pattern(pattern), m_alias(alias != nullptr && *alias != '\0' ? alias : pattern)
     {
     }
 
@@ -64,7 +61,8 @@ std::string ItemVariablePrefix(const Containers::IConstNamedAttributes& attribut
 }
 
 // The generic item's identifier (the element's "id" followed by "[]") and index ("0").
-void SetGenericItemVariables(Containers::CNamedAttributes& variables, const Containers::IConstNamedAttributes& attributes)
+void SetGenericItemVariables(Containers::CNamedAttributes& variables,
+                             const Containers::IConstNamedAttributes& attributes)
 {
     const std::string prefix = ItemVariablePrefix(attributes);
     const char* id = attributes.GetValue("id");
@@ -113,10 +111,8 @@ bool MatchStars(const char* text, const char* pattern, std::vector<std::string>&
 {
     if (*pattern == '\0')
         return *text == '\0';
-    if (*pattern == '*')
-    {
-        for (const char* end = text;; ++end)
-        {
+    if (*pattern == '*') {
+        for (const char* end = text;; ++end) {
             stars.emplace_back(text, end);
             if (MatchStars(end, pattern + 1, stars))
                 return true;
@@ -173,9 +169,8 @@ bool CGroupModelListener::Connect()
     if (m_dictionary == nullptr)
         return false;
     std::vector<std::pair<std::string, Runtime::IDynamicObject*>> entries;
-    Runtime::ForEachEntry(*m_dictionary, [&](const char* id, Runtime::IDynamicObject& object) {
-        entries.emplace_back(id, &object);
-    });
+    Runtime::ForEachEntry(*m_dictionary,
+                          [&](const char* id, Runtime::IDynamicObject& object) { entries.emplace_back(id, &object); });
     for (const auto& [id, object] : entries)
         OnObjectAdded(Entry{id.c_str(), object});
     m_dictionary->GetObjectAddedEvent().AddListener(&m_objectsAdded);
@@ -192,8 +187,7 @@ std::string CGroupModelListener::AliasOf(const char* id) const
     MatchStars(id, m_pattern.GetCString(), stars);
     const std::vector<std::string> pieces = SplitAtStars(m_alias.GetCString());
     std::string alias = pieces.front();
-    for (std::size_t i = 1; i < pieces.size(); ++i)
-    {
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
         if (i - 1 < stars.size())
             alias += stars[i - 1];
         alias += pieces[i];
@@ -219,8 +213,7 @@ void CGroupModelListener::OnObjectRemoved(const Entry& entry)
 
 void CGroupModelListener::Disconnect()
 {
-    if (m_dictionary != nullptr)
-    {
+    if (m_dictionary != nullptr) {
         m_dictionary->GetObjectAddedEvent().RemoveListener(&m_objectsAdded);
         m_dictionary->GetObjectRemovedEvent().RemoveListener(&m_objectsRemoved);
     }
@@ -237,8 +230,7 @@ bool CSkinModelFactory::PreStartCollection(const Attributes& attributes)
     m_parser->BeginRecording(copy);
 
     const char* id = attributes.GetValue("id");
-    if (id != nullptr && *id != '\0' && (attributes.IsTrue("persistent") || attributes.IsTrue("exposed")))
-    {
+    if (id != nullptr && *id != '\0' && (attributes.IsTrue("persistent") || attributes.IsTrue("exposed"))) {
         const std::string countId = std::string(id) + ".count";
         m_usedNames->ExposeObjects(countId.c_str());
         if (attributes.IsTrue("exposed"))
@@ -259,8 +251,7 @@ bool CSkinModelFactory::PreEndCollection()
     SetGenericItemVariables(variables, *attributes);
     const int maxCount = attributes->GetIntValue("max_count", -1);
     const bool preprocessAll = attributes->IsValueEqual("preprocess_all", "true");
-    if (maxCount < 0 && preprocessAll)
-    {
+    if (maxCount < 0 && preprocessAll) {
         std::string text(m_parser->GetCurrentElementName());
         text += ": static requires valid finite max_count value. directive ignored";
         Log(Core::IMessageLog::Warning, text.c_str());
@@ -269,8 +260,7 @@ bool CSkinModelFactory::PreEndCollection()
 
     Replay(*recording, variables, *m_parser);
     if (preprocessAll)
-        for (int i = 0; i < maxCount; ++i)
-        {
+        for (int i = 0; i < maxCount; ++i) {
             variables.SetValue((prefix + "_index").c_str(), std::to_string(i).c_str());
             Replay(*recording, variables, *m_parser);
         }
@@ -301,8 +291,7 @@ bool CSkinModelFactory::StartCollection(const Attributes& attributes)
 {
     m_parser->BeginRecording(nullptr);
     const char* idText = attributes.GetValue("id");
-    if (idText == nullptr || *idText == '\0')
-    {
+    if (idText == nullptr || *idText == '\0') {
         Log(Core::IMessageLog::Error, "Cannot create collection, id field is empty.");
         return false;
     }
@@ -324,8 +313,7 @@ bool CSkinModelFactory::StartCollection(const Attributes& attributes)
     count = std::min(std::max(count, minCount), maxCount);
 
     bool result = true;
-    if (IsUsed(countId.c_str()))
-    {
+    if (IsUsed(countId.c_str())) {
         CParamInfo description;
         description.SetName(countId.c_str());
         description.SetMin(minCount);
@@ -353,8 +341,8 @@ bool CSkinModelFactory::StartCollection(const Attributes& attributes)
     }
 
     m_collections.push_back(collection);
-    AddCollectionCountCommand(Core::NewArgCommandWrapper<CSkinCollection, int>(collection, &CSkinCollection::SetCount,
-                                                                              count, false));
+    AddCollectionCountCommand(
+        Core::NewArgCommandWrapper<CSkinCollection, int>(collection, &CSkinCollection::SetCount, count, false));
     return result;
 }
 
@@ -363,8 +351,7 @@ bool CSkinModelFactory::StartForEach(const Attributes& attributes)
     m_parser->BeginRecording(nullptr);
     bool result = true;
     const char* sources = attributes.GetValue("collection_id");
-    if (sources == nullptr)
-    {
+    if (sources == nullptr) {
         Log(Core::IMessageLog::Error, "Cannot create \"foreach\" collection, collection_id field is empty.");
         return false;
     }
@@ -382,11 +369,11 @@ bool CSkinModelFactory::StartForEach(const Attributes& attributes)
 
     if (!id.empty() && attributes.IsTrue("exposed"))
         m_scriptNames->ExposeObjects(countId.c_str());
-    if (!id.empty() && IsUsed(countId.c_str()))
-    {
+    if (!id.empty() && IsUsed(countId.c_str())) {
         CParamInfo description(1, 0, INT_MAX, collection->GetCount(), countId.c_str());
-        auto* param = new DataModel::TConstCaptureValueWrapper<CForEachSkinCollection, IConstParamInfo, CParamInfo, int>(
-            collection, &CForEachSkinCollection::GetCount, &collection->GetChangedEvent());
+        auto* param =
+            new DataModel::TConstCaptureValueWrapper<CForEachSkinCollection, IConstParamInfo, CParamInfo, int>(
+                collection, &CForEachSkinCollection::GetCount, &collection->GetChangedEvent());
         param->GetWritableInfo().CopyFrom(description);
         result = m_model->AddConstParam(countId.c_str(), static_cast<CParamForms::ConstObject*>(param), m_usedNames, 1);
     }
@@ -459,8 +446,7 @@ bool CSkinModelFactory::SetPendingForEachItemFactory(ICollectionItemFactory* fac
 bool CSkinModelFactory::StartGroup(const Attributes& attributes)
 {
     const char* idText = attributes.GetValue("id");
-    if (idText == nullptr || *idText == '\0')
-    {
+    if (idText == nullptr || *idText == '\0') {
         Log(Core::IMessageLog::Error, "Cannot create group, id field is empty.");
         return false;
     }
@@ -474,8 +460,7 @@ bool CSkinModelFactory::StartGroup(const Attributes& attributes)
     // An empty alias fails the group; its member keeps its identifier.
     std::vector<std::string> aliases;
     ForEachListItem(attributes.GetValue("object_aliases"), [&](const char* alias) {
-        if (*alias == '\0')
-        {
+        if (*alias == '\0') {
             Log(Core::IMessageLog::Error, "Cannot create group with empty alias.");
             result = false;
         }
@@ -486,8 +471,7 @@ bool CSkinModelFactory::StartGroup(const Attributes& attributes)
     ForEachListItem(attributes.GetValue("object_ids"), [&](const char* member) {
         const char* alias = n < aliases.size() && !aliases[n].empty() ? aliases[n].c_str() : nullptr;
         ++n;
-        if (std::string(member).find('*') == std::string::npos)
-        {
+        if (std::string(member).find('*') == std::string::npos) {
             AddLinkCommand(new CGroupMemberCommand(*m_lookup, group, member, alias));
             return;
         }

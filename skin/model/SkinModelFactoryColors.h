@@ -94,8 +94,8 @@ public:
         const double scaled = std::round(value * m_scale);
         if (std::isnan(scaled))
             return;
-        const int size = static_cast<int>(std::clamp(scaled, double(std::numeric_limits<int>::min()),
-                                                     double(std::numeric_limits<int>::max())));
+        const int size = static_cast<int>(
+            std::clamp(scaled, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
         Change([size](auto& description) { description.SetSize(size, description.GetSizeUnit()); });
     }
     int GetItalic() const { return Description().IsItalic() ? 1 : 0; }
@@ -167,8 +167,7 @@ bool CSkinModelFactory::ExposeColor(const char* base, const Attributes& attribut
     };
     bool result = true;
     std::string id;
-    for (const CComponent& component : components)
-    {
+    for (const CComponent& component : components) {
         id = base != nullptr ? base : "";
         id += ".";
         id += component.name;
@@ -199,8 +198,7 @@ bool CSkinModelFactory::ExposeFont(double scale, const char* id, const Attribute
         name += suffix;
         if (!m_usedNames->IsExposed(name.c_str()))
             return false;
-        if (fonts == nullptr)
-        {
+        if (fonts == nullptr) {
             fonts = new Fonts(target, scale);
             m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<Fonts>(fonts));
         }
@@ -210,14 +208,13 @@ bool CSkinModelFactory::ExposeFont(double scale, const char* id, const Attribute
                                       int (Fonts::*get)() const, void (Fonts::*set)(int)) {
         CParamInfo info(1, 0, 1, (fonts->*get)(), description);
         info.SetValueToText(new CEnumToText(items, 0), true);
-        return PublishDescribedParam(name.c_str(), attributes, attribute, info,
-                                     new DataModel::TCaptureValueWrapper<Fonts, IConstParamInfo, CParamInfo, int>(
-                                         fonts, get, set));
+        return PublishDescribedParam(
+            name.c_str(), attributes, attribute, info,
+            new DataModel::TCaptureValueWrapper<Fonts, IConstParamInfo, CParamInfo, int>(fonts, get, set));
     };
 
     bool result = true;
-    if (used(".font_size"))
-    {
+    if (used(".font_size")) {
         CParamInfo info(2, 0, 1638, fonts->GetFontSize(), "Font Size");
         info.SetValueToText(new CParamValueToText("%.0f", false, "{value}"), true);
         result &= PublishDescribedParam(name.c_str(), attributes, "font_size", info,
@@ -228,8 +225,7 @@ bool CSkinModelFactory::ExposeFont(double scale, const char* id, const Attribute
         result &= exposeEnumerated("font_style", "Font Style", "Normal;Italic", &Fonts::GetItalic, &Fonts::SetItalic);
     if (used(".font_weight"))
         result &= exposeEnumerated("font_weight", "Font Weight", "Normal;Bold", &Fonts::GetBold, &Fonts::SetBold);
-    if (used(".font_face"))
-    {
+    if (used(".font_face")) {
         CStringInfo info;
         info.SetName("Font Name");
         info.SetDefault(fonts->GetFontName());

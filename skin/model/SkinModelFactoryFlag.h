@@ -17,8 +17,8 @@ bool CSkinModelFactory::PublishFlag(const Core::CCharString& id, const Attribute
     CParamInfo info;
     bool result = DescribeDerivedParam(info, id, attributes, name, 0, 1, (target.*getter)() ? 1 : 0, 0);
     info.SetValueToText(new CEnumToText(texts, 0), true);
-    auto* wrapper = new DataModel::TCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, bool>(&target, getter,
-                                                                                                   setter, event);
+    auto* wrapper =
+        new DataModel::TCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, bool>(&target, getter, setter, event);
     wrapper->GetWritableInfo().CopyFrom(info);
     result &= m_model->AddParam(id.GetCString(), static_cast<CParamForms::Object*>(wrapper), m_usedNames, 1);
     return result;

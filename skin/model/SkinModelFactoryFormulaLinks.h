@@ -61,17 +61,20 @@ template <class Object, class TFunction>
 void QueueFormulaLinks(CSkinModelFactory& factory, Object* object, Math::TIParametrizedFunction<TFunction>& formula)
 {
     for (const std::string& name : TakeNames(formula.GetConstantParameterNames()))
-        QueueLink<DataModel::Objects::TIConstCaptureParam>(factory, name.c_str(), [object, name](DataModel::Objects::TIConstCaptureParam& source) {
-            object->BindParamVariable(name.c_str(), &source);
-        });
+        QueueLink<DataModel::Objects::TIConstCaptureParam>(
+            factory, name.c_str(), [object, name](DataModel::Objects::TIConstCaptureParam& source) {
+                object->BindParamVariable(name.c_str(), &source);
+            });
     for (const std::string& name : TakeNames(formula.GetFunctionParameterNames()))
-        QueueLink<DataModel::Objects::TIConstCaptureCurve>(factory, name.c_str(), [object, name](DataModel::Objects::TIConstCaptureCurve& source) {
-            object->BindCurveVariable(name.c_str(), &source);
-        });
+        QueueLink<DataModel::Objects::TIConstCaptureCurve>(
+            factory, name.c_str(), [object, name](DataModel::Objects::TIConstCaptureCurve& source) {
+                object->BindCurveVariable(name.c_str(), &source);
+            });
     for (const std::string& name : TakeNames(formula.GetBinaryFunctionParameterNames()))
-        QueueLink<DataModel::Objects::TIConstCaptureSurface>(factory, name.c_str(), [object, name](DataModel::Objects::TIConstCaptureSurface& source) {
-            object->BindSurfaceVariable(name.c_str(), &source);
-        });
+        QueueLink<DataModel::Objects::TIConstCaptureSurface>(
+            factory, name.c_str(), [object, name](DataModel::Objects::TIConstCaptureSurface& source) {
+                object->BindSurfaceVariable(name.c_str(), &source);
+            });
 }
 
 } // namespace Tessik::AppEngine::FormulaLinks

@@ -40,16 +40,14 @@ template <class Link>
 bool CSkinModelFactory::ParseLinkResponse(Link& link, const Attributes& attributes)
 {
     const char* formula = attributes.GetValue("formula");
-    if (formula == nullptr)
-    {
+    if (formula == nullptr) {
         link.SetResponseCurve(ParseValueMapping(attributes, "response_curve"));
         return true;
     }
     const char* variable = attributes.GetValue("variable");
     CFunctionFormulaBuilder builder(variable != nullptr ? variable : "x");
     const Math::IFunction* function = builder.Build(formula);
-    if (function == nullptr)
-    {
+    if (function == nullptr) {
         Log(Core::IMessageLog::Error, "Cannot create curve for link, invalid formula.");
         return false;
     }
@@ -158,7 +156,8 @@ bool CSkinModelFactory::StartParamAnimatedLink(const Attributes& attributes)
 }
 
 template <class S, class T>
-bool CSkinModelFactory::ConnectMultipleLinkEnds(const Attributes& attributes, DataModel::TMultipleCaptureObjectLink<S, T>& link,
+bool CSkinModelFactory::ConnectMultipleLinkEnds(const Attributes& attributes,
+                                                DataModel::TMultipleCaptureObjectLink<S, T>& link,
                                                 Core::IEnable& enable)
 {
     using Link = DataModel::TMultipleCaptureObjectLink<S, T>;
@@ -200,13 +199,11 @@ bool CSkinModelFactory::StartParamMultiLink(const Attributes& attributes)
     link->SetMuxFunction(ParseParamMuxFunction(attributes));
     link->SetNormalized(attributes.IsTrue("normalized"));
     result &= ParseReverseAttribute(*link, attributes);
-    if (attributes.GetValue("trigger_min") != nullptr)
-    {
+    if (attributes.GetValue("trigger_min") != nullptr) {
         link->UseTriggerMin(true);
         link->SetTriggerMin(attributes.GetFloatValue("trigger_min", 0));
     }
-    if (attributes.GetValue("trigger_max") != nullptr)
-    {
+    if (attributes.GetValue("trigger_max") != nullptr) {
         link->UseTriggerMax(true);
         link->SetTriggerMax(attributes.GetFloatValue("trigger_max", 0));
     }

@@ -10,10 +10,10 @@ namespace Tessik::AppEngine {
 using namespace DataModel::Objects;
 
 // The named lookups, one per interface.
-#define TESSIK_TYPED_LOOKUP(NAME, TYPE) \
-    TYPE* NAME(const IConstAppObjectsDictionary& dictionary, const char* id, bool report) \
-    { \
-        return LookupObject<TYPE>(dictionary, id, report); \
+#define TESSIK_TYPED_LOOKUP(NAME, TYPE)                                                                                \
+    TYPE* NAME(const IConstAppObjectsDictionary& dictionary, const char* id, bool report)                              \
+    {                                                                                                                  \
+        return LookupObject<TYPE>(dictionary, id, report);                                                             \
     }
 
 TESSIK_TYPED_LOOKUP(GetSurface, TICaptureSurface)
@@ -48,8 +48,7 @@ bool ReadPair(const Containers::IConstNamedAttributes& attributes, const char* f
     second = secondText != nullptr ? secondText : "";
     if (!first.IsEmpty() && !second.IsEmpty())
         return true;
-    if (log != nullptr)
-    {
+    if (log != nullptr) {
         const char* tag = parser.GetCurrentElementName();
         std::string text(tag != nullptr ? tag : "");
         text += reason;
@@ -62,7 +61,8 @@ bool ReadPair(const Containers::IConstNamedAttributes& attributes, const char* f
 
 } // namespace
 
-bool CSkinModelFactory::ReadConnectionIds(const Attributes& attributes, Core::CCharString& first, Core::CCharString& second)
+bool CSkinModelFactory::ReadConnectionIds(const Attributes& attributes, Core::CCharString& first,
+                                          Core::CCharString& second)
 {
     return ReadPair(attributes, "id1", "id2", ": invalid connection, missing ", *m_parser, m_log, first, second);
 }

@@ -137,8 +137,7 @@ bool CreatePlainObject(CSkinModelFactory& factory, const Containers::IConstNamed
     return result;
 }
 
-bool ParseAxes(CSkinModelFactory& factory, const CCurveInfo& info,
-               const Containers::IConstNamedAttributes& attributes)
+bool ParseAxes(CSkinModelFactory& factory, const CCurveInfo& info, const Containers::IConstNamedAttributes& attributes)
 {
     bool result = factory.ParseParamInfo(InPlace<IParamInfo>(info.GetXInfo()), attributes, "x_");
     result &= factory.ParseParamInfo(InPlace<IParamInfo>(info.GetYInfo()), attributes, "y_");
@@ -200,8 +199,7 @@ bool CreateFormulaObject(CSkinModelFactory& factory, const Containers::IConstNam
     const char* id = nullptr;
     if (!ReadObjectId(factory, attributes, (prefix + ", id field is empty.").c_str(), id))
         return false;
-    if (formula == nullptr)
-    {
+    if (formula == nullptr) {
         factory.Log(Core::IMessageLog::Error, (prefix + ", invalid formula.").c_str());
         return false;
     }
@@ -270,8 +268,8 @@ TValueParamSource<Object> ValueSource(const char* attribute, void (Object::*atta
 
 // Every source attribute is required; the links queued before a missing one stay queued.
 template <class Object>
-bool CreateValueParam(CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes,
-                      const char* kind, std::initializer_list<TValueParamSource<Object>> sources)
+bool CreateValueParam(CSkinModelFactory& factory, const Containers::IConstNamedAttributes& attributes, const char* kind,
+                      std::initializer_list<TValueParamSource<Object>> sources)
 {
     const std::string prefix = std::string("Cannot create ") + kind;
     const char* id = nullptr;
@@ -281,14 +279,12 @@ bool CreateValueParam(CSkinModelFactory& factory, const Containers::IConstNamedA
         return true;
 
     auto* object = new Object();
-    if (!factory.GetModel()->AddConstParam(id, static_cast<CParamForms::ConstWrapper*>(object),
-                                           &factory.GetUsedNames(), 1))
+    if (!factory.GetModel()->AddConstParam(id, static_cast<CParamForms::ConstWrapper*>(object), &factory.GetUsedNames(),
+                                           1))
         return false;
-    for (const TValueParamSource<Object>& source : sources)
-    {
+    for (const TValueParamSource<Object>& source : sources) {
         const char* sourceId = attributes.GetValue(source.attribute);
-        if (sourceId == nullptr)
-        {
+        if (sourceId == nullptr) {
             factory.Log(Core::IMessageLog::Error, (prefix + ", an id field is missing.").c_str());
             return false;
         }
@@ -336,11 +332,9 @@ bool CSkinModelFactory::StartFormulaParam(const Attributes& attributes)
 {
     const char* text = attributes.GetValue("formula");
     TParametrizedFunctionFormulaBuilder<Math::IConstant> builder;
-    return CreateFormulaObject<CFormulaParam>(*this, attributes, "param",
-                                              builder.BuildParametrized(text != nullptr ? text : ""),
-                                              [&](CFormulaParam& param) {
-                                                  return ParseParamInfo(param.GetWritableInfo(), attributes);
-                                              });
+    return CreateFormulaObject<CFormulaParam>(
+        *this, attributes, "param", builder.BuildParametrized(text != nullptr ? text : ""),
+        [&](CFormulaParam& param) { return ParseParamInfo(param.GetWritableInfo(), attributes); });
 }
 
 bool CSkinModelFactory::StartFormulaCurve(const Attributes& attributes)
@@ -361,17 +355,14 @@ bool CSkinModelFactory::StartFormulaSurface(const Attributes& attributes)
     CParametrizedBinaryFunctionFormulaBuilder builder(x != nullptr ? x : "x", y != nullptr ? y : "y");
     return CreateFormulaObject<CParametrizedCaptureSurface>(
         *this, attributes, "surface", builder.BuildParametrized(text != nullptr ? text : ""),
-        [&](CParametrizedCaptureSurface& surface) {
-            return ParseAxes(*this, surface.GetWritableInfo(), attributes);
-        });
+        [&](CParametrizedCaptureSurface& surface) { return ParseAxes(*this, surface.GetWritableInfo(), attributes); });
 }
 
 bool CSkinModelFactory::StartParamAnimator(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
     const char* target = attributes.GetValue("param_id");
-    if (Core::StrIsEmpty(id) || Core::StrIsEmpty(target))
-    {
+    if (Core::StrIsEmpty(id) || Core::StrIsEmpty(target)) {
         Log(Core::IMessageLog::Error, "Cannot create parameter animator, id or param_id field is empty.");
         return false;
     }

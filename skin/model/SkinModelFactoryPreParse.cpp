@@ -94,8 +94,7 @@ bool CSkinModelFactory::PreStartMultiLink(const Attributes& attributes)
 {
     Core::CCharString from;
     Core::CCharString to;
-    if (ReadLinkEnds(attributes, from, to))
-    {
+    if (ReadLinkEnds(attributes, from, to)) {
         AddNamesFromList(from.GetCString());
         AddNamesFromList(to.GetCString());
     }
@@ -132,13 +131,11 @@ bool CSkinModelFactory::PreParseFormula(const Attributes& attributes, F build)
     const char* formula = attributes.GetValue("formula");
     auto function = build(formula != nullptr ? formula : "");
     bool result = function != nullptr;
-    if (!result)
-    {
+    if (!result) {
         std::string text(id);
         text += ": cannot create object (invalid formula)";
         Log(Core::IMessageLog::Error, text.c_str());
-    }
-    else
+    } else
         AddReferences(*function, *m_usedNames);
     PreStartObject(attributes);
     return result;
@@ -210,8 +207,7 @@ bool CSkinModelFactory::PreStartAction(const Attributes& attributes)
         AddRequiredNames(attributes);
     else if (CCustomActionType* entry = FindActionType(type))
         result = entry->PreParse(attributes);
-    else
-    {
+    else {
         LogUnknownActionType(m_log, type);
         return false;
     }
@@ -226,15 +222,12 @@ bool CSkinModelFactory::PreStartActionTrigger(const Attributes& attributes)
     AddNamesFromList(attributes.GetValue("event_id"));
     AddNamesFromList(attributes.GetValue("event_ids"));
     bool result = true;
-    if (const char* condition = attributes.GetValue("condition_formula"))
-    {
+    if (const char* condition = attributes.GetValue("condition_formula")) {
         const auto formula = BuildConstantFormula(condition);
-        if (formula == nullptr)
-        {
+        if (formula == nullptr) {
             Log(Core::IMessageLog::Error, "ACTION_TRIGGER: cannot create object (invalid formula)");
             result = false;
-        }
-        else
+        } else
             AddReferences(*formula, *m_usedNames);
     }
     AddRequiredNames(attributes);

@@ -37,27 +37,23 @@ bool CSkinModelFactory::StartScript(const Attributes& attributes)
 {
     const char* src = attributes.GetValue("src");
     const char* script = attributes.GetValue("script");
-    if (src == nullptr && script == nullptr)
-    {
+    if (src == nullptr && script == nullptr) {
         Log(Core::IMessageLog::Error, "SCRIPT: missing mandatory src attribute.");
         return false;
     }
     IAppScriptEngine* engine = GetOrCreateScriptEngine();
-    if (engine == nullptr)
-    {
+    if (engine == nullptr) {
         Log(Core::IMessageLog::Warning, "SCRIPT: current engine does not supports scripts.");
         return false;
     }
-    if (m_ownerModel != nullptr)
-    {
+    if (m_ownerModel != nullptr) {
         Log(Core::IMessageLog::Error, "cannot use SCRIPT tag inside of a collection - tag is ignored.");
         return false;
     }
     if (!m_prePassDone)
         AddNamesFromList(attributes.GetValue("requires"), m_scriptNames);
 
-    if (!Core::StrIsEmpty(script))
-    {
+    if (!Core::StrIsEmpty(script)) {
         // Errors are reported at the document's own lines.
         const std::string section = NextScriptSectionName(m_parser->GetCurrentFile());
         return engine->LoadScriptText(section.c_str(), script, m_log, m_parser->GetCurrentLine() - 1);
@@ -86,8 +82,7 @@ bool CSkinModelFactory::StartScript(const Attributes& attributes)
 bool CSkinModelFactory::StartScriptObjectClass(const Attributes& attributes)
 {
     IAppScriptEngine* engine = GetOrCreateScriptEngine();
-    if (engine == nullptr)
-    {
+    if (engine == nullptr) {
         Log(Core::IMessageLog::Warning, "SCRIPT_OBJECT_CLASS: current engine does not support scripts.");
         return false;
     }

@@ -19,8 +19,7 @@ bool CSkinModelFactory::StartSelector(const Attributes& attributes, const char* 
 {
     const std::string prefix = std::string("Cannot create ") + kind + " selector, ";
     const char* id = attributes.GetValue("id");
-    if (id == nullptr || *id == '\0')
-    {
+    if (id == nullptr || *id == '\0') {
         Log(Core::IMessageLog::Error, (prefix + "id field is empty.").c_str());
         return false;
     }
@@ -34,8 +33,7 @@ bool CSkinModelFactory::StartSelector(const Attributes& attributes, const char* 
     m_model->AddDisconnectable(selector, 0);
 
     const char* list = attributes.GetValue(listName);
-    if (list == nullptr || *list == '\0')
-    {
+    if (list == nullptr || *list == '\0') {
         Log(Core::IMessageLog::Error, (prefix + listName + " field is empty.").c_str());
         return false;
     }
@@ -50,8 +48,7 @@ bool CSkinModelFactory::StartSelector(const Attributes& attributes, const char* 
     bool result = true;
     TSelectedIndexWrapper<Selector>* index = nullptr;
     const Core::CCharString indexId = UsedDerivedId(attributes, nullptr, "selected_index");
-    if (!indexId.IsEmpty())
-    {
+    if (!indexId.IsEmpty()) {
         CParamInfo info;
         result &= DescribeDerivedParam(info, indexId, attributes, "selected_index", -1, count - 1, 0, 1);
         index = new TSelectedIndexWrapper<Selector>(selector, &Selector::GetSelectedIndex, &Selector::SetSelectedIndex);
@@ -61,8 +58,7 @@ bool CSkinModelFactory::StartSelector(const Attributes& attributes, const char* 
 
     const Core::CCharString validId =
         validity ? UsedDerivedId(attributes, nullptr, "is_target_valid") : Core::CCharString();
-    if (!validId.IsEmpty())
-    {
+    if (!validId.IsEmpty()) {
         CParamInfo info;
         result &= DescribeDerivedParam(info, validId, attributes, "is_target_valid", 0, 1, 0, 0);
         // It changes only when the index does, and is edited while the index is.
@@ -84,8 +80,8 @@ bool CSkinModelFactory::StartConstParamSelector(const Attributes& attributes)
 
 bool CSkinModelFactory::StartParamSelector(const Attributes& attributes)
 {
-    return StartSelector<CParamSelector, TICaptureParam, CParamForms::Object>(
-        attributes, "param", "param_ids", false, false, &ISkinModel::ExposeParam);
+    return StartSelector<CParamSelector, TICaptureParam, CParamForms::Object>(attributes, "param", "param_ids", false,
+                                                                              false, &ISkinModel::ExposeParam);
 }
 
 bool CSkinModelFactory::StartConstStringSelector(const Attributes& attributes)

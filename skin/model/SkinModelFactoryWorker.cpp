@@ -40,8 +40,7 @@ public:
 bool CSkinModelFactory::StartWorkerModel(const Attributes& attributes)
 {
     const std::unique_ptr<char[]> path(m_parser->GetFilePathAttribute(attributes, "src"));
-    if (path == nullptr)
-    {
+    if (path == nullptr) {
         Log(Core::IMessageLog::Error, "cannot create worker model, src field is empty");
         return false;
     }
@@ -68,8 +67,7 @@ bool CSkinModelFactory::StartWorkerModel(const Attributes& attributes)
         ok = factory.ParseModel(path.get(), true);
 
     CWorkerSkinModel* handed = nullptr;
-    if (ok)
-    {
+    if (ok) {
         if (const char* id = attributes.GetValue("id"))
             model.SetId(id);
         // The host destroys what it owns newest first: its proxies of the worker's objects, taken after the

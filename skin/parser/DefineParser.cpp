@@ -1,7 +1,7 @@
 #include "skin/parser/DefineParser.h"
 
-#include "core/CharString.h"
 #include "core/CStringUtils.h"
+#include "core/CharString.h"
 #include "serialization/NamedAttributesSerializer.h"
 
 #include <memory>
@@ -62,15 +62,13 @@ CDefineParser::~CDefineParser()
 
 void CDefineParser::Define(const char* name, const IConstNamedAttributes& attributes)
 {
-    if (!IsDefined(name))
-    {
+    if (!IsDefined(name)) {
         AddDefinition(name, attributes);
         return;
     }
     Undefine(name);
     AddDefinition(name, attributes);
-    if (m_log != nullptr)
-    {
+    if (m_log != nullptr) {
         Core::CCharString text(name);
         text.Append(": this element has already been defined. The new definition overrides the previous one.");
         m_log->LogMessage(Core::IMessageLog::Warning, text.GetCString(), 0);
@@ -85,10 +83,8 @@ void CDefineParser::AddDefinition(const char* name, const IConstNamedAttributes&
         problem = ": invalid definition, the mandatory 'base_type' attribute is not defined";
     else if (Core::StrEquals(baseType, name))
         problem = ": base_type cannot be the same as the defined element name.";
-    if (problem != nullptr)
-    {
-        if (m_log != nullptr)
-        {
+    if (problem != nullptr) {
+        if (m_log != nullptr) {
             Core::CCharString text(name);
             text.Append(problem);
             m_log->LogMessage(Core::IMessageLog::Error, text.GetCString(), 0);
@@ -106,8 +102,7 @@ void CDefineParser::Store(const char* name, const IConstNamedAttributes& attribu
         return;
     auto copy = std::make_unique<CNamedAttributes>(attributes);
     auto it = m_definitions.find(name);
-    if (it != m_definitions.end())
-    {
+    if (it != m_definitions.end()) {
         delete it->second;
         it->second = copy.release();
         return;
@@ -179,8 +174,7 @@ bool CDefineParser::Serialize(Serialization::IWriteDataStream& stream) const
 {
     const bool countWritten = stream.WriteInt("itemsCount", GetCount());
     int index = 0;
-    for (const auto& entry : m_definitions)
-    {
+    for (const auto& entry : m_definitions) {
         Core::CCharString name(entry.first);
         CDefinitionItem item(name, *entry.second);
         if (!stream.WriteObject(ItemName(index++).GetCString(), item))
@@ -194,8 +188,7 @@ bool CDefineParser::DeSerialize(Serialization::IReadDataStream& stream)
     std::int32_t count = 0;
     if (!stream.ReadInt("itemsCount", &count))
         return false;
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         Core::CCharString name;
         CNamedAttributes attributes;
         CDefinitionItem item(name, attributes);

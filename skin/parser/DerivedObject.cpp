@@ -16,8 +16,8 @@ namespace Tessik::AppEngine {
 namespace {
 
 using namespace DataModel::Objects;
-using DataModel::TConstCaptureValueWrapper;
 using DataModel::TCaptureValueWrapper;
+using DataModel::TConstCaptureValueWrapper;
 using X = CSkinModelExposer;
 using IdSet = ISkinModelExposure;
 
@@ -61,8 +61,7 @@ public:
         Core::INotify* end = listener;
         m_begin.RemoveListener(begin, false);
         m_end.RemoveListener(end, false);
-        if (destroy)
-        {
+        if (destroy) {
             delete listener;
             listener = nullptr;
         }
@@ -77,8 +76,7 @@ private:
 struct CCapturingObject
 {
     explicit CCapturingObject(const Core::IConstCapture& capture)
-        : events(capture),
-          value(const_cast<Core::IConstCapture*>(&capture), &Core::IConstCapture::IsCaptured, &events)
+        : events(capture), value(const_cast<Core::IConstCapture*>(&capture), &Core::IConstCapture::IsCaptured, &events)
     {
     }
 
@@ -119,8 +117,8 @@ std::string Named(const DataModel::IConstObjectInfo& info, const char* suffix)
 }
 
 template <class Impl>
-bool PublishConstParam(CSkinModel& model, const std::string& id, std::unique_ptr<Impl> impl,
-                       TIConstCaptureParam& view, const IdSet* filter)
+bool PublishConstParam(CSkinModel& model, const std::string& id, std::unique_ptr<Impl> impl, TIConstCaptureParam& view,
+                       const IdSet* filter)
 {
     auto* dynamicObject = X::Serializers(model).CreateConstParamSerializer(&view, false);
     return X::AddDerived(model, id, std::move(impl), dynamicObject, &view, filter);
@@ -236,8 +234,7 @@ void TResetCommand<IObjectsGroup>::Reset(IObjectsGroup& group)
     std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> it{group.GetObjects().CreateObjectsIterator()};
     if (!it)
         return;
-    for (it->GoToFirst(); !it->IsEnd(); it->GoToNext())
-    {
+    for (it->GoToFirst(); !it->IsEnd(); it->GoToNext()) {
         Runtime::IDynamicObject& object = it->GetCurrent();
         if (auto* nested = Runtime::GetInterfaceOf<IObjectsGroup>(object))
             Reset(*nested);
@@ -261,15 +258,13 @@ bool CSkinModel::ExposeConstParamSubObjects(const char* id, CParamForms::ConstOb
     const IConstParamInfo& info = param.GetInfo();
     bool result = true;
     std::string subId = Sub(id, ".default");
-    if (X::Accepts(filter, subId.c_str()))
-    {
+    if (X::Accepts(filter, subId.c_str())) {
         auto object = MakeRangeObject(info, &IConstParamInfo::GetDefault, " Default");
         TIConstCaptureParam& view = *object;
         result = PublishConstParam(*this, subId, std::move(object), view, filter) && result;
     }
     subId = Sub(id, ".min");
-    if (X::Accepts(filter, subId.c_str()))
-    {
+    if (X::Accepts(filter, subId.c_str())) {
         auto object = MakeRangeObject(info, &IConstParamInfo::GetMin, " Min");
         object->GetWritableInfo().SetMax(info.GetMin());
         object->GetWritableInfo().SetDefault(info.GetMin());
@@ -277,8 +272,7 @@ bool CSkinModel::ExposeConstParamSubObjects(const char* id, CParamForms::ConstOb
         result = PublishConstParam(*this, subId, std::move(object), view, filter) && result;
     }
     subId = Sub(id, ".max");
-    if (X::Accepts(filter, subId.c_str()))
-    {
+    if (X::Accepts(filter, subId.c_str())) {
         auto object = MakeRangeObject(info, &IConstParamInfo::GetMax, " Max");
         object->GetWritableInfo().SetMin(info.GetMax());
         object->GetWritableInfo().SetDefault(info.GetMax());
@@ -367,17 +361,16 @@ bool CSkinModel::ExposeConstStringSubObjects(const char* id, CStringForms::Const
     const IConstStringInfo& info = text.GetInfo();
     bool result = true;
     std::string subId = Sub(id, ".length");
-    if (X::Accepts(filter, subId.c_str()))
-    {
+    if (X::Accepts(filter, subId.c_str())) {
         auto object = std::make_unique<CLengthObject>(text);
         object->value.GetWritableInfo() = CParamInfo(2, 0, 1e16, 0, Named(info, " Length").c_str());
         TIConstCaptureParam& view = object->value;
         result = PublishConstParam(*this, subId, std::move(object), view, filter) && result;
     }
     subId = Sub(id, ".default");
-    if (X::Accepts(filter, subId.c_str()))
-    {
-        auto object = std::make_unique<CStringDefault>(&info, &IConstStringInfo::GetDefault, &info.GetInfoChangedEvent());
+    if (X::Accepts(filter, subId.c_str())) {
+        auto object =
+            std::make_unique<CStringDefault>(&info, &IConstStringInfo::GetDefault, &info.GetInfoChangedEvent());
         object->GetWritableInfo() = CStringInfo(Named(info, " Default").c_str(), nullptr, info.GetDefault());
         TIConstCaptureString& view = *object;
         result = PublishConstString(*this, subId, std::move(object), view, filter) && result;
@@ -480,18 +473,16 @@ bool CSkinModel::ExposeActionSubObjects(const char* id, IConstAction& action, co
     const IConstActionInfo& info = action.GetInfo();
     bool result = true;
     std::string subId = Sub(id, ".running");
-    if (X::Accepts(filter, subId.c_str()))
-    {
-        auto object = std::make_unique<CActionRunning>(&action, &IConstAction::IsExecuting,
-                                                       &action.GetExecutingChangedEvent());
+    if (X::Accepts(filter, subId.c_str())) {
+        auto object =
+            std::make_unique<CActionRunning>(&action, &IConstAction::IsExecuting, &action.GetExecutingChangedEvent());
         object->GetWritableInfo() = CParamInfo(0, 0, 1, 0, Named(info, " Running").c_str(), nullptr, nullptr,
                                                new CEnumToText("stopped;running", 0));
         TIConstCaptureParam& view = *object;
         result = PublishConstParam(*this, subId, std::move(object), view, filter) && result;
     }
     subId = Sub(id, ".name");
-    if (X::Accepts(filter, subId.c_str()))
-    {
+    if (X::Accepts(filter, subId.c_str())) {
         auto object = std::make_unique<CActionName>(&info, &IConstActionInfo::GetName, &info.GetInfoChangedEvent());
         object->GetWritableInfo() = CStringInfo(Named(info, " Name").c_str(), nullptr, info.GetName());
         TIConstCaptureString& view = *object;
@@ -511,8 +502,7 @@ bool CSkinModel::ExposeMetadata(const char* id, const Runtime::IClonableNamedObj
     if (!names)
         return true;
     bool result = true;
-    for (names->GoToFirst(); !names->IsEnd(); names->GoToNext())
-    {
+    for (names->GoToFirst(); !names->IsEnd(); names->GoToNext()) {
         const char* name = names->GetValue();
         const std::string entryId = std::string(id) + ".meta." + (name != nullptr ? name : "");
         if (!X::Accepts(filter, entryId.c_str()))

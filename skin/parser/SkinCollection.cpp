@@ -16,7 +16,9 @@ std::string Brackets(int index)
 
 } // namespace
 
-CSkinCollectionBase::CSkinCollectionBase(const char* id) : m_id(id), m_itemName("item") {}
+CSkinCollectionBase::CSkinCollectionBase(const char* id) : m_id(id), m_itemName("item")
+{
+}
 
 CSkinCollectionBase::~CSkinCollectionBase()
 {
@@ -40,7 +42,9 @@ DataModel::ICollectionItem* CSkinCollectionBase::GetItem(int index) const
     return m_factory->GetItem(index);
 }
 
-void CSkinCollectionBase::AddItemAttributes(Containers::INamedAttributes&, int) {}
+void CSkinCollectionBase::AddItemAttributes(Containers::INamedAttributes&, int)
+{
+}
 
 bool CSkinCollectionBase::PrecompileSources()
 {
@@ -119,8 +123,7 @@ bool CSkinCollectionBase::UpdateItems()
     m_itemsChangingEvent.Notify(target);
     const bool opened = OpenUpdate();
     m_factory->GrowItems(target - current);
-    for (int i = current; i < target; ++i)
-    {
+    for (int i = current; i < target; ++i) {
         Containers::CNamedAttributes attributes;
         BuildItemAttributes(attributes, i);
         // A failed item keeps its place: the count stays what was asked for.
@@ -172,8 +175,7 @@ void CSkinCollectionBase::RemoveTemplateItem()
 {
     if (!m_templateItem)
         return;
-    if (m_factory != nullptr && m_factory->GetCount() > 0)
-    {
+    if (m_factory != nullptr && m_factory->GetCount() > 0) {
         m_factory->BeginUpdate();
         m_factory->GrowItems(-1);
         delete m_factory->DetachItem(0);
@@ -204,7 +206,9 @@ void CSkinCollectionBase::DestroyItems()
     m_factory.reset();
 }
 
-CSkinCollection::CSkinCollection(const char* id) : CSkinCollectionBase(id) {}
+CSkinCollection::CSkinCollection(const char* id) : CSkinCollectionBase(id)
+{
+}
 
 CSkinCollection::~CSkinCollection() = default;
 
@@ -215,8 +219,7 @@ void CSkinCollection::SetCount(int count)
 }
 
 CForEachSkinCollection::CForEachSkinCollection(const char* id)
-    : CSkinCollectionBase(id),
-      m_itemsChangingCommand(this, &CForEachSkinCollection::OnSourceItemsChanging),
+    : CSkinCollectionBase(id), m_itemsChangingCommand(this, &CForEachSkinCollection::OnSourceItemsChanging),
       m_changedCommand(this, &CForEachSkinCollection::OnSourceChanged)
 {
 }
@@ -236,8 +239,7 @@ void CForEachSkinCollection::Disconnect()
 void CForEachSkinCollection::DisconnectSources()
 {
     for (const Source& source : m_sources)
-        if (source.skinCollection != nullptr)
-        {
+        if (source.skinCollection != nullptr) {
             source.skinCollection->GetItemsChangingEvent().RemoveListener(&m_itemsChangingCommand);
             source.skinCollection->GetChangedEvent().RemoveListener(&m_changedCommand);
         }
@@ -248,8 +250,7 @@ void CForEachSkinCollection::AddItemAttributes(Containers::INamedAttributes& att
 {
     const std::string suffix = std::string("_") + GetItemName() + "_id";
     const std::string brackets = Brackets(index);
-    for (const Source& source : m_sources)
-    {
+    for (const Source& source : m_sources) {
         const std::string id(source.id.GetCString());
         attributes.SetValue((id + suffix).c_str(), (id + brackets).c_str());
     }
@@ -271,14 +272,12 @@ void CForEachSkinCollection::AddSource(const char* id, DataModel::IConstCollecti
     auto* skinCollection = dynamic_cast<CSkinCollectionBase*>(source);
     // Items built before this source was known lack its item identifier: they are built again.
     if (ICollectionItemFactory* factory = GetItemFactory();
-        factory != nullptr && factory->GetCount() > 0 && !IsTemplateItemBuilt())
-    {
+        factory != nullptr && factory->GetCount() > 0 && !IsTemplateItemBuilt()) {
         StoreCount(0);
         UpdateItems();
     }
     m_sources.push_back(Source{Core::CCharString(id), source, skinCollection});
-    if (skinCollection != nullptr)
-    {
+    if (skinCollection != nullptr) {
         skinCollection->GetItemsChangingEvent().AddListener(&m_itemsChangingCommand);
         skinCollection->GetChangedEvent().AddListener(&m_changedCommand);
     }

@@ -45,7 +45,8 @@ public:
     virtual void GrowItems(int n) = 0;
     virtual bool CreateItem(int index, const char* id, const Containers::IConstNamedAttributes* attributes) = 0;
     // The same in pre-compilation mode.
-    virtual bool CreatePrecompileItem(int index, const char* id, const Containers::IConstNamedAttributes* attributes) = 0;
+    virtual bool CreatePrecompileItem(int index, const char* id,
+                                      const Containers::IConstNamedAttributes* attributes) = 0;
     // Hands the item over and empties its place; null outside the places or for an empty place.
     virtual DataModel::ICollectionItem* DetachItem(int index) = 0;
     // Not handed over; the index must lie within the places.

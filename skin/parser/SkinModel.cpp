@@ -67,8 +67,7 @@ using CSurfaceKind =
 using CConstSurfaceKind = TKind<TIConstCaptureSurface, &F::CreateConstSurfaceSerializer,
                                 &ExposeConstCapture<TIConstCaptureSurface>, &ExposeSurfaceAxisInfos>;
 using CStringKind = TKind<TICaptureString, &F::CreateStringSerializer, &M::ExposeStringSubObjects>;
-using CConstStringKind =
-    TKind<TIConstCaptureString, &F::CreateConstStringSerializer, &M::ExposeConstStringSubObjects>;
+using CConstStringKind = TKind<TIConstCaptureString, &F::CreateConstStringSerializer, &M::ExposeConstStringSubObjects>;
 using CCustomPropertyKind =
     TKind<TICaptureCustomProperty, &F::CreateCustomPropertySerializer, &M::ExposeCustomPropertySubObjects>;
 using CConstCustomPropertyKind = TKind<TIConstCaptureCustomProperty, &F::CreateConstCustomPropertySerializer,
@@ -93,16 +92,10 @@ bool ExposeObject(CSkinModel& model, const char* id, typename K::Object* object,
 
 CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInvoker* threadInvoker,
                        SkinModelContext* context, Core::IMessageLog* log)
-    : m_timerProvider(timerProvider),
-      m_threadInvoker(threadInvoker),
-      m_persistentObjects(nullptr),
-      m_secondaryObjects(nullptr),
-      m_exposedObjects(log),
-      m_stateChangedCommand(this, &CSkinModel::OnStateChanged),
-      m_trackedStateChangedCommand(this, &CSkinModel::OnTrackedStateChanged),
-      m_usedIdentifiers(true),
-      m_exposedIdentifiers(true),
-      m_context(context),
+    : m_timerProvider(timerProvider), m_threadInvoker(threadInvoker), m_persistentObjects(nullptr),
+      m_secondaryObjects(nullptr), m_exposedObjects(log), m_stateChangedCommand(this, &CSkinModel::OnStateChanged),
+      m_trackedStateChangedCommand(this, &CSkinModel::OnTrackedStateChanged), m_usedIdentifiers(true),
+      m_exposedIdentifiers(true), m_context(context),
       m_serializers(&DataModel::CDataModelPersistencyPolicy::GetInstance(), context, threadInvoker)
 {
     m_hooks.reserve(16);
@@ -129,8 +122,8 @@ SkinModelContext* CSkinModel::SetContext(SkinModelContext* context)
 {
     SkinModelContext* previous = m_context;
     m_context = context;
-    m_serializers = Serialization::CModelValueSerializerFactory(m_serializers.GetPolicy(), context,
-                                                                m_serializers.GetLoadInvoker());
+    m_serializers =
+        Serialization::CModelValueSerializerFactory(m_serializers.GetPolicy(), context, m_serializers.GetLoadInvoker());
     return previous;
 }
 
@@ -201,8 +194,7 @@ bool CSkinModel::ExposeSurface(const char* id, CSurfaceForms::Object* surface, c
     return ExposeObject<CSurfaceKind>(*this, id, surface, filter, owned);
 }
 
-bool CSkinModel::ExposeConstSurface(const char* id, CSurfaceForms::ConstObject* surface, const IdSet* filter,
-                                    int owned)
+bool CSkinModel::ExposeConstSurface(const char* id, CSurfaceForms::ConstObject* surface, const IdSet* filter, int owned)
 {
     return ExposeObject<CConstSurfaceKind>(*this, id, surface, filter, owned);
 }
@@ -265,8 +257,7 @@ bool CSkinModel::ExposeAction(const char* id, IConstActionWrapper* action, const
 bool CSkinModel::ExposeConstCollection(const char* id, DataModel::IConstCollection* collection, const IdSet* filter,
                                        int owned)
 {
-    return X::ExposeRegistered<CConstCollectionKind>(*this, id, collection, filter,
-                                                                                   owned);
+    return X::ExposeRegistered<CConstCollectionKind>(*this, id, collection, filter, owned);
 }
 
 bool CSkinModel::ExposeCollection(const char* id, DataModel::ICollection* collection, const IdSet* filter, int owned)
@@ -321,8 +312,7 @@ bool CSkinModel::ExposeSurface(const char* id, CSurfaceForms::Proxy* surface, co
     return X::ExposeRegistered<CSurfaceKind>(*this, id, surface, filter, owned);
 }
 
-bool CSkinModel::ExposeConstSurface(const char* id, CSurfaceForms::ConstProxy* surface, const IdSet* filter,
-                                    int owned)
+bool CSkinModel::ExposeConstSurface(const char* id, CSurfaceForms::ConstProxy* surface, const IdSet* filter, int owned)
 {
     return X::ExposeRegistered<CConstSurfaceKind>(*this, id, surface, filter, owned);
 }
@@ -351,8 +341,7 @@ bool CSkinModel::ExposeParam(const char* id, CParamForms::TimerProxy* param, con
     return X::ExposeTimerProxy<CParamKind>(*this, id, param, filter, owned);
 }
 
-bool CSkinModel::ExposeConstParam(const char* id, CParamForms::ConstTimerProxy* param, const IdSet* filter,
-                                  int owned)
+bool CSkinModel::ExposeConstParam(const char* id, CParamForms::ConstTimerProxy* param, const IdSet* filter, int owned)
 {
     return X::ExposeTimerProxy<CConstParamKind>(*this, id, param, filter, owned);
 }
@@ -362,8 +351,7 @@ bool CSkinModel::ExposeCurve(const char* id, CCurveForms::TimerProxy* curve, con
     return X::ExposeTimerProxy<CCurveKind>(*this, id, curve, filter, owned);
 }
 
-bool CSkinModel::ExposeConstCurve(const char* id, CCurveForms::ConstTimerProxy* curve, const IdSet* filter,
-                                  int owned)
+bool CSkinModel::ExposeConstCurve(const char* id, CCurveForms::ConstTimerProxy* curve, const IdSet* filter, int owned)
 {
     return X::ExposeTimerProxy<CConstCurveKind>(*this, id, curve, filter, owned);
 }
@@ -373,8 +361,7 @@ bool CSkinModel::ExposeString(const char* id, CStringForms::TimerProxy* text, co
     return X::ExposeTimerProxy<CStringKind>(*this, id, text, filter, owned);
 }
 
-bool CSkinModel::ExposeConstString(const char* id, CStringForms::ConstTimerProxy* text, const IdSet* filter,
-                                   int owned)
+bool CSkinModel::ExposeConstString(const char* id, CStringForms::ConstTimerProxy* text, const IdSet* filter, int owned)
 {
     return X::ExposeTimerProxy<CConstStringKind>(*this, id, text, filter, owned);
 }
@@ -390,8 +377,8 @@ bool CSkinModel::ExposeConstSurface(const char* id, CSurfaceForms::ConstTimerPro
     return X::ExposeTimerProxy<CConstSurfaceKind>(*this, id, surface, filter, owned);
 }
 
-bool CSkinModel::ExposeCustomProperty(const char* id, CCustomPropertyForms::TimerProxy* property,
-                                      const IdSet* filter, int owned)
+bool CSkinModel::ExposeCustomProperty(const char* id, CCustomPropertyForms::TimerProxy* property, const IdSet* filter,
+                                      int owned)
 {
     return X::ExposeTimerProxy<CCustomPropertyKind>(*this, id, property, filter, owned);
 }
@@ -409,8 +396,7 @@ bool CSkinModel::ExposeEventProvider(const char* id, Core::IEventProvider* provi
     return m_exposedObjects.AddObject(id, dynamicObject, true);
 }
 
-bool CSkinModel::ExposeValueChanged(const char* id, const Core::IValueChangedEventProvider& object,
-                                    const IdSet* filter)
+bool CSkinModel::ExposeValueChanged(const char* id, const Core::IValueChangedEventProvider& object, const IdSet* filter)
 {
     const std::string eventId = std::string(id) + ".value_changed";
     if (!X::Accepts(filter, eventId.c_str()))
@@ -469,17 +455,14 @@ void CSkinModel::Enable(bool enable)
 {
     if (enable == m_enabled)
         return;
-    if (enable)
-    {
+    if (enable) {
         for (DataModel::IProxyValueUpdate* update : m_updates)
             update->Update();
         for (DataModel::IDisconnectAndPause* link : m_pausables)
             link->Pause(false);
         m_enabled = true;
         m_enableChangedEvent.Notify();
-    }
-    else
-    {
+    } else {
         m_enabled = false;
         m_enableChangedEvent.Notify();
         for (DataModel::IDisconnectAndPause* link : m_pausables)

@@ -27,8 +27,8 @@
 #include "datamodel/proxies/ActionMTProxy.h"
 #include "datamodel/proxies/ProxyValueUpdate.h"
 #include "datamodel/proxies/TimerProxy.h"
-#include "skin/parser/AppScriptEngine.h"
 #include "serialization/DataStream.h"
+#include "skin/parser/AppScriptEngine.h"
 #include "skin/parser/SkinModelExposure.h"
 
 #include <memory>
@@ -104,8 +104,7 @@ public:
     virtual bool ExposeParam(const char* id, CParamForms::Proxy* param, const IdSet* filter, int owned) = 0;
     virtual bool ExposeParam(const char* id, CParamForms::TimerProxy* param, const IdSet* filter, int owned) = 0;
     virtual bool ExposeConstParam(const char* id, CParamForms::ConstObject* param, const IdSet* filter, int owned) = 0;
-    virtual bool ExposeConstParam(const char* id, CParamForms::ConstWrapper* param, const IdSet* filter,
-                                  int owned) = 0;
+    virtual bool ExposeConstParam(const char* id, CParamForms::ConstWrapper* param, const IdSet* filter, int owned) = 0;
     virtual bool ExposeConstParam(const char* id, CParamForms::ConstProxy* param, const IdSet* filter, int owned) = 0;
     virtual bool ExposeConstParam(const char* id, CParamForms::ConstTimerProxy* param, const IdSet* filter,
                                   int owned) = 0;
@@ -113,8 +112,7 @@ public:
     virtual bool ExposeCurve(const char* id, CCurveForms::Proxy* curve, const IdSet* filter, int owned) = 0;
     virtual bool ExposeCurve(const char* id, CCurveForms::TimerProxy* curve, const IdSet* filter, int owned) = 0;
     virtual bool ExposeConstCurve(const char* id, CCurveForms::ConstObject* curve, const IdSet* filter, int owned) = 0;
-    virtual bool ExposeConstCurve(const char* id, CCurveForms::ConstWrapper* curve, const IdSet* filter,
-                                  int owned) = 0;
+    virtual bool ExposeConstCurve(const char* id, CCurveForms::ConstWrapper* curve, const IdSet* filter, int owned) = 0;
     virtual bool ExposeConstCurve(const char* id, CCurveForms::ConstProxy* curve, const IdSet* filter, int owned) = 0;
     virtual bool ExposeConstCurve(const char* id, CCurveForms::ConstTimerProxy* curve, const IdSet* filter,
                                   int owned) = 0;
@@ -122,18 +120,15 @@ public:
     virtual bool ExposeString(const char* id, CStringForms::Wrapper* text, const IdSet* filter, int owned) = 0;
     virtual bool ExposeString(const char* id, CStringForms::Proxy* text, const IdSet* filter, int owned) = 0;
     virtual bool ExposeString(const char* id, CStringForms::TimerProxy* text, const IdSet* filter, int owned) = 0;
-    virtual bool ExposeConstString(const char* id, CStringForms::ConstObject* text, const IdSet* filter,
-                                   int owned) = 0;
+    virtual bool ExposeConstString(const char* id, CStringForms::ConstObject* text, const IdSet* filter, int owned) = 0;
     virtual bool ExposeConstString(const char* id, CStringForms::ConstWrapper* text, const IdSet* filter,
                                    int owned) = 0;
-    virtual bool ExposeConstString(const char* id, CStringForms::ConstProxy* text, const IdSet* filter,
-                                   int owned) = 0;
+    virtual bool ExposeConstString(const char* id, CStringForms::ConstProxy* text, const IdSet* filter, int owned) = 0;
     virtual bool ExposeConstString(const char* id, CStringForms::ConstTimerProxy* text, const IdSet* filter,
                                    int owned) = 0;
     virtual bool ExposeSurface(const char* id, CSurfaceForms::Object* surface, const IdSet* filter, int owned) = 0;
     virtual bool ExposeSurface(const char* id, CSurfaceForms::Proxy* surface, const IdSet* filter, int owned) = 0;
-    virtual bool ExposeSurface(const char* id, CSurfaceForms::TimerProxy* surface, const IdSet* filter,
-                               int owned) = 0;
+    virtual bool ExposeSurface(const char* id, CSurfaceForms::TimerProxy* surface, const IdSet* filter, int owned) = 0;
     virtual bool ExposeConstSurface(const char* id, CSurfaceForms::ConstObject* surface, const IdSet* filter,
                                     int owned) = 0;
     virtual bool ExposeConstSurface(const char* id, CSurfaceForms::ConstWrapper* surface, const IdSet* filter,
@@ -146,8 +141,8 @@ public:
                                       int owned) = 0;
     virtual bool ExposeCustomProperty(const char* id, CCustomPropertyForms::Proxy* property, const IdSet* filter,
                                       int owned) = 0;
-    virtual bool ExposeCustomProperty(const char* id, CCustomPropertyForms::TimerProxy* property,
-                                      const IdSet* filter, int owned) = 0;
+    virtual bool ExposeCustomProperty(const char* id, CCustomPropertyForms::TimerProxy* property, const IdSet* filter,
+                                      int owned) = 0;
     virtual bool ExposeConstCustomProperty(const char* id, CCustomPropertyForms::ConstObject* property,
                                            const IdSet* filter, int owned) = 0;
     virtual bool ExposeConstCustomProperty(const char* id, CCustomPropertyForms::ConstProxy* property,
@@ -335,7 +330,6 @@ public:
 Core::IDestroy* CreateMetadataWatch(const DataModel::IConstObjectInfo& description, Core::INotify* first,
                                     Core::INotify* second);
 
-
 class CSkinModel : public virtual ISkinModel
 {
 public:
@@ -371,8 +365,7 @@ public:
     bool SaveState(CModelState& state, const Containers::IConstNamedAttributes* attributes, bool incremental) override;
     bool LoadState(CModelState& state) override;
 
-    bool ExposeParam(const char* id, DataModel::Objects::CCaptureParam* param, const IdSet* filter,
-                     int owned) override;
+    bool ExposeParam(const char* id, DataModel::Objects::CCaptureParam* param, const IdSet* filter, int owned) override;
     bool ExposeParam(const char* id, CParamForms::Object* param, const IdSet* filter, int owned) override;
     bool ExposeParam(const char* id, CParamForms::Wrapper* param, const IdSet* filter, int owned) override;
     bool ExposeParam(const char* id, CParamForms::Proxy* param, const IdSet* filter, int owned) override;
@@ -380,16 +373,14 @@ public:
     bool ExposeConstParam(const char* id, CParamForms::ConstObject* param, const IdSet* filter, int owned) override;
     bool ExposeConstParam(const char* id, CParamForms::ConstWrapper* param, const IdSet* filter, int owned) override;
     bool ExposeConstParam(const char* id, CParamForms::ConstProxy* param, const IdSet* filter, int owned) override;
-    bool ExposeConstParam(const char* id, CParamForms::ConstTimerProxy* param, const IdSet* filter,
-                          int owned) override;
+    bool ExposeConstParam(const char* id, CParamForms::ConstTimerProxy* param, const IdSet* filter, int owned) override;
     bool ExposeCurve(const char* id, CCurveForms::Object* curve, const IdSet* filter, int owned) override;
     bool ExposeCurve(const char* id, CCurveForms::Proxy* curve, const IdSet* filter, int owned) override;
     bool ExposeCurve(const char* id, CCurveForms::TimerProxy* curve, const IdSet* filter, int owned) override;
     bool ExposeConstCurve(const char* id, CCurveForms::ConstObject* curve, const IdSet* filter, int owned) override;
     bool ExposeConstCurve(const char* id, CCurveForms::ConstWrapper* curve, const IdSet* filter, int owned) override;
     bool ExposeConstCurve(const char* id, CCurveForms::ConstProxy* curve, const IdSet* filter, int owned) override;
-    bool ExposeConstCurve(const char* id, CCurveForms::ConstTimerProxy* curve, const IdSet* filter,
-                          int owned) override;
+    bool ExposeConstCurve(const char* id, CCurveForms::ConstTimerProxy* curve, const IdSet* filter, int owned) override;
     bool ExposeString(const char* id, CStringForms::Object* text, const IdSet* filter, int owned) override;
     bool ExposeString(const char* id, CStringForms::Wrapper* text, const IdSet* filter, int owned) override;
     bool ExposeString(const char* id, CStringForms::Proxy* text, const IdSet* filter, int owned) override;
@@ -420,8 +411,8 @@ public:
                                    int owned) override;
     bool ExposeConstCustomProperty(const char* id, CCustomPropertyForms::ConstProxy* property, const IdSet* filter,
                                    int owned) override;
-    bool ExposeConstCustomProperty(const char* id, CCustomPropertyForms::ConstTimerProxy* property,
-                                   const IdSet* filter, int owned) override;
+    bool ExposeConstCustomProperty(const char* id, CCustomPropertyForms::ConstTimerProxy* property, const IdSet* filter,
+                                   int owned) override;
     bool ExposeAction(const char* id, DataModel::Objects::IConstAction* action, const IdSet* filter,
                       int owned) override;
     bool ExposeAction(const char* id, DataModel::Objects::IConstActionProxy* action, const IdSet* filter,
@@ -430,10 +421,8 @@ public:
                       int owned) override;
     bool ExposeConstCollection(const char* id, DataModel::IConstCollection* collection, const IdSet* filter,
                                int owned) override;
-    bool ExposeCollection(const char* id, DataModel::ICollection* collection, const IdSet* filter,
-                          int owned) override;
-    bool ExposeEventProvider(const char* id, Core::IEventProvider* provider, const IdSet* filter,
-                             int owned) override;
+    bool ExposeCollection(const char* id, DataModel::ICollection* collection, const IdSet* filter, int owned) override;
+    bool ExposeEventProvider(const char* id, Core::IEventProvider* provider, const IdSet* filter, int owned) override;
     bool ExposeObjectsGroup(const char* id, DataModel::Objects::IObjectsGroup* group, const IdSet* filter,
                             int owned) override;
     bool ExposeConstObjectsGroup(const char* id, DataModel::Objects::IConstObjectsGroup* group, const IdSet* filter,

@@ -46,8 +46,7 @@ public:
     {
         bool result = true;
         bool wasAdded = false;
-        if (Accepts(filter, id))
-        {
+        if (Accepts(filter, id)) {
             Runtime::CDynamicObject* dynamicObject = K::Create(model.m_serializers, object, refresh != nullptr ? 1 : 0);
             if (refresh != nullptr)
                 dynamicObject->AddRefreshTime(refresh, false);
@@ -76,8 +75,7 @@ public:
         Object* object = form;
         if (!Expose<K>(model, id, object, filter, AdapterIfOwned<Object>(object, owned)))
             return false;
-        if (Accepts(filter, id))
-        {
+        if (Accepts(filter, id)) {
             if constexpr (std::is_convertible_v<Form*, DataModel::IProxyValueUpdate*>)
                 model.m_updates.push_back(form);
             else
@@ -102,8 +100,8 @@ public:
     // ".value_changed" when valueChanged is given, otherwise the implementation is destroyed.
     template <class Impl>
     static bool AddDerived(CSkinModel& model, const std::string& id, std::unique_ptr<Impl> implementation,
-                           Runtime::IDynamicObject* dynamicObject,
-                           const Core::IValueChangedEventProvider* valueChanged, const IdSet* filter)
+                           Runtime::IDynamicObject* dynamicObject, const Core::IValueChangedEventProvider* valueChanged,
+                           const IdSet* filter)
     {
         if (!model.m_exposedObjects.AddObject(id.c_str(), dynamicObject, true))
             return false;

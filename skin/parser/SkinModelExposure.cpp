@@ -14,14 +14,12 @@ namespace {
 std::string GenericForm(const char* identifier)
 {
     std::string result;
-    for (const char* p = identifier; *p != 0; ++p)
-    {
+    for (const char* p = identifier; *p != 0; ++p) {
         result += *p;
         if (*p != '[')
             continue;
         const char* close = std::strchr(p + 1, ']');
-        if (close == nullptr)
-        {
+        if (close == nullptr) {
             result += p + 1;
             break;
         }
@@ -57,8 +55,7 @@ void CSkinModelExposure::ExposeObjects(const char* identifier)
     Core::CCharString folded(identifier);
     folded.Replace("[*]", "[]");
     const std::string text(folded.GetCString());
-    if (!m_addPrefixes)
-    {
+    if (!m_addPrefixes) {
         Record(text);
         return;
     }
@@ -83,8 +80,7 @@ bool CSkinModelExposure::IsExposed(const char* identifier) const
 {
     if (identifier == nullptr)
         return false;
-    if (std::strchr(identifier, '[') != nullptr)
-    {
+    if (std::strchr(identifier, '[') != nullptr) {
         const std::string generic = GenericForm(identifier);
         if (generic != identifier && Contains(generic.c_str()))
             return true;

@@ -71,15 +71,17 @@ private:
 };
 
 // Writable before read-only: an object offering both gets only the writable proxy.
-bool PublishObjectProxy(ISkinModel& target, const char* id, IDynamicObject& object, System::IThreadInvoker* sourceInvoker,
-                        const ISkinModelExposure* rules)
+bool PublishObjectProxy(ISkinModel& target, const char* id, IDynamicObject& object,
+                        System::IThreadInvoker* sourceInvoker, const ISkinModelExposure* rules)
 {
     CProxyPublisher publisher(target, id, object, sourceInvoker, rules);
     using Set = const ISkinModelExposure*;
     publisher.Try<TICaptureSurface, CCaptureSurfaceMTProxy, CSurfaceForms::Proxy>(
         [](ISkinModel& m, const char* i, CSurfaceForms::Proxy* p, Set n) { return m.AddSurface(i, p, n, 1); });
     publisher.Try<TIConstCaptureSurface, CConstCaptureSurfaceMTProxy, CSurfaceForms::ConstProxy>(
-        [](ISkinModel& m, const char* i, CSurfaceForms::ConstProxy* p, Set n) { return m.AddConstSurface(i, p, n, 1); });
+        [](ISkinModel& m, const char* i, CSurfaceForms::ConstProxy* p, Set n) {
+            return m.AddConstSurface(i, p, n, 1);
+        });
     publisher.Try<TICaptureCurve, CCaptureCurveMTProxy, CCurveForms::Proxy>(
         [](ISkinModel& m, const char* i, CCurveForms::Proxy* p, Set n) { return m.AddCurve(i, p, n, 1); });
     publisher.Try<TIConstCaptureCurve, CConstCaptureCurveMTProxy, CCurveForms::ConstProxy>(
@@ -145,8 +147,7 @@ CMetadataWatchNode* BuildMetadataWatch(const IConstObjectInfo& description, Core
         return nullptr;
     CMetadataWatchNode* head = nullptr;
     CMetadataWatchNode** last = &head;
-    for (names->GoToFirst(); !names->IsEnd(); names->GoToNext())
-    {
+    for (names->GoToFirst(); !names->IsEnd(); names->GoToNext()) {
         const char* name = names->GetValue();
         // Only entries that are values are watched and searched for descriptions of their own.
         const char* serializableId = Runtime::TTypeId<Serialization::IValueSerializable>::Id;
@@ -166,12 +167,11 @@ CMetadataWatchNode* BuildMetadataWatch(const IConstObjectInfo& description, Core
         // The entry's description stays while its nested chain listens to what it hands out.
         node->m_info = static_cast<const IConstObjectInfo*>(
             metadata->CreateObject(name, Runtime::TTypeId<IConstObjectInfo>::Id, 0));
-        if (node->m_info != nullptr)
-        {
+        if (node->m_info != nullptr) {
             node->m_nested = BuildMetadataWatch(*node->m_info, first, second);
-            if (node->m_nested == nullptr)
-            {
-                metadata->ReleaseObject(const_cast<IConstObjectInfo*>(node->m_info), Runtime::TTypeId<IConstObjectInfo>::Id);
+            if (node->m_nested == nullptr) {
+                metadata->ReleaseObject(const_cast<IConstObjectInfo*>(node->m_info),
+                                        Runtime::TTypeId<IConstObjectInfo>::Id);
                 node->m_info = nullptr;
             }
         }
@@ -223,8 +223,7 @@ bool ISkinModel::ExposeThreadedModel(ISkinModel& source, const ISkinModelExposur
 {
     bool result = true;
     const std::string prefix = source.GetName() != nullptr ? source.GetName() : "";
-    if (!prefix.empty() && Accepts(rules, prefix.c_str()))
-    {
+    if (!prefix.empty() && Accepts(rules, prefix.c_str())) {
         auto& objects = dynamic_cast<Runtime::IDynamicObjectsDictionary&>(GetExposedObjects());
         auto* entry = new Runtime::CDynamicObject(2);
         auto* factory = new CNamedObjectsMTProxyFactory(&source.GetExposedObjects(), source.GetThreadInvoker());
@@ -253,14 +252,14 @@ void ISkinModel::RemoveModelObjects(ISkinModel& other)
 {
     std::vector<std::string> ids;
     {
-        const std::unique_ptr<Containers::IConstValueIterator<const char*>> it(other.GetExposedObjects().CreateIdsIterator());
+        const std::unique_ptr<Containers::IConstValueIterator<const char*>> it(
+            other.GetExposedObjects().CreateIdsIterator());
         if (it != nullptr)
             for (it->GoToFirst(); !it->IsEnd(); it->GoToNext())
                 ids.emplace_back(it->GetValue());
     }
     const IConstAppObjectsDictionary& own = GetExposedObjects();
-    for (const std::string& id : ids)
-    {
+    for (const std::string& id : ids) {
         // An identifier given to another object (the other model's could not be added) stays: removing it
         // would unpublish an object its users still hold.
         IDynamicObject* there = own.GetObject(id.c_str());

@@ -42,15 +42,13 @@ bool CSkinModel::RegisterPersistentObject(const char* id, Runtime::IDynamicObjec
         return false;
     if (!m_persistentObjects.AddObject(id, object, false))
         return false;
-    if (Core::IEventProvider* event = GetChangeEvent(*object))
-    {
+    if (Core::IEventProvider* event = GetChangeEvent(*object)) {
         event->AddListener(m_stateChangedCommand);
         if (tracked)
             event->AddListener(m_trackedStateChangedCommand);
     }
     if (auto* info = Runtime::GetInterfaceOf<DataModel::IConstObjectInfo>(*object))
-        if (m_hooks.find(object) == m_hooks.end())
-        {
+        if (m_hooks.find(object) == m_hooks.end()) {
             Core::INotify& state = m_stateChangedCommand;
             Core::INotify& trackedState = m_trackedStateChangedCommand;
             if (Core::IDestroy* watch = CreateMetadataWatch(*info, &state, tracked ? &trackedState : nullptr))
@@ -61,8 +59,7 @@ bool CSkinModel::RegisterPersistentObject(const char* id, Runtime::IDynamicObjec
 
 void CSkinModel::Unhook(Runtime::IDynamicObject& object)
 {
-    if (Core::IEventProvider* event = GetChangeEvent(object))
-    {
+    if (Core::IEventProvider* event = GetChangeEvent(object)) {
         event->RemoveListener(static_cast<Core::INotify*>(&m_stateChangedCommand));
         event->RemoveListener(static_cast<Core::INotify*>(&m_trackedStateChangedCommand));
     }

@@ -48,8 +48,7 @@ constexpr int kMaxElementDepth = 512;
 
 // Thrown from the reader's callbacks to stop a document at once; the reason is logged before.
 struct CReadStopped
-{
-};
+{};
 
 // The library is set up once per process and shut down at exit. Null when it is ready, else why it is not.
 const char* InitialiseXmlLibrary()
@@ -58,18 +57,13 @@ const char* InitialiseXmlLibrary()
     {
         CXmlLibrary()
         {
-            try
-            {
+            try {
                 xercesc::XMLPlatformUtils::Initialize("en_US");
                 initialised = true;
-            }
-            catch (const xercesc::XMLException& exception)
-            {
+            } catch (const xercesc::XMLException& exception) {
                 failure = "The XML library could not be initialised: ";
                 failure.append(FromXmlText(exception.getMessage()));
-            }
-            catch (...)
-            {
+            } catch (...) {
                 failure = "The XML library could not be initialised";
             }
         }
@@ -127,14 +121,12 @@ CCharString LinePlace(int line)
 template <class Command>
 bool StoreCommand(Containers::THashMap<Command*>& map, const char* tag, Command* command)
 {
-    if (tag == nullptr || command == nullptr)
-    {
+    if (tag == nullptr || command == nullptr) {
         delete command;
         return false;
     }
     auto it = map.find(tag);
-    if (it != map.end())
-    {
+    if (it != map.end()) {
         delete it->second;
         it->second = command;
         return true;
@@ -165,8 +157,7 @@ void CXMLNamedAttributes::SetXmlValue(const XMLCh* name, const XMLCh* value)
 
 // ---- Construction and registries
 
-CSkinParser::CSkinParser(Core::IMessageLog& log)
-    : m_state(&log), m_log(log), m_repeatRecorder("REPEAT", "", &log)
+CSkinParser::CSkinParser(Core::IMessageLog& log) : m_state(&log), m_log(log), m_repeatRecorder("REPEAT", "", &log)
 {
     InitialiseXmlLibrary();
     Containers::PrepareHashMap(m_existingFiles, 64);
@@ -223,8 +214,7 @@ void CSkinParser::RegisterDirectives()
         {"LOCAL_VARIABLE", &CSkinParser::OnLocalVariable, &CSkinParser::ReturnTrue},
         {"REPEAT", &CSkinParser::OnRepeat, &CSkinParser::OnRepeatEnd},
     };
-    for (const Directive& directive : directives)
-    {
+    for (const Directive& directive : directives) {
         RegisterElementHandler(directive.tag, new StartCommand(this, directive.start));
         if (directive.end != nullptr)
             RegisterElementEndHandler(directive.tag, new EndCommand(this, directive.end));
@@ -355,14 +345,11 @@ bool CSkinParser::ParseDocumentFile(const char* path)
     SetCurrentFile(path);
     const CCharString file(GetCurrentFile());
     bool result = false;
-    if (!IsExistingFile(file.GetCString()))
-    {
+    if (!IsExistingFile(file.GetCString())) {
         CCharString text(file);
         text.Append(": file does not exist");
         LogMessage(Core::IMessageLog::Error, text.GetCString());
-    }
-    else
-    {
+    } else {
         result = RunReader(file.GetCString(), nullptr);
     }
     SetCurrentFile(keptFile.GetCString());
@@ -383,8 +370,7 @@ bool CSkinParser::ParseDocumentString(const char* text)
 
 bool CSkinParser::RunReader(const void* file, const char* text)
 {
-    if (m_includeDepth >= kMaxIncludeDepth)
-    {
+    if (m_includeDepth >= kMaxIncludeDepth) {
         CCharString message(file != nullptr ? static_cast<const char*>(file) : "INCLUDE content");
         message.Append(": includes nested more than ");
         message.Append(IntText(kMaxIncludeDepth));
@@ -392,18 +378,15 @@ bool CSkinParser::RunReader(const void* file, const char* text)
         LogMessage(Core::IMessageLog::Error, message.GetCString());
         return false;
     }
-    if (const char* failure = InitialiseXmlLibrary())
-    {
+    if (const char* failure = InitialiseXmlLibrary()) {
         LogMessage(Core::IMessageLog::Error, failure);
         return false;
     }
     // Read whole first, as a regular file only: a FIFO or a device would block the reader.
     std::string content;
-    if (file != nullptr)
-    {
+    if (file != nullptr) {
         std::string error;
-        if (!Platform::ReadRegularFile(static_cast<const char*>(file), content, error))
-        {
+        if (!Platform::ReadRegularFile(static_cast<const char*>(file), content, error)) {
             CCharString message(static_cast<const char*>(file));
             message.Append(": ");
             message.Append(error.c_str());
@@ -414,8 +397,7 @@ bool CSkinParser::RunReader(const void* file, const char* text)
     xercesc::SAX2XMLReader* previous = m_reader;
     bool result = false;
     ++m_includeDepth;
-    try
-    {
+    try {
         // Declared first: the reader must not outlive the limits it was given.
         xercesc::SecurityManager security;
         std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
@@ -428,31 +410,22 @@ bool CSkinParser::RunReader(const void* file, const char* text)
         reader->setErrorHandler(this);
         reader->setEntityResolver(this);
         m_reader = reader.get();
-        if (file != nullptr)
-        {
+        if (file != nullptr) {
             System::CWideStringBuffer wide;
             xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(content.data()), content.size(),
                                               wide.ToWide(static_cast<const char*>(file)), false);
             reader->parse(source);
-        }
-        else
-        {
+        } else {
             static const XMLCh kNoSystemId[] = {0};
             xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), std::strlen(text), kNoSystemId,
                                               false);
             reader->parse(source);
         }
         result = m_success;
-    }
-    catch (const CReadStopped&)
-    {
-    }
-    catch (const xercesc::OutOfMemoryException&)
-    {
+    } catch (const CReadStopped&) {
+    } catch (const xercesc::OutOfMemoryException&) {
         LogMessage(Core::IMessageLog::Error, "Out of memory");
-    }
-    catch (...)
-    {
+    } catch (...) {
         LogMessage(Core::IMessageLog::Error, "Internal error");
     }
     --m_includeDepth;
@@ -472,8 +445,7 @@ void CSkinParser::startElement(const XMLCh* const, const XMLCh* const, const XML
 {
     if (m_overLimit)
         throw CReadStopped();
-    if (++m_documentDepth > kMaxElementDepth)
-    {
+    if (++m_documentDepth > kMaxElementDepth) {
         ReportLimit(IntText(kMaxElementDepth), "Elements nested more than ", " levels deep");
         throw CReadStopped();
     }
@@ -554,8 +526,7 @@ bool CSkinParser::StartElement(const char* tag, INamedAttributes& attributes)
     if (!m_overLimit && ++m_producedElements > kMaxProducedElements)
         ReportLimit(IntText(kMaxProducedElements), "The skin produces more than ",
                     " elements (a REPEAT or TEMPLATE that expands without end?)");
-    if (m_overLimit)
-    {
+    if (m_overLimit) {
         m_refusedStarts.push_back(true);
         return false;
     }
@@ -570,8 +541,7 @@ bool CSkinParser::StartElement(const char* tag, INamedAttributes& attributes)
 bool CSkinParser::EndElement(const char* tag)
 {
     bool refused = false;
-    if (!m_refusedStarts.empty())
-    {
+    if (!m_refusedStarts.empty()) {
         refused = m_refusedStarts.back();
         m_refusedStarts.pop_back();
     }
@@ -583,70 +553,46 @@ bool CSkinParser::EndElement(const char* tag)
 bool CSkinParser::DispatchStart(const char* tag, INamedAttributes& attributes, int definitionDepth, bool& refused)
 {
     bool result = true;
-    if (m_repeat.recording)
-    {
+    if (m_repeat.recording) {
         m_repeatRecorder.StartElement(tag, attributes);
-    }
-    else if (m_defineMode)
-    {
+    } else if (m_defineMode) {
         ++m_elementDepth;
-        if (m_startHandlers.find(tag) != m_startHandlers.end())
-        {
+        if (m_startHandlers.find(tag) != m_startHandlers.end()) {
             CCharString text(tag);
             text.Append(": you cannot redefine reserved elements. Please choose another name for your definition");
             LogMessage(Core::IMessageLog::Error, text.GetCString());
             result = false;
-        }
-        else
-        {
+        } else {
             m_state.GetVariables().SubstituteInAttributes(attributes, '$');
             m_state.GetDefinitions().Define(tag, attributes);
         }
-    }
-    else if (m_templateRecording)
-    {
+    } else if (m_templateRecording) {
         m_state.GetTemplates().StartElement(tag, attributes);
-    }
-    else if (m_undefineMode)
-    {
+    } else if (m_undefineMode) {
         ++m_elementDepth;
         m_state.GetDefinitions().Undefine(tag);
-    }
-    else if (!CheckRoot(tag, attributes))
-    {
+    } else if (!CheckRoot(tag, attributes)) {
         refused = true;
         result = false;
-    }
-    else if (const char* base = m_state.GetDefinitions().ApplyDefinition(tag, attributes))
-    {
-        if (definitionDepth >= kMaxDefinitionDepth)
-        {
+    } else if (const char* base = m_state.GetDefinitions().ApplyDefinition(tag, attributes)) {
+        if (definitionDepth >= kMaxDefinitionDepth) {
             CCharString text(tag);
             text.Append(": definitions nested too deeply (do two definitions refer to each other?)");
             LogMessage(Core::IMessageLog::Error, text.GetCString());
             result = false;
-        }
-        else
-        {
+        } else {
             // A copy: the re-dispatched element may change the definitions.
             const CCharString baseType(base);
             DispatchStart(baseType.GetCString(), attributes, definitionDepth + 1, refused);
         }
-    }
-    else
-    {
+    } else {
         m_state.GetVariables().SubstituteInAttributes(attributes, '$');
-        if (CTemplateRootNode* found = m_state.GetTemplates().FindTemplate(tag))
-        {
+        if (CTemplateRootNode* found = m_state.GetTemplates().FindTemplate(tag)) {
             result = InvokeTemplate(*found, tag, attributes);
-        }
-        else if (m_recordingParser && m_recordingDepth >= 0)
-        {
+        } else if (m_recordingParser && m_recordingDepth >= 0) {
             ++m_recordingDepth;
             m_recordingParser->StartElement(tag, attributes);
-        }
-        else
-        {
+        } else {
             ++m_elementDepth;
             bool handled = false;
             result = CallElementHandler(tag, attributes, handled);
@@ -661,38 +607,26 @@ bool CSkinParser::DispatchEnd(const char* tag, int definitionDepth)
 {
     bool result = true;
     const char* base = nullptr;
-    if (m_repeat.recording && !(Core::StrEquals(tag, "REPEAT") && m_repeatRecorder.GetNestingCount() == 0))
-    {
+    if (m_repeat.recording && !(Core::StrEquals(tag, "REPEAT") && m_repeatRecorder.GetNestingCount() == 0)) {
         m_repeatRecorder.EndElement(tag);
-    }
-    else if (m_templateRecording &&
-             !(Core::StrEquals(tag, "TEMPLATE") && m_state.GetTemplates().GetNestingCount() == 0))
-    {
+    } else if (m_templateRecording &&
+               !(Core::StrEquals(tag, "TEMPLATE") && m_state.GetTemplates().GetNestingCount() == 0)) {
         m_state.GetTemplates().EndElement(tag);
-    }
-    else if (!m_defineMode && !m_undefineMode && definitionDepth < kMaxDefinitionDepth &&
-             (base = m_state.GetDefinitions().GetBaseType(tag)) != nullptr)
-    {
+    } else if (!m_defineMode && !m_undefineMode && definitionDepth < kMaxDefinitionDepth &&
+               (base = m_state.GetDefinitions().GetBaseType(tag)) != nullptr) {
         const CCharString baseType(base);
         DispatchEnd(baseType.GetCString(), definitionDepth + 1);
-    }
-    else if (!m_defineMode && !m_undefineMode && m_state.GetTemplates().FindTemplate(tag) != nullptr)
-    {
+    } else if (!m_defineMode && !m_undefineMode && m_state.GetTemplates().FindTemplate(tag) != nullptr) {
         // Only outside DEFINE and UNDEFINE: there a template's name was a definition, not an invocation.
         FinishInvocation();
-    }
-    else if (m_recordingParser && m_recordingDepth > 0)
-    {
+    } else if (m_recordingParser && m_recordingDepth > 0) {
         --m_recordingDepth;
         m_recordingParser->EndElement(tag);
-    }
-    else
-    {
+    } else {
         const bool passOn = m_defineMode     ? Core::StrEquals(tag, "DEFINE")
                             : m_undefineMode ? Core::StrEquals(tag, "UNDEFINE")
                                              : true;
-        if (passOn)
-        {
+        if (passOn) {
             bool handled = false;
             result = CallElementEndHandler(tag, handled);
         }
@@ -709,11 +643,9 @@ bool CSkinParser::CheckRoot(const char* tag, const IConstNamedAttributes& attrib
 {
     if (m_rootElementName.IsEmpty())
         return true;
-    if (!m_rootSeen)
-    {
+    if (!m_rootSeen) {
         m_rootSeen = true;
-        if (m_rootElementName != tag)
-        {
+        if (m_rootElementName != tag) {
             CCharString text("Invalid file: root element must be '");
             text.Append(m_rootElementName);
             text.Append("'");
@@ -721,15 +653,11 @@ bool CSkinParser::CheckRoot(const char* tag, const IConstNamedAttributes& attrib
             return false;
         }
         std::unique_ptr<char[]> script(GetFilePathAttribute(attributes, "build_time_script_include"));
-        if (script)
-        {
-            if (m_scriptEngine)
-            {
+        if (script) {
+            if (m_scriptEngine) {
                 m_scriptEngine->AddScriptFile(script.get(), m_log);
                 m_scriptEngine->Build(m_log);
-            }
-            else
-            {
+            } else {
                 CCharString text("build_time_script_include: no script engine is installed, '");
                 text.Append(script.get());
                 text.Append("' is not loaded");
@@ -738,8 +666,7 @@ bool CSkinParser::CheckRoot(const char* tag, const IConstNamedAttributes& attrib
         }
         return true;
     }
-    if (m_rootElementName == tag)
-    {
+    if (m_rootElementName == tag) {
         CCharString text("Invalid file: '");
         text.Append(m_rootElementName);
         text.Append("' is reserved for root element");
@@ -752,14 +679,12 @@ bool CSkinParser::CheckRoot(const char* tag, const IConstNamedAttributes& attrib
 bool CSkinParser::CallElementHandler(const char* tag, INamedAttributes& attributes, bool& handled)
 {
     auto it = tag != nullptr ? m_startHandlers.find(tag) : m_startHandlers.end();
-    if (it != m_startHandlers.end())
-    {
+    if (it != m_startHandlers.end()) {
         handled = true;
         return it->second->Execute(attributes);
     }
     handled = false;
-    if (m_reportUnknownElements)
-    {
+    if (m_reportUnknownElements) {
         CCharString text("Skipping '");
         text.Append(tag);
         text.Append("': unknown tag");
@@ -771,8 +696,7 @@ bool CSkinParser::CallElementHandler(const char* tag, INamedAttributes& attribut
 bool CSkinParser::CallElementEndHandler(const char* tag, bool& handled)
 {
     auto it = tag != nullptr ? m_endHandlers.find(tag) : m_endHandlers.end();
-    if (it != m_endHandlers.end())
-    {
+    if (it != m_endHandlers.end()) {
         handled = true;
         return it->second->Execute();
     }
@@ -782,10 +706,10 @@ bool CSkinParser::CallElementEndHandler(const char* tag, bool& handled)
 
 // ---- Templates
 
-bool CSkinParser::InvokeTemplate(IParsedTemplate& parsedTemplate, const char* tag, const IConstNamedAttributes& attributes)
+bool CSkinParser::InvokeTemplate(IParsedTemplate& parsedTemplate, const char* tag,
+                                 const IConstNamedAttributes& attributes)
 {
-    if (parsedTemplate.GetInstanceCount() >= kMaxTemplateInstances)
-    {
+    if (parsedTemplate.GetInstanceCount() >= kMaxTemplateInstances) {
         CCharString text("Recursion detected: '");
         text.Append(tag);
         text.Append(" has been recursively instantiated more than 128 times.");
@@ -798,13 +722,10 @@ bool CSkinParser::InvokeTemplate(IParsedTemplate& parsedTemplate, const char* ta
     m_instanceStack.push_back(nullptr);
     m_instanceStack.push_back(instance);
     IParsedTemplateInstance* pending = nullptr;
-    if (instance->Continue())
-    {
+    if (instance->Continue()) {
         m_instanceStack.resize(m_instanceStack.size() - 2);
         delete instance;
-    }
-    else
-    {
+    } else {
         pending = instance;
     }
     --m_elementDepth;
@@ -822,8 +743,7 @@ void CSkinParser::FinishInvocation()
     if (instance == nullptr)
         return;
     instance->Continue();
-    for (std::size_t i = m_instanceStack.size(); i-- > 0;)
-    {
+    for (std::size_t i = m_instanceStack.size(); i-- > 0;) {
         if (m_instanceStack[i] != instance)
             continue;
         const std::size_t first = i > 0 && m_instanceStack[i - 1] == nullptr ? i - 1 : i;
@@ -855,10 +775,8 @@ bool CSkinParser::OnTemplateUnload(const IConstNamedAttributes& attributes)
     CTemplateRootNode* found = m_state.GetTemplates().FindTemplate(id);
     if (found == nullptr)
         return true;
-    for (IParsedTemplateInstance* instance : m_instanceStack)
-    {
-        if (instance != nullptr && instance->GetTemplate() == found)
-        {
+    for (IParsedTemplateInstance* instance : m_instanceStack) {
+        if (instance != nullptr && instance->GetTemplate() == found) {
             CCharString text(LinePlace(GetCurrentLine()));
             text.Append(":'");
             text.Append(id);
@@ -917,27 +835,22 @@ const IConstNamedAttributes& CSkinParser::GetVariables() const
 bool CSkinParser::OnVariable(const IConstNamedAttributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (Core::StrIsEmpty(id))
-    {
+    if (Core::StrIsEmpty(id)) {
         LogMessage(Core::IMessageLog::Error, "mandatory id for VARIABLE attribute empty or missing");
         return false;
     }
     const CCharString name(id);
     CNamedAttributes& variables = m_state.GetVariables();
-    if (variables.GetValue(name.GetCString()) != nullptr && !attributes.IsTrue("override"))
-    {
+    if (variables.GetValue(name.GetCString()) != nullptr && !attributes.IsTrue("override")) {
         CCharString text(name);
         text.Append(" variable already in use. New definition will overwrite previous one.");
         LogMessage(Core::IMessageLog::Warning, text.GetCString());
     }
-    if (const char* script = attributes.GetValue("script"))
-    {
-        if (!m_scriptEngine)
-        {
+    if (const char* script = attributes.GetValue("script")) {
+        if (!m_scriptEngine) {
             // Replays into a parser that reads no document have no engine by design; only a parse without
             // an installed engine is worth a message.
-            if (m_parsing)
-            {
+            if (m_parsing) {
                 CCharString text(name);
                 text.Append(": no script engine is installed to evaluate the 'script' attribute");
                 LogMessage(Core::IMessageLog::Warning, text.GetCString());
@@ -952,8 +865,7 @@ bool CSkinParser::OnVariable(const IConstNamedAttributes& attributes)
         return evaluated;
     }
     const char* formula = attributes.GetValue("formula");
-    if (formula == nullptr)
-    {
+    if (formula == nullptr) {
         variables.SetValue(name.GetCString(), attributes.GetValue("value"));
         return true;
     }
@@ -962,12 +874,9 @@ bool CSkinParser::OnVariable(const IConstNamedAttributes& attributes)
         return LogInvalidFormula(name, formula);
     CCharString value;
     if (x >= std::numeric_limits<std::int32_t>::min() && x <= std::numeric_limits<std::int32_t>::max() &&
-        x == std::trunc(x))
-    {
+        x == std::trunc(x)) {
         value = IntText(static_cast<long long>(x));
-    }
-    else
-    {
+    } else {
         Core::DoubleToString(x, value); // replays outside a parse come here too
     }
     variables.SetValue(name.GetCString(), value.GetCString());
@@ -987,8 +896,7 @@ bool CSkinParser::OnLocalVariable(const IConstNamedAttributes& attributes)
 
 void CSkinParser::PopLocalVariables()
 {
-    while (!m_localVariables.empty() && m_localVariables.back().first > m_elementDepth)
-    {
+    while (!m_localVariables.empty() && m_localVariables.back().first > m_elementDepth) {
         m_state.GetVariables().RemoveValue(m_localVariables.back().second.GetCString());
         m_localVariables.pop_back();
     }
@@ -999,13 +907,11 @@ char* CSkinParser::PreprocessText(const char* text) const
     CCharString result(text != nullptr ? text : "");
     std::size_t first = 0;
     for (std::size_t i = m_instanceStack.size(); i-- > 0;)
-        if (m_instanceStack[i] == nullptr)
-        {
+        if (m_instanceStack[i] == nullptr) {
             first = i + 1;
             break;
         }
-    for (std::size_t i = first; i < m_instanceStack.size(); ++i)
-    {
+    for (std::size_t i = first; i < m_instanceStack.size(); ++i) {
         CCharString substituted;
         m_instanceStack[i]->SubstituteText(result.GetCString(), substituted);
         result = std::move(substituted);
@@ -1022,8 +928,7 @@ void CSkinParser::PreprocessText(const char* text, char*& result) const
 CPreprocessorState* CSkinParser::ClonePreprocessorState(int flags) const
 {
     auto state = std::make_unique<CPreprocessorState>(nullptr);
-    if ((flags & CPreprocessorState::CloneFileAndFolder) != 0)
-    {
+    if ((flags & CPreprocessorState::CloneFileAndFolder) != 0) {
         state->SetCurrentFile(GetCurrentFile());
         state->SetCurrentFolder(GetCurrentFolder());
     }
@@ -1086,8 +991,7 @@ bool CSkinParser::OnRepeat(const IConstNamedAttributes& attributes)
     if (!startRead)
         start = 0;
     const bool countBounded = count <= kMaxRepeatCount;
-    if (!countBounded)
-    {
+    if (!countBounded) {
         CCharString text("REPEAT: count ");
         text.Append(IntText(count));
         text.Append(" is more than ");
@@ -1136,13 +1040,10 @@ bool CSkinParser::OnRepeatEnd()
         --m_elementDepth;
         PopLocalVariables();
     };
-    if (settings.indexList.IsEmpty())
-    {
+    if (settings.indexList.IsEmpty()) {
         for (int i = 0; i < settings.count && !m_overLimit; ++i)
             iterate(IntText(static_cast<long long>(settings.start) + i).GetCString(), i);
-    }
-    else
-    {
+    } else {
         int sequence = 0;
         Core::CCharStringTokenizer pieces(settings.indexList, ';');
         for (pieces.First(); !pieces.IsDone() && !m_overLimit; pieces.Next())
@@ -1255,14 +1156,12 @@ bool CSkinParser::LogInvalidFormula(const CCharString& place, const char* text)
 bool CSkinParser::ReadIntAttribute(const IConstNamedAttributes& attributes, const char* name, int& value)
 {
     const char* text = attributes.GetValue(name);
-    if (Core::StrIsEmpty(text))
-    {
+    if (Core::StrIsEmpty(text)) {
         value = 0;
         return true;
     }
     int number = 0;
-    if (Core::StrToInt(text, number, 10) == Core::StrLength(text))
-    {
+    if (Core::StrToInt(text, number, 10) == Core::StrLength(text)) {
         value = number;
         return true;
     }
@@ -1271,7 +1170,7 @@ bool CSkinParser::ReadIntAttribute(const IConstNamedAttributes& attributes, cons
         return LogInvalidFormula(LinePlace(GetCurrentLine()), text);
     // Truncated toward zero, kept inside the int range (NaN reads as 0).
     const double truncated = std::trunc(x);
-    value = truncated != truncated                       ? 0
+    value = truncated != truncated                         ? 0
             : truncated >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
             : truncated <= std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
                                                            : static_cast<int>(truncated);
@@ -1284,8 +1183,7 @@ bool CSkinParser::ReadDoubleAttribute(const IConstNamedAttributes& attributes, c
     if (Core::StrIsEmpty(text))
         return true;
     double number = 0.0;
-    if (Core::StrToDouble(text, number) == Core::StrLength(text))
-    {
+    if (Core::StrToDouble(text, number) == Core::StrLength(text)) {
         value = number;
         return true;
     }
@@ -1295,8 +1193,7 @@ bool CSkinParser::ReadDoubleAttribute(const IConstNamedAttributes& attributes, c
     return true;
 }
 
-bool CSkinParser::GetNumberOrFormulaAttribute(const IConstNamedAttributes& attributes, const char* name,
-                                              double& value)
+bool CSkinParser::GetNumberOrFormulaAttribute(const IConstNamedAttributes& attributes, const char* name, double& value)
 {
     return ReadDoubleAttribute(attributes, name, value);
 }
@@ -1320,8 +1217,7 @@ char* CSkinParser::GetFilePathAttribute(const IConstNamedAttributes& attributes,
 char* CSkinParser::TryParts(const IConstNamedAttributes& attributes, const std::vector<const char*>& parts,
                             std::size_t count)
 {
-    for (std::size_t i = count; i >= 1; --i)
-    {
+    for (std::size_t i = count; i >= 1; --i) {
         const CCharString name = Join(parts, 0, i);
         char* resolved = attributes.GetFilePathValue(name.GetCString(), GetCurrentFolder());
         if (resolved == nullptr)
@@ -1364,8 +1260,7 @@ char* CSkinParser::FindFileAttributeWithSuffixes(const IConstNamedAttributes& at
     if (suffixes.empty())
         return nullptr;
     for (std::size_t i = parts.size(); i >= 1; --i)
-        for (std::size_t k = 0; k < suffixes.size(); ++k)
-        {
+        for (std::size_t k = 0; k < suffixes.size(); ++k) {
             std::vector<const char*> list(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i));
             list.insert(list.end(), suffixes.begin() + static_cast<std::ptrdiff_t>(k), suffixes.end());
             if (char* found = TryParts(attributes, list, list.size()))

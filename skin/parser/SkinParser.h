@@ -104,8 +104,7 @@ public:
     // New[] paths, or null.
     char* GetFilePathAttribute(const Containers::IConstNamedAttributes& attributes, const char* name,
                                const char* suffix = nullptr, const char* fileNameSuffix = nullptr);
-    char* FindFileAttribute(const Containers::IConstNamedAttributes& attributes,
-                            const std::vector<const char*>& parts);
+    char* FindFileAttribute(const Containers::IConstNamedAttributes& attributes, const std::vector<const char*>& parts);
     char* FindFileAttributeWithSuffixes(const Containers::IConstNamedAttributes& attributes,
                                         const std::vector<const char*>& parts,
                                         const std::vector<const char*>& suffixes);

@@ -17,8 +17,7 @@ bool CSkinParserToXmlString::CallElementHandler(const char* tag, Containers::INa
     std::unique_ptr<Containers::IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
     std::unique_ptr<Containers::IConstValueIterator<const char*>> values(attributes.CreateValuesIterator());
     for (names->GoToFirst(), values->GoToFirst(); !names->IsEnd() && !values->IsEnd();
-         names->GoToNext(), values->GoToNext())
-    {
+         names->GoToNext(), values->GoToNext()) {
         m_xmlText.Append(" ");
         m_xmlText.Append(names->GetValue());
         m_xmlText.Append("=\"");

@@ -62,14 +62,12 @@ CParsedTemplateNodeInstance::~CParsedTemplateNodeInstance() = default;
 
 bool CParsedTemplateNodeInstance::ReplayChildren(const IConstNamedAttributes& parameters)
 {
-    if (m_childInstance)
-    {
+    if (m_childInstance) {
         if (!m_childInstance->Continue(parameters))
             return false;
         m_childInstance.reset();
     }
-    while (m_nextChild < m_node.GetChildrenCount())
-    {
+    while (m_nextChild < m_node.GetChildrenCount()) {
         CTemplateNode* child = m_node.GetChild(m_nextChild++);
         m_childInstance.reset(child->CreateInstance(parameters, m_handler));
         if (m_childInstance)
@@ -80,8 +78,7 @@ bool CParsedTemplateNodeInstance::ReplayChildren(const IConstNamedAttributes& pa
 
 bool CParsedTemplateNodeInstance::Continue(const IConstNamedAttributes& parameters)
 {
-    if (!m_started)
-    {
+    if (!m_started) {
         m_started = true;
         CNamedAttributes attributes(m_node.GetAttributes());
         // Only the values take the parameters; names stay as recorded.
@@ -200,8 +197,7 @@ bool CTemplateNode::DeSerialize(Serialization::IReadDataStream& stream)
     std::int32_t count = 0;
     if (!stream.ReadInt("childrenCount", &count))
         return false;
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         auto child = std::make_unique<CTemplateNode>(nullptr, nullptr, false);
         if (!stream.ReadObject(IndexedName("child", i).GetCString(), *child))
             return false;
@@ -216,7 +212,9 @@ CTemplateRootNode::CTemplateRootNode(const char* name, const IConstNamedAttribut
     m_attributes.RemoveValue("id");
 }
 
-CTemplateRootNode::CTemplateRootNode(const CTemplateRootNode& other) : CTemplateNode(other) {}
+CTemplateRootNode::CTemplateRootNode(const CTemplateRootNode& other) : CTemplateNode(other)
+{
+}
 
 CTemplateRootNode::~CTemplateRootNode() = default;
 
@@ -280,8 +278,7 @@ bool CTemplateParser::CTemplatesMap::Serialize(Serialization::IWriteDataStream& 
 {
     const bool countWritten = stream.WriteInt("itemsCount", GetCount());
     int index = 0;
-    for (const auto& entry : m_templates)
-    {
+    for (const auto& entry : m_templates) {
         Core::CCharString name(entry.first);
         CTemplateItem item(name, *entry.second);
         if (!stream.WriteObject(IndexedName("item", index++).GetCString(), item))
@@ -295,8 +292,7 @@ bool CTemplateParser::CTemplatesMap::DeSerialize(Serialization::IReadDataStream&
     std::int32_t count = 0;
     if (!stream.ReadInt("itemsCount", &count))
         return false;
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         Core::CCharString name;
         auto root = std::make_unique<CTemplateRootNode>(nullptr, nullptr);
         CTemplateItem item(name, *root);
@@ -323,8 +319,7 @@ CTemplateParser::~CTemplateParser() = default;
 bool CTemplateParser::BeginTemplate(const IConstNamedAttributes& attributes)
 {
     const char* id = attributes.GetValue("id");
-    if (id == nullptr)
-    {
+    if (id == nullptr) {
         LogText(m_log, Core::IMessageLog::Error, "id attribute missing in template definition.");
         return false;
     }
@@ -362,15 +357,11 @@ void CTemplateParser::StartElement(const char* tag, const IConstNamedAttributes&
     if (m_nodeStack.empty())
         return;
     bool content = false;
-    if (!m_innerContentTag.IsEmpty() && m_innerContentTag == tag && m_nesting == 0)
-    {
-        if (!m_innerContentSeen || m_log == nullptr)
-        {
+    if (!m_innerContentTag.IsEmpty() && m_innerContentTag == tag && m_nesting == 0) {
+        if (!m_innerContentSeen || m_log == nullptr) {
             content = true;
             m_innerContentSeen = true;
-        }
-        else
-        {
+        } else {
             Core::CCharString text(m_innerContentTag);
             text.Append(": cannot be used multiple times within a TEMPLATE");
             LogText(m_log, Core::IMessageLog::Warning, text);
@@ -403,9 +394,8 @@ void CTemplateParser::CopyTemplates(const CTemplateParser& other)
     if (&other == this)
         return;
     Clear();
-    other.m_templates.ForEach([this](const CTemplateRootNode& root) {
-        m_templates.Add(std::make_unique<CTemplateRootNode>(root));
-    });
+    other.m_templates.ForEach(
+        [this](const CTemplateRootNode& root) { m_templates.Add(std::make_unique<CTemplateRootNode>(root)); });
 }
 
 } // namespace Tessik::AppEngine

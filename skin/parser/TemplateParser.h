@@ -65,7 +65,6 @@ private:
     Containers::CNamedAttributes m_parameters;
 };
 
-
 // One recorded element.
 class CTemplateNode : public virtual Serialization::ISerializable
 {

@@ -4,8 +4,7 @@
 namespace Tessik::AppEngine {
 
 CWorkerSkinModel::CWorkerSkinModel()
-    : m_model(&m_loop, &m_loop),
-      m_enableCommand(this, &CWorkerSkinModel::EnableModel),
+    : m_model(&m_loop, &m_loop), m_enableCommand(this, &CWorkerSkinModel::EnableModel),
       m_disableCommand(this, &CWorkerSkinModel::DisableModel)
 {
 }

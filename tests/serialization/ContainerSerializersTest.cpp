@@ -16,57 +16,55 @@ using namespace TestObjects;
 using Tessik::Core::CCharString;
 using Tessik::Core::TDynamicVector;
 
-namespace
+namespace {
+using CIntValue = TSerializableNamedValue<int>;
+using CIntList = std::list<CIntValue>;
+
+CIntList MakeList(std::initializer_list<int> values)
 {
-    using CIntValue = TSerializableNamedValue<int>;
-    using CIntList = std::list<CIntValue>;
-
-    CIntList MakeList(std::initializer_list<int> values)
-    {
-        CIntList list;
-        for (int v : values)
-        {
-            CIntValue item;
-            item.name = Numbered("n", v).c_str();
-            item.value = v;
-            list.push_back(item);
-        }
-        return list;
+    CIntList list;
+    for (int v : values) {
+        CIntValue item;
+        item.name = Numbered("n", v).c_str();
+        item.value = v;
+        list.push_back(item);
     }
-
-    std::vector<int> Values(const CIntList& list)
-    {
-        std::vector<int> values;
-        for (const CIntValue& item : list)
-            values.push_back(item.value);
-        return values;
-    }
-
-    // The list written under "l" of a memory stream.
-    CMemDataObject Stored(std::initializer_list<int> values)
-    {
-        CMemDataObject stream;
-        const CIntList list = MakeList(values);
-        EXPECT_TRUE(stream.WriteObject("l", TStdContainerSerializer<CIntValue>(list, "p")));
-        return stream;
-    }
-
-    bool ReadList(IReadDataStream& stream, CIntList& list, Tessik::Core::TIArgCommand<CIntValue&>* init = nullptr)
-    {
-        TStdContainerDeSerializer<CIntValue> reader(list, "p", init);
-        return stream.ReadObject("l", reader);
-    }
-
-    struct CMarkingInit : public Tessik::Core::TIArgCommand<CIntValue&>
-    {
-        void Execute(CIntValue& item) override
-        {
-            seen.push_back(item.value);
-            item.value = -1;
-        }
-        std::vector<int> seen;
-    };
+    return list;
 }
+
+std::vector<int> Values(const CIntList& list)
+{
+    std::vector<int> values;
+    for (const CIntValue& item : list)
+        values.push_back(item.value);
+    return values;
+}
+
+// The list written under "l" of a memory stream.
+CMemDataObject Stored(std::initializer_list<int> values)
+{
+    CMemDataObject stream;
+    const CIntList list = MakeList(values);
+    EXPECT_TRUE(stream.WriteObject("l", TStdContainerSerializer<CIntValue>(list, "p")));
+    return stream;
+}
+
+bool ReadList(IReadDataStream& stream, CIntList& list, Tessik::Core::TIArgCommand<CIntValue&>* init = nullptr)
+{
+    TStdContainerDeSerializer<CIntValue> reader(list, "p", init);
+    return stream.ReadObject("l", reader);
+}
+
+struct CMarkingInit : public Tessik::Core::TIArgCommand<CIntValue&>
+{
+    void Execute(CIntValue& item) override
+    {
+        seen.push_back(item.value);
+        item.value = -1;
+    }
+    std::vector<int> seen;
+};
+} // namespace
 
 TEST(ContainerSerializers, KeysArePrefixCountAndDecimalIndex)
 {
@@ -91,8 +89,7 @@ TEST(ContainerSerializers, ListsAreUpdatedTrimmedAndExtended)
         {{7, 8}, {1, 2, 3, 4, 5}, {7, 8}, 0},
         {{7, 8, 9, 10, 11}, {1, 2}, {7, 8, 9, 10, 11}, 3},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CMemDataObject stream = Stored(c.stored);
         CIntList list = MakeList(c.before);
         const int* firstAddress = list.empty() ? nullptr : &list.front().value;
@@ -103,8 +100,7 @@ TEST(ContainerSerializers, ListsAreUpdatedTrimmedAndExtended)
         // Every new element reaches the initialiser default-constructed, before it is read.
         for (int seen : init.seen)
             EXPECT_EQ(seen, 0);
-        if (!c.after.empty() && firstAddress != nullptr)
-        {
+        if (!c.after.empty() && firstAddress != nullptr) {
             EXPECT_EQ(&list.front().value, firstAddress);
         }
     }
@@ -129,7 +125,8 @@ TEST(ContainerSerializers, AMissingCountLeavesAFullStreamsListAlone)
 TEST(ContainerSerializers, AFailedItemFailsAFullStreamButKeepsWhatWasRead)
 {
     // p1 lacks its value: p0 is read, nothing after p1 is appended.
-    CParsedXml full("<R><l pCount=\"3\"><p0 name=\"a\" value=\"5\"/><p1 name=\"b\"/><p2 name=\"c\" value=\"7\"/></l></R>");
+    CParsedXml full(
+        "<R><l pCount=\"3\"><p0 name=\"a\" value=\"5\"/><p1 name=\"b\"/><p2 name=\"c\" value=\"7\"/></l></R>");
     CIntList list;
     EXPECT_FALSE(ReadList(full.stream, list));
     EXPECT_EQ(Values(list), (std::vector<int>{5}));
@@ -154,8 +151,7 @@ TEST(ContainerSerializers, HostileCountsAreBounded)
         {"-3", false, true, 0},
         {"-3", true, true, 0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.count) + (c.incremental ? " incremental" : " full"));
         const std::string text = std::string("<R><l pCount=\"") + c.count +
                                  "\"><p0 name=\"a\" value=\"1\"/><p1 name=\"b\" value=\"2\"/></l></R>";
@@ -282,20 +278,19 @@ TEST(NamedValues, AMissingNameInAnIncrementalStream)
     EXPECT_EQ(text.value, "4");
 }
 
-namespace
-{
-    using CShapeValue = TSerializableNamedTypedPointer<IShape>;
+namespace {
+using CShapeValue = TSerializableNamedTypedPointer<IShape>;
 
-    CMemDataObject StoredShape(IShape* shape)
-    {
-        CShapeValue value;
-        value.name = "shape";
-        value.SetValue(shape);
-        CMemDataObject stream;
-        EXPECT_TRUE(stream.WriteObject("v", value));
-        return stream;
-    }
+CMemDataObject StoredShape(IShape* shape)
+{
+    CShapeValue value;
+    value.name = "shape";
+    value.SetValue(shape);
+    CMemDataObject stream;
+    EXPECT_TRUE(stream.WriteObject("v", value));
+    return stream;
 }
+} // namespace
 
 TEST(NamedTypedPointers, TheSameClassKeepsTheObject)
 {

@@ -57,8 +57,7 @@ TEST_F(DataBufferTest, EveryKindRoundTripsThroughSerialize)
         {"Int64", [](CDataBuffer& b) { b.SetInt64(-(std::int64_t(1) << 40)); },
          [](const CDataBuffer& b) { return b.EqualsInt64(-(std::int64_t(1) << 40)); }},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CDataBuffer source;
         c.set(source);
         ASSERT_TRUE(c.check(source)) << c.kind;

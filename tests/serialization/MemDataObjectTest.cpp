@@ -14,56 +14,70 @@ using TestObjects::CRecord;
 using TestObjects::CScripted;
 using TestObjects::Print;
 
-namespace
+namespace {
+// Writes value kind k under the name; reads kind k back and reports whether it read.
+bool WriteKind(IWriteDataStream& s, int k, const char* name)
 {
-    // Writes value kind k under the name; reads kind k back and reports whether it read.
-    bool WriteKind(IWriteDataStream& s, int k, const char* name)
-    {
-        CRecord record;
-        switch (k)
-        {
-        case 0: return s.WriteInt(name, 1);
-        case 1: return s.WriteInt64(name, 1);
-        case 2: return s.WriteFloat(name, 1);
-        case 3: return s.WriteDouble(name, 1);
-        case 4: return s.WriteBool(name, true);
-        case 5: return s.WriteString(name, "1");
-        case 6: return s.WriteData(name, "1", 1);
-        default: return s.WriteObject(name, record);
-        }
-    }
-
-    bool ReadKind(IReadDataStream& s, int k, const char* name)
-    {
-        std::int32_t i = 0;
-        std::int64_t l = 0;
-        float f = 0;
-        double d = 0;
-        bool b = false;
-        char* text = nullptr;
-        std::size_t size = 0;
-        CRecord record;
-        bool read = false;
-        switch (k)
-        {
-        case 0: return s.ReadInt(name, &i);
-        case 1: return s.ReadInt64(name, &l);
-        case 2: return s.ReadFloat(name, &f);
-        case 3: return s.ReadDouble(name, &d);
-        case 4: return s.ReadBool(name, &b);
-        case 5: read = s.ReadString(name, text); break;
-        case 6: read = s.ReadData(name, text, size); break;
-        default: return s.ReadObject(name, record);
-        }
-        delete[] text;
-        return read;
+    CRecord record;
+    switch (k) {
+    case 0:
+        return s.WriteInt(name, 1);
+    case 1:
+        return s.WriteInt64(name, 1);
+    case 2:
+        return s.WriteFloat(name, 1);
+    case 3:
+        return s.WriteDouble(name, 1);
+    case 4:
+        return s.WriteBool(name, true);
+    case 5:
+        return s.WriteString(name, "1");
+    case 6:
+        return s.WriteData(name, "1", 1);
+    default:
+        return s.WriteObject(name, record);
     }
 }
 
+bool ReadKind(IReadDataStream& s, int k, const char* name)
+{
+    std::int32_t i = 0;
+    std::int64_t l = 0;
+    float f = 0;
+    double d = 0;
+    bool b = false;
+    char* text = nullptr;
+    std::size_t size = 0;
+    CRecord record;
+    bool read = false;
+    switch (k) {
+    case 0:
+        return s.ReadInt(name, &i);
+    case 1:
+        return s.ReadInt64(name, &l);
+    case 2:
+        return s.ReadFloat(name, &f);
+    case 3:
+        return s.ReadDouble(name, &d);
+    case 4:
+        return s.ReadBool(name, &b);
+    case 5:
+        read = s.ReadString(name, text);
+        break;
+    case 6:
+        read = s.ReadData(name, text, size);
+        break;
+    default:
+        return s.ReadObject(name, record);
+    }
+    delete[] text;
+    return read;
+}
+} // namespace
+
 TEST(MemDataObject, AValueReadsOnlyAsItsOwnKind)
 {
-    for (int written = 0; written < 8; ++written)
-    {
+    for (int written = 0; written < 8; ++written) {
         CMemDataObject memory;
         ASSERT_TRUE(WriteKind(memory, written, "v"));
         EXPECT_TRUE(memory.HasValue("v"));
@@ -268,8 +282,7 @@ TEST(MemDataObject, HostileIdCountsAreBounded)
         const char* count;
         int values;
     } const cases[] = {{"2000000000", 2}, {"-5", 0}, {"2147483647", 2}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         const std::string text = std::string("<R><m><ids idCount=\"") + c.count +
                                  "\" id0=\"a\" id1=\"b\"/><data><a type=\"Int32\" value=\"1\"/>"

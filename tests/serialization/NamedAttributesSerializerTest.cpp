@@ -76,8 +76,7 @@ TEST(NamedAttributesSerializerTest, IncrementalReadUpdatesCurrentPairsInPlace)
 
 TEST(NamedAttributesSerializerTest, HostileCountsNeitherHangNorGrowTheList)
 {
-    for (bool incremental : {false, true})
-    {
+    for (bool incremental : {false, true}) {
         CTestStream stream(incremental);
         CTestStream& list = stream.Child("namedValues");
         list.WriteInt("itemCount", 2000000000);

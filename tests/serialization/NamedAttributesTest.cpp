@@ -17,8 +17,7 @@ std::map<std::string, std::string> Pairs(const IConstNamedAttributes& attributes
     std::map<std::string, std::string> pairs;
     std::unique_ptr<Tessik::Containers::IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
     std::unique_ptr<Tessik::Containers::IConstValueIterator<const char*>> values(attributes.CreateValuesIterator());
-    for (names->GoToFirst(), values->GoToFirst(); !names->IsEnd(); names->GoToNext(), values->GoToNext())
-    {
+    for (names->GoToFirst(), values->GoToFirst(); !names->IsEnd(); names->GoToNext(), values->GoToNext()) {
         EXPECT_FALSE(values->IsEnd());
         pairs[names->GetValue()] = values->GetValue() != nullptr ? values->GetValue() : "<null>";
     }

@@ -15,39 +15,38 @@ using namespace TestObjects;
 using Tessik::Core::CCharString;
 using Tessik::System::CClipboard;
 
-namespace
+namespace {
+const char* const kCircleId = Tessik::Runtime::TTypeId<CCircle>::Id;
+const char* const kShapeInterface = Tessik::Runtime::TTypeId<IShape>::Id;
+
+std::string FormatName(const char* type, const char* category)
 {
-    const char* const kCircleId = Tessik::Runtime::TTypeId<CCircle>::Id;
-    const char* const kShapeInterface = Tessik::Runtime::TTypeId<IShape>::Id;
-
-    std::string FormatName(const char* type, const char* category)
-    {
-        CCharString name;
-        CObjectClipboard::MakeFormatName(type, category, name);
-        return name.GetCString();
-    }
-
-    std::vector<std::string> Formats(const CClipboard& clipboard)
-    {
-        std::unique_ptr<Tessik::Containers::IConstValueIterator<const char*>> it(clipboard.GetFormats());
-        std::vector<std::string> names;
-        for (it->GoToFirst(); !it->IsEnd(); it->GoToNext())
-            names.push_back(it->GetValue());
-        return names;
-    }
-
-    std::string Data(const CClipboard& clipboard, const std::string& format)
-    {
-        std::unique_ptr<Tessik::Core::IConstBuffer> buffer(clipboard.GetData(format.c_str()));
-        return buffer != nullptr ? std::string(static_cast<const char*>(buffer->GetData()), buffer->GetSize())
-                                 : std::string("(none)");
-    }
-
-    void Put(CClipboard& clipboard, const std::string& format, const std::string& text)
-    {
-        ASSERT_TRUE(clipboard.SetData(text.c_str(), static_cast<int>(text.size()) + 1, format.c_str()));
-    }
+    CCharString name;
+    CObjectClipboard::MakeFormatName(type, category, name);
+    return name.GetCString();
 }
+
+std::vector<std::string> Formats(const CClipboard& clipboard)
+{
+    std::unique_ptr<Tessik::Containers::IConstValueIterator<const char*>> it(clipboard.GetFormats());
+    std::vector<std::string> names;
+    for (it->GoToFirst(); !it->IsEnd(); it->GoToNext())
+        names.push_back(it->GetValue());
+    return names;
+}
+
+std::string Data(const CClipboard& clipboard, const std::string& format)
+{
+    std::unique_ptr<Tessik::Core::IConstBuffer> buffer(clipboard.GetData(format.c_str()));
+    return buffer != nullptr ? std::string(static_cast<const char*>(buffer->GetData()), buffer->GetSize())
+                             : std::string("(none)");
+}
+
+void Put(CClipboard& clipboard, const std::string& format, const std::string& text)
+{
+    ASSERT_TRUE(clipboard.SetData(text.c_str(), static_cast<int>(text.size()) + 1, format.c_str()));
+}
+} // namespace
 
 TEST(ObjectClipboard, FormatNamesCarryCategoryAndType)
 {
@@ -67,13 +66,11 @@ TEST(ObjectClipboard, FormatNamesCarryCategoryAndType)
         {"_OstrelAudio_-", false, "", ""},
         {"Tessik::Win32::CF_UNICODETEXT", false, "", ""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CCharString category;
         CCharString type;
         ASSERT_EQ(CObjectClipboard::ParseFormatName(c.name, category, type), c.object) << c.name;
-        if (c.object)
-        {
+        if (c.object) {
             EXPECT_EQ(category, c.category);
             EXPECT_EQ(type, c.type);
         }
@@ -158,8 +155,7 @@ TEST(ObjectClipboard, CanPasteByRegisteredClassOrByStoredDataType)
         {{{kShapeInterface, unregistered}, {kCircleId, kCircleId}}, false},
         {{{unregistered, kCircleId}}, false},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CClipboard clipboard;
         for (const auto& [type, dataType] : c.formats)
             Put(clipboard, FormatName(type.c_str(), "K"), withType(dataType));
@@ -196,8 +192,7 @@ TEST(ObjectClipboard, ForeignDataUnderAnObjectFormatIsRefused)
         "<ClipboardData DataType=\"{11111111-2222-3333-4444-555555555555}\"><Data/></ClipboardData>",
         "<ClipboardData><Data/></ClipboardData>",
     };
-    for (const char* text : cases)
-    {
+    for (const char* text : cases) {
         CClipboard clipboard;
         Put(clipboard, FormatName(kShapeInterface, "K"), text);
         CObjectClipboard objects(&clipboard);

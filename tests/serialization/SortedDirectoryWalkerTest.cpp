@@ -13,36 +13,35 @@
 
 using Tessik::System::CSortedDirectoryWalker;
 
-namespace
+namespace {
+class CTempFolder
 {
-    class CTempFolder
+public:
+    CTempFolder()
+        : m_path(std::filesystem::path(testing::TempDir()) /
+                 TestObjects::Numbered("sorted-walker-", ::getpid() * 1000L + ++s_count))
     {
-    public:
-        CTempFolder()
-            : m_path(std::filesystem::path(testing::TempDir()) /
-                     TestObjects::Numbered("sorted-walker-", ::getpid() * 1000L + ++s_count))
-        {
-            std::filesystem::create_directories(m_path);
-        }
-        ~CTempFolder() { std::filesystem::remove_all(m_path); }
-
-        void AddFile(const char* name) const { std::ofstream(m_path / name) << "x"; }
-        void AddFolder(const char* name) const { std::filesystem::create_directory(m_path / name); }
-        std::string Path() const { return m_path.string(); }
-
-    private:
-        static inline int s_count = 0;
-        std::filesystem::path m_path;
-    };
-
-    std::vector<std::pair<std::string, bool>> Walk(CSortedDirectoryWalker& walker)
-    {
-        std::vector<std::pair<std::string, bool>> entries;
-        for (walker.GoToFirst(); !walker.IsEnd(); walker.GoToNext())
-            entries.emplace_back(walker.GetValue(), walker.IsDirectory());
-        return entries;
+        std::filesystem::create_directories(m_path);
     }
+    ~CTempFolder() { std::filesystem::remove_all(m_path); }
+
+    void AddFile(const char* name) const { std::ofstream(m_path / name) << "x"; }
+    void AddFolder(const char* name) const { std::filesystem::create_directory(m_path / name); }
+    std::string Path() const { return m_path.string(); }
+
+private:
+    static inline int s_count = 0;
+    std::filesystem::path m_path;
+};
+
+std::vector<std::pair<std::string, bool>> Walk(CSortedDirectoryWalker& walker)
+{
+    std::vector<std::pair<std::string, bool>> entries;
+    for (walker.GoToFirst(); !walker.IsEnd(); walker.GoToNext())
+        entries.emplace_back(walker.GetValue(), walker.IsDirectory());
+    return entries;
 }
+} // namespace
 
 TEST(SortedDirectoryWalker, ListsTheFolderSortedWithItsDirectories)
 {
@@ -97,8 +96,7 @@ TEST(SortedDirectoryWalker, OrderTable)
         {"\xc3\xa9.txt", "z.txt", false, false},
         {"same", "same", false, false},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         EXPECT_EQ(CSortedDirectoryWalker::Precedes(c.a, c.b, CSortedDirectoryWalker::kSortByBaseName), c.byBase)
             << c.a << " / " << c.b;
         EXPECT_EQ(CSortedDirectoryWalker::Precedes(c.a, c.b, CSortedDirectoryWalker::kSortByWholeName), c.byWhole)

@@ -15,17 +15,14 @@ bool CTestStream::operator==(const CTestStream& other) const
 {
     if (values.size() != other.values.size())
         return false;
-    for (const auto& [name, value] : values)
-    {
+    for (const auto& [name, value] : values) {
         auto it = other.values.find(name);
         if (it == other.values.end() || it->second.index() != value.index())
             return false;
-        if (auto* nested = std::get_if<Nested>(&value))
-        {
+        if (auto* nested = std::get_if<Nested>(&value)) {
             if (!(**nested == *std::get<Nested>(it->second)))
                 return false;
-        }
-        else if (!(it->second == value))
+        } else if (!(it->second == value))
             return false;
     }
     return true;
@@ -46,8 +43,7 @@ bool CTestStream::ReadData(const char* name, char*& data, std::size_t& size)
         return false;
     const Bytes& bytes = std::get<Bytes>(it->second);
     data = nullptr;
-    if (!bytes.empty())
-    {
+    if (!bytes.empty()) {
         data = new char[bytes.size()];
         std::memcpy(data, bytes.data(), bytes.size());
     }
@@ -69,13 +65,11 @@ bool CTestStream::ReadData(const char* name, void* buffer, std::size_t& size)
     if (it == values.end() || !std::holds_alternative<Bytes>(it->second))
         return false;
     const Bytes& bytes = std::get<Bytes>(it->second);
-    if (buffer == nullptr)
-    {
+    if (buffer == nullptr) {
         size = bytes.size();
         return true;
     }
-    if (size < bytes.size())
-    {
+    if (size < bytes.size()) {
         size = bytes.size();
         return false;
     }
@@ -91,8 +85,7 @@ bool CTestStream::ReadString(const char* name, char*& text)
         return false;
     const Text& stored = std::get<Text>(it->second);
     text = nullptr;
-    if (stored.text)
-    {
+    if (stored.text) {
         text = new char[stored.text->size() + 1];
         std::memcpy(text, stored.text->c_str(), stored.text->size() + 1);
     }
@@ -120,8 +113,7 @@ bool CTestStream::WriteString(const char* name, const char* text)
 bool CTestStream::WriteValuesTo(IWriteDataStream& stream) const
 {
     bool ok = true;
-    for (const auto& [name, value] : values)
-    {
+    for (const auto& [name, value] : values) {
         const char* n = name.c_str();
         if (auto* nested = std::get_if<Nested>(&value))
             ok = stream.WriteObject(n, CMemDataObjectWriter(nested->get())) && ok;
@@ -158,7 +150,9 @@ INestedDataObject* MakeTestStream(const Tessik::Containers::IConstNamedAttribute
 }
 } // namespace
 
-CTestStream::MakerGuard::MakerGuard() : previous(SetNestedDataObjectMaker(&MakeTestStream)) {}
+CTestStream::MakerGuard::MakerGuard() : previous(SetNestedDataObjectMaker(&MakeTestStream))
+{
+}
 
 CTestStream::MakerGuard::~MakerGuard()
 {

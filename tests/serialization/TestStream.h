@@ -28,7 +28,8 @@ public:
     using Nested = std::shared_ptr<CTestStream>;
     using Value = std::variant<Nested, bool, std::int32_t, float, double, std::int64_t, Text, Bytes>;
 
-    explicit CTestStream(bool incremental = false, const Tessik::Containers::IConstNamedAttributes* attributes = nullptr)
+    explicit CTestStream(bool incremental = false,
+                         const Tessik::Containers::IConstNamedAttributes* attributes = nullptr)
         : m_incremental(incremental), m_attributes(attributes)
     {
     }

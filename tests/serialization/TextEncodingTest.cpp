@@ -25,14 +25,9 @@ TEST(Base64Test, StandardAndSafeAlphabets)
         const char* standard;
         const char* safe;
     } cases[] = {
-        {"", "", ""},
-        {"f", "Zg==", "Zg"},
-        {"fo", "Zm8=", "Zm8"},
-        {"foo", "Zm9v", "Zm9v"},
-        {"\xfb\xff", "+/8=", "._8"},
+        {"", "", ""}, {"f", "Zg==", "Zg"}, {"fo", "Zm8=", "Zm8"}, {"foo", "Zm9v", "Zm9v"}, {"\xfb\xff", "+/8=", "._8"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const std::size_t n = std::strlen(c.input);
         EXPECT_EQ(Take(EncodeBase64(c.input, n)), c.standard);
         EXPECT_EQ(Take(EncodeSafeBase64(c.input, n)), c.safe);
@@ -49,19 +44,16 @@ TEST(Base64Test, DecodingRoundTripsAndRefusesMalformedText)
     unsigned char all[256];
     for (int i = 0; i < 256; ++i)
         all[i] = static_cast<unsigned char>(i);
-    for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(256)})
-    {
+    for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(256)}) {
         std::unique_ptr<char[]> text(EncodeBase64(all, n));
         std::size_t size = 99;
         std::unique_ptr<char[]> back(DecodeBase64(text.get(), size));
         EXPECT_EQ(size, n);
-        if (n > 0)
-        {
+        if (n > 0) {
             EXPECT_EQ(std::memcmp(back.get(), all, n), 0);
         }
     }
-    for (const char* bad : {"====", "Zg=a", "Z===", "Zg\x80=", "abc", "ab cd==", "Zm9v\xff\xff\xff\xff"})
-    {
+    for (const char* bad : {"====", "Zg=a", "Z===", "Zg\x80=", "abc", "ab cd==", "Zm9v\xff\xff\xff\xff"}) {
         std::size_t size = 99;
         EXPECT_EQ(DecodeBase64(bad, size), nullptr) << bad;
         EXPECT_EQ(size, 0u) << bad;

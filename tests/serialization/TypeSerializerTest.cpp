@@ -12,33 +12,32 @@
 using namespace Tessik::Serialization;
 using namespace TestObjects;
 
-namespace
+namespace {
+std::string ContentKey(const char* classId)
 {
-    std::string ContentKey(const char* classId)
-    {
-        std::unique_ptr<char[]> key(MakeTypedContentKey(classId));
-        return key.get();
-    }
-
-    // A typed object under "v".
-    void Store(CMemDataObject& stream, const IShape* shape)
-    {
-        ASSERT_TRUE(stream.WriteObject("v", CTypeSerializer(shape)));
-    }
-
-    bool Load(IReadDataStream& stream, IShape*& slot, CCountingInit* init = nullptr)
-    {
-        TRuntimeDeSerializer<IShape> reader;
-        reader.SetTarget(&slot);
-        reader.SetInitCommand(init);
-        return stream.ReadObject("v", reader);
-    }
-
-    struct CNoTypeShape : public CCircle
-    {
-        const char* GetTypeId() const override { return nullptr; }
-    };
+    std::unique_ptr<char[]> key(MakeTypedContentKey(classId));
+    return key.get();
 }
+
+// A typed object under "v".
+void Store(CMemDataObject& stream, const IShape* shape)
+{
+    ASSERT_TRUE(stream.WriteObject("v", CTypeSerializer(shape)));
+}
+
+bool Load(IReadDataStream& stream, IShape*& slot, CCountingInit* init = nullptr)
+{
+    TRuntimeDeSerializer<IShape> reader;
+    reader.SetTarget(&slot);
+    reader.SetInitCommand(init);
+    return stream.ReadObject("v", reader);
+}
+
+struct CNoTypeShape : public CCircle
+{
+    const char* GetTypeId() const override { return nullptr; }
+};
+} // namespace
 
 TEST(TypeSerializer, WritesNullTypeAndContentUnderTheEncodedKey)
 {
@@ -48,16 +47,15 @@ TEST(TypeSerializer, WritesNullTypeAndContentUnderTheEncodedKey)
     xml.WriteObject("v", CTypeSerializer(&circle));
     xml.WriteObject("n", CTypeSerializer());
     const std::string key = ContentKey(circle.GetTypeId());
-    EXPECT_EQ(PrintElement(*xml.GetElement()), "<R><v isNull=\"0\" type=\"" + std::string(circle.GetTypeId()) +
-                                                   "\"><" + key + " size=\"2\"/></v><n isNull=\"1\"/></R>");
+    EXPECT_EQ(PrintElement(*xml.GetElement()), "<R><v isNull=\"0\" type=\"" + std::string(circle.GetTypeId()) + "\"><" +
+                                                   key + " size=\"2\"/></v><n isNull=\"1\"/></R>");
 }
 
 TEST(TypeSerializer, ContentKeysAreNameSafe)
 {
     const std::string key = ContentKey("{0C6B2D51-8E2F-4b6a-A4C2-6F3E5A9B1D21}");
     EXPECT_EQ(key.size(), 60u);
-    for (const char* id : {"{0C6B2D51-8E2F-4b6a-A4C2-6F3E5A9B1D21}", "<a b=\"&\"/>\xff\xfe", ""})
-    {
+    for (const char* id : {"{0C6B2D51-8E2F-4b6a-A4C2-6F3E5A9B1D21}", "<a b=\"&\"/>\xff\xfe", ""}) {
         for (char c : ContentKey(id))
             EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_') << id;
     }

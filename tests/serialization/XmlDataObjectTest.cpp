@@ -23,85 +23,83 @@ using TestObjects::CScripted;
 using TestObjects::Numbered;
 using TestObjects::Print;
 
-namespace
+namespace {
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// One value of every kind.
+void WriteEveryKind(IWriteDataStream& stream)
 {
-    const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
-    // One value of every kind.
-    void WriteEveryKind(IWriteDataStream& stream)
-    {
-        const unsigned char bytes[] = {0x00, 0xFF, 0x10};
-        CRecord record;
-        record.count = 3;
-        record.gain = 0.5;
-        EXPECT_TRUE(stream.WriteInt("i", -7));
-        EXPECT_TRUE(stream.WriteInt64("l", -9000000000LL));
-        EXPECT_TRUE(stream.WriteFloat("f", 0.1f));
-        EXPECT_TRUE(stream.WriteDouble("d", 0.1));
-        EXPECT_TRUE(stream.WriteBool("t", true));
-        EXPECT_TRUE(stream.WriteString("s", "a<b&\"c"));
-        EXPECT_TRUE(stream.WriteData("b", bytes, sizeof(bytes)));
-        EXPECT_TRUE(stream.WriteObject("o", record));
-    }
-
-    void ExpectEveryKind(IReadDataStream& stream)
-    {
-        std::int32_t i = 0;
-        std::int64_t l = 0;
-        float f = 0;
-        double d = 0;
-        bool t = false;
-        char* s = nullptr;
-        char* b = nullptr;
-        std::size_t size = 0;
-        CRecord record;
-        EXPECT_TRUE(stream.ReadInt("i", &i));
-        EXPECT_TRUE(stream.ReadInt64("l", &l));
-        EXPECT_TRUE(stream.ReadFloat("f", &f));
-        EXPECT_TRUE(stream.ReadDouble("d", &d));
-        EXPECT_TRUE(stream.ReadBool("t", &t));
-        EXPECT_TRUE(stream.ReadString("s", s));
-        EXPECT_TRUE(stream.ReadData("b", b, size));
-        EXPECT_TRUE(stream.ReadObject("o", record));
-        EXPECT_EQ(i, -7);
-        EXPECT_EQ(l, -9000000000LL);
-        EXPECT_EQ(f, 0.1f);
-        EXPECT_EQ(d, 0.1);
-        EXPECT_TRUE(t);
-        EXPECT_STREQ(s, "a<b&\"c");
-        ASSERT_EQ(size, 3u);
-        EXPECT_EQ(std::memcmp(b, "\x00\xFF\x10", 3), 0);
-        EXPECT_EQ(record.count, 3);
-        EXPECT_EQ(record.gain, 0.5);
-        delete[] s;
-        delete[] b;
-    }
-
-    struct CModeCase
-    {
-        int mode;
-        const char* body;
-    };
-
-    const CModeCase kModeCases[] = {
-        {CXmlBaseDataObject::kAttributeMode,
-         "<R i=\"-7\" l=\"-9000000000\" f=\"0.10000000149\" d=\"0.10000000000000000555\" t=\"1\" "
-         "s=\"a&lt;b&amp;&quot;c\" b=\"AP8Q\"><o count=\"3\" gain=\"0.5\"/></R>"},
-        {CXmlBaseDataObject::kElementMode,
-         "<R><i>-7</i><l>-9000000000</l><f>0.10000000149</f><d>0.10000000000000000555</d><t>1</t>"
-         "<s>a&lt;b&amp;\"c</s><b>AP8Q</b><o><count>3</count><gain>0.5</gain></o></R>"},
-        {CXmlBaseDataObject::kTypedElementMode,
-         "<R><INTEGER name=\"i\">-7</INTEGER><INTEGER64 name=\"l\">-9000000000</INTEGER64>"
-         "<FLOAT name=\"f\">0.10000000149</FLOAT><DOUBLE name=\"d\">0.10000000000000000555</DOUBLE>"
-         "<BOOL name=\"t\">1</BOOL><STRING name=\"s\">a&lt;b&amp;\"c</STRING><DATA name=\"b\">AP8Q</DATA>"
-         "<OBJECT name=\"o\"><INTEGER name=\"count\">3</INTEGER><DOUBLE name=\"gain\">0.5</DOUBLE></OBJECT></R>"},
-    };
+    const unsigned char bytes[] = {0x00, 0xFF, 0x10};
+    CRecord record;
+    record.count = 3;
+    record.gain = 0.5;
+    EXPECT_TRUE(stream.WriteInt("i", -7));
+    EXPECT_TRUE(stream.WriteInt64("l", -9000000000LL));
+    EXPECT_TRUE(stream.WriteFloat("f", 0.1f));
+    EXPECT_TRUE(stream.WriteDouble("d", 0.1));
+    EXPECT_TRUE(stream.WriteBool("t", true));
+    EXPECT_TRUE(stream.WriteString("s", "a<b&\"c"));
+    EXPECT_TRUE(stream.WriteData("b", bytes, sizeof(bytes)));
+    EXPECT_TRUE(stream.WriteObject("o", record));
 }
+
+void ExpectEveryKind(IReadDataStream& stream)
+{
+    std::int32_t i = 0;
+    std::int64_t l = 0;
+    float f = 0;
+    double d = 0;
+    bool t = false;
+    char* s = nullptr;
+    char* b = nullptr;
+    std::size_t size = 0;
+    CRecord record;
+    EXPECT_TRUE(stream.ReadInt("i", &i));
+    EXPECT_TRUE(stream.ReadInt64("l", &l));
+    EXPECT_TRUE(stream.ReadFloat("f", &f));
+    EXPECT_TRUE(stream.ReadDouble("d", &d));
+    EXPECT_TRUE(stream.ReadBool("t", &t));
+    EXPECT_TRUE(stream.ReadString("s", s));
+    EXPECT_TRUE(stream.ReadData("b", b, size));
+    EXPECT_TRUE(stream.ReadObject("o", record));
+    EXPECT_EQ(i, -7);
+    EXPECT_EQ(l, -9000000000LL);
+    EXPECT_EQ(f, 0.1f);
+    EXPECT_EQ(d, 0.1);
+    EXPECT_TRUE(t);
+    EXPECT_STREQ(s, "a<b&\"c");
+    ASSERT_EQ(size, 3u);
+    EXPECT_EQ(std::memcmp(b, "\x00\xFF\x10", 3), 0);
+    EXPECT_EQ(record.count, 3);
+    EXPECT_EQ(record.gain, 0.5);
+    delete[] s;
+    delete[] b;
+}
+
+struct CModeCase
+{
+    int mode;
+    const char* body;
+};
+
+const CModeCase kModeCases[] = {
+    {CXmlBaseDataObject::kAttributeMode,
+     "<R i=\"-7\" l=\"-9000000000\" f=\"0.10000000149\" d=\"0.10000000000000000555\" t=\"1\" "
+     "s=\"a&lt;b&amp;&quot;c\" b=\"AP8Q\"><o count=\"3\" gain=\"0.5\"/></R>"},
+    {CXmlBaseDataObject::kElementMode,
+     "<R><i>-7</i><l>-9000000000</l><f>0.10000000149</f><d>0.10000000000000000555</d><t>1</t>"
+     "<s>a&lt;b&amp;\"c</s><b>AP8Q</b><o><count>3</count><gain>0.5</gain></o></R>"},
+    {CXmlBaseDataObject::kTypedElementMode,
+     "<R><INTEGER name=\"i\">-7</INTEGER><INTEGER64 name=\"l\">-9000000000</INTEGER64>"
+     "<FLOAT name=\"f\">0.10000000149</FLOAT><DOUBLE name=\"d\">0.10000000000000000555</DOUBLE>"
+     "<BOOL name=\"t\">1</BOOL><STRING name=\"s\">a&lt;b&amp;\"c</STRING><DATA name=\"b\">AP8Q</DATA>"
+     "<OBJECT name=\"o\"><INTEGER name=\"count\">3</INTEGER><DOUBLE name=\"gain\">0.5</DOUBLE></OBJECT></R>"},
+};
+} // namespace
 
 TEST(XmlDataObject, EveryValueKindInEveryModeIsByteExactAndReadsBack)
 {
-    for (const CModeCase& c : kModeCases)
-    {
+    for (const CModeCase& c : kModeCases) {
         SCOPED_TRACE(c.mode);
         CXmlDataObject xml("R", c.mode);
         WriteEveryKind(xml);
@@ -144,8 +142,7 @@ TEST(XmlDataObject, NumberTextsUseElevenAndTwentyDigits)
         {-2.5e-7, false, "-2.4999999999999998869e-07"},
         {100, true, "100"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CXmlDataObject xml("R", CXmlBaseDataObject::kAttributeMode);
         if (c.asFloat)
             xml.WriteFloat("v", static_cast<float>(c.value));
@@ -165,14 +162,12 @@ TEST(XmlDataObject, FloatsAndDoublesSurviveARoundTrip)
     for (std::size_t i = 0; i < std::size(floats); ++i)
         xml.WriteFloat(Numbered("f", i).c_str(), floats[i]);
     CXmlDataObject copy(xml);
-    for (std::size_t i = 0; i < std::size(doubles); ++i)
-    {
+    for (std::size_t i = 0; i < std::size(doubles); ++i) {
         double d = 0;
         EXPECT_TRUE(copy.ReadDouble(Numbered("d", i).c_str(), &d));
         EXPECT_EQ(d, doubles[i]);
     }
-    for (std::size_t i = 0; i < std::size(floats); ++i)
-    {
+    for (std::size_t i = 0; i < std::size(floats); ++i) {
         float f = 0;
         EXPECT_TRUE(copy.ReadFloat(Numbered("f", i).c_str(), &f));
         EXPECT_EQ(f, floats[i]);
@@ -230,15 +225,13 @@ TEST(XmlDataObject, ScalarReadsTakeTheNumericPrefix)
         {"2", 'b', 1},
         {"x", 'b', 0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         CXmlDataObject xml("R", CXmlBaseDataObject::kAttributeMode);
         ASSERT_TRUE(xml.WriteString("v", c.text));
         double got = -12345;
         bool read = false;
-        switch (c.kind)
-        {
+        switch (c.kind) {
         case 'i': {
             std::int32_t v = 77;
             read = xml.ReadInt("v", &v);
@@ -273,8 +266,7 @@ TEST(XmlDataObject, ScalarReadsTakeTheNumericPrefix)
 
 TEST(XmlDataObject, MissingValuesFailAndLeaveOutputsAlone)
 {
-    for (int mode = 0; mode <= 2; ++mode)
-    {
+    for (int mode = 0; mode <= 2; ++mode) {
         SCOPED_TRACE(mode);
         CXmlDataObject xml("R", mode);
         std::int32_t i = 5;
@@ -358,8 +350,7 @@ TEST(XmlDataObject, AWriteReplacesAnyValueAndMovesItToTheEnd)
     elements.WriteInt("x", 1);
     elements.WriteInt("y", 2);
     elements.WriteString("x", "z");
-    EXPECT_EQ(Print(elements),
-              kDeclaration + "<R><INTEGER name=\"y\">2</INTEGER><STRING name=\"x\">z</STRING></R>");
+    EXPECT_EQ(Print(elements), kDeclaration + "<R><INTEGER name=\"y\">2</INTEGER><STRING name=\"x\">z</STRING></R>");
 }
 
 TEST(XmlDataObject, ByteBlocksDecodeOnlyFromWellFormedBase64)
@@ -371,8 +362,7 @@ TEST(XmlDataObject, ByteBlocksDecodeOnlyFromWellFormedBase64)
     } const cases[] = {
         {"AP8Q", 3}, {"AA==", 1}, {"", 0}, {"AP8", 0}, {"AP8QA", 0}, {"====", 0}, {"A===", 0}, {"AP8\xff", 0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         CXmlDataObject xml("R", CXmlBaseDataObject::kAttributeMode);
         xml.WriteString("b", c.text);
@@ -526,8 +516,8 @@ TEST(XmlDataObject, HostileDocumentsAreRefusedWithAReason)
 
 TEST(XmlDataObject, OnlyRegularFilesAreLoaded)
 {
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) /
-                                         Numbered("xml-data-object-files-", ::getpid());
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / Numbered("xml-data-object-files-", ::getpid());
     std::filesystem::create_directories(folder);
     const std::string fifo = (folder / "fifo.xml").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -567,8 +557,7 @@ TEST(XmlDataObject, ElementsWithManyAttributesReadAndPrintAsAnyOther)
         bool DeSerialize(IReadDataStream& stream) override
         {
             // Out of order too.
-            for (int i : {99, 0, 50, 51, 7})
-            {
+            for (int i : {99, 0, 50, 51, 7}) {
                 char* text = nullptr;
                 if (!stream.ReadString(("a" + std::to_string(i)).c_str(), text))
                     return false;

@@ -88,8 +88,7 @@ IAppScriptEngine* CFakeScriptEngineFactory::Create(const ScriptEngineSettings*)
 
 ICustomAction* CProbeActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
 {
-    if (attributes.IsTrue("fail"))
-    {
+    if (attributes.IsTrue("fail")) {
         if (m_log != nullptr)
             m_log->LogMessage(Core::IMessageLog::Error, "Probe: refused", 0);
         return nullptr;
@@ -153,8 +152,7 @@ bool ActionModelFixture::Logged(const std::string& text) const
 
 void ActionModelFixture::ExpectFailures(std::initializer_list<CFailureCase> cases, const std::string& context)
 {
-    for (const CFailureCase& c : cases)
-    {
+    for (const CFailureCase& c : cases) {
         SCOPED_TRACE(c.element);
         log.entries.clear();
         EXPECT_FALSE(Load(Model(context + c.element), false));

@@ -73,7 +73,8 @@ public:
     bool LoadScriptFile(const char*, Core::IMessageLog*) override { return true; }
     bool LoadScriptText(const char*, const char*, Core::IMessageLog*, int) override { return true; }
     bool RequireAPI(const char*) override { return true; }
-    Core::ICommand* CreateScriptCommand(const char* text, const char* ownerId, const char* sectionName, int line) override;
+    Core::ICommand* CreateScriptCommand(const char* text, const char* ownerId, const char* sectionName,
+                                        int line) override;
     bool CompileScripts(Core::IMessageLog*) override { return true; }
     void Disconnect() override {}
     bool DeclareObjectClass(const char*, const char*) override { return true; }

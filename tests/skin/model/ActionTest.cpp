@@ -73,8 +73,8 @@ TEST_F(ActionTest, RemovedCustomTypeIsUnknown)
 TEST_F(ActionTest, ScriptActionRunsItsScriptCommand)
 {
     UseScriptEngine();
-    ASSERT_TRUE(Load(Model("\n<ACTION id=\"s\" type=\"Script\" script=\"Go();\" requires=\"x;y\" comment=\"c\"/>"),
-                     false));
+    ASSERT_TRUE(
+        Load(Model("\n<ACTION id=\"s\" type=\"Script\" script=\"Go();\" requires=\"x;y\" comment=\"c\"/>"), false));
     ASSERT_NE(scripts.engine, nullptr);
     ASSERT_EQ(scripts.engine->requests.size(), 1u);
     EXPECT_EQ(scripts.engine->requests[0].text, "Go();");
@@ -113,14 +113,13 @@ TEST_F(ActionTest, OpenUrlOpensLiteralOrCurrentStringText)
         const char* opened;
     };
     const Case cases[] = {{"'https://example.org/a'", "https://example.org/a"}, {"''", ""}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         OpenedUrls().clear();
         model.Clear();
-        ASSERT_TRUE(Load(Model(std::string("<FUNCTION_INVOKE_ACTION id=\"open\" function=\"OpenUrl\" arg_url=\"") +
-                               c.url + "\"/>"),
-                         false));
+        ASSERT_TRUE(Load(
+            Model(std::string("<FUNCTION_INVOKE_ACTION id=\"open\" function=\"OpenUrl\" arg_url=\"") + c.url + "\"/>"),
+            false));
         auto* action = Get<IConstAction>("open");
         ASSERT_NE(action, nullptr);
         action->Execute();

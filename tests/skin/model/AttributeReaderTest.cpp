@@ -20,8 +20,7 @@ public:
     Core::IEventProvider& GetEnableChangedEvent() override { return enableChanged; }
     void Enable(bool enable) override
     {
-        if (enable != enabled)
-        {
+        if (enable != enabled) {
             enabled = enable;
             enableChanged.Notify();
         }
@@ -46,10 +45,13 @@ protected:
     bool Read(const std::string& attributes, std::function<bool(const Containers::IConstNamedAttributes&)> reader)
     {
         bool result = false;
-        ParseWith("PARAM", [&](const Containers::IConstNamedAttributes& element) {
-            result = reader(element);
-            return true;
-        }, "<MODEL><PARAM " + attributes + "/></MODEL>");
+        ParseWith(
+            "PARAM",
+            [&](const Containers::IConstNamedAttributes& element) {
+                result = reader(element);
+                return true;
+            },
+            "<MODEL><PARAM " + attributes + "/></MODEL>");
         return result;
     }
 
@@ -58,9 +60,9 @@ protected:
     {
         auto* param = new CCaptureParam();
         model.AddParam("target", param, nullptr, 1);
-        EXPECT_EQ(Read(attributes, [&](const auto& element) {
-            return factory->ParseParamInfo(param->GetWritableInfo(), element);
-        }), expected);
+        EXPECT_EQ(Read(attributes,
+                       [&](const auto& element) { return factory->ParseParamInfo(param->GetWritableInfo(), element); }),
+                  expected);
         return *param;
     }
 
@@ -78,12 +80,15 @@ protected:
 
 TEST_F(AttributeReaderTest, EnabledUnlessFalseOrZero)
 {
-    for (auto [attribute, enabled] : {std::pair<const char*, bool>{"", true}, {"enabled=\"true\"", true},
-                                      {"enabled=\"yes\"", true}, {"enabled=\"2\"", true},
-                                      {"enabled=\"false\"", false}, {"enabled=\"0\"", false}})
-    {
+    for (auto [attribute, enabled] : {std::pair<const char*, bool>{"", true},
+                                      {"enabled=\"true\"", true},
+                                      {"enabled=\"yes\"", true},
+                                      {"enabled=\"2\"", true},
+                                      {"enabled=\"false\"", false},
+                                      {"enabled=\"0\"", false}}) {
         flags.enabled = !enabled;
-        EXPECT_TRUE(Read(attribute, [&](const auto& element) { return factory->ParseEnabledAttribute(flags, element); }));
+        EXPECT_TRUE(
+            Read(attribute, [&](const auto& element) { return factory->ParseEnabledAttribute(flags, element); }));
         EXPECT_EQ(flags.enabled, enabled) << attribute;
     }
 }
@@ -92,12 +97,11 @@ TEST_F(AttributeReaderTest, DerivedFlagsOnlyWhenUsed)
 {
     model.GetUsedNames().ExposeObjects("knob.x_enabled");
     model.GetUsedNames().ExposeObjects("knob.reverse");
-    EXPECT_TRUE(Read(R"(id="knob" x_enabled="0" x_enabled.name="Knob on" reverse="1" enabled="1")",
-                     [&](const auto& element) {
-                         return factory->ParseEnabledAttribute(flags, element, "x_") &&
-                                factory->ParseReverseAttribute(flags, element) &&
-                                factory->ParseEnabledAttribute(flags, element);
-                     }));
+    EXPECT_TRUE(
+        Read(R"(id="knob" x_enabled="0" x_enabled.name="Knob on" reverse="1" enabled="1")", [&](const auto& element) {
+            return factory->ParseEnabledAttribute(flags, element, "x_") &&
+                   factory->ParseReverseAttribute(flags, element) && factory->ParseEnabledAttribute(flags, element);
+        }));
     EXPECT_EQ(Param("knob.enabled"), nullptr);
     TICaptureParam* enabled = Param("knob.x_enabled");
     TICaptureParam* reverse = Param("knob.reverse");
@@ -151,8 +155,7 @@ TEST_F(AttributeReaderTest, ObjectInfoAndLocks)
     };
     for (const Case& c : {Case{R"(locked="never")", false, false, 0}, Case{R"(locked="always")", true, false, 1},
                           Case{R"(locked="false")", true, true, 0}, Case{R"(locked="1")", true, true, 1},
-                          Case{R"(lock_context="presets")", true, false, 0}, Case{"", false, false, 0}})
-    {
+                          Case{R"(lock_context="presets")", true, false, 0}, Case{"", false, false, 0}}) {
         CParamInfo info;
         EXPECT_TRUE(Read(std::string(R"(name="Gain" comment="How loud" )") + c.attributes,
                          [&](const auto& element) { return factory->ParseObjectInfo(info, element); }));
@@ -172,7 +175,8 @@ TEST_F(AttributeReaderTest, ObjectInfoAndLocks)
 
     // A broken file-loader declaration fails the reader.
     CParamInfo info;
-    EXPECT_FALSE(Read(R"(load_file_types="*.dll")", [&](const auto& element) { return factory->ParseObjectInfo(info, element); }));
+    EXPECT_FALSE(Read(R"(load_file_types="*.dll")",
+                      [&](const auto& element) { return factory->ParseObjectInfo(info, element); }));
     EXPECT_TRUE(Logged(IMessageLog::Error, "missing dll_file_loader attribute"));
 }
 
@@ -187,13 +191,12 @@ TEST_F(AttributeReaderTest, ParamRangesAndEnumerations)
         double defaultValue;
         bool warned;
     };
-    for (const Case& c : {Case{R"(type="enumeration" enum_values="low;mid;high" min="0")", 1, 0, 2, 0, false},
-                          Case{R"(type="enumeration" enum_values="low;mid;high" min="0" max="5")", 1, 0, 2, 0, true},
-                          Case{R"(type="enumeration" enum_values="low;mid;high" min="0" max="2" default="mid")", 1, 0, 2, 1, false},
-                          Case{R"(type="boolean")", 0, 0, 1, 0, false},
-                          Case{R"(type="boolean" min="-1" max="3")", 0, -1, 3, 0, false},
-                          Case{R"(type="integer" min="1" max="8" default="4" unit="dB")", 1, 1, 8, 4, false}})
-    {
+    for (const Case& c :
+         {Case{R"(type="enumeration" enum_values="low;mid;high" min="0")", 1, 0, 2, 0, false},
+          Case{R"(type="enumeration" enum_values="low;mid;high" min="0" max="5")", 1, 0, 2, 0, true},
+          Case{R"(type="enumeration" enum_values="low;mid;high" min="0" max="2" default="mid")", 1, 0, 2, 1, false},
+          Case{R"(type="boolean")", 0, 0, 1, 0, false}, Case{R"(type="boolean" min="-1" max="3")", 0, -1, 3, 0, false},
+          Case{R"(type="integer" min="1" max="8" default="4" unit="dB")", 1, 1, 8, 4, false}}) {
         log.entries.clear();
         const IConstParamInfo& info = ReadParam(c.attributes).GetInfo();
         EXPECT_EQ(info.GetType(), c.type) << c.attributes;
@@ -208,7 +211,8 @@ TEST_F(AttributeReaderTest, ParamRangesAndEnumerations)
     }
 
     // Without use of its derived identifiers, an element with an id gets no derived strings.
-    const IConstParamInfo& enumerated = ReadParam(R"(id="plain" type="enumeration" enum_values="low;mid;high")").GetInfo();
+    const IConstParamInfo& enumerated =
+        ReadParam(R"(id="plain" type="enumeration" enum_values="low;mid;high")").GetInfo();
     EXPECT_EQ(Text(enumerated, 1), "mid");
     EXPECT_EQ(String("plain.enum_values"), nullptr);
     EXPECT_EQ(String("plain.value_format"), nullptr);

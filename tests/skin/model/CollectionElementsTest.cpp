@@ -42,8 +42,7 @@ TEST_F(CollectionElementsTest, InitialCountIsClampedToTheRange)
         int max;
     };
     for (const Case& c : {Case{R"(count="10" min_count="2" max_count="5")", 5, 5},
-                          Case{R"(count="0" min_count="2")", 2, INT_MAX}, Case{"", 0, INT_MAX}})
-    {
+                          Case{R"(count="0" min_count="2")", 2, INT_MAX}, Case{"", 0, INT_MAX}}) {
         model.Clear();
         ASSERT_TRUE(Parse(std::string(R"(<MODEL><COLLECTION id="c" )") + c.attributes +
                           R"(><GROUP id="$item_id$.g" exposed="true"/></COLLECTION></MODEL>)"))
@@ -131,8 +130,7 @@ TEST_F(CollectionElementsTest, MissingIdentifiersAreRefusedWhileTheBodyIsStillSk
                "Cannot create collection, id field is empty."},
           Case{R"(<MODEL><FOREACH id="f"><GROUP id="g" exposed="true"/></FOREACH></MODEL>)",
                "Cannot create \"foreach\" collection, collection_id field is empty."},
-          Case{R"(<MODEL><GROUP exposed="true"/></MODEL>)", "Cannot create group, id field is empty."}})
-    {
+          Case{R"(<MODEL><GROUP exposed="true"/></MODEL>)", "Cannot create group, id field is empty."}}) {
         log.entries.clear();
         model.Clear();
         EXPECT_FALSE(Parse(c.document)) << c.document;
@@ -192,11 +190,10 @@ TEST_F(CollectionElementsTest, PreParseReplaysTheBodyForTheGenericItem)
         std::vector<const char*> unused;
         bool warned;
     };
-    for (const Case& c : {Case{R"(preprocess_all="true" max_count="4")", {"x0", "x1", "x2", "x3"}, {"x4"}, false},
-                          Case{R"(preprocess_all="1" max_count="4")", {"x0"}, {"x1"}, false},
-                          Case{R"(preprocess_all="true")", {"x0"}, {"x1"}, true},
-                          Case{R"(item_name="v")", {"c[].v"}, {"x1"}, false}})
-    {
+    for (const Case& c :
+         {Case{R"(preprocess_all="true" max_count="4")", {"x0", "x1", "x2", "x3"}, {"x4"}, false},
+          Case{R"(preprocess_all="1" max_count="4")", {"x0"}, {"x1"}, false},
+          Case{R"(preprocess_all="true")", {"x0"}, {"x1"}, true}, Case{R"(item_name="v")", {"c[].v"}, {"x1"}, false}}) {
         model.Clear();
         log.entries.clear();
         EXPECT_TRUE(PreParse(std::string(R"(<MODEL><COLLECTION id="c" exposed="true" )") + c.attributes +
@@ -207,9 +204,9 @@ TEST_F(CollectionElementsTest, PreParseReplaysTheBodyForTheGenericItem)
             EXPECT_FALSE(model.GetUsedNames().IsExposed(id)) << c.attributes << " " << id;
         EXPECT_TRUE(model.GetUsedNames().IsExposed("c.count"));
         EXPECT_TRUE(model.GetScriptNames().IsExposed("c.count"));
-        EXPECT_EQ(Logged(IMessageLog::Warning,
-                         "COLLECTION: static requires valid finite max_count value. directive ignored"),
-                  c.warned)
+        EXPECT_EQ(
+            Logged(IMessageLog::Warning, "COLLECTION: static requires valid finite max_count value. directive ignored"),
+            c.warned)
             << c.attributes;
     }
 }
@@ -276,7 +273,8 @@ TEST_F(CollectionElementsTest, ItemWithAnUnknownIdentifierFailsQuietly)
 {
     // The generic item fails the same way, and with it the build.
     EXPECT_FALSE(Parse(R"(<MODEL><COLLECTION id="c"><GROUP id="$item_id$.g" object_ids="nowhere"/></COLLECTION>
-        </MODEL>)", false));
+        </MODEL>)",
+                       false));
     AppEngine::ICollectionItemFactory* items = Collection("c")->GetItemFactory();
     ASSERT_NE(items, nullptr);
     log.entries.clear();
@@ -320,7 +318,6 @@ TEST_F(CollectionElementsTest, NestedCollectionsBuildTheirItemsInTheOwnerModel)
     EXPECT_EQ(Find("outer[1].inner"), nullptr);
     EXPECT_NE(Find("outer[0].inner[1].gs"), nullptr);
 }
-
 
 TEST_F(CollectionElementsTest, PersistentCollectionKeepsItsCountInTheSavedState)
 {

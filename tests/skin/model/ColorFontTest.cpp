@@ -116,8 +116,7 @@ TEST_F(ColorFontTest, AComponentWriteClampsRoundsAndKeepsTheOtherComponents)
         double value;
         int stored;
     } cases[] = {{1.2, 255}, {-0.1, 0}, {0.5, 128}, {0.2, 51}, {std::nan(""), 0}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Param("w.text_color.r")->SetValue(c.value);
         EXPECT_EQ(widget.GetTextColor().r, c.stored) << c.value;
         EXPECT_EQ(widget.GetTextColor().g, 20);

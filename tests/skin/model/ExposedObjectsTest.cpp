@@ -7,11 +7,11 @@ using ExposedObjectsTest = ModelObjectFixture;
 
 TEST_F(ExposedObjectsTest, ListedObjectsReachScriptsWithOrWithoutAPrePass)
 {
-    for (bool prePass : {false, true})
-    {
+    for (bool prePass : {false, true}) {
         CLoadedModel target(log, timers, invoker);
-        ASSERT_TRUE(Parse(target, R"(<EXPOSED_OBJECTS object_ids="gain;dsp.*"/><PARAM id="gain"/><PARAM id="dsp.x"/>)"
-                                  R"(<PARAM id="hidden"/>)",
+        ASSERT_TRUE(Parse(target,
+                          R"(<EXPOSED_OBJECTS object_ids="gain;dsp.*"/><PARAM id="gain"/><PARAM id="dsp.x"/>)"
+                          R"(<PARAM id="hidden"/>)",
                           prePass));
         ISkinModel& model = target.model;
         EXPECT_NE(model.GetScriptObjects().GetObject("gain"), nullptr) << prePass;

@@ -36,7 +36,8 @@ class CFakeRegistry : public virtual Runtime::IObjectFactory
 public:
     void* CreateObject(const char* classId, const char* interfaceId) override
     {
-        if (!Core::StrEquals(classId, kLoaderClass) || !Core::StrEquals(interfaceId, Runtime::TypeIdOf<IDynamicPropertyValueLoader>))
+        if (!Core::StrEquals(classId, kLoaderClass) ||
+            !Core::StrEquals(interfaceId, Runtime::TypeIdOf<IDynamicPropertyValueLoader>))
             return nullptr;
         IDynamicPropertyValueLoader* loader = new CFakeLoader;
         return loader;
@@ -44,8 +45,9 @@ public:
 };
 
 CFakeRegistry g_registry;
-const bool g_registered = Runtime::RegisterObjectFactory(kLoaderClass, Runtime::TypeIdOf<IDynamicPropertyValueLoader>, &g_registry) &&
-                          Runtime::RegisterObjectFactory(kOtherClass, "{11111111-2222-3333-4444-555555555555}", &g_registry);
+const bool g_registered =
+    Runtime::RegisterObjectFactory(kLoaderClass, Runtime::TypeIdOf<IDynamicPropertyValueLoader>, &g_registry) &&
+    Runtime::RegisterObjectFactory(kOtherClass, "{11111111-2222-3333-4444-555555555555}", &g_registry);
 
 // Whether the metadata makes a loader under that name.
 bool HasLoader(const CMTSharedMetadata& metadata, const char* name)
@@ -98,7 +100,8 @@ TEST(FileLoader, EachDeclaredPatternGetsTheLoaderItsAttributeNames)
     EXPECT_EQ(d.metadata.CreateObject("dll_file_loader", "{11111111-2222-3333-4444-555555555555}", 0), nullptr);
 
     CDeclaration prefixed;
-    EXPECT_TRUE(prefixed.Parse({{"x.load_file_types", "*.wav"}, {"x.wav_file_loader", kLoaderClass}, {"load_file_types", "*.bad"}}, "x."));
+    EXPECT_TRUE(prefixed.Parse(
+        {{"x.load_file_types", "*.wav"}, {"x.wav_file_loader", kLoaderClass}, {"load_file_types", "*.bad"}}, "x."));
     EXPECT_TRUE(HasLoader(prefixed.metadata, "x.wav_file_loader"));
 
     CDeclaration none;

@@ -2,17 +2,17 @@
 // MODEL document (pre-parse, parse and build) into it, with every message kept.
 #pragma once
 
-#include "datamodel/ManualClock.h"
 #include "datamodel/CaptureCurve.h"
 #include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/CaptureValueWrapper.h"
+#include "datamodel/ManualClock.h"
 #include "math/FormulaBuilder.h"
+#include "skin/model/CustomActionTestLog.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
-#include "skin/model/CustomActionTestLog.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ using namespace DataModel::Objects;
 class LinkElementFixture : public ::testing::Test
 {
 protected:
-    using CReadOnlyParam = DataModel::TConstCaptureValueWrapper<LinkElementFixture, IConstParamInfo, CParamInfo, double>;
+    using CReadOnlyParam =
+        DataModel::TConstCaptureValueWrapper<LinkElementFixture, IConstParamInfo, CParamInfo, double>;
 
     LinkElementFixture() : model(&timers, nullptr, nullptr, &log), parser(log) {}
 

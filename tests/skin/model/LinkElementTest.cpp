@@ -48,8 +48,7 @@ void PrintTo(const ParamLinkCase& test, std::ostream* out)
 }
 
 class ParamLinkAttributeTest : public LinkElementFixture, public ::testing::WithParamInterface<ParamLinkCase>
-{
-};
+{};
 
 TEST_P(ParamLinkAttributeTest, SetsTheLinkBehaviour)
 {
@@ -65,10 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
     Attributes, ParamLinkAttributeTest,
     ::testing::Values(
         // Only modifications count: the build does not write the target.
-        ParamLinkCase{R"(trigger_condition="modify")", 5, 0.5}, ParamLinkCase{R"(trigger_condition="always")", 0.2, 0.5},
-        ParamLinkCase{R"(normalized="true")", 2, 5}, ParamLinkCase{R"(normalized="true" reverse="1")", 8, 5},
-        ParamLinkCase{R"(enabled="false")", 5, 5}, ParamLinkCase{R"(enabled="no")", 0.2, 0.5},
-        ParamLinkCase{R"(formula="x*4")", 0.8, 2}, ParamLinkCase{R"(formula="v+1" variable="v")", 1.2, 1.5},
+        ParamLinkCase{R"(trigger_condition="modify")", 5, 0.5},
+        ParamLinkCase{R"(trigger_condition="always")", 0.2, 0.5}, ParamLinkCase{R"(normalized="true")", 2, 5},
+        ParamLinkCase{R"(normalized="true" reverse="1")", 8, 5}, ParamLinkCase{R"(enabled="false")", 5, 5},
+        ParamLinkCase{R"(enabled="no")", 0.2, 0.5}, ParamLinkCase{R"(formula="x*4")", 0.8, 2},
+        ParamLinkCase{R"(formula="v+1" variable="v")", 1.2, 1.5},
         // Difference mode moves by the change, modify-only or not, and never past the range.
         ParamLinkCase{R"(mode="diff")", 5, 5.3}, ParamLinkCase{R"(mode="diff" formula="x*40")", 5, 10},
         ParamLinkCase{R"(mode="Diff")", 0.2, 0.5}));
@@ -171,8 +171,7 @@ void PrintTo(const EndKindCase& test, std::ostream* out)
 }
 
 class LinkEndKindTest : public LinkElementFixture, public ::testing::WithParamInterface<EndKindCase>
-{
-};
+{};
 
 TEST_P(LinkEndKindTest, AnEndOfAnotherKindFailsTheBuild)
 {
@@ -189,19 +188,23 @@ TEST_P(LinkEndKindTest, AnEndOfAnotherKindFailsTheBuild)
 INSTANTIATE_TEST_SUITE_P(
     Elements, LinkEndKindTest,
     ::testing::Values(
-        EndKindCase{R"(<PARAM_LINK from="s" to="p"/>)", "s: Unknown read only parameter identifier (wrong object type)."},
+        EndKindCase{R"(<PARAM_LINK from="s" to="p"/>)",
+                    "s: Unknown read only parameter identifier (wrong object type)."},
         EndKindCase{R"(<PARAM_LINK from="ro" to="ro"/>)", "ro: Unknown parameter identifier (wrong object type)."},
         EndKindCase{R"(<PARAM_LINK from="p" to="nothing"/>)", "nothing: Unknown identifier (object does not exist)."},
         EndKindCase{R"(<PARAM_TO_STRING_LINK from="p" to="p"/>)", "p: Unknown string identifier (wrong object type)."},
-        EndKindCase{R"(<PARAM_ANIMATED_LINK from="ro" to="s"/>)", "s: Unknown parameter identifier (wrong object type)."},
+        EndKindCase{R"(<PARAM_ANIMATED_LINK from="ro" to="s"/>)",
+                    "s: Unknown parameter identifier (wrong object type)."},
         EndKindCase{R"(<PARAM_CONNECTION id1="ro" id2="p"/>)", "ro: Unknown parameter identifier (wrong object type)."},
         EndKindCase{R"(<CURVE_LINK from="f" to="c"/>)", "f: Unknown read only curve identifier (wrong object type)."},
         EndKindCase{R"(<SURFACE_LINK from="f" to="c"/>)", "c: Unknown surface identifier (wrong object type)."},
         EndKindCase{R"(<STRING_LINK from="s" to="p"/>)", "p: Unknown string identifier (wrong object type)."},
         EndKindCase{R"(<PROPERTY_LINK from="p" to="prop"/>)",
                     "p: Unknown read only custom property identifier (wrong object type)."},
-        EndKindCase{R"(<PARAM_MULTI_LINK from="p;ro" to="ro"/>)", "ro: Unknown parameter identifier (wrong object type)."},
-        EndKindCase{R"(<CURVE_MULTI_LINK from="c;s" to="c"/>)", "s: Unknown read only curve identifier (wrong object type)."},
+        EndKindCase{R"(<PARAM_MULTI_LINK from="p;ro" to="ro"/>)",
+                    "ro: Unknown parameter identifier (wrong object type)."},
+        EndKindCase{R"(<CURVE_MULTI_LINK from="c;s" to="c"/>)",
+                    "s: Unknown read only curve identifier (wrong object type)."},
         EndKindCase{R"(<STRING_MULTI_LINK from="s" to="s;c"/>)", "c: Unknown string identifier (wrong object type)."}));
 
 TEST_F(LinkElementTest, ObjectLinksCopyTheirSourceAndRelayGestures)

@@ -83,8 +83,7 @@ TEST_F(LookupTest, TypedLookupsNameWhatIsWrong)
         {"gain", [&](auto& d, auto id) { return found(AppEngine::GetSkinModel(d, id)); },
          "gain: Unknown model identifier (wrong object type)."},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         log.entries.clear();
         EXPECT_EQ(c.lookup(Dictionary(), c.id), c.error == nullptr) << c.id << " " << (c.error ? c.error : "");
         EXPECT_EQ(Errors(), c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
@@ -131,7 +130,8 @@ TEST_F(LookupTest, ConnectCommandsLookUpWhenTheyRun)
     EXPECT_EQ(target.connected[0], declared);
 
     AppEngine::TConnectByRefCommand<CTarget, TICaptureParam> byRef(Dictionary(), &target, &CTarget::ConnectRef, "gain");
-    AppEngine::TConnectByRefCommand<CTarget, TICaptureParam> wrongType(Dictionary(), &target, &CTarget::ConnectRef, "name");
+    AppEngine::TConnectByRefCommand<CTarget, TICaptureParam> wrongType(Dictionary(), &target, &CTarget::ConnectRef,
+                                                                       "name");
     EXPECT_TRUE(byRef.Execute());
     EXPECT_FALSE(wrongType.Execute());
     EXPECT_EQ(target.connected.back(), gain);
@@ -153,11 +153,14 @@ TEST_F(LookupTest, MultiLinkQueuesOneRequiredCommandPerEnd)
     CCaptureParam* out2 = AddParam("out2", 0);
     CCaptureParam* out3 = AddParam("out3", 0);
     std::vector<CMultipleCaptureParamLink*> links;
-    const bool parsed = ParseWith("PARAM_MULTI_LINK", [&](const Containers::IConstNamedAttributes& attributes) {
-        links.push_back(new CMultipleCaptureParamLink());
-        model.AddPausable(links.back(), 1);
-        return factory->ConnectMultipleLink(attributes, *links.back());
-    }, R"(<MODEL>
+    const bool parsed = ParseWith(
+        "PARAM_MULTI_LINK",
+        [&](const Containers::IConstNamedAttributes& attributes) {
+            links.push_back(new CMultipleCaptureParamLink());
+            model.AddPausable(links.back(), 1);
+            return factory->ConnectMultipleLink(attributes, *links.back());
+        },
+        R"(<MODEL>
         <PARAM_MULTI_LINK from="low;nothing;high" to="out1;out2"/>
         <PARAM_MULTI_LINK from="low" to="out3" trigger_condition="modify" capture_enabled="false"/>
         <PARAM_MULTI_LINK from="low"/>

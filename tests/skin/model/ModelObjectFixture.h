@@ -3,11 +3,11 @@
 #pragma once
 
 #include "core/MessageLog.h"
-#include "skin/model/CustomActionTestLog.h"
 #include "datamodel/ManualClock.h"
 #include "datamodel/QueueInvoker.h"
-#include "skin/parser/AppScriptEngine.h"
+#include "skin/model/CustomActionTestLog.h"
 #include "skin/model/SkinModelFactory.h"
+#include "skin/parser/AppScriptEngine.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
 

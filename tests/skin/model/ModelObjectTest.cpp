@@ -45,8 +45,7 @@ TEST_F(ModelObjectTest, ParamStartsAtItsDefaultClampedUnlessClippingIsOffExactly
         const char* clip;
         double value;
     } cases[] = {{nullptr, 5}, {"false", 7}, {"0", 5}, {"no", 5}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         CLoadedModel target(log, timers, invoker);
         const std::string clip = c.clip != nullptr ? std::string(" clip_value=\"") + c.clip + "\"" : "";
         ASSERT_TRUE(Parse(target, "<PARAM id=\"p\" min=\"0\" max=\"5\" default=\"7\" name=\"Gain\"" + clip + "/>"));
@@ -100,8 +99,7 @@ TEST_F(ModelObjectTest, AnElementWithoutIdentifierFailsWithItsMessage)
         {R"(<STRING/>)", "Cannot create string, id field is empty."},
         {R"(<PROPERTY/>)", "Cannot create property, id field is empty."},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         log.entries.clear();
         CLoadedModel target(log, timers, invoker);
         EXPECT_FALSE(Parse(target, c.element)) << c.element;

@@ -19,8 +19,7 @@ struct PreParseCase
 };
 
 class PreParseTest : public CSkinModelFactoryFixture, public ::testing::WithParamInterface<PreParseCase>
-{
-};
+{};
 
 TEST_P(PreParseTest, RecordsTheNamesTheDocumentUses)
 {
@@ -32,11 +31,9 @@ TEST_P(PreParseTest, RecordsTheNamesTheDocumentUses)
         EXPECT_FALSE(Used(id)) << id;
     for (const char* id : c.scriptNames)
         EXPECT_TRUE(ScriptName(id)) << id;
-    for (const char* id : c.used)
-    {
+    for (const char* id : c.used) {
         const auto isScriptName = [&](const char* name) { return std::string(name) == id; };
-        if (std::none_of(c.scriptNames.begin(), c.scriptNames.end(), isScriptName))
-        {
+        if (std::none_of(c.scriptNames.begin(), c.scriptNames.end(), isScriptName)) {
             EXPECT_FALSE(ScriptName(id)) << id;
         }
     }
@@ -48,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A link end is one name; a multi-link end is a list.
         PreParseCase{R"(<PARAM_LINK from="a;b" to="c"/>)", {"a;b", "c"}, {"a", "b"}},
         PreParseCase{R"(<PARAM_MULTI_LINK from="a;b" to="c;d"/>)", {"a", "b", "c", "d"}, {"a;b"}},
-        PreParseCase{R"(<STRING_LINK from="s1" to="s2"/><PROPERTY_LINK from="p1" to="p2"/>)", {"s1", "s2", "p1", "p2"}, {}},
+        PreParseCase{
+            R"(<STRING_LINK from="s1" to="s2"/><PROPERTY_LINK from="p1" to="p2"/>)", {"s1", "s2", "p1", "p2"}, {}},
         PreParseCase{R"(<PARAM_CONNECTION id1="x" id2="y"/>)", {"x", "y"}, {}},
         // A link with one end missing is reported and uses nothing, without failing.
         PreParseCase{R"(<CURVE_LINK from="lonely"/>)", {}, {"lonely"}},
@@ -62,8 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         PreParseCase{R"(<FORMULA_CURVE id="" formula="(("/>)", {}, {}},
         PreParseCase{R"(<FORMULA_PARAM id="f" formula="((" exposed="1"/>)", {"f"}, {}, {"f"}, false},
         PreParseCase{R"(<PARAM_ANIMATOR id="an" param_id="target" curve_id="ignored"/>)", {"target"}, {"ignored"}},
-        PreParseCase{R"(<CURVE_FROM_PARAM_OVER_TIME param_id="level"/><SURFACE_FROM_CURVE_OVER_TIME curve_id="spectrum"/>)",
-                     {"level", "spectrum"}, {}},
+        PreParseCase{
+            R"(<CURVE_FROM_PARAM_OVER_TIME param_id="level"/><SURFACE_FROM_CURVE_OVER_TIME curve_id="spectrum"/>)",
+            {"level", "spectrum"},
+            {}},
         PreParseCase{R"(<CURVE_VALUE_PARAM curve_id="c" x_param_id="cx"/>)", {"c", "cx"}, {}},
         PreParseCase{R"(<SURFACE_VALUE_PARAM surface_id="s" x_param_id="sx" y_param_id="sy"/>)", {"s", "sx", "sy"}, {}},
         PreParseCase{R"(<FUNCTION_INVOKE_ACTION function="OpenUrl" arg_url="'http://x'"/>)", {}, {"'http://x'"}},
@@ -73,10 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         PreParseCase{R"(<ACTION type="Script" id="run" persistent="1"/>)", {"run"}, {}},
         PreParseCase{R"(<ACTION_TRIGGER action_id="act" event_id="e1;e2" event_ids="e3" condition_formula="armed>0"
                                         requires="r"/>)",
-                     {"act", "e1", "e2", "e3", "armed", "r"}, {}, {"r"}},
+                     {"act", "e1", "e2", "e3", "armed", "r"},
+                     {},
+                     {"r"}},
         PreParseCase{R"(<CONST_PARAM_SELECTOR object_ids="o1;o2" param_ids="index"/>)", {"o1", "o2", "index"}, {}},
         PreParseCase{R"(<STRING_SELECTOR string_ids="t1;t2" param_ids="choice" object_ids="no"/>)",
-                     {"t1", "t2", "choice"}, {"no"}},
+                     {"t1", "t2", "choice"},
+                     {"no"}},
         PreParseCase{R"(<PERSISTENT_OBJECTS object_ids="k1" param_ids="k2"/>)", {"k1", "k2"}, {}},
         PreParseCase{R"(<REQUIRED_OBJECTS object_ids="dsp.a;dsp.b"/>)", {"dsp.a", "dsp.b"}, {}},
         PreParseCase{R"(<EXPOSED_OBJECTS object_ids="e1;e2"/>)", {"e1", "e2"}, {}, {"e1", "e2"}},
@@ -86,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         PreParseCase{R"(<TIMER id="t" action_id="a"/><WORKER_MODEL src="w.model"/><NOTHING/>)", {}, {"t", "a"}}));
 
 class PreParseMessagesTest : public CSkinModelFactoryFixture
-{
-};
+{};
 
 TEST_F(PreParseMessagesTest, MissingEndsAndBadFormulas)
 {
@@ -100,13 +102,12 @@ TEST_F(PreParseMessagesTest, MissingEndsAndBadFormulas)
         <ACTION_TRIGGER condition_formula="*"/>
         <NOTHING/>
     </MODEL>)"));
-    const std::vector<std::string> expected{
-        "PARAM_CONNECTION: invalid connection, missing id1 attribute.",
-        "PARAM_CONNECTION: invalid connection, missing id2 attribute.",
-        "PARAM_LINK: invalid link, missing from attribute.",
-        "PARAM_LINK: invalid link, missing to attribute.",
-        "broken: cannot create object (invalid formula)",
-        "ACTION_TRIGGER: cannot create object (invalid formula)"};
+    const std::vector<std::string> expected{"PARAM_CONNECTION: invalid connection, missing id1 attribute.",
+                                            "PARAM_CONNECTION: invalid connection, missing id2 attribute.",
+                                            "PARAM_LINK: invalid link, missing from attribute.",
+                                            "PARAM_LINK: invalid link, missing to attribute.",
+                                            "broken: cannot create object (invalid formula)",
+                                            "ACTION_TRIGGER: cannot create object (invalid formula)"};
     std::vector<std::string> errors;
     for (const CRecordingLog::Entry& entry : log.entries)
         if (entry.type == IMessageLog::Error)

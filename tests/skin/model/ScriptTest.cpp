@@ -20,8 +20,8 @@ protected:
 TEST_F(ScriptTest, InlineSectionsAreNumberedPerFileAndReportedAtTheDocumentLines)
 {
     // The second element stands on line 40 of the document.
-    ASSERT_TRUE(Parse("<SCRIPT script=\"a();\"/>" + std::string(39, '\n') +
-                      "<SCRIPT script=\"b();\" src=\"ignored.as\"/>"));
+    ASSERT_TRUE(
+        Parse("<SCRIPT script=\"a();\"/>" + std::string(39, '\n') + "<SCRIPT script=\"b();\" src=\"ignored.as\"/>"));
     CFakeScriptEngine* engine = Engine();
     ASSERT_NE(engine, nullptr);
     ASSERT_EQ(engine->sections.size(), 2u);

@@ -132,8 +132,8 @@ TEST_F(SelectorElementTest, WritableSelectorsWriteAndCaptureTheSelectedTarget)
     EXPECT_DOUBLE_EQ(a->GetValue(), 0);
     EXPECT_STREQ(s->GetValue(), "old");
 
-    for (const char* index : {"ps.selected_index", "ss.selected_index", "prs.selected_index", "css.selected_index",
-                              "cps.selected_index"})
+    for (const char* index :
+         {"ps.selected_index", "ss.selected_index", "prs.selected_index", "css.selected_index", "cps.selected_index"})
         Param(index)->SetValue(0);
     params->SetValue(0.5);
     strings->SetValue("new");

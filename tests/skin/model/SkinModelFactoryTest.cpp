@@ -109,11 +109,14 @@ TEST_F(SkinModelFactoryTest, PredefinedVariablesReachTheDocument)
     factory->SetVariable("mine", "one");
     factory->SetVariable("mine", "two");
     std::vector<std::string> seen;
-    EXPECT_TRUE(ParseWith("PARAM", [&](const Containers::IConstNamedAttributes& attributes) {
-        for (const char* name : {"version", "max_int", "mine"})
-            seen.push_back(attributes.GetValue(name));
-        return true;
-    }, R"(<MODEL><PARAM version="$_TUIML_VERSION_$" max_int="$_PARAM_MAX_INT_$" mine="$mine$"/></MODEL>)"));
+    EXPECT_TRUE(ParseWith(
+        "PARAM",
+        [&](const Containers::IConstNamedAttributes& attributes) {
+            for (const char* name : {"version", "max_int", "mine"})
+                seen.push_back(attributes.GetValue(name));
+            return true;
+        },
+        R"(<MODEL><PARAM version="$_TUIML_VERSION_$" max_int="$_PARAM_MAX_INT_$" mine="$mine$"/></MODEL>)"));
     EXPECT_EQ(seen, (std::vector<std::string>{"2.7.4", "9007199254740992", "two"}));
 }
 
@@ -136,11 +139,11 @@ TEST_F(SkinModelFactoryTest, TwoPassesFromAModelFile)
     EXPECT_TRUE(Logged(IMessageLog::Information, "Skipping 'UNKNOWN_TAG': unknown tag"));
     EXPECT_TRUE(Logged(IMessageLog::Information, "Skipping 'REQUIRED_OBJECTS': unknown tag"));
     EXPECT_EQ(Count(IMessageLog::Error), 0);
-    EXPECT_EQ(Progress(), (std::vector<std::string>{
-                              "Pre-Parsing the model...", "Parsing the model...",
-                              "Pre-Linking objects (managing dynamic collections)...", "Pre-Compiling Collections...",
-                              "Storing objects information...", "Setting up collections count...",
-                              "Linking objects...", "Executing Post Build Commands", "Cleaning..."}));
+    EXPECT_EQ(Progress(), (std::vector<std::string>{"Pre-Parsing the model...", "Parsing the model...",
+                                                    "Pre-Linking objects (managing dynamic collections)...",
+                                                    "Pre-Compiling Collections...", "Storing objects information...",
+                                                    "Setting up collections count...", "Linking objects...",
+                                                    "Executing Post Build Commands", "Cleaning..."}));
 }
 
 TEST_F(SkinModelFactoryTest, WithoutPrePassEveryNameIsUsed)
@@ -219,8 +222,7 @@ TEST_F(SkinModelFactoryTest, BuildRunsEveryQueueInOrderAndGoesOnAfterFailures)
     };
     for (const Case& c : {Case{true, true, {"pre", "count", "link1", "link2", "post"}},
                           Case{true, false, {"pre", "count", "link1", "link2", "post"}},
-                          Case{false, true, {"pre", "link1", "link2", "post"}}})
-    {
+                          Case{false, true, {"pre", "link1", "link2", "post"}}}) {
         std::vector<std::string> record;
         const Containers::CNamedAttributes none;
         factory->InitModel(none, false);
@@ -259,8 +261,8 @@ TEST_F(SkinModelFactoryTest, ModelIsEnabledAfterTheBuildUnlessAskedOtherwise)
         bool enabled;
         bool countsRun;
     };
-    for (const Case& c : {Case{false, true, true, true}, Case{false, false, false, true}, Case{true, true, false, false}})
-    {
+    for (const Case& c :
+         {Case{false, true, true, true}, Case{false, false, false, true}, Case{true, true, false, false}}) {
         model.Enable(true);
         factory->SetEnableAfterBuild(c.enableAfterBuild);
         std::vector<std::string> record;
@@ -278,8 +280,7 @@ TEST_F(SkinModelFactoryTest, RefreshTimesOfPublishedObjects)
 {
     CRefreshTarget first;
     CRefreshTarget second;
-    for (auto [id, target] : {std::pair{"first", &first}, std::pair{"second", &second}})
-    {
+    for (auto [id, target] : {std::pair{"first", &first}, std::pair{"second", &second}}) {
         auto* object = new Runtime::CDynamicObject();
         object->AddRefreshTime(target, false);
         ASSERT_TRUE(Objects(model).AddObject(id, object, true));
@@ -401,11 +402,10 @@ TEST(SkinModelFactoryHelpers, PreprocessorImportFlags)
         const char* value;
         int flags;
     };
-    for (const Case& c : {Case{nullptr, nullptr, 3}, Case{"import_variables", "false", 1},
-                          Case{"import_variables", "0", 1}, Case{"import_variables", "no", 3},
-                          Case{"import_defines", "true", 11}, Case{"import_templates", "1", 7},
-                          Case{"import_templates", "yes", 3}})
-    {
+    for (const Case& c :
+         {Case{nullptr, nullptr, 3}, Case{"import_variables", "false", 1}, Case{"import_variables", "0", 1},
+          Case{"import_variables", "no", 3}, Case{"import_defines", "true", 11}, Case{"import_templates", "1", 7},
+          Case{"import_templates", "yes", 3}}) {
         Containers::CNamedAttributes attributes;
         if (c.name != nullptr)
             attributes.SetValue(c.name, c.value);
@@ -415,8 +415,12 @@ TEST(SkinModelFactoryHelpers, PreprocessorImportFlags)
 
 TEST(SkinModelFactoryHelpers, QuotedText)
 {
-    for (auto [text, quoted] : {std::pair<const char*, bool>{"'a'", true}, {"''", true}, {"'", false}, {"a", false},
-                                {"'a", false}, {nullptr, false}})
+    for (auto [text, quoted] : {std::pair<const char*, bool>{"'a'", true},
+                                {"''", true},
+                                {"'", false},
+                                {"a", false},
+                                {"'a", false},
+                                {nullptr, false}})
         EXPECT_EQ(AppEngine::IsQuotedText(text), quoted) << (text ? text : "null");
 }
 

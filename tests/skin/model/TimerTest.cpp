@@ -42,8 +42,7 @@ TEST(AppEngineTimerTest, EnableRefreshAndDestructionDriveTheProvider)
 }
 
 class TimerTest : public ActionModelFixture
-{
-};
+{};
 
 TEST_F(TimerTest, TimerPublishesItsElapsedEventAndDerivedObjects)
 {

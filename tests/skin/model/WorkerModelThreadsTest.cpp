@@ -149,14 +149,12 @@ TEST_F(WorkerModelThreadsTest, FailuresDropTheWorkerButOnlyAMissingSourceFailsTh
     // The pre-parse skips timers, the parse fails on this one.
     folder.Write("broken.xml", R"(<MODEL><TIMER/></MODEL>)");
     PublishLibrary();
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
         log.entries.clear();
         EXPECT_EQ(Load(std::string(c.element) + R"(<TIMER id="t"/><REQUIRED_OBJECTS object_ids="w;t.elapsed"/>)"),
                   c.parses);
-        if (c.message != nullptr)
-        {
+        if (c.message != nullptr) {
             EXPECT_TRUE(Logged(c.message));
         }
         EXPECT_EQ(Worker("w"), nullptr);

@@ -24,10 +24,9 @@ TEST(AttributesTest, BooleansAndEquality)
         bool isTrue;
         bool isFalse;
     };
-    for (const Case& c : {Case{"true", true, false}, Case{"1", true, false}, Case{"false", false, true},
-                          Case{"0", false, true}, Case{"TRUE", false, false}, Case{"yes", false, false},
-                          Case{"", false, false}, Case{nullptr, false, false}})
-    {
+    for (const Case& c :
+         {Case{"true", true, false}, Case{"1", true, false}, Case{"false", false, true}, Case{"0", false, true},
+          Case{"TRUE", false, false}, Case{"yes", false, false}, Case{"", false, false}, Case{nullptr, false, false}}) {
         const CNamedAttributes a = With(c.value != nullptr ? "x" : "other", c.value != nullptr ? c.value : "v");
         EXPECT_EQ(a.IsTrue("x"), c.isTrue) << (c.value ? c.value : "absent");
         EXPECT_EQ(a.IsFalse("x"), c.isFalse) << (c.value ? c.value : "absent");
@@ -51,18 +50,13 @@ TEST(AttributesTest, Numbers)
     };
     // Defaults: -1 and -1.5.
     const Case cases[] = {
-        {"42", 42, 42, 42.0, 42.0},
-        {" 7", 7, 7, 7.0, 7.0},
+        {"42", 42, 42, 42.0, 42.0},   {" 7", 7, 7, 7.0, 7.0},
         {"0x10", 0, -1, 16.0, 16.0}, // base 10 for integers; the C conversion of doubles reads hexadecimal
-        {"12px", 12, -1, 12.0, -1.5},
-        {"2.75", 2, -1, 2.75, 2.75},
-        {"true", 1, 1, 1.0, 1.0},
-        {"false", 0, 0, 0.0, 0.0},
-        {"abc", -1, -1, -1.5, -1.5},
-        {"", -1, -1, -1.5, 0.0},
+        {"12px", 12, -1, 12.0, -1.5}, {"2.75", 2, -1, 2.75, 2.75},
+        {"true", 1, 1, 1.0, 1.0},     {"false", 0, 0, 0.0, 0.0},
+        {"abc", -1, -1, -1.5, -1.5},  {"", -1, -1, -1.5, 0.0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const CNamedAttributes a = With("x", c.value);
         EXPECT_EQ(a.GetIntValue("x", -1), c.integer) << c.value;
         EXPECT_EQ(a.GetStrictIntValue("x", -1), c.strictInteger) << c.value;
@@ -97,8 +91,7 @@ TEST(AttributesTest, FilePaths)
     for (const Case& c : {Case{"images/a.png", "/skins/main/", "/skins/main/images/a.png"},
                           Case{"images/a.png", "/skins/main", "/skins/main/images/a.png"},
                           Case{"../shared/./b.png", "/skins/main/", "/skins/shared/b.png"},
-                          Case{"/abs//c.png", "/skins/", "/abs/c.png"}})
-    {
+                          Case{"/abs//c.png", "/skins/", "/abs/c.png"}}) {
         std::unique_ptr<char[]> path(With("f", c.value).GetFilePathValue("f", c.base));
         ASSERT_NE(path, nullptr);
         EXPECT_STREQ(path.get(), c.path) << c.value;
@@ -134,12 +127,11 @@ TEST(AttributesTest, DelimitedSubstitution)
         bool replaced;
     };
     const Case cases[] = {
-        {"x$A$y", "x1y", true},   {"$A$B$", "1B$", true}, {"$A$A$", "11", true}, {"$Z$", "$A$", true},
-        {"$C$", "$C$", false},    {"$$", "$$", false},    {"a$b", "a$b", false}, {"", "", false},
-        {"$C$A$", "$C1", true},
+        {"x$A$y", "x1y", true}, {"$A$B$", "1B$", true}, {"$A$A$", "11", true},
+        {"$Z$", "$A$", true},   {"$C$", "$C$", false},  {"$$", "$$", false},
+        {"a$b", "a$b", false},  {"", "", false},        {"$C$A$", "$C1", true},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Core::CCharString text(c.text);
         EXPECT_EQ(dictionary.SubstituteInText(text, '$'), c.replaced) << c.text;
         EXPECT_STREQ(text.GetCString(), c.result) << c.text;
@@ -166,12 +158,16 @@ TEST_F(ParserAttributesTest, NumberOrFormula)
         double number; // starts at -1.5
     };
     const Case cases[] = {
-        {"12", true, 12, 12.0},      {"3*4", true, 12, 12.0}, {"2.9", true, 2, 2.9}, {"-2.9", true, -2, -2.9},
-        {"", true, 0, -1.5},         {nullptr, true, 0, -1.5}, {"1/0", true, 2147483647, INFINITY},
+        {"12", true, 12, 12.0},
+        {"3*4", true, 12, 12.0},
+        {"2.9", true, 2, 2.9},
+        {"-2.9", true, -2, -2.9},
+        {"", true, 0, -1.5},
+        {nullptr, true, 0, -1.5},
+        {"1/0", true, 2147483647, INFINITY},
         {"3*", false, -1, -1.5},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         log.messages.clear();
         const CNamedAttributes a = c.value != nullptr ? With("n", c.value) : CNamedAttributes();
         int integer = -1;
@@ -180,10 +176,9 @@ TEST_F(ParserAttributesTest, NumberOrFormula)
         EXPECT_EQ(parser.GetNumberOrFormulaAttribute(a, "n", number), c.result) << c.value;
         EXPECT_EQ(integer, c.integer) << c.value;
         EXPECT_DOUBLE_EQ(number, c.number) << c.value;
-        if (!c.result)
-        {
-            EXPECT_EQ(log.Texts(IMessageLog::Error),
-                      (std::vector<std::string>{"Line 0:'3*' is an invalid formula.", "Line 0:'3*' is an invalid formula."}));
+        if (!c.result) {
+            EXPECT_EQ(log.Texts(IMessageLog::Error), (std::vector<std::string>{"Line 0:'3*' is an invalid formula.",
+                                                                               "Line 0:'3*' is an invalid formula."}));
         }
     }
 }

@@ -1,8 +1,8 @@
 #include "SkinParserFixture.h"
 
 #include "core/CStringUtils.h"
-#include "skin/parser/PreprocessorScriptEngine.h"
 #include "serialization/MemDataObject.h"
+#include "skin/parser/PreprocessorScriptEngine.h"
 
 #include <memory>
 
@@ -46,15 +46,14 @@ TEST_F(PreprocessorTest, VariableDefinitions)
         {R"(<VARIABLE value="a"/>)", nullptr, false, "mandatory id for VARIABLE attribute empty or missing"},
         {R"(<VARIABLE id="" value="a"/>)", nullptr, false, "mandatory id for VARIABLE attribute empty or missing"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         log.messages.clear();
         std::string seen = "(none)";
         parser.RegisterElementHandler("PROBE", NewStartCommand([&](const Containers::IConstNamedAttributes&) {
-            const char* value = parser.GetVariables().GetValue("v");
-            seen = value != nullptr ? value : "(null)";
-            return true;
-        }));
+                                          const char* value = parser.GetVariables().GetValue("v");
+                                          seen = value != nullptr ? value : "(null)";
+                                          return true;
+                                      }));
         EXPECT_EQ(Parse(std::string("<R>") + c.element + "<PROBE/></R>"), c.result) << c.element;
         EXPECT_EQ(seen, c.value != nullptr ? c.value : "(null)") << c.element;
         if (c.message != nullptr)
@@ -73,11 +72,10 @@ TEST_F(PreprocessorTest, RedefinitionWarnsUnlessOverridden)
         bool warns;
     };
     for (const Case& c : {Case{"", true}, Case{R"( override="true")", false}, Case{R"( override="1")", false},
-                          Case{R"( override="yes")", true}})
-    {
+                          Case{R"( override="yes")", true}}) {
         log.messages.clear();
-        EXPECT_TRUE(Parse(std::string(R"(<R><VARIABLE id="v" value="1"/><VARIABLE id="v" value="2")") + c.override +
-                          "/></R>"));
+        EXPECT_TRUE(
+            Parse(std::string(R"(<R><VARIABLE id="v" value="1"/><VARIABLE id="v" value="2")") + c.override + "/></R>"));
         EXPECT_EQ(log.Contains(IMessageLog::Warning, warning), c.warns) << c.override;
     }
     // A variable without text counts as absent.
@@ -89,9 +87,10 @@ TEST_F(PreprocessorTest, RedefinitionWarnsUnlessOverridden)
 TEST_F(PreprocessorTest, LocalVariableLivesUntilItsParentEnds)
 {
     Trace("A");
-    EXPECT_TRUE(Parse(R"(<R><VARIABLE id="g" value="global"/>)"
-                      R"(<P><LOCAL_VARIABLE id="l" value="local"/><LOCAL_VARIABLE id="g" value="changed" override="1"/>)"
-                      R"(<A v="$l$ $g$"/><Q><A v="$l$"/></Q></P><A v="$l$ $g$"/></R>)"));
+    EXPECT_TRUE(
+        Parse(R"(<R><VARIABLE id="g" value="global"/>)"
+              R"(<P><LOCAL_VARIABLE id="l" value="local"/><LOCAL_VARIABLE id="g" value="changed" override="1"/>)"
+              R"(<A v="$l$ $g$"/><Q><A v="$l$"/></Q></P><A v="$l$ $g$"/></R>)"));
     EXPECT_EQ(trace, (Strings{"<A v=local changed>", "</A>", "<A v=local>", "</A>", "<A v=$l$ changed>", "</A>"}));
 }
 
@@ -135,10 +134,9 @@ TEST_F(PreprocessorTest, MissingIncludes)
         const char* ignore;
         bool result;
     };
-    for (const Case& c : {Case{R"( ignore_missing="true")", true}, Case{R"( ignore_missing="1")", false}, Case{"", false}})
-    {
-        for (const char* directive : {"INCLUDE", "INCLUDE_ONCE"})
-        {
+    for (const Case& c :
+         {Case{R"( ignore_missing="true")", true}, Case{R"( ignore_missing="1")", false}, Case{"", false}}) {
+        for (const char* directive : {"INCLUDE", "INCLUDE_ONCE"}) {
             log.messages.clear();
             parser.SetCurrentFolder(DataPath("").c_str());
             EXPECT_EQ(Parse(std::string("<R><") + directive + " file=\"nothing.xml\"" + c.ignore + "/></R>"), c.result);
@@ -163,10 +161,11 @@ TEST_F(PreprocessorTest, IncludeContentAndSelfInclusion)
 TEST_F(PreprocessorTest, DefinitionsAddDefaultsAndRedispatchUnderTheBaseType)
 {
     Trace("KNOB");
-    EXPECT_TRUE(Parse(R"(<R><VARIABLE id="v" value="V"/>)"
-                      R"(<DEFINE><MY_KNOB base_type="KNOB" image="a.png" size="$v$"><BIG base_type="MY_KNOB" size="9"/></MY_KNOB></DEFINE>)"
-                      R"(<VARIABLE id="v" value="W" override="1"/>)"
-                      R"(<MY_KNOB image="b.png" x="$v$"/><BIG/></R>)"));
+    EXPECT_TRUE(Parse(
+        R"(<R><VARIABLE id="v" value="V"/>)"
+        R"(<DEFINE><MY_KNOB base_type="KNOB" image="a.png" size="$v$"><BIG base_type="MY_KNOB" size="9"/></MY_KNOB></DEFINE>)"
+        R"(<VARIABLE id="v" value="W" override="1"/>)"
+        R"(<MY_KNOB image="b.png" x="$v$"/><BIG/></R>)"));
     EXPECT_EQ(trace, (Strings{"<KNOB base_type=KNOB image=b.png size=V x=W>", "</KNOB>",
                               "<KNOB base_type=MY_KNOB image=a.png size=9>", "</KNOB>"}));
     EXPECT_TRUE(log.Problems().empty());
@@ -175,13 +174,15 @@ TEST_F(PreprocessorTest, DefinitionsAddDefaultsAndRedispatchUnderTheBaseType)
 TEST_F(PreprocessorTest, DefinitionMessages)
 {
     Trace("X");
-    EXPECT_FALSE(Parse(R"(<R><DEFINE><D base_type="X"/><D size="1"/><E base_type="E"/><F base_type=""/><X base_type="A"/>)"
-                       R"(<DEFINE/><G base_type="X"/></DEFINE><D/><E/><F/><G/></R>)"));
-    EXPECT_EQ(log.Texts(IMessageLog::Error),
-              (Strings{"D: invalid definition, the mandatory 'base_type' attribute is not defined",
-                       "E: base_type cannot be the same as the defined element name.",
-                       "X: you cannot redefine reserved elements. Please choose another name for your definition",
-                       "DEFINE: you cannot redefine reserved elements. Please choose another name for your definition"}));
+    EXPECT_FALSE(
+        Parse(R"(<R><DEFINE><D base_type="X"/><D size="1"/><E base_type="E"/><F base_type=""/><X base_type="A"/>)"
+              R"(<DEFINE/><G base_type="X"/></DEFINE><D/><E/><F/><G/></R>)"));
+    EXPECT_EQ(
+        log.Texts(IMessageLog::Error),
+        (Strings{"D: invalid definition, the mandatory 'base_type' attribute is not defined",
+                 "E: base_type cannot be the same as the defined element name.",
+                 "X: you cannot redefine reserved elements. Please choose another name for your definition",
+                 "DEFINE: you cannot redefine reserved elements. Please choose another name for your definition"}));
     EXPECT_EQ(log.Texts(IMessageLog::Warning),
               (Strings{"D: this element has already been defined. The new definition overrides the previous one."}));
     // D was removed by its refused redefinition; the inner DEFINE's end ended DEFINE mode, so G is an element.
@@ -258,7 +259,8 @@ TEST_F(PreprocessorTest, ScriptsNeedAnInstalledEngine)
 {
     Trace("A");
     parser.SetRootElementName("SKIN");
-    const char* document = R"x(<SKIN build_time_script_include="lib.as"><VARIABLE id="s" script="f()" formula="1"/><A v="$s$"/></SKIN>)x";
+    const char* document =
+        R"x(<SKIN build_time_script_include="lib.as"><VARIABLE id="s" script="f()" formula="1"/><A v="$s$"/></SKIN>)x";
     parser.SetCurrentFolder("/skins/");
     EXPECT_FALSE(Parse(document));
     EXPECT_EQ(log.Texts(IMessageLog::Warning),
@@ -281,10 +283,10 @@ TEST_F(PreprocessorTest, StateCloningCopiesWhatTheFlagsSelect)
     // The state is taken in the middle of a parse, as collections and sub-skins do.
     std::unique_ptr<CPreprocessorState> states[16];
     parser.RegisterElementHandler("TAKE", NewStartCommand([&](const Containers::IConstNamedAttributes&) {
-        for (int flags : {1, 2, 4, 8, 15})
-            states[flags].reset(parser.ClonePreprocessorState(flags));
-        return true;
-    }));
+                                      for (int flags : {1, 2, 4, 8, 15})
+                                          states[flags].reset(parser.ClonePreprocessorState(flags));
+                                      return true;
+                                  }));
     parser.SetCurrentFolder("/skins/");
     EXPECT_TRUE(Parse(R"(<R><VARIABLE id="v" value="1"/><DEFINE><D base_type="X" a="d"/></DEFINE>)"
                       R"(<TEMPLATE id="T" p="t"><X p="$p$" v="$v$"/></TEMPLATE><TAKE/></R>)"));
@@ -302,20 +304,19 @@ TEST_F(PreprocessorTest, StateCloningCopiesWhatTheFlagsSelect)
         {8, {"<X a=d base_type=X>", "</X>"}, ""},
         {15, {"<X a=d base_type=X>", "</X>", "<X p=t v=1>", "</X>"}, "/skins/"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         CRecordingLog otherLog;
         CSkinParser other(otherLog);
         other.SetVariable("old", "1");
         std::vector<std::string> seen;
         other.RegisterElementHandler("X", NewStartCommand([&](const Containers::IConstNamedAttributes& a) {
-            seen.push_back(Describe("X", a));
-            return true;
-        }));
+                                         seen.push_back(Describe("X", a));
+                                         return true;
+                                     }));
         other.RegisterElementEndHandler("X", NewEndCommand([&] {
-            seen.push_back("</X>");
-            return true;
-        }));
+                                            seen.push_back("</X>");
+                                            return true;
+                                        }));
         other.ImportPreprocessorState(*states[c.flags]);
         EXPECT_STREQ(other.GetCurrentFolder(), c.folder) << c.flags;
         EXPECT_EQ(other.GetVariables().GetValue("old"), nullptr) << c.flags;
@@ -334,10 +335,10 @@ TEST_F(PreprocessorTest, PreprocessTextAppliesTheInnermostInvocationsParameters)
 {
     std::vector<std::string> texts;
     parser.RegisterElementHandler("P", NewStartCommand([&](const Containers::IConstNamedAttributes&) {
-        std::unique_ptr<char[]> text(parser.PreprocessText("$index$ $p$ $v$"));
-        texts.push_back(text.get());
-        return true;
-    }));
+                                      std::unique_ptr<char[]> text(parser.PreprocessText("$index$ $p$ $v$"));
+                                      texts.push_back(text.get());
+                                      return true;
+                                  }));
     EXPECT_TRUE(Parse(R"(<R><VARIABLE id="v" value="V"/><P/>)"
                       R"(<TEMPLATE id="T" p="t"><REPEAT count="1"><P/></REPEAT></TEMPLATE><T/>)"
                       R"(<TEMPLATE id="U" p="u"><P/></TEMPLATE><REPEAT count="1" start="4"><U/></REPEAT></R>)"));

@@ -31,13 +31,14 @@ TEST_F(RepeatTest, IterationsAndTheirParameters)
         {R"(count="1+1")", {"<A i=0 s=0>", "</A>", "<A i=1 s=1>", "</A>"}, nullptr},
         {"", {}, nullptr},
         {R"(count="-2")", {}, nullptr},
-        {R"(count="7" index_list="a;b")", {"<A i=a s=0>", "</A>", "<A i=b s=1>", "</A>"},
+        {R"(count="7" index_list="a;b")",
+         {"<A i=a s=0>", "</A>", "<A i=b s=1>", "</A>"},
          "REPEAT: index_list attribute overrides count attribute"},
         {R"(index_list=";x;;")",
-         {"<A i= s=0>", "</A>", "<A i=x s=1>", "</A>", "<A i= s=2>", "</A>", "<A i= s=3>", "</A>"}, nullptr},
+         {"<A i= s=0>", "</A>", "<A i=x s=1>", "</A>", "<A i= s=2>", "</A>", "<A i= s=3>", "</A>"},
+         nullptr},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         trace.clear();
         log.messages.clear();
         EXPECT_TRUE(Parse(std::string("<R><REPEAT ") + c.attributes +
@@ -52,8 +53,8 @@ TEST_F(RepeatTest, IndexNameAndNesting)
 {
     EXPECT_TRUE(Parse(R"(<R><REPEAT count="2" index_name="i"><REPEAT count="$i$+1" index_name="j">)"
                       R"(<A v="$i$.$j$/$j_seq_number$" w="$index$"/></REPEAT></REPEAT></R>)"));
-    EXPECT_EQ(trace, (Strings{"<A v=0.0/0 w=$index$>", "</A>", "<A v=1.0/0 w=$index$>", "</A>",
-                              "<A v=1.1/1 w=$index$>", "</A>"}));
+    EXPECT_EQ(trace, (Strings{"<A v=0.0/0 w=$index$>", "</A>", "<A v=1.0/0 w=$index$>", "</A>", "<A v=1.1/1 w=$index$>",
+                              "</A>"}));
 
     // With the default name twice, the inner body already holds the outer index.
     trace.clear();
@@ -63,7 +64,8 @@ TEST_F(RepeatTest, IndexNameAndNesting)
 
 TEST_F(RepeatTest, BodyRunsOnlyWhenReplayed)
 {
-    EXPECT_TRUE(Parse(R"(<R><REPEAT count="2"><LOCAL_VARIABLE id="l" value="$index$"/><A v="$l$"/></REPEAT><B v="$l$"/></R>)"));
+    EXPECT_TRUE(
+        Parse(R"(<R><REPEAT count="2"><LOCAL_VARIABLE id="l" value="$index$"/><A v="$l$"/></REPEAT><B v="$l$"/></R>)"));
     EXPECT_EQ(trace, (Strings{"<A v=0>", "</A>", "<A v=1>", "</A>", "<B v=$l$>", "</B>"}));
     EXPECT_TRUE(log.Problems().empty());
 }
@@ -83,16 +85,16 @@ protected:
     RecordingTest()
     {
         parser.RegisterElementHandler("REC", NewStartCommand([this](const Containers::IConstNamedAttributes& a) {
-            parser.BeginRecording(new Containers::CNamedAttributes(a));
-            return true;
-        }));
+                                          parser.BeginRecording(new Containers::CNamedAttributes(a));
+                                          return true;
+                                      }));
         parser.RegisterElementEndHandler("REC", NewEndCommand([this] {
-            void* target = nullptr;
-            recorded.reset(parser.EndRecording(target));
-            attributes.reset(static_cast<Containers::CNamedAttributes*>(target));
-            state.reset(parser.ClonePreprocessorState(15));
-            return true;
-        }));
+                                             void* target = nullptr;
+                                             recorded.reset(parser.EndRecording(target));
+                                             attributes.reset(static_cast<Containers::CNamedAttributes*>(target));
+                                             state.reset(parser.ClonePreprocessorState(15));
+                                             return true;
+                                         }));
     }
 
     std::unique_ptr<IParsedTemplate> recorded;
@@ -102,10 +104,11 @@ protected:
 
 TEST_F(RecordingTest, CapturesResolvedContentAndReplaysItElsewhere)
 {
-    EXPECT_TRUE(Parse(R"(<R><VARIABLE id="v" value="V"/><DEFINE><D base_type="A" d="1"/></DEFINE>)"
-                      R"(<TEMPLATE id="T"><B t="$p$"/></TEMPLATE>)"
-                      R"(<REC k="key"><D x="$v$"/><T p="P"/><VARIABLE id="v" value="inner" override="1"/><A v="$v$ $item$"/></REC>)"
-                      R"(<B v="$v$"/></R>)"));
+    EXPECT_TRUE(Parse(
+        R"(<R><VARIABLE id="v" value="V"/><DEFINE><D base_type="A" d="1"/></DEFINE>)"
+        R"(<TEMPLATE id="T"><B t="$p$"/></TEMPLATE>)"
+        R"(<REC k="key"><D x="$v$"/><T p="P"/><VARIABLE id="v" value="inner" override="1"/><A v="$v$ $item$"/></REC>)"
+        R"(<B v="$v$"/></R>)"));
     // Nothing of the content ran here, and the captured VARIABLE did not change this parser's variable.
     EXPECT_EQ(trace, (Strings{"<B v=V>", "</B>"}));
     ASSERT_NE(recorded, nullptr);
@@ -115,13 +118,12 @@ TEST_F(RecordingTest, CapturesResolvedContentAndReplaysItElsewhere)
     CRecordingLog itemLog;
     CSkinParser item(itemLog);
     Strings seen;
-    for (const char* tag : {"A", "B"})
-    {
+    for (const char* tag : {"A", "B"}) {
         const std::string name = tag;
         item.RegisterElementHandler(tag, NewStartCommand([&seen, name](const Containers::IConstNamedAttributes& a) {
-            seen.push_back(Describe(name.c_str(), a));
-            return true;
-        }));
+                                        seen.push_back(Describe(name.c_str(), a));
+                                        return true;
+                                    }));
     }
     item.ImportPreprocessorState(*state);
     Containers::CNamedAttributes parameters;

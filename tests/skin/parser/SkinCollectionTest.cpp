@@ -143,7 +143,8 @@ TEST_F(SkinCollectionTest, ItemsAreBuiltInOrderWithTheirIdentifierAndIndex)
     EXPECT_EQ(voices.GetCount(), 3);
 
     CTraceFactory* factory = Attach(voices);
-    EXPECT_EQ(trace, (Strings{"begin", "create 0 voices[0]", "create 1 voices[1]", "create 2 voices[2]", "end notify"}));
+    EXPECT_EQ(trace,
+              (Strings{"begin", "create 0 voices[0]", "create 1 voices[1]", "create 2 voices[2]", "end notify"}));
     ASSERT_EQ(factory->GetCount(), 3);
     EXPECT_EQ(factory->items[1]->attributes, "item_id=voices[1] item_index=1");
     EXPECT_EQ(voices.GetItem(2), factory->items[2]);
@@ -169,8 +170,7 @@ TEST_F(SkinCollectionTest, CountIsLimitedAndAFailedItemKeepsItsPlace)
         int asked;
         int expected;
     };
-    for (const Case& c : {Case{10, 4}, Case{0, 1}, Case{-5, 1}, Case{3, 3}})
-    {
+    for (const Case& c : {Case{10, 4}, Case{0, 1}, Case{-5, 1}, Case{3, 3}}) {
         voices.SetCount(c.asked);
         EXPECT_EQ(voices.GetCount(), c.expected) << c.asked;
         EXPECT_EQ(factory->GetCount(), c.expected) << c.asked;
@@ -222,8 +222,8 @@ TEST_F(SkinCollectionTest, DisconnectReachesEveryItemAndDestructionDestroysThem)
 
     trace.clear();
     voices.reset();
-    EXPECT_EQ(trace, (Strings{"begin", "disconnect v[0]", "disconnect v[1]", "destroy v[0]", "destroy v[1]",
-                              "end notify"}));
+    EXPECT_EQ(trace,
+              (Strings{"begin", "disconnect v[0]", "disconnect v[1]", "destroy v[0]", "destroy v[1]", "end notify"}));
 }
 
 TEST_F(SkinCollectionTest, ForEachFollowsItsSmallestSourceWithTheSourcesItemIdentifiers)
@@ -266,10 +266,10 @@ TEST_F(SkinCollectionTest, ForEachLetsGoOfItsItemsBeforeTheSourceItemsGo)
     trace.clear();
 
     notes.SetCount(1);
-    EXPECT_EQ(trace, (Strings{"begin", "disconnect e[1]", "disconnect e[2]", "end",             // the FOREACH
-                              "begin", "disconnect n[1]", "disconnect n[2]",                    // the source
-                              "destroy n[1]", "destroy n[2]", "end notify",                     //
-                              "begin", "disconnect e[1]", "disconnect e[2]", "destroy e[1]",    // the FOREACH
+    EXPECT_EQ(trace, (Strings{"begin", "disconnect e[1]", "disconnect e[2]", "end",          // the FOREACH
+                              "begin", "disconnect n[1]", "disconnect n[2]",                 // the source
+                              "destroy n[1]", "destroy n[2]", "end notify",                  //
+                              "begin", "disconnect e[1]", "disconnect e[2]", "destroy e[1]", // the FOREACH
                               "destroy e[2]", "end notify"}));
     EXPECT_EQ(each.GetCount(), 1);
 }

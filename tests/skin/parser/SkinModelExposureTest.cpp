@@ -18,8 +18,7 @@ struct ExposureCase
 };
 
 class SkinModelExposureCases : public testing::TestWithParam<ExposureCase>
-{
-};
+{};
 
 } // namespace
 
@@ -39,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
     Identifiers, SkinModelExposureCases,
     testing::Values(
         // Every item, its template, the collection and its prefixes.
-        ExposureCase{true, {"volumes[*].gain"}, {"volumes[7].gain", "volumes[].gain", "volumes[]", "volumes"},
+        ExposureCase{true,
+                     {"volumes[*].gain"},
+                     {"volumes[7].gain", "volumes[].gain", "volumes[]", "volumes"},
                      {"volumes[7].pan", "volumes.gain"}},
         ExposureCase{true, {"volumes[2].gain"}, {"volumes[2].gain", "volumes[2]", "volumes"}, {"volumes[3].gain"}},
         ExposureCase{true, {"a[].b[].c"}, {"a", "a[]", "a[].b", "a[].b[]", "a[4].b[1].c", "a[].b[].c"}, {"a.b", "b"}},
@@ -47,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExposureCase{true, {"dsp.*"}, {"dsp", "dsp.gain", "dsp.a.b"}, {"dspgain", "midi.x"}},
         ExposureCase{true, {"a.b.c"}, {"a", "a.b", "a.b.c"}, {"a.c", "b", "a.b.c.d", ""}},
         ExposureCase{false, {"a.b.c"}, {"a.b.c"}, {"a", "a.b"}},
-        ExposureCase{false, {"notes[*].value"}, {"notes[0].value", "notes[12].value", "notes[].value"},
+        ExposureCase{false,
+                     {"notes[*].value"},
+                     {"notes[0].value", "notes[12].value", "notes[].value"},
                      {"notes.value", "notes"}},
         // An unclosed bracket is kept as it is.
         ExposureCase{true, {"x[3"}, {"x[3", "x"}, {"x[4"}},

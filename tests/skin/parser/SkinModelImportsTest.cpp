@@ -70,8 +70,7 @@ TEST(SkinModelImports, ExposedObjectsArePublishedByReferenceUnderTheSourceName)
         {"sub", "sub.*", "sub.name*", "name"},
         {"sub", "sub.gain*", nullptr, "name"},
     };
-    for (const Row& row : rows)
-    {
+    for (const Row& row : rows) {
         CSourceModel source(row.name);
         CSkinModelFixture target;
         AppEngine::CSkinModelExposure include(false), exclude(false);

@@ -16,7 +16,8 @@ using Tests::CSkinModelFixture;
 
 namespace {
 
-class CCountedCollection : public virtual DataModel::ICollection, public virtual AppEngine::ICollectionChangedEventProvider
+class CCountedCollection : public virtual DataModel::ICollection,
+                           public virtual AppEngine::ICollectionChangedEventProvider
 {
 public:
     int GetCount() const override { return count; }
@@ -160,8 +161,7 @@ TEST(SkinModelState, AnIncrementalReadChangesOnlyWhatTheStreamHolds)
 
 TEST(SkinModelState, LoadingDisablesAnEnabledModelMeanwhile)
 {
-    for (const bool enabled : {true, false})
-    {
+    for (const bool enabled : {true, false}) {
         CPersistentModel m;
         m.a.SetValue(0.5);
         AppEngine::CModelState state;

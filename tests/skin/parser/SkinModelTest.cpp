@@ -88,17 +88,17 @@ Ids Join(std::initializer_list<Ids> parts)
 Ids Valued(const std::string& id, std::initializer_list<const char*> suffixes)
 {
     Ids ids;
-    for (const char* suffix : suffixes)
-    {
+    for (const char* suffix : suffixes) {
         ids.push_back(id + suffix);
         ids.push_back(id + suffix + ".value_changed");
     }
     return ids;
 }
 
-const Ids kConstParam = Join({Valued("x", {"", ".default", ".min", ".max", ".unit", ".name", ".capturing", ".text_value",
-                                           ".text_value.length", ".text_value.default", ".text_value.capturing"}),
-                              {"x.info"}});
+const Ids kConstParam =
+    Join({Valued("x", {"", ".default", ".min", ".max", ".unit", ".name", ".capturing", ".text_value",
+                       ".text_value.length", ".text_value.default", ".text_value.capturing"}),
+          {"x.info"}});
 const Ids kGestures = WithSuffixes("x", {".BeginCapture", ".EndCapture", ".ResetValue"});
 const Ids kConstString = Valued("x", {"", ".length", ".default", ".capturing"});
 const Ids kConstCurve = Join({Valued("x", {"", ".capturing"}), {"x.x_info", "x.y_info"}});
@@ -114,21 +114,31 @@ struct KindCase
 const std::vector<KindCase>& KindCases()
 {
     static const std::vector<KindCase> cases = {
-        {"param", [](CSkinModel& m, Filter u) { return m.ExposeParam("x", static_cast<TICaptureParam*>(new CCaptureParam), u, 1); },
+        {"param",
+         [](CSkinModel& m, Filter u) {
+             return m.ExposeParam("x", static_cast<TICaptureParam*>(new CCaptureParam), u, 1);
+         },
          Join({kConstParam, kGestures})},
         {"editable param", [](CSkinModel& m, Filter u) { return m.AddParam("x", new CCaptureParam, u, 1); },
          Join({kConstParam, kGestures})},
         {"read-only param",
-         [](CSkinModel& m, Filter u) { return m.AddConstParam("x", static_cast<TIConstCaptureParam*>(new CCaptureParam), u, 1); },
+         [](CSkinModel& m, Filter u) {
+             return m.AddConstParam("x", static_cast<TIConstCaptureParam*>(new CCaptureParam), u, 1);
+         },
          kConstParam},
         {"string", [](CSkinModel& m, Filter u) { return m.AddString("x", new CCaptureString("a"), u, 1); },
          Join({kConstString, kGestures})},
         {"read-only string",
-         [](CSkinModel& m, Filter u) { return m.AddConstString("x", static_cast<TIConstCaptureString*>(new CCaptureString), u, 1); },
+         [](CSkinModel& m, Filter u) {
+             return m.AddConstString("x", static_cast<TIConstCaptureString*>(new CCaptureString), u, 1);
+         },
          Join({kConstString})},
-        {"curve", [](CSkinModel& m, Filter u) { return m.AddCurve("x", new CCaptureCurve, u, 1); }, Join({kConstCurve, kGestures})},
+        {"curve", [](CSkinModel& m, Filter u) { return m.AddCurve("x", new CCaptureCurve, u, 1); },
+         Join({kConstCurve, kGestures})},
         {"read-only curve",
-         [](CSkinModel& m, Filter u) { return m.AddConstCurve("x", static_cast<TIConstCaptureCurve*>(new CCaptureCurve), u, 1); },
+         [](CSkinModel& m, Filter u) {
+             return m.AddConstCurve("x", static_cast<TIConstCaptureCurve*>(new CCaptureCurve), u, 1);
+         },
          Join({kConstCurve})},
         {"surface", [](CSkinModel& m, Filter u) { return m.AddSurface("x", new CCaptureSurface, u, 1); },
          Join({kConstCurve, kGestures, {"x.z_info"}})},
@@ -137,16 +147,19 @@ const std::vector<KindCase>& KindCases()
              return m.AddConstSurface("x", static_cast<TIConstCaptureSurface*>(new CCaptureSurface), u, 1);
          },
          Join({kConstCurve, {"x.z_info"}})},
-        {"custom property", [](CSkinModel& m, Filter u) { return m.AddCustomProperty("x", new CCaptureCustomProperty, u, 1); },
+        {"custom property",
+         [](CSkinModel& m, Filter u) { return m.AddCustomProperty("x", new CCaptureCustomProperty, u, 1); },
          Join({kPlain, kGestures})},
         {"read-only custom property",
          [](CSkinModel& m, Filter u) {
-             return m.AddConstCustomProperty("x", static_cast<TIConstCaptureCustomProperty*>(new CCaptureCustomProperty),
-                                             u, 1);
+             return m.AddConstCustomProperty(
+                 "x", static_cast<TIConstCaptureCustomProperty*>(new CCaptureCustomProperty), u, 1);
          },
          Join({kPlain})},
-        {"group", [](CSkinModel& m, Filter u) { return m.AddGroup("x", new CObjectsGroup, u, 1); }, Join({kPlain, kGestures})},
-        {"read-only group", [](CSkinModel& m, Filter u) { return m.AddConstGroup("x", new CObjectsGroup, u, 1); }, Join({kPlain})},
+        {"group", [](CSkinModel& m, Filter u) { return m.AddGroup("x", new CObjectsGroup, u, 1); },
+         Join({kPlain, kGestures})},
+        {"read-only group", [](CSkinModel& m, Filter u) { return m.AddConstGroup("x", new CObjectsGroup, u, 1); },
+         Join({kPlain})},
         {"action", [](CSkinModel& m, Filter u) { return m.AddAction("x", new CAction, u, 1); },
          Join({{"x"}, Valued("x", {".running", ".name"})})},
         {"collection", [](CSkinModel& m, Filter u) { return m.AddCollection("x", new CTestCollection, u, 1); }, {"x"}},
@@ -159,8 +172,7 @@ const std::vector<KindCase>& KindCases()
 
 TEST(SkinModel, PublishesEveryKindWithItsDerivedObjects)
 {
-    for (const KindCase& c : KindCases())
-    {
+    for (const KindCase& c : KindCases()) {
         CSkinModelFixture f;
         EXPECT_TRUE(c.expose(f.model, nullptr)) << c.name;
         EXPECT_EQ(f.Ids(), c.expected) << c.name;
@@ -172,8 +184,7 @@ TEST(SkinModel, PublishesEveryKindWithItsDerivedObjects)
 TEST(SkinModel, AFilterCreatesOnlyTheUsedIdentifiers)
 {
     for (const KindCase& c : KindCases())
-        for (const std::string& id : c.expected)
-        {
+        for (const std::string& id : c.expected) {
             CSkinModelExposure used(true);
             used.ExposeObjects(id.c_str());
             Ids expected;

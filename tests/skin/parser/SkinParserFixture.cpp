@@ -87,14 +87,15 @@ std::string DataPath(const std::string& relative)
 void SkinParserFixture::Trace(const char* tag, bool startResult)
 {
     const std::string name = tag;
-    parser.RegisterElementHandler(tag, NewStartCommand([this, name, startResult](const Containers::IConstNamedAttributes& a) {
-        trace.push_back(Describe(name.c_str(), a));
-        return startResult;
-    }));
+    parser.RegisterElementHandler(
+        tag, NewStartCommand([this, name, startResult](const Containers::IConstNamedAttributes& a) {
+            trace.push_back(Describe(name.c_str(), a));
+            return startResult;
+        }));
     parser.RegisterElementEndHandler(tag, NewEndCommand([this, name] {
-        trace.push_back("</" + name + ">");
-        return true;
-    }));
+                                         trace.push_back("</" + name + ">");
+                                         return true;
+                                     }));
 }
 
 void SkinParserFixture::Trace(std::initializer_list<const char*> tags)

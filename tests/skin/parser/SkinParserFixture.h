@@ -21,7 +21,10 @@ struct CLoggedMessage
 class CRecordingLog : public Core::IMessageLog
 {
 public:
-    void LogMessage(int type, const char* text, int) override { messages.push_back({type, text != nullptr ? text : ""}); }
+    void LogMessage(int type, const char* text, int) override
+    {
+        messages.push_back({type, text != nullptr ? text : ""});
+    }
     // The texts of one type, in order.
     std::vector<std::string> Texts(int type) const;
     bool Contains(int type, const std::string& text) const;

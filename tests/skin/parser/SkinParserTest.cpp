@@ -98,8 +98,7 @@ TEST_F(SkinParserTest, MalformedDocumentsReportErrorsWithoutCrashing)
 {
     Trace("A");
     const char* documents[] = {"<A><B></A>", "<A", "", "<A x=\"1\" x=\"2\"/>", "not xml at all"};
-    for (const char* document : documents)
-    {
+    for (const char* document : documents) {
         log.messages.clear();
         EXPECT_FALSE(Parse(document)) << document;
         ASSERT_FALSE(log.Texts(IMessageLog::Error).empty()) << document;
@@ -120,8 +119,7 @@ TEST_F(SkinParserTest, ExternalEntitiesAreNeverRead)
 
     // Nested internal entities that would expand to a billion copies stop at the reader's limit.
     std::string bomb = "<!DOCTYPE A [<!ENTITY e0 \"x\">";
-    for (int i = 1; i < 10; ++i)
-    {
+    for (int i = 1; i < 10; ++i) {
         bomb += "<!ENTITY e" + std::to_string(i) + " \"";
         for (int k = 0; k < 10; ++k)
             bomb += "&e" + std::to_string(i - 1) + ";";
@@ -144,7 +142,7 @@ TEST_F(SkinParserTest, HostileDocumentsEndWithAnError)
     struct Case
     {
         const char* name;
-        std::string document;  // empty: the parsed file is a FIFO
+        std::string document; // empty: the parsed file is a FIFO
         const char* error;
     };
     const Case cases[] = {
@@ -152,8 +150,8 @@ TEST_F(SkinParserTest, HostileDocumentsEndWithAnError)
         {"a FIFO as an INCLUDE target", "<SKIN><INCLUDE file=\"fifo.xml\"/></SKIN>", "not a regular file"},
         {"a huge REPEAT count", "<SKIN><REPEAT count=\"2147483647\"><A/></REPEAT></SKIN>",
          "REPEAT: count 2147483647 is more than"},
-        {"five nested REPEATs", "<SKIN>" + repeated("<REPEAT count=\"100\">", 5) + "<A/>" +
-                                    repeated("</REPEAT>", 5) + "</SKIN>",
+        {"five nested REPEATs",
+         "<SKIN>" + repeated("<REPEAT count=\"100\">", 5) + "<A/>" + repeated("</REPEAT>", 5) + "</SKIN>",
          "elements (a REPEAT or TEMPLATE"},
         {"a template that calls itself twice", "<SKIN><TEMPLATE id=\"T\"><T/><T/></TEMPLATE><T/></SKIN>",
          "elements (a REPEAT or TEMPLATE"},
@@ -166,12 +164,10 @@ TEST_F(SkinParserTest, HostileDocumentsEndWithAnError)
     ASSERT_EQ(mkfifo(tree.Path("fifo.xml").c_str(), 0600), 0);
     // Thousands of "unknown tag" lines would only slow the test down.
     parser.SetReportUnknownElements(false);
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         log.messages.clear();
         std::string file = tree.Path("fifo.xml");
-        if (!c.document.empty())
-        {
+        if (!c.document.empty()) {
             file = tree.Path("skin.xml");
             std::ofstream(file) << c.document;
         }
@@ -197,7 +193,8 @@ TEST_F(SkinParserTest, ParseForgetsWhatThePreprocessorLearnt)
     Trace({"SKIN", "X"});
     parser.SetVariable("v", "1");
     parser.SetCurrentFile("/before/file.xml");
-    EXPECT_TRUE(parser.ParseString(R"(<SKIN><DEFINE><D base_type="X"/></DEFINE><TEMPLATE id="T2"><X/></TEMPLATE></SKIN>)"));
+    EXPECT_TRUE(
+        parser.ParseString(R"(<SKIN><DEFINE><D base_type="X"/></DEFINE><TEMPLATE id="T2"><X/></TEMPLATE></SKIN>)"));
     EXPECT_EQ(parser.GetVariables().GetValue("v"), nullptr);
     EXPECT_STREQ(parser.GetCurrentFile(), "/before/file.xml");
     trace.clear();
@@ -212,10 +209,10 @@ TEST_F(SkinParserTest, CurrentLineAndElementNameFollowTheReader)
     std::vector<int> lines;
     std::vector<std::string> names;
     parser.RegisterElementHandler("A", NewStartCommand([&](const Containers::IConstNamedAttributes&) {
-        lines.push_back(parser.GetCurrentLine());
-        names.push_back(parser.GetCurrentElementName());
-        return true;
-    }));
+                                      lines.push_back(parser.GetCurrentLine());
+                                      names.push_back(parser.GetCurrentElementName());
+                                      return true;
+                                  }));
     EXPECT_TRUE(Parse("<R>\n<A/>\n\n<A/></R>"));
     EXPECT_EQ(lines, (std::vector<int>{2, 4}));
     EXPECT_EQ(names, (Strings{"A", "A"}));

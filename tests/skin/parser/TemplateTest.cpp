@@ -22,33 +22,36 @@ protected:
 
 TEST_F(TemplateTest, ParametersOverrideDefaultsAndUnknownNamesStay)
 {
-    EXPECT_TRUE(Parse(R"(<R><VARIABLE id="late" value="L"/><TEMPLATE id="T" p="dp" q="dq"><A v="$p$/$q$/$id$/$late$/$none$"/></TEMPLATE>)"
-                      R"(<T q="given" id="me"/><T/></R>)"));
+    EXPECT_TRUE(Parse(
+        R"(<R><VARIABLE id="late" value="L"/><TEMPLATE id="T" p="dp" q="dq"><A v="$p$/$q$/$id$/$late$/$none$"/></TEMPLATE>)"
+        R"(<T q="given" id="me"/><T/></R>)"));
     EXPECT_EQ(trace, (Strings{"<A v=dp/given/me/L/$none$>", "</A>", "<A v=dp/dq/$id$/L/$none$>", "</A>"}));
     EXPECT_TRUE(log.Problems().empty());
 }
 
 TEST_F(TemplateTest, InnerContentPlacesTheInvokingChildren)
 {
-    const char* templates = R"(<TEMPLATE id="WRAP"><A><B><TEMPLATE_INNER_CONTENT><IGNORED/></TEMPLATE_INNER_CONTENT></B><C/></A></TEMPLATE>)"
-                            R"(<TEMPLATE id="PLAIN"><A/></TEMPLATE>)";
+    const char* templates =
+        R"(<TEMPLATE id="WRAP"><A><B><TEMPLATE_INNER_CONTENT><IGNORED/></TEMPLATE_INNER_CONTENT></B><C/></A></TEMPLATE>)"
+        R"(<TEMPLATE id="PLAIN"><A/></TEMPLATE>)";
     EXPECT_TRUE(Parse(std::string("<R>") + templates + "<WRAP><INNER/></WRAP><PLAIN><INNER/></PLAIN><WRAP/></R>"));
-    EXPECT_EQ(trace, (Strings{"<A>", "<B>", "<INNER>", "</INNER>", "</B>", "<C>", "</C>", "</A>",
-                              "<A>", "</A>", "<INNER>", "</INNER>",
-                              "<A>", "<B>", "</B>", "<C>", "</C>", "</A>"}));
+    EXPECT_EQ(trace, (Strings{"<A>", "<B>", "<INNER>", "</INNER>", "</B>", "<C>", "</C>", "</A>", "<A>", "</A>",
+                              "<INNER>", "</INNER>", "<A>", "<B>", "</B>", "<C>", "</C>", "</A>"}));
 }
 
 TEST_F(TemplateTest, DirectivesInsideABodyRunAtEachInvocation)
 {
-    EXPECT_TRUE(Parse(R"(<R><TEMPLATE id="T"><LOCAL_VARIABLE id="l" value="$p$"/><A v="$l$"/><REPEAT count="2"><B i="$index$$p$"/></REPEAT></TEMPLATE>)"
-                      R"(<T p="x"/><C v="$l$"/></R>)"));
+    EXPECT_TRUE(Parse(
+        R"(<R><TEMPLATE id="T"><LOCAL_VARIABLE id="l" value="$p$"/><A v="$l$"/><REPEAT count="2"><B i="$index$$p$"/></REPEAT></TEMPLATE>)"
+        R"(<T p="x"/><C v="$l$"/></R>)"));
     EXPECT_EQ(trace, (Strings{"<A v=x>", "</A>", "<B i=0x>", "</B>", "<B i=1x>", "</B>", "<C v=$l$>", "</C>"}));
 }
 
 TEST_F(TemplateTest, Messages)
 {
-    EXPECT_FALSE(Parse(R"(<R><TEMPLATE id="T"><A/></TEMPLATE><TEMPLATE id="T"><B/></TEMPLATE><TEMPLATE><C/></TEMPLATE>)"
-                       R"(<TEMPLATE id="TWO"><TEMPLATE_INNER_CONTENT/><TEMPLATE_INNER_CONTENT/></TEMPLATE><T/><TWO><C/></TWO></R>)"));
+    EXPECT_FALSE(Parse(
+        R"(<R><TEMPLATE id="T"><A/></TEMPLATE><TEMPLATE id="T"><B/></TEMPLATE><TEMPLATE><C/></TEMPLATE>)"
+        R"(<TEMPLATE id="TWO"><TEMPLATE_INNER_CONTENT/><TEMPLATE_INNER_CONTENT/></TEMPLATE><T/><TWO><C/></TWO></R>)"));
     EXPECT_EQ(log.Texts(IMessageLog::Error),
               (Strings{"'T': template already defined.", "id attribute missing in template definition."}));
     EXPECT_EQ(log.Texts(IMessageLog::Warning),
@@ -59,16 +62,18 @@ TEST_F(TemplateTest, Messages)
 
 TEST_F(TemplateTest, UnloadAndRedefine)
 {
-    EXPECT_TRUE(Parse(R"(<R><TEMPLATE id="T"><A/></TEMPLATE><T/><TEMPLATE_UNLOAD template_id="T"/><T/>)"
-                      R"(<TEMPLATE id="T"><B/></TEMPLATE><T/><TEMPLATE_UNLOAD template_id="none"/><TEMPLATE_UNLOAD/></R>)"));
+    EXPECT_TRUE(
+        Parse(R"(<R><TEMPLATE id="T"><A/></TEMPLATE><T/><TEMPLATE_UNLOAD template_id="T"/><T/>)"
+              R"(<TEMPLATE id="T"><B/></TEMPLATE><T/><TEMPLATE_UNLOAD template_id="none"/><TEMPLATE_UNLOAD/></R>)"));
     EXPECT_EQ(trace, (Strings{"<A>", "</A>", "<B>", "</B>"}));
     EXPECT_TRUE(log.Problems().empty());
 
     trace.clear();
     EXPECT_TRUE(Parse("<R>\n<TEMPLATE id=\"S\"><TEMPLATE_UNLOAD template_id=\"S\"/><A/></TEMPLATE>\n<S/><S/></R>"));
-    EXPECT_EQ(log.Texts(IMessageLog::Warning),
-              (Strings{"Line 3:'S: TEMPLATE_UNLOAD directive ignored. Cannot undefine a template from within itself.",
-                       "Line 3:'S: TEMPLATE_UNLOAD directive ignored. Cannot undefine a template from within itself."}));
+    EXPECT_EQ(
+        log.Texts(IMessageLog::Warning),
+        (Strings{"Line 3:'S: TEMPLATE_UNLOAD directive ignored. Cannot undefine a template from within itself.",
+                 "Line 3:'S: TEMPLATE_UNLOAD directive ignored. Cannot undefine a template from within itself."}));
     EXPECT_EQ(trace, (Strings{"<A>", "</A>", "<A>", "</A>"}));
 }
 
@@ -76,9 +81,9 @@ TEST_F(TemplateTest, EndlessRecursionStopsAt128Instances)
 {
     int count = 0;
     parser.RegisterElementHandler("A", NewStartCommand([&](const Containers::IConstNamedAttributes&) {
-        ++count;
-        return true;
-    }));
+                                      ++count;
+                                      return true;
+                                  }));
     EXPECT_FALSE(Parse(R"(<R><TEMPLATE id="T"><A/><T/></TEMPLATE><T/><A/></R>)"));
     EXPECT_EQ(count, 129);
     EXPECT_EQ(log.Texts(IMessageLog::Warning),
@@ -87,8 +92,9 @@ TEST_F(TemplateTest, EndlessRecursionStopsAt128Instances)
 
 TEST_F(TemplateTest, DefinitionBasedOnATemplatePassesItsAttributesAsParameters)
 {
-    EXPECT_TRUE(Parse(R"(<R><TEMPLATE id="T" p="0"><A p="$p$" q="$q$"/></TEMPLATE><DEFINE><D base_type="T" q="dq"/></DEFINE>)"
-                      R"(<D p="1"/></R>)"));
+    EXPECT_TRUE(
+        Parse(R"(<R><TEMPLATE id="T" p="0"><A p="$p$" q="$q$"/></TEMPLATE><DEFINE><D base_type="T" q="dq"/></DEFINE>)"
+              R"(<D p="1"/></R>)"));
     EXPECT_EQ(trace, (Strings{"<A p=1 q=dq>", "</A>"}));
 }
 
