@@ -432,36 +432,42 @@ bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
         stream.WriteInt("currentPresetFileRoot", root);
     }
 
-    const CMIDIController& midi = m_midiMapping.GetController();
-    WriteItemMetadata(stream, "MIDIController", m_midiControllerInfo);
-    if (Policy().IsPersistent(attributes, &m_midiControllerInfo)) {
-        ok = stream.WriteBool("MIDIInputDefault", m_midiInputDefault.GetValue()) && ok;
-        if (!m_midiInputDefault.GetValue()) {
-            ok = stream.WriteObject("MIDIInputSettings", CSettingsWriter(midi.GetInputCCSettings())) && ok;
-            ok = stream.WriteBool("midiOutForInputParamsEnabled", midi.IsMidiOutForInputParamsEnabled()) && ok;
+    {
+        // The MIDI settings change under the hand-over lock when a state is restored on another thread.
+        Core::CLockGuard handOver(self->m_handOverLock);
+        const CMIDIController& midi = m_midiMapping.GetController();
+        WriteItemMetadata(stream, "MIDIController", m_midiControllerInfo);
+        if (Policy().IsPersistent(attributes, &m_midiControllerInfo)) {
+            ok = stream.WriteBool("MIDIInputDefault", m_midiInputDefault.GetValue()) && ok;
+            if (!m_midiInputDefault.GetValue()) {
+                ok = stream.WriteObject("MIDIInputSettings", CSettingsWriter(midi.GetInputCCSettings())) && ok;
+                ok = stream.WriteBool("midiOutForInputParamsEnabled", midi.IsMidiOutForInputParamsEnabled()) && ok;
+            }
+            ok = stream.WriteBool("MIDIOutputDefault", m_midiOutputDefault.GetValue()) && ok;
+            if (!m_midiOutputDefault.GetValue())
+                ok = stream.WriteObject("MIDIOutputSettings", CSettingsWriter(midi.GetOutputCCSettings())) && ok;
         }
-        ok = stream.WriteBool("MIDIOutputDefault", m_midiOutputDefault.GetValue()) && ok;
-        if (!m_midiOutputDefault.GetValue())
-            ok = stream.WriteObject("MIDIOutputSettings", CSettingsWriter(midi.GetOutputCCSettings())) && ok;
-    }
-    if (!preset) {
-        stream.WriteInt("MIDIProgramChangeChannel", m_midiProgramChangeChannel.GetValue());
-        stream.WriteObject("MIDINextPresetSetting", dynamic_cast<const ISerialize&>(midi.GetNextPresetTrigger()));
-        stream.WriteObject("MIDIPrevPresetSetting", dynamic_cast<const ISerialize&>(midi.GetPreviousPresetTrigger()));
-    }
+        if (!preset) {
+            stream.WriteInt("MIDIProgramChangeChannel", m_midiProgramChangeChannel.GetValue());
+            stream.WriteObject("MIDINextPresetSetting", dynamic_cast<const ISerialize&>(midi.GetNextPresetTrigger()));
+            stream.WriteObject("MIDIPrevPresetSetting",
+                               dynamic_cast<const ISerialize&>(midi.GetPreviousPresetTrigger()));
+        }
 
-    if (m_hostInputs != nullptr && m_hostInputs->GetCount() > 0)
-        ok = stream.WriteObject("inputParams", CInputParamsSerializer(CInputParamItems(*m_hostInputs))) && ok;
-    if (m_inputStrings.GetCount() > 0)
-        ok = stream.WriteObject("inputStrings", CInputStringsSerializer(CInputStringItems(self->m_inputStrings))) && ok;
-    if (m_inputCurves.GetCount() > 0)
-        ok = stream.WriteObject("inputCurves", ObjectsSerializer(self->m_inputCurves)) && ok;
-    if (m_inputSurfaces.GetCount() > 0)
-        ok = stream.WriteObject("inputSurfaces", ObjectsSerializer(self->m_inputSurfaces)) && ok;
-    if (m_inputCustomProperties.GetCount() > 0)
-        ok = stream.WriteObject("inputCustomProperties", ObjectsSerializer(self->m_inputCustomProperties)) && ok;
-    if (m_hostOutputs != nullptr && m_hostOutputs->GetCount() > 0)
-        ok = stream.WriteObject("outputParams", COutputParamsMetadataSerializer(*m_hostOutputs)) && ok;
+        if (m_hostInputs != nullptr && m_hostInputs->GetCount() > 0)
+            ok = stream.WriteObject("inputParams", CInputParamsSerializer(CInputParamItems(*m_hostInputs))) && ok;
+        if (m_inputStrings.GetCount() > 0)
+            ok = stream.WriteObject("inputStrings", CInputStringsSerializer(CInputStringItems(self->m_inputStrings))) &&
+                 ok;
+        if (m_inputCurves.GetCount() > 0)
+            ok = stream.WriteObject("inputCurves", ObjectsSerializer(self->m_inputCurves)) && ok;
+        if (m_inputSurfaces.GetCount() > 0)
+            ok = stream.WriteObject("inputSurfaces", ObjectsSerializer(self->m_inputSurfaces)) && ok;
+        if (m_inputCustomProperties.GetCount() > 0)
+            ok = stream.WriteObject("inputCustomProperties", ObjectsSerializer(self->m_inputCustomProperties)) && ok;
+        if (m_hostOutputs != nullptr && m_hostOutputs->GetCount() > 0)
+            ok = stream.WriteObject("outputParams", COutputParamsMetadataSerializer(*m_hostOutputs)) && ok;
+    }
     ok = stream.WriteObject("model", *m_model) && ok;
     return ok;
 }
