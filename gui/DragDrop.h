@@ -86,28 +86,7 @@ public:
     virtual ~IDragDropTarget() = default;
 };
 
-// A snapshot of names, starting at its end as the other value iterators do.
-class CTypeNamesIterator : public virtual TypeNamesIterator
-{
-public:
-    explicit CTypeNamesIterator(std::vector<std::string> names)
-        : m_names(std::move(names)), m_position(m_names.size())
-    {
-    }
-    bool IsEnd() const override { return m_position >= m_names.size(); }
-    void GoToEnd() override { m_position = m_names.size(); }
-    void GoToFirst() override { m_position = 0; }
-    void GoToNext() override
-    {
-        if (m_position < m_names.size())
-            ++m_position;
-    }
-    const char* GetValue() const override { return IsEnd() ? "" : m_names[m_position].c_str(); }
-
-private:
-    std::vector<std::string> m_names;
-    std::size_t m_position;
-};
+using CTypeNamesIterator = System::CNamesIterator;
 
 // Every name of an iterator (deleted here); empty for null.
 std::vector<std::string> TakeTypeNames(TypeNamesIterator* iterator);
