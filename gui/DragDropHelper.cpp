@@ -312,21 +312,30 @@ Core::C2DPoint& CDragDropMouseEvent::GetPosition(Core::C2DPoint& out) const
 bool CDragDropMouseEvent::IsKeyDown(int key) const
 {
     switch (key) {
-    case kKeyAlt: return (m_keyState & Win::MK_ALT) != 0;
-    case kKeyShift: return (m_keyState & Win::MK_SHIFT) != 0;
-    case kKeyControl: return (m_keyState & Win::MK_CONTROL) != 0;
-    default: return false;
+    case kKeyAlt:
+        return (m_keyState & Win::MK_ALT) != 0;
+    case kKeyShift:
+        return (m_keyState & Win::MK_SHIFT) != 0;
+    case kKeyControl:
+        return (m_keyState & Win::MK_CONTROL) != 0;
+    default:
+        return false;
     }
 }
 
 bool CDragDropMouseEvent::IsButtonDown(int button) const
 {
     switch (button) {
-    case kButtonLeft: return (m_keyState & Win::MK_LBUTTON) != 0;
-    case kButtonRight: return (m_keyState & Win::MK_RBUTTON) != 0;
-    case kButtonMiddle: return (m_keyState & Win::MK_MBUTTON) != 0;
-    case kButtonExtra: return (m_keyState & 0x60) != 0;
-    default: return false;
+    case kButtonLeft:
+        return (m_keyState & Win::MK_LBUTTON) != 0;
+    case kButtonRight:
+        return (m_keyState & Win::MK_RBUTTON) != 0;
+    case kButtonMiddle:
+        return (m_keyState & Win::MK_MBUTTON) != 0;
+    case kButtonExtra:
+        return (m_keyState & 0x60) != 0;
+    default:
+        return false;
     }
 }
 

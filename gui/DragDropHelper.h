@@ -36,7 +36,8 @@ public:
     const Win::FORMATETC& GetFormat(int index) const { return m_entries[static_cast<std::size_t>(index)].format; }
 
 private:
-    struct CEntry {
+    struct CEntry
+    {
         Win::FORMATETC format;
         Win::STGMEDIUM medium;
     };

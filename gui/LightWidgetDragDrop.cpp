@@ -177,6 +177,11 @@ int CLightWidgetAdapterDropTarget::DragEnter(const System::IClipboard& data, con
     m_active = true;
     m_cachedPoint = PositionOf(event);
     std::tie(m_cachedWidget, m_cachedTarget) = FindLightDropTargetAt(m_root, m_cachedPoint);
+    return EnterCached(data, event, allowed);
+}
+
+int CLightWidgetAdapterDropTarget::EnterCached(const System::IClipboard& data, const IMouseEvent& event, int allowed)
+{
     m_currentWidget = m_cachedWidget;
     m_currentTarget = m_cachedTarget;
     if (!m_currentWidget || !m_currentTarget)
@@ -185,17 +190,11 @@ int CLightWidgetAdapterDropTarget::DragEnter(const System::IClipboard& data, con
     return m_currentTarget->DragEnter(data, translated.Get(), allowed);
 }
 
-int CLightWidgetAdapterDropTarget::SwitchToCached(const System::IClipboard& data, const IMouseEvent& event,
-                                                  int allowed)
+int CLightWidgetAdapterDropTarget::SwitchToCached(const System::IClipboard& data, const IMouseEvent& event, int allowed)
 {
     if (m_currentTarget)
         m_currentTarget->DragLeave();
-    m_currentWidget = m_cachedWidget;
-    m_currentTarget = m_cachedTarget;
-    if (!m_currentWidget || !m_currentTarget)
-        return kDragDropNone;
-    CEventForWidget translated(event, *m_currentWidget);
-    return m_currentTarget->DragEnter(data, translated.Get(), allowed);
+    return EnterCached(data, event, allowed);
 }
 
 int CLightWidgetAdapterDropTarget::DragOver(const System::IClipboard& data, const IMouseEvent& event, int allowed)

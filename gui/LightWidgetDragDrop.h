@@ -70,7 +70,9 @@ public:
 
 private:
     void Lookup(const Core::C2DPoint& point);
-    // The cached pair becomes current: the old target is left, the new one entered.
+    // The cached pair becomes current and is entered.
+    int EnterCached(const System::IClipboard& data, const IMouseEvent& event, int allowed);
+    // The same, leaving the old target first.
     int SwitchToCached(const System::IClipboard& data, const IMouseEvent& event, int allowed);
     bool CachedIsCurrent() const { return m_cachedWidget == m_currentWidget && m_cachedTarget == m_currentTarget; }
     void Reset();

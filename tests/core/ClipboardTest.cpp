@@ -74,7 +74,8 @@ TEST(ClipboardTest, ACopyReachesTheDesktopAndAnotherProgramsContentIsRead)
     EXPECT_NE(clipboard.GetSequenceNumber(), before);
     EXPECT_FALSE(clipboard.IsFormatAvailable("ClipboardTest/object"));
     EXPECT_TRUE(clipboard.IsFormatAvailable("ClipboardTest/curve"));
-    EXPECT_EQ(FormatNamesOf(clipboard), (std::vector<std::string>{CClipboard::kUnicodeTextFormat, "ClipboardTest/curve"}));
+    EXPECT_EQ(FormatNamesOf(clipboard),
+              (std::vector<std::string>{CClipboard::kUnicodeTextFormat, "ClipboardTest/curve"}));
     EXPECT_EQ(BytesOf(clipboard, "ClipboardTest/curve"), "curve");
     EXPECT_EQ(BytesOf(clipboard, CClipboard::kUnicodeTextFormat), "(none)");
 

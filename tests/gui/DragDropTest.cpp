@@ -63,7 +63,8 @@ private:
     std::string m_payload;
 };
 
-struct CCounter : Core::INotify {
+struct CCounter : Core::INotify
+{
     void Notify() override { ++count; }
     int count = 0;
 };
@@ -106,7 +107,8 @@ using namespace DndUnit;
 
 TEST(DragDropOperationTest, ModifierKeysAndTheOfferChooseTheOperation)
 {
-    struct Case {
+    struct Case
+    {
         bool control, alt;
         int offered, expected;
     };
@@ -149,7 +151,8 @@ TEST(DragDropSourceBaseTest, ProvidersMoveCommandsAndState)
     EXPECT_FALSE(source.HasDataType("text/c"));
 
     std::vector<int> order;
-    struct Step : Core::ICommand {
+    struct Step : Core::ICommand
+    {
         Step(std::vector<int>& o, int n) : order(o), number(n) {}
         void Execute() override { order.push_back(number); }
         std::vector<int>& order;
@@ -334,7 +337,8 @@ TEST(DataObjectContainerTest, StoreReplacesAndQueryNamesWhatIsWrong)
     Win::GlobalUnlock(out.hGlobal);
     Win::ReleaseStgMedium(&out);
 
-    struct Case {
+    struct Case
+    {
         Win::CLIPFORMAT format;
         Win::DWORD aspect, tymed;
         Win::HRESULT query, fetch;

@@ -78,7 +78,8 @@ public:
     Steps steps;
 
 private:
-    struct CProvider : IClipboardDataProvider {
+    struct CProvider : IClipboardDataProvider
+    {
         explicit CProvider(std::vector<std::string>& l) : log(l) {}
         TypeNamesIterator* BuildProvidedTypesIterator() override { return new CTypeNamesIterator({kType}); }
         bool GetData(System::IClipboard& target, const char* type) override
@@ -271,7 +272,8 @@ TEST_F(DragDropWindowTest, ATargetRemovedDuringTheDragIsNotCalledAgain)
     origin.AddDragSource(&source);
     site.AddDropTarget(&a);
     site.AddDropTarget(&b);
-    source.Play({MoveTo(210, 20), [&] {
+    source.Play({MoveTo(210, 20),
+                 [&] {
                      site.RemoveDropTarget(&a);
                      Win::Detail::RawMouseMove(Win::POINT{kLeft + 215, kTop + 20});
                  },
@@ -384,8 +386,8 @@ TEST_F(LightHostDragDropTest, ALightSourceDragsToALightTargetThroughTheSystemDra
     PressAt(20, 170);
     Inject::MoveMouse(kLeft + 25, kTop + 170);
     // The source hears the widget's place in the host; the target sees its own coordinates.
-    EXPECT_EQ(log, (std::vector<std::string>{"begin 10,10", "B enter 15,20", "B over 20,20", "B query 20,20",
-                                             "render", "B drop 20,20", "end 2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"begin 10,10", "B enter 15,20", "B over 20,20", "B query 20,20", "render",
+                                             "B drop 20,20", "end 2"}));
     EXPECT_EQ(b.received, "moved");
     left->RemoveDragSource(&source);
     right->RemoveDropTarget(&b);
