@@ -1,13 +1,10 @@
-// The window layer's clipboard: byte blocks under named formats. Until the X11 selection back end exists the
-// process keeps them in memory, with the format names and sequence numbers that callers rely on.
+// Byte blocks under named formats. CClipboard is the window layer's clipboard, which the display back end
+// shares with other programs; other clipboards (the data of a drag) have the same interface.
 #pragma once
 
 #include "core/Iterator.h"
 
 #include <cstddef>
-#include <cstring>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +38,31 @@ namespace Tessik::System
         virtual ~IClipboard() = default;
     };
 
-    // The process-wide clipboard store. The names of the two predefined formats are kept as they are.
+    // A snapshot of names, starting at its end as the other value iterators do.
+    class CNamesIterator : public virtual Containers::IConstValueIterator<const char*>
+    {
+    public:
+        explicit CNamesIterator(std::vector<std::string> names)
+            : m_names(std::move(names)), m_position(m_names.size())
+        {
+        }
+        bool IsEnd() const override { return m_position >= m_names.size(); }
+        void GoToEnd() override { m_position = m_names.size(); }
+        void GoToFirst() override { m_position = 0; }
+        void GoToNext() override
+        {
+            if (m_position < m_names.size())
+                ++m_position;
+        }
+        const char* GetValue() const override { return IsEnd() ? "" : m_names[m_position].c_str(); }
+
+    private:
+        std::vector<std::string> m_names;
+        std::size_t m_position;
+    };
+
+    // The system clipboard, through the window layer: every instance sees the same content, as other
+    // programs do. Each call opens the clipboard and closes it again; the process's own threads take turns.
     class CClipboard : public virtual IClipboard
     {
     public:
@@ -53,122 +74,16 @@ namespace Tessik::System
         CClipboard& operator=(const CClipboard&) = delete;
         ~CClipboard() override = default;
 
-        static CClipboard* GetInstance()
-        {
-            static CClipboard instance;
-            return &instance;
-        }
+        static CClipboard* GetInstance();
 
-        bool Empty() override
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_formats.clear();
-            ++m_sequence;
-            return true;
-        }
-
-        bool SetData(const void* bytes, int size, const char* formatName) override
-        {
-            if (bytes == nullptr || size <= 0 || !NamesFormat(formatName))
-                return false;
-            const char* first = static_cast<const char*>(bytes);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (CFormat* format = Find(formatName))
-                format->data.assign(first, first + size);
-            else
-                m_formats.push_back(CFormat{formatName, std::vector<char>(first, first + size)});
-            ++m_sequence;
-            return true;
-        }
-
-        bool IsFormatAvailable(const char* formatName) const override
-        {
-            if (!NamesFormat(formatName))
-                return false;
-            std::lock_guard<std::mutex> lock(m_mutex);
-            return Find(formatName) != nullptr;
-        }
-
-        int GetSequenceNumber() const override
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            return m_sequence;
-        }
-
-        Core::IConstBuffer* GetData(const char* formatName) const override
-        {
-            if (!NamesFormat(formatName))
-                return nullptr;
-            std::lock_guard<std::mutex> lock(m_mutex);
-            const CFormat* format = Find(formatName);
-            return format != nullptr ? new CBuffer(format->data) : nullptr;
-        }
-
-        // A snapshot: the walk is not disturbed by later changes.
-        Containers::IConstValueIterator<const char*>* GetFormats() const override
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            std::vector<std::string> names;
-            for (const CFormat& format : m_formats)
-                names.push_back(format.name);
-            return new CFormatsIterator(std::move(names));
-        }
-
-    private:
-        struct CFormat
-        {
-            std::string name;
-            std::vector<char> data;
-        };
-
-        class CBuffer : public virtual Core::IConstBuffer
-        {
-        public:
-            explicit CBuffer(std::vector<char> data) : m_data(std::move(data)) {}
-            const void* GetData() const override { return m_data.data(); }
-            std::size_t GetSize() const override { return m_data.size(); }
-
-        private:
-            std::vector<char> m_data;
-        };
-
-        class CFormatsIterator : public virtual Containers::IConstValueIterator<const char*>
-        {
-        public:
-            explicit CFormatsIterator(std::vector<std::string> names)
-                : m_names(std::move(names)), m_position(m_names.size())
-            {
-            }
-            bool IsEnd() const override { return m_position >= m_names.size(); }
-            void GoToEnd() override { m_position = m_names.size(); }
-            void GoToFirst() override { m_position = 0; }
-            void GoToNext() override
-            {
-                if (m_position < m_names.size())
-                    ++m_position;
-            }
-            const char* GetValue() const override { return IsEnd() ? "" : m_names[m_position].c_str(); }
-
-        private:
-            std::vector<std::string> m_names;
-            std::size_t m_position;
-        };
-
-        static bool NamesFormat(const char* formatName) { return formatName != nullptr && *formatName != 0; }
-
-        CFormat* Find(const char* formatName)
-        {
-            for (CFormat& format : m_formats)
-            {
-                if (format.name == formatName)
-                    return &format;
-            }
-            return nullptr;
-        }
-        const CFormat* Find(const char* formatName) const { return const_cast<CClipboard*>(this)->Find(formatName); }
-
-        mutable std::mutex m_mutex;
-        std::vector<CFormat> m_formats;
-        int m_sequence = 0;
+        // False when the clipboard cannot be opened (a thread that does not go through here holds it).
+        bool Empty() override;
+        // Adds or replaces the format, keeping the others.
+        bool SetData(const void* bytes, int size, const char* formatName) override;
+        bool IsFormatAvailable(const char* formatName) const override;
+        int GetSequenceNumber() const override;
+        Core::IConstBuffer* GetData(const char* formatName) const override;
+        // A snapshot of the named formats present; formats without a name are left out.
+        Containers::IConstValueIterator<const char*>* GetFormats() const override;
     };
 }

@@ -1,5 +1,7 @@
 #include "gui/LightWidget.h"
 
+#include "gui/DragDrop.h"
+
 #include "gui/Placement.h"
 #include "gui/Win32Helpers.h"
 
@@ -258,10 +260,23 @@ bool CLightWidget::RemoveDragSource(IDragDropSource* source)
     return true;
 }
 
-// The formats a target accepts come with the drag-and-drop interfaces; the list is kept already.
+namespace {
+
+// Each type the target accepts is registered with (or taken from) the tree's host.
+void RegisterTargetTypes(IInputManager* manager, IDragDropTarget* target, bool add)
+{
+    if (!manager || !target)
+        return;
+    for (const std::string& type : TakeTypeNames(target->BuildSupportedTypesIterator()))
+        manager->RegisterDropType(type.c_str(), add);
+}
+
+} // namespace
+
 bool CLightWidget::AddDropTarget(IDragDropTarget* target)
 {
     m_dropTargets.push_back(target);
+    RegisterTargetTypes(GetHost(), target, true);
     return true;
 }
 
@@ -271,6 +286,7 @@ bool CLightWidget::RemoveDropTarget(IDragDropTarget* target)
     if (it == m_dropTargets.end())
         return false;
     m_dropTargets.erase(it);
+    RegisterTargetTypes(GetHost(), target, false);
     return true;
 }
 
@@ -278,20 +294,14 @@ IDragDropSource* CLightWidget::FindDragSource(const Core::C2DPoint& point)
 {
     if (!HitTest(point))
         return nullptr;
-    for (IDragDropSource* source : m_dragSources)
-        if (source)
-            return source;
-    return nullptr;
+    return FindDragSourceAt(m_dragSources, point);
 }
 
 IDragDropTarget* CLightWidget::FindDropTarget(const Core::C2DPoint& point)
 {
     if (!HitTest(point))
         return nullptr;
-    for (IDragDropTarget* target : m_dropTargets)
-        if (target)
-            return target;
-    return nullptr;
+    return FindDropTargetAt(m_dropTargets, point);
 }
 
 void CLightWidget::InvalidateAll()
@@ -326,7 +336,13 @@ IInputManager* CLightWidget::GetHost() const
 
 void CLightWidget::MoveRegistrations(IInputManager* from, IInputManager* to)
 {
-    if (from == to || m_dragSources.empty())
+    if (from == to)
+        return;
+    for (IDragDropTarget* target : m_dropTargets) {
+        RegisterTargetTypes(from, target, false);
+        RegisterTargetTypes(to, target, true);
+    }
+    if (m_dragSources.empty())
         return;
     if (from)
         from->RegisterDragSource(false);

@@ -23,30 +23,10 @@ private:
 
 ILightWidget* FindLightWidgetUnder(ILightWidget& widget, const Core::C2DPoint& point, bool focus)
 {
-    if (!widget.IsShown())
-        return nullptr;
-    std::unique_ptr<Containers::I2WaysIterator<ILightWidget*>> children(widget.CreateChildrenIterator());
-    if (children) {
-        for (children->GoToLast(); !children->IsEnd(); children->GoToPrevious()) {
-            ILightWidget* child = children->GetValue();
-            if (!child->IsShown())
-                continue;
-            Core::C2DPoint position;
-            child->GetPosition(position);
-            Core::C2DSize size;
-            child->GetSizeObject().GetSize(size);
-            // Strictly inside: the border lines belong to what lies below.
-            if (!(position.x < point.x && point.x < position.x + size.width && position.y < point.y &&
-                  point.y < position.y + size.height))
-                continue;
-            if (ILightWidget* found =
-                    FindLightWidgetUnder(*child, Core::C2DPoint(point.x - position.x, point.y - position.y), focus))
-                return found;
-        }
-    }
-    if (widget.IsEnabled() && widget.IsMouseSensitive() && (!focus || widget.AcceptsFocus()) && widget.HitTest(point))
-        return &widget;
-    return nullptr;
+    return FindLightWidgetWhere(widget, point, [focus](ILightWidget& candidate, const Core::C2DPoint& at) {
+        return candidate.IsEnabled() && candidate.IsMouseSensitive() && (!focus || candidate.AcceptsFocus()) &&
+               candidate.HitTest(at);
+    });
 }
 
 // Whether the subtree holds a widget that can take the mouse.
@@ -247,6 +227,55 @@ void CLightWidgetAdapter::CInputManager::ForgetWidget(ILightWidget* widget)
         m_capture = nullptr;
     if (IsWithin(m_host.m_mouseTarget.hover, widget))
         m_host.m_mouseTarget.hover = nullptr;
+    if (m_dragSource && IsWithin(m_dragSource->GetCurrentWidget(), widget))
+        m_dragSource->Forget(m_dragSource->GetCurrentWidget());
+    if (m_dropTarget) {
+        if (IsWithin(m_dropTarget->GetCurrentWidget(), widget))
+            m_dropTarget->Forget(m_dropTarget->GetCurrentWidget());
+        if (IsWithin(m_dropTarget->GetCachedWidget(), widget))
+            m_dropTarget->Forget(m_dropTarget->GetCachedWidget());
+    }
+}
+
+void CLightWidgetAdapter::CInputManager::RegisterDragSource(bool add)
+{
+    if (add) {
+        if (m_dragSources++ == 0) {
+            m_dragSource = std::make_unique<CLightWidgetAdapterDragSource>(*m_host.m_root.GetObject());
+            m_host.AddDragSource(m_dragSource.get());
+        }
+        return;
+    }
+    if (m_dragSources <= 0)
+        return;
+    if (m_dragSources-- == 1) {
+        m_host.RemoveDragSource(m_dragSource.get());
+        m_dragSource.reset();
+    }
+}
+
+void CLightWidgetAdapter::CInputManager::RegisterDropType(const char* type, bool add)
+{
+    if (add) {
+        if (m_dropTypes++ == 0 || !m_dropTarget)
+            m_dropTarget = std::make_unique<CLightWidgetAdapterDropTarget>(*m_host.m_root.GetObject());
+        m_host.RemoveDropTarget(m_dropTarget.get());
+        m_dropTarget->AddType(type);
+        m_host.AddDropTarget(m_dropTarget.get());
+        return;
+    }
+    if (m_dropTypes <= 0)
+        return;
+    --m_dropTypes;
+    if (!m_dropTarget)
+        return;
+    m_host.RemoveDropTarget(m_dropTarget.get());
+    if (m_dropTypes == 0) {
+        m_dropTarget.reset();
+        return;
+    }
+    m_dropTarget->RemoveType(type);
+    m_host.AddDropTarget(m_dropTarget.get());
 }
 
 // Mouse target.

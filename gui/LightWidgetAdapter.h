@@ -7,6 +7,7 @@
 #include "core/Command.h"
 #include "core/Ownership.h"
 #include "gui/LightWidget.h"
+#include "gui/LightWidgetDragDrop.h"
 #include "gui/NativeWidget.h"
 
 namespace Tessik::GUI {
@@ -80,11 +81,16 @@ private:
         ILightWidget* SetCaptureWidget(ILightWidget* widget) override;
         ILightWidget* GetCaptureWidget() const override { return m_capture; }
         bool HasCapture(const ILightWidget* widget) const override { return widget && widget == m_capture; }
-        void RegisterDragSource(bool add) override { m_dragSources += add ? 1 : -1; }
-        void RegisterDropType(const char*, bool add) override { m_dropTypes += add ? 1 : -1; }
+        // The host lists the tree's composite source while a widget has a drag source, and its composite
+        // target while a type is registered; the host is told the target's types again at each change.
+        void RegisterDragSource(bool add) override;
+        void RegisterDropType(const char* type, bool add) override;
         void ForgetWidget(ILightWidget* widget) override;
 
         int GetDragSourceCount() const { return m_dragSources; }
+        int GetDropTypeCount() const { return m_dropTypes; }
+        CLightWidgetAdapterDragSource* GetDragSource() const { return m_dragSource.get(); }
+        CLightWidgetAdapterDropTarget* GetDropTarget() const { return m_dropTarget.get(); }
 
     private:
         ILightWidget* m_focused = nullptr;
@@ -92,6 +98,8 @@ private:
         CLightWidgetAdapter& m_host;
         int m_dragSources = 0;
         int m_dropTypes = 0;
+        std::unique_ptr<CLightWidgetAdapterDragSource> m_dragSource;
+        std::unique_ptr<CLightWidgetAdapterDropTarget> m_dropTarget;
     };
 
     class CMouseTarget : public virtual IMouseTarget

@@ -392,12 +392,15 @@ void CWidget::PressButton(CWin32NativeEvent& event, bool& down, MouseHandler han
     TakeFocusAndCapture();
     if (handler)
         (GetMouseTarget()->*handler)(press);
+    GetDragDropHelper().OnButtonDown(press);
 }
 
 void CWidget::ReleaseButton(CWin32NativeEvent& event, bool& down, MouseHandler release, MouseHandler click)
 {
     const bool was = down;
     down = false;
+    if (&down == &m_leftDown)
+        GetDragDropHelper().OnButtonUp();
     ReleaseMouseCapture();
     CWin32MouseEvent mouse(&event);
     if (release)
@@ -459,10 +462,13 @@ void CWidget::RouteMouseMove(CWin32NativeEvent& event)
     SynthesiseEnter(mouse);
     IMouseTarget* target = GetMouseTarget();
     target->OnMouseMove(mouse);
-    // Drag and drop between windows starts here once the layer offers a drag loop; the target's answer
-    // is asked all the same.
-    if (m_leftDown || m_rightDown || m_middleDown)
-        target->OnMouseDrag(mouse);
+    // A target that takes the drag itself keeps it from the system's drag and drop.
+    if ((m_leftDown || m_rightDown || m_middleDown) && !target->OnMouseDrag(mouse) &&
+        GetDragDropHelper().OnMouseDrag(mouse)) {
+        // The drag's own loop took the release.
+        m_leftDown = false;
+        ReleaseMouseCapture();
+    }
 }
 
 void CWidget::InvalidateAfterPlacement(bool invalidateOwnArea)

@@ -45,16 +45,6 @@ void InvalidateOverlap(IWidget& widget, const Core::C2DRectangle& area, const Co
     widget.InvalidateRectangle(overlap, includeOpaqueChildren);
 }
 
-template <class F>
-bool RemoveFirst(std::vector<F*>& list, F* item)
-{
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
-}
-
 } // namespace
 
 template <class W>
@@ -96,32 +86,6 @@ void TGUIWin32TimerProvider<W>::ArmAll()
 }
 
 template class TGUIWin32TimerProvider<CWidgetBase>;
-
-bool CWin32DragDropHelper::AddDragSource(IDragDropSource* source)
-{
-    if (!source)
-        return false;
-    m_sources.push_back(source);
-    return true;
-}
-
-bool CWin32DragDropHelper::RemoveDragSource(IDragDropSource* source)
-{
-    return RemoveFirst(m_sources, source);
-}
-
-bool CWin32DragDropHelper::AddDropTarget(IDragDropTarget* target)
-{
-    if (!target)
-        return false;
-    m_targets.push_back(target);
-    return true;
-}
-
-bool CWin32DragDropHelper::RemoveDropTarget(IDragDropTarget* target)
-{
-    return RemoveFirst(m_targets, target);
-}
 
 namespace {
 
@@ -382,7 +346,7 @@ void CWidgetBase::NotifyNativeEvent(CWin32NativeEvent& event, Core::CEventProvid
         m_createdEvent.Notify();
         break;
     case Win::WM_DESTROY:
-        m_dragDrop.Bind(nullptr);
+        m_dragDrop.SetWindow(nullptr);
         m_logicalParent = nullptr;
         m_destroyedEvent.Notify();
         break;
@@ -452,7 +416,7 @@ void CWidgetBase::NotifyNativeEvent(CWin32NativeEvent& event, Core::CEventProvid
 
 void CWidgetBase::OnWindowCreated()
 {
-    m_dragDrop.Bind(m_window);
+    m_dragDrop.SetWindow(m_window);
     m_timers.ArmAll();
 }
 

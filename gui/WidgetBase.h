@@ -7,6 +7,7 @@
 
 #include "core/Command.h"
 #include "core/TimerProvider.h"
+#include "gui/DragDropHelper.h"
 #include "gui/NativeTargets.h"
 #include "gui/WidgetRoot.h"
 #include "gui/Win32Events.h"
@@ -40,24 +41,6 @@ public:
 private:
     W* m_widget;
     std::unordered_map<Core::ICommand*, std::uint32_t> m_periods;
-};
-
-// The drag sources and drop targets of a widget and the window they are registered with.
-class CWin32DragDropHelper
-{
-public:
-    void Bind(Win::HWND window) { m_window = window; }
-    Win::HWND GetWindow() const { return m_window; }
-    bool AddDragSource(IDragDropSource* source);
-    bool RemoveDragSource(IDragDropSource* source);
-    bool AddDropTarget(IDragDropTarget* target);
-    bool RemoveDropTarget(IDragDropTarget* target);
-    bool HasDropTargets() const { return !m_targets.empty(); }
-
-private:
-    Win::HWND m_window = nullptr;
-    std::vector<IDragDropSource*> m_sources;
-    std::vector<IDragDropTarget*> m_targets;
 };
 
 class CWidgetBase : public CWidgetRoot
@@ -118,6 +101,7 @@ public:
     void InvalidateLogicalRectangle(const Core::C2DRectangle& rectangle, bool includeOpaqueChildren);
 
 protected:
+    CWin32DragDropHelper& GetDragDropHelper() { return m_dragDrop; }
     void NotifyNativeEvent(CWin32NativeEvent& event, Core::CEventProvider* deferred);
     // Timers and drag and drop, once the widget has its window.
     void OnWindowCreated();

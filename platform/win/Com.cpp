@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/win/DragDrop.h"
+#include "platform/win/Gdi.h"
 
 namespace Tessik::Win {
 
@@ -47,7 +48,13 @@ public:
     HRESULT DragOver(POINT*, DWORD) override { return S_OK; }
     HRESULT Drop(IDataObject*, POINT*, DWORD) override { return S_OK; }
     HRESULT Show(BOOL) override { return S_OK; }
-    HRESULT InitializeFromBitmap(SHDRAGIMAGE*, IDataObject*) override { return S_OK; }
+    // Taking the image means owning its bitmap, which nothing shows here.
+    HRESULT InitializeFromBitmap(SHDRAGIMAGE* image, IDataObject*) override
+    {
+        if (image && image->hbmpDragImage)
+            DeleteObject(image->hbmpDragImage);
+        return S_OK;
+    }
     HRESULT InitializeFromWindow(HWND, POINT*, IDataObject*) override { return S_OK; }
     HRESULT SetFlags(DWORD) override { return S_OK; }
 

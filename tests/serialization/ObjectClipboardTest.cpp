@@ -80,6 +80,7 @@ TEST(ObjectClipboard, FormatNamesCarryCategoryAndType)
 TEST(ObjectClipboard, CopiedObjectsAreCompactXmlUnderTheirFormat)
 {
     CClipboard clipboard;
+    ASSERT_TRUE(clipboard.Empty()); // one system clipboard: nothing of an earlier case
     CObjectClipboard objects(&clipboard);
     CCircle circle;
     circle.size = 1.5;
@@ -100,6 +101,7 @@ TEST(ObjectClipboard, CopiedObjectsAreCompactXmlUnderTheirFormat)
 TEST(ObjectClipboard, PlainTextIsNoObject)
 {
     CClipboard clipboard;
+    ASSERT_TRUE(clipboard.Empty()); // one system clipboard: nothing of an earlier case
     Put(clipboard, CClipboard::kUnicodeTextFormat, "hello");
     CObjectClipboard objects(&clipboard);
     EXPECT_FALSE(objects.HasData(nullptr, nullptr));
@@ -110,6 +112,7 @@ TEST(ObjectClipboard, PlainTextIsNoObject)
 TEST(ObjectClipboard, PasteReadsTheCopiedValues)
 {
     CClipboard clipboard;
+    ASSERT_TRUE(clipboard.Empty()); // one system clipboard: nothing of an earlier case
     Tessik::Containers::CNamedAttributes attributes;
     attributes.SetValue("ApplicativeContext", "Copy");
     CObjectClipboard objects(&clipboard);
@@ -157,6 +160,7 @@ TEST(ObjectClipboard, CanPasteByRegisteredClassOrByStoredDataType)
     };
     for (const auto& c : cases) {
         CClipboard clipboard;
+        ASSERT_TRUE(clipboard.Empty()); // one system clipboard: nothing of an earlier case
         for (const auto& [type, dataType] : c.formats)
             Put(clipboard, FormatName(type.c_str(), "K"), withType(dataType));
         CObjectClipboard objects(&clipboard);
@@ -170,6 +174,7 @@ TEST(ObjectClipboard, CanPasteByRegisteredClassOrByStoredDataType)
 TEST(ObjectClipboard, CreateObjectMakesTheStoredClassForPaste)
 {
     CClipboard clipboard;
+    ASSERT_TRUE(clipboard.Empty()); // one system clipboard: nothing of an earlier case
     CObjectClipboard objects(&clipboard);
     CCircle circle;
     circle.size = 3;
@@ -194,6 +199,7 @@ TEST(ObjectClipboard, ForeignDataUnderAnObjectFormatIsRefused)
     };
     for (const char* text : cases) {
         CClipboard clipboard;
+        ASSERT_TRUE(clipboard.Empty()); // one system clipboard: nothing of an earlier case
         Put(clipboard, FormatName(kShapeInterface, "K"), text);
         CObjectClipboard objects(&clipboard);
         EXPECT_EQ(objects.CreateObject(kShapeInterface, "K"), nullptr) << text;
@@ -201,6 +207,7 @@ TEST(ObjectClipboard, ForeignDataUnderAnObjectFormatIsRefused)
 
     // Data without a terminating zero are read up to their size and no further.
     CClipboard clipboard;
+    ASSERT_TRUE(clipboard.Empty()); // one system clipboard: nothing of an earlier case
     const std::string text = "<ClipboardData><Data count=\"2\"/></ClipboardData>";
     ASSERT_TRUE(clipboard.SetData(text.data(), static_cast<int>(text.size()), FormatName("r", "K").c_str()));
     CObjectClipboard objects(&clipboard);
@@ -214,6 +221,7 @@ TEST(ObjectClipboard, ForeignDataUnderAnObjectFormatIsRefused)
 TEST(Clipboard, StoreKeepsFormatsInOrderAndCountsChanges)
 {
     CClipboard clipboard;
+    ASSERT_TRUE(clipboard.Empty()); // one system clipboard: nothing of an earlier case
     const int start = clipboard.GetSequenceNumber();
     EXPECT_FALSE(clipboard.SetData("x", 0, "a"));
     EXPECT_FALSE(clipboard.SetData(nullptr, 1, "a"));
