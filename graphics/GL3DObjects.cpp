@@ -7,7 +7,9 @@
 
 namespace Tessik::GUI::OpenGL {
 
-C3DObjectBase::C3DObjectBase() : m_redrawCommand(this, &C3DObjectBase::NotifyRedrawIfVisible) {}
+C3DObjectBase::C3DObjectBase() : m_redrawCommand(this, &C3DObjectBase::NotifyRedrawIfVisible)
+{
+}
 
 C3DObjectBase::~C3DObjectBase()
 {
@@ -122,12 +124,18 @@ CHSVGradient::RGB CHSVGradient::GetColorAt(double t) const
     const double f = h - sector;
     const double p = v * (1.0 - s), q = v * (1.0 - s * f), u = v * (1.0 - s * (1.0 - f));
     switch (static_cast<int>(sector) % 6) {
-    case 0: return {v, u, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, u};
-    case 3: return {p, q, v};
-    case 4: return {u, p, v};
-    default: return {v, p, q};
+    case 0:
+        return {v, u, p};
+    case 1:
+        return {q, v, p};
+    case 2:
+        return {p, v, u};
+    case 3:
+        return {p, q, v};
+    case 4:
+        return {u, p, v};
+    default:
+        return {v, p, q};
     }
 }
 
@@ -377,7 +385,8 @@ void C3DXYZCurves::DrawContent()
     IAxisPositions* yAxis = m_yCurve ? m_yCurve->GetXAxisConfig() : nullptr;
     const double a = Start(xAxis), dA = (End(xAxis) - a) / (n - 1);
     const double b = Start(yAxis), dB = (End(yAxis) - b) / (n - 1);
-    struct Point {
+    struct Point
+    {
         double x, y, z;
     };
     auto point = [&](int i) {

@@ -114,7 +114,8 @@ namespace Tessik::Graphics {
 class CHSVGradient
 {
 public:
-    struct RGB {
+    struct RGB
+    {
         double r = 0.0, g = 0.0, b = 0.0;
     };
     CHSVGradient();
@@ -124,7 +125,8 @@ public:
     RGB GetColorAt(double t) const;
 
 private:
-    struct HSV {
+    struct HSV
+    {
         double h = 0.0, s = 0.0, v = 0.0;
     };
     static HSV ToHSV(const Core::CColor& color);
@@ -135,7 +137,12 @@ private:
 
 namespace Tessik::DataModel::GUIWidgets {
 
-enum E3DDrawStyle { k3DDrawPoints = 0, k3DDrawWireframe = 1, k3DDrawSolid = 2 };
+enum E3DDrawStyle
+{
+    k3DDrawPoints = 0,
+    k3DDrawWireframe = 1,
+    k3DDrawSolid = 2
+};
 
 class C3DColorSurface : public GUI::OpenGL::C3DObjectBase
 {

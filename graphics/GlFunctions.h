@@ -7,7 +7,8 @@
 
 namespace Tessik::GUI::OpenGL {
 
-struct GlFunctions {
+struct GlFunctions
+{
     decltype(&::glGetString) GetString = &::glGetString;
     decltype(&::glViewport) Viewport = &::glViewport;
     decltype(&::glMatrixMode) MatrixMode = &::glMatrixMode;

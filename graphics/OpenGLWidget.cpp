@@ -170,7 +170,9 @@ void COpenGLWidget::PaintGL()
     gl.PopMatrix();
 }
 
-COpenGLWidget::CMouseTarget::CMouseTarget(COpenGLWidget& owner) : m_owner(owner) {}
+COpenGLWidget::CMouseTarget::CMouseTarget(COpenGLWidget& owner) : m_owner(owner)
+{
+}
 
 COpenGLWidget::CMouseTarget::Point COpenGLWidget::CMouseTarget::DevicePoint(const IMouseEvent& event) const
 {
@@ -230,8 +232,7 @@ std::array<double, 3> COpenGLWidget::CMouseTarget::UnprojectToPlane(const Point&
     return {near[0] + (far[0] - near[0]) * t, near[1] + (far[1] - near[1]) * t, tz};
 }
 
-std::array<double, 3> COpenGLWidget::CMouseTarget::MapToSphere(const Point& point, double centreX,
-                                                              double centreY) const
+std::array<double, 3> COpenGLWidget::CMouseTarget::MapToSphere(const Point& point, double centreX, double centreY) const
 {
     Core::C2DSize size;
     m_owner.GetSize(size);
@@ -267,8 +268,8 @@ bool COpenGLWidget::CMouseTarget::OnMouseDrag(const IMouseEvent& event)
             m_owner.SetTranslationY(static_cast<float>(translation[1] - (b[1] - a[1])));
         } else {
             GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
-            gl.Project(translation[0], translation[1], translation[2], IdentityModelView().data(),
-                       m_projection.data(), m_viewport.data(), &wx, &wy, &wz);
+            gl.Project(translation[0], translation[1], translation[2], IdentityModelView().data(), m_projection.data(),
+                       m_viewport.data(), &wx, &wy, &wz);
             const double centreY = size.height - wy;
             const auto s0 = MapToSphere(m_last, wx, centreY);
             const auto s1 = MapToSphere(p, wx, centreY);

@@ -82,7 +82,8 @@ private:
         void OnMouseWheel(const IMouseWheelEvent& event) override;
 
     private:
-        struct Point {
+        struct Point
+        {
             long x = 0, y = 0;
         };
         Point DevicePoint(const IMouseEvent& event) const;

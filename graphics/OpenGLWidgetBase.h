@@ -59,10 +59,7 @@ protected:
     virtual void PaintOverlay(const Core::C2DRectangle& clientRect) { (void)clientRect; }
 
 private:
-    bool CreateWindow(IWidget* parent)
-    {
-        return B::CreateChildWindow(parent, true, false, Win::CS_OWNDC);
-    }
+    bool CreateWindow(IWidget* parent) { return B::CreateChildWindow(parent, true, false, Win::CS_OWNDC); }
     bool Bind(Win::HDC dc) { return m_context && dc && Win::wglMakeCurrent(dc, m_context); }
     void ReadStrings();
     bool UpgradeToMultisampling(IWidget* parent, Win::HDC& dc, bool& created);
@@ -125,16 +122,33 @@ bool TOpenGLWidgetBase<B>::UpgradeToMultisampling(IWidget* parent, Win::HDC& dc,
     const auto* extensions = reinterpret_cast<const char*>(Gl().GetString(GL_EXTENSIONS));
     if (!extensions || !std::strstr(extensions, "GL_ARB_multisample"))
         return false;
-    auto choose = reinterpret_cast<Win::PFNWGLCHOOSEPIXELFORMATARBPROC>(Win::wglGetProcAddress("wglChoosePixelFormatARB"));
+    auto choose =
+        reinterpret_cast<Win::PFNWGLCHOOSEPIXELFORMATARBPROC>(Win::wglGetProcAddress("wglChoosePixelFormatARB"));
     if (!choose)
         return false;
     for (int samples : {4, 2}) {
-        const int attributes[] = {Win::WGL_DRAW_TO_WINDOW_ARB, 1, Win::WGL_SUPPORT_OPENGL_ARB, 1,
-                                  Win::WGL_ACCELERATION_ARB, Win::WGL_FULL_ACCELERATION_ARB,
-                                  Win::WGL_COLOR_BITS_ARB, 24, Win::WGL_ALPHA_BITS_ARB, 8,
-                                  Win::WGL_DEPTH_BITS_ARB, 16, Win::WGL_STENCIL_BITS_ARB, 0,
-                                  Win::WGL_DOUBLE_BUFFER_ARB, 1, Win::WGL_SAMPLE_BUFFERS_ARB, 1,
-                                  Win::WGL_SAMPLES_ARB, samples, 0, 0};
+        const int attributes[] = {Win::WGL_DRAW_TO_WINDOW_ARB,
+                                  1,
+                                  Win::WGL_SUPPORT_OPENGL_ARB,
+                                  1,
+                                  Win::WGL_ACCELERATION_ARB,
+                                  Win::WGL_FULL_ACCELERATION_ARB,
+                                  Win::WGL_COLOR_BITS_ARB,
+                                  24,
+                                  Win::WGL_ALPHA_BITS_ARB,
+                                  8,
+                                  Win::WGL_DEPTH_BITS_ARB,
+                                  16,
+                                  Win::WGL_STENCIL_BITS_ARB,
+                                  0,
+                                  Win::WGL_DOUBLE_BUFFER_ARB,
+                                  1,
+                                  Win::WGL_SAMPLE_BUFFERS_ARB,
+                                  1,
+                                  Win::WGL_SAMPLES_ARB,
+                                  samples,
+                                  0,
+                                  0};
         const float floatAttributes[] = {0.0f, 0.0f};
         int format = -1;
         Win::UINT count = 0;

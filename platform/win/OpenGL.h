@@ -9,8 +9,8 @@
 
 namespace Tessik::Win {
 
-
-struct PIXELFORMATDESCRIPTOR {
+struct PIXELFORMATDESCRIPTOR
+{
     WORD nSize = sizeof(PIXELFORMATDESCRIPTOR);
     WORD nVersion = 1;
     DWORD dwFlags = 0;
@@ -69,11 +69,11 @@ PROC wglGetProcAddress(LPCSTR name);
 using PFNWGLCHOOSEPIXELFORMATARBPROC = BOOL (*)(HDC dc, const int* intAttributes, const float* floatAttributes,
                                                 UINT maxFormats, int* formats, UINT* count);
 
-
 namespace Detail {
 
 // Called on the thread that owns the window.
-struct GlBackEnd {
+struct GlBackEnd
+{
     int (*choosePixelFormat)(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor) = nullptr;
     BOOL (*setPixelFormat)(HDC dc, int format, const PIXELFORMATDESCRIPTOR* descriptor) = nullptr;
     HGLRC (*createContext)(HDC dc) = nullptr;

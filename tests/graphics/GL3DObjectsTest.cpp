@@ -16,7 +16,8 @@ using namespace Tessik::DataModel::GUIWidgets;
 
 namespace {
 
-struct Counter : Core::INotify {
+struct Counter : Core::INotify
+{
     int count = 0;
     void Notify() override { ++count; }
 };
@@ -35,7 +36,8 @@ private:
     int m_id;
 };
 
-struct FakeAxis : IAxisPositions {
+struct FakeAxis : IAxisPositions
+{
     int count = -1, visible = -1;
     double origin = 0.0, start = 0.0, end = 1.0;
     Core::CEventProvider changed;
@@ -47,7 +49,8 @@ struct FakeAxis : IAxisPositions {
     Core::IEventProvider& GetChangedEvent() override { return changed; }
 };
 
-struct FakeSurface : ISurfacePositions {
+struct FakeSurface : ISurfacePositions
+{
     FakeAxis x, y;
     mutable int evaluations = 0;
     Core::CEventProvider changed;
@@ -61,7 +64,8 @@ struct FakeSurface : ISurfacePositions {
     Core::IEventProvider& GetChangedEvent() override { return changed; }
 };
 
-struct FakeCurve : ICurvePositions {
+struct FakeCurve : ICurvePositions
+{
     FakeAxis x, y;
     Core::CEventProvider changed;
     IAxisPositions* GetXAxisConfig() override { return &x; }
@@ -102,7 +106,8 @@ TEST(GL3DObjects, RedrawReachesTheRootOnlyThroughVisibleObjects)
 
 TEST(GL3DObjects, OpacityIsClampedAndUnchangedValuesNotifyNothing)
 {
-    struct Case {
+    struct Case
+    {
         float set, stored;
     };
     for (const Case& c : {Case{1.5f, 1.0f}, Case{-1.0f, 0.0f}, Case{0.3f, 0.3f}}) {
@@ -140,7 +145,8 @@ TEST(GL3DObjects, ChildrenDrawInListOrderAndABeforeThatIsNoChildAppends)
 
 TEST(GL3DObjects, AColourSurfaceSamplesEachValueOnceAndEmitsAQuadPerCell)
 {
-    struct Case {
+    struct Case
+    {
         int countX, countY;
         int samples, quads;
     };
@@ -203,7 +209,8 @@ TEST(GL3DObjects, AGridDrawsLinesOneStepApartFromTheOrigin)
 
 TEST(GL3DObjects, CurvesDrawSegmentsAndACurtainOfQuads)
 {
-    struct Case {
+    struct Case
+    {
         int count, lineVertices, quadVertices;
     };
     for (const Case& c : {Case{1, 0, 0}, Case{2, 2, 6}, Case{5, 8, 18}}) {

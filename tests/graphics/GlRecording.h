@@ -10,12 +10,14 @@
 
 namespace GlTest {
 
-struct Block {
+struct Block
+{
     GLenum mode = 0;
     std::vector<std::array<double, 3>> vertices;
 };
 
-struct Recording {
+struct Recording
+{
     std::vector<Block> blocks;
     std::vector<std::string> calls;
     std::vector<GLenum> polygonModes;

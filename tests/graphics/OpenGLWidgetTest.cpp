@@ -25,7 +25,8 @@ using namespace Tessik::GUI::OpenGL;
 namespace {
 
 // Formats: 1 is the plain one, 100 + n the one with n samples.
-struct FakeDriver {
+struct FakeDriver
+{
     std::set<int> samplesOffered;
     std::map<Win::HWND, int> formats;
     int windowsWithFormat = 0;
@@ -121,7 +122,8 @@ protected:
     void PaintOverlay(const Core::C2DRectangle&) override { ++overlays, Check(); }
 };
 
-class OpenGLWidgetTest : public ::testing::Test {
+class OpenGLWidgetTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -150,7 +152,8 @@ protected:
 
 TEST_F(OpenGLWidgetTest, MultisamplingTakesASecondWindowWhenTheDriverOffersIt)
 {
-    struct Case {
+    struct Case
+    {
         bool wanted;
         const char* extensions;
         std::set<int> offered;
@@ -235,12 +238,14 @@ TEST_F(OpenGLWidgetTest, MakeCurrentAndDoneCurrentBracketQueries)
     EXPECT_EQ(Win::wglGetCurrentContext(), nullptr);
 }
 
-struct Counter : Core::INotify {
+struct Counter : Core::INotify
+{
     int count = 0;
     void Notify() override { ++count; }
 };
 
-struct FakeWheel : GUI::IMouseWheelEvent {
+struct FakeWheel : GUI::IMouseWheelEvent
+{
     int delta = 0;
     bool shift = false;
     GUI::INativeEvent* GetNativeEvent() const override { return nullptr; }
@@ -250,7 +255,8 @@ struct FakeWheel : GUI::IMouseWheelEvent {
 
 TEST_F(OpenGLWidgetTest, TheWheelMovesTheSceneWithinItsDepthRange)
 {
-    struct Case {
+    struct Case
+    {
         float z;
         int notches;
         bool shift;
@@ -308,7 +314,8 @@ TEST_F(OpenGLWidgetTest, RotationsAreDegreesOutsideAndResetNotifiesEveryEvent)
 TEST(OpenGLRotation, ExtractRotationGivesAnglesThatComposeToTheSameMatrix)
 {
     constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
-    struct Case {
+    struct Case
+    {
         std::array<float, 3> angles, expected;
     };
     const Case cases[] = {
@@ -330,7 +337,8 @@ TEST(OpenGLRotation, ExtractRotationGivesAnglesThatComposeToTheSameMatrix)
 
 TEST_F(OpenGLWidgetTest, ThePerspectiveStaysFiniteForAWindowWithoutHeight)
 {
-    struct Case {
+    struct Case
+    {
         int width, height;
         double aspect;
     };
@@ -364,7 +372,8 @@ TEST_F(OpenGLWidgetTest, TheViewerRepaintsWhenItsVisibleTreeAsksAndDrawsItInPain
     EXPECT_EQ(m_recording->Vertices(GL_LINES), 0);
 }
 
-struct FakeMouse : GUI::IMouseEvent {
+struct FakeMouse : GUI::IMouseEvent
+{
     Core::C2DPoint position;
     bool control = false;
     GUI::INativeEvent* GetNativeEvent() const override { return nullptr; }
@@ -375,7 +384,8 @@ struct FakeMouse : GUI::IMouseEvent {
 };
 
 // A drag from one point to another in the view; the projection is the one ResizeGL sets up.
-struct Drag {
+struct Drag
+{
     int fromX, fromY, toX, toY;
     bool control;
 };
@@ -385,8 +395,22 @@ void SetUpProjection(GlTest::Recording& recording, int width, int height)
     const double f = 1.0 / std::tan(45.0 * std::numbers::pi / 360.0);
     const double aspect = static_cast<double>(width) / height, zNear = 0.1, zFar = 100.0;
     recording.viewport = {0, 0, width, height};
-    recording.projection = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (zFar + zNear) / (zNear - zFar), -1,
-                            0, 0, 2 * zFar * zNear / (zNear - zFar), 0};
+    recording.projection = {f / aspect,
+                            0,
+                            0,
+                            0,
+                            0,
+                            f,
+                            0,
+                            0,
+                            0,
+                            0,
+                            (zFar + zNear) / (zNear - zFar),
+                            -1,
+                            0,
+                            0,
+                            2 * zFar * zNear / (zNear - zFar),
+                            0};
 }
 
 void Perform(COpenGLWidget& view, const Drag& drag)
@@ -410,9 +434,9 @@ TEST_F(OpenGLWidgetTest, PanningKeepsThePointUnderTheCursorUnderIt)
     // The scene's origin was under (100, 50): it is now under (130, 35), window y being flipped.
     const auto& r = *m_recording;
     GLdouble wx = 0, wy = 0, wz = 0;
-    gluProject(view.GetTranslationX(), view.GetTranslationY(), view.GetTranslationZ(), std::array<GLdouble, 16>{
-                   1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}.data(), r.projection.data(), r.viewport.data(), &wx,
-               &wy, &wz);
+    gluProject(view.GetTranslationX(), view.GetTranslationY(), view.GetTranslationZ(),
+               std::array<GLdouble, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}.data(), r.projection.data(),
+               r.viewport.data(), &wx, &wy, &wz);
     EXPECT_NEAR(wx, 130.0, 1e-3);
     EXPECT_NEAR(100.0 - wy, 35.0, 1e-3);
     EXPECT_EQ(Win::wglGetCurrentContext(), nullptr);
@@ -420,7 +444,8 @@ TEST_F(OpenGLWidgetTest, PanningKeepsThePointUnderTheCursorUnderIt)
 
 TEST_F(OpenGLWidgetTest, DragsThatCannotRotateChangeNothing)
 {
-    struct Case {
+    struct Case
+    {
         int width, height;
         Drag drag;
     };
@@ -428,7 +453,8 @@ TEST_F(OpenGLWidgetTest, DragsThatCannotRotateChangeNothing)
     for (const Case& c : {Case{200, 1, {10, 0, 60, 0, false}}, Case{200, 100, {40, 30, 40, 30, false}}}) {
         COpenGLWidget view;
         ASSERT_TRUE(CreateIn(view));
-        Win::SetWindowPos(view.GetWindowHandle(), nullptr, 0, 0, c.width, c.height, Win::SWP_NOMOVE | Win::SWP_NOZORDER);
+        Win::SetWindowPos(view.GetWindowHandle(), nullptr, 0, 0, c.width, c.height,
+                          Win::SWP_NOMOVE | Win::SWP_NOZORDER);
         SetUpProjection(*m_recording, c.width, c.height);
         Counter changes;
         view.GetRotationXChangedEvent().AddListener(changes);

@@ -49,7 +49,8 @@ GUI::LightWidgets::CGraphicsLightWidget* ColourWidget(Core::CColor colour, const
     return widget;
 }
 
-struct Axis : IAxisPositions {
+struct Axis : IAxisPositions
+{
     int count = 24;
     Core::CEventProvider changed;
     int GetEffectivePositionsCount() const override { return count; }
@@ -61,7 +62,8 @@ struct Axis : IAxisPositions {
 };
 
 // A hill in the middle of the unit square.
-struct Hill : ISurfacePositions {
+struct Hill : ISurfacePositions
+{
     Axis x, y;
     Core::CEventProvider changed;
     IAxisPositions* GetXAxisConfig() override { return &x; }
