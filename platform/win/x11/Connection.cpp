@@ -10,6 +10,7 @@
 #include "platform/win/Modal.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
+#include "platform/win/x11/Gl.h"
 #include "platform/win/x11/X11.h"
 
 #include <X11/Xresource.h>
@@ -418,6 +419,7 @@ void Install()
     Tessik::Win::Detail::SetDisplayBackEnd(&g_backEnd);
     InstallClipboard();
     InstallDrag();
+    Tessik::Win::Detail::SetGlBackEnd(&GlBackEndTable());
 }
 
 HWND WrapForeignWindow(unsigned long xWindow)

@@ -3,6 +3,7 @@
 #include "platform/win/x11/Gl.h"
 
 #include "platform/win/Gdi.h"
+#include "platform/win/Paint.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
 #include "platform/win/x11/Connection.h"
@@ -111,9 +112,11 @@ void SyncGlWindows(Connection& connection)
         const RECT rect = RectInTop(window.hwnd, top);
         MoveResize(connection, window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
         const bool show = IsWindowVisible(window.hwnd) != FALSE;
-        if (show && !window.mapped)
+        if (show && !window.mapped) {
             XMapWindow(connection.display, window.xid);
-        else if (!show && window.mapped)
+            // What was drawn before the window was shown did not reach the screen: it paints again.
+            InvalidateRect(window.hwnd, nullptr, FALSE);
+        } else if (!show && window.mapped)
             XUnmapWindow(connection.display, window.xid);
         window.mapped = show;
     }
@@ -121,7 +124,9 @@ void SyncGlWindows(Connection& connection)
 
 } // namespace X11::Detail
 
-using namespace X11::Detail;
+namespace X11::Detail {
+
+namespace {
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor)
 {
@@ -267,8 +272,6 @@ BOOL SwapBuffers(HDC dc)
     return TRUE;
 }
 
-namespace {
-
 BOOL ChoosePixelFormatArb(HDC dc, const int* intAttributes, const float*, UINT maxFormats, int* formats, UINT* count)
 {
     if (count)
@@ -290,13 +293,33 @@ BOOL ChoosePixelFormatArb(HDC dc, const int* intAttributes, const float*, UINT m
     return TRUE;
 }
 
-} // namespace
-
 PROC wglGetProcAddress(LPCSTR name)
 {
     if (name && std::strcmp(name, "wglChoosePixelFormatARB") == 0)
         return reinterpret_cast<PROC>(&ChoosePixelFormatArb);
     return nullptr;
 }
+
+} // namespace
+
+const Tessik::Win::Detail::GlBackEnd& GlBackEndTable()
+{
+    static const Tessik::Win::Detail::GlBackEnd table = [] {
+        Tessik::Win::Detail::GlBackEnd gl;
+        gl.choosePixelFormat = ChoosePixelFormat;
+        gl.setPixelFormat = SetPixelFormat;
+        gl.createContext = wglCreateContext;
+        gl.makeCurrent = wglMakeCurrent;
+        gl.deleteContext = wglDeleteContext;
+        gl.currentContext = wglGetCurrentContext;
+        gl.currentDC = wglGetCurrentDC;
+        gl.swapBuffers = SwapBuffers;
+        gl.getProcAddress = wglGetProcAddress;
+        return gl;
+    }();
+    return table;
+}
+
+} // namespace X11::Detail
 
 } // namespace Tessik::Win
