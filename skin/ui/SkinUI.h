@@ -82,9 +82,10 @@ public:
     virtual Core::IEventProvider& GetLoadedChangedEvent() = 0;
     // Owned from the call on; replaces and destroys the previous background.
     virtual void SetBackground(Graphics::I2DGraphics* drawer) = 0;
-    // 0 to 1; the native window follows it.
-    virtual void SetOpacity(double opacity) = 0;
-    virtual double GetOpacity() const = 0;
+    // 0 to 1; the native window follows it. (Named apart from the widgets' own opacity, which a skin
+    // widget also has.)
+    virtual void SetWindowOpacity(double opacity) = 0;
+    virtual double GetWindowOpacity() const = 0;
     // Replaces (and destroys, when owned) the previous action.
     virtual void SetRightClickAction(DataModel::Objects::IConstAction* action, bool owned) = 0;
     virtual void ConnectRightClickAction(DataModel::Objects::IConstAction* action) = 0;

@@ -22,10 +22,10 @@ namespace {
 constexpr const char* kHostingWidgetInterface = "{38101C8C-BF9A-4DC9-A467-2ED34D14D7CB}";
 constexpr const char* kEngineVersion = "2.7.4";
 
-class CStartCommand : public virtual ElementStartCommand
+class CSkinStartCommand : public virtual ElementStartCommand
 {
 public:
-    CStartCommand(CSkinUIFactory& factory, bool (CSkinUIFactory::*handler)(const Containers::IConstNamedAttributes&))
+    CSkinStartCommand(CSkinUIFactory& factory, bool (CSkinUIFactory::*handler)(const Containers::IConstNamedAttributes&))
         : m_factory(factory), m_handler(handler)
     {
     }
@@ -39,10 +39,10 @@ private:
     bool (CSkinUIFactory::*m_handler)(const Containers::IConstNamedAttributes&);
 };
 
-class CEndCommand : public virtual ElementEndCommand
+class CSkinEndCommand : public virtual ElementEndCommand
 {
 public:
-    explicit CEndCommand(CSkinUIFactory& factory) : m_factory(factory) {}
+    explicit CSkinEndCommand(CSkinUIFactory& factory) : m_factory(factory) {}
     bool Execute() override { return m_factory.EndSkin(); }
 
 private:
@@ -97,11 +97,11 @@ void CSkinUIFactory::Reset()
 void CSkinUIFactory::RegisterSkinHandlers(bool prePass)
 {
     if (prePass) {
-        m_parser->RegisterElementHandler("SKIN", new CStartCommand(*this, &CSkinUIFactory::PreParseSkin));
+        m_parser->RegisterElementHandler("SKIN", new CSkinStartCommand(*this, &CSkinUIFactory::PreParseSkin));
         return;
     }
-    m_parser->RegisterElementHandler("SKIN", new CStartCommand(*this, &CSkinUIFactory::StartSkin));
-    m_parser->RegisterElementEndHandler("SKIN", new CEndCommand(*this));
+    m_parser->RegisterElementHandler("SKIN", new CSkinStartCommand(*this, &CSkinUIFactory::StartSkin));
+    m_parser->RegisterElementEndHandler("SKIN", new CSkinEndCommand(*this));
 }
 
 bool CSkinUIFactory::ParseSkinFile(const char* path, CModelState* state) { return MainPass(true, path, state); }
@@ -152,6 +152,8 @@ bool CSkinUIFactory::PreParseSkin(const Attributes& attributes)
 {
     m_parser->SetVariable("PIXEL_SCALE_FACTOR",
                           CSkinUIElementsHandler::FormatScale(m_handler.GetScaleFactor()).c_str());
+    // The right-click action is looked up at link time: the model must keep it.
+    m_handler.GetModelFactory().AddUsedAttribute(attributes, "right_click_action");
     return m_handler.GetModelFactory().PreStartModel(attributes);
 }
 
@@ -317,7 +319,7 @@ void CSkinUIFactory::ApplyOpacity(const Attributes& attributes)
         return;
     double opacity = std::strchr(text, '%') != nullptr ? attributes.GetDoubleValue("window.opacity", 100) / 100.0
                                                        : attributes.GetDoubleValue("window.opacity", 1);
-    m_skinWidget.SetOpacity(std::clamp(opacity, 0.0, 1.0));
+    m_skinWidget.SetWindowOpacity(std::clamp(opacity, 0.0, 1.0));
 }
 
 bool CSkinUIFactory::EndSkin()
