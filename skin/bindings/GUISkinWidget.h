@@ -51,6 +51,9 @@ public:
     CGUISkinWidget& operator=(const CGUISkinWidget&) = delete;
     ~CGUISkinWidget() override;
 
+    // The native window inside the parent window (the host's).
+    using CLightWidgetAdapter::Create;
+    bool CreateIn(Win::HWND parent) { return CreateChildWindow(parent, true, true, 0); }
     // Loads the file at the scale; a load that logged an error fails and leaves the widget empty.
     bool Load(const char* path, double scale);
     bool IsLoaded(const char* path, double scale) const;
