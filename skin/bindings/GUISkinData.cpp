@@ -12,7 +12,7 @@ namespace Tessik::AppEngine {
 
 CGUISkinData::CGUISkinData(System::ITimerProvider* timerProvider, System::IThreadInvoker* invoker, ISkinUI* parent,
                            SkinModelContext* context, Core::IMessageLog* log)
-    : m_model(timerProvider, invoker, context, log), m_parent(parent)
+    : m_model(timerProvider, invoker, context, log), m_log(log), m_parent(parent)
 {
     if (m_parent != nullptr) {
         m_parent->GetOpenChangedEvent().AddListener(&m_parentOpenRelay);
@@ -27,6 +27,16 @@ CGUISkinData::~CGUISkinData()
         m_parent->RemoveCloseCommand(&m_runCloseCommands);
     }
     Clear();
+}
+
+ISkinUI* CGUISkinData::CreateChildSkinUI(const char* name)
+{
+    auto* child = new CGUISkinData(m_model.GetTimerProvider(), m_model.GetThreadInvoker(), this, m_model.GetContext(),
+                                   m_log);
+    child->GetModel().SetName(name);
+    child->SetScale(m_scale);
+    child->SetSystemScale(m_systemScale);
+    return child;
 }
 
 void CGUISkinData::AddWindow(GUI::IWindow* window) { m_windows.push_back(window); }

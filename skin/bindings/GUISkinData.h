@@ -48,6 +48,7 @@ public:
     void RemoveCloseCommand(Core::ICommand* command) override;
     bool IsOpen() const override;
     Core::IEventProvider& GetOpenChangedEvent() override { return m_openChanged; }
+    ISkinUI* CreateChildSkinUI(const char* name) override;
 
     // ICapture: nested; the skin is captured while it or any capture source is.
     Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCapture; }
@@ -72,6 +73,7 @@ private:
     void OnParentOpenChanged();
 
     CSkinModel m_model;
+    Core::IMessageLog* m_log;
     int m_refreshPriority = 0;
     double m_scale = 1.0;
     double m_systemScale = 1.0;

@@ -57,6 +57,10 @@ public:
     // Open while shown; a nested skin only while its parent is too.
     virtual bool IsOpen() const = 0;
     virtual Core::IEventProvider& GetOpenChangedEvent() = 0;
+    // A new skin UI nested in this one, owned by the caller: what one item of a collection creates lives
+    // there. Its model is named after the item.
+    virtual ISkinUI* CreateChildSkinUI(const char* name) = 0;
+    virtual ~ISkinUI() = default;
 };
 
 class ISkinWidget

@@ -1,5 +1,7 @@
 #include "skin/ui/SkinUIElementFamily.h"
 
+#include "skin/ui/SkinUICollectionItemFactory.h"
+
 #include <algorithm>
 
 namespace Tessik::AppEngine {
@@ -53,6 +55,11 @@ CSkinUIVocabulary& CSkinUIVocabulary::GetDefault()
     return vocabulary;
 }
 
-void CSkinUIVocabulary::AddCoreFamilies(CSkinUIVocabulary& vocabulary) { (void)vocabulary; }
+void CSkinUIVocabulary::AddCoreFamilies(CSkinUIVocabulary& vocabulary)
+{
+    vocabulary.AddFamily("collections", [](CSkinUIElementsHandler& handler) {
+        return std::make_unique<CSkinUICollectionsFamily>(handler);
+    });
+}
 
 } // namespace Tessik::AppEngine

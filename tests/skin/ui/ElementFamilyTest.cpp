@@ -53,6 +53,7 @@ protected:
         root.SetSize(Core::C2DSize(120, 80));
         widget.light = &root;
         widget.native = &host;
+        AppEngine::CSkinUIVocabulary::AddCoreFamilies(vocabulary);
         vocabulary.AddFamily("test boxes", [](AppEngine::CSkinUIElementsHandler& handler) {
             return std::make_unique<CBoxFamily>(handler);
         });
@@ -104,6 +105,25 @@ TEST_F(ElementFamilyTest, SiblingsAndNestedBoxesLandInDocumentOrder)
     AppEngine::CSkinUIElementsHandler& handler = factory->GetElementsHandler();
     EXPECT_EQ(handler.GetCurrentLightParent(), nullptr);
     EXPECT_EQ(handler.GetCurrentOpenList(), nullptr);
+}
+
+TEST_F(ElementFamilyTest, CollectionItemsLandWhereTheElementStood)
+{
+    ASSERT_TRUE(LoadString("<SKIN width='120' height='80'><BOX color='#FF0000'/>"
+                           "<COLLECTION id='c' count='2'><BOX color='#00FF00'/></COLLECTION>"
+                           "<BOX color='#0000FF'/></SKIN>"))
+        << ::testing::PrintToString(log.Texts(Core::IMessageLog::Error));
+    std::vector<Core::CColor> colors;
+    for (GUI::ILightWidget* box : Children(root))
+        colors.push_back(ColorOf(box));
+    EXPECT_EQ(colors, (std::vector<Core::CColor>{{255, 0, 0}, {0, 255, 0}, {0, 255, 0}, {0, 0, 255}}));
+}
+
+TEST_F(ElementFamilyTest, AnEmptyCollectionBuildsNoItemsAndSucceeds)
+{
+    EXPECT_TRUE(LoadString("<SKIN><COLLECTION id='e' count='3'></COLLECTION></SKIN>"))
+        << ::testing::PrintToString(log.Texts(Core::IMessageLog::Error));
+    EXPECT_TRUE(Children(root).empty());
 }
 
 TEST_F(ElementFamilyTest, TheFamilysPrePassRecordsItsIdentifiers)

@@ -56,9 +56,11 @@ public:
     {
         for (auto& command : commands)
             command->Execute();
-        for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell)
-            if ((*cell)->GetParentCell() == nullptr)
-                delete *cell;
+        // A cell inside the enclosing skin's cell leaves it first.
+        for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell) {
+            (*cell)->DetachFromParent();
+            delete *cell;
+        }
         for (auto* widget : lightWidgets)
             widget->SetParent(nullptr, true, nullptr);
         for (auto widget = lightWidgets.rbegin(); widget != lightWidgets.rend(); ++widget)
@@ -94,6 +96,13 @@ public:
     void RemoveCloseCommand(Core::ICommand*) override {}
     bool IsOpen() const override { return false; }
     Core::IEventProvider& GetOpenChangedEvent() override { return openChanged; }
+    AppEngine::ISkinUI* CreateChildSkinUI(const char* name) override
+    {
+        auto* child = new CFakeSkinUI;
+        child->model.SetName(name);
+        child->scale = scale;
+        return child;
+    }
     Core::IEventProvider& GetBeginCaptureEvent() const override { return capture.GetBeginCaptureEvent(); }
     Core::IEventProvider& GetEndCaptureEvent() const override { return capture.GetEndCaptureEvent(); }
     bool IsCaptured() const override { return capture.IsCaptured(); }
