@@ -1,0 +1,267 @@
+#include "skin/bindings/GUISkinWidget.h"
+
+#include "core/DynamicObject.h"
+#include "core/Ownership.h"
+#include "core/MessageLog.h"
+#include "datamodel/2DGraphics.h"
+#include "datamodel/Action.h"
+#include "gui/PlatformShims.h"
+#include "gui/Win32Helpers.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Window.h"
+
+namespace Tessik::AppEngine {
+
+namespace {
+
+constexpr const char* kWidgetInterface = "{38101C8C-BF9A-4DC9-A467-2ED34D14D7CB}";
+
+// Publishes the hosting native widget to the skin's elements.
+Runtime::IDynamicObject* MakeWidgetObject(GUI::IWidget* widget)
+{
+    auto* object = new Runtime::CDynamicObject();
+    object->AddInterface(new Core::TOwnership<GUI::IWidget>(widget, false), kWidgetInterface);
+    return object;
+}
+
+} // namespace
+
+CSkinRootWidget::CSkinRootWidget() : m_background(new Graphics::C2DEmptyGraphics(true, true)) { ConnectGraphics(); }
+
+CSkinRootWidget::~CSkinRootWidget() { DisconnectGraphics(); }
+
+void CSkinRootWidget::SetBackground(Graphics::I2DGraphics* drawer)
+{
+    if (drawer == nullptr)
+        drawer = new Graphics::C2DEmptyGraphics(true, true);
+    Core::C2DSize size;
+    m_background->GetSize(size);
+    DisconnectGraphics();
+    m_background.reset(drawer);
+    ConnectGraphics();
+    m_background->SetSize(size);
+    m_background->GetRedrawEvent();
+}
+
+CGUISkinWidget::CGUISkinWidget(SkinModelContext* context, const CSkinUIVocabulary& vocabulary)
+    : CLightWidgetAdapter(&root, false),
+      m_skinData(&GetTimerProvider(), &GetThreadInvoker(), nullptr, context, &m_log), m_parser(m_log),
+      m_factory(&m_log, &m_parser, *this, nullptr, nullptr, vocabulary), m_keptState()
+{
+    m_skinData.GetBeginCaptureEvent().AddListener(&m_captureBegin);
+}
+
+CGUISkinWidget::~CGUISkinWidget()
+{
+    m_skinData.GetBeginCaptureEvent().RemoveListener(&m_captureBegin);
+    UnloadSkin();
+    ReleaseRightClickAction();
+}
+
+bool CGUISkinWidget::Load(const char* path, double scale)
+{
+    m_loadedPath = "";
+    m_loadedScale = 0.0;
+    if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&m_skinData.GetModel().GetObjects()))
+        objects->AddObject("tessikUI.widget", MakeWidgetObject(this), true);
+    m_skinData.SetScale(scale);
+    bool success = m_factory.ParseSkinFile(path, &m_keptState);
+    success = success && m_log.GetMessagesCount(Core::IMessageLog::Error) == 0;
+    m_skinData.GetModel().Enable(true);
+    if (m_showMessages)
+        m_log.ShowLoadingReport(reinterpret_cast<void*>(ParentWindow()), m_showWarnings, m_showInfo, path);
+    if (!m_logFilePath.IsEmpty())
+        m_log.WriteLoadingReport(m_logFilePath.GetCString(), m_showWarnings, m_showInfo, path);
+    m_log.Clear();
+    m_parser.Reset();
+    m_factory.Reset();
+    if (success) {
+        m_loadedScale = scale;
+        m_loadedPath = path;
+        if (IsCreated())
+            Open();
+    } else {
+        UnloadSkin();
+    }
+    return success;
+}
+
+bool CGUISkinWidget::IsLoaded(const char* path, double scale) const
+{
+    return path != nullptr && scale == m_loadedScale && m_loadedPath == path;
+}
+
+void CGUISkinWidget::Open()
+{
+    if (m_skinData.IsOpen())
+        return;
+    ISkinModel& model = m_skinData.GetModel();
+    model.Enable(true);
+    m_skinData.GetOpenList().SetEnabled(true);
+    m_skinData.GetOpenList().Execute();
+    if (!m_listening) {
+        model.GetTrackedStateChangedEvent().AddListener(&m_changeCounter);
+        m_listening = true;
+    }
+    m_skinData.SetOpen(true);
+}
+
+void CGUISkinWidget::Close()
+{
+    if (!m_skinData.IsOpen())
+        return;
+    ISkinModel& model = m_skinData.GetModel();
+    if (IsCreated())
+        model.SaveState(m_keptState, nullptr, false);
+    if (m_listening) {
+        model.GetTrackedStateChangedEvent().RemoveListener(&m_changeCounter);
+        m_listening = false;
+    }
+    m_skinData.GetOpenList().SetEnabled(false);
+    m_skinData.GetOpenList().Close();
+    m_skinData.SetOpen(false);
+    model.Enable(false);
+    m_skinData.RunCloseCommands();
+}
+
+void CGUISkinWidget::UnloadSkin()
+{
+    if (m_listening) {
+        m_skinData.GetModel().GetTrackedStateChangedEvent().RemoveListener(&m_changeCounter);
+        m_listening = false;
+    }
+    ClearTree();
+    m_skinData.Clear();
+}
+
+void CGUISkinWidget::Unload()
+{
+    Close();
+    UnloadSkin();
+    m_loadedPath = "";
+    m_loadedScale = 0.0;
+}
+
+void CGUISkinWidget::SetRefreshPriority(int priority)
+{
+    // The model's timers run on this widget's timer provider whatever the priority.
+    m_skinData.SetRefreshPriority(priority);
+}
+
+void CGUISkinWidget::SetBackground(Graphics::I2DGraphics* drawer)
+{
+    Core::C2DSize size;
+    GetSize(size);
+    root.SetBackground(drawer);
+    root.SetSize(size);
+}
+
+Win::HWND CGUISkinWidget::ParentWindow() const { return GetParent(); }
+
+void CGUISkinWidget::SetWindowOpacity(double opacity)
+{
+    const bool changed = opacity != m_opacity;
+    m_opacity = opacity;
+    Win::HWND parent = ParentWindow();
+    if (parent == nullptr)
+        return;
+    // Never fully transparent: 0 still shows the window at alpha 35.
+    const float applied = static_cast<float>(opacity * 220 + 35.5) * (1.0f / 255.0f);
+    GUI::SetLayeredWindowOpacity(parent, applied);
+    if (changed)
+        m_opacityChanged.Notify();
+}
+
+double CGUISkinWidget::GetWindowOpacity() const
+{
+    Win::HWND parent = ParentWindow();
+    if (parent != nullptr && GUI::IsWindowOpaque(parent))
+        return 1.0;
+    return m_opacity;
+}
+
+void CGUISkinWidget::ReleaseRightClickAction()
+{
+    if (m_ownedRightClick)
+        delete m_rightClick;
+    m_rightClick = nullptr;
+    m_ownedRightClick = false;
+}
+
+void CGUISkinWidget::SetRightClickAction(DataModel::Objects::IConstAction* action, bool owned)
+{
+    if (action == m_rightClick) {
+        m_ownedRightClick = owned;
+        return;
+    }
+    ReleaseRightClickAction();
+    m_rightClick = action;
+    m_ownedRightClick = owned;
+}
+
+bool CGUISkinWidget::ApplyState(CModelState& state)
+{
+    ISkinModel& model = m_skinData.GetModel();
+    if (m_listening)
+        model.GetTrackedStateChangedEvent().RemoveListener(&m_changeCounter);
+    const bool result = model.LoadState(state);
+    if (m_listening)
+        model.GetTrackedStateChangedEvent().AddListener(&m_changeCounter);
+    return result;
+}
+
+bool CGUISkinWidget::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    auto& self = const_cast<CGUISkinWidget&>(*this);
+    if (IsCreated())
+        self.m_skinData.GetModel().SaveState(self.m_keptState, stream.GetAttributes(), false);
+    // A failed write is reported: the host must not believe the state was kept.
+    const bool version = stream.WriteInt("version", 2);
+    const bool state = stream.WriteObject("state", m_keptState);
+    return version && state;
+}
+
+bool CGUISkinWidget::DeSerialize(Serialization::IReadDataStream& stream)
+{
+    const bool incremental = stream.IsIncremental();
+    if (incremental && IsCreated())
+        m_skinData.GetModel().SaveState(m_keptState, stream.GetAttributes(), true);
+    if (!stream.ReadObject("state", m_keptState) && !incremental)
+        m_keptState.Clear();
+    CModelState copy(m_keptState);
+    ApplyState(copy);
+    return true;
+}
+
+bool CGUISkinWidget::OnCreate(const GUI::IWindowCreateEvent& event)
+{
+    Win::HWND parent = ParentWindow();
+    m_parentWasLayered = parent != nullptr && !GUI::IsWindowOpaque(parent);
+    m_opacity = 1.0;
+    const bool accepted = CLightWidgetAdapter::OnCreate(event);
+    if (accepted) {
+        SetAutoFocus(false);
+        Open();
+    }
+    return accepted;
+}
+
+void CGUISkinWidget::OnDestroy(const GUI::IEvent& event)
+{
+    Close();
+    Win::HWND parent = ParentWindow();
+    if (parent != nullptr && !m_parentWasLayered)
+        GUI::SetLayeredWindowOpacity(parent, 1.0f);
+    CLightWidgetAdapter::OnDestroy(event);
+}
+
+void CGUISkinWidget::OnTopLevelChanged(const GUI::IEvent& event)
+{
+    CLightWidgetAdapter::OnTopLevelChanged(event);
+    if (ParentWindow() != nullptr) {
+        SetWindowOpacity(m_opacity);
+        m_skinData.GetOpenList().Execute();
+    }
+}
+
+} // namespace Tessik::AppEngine

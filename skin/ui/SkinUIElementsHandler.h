@@ -1,0 +1,224 @@
+// The object the skin parser hands every user-interface element to. It keeps one stack per kind of context
+// (cells, tables, widget hosts, insertion points, text attributes, menus, open lists) over a base state that
+// answers while a stack is empty, so that content built later (collection items, sub-skins) lands where its
+// element stood in the document. The elements themselves are handled by families (SkinUIElementFamily.h).
+#pragma once
+
+#include "core/Color.h"
+#include "core/Command.h"
+#include "graphics/Font.h"
+#include "serialization/NamedAttributes.h"
+#include "skin/model/SkinModelFactory.h"
+#include "skin/ui/SkinUIElementFamily.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Tessik::GUI {
+class IResourcesManager;
+class ILightWidget;
+class IWidget;
+class IWindow;
+} // namespace Tessik::GUI
+
+namespace Tessik::Layout {
+class ILayoutCell;
+class IGroupLayoutCell;
+class CTableLayoutCell;
+} // namespace Tessik::Layout
+
+namespace Tessik::AppEngine {
+
+class CSkinParser;
+class ISkinUI;
+class ISkinWidgetOpenList;
+
+class CSkinUIElementsHandler
+{
+public:
+    using Attributes = Containers::IConstNamedAttributes;
+    using StartHandler = std::function<bool(const Attributes&)>;
+    using EndHandler = std::function<bool()>;
+
+    // One level of widget nesting.
+    struct CHostRecord
+    {
+        GUI::IWindow* window = nullptr;
+        GUI::IWidget* widgetParent = nullptr;
+        GUI::ILightWidget* lightParent = nullptr;
+        void* tooltip = nullptr;
+    };
+
+    // The last native and light widget added at one level.
+    struct CInsertionRecord
+    {
+        GUI::IWidget* lastWidget = nullptr;
+        GUI::ILightWidget* lastLightWidget = nullptr;
+    };
+
+    struct CTextAttributes
+    {
+        CTextAttributes() = default;
+        CTextAttributes(const CTextAttributes& other) = default;
+        CTextAttributes& operator=(const CTextAttributes& other)
+        {
+            font.Assign(other.font);
+            fontSizeMode = other.fontSizeMode;
+            return *this;
+        }
+
+        Graphics::CFontDescription font;
+        // 1 character, 0 cell.
+        int fontSizeMode = 1;
+    };
+
+    // What the stacks answer while empty; captured and handed to nested content. Copied by value.
+    struct CHandlerState
+    {
+        CHandlerState();
+
+        Layout::IGroupLayoutCell* cell = nullptr;
+        Layout::ILayoutCell* cellInsertPosition = nullptr;
+        Layout::CTableLayoutCell* table = nullptr;
+        void* tableInsertRow = nullptr;
+        CHostRecord host;
+        CInsertionRecord insertion;
+        void* container3D = nullptr;
+        void* last3DObject = nullptr;
+        ISkinWidgetOpenList* openList = nullptr;
+        CTextAttributes text;
+        double fontEscapement = 0.0;
+        Core::CColor textColor;
+        bool lightMode = true;
+    };
+
+    // The skin UI keeps what the elements create; the root skin UI is the outermost one when this skin is
+    // nested in another (its model's dictionary serves the lookups), else null.
+    CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI& skinUI,
+                           GUI::IResourcesManager* resources, ISkinUI* rootSkinUI,
+                           const CSkinUIVocabulary& vocabulary = CSkinUIVocabulary::GetDefault());
+    CSkinUIElementsHandler(const CSkinUIElementsHandler&) = delete;
+    CSkinUIElementsHandler& operator=(const CSkinUIElementsHandler&) = delete;
+    virtual ~CSkinUIElementsHandler();
+
+    // ---- registration (families call these from their Register operations) ----
+    void RegisterPreParseHandlers();
+    void RegisterElementHandlers();
+    void RegisterPreParse(const char* tag, StartHandler start);
+    void RegisterStart(const char* tag, StartHandler start);
+    void RegisterEnd(const char* tag, EndHandler end);
+    // Pre-pass handler that records the identifiers held by the named attributes (each one identifier) as
+    // used; with common, also the drag and drop lists.
+    void RegisterUsedNames(const char* tag, std::vector<const char*> attributes, bool common);
+    void UseCommonNames(const Attributes& attributes);
+
+    // ---- state ----
+    void Reset();
+    CHandlerState GetCurrentState() const;
+    CHandlerState GetBaseState() const;
+    void SetBaseState(const CHandlerState& state);
+
+    Layout::IGroupLayoutCell* GetCurrentCell() const;
+    Layout::CTableLayoutCell* GetCurrentTable() const;
+    GUI::IWindow* GetCurrentWindow() const { return CurrentHost().window; }
+    GUI::IWidget* GetCurrentWidgetParent() const { return CurrentHost().widgetParent; }
+    GUI::ILightWidget* GetCurrentLightParent() const { return CurrentHost().lightParent; }
+    void* GetCurrentTooltip() const { return CurrentHost().tooltip; }
+    const CInsertionRecord& GetCurrentInsertionRecord() const;
+    const CTextAttributes& GetCurrentFont() const;
+    double GetCurrentFontEscapement() const;
+    Core::CColor GetCurrentTextColor() const;
+    ISkinWidgetOpenList* GetCurrentOpenList() const;
+    // The scaling of the element being started times the current cell's absolute scale (or the skin's scale).
+    double GetScaleFactor() const;
+    double GetScaling() const { return m_scaling; }
+    bool IsTopLevel() const { return m_topLevel; }
+    // The cell stack, bottom first (none entries included).
+    size_t GetCellDepth() const { return m_cells.size(); }
+    Layout::IGroupLayoutCell* GetCellAt(size_t index) const { return m_cells[index]; }
+    void SetTopLevel(bool topLevel) { m_topLevel = topLevel; }
+
+    // ---- attach operations (start handlers place what they create with these) ----
+    bool AddCell(Layout::IGroupLayoutCell* cell, const Attributes& attributes);
+    bool AttachLightWidget(GUI::ILightWidget* widget, const Attributes& attributes, bool mouseSensitiveDefault,
+                           bool autoSize, bool widthFromWidget, bool heightFromWidget, bool owned);
+    bool AttachAdapterWidget(GUI::IWidget* widget, GUI::ILightWidget* inner, const Attributes& attributes,
+                             bool autoSize, bool widthFromWidget, bool heightFromWidget, bool attachToParent,
+                             bool cellFlag);
+    bool AttachWidget(GUI::IWidget* widget, const Attributes& attributes, bool autoSize, bool widthFromWidget,
+                      bool heightFromWidget, bool attachToParent, bool cellFlag);
+    void PushTextAttributes(const Attributes& attributes, bool topLevel);
+    void PushTable(Layout::CTableLayoutCell* table);
+    void PushOpenList(ISkinWidgetOpenList* list);
+    // Owned; run by Build.
+    void AddPostOpenCommand(Core::TIReturnCommand<bool>* command);
+    void AddOpenWidgetCommand(GUI::IWidget& widget);
+
+    // ---- pops and end handlers ----
+    void PopCellScope();
+    void PopWidgetHost();
+    void PopTextAttributes();
+    void PopOpenList();
+    bool EndLayoutCell();
+    bool EndTable();
+    bool EndTableRow();
+    bool EndWidget();
+    bool EndWindow();
+    bool EndNothing() { return true; }
+
+    // ---- the skin scope ----
+    bool BeginSkinScope(const Attributes& attributes, bool templateItem);
+    bool Build();
+    void SetLayoutEnabledAtBuild(bool enabled) { m_layoutEnabledAtBuild = enabled; }
+    void SetHostingWidget(GUI::IWidget* widget) { m_hostingWidget = widget; }
+    GUI::IWidget* GetHostingWidget() const { return m_hostingWidget; }
+
+    // ---- what start handlers use ----
+    CSkinModelFactory& GetModelFactory() { return m_modelFactory; }
+    CSkinParser& GetParser() { return *m_parser; }
+    ISkinUI& GetSkinUI() { return m_skinUI; }
+    ISkinUI* GetRootSkinUI() const { return m_rootSkinUI; }
+    GUI::IResourcesManager* GetResourcesManager() const { return m_resources; }
+    Core::IMessageLog* GetMessageLog() const { return m_log; }
+    const CSkinUIVocabulary& GetVocabulary() const { return m_vocabulary; }
+    bool IsTemplateItem() const { return m_modelFactory.IsTemplateItem(); }
+    // The "C" locale, 20 significant digits, general notation.
+    static std::string FormatScale(double scale);
+
+private:
+    const CHostRecord& CurrentHost() const;
+    void PushHost(const CHostRecord& host, const CInsertionRecord& insertion);
+    // The cell of a widget, pushed on the cell stack.
+    bool CreateWidgetCell(Layout::IGroupLayoutCell* cell, const Attributes& attributes, bool autoSize,
+                          bool widthFromWidget, bool heightFromWidget);
+
+    Core::IMessageLog* m_log;
+    CSkinParser* m_parser;
+    ISkinUI& m_skinUI;
+    GUI::IResourcesManager* m_resources;
+    ISkinUI* m_rootSkinUI;
+    const CSkinUIVocabulary& m_vocabulary;
+    CSkinModelFactory m_modelFactory;
+
+    bool m_topLevel = false;
+    double m_scaling = 1.0;
+    bool m_layoutEnabledAtBuild = true;
+    GUI::IWidget* m_hostingWidget = nullptr;
+
+    std::vector<Layout::IGroupLayoutCell*> m_cells;
+    std::vector<Layout::CTableLayoutCell*> m_tables;
+    std::vector<CHostRecord> m_hosts;
+    std::vector<CInsertionRecord> m_insertions;
+    std::vector<CTextAttributes> m_fonts;
+    std::vector<double> m_escapements;
+    std::vector<Core::CColor> m_textColors;
+    std::vector<ISkinWidgetOpenList*> m_openLists;
+    std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpenCommands;
+    std::vector<Layout::ILayoutCell*> m_rootCells;
+    CHandlerState m_base;
+
+    std::vector<std::unique_ptr<ISkinUIElementFamily>> m_families;
+};
+
+} // namespace Tessik::AppEngine
