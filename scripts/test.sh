@@ -75,6 +75,9 @@ for run in "chunk 20000" "preset 1000" "model 1000"; do
   stage "fuzz $1 (clang build, $2)"
 done
 
+# The figure that later changes compare: CPU of every stage together, independent of how busy the machine is.
+times >"$cpu_file"
+printf '== %-28s %4ds wall %5ds cpu\n' "total" $((SECONDS - start)) "$(cpu_seconds)"
 if ((status)); then
   echo "test.sh: FAILED"
 else

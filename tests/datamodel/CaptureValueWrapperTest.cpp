@@ -21,7 +21,7 @@ using DataModel::Objects::IConstStringInfo;
 
 namespace {
 
-struct CCounter : Core::INotify
+struct CValueWrapperCounter : Core::INotify
 {
     int count = 0;
     void Notify() override { ++count; }
@@ -121,7 +121,7 @@ TEST(ConstCaptureValueWrapper, WithoutTargetReadsTheDefaultAndItsOwnEventNeverFi
     EXPECT_EQ(orphan.GetValue(), 4.0);
     std::unique_ptr<char[]> text(orphan.GetValueAsText());
     EXPECT_STREQ(text.get(), "4.00 ms");
-    CCounter listener;
+    CValueWrapperCounter listener;
     orphan.GetValueChangedEvent().AddListener(listener);
     EXPECT_FALSE(orphan.IsCaptured());
     EXPECT_EQ(listener.count, 0);
@@ -135,7 +135,7 @@ TEST(ConstCaptureValueWrapper, SharesTheOwnersEventAndCapture)
 {
     CTarget target;
     Core::CCapture gesture;
-    CCounter first, second;
+    CValueWrapperCounter first, second;
     auto one = std::make_unique<TConstCaptureValueWrapper<CTarget, IConstParamInfo, CParamInfo, double>>(
         &target, &CTarget::GetLevel, &target.changed, &gesture);
     TConstCaptureValueWrapper<CTarget, IConstParamInfo, CParamInfo, double> two(&target, &CTarget::GetLevel, &target.changed);
@@ -209,7 +209,7 @@ TEST(CaptureValueWrapper, WritesConvertedWithoutComparingOrClamping)
 TEST(CaptureValueWrapper, OwnEventFiresOnEveryWriteAnOwnersEventOnlyWhenTheOwnerFires)
 {
     CTarget target;
-    CCounter own, owners;
+    CValueWrapperCounter own, owners;
     TParam<bool> flag(&target, &CTarget::GetFlag, &CTarget::SetFlag);
     flag.GetValueChangedEvent().AddListener(own);
     flag.SetValue(1);
@@ -227,7 +227,7 @@ TEST(CaptureValueWrapper, OwnEventFiresOnEveryWriteAnOwnersEventOnlyWhenTheOwner
     EXPECT_EQ(owners.count, 1);
 
     TParam<double> orphan(nullptr, &CTarget::GetLevel, &CTarget::SetLevel);
-    CCounter orphanListener;
+    CValueWrapperCounter orphanListener;
     orphan.GetValueChangedEvent().AddListener(orphanListener);
     orphan.SetValue(3);
     EXPECT_EQ(orphanListener.count, 1);
@@ -254,7 +254,7 @@ TEST(CaptureValueWrapper, OwnCaptureIsDrivenOnlyThroughTheWrapper)
 {
     CTarget target;
     TParam<double> level(&target, &CTarget::GetLevel, &CTarget::SetLevel);
-    CCounter begins, ends;
+    CValueWrapperCounter begins, ends;
     level.GetBeginCaptureEvent().AddListener(begins);
     level.GetEndCaptureEvent().AddListener(ends);
     level.BeginCapture();
@@ -275,7 +275,7 @@ TEST(CaptureValueWrapper, StructureComponentKeepsTheOtherComponents)
     CTarget target;
     using Wrapper = TCaptureValueSubStructWrapper<CTarget, IConstParamInfo, CParamInfo, CPoint, int>;
     Wrapper x(&target, &CTarget::GetPoint, &CTarget::SetPoint, &CPoint::GetX, &CPoint::SetX);
-    CCounter own;
+    CValueWrapperCounter own;
     x.GetValueChangedEvent().AddListener(own);
     x.SetValue(-4.6);
     EXPECT_EQ(target.point.x, -4);
@@ -295,7 +295,7 @@ TEST(CaptureValueWrapper, EnabledStateOfAnAction)
     DataModel::Objects::CAction action;
     TCaptureValueWrapper<Core::IEnable, IConstParamInfo, CParamInfo, bool> enabled(
         &action, &Core::IConstEnable::IsEnabled, &Core::IEnable::Enable, &action.GetEnableChangedEvent());
-    CCounter listener;
+    CValueWrapperCounter listener;
     enabled.GetValueChangedEvent().AddListener(listener);
     EXPECT_EQ(enabled.GetValue(), 1.0);
     action.Enable(false);
@@ -323,7 +323,7 @@ TEST(ValueWrappers, RefreshTimeAndValueFormat)
     CRefreshTarget timer;
     DataModel::Objects::CRefreshTimeWrapper period(&timer, &Core::IRefreshTime::GetRefreshTime,
                                                    &Core::IRefreshTime::SetRefreshTime);
-    CCounter listener;
+    CValueWrapperCounter listener;
     period.GetValueChangedEvent().AddListener(listener);
     period.SetValue(20.9);
     period.SetValue(20);

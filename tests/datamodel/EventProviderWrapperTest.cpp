@@ -10,7 +10,7 @@ using namespace Tessik;
 
 namespace {
 
-struct CCounter : Core::INotify
+struct CEventCounter : Core::INotify
 {
     int count = 0;
     void Notify() override { ++count; }
@@ -21,7 +21,7 @@ struct CCounter : Core::INotify
 TEST(EventProviderWrapper, RefiresTheCurrentSourceOnly)
 {
     Core::CEventProvider first, second;
-    CCounter listener;
+    CEventCounter listener;
     {
         Core::CEventProviderWrapper wrapper;
         wrapper.AddListener(listener);

@@ -19,7 +19,7 @@ using DataModel::Objects::CParamInfo;
 
 namespace {
 
-struct CCounter : Core::INotify
+struct CGroupCounter : Core::INotify
 {
     int count = 0;
     void Notify() override { ++count; }
@@ -55,7 +55,7 @@ struct CPartialMember
 
 struct CGroupEvents
 {
-    CCounter value, begin, end;
+    CGroupCounter value, begin, end;
     explicit CGroupEvents(CObjectsGroup& group)
     {
         group.GetValueChangedEvent().AddListener(value);

@@ -19,7 +19,7 @@ using DataModel::Objects::CParamInfo;
 
 namespace {
 
-struct CCounter : Core::INotify
+struct CParametrizedCounter : Core::INotify
 {
     int count = 0;
     void Notify() override { ++count; }
@@ -42,7 +42,7 @@ struct CFixture
     // The bound objects outlive the curve, which disconnects from them when it goes.
     CCaptureParam a, b;
     CCaptureCurve g;
-    CCounter value, begin, end;
+    CParametrizedCounter value, begin, end;
     CParametrizedCaptureCurve curve{BuildFormula()};
     CFixture()
     {
@@ -131,7 +131,7 @@ TEST(ParametrizedCaptureObject, AParameterIsTheResultOfItsFormula)
     CCaptureCurve curve(new Math::CConstantFunction(10.0), true);
     CCaptureSurface surface(new Math::CConstantBinaryFunction(100.0), true);
     CParametrizedCaptureParam param(CFormulaParser().ParseParametrizedConstant("g + g(2)"));
-    CCounter value, begin, end;
+    CParametrizedCounter value, begin, end;
     param.GetValueChangedEvent().AddListener(value);
     param.GetBeginCaptureEvent().AddListener(begin);
     param.GetEndCaptureEvent().AddListener(end);

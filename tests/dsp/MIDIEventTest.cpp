@@ -104,7 +104,7 @@ TEST(MIDIEventTest, SortMatchesStableSortOnManyInputs)
                 std::vector<Item> cache(cacheSize);
                 {
                     CHeapCounter heap;
-                    Detail::BlockMergeSort(items.data(), n, cache.data(), cacheSize, ByKey());
+                    Tessik::Audio::MIDI::Detail::BlockMergeSort(items.data(), n, cache.data(), cacheSize, ByKey());
                     EXPECT_EQ(heap.GetAllocations(), 0);
                 }
                 ASSERT_EQ(items, expected);
@@ -135,7 +135,7 @@ TEST(MIDIEventTest, BlockMergeTakesItsBuffersFromEitherRunOrDeclines)
         std::stable_sort(expected.begin(), expected.end(), ByKey());
         Item cache[4];
         const std::vector<Item> before = items;
-        EXPECT_EQ(Detail::BlockMerge(items.data(), 0, 400, 800, cache, 4, ByKey()), c.merged);
+        EXPECT_EQ(Tessik::Audio::MIDI::Detail::BlockMerge(items.data(), 0, 400, 800, cache, 4, ByKey()), c.merged);
         EXPECT_EQ(items, c.merged ? expected : before);
     }
 }

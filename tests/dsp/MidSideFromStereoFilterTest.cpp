@@ -60,9 +60,9 @@ private:
     CSteps m_none{nullptr};
 };
 
-struct CBlock
+struct CMidSideBlock
 {
-    explicit CBlock(int n, std::vector<float> left, std::vector<float> right) : in(2, n), out(2, n)
+    explicit CMidSideBlock(int n, std::vector<float> left, std::vector<float> right) : in(2, n), out(2, n)
     {
         // Copied in place: the streams point at the buffers.
         std::copy(left.begin(), left.end(), in.buffers[0].begin());
@@ -157,7 +157,7 @@ TEST(MidSideFromStereoFilterTest, StereoModeSwitchesBetweenLeftRightAndMidSide)
     for (const auto& c : cases) {
         CMidSide filter(true);
         SetMode(filter, c.mode);
-        CBlock block(3, {1.0f, 0.0f, 0.25f}, {0.0f, 1.0f, -0.5f});
+        CMidSideBlock block(3, {1.0f, 0.0f, 0.25f}, {0.0f, 1.0f, -0.5f});
         filter.Process(block.data);
         EXPECT_EQ(block.Work(filter, 0), c.work0) << c.mode;
         EXPECT_EQ(block.Work(filter, 1), c.work1) << c.mode;
@@ -181,7 +181,7 @@ TEST(MidSideFromStereoFilterTest, AModeRampWithinABlockStaysTransparent)
         left[i] = 0.25f + 0.01f * float(i);
         right[i] = -0.5f + 0.02f * float(i);
     }
-    CBlock block(n, left, right);
+    CMidSideBlock block(n, left, right);
     block.data.valueChanges = &changes;
     filter.Process(block.data);
 
@@ -212,7 +212,7 @@ TEST(MidSideFromStereoFilterTest, StepsBeyondTheMatrixOrderAreIgnored)
     CMidSide filter(false);
     std::vector<double> step{0.0, 0.0, 0.0};
     CChanges changes(filter, 1.0, 1.0, 0, {step, step, step, step});
-    CBlock block(4, {1, 1, 1, 1}, {0, 0, 0, 0});
+    CMidSideBlock block(4, {1, 1, 1, 1}, {0, 0, 0, 0});
     block.data.valueChanges = &changes;
     filter.Process(block.data);
     EXPECT_EQ(block.Work(filter, 0), (std::vector<float>(4, 0.5f)));

@@ -14,10 +14,10 @@ using namespace Tessik::Audio::DSP;
 
 namespace {
 
-using Channels = CStreamChannels;
+using CResamplerChannels = CStreamChannels;
 
 // A sine at a twentieth of the input rate, continued from block to block.
-void FillSine(Channels& channels, int block, int n)
+void FillSine(CResamplerChannels& channels, int block, int n)
 {
     for (auto& b : channels.buffers)
         for (int i = 0; i < n; ++i)
@@ -54,7 +54,7 @@ TEST(ResamplerTest, UpsamplingProducesAboutRatioTimesTheInput)
     for (int quality : {0, 1, 2}) {
         CResampler resampler(2, quality);
         const int n = 512;
-        Channels in(2, n), out(2, 1024);
+        CResamplerChannels in(2, n), out(2, 1024);
         auto inputs = in.View();
         auto outputs = out.View();
         long total = 0;
@@ -74,7 +74,7 @@ TEST(ResamplerTest, UpsamplingProducesAboutRatioTimesTheInput)
 TEST(ResamplerTest, DownsamplingFitsTheRoundedUpCapacity)
 {
     CResampler resampler(1, 1);
-    Channels in(1, 3), out(1, 2);
+    CResamplerChannels in(1, 3), out(1, 2);
     auto inputs = in.View();
     auto outputs = out.View();
     long total = 0;
@@ -91,7 +91,7 @@ TEST(ResamplerTest, DownsamplingFitsTheRoundedUpCapacity)
 TEST(ResamplerTest, OnlyTheCommonChannelsAreProcessed)
 {
     CResampler resampler(2, 0);
-    Channels in(3, 64, 0.25f), out(2, 128, 9.0f);
+    CResamplerChannels in(3, 64, 0.25f), out(2, 128, 9.0f);
     auto inputs = in.View();
     auto outputs = out.View();
     int produced = 0;
@@ -101,7 +101,7 @@ TEST(ResamplerTest, OnlyTheCommonChannelsAreProcessed)
 
     // A third output stream would have no converter and stays untouched.
     CResampler wide(3, 0);
-    Channels in2(2, 64, 0.25f), out2(3, 128, 9.0f);
+    CResamplerChannels in2(2, 64, 0.25f), out2(3, 128, 9.0f);
     auto inputs2 = in2.View();
     auto outputs2 = out2.View();
     for (int block = 0; block < 20; ++block)
@@ -150,7 +150,7 @@ TEST(ResamplerTest, StreamsThatAreNotContiguousOrTooShortAreSkipped)
 TEST(ResamplerTest, AnInvalidRatioProducesNothing)
 {
     CResampler resampler(1, 1);
-    Channels in(1, 512, 0.5f), out(1, 512 * 300, 3.0f);
+    CResamplerChannels in(1, 512, 0.5f), out(1, 512 * 300, 3.0f);
     auto inputs = in.View();
     auto outputs = out.View();
     EXPECT_EQ(resampler.Process(inputs, outputs, 512, 300.0), 0);

@@ -22,7 +22,7 @@ using namespace Tessik::Audio::DSP;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kRelThreshold = 6;
+constexpr int kStereoRelThreshold = 6;
 // Bin 20 of a 2048 frame is 440 Hz.
 constexpr double kSampleRate = 2048 * 440.0 / 20;
 
@@ -65,7 +65,7 @@ public:
         setup.maxBlockSize = 512;
         m_filter.Init(kSampleRate, setup);
         m_values.LoadDefaults(m_filter);
-        m_values.GetParamsValues().SetValue(kRelThreshold, 90);
+        m_values.GetParamsValues().SetValue(kStereoRelThreshold, 90);
     }
 
     void Apply(int index, double value)

@@ -28,7 +28,7 @@ private:
     double m_values[kInputsCount];
 };
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kAnalysisPi = 3.14159265358979323846;
 
 class VarnoluxAnalysisTest : public ::testing::Test
 {
@@ -41,7 +41,7 @@ protected:
     {
         const int n = A().GetFFTSize();
         for (int i = 0; i < samples; ++i, ++m_phase)
-            A().ProcessSample(static_cast<float>(amplitude * std::sin(2 * kPi * k * m_phase / n)));
+            A().ProcessSample(static_cast<float>(amplitude * std::sin(2 * kAnalysisPi * k * m_phase / n)));
     }
     void FeedZeros(int samples)
     {
@@ -142,7 +142,7 @@ TEST_F(VarnoluxAnalysisTest, AttackAndReleaseSmoothThePowerPerFrame)
     const float attack = slow.GetAnalyzer().GetAttackCoefficient();
     EXPECT_GT(attack, 0.0f);
     for (int i = 0; i < 2048; ++i)
-        slow.GetAnalyzer().ProcessSample(static_cast<float>(std::sin(2 * kPi * k * i / 2048.0)));
+        slow.GetAnalyzer().ProcessSample(static_cast<float>(std::sin(2 * kAnalysisPi * k * i / 2048.0)));
     EXPECT_NEAR(slow.GetAnalyzer().GetSmoothedPower(k), first * (1 - attack), 1e-6);
 }
 
@@ -240,7 +240,8 @@ TEST_F(VarnoluxAnalysisTest, ThresholdsSlopeAndOffset)
         for (int i = 0; i < 2048; ++i) {
             state = state * 1664525u + 1013904223u;
             const double noise = (static_cast<int32_t>(state) / 2147483648.0) * 1e-6;
-            analysis.GetAnalyzer().ProcessSample(static_cast<float>(std::sin(2 * kPi * 40 * i / 2048.0) + noise));
+            analysis.GetAnalyzer().ProcessSample(
+                static_cast<float>(std::sin(2 * kAnalysisPi * 40 * i / 2048.0) + noise));
         }
         analysis.GetAnalyzer().UpdateSpectra();
     };

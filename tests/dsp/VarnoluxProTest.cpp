@@ -28,7 +28,7 @@ using TessikTest::Filled;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kProPi = 3.14159265358979323846;
 
 class VarnoluxProTest : public ::testing::Test
 {
@@ -63,7 +63,7 @@ protected:
         for (int done = 0; done < samples; done += 512) {
             std::vector<float> block(512);
             for (int i = 0; i < 512; ++i, ++m_phase)
-                block[i] = static_cast<float>(std::sin(2 * kPi * k * m_phase / frame));
+                block[i] = static_cast<float>(std::sin(2 * kProPi * k * m_phase / frame));
             CInput input(block);
             m_filter.Process(input.Block());
             m_filter.RunAnalysis();

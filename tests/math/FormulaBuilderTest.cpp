@@ -16,7 +16,7 @@ using namespace Tessik::Math;
 
 namespace
 {
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kBuilderNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct ConstantCase
 {
@@ -88,7 +88,7 @@ TEST(FormulaBuilder, CurvesOfOneNamedVariable)
                  {"sqrt(x) * 2", "x", 16, 8},
                  {"-x^2", "x", 3, 9},
                  {"if(x > 0.5, 1, 0)", "x", 0.75, 1},
-                 {"if(x > 0.5, 1, 0)", "x", kNaN, 0},
+                 {"if(x > 0.5, 1, 0)", "x", kBuilderNaN, 0},
                  {"min(dsp.gain, 2) + dsp.gain", "dsp.gain", 5, 7},
                  {"2 * pi * f", "f", 1, 6.283185307179586},
                  {"pi", "pi", 7, 3.141592653589793}};

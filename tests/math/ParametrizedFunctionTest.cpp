@@ -14,7 +14,7 @@ using TestSupport::CCountingFunction;
 
 namespace {
 
-std::set<std::string> Names(Tessik::Containers::IConstValueIterator<const char*>* iterator)
+std::set<std::string> NameSet(Tessik::Containers::IConstValueIterator<const char*>* iterator)
 {
     std::unique_ptr<Tessik::Containers::IConstValueIterator<const char*>> owned(iterator);
     std::set<std::string> names;
@@ -44,7 +44,7 @@ TEST(ParametrizedFunctionTest, ScalarParametersSharedByName)
 {
     std::unique_ptr<TIParametrizedFunction<IConstant>> p(BuildProductPlusA());
     EXPECT_EQ((*p->GetFunction())(), 0.0);
-    EXPECT_EQ(Names(p->GetConstantParameterNames()), (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(NameSet(p->GetConstantParameterNames()), (std::set<std::string>{"a", "b"}));
     EXPECT_TRUE(p->SetConstantParameter("a", 2.0));
     EXPECT_TRUE(p->SetConstantParameter("b", 3.0));
     EXPECT_EQ((*p->GetFunction())(), 8.0);
@@ -71,8 +71,8 @@ TEST(ParametrizedFunctionTest, CurveParameterUsedTwiceSharesOneClone)
         EXPECT_EQ(CCountingFunction::alive, 2); // the caller's and one shared clone
         EXPECT_EQ((*owner->GetFunction())(0.0), 10.0);
         EXPECT_FALSE(owner->SetFunctionParameter("h", supplied));
-        EXPECT_EQ(Names(owner->GetFunctionParameterNames()), (std::set<std::string>{"g"}));
-        EXPECT_TRUE(Names(owner->GetConstantParameterNames()).empty());
+        EXPECT_EQ(NameSet(owner->GetFunctionParameterNames()), (std::set<std::string>{"g"}));
+        EXPECT_TRUE(NameSet(owner->GetConstantParameterNames()).empty());
     }
     EXPECT_EQ(CCountingFunction::alive, 0);
 }

@@ -13,8 +13,8 @@ using TestSupport::SameDouble;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kStatelessNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kStatelessInf = std::numeric_limits<double>::infinity();
 
 template <double (*F)(double)>
 constexpr const char* U = TFunction<F>::ClassId;
@@ -33,19 +33,19 @@ struct UnaryCase
 
 // Each kind is created through the registry, so the table also checks its class identifier.
 const UnaryCase kUnaryCases[] = {
-    {U<L::Abs>, -3.0, 3.0, 0}, {U<L::Abs>, -0.0, 0.0, 0}, {U<L::Abs>, kNaN, kNaN, 0},
+    {U<L::Abs>, -3.0, 3.0, 0}, {U<L::Abs>, -0.0, 0.0, 0}, {U<L::Abs>, kStatelessNaN, kStatelessNaN, 0},
     {U<L::Ceil>, 2.000001, 3.0, 0}, {U<L::Ceil>, -2.5, -2.0, 0}, {U<L::Ceil>, 1e300, 1e300, 0},
-    {U<L::Ceil>, kInf, kInf, 0}, {U<L::Ceil>, kNaN, kNaN, 0},
+    {U<L::Ceil>, kStatelessInf, kStatelessInf, 0}, {U<L::Ceil>, kStatelessNaN, kStatelessNaN, 0},
     {U<L::Floor>, -2.5, -3.0, 0}, {U<L::Floor>, 2.5, 2.0, 0}, {U<L::Floor>, -1e300, -1e300, 0},
-    {U<L::Floor>, -kInf, -kInf, 0}, {U<L::Floor>, kNaN, kNaN, 0},
+    {U<L::Floor>, -kStatelessInf, -kStatelessInf, 0}, {U<L::Floor>, kStatelessNaN, kStatelessNaN, 0},
     {U<L::Cos>, 0.0, 1.0, 0}, {U<L::Cosh>, 0.0, 1.0, 0}, {U<L::Exp>, 1.0, M_E, 1e-15},
     {U<L::Sin>, M_PI / 2, 1.0, 1e-15}, {U<L::Sinh>, 0.0, 0.0, 0}, {U<L::Tan>, M_PI / 4, 1.0, 1e-15},
-    {U<L::Tanh>, kInf, 1.0, 0},
-    {U<L::FromdB>, -6.0206, 0.5, 1e-5}, {U<L::FromdB>, 20.0, 10.0, 1e-12}, {U<L::FromdB>, -kInf, 0.0, 0},
-    {U<L::TodB>, 0.0, -kInf, 0}, {U<L::TodB>, -1.0, kNaN, 0}, {U<L::TodB>, 10.0, 20.0, 1e-12},
-    {U<L::Identity>, -0.0, -0.0, 0}, {U<L::Identity>, kNaN, kNaN, 0},
-    {U<L::Log>, 0.0, -kInf, 0}, {U<L::Log>, -1.0, kNaN, 0}, {U<L::Log>, M_E, 1.0, 1e-15},
-    {U<L::Negate>, 0.0, -0.0, 0}, {U<L::Negate>, -2.0, 2.0, 0}, {U<L::Negate>, kNaN, kNaN, 0},
+    {U<L::Tanh>, kStatelessInf, 1.0, 0},
+    {U<L::FromdB>, -6.0206, 0.5, 1e-5}, {U<L::FromdB>, 20.0, 10.0, 1e-12}, {U<L::FromdB>, -kStatelessInf, 0.0, 0},
+    {U<L::TodB>, 0.0, -kStatelessInf, 0}, {U<L::TodB>, -1.0, kStatelessNaN, 0}, {U<L::TodB>, 10.0, 20.0, 1e-12},
+    {U<L::Identity>, -0.0, -0.0, 0}, {U<L::Identity>, kStatelessNaN, kStatelessNaN, 0},
+    {U<L::Log>, 0.0, -kStatelessInf, 0}, {U<L::Log>, -1.0, kStatelessNaN, 0}, {U<L::Log>, M_E, 1.0, 1e-15},
+    {U<L::Negate>, 0.0, -0.0, 0}, {U<L::Negate>, -2.0, 2.0, 0}, {U<L::Negate>, kStatelessNaN, kStatelessNaN, 0},
     {U<L::NormExp>, 0.0, 0.0, 0}, {U<L::NormExp>, 1.0, 1.0, 1e-15},
     {U<L::NormExp1>, 1.0, 1.0, 1e-14}, {U<L::NormExp2>, 1.0, 1.0, 1e-14}, {U<L::NormExp3>, 1.0, 1.0, 1e-14},
     {U<L::NormLog>, 1.0, 1.0, 1e-15}, {U<L::NormLog1>, 0.0, 0.0, 0}, {U<L::NormLog2>, 1.0, 1.0, 1e-15},
@@ -54,15 +54,15 @@ const UnaryCase kUnaryCases[] = {
     {U<L::NormSymSquare>, 0.25, 0.375, 0},
     {U<L::NormSymSquareRoot>, 0.375, 0.25, 0}, {U<L::NormSymSquareRoot>, 0.0, 0.0, 0},
     {U<L::NormSymSquareRoot>, 1.0, 1.0, 0},
-    {U<L::Not>, 0.0, 1.0, 0}, {U<L::Not>, -0.0, 1.0, 0}, {U<L::Not>, 0.0001, 0.0, 0}, {U<L::Not>, kNaN, 1.0, 0},
+    {U<L::Not>, 0.0, 1.0, 0}, {U<L::Not>, -0.0, 1.0, 0}, {U<L::Not>, 0.0001, 0.0, 0}, {U<L::Not>, kStatelessNaN, 1.0, 0},
     {U<L::Round>, 2.5, 3.0, 0}, {U<L::Round>, -2.5, -3.0, 0}, {U<L::Round>, 0.0, 0.0, 0},
     {U<L::Round>, 0.5, 1.0, 0}, {U<L::Round>, -0.5, -1.0, 0}, {U<L::Round>, 2.4, 2.0, 0},
     {U<L::Round>, 3e9, -2147483648.0, 0}, {U<L::Round>, -3e9, -2147483648.0, 0},
-    {U<L::Round>, kNaN, -2147483648.0, 0},
+    {U<L::Round>, kStatelessNaN, -2147483648.0, 0},
     {U<L::SignedSquare>, -3.0, -9.0, 0}, {U<L::SignedSquare>, 3.0, 9.0, 0},
     {U<L::SignedSquareRoot>, -4.0, -2.0, 0}, {U<L::SignedSquareRoot>, 4.0, 2.0, 0},
     {U<L::Square>, -3.0, 9.0, 0},
-    {U<L::SquareRoot>, 4.0, 2.0, 0}, {U<L::SquareRoot>, -4.0, 0.0, 0}, {U<L::SquareRoot>, kNaN, 0.0, 0},
+    {U<L::SquareRoot>, 4.0, 2.0, 0}, {U<L::SquareRoot>, -4.0, 0.0, 0}, {U<L::SquareRoot>, kStatelessNaN, 0.0, 0},
 };
 
 struct BinaryCase
@@ -76,25 +76,25 @@ struct BinaryCase
 const BinaryCase kBinaryCases[] = {
     {B<L::BitValue>, 3, 1, 1}, {B<L::BitValue>, 1, 0, 0}, {B<L::BitValue>, 4, 2, 1}, {B<L::BitValue>, 2.9, 1.9, 1},
     {B<L::BitValue>, 2, 2, 0},
-    {B<L::Equality>, kNaN, 1, 1}, {B<L::Equality>, kNaN, kNaN, 1}, {B<L::Equality>, 0.0, -0.0, 1},
+    {B<L::Equality>, kStatelessNaN, 1, 1}, {B<L::Equality>, kStatelessNaN, kStatelessNaN, 1}, {B<L::Equality>, 0.0, -0.0, 1},
     {B<L::Equality>, 1, 2, 0},
-    {B<L::NotEqual>, kNaN, 1, 0}, {B<L::NotEqual>, 1, 2, 1},
-    {B<L::And>, kNaN, 1, 0}, {B<L::And>, -0.5, 2, 1}, {B<L::And>, -0.0, 2, 0},
-    {B<L::Or>, kNaN, 0, 0}, {B<L::Or>, kNaN, 2, 1}, {B<L::Or>, 0, -0.0, 0},
-    {B<L::LowerThan>, kNaN, 1, 0}, {B<L::LowerThan>, 1, kNaN, 0}, {B<L::LowerThan>, 1, 2, 1},
-    {B<L::LowerThanEqual>, kNaN, 1, 0}, {B<L::LowerThanEqual>, 2, 2, 1},
-    {B<L::GreaterThan>, 1, kNaN, 0}, {B<L::GreaterThan>, 3, 2, 1},
-    {B<L::GreaterThanEqual>, kNaN, kNaN, 0}, {B<L::GreaterThanEqual>, 2, 2, 1},
-    {B<L::Max>, kNaN, 3, 3}, {B<L::Max>, 3, kNaN, kNaN}, {B<L::Max>, 0.0, -0.0, -0.0}, {B<L::Max>, -0.0, 0.0, 0.0},
-    {B<L::Min>, kNaN, 3, 3}, {B<L::Min>, 3, kNaN, kNaN}, {B<L::Min>, -0.0, 0.0, 0.0}, {B<L::Min>, 0.0, -0.0, -0.0},
-    {B<L::Division>, 1, 0, kInf}, {B<L::Division>, -1, 0, -kInf}, {B<L::Division>, 0, 0, kNaN},
-    {B<L::Modulo>, 7, 0, kNaN}, {B<L::Modulo>, -7, 3, -1}, {B<L::Modulo>, 7, -3, 1}, {B<L::Modulo>, 5.5, 2, 1.5},
-    {B<L::Power>, -8, 1.0 / 3.0, kNaN}, {B<L::Power>, 0, -1, kInf}, {B<L::Power>, kNaN, 0, 1}, {B<L::Power>, 2, 10, 1024},
-    {B<L::Module>, 3, 4, 5}, {B<L::Module>, 1e200, 1e200, kInf},
-    {B<L::Average>, 1e308, 1e308, kInf}, {B<L::Average>, 1, 2, 1.5},
+    {B<L::NotEqual>, kStatelessNaN, 1, 0}, {B<L::NotEqual>, 1, 2, 1},
+    {B<L::And>, kStatelessNaN, 1, 0}, {B<L::And>, -0.5, 2, 1}, {B<L::And>, -0.0, 2, 0},
+    {B<L::Or>, kStatelessNaN, 0, 0}, {B<L::Or>, kStatelessNaN, 2, 1}, {B<L::Or>, 0, -0.0, 0},
+    {B<L::LowerThan>, kStatelessNaN, 1, 0}, {B<L::LowerThan>, 1, kStatelessNaN, 0}, {B<L::LowerThan>, 1, 2, 1},
+    {B<L::LowerThanEqual>, kStatelessNaN, 1, 0}, {B<L::LowerThanEqual>, 2, 2, 1},
+    {B<L::GreaterThan>, 1, kStatelessNaN, 0}, {B<L::GreaterThan>, 3, 2, 1},
+    {B<L::GreaterThanEqual>, kStatelessNaN, kStatelessNaN, 0}, {B<L::GreaterThanEqual>, 2, 2, 1},
+    {B<L::Max>, kStatelessNaN, 3, 3}, {B<L::Max>, 3, kStatelessNaN, kStatelessNaN}, {B<L::Max>, 0.0, -0.0, -0.0}, {B<L::Max>, -0.0, 0.0, 0.0},
+    {B<L::Min>, kStatelessNaN, 3, 3}, {B<L::Min>, 3, kStatelessNaN, kStatelessNaN}, {B<L::Min>, -0.0, 0.0, 0.0}, {B<L::Min>, 0.0, -0.0, -0.0},
+    {B<L::Division>, 1, 0, kStatelessInf}, {B<L::Division>, -1, 0, -kStatelessInf}, {B<L::Division>, 0, 0, kStatelessNaN},
+    {B<L::Modulo>, 7, 0, kStatelessNaN}, {B<L::Modulo>, -7, 3, -1}, {B<L::Modulo>, 7, -3, 1}, {B<L::Modulo>, 5.5, 2, 1.5},
+    {B<L::Power>, -8, 1.0 / 3.0, kStatelessNaN}, {B<L::Power>, 0, -1, kStatelessInf}, {B<L::Power>, kStatelessNaN, 0, 1}, {B<L::Power>, 2, 10, 1024},
+    {B<L::Module>, 3, 4, 5}, {B<L::Module>, 1e200, 1e200, kStatelessInf},
+    {B<L::Average>, 1e308, 1e308, kStatelessInf}, {B<L::Average>, 1, 2, 1.5},
     {B<L::Distance>, 2, 5, 3}, {B<L::Distance>, 5, 2, 3},
     {B<L::Difference>, 2, 5, -3}, {B<L::Product>, 2, 5, 10}, {B<L::Sum>, 2, 5, 7},
-    {B<L::X>, 2, kNaN, 2}, {B<L::Y>, kNaN, 5, 5},
+    {B<L::X>, 2, kStatelessNaN, 2}, {B<L::Y>, kStatelessNaN, 5, 5},
 };
 
 } // namespace
@@ -143,8 +143,8 @@ TEST(StatelessFunctionsTest, NormalizeHandlesEmptyRanges)
 {
     EXPECT_EQ(FunctionsLibrary::Normalize(5, 2, 2), 3);
     EXPECT_EQ(FunctionsLibrary::Normalize(3, 2, 4), 0.5);
-    EXPECT_TRUE(std::isnan(FunctionsLibrary::Normalize(3, kNaN, 4)));
-    EXPECT_EQ(FunctionsLibrary::Normalize(3, 1, kNaN), 2);
+    EXPECT_TRUE(std::isnan(FunctionsLibrary::Normalize(3, kStatelessNaN, 4)));
+    EXPECT_EQ(FunctionsLibrary::Normalize(3, 1, kStatelessNaN), 2);
 }
 
 TEST(StatelessFunctionsTest, PrototypesAreSharedAndClonesAreIndependent)

@@ -37,7 +37,7 @@ struct CSettings : CoreUtilities::TDynamicCollection<CMIDICCSetting, IMIDICCSett
     explicit CSettings(int n) { Resize(n); }
 };
 
-struct CCounter : Core::INotify
+struct CSettingsCounter : Core::INotify
 {
     int count = 0;
     void Notify() override { ++count; }
@@ -191,7 +191,7 @@ TEST_F(DefaultSettings, OlderVersionsAndBadValuesFallBackToDefaults)
 TEST(DefaultSettingsEvents, RaisedOnlyOnChange)
 {
     CAudioPluginDefaultSettings settings(nullptr);
-    CCounter rate, midiOut, inputs;
+    CSettingsCounter rate, midiOut, inputs;
     settings.GetOutputRefreshRateChangedEvent().AddListener(rate);
     settings.GetMidiOutForInputParamsChangedEvent().AddListener(midiOut);
     settings.GetInputCCSettingsChangedEvent().AddListener(inputs);

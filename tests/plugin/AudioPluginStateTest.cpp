@@ -152,10 +152,10 @@ TEST_F(AudioPluginStateTest, UntrustedChunksAreRefusedOrSanitised)
 // Numbers that are no numbers cannot come through XML text, but through other streams (undo steps).
 TEST_F(AudioPluginStateTest, ANumberThatIsNotFiniteRestoresTheDefault)
 {
-    struct CParams : Tessik::Serialization::ISerialize
+    struct CStateParams : Tessik::Serialization::ISerialize
     {
         double value;
-        explicit CParams(double v) : value(v) {}
+        explicit CStateParams(double v) : value(v) {}
         bool Serialize(Tessik::Serialization::IWriteDataStream& stream) const override
         {
             return stream.WriteInt("count", 3) && stream.WriteDouble("p1", value) && stream.WriteDouble("p2", value);
@@ -165,7 +165,7 @@ TEST_F(AudioPluginStateTest, ANumberThatIsNotFiniteRestoresTheDefault)
         CInstance instance(folders.settings);
         Edit(instance);
         Tessik::Serialization::CMemDataObject stream;
-        ASSERT_TRUE(stream.WriteObject("inputParams", CParams(value)));
+        ASSERT_TRUE(stream.WriteObject("inputParams", CStateParams(value)));
         ASSERT_TRUE(instance.internals->DeSerialize(stream));
         EXPECT_DOUBLE_EQ(instance.Param(1), 1.0) << value;
         EXPECT_DOUBLE_EQ(instance.Param(2), 2.0) << value;

@@ -42,7 +42,7 @@ struct CTarget : ISerializable
     }
 };
 
-struct CCounter : Tessik::Core::INotify
+struct CHistoryCounter : Tessik::Core::INotify
 {
     int count = 0;
     void Notify() override { ++count; }
@@ -51,7 +51,7 @@ struct CCounter : Tessik::Core::INotify
 struct HistoryManager : ::testing::Test
 {
     // The counters outlive the history, whose destruction still notifies them.
-    CCounter undo, redo, pushed;
+    CHistoryCounter undo, redo, pushed;
     CTarget target;
     CIncrementalHistoryManager history{&target};
     void SetUp() override

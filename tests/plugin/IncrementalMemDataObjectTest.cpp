@@ -9,7 +9,7 @@ using namespace Tessik::Serialization;
 namespace {
 
 // A state with a scalar and a nested part, written as a snapshot would be.
-struct CState : ISerializable
+struct CIncrementalState : ISerializable
 {
     struct CPart : ISerializable
     {
@@ -67,7 +67,7 @@ TEST(IncrementalMemDataObject, EqualValuesShareTheBaseCells)
 
 TEST(IncrementalMemDataObject, UnchangedSubObjectsCostOneReference)
 {
-    CState state;
+    CIncrementalState state;
     CIncrementalMemDataObject a;
     a.WriteObject("state", state);
     CIncrementalMemDataObject b(&a, false, nullptr);
@@ -142,7 +142,7 @@ TEST(IncrementalMemDataObject, DifferenceHoldsWhatChangedAndIsIncrementalWhenSom
 
 TEST(IncrementalMemDataObject, NestedDifferenceRestoresOnlyTheChangedValue)
 {
-    CState state;
+    CIncrementalState state;
     CIncrementalMemDataObject a;
     a.WriteObject("state", state);
     state.part.label = "b";
@@ -151,7 +151,7 @@ TEST(IncrementalMemDataObject, NestedDifferenceRestoresOnlyTheChangedValue)
 
     CIncrementalMemDataObject back;
     ASSERT_TRUE(b.ComputeDifference(a, back));
-    CState target;
+    CIncrementalState target;
     target.level = 9;
     target.part.gain = 9;
     target.part.label = "z";

@@ -13,7 +13,7 @@ using Serialization::CXmlDataObject;
 
 namespace {
 
-struct CCounter : Core::INotify
+struct CCCSettingCounter : Core::INotify
 {
     int count = 0;
     void Notify() override { ++count; }
@@ -45,7 +45,7 @@ TEST(MIDICCSetting, StoredFormRoundTripsAndNotifiesOnce)
                  "min=\"-1.5\" max=\"2.5\" type=\"NoteOnOff\"/>"));
 
     CMIDICCSetting b;
-    CCounter changed;
+    CCCSettingCounter changed;
     b.GetChangedEvent().AddListener(changed);
     ASSERT_TRUE(Read(b, text));
     EXPECT_EQ(1, changed.count);

@@ -16,7 +16,7 @@ using Serialization::CXmlDataObject;
 
 namespace {
 
-struct CCounter : Core::INotify
+struct CControllerCounter : Core::INotify
 {
     int count = 0;
     void Notify() override { ++count; }
@@ -106,7 +106,7 @@ TEST(MIDIMessage, SettersKeepTheOtherNibbleAndTheMissingBytes)
 TEST(MIDICCMessage, ValueChangedOnlyOnChangeReceivedAlways)
 {
     CMIDICCMessage m;
-    CCounter changed, received;
+    CControllerCounter changed, received;
     m.GetValueChangedEvent().AddListener(changed);
     m.GetReceivedEvent().AddListener(received);
 
@@ -153,7 +153,7 @@ TEST(MIDIActionTriggerSetting, StoredFormRoundTripsAndNotifiesOnce)
     EXPECT_NE(nullptr, std::strstr(text, "<t channel=\"4\" number=\"20\" midiEnabled=\"1\" type=\"NoteOn\"/>")) << text;
 
     CMIDIActionTriggerSetting b;
-    CCounter changed;
+    CControllerCounter changed;
     b.GetChangedEvent().AddListener(changed);
     CXmlDataObject in("t", 0);
     ASSERT_TRUE(in.Parse(text));

@@ -29,10 +29,10 @@ struct CInfos : Containers::IConstVector<IConstParamInfo>
     const IConstParamInfo& Get(int i) const override { return *items[static_cast<std::size_t>(i)]; }
 };
 
-struct CParams : Containers::IVector<TICaptureParam>
+struct CMappingParams : Containers::IVector<TICaptureParam>
 {
     std::vector<std::unique_ptr<CCaptureParam>> items;
-    explicit CParams(const CInfos& infos)
+    explicit CMappingParams(const CInfos& infos)
     {
         for (const auto& info : infos.items) {
             items.push_back(std::make_unique<CCaptureParam>());
@@ -70,7 +70,7 @@ struct MIDIMapping : ::testing::Test
 {
     CInfos inputs{3};
     CInfos outputs{2};
-    CParams params{inputs};
+    CMappingParams params{inputs};
     COutputValues outputValues;
     CMIDIMapping mapping{inputs, outputs};
 

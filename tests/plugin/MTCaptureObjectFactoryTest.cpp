@@ -19,13 +19,13 @@ using CPropertyFactory = TMTRefCountCaptureObjectFactory<const IDynamicPropertyV
                                                           DataModel::Objects::IConstCustomPropertyInfo,
                                                           DataModel::Objects::CCustomPropertyInfo>;
 
-struct CCounter : Core::INotify
+struct CFactoryCounter : Core::INotify
 {
     int count = 0;
     void Notify() override { ++count; }
 };
 
-std::string Take(char* text)
+std::string TakeText(char* text)
 {
     std::string s = text != nullptr ? text : "";
     delete[] text;
@@ -39,7 +39,7 @@ TEST(MTRefCountCaptureObjectFactory, EqualValuesMakeNoItemAndAdoptedOnesAreFreed
     const int before = CFakePropertyValue::live.load();
     {
         CPropertyFactory factory;
-        CCounter changed;
+        CFactoryCounter changed;
         factory.GetValueChangedEvent().AddListener(changed);
         factory.SetValue(CFakePropertyValue(1));
         EXPECT_EQ(1, changed.count);
@@ -120,7 +120,7 @@ TEST(MTRefCountCaptureObjectFactory, ValueHookSeesEveryCopy)
 TEST(MTRefCountCaptureObjectFactory, CaptureEdgesFireOnce)
 {
     CPropertyFactory factory;
-    CCounter begin, end;
+    CFactoryCounter begin, end;
     factory.GetBeginCaptureEvent().AddListener(begin);
     factory.GetEndCaptureEvent().AddListener(end);
     factory.EndCapture();
@@ -148,7 +148,7 @@ TEST(MTRefCountCaptureObjectFactories, BuiltFromDescriptionsWithTheirDefaults)
     CStringInputFactories strings(descriptions, &lock);
     ASSERT_EQ(2, strings.GetCount());
     EXPECT_STREQ("title", strings.Get(0).GetInfo().GetName());
-    EXPECT_EQ("hello", Take(strings.Get(0).GetValueAsText()));
+    EXPECT_EQ("hello", TakeText(strings.Get(0).GetValueAsText()));
     EXPECT_TRUE(strings.GetFactory(0).IsChanged()) << "the first block hands every default to the filter";
 
     // Equal text in another buffer is no change.
@@ -157,7 +157,7 @@ TEST(MTRefCountCaptureObjectFactories, BuiltFromDescriptionsWithTheirDefaults)
     strings.Get(0).SetValue(same.c_str());
     EXPECT_FALSE(strings.GetFactory(0).IsChanged());
     EXPECT_TRUE(strings.Get(1).SetValueAsText("typed"));
-    EXPECT_EQ("typed", Take(strings.Get(1).CreateValue()));
+    EXPECT_EQ("typed", TakeText(strings.Get(1).CreateValue()));
 }
 
 TEST(MTCaptureObjectFactory, OutputsReferToTheFiltersValuesAndCopyOnRead)
@@ -168,7 +168,7 @@ TEST(MTCaptureObjectFactory, OutputsReferToTheFiltersValuesAndCopyOnRead)
     DataModel::Objects::CCurveInfo info("Spectrum");
     factory.SetInfo(info);
     factory.SetSharedLock(&outputLock);
-    CCounter holder;
+    CFactoryCounter holder;
     factory.GetHolderChangedEvent().AddListener(holder);
 
     factory.AdoptOutputValue(&first);
@@ -182,7 +182,7 @@ TEST(MTCaptureObjectFactory, OutputsReferToTheFiltersValuesAndCopyOnRead)
     EXPECT_NE(&second, copy);
     EXPECT_EQ(2.0, (*copy)(0.0));
     delete copy;
-    EXPECT_EQ("Spectrum", Take(factory.GetValueAsText()));
+    EXPECT_EQ("Spectrum", TakeText(factory.GetValueAsText()));
 
     // A value set by someone else is an owned copy, dropped when the filter's next value is adopted.
     factory.SetValue(first);

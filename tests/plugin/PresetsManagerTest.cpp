@@ -93,7 +93,7 @@ TEST_F(PresetsManagerTest, NextAndPreviousWrapAroundBothLists)
 TEST_F(PresetsManagerTest, WithoutPresetsNextOnlyMovesTheIndexAndNotifies)
 {
     CInstance instance(folders.settings);
-    struct CCounter : Tessik::Core::INotify
+    struct CPresetsCounter : Tessik::Core::INotify
     {
         int count = 0;
         void Notify() override { ++count; }

@@ -10,12 +10,12 @@ using Tessik::Audio::Plugin::CSampleDelayBank;
 namespace {
 
 // Channel buffers with stream records over them.
-struct CBlock
+struct CDelayBlock
 {
     std::vector<std::vector<float>> data;
     std::vector<DSP::CAudioStream> streams;
     DSP::CAudioStreams view;
-    CBlock(int channels, int n)
+    CDelayBlock(int channels, int n)
         : data(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(n))),
           streams(static_cast<std::size_t>(channels)), view(channels, streams.data())
     {
@@ -31,7 +31,7 @@ TEST(SampleDelayBank, DelaysAnImpulseByExactlyTheDelay)
 {
     CSampleDelayBank bank(2);
     bank.SetDelay(3);
-    CBlock in(2, 8), out(2, 8);
+    CDelayBlock in(2, 8), out(2, 8);
     in.At(0, 0) = 1.0f;
     in.At(1, 1) = 2.0f;
     bank.Process(in.view, out.view, 8);
@@ -52,7 +52,7 @@ TEST(SampleDelayBank, BufferSizesArePowersOfTwoOfAtLeastTheDelay)
     // Size equal to the delay is enough: the oldest sample is read before it is overwritten.
     CSampleDelayBank bank(1);
     bank.SetDelay(8);
-    CBlock in(1, 16), out(1, 16);
+    CDelayBlock in(1, 16), out(1, 16);
     for (int s = 0; s < 16; ++s)
         in.At(0, s) = static_cast<float>(s + 1);
     bank.Process(in.view, out.view, 16);
@@ -63,7 +63,7 @@ TEST(SampleDelayBank, BufferSizesArePowersOfTwoOfAtLeastTheDelay)
 TEST(SampleDelayBank, ZeroDelayPassesThroughAndFeedContinuesTheLine)
 {
     CSampleDelayBank bank(1);
-    CBlock in(1, 4), out(1, 4);
+    CDelayBlock in(1, 4), out(1, 4);
     for (int s = 0; s < 4; ++s)
         in.At(0, s) = static_cast<float>(s + 1);
     bank.Process(in.view, out.view, 4);
@@ -71,7 +71,7 @@ TEST(SampleDelayBank, ZeroDelayPassesThroughAndFeedContinuesTheLine)
 
     bank.SetDelay(2);
     bank.Feed(in.view, 4);
-    CBlock next(1, 4);
+    CDelayBlock next(1, 4);
     for (int s = 0; s < 4; ++s)
         next.At(0, s) = static_cast<float>(s + 5);
     bank.Process(next.view, out.view, 4);
@@ -86,13 +86,13 @@ TEST(SampleDelayBank, ExtraOutputsAreSilencedAndShortStreamsAreNotOverrun)
 {
     CSampleDelayBank bank(2);
     bank.SetDelay(1);
-    CBlock in(1, 4), out(2, 4);
+    CDelayBlock in(1, 4), out(2, 4);
     out.At(1, 0) = 5.0f;
     bank.Process(in.view, out.view, 4);
     EXPECT_TRUE(out.streams[1].IsSilent());
 
     // A block longer than the streams stops at their end.
-    CBlock shortIn(1, 2), shortOut(1, 2);
+    CDelayBlock shortIn(1, 2), shortOut(1, 2);
     shortIn.At(0, 0) = 1.0f;
     bank.Process(shortIn.view, shortOut.view, 64);
     EXPECT_EQ(1.0f, shortOut.At(0, 1));
@@ -102,7 +102,7 @@ TEST(DelayedBypassLine, LatencyCompensatedCopyThatPlaysOut)
 {
     Plugin::CDelayedBypassLine line;
     line.Init(2, 1);
-    CBlock in(1, 3), out(1, 3);
+    CDelayBlock in(1, 3), out(1, 3);
     in.At(0, 0) = 1.0f;
     line.ProcessBypass(&in.view, out.view, 3);
     EXPECT_EQ((std::vector<float>{0, 0, 1}), out.data[0]);

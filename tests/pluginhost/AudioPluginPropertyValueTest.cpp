@@ -246,13 +246,13 @@ TEST(AudioPluginPropertyValueTest, LoadErrorsShowTheExactTextInAnErrorBox)
                            "Please check that this is a compatible 64-bit Intel VST plug-in.");
 }
 
-class CEntry : public virtual Audio::PluginHost::IAudioPluginPropertyValueFactory
+class CFactoryEntry : public virtual Audio::PluginHost::IAudioPluginPropertyValueFactory
 {
 public:
-    explicit CEntry(std::string entryName) : name(std::move(entryName)) {}
+    explicit CFactoryEntry(std::string entryName) : name(std::move(entryName)) {}
     const char* GetName() const override { return name.c_str(); }
     Audio::PluginHost::IAudioPluginPropertyValue* CreateValue() override { return nullptr; }
-    IAudioPluginPropertyValueFactory* Clone() const override { return new CEntry(name); }
+    IAudioPluginPropertyValueFactory* Clone() const override { return new CFactoryEntry(name); }
     std::string name;
 };
 
@@ -271,7 +271,7 @@ public:
     const Audio::PluginHost::IAudioPluginPropertyValueFactory& GetCurrent() const override { return m_entries[m_at]; }
 
 private:
-    std::vector<CEntry> m_entries;
+    std::vector<CFactoryEntry> m_entries;
     std::size_t m_at = 0;
 };
 

@@ -102,7 +102,7 @@ TEST_F(CustomActionTest, CustomTypeHidesBuiltInTypeAndUnknownTypesAreReported)
     EXPECT_EQ(FindActionType(custom, builtIn, "sequence"), nullptr);
     EXPECT_EQ(FindActionType(custom, builtIn, nullptr), nullptr);
 
-    Testing::CRecordingLog log;
+    Tessik::Testing::CRecordingLog log;
     LogUnknownActionType(&log, "sequence");
     LogUnknownActionType(&log, nullptr);
     LogUnknownActionType(nullptr, "ignored");

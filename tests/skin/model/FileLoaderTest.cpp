@@ -79,7 +79,7 @@ struct CDeclaration
     }
 
     CMTSharedMetadata metadata;
-    Testing::CRecordingLog log;
+    Tessik::Testing::CRecordingLog log;
     bool used = false;
 };
 
@@ -140,7 +140,7 @@ TEST(FileLoader, LoadTextFileReadsWholeFiles)
     const std::string empty = (folder / "empty.txt").string();
     std::ofstream(full, std::ios::binary) << std::string("line 1\r\nline\0 2", 15);
     std::ofstream(empty, std::ios::binary);
-    Testing::CRecordingLog log;
+    Tessik::Testing::CRecordingLog log;
 
     char* text = reinterpret_cast<char*>(1);
     ASSERT_TRUE(LoadTextFile(full.c_str(), text, &log));

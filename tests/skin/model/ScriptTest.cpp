@@ -6,7 +6,7 @@
 namespace Tessik::AppEngine::Testing {
 namespace {
 
-constexpr int kError = Core::IMessageLog::Error;
+constexpr int kScriptError = Core::IMessageLog::Error;
 constexpr int kWarning = Core::IMessageLog::Warning;
 
 class ScriptTest : public ModelObjectFixture
@@ -56,7 +56,7 @@ TEST_F(ScriptTest, FilesGoToTheEngineByPathOrPreprocessedAsNumberedSections)
 TEST_F(ScriptTest, AFileThatCannotBeReadForPreprocessingIsReportedButDoesNotFail)
 {
     EXPECT_TRUE(Parse(R"(<SCRIPT src="missing.as" preprocess="true"/>)"));
-    EXPECT_FALSE(Texts(kError).empty());
+    EXPECT_FALSE(Texts(kScriptError).empty());
     ASSERT_NE(Engine(), nullptr);
     EXPECT_TRUE(Engine()->sections.empty());
 }
@@ -71,7 +71,7 @@ TEST_F(ScriptTest, ASectionTheEngineRefusesFailsThePass)
 TEST_F(ScriptTest, ScriptFailsWithoutSourceWithoutEngineAndInsideACollectionItem)
 {
     EXPECT_FALSE(Parse(R"(<SCRIPT/>)"));
-    EXPECT_TRUE(Logged(kError, "SCRIPT: missing mandatory src attribute."));
+    EXPECT_TRUE(Logged(kScriptError, "SCRIPT: missing mandatory src attribute."));
 
     CLoadedModel plain(log, timers, invoker);
     EXPECT_FALSE(Parse(plain, R"(<SCRIPT script="f();"/>)"));
@@ -79,7 +79,7 @@ TEST_F(ScriptTest, ScriptFailsWithoutSourceWithoutEngineAndInsideACollectionItem
 
     CLoadedModel item(log, timers, invoker, &loaded.model);
     EXPECT_FALSE(Parse(item, R"(<SCRIPT script="f();"/>)"));
-    EXPECT_TRUE(Logged(kError, "cannot use SCRIPT tag inside of a collection - tag is ignored."));
+    EXPECT_TRUE(Logged(kScriptError, "cannot use SCRIPT tag inside of a collection - tag is ignored."));
     ASSERT_NE(Engine(), nullptr);
     EXPECT_TRUE(Engine()->sections.empty());
 }

@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(objects.AddObject("lib", entry, true));
     }
 
-    Testing::CRecordingLog log;
+    Tessik::Testing::CRecordingLog log;
     CTempFolder folder;
     CManualTimerProvider timers;
     System::CMutexThreadInvoker libraryInvoker;
