@@ -134,11 +134,19 @@ void Paced(benchmark::State& state, EPaced which)
             state.SkipWithError(error.c_str());
             return;
         }
-        // Our precision p analyses 2^(p + 4) points; the other analyser names its size in points, and its
-        // second channel starts off.
-        const bool configured =
-            ours ? SetByDisplay(host, "Precision", std::to_string(__builtin_ctz(static_cast<unsigned>(fftSize)) - 4))
-                 : SetByDisplay(host, "tol", std::to_string(fftSize)) && SetByDisplay(host, "on_1", "on");
+        // Our precision p analyses 2^(p + 4) points; the other analyser names its size in points (at most
+        // 16384 in the Debian build, which then stands in for larger sizes), and its second channel
+        // starts off.
+        bool configured = false;
+        if (ours) {
+            configured = SetByDisplay(host, "Precision", std::to_string(__builtin_ctz(static_cast<unsigned>(fftSize)) - 4));
+        } else if (SetByDisplay(host, "on_1", "on")) {
+            for (int size = fftSize; size >= 1024 && !configured; size /= 2) {
+                configured = SetByDisplay(host, "tol", std::to_string(size));
+                if (configured && size != fftSize)
+                    state.SetLabel("at its largest size, " + std::to_string(size));
+            }
+        }
         if (!configured) {
             state.SkipWithError("the FFT size or the channels could not be set");
             return;
