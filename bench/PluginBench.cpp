@@ -144,7 +144,7 @@ void Paced(benchmark::State& state, EPaced which)
             for (int size = fftSize; size >= 1024 && !configured; size /= 2) {
                 configured = SetByDisplay(host, "tol", std::to_string(size));
                 if (configured && size != fftSize)
-                    state.SetLabel("at its largest size, " + std::to_string(size));
+                    state.SetLabel("its largest size " + std::to_string(size));
             }
         }
         if (!configured) {
