@@ -66,6 +66,7 @@ void BM_AnalyzerProcess(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
+    TessikBench::SetPacedCounters(state);
 }
 
 void BM_AnalyzerProcess_Reference(benchmark::State& state)
@@ -78,6 +79,7 @@ void BM_AnalyzerProcess_Reference(benchmark::State& state)
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
+    TessikBench::SetPacedCounters(state);
 }
 
 // The worker's whole run per block (take the block, analyse, build and hand over the curves, free the
@@ -108,6 +110,7 @@ void BM_WorkerAnalysis(benchmark::State& state)
         benchmark::DoNotOptimize(filter.GetOutputParamsValues().GetValue(0));
     }
     state.SetItemsProcessed(state.iterations());
+    TessikBench::SetPacedCounters(state);
 }
 
 // Blocks of 512 noise samples at 48 kHz handed over at the pace of real time, the outputs published every
@@ -168,8 +171,8 @@ void Paced(benchmark::State& state, bool analyse)
         sleeps += (Sleeps() - slept) / audio;
         state.SetIterationTime((CpuSeconds(RUSAGE_SELF) - all) / audio);
     }
-    state.counters["audio_thread_cpu"] = audioThread / static_cast<double>(state.iterations());
-    state.counters["sleeps_per_s"] = sleeps / static_cast<double>(state.iterations());
+    TessikBench::SetPacedCounters(state, audioThread / static_cast<double>(state.iterations()),
+                                  sleeps / static_cast<double>(state.iterations()));
 }
 
 void BM_PacedAnalyser(benchmark::State& state) { Paced(state, true); }

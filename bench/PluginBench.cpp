@@ -57,6 +57,7 @@ void Process(benchmark::State& state, const char* path, int channels)
         benchmark::DoNotOptimize(block.outputs[0][0]);
     }
     state.SetItemsProcessed(state.iterations() * frames);
+    TessikBench::SetPacedCounters(state);
 }
 
 void Copy(benchmark::State& state, int channels)
@@ -70,6 +71,7 @@ void Copy(benchmark::State& state, int channels)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * frames);
+    TessikBench::SetPacedCounters(state);
 }
 
 // Debian's lsp-plugins-vst; scripts/bench.sh installs it when it is missing.
@@ -116,7 +118,8 @@ std::vector<std::vector<float>> PinkNoise(int channels, int frames)
 // Stereo pink noise at 48 kHz in 512-sample blocks, each block handed over no earlier than its time, the
 // editor closed. One iteration is two seconds of audio after a quarter of a second of warm-up; its time is
 // the CPU time of all the process's threads per second of audio (1 ms is 0.1 % of a core), and the counter
-// audio_thread_cpu the part of this thread, which calls process as a host's audio thread does.
+// audio_thread_cpu the part of this thread, which calls process as a host's audio thread does, and
+// sleeps_per_s the process's sleeps (wake-ups) per second of audio.
 // BM_PacedHost runs the same loop without a plug-in: what the pacing itself costs, in both figures.
 enum class EPaced { ours, other, none };
 
@@ -174,15 +177,19 @@ void Paced(benchmark::State& state, EPaced which)
     };
     run(94 / 4);
     double audioThread = 0;
+    double sleeps = 0;
     for (auto _ : state) {
+        const double slept = TessikBench::Sleeps();
         const double all = TessikBench::CpuSeconds(RUSAGE_SELF);
         const double own = TessikBench::CpuSeconds(RUSAGE_THREAD);
         run(2 * 94);
         const double audio = 2 * kSecond / kRate;
         audioThread += (TessikBench::CpuSeconds(RUSAGE_THREAD) - own) / audio;
+        sleeps += (TessikBench::Sleeps() - slept) / audio;
         state.SetIterationTime((TessikBench::CpuSeconds(RUSAGE_SELF) - all) / audio);
     }
-    state.counters["audio_thread_cpu"] = audioThread / static_cast<double>(state.iterations());
+    TessikBench::SetPacedCounters(state, audioThread / static_cast<double>(state.iterations()),
+                                  sleeps / static_cast<double>(state.iterations()));
 }
 
 void BM_PacedStereoPlugin(benchmark::State& state) { Paced(state, EPaced::ours); }
