@@ -5,9 +5,9 @@
 #include "dsp/FilterProperties.h"
 #include "dsp/VarnoluxPro.h"
 
-#include <benchmark/benchmark.h>
+#include "PacedCpu.h"
 
-#include <sys/resource.h>
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
@@ -20,6 +20,8 @@ namespace {
 
 using namespace Tessik;
 using PluginsFilters::CVarnoluxPro;
+using TessikBench::CpuSeconds;
+using TessikBench::Sleeps;
 
 constexpr double kSampleRate = 44100;
 
@@ -64,6 +66,7 @@ void BM_AnalyzerProcess(benchmark::State& state)
         }
         benchmark::ClobberMemory();
     }
+    TessikBench::SetPacedCounters(state);
 }
 
 void BM_AnalyzerProcess_Reference(benchmark::State& state)
@@ -76,6 +79,7 @@ void BM_AnalyzerProcess_Reference(benchmark::State& state)
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
+    TessikBench::SetPacedCounters(state);
 }
 
 // The worker's whole run per block (take the block, analyse, build and hand over the curves, free the
@@ -106,22 +110,7 @@ void BM_WorkerAnalysis(benchmark::State& state)
         benchmark::DoNotOptimize(filter.GetOutputParamsValues().GetValue(0));
     }
     state.SetItemsProcessed(state.iterations());
-}
-
-// Voluntary context switches of the process: its threads' sleeps, one per wake-up, whatever the load.
-double Sleeps()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_nvcsw);
-}
-
-double CpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    TessikBench::SetPacedCounters(state);
 }
 
 // Blocks of 512 noise samples at 48 kHz handed over at the pace of real time, the outputs published every
@@ -182,8 +171,8 @@ void Paced(benchmark::State& state, bool analyse)
         sleeps += (Sleeps() - slept) / audio;
         state.SetIterationTime((CpuSeconds(RUSAGE_SELF) - all) / audio);
     }
-    state.counters["audio_thread_cpu"] = audioThread / static_cast<double>(state.iterations());
-    state.counters["sleeps_per_s"] = sleeps / static_cast<double>(state.iterations());
+    TessikBench::SetPacedCounters(state, audioThread / static_cast<double>(state.iterations()),
+                                  sleeps / static_cast<double>(state.iterations()));
 }
 
 void BM_PacedAnalyser(benchmark::State& state) { Paced(state, true); }

@@ -1,12 +1,20 @@
 // The whole plug-in's process call per block, through its VST 2 entry as a host calls it, against a plain
-// copy of the same block.
+// copy of the same block; and the stereo plug-in paced in real time against another open analyser with
+// two channels, loaded the same way, at the same FFT sizes.
 #include "tools/VST2Host.h"
+
+#include "PacedCpu.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,6 +57,7 @@ void Process(benchmark::State& state, const char* path, int channels)
         benchmark::DoNotOptimize(block.outputs[0][0]);
     }
     state.SetItemsProcessed(state.iterations() * frames);
+    TessikBench::SetPacedCounters(state);
 }
 
 void Copy(benchmark::State& state, int channels)
@@ -62,13 +71,139 @@ void Copy(benchmark::State& state, int channels)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * frames);
+    TessikBench::SetPacedCounters(state);
 }
+
+// Debian's lsp-plugins-vst; scripts/bench.sh installs it when it is missing.
+constexpr const char* kOtherAnalyser = "/usr/lib/vst/lsp-plugins/spectrum-analyzer-x2.so";
+
+// Sets a parameter to the first normalised value whose display reads text.
+bool SetByDisplay(CVST2Host& host, const std::string& name, const std::string& text)
+{
+    const AEffect* effect = host.GetEffect();
+    for (VstInt32 index = 0; index < effect->numParams; ++index) {
+        if (host.ParameterName(index) != name)
+            continue;
+        for (int step = 0; step <= 1024; ++step) {
+            host.SetParameter(index, static_cast<float>(step) / 1024.0f);
+            if (host.ParameterDisplay(index) == text)
+                return true;
+        }
+    }
+    return false;
+}
+
+// One second of pink noise per channel: white noise summed over octave rows, row k redrawn every 2^k
+// samples, which falls by about 3 dB an octave.
+std::vector<std::vector<float>> PinkNoise(int channels, int frames)
+{
+    constexpr int kRows = 12;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> white(-1.0f, 1.0f);
+    std::vector<std::vector<float>> noise(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(frames)));
+    for (auto& channel : noise) {
+        float rows[kRows] = {};
+        float sum = 0;
+        for (int i = 0; i < frames; ++i) {
+            const int row = i == 0 ? 0 : std::min(__builtin_ctz(static_cast<unsigned>(i)), kRows - 1);
+            const float value = white(random);
+            sum += value - rows[row];
+            rows[row] = value;
+            channel[static_cast<std::size_t>(i)] = 0.25f * (sum + white(random)) / kRows;
+        }
+    }
+    return noise;
+}
+
+// Stereo pink noise at 48 kHz in 512-sample blocks, each block handed over no earlier than its time, the
+// editor closed. One iteration is two seconds of audio after a quarter of a second of warm-up; its time is
+// the CPU time of all the process's threads per second of audio (1 ms is 0.1 % of a core), and the counter
+// audio_thread_cpu the part of this thread, which calls process as a host's audio thread does, and
+// sleeps_per_s the process's sleeps (wake-ups) per second of audio.
+// BM_PacedHost runs the same loop without a plug-in: what the pacing itself costs, in both figures.
+enum class EPaced { ours, other, none };
+
+void Paced(benchmark::State& state, EPaced which)
+{
+    const bool ours = which == EPaced::ours;
+    constexpr double kRate = 48000;
+    constexpr int kBlock = 512;
+    constexpr int kSecond = 94 * kBlock;
+    const int fftSize = static_cast<int>(state.range(0));
+    CVST2Host host;
+    if (which != EPaced::none) {
+        std::string error;
+        if (!host.Load(ours ? VARNOLUX_STEREO_PLUGIN : kOtherAnalyser, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        // Our precision p analyses 2^(p + 4) points; the other analyser names its size in points (at most
+        // 16384 in the Debian build, which then stands in for larger sizes), and its second channel
+        // starts off.
+        bool configured = false;
+        if (ours) {
+            configured = SetByDisplay(host, "Precision", std::to_string(__builtin_ctz(static_cast<unsigned>(fftSize)) - 4));
+        } else if (SetByDisplay(host, "on_1", "on")) {
+            for (int size = fftSize; size >= 1024 && !configured; size /= 2) {
+                configured = SetByDisplay(host, "tol", std::to_string(size));
+                if (configured && size != fftSize)
+                    state.SetLabel("its largest size " + std::to_string(size));
+            }
+        }
+        if (!configured) {
+            state.SkipWithError("the FFT size or the channels could not be set");
+            return;
+        }
+        host.Start(kRate, kBlock);
+    }
+    const std::vector<std::vector<float>> noise = PinkNoise(2, kSecond);
+    CBlock block(2, kBlock);
+    AEffect* effect = host.GetEffect();
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(kBlock / kRate));
+    auto next = std::chrono::steady_clock::now();
+    auto run = [&](int blocks) {
+        for (int b = 0; b < blocks; ++b) {
+            const std::size_t offset = static_cast<std::size_t>(b % 94) * kBlock;
+            for (int c = 0; c < 2; ++c)
+                std::memcpy(block.inputs[static_cast<std::size_t>(c)], noise[static_cast<std::size_t>(c)].data() + offset,
+                            sizeof(float) * kBlock);
+            if (effect != nullptr)
+                effect->processReplacing(effect, block.inputs.data(), block.outputs.data(), kBlock);
+            benchmark::ClobberMemory();
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+    };
+    run(94 / 4);
+    double audioThread = 0;
+    double sleeps = 0;
+    for (auto _ : state) {
+        const double slept = TessikBench::Sleeps();
+        const double all = TessikBench::CpuSeconds(RUSAGE_SELF);
+        const double own = TessikBench::CpuSeconds(RUSAGE_THREAD);
+        run(2 * 94);
+        const double audio = 2 * kSecond / kRate;
+        audioThread += (TessikBench::CpuSeconds(RUSAGE_THREAD) - own) / audio;
+        sleeps += (TessikBench::Sleeps() - slept) / audio;
+        state.SetIterationTime((TessikBench::CpuSeconds(RUSAGE_SELF) - all) / audio);
+    }
+    TessikBench::SetPacedCounters(state, audioThread / static_cast<double>(state.iterations()),
+                                  sleeps / static_cast<double>(state.iterations()));
+}
+
+void BM_PacedStereoPlugin(benchmark::State& state) { Paced(state, EPaced::ours); }
+void BM_PacedStereoPlugin_Reference(benchmark::State& state) { Paced(state, EPaced::other); }
+void BM_PacedHost(benchmark::State& state) { Paced(state, EPaced::none); }
 
 void BM_StereoPlugin(benchmark::State& state) { Process(state, VARNOLUX_STEREO_PLUGIN, 2); }
 void BM_StereoPlugin_Reference(benchmark::State& state) { Copy(state, 2); }
 void BM_MonoPlugin(benchmark::State& state) { Process(state, VARNOLUX_MONO_PLUGIN, 1); }
 void BM_MonoPlugin_Reference(benchmark::State& state) { Copy(state, 1); }
 
+BENCHMARK(BM_PacedStereoPlugin)->Arg(2048)->Arg(4096)->Arg(32768)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedStereoPlugin_Reference)->Arg(2048)->Arg(4096)->Arg(32768)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedHost)->Arg(0)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StereoPlugin)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_StereoPlugin_Reference)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_MonoPlugin)->Arg(64)->Arg(512)->Arg(2048);

@@ -3,6 +3,7 @@
 #include "core/Lock.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace Tessik::System {
 
@@ -33,7 +34,7 @@ private:
 };
 
 CWorkerThreadsPool::CWorkerThreadsPool(int maxThreads, float priority)
-        : m_maxThreads(maxThreads < 0 ? CThread::GetProcessorsCount() : maxThreads), m_priority(priority)
+    : m_maxThreads(maxThreads < 0 ? CThread::GetProcessorsCount() : maxThreads), m_priority(priority)
 {
     m_threads.reserve(std::size_t(m_maxThreads));
 }
@@ -79,6 +80,29 @@ void CWorkerThreadsPool::Synchronize()
     Core::CLockGuard guard(m_registrationLock);
 }
 
+bool CWorkerThreadsPool::WaitUntilIdle(int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (int outstanding = m_outstanding.Value().load(); outstanding != 0; outstanding = m_outstanding.Value().load()) {
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            wait = int(left);
+        }
+        m_outstanding.WaitWhile(outstanding, wait);
+    }
+    return true;
+}
+
+void CWorkerThreadsPool::FinishRun()
+{
+    if (m_outstanding.Value().fetch_sub(1) == 1)
+        m_outstanding.WakeAll();
+}
+
 int CWorkerThreadsPool::GetThreadsCount() const
 {
     Core::CLockGuard guard(m_registrationLock);
@@ -118,9 +142,11 @@ void CWorkerThreadsPool::Unregister(CWorkerTask* task)
         task->m_index = -1;
     }
     {
-        // A run in progress finishes before the task goes.
+        // A run in progress finishes before the task goes; a pending one never comes.
         Core::CLockGuard taskGuard(task->m_lock);
     }
+    if (task->m_pending.exchange(0) != 0)
+        FinishRun();
     if (m_tasks.empty())
         StopAllThreads();
 }
@@ -138,23 +164,24 @@ void CWorkerThreadsPool::ReleaseWake(int count)
 {
     if (count <= 0)
         return;
-    m_wakeCount.fetch_add(count);
+    m_wakeCount.Value().fetch_add(count);
     if (count == 1)
-        m_wakeCount.notify_one();
+        m_wakeCount.WakeOne();
     else
-        m_wakeCount.notify_all();
+        m_wakeCount.WakeAll();
 }
 
 bool CWorkerThreadsPool::WaitForWake(const std::atomic<bool>& running)
 {
-    int count = m_wakeCount.load();
+    std::atomic<int>& wakes = m_wakeCount.Value();
+    int count = wakes.load();
     for (;;) {
         if (count == 0) {
-            // Returns once the count is no longer 0 (or spuriously); a wake released before the wait
-            // starts is seen, not lost.
-            m_wakeCount.wait(0);
-            count = m_wakeCount.load();
-        } else if (m_wakeCount.compare_exchange_weak(count, count - 1)) {
+            // Sleeps until the count is no longer 0 (or returns spuriously); a wake released before the
+            // sleep starts is seen, not lost.
+            m_wakeCount.WaitWhile(0);
+            count = wakes.load();
+        } else if (wakes.compare_exchange_weak(count, count - 1)) {
             break;
         }
     }
@@ -183,11 +210,13 @@ void CWorkerThreadsPool::RunOneTask()
         return;
     chosen->Execute();
     chosen->m_lock.Unlock();
+    FinishRun();
 }
 
 CWorkerThreadsPool::CWorkerTask::CWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command, bool owned)
-        : m_pool(pool), m_command(command, owned)
-{}
+    : m_pool(pool), m_command(command, owned)
+{
+}
 
 CWorkerThreadsPool::CWorkerTask::~CWorkerTask()
 {
@@ -196,8 +225,12 @@ CWorkerThreadsPool::CWorkerTask::~CWorkerTask()
 
 void CWorkerThreadsPool::CWorkerTask::Trigger()
 {
+    // Counted before the run can start, so that the count of runs outstanding never goes below 0.
+    m_pool->m_outstanding.Value().fetch_add(1);
     if (m_pending.exchange(1) == 0)
         m_pool->ReleaseWake(1);
+    else
+        m_pool->FinishRun();
 }
 
 bool CWorkerThreadsPool::CWorkerTask::RunIfPending()
@@ -205,8 +238,11 @@ bool CWorkerThreadsPool::CWorkerTask::RunIfPending()
     if (m_pending.exchange(0) == 0)
         return false;
     // Under the task's lock, like a pool thread's run, so that runs never overlap.
-    Core::CLockGuard guard(m_lock);
-    Execute();
+    {
+        Core::CLockGuard guard(m_lock);
+        Execute();
+    }
+    m_pool->FinishRun();
     return true;
 }
 
@@ -216,10 +252,11 @@ void CWorkerThreadsPool::CWorkerTask::Execute()
         command->Execute();
 }
 
-CWorkerThreadsPool::CWaitableWorkerTask::CWaitableWorkerTask(CWorkerThreadsPool* pool,
-                                                             Core::ICommand* command, bool owned)
-        : CWorkerTask(pool, command, owned)
-{}
+CWorkerThreadsPool::CWaitableWorkerTask::CWaitableWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command,
+                                                             bool owned)
+    : CWorkerTask(pool, command, owned)
+{
+}
 
 CWorkerThreadsPool::CWaitableWorkerTask::~CWaitableWorkerTask()
 {

@@ -5,6 +5,7 @@
 
 #include "core/Command.h"
 #include "core/CriticalSection.h"
+#include "core/FutexWord.h"
 #include "core/Ownership.h"
 #include "core/Thread.h"
 #include "core/WaitableEvent.h"
@@ -57,6 +58,9 @@ public:
     virtual IWaitablePoolWorkerTask* CreateWaitableTask(Core::ICommand* command, bool owned);
     // Returns when no registration, removal or stop is in progress.
     void Synchronize();
+    // True once every triggered run of every task has finished, runs triggered meanwhile included; false
+    // after timeoutMs milliseconds (-1 waits without limit). Lets a test pace its input by the work done.
+    bool WaitUntilIdle(int timeoutMs);
 
     int GetThreadsCount() const;
     int GetMaxThreads() const { return m_maxThreads; }
@@ -73,6 +77,7 @@ private:
     void ReleaseWake(int count);
     bool WaitForWake(const std::atomic<bool>& running);
     void RunOneTask();
+    void FinishRun();
 
     int m_pickCursor = -1; // guarded by the array lock
     std::vector<CWorkerTask*> m_tasks;
@@ -81,8 +86,10 @@ private:
     std::vector<std::unique_ptr<CPoolWorkerThread>> m_threads;
     const int m_maxThreads;
     // Wakes not yet taken by a thread. Triggers come from the audio thread, so the releasing side only
-    // adds and notifies; no mutex pairs it with the threads' wait.
-    std::atomic<int> m_wakeCount{0};
+    // adds and wakes a sleeper if there is one; no mutex pairs it with the threads' wait.
+    CFutexWord m_wakeCount{0};
+    // Triggered runs not finished yet.
+    CFutexWord m_outstanding{0};
     const float m_priority;
 };
 

@@ -7,6 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+# The paced plug-in benchmark measures another open analyser beside ours, loaded at run time.
+if [ ! -e /usr/lib/vst/lsp-plugins/spectrum-analyzer-x2.so ]; then
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends lsp-plugins-vst >/dev/null
+fi
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
@@ -16,13 +22,18 @@ for exe in build/release/bench/*Bench; do
   [ -x "$exe" ] || continue
   "$exe" --benchmark_format=csv --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true "$@" 2>/dev/null |
-    grep '^"BM_[^"]*_median"' | sed 's/_median"/"/' >>"$results" || true
+    # The audio thread's CPU of a paced run, a counter column found by its header, goes in column 8.
+    awk -F, '/^name,/ { for (i = 1; i <= NF; ++i) if ($i ~ /audio_thread_cpu/) col = i; next }
+      /^"BM_[^"]*_median"/ { sub(/_median"/, "\"", $1); print $1 "," $2 "," $3 "," $4 "," $5 "," $6 "," $7 "," (col ? $col : "") }' \
+      >>"$results" || true
 done
 
-# csv: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,...
-# A benchmark that counts items (such as seconds of audio analysed) shows its rate after the ratio.
+# csv: name,iterations,real_time,cpu_time,time_unit,bytes_per_second,items_per_second,audio_thread_cpu
+# A benchmark that counts items (such as seconds of audio analysed) shows its rate after the ratio; a paced
+# one (its time is CPU per second of audio, 1 ms being 0.1 % of a core) its audio thread's part, in % of
+# a core, against the reference's, with their ratio.
 sort -V "$results" | awk -F, '
-  { gsub(/"/, "", $1); name[NR] = $1; t[$1] = $3; unit[$1] = $5; rate[$1] = $7 }
+  { gsub(/"/, "", $1); name[NR] = $1; t[$1] = $3; unit[$1] = $5; rate[$1] = $7; audio[$1] = $8 }
   END {
     printf "%-40s %14s %14s %8s %12s\n", "benchmark", "time", "reference", "ratio", "items/s"
     for (i = 1; i <= NR; ++i) {
@@ -36,6 +47,8 @@ sort -V "$results" | awk -F, '
         printf "%-40s %11.1f %-2s %14s %8s", n, t[n], unit[n], "-", "-"
       if (rate[n] != "")
         printf " %12.1f", rate[n]
+      if (audio[n] != "" && (ref in audio) && audio[ref] > 0)
+        printf "   audio thread %.3f %% vs %.3f %%, ratio %.2f", 100 * audio[n], 100 * audio[ref], audio[n] / audio[ref]
       printf "\n"
     }
   }'

@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -110,21 +111,19 @@ TEST_P(VarnoluxPluginTest, IdentityAndParameters)
 
 TEST_P(VarnoluxPluginTest, MeasuresASineOnTheOutputParameters)
 {
+    // Each block waits for the analysis it started, as a host would whose blocks come no faster than the
+    // analyser keeps up: nothing is dropped, so the measurement after 1.5 s of tone is always the same.
+    void* library = dlopen(GetParam().path, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    const auto waitForAnalysis = reinterpret_cast<int (*)(int)>(dlsym(library, "VarnoluxTestWaitForAnalysis"));
+    dlclose(library);
+    ASSERT_NE(waitForAnalysis, nullptr) << "the test build of the plug-in exports its analysis hook";
     host.Start(44100.0, 512);
     host.SetParameter(IndexOf("Abs Threshold"), 0.5f); // -60 dB
-    // Blocks come at the pace of a live host, so the analyser's worker keeps up as it does live; on a
-    // loaded machine it may still fall behind and drop audio for a while, so the tone goes on, bounded,
-    // until a clean measurement is published.
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::seconds(60);
-    long sample = 0;
-    auto measured = [&] {
-        return std::fabs(Number(FirstOutput()) - 440.0) < 21.5 && Number(FirstOutput() + 3) == 69.0;
-    };
-    do {
-        std::this_thread::sleep_until(start + std::chrono::duration<double>(sample / 44100.0));
-        sample = Sine(440.0, 4, sample);
-    } while ((sample < 66150 || !measured()) && std::chrono::steady_clock::now() < deadline);
+    for (long sample = 0; sample < 66150;) {
+        sample = Sine(440.0, 1, sample);
+        ASSERT_EQ(waitForAnalysis(60000), 1) << "the analysis finishes within the bound";
+    }
     // One FFT bin at 2048 points and 44.1 kHz is 21.5 Hz.
     EXPECT_NEAR(Number(FirstOutput()), 440.0, 21.5);
     EXPECT_EQ(Number(FirstOutput() + 3), 69.0);
