@@ -20,6 +20,21 @@ std::map<Win::UINT_PTR, CVST3RunLoopService*>& Services()
     return services;
 }
 
+// Empties the entries of handler and releases it once for each; they leave the list when no pass runs.
+template <class Entry, class Handler>
+bool Forget(std::vector<Entry>& entries, Handler* handler)
+{
+    bool found = false;
+    for (Entry& entry : entries) {
+        if (handler == nullptr || entry.handler != handler)
+            continue;
+        entry.handler = nullptr;
+        handler->release();
+        found = true;
+    }
+    return found;
+}
+
 } // namespace
 
 CVST3RunLoopService::~CVST3RunLoopService()
@@ -48,14 +63,7 @@ tresult CVST3RunLoopService::RegisterEventHandler(Linux::IEventHandler* handler,
 
 tresult CVST3RunLoopService::UnregisterEventHandler(Linux::IEventHandler* handler)
 {
-    bool found = false;
-    for (EventEntry& entry : m_events) {
-        if (handler == nullptr || entry.handler != handler)
-            continue;
-        entry.handler = nullptr;
-        handler->release();
-        found = true;
-    }
+    const bool found = Forget(m_events, handler);
     Compact();
     return found ? kResultOk : kInvalidArgument;
 }
@@ -73,14 +81,7 @@ tresult CVST3RunLoopService::RegisterTimer(Linux::ITimerHandler* handler, uint64
 
 tresult CVST3RunLoopService::UnregisterTimer(Linux::ITimerHandler* handler)
 {
-    bool found = false;
-    for (TimerEntry& entry : m_timers) {
-        if (handler == nullptr || entry.handler != handler)
-            continue;
-        entry.handler = nullptr;
-        handler->release();
-        found = true;
-    }
+    const bool found = Forget(m_timers, handler);
     Compact();
     return found ? kResultOk : kInvalidArgument;
 }

@@ -1,6 +1,8 @@
 // The I/O map's capture parameters write through to the map, read it back and tell their listeners.
 #include "pluginhost/ProcessorIOMapWrappers.h"
 
+#include "datamodel/CaptureObjectIds.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>

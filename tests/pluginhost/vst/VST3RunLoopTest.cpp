@@ -115,6 +115,7 @@ TEST_F(VST3RunLoop, TheFrameServesTimersAndDescriptorsFromThePumpAndReleasesThem
     EXPECT_EQ(reader.calls, 1);
     Advance(10);
     EXPECT_EQ(reader.calls, 1);
+    EXPECT_EQ(fast.calls, 3);
 
     // A handler that unregisters itself and another from inside its call.
     fast.onCall = [&] {
@@ -122,11 +123,12 @@ TEST_F(VST3RunLoop, TheFrameServesTimersAndDescriptorsFromThePumpAndReleasesThem
         loop->unregisterTimer(&slow);
     };
     Advance(100);
-    EXPECT_EQ(fast.calls, 3);
+    EXPECT_EQ(fast.calls, 4);
+    EXPECT_EQ(slow.calls, 1);
     EXPECT_EQ(fast.refs, 1);
     EXPECT_EQ(slow.refs, 1);
     Advance(200);
-    EXPECT_EQ(fast.calls, 3);
+    EXPECT_EQ(fast.calls, 4);
     EXPECT_EQ(frame->GetRunLoop().GetTimerCount(), 0);
 
     // What the editor leaves registered goes with the frame; the pump then calls nothing.

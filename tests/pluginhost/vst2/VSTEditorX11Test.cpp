@@ -6,6 +6,13 @@
 #include <filesystem>
 #include <memory>
 
+// Fontconfig's blocks from the editor's font lookup are told apart from ours (and suppressed) only by
+// full stacks: the quick unwinder stops in the unloaded module.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
 namespace {
 
 constexpr char kDpfEqualizer[] = "/usr/lib/vst/3BandEQ-vst.so";
