@@ -5,6 +5,7 @@
 #include "core/DynamicObjectsDictionary.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/NamedObjectsFactory.h"
+#include "gui/Widget.h"
 #include "skin/model/CustomAction.h"
 
 namespace Tessik::Audio::PluginHost {
@@ -12,6 +13,8 @@ namespace Tessik::Audio::PluginHost {
 // The identifier under which an object that owns a named-objects factory (the model's "global") answers
 // with that factory.
 constexpr char kNamedObjectsFactoryOwnerId[] = "{DAAB4E88-C323-49DE-A272-A0BB8AD91134}";
+// The identifier under which an object that owns a widget (the model's "tessikUI.widget") answers with it.
+constexpr char kWidgetOwnerId[] = "{38101C8C-BF9A-4DC9-A467-2ED34D14D7CB}";
 
 // Null, after logging when log is not null, when the identifier names nothing or an object without the
 // interface; typeName is the word the wrong-type message puts before "identifier".
@@ -65,6 +68,12 @@ inline Runtime::INamedObjectsFactory* FindNamedObjectsFactoryObject(AppEngine::I
 {
     return static_cast<Runtime::INamedObjectsFactory*>(
         FindObjectInterface(model, identifier, log, typeName, kNamedObjectsFactoryOwnerId));
+}
+
+inline GUI::IWidget* FindWidgetObject(AppEngine::IAppModelConnect& model, const char* identifier,
+                                      Core::IMessageLog* log, const char* typeName)
+{
+    return static_cast<GUI::IWidget*>(FindObjectInterface(model, identifier, log, typeName, kWidgetOwnerId));
 }
 
 } // namespace Tessik::Audio::PluginHost

@@ -1,5 +1,6 @@
 #include "pluginhost/vst/VST3EditorAdapter.h"
 
+#include "pluginhost/vst/EditorParentWindow.h"
 #include "pluginhost/vst/VST3ParamsAdapter.h"
 
 #include <limits>
@@ -67,9 +68,12 @@ bool CVST3EditorAdapter::Open(Win::HWND parent)
     if (m_view == nullptr || m_view->isPlatformTypeSupported(kVST3PlatformType) != kResultOk)
         return false;
     Close();
+    const unsigned long window = Plugin::EditorParentWindow(parent);
+    if (window == 0)
+        return false;
     m_parent = parent;
     UpdateSizeFromView();
-    const bool attached = m_view->attached(parent, kVST3PlatformType) == kResultOk;
+    const bool attached = m_view->attached(reinterpret_cast<void*>(window), kVST3PlatformType) == kResultOk;
     UpdateSizeFromView();
     if (!attached)
         m_parent = nullptr;

@@ -1,11 +1,12 @@
 // The two host objects a hosted VST 3 edit controller talks to: the frame of its editor view (which the host
 // sees as the plug-in's editor) and the component handler (the controller's edit gestures and values).
-// Both are counted SDK objects: the count starts at 1 and the last release deletes them.
+// The frame also serves the Linux run loop the editor asks it for. Both are counted SDK objects: the count starts at 1 and the last release deletes them.
 #pragma once
 
 #include "core/EventProvider.h"
 #include "core/Geometry.h"
 #include "pluginhost/PluginEditor.h"
+#include "pluginhost/vst/VST3RunLoop.h"
 
 #include "base/source/fobject.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -23,6 +24,7 @@ extern const char* const kVST3PlatformType;
 
 class CVST3EditorAdapter : public Steinberg::FObject,
                            public Steinberg::IPlugFrame,
+                           public Steinberg::Linux::IRunLoop,
                            public virtual Plugin::IPluginEditor
 {
 public:
@@ -38,10 +40,31 @@ public:
 
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
 
+    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
+                                                       Steinberg::Linux::FileDescriptor fd) override
+    {
+        return m_runLoop.RegisterEventHandler(handler, fd);
+    }
+    Steinberg::tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override
+    {
+        return m_runLoop.UnregisterEventHandler(handler);
+    }
+    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
+                                                Steinberg::Linux::TimerInterval milliseconds) override
+    {
+        return m_runLoop.RegisterTimer(handler, milliseconds);
+    }
+    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override
+    {
+        return m_runLoop.UnregisterTimer(handler);
+    }
+    CVST3RunLoopService& GetRunLoop() { return m_runLoop; }
+
     OBJ_METHODS(CVST3EditorAdapter, FObject)
     REFCOUNT_METHODS(FObject)
     DEFINE_INTERFACES
         DEF_INTERFACE(IPlugFrame)
+        DEF_INTERFACE(Steinberg::Linux::IRunLoop)
     END_DEFINE_INTERFACES(FObject)
 
 private:
@@ -54,6 +77,8 @@ private:
     int m_width = 0;
     int m_height = 0;
     Win::HWND m_parent = nullptr;
+    // Whatever the editor left registered is released with the frame, before the module can go.
+    CVST3RunLoopService m_runLoop;
 };
 
 class CVST3ComponentHandler : public Steinberg::FObject,

@@ -270,9 +270,6 @@ bool CVSTAudioProcessor::TakeEvents(const VST2::VstEvents* events)
 {
     if (events == nullptr || events->numEvents <= 0)
         return false;
-    System::CCriticalSection& lock = m_midiLock;
-    lock.Lock();
-    MIDI::IMIDITarget* target = m_currentTarget != nullptr ? m_currentTarget : &m_midiBuffer;
     bool all = true;
     for (VST2::VstInt32 i = 0; i < events->numEvents; ++i) {
         const VST2::VstEvent* event = events->events[i];
@@ -284,9 +281,8 @@ bool CVSTAudioProcessor::TakeEvents(const VST2::VstEvents* events)
             out.GetMutableData()[b] = static_cast<unsigned char>(midi->midiData[b]);
         out.SetSize(3);
         out.SetTime(midi->deltaFrames);
-        all = target->SendEvent(out) && all;
+        all = m_midiOut.Send(out) && all;
     }
-    lock.Unlock();
     return all;
 }
 
@@ -301,13 +297,7 @@ void CVSTAudioProcessor::Process(const DSP::CFilterProcessData& block)
     if (m_wantsTime.load(std::memory_order_relaxed))
         UpdateTimeInfo(block.transport);
 
-    m_midiLock.Lock();
-    m_currentTarget = block.midiOutput;
-    if (m_currentTarget != nullptr && m_midiBuffer.GetCount() > 0) {
-        m_currentTarget->SendEvents(m_midiBuffer.GetEvents());
-        m_midiBuffer.Clear();
-    }
-    m_midiLock.Unlock();
+    m_midiOut.BeginBlock(block.midiOutput);
 
     if (!m_pluginBypass && m_bypassLineReady) {
         m_bypassLine.SetLatency(GetLatency() > 0 ? GetLatency() : 0);
@@ -316,9 +306,7 @@ void CVSTAudioProcessor::Process(const DSP::CFilterProcessData& block)
                 m_bypassLine.ProcessBypass(block.inputs, *block.outputs, n);
             if (block.midiOutput != nullptr && block.midiInput != nullptr)
                 block.midiOutput->SendEvents(*block.midiInput);
-            m_midiLock.Lock();
-            m_currentTarget = nullptr;
-            m_midiLock.Unlock();
+            m_midiOut.EndBlock();
             return;
         }
         if (block.inputs != nullptr)
@@ -406,9 +394,7 @@ void CVSTAudioProcessor::Process(const DSP::CFilterProcessData& block)
             target[stride * s] = source[s];
     }
 
-    m_midiLock.Lock();
-    m_currentTarget = nullptr;
-    m_midiLock.Unlock();
+    m_midiOut.EndBlock();
 }
 
 } // namespace Tessik::Audio::VSTHost

@@ -2,15 +2,14 @@
 // the plug-in sends back, and bypass (the plug-in's own, or a latency-compensated dry line of ours).
 #pragma once
 
-#include "core/CriticalSection.h"
 #include "core/MTEventProvider.h"
-#include "dsp/BufferMIDITarget.h"
 #include "dsp/IOConfiguration.h"
 #include "dsp/TransportInfo.h"
 #include "plugin/AudioPlugin.h"
 #include "plugin/SampleDelayBank.h"
 #include "platform/vst2/AEffectX.h"
 #include "pluginhost/vst2/VSTHostParamsAdapter.h"
+#include "pluginhost/vst2/VSTMidiHandOver.h"
 
 #include <atomic>
 #include <memory>
@@ -83,9 +82,7 @@ private:
     std::unique_ptr<VST2::VstMidiEvent[]> m_events;
     System::CMTEventProvider m_bypassChanged;
     std::atomic<int> m_processLevel{0};
-    System::CCriticalSection m_midiLock;
-    MIDI::IMIDITarget* m_currentTarget = nullptr;
-    MIDI::CBufferMIDITarget m_midiBuffer{kMaxEvents};
+    CVSTMidiHandOver m_midiOut{kMaxEvents};
     bool m_started = false;
     std::atomic<bool> m_bypassed{false};
     bool m_pluginBypass = false;

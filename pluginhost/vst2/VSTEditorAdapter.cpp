@@ -1,13 +1,18 @@
 #include "pluginhost/vst2/VSTEditorAdapter.h"
 
+#include "pluginhost/vst/EditorParentWindow.h"
+
 namespace Tessik::Audio::VSTHost {
 
 bool CVSTEditorAdapter::Open(Win::HWND parent)
 {
     Close();
+    const unsigned long window = Plugin::EditorParentWindow(parent);
+    if (window == 0)
+        return false;
     UpdateSizeFromRect();
     m_parent = parent;
-    m_effect->dispatcher(m_effect, VST2::effEditOpen, 0, 0, parent, 0.0f);
+    m_effect->dispatcher(m_effect, VST2::effEditOpen, 0, 0, reinterpret_cast<void*>(window), 0.0f);
     UpdateSizeFromRect();
     return true;
 }

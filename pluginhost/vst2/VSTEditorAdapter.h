@@ -16,7 +16,7 @@ public:
     CVSTEditorAdapter& operator=(const CVSTEditorAdapter&) = delete;
     ~CVSTEditorAdapter() override { Close(); }
 
-    // Always true: a VST 2 editor says nothing about failing.
+    // True unless there is no X window to embed in: a VST 2 editor says nothing about failing.
     bool Open(Win::HWND parent) override;
     void Close() override;
     bool SetScaleFactor(double) override { return false; }
