@@ -60,6 +60,24 @@ struct EventLog
     std::vector<std::string> fired;
 };
 
+// Zoom 2 at zoom position 0.5.
+CParamViewerConfig& Zoomed(CParamViewerConfig& config)
+{
+    config.SetZoom(2);
+    config.SetZoomPosition(0.5);
+    return config;
+}
+
+// 11 positions refined by zoom 5 on base 2.
+CParamViewerConfig& Refined(CParamViewerConfig& config)
+{
+    config.SetPositionsCount(11);
+    config.SetZoomRefinesPositions(true);
+    config.SetZoomPositionsBase(2);
+    config.SetZoom(5);
+    return config;
+}
+
 } // namespace
 
 TEST(ParamViewerConfigTest, EdgeValues)
@@ -120,47 +138,17 @@ TEST(ParamViewerConfigTest, EdgeValues)
          },
          -1},
         {"zoom 2 at 0.5: 0.25 at the start", kContinuous, 0, 1,
-         [](auto& c) {
-             c.SetZoom(2);
-             c.SetZoomPosition(0.5);
-             return c.ValueToPosition(0.25, true);
-         },
-         0},
+         [](auto& c) { return Zoomed(c).ValueToPosition(0.25, true); }, 0},
         {"zoom 2 at 0.5: 0.5 in the middle", kContinuous, 0, 1,
-         [](auto& c) {
-             c.SetZoom(2);
-             c.SetZoomPosition(0.5);
-             return c.ValueToPosition(0.5, true);
-         },
-         0.5},
+         [](auto& c) { return Zoomed(c).ValueToPosition(0.5, true); }, 0.5},
         {"zoom 2 at 0.5: 0.75 at the end", kContinuous, 0, 1,
-         [](auto& c) {
-             c.SetZoom(2);
-             c.SetZoomPosition(0.5);
-             return c.ValueToPosition(0.75, true);
-         },
-         1},
+         [](auto& c) { return Zoomed(c).ValueToPosition(0.75, true); }, 1},
         {"zoom 2 at 0.5: 0.1 unclamped", kContinuous, 0, 1,
-         [](auto& c) {
-             c.SetZoom(2);
-             c.SetZoomPosition(0.5);
-             return c.ValueToPosition(0.1, false);
-         },
-         -0.3},
-        {"zoom 2 at 0.5: 0.1 clamped", kContinuous, 0, 1,
-         [](auto& c) {
-             c.SetZoom(2);
-             c.SetZoomPosition(0.5);
-             return c.ValueToPosition(0.1, true);
-         },
+         [](auto& c) { return Zoomed(c).ValueToPosition(0.1, false); }, -0.3},
+        {"zoom 2 at 0.5: 0.1 clamped", kContinuous, 0, 1, [](auto& c) { return Zoomed(c).ValueToPosition(0.1, true); },
          0},
         {"zoom 2 at 0.5: position 1 back to 0.75", kContinuous, 0, 1,
-         [](auto& c) {
-             c.SetZoom(2);
-             c.SetZoomPosition(0.5);
-             return c.PositionToValue(1);
-         },
-         0.75},
+         [](auto& c) { return Zoomed(c).PositionToValue(1); }, 0.75},
         {"zoom 0.5 stores 1", kContinuous, 0, 1,
          [](auto& c) {
              c.SetZoom(0.5);
@@ -168,32 +156,11 @@ TEST(ParamViewerConfigTest, EdgeValues)
          },
          1},
         {"refinement base 2 zoom 5: multiplier 4", kContinuous, 0, 1,
-         [](auto& c) {
-             c.SetPositionsCount(11);
-             c.SetZoomRefinesPositions(true);
-             c.SetZoomPositionsBase(2);
-             c.SetZoom(5);
-             return c.GetZoomMultiplier();
-         },
-         4},
+         [](auto& c) { return Refined(c).GetZoomMultiplier(); }, 4},
         {"refinement base 2 zoom 5: 41 positions", kContinuous, 0, 1,
-         [](auto& c) {
-             c.SetPositionsCount(11);
-             c.SetZoomRefinesPositions(true);
-             c.SetZoomPositionsBase(2);
-             c.SetZoom(5);
-             return c.GetEffectivePositionsCount();
-         },
-         41},
+         [](auto& c) { return Refined(c).GetEffectivePositionsCount(); }, 41},
         {"refinement base 2 zoom 5: 9 visible", kContinuous, 0, 1,
-         [](auto& c) {
-             c.SetPositionsCount(11);
-             c.SetZoomRefinesPositions(true);
-             c.SetZoomPositionsBase(2);
-             c.SetZoom(5);
-             return c.GetVisiblePositionsCount();
-         },
-         9},
+         [](auto& c) { return Refined(c).GetVisiblePositionsCount(); }, 9},
         {"refinement base 1 zoom 2.7: multiplier 2", kContinuous, 0, 1,
          [](auto& c) {
              c.SetZoomRefinesPositions(true);
