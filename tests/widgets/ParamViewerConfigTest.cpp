@@ -232,6 +232,13 @@ TEST(ParamViewerConfigTest, EdgeValues)
              return c.PositionToValue(0.5);
          },
          50},
+        // Any curve's pair is inverse: a value comes back from its position.
+        {"curve 0 round trip", kContinuous, 0, 1,
+         [](auto& c) {
+             c.SetResponseCurve(0);
+             return c.PositionToValue(c.ValueToPosition(0.3, false));
+         },
+         0.3},
         {"zero-width range shows at 0", kContinuous, 3, 3, [](auto& c) { return c.ValueToPosition(3, false); }, 0},
     };
     for (const Case& c : cases) {
