@@ -2,6 +2,7 @@
 
 #include "gui/Win32Helpers.h"
 #include "platform/win/Controls.h"
+#include "widgets/controls/NativeControlSupport.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Styles.h"
@@ -57,27 +58,20 @@ void CCheckBoxBase::SetText(const char* text)
 
 void CCheckBoxBase::HandleNativeEvent(CWin32NativeEvent& event)
 {
+    if (IsDpiChange(event.GetMessage()))
+        m_font.ApplyToWindow(m_window);
     switch (event.GetMessage()) {
     case Win::WM_PAINT:
-        // The control paints its background from what its host draws behind it.
-        if (IWidget* root = GetRootWidget()) {
-            root->SetPaintOnErase(true);
-            CWidget::HandleNativeEvent(event);
-            root->SetPaintOnErase(false);
-            return;
-        }
-        break;
+        // The control's background is what its host draws behind it.
+        PaintOverHostBackground(*this, [&] { CWidget::HandleNativeEvent(event); });
+        return;
     case kReflectionBase + Win::WM_COMMAND:
-        if (Win::HIWORD(static_cast<std::uintptr_t>(event.GetWParam())) == Win::BN_CLICKED) {
+        if (NotificationCode(event) == Win::BN_CLICKED) {
             CWidget::HandleNativeEvent(event);
             if (IButtonEventsHandler* handler = GetEventsHandler())
                 handler->OnClick();
             return;
         }
-        break;
-    case Win::WM_DPICHANGED:
-    case Win::WM_DPICHANGED_AFTERPARENT:
-        m_font.ApplyToWindow(m_window);
         break;
     default:
         break;

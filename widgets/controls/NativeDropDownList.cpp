@@ -2,6 +2,7 @@
 
 #include "datamodel/CaptureParam.h"
 #include "platform/win/Controls.h"
+#include "widgets/controls/NativeControlSupport.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
@@ -83,10 +84,12 @@ void CDropDownListWidgetBase::ReserveItems(int count, int bytesPerItem)
 
 void CDropDownListWidgetBase::HandleNativeEvent(CWin32NativeEvent& event)
 {
+    if (IsDpiChange(event.GetMessage()))
+        m_font.ApplyToWindow(m_window);
     switch (event.GetMessage()) {
     case kReflectionBase + Win::WM_COMMAND: {
         IDropDownListEventsHandler* handler = GetEventsHandler();
-        switch (Win::HIWORD(static_cast<std::uintptr_t>(event.GetWParam()))) {
+        switch (NotificationCode(event)) {
         case Win::CBN_SELCHANGE:
             if (handler)
                 handler->OnSelectionChanged(GetSelectedIndex());
@@ -104,10 +107,6 @@ void CDropDownListWidgetBase::HandleNativeEvent(CWin32NativeEvent& event)
         }
         break;
     }
-    case Win::WM_DPICHANGED:
-    case Win::WM_DPICHANGED_AFTERPARENT:
-        m_font.ApplyToWindow(m_window);
-        break;
     default:
         break;
     }

@@ -3,6 +3,7 @@
 #include "gui/Cursor.h"
 #include "gui/Win32Helpers.h"
 #include "platform/win/Controls.h"
+#include "widgets/controls/NativeControlSupport.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
@@ -147,6 +148,8 @@ void CTextEditBoxBase::DeleteBrush()
 
 void CTextEditBoxBase::HandleNativeEvent(CWin32NativeEvent& event)
 {
+    if (IsDpiChange(event.GetMessage()))
+        m_font.ApplyToWindow(m_window);
     const Win::UINT message = event.GetMessage();
     switch (message) {
     case Win::WM_SETFOCUS:
@@ -185,7 +188,7 @@ void CTextEditBoxBase::HandleNativeEvent(CWin32NativeEvent& event)
     case kReflectedCommand:
         // Every change of the text, typed, pasted, cut, undone or cleared, reports EN_UPDATE; the program's own
         // replacements run under the guard.
-        if (Win::HIWORD(static_cast<std::uintptr_t>(event.GetWParam())) == Win::EN_UPDATE && !m_guard) {
+        if (NotificationCode(event) == Win::EN_UPDATE && !m_guard) {
             m_modified = true;
             if (m_changeOnType)
                 Commit();
@@ -210,10 +213,6 @@ void CTextEditBoxBase::HandleNativeEvent(CWin32NativeEvent& event)
         CWidget::HandleNativeEvent(event);
         DeleteBrush();
         return;
-    case Win::WM_DPICHANGED:
-    case Win::WM_DPICHANGED_AFTERPARENT:
-        m_font.ApplyToWindow(m_window);
-        break;
     default:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "gui/Win32Helpers.h"
 #include "platform/win/Controls.h"
+#include "widgets/controls/NativeControlSupport.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
@@ -56,6 +57,8 @@ void CButton::Click()
 
 void CButton::HandleNativeEvent(CWin32NativeEvent& event)
 {
+    if (IsDpiChange(event.GetMessage()))
+        m_font.ApplyToWindow(m_window);
     switch (event.GetMessage()) {
     case Win::WM_SETFOCUS:
         SetDefault(true);
@@ -72,15 +75,10 @@ void CButton::HandleNativeEvent(CWin32NativeEvent& event)
         }
         break;
     case Win::WM_PAINT:
-        if (IWidget* root = GetRootWidget()) {
-            root->SetPaintOnErase(true);
-            CWidget::HandleNativeEvent(event);
-            root->SetPaintOnErase(false);
-            return;
-        }
-        break;
+        PaintOverHostBackground(*this, [&] { CWidget::HandleNativeEvent(event); });
+        return;
     case kReflectionBase + Win::WM_COMMAND:
-        switch (Win::HIWORD(static_cast<std::uintptr_t>(event.GetWParam()))) {
+        switch (NotificationCode(event)) {
         case Win::BN_CLICKED:
             OnClicked();
             m_clickEvent.Notify();
@@ -90,10 +88,6 @@ void CButton::HandleNativeEvent(CWin32NativeEvent& event)
         default:
             break;
         }
-        break;
-    case Win::WM_DPICHANGED:
-    case Win::WM_DPICHANGED_AFTERPARENT:
-        m_font.ApplyToWindow(m_window);
         break;
     default:
         break;

@@ -67,7 +67,7 @@ TEST_F(NativeCheckBoxTest, EachClickIsOneGestureWritingOneOrZero)
     EXPECT_EQ(gestures.begin.count, 3);
     EXPECT_EQ(gestures.end.count, 3);
     EXPECT_FALSE(param->IsCaptured());
-    Save("check-box.png");
+    Save("native-check-box.png");
 }
 
 TEST_F(NativeCheckBoxTest, PushLikeChangesTheStyleOfAnExistingControl)
@@ -80,7 +80,7 @@ TEST_F(NativeCheckBoxTest, PushLikeChangesTheStyleOfAnExistingControl)
     EXPECT_EQ(style() & Win::BS_TYPEMASK, static_cast<Win::LONG>(Win::BS_AUTOCHECKBOX));
     box.SetPushLike(true);
     EXPECT_EQ(style() & Win::BS_PUSHLIKE, static_cast<Win::LONG>(Win::BS_PUSHLIKE));
-    Save("check-box-push-like.png");
+    Save("native-check-box-push-like.png");
     // Kept for the next control.
     box.Destroy();
     ASSERT_TRUE(box.Create(&m_host));

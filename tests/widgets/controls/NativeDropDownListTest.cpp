@@ -78,7 +78,7 @@ TEST_F(NativeDropDownListTest, ItemsStandForThePositionsAndTheSelectionFollowsTh
     percent.GetFormatter().SetFormat("{value}!");
     EXPECT_EQ(Items(percent)[25], "25.0!");
     EXPECT_EQ(percent.GetSelectedIndex(), 60);
-    Save("drop-down-list.png");
+    Save("native-drop-down-list.png");
 }
 
 TEST_F(NativeDropDownListTest, AMouseChoiceIsWrittenInsideOneGestureThatAlwaysEnds)

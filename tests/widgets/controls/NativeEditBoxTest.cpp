@@ -223,7 +223,7 @@ TEST_F(NativeEditBoxTest, TheOwnersColoursPaintTheBox)
     box.SetClientEdge(false);
     Place(box);
     EXPECT_EQ(Win::GetWindowLongW(box.GetWindowHandle(), Win::GWL_EXSTYLE) & Win::WS_EX_CLIENTEDGE, 0);
-    Save("edit-box.png");
+    Save("native-edit-box.png");
     // Inside the box, away from the text.
     EXPECT_EQ(PixelAt(10 + 115, 10 + 18), 0x204080u);
     // A new background shows at the next paint.

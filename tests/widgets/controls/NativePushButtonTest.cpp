@@ -85,7 +85,7 @@ TEST_F(NativePushButtonTest, ClicksRunOnClickedThenTheEventAndDoubleClicksRunNot
     EXPECT_TRUE(log.empty());
     Win::SetFocus(m_host.GetWindowHandle());
     EXPECT_FALSE(HasDefaultLook(button));
-    Save("push-button.png");
+    Save("native-push-button.png");
 }
 
 TEST_F(NativePushButtonTest, TheDefaultFlagAndTheCaptionSurviveReCreation)

@@ -127,7 +127,7 @@ TEST_F(NativeTooltipTest, TheAreaUnderTheMouseShowsItsLiveText)
     // Two lines, the "&" as it is.
     Win::RECT twoLines;
     Win::GetWindowRect(tip.GetWindowHandle(), &twoLines);
-    Save("tooltip.png", tip);
+    Save("native-tooltip.png", tip);
 
     // A change of the other area's text does not reach the text shown here; a change of this one does.
     textB->SetValue("Frequency in Hz");
