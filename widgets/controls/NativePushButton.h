@@ -47,7 +47,7 @@ private:
 };
 
 // The buttons of one window whose focus changes choose its default button. A button registered twice
-// runs twice per change, to the same end.
+// runs twice per change, to the same end. It lives no longer than the window whose manager it feeds.
 class CDefaultButtonFocusWalk
 {
 public:
