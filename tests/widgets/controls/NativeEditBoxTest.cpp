@@ -4,6 +4,7 @@
 #include "NativeControlsTestSupport.h"
 
 #include "datamodel/CaptureString.h"
+#include "gui/Cursor.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/Controls.h"
 #include "widgets/controls/NativeEditBox.h"
@@ -62,6 +63,9 @@ TEST_F(NativeEditBoxTest, TheStringBindingWritesEveryChangeInOneGesturePerFocus)
     EXPECT_EQ(CGUISysStringEditBox().GetSize(size), Core::C2DSize(75, 23));
     EXPECT_EQ(Win::GetWindowLongW(box.GetWindowHandle(), Win::GWL_EXSTYLE) & Win::WS_EX_CLIENTEDGE,
               static_cast<Win::LONG>(Win::WS_EX_CLIENTEDGE));
+    EXPECT_TRUE(box.IsTabStop());
+    ASSERT_NE(box.GetCursor(), nullptr);
+    EXPECT_EQ(box.GetCursor()->GetKind(), 12);
 
     Values values(string);
     ClickAt(20, 20);

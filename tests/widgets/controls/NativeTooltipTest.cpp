@@ -204,3 +204,16 @@ TEST_F(NativeTooltipTest, CreatingAgainLeavesOneWindowAndOneSetOfListeners)
     EXPECT_TRUE(Shows(tip));
     EXPECT_EQ(Text(tip), "Three");
 }
+
+TEST_F(NativeTooltipTest, OnANativeParentTheWholeHostIsTheArea)
+{
+    CTooltip tip(0);
+    tip.GetText().SetValue("Host");
+    ASSERT_TRUE(tip.Create(host.get()));
+    ASSERT_TRUE(tip.Create(host.get()));
+    EXPECT_EQ(tip.GetAreaCount(), 1u);
+    EXPECT_EQ(Text(tip), "Host");
+    // Where a windowless widget takes the mouse: elsewhere the host lets it through to the window below.
+    RestAt(20, 20);
+    EXPECT_TRUE(Shows(tip));
+}
