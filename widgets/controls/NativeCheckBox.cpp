@@ -104,7 +104,7 @@ void CGUISysParamCheckBox::InvalidateAll()
 
 void CGUISysParamCheckBox::CGUISysParamCheckBoxEventsHandler::OnClick()
 {
-    Controls::CNativeParamBinding& control = m_owner->m_control;
+    Controls::CParamControl& control = m_owner->m_control;
     control.BeginCapture();
     // Writing the current position back first snaps a value that lies between two positions.
     control.SetPosition(control.GetPosition());

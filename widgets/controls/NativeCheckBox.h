@@ -4,7 +4,7 @@
 
 #include "core/Command.h"
 #include "gui/NativeWidget.h"
-#include "widgets/controls/NativeControlBindings.h"
+#include "widgets/ParamControl.h"
 #include "widgets/controls/NativeControlFont.h"
 
 #include <string>
@@ -62,7 +62,7 @@ public:
     GUI::IButtonEventsHandler* GetEventsHandler() override { return &m_handler; }
     // Follows the parameter.
     void InvalidateAll() override;
-    Controls::CNativeParamBinding& GetControl() { return m_control; }
+    Controls::CParamControl& GetControl() { return m_control; }
 
 private:
     class CGUISysParamCheckBoxEventsHandler : public GUI::IButtonEventsHandler
@@ -75,7 +75,7 @@ private:
         CGUISysParamCheckBox* m_owner;
     };
 
-    Controls::CNativeParamBinding m_control;
+    Controls::CParamControl m_control;
     Core::TCommand<CGUISysParamCheckBox> m_invalidateCommand{this, &CGUISysParamCheckBox::InvalidateAll};
     CGUISysParamCheckBoxEventsHandler m_handler{this};
 };

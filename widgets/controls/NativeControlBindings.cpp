@@ -1,139 +1,8 @@
 #include "widgets/controls/NativeControlBindings.h"
 
-#include "datamodel/LinearPositionMapper.h"
-
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace Tessik::DataModel::Controls {
-
-namespace {
-
-constexpr int kBoolean = 0;
-constexpr int kInteger = 1;
-constexpr int kTwoState = 3;
-
-} // namespace
-
-// ---- CNativeParamBinding ----
-
-CNativeParamBinding::CNativeParamBinding(Objects::TICaptureParam* param)
-{
-    Connect(param);
-}
-
-CNativeParamBinding::~CNativeParamBinding()
-{
-    Connect(nullptr);
-}
-
-void CNativeParamBinding::Connect(Objects::TICaptureParam* param)
-{
-    if (param == m_param)
-        return;
-    if (m_param) {
-        // A gesture never outlives its parameter.
-        EndCapture();
-        m_param->GetValueChangedEvent().RemoveListener(&m_valueCommand);
-        m_param->GetInfo().GetInfoChangedEvent().RemoveListener(&m_infoCommand);
-    }
-    m_param = param;
-    if (m_param) {
-        m_param->GetValueChangedEvent().AddListener(m_valueCommand);
-        m_param->GetInfo().GetInfoChangedEvent().AddListener(m_infoCommand);
-    }
-    OnInfoChanged();
-}
-
-int CNativeParamBinding::GetVisiblePositionsCount() const
-{
-    if (!m_param)
-        return -1;
-    const Objects::IConstParamInfo& info = m_param->GetInfo();
-    switch (info.GetType()) {
-    case kBoolean:
-    case kTwoState:
-        return 2;
-    case kInteger: {
-        const double count = std::trunc(info.GetMax() - info.GetMin() + 1);
-        return std::isfinite(count) && count >= 1 && count < 1e9 ? static_cast<int>(count) : -1;
-    }
-    default:
-        return -1;
-    }
-}
-
-double CNativeParamBinding::SnapPosition(double position) const
-{
-    const int count = GetVisiblePositionsCount();
-    if (count < 1)
-        return position;
-    if (count == 1)
-        return 0.0;
-    return std::trunc((count - 1) * position + 0.5) / (count - 1);
-}
-
-double CNativeParamBinding::ValueToPosition(double value) const
-{
-    if (!m_param)
-        return 0.0;
-    const Objects::IConstParamInfo& info = m_param->GetInfo();
-    double position;
-    if (const Objects::IParamPositionMapper* mapper = info.GetPositionMapper())
-        position = mapper->ValueToPosition(value);
-    else
-        position = Objects::CLinearPositionMapper(info.GetType(), info.GetMin(), info.GetMax()).ValueToPosition(value);
-    return SnapPosition(std::clamp(position, 0.0, 1.0));
-}
-
-double CNativeParamBinding::PositionToValue(double position) const
-{
-    if (!m_param)
-        return 0.0;
-    const Objects::IConstParamInfo& info = m_param->GetInfo();
-    position = SnapPosition(std::clamp(position, 0.0, 1.0));
-    if (const Objects::IParamPositionMapper* mapper = info.GetPositionMapper())
-        return mapper->PositionToValue(position);
-    return Objects::CLinearPositionMapper(info.GetType(), info.GetMin(), info.GetMax()).PositionToValue(position);
-}
-
-void CNativeParamBinding::SetPosition(double position)
-{
-    // Clamping keeps a not-a-number position as it is: it must never reach the model.
-    if (!m_param || !std::isfinite(position))
-        return;
-    const double value = PositionToValue(position);
-    if (std::isfinite(value))
-        m_param->SetValue(value);
-}
-
-void CNativeParamBinding::UpdatePosition()
-{
-    const double position = m_param ? ValueToPosition(m_param->GetValue()) : 0.0;
-    if (std::isnan(position) || position == m_position)
-        return;
-    m_position = position;
-    m_positionChangedEvent.Notify();
-}
-
-void CNativeParamBinding::OnInfoChanged()
-{
-    UpdatePosition();
-    m_changedEvent.Notify();
-}
-
-void CNativeParamBinding::BeginCapture()
-{
-    if (Core::BeginCaptureState(m_capturing, m_beginCaptureEvent) && m_param)
-        m_param->BeginCapture();
-}
-
-void CNativeParamBinding::EndCapture()
-{
-    if (Core::EndCaptureState(m_capturing, m_endCaptureEvent) && m_param)
-        m_param->EndCapture();
-}
 
 // ---- CNativeTextBindingBase ----
 
@@ -155,39 +24,34 @@ void CNativeTextBindingBase::EndCapture()
 
 CNativeParamTextBinding::CNativeParamTextBinding(Objects::TICaptureParam* param)
 {
+    m_viewer.GetValueChangedEvent().AddListener(m_textCommand);
     Connect(param);
 }
 
 CNativeParamTextBinding::~CNativeParamTextBinding()
 {
     Connect(nullptr);
+    m_viewer.GetValueChangedEvent().RemoveListener(&m_textCommand);
 }
 
 void CNativeParamTextBinding::Connect(Objects::TICaptureParam* param)
 {
     if (param == m_param)
         return;
-    if (m_param) {
-        EndCapture();
-        m_param->GetValueChangedEvent().RemoveListener(&m_valueCommand);
-    }
-    m_param = param;
     if (m_param)
-        m_param->GetValueChangedEvent().AddListener(m_valueCommand);
+        EndCapture();
+    m_param = param;
+    m_viewer.SetParam(m_param);
     Reformat();
 }
 
 bool CNativeParamTextBinding::Reformat()
 {
-    Core::CCharString text;
-    if (m_param) {
-        char* formatted = m_param->GetValueAsText();
-        text = Core::CCharString(formatted);
-        delete[] formatted;
-    }
-    if (std::strcmp(text.GetCString(), m_text.GetCString()) == 0)
+    // Without a parameter the viewer keeps its last text; this binding shows none.
+    const char* formatted = m_param ? m_viewer.GetValue() : "";
+    if (std::strcmp(formatted, m_text.GetCString()) == 0)
         return false;
-    m_text = text;
+    m_text = Core::CCharString(formatted);
     m_valueChangedEvent.Notify();
     return true;
 }
@@ -205,6 +69,7 @@ void CNativeParamTextBinding::SetValue(const char* text)
     }
     m_param->SetValueAsText(typed.GetCString());
     // An unparsable text leaves the value alone: its text comes back all the same.
+    m_viewer.Update();
     Reformat();
 }
 

@@ -1,6 +1,6 @@
-// The model bindings the native controls hold: a parameter as a position from 0 to 1 with its gesture
-// (capture), a parameter or a model string as an editable text value, and an action with its enabled
-// state and name. Each binding can be connected later, and a control bound to nothing writes nothing.
+// The model bindings the native controls hold beside the parameter binding: a parameter or a model string
+// as an editable text value, and an action with its enabled state and name. Each binding can be connected
+// later, and a control bound to nothing writes nothing.
 #pragma once
 
 #include "core/Command.h"
@@ -8,58 +8,9 @@
 #include "datamodel/Action.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
+#include "widgets/ParamTextViewer.h"
 
 namespace Tessik::DataModel::Controls {
-
-// A parameter seen as positions: discrete parameters (boolean, two-state, integer) have one position per
-// value, continuous ones a continuum.
-class CNativeParamBinding : public virtual Core::ICapture
-{
-public:
-    explicit CNativeParamBinding(Objects::TICaptureParam* param = nullptr);
-    ~CNativeParamBinding() override;
-    CNativeParamBinding(const CNativeParamBinding&) = delete;
-    CNativeParamBinding& operator=(const CNativeParamBinding&) = delete;
-
-    void Connect(Objects::TICaptureParam* param);
-    Objects::TICaptureParam* GetParam() const { return m_param; }
-
-    // The cached position of the value, clamped to [0, 1].
-    double GetPosition() const { return m_position; }
-    // Nothing without a parameter, and nothing for a position that is not a finite number.
-    void SetPosition(double position);
-    // -1 for a continuous parameter (and without one).
-    int GetVisiblePositionsCount() const;
-    double PositionToValue(double position) const;
-    double ValueToPosition(double value) const;
-
-    // Fires when the cached position changes.
-    Core::IEventProvider& GetValueChangedEvent() { return m_positionChangedEvent; }
-    // Fires when the parameter's description changes (range, positions, text format) or another is connected.
-    Core::IEventProvider& GetChangedEvent() { return m_changedEvent; }
-
-    // Guarded: passed on to the parameter only on a real transition.
-    Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCaptureEvent; }
-    Core::IEventProvider& GetEndCaptureEvent() const override { return m_endCaptureEvent; }
-    bool IsCaptured() const override { return m_capturing; }
-    void BeginCapture() override;
-    void EndCapture() override;
-
-private:
-    double SnapPosition(double position) const;
-    void UpdatePosition();
-    void OnInfoChanged();
-
-    Objects::TICaptureParam* m_param = nullptr;
-    double m_position = 0.0;
-    bool m_capturing = false;
-    Core::TCommand<CNativeParamBinding> m_valueCommand{this, &CNativeParamBinding::UpdatePosition};
-    Core::TCommand<CNativeParamBinding> m_infoCommand{this, &CNativeParamBinding::OnInfoChanged};
-    Core::CEventProvider m_positionChangedEvent;
-    Core::CEventProvider m_changedEvent;
-    mutable Core::CEventProvider m_beginCaptureEvent;
-    mutable Core::CEventProvider m_endCaptureEvent;
-};
 
 // The text of a bound value, its change event and its gesture, shared by the parameter and string texts.
 class CNativeTextBindingBase : public virtual TICaptureValue<const char*>
@@ -88,7 +39,8 @@ private:
     bool m_capturing = false;
 };
 
-// A parameter's value as its text with unit. Writing parses, clamps and formats again.
+// A parameter's value as its text with unit, formatted by the parameter text viewer. Writing parses,
+// clamps and formats again.
 class CNativeParamTextBinding : public CNativeTextBindingBase
 {
 public:
@@ -106,11 +58,13 @@ protected:
 private:
     // Answers whether the text changed; notifies when it did.
     bool Reformat();
-    void OnParamChanged() { Reformat(); }
+    void OnTextChanged() { Reformat(); }
 
     Objects::TICaptureParam* m_param = nullptr;
+    Controls::CParamTextViewer m_viewer{nullptr};
+    // The text shown: the viewer's, or the typed one until the parameter's replaces it.
     Core::CCharString m_text;
-    Core::TCommand<CNativeParamTextBinding> m_valueCommand{this, &CNativeParamTextBinding::OnParamChanged};
+    Core::TCommand<CNativeParamTextBinding> m_textCommand{this, &CNativeParamTextBinding::OnTextChanged};
 };
 
 // A model string as a text value.

@@ -130,11 +130,14 @@ bool IsDiscrete(const Objects::TICaptureParam* param)
 } // namespace
 
 CGUISysParamDropDownList::CGUISysParamDropDownList(Objects::TICaptureParam* param, bool fillItems)
-    : m_control(param), m_formatter(IsDiscrete(param) ? "%.0f" : "%.1f", false, "{as_string}"), m_fillItems(fillItems)
+    : m_control(param), m_fillItems(fillItems)
 {
+    // Whole numbers for a discrete parameter, as the viewer chooses for the parameter it is built on.
+    if (IsDiscrete(param))
+        m_entryText.GetNumberConverter().SetFormat("%.0f");
     if (m_fillItems) {
         m_control.GetChangedEvent().AddListener(m_refillCommand);
-        m_formatter.GetChangedEvent().AddListener(m_refillCommand);
+        m_entryText.GetChangedEvent().AddListener(m_refillCommand);
     }
     m_control.GetValueChangedEvent().AddListener(m_selectionListener);
 }
@@ -144,7 +147,7 @@ CGUISysParamDropDownList::~CGUISysParamDropDownList()
     m_control.GetValueChangedEvent().RemoveListener(&m_selectionListener);
     if (m_fillItems) {
         m_control.GetChangedEvent().RemoveListener(&m_refillCommand);
-        m_formatter.GetChangedEvent().RemoveListener(&m_refillCommand);
+        m_entryText.GetChangedEvent().RemoveListener(&m_refillCommand);
     }
     Destroy();
 }
@@ -173,22 +176,18 @@ void CGUISysParamDropDownList::RefillItems()
         return;
     const bool active = m_handler.active;
     m_handler.active = false;
-    const int count = m_control.GetVisiblePositionsCount();
+    const int count = static_cast<int>(m_control.GetVisiblePositionsCount());
     if (count > 0) {
         RemoveAllItems();
         ReserveItems(count, 128);
         if (Objects::TICaptureParam* param = m_control.GetParam()) {
             // A copy of the description clamps and formats like the parameter itself.
-            Objects::CCaptureParam scratch;
-            scratch.GetWritableInfo().CopyFrom(param->GetInfo());
+            m_entry.GetWritableInfo().CopyFrom(param->GetInfo());
             for (int i = 0; i < count; ++i) {
                 // A single position is position 0.
                 const double position = count > 1 ? static_cast<double>(i) / (count - 1) : 0.0;
-                scratch.SetValue(m_control.PositionToValue(position));
-                char* text = nullptr;
-                m_formatter.ParamToText(scratch, text);
-                AddItem(text);
-                delete[] text;
+                m_entry.SetValue(m_control.PositionToValue(position));
+                AddItem(m_entryText.GetValue());
             }
             SetSelectedIndex(IndexOfPosition(m_control.GetPosition(), count));
         }

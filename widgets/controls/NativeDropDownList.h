@@ -4,9 +4,10 @@
 #pragma once
 
 #include "core/Command.h"
-#include "datamodel/ParamDataToText.h"
+#include "datamodel/CaptureParam.h"
 #include "gui/NativeWidget.h"
-#include "widgets/controls/NativeControlBindings.h"
+#include "widgets/ParamControl.h"
+#include "widgets/ParamTextViewer.h"
 #include "widgets/controls/NativeControlFont.h"
 
 class IDropDownListEventsHandler
@@ -68,9 +69,9 @@ public:
     IDropDownListEventsHandler* GetEventsHandler() override { return &m_handler; }
     // Connects the position binding and the item texts alike.
     void Connect(Objects::TICaptureParam* param);
-    Controls::CNativeParamBinding& GetControl() { return m_control; }
+    Controls::CParamControl& GetControl() { return m_control; }
     // The item texts' template and number format.
-    Objects::CParamDataToText& GetFormatter() { return m_formatter; }
+    Controls::CParamTextViewer& GetFormatter() { return m_entryText; }
 
 private:
     class CGUISysParamDropDownListEventsHandler : public IDropDownListEventsHandler
@@ -89,8 +90,10 @@ private:
     int IndexOfPosition(double position, int count) const;
     void EndPendingCapture() { m_control.EndCapture(); }
 
-    Controls::CNativeParamBinding m_control;
-    Objects::CParamDataToText m_formatter;
+    Controls::CParamControl m_control;
+    // A copy of the parameter's description, set to each item's value in turn, and its text.
+    Objects::CCaptureParam m_entry;
+    Controls::CParamTextViewer m_entryText{&m_entry};
     Core::TCommand<CGUISysParamDropDownList> m_refillCommand{this, &CGUISysParamDropDownList::RefillItems};
     CGUISysParamDropDownListEventsHandler m_handler{this};
     Core::TCommand<CGUISysParamDropDownList> m_selectionListener{this, &CGUISysParamDropDownList::InvalidateAll};
