@@ -86,16 +86,8 @@ void CParamKnobGraphics::UpdateFrame()
 CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget* next, GUI::ILightWidget& widget,
                                                CPushableWidgetState& state, Controls::IParamControl& control,
                                                System::ITimerProvider* timers)
-    : CMouseTarget(next), m_widget(widget), m_control(control), m_state(state), m_timers(timers)
+    : CMouseTarget(next), m_widget(widget), m_control(control), m_state(state), m_wheel(control, timers)
 {
-}
-
-CParamKnobMouseControl::~CParamKnobMouseControl()
-{
-    if (m_wheelTimer != nullptr) {
-        StopWheelTimer();
-        m_control.EndCapture();
-    }
 }
 
 Core::C2DPoint CParamKnobMouseControl::HostPoint(const GUI::IMouseEvent& event) const
@@ -189,39 +181,10 @@ void CParamKnobMouseControl::OnMouseWheel(const GUI::IMouseWheelEvent& event)
     m_control.SetFineMode(event.IsKeyDown(GUI::kKeyShift));
     const int notches = m_reverseWheel ? -event.GetWheelDelta() : event.GetWheelDelta();
     const double step = notches * ParamStep(m_control, m_pixelRange, FineFactor());
-    m_control.BeginCapture();
-    if (m_wheelDelay != 0 && m_timers != nullptr && m_wheelTimer == nullptr) {
-        m_wheelTimer = new Core::TCommand<CParamKnobMouseControl>(this, &CParamKnobMouseControl::OnWheelTick);
-        if (!m_timers->StartTimer(m_wheelDelay, m_wheelTimer)) {
-            delete m_wheelTimer;
-            m_wheelTimer = nullptr;
-        }
-        m_endOnNextTick = true;
-    } else {
-        m_endOnNextTick = false;
-    }
+    m_wheel.BeginStep();
     m_control.SetPosition(m_control.GetPosition() + step);
     m_control.SetFineMode(false);
-    if (m_wheelTimer == nullptr)
-        m_control.EndCapture();
-}
-
-void CParamKnobMouseControl::StopWheelTimer()
-{
-    if (m_timers != nullptr)
-        m_timers->StopTimer(m_wheelTimer, true);
-    else
-        delete m_wheelTimer;
-    m_wheelTimer = nullptr;
-}
-
-void CParamKnobMouseControl::OnWheelTick()
-{
-    if (m_endOnNextTick && m_wheelTimer != nullptr) {
-        StopWheelTimer();
-        m_control.EndCapture();
-    }
-    m_endOnNextTick = true;
+    m_wheel.EndStep();
 }
 
 // Keyboard control

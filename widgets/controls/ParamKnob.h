@@ -9,6 +9,7 @@
 #include "widgets/MultiImageDrawer.h"
 #include "widgets/ParamControl.h"
 #include "widgets/PushableWidgetState.h"
+#include "widgets/controls/UserControls.h"
 
 namespace Tessik::DataModel::GUIWidgets {
 
@@ -55,11 +56,10 @@ private:
 class CParamKnobMouseControl : public GUI::CMouseTarget
 {
 public:
-    static constexpr int kDefaultWheelDelayMs = 200;
+    static constexpr int kDefaultWheelDelayMs = CWheelCapture::kDefaultDelayMs;
 
     CParamKnobMouseControl(GUI::IMouseTarget* next, GUI::ILightWidget& widget, CPushableWidgetState& state,
                            Controls::IParamControl& control, System::ITimerProvider* timers);
-    ~CParamKnobMouseControl() override;
     CParamKnobMouseControl(const CParamKnobMouseControl&) = delete;
     CParamKnobMouseControl& operator=(const CParamKnobMouseControl&) = delete;
 
@@ -79,18 +79,15 @@ public:
     void SetResetModifierKey(int key) { m_resetModifierKey = key; }
     void SetReverseWheel(bool reverse) { m_reverseWheel = reverse; }
     // 0 ends the wheel capture with each notch.
-    void SetWheelEndCaptureDelay(int milliseconds) { m_wheelDelay = milliseconds; }
+    void SetWheelEndCaptureDelay(int milliseconds) { m_wheel.SetDelay(milliseconds); }
     void SetFineEditEnabled(bool enabled) { m_fineEditEnabled = enabled; }
     bool IsDragging() const { return m_dragging; }
 
 private:
     Core::C2DPoint HostPoint(const GUI::IMouseEvent& event) const;
     double FineFactor() const;
-    void OnWheelTick();
-    void StopWheelTimer();
 
     bool m_fineEditEnabled = true;
-    int m_wheelDelay = kDefaultWheelDelayMs;
     GUI::ILightWidget& m_widget;
     Controls::IParamControl& m_control;
     CPushableWidgetState& m_state;
@@ -103,9 +100,7 @@ private:
     double m_dragStartPosition = 0;
     double m_pixelRange = 60;
     bool m_horizontal = false;
-    System::ITimerProvider* m_timers;
-    Core::ICommand* m_wheelTimer = nullptr;
-    bool m_endOnNextTick = false;
+    CWheelCapture m_wheel;
 };
 
 // Arrow and page keys step the position, '+' and '-' the value whatever the reversal, 'd' resets; one
