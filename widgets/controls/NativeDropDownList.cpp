@@ -154,6 +154,9 @@ CGUISysParamDropDownList::~CGUISysParamDropDownList()
 
 void CGUISysParamDropDownList::Connect(Objects::TICaptureParam* param)
 {
+    // A gesture never outlives its parameter.
+    if (param != m_control.GetParam())
+        m_control.EndCapture();
     m_control.Connect(param);
 }
 

@@ -80,6 +80,8 @@ TEST_F(ParamMenuButtonTest, TheMenuListsEveryPositionAndChecksTheCurrentOne)
         {0, 1, -1, false, 0, 2, "0"},
         {0, 1, -1, true, 0, 2, "1"},
         {2, 1, 11, false, 0.33, 11, "3"},
+        // A single position: one entry, at position 0.
+        {1, 0, -1, false, 0, 1, "0"},
         // Continuous without positions: no menu.
         {2, 1, -1, false, 0.5, 0, ""},
     };
@@ -96,8 +98,8 @@ TEST_F(ParamMenuButtonTest, TheMenuListsEveryPositionAndChecksTheCurrentOne)
         const std::string texts = Texts(menu, checked);
         std::string expected;
         for (int i = 0; i < c.count; ++i) {
-            const double position = c.reversed ? 1.0 - static_cast<double>(i) / (c.count - 1)
-                                               : static_cast<double>(i) / (c.count - 1);
+            const double forward = c.count > 1 ? static_cast<double>(i) / (c.count - 1) : 0.0;
+            const double position = c.reversed ? 1.0 - forward : forward;
             expected += (i ? "|" : "") + TextOf(param, position * c.max);
         }
         EXPECT_EQ(texts, expected);
