@@ -240,6 +240,7 @@ constexpr UINT TTM_GETMAXTIPWIDTH = WM_USER + 25;
 constexpr UINT TTM_POP = WM_USER + 28;
 constexpr UINT TTM_ADDTOOLW = WM_USER + 50;
 constexpr UINT TTM_DELTOOLW = WM_USER + 51;
+constexpr UINT TTM_GETTEXTW = WM_USER + 56;      // wParam the room of the record's lpszText in UTF-16 units
 constexpr UINT TTM_UPDATETIPTEXTW = WM_USER + 57;
 
 constexpr WPARAM TTDT_AUTOMATIC = 0;

@@ -405,6 +405,18 @@ LRESULT TooltipProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case TTM_POP:
         Hide(hwnd, *state);
         return 0;
+    case TTM_GETTEXTW: {
+        // wParam: the room of lpszText in UTF-16 units, the terminator included.
+        auto* info = reinterpret_cast<TOOLINFOW*>(lParam);
+        const int index = FindTool(*state, info);
+        if (index < 0 || !info->lpszText || wParam == 0)
+            return 0;
+        const std::u16string& text = state->tools[static_cast<std::size_t>(index)].text;
+        const std::size_t count = std::min<std::size_t>(text.size(), wParam - 1);
+        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count), info->lpszText);
+        info->lpszText[count] = u'\0';
+        return 0;
+    }
     default:
         break;
     }

@@ -1,0 +1,83 @@
+// The parameter's text: its number format chosen from the kind it was built on, the template, one
+// notification per real change of the text, and the last text kept after disconnecting.
+#include "widgets/ParamTextViewer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Tessik;
+using DataModel::Controls::CBaseParamTextViewer;
+using DataModel::Objects::CCaptureParam;
+
+namespace {
+
+struct Counter : Core::INotify
+{
+    void Notify() override { ++count; }
+    int count = 0;
+};
+
+void Describe(CCaptureParam& param, int type, double max, const char* unit)
+{
+    param.GetWritableInfo().SetType(type);
+    param.GetWritableInfo().SetMax(max);
+    param.GetWritableInfo().SetUnit(unit);
+}
+
+} // namespace
+
+TEST(ParamTextViewerTest, NumberFormatComesFromTheKindAtConstruction)
+{
+    const struct
+    {
+        int type;
+        const char* text;
+    } cases[] = {{0, "1"}, {1, "1"}, {3, "1"}, {2, "1.0"}};
+    for (const auto& c : cases) {
+        CCaptureParam param;
+        Describe(param, c.type, 4, "");
+        param.SetValue(1);
+        CBaseParamTextViewer viewer(&param);
+        viewer.SetFormat("{value}");
+        EXPECT_STREQ(viewer.GetValue(), c.text) << c.type;
+    }
+    // Bound later: the format stays "%.1f".
+    CCaptureParam integer;
+    Describe(integer, 1, 4, "");
+    integer.SetValue(2);
+    CBaseParamTextViewer late(nullptr);
+    EXPECT_STREQ(late.GetValue(), "");
+    late.SetFormat("{value}");
+    late.SetParam(&integer);
+    EXPECT_STREQ(late.GetValue(), "2.0");
+}
+
+TEST(ParamTextViewerTest, NotifiesOncePerRealChange)
+{
+    CCaptureParam param;
+    Describe(param, 2, 10, "dB");
+    param.SetValue(1);
+    CBaseParamTextViewer viewer(&param);
+    const std::string own = viewer.GetValue();
+    EXPECT_NE(own.find("dB"), std::string::npos) << own; // the parameter's own text with its unit
+    viewer.SetFormat("{value}");
+    EXPECT_STREQ(viewer.GetValue(), "1.0");
+
+    Counter changes;
+    viewer.GetValueChangedEvent().AddListener(changes);
+    param.SetValue(1.02); // still "1.0"
+    EXPECT_EQ(changes.count, 0);
+    param.SetValue(1.2);
+    param.SetValue(1.21);
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_STREQ(viewer.GetValue(), "1.2");
+    viewer.SetFormat("{value} {unit}");
+    EXPECT_EQ(changes.count, 2);
+    EXPECT_STREQ(viewer.GetValue(), "1.2 dB");
+
+    viewer.Disconnect();
+    param.SetValue(7);
+    EXPECT_STREQ(viewer.GetValue(), "1.2 dB");
+    EXPECT_EQ(changes.count, 2);
+}

@@ -1,0 +1,163 @@
+#include "widgets/ParamControl.h"
+
+#include <cmath>
+
+namespace Tessik::DataModel::Controls {
+
+CBaseParamViewer::CBaseParamViewer(Objects::TICaptureParam* param) : CParamViewerConfig(nullptr)
+{
+    GetChangedEvent().AddListener(m_configCommand);
+    SetParam(param);
+}
+
+CBaseParamViewer::~CBaseParamViewer()
+{
+    Subscribe(false);
+    GetChangedEvent().RemoveListener(&m_configCommand);
+}
+
+void CBaseParamViewer::Subscribe(bool add)
+{
+    if (m_param == nullptr)
+        return;
+    if (add) {
+        m_param->GetValueChangedEvent().AddListener(m_valueCommand);
+        m_param->GetBeginCaptureEvent().AddListener(m_beginCommand);
+        m_param->GetEndCaptureEvent().AddListener(m_endCommand);
+    } else {
+        m_param->GetValueChangedEvent().RemoveListener(&m_valueCommand);
+        m_param->GetBeginCaptureEvent().RemoveListener(&m_beginCommand);
+        m_param->GetEndCaptureEvent().RemoveListener(&m_endCommand);
+    }
+}
+
+void CBaseParamViewer::SetParam(Objects::TICaptureParam* param)
+{
+    Subscribe(false);
+    m_param = param;
+    Subscribe(true);
+    if (m_param == nullptr) {
+        CParamViewerConfig::Disconnect();
+        return;
+    }
+    SetParamInfo(&m_param->GetInfo());
+    UpdatePosition();
+}
+
+void CBaseParamViewer::UpdatePosition()
+{
+    if (m_param == nullptr)
+        return;
+    const double position = ValueToPosition(m_param->GetValue(), true);
+    // A value that is not a number never differs.
+    if (std::isnan(position) || position == m_position)
+        return;
+    m_position = position;
+    m_positionChanged.Notify();
+}
+
+bool CBaseParamViewer::IsValueOutOfRange() const
+{
+    if (m_param == nullptr)
+        return false;
+    const double value = m_param->GetValue();
+    return value < m_param->GetInfo().GetMin() || value > m_param->GetInfo().GetMax();
+}
+
+bool CBaseParamViewer::IsValueVisible() const
+{
+    if (m_param == nullptr)
+        return false;
+    const double position = ValueToPosition(m_param->GetValue(), false);
+    return position >= 0.0 && position <= 1.0;
+}
+
+CParamControl::CParamControl(Objects::TICaptureParam* param) : CBaseParamViewer(param)
+{
+}
+
+CParamControl::~CParamControl()
+{
+    Disconnect();
+}
+
+void CParamControl::Connect(Objects::TICaptureParam* param)
+{
+    SetParam(param);
+}
+
+void CParamControl::Disconnect()
+{
+    SetParam(nullptr);
+}
+
+void CParamControl::SetPosition(double position)
+{
+    if (!IsEnabled() || GetParam() == nullptr || !std::isfinite(position))
+        return;
+    position = position < 0.0 ? 0.0 : position > 1.0 ? 1.0 : position;
+    GetParam()->SetValue(PositionToValue(position));
+}
+
+void CParamControl::ResetToDefault()
+{
+    if (!IsEnabled() || GetParam() == nullptr)
+        return;
+    GetParam()->SetValue(GetParam()->GetInfo().GetDefault());
+}
+
+void CParamControl::SetFineMode(bool fine)
+{
+    if (fine == m_fine)
+        return;
+    const int count = GetPositionsCount();
+    if (count == -1) {
+        m_fine = fine;
+        return;
+    }
+    if (fine) {
+        const int refined = (count - 1) * m_fineRatio + 1;
+        SetPositionsCount(refined);
+        if (GetPositionsCount() != refined) {
+            SetPositionsCount(count);
+            return;
+        }
+    } else {
+        SetPositionsCount((count - 1) / m_fineRatio + 1);
+    }
+    m_fine = fine;
+}
+
+void CParamControl::SetFineRatio(int ratio)
+{
+    if (ratio < 1)
+        ratio = 1;
+    if (ratio == m_fineRatio)
+        return;
+    const bool fine = m_fine;
+    SetFineMode(false);
+    m_fineRatio = ratio;
+    SetFineMode(fine);
+}
+
+void CParamControl::BeginCapture()
+{
+    if (m_capturing)
+        return;
+    m_capturing = true;
+    if (GetParam() != nullptr)
+        GetParam()->BeginCapture();
+    m_beginCapture.Notify();
+}
+
+void CParamControl::EndCapture()
+{
+    if (!m_capturing)
+        return;
+    m_capturing = false;
+    if (GetParam() != nullptr)
+        GetParam()->EndCapture();
+    m_endCapture.Notify();
+}
+
+} // namespace Tessik::DataModel::Controls

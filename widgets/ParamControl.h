@@ -1,0 +1,116 @@
+// The bindings of a widget to a parameter: the read-only viewer, which keeps the parameter's display
+// position, and the control, which also writes positions, resets, fine mode and gesture captures.
+#pragma once
+
+#include "core/Enable.h"
+#include "datamodel/CaptureParam.h"
+#include "widgets/ParamViewerConfig.h"
+
+namespace Tessik::DataModel::Controls {
+
+class IParamViewer
+{
+public:
+    virtual Objects::TICaptureParam* GetParam() const = 0;
+    // The cached position, clamped to 0 to 1.
+    virtual double GetPosition() const = 0;
+    // Mirrors the parameter's captures.
+    virtual const Core::IConstCapture& GetCaptureState() const = 0;
+    virtual bool IsValueOutOfRange() const = 0;
+    virtual bool IsValueVisible() const = 0;
+    // Fired when the cached position changed.
+    virtual Core::IEventProvider& GetValueChangedEvent() = 0;
+    virtual ~IParamViewer() = default;
+};
+
+class CBaseParamViewer : public CParamViewerConfig, public virtual IParamViewer
+{
+public:
+    explicit CBaseParamViewer(Objects::TICaptureParam* param);
+    ~CBaseParamViewer() override;
+
+    // Moves the subscriptions and the description to the new parameter (or none).
+    void SetParam(Objects::TICaptureParam* param);
+
+    Objects::TICaptureParam* GetParam() const override { return m_param; }
+    double GetPosition() const override { return m_position; }
+    const Core::IConstCapture& GetCaptureState() const override { return m_captureState; }
+    bool IsValueOutOfRange() const override;
+    bool IsValueVisible() const override;
+    Core::IEventProvider& GetValueChangedEvent() override { return m_positionChanged; }
+    void Disconnect() override { SetParam(nullptr); }
+
+protected:
+    virtual void UpdatePosition();
+
+private:
+    void OnBeginCapture() { m_captureState.BeginCapture(); }
+    void OnEndCapture() { m_captureState.EndCapture(); }
+    void Subscribe(bool add);
+
+    Objects::TICaptureParam* m_param = nullptr;
+    double m_position = 0;
+    Core::CCapture m_captureState;
+    Core::CEventProvider m_positionChanged;
+    Core::TCommand<CBaseParamViewer> m_valueCommand{this, &CBaseParamViewer::UpdatePosition};
+    Core::TCommand<CBaseParamViewer> m_configCommand{this, &CBaseParamViewer::UpdatePosition};
+    Core::TCommand<CBaseParamViewer> m_beginCommand{this, &CBaseParamViewer::OnBeginCapture};
+    Core::TCommand<CBaseParamViewer> m_endCommand{this, &CBaseParamViewer::OnEndCapture};
+};
+
+class IParamControl : public virtual IParamViewer,
+                      public virtual IParamViewerConfig,
+                      public virtual Core::ICapture,
+                      public virtual Core::IEnable
+{
+public:
+    // Clamped to 0 to 1 and written as a value; a position that is not a finite number is ignored.
+    virtual void SetPosition(double position) = 0;
+    virtual void ResetToDefault() = 0;
+    virtual void SetFineMode(bool fine) = 0;
+    virtual bool IsFineMode() const = 0;
+    virtual void SetFineRatio(int ratio) = 0;
+    virtual int GetFineRatio() const = 0;
+    virtual double GetPageRatio() const = 0;
+};
+
+class CParamControl : public CBaseParamViewer,
+                      public virtual IParamControl,
+                      public virtual Core::TIConnect<Objects::TICaptureParam>
+{
+public:
+    explicit CParamControl(Objects::TICaptureParam* param);
+    ~CParamControl() override;
+
+    void Connect(Objects::TICaptureParam* param) override;
+    void Disconnect() override;
+
+    void SetPosition(double position) override;
+    void ResetToDefault() override;
+    void SetFineMode(bool fine) override;
+    bool IsFineMode() const override { return m_fine; }
+    void SetFineRatio(int ratio) override;
+    int GetFineRatio() const override { return m_fineRatio; }
+    double GetPageRatio() const override { return m_pageRatio; }
+
+    Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCapture; }
+    Core::IEventProvider& GetEndCaptureEvent() const override { return m_endCapture; }
+    bool IsCaptured() const override { return m_capturing; }
+    void BeginCapture() override;
+    void EndCapture() override;
+
+    bool IsEnabled() const override { return m_enabled.IsEnabled(); }
+    Core::IEventProvider& GetEnableChangedEvent() override { return m_enabled.GetEnableChangedEvent(); }
+    void Enable(bool enable) override { m_enabled.Enable(enable); }
+
+private:
+    bool m_fine = false;
+    int m_fineRatio = 10;
+    double m_pageRatio = 5.0;
+    bool m_capturing = false;
+    mutable Core::CEventProvider m_beginCapture;
+    mutable Core::CEventProvider m_endCapture;
+    Core::CEnable m_enabled;
+};
+
+} // namespace Tessik::DataModel::Controls

@@ -1,0 +1,68 @@
+#include "widgets/controls/UserControls.h"
+
+namespace Tessik::DataModel::GUIWidgets {
+
+GUI::IMouseTarget* NextMouseTarget(GUI::CLightWidget& widget)
+{
+    return widget.GUI::CLightWidget::GetUserMouseTarget().GetDelegate();
+}
+
+GUI::IKeyboardTarget* NextKeyboardTarget(GUI::CLightWidget& widget)
+{
+    return widget.GUI::CLightWidget::GetUserKeyboardTarget().GetDelegate();
+}
+
+void ChainUserControls(GUI::CLightWidget& widget, GUI::IMouseTarget* mouse, GUI::IKeyboardTarget* keyboard)
+{
+    widget.GUI::CLightWidget::GetUserMouseTarget().SetDelegate(mouse);
+    widget.GUI::CLightWidget::GetUserKeyboardTarget().SetDelegate(keyboard);
+}
+
+CWheelCapture::~CWheelCapture()
+{
+    if (m_timer != nullptr) {
+        StopTimer();
+        m_capture.EndCapture();
+    }
+}
+
+void CWheelCapture::BeginStep()
+{
+    m_capture.BeginCapture();
+    if (m_delay != 0 && m_timers != nullptr && m_timer == nullptr) {
+        m_timer = new Core::TCommand<CWheelCapture>(this, &CWheelCapture::OnTick);
+        if (!m_timers->StartTimer(m_delay, m_timer)) {
+            delete m_timer;
+            m_timer = nullptr;
+        }
+        m_idle = true;
+    } else {
+        m_idle = false;
+    }
+}
+
+void CWheelCapture::EndStep()
+{
+    if (m_timer == nullptr)
+        m_capture.EndCapture();
+}
+
+void CWheelCapture::StopTimer()
+{
+    if (m_timers != nullptr)
+        m_timers->StopTimer(m_timer, true);
+    else
+        delete m_timer;
+    m_timer = nullptr;
+}
+
+void CWheelCapture::OnTick()
+{
+    if (m_idle && m_timer != nullptr) {
+        StopTimer();
+        m_capture.EndCapture();
+    }
+    m_idle = true;
+}
+
+} // namespace Tessik::DataModel::GUIWidgets
