@@ -12,7 +12,11 @@ class CSubSkinPersistentData : public virtual DataModel::Objects::IDynamicProper
 {
 public:
     static constexpr char ClassId[] = "{C01F507E-1AD7-494C-819F-CD269B04257B}";
-    enum ESourceType : int { kFile = 0, kString = 1 };
+    enum ESourceType : int
+    {
+        kFile = 0,
+        kString = 1
+    };
 
     CSubSkinPersistentData() = default;
     CSubSkinPersistentData(const CSubSkinPersistentData& other);

@@ -1,5 +1,6 @@
 // ROW, COLUMN, LAYER_STACK, CELL, TABLE and TABLE_ROW, the options of a cell in its parent, and the derived
 // layout properties of group cells and options.
+#include "skin/ui/SkinUILayoutElements.h"
 #include "datamodel/ActionWrapper.h"
 #include "datamodel/EnumToText.h"
 #include "datamodel/ParamValueToText.h"
@@ -9,7 +10,6 @@
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/SkinUI.h"
 #include "skin/ui/SkinUIElementsHandler.h"
-#include "skin/ui/SkinUILayoutElements.h"
 #include "skin/ui/WrapperFactories.h"
 
 #include "core/CStringUtils.h"
@@ -134,7 +134,8 @@ public:
             {"ROW", Layout::kHorizontal}, {"COLUMN", Layout::kVertical}, {"LAYER_STACK", Layout::kStack}, {"CELL", -1}};
         for (const auto& [tag, type] : groups) {
             handler.RegisterStart(tag, [this, type = type](const Attributes& attributes) {
-                return StartGroup(attributes, type < 0 ? LayoutTypeOf(attributes) : static_cast<Layout::ELayoutType>(type));
+                return StartGroup(attributes,
+                                  type < 0 ? LayoutTypeOf(attributes) : static_cast<Layout::ELayoutType>(type));
             });
             handler.RegisterEnd(tag, [&handler] { return handler.EndLayoutCell(); });
         }
@@ -271,8 +272,10 @@ bool ApplyLayoutCellAttributes(CSkinUIElementsHandler& handler, Layout::IGroupLa
     double scale = 1.0;
     const bool scaled = handler.GetParser().GetNumberOrFormulaAttribute(attributes, "scaling", scale);
     cell.SetScale(scaled ? scale : 1.0);
-    cell.SetMinimumSize(Core::C2DSize(attributes.GetIntValue("min_width", -1), attributes.GetIntValue("min_height", -1)));
-    cell.SetMaximumSize(Core::C2DSize(attributes.GetIntValue("max_width", -1), attributes.GetIntValue("max_height", -1)));
+    cell.SetMinimumSize(
+        Core::C2DSize(attributes.GetIntValue("min_width", -1), attributes.GetIntValue("min_height", -1)));
+    cell.SetMaximumSize(
+        Core::C2DSize(attributes.GetIntValue("max_width", -1), attributes.GetIntValue("max_height", -1)));
 
     const char* id = attributes.GetValue("id");
     CSkinModelFactory& factory = handler.GetModelFactory();
@@ -287,10 +290,10 @@ bool ApplyLayoutCellAttributes(CSkinUIElementsHandler& handler, Layout::IGroupLa
     publish.Publish<Group, int>("v_margin", "V Margin", attributes.GetIntValue("min_v_margin", -100),
                                 attributes.GetIntValue("max_v_margin", 100), 1, nullptr, true, &cell,
                                 &Group::GetVMargin, &Group::SetVMargin);
-    publish.Publish<Group, EHAlign>("internal_h_align", "Internal H-Align", 0, 2, 1, "left;center;right", false,
-                                    &cell, &Group::GetInternalHAlign, &Group::SetInternalHAlign);
-    publish.Publish<Group, EVAlign>("internal_v_align", "Internal V-Align", 0, 2, 1, "top;center;bottom", false,
-                                    &cell, &Group::GetInternalVAlign, &Group::SetInternalVAlign);
+    publish.Publish<Group, EHAlign>("internal_h_align", "Internal H-Align", 0, 2, 1, "left;center;right", false, &cell,
+                                    &Group::GetInternalHAlign, &Group::SetInternalHAlign);
+    publish.Publish<Group, EVAlign>("internal_v_align", "Internal V-Align", 0, 2, 1, "top;center;bottom", false, &cell,
+                                    &Group::GetInternalVAlign, &Group::SetInternalVAlign);
     publish.Publish<Cell, bool>("display", "Display", 0, 1, 0, "false;true", false, static_cast<Cell*>(&cell),
                                 &Cell::IsVisible, &Cell::SetVisible);
     const double currentScale = cell.GetScale();
@@ -334,7 +337,8 @@ bool ApplyGroupLayoutAttributes(CSkinUIElementsHandler& handler, Layout::CGroupL
 
 void AddLayoutFamily(CSkinUIVocabulary& vocabulary)
 {
-    vocabulary.AddFamily("layout", [](CSkinUIElementsHandler& handler) { return std::make_unique<CLayoutFamily>(handler); });
+    vocabulary.AddFamily("layout",
+                         [](CSkinUIElementsHandler& handler) { return std::make_unique<CLayoutFamily>(handler); });
 }
 
 } // namespace Tessik::AppEngine

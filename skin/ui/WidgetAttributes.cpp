@@ -1,5 +1,6 @@
 // The attributes every widget element understands: visibility, focus, mouse sensitivity, enabled state,
 // opacity, cursor, size and buffering, and the input states a skin may bind to.
+#include "graphics/ResourcesManager.h"
 #include "gui/Cursor.h"
 #include "gui/LightWidget.h"
 #include "gui/Widget.h"
@@ -7,7 +8,6 @@
 #include "skin/ui/SkinUIElementsHandler.h"
 #include "skin/ui/WidgetAttributeTables.h"
 #include "skin/ui/WidgetInputStates.h"
-#include "graphics/ResourcesManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,24 +37,29 @@ int Find(const NamedValue* table, size_t count, const char* name, int missing)
     return missing;
 }
 
-constexpr NamedValue kBlendModes[] = {
-    {"clear", 0},       {"src", 1},          {"dst", 6},         {"src_over", 2},    {"dst_over", 7},
-    {"src_in", 3},      {"dst_in", 8},       {"src_out", 4},     {"dst_out", 9},     {"src_atop", 5},
-    {"dst_atop", 10},   {"xor", 11},         {"plus", 12},       {"multiply", 14},   {"screen", 15},
-    {"overlay", 16},    {"darken", 17},      {"lighten", 18},    {"color_dodge", 19}, {"color_burn", 20},
-    {"hard_light", 21}, {"soft_light", 22},  {"difference", 23}, {"exclusion", 24},  {"hue", 25},
-    {"saturation", 26}, {"color", 27},       {"value", 28}};
+constexpr NamedValue kBlendModes[] = {{"clear", 0},       {"src", 1},         {"dst", 6},          {"src_over", 2},
+                                      {"dst_over", 7},    {"src_in", 3},      {"dst_in", 8},       {"src_out", 4},
+                                      {"dst_out", 9},     {"src_atop", 5},    {"dst_atop", 10},    {"xor", 11},
+                                      {"plus", 12},       {"multiply", 14},   {"screen", 15},      {"overlay", 16},
+                                      {"darken", 17},     {"lighten", 18},    {"color_dodge", 19}, {"color_burn", 20},
+                                      {"hard_light", 21}, {"soft_light", 22}, {"difference", 23},  {"exclusion", 24},
+                                      {"hue", 25},        {"saturation", 26}, {"color", 27},       {"value", 28}};
 
 constexpr NamedValue kSystemCursors[] = {
-    {"normal", 0}, {"hand", 1},          {"cross", 2},          {"size", 5}, {"size_h", 6},
-    {"size_v", 7}, {"size_up_left", 8},  {"size_up_right", 9},  {"wait", 3}, {"no", 10},
-    {"Ibeam", 12}, {"working", 11},      {"up", 4},             {"open_hand", 13}};
+    {"normal", 0},        {"hand", 1}, {"cross", 2}, {"size", 5},   {"size_h", 6},   {"size_v", 7}, {"size_up_left", 8},
+    {"size_up_right", 9}, {"wait", 3}, {"no", 10},   {"Ibeam", 12}, {"working", 11}, {"up", 4},     {"open_hand", 13}};
 
 } // namespace
 
-int BlendMode(const char* name) { return Find(kBlendModes, std::size(kBlendModes), name, 2); }
+int BlendMode(const char* name)
+{
+    return Find(kBlendModes, std::size(kBlendModes), name, 2);
+}
 
-int SystemCursor(const char* name) { return Find(kSystemCursors, std::size(kSystemCursors), name, -1); }
+int SystemCursor(const char* name)
+{
+    return Find(kSystemCursors, std::size(kSystemCursors), name, -1);
+}
 
 int DragOperations(const char* list)
 {
@@ -87,7 +92,10 @@ int BufferMode(const char* offscreenType)
 namespace {
 
 // Half away from zero.
-int RoundScaled(double value) { return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5); }
+int RoundScaled(double value)
+{
+    return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5);
+}
 
 } // namespace
 
@@ -135,7 +143,7 @@ bool CSkinUIElementsHandler::ApplyWidgetBaseAttributes(GUI::IWidgetBase& widget,
     const char* opacity = attributes.GetValue("opacity");
     if (opacity != nullptr && *opacity != '\0') {
         const float value = std::strchr(opacity, '%') != nullptr ? attributes.GetFloatValue("opacity", 100) * 0.01f
-                                                                   : attributes.GetFloatValue("opacity", 1);
+                                                                 : attributes.GetFloatValue("opacity", 1);
         widget.SetOpacity(std::clamp(value, 0.0f, 1.0f));
     }
     return InputStates::PublishWidgetInputStates(m_modelFactory, attributes, widget, GetScaleFactor());
@@ -152,15 +160,16 @@ std::unique_ptr<GUI::CWidgetCursor> CSkinUIElementsHandler::ReadCursorAttribute(
         const int kind = WidgetAttributeTables::SystemCursor(name);
         if (kind >= 0)
             return std::make_unique<GUI::CWidgetCursor>(kind);
-        m_modelFactory.Log(Core::IMessageLog::Warning,
-                           ("'" + std::string(name) + "': unknown system cursor. Using default cursor instead.").c_str());
+        m_modelFactory.Log(
+            Core::IMessageLog::Warning,
+            ("'" + std::string(name) + "': unknown system cursor. Using default cursor instead.").c_str());
         return nullptr;
     }
     std::unique_ptr<GUI::ICursor> loaded(m_resources != nullptr ? m_resources->GetCursor(path.get()) : nullptr);
     if (loaded == nullptr)
-        m_modelFactory.Log(Core::IMessageLog::Warning,
-                           ("'" + std::string(path.get()) + "': could not load cursor. Using default cursor instead.")
-                               .c_str());
+        m_modelFactory.Log(
+            Core::IMessageLog::Warning,
+            ("'" + std::string(path.get()) + "': could not load cursor. Using default cursor instead.").c_str());
     // A widget shows only the standard kinds so far; a loaded file cursor is not applied.
     return nullptr;
 }

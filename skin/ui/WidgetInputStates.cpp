@@ -76,9 +76,15 @@ Core::C2DPoint CWidgetMousePositionWrapper::ScreenOrigin() const
     return origin;
 }
 
-double CWidgetMousePositionWrapper::GetScreenX() const { return m_point.x + ScreenOrigin().x; }
+double CWidgetMousePositionWrapper::GetScreenX() const
+{
+    return m_point.x + ScreenOrigin().x;
+}
 
-double CWidgetMousePositionWrapper::GetScreenY() const { return m_point.y + ScreenOrigin().y; }
+double CWidgetMousePositionWrapper::GetScreenY() const
+{
+    return m_point.y + ScreenOrigin().y;
+}
 
 void CWidgetMousePositionWrapper::Notify(const Core::C2DPoint& point)
 {
@@ -128,7 +134,10 @@ CWidgetMouseWheelEventsWrapper::CWidgetMouseWheelEventsWrapper(GUI::IWidgetBase&
     m_widget.GetMouseWheelEvent().AddListener(*this);
 }
 
-CWidgetMouseWheelEventsWrapper::~CWidgetMouseWheelEventsWrapper() { m_widget.GetMouseWheelEvent().RemoveListener(this); }
+CWidgetMouseWheelEventsWrapper::~CWidgetMouseWheelEventsWrapper()
+{
+    m_widget.GetMouseWheelEvent().RemoveListener(this);
+}
 
 void CWidgetMouseWheelEventsWrapper::Notify(const GUI::IMouseWheelEvent& event)
 {
@@ -138,8 +147,7 @@ void CWidgetMouseWheelEventsWrapper::Notify(const GUI::IMouseWheelEvent& event)
         target.Notify();
 }
 
-CWidgetMouseDoubleClickEventWrapper::CWidgetMouseDoubleClickEventWrapper(GUI::IWidgetBase& widget)
-    : m_widget(widget)
+CWidgetMouseDoubleClickEventWrapper::CWidgetMouseDoubleClickEventWrapper(GUI::IWidgetBase& widget) : m_widget(widget)
 {
     m_widget.GetMouseDoubleClickEvent().AddListener(*this);
 }
@@ -180,7 +188,10 @@ CWidgetKeyEventsWrapper::CWidgetKeyEventsWrapper(GUI::IWidgetBase& widget, const
     m_source.AddListener(*this);
 }
 
-CWidgetKeyEventsWrapper::~CWidgetKeyEventsWrapper() { m_source.RemoveListener(this); }
+CWidgetKeyEventsWrapper::~CWidgetKeyEventsWrapper()
+{
+    m_source.RemoveListener(this);
+}
 
 void CWidgetKeyEventsWrapper::Notify(const GUI::IKeyEvent& event)
 {
@@ -223,7 +234,8 @@ public:
     {
         CParamInfo info;
         bool result = Describe(info, id, subInfo, min, max, defaultValue, type);
-        return m_model.AddConstParam(id.GetCString(), Wrappers::MakeConstParam<Target, GetT>(target, info, getter, event),
+        return m_model.AddConstParam(id.GetCString(),
+                                     Wrappers::MakeConstParam<Target, GetT>(target, info, getter, event),
                                      &m_factory.GetUsedNames(), 1) &&
                result;
     }
@@ -234,8 +246,7 @@ public:
     {
         CParamInfo info;
         bool result = Describe(info, id, subInfo, 0, 1, defaultValue, type);
-        return m_model.AddParam(id.GetCString(),
-                                Wrappers::MakeParam<Target, GetT>(target, info, getter, setter, event),
+        return m_model.AddParam(id.GetCString(), Wrappers::MakeParam<Target, GetT>(target, info, getter, setter, event),
                                 &m_factory.GetUsedNames(), 1) &&
                result;
     }
@@ -279,7 +290,8 @@ public:
         CParamInfo info(1, 0, 38, 0, keyId.c_str());
         info.SetValueToText(new CEnumToText(kKeyNames, 0), true);
         return m_model.AddConstParam(
-            keyId.c_str(), Wrappers::MakeConstParam<Wrapper, int>(&keys, info, &Wrapper::GetKey, &keys.GetKeyChangedEvent()),
+            keyId.c_str(),
+            Wrappers::MakeConstParam<Wrapper, int>(&keys, info, &Wrapper::GetKey, &keys.GetKeyChangedEvent()),
             &m_factory.GetUsedNames(), 1);
     }
 

@@ -10,14 +10,13 @@
 namespace Tessik::AppEngine::Wrappers {
 
 template <class Target, class GetT, class Getter>
-CParamForms::ConstObject* MakeConstParam(Target* target, const DataModel::Objects::IConstParamInfo& info,
-                                         Getter getter, Core::IEventProvider* event = nullptr,
+CParamForms::ConstObject* MakeConstParam(Target* target, const DataModel::Objects::IConstParamInfo& info, Getter getter,
+                                         Core::IEventProvider* event = nullptr,
                                          const Core::IConstCapture* capture = nullptr)
 {
     using namespace DataModel::Objects;
-    auto* wrapper =
-        new DataModel::TConstCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, GetT>(target, getter, event,
-                                                                                              capture);
+    auto* wrapper = new DataModel::TConstCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, GetT>(target, getter,
+                                                                                                        event, capture);
     wrapper->GetWritableInfo().CopyFrom(info);
     return wrapper;
 }
@@ -41,17 +40,16 @@ CParamForms::ConstObject* MakeConstComponent(Target* target, const DataModel::Ob
                                              Core::IEventProvider* event = nullptr)
 {
     using namespace DataModel::Objects;
-    auto* wrapper = new DataModel::TConstCaptureValueSubStructWrapper<Target, IConstParamInfo, CParamInfo, Struct,
-                                                                      GetT>(target, structGetter, componentGetter,
-                                                                            event);
+    auto* wrapper =
+        new DataModel::TConstCaptureValueSubStructWrapper<Target, IConstParamInfo, CParamInfo, Struct, GetT>(
+            target, structGetter, componentGetter, event);
     wrapper->GetWritableInfo().CopyFrom(info);
     return wrapper;
 }
 
 template <class Target, class GetT, class Getter, class Setter>
 CParamForms::Object* MakeParam(Target* target, const DataModel::Objects::IConstParamInfo& info, Getter getter,
-                               Setter setter, Core::IEventProvider* event = nullptr,
-                               Core::ICapture* capture = nullptr)
+                               Setter setter, Core::IEventProvider* event = nullptr, Core::ICapture* capture = nullptr)
 {
     using namespace DataModel::Objects;
     auto* wrapper = new DataModel::TCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, GetT>(

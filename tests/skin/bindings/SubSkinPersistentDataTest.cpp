@@ -1,9 +1,9 @@
 // The saved form of a persistent sub-skin: its stored names, the reading of partial and unknown values, and its
 // creation by class identifier.
+#include "skin/bindings/SubSkinPersistentData.h"
 #include "core/ObjectsFactory.h"
 #include "serialization/IncrementalReadDataStream.h"
 #include "serialization/MemDataObject.h"
-#include "skin/bindings/SubSkinPersistentData.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,6 @@ namespace Tessik::Testing {
 
 namespace Inject = Tessik::Win::Injector;
 
-
 class CBoxesFamily : public AppEngine::ISkinUIElementFamily
 {
 public:

@@ -47,8 +47,7 @@ TEST_F(LayoutElementsTest, GroupsArrangeTheirChildrenByKind)
         SCOPED_TRACE(c.open);
         Unload();
         MakeFactory(vocabulary);
-        ASSERT_TRUE(Load(std::string(c.open) + "<PAD width='20' height='10'/><PAD width='20' height='10'/>" +
-                         c.close));
+        ASSERT_TRUE(Load(std::string(c.open) + "<PAD width='20' height='10'/><PAD width='20' height='10'/>" + c.close));
         const Core::C2DPoint first = Position(0), second = Position(1);
         EXPECT_EQ(second.x - first.x, c.dx);
         EXPECT_EQ(second.y - first.y, c.dy);

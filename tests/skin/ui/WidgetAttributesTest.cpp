@@ -5,9 +5,9 @@
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/GuiPainting.h"
 #include "gui/Cursor.h"
+#include "gui/LightWidgetAdapter.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Input.h"
-#include "gui/LightWidgetAdapter.h"
 #include "skin/ui/Drawers.h"
 #include "skin/ui/WidgetAttributeTables.h"
 #include "skin/ui/WidgetInputStates.h"
@@ -58,8 +58,8 @@ TEST_F(WidgetAttributesTest, CommonAttributesReachTheWidget)
         {"<PAD/>", true, false, true, false, true, 1.0f, 0},
         {"<KNOB/>", true, true, true, false, true, 1.0f, 0},
         {"<PAD visible='false' mouse_sensitive='true' opacity='50%'/>", false, true, true, false, true, 0.5f, 0},
-        {"<KNOB mouse_sensitive='no' enabled='false' opacity='0.25' cursor='system::hand'/>", true, true, true,
-         false, false, 0.25f, 1},
+        {"<KNOB mouse_sensitive='no' enabled='false' opacity='0.25' cursor='system::hand'/>", true, true, true, false,
+         false, 0.25f, 1},
         {"<KNOB mouse_sensitive='0' accept_focus='false' auto_focus='1' opacity='150%'/>", true, false, false, true,
          true, 1.0f, 0},
         {"<PAD opacity='-2' cursor='system::Ibeam' visible='no'/>", true, false, true, false, true, 0.0f, 12},
