@@ -459,6 +459,16 @@ public:
     // worker models
     bool StartWorkerModel(const Attributes& attributes);
 
+    // What the widget attribute readers of the user interface share with the model's own.
+    // The element's "id" followed by ".", the prefix and the base, or empty when the element has no id or the
+    // skin does not use that identifier.
+    Core::CCharString UsedDerivedId(const Attributes& attributes, const char* prefix, const char* base) const;
+    // A derived parameter's description: its identifier as name, the attributes under name, then the fixed
+    // range, default and type.
+    bool DescribeDerivedParam(DataModel::Objects::CParamInfo& info, const Core::CCharString& id,
+                              const Attributes& attributes, const char* name, double min, double max,
+                              double defaultValue, int type);
+
 private:
     using StartHandler = bool (CSkinModelFactory::*)(const Attributes&);
     using EndHandler = bool (CSkinModelFactory::*)();
@@ -470,20 +480,12 @@ private:
     // The owner model when there is one, else the model.
     ISkinModel& GetScriptModel() const;
     void ClearQueues();
-    // The element's "id" followed by ".", the prefix and the base, or empty when the element has no id or the
-    // skin does not use that identifier.
-    Core::CCharString UsedDerivedId(const Attributes& attributes, const char* prefix, const char* base) const;
     // Pre-parse formula references of the three formula kinds.
     template <class F>
     bool PreParseFormula(const Attributes& attributes, F build);
     // The "requires" list: used names and script names.
     void AddRequiredNames(const Attributes& attributes);
     void UsePair(bool complete, const Core::CCharString& first, const Core::CCharString& second);
-    // A derived parameter's description: its identifier as name, the attributes under name, then the fixed
-    // range, default and type.
-    bool DescribeDerivedParam(DataModel::Objects::CParamInfo& info, const Core::CCharString& id,
-                              const Attributes& attributes, const char* name, double min, double max,
-                              double defaultValue, int type);
     void WarnEnumerationRange(bool maxGiven, const DataModel::Objects::IParamInfo& target, int separators);
     void CreateAliveParam();
     void CreateGUICaptureObjects();

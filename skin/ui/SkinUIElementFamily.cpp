@@ -1,4 +1,5 @@
 #include "skin/ui/SkinUIElementFamily.h"
+#include "skin/ui/SkinUILayoutElements.h"
 
 #include "skin/ui/SkinUICollectionItemFactory.h"
 
@@ -57,6 +58,7 @@ CSkinUIVocabulary& CSkinUIVocabulary::GetDefault()
 
 void CSkinUIVocabulary::AddCoreFamilies(CSkinUIVocabulary& vocabulary)
 {
+    AddLayoutFamily(vocabulary);
     vocabulary.AddFamily("collections", [](CSkinUIElementsHandler& handler) {
         return std::make_unique<CSkinUICollectionsFamily>(handler);
     });

@@ -11,6 +11,7 @@
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/SkinUI.h"
+#include "skin/ui/SkinUILayoutElements.h"
 #include "skin/ui/WidgetOpenList.h"
 
 #include <cstdio>
@@ -245,11 +246,11 @@ std::string CSkinUIElementsHandler::FormatScale(double scale)
 
 bool CSkinUIElementsHandler::AddCell(Layout::IGroupLayoutCell* cell, const Attributes& attributes)
 {
-    (void)attributes;
     bool result = true;
     Layout::IGroupLayoutCell* current = GetCurrentCell();
     if (current != nullptr && cell != nullptr) {
-        result = current->AddCell(cell, Layout::CLayoutOptions(), current != m_base.cell) != nullptr;
+        Layout::ILayoutOptions* options = current->AddCell(cell, Layout::CLayoutOptions(), current != m_base.cell);
+        result = options != nullptr && ApplyLayoutOptionsAttributes(m_modelFactory, options, attributes);
         // Later cells go after this one, so that the document order holds.
         current->SetInsertAfter(cell);
     }
@@ -272,6 +273,9 @@ bool CSkinUIElementsHandler::CreateWidgetCell(Layout::IGroupLayoutCell* cell, co
 {
     cell->SetAutoWidth(autoSize && !widthFromWidget);
     cell->SetAutoHeight(autoSize && !heightFromWidget);
+    // The cell shows and hides its widget: a hidden widget starts with a hidden cell.
+    if (attributes.IsFalse("visible"))
+        cell->SetVisible(false);
     return AddCell(cell, attributes);
 }
 
@@ -285,7 +289,7 @@ bool CSkinUIElementsHandler::AttachLightWidget(GUI::ILightWidget* widget, const 
                                                bool mouseSensitiveDefault, bool autoSize, bool widthFromWidget,
                                                bool heightFromWidget, bool owned)
 {
-    (void)mouseSensitiveDefault;
+    const bool interactive = mouseSensitiveDefault;
     const bool ownHost = IsOn(attributes, "opengl") || IsOn(attributes, "system_widget");
     GUI::ILightWidget* parent = GetCurrentLightParent();
     if (parent != nullptr && m_base.lightMode && !ownHost) {
@@ -297,12 +301,14 @@ bool CSkinUIElementsHandler::AttachLightWidget(GUI::ILightWidget* widget, const 
         CInsertionRecord insertion = GetCurrentInsertionRecord();
         insertion.lastLightWidget = nullptr;
         PushHost({GetCurrentWindow(), GetCurrentWidgetParent(), widget, GetCurrentTooltip()}, insertion);
-        return cell;
+        return ApplyLightWidgetAttributes(*widget, attributes, interactive) && cell;
     }
     // The OpenGL host comes with the OpenGL widgets; until then such an element gets a plain host.
     auto* adapter = new GUI::CLightWidgetAdapter(widget, owned);
     m_skinUI.AddWidget(adapter);
-    return AttachAdapterWidget(adapter, widget, attributes, autoSize, widthFromWidget, heightFromWidget, true, true);
+    const bool applied = ApplyNativeWidgetAttributes(*adapter, attributes, interactive);
+    return AttachAdapterWidget(adapter, widget, attributes, autoSize, widthFromWidget, heightFromWidget, true, true) &&
+           applied;
 }
 
 bool CSkinUIElementsHandler::AttachAdapterWidget(GUI::IWidget* widget, GUI::ILightWidget* inner,

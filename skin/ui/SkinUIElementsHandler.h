@@ -16,7 +16,9 @@
 #include <vector>
 
 namespace Tessik::GUI {
+class CWidgetCursor;
 class IResourcesManager;
+class IWidgetBase;
 class ILightWidget;
 class IWidget;
 class IWindow;
@@ -154,6 +156,16 @@ public:
     // Owned; run by Build.
     void AddPostOpenCommand(Core::TIReturnCommand<bool>* command);
     void AddOpenWidgetCommand(GUI::IWidget& widget);
+
+    // ---- the attributes every widget understands (interactive: the widget reacts to the mouse by nature) ----
+    bool ApplyLightWidgetAttributes(GUI::ILightWidget& widget, const Attributes& attributes, bool interactive);
+    bool ApplyNativeWidgetAttributes(GUI::IWidget& widget, const Attributes& attributes, bool interactive);
+    bool ApplyWidgetBaseAttributes(GUI::IWidgetBase& widget, const Attributes& attributes, bool interactive,
+                                   Graphics::I2DGraphics* dragImage);
+    // Null without a usable "cursor" (after a warning for a wrong one).
+    std::unique_ptr<GUI::CWidgetCursor> ReadCursorAttribute(const Attributes& attributes);
+    // "width" and "height" in unscaled units; a missing one keeps the current value.
+    bool ApplyWidgetSize(Graphics::I2DSize& target, const Attributes& attributes);
 
     // ---- pops and end handlers ----
     void PopCellScope();

@@ -1,0 +1,344 @@
+// ROW, COLUMN, LAYER_STACK, CELL, TABLE and TABLE_ROW, the options of a cell in its parent, and the derived
+// layout properties of group cells and options.
+#include "skin/ui/SkinUILayoutElements.h"
+#include "datamodel/ActionWrapper.h"
+#include "datamodel/EnumToText.h"
+#include "datamodel/ParamValueToText.h"
+#include "gui/layout/GroupLayoutCell.h"
+#include "gui/layout/LayoutOptions.h"
+#include "gui/layout/TableLayoutCell.h"
+#include "skin/parser/SkinParser.h"
+#include "skin/ui/SkinUI.h"
+#include "skin/ui/SkinUIElementsHandler.h"
+#include "skin/ui/WrapperFactories.h"
+
+#include "core/CStringUtils.h"
+
+#include <cstring>
+
+namespace Tessik::AppEngine {
+
+namespace {
+
+using namespace DataModel::Objects;
+using Attributes = Containers::IConstNamedAttributes;
+
+Layout::ELayoutType LayoutTypeOf(const Attributes& attributes)
+{
+    if (attributes.IsValueEqual("layout_type", "row"))
+        return Layout::kHorizontal;
+    if (attributes.IsValueEqual("layout_type", "layer_stack"))
+        return Layout::kStack;
+    return Layout::kVertical;
+}
+
+struct CMargins
+{
+    explicit CMargins(const Attributes& attributes)
+        : margin(attributes.GetIntValue("margin", 0)), h(attributes.GetIntValue("h_margin", margin)),
+          v(attributes.GetIntValue("v_margin", margin)), spacing(attributes.GetIntValue("spacing", 0))
+    {
+    }
+    int margin, h, v, spacing;
+};
+
+bool Present(const Attributes& attributes, const char* name)
+{
+    const char* text = attributes.GetValue(name);
+    return text != nullptr && *text != '\0';
+}
+
+// The fraction of a text that ends with its last "%" ("25%" gives 0.25); false for any other text.
+bool EndsWithPercent(const char* text)
+{
+    const char* percent = text != nullptr ? std::strrchr(text, '%') : nullptr;
+    return percent != nullptr && percent[1] == '\0';
+}
+
+bool ReadPercent(const char* text, float& fraction)
+{
+    if (!EndsWithPercent(text))
+        return false;
+    double value = 0;
+    if (Core::StrToDouble(text, value) == 0)
+        return false;
+    fraction = static_cast<float>(value * 0.01);
+    return true;
+}
+
+constexpr const char* kNumber = "%.0f";
+
+// One read-write derived parameter of a cell or of its options, named by the table of its kind.
+class CLayoutPublisher
+{
+public:
+    CLayoutPublisher(CSkinModelFactory& factory, const Attributes& attributes)
+        : m_factory(factory), m_attributes(attributes)
+    {
+    }
+
+    // Whether to go on: every earlier publication succeeded.
+    bool Ok() const { return m_result; }
+
+    // The current value is the default.
+    template <class Target, class GetT, class Getter, class Setter>
+    void Publish(const char* suffix, const char* name, double min, double max, int type, const char* texts,
+                 bool fullSubInfo, Target* target, Getter getter, Setter setter)
+    {
+        Publish<Target, GetT>(suffix, name, min, max, type, texts ? texts : kNumber, fullSubInfo, target, getter,
+                              setter, static_cast<double>((target->*getter)()));
+    }
+
+    // Texts: an enumeration's value names, kNumber for a "%.0f" number, null for the type's own format.
+    template <class Target, class GetT, class Getter, class Setter>
+    void Publish(const char* suffix, const char* name, double min, double max, int type, const char* texts,
+                 bool fullSubInfo, Target* target, Getter getter, Setter setter, double defaultValue)
+    {
+        if (!m_result)
+            return;
+        const Core::CCharString id = m_factory.UsedDerivedId(m_attributes, nullptr, suffix);
+        if (id.IsEmpty())
+            return;
+        CParamInfo info;
+        info.SetName(name);
+        info.SetMin(min);
+        info.SetMax(max);
+        info.SetType(type);
+        info.SetDefault(defaultValue);
+        if (texts == kNumber)
+            info.SetValueToText(new CParamValueToText("%.0f", false, "{value}"), true);
+        else if (texts != nullptr)
+            info.SetValueToText(new CEnumToText(texts, 0), true);
+        m_result = fullSubInfo ? m_factory.ParseSubParamInfo(info, m_attributes, suffix)
+                               : m_factory.ParseSubObjectInfo(info, m_attributes, suffix);
+        m_result = m_factory.GetModel()->AddParam(id.GetCString(),
+                                                  Wrappers::MakeParam<Target, GetT>(target, info, getter, setter),
+                                                  &m_factory.GetUsedNames(), 1) &&
+                   m_result;
+    }
+
+private:
+    CSkinModelFactory& m_factory;
+    const Attributes& m_attributes;
+    bool m_result = true;
+};
+
+class CLayoutFamily : public ISkinUIElementFamily
+{
+public:
+    explicit CLayoutFamily(CSkinUIElementsHandler& handler) : m_handler(handler) {}
+
+    void RegisterElementHandlers(CSkinUIElementsHandler& handler) override
+    {
+        const std::pair<const char*, int> groups[] = {
+            {"ROW", Layout::kHorizontal}, {"COLUMN", Layout::kVertical}, {"LAYER_STACK", Layout::kStack}, {"CELL", -1}};
+        for (const auto& [tag, type] : groups) {
+            handler.RegisterStart(tag, [this, type = type](const Attributes& attributes) {
+                return StartGroup(attributes,
+                                  type < 0 ? LayoutTypeOf(attributes) : static_cast<Layout::ELayoutType>(type));
+            });
+            handler.RegisterEnd(tag, [&handler] { return handler.EndLayoutCell(); });
+        }
+        handler.RegisterStart("TABLE", [this](const Attributes& attributes) { return StartTable(attributes); });
+        handler.RegisterEnd("TABLE", [&handler] { return handler.EndTable(); });
+        handler.RegisterStart("TABLE_ROW", [this](const Attributes& attributes) { return StartTableRow(attributes); });
+        handler.RegisterEnd("TABLE_ROW", [&handler] { return handler.EndTableRow(); });
+    }
+
+private:
+    bool StartGroup(const Attributes& attributes, Layout::ELayoutType type)
+    {
+        m_handler.PushTextAttributes(attributes, false);
+        const int width = static_cast<int>(attributes.GetStrictDoubleValue("width", 0));
+        const int height = static_cast<int>(attributes.GetStrictDoubleValue("height", 0));
+        const CMargins margins(attributes);
+        auto* cell = new Layout::CGroupLayoutCell(width, height, margins.h, margins.v, margins.spacing, type);
+        const bool applied = ApplyGroupLayoutAttributes(m_handler, *cell, attributes);
+        cell->SetAutoWidth(!Present(attributes, "width"));
+        cell->SetAutoHeight(!Present(attributes, "height"));
+        return m_handler.AddCell(cell, attributes) && applied;
+    }
+
+    bool StartTable(const Attributes& attributes)
+    {
+        m_handler.PushTextAttributes(attributes, false);
+        const CMargins margins(attributes);
+        int hSpacing = attributes.GetIntValue("h_spacing", -1);
+        int vSpacing = attributes.GetIntValue("v_spacing", -1);
+        if (hSpacing == -1)
+            hSpacing = margins.spacing;
+        if (vSpacing == -1)
+            vSpacing = margins.spacing;
+        auto* table = new Layout::CTableLayoutCell(0, 0, margins.h, margins.v, hSpacing, vSpacing);
+        m_handler.PushTable(table);
+        const int width = attributes.GetIntValue("width", -1);
+        const int height = attributes.GetIntValue("height", -1);
+        table->SetAutoWidth(width == -1);
+        table->SetAutoHeight(height == -1);
+        table->SetDeclaredSize(Core::C2DSize(width, height));
+        // Its result does not decide the element's; the parser has logged a bad scale.
+        ApplyLayoutCellAttributes(m_handler, *table, attributes);
+        return m_handler.AddCell(table, attributes);
+    }
+
+    bool StartTableRow(const Attributes& attributes)
+    {
+        m_handler.PushTextAttributes(attributes, false);
+        Layout::CTableLayoutCell* table = m_handler.GetCurrentTable();
+        if (table == nullptr) {
+            m_handler.GetModelFactory().Log(Core::IMessageLog::Error,
+                                            "Cannot TABLE_ROW element outside a TABLE element.");
+            return false;
+        }
+        Layout::CTableLayoutCell::CRowOptions options;
+        if (const char* height = attributes.GetValue("height")) {
+            float fraction = 0;
+            if (EndsWithPercent(height)) {
+                if (ReadPercent(height, fraction))
+                    options.relativeHeight = fraction;
+            } else {
+                int value = 0;
+                if (Core::StrToInt(height, value, 10) > 0)
+                    options.height = value;
+            }
+        }
+        options.flex = attributes.GetFloatValue("flex", 0);
+        Layout::ITableLayoutRow* row = table->AddRow(options);
+        if (table == m_handler.GetBaseState().table && row != nullptr)
+            m_handler.GetSkinUI().AddTableRow(row);
+        return true;
+    }
+
+    CSkinUIElementsHandler& m_handler;
+};
+
+} // namespace
+
+bool ApplyLayoutOptionsAttributes(CSkinModelFactory& factory, Layout::ILayoutOptions* options,
+                                  const Attributes& attributes)
+{
+    if (options == nullptr)
+        return true;
+    using namespace Core::Align;
+    if (attributes.IsValueEqual("h_align", "left"))
+        options->SetHAlign(kLeft);
+    else if (attributes.IsValueEqual("h_align", "right"))
+        options->SetHAlign(kRight);
+    if (attributes.IsValueEqual("v_align", "top"))
+        options->SetVAlign(kTop);
+    else if (attributes.IsValueEqual("v_align", "bottom"))
+        options->SetVAlign(kBottom);
+    for (const auto& [name, set] : {std::pair{"h_position", &Layout::ILayoutOptions::SetHPosition},
+                                    std::pair{"v_position", &Layout::ILayoutOptions::SetVPosition}})
+        if (const char* text = attributes.GetValue(name)) {
+            int position = 0;
+            Core::StrToInt(text, position, 10);
+            (options->*set)(position);
+        }
+    float fraction = 0;
+    if (ReadPercent(attributes.GetValue("width"), fraction))
+        options->SetRelativeWidth(fraction);
+    if (ReadPercent(attributes.GetValue("height"), fraction))
+        options->SetRelativeHeight(fraction);
+    options->SetFlex(attributes.GetFloatValue("flex", 0));
+
+    const char* id = attributes.GetValue("id");
+    if (id == nullptr || *id == '\0' || factory.GetModel() == nullptr)
+        return true;
+    using Options = Layout::ILayoutOptions;
+    CLayoutPublisher publish(factory, attributes);
+    publish.Publish<Options, EHAlign>("h_align", "H Align", 0, 2, 1, "left;center;right", false, options,
+                                      &Options::GetHAlign, &Options::SetHAlign);
+    publish.Publish<Options, EVAlign>("v_align", "V Align", 0, 2, 1, "top;center;bottom", false, options,
+                                      &Options::GetVAlign, &Options::SetVAlign);
+    publish.Publish<Options, float>("flex", "Flex", 0, 100, 2, nullptr, true, options, &Options::GetFlex,
+                                    &Options::SetFlex);
+    return publish.Ok();
+}
+
+bool ApplyLayoutCellAttributes(CSkinUIElementsHandler& handler, Layout::IGroupLayoutCell& cell,
+                               const Attributes& attributes)
+{
+    using namespace Core::Align;
+    const EVAlign vAlign = attributes.IsValueEqual("internal_v_align", "top")      ? kTop
+                           : attributes.IsValueEqual("internal_v_align", "bottom") ? kBottom
+                                                                                   : kVCenter;
+    const EHAlign hAlign = attributes.IsValueEqual("internal_h_align", "left")    ? kLeft
+                           : attributes.IsValueEqual("internal_h_align", "right") ? kRight
+                                                                                  : kHCenter;
+    cell.SetInternalAlignment(Core::C2DPoint(hAlign, vAlign));
+    cell.SetVisible(!attributes.IsFalse("display"));
+    cell.SetOffset(Core::C2DPoint(attributes.GetIntValue("h_offset", 0), attributes.GetIntValue("v_offset", 0)));
+    double scale = 1.0;
+    const bool scaled = handler.GetParser().GetNumberOrFormulaAttribute(attributes, "scaling", scale);
+    cell.SetScale(scaled ? scale : 1.0);
+    cell.SetMinimumSize(
+        Core::C2DSize(attributes.GetIntValue("min_width", -1), attributes.GetIntValue("min_height", -1)));
+    cell.SetMaximumSize(
+        Core::C2DSize(attributes.GetIntValue("max_width", -1), attributes.GetIntValue("max_height", -1)));
+
+    const char* id = attributes.GetValue("id");
+    CSkinModelFactory& factory = handler.GetModelFactory();
+    if (id == nullptr || *id == '\0' || !scaled || factory.GetModel() == nullptr)
+        return scaled;
+    using Group = Layout::IGroupLayoutCell;
+    using Cell = Layout::ILayoutCell;
+    CLayoutPublisher publish(factory, attributes);
+    publish.Publish<Group, int>("h_margin", "H Margin", attributes.GetIntValue("min_h_margin", -100),
+                                attributes.GetIntValue("max_h_margin", 100), 1, nullptr, true, &cell,
+                                &Group::GetHMargin, &Group::SetHMargin);
+    publish.Publish<Group, int>("v_margin", "V Margin", attributes.GetIntValue("min_v_margin", -100),
+                                attributes.GetIntValue("max_v_margin", 100), 1, nullptr, true, &cell,
+                                &Group::GetVMargin, &Group::SetVMargin);
+    publish.Publish<Group, EHAlign>("internal_h_align", "Internal H-Align", 0, 2, 1, "left;center;right", false, &cell,
+                                    &Group::GetInternalHAlign, &Group::SetInternalHAlign);
+    publish.Publish<Group, EVAlign>("internal_v_align", "Internal V-Align", 0, 2, 1, "top;center;bottom", false, &cell,
+                                    &Group::GetInternalVAlign, &Group::SetInternalVAlign);
+    publish.Publish<Cell, bool>("display", "Display", 0, 1, 0, "false;true", false, static_cast<Cell*>(&cell),
+                                &Cell::IsVisible, &Cell::SetVisible);
+    const double currentScale = cell.GetScale();
+    publish.Publish<Cell, double>("scaling", "Scaling", 0, currentScale > 100 ? currentScale : 100, 2, nullptr, true,
+                                  static_cast<Cell*>(&cell), &Cell::GetScale, &Cell::SetScale, currentScale);
+    for (const auto& [suffix, command] : {std::pair{"BeginLayoutChange", &Cell::BeginLayoutChange},
+                                          std::pair{"EndLayoutChange", &Cell::EndLayoutChange}}) {
+        const Core::CCharString actionId = factory.UsedDerivedId(attributes, nullptr, suffix);
+        if (!publish.Ok() || actionId.IsEmpty())
+            continue;
+        auto* action = new TActionWrapper<Cell>(static_cast<Cell*>(&cell), command);
+        if (!factory.GetModel()->AddAction(actionId.GetCString(), static_cast<IConstAction*>(action),
+                                           &factory.GetUsedNames(), 1))
+            return false;
+    }
+    return publish.Ok();
+}
+
+bool ApplyGroupLayoutAttributes(CSkinUIElementsHandler& handler, Layout::CGroupLayoutCell& cell,
+                                const Attributes& attributes)
+{
+    const bool cellResult = ApplyLayoutCellAttributes(handler, cell, attributes);
+    cell.SetReflow(attributes.IsTrue("reflow"));
+    cell.SetFlip(attributes.IsTrue("flip"));
+    cell.SetSpacingFlex(attributes.GetDoubleValue("spacing_flex", 0));
+    const char* id = attributes.GetValue("id");
+    CSkinModelFactory& factory = handler.GetModelFactory();
+    if (id == nullptr || *id == '\0' || !cellResult || factory.GetModel() == nullptr)
+        return cellResult;
+    using Group = Layout::CGroupLayoutCell;
+    CLayoutPublisher publish(factory, attributes);
+    publish.Publish<Group, Layout::ELayoutType>("layout_type", "Layout", 0, 2, 1, "horizontal;vertical;stack", false,
+                                                &cell, &Group::GetLayoutType, &Group::SetLayoutType);
+    publish.Publish<Group, int>("spacing", "Spacing", attributes.GetIntValue("min_spacing", -100),
+                                attributes.GetIntValue("max_spacing", 100), 1, nullptr, true, &cell, &Group::GetSpacing,
+                                &Group::SetSpacing);
+    publish.Publish<Group, bool>("reflow", "Reflow", 0, 1, 0, "Off;On", false, &cell, &Group::GetReflow,
+                                 &Group::SetReflow);
+    return publish.Ok();
+}
+
+void AddLayoutFamily(CSkinUIVocabulary& vocabulary)
+{
+    vocabulary.AddFamily("layout",
+                         [](CSkinUIElementsHandler& handler) { return std::make_unique<CLayoutFamily>(handler); });
+}
+
+} // namespace Tessik::AppEngine

@@ -1,0 +1,192 @@
+// The attributes every widget element understands: visibility, focus, mouse sensitivity, enabled state,
+// opacity, cursor, size and buffering, and the input states a skin may bind to.
+#include "graphics/ResourcesManager.h"
+#include "gui/Cursor.h"
+#include "gui/LightWidget.h"
+#include "gui/Widget.h"
+#include "skin/parser/SkinParser.h"
+#include "skin/ui/SkinUIElementsHandler.h"
+#include "skin/ui/WidgetAttributeTables.h"
+#include "skin/ui/WidgetInputStates.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace Tessik::AppEngine {
+
+namespace WidgetAttributeTables {
+
+namespace {
+
+struct NamedValue
+{
+    const char* name;
+    int value;
+};
+
+int Find(const NamedValue* table, size_t count, const char* name, int missing)
+{
+    if (name == nullptr)
+        return missing;
+    for (size_t i = 0; i < count; ++i)
+        if (std::strcmp(table[i].name, name) == 0)
+            return table[i].value;
+    return missing;
+}
+
+constexpr NamedValue kBlendModes[] = {{"clear", 0},       {"src", 1},         {"dst", 6},          {"src_over", 2},
+                                      {"dst_over", 7},    {"src_in", 3},      {"dst_in", 8},       {"src_out", 4},
+                                      {"dst_out", 9},     {"src_atop", 5},    {"dst_atop", 10},    {"xor", 11},
+                                      {"plus", 12},       {"multiply", 14},   {"screen", 15},      {"overlay", 16},
+                                      {"darken", 17},     {"lighten", 18},    {"color_dodge", 19}, {"color_burn", 20},
+                                      {"hard_light", 21}, {"soft_light", 22}, {"difference", 23},  {"exclusion", 24},
+                                      {"hue", 25},        {"saturation", 26}, {"color", 27},       {"value", 28}};
+
+constexpr NamedValue kSystemCursors[] = {
+    {"normal", 0},        {"hand", 1}, {"cross", 2}, {"size", 5},   {"size_h", 6},   {"size_v", 7}, {"size_up_left", 8},
+    {"size_up_right", 9}, {"wait", 3}, {"no", 10},   {"Ibeam", 12}, {"working", 11}, {"up", 4},     {"open_hand", 13}};
+
+} // namespace
+
+int BlendMode(const char* name)
+{
+    return Find(kBlendModes, std::size(kBlendModes), name, 2);
+}
+
+int SystemCursor(const char* name)
+{
+    return Find(kSystemCursors, std::size(kSystemCursors), name, -1);
+}
+
+int DragOperations(const char* list)
+{
+    static constexpr NamedValue kOperations[] = {{"copy", 1}, {"move", 2}, {"link", 4}};
+    int bits = 0;
+    std::string item;
+    for (const char* p = list != nullptr ? list : "";; ++p) {
+        if (*p == ';' || *p == '\0') {
+            bits |= std::max(0, Find(kOperations, std::size(kOperations), item.c_str(), 0));
+            item.clear();
+            if (*p == '\0')
+                return bits;
+        } else {
+            item.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+        }
+    }
+}
+
+int BufferMode(const char* offscreenType)
+{
+    if (offscreenType != nullptr && std::strcmp(offscreenType, "card") == 0)
+        return 1;
+    if (offscreenType != nullptr && std::strcmp(offscreenType, "none") == 0)
+        return 0;
+    return 2;
+}
+
+} // namespace WidgetAttributeTables
+
+namespace {
+
+// Half away from zero.
+int RoundScaled(double value)
+{
+    return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5);
+}
+
+} // namespace
+
+bool CSkinUIElementsHandler::ApplyLightWidgetAttributes(GUI::ILightWidget& widget, const Attributes& attributes,
+                                                        bool interactive)
+{
+    const char* buffered = attributes.GetValue("buffered") != nullptr ? "buffered" : "anti_flicker";
+    // Buffering is only ever switched on here.
+    if (attributes.IsTrue(buffered))
+        widget.SetBuffered(true);
+    if (const char* mode = attributes.GetValue("blend_mode"))
+        widget.SetDrawMode(WidgetAttributeTables::BlendMode(mode));
+    return ApplyWidgetBaseAttributes(widget, attributes, interactive, widget.GetGraphics());
+}
+
+bool CSkinUIElementsHandler::ApplyNativeWidgetAttributes(GUI::IWidget& widget, const Attributes& attributes,
+                                                         bool interactive)
+{
+    widget.SetBufferMode(WidgetAttributeTables::BufferMode(attributes.GetValue("offscreen_type")));
+    // Either attribute written as anything but on switches buffering off.
+    for (const char* name : {"anti_flicker", "buffered"})
+        if (attributes.GetValue(name) != nullptr && !attributes.IsTrue(name))
+            widget.SetBufferMode(0);
+    return ApplyWidgetBaseAttributes(widget, attributes, interactive, nullptr);
+}
+
+bool CSkinUIElementsHandler::ApplyWidgetBaseAttributes(GUI::IWidgetBase& widget, const Attributes& attributes,
+                                                       bool interactive, Graphics::I2DGraphics* dragImage)
+{
+    (void)dragImage;
+    if (std::unique_ptr<GUI::CWidgetCursor> cursor = ReadCursorAttribute(attributes))
+        widget.SetCursor(cursor.get());
+    widget.SetVisible(!attributes.IsFalse("visible"));
+    if (attributes.GetValue("auto_focus") != nullptr)
+        widget.SetAutoFocus(!attributes.IsFalse("auto_focus"));
+    if (attributes.GetValue("accept_focus") != nullptr)
+        widget.SetAcceptFocus(!attributes.IsFalse("accept_focus"));
+    if (interactive || attributes.GetValue("drag_source_ids") != nullptr)
+        widget.SetMouseSensitive(!attributes.IsFalse("mouse_sensitive"));
+    else
+        widget.SetMouseSensitive(attributes.IsTrue("mouse_sensitive"));
+    if (auto* enable = dynamic_cast<Core::IEnable*>(&widget))
+        m_modelFactory.ParseEnabledAttribute(*enable, attributes);
+
+    const char* opacity = attributes.GetValue("opacity");
+    if (opacity != nullptr && *opacity != '\0') {
+        const float value = std::strchr(opacity, '%') != nullptr ? attributes.GetFloatValue("opacity", 100) * 0.01f
+                                                                 : attributes.GetFloatValue("opacity", 1);
+        widget.SetOpacity(std::clamp(value, 0.0f, 1.0f));
+    }
+    return InputStates::PublishWidgetInputStates(m_modelFactory, attributes, widget, GetScaleFactor());
+}
+
+std::unique_ptr<GUI::CWidgetCursor> CSkinUIElementsHandler::ReadCursorAttribute(const Attributes& attributes)
+{
+    std::unique_ptr<char[]> path(m_parser->GetFilePathAttribute(attributes, "cursor"));
+    if (path == nullptr || path[0] == '\0')
+        return nullptr;
+    static constexpr const char* kSystem = "system::";
+    if (const char* system = std::strstr(path.get(), kSystem)) {
+        const char* name = system + std::strlen(kSystem);
+        const int kind = WidgetAttributeTables::SystemCursor(name);
+        if (kind >= 0)
+            return std::make_unique<GUI::CWidgetCursor>(kind);
+        m_modelFactory.Log(
+            Core::IMessageLog::Warning,
+            ("'" + std::string(name) + "': unknown system cursor. Using default cursor instead.").c_str());
+        return nullptr;
+    }
+    std::unique_ptr<GUI::ICursor> loaded(m_resources != nullptr ? m_resources->GetCursor(path.get()) : nullptr);
+    if (loaded == nullptr)
+        m_modelFactory.Log(
+            Core::IMessageLog::Warning,
+            ("'" + std::string(path.get()) + "': could not load cursor. Using default cursor instead.").c_str());
+    // A widget shows only the standard kinds so far; a loaded file cursor is not applied.
+    return nullptr;
+}
+
+bool CSkinUIElementsHandler::ApplyWidgetSize(Graphics::I2DSize& target, const Attributes& attributes)
+{
+    const int width = static_cast<int>(attributes.GetStrictDoubleValue("width", -1));
+    const int height = static_cast<int>(attributes.GetStrictDoubleValue("height", -1));
+    Core::C2DSize size;
+    target.GetSize(size);
+    const double scale = GetScaleFactor();
+    if (width != -1)
+        size.width = RoundScaled(width * scale);
+    if (height != -1)
+        size.height = RoundScaled(height * scale);
+    target.SetSize(size);
+    return true;
+}
+
+} // namespace Tessik::AppEngine

@@ -1,0 +1,142 @@
+// The layout elements place their children as their kind says, the options of a child reach its parent, and
+// the derived layout properties exist when used, with their ranges and values.
+#include "BoxesFixture.h"
+
+#include <algorithm>
+
+using namespace Tessik;
+using namespace Tessik::Testing;
+
+namespace {
+
+class LayoutElementsTest : public CBoxesFixture
+{
+protected:
+    Core::C2DPoint Position(size_t index)
+    {
+        GUI::ILightWidget& child = Child(index);
+        Core::C2DPoint point;
+        child.GetAbsolutePosition(point);
+        return point;
+    }
+    DataModel::Objects::TICaptureParam* Param(const char* id)
+    {
+        auto* param = AppEngine::GetParam(Model().GetObjects(), id, false);
+        EXPECT_NE(param, nullptr) << id;
+        return param;
+    }
+};
+
+TEST_F(LayoutElementsTest, GroupsArrangeTheirChildrenByKind)
+{
+    struct Case
+    {
+        const char* open;
+        const char* close;
+        int dx, dy; // of the second box from the first
+    };
+    const std::vector<Case> cases = {
+        {"<ROW spacing='5'>", "</ROW>", 25, 0},
+        {"<COLUMN spacing='3'>", "</COLUMN>", 0, 13},
+        {"<LAYER_STACK>", "</LAYER_STACK>", 0, 0},
+        {"<CELL layout_type='row'>", "</CELL>", 20, 0},
+        // Only "layer_stack" stacks; any other type is a column.
+        {"<CELL layout_type='stack'>", "</CELL>", 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open);
+        Unload();
+        MakeFactory(vocabulary);
+        ASSERT_TRUE(Load(std::string(c.open) + "<PAD width='20' height='10'/><PAD width='20' height='10'/>" + c.close));
+        const Core::C2DPoint first = Position(0), second = Position(1);
+        EXPECT_EQ(second.x - first.x, c.dx);
+        EXPECT_EQ(second.y - first.y, c.dy);
+    }
+}
+
+TEST_F(LayoutElementsTest, OptionsAlignTheChildInItsParent)
+{
+    ASSERT_TRUE(Load("<COLUMN width='100' height='40'><PAD width='20' height='10' h_align='left'/>"
+                     "<PAD width='20' height='10' h_align='right'/><PAD width='20' height='10' h_align='middle'/>"
+                     "</COLUMN>"));
+    const int left = Position(0).x;
+    EXPECT_EQ(Position(1).x - left, 80);
+    EXPECT_EQ(Position(2).x - left, 40);
+}
+
+TEST_F(LayoutElementsTest, DerivedPropertiesHaveTheirRangesAndWriteThrough)
+{
+    ASSERT_TRUE(Load("<USE ids='r.layout_type;r.spacing;r.reflow;p.h_align;p.flex;q.v_align'/>"
+                     "<ROW id='r' spacing='4' max_spacing='20'><PAD id='p' h_align='right' flex='2' flex.max='10'"
+                     " width='20' height='10'/><PAD width='20' height='10'/></ROW>"));
+    EXPECT_FALSE(Exists("q.v_align"));
+    auto* type = Param("r.layout_type");
+    auto* spacing = Param("r.spacing");
+    auto* reflow = Param("r.reflow");
+    auto* align = Param("p.h_align");
+    auto* flex = Param("p.flex");
+    ASSERT_TRUE(type && spacing && reflow && align && flex);
+    EXPECT_EQ(type->GetValue(), 0);
+    EXPECT_EQ(spacing->GetValue(), 4);
+    EXPECT_EQ(spacing->GetInfo().GetMin(), -100);
+    EXPECT_EQ(spacing->GetInfo().GetMax(), 20);
+    EXPECT_EQ(reflow->GetValue(), 0);
+    EXPECT_EQ(align->GetValue(), 2);
+    EXPECT_STREQ(align->GetInfo().GetName(), "H Align");
+    EXPECT_EQ(flex->GetValue(), 2);
+    EXPECT_EQ(flex->GetInfo().GetMax(), 10);
+
+    // A new spacing re-lays the row out.
+    const int before = Position(1).x - Position(0).x;
+    spacing->SetValue(10);
+    EXPECT_EQ(Position(1).x - Position(0).x, before + 6);
+    type->SetValue(1);
+    EXPECT_EQ(Position(1).x, Position(0).x);
+}
+
+TEST_F(LayoutElementsTest, CellAttributesApplyAndPublishUnlessTheScaleIsBad)
+{
+    LoadString("<SKIN><USE ids='c.display;c.scaling;c.h_margin;d.scaling;d.display'/>"
+               "<COLUMN id='c' display='false' scaling='2*1.5' h_margin='3' max_h_margin='10'/>"
+               "<COLUMN id='d' scaling='2*'/></SKIN>");
+    EXPECT_FALSE(log.Texts(Core::IMessageLog::Error).empty()) << "the bad formula is reported";
+    auto* display = Param("c.display");
+    auto* scaling = Param("c.scaling");
+    auto* margin = Param("c.h_margin");
+    ASSERT_TRUE(display && scaling && margin);
+    EXPECT_EQ(display->GetValue(), 0);
+    EXPECT_DOUBLE_EQ(scaling->GetValue(), 3);
+    EXPECT_EQ(scaling->GetInfo().GetMax(), 100);
+    EXPECT_EQ(margin->GetValue(), 3);
+    EXPECT_EQ(margin->GetInfo().GetMax(), 10);
+    display->SetValue(1);
+    EXPECT_EQ(display->GetValue(), 1);
+    EXPECT_FALSE(Exists("d.scaling"));
+    EXPECT_FALSE(Exists("d.display"));
+}
+
+TEST_F(LayoutElementsTest, OnlyTheUsedLayoutChangeActionExists)
+{
+    ASSERT_TRUE(Load("<USE ids='c.EndLayoutChange'/><COLUMN id='c'/>"));
+    EXPECT_FALSE(Exists("c.BeginLayoutChange"));
+    auto* end = AppEngine::GetAction(Model().GetObjects(), "c.EndLayoutChange", false);
+    ASSERT_NE(end, nullptr);
+}
+
+TEST_F(LayoutElementsTest, TableRowsNeedATable)
+{
+    LoadString("<SKIN><TABLE_ROW/></SKIN>");
+    const auto errors = log.Texts(Core::IMessageLog::Error);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "Cannot TABLE_ROW element outside a TABLE element."),
+              errors.end());
+}
+
+TEST_F(LayoutElementsTest, TableRowsStackTheirCells)
+{
+    ASSERT_TRUE(Load("<TABLE spacing='4'><TABLE_ROW><PAD width='20' height='10'/><PAD width='20' height='10'/>"
+                     "</TABLE_ROW><TABLE_ROW height='30'><PAD width='20' height='10'/></TABLE_ROW></TABLE>"));
+    EXPECT_EQ(Position(1).x - Position(0).x, 24);
+    EXPECT_GT(Position(2).y, Position(0).y);
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// The attributes every widget element understands, and the input states a skin binds to, through a small
+// element family: PAD (a decoration) and KNOB (reacts to the mouse), both coloured boxes.
+#include "BoxesFixture.h"
+
+#include "graphics/CairoDrawSurface.h"
+#include "graphics/GuiPainting.h"
+#include "gui/Cursor.h"
+#include "gui/LightWidgetAdapter.h"
+#include "platform/win/Focus.h"
+#include "platform/win/Input.h"
+#include "skin/ui/Drawers.h"
+#include "skin/ui/WidgetAttributeTables.h"
+#include "skin/ui/WidgetInputStates.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdint>
+
+using namespace Tessik;
+using namespace Tessik::Testing;
+
+namespace {
+
+using WidgetAttributesTest = CBoxesFixture;
+
+TEST(WidgetAttributeTablesTest, KeywordsMapToTheirNumbers)
+{
+    using namespace AppEngine::WidgetAttributeTables;
+    const std::vector<std::pair<const char*, int>> blends = {
+        {"clear", 0}, {"src_over", 2}, {"dst_atop", 10}, {"multiply", 14}, {"value", 28}, {"Multiply", 2}, {"", 2}};
+    for (const auto& [name, value] : blends)
+        EXPECT_EQ(BlendMode(name), value) << name;
+    const std::vector<std::pair<const char*, int>> cursors = {
+        {"normal", 0}, {"wait", 3}, {"up", 4}, {"size_up_right", 9}, {"Ibeam", 12}, {"open_hand", 13}, {"ibeam", -1}};
+    for (const auto& [name, value] : cursors)
+        EXPECT_EQ(SystemCursor(name), value) << name;
+    const std::vector<std::pair<const char*, int>> operations = {
+        {"copy;move", 3}, {"Copy;LINK", 5}, {"copy; link", 1}, {"", 0}, {"drag;move;", 2}};
+    for (const auto& [list, bits] : operations)
+        EXPECT_EQ(DragOperations(list), bits) << list;
+    EXPECT_EQ(BufferMode("card"), 1);
+    EXPECT_EQ(BufferMode("none"), 0);
+    EXPECT_EQ(BufferMode("Card"), 2);
+    EXPECT_EQ(BufferMode(nullptr), 2);
+}
+
+TEST_F(WidgetAttributesTest, CommonAttributesReachTheWidget)
+{
+    struct Case
+    {
+        const char* element;
+        bool visible, sensitive, acceptFocus, autoFocus, enabled;
+        float opacity;
+        int cursor; // 0: the default arrow
+    };
+    const std::vector<Case> cases = {
+        {"<PAD/>", true, false, true, false, true, 1.0f, 0},
+        {"<KNOB/>", true, true, true, false, true, 1.0f, 0},
+        {"<PAD visible='false' mouse_sensitive='true' opacity='50%'/>", false, true, true, false, true, 0.5f, 0},
+        {"<KNOB mouse_sensitive='no' enabled='false' opacity='0.25' cursor='system::hand'/>", true, true, true, false,
+         false, 0.25f, 1},
+        {"<KNOB mouse_sensitive='0' accept_focus='false' auto_focus='1' opacity='150%'/>", true, false, false, true,
+         true, 1.0f, 0},
+        {"<PAD opacity='-2' cursor='system::Ibeam' visible='no'/>", true, false, true, false, true, 0.0f, 12},
+        {"<PAD opacity='' cursor='system::bogus'/>", true, false, true, false, true, 1.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        Unload();
+        MakeFactory(vocabulary);
+        ASSERT_TRUE(Load(c.element));
+        GUI::ILightWidget& box = Child(0);
+        EXPECT_EQ(box.IsVisible(), c.visible);
+        EXPECT_EQ(box.IsMouseSensitive(), c.sensitive);
+        EXPECT_EQ(box.AcceptsFocus(), c.acceptFocus);
+        EXPECT_EQ(box.HasAutoFocus(), c.autoFocus);
+        EXPECT_EQ(box.IsEnabled(), c.enabled);
+        EXPECT_FLOAT_EQ(box.GetOpacity(), c.opacity);
+        EXPECT_EQ(box.GetCursor() != nullptr ? box.GetCursor()->GetKind() : 0, c.cursor);
+    }
+    EXPECT_EQ(log.Texts(Core::IMessageLog::Warning),
+              (std::vector<std::string>{"'bogus': unknown system cursor. Using default cursor instead."}));
+}
+
+TEST_F(WidgetAttributesTest, SizesAreScaledAndOnlyWholeNumbersCount)
+{
+    widget.skinUI.scale = 2;
+    ASSERT_TRUE(Load("<PAD width='100' height='9'/><PAD width='100.7' height='100px'/>"));
+    const std::vector<Core::C2DSize> sizes = {{200, 18}, {200, 10}};
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const Core::C2DSize size = GUI::SizeOfLight(Child(i));
+        EXPECT_EQ(size.width, sizes[i].width) << i;
+        EXPECT_EQ(size.height, sizes[i].height) << i;
+    }
+}
+
+TEST_F(WidgetAttributesTest, InputStatesExistOnlyWhenUsed)
+{
+    ASSERT_TRUE(Load("<USE ids='k1.mouse_position.y;k1.key_pressed.key;k1.opacity'/><KNOB id='k1'/><KNOB id='k2'/>"));
+    EXPECT_TRUE(Exists("k1.mouse_position.y"));
+    EXPECT_TRUE(Exists("k1.opacity"));
+    for (const char* id : {"k1.mouse_position.x", "k1.mouse_over", "k1.focus", "k2.mouse_position.y", "k2.opacity"})
+        EXPECT_FALSE(Exists(id)) << id;
+    // The opacity writes through to the widget.
+    auto* opacity = AppEngine::GetParam(Model().GetObjects(), "k1.opacity", false);
+    ASSERT_NE(opacity, nullptr);
+    opacity->SetValue(0.5);
+    EXPECT_FLOAT_EQ(Child(0).GetOpacity(), 0.5f);
+}
+
+TEST_F(WidgetAttributesTest, MouseStatesFollowTheMouse)
+{
+    widget.skinUI.scale = 2;
+    ASSERT_TRUE(Load("<USE ids='k.mouse_over;k.mouse_position.x;k.mouse_position.y;k.mouse_screen_position.x;"
+                     "k.mouse_down;k.mouse_wheel_up;k.mouse_wheel_down;k.mouse_double_clicked'/>"
+                     "<KNOB id='k' width='20' height='20'/>"));
+    Show();
+    // The 40 x 40 knob is centred in the 120 x 80 root.
+    const Core::C2DPoint origin(40, 20);
+    Counter up, down, doubleClicks;
+    Listen("k.mouse_wheel_up", up);
+    Listen("k.mouse_wheel_down", down);
+    Listen("k.mouse_double_clicked", doubleClicks);
+
+    Inject::MoveMouse(kLeft + origin.x + 10, kTop + origin.y + 6);
+    EXPECT_EQ(Value("k.mouse_over"), 1);
+    EXPECT_EQ(Value("k.mouse_position.x"), 5);
+    EXPECT_EQ(Value("k.mouse_position.y"), 3);
+    EXPECT_EQ(Value("k.mouse_screen_position.x"), kLeft + origin.x + 10);
+
+    Inject::PressButton(Win::Detail::MouseButton::Left);
+    EXPECT_EQ(Value("k.mouse_down"), 1);
+    Inject::ReleaseButton(Win::Detail::MouseButton::Left);
+    EXPECT_EQ(Value("k.mouse_down"), 0);
+
+    Inject::TurnWheel(3);
+    Inject::TurnWheel(-2);
+    EXPECT_EQ(up.count, 3);
+    EXPECT_EQ(down.count, 2);
+
+    Inject::Click(kLeft + origin.x + 10, kTop + origin.y + 6);
+    Inject::Click(kLeft + origin.x + 10, kTop + origin.y + 6);
+    EXPECT_EQ(doubleClicks.count, 1);
+
+    Inject::MoveMouse(kLeft + 190, kTop + 90);
+    EXPECT_EQ(Value("k.mouse_over"), 0);
+    RemoveListeners();
+}
+
+TEST_F(WidgetAttributesTest, KeyStatesFollowTheKeysTheFilterPasses)
+{
+    ASSERT_TRUE(Load("<USE ids='k.focus;k.key_pressed;k.key_pressed.characters;k.key_pressed.key;"
+                     "k.key_released;k.key_released.key'/>"
+                     "<KNOB id='k' handled_keys='all' width='20' height='20'/>"));
+    Show();
+    auto* focus = AppEngine::GetParam(Model().GetObjects(), "k.focus", false);
+    ASSERT_NE(focus, nullptr);
+    Win::SetFocus(host.GetWindowHandle());
+    focus->SetValue(1);
+    EXPECT_TRUE(Child(0).HasFocus());
+    EXPECT_EQ(Value("k.key_pressed.key"), 38);
+    Counter pressed, released;
+    Listen("k.key_pressed", pressed);
+    Listen("k.key_released", released);
+
+    Inject::TypeText("a");
+    EXPECT_EQ(Value("k.key_pressed.key"), 0);
+    EXPECT_EQ(Text("k.key_pressed.characters"), "a");
+    const int afterCharacter = pressed.count;
+    EXPECT_GE(afterCharacter, 1);
+
+    Inject::TypeKey(Win::VK_UP);
+    Inject::TypeKey(Win::VK_UP);
+    EXPECT_EQ(Value("k.key_pressed.key"), GUI::Keys::kArrowUp);
+    EXPECT_EQ(Text("k.key_pressed.characters"), "");
+    EXPECT_EQ(pressed.count - afterCharacter, 2);
+    EXPECT_EQ(Value("k.key_released.key"), GUI::Keys::kArrowUp);
+    EXPECT_GE(released.count, 2);
+    RemoveListeners();
+}
+
+TEST(KeysFilterTest, AcceptsTheNamedKeys)
+{
+    using Filter = AppEngine::InputStates::CWidgetKeyEventsWrapper::CKeysFilter;
+    const Filter arrows("ArrowUp;ArrowDown"), all("all"), none(nullptr);
+    EXPECT_TRUE(arrows.AcceptsKey(GUI::Keys::kArrowUp));
+    EXPECT_TRUE(arrows.AcceptsKey(GUI::Keys::kArrowDown));
+    EXPECT_FALSE(arrows.AcceptsKey(GUI::Keys::kArrowLeft));
+    EXPECT_FALSE(arrows.AcceptsKey(GUI::Keys::kCharacter));
+    EXPECT_TRUE(all.AcceptsKey(GUI::Keys::kF20));
+    EXPECT_FALSE(none.AcceptsKey(GUI::Keys::kEnter));
+    EXPECT_STREQ(AppEngine::InputStates::KeyName(GUI::Keys::kF1), "F1");
+    EXPECT_STREQ(AppEngine::InputStates::KeyName(38), "unknown");
+    EXPECT_STREQ(AppEngine::InputStates::KeyName(99), "unknown");
+}
+
+TEST_F(WidgetAttributesTest, OpacityAndBlendingShowInThePicture)
+{
+    ASSERT_TRUE(LoadString("<SKIN width='120' height='80'><ROW><PAD color='#FF0000' width='60' height='40'/>"
+                           "<PAD color='#0000FF' width='60' height='40' opacity='50%'/></ROW></SKIN>"));
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 80);
+    {
+        cairo_t* context = cairo_create(image);
+        cairo_set_source_rgb(context, 0, 0, 0);
+        cairo_paint(context);
+        Graphics::CairoDrawSurface surface(context);
+        cairo_destroy(context);
+        root.GetGraphics()->Draw(surface);
+    }
+    cairo_surface_flush(image);
+    const std::string path = ::testing::TempDir() + "skin-ui-common-attributes.png";
+    EXPECT_EQ(cairo_surface_write_to_png(image, path.c_str()), CAIRO_STATUS_SUCCESS);
+    // The row is centred in the 120 x 80 root: red from (0, 20), blue from (60, 20).
+    const Core::C2DPoint red(25, 35), blue(85, 35);
+    auto pixel = [image](const Core::C2DPoint& at) -> std::uint32_t {
+        if (at.x < 0 || at.y < 0 || at.x + 5 >= 120 || at.y + 5 >= 80) {
+            ADD_FAILURE() << "outside: " << at.x << "," << at.y;
+            return 0;
+        }
+        auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image));
+        return data[(at.y + 5) * cairo_image_surface_get_stride(image) / 4 + at.x + 5] & 0xFFFFFFu;
+    };
+    EXPECT_EQ(pixel(red), 0xFF0000u);
+    // Half of the blue over the black background.
+    const std::uint32_t mixed = pixel(blue);
+    EXPECT_EQ(mixed >> 16, 0u);
+    EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 128, 2);
+    cairo_surface_destroy(image);
+}
+
+} // namespace
