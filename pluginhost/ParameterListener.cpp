@@ -1,6 +1,7 @@
 #include "pluginhost/ParameterListener.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Tessik::Audio::PluginHost {
 
@@ -146,6 +147,20 @@ void CMappedParameter::HandleEndCapture()
     if (m_target != nullptr)
         m_target->EndCapture();
     m_capturing = false;
+}
+
+CParamLearner::CParamLearner(System::IThreadInvoker* invoker, TParam* parameter, TMapRequest mapRequest, int index,
+                             bool learnable)
+    : CParameterListener(invoker, parameter), m_mapRequest(std::move(mapRequest)), m_index(index),
+      m_learnable(learnable)
+{
+}
+
+void CParamLearner::Learn()
+{
+    if (!m_learnable || !m_mapRequest)
+        return;
+    m_learnable = !m_mapRequest(m_index);
 }
 
 } // namespace Tessik::Audio::PluginHost

@@ -8,6 +8,7 @@
 #include "datamodel/CaptureObject.h"
 
 #include <atomic>
+#include <functional>
 
 namespace Tessik::Audio::PluginHost {
 
@@ -75,6 +76,32 @@ private:
     bool m_capturing = false;
     double m_min;
     double m_max;
+};
+
+// Watches one hosted parameter while learning: its first gesture asks the owner to map it, and it stays
+// learnable while the owner answers that no control was free.
+class CParamLearner : public CParameterListener
+{
+public:
+    // Runs on the model thread with the parameter's index; true when the parameter was mapped.
+    using TMapRequest = std::function<bool(int)>;
+
+    CParamLearner(System::IThreadInvoker* invoker, TParam* parameter, TMapRequest mapRequest, int index,
+                  bool learnable);
+
+    void HandleBeginCapture() override { Learn(); }
+    void HandleValueChanged() override { Learn(); }
+    void HandleEndCapture() override { Learn(); }
+    void Learn();
+
+    int GetIndex() const { return m_index; }
+    bool IsLearnable() const { return m_learnable; }
+    void SetLearnable(bool learnable) { m_learnable = learnable; }
+
+private:
+    TMapRequest m_mapRequest;
+    int m_index;
+    bool m_learnable;
 };
 
 } // namespace Tessik::Audio::PluginHost

@@ -193,6 +193,19 @@ CParamsMappingTable::ToggleResult CParamsMappingTable::ToggleTarget(int plugin, 
     return result;
 }
 
+std::vector<bool> CParamsMappingTable::LearnedParams(int plugin, int count) const
+{
+    std::vector<bool> learned(static_cast<std::size_t>(std::max(count, 0)), false);
+    for (const auto& entry : map)
+    {
+        auto first = std::find_if(entry.targets.begin(), entry.targets.end(),
+                                  [plugin](const PluginParamIndex& target) { return target.pluginIndex == plugin; });
+        if (first != entry.targets.end() && first->paramIndex >= 0 && first->paramIndex < count)
+            learned[static_cast<std::size_t>(first->paramIndex)] = true;
+    }
+    return learned;
+}
+
 std::vector<int> CParamsMappingTable::RemovePluginTargets(int plugin)
 {
     std::vector<int> soleTargets;

@@ -14,6 +14,7 @@ namespace {
 
 using Tessik::Audio::PluginHost::CMappedParameter;
 using Tessik::Audio::PluginHost::CParameterListener;
+using Tessik::Audio::PluginHost::CParamLearner;
 using Tessik::Tests::MakeParam;
 
 class CHandOverRecorder : public CParameterListener
@@ -140,6 +141,29 @@ TEST(ParameterListenerTest, MappedControlIgnoresChangesOutsideGesturesAndClosesO
     hosted->EndCapture();
     EXPECT_DOUBLE_EQ(control->GetValue(), 0.5);
     EXPECT_FALSE(control->IsCaptured());
+}
+
+TEST(ParameterListenerTest, LearnerAsksToMapUntilAControlIsFree)
+{
+    CQueueInvoker invoker;
+    auto hosted = MakeParam(0, 1, 0);
+    std::vector<int> requests;
+    bool controlFree = false;
+    CParamLearner learner(&invoker, hosted.get(), [&](int index) {
+        requests.push_back(index);
+        return controlFree;
+    }, 4, true);
+
+    RunGestureOn(*hosted, 0.5); // all three events ask while every control is taken
+    invoker.RunAll();
+    EXPECT_EQ(requests, (std::vector<int>{4, 4, 4}));
+    EXPECT_TRUE(learner.IsLearnable());
+
+    controlFree = true;
+    RunGestureOn(*hosted, 0.6); // mapped at the first event; the rest of the gesture asks nothing
+    invoker.RunAll();
+    EXPECT_EQ(requests.size(), 4U);
+    EXPECT_FALSE(learner.IsLearnable());
 }
 
 } // namespace
