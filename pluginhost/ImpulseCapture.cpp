@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace Tessik::Audio::PluginHost {
@@ -155,6 +156,24 @@ bool RenderImpulseResponse(Plugin::IAudioProcessor& processor, double sampleRate
     }
     processor.StopProcessing();
     return recording.Write(sampleRate, path);
+}
+
+std::string CaptureImpulseResponse(Plugin::IAudioProcessor& processor, double sampleRate, int maxBlockSize)
+{
+    static std::mutex counterLock;
+    static int counter = 1;
+    char* folder = nullptr;
+    const bool found = System::GetDocumentsFolder(folder) == System::kFolderOk && folder != nullptr;
+    const std::string documents = found ? folder : "";
+    delete[] folder;
+
+    // Held across the render so that two captures never take the same name.
+    std::lock_guard<std::mutex> hold(counterLock);
+    std::string path = NextImpulseCapturePath(documents.c_str(), counter);
+    if (!RenderImpulseResponse(processor, sampleRate, maxBlockSize, path.c_str()))
+        return {};
+    ++counter;
+    return path;
 }
 
 std::string NextImpulseCapturePath(const char* folder, int& counter)

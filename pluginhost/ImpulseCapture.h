@@ -18,4 +18,8 @@ bool RenderImpulseResponse(Plugin::IAudioProcessor& processor, double sampleRate
 // earlier session are kept.
 std::string NextImpulseCapturePath(const char* folder, int& counter);
 
+// Renders into the next IRCapture file of the user's documents folder; a counter shared by the whole process
+// moves on after each capture written. Answers the file written, or an empty text.
+std::string CaptureImpulseResponse(Plugin::IAudioProcessor& processor, double sampleRate, int maxBlockSize);
+
 } // namespace Tessik::Audio::PluginHost

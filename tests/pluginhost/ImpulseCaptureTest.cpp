@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 namespace {
 
+using Tessik::Audio::PluginHost::CaptureImpulseResponse;
 using Tessik::Audio::PluginHost::NextImpulseCapturePath;
 using Tessik::Audio::PluginHost::RenderImpulseResponse;
 using Tessik::Tests::CFakeHistory;
@@ -148,6 +150,54 @@ TEST_F(ImpulseCaptureTest, CaptureNamesCountOnPastExistingFiles)
     EXPECT_EQ(NextImpulseCapturePath((base + "/").c_str(), counter), base + "/IRCapture3.wav");
     EXPECT_EQ(counter, 3);
     EXPECT_EQ(NextImpulseCapturePath("", counter), "IRCapture3.wav");
+}
+
+// Sets an environment variable for the test's duration.
+class CScopedEnvironment
+{
+public:
+    CScopedEnvironment(const char* name, const char* value) : m_name(name)
+    {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (m_had)
+            m_old = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~CScopedEnvironment()
+    {
+        if (m_had)
+            ::setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+TEST_F(ImpulseCaptureTest, CapturesGoToNumberedFilesInTheDocumentsFolder)
+{
+    CScopedEnvironment home("HOME", folder.string().c_str());
+    CScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").string().c_str());
+    CScopedEnvironment documents("XDG_DOCUMENTS_DIR", nullptr);
+    CFakeHistory history;
+    CShapingProcessor processor(history, 2, -1, 0.0f);
+
+    auto first = CaptureImpulseResponse(processor, 100.0, 10);
+    auto second = CaptureImpulseResponse(processor, 100.0, 10);
+    ASSERT_FALSE(first.empty());
+    const auto prefix = (folder / "Documents" / "IRCapture").string();
+    ASSERT_EQ(first.rfind(prefix, 0), 0U) << first;
+    const int number = std::stoi(first.substr(prefix.size()));
+    EXPECT_EQ(first, prefix + std::to_string(number) + ".wav");
+    EXPECT_EQ(second, prefix + std::to_string(number + 1) + ".wav");
+    EXPECT_EQ(ReadWavShape(second).frames, 1U);
 }
 
 } // namespace
