@@ -160,6 +160,65 @@ bool CParamsMappingTable::PluginParamIndexes::DeSerialize(Serialization::IReadDa
     return ok || incremental;
 }
 
+CParamsMappingTable::ToggleResult CParamsMappingTable::ToggleTarget(int plugin, int param, std::size_t controls)
+{
+    ToggleResult result;
+    bool removed = false;
+    for (std::size_t i = 0; i < map.size(); ++i)
+    {
+        if (map[i].RemoveTarget(plugin, param))
+        {
+            removed = true;
+            if (map[i].IsEmpty())
+                result.emptied.push_back(static_cast<int>(i));
+        }
+        else if (result.entry < 0 && map[i].IsEmpty())
+            result.entry = static_cast<int>(i);
+    }
+    if (removed)
+    {
+        result.kind = ToggleResult::Kind::Unmapped;
+        result.entry = -1;
+        return result;
+    }
+    if (result.entry < 0)
+    {
+        if (map.size() >= controls)
+            return result;
+        map.emplace_back();
+        result.entry = static_cast<int>(map.size()) - 1;
+    }
+    map[static_cast<std::size_t>(result.entry)].AddTarget(plugin, param);
+    result.kind = ToggleResult::Kind::Mapped;
+    return result;
+}
+
+std::vector<bool> CParamsMappingTable::LearnedParams(int plugin, int count) const
+{
+    std::vector<bool> learned(static_cast<std::size_t>(std::max(count, 0)), false);
+    for (const auto& entry : map)
+    {
+        auto first = std::find_if(entry.targets.begin(), entry.targets.end(),
+                                  [plugin](const PluginParamIndex& target) { return target.pluginIndex == plugin; });
+        if (first != entry.targets.end() && first->paramIndex >= 0 && first->paramIndex < count)
+            learned[static_cast<std::size_t>(first->paramIndex)] = true;
+    }
+    return learned;
+}
+
+std::vector<int> CParamsMappingTable::RemovePluginTargets(int plugin)
+{
+    std::vector<int> soleTargets;
+    for (std::size_t i = 0; i < map.size(); ++i)
+    {
+        const auto& targets = map[i].targets;
+        if (targets.size() == 1 && targets.front().pluginIndex == plugin)
+            soleTargets.push_back(static_cast<int>(i));
+        map[i].RemovePlugin(plugin);
+    }
+    return soleTargets;
+}
+
 void* CParamsMappingTable::GetInterface(const char* interfaceId)
 {
     return Core::StrEquals(interfaceId, ClassId) ? this : nullptr;

@@ -73,6 +73,30 @@ public:
     IDynamicPropertyValue* Clone() const override { return new CParamsMappingTable(*this); }
     bool Equals(const IDynamicPropertyValue& other) const override;
 
+    // The outcome of toggling one hosted parameter of a plug-in.
+    struct ToggleResult
+    {
+        enum class Kind
+        {
+            Unmapped,      // it was mapped, and now is nowhere
+            Mapped,        // it was added to `entry`
+            NoFreeControl  // every control is taken: the table is unchanged
+        };
+        Kind kind = Kind::NoFreeControl;
+        int entry = -1;
+        // The entries that the unmapping left without a target.
+        std::vector<int> emptied;
+    };
+
+    // Unmaps (plugin, param) everywhere when it is mapped; otherwise maps it to the first empty entry, or to a
+    // new entry while there are fewer entries than the skin's `controls`.
+    ToggleResult ToggleTarget(int plugin, int param, std::size_t controls);
+    // For each of the plug-in's `count` parameters, whether it is mapped already for learning: only the first
+    // target of the plug-in in each entry counts.
+    std::vector<bool> LearnedParams(int plugin, int count) const;
+    // Removes every target of the plug-in; answers the entries that held it as their only target.
+    std::vector<int> RemovePluginTargets(int plugin);
+
     // One entry per mapping control; users resize it (new entries have no target).
     std::vector<PluginParamIndexes> map;
 };

@@ -2,8 +2,11 @@
 // one number, and a shared record of what happened to it after the test let go of it.
 #pragma once
 
+#include "dsp/AudioStream.h"
 #include "dsp/FilterProductInfo.h"
 #include "dsp/IOConfiguration.h"
+#include "dsp/MIDIEvent.h"
+#include "dsp/TransportInfo.h"
 #include "plugin/AudioPlugin.h"
 
 #include <memory>

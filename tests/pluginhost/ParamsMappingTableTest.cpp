@@ -37,6 +37,46 @@ TEST(ParamsMappingTableTest, TargetEditsAddOnceAndRemoveByPairOrPlugin)
     EXPECT_EQ(entry.targets, (Targets{Target(1, 1), Target(-9999, 0)}));
 }
 
+TEST(ParamsMappingTableTest, ToggleMapsToTheFirstFreeControlAndUnmapsEverywhere)
+{
+    using Kind = CParamsMappingTable::ToggleResult::Kind;
+    CParamsMappingTable table;
+    table.map.resize(2);
+    table.map[0].AddTarget(1, 0);
+
+    auto mapped = table.ToggleTarget(2, 7, 3);
+    EXPECT_EQ(mapped.kind, Kind::Mapped);
+    EXPECT_EQ(mapped.entry, 1);
+    EXPECT_EQ(table.ToggleTarget(2, 8, 3).entry, 2); // appended: fewer entries than controls
+    EXPECT_EQ(table.ToggleTarget(2, 9, 3).kind, Kind::NoFreeControl);
+    EXPECT_EQ(table.map.size(), 3U);
+
+    // Mapped twice (one control driving several parameters): unmapping clears both places.
+    table.map[0].AddTarget(2, 7);
+    auto unmapped = table.ToggleTarget(2, 7, 3);
+    EXPECT_EQ(unmapped.kind, Kind::Unmapped);
+    EXPECT_EQ(unmapped.emptied, std::vector<int>{1});
+    EXPECT_EQ(table.map[0].targets, (Targets{Target(1, 0)}));
+    EXPECT_EQ(table.ToggleTarget(2, 9, 3).entry, 1);
+
+    // Only the entries that the plug-in held alone have their names reset.
+    table.map[0].AddTarget(2, 3);
+    EXPECT_EQ(table.RemovePluginTargets(2), (std::vector<int>{1, 2}));
+    EXPECT_EQ(table.map[0].targets, (Targets{Target(1, 0)}));
+    EXPECT_TRUE(table.map[1].IsEmpty() && table.map[2].IsEmpty());
+}
+
+TEST(ParamsMappingTableTest, LearningCountsTheFirstTargetOfThePluginInEachEntry)
+{
+    CParamsMappingTable table;
+    table.map.resize(3);
+    table.map[0].targets = {Target(1, 0), Target(2, 3), Target(2, 1)}; // 2:1 is not the first of plug-in 2
+    table.map[1].targets = {Target(2, 9)};                             // out of range
+    table.map[2].targets = {Target(2, 0)};
+    EXPECT_EQ(table.LearnedParams(2, 4), (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(table.LearnedParams(3, 2), (std::vector<bool>{false, false}));
+}
+
 TEST(ParamsMappingTableTest, EqualsComparesEveryTargetField)
 {
     CParamsMappingTable a;

@@ -1,0 +1,166 @@
+#include "pluginhost/ParameterListener.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Tessik::Audio::PluginHost {
+
+namespace {
+
+// Deletes a listener once the model thread reaches it, after the hand-overs queued before it.
+class CDeleteListenerCommand : public Core::ICommand
+{
+public:
+    explicit CDeleteListenerCommand(CParameterListener* listener) : m_listener(listener) {}
+    ~CDeleteListenerCommand() override { delete m_listener; }
+    void Execute() override
+    {
+        delete m_listener;
+        m_listener = nullptr;
+    }
+
+private:
+    CParameterListener* m_listener;
+};
+
+double PositionOf(const CParameterListener::TParam& param, double value)
+{
+    auto* mapper = param.GetInfo().GetPositionMapper();
+    return mapper != nullptr ? mapper->ValueToPosition(value) : value;
+}
+
+double ValueAt(const CParameterListener::TParam& param, double position)
+{
+    auto* mapper = param.GetInfo().GetPositionMapper();
+    return mapper != nullptr ? mapper->PositionToValue(position) : position;
+}
+
+} // namespace
+
+CParameterListener::CParameterListener(System::IThreadInvoker* invoker, TParam* parameter)
+    : m_parameter(parameter),
+      m_beginCommand(this, &CParameterListener::OnBeginCapture),
+      m_valueCommand(this, &CParameterListener::OnValueChanged),
+      m_endCommand(this, &CParameterListener::OnEndCapture),
+      m_beginHandOver(this, &CParameterListener::HandleBeginCapture),
+      m_valueHandOver(this, &CParameterListener::HandleValueChanged),
+      m_endHandOver(this, &CParameterListener::HandleEndCapture),
+      m_invoker(invoker)
+{
+    if (m_parameter == nullptr)
+        return;
+    m_parameter->GetBeginCaptureEvent().AddListener(&m_beginCommand);
+    m_parameter->GetValueChangedEvent().AddListener(&m_valueCommand);
+    m_parameter->GetEndCaptureEvent().AddListener(&m_endCommand);
+}
+
+CParameterListener::~CParameterListener()
+{
+    // A listener deleted without Disconnect must not stay registered on a parameter that outlives it.
+    if (m_parameter != nullptr)
+        CParameterListener::Disconnect();
+}
+
+void CParameterListener::Disconnect()
+{
+    if (m_parameter == nullptr)
+        return;
+    m_parameter->GetBeginCaptureEvent().RemoveListener(&m_beginCommand);
+    m_parameter->GetValueChangedEvent().RemoveListener(&m_valueCommand);
+    m_parameter->GetEndCaptureEvent().RemoveListener(&m_endCommand);
+    m_parameter = nullptr;
+}
+
+void CParameterListener::Post(Core::ICommand& command)
+{
+    if (m_enabled && m_invoker != nullptr)
+        m_invoker->InvokeAsync(&command, false);
+}
+
+void CParameterListener::OnBeginCapture() { Post(m_beginHandOver); }
+
+void CParameterListener::OnValueChanged() { Post(m_valueHandOver); }
+
+void CParameterListener::OnEndCapture() { Post(m_endHandOver); }
+
+void CParameterListener::Dispose(CParameterListener* listener)
+{
+    if (listener == nullptr)
+        return;
+    listener->Disconnect();
+    auto* invoker = listener->m_invoker;
+    if (invoker == nullptr)
+    {
+        delete listener;
+        return;
+    }
+    auto* command = new CDeleteListenerCommand(listener);
+    if (!invoker->InvokeAsync(command, true))
+        delete command;
+}
+
+CMappedParameter::CMappedParameter(System::IThreadInvoker* invoker, TParam* parameter, TParam* target, double min,
+                                   double max)
+    : CParameterListener(invoker, parameter), m_target(target), m_min(min), m_max(max)
+{
+    if (parameter != nullptr && parameter->IsCaptured())
+    {
+        m_capturing = true;
+        if (m_target != nullptr)
+            m_target->BeginCapture();
+    }
+}
+
+CMappedParameter::~CMappedParameter()
+{
+    // Ends a gesture still open on the control.
+    CMappedParameter::Disconnect();
+}
+
+void CMappedParameter::Disconnect()
+{
+    CParameterListener::Disconnect();
+    if (m_target != nullptr && m_target->IsCaptured())
+        HandleEndCapture();
+    m_target = nullptr;
+}
+
+void CMappedParameter::HandleBeginCapture()
+{
+    m_capturing = true;
+    if (m_target != nullptr)
+        m_target->BeginCapture();
+}
+
+void CMappedParameter::HandleValueChanged()
+{
+    auto* source = GetObservedParameter();
+    if (source == nullptr || m_target == nullptr || !m_capturing)
+        return;
+    double position = PositionOf(*source, source->GetValue());
+    position = m_max != m_min ? (position - m_min) / (m_max - m_min) : m_min;
+    m_target->SetValue(ValueAt(*m_target, std::clamp(position, 0.0, 1.0)));
+}
+
+void CMappedParameter::HandleEndCapture()
+{
+    if (m_target != nullptr)
+        m_target->EndCapture();
+    m_capturing = false;
+}
+
+CParamLearner::CParamLearner(System::IThreadInvoker* invoker, TParam* parameter, TMapRequest mapRequest, int index,
+                             bool learnable)
+    : CParameterListener(invoker, parameter), m_mapRequest(std::move(mapRequest)), m_index(index),
+      m_learnable(learnable)
+{
+}
+
+void CParamLearner::Learn()
+{
+    if (!m_learnable || !m_mapRequest)
+        return;
+    m_learnable = !m_mapRequest(m_index);
+}
+
+} // namespace Tessik::Audio::PluginHost
