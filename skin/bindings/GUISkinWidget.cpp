@@ -1,8 +1,8 @@
 #include "skin/bindings/GUISkinWidget.h"
 
 #include "core/DynamicObject.h"
-#include "core/Ownership.h"
 #include "core/MessageLog.h"
+#include "core/Ownership.h"
 #include "datamodel/2DGraphics.h"
 #include "datamodel/Action.h"
 #include "gui/PlatformShims.h"
@@ -26,36 +26,53 @@ Runtime::IDynamicObject* MakeWidgetObject(GUI::IWidget* widget)
 
 } // namespace
 
-CSkinRootWidget::CSkinRootWidget() : m_background(new Graphics::C2DEmptyGraphics(true, true)) { ConnectGraphics(); }
-
-CSkinRootWidget::~CSkinRootWidget() { DisconnectGraphics(); }
-
-void CSkinRootWidget::SetBackground(Graphics::I2DGraphics* drawer)
+struct CGUISkinWidget::CRelayToken
 {
-    if (drawer == nullptr)
-        drawer = new Graphics::C2DEmptyGraphics(true, true);
-    Core::C2DSize size;
-    m_background->GetSize(size);
-    DisconnectGraphics();
-    m_background.reset(drawer);
-    ConnectGraphics();
-    m_background->SetSize(size);
-    m_background->GetRedrawEvent();
-}
+    std::atomic<CGUISkinWidget*> widget;
+};
+
+class CGUISkinWidget::CRelayCommand : public virtual Core::ICommand
+{
+public:
+    explicit CRelayCommand(std::shared_ptr<CRelayToken> token) : m_token(std::move(token)) {}
+    void Execute() override
+    {
+        if (CGUISkinWidget* widget = m_token->widget.load())
+            widget->m_modelEvent.Notify();
+    }
+
+private:
+    std::shared_ptr<CRelayToken> m_token;
+};
 
 CGUISkinWidget::CGUISkinWidget(SkinModelContext* context, const CSkinUIVocabulary& vocabulary)
-    : CLightWidgetAdapter(&root, false),
-      m_skinData(&GetTimerProvider(), &GetThreadInvoker(), nullptr, context, &m_log), m_parser(m_log),
-      m_factory(&m_log, &m_parser, *this, nullptr, nullptr, vocabulary), m_keptState()
+    : CLightWidgetAdapter(&root, false), m_resources(&GUI::GetResourcesManager()),
+      m_relayToken(std::make_shared<CRelayToken>()),
+      m_threadedTimer(&GetThreadInvoker(), false), m_timerSerializer(&GetTimerProvider(), false),
+      m_invokerSerializer(&GetThreadInvoker(), nullptr, 50),
+      m_skinData(&m_timerSerializer, &m_invokerSerializer, nullptr, context, &m_log), m_parser(m_log),
+      m_factory(&m_log, &m_parser, *this, &m_resources, nullptr, vocabulary), m_keptState()
 {
+    m_relayToken->widget.store(this);
     m_skinData.GetBeginCaptureEvent().AddListener(&m_captureBegin);
+}
+
+void CGUISkinWidget::RelayModelEvent()
+{
+    if (!m_windowExists.load())
+        return;
+    System::IThreadInvoker& invoker = GetThreadInvoker();
+    if (invoker.IsInvokerThread())
+        m_modelEvent.Notify();
+    else
+        invoker.InvokeAsync(new CRelayCommand(m_relayToken), true);
 }
 
 CGUISkinWidget::~CGUISkinWidget()
 {
+    m_relayToken->widget.store(nullptr);
     m_skinData.GetBeginCaptureEvent().RemoveListener(&m_captureBegin);
     UnloadSkin();
-    ReleaseRightClickAction();
 }
 
 bool CGUISkinWidget::Load(const char* path, double scale)
@@ -101,8 +118,13 @@ void CGUISkinWidget::Open()
     m_skinData.GetOpenList().Execute();
     if (!m_listening) {
         model.GetTrackedStateChangedEvent().AddListener(&m_changeCounter);
+        model.GetStateChangedEvent().AddListener(&m_modelEventRelay);
         m_listening = true;
     }
+    m_invokerSerializer.Enable();
+    m_threadedTimer.Enable(m_skinData.GetRefreshPriority() != 0);
+    m_timerSerializer.Enable(true);
+    m_invokerSerializer.FlushNow();
     m_skinData.SetOpen(true);
 }
 
@@ -113,8 +135,13 @@ void CGUISkinWidget::Close()
     ISkinModel& model = m_skinData.GetModel();
     if (IsCreated())
         model.SaveState(m_keptState, nullptr, false);
+    m_threadedTimer.Enable(false);
+    m_timerSerializer.Enable(false);
+    m_invokerSerializer.FlushNow();
+    m_invokerSerializer.Disable();
     if (m_listening) {
         model.GetTrackedStateChangedEvent().RemoveListener(&m_changeCounter);
+        model.GetStateChangedEvent().RemoveListener(&m_modelEventRelay);
         m_listening = false;
     }
     m_skinData.GetOpenList().SetEnabled(false);
@@ -126,12 +153,19 @@ void CGUISkinWidget::Close()
 
 void CGUISkinWidget::UnloadSkin()
 {
+    m_threadedTimer.Enable(false);
+    m_timerSerializer.Enable(false);
+    m_invokerSerializer.Disable();
+    m_invokerSerializer.Clear();
     if (m_listening) {
         m_skinData.GetModel().GetTrackedStateChangedEvent().RemoveListener(&m_changeCounter);
+        m_skinData.GetModel().GetStateChangedEvent().RemoveListener(&m_modelEventRelay);
         m_listening = false;
     }
     ClearTree();
     m_skinData.Clear();
+    // What the skin posted while it was taken down.
+    m_invokerSerializer.Clear();
 }
 
 void CGUISkinWidget::Unload()
@@ -144,8 +178,14 @@ void CGUISkinWidget::Unload()
 
 void CGUISkinWidget::SetRefreshPriority(int priority)
 {
-    // The model's timers run on this widget's timer provider whatever the priority.
+    if (priority == m_skinData.GetRefreshPriority())
+        return;
     m_skinData.SetRefreshPriority(priority);
+    const bool threaded = priority == 1 || priority == 2;
+    m_timerSerializer.SetTimerProvider(threaded ? static_cast<System::ITimerProvider*>(&m_threadedTimer)
+                                                : &GetTimerProvider());
+    if (m_skinData.IsOpen())
+        m_threadedTimer.Enable(priority != 0);
 }
 
 void CGUISkinWidget::SetBackground(Graphics::I2DGraphics* drawer)
@@ -180,23 +220,9 @@ double CGUISkinWidget::GetWindowOpacity() const
     return m_opacity;
 }
 
-void CGUISkinWidget::ReleaseRightClickAction()
-{
-    if (m_ownedRightClick)
-        delete m_rightClick;
-    m_rightClick = nullptr;
-    m_ownedRightClick = false;
-}
-
 void CGUISkinWidget::SetRightClickAction(DataModel::Objects::IConstAction* action, bool owned)
 {
-    if (action == m_rightClick) {
-        m_ownedRightClick = owned;
-        return;
-    }
-    ReleaseRightClickAction();
-    m_rightClick = action;
-    m_ownedRightClick = owned;
+    root.GetRightClickTarget().SetAction(action, owned);
 }
 
 bool CGUISkinWidget::ApplyState(CModelState& state)
@@ -237,6 +263,7 @@ bool CGUISkinWidget::OnCreate(const GUI::IWindowCreateEvent& event)
 {
     Win::HWND parent = ParentWindow();
     m_parentWasLayered = parent != nullptr && !GUI::IsWindowOpaque(parent);
+    m_windowExists.store(true);
     m_opacity = 1.0;
     const bool accepted = CLightWidgetAdapter::OnCreate(event);
     if (accepted) {
@@ -248,6 +275,7 @@ bool CGUISkinWidget::OnCreate(const GUI::IWindowCreateEvent& event)
 
 void CGUISkinWidget::OnDestroy(const GUI::IEvent& event)
 {
+    m_windowExists.store(false);
     Close();
     Win::HWND parent = ParentWindow();
     if (parent != nullptr && !m_parentWasLayered)

@@ -6,11 +6,16 @@
 #include "core/CharString.h"
 #include "core/EventProvider.h"
 #include "core/MemMessageLog.h"
+#include "core/ThreadInvokerSerializer.h"
+#include "core/ThreadedTimer.h"
+#include "core/TimerSerializer.h"
 #include "datamodel/ModelState.h"
+#include "graphics/ResourcesManager.h"
 #include "gui/LightWidget.h"
 #include "gui/LightWidgetAdapter.h"
 #include "serialization/DataStream.h"
 #include "skin/bindings/GUISkinData.h"
+#include "skin/bindings/SkinRootWidget.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/SkinUIFactory.h"
 
@@ -18,20 +23,6 @@
 #include <memory>
 
 namespace Tessik::AppEngine {
-
-// The skin's root: draws the skin background, which the skin may replace.
-class CSkinRootWidget : public GUI::CLightWidget
-{
-public:
-    CSkinRootWidget();
-    ~CSkinRootWidget() override;
-    Graphics::I2DGraphics* GetWidgetGraphics() override { return m_background.get(); }
-    // Owned; keeps the present size.
-    void SetBackground(Graphics::I2DGraphics* drawer);
-
-private:
-    std::unique_ptr<Graphics::I2DGraphics> m_background;
-};
 
 // Constructed before the adapter that hosts it.
 struct CSkinRootHolder
@@ -59,6 +50,9 @@ public:
     bool IsLoaded(const char* path, double scale) const;
     void Unload();
     int GetChangeCount() const { return m_changeCount.load(); }
+    // The model's state changes, on this widget's thread whatever thread the model changed on; only while the
+    // native window exists.
+    Core::IEventProvider& GetModelEvent() { return m_modelEvent; }
     void SetSystemScale(double scale) { m_skinData.SetSystemScale(scale); }
     // Loads a state into the live model without counting it as a change.
     bool ApplyState(CModelState& state);
@@ -99,7 +93,15 @@ public:
     {
         SetRightClickAction(action, false);
     }
-    DataModel::Objects::IConstAction* GetRightClickAction() const override { return m_rightClick; }
+    DataModel::Objects::IConstAction* GetRightClickAction() const override
+    {
+        return root.GetRightClickTarget().GetAction();
+    }
+    // An action of the owner's, run when the skin has none.
+    void SetFallbackRightClickAction(DataModel::Objects::IConstAction* action, bool owned)
+    {
+        root.GetRightClickTarget().SetFallbackAction(action, owned);
+    }
 
     // The state record: "version" 2, then the kept model state as "state".
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
@@ -115,11 +117,20 @@ private:
     void Close();
     void UnloadSkin();
     void CountChange() { m_changeCount.fetch_add(1); }
+    void RelayModelEvent();
+    struct CRelayToken;
+    class CRelayCommand;
     void ResetChangeCount() { m_changeCount.exchange(0); }
-    void ReleaseRightClickAction();
     Win::HWND ParentWindow() const;
 
+    GUI::CResourcesManagerProxy m_resources;
     CoreUtilities::CMemMessageLog m_log;
+    Core::TCommand<CGUISkinWidget> m_modelEventRelay{this, &CGUISkinWidget::RelayModelEvent};
+    Core::CEventProvider m_modelEvent;
+    // Read from the model's threads.
+    std::atomic<bool> m_windowExists{false};
+    // Shared with relays queued on the invoker, which owns them: cleared when this widget goes.
+    std::shared_ptr<CRelayToken> m_relayToken;
     Core::TCommand<CGUISkinWidget> m_changeCounter{this, &CGUISkinWidget::CountChange};
     Core::TCommand<CGUISkinWidget> m_captureBegin{this, &CGUISkinWidget::ResetChangeCount};
     std::atomic<int> m_changeCount{0};
@@ -128,6 +139,11 @@ private:
     bool m_showInfo = false;
     bool m_showMessages = true;
     Core::CEventProvider m_opacityChanged;
+    // The model's timers: this widget's own, or at refresh priority 1 and 2 a timer thread serialised with
+    // this widget's thread; the model's posted commands are flushed in batches while the skin is open.
+    System::CThreadedTimer m_threadedTimer;
+    System::CTimerSerializer m_timerSerializer;
+    System::CThreadInvokerSerializer m_invokerSerializer;
     CGUISkinData m_skinData;
     CSkinParser m_parser;
     CSkinUIFactory m_factory;
@@ -136,8 +152,6 @@ private:
     double m_opacity = 1.0;
     bool m_parentWasLayered = false;
     bool m_listening = false;
-    DataModel::Objects::IConstAction* m_rightClick = nullptr;
-    bool m_ownedRightClick = false;
     CModelState m_keptState;
 };
 

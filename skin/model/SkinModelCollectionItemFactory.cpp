@@ -45,33 +45,6 @@ CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(ISkinModel* own
 
 CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory() = default;
 
-void CSkinModelCollectionItemFactory::GrowItems(int n)
-{
-    if (n > 0)
-        m_items.resize(m_items.size() + static_cast<std::size_t>(n));
-}
-
-void CSkinModelCollectionItemFactory::ShrinkItems(int n)
-{
-    const int size = GetCount() + n;
-    if (n < 0 && size >= 0)
-        m_items.resize(static_cast<std::size_t>(size));
-}
-
-DataModel::ICollectionItem* CSkinModelCollectionItemFactory::DetachItem(int index)
-{
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    return m_items[static_cast<std::size_t>(index)].release();
-}
-
-DataModel::ICollectionItem* CSkinModelCollectionItemFactory::GetItem(int index) const
-{
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    return m_items[static_cast<std::size_t>(index)].get();
-}
-
 bool CSkinModelCollectionItemFactory::CreateItem(int index, const char* id,
                                                  const Containers::IConstNamedAttributes* attributes)
 {
@@ -87,7 +60,7 @@ bool CSkinModelCollectionItemFactory::CreatePrecompileItem(int index, const char
 bool CSkinModelCollectionItemFactory::BuildItem(int index, const char* id,
                                                 const Containers::IConstNamedAttributes* attributes, bool precompile)
 {
-    if (m_ownerModel == nullptr || index < 0 || index >= GetCount())
+    if (m_ownerModel == nullptr || !IsPlace(index))
         return false;
     auto item = std::make_unique<CSkinModelCollectionItem>(*m_ownerModel, id);
 
@@ -110,7 +83,7 @@ bool CSkinModelCollectionItemFactory::BuildItem(int index, const char* id,
     result &= factory.BuildModel();
 
     // The place takes the item whatever the outcome; an item left there before is destroyed.
-    m_items[static_cast<std::size_t>(index)] = std::move(item);
+    SetItem(index, std::move(item));
     return result && log.GetMessagesCount(Core::IMessageLog::Error) == 0;
 }
 

@@ -2,6 +2,7 @@
 // (its own parser, log and model) that replays the recorded fragment with the item's identifier and index.
 #pragma once
 
+#include "skin/model/CollectionItemPlaces.h"
 #include "skin/model/CustomAction.h"
 #include "skin/parser/ParsedTemplate.h"
 #include "skin/parser/PreprocessorState.h"
@@ -35,7 +36,7 @@ private:
     CSkinModel m_model;
 };
 
-class CSkinModelCollectionItemFactory : public virtual ICollectionItemFactory
+class CSkinModelCollectionItemFactory : public TCollectionItemPlaces<CSkinModelCollectionItem>
 {
 public:
     // Owns the recording and the state (which may be null: the parser's defaults then).
@@ -44,15 +45,8 @@ public:
     CSkinModelCollectionItemFactory& operator=(const CSkinModelCollectionItemFactory&) = delete;
     ~CSkinModelCollectionItemFactory() override;
 
-    int GetCount() const override { return static_cast<int>(m_items.size()); }
-    void BeginUpdate() override {}
-    void GrowItems(int n) override;
     bool CreateItem(int index, const char* id, const Containers::IConstNamedAttributes* attributes) override;
     bool CreatePrecompileItem(int index, const char* id, const Containers::IConstNamedAttributes* attributes) override;
-    DataModel::ICollectionItem* DetachItem(int index) override;
-    DataModel::ICollectionItem* GetItem(int index) const override;
-    void ShrinkItems(int n) override;
-    void EndUpdate(bool) override {}
     ISkinModel* GetOwnerModel() const override { return m_ownerModel; }
 
     // The action types every item's factory knows: clones of the creating factory's custom types.
@@ -61,7 +55,6 @@ public:
 private:
     bool BuildItem(int index, const char* id, const Containers::IConstNamedAttributes* attributes, bool precompile);
 
-    std::vector<std::unique_ptr<CSkinModelCollectionItem>> m_items;
     ISkinModel* m_ownerModel;
     std::unique_ptr<IParsedTemplate> m_recording;
     std::unique_ptr<CPreprocessorState> m_state;

@@ -39,33 +39,9 @@ CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(ISkinUI& host, IParse
 }
 
 // The items go first: their widgets sit in the host's tree.
-CSkinUICollectionItemFactory::~CSkinUICollectionItemFactory() { m_items.clear(); }
-
-void CSkinUICollectionItemFactory::GrowItems(int n)
+CSkinUICollectionItemFactory::~CSkinUICollectionItemFactory()
 {
-    if (n > 0)
-        m_items.resize(m_items.size() + static_cast<std::size_t>(n));
-}
-
-void CSkinUICollectionItemFactory::ShrinkItems(int n)
-{
-    const int size = GetCount() + n;
-    if (n < 0 && size >= 0)
-        m_items.resize(static_cast<std::size_t>(size));
-}
-
-DataModel::ICollectionItem* CSkinUICollectionItemFactory::DetachItem(int index)
-{
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    return m_items[static_cast<std::size_t>(index)].release();
-}
-
-DataModel::ICollectionItem* CSkinUICollectionItemFactory::GetItem(int index) const
-{
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    return m_items[static_cast<std::size_t>(index)].get();
+    ClearItems();
 }
 
 bool CSkinUICollectionItemFactory::CreateItem(int index, const char* id,
@@ -83,7 +59,7 @@ bool CSkinUICollectionItemFactory::CreatePrecompileItem(int index, const char* i
 bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
                                              const Containers::IConstNamedAttributes* attributes, bool precompile)
 {
-    if (index < 0 || index >= GetCount())
+    if (!IsPlace(index))
         return false;
     auto item = std::make_unique<CSkinUICollectionItem>(m_host, id);
 
@@ -110,7 +86,7 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
     if (!precompile)
         m_state = handler.GetBaseState();
 
-    m_items[static_cast<std::size_t>(index)] = std::move(item);
+    SetItem(index, std::move(item));
     return result && log.GetMessagesCount(Core::IMessageLog::Error) == 0;
 }
 

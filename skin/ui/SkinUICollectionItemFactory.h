@@ -2,6 +2,7 @@
 // item is a small skin built where the element stood, with the state (cells, hosts, fonts) in force there.
 #pragma once
 
+#include "skin/model/CollectionItemPlaces.h"
 #include "skin/model/CustomAction.h"
 #include "skin/parser/ParsedTemplate.h"
 #include "skin/parser/PreprocessorState.h"
@@ -33,7 +34,7 @@ private:
     std::unique_ptr<ISkinUI> m_skinUI;
 };
 
-class CSkinUICollectionItemFactory : public virtual ICollectionItemFactory
+class CSkinUICollectionItemFactory : public TCollectionItemPlaces<CSkinUICollectionItem>
 {
 public:
     // Owns the recording and the preprocessor state (either may be null).
@@ -44,15 +45,8 @@ public:
     CSkinUICollectionItemFactory& operator=(const CSkinUICollectionItemFactory&) = delete;
     ~CSkinUICollectionItemFactory() override;
 
-    int GetCount() const override { return static_cast<int>(m_items.size()); }
-    void BeginUpdate() override {}
-    void GrowItems(int n) override;
     bool CreateItem(int index, const char* id, const Containers::IConstNamedAttributes* attributes) override;
     bool CreatePrecompileItem(int index, const char* id, const Containers::IConstNamedAttributes* attributes) override;
-    DataModel::ICollectionItem* DetachItem(int index) override;
-    DataModel::ICollectionItem* GetItem(int index) const override;
-    void ShrinkItems(int n) override;
-    void EndUpdate(bool) override {}
     ISkinModel* GetOwnerModel() const override { return &m_host.GetModel(); }
 
     CCustomActionTypes& GetActionTypes() { return m_actionTypes; }
@@ -68,7 +62,6 @@ private:
     std::unique_ptr<CPreprocessorState> m_preprocessor;
     const CSkinUIVocabulary& m_vocabulary;
     CCustomActionTypes m_actionTypes;
-    std::vector<std::unique_ptr<CSkinUICollectionItem>> m_items;
 };
 
 // The COLLECTION and FOREACH ends of the user-interface section.

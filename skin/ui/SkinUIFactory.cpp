@@ -2,6 +2,11 @@
 
 #include "core/DynamicObject.h"
 #include "datamodel/Action.h"
+#include "datamodel/CaptureValueWrapper.h"
+#include "datamodel/EnumToText.h"
+#include "datamodel/ParamInfo.h"
+#include "graphics/ImageGraphics.h"
+#include "graphics/ResourcesManager.h"
 #include "gui/LightWidget.h"
 #include "gui/Widget.h"
 #include "gui/layout/LayoutCell.h"
@@ -13,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace Tessik::AppEngine {
 
@@ -216,7 +222,7 @@ bool CSkinUIFactory::StartSkin(const Attributes& attributes)
             m_handler.SetBaseState(fresh);
         }
     }
-    ApplyOpacity(attributes);
+    PublishWindowObjects(attributes, ApplyOpacity(attributes));
     return result;
 }
 
@@ -264,10 +270,51 @@ void CSkinUIFactory::ApplyRightClickAction(const Attributes& attributes)
     m_handler.GetSkinUI().AddCommand(new CClearRightClickCommand(m_skinWidget));
 }
 
+Graphics::CImageGraphics* CSkinUIFactory::LoadBackgroundImage(const Attributes& attributes)
+{
+    const char* path = attributes.GetValue("background_image");
+    GUI::IResourcesManager* resources = m_handler.GetResourcesManager();
+    if (path == nullptr || *path == '\0' || resources == nullptr)
+        return nullptr;
+    // A relative path is the skin file's neighbour.
+    std::string resolved = path;
+    const char* folder = m_parser->GetCurrentFolder();
+    if (path[0] != '/' && folder != nullptr && *folder != '\0') {
+        resolved = folder;
+        if (resolved.back() != '/')
+            resolved += '/';
+        resolved += path;
+    }
+    Graphics::ISharedImageResource* image =
+        resources->GetGraphicResourcesManager().CreateImageResource(resolved.c_str(), m_handler.GetScaleFactor());
+    if (image == nullptr) {
+        m_log->LogMessage(Core::IMessageLog::Warning, ("Cannot load the background image " + resolved).c_str(), 0);
+        return nullptr;
+    }
+    auto* drawer = new Graphics::CImageGraphics();
+    drawer->SetImage(image, true);
+    return drawer;
+}
+
 bool CSkinUIFactory::ApplyBackground(const Attributes& attributes, bool& autoSize, Core::C2DSize& naturalSize)
 {
-    (void)naturalSize;
     autoSize = true;
+    if (Graphics::CImageGraphics* image = LoadBackgroundImage(attributes)) {
+        const bool repeat = IsTrueOrOne(attributes, "repeat");
+        const bool stretch = IsTrueOrOne(attributes, "stretch");
+        if (stretch)
+            image->SetDrawMode(Graphics::kImageStretched);
+        else if (repeat)
+            image->SetDrawMode(Graphics::kImageTiled);
+        const double scale = m_handler.GetScaleFactor();
+        const Core::C2DSize size = image->GetImageSize();
+        naturalSize = repeat || scale <= 0
+                          ? Core::C2DSize(0, 0)
+                          : Core::C2DSize(RoundHalfAway(size.width / scale), RoundHalfAway(size.height / scale));
+        autoSize = repeat || stretch;
+        m_skinWidget.SetBackground(image);
+        return true;
+    }
     const char* color = attributes.GetValue("background_color");
     const bool noColor = color == nullptr || *color == '\0';
     Graphics::I2DGraphics* background = nullptr;
@@ -312,14 +359,43 @@ bool CSkinUIFactory::AttachSkinWidgets(const Attributes& attributes, bool autoSi
     return true;
 }
 
-void CSkinUIFactory::ApplyOpacity(const Attributes& attributes)
+double CSkinUIFactory::ApplyOpacity(const Attributes& attributes)
 {
     const char* text = attributes.GetValue("window.opacity");
     if (text == nullptr || *text == '\0')
-        return;
-    double opacity = std::strchr(text, '%') != nullptr ? attributes.GetDoubleValue("window.opacity", 100) / 100.0
-                                                       : attributes.GetDoubleValue("window.opacity", 1);
+        return 1.0;
+    const double opacity = std::strchr(text, '%') != nullptr ? attributes.GetDoubleValue("window.opacity", 100) / 100.0
+                                                             : attributes.GetDoubleValue("window.opacity", 1);
     m_skinWidget.SetWindowOpacity(std::clamp(opacity, 0.0, 1.0));
+    return std::clamp(opacity, 0.0, 1.0);
+}
+
+void CSkinUIFactory::PublishWindowObjects(const Attributes& attributes, double opacity)
+{
+    // A skin nested in another one shares its window.
+    if (m_handler.GetRootSkinUI() != nullptr)
+        return;
+    using namespace DataModel::Objects;
+    CSkinModelFactory& factory = m_handler.GetModelFactory();
+    ISkinModel& model = m_handler.GetSkinUI().GetModel();
+    if (factory.IsUsed("window.opacity") && model.GetObjects().GetObject("window.opacity") == nullptr) {
+        CParamInfo info(2, 0, 1, opacity, "Window Opacity", nullptr, nullptr,
+                        new CParamValueToText("%.2f", false, "{value}"));
+        factory.ParseSubParamInfo(info, attributes, "window.opacity");
+        auto* param = new DataModel::TCaptureValueWrapper<ISkinWidget, IConstParamInfo, CParamInfo, double>(
+            &m_skinWidget, &ISkinWidget::GetWindowOpacity, &ISkinWidget::SetWindowOpacity);
+        param->GetWritableInfo().CopyFrom(info);
+        model.AddParam("window.opacity", static_cast<CParamForms::Object*>(param), &factory.GetUsedNames(), 1);
+    }
+    if (factory.IsUsed("window.loaded")) {
+        CParamInfo info(0, 0, 1, 0, "Window Loaded");
+        info.SetValueToText(new CEnumToText("Not loaded;Loaded", 0), true);
+        auto* loaded = new DataModel::TConstCaptureValueWrapper<ISkinWidget, IConstParamInfo, CParamInfo, bool>(
+            &m_skinWidget, &ISkinWidget::IsLoaded, &m_skinWidget.GetLoadedChangedEvent());
+        loaded->GetWritableInfo().CopyFrom(info);
+        model.AddConstParam("window.loaded", static_cast<CParamForms::ConstObject*>(loaded), &factory.GetUsedNames(),
+                            1);
+    }
 }
 
 bool CSkinUIFactory::EndSkin()

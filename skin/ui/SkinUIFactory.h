@@ -6,6 +6,10 @@
 
 #include "skin/ui/SkinUIElementsHandler.h"
 
+namespace Tessik::Graphics {
+class CImageGraphics;
+} // namespace Tessik::Graphics
+
 namespace Tessik::AppEngine {
 
 class CModelState;
@@ -44,10 +48,14 @@ private:
     void RegisterSkinHandlers(bool prePass);
     bool ApplySettings(const Attributes& attributes);
     void ApplyRightClickAction(const Attributes& attributes);
+    // The "background_image" drawer, or null.
+    Graphics::CImageGraphics* LoadBackgroundImage(const Attributes& attributes);
     bool ApplyBackground(const Attributes& attributes, bool& autoSize, Core::C2DSize& naturalSize);
     bool AttachSkinWidgets(const Attributes& attributes, bool autoSize, const Core::C2DSize& naturalSize,
                            bool mouseSensitive);
-    void ApplyOpacity(const Attributes& attributes);
+    // The opacity applied.
+    double ApplyOpacity(const Attributes& attributes);
+    void PublishWindowObjects(const Attributes& attributes, double opacity);
 
     Core::IMessageLog* m_log;
     CSkinParser* m_parser;

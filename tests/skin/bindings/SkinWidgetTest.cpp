@@ -1,6 +1,8 @@
 // The skin widget: a load that logs an error fails and leaves nothing, a skin loaded before its window opens
-// once the window exists, the window opacity reaches the host window, and the skin state round-trips.
-#include "core/MessageBoxProvider.h"
+// once the window exists, the window opacity reaches the host window, the skin state round-trips, and a
+// right click (or Control with a left click) runs the skin's action or else the owner's fallback.
+#include "datamodel/Action.h"
+#include "gui/Events.h"
 #include "platform/kernel/FileSystem.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
@@ -9,6 +11,7 @@
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/model/SkinModelFactory.h"
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/skin/bindings/SkinBindingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,32 +24,7 @@ using namespace Tessik::AppEngine;
 
 namespace {
 
-class CRecordingBoxes : public virtual Core::IMessageBoxProvider
-{
-public:
-    struct Box
-    {
-        std::string caption;
-        std::string text;
-    };
-    int ShowErrorMessageBox(void*, const char* text, const char* caption) override { return Record(text, caption); }
-    int ShowWarningMessageBox(void*, const char* text, const char* caption) override
-    {
-        return Record(text, caption);
-    }
-    int ShowInformationMessageBox(void*, const char* text, const char* caption) override
-    {
-        return Record(text, caption);
-    }
-    std::vector<Box> boxes;
-
-private:
-    int Record(const char* text, const char* caption)
-    {
-        boxes.push_back({caption, text});
-        return 1;
-    }
-};
+using Testing::CRecordingBoxes;
 
 struct CCount : Core::INotify
 {
@@ -196,6 +174,24 @@ TEST_F(SkinWidgetTest, TheStateRoundTripsWithItsVersion)
     EXPECT_EQ(restored.GetChangeCount(), 0);
 }
 
+TEST_F(SkinWidgetTest, ModelChangesReachTheOwnerOnlyWhileTheWindowExists)
+{
+    CGUISkinWidget skin;
+    CCount changes;
+    skin.GetModelEvent().AddListener(&changes);
+    ASSERT_TRUE(skin.Load(Write(kStateSkin).c_str(), 1.0));
+    SetValue(skin, "a", 1);
+    EXPECT_EQ(changes.count, 0);
+    ASSERT_TRUE(CreateIn(skin));
+    SetValue(skin, "a", 2);
+    const int seen = changes.count;
+    EXPECT_GT(seen, 0);
+    skin.Destroy();
+    SetValue(skin, "a", 3);
+    EXPECT_EQ(changes.count, seen);
+    skin.GetModelEvent().RemoveListener(&changes);
+}
+
 TEST_F(SkinWidgetTest, AnIncrementalStreamKeepsTheOtherValues)
 {
     // A state that knows only "a".
@@ -221,6 +217,76 @@ TEST_F(SkinWidgetTest, AnIncrementalStreamKeepsTheOtherValues)
     EXPECT_EQ(Value(skin, "a"), 6);
     EXPECT_EQ(Value(skin, "b"), 9);
     skin.Destroy();
+}
+
+struct CClick : GUI::IMouseEvent
+{
+    explicit CClick(bool withControl) : control(withControl) {}
+    GUI::INativeEvent* GetNativeEvent() const override { return nullptr; }
+    Core::C2DPoint& GetPosition(Core::C2DPoint& out) const override
+    {
+        out = Core::C2DPoint(4, 4);
+        return out;
+    }
+    bool IsKeyDown(int key) const override { return control && key == GUI::kKeyControl; }
+    bool IsButtonDown(int) const override { return false; }
+    bool IsAnyButtonDown() const override { return false; }
+    bool control;
+};
+
+struct CCountCommand : Core::ICommand
+{
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+TEST_F(SkinWidgetTest, ARightClickRunsTheSkinActionElseTheFallback)
+{
+    enum Click
+    {
+        Right,
+        Left,
+        ControlLeft
+    };
+    struct Case
+    {
+        bool skinAction;
+        bool fallback;
+        Click click;
+        int skinRuns;
+        int fallbackRuns;
+    } cases[] = {
+        {true, true, Right, 1, 0},  {true, false, ControlLeft, 1, 0}, {true, true, Left, 0, 0},
+        {false, true, Right, 0, 1}, {false, true, ControlLeft, 0, 1}, {false, false, Right, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CGUISkinWidget skin;
+        CCountCommand skinCommand, fallbackCommand;
+        if (c.skinAction)
+            skin.SetRightClickAction(new DataModel::Objects::CAction(&skinCommand, false), true);
+        if (c.fallback)
+            skin.SetFallbackRightClickAction(new DataModel::Objects::CAction(&fallbackCommand, false), true);
+        GUI::IMouseTarget& target = *skin.GetLightWidget()->GetMouseTarget();
+        const CClick event(c.click == ControlLeft);
+        if (c.click == Right)
+            target.OnRightButtonClick(event);
+        else
+            target.OnLeftButtonClick(event);
+        EXPECT_EQ(skinCommand.count, c.skinRuns) << c.skinAction << c.fallback << c.click;
+        EXPECT_EQ(fallbackCommand.count, c.fallbackRuns) << c.skinAction << c.fallback << c.click;
+    }
+}
+
+TEST_F(SkinWidgetTest, SettingTheSameOwnedActionAgainKeepsIt)
+{
+    CGUISkinWidget skin;
+    CCountCommand command;
+    auto* action = new DataModel::Objects::CAction(&command, false);
+    skin.SetRightClickAction(action, true);
+    skin.SetRightClickAction(action, true);
+    ASSERT_EQ(skin.GetRightClickAction(), action);
+    skin.GetLightWidget()->GetMouseTarget()->OnRightButtonClick(CClick(false));
+    EXPECT_EQ(command.count, 1);
 }
 
 } // namespace

@@ -129,6 +129,45 @@ TEST_F(CSkinUIFixture, TheWindowOpacityIsAFractionOrAPercentage)
     }
 }
 
+TEST_F(CSkinUIFixture, TheWindowObjectsExistOnlyWhenTheSkinUsesThem)
+{
+    struct Case
+    {
+        const char* uses;
+        bool opacity;
+        bool loaded;
+    } cases[] = {
+        {"", false, false},
+        {"<PARAM id='x'/><PARAM_LINK from='window.opacity' to='x'/>", true, false},
+        {"<PARAM id='y'/><PARAM_LINK from='window.loaded' to='y'/>", false, true},
+    };
+    for (const Case& c : cases) {
+        CFakeSkinWidget fresh;
+        AppEngine::CSkinParser freshParser(log);
+        AppEngine::CSkinUIFactory loader(&log, &freshParser, fresh, nullptr);
+        const std::string document = std::string("<SKIN window.opacity='50%'><MODEL>") + c.uses + "</MODEL></SKIN>";
+        ASSERT_TRUE(loader.ParseSkinString(document.c_str(), nullptr)) << c.uses;
+        const auto& objects = fresh.skinUI.model.GetObjects();
+        auto* opacity = AppEngine::GetParam(objects, "window.opacity", false);
+        ASSERT_EQ(opacity != nullptr, c.opacity) << c.uses;
+        if (opacity != nullptr) {
+            EXPECT_DOUBLE_EQ(opacity->GetValue(), 0.5);
+            EXPECT_STREQ(opacity->GetInfo().GetName(), "Window Opacity");
+            opacity->SetValue(0.25);
+            EXPECT_DOUBLE_EQ(fresh.opacity, 0.25);
+        }
+        auto* loaded = AppEngine::GetConstParam(objects, "window.loaded", false);
+        ASSERT_EQ(loaded != nullptr, c.loaded) << c.uses;
+        if (loaded != nullptr) {
+            EXPECT_STREQ(loaded->GetInfo().GetName(), "Window Loaded");
+            EXPECT_EQ(loaded->GetValue(), 0);
+            fresh.loaded = true;
+            fresh.loadedChanged.Notify();
+            EXPECT_EQ(loaded->GetValue(), 1);
+        }
+    }
+}
+
 // An action type that a higher folder adds to every load; its actions do nothing.
 class CInertAction : public virtual AppEngine::ICustomAction
 {

@@ -129,6 +129,8 @@ public:
     ~CFakeSkinWidget() override
     {
         skinUI.Clear();
+        // The model's objects may listen to this widget's events.
+        skinUI.model.Clear();
         if (ownedAction)
             delete rightClick;
     }
@@ -145,7 +147,7 @@ public:
     void SetLogFilePath(const char* path) override { logFilePath = Text(path); }
     AppEngine::ISkinUI& GetSkinUI() override { return skinUI; }
     void SetRefreshPriority(int priority) override { refreshPriority = priority; }
-    bool IsLoaded() const override { return false; }
+    bool IsLoaded() const override { return loaded; }
     Core::IEventProvider& GetLoadedChangedEvent() override { return loadedChanged; }
     void SetBackground(Graphics::I2DGraphics* drawer) override { background.reset(drawer); }
     void SetWindowOpacity(double value) override { opacity = value; }
@@ -176,6 +178,7 @@ public:
     std::optional<int> refreshPriority;
     std::unique_ptr<Graphics::I2DGraphics> background;
     double opacity = 1.0;
+    bool loaded = false;
     DataModel::Objects::IConstAction* rightClick = nullptr;
     bool ownedAction = false;
     Core::CEventProvider loadedChanged;

@@ -1,0 +1,283 @@
+#include "skin/bindings/GUISubSkinWidget.h"
+
+#include "core/MessageLog.h"
+#include "core/ThreadInvoker.h"
+#include "platform/kernel/FileSystem.h"
+#include "skin/parser/SkinModelExposure.h"
+
+#include <algorithm>
+
+namespace Tessik::AppEngine {
+
+struct CGUISubSkinLightWidget::CToken
+{
+    CGUISubSkinLightWidget* widget;
+};
+
+// A reload posted to the skin's invoker, which owns it; it forgets the widget when the widget goes.
+class CGUISubSkinLightWidget::CReloadCommand : public virtual Core::ICommand
+{
+public:
+    CReloadCommand(std::shared_ptr<CToken> token, const CModelState* state)
+        : m_token(std::move(token)), m_state(state != nullptr ? new CModelState(*state) : nullptr)
+    {
+    }
+    void Execute() override
+    {
+        if (m_token->widget != nullptr)
+            m_token->widget->RunRequest(m_state.get());
+    }
+
+private:
+    std::shared_ptr<CToken> m_token;
+    std::unique_ptr<CModelState> m_state;
+};
+
+CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI& parent, GUI::IResourcesManager* resources,
+                                               const CSkinUIElementsHandler::CHandlerState& inherited,
+                                               CPreprocessorState* preprocessor, const CSkinUIVocabulary& vocabulary)
+    : m_parent(parent), m_resources(resources), m_inherited(inherited), m_preprocessor(preprocessor),
+      m_vocabulary(vocabulary), m_skinData(parent.GetModel().GetTimerProvider(), parent.GetModel().GetThreadInvoker(),
+                                           &parent, parent.GetModel().GetContext(), &m_log),
+      m_token(std::make_shared<CToken>(CToken{this}))
+{
+    SetInheritedState(inherited);
+    m_parent.GetModel().GetEnableChangedEvent().AddListener(&m_parentEnableRelay);
+    m_skinData.SetScale(parent.GetScaleFactor());
+    if (auto* data = dynamic_cast<CGUISkinData*>(&parent))
+        m_skinData.SetSystemScale(data->GetSystemScale());
+}
+
+CGUISubSkinLightWidget::~CGUISubSkinLightWidget()
+{
+    m_token->widget = nullptr;
+    m_parent.GetModel().GetEnableChangedEvent().RemoveListener(&m_parentEnableRelay);
+    Unload();
+}
+
+void CGUISubSkinLightWidget::SetInheritedState(const CSkinUIElementsHandler::CHandlerState& inherited)
+{
+    m_inherited = inherited;
+    // The sub-skin's content goes inside this widget.
+    m_inherited.host.lightParent = this;
+    m_inherited.insertion = CSkinUIElementsHandler::CInsertionRecord();
+}
+
+std::string CGUISubSkinLightWidget::NormalisePath(const char* path)
+{
+    std::string text = path != nullptr ? path : "";
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+void CGUISubSkinLightWidget::SetSource(const char* text, int kind)
+{
+    m_sourceKind = kind == kInnerText ? kInnerText : kFile;
+    m_sources[m_sourceKind] = text != nullptr ? text : "";
+}
+
+std::string CGUISubSkinLightWidget::Resolve(const std::string& path) const
+{
+    const std::string normalised = NormalisePath(path.c_str());
+    if (normalised.empty() || normalised.front() == '/' || m_parser == nullptr)
+        return normalised;
+    std::string folder = NormalisePath(m_parser->GetCurrentFolder());
+    if (folder.empty())
+        return normalised;
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + normalised;
+}
+
+bool CGUISubSkinLightWidget::LoadAfterBuild()
+{
+    if (m_loaded)
+        return true;
+    if (!m_loadEnabled) {
+        if (!m_holding) {
+            m_holding = true;
+            m_heldState.reset();
+        }
+        return true;
+    }
+    if (!m_holding)
+        return DoLoad(nullptr);
+    m_holding = false;
+    const std::unique_ptr<CModelState> state = std::move(m_heldState);
+    return DoLoad(state.get());
+}
+
+void CGUISubSkinLightWidget::SetLoadEnabled(bool enabled)
+{
+    if (enabled == m_loadEnabled)
+        return;
+    m_loadEnabled = enabled;
+    if (!enabled || !m_holding)
+        return;
+    m_holding = false;
+    const std::unique_ptr<CModelState> state = std::move(m_heldState);
+    // A request that cannot be queued loads at once: dropping it would lose the source and its state.
+    if ((!m_skinData.IsOpen() && !m_skinData.GetModel().IsEnabled()) || !Post(state.get()))
+        DoLoad(state.get());
+}
+
+bool CGUISubSkinLightWidget::Post(const CModelState* state)
+{
+    System::IThreadInvoker* invoker = m_skinData.GetModel().GetThreadInvoker();
+    if (invoker == nullptr)
+        return false;
+    return invoker->InvokeAsync(new CReloadCommand(m_token, state), true);
+}
+
+void CGUISubSkinLightWidget::RequestReload(const char* text, int kind, const CModelState* state)
+{
+    kind = kind == kInnerText ? kInnerText : kFile;
+    const std::string source = text != nullptr ? text : "";
+    const bool same = kind == kFile ? NormalisePath(source.c_str()) == NormalisePath(m_sources[kFile].c_str())
+                                    : source == m_sources[kInnerText];
+    if (kind == m_sourceKind && same) {
+        if (state == nullptr)
+            return;
+        if (m_loaded) {
+            CModelState copy(*state);
+            m_skinData.GetModel().LoadState(copy);
+            return;
+        }
+    }
+    const bool kindChanged = kind != m_sourceKind;
+    m_sourceKind = kind;
+    m_sources[kind] = source;
+    m_loaded = false;
+    if (!m_skinData.IsOpen() && !m_skinData.GetModel().IsEnabled() && m_loadEnabled) {
+        DoLoad(state);
+    } else if (m_loadEnabled) {
+        if (!Post(state))
+            DoLoad(state);
+    } else {
+        m_holding = true;
+        m_heldState.reset(state != nullptr ? new CModelState(*state) : nullptr);
+    }
+    if (kindChanged || kind == kFile)
+        m_sourceChanged.Notify();
+    if (kindChanged || kind == kInnerText)
+        m_innerTextChanged.Notify();
+}
+
+void CGUISubSkinLightWidget::RunRequest(const CModelState* state)
+{
+    if (m_acceptReloads)
+        DoLoad(state);
+}
+
+void CGUISubSkinLightWidget::Report(const char* name)
+{
+    if (m_showMessages)
+        m_log.ShowLoadingReport(nullptr, m_showWarnings, m_showInfo, name);
+    if (!m_logFilePath.IsEmpty())
+        m_log.WriteLoadingReport(m_logFilePath.GetCString(), m_showWarnings, m_showInfo, name);
+}
+
+bool CGUISubSkinLightWidget::DoLoad(const CModelState* given)
+{
+    // A reload without a state keeps the values the user set.
+    CModelState current(m_skinData.GetModel().GetContext());
+    if (given == nullptr && m_skinData.IsOpen())
+        m_skinData.GetModel().SaveState(current, nullptr, false);
+    CModelState state(given != nullptr ? *given : current);
+    Unload();
+
+    bool result = true;
+    const std::string& source = m_sources[m_sourceKind];
+    if (!source.empty()) {
+        const bool inner = m_sourceKind == kInnerText;
+        const std::string name = inner ? std::string("innerTUIML") : NormalisePath(source.c_str());
+        m_parent.AddCaptureSource(&m_skinData);
+        bool exists = true;
+        result = LoadSubSkin(source, m_sourceKind, &state, exists);
+        const std::string loadedName = inner ? name : Resolve(source);
+        if (exists && (!result || m_log.GetMessagesCount(Core::IMessageLog::Error) > 0))
+            Report(loadedName.c_str());
+        m_log.Clear();
+        if (!result && (!inner || m_fallbackToDefault)) {
+            result = false;
+            if (!m_defaultSource.empty()) {
+                Unload();
+                m_parent.AddCaptureSource(&m_skinData);
+                bool defaultExists = true;
+                result = LoadSubSkin(m_defaultSource, kFile, &state, defaultExists);
+                // Only when the first file was missing: otherwise its own report stands alone.
+                if (!exists && (!result || m_log.GetMessagesCount(Core::IMessageLog::Error) > 0))
+                    Report(Resolve(m_defaultSource).c_str());
+                m_log.Clear();
+            }
+        }
+        if (!result)
+            Unload();
+    }
+    m_loaded = result;
+    return result;
+}
+
+bool CGUISubSkinLightWidget::LoadSubSkin(const std::string& text, int kind, CModelState* state, bool& fileExists)
+{
+    fileExists = true;
+    m_parser = std::make_unique<CSkinParser>(m_log);
+    if (m_preprocessor != nullptr)
+        m_parser->ImportPreprocessorState(*m_preprocessor);
+    m_factory = std::make_unique<CSkinUIFactory>(&m_log, m_parser.get(), *this, m_resources, nullptr, m_vocabulary);
+    CSkinUIElementsHandler& handler = m_factory->GetElementsHandler();
+    handler.SetBaseState(m_inherited);
+    const bool file = kind == kFile;
+    const std::string path = file ? Resolve(text) : text;
+
+    if (!(file ? m_factory->PreParseSkinFile(path.c_str()) : m_factory->PreParseSkinString(path.c_str()))) {
+        if (file)
+            fileExists = Platform::PathExists(path.c_str());
+        return false;
+    }
+
+    // The parent's objects the sub-skin uses, by reference; its own loaded state and liveness stay its own.
+    CSkinModelExposure own(false);
+    for (const char* pattern : {"window.loaded", "window.loaded.*", "alive", "alive.*"})
+        own.ExposeObjects(pattern);
+    CSkinModel& model = m_skinData.GetSkinModel();
+    if (!model.ExposeModelExposedObjects(m_parent.GetModel(), &model.GetUsedIdentifiers(), &own))
+        return false;
+
+    if (m_preprocessor != nullptr)
+        m_parser->ImportPreprocessorState(*m_preprocessor);
+    const bool result =
+        file ? m_factory->ParseSkinFile(path.c_str(), state) : m_factory->ParseSkinString(path.c_str(), state);
+    m_parser->Reset();
+    m_factory->Reset();
+    model.Enable(m_parent.GetModel().IsEnabled());
+    if (result)
+        m_skinData.SetOpen(true);
+    return result;
+}
+
+void CGUISubSkinLightWidget::Unload()
+{
+    if (auto* parent = dynamic_cast<CGUISkinData*>(&m_parent))
+        parent->RemoveCaptureSource(&m_skinData);
+    m_skinData.Clear();
+    m_factory.reset();
+    m_parser.reset();
+    SetBackground(nullptr);
+    m_loaded = false;
+}
+
+void CGUISubSkinLightWidget::Disconnect()
+{
+    m_acceptReloads = false;
+    if (auto* parent = dynamic_cast<CGUISkinData*>(&m_parent))
+        parent->RemoveCaptureSource(&m_skinData);
+    m_skinData.Clear();
+}
+
+void CGUISubSkinLightWidget::FollowParentEnable()
+{
+    m_skinData.GetModel().Enable(m_parent.GetModel().IsEnabled());
+}
+
+} // namespace Tessik::AppEngine

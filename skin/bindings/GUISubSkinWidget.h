@@ -1,0 +1,149 @@
+// The windowless widget that shows a second skin inside the current one, read from a file or from the
+// element's own text, with its own parser, model and log. It shares the parent skin's timers, invoker and the
+// parent model's objects the sub-skin uses; writing a new source reloads it, asynchronously while it is live.
+#pragma once
+
+#include "core/CharString.h"
+#include "core/Command.h"
+#include "core/EventProvider.h"
+#include "core/MemMessageLog.h"
+#include "datamodel/Connect.h"
+#include "datamodel/ModelState.h"
+#include "skin/bindings/GUISkinData.h"
+#include "skin/bindings/SkinRootWidget.h"
+#include "skin/parser/PreprocessorState.h"
+#include "skin/parser/SkinParser.h"
+#include "skin/ui/SkinUIFactory.h"
+
+#include <memory>
+#include <string>
+
+namespace Tessik::AppEngine {
+
+class CGUISubSkinLightWidget : public CSkinRootWidget, public virtual ISkinWidget, public virtual Core::IDisconnect
+{
+public:
+    enum ESourceKind
+    {
+        kFile = 0,
+        kInnerText = 1
+    };
+
+    // The parent skin holds this widget; the inherited state is where the element stood (its fonts, colours
+    // and layout cell): the sub-skin's content goes inside this widget from there. The preprocessor state
+    // (owned, may be null) seeds every load.
+    CGUISubSkinLightWidget(ISkinUI& parent, GUI::IResourcesManager* resources,
+                           const CSkinUIElementsHandler::CHandlerState& inherited, CPreprocessorState* preprocessor,
+                           const CSkinUIVocabulary& vocabulary = CSkinUIVocabulary::GetDefault());
+    CGUISubSkinLightWidget(const CGUISubSkinLightWidget&) = delete;
+    CGUISubSkinLightWidget& operator=(const CGUISubSkinLightWidget&) = delete;
+    ~CGUISubSkinLightWidget() override;
+
+    // Where the content goes, once the element has placed this widget (its own cell).
+    void SetInheritedState(const CSkinUIElementsHandler::CHandlerState& inherited);
+    // The element's settings, before the first load.
+    void SetSource(const char* text, int kind);
+    void SetDefaultSource(const char* path) { m_defaultSource = NormalisePath(path); }
+    void SetFallbackToDefault(bool fallback) { m_fallbackToDefault = fallback; }
+
+    // Once the parent skin is built: loads, or holds a request while loading is disabled.
+    bool LoadAfterBuild();
+    // A new source (and a state to apply, copied); the same source again only applies the state.
+    void RequestReload(const char* text, int kind, const CModelState* state);
+    void SetLoadEnabled(bool enabled);
+    bool IsLoadEnabled() const { return m_loadEnabled; }
+    bool DoLoad(const CModelState* state);
+    void Unload();
+    // The parent skin goes: requests still queued do nothing when they run.
+    void Disconnect() override;
+
+    bool IsSourceLoaded() const { return m_loaded; }
+    int GetSourceKind() const { return m_sourceKind; }
+    const char* GetCurrentSource() const { return m_sources[m_sourceKind].c_str(); }
+    bool SaveModelState(CModelState& state) { return m_skinData.GetModel().SaveState(state, nullptr, false); }
+    Core::IEventProvider& GetSourceChangedEvent() { return m_sourceChanged; }
+    Core::IEventProvider& GetInnerTextChangedEvent() { return m_innerTextChanged; }
+    CGUISkinData& GetSkinData() { return m_skinData; }
+    const char* GetName() const { return m_name.GetCString(); }
+    const char* GetAuthor() const { return m_author.GetCString(); }
+    const char* GetComment() const { return m_comment.GetCString(); }
+    const char* GetLanguageVersion() const { return m_languageVersion.GetCString(); }
+    const char* GetEngineVersion() const { return m_engineVersion.GetCString(); }
+
+    // ISkinWidget: no native widget, and the content is placed from the inherited state, not attached.
+    GUI::IWidget* GetWidget() override { return nullptr; }
+    GUI::ILightWidget* GetLightWidget() override { return nullptr; }
+    void SetAuthor(const char* text) override { m_author = text != nullptr ? text : ""; }
+    void SetComment(const char* text) override { m_comment = text != nullptr ? text : ""; }
+    void SetName(const char* text) override { m_name = text != nullptr ? text : ""; }
+    void SetLanguageVersion(const char* text) override { m_languageVersion = text != nullptr ? text : ""; }
+    void SetEngineVersion(const char* text) override { m_engineVersion = text != nullptr ? text : ""; }
+    void SetShowInfo(bool show) override { m_showInfo = show; }
+    void SetShowWarnings(bool show) override { m_showWarnings = show; }
+    void SetShowMessages(bool show) override { m_showMessages = show; }
+    void SetLogFilePath(const char* path) override { m_logFilePath = path != nullptr ? path : ""; }
+    ISkinUI& GetSkinUI() override { return m_skinData; }
+    void SetRefreshPriority(int) override {}
+    bool IsLoaded() const override { return m_skinData.IsOpen(); }
+    Core::IEventProvider& GetLoadedChangedEvent() override { return m_skinData.GetOpenChangedEvent(); }
+    void SetBackground(Graphics::I2DGraphics* drawer) override { CSkinRootWidget::SetBackground(drawer); }
+    void SetWindowOpacity(double) override {}
+    double GetWindowOpacity() const override { return 1.0; }
+    void SetRightClickAction(DataModel::Objects::IConstAction* action, bool owned) override
+    {
+        GetRightClickTarget().SetAction(action, owned);
+    }
+    void ConnectRightClickAction(DataModel::Objects::IConstAction* action) override
+    {
+        SetRightClickAction(action, false);
+    }
+    DataModel::Objects::IConstAction* GetRightClickAction() const override { return GetRightClickTarget().GetAction(); }
+
+    // Backslashes as slashes: two spellings of one file are one source.
+    static std::string NormalisePath(const char* path);
+
+private:
+    struct CToken;
+    class CReloadCommand;
+
+    bool LoadSubSkin(const std::string& text, int kind, CModelState* state, bool& fileExists);
+    void Report(const char* name);
+    void RunRequest(const CModelState* state);
+    // Through the skin's invoker; false when it could not be queued.
+    bool Post(const CModelState* state);
+    void FollowParentEnable();
+    std::string Resolve(const std::string& path) const;
+
+    ISkinUI& m_parent;
+    GUI::IResourcesManager* m_resources;
+    CSkinUIElementsHandler::CHandlerState m_inherited;
+    std::unique_ptr<CPreprocessorState> m_preprocessor;
+    const CSkinUIVocabulary& m_vocabulary;
+    CoreUtilities::CMemMessageLog m_log;
+    CGUISkinData m_skinData;
+    std::unique_ptr<CSkinParser> m_parser;
+    std::unique_ptr<CSkinUIFactory> m_factory;
+
+    std::string m_defaultSource;
+    std::string m_sources[2];
+    int m_sourceKind = kFile;
+    bool m_loadEnabled = true;
+    bool m_fallbackToDefault = false;
+    bool m_loaded = false;
+    bool m_acceptReloads = true;
+    // The one request kept while loading is disabled.
+    bool m_holding = false;
+    std::unique_ptr<CModelState> m_heldState;
+    // Shared with the queued requests, which the invoker owns: cleared when this widget goes.
+    std::shared_ptr<CToken> m_token;
+
+    Core::CCharString m_author, m_name, m_comment, m_languageVersion, m_engineVersion, m_logFilePath;
+    bool m_showWarnings = true;
+    bool m_showInfo = false;
+    bool m_showMessages = true;
+    Core::CEventProvider m_sourceChanged;
+    Core::CEventProvider m_innerTextChanged;
+    Core::TCommand<CGUISubSkinLightWidget> m_parentEnableRelay{this, &CGUISubSkinLightWidget::FollowParentEnable};
+};
+
+} // namespace Tessik::AppEngine
