@@ -128,7 +128,8 @@ TEST(SkinScript, AScriptActionWorksTheParamsStringsAndCurvesAndHearsTheirEvents)
         EXPECT_EQ(gain->GetValue(), 6);
         EXPECT_STREQ(label->GetValue(), "gain 6!");
         EXPECT_EQ(state(), "1 6 1") << log.Joined();
-        // A change made outside any script runs the change script, and no event callback is left.
+        // The label's second change came after the callback left. A change made outside any script runs the
+        // change script but no event callback: those run nested in a running script only.
         gain->SetValue(2);
         label->SetValue("z");
         EXPECT_EQ(state(), "2 2 1") << log.Joined();
