@@ -11,6 +11,7 @@
 #include "plugin-ui/AudioPluginModel.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/vst2/VSTPlug.h"
+#include "scripting/ASAppScriptEngine.h"
 
 #include <cstdio>
 #include <exception>
@@ -79,7 +80,8 @@ TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback a
     record.packageInfo = &PackageInfo();
     record.outputRefreshRate = 50.0;
     FillOptions(record.options);
-    record.modelHook = &Plugin::NoModelHook;
+    // The skins the plug-in loads run their scripts.
+    record.modelHook = &Tessik::AppEngineAngelScript::InstallAppScriptEngine;
     record.createModels = &Plugin::CAudioPluginModel::Create;
     TessikExt::VSTPlugin::CVSTPlug* plug = TessikExt::VSTPlugin::CreateVSTPlugin(audioMaster, kUniqueId, record);
     if (plug == nullptr)

@@ -1,6 +1,7 @@
 #include "scripting/ASAppScriptEngine.h"
 
 #include "scripting/ASProxies.h"
+#include "skin/model/SkinModelFactory.h"
 
 #include <angelscript.h>
 #include <angelscript/scripthandle.h>
@@ -605,6 +606,12 @@ AppEngine::IAppScriptEngineFactory& GetDefaultAppScriptEngineFactory()
 {
     static CASAppScriptEngineFactory factory;
     return factory;
+}
+
+void InstallAppScriptEngine(AppEngine::CSkinModelFactory* factory, const char*)
+{
+    if (factory != nullptr)
+        factory->SetScriptEngineFactory(&GetDefaultAppScriptEngineFactory());
 }
 
 } // namespace Tessik::AppEngineAngelScript

@@ -20,6 +20,10 @@ namespace AngelScript {
 class CScriptHandle;
 }
 
+namespace Tessik::AppEngine {
+class CSkinModelFactory;
+}
+
 namespace Tessik::AppEngineAngelScript {
 
 // One node of the tree built from the dictionary's identifiers; "[n]" items stand for collection elements.
@@ -137,5 +141,9 @@ public:
 
 // The factory a host installs on its skin models.
 AppEngine::IAppScriptEngineFactory& GetDefaultAppScriptEngineFactory();
+
+// The model hook of a host whose skins run scripts (the shape of the plug-in's model hook): called before a
+// factory's first pass, it gives the model that factory loads the default engine factory.
+void InstallAppScriptEngine(AppEngine::CSkinModelFactory* factory, const char* path);
 
 } // namespace Tessik::AppEngineAngelScript

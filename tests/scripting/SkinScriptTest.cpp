@@ -81,6 +81,62 @@ TEST(SkinScript, ScriptsReachTheSkinsModelObjectsThroughProxies)
     std::filesystem::remove(path);
 }
 
+// A skin's script reads and writes a parameter, a string and a curve, reacts to a change script and to a
+// value_changed event it subscribes to, and runs from a script action.
+TEST(SkinScript, AScriptActionWorksTheParamsStringsAndCurvesAndHearsTheirEvents)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("skin-events-" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(path) << R"(<MODEL>
+<EXPOSED_OBJECTS object_ids="apply;gain;label;shape"/>
+<PARAM id="gain" min="0" max="10" default="1" on_value_changed_script="gainRuns += 1; gainSeen = this;"/>
+<STRING id="label" default=""/>
+<FORMULA_CURVE id="ramp" formula="3*x"/>
+<CURVE id="shape" x_max="10" y_max="100"/>
+<SCRIPT script="int gainRuns = 0; double gainSeen = 0; int heard = 0; void OnLabel() { heard += 1; }"/>
+<ACTION id="apply" type="Script" requires="gain;label;ramp;shape;label.value_changed"
+        script="label.value_changed += OnLabel; shape = ramp; gain = shape(2); label = &quot;gain &quot; + gain;
+                label.value_changed -= OnLabel; label = label + &quot;!&quot;;"/>
+</MODEL>)";
+    CRecordingLog log;
+    {
+        AppEngine::CSkinModel model(nullptr, nullptr, nullptr, &log);
+        AppEngine::CSkinParser parser(log);
+        AppEngine::CSkinModelFactory factory(&log, &parser, &model);
+        factory.SetScriptEngineFactory(&GetDefaultAppScriptEngineFactory());
+        ASSERT_TRUE(factory.ParseModel(path.string().c_str(), true)) << log.Joined();
+        auto& objects = model.GetObjects();
+        auto* apply = AppEngine::LookupObject<DataModel::Objects::IConstAction>(objects, "apply", false);
+        auto* gain = AppEngine::LookupObject<DataModel::Objects::TICaptureParam>(objects, "gain", false);
+        auto* label = AppEngine::LookupObject<DataModel::Objects::TICaptureString>(objects, "label", false);
+        auto* shape = AppEngine::LookupObject<DataModel::Objects::TIConstCaptureCurve>(objects, "shape", false);
+        ASSERT_TRUE(apply != nullptr && gain != nullptr && label != nullptr && shape != nullptr) << log.Joined();
+        auto* engine = dynamic_cast<CASAppScriptEngine*>(model.GetScriptEngine());
+        ASSERT_NE(engine, nullptr);
+        const auto state = [&] {
+            char* text = nullptr;
+            EXPECT_TRUE(engine->GetEngine().EvaluateToString(
+                "return \"\" + gainRuns + \" \" + gainSeen + \" \" + heard;", text, &log))
+                << log.Joined();
+            const std::string result = text != nullptr ? text : "";
+            delete[] text;
+            return result;
+        };
+
+        apply->Execute();
+        EXPECT_DOUBLE_EQ(shape->GetValue()(2), 6);
+        EXPECT_EQ(gain->GetValue(), 6);
+        EXPECT_STREQ(label->GetValue(), "gain 6!");
+        EXPECT_EQ(state(), "1 6 1") << log.Joined();
+        // The label's second change came after the callback left. A change made outside any script runs the
+        // change script but no event callback: those run nested in a running script only.
+        gain->SetValue(2);
+        label->SetValue("z");
+        EXPECT_EQ(state(), "2 2 1") << log.Joined();
+    }
+    std::filesystem::remove(path);
+}
+
 // Reads one attribute of every element of a tag.
 class CAttributeProbe : public AppEngine::ElementStartCommand
 {
