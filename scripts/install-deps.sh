@@ -19,7 +19,7 @@ packages=(
   zam-plugins
   zenity
   lsp-plugins-vst dpf-plugins-vst zam-plugins
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   locales
 )
 
