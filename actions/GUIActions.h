@@ -9,6 +9,7 @@
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "skin/model/CustomAction.h"
+#include "skin/ui/SkinUIElementFamily.h"
 
 #include <string>
 
@@ -128,8 +129,14 @@ public:
 // The desktop's opener (xdg-open, or the application given).
 bool OpenWithDesktop(const char* path, const char* application);
 
-// Registers this folder's types as built-in types of the factory. A user-interface vocabulary takes it as
-// its action types: vocabulary.AddActionTypes([](CSkinModelFactory& f) { RegisterGUIActionTypes(f); }).
+// Registers this folder's types as built-in types of the factory.
 void RegisterGUIActionTypes(CSkinModelFactory& factory, Opener opener = &OpenWithDesktop);
+
+// Gives every elements handler made from the vocabulary these types; the program calls it once at its start
+// with CSkinUIVocabulary::GetDefault() (the caller links the skin user-interface library).
+inline void AddGUIActionTypes(CSkinUIVocabulary& vocabulary)
+{
+    vocabulary.AddActionTypes([](CSkinModelFactory& factory) { RegisterGUIActionTypes(factory); });
+}
 
 } // namespace Tessik::AppEngine::GUIActions
