@@ -132,21 +132,6 @@ CCustomActionType* FindActionType(const CCustomActionTypes& custom, const CCusto
     return found != nullptr ? found : builtIn.Find(typeName);
 }
 
-void LogLookupFailure(Core::IMessageLog* log, const char* identifier, const char* kind, bool found)
-{
-    if (log == nullptr)
-        return;
-    Core::CCharString text(identifier);
-    if (found) {
-        text.Append(": Unknown ");
-        text.Append(kind != nullptr ? kind : "");
-        text.Append(" identifier (wrong object type).");
-    } else {
-        text.Append(": Unknown identifier (object does not exist).");
-    }
-    log->LogMessage(Core::IMessageLog::Error, text.GetCString(), 0);
-}
-
 void LogUnknownActionType(Core::IMessageLog* log, const char* typeName)
 {
     if (log == nullptr)

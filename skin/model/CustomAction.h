@@ -8,7 +8,7 @@
 #include "core/MessageLog.h"
 #include "core/Ownership.h"
 #include "datamodel/Action.h"
-#include "core/DynamicObject.h"
+#include "core/DynamicObjectsDictionary.h"
 #include "datamodel/Capture.h"
 
 #include <memory>
@@ -186,9 +186,6 @@ void RegisterActionFactories(const CCustomActionTypes& source, ICustomAppModel& 
 CCustomActionType* FindActionType(const CCustomActionTypes& custom, const CCustomActionTypes& builtIn,
                                   const char* typeName);
 
-// The two messages of a failed typed lookup; kind only appears in the second.
-void LogLookupFailure(Core::IMessageLog* log, const char* identifier, const char* kind, bool found);
-
 // The typed lookup every Bind uses: null, with one error on the log when there is one, when the identifier
 // names nothing or an object without T's interface.
 template <class T>
@@ -196,12 +193,12 @@ T* FindTypedObject(IAppModelConnect& connection, const char* identifier, Core::I
 {
     Runtime::IDynamicObject* object = identifier != nullptr ? connection.GetObject(identifier) : nullptr;
     if (object == nullptr) {
-        LogLookupFailure(log, identifier, kind, false);
+        Runtime::LogUnknownObject(log, identifier);
         return nullptr;
     }
     T* typed = Runtime::GetInterfaceOf<T>(*object);
     if (typed == nullptr)
-        LogLookupFailure(log, identifier, kind, true);
+        Runtime::LogWrongObjectType(log, identifier, kind);
     return typed;
 }
 
