@@ -8,6 +8,7 @@
 #include "core/MessageLog.h"
 #include "core/Ownership.h"
 #include "datamodel/Action.h"
+#include "core/DynamicObjectsDictionary.h"
 #include "datamodel/Capture.h"
 
 #include <memory>
@@ -184,6 +185,34 @@ void RegisterActionFactories(const CCustomActionTypes& source, ICustomAppModel& 
 // has it.
 CCustomActionType* FindActionType(const CCustomActionTypes& custom, const CCustomActionTypes& builtIn,
                                   const char* typeName);
+
+// The typed lookup every Bind uses: null, with one error on the log when there is one, when the identifier
+// names nothing or an object without T's interface.
+template <class T>
+T* FindTypedObject(IAppModelConnect& connection, const char* identifier, Core::IMessageLog* log, const char* kind)
+{
+    Runtime::IDynamicObject* object = identifier != nullptr ? connection.GetObject(identifier) : nullptr;
+    if (object == nullptr) {
+        Runtime::LogUnknownObject(log, identifier);
+        return nullptr;
+    }
+    T* typed = Runtime::GetInterfaceOf<T>(*object);
+    if (typed == nullptr)
+        Runtime::LogWrongObjectType(log, identifier, kind);
+    return typed;
+}
+
+// The same for an optional identifier: an empty one looks nothing up; a failed lookup clears allFound.
+template <class T>
+T* FindTypedObjectIfNamed(IAppModelConnect& connection, const char* identifier, Core::IMessageLog* log,
+                          const char* kind, bool& allFound)
+{
+    if (identifier == nullptr || *identifier == 0)
+        return nullptr;
+    T* found = FindTypedObject<T>(connection, identifier, log, kind);
+    allFound = allFound && found != nullptr;
+    return found;
+}
 
 // The error of an ACTION element whose type neither map has (a null type reads as empty).
 void LogUnknownActionType(Core::IMessageLog* log, const char* typeName);

@@ -8,6 +8,7 @@
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/EnumToText.h"
 #include "skin/model/EventProviderMux.h"
+#include "skin/model/ModelActions.h"
 #include "skin/parser/SkinParser.h"
 
 #include <cfloat>
@@ -421,7 +422,8 @@ bool CSkinModelFactory::BuildModel()
 
 void CSkinModelFactory::RegisterBuiltInActionTypes()
 {
-    // The model action types are registered here once their factories are part of the build.
+    AddBuiltInActionFactory("ScanDirectory", new ModelActions::CScanDirectoryActionFactory(), true);
+    AddBuiltInActionFactory("Sequence", new ModelActions::CSequenceActionFactory(), true);
 }
 
 void CSkinModelFactory::ClearQueues()
