@@ -99,7 +99,7 @@ void CParamControl::SetPosition(double position)
     GetParam()->SetValue(PositionToValue(position));
 }
 
-void CParamControl::ResetToDefault()
+void CParamControl::SetToDefault()
 {
     if (!IsEnabled() || GetParam() == nullptr)
         return;
@@ -116,27 +116,30 @@ void CParamControl::SetFineMode(bool fine)
         return;
     }
     if (fine) {
-        const int refined = (count - 1) * m_fineRatio + 1;
+        const int refined = (count - 1) * m_fineFactor + 1;
         SetPositionsCount(refined);
         if (GetPositionsCount() != refined) {
             SetPositionsCount(count);
             return;
         }
     } else {
-        SetPositionsCount((count - 1) / m_fineRatio + 1);
+        // The coarse grid comes back without a configuration event, so the cached position is brought
+        // to it here rather than left on the fine grid until the next value change.
+        SetPositionsCountClamped((count - 1) / m_fineFactor + 1);
+        UpdatePosition();
     }
     m_fine = fine;
 }
 
-void CParamControl::SetFineRatio(int ratio)
+void CParamControl::SetFineFactor(int factor)
 {
-    if (ratio < 1)
-        ratio = 1;
-    if (ratio == m_fineRatio)
+    if (factor < 1)
+        factor = 1;
+    if (factor == m_fineFactor)
         return;
     const bool fine = m_fine;
     SetFineMode(false);
-    m_fineRatio = ratio;
+    m_fineFactor = factor;
     SetFineMode(fine);
 }
 
@@ -145,9 +148,11 @@ void CParamControl::BeginCapture()
     if (m_capturing)
         return;
     m_capturing = true;
+    // The binding's own begin comes first and its own end last, so listeners see the gesture enclose
+    // the parameter's.
+    m_beginCapture.Notify();
     if (GetParam() != nullptr)
         GetParam()->BeginCapture();
-    m_beginCapture.Notify();
 }
 
 void CParamControl::EndCapture()

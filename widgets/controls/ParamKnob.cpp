@@ -35,7 +35,7 @@ CParamKnobGraphics::CParamKnobGraphics(Controls::IParamViewer& position,
                                        const Core::TIConstValue<PushableWidget::EStateValue>& state)
     : m_position(position), m_state(state)
 {
-    m_position.GetValueChangedEvent().AddListener(m_updateCommand);
+    m_position.GetPositionChangedEvent().AddListener(m_updateCommand);
     m_state.GetValueChangedEvent().AddListener(m_updateCommand);
     m_filmStrip.GetSizeChangedEvent().AddListener(m_sizeCommand);
     m_filmStrip.SetFramesCount(m_frames);
@@ -46,7 +46,7 @@ CParamKnobGraphics::~CParamKnobGraphics()
 {
     m_filmStrip.GetSizeChangedEvent().RemoveListener(&m_sizeCommand);
     m_state.GetValueChangedEvent().RemoveListener(&m_updateCommand);
-    m_position.GetValueChangedEvent().RemoveListener(&m_updateCommand);
+    m_position.GetPositionChangedEvent().RemoveListener(&m_updateCommand);
 }
 
 void CParamKnobGraphics::SetFramesCount(int count)
@@ -78,7 +78,7 @@ void CParamKnobGraphics::UpdateSize()
 void CParamKnobGraphics::UpdateFrame()
 {
     m_filmStrip.SetFrameIndex(static_cast<int>(m_position.GetPosition() * (m_frames - 1) + 0.5));
-    m_filmStrip.SetStateIndex(m_state.GetValue());
+    m_filmStrip.SetImageIndex(m_state.GetValue());
 }
 
 // Mouse control
@@ -109,7 +109,7 @@ Core::C2DPoint CParamKnobMouseControl::HostPoint(const GUI::IMouseEvent& event) 
 
 double CParamKnobMouseControl::FineFactor() const
 {
-    const int ratio = m_control.GetFineRatio();
+    const int ratio = m_control.GetFineFactor();
     return m_control.IsFineMode() && ratio > 0 ? 1.0 / ratio : 1.0;
 }
 
@@ -119,7 +119,7 @@ void CParamKnobMouseControl::OnLeftButtonDown(const GUI::IMouseEvent& event)
     m_control.SetFineMode(event.IsKeyDown(GUI::kKeyShift));
     if (event.IsKeyDown(m_resetModifierKey)) {
         m_control.BeginCapture();
-        m_control.ResetToDefault();
+        m_control.SetToDefault();
         m_control.EndCapture();
         return;
     }
@@ -174,7 +174,7 @@ void CParamKnobMouseControl::OnRightButtonDown(const GUI::IMouseEvent& event)
 {
     CMouseTarget::OnRightButtonDown(event);
     m_control.BeginCapture();
-    m_control.ResetToDefault();
+    m_control.SetToDefault();
 }
 
 void CParamKnobMouseControl::OnRightButtonUp(const GUI::IMouseEvent& event)
@@ -259,7 +259,7 @@ bool CParamKnobKeyboardControl::AcceptsKey(const GUI::IKeyEvent& event)
 
 double CParamKnobKeyboardControl::KeyStep() const
 {
-    const int ratio = m_control.GetFineRatio();
+    const int ratio = m_control.GetFineFactor();
     const double factor = m_control.IsFineMode() && ratio > 0 ? 1.0 / ratio : 1.0;
     return ParamStep(m_control, m_pixelRange, factor);
 }
@@ -298,10 +298,10 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
         Step(-repeat);
         break;
     case GUI::Keys::kPageUp:
-        Step(repeat * m_control.GetPageRatio());
+        Step(repeat * m_control.GetPageStepFactor());
         break;
     case GUI::Keys::kPageDown:
-        Step(-repeat * m_control.GetPageRatio());
+        Step(-repeat * m_control.GetPageStepFactor());
         break;
     case GUI::Keys::kCharacter:
         if (event.GetCharacter() == '+')
@@ -310,7 +310,7 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
             Step(m_control.IsReverse() ? repeat : -repeat);
         else if (IsCharacter(event, 'd')) {
             m_control.BeginCapture();
-            m_control.ResetToDefault();
+            m_control.SetToDefault();
             m_control.EndCapture();
         }
         break;

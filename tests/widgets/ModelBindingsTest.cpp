@@ -1,0 +1,126 @@
+// The string and action bindings: a string viewer fires only for a real change of text and never for
+// unbinding, ignores the string's own captures, the string control writes and frames one gesture, and an
+// action control reports the action, its enabled state and its description in order.
+#include "widgets/ActionControl.h"
+#include "widgets/StringControl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Tessik;
+using DataModel::Controls::CActionControl;
+using DataModel::Controls::CStringControl;
+using DataModel::Controls::CStringViewer;
+using DataModel::Objects::CAction;
+using DataModel::Objects::CCaptureString;
+
+namespace {
+
+struct Log : Core::INotify
+{
+    Log(std::string& log, char mark) : out(log), letter(mark) {}
+    void Notify() override { out += letter; }
+    std::string& out;
+    char letter;
+};
+
+} // namespace
+
+TEST(ModelBindingsTest, StringViewerFiresOnlyForADifferentText)
+{
+    CCaptureString empty(""), same(""), other("level");
+    CStringViewer viewer;
+    std::string log;
+    Log changed(log, 'c');
+    viewer.GetValueChangedEvent().AddListener(changed);
+    EXPECT_EQ(viewer.GetValue(), nullptr);
+    EXPECT_STREQ(viewer.GetInfo().GetName(), "");
+
+    viewer.Connect(&empty); // empty equals the unbound text
+    viewer.Connect(&same);
+    EXPECT_EQ(log, "");
+    viewer.Connect(&other);
+    EXPECT_EQ(log, "c");
+    other.SetValue("gain");
+    EXPECT_EQ(log, "cc");
+    EXPECT_STREQ(viewer.GetValue(), "gain");
+
+    other.BeginCapture();
+    EXPECT_FALSE(viewer.IsCaptured());
+    other.EndCapture();
+
+    viewer.Disconnect();
+    other.SetValue("pan");
+    EXPECT_EQ(log, "cc");
+    EXPECT_EQ(viewer.GetValue(), nullptr);
+}
+
+TEST(ModelBindingsTest, StringControlWritesAndFramesOneGesture)
+{
+    CCaptureString string("a");
+    CStringControl control(&string);
+    std::string log;
+    Log ownBegin(log, 'B'), ownEnd(log, 'E'), stringBegin(log, 'b'), stringEnd(log, 'e');
+    control.GetBeginCaptureEvent().AddListener(ownBegin);
+    control.GetEndCaptureEvent().AddListener(ownEnd);
+    string.GetBeginCaptureEvent().AddListener(stringBegin);
+    string.GetEndCaptureEvent().AddListener(stringEnd);
+
+    control.EndCapture();
+    control.BeginCapture();
+    control.BeginCapture();
+    control.SetValue("typed");
+    EXPECT_TRUE(control.SetValueAsText("text"));
+    control.EndCapture();
+    control.EndCapture();
+    EXPECT_EQ(log, "BbeE");
+    EXPECT_STREQ(string.GetValue(), "text");
+
+    // Unconnected: only the control's own flag and events.
+    control.Disconnect();
+    log.clear();
+    control.SetValue("lost");
+    EXPECT_FALSE(control.SetValueAsText("lost"));
+    control.BeginCapture();
+    EXPECT_TRUE(control.IsCaptured());
+    control.EndCapture();
+    EXPECT_EQ(log, "BE");
+    EXPECT_STREQ(string.GetValue(), "text");
+}
+
+TEST(ModelBindingsTest, ActionControlReportsActionEnableAndInfoInOrder)
+{
+    CAction enabled, alsoEnabled, disabled;
+    disabled.Enable(false);
+    CActionControl control;
+    std::string log;
+    Log action(log, 'a'), enable(log, 'e'), info(log, 'i');
+    control.GetActionChangedEvent().AddListener(action);
+    control.GetEnableChangedEvent().AddListener(enable);
+    control.GetInfoChangedEvent().AddListener(info);
+
+    const struct
+    {
+        CAction* action;
+        const char* log;
+        bool enabled;
+    } steps[] = {{&enabled, "aei", true}, {&alsoEnabled, "ai", true}, {&disabled, "aei", false},
+                 {nullptr, "", false},    {&disabled, "ai", false},   {nullptr, "", false}};
+    for (const auto& step : steps) {
+        log.clear();
+        control.Connect(step.action);
+        EXPECT_EQ(log, step.log);
+        EXPECT_EQ(control.IsEnabled(), step.enabled);
+    }
+
+    control.Connect(&enabled);
+    log.clear();
+    enabled.Enable(false);
+    enabled.GetWritableInfo().SetName("Run");
+    EXPECT_EQ(log, "ei");
+    // The pressed state is the control's own.
+    control.BeginCapture();
+    EXPECT_TRUE(control.IsCaptured());
+    EXPECT_FALSE(enabled.IsExecuting());
+}
