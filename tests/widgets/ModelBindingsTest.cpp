@@ -4,6 +4,8 @@
 #include "widgets/ActionControl.h"
 #include "widgets/StringControl.h"
 
+#include "tests/datamodel/Listeners.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,25 +17,12 @@ using DataModel::Controls::CStringViewer;
 using DataModel::Objects::CAction;
 using DataModel::Objects::CCaptureString;
 
-namespace {
-
-struct Log : Core::INotify
-{
-    Log(std::string& log, char mark) : out(log), letter(mark) {}
-    void Notify() override { out += letter; }
-    std::string& out;
-    char letter;
-};
-
-} // namespace
-
 TEST(ModelBindingsTest, StringViewerFiresOnlyForADifferentText)
 {
     CCaptureString empty(""), same(""), other("level");
     CStringViewer viewer;
     std::string log;
-    Log changed(log, 'c');
-    viewer.GetValueChangedEvent().AddListener(changed);
+    Tests::CScopedListener changed(viewer.GetValueChangedEvent(), [&] { log += 'c'; });
     EXPECT_EQ(viewer.GetValue(), nullptr);
     EXPECT_STREQ(viewer.GetInfo().GetName(), "");
 
@@ -61,11 +50,10 @@ TEST(ModelBindingsTest, StringControlWritesAndFramesOneGesture)
     CCaptureString string("a");
     CStringControl control(&string);
     std::string log;
-    Log ownBegin(log, 'B'), ownEnd(log, 'E'), stringBegin(log, 'b'), stringEnd(log, 'e');
-    control.GetBeginCaptureEvent().AddListener(ownBegin);
-    control.GetEndCaptureEvent().AddListener(ownEnd);
-    string.GetBeginCaptureEvent().AddListener(stringBegin);
-    string.GetEndCaptureEvent().AddListener(stringEnd);
+    Tests::CScopedListener ownBegin(control.GetBeginCaptureEvent(), [&] { log += 'B'; });
+    Tests::CScopedListener ownEnd(control.GetEndCaptureEvent(), [&] { log += 'E'; });
+    Tests::CScopedListener stringBegin(string.GetBeginCaptureEvent(), [&] { log += 'b'; });
+    Tests::CScopedListener stringEnd(string.GetEndCaptureEvent(), [&] { log += 'e'; });
 
     control.EndCapture();
     control.BeginCapture();
@@ -95,10 +83,9 @@ TEST(ModelBindingsTest, ActionControlReportsActionEnableAndInfoInOrder)
     disabled.Enable(false);
     CActionControl control;
     std::string log;
-    Log action(log, 'a'), enable(log, 'e'), info(log, 'i');
-    control.GetActionChangedEvent().AddListener(action);
-    control.GetEnableChangedEvent().AddListener(enable);
-    control.GetInfoChangedEvent().AddListener(info);
+    Tests::CScopedListener action(control.GetActionChangedEvent(), [&] { log += 'a'; });
+    Tests::CScopedListener enable(control.GetEnableChangedEvent(), [&] { log += 'e'; });
+    Tests::CScopedListener info(control.GetInfoChangedEvent(), [&] { log += 'i'; });
 
     const struct
     {

@@ -3,6 +3,8 @@
 // captures forwarded once inside the binding's own gesture.
 #include "widgets/ParamControl.h"
 
+#include "tests/datamodel/Listeners.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,14 +21,6 @@ struct Counter : Core::INotify
 {
     void Notify() override { ++count; }
     int count = 0;
-};
-
-struct Log : Core::INotify
-{
-    Log(std::string& log, char mark) : out(log), letter(mark) {}
-    void Notify() override { out += letter; }
-    std::string& out;
-    char letter;
 };
 
 void Describe(CCaptureParam& param, int type, double min, double max, double defaultValue)
@@ -184,11 +178,10 @@ TEST(ParamControlTest, CapturesAreForwardedOnceInsideTheOwnGesture)
     Describe(param, 2, 0, 1, 0);
     CParamControl control(&param);
     std::string order;
-    Log ownBegin(order, 'B'), ownEnd(order, 'E'), paramBegin(order, 'b'), paramEnd(order, 'e');
-    control.GetBeginCaptureEvent().AddListener(ownBegin);
-    control.GetEndCaptureEvent().AddListener(ownEnd);
-    param.GetBeginCaptureEvent().AddListener(paramBegin);
-    param.GetEndCaptureEvent().AddListener(paramEnd);
+    Tests::CScopedListener ownBegin(control.GetBeginCaptureEvent(), [&] { order += 'B'; });
+    Tests::CScopedListener ownEnd(control.GetEndCaptureEvent(), [&] { order += 'E'; });
+    Tests::CScopedListener paramBegin(param.GetBeginCaptureEvent(), [&] { order += 'b'; });
+    Tests::CScopedListener paramEnd(param.GetEndCaptureEvent(), [&] { order += 'e'; });
     control.Enable(false); // a disabled control still makes the gesture
     control.EndCapture();
     control.BeginCapture();

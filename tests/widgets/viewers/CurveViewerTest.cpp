@@ -3,9 +3,11 @@
 #include "widgets/viewers/CurveViewer.h"
 
 #include "math/Constants.h"
+#include "tests/datamodel/Listeners.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace Tessik;
@@ -17,28 +19,20 @@ using DataModel::Objects::CParamInfo;
 
 namespace {
 
-struct Log : Core::INotify
-{
-    Log(std::string& log, char mark) : out(log), letter(mark) {}
-    void Notify() override { out += letter; }
-    std::string& out;
-    char letter;
-};
-
 // Changed 'c', axes changed 'a', zoom changed 'z', begin 'b', end 'e'.
 template <class V>
 struct ViewerLog
 {
     explicit ViewerLog(V& viewer)
+        : changed(viewer.GetChangedEvent(), [this] { text += 'c'; }),
+          axes(viewer.GetAxesChangedEvent(), [this] { text += 'a'; }),
+          zoom(viewer.GetZoomChangedEvent(), [this] { text += 'z'; }),
+          begin(viewer.GetBeginCaptureEvent(), [this] { text += 'b'; }),
+          end(viewer.GetEndCaptureEvent(), [this] { text += 'e'; })
     {
-        viewer.GetChangedEvent().AddListener(changed);
-        viewer.GetAxesChangedEvent().AddListener(axes);
-        viewer.GetZoomChangedEvent().AddListener(zoom);
-        viewer.GetBeginCaptureEvent().AddListener(begin);
-        viewer.GetEndCaptureEvent().AddListener(end);
     }
     std::string text;
-    Log changed{text, 'c'}, axes{text, 'a'}, zoom{text, 'z'}, begin{text, 'b'}, end{text, 'e'};
+    Tests::CScopedListener changed, axes, zoom, begin, end;
 };
 
 } // namespace
