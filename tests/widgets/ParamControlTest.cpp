@@ -17,11 +17,7 @@ using DataModel::Objects::CCaptureParam;
 
 namespace {
 
-struct Counter : Core::INotify
-{
-    void Notify() override { ++count; }
-    int count = 0;
-};
+using Counter = Tests::CCountingListener;
 
 void Describe(CCaptureParam& param, int type, double min, double max, double defaultValue)
 {

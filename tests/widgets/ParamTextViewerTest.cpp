@@ -2,6 +2,8 @@
 // notification per real change of the text, and the last text kept after disconnecting.
 #include "widgets/ParamTextViewer.h"
 
+#include "tests/datamodel/Listeners.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,11 +14,7 @@ using DataModel::Objects::CCaptureParam;
 
 namespace {
 
-struct Counter : Core::INotify
-{
-    void Notify() override { ++count; }
-    int count = 0;
-};
+using Counter = Tests::CCountingListener;
 
 void Describe(CCaptureParam& param, int type, double max, const char* unit)
 {
