@@ -61,7 +61,8 @@ bool CBaseParamViewer::IsValueOutOfRange() const
     if (m_param == nullptr)
         return false;
     const double value = m_param->GetValue();
-    return value < m_param->GetInfo().GetMin() || value > m_param->GetInfo().GetMax();
+    // Written as a range test so that a value that is not a number is outside.
+    return !(value >= m_param->GetInfo().GetMin() && value <= m_param->GetInfo().GetMax());
 }
 
 bool CBaseParamViewer::IsValueVisible() const

@@ -105,6 +105,9 @@ TEST(ParamControlTest, RangeAndVisibilityAnswers)
     EXPECT_TRUE(control.IsValueOutOfRange());
     EXPECT_DOUBLE_EQ(control.GetPosition(), 1);
     EXPECT_FALSE(control.IsValueVisible());
+    param.SetValue(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(control.IsValueOutOfRange());
+    EXPECT_DOUBLE_EQ(control.GetPosition(), 1);
 
     control.Disconnect();
     EXPECT_FALSE(control.IsValueOutOfRange());
