@@ -84,12 +84,18 @@ CParamControl::~CParamControl()
 
 void CParamControl::Connect(Objects::TICaptureParam* param)
 {
+    // A gesture in progress moves to the new parameter, so the old one is not left captured.
+    Objects::TICaptureParam* previous = GetParam();
+    if (m_capturing && previous != nullptr && previous != param)
+        previous->EndCapture();
     SetParam(param);
+    if (m_capturing && param != nullptr && param != previous)
+        param->BeginCapture();
 }
 
 void CParamControl::Disconnect()
 {
-    SetParam(nullptr);
+    Connect(nullptr);
 }
 
 void CParamControl::SetPosition(double position)

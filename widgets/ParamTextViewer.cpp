@@ -87,8 +87,14 @@ void CParamTextControl::EndCapture()
 
 void CParamTextControl::Connect(Objects::TICaptureParam* param)
 {
+    // A gesture in progress moves to the new parameter, so the old one is not left captured.
+    Objects::TICaptureParam* previous = m_param;
+    if (m_capturing && previous != nullptr && previous != param)
+        previous->EndCapture();
     m_param = param;
     SetParam(param);
+    if (m_capturing && param != nullptr && param != previous)
+        param->BeginCapture();
 }
 
 } // namespace Tessik::DataModel::Controls

@@ -86,8 +86,14 @@ void CStringControl::EndCapture()
 
 void CStringControl::Connect(Objects::TICaptureString* string)
 {
+    // A gesture in progress moves to the new string, so the old one is not left captured.
+    Objects::TICaptureString* previous = m_string;
+    if (m_captured && previous != nullptr && previous != string)
+        previous->EndCapture();
     m_string = string;
     SetString(string);
+    if (m_captured && string != nullptr && string != previous)
+        string->BeginCapture();
 }
 
 } // namespace Tessik::DataModel::Controls

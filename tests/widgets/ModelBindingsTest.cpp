@@ -65,6 +65,16 @@ TEST(ModelBindingsTest, StringControlWritesAndFramesOneGesture)
     EXPECT_EQ(log, "BbeE");
     EXPECT_STREQ(string.GetValue(), "text");
 
+    // A gesture in progress moves with the control to another string.
+    CCaptureString next("b");
+    control.BeginCapture();
+    control.Connect(&next);
+    EXPECT_FALSE(string.IsCaptured());
+    EXPECT_TRUE(next.IsCaptured());
+    control.EndCapture();
+    EXPECT_FALSE(next.IsCaptured());
+    control.Connect(&string);
+
     // Unconnected: only the control's own flag and events.
     control.Disconnect();
     log.clear();
