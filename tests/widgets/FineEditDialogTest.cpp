@@ -3,7 +3,7 @@
 // follows the control to another parameter while open.
 #include "widgets/FineEditDialog.h"
 #include "tests/datamodel/Listeners.h"
-#include "tests/gui/GuiTestSupport.h"
+#include "tests/widgets/FakeEditBox.h"
 
 #include "platform/win/Focus.h"
 #include "platform/win/Input.h"
@@ -22,20 +22,7 @@ namespace Inject = Tessik::Win::Injector;
 
 namespace {
 
-class FakeEditBox : public DataModel::GUIWidgets::IParamFineEditBox
-{
-public:
-    FakeEditBox() { widget.SetSize(Core::C2DSize(75, 23)); }
-    GUI::CWidget& GetWidget() override { return widget; }
-    Core::IEventProvider& GetEnterEvent() override { return enter; }
-    void SelectAll() override { ++selected; }
-    void ConnectParam(DataModel::Objects::TICaptureParam* bound) override { param = bound; }
-
-    GuiTest::CTestWidget widget;
-    Core::CEventProvider enter;
-    int selected = 0;
-    DataModel::Objects::TICaptureParam* param = nullptr;
-};
+using WidgetTest::FakeEditBox;
 
 class FineEditDialogTest : public ::testing::Test
 {

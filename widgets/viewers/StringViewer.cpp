@@ -1,5 +1,8 @@
 #include "widgets/viewers/StringViewer.h"
 
+#include "platform/win/Styles.h"
+#include "platform/win/Window.h"
+
 namespace Tessik::DataModel::GUIWidgets {
 
 CGUIStringViewer::CGUIStringViewer(const Objects::TIConstCaptureString* string, bool transparentBackground,
@@ -13,6 +16,61 @@ CGUIStringViewer::CGUIStringViewer(const Objects::TIConstCaptureString* string, 
 CGUIStringViewer::~CGUIStringViewer()
 {
     DisconnectGraphics();
+}
+
+CGUIStringEditableViewer::CGUIStringEditableViewer(Objects::TICaptureString* string, bool transparentBackground,
+                                                   bool autoSize)
+    : m_binding(string), m_drawer(m_shown, autoSize), m_mouse(CLightWidget::GetUserMouseTarget().GetDelegate(), *this)
+{
+    // The base's user target calls the handler, which passes what it handles on to what was there before.
+    CLightWidget::GetUserMouseTarget().SetDelegate(&m_mouse);
+    m_drawer.SetTransparentBackground(transparentBackground);
+    SetMouseSensitive(true);
+    ConnectGraphics();
+}
+
+CGUIStringEditableViewer::~CGUIStringEditableViewer()
+{
+    // An open dialog ends its gesture on the binding before the binding goes.
+    m_mouse.dialog.reset();
+    CLightWidget::GetUserMouseTarget().SetDelegate(m_mouse.GetDelegate());
+    DisconnectGraphics();
+}
+
+void CGUIStringEditableViewer::CMouseEvents::OnLeftButtonClick(const GUI::IMouseEvent& event)
+{
+    widget.OpenDialog(event);
+    CMouseTarget::OnLeftButtonClick(event);
+}
+
+void CGUIStringEditableViewer::CMouseEvents::OnRightButtonDown(const GUI::IMouseEvent&)
+{
+    Controls::CStringControl& binding = widget.m_binding;
+    binding.BeginCapture();
+    binding.SetValue(binding.GetInfo().GetDefault());
+    binding.EndCapture();
+}
+
+void CGUIStringEditableViewer::OpenDialog(const GUI::IMouseEvent& event)
+{
+    m_mouse.dialog.reset();
+    if (!m_mouse.maker)
+        return;
+    m_mouse.dialog = std::make_unique<CGUISysStringFineEditDialog>(m_binding, m_mouse.maker(m_binding));
+    CGUISysStringFineEditDialog& dialog = *m_mouse.dialog;
+    // Owned by the top-level window of the widget's host.
+    GUI::IWidget* root = GetRootWidget();
+    const Win::HWND host = root != nullptr ? root->GetWindowHandle() : nullptr;
+    dialog.SetVisible(false);
+    dialog.Create(host != nullptr ? Win::GetAncestor(host, Win::GA_ROOT) : nullptr);
+    // The click's point in the widget plus the widget's corner on the screen.
+    Core::C2DPoint point;
+    Core::C2DPoint corner;
+    event.GetPosition(point);
+    GetHostPosition(corner);
+    dialog.SetPosition(Core::C2DPoint(point.x + corner.x, point.y + corner.y));
+    dialog.SetTopMost();
+    dialog.SetVisible(true);
 }
 
 } // namespace Tessik::DataModel::GUIWidgets
