@@ -2,6 +2,8 @@
 
 #include "core/CharString.h"
 #include "datamodel/MetadataItems.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Window.h"
 
 namespace Tessik::DataModel::GUIWidgets {
 
@@ -138,6 +140,29 @@ CGUISysStringFineEditDialog::CGUISysStringFineEditDialog(Objects::TICaptureStrin
 void CGUISysStringFineEditDialog::OnOpen()
 {
     SetTitle(m_string.GetInfo().GetName());
+}
+
+void OpenFineEditDialog(CFineEditDialog& dialog, GUI::ILightWidget& widget, const Core::C2DPoint& point)
+{
+    GUI::IWidget* root = widget.GetRootWidget();
+    const Win::HWND host = root != nullptr ? root->GetWindowHandle() : nullptr;
+    dialog.SetVisible(false);
+    dialog.Create(host != nullptr ? Win::GetAncestor(host, Win::GA_ROOT) : nullptr);
+    Core::C2DPoint corner;
+    widget.GetHostPosition(corner);
+    dialog.SetPosition(Core::C2DPoint(point.x + corner.x, point.y + corner.y));
+    dialog.SetTopMost();
+    dialog.SetVisible(true);
+}
+
+void CParamFineEditOpener::Open(Controls::IParamControl& control, GUI::ILightWidget& widget,
+                                const Core::C2DPoint& point)
+{
+    m_dialog.reset();
+    if (!m_maker)
+        return;
+    m_dialog = std::make_unique<CGUISysParamFineEditDialog>(control, m_maker());
+    OpenFineEditDialog(*m_dialog, widget, point);
 }
 
 } // namespace Tessik::DataModel::GUIWidgets

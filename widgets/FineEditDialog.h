@@ -4,12 +4,14 @@
 #pragma once
 
 #include "core/Command.h"
+#include "gui/LightWidget.h"
 #include "gui/NativeTargets.h"
 #include "gui/NativeWidget.h"
 #include "gui/Window.h"
 #include "widgets/ParamControl.h"
 #include "widgets/StringControl.h"
 
+#include <functional>
 #include <memory>
 
 namespace Tessik::DataModel::GUIWidgets {
@@ -101,6 +103,26 @@ protected:
 
 private:
     Objects::TICaptureString& m_string;
+};
+
+// Makes a dialog's window as the openers do: hidden, owned by the top-level window of the widget's host,
+// its top-left corner at a point in the widget, on top, then shown.
+void OpenFineEditDialog(CFineEditDialog& dialog, GUI::ILightWidget& widget, const Core::C2DPoint& point);
+
+// Opens a parameter control's dialog in place of the one it opened before.
+class CParamFineEditOpener
+{
+public:
+    using EditBoxMaker = std::function<IParamFineEditBox*()>;
+
+    // Without one nothing opens.
+    void SetEditBoxMaker(EditBoxMaker maker) { m_maker = std::move(maker); }
+    void Open(Controls::IParamControl& control, GUI::ILightWidget& widget, const Core::C2DPoint& point);
+    CGUISysParamFineEditDialog* GetDialog() const { return m_dialog.get(); }
+
+private:
+    EditBoxMaker m_maker;
+    std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
 };
 
 } // namespace Tessik::DataModel::GUIWidgets

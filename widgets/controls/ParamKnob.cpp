@@ -85,8 +85,8 @@ void CParamKnobGraphics::UpdateFrame()
 
 CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget* next, GUI::ILightWidget& widget,
                                                CPushableWidgetState& state, Controls::IParamControl& control,
-                                               System::ITimerProvider* timers)
-    : CMouseTarget(next), m_widget(widget), m_control(control), m_state(state), m_timers(timers)
+                                               System::ITimerProvider* timers, CParamFineEditOpener* fineEdit)
+    : CMouseTarget(next), m_widget(widget), m_control(control), m_state(state), m_timers(timers), m_fineEdit(fineEdit)
 {
 }
 
@@ -168,6 +168,11 @@ void CParamKnobMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
 void CParamKnobMouseControl::OnLeftButtonDoubleClick(const GUI::IMouseEvent& event)
 {
     CMouseTarget::OnLeftButtonDoubleClick(event);
+    if (!m_fineEditEnabled || m_fineEdit == nullptr)
+        return;
+    Core::C2DPoint point;
+    event.GetPosition(point);
+    m_fineEdit->Open(m_control, m_widget, point);
 }
 
 void CParamKnobMouseControl::OnRightButtonDown(const GUI::IMouseEvent& event)
@@ -227,8 +232,8 @@ void CParamKnobMouseControl::OnWheelTick()
 // Keyboard control
 
 CParamKnobKeyboardControl::CParamKnobKeyboardControl(GUI::IKeyboardTarget* next, GUI::ILightWidget& widget,
-                                                     Controls::IParamControl& control)
-    : CKeyboardTarget(next), m_control(control), m_widget(widget)
+                                                     Controls::IParamControl& control, CParamFineEditOpener* fineEdit)
+    : CKeyboardTarget(next), m_control(control), m_widget(widget), m_fineEdit(fineEdit)
 {
 }
 
@@ -308,6 +313,8 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
             Step(m_control.IsReverse() ? -repeat : repeat);
         else if (event.GetCharacter() == '-')
             Step(m_control.IsReverse() ? repeat : -repeat);
+        else if (IsCharacter(event, 'e') && m_fineEditEnabled && m_fineEdit != nullptr)
+            m_fineEdit->Open(m_control, m_widget, Core::C2DPoint());
         else if (IsCharacter(event, 'd')) {
             m_control.BeginCapture();
             m_control.SetToDefault();
@@ -339,8 +346,8 @@ void CParamKnobKeyboardControl::OnLostFocus(const GUI::IEvent& event)
 
 CGUIImageParamKnob::CGUIImageParamKnob(Objects::TICaptureParam* param, System::ITimerProvider* timers)
     : m_binding(param), m_state(*this), m_graphics(m_binding, m_state),
-      m_mouseControl(CLightWidget::GetUserMouseTarget().GetDelegate(), *this, m_state, m_binding, timers),
-      m_keyboardControl(CLightWidget::GetUserKeyboardTarget().GetDelegate(), *this, m_binding)
+      m_mouseControl(CLightWidget::GetUserMouseTarget().GetDelegate(), *this, m_state, m_binding, timers, &m_fineEdit),
+      m_keyboardControl(CLightWidget::GetUserKeyboardTarget().GetDelegate(), *this, m_binding, &m_fineEdit)
 {
     // The base's user targets call these controls, which pass every event on to what was there before.
     CLightWidget::GetUserMouseTarget().SetDelegate(&m_mouseControl);

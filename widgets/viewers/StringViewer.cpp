@@ -1,8 +1,5 @@
 #include "widgets/viewers/StringViewer.h"
 
-#include "platform/win/Styles.h"
-#include "platform/win/Window.h"
-
 namespace Tessik::DataModel::GUIWidgets {
 
 CGUIStringViewer::CGUIStringViewer(const Objects::TIConstCaptureString* string, bool transparentBackground,
@@ -57,20 +54,9 @@ void CGUIStringEditableViewer::OpenDialog(const GUI::IMouseEvent& event)
     if (!m_mouse.maker)
         return;
     m_mouse.dialog = std::make_unique<CGUISysStringFineEditDialog>(m_binding, m_mouse.maker(m_binding));
-    CGUISysStringFineEditDialog& dialog = *m_mouse.dialog;
-    // Owned by the top-level window of the widget's host.
-    GUI::IWidget* root = GetRootWidget();
-    const Win::HWND host = root != nullptr ? root->GetWindowHandle() : nullptr;
-    dialog.SetVisible(false);
-    dialog.Create(host != nullptr ? Win::GetAncestor(host, Win::GA_ROOT) : nullptr);
-    // The click's point in the widget plus the widget's corner on the screen.
     Core::C2DPoint point;
-    Core::C2DPoint corner;
     event.GetPosition(point);
-    GetHostPosition(corner);
-    dialog.SetPosition(Core::C2DPoint(point.x + corner.x, point.y + corner.y));
-    dialog.SetTopMost();
-    dialog.SetVisible(true);
+    OpenFineEditDialog(*m_mouse.dialog, *this, point);
 }
 
 } // namespace Tessik::DataModel::GUIWidgets
