@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using namespace Tessik;
 using DataModel::GUIWidgets::CFineEditDialog;
@@ -23,6 +24,24 @@ namespace Inject = Tessik::Win::Injector;
 namespace {
 
 using WidgetTest::FakeEditBox;
+
+// Metadata holding one "display_name" text.
+class DisplayName : public virtual Runtime::IClonableNamedObjectsFactory
+{
+public:
+    explicit DisplayName(const char* text) : m_text(text) {}
+    void* CreateObject(const char* name, const char*, int) const override
+    {
+        return std::string(name) == "display_name" ? static_cast<DataModel::Objects::TIConstCaptureString*>(&m_text)
+                                                   : nullptr;
+    }
+    bool ReleaseObject(void*, const char*) const override { return true; }
+    Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override { return nullptr; }
+    IClonableNamedObjectsFactory* Clone() const override { return new DisplayName(m_text.GetValue()); }
+
+private:
+    mutable CCaptureString m_text;
+};
 
 class FineEditDialogTest : public ::testing::Test
 {
@@ -125,6 +144,18 @@ TEST_F(FineEditDialogTest, DeletedWhileOpenEndsTheGestureOnce)
     EXPECT_FALSE(string.IsCaptured());
     string.GetBeginCaptureEvent().RemoveListener(&begins);
     string.GetEndCaptureEvent().RemoveListener(&ends);
+}
+
+TEST_F(FineEditDialogTest, ADisplayNameTitlesTheDialog)
+{
+    CCaptureParam param;
+    param.GetWritableInfo().SetName("gain_1");
+    const DisplayName metadata("Input gain");
+    param.GetWritableInfo().SetMetadata(&metadata); // cloned
+    DataModel::Controls::CParamControl control(&param);
+    CGUISysParamFineEditDialog dialog(control, new FakeEditBox);
+    ASSERT_TRUE(Open(dialog, 150, 130));
+    EXPECT_STREQ(dialog.GetTitle(), "Input gain");
 }
 
 TEST_F(FineEditDialogTest, TheBoxFollowsTheControlToAnotherParameter)
