@@ -81,10 +81,10 @@ void CNativeControlFont::ReadFromWindow(Win::HWND window)
     m_adopted = handle;
 }
 
-const Graphics::IFont* CNativeControlFont::GetFont(Win::HWND window)
+const Graphics::IFont& CNativeControlFont::GetFont(Win::HWND window)
 {
     ReadFromWindow(window);
-    return m_chosen.get();
+    return m_chosen != nullptr ? *m_chosen : Graphics::GetDefaultFont();
 }
 
 } // namespace Tessik::GUI::Widgets

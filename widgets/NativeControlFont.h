@@ -23,8 +23,8 @@ public:
     void ApplyToWindow(Win::HWND window);
     // Adopts a font that someone else gave the window.
     void ReadFromWindow(Win::HWND window);
-    // The window's font in logical size; null before any font was chosen or read.
-    const Graphics::IFont* GetFont(Win::HWND window);
+    // The window's font in logical size; the default GUI font before any was chosen or read.
+    const Graphics::IFont& GetFont(Win::HWND window);
 
 private:
     std::unique_ptr<Graphics::IFont> m_chosen;

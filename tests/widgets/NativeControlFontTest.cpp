@@ -50,9 +50,7 @@ TEST(NativeControlFontTest, ScalesToTheWindowDpiAndReadsBackTheLogicalSize)
         CNativeControlFont font;
         font.SetFont(SizedFont(c.chosen), window);
         EXPECT_EQ(HandleSize(WindowFont(window)), c.applied) << c.dpi;
-        const Graphics::IFont* read = font.GetFont(window);
-        ASSERT_NE(read, nullptr);
-        EXPECT_EQ(read->GetFont().GetSize(), c.readBack) << c.dpi;
+        EXPECT_EQ(font.GetFont(window).GetFont().GetSize(), c.readBack) << c.dpi;
         Win::DestroyWindow(window);
     }
 }
@@ -62,17 +60,17 @@ TEST(NativeControlFontTest, DefaultFontFirstAndAForeignFontAdopted)
     GuiTest::CDpiScope dpi(Win::DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, 144);
     const Win::HWND window = GuiTest::MakePlainWindow(Win::WS_OVERLAPPED, nullptr, 0, 0, 80, 20);
     CNativeControlFont font;
-    EXPECT_EQ(font.GetFont(nullptr), nullptr);
+    EXPECT_EQ(&font.GetFont(nullptr), &Graphics::GetDefaultFont());
     font.ApplyToWindow(window);
     const int defaultSize = Graphics::GetDefaultFont().GetFont().GetSize();
-    EXPECT_EQ(font.GetFont(window)->GetFont().GetSize(), defaultSize);
+    EXPECT_EQ(font.GetFont(window).GetFont().GetSize(), defaultSize);
 
     // Someone else's font: adopted by description at logical size, its handle never deleted here.
     Graphics::CFont foreign = SizedFont(21);
     const Win::HFONT foreignHandle = foreign.GetHandle();
     Win::SendMessageW(window, Win::WM_SETFONT, reinterpret_cast<Win::WPARAM>(foreignHandle), Win::FALSE);
-    EXPECT_EQ(font.GetFont(window)->GetFont().GetSize(), 14);
-    EXPECT_EQ(font.GetFont(window)->GetFont().GetSize(), 14);
+    EXPECT_EQ(font.GetFont(window).GetFont().GetSize(), 14);
+    EXPECT_EQ(font.GetFont(window).GetFont().GetSize(), 14);
     EXPECT_EQ(HandleSize(foreignHandle), 21);
 
     // Applying again replaces the window's font before the old copy goes.
