@@ -68,7 +68,7 @@ void CGUIImageParamMeterGraphics::SetSize(const Core::C2DSize& size)
 void CGUIImageParamMeterGraphics::UpdateFrame()
 {
     m_filmStrip.SetFrameIndex(static_cast<int>(m_position.GetPosition() * (m_frames - 1) + 0.5));
-    m_filmStrip.SetStateIndex(m_state.GetValue());
+    m_filmStrip.SetImageIndex(m_state.GetValue());
 }
 
 CGUIImageParamMeter::CGUIImageParamMeter(Objects::TICaptureParam* param)
