@@ -6,6 +6,7 @@
 #include "datamodel/CaptureParam.h"
 #include "widgets/FakeEditBox.h"
 #include "widgets/TestImages.h"
+#include "widgets/controls/NativeEditBox.h"
 #include "widgets/controls/ParamKnob.h"
 
 #include <vector>
@@ -340,4 +341,33 @@ TEST_F(ImageParamKnobTest, DoubleClickAndTheEKeyOpenTheFineEditDialog)
     for (char c : captures.text)
         begins += c == 'b' ? 1 : -1;
     EXPECT_EQ(begins, 0) << captures.text;
+}
+
+TEST_F(ImageParamKnobTest, WithoutAMakerTheDialogEditsInTheNativeEditBox)
+{
+    CGUIImageParamKnob* knob = MakeKnob();
+    OverKnob();
+    Press();
+    Inject::ReleaseButton();
+    Inject::PressButton();
+    Inject::ReleaseButton();
+    Inject::Pump();
+    auto* dialog = knob->GetFineEditOpener().GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* box = dynamic_cast<DataModel::GUIWidgets::CGUISysParamTextEditBox*>(&dialog->GetEditBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetControl().GetParam(), &param);
+    EXPECT_STREQ(box->GetText(), box->GetControl().GetValue());
+    EXPECT_STREQ(box->GetText(), "0.25");
+    const std::string path = ShellTest::SavePicture({top, dialog->GetWindowHandle()}, "image-knob-fine-edit.png");
+    EXPECT_FALSE(path.empty());
+    std::printf("picture: %s\n", path.c_str());
+
+    // The typed text replaces the selected one; Return writes it and closes the dialog.
+    Inject::TypeText("0.75");
+    Inject::TypeKey(Win::VK_RETURN);
+    Inject::Pump();
+    EXPECT_DOUBLE_EQ(param.GetValue(), 0.75);
+    EXPECT_FALSE(dialog->IsCreated());
+    EXPECT_FALSE(param.IsCaptured());
 }
