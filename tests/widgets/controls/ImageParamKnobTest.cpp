@@ -65,6 +65,15 @@ protected:
     }
     // Over the knob's centre, offset by dy pixels.
     static void OverKnob(int dx = 0, int dy = 0) { MoveTo(kKnobX + kSize / 2 + dx, kKnobY + kSize / 2 + dy); }
+    static void DoubleClickKnob()
+    {
+        OverKnob();
+        Press();
+        Inject::ReleaseButton();
+        Inject::PressButton();
+        Inject::ReleaseButton();
+        Inject::Pump();
+    }
 
     CCaptureParam param;
 };
@@ -309,12 +318,7 @@ TEST_F(ImageParamKnobTest, DoubleClickAndTheEKeyOpenTheFineEditDialog)
     knob->GetFineEditOpener().SetEditBoxMaker([] { return new WidgetTest::FakeEditBox; });
     CaptureLog captures(param);
 
-    OverKnob();
-    Press();
-    Inject::ReleaseButton();
-    Inject::PressButton();
-    Inject::ReleaseButton();
-    Inject::Pump();
+    DoubleClickKnob();
     auto* dialog = knob->GetFineEditOpener().GetDialog();
     ASSERT_NE(dialog, nullptr);
     Core::C2DPoint position;
@@ -346,12 +350,7 @@ TEST_F(ImageParamKnobTest, DoubleClickAndTheEKeyOpenTheFineEditDialog)
 TEST_F(ImageParamKnobTest, WithoutAMakerTheDialogEditsInTheNativeEditBox)
 {
     CGUIImageParamKnob* knob = MakeKnob();
-    OverKnob();
-    Press();
-    Inject::ReleaseButton();
-    Inject::PressButton();
-    Inject::ReleaseButton();
-    Inject::Pump();
+    DoubleClickKnob();
     auto* dialog = knob->GetFineEditOpener().GetDialog();
     ASSERT_NE(dialog, nullptr);
     auto* box = dynamic_cast<DataModel::GUIWidgets::CGUISysParamTextEditBox*>(&dialog->GetEditBox());
