@@ -76,13 +76,13 @@ void CMultiFilmStripDrawer::SetFrameIndex(int frame)
     Invalidate();
 }
 
-void CMultiFilmStripDrawer::SetStateIndex(int state)
+void CMultiFilmStripDrawer::SetImageIndex(int image)
 {
-    if (state == m_state)
+    if (image == m_image)
         return;
-    const int previous = m_state;
-    m_state = state;
-    if (!m_catalog.AreSameImage(previous, state))
+    const int previous = m_image;
+    m_image = image;
+    if (!m_catalog.AreSameImage(previous, image))
         Invalidate();
 }
 
@@ -98,17 +98,19 @@ void CMultiFilmStripDrawer::UpdateSize()
 
 Core::C2DPoint CMultiFilmStripDrawer::FrameOrigin() const
 {
-    const Core::C2DSize image = m_catalog.GetImageSize(m_state);
+    const Core::C2DSize image = m_catalog.GetImageSize(m_image);
+    // A frame outside the strip shows the nearest end rather than whatever lies past the bitmap.
+    const int frame = std::clamp(m_frame, 0, m_frames - 1);
     if (m_vertical)
-        return Core::C2DPoint(0, m_frame * image.height / m_frames);
-    return Core::C2DPoint(m_frame * image.width / m_frames, 0);
+        return Core::C2DPoint(0, frame * image.height / m_frames);
+    return Core::C2DPoint(frame * image.width / m_frames, 0);
 }
 
 void CMultiFilmStripDrawer::Draw(IDrawSurface& surface)
 {
     Core::C2DSize size;
     GetSize(size);
-    m_catalog.DrawPart(m_state, surface, Core::C2DRectangle(FrameOrigin(), size), Core::C2DPoint());
+    m_catalog.DrawPart(m_image, surface, Core::C2DRectangle(FrameOrigin(), size), Core::C2DPoint());
 }
 
 bool CMultiFilmStripDrawer::HitTest(const Core::C2DPoint& point) const
@@ -118,7 +120,7 @@ bool CMultiFilmStripDrawer::HitTest(const Core::C2DPoint& point) const
     GetSize(size);
     if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height)
         return false;
-    return m_catalog.HitTest(m_state, Core::C2DPoint(point.x + origin.x, point.y + origin.y), Core::C2DPoint());
+    return m_catalog.HitTest(m_image, Core::C2DPoint(point.x + origin.x, point.y + origin.y), Core::C2DPoint());
 }
 
 } // namespace Tessik::Graphics

@@ -45,19 +45,19 @@ public:
     int GetFramesCount() const { return m_frames; }
     void SetVertical(bool vertical);
     bool IsVertical() const { return m_vertical; }
-    // Redraws when the frame changed.
+    // Redraws when the frame changed; drawn clamped to the strip's frames.
     void SetFrameIndex(int frame);
     int GetFrameIndex() const { return m_frame; }
-    // Redraws unless both slots hold the same image.
-    void SetStateIndex(int state);
-    int GetStateIndex() const { return m_state; }
+    // Redraws unless both slots hold the same image. An index without an image draws nothing.
+    void SetImageIndex(int image);
+    int GetImageIndex() const { return m_image; }
     // One frame of the widest and tallest image.
     void UpdateSize();
 
     void Draw(IDrawSurface& surface) override;
     bool HitTest(const Core::C2DPoint& point) const override;
-    bool SetOpacity(double opacity) override { return m_catalog.SetOpacity(m_state, opacity); }
-    bool IsTransparent() const override { return m_catalog.IsTransparent(m_state); }
+    bool SetOpacity(double opacity) override { return m_catalog.SetOpacity(m_image, opacity); }
+    bool IsTransparent() const override { return m_catalog.IsTransparent(m_image); }
 
 private:
     Core::C2DPoint FrameOrigin() const;
@@ -65,7 +65,7 @@ private:
     CDynamicImageCatalog m_catalog;
     int m_frames = 1;
     bool m_vertical;
-    int m_state = 0;
+    int m_image = 0;
     int m_frame = 0;
 };
 

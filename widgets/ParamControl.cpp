@@ -61,7 +61,8 @@ bool CBaseParamViewer::IsValueOutOfRange() const
     if (m_param == nullptr)
         return false;
     const double value = m_param->GetValue();
-    return value < m_param->GetInfo().GetMin() || value > m_param->GetInfo().GetMax();
+    // Written as a range test so that a value that is not a number is outside.
+    return !(value >= m_param->GetInfo().GetMin() && value <= m_param->GetInfo().GetMax());
 }
 
 bool CBaseParamViewer::IsValueVisible() const
@@ -83,12 +84,18 @@ CParamControl::~CParamControl()
 
 void CParamControl::Connect(Objects::TICaptureParam* param)
 {
+    // A gesture in progress moves to the new parameter, so the old one is not left captured.
+    Objects::TICaptureParam* previous = GetParam();
+    if (m_capturing && previous != nullptr && previous != param)
+        previous->EndCapture();
     SetParam(param);
+    if (m_capturing && param != nullptr && param != previous)
+        param->BeginCapture();
 }
 
 void CParamControl::Disconnect()
 {
-    SetParam(nullptr);
+    Connect(nullptr);
 }
 
 void CParamControl::SetPosition(double position)
@@ -99,7 +106,7 @@ void CParamControl::SetPosition(double position)
     GetParam()->SetValue(PositionToValue(position));
 }
 
-void CParamControl::ResetToDefault()
+void CParamControl::SetToDefault()
 {
     if (!IsEnabled() || GetParam() == nullptr)
         return;
@@ -116,27 +123,30 @@ void CParamControl::SetFineMode(bool fine)
         return;
     }
     if (fine) {
-        const int refined = (count - 1) * m_fineRatio + 1;
+        const int refined = (count - 1) * m_fineFactor + 1;
         SetPositionsCount(refined);
         if (GetPositionsCount() != refined) {
             SetPositionsCount(count);
             return;
         }
     } else {
-        SetPositionsCount((count - 1) / m_fineRatio + 1);
+        // The coarse grid comes back without a configuration event, so the cached position is brought
+        // to it here rather than left on the fine grid until the next value change.
+        SetPositionsCountClamped((count - 1) / m_fineFactor + 1);
+        UpdatePosition();
     }
     m_fine = fine;
 }
 
-void CParamControl::SetFineRatio(int ratio)
+void CParamControl::SetFineFactor(int factor)
 {
-    if (ratio < 1)
-        ratio = 1;
-    if (ratio == m_fineRatio)
+    if (factor < 1)
+        factor = 1;
+    if (factor == m_fineFactor)
         return;
     const bool fine = m_fine;
     SetFineMode(false);
-    m_fineRatio = ratio;
+    m_fineFactor = factor;
     SetFineMode(fine);
 }
 
@@ -145,9 +155,11 @@ void CParamControl::BeginCapture()
     if (m_capturing)
         return;
     m_capturing = true;
+    // The binding's own begin comes first and its own end last, so listeners see the gesture enclose
+    // the parameter's.
+    m_beginCapture.Notify();
     if (GetParam() != nullptr)
         GetParam()->BeginCapture();
-    m_beginCapture.Notify();
 }
 
 void CParamControl::EndCapture()

@@ -14,12 +14,12 @@ public:
     virtual Objects::TICaptureParam* GetParam() const = 0;
     // The cached position, clamped to 0 to 1.
     virtual double GetPosition() const = 0;
-    // Mirrors the parameter's captures.
-    virtual const Core::IConstCapture& GetCaptureState() const = 0;
+    // Mirrors the parameter's captures, whoever makes them.
+    virtual const Core::IConstCapture& GetParamCapture() const = 0;
     virtual bool IsValueOutOfRange() const = 0;
     virtual bool IsValueVisible() const = 0;
     // Fired when the cached position changed.
-    virtual Core::IEventProvider& GetValueChangedEvent() = 0;
+    virtual Core::IEventProvider& GetPositionChangedEvent() = 0;
     virtual ~IParamViewer() = default;
 };
 
@@ -34,13 +34,13 @@ public:
 
     Objects::TICaptureParam* GetParam() const override { return m_param; }
     double GetPosition() const override { return m_position; }
-    const Core::IConstCapture& GetCaptureState() const override { return m_captureState; }
+    const Core::IConstCapture& GetParamCapture() const override { return m_captureState; }
     bool IsValueOutOfRange() const override;
     bool IsValueVisible() const override;
-    Core::IEventProvider& GetValueChangedEvent() override { return m_positionChanged; }
+    Core::IEventProvider& GetPositionChangedEvent() override { return m_positionChanged; }
     void Disconnect() override { SetParam(nullptr); }
 
-protected:
+    // Recomputes the cached position and fires when it changed.
     virtual void UpdatePosition();
 
 private:
@@ -66,12 +66,15 @@ class IParamControl : public virtual IParamViewer,
 public:
     // Clamped to 0 to 1 and written as a value; a position that is not a finite number is ignored.
     virtual void SetPosition(double position) = 0;
-    virtual void ResetToDefault() = 0;
+    virtual void SetToDefault() = 0;
     virtual void SetFineMode(bool fine) = 0;
     virtual bool IsFineMode() const = 0;
-    virtual void SetFineRatio(int ratio) = 0;
-    virtual int GetFineRatio() const = 0;
-    virtual double GetPageRatio() const = 0;
+    // At least 1.
+    virtual void SetFineFactor(int factor) = 0;
+    virtual int GetFineFactor() const = 0;
+    virtual Objects::TICaptureParam* GetControlledParam() const = 0;
+    // The keyboard controls multiply their page step by it.
+    virtual double GetPageStepFactor() const = 0;
 };
 
 class CParamControl : public CBaseParamViewer,
@@ -86,12 +89,13 @@ public:
     void Disconnect() override;
 
     void SetPosition(double position) override;
-    void ResetToDefault() override;
+    void SetToDefault() override;
     void SetFineMode(bool fine) override;
     bool IsFineMode() const override { return m_fine; }
-    void SetFineRatio(int ratio) override;
-    int GetFineRatio() const override { return m_fineRatio; }
-    double GetPageRatio() const override { return m_pageRatio; }
+    void SetFineFactor(int factor) override;
+    int GetFineFactor() const override { return m_fineFactor; }
+    Objects::TICaptureParam* GetControlledParam() const override { return GetParam(); }
+    double GetPageStepFactor() const override { return m_pageStepFactor; }
 
     Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCapture; }
     Core::IEventProvider& GetEndCaptureEvent() const override { return m_endCapture; }
@@ -105,8 +109,8 @@ public:
 
 private:
     bool m_fine = false;
-    int m_fineRatio = 10;
-    double m_pageRatio = 5.0;
+    int m_fineFactor = 10;
+    double m_pageStepFactor = 5.0;
     bool m_capturing = false;
     mutable Core::CEventProvider m_beginCapture;
     mutable Core::CEventProvider m_endCapture;

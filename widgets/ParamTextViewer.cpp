@@ -48,4 +48,53 @@ bool CBaseParamTextViewer::Update()
     return true;
 }
 
+CParamTextControl::CParamTextControl(Objects::TICaptureParam* param) : CBaseParamTextViewer(param), m_param(param)
+{
+}
+
+CParamTextControl::~CParamTextControl()
+{
+    Connect(nullptr);
+}
+
+void CParamTextControl::SetValue(const char* text)
+{
+    SetText(text);
+    if (m_param != nullptr)
+        m_param->SetValueAsText(text);
+    Update();
+}
+
+void CParamTextControl::BeginCapture()
+{
+    if (m_capturing)
+        return;
+    m_capturing = true;
+    m_beginCapture.Notify();
+    if (m_param != nullptr)
+        m_param->BeginCapture();
+}
+
+void CParamTextControl::EndCapture()
+{
+    if (!m_capturing)
+        return;
+    m_capturing = false;
+    if (m_param != nullptr)
+        m_param->EndCapture();
+    m_endCapture.Notify();
+}
+
+void CParamTextControl::Connect(Objects::TICaptureParam* param)
+{
+    // A gesture in progress moves to the new parameter, so the old one is not left captured.
+    Objects::TICaptureParam* previous = m_param;
+    if (m_capturing && previous != nullptr && previous != param)
+        previous->EndCapture();
+    m_param = param;
+    SetParam(param);
+    if (m_capturing && param != nullptr && param != previous)
+        param->BeginCapture();
+}
+
 } // namespace Tessik::DataModel::Controls

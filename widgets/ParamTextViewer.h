@@ -1,8 +1,10 @@
 // A parameter as a text value with a change event: the parameter formatted through a text template,
-// redone when the value, the description or the template changes, and notified only when the text changed.
+// redone when the value, the description or the template changes, and notified only when the text changed;
+// and the control that also writes a typed text back through the parameter's own parser.
 #pragma once
 
 #include "core/Command.h"
+#include "datamodel/CaptureParam.h"
 #include "datamodel/Connect.h"
 #include "datamodel/ParamDataToText.h"
 #include "datamodel/Value.h"
@@ -36,6 +38,10 @@ public:
     // The last text stays.
     void Disconnect() override { SetParam(nullptr); }
 
+protected:
+    // Shows this text until the parameter is formatted again.
+    void SetText(const char* text) { m_text.SetValue(text); }
+
 private:
     void OnChanged() { Update(); }
 
@@ -51,6 +57,42 @@ class CParamTextViewer : public CBaseParamTextViewer
 {
 public:
     using CBaseParamTextViewer::CBaseParamTextViewer;
+};
+
+class IParamTextControl : public virtual IParamTextViewer, public virtual TICaptureValue<const char*>
+{
+public:
+    virtual Objects::TICaptureParam* GetControlledParam() const = 0;
+};
+
+// Writes and gestures without a parameter touch only this control's own text and events.
+class CParamTextControl : public CBaseParamTextViewer,
+                          public virtual IParamTextControl,
+                          public virtual Core::TIConnect<Objects::TICaptureParam>
+{
+public:
+    explicit CParamTextControl(Objects::TICaptureParam* param = nullptr);
+    ~CParamTextControl() override;
+
+    Objects::TICaptureParam* GetControlledParam() const override { return m_param; }
+    // Parsed, clamped and set by the parameter; then the parameter's own text of the value it now has is
+    // shown, also when the text did not parse.
+    void SetValue(const char* text) override;
+    // Not nested. The own begin fires before the parameter's, the own end after it.
+    void BeginCapture() override;
+    void EndCapture() override;
+    Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCapture; }
+    Core::IEventProvider& GetEndCaptureEvent() const override { return m_endCapture; }
+    bool IsCaptured() const override { return m_capturing; }
+
+    void Connect(Objects::TICaptureParam* param) override;
+    void Disconnect() override { Connect(nullptr); }
+
+private:
+    Objects::TICaptureParam* m_param = nullptr;
+    bool m_capturing = false;
+    mutable Core::CEventProvider m_beginCapture;
+    mutable Core::CEventProvider m_endCapture;
 };
 
 } // namespace Tessik::DataModel::Controls

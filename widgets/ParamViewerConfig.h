@@ -49,7 +49,7 @@ public:
 class CParamViewerConfig : public virtual IParamViewerConfig, public virtual IReverse, public virtual Core::IDisconnect
 {
 public:
-    explicit CParamViewerConfig(const Objects::IConstParamInfo* info);
+    explicit CParamViewerConfig(const Objects::IConstParamInfo* info = nullptr);
     ~CParamViewerConfig() override;
     CParamViewerConfig(const CParamViewerConfig&) = delete;
     CParamViewerConfig& operator=(const CParamViewerConfig&) = delete;

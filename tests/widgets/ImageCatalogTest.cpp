@@ -135,9 +135,9 @@ TEST(ImageCatalogTest, FilmStripPicksFramesAndSkipsRedrawsOfTheSameImage)
 
     RedrawCounter redraws;
     strip.GetRedrawEvent().AddListener(redraws);
-    strip.SetStateIndex(1);
+    strip.SetImageIndex(1);
     EXPECT_EQ(redraws.count, 1); // from the empty slot 0
-    strip.SetStateIndex(2);
+    strip.SetImageIndex(2);
     EXPECT_EQ(redraws.count, 1); // the same image
     strip.SetFrameIndex(2);
     strip.SetFrameIndex(2);
@@ -147,6 +147,34 @@ TEST(ImageCatalogTest, FilmStripPicksFramesAndSkipsRedrawsOfTheSameImage)
     EXPECT_EQ(surface.Red(0, 0), WidgetTest::FrameColour(2, 1).r);
     EXPECT_TRUE(strip.HitTest(Core::C2DPoint(11, 11)));
     EXPECT_FALSE(strip.HitTest(Core::C2DPoint(11, 12)));
+}
+
+TEST(ImageCatalogTest, FilmStripFramesOfALongStripAndFramesOutsideIt)
+{
+    CMultiFilmStripDrawer strip;
+    strip.SetCount(1);
+    strip.SetImage(0, WidgetTest::KnobStrip(64, 32), nullptr);
+    strip.SetFramesCount(64);
+    strip.UpdateSize();
+    Core::C2DSize size;
+    EXPECT_EQ(strip.GetSize(size), Core::C2DSize(32, 32));
+
+    // Frames past either end show the nearest end frame; a count below 1 is one frame.
+    const struct
+    {
+        int frame;
+        int shown;
+    } cases[] = {{10, 10}, {0, 0}, {63, 63}, {64, 63}, {500, 63}, {-4, 0}};
+    for (const auto& c : cases) {
+        strip.SetFrameIndex(c.frame);
+        Tests::CImageSurface surface(32, 32);
+        strip.Draw(*surface.surface);
+        EXPECT_EQ(surface.Red(0, 0), WidgetTest::FrameColour(c.shown, 1).r) << c.frame;
+    }
+    strip.SetFramesCount(0);
+    EXPECT_EQ(strip.GetFramesCount(), 1);
+    EXPECT_EQ(strip.GetSize(size), Core::C2DSize(32, 2048));
+    EXPECT_TRUE(strip.HitTest(Core::C2DPoint(5, 2000)));
 }
 
 TEST(ImageCatalogTest, PushableStateRanksDisabledAbovePushed)

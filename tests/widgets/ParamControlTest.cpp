@@ -1,11 +1,15 @@
 // The parameter bindings: positions written as clamped values (never a value that is not a number), the
-// cached position and its event, fine mode refining the positions count, and captures forwarded once.
+// cached position and its event, range and visibility, fine mode refining the positions count, and
+// captures forwarded once inside the binding's own gesture.
 #include "widgets/ParamControl.h"
+
+#include "tests/datamodel/Listeners.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace Tessik;
 using DataModel::Controls::CParamControl;
@@ -13,11 +17,7 @@ using DataModel::Objects::CCaptureParam;
 
 namespace {
 
-struct Counter : Core::INotify
-{
-    void Notify() override { ++count; }
-    int count = 0;
-};
+using Counter = Tests::CCountingListener;
 
 void Describe(CCaptureParam& param, int type, double min, double max, double defaultValue)
 {
@@ -36,14 +36,14 @@ TEST(ParamControlTest, PositionsBecomeClampedValues)
     Describe(param, 2, -10, 10, 0);
     CParamControl control(&param);
     Counter moved;
-    control.GetValueChangedEvent().AddListener(moved);
+    control.GetPositionChangedEvent().AddListener(moved);
 
     const struct
     {
         double position;
         double value;
     } cases[] = {{0.75, 5},
-                 {1.5, 10},
+                 {1.7, 10},
                  {-3, -10},
                  {std::numeric_limits<double>::quiet_NaN(), -10},
                  {std::numeric_limits<double>::infinity(), -10},
@@ -57,11 +57,11 @@ TEST(ParamControlTest, PositionsBecomeClampedValues)
     EXPECT_DOUBLE_EQ(control.GetPosition(), 0.5);
 
     param.SetValue(7);
-    control.ResetToDefault();
+    control.SetToDefault();
     EXPECT_EQ(param.GetValue(), 0);
     control.Enable(false);
     control.SetPosition(1);
-    control.ResetToDefault();
+    control.SetToDefault();
     EXPECT_EQ(param.GetValue(), 0);
 }
 
@@ -69,7 +69,7 @@ TEST(ParamControlTest, WithoutAParameterNothingIsWritten)
 {
     CParamControl control(nullptr);
     control.SetPosition(0.7);
-    control.ResetToDefault();
+    control.SetToDefault();
     control.BeginCapture();
     EXPECT_TRUE(control.IsCaptured());
     control.EndCapture();
@@ -85,6 +85,54 @@ TEST(ParamControlTest, WithoutAParameterNothingIsWritten)
     EXPECT_DOUBLE_EQ(control.GetPosition(), 0.25);
 }
 
+TEST(ParamControlTest, RangeAndVisibilityAnswers)
+{
+    CCaptureParam param;
+    Describe(param, 2, 0, 1, 0);
+    CParamControl control(&param);
+    param.SetValue(0.75);
+    control.SetZoom(2);
+    control.SetZoomPosition(0);
+    EXPECT_DOUBLE_EQ(control.GetPosition(), 1);
+    EXPECT_FALSE(control.IsValueVisible());
+    EXPECT_FALSE(control.IsValueOutOfRange());
+    control.SetZoom(1);
+    EXPECT_TRUE(control.IsValueVisible());
+
+    // Above the maximum: out of range, clamped to the end, not visible.
+    param.EnableClamp(false);
+    param.SetValue(1.5);
+    EXPECT_TRUE(control.IsValueOutOfRange());
+    EXPECT_DOUBLE_EQ(control.GetPosition(), 1);
+    EXPECT_FALSE(control.IsValueVisible());
+    param.SetValue(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(control.IsValueOutOfRange());
+    EXPECT_DOUBLE_EQ(control.GetPosition(), 1);
+
+    control.Disconnect();
+    EXPECT_FALSE(control.IsValueOutOfRange());
+    EXPECT_FALSE(control.IsValueVisible());
+    EXPECT_DOUBLE_EQ(control.GetPosition(), 1);
+    EXPECT_EQ(control.GetControlledParam(), nullptr);
+}
+
+TEST(ParamControlTest, ConnectingAtTheCachedPositionIsQuiet)
+{
+    CCaptureParam first, second;
+    Describe(first, 2, 0, 1, 0.5);
+    Describe(second, 2, 0, 10, 5);
+    CParamControl control(&first);
+    Counter moved;
+    control.GetPositionChangedEvent().AddListener(moved);
+    control.Connect(&second);
+    EXPECT_EQ(moved.count, 0);
+    EXPECT_EQ(control.GetControlledParam(), &second);
+    first.SetValue(1);
+    EXPECT_EQ(moved.count, 0);
+    second.SetValue(10);
+    EXPECT_EQ(moved.count, 1);
+}
+
 TEST(ParamControlTest, FineModeRefinesDiscretePositions)
 {
     CCaptureParam real;
@@ -97,6 +145,23 @@ TEST(ParamControlTest, FineModeRefinesDiscretePositions)
     continuous.SetFineMode(false);
     EXPECT_EQ(continuous.GetPositionsCount(), 11);
 
+    // The factor moves an active fine grid with it; 0 counts as 1.
+    continuous.SetPositionsCount(5);
+    continuous.SetFineMode(true);
+    EXPECT_EQ(continuous.GetPositionsCount(), 41);
+    continuous.SetFineFactor(4);
+    EXPECT_EQ(continuous.GetPositionsCount(), 17);
+    continuous.SetFineFactor(0);
+    EXPECT_EQ(continuous.GetFineFactor(), 1);
+    EXPECT_EQ(continuous.GetPositionsCount(), 5);
+
+    // Leaving fine mode snaps the cached position back to the coarse grid.
+    continuous.SetFineFactor(10);
+    real.SetValue(0.3);
+    EXPECT_DOUBLE_EQ(continuous.GetPosition(), 0.3);
+    continuous.SetFineMode(false);
+    EXPECT_DOUBLE_EQ(continuous.GetPosition(), 0.25);
+
     // An integer parameter has no room for more positions: fine mode stays off.
     CCaptureParam integer;
     Describe(integer, 1, 0, 10, 0);
@@ -106,19 +171,32 @@ TEST(ParamControlTest, FineModeRefinesDiscretePositions)
     EXPECT_EQ(discrete.GetPositionsCount(), 11);
 }
 
-TEST(ParamControlTest, CapturesAreForwardedOnce)
+TEST(ParamControlTest, CapturesAreForwardedOnceInsideTheOwnGesture)
 {
     CCaptureParam param;
     Describe(param, 2, 0, 1, 0);
     CParamControl control(&param);
+    std::string order;
+    Tests::CScopedListener ownBegin(control.GetBeginCaptureEvent(), [&] { order += 'B'; });
+    Tests::CScopedListener ownEnd(control.GetEndCaptureEvent(), [&] { order += 'E'; });
+    Tests::CScopedListener paramBegin(param.GetBeginCaptureEvent(), [&] { order += 'b'; });
+    Tests::CScopedListener paramEnd(param.GetEndCaptureEvent(), [&] { order += 'e'; });
+    control.Enable(false); // a disabled control still makes the gesture
+    control.EndCapture();
+    control.BeginCapture();
+    control.BeginCapture();
+    control.EndCapture();
+    control.EndCapture();
+    EXPECT_EQ(order, "BbeE");
+    control.Enable(true);
     Counter begins, ends, mirrored;
     param.GetBeginCaptureEvent().AddListener(begins);
     param.GetEndCaptureEvent().AddListener(ends);
-    control.GetCaptureState().GetBeginCaptureEvent().AddListener(mirrored);
+    control.GetParamCapture().GetBeginCaptureEvent().AddListener(mirrored);
     control.BeginCapture();
     control.BeginCapture();
     EXPECT_TRUE(param.IsCaptured());
-    EXPECT_TRUE(control.GetCaptureState().IsCaptured());
+    EXPECT_TRUE(control.GetParamCapture().IsCaptured());
     control.EndCapture();
     control.EndCapture();
     EXPECT_EQ(begins.count, 1);

@@ -2,6 +2,8 @@
 // notification per real change of the text, and the last text kept after disconnecting.
 #include "widgets/ParamTextViewer.h"
 
+#include "tests/datamodel/Listeners.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,11 +14,7 @@ using DataModel::Objects::CCaptureParam;
 
 namespace {
 
-struct Counter : Core::INotify
-{
-    void Notify() override { ++count; }
-    int count = 0;
-};
+using Counter = Tests::CCountingListener;
 
 void Describe(CCaptureParam& param, int type, double max, const char* unit)
 {
@@ -80,4 +78,43 @@ TEST(ParamTextViewerTest, NotifiesOncePerRealChange)
     param.SetValue(7);
     EXPECT_STREQ(viewer.GetValue(), "1.2 dB");
     EXPECT_EQ(changes.count, 2);
+}
+
+TEST(ParamTextViewerTest, ControlWritesParsedClampedValuesAndShowsTheParameterText)
+{
+    CCaptureParam param;
+    Describe(param, 2, 10, "");
+    param.SetValue(1);
+    DataModel::Controls::CParamTextControl control(&param);
+    control.SetFormat("{value}");
+    Counter changes;
+    control.GetValueChangedEvent().AddListener(changes);
+
+    const struct
+    {
+        const char* typed;
+        double value;
+        const char* shown;
+    } cases[] = {{"4", 4, "4.0"}, {"25", 10, "10.0"}, {"-3", 0, "0.0"}, {"abc", 0, "0.0"}};
+    for (const auto& c : cases) {
+        control.SetValue(c.typed);
+        EXPECT_EQ(param.GetValue(), c.value) << c.typed;
+        EXPECT_STREQ(control.GetValue(), c.shown) << c.typed;
+    }
+    EXPECT_GE(changes.count, 4);
+
+    // Gestures are forwarded once; after disconnecting only the text changes.
+    Counter begins;
+    param.GetBeginCaptureEvent().AddListener(begins);
+    control.BeginCapture();
+    control.BeginCapture();
+    EXPECT_TRUE(param.IsCaptured());
+    control.EndCapture();
+    EXPECT_EQ(begins.count, 1);
+    EXPECT_FALSE(param.IsCaptured());
+    control.Disconnect();
+    control.SetValue("7");
+    EXPECT_EQ(param.GetValue(), 0);
+    EXPECT_STREQ(control.GetValue(), "7");
+    EXPECT_EQ(control.GetControlledParam(), nullptr);
 }

@@ -5,14 +5,14 @@ namespace Tessik::DataModel::GUIWidgets {
 // ---- CActionButtonUserControl ----
 
 CActionButtonUserControl::CActionButtonUserControl(GUI::IMouseTarget* nextMouse, GUI::IKeyboardTarget* nextKeyboard,
-                                                   GUI::IWidgetBase& widget, Controls::CNativeActionBinding& left,
-                                                   Controls::CNativeActionBinding* right, CPushableWidgetState& state)
+                                                   GUI::IWidgetBase& widget, Controls::CActionControl& left,
+                                                   Controls::CActionControl* right, CPushableWidgetState& state)
     : CMouseTarget(nextMouse), CKeyboardTarget(nextKeyboard), m_widget(widget), m_left(left), m_right(right),
       m_state(state)
 {
 }
 
-void CActionButtonUserControl::Run(Controls::CNativeActionBinding* binding)
+void CActionButtonUserControl::Run(Controls::CActionControl* binding)
 {
     if (binding != nullptr)
         binding->Execute();
@@ -32,7 +32,7 @@ void CActionButtonUserControl::EndCaptures()
         m_right->EndCapture();
 }
 
-void CActionButtonUserControl::Press(Controls::CNativeActionBinding* binding)
+void CActionButtonUserControl::Press(Controls::CActionControl* binding)
 {
     if (IsPushed())
         return;
@@ -42,7 +42,7 @@ void CActionButtonUserControl::Press(Controls::CNativeActionBinding* binding)
         Run(binding);
 }
 
-void CActionButtonUserControl::Release(Controls::CNativeActionBinding* binding, bool requireMouseOver)
+void CActionButtonUserControl::Release(Controls::CActionControl* binding, bool requireMouseOver)
 {
     const bool over = !requireMouseOver || m_widget.IsMouseOver();
     if (!IsPushed())
@@ -58,7 +58,7 @@ void CActionButtonUserControl::SetButtonPressed(bool pushed, bool execute, int w
 {
     if (which > 1 || pushed == IsPushed())
         return;
-    Controls::CNativeActionBinding* binding = which == 0 ? &m_left : m_right;
+    Controls::CActionControl* binding = which == 0 ? &m_left : m_right;
     if (pushed) {
         BeginCaptures();
         m_state.SetPushed(true);

@@ -6,7 +6,7 @@
 #include "gui/LightWidget.h"
 #include "gui/NativeTargets.h"
 #include "widgets/PushableWidgetState.h"
-#include "widgets/controls/NativeControlBindings.h"
+#include "widgets/ActionControl.h"
 #include "widgets/controls/PushableImageWidgetGraphics.h"
 #include "widgets/controls/UserControls.h"
 
@@ -18,8 +18,8 @@ class CActionButtonUserControl : public GUI::CMouseTarget, public GUI::CKeyboard
 {
 public:
     CActionButtonUserControl(GUI::IMouseTarget* nextMouse, GUI::IKeyboardTarget* nextKeyboard,
-                             GUI::IWidgetBase& widget, Controls::CNativeActionBinding& left,
-                             Controls::CNativeActionBinding* right, CPushableWidgetState& state);
+                             GUI::IWidgetBase& widget, Controls::CActionControl& left,
+                             Controls::CActionControl* right, CPushableWidgetState& state);
 
     void OnLeftButtonDown(const GUI::IMouseEvent& event) override;
     void OnLeftButtonUp(const GUI::IMouseEvent& event) override;
@@ -41,19 +41,19 @@ public:
 private:
     bool IsPushed() const { return m_state.GetValue() == PushableWidget::kPushed; }
     bool IsOwnKey(const GUI::IKeyEvent& event) const;
-    void Run(Controls::CNativeActionBinding* binding);
+    void Run(Controls::CActionControl* binding);
     void BeginCaptures();
     void EndCaptures();
-    void Press(Controls::CNativeActionBinding* binding);
-    void Release(Controls::CNativeActionBinding* binding, bool requireMouseOver);
+    void Press(Controls::CActionControl* binding);
+    void Release(Controls::CActionControl* binding, bool requireMouseOver);
     void SetButtonPressed(bool pushed, bool execute, int which);
 
     Core::CEnable m_defaultKeys;
     GUI::IWidgetBase& m_widget;
     bool m_pushedWhenLeft = false;
     bool m_executeOnMouseDown = false;
-    Controls::CNativeActionBinding& m_left;
-    Controls::CNativeActionBinding* m_right;
+    Controls::CActionControl& m_left;
+    Controls::CActionControl* m_right;
     CPushableWidgetState& m_state;
 };
 
@@ -68,8 +68,8 @@ public:
     GUI::CMouseTarget& GetUserMouseTarget() override { return *m_frontMouse; }
     GUI::CKeyboardTarget& GetUserKeyboardTarget() override { return *m_frontKeyboard; }
 
-    Controls::CNativeActionBinding& GetLeftBinding() { return m_left; }
-    Controls::CNativeActionBinding& GetRightBinding() { return m_right; }
+    Controls::CActionControl& GetLeftBinding() { return m_left; }
+    Controls::CActionControl& GetRightBinding() { return m_right; }
     CPushableWidgetState& GetState() { return m_state; }
     CActionButtonUserControl& GetUserControl() { return m_userControl; }
     // Binds the left action (or none); the widget follows its enabled state.
@@ -82,8 +82,8 @@ protected:
 private:
     void OnActionEnableChanged() { Enable(m_left.IsEnabled()); }
 
-    Controls::CNativeActionBinding m_left;
-    Controls::CNativeActionBinding m_right;
+    Controls::CActionControl m_left;
+    Controls::CActionControl m_right;
     CPushableWidgetState m_state;
     CActionButtonUserControl m_userControl;
     GUI::CMouseTarget* m_frontMouse = &m_userControl;

@@ -82,7 +82,7 @@ public:
         m_track.GetTrackImages().SetCount(kStates);
         m_track.GetSelectedImages().SetCount(kStates);
         m_thumb.SetCount(kStates);
-        m_position.GetValueChangedEvent().AddListener(m_valueCommand);
+        m_position.GetPositionChangedEvent().AddListener(m_valueCommand);
         m_position.GetReverseChangedEvent().AddListener(m_valueCommand);
         m_state.GetValueChangedEvent().AddListener(m_stateCommand);
     }
@@ -90,7 +90,7 @@ public:
     {
         m_state.GetValueChangedEvent().RemoveListener(&m_stateCommand);
         m_position.GetReverseChangedEvent().RemoveListener(&m_valueCommand);
-        m_position.GetValueChangedEvent().RemoveListener(&m_valueCommand);
+        m_position.GetPositionChangedEvent().RemoveListener(&m_valueCommand);
     }
 
     CMultiBitmapLinearDrawer& GetTrack() { return m_track; }

@@ -85,12 +85,12 @@ namespace Tessik::DataModel::GUIWidgets {
 
 CGUISysParamCheckBox::CGUISysParamCheckBox(Objects::TICaptureParam* param) : m_control(param)
 {
-    m_control.GetValueChangedEvent().AddListener(m_invalidateCommand);
+    m_control.GetPositionChangedEvent().AddListener(m_invalidateCommand);
 }
 
 CGUISysParamCheckBox::~CGUISysParamCheckBox()
 {
-    m_control.GetValueChangedEvent().RemoveListener(&m_invalidateCommand);
+    m_control.GetPositionChangedEvent().RemoveListener(&m_invalidateCommand);
     Destroy();
 }
 

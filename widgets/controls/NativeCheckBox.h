@@ -5,7 +5,7 @@
 #include "core/Command.h"
 #include "gui/NativeWidget.h"
 #include "widgets/ParamControl.h"
-#include "widgets/controls/NativeControlFont.h"
+#include "widgets/NativeControlFont.h"
 
 #include <string>
 

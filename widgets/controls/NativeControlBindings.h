@@ -1,13 +1,10 @@
-// The model bindings the native controls hold beside the parameter binding: a parameter or a model string
-// as an editable text value, and an action with its enabled state and name. Each binding can be connected
-// later, and a control bound to nothing writes nothing.
+// The binding the native parameter edit box holds: a parameter's value as an editable text. It can be
+// connected later, and a box bound to nothing writes nothing.
 #pragma once
 
 #include "core/Command.h"
 #include "core/EventProvider.h"
-#include "datamodel/Action.h"
 #include "datamodel/CaptureParam.h"
-#include "datamodel/CaptureString.h"
 #include "widgets/ParamTextViewer.h"
 
 namespace Tessik::DataModel::Controls {
@@ -65,56 +62,6 @@ private:
     // The text shown: the viewer's, or the typed one until the parameter's replaces it.
     Core::CCharString m_text;
     Core::TCommand<CNativeParamTextBinding> m_textCommand{this, &CNativeParamTextBinding::OnTextChanged};
-};
-
-// A model string as a text value.
-class CNativeStringBinding : public CNativeTextBindingBase
-{
-public:
-    explicit CNativeStringBinding(Objects::TICaptureString* string = nullptr);
-    ~CNativeStringBinding() override;
-
-    void Connect(Objects::TICaptureString* string);
-    const char* GetValue() const override;
-    // Nothing without a string.
-    void SetValue(const char* text) override;
-
-protected:
-    Core::ICapture* GetTargetCapture() const override { return m_string; }
-
-private:
-    void OnStringChanged() { m_valueChangedEvent.Notify(); }
-
-    Objects::TICaptureString* m_string = nullptr;
-    Core::TCommand<CNativeStringBinding> m_valueCommand{this, &CNativeStringBinding::OnStringChanged};
-};
-
-// An action: enabled while one is connected and enabled; its own capture, not passed to the action.
-class CNativeActionBinding : public Core::CCapture
-{
-public:
-    explicit CNativeActionBinding(Objects::IConstAction* action = nullptr);
-    ~CNativeActionBinding() override;
-    CNativeActionBinding(const CNativeActionBinding&) = delete;
-    CNativeActionBinding& operator=(const CNativeActionBinding&) = delete;
-
-    void Connect(Objects::IConstAction* action);
-    Objects::IConstAction* GetAction() const { return m_action; }
-    bool IsEnabled() const { return m_action && m_action->IsEnabled(); }
-    void Execute();
-    Core::IEventProvider& GetEnableChangedEvent() { return m_enableChangedEvent; }
-    // The description was renamed or another action connected.
-    Core::IEventProvider& GetDescriptionChangedEvent() { return m_descriptionChangedEvent; }
-
-private:
-    void OnEnableChanged() { m_enableChangedEvent.Notify(); }
-    void OnDescriptionChanged() { m_descriptionChangedEvent.Notify(); }
-
-    Objects::IConstAction* m_action = nullptr;
-    Core::TCommand<CNativeActionBinding> m_enableCommand{this, &CNativeActionBinding::OnEnableChanged};
-    Core::TCommand<CNativeActionBinding> m_descriptionCommand{this, &CNativeActionBinding::OnDescriptionChanged};
-    Core::CEventProvider m_enableChangedEvent;
-    Core::CEventProvider m_descriptionChangedEvent;
 };
 
 } // namespace Tessik::DataModel::Controls

@@ -139,12 +139,12 @@ CGUISysParamDropDownList::CGUISysParamDropDownList(Objects::TICaptureParam* para
         m_control.GetChangedEvent().AddListener(m_refillCommand);
         m_entryText.GetChangedEvent().AddListener(m_refillCommand);
     }
-    m_control.GetValueChangedEvent().AddListener(m_selectionListener);
+    m_control.GetPositionChangedEvent().AddListener(m_selectionListener);
 }
 
 CGUISysParamDropDownList::~CGUISysParamDropDownList()
 {
-    m_control.GetValueChangedEvent().RemoveListener(&m_selectionListener);
+    m_control.GetPositionChangedEvent().RemoveListener(&m_selectionListener);
     if (m_fillItems) {
         m_control.GetChangedEvent().RemoveListener(&m_refillCommand);
         m_entryText.GetChangedEvent().RemoveListener(&m_refillCommand);

@@ -8,7 +8,7 @@
 #include "gui/NativeWidget.h"
 #include "widgets/ParamControl.h"
 #include "widgets/ParamTextViewer.h"
-#include "widgets/controls/NativeControlFont.h"
+#include "widgets/NativeControlFont.h"
 
 class IDropDownListEventsHandler
 {

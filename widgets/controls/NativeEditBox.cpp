@@ -235,4 +235,14 @@ CGUISysParamTextEditBox::CGUISysParamTextEditBox(Objects::TICaptureParam* param)
     SetChangeOnType(false);
 }
 
+IParamFineEditBox* MakeNativeParamFineEditBox()
+{
+    return new CGUISysParamTextEditBox();
+}
+
+IFineEditBox* MakeNativeStringFineEditBox(Objects::TICaptureString& string)
+{
+    return new CGUISysStringEditBox(&string);
+}
+
 } // namespace Tessik::DataModel::GUIWidgets

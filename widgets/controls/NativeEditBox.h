@@ -7,8 +7,10 @@
 #include "core/Command.h"
 #include "core/Holder.h"
 #include "gui/NativeWidget.h"
+#include "widgets/FineEditDialog.h"
+#include "widgets/StringControl.h"
 #include "widgets/controls/NativeControlBindings.h"
-#include "widgets/controls/NativeControlFont.h"
+#include "widgets/NativeControlFont.h"
 
 #include <string>
 
@@ -69,21 +71,36 @@ private:
 namespace Tessik::DataModel::GUIWidgets {
 
 // Writes the model string on every change.
-class CGUISysStringEditBox : public Core::THolder<Controls::CNativeStringBinding, 0>,
-                             public GUI::Widgets::CTextEditBoxBase
+class CGUISysStringEditBox : public Core::THolder<Controls::CStringControl, 0>,
+                             public GUI::Widgets::CTextEditBoxBase,
+                             public virtual IFineEditBox
 {
 public:
     explicit CGUISysStringEditBox(Objects::TICaptureString* string = nullptr);
-    Controls::CNativeStringBinding& GetControl() { return GetHeldObject(); }
+    Controls::CStringControl& GetControl() { return GetHeldObject(); }
+
+    GUI::CWidget& GetWidget() override { return *this; }
+    Core::IEventProvider& GetEnterEvent() override { return CTextEditBoxBase::GetEnterEvent(); }
+    void SelectAll() override { CTextEditBoxBase::SelectAll(); }
 };
 
 // Writes the parameter when the user presses Enter or leaves the box.
 class CGUISysParamTextEditBox : public Core::THolder<Controls::CNativeParamTextBinding, 0>,
-                                public GUI::Widgets::CTextEditBoxBase
+                                public GUI::Widgets::CTextEditBoxBase,
+                                public virtual IParamFineEditBox
 {
 public:
     explicit CGUISysParamTextEditBox(Objects::TICaptureParam* param = nullptr);
     Controls::CNativeParamTextBinding& GetControl() { return GetHeldObject(); }
+
+    GUI::CWidget& GetWidget() override { return *this; }
+    Core::IEventProvider& GetEnterEvent() override { return CTextEditBoxBase::GetEnterEvent(); }
+    void SelectAll() override { CTextEditBoxBase::SelectAll(); }
+    void ConnectParam(Objects::TICaptureParam* param) override { GetControl().Connect(param); }
 };
+
+// The native edit boxes as the fine-edit openers' default makers.
+IParamFineEditBox* MakeNativeParamFineEditBox();
+IFineEditBox* MakeNativeStringFineEditBox(Objects::TICaptureString& string);
 
 } // namespace Tessik::DataModel::GUIWidgets

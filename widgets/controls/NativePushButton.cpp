@@ -132,7 +132,7 @@ namespace Tessik::DataModel::GUIWidgets {
 CGUISysActionButton::CGUISysActionButton(Objects::IConstAction* action) : m_control(action)
 {
     m_control.GetEnableChangedEvent().AddListener(m_enableCommand);
-    m_control.GetDescriptionChangedEvent().AddListener(m_textCommand);
+    m_control.GetInfoChangedEvent().AddListener(m_textCommand);
     Enable(m_control.IsEnabled());
     UpdateText();
 }
@@ -140,7 +140,7 @@ CGUISysActionButton::CGUISysActionButton(Objects::IConstAction* action) : m_cont
 CGUISysActionButton::~CGUISysActionButton()
 {
     m_control.GetEnableChangedEvent().RemoveListener(&m_enableCommand);
-    m_control.GetDescriptionChangedEvent().RemoveListener(&m_textCommand);
+    m_control.GetInfoChangedEvent().RemoveListener(&m_textCommand);
     Destroy();
 }
 

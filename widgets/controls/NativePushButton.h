@@ -6,8 +6,8 @@
 #include "core/Command.h"
 #include "gui/DefaultButtonManager.h"
 #include "gui/NativeWidget.h"
-#include "widgets/controls/NativeControlBindings.h"
-#include "widgets/controls/NativeControlFont.h"
+#include "widgets/ActionControl.h"
+#include "widgets/NativeControlFont.h"
 
 #include <memory>
 #include <string>
@@ -86,10 +86,10 @@ public:
     void OnClicked() override;
     void UpdateText();
     void UpdateEnabled();
-    Controls::CNativeActionBinding& GetControl() { return m_control; }
+    Controls::CActionControl& GetControl() { return m_control; }
 
 private:
-    Controls::CNativeActionBinding m_control;
+    Controls::CActionControl m_control;
     Core::TCommand<CGUISysActionButton> m_enableCommand{this, &CGUISysActionButton::UpdateEnabled};
     Core::TCommand<CGUISysActionButton> m_textCommand{this, &CGUISysActionButton::UpdateText};
 };

@@ -10,7 +10,7 @@
 #include "datamodel/CaptureText.h"
 #include "gui/LightWidget.h"
 #include "gui/NativeWidget.h"
-#include "widgets/controls/NativeControlFont.h"
+#include "widgets/NativeControlFont.h"
 
 #include <memory>
 #include <vector>

@@ -30,7 +30,7 @@ CButtonUserControl::CButtonUserControl(GUI::IMouseTarget* nextMouse, GUI::IKeybo
 void CButtonUserControl::Reset()
 {
     m_binding.BeginCapture();
-    m_binding.ResetToDefault();
+    m_binding.SetToDefault();
     m_binding.EndCapture();
 }
 
@@ -88,7 +88,7 @@ void CButtonUserControl::OnLeftButtonDoubleClick(const GUI::IMouseEvent& event)
 void CButtonUserControl::OnRightButtonDown(const GUI::IMouseEvent& event)
 {
     m_binding.BeginCapture();
-    m_binding.ResetToDefault();
+    m_binding.SetToDefault();
     CMouseTarget::OnRightButtonDown(event);
 }
 

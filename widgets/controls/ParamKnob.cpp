@@ -1,4 +1,5 @@
 #include "widgets/controls/ParamKnob.h"
+#include "widgets/controls/NativeEditBox.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ CParamKnobGraphics::CParamKnobGraphics(Controls::IParamViewer& position,
                                        const Core::TIConstValue<PushableWidget::EStateValue>& state)
     : m_position(position), m_state(state)
 {
-    m_position.GetValueChangedEvent().AddListener(m_updateCommand);
+    m_position.GetPositionChangedEvent().AddListener(m_updateCommand);
     m_state.GetValueChangedEvent().AddListener(m_updateCommand);
     m_filmStrip.GetSizeChangedEvent().AddListener(m_sizeCommand);
     m_filmStrip.SetFramesCount(m_frames);
@@ -46,7 +47,7 @@ CParamKnobGraphics::~CParamKnobGraphics()
 {
     m_filmStrip.GetSizeChangedEvent().RemoveListener(&m_sizeCommand);
     m_state.GetValueChangedEvent().RemoveListener(&m_updateCommand);
-    m_position.GetValueChangedEvent().RemoveListener(&m_updateCommand);
+    m_position.GetPositionChangedEvent().RemoveListener(&m_updateCommand);
 }
 
 void CParamKnobGraphics::SetFramesCount(int count)
@@ -78,15 +79,16 @@ void CParamKnobGraphics::UpdateSize()
 void CParamKnobGraphics::UpdateFrame()
 {
     m_filmStrip.SetFrameIndex(static_cast<int>(m_position.GetPosition() * (m_frames - 1) + 0.5));
-    m_filmStrip.SetStateIndex(m_state.GetValue());
+    m_filmStrip.SetImageIndex(m_state.GetValue());
 }
 
 // Mouse control
 
 CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget* next, GUI::ILightWidget& widget,
                                                CPushableWidgetState& state, Controls::IParamControl& control,
-                                               System::ITimerProvider* timers)
-    : CMouseTarget(next), m_widget(widget), m_control(control), m_state(state), m_wheel(control, timers)
+                                               System::ITimerProvider* timers, CParamFineEditOpener* fineEdit)
+    : CMouseTarget(next), m_widget(widget), m_control(control), m_state(state), m_wheel(control, timers),
+      m_fineEdit(fineEdit)
 {
 }
 
@@ -101,7 +103,7 @@ Core::C2DPoint CParamKnobMouseControl::HostPoint(const GUI::IMouseEvent& event) 
 
 double CParamKnobMouseControl::FineFactor() const
 {
-    const int ratio = m_control.GetFineRatio();
+    const int ratio = m_control.GetFineFactor();
     return m_control.IsFineMode() && ratio > 0 ? 1.0 / ratio : 1.0;
 }
 
@@ -111,7 +113,7 @@ void CParamKnobMouseControl::OnLeftButtonDown(const GUI::IMouseEvent& event)
     m_control.SetFineMode(event.IsKeyDown(GUI::kKeyShift));
     if (event.IsKeyDown(m_resetModifierKey)) {
         m_control.BeginCapture();
-        m_control.ResetToDefault();
+        m_control.SetToDefault();
         m_control.EndCapture();
         return;
     }
@@ -160,13 +162,18 @@ void CParamKnobMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& event)
 void CParamKnobMouseControl::OnLeftButtonDoubleClick(const GUI::IMouseEvent& event)
 {
     CMouseTarget::OnLeftButtonDoubleClick(event);
+    if (!m_fineEditEnabled || m_fineEdit == nullptr)
+        return;
+    Core::C2DPoint point;
+    event.GetPosition(point);
+    m_fineEdit->Open(m_control, m_widget, point);
 }
 
 void CParamKnobMouseControl::OnRightButtonDown(const GUI::IMouseEvent& event)
 {
     CMouseTarget::OnRightButtonDown(event);
     m_control.BeginCapture();
-    m_control.ResetToDefault();
+    m_control.SetToDefault();
 }
 
 void CParamKnobMouseControl::OnRightButtonUp(const GUI::IMouseEvent& event)
@@ -190,8 +197,8 @@ void CParamKnobMouseControl::OnMouseWheel(const GUI::IMouseWheelEvent& event)
 // Keyboard control
 
 CParamKnobKeyboardControl::CParamKnobKeyboardControl(GUI::IKeyboardTarget* next, GUI::ILightWidget& widget,
-                                                     Controls::IParamControl& control)
-    : CKeyboardTarget(next), m_control(control), m_widget(widget)
+                                                     Controls::IParamControl& control, CParamFineEditOpener* fineEdit)
+    : CKeyboardTarget(next), m_control(control), m_widget(widget), m_fineEdit(fineEdit)
 {
 }
 
@@ -222,7 +229,7 @@ bool CParamKnobKeyboardControl::AcceptsKey(const GUI::IKeyEvent& event)
 
 double CParamKnobKeyboardControl::KeyStep() const
 {
-    const int ratio = m_control.GetFineRatio();
+    const int ratio = m_control.GetFineFactor();
     const double factor = m_control.IsFineMode() && ratio > 0 ? 1.0 / ratio : 1.0;
     return ParamStep(m_control, m_pixelRange, factor);
 }
@@ -261,19 +268,21 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& event)
         Step(-repeat);
         break;
     case GUI::Keys::kPageUp:
-        Step(repeat * m_control.GetPageRatio());
+        Step(repeat * m_control.GetPageStepFactor());
         break;
     case GUI::Keys::kPageDown:
-        Step(-repeat * m_control.GetPageRatio());
+        Step(-repeat * m_control.GetPageStepFactor());
         break;
     case GUI::Keys::kCharacter:
         if (event.GetCharacter() == '+')
             Step(m_control.IsReverse() ? -repeat : repeat);
         else if (event.GetCharacter() == '-')
             Step(m_control.IsReverse() ? repeat : -repeat);
+        else if (IsCharacter(event, 'e') && m_fineEditEnabled && m_fineEdit != nullptr)
+            m_fineEdit->Open(m_control, m_widget, Core::C2DPoint());
         else if (IsCharacter(event, 'd')) {
             m_control.BeginCapture();
-            m_control.ResetToDefault();
+            m_control.SetToDefault();
             m_control.EndCapture();
         }
         break;
@@ -302,12 +311,13 @@ void CParamKnobKeyboardControl::OnLostFocus(const GUI::IEvent& event)
 
 CGUIImageParamKnob::CGUIImageParamKnob(Objects::TICaptureParam* param, System::ITimerProvider* timers)
     : m_binding(param), m_state(*this), m_graphics(m_binding, m_state),
-      m_mouseControl(CLightWidget::GetUserMouseTarget().GetDelegate(), *this, m_state, m_binding, timers),
-      m_keyboardControl(CLightWidget::GetUserKeyboardTarget().GetDelegate(), *this, m_binding)
+      m_mouseControl(CLightWidget::GetUserMouseTarget().GetDelegate(), *this, m_state, m_binding, timers, &m_fineEdit),
+      m_keyboardControl(CLightWidget::GetUserKeyboardTarget().GetDelegate(), *this, m_binding, &m_fineEdit)
 {
     // The base's user targets call these controls, which pass every event on to what was there before.
     CLightWidget::GetUserMouseTarget().SetDelegate(&m_mouseControl);
     CLightWidget::GetUserKeyboardTarget().SetDelegate(&m_keyboardControl);
+    m_fineEdit.SetEditBoxMaker(&MakeNativeParamFineEditBox);
     ConnectGraphics();
     SetAutoFocus(true);
     m_graphics.GetFilmStrip().SetCount(kAllStates);

@@ -6,6 +6,7 @@
 #include "core/TimerProvider.h"
 #include "gui/LightWidget.h"
 #include "gui/NativeTargets.h"
+#include "widgets/FineEditDialog.h"
 #include "widgets/MultiImageDrawer.h"
 #include "widgets/ParamControl.h"
 #include "widgets/PushableWidgetState.h"
@@ -59,7 +60,8 @@ public:
     static constexpr int kDefaultWheelDelayMs = CWheelCapture::kDefaultDelayMs;
 
     CParamKnobMouseControl(GUI::IMouseTarget* next, GUI::ILightWidget& widget, CPushableWidgetState& state,
-                           Controls::IParamControl& control, System::ITimerProvider* timers);
+                           Controls::IParamControl& control, System::ITimerProvider* timers,
+                           CParamFineEditOpener* fineEdit = nullptr);
     CParamKnobMouseControl(const CParamKnobMouseControl&) = delete;
     CParamKnobMouseControl& operator=(const CParamKnobMouseControl&) = delete;
 
@@ -101,6 +103,7 @@ private:
     double m_pixelRange = 60;
     bool m_horizontal = false;
     CWheelCapture m_wheel;
+    CParamFineEditOpener* m_fineEdit;
 };
 
 // Arrow and page keys step the position, '+' and '-' the value whatever the reversal, 'd' resets; one
@@ -109,7 +112,8 @@ private:
 class CParamKnobKeyboardControl : public GUI::CKeyboardTarget, public virtual Core::IEnable
 {
 public:
-    CParamKnobKeyboardControl(GUI::IKeyboardTarget* next, GUI::ILightWidget& widget, Controls::IParamControl& control);
+    CParamKnobKeyboardControl(GUI::IKeyboardTarget* next, GUI::ILightWidget& widget, Controls::IParamControl& control,
+                              CParamFineEditOpener* fineEdit = nullptr);
 
     void OnKeyDown(const GUI::IKeyEvent& event) override;
     void OnKeyUp(const GUI::IKeyEvent& event) override;
@@ -135,6 +139,7 @@ private:
     bool m_keyCapture = false;
     double m_pixelRange = 60;
     GUI::ILightWidget& m_widget;
+    CParamFineEditOpener* m_fineEdit;
 };
 
 // One step of the wheel or the keys: one visible position, or with a continuous count a pixel's worth of
@@ -156,6 +161,8 @@ public:
     CParamKnobGraphics& GetKnobGraphics() { return m_graphics; }
     CParamKnobMouseControl& GetMouseControl() { return m_mouseControl; }
     CParamKnobKeyboardControl& GetKeyboardControl() { return m_keyboardControl; }
+    // Double-click and 'E' open the fine-edit dialog when it is enabled.
+    CParamFineEditOpener& GetFineEditOpener() { return m_fineEdit; }
 
     // Frames of the strip and positions of the binding.
     void SetImagesCount(int count);
@@ -170,6 +177,7 @@ private:
     Controls::CParamControl m_binding;
     CPushableWidgetState m_state;
     CParamKnobGraphics m_graphics;
+    CParamFineEditOpener m_fineEdit;
     CParamKnobMouseControl m_mouseControl;
     CParamKnobKeyboardControl m_keyboardControl;
 };

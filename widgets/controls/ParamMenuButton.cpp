@@ -67,7 +67,7 @@ void CSkinParamDropDownUserControl::OnRightButtonClick(const GUI::IMouseEvent& e
 {
     CMouseTarget::OnRightButtonClick(event);
     m_binding.BeginCapture();
-    m_binding.ResetToDefault();
+    m_binding.SetToDefault();
     m_binding.EndCapture();
 }
 
@@ -129,7 +129,7 @@ void CSkinParamDropDownUserControl::OnKeyDown(const GUI::IKeyEvent& event)
                 StepPosition(reverse ? n : -n);
             else {
                 m_binding.BeginCapture();
-                m_binding.ResetToDefault();
+                m_binding.SetToDefault();
                 m_binding.EndCapture();
             }
             break;

@@ -24,7 +24,7 @@ CGUIImageParamMeterGraphics::CGUIImageParamMeterGraphics(Controls::IParamViewer&
     : m_position(position), m_state(state)
 {
     m_filmStrip.SetCount(2);
-    m_position.GetValueChangedEvent().AddListener(m_updateCommand);
+    m_position.GetPositionChangedEvent().AddListener(m_updateCommand);
     m_state.GetValueChangedEvent().AddListener(m_updateCommand);
     UpdateFrame();
 }
@@ -32,7 +32,7 @@ CGUIImageParamMeterGraphics::CGUIImageParamMeterGraphics(Controls::IParamViewer&
 CGUIImageParamMeterGraphics::~CGUIImageParamMeterGraphics()
 {
     m_state.GetValueChangedEvent().RemoveListener(&m_updateCommand);
-    m_position.GetValueChangedEvent().RemoveListener(&m_updateCommand);
+    m_position.GetPositionChangedEvent().RemoveListener(&m_updateCommand);
 }
 
 void CGUIImageParamMeterGraphics::SetImagesCount(int count, Controls::IParamViewerConfig& config)
@@ -68,7 +68,7 @@ void CGUIImageParamMeterGraphics::SetSize(const Core::C2DSize& size)
 void CGUIImageParamMeterGraphics::UpdateFrame()
 {
     m_filmStrip.SetFrameIndex(static_cast<int>(m_position.GetPosition() * (m_frames - 1) + 0.5));
-    m_filmStrip.SetStateIndex(m_state.GetValue());
+    m_filmStrip.SetImageIndex(m_state.GetValue());
 }
 
 CGUIImageParamMeter::CGUIImageParamMeter(Objects::TICaptureParam* param)

@@ -1,10 +1,12 @@
 // The image knob driven like a user drives it: drags over the pixel range with Shift re-anchoring, resets
-// by modifier click and right button, wheel bursts framed by one timed capture, keys, and the film-strip
-// frame and state image it paints.
+// by modifier click and right button, wheel bursts framed by one timed capture, keys, the fine-edit dialog
+// they open, and the film-strip frame and state image it paints.
 #include "ControlsFixture.h"
 
 #include "datamodel/CaptureParam.h"
+#include "widgets/FakeEditBox.h"
 #include "widgets/TestImages.h"
+#include "widgets/controls/NativeEditBox.h"
 #include "widgets/controls/ParamKnob.h"
 
 #include <vector>
@@ -63,6 +65,15 @@ protected:
     }
     // Over the knob's centre, offset by dy pixels.
     static void OverKnob(int dx = 0, int dy = 0) { MoveTo(kKnobX + kSize / 2 + dx, kKnobY + kSize / 2 + dy); }
+    static void DoubleClickKnob()
+    {
+        OverKnob();
+        Press();
+        Inject::ReleaseButton();
+        Inject::PressButton();
+        Inject::ReleaseButton();
+        Inject::Pump();
+    }
 
     CCaptureParam param;
 };
@@ -299,4 +310,63 @@ TEST_F(ImageParamKnobTest, TheFrameFollowsThePositionAndTheImageTheState)
     EXPECT_EQ(knob->GetState().GetValue(), State::kDisabled);
     // No disabled image: nothing of the knob is painted.
     EXPECT_EQ(Pixel(kKnobX + 1, kKnobY + 1), 0xECECF0u);
+}
+
+TEST_F(ImageParamKnobTest, DoubleClickAndTheEKeyOpenTheFineEditDialog)
+{
+    CGUIImageParamKnob* knob = MakeKnob();
+    knob->GetFineEditOpener().SetEditBoxMaker([] { return new WidgetTest::FakeEditBox; });
+    CaptureLog captures(param);
+
+    DoubleClickKnob();
+    auto* dialog = knob->GetFineEditOpener().GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    Core::C2DPoint position;
+    EXPECT_EQ(dialog->GetPosition(position), Core::C2DPoint(kLeft + kKnobX + kSize / 2, kTop + kKnobY + kSize / 2));
+    EXPECT_TRUE(param.IsCaptured());
+
+    // Focus elsewhere closes it; 'E' opens the next one at the knob's corner.
+    Win::SetFocus(top);
+    Inject::Pump();
+    EXPECT_FALSE(dialog->IsCreated());
+    EXPECT_FALSE(param.IsCaptured());
+    knob->SetFocus(true);
+    Inject::TypeText("e");
+    Inject::Pump();
+    ASSERT_NE(knob->GetFineEditOpener().GetDialog(), dialog);
+    dialog = knob->GetFineEditOpener().GetDialog();
+    EXPECT_EQ(dialog->GetPosition(position), Core::C2DPoint(kLeft + kKnobX, kTop + kKnobY));
+    EXPECT_TRUE(param.IsCaptured());
+
+    // The knob goes with its dialog open: the gesture ends with it.
+    host.reset();
+    EXPECT_FALSE(param.IsCaptured());
+    int begins = 0;
+    for (char c : captures.text)
+        begins += c == 'b' ? 1 : -1;
+    EXPECT_EQ(begins, 0) << captures.text;
+}
+
+TEST_F(ImageParamKnobTest, WithoutAMakerTheDialogEditsInTheNativeEditBox)
+{
+    CGUIImageParamKnob* knob = MakeKnob();
+    DoubleClickKnob();
+    auto* dialog = knob->GetFineEditOpener().GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* box = dynamic_cast<DataModel::GUIWidgets::CGUISysParamTextEditBox*>(&dialog->GetEditBox());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetControl().GetParam(), &param);
+    EXPECT_STREQ(box->GetText(), box->GetControl().GetValue());
+    EXPECT_STREQ(box->GetText(), "0.25");
+    const std::string path = ShellTest::SavePicture({top, dialog->GetWindowHandle()}, "image-knob-fine-edit.png");
+    EXPECT_FALSE(path.empty());
+    std::printf("picture: %s\n", path.c_str());
+
+    // The typed text replaces the selected one; Return writes it and closes the dialog.
+    Inject::TypeText("0.75");
+    Inject::TypeKey(Win::VK_RETURN);
+    Inject::Pump();
+    EXPECT_DOUBLE_EQ(param.GetValue(), 0.75);
+    EXPECT_FALSE(dialog->IsCreated());
+    EXPECT_FALSE(param.IsCaptured());
 }
