@@ -30,7 +30,7 @@ public:
     {
         handler.RegisterStart("BOX", [this](const Containers::IConstNamedAttributes& attributes) {
             auto* box = new GUI::LightWidgets::CGraphicsLightWidget(
-                new Graphics::CColorDrawer(attributes.GetColorValue("color", Core::CColor())), true);
+                new Graphics::CColorDrawer(attributes.GetColorValue("color", Core::CColor()), true), true);
             box->SetSize(Core::C2DSize(attributes.GetIntValue("width", 8), attributes.GetIntValue("height", 8)));
             m_handler.PushTextAttributes(attributes, false);
             return m_handler.AttachLightWidget(box, attributes, false, false, true, true, true);

@@ -7,43 +7,6 @@
 #include <cstring>
 #include <memory>
 
-namespace Tessik::Graphics {
-
-void CColorDrawer::Draw(IDrawSurface& surface)
-{
-    Core::C2DSize size;
-    GetSize(size);
-    surface.GetSource().SetRGBA(m_color.r / 255.0, m_color.g / 255.0, m_color.b / 255.0, m_opacity);
-    surface.GetPath().Rectangle(0, 0, size.width, size.height);
-    surface.FillPath();
-}
-
-bool CColorDrawer::HitTest(const Core::C2DPoint& point) const
-{
-    Core::C2DSize size;
-    GetSize(size);
-    return point.x >= 0 && point.y >= 0 && point.x < size.width && point.y < size.height;
-}
-
-bool CColorDrawer::SetOpacity(double opacity)
-{
-    if (opacity != m_opacity) {
-        m_opacity = opacity;
-        Invalidate();
-    }
-    return true;
-}
-
-void CColorDrawer::SetColor(const Core::CColor& color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    Invalidate();
-}
-
-} // namespace Tessik::Graphics
-
 using namespace Tessik;
 
 void CRecursiveWidgetGraphics::Draw(Graphics::IDrawSurface& surface)

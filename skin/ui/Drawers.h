@@ -1,38 +1,16 @@
-// The simple drawers of the interpreter: a colour fill (skin backgrounds), a native widget drawn through its
+// The simple drawers of the interpreter (the colour fill of skin backgrounds is graphics' colour drawer): a native widget drawn through its
 // own drawer (the drag image of a widget), and the readers of the style names of drawer-building elements.
 #pragma once
 
 #include "core/Color.h"
 #include "core/EventProvider.h"
 #include "datamodel/2DGraphics.h"
+#include "graphics/ColorDrawer.h"
 #include "serialization/NamedAttributes.h"
 
 namespace Tessik::GUI {
 class IWidget;
 } // namespace Tessik::GUI
-
-namespace Tessik::Graphics {
-
-// Fills its area with one colour.
-class CColorDrawer : public C2DGraphicsBase
-{
-public:
-    explicit CColorDrawer(const Core::CColor& color, double opacity = 1.0) : m_color(color), m_opacity(opacity) {}
-
-    void Draw(IDrawSurface& surface) override;
-    bool HitTest(const Core::C2DPoint& point) const override;
-    bool SetOpacity(double opacity) override;
-    bool IsTransparent() const override { return m_opacity < 1.0; }
-
-    void SetColor(const Core::CColor& color);
-    const Core::CColor& GetColor() const { return m_color; }
-
-private:
-    Core::CColor m_color;
-    double m_opacity;
-};
-
-} // namespace Tessik::Graphics
 
 // Draws a native widget with its children through the widget's own drawer.
 class CRecursiveWidgetGraphics : public virtual Tessik::Graphics::I2DGraphics

@@ -321,7 +321,7 @@ bool CSkinUIFactory::ApplyBackground(const Attributes& attributes, bool& autoSiz
     if (noColor && (!m_handler.IsTopLevel() || attributes.IsValueEqual("transparent", "true")))
         background = new Graphics::C2DEmptyGraphics(true, true);
     else
-        background = new Graphics::CColorDrawer(attributes.GetColorValue("background_color", Core::CColor()), 1.0);
+        background = new Graphics::CColorDrawer(attributes.GetColorValue("background_color", Core::CColor()), false);
     m_skinWidget.SetBackground(background);
     return true;
 }

@@ -105,7 +105,7 @@ public:
     {
         handler.RegisterStart("BOX", [this](const Containers::IConstNamedAttributes& attributes) {
             auto* box = new GUI::LightWidgets::CGraphicsLightWidget(
-                new Graphics::CColorDrawer(attributes.GetColorValue("color", Core::CColor())), true);
+                new Graphics::CColorDrawer(attributes.GetColorValue("color", Core::CColor()), true), true);
             Place(box, attributes);
             return m_handler.AttachLightWidget(box, attributes, false, false, true, true, true);
         });

@@ -42,7 +42,7 @@ public:
 
     bool Start(const Containers::IConstNamedAttributes& attributes, bool interactive)
     {
-        auto* drawer = new Graphics::CColorDrawer(attributes.GetColorValue("color", Core::CColor(255, 255, 255)));
+        auto* drawer = new Graphics::CColorDrawer(attributes.GetColorValue("color", Core::CColor(255, 255, 255)), true);
         auto* box = new GUI::LightWidgets::CGraphicsLightWidget(drawer, true);
         box->SetSize(Core::C2DSize(10, 10));
         m_handler.PushTextAttributes(attributes, false);

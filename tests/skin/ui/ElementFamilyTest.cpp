@@ -33,7 +33,7 @@ public:
 
     bool StartBox(const Containers::IConstNamedAttributes& attributes)
     {
-        auto* drawer = new Graphics::CColorDrawer(attributes.GetColorValue("color", Core::CColor()));
+        auto* drawer = new Graphics::CColorDrawer(attributes.GetColorValue("color", Core::CColor()), true);
         auto* box = new GUI::LightWidgets::CGraphicsLightWidget(drawer, true);
         box->SetSize(Core::C2DSize(attributes.GetIntValue("width", 10), attributes.GetIntValue("height", 10)));
         m_handler.PushTextAttributes(attributes, false);

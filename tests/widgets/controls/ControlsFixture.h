@@ -8,7 +8,7 @@
 #include "gui/LightWidget.h"
 #include "gui/LightWidgetTestSupport.h"
 #include "tests/platform/win/ShellTestSupport.h"
-#include "widgets/controls/ColorDrawer.h"
+#include "graphics/ColorDrawer.h"
 
 #include <gtest/gtest.h>
 

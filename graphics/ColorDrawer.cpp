@@ -1,4 +1,4 @@
-#include "widgets/controls/ColorDrawer.h"
+#include "graphics/ColorDrawer.h"
 
 #include "graphics/DrawFunctions.h"
 

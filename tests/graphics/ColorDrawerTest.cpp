@@ -1,5 +1,5 @@
 // The colour drawer fills its size, blends below opacity 1, and redraws only when its colour changed.
-#include "widgets/controls/ColorDrawer.h"
+#include "graphics/ColorDrawer.h"
 #include "tests/graphics/SurfaceFixture.h"
 
 #include <gtest/gtest.h>
