@@ -9,11 +9,11 @@
 
 namespace Tessik::Core {
 
-class IArrayAllocator {
+class ISlotBlockAllocator {
 public:
     virtual void* Allocate(std::size_t bytes) = 0;
     virtual void Free(void* block) = 0;
-    virtual ~IArrayAllocator() = default;
+    virtual ~ISlotBlockAllocator() = default;
 };
 
 // With countOnly only the first count slots hold constructed elements; otherwise every allocated
@@ -21,7 +21,7 @@ public:
 template <typename T>
 class TArray {
 public:
-    explicit TArray(int capacity = 0, bool countOnly = true, IArrayAllocator* allocator = nullptr)
+    explicit TArray(int capacity = 0, bool countOnly = true, ISlotBlockAllocator* allocator = nullptr)
         : m_countOnly(countOnly), m_allocator(allocator)
     {
         SetCapacity(capacity);
@@ -117,7 +117,7 @@ private:
     int m_count = 0;
     bool m_countOnly;
     T* m_data = nullptr;
-    IArrayAllocator* m_allocator;
+    ISlotBlockAllocator* m_allocator;
 };
 
 } // namespace Tessik::Core

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 using Tessik::Core::CCharString;
-using Tessik::Core::IArrayAllocator;
+using Tessik::Core::ISlotBlockAllocator;
 using Tessik::Core::TArray;
 
 namespace {
 
-struct CountingAllocator : IArrayAllocator {
+struct CountingAllocator : ISlotBlockAllocator {
     int* frees;
     explicit CountingAllocator(int* f) : frees(f) {}
     void* Allocate(std::size_t bytes) override { return ::operator new(bytes); }
