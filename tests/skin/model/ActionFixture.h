@@ -151,7 +151,7 @@ protected:
     // "<MODEL>" + body + "</MODEL>".
     static std::string Model(const std::string& body) { return "<MODEL>" + body + "</MODEL>"; }
 
-    Testing::CRecordingLog log;
+    Tessik::Testing::CRecordingLog log;
     CManualTimerProvider timers;
     CQueueInvoker invoker;
     CTempFolder folder;

@@ -122,7 +122,7 @@ protected:
         return names;
     }
 
-    Testing::CRecordingLog log;
+    Tessik::Testing::CRecordingLog log;
     CManualTimerProvider timers;
     CLockedQueueInvoker queue;
     CTempFolder folder;
