@@ -118,9 +118,11 @@ void CStereoVarnoluxPro::UpdateOutputValues()
 {
     Base::UpdateOutputValues();
     const auto& channels = Base::GetOutputParamsValues();
-    for (int i = 0; i < channels.GetCount(); ++i)
+    // The count goes through both channels' values: taken once, not per value.
+    const int count = channels.GetCount();
+    for (int i = 0; i < count; ++i)
         m_outputs.SetValue(i, channels.GetValue(i));
-    if (channels.GetCount() < kChannelOutputsCount)
+    if (count < kChannelOutputsCount)
         return;
     for (int k = 0; k < kMonoOutputs; ++k)
         m_outputs.SetValue(kChannelOutputsCount + k,

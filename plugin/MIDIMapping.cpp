@@ -60,6 +60,8 @@ CMIDIMapping::CMIDIMapping(const IConstParamsInfo& hostInputs, const IConstParam
 {
     Fill(m_gestureCountdowns, 0);
     ResetLastValues();
+    m_inputBound = std::min(m_inputsInfo.GetCount(), static_cast<int>(m_gestureCountdowns.size()));
+    m_outputBound = std::min(m_outputsInfo.GetCount(), static_cast<int>(m_outputLastValues.size()));
 }
 
 void CMIDIMapping::BindHostParams(IHostParams* params) { m_hostParams.store(params); }
@@ -86,12 +88,12 @@ void CMIDIMapping::ResetLastValues()
 
 bool CMIDIMapping::IsInput(int k) const
 {
-    return k >= 0 && k < std::min(m_inputsInfo.GetCount(), static_cast<int>(m_gestureCountdowns.size()));
+    return k >= 0 && k < m_inputBound;
 }
 
 bool CMIDIMapping::IsOutput(int i) const
 {
-    return i >= 0 && i < std::min(m_outputsInfo.GetCount(), static_cast<int>(m_outputLastValues.size()));
+    return i >= 0 && i < m_outputBound;
 }
 
 double CMIDIMapping::MIDIToInputValue(int k, int midiValue) const
@@ -174,7 +176,8 @@ bool CMIDIMapping::HandleMIDIEvent(const MIDI::IConstMIDIEvent& event, CMIDICCMe
         param.SetValue(x);
         // Not echoed back on the channel it came from.
         LastInputValue(k, channel).store(InputValueToMIDI(k, x), std::memory_order_relaxed);
-        m_gestureCountdowns[static_cast<std::size_t>(k)].store(m_gestureLength.load());
+        if (m_gestureCountdowns[static_cast<std::size_t>(k)].exchange(m_gestureLength.load()) < 1)
+            m_activeGestures.fetch_add(1);
     }
     if (Follows(m_controller.GetNextPresetTrigger(), channel, controller))
         m_relativePresetStep.fetch_add(1);
@@ -231,7 +234,7 @@ bool CMIDIMapping::GetOutputMIDIMessage(int i, MIDI::CMIDIEvent& event)
 
 void CMIDIMapping::CountDownMIDIGestures(int n)
 {
-    if (n < 0)
+    if (n < 0 || m_activeGestures.load() <= 0)
         return;
     IHostParams* params = m_hostParams.load();
     for (std::size_t k = 0; k < m_gestureCountdowns.size(); ++k) {
@@ -240,8 +243,11 @@ void CMIDIMapping::CountDownMIDIGestures(int n)
         // The audio and the idle thread both count down: only the one that takes it below 1 ends the gesture.
         while (left > 0) {
             if (countdown.compare_exchange_weak(left, left - n)) {
-                if (left - n < 1 && params != nullptr && static_cast<int>(k) < params->GetCount())
-                    params->Get(static_cast<int>(k)).EndCapture();
+                if (left - n < 1) {
+                    m_activeGestures.fetch_sub(1);
+                    if (params != nullptr && static_cast<int>(k) < params->GetCount())
+                        params->Get(static_cast<int>(k)).EndCapture();
+                }
                 break;
             }
         }

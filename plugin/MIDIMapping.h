@@ -91,6 +91,11 @@ private:
     std::atomic<int> m_relativePresetStep{0};
     std::atomic<int> m_gestureLength{1};
     std::vector<std::atomic<int>> m_gestureCountdowns;
+    // Countdowns above 0, so that a block without a gesture skips the loop.
+    std::atomic<int> m_activeGestures{0};
+    // The descriptions' counts are fixed once the mapping is built: the index bounds are taken then.
+    int m_inputBound = 0;
+    int m_outputBound = 0;
     std::vector<std::atomic<int>> m_inputLastValues;
     std::vector<std::atomic<int>> m_outputLastValues;
     // Channel-less inputs: channels skipped so far while the caller asks for messages 0, 1, 2 ...

@@ -259,22 +259,26 @@ void CVSTPlug::UpdateHostOutputs()
         DSP::IFilter& filter = *m_internals.GetFilter();
         filter.UpdateOutputValues();
         const Containers::IConstValueVector<double>& values = filter.GetOutputParamsValues();
-        Plugin::CMIDIController& midi = m_internals.GetMIDIController();
+        const Plugin::CMIDIController& midi = m_internals.GetMIDIController();
+        const Plugin::IConstMIDICCSettings& settings = midi.GetOutputCCSettings();
+        const int withSettings = settings.GetCount();
         m_midiOut.numEvents = 0;
         const int n = std::min(m_outputCount, values.GetCount());
         for (int i = 0; i < n; ++i) {
             CVSTParamAdapter& adapter = m_outputParams->GetElement(i);
-            const bool automate =
-                i < midi.GetOutputCCSettings().GetCount() && midi.GetOutputCCSettings().Get(i).IsAutomationEnabled();
-            if (automate) {
+            const double value = values.GetValue(i);
+            const Plugin::IMIDICCSetting* setting = i < withSettings ? &settings.Get(i) : nullptr;
+            if (setting != nullptr && setting->IsAutomationEnabled()) {
                 if (!adapter.IsCaptured())
                     adapter.BeginCapture();
-                adapter.SetValue(values.GetValue(i));
-            } else if (adapter.GetValue() != values.GetValue(i)) {
+                adapter.SetValue(value);
+            } else if (adapter.GetValue() != value) {
                 // An unchanged output was handed on already: the host hears of it once.
-                adapter.SetPlainValue(values.GetValue(i));
+                adapter.SetPlainValue(value);
             }
-            if (mapping.GetOutputMIDIMessage(i, event) && event.GetSize() > 0)
+            // An output whose control change is off sends nothing: no conversion is needed to know that.
+            if (setting != nullptr && setting->IsMIDIEnabled() && mapping.GetOutputMIDIMessage(i, event) &&
+                event.GetSize() > 0)
                 AddMidiOut(event, 3);
         }
         FlushMidiOut();

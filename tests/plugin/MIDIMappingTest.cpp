@@ -383,6 +383,25 @@ TEST_F(MIDIMapping, GestureEndsAfterTheLengthWithoutMessages)
     EXPECT_TRUE(params.items[1]->IsCaptured()) << "a gesture not started by MIDI is left alone";
 }
 
+TEST_F(MIDIMapping, OverlappingAndRepeatedGesturesEachEnd)
+{
+    mapping.SetGestureLength(100, 0);
+    Assign(1, 0, 7);
+    Assign(2, 0, 8);
+    Handle(CC(1, 7, 64));
+    mapping.CountDownMIDIGestures(50);
+    Handle(CC(1, 8, 64));
+    mapping.CountDownMIDIGestures(50);
+    EXPECT_FALSE(params.items[1]->IsCaptured());
+    EXPECT_TRUE(params.items[2]->IsCaptured()) << "the other gesture still runs";
+    mapping.CountDownMIDIGestures(50);
+    EXPECT_FALSE(params.items[2]->IsCaptured());
+    Handle(CC(1, 7, 70));
+    ASSERT_TRUE(params.items[1]->IsCaptured());
+    mapping.CountDownMIDIGestures(100);
+    EXPECT_FALSE(params.items[1]->IsCaptured()) << "a gesture after all had ended ends too";
+}
+
 TEST(MIDIMappingCopy, CopiesTheCommonRecordsUpToTheCount)
 {
     CMIDIController a(3, 0), b(2, 0);
