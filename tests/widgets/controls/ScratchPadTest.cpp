@@ -264,18 +264,24 @@ TEST_F(ScratchPadTest, AWheelBurstOnZFormsOneCaptureEndingOnTheClock)
     EXPECT_DOUBLE_EQ(z.GetValue(), 0.6);
 }
 
-TEST_F(ScratchPadTest, APadDestroyedMidBurstEndsItsGestureAndItsTimer)
+TEST_F(ScratchPadTest, APadDestroyedMidGestureEndsItsCapturesAndItsTimer)
 {
     MakePad();
-    CaptureLog captures(z);
+    CaptureLog zCaptures(z);
+    CaptureLog xCaptures(x);
     OverPad();
+    Press();
+    OverPad(5, 5);
     Inject::TurnWheel(1);
-    EXPECT_EQ(captures.text, "b");
+    EXPECT_EQ(zCaptures.text, "b");
+    EXPECT_EQ(xCaptures.text, "b");
     root->RemoveChild(pad);
     delete pad;
-    EXPECT_EQ(captures.text, "be");
+    EXPECT_EQ(zCaptures.text, "be");
+    EXPECT_EQ(xCaptures.text, "be");
+    Inject::ReleaseButton();
     RunFor(1000); // a tick into the destroyed control would be caught by the address sanitizer
-    EXPECT_EQ(captures.text, "be");
+    EXPECT_EQ(zCaptures.text, "be");
 }
 
 TEST_F(ScratchPadTest, ResetPressAndRightButtonResetAllThree)

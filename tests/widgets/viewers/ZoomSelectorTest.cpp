@@ -154,13 +154,28 @@ TEST_F(ZoomSelectorTest, ResetsRestoreTheDefaultsAndShowNoBand)
     EXPECT_FALSE(AnyCaptured());
 }
 
-TEST_F(ZoomSelectorTest, AReleaseOnAOnePixelAreaEndsTheGesturesItBegan)
+TEST_F(ZoomSelectorTest, APressEndsItsGesturesOnATinyAreaAndWithTheSelector)
 {
-    MakeSelector(1, 50);
-    Band(0, 10, 0, 30);
+    // Narrowed to one pixel while pressed (the host never lets a press reach so narrow a widget).
+    MakeSelector(3, 50);
+    Over(1, 10);
+    Press();
+    EXPECT_TRUE(AnyCaptured());
+    selector->GetSelectorGraphics().SetSize(Core::C2DSize(1, 50));
+    Over(1, 30);
+    Inject::ReleaseButton();
     EXPECT_FALSE(AnyCaptured());
     EXPECT_DOUBLE_EQ(xZoom.GetValue(), 1);
     EXPECT_EQ(selector->GetSelectorGraphics().GetSelection().height, 0);
+
+    MakeSelector();
+    Over(60, 60);
+    Press();
+    EXPECT_TRUE(AnyCaptured());
+    root->RemoveChild(selector);
+    delete selector;
+    EXPECT_FALSE(AnyCaptured());
+    Inject::ReleaseButton();
 }
 
 TEST_F(ZoomSelectorTest, TheBandIsAOnePixelOutline)
