@@ -113,8 +113,7 @@ void CGUIXYZoomSelectorGraphics::Draw(Graphics::IDrawSurface& surface)
 CGUIXYZoomSelectorMouseControl::CGUIXYZoomSelectorMouseControl(GUI::IMouseTarget* next,
                                                                CGUIXYZoomSelectorGraphics& graphics,
                                                                const Bindings& bindings)
-    : CMouseCoordinatesMouseControl(next, graphics, bindings.x, bindings.y), m_graphics(graphics),
-      m_bindings(bindings)
+    : CMouseCoordinatesMouseControl(next, graphics, bindings.x, bindings.y), m_graphics(graphics), m_bindings(bindings)
 {
 }
 

@@ -48,7 +48,10 @@ protected:
         const Core::C2DPoint corner = stick->GetJoystickGraphics().GetHandlePosition();
         return Core::C2DPoint(corner.x + kHandle / 2, corner.y + kHandle / 2);
     }
-    static void Over(const Core::C2DPoint& p, int dx = 0, int dy = 0) { MoveTo(kStickX + p.x + dx, kStickY + p.y + dy); }
+    static void Over(const Core::C2DPoint& p, int dx = 0, int dy = 0)
+    {
+        MoveTo(kStickX + p.x + dx, kStickY + p.y + dy);
+    }
 
     CCaptureParam x, y, z;
     CGUIImageParamJoystick* stick = nullptr;

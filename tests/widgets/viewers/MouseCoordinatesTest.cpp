@@ -79,5 +79,4 @@ TEST_F(MouseCoordinatesTest, DiscretePositionsSnapToTheNearest)
     EXPECT_DOUBLE_EQ(x.GetValue(), 0.0);
     OverPad(30, 25);
     EXPECT_DOUBLE_EQ(x.GetValue(), 0.5);
-
 }

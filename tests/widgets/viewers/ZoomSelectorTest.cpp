@@ -193,7 +193,7 @@ TEST_F(ZoomSelectorTest, TheBandIsAOnePixelOutline)
     {
         int px, py;
         std::uint32_t colour;
-    } cases[] = {{40, 30, band}, {99, 69, band}, {70, 30, band}, {40, 50, band},
+    } cases[] = {{40, 30, band},  {99, 69, band},  {70, 30, band},   {40, 50, band},
                  {41, 31, paper}, {70, 50, paper}, {100, 50, paper}, {70, 70, paper}};
     for (const auto& c : cases)
         EXPECT_EQ(Pixel(kX + c.px, kY + c.py), c.colour) << c.px << "," << c.py;
