@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace PlotTest {
@@ -44,11 +45,17 @@ class CLambdaSurface : public virtual Math::IBinaryFunction
 public:
     explicit CLambdaSurface(std::function<double(double, double)> f) : m_f(std::move(f)) {}
 
-    double operator()(double x, double y) const override { return m_f(x, y); }
+    double operator()(double x, double y) const override
+    {
+        arguments.emplace_back(x, y);
+        return m_f(x, y);
+    }
     Math::IBinaryFunction* Clone() const override { return new CLambdaSurface(m_f); }
     const char* GetTypeId() const override { return "{00000000-0000-0000-0000-0000000CA1C1}"; }
     bool Serialize(Serialization::IWriteDataStream&) const override { return false; }
     bool DeSerialize(Serialization::IReadDataStream&) override { return false; }
+
+    mutable std::vector<std::pair<double, double>> arguments;
 
 private:
     std::function<double(double, double)> m_f;
