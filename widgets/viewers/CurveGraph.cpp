@@ -12,30 +12,16 @@ namespace Tessik::DataModel::GUIWidgets {
 CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& binding) : m_binding(binding)
 {
     m_binding.GetZoomChangedEvent().AddListener(m_notify);
-    GetSizeChangedEvent().AddListener(m_notify);
     m_binding.GetChangedEvent().AddListener(m_redraw);
 }
 
 CCurveGraphics::~CCurveGraphics()
 {
     m_binding.GetChangedEvent().RemoveListener(&m_redraw);
-    GetSizeChangedEvent().RemoveListener(&m_notify);
     m_binding.GetZoomChangedEvent().RemoveListener(&m_notify);
 }
 
-bool CCurveGraphics::SetOpacity(double opacity)
-{
-    m_opacity = opacity;
-    return true;
-}
-
-void CCurveGraphics::SetColor(const Core::CColor& color) { ChangeAndRedraw(m_color, color, *this); }
-void CCurveGraphics::SetPenStyle(int style) { ChangeAndRedraw(m_penStyle, style, *this); }
-void CCurveGraphics::SetGraphStyle(int style) { ChangeAndRedraw(m_graphStyle, style, *this); }
-void CCurveGraphics::SetAntiAlias(bool antiAlias) { ChangeAndRedraw(m_antiAlias, antiAlias, *this); }
-void CCurveGraphics::SetAntiAliasMode(int mode) { ChangeAndRedraw(m_antiAliasMode, mode, *this); }
 void CCurveGraphics::SetSampleRate(float rate) { ChangeAndRedraw(m_sampleRate, rate, *this); }
-void CCurveGraphics::SetLineWidth(double width) { ChangeAndRedraw(m_lineWidth, width, *this); }
 
 double CCurveGraphics::GetXExtraPixels() const
 {
@@ -94,9 +80,7 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
     CSampling sampling;
     if (!GetSampling(sampling))
         return;
-    Graphics::SelectSourceColor(surface, m_color, m_opacity);
-    surface.GetSettings().SetLineWidth(m_lineWidth);
-    surface.GetSettings().SetAntialias(m_antiAlias ? m_antiAliasMode : 1);
+    SelectLineStyle(surface);
     // Plot space: the X axis along the first coordinate from the area's start, values growing up (or right).
     Graphics::IDrawTransform& transform = surface.GetTransform();
     if (m_binding.IsVertical())

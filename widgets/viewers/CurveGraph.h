@@ -3,15 +3,13 @@
 // paint evaluates the curve only along the part of the X axis that the clip shows.
 #pragma once
 
-#include "core/Color.h"
-#include "core/Command.h"
-#include "datamodel/2DGraphics.h"
 #include "gui/LightWidget.h"
 #include "widgets/viewers/CurveViewer.h"
+#include "widgets/viewers/PlotDrawers.h"
 
 namespace Tessik::DataModel::GUIWidgets {
 
-class CCurveGraphics : public Graphics::C2DGraphicsBase
+class CCurveGraphics : public CLineGraphicsBase
 {
 public:
     enum EGraphStyle { kCurve = 0, kBarGraph = 1, kFilled = 2 };
@@ -22,32 +20,13 @@ public:
 
     void Draw(Graphics::IDrawSurface& surface) override;
     bool HitTest(const Core::C2DPoint& point) const override;
-    bool SetOpacity(double opacity) override;
-    bool IsTransparent() const override { return true; }
 
-    // Each setter redraws only on a change.
-    void SetColor(const Core::CColor& color);
-    void SetPenStyle(int style);
-    void SetGraphStyle(int style);
-    void SetAntiAlias(bool antiAlias);
-    // 4 fast, 6 best: the 2D library's numbers.
-    void SetAntiAliasMode(int mode);
-    // Samples per pixel along a continuous X axis.
+    // Samples per pixel along a continuous X axis; redraws on a change.
     void SetSampleRate(float rate);
-    void SetLineWidth(double width);
-
-    const Core::CColor& GetColor() const { return m_color; }
-    int GetPenStyle() const { return m_penStyle; }
-    int GetGraphStyle() const { return m_graphStyle; }
-    bool GetAntiAlias() const { return m_antiAlias; }
-    int GetAntiAliasMode() const { return m_antiAliasMode; }
     float GetSampleRate() const { return m_sampleRate; }
-    double GetLineWidth() const { return m_lineWidth; }
 
     double GetXExtraPixels() const;
     double GetYExtraPixels() const;
-    // Fired when an axis's zoom or the drawing size changes.
-    Core::IEventProvider& GetExtraPixelsChangedEvent() { return m_extraPixelsChanged; }
 
 private:
     // The samples along the X axis: their count and the distance in pixels from one to the next.
@@ -65,19 +44,9 @@ private:
     void DrawCurve(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end,
                    bool filled);
     void DrawBarGraph(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end);
-    void OnExtraPixelsChanged() { m_extraPixelsChanged.Notify(); }
 
     Controls::ICurveViewer& m_binding;
-    Core::CColor m_color;
-    int m_penStyle = 0;
-    int m_graphStyle = kCurve;
-    Core::CEventProvider m_extraPixelsChanged;
     float m_sampleRate = 1.0f;
-    double m_opacity = 1.0;
-    bool m_antiAlias = false;
-    int m_antiAliasMode = 6;
-    double m_lineWidth = 1.0;
-    Core::TCommand<CCurveGraphics> m_notify{this, &CCurveGraphics::OnExtraPixelsChanged};
     Core::TCommand<CCurveGraphics> m_redraw{this, &CCurveGraphics::Invalidate};
 };
 

@@ -13,47 +13,13 @@ CGUICurveOverTimeColorMapDrawer::CGUICurveOverTimeColorMapDrawer(Controls::ICurv
                                                                  const System::IPerformanceCounter* clock)
     : m_binding(binding), m_stopwatch(clock)
 {
-    GetSizeChangedEvent().AddListener(m_notify);
     m_binding.GetZoomChangedEvent().AddListener(m_notify);
-    m_colors.SetHighColor(m_high);
-    m_colors.SetLowColor(m_low);
     Reset();
 }
 
 CGUICurveOverTimeColorMapDrawer::~CGUICurveOverTimeColorMapDrawer()
 {
     m_binding.GetZoomChangedEvent().RemoveListener(&m_notify);
-    GetSizeChangedEvent().RemoveListener(&m_notify);
-}
-
-bool CGUICurveOverTimeColorMapDrawer::SetOpacity(double opacity)
-{
-    m_opacity = opacity;
-    return true;
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetLowColor(const Core::CColor& color)
-{
-    if (color == m_low)
-        return;
-    m_low = color;
-    m_colors.SetLowColor(color);
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetHighColor(const Core::CColor& color)
-{
-    if (color == m_high)
-        return;
-    m_high = color;
-    m_colors.SetHighColor(color);
-}
-
-void CGUICurveOverTimeColorMapDrawer::SetAntiAlias(bool antiAlias) { m_antiAlias = antiAlias; }
-
-void CGUICurveOverTimeColorMapDrawer::SetSampleRate(float rate)
-{
-    if (!std::isnan(rate))
-        m_sampleRate = rate;
 }
 
 void CGUICurveOverTimeColorMapDrawer::SetOrientation(int orientation)

@@ -12,7 +12,7 @@
 #include "graphics/Bitmap.h"
 #include "gui/LightWidget.h"
 #include "widgets/viewers/CurveViewer.h"
-#include "widgets/viewers/HSVColorRange.h"
+#include "widgets/viewers/PlotDrawers.h"
 
 #include <memory>
 #include <utility>
@@ -20,7 +20,7 @@
 
 namespace Tessik::DataModel::GUIWidgets {
 
-class CGUICurveOverTimeColorMapDrawer : public Graphics::C2DGraphicsBase
+class CGUICurveOverTimeColorMapDrawer : public CColorMapGraphicsBase
 {
 public:
     // The binding (and the clock, when given) must outlive the drawer; without a clock the system's.
@@ -30,18 +30,7 @@ public:
 
     void Draw(Graphics::IDrawSurface& surface) override;
     bool HitTest(const Core::C2DPoint&) const override { return true; }
-    bool SetOpacity(double opacity) override;
-    bool IsTransparent() const override { return true; }
 
-    // Recorded columns keep their colours; no redraw.
-    void SetLowColor(const Core::CColor& color);
-    void SetHighColor(const Core::CColor& color);
-    // Kept; the drawing does not use it.
-    void SetAntiAlias(bool antiAlias);
-    bool GetAntiAlias() const { return m_antiAlias; }
-    // Samples per pixel where the curve's X axis has no discrete positions; NaN is ignored. No redraw.
-    void SetSampleRate(float rate);
-    float GetSampleRate() const { return m_sampleRate; }
     // 0: time along x, newest column at the right; 1: time along y, newest row at the bottom. Resets.
     void SetOrientation(int orientation);
     int GetOrientation() const { return m_orientation; }
@@ -53,7 +42,6 @@ public:
     bool IsPaused() const { return !m_running; }
     double GetXExtraPixels() const;
     double GetYExtraPixels() const;
-    Core::IEventProvider& GetExtraPixelsChangedEvent() { return m_extraPixelsChanged; }
 
     // Clears the history and restarts the clock.
     void Reset();
@@ -68,19 +56,10 @@ public:
 private:
     void UpdateGeometry();
     void WriteColumns();
-    void OnExtraPixelsChanged() { m_extraPixelsChanged.Notify(); }
     int TimeExtent(const Core::C2DSize& size) const { return m_orientation == 1 ? size.height : size.width; }
     int CurveExtent(const Core::C2DSize& size) const { return m_orientation == 1 ? size.width : size.height; }
 
     Controls::ICurveViewer& m_binding;
-    Core::CColor m_low{0, 0, 0};
-    Core::CColor m_high{255, 255, 255};
-    Core::CEventProvider m_extraPixelsChanged;
-    float m_sampleRate = 1.0f;
-    bool m_antiAlias = false;
-    double m_opacity = 1.0;
-    Core::TCommand<CGUICurveOverTimeColorMapDrawer> m_notify{this, &CGUICurveOverTimeColorMapDrawer::OnExtraPixelsChanged};
-    Graphics::CHSVColorRange m_colors;
     int m_orientation = 0;
     int m_duration = 5000;
     bool m_running = true;

@@ -12,48 +12,14 @@ namespace Tessik::DataModel::GUIWidgets {
 
 CGUISurfaceColorMapDrawer::CGUISurfaceColorMapDrawer(Controls::ISurfaceViewer& binding) : m_binding(binding)
 {
-    GetSizeChangedEvent().AddListener(m_notify);
     m_binding.GetZoomChangedEvent().AddListener(m_notify);
     m_binding.GetChangedEvent().AddListener(m_invalidate);
-    m_colors.SetHighColor(m_high);
-    m_colors.SetLowColor(m_low);
 }
 
 CGUISurfaceColorMapDrawer::~CGUISurfaceColorMapDrawer()
 {
     m_binding.GetChangedEvent().RemoveListener(&m_invalidate);
     m_binding.GetZoomChangedEvent().RemoveListener(&m_notify);
-    GetSizeChangedEvent().RemoveListener(&m_notify);
-}
-
-bool CGUISurfaceColorMapDrawer::SetOpacity(double opacity)
-{
-    m_opacity = opacity;
-    return true;
-}
-
-void CGUISurfaceColorMapDrawer::SetLowColor(const Core::CColor& color)
-{
-    if (color == m_low)
-        return;
-    m_low = color;
-    m_colors.SetLowColor(color);
-}
-
-void CGUISurfaceColorMapDrawer::SetHighColor(const Core::CColor& color)
-{
-    if (color == m_high)
-        return;
-    m_high = color;
-    m_colors.SetHighColor(color);
-}
-
-void CGUISurfaceColorMapDrawer::SetAntiAlias(bool antiAlias) { m_antiAlias = antiAlias; }
-
-void CGUISurfaceColorMapDrawer::SetSampleRate(float rate)
-{
-    if (!std::isnan(rate))
-        m_sampleRate = rate;
 }
 
 void CGUISurfaceColorMapDrawer::SetOrientation(int orientation) { ChangeAndRedraw(m_orientation, orientation, *this); }

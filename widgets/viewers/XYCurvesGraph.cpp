@@ -14,7 +14,6 @@ CXYCurvesGraphics::CXYCurvesGraphics(Controls::ICurveViewer& xBinding, Controls:
 {
     m_xBinding.GetZoomChangedEvent().AddListener(m_notify);
     m_yBinding.GetZoomChangedEvent().AddListener(m_notify);
-    GetSizeChangedEvent().AddListener(m_notify);
     m_xBinding.GetChangedEvent().AddListener(m_redraw);
     m_yBinding.GetChangedEvent().AddListener(m_redraw);
 }
@@ -23,23 +22,10 @@ CXYCurvesGraphics::~CXYCurvesGraphics()
 {
     m_yBinding.GetChangedEvent().RemoveListener(&m_redraw);
     m_xBinding.GetChangedEvent().RemoveListener(&m_redraw);
-    GetSizeChangedEvent().RemoveListener(&m_notify);
     m_yBinding.GetZoomChangedEvent().RemoveListener(&m_notify);
     m_xBinding.GetZoomChangedEvent().RemoveListener(&m_notify);
 }
 
-bool CXYCurvesGraphics::SetOpacity(double opacity)
-{
-    m_opacity = opacity;
-    return true;
-}
-
-void CXYCurvesGraphics::SetColor(const Core::CColor& color) { ChangeAndRedraw(m_color, color, *this); }
-void CXYCurvesGraphics::SetPenStyle(int style) { ChangeAndRedraw(m_penStyle, style, *this); }
-void CXYCurvesGraphics::SetGraphStyle(int style) { ChangeAndRedraw(m_graphStyle, style, *this); }
-void CXYCurvesGraphics::SetAntiAlias(bool antiAlias) { ChangeAndRedraw(m_antiAlias, antiAlias, *this); }
-void CXYCurvesGraphics::SetAntiAliasMode(int mode) { ChangeAndRedraw(m_antiAliasMode, mode, *this); }
-void CXYCurvesGraphics::SetLineWidth(double width) { ChangeAndRedraw(m_lineWidth, width, *this); }
 void CXYCurvesGraphics::SetPositionsCount(int count) { ChangeAndRedraw(m_positionsCount, count, *this); }
 
 double CXYCurvesGraphics::GetXExtraPixels() const
@@ -71,9 +57,7 @@ void CXYCurvesGraphics::Draw(Graphics::IDrawSurface& surface)
         return;
     }
     surface.SaveState();
-    Graphics::SelectSourceColor(surface, m_color, m_opacity);
-    surface.GetSettings().SetLineWidth(m_lineWidth);
-    surface.GetSettings().SetAntialias(m_antiAlias ? m_antiAliasMode : 1);
+    SelectLineStyle(surface);
     const double step = 1.0 / (n - 1);
     const double right = size.width - 1;
     const double bottom = size.height - 1;
