@@ -189,9 +189,7 @@ bool CCurveGraphics::HitTest(const Core::C2DPoint& point) const
     const int p = vertical ? breadth - 1 - point.x : point.y;
     const double x = length > 1 ? static_cast<double>(along) / (length - 1) : 0.0;
     const double a = SanitizePosition(m_binding.GetYPositionAt(x, false));
-    const auto row = [breadth](double position) {
-        return static_cast<int>((breadth - 1) * (1.0 - position) + 0.5);
-    };
+    const auto row = [breadth](double position) { return TruncToInt((breadth - 1) * (1.0 - position) + 0.5); };
     const int curve = row(a);
     if (m_graphStyle == kCurve)
         return curve - 2 <= p && p < curve + 2;

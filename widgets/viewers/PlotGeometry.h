@@ -9,11 +9,11 @@
 
 namespace Tessik::DataModel::GUIWidgets {
 
-// Finite positions pass (within a far bound the 2D library's fixed-point coordinates still hold); +infinity
-// lands just above the area, -infinity and NaN just below it.
+// Finite positions pass (within a far bound, so that times the largest image's extent the 2D library's
+// fixed-point coordinates still hold); +infinity lands just above the area, -infinity and NaN just below it.
 inline double SanitizePosition(double position)
 {
-    constexpr double kFar = 1000.0;
+    constexpr double kFar = 100.0;
     if (std::isnan(position))
         return -1.0;
     if (position > kFar)
