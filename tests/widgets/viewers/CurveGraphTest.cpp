@@ -1,0 +1,257 @@
+// The curve graph: the three styles in pixels in both orientations, values that are not finite, the
+// samples taken for each kind of X axis, culling to the clip, the cases that draw nothing, hit tests and
+// the extra pixels of a zoom.
+#include "PlotFixture.h"
+
+#include "math/Constants.h"
+#include "widgets/viewers/CurveGraph.h"
+#include "widgets/viewers/PlotGeometry.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace Tessik;
+using DataModel::GUIWidgets::CCurveGraphics;
+using DataModel::GUIWidgets::CGUICurveViewer;
+using PlotTest::CCurveModel;
+using PlotTest::Picture;
+using PlotTest::Rows;
+
+namespace {
+
+struct CurveGraphFixture
+{
+    explicit CurveGraphFixture(std::function<double(double)> f, double yDefault = 0)
+        : model(std::move(f), 0, 1, yDefault), widget(&model.curve)
+    {
+        Graphics().SetSize(Core::C2DSize(11, 11));
+    }
+    CCurveGraphics& Graphics() { return widget.GetCurveGraphics(); }
+    std::string Draw(int width = 11, int height = 11)
+    {
+        Tests::CImageSurface image(width, height);
+        Graphics().Draw(*image.surface);
+        return Picture(image);
+    }
+
+    CCurveModel model;
+    CGUICurveViewer widget;
+};
+
+} // namespace
+
+TEST(CurveGraphTest, StylesDrawTheirShapesInBothOrientations)
+{
+    const struct
+    {
+        int style;
+        bool vertical;
+        double yDefault;
+        std::string picture;
+    } cases[] = {
+        // The line ends at the last point's pixel centre, which the rasteriser leaves out.
+        {CCurveGraphics::kCurve, false, 0,
+         Rows({"...........", ".........#.", "........#..", ".......#...", "......#....", ".....#.....",
+               "....#......", "...#.......", "..#........", ".#.........", "#.........."})},
+        {CCurveGraphics::kCurve, true, 0,
+         Rows({"...........", ".#.........", "..#........", "...#.......", "....#......", ".....#.....",
+               "......#....", ".......#...", "........#..", ".........#.", "..........#"})},
+        // Bars from the origin row at 0.5; the sample on the origin draws nothing.
+        {CCurveGraphics::kBarGraph, false, 0.5,
+         Rows({"..........#", ".........##", "........###", ".......####", "......#####", "#####......",
+               "####.......", "###........", "##.........", "#..........", "..........."})},
+        // The area reaches the pixel centres of the origin row and the last column.
+        {CCurveGraphics::kFilled, false, 0,
+         Rows({"..........#", "...........", ".........#.", "........##.", ".......###.", "......####.",
+               ".....#####.", "....######.", "...#######.", "..########.", "..........."})},
+        {CCurveGraphics::kFilled, true, 0,
+         Rows({"...........", "#..........", "##.........", "###........", "####.......", "#####......",
+               "######.....", "#######....", "########...", "#########..", "..........."})},
+        {7, false, 0, Rows({"...........", "...........", "...........", "...........", "...........",
+                            "...........", "...........", "...........", "...........", "...........",
+                            "..........."})},
+    };
+    for (const auto& c : cases) {
+        CurveGraphFixture graph([](double x) { return x; }, c.yDefault);
+        graph.Graphics().SetGraphStyle(c.style);
+        graph.widget.GetBinding().SetVertical(c.vertical);
+        EXPECT_EQ(graph.Draw(), c.picture) << "style " << c.style << (c.vertical ? " vertical" : "");
+    }
+}
+
+TEST(CurveGraphTest, ValuesBeyondTheScaleLandOutsideTheArea)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    const std::string empty = Rows({"...........", "...........", "...........", "...........", "...........",
+                                    "...........", "...........", "...........", "...........", "...........",
+                                    "..........."});
+    // Flat lines at every value, then a spike at 0.4 that must stay a spike above the line, however far.
+    const struct
+    {
+        double value;
+        double spike;
+        int bottomInk; // ink in the rows below the line
+    } cases[] = {{kInf, kInf, 0}, {-kInf, -kInf, 0}, {nan, nan, 0}, {1e12, 1e12, 0}, {0.5, kInf, 0},
+                 {0.5, 1e12, 0}, {0.5, -1e12, 1}};
+    for (const auto& c : cases) {
+        CurveGraphFixture graph([&](double x) { return std::fabs(x - 0.4) < 1e-9 ? c.spike : c.value; });
+        Tests::CImageSurface image(11, 11);
+        graph.Graphics().Draw(*image.surface);
+        if (!std::isfinite(c.value) || c.value > 1) {
+            EXPECT_EQ(Picture(image), empty) << c.value;
+            continue;
+        }
+        int below = 0;
+        for (int y = 6; y < 11; ++y)
+            for (int x = 0; x < 11; ++x)
+                below += image.Alpha(x, y) != 0 ? 1 : 0;
+        EXPECT_GT(image.Alpha(1, 5), 0u) << c.spike;
+        EXPECT_EQ(below > 0 ? 1 : 0, c.bottomInk) << c.spike;
+    }
+}
+
+TEST(CurveGraphTest, SamplesFollowTheRateOrTheDiscretePositions)
+{
+    const struct
+    {
+        float rate;
+        int positions; // -1 continuous
+        std::vector<double> arguments;
+    } cases[] = {
+        {1.0f, -1, {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1}},
+        {0.5f, -1, {0, 0.2, 0.4, 0.6, 0.8, 1}},
+        // Samples that fall short of the last pixel: the curve's end closes the line.
+        {0.3f, -1, {0, 1 / 3.0, 2 / 3.0, 1}},
+        {1.0f, 2, {0, 1}},
+        {1.0f, 3, {0, 0.5, 1}},
+    };
+    for (const auto& c : cases) {
+        CurveGraphFixture graph([](double x) { return x; });
+        graph.Graphics().SetSampleRate(c.rate);
+        if (c.positions != -1) {
+            graph.model.curve.GetWritableInfo().SetXInfo(DataModel::Objects::CParamInfo(1, 0, c.positions - 1, 0));
+            graph.model.function->arguments.clear();
+        }
+        graph.Draw();
+        const std::vector<double>& seen = graph.model.function->arguments;
+        ASSERT_EQ(seen.size(), c.arguments.size()) << c.rate << " " << c.positions;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            EXPECT_NEAR(seen[i] / (c.positions == -1 ? 1 : c.positions - 1), c.arguments[i], 1e-6) << i;
+    }
+}
+
+TEST(CurveGraphTest, APartialRepaintEvaluatesOnlyTheClippedStretch)
+{
+    for (bool vertical : {false, true}) {
+        for (int style : {CCurveGraphics::kCurve, CCurveGraphics::kBarGraph, CCurveGraphics::kFilled}) {
+            CurveGraphFixture graph([](double x) { return 0.5 + 0.4 * std::sin(x * 20); }, 0.5);
+            graph.Graphics().SetSize(Core::C2DSize(vertical ? 40 : 100, vertical ? 100 : 40));
+            graph.Graphics().SetGraphStyle(style);
+            graph.widget.GetBinding().SetVertical(vertical);
+            Tests::CImageSurface whole(vertical ? 40 : 100, vertical ? 100 : 40);
+            graph.Graphics().Draw(*whole.surface);
+            EXPECT_EQ(graph.model.function->arguments.size(), 100u);
+
+            // Columns (or rows) 40 to 49 only.
+            graph.model.function->arguments.clear();
+            Tests::CImageSurface part(vertical ? 40 : 100, vertical ? 100 : 40);
+            if (vertical)
+                cairo_rectangle(part.Context(), 0, 40, 40, 10);
+            else
+                cairo_rectangle(part.Context(), 40, 0, 10, 40);
+            cairo_clip(part.Context());
+            graph.Graphics().Draw(*part.surface);
+            const std::vector<double>& seen = graph.model.function->arguments;
+            EXPECT_LE(seen.size(), 13u) << style << vertical;
+            for (double x : seen) {
+                EXPECT_GE(x * 99, 38 - 1e-9) << style << vertical;
+                EXPECT_LE(x * 99, 51 + 1e-9) << style << vertical;
+            }
+            for (int i = 40; i < 50; ++i)
+                for (int j = 0; j < 40; ++j) {
+                    const int x = vertical ? j : i;
+                    const int y = vertical ? i : j;
+                    ASSERT_EQ(part.Pixel(x, y), whole.Pixel(x, y)) << x << "," << y << " style " << style;
+                }
+        }
+    }
+}
+
+TEST(CurveGraphTest, DegenerateSizesAndRatesDrawNothing)
+{
+    const struct
+    {
+        int width, height;
+        float rate;
+        bool discrete;
+    } cases[] = {{0, 10, 1, false},  {10, 0, 1, false}, {-3, 10, 1, false}, {1, 10, 1, false},
+                 {10, 10, 0, false}, {10, 10, -1, false}, {10, 10, NAN, false}, {10, 1, 1, true}};
+    for (const auto& c : cases) {
+        CurveGraphFixture graph([](double x) { return x; });
+        if (c.discrete)
+            graph.model.curve.GetWritableInfo().SetXInfo(DataModel::Objects::CParamInfo(1, 0, 4, 0));
+        graph.Graphics().SetSize(Core::C2DSize(c.width, c.height));
+        graph.Graphics().SetSampleRate(c.rate);
+        graph.model.function->arguments.clear();
+        Tests::CImageSurface image(10, 10);
+        graph.Graphics().Draw(*image.surface);
+        EXPECT_EQ(image.CountInk(), 0) << c.width << "x" << c.height << " rate " << c.rate;
+        EXPECT_TRUE(graph.model.function->arguments.empty());
+    }
+    // A huge rate is held to a bounded number of samples per pixel.
+    CurveGraphFixture graph([](double x) { return x; });
+    graph.Graphics().SetSampleRate(1e9f);
+    graph.Draw();
+    EXPECT_LE(graph.model.function->arguments.size(), 11u * DataModel::GUIWidgets::kMaxSamplesPerPixel + 1);
+}
+
+TEST(CurveGraphTest, HitsFollowTheStyleAndTheOrientation)
+{
+    // y = x on 11 x 11 with the origin at 0.5: at distance 8 the curve stands at 8 (row 2 from the top,
+    // or column 8 of a vertical graph), the origin at 5.
+    const struct
+    {
+        int style;
+        bool vertical;
+        int along, across; // across: the value axis in pixels from the low end
+        bool hit;
+    } cases[] = {
+        {CCurveGraphics::kCurve, false, 8, 8, true},     {CCurveGraphics::kCurve, false, 8, 6, false},
+        {CCurveGraphics::kCurve, false, 8, 9, true},     {CCurveGraphics::kCurve, true, 8, 8, true},
+        {CCurveGraphics::kCurve, true, 8, 3, false},     {CCurveGraphics::kBarGraph, false, 8, 6, true},
+        {CCurveGraphics::kBarGraph, false, 8, 9, false}, {CCurveGraphics::kFilled, true, 8, 6, true},
+        {CCurveGraphics::kFilled, true, 8, 9, false},    {CCurveGraphics::kFilled, true, 2, 4, true},
+        {CCurveGraphics::kFilled, true, 2, 7, false},    {7, false, 8, 8, false},
+    };
+    for (const auto& c : cases) {
+        CurveGraphFixture graph([](double x) { return x; }, 0.5);
+        graph.Graphics().SetGraphStyle(c.style);
+        graph.widget.GetBinding().SetVertical(c.vertical);
+        const Core::C2DPoint point = c.vertical ? Core::C2DPoint(c.across, c.along) : Core::C2DPoint(c.along, 10 - c.across);
+        EXPECT_EQ(graph.Graphics().HitTest(point), c.hit)
+            << "style " << c.style << (c.vertical ? " vertical " : " ") << c.along << "," << c.across;
+    }
+}
+
+TEST(CurveGraphTest, ZoomAndSizeTellTheExtraPixelsAndChangesRedraw)
+{
+    CurveGraphFixture graph([](double x) { return x; });
+    int extra = 0;
+    Tests::CScopedListener onExtra(graph.Graphics().GetExtraPixelsChangedEvent(), [&] { ++extra; });
+    PlotTest::CRedrawCount redraws(graph.Graphics());
+    graph.widget.GetBinding().GetXAxisConfig().SetZoom(3);
+    EXPECT_EQ(extra, 1);
+    EXPECT_DOUBLE_EQ(graph.Graphics().GetXExtraPixels(), 22);
+    graph.Graphics().SetSize(Core::C2DSize(20, 30));
+    EXPECT_EQ(extra, 2);
+    EXPECT_DOUBLE_EQ(graph.Graphics().GetXExtraPixels(), 40);
+    EXPECT_DOUBLE_EQ(graph.Graphics().GetYExtraPixels(), 0);
+
+    redraws.count = 0;
+    graph.Graphics().SetColor(Core::CColor(1, 2, 3));
+    graph.Graphics().SetColor(Core::CColor(1, 2, 3));
+    graph.Graphics().SetLineWidth(2);
+    graph.model.curve.SetValue(Math::CConstantFunction(0.5)); // the curve's values change
+    EXPECT_EQ(redraws.count, 3);
+}

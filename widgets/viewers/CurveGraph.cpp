@@ -1,0 +1,213 @@
+#include "widgets/viewers/CurveGraph.h"
+
+#include "graphics/DrawFunctions.h"
+#include "widgets/viewers/PlotGeometry.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace Tessik::DataModel::GUIWidgets {
+
+CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& binding) : m_binding(binding)
+{
+    m_binding.GetZoomChangedEvent().AddListener(m_notify);
+    m_binding.GetChangedEvent().AddListener(m_redraw);
+}
+
+CCurveGraphics::~CCurveGraphics()
+{
+    m_binding.GetChangedEvent().RemoveListener(&m_redraw);
+    m_binding.GetZoomChangedEvent().RemoveListener(&m_notify);
+}
+
+void CCurveGraphics::SetSampleRate(float rate) { ChangeAndRedraw(m_sampleRate, rate, *this); }
+
+double CCurveGraphics::GetXExtraPixels() const
+{
+    Core::C2DSize size;
+    return ExtraPixels(m_binding.GetXAxisConfig(), GetSize(size).width);
+}
+
+double CCurveGraphics::GetYExtraPixels() const
+{
+    Core::C2DSize size;
+    return ExtraPixels(m_binding.GetYAxisConfig(), GetSize(size).height);
+}
+
+bool CCurveGraphics::GetSampling(CSampling& sampling) const
+{
+    Core::C2DSize size;
+    GetSize(size);
+    if (size.width < 1 || size.height < 1)
+        return false;
+    const bool vertical = m_binding.IsVertical();
+    sampling.length = vertical ? size.height : size.width;
+    sampling.breadth = vertical ? size.width : size.height;
+    // One pixel along the axis has no span to put positions on (x / (L - 1) would divide by zero).
+    if (sampling.length < 2)
+        return false;
+    const int limit = static_cast<int>(std::min<long long>(INT_MAX, 1LL * kMaxSamplesPerPixel * sampling.length));
+    const double visible = std::trunc(m_binding.GetXAxisConfig().GetVisiblePositionsCount());
+    if (visible == -1) {
+        if (!(m_sampleRate > 0.0f))
+            return false;
+        const float rate = std::min(m_sampleRate, static_cast<float>(kMaxSamplesPerPixel));
+        sampling.count = CapCount(std::trunc(static_cast<float>(sampling.length) * rate + 0.5f), 0, limit);
+        sampling.step = 1.0f / rate;
+    } else {
+        if (size.width == 1 || size.height == 1)
+            return false;
+        sampling.count = CapCount(visible, 0, limit);
+        sampling.step = sampling.count > 1 ? (sampling.length - 1) * (1.0 / (sampling.count - 1)) : 0.0;
+    }
+    return sampling.count > 1 && sampling.step > 0;
+}
+
+double CCurveGraphics::HeightAt(double distance, const CSampling& sampling) const
+{
+    const double position = m_binding.GetYPositionAt(distance / (sampling.length - 1), false);
+    return SanitizePosition(position) * (sampling.breadth - 1);
+}
+
+double CCurveGraphics::OriginHeight(const CSampling& sampling) const
+{
+    return SanitizePosition(m_binding.GetYAxisConfig().GetDefaultValuePosition(false)) * (sampling.breadth - 1);
+}
+
+void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
+{
+    CSampling sampling;
+    if (!GetSampling(sampling))
+        return;
+    SelectLineStyle(surface);
+    // Plot space: the X axis along the first coordinate from the area's start, values growing up (or right).
+    Graphics::IDrawTransform& transform = surface.GetTransform();
+    if (m_binding.IsVertical())
+        transform.Rotate(90);
+    else
+        transform.Translate(0, sampling.breadth);
+    transform.Scale(1, -1);
+    transform.Translate(0.5, 0.5);
+    // Only what the clip shows, plus one sample on each side, is evaluated.
+    const Graphics::CDoubleRectangle clip = surface.GetClipping().GetClipExtents();
+    const double start = clip.x - sampling.step;
+    const double end = clip.x + clip.width + sampling.step;
+    switch (m_graphStyle) {
+    case kCurve:
+        DrawCurve(surface, sampling, start, end, false);
+        break;
+    case kBarGraph:
+        DrawBarGraph(surface, sampling, start, end);
+        break;
+    case kFilled:
+        DrawCurve(surface, sampling, start, end, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling& sampling, double start,
+                               double end, bool filled)
+{
+    Graphics::IDrawPath& path = surface.GetPath();
+    path.Clear();
+    // Distances are accumulated, so the samples fall where a full drawing puts them.
+    int k = 0;
+    double x = 0;
+    while (k < sampling.count && x < start) {
+        x += sampling.step;
+        ++k;
+    }
+    const double origin = filled ? OriginHeight(sampling) : 0.0;
+    bool any = false;
+    double last = 0;
+    for (; k < sampling.count && x < end; ++k, x += sampling.step) {
+        const double y = HeightAt(x, sampling);
+        if (any) {
+            path.LineTo(x, y);
+        } else if (filled) {
+            path.MoveTo(x, origin);
+            path.LineTo(x, y);
+        } else {
+            path.MoveTo(x, y);
+        }
+        any = true;
+        last = x;
+    }
+    if (!any)
+        return;
+    // Samples that fall short of the last pixel: the curve's end closes the line.
+    const double lastPixel = sampling.length - 1;
+    if (k >= sampling.count && last < lastPixel) {
+        path.LineTo(lastPixel, SanitizePosition(m_binding.GetYPositionAt(1.0, false)) * (sampling.breadth - 1));
+        last = lastPixel;
+    }
+    if (filled) {
+        path.LineTo(last, origin);
+        path.Close();
+        surface.FillPath();
+    } else {
+        surface.StrokePath();
+    }
+}
+
+void CCurveGraphics::DrawBarGraph(Graphics::IDrawSurface& surface, const CSampling& sampling, double start,
+                                  double end)
+{
+    Graphics::IDrawPath& path = surface.GetPath();
+    int k = 0;
+    double x = 0;
+    while (k < sampling.count && x < start) {
+        x += sampling.step;
+        ++k;
+    }
+    const double origin = OriginHeight(sampling);
+    const double stop = std::min<double>(sampling.length, end);
+    for (; x < stop; x += sampling.step) {
+        const double y = HeightAt(x, sampling);
+        if (y == origin)
+            continue;
+        path.Clear();
+        path.MoveTo(x, origin);
+        path.LineTo(x, y);
+        surface.StrokePath();
+    }
+}
+
+bool CCurveGraphics::HitTest(const Core::C2DPoint& point) const
+{
+    Core::C2DSize size;
+    GetSize(size);
+    // A vertical graph runs its X axis down the height and its values to the right: the axes exchange.
+    const bool vertical = m_binding.IsVertical();
+    const int length = vertical ? size.height : size.width;
+    const int breadth = vertical ? size.width : size.height;
+    const int along = vertical ? point.y : point.x;
+    // The row as a horizontal graph counts it: from the top, values growing upwards.
+    const int p = vertical ? breadth - 1 - point.x : point.y;
+    const double x = length > 1 ? static_cast<double>(along) / (length - 1) : 0.0;
+    const double a = SanitizePosition(m_binding.GetYPositionAt(x, false));
+    const auto row = [breadth](double position) { return TruncToInt((breadth - 1) * (1.0 - position) + 0.5); };
+    const int curve = row(a);
+    if (m_graphStyle == kCurve)
+        return curve - 2 <= p && p < curve + 2;
+    if (m_graphStyle != kBarGraph && m_graphStyle != kFilled)
+        return false;
+    const int origin = row(m_binding.GetYAxisConfig().GetDefaultValuePosition(false));
+    return p < origin ? p >= curve : p <= curve;
+}
+
+CGUICurveViewer::CGUICurveViewer(const Objects::TIConstCaptureCurve* curve) : m_binding(curve), m_drawer(m_binding)
+{
+    ConnectGraphics();
+    SetMouseSensitive(false);
+}
+
+CGUICurveViewer::~CGUICurveViewer()
+{
+    DisconnectGraphics();
+}
+
+} // namespace Tessik::DataModel::GUIWidgets

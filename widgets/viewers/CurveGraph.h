@@ -1,0 +1,68 @@
+// The curve graph: a model curve sampled along its X axis and drawn against its Y axis as a polyline, bars
+// or a filled area, horizontally or vertically. It is the widget the analyser's spectra are drawn on, so a
+// paint evaluates the curve only along the part of the X axis that the clip shows.
+#pragma once
+
+#include "gui/LightWidget.h"
+#include "widgets/viewers/CurveViewer.h"
+#include "widgets/viewers/PlotDrawers.h"
+
+namespace Tessik::DataModel::GUIWidgets {
+
+class CCurveGraphics : public CLineGraphicsBase
+{
+public:
+    enum EGraphStyle { kCurve = 0, kBarGraph = 1, kFilled = 2 };
+
+    // The binding must outlive the drawer.
+    explicit CCurveGraphics(Controls::ICurveViewer& binding);
+    ~CCurveGraphics() override;
+
+    void Draw(Graphics::IDrawSurface& surface) override;
+    bool HitTest(const Core::C2DPoint& point) const override;
+
+    // Samples per pixel along a continuous X axis; redraws on a change.
+    void SetSampleRate(float rate);
+    float GetSampleRate() const { return m_sampleRate; }
+
+    double GetXExtraPixels() const;
+    double GetYExtraPixels() const;
+
+private:
+    // The samples along the X axis: their count and the distance in pixels from one to the next.
+    struct CSampling {
+        int count = 0;
+        double step = 0;
+        int length = 0;
+        int breadth = 0;
+    };
+
+    bool GetSampling(CSampling& sampling) const;
+    // The curve's height in pixels at a distance along the X axis.
+    double HeightAt(double distance, const CSampling& sampling) const;
+    double OriginHeight(const CSampling& sampling) const;
+    void DrawCurve(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end,
+                   bool filled);
+    void DrawBarGraph(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end);
+
+    Controls::ICurveViewer& m_binding;
+    float m_sampleRate = 1.0f;
+    Core::TCommand<CCurveGraphics> m_redraw{this, &CCurveGraphics::Invalidate};
+};
+
+class CGUICurveViewer : public GUI::CLightWidget
+{
+public:
+    explicit CGUICurveViewer(const Objects::TIConstCaptureCurve* curve = nullptr);
+    ~CGUICurveViewer() override;
+
+    Graphics::I2DGraphics* GetWidgetGraphics() override { return &m_drawer; }
+    Controls::CCurveViewer& GetBinding() { return m_binding; }
+    CCurveGraphics& GetCurveGraphics() { return m_drawer; }
+
+private:
+    Controls::CCurveViewer m_binding;
+    CCurveGraphics m_drawer;
+};
+
+} // namespace Tessik::DataModel::GUIWidgets
