@@ -21,7 +21,11 @@
 #include "widgets/controls/ParamButtons.h"
 #include "widgets/controls/ParamKnob.h"
 #include "widgets/controls/ParamMeter.h"
+#include "widgets/controls/NativeEditBox.h"
+#include "widgets/controls/NativePushButton.h"
 #include "widgets/controls/ParamText.h"
+#include "widgets/controls/SkinNativeTextAttributes.h"
+#include "gui/Window.h"
 
 #include <cmath>
 
@@ -50,7 +54,8 @@ public:
     {
         for (const char* tag : kParamTags)
             handler.RegisterUsedNames(tag, {"param_id"}, true);
-        for (const char* tag : {"IMAGE_ACTION_BUTTON", "INVISIBLE_ACTION_BUTTON"})
+        handler.RegisterUsedNames("TEXT_EDIT_BOX", {"string_id"}, true);
+        for (const char* tag : {"IMAGE_ACTION_BUTTON", "INVISIBLE_ACTION_BUTTON", "SYSTEM_ACTION_BUTTON"})
             handler.RegisterUsedNames(tag, {"action_id", "action", "right_click_action_id"}, true);
         for (const char* tag : {"IMAGE", "IMAGE_GROUP_BOX"})
             handler.RegisterUsedNames(tag, {}, true);
@@ -69,6 +74,8 @@ public:
             {"IMAGE_ACTION_BUTTON", &CControlElementsFamily::StartImageActionButton},
             {"INVISIBLE_ACTION_BUTTON", &CControlElementsFamily::StartInvisibleActionButton},
             {"PARAM_TEXT", &CControlElementsFamily::StartParamText},
+            {"TEXT_EDIT_BOX", &CControlElementsFamily::StartTextEditBox},
+            {"SYSTEM_ACTION_BUTTON", &CControlElementsFamily::StartSystemActionButton},
             {"IMAGE", &CControlElementsFamily::StartImage},
             {"IMAGE_GROUP_BOX", &CControlElementsFamily::StartGroupBox},
         };
@@ -292,6 +299,34 @@ private:
         bool widthFixed = false, heightFixed = false;
         ApplyTextDrawerSize(m_handler, text->GetTextDrawer(), attributes, widthFixed, heightFixed);
         return Attach(text, attributes, false, false) && result;
+    }
+
+    bool StartTextEditBox(const Attributes& attributes)
+    {
+        auto* box = new CGUISysStringEditBox(nullptr);
+        BindStringControl(m_handler, "string_id", box->GetControl(), attributes);
+        return SetUpTextEditBox(m_handler, *box, attributes);
+    }
+
+    bool StartSystemActionButton(const Attributes& attributes)
+    {
+        auto* button = new CGUISysActionButton(nullptr);
+        BindActionControl(m_handler, "action_id", button->GetControl(), attributes);
+        GUI::IWindow* window = m_handler.GetCurrentWindow();
+        // Inside a window the window's manager makes it the default; alone it only looks the part.
+        if (attributes.IsTrue("default_button")) {
+            if (window != nullptr)
+                window->GetDefaultButtonManager().SetDefaultButton(button);
+            else
+                button->SetDefault(true);
+        }
+        button->SetFont(Graphics::CFont(m_handler.GetCurrentFont().font));
+        bool result = m_handler.ApplyNativeWidgetAttributes(*button, attributes, true);
+        result = m_handler.ApplyWidgetSize(*button, attributes) && result;
+        result = m_handler.AttachWidget(button, attributes, false, true, true, true, true) && result;
+        button->Enable(button->GetControl().IsEnabled());
+        return Factory().ExposeFont(m_handler.GetScaleFactor(), attributes.GetValue("id"), attributes, button) &&
+               result;
     }
 
     bool StartImage(const Attributes& attributes)

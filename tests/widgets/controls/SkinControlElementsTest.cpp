@@ -11,6 +11,8 @@
 #include "widgets/controls/InvisibleControls.h"
 #include "widgets/controls/ParamButtons.h"
 #include "widgets/controls/ParamKnob.h"
+#include "widgets/controls/NativeEditBox.h"
+#include "widgets/controls/NativePushButton.h"
 #include "widgets/controls/ParamText.h"
 #include "widgets/controls/SkinControlElements.h"
 
@@ -285,6 +287,39 @@ TEST_F(SkinControlElementsTest, SmallSkinRendersAtBothScales)
         Win::DestroyWindow(top);
         Inject::Pump();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinControlElementsTest, NativeEditBoxAndButtonTakeTheirAttributes)
+{
+    ASSERT_TRUE(Load("<MODEL><STRING id='s' default='abc'/><ACTION id='a' type='Sequence' action_ids='a'/></MODEL>"
+                     "<USE ids='b.font_size'/>"
+                     "<TEXT_EDIT_BOX string_id='s' change_on_type='true' background_color='#202020' width='80'/>"
+                     "<TEXT_EDIT_BOX string_id='s'/>"
+                     "<SYSTEM_ACTION_BUTTON id='b' action='a' default_button='true' font_size='14'/>"
+                     "<SYSTEM_ACTION_BUTTON action_id='a'/>"));
+    std::vector<Widgets::CGUISysStringEditBox*> boxes;
+    std::vector<Widgets::CGUISysActionButton*> buttons;
+    for (GUI::IWidget* native : widget.skinUI.widgets) {
+        if (auto* box = dynamic_cast<Widgets::CGUISysStringEditBox*>(native))
+            boxes.push_back(box);
+        if (auto* button = dynamic_cast<Widgets::CGUISysActionButton*>(native))
+            buttons.push_back(button);
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_STREQ(boxes[0]->GetControl().GetValue(), "abc");
+    EXPECT_TRUE(boxes[0]->GetChangeOnType());
+    // Committed when editing ends unless the skin asks otherwise.
+    EXPECT_FALSE(boxes[1]->GetChangeOnType());
+    EXPECT_EQ(buttons[0]->GetControl().GetAction(), AppEngine::GetAction(Model().GetObjects(), "a", false));
+    // Outside a window the button only looks like the default one.
+    EXPECT_TRUE(buttons[0]->IsDefault());
+    EXPECT_FALSE(buttons[1]->IsDefault());
+    EXPECT_DOUBLE_EQ(Value("b.font_size"), 14);
 }
 
 } // namespace
