@@ -21,6 +21,8 @@
 #include "widgets/controls/ParamButtons.h"
 #include "widgets/controls/ParamKnob.h"
 #include "widgets/controls/ParamMeter.h"
+#include "widgets/controls/NativeCheckBox.h"
+#include "widgets/controls/NativeDropDownList.h"
 #include "widgets/controls/NativeEditBox.h"
 #include "widgets/controls/NativePushButton.h"
 #include "widgets/controls/ParamText.h"
@@ -74,6 +76,9 @@ public:
             {"IMAGE_ACTION_BUTTON", &CControlElementsFamily::StartImageActionButton},
             {"INVISIBLE_ACTION_BUTTON", &CControlElementsFamily::StartInvisibleActionButton},
             {"PARAM_TEXT", &CControlElementsFamily::StartParamText},
+            {"PARAM_TEXT_CONTROL", &CControlElementsFamily::StartParamTextControl},
+            {"SYSTEM_PARAM_CHECKBOX", &CControlElementsFamily::StartCheckBox},
+            {"SYSTEM_PARAM_DROPDOWN_LIST", &CControlElementsFamily::StartDropDownList},
             {"TEXT_EDIT_BOX", &CControlElementsFamily::StartTextEditBox},
             {"SYSTEM_ACTION_BUTTON", &CControlElementsFamily::StartSystemActionButton},
             {"IMAGE", &CControlElementsFamily::StartImage},
@@ -91,7 +96,8 @@ public:
 private:
     static constexpr const char* kParamTags[] = {
         "IMAGE_PARAM_KNOB",   "INVISIBLE_PARAM_KNOB",          "IMAGE_PARAM_BUTTON", "INVISIBLE_PARAM_BUTTON",
-        "IMAGE_PARAM_TOGGLE_SWITCH", "INVISIBLE_PARAM_TOGGLE_SWITCH", "IMAGE_PARAM_METER", "PARAM_TEXT"};
+        "IMAGE_PARAM_TOGGLE_SWITCH", "INVISIBLE_PARAM_TOGGLE_SWITCH", "IMAGE_PARAM_METER", "PARAM_TEXT", "PARAM_TEXT_CONTROL",
+        "SYSTEM_PARAM_CHECKBOX", "SYSTEM_PARAM_DROPDOWN_LIST"};
 
     System::ITimerProvider* Timers() { return m_handler.GetSkinUI().GetModel().GetTimerProvider(); }
     CSkinModelFactory& Factory() { return m_handler.GetModelFactory(); }
@@ -299,6 +305,68 @@ private:
         bool widthFixed = false, heightFixed = false;
         ApplyTextDrawerSize(m_handler, text->GetTextDrawer(), attributes, widthFixed, heightFixed);
         return Attach(text, attributes, false, false) && result;
+    }
+
+    bool StartParamTextControl(const Attributes& attributes)
+    {
+        namespace State = PushableWidget;
+        auto* text = new CGUIParamTextControl(nullptr, Timers(), true, false);
+        if (attributes.IsFalse("fine_edit_dialog_enabled"))
+            text->SetFineEditEnabled(false);
+        BindParamControl(m_handler, "param_id", text->GetBinding(), attributes);
+        BindParamTextViewer(m_handler, "param_id", text->GetViewer(), attributes);
+        Graphics::CTextDrawer& drawer = text->GetTextGraphics().GetTextDrawer();
+        bool result = ApplyTextDrawerAttributes(m_handler, drawer, attributes);
+        result = Factory().ParseParamDataToText(text->GetViewer(), attributes) && result;
+        ReadMouse(text->GetMouseControl(), attributes);
+        // Each state's colour follows the one before it unless the skin names its own.
+        const Core::CColor normal = m_handler.GetCurrentTextColor();
+        const Core::CColor hover = attributes.GetColorValue("text_color_hover", normal);
+        const Core::CColor focus = attributes.GetColorValue("text_color_focus", hover);
+        const Core::CColor pushed = attributes.GetColorValue("text_color_pushed", focus);
+        text->SetStateTextColor(State::kNormal, normal);
+        text->SetStateTextColor(State::kDisabled, attributes.GetColorValue("text_color_disabled", normal));
+        text->SetStateTextColor(State::kMouseOver, hover);
+        text->SetStateTextColor(State::kFocused, focus);
+        text->SetStateTextColor(State::kPushed, pushed);
+        const int pixels = attributes.GetIntValue("pixel_range", -1);
+        if (pixels != -1) {
+            text->GetMouseControl().SetPixelRange(ScaledPixels(pixels));
+            text->GetKeyboardControl().SetPixelRange(ScaledPixels(pixels));
+        }
+        text->GetMouseControl().SetHorizontal(attributes.IsValueEqual("orientation", "horizontal"));
+        result = ApplyParamControlAttributes(m_handler, text->GetBinding(), attributes) && result;
+        bool widthFixed = false, heightFixed = false;
+        ApplyTextDrawerSize(m_handler, drawer, attributes, widthFixed, heightFixed);
+        return Attach(text, attributes, true, false) && result;
+    }
+
+    bool StartCheckBox(const Attributes& attributes)
+    {
+        auto* box = new CGUISysParamCheckBox(nullptr);
+        BindParamControl(m_handler, "param_id", box->GetControl(), attributes);
+        bool result = ApplyParamControlAttributes(m_handler, box->GetControl(), attributes);
+        box->SetPushLike(attributes.IsTrue("button_style"));
+        result = m_handler.ApplyNativeWidgetAttributes(*box, attributes, true) && result;
+        result = m_handler.ApplyWidgetSize(*box, attributes) && result;
+        return m_handler.AttachWidget(box, attributes, false, true, true, true, true) && result;
+    }
+
+    bool StartDropDownList(const Attributes& attributes)
+    {
+        auto* list = new CGUISysParamDropDownList(nullptr);
+        CGUISysParamDropDownList* target = list;
+        BindControl<DataModel::Objects::TICaptureParam>(
+            m_handler, "param_id", list->GetControl(),
+            [target](DataModel::Objects::TICaptureParam* param) { target->Connect(param); }, attributes);
+        bool result = ApplyParamControlAttributes(m_handler, list->GetControl(), attributes);
+        result = Factory().ParseParamDataToText(list->GetFormatter(), attributes) && result;
+        list->SetFont(Graphics::CFont(m_handler.GetCurrentFont().font));
+        result = m_handler.ApplyNativeWidgetAttributes(*list, attributes, true) && result;
+        result = m_handler.ApplyWidgetSize(*list, attributes) && result;
+        result = m_handler.AttachWidget(list, attributes, false, true, true, true, true) && result;
+        return Factory().ExposeFont(m_handler.GetScaleFactor(), attributes.GetValue("id"), attributes, list) &&
+               result;
     }
 
     bool StartTextEditBox(const Attributes& attributes)

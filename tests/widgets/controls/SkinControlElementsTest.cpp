@@ -11,6 +11,7 @@
 #include "widgets/controls/InvisibleControls.h"
 #include "widgets/controls/ParamButtons.h"
 #include "widgets/controls/ParamKnob.h"
+#include "widgets/controls/NativeCheckBox.h"
 #include "widgets/controls/NativeEditBox.h"
 #include "widgets/controls/NativePushButton.h"
 #include "widgets/controls/ParamText.h"
@@ -320,6 +321,42 @@ TEST_F(SkinControlElementsTest, NativeEditBoxAndButtonTakeTheirAttributes)
     EXPECT_TRUE(buttons[0]->IsDefault());
     EXPECT_FALSE(buttons[1]->IsDefault());
     EXPECT_DOUBLE_EQ(Value("b.font_size"), 14);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinControlElementsTest, ParamTextControlColoursFollowTheStateBefore)
+{
+    namespace State = Widgets::PushableWidget;
+    ASSERT_TRUE(Load(std::string(kGain) +
+                     "<COLUMN text_color='#101010'>"
+                     "<PARAM_TEXT_CONTROL param_id='gain' text_color_hover='#00ff00'/>"
+                     "<PARAM_TEXT_CONTROL param_id='gain' text_color_hover='#00ff00' text_color_focus='#0000ff'"
+                     " text_color_disabled='#808080'/></COLUMN>"
+                     "<SYSTEM_PARAM_CHECKBOX param_id='gain' button_style='1'/><SYSTEM_PARAM_CHECKBOX param_id='gain'/>"));
+    const Core::CColor normal(0x10, 0x10, 0x10), green(0, 255, 0), blue(0, 0, 255), grey(0x80, 0x80, 0x80);
+    const struct
+    {
+        size_t index;
+        std::vector<Core::CColor> colours; // disabled, normal, focused, mouse over, pushed
+    } cases[] = {{0, {normal, normal, green, green, green}}, {1, {grey, normal, blue, green, blue}}};
+    for (const auto& c : cases) {
+        // Layout cells hold no widgets: the texts are the root's children.
+        auto* text = dynamic_cast<Widgets::CGUIParamTextControl*>(&Child(c.index));
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(text->GetBinding().GetParam(), nullptr);
+        for (int state = State::kDisabled; state <= State::kPushed; ++state)
+            EXPECT_EQ(text->GetTextGraphics().GetStateTextColor(static_cast<State::EStateValue>(state)),
+                      c.colours[static_cast<size_t>(state)])
+                << c.index << " " << state;
+    }
+    std::vector<bool> pushLike;
+    for (GUI::IWidget* native : widget.skinUI.widgets)
+        if (auto* box = dynamic_cast<Widgets::CGUISysParamCheckBox*>(native))
+            pushLike.push_back(box->IsPushLike());
+    EXPECT_EQ(pushLike, (std::vector<bool>{true, false}));
 }
 
 } // namespace
