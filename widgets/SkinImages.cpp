@@ -80,6 +80,12 @@ CSkinImage LoadSkinImage(CSkinUIElementsHandler& handler, const Attributes& attr
 void LoadStateImages(CSkinUIElementsHandler& handler, const Attributes& attributes, const char* base, bool pushed,
                      const StateImageSetter& set)
 {
+    LoadStateImages(handler, attributes, std::vector<const char*>{base}, pushed, set);
+}
+
+void LoadStateImages(CSkinUIElementsHandler& handler, const Attributes& attributes,
+                     const std::vector<const char*>& base, bool pushed, const StateImageSetter& set)
+{
     namespace State = DataModel::GUIWidgets::PushableWidget;
     const std::pair<const char*, int> states[] = {{nullptr, State::kNormal},
                                                   {"_disabled", State::kDisabled},
@@ -89,7 +95,7 @@ void LoadStateImages(CSkinUIElementsHandler& handler, const Attributes& attribut
     for (const auto& [suffix, slot] : states) {
         if (slot == State::kPushed && !pushed)
             continue;
-        std::vector<const char*> parts = {base};
+        std::vector<const char*> parts = base;
         if (suffix != nullptr)
             parts.push_back(suffix);
         const CSkinImage loaded = LoadSkinImage(handler, attributes, parts);

@@ -38,6 +38,10 @@ using StateImageSetter = std::function<bool(int slot, Graphics::ISharedImageReso
 // pushed. A state without a file keeps what the widget has.
 void LoadStateImages(CSkinUIElementsHandler& handler, const Containers::IConstNamedAttributes& attributes,
                      const char* base, bool pushed, const StateImageSetter& set);
+// The same under a base of several parts ({"image", "_selected"} looks up "image_selected_hover", then the
+// file of "image_selected" with "_hover", then that of "image" with "_selected_hover"...).
+void LoadStateImages(CSkinUIElementsHandler& handler, const Containers::IConstNamedAttributes& attributes,
+                     const std::vector<const char*>& base, bool pushed, const StateImageSetter& set);
 
 // "<id>.pushed": read-only, 1 ("down") while the widget is pushed.
 bool ExposePushedState(CSkinUIElementsHandler& handler, DataModel::GUIWidgets::CPushableWidgetState& state,

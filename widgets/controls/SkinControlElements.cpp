@@ -20,7 +20,9 @@
 #include "widgets/controls/InvisibleControls.h"
 #include "widgets/controls/ParamButtons.h"
 #include "widgets/controls/ParamKnob.h"
+#include "widgets/controls/LinearMeter.h"
 #include "widgets/controls/ParamMeter.h"
+#include "widgets/controls/ParamSlider.h"
 #include "widgets/controls/NativeCheckBox.h"
 #include "widgets/controls/NativeDropDownList.h"
 #include "widgets/controls/NativeEditBox.h"
@@ -68,6 +70,9 @@ public:
         const std::pair<const char*, bool (CControlElementsFamily::*)(const Attributes&)> starts[] = {
             {"IMAGE_PARAM_KNOB", &CControlElementsFamily::StartImageKnob},
             {"INVISIBLE_PARAM_KNOB", &CControlElementsFamily::StartInvisibleKnob},
+            {"IMAGE_PARAM_SLIDER", &CControlElementsFamily::StartImageSlider},
+            {"INVISIBLE_PARAM_SLIDER", &CControlElementsFamily::StartInvisibleSlider},
+            {"IMAGE_PARAM_LINEAR_METER", &CControlElementsFamily::StartLinearMeter},
             {"IMAGE_PARAM_BUTTON", &CControlElementsFamily::StartImageButton},
             {"INVISIBLE_PARAM_BUTTON", &CControlElementsFamily::StartInvisibleButton},
             {"IMAGE_PARAM_TOGGLE_SWITCH", &CControlElementsFamily::StartImageSwitch},
@@ -97,6 +102,7 @@ private:
     static constexpr const char* kParamTags[] = {
         "IMAGE_PARAM_KNOB",   "INVISIBLE_PARAM_KNOB",          "IMAGE_PARAM_BUTTON", "INVISIBLE_PARAM_BUTTON",
         "IMAGE_PARAM_TOGGLE_SWITCH", "INVISIBLE_PARAM_TOGGLE_SWITCH", "IMAGE_PARAM_METER", "PARAM_TEXT", "PARAM_TEXT_CONTROL",
+        "IMAGE_PARAM_SLIDER", "INVISIBLE_PARAM_SLIDER", "IMAGE_PARAM_LINEAR_METER",
         "SYSTEM_PARAM_CHECKBOX", "SYSTEM_PARAM_DROPDOWN_LIST"};
 
     System::ITimerProvider* Timers() { return m_handler.GetSkinUI().GetModel().GetTimerProvider(); }
@@ -171,6 +177,94 @@ private:
         result = m_handler.ApplyWidgetSize(*knob, attributes) && result;
         result = ExposePushedState(m_handler, knob->GetState(), attributes) && result;
         return Attach(knob, attributes, true, true) && result;
+    }
+
+    // Margins and centre points of a course and its thumb, in skin units.
+    template <class G>
+    void ReadCourse(G& graphics, const Attributes& attributes)
+    {
+        graphics.GetTrack().SetMarginBefore(ScaledPixels(attributes.GetIntValue("margin_before", 0)));
+        graphics.GetTrack().SetMarginAfter(ScaledPixels(attributes.GetIntValue("margin_after", 0)));
+        const auto point = [&](const char* h, const char* v) {
+            const int x = attributes.GetIntValue(h, -1), y = attributes.GetIntValue(v, -1);
+            return Core::C2DPoint(x != -1 ? ScaledPixels(x) : -1, y != -1 ? ScaledPixels(y) : -1);
+        };
+        graphics.SetTrackCentre(point("h_center", "v_center"));
+        graphics.SetThumbCentre(point("thumb_h_center", "thumb_v_center"));
+    }
+
+    // Track, selected track and thumb in the given states.
+    template <class G>
+    void LoadCourseImages(G& graphics, const Attributes& attributes, int states)
+    {
+        const auto into = [states](Graphics::CDynamicImageCatalog& catalog) -> StateImageSetter {
+            return [&catalog, states](int slot, Graphics::ISharedImageResource* image,
+                                      Graphics::ISharedImageResource* mask) {
+                return slot < states && catalog.SetImage(slot, image, mask);
+            };
+        };
+        LoadStateImages(m_handler, attributes, "image", false, into(graphics.GetTrack().GetTrackImages()));
+        LoadStateImages(m_handler, attributes, std::vector<const char*>{"image", "_selected"}, false,
+                        into(graphics.GetTrack().GetSelectedImages()));
+        LoadStateImages(m_handler, attributes, "thumb_image", false,
+                        [&graphics, states](int slot, Graphics::ISharedImageResource* image,
+                                            Graphics::ISharedImageResource* mask) {
+                            return slot < states && graphics.GetThumb().SetImage(slot, image, mask);
+                        });
+    }
+
+    bool StartImageSlider(const Attributes& attributes)
+    {
+        auto* slider = new CSkinLinearParamSlider(nullptr, Timers());
+        slider->GetSliderMouseTarget().SetWheelEndCaptureDelay(
+            attributes.GetIntValue("mouse_wheel_end_capture_delay_ms", 200));
+        if (attributes.IsFalse("fine_edit_dialog_enabled"))
+            slider->GetSliderMouseTarget().SetFineEditEnabled(false);
+        bool result = ReadControl(slider->GetBinding(), slider->GetKeyboardControl(), attributes);
+        ReadMouse(slider->GetSliderMouseTarget(), attributes);
+        slider->GetSliderMouseTarget().SetResetModifierKey(
+            attributes.IsValueEqual("reset_modifier_key", "ctrl") ? GUI::kKeyControl : GUI::kKeyAlt);
+        slider->SetOrientation(attributes.IsValueEqual("orientation", "horizontal"));
+        ReadCourse(slider->GetSliderGraphics(), attributes);
+        LoadCourseImages(slider->GetSliderGraphics(), attributes, 4);
+        slider->FitToImages();
+        result = m_handler.ApplyWidgetSize(*slider, attributes) && result;
+        const int pixels = attributes.GetIntValue("pixel_range", -1);
+        if (pixels != -1)
+            slider->SetPixelRange(ScaledPixels(pixels));
+        result = ExposePushedState(m_handler, slider->GetState(), attributes) && result;
+        return Attach(slider, attributes, true, false) && result;
+    }
+
+    bool StartInvisibleSlider(const Attributes& attributes)
+    {
+        auto* slider = new CGUIInvisibleParamLinearSlider(nullptr, Timers());
+        slider->SetHorizontal(attributes.IsValueEqual("orientation", "horizontal"));
+        ReadMouse(slider->GetMouseControl(), attributes);
+        bool result = ReadControl(slider->GetBinding(), slider->GetKeyboardControl(), attributes);
+        result = m_handler.ApplyWidgetSize(*slider, attributes) && result;
+        const int pixels = attributes.GetIntValue("pixel_range", -1);
+        if (pixels != -1)
+            slider->SetPixelRange(ScaledPixels(pixels));
+        result = ExposePushedState(m_handler, slider->GetState(), attributes) && result;
+        return Attach(slider, attributes, true, true) && result;
+    }
+
+    bool StartLinearMeter(const Attributes& attributes)
+    {
+        using namespace DataModel::Objects;
+        auto* meter = new CGUIImageParamLinearMeter(nullptr);
+        DataModel::Controls::CParamViewer& viewer = meter->GetViewer();
+        BindControl<TICaptureParam>(
+            m_handler, "param_id", viewer, [&viewer](TICaptureParam* param) { viewer.Connect(param); }, attributes);
+        meter->GetMeterGraphics().GetTrack().SetHorizontal(attributes.IsValueEqual("orientation", "horizontal"));
+        bool result = ApplyParamViewerAttributes(m_handler, viewer, attributes);
+        ReadCourse(meter->GetMeterGraphics(), attributes);
+        // A meter has only its normal and disabled looks.
+        LoadCourseImages(meter->GetMeterGraphics(), attributes, 2);
+        meter->FitToImages();
+        result = m_handler.ApplyWidgetSize(*meter, attributes) && result;
+        return Attach(meter, attributes, false, false) && result;
     }
 
     // "<id>.loop": the button's loop flag.

@@ -14,6 +14,7 @@
 #include "widgets/controls/NativeCheckBox.h"
 #include "widgets/controls/NativeEditBox.h"
 #include "widgets/controls/NativePushButton.h"
+#include "widgets/controls/ParamSlider.h"
 #include "widgets/controls/ParamText.h"
 #include "widgets/controls/SkinControlElements.h"
 
@@ -357,6 +358,31 @@ TEST_F(SkinControlElementsTest, ParamTextControlColoursFollowTheStateBefore)
         if (auto* box = dynamic_cast<Widgets::CGUISysParamCheckBox*>(native))
             pushLike.push_back(box->IsPushLike());
     EXPECT_EQ(pushLike, (std::vector<bool>{true, false}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinControlElementsTest, SlidersAndLinearMetersTakeTheirCourseImages)
+{
+    const std::string track = Png("track.png", 100, 8, 0.3, 0.3, 0.3);
+    Png("track_selected.png", 100, 8, 0.9, 0.6, 0.2);
+    const std::string thumb = Png("thumb.png", 10, 20, 0.9, 0.9, 0.9);
+    ASSERT_TRUE(Load(std::string(kGain) + "<USE ids='s.pushed;m.value'/>" +
+                     "<IMAGE_PARAM_SLIDER id='s' param_id='gain' orientation='horizontal' image='" + track +
+                     "' thumb_image='" + thumb + "'/>" + "<IMAGE_PARAM_LINEAR_METER id='m' param_id='gain' image='" +
+                     track + "' orientation='horizontal'/>"));
+    auto& slider = Widget<Widgets::CSkinLinearParamSlider>(0);
+    // The selected track was found by its suffix.
+    EXPECT_EQ(slider.GetSliderGraphics().GetTrack().GetSelectedImages().GetImageSize(1).width, 100);
+    EXPECT_GE(GUI::SizeOfLight(slider).width, 100);
+    EXPECT_GE(GUI::SizeOfLight(slider).height, 8);
+    EXPECT_DOUBLE_EQ(Value("s.pushed"), 0);
+    AppEngine::GetParam(Model().GetObjects(), "gain", false)->SetValue(0.25);
+    EXPECT_DOUBLE_EQ(Value("m.value"), 0.25);
+    // A meter's value is read-only.
+    EXPECT_EQ(AppEngine::GetParam(Model().GetObjects(), "m.value", false), nullptr);
 }
 
 } // namespace
