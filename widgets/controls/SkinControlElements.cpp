@@ -21,6 +21,7 @@
 #include "widgets/controls/ParamButtons.h"
 #include "widgets/controls/ParamKnob.h"
 #include "widgets/controls/LinearMeter.h"
+#include "widgets/controls/ParamMenuButton.h"
 #include "widgets/controls/ParamMeter.h"
 #include "widgets/controls/ParamSlider.h"
 #include "widgets/controls/NativeCheckBox.h"
@@ -73,6 +74,8 @@ public:
             {"IMAGE_PARAM_SLIDER", &CControlElementsFamily::StartImageSlider},
             {"INVISIBLE_PARAM_SLIDER", &CControlElementsFamily::StartInvisibleSlider},
             {"IMAGE_PARAM_LINEAR_METER", &CControlElementsFamily::StartLinearMeter},
+            {"IMAGE_PARAM_MENU_BUTTON", &CControlElementsFamily::StartImageMenuButton},
+            {"INVISIBLE_PARAM_MENU_BUTTON", &CControlElementsFamily::StartInvisibleMenuButton},
             {"IMAGE_PARAM_BUTTON", &CControlElementsFamily::StartImageButton},
             {"INVISIBLE_PARAM_BUTTON", &CControlElementsFamily::StartInvisibleButton},
             {"IMAGE_PARAM_TOGGLE_SWITCH", &CControlElementsFamily::StartImageSwitch},
@@ -102,7 +105,8 @@ private:
     static constexpr const char* kParamTags[] = {
         "IMAGE_PARAM_KNOB",   "INVISIBLE_PARAM_KNOB",          "IMAGE_PARAM_BUTTON", "INVISIBLE_PARAM_BUTTON",
         "IMAGE_PARAM_TOGGLE_SWITCH", "INVISIBLE_PARAM_TOGGLE_SWITCH", "IMAGE_PARAM_METER", "PARAM_TEXT", "PARAM_TEXT_CONTROL",
-        "IMAGE_PARAM_SLIDER", "INVISIBLE_PARAM_SLIDER", "IMAGE_PARAM_LINEAR_METER",
+        "IMAGE_PARAM_SLIDER", "INVISIBLE_PARAM_SLIDER", "IMAGE_PARAM_LINEAR_METER", "IMAGE_PARAM_MENU_BUTTON",
+        "INVISIBLE_PARAM_MENU_BUTTON",
         "SYSTEM_PARAM_CHECKBOX", "SYSTEM_PARAM_DROPDOWN_LIST"};
 
     System::ITimerProvider* Timers() { return m_handler.GetSkinUI().GetModel().GetTimerProvider(); }
@@ -265,6 +269,41 @@ private:
         meter->FitToImages();
         result = m_handler.ApplyWidgetSize(*meter, attributes) && result;
         return Attach(meter, attributes, false, false) && result;
+    }
+
+    // The mapping, the default keys, the item texts and the wheel; the binding last.
+    template <class M>
+    bool ReadMenuButton(M& button, const Attributes& attributes)
+    {
+        DataModel::Controls::CParamControl& binding = button.GetBinding();
+        bool result = ApplyParamControlAttributes(m_handler, binding, attributes);
+        result = Factory().ParseEnabledAttribute(button.GetDropDownControl().GetDefaultKeys(), attributes,
+                                                 "default_keys_") &&
+                 result;
+        result = Factory().ParseParamDataToText(button.GetMenuAction().GetEntryText(), attributes) && result;
+        button.GetDropDownControl().SetReverseMouseWheel(attributes.IsValueEqual("reverse_mouse_wheel", "true"));
+        button.GetDropDownControl().SetWheelEndCaptureDelay(
+            attributes.GetIntValue("mouse_wheel_end_capture_delay_ms", 200));
+        BindParamControl(m_handler, "param_id", binding, attributes);
+        return result;
+    }
+
+    bool StartImageMenuButton(const Attributes& attributes)
+    {
+        auto* button = new CGUIImageParamDropDownList(nullptr, Timers());
+        bool result = ReadMenuButton(*button, attributes);
+        LoadStateImages(m_handler, attributes, "image", true, Into(button));
+        result = ExposePushedState(m_handler, button->GetState(), attributes) && result;
+        return Attach(button, attributes, true, false) && result;
+    }
+
+    bool StartInvisibleMenuButton(const Attributes& attributes)
+    {
+        auto* button = new CGUIInvisibleParamDropDownList(nullptr, Timers());
+        bool result = ReadMenuButton(*button, attributes);
+        result = m_handler.ApplyWidgetSize(*button, attributes) && result;
+        result = ExposePushedState(m_handler, button->GetState(), attributes) && result;
+        return Attach(button, attributes, true, true) && result;
     }
 
     // "<id>.loop": the button's loop flag.

@@ -14,6 +14,8 @@
 #include "widgets/controls/NativeCheckBox.h"
 #include "widgets/controls/NativeEditBox.h"
 #include "widgets/controls/NativePushButton.h"
+#include "gui/Menu.h"
+#include "widgets/controls/ParamMenuButton.h"
 #include "widgets/controls/ParamSlider.h"
 #include "widgets/controls/ParamText.h"
 #include "widgets/controls/SkinControlElements.h"
@@ -383,6 +385,23 @@ TEST_F(SkinControlElementsTest, SlidersAndLinearMetersTakeTheirCourseImages)
     EXPECT_DOUBLE_EQ(Value("m.value"), 0.25);
     // A meter's value is read-only.
     EXPECT_EQ(AppEngine::GetParam(Model().GetObjects(), "m.value", false), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinControlElementsTest, MenuButtonListsThePositionsOfItsParameter)
+{
+    ASSERT_TRUE(Load("<MODEL><PARAM id='mode' min='0' max='3' type='integer'/></MODEL><USE ids='b.pushed'/>"
+                     "<INVISIBLE_PARAM_MENU_BUTTON id='b' param_id='mode' width='30' height='12'/>"));
+    auto& button = Widget<Widgets::CGUIInvisibleParamDropDownList>(0);
+    ASSERT_NE(button.GetBinding().GetParam(), nullptr);
+    GUI::CMenu menu;
+    EXPECT_EQ(button.GetMenuAction().FillMenu(menu), 4);
+    EXPECT_EQ(menu.GetItemCount(), 4);
+    EXPECT_DOUBLE_EQ(Value("b.pushed"), 0);
+    EXPECT_EQ(GUI::SizeOfLight(button).width, 30);
 }
 
 } // namespace
