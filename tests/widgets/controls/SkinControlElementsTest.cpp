@@ -244,6 +244,9 @@ TEST_F(SkinControlElementsTest, SmallSkinRendersAtBothScales)
     Png("button.png", 40, 40, 0.2, 0.6, 0.3);
     Png("go.png", 48, 20, 0.7, 0.3, 0.2);
     Png("go_hover.png", 48, 20, 0.9, 0.5, 0.3);
+    Png("track.png", 60, 6, 0.35, 0.35, 0.4);
+    Png("track_selected.png", 60, 6, 0.95, 0.7, 0.2);
+    Png("thumb.png", 8, 16, 0.9, 0.9, 0.92);
     for (const auto& [part, shade] : std::vector<std::pair<const char*, double>>{
              {"top_left", 0.3}, {"top", 0.4}, {"top_right", 0.3}, {"left", 0.4}, {"center", 0.85},
              {"right", 0.4}, {"bottom_left", 0.3}, {"bottom", 0.4}, {"bottom_right", 0.3}})
@@ -257,7 +260,9 @@ TEST_F(SkinControlElementsTest, SmallSkinRendersAtBothScales)
         "<IMAGE_PARAM_KNOB param_id='gain' images_count='9' image='" + m_folder + "knob.png'/>" +
         "<PARAM_TEXT param_id='gain' width='40' value_format='.1'/></COLUMN></IMAGE_GROUP_BOX>" +
         "<COLUMN spacing='4'><IMAGE_PARAM_BUTTON param_id='on' images_count='2' image='" + m_folder +
-        "button.png'/><IMAGE_ACTION_BUTTON action_id='go' image='" + m_folder + "go.png'/></COLUMN></ROW>";
+        "button.png'/><IMAGE_ACTION_BUTTON action_id='go' image='" + m_folder + "go.png'/>" +
+        "<IMAGE_PARAM_SLIDER param_id='gain' orientation='horizontal' image='" + m_folder + "track.png' thumb_image='" +
+        m_folder + "thumb.png'/></COLUMN></ROW>";
     for (const double scale : {1.0, 1.5}) {
         SCOPED_TRACE(scale);
         Reload(scale);
