@@ -1,0 +1,412 @@
+// The control elements loaded from skins: each builds its widget bound to the named parameter or action,
+// reads its attributes, finds its state images by the suffix rules and publishes its states; driven with the
+// input injector through the skin's own host.
+#include "../SkinElementsFixture.h"
+
+#include "graphics/ResourcesManager.h"
+#include "skin/ui/SkinUIFactory.h"
+#include "tests/platform/win/ShellTestSupport.h"
+#include "widgets/controls/ActionButton.h"
+#include "widgets/controls/ImageGroupBox.h"
+#include "widgets/controls/InvisibleControls.h"
+#include "widgets/controls/ParamButtons.h"
+#include "widgets/controls/ParamKnob.h"
+#include "widgets/controls/NativeCheckBox.h"
+#include "widgets/controls/NativeEditBox.h"
+#include "widgets/controls/NativePushButton.h"
+#include "gui/Menu.h"
+#include "widgets/controls/ParamMenuButton.h"
+#include "widgets/controls/ParamSlider.h"
+#include "widgets/controls/ParamText.h"
+#include "widgets/controls/SkinControlElements.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace Tessik;
+using namespace Tessik::Testing;
+namespace Widgets = Tessik::DataModel::GUIWidgets;
+
+namespace {
+
+class SkinControlElementsTest : public CSkinElementsFixture
+{
+protected:
+    SkinControlElementsTest()
+    {
+        AppEngine::AddControlElementFamilies(vocabulary);
+        MakeResourcedFactory();
+        m_folder = ::testing::TempDir() + "skin-controls-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        std::filesystem::create_directories(m_folder);
+    }
+    ~SkinControlElementsTest() override
+    {
+        Unload();
+        std::filesystem::remove_all(m_folder);
+    }
+    void MakeResourcedFactory()
+    {
+        factory = std::make_unique<AppEngine::CSkinUIFactory>(&log, &parser, widget, &resources, nullptr, vocabulary);
+    }
+    void Reload(double scale)
+    {
+        Unload();
+        widget.skinUI.scale = scale;
+        MakeResourcedFactory();
+    }
+    // A plain-coloured PNG; the path is absolute.
+    std::string Png(const char* name, int width, int height, double red, double green, double blue)
+    {
+        const std::string path = m_folder + name;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, red, green, blue);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(surface, path.c_str());
+        cairo_surface_destroy(surface);
+        return path;
+    }
+    template <class W>
+    W& Widget(size_t index)
+    {
+        auto* typed = dynamic_cast<W*>(&Child(index));
+        EXPECT_NE(typed, nullptr) << index;
+        return *typed;
+    }
+    // The centre of a child of the root, on the screen.
+    Core::C2DPoint Centre(size_t index)
+    {
+        const Core::C2DPoint position = GUI::PositionOfLight(Child(index));
+        const Core::C2DSize size = GUI::SizeOfLight(Child(index));
+        return Core::C2DPoint(kLeft + position.x + size.width / 2, kTop + position.y + size.height / 2);
+    }
+
+    GUI::CResourcesManager resources;
+    std::string m_folder;
+};
+
+const char* const kGain = "<MODEL><PARAM id='gain' min='0' max='1' default='0.5'/></MODEL>";
+
+TEST_F(SkinControlElementsTest, KnobFollowsItsParameterAndTheMouseMovesIt)
+{
+    ASSERT_TRUE(Load(std::string(kGain) + "<USE ids='k.pushed;k.value'/>" +
+                     "<IMAGE_PARAM_KNOB id='k' param_id='gain' images_count='5' pixel_range='100' image='" +
+                     Png("knob.png", 20, 100, 0.2, 0.3, 0.8) + "'/>"));
+    auto& knob = Widget<Widgets::CGUIImageParamKnob>(0);
+    EXPECT_EQ(GUI::SizeOfLight(knob).width, 20);
+    EXPECT_EQ(GUI::SizeOfLight(knob).height, 20);
+    EXPECT_EQ(knob.GetKnobGraphics().GetFramesCount(), 5);
+    auto* gain = AppEngine::GetParam(Model().GetObjects(), "gain", false);
+    ASSERT_NE(gain, nullptr);
+    gain->SetValue(0.25);
+    EXPECT_DOUBLE_EQ(Value("k.value"), 0.25);
+
+    Show();
+    const Core::C2DPoint centre = Centre(0);
+    Inject::MoveMouse(centre.x, centre.y);
+    Inject::PressButton(Win::Detail::MouseButton::Left);
+    EXPECT_DOUBLE_EQ(Value("k.pushed"), 1);
+    Inject::MoveMouse(centre.x, centre.y - 50);
+    EXPECT_DOUBLE_EQ(gain->GetValue(), 0.75);
+    Inject::ReleaseButton(Win::Detail::MouseButton::Left);
+    EXPECT_DOUBLE_EQ(Value("k.pushed"), 0);
+}
+
+TEST_F(SkinControlElementsTest, KnobAttributesReachItsControls)
+{
+    struct Case
+    {
+        double scale;
+        const char* attributes;
+        double pixelRange;
+        bool horizontal;
+    };
+    const std::vector<Case> cases = {
+        {1, "", 60, false},
+        {1.5, "pixel_range='100'", 150, false},
+        {1.5, "pixel_range='101' orientation='horizontal'", 152, true},
+        {1, "orientation='Horizontal'", 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        Reload(c.scale);
+        ASSERT_TRUE(Load(std::string(kGain) + "<INVISIBLE_PARAM_KNOB param_id='gain' width='10' height='10' " +
+                         c.attributes + "/>"));
+        auto& knob = Widget<Widgets::CGUIInvisibleParamKnob>(0);
+        EXPECT_DOUBLE_EQ(knob.GetMouseControl().GetPixelRange(), c.pixelRange);
+        EXPECT_EQ(knob.GetMouseControl().IsHorizontal(), c.horizontal);
+        EXPECT_EQ(GUI::SizeOfLight(knob).width, static_cast<int>(10 * c.scale));
+    }
+}
+
+TEST_F(SkinControlElementsTest, StateImagesFallBackToTheLessSpecificFile)
+{
+    // Each state's file has its own width, so the catalog tells which file a state got.
+    const std::string knob = Png("k.png", 10, 20, 0, 0, 1);
+    Png("k_hover.png", 11, 22, 0, 1, 0);
+    const std::string pushed = Png("other.png", 12, 24, 1, 0, 0);
+    ASSERT_TRUE(Load(std::string(kGain) + "<IMAGE_PARAM_KNOB param_id='gain' image='" + knob + "' image_pushed='" +
+                     pushed + "'/>"));
+    const auto& catalog = Widget<Widgets::CGUIImageParamKnob>(0).GetKnobGraphics().GetFilmStrip().GetCatalog();
+    namespace State = Widgets::PushableWidget;
+    const std::vector<std::pair<int, int>> widths = {
+        {State::kNormal, 10}, {State::kDisabled, 10}, {State::kMouseOver, 11}, {State::kFocused, 10}, {State::kPushed, 12}};
+    for (const auto& [slot, width] : widths)
+        EXPECT_EQ(catalog.GetImageSize(slot).width, width) << slot;
+}
+
+TEST_F(SkinControlElementsTest, ButtonsPublishLoopAndPushedAndStepTheirParameter)
+{
+    ASSERT_TRUE(Load("<MODEL><PARAM id='mode' min='0' max='2' type='integer'/></MODEL>"
+                     "<USE ids='b.loop;c.loop;c.pushed'/>"
+                     "<INVISIBLE_PARAM_BUTTON id='b' param_id='mode' width='20' height='20' loop='0'/>"
+                     "<INVISIBLE_PARAM_BUTTON id='c' param_id='mode' width='20' height='20'/>"));
+    EXPECT_DOUBLE_EQ(Value("b.loop"), 0);
+    EXPECT_DOUBLE_EQ(Value("c.loop"), 1);
+    EXPECT_FALSE(Widget<Widgets::CGUIInvisibleParamButton>(0).GetUserControl().IsLoop());
+    AppEngine::GetParam(Model().GetObjects(), "b.loop", false)->SetValue(1);
+    EXPECT_TRUE(Widget<Widgets::CGUIInvisibleParamButton>(0).GetUserControl().IsLoop());
+    // Read-only: the skin cannot push the button.
+    EXPECT_EQ(AppEngine::GetParam(Model().GetObjects(), "c.pushed", false), nullptr);
+    EXPECT_TRUE(Exists("c.pushed"));
+
+    Show();
+    const Core::C2DPoint centre = Centre(0);
+    Inject::AdvanceClock(2000);
+    Inject::Click(centre.x, centre.y);
+    EXPECT_DOUBLE_EQ(Value("mode"), 1);
+}
+
+TEST_F(SkinControlElementsTest, ActionButtonsBindTheNamedActions)
+{
+    ASSERT_TRUE(Load("<MODEL><ACTION id='a' type='Sequence' action_ids='b'/><ACTION id='b' type='Sequence' action_ids='a'/></MODEL>"
+                     "<INVISIBLE_ACTION_BUTTON action='a' action_id='b' width='10' height='10'/>"
+                     "<INVISIBLE_ACTION_BUTTON right_click_action_id='b' width='10' height='10'/>"));
+    auto* a = AppEngine::GetAction(Model().GetObjects(), "a", false);
+    auto* b = AppEngine::GetAction(Model().GetObjects(), "b", false);
+    auto& both = Widget<Widgets::CGUIInvisibleActionButton>(0);
+    auto& right = Widget<Widgets::CGUIInvisibleActionButton>(1);
+    EXPECT_EQ(both.GetLeftBinding().GetAction(), a);
+    EXPECT_EQ(both.GetRightBinding().GetAction(), nullptr);
+    EXPECT_TRUE(both.IsEnabled());
+    EXPECT_EQ(right.GetLeftBinding().GetAction(), nullptr);
+    EXPECT_EQ(right.GetRightBinding().GetAction(), b);
+}
+
+TEST_F(SkinControlElementsTest, GroupBoxHoldsItsChildrenAndItsNineParts)
+{
+    const std::string corner = Png("box_top_left.png", 6, 6, 0.3, 0.3, 0.3);
+    ASSERT_TRUE(Load(std::string(kGain) + "<IMAGE_GROUP_BOX image='" + m_folder + "box.png' width='60' height='40'>" +
+                     "<INVISIBLE_PARAM_KNOB param_id='gain' width='10' height='10'/></IMAGE_GROUP_BOX>"));
+    auto& box = Widget<Widgets::CGUIImageGroupBox>(0);
+    EXPECT_EQ(box.GetBoxGraphics().GetPartSize(0).width, 6);
+    std::unique_ptr<Containers::I2WaysIterator<GUI::ILightWidget*>> children(box.CreateChildrenIterator());
+    children->GoToFirst();
+    ASSERT_FALSE(children->IsEnd());
+    EXPECT_NE(dynamic_cast<Widgets::CGUIInvisibleParamKnob*>(children->GetValue()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A strip of frames that each show a bar at their own angle, so the knob's frame is visible.
+std::string KnobStrip(const std::string& path, int size, int frames)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size * frames);
+    cairo_t* cr = cairo_create(surface);
+    for (int frame = 0; frame < frames; ++frame) {
+        const double cx = size / 2.0, cy = size / 2.0 + frame * size;
+        cairo_arc(cr, cx, cy, size / 2.0 - 1, 0, 6.2832);
+        cairo_set_source_rgb(cr, 0.25, 0.3, 0.4);
+        cairo_fill(cr);
+        const double angle = -3.927 + 4.712 * frame / (frames - 1);
+        cairo_move_to(cr, cx, cy);
+        cairo_line_to(cr, cx + std::cos(angle) * size * 0.4, cy + std::sin(angle) * size * 0.4);
+        cairo_set_source_rgb(cr, 1, 0.8, 0.2);
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    return path;
+}
+
+TEST_F(SkinControlElementsTest, SmallSkinRendersAtBothScales)
+{
+    KnobStrip(m_folder + "knob.png", 32, 9);
+    Png("button.png", 40, 40, 0.2, 0.6, 0.3);
+    Png("go.png", 48, 20, 0.7, 0.3, 0.2);
+    Png("go_hover.png", 48, 20, 0.9, 0.5, 0.3);
+    Png("track.png", 60, 6, 0.35, 0.35, 0.4);
+    Png("track_selected.png", 60, 6, 0.95, 0.7, 0.2);
+    Png("thumb.png", 8, 16, 0.9, 0.9, 0.92);
+    for (const auto& [part, shade] : std::vector<std::pair<const char*, double>>{
+             {"top_left", 0.3}, {"top", 0.4}, {"top_right", 0.3}, {"left", 0.4}, {"center", 0.85},
+             {"right", 0.4}, {"bottom_left", 0.3}, {"bottom", 0.4}, {"bottom_right", 0.3}})
+        Png((std::string("frame_") + part + ".png").c_str(), 4, 4, shade, shade, shade + 0.05);
+    const std::string skin =
+        std::string("<MODEL><PARAM id='gain' min='0' max='10' default='7.5'/><PARAM id='on' type='boolean'/>"
+                    "<ACTION id='go' type='Sequence' action_ids='go'/></MODEL>"
+                    "<ROW spacing='6' margin='6' text_color='#202020' font_size='11'>"
+                    "<IMAGE_GROUP_BOX image='") +
+        m_folder + "frame.png' margin='6'><COLUMN spacing='4'>" +
+        "<IMAGE_PARAM_KNOB param_id='gain' images_count='9' image='" + m_folder + "knob.png'/>" +
+        "<PARAM_TEXT param_id='gain' width='40' value_format='.1'/></COLUMN></IMAGE_GROUP_BOX>" +
+        "<COLUMN spacing='4'><IMAGE_PARAM_BUTTON param_id='on' images_count='2' image='" + m_folder +
+        "button.png'/><IMAGE_ACTION_BUTTON action_id='go' image='" + m_folder + "go.png'/>" +
+        "<IMAGE_PARAM_SLIDER param_id='gain' orientation='horizontal' image='" + m_folder + "track.png' thumb_image='" +
+        m_folder + "thumb.png'/></COLUMN></ROW>";
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        Reload(scale);
+        root.SetSize(Core::C2DSize(static_cast<int>(160 * scale), static_cast<int>(90 * scale)));
+        ASSERT_TRUE(Load(skin));
+        Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, kLeft, kTop,
+                                                 static_cast<int>(160 * scale), static_cast<int>(90 * scale));
+        ASSERT_TRUE(host.CreateIn(top));
+        host.SetPosition(Core::C2DPoint(0, 0));
+        host.SetSize(Core::C2DSize(static_cast<int>(160 * scale), static_cast<int>(90 * scale)));
+        Inject::Pump();
+        const std::string path =
+            ShellTest::SavePicture({top}, "skin-controls-" + std::to_string(static_cast<int>(scale * 100)) + ".png");
+        std::printf("picture: %s\n", path.c_str());
+        // The knob's face colour is on screen, inside the group box's light centre.
+        cairo_surface_t* picture = ShellTest::Picture(top);
+        ASSERT_NE(picture, nullptr);
+        int faces = 0;
+        for (int y = 0; y < cairo_image_surface_get_height(picture); ++y)
+            for (int x = 0; x < cairo_image_surface_get_width(picture); ++x)
+            {
+                const std::uint32_t pixel = ShellTest::Pixel(picture, x, y);
+                faces += std::abs(static_cast<int>(pixel >> 16) - 64) < 3 &&
+                                 std::abs(static_cast<int>(pixel >> 8 & 0xFF) - 77) < 3 &&
+                                 std::abs(static_cast<int>(pixel & 0xFF) - 102) < 3
+                             ? 1
+                             : 0;
+            }
+        EXPECT_GT(faces, 100);
+        host.Destroy();
+        Win::DestroyWindow(top);
+        Inject::Pump();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinControlElementsTest, NativeEditBoxAndButtonTakeTheirAttributes)
+{
+    ASSERT_TRUE(Load("<MODEL><STRING id='s' default='abc'/><ACTION id='a' type='Sequence' action_ids='a'/></MODEL>"
+                     "<USE ids='b.font_size'/>"
+                     "<TEXT_EDIT_BOX string_id='s' change_on_type='true' background_color='#202020' width='80'/>"
+                     "<TEXT_EDIT_BOX string_id='s'/>"
+                     "<SYSTEM_ACTION_BUTTON id='b' action='a' default_button='true' font_size='14'/>"
+                     "<SYSTEM_ACTION_BUTTON action_id='a'/>"));
+    std::vector<Widgets::CGUISysStringEditBox*> boxes;
+    std::vector<Widgets::CGUISysActionButton*> buttons;
+    for (GUI::IWidget* native : widget.skinUI.widgets) {
+        if (auto* box = dynamic_cast<Widgets::CGUISysStringEditBox*>(native))
+            boxes.push_back(box);
+        if (auto* button = dynamic_cast<Widgets::CGUISysActionButton*>(native))
+            buttons.push_back(button);
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_STREQ(boxes[0]->GetControl().GetValue(), "abc");
+    EXPECT_TRUE(boxes[0]->GetChangeOnType());
+    // Committed when editing ends unless the skin asks otherwise.
+    EXPECT_FALSE(boxes[1]->GetChangeOnType());
+    EXPECT_EQ(buttons[0]->GetControl().GetAction(), AppEngine::GetAction(Model().GetObjects(), "a", false));
+    // Outside a window the button only looks like the default one.
+    EXPECT_TRUE(buttons[0]->IsDefault());
+    EXPECT_FALSE(buttons[1]->IsDefault());
+    EXPECT_DOUBLE_EQ(Value("b.font_size"), 14);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinControlElementsTest, ParamTextControlColoursFollowTheStateBefore)
+{
+    namespace State = Widgets::PushableWidget;
+    ASSERT_TRUE(Load(std::string(kGain) +
+                     "<COLUMN text_color='#101010'>"
+                     "<PARAM_TEXT_CONTROL param_id='gain' text_color_hover='#00ff00'/>"
+                     "<PARAM_TEXT_CONTROL param_id='gain' text_color_hover='#00ff00' text_color_focus='#0000ff'"
+                     " text_color_disabled='#808080'/></COLUMN>"
+                     "<SYSTEM_PARAM_CHECKBOX param_id='gain' button_style='1'/><SYSTEM_PARAM_CHECKBOX param_id='gain'/>"));
+    const Core::CColor normal(0x10, 0x10, 0x10), green(0, 255, 0), blue(0, 0, 255), grey(0x80, 0x80, 0x80);
+    const struct
+    {
+        size_t index;
+        std::vector<Core::CColor> colours; // disabled, normal, focused, mouse over, pushed
+    } cases[] = {{0, {normal, normal, green, green, green}}, {1, {grey, normal, blue, green, blue}}};
+    for (const auto& c : cases) {
+        // Layout cells hold no widgets: the texts are the root's children.
+        auto* text = dynamic_cast<Widgets::CGUIParamTextControl*>(&Child(c.index));
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(text->GetBinding().GetParam(), nullptr);
+        for (int state = State::kDisabled; state <= State::kPushed; ++state)
+            EXPECT_EQ(text->GetTextGraphics().GetStateTextColor(static_cast<State::EStateValue>(state)),
+                      c.colours[static_cast<size_t>(state)])
+                << c.index << " " << state;
+    }
+    std::vector<bool> pushLike;
+    for (GUI::IWidget* native : widget.skinUI.widgets)
+        if (auto* box = dynamic_cast<Widgets::CGUISysParamCheckBox*>(native))
+            pushLike.push_back(box->IsPushLike());
+    EXPECT_EQ(pushLike, (std::vector<bool>{true, false}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinControlElementsTest, SlidersAndLinearMetersTakeTheirCourseImages)
+{
+    const std::string track = Png("track.png", 100, 8, 0.3, 0.3, 0.3);
+    Png("track_selected.png", 100, 8, 0.9, 0.6, 0.2);
+    const std::string thumb = Png("thumb.png", 10, 20, 0.9, 0.9, 0.9);
+    ASSERT_TRUE(Load(std::string(kGain) + "<USE ids='s.pushed;m.value'/>" +
+                     "<IMAGE_PARAM_SLIDER id='s' param_id='gain' orientation='horizontal' image='" + track +
+                     "' thumb_image='" + thumb + "'/>" + "<IMAGE_PARAM_LINEAR_METER id='m' param_id='gain' image='" +
+                     track + "' orientation='horizontal'/>"));
+    auto& slider = Widget<Widgets::CSkinLinearParamSlider>(0);
+    // The selected track was found by its suffix.
+    EXPECT_EQ(slider.GetSliderGraphics().GetTrack().GetSelectedImages().GetImageSize(1).width, 100);
+    EXPECT_GE(GUI::SizeOfLight(slider).width, 100);
+    EXPECT_GE(GUI::SizeOfLight(slider).height, 8);
+    EXPECT_DOUBLE_EQ(Value("s.pushed"), 0);
+    AppEngine::GetParam(Model().GetObjects(), "gain", false)->SetValue(0.25);
+    EXPECT_DOUBLE_EQ(Value("m.value"), 0.25);
+    // A meter's value is read-only.
+    EXPECT_EQ(AppEngine::GetParam(Model().GetObjects(), "m.value", false), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinControlElementsTest, MenuButtonListsThePositionsOfItsParameter)
+{
+    ASSERT_TRUE(Load("<MODEL><PARAM id='mode' min='0' max='3' type='integer'/></MODEL><USE ids='b.pushed'/>"
+                     "<INVISIBLE_PARAM_MENU_BUTTON id='b' param_id='mode' width='30' height='12'/>"));
+    auto& button = Widget<Widgets::CGUIInvisibleParamDropDownList>(0);
+    ASSERT_NE(button.GetBinding().GetParam(), nullptr);
+    GUI::CMenu menu;
+    EXPECT_EQ(button.GetMenuAction().FillMenu(menu), 4);
+    EXPECT_EQ(menu.GetItemCount(), 4);
+    EXPECT_DOUBLE_EQ(Value("b.pushed"), 0);
+    EXPECT_EQ(GUI::SizeOfLight(button).width, 30);
+}
+
+} // namespace
