@@ -2,7 +2,9 @@
 // links of the schemes a desktop opens harmlessly are passed on.
 #include "actions/GUIActions.h"
 
+#include "actions/CopyPasteActions.h"
 #include "actions/DialogActions.h"
+#include "actions/ObjectFileActions.h"
 
 #include "actions/ActionTexts.h"
 #include "core/CStringUtils.h"
@@ -229,6 +231,8 @@ void RegisterGUIActionTypes(CSkinModelFactory& factory, Opener opener)
     factory.AddBuiltInActionFactory("DisplayMessageBox", new CShowMessageBoxActionFactory(), true);
     factory.AddBuiltInActionFactory("OpenUrl", new COpenURLActionFactory(opener), true);
     factory.AddBuiltInActionFactory("OpenDirectory", new COpenDirectoryActionFactory(opener), true);
+    RegisterObjectFileActionTypes(factory);
+    RegisterCopyPasteActionTypes(factory);
 }
 
 } // namespace Tessik::AppEngine::GUIActions
