@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tessik::AppEngine::GUIActions {
 
@@ -22,6 +23,24 @@ inline std::string NormalizedPath(const std::string& text)
     System::CFilePath path(text.c_str());
     path.Normalize();
     return path.GetPath();
+}
+
+// The parts between separators, empty ones kept on request; an empty text has no parts.
+inline std::vector<std::string> SplitText(const std::string& text, char separator, bool keepEmpty)
+{
+    std::vector<std::string> parts;
+    if (text.empty())
+        return parts;
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find(separator, start);
+        const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (keepEmpty || !part.empty())
+            parts.push_back(part);
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
 }
 
 // Takes over a new[] text.

@@ -23,15 +23,7 @@ namespace {
 
 std::vector<std::string> SplitList(const char* text)
 {
-    std::vector<std::string> parts;
-    std::string rest = text != nullptr ? text : "";
-    for (size_t start = 0; start <= rest.size();) {
-        const size_t end = std::min(rest.find(';', start), rest.size());
-        if (end > start)
-            parts.push_back(rest.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
+    return GUIActions::SplitText(text != nullptr ? text : "", ';', false);
 }
 
 // "*.wav" -> ".wav".

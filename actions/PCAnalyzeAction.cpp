@@ -27,27 +27,11 @@ using DataModel::Objects::TICaptureString;
 using DataModel::Objects::TIConstCaptureParam;
 using DataModel::Objects::TIConstCaptureString;
 using GUIActions::NormalizedPath;
+using GUIActions::SplitText;
 using GUIActions::TakeText;
 using GUIActions::TextOf;
 
 namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator, bool keepEmpty)
-{
-    std::vector<std::string> parts;
-    if (text.empty())
-        return parts;
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find(separator, start);
-        const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (keepEmpty || !part.empty())
-            parts.push_back(part);
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
 
 double ParseDouble(const char* text)
 {
@@ -97,8 +81,8 @@ bool IsLink(const std::string& path)
 } // namespace
 
 CPCAnalyzeAction::CPCAnalyzeAction(const Containers::IConstNamedAttributes& attributes)
-    : m_paramIds(Split(TextOf(attributes, "param_ids"), ';', true)),
-      m_paramPaths(Split(TextOf(attributes, "param_paths"), ';', true)),
+    : m_paramIds(SplitText(TextOf(attributes, "param_ids"), ';', true)),
+      m_paramPaths(SplitText(TextOf(attributes, "param_paths"), ';', true)),
       m_wildcards(NormalizedPath(TextOf(attributes, "wildcards"))),
       m_wildcardsStringId(TextOf(attributes, "wildcards_string_id")),
       m_filesCollectionId(TextOf(attributes, "io_files_collection_id")),
@@ -154,7 +138,7 @@ void CPCAnalyzeAction::ReadFile(const char* root, const std::string& path)
 {
     if (!m_wildcards.empty()) {
         bool matches = false;
-        for (const std::string& pattern : Split(m_wildcards, ';', false))
+        for (const std::string& pattern : SplitText(m_wildcards, ';', false))
             matches = matches || Core::StrMatchWildcard(path.c_str(), pattern.c_str(), false, '\0');
         if (!matches)
             return;
@@ -177,7 +161,7 @@ void CPCAnalyzeAction::ReadFile(const char* root, const std::string& path)
     for (size_t j = 0; j < m_paramPaths.size(); ++j) {
         if (m_paramPaths[j].empty())
             continue;
-        const std::vector<std::string> segments = Split(m_paramPaths[j], '/', true);
+        const std::vector<std::string> segments = SplitText(m_paramPaths[j], '/', true);
         const tinyxml2::XMLElement* element = document.RootElement();
         for (size_t s = 0; element != nullptr && s + 1 < segments.size(); ++s)
             element = element->FirstChildElement(segments[s].c_str());
