@@ -1,12 +1,15 @@
 // The decomposition, the normalised projection and the stored form of the analysed data.
 #include "actions/PCAData.h"
 
+#include "actions/DelaunayTriangulation.h"
+
 #include "core/CStringUtils.h"
 #include "core/ObjectsFactory.h"
 
 #include <Eigen/Eigenvalues>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -133,6 +136,131 @@ bool CPCAModel::DeSerialize(Serialization::IReadDataStream& stream)
     return result;
 }
 
+bool CPCAPlaneMap::IsUsable() const
+{
+    const Eigen::Index v = m_model.GetData().cols();
+    return v >= 2 && m_model.GetEigenvectors().rows() == v && m_points.rows() > 0;
+}
+
+void CPCAPlaneMap::Build()
+{
+    m_points.resize(0, 0);
+    m_triangles.clear();
+    const Eigen::MatrixXd& data = m_model.GetData();
+    const Eigen::Index r = data.rows();
+    const Eigen::Index v = data.cols();
+    if (r == 0 || v < 2 || m_model.IsDirty() || m_model.GetEigenvectors().rows() != v)
+        return;
+    const Eigen::MatrixXd p = data * m_model.GetEigenvectors();
+    const Eigen::Index xs = v - 1, ys = v - 2;
+    m_xMin = p.col(xs).minCoeff();
+    m_xMax = p.col(xs).maxCoeff();
+    m_yMin = p.col(ys).minCoeff();
+    m_yMax = p.col(ys).maxCoeff();
+    auto lastAt = [&](Eigen::Index column, double value) {
+        Eigen::Index found = 0;
+        for (Eigen::Index i = 0; i < r; ++i)
+            if (p(i, column) == value)
+                found = i;
+        return found;
+    };
+    const Eigen::Index a = lastAt(xs, m_xMin), b = lastAt(xs, m_xMax);
+    const Eigen::Index c = lastAt(ys, m_yMin), d = lastAt(ys, m_yMax);
+    m_points.resize(r + 4, v);
+    m_points.topRows(r) = p;
+    const std::pair<Eigen::Index, Eigen::Index> corners[] = {{a, c}, {b, c}, {a, d}, {b, d}};
+    for (int k = 0; k < 4; ++k) {
+        const auto [ix, iy] = corners[k];
+        const double cornerX = p(ix, xs), cornerY = p(iy, ys);
+        const double dd = cornerY - p(ix, ys);
+        const double ee = cornerX - p(iy, xs);
+        const double f = dd * dd + ee * ee;
+        const double wX = f != 0 ? ee * ee / f : 0.5;
+        const double wY = f != 0 ? dd * dd / f : 0.5;
+        for (Eigen::Index col = 0; col < ys; ++col)
+            m_points(r + k, col) = wX * p(ix, col) + wY * p(iy, col);
+        m_points(r + k, xs) = cornerX;
+        m_points(r + k, ys) = cornerY;
+    }
+    std::vector<double> coords;
+    coords.reserve(static_cast<size_t>(2 * (r + 4)));
+    for (Eigen::Index i = 0; i < r + 4; ++i) {
+        coords.push_back(m_points(i, xs));
+        coords.push_back(m_points(i, ys));
+    }
+    m_triangles = CDelaunayTriangulation(coords).GetTriangles();
+}
+
+void CPCAPlaneMap::Project(Eigen::RowVectorXd& values, double& x, double& y) const
+{
+    if (!IsUsable() || values.size() != m_points.cols())
+        return;
+    m_model.ProjectInPlace(values);
+    const Eigen::Index v = values.size();
+    x = 0;
+    y = 0;
+    if (m_xMax != m_xMin && m_yMax != m_yMin) {
+        x = (values[v - 1] - m_xMin) / (m_xMax - m_xMin);
+        y = (values[v - 2] - m_yMin) / (m_yMax - m_yMin);
+    }
+}
+
+int CPCAPlaneMap::Synthesize(double x, double y, Eigen::RowVectorXd& values) const
+{
+    if (!IsUsable() || values.size() != m_points.cols())
+        return -1;
+    const Eigen::Index v = values.size();
+    const Eigen::Index items = m_points.rows() - 4;
+    const double px = m_xMin + x * (m_xMax - m_xMin);
+    const double py = m_yMin + y * (m_yMax - m_yMin);
+    values[v - 1] = px;
+    values[v - 2] = py;
+    int result = -1;
+    // A little slack: a position read back from x and y lands on an item only within rounding, and an item on
+    // the hull would otherwise fall outside every triangle. NaN is rejected.
+    auto inUnit = [](double w) { return w >= -1e-9 && w <= 1 + 1e-9; };
+    for (size_t t = 0; t + 2 < m_triangles.size(); t += 3) {
+        const auto ia = static_cast<Eigen::Index>(m_triangles[t]);
+        const auto ib = static_cast<Eigen::Index>(m_triangles[t + 1]);
+        const auto ic = static_cast<Eigen::Index>(m_triangles[t + 2]);
+        const double xA = m_points(ia, v - 1), yA = m_points(ia, v - 2);
+        const double xB = m_points(ib, v - 1), yB = m_points(ib, v - 2);
+        const double xC = m_points(ic, v - 1), yC = m_points(ic, v - 2);
+        const double den = (yA - yC) * (xC - xB) + (xA - xC) * (yB - yC);
+        const double wA = ((xC - xB) * (py - yC) + (yB - yC) * (px - xC)) / den;
+        if (!inUnit(wA))
+            continue;
+        const double wB = ((yC - yA) * (px - xC) + (xA - xC) * (py - yC)) / den;
+        if (!inUnit(wB))
+            continue;
+        double wC = 1 - wA - wB;
+        if (std::fabs(wC) < 1e-6)
+            wC = 0;
+        else if (!inUnit(wC))
+            continue;
+        for (Eigen::Index k = 0; k < v - 2; ++k)
+            values[k] = wA * m_points(ia, k) + wB * m_points(ib, k) + wC * m_points(ic, k);
+        // The item of largest weight; A before C before B on a tie.
+        const std::pair<Eigen::Index, double> order[] = {{ia, wA}, {ic, wC}, {ib, wB}};
+        double best = -1;
+        for (const auto& [index, weight] : order)
+            if (index < items && weight > best) {
+                best = weight;
+                result = static_cast<int>(index);
+            }
+        if (result < 0)
+            result = items > 0 ? 0 : -1;
+        break;
+    }
+    m_model.UnprojectInPlace(values);
+    return result;
+}
+
+CPCADataPropertyValue::CPCADataPropertyValue(const CPCADataPropertyValue& other) : m_model(other.m_model)
+{
+    m_plane.Build();
+}
+
 void* CPCADataPropertyValue::GetInterface(const char* interfaceId)
 {
     return Core::StrEquals(interfaceId, ClassId) ? this : nullptr;
@@ -145,7 +273,9 @@ const void* CPCADataPropertyValue::GetInterface(const char* interfaceId) const
 
 bool CPCADataPropertyValue::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    return m_model.DeSerialize(stream);
+    const bool result = m_model.DeSerialize(stream);
+    m_plane.Build();
+    return result;
 }
 
 bool CPCADataPropertyValue::Equals(const IDynamicPropertyValue& other) const

@@ -7,6 +7,7 @@
 #include <Eigen/Dense>
 
 #include <cstdint>
+#include <vector>
 
 namespace Tessik::AppEngine::ModelActions {
 
@@ -53,18 +54,49 @@ private:
     Eigen::MatrixXd m_eigenvectorsT;
 };
 
+// The items on the plane of the first two axes, closed by four corner points and triangulated, so that a
+// plane position can be turned back into parameter positions.
+class CPCAPlaneMap
+{
+public:
+    explicit CPCAPlaneMap(const CPCAModel& model) : m_model(model) {}
+
+    void Build();
+    // Normalised parameter positions in (overwritten with their axis coordinates); the plane position in [0, 1]
+    // out, when the plane has extent.
+    void Project(Eigen::RowVectorXd& values, double& x, double& y) const;
+    // A plane position in [0, 1] to normalised parameter positions; the closest item, or -1 outside every
+    // triangle.
+    int Synthesize(double x, double y, Eigen::RowVectorXd& values) const;
+
+    const Eigen::MatrixXd& GetPoints() const { return m_points; }
+    const std::vector<std::uint64_t>& GetTriangles() const { return m_triangles; }
+
+private:
+    bool IsUsable() const;
+
+    const CPCAModel& m_model;
+    Eigen::MatrixXd m_points;
+    double m_xMin = 0, m_xMax = 0, m_yMin = 0, m_yMax = 0;
+    std::vector<std::uint64_t> m_triangles;
+};
+
 class CPCADataPropertyValue : public virtual DataModel::Objects::IDynamicPropertyValue
 {
 public:
     static constexpr char ClassId[] = "{8A0BC79F-ADAB-4435-9537-FBEF9CBB138C}";
 
     CPCADataPropertyValue() = default;
-    CPCADataPropertyValue(const CPCADataPropertyValue& other) = default;
+    // Keeps the decomposition; the plane map is the copy's own.
+    CPCADataPropertyValue(const CPCADataPropertyValue& other);
     CPCADataPropertyValue& operator=(const CPCADataPropertyValue&) = delete;
     ~CPCADataPropertyValue() override = default;
 
     CPCAModel& GetModel() { return m_model; }
     const CPCAModel& GetModel() const { return m_model; }
+    const CPCAPlaneMap& GetPlaneMap() const { return m_plane; }
+    // After the model changed.
+    void RebuildPlaneMap() { m_plane.Build(); }
 
     void* GetInterface(const char* interfaceId) override;
     const void* GetInterface(const char* interfaceId) const override;
@@ -77,6 +109,7 @@ public:
 
 private:
     CPCAModel m_model;
+    CPCAPlaneMap m_plane{m_model};
 };
 
 } // namespace Tessik::AppEngine::ModelActions

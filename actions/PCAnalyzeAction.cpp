@@ -2,6 +2,8 @@
 #include "actions/PCAnalyzeAction.h"
 
 #include "actions/ActionTexts.h"
+#include "actions/DialogActions.h"
+#include "actions/PCPlaneActions.h"
 #include "core/CStringUtils.h"
 #include "core/DirectoryWalker.h"
 #include "core/FilePath.h"
@@ -292,6 +294,8 @@ namespace Tessik::AppEngine::ModelActions {
 void RegisterModelActionTypes(CSkinModelFactory& factory)
 {
     factory.AddBuiltInActionFactory("PCAnalyze", new CPCAnalyzeActionFactory(), true);
+    factory.AddBuiltInActionFactory("PCProject", new GUIActions::TDialogActionFactory<CPCProjectAction>(), true);
+    factory.AddBuiltInActionFactory("PCSynthesize", new GUIActions::TDialogActionFactory<CPCSynthesizeAction>(), true);
 }
 
 namespace {

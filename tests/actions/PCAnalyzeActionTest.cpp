@@ -92,5 +92,68 @@ TEST_F(PCAnalyzeActionTest, FilesThatDoNotFitAreSkipped)
     }
 }
 
+// Three presets over three parameters; c is locked, d is beyond the analysed variables.
+TEST_F(PCAnalyzeActionTest, ProjectAndSynthesizeMoveBetweenPresetsAndThePlane)
+{
+    std::filesystem::remove(folder / "presets" / "sub" / "two.preset");
+    std::ofstream(folder / "presets" / "p1.preset") << "<P><V a='0.1' b='0.2' c='0.9'/></P>";
+    std::ofstream(folder / "presets" / "p2.preset") << "<P><V a='0.8' b='0.3' c='0.1'/></P>";
+    std::ofstream(folder / "presets" / "p3.preset") << "<P><V a='0.4' b='0.9' c='0.5'/></P>";
+    ASSERT_TRUE(Load("<PARAM id='a' min='0' max='1' exposed='true'/><PARAM id='b' min='0' max='1' exposed='true'/>"
+                     "<PARAM id='c' min='0' max='1' default='0.3' locked='true' exposed='true'/>"
+                     "<PARAM id='d' min='0' max='1' default='0.7' exposed='true'/>"
+                     "<PARAM id='x' min='0' max='1' exposed='true'/><PARAM id='y' min='0' max='1' exposed='true'/>"
+                     "<PARAM id='closest' min='-1' max='10' exposed='true'/><PROPERTY id='pca' exposed='true'/>"
+                     "<ACTION id='analyze' type='PCAnalyze' exposed='true' property_id='pca' param_ids='a;b;c' "
+                     "param_paths='V/a;V/b;V/c' wildcards='p?.preset' root_path='" +
+                     (folder / "presets").string() +
+                     "'/><ACTION id='project' type='PCProject' exposed='true' property_id='pca' x_param_id='x' "
+                     "y_param_id='y' param_ids='a;b;c'/><ACTION id='synth' type='PCSynthesize' exposed='true' "
+                     "property_id='pca' x_param_id='x' y_param_id='y' param_ids='a;b;c;d' "
+                     "closest_item_param_id='closest' ignore_locked_params='false'/><ACTION id='synthKeep' "
+                     "type='PCSynthesize' exposed='true' property_id='pca' x_param_id='x' y_param_id='y' "
+                     "param_ids='a;b;c'/>"));
+    Run("analyze");
+    ASSERT_NE(Analysed(), nullptr);
+    ASSERT_EQ(Analysed()->GetRowsCount(), 3);
+    // Each preset projected and synthesized again comes back as itself.
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const Eigen::MatrixXd& data = Analysed()->GetData();
+        SetValue("a", data(row, 0));
+        SetValue("b", data(row, 1));
+        SetValue("c", data(row, 2));
+        Run("project");
+        EXPECT_GE(Value("x"), 0);
+        EXPECT_LE(Value("x"), 1);
+        SetValue("a", 0.5);
+        SetValue("b", 0.5);
+        SetValue("c", 0.5);
+        SetValue("d", 0.1);
+        Run("synth");
+        EXPECT_NEAR(Value("a"), data(row, 0), 1e-9);
+        EXPECT_NEAR(Value("b"), data(row, 1), 1e-9);
+        EXPECT_NEAR(Value("c"), data(row, 2), 1e-9);
+        EXPECT_EQ(Value("d"), 0.7);
+        EXPECT_EQ(Value("closest"), row);
+    }
+    // The locked parameter keeps its value by default.
+    SetValue("c", 0.42);
+    Run("synthKeep");
+    EXPECT_EQ(Value("c"), 0.42);
+
+    // One gesture over a drag of x and y together.
+    auto* a = Get<DataModel::Objects::TICaptureParam>("a");
+    auto* x = Get<DataModel::Objects::TICaptureParam>("x");
+    auto* y = Get<DataModel::Objects::TICaptureParam>("y");
+    x->BeginCapture();
+    y->BeginCapture();
+    EXPECT_TRUE(a->IsCaptured());
+    x->EndCapture();
+    EXPECT_TRUE(a->IsCaptured());
+    y->EndCapture();
+    EXPECT_FALSE(a->IsCaptured());
+}
+
 } // namespace
 } // namespace Tessik::AppEngine::ModelActions
