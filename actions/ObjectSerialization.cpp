@@ -247,6 +247,8 @@ bool GetClipboardFilePath(const System::IClipboard& clipboard, char*& path)
     if (offset < kDropFilesHeader || offset >= size)
         return false;
     const bool wide = ReadU32(bytes + 16) != 0;
+    if (wide && (size - offset) % 2 != 0)
+        return false;
     path = wide ? FromWideUnits(bytes + offset, size - offset) : FromNarrowBytes(bytes + offset, size - offset);
     return true;
 }

@@ -222,7 +222,7 @@ TEST(ClipboardBlocksTest, FileListLayoutAndBoundedReads)
         {list(20, std::string("a\0b\0\0\0\0\0", 8)), true, "ab"},
         // No terminator: the block's end stops the read.
         {list(20, std::string("a\0b\0", 4)), true, "ab"},
-        {list(20, std::string("a\0b", 3)), true, "a"},
+        {list(20, std::string("a\0b", 3)), false, ""}, // odd UTF-16
         {list(8, std::string("a\0\0\0", 4)), false, ""},
         {list(200, std::string("a\0\0\0", 4)), false, ""},
         {std::string(12, '\0'), false, ""},
