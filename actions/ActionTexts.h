@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/FilePath.h"
+#include "core/DynamicObject.h"
 #include "datamodel/CaptureParam.h"
 #include "serialization/NamedAttributes.h"
 
@@ -49,6 +50,22 @@ inline std::string TakeText(char* text)
     const std::unique_ptr<char[]> held(text);
     return held != nullptr ? held.get() : "";
 }
+
+// What a transfer into an object (a load, a paste) does around it: one edit gesture on the object, and the
+// "alive" parameter at 0 meanwhile when it was not 0 already.
+class CTransferScope
+{
+public:
+    CTransferScope(Runtime::IDynamicObject& object, DataModel::Objects::TICaptureParam* alive);
+    ~CTransferScope();
+    CTransferScope(const CTransferScope&) = delete;
+    CTransferScope& operator=(const CTransferScope&) = delete;
+
+private:
+    Core::ICapture* m_capture;
+    DataModel::Objects::TICaptureParam* m_alive;
+    bool m_lowered = false;
+};
 
 // One edit gesture.
 inline void SetInCapture(DataModel::Objects::TICaptureParam& param, double value)

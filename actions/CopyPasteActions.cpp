@@ -211,19 +211,8 @@ bool CObjectDataReceiver::Receive(const System::IClipboard& source)
 {
     if (m_object == nullptr)
         return false;
-    auto* capture = Runtime::GetInterfaceOf<Core::ICapture>(*m_object);
-    if (capture != nullptr)
-        capture->BeginCapture();
-    TICaptureParam* alive = m_alive;
-    const bool lowered = alive != nullptr && alive->GetValue() != 0;
-    if (lowered)
-        SetInCapture(*alive, 0);
-    const bool result = ReceiveInto(source);
-    if (lowered)
-        SetInCapture(*alive, 1);
-    if (capture != nullptr)
-        capture->EndCapture();
-    return result;
+    const CTransferScope scope(*m_object, m_alive);
+    return ReceiveInto(source);
 }
 
 bool CObjectDataReceiver::ReceiveInto(const System::IClipboard& source)

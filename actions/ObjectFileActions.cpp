@@ -61,35 +61,6 @@ bool ReadText(Serialization::IReadDataStream& stream, const char* name, std::str
     return true;
 }
 
-// Undoes what a transfer did to the target: "alive" back to 1, the edit gesture ended.
-class CTransferScope
-{
-public:
-    CTransferScope(Runtime::IDynamicObject& object, TICaptureParam* alive)
-        : m_capture(Runtime::GetInterfaceOf<Core::ICapture>(object)), m_alive(alive)
-    {
-        if (m_capture != nullptr)
-            m_capture->BeginCapture();
-        m_lowered = m_alive != nullptr && m_alive->GetValue() != 0;
-        if (m_lowered)
-            SetInCapture(*m_alive, 0);
-    }
-    ~CTransferScope()
-    {
-        if (m_lowered)
-            SetInCapture(*m_alive, 1);
-        if (m_capture != nullptr)
-            m_capture->EndCapture();
-    }
-    CTransferScope(const CTransferScope&) = delete;
-    CTransferScope& operator=(const CTransferScope&) = delete;
-
-private:
-    Core::ICapture* m_capture;
-    TICaptureParam* m_alive;
-    bool m_lowered = false;
-};
-
 // The attributes the inner action of a dialog action is made with: no path, no path string, no roots.
 Containers::CNamedAttributes InnerAttributes(const Containers::IConstNamedAttributes& attributes)
 {
@@ -106,6 +77,24 @@ int PreferredRoot(const TIConstCaptureParam* param)
 }
 
 } // namespace
+
+CTransferScope::CTransferScope(Runtime::IDynamicObject& object, TICaptureParam* alive)
+    : m_capture(Runtime::GetInterfaceOf<Core::ICapture>(object)), m_alive(alive)
+{
+    if (m_capture != nullptr)
+        m_capture->BeginCapture();
+    m_lowered = m_alive != nullptr && m_alive->GetValue() != 0;
+    if (m_lowered)
+        SetInCapture(*m_alive, 0);
+}
+
+CTransferScope::~CTransferScope()
+{
+    if (m_lowered)
+        SetInCapture(*m_alive, 1);
+    if (m_capture != nullptr)
+        m_capture->EndCapture();
+}
 
 // ---- Loading and saving -----------------------------------------------------------------------------------
 
