@@ -2,6 +2,7 @@
 #include "actions/PCAnalyzeAction.h"
 
 #include "datamodel/CaptureCustomProperty.h"
+#include "datamodel/Collection.h"
 #include "tests/actions/SkinActionsFixture.h"
 
 namespace Tessik::AppEngine::ModelActions {
@@ -90,6 +91,34 @@ TEST_F(PCAnalyzeActionTest, FilesThatDoNotFitAreSkipped)
         }
         Unload();
     }
+}
+
+// The files listed in a collection are analysed; the collection keeps only the accepted ones, and the results
+// collection gets one item per file.
+TEST_F(PCAnalyzeActionTest, CollectionsListTheFilesAndReceiveThePlanePositions)
+{
+    const std::string presets = (folder / "presets").string();
+    ASSERT_TRUE(Load("<PARAM id='a' min='0' max='1'/><PARAM id='b' min='0' max='1'/><PROPERTY id='pca' "
+                     "exposed='true'/><COLLECTION id='files' count='3'><STRING id='$item_id$.path'/></COLLECTION>"
+                     "<COLLECTION id='out' count='0'><STRING id='$item_id$.name'/><PARAM id='$item_id$.x' min='0' "
+                     "max='1'/><PARAM id='$item_id$.y' min='0' max='1'/></COLLECTION>"
+                     "<ACTION id='analyze' type='PCAnalyze' exposed='true' property_id='pca' param_ids='a;b' "
+                     "param_paths='Params/a;Params2/b' io_files_collection_id='files' results_collection_id='out' "
+                     "root_path='" +
+                     presets + "'/>"));
+    SetText("files[0].path", "one.preset");
+    SetText("files[1].path", "broken.preset");
+    SetText("files[2].path", (presets + "/sub/two.preset").c_str());
+    Run("analyze");
+    ASSERT_EQ(Analysed()->GetRowsCount(), 2);
+    EXPECT_EQ(Get<DataModel::IConstCollection>("files")->GetCount(), 2);
+    EXPECT_EQ(Text("files[0].path"), "one.preset");
+    EXPECT_EQ(Text("files[1].path"), presets + "/sub/two.preset");
+    ASSERT_EQ(Get<DataModel::IConstCollection>("out")->GetCount(), 2);
+    EXPECT_EQ(Text("out[0].name"), "one");
+    EXPECT_EQ(Text("out[1].name"), "two");
+    EXPECT_EQ(Value("out[0].x") + Value("out[1].x"), 1);
+    EXPECT_EQ(Value("out[0].y"), 0);
 }
 
 // Three presets over three parameters; c is locked, d is beyond the analysed variables.
