@@ -199,6 +199,54 @@ TEST_F(GUIActionsTest, MessageBoxButtonsResultAndCloseButton)
     }
 }
 
+// Boxes that time out at once, keeping the time-outs asked for.
+struct CTimingOutBoxes : ScriptedMessageBoxes
+{
+    int ShowTimedCustomMessageBox(Win::HWND owner, const char* text, const char* caption, Win::UINT type,
+                                  const char* buttons, int defaultButton, int timeoutMs) override
+    {
+        timeouts.push_back(timeoutMs);
+        ShowCustomMessageBox(owner, text, caption, type, buttons, defaultButton);
+        return timeoutMs > 0 ? Win::IDTIMEOUT : Win::IDCUSTOM1;
+    }
+    std::vector<int> timeouts;
+};
+
+TEST_F(GUIActionsTest, MessageBoxTimeOutActsAsTheCloseButton)
+{
+    struct Case
+    {
+        const char* attributes;
+        int timeout;
+        std::string buttons;
+        double result;
+        std::vector<std::string> runs;
+    };
+    const Case cases[] = {
+        {"timeout='3' button0='A' button1='B' close_button='button1'", 3000, "A\nB", 1, {"b1"}},
+        {"timeout='2' button0='A'", 2000, "A", -1, {}},
+        {"timeout='1'", 1000, "OK", -1, {}},
+        {"timeout='0' button0='A'", 0, "A", 0, {"b0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        Runs().clear();
+        CTimingOutBoxes boxes;
+        ASSERT_TRUE(Load(std::string("<PARAM id='r' min='-1' max='3' default='9'/><ACTION id='b0' type='Count'/>"
+                                     "<ACTION id='b1' type='Count'/><ACTION id='box' type='DisplayMessageBox' "
+                                     "exposed='true' result_param_id='r' button0_action_id='b0' "
+                                     "button1_action_id='b1' ") +
+                         c.attributes + "/>"));
+        Run("box");
+        EXPECT_EQ(boxes.timeouts, std::vector<int>{c.timeout});
+        ASSERT_EQ(boxes.shown.size(), 1U);
+        EXPECT_EQ(boxes.shown[0].buttons, c.buttons);
+        EXPECT_EQ(Value("r"), c.result);
+        EXPECT_EQ(Runs(), c.runs);
+        Unload();
+    }
+}
+
 TEST_F(GUIActionsTest, FileOpenDialogStartsUnderTheRootThatHoldsThePathAndAnswersRelative)
 {
     const std::string top = folder.string();
