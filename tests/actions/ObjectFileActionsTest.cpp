@@ -35,7 +35,7 @@ protected:
     std::string Path(const char* name) const { return (folder / name).string(); }
 };
 
-TEST_F(ObjectFileActionsTest, SavedParameterLoadsBackWithItsTypesAndMetadataFirst)
+TEST_F(ObjectFileActionsTest, SavedParameterLoadsBackWithItsTypesAndMetadata)
 {
     ASSERT_TRUE(LoadWith("<ACTION id='save' type='SaveObject' exposed='true' object_id='p' applicative_type='preset' "
                          "file_path='" +
