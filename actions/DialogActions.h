@@ -86,6 +86,7 @@ private:
     DataModel::Objects::TICaptureString* m_string = nullptr;
 };
 
+// Makes actions of one class from the element's attributes; the other action types of this folder use it too.
 template <class A>
 class TDialogActionFactory : public CBaseCustomActionFactory
 {

@@ -2,7 +2,9 @@
 // links of the schemes a desktop opens harmlessly are passed on.
 #include "actions/GUIActions.h"
 
+#include "actions/CopyPasteActions.h"
 #include "actions/DialogActions.h"
+#include "actions/ObjectFileActions.h"
 
 #include "actions/ActionTexts.h"
 #include "core/CStringUtils.h"
@@ -15,7 +17,10 @@
 #include "skin/model/SkinModelFactory.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace Tessik::AppEngine::GUIActions {
 
@@ -158,7 +163,8 @@ void COpenDirectoryAction::Execute()
 
 CShowMessageBoxAction::CShowMessageBoxAction(const Containers::IConstNamedAttributes& attributes)
     : m_title(TextOf(attributes, "title")), m_message(TextOf(attributes, "message")),
-      m_resultParamId(TextOf(attributes, "result_param_id"))
+      m_resultParamId(TextOf(attributes, "result_param_id")),
+      m_timeout(attributes.GetValue("timeout") != nullptr ? std::atoi(attributes.GetValue("timeout")) : -1)
 {
     for (int i = 0; i < kMaxButtons; ++i) {
         const std::string name = "button" + std::to_string(i);
@@ -197,15 +203,22 @@ int CShowMessageBoxAction::Show() const
 {
     const Win::UINT icons[] = {0, Win::MB_ICONINFORMATION, Win::MB_ICONERROR, Win::MB_ICONWARNING};
     Win::IMessageBoxProvider* boxes = Win::GetMessageBoxProvider();
-    if (m_buttonCount == 0) {
+    if (m_buttonCount == 0 && m_timeout <= 0) {
         boxes->ShowMessageBox(nullptr, m_message.c_str(), m_title.c_str(), Win::MB_OK | icons[m_style]);
         return 0;
     }
-    std::string labels;
+    std::string labels = m_buttonCount == 0 ? "OK" : "";
     for (int i = 0; i < m_buttonCount; ++i)
         labels += (i > 0 ? "\n" : "") + m_buttons[i];
-    const int answer = boxes->ShowCustomMessageBox(nullptr, m_message.c_str(), m_title.c_str(),
-                                                   Win::MB_CUSTOMBUTTONS | icons[m_style], labels.c_str(), 1);
+    const int timeoutMs = m_timeout > 0 ? static_cast<int>(std::min<long long>(m_timeout * 1000LL, INT32_MAX)) : 0;
+    const int answer =
+        boxes->ShowTimedCustomMessageBox(nullptr, m_message.c_str(), m_title.c_str(),
+                                         Win::MB_CUSTOMBUTTONS | icons[m_style], labels.c_str(), 1, timeoutMs);
+    if (answer == Win::IDTIMEOUT)
+        return -1;
+    // The lone OK box answers 0 however it is closed.
+    if (m_buttonCount == 0)
+        return 0;
     const int index = answer - Win::IDCUSTOM1;
     return index >= 0 && index < m_buttonCount ? index : -1;
 }
@@ -229,6 +242,8 @@ void RegisterGUIActionTypes(CSkinModelFactory& factory, Opener opener)
     factory.AddBuiltInActionFactory("DisplayMessageBox", new CShowMessageBoxActionFactory(), true);
     factory.AddBuiltInActionFactory("OpenUrl", new COpenURLActionFactory(opener), true);
     factory.AddBuiltInActionFactory("OpenDirectory", new COpenDirectoryActionFactory(opener), true);
+    RegisterObjectFileActionTypes(factory);
+    RegisterCopyPasteActionTypes(factory);
 }
 
 } // namespace Tessik::AppEngine::GUIActions

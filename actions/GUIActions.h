@@ -93,6 +93,8 @@ private:
     int m_buttonCount = 0;
     int m_closeButton = -1;
     int m_style = 1;
+    // Seconds; the box closes by itself after them when above 0.
+    int m_timeout = -1;
     DataModel::Objects::IConstAction* m_buttonActions[kMaxButtons] = {};
     DataModel::Objects::TICaptureParam* m_resultParam = nullptr;
 };

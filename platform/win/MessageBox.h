@@ -21,6 +21,8 @@ constexpr int IDCUSTOM1 = 23;
 constexpr int IDCUSTOM2 = 24;
 constexpr int IDCUSTOM3 = 25;
 constexpr int IDCUSTOM4 = 26;
+// The answer of a box that closed itself at its time-out.
+constexpr int IDTIMEOUT = 32000;
 
 class IMessageBoxProvider {
 public:
@@ -30,6 +32,14 @@ public:
     // A modal box with custom buttons: labels joined by "\n"; returns IDOK or IDCUSTOM1..4, 0 on failure.
     virtual int ShowCustomMessageBox(HWND owner, const char* text, const char* caption, UINT type,
                                      const char* buttonLabels, int defaultButton) = 0;
+    // The same box closing itself after timeoutMs (when above 0) with IDTIMEOUT. A provider without timers
+    // shows the box without one.
+    virtual int ShowTimedCustomMessageBox(HWND owner, const char* text, const char* caption, UINT type,
+                                          const char* buttonLabels, int defaultButton, int timeoutMs)
+    {
+        static_cast<void>(timeoutMs);
+        return ShowCustomMessageBox(owner, text, caption, type, buttonLabels, defaultButton);
+    }
 };
 
 // Installs the process-wide provider (not owned; null restores the layer's own) and returns the one

@@ -11,6 +11,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Keyboard.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Modal.h"
 #include "platform/win/Mouse.h"
@@ -45,7 +46,10 @@ struct Box {
     RECT textRect;
     bool running = true;
     int answer = 0;
+    int timeoutMs = 0;
 };
+
+constexpr UINT_PTR kTimeoutTimer = 1;
 
 Box* BoxOf(HWND window)
 {
@@ -169,6 +173,13 @@ LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         End(window, *box, box->escapeAnswer);
         return 0;
+    case WM_TIMER:
+        if (wParam == kTimeoutTimer) {
+            KillTimer(window, kTimeoutTimer);
+            End(window, *box, IDTIMEOUT);
+            return 0;
+        }
+        break;
     default:
         break;
     }
@@ -217,6 +228,8 @@ int Run(HWND owner, const std::string& text, const std::string& caption, Box& bo
     SetWindowPos(window, HWND_TOP, at.x, at.y, width, height, SWP_NOACTIVATE);
     ShowWindow(window, SW_SHOW);
     SetFocus(window);
+    if (box.timeoutMs > 0)
+        SetTimer(window, kTimeoutTimer, static_cast<UINT>(box.timeoutMs), nullptr);
     RunModalLoop(window, &box.running, true);
     const int answer = box.running ? 0 : box.answer; // destroyed with its owner: no answer
     if (IsWindow(window)) {
@@ -259,7 +272,14 @@ public:
     int ShowCustomMessageBox(HWND owner, const char* text, const char* caption, UINT type, const char* buttonLabels,
                              int defaultButton) override
     {
+        return ShowTimedCustomMessageBox(owner, text, caption, type, buttonLabels, defaultButton, 0);
+    }
+
+    int ShowTimedCustomMessageBox(HWND owner, const char* text, const char* caption, UINT type,
+                                  const char* buttonLabels, int defaultButton, int timeoutMs) override
+    {
         Box box;
+        box.timeoutMs = timeoutMs;
         box.icon = type & 0xF0;
         box.labels = SplitLabels(buttonLabels);
         for (std::size_t i = 0; i < box.labels.size(); ++i)

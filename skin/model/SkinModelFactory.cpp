@@ -11,10 +11,12 @@
 #include "skin/model/ModelActions.h"
 #include "skin/parser/SkinParser.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tessik::AppEngine {
 
@@ -420,10 +422,31 @@ bool CSkinModelFactory::BuildModel()
     return result;
 }
 
+namespace {
+
+std::vector<CSkinModelFactory::BuiltInTypesHook>& BuiltInTypesHooks()
+{
+    static std::vector<CSkinModelFactory::BuiltInTypesHook> hooks;
+    return hooks;
+}
+
+} // namespace
+
+bool CSkinModelFactory::AddBuiltInTypesHook(BuiltInTypesHook hook)
+{
+    auto& hooks = BuiltInTypesHooks();
+    if (hook == nullptr || std::find(hooks.begin(), hooks.end(), hook) != hooks.end())
+        return false;
+    hooks.push_back(hook);
+    return true;
+}
+
 void CSkinModelFactory::RegisterBuiltInActionTypes()
 {
     AddBuiltInActionFactory("ScanDirectory", new ModelActions::CScanDirectoryActionFactory(), true);
     AddBuiltInActionFactory("Sequence", new ModelActions::CSequenceActionFactory(), true);
+    for (BuiltInTypesHook hook : BuiltInTypesHooks())
+        hook(*this);
 }
 
 void CSkinModelFactory::ClearQueues()

@@ -271,6 +271,10 @@ public:
     void SetVariable(const char* name, const char* value) override;
 
     bool AddBuiltInActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned);
+    // Built-in action types of higher layers: every factory constructed afterwards registers them too
+    // (the layers add their hook once, at load). False when the hook is already there.
+    using BuiltInTypesHook = void (*)(CSkinModelFactory&);
+    static bool AddBuiltInTypesHook(BuiltInTypesHook hook);
 
     void SetOwnerModel(ISkinModel* ownerModel);
     void SetGUICapture(Core::ICapture* capture) { m_guiCapture = capture; }

@@ -11,7 +11,7 @@
 #include "skin/parser/SkinParser.h"
 #include "tests/datamodel/QueueInvoker.h"
 #include "tests/platform/win/ScriptedMessageBoxes.h"
-#include "tests/skin/model/CustomActionTestLog.h"
+#include "tests/actions/SkinActionsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -65,52 +65,11 @@ public:
     }
 };
 
-// Answers every dialog with the path given and keeps the requests.
-struct CScriptedDialogs : Win::IDialogProvider
-{
-    CScriptedDialogs() { m_previous = Win::SetDialogProvider(this); }
-    ~CScriptedDialogs() override { Win::SetDialogProvider(m_previous); }
-
-    Win::DialogAnswer ChooseFile(const Win::FileDialogRequest& request, std::string* path) override
-    {
-        files.push_back(request);
-        *path = chosen;
-        return chosen.empty() ? Win::DialogAnswer::Cancelled : Win::DialogAnswer::Chosen;
-    }
-    Win::DialogAnswer ChooseFolder(Win::HWND, const std::string&, const std::string& folder, std::string* path) override
-    {
-        folders.push_back(folder);
-        *path = chosen;
-        return chosen.empty() ? Win::DialogAnswer::Cancelled : Win::DialogAnswer::Chosen;
-    }
-    Win::DialogAnswer ChooseColour(Win::HWND, Win::COLORREF, Win::IColourPreview*, Win::COLORREF*) override
-    {
-        return Win::DialogAnswer::Cancelled;
-    }
-
-    std::string chosen;
-    std::vector<Win::FileDialogRequest> files;
-    std::vector<std::string> folders;
-
-private:
-    Win::IDialogProvider* m_previous;
-};
-
-class CNoTimers : public System::ITimerProvider
-{
-public:
-    bool StartTimer(int, Core::ICommand*) override { return true; }
-    void StopTimer(Core::ICommand*, bool) override {}
-};
-
-class GUIActionsTest : public ::testing::Test
+class GUIActionsTest : public Testing::CSkinActionsTest
 {
 protected:
-    GUIActionsTest() : model(&timers, &invoker, nullptr, &log), parser(log), factory(&log, &parser, &model)
+    GUIActionsTest()
     {
-        static int counter = 0;
-        folder = std::filesystem::temp_directory_path() /
-                 ("gui-actions-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(folder / "docs");
         std::ofstream(folder / "docs" / "a.txt") << "x";
         Opened().clear();
@@ -118,48 +77,6 @@ protected:
         RegisterGUIActionTypes(factory, &RecordOpening);
         factory.AddCustomActionFactory("Count", new CCountActionFactory(), true);
     }
-    ~GUIActionsTest() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    bool Load(const std::string& body)
-    {
-        const std::filesystem::path file = folder / "model.xml";
-        std::ofstream(file) << "<MODEL>" + body + "</MODEL>";
-        return factory.ParseModel(file.c_str(), true);
-    }
-    bool Logged(const std::string& text) const
-    {
-        for (const auto& entry : log.entries)
-            if (entry.text == text)
-                return true;
-        return false;
-    }
-    template <class T>
-    T* Get(const char* id)
-    {
-        Runtime::IDynamicObject* object = model.GetObjects().GetObject(id);
-        return object != nullptr ? Runtime::GetInterfaceOf<T>(*object) : nullptr;
-    }
-    void Run(const char* id) { Get<DataModel::Objects::IConstAction>(id)->Execute(); }
-    std::string Text(const char* id) { return Get<DataModel::Objects::TIConstCaptureString>(id)->GetValue(); }
-    double Value(const char* id) { return Get<DataModel::Objects::TIConstCaptureParam>(id)->GetValue(); }
-    // The objects a file dialog works on: path and name strings, result and root-index parameters.
-    static std::string DialogObjects(const char* path, const char* name)
-    {
-        return std::string("<STRING id='path' default='") + path + "'/><STRING id='name' default='" + name +
-               "'/><PARAM id='done' min='0' max='1' default='0.5'/><PARAM id='root' min='-1' max='3' default='0'/>";
-    }
-
-    Testing::CRecordingLog log;
-    CNoTimers timers;
-    CQueueInvoker invoker;
-    CSkinModel model;
-    CSkinParser parser;
-    CSkinModelFactory factory;
-    std::filesystem::path folder;
 };
 
 using Arguments = std::vector<std::string>;
@@ -282,6 +199,54 @@ TEST_F(GUIActionsTest, MessageBoxButtonsResultAndCloseButton)
     }
 }
 
+// Boxes that time out at once, keeping the time-outs asked for.
+struct CTimingOutBoxes : ScriptedMessageBoxes
+{
+    int ShowTimedCustomMessageBox(Win::HWND owner, const char* text, const char* caption, Win::UINT type,
+                                  const char* buttons, int defaultButton, int timeoutMs) override
+    {
+        timeouts.push_back(timeoutMs);
+        ShowCustomMessageBox(owner, text, caption, type, buttons, defaultButton);
+        return timeoutMs > 0 ? Win::IDTIMEOUT : Win::IDCUSTOM1;
+    }
+    std::vector<int> timeouts;
+};
+
+TEST_F(GUIActionsTest, MessageBoxTimeOutActsAsTheCloseButton)
+{
+    struct Case
+    {
+        const char* attributes;
+        int timeout;
+        std::string buttons;
+        double result;
+        std::vector<std::string> runs;
+    };
+    const Case cases[] = {
+        {"timeout='3' button0='A' button1='B' close_button='button1'", 3000, "A\nB", 1, {"b1"}},
+        {"timeout='2' button0='A'", 2000, "A", -1, {}},
+        {"timeout='1'", 1000, "OK", -1, {}},
+        {"timeout='0' button0='A'", 0, "A", 0, {"b0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        Runs().clear();
+        CTimingOutBoxes boxes;
+        ASSERT_TRUE(Load(std::string("<PARAM id='r' min='-1' max='3' default='9'/><ACTION id='b0' type='Count'/>"
+                                     "<ACTION id='b1' type='Count'/><ACTION id='box' type='DisplayMessageBox' "
+                                     "exposed='true' result_param_id='r' button0_action_id='b0' "
+                                     "button1_action_id='b1' ") +
+                         c.attributes + "/>"));
+        Run("box");
+        EXPECT_EQ(boxes.timeouts, std::vector<int>{c.timeout});
+        ASSERT_EQ(boxes.shown.size(), 1U);
+        EXPECT_EQ(boxes.shown[0].buttons, c.buttons);
+        EXPECT_EQ(Value("r"), c.result);
+        EXPECT_EQ(Runs(), c.runs);
+        Unload();
+    }
+}
+
 TEST_F(GUIActionsTest, FileOpenDialogStartsUnderTheRootThatHoldsThePathAndAnswersRelative)
 {
     const std::string top = folder.string();
@@ -301,7 +266,7 @@ TEST_F(GUIActionsTest, FileOpenDialogStartsUnderTheRootThatHoldsThePathAndAnswer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
-        CScriptedDialogs dialogs;
+        Testing::CScriptedDialogs dialogs;
         dialogs.chosen = c.chosen;
         ASSERT_TRUE(Load(DialogObjects("docs/a.txt", "") +
                          "<ACTION id='open' type='DisplayFileOpenDialog' "
@@ -329,7 +294,7 @@ TEST_F(GUIActionsTest, FileOpenDialogStartsUnderTheRootThatHoldsThePathAndAnswer
 TEST_F(GUIActionsTest, FileSaveDialogStartsWithTheNameInTheDefaultFolder)
 {
     const std::string out = (folder / "out").string();
-    CScriptedDialogs dialogs;
+    Testing::CScriptedDialogs dialogs;
     ASSERT_TRUE(Load(DialogObjects("", "preset1") +
                      "<ACTION id='save' type='DisplayFileSaveDialog' exposed='true' "
                      "file_types='*.preset;*.xml' file_path_string_id='path' file_name_string_id='name' "
@@ -356,7 +321,7 @@ TEST_F(GUIActionsTest, FileSaveDialogStartsWithTheNameInTheDefaultFolder)
 TEST_F(GUIActionsTest, FolderDialogResolvesAndAnswersRelative)
 {
     const std::string top = folder.string();
-    CScriptedDialogs dialogs;
+    Testing::CScriptedDialogs dialogs;
     dialogs.chosen = top + "/other";
     ASSERT_TRUE(Load("<STRING id='path' default='docs'/><ACTION id='pick' type='DisplayFolderSelectDialog' "
                      "exposed='true' file_path_string_id='path' root_path='" +

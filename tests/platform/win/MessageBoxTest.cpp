@@ -128,3 +128,17 @@ TEST_F(MessageBoxWindowTest, PictureOfABox)
               IDOK);
     EXPECT_FALSE(path.empty());
 }
+
+TEST_F(MessageBoxWindowTest, ATimedBoxClosesItselfUnlessAnsweredFirst)
+{
+    EXPECT_EQ(Detail::LayerMessageBoxes().ShowTimedCustomMessageBox(owner, "Closing soon", "", MB_CUSTOMBUTTONS, "A\nB",
+                                                                    1, 10),
+              IDTIMEOUT);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    CScript script;
+    script.steps = {Key(VK_RETURN)};
+    script.Start();
+    EXPECT_EQ(Detail::LayerMessageBoxes().ShowTimedCustomMessageBox(owner, "Not yet", "", MB_CUSTOMBUTTONS, "A\nB", 2,
+                                                                    600000),
+              IDCUSTOM2);
+}
