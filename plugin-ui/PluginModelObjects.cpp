@@ -15,7 +15,8 @@ namespace {
 void PublishInModelFile(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
                         Core::ICommand& changeRelay, Core::ICommand& secondaryRelay)
 {
-    ExposePluginObjects(connections, model, &model.GetUsedIdentifiers(), &changeRelay, &secondaryRelay, false);
+    ExposePluginObjects(connections, model, &model.GetUsedIdentifiers(), &changeRelay, &secondaryRelay, nullptr,
+                        nullptr, false);
 }
 
 } // namespace

@@ -8,10 +8,16 @@
 #include "dsp/IOConfiguration.h"
 #include "plugin/AudioEngineControl.h"
 #include "plugin/CpuMeter.h"
+#include "plugin/MIDICCSetting.h"
+#include "plugin/MIDIController.h"
+#include "plugin-ui/MIDICCMessageTimerProxy.h"
+#include "core/DynamicObject.h"
+#include "datamodel/ParamValueToText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace Tessik::Audio::Plugin {
@@ -29,6 +35,14 @@ constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kLargestInt = 2147483647.0;
 
 enum EType { kBoolean = 0, kInteger = 1, kContinuous = 2, kTwoValued = 3 };
+
+// A mirror over a value wrapper: the mirror goes first, then the wrapper it listens to.
+template <class Wrapper, class Proxy>
+struct TWrappedMirror
+{
+    std::unique_ptr<Wrapper> wrapper;
+    std::unique_ptr<Proxy> proxy;
+};
 
 class CPublisher
 {
@@ -49,12 +63,13 @@ public:
         if (!Wants(id))
             return;
         using Wrapper = DataModel::TConstCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, T>;
-        auto* wrapper = new Wrapper(target, getter, event);
-        wrapper->GetWritableInfo().CopyFrom(info);
-        m_model.AddOwned(new CoreUtilities::TDestroyAdapter<Wrapper>(wrapper));
-        auto* proxy = new CConstCaptureParamTimerProxy(wrapper, m_model.GetTimerProvider());
-        proxy->SetPolling(poll || m_pollAlways);
-        m_model.ExposeConstParam(id.c_str(), proxy, m_filter, 1);
+        auto* mirror = new TWrappedMirror<Wrapper, CConstCaptureParamTimerProxy>;
+        mirror->wrapper = std::make_unique<Wrapper>(target, getter, event);
+        mirror->wrapper->GetWritableInfo().CopyFrom(info);
+        mirror->proxy = std::make_unique<CConstCaptureParamTimerProxy>(mirror->wrapper.get(), m_model.GetTimerProvider());
+        mirror->proxy->SetPolling(poll || m_pollAlways);
+        m_model.AddOwned(new CoreUtilities::TDestroyAdapter<TWrappedMirror<Wrapper, CConstCaptureParamTimerProxy>>(mirror));
+        m_model.ExposeConstParam(id.c_str(), mirror->proxy.get(), m_filter, 0);
     }
 
     // A writable mirror of a getter and a setter; returns the proxy (null when refused).
@@ -66,13 +81,14 @@ public:
         if (!Wants(id))
             return nullptr;
         using Wrapper = DataModel::TCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, T, S>;
-        auto* wrapper = new Wrapper(target, getter, setter, event);
-        wrapper->GetWritableInfo().CopyFrom(info);
-        m_model.AddOwned(new CoreUtilities::TDestroyAdapter<Wrapper>(wrapper));
-        auto* proxy = new CCaptureParamTimerProxy(wrapper, m_model.GetTimerProvider());
-        proxy->SetPolling(poll || m_pollAlways);
-        m_model.ExposeParam(id.c_str(), proxy, m_filter, 1);
-        return proxy;
+        auto* mirror = new TWrappedMirror<Wrapper, CCaptureParamTimerProxy>;
+        mirror->wrapper = std::make_unique<Wrapper>(target, getter, setter, event);
+        mirror->wrapper->GetWritableInfo().CopyFrom(info);
+        mirror->proxy = std::make_unique<CCaptureParamTimerProxy>(mirror->wrapper.get(), m_model.GetTimerProvider());
+        mirror->proxy->SetPolling(poll || m_pollAlways);
+        m_model.AddOwned(new CoreUtilities::TDestroyAdapter<TWrappedMirror<Wrapper, CCaptureParamTimerProxy>>(mirror));
+        m_model.ExposeParam(id.c_str(), mirror->proxy.get(), m_filter, 0);
+        return mirror->proxy.get();
     }
 
     void Listen(Core::IEventProvider& event, Core::ICommand* command)
@@ -185,11 +201,102 @@ int LargestBusCount(const DSP::IProcessInfo& io, bool inputs)
     return largest;
 }
 
+// The MIDI control state: the last message (always in the dictionary, its two numbers under the filter) and
+// each parameter's control setting. Settings beyond the parameters' count have no parameter to be named after
+// and are left out.
+void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
+                       const AppEngine::ISkinModel::IdSet* filter, CPublisher& publish, Core::ICommand* inputListener,
+                       Core::ICommand* outputListener)
+{
+    IMIDIController* controller = connections.GetMIDIController();
+    System::ITimerProvider* timers = model.GetTimerProvider();
+    if (controller == nullptr || timers == nullptr)
+        return;
+    auto* mirror = new CConstMIDICCMessageTimerProxy(controller->GetLastMessage(), *timers);
+    model.AddOwned(new CoreUtilities::TDestroyAdapter<CConstMIDICCMessageTimerProxy>(mirror));
+    if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&model.GetObjects())) {
+        auto* lastMessage = new Runtime::CDynamicObject();
+        lastMessage->AddRefreshTime(mirror, false);
+        objects->AddObject("midi.last_message", lastMessage, true);
+    }
+    using MessageWrapper = DataModel::TConstCaptureValueWrapper<IConstMIDICCMessage, IConstParamInfo, CParamInfo, int>;
+    const struct
+    {
+        const char* id;
+        const char* name;
+        double min, max, defaultValue;
+        int (IConstMIDICCMessage::*getter)() const;
+    } numbers[] = {{"midi.last_message.channel", "Channel", 1, 16, 1, &IConstMIDICCMessage::GetChannel},
+                   {"midi.last_message.cc", "CC", 0, 127, 0, &IConstMIDICCMessage::GetController}};
+    for (const auto& number : numbers) {
+        if (!publish.Wants(number.id))
+            continue;
+        auto* wrapper = new MessageWrapper(mirror, number.getter, &mirror->GetValueChangedEvent());
+        wrapper->GetWritableInfo().CopyFrom(CParamInfo(kInteger, number.min, number.max, number.defaultValue, number.name));
+        model.ExposeConstParam(number.id, static_cast<AppEngine::CParamForms::ConstObject*>(wrapper), filter, 1);
+    }
+
+    auto settings = [&](const char* prefix, IMIDICCSettings& list, const IConstParamInfo* (*infoOf)(const IPluginGUIConnections&, int),
+                        int paramCount, Core::ICommand* midiListener) {
+        const int count = std::min(list.GetCount(), paramCount);
+        for (int i = 0; i < count; ++i) {
+            IMIDICCSetting& setting = list.Get(i);
+            const IConstParamInfo* param = infoOf(connections, i);
+            const std::string base = prefix + std::to_string(i);
+            const std::string name = param != nullptr && param->GetName() != nullptr ? param->GetName() : "";
+            auto whole = [](CParamInfo info) {
+                info.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
+                return info;
+            };
+            CParamInfo enabled(kBoolean, 0, 1, 0, (name + " Enabled").c_str());
+            enabled.SetValueToText(new DataModel::Objects::CEnumToText("Off;On", 0), true);
+            CParamInfo minimum = param != nullptr ? CParamInfo(*param) : CParamInfo();
+            minimum.SetName((name + " min").c_str());
+            CParamInfo maximum = param != nullptr ? CParamInfo(*param) : CParamInfo();
+            maximum.SetName((name + " max").c_str());
+            CCaptureParamTimerProxy* made[] = {
+                publish.Writable(base + ".channel", whole(CParamInfo(kInteger, 0, 16, 0, (name + " Channel").c_str())),
+                                 &setting, &IMIDIActionTriggerSetting::GetChannel, &IMIDIActionTriggerSetting::SetChannel,
+                                 &setting.GetChangedEvent(), false),
+                publish.Writable(base + ".cc", whole(CParamInfo(kInteger, 0, 127, 65, (name + " CC").c_str())), &setting,
+                                 &IMIDIActionTriggerSetting::GetNumber, &IMIDIActionTriggerSetting::SetNumber,
+                                 &setting.GetChangedEvent(), false),
+                publish.Writable(base + ".min", minimum, &setting, &IMIDICCSetting::GetMin, &IMIDICCSetting::SetMin,
+                                 &setting.GetChangedEvent(), false),
+                publish.Writable(base + ".max", maximum, &setting, &IMIDICCSetting::GetMax, &IMIDICCSetting::SetMax,
+                                 &setting.GetChangedEvent(), false),
+                publish.Writable(base + ".enabled", enabled, &setting, &IMIDIActionTriggerSetting::IsMIDIEnabled,
+                                 &IMIDIActionTriggerSetting::SetMIDIEnabled, &setting.GetChangedEvent(), false),
+            };
+            for (CCaptureParamTimerProxy* proxy : made)
+                if (proxy != nullptr) {
+                    publish.ListenForEdits(proxy->GetValueChangedEvent(), kInteger);
+                    publish.Listen(proxy->GetValueChangedEvent(), midiListener);
+                }
+        }
+    };
+    IHostParams* inputs = connections.GetInputParams();
+    IConstHostParams* outputs = connections.GetOutputParams();
+    if (inputs != nullptr)
+        settings("midi.input", controller->GetInputCCSettings(),
+                 [](const IPluginGUIConnections& c, int i) -> const IConstParamInfo* {
+                     return &c.GetInputParams()->Get(i).GetInfo();
+                 },
+                 inputs->GetCount(), inputListener);
+    if (outputs != nullptr)
+        settings("midi.output", controller->GetOutputCCSettings(),
+                 [](const IPluginGUIConnections& c, int i) -> const IConstParamInfo* {
+                     return &c.GetOutputParams()->Get(i).GetInfo();
+                 },
+                 outputs->GetCount(), outputListener);
+}
+
 } // namespace
 
 void ExposePluginObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
                          const AppEngine::ISkinModel::IdSet* filter, Core::ICommand* changeListener,
-                         Core::ICommand* secondChangeListener, bool pollAlways)
+                         Core::ICommand* secondChangeListener, Core::ICommand* midiInputListener,
+                         Core::ICommand* midiOutputListener, bool pollAlways)
 {
     CPublisher publish(model, filter, changeListener, secondChangeListener, pollAlways);
     using DoubleValue = const Core::TIConstValue<double>;
@@ -269,6 +376,7 @@ void ExposePluginObjects(const IPluginGUIConnections& connections, AppEngine::IS
         publish.OutputParams("dsp.output", *outputs);
     if (IHostParams* privateOutputs = connections.GetPrivateOutputs())
         publish.OutputParams("dsp.private_output", *privateOutputs);
+    ExposeMIDIObjects(connections, model, filter, publish, midiInputListener, midiOutputListener);
 }
 
 } // namespace Tessik::Audio::Plugin

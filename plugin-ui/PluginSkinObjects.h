@@ -10,10 +10,12 @@
 namespace Tessik::Audio::Plugin {
 
 // Publishes into the model (which owns everything made here) every object whose source exists and whose
-// identifier the filter accepts (null accepts all). The listeners (each may be null) run when a value the user
-// may edit changes. pollAlways makes every parameter mirror read its source on each tick.
+// identifier the filter accepts (null accepts all), then the "midi." objects of the MIDI controller. The
+// listeners (each may be null) run when a value the user may edit changes, the MIDI ones when a MIDI setting of
+// their direction does. pollAlways makes every parameter mirror read its source on each tick.
 void ExposePluginObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
                          const AppEngine::ISkinModel::IdSet* filter, Core::ICommand* changeListener,
-                         Core::ICommand* secondChangeListener, bool pollAlways);
+                         Core::ICommand* secondChangeListener, Core::ICommand* midiInputListener,
+                         Core::ICommand* midiOutputListener, bool pollAlways);
 
 } // namespace Tessik::Audio::Plugin
