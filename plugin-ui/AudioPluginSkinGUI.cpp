@@ -12,6 +12,7 @@
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginInternals.h"
 #include "plugin/HistoryManager.h"
+#include "plugin/PresetsManager.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/model/SkinModelFactory.h"
@@ -274,6 +275,7 @@ bool CAudioPluginSkinGUI::Open(void* parentWindow)
     // Every load failed: an empty skin window all the same.
     if (!m_skin->IsCreated() && !CreateSkinWindow(parentWindow))
         return false;
+    RefreshPresetState();
     if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager())
         history->UpdateCurrentState();
     return true;
@@ -468,7 +470,7 @@ void CAudioPluginSkinGUI::OnSkinModelChanged()
     // Only an edit of the user's (the skin data in a capture) changes the preset; a restore or an undo step
     // does not.
     Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
-    if (m_skin != nullptr && m_skin->GetSkinData().IsCaptured() && !m_stateLoading &&
+    if (m_skin != nullptr && m_skin->GetSkinData().IsCaptured() && !m_stateLoading && !m_presetLoading &&
         (history == nullptr || !history->IsApplyingState()))
         SetModified(true);
 }
@@ -481,6 +483,136 @@ void CAudioPluginSkinGUI::BeginStateLoad()
 void CAudioPluginSkinGUI::EndStateLoad()
 {
     m_stateLoading = false;
+}
+
+// ---- presets ----
+
+void CAudioPluginSkinGUI::RefreshPresetState()
+{
+    IPresetsManager* presets = m_connections.GetPresetsManager();
+    if (presets == nullptr)
+        return;
+    m_savablePresetPath = "";
+    m_relativePresetPath = "";
+    m_presetFile = AdoptText(presets->GetCurrentPresetFilePath());
+    if (!m_presetFile.IsEmpty()) {
+        const IAudioPluginDataPath* paths = m_connections.GetFilePaths();
+        const char* factory = paths != nullptr ? paths->GetFactoryPresetsFolder() : nullptr;
+        const char* user = paths != nullptr ? paths->GetUserPresetsFolder() : nullptr;
+        System::CFilePath relative(m_presetFile);
+        const bool inFactory = !Core::StrIsEmpty(factory) && relative.MakeRelativeTo(factory);
+        if (!inFactory && !Core::StrIsEmpty(user))
+            relative.MakeRelativeTo(user);
+        if (inFactory || IsInside(m_presetFile.GetCString(), user))
+            m_relativePresetPath = relative.GetPath();
+        if (!inFactory)
+            m_savablePresetPath = m_presetFile;
+    }
+    m_revertEnabled = !m_presetFile.IsEmpty() && m_modified && System::FileExists(m_presetFile.GetCString());
+    m_presetName = AdoptText(presets->GetCurrentPresetName());
+}
+
+bool CAudioPluginSkinGUI::IsSaveEnabled() const
+{
+    CAudioPluginOptions options;
+    return m_connections.GetOptions(options).stateSerialization && !m_savablePresetPath.IsEmpty();
+}
+
+int CAudioPluginSkinGUI::ShowPresetError(const char* text, const char* caption)
+{
+    Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider();
+    std::fprintf(stderr, "%s\n", text);
+    return boxes != nullptr ? boxes->ShowErrorMessageBox(GetWindow(), text, caption) : 0;
+}
+
+void CAudioPluginSkinGUI::BeginPresetLoad()
+{
+    m_modifiedBeforeLoad = m_modified;
+    m_presetLoading = true;
+    if (m_skin != nullptr)
+        m_skin->GetSkinData().BeginCapture();
+}
+
+void CAudioPluginSkinGUI::EndPresetLoad(bool loaded)
+{
+    if (m_skin != nullptr)
+        m_skin->GetSkinData().EndCapture();
+    m_presetLoading = false;
+    SetModified(loaded ? false : m_modifiedBeforeLoad);
+    RefreshPresetState();
+}
+
+bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)
+{
+    IPresetsManager* presets = m_connections.GetPresetsManager();
+    if (presets == nullptr)
+        return false;
+    BeginPresetLoad();
+    const bool loaded = presets->LoadPresetFile(path, context);
+    EndPresetLoad(loaded);
+    return loaded;
+}
+
+bool CAudioPluginSkinGUI::RevertPreset()
+{
+    if (m_connections.GetPresetsManager() == nullptr || m_presetFile.IsEmpty())
+        return false;
+    const Core::CCharString file = m_presetFile;
+    if (LoadPresetFile(file.GetCString(), nullptr))
+        return true;
+    ShowPresetError("Could not load preset file.", "Load Preset Error");
+    return false;
+}
+
+bool CAudioPluginSkinGUI::SavePresetTo(const char* path)
+{
+    IPresetsManager* presets = m_connections.GetPresetsManager();
+    if (presets == nullptr || !presets->SavePreset(path, nullptr)) {
+        ShowPresetError("Could not save preset file.", "Save Preset Error");
+        return false;
+    }
+    SetModified(false);
+    RefreshPresetState();
+    return true;
+}
+
+bool CAudioPluginSkinGUI::SavePreset()
+{
+    if (m_connections.GetPresetsManager() == nullptr || !IsSaveEnabled())
+        return false;
+    const IAudioPluginDataPath* paths = m_connections.GetFilePaths();
+    const char* path = m_savablePresetPath.GetCString();
+    const bool inUserFolder = paths != nullptr && IsInside(path, paths->GetUserPresetsFolder());
+    // A path that came with a project or a preset may name any file of the user's: it is not overwritten
+    // unasked.
+    if (!inUserFolder && m_userChosenPresetPath != m_savablePresetPath)
+        return SavePresetAs();
+    return SavePresetTo(path);
+}
+
+bool CAudioPluginSkinGUI::SavePresetAs()
+{
+    if (m_connections.GetPresetsManager() == nullptr)
+        return false;
+    GUI::Dialogs::CFileSaveDialog dialog;
+    dialog.SetTitle("Save Preset As");
+    dialog.AddFilter("Presets Files (*.preset)", "*.preset");
+    dialog.SetDefaultExtension("preset");
+    dialog.SetFileMustExist(false);
+    if (const IAudioPluginDataPath* paths = m_connections.GetFilePaths()) {
+        const Core::CCharString initial =
+            !m_savablePresetPath.IsEmpty()
+                ? m_savablePresetPath
+                : System::JoinPath(paths->GetUserPresetsFolder(), m_presetName.IsEmpty() ? "Preset File" : m_presetName.GetCString());
+        dialog.SetFileName(initial.GetCString());
+    }
+    char* chosen = nullptr;
+    if (!dialog.Show(static_cast<Win::HWND>(GetWindow()), &chosen))
+        return false;
+    Core::CCharString path;
+    path.Adopt(chosen);
+    m_userChosenPresetPath = path;
+    return SavePresetTo(path.GetCString());
 }
 
 // ---- state ----

@@ -72,6 +72,26 @@ public:
     AppEngine::CGUISkinWidget* GetSkinWidget() const { return m_skin.get(); }
     const CGUIConnections& GetConnections() const { return m_connections; }
 
+    // ---- presets ----
+    // Reads the current preset of the presets manager: its file, the path relative to the presets folders, the
+    // path "Save" may write, and its name.
+    void RefreshPresetState();
+    const char* GetPresetFile() const { return m_presetFile.GetCString(); }
+    const char* GetSavablePresetPath() const { return m_savablePresetPath.GetCString(); }
+    const char* GetRelativePresetPath() const { return m_relativePresetPath.GetCString(); }
+    const char* GetCurrentPresetName() const { return m_presetName.GetCString(); }
+    // One framed load of a preset file; the modified flag is cleared only when it loaded.
+    bool LoadPresetFile(const char* path, const char* context);
+    // "Revert": the current preset file again.
+    bool RevertPreset();
+    // "Save": to the savable path. A file outside the presets folders (one a project or a preset named) is
+    // written only when the user chose it in this session; otherwise the user is asked for a file.
+    bool SavePreset();
+    // "Save As...": asks for a file, then saves there; the file counts as chosen by the user.
+    bool SavePresetAs();
+    bool IsSaveEnabled() const;
+    bool IsRevertEnabled() const { return m_revertEnabled; }
+
     // The global skin of the global settings, or the factory default skin when that file does not exist;
     // current unchanged without global settings.
     Core::CCharString GetDefaultSkinPath(const Core::CCharString& current) const;
@@ -104,6 +124,11 @@ private:
     void ReadState(Serialization::IReadDataStream& stream, CStateSnapshot& snapshot) const;
     void ApplySnapshot(CStateSnapshot& snapshot);
     double LoadScale() const { return m_zoom * m_scaleFactor; }
+    void BeginPresetLoad();
+    // The modified flag: cleared after a successful load, as it was before otherwise.
+    void EndPresetLoad(bool loaded);
+    bool SavePresetTo(const char* path);
+    int ShowPresetError(const char* text, const char* caption);
 
     mutable std::recursive_mutex m_lock;
     bool m_useGlobalSkin = true;
@@ -122,6 +147,15 @@ private:
     bool m_stateLoading = false;
     bool m_periodicRunning = false;
     void* m_parentWindow = nullptr;
+    Core::CCharString m_presetFile;
+    Core::CCharString m_savablePresetPath;
+    Core::CCharString m_relativePresetPath;
+    Core::CCharString m_presetName;
+    // The file the user picked in a dialog of this session; "Save" may write it wherever it lies.
+    Core::CCharString m_userChosenPresetPath;
+    bool m_revertEnabled = false;
+    bool m_presetLoading = false;
+    bool m_modifiedBeforeLoad = false;
     CGUIConnections m_connections;
     // Outlives the skin widget, which reads it.
     std::unique_ptr<AppEngine::CSkinUIVocabulary> m_vocabulary;

@@ -5,7 +5,11 @@
 #include "gui/GuiTestSupport.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Window.h"
+#include "core/CStringUtils.h"
+#include "core/Collections.h"
+#include "core/Folder.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin/PresetsManager.h"
 #include "tests/plugin-ui/FakeDataPaths.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/NamedAttributes.h"
@@ -35,6 +39,8 @@ struct CSkinGUIPaths : Tessik::Testing::CFakeDataPaths
         data = tree.Root();
         skins = tree.Path("Skins/");
         userSkins = tree.Path("User/Skins/");
+        factoryPresets = tree.Path("Presets/");
+        userPresets = tree.Path("User/Presets/");
         defaultSkin = tree.Path("Skins/default.xml");
         tree.Folder("Skins");
         tree.Folder("User");
@@ -68,6 +74,49 @@ public:
     }
     std::vector<std::string> answers;
     std::vector<std::string> titles;
+};
+
+class CNoPreset : public Plugin::IPreset
+{
+public:
+    const char* GetName() const override { return ""; }
+    bool Load() override { return false; }
+};
+
+// The current preset is what the test sets; saves and loads are recorded and answer what the test says.
+class CRecordingPresets : public Plugin::IPresetsManager
+{
+public:
+    const Plugin::IPresets& GetFactoryPresets() const override { return m_none; }
+    const Plugin::IPresetsFolder& GetFactoryPresetsTree() const override { return m_tree; }
+    const Plugin::IPresets& GetUserPresets() const override { return m_none; }
+    const Plugin::IPresetsFolder& GetUserPresetsTree() const override { return m_tree; }
+    void RescanUserPresets() override {}
+    char* GetCurrentPresetName() const override { return Core::StrDuplicate("Mine"); }
+    char* GetCurrentPresetFilePath() const override { return Core::StrDuplicate(current.c_str()); }
+    int GetCurrentPresetIndex() const override { return -1; }
+    void PreviousPreset() override {}
+    void NextPreset() override {}
+    Core::IEventProvider& GetPresetChangedEvent() override { return m_changed; }
+    void SetCurrentPresetFilePath(const char* path) override { current = path; }
+    bool SavePreset(const char* path, const char*) override
+    {
+        saved.push_back(path);
+        return succeed;
+    }
+    bool LoadPresetFile(const char*, const char*) override { return succeed; }
+    bool SaveDefaultPreset() override { return succeed; }
+    bool LoadDefaultPreset() override { return succeed; }
+    void RemoveDefaultPreset() override {}
+
+    std::string current;
+    std::vector<std::string> saved;
+    bool succeed = true;
+
+private:
+    Tessik::CoreUtilities::TCollection<CNoPreset, Plugin::IPreset> m_none;
+    Tessik::Containers::Folder<int> m_tree;
+    Core::CEventProvider m_changed;
 };
 
 struct CCounter : Core::INotify
@@ -276,6 +325,77 @@ TEST_F(AudioPluginSkinGUITest, AStateReadOnAnotherThreadIsAppliedOnTheWindowsThr
     EXPECT_TRUE(gui->IsModified());
     EXPECT_TRUE(gui->GetSkinWidget()->IsLoaded(gui->GetSkinFile(), 1.5)) << "reloaded at the new zoom";
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AudioPluginSkinGUITest, SaveWritesUserPresetsAndAFileFromElsewhereOnlyOnceTheUserChoseIt)
+{
+    CRecordingPresets presets;
+    connections.presets = &presets;
+    Connect();
+    const std::string outside = "/tmp/project-folder/settings.preset";
+    struct Case
+    {
+        std::string current;
+        bool saveEnabled;
+        std::vector<std::string> answers;
+        std::vector<std::string> saved;
+        std::size_t dialogs;
+    } const cases[] = {
+        {tree.Path("Presets/Factory.preset"), false, {}, {}, 0},
+        {tree.Path("User/Presets/Mine.preset"), true, {}, {tree.Path("User/Presets/Mine.preset")}, 0},
+        // Named by a project: the user is asked, and cancelling writes nothing.
+        {outside, true, {""}, {}, 1},
+        {outside, true, {outside}, {outside}, 1},
+    };
+    for (const Case& c : cases) {
+        presets.current = c.current;
+        presets.saved.clear();
+        dialogs.titles.clear();
+        dialogs.answers = c.answers;
+        gui->RefreshPresetState();
+        gui->SetModified(true);
+        EXPECT_EQ(gui->IsSaveEnabled(), c.saveEnabled) << c.current;
+        EXPECT_EQ(gui->SavePreset(), !c.saved.empty()) << c.current;
+        EXPECT_EQ(presets.saved, c.saved) << c.current;
+        EXPECT_EQ(dialogs.titles.size(), c.dialogs) << c.current;
+        EXPECT_EQ(gui->IsModified(), c.saved.empty()) << c.current;
+    }
+    // Chosen in this session: saved again without asking.
+    presets.saved.clear();
+    dialogs.titles.clear();
+    EXPECT_TRUE(gui->SavePreset());
+    EXPECT_EQ(presets.saved, std::vector<std::string>{outside});
+    EXPECT_TRUE(dialogs.titles.empty());
+    EXPECT_STREQ(gui->GetRelativePresetPath(), "");
+    EXPECT_STREQ(gui->GetCurrentPresetName(), "Mine");
+}
+
+TEST_F(AudioPluginSkinGUITest, AFailedLoadOrSaveKeepsTheModifiedFlag)
+{
+    CRecordingPresets presets;
+    presets.current = tree.Path("User/Presets/Mine.preset");
+    connections.presets = &presets;
+    Connect();
+    gui->RefreshPresetState();
+    for (const bool succeed : {false, true}) {
+        presets.succeed = succeed;
+        boxes.boxes.clear();
+        gui->SetModified(true);
+        EXPECT_EQ(gui->LoadPresetFile(presets.current.c_str(), nullptr), succeed);
+        EXPECT_EQ(gui->IsModified(), !succeed) << "load, succeed " << succeed;
+        gui->SetModified(true);
+        EXPECT_EQ(gui->SavePreset(), succeed);
+        EXPECT_EQ(gui->IsModified(), !succeed) << "save, succeed " << succeed;
+        ASSERT_EQ(boxes.boxes.size(), succeed ? 0u : 1u);
+        if (!succeed) {
+            EXPECT_EQ(boxes.boxes[0].text, "Could not save preset file.");
+            EXPECT_EQ(boxes.boxes[0].caption, "Save Preset Error");
+        }
+    }
 }
 
 } // namespace
