@@ -341,9 +341,16 @@ bool CAudioPluginSkinGUI::IsWindowThread() const
 
 int CAudioPluginSkinGUI::ShowError(const char* text)
 {
-    Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider();
-    std::fprintf(stderr, "%s\n", text);
-    return boxes != nullptr ? boxes->ShowErrorMessageBox(GetWindow(), text, "Error") : 0;
+    return ShowPresetError(text, "Error");
+}
+
+bool CAudioPluginSkinGUI::AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const
+{
+    char* chosen = nullptr;
+    if (!dialog.Show(static_cast<Win::HWND>(GetWindow()), &chosen))
+        return false;
+    path.Adopt(chosen);
+    return true;
 }
 
 // ---- loading ----
@@ -403,11 +410,9 @@ bool CAudioPluginSkinGUI::ChooseSkinFile()
         dialog.AddFilter("Skin Files (*.xml)", "*.xml");
         if (System::FileExists(m_skinFile.GetCString()))
             dialog.SetFileName(m_skinFile.GetCString());
-        char* chosen = nullptr;
-        if (!dialog.Show(static_cast<Win::HWND>(GetWindow()), &chosen))
-            return false;
         Core::CCharString path;
-        path.Adopt(chosen);
+        if (!AskForFile(dialog, path))
+            return false;
         m_skinFile = path;
         if (LoadSkin(m_parentWindow))
             return true;
@@ -518,7 +523,7 @@ bool CAudioPluginSkinGUI::IsSaveEnabled() const
     return m_connections.GetOptions(options).stateSerialization && !m_savablePresetPath.IsEmpty();
 }
 
-int CAudioPluginSkinGUI::ShowPresetError(const char* text, const char* caption)
+int CAudioPluginSkinGUI::ShowPresetError(const char* text, const char* caption) const
 {
     Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider();
     std::fprintf(stderr, "%s\n", text);
@@ -606,11 +611,9 @@ bool CAudioPluginSkinGUI::SavePresetAs()
                 : System::JoinPath(paths->GetUserPresetsFolder(), m_presetName.IsEmpty() ? "Preset File" : m_presetName.GetCString());
         dialog.SetFileName(initial.GetCString());
     }
-    char* chosen = nullptr;
-    if (!dialog.Show(static_cast<Win::HWND>(GetWindow()), &chosen))
-        return false;
     Core::CCharString path;
-    path.Adopt(chosen);
+    if (!AskForFile(dialog, path))
+        return false;
     m_userChosenPresetPath = path;
     return SavePresetTo(path.GetCString());
 }

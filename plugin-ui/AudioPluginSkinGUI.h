@@ -15,6 +15,10 @@
 #include <memory>
 #include <mutex>
 
+namespace Tessik::GUI::Dialogs {
+class CFileDialog;
+} // namespace Tessik::GUI::Dialogs
+
 namespace Tessik::AppEngine {
 class CGUISkinWidget;
 class CSkinUIVocabulary;
@@ -128,7 +132,9 @@ private:
     // The modified flag: cleared after a successful load, as it was before otherwise.
     void EndPresetLoad(bool loaded);
     bool SavePresetTo(const char* path);
-    int ShowPresetError(const char* text, const char* caption);
+    int ShowPresetError(const char* text, const char* caption) const;
+    // The dialog owned by the editor's window; false when cancelled.
+    bool AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const;
 
     mutable std::recursive_mutex m_lock;
     bool m_useGlobalSkin = true;
