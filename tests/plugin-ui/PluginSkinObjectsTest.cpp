@@ -5,11 +5,14 @@
 #include "plugin-ui/PluginSkinObjects.h"
 #include "plugin/AudioEngineControl.h"
 #include "plugin/GUIConnections.h"
+#include "plugin/MIDIController.h"
+#include "core/Collections.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -146,6 +149,57 @@ TEST_F(PluginSkinObjectsTest, TheFixedObjectsCarryTheirDescriptionsAndTheMirrors
     EXPECT_EQ(mirror->GetValue(), 0) << "the skin sees it at the tick";
     timers.Tick();
     EXPECT_EQ(mirror->GetValue(), 48000);
+}
+
+TEST_F(PluginSkinObjectsTest, MIDIObjectsAreNamedAfterTheirParametersAndSettingsWithoutAParameterAreLeftOut)
+{
+    // Three input settings, two input parameters: the third setting has no name to take.
+    Plugin::CMIDIController controller(3, 0);
+    Tessik::CoreUtilities::TCollection<Tessik::DataModel::Objects::CCaptureParam, TICaptureParam> inputs(2);
+    using Tessik::DataModel::Objects::CCaptureParam;
+    dynamic_cast<CCaptureParam&>(inputs.Get(0)).GetWritableInfo().CopyFrom(Tessik::DataModel::Objects::CParamInfo(2, 20, 20000, 1000, "Gain", "Hz"));
+    dynamic_cast<CCaptureParam&>(inputs.Get(1)).GetWritableInfo().CopyFrom(Tessik::DataModel::Objects::CParamInfo(2, 0, 1, 0, "Mix"));
+    connections.midiController = &controller;
+    connections.inputParams = &inputs;
+    const CIdentifiers noMidi({"dsp.sample_rate"});
+    {
+        CSkinModel filtered(&timers, nullptr);
+        Plugin::ExposePluginObjects(connections, filtered, &noMidi, nullptr, nullptr, nullptr, nullptr, false);
+        EXPECT_NE(filtered.GetObjects().GetObject("midi.last_message"), nullptr) << "whatever the filter says";
+        EXPECT_EQ(Tessik::AppEngine::LookupObject<TIConstCaptureParam>(filtered.GetObjects(), "midi.input0.cc", false),
+                  nullptr);
+    }
+    // After the controller and the parameters it mirrors, so that it goes first.
+    CSkinModel full(&timers, nullptr);
+    auto find = [&full](const char* id) {
+        return Tessik::AppEngine::LookupObject<TIConstCaptureParam>(full.GetObjects(), id, false);
+    };
+    Plugin::ExposePluginObjects(connections, full, nullptr, nullptr, nullptr, nullptr, nullptr, false);
+    const struct
+    {
+        const char* id;
+        const char* name;
+        double min, max, defaultValue;
+        const char* unit;
+    } cases[] = {
+        {"midi.input0.channel", "Gain Channel", 0, 16, 0, ""},
+        {"midi.input0.cc", "Gain CC", 0, 127, 65, ""},
+        {"midi.input0.min", "Gain min", 20, 20000, 1000, "Hz"},
+        {"midi.input1.enabled", "Mix Enabled", 0, 1, 0, ""},
+        {"midi.last_message.channel", "Channel", 1, 16, 1, ""},
+    };
+    for (const auto& c : cases) {
+        const TIConstCaptureParam* param = find(c.id);
+        ASSERT_NE(param, nullptr) << c.id;
+        EXPECT_STREQ(param->GetInfo().GetName(), c.name);
+        EXPECT_EQ(param->GetInfo().GetMin(), c.min) << c.id;
+        EXPECT_EQ(param->GetInfo().GetMax(), c.max) << c.id;
+        EXPECT_EQ(param->GetInfo().GetDefault(), c.defaultValue) << c.id;
+        EXPECT_STREQ(param->GetInfo().GetUnit() != nullptr ? param->GetInfo().GetUnit() : "", c.unit) << c.id;
+    }
+    EXPECT_EQ(find("midi.input2.channel"), nullptr);
+    std::unique_ptr<char[]> text(find("midi.input1.enabled")->GetValueAsText());
+    EXPECT_STREQ(text.get(), "Off");
 }
 
 } // namespace
