@@ -8,7 +8,10 @@
 #if VARNOLUX_TEST_HOOKS
 #include "core/WorkerThreadsPool.h"
 #endif
+#include "actions/GUIActions.h"
 #include "plugin-ui/AudioPluginModel.h"
+#include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/PluginUIStartup.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/vst2/VSTPlug.h"
 #include "scripting/ASAppScriptEngine.h"
@@ -71,11 +74,18 @@ Plugin::CAudioPluginOptions& FillOptions(Plugin::CAudioPluginOptions& options)
     return options;
 }
 
+// What the plug-in's skins may use beyond the user-interface layer's own elements.
+void AddUserInterfaceTypes(Tessik::AppEngine::CSkinUIVocabulary& vocabulary)
+{
+    Tessik::AppEngine::GUIActions::AddGUIActionTypes(vocabulary);
+}
+
 TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback audioMaster)
 {
+    Plugin::InstallPluginUserInterface(&AddUserInterfaceTypes);
     Plugin::CAudioPluginFactoryInfo record;
     record.filter = CreateFilter();
-    record.gui = nullptr;
+    record.gui = Plugin::CAudioPluginSkinGUI::Create();
     record.productInfo = &ProductInfo();
     record.packageInfo = &PackageInfo();
     record.outputRefreshRate = 50.0;
@@ -84,8 +94,10 @@ TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback a
     record.modelHook = &Tessik::AppEngineAngelScript::InstallAppScriptEngine;
     record.createModels = &Plugin::CAudioPluginModel::Create;
     TessikExt::VSTPlugin::CVSTPlug* plug = TessikExt::VSTPlugin::CreateVSTPlugin(audioMaster, kUniqueId, record);
-    if (plug == nullptr)
+    if (plug == nullptr) {
         delete record.filter;
+        delete record.gui;
+    }
     return plug;
 }
 

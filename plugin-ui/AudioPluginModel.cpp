@@ -1,4 +1,5 @@
 #include "plugin-ui/AudioPluginModel.h"
+#include "plugin-ui/PluginModelObjects.h"
 
 #include "datamodel/EmptyDataObject.h"
 #include "core/FilePath.h"
@@ -119,6 +120,8 @@ CAudioPluginModel::CAudioPluginModel(ModelHook modelCallback)
       m_enabledRelay(this, &CAudioPluginModel::OnEnabledChanged),
       m_modelCallback(modelCallback)
 {
+    // The model files get the plug-in's constants and "dsp." objects.
+    InstallPluginModelObjects();
 }
 
 CAudioPluginModel::~CAudioPluginModel()

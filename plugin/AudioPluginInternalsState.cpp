@@ -2,6 +2,7 @@
 // settings and every input value. Host projects, preset files, the default preset and undo steps share it;
 // the stream's "ApplicativeContext" attribute decides what is written and restored.
 #include "plugin/AudioPluginInternals.h"
+#include "plugin/PluginGUI.h"
 
 #include "datamodel/EmptyDataObject.h"
 #include "datamodel/ObjectsValues.h"
@@ -469,6 +470,8 @@ bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
             ok = stream.WriteObject("outputParams", COutputParamsMetadataSerializer(*m_hostOutputs)) && ok;
     }
     ok = stream.WriteObject("model", *m_model) && ok;
+    if (auto* gui = dynamic_cast<const Serialization::ISerializable*>(m_gui.get()))
+        ok = stream.WriteObject("GUI", *gui) && ok;
     return ok;
 }
 
@@ -485,6 +488,8 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
 
     m_stateLoading = true;
     m_midiMapping.ResetLastValues();
+    if (m_gui != nullptr)
+        m_gui->BeginStateLoad();
     m_model->Enable(false);
 
     std::int32_t version = 0;
@@ -541,10 +546,14 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
         ReadObjectOrEmpty(stream, "outputParams", outputs);
     }
     ReadObjectOrEmpty(stream, "model", *m_model);
+    if (auto* gui = dynamic_cast<Serialization::ISerializable*>(m_gui.get()))
+        ReadObjectOrEmpty(stream, "GUI", *gui);
 
     ForEachInputCapture(m_hostInputs, m_inputStrings, m_inputCurves, m_inputSurfaces, m_inputCustomProperties,
                         [](Core::ICapture& capture) { capture.EndCapture(); });
     m_model->Enable(true);
+    if (m_gui != nullptr)
+        m_gui->EndStateLoad();
     m_stateLoading = false;
     return true;
 }

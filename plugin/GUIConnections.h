@@ -11,6 +11,7 @@
 #include "plugin/MTCaptureObjectFactory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace Tessik::Serialization {
@@ -44,6 +45,22 @@ public:
     virtual DataModel::Objects::TICaptureCustomProperty* CreateCustomPropertyValue() = 0;
     virtual ~ICustomPropertyFactory() = default;
 };
+
+// What the plug-in user interface adds to each of the plug-in's model files (its constants before the file is
+// read, its standard objects after the first pass); it installs them once, a layer above this one.
+struct CModelObjectsHooks
+{
+    void (*registerObjects)(const IPluginGUIConnections& connections, AppEngine::CSkinModelFactory& factory) = nullptr;
+    void (*publishObjects)(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
+                           Core::ICommand& changeRelay, Core::ICommand& secondaryRelay) = nullptr;
+};
+
+// The installed hooks (null before); the record lives as long as the process.
+inline std::atomic<const CModelObjectsHooks*>& ModelObjectsHooks()
+{
+    static std::atomic<const CModelObjectsHooks*> hooks{nullptr};
+    return hooks;
+}
 
 struct CGUIConnections : public virtual IPluginGUIConnections
 {
@@ -92,6 +109,8 @@ struct CGUIConnections : public virtual IPluginGUIConnections
     // Null unless the filter has a DSP-state object.
     ICustomPropertyFactory* customPropertyFactory = nullptr;
     void* extra = nullptr;
+    // Null unless the host adapter reports the engine's state and the host's transport.
+    IAudioEngineControl* engineControl = nullptr;
     IConnectNotify* connectNotify = nullptr;
     // Null unless the options ask for a CPU meter.
     ICpuMeter* cpuMeter = nullptr;
@@ -120,14 +139,110 @@ struct CGUIConnections : public virtual IPluginGUIConnections
         return customPropertyFactory != nullptr ? customPropertyFactory->CreateCustomPropertyValue() : nullptr;
     }
     ICpuMeter* GetCpuMeter() const override { return cpuMeter; }
+    const IPackageInfo* GetPackageInfo() const override { return packageInfo; }
+    const DSP::IProcessInfo* GetDefaultIOConfiguration() const override { return ioConfigurations; }
+    const char* GetContextName() const override { return formatName; }
+    const Core::TIConstValue<int>* GetConnectedInputsCount() const override { return connectedInputs; }
+    const Core::TIConstValue<int>* GetConnectedOutputsCount() const override { return connectedOutputs; }
+    const Core::TIConstValue<int>* GetInputBussesCount() const override { return inputBusses; }
+    const Core::TIConstValue<int>* GetOutputBussesCount() const override { return outputBusses; }
+    IHostInputCurves* GetInputCurves() const override { return inputCurves; }
+    IHostInputSurfaces* GetInputSurfaces() const override { return inputSurfaces; }
+    IHostParams* GetPrivateOutputs() const override { return privateOutputs; }
+    IHostOutputStrings* GetOutputStrings() const override { return outputStrings; }
+    IHostOutputCurves* GetOutputCurves() const override { return outputCurves; }
+    IHostOutputSurfaces* GetOutputSurfaces() const override { return outputSurfaces; }
+    IHostOutputCustomProperties* GetOutputCustomProperties() const override { return outputCustomProperties; }
+    IAudioPluginModel* GetPluginModel() const override { return model; }
+    Serialization::ISerializable* GetPluginState() const override { return state; }
+    IMIDIController* GetMIDIController() const override { return midiController; }
+    const DataModel::IConstObjectInfo* GetControllerObject() const override { return midiControllerInfo; }
+    IAudioPluginDefaultSettings* GetDefaultSettings() const override { return defaultSettings; }
+    Core::TIValue<bool>* GetUseGlobalInputSettings() const override { return midiInputDefault; }
+    Core::TIValue<bool>* GetUseGlobalOutputSettings() const override { return midiOutputDefault; }
+    Core::TIValue<int>* GetProgramChangeChannel() const override { return midiProgramChangeChannel; }
+    IPresetsManager* GetPresetsManager() const override { return presets; }
+    CAudioPluginOptions& GetOptions(CAudioPluginOptions& out) const override { return out = options; }
+    Core::ICommand* GetPeriodicCommand() const override { return idleCommand; }
+    ICustomPropertyFactory* GetCustomPropertyFactory() const override { return customPropertyFactory; }
+    IAudioEngineControl* GetAudioEngineControl() const override { return engineControl; }
+    IConnectNotify* GetConnectNotify() const override { return connectNotify; }
+
+    // Every slot read from the source's getters, the name cut to kMaxFormatNameLength characters; null
+    // returns every slot to its default. Only the record's own slots: the model hooks stay this record's.
+    void CopyFrom(const IPluginGUIConnections* source)
+    {
+        if (source == nullptr) {
+            CopyFromDefaults();
+            return;
+        }
+        productInfo = source->GetProductInfo();
+        packageInfo = source->GetPackageInfo();
+        ioConfigurations = source->GetDefaultIOConfiguration();
+        SetFormatName(source->GetContextName());
+        selectedIOConfig = source->GetSelectedIOConfiguration();
+        connectedInputs = source->GetConnectedInputsCount();
+        connectedOutputs = source->GetConnectedOutputsCount();
+        inputBusses = source->GetInputBussesCount();
+        outputBusses = source->GetOutputBussesCount();
+        inputParams = source->GetInputParams();
+        inputStrings = source->GetInputStrings();
+        inputCurves = source->GetInputCurves();
+        inputSurfaces = source->GetInputSurfaces();
+        inputCustomProperties = source->GetInputCustomProperties();
+        outputParams = source->GetOutputParams();
+        privateOutputs = source->GetPrivateOutputs();
+        outputStrings = source->GetOutputStrings();
+        outputCurves = source->GetOutputCurves();
+        outputSurfaces = source->GetOutputSurfaces();
+        outputCustomProperties = source->GetOutputCustomProperties();
+        model = source->GetPluginModel();
+        state = source->GetPluginState();
+        history = source->GetHistoryManager();
+        midiController = source->GetMIDIController();
+        midiControllerInfo = source->GetControllerObject();
+        defaultSettings = source->GetDefaultSettings();
+        midiInputDefault = source->GetUseGlobalInputSettings();
+        midiOutputDefault = source->GetUseGlobalOutputSettings();
+        midiProgramChangeChannel = source->GetProgramChangeChannel();
+        dataPaths = source->GetFilePaths();
+        presets = source->GetPresetsManager();
+        sampleRate = source->GetSampleRate();
+        maxBlockSize = source->GetMaxBlockSize();
+        source->GetOptions(options);
+        idleCommand = source->GetPeriodicCommand();
+        customPropertyInitFactory = source->GetModelContext();
+        customPropertyFactory = source->GetCustomPropertyFactory();
+        engineControl = source->GetAudioEngineControl();
+        connectNotify = source->GetConnectNotify();
+        cpuMeter = source->GetCpuMeter();
+    }
     DataModel::Objects::ICustomPropertyInitFactory* GetModelContext() const override
     {
         return customPropertyInitFactory;
     }
-    // The plug-in user interface registers and publishes the plug-in's standard objects; the record alone
-    // has none.
-    void RegisterModelObjects(AppEngine::CSkinModelFactory&) override {}
-    void PublishModelObjects(AppEngine::ISkinModel&, Core::ICommand&, Core::ICommand&) override {}
+    // The plug-in user interface's constants and standard objects, when it installed its hooks.
+    void RegisterModelObjects(AppEngine::CSkinModelFactory& factory) override
+    {
+        const CModelObjectsHooks* hooks = ModelObjectsHooks().load();
+        if (hooks != nullptr && hooks->registerObjects != nullptr)
+            hooks->registerObjects(*this, factory);
+    }
+    void PublishModelObjects(AppEngine::ISkinModel& target, Core::ICommand& changeRelay,
+                             Core::ICommand& secondaryRelay) override
+    {
+        const CModelObjectsHooks* hooks = ModelObjectsHooks().load();
+        if (hooks != nullptr && hooks->publishObjects != nullptr)
+            hooks->publishObjects(*this, target, changeRelay, secondaryRelay);
+    }
+
+private:
+    void CopyFromDefaults()
+    {
+        const CGUIConnections defaults;
+        CopyFrom(&defaults);
+        extra = nullptr;
+    }
 };
 
 } // namespace Tessik::Audio::Plugin

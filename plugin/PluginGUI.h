@@ -1,9 +1,10 @@
-// The plug-in editor as a host adapter sees it, and the record through which it reaches the plug-in. Only
-// what the plug-in core calls so far; the skin-based editor completes it.
+// The plug-in editor as a host adapter sees it, and the record through which it reaches the plug-in.
 #pragma once
 
 #include "core/Command.h"
 #include "core/Containers.h"
+#include "core/EventProvider.h"
+#include "core/Geometry.h"
 #include "datamodel/Capture.h"
 #include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CaptureParam.h"
@@ -20,10 +21,16 @@ class IBinaryFunction;
 
 namespace Tessik::Serialization {
 class IHistoryManager;
+class ISerializable;
 } // namespace Tessik::Serialization
+
+namespace Tessik::DataModel {
+class IConstObjectInfo;
+} // namespace Tessik::DataModel
 
 namespace Tessik::Audio::DSP {
 class IConstFilterProductInfo;
+class IProcessInfo;
 } // namespace Tessik::Audio::DSP
 
 namespace Tessik::AppEngine {
@@ -38,7 +45,16 @@ class ICustomPropertyInitFactory;
 namespace Tessik::Audio::Plugin {
 
 class IAudioPluginDataPath;
+class IAudioPluginDefaultSettings;
+class IAudioPluginModel;
+class IConnectNotify;
 class ICpuMeter;
+class ICustomPropertyFactory;
+class IMIDIController;
+class IPackageInfo;
+class IPresetsManager;
+class IAudioEngineControl;
+struct CAudioPluginOptions;
 
 using IHostParams = Containers::IVector<DataModel::Objects::TICaptureParam>;
 using IConstHostParams = Containers::IConstVector<DataModel::Objects::TIConstCaptureParam>;
@@ -79,6 +95,38 @@ public:
     // A new DSP-state property owned by the caller.
     virtual DataModel::Objects::TICaptureCustomProperty* GetDSPState() const = 0;
     virtual ICpuMeter* GetCpuMeter() const = 0;
+    virtual const IPackageInfo* GetPackageInfo() const = 0;
+    virtual const DSP::IProcessInfo* GetDefaultIOConfiguration() const = 0;
+    // The name the plug-in was given for its setting (the host format); never null.
+    virtual const char* GetContextName() const = 0;
+    virtual const Core::TIConstValue<int>* GetConnectedInputsCount() const = 0;
+    virtual const Core::TIConstValue<int>* GetConnectedOutputsCount() const = 0;
+    virtual const Core::TIConstValue<int>* GetInputBussesCount() const = 0;
+    virtual const Core::TIConstValue<int>* GetOutputBussesCount() const = 0;
+    virtual IHostInputCurves* GetInputCurves() const = 0;
+    virtual IHostInputSurfaces* GetInputSurfaces() const = 0;
+    virtual IHostParams* GetPrivateOutputs() const = 0;
+    virtual IHostOutputStrings* GetOutputStrings() const = 0;
+    virtual IHostOutputCurves* GetOutputCurves() const = 0;
+    virtual IHostOutputSurfaces* GetOutputSurfaces() const = 0;
+    virtual IHostOutputCustomProperties* GetOutputCustomProperties() const = 0;
+    virtual IAudioPluginModel* GetPluginModel() const = 0;
+    virtual Serialization::ISerializable* GetPluginState() const = 0;
+    virtual IMIDIController* GetMIDIController() const = 0;
+    virtual const DataModel::IConstObjectInfo* GetControllerObject() const = 0;
+    virtual IAudioPluginDefaultSettings* GetDefaultSettings() const = 0;
+    virtual Core::TIValue<bool>* GetUseGlobalInputSettings() const = 0;
+    virtual Core::TIValue<bool>* GetUseGlobalOutputSettings() const = 0;
+    virtual Core::TIValue<int>* GetProgramChangeChannel() const = 0;
+    virtual IPresetsManager* GetPresetsManager() const = 0;
+    // Copies the options into out and returns it.
+    virtual CAudioPluginOptions& GetOptions(CAudioPluginOptions& out) const = 0;
+    // Run every 100 ms on the editor's thread while its window exists.
+    virtual Core::ICommand* GetPeriodicCommand() const = 0;
+    virtual ICustomPropertyFactory* GetCustomPropertyFactory() const = 0;
+    // The engine's running flag and the host's transport; null when the host adapter reports neither.
+    virtual IAudioEngineControl* GetAudioEngineControl() const = 0;
+    virtual IConnectNotify* GetConnectNotify() const = 0;
     // Model access: the context the instance model is created with (may be null); the plug-in's actions and
     // objects registered with a factory before a model file's first pass; the plug-in's standard objects
     // published into the model after it, with the model's change and secondary relays.
@@ -89,11 +137,29 @@ public:
     virtual ~IPluginGUIConnections() = default;
 };
 
+// The host adapters call everything but Connect on the host's user-interface thread; an editor that shows
+// nothing keeps the answers below.
 class IPluginGUI
 {
 public:
     // Null disconnects.
     virtual void Connect(IPluginGUIConnections* connections) = 0;
+    // Shows the editor inside the parent (a window of the window layer), building it the first time; false
+    // when there is no parent or no window could be made.
+    virtual bool Open(void* /*parentWindow*/) { return false; }
+    // Destroys the editor's window; what it loaded stays for the next Open.
+    virtual void Close() {}
+    virtual void Show(bool /*visible*/) {}
+    // Once after an open or a size change, when the host's idle calls have settled.
+    virtual void OnEditorIdle() {}
+    virtual Core::C2DSize GetSize() const { return {}; }
+    // The editor's own top window; null while it has none.
+    virtual void* GetWindow() const { return nullptr; }
+    // Notified on the user-interface thread after the editor's size changed; null when it never changes.
+    virtual Core::IEventProvider* GetSizeChangedEvent() { return nullptr; }
+    // Frame a restore of the plug-in state: in between the editor takes no change for an edit.
+    virtual void BeginStateLoad() {}
+    virtual void EndStateLoad() {}
     virtual ~IPluginGUI() = default;
 };
 

@@ -6,6 +6,7 @@
 #include "datamodel/MetadataItems.h"
 #include "core/ThreadInvokerWindows.h"
 #include "platform/win/MessageQueue.h"
+#include "plugin/vst2/VSTPlugEditor.h"
 #include "plugin/vst2/VSTTransportInfo.h"
 #include "serialization/XmlDataObject.h"
 
@@ -126,6 +127,9 @@ CVSTPlug* CreateVSTPlugin(VST2::audioMasterCallback audioMaster, VST2::VstInt32 
         return nullptr;
     auto* plug = new CVSTPlug(audioMaster, factoryInfo);
     plug->setUniqueID(uniqueId);
+    // The internals own the GUI; the editor only drives it and goes first.
+    if (factoryInfo.gui != nullptr)
+        plug->setEditor(new VSTPlugEditor(plug, factoryInfo.gui));
     return plug;
 }
 

@@ -1,0 +1,736 @@
+#include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/PluginModelObjects.h"
+
+#include "core/CStringUtils.h"
+#include "core/FilePath.h"
+#include "core/FileSystem.h"
+#include "core/MessageBoxProvider.h"
+#include "datamodel/ModelState.h"
+#include "gui/FileDialog.h"
+#include "platform/win/Window.h"
+#include "plugin/AudioPluginDataPath.h"
+#include "plugin/AudioPluginDefaultSettings.h"
+#include "plugin/AudioPluginInternals.h"
+#include "plugin/HistoryManager.h"
+#include "plugin/PresetsManager.h"
+#include "serialization/NamedAttributes.h"
+#include "skin/bindings/GUISkinWidget.h"
+#include "skin/model/SkinModelFactory.h"
+
+#include <cstdio>
+#include <string>
+
+namespace Tessik::Audio::Plugin {
+
+namespace {
+
+constexpr const char* kFactorySkinsPlaceholder = "%FACTORY_SKINS_PATH%/";
+constexpr const char* kUserSkinsPlaceholder = "%USER_SKINS_PATH%/";
+constexpr int kPeriodicCommandMs = 100;
+
+Core::CCharString AdoptText(char* text)
+{
+    Core::CCharString s;
+    if (text != nullptr)
+        s.Adopt(text);
+    return s;
+}
+
+bool IsPresetContext(const Serialization::IReadDataStream& stream)
+{
+    const Containers::IConstNamedAttributes* attributes = stream.GetAttributes();
+    return attributes != nullptr && attributes->IsValueEqual("ApplicativeContext", "Preset");
+}
+
+bool IsPresetContext(const Serialization::IWriteDataStream& stream)
+{
+    const Containers::IConstNamedAttributes* attributes = stream.GetAttributes();
+    return attributes != nullptr && attributes->IsValueEqual("ApplicativeContext", "Preset");
+}
+
+// Replaces the first occurrence of what at the start of text; false when text does not start with it.
+bool ReplacePrefix(std::string& text, const char* what, const char* with)
+{
+    if (Core::StrIsEmpty(what) || text.compare(0, std::strlen(what), what) != 0)
+        return false;
+    text = std::string(with != nullptr ? with : "") + text.substr(std::strlen(what));
+    return true;
+}
+
+// Whether the normalised path lies inside the folder.
+bool IsInside(const char* path, const char* folder)
+{
+    if (Core::StrIsEmpty(path) || Core::StrIsEmpty(folder))
+        return false;
+    System::CFilePath candidate(path);
+    candidate.Normalize();
+    System::CFilePath base(folder);
+    base.Normalize();
+    return candidate.MakeRelativeTo(base.GetPath());
+}
+
+// The skin widget's own record ("version", "state"), captured from a stream of another thread.
+class CSkinStateCapture : public virtual Serialization::ISerializable
+{
+public:
+    bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        const bool version = stream.WriteInt("version", m_version);
+        return stream.WriteObject("state", m_state) && version;
+    }
+    bool DeSerialize(Serialization::IReadDataStream& stream) override
+    {
+        stream.ReadInt("version", &m_version);
+        return stream.ReadObject("state", m_state);
+    }
+
+private:
+    std::int32_t m_version = 2;
+    AppEngine::CModelState m_state;
+};
+
+class CGUIStateWriter : public virtual Serialization::ISerialize
+{
+public:
+    explicit CGUIStateWriter(const AppEngine::CGUISkinWidget* skin, const Serialization::CMemDataObject* pending)
+        : m_skin(skin), m_pending(pending)
+    {
+    }
+    bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        if (m_skin != nullptr)
+            return m_skin->Serialize(stream);
+        return m_pending != nullptr ? m_pending->WriteValuesTo(stream) : true;
+    }
+
+private:
+    const AppEngine::CGUISkinWidget* m_skin;
+    const Serialization::CMemDataObject* m_pending;
+};
+
+} // namespace
+
+struct CAudioPluginSkinGUI::CAliveToken
+{
+    CAudioPluginSkinGUI* gui = nullptr;
+};
+
+// What a state read names, before anything of it is applied.
+struct CAudioPluginSkinGUI::CStateSnapshot
+{
+    bool useGlobalSkin = true;
+    Core::CCharString skinFile;
+    double zoom = 1.0;
+    bool setModified = false;
+    bool modified = false;
+    bool hasSkinState = false;
+    CSkinStateCapture skinState;
+};
+
+class CAudioPluginSkinGUI::CApplyStateCommand : public virtual Core::ICommand
+{
+public:
+    CApplyStateCommand(std::shared_ptr<CAliveToken> token, std::unique_ptr<CStateSnapshot> snapshot)
+        : m_token(std::move(token)), m_snapshot(std::move(snapshot))
+    {
+    }
+    void Execute() override
+    {
+        if (m_token->gui != nullptr)
+            m_token->gui->ApplySnapshot(*m_snapshot);
+    }
+
+private:
+    std::shared_ptr<CAliveToken> m_token;
+    std::unique_ptr<CStateSnapshot> m_snapshot;
+};
+
+class CAudioPluginSkinGUI::CReloadCommand : public virtual Core::ICommand
+{
+public:
+    explicit CReloadCommand(std::shared_ptr<CAliveToken> token) : m_token(std::move(token)) {}
+    void Execute() override
+    {
+        if (m_token->gui != nullptr)
+            m_token->gui->OnReloadPosted();
+    }
+
+private:
+    std::shared_ptr<CAliveToken> m_token;
+};
+
+CAudioPluginSkinGUI::CAudioPluginSkinGUI() : m_alive(std::make_shared<CAliveToken>())
+{
+    m_alive->gui = this;
+}
+
+CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
+{
+    m_alive->gui = nullptr;
+    Connect(nullptr);
+}
+
+void CAudioPluginSkinGUI::EnsureSkinWidget()
+{
+    if (m_skin != nullptr)
+        return;
+    // The process's vocabulary, and the plug-in's constants for every skin this widget parses.
+    m_vocabulary = std::make_unique<AppEngine::CSkinUIVocabulary>(AppEngine::CSkinUIVocabulary::GetDefault());
+    m_vocabulary->AddActionTypes(
+        [this](AppEngine::CSkinModelFactory& factory) { DefinePluginConstants(m_connections, factory); });
+    m_skin = std::make_unique<AppEngine::CGUISkinWidget>(m_connections.GetModelContext(), *m_vocabulary);
+    m_skin->GetModelEvent().AddListener(&m_modelChangedCommand);
+    if (m_pendingSkinState != nullptr) {
+        m_skin->DeSerialize(*m_pendingSkinState);
+        m_pendingSkinState.reset();
+    }
+}
+
+// ---- connection ----
+
+void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_skin != nullptr) {
+        DestroySkinWindow();
+        m_skin->GetModelEvent().RemoveListener(&m_modelChangedCommand);
+        // The skin's state stays for the next skin widget.
+        m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
+        m_skin->Serialize(*m_pendingSkinState);
+        m_skin->Unload();
+        m_skin.reset();
+    }
+    m_connections.CopyFrom(connections);
+    m_parentWindow = nullptr;
+    // The skin widget comes with the first Open: a plug-in whose editor never opens loads no fonts.
+    m_skinFile = GetDefaultSkinPath(m_skinFile);
+}
+
+Core::CCharString CAudioPluginSkinGUI::GetFactoryDefaultSkinPath(const Core::CCharString& current) const
+{
+    if (IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings()) {
+        char* path = nullptr;
+        settings->GetDefaultSkinFile(path);
+        return AdoptText(path);
+    }
+    if (const IAudioPluginDataPath* paths = m_connections.GetFilePaths())
+        return Core::CCharString(paths->GetDefaultSkinFilePath());
+    return current;
+}
+
+Core::CCharString CAudioPluginSkinGUI::GetDefaultSkinPath(const Core::CCharString& current) const
+{
+    IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
+    if (settings == nullptr)
+        return GetFactoryDefaultSkinPath(current);
+    char* path = nullptr;
+    settings->GetSkinFile(path);
+    Core::CCharString global = AdoptText(path);
+    if (global.IsEmpty() || !System::FileExists(global.GetCString()))
+        return GetFactoryDefaultSkinPath(current);
+    return global;
+}
+
+void CAudioPluginSkinGUI::StoreGlobalSkin(const char* path)
+{
+    if (IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings()) {
+        settings->SetSkinFile(path);
+        if (!settings->Save())
+            std::fprintf(stderr, "The global skin '%s' could not be saved in the settings\n", path);
+    }
+}
+
+bool CAudioPluginSkinGUI::IsTrustedSkinPath(const char* path) const
+{
+    const IAudioPluginDataPath* paths = m_connections.GetFilePaths();
+    if (paths == nullptr)
+        return true;
+    return IsInside(path, paths->GetSkinsFolder()) || IsInside(path, paths->GetUserSkinsFolder()) ||
+           IsInside(path, paths->GetDataFolder());
+}
+
+// ---- window ----
+
+bool CAudioPluginSkinGUI::Open(void* parentWindow)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (parentWindow == nullptr)
+        return false;
+    EnsureSkinWidget();
+    if (m_skin->IsCreated()) {
+        if (parentWindow == m_parentWindow)
+            return true;
+        // A window of the layer shows on the display it was made for: the loaded skin gets a new window in
+        // the new parent instead of moving its old one.
+        DestroySkinWindow();
+        m_parentWindow = parentWindow;
+        const bool created = CreateSkinWindow(parentWindow);
+        ReportSizeChange();
+        return created;
+    }
+    m_parentWindow = parentWindow;
+    m_skin->SetPosition(Core::C2DPoint(0, 0));
+    m_skin->SetVisible(true);
+    LoadSkinWithFallback();
+    // Every load failed: an empty skin window all the same.
+    if (!m_skin->IsCreated() && !CreateSkinWindow(parentWindow))
+        return false;
+    RefreshPresetState();
+    if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager())
+        history->UpdateCurrentState();
+    return true;
+}
+
+bool CAudioPluginSkinGUI::CreateSkinWindow(void* parent)
+{
+    if (!m_skin->CreateIn(static_cast<Win::HWND>(parent)))
+        return false;
+    m_skin->GetSizeChangedEvent().AddListener(&m_sizeCommand);
+    if (Core::ICommand* periodic = m_connections.GetPeriodicCommand())
+        m_periodicRunning = m_skin->GetTimerProvider().StartTimer(kPeriodicCommandMs, periodic);
+    if (IConnectNotify* notify = m_connections.GetConnectNotify())
+        notify->SetGUIConnected(true);
+    return true;
+}
+
+void CAudioPluginSkinGUI::DestroySkinWindow()
+{
+    if (m_skin == nullptr || !m_skin->IsCreated())
+        return;
+    m_skin->GetSizeChangedEvent().RemoveListener(&m_sizeCommand);
+    if (m_periodicRunning)
+        m_skin->GetTimerProvider().StopTimer(m_connections.GetPeriodicCommand(), false);
+    m_periodicRunning = false;
+    m_skin->Destroy();
+    if (IConnectNotify* notify = m_connections.GetConnectNotify())
+        notify->SetGUIConnected(false);
+}
+
+void CAudioPluginSkinGUI::Close()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DestroySkinWindow();
+    m_parentWindow = nullptr;
+    m_sizeChangePending = false;
+    m_reloadPosted = false;
+}
+
+void CAudioPluginSkinGUI::Show(bool visible)
+{
+    if (m_skin != nullptr && m_skin->IsVisible() != visible)
+        m_skin->SetVisible(visible);
+}
+
+Core::C2DSize CAudioPluginSkinGUI::GetSize() const
+{
+    Core::C2DSize size;
+    if (m_skin != nullptr)
+        m_skin->GetSize(size);
+    return size;
+}
+
+void* CAudioPluginSkinGUI::GetWindow() const
+{
+    return m_skin != nullptr && m_skin->IsCreated() ? m_skin->GetWindowHandle() : nullptr;
+}
+
+bool CAudioPluginSkinGUI::IsWindowThread() const
+{
+    return m_skin != nullptr && m_skin->IsCreated() && m_skin->GetThreadInvoker().IsInvokerThread();
+}
+
+int CAudioPluginSkinGUI::ShowError(const char* text)
+{
+    return ShowPresetError(text, "Error");
+}
+
+bool CAudioPluginSkinGUI::AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const
+{
+    char* chosen = nullptr;
+    if (!dialog.Show(static_cast<Win::HWND>(GetWindow()), &chosen))
+        return false;
+    path.Adopt(chosen);
+    return true;
+}
+
+// ---- loading ----
+
+bool CAudioPluginSkinGUI::LoadSkin(void* parent)
+{
+    m_skinLoaded = false;
+    bool result = true;
+    const double scale = LoadScale();
+    if (m_forceReload || !m_skin->IsLoaded(m_skinFile.GetCString(), scale)) {
+        m_forceReload = false;
+        m_skin->Unload();
+        result = System::FileExists(m_skinFile.GetCString()) && m_skin->Load(m_skinFile.GetCString(), scale);
+    }
+    if (result && !m_skin->IsCreated())
+        result = parent != nullptr && CreateSkinWindow(parent);
+    m_skinLoaded = true;
+    ReportSizeChange();
+    return result;
+}
+
+bool CAudioPluginSkinGUI::LoadSkinWithFallback()
+{
+    const Core::CCharString global = GetDefaultSkinPath(m_skinFile);
+    if (m_skinFile.IsEmpty() || m_useGlobalSkin || !System::FileExists(m_skinFile.GetCString())) {
+        m_skinFile = global;
+        m_useGlobalSkin = true;
+    }
+    bool loaded = LoadSkin(m_parentWindow);
+    if (!loaded) {
+        ShowError(kLoadErrorText);
+        loaded = ChooseSkinFile();
+    }
+    if (!loaded && !m_useGlobalSkin) {
+        m_useGlobalSkin = true;
+        m_skinFile = GetDefaultSkinPath(m_skinFile);
+        loaded = LoadSkin(m_parentWindow);
+    }
+    if (!loaded) {
+        m_skinFile = GetFactoryDefaultSkinPath(m_skinFile);
+        loaded = LoadSkin(m_parentWindow);
+        if (!loaded) {
+            ShowError(kFactoryErrorText);
+            return false;
+        }
+    }
+    if (m_useGlobalSkin && m_skinFile != GetDefaultSkinPath(m_skinFile))
+        StoreGlobalSkin(m_skinFile.GetCString());
+    return true;
+}
+
+bool CAudioPluginSkinGUI::ChooseSkinFile()
+{
+    for (;;) {
+        GUI::Dialogs::CFileOpenDialog dialog;
+        dialog.SetTitle(m_useGlobalSkin ? "Choose global skin" : "Choose skin for current preset");
+        dialog.AddFilter("Skin Files (*.xml)", "*.xml");
+        if (System::FileExists(m_skinFile.GetCString()))
+            dialog.SetFileName(m_skinFile.GetCString());
+        Core::CCharString path;
+        if (!AskForFile(dialog, path))
+            return false;
+        m_skinFile = path;
+        if (LoadSkin(m_parentWindow))
+            return true;
+        ShowError(kRetryErrorText);
+    }
+}
+
+void CAudioPluginSkinGUI::ReportSizeChange()
+{
+    m_sizeChangePending = true;
+    if (m_skin == nullptr || !m_skin->IsCreated() || !m_skinLoaded)
+        return;
+    m_sizeChangePending = false;
+    m_sizeChangedEvent.Notify();
+}
+
+void CAudioPluginSkinGUI::OnSkinSizeChanged()
+{
+    ReportSizeChange();
+}
+
+bool CAudioPluginSkinGUI::SetScaleFactor(double factor)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (factor != m_scaleFactor) {
+        m_scaleFactor = factor;
+        RequestReload();
+    }
+    return true;
+}
+
+void CAudioPluginSkinGUI::RequestReload()
+{
+    if (m_reloadPosted || m_skin == nullptr || !m_skin->IsCreated())
+        return;
+    m_reloadPosted = m_skin->GetThreadInvoker().InvokeAsync(new CReloadCommand(m_alive), true);
+}
+
+void CAudioPluginSkinGUI::OnReloadPosted()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (!m_reloadPosted)
+        return;
+    m_reloadPosted = false;
+    LoadSkinWithFallback();
+}
+
+// ---- modified tracking ----
+
+void CAudioPluginSkinGUI::SetModified(bool modified)
+{
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    m_modifiedChangedEvent.Notify();
+}
+
+void CAudioPluginSkinGUI::OnSkinModelChanged()
+{
+    // Only an edit of the user's (the skin data in a capture) changes the preset; a restore or an undo step
+    // does not.
+    Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
+    if (m_skin != nullptr && m_skin->GetSkinData().IsCaptured() && !m_stateLoading && !m_presetLoading &&
+        (history == nullptr || !history->IsApplyingState()))
+        SetModified(true);
+}
+
+void CAudioPluginSkinGUI::BeginStateLoad()
+{
+    m_stateLoading = true;
+}
+
+void CAudioPluginSkinGUI::EndStateLoad()
+{
+    m_stateLoading = false;
+}
+
+// ---- presets ----
+
+void CAudioPluginSkinGUI::RefreshPresetState()
+{
+    IPresetsManager* presets = m_connections.GetPresetsManager();
+    if (presets == nullptr)
+        return;
+    m_savablePresetPath = "";
+    m_relativePresetPath = "";
+    m_presetFile = AdoptText(presets->GetCurrentPresetFilePath());
+    if (!m_presetFile.IsEmpty()) {
+        const IAudioPluginDataPath* paths = m_connections.GetFilePaths();
+        const char* factory = paths != nullptr ? paths->GetFactoryPresetsFolder() : nullptr;
+        const char* user = paths != nullptr ? paths->GetUserPresetsFolder() : nullptr;
+        System::CFilePath relative(m_presetFile);
+        const bool inFactory = !Core::StrIsEmpty(factory) && relative.MakeRelativeTo(factory);
+        if (!inFactory && !Core::StrIsEmpty(user))
+            relative.MakeRelativeTo(user);
+        if (inFactory || IsInside(m_presetFile.GetCString(), user))
+            m_relativePresetPath = relative.GetPath();
+        if (!inFactory)
+            m_savablePresetPath = m_presetFile;
+    }
+    m_revertEnabled = !m_presetFile.IsEmpty() && m_modified && System::FileExists(m_presetFile.GetCString());
+    m_presetName = AdoptText(presets->GetCurrentPresetName());
+}
+
+bool CAudioPluginSkinGUI::IsSaveEnabled() const
+{
+    CAudioPluginOptions options;
+    return m_connections.GetOptions(options).stateSerialization && !m_savablePresetPath.IsEmpty();
+}
+
+int CAudioPluginSkinGUI::ShowPresetError(const char* text, const char* caption) const
+{
+    Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider();
+    std::fprintf(stderr, "%s\n", text);
+    return boxes != nullptr ? boxes->ShowErrorMessageBox(GetWindow(), text, caption) : 0;
+}
+
+void CAudioPluginSkinGUI::BeginPresetLoad()
+{
+    m_modifiedBeforeLoad = m_modified;
+    m_presetLoading = true;
+    if (m_skin != nullptr)
+        m_skin->GetSkinData().BeginCapture();
+}
+
+void CAudioPluginSkinGUI::EndPresetLoad(bool loaded)
+{
+    if (m_skin != nullptr)
+        m_skin->GetSkinData().EndCapture();
+    m_presetLoading = false;
+    SetModified(loaded ? false : m_modifiedBeforeLoad);
+    RefreshPresetState();
+}
+
+bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)
+{
+    IPresetsManager* presets = m_connections.GetPresetsManager();
+    if (presets == nullptr)
+        return false;
+    BeginPresetLoad();
+    const bool loaded = presets->LoadPresetFile(path, context);
+    EndPresetLoad(loaded);
+    return loaded;
+}
+
+bool CAudioPluginSkinGUI::RevertPreset()
+{
+    if (m_connections.GetPresetsManager() == nullptr || m_presetFile.IsEmpty())
+        return false;
+    const Core::CCharString file = m_presetFile;
+    if (LoadPresetFile(file.GetCString(), nullptr))
+        return true;
+    ShowPresetError("Could not load preset file.", "Load Preset Error");
+    return false;
+}
+
+bool CAudioPluginSkinGUI::SavePresetTo(const char* path)
+{
+    IPresetsManager* presets = m_connections.GetPresetsManager();
+    if (presets == nullptr || !presets->SavePreset(path, nullptr)) {
+        ShowPresetError("Could not save preset file.", "Save Preset Error");
+        return false;
+    }
+    SetModified(false);
+    RefreshPresetState();
+    return true;
+}
+
+bool CAudioPluginSkinGUI::SavePreset()
+{
+    if (m_connections.GetPresetsManager() == nullptr || !IsSaveEnabled())
+        return false;
+    const IAudioPluginDataPath* paths = m_connections.GetFilePaths();
+    const char* path = m_savablePresetPath.GetCString();
+    const bool inUserFolder = paths != nullptr && IsInside(path, paths->GetUserPresetsFolder());
+    // A path that came with a project or a preset may name any file of the user's: it is not overwritten
+    // unasked.
+    if (!inUserFolder && m_userChosenPresetPath != m_savablePresetPath)
+        return SavePresetAs();
+    return SavePresetTo(path);
+}
+
+bool CAudioPluginSkinGUI::SavePresetAs()
+{
+    if (m_connections.GetPresetsManager() == nullptr)
+        return false;
+    GUI::Dialogs::CFileSaveDialog dialog;
+    dialog.SetTitle("Save Preset As");
+    dialog.AddFilter("Presets Files (*.preset)", "*.preset");
+    dialog.SetDefaultExtension("preset");
+    dialog.SetFileMustExist(false);
+    if (const IAudioPluginDataPath* paths = m_connections.GetFilePaths()) {
+        const Core::CCharString initial =
+            !m_savablePresetPath.IsEmpty()
+                ? m_savablePresetPath
+                : System::JoinPath(paths->GetUserPresetsFolder(), m_presetName.IsEmpty() ? "Preset File" : m_presetName.GetCString());
+        dialog.SetFileName(initial.GetCString());
+    }
+    Core::CCharString path;
+    if (!AskForFile(dialog, path))
+        return false;
+    m_userChosenPresetPath = path;
+    return SavePresetTo(path.GetCString());
+}
+
+// ---- state ----
+
+bool CAudioPluginSkinGUI::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    WriteState(stream);
+    return true;
+}
+
+void CAudioPluginSkinGUI::WriteState(Serialization::IWriteDataStream& stream) const
+{
+    stream.WriteInt("version", 1);
+    stream.WriteBool("useDefault", m_useGlobalSkin);
+    if (!m_useGlobalSkin) {
+        System::CFilePath normalised(m_skinFile);
+        normalised.Normalize();
+        std::string path = normalised.GetPath();
+        if (const IAudioPluginDataPath* paths = m_connections.GetFilePaths()) {
+            if (!ReplacePrefix(path, paths->GetSkinsFolder(), kFactorySkinsPlaceholder))
+                ReplacePrefix(path, paths->GetUserSkinsFolder(), kUserSkinsPlaceholder);
+        }
+        stream.WriteString("skinFile", path.c_str());
+    }
+    if (!IsPresetContext(stream))
+        stream.WriteDouble("skinZoom", m_zoom);
+    stream.WriteBool("changedSincePresetLoaded", m_modified);
+    stream.WriteObject("skin", CGUIStateWriter(m_skin.get(), m_pendingSkinState.get()));
+}
+
+void CAudioPluginSkinGUI::ReadState(Serialization::IReadDataStream& stream, CStateSnapshot& snapshot) const
+{
+    const bool incremental = stream.IsIncremental();
+    snapshot.useGlobalSkin = m_useGlobalSkin;
+    snapshot.skinFile = m_skinFile;
+    snapshot.zoom = m_zoom;
+    std::int32_t version = 0;
+    stream.ReadInt("version", &version);
+    const bool choiceRead = stream.ReadBool("useDefault", &snapshot.useGlobalSkin);
+    char* text = nullptr;
+    if ((choiceRead || incremental) && !snapshot.useGlobalSkin && stream.ReadString("skinFile", text)) {
+        std::string path = AdoptText(text).GetCString();
+        bool placed = false;
+        if (const IAudioPluginDataPath* paths = m_connections.GetFilePaths()) {
+            placed = ReplacePrefix(path, kFactorySkinsPlaceholder, paths->GetSkinsFolder()) ||
+                     ReplacePrefix(path, kUserSkinsPlaceholder, paths->GetUserSkinsFolder());
+        }
+        System::CFilePath resolved(path.c_str());
+        if (!placed) {
+            const IAudioPluginDataPath* paths = m_connections.GetFilePaths();
+            if (paths != nullptr)
+                resolved.MakeAbsolute(paths->GetDataFolder());
+        }
+        resolved.Normalize();
+        // A skin runs its scripts: one named by a project or a preset is taken only from the plug-in's own
+        // folders. The user picks any other in the skins menu.
+        if (IsTrustedSkinPath(resolved.GetPath())) {
+            snapshot.skinFile = resolved.GetPath();
+        } else {
+            std::fprintf(stderr, "The skin '%s' of the restored state lies outside the skins folders: the global "
+                                 "skin is used\n", resolved.GetPath());
+            snapshot.useGlobalSkin = true;
+        }
+    }
+    if (!IsPresetContext(stream))
+        stream.ReadDouble("skinZoom", &snapshot.zoom);
+    if (snapshot.useGlobalSkin)
+        snapshot.skinFile = GetDefaultSkinPath(snapshot.skinFile);
+    if (version > 0 || incremental) {
+        snapshot.modified = m_modified;
+        stream.ReadBool("changedSincePresetLoaded", &snapshot.modified);
+        snapshot.setModified = true;
+    }
+    snapshot.hasSkinState = stream.ReadObject("skin", snapshot.skinState);
+}
+
+bool CAudioPluginSkinGUI::DeSerialize(Serialization::IReadDataStream& stream)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    auto snapshot = std::make_unique<CStateSnapshot>();
+    ReadState(stream, *snapshot);
+    if (m_skin == nullptr || !m_skin->IsCreated() || IsWindowThread()) {
+        ApplySnapshot(*snapshot);
+        return true;
+    }
+    // The window's members and the skin change on the window's thread only.
+    if (!m_skin->GetThreadInvoker().InvokeAsync(new CApplyStateCommand(m_alive, std::move(snapshot)), true))
+        std::fprintf(stderr, "The editor's state could not be handed to its window\n");
+    return true;
+}
+
+void CAudioPluginSkinGUI::ApplySnapshot(CStateSnapshot& snapshot)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const bool reload = m_skin != nullptr && m_skin->IsCreated() &&
+                        (snapshot.useGlobalSkin != m_useGlobalSkin || snapshot.skinFile != m_skinFile ||
+                         snapshot.zoom != m_zoom);
+    m_useGlobalSkin = snapshot.useGlobalSkin;
+    m_skinFile = snapshot.skinFile;
+    m_zoom = snapshot.zoom;
+    if (snapshot.setModified)
+        SetModified(snapshot.modified);
+    if (reload)
+        LoadSkinWithFallback();
+    if (!snapshot.hasSkinState)
+        return;
+    Serialization::CMemDataObject skinState;
+    snapshot.skinState.Serialize(skinState);
+    if (m_skin != nullptr) {
+        m_skin->DeSerialize(skinState);
+    } else {
+        m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
+        snapshot.skinState.Serialize(*m_pendingSkinState);
+    }
+}
+
+} // namespace Tessik::Audio::Plugin

@@ -1,0 +1,175 @@
+// The plug-in's editor: one skin widget that builds the whole user interface from a skin file, inside the
+// host's window. Around it: the link to the plug-in (its own copy of the connections), the choice of the skin
+// (the global one or one chosen for the plug-in state) with its fallbacks and messages, the zoom, the saved
+// GUI state and whether the current preset was changed since it was loaded.
+#pragma once
+
+#include "core/CharString.h"
+#include "core/Command.h"
+#include "core/EventProvider.h"
+#include "plugin/GUIConnections.h"
+#include "plugin/PluginGUI.h"
+#include "serialization/DataStream.h"
+#include "serialization/MemDataObject.h"
+
+#include <memory>
+#include <mutex>
+
+namespace Tessik::GUI::Dialogs {
+class CFileDialog;
+} // namespace Tessik::GUI::Dialogs
+
+namespace Tessik::AppEngine {
+class CGUISkinWidget;
+class CSkinUIVocabulary;
+} // namespace Tessik::AppEngine
+
+namespace Tessik::Audio::Plugin {
+
+class CAudioPluginSkinGUI : public virtual IPluginGUI, public virtual Serialization::ISerializable
+{
+public:
+    static constexpr const char* kLoadErrorText =
+        "Could not load skin. Please choose a valid skin file or cancel to load default.";
+    static constexpr const char* kRetryErrorText = "Could not load skin. Please choose a valid skin file or cancel.";
+    static constexpr const char* kFactoryErrorText =
+        "Could not load factory default skin. Please reinstall the software.";
+
+    // Touches no file and makes no window.
+    CAudioPluginSkinGUI();
+    CAudioPluginSkinGUI(const CAudioPluginSkinGUI&) = delete;
+    CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
+    ~CAudioPluginSkinGUI() override;
+
+    // The factory a deliverable puts into its record.
+    static IPluginGUI* Create() { return new CAudioPluginSkinGUI(); }
+
+    // IPluginGUI
+    void Connect(IPluginGUIConnections* connections) override;
+    // parentWindow is a window of the layer. A second Open into another parent moves the loaded skin there
+    // without reading it again.
+    bool Open(void* parentWindow) override;
+    void Close() override;
+    void Show(bool visible) override;
+    void OnEditorIdle() override {}
+    Core::C2DSize GetSize() const override;
+    void* GetWindow() const override;
+    Core::IEventProvider* GetSizeChangedEvent() override { return &m_sizeChangedEvent; }
+    void BeginStateLoad() override;
+    void EndStateLoad() override;
+
+    // When the value differs: stored, and the skin reloads at the new scale on the window's thread.
+    bool SetScaleFactor(double factor);
+
+    // The GUI state: which skin, the zoom, the modified flag and the skin's own state. Read from a thread
+    // other than the window's, it is applied on the window's thread.
+    bool Serialize(Serialization::IWriteDataStream& stream) const override;
+    bool DeSerialize(Serialization::IReadDataStream& stream) override;
+
+    const char* GetSkinFile() const { return m_skinFile.GetCString(); }
+    bool IsUsingGlobalSkin() const { return m_useGlobalSkin; }
+    double GetZoom() const { return m_zoom; }
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified);
+    Core::IEventProvider& GetModifiedChangedEvent() { return m_modifiedChangedEvent; }
+    // Null before the first Open.
+    AppEngine::CGUISkinWidget* GetSkinWidget() const { return m_skin.get(); }
+    const CGUIConnections& GetConnections() const { return m_connections; }
+
+    // ---- presets ----
+    // Reads the current preset of the presets manager: its file, the path relative to the presets folders, the
+    // path "Save" may write, and its name.
+    void RefreshPresetState();
+    const char* GetPresetFile() const { return m_presetFile.GetCString(); }
+    const char* GetSavablePresetPath() const { return m_savablePresetPath.GetCString(); }
+    const char* GetRelativePresetPath() const { return m_relativePresetPath.GetCString(); }
+    const char* GetCurrentPresetName() const { return m_presetName.GetCString(); }
+    // One framed load of a preset file; the modified flag is cleared only when it loaded.
+    bool LoadPresetFile(const char* path, const char* context);
+    // "Revert": the current preset file again.
+    bool RevertPreset();
+    // "Save": to the savable path. A file outside the presets folders (one a project or a preset named) is
+    // written only when the user chose it in this session; otherwise the user is asked for a file.
+    bool SavePreset();
+    // "Save As...": asks for a file, then saves there; the file counts as chosen by the user.
+    bool SavePresetAs();
+    bool IsSaveEnabled() const;
+    bool IsRevertEnabled() const { return m_revertEnabled; }
+
+    // The global skin of the global settings, or the factory default skin when that file does not exist;
+    // current unchanged without global settings.
+    Core::CCharString GetDefaultSkinPath(const Core::CCharString& current) const;
+    Core::CCharString GetFactoryDefaultSkinPath(const Core::CCharString& current) const;
+    // Whether a skin path read from a state or a preset lies in a folder this plug-in installs or keeps skins in.
+    bool IsTrustedSkinPath(const char* path) const;
+
+private:
+    struct CStateSnapshot;
+    struct CAliveToken;
+    class CApplyStateCommand;
+    class CReloadCommand;
+
+    void EnsureSkinWidget();
+    bool LoadSkin(void* parent);
+    bool LoadSkinWithFallback();
+    bool ChooseSkinFile();
+    void StoreGlobalSkin(const char* path);
+    bool CreateSkinWindow(void* parent);
+    void DestroySkinWindow();
+    void RequestReload();
+    void OnReloadPosted();
+    void ReportSizeChange();
+    void OnSkinSizeChanged();
+    void OnSkinModelChanged();
+    int ShowError(const char* text);
+    bool IsWindowThread() const;
+    void WriteState(Serialization::IWriteDataStream& stream) const;
+    // Reads the state into a snapshot (nothing changes here).
+    void ReadState(Serialization::IReadDataStream& stream, CStateSnapshot& snapshot) const;
+    void ApplySnapshot(CStateSnapshot& snapshot);
+    double LoadScale() const { return m_zoom * m_scaleFactor; }
+    void BeginPresetLoad();
+    // The modified flag: cleared after a successful load, as it was before otherwise.
+    void EndPresetLoad(bool loaded);
+    bool SavePresetTo(const char* path);
+    int ShowPresetError(const char* text, const char* caption) const;
+    // The dialog owned by the editor's window; false when cancelled.
+    bool AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const;
+
+    mutable std::recursive_mutex m_lock;
+    bool m_useGlobalSkin = true;
+    Core::CCharString m_skinFile;
+    double m_zoom = 1.0;
+    double m_scaleFactor = 1.0;
+    Core::CEventProvider m_sizeChangedEvent;
+    Core::CEventProvider m_modifiedChangedEvent;
+    Core::TCommand<CAudioPluginSkinGUI> m_sizeCommand{this, &CAudioPluginSkinGUI::OnSkinSizeChanged};
+    Core::TCommand<CAudioPluginSkinGUI> m_modelChangedCommand{this, &CAudioPluginSkinGUI::OnSkinModelChanged};
+    bool m_sizeChangePending = false;
+    bool m_skinLoaded = true;
+    bool m_reloadPosted = false;
+    bool m_forceReload = false;
+    bool m_modified = false;
+    bool m_stateLoading = false;
+    bool m_periodicRunning = false;
+    void* m_parentWindow = nullptr;
+    Core::CCharString m_presetFile;
+    Core::CCharString m_savablePresetPath;
+    Core::CCharString m_relativePresetPath;
+    Core::CCharString m_presetName;
+    // The file the user picked in a dialog of this session; "Save" may write it wherever it lies.
+    Core::CCharString m_userChosenPresetPath;
+    bool m_revertEnabled = false;
+    bool m_presetLoading = false;
+    bool m_modifiedBeforeLoad = false;
+    CGUIConnections m_connections;
+    // Outlives the skin widget, which reads it.
+    std::unique_ptr<AppEngine::CSkinUIVocabulary> m_vocabulary;
+    std::unique_ptr<AppEngine::CGUISkinWidget> m_skin;
+    // The skin's own state read before the skin widget existed.
+    std::unique_ptr<Serialization::CMemDataObject> m_pendingSkinState;
+    // Cleared when this object goes: posted commands that outlive it do nothing.
+    std::shared_ptr<CAliveToken> m_alive;
+};
+
+} // namespace Tessik::Audio::Plugin

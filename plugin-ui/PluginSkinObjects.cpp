@@ -1,0 +1,382 @@
+#include "plugin-ui/PluginSkinObjects.h"
+
+#include "core/DynamicObjectsDictionary.h"
+#include "datamodel/CaptureValueWrapper.h"
+#include "datamodel/EnumToText.h"
+#include "datamodel/MetadataItems.h"
+#include "datamodel/proxies/CaptureParamTimerProxy.h"
+#include "dsp/IOConfiguration.h"
+#include "plugin/AudioEngineControl.h"
+#include "plugin/CpuMeter.h"
+#include "plugin/MIDICCSetting.h"
+#include "plugin/MIDIController.h"
+#include "plugin-ui/MIDICCMessageTimerProxy.h"
+#include "core/DynamicObject.h"
+#include "datamodel/ParamValueToText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace Tessik::Audio::Plugin {
+
+namespace {
+
+using DataModel::Objects::CCaptureParamTimerProxy;
+using DataModel::Objects::CConstCaptureParamTimerProxy;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::IConstParamInfo;
+using DataModel::Objects::TICaptureParam;
+using DataModel::Objects::TIConstCaptureParam;
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kLargestInt = 2147483647.0;
+
+enum EType { kBoolean = 0, kInteger = 1, kContinuous = 2, kTwoValued = 3 };
+
+// A mirror over a value wrapper: the mirror goes first, then the wrapper it listens to.
+template <class Wrapper, class Proxy>
+struct TWrappedMirror
+{
+    std::unique_ptr<Wrapper> wrapper;
+    std::unique_ptr<Proxy> proxy;
+};
+
+class CPublisher
+{
+public:
+    CPublisher(AppEngine::ISkinModel& model, const AppEngine::ISkinModel::IdSet* filter, Core::ICommand* change,
+               Core::ICommand* secondChange, bool pollAlways)
+        : m_model(model), m_filter(filter), m_change(change), m_secondChange(secondChange), m_pollAlways(pollAlways)
+    {
+    }
+
+    bool Wants(const std::string& id) const { return m_filter == nullptr || m_filter->IsExposed(id.c_str()); }
+
+    // A read-only mirror of a getter.
+    template <class Target, class T>
+    void Const(const std::string& id, const CParamInfo& info, Target* target, T (Target::*getter)() const,
+               Core::IEventProvider* event, bool poll)
+    {
+        if (!Wants(id))
+            return;
+        using Wrapper = DataModel::TConstCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, T>;
+        auto* mirror = new TWrappedMirror<Wrapper, CConstCaptureParamTimerProxy>;
+        mirror->wrapper = std::make_unique<Wrapper>(target, getter, event);
+        mirror->wrapper->GetWritableInfo().CopyFrom(info);
+        mirror->proxy = std::make_unique<CConstCaptureParamTimerProxy>(mirror->wrapper.get(), m_model.GetTimerProvider());
+        mirror->proxy->SetPolling(poll || m_pollAlways);
+        m_model.AddOwned(new CoreUtilities::TDestroyAdapter<TWrappedMirror<Wrapper, CConstCaptureParamTimerProxy>>(mirror));
+        m_model.ExposeConstParam(id.c_str(), mirror->proxy.get(), m_filter, 0);
+    }
+
+    // A writable mirror of a getter and a setter; returns the proxy (null when refused).
+    template <class Target, class GetClass, class T, class SetClass, class S>
+    CCaptureParamTimerProxy* Writable(const std::string& id, const CParamInfo& info, Target* target,
+                                      T (GetClass::*getter)() const, void (SetClass::*setter)(S),
+                                      Core::IEventProvider* event, bool poll)
+    {
+        if (!Wants(id))
+            return nullptr;
+        using Wrapper = DataModel::TCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, T, S>;
+        auto* mirror = new TWrappedMirror<Wrapper, CCaptureParamTimerProxy>;
+        mirror->wrapper = std::make_unique<Wrapper>(target, getter, setter, event);
+        mirror->wrapper->GetWritableInfo().CopyFrom(info);
+        mirror->proxy = std::make_unique<CCaptureParamTimerProxy>(mirror->wrapper.get(), m_model.GetTimerProvider());
+        mirror->proxy->SetPolling(poll || m_pollAlways);
+        m_model.AddOwned(new CoreUtilities::TDestroyAdapter<TWrappedMirror<Wrapper, CCaptureParamTimerProxy>>(mirror));
+        m_model.ExposeParam(id.c_str(), mirror->proxy.get(), m_filter, 0);
+        return mirror->proxy.get();
+    }
+
+    void Listen(Core::IEventProvider& event, Core::ICommand* command)
+    {
+        auto* listener = dynamic_cast<Core::INotify*>(command);
+        if (listener != nullptr)
+            m_model.AddOwned(new CoreUtilities::TDestroyAdapter<CoreUtilities::CCallbackHelper>(
+                new CoreUtilities::CCallbackHelper(event, *listener)));
+    }
+    void ListenForEdits(Core::IEventProvider& event, int type)
+    {
+        Listen(event, m_change);
+        if (type != kTwoValued)
+            Listen(event, m_secondChange);
+    }
+
+    // name: the switch's own name, else its identifier.
+    void PauseSwitch(const std::string& id, DataModel::CTimerProxyBase& proxy, const std::string& name)
+    {
+        const std::string switchId = id + ".paused";
+        if (!Wants(switchId))
+            return;
+        using Wrapper = DataModel::TCaptureValueWrapper<DataModel::CTimerProxyBase, IConstParamInfo,
+                                                        CParamInfo, bool>;
+        auto* wrapper = new Wrapper(&proxy, &DataModel::CTimerProxyBase::IsPaused,
+                                    &DataModel::CTimerProxyBase::SetPaused);
+        wrapper->GetWritableInfo().CopyFrom(CParamInfo(kBoolean, 0, 1, 0, name.empty() ? switchId.c_str() : name.c_str()));
+        m_model.ExposeParam(switchId.c_str(), static_cast<AppEngine::CParamForms::Object*>(wrapper), m_filter, 1);
+    }
+
+    // "dsp.input%d" and the read-only families of parameters.
+    void InputParams(IHostParams& params)
+    {
+        for (int i = 0; i < params.GetCount(); ++i) {
+            const std::string id = "dsp.input" + std::to_string(i);
+            if (!Wants(id))
+                continue;
+            TICaptureParam& param = params.Get(i);
+            auto* proxy = new CCaptureParamTimerProxy(&param, m_model.GetTimerProvider());
+            proxy->SetPolling(m_pollAlways);
+            m_model.ExposeParam(id.c_str(), proxy, m_filter, 1);
+            if (IsPersistent(param.GetInfo()))
+                ListenForEdits(proxy->GetValueChangedEvent(), param.GetInfo().GetType());
+            PauseSwitch(id, *proxy, std::string());
+        }
+    }
+    template <class List>
+    void OutputParams(const char* prefix, const List& params)
+    {
+        for (int i = 0; i < params.GetCount(); ++i) {
+            const std::string id = prefix + std::to_string(i);
+            if (!Wants(id))
+                continue;
+            const TIConstCaptureParam& param = params.Get(i);
+            auto* proxy = new CConstCaptureParamTimerProxy(&param, m_model.GetTimerProvider());
+            proxy->SetPolling(m_pollAlways);
+            m_model.ExposeConstParam(id.c_str(), proxy, m_filter, 1);
+            // Named after the mirrored object, as the output pages list them.
+            PauseSwitch(id, *proxy, id);
+        }
+    }
+
+    // No "persistent" entry, or one above 0.
+    static bool IsPersistent(const IConstParamInfo& info)
+    {
+        double value = 1;
+        return !DataModel::ReadMetadataNumber(info.GetMetadata(), "persistent", value) || value > 0;
+    }
+
+private:
+    AppEngine::ISkinModel& m_model;
+    const AppEngine::ISkinModel::IdSet* m_filter;
+    Core::ICommand* m_change;
+    Core::ICommand* m_secondChange;
+    bool m_pollAlways;
+};
+
+CParamInfo Description(int type, double min, double max, double defaultValue, const char* name,
+                       const char* unit = nullptr)
+{
+    return CParamInfo(type, min, max, defaultValue, name, unit);
+}
+
+// "Auto", then each configuration as "name (2 in-2 out)" or "1 in-2 out".
+std::string ConfigurationItems(const DSP::IProcessInfo& io)
+{
+    std::string items = "Auto";
+    const auto& configurations = io.GetIOConfigurations();
+    for (int i = 0; i < configurations.GetCount(); ++i) {
+        const DSP::IIOConfiguration& configuration = configurations.Get(i);
+        char channels[64];
+        std::snprintf(channels, sizeof channels, "%d in-%d out", configuration.GetInputs().GetCount(),
+                      configuration.GetOutputs().GetCount());
+        const char* name = configuration.GetName();
+        items += ";";
+        items += name != nullptr && *name != '\0' ? std::string(name) + " (" + channels + ")" : std::string(channels);
+    }
+    return items;
+}
+
+int LargestBusCount(const DSP::IProcessInfo& io, bool inputs)
+{
+    auto count = [inputs](const DSP::IIOConfiguration& c) {
+        return inputs ? c.GetInputBuses().GetCount() : c.GetOutputBuses().GetCount();
+    };
+    int largest = count(io);
+    const auto& configurations = io.GetIOConfigurations();
+    for (int i = 0; i < configurations.GetCount(); ++i)
+        largest = std::max(largest, count(configurations.Get(i)));
+    return largest;
+}
+
+// The MIDI control state: the last message (always in the dictionary, its two numbers under the filter) and
+// each parameter's control setting. Settings beyond the parameters' count have no parameter to be named after
+// and are left out.
+void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
+                       const AppEngine::ISkinModel::IdSet* filter, CPublisher& publish, Core::ICommand* inputListener,
+                       Core::ICommand* outputListener)
+{
+    IMIDIController* controller = connections.GetMIDIController();
+    System::ITimerProvider* timers = model.GetTimerProvider();
+    if (controller == nullptr || timers == nullptr)
+        return;
+    auto* mirror = new CConstMIDICCMessageTimerProxy(controller->GetLastMessage(), *timers);
+    model.AddOwned(new CoreUtilities::TDestroyAdapter<CConstMIDICCMessageTimerProxy>(mirror));
+    if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&model.GetObjects())) {
+        auto* lastMessage = new Runtime::CDynamicObject();
+        lastMessage->AddRefreshTime(mirror, false);
+        objects->AddObject("midi.last_message", lastMessage, true);
+    }
+    using MessageWrapper = DataModel::TConstCaptureValueWrapper<IConstMIDICCMessage, IConstParamInfo, CParamInfo, int>;
+    const struct
+    {
+        const char* id;
+        const char* name;
+        double min, max, defaultValue;
+        int (IConstMIDICCMessage::*getter)() const;
+    } numbers[] = {{"midi.last_message.channel", "Channel", 1, 16, 1, &IConstMIDICCMessage::GetChannel},
+                   {"midi.last_message.cc", "CC", 0, 127, 0, &IConstMIDICCMessage::GetController}};
+    for (const auto& number : numbers) {
+        if (!publish.Wants(number.id))
+            continue;
+        auto* wrapper = new MessageWrapper(mirror, number.getter, &mirror->GetValueChangedEvent());
+        wrapper->GetWritableInfo().CopyFrom(CParamInfo(kInteger, number.min, number.max, number.defaultValue, number.name));
+        model.ExposeConstParam(number.id, static_cast<AppEngine::CParamForms::ConstObject*>(wrapper), filter, 1);
+    }
+
+    auto settings = [&](const char* prefix, IMIDICCSettings& list, const IConstParamInfo* (*infoOf)(const IPluginGUIConnections&, int),
+                        int paramCount, Core::ICommand* midiListener) {
+        const int count = std::min(list.GetCount(), paramCount);
+        for (int i = 0; i < count; ++i) {
+            IMIDICCSetting& setting = list.Get(i);
+            const IConstParamInfo* param = infoOf(connections, i);
+            const std::string base = prefix + std::to_string(i);
+            const std::string name = param != nullptr && param->GetName() != nullptr ? param->GetName() : "";
+            auto whole = [](CParamInfo info) {
+                info.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
+                return info;
+            };
+            CParamInfo enabled(kBoolean, 0, 1, 0, (name + " Enabled").c_str());
+            enabled.SetValueToText(new DataModel::Objects::CEnumToText("Off;On", 0), true);
+            CParamInfo minimum = param != nullptr ? CParamInfo(*param) : CParamInfo();
+            minimum.SetName((name + " min").c_str());
+            CParamInfo maximum = param != nullptr ? CParamInfo(*param) : CParamInfo();
+            maximum.SetName((name + " max").c_str());
+            CCaptureParamTimerProxy* made[] = {
+                publish.Writable(base + ".channel", whole(CParamInfo(kInteger, 0, 16, 0, (name + " Channel").c_str())),
+                                 &setting, &IMIDIActionTriggerSetting::GetChannel, &IMIDIActionTriggerSetting::SetChannel,
+                                 &setting.GetChangedEvent(), false),
+                publish.Writable(base + ".cc", whole(CParamInfo(kInteger, 0, 127, 65, (name + " CC").c_str())), &setting,
+                                 &IMIDIActionTriggerSetting::GetNumber, &IMIDIActionTriggerSetting::SetNumber,
+                                 &setting.GetChangedEvent(), false),
+                publish.Writable(base + ".min", minimum, &setting, &IMIDICCSetting::GetMin, &IMIDICCSetting::SetMin,
+                                 &setting.GetChangedEvent(), false),
+                publish.Writable(base + ".max", maximum, &setting, &IMIDICCSetting::GetMax, &IMIDICCSetting::SetMax,
+                                 &setting.GetChangedEvent(), false),
+                publish.Writable(base + ".enabled", enabled, &setting, &IMIDIActionTriggerSetting::IsMIDIEnabled,
+                                 &IMIDIActionTriggerSetting::SetMIDIEnabled, &setting.GetChangedEvent(), false),
+            };
+            for (CCaptureParamTimerProxy* proxy : made)
+                if (proxy != nullptr) {
+                    publish.ListenForEdits(proxy->GetValueChangedEvent(), kInteger);
+                    publish.Listen(proxy->GetValueChangedEvent(), midiListener);
+                }
+        }
+    };
+    IHostParams* inputs = connections.GetInputParams();
+    IConstHostParams* outputs = connections.GetOutputParams();
+    if (inputs != nullptr)
+        settings("midi.input", controller->GetInputCCSettings(),
+                 [](const IPluginGUIConnections& c, int i) -> const IConstParamInfo* {
+                     return &c.GetInputParams()->Get(i).GetInfo();
+                 },
+                 inputs->GetCount(), inputListener);
+    if (outputs != nullptr)
+        settings("midi.output", controller->GetOutputCCSettings(),
+                 [](const IPluginGUIConnections& c, int i) -> const IConstParamInfo* {
+                     return &c.GetOutputParams()->Get(i).GetInfo();
+                 },
+                 outputs->GetCount(), outputListener);
+}
+
+} // namespace
+
+void ExposePluginObjects(const IPluginGUIConnections& connections, AppEngine::ISkinModel& model,
+                         const AppEngine::ISkinModel::IdSet* filter, Core::ICommand* changeListener,
+                         Core::ICommand* secondChangeListener, Core::ICommand* midiInputListener,
+                         Core::ICommand* midiOutputListener, bool pollAlways)
+{
+    CPublisher publish(model, filter, changeListener, secondChangeListener, pollAlways);
+    using DoubleValue = const Core::TIConstValue<double>;
+    using IntValue = const Core::TIConstValue<int>;
+    if (DoubleValue* rate = connections.GetSampleRate())
+        publish.Const("dsp.sample_rate", Description(kContinuous, 0, kLargest, 0, "Sample Rate", "Hz"),
+                      const_cast<Core::TIConstValue<double>*>(rate), &Core::TIConstValue<double>::GetValue,
+                      &rate->GetValueChangedEvent(), false);
+    if (DoubleValue* block = connections.GetMaxBlockSize())
+        publish.Const("dsp.max_block_size", Description(kContinuous, 0, kLargest, 0, "Max Block Size", "samples"),
+                      const_cast<Core::TIConstValue<double>*>(block), &Core::TIConstValue<double>::GetValue,
+                      &block->GetValueChangedEvent(), false);
+    const DSP::IProcessInfo* io = connections.GetDefaultIOConfiguration();
+    if (Core::TIValue<int>* selected = connections.GetSelectedIOConfiguration(); selected != nullptr && io != nullptr) {
+        CParamInfo info = Description(kInteger, -1, io->GetIOConfigurations().GetCount() - 1, 0,
+                                      "DSP Audio I/O Config");
+        info.SetValueToText(new DataModel::Objects::CEnumToText(ConfigurationItems(*io).c_str(), -1), true);
+        if (auto* proxy = publish.Writable("dsp.audio_io_configuration", info, selected,
+                                           &Core::TIConstValue<int>::GetValue, &Core::TIValue<int>::SetValue,
+                                           &selected->GetValueChangedEvent(), false))
+            publish.ListenForEdits(proxy->GetValueChangedEvent(), proxy->GetInfo().GetType());
+    }
+    struct Count
+    {
+        const char* id;
+        const char* name;
+        IntValue* value;
+        double max;
+    } const counts[] = {
+        {"dsp.connected_inputs_count", "Connected Audio Inputs", connections.GetConnectedInputsCount(),
+         io != nullptr ? io->GetInputs().GetCount() : kLargestInt},
+        {"dsp.connected_outputs_count", "Connected Audio Outputs", connections.GetConnectedOutputsCount(),
+         io != nullptr ? io->GetOutputs().GetCount() : kLargestInt},
+        {"dsp.input_busses_count", "Audio Input Busses", connections.GetInputBussesCount(),
+         io != nullptr ? LargestBusCount(*io, true) : kLargestInt},
+        {"dsp.output_busses_count", "Audio Output Busses", connections.GetOutputBussesCount(),
+         io != nullptr ? LargestBusCount(*io, false) : kLargestInt},
+    };
+    for (const Count& count : counts)
+        if (count.value != nullptr)
+            publish.Const(count.id, Description(kInteger, 0, count.max, 0, count.name),
+                          const_cast<Core::TIConstValue<int>*>(count.value), &Core::TIConstValue<int>::GetValue,
+                          &count.value->GetValueChangedEvent(), false);
+
+    if (IAudioEngineControl* engine = connections.GetAudioEngineControl()) {
+        publish.Const("dsp.running", Description(kBoolean, 0, 1, 0, "DSP Running"), engine,
+                      &IAudioEngineControl::IsRunning, &engine->GetRunningChangedEvent(), false);
+        if (ITransportControl* transport = engine->GetTransportControl()) {
+            using T = ITransportControl;
+            publish.Writable("dsp.transport.playing", Description(kBoolean, 0, 1, 0, "Play"), transport,
+                             &T::IsPlaying, &T::SetPlaying, &transport->GetPlayingChangedEvent(), false);
+            publish.Writable("dsp.transport.recording", Description(kBoolean, 0, 1, 0, "Record"), transport,
+                             &T::IsRecording, &T::SetRecording, &transport->GetRecordingChangedEvent(), false);
+            publish.Writable("dsp.transport.position", Description(kInteger, 0, kLargest, 0, "Position", "spl"),
+                             transport, &T::GetPosition, &T::SetPosition, nullptr, true);
+            publish.Writable("dsp.transport.bpm", Description(kInteger, 1, 400, 100, "BPM", "bpm"), transport,
+                             &T::GetTempo, &T::SetTempo, &transport->GetTempoChangedEvent(), false);
+            publish.Writable("dsp.transport.timesig.top", Description(kInteger, 1, 32, 0, "Time Signature Top"),
+                             transport, &T::GetTimeSignatureNumerator, &T::SetTimeSignatureNumerator,
+                             &transport->GetTimeSignatureChangedEvent(), false);
+            publish.Writable("dsp.transport.timesig.bottom",
+                             Description(kInteger, 1, 32, 0, "Time Signature Bottom"), transport,
+                             &T::GetTimeSignatureDenominator, &T::SetTimeSignatureDenominator,
+                             &transport->GetTimeSignatureChangedEvent(), false);
+        }
+    }
+    if (ICpuMeter* meter = connections.GetCpuMeter()) {
+        publish.Const("dsp.load", Description(kContinuous, 0, 4, 0, "DSP Load"), meter, &ICpuMeter::GetLoad, nullptr,
+                      true);
+        publish.Const("dsp.max_load", Description(kContinuous, 0, 4, 0, "Max DSP Load"), meter,
+                      &ICpuMeter::GetMaxLoad, nullptr, true);
+    }
+
+    if (IHostParams* inputs = connections.GetInputParams())
+        publish.InputParams(*inputs);
+    if (IConstHostParams* outputs = connections.GetOutputParams())
+        publish.OutputParams("dsp.output", *outputs);
+    if (IHostParams* privateOutputs = connections.GetPrivateOutputs())
+        publish.OutputParams("dsp.private_output", *privateOutputs);
+    ExposeMIDIObjects(connections, model, filter, publish, midiInputListener, midiOutputListener);
+}
+
+} // namespace Tessik::Audio::Plugin

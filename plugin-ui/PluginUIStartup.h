@@ -1,0 +1,17 @@
+// Where the plug-in's user interface starts: the painters of the graphics layer, the X11 back end of the window
+// layer and the skin elements every skin of the plug-in may use, installed once per process. A later family
+// of skin elements is one more line in InstallPluginUserInterface.
+#pragma once
+
+#include "skin/ui/SkinUIElementFamily.h"
+
+namespace Tessik::Audio::Plugin {
+
+// What a caller above this layer adds to the vocabulary (the GUI action types, for one).
+using VocabularyExtension = void (*)(AppEngine::CSkinUIVocabulary& vocabulary);
+
+// Runs once per process, however often and from whichever plug-in instance it is called; the extension of the
+// first call is the one applied.
+void InstallPluginUserInterface(VocabularyExtension extension = nullptr);
+
+} // namespace Tessik::Audio::Plugin

@@ -1,0 +1,231 @@
+#include "plugin/vst2/VSTPlugEditor.h"
+
+#include "platform/kernel/Module.h"
+#include "platform/win/Display.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Window.h"
+#include "platform/win/x11/X11.h"
+#include "plugin/vst2/VSTPlug.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace TessikExt::VSTPlugin {
+
+using namespace Tessik;
+
+namespace {
+
+// The property the GUI core marks windows with that stand for no widget of ours.
+constexpr const char* kNullWindowProperty = "_Tessik::GUI::IWindow::IsNullWindow_";
+
+bool HostNeedsManualResize()
+{
+    static const bool manual = VSTPlugEditor::IsManualResizeHost(Platform::ExecutableFilePath().c_str());
+    return manual;
+}
+
+// The outer size of a child window, the client size of a top-level one.
+Core::C2DSize DeviceWindowSize(Win::HWND window)
+{
+    Win::RECT rect{};
+    if ((static_cast<Win::DWORD>(Win::GetWindowLongW(window, Win::GWL_STYLE)) & Win::WS_CHILD) != 0)
+        Win::GetWindowRect(window, &rect);
+    else
+        Win::GetClientRect(window, &rect);
+    return Core::C2DSize(rect.right - rect.left, rect.bottom - rect.top);
+}
+
+// Gives the window that size as DeviceWindowSize measures it.
+void SetDeviceClientSize(Win::HWND window, const Core::C2DSize& size)
+{
+    Win::RECT outer{};
+    Win::GetWindowRect(window, &outer);
+    const Core::C2DSize current = DeviceWindowSize(window);
+    const int frameWidth = (outer.right - outer.left) - current.width;
+    const int frameHeight = (outer.bottom - outer.top) - current.height;
+    Win::SetWindowPos(window, nullptr, 0, 0, size.width + frameWidth, size.height + frameHeight,
+                      Win::SWP_NOMOVE | Win::SWP_NOZORDER | Win::SWP_NOACTIVATE | Win::SWP_NOOWNERZORDER);
+}
+
+Win::HWND WrapX11Window(void* parentWindow)
+{
+    return Win::X11::WrapForeignWindow(reinterpret_cast<std::uintptr_t>(parentWindow));
+}
+
+std::atomic<VSTPlugEditor::HostWindowWrapper> g_hostWindowWrapper{&WrapX11Window};
+
+} // namespace
+
+VSTPlugEditor::HostWindowWrapper VSTPlugEditor::SetHostWindowWrapper(HostWindowWrapper wrapper)
+{
+    return g_hostWindowWrapper.exchange(wrapper != nullptr ? wrapper : &WrapX11Window);
+}
+
+bool VSTPlugEditor::IsManualResizeHost(const char* executablePath)
+{
+    return executablePath != nullptr &&
+           (std::strstr(executablePath, "Cubase") != nullptr || std::strstr(executablePath, "Nuendo") != nullptr);
+}
+
+const std::string& VSTPlugEditor::DummyWindowClassName()
+{
+    static const std::string name = [] {
+        char address[32];
+        std::snprintf(address, sizeof address, "%p",
+                      Platform::ModuleHandleOfAddress(reinterpret_cast<const void*>(&HostNeedsManualResize)));
+        return std::string(address) + "::_DummyVSTEditorWindowClass64_";
+    }();
+    return name;
+}
+
+VSTPlugEditor::VSTPlugEditor(CVSTPlug* plug, Audio::Plugin::IPluginGUI* gui)
+    : AEffEditor(plug), m_gui(gui), m_plug(plug)
+{
+    if (m_gui != nullptr) {
+        m_sizeEvent = m_gui->GetSizeChangedEvent();
+        if (m_sizeEvent != nullptr)
+            m_sizeEvent->AddListener(&m_sizeSubscription);
+    }
+    CreateDummyWindow();
+    char sizeWindow[] = "sizeWindow";
+    m_manualResize = HostNeedsManualResize() && plug != nullptr && plug->canHostDo(sizeWindow) == 0;
+}
+
+VSTPlugEditor::~VSTPlugEditor()
+{
+    if (m_sizeEvent != nullptr)
+        m_sizeEvent->RemoveListener(&m_sizeSubscription);
+    // The plug-in goes with its editor open: its window goes first, the host's stand-in after it.
+    if (m_isOpen && m_gui != nullptr)
+        m_gui->Close();
+    m_gui = nullptr;
+    if (m_hostWindow != nullptr)
+        Win::DestroyWindow(m_hostWindow);
+    if (m_dummyWindow != nullptr)
+        Win::DestroyWindow(m_dummyWindow);
+    Win::PumpMessages();
+}
+
+void VSTPlugEditor::CreateDummyWindow()
+{
+    const std::string& className = DummyWindowClassName();
+    Win::HINSTANCE module = static_cast<Win::HINSTANCE>(
+        Platform::ModuleHandleOfAddress(reinterpret_cast<const void*>(&HostNeedsManualResize)));
+    Win::WNDCLASSA windowClass;
+    windowClass.lpfnWndProc = &Win::DefWindowProcW;
+    windowClass.hInstance = module;
+    windowClass.lpszClassName = className.c_str();
+    // Each editor registers again; the class exists after the first and nothing changes.
+    Win::RegisterClassA(&windowClass);
+    m_dummyWindow =
+        Win::CreateWindowExA(0, className.c_str(), "Dummy", 0, 0, 0, 10, 10, nullptr, nullptr, module, nullptr);
+    if (m_dummyWindow != nullptr) {
+        static int marker = 0;
+        Win::SetPropA(m_dummyWindow, kNullWindowProperty, &marker);
+    }
+}
+
+Core::C2DSize VSTPlugEditor::GetSize() const
+{
+    return m_gui != nullptr ? m_gui->GetSize() : Core::C2DSize(0, 0);
+}
+
+bool VSTPlugEditor::getRect(VST2::ERect** rect)
+{
+    if (!m_isOpen && m_dummyWindow != nullptr && m_gui != nullptr)
+        m_gui->Open(m_dummyWindow);
+    const Core::C2DSize size = GetSize();
+    m_rect.top = 0;
+    m_rect.left = 0;
+    m_rect.right = static_cast<VST2::VstInt16>(size.width);
+    m_rect.bottom = static_cast<VST2::VstInt16>(size.height);
+    if (rect != nullptr)
+        *rect = &m_rect;
+    Win::PumpMessages();
+    return true;
+}
+
+bool VSTPlugEditor::open(void* parentWindow)
+{
+    systemWindow = parentWindow;
+    if (m_gui == nullptr || parentWindow == nullptr)
+        return false;
+    if (m_hostWindow != nullptr)
+        Win::DestroyWindow(m_hostWindow);
+    m_hostWindow = g_hostWindowWrapper.load()(parentWindow);
+    if (m_hostWindow == nullptr) {
+        std::fprintf(stderr, "The editor did not open: the display could not be opened or the host's window %p "
+                             "does not exist\n", parentWindow);
+        systemWindow = nullptr;
+        return false;
+    }
+    if (!m_gui->Open(m_hostWindow)) {
+        std::fprintf(stderr, "The editor did not open: its window could not be made in the host's window\n");
+        Win::DestroyWindow(m_hostWindow);
+        m_hostWindow = nullptr;
+        systemWindow = nullptr;
+        Win::PumpMessages();
+        return false;
+    }
+    m_gui->Show(true);
+    m_firstIdleSent = false;
+    m_isOpen = true;
+    m_idleCount = 0;
+    m_lastSize = m_gui->GetSize();
+    Win::PumpMessages();
+    return true;
+}
+
+void VSTPlugEditor::close()
+{
+    if (m_gui != nullptr)
+        m_gui->Close();
+    if (m_hostWindow != nullptr)
+        Win::DestroyWindow(m_hostWindow);
+    m_hostWindow = nullptr;
+    systemWindow = nullptr;
+    m_isOpen = false;
+    m_firstIdleSent = false;
+    Win::PumpMessages();
+}
+
+void VSTPlugEditor::idle()
+{
+    if (!m_firstIdleSent) {
+        if (m_isOpen && m_idleCount > 2 && m_gui != nullptr) {
+            m_gui->OnEditorIdle();
+            m_firstIdleSent = true;
+        }
+        ++m_idleCount;
+    }
+    Win::PumpMessages();
+}
+
+void VSTPlugEditor::OnGuiSizeChanged()
+{
+    if (!m_isOpen || m_gui == nullptr)
+        return;
+    m_firstIdleSent = false;
+    m_idleCount = 0;
+    const Core::C2DSize size = GetSize();
+    const bool accepted = m_plug != nullptr && m_plug->sizeWindow(size.width, size.height);
+    if (accepted || !m_manualResize || size == m_lastSize)
+        return;
+    auto* window = static_cast<Win::HWND>(m_gui->GetWindow());
+    Win::HWND parent = nullptr;
+    if (window != nullptr &&
+        (static_cast<Win::DWORD>(Win::GetWindowLongW(window, Win::GWL_STYLE)) & Win::WS_CHILD) != 0)
+        parent = Win::GetParent(window);
+    if (parent != nullptr) {
+        Core::C2DSize container = DeviceWindowSize(parent);
+        container.width += size.width - m_lastSize.width;
+        container.height += size.height - m_lastSize.height;
+        SetDeviceClientSize(parent, container);
+    }
+    m_lastSize = size;
+}
+
+} // namespace TessikExt::VSTPlugin

@@ -1,0 +1,401 @@
+// The plug-in's skin editor in a plain window of the layer: the skin's size, a second parent and a reopen
+// without reading the skin again, the fallback chain with its messages and dialog, the saved GUI state with
+// its placeholders, contexts and the folders a restored skin may come from, and a state read on another thread.
+#include "../core/TempTree.h"
+#include "gui/GuiTestSupport.h"
+#include "platform/win/Dialogs.h"
+#include "platform/win/Window.h"
+#include "core/CStringUtils.h"
+#include "core/Collections.h"
+#include "core/Folder.h"
+#include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin/PresetsManager.h"
+#include "tests/plugin-ui/FakeDataPaths.h"
+#include "serialization/MemDataObject.h"
+#include "serialization/NamedAttributes.h"
+#include "skin/bindings/GUISkinWidget.h"
+#include "skin/bindings/SkinBindingsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace Plugin = Tessik::Audio::Plugin;
+namespace Win = Tessik::Win;
+namespace Core = Tessik::Core;
+using Tessik::Serialization::CMemDataObject;
+
+// The data folder of the tests: factory skins, user skins, and the factory default skin among the first.
+struct CSkinGUIPaths : Tessik::Testing::CFakeDataPaths
+{
+    explicit CSkinGUIPaths(const TempTree& tree)
+    {
+        data = tree.Root();
+        skins = tree.Path("Skins/");
+        userSkins = tree.Path("User/Skins/");
+        factoryPresets = tree.Path("Presets/");
+        userPresets = tree.Path("User/Presets/");
+        defaultSkin = tree.Path("Skins/default.xml");
+        tree.Folder("Skins");
+        tree.Folder("User");
+        tree.Folder("User/Skins");
+    }
+};
+
+// Answers each file dialog with the next scripted path ("" cancels) and keeps the titles.
+class CScriptedDialogs : public Win::IDialogProvider
+{
+public:
+    Win::DialogAnswer ChooseFile(const Win::FileDialogRequest& request, std::string* path) override
+    {
+        titles.push_back(request.title);
+        if (answers.empty() || answers.front().empty()) {
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            return Win::DialogAnswer::Cancelled;
+        }
+        *path = answers.front();
+        answers.erase(answers.begin());
+        return Win::DialogAnswer::Chosen;
+    }
+    Win::DialogAnswer ChooseFolder(Win::HWND, const std::string&, const std::string&, std::string*) override
+    {
+        return Win::DialogAnswer::Cancelled;
+    }
+    Win::DialogAnswer ChooseColour(Win::HWND, Win::COLORREF, Win::IColourPreview*, Win::COLORREF*) override
+    {
+        return Win::DialogAnswer::Cancelled;
+    }
+    std::vector<std::string> answers;
+    std::vector<std::string> titles;
+};
+
+class CNoPreset : public Plugin::IPreset
+{
+public:
+    const char* GetName() const override { return ""; }
+    bool Load() override { return false; }
+};
+
+// The current preset is what the test sets; saves and loads are recorded and answer what the test says.
+class CRecordingPresets : public Plugin::IPresetsManager
+{
+public:
+    const Plugin::IPresets& GetFactoryPresets() const override { return m_none; }
+    const Plugin::IPresetsFolder& GetFactoryPresetsTree() const override { return m_tree; }
+    const Plugin::IPresets& GetUserPresets() const override { return m_none; }
+    const Plugin::IPresetsFolder& GetUserPresetsTree() const override { return m_tree; }
+    void RescanUserPresets() override {}
+    char* GetCurrentPresetName() const override { return Core::StrDuplicate("Mine"); }
+    char* GetCurrentPresetFilePath() const override { return Core::StrDuplicate(current.c_str()); }
+    int GetCurrentPresetIndex() const override { return -1; }
+    void PreviousPreset() override {}
+    void NextPreset() override {}
+    Core::IEventProvider& GetPresetChangedEvent() override { return m_changed; }
+    void SetCurrentPresetFilePath(const char* path) override { current = path; }
+    bool SavePreset(const char* path, const char*) override
+    {
+        saved.push_back(path);
+        return succeed;
+    }
+    bool LoadPresetFile(const char*, const char*) override { return succeed; }
+    bool SaveDefaultPreset() override { return succeed; }
+    bool LoadDefaultPreset() override { return succeed; }
+    void RemoveDefaultPreset() override {}
+
+    std::string current;
+    std::vector<std::string> saved;
+    bool succeed = true;
+
+private:
+    Tessik::CoreUtilities::TCollection<CNoPreset, Plugin::IPreset> m_none;
+    Tessik::Containers::Folder<int> m_tree;
+    Core::CEventProvider m_changed;
+};
+
+struct CCounter : Core::INotify
+{
+    void Notify() override { ++count; }
+    int count = 0;
+};
+
+std::string Skin(int width, int height)
+{
+    return "<SKIN width='" + std::to_string(width) + "' height='" + std::to_string(height) +
+           "' background_color='#204080' show_messages='false'/>";
+}
+
+class AudioPluginSkinGUITest : public ::testing::Test
+{
+protected:
+    AudioPluginSkinGUITest()
+    {
+        m_previousBoxes = Core::SetMessageBoxProvider(&boxes);
+        m_previousDialogs = Win::SetDialogProvider(&dialogs);
+        connections.dataPaths = &paths;
+        parent = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 800, 600);
+        other = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 800, 600);
+    }
+    ~AudioPluginSkinGUITest() override
+    {
+        gui.reset();
+        Win::DestroyWindow(parent);
+        Win::DestroyWindow(other);
+        Win::SetDialogProvider(m_previousDialogs);
+        Core::SetMessageBoxProvider(m_previousBoxes);
+    }
+    void Write(const std::string& relative, const std::string& text) { std::ofstream(tree.Path(relative)) << text; }
+    void Connect()
+    {
+        gui = std::make_unique<Plugin::CAudioPluginSkinGUI>();
+        gui->Connect(&connections);
+    }
+    Core::C2DSize Size() const { return gui->GetSize(); }
+    Win::HWND ParentOfEditor() const { return Win::GetParent(static_cast<Win::HWND>(gui->GetWindow())); }
+    // Reads a state with the given entries into the editor.
+    void Restore(const std::vector<std::pair<std::string, std::string>>& strings, bool useDefault, double zoom,
+                 const char* context = nullptr)
+    {
+        Tessik::Containers::CNamedAttributes attributes;
+        if (context != nullptr)
+            attributes.SetValue("ApplicativeContext", context);
+        CMemDataObject state(&attributes);
+        state.WriteInt("version", 1);
+        state.WriteBool("useDefault", useDefault);
+        for (const auto& [name, value] : strings)
+            state.WriteString(name.c_str(), value.c_str());
+        state.WriteDouble("skinZoom", zoom);
+        state.WriteBool("changedSincePresetLoaded", true);
+        gui->DeSerialize(state);
+    }
+    static void Pump()
+    {
+        Win::MSG message;
+        while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
+            Win::DispatchMessageW(&message);
+    }
+
+    TempTree tree;
+    CSkinGUIPaths paths{tree};
+    Plugin::CGUIConnections connections;
+    Tessik::Testing::CRecordingBoxes boxes;
+    CScriptedDialogs dialogs;
+    std::unique_ptr<Plugin::CAudioPluginSkinGUI> gui;
+    Win::HWND parent = nullptr;
+    Win::HWND other = nullptr;
+
+private:
+    Core::IMessageBoxProvider* m_previousBoxes = nullptr;
+    Win::IDialogProvider* m_previousDialogs = nullptr;
+};
+
+TEST_F(AudioPluginSkinGUITest, TheDefaultSkinOpensAtItsSizeAndMovesOrReopensWithoutBeingReadAgain)
+{
+    Write("Skins/default.xml", Skin(320, 200));
+    Connect();
+    EXPECT_STREQ(gui->GetSkinFile(), paths.GetDefaultSkinFilePath());
+    EXPECT_EQ(gui->GetWindow(), nullptr) << "connecting makes no window";
+    EXPECT_FALSE(gui->Open(nullptr));
+    CCounter sized;
+    gui->GetSizeChangedEvent()->AddListener(&sized);
+    ASSERT_TRUE(gui->Open(parent));
+    EXPECT_EQ(Size(), Core::C2DSize(320, 200));
+    EXPECT_EQ(ParentOfEditor(), parent);
+    EXPECT_GE(sized.count, 1);
+
+    // Read again, the file would give another size.
+    Write("Skins/default.xml", Skin(500, 100));
+    ASSERT_TRUE(gui->Open(other));
+    EXPECT_EQ(ParentOfEditor(), other);
+    EXPECT_EQ(Size(), Core::C2DSize(320, 200));
+    gui->Close();
+    EXPECT_EQ(gui->GetWindow(), nullptr);
+    ASSERT_TRUE(gui->Open(parent));
+    EXPECT_EQ(Size(), Core::C2DSize(320, 200));
+    EXPECT_TRUE(boxes.boxes.empty());
+    gui->GetSizeChangedEvent()->RemoveListener(&sized);
+}
+
+TEST_F(AudioPluginSkinGUITest, AFailingSkinAsksForAnotherAndWithoutAnyTheEditorIsEmptyAndSaysSo)
+{
+    Write("User/Skins/mine.xml", Skin(150, 90));
+    struct Case
+    {
+        std::vector<std::string> answers;
+        std::vector<std::string> texts;
+        Core::C2DSize size;
+    } const cases[] = {
+        // Cancelled, and the factory default is the same missing file.
+        {{""},
+         {Plugin::CAudioPluginSkinGUI::kLoadErrorText, Plugin::CAudioPluginSkinGUI::kFactoryErrorText},
+         Core::C2DSize(0, 0)},
+        // A file that is no skin, then one that is.
+        {{paths.GetDataFolder() + std::string("/nothing.xml"), tree.Path("User/Skins/mine.xml")},
+         {Plugin::CAudioPluginSkinGUI::kLoadErrorText, Plugin::CAudioPluginSkinGUI::kRetryErrorText},
+         Core::C2DSize(150, 90)},
+    };
+    for (const Case& c : cases) {
+        boxes.boxes.clear();
+        dialogs.titles.clear();
+        dialogs.answers = c.answers;
+        Connect();
+        ASSERT_TRUE(gui->Open(parent)) << "the editor opens, empty when every skin failed";
+        EXPECT_NE(gui->GetWindow(), nullptr);
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.boxes) {
+            texts.push_back(box.text);
+            EXPECT_EQ(box.caption, "Error");
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(dialogs.titles, std::vector<std::string>(c.answers.size(), "Choose global skin"));
+        if (c.size.width > 0) {
+            EXPECT_EQ(Size(), c.size);
+        }
+        gui.reset();
+    }
+}
+
+TEST_F(AudioPluginSkinGUITest, TheStateKeepsAPresetSkinBesideTheSkinsFoldersAndAPresetNeverChangesTheZoom)
+{
+    Write("Skins/default.xml", Skin(320, 200));
+    Write("Skins/factory.xml", Skin(100, 50));
+    Write("User/Skins/mine.xml", Skin(150, 90));
+    Connect();
+    struct Case
+    {
+        std::string stored;
+        std::string resolved;
+        std::string written;
+    } const cases[] = {
+        {"%FACTORY_SKINS_PATH%/factory.xml", tree.Path("Skins/factory.xml"), "%FACTORY_SKINS_PATH%/factory.xml"},
+        {"%USER_SKINS_PATH%/mine.xml", tree.Path("User/Skins/mine.xml"), "%USER_SKINS_PATH%/mine.xml"},
+        {"Skins/../User/Skins/mine.xml", tree.Path("User/Skins/mine.xml"), "%USER_SKINS_PATH%/mine.xml"},
+    };
+    for (const Case& c : cases) {
+        Restore({{"skinFile", c.stored}}, false, 1.25);
+        EXPECT_FALSE(gui->IsUsingGlobalSkin()) << c.stored;
+        EXPECT_EQ(gui->GetSkinFile(), c.resolved);
+        EXPECT_EQ(gui->GetZoom(), 1.25);
+        EXPECT_TRUE(gui->IsModified());
+        CMemDataObject written;
+        ASSERT_TRUE(gui->Serialize(written));
+        char* text = nullptr;
+        ASSERT_TRUE(written.ReadString("skinFile", text));
+        EXPECT_EQ(std::string(text), c.written);
+        delete[] text;
+        double zoom = 0;
+        EXPECT_TRUE(written.ReadDouble("skinZoom", &zoom));
+        EXPECT_EQ(zoom, 1.25);
+    }
+
+    // A preset keeps the zoom, and its state is written without one.
+    Restore({{"skinFile", "%USER_SKINS_PATH%/mine.xml"}}, false, 2.0, "Preset");
+    EXPECT_EQ(gui->GetZoom(), 1.25);
+    Tessik::Containers::CNamedAttributes preset;
+    preset.SetValue("ApplicativeContext", "Preset");
+    CMemDataObject written(&preset);
+    gui->Serialize(written);
+    double zoom = 0;
+    EXPECT_FALSE(written.ReadDouble("skinZoom", &zoom));
+
+    // A project or preset naming a skin elsewhere gets the global skin: skins run scripts.
+    for (const std::string& outside : {std::string("/tmp/elsewhere.xml"), std::string("../../elsewhere.xml")}) {
+        Restore({{"skinFile", outside}}, false, 1.0);
+        EXPECT_TRUE(gui->IsUsingGlobalSkin()) << outside;
+        EXPECT_STREQ(gui->GetSkinFile(), paths.GetDefaultSkinFilePath()) << outside;
+    }
+}
+
+TEST_F(AudioPluginSkinGUITest, AStateReadOnAnotherThreadIsAppliedOnTheWindowsThreadAndAZoomReloads)
+{
+    Write("Skins/default.xml", Skin(320, 200));
+    Connect();
+    ASSERT_TRUE(gui->Open(parent));
+    std::thread([this] { Restore({}, true, 1.5); }).join();
+    EXPECT_EQ(gui->GetZoom(), 1.0) << "nothing changes off the window's thread";
+    EXPECT_FALSE(gui->IsModified());
+    Pump();
+    EXPECT_EQ(gui->GetZoom(), 1.5);
+    EXPECT_TRUE(gui->IsModified());
+    EXPECT_TRUE(gui->GetSkinWidget()->IsLoaded(gui->GetSkinFile(), 1.5)) << "reloaded at the new zoom";
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AudioPluginSkinGUITest, SaveWritesUserPresetsAndAFileFromElsewhereOnlyOnceTheUserChoseIt)
+{
+    CRecordingPresets presets;
+    connections.presets = &presets;
+    Connect();
+    const std::string outside = "/tmp/project-folder/settings.preset";
+    struct Case
+    {
+        std::string current;
+        bool saveEnabled;
+        std::vector<std::string> answers;
+        std::vector<std::string> saved;
+        std::size_t dialogs;
+    } const cases[] = {
+        {tree.Path("Presets/Factory.preset"), false, {}, {}, 0},
+        {tree.Path("User/Presets/Mine.preset"), true, {}, {tree.Path("User/Presets/Mine.preset")}, 0},
+        // Named by a project: the user is asked, and cancelling writes nothing.
+        {outside, true, {""}, {}, 1},
+        {outside, true, {outside}, {outside}, 1},
+    };
+    for (const Case& c : cases) {
+        presets.current = c.current;
+        presets.saved.clear();
+        dialogs.titles.clear();
+        dialogs.answers = c.answers;
+        gui->RefreshPresetState();
+        gui->SetModified(true);
+        EXPECT_EQ(gui->IsSaveEnabled(), c.saveEnabled) << c.current;
+        EXPECT_EQ(gui->SavePreset(), !c.saved.empty()) << c.current;
+        EXPECT_EQ(presets.saved, c.saved) << c.current;
+        EXPECT_EQ(dialogs.titles.size(), c.dialogs) << c.current;
+        EXPECT_EQ(gui->IsModified(), c.saved.empty()) << c.current;
+    }
+    // Chosen in this session: saved again without asking.
+    presets.saved.clear();
+    dialogs.titles.clear();
+    EXPECT_TRUE(gui->SavePreset());
+    EXPECT_EQ(presets.saved, std::vector<std::string>{outside});
+    EXPECT_TRUE(dialogs.titles.empty());
+    EXPECT_STREQ(gui->GetRelativePresetPath(), "");
+    EXPECT_STREQ(gui->GetCurrentPresetName(), "Mine");
+}
+
+TEST_F(AudioPluginSkinGUITest, AFailedLoadOrSaveKeepsTheModifiedFlag)
+{
+    CRecordingPresets presets;
+    presets.current = tree.Path("User/Presets/Mine.preset");
+    connections.presets = &presets;
+    Connect();
+    gui->RefreshPresetState();
+    for (const bool succeed : {false, true}) {
+        presets.succeed = succeed;
+        boxes.boxes.clear();
+        gui->SetModified(true);
+        EXPECT_EQ(gui->LoadPresetFile(presets.current.c_str(), nullptr), succeed);
+        EXPECT_EQ(gui->IsModified(), !succeed) << "load, succeed " << succeed;
+        gui->SetModified(true);
+        EXPECT_EQ(gui->SavePreset(), succeed);
+        EXPECT_EQ(gui->IsModified(), !succeed) << "save, succeed " << succeed;
+        ASSERT_EQ(boxes.boxes.size(), succeed ? 0u : 1u);
+        if (!succeed) {
+            EXPECT_EQ(boxes.boxes[0].text, "Could not save preset file.");
+            EXPECT_EQ(boxes.boxes[0].caption, "Save Preset Error");
+        }
+    }
+}
+
+} // namespace

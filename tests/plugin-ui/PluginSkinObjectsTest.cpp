@@ -1,0 +1,205 @@
+// The "dsp." objects in a model: what a filter lets through, the engine's objects with and without a
+// transport, the names, ranges and units of the descriptions, and a pause switch that freezes its mirror.
+#include "core/EventProvider.h"
+#include "datamodel/CaptureParam.h"
+#include "plugin-ui/PluginSkinObjects.h"
+#include "plugin/AudioEngineControl.h"
+#include "plugin/GUIConnections.h"
+#include "plugin/MIDIController.h"
+#include "core/Collections.h"
+#include "skin/model/SkinModelFactory.h"
+#include "skin/parser/SkinModel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace Plugin = Tessik::Audio::Plugin;
+namespace Core = Tessik::Core;
+using Tessik::AppEngine::CSkinModel;
+using Tessik::DataModel::Objects::TICaptureParam;
+using Tessik::DataModel::Objects::TIConstCaptureParam;
+
+class CTimers : public Tessik::System::ITimerProvider
+{
+public:
+    bool StartTimer(int, Core::ICommand* command) override
+    {
+        commands.insert(command);
+        return true;
+    }
+    void StopTimer(Core::ICommand* command, bool destroy) override
+    {
+        commands.erase(command);
+        if (destroy)
+            delete command;
+    }
+    void Tick()
+    {
+        const std::set<Core::ICommand*> now = commands;
+        for (Core::ICommand* command : now)
+            command->Execute();
+    }
+    std::set<Core::ICommand*> commands;
+};
+
+class CValue : public Core::TIValue<double>
+{
+public:
+    double GetValue() const override { return value; }
+    void SetValue(double v) override
+    {
+        value = v;
+        changed.Notify();
+    }
+    Core::IEventProvider& GetValueChangedEvent() const override { return changed; }
+    double value = 0;
+    mutable Core::CEventProvider changed;
+};
+
+class CEngine : public Plugin::IAudioEngineControl
+{
+public:
+    bool IsRunning() const override { return true; }
+    void SetRunning(bool) override {}
+    Core::IEventProvider& GetRunningChangedEvent() override { return m_changed; }
+    Plugin::ITransportControl* GetTransportControl() override { return nullptr; }
+
+private:
+    Core::CEventProvider m_changed;
+};
+
+// Accepts the listed identifiers only.
+class CIdentifiers : public Tessik::AppEngine::ISkinModelExposure
+{
+public:
+    explicit CIdentifiers(std::set<std::string> ids) : m_ids(std::move(ids)) {}
+    void ExposeObjects(const char* id) override { m_ids.insert(id); }
+    bool IsExposed(const char* id) const override { return m_ids.count(id) > 0; }
+    void TransferExposures(ISkinModelExposure&, const char*, const char*) const override {}
+
+private:
+    std::set<std::string> m_ids;
+};
+
+class PluginSkinObjectsTest : public ::testing::Test
+{
+protected:
+    PluginSkinObjectsTest()
+    {
+        connections.sampleRate = &rate;
+        connections.maxBlockSize = &block;
+        connections.engineControl = &engine;
+    }
+    const TIConstCaptureParam* Find(const char* id)
+    {
+        return Tessik::AppEngine::LookupObject<TIConstCaptureParam>(model.GetObjects(), id, false);
+    }
+
+    // The plug-in's objects outlive the model, which mirrors them.
+    CValue rate, block;
+    CEngine engine;
+    Plugin::CGUIConnections connections;
+    CTimers timers;
+    CSkinModel model{&timers, nullptr};
+};
+
+TEST_F(PluginSkinObjectsTest, AFilterLetsThroughOnlyWhatTheSkinUsesAndNoTransportMeansNoTransportObjects)
+{
+    const CIdentifiers onlyRate({"dsp.sample_rate"});
+    Plugin::ExposePluginObjects(connections, model, &onlyRate, nullptr, nullptr, nullptr, nullptr, false);
+    EXPECT_NE(Find("dsp.sample_rate"), nullptr);
+    for (const char* id : {"dsp.max_block_size", "dsp.running", "dsp.transport.playing"})
+        EXPECT_EQ(Find(id), nullptr) << id;
+    EXPECT_EQ(timers.commands.size(), 1u) << "one mirror, one timer";
+}
+
+TEST_F(PluginSkinObjectsTest, TheFixedObjectsCarryTheirDescriptionsAndTheMirrorsFollowOnTheTick)
+{
+    Plugin::ExposePluginObjects(connections, model, nullptr, nullptr, nullptr, nullptr, nullptr, false);
+    const struct
+    {
+        const char* id;
+        const char* name;
+        const char* unit;
+        int type;
+        double max;
+    } cases[] = {
+        {"dsp.sample_rate", "Sample Rate", "Hz", 2, 1.7976931348623157e308},
+        {"dsp.max_block_size", "Max Block Size", "samples", 2, 1.7976931348623157e308},
+        {"dsp.running", "DSP Running", "", 0, 1},
+    };
+    for (const auto& c : cases) {
+        const TIConstCaptureParam* param = Find(c.id);
+        ASSERT_NE(param, nullptr) << c.id;
+        EXPECT_STREQ(param->GetInfo().GetName(), c.name);
+        EXPECT_STREQ(param->GetInfo().GetUnit() != nullptr ? param->GetInfo().GetUnit() : "", c.unit);
+        EXPECT_EQ(param->GetInfo().GetType(), c.type);
+        EXPECT_EQ(param->GetInfo().GetMax(), c.max);
+    }
+    EXPECT_EQ(Find("dsp.transport.playing"), nullptr) << "the engine has no transport";
+
+    const TIConstCaptureParam* mirror = Find("dsp.sample_rate");
+    rate.SetValue(48000);
+    EXPECT_EQ(mirror->GetValue(), 0) << "the skin sees it at the tick";
+    timers.Tick();
+    EXPECT_EQ(mirror->GetValue(), 48000);
+}
+
+TEST_F(PluginSkinObjectsTest, MIDIObjectsAreNamedAfterTheirParametersAndSettingsWithoutAParameterAreLeftOut)
+{
+    // Three input settings, two input parameters: the third setting has no name to take.
+    Plugin::CMIDIController controller(3, 0);
+    Tessik::CoreUtilities::TCollection<Tessik::DataModel::Objects::CCaptureParam, TICaptureParam> inputs(2);
+    using Tessik::DataModel::Objects::CCaptureParam;
+    dynamic_cast<CCaptureParam&>(inputs.Get(0)).GetWritableInfo().CopyFrom(Tessik::DataModel::Objects::CParamInfo(2, 20, 20000, 1000, "Gain", "Hz"));
+    dynamic_cast<CCaptureParam&>(inputs.Get(1)).GetWritableInfo().CopyFrom(Tessik::DataModel::Objects::CParamInfo(2, 0, 1, 0, "Mix"));
+    connections.midiController = &controller;
+    connections.inputParams = &inputs;
+    const CIdentifiers noMidi({"dsp.sample_rate"});
+    {
+        CSkinModel filtered(&timers, nullptr);
+        Plugin::ExposePluginObjects(connections, filtered, &noMidi, nullptr, nullptr, nullptr, nullptr, false);
+        EXPECT_NE(filtered.GetObjects().GetObject("midi.last_message"), nullptr) << "whatever the filter says";
+        EXPECT_EQ(Tessik::AppEngine::LookupObject<TIConstCaptureParam>(filtered.GetObjects(), "midi.input0.cc", false),
+                  nullptr);
+    }
+    // After the controller and the parameters it mirrors, so that it goes first.
+    CSkinModel full(&timers, nullptr);
+    auto find = [&full](const char* id) {
+        return Tessik::AppEngine::LookupObject<TIConstCaptureParam>(full.GetObjects(), id, false);
+    };
+    Plugin::ExposePluginObjects(connections, full, nullptr, nullptr, nullptr, nullptr, nullptr, false);
+    const struct
+    {
+        const char* id;
+        const char* name;
+        double min, max, defaultValue;
+        const char* unit;
+    } cases[] = {
+        {"midi.input0.channel", "Gain Channel", 0, 16, 0, ""},
+        {"midi.input0.cc", "Gain CC", 0, 127, 65, ""},
+        {"midi.input0.min", "Gain min", 20, 20000, 1000, "Hz"},
+        {"midi.input1.enabled", "Mix Enabled", 0, 1, 0, ""},
+        {"midi.last_message.channel", "Channel", 1, 16, 1, ""},
+    };
+    for (const auto& c : cases) {
+        const TIConstCaptureParam* param = find(c.id);
+        ASSERT_NE(param, nullptr) << c.id;
+        EXPECT_STREQ(param->GetInfo().GetName(), c.name);
+        EXPECT_EQ(param->GetInfo().GetMin(), c.min) << c.id;
+        EXPECT_EQ(param->GetInfo().GetMax(), c.max) << c.id;
+        EXPECT_EQ(param->GetInfo().GetDefault(), c.defaultValue) << c.id;
+        EXPECT_STREQ(param->GetInfo().GetUnit() != nullptr ? param->GetInfo().GetUnit() : "", c.unit) << c.id;
+    }
+    EXPECT_EQ(find("midi.input2.channel"), nullptr);
+    std::unique_ptr<char[]> text(find("midi.input1.enabled")->GetValueAsText());
+    EXPECT_STREQ(text.get(), "Off");
+}
+
+} // namespace
