@@ -1,0 +1,241 @@
+// The plug-in host action's set-up and reactions: attribute defaults, the bound state parameters following
+// the property's plug-in, undo tracking of gestures made on the hosted plug-in from any thread, mapping
+// hosted parameters onto skin controls (deferred while the skin sleeps), learning, and an unbind with
+// hand-overs still queued.
+#include "HostedSkin.h"
+
+#include "pluginhost/LoadAudioPluginAction.h"
+#include "pluginhost/ParamsMappingTable.h"
+#include "serialization/NamedAttributes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace Tessik;
+using Audio::PluginHost::CLoadAudioPluginAction;
+using Audio::PluginHost::CParamsMappingTable;
+using Tests::CCaptureParam;
+
+class CCountingHostCommand : public virtual Core::ICommand
+{
+public:
+    void Execute() override { ++runs; }
+    int runs = 0;
+};
+
+// The skin of one plug-in slot: state parameters, a name string, two mapping controls and a table.
+struct CSlotSkin : Tests::CHostedSkin
+{
+    CSlotSkin()
+    {
+        for (const char* parameter : {"Gain", "Pan", "Mix"})
+            plugin->Add(parameter, 1, "");
+        for (auto& [id, param] : std::initializer_list<std::pair<const char*, CCaptureParam*>>{
+                 {"dsp.sample_rate", &rate}, {"alive", &alive}, {"loaded", &loaded}, {"error", &error},
+                 {"bypass", &bypass}, {"trackUndo", &trackUndo}, {"control0", &control0}, {"control1", &control1}}) {
+            param->GetWritableInfo().SetMax(100000);
+            model.AddParam(id, *param);
+        }
+        control0.GetWritableInfo().SetMax(1);
+        control0.GetWritableInfo().SetName("Knob A");
+        control1.GetWritableInfo().SetMax(1);
+        rate.SetValue(48000);
+        alive.SetValue(1);
+        trackUndo.SetValue(1);
+        model.AddString("name", name);
+        model.AddString("message", message);
+        mapping.SetValue(CParamsMappingTable());
+        model.AddCustomProperty("mapping", mapping);
+        model.AddCustomProperty("plugin", property);
+    }
+
+    Containers::CNamedAttributes Attributes() const
+    {
+        Containers::CNamedAttributes attributes;
+        for (auto [attribute, value] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"plugin_property_id", "plugin"}, {"plugin_param_mapping_index", "0"},
+                 {"plugin_name_string_id", "name"}, {"plugin_loaded_param_id", "loaded"},
+                 {"plugin_error_param_id", "error"}, {"plugin_bypass_param_id", "bypass"},
+                 {"track_plugin_undo_param_id", "trackUndo"}, {"param_mapping_property_id", "mapping"},
+                 {"mapping_parameters_ids", "control0;control1"}, {"message_string_id", "message"}})
+            attributes.SetValue(attribute, value);
+        return attributes;
+    }
+    const CParamsMappingTable& Table() const { return Tests::MappingTableOf(mapping); }
+
+    CCaptureParam rate, alive, loaded, error, bypass, trackUndo, control0, control1;
+    Tests::CCaptureString name, message;
+    DataModel::Objects::CCaptureCustomProperty mapping;
+    CCountingHostCommand hostChange;
+};
+
+TEST(LoadAudioPluginActionTest, AttributesTakeTheirDefaults)
+{
+    struct CCase
+    {
+        const char* name;
+        const char* value;
+        const char* noPlugin;
+        bool copyPaste;
+        int mappingIndex;
+        std::size_t slots;
+    };
+    const CCase cases[] = {
+        {nullptr, nullptr, "No Plug-in", true, 12, 0},
+        {"no_plugin_string", "", "", true, 12, 0},
+        {"enable_copy_paste", "FALSE", "No Plug-in", true, 12, 0},
+        {"enable_copy_paste", "0", "No Plug-in", false, 12, 0},
+        {"plugin_param_mapping_index", "true", "No Plug-in", true, 1, 0},
+        {"mapping_parameters_ids", "a;;b", "No Plug-in", true, 12, 3},
+    };
+    for (const CCase& c : cases) {
+        Containers::CNamedAttributes attributes;
+        attributes.SetValue("plugin_property_id", "dsp.input_property12");
+        attributes.SetValue("sample_rate_param_id", "");
+        if (c.name != nullptr)
+            attributes.SetValue(c.name, c.value);
+        CLoadAudioPluginAction action(attributes, nullptr, nullptr);
+        Tests::CHostedModel model;
+        CCaptureParam rate;
+        model.AddParam("dsp.sample_rate", rate);
+        action.Bind(model);
+        const std::string label = c.name != nullptr ? c.name : "none";
+        EXPECT_EQ(action.GetNoPluginText(), c.noPlugin) << label;
+        EXPECT_EQ(action.IsCopyPasteEnabled(), c.copyPaste) << label;
+        EXPECT_EQ(action.GetMappingIndex(), c.mappingIndex) << label;
+        EXPECT_EQ(action.GetMappingControlIds().size(), c.slots) << label;
+        action.Unbind();
+    }
+}
+
+TEST(LoadAudioPluginActionTest, TheStateParametersFollowThePropertysPlugin)
+{
+    CSlotSkin skin;
+    CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
+    EXPECT_TRUE(action.Bind(skin.model));
+    EXPECT_EQ(skin.loaded.GetValue(), 1);
+    EXPECT_EQ(skin.error.GetValue(), 0);
+    EXPECT_STREQ(skin.name.GetValue(), "Fake");
+    EXPECT_EQ(action.GetHostedPlugin(), skin.plugin);
+
+    // The bypass parameter drives the hosted processor.
+    skin.bypass.SetValue(1);
+    EXPECT_TRUE(skin.plugin->GetAudioProcessor()->IsBypassed());
+
+    // A value that describes a plug-in but holds none.
+    skin.Unload();
+    EXPECT_EQ(action.GetHostedPlugin(), nullptr);
+    EXPECT_EQ(skin.loaded.GetValue(), 0);
+    EXPECT_EQ(skin.error.GetValue(), 1);
+    EXPECT_EQ(skin.bypass.GetValue(), 0);
+    EXPECT_STREQ(skin.name.GetValue(), "Plug-In Missing!");
+    action.Unbind();
+}
+
+TEST(LoadAudioPluginActionTest, OverlappingHostedGesturesReportOnceAndCommitOnce)
+{
+    CSlotSkin skin;
+    CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
+    ASSERT_TRUE(action.Bind(skin.model));
+    auto& gain = skin.plugin->Param(0);
+    auto& pan = skin.plugin->Param(1);
+    skin.model.invoker.onModelThread = false;
+    std::thread editor([&] {
+        gain.BeginCapture();
+        gain.SetValue(0.2);
+        pan.BeginCapture();
+        pan.SetValue(0.4);
+        gain.EndCapture();
+        pan.EndCapture();
+        // An end without a begin leaves the count at 0.
+        pan.EndCapture();
+    });
+    editor.join();
+    skin.model.invoker.RunAll();
+    // The first change, then the end of the last open gesture.
+    EXPECT_EQ(skin.hostChange.runs, 2);
+
+    // With tracking off only a first change is reported.
+    skin.trackUndo.SetValue(0);
+    skin.Gesture(0, 0.3);
+    skin.Gesture(0, 0.5);
+    skin.model.invoker.RunAll();
+    EXPECT_EQ(skin.hostChange.runs, 3);
+    action.Unbind();
+}
+
+TEST(LoadAudioPluginActionTest, MappedParametersDriveTheirControlsAndWaitWhileAsleep)
+{
+    CSlotSkin skin;
+    CParamsMappingTable table;
+    table.map.resize(2);
+    table.map[1].AddTarget(0, 2);
+    skin.mapping.SetValue(table);
+    skin.alive.SetValue(0);
+    CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
+    ASSERT_TRUE(action.Bind(skin.model));
+    EXPECT_EQ(action.GetMappedParameterCount(), 0);
+    skin.alive.SetValue(1);
+    ASSERT_EQ(action.GetMappedParameterCount(), 1);
+
+    skin.Gesture(2, 0.75);
+    skin.model.invoker.RunAll();
+    EXPECT_DOUBLE_EQ(skin.control1.GetValue(), 0.75);
+    EXPECT_DOUBLE_EQ(skin.control0.GetValue(), 0.0);
+    action.Unbind();
+}
+
+TEST(LoadAudioPluginActionTest, LearningMapsTheTouchedParameterToAFreeControl)
+{
+    CSlotSkin skin;
+    CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
+    ASSERT_TRUE(action.Bind(skin.model));
+    skin.plugin->Param(1).SetValue(0.25);
+    action.SetLearnMode(true);
+    EXPECT_EQ(action.GetLearnerCount(), 3);
+    skin.Gesture(1, 0.25);
+    skin.model.invoker.RunAll();
+    ASSERT_EQ(skin.Table().map.size(), 1u);
+    EXPECT_EQ(skin.Table().map[0].targets, (std::vector<CParamsMappingTable::PluginParamIndex>{{0, 1}}));
+    EXPECT_DOUBLE_EQ(skin.control0.GetValue(), 0.25);
+    EXPECT_STREQ(skin.message.GetValue(), "Pan mapped to Knob A");
+    // The table's change connected the mapping.
+    EXPECT_EQ(action.GetMappedParameterCount(), 1);
+
+    // Both controls taken: the third parameter cannot be mapped.
+    skin.Gesture(0, 0.5);
+    skin.model.invoker.RunAll();
+    skin.Gesture(2, 0.5);
+    skin.model.invoker.RunAll();
+    EXPECT_EQ(skin.Table().map.size(), 2u);
+    EXPECT_STREQ(skin.message.GetValue(), "Mapping failed: no control available.");
+    action.Unbind();
+}
+
+TEST(LoadAudioPluginActionTest, HandOversQueuedAtUnbindRunOnNothing)
+{
+    CSlotSkin skin;
+    CParamsMappingTable table;
+    table.map.resize(1);
+    table.map[0].AddTarget(0, 0);
+    skin.mapping.SetValue(table);
+    auto action = std::make_unique<CLoadAudioPluginAction>(skin.Attributes(), nullptr, &skin.hostChange);
+    ASSERT_TRUE(action->Bind(skin.model));
+    action->SetLearnMode(true);
+    skin.model.invoker.onModelThread = false;
+    std::thread editor([&] { skin.Gesture(0, 0.6); });
+    editor.join();
+    EXPECT_GT(skin.model.invoker.Pending(), 0);
+    action->Unbind();
+    action.reset();
+    skin.model.invoker.RunAll();
+    EXPECT_EQ(skin.hostChange.runs, 0);
+    EXPECT_DOUBLE_EQ(skin.control0.GetValue(), 0.0);
+}
+
+} // namespace
