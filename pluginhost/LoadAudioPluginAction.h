@@ -65,6 +65,26 @@ public:
     void UpdatePluginNameString();
     bool IsAlive() const;
 
+    // The simple commands of the plug-in menu. Each does nothing when what it needs is not bound; changes
+    // to a property are a new value stored inside one capture, one undo step.
+    struct MIDIInSpec
+    {
+        int input = -1;  // a position in "midi_input_ports"; -1 every input
+        int channel = 0; // 0 all channels, else 1 to 16
+    };
+    void ToggleBypass();
+    void RemovePlugin();
+    void ToggleTrackUndo();
+    void ToggleSuspendOnSilence();
+    void ToggleLearnMode() { SetLearnMode(!m_learnMode); }
+    void TogglePluginParameterMapping(int index);
+    void ConnectMIDIInput(MIDIInSpec spec);
+    void DisconnectMIDIInput(MIDIInSpec spec);
+    void ConnectMIDIOutput(int output);
+    void DisconnectMIDIOutput(int output);
+    void SetOversamplingRatio(double ratio);
+    void SetOversamplingQuality(int quality);
+
     // What the attributes and the bind gave, for the menu and for tests.
     int GetMappingIndex() const { return m_mappingIndex; }
     const std::string& GetNoPluginText() const { return m_noPluginString; }
@@ -97,6 +117,12 @@ private:
     const DataModel::Objects::IDynamicPropertyValue* PropertyValue() const;
     Plugin::IAudioProcessorParams* HostedParameters() const;
     const CParamsMappingTable* CurrentTable() const;
+    // Edits a copy of the routing table and stores it when the edit changed something.
+    template <class TEdit>
+    void EditMIDIRouting(TEdit edit);
+    // A clone of the plug-in value with the edit applied, stored as one undo step.
+    template <class TEdit>
+    void StoreEditedCopy(TEdit edit);
 
     // Attributes.
     std::string m_pluginPropertyId;

@@ -67,7 +67,7 @@ TEST(BuiltInPluginPropertyValueTest, CopiesShareThePluginAndTheLastOneDeletesIt)
     EXPECT_FALSE(history->destroyedWhileProcessing);
 }
 
-TEST(BuiltInPluginPropertyValueTest, EqualityNeedsTheSameIdAndIOMap)
+TEST(BuiltInPluginPropertyValueTest, EqualityNeedsTheSameIdAndAudioSetup)
 {
     CBuiltInPluginPropertyValue value;
     value.SetBuiltInPlugin(nullptr, "self");
@@ -80,6 +80,18 @@ TEST(BuiltInPluginPropertyValueTest, EqualityNeedsTheSameIdAndIOMap)
     map.SetInputsCount(1);
     dynamic_cast<CBuiltInPluginPropertyValue&>(*copy).SetIOMap(map);
     EXPECT_FALSE(copy->Equals(value));
+    // A copy that changes one setting is a change for the property that stores it.
+    for (int setting = 0; setting < 3; ++setting) {
+        const std::unique_ptr<IDynamicPropertyValue> edited(value.Clone());
+        auto& builtIn = dynamic_cast<CBuiltInPluginPropertyValue&>(*edited);
+        if (setting == 0)
+            builtIn.SetOversampling(1.0, 2);
+        else if (setting == 1)
+            builtIn.SetInfiniteTail(true);
+        else
+            builtIn.SetLatency(32);
+        EXPECT_FALSE(edited->Equals(value)) << setting;
+    }
 }
 
 TEST(BuiltInPluginPropertyValueTest, TakingThePluginAwayKeepsItsStateForTheNextOne)

@@ -5,6 +5,8 @@
 #include "HostedSkin.h"
 
 #include "pluginhost/LoadAudioPluginAction.h"
+#include "pluginhost/MIDIRoutingTable.h"
+#include "tests/datamodel/Listeners.h"
 #include "pluginhost/ParamsMappingTable.h"
 #include "serialization/NamedAttributes.h"
 
@@ -236,6 +238,90 @@ TEST(LoadAudioPluginActionTest, HandOversQueuedAtUnbindRunOnNothing)
     skin.model.invoker.RunAll();
     EXPECT_EQ(skin.hostChange.runs, 0);
     EXPECT_DOUBLE_EQ(skin.control0.GetValue(), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+using Audio::MIDI::CMIDIRoutingTable;
+
+TEST(LoadAudioPluginActionTest, MenuCommandsStoreEditedCopiesOfTheValues)
+{
+    CSlotSkin skin;
+    DataModel::Objects::CCaptureCustomProperty routing;
+    routing.SetValue(CMIDIRoutingTable());
+    skin.model.AddCustomProperty("routing", routing);
+    Containers::CNamedAttributes attributes = skin.Attributes();
+    attributes.SetValue("midi_routing_property_id", "routing");
+    attributes.SetValue("midi_input_ports", "In A;In B");
+    CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
+    ASSERT_TRUE(action.Bind(skin.model));
+
+    action.ToggleBypass();
+    EXPECT_TRUE(skin.plugin->GetAudioProcessor()->IsBypassed());
+    EXPECT_EQ(skin.bypass.GetValue(), 1);
+
+    // Every input, then a route that exists already stores nothing.
+    action.ConnectMIDIInput({-1, 0});
+    const auto& table = *static_cast<const CMIDIRoutingTable*>(routing.GetValue().GetInterface(CMIDIRoutingTable::ClassId));
+    EXPECT_EQ(table.GetConnections().size(), 2u);
+    int changes = 0;
+    Tests::CScopedListener count(routing.GetValueChangedEvent(), [&] { ++changes; });
+    action.ConnectMIDIInput({1, 0});
+    EXPECT_EQ(changes, 0);
+    action.DisconnectMIDIInput({-1, 0});
+    EXPECT_EQ(changes, 1);
+
+    auto hosted = [&] {
+        return static_cast<const Audio::PluginHost::IAudioPluginPropertyValue*>(
+            skin.property.GetValue().GetInterface(Audio::PluginHost::IAudioPluginPropertyValue::InterfaceId));
+    };
+    action.SetOversamplingQuality(2);
+    action.SetOversamplingRatio(2);
+    EXPECT_EQ(hosted()->GetOversamplingRatio(), 2);
+    EXPECT_EQ(hosted()->GetOversamplingQuality(), 2);
+    const auto* options = static_cast<const Audio::Plugin::IAudioProcessingOptions*>(
+        skin.property.GetValue().GetInterface(Audio::Plugin::IAudioProcessingOptions::InterfaceId));
+    EXPECT_FALSE(options->GetInfiniteTail());
+    action.ToggleSuspendOnSilence();
+    options = static_cast<const Audio::Plugin::IAudioProcessingOptions*>(
+        skin.property.GetValue().GetInterface(Audio::Plugin::IAudioProcessingOptions::InterfaceId));
+    EXPECT_TRUE(options->GetInfiniteTail());
+    action.Unbind();
+}
+
+TEST(LoadAudioPluginActionTest, RemovingThePluginResetsItsSkinObjects)
+{
+    CSlotSkin skin;
+    CParamsMappingTable table;
+    table.map.resize(1);
+    table.map[0].AddTarget(0, 1);
+    skin.mapping.SetValue(table);
+    CCaptureParam red;
+    red.GetWritableInfo().SetMax(255);
+    red.GetWritableInfo().SetDefault(40);
+    red.SetValue(200);
+    skin.model.AddParam("color.r", red);
+    Tests::CCaptureString custom;
+    custom.SetValue("Lead");
+    skin.model.AddString("custom", custom);
+    Containers::CNamedAttributes attributes = skin.Attributes();
+    attributes.SetValue("plugin_color_id", "color");
+    attributes.SetValue("plugin_custom_name_string_id", "custom");
+    CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
+    ASSERT_TRUE(action.Bind(skin.model));
+    EXPECT_STREQ(skin.name.GetValue(), "Lead");
+
+    action.RemovePlugin();
+    EXPECT_EQ(red.GetValue(), 40);
+    EXPECT_STREQ(custom.GetValue(), "");
+    EXPECT_TRUE(skin.Table().map[0].IsEmpty());
+    EXPECT_EQ(action.GetHostedPlugin(), nullptr);
+    EXPECT_EQ(skin.loaded.GetValue(), 0);
+    EXPECT_EQ(skin.error.GetValue(), 0);
+    EXPECT_STREQ(skin.name.GetValue(), "No Plug-in");
+    action.Unbind();
 }
 
 } // namespace
