@@ -1,10 +1,13 @@
 #include "pluginhost/LoadAudioPluginAction.h"
 
 #include "core/Lock.h"
+#include "gui/Placement.h"
+#include "gui/PlatformShims.h"
 #include "core/ThreadInvoker.h"
 #include "datamodel/MetadataItems.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/ModelEdits.h"
+#include "pluginhost/PluginEditorScaling.h"
 #include "pluginhost/ObjectLookups.h"
 #include "pluginhost/PluginParamLearnActions.h"
 #include "pluginhost/PluginPresetActions.h"
@@ -12,6 +15,7 @@
 #include "skin/model/SkinModelFactory.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Tessik::Audio::PluginHost {
 
@@ -112,6 +116,7 @@ CLoadAudioPluginAction::~CLoadAudioPluginAction()
     *m_self = nullptr;
     // What a missing Unbind left is still given back; nothing of it can reach the action again.
     m_invoker = nullptr;
+    DeleteEditorWindow();
     ReleasePlugin();
 }
 
@@ -197,6 +202,11 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
         m_trackUndoParam->GetValueChangedEvent().AddListener(m_onTrackUndoParamChanged);
     if (m_bypassParam != nullptr)
         m_bypassParam->GetValueChangedEvent().AddListener(m_onBypassParamChanged);
+    if (m_showEditorParam != nullptr)
+        m_showEditorParam->GetValueChangedEvent().AddListener(m_onShowEditorParamChanged);
+    for (TParam* position : {m_editorHPosition, m_editorVPosition})
+        if (position != nullptr)
+            position->GetValueChangedEvent().AddListener(m_applyEditorPosition);
 
     m_impulseCapture.SetIdentifiers(m_pluginPropertyId.c_str(), m_sampleRateParamId.c_str(),
                                     m_maxBlockSizeParamId.c_str());
@@ -219,6 +229,12 @@ void CLoadAudioPluginAction::Unbind()
         m_bypassParam->GetValueChangedEvent().RemoveListener(&m_onBypassParamChanged);
     if (m_alive != nullptr)
         m_alive->GetValueChangedEvent().RemoveListener(&m_onAliveChanged);
+    if (m_showEditorParam != nullptr)
+        m_showEditorParam->GetValueChangedEvent().RemoveListener(&m_onShowEditorParamChanged);
+    for (TParam* position : {m_editorHPosition, m_editorVPosition})
+        if (position != nullptr)
+            position->GetValueChangedEvent().RemoveListener(&m_applyEditorPosition);
+    DeleteEditorWindow();
 
     // The listeners go through the invoker, behind what they posted, before the invoker is forgotten.
     ReleasePlugin();
@@ -300,14 +316,27 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
     const DataModel::Objects::IDynamicPropertyValue* value = PropertyValue();
     if (value == nullptr)
         return;
+    const bool editorWanted = m_showEditorParam != nullptr ? m_showEditorParam->GetValue() != 0
+                                                           : m_editorWindow != nullptr && m_editorWindow->IsCreated();
     const auto* hosted =
         static_cast<const IAudioPluginPropertyValue*>(value->GetInterface(IAudioPluginPropertyValue::InterfaceId));
     IPluginRef* ref = hosted != nullptr ? hosted->GetPluginRef() : nullptr;
     if (ref != nullptr && ref == m_hostedPlugin)
         return;
     m_lastPresetFile.clear();
-    if (m_hostedPlugin != nullptr)
+    if (m_hostedPlugin != nullptr) {
+        if (m_editorWindow != nullptr && ref == nullptr) {
+            DeleteEditorWindow();
+            // The next editor opens centred.
+            for (TParam* position : {m_editorHPosition, m_editorVPosition})
+                if (position != nullptr)
+                    SetWithinCapture(*position, kNoPosition);
+            OnEditorClosed();
+        } else if (m_editorWindow != nullptr) {
+            m_editorWindow->AttachEditor(nullptr, nullptr, nullptr, false);
+        }
         ReleasePlugin();
+    }
     if (ref != nullptr) {
         m_hostedPlugin = ref;
         m_hostedPlugin->AddRef();
@@ -347,6 +376,12 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
     UpdatePluginNameString();
     if (m_loadedParam != nullptr)
         m_loadedParam->SetValue(GetHostedPlugin() != nullptr ? 1 : 0);
+    if (GetHostedPlugin() != nullptr) {
+        if (editorWanted && m_parentWidget != nullptr)
+            OpenEditorWindow();
+        else if (m_editorWindow != nullptr)
+            m_editorWindow->Destroy();
+    }
 }
 
 void CLoadAudioPluginAction::OnMappingPropertyChanged()
@@ -362,6 +397,12 @@ void CLoadAudioPluginAction::OnMappingPropertyChanged()
 void CLoadAudioPluginAction::OnAliveChanged()
 {
     const bool alive = IsAlive();
+    if (m_editorWindow != nullptr && alive) {
+        ApplyEditorPosition();
+        m_editorWindow->SetVisible(m_showEditorParam != nullptr && m_followShowEditor
+                                       ? m_showEditorParam->GetValue() != 0
+                                       : true);
+    }
     for (CMappedParameter* mapped : m_mappedParameters)
         mapped->SetEnabled(alive);
     if (m_mappingPending && alive) {
@@ -475,6 +516,158 @@ void CLoadAudioPluginAction::UpdatePluginNameString()
         m_nameString->SetValue(value->GetInterface(IAudioPluginPropertyValue::InterfaceId) != nullptr
                                    ? "Plug-In Missing!"
                                    : m_noPluginString.c_str());
+}
+
+// ---- editor window
+
+void CLoadAudioPluginAction::DeleteEditorWindow()
+{
+    if (m_editorWindow == nullptr)
+        return;
+    m_editorWindow->GetClosedEvent().RemoveListener(&m_onEditorClosed);
+    m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
+    m_editorWindow->Destroy();
+    m_editorWindow.reset();
+}
+
+Plugin::IPluginEditor* CLoadAudioPluginAction::GetEditorView(Plugin::IAudioPlugin& plugin)
+{
+    // Plug-ins without an editor of their own get the generic editor once it exists.
+    return plugin.GetEditor();
+}
+
+void CLoadAudioPluginAction::OpenEditorWindow()
+{
+    Plugin::IAudioPlugin* plugin = GetHostedPlugin();
+    if (plugin == nullptr)
+        return;
+    if (m_editorWindow == nullptr) {
+        m_editorWindow = std::make_unique<CPluginEditorWindow>();
+        m_editorWindow->GetClosedEvent().AddListener(m_onEditorClosed);
+        m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
+        m_editorWindow->SetTitlePrefix(m_displayPrefix.c_str());
+    }
+    m_editorWindow->SetVisible(false);
+    bool autoScale = false;
+    if (m_pluginProperty != nullptr)
+        if (const auto* scaling = static_cast<const IPluginEditorScaling*>(
+                m_pluginProperty->GetValue().GetInterface(IPluginEditorScaling::InterfaceId)))
+            autoScale = scaling->GetAutoScaleEditor();
+    m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
+    m_editorWindow->DisplayEditor(GetEditorView(*plugin), plugin->GetProductInfo(), m_parentWidget, autoScale);
+    if (m_alwaysOnTopParam != nullptr && m_alwaysOnTopParam->GetValue() != 0)
+        m_editorWindow->SetTopMost();
+    else
+        m_editorWindow->BringToFront();
+    m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
+    ApplyEditorPosition();
+    const char* custom = m_customNameString != nullptr ? m_customNameString->GetValue() : nullptr;
+    if (custom != nullptr && custom[0] != '\0')
+        m_editorWindow->SetTitlePrefix((m_displayPrefix + custom + " / ").c_str());
+    m_editorWindow->SetVisible(IsAlive());
+}
+
+bool CLoadAudioPluginAction::IsEditorShown() const
+{
+    if (m_showEditorParam != nullptr)
+        return m_showEditorParam->GetValue() != 0;
+    return m_editorWindow != nullptr && m_editorWindow->IsCreated() && m_editorWindow->IsVisible();
+}
+
+void CLoadAudioPluginAction::SetEditorVisible(bool visible, bool updateParam)
+{
+    if (GetHostedPlugin() != nullptr) {
+        if (visible && m_parentWidget != nullptr)
+            OpenEditorWindow();
+        else if (m_editorWindow != nullptr)
+            m_editorWindow->Destroy();
+    }
+    if (updateParam && m_showEditorParam != nullptr) {
+        const bool follow = m_followShowEditor;
+        m_followShowEditor = false;
+        SetWithinCapture(*m_showEditorParam, visible && GetHostedPlugin() != nullptr ? 1.0 : 0.0);
+        m_followShowEditor = follow;
+    }
+}
+
+void CLoadAudioPluginAction::OnShowEditorParamChanged()
+{
+    if (m_showEditorParam == nullptr || !m_followShowEditor || GetHostedPlugin() == nullptr)
+        return;
+    if (m_showEditorParam->GetValue() != 0 && m_parentWidget != nullptr)
+        OpenEditorWindow();
+    else if (m_editorWindow != nullptr)
+        m_editorWindow->Destroy();
+}
+
+void CLoadAudioPluginAction::OnEditorClosed()
+{
+    if (m_showEditorParam == nullptr)
+        return;
+    const bool follow = m_followShowEditor;
+    m_followShowEditor = false;
+    {
+        Core::CLockGuard host(m_hostLock);
+        SetWithinCapture(*m_showEditorParam, 0.0);
+    }
+    m_followShowEditor = follow;
+}
+
+namespace {
+// Half away from zero, as positions are stored.
+int Pixel(double value)
+{
+    return static_cast<int>(value >= 0 ? value + 0.5 : value - 0.5);
+}
+} // namespace
+
+bool CLoadAudioPluginAction::IsEditorPositionSet() const
+{
+    return m_editorHPosition != nullptr && Pixel(m_editorHPosition->GetValue()) != kNoPosition &&
+           (m_editorVPosition == nullptr || Pixel(m_editorVPosition->GetValue()) != kNoPosition);
+}
+
+void CLoadAudioPluginAction::OnEditorMoved()
+{
+    if (m_editorWindow == nullptr)
+        return;
+    Core::C2DPoint position;
+    m_editorWindow->GetPosition(position);
+    // Set aside while written, so that the position they apply leaves the window where it is.
+    TParam* horizontal = std::exchange(m_editorHPosition, nullptr);
+    TParam* vertical = std::exchange(m_editorVPosition, nullptr);
+    if (horizontal != nullptr)
+        SetWithinCapture(*horizontal, position.x);
+    if (vertical != nullptr)
+        SetWithinCapture(*vertical, position.y);
+    m_editorHPosition = horizontal;
+    m_editorVPosition = vertical;
+}
+
+void CLoadAudioPluginAction::ApplyEditorPosition()
+{
+    if (m_editorWindow == nullptr || (m_alive != nullptr && m_alive->GetValue() == 0))
+        return;
+    Core::C2DPoint current;
+    m_editorWindow->GetPosition(current);
+    Core::C2DPoint target = current;
+    if (m_editorHPosition != nullptr)
+        target.x = Pixel(m_editorHPosition->GetValue());
+    if (m_editorVPosition != nullptr)
+        target.y = Pixel(m_editorVPosition->GetValue());
+    if (IsEditorPositionSet()) {
+        Core::C2DSize size;
+        m_editorWindow->GetSize(size);
+        GUI::ClipToVirtualScreen(target, Core::C2DRectangle(target, size));
+    }
+    if (target == current)
+        return;
+    m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
+    if (target.x == kNoPosition || target.y == kNoPosition)
+        GUI::CenterWindow(*m_editorWindow);
+    else
+        m_editorWindow->SetPosition(target);
+    m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
 }
 
 // ---- mapping and learning

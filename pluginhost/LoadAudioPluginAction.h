@@ -17,6 +17,7 @@
 #include "pluginhost/ImpulseCaptureAction.h"
 #include "pluginhost/ParameterListener.h"
 #include "pluginhost/ParamsMappingTable.h"
+#include "pluginhost/PluginEditorWindow.h"
 #include "skin/model/CustomAction.h"
 
 #include <memory>
@@ -65,6 +66,16 @@ public:
     void UpdatePluginNameString();
     bool IsAlive() const;
 
+    // The editor window: opened over the parent widget, following the show-editor and position parameters.
+    void OpenEditorWindow();
+    // The hosted plug-in's own editor; null without one.
+    Plugin::IPluginEditor* GetEditorView(Plugin::IAudioPlugin& plugin);
+    void SetEditorVisible(bool visible, bool updateParam);
+    bool IsEditorShown() const;
+    bool IsEditorPositionSet() const;
+    void ApplyEditorPosition();
+    CPluginEditorWindow* GetEditorWindow() const { return m_editorWindow.get(); }
+
     // The simple commands of the plug-in menu. Each does nothing when what it needs is not bound; changes
     // to a property are a new value stored inside one capture, one undo step.
     struct MIDIInSpec
@@ -105,6 +116,10 @@ private:
     void OnAliveChanged();
     void OnBypassParamChanged();
     void OnTrackUndoParamChanged();
+    void OnShowEditorParamChanged();
+    void OnEditorClosed();
+    void OnEditorMoved();
+    void DeleteEditorWindow();
     void OnHostedGestureBegin();
     void OnHostedParamValueChanged();
     void OnHostedGestureEnd();
@@ -171,6 +186,11 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_onHostedParamValueChanged{this,
                                                                        &CLoadAudioPluginAction::OnHostedParamValueChanged};
     Core::TCommand<CLoadAudioPluginAction> m_onHostedGestureEnd{this, &CLoadAudioPluginAction::OnHostedGestureEnd};
+    Core::TCommand<CLoadAudioPluginAction> m_onShowEditorParamChanged{this,
+                                                                      &CLoadAudioPluginAction::OnShowEditorParamChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_applyEditorPosition{this, &CLoadAudioPluginAction::ApplyEditorPosition};
+    Core::TCommand<CLoadAudioPluginAction> m_onEditorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
+    Core::TCommand<CLoadAudioPluginAction> m_onEditorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
 
     Core::IMessageLog* m_log = nullptr;
     System::IThreadInvoker* m_invoker = nullptr;
@@ -215,6 +235,8 @@ private:
     bool m_undoTracking = true;
     System::CCriticalSection m_gestureLock;
     bool m_learnMode = false;
+    bool m_followShowEditor = true;
+    std::unique_ptr<CPluginEditorWindow> m_editorWindow;
     std::string m_lastPresetFile;
     // What a posted hand-over reaches: cleared with the action, so that one still queued then does nothing.
     std::shared_ptr<CLoadAudioPluginAction*> m_self;

@@ -187,6 +187,7 @@ public:
     }
     Audio::Plugin::IAudioProcessor* GetAudioProcessor() override { return &m_processor; }
     Audio::Plugin::IPresetsManager* GetPresetsManager() override { return m_presets.get(); }
+    Audio::Plugin::IPluginEditor* GetEditor() override { return editor; }
 
     // A parameter over [0, max] showing one decimal.
     CCaptureParam& Add(const char* name, double max, const char* unit)
@@ -202,6 +203,8 @@ public:
     }
     CCaptureParam& Param(int index) { return *m_processor.list.params[static_cast<std::size_t>(index)]; }
     CPathPresets* Presets() { return m_presets.get(); }
+
+    Audio::Plugin::IPluginEditor* editor = nullptr;
 
 private:
     CFakeHistory m_paramsHistory;

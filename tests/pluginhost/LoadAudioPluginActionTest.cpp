@@ -4,7 +4,11 @@
 // hand-overs still queued.
 #include "HostedSkin.h"
 
+#include "gui/NativeWidget.h"
+#include "gui/PlatformShims.h"
+#include "gui/Widget.h"
 #include "pluginhost/LoadAudioPluginAction.h"
+#include "pluginhost/ObjectLookups.h"
 #include "pluginhost/MIDIRoutingTable.h"
 #include "tests/datamodel/Listeners.h"
 #include "pluginhost/ParamsMappingTable.h"
@@ -322,6 +326,95 @@ TEST(LoadAudioPluginActionTest, RemovingThePluginResetsItsSkinObjects)
     EXPECT_EQ(skin.error.GetValue(), 0);
     EXPECT_STREQ(skin.name.GetValue(), "No Plug-in");
     action.Unbind();
+}
+
+} // namespace
+
+namespace {
+
+// Opens in any parent and keeps a fixed size.
+class CFixedEditor : public virtual Audio::Plugin::IPluginEditor
+{
+public:
+    bool Open(Win::HWND parent) override
+    {
+        ++opens;
+        open = parent != nullptr;
+        return open;
+    }
+    void Close() override { open = false; }
+    bool SetScaleFactor(double) override { return false; }
+    void Idle() override {}
+    void GetSize(Core::C2DSize& size) const override { size = Core::C2DSize(180, 90); }
+    Core::IEventProvider* GetSizeChangedEvent() override { return nullptr; }
+
+    int opens = 0;
+    bool open = false;
+};
+
+class CEditorOwner : public GUI::CWidget
+{
+public:
+    bool Create(GUI::IWidget*) override { return false; }
+    bool CreateIn(Win::HWND parent) { return CreateChildWindow(parent, false, false, 0); }
+};
+
+TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheShowEditorParameterAndTheUsersClose)
+{
+    CSlotSkin skin;
+    CFixedEditor editor;
+    skin.plugin->editor = &editor;
+    CCaptureParam show, x, y;
+    show.GetWritableInfo().SetMax(1);
+    for (CCaptureParam* position : {&x, &y}) {
+        position->GetWritableInfo().SetMin(-1e7);
+        position->GetWritableInfo().SetMax(1e7);
+        position->SetValue(CLoadAudioPluginAction::kNoPosition);
+    }
+    skin.model.AddParam("show", show);
+    skin.model.AddParam("x", x);
+    skin.model.AddParam("y", y);
+    Win::HWND top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                         nullptr);
+    CEditorOwner owner;
+    ASSERT_TRUE(owner.CreateIn(top));
+    skin.model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&owner));
+    Containers::CNamedAttributes attributes = skin.Attributes();
+    attributes.SetValue("plugin_show_editor_param_id", "show");
+    attributes.SetValue("plugin_editor_h_position_param_id", "x");
+    attributes.SetValue("plugin_editor_v_position_param_id", "y");
+    attributes.SetValue("display_prefix", "Slot: ");
+    CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
+    ASSERT_TRUE(action.Bind(skin.model));
+    EXPECT_EQ(action.GetEditorWindow(), nullptr);
+
+    show.SetValue(1);
+    ASSERT_NE(action.GetEditorWindow(), nullptr);
+    EXPECT_TRUE(action.GetEditorWindow()->IsCreated());
+    EXPECT_TRUE(editor.open);
+    EXPECT_STREQ(action.GetEditorWindow()->GetTitle(), "Slot: Fake");
+    Core::C2DSize client;
+    GUI::GetWindowSize(client, action.GetEditorWindow()->GetWindowHandle());
+    EXPECT_EQ(client, Core::C2DSize(180, 90));
+
+    // The user's close turns the parameter off and keeps the window object.
+    dynamic_cast<Core::INotify&>(action.GetEditorWindow()->GetClosedEvent()).Notify();
+    EXPECT_EQ(show.GetValue(), 0);
+    EXPECT_NE(action.GetEditorWindow(), nullptr);
+
+    // Removing the plug-in deletes the window and forgets its position.
+    show.SetValue(1);
+    x.SetValue(40);
+    y.SetValue(30);
+    skin.Unload();
+    EXPECT_EQ(action.GetEditorWindow(), nullptr);
+    EXPECT_FALSE(editor.open);
+    EXPECT_EQ(x.GetValue(), CLoadAudioPluginAction::kNoPosition);
+    EXPECT_EQ(y.GetValue(), CLoadAudioPluginAction::kNoPosition);
+    EXPECT_EQ(show.GetValue(), 0);
+    action.Unbind();
+    owner.Destroy();
+    Win::DestroyWindow(top);
 }
 
 } // namespace
