@@ -95,6 +95,10 @@ public:
     void DisconnectMIDIOutput(int output);
     void SetOversamplingRatio(double ratio);
     void SetOversamplingQuality(int quality);
+    // Maps every hosted parameter onto the free controls, after removing this plug-in's mappings.
+    void MapAllParameters();
+    // Shows the editor when needed, centres it on its owner and brings it forward.
+    void CenterEditor();
 
     // What the attributes and the bind gave, for the menu and for tests.
     int GetMappingIndex() const { return m_mappingIndex; }

@@ -1,8 +1,9 @@
 // The plug-in action's simple menu commands: bypass, removal, undo tracking, suspend on silence, parameter
-// mapping, MIDI routing and oversampling.
+// mapping (one or all parameters), MIDI routing, oversampling and centring the editor.
 #include "pluginhost/LoadAudioPluginAction.h"
 
 #include "core/MessageBoxProvider.h"
+#include "gui/Placement.h"
 #include "math/EmptyDynamicPropertyValue.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/MIDIRoutingTable.h"
@@ -110,6 +111,48 @@ void CLoadAudioPluginAction::TogglePluginParameterMapping(int index)
         boxes->ShowErrorMessageBox(m_parentWidget->GetWindowHandle(),
                                    "Could not map parameter: all controls are already assigned.",
                                    "Parameter Mapping Failed");
+}
+
+void CLoadAudioPluginAction::MapAllParameters()
+{
+    if (m_mappingProperty == nullptr)
+        return;
+    m_mappingProperty->BeginCapture();
+    CParamsMappingTable table;
+    if (const CParamsMappingTable* current = CurrentTable())
+        table.map = current->map;
+    MapPluginParameter(table, -1);
+    bool mapped = true;
+    Plugin::IAudioProcessorParams* params = m_mappingIndex != -1 ? HostedParameters() : nullptr;
+    for (int i = 0; params != nullptr && mapped && i < params->GetCount(); ++i)
+        mapped = MapPluginParameter(table, i);
+    if (!mapped) {
+        if (m_messageString != nullptr)
+            SetWithinCapture(*m_messageString, "Not enough controls for all parameters.");
+        else if (m_parentWidget != nullptr)
+            if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
+                boxes->ShowWarningMessageBox(m_parentWidget->GetWindowHandle(),
+                                             "All parameters could not be mapped: not enough controls available.",
+                                             "Not Enough Controls for All Parameters");
+    }
+    m_mappingProperty->SetValue(table);
+    m_mappingProperty->EndCapture();
+}
+
+void CLoadAudioPluginAction::CenterEditor()
+{
+    if (m_editorWindow == nullptr || !m_editorWindow->IsCreated())
+        SetEditorVisible(true, true);
+    if (m_editorWindow == nullptr)
+        return;
+    m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
+    GUI::CenterWindow(*m_editorWindow);
+    m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
+    OnEditorMoved();
+    if (m_alwaysOnTopParam != nullptr && m_alwaysOnTopParam->GetValue() != 0)
+        m_editorWindow->SetTopMost();
+    else
+        m_editorWindow->BringToFront();
 }
 
 template <class TEdit>

@@ -5,6 +5,7 @@
 #include "HostedSkin.h"
 
 #include "gui/NativeWidget.h"
+#include "gui/Placement.h"
 #include "gui/PlatformShims.h"
 #include "gui/Widget.h"
 #include "pluginhost/LoadAudioPluginAction.h"
@@ -223,6 +224,25 @@ TEST(LoadAudioPluginActionTest, LearningMapsTheTouchedParameterToAFreeControl)
     action.Unbind();
 }
 
+TEST(LoadAudioPluginActionTest, MappingAllParametersReplacesThisPluginsMappingsUntilTheControlsRunOut)
+{
+    CSlotSkin skin;
+    CParamsMappingTable table;
+    table.map.resize(2);
+    table.map[0].AddTarget(0, 2);
+    table.map[1].AddTarget(1, 0);
+    skin.mapping.SetValue(table);
+    CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
+    ASSERT_TRUE(action.Bind(skin.model));
+    action.MapAllParameters();
+    using Target = CParamsMappingTable::PluginParamIndex;
+    ASSERT_EQ(skin.Table().map.size(), 2u);
+    EXPECT_EQ(skin.Table().map[0].targets, (std::vector<Target>{{0, 0}}));
+    EXPECT_EQ(skin.Table().map[1].targets, (std::vector<Target>{{1, 0}}));
+    EXPECT_STREQ(skin.message.GetValue(), "Not enough controls for all parameters.");
+    action.Unbind();
+}
+
 TEST(LoadAudioPluginActionTest, HandOversQueuedAtUnbindRunOnNothing)
 {
     CSlotSkin skin;
@@ -401,6 +421,19 @@ TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheShowEditorParameterAndT
     dynamic_cast<Core::INotify&>(action.GetEditorWindow()->GetClosedEvent()).Notify();
     EXPECT_EQ(show.GetValue(), 0);
     EXPECT_NE(action.GetEditorWindow(), nullptr);
+
+    // Centring shows the closed editor again and keeps where it went.
+    action.GetEditorWindow()->Destroy();
+    action.CenterEditor();
+    EXPECT_TRUE(action.GetEditorWindow()->IsCreated());
+    EXPECT_EQ(show.GetValue(), 1);
+    Core::C2DPoint centred;
+    action.GetEditorWindow()->GetPosition(centred);
+    Core::C2DSize size;
+    action.GetEditorWindow()->GetSize(size);
+    EXPECT_EQ(centred, GUI::GetCenteredPosition(action.GetEditorWindow()->GetParent(), size));
+    EXPECT_EQ(x.GetValue(), centred.x);
+    EXPECT_EQ(y.GetValue(), centred.y);
 
     // Removing the plug-in deletes the window and forgets its position.
     show.SetValue(1);
