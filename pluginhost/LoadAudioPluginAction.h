@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/CharString.h"
+#include "core/Clipboard.h"
 #include "core/Command.h"
 #include "core/CriticalSection.h"
 #include "datamodel/CaptureCustomProperty.h"
@@ -13,6 +14,7 @@
 #include "datamodel/CaptureString.h"
 #include "datamodel/NamedObjectsFactory.h"
 #include "gui/Widget.h"
+#include "plugin/CustomPropertyConnection.h"
 #include "plugin/PluginHolder.h"
 #include "pluginhost/ImpulseCaptureAction.h"
 #include "pluginhost/ParameterListener.h"
@@ -99,6 +101,15 @@ public:
     void MapAllParameters();
     // Shows the editor when needed, centres it on its owner and brings it forward.
     void CenterEditor();
+    // The plug-in value, its custom name and its mapped parameter indices through the clipboard.
+    void CopyPlugin();
+    void CutPlugin();
+    void PastePlugin();
+    void PastePluginWithMap();
+    // The clipboard the commands use; null: the system clipboard.
+    void SetClipboard(System::IClipboard* clipboard) { m_clipboard = clipboard; }
+    // The audio set-up of the bound rate, block size, channel and bus parameters.
+    AudioInitInfo GetAudioSetup() const;
 
     // What the attributes and the bind gave, for the menu and for tests.
     int GetMappingIndex() const { return m_mappingIndex; }
@@ -242,6 +253,10 @@ private:
     bool m_followShowEditor = true;
     std::unique_ptr<CPluginEditorWindow> m_editorWindow;
     std::string m_lastPresetFile;
+    System::IClipboard* m_clipboard = nullptr;
+    System::IClipboard* Clipboard() const;
+    // After a new value is stored: shows the editor unless its window is there.
+    void FinishValueStore();
     // What a posted hand-over reaches: cleared with the action, so that one still queued then does nothing.
     std::shared_ptr<CLoadAudioPluginAction*> m_self;
 };

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -240,6 +241,85 @@ TEST(LoadAudioPluginActionTest, MappingAllParametersReplacesThisPluginsMappingsU
     EXPECT_EQ(skin.Table().map[0].targets, (std::vector<Target>{{0, 0}}));
     EXPECT_EQ(skin.Table().map[1].targets, (std::vector<Target>{{1, 0}}));
     EXPECT_STREQ(skin.message.GetValue(), "Not enough controls for all parameters.");
+    action.Unbind();
+}
+
+// Byte blocks by format name, in memory.
+class CMemoryClipboard : public virtual System::IClipboard
+{
+public:
+    bool Empty() override
+    {
+        formats.clear();
+        return true;
+    }
+    bool SetData(const void* bytes, int size, const char* formatName) override
+    {
+        if (bytes == nullptr || size <= 0)
+            return false;
+        formats[formatName].assign(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+        return true;
+    }
+    bool IsFormatAvailable(const char* formatName) const override { return formats.count(formatName) != 0; }
+    int GetSequenceNumber() const override { return 0; }
+    Core::IConstBuffer* GetData(const char* formatName) const override
+    {
+        struct CBytes : Core::IConstBuffer
+        {
+            std::string bytes;
+            const void* GetData() const override { return bytes.data(); }
+            std::size_t GetSize() const override { return bytes.size(); }
+        };
+        const auto found = formats.find(formatName);
+        if (found == formats.end())
+            return nullptr;
+        auto* buffer = new CBytes;
+        buffer->bytes = found->second;
+        return buffer;
+    }
+    Containers::IConstValueIterator<const char*>* GetFormats() const override
+    {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : formats)
+            names.push_back(name);
+        return new System::CNamesIterator(names);
+    }
+    std::map<std::string, std::string> formats;
+};
+
+TEST(LoadAudioPluginActionTest, CopyAndPasteWithMapCarryTheNameAndTheMappedParameters)
+{
+    CSlotSkin skin;
+    Tests::CCaptureString custom;
+    skin.model.AddString("custom", custom);
+    custom.SetValue("Lead");
+    CParamsMappingTable table;
+    table.map.resize(2);
+    table.map[0].AddTarget(0, 2);
+    table.map[1].AddTarget(0, 1);
+    skin.mapping.SetValue(table);
+    Containers::CNamedAttributes attributes = skin.Attributes();
+    attributes.SetValue("plugin_custom_name_string_id", "custom");
+    CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
+    CMemoryClipboard clipboard;
+    action.SetClipboard(&clipboard);
+    ASSERT_TRUE(action.Bind(skin.model));
+
+    action.CopyPlugin();
+    EXPECT_EQ(clipboard.formats.size(), 3u);
+    skin.mapping.SetValue(CParamsMappingTable());
+    custom.SetValue("");
+    action.PastePluginWithMap();
+    using Target = CParamsMappingTable::PluginParamIndex;
+    ASSERT_EQ(skin.Table().map.size(), 2u);
+    EXPECT_EQ(skin.Table().map[0].targets, (std::vector<Target>{{0, 2}}));
+    EXPECT_EQ(skin.Table().map[1].targets, (std::vector<Target>{{0, 1}}));
+    EXPECT_STREQ(custom.GetValue(), "Lead");
+
+    // Without a plug-in value on the clipboard a paste changes nothing.
+    clipboard.Empty();
+    action.PastePlugin();
+    EXPECT_STREQ(custom.GetValue(), "Lead");
     action.Unbind();
 }
 
