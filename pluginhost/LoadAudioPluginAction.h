@@ -30,6 +30,10 @@ namespace Tessik::AppEngine {
 class CSkinModelFactory;
 }
 
+namespace Tessik::GUI::Dialogs {
+class CFileDialog;
+} // namespace Tessik::GUI::Dialogs
+
 namespace Tessik::Audio::PluginHost {
 
 class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction
@@ -108,6 +112,10 @@ public:
     void PastePluginWithMap();
     // The clipboard the commands use; null: the system clipboard.
     void SetClipboard(System::IClipboard* clipboard) { m_clipboard = clipboard; }
+    // The hosted plug-in's own preset files, through the open and save dialogs.
+    void LoadPresetFile();
+    void SavePresetFile();
+    const std::string& GetLastPresetFile() const { return m_lastPresetFile; }
     // The audio set-up of the bound rate, block size, channel and bus parameters.
     AudioInitInfo GetAudioSetup() const;
 
@@ -257,6 +265,8 @@ private:
     System::IClipboard* Clipboard() const;
     // After a new value is stored: shows the editor unless its window is there.
     void FinishValueStore();
+    template <class TFiles>
+    void SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const;
     // What a posted hand-over reaches: cleared with the action, so that one still queued then does nothing.
     std::shared_ptr<CLoadAudioPluginAction*> m_self;
 };

@@ -188,6 +188,7 @@ public:
     Audio::Plugin::IAudioProcessor* GetAudioProcessor() override { return &m_processor; }
     Audio::Plugin::IPresetsManager* GetPresetsManager() override { return m_presets.get(); }
     Audio::Plugin::IPluginEditor* GetEditor() override { return editor; }
+    System::IFileLoader* GetPresetFileLoader() override { return presetFiles; }
 
     // A parameter over [0, max] showing one decimal.
     CCaptureParam& Add(const char* name, double max, const char* unit)
@@ -205,6 +206,7 @@ public:
     CPathPresets* Presets() { return m_presets.get(); }
 
     Audio::Plugin::IPluginEditor* editor = nullptr;
+    System::IFileLoader* presetFiles = nullptr;
 
 private:
     CFakeHistory m_paramsHistory;

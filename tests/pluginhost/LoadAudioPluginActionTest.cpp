@@ -8,6 +8,8 @@
 #include "gui/Placement.h"
 #include "gui/PlatformShims.h"
 #include "gui/Widget.h"
+#include "platform/win/Dialogs.h"
+#include "pluginhost/HostedPluginParts.h"
 #include "pluginhost/LoadAudioPluginAction.h"
 #include "pluginhost/ObjectLookups.h"
 #include "pluginhost/MIDIRoutingTable.h"
@@ -17,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -321,6 +325,65 @@ TEST(LoadAudioPluginActionTest, CopyAndPasteWithMapCarryTheNameAndTheMappedParam
     action.PastePlugin();
     EXPECT_STREQ(custom.GetValue(), "Lead");
     action.Unbind();
+}
+
+// Answers every file dialog with one path and keeps the request.
+struct CAnsweringDialogs : Win::IDialogProvider
+{
+    Win::DialogAnswer ChooseFile(const Win::FileDialogRequest& request, std::string* path) override
+    {
+        last = request;
+        *path = answer;
+        return Win::DialogAnswer::Chosen;
+    }
+    Win::DialogAnswer ChooseFolder(Win::HWND, const std::string&, const std::string&, std::string*) override
+    {
+        return Win::DialogAnswer::Cancelled;
+    }
+    Win::DialogAnswer ChooseColour(Win::HWND, Win::COLORREF, Win::IColourPreview*, Win::COLORREF*) override
+    {
+        return Win::DialogAnswer::Cancelled;
+    }
+    std::string answer;
+    Win::FileDialogRequest last;
+};
+
+struct CPresetFiles : System::IFileLoader
+{
+    const char* GetFileFilter() const override { return "*.fxp;*.fxb"; }
+    const char* GetDefaultFolder() const override { return "/presets"; }
+    bool Load(const char* path) override
+    {
+        loaded.push_back(path);
+        return true;
+    }
+    std::vector<std::string> loaded;
+};
+
+TEST(LoadAudioPluginActionTest, APresetFileLoadsThroughTheDialogAndIsOfferedNextTime)
+{
+    CSlotSkin skin;
+    CPresetFiles files;
+    skin.plugin->presetFiles = &files;
+    CAnsweringDialogs dialogs;
+    dialogs.answer = (std::filesystem::temp_directory_path() / "hosting_action_preset.fxp").string();
+    { std::ofstream(dialogs.answer) << "preset"; }
+    Win::IDialogProvider* previous = Win::SetDialogProvider(&dialogs);
+    CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
+    ASSERT_TRUE(action.Bind(skin.model));
+
+    action.LoadPresetFile();
+    EXPECT_EQ(files.loaded, std::vector<std::string>{dialogs.answer});
+    EXPECT_EQ(dialogs.last.title, "Open Preset File");
+    EXPECT_EQ(dialogs.last.folder, "/presets");
+    ASSERT_EQ(dialogs.last.filters.size(), 1u);
+    EXPECT_EQ(dialogs.last.filters[0].second, "*.fxp;*.fxb");
+    EXPECT_EQ(action.GetLastPresetFile(), dialogs.answer);
+    action.LoadPresetFile();
+    EXPECT_EQ(dialogs.last.fileName, "hosting_action_preset.fxp");
+    action.Unbind();
+    Win::SetDialogProvider(previous);
+    std::filesystem::remove(dialogs.answer);
 }
 
 TEST(LoadAudioPluginActionTest, HandOversQueuedAtUnbindRunOnNothing)
