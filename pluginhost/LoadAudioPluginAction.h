@@ -112,6 +112,8 @@ public:
     void PastePluginWithMap();
     // The clipboard the commands use; null: the system clipboard.
     void SetClipboard(System::IClipboard* clipboard) { m_clipboard = clipboard; }
+    // The system colour chooser over the three colour parameters; a cancel writes the former colour back.
+    void SelectPluginColor();
     // The hosted plug-in's own preset files, through the open and save dialogs.
     void LoadPresetFile();
     void SavePresetFile();

@@ -340,11 +340,18 @@ struct CAnsweringDialogs : Win::IDialogProvider
     {
         return Win::DialogAnswer::Cancelled;
     }
-    Win::DialogAnswer ChooseColour(Win::HWND, Win::COLORREF, Win::IColourPreview*, Win::COLORREF*) override
+    Win::DialogAnswer ChooseColour(Win::HWND, Win::COLORREF initial, Win::IColourPreview* preview,
+                                   Win::COLORREF* colour) override
     {
-        return Win::DialogAnswer::Cancelled;
+        initialColour = initial;
+        if (preview != nullptr)
+            preview->Preview(pick);
+        *colour = pick;
+        return confirm ? Win::DialogAnswer::Chosen : Win::DialogAnswer::Cancelled;
     }
     std::string answer;
+    Win::COLORREF initialColour = 0, pick = 0;
+    bool confirm = true;
     Win::FileDialogRequest last;
 };
 
@@ -384,6 +391,39 @@ TEST(LoadAudioPluginActionTest, APresetFileLoadsThroughTheDialogAndIsOfferedNext
     action.Unbind();
     Win::SetDialogProvider(previous);
     std::filesystem::remove(dialogs.answer);
+}
+
+TEST(LoadAudioPluginActionTest, TheColourChooserStartsOnTheParametersAndACancelRestoresThem)
+{
+    CSlotSkin skin;
+    CCaptureParam red, green, blue;
+    for (auto [id, param] : std::initializer_list<std::pair<const char*, CCaptureParam*>>{
+             {"colour.r", &red}, {"colour.g", &green}, {"colour.b", &blue}}) {
+        param->GetWritableInfo().SetMax(1);
+        skin.model.AddParam(id, *param);
+    }
+    red.SetValue(1.0);
+    green.SetValue(0.5);
+    Containers::CNamedAttributes attributes = skin.Attributes();
+    attributes.SetValue("plugin_color_id", "colour");
+    CAnsweringDialogs dialogs;
+    dialogs.pick = 128 << 8;
+    Win::IDialogProvider* previous = Win::SetDialogProvider(&dialogs);
+    CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
+    ASSERT_TRUE(action.Bind(skin.model));
+
+    action.SelectPluginColor();
+    EXPECT_EQ(dialogs.initialColour, Win::COLORREF(255 | 128 << 8));
+    EXPECT_EQ(red.GetValue(), 0.0);
+    EXPECT_EQ(green.GetValue(), static_cast<double>(128.0f * (1.0f / 255.0f)));
+
+    dialogs.confirm = false;
+    dialogs.pick = 7;
+    action.SelectPluginColor();
+    EXPECT_EQ(red.GetValue(), 0.0);
+    EXPECT_EQ(green.GetValue(), static_cast<double>(128.0f * (1.0f / 255.0f)));
+    action.Unbind();
+    Win::SetDialogProvider(previous);
 }
 
 TEST(LoadAudioPluginActionTest, HandOversQueuedAtUnbindRunOnNothing)
