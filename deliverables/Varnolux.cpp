@@ -14,6 +14,7 @@
 #include "plugin-ui/PluginUIStartup.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/vst2/VSTPlug.h"
+#include "pluginhost/BuiltInPluginPropertyValue.h"
 #include "scripting/ASAppScriptEngine.h"
 
 #include <cstdio>
@@ -93,6 +94,8 @@ TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback a
     // The skins the plug-in loads run their scripts.
     record.modelHook = &Tessik::AppEngineAngelScript::InstallAppScriptEngine;
     record.createModels = &Plugin::CAudioPluginModel::Create;
+    // A skin property marked "self_plugin" hosts the plug-in's own core through the hosting layer's value.
+    Tessik::Audio::PluginHost::SetBuiltInPluginValueFactory(&Tessik::Audio::PluginHost::BuiltInPluginValueFactory());
     TessikExt::VSTPlugin::CVSTPlug* plug = TessikExt::VSTPlugin::CreateVSTPlugin(audioMaster, kUniqueId, record);
     if (plug == nullptr) {
         delete record.filter;

@@ -12,7 +12,7 @@
 #include "plugin/AudioPluginCoreWrapper.h"
 #include "plugin/AudioPluginDllFilePaths.h"
 #include "plugin/DSPStateProperty.h"
-#include "plugin/BuiltInPluginPropertyValue.h"
+#include "plugin/BuiltInPluginValueFactory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -946,14 +946,18 @@ void CAudioPluginInternalsBase::ConnectSelfHosting()
 {
     // The options' self-hosting value names the plug-in; 0 names none.
     const std::string id = m_options.selfHostingValue != 0 ? std::to_string(m_options.selfHostingValue) : "";
+    PluginHost::IBuiltInPluginValueFactory* values = PluginHost::GetBuiltInPluginValueFactory();
+    if (values == nullptr)
+        return;
     for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
         auto& property = m_inputCustomProperties.GetFactory(i);
         if (!IsSelfHostingProperty(property.GetInfo()))
             continue;
-        PluginHost::CBuiltInPluginPropertyValue value;
-        value.SetBuiltInPlugin(new CAudioPluginCoreWrapper(this, m_hostInputs), id.empty() ? nullptr : id.c_str());
+        const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
+            values->CreateValue(new CAudioPluginCoreWrapper(this, m_hostInputs), id.empty() ? nullptr : id.c_str()));
         // The factory keeps a copy, which shares the wrapper.
-        property.SetValue(value);
+        if (value != nullptr)
+            property.SetValue(*value);
     }
 }
 

@@ -84,7 +84,11 @@ const void* CAudioPluginPropertyValue::GetInterface(const char* interfaceId) con
 bool CAudioPluginPropertyValue::Equals(const IDynamicPropertyValue& other) const
 {
     const auto* value = static_cast<const CAudioPluginPropertyValue*>(other.GetInterface(ClassId));
-    return value != nullptr && value->m_ioMap == m_ioMap;
+    // Every saved setting counts: a copy that changes only one of them must not be taken for the value it
+    // came from, or storing it would change nothing.
+    return value != nullptr && value->m_ioMap == m_ioMap && value->m_oversamplingRatio == m_oversamplingRatio &&
+           value->m_oversamplingQuality == m_oversamplingQuality && value->m_infiniteTail == m_infiniteTail &&
+           value->m_latency == m_latency;
 }
 
 void CAudioPluginPropertyValue::SetIOMap(const DSP::CProcessorIOMap& map)

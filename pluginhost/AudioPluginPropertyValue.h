@@ -116,7 +116,8 @@ public:
     // Subclasses answer their own identifiers first, then ask here.
     void* GetInterface(const char* interfaceId) override;
     const void* GetInterface(const char* interfaceId) const override;
-    // Whether the other is a hosted-plug-in value with an equal I/O map; subclasses add their own fields.
+    // Whether the other is a hosted-plug-in value with the same audio set-up (I/O map, oversampling, tail and
+    // latency); subclasses add their own fields.
     bool Equals(const IDynamicPropertyValue& other) const override;
 
     IPluginRef* GetPluginRef() const override { return m_holder; }

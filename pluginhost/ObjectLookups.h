@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/DynamicObjectsDictionary.h"
+#include "datamodel/Action.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/NamedObjectsFactory.h"
 #include "gui/Widget.h"
@@ -75,5 +76,16 @@ inline GUI::IWidget* FindWidgetObject(AppEngine::IAppModelConnect& model, const 
 {
     return static_cast<GUI::IWidget*>(FindObjectInterface(model, identifier, log, typeName, kWidgetOwnerId));
 }
+
+// A model action (run with Execute), such as "gui.BeginCapture".
+inline DataModel::Objects::IConstAction* FindActionObject(AppEngine::IAppModelConnect& model, const char* identifier,
+                                                         Core::IMessageLog* log, const char* typeName)
+{
+    return FindObjectAs<DataModel::Objects::IConstAction>(model, identifier, log, typeName);
+}
+
+// A plug-in's index in the parameter mapping table when no attribute gives it: the number left in the
+// property's identifier once every "dsp.input_property" is taken out (a leading number is enough), else -1.
+int MappingIndexFromPropertyId(const char* propertyId);
 
 } // namespace Tessik::Audio::PluginHost

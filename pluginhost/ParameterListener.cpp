@@ -1,5 +1,7 @@
 #include "pluginhost/ParameterListener.h"
 
+#include "pluginhost/ModelEdits.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -22,18 +24,6 @@ public:
 private:
     CParameterListener* m_listener;
 };
-
-double PositionOf(const CParameterListener::TParam& param, double value)
-{
-    auto* mapper = param.GetInfo().GetPositionMapper();
-    return mapper != nullptr ? mapper->ValueToPosition(value) : value;
-}
-
-double ValueAt(const CParameterListener::TParam& param, double position)
-{
-    auto* mapper = param.GetInfo().GetPositionMapper();
-    return mapper != nullptr ? mapper->PositionToValue(position) : position;
-}
 
 } // namespace
 
@@ -137,9 +127,9 @@ void CMappedParameter::HandleValueChanged()
     auto* source = GetObservedParameter();
     if (source == nullptr || m_target == nullptr || !m_capturing)
         return;
-    double position = PositionOf(*source, source->GetValue());
+    double position = PositionOf(source->GetInfo(), source->GetValue());
     position = m_max != m_min ? (position - m_min) / (m_max - m_min) : m_min;
-    m_target->SetValue(ValueAt(*m_target, std::clamp(position, 0.0, 1.0)));
+    m_target->SetValue(ValueAtPosition(m_target->GetInfo(), std::clamp(position, 0.0, 1.0)));
 }
 
 void CMappedParameter::HandleEndCapture()

@@ -8,7 +8,7 @@
 #include "core/FileSystem.h"
 #include "datamodel/DynamicPropertyValueLoader.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
-#include "pluginhost/vst/PluginEditorScaling.h"
+#include "pluginhost/PluginEditorScaling.h"
 #include "pluginhost/vst/VST3PluginAdapter.h"
 #include "serialization/MemDataObject.h"
 

@@ -9,7 +9,7 @@
 #include "datamodel/CaptureString.h"
 #include "datamodel/DynamicPropertyValueLoader.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
-#include "pluginhost/vst/PluginEditorScaling.h"
+#include "pluginhost/PluginEditorScaling.h"
 #include "pluginhost/vst2/VSTPluginAdapter.h"
 
 #include <memory>

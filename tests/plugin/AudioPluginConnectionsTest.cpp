@@ -8,13 +8,15 @@
 #include "core/ObjectsFactory.h"
 #include "plugin/AudioPluginCoreWrapper.h"
 #include "plugin/CustomPropertyConnection.h"
-#include "plugin/BuiltInPluginPropertyValue.h"
+#include "plugin/BuiltInPluginValueFactory.h"
 #include "serialization/XmlDataObject.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,61 @@ struct Tessik::Runtime::TTypeId<CContextValue>
     static constexpr const char* Id = CContextValue::ClassId;
 };
 template class Tessik::Runtime::TStaticFactory<CContextValue, Tessik::DataModel::Objects::IDynamicPropertyValue>;
+
+namespace {
+
+// What the hosting layer's value does with the core it is given: copies share it, the last one deletes it.
+class CSelfValue : public virtual IDynamicPropertyValue
+{
+public:
+    static constexpr char ClassId[] = "{0D6C9B1E-47A2-4E5F-9C83-1B7A2F64E0D5}";
+
+    explicit CSelfValue(Audio::Plugin::IAudioPlugin* hosted) : plugin(hosted) {}
+    CSelfValue(const CSelfValue& other)
+        : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
+          Serialization::ISerializable(), Serialization::ITypeSerializable(), IDynamicPropertyValue(),
+          plugin(other.plugin)
+    {
+    }
+
+    void* GetInterface(const char* id) override { return Core::StrEquals(id, ClassId) ? this : nullptr; }
+    const void* GetInterface(const char* id) const override { return const_cast<CSelfValue*>(this)->GetInterface(id); }
+    bool Serialize(Serialization::IWriteDataStream& stream) const override { return stream.WriteString("type", "Builtin"); }
+    bool DeSerialize(Serialization::IReadDataStream&) override { return true; }
+    const char* GetTypeId() const override { return ClassId; }
+    IDynamicPropertyValue* Clone() const override { return new CSelfValue(*this); }
+    bool Equals(const IDynamicPropertyValue& other) const override
+    {
+        const auto* same = static_cast<const CSelfValue*>(other.GetInterface(ClassId));
+        return same != nullptr && same->plugin == plugin;
+    }
+    Audio::Plugin::IAudioPlugin* GetPlugin() const { return plugin.get(); }
+
+    std::shared_ptr<Audio::Plugin::IAudioPlugin> plugin;
+};
+
+// Installed for as long as a test runs.
+class CSelfValues : public virtual PluginHost::IBuiltInPluginValueFactory
+{
+public:
+    CSelfValues() : m_previous(PluginHost::SetBuiltInPluginValueFactory(this)) {}
+    CSelfValues(const CSelfValues&) = delete;
+    CSelfValues& operator=(const CSelfValues&) = delete;
+    ~CSelfValues() override { PluginHost::SetBuiltInPluginValueFactory(m_previous); }
+
+    IDynamicPropertyValue* CreateValue(Audio::Plugin::IAudioPlugin* plugin, const char* id) override
+    {
+        ids.emplace_back(id != nullptr ? id : "(null)");
+        return new CSelfValue(plugin);
+    }
+
+    std::vector<std::string> ids;
+
+private:
+    PluginHost::IBuiltInPluginValueFactory* m_previous;
+};
+
+} // namespace
 
 namespace {
 
@@ -283,20 +340,27 @@ TEST(AudioPluginConnectionsTest, ASelfPluginPropertyPresentsThePluginsOwnCore)
     const auto other = NumberMetadata("self_plugin", 0);
     CCoreSetup setup;
     setup.customProperties = {&self, &other, nullptr};
+    {
+        // Without a factory from the hosting layer, no property hosts the core.
+        CCore unhosted(setup);
+        std::unique_ptr<IDynamicPropertyValue> none(unhosted.Property(0).CreateValue());
+        EXPECT_EQ(dynamic_cast<CSelfValue*>(none.get()), nullptr);
+    }
+    CSelfValues values;
     CCore core(setup);
+    EXPECT_EQ(values.ids, std::vector<std::string>{"(null)"});
     std::unique_ptr<IDynamicPropertyValue> value(core.Property(0).CreateValue());
-    auto* builtIn = dynamic_cast<PluginHost::CBuiltInPluginPropertyValue*>(value.get());
+    auto* builtIn = dynamic_cast<CSelfValue*>(value.get());
     ASSERT_NE(builtIn, nullptr);
     Plugin::IAudioPlugin* plugin = builtIn->GetPlugin();
     ASSERT_NE(plugin, nullptr);
     EXPECT_STREQ(plugin->GetProductInfo()->GetName(), "Probe Filter");
-    EXPECT_STREQ(builtIn->GetPluginName(), "Probe Filter");
     EXPECT_EQ(plugin->GetPresetsManager(), static_cast<Plugin::IPresetsManager*>(core.internals.get()));
     EXPECT_EQ(plugin->GetAudioProcessor()->GetParameters(), core.params.get());
     // The others keep their values.
     for (int i : {1, 2}) {
         std::unique_ptr<IDynamicPropertyValue> kept(core.Property(i).CreateValue());
-        EXPECT_EQ(dynamic_cast<PluginHost::CBuiltInPluginPropertyValue*>(kept.get()), nullptr) << i;
+        EXPECT_EQ(dynamic_cast<CSelfValue*>(kept.get()), nullptr) << i;
     }
 }
 
@@ -305,6 +369,7 @@ TEST(AudioPluginConnectionsTest, TheSelfPluginValueIsNotPartOfTheStateAndSurvive
     const auto self = NumberMetadata("self_plugin", 1);
     CCoreSetup setup;
     setup.customProperties = {&self};
+    CSelfValues values;
     CCore core(setup);
     Serialization::CXmlDataObject saved("Preset", 0);
     ASSERT_TRUE(core.internals->Serialize(saved));
@@ -318,7 +383,7 @@ TEST(AudioPluginConnectionsTest, TheSelfPluginValueIsNotPartOfTheStateAndSurvive
     ASSERT_TRUE(core.internals->DeSerialize(restored));
     EXPECT_TRUE(core.internals->LoadDefaultPreset());
     std::unique_ptr<IDynamicPropertyValue> value(core.Property(0).CreateValue());
-    auto* builtIn = dynamic_cast<PluginHost::CBuiltInPluginPropertyValue*>(value.get());
+    auto* builtIn = dynamic_cast<CSelfValue*>(value.get());
     ASSERT_NE(builtIn, nullptr);
     EXPECT_NE(builtIn->GetPlugin(), nullptr);
 }
@@ -328,9 +393,10 @@ TEST(AudioPluginConnectionsTest, ACoreWrapperOutlivingShutdownIsInert)
     const auto self = NumberMetadata("self_plugin", 1);
     CCoreSetup setup;
     setup.customProperties = {&self};
+    CSelfValues values;
     CCore core(setup);
     std::unique_ptr<IDynamicPropertyValue> value(core.Property(0).CreateValue());
-    auto* builtIn = dynamic_cast<PluginHost::CBuiltInPluginPropertyValue*>(value.get());
+    auto* builtIn = dynamic_cast<CSelfValue*>(value.get());
     ASSERT_NE(builtIn, nullptr);
     core.internals->Shutdown();
     core.params.reset();

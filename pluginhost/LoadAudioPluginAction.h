@@ -1,0 +1,299 @@
+// The skin action that stands for one hosted audio plug-in: it binds the model objects that hold and
+// describe the plug-in (the hosted-plug-in property, its name, bypass, loaded and error parameters, the
+// parameter mapping and MIDI routing properties, undo tracking) and keeps them in step with the plug-in the
+// property holds. Gestures on the hosted plug-in's own parameters reach the host through the host change
+// command; hosted parameters map onto skin controls and can be learned.
+#pragma once
+
+#include "core/CharString.h"
+#include "core/Clipboard.h"
+#include "core/Command.h"
+#include "core/CriticalSection.h"
+#include "datamodel/CaptureCustomProperty.h"
+#include "datamodel/CaptureParam.h"
+#include "datamodel/CaptureString.h"
+#include "datamodel/NamedObjectsFactory.h"
+#include "gui/Widget.h"
+#include "plugin/CustomPropertyConnection.h"
+#include "plugin/PluginHolder.h"
+#include "pluginhost/ImpulseCaptureAction.h"
+#include "pluginhost/ParameterListener.h"
+#include "pluginhost/ParamsMappingTable.h"
+#include "pluginhost/PluginEditorWindow.h"
+#include "skin/model/CustomAction.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessik::AppEngine {
+class CSkinModelFactory;
+}
+
+namespace Tessik::GUI::Dialogs {
+class CFileDialog;
+} // namespace Tessik::GUI::Dialogs
+
+namespace Tessik::Audio::PluginHost {
+
+class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction
+{
+public:
+    // "no position": a position parameter holding it stores none.
+    static constexpr int kNoPosition = 9999999;
+
+    // hostLock and hostChangeCommand are not owned; either may be null.
+    CLoadAudioPluginAction(const Containers::IConstNamedAttributes& attributes, Core::ILock* hostLock,
+                           Core::ICommand* hostChangeCommand);
+    CLoadAudioPluginAction(const CLoadAudioPluginAction&) = delete;
+    CLoadAudioPluginAction& operator=(const CLoadAudioPluginAction&) = delete;
+    ~CLoadAudioPluginAction() override;
+
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
+    bool Bind(AppEngine::IAppModelConnect& model) override;
+    void Unbind() override;
+    Core::ICapture* GetUndoCapture() override { return nullptr; }
+    // Shows the plug-in menu once it exists; until then nothing.
+    void Execute() override {}
+
+    // Disconnects the action from the hosted plug-in.
+    void ReleasePlugin();
+
+    // Mapping of hosted parameters onto the skin's mapping controls.
+    void ConnectMappedParameters();
+    void DisconnectMappedParameters();
+    // Maps or unmaps hosted parameter index of this plug-in in table; -1 unmaps all of them.
+    bool MapPluginParameter(CParamsMappingTable& table, int index);
+    bool ApplyPluginParameterMapping(int index);
+    void StartParameterLearning();
+    void StopParameterLearning();
+    void SetLearnMode(bool learn);
+
+    void UpdatePluginNameString();
+    bool IsAlive() const;
+
+    // The editor window: opened over the parent widget, following the show-editor and position parameters.
+    void OpenEditorWindow();
+    // The hosted plug-in's own editor; null without one.
+    Plugin::IPluginEditor* GetEditorView(Plugin::IAudioPlugin& plugin);
+    void SetEditorVisible(bool visible, bool updateParam);
+    bool IsEditorShown() const;
+    bool IsEditorPositionSet() const;
+    void ApplyEditorPosition();
+    CPluginEditorWindow* GetEditorWindow() const { return m_editorWindow.get(); }
+
+    // The simple commands of the plug-in menu. Each does nothing when what it needs is not bound; changes
+    // to a property are a new value stored inside one capture, one undo step.
+    struct MIDIInSpec
+    {
+        int input = -1;  // a position in "midi_input_ports"; -1 every input
+        int channel = 0; // 0 all channels, else 1 to 16
+    };
+    void ToggleBypass();
+    void RemovePlugin();
+    void ToggleTrackUndo();
+    void ToggleSuspendOnSilence();
+    void ToggleLearnMode() { SetLearnMode(!m_learnMode); }
+    void TogglePluginParameterMapping(int index);
+    void ConnectMIDIInput(MIDIInSpec spec);
+    void DisconnectMIDIInput(MIDIInSpec spec);
+    void ConnectMIDIOutput(int output);
+    void DisconnectMIDIOutput(int output);
+    void SetOversamplingRatio(double ratio);
+    void SetOversamplingQuality(int quality);
+    // Maps every hosted parameter onto the free controls, after removing this plug-in's mappings.
+    void MapAllParameters();
+    // Shows the editor when needed, centres it on its owner and brings it forward.
+    void CenterEditor();
+    // The plug-in value, its custom name and its mapped parameter indices through the clipboard.
+    void CopyPlugin();
+    void CutPlugin();
+    void PastePlugin();
+    void PastePluginWithMap();
+    // The clipboard the commands use; null: the system clipboard.
+    void SetClipboard(System::IClipboard* clipboard) { m_clipboard = clipboard; }
+    // The system colour chooser over the three colour parameters; a cancel writes the former colour back.
+    void SelectPluginColor();
+    // The hosted plug-in's own preset files, through the open and save dialogs.
+    void LoadPresetFile();
+    void SavePresetFile();
+    const std::string& GetLastPresetFile() const { return m_lastPresetFile; }
+    // The audio set-up of the bound rate, block size, channel and bus parameters.
+    AudioInitInfo GetAudioSetup() const;
+
+    // What the attributes and the bind gave, for the menu and for tests.
+    int GetMappingIndex() const { return m_mappingIndex; }
+    const std::string& GetNoPluginText() const { return m_noPluginString; }
+    bool IsCopyPasteEnabled() const { return m_enableCopyPaste; }
+    const std::vector<std::string>& GetMappingControlIds() const { return m_mappingParametersIds; }
+    Plugin::IAudioPlugin* GetHostedPlugin() const;
+    int GetMappedParameterCount() const { return static_cast<int>(m_mappedParameters.size()); }
+    int GetLearnerCount() const { return static_cast<int>(m_learners.size()); }
+    CCapturePluginAsImpulseAction& GetImpulseCapture() { return m_impulseCapture; }
+
+private:
+    using TParam = DataModel::Objects::TICaptureParam;
+    using TConstParam = DataModel::Objects::TIConstCaptureParam;
+    using TString = DataModel::Objects::TICaptureString;
+
+    void OnPluginValueChanged();
+    void OnMappingPropertyChanged();
+    void OnAliveChanged();
+    void OnBypassParamChanged();
+    void OnTrackUndoParamChanged();
+    void OnShowEditorParamChanged();
+    void OnEditorClosed();
+    void OnEditorMoved();
+    void DeleteEditorWindow();
+    void OnHostedGestureBegin();
+    void OnHostedParamValueChanged();
+    void OnHostedGestureEnd();
+    void OnProcessorBypassChanged();
+    void ReportHostedChange();
+    void CommitHostedChange();
+    void ApplyProcessorBypass();
+    // Runs the operation on the model thread: at once there, else posted behind what is queued.
+    void OnModelThread(void (*operation)(CLoadAudioPluginAction&));
+    const DataModel::Objects::IDynamicPropertyValue* PropertyValue() const;
+    Plugin::IAudioProcessorParams* HostedParameters() const;
+    const CParamsMappingTable* CurrentTable() const;
+    // Edits a copy of the routing table and stores it when the edit changed something.
+    template <class TEdit>
+    void EditMIDIRouting(TEdit edit);
+    // A clone of the plug-in value with the edit applied, stored as one undo step.
+    template <class TEdit>
+    void StoreEditedCopy(TEdit edit);
+
+    // Attributes.
+    std::string m_pluginPropertyId;
+    std::string m_sampleRateParamId;
+    std::string m_maxBlockSizeParamId;
+    std::string m_copyPasteExtraObjectId;
+    std::string m_pluginNameStringId;
+    std::string m_pluginCustomNameStringId;
+    std::string m_pluginErrorParamId;
+    std::string m_pluginBypassParamId;
+    std::string m_pluginLoadedParamId;
+    std::string m_pluginShowEditorParamId;
+    std::string m_editorHPositionParamId;
+    std::string m_editorVPositionParamId;
+    std::string m_trackUndoParamId;
+    std::string m_pluginColorId;
+    std::string m_alwaysOnTopParamId;
+    std::string m_vstPathStringId;
+    std::string m_paramMappingPropertyId;
+    std::string m_midiRoutingPropertyId;
+    std::string m_messageStringId;
+    std::string m_noPluginString;
+    std::vector<std::string> m_mappingParametersIds;
+    std::vector<std::string> m_mappingNamesStringsIds;
+    std::vector<std::string> m_mappingEnabledParamIds;
+    std::string m_genericEditorSkinPath;
+    std::string m_displayPrefix;
+    std::vector<std::string> m_midiInputPorts;
+    std::vector<std::string> m_midiOutputPorts;
+    bool m_enableCopyPaste;
+    std::int32_t m_configuredMappingIndex;
+    std::int32_t m_mappingIndex;
+
+    CCapturePluginAsImpulseAction m_impulseCapture;
+    Core::TCommand<CLoadAudioPluginAction> m_onPluginValueChanged{this, &CLoadAudioPluginAction::OnPluginValueChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_onMappingPropertyChanged{this,
+                                                                      &CLoadAudioPluginAction::OnMappingPropertyChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_updatePluginNameString{this, &CLoadAudioPluginAction::UpdatePluginNameString};
+    Core::TCommand<CLoadAudioPluginAction> m_onTrackUndoParamChanged{this,
+                                                                     &CLoadAudioPluginAction::OnTrackUndoParamChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_onAliveChanged{this, &CLoadAudioPluginAction::OnAliveChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_onBypassParamChanged{this, &CLoadAudioPluginAction::OnBypassParamChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_onProcessorBypassChanged{this,
+                                                                      &CLoadAudioPluginAction::OnProcessorBypassChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_onHostedGestureBegin{this, &CLoadAudioPluginAction::OnHostedGestureBegin};
+    Core::TCommand<CLoadAudioPluginAction> m_onHostedParamValueChanged{this,
+                                                                       &CLoadAudioPluginAction::OnHostedParamValueChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_onHostedGestureEnd{this, &CLoadAudioPluginAction::OnHostedGestureEnd};
+    Core::TCommand<CLoadAudioPluginAction> m_onShowEditorParamChanged{this,
+                                                                      &CLoadAudioPluginAction::OnShowEditorParamChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_applyEditorPosition{this, &CLoadAudioPluginAction::ApplyEditorPosition};
+    Core::TCommand<CLoadAudioPluginAction> m_onEditorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
+    Core::TCommand<CLoadAudioPluginAction> m_onEditorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
+
+    Core::IMessageLog* m_log = nullptr;
+    System::IThreadInvoker* m_invoker = nullptr;
+    DataModel::Objects::TICaptureCustomProperty* m_pluginProperty = nullptr;
+    const DataModel::Objects::TIConstCaptureCustomProperty* m_constPluginProperty = nullptr;
+    const TConstParam* m_sampleRate = nullptr;
+    const TConstParam* m_maxBlockSize = nullptr;
+    const TConstParam* m_connectedInputs = nullptr;
+    const TConstParam* m_connectedOutputs = nullptr;
+    const TConstParam* m_inputBusses = nullptr;
+    const TConstParam* m_outputBusses = nullptr;
+    TString* m_nameString = nullptr;
+    TString* m_customNameString = nullptr;
+    TParam* m_errorParam = nullptr;
+    TParam* m_loadedParam = nullptr;
+    TParam* m_bypassParam = nullptr;
+    TParam* m_showEditorParam = nullptr;
+    TParam* m_editorHPosition = nullptr;
+    TParam* m_editorVPosition = nullptr;
+    TParam* m_trackUndoParam = nullptr;
+    TParam* m_colorParams[3] = {nullptr, nullptr, nullptr};
+    const TConstParam* m_zoomParam = nullptr;
+    const TConstParam* m_alwaysOnTopParam = nullptr;
+    const DataModel::Objects::TIConstCaptureString* m_vstPathString = nullptr;
+    const TConstParam* m_alive = nullptr;
+    DataModel::Objects::TICaptureCustomProperty* m_mappingProperty = nullptr;
+    DataModel::Objects::TICaptureCustomProperty* m_midiRoutingProperty = nullptr;
+    std::vector<TParam*> m_mappingControls;
+    std::vector<TParam*> m_mappingEnabled;
+    std::vector<TString*> m_mappingNames;
+    TString* m_messageString = nullptr;
+    std::vector<CMappedParameter*> m_mappedParameters;
+    std::vector<CParamLearner*> m_learners;
+    bool m_mappingPending = false;
+    IPluginRef* m_hostedPlugin = nullptr;
+    GUI::IWidget* m_parentWidget = nullptr;
+    Core::ILock* m_hostLock;
+    Core::ICommand* m_hostChangeCommand;
+    std::int32_t m_gestureCount = 0;
+    bool m_gestureChanged = false;
+    Runtime::INamedObjectsFactory* m_global = nullptr;
+    bool m_undoTracking = true;
+    System::CCriticalSection m_gestureLock;
+    bool m_learnMode = false;
+    bool m_followShowEditor = true;
+    std::unique_ptr<CPluginEditorWindow> m_editorWindow;
+    std::string m_lastPresetFile;
+    System::IClipboard* m_clipboard = nullptr;
+    System::IClipboard* Clipboard() const;
+    // After a new value is stored: shows the editor unless its window is there.
+    void FinishValueStore();
+    template <class TFiles>
+    void SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const;
+    // What a posted hand-over reaches: cleared with the action, so that one still queued then does nothing.
+    std::shared_ptr<CLoadAudioPluginAction*> m_self;
+};
+
+class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory
+{
+public:
+    CLoadAudioPluginActionFactory(Core::ILock* hostLock, Core::ICommand* hostChangeCommand)
+        : m_hostLock(hostLock), m_hostChangeCommand(hostChangeCommand)
+    {
+    }
+    AppEngine::ICustomActionFactory* Clone() const override
+    {
+        return new CLoadAudioPluginActionFactory(m_hostLock, m_hostChangeCommand);
+    }
+    AppEngine::ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
+
+private:
+    Core::ILock* m_hostLock;
+    Core::ICommand* m_hostChangeCommand;
+};
+
+// Registers every hosting action type as built-in types of the factory: the plug-in action under its two
+// names, the preset and parameter-text actions, and the learn and assign toggles.
+void RegisterPluginHostActionTypes(AppEngine::CSkinModelFactory& factory, Core::ILock* hostLock,
+                                   Core::ICommand* hostChangeCommand);
+
+} // namespace Tessik::Audio::PluginHost

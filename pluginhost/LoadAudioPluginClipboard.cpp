@@ -1,0 +1,171 @@
+// The plug-in action's clipboard commands: the plug-in value, its custom name and the indices of its mapped
+// parameters go to the clipboard as one copy, and come back as a new value, a name and a new mapping.
+#include "pluginhost/LoadAudioPluginAction.h"
+
+#include "core/MessageBoxProvider.h"
+#include "pluginhost/AudioPluginPropertyValue.h"
+#include "pluginhost/ModelEdits.h"
+#include "serialization/ObjectClipboard.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessik::Audio::PluginHost {
+
+namespace {
+
+constexpr const char* kPluginNameType = "{A4DF3AE3-ED5B-4804-9290-FDBC9350A708}";
+constexpr const char* kPluginNameCategory = "PluginName";
+constexpr const char* kParamsMapCategory = "PluginParamsMap";
+
+// Parameter indices as "itemCount" and "item0", "item1", ...
+class CIndexList : public virtual Serialization::ISerializable
+{
+public:
+    bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        bool ok = stream.WriteInt("itemCount", static_cast<std::int32_t>(indices.size()));
+        for (std::size_t i = 0; ok && i < indices.size(); ++i)
+            ok = stream.WriteInt(("item" + std::to_string(i)).c_str(), indices[i]);
+        return ok;
+    }
+    bool DeSerialize(Serialization::IReadDataStream& stream) override
+    {
+        std::int32_t count = 0;
+        if (!stream.ReadInt("itemCount", &count) || count < 0)
+            return false;
+        indices.assign(static_cast<std::size_t>(count), 0);
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            if (!stream.ReadInt(("item" + std::to_string(i)).c_str(), &indices[i]))
+                return false;
+        return true;
+    }
+    std::vector<std::int32_t> indices;
+};
+
+std::string PluginNameFormat()
+{
+    Core::CCharString name;
+    Serialization::CObjectClipboard::MakeFormatName(kPluginNameType, kPluginNameCategory, name);
+    return name.GetCString();
+}
+
+} // namespace
+
+System::IClipboard* CLoadAudioPluginAction::Clipboard() const
+{
+    return m_clipboard != nullptr ? m_clipboard : System::CClipboard::GetInstance();
+}
+
+void CLoadAudioPluginAction::CopyPlugin()
+{
+    if (m_constPluginProperty == nullptr)
+        return;
+    const DataModel::Objects::IDynamicPropertyValue& value = m_constPluginProperty->GetValue();
+    if (value.GetInterface(IAudioPluginPropertyValue::InterfaceId) == nullptr)
+        return;
+    System::IClipboard* clipboard = Clipboard();
+    Serialization::CObjectClipboard objects(clipboard);
+    objects.Clear();
+    objects.CopyObject(value, IAudioPluginPropertyValue::InterfaceId, nullptr);
+    if (m_customNameString != nullptr && m_customNameString->GetValue() != nullptr) {
+        const char* name = m_customNameString->GetValue();
+        clipboard->SetData(name, static_cast<int>(std::char_traits<char>::length(name)) + 1,
+                           PluginNameFormat().c_str());
+    }
+    if (m_mappingProperty != nullptr)
+        if (const CParamsMappingTable* table = CurrentTable()) {
+            CIndexList list;
+            for (const auto& entry : table->map)
+                for (const auto& target : entry.targets)
+                    if (target.pluginIndex == m_mappingIndex && target.paramIndex >= 0)
+                        list.indices.push_back(target.paramIndex);
+            if (!list.indices.empty())
+                objects.Copy(list, nullptr, kParamsMapCategory);
+        }
+}
+
+void CLoadAudioPluginAction::CutPlugin()
+{
+    CopyPlugin();
+    RemovePlugin();
+}
+
+void CLoadAudioPluginAction::PastePlugin()
+{
+    if (m_pluginProperty == nullptr)
+        return;
+    System::IClipboard* clipboard = Clipboard();
+    Serialization::CObjectClipboard objects(clipboard);
+    const std::unique_ptr<IAudioPluginPropertyValue> value(
+        static_cast<IAudioPluginPropertyValue*>(objects.CreateObject(IAudioPluginPropertyValue::InterfaceId, nullptr)));
+    if (value == nullptr)
+        return;
+    const AudioInitInfo setup = GetAudioSetup();
+    ConnectPropertyValue(*value, &m_pluginProperty->GetInfo(), m_global, &setup);
+    if (!objects.Paste(*value, IAudioPluginPropertyValue::InterfaceId, nullptr)) 
+        return;
+    ApplyPluginParameterMapping(-1);
+    if (m_customNameString != nullptr) {
+        const std::unique_ptr<Core::IConstBuffer> name(clipboard->GetData(PluginNameFormat().c_str()));
+        std::string text;
+        if (name != nullptr && name->GetSize() > 0) {
+            text.assign(static_cast<const char*>(name->GetData()), name->GetSize());
+            text.resize(std::char_traits<char>::length(text.c_str()));
+        }
+        m_customNameString->SetValue(text.c_str());
+    }
+    m_pluginProperty->SetValue(*value);
+    FinishValueStore();
+}
+
+void CLoadAudioPluginAction::PastePluginWithMap()
+{
+    PastePlugin();
+    if (m_mappingProperty == nullptr)
+        return;
+    Serialization::CObjectClipboard objects(Clipboard());
+    CIndexList list;
+    if (!objects.Paste(list, nullptr, kParamsMapCategory))
+        return;
+    m_mappingProperty->BeginCapture();
+    CParamsMappingTable table;
+    if (const CParamsMappingTable* current = CurrentTable())
+        table.map = current->map;
+    bool mapped = true;
+    std::size_t done = 0;
+    for (; mapped && done < list.indices.size(); ++done)
+        mapped = MapPluginParameter(table, list.indices[done]);
+    if (mapped ? done > 0 : done > 1)
+        m_mappingProperty->SetValue(table);
+    m_mappingProperty->EndCapture();
+    if (!mapped && m_parentWidget != nullptr)
+        if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
+            boxes->ShowErrorMessageBox(m_parentWidget->GetWindowHandle(),
+                                       "Could not map all parameters: all controls are already assigned.",
+                                       "Incomplete Parameter Mapping");
+}
+
+AudioInitInfo CLoadAudioPluginAction::GetAudioSetup() const
+{
+    auto truncated = [](const TConstParam* param, int unbound) {
+        return param != nullptr ? static_cast<std::int32_t>(param->GetValue()) : unbound;
+    };
+    AudioInitInfo setup;
+    setup.sampleRate = m_sampleRate != nullptr ? m_sampleRate->GetValue() : 0.0;
+    setup.maxBlockSize = truncated(m_maxBlockSize, 0);
+    setup.inputChannels = truncated(m_connectedInputs, -1);
+    setup.outputChannels = truncated(m_connectedOutputs, -1);
+    setup.inputBusses = truncated(m_inputBusses, 0);
+    setup.outputBusses = truncated(m_outputBusses, 0);
+    return setup;
+}
+
+void CLoadAudioPluginAction::FinishValueStore()
+{
+    if (m_editorWindow == nullptr || !m_editorWindow->IsCreated())
+        SetEditorVisible(true, true);
+}
+
+} // namespace Tessik::Audio::PluginHost

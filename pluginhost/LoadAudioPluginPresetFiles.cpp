@@ -1,0 +1,67 @@
+// The plug-in action's preset file commands: the hosted plug-in's own preset files through the system's
+// open and save dialogs, starting on the last file chosen.
+#include "pluginhost/LoadAudioPluginAction.h"
+
+#include "gui/FileDialog.h"
+#include "core/FileSystem.h"
+#include "pluginhost/HostedPluginParts.h"
+#include "pluginhost/PluginPresetActions.h"
+
+#include <memory>
+#include <string>
+
+namespace Tessik::Audio::PluginHost {
+
+template <class TFiles>
+void CLoadAudioPluginAction::SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const
+{
+    dialog.SetFileMustExist(true);
+    if (!m_lastPresetFile.empty() && System::FileExists(m_lastPresetFile.c_str()))
+        dialog.SetFileName(m_lastPresetFile.c_str());
+    else
+        dialog.SetInitialDirectory(files.GetDefaultFolder());
+    if (const char* filter = files.GetFileFilter())
+        dialog.AddFilter(filter, filter);
+}
+
+void CLoadAudioPluginAction::LoadPresetFile()
+{
+    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_constPluginProperty);
+    System::IFileLoader* loader = plugin != nullptr ? plugin->GetPresetFileLoader() : nullptr;
+    if (loader == nullptr)
+        return;
+    GUI::Dialogs::CFileOpenDialog dialog;
+    dialog.SetTitle("Open Preset File");
+    SetUpPresetDialog(dialog, *loader);
+    char* chosen = nullptr;
+    if (!dialog.Show(m_parentWidget, &chosen))
+        return;
+    const std::unique_ptr<char[]> path(chosen);
+    loader->Load(path.get());
+    m_lastPresetFile = path.get();
+}
+
+void CLoadAudioPluginAction::SavePresetFile()
+{
+    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_constPluginProperty);
+    System::IFileSaver* saver = plugin != nullptr ? plugin->GetPresetFileSaver() : nullptr;
+    if (saver == nullptr)
+        return;
+    GUI::Dialogs::CFileSaveDialog dialog;
+    dialog.SetTitle("Save Preset File");
+    std::string extension = saver->GetFileFilter() != nullptr ? saver->GetFileFilter() : "";
+    extension = extension.substr(0, extension.find(';'));
+    for (std::size_t at = extension.find("*."); at != std::string::npos; at = extension.find("*."))
+        extension.erase(at, 2);
+    dialog.SetDefaultExtension(extension.c_str());
+    SetUpPresetDialog(dialog, *saver);
+    dialog.SetFileMustExist(false);
+    char* chosen = nullptr;
+    if (!dialog.Show(m_parentWidget, &chosen))
+        return;
+    const std::unique_ptr<char[]> path(chosen);
+    saver->Save(path.get());
+    m_lastPresetFile = path.get();
+}
+
+} // namespace Tessik::Audio::PluginHost
