@@ -52,11 +52,14 @@ private:
     Core::TCommand<CBaseParamTextViewer> m_formatCommand{this, &CBaseParamTextViewer::OnChanged};
 };
 
-// The text binding that widgets showing a parameter's text hold.
-class CParamTextViewer : public CBaseParamTextViewer
+// The text binding that widgets showing a parameter's text hold; skins connect it once the model is linked.
+class CParamTextViewer : public CBaseParamTextViewer,
+                         public virtual Core::TIConnect<const Objects::TIConstCaptureParam>
 {
 public:
     using CBaseParamTextViewer::CBaseParamTextViewer;
+    // Null behaves as Disconnect.
+    void Connect(const Objects::TIConstCaptureParam* param) override { SetParam(param); }
 };
 
 class IParamTextControl : public virtual IParamTextViewer, public virtual TICaptureValue<const char*>

@@ -366,6 +366,8 @@ void CSkinUIElementsHandler::PushTextAttributes(const Attributes& attributes, bo
     }
     if (fontScale != 1.0 && fontScale > 0.0)
         text.font.SetSize(static_cast<int>(std::lround(text.font.GetSize() * fontScale)), text.font.GetSizeUnit());
+    if (m_fontAttributesReader)
+        m_fontAttributesReader(text, attributes);
     m_fonts.push_back(text);
 
     Core::CColor color = topLevel ? GUI::GetSystemColorOfKind(0) : GetCurrentTextColor();

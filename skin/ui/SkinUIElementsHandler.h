@@ -151,6 +151,9 @@ public:
     bool AttachWidget(GUI::IWidget* widget, const Attributes& attributes, bool autoSize, bool widthFromWidget,
                       bool heightFromWidget, bool attachToParent, bool cellFlag);
     void PushTextAttributes(const Attributes& attributes, bool topLevel);
+    // Reads an element's font attributes into its copy of the inherited font; set by the folder that has them.
+    using FontAttributesReader = std::function<void(CTextAttributes& text, const Attributes& attributes)>;
+    void SetFontAttributesReader(FontAttributesReader reader) { m_fontAttributesReader = std::move(reader); }
     void PushTable(Layout::CTableLayoutCell* table);
     void PushOpenList(ISkinWidgetOpenList* list);
     // Owned; run by Build.
@@ -231,6 +234,7 @@ private:
     CHandlerState m_base;
 
     std::vector<std::unique_ptr<ISkinUIElementFamily>> m_families;
+    FontAttributesReader m_fontAttributesReader;
 };
 
 } // namespace Tessik::AppEngine

@@ -1,0 +1,122 @@
+// Image lookup and state images of skin elements.
+#include "widgets/SkinImages.h"
+#include "datamodel/EnumToText.h"
+#include "graphics/ImageResource.h"
+#include "graphics/ResourcesManager.h"
+#include "skin/model/SkinModelFactory.h"
+#include "skin/parser/SkinParser.h"
+#include "skin/ui/SkinUIElementsHandler.h"
+#include "skin/ui/WrapperFactories.h"
+#include "widgets/PushableWidgetState.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace Tessik::AppEngine {
+
+namespace {
+
+using Attributes = Containers::IConstNamedAttributes;
+
+std::string FoundImagePath(CSkinParser& parser, const Attributes& attributes, const std::vector<const char*>& parts)
+{
+    const std::unique_ptr<char[]> path(parser.FindFileAttribute(attributes, parts));
+    return path != nullptr ? std::string(path.get()) : std::string();
+}
+
+bool PathEndsWith(const std::string& text, const char* end)
+{
+    const size_t length = std::strlen(end);
+    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+} // namespace
+
+CSkinImage LoadSkinImage(CSkinUIElementsHandler& handler, const Attributes& attributes,
+                         const std::vector<const char*>& parts)
+{
+    CSkinImage loaded;
+    GUI::IResourcesManager* resources = handler.GetResourcesManager();
+    if (resources == nullptr)
+        return loaded;
+    CSkinParser& parser = handler.GetParser();
+    const bool ignoreAll = attributes.IsTrue("ignore_mask_files");
+    const bool noMasks = ignoreAll || attributes.IsTrue("ignore_mask_file");
+    const bool noMouseMask = ignoreAll || attributes.IsTrue("ignore_mouse_mask_file");
+    const bool opaqueMouseMask = attributes.IsTrue("opaque_mouse_mask");
+    const double scale = handler.GetScaleFactor() * attributes.GetFloatValue("image_scaling", 1.0f);
+
+    const std::string path = FoundImagePath(parser, attributes, parts);
+    std::string mask;
+    // Formats with an alpha channel need no mask file unless the skin asks for one.
+    if (!noMasks && (attributes.IsFalse("ignore_mask_file") || path.empty() ||
+                     (!PathEndsWith(path, ".png") && !PathEndsWith(path, ".svg")))) {
+        std::vector<const char*> maskParts(parts);
+        maskParts.push_back("_mask");
+        mask = FoundImagePath(parser, attributes, maskParts);
+    }
+    if (path.empty())
+        return loaded;
+    Graphics::IGraphicResourcesManager& graphics = resources->GetGraphicResourcesManager();
+    loaded.image = mask.empty() ? graphics.CreateImageResource(path.c_str(), scale)
+                                : graphics.CreateCompositeImageResource(path.c_str(), mask.c_str(), scale);
+    if (loaded.image == nullptr || opaqueMouseMask)
+        return loaded;
+    std::string mouseMask;
+    if (!noMouseMask) {
+        std::vector<const char*> mouseParts(parts);
+        mouseParts.push_back("_mouse");
+        mouseParts.push_back("_mask");
+        mouseMask = FoundImagePath(parser, attributes, mouseParts);
+    }
+    if (mouseMask.empty() && loaded.image->IsTransparent())
+        loaded.mouseMask = graphics.CreateImageResource(path.c_str(), scale);
+    else if (!mouseMask.empty())
+        loaded.mouseMask = graphics.CreateImageResource(mouseMask.c_str(), scale);
+    return loaded;
+}
+
+void LoadStateImages(CSkinUIElementsHandler& handler, const Attributes& attributes, const char* base, bool pushed,
+                     const StateImageSetter& set)
+{
+    namespace State = DataModel::GUIWidgets::PushableWidget;
+    const std::pair<const char*, int> states[] = {{nullptr, State::kNormal},
+                                                  {"_disabled", State::kDisabled},
+                                                  {"_hover", State::kMouseOver},
+                                                  {"_focus", State::kFocused},
+                                                  {"_pushed", State::kPushed}};
+    for (const auto& [suffix, slot] : states) {
+        if (slot == State::kPushed && !pushed)
+            continue;
+        std::vector<const char*> parts = {base};
+        if (suffix != nullptr)
+            parts.push_back(suffix);
+        const CSkinImage loaded = LoadSkinImage(handler, attributes, parts);
+        if (loaded.image == nullptr)
+            continue;
+        if (!set(slot, loaded.image, loaded.mouseMask)) {
+            delete loaded.image;
+            delete loaded.mouseMask;
+        }
+    }
+}
+
+bool ExposePushedState(CSkinUIElementsHandler& handler, DataModel::GUIWidgets::CPushableWidgetState& state,
+                       const Attributes& attributes)
+{
+    using namespace DataModel::Objects;
+    CSkinModelFactory& factory = handler.GetModelFactory();
+    const Core::CCharString id = factory.UsedDerivedId(attributes, nullptr, "pushed");
+    if (id.IsEmpty())
+        return true;
+    CParamInfo info(0, 0, 1, state.IsPushed() ? 1 : 0, "Pushed");
+    info.SetValueToText(new CEnumToText("up;down", 0), true);
+    return factory.GetModel()->AddConstParam(
+        id.GetCString(),
+        Wrappers::MakeConstParam<DataModel::GUIWidgets::CPushableWidgetState, bool>(
+            &state, info, &DataModel::GUIWidgets::CPushableWidgetState::IsPushed, &state.GetPushedChangedEvent()),
+        &factory.GetUsedNames(), 1);
+}
+
+} // namespace Tessik::AppEngine

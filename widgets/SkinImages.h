@@ -1,0 +1,46 @@
+// What the image elements of a skin share: an image found by its attribute or by a less specific file with the
+// state's suffix inserted ("knob.png" gives "knob_hover.png"), its mask and its mouse mask; the five state images
+// of a pushable widget; and the "<id>.pushed" object of its state.
+#pragma once
+
+#include "serialization/NamedAttributes.h"
+
+#include <functional>
+#include <vector>
+
+namespace Tessik::Graphics {
+class ISharedImageResource;
+} // namespace Tessik::Graphics
+
+namespace Tessik::DataModel::GUIWidgets {
+class CPushableWidgetState;
+} // namespace Tessik::DataModel::GUIWidgets
+
+namespace Tessik::AppEngine {
+
+class CSkinUIElementsHandler;
+
+struct CSkinImage
+{
+    // Both owned by the caller; null when absent.
+    Graphics::ISharedImageResource* image = nullptr;
+    Graphics::ISharedImageResource* mouseMask = nullptr;
+};
+
+// The parts name the attribute ("image", "_hover"); nothing without a resources manager or a file.
+CSkinImage LoadSkinImage(CSkinUIElementsHandler& handler, const Containers::IConstNamedAttributes& attributes,
+                         const std::vector<const char*>& parts);
+
+// Takes the image and mask of a state slot; false leaves them with the caller, who frees them.
+using StateImageSetter = std::function<bool(int slot, Graphics::ISharedImageResource* image,
+                                            Graphics::ISharedImageResource* mask)>;
+// The states of base (and base with "_selected" and the like): normal, disabled, hover, focus and, when asked,
+// pushed. A state without a file keeps what the widget has.
+void LoadStateImages(CSkinUIElementsHandler& handler, const Containers::IConstNamedAttributes& attributes,
+                     const char* base, bool pushed, const StateImageSetter& set);
+
+// "<id>.pushed": read-only, 1 ("down") while the widget is pushed.
+bool ExposePushedState(CSkinUIElementsHandler& handler, DataModel::GUIWidgets::CPushableWidgetState& state,
+                       const Containers::IConstNamedAttributes& attributes);
+
+} // namespace Tessik::AppEngine
