@@ -26,7 +26,7 @@ namespace {
 
 const char* const kModel = "<MODEL><FORMULA_CURVE id='ramp' formula='x' x_min='0' x_max='1' y_min='0' y_max='1'/>"
                            "<FORMULA_CURVE id='spectrum' formula='-40 + 20*sin(log(x)*2)' x_min='20' "
-                           "x_max='20000' y_min='-80' y_max='0' y_default='-80'/>"
+                           "x_max='20000' x_default='20' y_min='-80' y_max='0' y_default='-80'/>"
                            "<FORMULA_SURFACE id='plane' formula='x*y'/>"
                            "<PARAM id='level' min='-60' max='0' default='-20'/></MODEL>";
 
@@ -272,8 +272,12 @@ TEST_F(SkinPlotElementsTest, GraphWithGridAndScalesPaints)
                 const std::string common = " curve_id='spectrum' x_scale='log' ";
         // The annotations take a label or a line per position: a decade apart along X, 20 dB along Y.
         const std::string positions = common + "x_positions_count='4' y_positions_count='5' ";
-        ASSERT_TRUE(LoadString(std::string("<SKIN width='316' height='190'>") + kModel + "<COLUMN><ROW>"
-                              "<CURVE_YSCALE" + positions + "width='36' height='170' color='#C0C8D0' value_format='.0'/>"
+        // The test root takes the skin's size as it stands, in pixels.
+        const Core::C2DSize size(static_cast<int>(316 * scale), static_cast<int>(190 * scale));
+        ASSERT_TRUE(LoadString("<SKIN width='" + std::to_string(size.width) + "' height='" +
+                               std::to_string(size.height) + "'>" + kModel + "<COLUMN><ROW>"
+                              "<CURVE_YSCALE" + positions + "width='36' height='170' color='#C0C8D0' value_format='.0' "
+                              "text_v_align='center' v_margin='6'/>"
                               "<LAYER_STACK width='280' height='170'>"
                               "<CURVE_GRID" + positions + "width='280' height='170' color='#404850' origin_color='#7080A0' x_subdiv_count='1' "
                               "y_subdiv_count='1' subdiv_color='#282C30'/>"
@@ -281,9 +285,8 @@ TEST_F(SkinPlotElementsTest, GraphWithGridAndScalesPaints)
                               "</LAYER_STACK></ROW><ROW><CELL width='36' height='20'/>"
                               "<CURVE_XSCALE" + positions + "width='280' height='20' color='#C0C8D0' "
                               "text_h_align='center' value_format='.0'/>"
-                               "</ROW></COLUMN></SKIN>")) << scale;
+                              "</ROW></COLUMN></SKIN>")) << scale;
         EXPECT_TRUE(Warnings().empty());
-        const Core::C2DSize size(static_cast<int>(316 * scale), static_cast<int>(190 * scale));
         Tests::CImageSurface image(size.width, size.height);
         cairo_set_source_rgb(image.Context(), 0.08, 0.09, 0.1);
         cairo_paint(image.Context());
