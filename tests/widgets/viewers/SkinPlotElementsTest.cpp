@@ -9,10 +9,12 @@
 #include "widgets/viewers/CurveOverTimeColorMap.h"
 #include "widgets/viewers/CurveScales.h"
 #include "widgets/viewers/Grid.h"
+#include "widgets/viewers/MouseCoordinates.h"
 #include "widgets/viewers/Ruler.h"
 #include "widgets/viewers/SkinPlotElements.h"
 #include "widgets/viewers/SurfaceColorMap.h"
 #include "widgets/viewers/XYCurvesGraph.h"
+#include "widgets/viewers/ZoomSelector.h"
 
 #include <cmath>
 #include <string>
@@ -248,6 +250,25 @@ TEST_F(SkinPlotElementsTest, ColourMapsAndXYGraphsTakeTheirSettings)
     EXPECT_DOUBLE_EQ(dots.GetYBinding().GetYAxisConfig().GetZoom(), 3);
     EXPECT_EQ(Built<CXYCurvesViewer>(4).GetXYCurvesGraphics().GetGraphStyle(), CXYCurvesGraphics::kCurve);
     EXPECT_DOUBLE_EQ(Built<CXYCurvesViewer>(4).GetXYCurvesGraphics().GetLineWidth(), 2);
+}
+
+TEST_F(SkinPlotElementsTest, PointerPadsBindWhatTheyAreGiven)
+{
+    ASSERT_TRUE(LoadPlots("<MODEL><PARAM id='zoom' min='1' max='10'/><PARAM id='offset'/></MODEL>"
+                          "<XY_PARAM_PAD/><XY_PARAM_PAD y_param_id='level' y_reverse='true'/>"
+                          "<XY_ZOOM_SELECT_PAD x_zoom_param_id='zoom' x_offset_param_id='offset'/>"
+                          "<XY_ZOOM_SELECT_PAD color='#102030' y_param_id='level'/>"));
+    EXPECT_EQ(Warnings(), std::vector<std::string>{"XY_PARAM_PAD, not connected to any parameter (x or y)"});
+    auto& pad = Built<CGUIParamMouseCoordinates>(1);
+    EXPECT_EQ(pad.GetYBinding().GetParam(), AppEngine::GetParam(Model().GetObjects(), "level", false));
+    EXPECT_EQ(pad.GetXBinding().GetParam(), nullptr);
+    EXPECT_TRUE(pad.GetYBinding().IsReverse());
+
+    auto& selector = Built<CGUIXYZoomSelector>(2);
+    EXPECT_EQ(selector.GetXZoomBinding().GetParam(), AppEngine::GetParam(Model().GetObjects(), "zoom", false));
+    EXPECT_EQ(selector.GetXOffsetBinding().GetParam(), AppEngine::GetParam(Model().GetObjects(), "offset", false));
+    EXPECT_EQ(selector.GetSelectorGraphics().GetRectangle().GetColor(), Core::CColor(255, 255, 255));
+    EXPECT_EQ(Built<CGUIXYZoomSelector>(3).GetSelectorGraphics().GetRectangle().GetColor(), Core::CColor(16, 32, 48));
 }
 
 TEST_F(SkinPlotElementsTest, MissingCurveIsReportedAtLinkTime)
