@@ -351,6 +351,20 @@ void CSkinUIElementsHandler::AddOpenWidgetCommand(GUI::IWidget& widget)
         list->AddCommand(new TOpenWidgetCommand<GUI::IWindow>(widget, *create, window, previous));
 }
 
+void CSkinUIElementsHandler::AddOpenWindowCommand(GUI::IWindow& window)
+{
+    ISkinWidgetOpenList* list = GetCurrentOpenList();
+    auto* create = dynamic_cast<GUI::IChildCreate*>(&window);
+    if (IsTemplateItem() || list == nullptr || create == nullptr)
+        return;
+    if (GUI::ILightWidget* light = GetCurrentLightParent())
+        list->AddCommand(new TOpenWindowCommand<GUI::ILightWidget>(*create, light));
+    else if (GUI::IWidget* parent = GetCurrentWidgetParent())
+        list->AddCommand(new TOpenWindowCommand<GUI::IWidget>(*create, parent));
+    else if (GUI::IWindow* owner = GetCurrentWindow())
+        list->AddCommand(new TOpenWindowCommand<GUI::IWindow>(*create, owner));
+}
+
 void CSkinUIElementsHandler::PushTextAttributes(const Attributes& attributes, bool topLevel)
 {
     m_scaling = 1.0;
