@@ -119,6 +119,11 @@ bool CSkinUIElementsHandler::ApplyNativeWidgetAttributes(GUI::IWidget& widget, c
                                                          bool interactive)
 {
     widget.SetBufferMode(WidgetAttributeTables::BufferMode(attributes.GetValue("offscreen_type")));
+    // A high redraw priority repaints at once, through an update posted with every invalidation.
+    if (attributes.GetValue("redraw_priority") != nullptr)
+        widget.SetAsyncUpdate(attributes.IsValueEqual("redraw_priority", "high"));
+    else if (m_skinUI.GetRefreshPriority() > 1)
+        widget.SetAsyncUpdate(true);
     // Either attribute written as anything but on switches buffering off.
     for (const char* name : {"anti_flicker", "buffered"})
         if (attributes.GetValue(name) != nullptr && !attributes.IsTrue(name))

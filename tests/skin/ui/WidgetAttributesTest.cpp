@@ -83,6 +83,32 @@ TEST_F(WidgetAttributesTest, CommonAttributesReachTheWidget)
               (std::vector<std::string>{"'bogus': unknown system cursor. Using default cursor instead."}));
 }
 
+TEST_F(WidgetAttributesTest, NativeWidgetsRedrawAtOnceWithAHighPriority)
+{
+    struct Case
+    {
+        const char* element;
+        int skinPriority;
+        bool high;
+    } cases[] = {
+        {"<PAD system_widget='true'/>", 0, false},
+        {"<PAD system_widget='true' redraw_priority='high'/>", 0, true},
+        {"<PAD system_widget='true'/>", 2, true},
+        {"<PAD system_widget='true' redraw_priority='normal'/>", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        Unload();
+        widget.skinUI.refreshPriority = c.skinPriority;
+        MakeFactory(vocabulary);
+        ASSERT_TRUE(Load(c.element));
+        ASSERT_EQ(widget.skinUI.widgets.size(), 1u);
+        auto* native = dynamic_cast<GUI::CWidgetBase*>(widget.skinUI.widgets[0]);
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(native->IsAsyncUpdate(), c.high);
+    }
+}
+
 TEST_F(WidgetAttributesTest, SizesAreScaledAndOnlyWholeNumbersCount)
 {
     widget.skinUI.scale = 2;
