@@ -95,6 +95,20 @@ int BufferMode(const char* offscreenType)
 
 namespace {
 
+// A cursor read from a file; every copy the widgets keep shares the loaded cursor.
+class CFileWidgetCursor : public GUI::CWidgetCursor
+{
+public:
+    explicit CFileWidgetCursor(std::shared_ptr<GUI::ICursor> cursor)
+        : GUI::CWidgetCursor(cursor->GetHandle()), m_cursor(std::move(cursor))
+    {
+    }
+    GUI::CWidgetCursor* Clone() const override { return new CFileWidgetCursor(m_cursor); }
+
+private:
+    std::shared_ptr<GUI::ICursor> m_cursor;
+};
+
 // Half away from zero.
 int RoundScaled(double value)
 {
@@ -251,13 +265,14 @@ std::unique_ptr<GUI::CWidgetCursor> CSkinUIElementsHandler::ReadCursorAttribute(
             ("'" + std::string(name) + "': unknown system cursor. Using default cursor instead.").c_str());
         return nullptr;
     }
-    std::unique_ptr<GUI::ICursor> loaded(m_resources != nullptr ? m_resources->GetCursor(path.get()) : nullptr);
-    if (loaded == nullptr)
+    std::shared_ptr<GUI::ICursor> loaded(m_resources != nullptr ? m_resources->GetCursor(path.get()) : nullptr);
+    if (loaded == nullptr || loaded->GetHandle() == nullptr) {
         m_modelFactory.Log(
             Core::IMessageLog::Warning,
             ("'" + std::string(path.get()) + "': could not load cursor. Using default cursor instead.").c_str());
-    // A widget shows only the standard kinds so far; a loaded file cursor is not applied.
-    return nullptr;
+        return nullptr;
+    }
+    return std::make_unique<CFileWidgetCursor>(std::move(loaded));
 }
 
 bool CSkinUIElementsHandler::ApplyWidgetSize(Graphics::I2DSize& target, const Attributes& attributes)

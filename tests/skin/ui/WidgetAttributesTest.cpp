@@ -4,6 +4,7 @@
 
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/GuiPainting.h"
+#include "graphics/ResourcesManager.h"
 #include "gui/Cursor.h"
 #include "gui/LightWidgetAdapter.h"
 #include "platform/win/Focus.h"
@@ -107,6 +108,27 @@ TEST_F(WidgetAttributesTest, NativeWidgetsRedrawAtOnceWithAHighPriority)
         ASSERT_NE(native, nullptr);
         EXPECT_EQ(native->IsAsyncUpdate(), c.high);
     }
+}
+
+TEST_F(WidgetAttributesTest, ACursorFileBecomesTheWidgetsCursor)
+{
+    // A cursor file of one 32 x 32 entry, hot spot (1, 2); its image bytes need not decode.
+    const std::string cursor = Write(std::string("\0\0\2\0\1\0"
+                                                 "\x20\x20\0\0\1\0\2\0\x08\0\0\0\x16\0\0\0"
+                                                 "\0\0\0\0\0\0\0\0",
+                                                 30));
+    GUI::CResourcesManager resources;
+    factory = std::make_unique<AppEngine::CSkinUIFactory>(&log, &parser, widget, &resources, nullptr, vocabulary);
+    ASSERT_TRUE(Load("<PAD cursor='" + cursor + "'/><PAD cursor='" + cursor + ".missing'/>"));
+    const GUI::CWidgetCursor* loaded = Child(0).GetCursor();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded->GetHandle(), nullptr);
+    EXPECT_EQ(loaded->GetKind(), -1);
+    const GUI::CWidgetCursor* missing = Child(1).GetCursor();
+    EXPECT_EQ(missing != nullptr ? missing->GetKind() : 0, 0);
+    EXPECT_EQ(log.Texts(Core::IMessageLog::Warning),
+              (std::vector<std::string>{"'" + cursor + ".missing': could not load cursor. Using default cursor instead."}));
+    Unload();
 }
 
 TEST_F(WidgetAttributesTest, SizesAreScaledAndOnlyWholeNumbersCount)
