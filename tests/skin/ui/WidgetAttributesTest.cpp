@@ -110,6 +110,33 @@ TEST_F(WidgetAttributesTest, NativeWidgetsRedrawAtOnceWithAHighPriority)
     }
 }
 
+TEST_F(WidgetAttributesTest, TheSkinElementsNativeWidgetTakesTheCommonAttributes)
+{
+    struct Case
+    {
+        const char* attributes;
+        bool high, visible;
+    } cases[] = {
+        {"", false, true},
+        {"redraw_priority='high'", true, true},
+        {"visible='false' opacity='50%'", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        Unload();
+        host.SetAsyncUpdate(false);
+        host.SetVisible(true);
+        host.SetOpacity(1);
+        widget.light = nullptr;
+        MakeFactory(vocabulary);
+        ASSERT_TRUE(LoadString(std::string("<SKIN light_mode='false' ") + c.attributes + "/>"));
+        EXPECT_EQ(host.IsAsyncUpdate(), c.high);
+        EXPECT_EQ(host.IsVisible(), c.visible);
+        EXPECT_FLOAT_EQ(host.GetOpacity(), c.visible ? 1.0f : 0.5f);
+    }
+    widget.light = &root;
+}
+
 TEST_F(WidgetAttributesTest, ACursorFileBecomesTheWidgetsCursor)
 {
     // A cursor file of one 32 x 32 entry, hot spot (1, 2); its image bytes need not decode.
