@@ -141,6 +141,24 @@ TEST_F(LayoutElementsTest, SizesLimitsPositionAndOffsetArePublishedWithTheirRang
     EXPECT_EQ(offset->GetValue(), 4);
 }
 
+TEST_F(LayoutElementsTest, AWidgetsVisibleObjectShowsAndHidesItsCell)
+{
+    ASSERT_TRUE(Load("<USE ids='p.visible;q.visible'/><COLUMN><PAD id='p' width='10' height='10'/>"
+                     "<PAD id='q' visible='false' width='10' height='10'/><PAD id='r' width='10' height='10'/></COLUMN>"));
+    auto* shown = Param("p.visible");
+    auto* hidden = Param("q.visible");
+    ASSERT_TRUE(shown && hidden);
+    EXPECT_EQ(shown->GetValue(), 1);
+    EXPECT_EQ(hidden->GetValue(), 0);
+    EXPECT_STREQ(shown->GetInfo().GetName(), "p.visible");
+    EXPECT_EQ(shown->GetInfo().GetMax(), 1);
+    EXPECT_FALSE(Exists("r.visible"));
+    shown->SetValue(0);
+    EXPECT_EQ(shown->GetValue(), 0);
+    hidden->SetValue(1);
+    EXPECT_EQ(hidden->GetValue(), 1);
+}
+
 TEST_F(LayoutElementsTest, OnlyTheUsedLayoutChangeActionExists)
 {
     ASSERT_TRUE(Load("<USE ids='c.EndLayoutChange'/><COLUMN id='c'/>"));
