@@ -146,7 +146,8 @@ TEST_F(WindowAndSubSkinElementsTest, WindowFlagsModalityPlacementAndItsObjects)
     EXPECT_STREQ(String("w.title")->GetValue(), "");
     EXPECT_EQ(Param("w.h_position")->GetValue(), CWindowController::kUnset);
     EXPECT_NE(Objects().GetObject("w.content.background_color.r"), nullptr);
-    EXPECT_EQ(Objects().GetObject("w.content.visible"), nullptr);
+    // The content keeps its own visibility: the window's "visible" is not its.
+    EXPECT_EQ(Param("w.content.visible")->GetValue(), 1);
     Param("w.visible")->SetValue(1);
     ASSERT_TRUE(Window(0).IsCreated());
     EXPECT_TRUE(Window(0).IsVisible());
