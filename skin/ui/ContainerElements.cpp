@@ -1,13 +1,18 @@
 #include "skin/ui/ContainerElements.h"
 
+#include "core/MemMessageLog.h"
 #include "datamodel/2DGraphics.h"
 #include "datamodel/EnumToText.h"
 #include "datamodel/ParamValueToText.h"
 #include "graphics/ColorDrawer.h"
+#include "graphics/SVGGraphics.h"
 #include "gui/LightWidget.h"
 #include "gui/Window.h"
 #include "skin/model/SkinModelFactoryColors.h"
+#include "skin/parser/ParsedTemplate.h"
 #include "skin/parser/SkinModel.h"
+#include "skin/parser/SkinParser.h"
+#include "skin/parser/SkinParserToXmlString.h"
 #include "skin/ui/SkinUI.h"
 #include "skin/ui/SkinUIElementsHandler.h"
 #include "skin/ui/WindowController.h"
@@ -15,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace Tessik::AppEngine {
@@ -123,7 +129,7 @@ public:
 
     void RegisterPreParseHandlers(CSkinUIElementsHandler& handler) override
     {
-        for (const char* tag : {"WIDGET", "WINDOW"})
+        for (const char* tag : {"WIDGET", "WINDOW", "svg"})
             handler.RegisterUsedNames(tag, {}, true);
     }
 
@@ -139,10 +145,76 @@ public:
             });
         });
         handler.RegisterEnd("WINDOW", [this] { return m_handler.EndWindow(); });
+        handler.RegisterStart("svg", [this](const Attributes& attributes) {
+            m_handler.GetParser().BeginRecording(this);
+            m_svgAttributes = Containers::CNamedAttributes(attributes);
+            return true;
+        });
+        handler.RegisterEnd("svg", [this] { return EndSvg(); });
     }
 
 private:
+    // The picture is the recorded content written back as XML text; the element's size is the widget's.
+    bool EndSvg()
+    {
+        void* target = nullptr;
+        std::unique_ptr<IParsedTemplate> recording(m_handler.GetParser().EndRecording(target));
+        const Containers::CNamedAttributes kept = std::move(m_svgAttributes);
+        m_svgAttributes = Containers::CNamedAttributes();
+        if (recording == nullptr)
+            return false;
+        CoreUtilities::CMemMessageLog quiet;
+        Core::IMessageLog* log = m_handler.GetMessageLog();
+        CSkinParserToXmlString writer(log != nullptr ? *log : quiet);
+        writer.SetReportUnknownElements(false);
+        static const Containers::CNamedAttributes none;
+        std::unique_ptr<IParsedTemplateInstance> instance(recording->CreateInstance(none, writer));
+        if (instance == nullptr)
+            return false;
+        instance->Continue();
+        Containers::CNamedAttributes document(kept);
+        document.RemoveValue("width");
+        document.RemoveValue("height");
+        // The picture's colour keyword would be substituted inside this attribute's name too.
+        document.RemoveValue("currentcolor");
+
+        m_handler.PushTextAttributes(kept, false);
+        auto* svg = new Graphics::CSVGSourceGraphics();
+        svg->SetRenderScale(m_handler.GetScaleFactor());
+        svg->SetSource(writer.GetXmlText(), &document);
+        svg->SetCurrentColor(kept.GetColorValue("currentcolor", m_handler.GetCurrentTextColor()));
+        const double margin = kept.GetDoubleValue("margin", 0);
+        svg->SetHMargin(kept.GetDoubleValue("h_margin", margin) * m_handler.GetScaleFactor());
+        svg->SetVMargin(kept.GetDoubleValue("v_margin", margin) * m_handler.GetScaleFactor());
+        svg->UpdateSize();
+        auto* widget = new GUI::LightWidgets::CGraphicsLightWidget(svg, true);
+        m_handler.ApplyWidgetSize(*svg, kept);
+        bool result = m_handler.AttachLightWidget(widget, kept, false, false, true, true, true);
+        m_handler.EndWidget();
+
+        const char* id = kept.GetValue("id");
+        if (id == nullptr || *id == '\0')
+            return result;
+        CSkinModelFactory& factory = m_handler.GetModelFactory();
+        const Core::CCharString sourceId = factory.UsedDerivedId(kept, nullptr, "innerSVG");
+        if (!sourceId.IsEmpty()) {
+            CStringInfo info;
+            info.SetName(sourceId.GetCString());
+            result = factory.GetModel()->AddString(sourceId.GetCString(),
+                                                   Wrappers::MakeString(svg, info,
+                                                                        &Graphics::CSVGSourceGraphics::GetSourceText,
+                                                                        &Graphics::CSVGSourceGraphics::SetSourceText),
+                                                   &factory.GetUsedNames(), 1) &&
+                     result;
+        }
+        return factory.ExposeColor((std::string(id) + ".currentcolor").c_str(), kept, svg,
+                                   &Graphics::CSVGSourceGraphics::GetCurrentColor,
+                                   &Graphics::CSVGSourceGraphics::SetCurrentColor) &&
+               result;
+    }
+
     CSkinUIElementsHandler& m_handler;
+    Containers::CNamedAttributes m_svgAttributes;
 };
 
 } // namespace

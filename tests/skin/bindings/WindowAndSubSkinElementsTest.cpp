@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,28 @@ protected:
     CGUISubSkinLightWidget* SubSkin()
     {
         return FindSubSkin(*skin->GetLightWidget());
+    }
+    // Paints the skin (and writes it to $SKIN_RENDER_PNG when set); how many pixels have each colour.
+    std::map<std::uint32_t, int> Render(int width, int height)
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* context = cairo_create(surface);
+        {
+            Graphics::CairoDrawSurface draw(context);
+            skin->GetLightWidget()->GetGraphics()->Draw(draw);
+        }
+        cairo_destroy(context);
+        cairo_surface_flush(surface);
+        if (const char* out = std::getenv("SKIN_RENDER_PNG"))
+            cairo_surface_write_to_png(surface, out);
+        std::map<std::uint32_t, int> counts;
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ++counts[*reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4)];
+        cairo_surface_destroy(surface);
+        return counts;
     }
     static CGUISubSkinLightWidget* FindSubSkin(GUI::ILightWidget& widget)
     {
@@ -275,28 +298,25 @@ TEST_F(WindowAndSubSkinElementsTest, ASkinWithAWidgetAndASubSkinPaintsBoth)
     ASSERT_TRUE(Load("<SKIN show_messages='false' width='200' height='100'><ROW>"
                      "<WIDGET background_color='#FF0000' width='60' height='30'/>"
                      "<TUIML_WIDGET src='green.xml' width='80' height='40'/></ROW></SKIN>"));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100);
-    cairo_t* context = cairo_create(surface);
-    {
-        Graphics::CairoDrawSurface draw(context);
-        skin->GetLightWidget()->GetGraphics()->Draw(draw);
-    }
-    cairo_destroy(context);
-    cairo_surface_flush(surface);
-    if (const char* out = std::getenv("SKIN_RENDER_PNG"))
-        cairo_surface_write_to_png(surface, out);
-    int red = 0, green = 0;
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 200; ++x) {
-            const auto pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
-            red += pixel == 0xFFFF0000u;
-            green += pixel == 0xFF00FF00u;
-        }
-    cairo_surface_destroy(surface);
+    std::map<std::uint32_t, int> counts = Render(200, 100);
+    const int red = counts[0xFFFF0000u], green = counts[0xFF00FF00u];
     EXPECT_EQ(red, 60 * 30);
     EXPECT_EQ(green, 40 * 20);
+}
+
+TEST_F(WindowAndSubSkinElementsTest, AnSvgElementPaintsItsContentAtTheElementsSize)
+{
+    ASSERT_TRUE(Load("<SKIN show_messages='false' width='100' height='60'><MODEL><EXPOSED_OBJECTS object_ids='s.*'/>"
+                     "</MODEL><ROW><svg id='s' width='50' height='40' viewBox='0 0 10 10' currentcolor='#0000FF'>"
+                     "<rect x='0' y='0' width='10' height='10' fill='currentcolor'/></svg></ROW></SKIN>"));
+    const char* source = String("s.innerSVG")->GetValue();
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(std::string(source).find("<rect"), std::string::npos) << source;
+    EXPECT_EQ(Param("s.currentcolor.b")->GetValue(), 1);
+    const int blue = Render(100, 60)[0xFF0000FFu];
+    // The 10 x 10 view box fills the 40 x 40 square the picture keeps inside 50 x 40.
+    EXPECT_GT(blue, 35 * 35);
+    EXPECT_LE(blue, 50 * 40);
 }
 
 } // namespace
