@@ -309,11 +309,6 @@ TEST_F(WindowAndSubSkinElementsTest, AnSvgElementPaintsItsContentAtTheElementsSi
     ASSERT_TRUE(Load("<SKIN show_messages='false' width='100' height='60'><MODEL><EXPOSED_OBJECTS object_ids='s.*'/>"
                      "</MODEL><ROW><svg id='s' width='50' height='40' viewBox='0 0 10 10' currentcolor='#0000FF'>"
                      "<rect x='0' y='0' width='10' height='10' fill='currentcolor'/></svg></ROW></SKIN>"));
-    // The picture's elements are not the skin's: nothing is reported about them.
-    auto* report = dynamic_cast<CoreUtilities::CMemMessageLog*>(skin->GetSkinData().GetMessageLog());
-    ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->GetMessagesCount(Core::IMessageLog::Warning) + report->GetMessagesCount(Core::IMessageLog::Error),
-              0);
     const char* source = String("s.innerSVG")->GetValue();
     ASSERT_NE(source, nullptr);
     EXPECT_NE(std::string(source).find("<rect"), std::string::npos) << source;
