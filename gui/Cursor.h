@@ -19,6 +19,10 @@ public:
     Win::HCURSOR GetHandle() const { return m_handle; }
     int GetKind() const { return m_kind; }
 
+protected:
+    // A cursor of its own (kind -1), kept alive by the subclass.
+    explicit CWidgetCursor(Win::HCURSOR handle) : m_kind(-1), m_handle(handle) {}
+
 private:
     int m_kind;
     Win::HCURSOR m_handle;

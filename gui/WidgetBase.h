@@ -73,6 +73,7 @@ public:
     void SetPaintOnErase(bool) override {}
     void SetBufferMode(int) override {}
     void SetAsyncUpdate(bool async) override { m_asyncUpdate = async; }
+    bool IsAsyncUpdate() const { return m_asyncUpdate; }
     // Made on first use by the maker the graphics layer installs; null without one.
     Graphics::I2DDrawer* GetRecursiveDrawer() override;
     System::ITimerProvider& GetTimerProvider() override { return m_timers; }

@@ -61,6 +61,8 @@ public:
     void SetScale(double scale) { m_scale = scale; }
     void SetSystemScale(double scale) { m_systemScale = scale; }
     double GetSystemScale() const { return m_systemScale; }
+    Core::IMessageLog* GetMessageLog() const { return m_log; }
+    const std::vector<GUI::IWindow*>& GetWindows() const { return m_windows; }
     void SetOpen(bool open);
     // Destroys the native windows (the objects stay), then runs the close commands; may run twice.
     void RunCloseCommands();

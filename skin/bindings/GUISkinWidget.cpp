@@ -1,4 +1,5 @@
 #include "skin/bindings/GUISkinWidget.h"
+#include "skin/bindings/SubSkinElements.h"
 
 #include "core/DynamicObject.h"
 #include "core/MessageLog.h"
@@ -22,6 +23,15 @@ Runtime::IDynamicObject* MakeWidgetObject(GUI::IWidget* widget)
     auto* object = new Runtime::CDynamicObject();
     object->AddInterface(new Core::TOwnership<GUI::IWidget>(widget, false), kWidgetInterface);
     return object;
+}
+
+// Skins shown in a skin widget may hold sub-skins: the default vocabulary gets their family before the first
+// factory is made from it.
+const CSkinUIVocabulary& WithSubSkins(const CSkinUIVocabulary& vocabulary)
+{
+    if (&vocabulary == &CSkinUIVocabulary::GetDefault() && !vocabulary.HasFamily("sub-skins"))
+        AddSubSkinFamily(CSkinUIVocabulary::GetDefault());
+    return vocabulary;
 }
 
 } // namespace
@@ -51,7 +61,7 @@ CGUISkinWidget::CGUISkinWidget(SkinModelContext* context, const CSkinUIVocabular
       m_threadedTimer(&GetThreadInvoker(), false), m_timerSerializer(&GetTimerProvider(), false),
       m_invokerSerializer(&GetThreadInvoker(), nullptr, 50),
       m_skinData(&m_timerSerializer, &m_invokerSerializer, nullptr, context, &m_log), m_parser(m_log),
-      m_factory(&m_log, &m_parser, *this, &m_resources, nullptr, vocabulary), m_keptState()
+      m_factory(&m_log, &m_parser, *this, &m_resources, nullptr, WithSubSkins(vocabulary)), m_keptState()
 {
     m_relayToken->widget.store(this);
     m_skinData.GetBeginCaptureEvent().AddListener(&m_captureBegin);
@@ -77,10 +87,19 @@ CGUISkinWidget::~CGUISkinWidget()
 
 bool CGUISkinWidget::Load(const char* path, double scale)
 {
+    // A window that already exists was opened with the previous (or no) skin: close and clear that first, so
+    // that the new skin opens, and its objects are not added to the old ones.
+    Close();
+    UnloadSkin();
     m_loadedPath = "";
     m_loadedScale = 0.0;
     if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&m_skinData.GetModel().GetObjects()))
+    {
+        auto* modelThread = new Runtime::CDynamicObject();
+        modelThread->AddRefreshTime(&m_invokerSerializer, false);
+        objects->AddObject("tessikUI.model_thread", modelThread, true);
         objects->AddObject("tessikUI.widget", MakeWidgetObject(this), true);
+    }
     m_skinData.SetScale(scale);
     bool success = m_factory.ParseSkinFile(path, &m_keptState);
     success = success && m_log.GetMessagesCount(Core::IMessageLog::Error) == 0;

@@ -2,6 +2,7 @@
 
 #include "core/MessageLog.h"
 #include "core/ThreadInvoker.h"
+#include "gui/layout/LayoutCell.h"
 #include "platform/kernel/FileSystem.h"
 #include "skin/parser/SkinModelExposure.h"
 
@@ -87,6 +88,36 @@ std::string CGUISubSkinLightWidget::Resolve(const std::string& path) const
     if (folder.back() != '/')
         folder += '/';
     return folder + normalised;
+}
+
+void CGUISubSkinLightWidget::MakeLoader(Core::IMessageLog& log)
+{
+    m_factory.reset();
+    m_parser = std::make_unique<CSkinParser>(log);
+    if (m_preprocessor != nullptr)
+        m_parser->ImportPreprocessorState(*m_preprocessor);
+    if (!m_rootPath.empty()) {
+        // The root folder, taken against the folder of the document that names the sub-skin.
+        const std::string root = Resolve(m_rootPath);
+        m_parser->SetCurrentFolder(root.c_str());
+    }
+    m_factory = std::make_unique<CSkinUIFactory>(&log, m_parser.get(), *this, m_resources, nullptr, m_vocabulary);
+    CSkinUIElementsHandler& handler = m_factory->GetElementsHandler();
+    RegisterActionFactories(m_actionTypes, handler.GetModelFactory());
+    handler.SetBaseState(m_inherited);
+}
+
+bool CGUISubSkinLightWidget::PrePass(const char* text, int kind, Core::IMessageLog& log)
+{
+    Unload();
+    m_sourceKind = kind == kInnerText ? kInnerText : kFile;
+    m_sources[m_sourceKind] = text != nullptr ? text : "";
+    if (m_sources[m_sourceKind].empty())
+        return true;
+    MakeLoader(log);
+    if (m_sourceKind == kInnerText)
+        return m_factory->PreParseSkinString(m_sources[kInnerText].c_str());
+    return m_factory->PreParseSkinFile(Resolve(m_sources[kFile]).c_str());
 }
 
 bool CGUISubSkinLightWidget::LoadAfterBuild()
@@ -184,7 +215,14 @@ bool CGUISubSkinLightWidget::DoLoad(const CModelState* given)
     if (given == nullptr && m_skinData.IsOpen())
         m_skinData.GetModel().SaveState(current, nullptr, false);
     CModelState state(given != nullptr ? *given : current);
+    // One layout of the parent cell after the swap, not one per removed and added widget.
+    Layout::IGroupLayoutCell* cell = m_inherited.cell;
+    const bool layout = cell != nullptr && cell->IsAutoLayout();
+    if (cell != nullptr)
+        cell->SetAutoLayout(false, false);
     Unload();
+    if (cell != nullptr)
+        cell->SetAutoLayout(layout, false);
 
     bool result = true;
     const std::string& source = m_sources[m_sourceKind];
@@ -214,6 +252,8 @@ bool CGUISubSkinLightWidget::DoLoad(const CModelState* given)
         if (!result)
             Unload();
     }
+    if (cell != nullptr)
+        cell->SetAutoLayout(layout, true);
     m_loaded = result;
     return result;
 }
@@ -221,14 +261,14 @@ bool CGUISubSkinLightWidget::DoLoad(const CModelState* given)
 bool CGUISubSkinLightWidget::LoadSubSkin(const std::string& text, int kind, CModelState* state, bool& fileExists)
 {
     fileExists = true;
-    m_parser = std::make_unique<CSkinParser>(m_log);
-    if (m_preprocessor != nullptr)
-        m_parser->ImportPreprocessorState(*m_preprocessor);
-    m_factory = std::make_unique<CSkinUIFactory>(&m_log, m_parser.get(), *this, m_resources, nullptr, m_vocabulary);
+    MakeLoader(m_log);
     CSkinUIElementsHandler& handler = m_factory->GetElementsHandler();
-    handler.SetBaseState(m_inherited);
+    const bool parentLayout = m_inherited.cell != nullptr && m_inherited.cell->IsAutoLayout();
+    handler.SetLayoutEnabledAtBuild(parentLayout);
+    handler.GetModelFactory().SetEnableAfterBuild(m_parent.GetModel().IsEnabled());
     const bool file = kind == kFile;
     const std::string path = file ? Resolve(text) : text;
+    const std::string folder = m_parser->GetCurrentFolder() != nullptr ? m_parser->GetCurrentFolder() : "";
 
     if (!(file ? m_factory->PreParseSkinFile(path.c_str()) : m_factory->PreParseSkinString(path.c_str()))) {
         if (file)
@@ -246,6 +286,8 @@ bool CGUISubSkinLightWidget::LoadSubSkin(const std::string& text, int kind, CMod
 
     if (m_preprocessor != nullptr)
         m_parser->ImportPreprocessorState(*m_preprocessor);
+    if (!m_rootPath.empty())
+        m_parser->SetCurrentFolder(folder.c_str());
     const bool result =
         file ? m_factory->ParseSkinFile(path.c_str(), state) : m_factory->ParseSkinString(path.c_str(), state);
     m_parser->Reset();

@@ -10,6 +10,7 @@
 #include "datamodel/Connect.h"
 #include "datamodel/ModelState.h"
 #include "skin/bindings/GUISkinData.h"
+#include "skin/model/CustomAction.h"
 #include "skin/bindings/SkinRootWidget.h"
 #include "skin/parser/PreprocessorState.h"
 #include "skin/parser/SkinParser.h"
@@ -45,6 +46,13 @@ public:
     void SetSource(const char* text, int kind);
     void SetDefaultSource(const char* path) { m_defaultSource = NormalisePath(path); }
     void SetFallbackToDefault(bool fallback) { m_fallbackToDefault = fallback; }
+    // The sub-skin's base folder, against the folder of the document that names it.
+    void SetRootPath(const char* path) { m_rootPath = NormalisePath(path); }
+    // The sub-skin's own action types: the element gives it clones of the parent's.
+    CCustomActionTypes& GetActionTypes() { return m_actionTypes; }
+    // The pre-pass of the parent skin: the sub-skin's own pre-pass alone, reporting to the log; the used
+    // names are then in the sub-skin model's used-identifier set.
+    bool PrePass(const char* text, int kind, Core::IMessageLog& log);
 
     // Once the parent skin is built: loads, or holds a request while loading is disabled.
     bool LoadAfterBuild();
@@ -60,6 +68,14 @@ public:
     bool IsSourceLoaded() const { return m_loaded; }
     int GetSourceKind() const { return m_sourceKind; }
     const char* GetCurrentSource() const { return m_sources[m_sourceKind].c_str(); }
+    // What the exposed source strings read (null while the other kind is loaded) and write (a reload).
+    const char* GetFileSource() const { return m_sourceKind == kFile ? m_sources[kFile].c_str() : nullptr; }
+    const char* GetInnerSource() const
+    {
+        return m_sourceKind == kInnerText ? m_sources[kInnerText].c_str() : nullptr;
+    }
+    void SetFileSource(const char* path) { RequestReload(path, kFile, nullptr); }
+    void SetInnerSource(const char* text) { RequestReload(text, kInnerText, nullptr); }
     bool SaveModelState(CModelState& state) { return m_skinData.GetModel().SaveState(state, nullptr, false); }
     Core::IEventProvider& GetSourceChangedEvent() { return m_sourceChanged; }
     Core::IEventProvider& GetInnerTextChangedEvent() { return m_innerTextChanged; }
@@ -107,6 +123,9 @@ private:
     class CReloadCommand;
 
     bool LoadSubSkin(const std::string& text, int kind, CModelState* state, bool& fileExists);
+    // A new parser and factory on the log, with the preprocessor state, the action types, the inherited state
+    // and the root path.
+    void MakeLoader(Core::IMessageLog& log);
     void Report(const char* name);
     void RunRequest(const CModelState* state);
     // Through the skin's invoker; false when it could not be queued.
@@ -124,6 +143,8 @@ private:
     std::unique_ptr<CSkinParser> m_parser;
     std::unique_ptr<CSkinUIFactory> m_factory;
 
+    CCustomActionTypes m_actionTypes;
+    std::string m_rootPath;
     std::string m_defaultSource;
     std::string m_sources[2];
     int m_sourceKind = kFile;

@@ -1,5 +1,6 @@
 #include "skin/ui/SkinUIElementFamily.h"
 #include "skin/ui/SkinUILayoutElements.h"
+#include "skin/ui/ContainerElements.h"
 
 #include "skin/ui/SkinUICollectionItemFactory.h"
 
@@ -59,6 +60,7 @@ CSkinUIVocabulary& CSkinUIVocabulary::GetDefault()
 void CSkinUIVocabulary::AddCoreFamilies(CSkinUIVocabulary& vocabulary)
 {
     AddLayoutFamily(vocabulary);
+    AddContainerFamily(vocabulary);
     vocabulary.AddFamily("collections", [](CSkinUIElementsHandler& handler) {
         return std::make_unique<CSkinUICollectionsFamily>(handler);
     });

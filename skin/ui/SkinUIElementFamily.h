@@ -13,6 +13,7 @@ namespace Tessik::AppEngine {
 
 class CSkinModelFactory;
 class CSkinUIElementsHandler;
+class IDragDropObjects;
 
 class ISkinUIElementFamily
 {
@@ -41,6 +42,10 @@ public:
     bool HasFamily(const char* name) const;
     void AddActionTypes(ActionTypesMaker maker);
 
+    // The serialised forms of model objects that drag and drop exchanges (the skin actions provide them).
+    void SetDragDropObjects(std::shared_ptr<IDragDropObjects> objects) { m_dragDropObjects = std::move(objects); }
+    IDragDropObjects* GetDragDropObjects() const { return m_dragDropObjects.get(); }
+
     std::vector<std::unique_ptr<ISkinUIElementFamily>> MakeFamilies(CSkinUIElementsHandler& handler) const;
     void RegisterActionTypes(CSkinModelFactory& factory) const;
 
@@ -53,6 +58,7 @@ public:
 private:
     std::vector<std::pair<std::string, FamilyMaker>> m_families;
     std::vector<ActionTypesMaker> m_actionTypes;
+    std::shared_ptr<IDragDropObjects> m_dragDropObjects;
 };
 
 } // namespace Tessik::AppEngine

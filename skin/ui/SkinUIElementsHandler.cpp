@@ -1,5 +1,6 @@
 #include "skin/ui/SkinUIElementsHandler.h"
 
+#include "datamodel/EnumToText.h"
 #include "gui/LightWidget.h"
 #include "gui/LightWidgetAdapter.h"
 #include "gui/Win32Helpers.h"
@@ -13,6 +14,7 @@
 #include "skin/ui/SkinUI.h"
 #include "skin/ui/SkinUILayoutElements.h"
 #include "skin/ui/WidgetOpenList.h"
+#include "skin/ui/WrapperFactories.h"
 
 #include <cstdio>
 #include <locale>
@@ -276,7 +278,26 @@ bool CSkinUIElementsHandler::CreateWidgetCell(Layout::IGroupLayoutCell* cell, co
     // The cell shows and hides its widget: a hidden widget starts with a hidden cell.
     if (attributes.IsFalse("visible"))
         cell->SetVisible(false);
-    return AddCell(cell, attributes);
+    if (!AddCell(cell, attributes))
+        return false;
+    // <id>.visible shows and hides the widget through its cell, which leaves the layout while hidden.
+    const Core::CCharString id = m_modelFactory.UsedDerivedId(attributes, nullptr, "visible");
+    if (id.IsEmpty())
+        return true;
+    using Cell = Layout::ILayoutCell;
+    DataModel::Objects::CParamInfo info;
+    info.SetName(id.GetCString());
+    info.SetMin(0);
+    info.SetMax(1);
+    info.SetType(0);
+    info.SetDefault(cell->IsVisible() ? 1 : 0);
+    info.SetValueToText(new DataModel::Objects::CEnumToText("Hide;Show", 0), true);
+    const bool parsed = m_modelFactory.ParseSubObjectInfo(info, attributes, "visible");
+    return m_modelFactory.GetModel()->AddParam(id.GetCString(),
+                                               Wrappers::MakeParam<Cell, bool>(static_cast<Cell*>(cell), info,
+                                                                               &Cell::IsVisible, &Cell::SetVisible),
+                                               &m_modelFactory.GetUsedNames(), 1) &&
+           parsed;
 }
 
 void CSkinUIElementsHandler::PushHost(const CHostRecord& host, const CInsertionRecord& insertion)
@@ -349,6 +370,20 @@ void CSkinUIElementsHandler::AddOpenWidgetCommand(GUI::IWidget& widget)
         list->AddCommand(new TOpenWidgetCommand<GUI::IWidget>(widget, *create, parent, previous));
     else if (GUI::IWindow* window = GetCurrentWindow())
         list->AddCommand(new TOpenWidgetCommand<GUI::IWindow>(widget, *create, window, previous));
+}
+
+void CSkinUIElementsHandler::AddOpenWindowCommand(GUI::IWindow& window)
+{
+    ISkinWidgetOpenList* list = GetCurrentOpenList();
+    auto* create = dynamic_cast<GUI::IChildCreate*>(&window);
+    if (IsTemplateItem() || list == nullptr || create == nullptr)
+        return;
+    if (GUI::ILightWidget* light = GetCurrentLightParent())
+        list->AddCommand(new TOpenWindowCommand<GUI::ILightWidget>(*create, light));
+    else if (GUI::IWidget* parent = GetCurrentWidgetParent())
+        list->AddCommand(new TOpenWindowCommand<GUI::IWidget>(*create, parent));
+    else if (GUI::IWindow* owner = GetCurrentWindow())
+        list->AddCommand(new TOpenWindowCommand<GUI::IWindow>(*create, owner));
 }
 
 void CSkinUIElementsHandler::PushTextAttributes(const Attributes& attributes, bool topLevel)

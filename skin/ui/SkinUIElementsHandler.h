@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace Tessik::GUI {
+class CGenericWindow;
 class CWidgetCursor;
 class IResourcesManager;
 class IWidgetBase;
@@ -159,12 +160,23 @@ public:
     // Owned; run by Build.
     void AddPostOpenCommand(Core::TIReturnCommand<bool>* command);
     void AddOpenWidgetCommand(GUI::IWidget& widget);
+    // The owner is the current light parent, else native parent, else window.
+    void AddOpenWindowCommand(GUI::IWindow& window);
+    // A top-level window: its attributes, its controller and objects, and its own open list as the current one;
+    // its content cells are root cells.
+    bool AttachWindow(GUI::IWindow* window, const Attributes& attributes);
+    // Before the window is created.
+    bool ApplyWindowStyleAttributes(GUI::CGenericWindow& window, const Attributes& attributes);
+    bool ApplyWindowAttributes(GUI::IWindow& window, const Attributes& attributes);
 
     // ---- the attributes every widget understands (interactive: the widget reacts to the mouse by nature) ----
     bool ApplyLightWidgetAttributes(GUI::ILightWidget& widget, const Attributes& attributes, bool interactive);
     bool ApplyNativeWidgetAttributes(GUI::IWidget& widget, const Attributes& attributes, bool interactive);
     bool ApplyWidgetBaseAttributes(GUI::IWidgetBase& widget, const Attributes& attributes, bool interactive,
                                    Graphics::I2DGraphics* dragImage);
+    // Drag source and drop target of "drag_source_ids" and "drop_target_ids", linked at link time.
+    bool ApplyDragDropAttributes(GUI::IWidgetBase& widget, const Attributes& attributes,
+                                 Graphics::I2DGraphics* dragImage);
     // Null without a usable "cursor" (after a warning for a wrong one).
     std::unique_ptr<GUI::CWidgetCursor> ReadCursorAttribute(const Attributes& attributes);
     // "width" and "height" in unscaled units; a missing one keeps the current value.

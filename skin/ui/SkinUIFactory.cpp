@@ -343,10 +343,10 @@ bool CSkinUIFactory::AttachSkinWidgets(const Attributes& attributes, bool autoSi
         return result;
     }
     m_ownHostLevel = m_ownCellScope = false;
-    (void)mouseSensitive;
     if (light != nullptr && native != nullptr) {
         native->SetSize(naturalSize);
-        return m_handler.AttachAdapterWidget(native, light, attributes, autoSize, true, true, false, false);
+        const bool applied = m_handler.ApplyNativeWidgetAttributes(*native, attributes, mouseSensitive);
+        return m_handler.AttachAdapterWidget(native, light, attributes, autoSize, true, true, false, false) && applied;
     }
     if (light != nullptr) {
         light->SetSize(naturalSize);
@@ -354,7 +354,8 @@ bool CSkinUIFactory::AttachSkinWidgets(const Attributes& attributes, bool autoSi
     }
     if (native != nullptr) {
         native->SetSize(naturalSize);
-        return m_handler.AttachWidget(native, attributes, autoSize, true, true, false, false);
+        const bool applied = m_handler.ApplyNativeWidgetAttributes(*native, attributes, mouseSensitive);
+        return m_handler.AttachWidget(native, attributes, autoSize, true, true, false, false) && applied;
     }
     return true;
 }

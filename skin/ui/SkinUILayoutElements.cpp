@@ -15,6 +15,8 @@
 #include "core/CStringUtils.h"
 
 #include <cstring>
+#include <tuple>
+#include <type_traits>
 
 namespace Tessik::AppEngine {
 
@@ -67,6 +69,41 @@ bool ReadPercent(const char* text, float& fraction)
 }
 
 constexpr const char* kNumber = "%.0f";
+constexpr double kIntMax = 2147483647;
+
+// The sizes, limits, position and offset of a cell one number at a time, as the published objects see them.
+class CCellGeometry
+{
+public:
+    explicit CCellGeometry(Layout::ILayoutCell& cell) : m_cell(cell) {}
+    int GetWidth() const { return Size().width; }
+    int GetHeight() const { return Size().height; }
+    void SetWidth(int width) { m_cell.SetFixedWidth(width); }
+    void SetHeight(int height) { m_cell.SetFixedHeight(height); }
+    int GetMinWidth() const { return m_cell.GetMinimumSize().width; }
+    int GetMinHeight() const { return m_cell.GetMinimumSize().height; }
+    void SetMinWidth(int width) { m_cell.SetMinimumSize(Core::C2DSize(width, GetMinHeight())); }
+    void SetMinHeight(int height) { m_cell.SetMinimumSize(Core::C2DSize(GetMinWidth(), height)); }
+    int GetMaxWidth() const { return m_cell.GetMaximumSize().width; }
+    int GetMaxHeight() const { return m_cell.GetMaximumSize().height; }
+    void SetMaxWidth(int width) { m_cell.SetMaximumSize(Core::C2DSize(width, GetMaxHeight())); }
+    void SetMaxHeight(int height) { m_cell.SetMaximumSize(Core::C2DSize(GetMaxWidth(), height)); }
+    int GetX() const { return m_cell.GetRelativePosition().x; }
+    int GetY() const { return m_cell.GetRelativePosition().y; }
+    int GetHOffset() const { return m_cell.GetOffset().x; }
+    int GetVOffset() const { return m_cell.GetOffset().y; }
+    void SetHOffset(int x) { m_cell.SetOffset(Core::C2DPoint(x, GetVOffset())); }
+    void SetVOffset(int y) { m_cell.SetOffset(Core::C2DPoint(GetHOffset(), y)); }
+
+private:
+    Core::C2DSize Size() const
+    {
+        Core::C2DSize size;
+        m_cell.GetSize(size);
+        return size;
+    }
+    Layout::ILayoutCell& m_cell;
+};
 
 // One read-write derived parameter of a cell or of its options, named by the table of its kind.
 class CLayoutPublisher
@@ -92,7 +129,8 @@ public:
     // Texts: an enumeration's value names, kNumber for a "%.0f" number, null for the type's own format.
     template <class Target, class GetT, class Getter, class Setter>
     void Publish(const char* suffix, const char* name, double min, double max, int type, const char* texts,
-                 bool fullSubInfo, Target* target, Getter getter, Setter setter, double defaultValue)
+                 bool fullSubInfo, Target* target, Getter getter, Setter setter, double defaultValue,
+                 Core::IEventProvider* event = nullptr)
     {
         if (!m_result)
             return;
@@ -111,10 +149,16 @@ public:
             info.SetValueToText(new CEnumToText(texts, 0), true);
         m_result = fullSubInfo ? m_factory.ParseSubParamInfo(info, m_attributes, suffix)
                                : m_factory.ParseSubObjectInfo(info, m_attributes, suffix);
-        m_result = m_factory.GetModel()->AddParam(id.GetCString(),
-                                                  Wrappers::MakeParam<Target, GetT>(target, info, getter, setter),
-                                                  &m_factory.GetUsedNames(), 1) &&
-                   m_result;
+        if constexpr (std::is_null_pointer_v<Setter>)
+            m_result = m_factory.GetModel()->AddConstParam(
+                           id.GetCString(), Wrappers::MakeConstParam<Target, GetT>(target, info, getter, event),
+                           &m_factory.GetUsedNames(), 1) &&
+                       m_result;
+        else
+            m_result = m_factory.GetModel()->AddParam(
+                           id.GetCString(), Wrappers::MakeParam<Target, GetT>(target, info, getter, setter, event),
+                           &m_factory.GetUsedNames(), 1) &&
+                       m_result;
     }
 
 private:
@@ -256,6 +300,41 @@ bool ApplyLayoutOptionsAttributes(CSkinModelFactory& factory, Layout::ILayoutOpt
     return publish.Ok();
 }
 
+namespace {
+
+void PublishGeometry(CSkinModelFactory& factory, CLayoutPublisher& publish, Layout::ILayoutCell& cell)
+{
+    using G = CCellGeometry;
+    auto* geometry = new CCellGeometry(cell);
+    Wrappers::Adopt(*factory.GetModel(), geometry);
+    const int minWidth = geometry->GetMinWidth(), maxWidth = geometry->GetMaxWidth();
+    const int minHeight = geometry->GetMinHeight(), maxHeight = geometry->GetMaxHeight();
+    Core::IEventProvider* resized = &cell.GetSizeChangedEvent();
+    publish.Publish<G, int>("width", "Width", minWidth > 0 ? minWidth : 0, maxWidth < 0 ? kIntMax : maxWidth, 1,
+                            kNumber, true, geometry, &G::GetWidth, &G::SetWidth, geometry->GetWidth(), resized);
+    publish.Publish<G, int>("height", "Height", minHeight > 0 ? minHeight : 0, maxHeight < 0 ? kIntMax : maxHeight, 1,
+                            kNumber, true, geometry, &G::GetHeight, &G::SetHeight, geometry->GetHeight(), resized);
+    const std::tuple<const char*, const char*, int (G::*)() const, void (G::*)(int)> limits[] = {
+        {"min_width", "Min Width", &G::GetMinWidth, &G::SetMinWidth},
+        {"min_height", "Min Height", &G::GetMinHeight, &G::SetMinHeight},
+        {"max_width", "Max Width", &G::GetMaxWidth, &G::SetMaxWidth},
+        {"max_height", "Max Height", &G::GetMaxHeight, &G::SetMaxHeight}};
+    for (const auto& [suffix, name, getter, setter] : limits)
+        publish.Publish<G, int>(suffix, name, -1, kIntMax, 1, kNumber, true, geometry, getter, setter,
+                                (geometry->*getter)());
+    Core::IEventProvider* moved = &cell.GetRelativePositionChangedEvent();
+    publish.Publish<G, int>("h_position", "H Position", 0, kIntMax, 1, kNumber, true, geometry, &G::GetX, nullptr,
+                            geometry->GetX(), moved);
+    publish.Publish<G, int>("v_position", "V Position", 0, kIntMax, 1, kNumber, true, geometry, &G::GetY, nullptr,
+                            geometry->GetY(), moved);
+    publish.Publish<G, int>("h_offset", "Horizontal Offset", 0, kIntMax, 1, kNumber, true, geometry, &G::GetHOffset,
+                            &G::SetHOffset, 0);
+    publish.Publish<G, int>("v_offset", "Vertical Offset", 0, kIntMax, 1, kNumber, true, geometry, &G::GetVOffset,
+                            &G::SetVOffset, 0);
+}
+
+} // namespace
+
 bool ApplyLayoutCellAttributes(CSkinUIElementsHandler& handler, Layout::IGroupLayoutCell& cell,
                                const Attributes& attributes)
 {
@@ -299,6 +378,7 @@ bool ApplyLayoutCellAttributes(CSkinUIElementsHandler& handler, Layout::IGroupLa
     const double currentScale = cell.GetScale();
     publish.Publish<Cell, double>("scaling", "Scaling", 0, currentScale > 100 ? currentScale : 100, 2, nullptr, true,
                                   static_cast<Cell*>(&cell), &Cell::GetScale, &Cell::SetScale, currentScale);
+    PublishGeometry(factory, publish, cell);
     for (const auto& [suffix, command] : {std::pair{"BeginLayoutChange", &Cell::BeginLayoutChange},
                                           std::pair{"EndLayoutChange", &Cell::EndLayoutChange}}) {
         const Core::CCharString actionId = factory.UsedDerivedId(attributes, nullptr, suffix);

@@ -5,7 +5,11 @@
 #include "gui/LightWidget.h"
 #include "gui/Widget.h"
 #include "skin/parser/SkinParser.h"
+#include "skin/parser/SkinModel.h"
+#include "skin/ui/DragDropBindings.h"
+#include "skin/ui/SkinUI.h"
 #include "skin/ui/SkinUIElementsHandler.h"
+#include "skin/ui/WrapperFactories.h"
 #include "skin/ui/WidgetAttributeTables.h"
 #include "skin/ui/WidgetInputStates.h"
 
@@ -91,6 +95,20 @@ int BufferMode(const char* offscreenType)
 
 namespace {
 
+// A cursor read from a file; every copy the widgets keep shares the loaded cursor.
+class CFileWidgetCursor : public GUI::CWidgetCursor
+{
+public:
+    explicit CFileWidgetCursor(std::shared_ptr<GUI::ICursor> cursor)
+        : GUI::CWidgetCursor(cursor->GetHandle()), m_cursor(std::move(cursor))
+    {
+    }
+    GUI::CWidgetCursor* Clone() const override { return new CFileWidgetCursor(m_cursor); }
+
+private:
+    std::shared_ptr<GUI::ICursor> m_cursor;
+};
+
 // Half away from zero.
 int RoundScaled(double value)
 {
@@ -115,6 +133,11 @@ bool CSkinUIElementsHandler::ApplyNativeWidgetAttributes(GUI::IWidget& widget, c
                                                          bool interactive)
 {
     widget.SetBufferMode(WidgetAttributeTables::BufferMode(attributes.GetValue("offscreen_type")));
+    // A high redraw priority repaints at once, through an update posted with every invalidation.
+    if (attributes.GetValue("redraw_priority") != nullptr)
+        widget.SetAsyncUpdate(attributes.IsValueEqual("redraw_priority", "high"));
+    else if (m_skinUI.GetRefreshPriority() > 1)
+        widget.SetAsyncUpdate(true);
     // Either attribute written as anything but on switches buffering off.
     for (const char* name : {"anti_flicker", "buffered"})
         if (attributes.GetValue(name) != nullptr && !attributes.IsTrue(name))
@@ -125,7 +148,6 @@ bool CSkinUIElementsHandler::ApplyNativeWidgetAttributes(GUI::IWidget& widget, c
 bool CSkinUIElementsHandler::ApplyWidgetBaseAttributes(GUI::IWidgetBase& widget, const Attributes& attributes,
                                                        bool interactive, Graphics::I2DGraphics* dragImage)
 {
-    (void)dragImage;
     if (std::unique_ptr<GUI::CWidgetCursor> cursor = ReadCursorAttribute(attributes))
         widget.SetCursor(cursor.get());
     widget.SetVisible(!attributes.IsFalse("visible"));
@@ -146,7 +168,85 @@ bool CSkinUIElementsHandler::ApplyWidgetBaseAttributes(GUI::IWidgetBase& widget,
                                                                  : attributes.GetFloatValue("opacity", 1);
         widget.SetOpacity(std::clamp(value, 0.0f, 1.0f));
     }
-    return InputStates::PublishWidgetInputStates(m_modelFactory, attributes, widget, GetScaleFactor());
+    const bool dragDrop = ApplyDragDropAttributes(widget, attributes, dragImage);
+    return dragDrop && InputStates::PublishWidgetInputStates(m_modelFactory, attributes, widget, GetScaleFactor());
+}
+
+bool CSkinUIElementsHandler::ApplyDragDropAttributes(GUI::IWidgetBase& widget, const Attributes& attributes,
+                                                     Graphics::I2DGraphics* dragImage)
+{
+    using namespace DataModel::Objects;
+    ISkinModel& model = *m_modelFactory.GetModel();
+    const char* id = attributes.GetValue("id");
+    const bool named = id != nullptr && *id != '\0';
+    bool result = true;
+    // The state of a capture as a read-only parameter of the widget.
+    auto publish = [&](const char* suffix, double max, int type, auto* target, auto getter,
+                       Core::IEventProvider& event) {
+        const Core::CCharString derived = m_modelFactory.UsedDerivedId(attributes, nullptr, suffix);
+        if (derived.IsEmpty())
+            return;
+        CParamInfo info;
+        info.SetName(derived.GetCString());
+        info.SetMax(max);
+        info.SetType(type);
+        using Target = std::remove_pointer_t<decltype(target)>;
+        using GetT = decltype((target->*getter)());
+        result = model.AddConstParam(derived.GetCString(),
+                                     Wrappers::MakeConstParam<Target, GetT>(target, info, getter, &event),
+                                     &m_modelFactory.GetUsedNames(), 1) &&
+                 result;
+    };
+    const char* sources = attributes.GetValue("drag_source_ids");
+    if (sources != nullptr && *sources != '\0') {
+        auto* capture = new CModelDragSourceCapture();
+        model.AddDisconnectable(capture, 1);
+        m_skinUI.AddCommand(new CDragDropDetachCommand(capture->GetAttachment()));
+        if (const char* operations = attributes.GetValue("drag_operations"))
+            capture->SetAllowedOperations(WidgetAttributeTables::DragOperations(operations));
+        capture->SetDragImage(dragImage);
+        m_skinUI.AddCaptureSource(capture);
+        m_modelFactory.AddLinkCommand(new CDragSourcesConnect(
+            *this, *capture, widget, sources, attributes.GetValue("drag_applicative_types"),
+            attributes.GetValue("drag_context"), !attributes.IsFalse("reset_drag_source_on_move")));
+        if (named) {
+            m_modelFactory.ParseEnabledAttribute(*capture, attributes, "drag_");
+            GUI::CDragDropSourceBase* source = capture;
+            publish("dragging", 1, 0, source, &GUI::CDragDropSourceBase::IsDragging,
+                    source->GetDraggingChangedEvent());
+            publish("drag_operation", 4, 1, source, &GUI::CDragDropSourceBase::GetOperation,
+                    source->GetOperationChangedEvent());
+        }
+    }
+    if (attributes.GetValue("drop_target_ids") != nullptr) {
+        auto* capture = new CModelDropTargetCapture();
+        model.AddDisconnectable(capture, 1);
+        m_skinUI.AddCommand(new CDragDropDetachCommand(capture->GetAttachment()));
+        m_skinUI.AddCaptureSource(capture);
+        CDropTargetsConnect::Lists lists;
+        lists.targetIds = attributes.GetValue("drop_target_ids");
+        lists.fileTypes = attributes.GetValue("drop_file_types");
+        lists.applicativeTypes = attributes.GetValue("drop_applicative_types");
+        lists.context = attributes.GetValue("drop_context");
+        lists.fileNameStringIds = attributes.GetValue("dropped_file_name_string_ids");
+        lists.filePathStringIds = attributes.GetValue("dropped_file_path_string_ids");
+        lists.rootPaths = attributes.GetValue("dropped_file_root_paths");
+        m_modelFactory.AddLinkCommand(new CDropTargetsConnect(*this, *capture, widget, lists));
+        if (named) {
+            m_modelFactory.ParseEnabledAttribute(*capture, attributes, "drop_");
+            GUI::CDragDropTargetBase* target = capture;
+            publish("dropping", 1, 0, target, &GUI::CDragDropTargetBase::IsDropping,
+                    target->GetDroppingChangedEvent());
+            publish("drop_operation", 4, 1, target, &GUI::CDragDropTargetBase::GetOperation,
+                    target->GetOperationChangedEvent());
+            const Core::CCharString dropped = m_modelFactory.UsedDerivedId(attributes, nullptr, "dropped");
+            if (!dropped.IsEmpty())
+                result = model.AddEvent(dropped.GetCString(), &target->GetDroppedEvent(),
+                                        &m_modelFactory.GetUsedNames(), 0) &&
+                         result;
+        }
+    }
+    return result;
 }
 
 std::unique_ptr<GUI::CWidgetCursor> CSkinUIElementsHandler::ReadCursorAttribute(const Attributes& attributes)
@@ -165,13 +265,14 @@ std::unique_ptr<GUI::CWidgetCursor> CSkinUIElementsHandler::ReadCursorAttribute(
             ("'" + std::string(name) + "': unknown system cursor. Using default cursor instead.").c_str());
         return nullptr;
     }
-    std::unique_ptr<GUI::ICursor> loaded(m_resources != nullptr ? m_resources->GetCursor(path.get()) : nullptr);
-    if (loaded == nullptr)
+    std::shared_ptr<GUI::ICursor> loaded(m_resources != nullptr ? m_resources->GetCursor(path.get()) : nullptr);
+    if (loaded == nullptr || loaded->GetHandle() == nullptr) {
         m_modelFactory.Log(
             Core::IMessageLog::Warning,
             ("'" + std::string(path.get()) + "': could not load cursor. Using default cursor instead.").c_str());
-    // A widget shows only the standard kinds so far; a loaded file cursor is not applied.
-    return nullptr;
+        return nullptr;
+    }
+    return std::make_unique<CFileWidgetCursor>(std::move(loaded));
 }
 
 bool CSkinUIElementsHandler::ApplyWidgetSize(Graphics::I2DSize& target, const Attributes& attributes)

@@ -69,6 +69,20 @@ bool CWidgetOpenList::Execute()
     return all;
 }
 
+bool CWidgetOpenList::ExecuteFirst()
+{
+    if (!m_enabled)
+        return false;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (!m_entries[i].opened) {
+            const bool opened =
+                m_entries[i].list != nullptr ? m_entries[i].list->Execute() : m_entries[i].command->Execute();
+            m_entries[i].opened = opened;
+            return opened;
+        }
+    return false;
+}
+
 namespace {
 
 bool CreateIn(GUI::IChildCreate& create, GUI::ILightWidget* parent) { return create.CreateChild(parent); }

@@ -49,6 +49,9 @@ public:
     // False when disabled; otherwise opens every entry not yet open, in order, and answers whether all are
     // open now. Failed entries are tried again by the next call.
     bool Execute() override;
+    // Opens the first entry not yet open alone (a window before what it holds); false when disabled, when
+    // nothing is left or when it failed.
+    bool ExecuteFirst();
     // Destroys every command and forgets every child list.
     void Clear() { m_entries.clear(); }
 

@@ -58,6 +58,17 @@ CParamForms::Object* MakeParam(Target* target, const DataModel::Objects::IConstP
     return wrapper;
 }
 
+template <class Target, class Getter, class Setter>
+CStringForms::Object* MakeString(Target* target, const DataModel::Objects::IConstStringInfo& info, Getter getter,
+                                 Setter setter, Core::IEventProvider* event = nullptr, Core::ICapture* capture = nullptr)
+{
+    using namespace DataModel::Objects;
+    auto* wrapper = new DataModel::TCaptureValueWrapper<Target, IConstStringInfo, CStringInfo, const char*>(
+        target, getter, setter, event, capture);
+    wrapper->GetWritableInfo().CopyFrom(info);
+    return wrapper;
+}
+
 // Deleted with the model's objects, after its wrappers, in the order of adoption; null is allowed.
 template <class T>
 void Adopt(ISkinModel& model, T* object)

@@ -29,6 +29,8 @@ public:
             handler.GetModelFactory().AddNamesFromList(attributes.GetValue("ids"));
             return true;
         });
+        for (const char* tag : {"PAD", "KNOB"})
+            handler.RegisterUsedNames(tag, {}, true);
     }
     void RegisterElementHandlers(AppEngine::CSkinUIElementsHandler& handler) override
     {

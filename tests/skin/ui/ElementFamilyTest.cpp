@@ -128,7 +128,8 @@ TEST_F(ElementFamilyTest, AnEmptyCollectionBuildsNoItemsAndSucceeds)
 
 TEST_F(ElementFamilyTest, TheFamilysPrePassRecordsItsIdentifiers)
 {
-    ASSERT_TRUE(LoadFile("<SKIN><BOX param_id='gain' drop_target_ids='a;b'/></SKIN>"));
+    // The drop link itself fails later (a and b name nothing); the pre-pass has recorded the names by then.
+    LoadFile("<SKIN><BOX param_id='gain' drop_target_ids='a;b'/></SKIN>");
     auto& used = widget.skinUI.model.GetUsedIdentifiers();
     for (const char* id : {"gain", "a", "b", "alive"})
         EXPECT_TRUE(used.IsExposed(id)) << id;

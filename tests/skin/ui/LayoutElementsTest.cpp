@@ -115,6 +115,50 @@ TEST_F(LayoutElementsTest, CellAttributesApplyAndPublishUnlessTheScaleIsBad)
     EXPECT_FALSE(Exists("d.display"));
 }
 
+TEST_F(LayoutElementsTest, SizesLimitsPositionAndOffsetArePublishedWithTheirRanges)
+{
+    ASSERT_TRUE(Load("<USE ids='c.width;c.min_width;c.max_height;c.h_position;c.h_offset'/>"
+                     "<COLUMN><PAD width='10' height='10'/><COLUMN id='c' width='30' height='20' min_width='50'"
+                     " h_offset='-20'/></COLUMN>"));
+    auto* width = Param("c.width");
+    auto* minWidth = Param("c.min_width");
+    auto* maxHeight = Param("c.max_height");
+    auto* offset = Param("c.h_offset");
+    ASSERT_TRUE(width && minWidth && maxHeight && offset);
+    EXPECT_EQ(width->GetInfo().GetMin(), 50);
+    EXPECT_EQ(width->GetInfo().GetMax(), 2147483647);
+    EXPECT_EQ(minWidth->GetValue(), 50);
+    EXPECT_EQ(maxHeight->GetValue(), -1);
+    // The attribute may be negative, the published range starts at 0.
+    EXPECT_EQ(offset->GetValue(), -20);
+    EXPECT_EQ(offset->GetInfo().GetMin(), 0);
+    auto* position = AppEngine::GetConstParam(Model().GetObjects(), "c.h_position", false);
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(AppEngine::GetParam(Model().GetObjects(), "c.h_position", false), nullptr) << "read only";
+    maxHeight->SetValue(15);
+    EXPECT_EQ(maxHeight->GetValue(), 15);
+    offset->SetValue(4);
+    EXPECT_EQ(offset->GetValue(), 4);
+}
+
+TEST_F(LayoutElementsTest, AWidgetsVisibleObjectShowsAndHidesItsCell)
+{
+    ASSERT_TRUE(Load("<USE ids='p.visible;q.visible'/><COLUMN><PAD id='p' width='10' height='10'/>"
+                     "<PAD id='q' visible='false' width='10' height='10'/><PAD id='r' width='10' height='10'/></COLUMN>"));
+    auto* shown = Param("p.visible");
+    auto* hidden = Param("q.visible");
+    ASSERT_TRUE(shown && hidden);
+    EXPECT_EQ(shown->GetValue(), 1);
+    EXPECT_EQ(hidden->GetValue(), 0);
+    EXPECT_STREQ(shown->GetInfo().GetName(), "p.visible");
+    EXPECT_EQ(shown->GetInfo().GetMax(), 1);
+    EXPECT_FALSE(Exists("r.visible"));
+    shown->SetValue(0);
+    EXPECT_EQ(shown->GetValue(), 0);
+    hidden->SetValue(1);
+    EXPECT_EQ(hidden->GetValue(), 1);
+}
+
 TEST_F(LayoutElementsTest, OnlyTheUsedLayoutChangeActionExists)
 {
     ASSERT_TRUE(Load("<USE ids='c.EndLayoutChange'/><COLUMN id='c'/>"));

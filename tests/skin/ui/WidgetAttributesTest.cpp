@@ -4,6 +4,7 @@
 
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/GuiPainting.h"
+#include "graphics/ResourcesManager.h"
 #include "gui/Cursor.h"
 #include "gui/LightWidgetAdapter.h"
 #include "platform/win/Focus.h"
@@ -81,6 +82,80 @@ TEST_F(WidgetAttributesTest, CommonAttributesReachTheWidget)
     }
     EXPECT_EQ(log.Texts(Core::IMessageLog::Warning),
               (std::vector<std::string>{"'bogus': unknown system cursor. Using default cursor instead."}));
+}
+
+TEST_F(WidgetAttributesTest, NativeWidgetsRedrawAtOnceWithAHighPriority)
+{
+    struct Case
+    {
+        const char* element;
+        int skinPriority;
+        bool high;
+    } cases[] = {
+        {"<PAD system_widget='true'/>", 0, false},
+        {"<PAD system_widget='true' redraw_priority='high'/>", 0, true},
+        {"<PAD system_widget='true'/>", 2, true},
+        {"<PAD system_widget='true' redraw_priority='normal'/>", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        Unload();
+        widget.skinUI.refreshPriority = c.skinPriority;
+        MakeFactory(vocabulary);
+        ASSERT_TRUE(Load(c.element));
+        ASSERT_EQ(widget.skinUI.widgets.size(), 1u);
+        auto* native = dynamic_cast<GUI::CWidgetBase*>(widget.skinUI.widgets[0]);
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(native->IsAsyncUpdate(), c.high);
+    }
+}
+
+TEST_F(WidgetAttributesTest, TheSkinElementsNativeWidgetTakesTheCommonAttributes)
+{
+    struct Case
+    {
+        const char* attributes;
+        bool high, visible;
+    } cases[] = {
+        {"", false, true},
+        {"redraw_priority='high'", true, true},
+        {"visible='false' opacity='50%'", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        Unload();
+        host.SetAsyncUpdate(false);
+        host.SetVisible(true);
+        host.SetOpacity(1);
+        widget.light = nullptr;
+        MakeFactory(vocabulary);
+        ASSERT_TRUE(LoadString(std::string("<SKIN light_mode='false' ") + c.attributes + "/>"));
+        EXPECT_EQ(host.IsAsyncUpdate(), c.high);
+        EXPECT_EQ(host.IsVisible(), c.visible);
+        EXPECT_FLOAT_EQ(host.GetOpacity(), c.visible ? 1.0f : 0.5f);
+    }
+    widget.light = &root;
+}
+
+TEST_F(WidgetAttributesTest, ACursorFileBecomesTheWidgetsCursor)
+{
+    // A cursor file of one 32 x 32 entry, hot spot (1, 2); its image bytes need not decode.
+    const std::string cursor = Write(std::string("\0\0\2\0\1\0"
+                                                 "\x20\x20\0\0\1\0\2\0\x08\0\0\0\x16\0\0\0"
+                                                 "\0\0\0\0\0\0\0\0",
+                                                 30));
+    GUI::CResourcesManager resources;
+    factory = std::make_unique<AppEngine::CSkinUIFactory>(&log, &parser, widget, &resources, nullptr, vocabulary);
+    ASSERT_TRUE(Load("<PAD cursor='" + cursor + "'/><PAD cursor='" + cursor + ".missing'/>"));
+    const GUI::CWidgetCursor* loaded = Child(0).GetCursor();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded->GetHandle(), nullptr);
+    EXPECT_EQ(loaded->GetKind(), -1);
+    const GUI::CWidgetCursor* missing = Child(1).GetCursor();
+    EXPECT_EQ(missing != nullptr ? missing->GetKind() : 0, 0);
+    EXPECT_EQ(log.Texts(Core::IMessageLog::Warning),
+              (std::vector<std::string>{"'" + cursor + ".missing': could not load cursor. Using default cursor instead."}));
+    Unload();
 }
 
 TEST_F(WidgetAttributesTest, SizesAreScaledAndOnlyWholeNumbersCount)
