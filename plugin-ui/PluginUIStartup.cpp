@@ -2,6 +2,10 @@
 
 #include "graphics/GuiPainting.h"
 #include "platform/win/x11/X11.h"
+#include "widgets/controls/SkinControlElements.h"
+#include "widgets/controls/SkinPadElements.h"
+#include "widgets/viewers/SkinPlotElements.h"
+#include "widgets/viewers/SkinTextElements.h"
 
 #include <mutex>
 
@@ -14,6 +18,10 @@ void InstallPluginUserInterface(VocabularyExtension extension)
         Graphics::InstallGuiPainting();
         Win::X11::Install();
         AppEngine::CSkinUIVocabulary& vocabulary = AppEngine::CSkinUIVocabulary::GetDefault();
+        AppEngine::AddControlElementFamilies(vocabulary);
+        AppEngine::AddPadElementFamilies(vocabulary);
+        AppEngine::AddViewerElementFamilies(vocabulary);
+        AppEngine::AddPlotElementFamilies(vocabulary);
         if (extension != nullptr)
             extension(vocabulary);
     });
