@@ -296,6 +296,27 @@ TEST_F(CLoadURLTest, UnbindDuringADownloadReturnsPromptly)
     EXPECT_EQ(TextIn("body"), "first");
 }
 
+// The stopped download completes once; its queued finish neither ends the new one nor completes twice.
+TEST_F(CLoadURLTest, RestartCompletesEachExecutionOnce)
+{
+    ASSERT_TRUE(LoadThreaded());
+    auto* status = ObjectOf<DataModel::Objects::TICaptureParam>("status");
+    Put("url", URL("/stall"));
+    ObjectOf<DataModel::Objects::IConstAction>("load")->Execute();
+    ASSERT_TRUE(queue.RunUntil([&] { return TextIn("body") == "first"; }));
+
+    Put("url", URL("/file"));
+    ObjectOf<DataModel::Objects::IConstAction>("load")->Execute();
+    EXPECT_EQ(completions.count, 1);
+    EXPECT_TRUE(status->IsCaptured());
+    ASSERT_TRUE(queue.RunUntil([&] { return completions.count == 2; }));
+    EXPECT_TRUE(queue.RunUntil([] { return true; }));
+    EXPECT_EQ(completions.count, 2);
+    EXPECT_EQ(ValueIn("status"), 200);
+    EXPECT_EQ(TextIn("final"), URL("/file"));
+    EXPECT_FALSE(status->IsCaptured());
+}
+
 // An execution that starts nothing still completes once.
 TEST_F(CLoadURLTest, EmptyURLCompletesAtOnce)
 {
