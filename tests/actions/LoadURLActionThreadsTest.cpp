@@ -163,6 +163,8 @@ protected:
                "<ACTION id='load' type='LoadURL' exposed='true' url_string_id='url' response_body_string_id='body' "
                "response_headers_string_id='headers' response_url_string_id='final' response_status_param_id='status' "
                "response_file_path_id='target' progress_param_id='received' max_progress_param_id='expected'/>"
+               "<ACTION id='loadNow' type='LoadURL' exposed='true' url_string_id='url' threaded='false' "
+               "response_body_string_id='body' response_url_string_id='final' response_status_param_id='status'/>"
                "</MODEL>";
         if (!threadedFactory.ParseModel(file.c_str(), true))
             return false;
@@ -315,6 +317,19 @@ TEST_F(CLoadURLTest, RestartCompletesEachExecutionOnce)
     EXPECT_EQ(ValueIn("status"), 200);
     EXPECT_EQ(TextIn("final"), URL("/file"));
     EXPECT_FALSE(status->IsCaptured());
+}
+
+// Unthreaded, the execution returns with the answer applied; an address without a scheme is plain http.
+TEST_F(CLoadURLTest, UnthreadedDownloadIsDoneOnReturn)
+{
+    ASSERT_TRUE(LoadThreaded());
+    Put("url", "127.0.0.1:" + std::to_string(port) + "/file");
+    ObjectOf<DataModel::Objects::IConstAction>("loadNow")->Execute();
+    EXPECT_EQ(ValueIn("status"), 200);
+    EXPECT_EQ(TextIn("body"), "fresh \xEF\xBF\xBD bytes");
+    EXPECT_EQ(TextIn("final"), URL("/file"));
+    EXPECT_FALSE(ObjectOf<DataModel::Objects::TICaptureParam>("status")->IsCaptured());
+    EXPECT_EQ(completions.count, 0);
 }
 
 // An execution that starts nothing still completes once.
