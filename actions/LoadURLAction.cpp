@@ -244,13 +244,7 @@ Core::IEventProvider* CLoadURLAction::GetCompletionEvent()
 
 void CLoadURLAction::StopWorker()
 {
-    m_running = false;
-    {
-        // Breaks a read in progress, so that the join below does not wait for the network.
-        const std::lock_guard<std::mutex> lock(m_lock);
-        if (m_record.client != nullptr)
-            m_record.client->stop();
-    }
+    Cancel();
     if (m_thread != nullptr) {
         m_thread->Wait(-1);
         m_thread.reset();
@@ -558,7 +552,7 @@ void CLoadURLAction::Finish()
         ApplyBodyAndProgress();
     }
     m_running = false;
-    if (m_thread != nullptr) {
+    if (m_thread != nullptr && !m_thread->IsCurrentThread()) {
         // The worker posted this as its last act; joining it here keeps no thread behind the download.
         m_thread->Wait(-1);
         m_thread.reset();
@@ -571,6 +565,10 @@ void CLoadURLAction::Finish()
 void CLoadURLAction::Cancel()
 {
     m_running = false;
+    // Breaks a read in progress, so that the download ends now rather than at the network's time-out.
+    const std::lock_guard<std::mutex> lock(m_lock);
+    if (m_record.client != nullptr)
+        m_record.client->stop();
 }
 
 ICustomAction* CLoadURLActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
