@@ -1,0 +1,346 @@
+// The threaded "LoadURL" against a server of the test's own on the loopback interface: what lands in the
+// target file and the model, what a failure leaves behind, and how quickly an unbind lets go.
+#include "actions/LoadURLAction.h"
+#include "skin/model/CustomAction.h"
+#include "tests/actions/SkinActionsFixture.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace Tessik::Testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kLongWait = std::chrono::seconds(30);
+
+// The model thread's queue, filled by the worker and run by the test while it waits.
+class CPostedQueue : public System::IThreadInvoker
+{
+public:
+    bool Invoke(Core::ICommand* command, bool destroyAfter) override
+    {
+        command->Execute();
+        if (destroyAfter)
+            delete command;
+        return true;
+    }
+    bool InvokeAsync(Core::ICommand* command, bool destroyAfter) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.emplace_back(command, destroyAfter);
+        }
+        m_posted.notify_all();
+        return true;
+    }
+    bool IsInvokerThread() const override { return true; }
+
+    // Runs what is posted until the condition holds; false when it does not within the bound.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = Clock::now() + kLongWait;
+        for (;;) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            while (!m_queue.empty()) {
+                const auto [command, destroy] = m_queue.front();
+                m_queue.pop_front();
+                lock.unlock();
+                command->Execute();
+                if (destroy)
+                    delete command;
+                lock.lock();
+            }
+            lock.unlock();
+            if (done())
+                return true;
+            lock.lock();
+            if (m_queue.empty() && !m_posted.wait_until(lock, deadline, [&] { return !m_queue.empty(); }))
+                return done();
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_posted;
+    std::deque<std::pair<Core::ICommand*, bool>> m_queue;
+};
+
+struct CCounter : Core::INotify
+{
+    void Notify() override { ++count; }
+    int count = 0;
+};
+
+// A port nothing listens on: bound once and closed.
+int UnusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class CLoadURLTest : public CSkinActionsTest
+{
+protected:
+    CLoadURLTest() : threadedModel(&timers, &queue, nullptr, &log), threadedFactory(&log, &parser, &threadedModel)
+    {
+        server.Get("/file", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("fresh \xff bytes", "application/octet-stream");
+        });
+        server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content("gone", "text/plain");
+        });
+        server.Get("/away", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/file");
+        });
+        server.Get("/elsewhere", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("file:///etc/passwd");
+        });
+        server.Get("/large", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::string(4000, 'x'), "text/plain");
+        });
+        server.Get("/stream", [](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+                const std::string piece(500, 'y');
+                for (int i = 0; i < 8; ++i)
+                    if (!sink.write(piece.data(), piece.size()))
+                        return false;
+                sink.done();
+                return true;
+            });
+        });
+        server.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+                sink.write("first", 5);
+                std::unique_lock<std::mutex> lock(m_stallMutex);
+                m_stallEnd.wait_for(lock, kLongWait, [&] { return m_stallReleased; });
+                return false;
+            });
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        listener = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~CLoadURLTest() override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_stallMutex);
+            m_stallReleased = true;
+        }
+        m_stallEnd.notify_all();
+        threadedFactory.Reset();
+        threadedModel.Clear();
+        server.stop();
+        listener.join();
+    }
+
+    bool LoadThreaded()
+    {
+        const std::filesystem::path file = folder / "download.xml";
+        std::ofstream(file)
+            << "<MODEL><STRING id='url' exposed='true'/><STRING id='body' exposed='true'/>"
+               "<STRING id='headers' exposed='true'/><STRING id='final' exposed='true'/>"
+               "<STRING id='target' exposed='true'/>"
+               "<PARAM id='status' min='-1' max='1000' default='-1' exposed='true'/>"
+               "<PARAM id='received' min='0' max='1000000' exposed='true'/>"
+               "<PARAM id='expected' min='0' max='1000000' exposed='true'/>"
+               "<ACTION id='load' type='LoadURL' exposed='true' url_string_id='url' response_body_string_id='body' "
+               "response_headers_string_id='headers' response_url_string_id='final' response_status_param_id='status' "
+               "response_file_path_id='target' progress_param_id='received' max_progress_param_id='expected'/>"
+               "<ACTION id='loadNow' type='LoadURL' exposed='true' url_string_id='url' threaded='false' "
+               "response_body_string_id='body' response_url_string_id='final' response_status_param_id='status'/>"
+               "</MODEL>";
+        if (!threadedFactory.ParseModel(file.c_str(), true))
+            return false;
+        auto* wrapper = dynamic_cast<AppEngine::CCustomActionWrapper*>(
+            ObjectOf<DataModel::Objects::IConstAction>("load"));
+        action = wrapper != nullptr ? dynamic_cast<AppEngine::ModelActions::CLoadURLAction*>(wrapper->GetCustomAction())
+                                    : nullptr;
+        if (action == nullptr)
+            return false;
+        action->GetCompletionEvent()->AddListener(completions);
+        return true;
+    }
+    template <class T>
+    T* ObjectOf(const char* id)
+    {
+        Runtime::IDynamicObject* object = threadedModel.GetObjects().GetObject(id);
+        return object != nullptr ? Runtime::GetInterfaceOf<T>(*object) : nullptr;
+    }
+    std::string TextIn(const char* id) { return ObjectOf<DataModel::Objects::TIConstCaptureString>(id)->GetValue(); }
+    double ValueIn(const char* id) { return ObjectOf<DataModel::Objects::TIConstCaptureParam>(id)->GetValue(); }
+    void Put(const char* id, const std::string& text)
+    {
+        ObjectOf<DataModel::Objects::TICaptureString>(id)->SetValue(text.c_str());
+    }
+    std::string URL(const char* path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    // Runs one download to its completion.
+    bool Download(const std::string& url)
+    {
+        Put("url", url);
+        const int before = completions.count;
+        ObjectOf<DataModel::Objects::IConstAction>("load")->Execute();
+        return queue.RunUntil([&] { return completions.count > before; }) && completions.count == before + 1;
+    }
+    std::string Read(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Write(const std::filesystem::path& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    bool OnlyTargetInFolder()
+    {
+        int entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            entries += entry.path().filename() != "download.xml" ? 1 : 0;
+        return entries == 1;
+    }
+
+    CPostedQueue queue;
+    AppEngine::CSkinModel threadedModel;
+    AppEngine::CSkinModelFactory threadedFactory;
+    AppEngine::ModelActions::CLoadURLAction* action = nullptr;
+    CCounter completions;
+    httplib::Server server;
+    int port = -1;
+    std::thread listener;
+
+private:
+    std::mutex m_stallMutex;
+    std::condition_variable m_stallEnd;
+    bool m_stallReleased = false;
+};
+
+TEST_F(CLoadURLTest, DownloadLandsInTheTargetAndTheModel)
+{
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(LoadThreaded());
+    const std::filesystem::path target = folder / "fresh.bin";
+    Put("target", target.string());
+
+    ASSERT_TRUE(Download(URL("/away?x=1#part")));
+    EXPECT_EQ(ValueIn("status"), 200);
+    EXPECT_EQ(Read(target), "fresh \xff bytes");
+    EXPECT_EQ(TextIn("body"), "fresh \xEF\xBF\xBD bytes");
+    EXPECT_EQ(TextIn("final"), URL("/file"));
+    EXPECT_NE(TextIn("headers").find("Content-Length=13\r\n"), std::string::npos);
+    EXPECT_EQ(ValueIn("received"), 13);
+    EXPECT_EQ(ValueIn("expected"), 13);
+    EXPECT_TRUE(OnlyTargetInFolder());
+}
+
+// Every failure reports itself and keeps the file an earlier download left.
+TEST_F(CLoadURLTest, FailuresLeaveTheEarlierFileIntact)
+{
+    ASSERT_TRUE(LoadThreaded());
+    const std::filesystem::path target = folder / "kept.bin";
+    Put("target", target.string());
+    const struct
+    {
+        std::string url;
+        double status;
+    } cases[] = {
+        {URL("/missing"), 404},
+        {"http://127.0.0.1:" + std::to_string(UnusedPort()) + "/file", 1},
+        {URL("/elsewhere"), 1},
+        {URL("/large"), 1},
+        {URL("/stream"), 1},
+        {"ftp://127.0.0.1/file", 1},
+    };
+    action->SetMaxBytes(1000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        Write(target, "earlier");
+        ASSERT_TRUE(Download(c.url));
+        EXPECT_EQ(ValueIn("status"), c.status);
+        EXPECT_EQ(Read(target), "earlier");
+        EXPECT_LE(ValueIn("received"), 1000);
+        EXPECT_TRUE(OnlyTargetInFolder());
+    }
+    EXPECT_EQ(TextIn("final"), "ftp://127.0.0.1/file");
+}
+
+TEST_F(CLoadURLTest, UnbindDuringADownloadReturnsPromptly)
+{
+    ASSERT_TRUE(LoadThreaded());
+    auto* status = ObjectOf<DataModel::Objects::TICaptureParam>("status");
+    Put("url", URL("/stall"));
+    ObjectOf<DataModel::Objects::IConstAction>("load")->Execute();
+    ASSERT_TRUE(queue.RunUntil([&] { return TextIn("body") == "first"; }));
+    EXPECT_TRUE(status->IsCaptured());
+
+    const auto start = Clock::now();
+    action->Unbind();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(status->IsCaptured());
+    EXPECT_EQ(completions.count, 1);
+    // Nothing of the stopped download arrives later.
+    EXPECT_TRUE(queue.RunUntil([] { return true; }));
+    EXPECT_EQ(TextIn("body"), "first");
+}
+
+// The stopped download completes once; its queued finish neither ends the new one nor completes twice.
+TEST_F(CLoadURLTest, RestartCompletesEachExecutionOnce)
+{
+    ASSERT_TRUE(LoadThreaded());
+    auto* status = ObjectOf<DataModel::Objects::TICaptureParam>("status");
+    Put("url", URL("/stall"));
+    ObjectOf<DataModel::Objects::IConstAction>("load")->Execute();
+    ASSERT_TRUE(queue.RunUntil([&] { return TextIn("body") == "first"; }));
+
+    Put("url", URL("/file"));
+    ObjectOf<DataModel::Objects::IConstAction>("load")->Execute();
+    EXPECT_EQ(completions.count, 1);
+    EXPECT_TRUE(status->IsCaptured());
+    ASSERT_TRUE(queue.RunUntil([&] { return completions.count == 2; }));
+    EXPECT_TRUE(queue.RunUntil([] { return true; }));
+    EXPECT_EQ(completions.count, 2);
+    EXPECT_EQ(ValueIn("status"), 200);
+    EXPECT_EQ(TextIn("final"), URL("/file"));
+    EXPECT_FALSE(status->IsCaptured());
+}
+
+// Unthreaded, the execution returns with the answer applied; an address without a scheme is plain http.
+TEST_F(CLoadURLTest, UnthreadedDownloadIsDoneOnReturn)
+{
+    ASSERT_TRUE(LoadThreaded());
+    Put("url", "127.0.0.1:" + std::to_string(port) + "/file");
+    ObjectOf<DataModel::Objects::IConstAction>("loadNow")->Execute();
+    EXPECT_EQ(ValueIn("status"), 200);
+    EXPECT_EQ(TextIn("body"), "fresh \xEF\xBF\xBD bytes");
+    EXPECT_EQ(TextIn("final"), URL("/file"));
+    EXPECT_FALSE(ObjectOf<DataModel::Objects::TICaptureParam>("status")->IsCaptured());
+    EXPECT_EQ(completions.count, 0);
+}
+
+// An execution that starts nothing still completes once.
+TEST_F(CLoadURLTest, EmptyURLCompletesAtOnce)
+{
+    ASSERT_TRUE(LoadThreaded());
+    ObjectOf<DataModel::Objects::IConstAction>("load")->Execute();
+    EXPECT_EQ(completions.count, 1);
+    EXPECT_EQ(ValueIn("status"), -1);
+}
+
+} // namespace
+
+} // namespace Tessik::Testing
