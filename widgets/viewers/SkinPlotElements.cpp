@@ -1,6 +1,7 @@
 // Each handler creates its widget, binds it by identifier, reads its axes and drawing attributes, publishes
 // the widget values a skin may name, and places the widget.
 #include "widgets/viewers/SkinPlotElements.h"
+#include "widgets/viewers/SkinViewerAttributes.h"
 
 #include "datamodel/EnumToText.h"
 #include "gui/Events.h"
@@ -516,33 +517,6 @@ private:
 };
 
 } // namespace
-
-bool ApplyCurveViewerAxesAttributes(CSkinUIElementsHandler& handler, ICurveViewer& viewer,
-                                    const Attributes& attributes, const char* prefix)
-{
-    bool result =
-        ApplyParamViewerConfigAttributes(handler, viewer.GetXAxisConfig(), attributes, Prefixed(prefix, "x_").c_str());
-    result = ApplyParamViewerConfigAttributes(handler, viewer.GetYAxisConfig(), attributes,
-                                              Prefixed(prefix, "y_").c_str()) &&
-             result;
-    viewer.SetVertical(attributes.IsValueEqual("orientation", "vertical"));
-    CSkinModelFactory& factory = handler.GetModelFactory();
-    const Core::CCharString id = factory.UsedDerivedId(attributes, prefix, "orientation");
-    if (!id.IsEmpty())
-        result = factory.PublishFlag(id, attributes, Prefixed(prefix, "orientation").c_str(), "horizontal;vertical",
-                                     viewer, &ICurveViewer::IsVertical, &ICurveViewer::SetVertical,
-                                     &viewer.GetAxesChangedEvent()) &&
-                 result;
-    return result;
-}
-
-bool ApplySurfaceViewerAxesAttributes(CSkinUIElementsHandler& handler, ISurfaceViewer& viewer,
-                                      const Attributes& attributes)
-{
-    bool result = ApplyParamViewerConfigAttributes(handler, viewer.GetXAxisConfig(), attributes, "x_");
-    result = ApplyParamViewerConfigAttributes(handler, viewer.GetYAxisConfig(), attributes, "y_") && result;
-    return ApplyParamViewerConfigAttributes(handler, viewer.GetZAxisConfig(), attributes, "z_") && result;
-}
 
 void AddPlotElementFamilies(CSkinUIVocabulary& vocabulary)
 {

@@ -35,13 +35,9 @@ bool ApplyCurveViewerAxesAttributes(CSkinUIElementsHandler& handler, DataModel::
     const Core::CCharString id = factory.UsedDerivedId(attributes, prefix, "orientation");
     if (id.IsEmpty())
         return result;
-    CParamInfo info(0, 0, 1, viewer.IsVertical() ? 1 : 0, id.GetCString());
-    info.SetValueToText(new CEnumToText("horizontal;vertical", 0), true);
-    result = factory.ParseSubParamInfo(info, attributes, AxisPrefix(prefix, "orientation").c_str()) && result;
-    return factory.GetModel()->AddParam(id.GetCString(),
-                                        Wrappers::MakeParam<ICurveViewer, bool>(&viewer, info, &ICurveViewer::IsVertical,
-                                                                                &ICurveViewer::SetVertical),
-                                        &factory.GetUsedNames(), 1) &&
+    return factory.PublishFlag(id, attributes, AxisPrefix(prefix, "orientation").c_str(), "horizontal;vertical",
+                               viewer, &ICurveViewer::IsVertical, &ICurveViewer::SetVertical,
+                               &viewer.GetAxesChangedEvent()) &&
            result;
 }
 
