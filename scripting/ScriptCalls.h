@@ -3,9 +3,10 @@
 // wrappers that read the arguments by index and store the result in the return location.
 #pragma once
 
+#include "scripting/ASProxies.h"
+
 #include <angelscript.h>
 
-#include <cstring>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -15,7 +16,7 @@ namespace Tessik::AppEngineAngelScript::ScriptCalls {
 
 inline bool UseGeneric()
 {
-    return std::strstr(AngelScript::asGetLibraryOptions(), "AS_MAX_PORTABILITY") != nullptr;
+    return UseGenericConvention();
 }
 
 template <class A>

@@ -2,6 +2,7 @@
 // pixels are read back; handles kept past their surface raise instead of touching it.
 #include "ScriptFixture.h"
 
+#include "scripting/ASProxies.h"
 #include "scripting/ScriptCanvas.h"
 
 #include <cairo.h>
@@ -38,6 +39,7 @@ protected:
         AppEngineAngelScript::InstallScriptUserInterfaceAPIs();
         ASSERT_TRUE(engine.RequireAPI("Ts::Graphics"));
     }
+    void RunDrawingCases();
     ~ScriptDrawingTest() override
     {
         std::error_code ignored;
@@ -70,6 +72,31 @@ protected:
 };
 
 TEST_F(ScriptDrawingTest, DrawingCases)
+{
+    RunDrawingCases();
+}
+
+// The same calls through the generic calling convention, on an engine of their own.
+class ScriptDrawingGenericTest : public ScriptDrawingTest
+{
+protected:
+    void SetUp() override
+    {
+        m_previous = AppEngineAngelScript::ForceGenericRegistration(true);
+        ScriptDrawingTest::SetUp();
+    }
+    void TearDown() override { AppEngineAngelScript::ForceGenericRegistration(m_previous); }
+
+private:
+    bool m_previous = false;
+};
+
+TEST_F(ScriptDrawingGenericTest, DrawingCases)
+{
+    RunDrawingCases();
+}
+
+void ScriptDrawingTest::RunDrawingCases()
 {
     constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kNone = 0u;
     struct Case
