@@ -76,17 +76,31 @@ private:
 
 TEST_F(ScriptCanvasTest, TheRenderScriptStartsFromTheCanvasColourAndScale)
 {
-    // The first square is filled with the canvas colour, in units of the scale (2): 20 x 20 pixels at (0, 0).
-    widget.skinUI.scale = 2;
-    ASSERT_TRUE(LoadSkin("<SKIN width='60' height='40'><CANVAS width='30' height='20' text_color='#00FF00' render_script=\""
-                     "Ts::Graphics::Context@ c = Ts::Graphics::GetCurrentContext();"
-                     "c.path.Rectangle(0, 0, 10, 10); c.FillPath(); c.path.Clear();"
-                     "c.source.SetRGB(0, 0, 1); c.path.Rectangle(20, 0, 10, 10); c.FillPath();\"/></SKIN>"));
-    Paint("script-canvas-scale");
-    EXPECT_EQ(Pixel(5, 5), 0xFF00FF00u);
-    EXPECT_EQ(Pixel(19, 19), 0xFF00FF00u);
-    EXPECT_EQ(Pixel(21, 5), 0u);
-    EXPECT_EQ(Pixel(45, 5), 0xFF0000FFu);
+    // A green square in the canvas colour, 10 units at (0, 0), then a blue one at (20, 0): in pixels of the
+    // skin's scale.
+    struct Case
+    {
+        double scale;
+        const char* name;
+        int greenEnd, blueAt;
+    };
+    for (const Case& test : {Case{2.0, "script-canvas-scale-200", 20, 45}, Case{1.5, "script-canvas-scale-150", 15, 40}}) {
+        widget.skinUI.scale = test.scale;
+        // The skin's own size is in pixels: as large as the canvas, which then sits at its corner.
+        const std::string size = "width='" + std::to_string(int(30 * test.scale)) + "' height='" +
+                                 std::to_string(int(20 * test.scale)) + "'";
+        ASSERT_TRUE(LoadSkin("<SKIN " + size + "><CANVAS width='30' height='20' text_color='#00FF00' render_script=\""
+                             "Ts::Graphics::Context@ c = Ts::Graphics::GetCurrentContext();"
+                             "c.path.Rectangle(0, 0, 10, 10); c.FillPath(); c.path.Clear();"
+                             "c.source.SetRGB(0, 0, 1); c.path.Rectangle(20, 0, 10, 10); c.FillPath();\"/></SKIN>"));
+        Paint(test.name);
+        EXPECT_EQ(Pixel(2, 2), 0xFF00FF00u) << test.scale;
+        EXPECT_EQ(Pixel(test.greenEnd - 1, test.greenEnd - 1), 0xFF00FF00u) << test.scale;
+        EXPECT_EQ(Pixel(test.greenEnd + 1, 2), 0u) << test.scale;
+        EXPECT_EQ(Pixel(test.blueAt, 2), 0xFF0000FFu) << test.scale;
+        Unload();
+        MakeFactory(vocabulary);
+    }
 }
 
 TEST_F(ScriptCanvasTest, TheCanvasFontIsSelectedAndItsChangesRepaint)
