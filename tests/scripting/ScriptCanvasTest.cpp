@@ -133,6 +133,8 @@ TEST_F(ScriptCanvasTest, AContextKeptPastTheDrawRaisesAndOutsideADrawThereIsNone
                      "<CANVAS width='10' height='10' render_script=\""
                      "@kept = Ts::Graphics::GetCurrentContext(); @keptPath = kept.path;\"/></SKIN>"));
     EXPECT_EQ(Evaluate("return Ts::Graphics::GetCurrentContext() is null ? \"null\" : \"context\";"), "null");
+    // A skin's engine has the input API too.
+    EXPECT_EQ(Evaluate("return \"\" + Ts::Mouse::IsButtonDown(5);"), "false");
     Paint("script-canvas-kept");
     EXPECT_EQ(AppEngineAngelScript::GetCurrentDrawSurface(), nullptr);
     log.lines.clear();
