@@ -1,6 +1,7 @@
 #include "scripting/ASAppScriptEngine.h"
 
 #include "scripting/ASProxies.h"
+#include "scripting/ScriptCanvas.h"
 #include "skin/model/SkinModelFactory.h"
 
 #include <angelscript.h>
@@ -595,6 +596,8 @@ void CASAppScriptEngine::Disconnect()
 
 AppEngine::IAppScriptEngine* CASAppScriptEngineFactory::Create(const AppEngine::ScriptEngineSettings* settings)
 {
+    // A skin's engine has the user-interface script APIs whoever set up the host.
+    InstallScriptUserInterfaceAPIs();
     auto engine = std::make_unique<CASAppScriptEngine>();
     if (!engine->Init(settings))
         return nullptr;

@@ -274,10 +274,6 @@ public:
 
 // ---- registration ------------------------------------------------------------------------------------------
 
-bool UseGenericConvention()
-{
-    return g_forceGeneric.load() || std::strstr(asGetLibraryOptions(), "AS_MAX_PORTABILITY") != nullptr;
-}
 
 class CDefaultNamespace
 {
@@ -356,6 +352,11 @@ bool RegisterKind(asIScriptEngine* engine, const char* typeName, const char* nam
 }
 
 } // namespace
+
+bool UseGenericConvention()
+{
+    return g_forceGeneric.load() || std::strstr(asGetLibraryOptions(), "AS_MAX_PORTABILITY") != nullptr;
+}
 
 bool ForceGenericRegistration(bool force)
 {

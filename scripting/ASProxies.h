@@ -388,6 +388,7 @@ bool RegisterASCollectionType(AngelScript::asIScriptEngine* engine, const char* 
 // The generic calling convention is used when the library's options say "AS_MAX_PORTABILITY", or when
 // forced (tests of the generic form); returns the previous forcing.
 bool ForceGenericRegistration(bool force);
+bool UseGenericConvention();
 
 // The kinds as the application script engine uses them.
 const IASScriptObjectKinds& GetDefaultScriptObjectKinds();
