@@ -16,6 +16,7 @@
 #include "plugin/vst2/VSTPlug.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 #include "scripting/ASAppScriptEngine.h"
+#include "scripting/ScriptCanvas.h"
 
 #include <cstdio>
 #include <exception>
@@ -79,6 +80,7 @@ Plugin::CAudioPluginOptions& FillOptions(Plugin::CAudioPluginOptions& options)
 void AddUserInterfaceTypes(Tessik::AppEngine::CSkinUIVocabulary& vocabulary)
 {
     Tessik::AppEngine::GUIActions::AddGUIActionTypes(vocabulary);
+    Tessik::AppEngineAngelScript::AddScriptElementFamilies(vocabulary);
 }
 
 TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback audioMaster)
