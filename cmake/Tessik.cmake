@@ -11,9 +11,12 @@ option(VARNOLUX_PCH "Precompile the standard and GoogleTest headers that the tre
 # Small batches: both cores stay busy, and touching one file recompiles a few.
 set(TESSIK_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 
-# The standard headers that most of the tree includes. Only headers that every build of the tree has.
-set(TESSIK_PCH_HEADERS <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <limits> <memory> <mutex>
-    <string> <thread> <utility> <vector>)
+# The standard and Boost headers that most of the tree includes (Boost's unordered map through core/HashMap.h).
+# Only headers that every build of the tree has. Parsing them once cuts a unity batch's front-end time by a third to
+# a half; a batch that needs few of them pays only for loading the larger header.
+set(TESSIK_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstring>
+    <deque> <filesystem> <fstream> <functional> <limits> <list> <map> <memory> <mutex> <optional> <set> <sstream>
+    <string> <string_view> <thread> <unordered_map> <unordered_set> <utility> <vector> <boost/unordered_map.hpp>)
 
 # The precompiled headers are compiled once, in two small targets of their own, and reused by every library
 # (position-independent code) and every test executable (position-independent executables).
@@ -106,8 +109,8 @@ function(tessik_add_library target)
 endfunction()
 
 # tessik_add_tests(<folder> LIBS <lib>... [UNITY])
-# Test files keep many file-local helpers of the same names, so a folder's tests are compiled in batches only
-# where it says UNITY (they always get the precompiled GoogleTest headers).
+# A folder's tests are compiled in batches where it says UNITY, which every folder whose file-local names are
+# unique does (tests/CMakeLists.txt says how); they always get the precompiled GoogleTest headers.
 # Every tests/<folder>/*Test.cpp goes into one executable per label:
 #   *X11Test.cpp     -> <name>_x11_tests, label x11 (run under Xvfb)
 #   *ThreadsTest.cpp -> <name>_threads_tests, label threads (also run in the tsan build)

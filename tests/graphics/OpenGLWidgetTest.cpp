@@ -238,7 +238,7 @@ TEST_F(OpenGLWidgetTest, MakeCurrentAndDoneCurrentBracketQueries)
     EXPECT_EQ(Win::wglGetCurrentContext(), nullptr);
 }
 
-struct Counter : Core::INotify
+struct CNotifyCounter : Core::INotify
 {
     int count = 0;
     void Notify() override { ++count; }
@@ -266,7 +266,7 @@ TEST_F(OpenGLWidgetTest, TheWheelMovesTheSceneWithinItsDepthRange)
                           Case{-10, 1, false, -10}, Case{-9.9f, 1, false, -10}, Case{0, -1, false, 0}}) {
         COpenGLWidget view;
         view.SetTranslationZ(c.z);
-        Counter changes, captures;
+        CNotifyCounter changes, captures;
         view.GetTranslationZChangedEvent().AddListener(changes);
         view.GetCapture().GetEndCaptureEvent().AddListener(captures);
         FakeWheel wheel;
@@ -284,7 +284,7 @@ TEST_F(OpenGLWidgetTest, TheWheelMovesTheSceneWithinItsDepthRange)
 TEST_F(OpenGLWidgetTest, RotationsAreDegreesOutsideAndResetNotifiesEveryEvent)
 {
     COpenGLWidget view;
-    Counter rotation;
+    CNotifyCounter rotation;
     view.GetRotationXChangedEvent().AddListener(rotation);
     view.SetRotationX(90);
     EXPECT_NEAR(view.GetRotationX(), 90.0f, 1e-4);
@@ -294,7 +294,7 @@ TEST_F(OpenGLWidgetTest, RotationsAreDegreesOutsideAndResetNotifiesEveryEvent)
 
     view.SetDefaultTranslationZ(-2);
     view.SetDefaultRotationY(30);
-    Counter all;
+    CNotifyCounter all;
     for (Core::IEventProvider* event :
          {&view.GetTranslationXChangedEvent(), &view.GetTranslationYChangedEvent(), &view.GetTranslationZChangedEvent(),
           &view.GetRotationXChangedEvent(), &view.GetRotationYChangedEvent(), &view.GetRotationZChangedEvent()})
@@ -456,7 +456,7 @@ TEST_F(OpenGLWidgetTest, DragsThatCannotRotateChangeNothing)
         Win::SetWindowPos(view.GetWindowHandle(), nullptr, 0, 0, c.width, c.height,
                           Win::SWP_NOMOVE | Win::SWP_NOZORDER);
         SetUpProjection(*m_recording, c.width, c.height);
-        Counter changes;
+        CNotifyCounter changes;
         view.GetRotationXChangedEvent().AddListener(changes);
         view.GetTranslationXChangedEvent().AddListener(changes);
         m_recording->calls.clear();
@@ -476,7 +476,7 @@ TEST_F(OpenGLWidgetTest, ARotatingDragReadsTheNewRotationBackFromTheModelView)
     view.SetTranslationZ(-2);
     // What OpenGL would give back: a rotation of 0.25 about y.
     m_recording->modelView = ComposeRotation(0.0f, 0.25f, 0.0f);
-    Counter rotations;
+    CNotifyCounter rotations;
     view.GetRotationYChangedEvent().AddListener(rotations);
     Perform(view, {100, 50, 140, 50, false});
     EXPECT_EQ(m_recording->Count("Rotatef"), 1);

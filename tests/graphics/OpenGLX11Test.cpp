@@ -25,10 +25,10 @@ using namespace Tessik::DataModel::GUIWidgets;
 
 namespace {
 
-class CColourGraphics : public Graphics::C2DGraphicsBase
+class CGlColourGraphics : public Graphics::C2DGraphicsBase
 {
 public:
-    CColourGraphics(Core::CColor colour, Core::C2DSize size) : m_colour(colour) { SetSize(size); }
+    CGlColourGraphics(Core::CColor colour, Core::C2DSize size) : m_colour(colour) { SetSize(size); }
     void Draw(Graphics::IDrawSurface& surface) override
     {
         Graphics::SelectSourceColor(surface, m_colour, 1.0);
@@ -41,10 +41,10 @@ private:
     Core::CColor m_colour;
 };
 
-GUI::LightWidgets::CGraphicsLightWidget* ColourWidget(Core::CColor colour, const Core::C2DRectangle& area)
+GUI::LightWidgets::CGraphicsLightWidget* GlColourWidget(Core::CColor colour, const Core::C2DRectangle& area)
 {
     auto* widget = new GUI::LightWidgets::CGraphicsLightWidget(
-        new CColourGraphics(colour, Core::C2DSize(area.width, area.height)), true);
+        new CGlColourGraphics(colour, Core::C2DSize(area.width, area.height)), true);
     widget->SetPosition(Core::C2DPoint(area.x, area.y));
     return widget;
 }
@@ -75,7 +75,7 @@ struct Hill : ISurfacePositions
     Core::IEventProvider& GetChangedEvent() override { return changed; }
 };
 
-class CParent : public GUI::CWidget
+class CGlParent : public GUI::CWidget
 {
 public:
     bool Create(GUI::IWidget* parent) override { return CreateChildWindow(parent, true, false, 0); }
@@ -124,7 +124,7 @@ TEST(OpenGLX11, AViewerAndALightWidgetTreeInGlWindowsReachTheScreen)
     const Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, kWidth, kHeight);
     if (!top)
         GTEST_SKIP() << "no X display (the x11 tests run under Xvfb)";
-    CParent parent;
+    CGlParent parent;
     parent.SetSize(Core::C2DSize(kWidth, kHeight));
     ASSERT_TRUE(parent.CreateIn(top));
 
@@ -148,8 +148,8 @@ TEST(OpenGLX11, AViewerAndALightWidgetTreeInGlWindowsReachTheScreen)
     EXPECT_STRNE(viewer->GetGLVersion(), "");
 
     const Core::CColor green(40, 170, 90), yellow(250, 210, 60);
-    auto* root = ColourWidget(green, {0, 0, 200, 200});
-    root->AddChild(ColourWidget(yellow, {50, 120, 100, 40}), true, nullptr);
+    auto* root = GlColourWidget(green, {0, 0, 200, 200});
+    root->AddChild(GlColourWidget(yellow, {50, 120, 100, 40}), true, nullptr);
     auto* host = new CGLLightWidgetAdapter(root, true);
     host->SetPosition(Core::C2DPoint(230, 10));
     ASSERT_TRUE(host->Create(&parent));

@@ -34,7 +34,7 @@ std::unique_ptr<IConstSVGImage> Parse(const std::string& text, CColor color = CC
 }
 
 // B, G, R, A bytes of a 32-bit bitmap as 0xAARRGGBB.
-std::uint32_t Pixel(const IBitmap& bitmap, int x, int y)
+std::uint32_t SvgPixel(const IBitmap& bitmap, int x, int y)
 {
     const auto* bits = static_cast<const std::uint8_t*>(bitmap.GetBits());
     const std::uint8_t* p = bits + y * GetDIBRowStride(bitmap.GetSize().width, 32) + x * 4;
@@ -75,7 +75,7 @@ TEST(SVGImage, SizesScaleAndTransparency)
     CRaster raster(picture->Rasterize(1.5, &transparent));
     EXPECT_EQ(raster.bitmap.GetSize(), C2DSize(150, 75));
     EXPECT_FALSE(transparent) << "an opaque background covers everything";
-    EXPECT_EQ(Pixel(raster.bitmap, 149, 74), 0xFF336699u);
+    EXPECT_EQ(SvgPixel(raster.bitmap, 149, 74), 0xFF336699u);
 
     transparent = false;
     EXPECT_EQ(picture->Rasterize(0.004, &transparent), nullptr);
@@ -88,7 +88,7 @@ TEST(SVGImage, SizesScaleAndTransparency)
     EXPECT_DOUBLE_EQ(circle->GetWidth(), 20);
     CRaster round(circle->Rasterize(1.0, &transparent));
     EXPECT_TRUE(transparent);
-    EXPECT_EQ(Pixel(round.bitmap, 5, 5), 0xFFFF0000u);
+    EXPECT_EQ(SvgPixel(round.bitmap, 5, 5), 0xFFFF0000u);
 
     EXPECT_EQ(Parse("<svg"), nullptr);
     EXPECT_EQ(CreateSVGImageFromText(nullptr, CColor()), nullptr);
@@ -103,20 +103,20 @@ TEST(SVGImage, CurrentColorInlineAndBlackFromFiles)
     auto inlined = Parse(text, CColor(0, 128, 255));
     ASSERT_TRUE(inlined);
     CRaster blue(inlined->Rasterize(1.0));
-    EXPECT_EQ(Pixel(blue.bitmap, 0, 0), 0xFF0080FFu);
-    EXPECT_EQ(Pixel(blue.bitmap, 3, 3), 0xFF0080FFu);
+    EXPECT_EQ(SvgPixel(blue.bitmap, 0, 0), 0xFF0080FFu);
+    EXPECT_EQ(SvgPixel(blue.bitmap, 3, 3), 0xFF0080FFu);
 
     std::unique_ptr<IConstSVGImage> fromFile(LoadSVGImageFile(WriteFile("current.svg", text).c_str()));
     ASSERT_TRUE(fromFile);
     CRaster black(fromFile->Rasterize(1.0));
-    EXPECT_EQ(Pixel(black.bitmap, 0, 0), 0xFF000000u);
+    EXPECT_EQ(SvgPixel(black.bitmap, 0, 0), 0xFF000000u);
 
     // Only the keyword as a whole value is replaced.
     auto named = Parse(Document("width=\"2\" height=\"2\"", "<rect id=\"currentcolors\" width=\"2\" height=\"2\" fill=\"#00ff00\"/>"),
                        CColor(255, 0, 0));
     ASSERT_TRUE(named);
     CRaster green(named->Rasterize(1.0));
-    EXPECT_EQ(Pixel(green.bitmap, 1, 1), 0xFF00FF00u);
+    EXPECT_EQ(SvgPixel(green.bitmap, 1, 1), 0xFF00FF00u);
 }
 
 TEST(SVGImage, FillThenStrokeAndShapeOpacity)
@@ -126,10 +126,10 @@ TEST(SVGImage, FillThenStrokeAndShapeOpacity)
                                   "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" fill=\"#ffffff\" opacity=\"0.5\"/>"));
     ASSERT_TRUE(picture);
     CRaster raster(picture->Rasterize(1.0));
-    EXPECT_EQ(Pixel(raster.bitmap, 10, 10), 0xFF0000FFu) << "fill inside";
-    EXPECT_EQ(Pixel(raster.bitmap, 4, 10), 0xFFFF0000u) << "the stroke covers the fill's edge";
-    EXPECT_EQ(Pixel(raster.bitmap, 2, 10), 0xFFFF0000u) << "half the stroke width outside";
-    EXPECT_NEAR(double(Pixel(raster.bitmap, 0, 0) >> 24), 128, 1) << "shape opacity halves alpha";
+    EXPECT_EQ(SvgPixel(raster.bitmap, 10, 10), 0xFF0000FFu) << "fill inside";
+    EXPECT_EQ(SvgPixel(raster.bitmap, 4, 10), 0xFFFF0000u) << "the stroke covers the fill's edge";
+    EXPECT_EQ(SvgPixel(raster.bitmap, 2, 10), 0xFFFF0000u) << "half the stroke width outside";
+    EXPECT_NEAR(double(SvgPixel(raster.bitmap, 0, 0) >> 24), 128, 1) << "shape opacity halves alpha";
 }
 
 TEST(SVGImage, ImageFilesEndingInSvgAreRasterised)
@@ -248,13 +248,13 @@ TEST(SVGGraphics, DrawsWithMarginsAtScale)
         graphics.Draw(*surface);
     }
     SaveBitmapAsPNG(target, Tessik::Tests::TempPath("svg_graphics.png").c_str());
-    EXPECT_EQ(Pixel(target, 1, 1) >> 24, 0u) << "margin stays empty";
-    EXPECT_EQ(Pixel(target, 44, 24) >> 24, 0xFFu) << "the ellipse fills the middle";
+    EXPECT_EQ(SvgPixel(target, 1, 1) >> 24, 0u) << "margin stays empty";
+    EXPECT_EQ(SvgPixel(target, 44, 24) >> 24, 0xFFu) << "the ellipse fills the middle";
     // Far from the focal point the gradient is the current colour.
-    const std::uint32_t left = Pixel(target, 10, 24);
+    const std::uint32_t left = SvgPixel(target, 10, 24);
     EXPECT_LT((left >> 16) & 0xFF, 40u);
     EXPECT_GT(left & 0xFF, 220u);
-    EXPECT_GT((Pixel(target, 66, 24) >> 16) & 0xFF, 200u) << "yellow at the focal point";
+    EXPECT_GT((SvgPixel(target, 66, 24) >> 16) & 0xFF, 200u) << "yellow at the focal point";
 }
 
 // The caller's clip leaves its rectangle as the current path; the picture must not fill or stroke it.
@@ -271,6 +271,6 @@ TEST(SVGImage, DrawsInsideACallersClip)
         surface->ClipWithPath();
         picture->Draw(*surface);
     }
-    EXPECT_EQ(Pixel(target, 0, 0) >> 24, 0u);
-    EXPECT_EQ(Pixel(target, 5, 5), 0xFFFFCC00u);
+    EXPECT_EQ(SvgPixel(target, 0, 0) >> 24, 0u);
+    EXPECT_EQ(SvgPixel(target, 5, 5), 0xFFFFCC00u);
 }

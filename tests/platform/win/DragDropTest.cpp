@@ -130,7 +130,7 @@ private:
     std::size_t next = 0;
 };
 
-std::function<void()> Move(int x, int y)
+std::function<void()> DragMove(int x, int y)
 {
     return [=] { Detail::RawMouseMove(POINT{x, y}); };
 }
@@ -197,8 +197,8 @@ TEST_F(DragDropTest, DragFromOneWindowToAnotherDeliversTheDataObject)
 
     IDataObject* data = TextObject(u"a curve");
     auto* source = new ScriptedSource;
-    source->steps = {Move(50, 50), Move(250, 20), Move(260, 30), Key(VK_CONTROL, true), Move(262, 30),
-                     Key(VK_CONTROL, false), Move(265, 30), Release()};
+    source->steps = {DragMove(50, 50), DragMove(250, 20), DragMove(260, 30), Key(VK_CONTROL, true), DragMove(262, 30),
+                     Key(VK_CONTROL, false), DragMove(265, 30), Release()};
     DWORD effect = 99;
     EXPECT_EQ(DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect), DRAGDROP_S_DROP);
     EXPECT_EQ(effect, DROPEFFECT_MOVE);
@@ -219,7 +219,7 @@ TEST_F(DragDropTest, EscapeOrAReleaseOverNothingDropsNothing)
     ASSERT_EQ(RegisterDragDrop(b, target), S_OK);
     IDataObject* data = TextObject(u"x");
     auto* source = new ScriptedSource;
-    source->steps = {Move(250, 20), Key(VK_ESCAPE, true)};
+    source->steps = {DragMove(250, 20), Key(VK_ESCAPE, true)};
     DWORD effect = 99;
     EXPECT_EQ(DoDragDrop(data, source, DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
     EXPECT_EQ(effect, DROPEFFECT_NONE);
@@ -231,7 +231,7 @@ TEST_F(DragDropTest, EscapeOrAReleaseOverNothingDropsNothing)
     // pointer is still over the target when the drag starts.
     target->calls.clear();
     source = new ScriptedSource;
-    source->steps = {Move(255, 20), Move(150, 20), Release()};
+    source->steps = {DragMove(255, 20), DragMove(150, 20), Release()};
     EXPECT_EQ(DoDragDrop(data, source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
     EXPECT_EQ(effect, DROPEFFECT_NONE);
     EXPECT_EQ(target->calls, (std::vector<std::string>{"enter 250,20", "over 255,20", "leave"}));
@@ -243,7 +243,7 @@ TEST_F(DragDropTest, EscapeOrAReleaseOverNothingDropsNothing)
     target->calls.clear();
     target->accept = DROPEFFECT_LINK;
     source = new ScriptedSource;
-    source->steps = {Move(250, 20), Release()};
+    source->steps = {DragMove(250, 20), Release()};
     EXPECT_EQ(DoDragDrop(data, source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
     EXPECT_EQ(effect, DROPEFFECT_NONE);
     EXPECT_EQ(target->calls, (std::vector<std::string>{"enter 250,20", "leave"}));

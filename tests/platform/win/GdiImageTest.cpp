@@ -16,21 +16,21 @@ using namespace Tessik::Win;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using BmpBytes = std::vector<std::uint8_t>;
 
-void Put16(Bytes& b, unsigned v)
+void Put16(BmpBytes& b, unsigned v)
 {
     b.push_back(static_cast<std::uint8_t>(v));
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-void Put32(Bytes& b, std::uint32_t v)
+void Put32(BmpBytes& b, std::uint32_t v)
 {
     Put16(b, v & 0xFFFF);
     Put16(b, v >> 16);
 }
 
-std::string Write(const std::string& name, const Bytes& bytes)
+std::string Write(const std::string& name, const BmpBytes& bytes)
 {
     const std::string path = testing::TempDir() + name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -38,7 +38,7 @@ std::string Write(const std::string& name, const Bytes& bytes)
 }
 
 // A 40-byte info header.
-void PutInfo(Bytes& b, int width, int height, int bits, DWORD compression, DWORD colours)
+void PutInfo(BmpBytes& b, int width, int height, int bits, DWORD compression, DWORD colours)
 {
     Put32(b, 40);
     Put32(b, static_cast<std::uint32_t>(width));
@@ -53,7 +53,7 @@ void PutInfo(Bytes& b, int width, int height, int bits, DWORD compression, DWORD
 }
 
 // A .bmp of the given pixels (rows from the top), encoded at the given depth.
-Bytes Bmp(const std::vector<std::vector<COLORREF>>& pixels, int bits, bool topDown)
+BmpBytes Bmp(const std::vector<std::vector<COLORREF>>& pixels, int bits, bool topDown)
 {
     const int width = static_cast<int>(pixels[0].size());
     const int height = static_cast<int>(pixels.size());
@@ -64,7 +64,7 @@ Bytes Bmp(const std::vector<std::vector<COLORREF>>& pixels, int bits, bool topDo
                 if (std::find(palette.begin(), palette.end(), c) == palette.end())
                     palette.push_back(c);
     const DWORD compression = bits == 16 ? BI_BITFIELDS : BI_RGB;
-    Bytes info;
+    BmpBytes info;
     PutInfo(info, width, topDown ? -height : height, bits, compression, static_cast<DWORD>(palette.size()));
     if (bits == 16)
         for (DWORD mask : {0xF800u, 0x07E0u, 0x001Fu})
@@ -72,7 +72,7 @@ Bytes Bmp(const std::vector<std::vector<COLORREF>>& pixels, int bits, bool topDo
     for (COLORREF c : palette)
         Put32(info, GetBValue(c) | GetGValue(c) << 8 | GetRValue(c) << 16);
     const int stride = (width * bits + 31) / 32 * 4;
-    Bytes data(static_cast<std::size_t>(stride * height));
+    BmpBytes data(static_cast<std::size_t>(stride * height));
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = data.data() + (topDown ? y : height - 1 - y) * stride;
         for (int x = 0; x < width; ++x) {
@@ -97,7 +97,7 @@ Bytes Bmp(const std::vector<std::vector<COLORREF>>& pixels, int bits, bool topDo
             }
         }
     }
-    Bytes file{'B', 'M'};
+    BmpBytes file{'B', 'M'};
     Put32(file, static_cast<std::uint32_t>(14 + info.size() + data.size()));
     Put32(file, 0);
     Put32(file, static_cast<std::uint32_t>(14 + info.size()));
@@ -152,15 +152,15 @@ TEST(LoadImage, BmpFilesOfEveryDepth)
 
 TEST(LoadImage, BadBmpFilesGiveNothing)
 {
-    const Bytes good = Bmp(kPicture, 24, false);
-    Bytes truncated(good.begin(), good.end() - 1);
-    Bytes rle = good;
+    const BmpBytes good = Bmp(kPicture, 24, false);
+    BmpBytes truncated(good.begin(), good.end() - 1);
+    BmpBytes rle = good;
     rle[14 + 16] = 1; // BI_RLE8
-    Bytes notBmp = good;
+    BmpBytes notBmp = good;
     notBmp[0] = 'X';
-    Bytes hugeHeader = good;
+    BmpBytes hugeHeader = good;
     hugeHeader[14] = 0xFF;
-    for (const Bytes& bad : {truncated, rle, notBmp, hugeHeader, Bytes{'B', 'M'}}) {
+    for (const BmpBytes& bad : {truncated, rle, notBmp, hugeHeader, BmpBytes{'B', 'M'}}) {
         const std::string path = Write("bad.bmp", bad);
         EXPECT_EQ(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION), nullptr);
     }
@@ -179,12 +179,12 @@ TEST(LoadImage, BadBmpFilesGiveNothing)
 struct CurImage {
     int width;
     int hotX, hotY;
-    Bytes data;
+    BmpBytes data;
 };
 
-Bytes Cur(const std::vector<CurImage>& images)
+BmpBytes Cur(const std::vector<CurImage>& images)
 {
-    Bytes file;
+    BmpBytes file;
     Put16(file, 0);
     Put16(file, 2);
     Put16(file, static_cast<unsigned>(images.size()));
@@ -206,13 +206,13 @@ Bytes Cur(const std::vector<CurImage>& images)
 }
 
 // 32x32, 1 bit: a black 8x8 square with a white centre at (12, 12), the rest masked out.
-Bytes MonoCursor()
+BmpBytes MonoCursor()
 {
-    Bytes b;
+    BmpBytes b;
     PutInfo(b, 32, 64, 1, BI_RGB, 2);
     Put32(b, 0x000000);
     Put32(b, 0xFFFFFF);
-    Bytes colour(128), mask(128, 0xFF);
+    BmpBytes colour(128), mask(128, 0xFF);
     for (int y = 12; y < 20; ++y) {
         const int row = 31 - y;
         for (int x = 12; x < 20; ++x) {
@@ -227,9 +227,9 @@ Bytes MonoCursor()
 }
 
 // 24x24, 32 bits with alpha: half-transparent red everywhere.
-Bytes AlphaCursor()
+BmpBytes AlphaCursor()
 {
-    Bytes b;
+    BmpBytes b;
     PutInfo(b, 24, 48, 32, BI_RGB, 0);
     for (int i = 0; i < 24 * 24; ++i)
         Put32(b, 0x80FF0000);
@@ -239,19 +239,19 @@ Bytes AlphaCursor()
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length)
 {
-    static_cast<Bytes*>(closure)->insert(static_cast<Bytes*>(closure)->end(), data, data + length);
+    static_cast<BmpBytes*>(closure)->insert(static_cast<BmpBytes*>(closure)->end(), data, data + length);
     return CAIRO_STATUS_SUCCESS;
 }
 
 // 16x16 PNG: opaque blue.
-Bytes PngCursor()
+BmpBytes PngCursor()
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0, 0, 1);
     cairo_paint(cr);
     cairo_destroy(cr);
-    Bytes png;
+    BmpBytes png;
     cairo_surface_write_to_png_stream(surface, Append, &png);
     cairo_surface_destroy(surface);
     return png;
@@ -290,7 +290,7 @@ TEST(LoadImage, CursorFilesByNearestSize)
     }
 
     // The 32x32 one-bit cursor alone: the usual 326 bytes.
-    const Bytes mono = Cur({{32, 15, 15, MonoCursor()}});
+    const BmpBytes mono = Cur({{32, 15, 15, MonoCursor()}});
     EXPECT_EQ(mono.size(), 326u);
     const std::string monoPath = Write("mono.cur", mono);
     const std::u16string wide(monoPath.begin(), monoPath.end());
@@ -302,10 +302,10 @@ TEST(LoadImage, CursorFilesByNearestSize)
     CursorImage system;
     EXPECT_FALSE(GetCursorImage(LoadCursorA(nullptr, IDC_ARROW), &system)) << "the back end draws system cursors";
 
-    Bytes truncated(mono.begin(), mono.end() - 10);
-    Bytes icon = mono;
+    BmpBytes truncated(mono.begin(), mono.end() - 10);
+    BmpBytes icon = mono;
     icon[2] = 1;
-    for (const Bytes& bad : {truncated, icon})
+    for (const BmpBytes& bad : {truncated, icon})
         EXPECT_EQ(LoadImageA(nullptr, Write("bad.cur", bad).c_str(), IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE), nullptr);
 }
 

@@ -49,7 +49,7 @@ LRESULT PaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-constexpr COLORREF kRed = 0x000000FF, kGreen = 0x0000FF00, kBlue = 0x00FF0000, kWhite = 0x00FFFFFF;
+constexpr COLORREF kRed = 0x000000FF, kGreen = 0x0000FF00, kBlue = 0x00FF0000, kWhiteRef = 0x00FFFFFF;
 constexpr COLORREF kYellow = 0x0000FFFF, kGrey = 0x00808080, kCyan = 0x00FFFF00;
 
 // The back buffer's pixel as a COLORREF (the buffer is opaque where painted).
@@ -168,7 +168,7 @@ const PaintCase kCases[] = {
          InvalidateRect(t.top, nullptr, TRUE);
          return std::vector<HWND>{t.top};
      },
-     {{100, 70, kWhite}, {15, 15, kRed}}},
+     {{100, 70, kWhiteRef}, {15, 15, kRed}}},
     {"ValidateRect cancels the invalidation", 0, WS_CLIPSIBLINGS,
      [](const Tree& t) {
          g_colour[t.lower] = kYellow;
@@ -307,7 +307,7 @@ TEST_F(PaintTest, PrintDrawsTheTreeIntoAnyDc)
     EXPECT_EQ(origin.x, 0);
     // Erasing only: the class brush.
     SendMessageW(tree.top, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_ERASEBKGND);
-    EXPECT_EQ(GetPixel(memory, 15, 15), kWhite);
+    EXPECT_EQ(GetPixel(memory, 15, 15), kWhiteRef);
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);

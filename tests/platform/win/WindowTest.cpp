@@ -23,7 +23,7 @@ std::vector<Event> g_events;
 LRESULT g_createAnswer = 0;
 LRESULT g_ncCreateAnswer = TRUE;
 
-bool Recorded(UINT message)
+bool IsRecorded(UINT message)
 {
     return message == WM_NCCREATE || message == WM_CREATE || message == WM_SIZE || message == WM_MOVE ||
            message == WM_SHOWWINDOW || message == WM_DESTROY || message == WM_NCDESTROY ||
@@ -32,7 +32,7 @@ bool Recorded(UINT message)
 
 LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (Recorded(message))
+    if (IsRecorded(message))
         g_events.push_back({hwnd, message});
     if (message == WM_NCCREATE && g_ncCreateAnswer != TRUE)
         return g_ncCreateAnswer;
