@@ -6,6 +6,7 @@
 #include "skin/parser/SkinParser.h"
 #include "graphics/GUI3DObjectViewer.h"
 #include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelFactoryFlag.h"
 #include "skin/ui/SkinUI.h"
 #include "skin/ui/SkinUIElementFamily.h"
 #include "skin/ui/SkinUIElementsHandler.h"
@@ -325,7 +326,23 @@ private:
         object.SetVisible(!attributes.IsFalse("visible"));
         object.SetPosition(attributes.GetFloatValue("x_position", 0.0f), attributes.GetFloatValue("y_position", 0.0f),
                            attributes.GetFloatValue("z_position", 0.0f));
-        return true;
+        bool result = true;
+        const Core::CCharString opacityId = Factory().UsedDerivedId(attributes, nullptr, "opacity");
+        if (!opacityId.IsEmpty()) {
+            CParamInfo info;
+            result = Factory().DescribeDerivedParam(info, opacityId, attributes, "opacity", 0, 1, object.GetOpacity(), 2);
+            result = Factory().GetModel()->AddParam(opacityId.GetCString(),
+                                                    Wrappers::MakeParam<I3DObject, float>(
+                                                        &object, info, &I3DObject::GetOpacity, &I3DObject::SetOpacity),
+                                                    &Factory().GetUsedNames(), 1) &&
+                     result;
+        }
+        const Core::CCharString visibleId = Factory().UsedDerivedId(attributes, nullptr, "visible");
+        if (!visibleId.IsEmpty())
+            result = Factory().PublishFlag(visibleId, attributes, "visible", "false;true", object, &I3DObject::IsVisible,
+                                           &I3DObject::SetVisible) &&
+                     result;
+        return result;
     }
 
     bool StartCurves(const Attributes& attributes)

@@ -135,6 +135,18 @@ TEST_F(Skin3DElementsTest, ExposedViewpointAndObjectSettings)
     EXPECT_DOUBLE_EQ(style->GetInfo().GetMin(), 1.0);
     EXPECT_DOUBLE_EQ(style->GetInfo().GetMax(), 2.0);
     EXPECT_FALSE(Exists("v.transform.tx"));
+    EXPECT_FALSE(Exists("s.opacity"));
+}
+
+TEST_F(Skin3DElementsTest, ObjectOpacityAndVisibilityAreExposed)
+{
+    ASSERT_TRUE(Load(kModel + ("<USE ids='a.opacity;a.visible'/><VIEW_3D>" +
+                               Curves(3, "id='a' opacity='0.25' visible='false'") + "</VIEW_3D>")));
+    EXPECT_DOUBLE_EQ(Value("a.opacity"), 0.25);
+    EXPECT_DOUBLE_EQ(Value("a.visible"), 0.0);
+    EXPECT_TRUE(DrawnLines().empty());
+    AppEngine::GetParam(Model().GetObjects(), "a.visible", false)->SetValue(1.0);
+    EXPECT_EQ(DrawnLines(), std::vector<size_t>{4});
 }
 
 TEST_F(Skin3DElementsTest, PersistentViewpointNamesAllSixTransforms)
