@@ -4,12 +4,65 @@
 
 #include "../../graphics/GlRecording.h"
 #include "graphics/GUI3DObjectViewer.h"
+#include "skin/parser/AppScriptEngine.h"
 #include "widgets/viewers/Skin3DElements.h"
 
 using namespace Tessik;
 using namespace Tessik::Testing;
 
 namespace {
+
+// What the engines made by CRecordingScripts were asked for; a script command counts its runs.
+struct CScriptRecord
+{
+    struct CScript : Core::ICommand
+    {
+        void Execute() override { ++runs; }
+        std::string text, owner, section;
+        int line = 0, runs = 0;
+    };
+    std::vector<std::string> apis;
+    // Owned by the skin model.
+    std::vector<CScript*> scripts;
+};
+
+class CRecordingEngine : public virtual AppEngine::IAppScriptEngine
+{
+public:
+    explicit CRecordingEngine(CScriptRecord& record) : m_record(record) {}
+    bool LoadScriptFile(const char*, Core::IMessageLog*) override { return true; }
+    bool LoadScriptText(const char*, const char*, Core::IMessageLog*, int) override { return true; }
+    bool RequireAPI(const char* name) override
+    {
+        m_record.apis.push_back(name);
+        return true;
+    }
+    Core::ICommand* CreateScriptCommand(const char* text, const char* owner, const char* section, int line) override
+    {
+        auto* script = new CScriptRecord::CScript;
+        script->text = text, script->owner = owner, script->section = section, script->line = line;
+        m_record.scripts.push_back(script);
+        return script;
+    }
+    bool CompileScripts(Core::IMessageLog*) override { return true; }
+    bool DeclareObjectClass(const char*, const char*) override { return true; }
+    bool PreCompileScriptModel(Runtime::IConstDynamicObjectsDictionary&, Core::IMessageLog*) override { return true; }
+    bool BuildScriptModel(Runtime::IConstDynamicObjectsDictionary&, Core::IMessageLog*) override { return true; }
+    void Disconnect() override {}
+
+private:
+    CScriptRecord& m_record;
+};
+
+class CRecordingScripts : public virtual AppEngine::IAppScriptEngineFactory
+{
+public:
+    AppEngine::IAppScriptEngine* Create(const AppEngine::ScriptEngineSettings*) override
+    {
+        return new CRecordingEngine(record);
+    }
+    CScriptRecord record;
+};
 
 class Skin3DElementsTest : public CSkinElementsFixture
 {
@@ -147,6 +200,35 @@ TEST_F(Skin3DElementsTest, ObjectOpacityAndVisibilityAreExposed)
     EXPECT_TRUE(DrawnLines().empty());
     AppEngine::GetParam(Model().GetObjects(), "a.visible", false)->SetValue(1.0);
     EXPECT_EQ(DrawnLines(), std::vector<size_t>{4});
+}
+
+TEST_F(Skin3DElementsTest, ScriptObjectDrawsThroughItsRenderScript)
+{
+    CRecordingScripts scripts;
+    Model().SetScriptEngineFactory(&scripts);
+    // The parameter's script brings the engine in before the 3-D object asks for it.
+    LoadQuietly("<MODEL><PARAM id='p' on_value_changed_script='x();'/></MODEL><USE ids='g.Invalidate'/>\n"
+                "<VIEW_3D>\n<GL_OBJECT_3D id='g' render_script='drawIt();' requires='p'/>"
+                "<GL_OBJECT_3D render_script=''/></VIEW_3D>");
+    // An empty script fails its element, and so the load, after the other elements were built.
+    EXPECT_EQ(log.Texts(Core::IMessageLog::Error),
+              (std::vector<std::string>{"render_script attribute is empty", "Fatal error: skin loading failed"}));
+    EXPECT_EQ(scripts.record.apis, std::vector<std::string>{"OpenGL"});
+    ASSERT_EQ(scripts.record.scripts.size(), 2u);
+    const CScriptRecord::CScript& render = *scripts.record.scripts.back();
+    EXPECT_EQ(render.text, "drawIt();");
+    EXPECT_EQ(render.owner, "g");
+    EXPECT_EQ(render.line, 2);
+    DrawnLines();
+    EXPECT_EQ(render.runs, 1);
+    auto* invalidate = AppEngine::GetAction(Model().GetObjects(), "g.Invalidate", false);
+    ASSERT_NE(invalidate, nullptr);
+    EXPECT_STREQ(invalidate->GetInfo().GetName(), "Invalidate");
+    // Unloading disconnects the object first: a draw then runs nothing.
+    widget.skinUI.model.Disconnect();
+    DrawnLines();
+    EXPECT_EQ(render.runs, 1);
+    Model().SetScriptEngineFactory(nullptr);
 }
 
 TEST_F(Skin3DElementsTest, PersistentViewpointNamesAllSixTransforms)
