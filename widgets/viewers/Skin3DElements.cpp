@@ -145,6 +145,7 @@ public:
         m_containers.clear();
         m_last = nullptr;
         m_pushed.clear();
+        m_attached.clear();
     }
 
 private:
@@ -207,6 +208,7 @@ private:
     {
         m_handler.PushTextAttributes(attributes, false);
         BeginElement();
+        m_attached.push_back(false);
         if (CurrentContainer() != nullptr) {
             Error("Cannot instantiate a 3D viewer within another");
             return false;
@@ -232,13 +234,21 @@ private:
         if (id != nullptr && *id != '\0')
             result = ExposeViewer(*viewer, attributes, persistent) && result;
         result = m_handler.ApplyNativeWidgetAttributes(*viewer, attributes, true) && result;
+        m_attached.back() = true;
         return m_handler.AttachWidget(viewer, attributes, true, true, true, true, true) && result;
     }
 
+    // A refused viewer pushed its text attributes only: popping a host and a cell would close the outer ones.
     bool EndView()
     {
         EndElement();
-        return m_handler.EndWidget();
+        const bool attached = !m_attached.empty() && m_attached.back();
+        if (!m_attached.empty())
+            m_attached.pop_back();
+        if (attached)
+            return m_handler.EndWidget();
+        m_handler.PopTextAttributes();
+        return true;
     }
 
     // One continuous read-write view setting; with overridable, the description attributes may change the range.
@@ -475,6 +485,7 @@ private:
     std::vector<I3DObject*> m_containers;
     I3DObject* m_last = nullptr;
     std::vector<bool> m_pushed;
+    std::vector<bool> m_attached;
 };
 
 } // namespace
