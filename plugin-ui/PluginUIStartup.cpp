@@ -4,6 +4,7 @@
 #include "platform/win/x11/X11.h"
 #include "widgets/controls/SkinControlElements.h"
 #include "widgets/controls/SkinPadElements.h"
+#include "widgets/viewers/Skin3DElements.h"
 #include "widgets/viewers/SkinPlotElements.h"
 #include "widgets/viewers/SkinTextElements.h"
 
@@ -22,6 +23,7 @@ void InstallPluginUserInterface(VocabularyExtension extension)
         AppEngine::AddPadElementFamilies(vocabulary);
         AppEngine::AddViewerElementFamilies(vocabulary);
         AppEngine::AddPlotElementFamilies(vocabulary);
+        AppEngine::AddView3DElementFamilies(vocabulary);
         if (extension != nullptr)
             extension(vocabulary);
     });
