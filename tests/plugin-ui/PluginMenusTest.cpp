@@ -4,7 +4,9 @@
 #include "core/CStringUtils.h"
 #include "core/Collections.h"
 #include "core/Folder.h"
+#include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/PluginMenus.h"
+#include "plugin/GUIConnections.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +24,14 @@ class CNamedPreset : public Plugin::IPreset
 {
 public:
     const char* GetName() const override { return name.c_str(); }
-    bool Load() override { return true; }
+    bool Load() override
+    {
+        ++loads;
+        return succeeds;
+    }
     std::string name;
+    bool succeeds = true;
+    int loads = 0;
 };
 using CPresetList = Tessik::CoreUtilities::TDynamicCollection<CNamedPreset, Plugin::IPreset>;
 
@@ -294,6 +302,36 @@ TEST(PluginMenusTest, MainMenuFollowsTheOptions)
         Plugin::BuildMainMenu(setup, menu);
         EXPECT_EQ(Render(menu), c.expected) << c.label;
     }
+}
+
+TEST(PluginMenusTest, TheEditorsMenusAndAChosenPresetLoadedInAFrame)
+{
+    CListedPresets presets;
+    FillStandardPresets(presets);
+    Plugin::CGUIConnections connections;
+    connections.presets = &presets;
+    connections.options.secondSwitch = false;
+    Plugin::CAudioPluginSkinGUI gui;
+    gui.Connect(&connections);
+
+    Plugin::CMenuEntries menu;
+    gui.BuildMainMenu(menu);
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(menu[0].text, "Presets");
+    EXPECT_EQ(menu[0].children[0].text, "A");
+    for (const Plugin::CMenuEntry& entry : menu)
+        EXPECT_NE(entry.text, "Preset Skin");
+
+    // The user preset U1 of the sub-folder: the modified flag is cleared only when it loaded.
+    const Plugin::CMenuEntry u1 = menu[0].children[2].children[0];
+    for (const bool succeeds : {false, true}) {
+        presets.user.GetElement(0).succeeds = succeeds;
+        gui.SetModified(true);
+        gui.RunMenuEntry(u1);
+        EXPECT_EQ(gui.IsModified(), !succeeds) << succeeds;
+    }
+    EXPECT_EQ(presets.user.GetElement(0).loads, 2);
+    EXPECT_EQ(presets.factory.GetElement(0).loads, 0);
 }
 
 } // namespace
