@@ -6,8 +6,11 @@
 #include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/PluginMenuPopup.h"
 #include "plugin/AudioPluginDataPath.h"
+#include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/PresetsManager.h"
+
+#include <cstring>
 
 namespace Tessik::Audio::Plugin {
 
@@ -161,8 +164,16 @@ void CAudioPluginSkinGUI::RunMenuEntry(const CMenuEntry& entry)
         LoadListedPreset(entry.user, entry.index);
         break;
     case EMenuCommand::kProgramChange:
-        if (Core::TIValue<int>* channel = m_connections.GetProgramChangeChannel())
+        if (Core::TIValue<int>* channel = m_connections.GetProgramChangeChannel()) {
             channel->SetValue(entry.index);
+            // In the application every instance shares the channel.
+            IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
+            const char* context = m_connections.GetContextName();
+            if (settings != nullptr && context != nullptr && std::strcmp(context, "App") == 0) {
+                settings->SetProgramChangeChannel(entry.index);
+                settings->Save();
+            }
+        }
         break;
     case EMenuCommand::kRevertPreset:
         RevertPreset();

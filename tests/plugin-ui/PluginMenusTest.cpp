@@ -89,6 +89,18 @@ private:
     Core::CEventProvider m_changed;
 };
 
+class CChannel : public Core::TIValue<int>
+{
+public:
+    int GetValue() const override { return value; }
+    void SetValue(int v) override { value = v; }
+    Core::IEventProvider& GetValueChangedEvent() const override { return m_changed; }
+    int value = -1;
+
+private:
+    mutable Core::CEventProvider m_changed;
+};
+
 // One line per entry: "---" for separators, "[x] " when checked, " (off)" when disabled, " >" before a
 // sub-menu's children, which are indented.
 void Render(const Plugin::CMenuEntries& menu, std::vector<std::string>& lines, const std::string& indent = "")
@@ -332,6 +344,22 @@ TEST(PluginMenusTest, TheEditorsMenusAndAChosenPresetLoadedInAFrame)
     }
     EXPECT_EQ(presets.user.GetElement(0).loads, 2);
     EXPECT_EQ(presets.factory.GetElement(0).loads, 0);
+
+    // With a program change channel the items carry numbers and the sub-menu sets the channel.
+    CChannel channel;
+    channel.value = 0;
+    connections.midiProgramChangeChannel = &channel;
+    gui.Connect(&connections);
+    Plugin::CMenuEntries presetsMenu;
+    gui.BuildPresetsMenu(presetsMenu);
+    ASSERT_FALSE(presetsMenu.empty());
+    EXPECT_EQ(presetsMenu[0].text, "000/000 - A");
+    const auto programChange = std::find_if(presetsMenu.begin(), presetsMenu.end(), [](const Plugin::CMenuEntry& e) {
+        return e.text == "MIDI Program Change";
+    });
+    ASSERT_NE(programChange, presetsMenu.end());
+    gui.RunMenuEntry(programChange->children[5]);
+    EXPECT_EQ(channel.value, 4);
 }
 
 } // namespace
