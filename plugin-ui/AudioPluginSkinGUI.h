@@ -110,6 +110,9 @@ public:
     // A skin of the skins menu for this state; the state is modified only when it loaded.
     bool SelectSkin(const char* path);
     void UseGlobalSkin();
+    // "Load..." of the skins menu: a skin chosen in a dialog for this state.
+    void LoadSkinForPreset();
+    void SaveAsGlobalSkin();
 
     // The global skin of the global settings, or the factory default skin when that file does not exist;
     // current unchanged without global settings.

@@ -156,6 +156,41 @@ void CAudioPluginSkinGUI::UseGlobalSkin()
     SetModified(true);
 }
 
+void CAudioPluginSkinGUI::LoadSkinForPreset()
+{
+    const Core::CCharString previous = m_skinFile;
+    const bool previousGlobal = m_useGlobalSkin;
+    m_useGlobalSkin = false;
+    if (!ChooseSkinFile()) {
+        // A failed choice may have replaced the skin: the previous one comes back.
+        const bool changed = !(m_skinFile == previous);
+        if (changed)
+            m_skinFile = previous;
+        if (!changed || !LoadSkinWithFallback()) {
+            m_useGlobalSkin = previousGlobal;
+            return;
+        }
+    }
+    m_useGlobalSkin = false;
+    SetModified(true);
+}
+
+void CAudioPluginSkinGUI::SaveAsGlobalSkin()
+{
+    IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
+    if (settings == nullptr)
+        return;
+    SetModified(!m_useGlobalSkin);
+    m_useGlobalSkin = true;
+    char* stored = nullptr;
+    settings->GetSkinFile(stored);
+    Core::CCharString global;
+    if (stored != nullptr)
+        global.Adopt(stored);
+    if (!(global == m_skinFile))
+        StoreGlobalSkin(m_skinFile.GetCString());
+}
+
 void CAudioPluginSkinGUI::RunMenuEntry(const CMenuEntry& entry)
 {
     IPresetsManager* presets = m_connections.GetPresetsManager();
@@ -197,6 +232,12 @@ void CAudioPluginSkinGUI::RunMenuEntry(const CMenuEntry& entry)
         break;
     case EMenuCommand::kUseGlobalSkin:
         UseGlobalSkin();
+        break;
+    case EMenuCommand::kLoadSkin:
+        LoadSkinForPreset();
+        break;
+    case EMenuCommand::kSaveAsGlobalSkin:
+        SaveAsGlobalSkin();
         break;
     default:
         break;
