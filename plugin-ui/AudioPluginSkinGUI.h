@@ -9,6 +9,7 @@
 #include "core/EventProvider.h"
 #include "plugin/GUIConnections.h"
 #include "plugin/PluginGUI.h"
+#include "plugin-ui/PluginMenus.h"
 #include "serialization/DataStream.h"
 #include "serialization/MemDataObject.h"
 
@@ -96,6 +97,23 @@ public:
     bool IsSaveEnabled() const;
     bool IsRevertEnabled() const { return m_revertEnabled; }
 
+    // ---- menus ----
+    // Built afresh each time they are shown.
+    void BuildPresetsMenu(CMenuEntries& menu);
+    void BuildMainMenu(CMenuEntries& menu);
+    // At the mouse position over the skin window; the chosen entry runs once the menu is closed.
+    void ShowPresetsMenu();
+    void ShowMainMenu();
+    void RunMenuEntry(const CMenuEntry& entry);
+    // A framed load of a preset of the factory list or the user list.
+    bool LoadListedPreset(bool user, int index);
+    // A skin of the skins menu for this state; the state is modified only when it loaded.
+    bool SelectSkin(const char* path);
+    void UseGlobalSkin();
+    // "Load..." of the skins menu: a skin chosen in a dialog for this state.
+    void LoadSkinForPreset();
+    void SaveAsGlobalSkin();
+
     // The global skin of the global settings, or the factory default skin when that file does not exist;
     // current unchanged without global settings.
     Core::CCharString GetDefaultSkinPath(const Core::CCharString& current) const;
@@ -135,6 +153,7 @@ private:
     int ShowPresetError(const char* text, const char* caption) const;
     // The dialog owned by the editor's window; false when cancelled.
     bool AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const;
+    void ShowMenu(const CMenuEntries& menu);
 
     mutable std::recursive_mutex m_lock;
     bool m_useGlobalSkin = true;

@@ -1,0 +1,247 @@
+// The editor's presets and main menus: what they list comes from the plug-in's connections, what a chosen
+// entry does is here.
+#include "core/FileSystem.h"
+#include "dsp/FilterProductInfo.h"
+#include "gui/PlatformShims.h"
+#include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/PluginMenuPopup.h"
+#include "plugin/AudioPluginDataPath.h"
+#include "plugin/AudioPluginDefaultSettings.h"
+#include "plugin/AudioPluginFactoryInfo.h"
+#include "plugin/PresetsManager.h"
+
+#include <cstring>
+
+namespace Tessik::Audio::Plugin {
+
+void CAudioPluginSkinGUI::BuildPresetsMenu(CMenuEntries& menu)
+{
+    IPresetsManager* presets = m_connections.GetPresetsManager();
+    if (presets == nullptr)
+        return;
+    CAudioPluginOptions options;
+    CPresetsMenuSetup setup;
+    setup.layout = m_connections.GetOptions(options).defaultPresetRule;
+    Core::TIValue<int>* channel = m_connections.GetProgramChangeChannel();
+    setup.hasProgramChange = channel != nullptr;
+    setup.programChangeChannel = channel != nullptr ? channel->GetValue() : -1;
+    setup.hasPluginState = m_connections.GetPluginState() != nullptr;
+    Plugin::BuildPresetsMenu(*presets, setup, menu);
+    // Actions this editor cannot run yet stay greyed rather than doing nothing.
+    for (CMenuEntry& entry : menu) {
+        switch (entry.command) {
+        case EMenuCommand::kRevertPreset:
+            entry.enabled = IsRevertEnabled();
+            break;
+        case EMenuCommand::kSavePreset:
+            entry.enabled = IsSaveEnabled();
+            break;
+        case EMenuCommand::kSavePresetAs:
+        case EMenuCommand::kSaveAsUserDefault:
+            entry.enabled = options.stateSerialization;
+            break;
+        case EMenuCommand::kLoadPreset:
+        case EMenuCommand::kCopyPreset:
+        case EMenuCommand::kPastePreset:
+            entry.enabled = false;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CAudioPluginSkinGUI::BuildMainMenu(CMenuEntries& menu)
+{
+    CAudioPluginOptions options;
+    CMainMenuSetup setup;
+    setup.hasPresetsManager = m_connections.GetPresetsManager() != nullptr;
+    if (setup.hasPresetsManager)
+        BuildPresetsMenu(setup.presetsMenu);
+    setup.skinChoiceAllowed = m_connections.GetOptions(options).secondSwitch;
+    if (const IAudioPluginDataPath* paths = m_connections.GetFilePaths()) {
+        setup.hasDataPaths = true;
+        setup.factorySkinsFolder = paths->GetSkinsFolder() != nullptr ? paths->GetSkinsFolder() : "";
+        setup.userSkinsFolder = paths->GetUserSkinsFolder() != nullptr ? paths->GetUserSkinsFolder() : "";
+        setup.manualExists = paths->GetManualFilePath() != nullptr && System::FileExists(paths->GetManualFilePath());
+        setup.legalFolderExists = paths->GetLegalFolder() != nullptr && System::FolderExists(paths->GetLegalFolder());
+    }
+    setup.useGlobalSkin = m_useGlobalSkin;
+    if (const DSP::IConstFilterProductInfo* product = m_connections.GetProductInfo()) {
+        setup.hasProductInfo = true;
+        setup.maker = product->GetMaker() != nullptr ? product->GetMaker() : "";
+    }
+    Plugin::BuildMainMenu(setup, menu);
+    // Undo, redo, the settings dialogs and the help entries are not wired to this editor yet.
+    for (CMenuEntry& entry : menu) {
+        switch (entry.command) {
+        case EMenuCommand::kPresetSettings:
+        case EMenuCommand::kGlobalSettings:
+        case EMenuCommand::kOpenManual:
+        case EMenuCommand::kCheckForUpdates:
+        case EMenuCommand::kLegalInformation:
+        case EMenuCommand::kAbout:
+            entry.enabled = false;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CAudioPluginSkinGUI::ShowMenu(const CMenuEntries& menu)
+{
+    auto* window = static_cast<Win::HWND>(GetWindow());
+    if (window == nullptr)
+        return;
+    Core::C2DPoint point;
+    GUI::GetMousePosition(point);
+    if (const CMenuEntry* chosen = ShowMenuEntries(menu, window, point))
+        RunMenuEntry(*chosen);
+}
+
+void CAudioPluginSkinGUI::ShowPresetsMenu()
+{
+    CMenuEntries menu;
+    BuildPresetsMenu(menu);
+    ShowMenu(menu);
+}
+
+void CAudioPluginSkinGUI::ShowMainMenu()
+{
+    CMenuEntries menu;
+    BuildMainMenu(menu);
+    ShowMenu(menu);
+}
+
+bool CAudioPluginSkinGUI::LoadListedPreset(bool user, int index)
+{
+    IPresetsManager* presets = m_connections.GetPresetsManager();
+    if (presets == nullptr)
+        return false;
+    const IPresets& list = user ? presets->GetUserPresets() : presets->GetFactoryPresets();
+    if (index < 0 || index >= list.GetCount())
+        return false;
+    BeginPresetLoad();
+    const bool loaded = const_cast<IPreset&>(list.Get(index)).Load();
+    EndPresetLoad(loaded);
+    return loaded;
+}
+
+bool CAudioPluginSkinGUI::SelectSkin(const char* path)
+{
+    const Core::CCharString previous = m_skinFile;
+    const bool previousGlobal = m_useGlobalSkin;
+    m_skinFile = path;
+    m_useGlobalSkin = false;
+    if (LoadSkinWithFallback()) {
+        SetModified(true);
+        return true;
+    }
+    if (m_skinFile == previous)
+        m_useGlobalSkin = previousGlobal;
+    return false;
+}
+
+void CAudioPluginSkinGUI::UseGlobalSkin()
+{
+    if (m_useGlobalSkin)
+        return;
+    m_useGlobalSkin = true;
+    const Core::CCharString path = GetDefaultSkinPath(m_skinFile);
+    if (path == m_skinFile)
+        return;
+    m_skinFile = path;
+    LoadSkinWithFallback();
+    SetModified(true);
+}
+
+void CAudioPluginSkinGUI::LoadSkinForPreset()
+{
+    const Core::CCharString previous = m_skinFile;
+    const bool previousGlobal = m_useGlobalSkin;
+    m_useGlobalSkin = false;
+    if (!ChooseSkinFile()) {
+        // A failed choice may have replaced the skin: the previous one comes back.
+        const bool changed = !(m_skinFile == previous);
+        if (changed)
+            m_skinFile = previous;
+        if (!changed || !LoadSkinWithFallback()) {
+            m_useGlobalSkin = previousGlobal;
+            return;
+        }
+    }
+    m_useGlobalSkin = false;
+    SetModified(true);
+}
+
+void CAudioPluginSkinGUI::SaveAsGlobalSkin()
+{
+    IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
+    if (settings == nullptr)
+        return;
+    SetModified(!m_useGlobalSkin);
+    m_useGlobalSkin = true;
+    char* stored = nullptr;
+    settings->GetSkinFile(stored);
+    Core::CCharString global;
+    if (stored != nullptr)
+        global.Adopt(stored);
+    if (!(global == m_skinFile))
+        StoreGlobalSkin(m_skinFile.GetCString());
+}
+
+void CAudioPluginSkinGUI::RunMenuEntry(const CMenuEntry& entry)
+{
+    IPresetsManager* presets = m_connections.GetPresetsManager();
+    switch (entry.command) {
+    case EMenuCommand::kSelectPreset:
+        LoadListedPreset(entry.user, entry.index);
+        break;
+    case EMenuCommand::kProgramChange:
+        if (Core::TIValue<int>* channel = m_connections.GetProgramChangeChannel()) {
+            channel->SetValue(entry.index);
+            // In the application every instance shares the channel.
+            IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
+            const char* context = m_connections.GetContextName();
+            if (settings != nullptr && context != nullptr && std::strcmp(context, "App") == 0) {
+                settings->SetProgramChangeChannel(entry.index);
+                settings->Save();
+            }
+        }
+        break;
+    case EMenuCommand::kRevertPreset:
+        RevertPreset();
+        break;
+    case EMenuCommand::kSavePreset:
+        SavePreset();
+        break;
+    case EMenuCommand::kSavePresetAs:
+        SavePresetAs();
+        break;
+    case EMenuCommand::kSaveAsUserDefault:
+        if (presets != nullptr && presets->SaveDefaultPreset())
+            SetModified(false);
+        break;
+    case EMenuCommand::kClearUserDefault:
+        if (presets != nullptr)
+            presets->RemoveDefaultPreset();
+        break;
+    case EMenuCommand::kSelectSkin:
+        SelectSkin(entry.path.c_str());
+        break;
+    case EMenuCommand::kUseGlobalSkin:
+        UseGlobalSkin();
+        break;
+    case EMenuCommand::kLoadSkin:
+        LoadSkinForPreset();
+        break;
+    case EMenuCommand::kSaveAsGlobalSkin:
+        SaveAsGlobalSkin();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace Tessik::Audio::Plugin

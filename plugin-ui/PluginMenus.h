@@ -1,0 +1,113 @@
+// The editor's popup menus as plain entry trees: the presets menu with its MIDI bank and program numbers, the
+// installed skins and the main menu. Building them touches no window, so their structure can be checked on
+// its own; the editor turns a tree into a menu of the window layer when it shows it.
+#pragma once
+
+#include "plugin/PresetsManager.h"
+
+#include <string>
+#include <vector>
+
+namespace Tessik::Audio::Plugin {
+
+// What choosing an entry does.
+enum class EMenuCommand
+{
+    kNone,
+    kSelectPreset,    // index (and user) name the preset
+    kProgramChange,   // index is the channel: -1 disabled, 0 all, 1 to 16
+    kSelectSkin,      // path is the skin file
+    kLoadPreset,
+    kRevertPreset,
+    kSavePreset,
+    kSavePresetAs,
+    kCopyPreset,
+    kPastePreset,
+    kSaveAsUserDefault,
+    kClearUserDefault,
+    kUseGlobalSkin,
+    kLoadSkin,
+    kSaveAsGlobalSkin,
+    kUndo,
+    kRedo,
+    kPresetSettings,
+    kGlobalSettings,
+    kOpenManual,
+    kCheckForUpdates,
+    kLegalInformation,
+    kAbout
+};
+
+struct CMenuEntry
+{
+    enum class EKind
+    {
+        kItem,
+        kSeparator,
+        kSubMenu
+    };
+
+    EKind kind = EKind::kItem;
+    std::string text;
+    EMenuCommand command = EMenuCommand::kNone;
+    bool enabled = true;
+    bool checked = false;
+    int index = -1;
+    bool user = false;
+    std::string path;
+    std::vector<CMenuEntry> children;
+};
+using CMenuEntries = std::vector<CMenuEntry>;
+
+struct CPresetsMenuSetup
+{
+    // Nonzero lists the factory presets at the top, zero puts them in a sub-menu.
+    int layout = 1;
+    bool hasProgramChange = false;
+    int programChangeChannel = -1;
+    bool hasPluginState = false;
+};
+
+// Refreshes the manager's user presets first.
+void BuildPresetsMenu(IPresetsManager& manager, const CPresetsMenuSetup& setup, CMenuEntries& menu);
+
+// A skins folder as listed in the menu: skins by display name and full path, and sub-folders of more than one
+// skin.
+struct CSkinFolder
+{
+    struct CSkin
+    {
+        std::string name;
+        std::string path;
+    };
+    std::string name;
+    std::vector<CSkin> skins;
+    std::vector<CSkinFolder> subFolders;
+};
+
+// The number of skins found, those of sub-folders included. A missing folder has none.
+int ScanSkinsFolder(const char* folder, CSkinFolder& tree, bool scanSubFolders);
+// Sub-menus for the sub-folders, then one item per skin; the number of items added, sub-menus not counted.
+int AddSkinItems(CMenuEntries& menu, const CSkinFolder& tree);
+
+struct CMainMenuSetup
+{
+    bool hasPresetsManager = false;
+    // Filled by the caller with BuildPresetsMenu when there is a presets manager.
+    CMenuEntries presetsMenu;
+    bool skinChoiceAllowed = true;
+    bool hasDataPaths = false;
+    std::string factorySkinsFolder;
+    std::string userSkinsFolder;
+    bool useGlobalSkin = true;
+    bool hasUndo = false;
+    bool hasRedo = false;
+    bool manualExists = false;
+    bool hasProductInfo = false;
+    std::string maker;
+    bool legalFolderExists = false;
+};
+
+void BuildMainMenu(const CMainMenuSetup& setup, CMenuEntries& menu);
+
+} // namespace Tessik::Audio::Plugin
