@@ -95,8 +95,8 @@ public:
     void ToggleSuspendOnSilence();
     void ToggleLearnMode() { SetLearnMode(!m_learnMode); }
     void TogglePluginParameterMapping(int index);
-    void ConnectMIDIInput(MIDIInSpec spec);
-    void DisconnectMIDIInput(MIDIInSpec spec);
+    void ConnectMIDIInput(MIDIInSpec route);
+    void DisconnectMIDIInput(MIDIInSpec route);
     void ConnectMIDIOutput(int output);
     void DisconnectMIDIOutput(int output);
     void SetOversamplingRatio(double ratio);

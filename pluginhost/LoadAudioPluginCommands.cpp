@@ -172,22 +172,22 @@ void CLoadAudioPluginAction::EditMIDIRouting(TEdit edit)
     m_midiRoutingProperty->EndCapture();
 }
 
-void CLoadAudioPluginAction::ConnectMIDIInput(MIDIInSpec spec)
+void CLoadAudioPluginAction::ConnectMIDIInput(MIDIInSpec route)
 {
     const int inputs = static_cast<int>(m_midiInputPorts.size());
     EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
         bool changed = false;
-        for (int input = spec.input == -1 ? 0 : spec.input; spec.input == -1 ? input < inputs : input == spec.input;
+        for (int input = route.input == -1 ? 0 : route.input; route.input == -1 ? input < inputs : input == route.input;
              ++input)
-            changed = table.AddConnection(MIDIConnection(0, input, 1, m_mappingIndex, spec.channel)) || changed;
+            changed = table.AddConnection(MIDIConnection(0, input, 1, m_mappingIndex, route.channel)) || changed;
         return changed;
     });
 }
 
-void CLoadAudioPluginAction::DisconnectMIDIInput(MIDIInSpec spec)
+void CLoadAudioPluginAction::DisconnectMIDIInput(MIDIInSpec route)
 {
     EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
-        return table.RemoveConnections(MIDIConnection(0, spec.input, 1, m_mappingIndex, spec.channel));
+        return table.RemoveConnections(MIDIConnection(0, route.input, 1, m_mappingIndex, route.channel));
     });
 }
 
