@@ -3,6 +3,7 @@
 #include "actions/LoadURLAction.h"
 #include "skin/model/CustomAction.h"
 #include "tests/actions/SkinActionsFixture.h"
+#include "tests/datamodel/LockedQueueInvoker.h"
 
 #include <httplib.h>
 
@@ -24,56 +25,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kLongWait = std::chrono::seconds(30);
 
 // The model thread's queue, filled by the worker and run by the test while it waits.
-class CPostedQueue : public System::IThreadInvoker
-{
-public:
-    bool Invoke(Core::ICommand* command, bool destroyAfter) override
-    {
-        command->Execute();
-        if (destroyAfter)
-            delete command;
-        return true;
-    }
-    bool InvokeAsync(Core::ICommand* command, bool destroyAfter) override
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.emplace_back(command, destroyAfter);
-        }
-        m_posted.notify_all();
-        return true;
-    }
-    bool IsInvokerThread() const override { return true; }
-
-    // Runs what is posted until the condition holds; false when it does not within the bound.
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto deadline = Clock::now() + kLongWait;
-        for (;;) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            while (!m_queue.empty()) {
-                const auto [command, destroy] = m_queue.front();
-                m_queue.pop_front();
-                lock.unlock();
-                command->Execute();
-                if (destroy)
-                    delete command;
-                lock.lock();
-            }
-            lock.unlock();
-            if (done())
-                return true;
-            lock.lock();
-            if (m_queue.empty() && !m_posted.wait_until(lock, deadline, [&] { return !m_queue.empty(); }))
-                return done();
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_posted;
-    std::deque<std::pair<Core::ICommand*, bool>> m_queue;
-};
+using CPostedQueue = CLockedQueueInvoker;
 
 struct CCounter : Core::INotify
 {

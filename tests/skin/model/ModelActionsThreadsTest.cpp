@@ -1,6 +1,7 @@
 // The threaded "ScanDirectory": the worker lists, the model thread publishes; a new scan or an unbind drops
 // what an earlier scan still had on its way.
 #include "tests/skin/model/ActionFixture.h"
+#include "tests/datamodel/LockedQueueInvoker.h"
 
 #include "core/DynamicObject.h"
 #include "datamodel/Action.h"
@@ -16,63 +17,6 @@
 namespace Tessik::AppEngine::ActionTesting {
 
 namespace {
-
-// The model thread's queue, filled from any thread and run by the test.
-class CLockedQueueInvoker : public System::IThreadInvoker
-{
-public:
-    bool Invoke(Core::ICommand* command, bool destroyAfter) override
-    {
-        command->Execute();
-        if (destroyAfter)
-            delete command;
-        return true;
-    }
-    bool InvokeAsync(Core::ICommand* command, bool destroyAfter) override
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.emplace_back(command, destroyAfter);
-        }
-        m_posted.notify_all();
-        return true;
-    }
-    bool IsInvokerThread() const override { return true; }
-
-    // Bounded generously: a scan of a few files takes far less.
-    bool WaitForPosts(size_t count)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_posted.wait_for(lock, std::chrono::seconds(60), [&] { return m_queue.size() >= count; });
-    }
-    void RunAll()
-    {
-        for (;;) {
-            std::pair<Core::ICommand*, bool> next;
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_queue.empty())
-                    return;
-                next = m_queue.front();
-                m_queue.pop_front();
-            }
-            next.first->Execute();
-            if (next.second)
-                delete next.first;
-        }
-    }
-    ~CLockedQueueInvoker() override
-    {
-        for (auto& [command, destroy] : m_queue)
-            if (destroy)
-                delete command;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_posted;
-    std::deque<std::pair<Core::ICommand*, bool>> m_queue;
-};
 
 struct CChanges : Core::INotify
 {
