@@ -254,13 +254,21 @@ private:
         return Attach(slider, attributes, true, true) && result;
     }
 
+    // The viewer follows captures too, so it needs the parameter's full face; a read-only one is refused by the
+    // lookup of that kind.
+    void BindMeterViewer(DataModel::Controls::CParamViewer& viewer, const Attributes& attributes)
+    {
+        using DataModel::Objects::TICaptureParam;
+        BindControl<TICaptureParam>(
+            m_handler, "param_id", viewer, [&viewer](TICaptureParam* param) { viewer.Connect(param); }, attributes);
+    }
+
     bool StartLinearMeter(const Attributes& attributes)
     {
         using namespace DataModel::Objects;
         auto* meter = new CGUIImageParamLinearMeter(nullptr);
         DataModel::Controls::CParamViewer& viewer = meter->GetViewer();
-        BindControl<TICaptureParam>(
-            m_handler, "param_id", viewer, [&viewer](TICaptureParam* param) { viewer.Connect(param); }, attributes);
+        BindMeterViewer(viewer, attributes);
         meter->GetMeterGraphics().GetTrack().SetHorizontal(attributes.IsValueEqual("orientation", "horizontal"));
         bool result = ApplyParamViewerAttributes(m_handler, viewer, attributes);
         ReadCourse(meter->GetMeterGraphics(), attributes);
@@ -375,10 +383,7 @@ private:
         using namespace DataModel::Objects;
         auto* meter = new CGUIImageParamMeter(nullptr);
         DataModel::Controls::CParamViewer& viewer = meter->GetViewer();
-        // The viewer follows captures too, so it needs the parameter's full face; a read-only one is
-        // refused by the lookup of that kind.
-        BindControl<TICaptureParam>(
-            m_handler, "param_id", viewer, [&viewer](TICaptureParam* param) { viewer.Connect(param); }, attributes);
+        BindMeterViewer(viewer, attributes);
         meter->SetImagesCount(attributes.GetIntValue("images_count", 2));
         meter->GetMeterGraphics().SetStripVertical(!attributes.IsValueEqual("image_orientation", "horizontal"));
         const bool result = ApplyParamViewerAttributes(m_handler, viewer, attributes);
