@@ -186,9 +186,11 @@ public:
             {"SURFACE_COLORMAP_2DPLOT", &CPlotElementsFamily::StartSurfaceColorMap},
             {"XY_CURVES_GRAPH", &CPlotElementsFamily::StartXYCurves},
         };
-        for (const auto& [tag, start] : starts) {
-            handler.RegisterStart(tag, [this, start](const Attributes& attributes) { return (this->*start)(attributes); });
-            handler.RegisterEnd(tag, [&handler] { return handler.EndWidget(); });
+        for (const auto& entry : starts) {
+            const auto start = entry.second;
+            handler.RegisterStart(entry.first,
+                                  [this, start](const Attributes& attributes) { return (this->*start)(attributes); });
+            handler.RegisterEnd(entry.first, [&handler] { return handler.EndWidget(); });
         }
     }
 
