@@ -3,6 +3,7 @@
 // folder dialogs are in DialogActions.h; RegisterGUIActionTypes adds them all.
 #pragma once
 
+#include "actions/DragDropObjects.h"
 #include "core/CharString.h"
 #include "core/RootPaths.h"
 #include "datamodel/Action.h"
@@ -11,6 +12,7 @@
 #include "skin/model/CustomAction.h"
 #include "skin/ui/SkinUIElementFamily.h"
 
+#include <memory>
 #include <string>
 
 namespace Tessik::AppEngine {
@@ -139,6 +141,7 @@ void RegisterGUIActionTypes(CSkinModelFactory& factory, Opener opener = &OpenWit
 inline void AddGUIActionTypes(CSkinUIVocabulary& vocabulary)
 {
     vocabulary.AddActionTypes([](CSkinModelFactory& factory) { RegisterGUIActionTypes(factory); });
+    vocabulary.SetDragDropObjects(std::make_shared<CDragDropObjects>());
 }
 
 } // namespace Tessik::AppEngine::GUIActions

@@ -176,6 +176,38 @@ const char* GetDataTypeName(const Runtime::IDynamicObject* object)
     return nullptr;
 }
 
+bool ResetToDefault(Runtime::IDynamicObject& object)
+{
+    using namespace DataModel::Objects;
+    bool reset = false;
+    auto apply = [&reset](auto* capture, auto defaultValue) {
+        if (capture == nullptr)
+            return;
+        capture->SetValue(defaultValue(*capture));
+        reset = true;
+    };
+    apply(Runtime::GetInterfaceOf<TICaptureParam>(object),
+          [](const TICaptureParam& param) { return param.GetInfo().GetDefault(); });
+    apply(Runtime::GetInterfaceOf<TICaptureString>(object),
+          [](const TICaptureString& text) { return text.GetInfo().GetDefault(); });
+    apply(Runtime::GetInterfaceOf<TICaptureCurve>(object),
+          [](const TICaptureCurve& curve) -> const Math::IFunction& { return curve.GetInfo().GetDefault(); });
+    apply(Runtime::GetInterfaceOf<TICaptureSurface>(object),
+          [](const TICaptureSurface& surface) -> const Math::IBinaryFunction& {
+              return surface.GetInfo().GetDefault();
+          });
+    apply(Runtime::GetInterfaceOf<TICaptureCustomProperty>(object),
+          [](const TICaptureCustomProperty& property) -> const IDynamicPropertyValue& {
+              return property.GetInfo().GetDefaultValue();
+          });
+    if (auto* group = Runtime::GetInterfaceOf<IObjectsGroup>(object)) {
+        Runtime::ForEachEntry(group->GetObjects(),
+                              [](const char*, Runtime::IDynamicObject& member) { ResetToDefault(member); });
+        return true;
+    }
+    return reset;
+}
+
 bool IsPersistent(const DataModel::IConstObjectInfo* description)
 {
     return MetadataAbove0(description, "persistent", true);

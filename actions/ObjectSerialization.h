@@ -26,6 +26,9 @@ const char* GetDataTypeName(const Runtime::IDynamicObject* object);
 bool IsPersistent(const DataModel::IConstObjectInfo* description);
 bool IsReadOnly(const DataModel::IConstObjectInfo* description);
 bool HasPersistencePriority(const Runtime::IDynamicObject& object);
+// Sets each writable kind the object answers to its description's default, and every member of a writable group
+// likewise; false when the object is neither.
+bool ResetToDefault(Runtime::IDynamicObject& object);
 
 // Texts are UTF-8 here and UTF-16 on the clipboard. The readers take data any program may have put there:
 // a block that is short, odd-sized or points outside itself counts as no data.

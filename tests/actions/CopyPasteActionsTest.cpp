@@ -247,3 +247,44 @@ TEST(ClipboardBlocksTest, FileListLayoutAndBoundedReads)
 
 } // namespace
 } // namespace Tessik::AppEngine::GUIActions
+
+namespace Tessik::AppEngine::GUIActions {
+namespace {
+
+// The drag and drop objects the GUI action types give the vocabulary: what a drag carries from one object to
+// another, and a moved object put back at its defaults (groups member by member).
+TEST_F(CopyPasteActionsTest, DraggedObjectsTravelThroughTheClipboardFormatsAndMovedOnesReset)
+{
+    CSkinUIVocabulary vocabulary;
+    AddGUIActionTypes(vocabulary);
+    IDragDropObjects* objects = vocabulary.GetDragDropObjects();
+    ASSERT_NE(objects, nullptr);
+    auto Object = [this](const char* id) { return model.GetObjects().GetObject(id); };
+
+    ASSERT_TRUE(Load("<PARAM exposed='true' id='p' min='0' max='10' default='2'/>"
+                     "<PARAM exposed='true' id='q' min='0' max='10' default='3'/>"
+                     "<STRING exposed='true' id='s' default='text'/>"
+                     "<GROUP exposed='true' id='g' object_ids='q;s'/>") &&
+                Wake());
+    SetValue("p", 7);
+    const std::unique_ptr<GUI::IClipboardDataProvider> provider(
+        objects->CreateProvider("drag", "preset", *Object("p")));
+    const std::unique_ptr<GUI::IClipboardDataReceiver> receiver(
+        objects->CreateReceiver("drop", "preset", *Object("q"), nullptr));
+    ASSERT_TRUE(provider && receiver);
+    ASSERT_TRUE(Board().Empty());
+    ASSERT_TRUE(provider->GetData(Board(), nullptr));
+    EXPECT_TRUE(receiver->CanReceive(Board()));
+    EXPECT_TRUE(receiver->Receive(Board()));
+    EXPECT_EQ(Value("q"), 7);
+
+    SetText("s", "moved");
+    EXPECT_TRUE(objects->ResetToDefault(*Object("g")));
+    EXPECT_EQ(Value("q"), 3);
+    EXPECT_EQ(Text("s"), "text");
+    EXPECT_TRUE(objects->ResetToDefault(*Object("p")));
+    EXPECT_EQ(Value("p"), 2);
+}
+
+} // namespace
+} // namespace Tessik::AppEngine::GUIActions
