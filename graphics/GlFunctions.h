@@ -52,6 +52,11 @@ struct GlFunctions
     decltype(&::glTexImage2D) TexImage2D = &::glTexImage2D;
     decltype(&::glTexSubImage2D) TexSubImage2D = &::glTexSubImage2D;
     decltype(&::glPixelStorei) PixelStorei = &::glPixelStorei;
+    // The vector forms scripts reach with an array.
+    decltype(&::glLightfv) Lightfv = &::glLightfv;
+    decltype(&::glLightiv) Lightiv = &::glLightiv;
+    decltype(&::glMaterialfv) Materialfv = &::glMaterialfv;
+    decltype(&::glMaterialiv) Materialiv = &::glMaterialiv;
 };
 
 // The table every OpenGL widget calls through; the system's until one is set.

@@ -5,6 +5,7 @@
 #include "scripting/ASEngine.h"
 #include "scripting/ScriptGUI.h"
 #include "scripting/ScriptGraphics.h"
+#include "scripting/ScriptOpenGL.h"
 #include "skin/model/SkinModelFactoryColors.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
@@ -201,6 +202,7 @@ void InstallScriptUserInterfaceAPIs()
 {
     AngelScriptEngine::CASEngine::SetAPIRegistration("Ts::Graphics", &RegisterGraphicsScriptAPI);
     AngelScriptEngine::CASEngine::SetAPIRegistration("Ts::GUI", &RegisterGUIScriptAPI);
+    AngelScriptEngine::CASEngine::SetAPIRegistration("OpenGL", &RegisterOpenGLScriptAPI);
 }
 
 void AddScriptElementFamilies(AppEngine::CSkinUIVocabulary& vocabulary)

@@ -65,7 +65,7 @@ private:
 // where its user interface starts, before skins load.
 void AddScriptElementFamilies(AppEngine::CSkinUIVocabulary& vocabulary);
 
-// Installs the registration of "Ts::Graphics" and "Ts::GUI" for every engine that requires them.
+// Installs the registration of "Ts::Graphics", "Ts::GUI" and "OpenGL" for every engine that requires them.
 void InstallScriptUserInterfaceAPIs();
 
 } // namespace Tessik::AppEngineAngelScript
