@@ -11,7 +11,6 @@
 #include "platform/win/x11/ReadBack.h"
 #include "platform/win/x11/X11.h"
 #include "scripting/ASAppScriptEngine.h"
-#include "scripting/ScriptCanvas.h"
 #include "widgets/viewers/Skin3DElements.h"
 
 #include <memory>
@@ -62,14 +61,16 @@ TEST(ScriptOpenGLX11, ARenderScriptClearsAndDrawsInTheViewersContext)
     if (!top)
         GTEST_SKIP() << "no X display (the x11 tests run under Xvfb)";
 
-    AppEngineAngelScript::InstallScriptUserInterfaceAPIs();
+    // A skin's engine, as its 3-D script objects get it.
     AngelScriptEngine::Test::CRecordingLog log;
-    AppEngineAngelScript::CASAppScriptEngine engine;
-    ASSERT_TRUE(engine.Init(nullptr));
-    ASSERT_TRUE(engine.RequireAPI("OpenGL"));
-    std::unique_ptr<Core::ICommand> script(engine.CreateScriptCommand(kRenderScript, "triangle", "render", 0));
-    ASSERT_TRUE(engine.CompileScripts(&log)) << log.Joined();
-    engine.GetEngine().SetMessageLog(&log);
+    std::unique_ptr<AppEngine::IAppScriptEngine> created(
+        AppEngineAngelScript::GetDefaultAppScriptEngineFactory().Create(nullptr));
+    auto* engine = dynamic_cast<AppEngineAngelScript::CASAppScriptEngine*>(created.get());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(engine->RequireAPI("OpenGL"));
+    std::unique_ptr<Core::ICommand> script(engine->CreateScriptCommand(kRenderScript, "triangle", "render", 0));
+    ASSERT_TRUE(engine->CompileScripts(&log)) << log.Joined();
+    engine->GetEngine().SetMessageLog(&log);
 
     CScriptGlParent parent;
     parent.SetSize(Core::C2DSize(kSize, kSize));
@@ -101,7 +102,7 @@ TEST(ScriptOpenGLX11, ARenderScriptClearsAndDrawsInTheViewersContext)
     EXPECT_EQ(Win::wglGetCurrentContext(), nullptr) << "the viewer releases its context after painting";
 
     delete viewer;
-    engine.GetEngine().SetMessageLog(nullptr);
+    engine->GetEngine().SetMessageLog(nullptr);
     Win::DestroyWindow(top);
     Win::PumpMessages();
     EXPECT_EQ(Win::X11::Resources().contexts, 0);
