@@ -235,4 +235,21 @@ TEST_F(MIDISetupDialogTest, TriggerDialogHasFourHeadersSixCellsAndKeepsItsTypeUn
     EXPECT_FALSE(dialog.GetLearner().IsEnabled());
 }
 
+TEST_F(MIDISetupDialogTest, AtOneAndAHalfTimesTheDialogGrowsWithItsContent)
+{
+    Win::RECT normal{}, scaled{};
+    for (Win::UINT dpi : {96u, 144u}) {
+        GuiTest::CDpiScope scope(Win::DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, dpi);
+        CGUIControlSetupDialog dialog(outputSetting, message, control, capture, true);
+        Open(dialog);
+        Win::GetClientRect(dialog.GetWindowHandle(), dpi == 96 ? &normal : &scaled);
+        const std::string path =
+            ShellTest::SavePicture({dialog.GetWindowHandle()}, "midi-output-dialog-" + std::to_string(dpi) + ".png");
+        std::printf("picture: %s\n", path.c_str());
+    }
+    // Texts measure a little apart from an exact scale at another pixel size.
+    EXPECT_NEAR(double(scaled.right) / normal.right, 1.5, 0.05);
+    EXPECT_NEAR(double(scaled.bottom) / normal.bottom, 1.5, 0.05);
+}
+
 } // namespace
