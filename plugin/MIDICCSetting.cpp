@@ -81,16 +81,26 @@ CMIDICCSetting::CMIDICCSetting(const CMIDICCSetting& other) : CMIDICCSetting(oth
     *this = other;
 }
 
+CMIDICCSetting::CMIDICCSetting(const IMIDICCSetting& other) : CMIDICCSetting(false)
+{
+    AssignValues(other);
+}
+
+void CMIDICCSetting::AssignValues(const IMIDICCSetting& other)
+{
+    AssignMessage(other);
+    m_automationEnabled.store(other.IsAutomationEnabled(), std::memory_order_relaxed);
+    m_min.store(other.GetMin(), std::memory_order_relaxed);
+    m_max.store(other.GetMax(), std::memory_order_relaxed);
+    m_curve.store(other.GetCurve(), std::memory_order_relaxed);
+}
+
 CMIDICCSetting& CMIDICCSetting::operator=(const CMIDICCSetting& other)
 {
     if (this == &other)
         return *this;
-    AssignMessage(other);
-    m_automationEnabled.store(other.IsAutomationEnabled(), std::memory_order_relaxed);
+    AssignValues(other);
     m_automationDefault = other.m_automationDefault;
-    m_min.store(other.GetMin(), std::memory_order_relaxed);
-    m_max.store(other.GetMax(), std::memory_order_relaxed);
-    m_curve.store(other.GetCurve(), std::memory_order_relaxed);
     return *this;
 }
 

@@ -111,6 +111,8 @@ public:
 
     explicit CMIDICCSetting(bool automationDefault = false);
     CMIDICCSetting(const CMIDICCSetting& other);
+    // Any other record: its values through the interface, with automation off by default.
+    explicit CMIDICCSetting(const IMIDICCSetting& other);
     // Copies every value and notifies nothing; listeners stay with this record.
     CMIDICCSetting& operator=(const CMIDICCSetting& other);
 
@@ -128,6 +130,8 @@ public:
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
 private:
+    void AssignValues(const IMIDICCSetting& other);
+
     std::atomic<bool> m_automationEnabled;
     bool m_automationDefault;
     std::atomic<double> m_min{0.0};

@@ -89,3 +89,80 @@ TEST(MIDICCSetting, ChannelsOutsideTheSixteenAreRefused)
     s.SetChannel(16);
     EXPECT_EQ(16, s.GetChannel());
 }
+
+// Every stored version changes several fields of one record and tells its listeners once.
+TEST(MIDICCSetting, EachVersionReadsWithOneNotification)
+{
+    struct Case
+    {
+        const char* xml;
+        bool midi;
+        bool automation;
+        int type;
+    };
+    const Case cases[] = {
+        {"<s version=\"1\" channel=\"2\" number=\"7\" enabled=\"1\" curve=\"Exp\" min=\"-1\" max=\"3\" type=\"Note\"/>",
+         true, true, 1},
+        {"<s version=\"2\" channel=\"2\" number=\"7\" enabled=\"1\" curve=\"Exp\" min=\"-1\" max=\"3\" type=\"Note\"/>",
+         true, true, 2},
+        {"<s version=\"3\" channel=\"2\" number=\"7\" midiEnabled=\"1\" automationEnabled=\"0\" curve=\"Exp\" "
+         "min=\"-1\" max=\"3\" type=\"Note\"/>",
+         true, false, 2},
+    };
+    for (const Case& c : cases) {
+        CInputMIDICCSetting setting;
+        setting.SetAutomationEnabled(false);
+        setting.SetType(1);
+        CCCSettingCounter changed;
+        setting.GetChangedEvent().AddListener(changed);
+        EXPECT_TRUE(Read(setting, c.xml)) << c.xml;
+        EXPECT_EQ(1, changed.count) << c.xml;
+        EXPECT_EQ(2, setting.GetChannel());
+        EXPECT_EQ(7, setting.GetNumber());
+        EXPECT_EQ(c.midi, setting.IsMIDIEnabled());
+        EXPECT_EQ(c.automation, setting.IsAutomationEnabled()) << "old forms take the input default";
+        EXPECT_EQ(7, setting.GetCurve());
+        EXPECT_EQ(-1.0, setting.GetMin());
+        EXPECT_EQ(3.0, setting.GetMax());
+        EXPECT_EQ(c.type, setting.GetType()) << c.xml;
+        EXPECT_TRUE(Read(setting, c.xml));
+        EXPECT_EQ(1, changed.count) << "read again: " << c.xml;
+    }
+}
+
+TEST(MIDICCSetting, SettersNotifyOnlyDifferences)
+{
+    CMIDICCSetting s;
+    CCCSettingCounter changed;
+    s.GetChangedEvent().AddListener(changed);
+    s.SetChannel(0);
+    s.SetMin(0.0);
+    s.SetCurve(CMIDICCSetting::kLinearCurve);
+    EXPECT_EQ(0, changed.count);
+    s.SetMin(0.25);
+    EXPECT_EQ(1, changed.count);
+    s.SetCurve(13);
+    EXPECT_EQ(2, changed.count) << "stored as passed";
+
+    CXmlDataObject document("s", 0);
+    EXPECT_FALSE(s.Serialize(document)) << "curve 13 has no name";
+    char* text = nullptr;
+    ASSERT_TRUE(document.ToString(text));
+    EXPECT_EQ(nullptr, std::strstr(text, "curve="));
+    delete[] text;
+}
+
+TEST(MIDICCSetting, CopyFromAnotherRecordTakesItsValuesAndAutomationOffByDefault)
+{
+    CInputMIDICCSetting input;
+    input.SetChannel(5);
+    input.SetCurve(2);
+    input.SetMax(9.0);
+    CMIDICCSetting copy(static_cast<const Audio::Plugin::IMIDICCSetting&>(input));
+    EXPECT_EQ(5, copy.GetChannel());
+    EXPECT_EQ(2, copy.GetCurve());
+    EXPECT_EQ(9.0, copy.GetMax());
+    EXPECT_TRUE(copy.IsAutomationEnabled()) << "the value itself is copied";
+    Read(copy, "<s version=\"2\" channel=\"5\" number=\"0\" enabled=\"0\" curve=\"Log1\" min=\"0\" max=\"9\" type=\"CC\"/>");
+    EXPECT_FALSE(copy.IsAutomationEnabled()) << "the default is not";
+}
