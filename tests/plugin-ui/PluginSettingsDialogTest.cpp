@@ -456,4 +456,13 @@ TEST_F(PluginSettingsDialogTest, PicturesOfBothKindsOfPages)
         EXPECT_GE(ok.top, tabs.bottom);
         EXPECT_LE(ok.bottom, window.bottom);
     }
+    // At 150 %, for the eye: the layer scales the fixed pixel sizes with the window.
+    GuiTest::CDpiScope dpi(Win::DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, 144);
+    auto scaled = Open(values.Preset(), true, 1);
+    Inject::Pump();
+    std::printf("picture: %s\n", ShellTest::SavePicture({scaled->GetWindowHandle()}, "settings-input-150.png").c_str());
+    Win::RECT ok, window;
+    Win::GetWindowRect(scaled->GetOkButton().GetWindowHandle(), &ok);
+    Win::GetWindowRect(scaled->GetWindowHandle(), &window);
+    EXPECT_LE(ok.bottom, window.bottom);
 }
