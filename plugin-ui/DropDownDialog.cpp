@@ -1,0 +1,116 @@
+#include "plugin-ui/DropDownDialog.h"
+
+#include "graphics/Font.h"
+#include "gui/layout/GroupLayoutCell.h"
+#include "gui/layout/WidgetLayoutCell.h"
+#include "plugin-ui/SettingsPaneSupport.h"
+#include "platform/win/Gdi.h"
+
+#include <cstring>
+
+namespace Tessik::GUI::Dialogs {
+
+namespace Pane = Audio::Plugin::SettingsPane;
+
+CDropDownDialog::CDropDownDialog()
+    : m_events(*this, CWindow::GetWidgetEventsTarget()), m_text(new LightWidgets::CTextLightWidget(true, true)),
+      m_textHost(m_text, true)
+{
+    SetTitle("");
+    // A selection dialog is left with Escape like any other.
+    SetCloseOnEscape(true);
+}
+
+CDropDownDialog::~CDropDownDialog()
+{
+    // The window goes while its controls still exist.
+    Destroy();
+    GetDefaultButtonManager().RemoveAllButtons();
+    m_ok.GetClickEventProvider().RemoveListener(&m_okCommand);
+    m_cancel.GetClickEventProvider().RemoveListener(&m_cancelCommand);
+}
+
+void CDropDownDialog::AddItem(const char* text)
+{
+    m_items.emplace_back(text != nullptr ? text : "");
+    if (text != nullptr)
+        m_longest = std::max(m_longest, static_cast<int>(std::strlen(text)));
+}
+
+void CDropDownDialog::SetText(const char* text)
+{
+    m_text->text.SetValue(text);
+}
+
+bool CDropDownDialog::Build()
+{
+    if (!m_client) {
+        const Win::DWORD face = Win::GetSysColor(Win::COLOR_BTNFACE);
+        m_client = Pane::MakeContentHost(Core::CColor(static_cast<unsigned char>(face & 0xFF),
+                                                      static_cast<unsigned char>((face >> 8) & 0xFF),
+                                                      static_cast<unsigned char>((face >> 16) & 0xFF)));
+    }
+    if (!m_client->CreateInWindow(this) || GetContentWidget() == nullptr)
+        return true;
+    if (!m_list.Create(m_client.get()))
+        return false;
+    m_list.ReserveItems(static_cast<int>(m_items.size()), m_longest);
+    for (const Core::CCharString& item : m_items)
+        m_list.AddItem(item.GetCString());
+    m_list.SetSelectedIndex(0);
+    if (!m_ok.Create(m_client.get()) || !m_cancel.Create(m_client.get()) || !m_textHost.Create(m_client.get()))
+        return false;
+    GetDefaultButtonManager().SetDefaultButton(&m_ok);
+    m_ok.SetText("Ok");
+    m_cancel.SetText("Cancel");
+    m_text->textDrawer.SetFont(Graphics::GetDefaultFont());
+
+    CWidgetLayoutCell column(*m_client, kBorderWidth, kBorderHeight, kRowSpacing, Layout::kVertical);
+    column.SetAutoWidth(true);
+    column.SetAutoHeight(true);
+    const Layout::CLayoutOptions left = Pane::Aligned(Core::Align::kLeft);
+    column.AddCell(new CWidgetLayoutCell(m_textHost, 0, 0, 0, Layout::kVertical), left, true);
+    column.AddCell(new CWidgetLayoutCell(m_list, 0, 0, 0, Layout::kVertical), left, true);
+    column.AddCell(Pane::MakeGroup(Layout::kVertical, 0, 0, 0).release(), Layout::CLayoutOptions(), true);
+    auto buttons = Pane::MakeGroup(Layout::kHorizontal, 0, 0, kButtonSpacing);
+    buttons->AddCell(new CWidgetLayoutCell(m_ok, 0, 0, 0, Layout::kVertical), Layout::CLayoutOptions(), true);
+    buttons->AddCell(new CWidgetLayoutCell(m_cancel, 0, 0, 0, Layout::kVertical), Layout::CLayoutOptions(), true);
+    column.AddCell(buttons.release(), Pane::Aligned(Core::Align::kRight), true);
+    column.Layout(Core::C2DVector(0, 0));
+
+    if (!m_connected) {
+        m_connected = true;
+        m_ok.GetClickEventProvider().AddListener(m_okCommand);
+        m_cancel.GetClickEventProvider().AddListener(m_cancelCommand);
+    }
+    m_list.SetFocus(true);
+    return true;
+}
+
+bool CDropDownDialog::Run(int& index)
+{
+    m_accepted = false;
+    m_selected = -1;
+    RunModal(true);
+    index = m_selected;
+    return m_accepted;
+}
+
+void CDropDownDialog::Close(bool accepted)
+{
+    m_accepted = accepted;
+    m_selected = m_list.GetSelectedIndex();
+    Destroy();
+}
+
+void CDropDownDialog::OnOk()
+{
+    Close(true);
+}
+
+void CDropDownDialog::OnCancel()
+{
+    Close(false);
+}
+
+} // namespace Tessik::GUI::Dialogs
