@@ -398,6 +398,9 @@ bool CAudioPluginSkinGUI::LoadSkin(void* parent)
 
 bool CAudioPluginSkinGUI::LoadSkinWithFallback()
 {
+    // Nothing to load into before the first Open.
+    if (m_skin == nullptr)
+        return false;
     const Core::CCharString global = GetDefaultSkinPath(m_skinFile);
     if (m_skinFile.IsEmpty() || m_useGlobalSkin || !System::FileExists(m_skinFile.GetCString())) {
         m_skinFile = global;

@@ -75,7 +75,7 @@ IConstAction* MakeAsync(System::IThreadInvoker* invoker, Editor* gui, const char
         action = new DataModel::Objects::TConstAsyncActionWrapper<Editor>(invoker, gui, run);
     else
         action = new DataModel::Objects::TConstAsyncActionWrapper<Editor>(invoker, gui, run, enabled,
-                                                                       &Editor::GetActionsChangedEvent);
+                                                                          &Editor::GetActionsChangedEvent);
     action->GetWritableInfo().SetName(name);
     return action;
 }
@@ -109,8 +109,8 @@ void CAudioPluginSkinGUI::CreateBuiltIns()
     if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager()) {
         using History = Serialization::IHistoryManager;
         using Step = DataModel::Objects::TConstAsyncActionWrapper<History>;
-        auto* undo = new Step(invoker, history, &History::StepBack, &History::CanStepBack,
-                              &History::GetCanStepBackChangedEvent);
+        auto* undo =
+            new Step(invoker, history, &History::StepBack, &History::CanStepBack, &History::GetCanStepBackChangedEvent);
         undo->GetWritableInfo().SetName("Undo");
         add("Undo", undo);
         auto* redo = new Step(invoker, history, &History::StepForward, &History::CanStepForward,
@@ -152,7 +152,9 @@ void CAudioPluginSkinGUI::PublishBuiltIns(AppEngine::ISkinModel& model, const Ap
     using ConstParam = DataModel::TConstCaptureValueWrapper<Editor, IConstParamInfo, CParamInfo, double>;
     using Param = DataModel::TCaptureValueWrapper<Editor, IConstParamInfo, CParamInfo, double>;
     // An object the model has already stays.
-    const auto wanted = [&](const char* id) { return used.IsExposed(id) && model.GetObjects().GetObject(id) == nullptr; };
+    const auto wanted = [&](const char* id) {
+        return used.IsExposed(id) && model.GetObjects().GetObject(id) == nullptr;
+    };
 
     if (m_connections.GetPresetsManager() != nullptr) {
         if (wanted("current_preset.name")) {
@@ -204,13 +206,12 @@ void CAudioPluginSkinGUI::PublishBuiltIns(AppEngine::ISkinModel& model, const Ap
         const std::string enabledId = entry.id + ".enabled";
         if (!wanted(enabledId.c_str()))
             continue;
-        auto* enabled = new Enabled(entry.action.get(), &Core::IConstEnable::IsEnabled,
-                                    &entry.action->GetEnableChangedEvent());
+        auto* enabled =
+            new Enabled(entry.action.get(), &Core::IConstEnable::IsEnabled, &entry.action->GetEnableChangedEvent());
         CParamInfo info(kBooleanParam, 0, 1, entry.action->IsEnabled() ? 1 : 0, enabledId.c_str());
         info.SetValueToText(new DataModel::Objects::CEnumToText("disabled;enabled", 0), true);
         enabled->GetWritableInfo().CopyFrom(info);
-        model.ExposeConstParam(enabledId.c_str(), static_cast<AppEngine::CParamForms::ConstObject*>(enabled), &used,
-                               1);
+        model.ExposeConstParam(enabledId.c_str(), static_cast<AppEngine::CParamForms::ConstObject*>(enabled), &used, 1);
     }
 }
 

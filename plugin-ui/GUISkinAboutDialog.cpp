@@ -19,14 +19,16 @@ CGUISkinAboutDialog::CGUISkinAboutDialog(const char* skinPath, double scale)
             m_modelFactory = &factory;
     });
     // Made for every load, so that the skin finds it while it is read.
-    Audio::Plugin::AddSkinModelPublisher(m_vocabulary, "about box", [this](ISkinModel& model, const ISkinModel::IdSet&) {
-        if (model.GetObjects().GetObject("CloseWindow") != nullptr)
-            return;
-        auto* close = new DataModel::Objects::CAction(
-            new System::TAsyncCommand<CGUISkinAboutDialog>(this, &CGUISkinAboutDialog::CloseWindow, &GetThreadInvoker()),
-            true);
-        model.ExposeAction("CloseWindow", static_cast<DataModel::Objects::IConstAction*>(close), nullptr, 1);
-    });
+    Audio::Plugin::AddSkinModelPublisher(
+        m_vocabulary, "about box", [this](ISkinModel& model, const ISkinModel::IdSet&) {
+            if (model.GetObjects().GetObject("CloseWindow") != nullptr)
+                return;
+            auto* close =
+                new DataModel::Objects::CAction(new System::TAsyncCommand<CGUISkinAboutDialog>(
+                                                    this, &CGUISkinAboutDialog::CloseWindow, &GetThreadInvoker()),
+                                                true);
+            model.ExposeAction("CloseWindow", static_cast<DataModel::Objects::IConstAction*>(close), nullptr, 1);
+        });
     m_skin = std::make_unique<CGUISkinWidget>(nullptr, m_vocabulary);
 }
 
@@ -67,6 +69,8 @@ bool CGUISkinAboutDialog::OnCreate(const GUI::IWindowCreateEvent& event)
     SetSkinConstant("SOFTWARE_COMMENT", m_productInfo.GetComment());
     if (!m_skin->Load(m_skinPath.GetCString(), m_scale))
         return false;
+    m_skin->SetPosition(Core::C2DPoint(0, 0));
+    m_skin->SetVisible(true);
     if (!m_skin->CreateIn(GetWindowHandle()))
         return false;
     SetContentWidget(m_skin.get(), false);

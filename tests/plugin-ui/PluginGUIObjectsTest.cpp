@@ -8,9 +8,10 @@
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "dsp/FilterProductInfo.h"
+#include "graphics/GuiPainting.h"
 #include "plugin-ui/GUISkinAboutDialog.h"
-#include "plugin/HistoryManager.h"
 #include "plugin-ui/PluginGUIExtensions.h"
+#include "plugin/HistoryManager.h"
 #include "tests/platform/win/ShellTestSupport.h"
 
 #include <algorithm>
@@ -77,9 +78,9 @@ protected:
 
 TEST_F(PluginGUIObjectsTest, OnlyTheIdentifiersTheSkinUsesAreMadeAndPresetRowsNeedAPresetsManager)
 {
-    const std::vector<std::string> all = {"OpenMenu",         "NextPreset",          "PreviousPreset",
-                                          "gui.zoom",         "current_preset.name", "NextPreset.enabled",
-                                          "RevertCurrentPreset", "Undo",             "gui.Reload"};
+    const std::vector<std::string> all = {
+        "OpenMenu",           "NextPreset",          "PreviousPreset", "gui.zoom",  "current_preset.name",
+        "NextPreset.enabled", "RevertCurrentPreset", "Undo",           "gui.Reload"};
     struct Case
     {
         std::string used;
@@ -88,13 +89,14 @@ TEST_F(PluginGUIObjectsTest, OnlyTheIdentifiersTheSkinUsesAreMadeAndPresetRowsNe
     } const cases[] = {
         {"NextPreset", true, {"NextPreset"}},
         {"NextPreset", false, {}},
-        {"NextPreset;NextPreset.enabled;gui.zoom;current_preset.name;Undo", true,
+        {"NextPreset;NextPreset.enabled;gui.zoom;current_preset.name;Undo",
+         true,
          {"NextPreset", "NextPreset.enabled", "gui.zoom", "current_preset.name", "Undo"}},
         {"gui.zoom;current_preset.name;OpenMenu;gui.Reload", false, {"gui.zoom", "OpenMenu", "gui.Reload"}},
     };
     for (const Case& c : cases) {
         connections.presets = c.withPresets ? &presets : nullptr;
-        OpenWith(SkinUsing(c.used));
+        ASSERT_NO_FATAL_FAILURE(OpenWith(SkinUsing(c.used)));
         for (const std::string& id : all) {
             const bool made = std::find(c.made.begin(), c.made.end(), id) != c.made.end();
             EXPECT_EQ(Object(id.c_str()) != nullptr, made) << id << " for " << c.used;
@@ -105,7 +107,7 @@ TEST_F(PluginGUIObjectsTest, OnlyTheIdentifiersTheSkinUsesAreMadeAndPresetRowsNe
 
 TEST_F(PluginGUIObjectsTest, ZoomReadsInPercentAndAWrittenZoomReloadsTheSkinWithinItsRange)
 {
-    OpenWith(SkinUsing("gui.zoom"));
+    ASSERT_NO_FATAL_FAILURE(OpenWith(SkinUsing("gui.zoom")));
     TICaptureParam* zoom = Typed<TICaptureParam>("gui.zoom");
     ASSERT_NE(zoom, nullptr);
     EXPECT_EQ(zoom->GetValue(), 100);
@@ -131,8 +133,9 @@ TEST_F(PluginGUIObjectsTest, PresetObjectsFollowThePresetAndAnEnabledParameterFo
     Write("User/Presets/Mine.preset", "x");
     presets.current = tree.Path("User/Presets/Mine.preset");
     connections.presets = &presets;
-    OpenWith(SkinUsing("current_preset.name;current_preset.path;current_preset.absolute_path;"
-                       "current_preset.modified;RevertCurrentPreset;RevertCurrentPreset.enabled"));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenWith(SkinUsing("current_preset.name;current_preset.path;current_preset.absolute_path;"
+                           "current_preset.modified;RevertCurrentPreset;RevertCurrentPreset.enabled")));
     auto* name = Typed<Tessik::DataModel::Objects::TIConstCaptureString>("current_preset.name");
     auto* relative = Typed<TICaptureString>("current_preset.path");
     auto* modified = Typed<Tessik::DataModel::Objects::TIConstCaptureParam>("current_preset.modified");
@@ -168,9 +171,10 @@ TEST_F(PluginGUIObjectsTest, LoadPresetFileResolvesAgainstItsRootsAndLoadsOnceTh
     Write("Second/Song.preset", "x");
     connections.presets = &presets;
     const std::string roots = tree.Path("First") + ";" + tree.Path("Second");
-    OpenWith(SkinUsing("", "<ACTION id='load' type='LoadPresetFile' file_path='Song.preset' root_path='" + roots +
-                               "' exposed='true'/><ACTION id='here' type='LoadPresetFile' file_path='" +
-                               tree.Path("First/Absolute.preset") + "' load_context='Project' exposed='true'/>"));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenWith(SkinUsing("", "<ACTION id='load' type='LoadPresetFile' file_path='Song.preset' root_path='" + roots +
+                                   "' exposed='true'/><ACTION id='here' type='LoadPresetFile' file_path='" +
+                                   tree.Path("First/Absolute.preset") + "' load_context='Project' exposed='true'/>")));
     IConstAction* load = Typed<IConstAction>("load");
     IConstAction* here = Typed<IConstAction>("here");
     ASSERT_TRUE(load != nullptr && here != nullptr);
@@ -187,7 +191,8 @@ TEST_F(PluginGUIObjectsTest, LoadPresetFileResolvesAgainstItsRootsAndLoadsOnceTh
 
 TEST_F(PluginGUIObjectsTest, TheAboutMessageNamesTheProductTheSkinAndTheEngine)
 {
-    OpenWith("<SKIN width='50' height='50' name='Dark' author='Someone' show_messages='false'/>");
+    ASSERT_NO_FATAL_FAILURE(
+        OpenWith("<SKIN width='50' height='50' name='Dark' author='Someone' show_messages='false'/>"));
     std::string caption;
     std::string text;
     gui->GetAboutMessage(caption, text);
@@ -226,7 +231,11 @@ struct CCloseAbout : Core::ICommand
         dialog->GetSkinWidget().GetSize(skin);
         size = skin;
         const Win::HWND window = dialog->GetWindowHandle();
+        // The loop has not painted yet.
+        ShellTest::Inject::Pump();
         ShellTest::SavePicture({window}, picture);
+        if (cairo_surface_t* shown = ShellTest::Picture(window))
+            centre = ShellTest::Pixel(shown, 120, 60);
         Win::RECT client{};
         Win::GetClientRect(window, &client);
         clientSize = Core::C2DSize(client.right - client.left, client.bottom - client.top);
@@ -246,20 +255,22 @@ struct CCloseAbout : Core::ICommand
     std::string aboutFile;
     double editorsScale = 1.0;
     bool atEditorsScale = false;
+    std::uint32_t centre = 0;
     bool openAfterClose = false;
 };
 
 TEST_F(PluginGUIObjectsTest, TheAboutSkinRunsModallyWithTheProductsConstantsAndClosesItselfAfterTheClick)
 {
+    // The painters, for the picture and its pixels.
+    Tessik::Graphics::InstallGuiPainting();
     tree.Folder("About");
     Write("About/about.xml",
           "<SKIN width='240' height='120' background_color='#203048' name='$SOFTWARE_NAME$ $SKIN_AUTHOR$' "
-          "show_messages='false'><TEXT value='$SOFTWARE_NAME$ $SOFTWARE_VERSION$ - $SOFTWARE_COPYRIGHT$' "
-          "text_color='#F0F0F0' width='240' height='120'/></SKIN>");
+          "show_messages='false'/>");
     paths.about = tree.Path("About/about.xml");
     Tessik::Audio::DSP::CFilterProductInfo product("Maker", "Analyzer", "2.1", "Copyright Maker", "", 3, "");
     connections.productInfo = &product;
-    OpenWith(Skin(100, 50));
+    ASSERT_NO_FATAL_FAILURE(OpenWith(Skin(100, 50)));
     CCloseAbout close(*gui);
     close.aboutFile = paths.about;
     gui->GetSkinWidget()->GetThreadInvoker().InvokeAsync(&close, false);
@@ -270,6 +281,7 @@ TEST_F(PluginGUIObjectsTest, TheAboutSkinRunsModallyWithTheProductsConstantsAndC
     EXPECT_TRUE(close.atEditorsScale);
     EXPECT_EQ(close.size, Core::C2DSize(240, 120));
     EXPECT_EQ(close.clientSize, close.size) << "the window fits the skin";
+    EXPECT_EQ(close.centre, 0x203048u) << "the skin fills the window";
     EXPECT_TRUE(close.openAfterClose) << "the window outlives the click that closes it";
     EXPECT_TRUE(boxes.boxes.empty()) << "no message box when the skin showed";
 
@@ -282,6 +294,7 @@ TEST_F(PluginGUIObjectsTest, TheAboutSkinRunsModallyWithTheProductsConstantsAndC
     gui->GetSkinWidget()->GetThreadInvoker().InvokeAsync(&close, false);
     gui->DisplayAbout();
     EXPECT_TRUE(close.atEditorsScale);
+    Tessik::Graphics::UninstallGuiPainting();
 }
 
 struct CIntState : Tessik::Serialization::ISerializable
@@ -305,7 +318,7 @@ TEST_F(PluginGUIObjectsTest, APresetTravelsThroughTheClipboardUnderTheProductsCa
     connections.presets = &presets;
     Tessik::Audio::DSP::CFilterProductInfo product("Maker", "Analyzer", "2.1", "", "", 3, "");
     connections.productInfo = &product;
-    OpenWith(Skin(100, 50));
+    ASSERT_NO_FATAL_FAILURE(OpenWith(Skin(100, 50)));
     EXPECT_EQ(gui->GetClipboardCategory(), "Preset_Maker_Analyzer_");
     ASSERT_TRUE(gui->CopyPreset());
     EXPECT_TRUE(gui->CanPastePreset());
@@ -330,7 +343,7 @@ TEST_F(PluginGUIObjectsTest, APresetTravelsThroughTheClipboardUnderTheProductsCa
 TEST_F(PluginGUIObjectsTest, EachSkinChoiceIsOneUndoState)
 {
     Write("User/Skins/mine.xml", Skin(150, 90));
-    OpenWith(Skin(100, 50));
+    ASSERT_NO_FATAL_FAILURE(OpenWith(Skin(100, 50)));
     EXPECT_TRUE(gui->SelectSkin(tree.Path("User/Skins/mine.xml").c_str()));
     EXPECT_EQ(history.pushes, 1);
     gui->UseGlobalSkin();
@@ -339,8 +352,8 @@ TEST_F(PluginGUIObjectsTest, EachSkinChoiceIsOneUndoState)
     EXPECT_EQ(history.pushes, 2) << "no choice made";
     Plugin::CMenuEntries menu;
     gui->BuildMainMenu(menu);
-    const auto undo = std::find_if(menu.begin(), menu.end(),
-                                   [](const Plugin::CMenuEntry& e) { return e.command == Plugin::EMenuCommand::kUndo; });
+    const auto undo = std::find_if(
+        menu.begin(), menu.end(), [](const Plugin::CMenuEntry& e) { return e.command == Plugin::EMenuCommand::kUndo; });
     ASSERT_NE(undo, menu.end());
     EXPECT_TRUE(undo->enabled) << "a state to step back to";
 }

@@ -3,19 +3,19 @@
 #pragma once
 
 #include "../core/TempTree.h"
-#include "gui/GuiTestSupport.h"
-#include "platform/win/Dialogs.h"
-#include "platform/win/Window.h"
 #include "core/CStringUtils.h"
 #include "core/Collections.h"
 #include "core/Folder.h"
+#include "gui/GuiTestSupport.h"
+#include "platform/win/Dialogs.h"
+#include "platform/win/Window.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin/PresetsManager.h"
-#include "tests/plugin-ui/FakeDataPaths.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/bindings/SkinBindingsFixture.h"
+#include "tests/plugin-ui/FakeDataPaths.h"
 
 #include <gtest/gtest.h>
 
