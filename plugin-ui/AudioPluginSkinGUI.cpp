@@ -655,7 +655,9 @@ bool CAudioPluginSkinGUI::SavePresetAs()
     if (!AskForFile(dialog, path))
         return false;
     m_userChosenPresetPath = path;
-    return SavePresetTo(path.GetCString());
+    const bool saved = SavePresetTo(path.GetCString());
+    PostUndoState();
+    return saved;
 }
 
 // ---- state ----
