@@ -11,10 +11,13 @@
 #include "actions/GUIActions.h"
 #include "plugin-ui/AudioPluginModel.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/PluginGUIExtensions.h"
 #include "plugin-ui/PluginUIStartup.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/vst2/VSTPlug.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
+#include "pluginhost/LoadAudioPluginAction.h"
+#include "scripting/CustomWidget.h"
 #include "scripting/ASAppScriptEngine.h"
 #include "scripting/ScriptCanvas.h"
 
@@ -83,9 +86,22 @@ void AddUserInterfaceTypes(Tessik::AppEngine::CSkinUIVocabulary& vocabulary)
     Tessik::AppEngineAngelScript::AddScriptElementFamilies(vocabulary);
 }
 
+// The editor's hosting actions and custom widget types come from the layers above it.
+const Plugin::CPluginGUIExtensions& EditorExtensions()
+{
+    static const Plugin::CPluginGUIExtensions extensions = [] {
+        Plugin::CPluginGUIExtensions e;
+        e.addHostActionTypes = &Tessik::Audio::PluginHost::RegisterPluginHostActionTypes;
+        e.addCustomWidgetFactory = &Tessik::AppEngine::AddCustomWidgetFactory;
+        return e;
+    }();
+    return extensions;
+}
+
 TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback audioMaster)
 {
     Plugin::InstallPluginUserInterface(&AddUserInterfaceTypes);
+    Plugin::SetPluginGUIExtensions(&EditorExtensions());
     Plugin::CAudioPluginFactoryInfo record;
     record.filter = CreateFilter();
     record.gui = Plugin::CAudioPluginSkinGUI::Create();

@@ -1,10 +1,12 @@
 #include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
 #include "plugin-ui/PluginModelObjects.h"
 
 #include "core/CStringUtils.h"
 #include "core/FilePath.h"
 #include "core/FileSystem.h"
 #include "core/MessageBoxProvider.h"
+#include "core/TimerCommandAdapter.h"
 #include "datamodel/ModelState.h"
 #include "gui/FileDialog.h"
 #include "platform/win/Window.h"
@@ -12,6 +14,7 @@
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginInternals.h"
 #include "plugin/HistoryManager.h"
+#include "plugin-ui/SkinModelPublisher.h"
 #include "plugin/PresetsManager.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/bindings/GUISkinWidget.h"
@@ -174,12 +177,23 @@ void CAudioPluginSkinGUI::EnsureSkinWidget()
 {
     if (m_skin != nullptr)
         return;
-    // The process's vocabulary, and the plug-in's constants for every skin this widget parses.
+    // The process's vocabulary with the plug-in's constants, action types, widget types and the editor's own
+    // objects for every skin this widget parses.
     m_vocabulary = std::make_unique<AppEngine::CSkinUIVocabulary>(AppEngine::CSkinUIVocabulary::GetDefault());
-    m_vocabulary->AddActionTypes(
-        [this](AppEngine::CSkinModelFactory& factory) { DefinePluginConstants(m_connections, factory); });
+    m_vocabulary->AddActionTypes([this](AppEngine::CSkinModelFactory& factory) { RegisterActionTypes(factory); });
+    const CPluginGUIExtensions* extensions = GetPluginGUIExtensions();
+    if (extensions != nullptr && extensions->addCustomWidgetFactory != nullptr) {
+        for (const CCustomWidgetType& type : m_customWidgetTypes)
+            extensions->addCustomWidgetFactory(*m_vocabulary, type.name.c_str(), type.factory, type.owned);
+        m_customWidgetTypes.clear();
+    }
+    AddSkinModelPublisher(*m_vocabulary, "plug-in editor objects",
+                          [this](AppEngine::ISkinModel& model, const AppEngine::ISkinModel::IdSet& used) {
+                              PublishBuiltIns(model, used);
+                          });
     m_skin = std::make_unique<AppEngine::CGUISkinWidget>(m_connections.GetModelContext(), *m_vocabulary);
     m_skin->GetModelEvent().AddListener(&m_modelChangedCommand);
+    CreateBuiltIns();
     if (m_pendingSkinState != nullptr) {
         m_skin->DeSerialize(*m_pendingSkinState);
         m_pendingSkinState.reset();
@@ -199,6 +213,8 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
         m_skin->Serialize(*m_pendingSkinState);
         m_skin->Unload();
         m_skin.reset();
+        // The unloaded skin no longer reaches them.
+        m_builtIns.reset();
     }
     m_connections.CopyFrom(connections);
     m_parentWindow = nullptr;
@@ -288,6 +304,11 @@ bool CAudioPluginSkinGUI::CreateSkinWindow(void* parent)
     m_skin->GetSizeChangedEvent().AddListener(&m_sizeCommand);
     if (Core::ICommand* periodic = m_connections.GetPeriodicCommand())
         m_periodicRunning = m_skin->GetTimerProvider().StartTimer(kPeriodicCommandMs, periodic);
+    if (IPresetsManager* presets = m_connections.GetPresetsManager()) {
+        m_refreshAdapter = std::make_unique<System::CTimerCommandAdapter>(&m_skin->GetTimerProvider(),
+                                                                          &m_refreshCommand, false);
+        presets->GetPresetChangedEvent().AddListener(&m_presetsChangedCommand);
+    }
     if (IConnectNotify* notify = m_connections.GetConnectNotify())
         notify->SetGUIConnected(true);
     return true;
@@ -301,6 +322,9 @@ void CAudioPluginSkinGUI::DestroySkinWindow()
     if (m_periodicRunning)
         m_skin->GetTimerProvider().StopTimer(m_connections.GetPeriodicCommand(), false);
     m_periodicRunning = false;
+    if (IPresetsManager* presets = m_connections.GetPresetsManager())
+        presets->GetPresetChangedEvent().RemoveListener(&m_presetsChangedCommand);
+    m_refreshAdapter.reset();
     m_skin->Destroy();
     if (IConnectNotify* notify = m_connections.GetConnectNotify())
         notify->SetGUIConnected(false);
@@ -374,6 +398,9 @@ bool CAudioPluginSkinGUI::LoadSkin(void* parent)
 
 bool CAudioPluginSkinGUI::LoadSkinWithFallback()
 {
+    // Nothing to load into before the first Open.
+    if (m_skin == nullptr)
+        return false;
     const Core::CCharString global = GetDefaultSkinPath(m_skinFile);
     if (m_skinFile.IsEmpty() || m_useGlobalSkin || !System::FileExists(m_skinFile.GetCString())) {
         m_skinFile = global;
@@ -468,6 +495,13 @@ void CAudioPluginSkinGUI::SetModified(bool modified)
         return;
     m_modified = modified;
     m_modifiedChangedEvent.Notify();
+    m_actionsChangedEvent.Notify();
+}
+
+void CAudioPluginSkinGUI::OnPresetsChanged()
+{
+    if (m_refreshAdapter != nullptr)
+        m_refreshAdapter->Execute();
 }
 
 void CAudioPluginSkinGUI::OnSkinModelChanged()
@@ -513,8 +547,14 @@ void CAudioPluginSkinGUI::RefreshPresetState()
         if (!inFactory)
             m_savablePresetPath = m_presetFile;
     }
-    m_revertEnabled = !m_presetFile.IsEmpty() && m_modified && System::FileExists(m_presetFile.GetCString());
-    m_presetName = AdoptText(presets->GetCurrentPresetName());
+    m_revertEnabled = !m_presetFile.IsEmpty() && System::FileExists(m_presetFile.GetCString());
+    const Core::CCharString name = AdoptText(presets->GetCurrentPresetName());
+    if (!(name == m_presetName)) {
+        m_presetName = name;
+        m_presetNameChangedEvent.Notify();
+    }
+    m_presetPathChangedEvent.Notify();
+    m_actionsChangedEvent.Notify();
 }
 
 bool CAudioPluginSkinGUI::IsSaveEnabled() const
@@ -615,7 +655,9 @@ bool CAudioPluginSkinGUI::SavePresetAs()
     if (!AskForFile(dialog, path))
         return false;
     m_userChosenPresetPath = path;
-    return SavePresetTo(path.GetCString());
+    const bool saved = SavePresetTo(path.GetCString());
+    PostUndoState();
+    return saved;
 }
 
 // ---- state ----

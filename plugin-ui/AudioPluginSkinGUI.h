@@ -7,27 +7,43 @@
 #include "core/CharString.h"
 #include "core/Command.h"
 #include "core/EventProvider.h"
+#include "core/Lock.h"
 #include "plugin/GUIConnections.h"
 #include "plugin/PluginGUI.h"
+#include "plugin-ui/PluginGUIExtensions.h"
 #include "plugin-ui/PluginMenus.h"
 #include "serialization/DataStream.h"
 #include "serialization/MemDataObject.h"
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
+
+namespace Tessik::DataModel::Objects {
+class IConstAction;
+} // namespace Tessik::DataModel::Objects
+
+namespace Tessik::System {
+class CTimerCommandAdapter;
+} // namespace Tessik::System
 
 namespace Tessik::GUI::Dialogs {
 class CFileDialog;
 } // namespace Tessik::GUI::Dialogs
 
 namespace Tessik::AppEngine {
+class CGUISkinAboutDialog;
 class CGUISkinWidget;
+class CSkinModelFactory;
 class CSkinUIVocabulary;
+class ISkinModelExposure;
+class ISkinModel;
 } // namespace Tessik::AppEngine
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginSkinGUI : public virtual IPluginGUI, public virtual Serialization::ISerializable
+class CAudioPluginSkinGUI : public virtual ICustomPluginGUI, public virtual Serialization::ISerializable
 {
 public:
     static constexpr const char* kLoadErrorText =
@@ -58,6 +74,11 @@ public:
     Core::IEventProvider* GetSizeChangedEvent() override { return &m_sizeChangedEvent; }
     void BeginStateLoad() override;
     void EndStateLoad() override;
+
+    // ICustomPluginGUI: for skin widgets made from now on (the first Open makes one, so does an Open after a
+    // Connect).
+    bool AddCustomWidgetFactory(const char* elementName, const AppEngine::ICustomWidgetFactory* factory,
+                                bool owned) override;
 
     // When the value differs: stored, and the skin reloads at the new scale on the window's thread.
     bool SetScaleFactor(double factor);
@@ -95,7 +116,8 @@ public:
     // "Save As...": asks for a file, then saves there; the file counts as chosen by the user.
     bool SavePresetAs();
     bool IsSaveEnabled() const;
-    bool IsRevertEnabled() const { return m_revertEnabled; }
+    // While the preset is modified and its file exists.
+    bool IsRevertEnabled() const { return m_revertEnabled && m_modified; }
 
     // ---- menus ----
     // Built afresh each time they are shown.
@@ -114,6 +136,53 @@ public:
     void LoadSkinForPreset();
     void SaveAsGlobalSkin();
 
+    // ---- built-in actions and objects ----
+    // The zoom in percent, as "gui.zoom" shows it; a new value (limited to 70 to 200) reloads the skin.
+    double GetZoomPercent() const { return m_zoom * 100.0; }
+    void SetZoomPercent(double percent);
+    // "gui.skin_file": a new file reloads (the global skin stays while the global skin is chosen).
+    void SetSkinFileText(const char* path);
+    // "current_preset.absolute_path" and "current_preset.path" (relative to the factory or user presets folder,
+    // an existing file of either).
+    const char* GetPresetFileText() const { return m_presetFile.GetCString(); }
+    void SetPresetPath(const char* path);
+    void SetRelativePresetPath(const char* path);
+    double GetModifiedValue() const { return m_modified ? 1.0 : 0.0; }
+    Core::IEventProvider& GetPresetNameChangedEvent() { return m_presetNameChangedEvent; }
+    Core::IEventProvider& GetPresetPathChangedEvent() { return m_presetPathChangedEvent; }
+    // The built-in action of the identifier ("OpenMenu", "NextPreset"...), null before the first Open or when
+    // the plug-in lacks what it needs.
+    DataModel::Objects::IConstAction* FindBuiltInAction(const char* id) const;
+
+    // "Load...": a preset file chosen in a dialog.
+    bool LoadPresetWithDialog();
+    void LoadNextPreset();
+    void LoadPreviousPreset();
+    bool SaveAsUserDefault();
+    void ClearUserDefault();
+    // The plug-in state through the clipboard, under the category of this product.
+    bool CopyPreset();
+    bool PastePreset();
+    bool CanPastePreset() const;
+    std::string GetClipboardCategory() const;
+    // "Reload Skin": read the skin again even when nothing changed.
+    void ReloadSkin();
+    // A new undo state now, or posted to the window's thread.
+    void RecordUndoState();
+    void PostUndoState();
+
+    // The about skin when there is one, else the about message.
+    void DisplayAbout();
+    void GetAboutMessage(std::string& caption, std::string& text) const;
+    // While the about box runs.
+    AppEngine::CGUISkinAboutDialog* GetAboutDialog() const { return m_aboutDialog; }
+    void OpenManual();
+    void OpenLegalInformation();
+    void OpenProductWebPage();
+    bool IsManualAvailable() const;
+    // Fired when what enables the preset actions may have changed.
+    Core::IEventProvider& GetActionsChangedEvent() { return m_actionsChangedEvent; }
+
     // The global skin of the global settings, or the factory default skin when that file does not exist;
     // current unchanged without global settings.
     Core::CCharString GetDefaultSkinPath(const Core::CCharString& current) const;
@@ -124,8 +193,32 @@ public:
 private:
     struct CStateSnapshot;
     struct CAliveToken;
+    struct CBuiltIns;
     class CApplyStateCommand;
     class CReloadCommand;
+    class CUndoStateCommand;
+    // The editor's lock as the hosting actions take it.
+    class CHostLock : public virtual Core::ILock
+    {
+    public:
+        explicit CHostLock(std::recursive_mutex& mutex) : m_mutex(mutex) {}
+        void Lock() override { m_mutex.lock(); }
+        void Unlock() override { m_mutex.unlock(); }
+
+    private:
+        std::recursive_mutex& m_mutex;
+    };
+
+    // The built-in actions, objects and action types of every skin this editor loads.
+    void PublishBuiltIns(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used);
+    void RegisterActionTypes(AppEngine::CSkinModelFactory& factory);
+    void CreateBuiltIns();
+    void OnHostedPluginChanged();
+    // Any thread: the refresh runs at the next tick of the window's timer.
+    void OnPresetsChanged();
+    bool IsPresetSavingAllowed() const;
+    // A framed step through the presets manager's list.
+    void StepPreset(void (IPresetsManager::*step)());
 
     void EnsureSkinWidget();
     bool LoadSkin(void* parent);
@@ -156,6 +249,24 @@ private:
     void ShowMenu(const CMenuEntries& menu);
 
     mutable std::recursive_mutex m_lock;
+    CHostLock m_hostLock{m_lock};
+    Core::TCommand<CAudioPluginSkinGUI> m_hostChangeCommand{this, &CAudioPluginSkinGUI::OnHostedPluginChanged};
+    Core::CEventProvider m_presetNameChangedEvent;
+    Core::CEventProvider m_presetPathChangedEvent;
+    Core::CEventProvider m_actionsChangedEvent;
+    Core::TCommand<CAudioPluginSkinGUI> m_refreshCommand{this, &CAudioPluginSkinGUI::RefreshPresetState};
+    Core::TCommand<CAudioPluginSkinGUI> m_presetsChangedCommand{this, &CAudioPluginSkinGUI::OnPresetsChanged};
+    // While the skin window exists.
+    std::unique_ptr<System::CTimerCommandAdapter> m_refreshAdapter;
+    AppEngine::CGUISkinAboutDialog* m_aboutDialog = nullptr;
+    // Custom widget types registered before the skin widget was made.
+    struct CCustomWidgetType
+    {
+        std::string name;
+        const AppEngine::ICustomWidgetFactory* factory;
+        bool owned;
+    };
+    std::vector<CCustomWidgetType> m_customWidgetTypes;
     bool m_useGlobalSkin = true;
     Core::CCharString m_skinFile;
     double m_zoom = 1.0;
@@ -178,6 +289,7 @@ private:
     Core::CCharString m_presetName;
     // The file the user picked in a dialog of this session; "Save" may write it wherever it lies.
     Core::CCharString m_userChosenPresetPath;
+    // The current preset file exists.
     bool m_revertEnabled = false;
     bool m_presetLoading = false;
     bool m_modifiedBeforeLoad = false;
@@ -185,6 +297,8 @@ private:
     // Outlives the skin widget, which reads it.
     std::unique_ptr<AppEngine::CSkinUIVocabulary> m_vocabulary;
     std::unique_ptr<AppEngine::CGUISkinWidget> m_skin;
+    // Made with the skin widget, whose thread runs them; gone after it.
+    std::unique_ptr<CBuiltIns> m_builtIns;
     // The skin's own state read before the skin widget existed.
     std::unique_ptr<Serialization::CMemDataObject> m_pendingSkinState;
     // Cleared when this object goes: posted commands that outlive it do nothing.

@@ -8,6 +8,7 @@
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginFactoryInfo.h"
+#include "plugin/HistoryManager.h"
 #include "plugin/PresetsManager.h"
 
 #include <cstring>
@@ -27,7 +28,6 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(CMenuEntries& menu)
     setup.programChangeChannel = channel != nullptr ? channel->GetValue() : -1;
     setup.hasPluginState = m_connections.GetPluginState() != nullptr;
     Plugin::BuildPresetsMenu(*presets, setup, menu);
-    // Actions this editor cannot run yet stay greyed rather than doing nothing.
     for (CMenuEntry& entry : menu) {
         switch (entry.command) {
         case EMenuCommand::kRevertPreset:
@@ -40,10 +40,8 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(CMenuEntries& menu)
         case EMenuCommand::kSaveAsUserDefault:
             entry.enabled = options.stateSerialization;
             break;
-        case EMenuCommand::kLoadPreset:
-        case EMenuCommand::kCopyPreset:
         case EMenuCommand::kPastePreset:
-            entry.enabled = false;
+            entry.enabled = CanPastePreset();
             break;
         default:
             break;
@@ -67,21 +65,25 @@ void CAudioPluginSkinGUI::BuildMainMenu(CMenuEntries& menu)
         setup.legalFolderExists = paths->GetLegalFolder() != nullptr && System::FolderExists(paths->GetLegalFolder());
     }
     setup.useGlobalSkin = m_useGlobalSkin;
+    Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
+    setup.hasUndo = setup.hasRedo = history != nullptr;
     if (const DSP::IConstFilterProductInfo* product = m_connections.GetProductInfo()) {
         setup.hasProductInfo = true;
         setup.maker = product->GetMaker() != nullptr ? product->GetMaker() : "";
     }
     Plugin::BuildMainMenu(setup, menu);
-    // Undo, redo, the settings dialogs and the help entries are not wired to this editor yet.
+    // The settings dialogs are not wired to this editor yet.
     for (CMenuEntry& entry : menu) {
         switch (entry.command) {
         case EMenuCommand::kPresetSettings:
         case EMenuCommand::kGlobalSettings:
-        case EMenuCommand::kOpenManual:
-        case EMenuCommand::kCheckForUpdates:
-        case EMenuCommand::kLegalInformation:
-        case EMenuCommand::kAbout:
             entry.enabled = false;
+            break;
+        case EMenuCommand::kUndo:
+            entry.enabled = history->CanStepBack();
+            break;
+        case EMenuCommand::kRedo:
+            entry.enabled = history->CanStepForward();
             break;
         default:
             break;
@@ -136,6 +138,7 @@ bool CAudioPluginSkinGUI::SelectSkin(const char* path)
     m_useGlobalSkin = false;
     if (LoadSkinWithFallback()) {
         SetModified(true);
+        RecordUndoState();
         return true;
     }
     if (m_skinFile == previous)
@@ -154,6 +157,7 @@ void CAudioPluginSkinGUI::UseGlobalSkin()
     m_skinFile = path;
     LoadSkinWithFallback();
     SetModified(true);
+    RecordUndoState();
 }
 
 void CAudioPluginSkinGUI::LoadSkinForPreset()
@@ -173,6 +177,7 @@ void CAudioPluginSkinGUI::LoadSkinForPreset()
     }
     m_useGlobalSkin = false;
     SetModified(true);
+    RecordUndoState();
 }
 
 void CAudioPluginSkinGUI::SaveAsGlobalSkin()
@@ -193,7 +198,6 @@ void CAudioPluginSkinGUI::SaveAsGlobalSkin()
 
 void CAudioPluginSkinGUI::RunMenuEntry(const CMenuEntry& entry)
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
     switch (entry.command) {
     case EMenuCommand::kSelectPreset:
         LoadListedPreset(entry.user, entry.index);
@@ -219,13 +223,37 @@ void CAudioPluginSkinGUI::RunMenuEntry(const CMenuEntry& entry)
     case EMenuCommand::kSavePresetAs:
         SavePresetAs();
         break;
+    case EMenuCommand::kLoadPreset:
+        LoadPresetWithDialog();
+        break;
+    case EMenuCommand::kCopyPreset:
+        CopyPreset();
+        break;
+    case EMenuCommand::kPastePreset:
+        PastePreset();
+        break;
     case EMenuCommand::kSaveAsUserDefault:
-        if (presets != nullptr && presets->SaveDefaultPreset())
-            SetModified(false);
+        SaveAsUserDefault();
         break;
     case EMenuCommand::kClearUserDefault:
-        if (presets != nullptr)
-            presets->RemoveDefaultPreset();
+        ClearUserDefault();
+        break;
+    case EMenuCommand::kUndo:
+    case EMenuCommand::kRedo:
+        if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager())
+            entry.command == EMenuCommand::kUndo ? history->StepBack() : history->StepForward();
+        break;
+    case EMenuCommand::kOpenManual:
+        OpenManual();
+        break;
+    case EMenuCommand::kCheckForUpdates:
+        OpenProductWebPage();
+        break;
+    case EMenuCommand::kLegalInformation:
+        OpenLegalInformation();
+        break;
+    case EMenuCommand::kAbout:
+        DisplayAbout();
         break;
     case EMenuCommand::kSelectSkin:
         SelectSkin(entry.path.c_str());

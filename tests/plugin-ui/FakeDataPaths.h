@@ -12,8 +12,8 @@ struct CFakeDataPaths : public Audio::Plugin::IAudioPluginDataPath
     const char* GetModelFilePath() const override { return model.c_str(); }
     const char* GetSharedModelFilePath() const override { return sharedModel.c_str(); }
     const char* GetGlobalModelFilePath() const override { return globalModel.c_str(); }
-    const char* GetManualFilePath() const override { return ""; }
-    const char* GetAboutFilePath() const override { return ""; }
+    const char* GetManualFilePath() const override { return manual.c_str(); }
+    const char* GetAboutFilePath() const override { return about.c_str(); }
     const char* GetDefaultSkinFilePath() const override { return defaultSkin.c_str(); }
     const char* GetDataFolder() const override { return data.c_str(); }
     const char* GetFactoryPresetsFolder() const override { return factoryPresets.c_str(); }
@@ -27,7 +27,7 @@ struct CFakeDataPaths : public Audio::Plugin::IAudioPluginDataPath
     const char* GetPackageKey() const override { return ""; }
 
     std::string model, sharedModel, globalModel, defaultSkin, data, skins, settings, userData, userSkins;
-    std::string factoryPresets, userPresets;
+    std::string factoryPresets, userPresets, about, manual;
 };
 
 } // namespace Tessik::Testing
