@@ -212,6 +212,7 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
         m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
         m_skin->Serialize(*m_pendingSkinState);
         m_skin->Unload();
+        DeleteSetupCommands();
         m_skin.reset();
         // The unloaded skin no longer reaches them.
         m_builtIns.reset();
@@ -387,6 +388,7 @@ bool CAudioPluginSkinGUI::LoadSkin(void* parent)
     if (m_forceReload || !m_skin->IsLoaded(m_skinFile.GetCString(), scale)) {
         m_forceReload = false;
         m_skin->Unload();
+        DeleteSetupCommands();
         result = System::FileExists(m_skinFile.GetCString()) && m_skin->Load(m_skinFile.GetCString(), scale);
     }
     if (result && !m_skin->IsCreated())

@@ -171,6 +171,14 @@ public:
     void RecordUndoState();
     void PostUndoState();
 
+    // The settings dialogs and the control settings commands; nothing before the first Open.
+    void OpenPresetSettings();
+    void OpenGlobalSettings();
+    // The preset settings on their "Control Input" page.
+    void OpenAllControlsSettings();
+    void UseGlobalControlSettings();
+    void SaveAsGlobalControlSettings();
+
     // The about skin when there is one, else the about message.
     void DisplayAbout();
     void GetAboutMessage(std::string& caption, std::string& text) const;
@@ -194,6 +202,7 @@ private:
     struct CStateSnapshot;
     struct CAliveToken;
     struct CBuiltIns;
+    class CSettingsHost;
     class CApplyStateCommand;
     class CReloadCommand;
     class CUndoStateCommand;
@@ -213,6 +222,11 @@ private:
     void PublishBuiltIns(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used);
     void RegisterActionTypes(AppEngine::CSkinModelFactory& factory);
     void CreateBuiltIns();
+    void CreateSettingsCommands();
+    // The set-up commands of the controls the skin uses, with the actions that run them.
+    void PublishSetupCommands(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used);
+    // Before a skin unloads: they point into the skin's window.
+    void DeleteSetupCommands();
     void OnHostedPluginChanged();
     // Any thread: the refresh runs at the next tick of the window's timer.
     void OnPresetsChanged();

@@ -72,12 +72,13 @@ void CAudioPluginSkinGUI::BuildMainMenu(CMenuEntries& menu)
         setup.maker = product->GetMaker() != nullptr ? product->GetMaker() : "";
     }
     Plugin::BuildMainMenu(setup, menu);
-    // The settings dialogs are not wired to this editor yet.
     for (CMenuEntry& entry : menu) {
         switch (entry.command) {
         case EMenuCommand::kPresetSettings:
+            entry.enabled = m_connections.GetMIDIController() != nullptr;
+            break;
         case EMenuCommand::kGlobalSettings:
-            entry.enabled = false;
+            entry.enabled = m_connections.GetDefaultSettings() != nullptr;
             break;
         case EMenuCommand::kUndo:
             entry.enabled = history->CanStepBack();
@@ -201,6 +202,12 @@ void CAudioPluginSkinGUI::RunMenuEntry(const CMenuEntry& entry)
     switch (entry.command) {
     case EMenuCommand::kSelectPreset:
         LoadListedPreset(entry.user, entry.index);
+        break;
+    case EMenuCommand::kPresetSettings:
+        OpenPresetSettings();
+        break;
+    case EMenuCommand::kGlobalSettings:
+        OpenGlobalSettings();
         break;
     case EMenuCommand::kProgramChange:
         if (Core::TIValue<int>* channel = m_connections.GetProgramChangeChannel()) {

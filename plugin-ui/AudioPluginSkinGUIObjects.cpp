@@ -106,6 +106,10 @@ void CAudioPluginSkinGUI::CreateBuiltIns()
     add("DisplayAbout", MakeAsync(invoker, this, "About", &Editor::DisplayAbout));
     add("OpenManual", MakeImmediate(this, "User Manual", &Editor::OpenManual, &Editor::IsManualAvailable));
     add("OpenWebsite", MakeImmediate(this, "Check for Updates", &Editor::OpenProductWebPage));
+    // The dialogs are modal: they run after the click that asked for them has returned.
+    CreateSettingsCommands();
+    add("OpenPresetSettings", MakeAsync(invoker, this, "Preset Settings...", &Editor::OpenPresetSettings));
+    add("OpenGlobalSettings", MakeAsync(invoker, this, "Global Settings...", &Editor::OpenGlobalSettings));
     if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager()) {
         using History = Serialization::IHistoryManager;
         using Step = DataModel::Objects::TConstAsyncActionWrapper<History>;
@@ -128,6 +132,13 @@ void CAudioPluginSkinGUI::CreateBuiltIns()
         add("NextPreset", MakeAsync(invoker, this, "Next Preset", &Editor::LoadNextPreset));
         add("PreviousPreset", MakeAsync(invoker, this, "Previous Preset", &Editor::LoadPreviousPreset));
     }
+    add("ResetPresetMIDISettings",
+        MakeImmediate(this, "Use Global Control Settings", &Editor::UseGlobalControlSettings));
+    add("SavePresetMIDISettingsAsGlobal",
+        MakeImmediate(this, "Save As Global Control Settings", &Editor::SaveAsGlobalControlSettings));
+    if (m_connections.GetMIDIController() != nullptr)
+        add("Show_AllControls_Setup",
+            MakeAsync(invoker, this, "Control Settings Window...", &Editor::OpenAllControlsSettings));
     add("gui.Reload", MakeImmediate(this, "Reload Skin", &Editor::ReloadSkin));
 }
 
@@ -213,6 +224,7 @@ void CAudioPluginSkinGUI::PublishBuiltIns(AppEngine::ISkinModel& model, const Ap
         enabled->GetWritableInfo().CopyFrom(info);
         model.ExposeConstParam(enabledId.c_str(), static_cast<AppEngine::CParamForms::ConstObject*>(enabled), &used, 1);
     }
+    PublishSetupCommands(model, used);
 }
 
 void CAudioPluginSkinGUI::RegisterActionTypes(AppEngine::CSkinModelFactory& factory)

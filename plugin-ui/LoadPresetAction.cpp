@@ -1,6 +1,7 @@
 #include "plugin-ui/LoadPresetAction.h"
 
 #include "core/FilePath.h"
+#include "datamodel/CaptureObjectIds.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
 #include "serialization/NamedAttributes.h"
 

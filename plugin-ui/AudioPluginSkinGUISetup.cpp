@@ -1,0 +1,189 @@
+// The editor's side of the settings dialogs and of the controls' MIDI set-up: the host the settings commands
+// work through, and the set-up commands a skin reaches with "Show_<control>_ControlSetup".
+#include "datamodel/ActionWrapper.h"
+#include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
+#include "plugin-ui/MIDISetupCommands.h"
+#include "plugin/MIDIController.h"
+#include "skin/bindings/GUISkinWidget.h"
+#include "skin/model/SkinModelFactory.h"
+
+#include <algorithm>
+#include <string>
+
+namespace Tessik::Audio::Plugin {
+
+class CAudioPluginSkinGUI::CSettingsHost : public virtual ISettingsCommandsHost
+{
+public:
+    explicit CSettingsHost(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+
+    const IPluginGUIConnections& GetConnections() const override { return m_gui.m_connections; }
+    Win::HWND GetSkinWindow() const override { return static_cast<Win::HWND>(m_gui.GetWindow()); }
+    System::ITimerProvider* GetSkinTimers() override
+    {
+        return m_gui.m_skin != nullptr ? &m_gui.m_skin->GetTimerProvider() : nullptr;
+    }
+    System::IThreadInvoker* GetSkinInvoker() override
+    {
+        return m_gui.m_skin != nullptr ? &m_gui.m_skin->GetThreadInvoker() : nullptr;
+    }
+    bool IsSkinChoiceAllowed() const override { return true; }
+    bool IsUsingGlobalSkin() const override { return m_gui.m_useGlobalSkin; }
+    void SetUsingGlobalSkin(bool useGlobal) override { m_gui.m_useGlobalSkin = useGlobal; }
+    const char* GetSkinFile() const override { return m_gui.m_skinFile.GetCString(); }
+    void SetSkinFile(const char* path) override { m_gui.m_skinFile = path != nullptr ? path : ""; }
+    Core::CCharString GetDefaultSkinPath() const override { return m_gui.GetDefaultSkinPath(m_gui.m_skinFile); }
+    void ReloadSkin() override { m_gui.LoadSkinWithFallback(); }
+    void SetModified(bool modified) override { m_gui.SetModified(modified); }
+    void RecordUndoState() override { m_gui.RecordUndoState(); }
+    void NotifyChanged() override
+    {
+        m_gui.m_modifiedChangedEvent.Notify();
+        m_gui.m_actionsChangedEvent.Notify();
+    }
+
+private:
+    CAudioPluginSkinGUI& m_gui;
+};
+
+// ---- settings ----
+
+void CAudioPluginSkinGUI::OpenPresetSettings()
+{
+    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
+        m_builtIns->settings->OpenPresetSettings(CSettingsCommands::kRememberedTab);
+}
+
+void CAudioPluginSkinGUI::OpenGlobalSettings()
+{
+    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
+        m_builtIns->settings->OpenGlobalSettings();
+}
+
+void CAudioPluginSkinGUI::OpenAllControlsSettings()
+{
+    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
+        m_builtIns->settings->OpenPresetSettings(CSettingsCommands::kControlInputTab);
+}
+
+void CAudioPluginSkinGUI::UseGlobalControlSettings()
+{
+    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
+        m_builtIns->settings->UseGlobalControlSettings();
+}
+
+void CAudioPluginSkinGUI::SaveAsGlobalControlSettings()
+{
+    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
+        m_builtIns->settings->SaveAsGlobalControlSettings();
+}
+
+void CAudioPluginSkinGUI::CreateSettingsCommands()
+{
+    m_builtIns->settingsHost = std::make_unique<CSettingsHost>(*this);
+    m_builtIns->settings = std::make_unique<CSettingsCommands>(*m_builtIns->settingsHost);
+}
+
+// ---- the controls' set-up commands ----
+
+namespace {
+
+using SetupAction = DataModel::Objects::TActionWrapper<Core::ICommand>;
+
+std::string SetupId(const char* control, int index = -1)
+{
+    std::string id = "Show_";
+    id += control;
+    if (index >= 0)
+        id += std::to_string(index);
+    id += "_ControlSetup";
+    return id;
+}
+
+} // namespace
+
+void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used)
+{
+    IMIDIController* controller = m_connections.GetMIDIController();
+    System::ITimerProvider* timers = model.GetTimerProvider();
+    if (m_builtIns == nullptr || m_skin == nullptr || controller == nullptr || timers == nullptr)
+        return;
+    // A skin and its sub-skins publish into one list, deleted when the skin unloads.
+    if (m_builtIns->setups == nullptr)
+        m_builtIns->setups = std::make_unique<CBuiltIns::CSetups>();
+    CBuiltIns::CSetups* setups = m_builtIns->setups.get();
+    const auto publish = [&](const std::string& id, Core::ICommand* command) {
+        setups->commands.emplace_back(command);
+        auto* action = new SetupAction(command, &Core::ICommand::Execute);
+        setups->actions.emplace_back(action);
+        model.ExposeAction(id.c_str(), action, &used, 0);
+    };
+    const auto mirror = [&]() -> const IConstMIDICCMessage& {
+        if (setups->mirror == nullptr)
+            setups->mirror = std::make_unique<CConstMIDICCMessageTimerProxy>(controller->GetLastMessage(), *timers);
+        return *setups->mirror;
+    };
+    const auto wanted = [&](const std::string& id) {
+        return used.IsExposed(id.c_str()) && model.GetObjects().GetObject(id.c_str()) == nullptr;
+    };
+    GUI::IWidget& window = *m_skin;
+    Core::ICapture& capture = m_skin->GetSkinData();
+    CSettingsCommands* settings = m_builtIns->settings.get();
+
+    const struct
+    {
+        const char* control;
+        bool output;
+    } directions[] = {{"dsp.input", false}, {"dsp.output", true}};
+    for (const auto& direction : directions) {
+        IMIDICCSettings& list =
+            direction.output ? controller->GetOutputCCSettings() : controller->GetInputCCSettings();
+        const int params = direction.output
+                               ? (m_connections.GetOutputParams() != nullptr ? m_connections.GetOutputParams()->GetCount() : 0)
+                               : (m_connections.GetInputParams() != nullptr ? m_connections.GetInputParams()->GetCount() : 0);
+        // A setting beyond the parameters has no parameter to describe it.
+        const int count = std::min(list.GetCount(), params);
+        for (int i = 0; i < count; ++i) {
+            const std::string id = SetupId(direction.control, i);
+            if (!wanted(id))
+                continue;
+            const DataModel::Objects::IConstParamInfo& info =
+                direction.output ? m_connections.GetOutputParams()->Get(i).GetInfo()
+                                 : m_connections.GetInputParams()->Get(i).GetInfo();
+            const int tab = direction.output ? CSettingsCommands::kControlOutputTab : CSettingsCommands::kControlInputTab;
+            CMIDIAutomSetupCommand::SettingsOpener opener;
+            if (settings != nullptr)
+                opener = [settings, tab] { settings->OpenPresetSettings(tab); };
+            Core::TIValue<bool>* useGlobal = direction.output ? m_connections.GetUseGlobalOutputSettings()
+                                                              : m_connections.GetUseGlobalInputSettings();
+            publish(id, new CMIDIAutomSetupCommand(window, list.Get(i), mirror(), info, capture, &m_hostChangeCommand,
+                                                   useGlobal, std::move(opener), direction.output));
+        }
+    }
+    const struct
+    {
+        const char* control;
+        const char* name;
+        IMIDIActionTriggerSetting& setting;
+    } triggers[] = {{"NextPreset", "Next Preset", controller->GetNextPresetTrigger()},
+                    {"PreviousPreset", "Previous Preset", controller->GetPreviousPresetTrigger()}};
+    for (const auto& trigger : triggers) {
+        const std::string id = SetupId(trigger.control);
+        if (wanted(id))
+            publish(id, new CMIDITriggerSetupCommand(window, trigger.setting, mirror(), trigger.name, capture,
+                                                     &m_hostChangeCommand));
+    }
+}
+
+void CAudioPluginSkinGUI::DeleteSetupCommands()
+{
+    if (m_builtIns == nullptr || m_builtIns->setups == nullptr)
+        return;
+    CBuiltIns::CSetups& setups = *m_builtIns->setups;
+    setups.actions.clear();
+    setups.commands.clear();
+    m_builtIns->setups.reset();
+}
+
+} // namespace Tessik::Audio::Plugin
