@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -164,7 +165,11 @@ public:
         SetRightClickAction(action, false);
     }
     DataModel::Objects::IConstAction* GetRightClickAction() const override { return rightClick; }
-    void OnSkinPrepared(AppEngine::ISkinModel&) override { ++preparedCalls; }
+    void OnSkinPrepared(AppEngine::ISkinModel&) override
+    {
+        if (onPrepared)
+            onPrepared();
+    }
 
     static std::optional<std::string> Text(const char* text)
     {
@@ -182,7 +187,7 @@ public:
     bool loaded = false;
     DataModel::Objects::IConstAction* rightClick = nullptr;
     bool ownedAction = false;
-    int preparedCalls = 0;
+    std::function<void()> onPrepared;
     Core::CEventProvider loadedChanged;
 };
 
