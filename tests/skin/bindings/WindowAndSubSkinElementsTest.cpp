@@ -1,6 +1,7 @@
 // WINDOW, WIDGET, TUIML_WIDGET and TUIML_WINDOW in a live skin widget: window flags, modality, placement and
 // the published window objects; sub-skins with their published sources, held loads, the names the pre-pass
-// hands to the host, root folders, and the saved state that refuses sources the skin never named.
+// hands to the host and the objects the host publishes for them, root folders, and the saved state that
+// refuses sources the skin never named.
 #include "core/MemMessageLog.h"
 #include "graphics/CairoDrawSurface.h"
 #include "graphics/GuiPainting.h"
@@ -68,9 +69,10 @@ protected:
     }
 
     // Loads the skin into a skin widget that lives in a window of its own, so that the skin opens.
-    bool Load(const std::string& document)
+    bool Load(const std::string& document, CSkinWidgetInfo::PreparedStep step = {})
     {
         skin = std::make_unique<CGUISkinWidget>();
+        skin->SetPreparedStep(std::move(step));
         m_top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 300, 200);
         skin->SetSize(Core::C2DSize(200, 100));
         if (!skin->CreateIn(m_top))
@@ -239,6 +241,29 @@ TEST_F(WindowAndSubSkinElementsTest, ARootPathIsTheSubSkinsFolder)
     ASSERT_NE(sub, nullptr);
     EXPECT_TRUE(sub->IsSourceLoaded());
     EXPECT_NE(sub->GetSkinUI().GetModel().GetObjects().GetObject("deep"), nullptr);
+}
+
+TEST_F(WindowAndSubSkinElementsTest, WhatTheOwnerPublishesBetweenThePassesReachesTheSubSkinsThatUseIt)
+{
+    DataModel::Objects::CCaptureParam level;
+    Write("inner.xml", "<SKIN><MODEL><PARAM id='copy'/><PARAM_LINK from='host.level' to='copy'/></MODEL></SKIN>");
+    int steps = 0;
+    ASSERT_TRUE(Load("<SKIN show_messages='false'><TUIML_WIDGET src='inner.xml'/></SKIN>", [&](ISkinModel& model) {
+        ++steps;
+        EXPECT_EQ(model.GetObjects().GetObject("copy"), nullptr) << "before the main pass";
+        for (const char* id : {"host.level", "host.unused"})
+            model.ExposeParam(id, &level, &model.GetUsedIdentifiers(), 0);
+    }));
+    EXPECT_EQ(steps, 1) << "the sub-skin has no step of its own";
+    EXPECT_NE(GetParam(Objects(), "host.level", false), nullptr) << "the sub-skin's names are the skin's";
+    EXPECT_EQ(GetParam(Objects(), "host.unused", false), nullptr);
+    CGUISubSkinLightWidget* sub = SubSkin();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->IsSourceLoaded());
+    EXPECT_EQ(GetParam(sub->GetSkinUI().GetModel().GetObjects(), "host.level", false),
+              static_cast<DataModel::Objects::TICaptureParam*>(&level));
+    // The skin goes before the object it was given.
+    skin.reset();
 }
 
 TEST_F(WindowAndSubSkinElementsTest, APersistentSubSkinRestoresOnlySourcesTheSkinCouldName)

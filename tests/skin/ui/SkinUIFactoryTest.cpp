@@ -22,10 +22,14 @@ TEST_F(CSkinUIFixture, AFileAndAStringLoadThroughBothPassesWithTheirLines)
         std::vector<std::string> lines;
     } cases[] = {
         {true,
-         {"Pre-Parsing the model...", "Parsing the skin...", "Executing Post Open Commands", "Building widgets..."}},
+         {"Pre-Parsing the model...", "prepared", "Parsing the skin...", "Executing Post Open Commands",
+          "Building widgets..."}},
         {false,
-         {"Pre-Parsing the skin...", "Parsing the string...", "Executing Post Open Commands", "Building widgets..."}},
+         {"Pre-Parsing the skin...", "prepared", "Parsing the string...", "Executing Post Open Commands",
+          "Building widgets..."}},
     };
+    // The widget's owner publishes its objects between the passes.
+    widget.onPrepared = [this] { log.LogMessage(Log::Information, "prepared", 0); };
     MakeFactory();
     for (const Case& c : cases) {
         log.lines.clear();
@@ -35,7 +39,7 @@ TEST_F(CSkinUIFixture, AFileAndAStringLoadThroughBothPassesWithTheirLines)
         for (const CLinesLog::Line& line : log.lines)
             if (line.type == Log::Information && line.level == 0 &&
                 (line.text.find("Pars") != std::string::npos || line.text == "Executing Post Open Commands" ||
-                 line.text == "Building widgets..."))
+                 line.text == "Building widgets..." || line.text == "prepared"))
                 infos.push_back(line.text);
         // The model factory logs its own stage lines between these.
         std::vector<std::string> ours;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -164,6 +165,11 @@ public:
         SetRightClickAction(action, false);
     }
     DataModel::Objects::IConstAction* GetRightClickAction() const override { return rightClick; }
+    void OnSkinPrepared(AppEngine::ISkinModel&) override
+    {
+        if (onPrepared)
+            onPrepared();
+    }
 
     static std::optional<std::string> Text(const char* text)
     {
@@ -181,6 +187,7 @@ public:
     bool loaded = false;
     DataModel::Objects::IConstAction* rightClick = nullptr;
     bool ownedAction = false;
+    std::function<void()> onPrepared;
     Core::CEventProvider loadedChanged;
 };
 
