@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 
 namespace Tessik::DataModel::GUIWidgets {
 
@@ -111,8 +112,6 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
 void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling& sampling, double start,
                                double end, bool filled)
 {
-    Graphics::IDrawPath& path = surface.GetPath();
-    path.Clear();
     // Distances are accumulated, so the samples fall where a full drawing puts them.
     int k = 0;
     double x = 0;
@@ -121,34 +120,38 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
         ++k;
     }
     const double origin = filled ? OriginHeight(sampling) : 0.0;
-    bool any = false;
-    double last = 0;
-    for (; k < sampling.count && x < end; ++k, x += sampling.step) {
-        const double y = HeightAt(x, sampling);
-        if (any) {
-            path.LineTo(x, y);
-        } else if (filled) {
-            path.MoveTo(x, origin);
-            path.LineTo(x, y);
-        } else {
-            path.MoveTo(x, y);
-        }
-        any = true;
-        last = x;
-    }
-    if (!any)
+    try {
+        m_points.clear();
+        for (; k < sampling.count && x < end; ++k, x += sampling.step)
+            m_points.push_back({x, HeightAt(x, sampling)});
+        if (m_points.empty())
+            return;
+        // Samples that fall short of the last pixel: the curve's end closes the line.
+        const double lastPixel = sampling.length - 1;
+        if (k >= sampling.count && m_points.back().x < lastPixel)
+            m_points.push_back(
+                {lastPixel, SanitizePosition(m_binding.GetYPositionAt(1.0, false)) * (sampling.breadth - 1)});
+    } catch (const std::bad_alloc&) {
         return;
-    // Samples that fall short of the last pixel: the curve's end closes the line.
-    const double lastPixel = sampling.length - 1;
-    if (k >= sampling.count && last < lastPixel) {
-        path.LineTo(lastPixel, SanitizePosition(m_binding.GetYPositionAt(1.0, false)) * (sampling.breadth - 1));
-        last = lastPixel;
     }
+    if (!filled) {
+        auto* context = static_cast<cairo_t*>(surface.GetInterface(Graphics::kCairoContextInterfaceId));
+        if (context != nullptr && m_spans.Stroke(context, m_points))
+            return;
+    }
+    Graphics::IDrawPath& path = surface.GetPath();
+    path.Clear();
     if (filled) {
-        path.LineTo(last, origin);
+        path.MoveTo(m_points.front().x, origin);
+        for (const CPlotPoint& point : m_points)
+            path.LineTo(point.x, point.y);
+        path.LineTo(m_points.back().x, origin);
         path.Close();
         surface.FillPath();
     } else {
+        path.MoveTo(m_points.front().x, m_points.front().y);
+        for (std::size_t i = 1; i < m_points.size(); ++i)
+            path.LineTo(m_points[i].x, m_points[i].y);
         surface.StrokePath();
     }
 }

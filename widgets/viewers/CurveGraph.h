@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/LightWidget.h"
+#include "widgets/viewers/CurveGraphSpans.h"
 #include "widgets/viewers/CurveViewer.h"
 #include "widgets/viewers/PlotDrawers.h"
 
@@ -47,6 +48,9 @@ private:
 
     Controls::ICurveViewer& m_binding;
     float m_sampleRate = 1.0f;
+    // Reused from paint to paint.
+    std::vector<CPlotPoint> m_points;
+    CColumnSpanStroker m_spans;
     Core::TCommand<CCurveGraphics> m_redraw{this, &CCurveGraphics::Invalidate};
 };
 

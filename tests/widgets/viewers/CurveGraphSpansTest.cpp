@@ -1,0 +1,239 @@
+// The curve graph's column spans against cairo's own stroke of the same drawer: the same picture within
+// antialiasing noise, the clip and the target's offset kept, and every state the spans cannot draw left
+// to cairo.
+#include "PlotFixture.h"
+
+#include "widgets/viewers/CurveGraph.h"
+#include "widgets/viewers/CurveGraphSpans.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+using namespace Tessik;
+using DataModel::GUIWidgets::CColumnSpanStroker;
+using DataModel::GUIWidgets::CCurveGraphics;
+using DataModel::GUIWidgets::CGUICurveViewer;
+using DataModel::GUIWidgets::CPlotPoint;
+
+namespace {
+
+constexpr int kSpanWidth = 160;
+constexpr int kSpanHeight = 80;
+
+struct SpanGraph
+{
+    explicit SpanGraph(std::function<double(double)> f) : model(std::move(f)), widget(&model.curve)
+    {
+        Graphics().SetSize(Core::C2DSize(kSpanWidth, kSpanHeight));
+        Graphics().SetAntiAlias(true);
+        Graphics().SetColor(Core::CColor(60, 200, 120));
+    }
+    CCurveGraphics& Graphics() { return widget.GetCurveGraphics(); }
+
+    // Through cairo's stroke: a recording surface is no image, so the drawer strokes its path, and the
+    // recording is then painted into the image.
+    void DrawThroughCairo(Tests::CImageSurface& image)
+    {
+        const cairo_rectangle_t extents{0, 0, kSpanWidth, kSpanHeight};
+        cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+        {
+            cairo_t* context = cairo_create(recording);
+            Graphics::CairoDrawSurface surface(context);
+            cairo_destroy(context);
+            Graphics().Draw(surface);
+        }
+        cairo_set_source_surface(image.Context(), recording, 0, 0);
+        cairo_paint(image.Context());
+        cairo_surface_destroy(recording);
+    }
+
+    PlotTest::CCurveModel model;
+    CGUICurveViewer widget;
+};
+
+struct Difference
+{
+    unsigned largest = 0; // of one pixel's alpha
+    double mean = 0;      // of the alpha over the pixels that either side inks
+    double inkRatio = 0;  // the spans' ink over cairo's
+};
+
+Difference Compare(const Tests::CImageSurface& spans, const Tests::CImageSurface& cairo)
+{
+    Difference d;
+    double sum = 0, inkSpans = 0, inkCairo = 0;
+    int inked = 0;
+    for (int y = 0; y < kSpanHeight; ++y)
+        for (int x = 0; x < kSpanWidth; ++x) {
+            const int a = static_cast<int>(spans.Alpha(x, y));
+            const int b = static_cast<int>(cairo.Alpha(x, y));
+            if (a == 0 && b == 0)
+                continue;
+            ++inked;
+            d.largest = std::max(d.largest, static_cast<unsigned>(std::abs(a - b)));
+            sum += std::abs(a - b);
+            inkSpans += a;
+            inkCairo += b;
+        }
+    d.mean = inked > 0 ? sum / inked : 0;
+    d.inkRatio = inkCairo > 0 ? inkSpans / inkCairo : 0;
+    return d;
+}
+
+} // namespace
+
+TEST(CurveGraphSpansTest, SpansLookLikeCairosStroke)
+{
+    const struct
+    {
+        const char* name;
+        std::function<double(double)> f;
+        float rate;
+        double opacity;
+        // Steep stretches put a row's ink in one column where cairo shares it between two, and sharp tips
+        // fill their column: there one pixel may differ by most of a step, and the mean with it.
+        unsigned largest;
+        double mean;
+    } cases[] = {
+        {"flat", [](double) { return 0.3371; }, 1.0f, 1.0, 8, 5},
+        {"diagonal", [](double x) { return x; }, 1.0f, 1.0, 40, 20},
+        {"sine", [](double x) { return 0.5 + 0.4 * std::sin(x * 17); }, 1.0f, 1.0, 90, 40},
+        {"peaks", [](double x) { return 0.2 + 0.6 * std::pow(std::fabs(std::sin(x * 40)), 12); }, 1.0f, 1.0, 210, 60},
+        {"noise", [](double x) { return 0.5 + 0.3 * std::sin(x * 900) * std::sin(x * 37); }, 1.0f, 1.0, 210, 60},
+        {"sparse", [](double x) { return 0.5 + 0.4 * std::sin(x * 9); }, 0.25f, 1.0, 60, 40},
+        {"dense", [](double x) { return 0.5 + 0.4 * std::sin(x * 60); }, 4.0f, 1.0, 210, 60},
+        {"half opaque", [](double x) { return 0.5 + 0.4 * std::sin(x * 17); }, 1.0f, 0.5, 50, 20},
+    };
+    for (const auto& c : cases) {
+        SpanGraph graph(c.f);
+        graph.Graphics().SetSampleRate(c.rate);
+        graph.Graphics().SetOpacity(c.opacity);
+        Tests::CImageSurface spans(kSpanWidth, kSpanHeight);
+        Tests::CImageSurface cairo(kSpanWidth, kSpanHeight);
+        graph.Graphics().Draw(*spans.surface);
+        graph.DrawThroughCairo(cairo);
+        PlotTest::SavePng(spans, std::string("spans-") + c.name);
+        PlotTest::SavePng(cairo, std::string("cairo-") + c.name);
+
+        const Difference d = Compare(spans, cairo);
+        EXPECT_LE(d.largest, c.largest) << c.name;
+        EXPECT_LT(d.mean, c.mean) << c.name;
+        EXPECT_NEAR(d.inkRatio, 1.0, 0.12) << c.name;
+        // Premultiplied: no channel above the alpha, and the colour's own hue.
+        for (int y = 0; y < kSpanHeight; ++y)
+            for (int x = 0; x < kSpanWidth; ++x) {
+                const unsigned a = spans.Alpha(x, y);
+                ASSERT_LE(spans.Green(x, y), a) << c.name << " " << x << "," << y;
+                ASSERT_LE(spans.Red(x, y), spans.Green(x, y)) << c.name << " " << x << "," << y;
+                if (c.opacity < 1) {
+                    ASSERT_LE(a, 129u) << c.name;
+                }
+            }
+    }
+}
+
+TEST(CurveGraphSpansTest, TheClipAndTheTargetsOffsetHold)
+{
+    const auto f = [](double x) { return 0.5 + 0.45 * std::sin(x * 23); };
+    SpanGraph graph(f);
+    Tests::CImageSurface whole(kSpanWidth, kSpanHeight);
+    graph.Graphics().Draw(*whole.surface);
+    ASSERT_GT(whole.CountInk(), kSpanWidth);
+
+    // Two rectangles of a partial repaint: inside them the pixels of the whole, outside nothing.
+    {
+        Tests::CImageSurface part(kSpanWidth, kSpanHeight);
+        cairo_rectangle(part.Context(), 30, 10, 20, 50);
+        cairo_rectangle(part.Context(), 100, 0, 7, 80);
+        cairo_clip(part.Context());
+        graph.Graphics().Draw(*part.surface);
+        for (int y = 0; y < kSpanHeight; ++y)
+            for (int x = 0; x < kSpanWidth; ++x) {
+                const bool inside = (x >= 30 && x < 50 && y >= 10 && y < 60) || (x >= 100 && x < 107);
+                ASSERT_EQ(part.Pixel(x, y), inside ? whole.Pixel(x, y) : 0u) << x << "," << y;
+            }
+    }
+    // The widget placed at (13, 7) in its parent, and drawn inside a group of a partial repaint, whose
+    // surface starts at the clip.
+    {
+        Tests::CImageSurface host(kSpanWidth + 20, kSpanHeight + 20);
+        cairo_rectangle(host.Context(), 40, 20, 60, 40);
+        cairo_clip(host.Context());
+        cairo_translate(host.Context(), 13, 7);
+        cairo_push_group(host.Context());
+        graph.Graphics().Draw(*host.surface);
+        cairo_pop_group_to_source(host.Context());
+        cairo_paint(host.Context());
+        for (int y = 0; y < kSpanHeight + 20; ++y)
+            for (int x = 0; x < kSpanWidth + 20; ++x) {
+                const bool inside = x >= 40 && x < 100 && y >= 20 && y < 60;
+                ASSERT_EQ(host.Pixel(x, y), inside ? whole.Pixel(x - 13, y - 7) : 0u) << x << "," << y;
+            }
+    }
+}
+
+TEST(CurveGraphSpansTest, WhatTheSpansCannotDrawIsLeftToCairo)
+{
+    const std::vector<CPlotPoint> line = {{0.5, 3.5}, {5.5, 6.5}, {9.5, 2.5}};
+    const struct
+    {
+        const char* name;
+        std::function<void(cairo_t*)> set;
+        std::vector<CPlotPoint> points;
+    } cases[] = {
+        {"no antialiasing", [](cairo_t* c) { cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE); }, line},
+        {"fast antialiasing", [](cairo_t* c) { cairo_set_antialias(c, CAIRO_ANTIALIAS_FAST); }, line},
+        {"wide line", [](cairo_t* c) { cairo_set_line_width(c, 1.5); }, line},
+        {"scaled line", [](cairo_t* c) { cairo_scale(c, 1.5, 1.5); }, line},
+        {"rotated", [](cairo_t* c) { cairo_rotate(c, 0.3); }, line},
+        {"mirrored", [](cairo_t* c) { cairo_scale(c, -1, 1); }, line},
+        {"unequal axes", [](cairo_t* c) { cairo_scale(c, 1, 0.5); }, line},
+        {"dashed", [](cairo_t* c) { const double dash = 2; cairo_set_dash(c, &dash, 1, 0); }, line},
+        {"blend", [](cairo_t* c) { cairo_set_operator(c, CAIRO_OPERATOR_ADD); }, line},
+        {"gradient",
+         [](cairo_t* c) {
+             cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 10, 0);
+             cairo_set_source(c, p);
+             cairo_pattern_destroy(p);
+         },
+         line},
+        {"clip off the pixels", [](cairo_t* c) { cairo_rectangle(c, 0.5, 0, 5, 10); cairo_clip(c); }, line},
+        {"clip along a diagonal",
+         [](cairo_t* c) {
+             cairo_move_to(c, 0, 0);
+             cairo_line_to(c, 10, 10);
+             cairo_line_to(c, 0, 10);
+             cairo_close_path(c);
+             cairo_clip(c);
+         },
+         line},
+        {"backwards", [](cairo_t*) {}, {{5.5, 3.5}, {2.5, 6.5}}},
+        {"one point", [](cairo_t*) {}, {{5.5, 3.5}}},
+    };
+    for (const auto& c : cases) {
+        Tests::CImageSurface image(10, 10);
+        cairo_set_antialias(image.Context(), CAIRO_ANTIALIAS_BEST);
+        cairo_set_source_rgb(image.Context(), 1, 1, 1);
+        cairo_set_line_width(image.Context(), 1);
+        c.set(image.Context());
+        CColumnSpanStroker stroker;
+        EXPECT_FALSE(stroker.Stroke(image.Context(), c.points)) << c.name;
+        EXPECT_EQ(image.CountInk(), 0) << c.name;
+    }
+    // Nor a target other than an image with colours and alpha.
+    cairo_surface_t* alphaOnly = cairo_image_surface_create(CAIRO_FORMAT_A8, 10, 10);
+    cairo_t* context = cairo_create(alphaOnly);
+    CColumnSpanStroker stroker;
+    EXPECT_FALSE(stroker.Stroke(context, line));
+    cairo_destroy(context);
+    cairo_surface_destroy(alphaOnly);
+
+    // The plain case it takes, for contrast.
+    Tests::CImageSurface image(10, 10);
+    cairo_set_source_rgb(image.Context(), 1, 1, 1);
+    cairo_set_line_width(image.Context(), 1);
+    EXPECT_TRUE(stroker.Stroke(image.Context(), line));
+    EXPECT_GT(image.CountInk(), 10);
+}
