@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 using namespace Tessik;
 using namespace Tessik::Testing;
@@ -98,41 +99,52 @@ TEST_F(SkinElementsRenderTest, EveryElementLoadsQuietlyAndShows)
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", m_folder / "skin.ttf");
     std::filesystem::copy_file("data/elements/all.xml", m_folder / "all.xml");
 
-    root.SetSize(Core::C2DSize(kWidth, kHeight));
-    const bool loaded = factory->ParseSkinFile((m_folder / "all.xml").c_str(), nullptr);
-    for (int type : {Core::IMessageLog::Error, Core::IMessageLog::Warning})
-        for (const std::string& line : log.Texts(type))
-            ADD_FAILURE() << line;
-    ASSERT_TRUE(loaded);
-    for (const std::string& line : log.Texts(Core::IMessageLog::Information))
-        EXPECT_EQ(line.find("unknown tag"), std::string::npos) << line;
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        Unload();
+        // The skin data forgets what the last load had to open.
+        widget.skinUI.openList.Clear();
+        log.lines.clear();
+        widget.skinUI.scale = scale;
+        factory = std::make_unique<AppEngine::CSkinUIFactory>(&log, &parser, widget, &resources, nullptr, vocabulary);
+        const int width = static_cast<int>(kWidth * scale), height = static_cast<int>(kHeight * scale);
+        root.SetSize(Core::C2DSize(width, height));
+        const bool loaded = factory->ParseSkinFile((m_folder / "all.xml").c_str(), nullptr);
+        for (int type : {Core::IMessageLog::Error, Core::IMessageLog::Warning})
+            for (const std::string& line : log.Texts(type))
+                ADD_FAILURE() << line;
+        ASSERT_TRUE(loaded);
+        for (const std::string& line : log.Texts(Core::IMessageLog::Information))
+            EXPECT_EQ(line.find("unknown tag"), std::string::npos) << line;
 
-    Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, kLeft, kTop, kWidth, kHeight);
-    ASSERT_TRUE(host.CreateIn(top));
-    host.SetPosition(Core::C2DPoint(0, 0));
-    host.SetSize(Core::C2DSize(kWidth, kHeight));
-    // The native widgets (edit boxes, buttons, lists, tooltips) open as the skin is shown; the 3-D view's
-    // OpenGL window needs a display, which the headless layer has not.
-    widget.skinUI.openList.SetEnabled(true);
-    widget.skinUI.openList.Execute();
-    Inject::Pump();
-    const std::string path = ShellTest::SavePicture({top}, "skin-every-element.png");
-    std::printf("picture: %s\n", path.c_str());
-    // The images are on screen: the selected tracks' orange and the group box frame's grey.
-    cairo_surface_t* picture = ShellTest::Picture(top);
-    ASSERT_NE(picture, nullptr);
-    int selected = 0, frame = 0;
-    for (int y = 0; y < cairo_image_surface_get_height(picture); ++y)
-        for (int x = 0; x < cairo_image_surface_get_width(picture); ++x) {
-            const std::uint32_t pixel = ShellTest::Pixel(picture, x, y);
-            selected += Near(pixel, 242, 178, 51) ? 1 : 0;
-            frame += Near(pixel, 77, 82, 92) ? 1 : 0;
-        }
-    EXPECT_GT(selected, 100);
-    EXPECT_GT(frame, 100);
-    host.Destroy();
-    Win::DestroyWindow(top);
-    Inject::Pump();
+        Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, kLeft, kTop, width, height);
+        ASSERT_TRUE(host.CreateIn(top));
+        host.SetPosition(Core::C2DPoint(0, 0));
+        host.SetSize(Core::C2DSize(width, height));
+        // The native widgets (edit boxes, buttons, lists, tooltips) open as the skin is shown; the 3-D view's
+        // OpenGL window needs a display, which the headless layer has not.
+        widget.skinUI.openList.SetEnabled(true);
+        widget.skinUI.openList.Execute();
+        Inject::Pump();
+        const std::string path = ShellTest::SavePicture(
+            {top}, "skin-every-element-" + std::to_string(static_cast<int>(scale * 100)) + ".png");
+        std::printf("picture: %s\n", path.c_str());
+        // The images are on screen: the selected tracks' orange and the group box frame's grey.
+        cairo_surface_t* picture = ShellTest::Picture(top);
+        ASSERT_NE(picture, nullptr);
+        int selected = 0, frame = 0;
+        for (int y = 0; y < cairo_image_surface_get_height(picture); ++y)
+            for (int x = 0; x < cairo_image_surface_get_width(picture); ++x) {
+                const std::uint32_t pixel = ShellTest::Pixel(picture, x, y);
+                selected += Near(pixel, 242, 178, 51) ? 1 : 0;
+                frame += Near(pixel, 77, 82, 92) ? 1 : 0;
+            }
+        EXPECT_GT(selected, 100);
+        EXPECT_GT(frame, 100);
+        host.Destroy();
+        Win::DestroyWindow(top);
+        Inject::Pump();
+    }
 }
 
 } // namespace
