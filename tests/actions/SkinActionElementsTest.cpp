@@ -1,9 +1,11 @@
 // The elements that need the actions: FILE_SELECT_MENU as a popup of its own or as a sub-menu, filled with the
 // files of its folders when the model links (or on ".Refresh"), its selection writing the bound strings; and
-// TEXT_FIELD, an editable string viewer bound to its string.
+// TEXT_FIELD, a string viewer whose click opens a native edit box.
 #include "tests/widgets/SkinElementsFixture.h"
 
 #include "actions/GUIActions.h"
+#include "widgets/FineEditDialog.h"
+#include "widgets/controls/NativeEditBox.h"
 #include "widgets/controls/SkinControlElements.h"
 #include "widgets/viewers/StringViewer.h"
 
@@ -104,7 +106,7 @@ TEST_F(SkinActionElementsTest, FileMenuFormsAndTheScanOnLoadSwitch)
     }
 }
 
-TEST_F(SkinActionElementsTest, TextFieldShowsAndEditsItsString)
+TEST_F(SkinActionElementsTest, TextFieldEditsItsStringInANativeBox)
 {
     ASSERT_TRUE(Load("<MODEL><STRING id='s' default='hello'/></MODEL><TEXT_FIELD string_id='s' font_size='14'/>"));
     auto* field = dynamic_cast<DataModel::GUIWidgets::CGUIStringEditableViewer*>(&Child(0));
@@ -116,6 +118,25 @@ TEST_F(SkinActionElementsTest, TextFieldShowsAndEditsItsString)
     field->GetBinding().SetValue("typed");
     field->GetBinding().EndCapture();
     EXPECT_EQ(Text("s"), "typed");
+
+    // A click opens the native edit box.
+    Inject::UseInjectedClock(52000000);
+    Show();
+    Win::SetActiveWindow(Win::GetParent(host.GetWindowHandle()));
+    const Core::C2DPoint at = GUI::PositionOfLight(*field);
+    const Core::C2DSize size = GUI::SizeOfLight(*field);
+    Inject::AdvanceClock(2000);
+    Inject::MoveMouse(kLeft + at.x + size.width / 2, kTop + at.y + size.height / 2);
+    Inject::Pump();
+    Inject::PressButton(Win::Detail::MouseButton::Left);
+    Inject::ReleaseButton(Win::Detail::MouseButton::Left);
+    Inject::Pump();
+    Inject::RestoreClock();
+    ASSERT_NE(field->GetDialog(), nullptr);
+    EXPECT_TRUE(Win::IsWindowVisible(field->GetDialog()->GetWindowHandle()));
+    auto* box = dynamic_cast<GUI::Widgets::CTextEditBoxBase*>(&field->GetDialog()->GetEditBox().GetWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->GetText(), "typed");
 }
 
 } // namespace
