@@ -12,6 +12,7 @@
 #include "datamodel/CaptureString.h"
 #include "datamodel/Connect.h"
 #include "gui/Menu.h"
+#include "widgets/controls/SkinMenuElements.h"
 
 #include <set>
 #include <string>
@@ -75,7 +76,7 @@ private:
     Core::CEventProvider m_itemChosen;
 };
 
-class CDirectoryMenuBuilder : public virtual Core::IDisconnect
+class CDirectoryMenuBuilder : public virtual IFileMenuBuilder
 {
 public:
     // Folder walks stop this deep.
@@ -88,12 +89,13 @@ public:
     CDirectoryMenuBuilder& operator=(const CDirectoryMenuBuilder&) = delete;
 
     // "directories", "file_types" and "root_path".
-    void Configure(const Containers::IConstNamedAttributes& attributes);
+    void Configure(const Containers::IConstNamedAttributes& attributes) override;
     void SetTickCurrent(bool tick) { m_tick = tick; }
-    void SetSubItemsFirst(bool first) { m_subItemsFirst = first; }
+    void SetSubItemsFirst(bool first) override { m_subItemsFirst = first; }
     CFakeMenu& GetFakeMenu() { return m_fakeMenu; }
+    GUI::IMenu& GetSubItemsMenu() override { return m_fakeMenu; }
 
-    void Rebuild();
+    void Rebuild() override;
     // Writes the entry to the bound objects and ticks it; an invalid index changes no object.
     void SelectEntry(int index);
     // The first entry with that path (and root, unless -1; failing that any root); -1 for none.
@@ -101,10 +103,10 @@ public:
     int GetEntryCount() const { return static_cast<int>(m_entries.size()); }
     int GetCurrentIndex() const { return m_current; }
 
-    void SetPathString(DataModel::Objects::TICaptureString* string);
-    void SetNameString(DataModel::Objects::TICaptureString* string) { m_nameString = string; }
-    void SetRootIndexParam(DataModel::Objects::TICaptureParam* param) { m_rootIndexParam = param; }
-    void SetIndexParam(DataModel::Objects::TICaptureParam* param);
+    void SetPathString(DataModel::Objects::TICaptureString* string) override;
+    void SetNameString(DataModel::Objects::TICaptureString* string) override { m_nameString = string; }
+    void SetRootIndexParam(DataModel::Objects::TICaptureParam* param) override { m_rootIndexParam = param; }
+    void SetIndexParam(DataModel::Objects::TICaptureParam* param) override;
     void Disconnect() override;
 
     // Equal keys for equal folder sets, file types and roots, so that users can share one menu.

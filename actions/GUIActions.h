@@ -4,6 +4,7 @@
 #pragma once
 
 #include "actions/DragDropObjects.h"
+#include "actions/SkinActionElements.h"
 #include "core/CharString.h"
 #include "core/RootPaths.h"
 #include "datamodel/Action.h"
@@ -138,10 +139,12 @@ void RegisterGUIActionTypes(CSkinModelFactory& factory, Opener opener = &OpenWit
 
 // Gives every elements handler made from the vocabulary these types; the program calls it once at its start
 // with CSkinUIVocabulary::GetDefault() (the caller links the skin user-interface library).
+// Also gives the skins the elements that need this folder: menus of files and editable text fields.
 inline void AddGUIActionTypes(CSkinUIVocabulary& vocabulary)
 {
     vocabulary.AddActionTypes([](CSkinModelFactory& factory) { RegisterGUIActionTypes(factory); });
     vocabulary.SetDragDropObjects(std::make_shared<CDragDropObjects>());
+    AddActionElementFamilies(vocabulary);
 }
 
 } // namespace Tessik::AppEngine::GUIActions

@@ -223,6 +223,15 @@ bool HasPersistencePriority(const Runtime::IDynamicObject& object)
     return MetadataAbove0(Detail::DescriptionOf(object), "persistence_priority", false);
 }
 
+TLockedParam GetLockedParam(const Runtime::INamedObjectsFactory* metadata)
+{
+    using DataModel::Objects::TICaptureParam;
+    if (metadata == nullptr)
+        return TLockedParam(nullptr, {metadata});
+    void* item = metadata->CreateObject("locked", Runtime::TypeIdOf<TICaptureParam>, 0);
+    return TLockedParam(static_cast<TICaptureParam*>(item), {metadata});
+}
+
 bool IsUnicodeTextOnClipboard(const System::IClipboard& clipboard)
 {
     return clipboard.IsFormatAvailable(System::CClipboard::kUnicodeTextFormat);

@@ -5,7 +5,10 @@
 
 #include "core/Clipboard.h"
 #include "core/DynamicObject.h"
+#include "datamodel/CaptureObjectIds.h"
+#include "datamodel/CaptureParam.h"
 #include "datamodel/DataModelPersistencyPolicy.h"
+#include "datamodel/MetadataItems.h"
 #include "serialization/DataStream.h"
 
 namespace Tessik::Serialization {
@@ -26,6 +29,9 @@ const char* GetDataTypeName(const Runtime::IDynamicObject* object);
 bool IsPersistent(const DataModel::IConstObjectInfo* description);
 bool IsReadOnly(const DataModel::IConstObjectInfo* description);
 bool HasPersistencePriority(const Runtime::IDynamicObject& object);
+// The writable "locked" item of the metadata, handed back to it when released; null without metadata or item.
+using TLockedParam = DataModel::TMetadataObject<DataModel::Objects::TICaptureParam>;
+TLockedParam GetLockedParam(const Runtime::INamedObjectsFactory* metadata);
 // Sets each writable kind the object answers to its description's default, and every member of a writable group
 // likewise; false when the object is neither.
 bool ResetToDefault(Runtime::IDynamicObject& object);

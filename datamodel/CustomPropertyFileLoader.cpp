@@ -2,6 +2,7 @@
 
 #include "core/CharString.h"
 #include "core/FilePath.h"
+#include "datamodel/MetadataItems.h"
 
 namespace Tessik::DataModel::Objects {
 
@@ -24,17 +25,6 @@ T* CreateForExtension(const Runtime::INamedObjectsFactory& metadata, const char*
     any.Append(suffix);
     return static_cast<T*>(metadata.CreateObject(any.GetCString(), Runtime::TypeIdOf<T>, 0));
 }
-
-// Hands an object made by the metadata back to it.
-template <class T>
-struct CMetadataRelease
-{
-    const Runtime::INamedObjectsFactory* metadata;
-    void operator()(T* object) const { metadata->ReleaseObject(object, Runtime::TypeIdOf<T>); }
-};
-
-template <class T>
-using TMetadataObject = std::unique_ptr<T, CMetadataRelease<T>>;
 
 } // namespace
 

@@ -4,11 +4,25 @@
 #pragma once
 
 #include "core/CharString.h"
+#include "core/TypeInfo.h"
 #include "datamodel/DataModelPersistencyPolicy.h"
 #include "datamodel/NamedObjectsFactory.h"
 #include "datamodel/ObjectInfo.h"
 
+#include <memory>
+
 namespace Tessik::DataModel {
+
+// Hands an object made by the metadata back to it.
+template <class T>
+struct CMetadataRelease
+{
+    const Runtime::INamedObjectsFactory* metadata;
+    void operator()(T* object) const { metadata->ReleaseObject(object, Runtime::TypeIdOf<T>); }
+};
+
+template <class T>
+using TMetadataObject = std::unique_ptr<T, CMetadataRelease<T>>;
 
 // False when there is no metadata or no such item.
 bool ReadMetadataNumber(const Runtime::INamedObjectsFactory* metadata, const char* name, double& value);

@@ -1,5 +1,5 @@
 // SVG through librsvg, which draws on the surface's cairo context. The current colour is substituted into
-// the document text before parsing, so that only paint values written "currentcolor" take it.
+// the document text before parsing, so that only paint values written "currentcolor" (in any case) take it.
 #include "graphics/SVGImage.h"
 
 #include "graphics/Bitmap.h"
@@ -56,7 +56,26 @@ bool IsNameChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-// "currentcolor" as a whole value of an attribute or a style property becomes the colour.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Case-blind, as CSS keywords are: editors write "currentColor".
+bool KeywordAt(const std::string& text, std::size_t at, const char* keyword, std::size_t length)
+{
+    if (at + length > text.size())
+        return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = text[at + i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != keyword[i])
+            return false;
+    }
+    return true;
+}
+
+// "currentcolor" as a whole value of an attribute or a style property becomes the colour. A value starts
+// after an opening quote (one that follows "=") or after the ":" of a style property; an attribute or a
+// namespace prefix of that name is left alone.
 std::string SubstituteCurrentColor(const std::string& text, const Core::CColor& color)
 {
     static constexpr char kKeyword[] = "currentcolor";
@@ -66,19 +85,32 @@ std::string SubstituteCurrentColor(const std::string& text, const Core::CColor& 
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
-    for (std::size_t hit = text.find(kKeyword); hit != std::string::npos; hit = text.find(kKeyword, hit + keywordLength))
-    {
+    for (std::size_t hit = 0; hit + keywordLength <= text.size(); ++hit) {
+        if (!KeywordAt(text, hit, kKeyword, keywordLength))
+            continue;
         std::size_t before = hit;
-        while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t'))
+        while (before > 0 && IsBlank(text[before - 1]))
             --before;
-        const bool valueStart = before > 0 && (text[before - 1] == '"' || text[before - 1] == '\'' || text[before - 1] == ':');
+        bool valueStart = false;
+        if (before > 0 && (text[before - 1] == '"' || text[before - 1] == '\'')) {
+            std::size_t equals = before - 1;
+            while (equals > 0 && IsBlank(text[equals - 1]))
+                --equals;
+            valueStart = equals > 0 && text[equals - 1] == '=';
+        } else if (before > 0 && text[before - 1] == ':') {
+            valueStart = true;
+        }
         const std::size_t end = hit + keywordLength;
-        const bool valueEnd = end >= text.size() || !IsNameChar(text[end]);
+        std::size_t after = end;
+        while (after < text.size() && IsBlank(text[after]))
+            ++after;
+        const bool valueEnd = (end >= text.size() || !IsNameChar(text[end])) && (after >= text.size() || text[after] != '=');
         if (!valueStart || !valueEnd)
             continue;
         out.append(text, pos, hit - pos);
         out += hex;
         pos = end;
+        hit = end - 1;
     }
     out.append(text, pos, std::string::npos);
     return out;

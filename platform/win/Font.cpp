@@ -1,5 +1,6 @@
 // GDI fonts: a LOGFONT resolved through fontconfig to a font file, opened with FreeType and held as a
 // cairo-ft scaled font at the character height; text metrics from the font's own tables.
+#include "platform/win/FontResources.h"
 #include "platform/win/GdiObjects.h"
 
 #include <cairo-ft.h>
@@ -214,6 +215,35 @@ bool Resolve(FontObject& font)
     return true;
 }
 
+// The private font files, each with its face count. fontconfig has no removal of one file: a removal clears
+// the application fonts and adds the others back.
+std::map<std::string, int>& PrivateFonts()
+{
+    static auto* files = new std::map<std::string, int>;
+    return *files;
+}
+
+int CountFaces(const std::string& file)
+{
+    int faces = 0;
+    for (unsigned index = 0;; ++index) {
+        int count = 0;
+        FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.c_str()), index, nullptr, &count);
+        if (pattern == nullptr)
+            break;
+        FcPatternDestroy(pattern);
+        ++faces;
+        if (static_cast<int>(index) + 1 >= count)
+            break;
+    }
+    return faces;
+}
+
+std::string FileNameOf(LPCWSTR fileName)
+{
+    return ToUtf8(fileName, -1);
+}
+
 LOGFONTW MessageFont()
 {
     LOGFONTW font;
@@ -293,6 +323,36 @@ BOOL SystemParametersInfoW(UINT action, UINT, void* data, UINT)
     answer.lfStatusFont = MessageFont();
     answer.lfMessageFont = MessageFont();
     *metrics = answer;
+    return TRUE;
+}
+
+int AddFontResourceExW(LPCWSTR fileName, DWORD, void*)
+{
+    if (fileName == nullptr || fileName[0] == 0)
+        return 0;
+    GdiLock lock(GdiMutex());
+    const std::string file = FileNameOf(fileName);
+    auto& files = PrivateFonts();
+    if (auto known = files.find(file); known != files.end())
+        return known->second;
+    const int faces = CountFaces(file);
+    if (faces == 0 || !FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str())))
+        return 0;
+    files.emplace(file, faces);
+    return faces;
+}
+
+BOOL RemoveFontResourceExW(LPCWSTR fileName, DWORD, void*)
+{
+    if (fileName == nullptr)
+        return FALSE;
+    GdiLock lock(GdiMutex());
+    auto& files = PrivateFonts();
+    if (files.erase(FileNameOf(fileName)) == 0)
+        return FALSE;
+    FcConfigAppFontClear(nullptr);
+    for (const auto& [file, faces] : files)
+        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()));
     return TRUE;
 }
 

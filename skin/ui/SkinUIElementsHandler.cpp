@@ -376,16 +376,29 @@ void CSkinUIElementsHandler::AddOpenWidgetCommand(GUI::IWidget& widget)
 
 void CSkinUIElementsHandler::AddOpenWindowCommand(GUI::IWindow& window)
 {
+    if (auto* create = dynamic_cast<GUI::IChildCreate*>(&window))
+        AddOpenChildCommand(*create);
+}
+
+void CSkinUIElementsHandler::AddOpenChildCommand(GUI::IChildCreate& create)
+{
     ISkinWidgetOpenList* list = GetCurrentOpenList();
-    auto* create = dynamic_cast<GUI::IChildCreate*>(&window);
-    if (IsTemplateItem() || list == nullptr || create == nullptr)
+    if (IsTemplateItem() || list == nullptr)
         return;
     if (GUI::ILightWidget* light = GetCurrentLightParent())
-        list->AddCommand(new TOpenWindowCommand<GUI::ILightWidget>(*create, light));
+        list->AddCommand(new TOpenWindowCommand<GUI::ILightWidget>(create, light));
     else if (GUI::IWidget* parent = GetCurrentWidgetParent())
-        list->AddCommand(new TOpenWindowCommand<GUI::IWidget>(*create, parent));
+        list->AddCommand(new TOpenWindowCommand<GUI::IWidget>(create, parent));
     else if (GUI::IWindow* owner = GetCurrentWindow())
-        list->AddCommand(new TOpenWindowCommand<GUI::IWindow>(*create, owner));
+        list->AddCommand(new TOpenWindowCommand<GUI::IWindow>(create, owner));
+}
+
+bool CSkinUIElementsHandler::SetCurrentTooltip(void* tooltip)
+{
+    if (m_hosts.empty())
+        return false;
+    m_hosts.back().tooltip = tooltip;
+    return true;
 }
 
 void CSkinUIElementsHandler::PushTextAttributes(const Attributes& attributes, bool topLevel)

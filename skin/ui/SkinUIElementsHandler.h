@@ -18,6 +18,7 @@
 namespace Tessik::GUI {
 class CGenericWindow;
 class CWidgetCursor;
+class IChildCreate;
 class IResourcesManager;
 class IWidgetBase;
 class ILightWidget;
@@ -128,6 +129,9 @@ public:
     GUI::IWidget* GetCurrentWidgetParent() const { return CurrentHost().widgetParent; }
     GUI::ILightWidget* GetCurrentLightParent() const { return CurrentHost().lightParent; }
     void* GetCurrentTooltip() const { return CurrentHost().tooltip; }
+    // The innermost host's tooltip, which the next tooltips of the same container share; false (nothing set)
+    // outside every host.
+    bool SetCurrentTooltip(void* tooltip);
     const CInsertionRecord& GetCurrentInsertionRecord() const;
     const CTextAttributes& GetCurrentFont() const;
     double GetCurrentFontEscapement() const;
@@ -162,6 +166,8 @@ public:
     void AddOpenWidgetCommand(GUI::IWidget& widget);
     // The owner is the current light parent, else native parent, else window.
     void AddOpenWindowCommand(GUI::IWindow& window);
+    // The same for any object created in a parent of one of those kinds (a tooltip window).
+    void AddOpenChildCommand(GUI::IChildCreate& create);
     // A top-level window: its attributes, its controller and objects, and its own open list as the current one;
     // its content cells are root cells.
     bool AttachWindow(GUI::IWindow* window, const Attributes& attributes);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <initializer_list>
 #include <utility>
@@ -111,12 +112,26 @@ TEST(SVGImage, CurrentColorInlineAndBlackFromFiles)
     CRaster black(fromFile->Rasterize(1.0));
     EXPECT_EQ(SvgPixel(black.bitmap, 0, 0), 0xFF000000u);
 
-    // Only the keyword as a whole value is replaced.
-    auto named = Parse(Document("width=\"2\" height=\"2\"", "<rect id=\"currentcolors\" width=\"2\" height=\"2\" fill=\"#00ff00\"/>"),
-                       CColor(255, 0, 0));
-    ASSERT_TRUE(named);
-    CRaster green(named->Rasterize(1.0));
-    EXPECT_EQ(SvgPixel(green.bitmap, 1, 1), 0xFF00FF00u);
+    // Only the keyword as a whole value is replaced, in any case; an attribute of that name after a quoted
+    // value stays a name, so the document still parses.
+    struct Case
+    {
+        const char* content;
+        std::uint32_t pixel;
+    };
+    const Case cases[] = {
+        {"<rect id=\"currentcolors\" width=\"2\" height=\"2\" fill=\"#00ff00\"/>", 0xFF00FF00u},
+        {"<rect width=\"2\" height=\"2\" fill=\"currentColor\"/>", 0xFFFF0000u},
+        {"<rect width=\"2\" height=\"2\" style=\"stroke:none;fill:CurrentColor\"/>", 0xFFFF0000u},
+        {"<rect width=\"2\" height=\"2\" fill=\"#00ff00\" currentcolor=\"x\"/>", 0xFF00FF00u},
+        {"<rect width=\"2\" height=\"2\" fill=\"#00ff00\" currentcolor = 'x'/>", 0xFF00FF00u},
+    };
+    for (const Case& c : cases) {
+        auto picture = Parse(Document("width=\"2\" height=\"2\"", c.content), CColor(255, 0, 0));
+        ASSERT_TRUE(picture) << c.content;
+        CRaster raster(picture->Rasterize(1.0));
+        EXPECT_EQ(SvgPixel(raster.bitmap, 1, 1), c.pixel) << c.content;
+    }
 }
 
 TEST(SVGImage, FillThenStrokeAndShapeOpacity)

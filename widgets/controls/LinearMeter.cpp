@@ -1,5 +1,7 @@
 #include "widgets/controls/LinearMeter.h"
 
+#include <cmath>
+
 namespace Tessik::DataModel::GUIWidgets {
 
 void CAreaRedrawGraphics::RedrawAll()
@@ -53,6 +55,27 @@ void CMultiBitmapLinearDrawer::SetReversed(bool reversed)
 
 void CMultiBitmapLinearDrawer::SetRatio(float ratio)
 {
+    if (ratio != ratio)
+        return;
+    m_requestedRatio = ratio;
+    ApplyRatio();
+}
+
+void CMultiBitmapLinearDrawer::SetPositionsCount(int count)
+{
+    if (count == m_positions)
+        return;
+    m_positions = count;
+    ApplyRatio();
+}
+
+void CMultiBitmapLinearDrawer::ApplyRatio()
+{
+    float ratio = m_requestedRatio;
+    if (m_positions >= 2) {
+        const float steps = static_cast<float>(m_positions - 1);
+        ratio = std::floor(std::clamp(ratio, 0.0f, 1.0f) * steps + 0.5f) / steps;
+    }
     if (!(ratio < m_ratio || ratio > m_ratio))
         return;
     m_ratio = ratio;

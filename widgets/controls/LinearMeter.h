@@ -42,7 +42,11 @@ public:
     bool IsReversed() const { return m_reversed; }
     // A ratio that is not a number is never stored.
     void SetRatio(float ratio);
+    // The ratio drawn: with a positions count of 2 or more, the nearest of that many evenly spaced positions.
     float GetRatio() const { return m_ratio; }
+    // Below 2 (-1 by default) every ratio is drawn as it is.
+    void SetPositionsCount(int count);
+    int GetPositionsCount() const { return m_positions; }
     Graphics::CDynamicImageCatalog& GetTrackImages() { return m_track; }
     Graphics::CDynamicImageCatalog& GetSelectedImages() { return m_selected; }
     // The widest and the tallest image of both catalogs, taken separately.
@@ -62,7 +66,11 @@ private:
 
     Graphics::CDynamicImageCatalog m_track;
     Graphics::CDynamicImageCatalog m_selected;
+    void ApplyRatio();
+
     float m_ratio = 0;
+    float m_requestedRatio = 0;
+    int m_positions = -1;
     int m_state = 0;
     bool m_reversed = false;
     bool m_horizontal = false;

@@ -38,13 +38,16 @@ private:
 
 // A parameter's value as its text with unit, formatted by the parameter text viewer. Writing parses,
 // clamps and formats again.
-class CNativeParamTextBinding : public CNativeTextBindingBase
+class CNativeParamTextBinding : public CNativeTextBindingBase, public virtual Core::IDisconnect
 {
 public:
     explicit CNativeParamTextBinding(Objects::TICaptureParam* param = nullptr);
     ~CNativeParamTextBinding() override;
 
     void Connect(Objects::TICaptureParam* param);
+    void Disconnect() override { Connect(nullptr); }
+    // The text's "content" and value format.
+    Controls::CParamTextViewer& GetFormatter() { return m_viewer; }
     Objects::TICaptureParam* GetParam() const { return m_param; }
     const char* GetValue() const override { return m_text.GetCString(); }
     void SetValue(const char* text) override;

@@ -3,6 +3,7 @@
 // IMAGE_GROUP_BOX.
 #include "widgets/controls/SkinControlElements.h"
 #include "widgets/controls/SkinMenuElements.h"
+#include "widgets/controls/SkinTooltipElements.h"
 #include "datamodel/EnumToText.h"
 #include "graphics/LightWidgets.h"
 #include "skin/model/SkinModelFactory.h"
@@ -88,6 +89,7 @@ public:
             {"SYSTEM_PARAM_CHECKBOX", &CControlElementsFamily::StartCheckBox},
             {"SYSTEM_PARAM_DROPDOWN_LIST", &CControlElementsFamily::StartDropDownList},
             {"TEXT_EDIT_BOX", &CControlElementsFamily::StartTextEditBox},
+            {"PARAM_TEXT_EDIT_BOX", &CControlElementsFamily::StartParamTextEditBox},
             {"SYSTEM_ACTION_BUTTON", &CControlElementsFamily::StartSystemActionButton},
             {"IMAGE", &CControlElementsFamily::StartImage},
             {"IMAGE_GROUP_BOX", &CControlElementsFamily::StartGroupBox},
@@ -107,7 +109,7 @@ private:
         "IMAGE_PARAM_TOGGLE_SWITCH", "INVISIBLE_PARAM_TOGGLE_SWITCH", "IMAGE_PARAM_METER", "PARAM_TEXT", "PARAM_TEXT_CONTROL",
         "IMAGE_PARAM_SLIDER", "INVISIBLE_PARAM_SLIDER", "IMAGE_PARAM_LINEAR_METER", "IMAGE_PARAM_MENU_BUTTON",
         "INVISIBLE_PARAM_MENU_BUTTON",
-        "SYSTEM_PARAM_CHECKBOX", "SYSTEM_PARAM_DROPDOWN_LIST"};
+        "SYSTEM_PARAM_CHECKBOX", "SYSTEM_PARAM_DROPDOWN_LIST", "PARAM_TEXT_EDIT_BOX"};
 
     System::ITimerProvider* Timers() { return m_handler.GetSkinUI().GetModel().GetTimerProvider(); }
     CSkinModelFactory& Factory() { return m_handler.GetModelFactory(); }
@@ -229,6 +231,7 @@ private:
         slider->GetSliderMouseTarget().SetResetModifierKey(
             attributes.IsValueEqual("reset_modifier_key", "ctrl") ? GUI::kKeyControl : GUI::kKeyAlt);
         slider->SetOrientation(attributes.IsValueEqual("orientation", "horizontal"));
+        slider->GetSliderGraphics().GetTrack().SetPositionsCount(attributes.GetIntValue("positions_count", -1));
         ReadCourse(slider->GetSliderGraphics(), attributes);
         LoadCourseImages(slider->GetSliderGraphics(), attributes, 4);
         slider->FitToImages();
@@ -514,6 +517,17 @@ private:
         return SetUpTextEditBox(m_handler, *box, attributes);
     }
 
+    bool StartParamTextEditBox(const Attributes& attributes)
+    {
+        auto* box = new CGUISysParamTextEditBox(nullptr);
+        DataModel::Controls::CNativeParamTextBinding& binding = box->GetControl();
+        BindControl<DataModel::Objects::TICaptureParam>(
+            m_handler, "param_id", binding, [&binding](DataModel::Objects::TICaptureParam* param) { binding.Connect(param); },
+            attributes);
+        const bool formatted = Factory().ParseParamDataToText(binding.GetFormatter(), attributes);
+        return SetUpTextEditBox(m_handler, *box, attributes) && formatted;
+    }
+
     bool StartSystemActionButton(const Attributes& attributes)
     {
         auto* button = new CGUISysActionButton(nullptr);
@@ -580,6 +594,7 @@ void AddControlElementFamilies(CSkinUIVocabulary& vocabulary)
         return std::make_unique<CControlElementsFamily>(handler);
     });
     AddMenuElementFamily(vocabulary);
+    AddTooltipElementFamily(vocabulary);
 }
 
 } // namespace Tessik::AppEngine

@@ -1,4 +1,4 @@
-// POPUP_MENU, MENU_ITEM and MENU_SEPARATOR.
+// POPUP_MENU, MENU_ITEM, MENU_SEPARATOR and FILE_SELECT_MENU.
 #include "widgets/controls/SkinMenuElements.h"
 #include "datamodel/Capture.h"
 #include "datamodel/ActionWrapper.h"
@@ -12,6 +12,7 @@
 #include "skin/ui/SkinUI.h"
 #include "skin/ui/SkinUIElementFamily.h"
 #include "skin/ui/SkinUIElementsHandler.h"
+#include "widgets/SkinControlBindings.h"
 
 #include <memory>
 #include <string>
@@ -123,6 +124,14 @@ public:
     }
     void SetSeparator() { m_separator = true; }
     void SetHasChildren() { m_hasChildren = true; }
+    // Replaces (and deletes) an earlier sub-menu; a sub-menu that is not owned is never deleted.
+    void SetSubMenu(GUI::IMenu* menu, bool owned)
+    {
+        if (!m_subMenuGiven)
+            delete m_subMenu;
+        m_subMenu = menu;
+        m_subMenuGiven = !owned;
+    }
 
     bool Execute() override
     {
@@ -134,7 +143,7 @@ public:
         if (m_hasChildren) {
             if (m_subMenu == nullptr)
                 m_subMenu = new GUI::CMenu(m_name.c_str());
-            position = target->AddSubMenu(m_subMenu, true);
+            position = target->AddSubMenu(m_subMenu, !m_subMenuGiven);
             m_subMenuGiven = true;
         } else if (m_hasAction) {
             IConstAction* action = GetAction(m_factory.GetLookupDictionary(), m_actionId.c_str());
@@ -168,15 +177,36 @@ private:
     bool m_hasAction = false, m_hasCheck = false, m_separator = false, m_hasChildren = false;
 };
 
+// Runs a command of the builder once at link time.
+class CFileMenuRefresh : public virtual Core::TIReturnCommand<bool>
+{
+public:
+    explicit CFileMenuRefresh(IFileMenuBuilder& builder) : m_builder(builder) {}
+    bool Execute() override
+    {
+        m_builder.Rebuild();
+        return true;
+    }
+
+private:
+    IFileMenuBuilder& m_builder;
+};
+
 class CMenuElementsFamily : public ISkinUIElementFamily
 {
 public:
-    explicit CMenuElementsFamily(CSkinUIElementsHandler& handler) : m_handler(handler) {}
+    CMenuElementsFamily(CSkinUIElementsHandler& handler, FileMenuBuilderMaker maker)
+        : m_handler(handler), m_maker(std::move(maker))
+    {
+    }
 
     void RegisterPreParseHandlers(CSkinUIElementsHandler& handler) override
     {
         handler.RegisterUsedNames("MENU_ITEM", {"action_id", "action", "right_click_action_id", "checked_param_id"},
                                   true);
+        if (m_maker)
+            handler.RegisterUsedNames(
+                "FILE_SELECT_MENU", {"file_path_string_id", "file_name_string_id", "root_path_index_param_id"}, false);
     }
 
     void RegisterElementHandlers(CSkinUIElementsHandler& handler) override
@@ -195,13 +225,32 @@ public:
         handler.RegisterStart("MENU_SEPARATOR",
                               [this](const Attributes& attributes) { return StartItem(attributes, true); });
         handler.RegisterEnd("MENU_SEPARATOR", [&handler] { return handler.EndNothing(); });
+        if (!m_maker)
+            return;
+        handler.RegisterStart("FILE_SELECT_MENU",
+                              [this](const Attributes& attributes) { return StartFileMenu(attributes); });
+        handler.RegisterEnd("FILE_SELECT_MENU", [this] {
+            if (!m_items.empty())
+                m_items.pop_back();
+            // The first listing waits for the element's own items, which link after its start.
+            if (!m_refreshes.empty()) {
+                if (m_refreshes.back() != nullptr)
+                    m_handler.GetModelFactory().AddLinkCommand(m_refreshes.back());
+                m_refreshes.pop_back();
+            }
+            return true;
+        });
     }
 
     void Reset() override
     {
         m_popup = nullptr;
         m_items.clear();
+        for (Core::TIReturnCommand<bool>* refresh : m_refreshes)
+            delete refresh;
+        m_refreshes.clear();
     }
+    ~CMenuElementsFamily() override { Reset(); }
 
 private:
     bool StartPopup(const Attributes& attributes)
@@ -211,29 +260,123 @@ private:
             factory.Log(Core::IMessageLog::Error, "Cannot instantiate a popup menu within another");
             return false;
         }
+        bool result = true;
+        CPopupMenuWidget& popup = MakePopup(attributes, result);
+        m_popup = &popup.GetMenu();
+        return ExposeItemSelected(attributes, popup.GetMenu()) && result;
+    }
+
+    // Owned by the model, opened where the element stands, with its ".Popup" action.
+    CPopupMenuWidget& MakePopup(const Attributes& attributes, bool& result)
+    {
+        CSkinModelFactory& factory = m_handler.GetModelFactory();
         auto* popup = new CPopupMenuWidget(m_handler.GetCurrentLightParent(), m_handler.GetCurrentWidgetParent()
                                                                                   ? m_handler.GetCurrentWidgetParent()
                                                                                   : m_handler.GetHostingWidget());
         ISkinModel& model = *factory.GetModel();
         model.AddDisconnectable(popup, 1);
         m_handler.GetSkinUI().AddCaptureSource(&popup->GetCapture());
-        m_popup = &popup->GetMenu();
-
-        bool result = true;
         const Core::CCharString popupId = factory.UsedDerivedId(attributes, nullptr, "Popup");
-        if (!popupId.IsEmpty()) {
-            auto* action = new TActionWrapper<CPopupMenuWidget>(popup, &CPopupMenuWidget::Popup);
-            const char* name = attributes.GetValue("name");
-            action->GetWritableInfo().SetName(name != nullptr ? name : "");
-            result = model.AddAction(popupId.GetCString(), static_cast<IConstAction*>(action),
-                                     &factory.GetUsedNames(), 1);
-        }
-        const Core::CCharString selectedId = factory.UsedDerivedId(attributes, nullptr, "item_selected");
-        if (!selectedId.IsEmpty())
-            result = model.AddEvent(selectedId.GetCString(), &popup->GetMenu().GetItemChosenEvent(),
-                                    &factory.GetUsedNames(), 0) &&
+        if (!popupId.IsEmpty())
+            result = AddAction(popupId, new TActionWrapper<CPopupMenuWidget>(popup, &CPopupMenuWidget::Popup),
+                               attributes.GetValue("name")) &&
                      result;
+        return *popup;
+    }
+
+    template <class T>
+    bool AddAction(const Core::CCharString& id, TActionWrapper<T>* action, const char* name)
+    {
+        CSkinModelFactory& factory = m_handler.GetModelFactory();
+        action->GetWritableInfo().SetName(name != nullptr ? name : "");
+        return factory.GetModel()->AddAction(id.GetCString(), static_cast<IConstAction*>(action),
+                                             &factory.GetUsedNames(), 1);
+    }
+
+    bool ExposeItemSelected(const Attributes& attributes, GUI::IMenu& menu)
+    {
+        CSkinModelFactory& factory = m_handler.GetModelFactory();
+        const Core::CCharString selectedId = factory.UsedDerivedId(attributes, nullptr, "item_selected");
+        return selectedId.IsEmpty() || factory.GetModel()->AddEvent(selectedId.GetCString(), &menu.GetItemChosenEvent(),
+                                                                    &factory.GetUsedNames(), 0);
+    }
+
+    bool StartFileMenu(const Attributes& attributes)
+    {
+        CSkinModelFactory& factory = m_handler.GetModelFactory();
+        CMenuItemConnect* parent = m_items.empty() ? nullptr : m_items.back();
+        bool result = true;
+        GUI::IMenu* menu = nullptr;
+        if (m_popup == nullptr && parent == nullptr) {
+            menu = &MakePopup(attributes, result).GetMenu();
+        } else {
+            if (parent != nullptr)
+                parent->SetHasChildren();
+            auto* item = new CMenuItemConnect(factory, parent != nullptr ? nullptr : m_popup, parent);
+            const char* name = attributes.GetValue("name");
+            auto* subMenu = new GUI::CMenu(name != nullptr ? name : "");
+            item->SetSubMenu(subMenu, true);
+            item->SetHasChildren();
+            item->SetTexts(attributes);
+            factory.AddLinkCommand(item);
+            menu = subMenu;
+        }
+
+        IFileMenuBuilder* builder = m_maker(*menu);
+        if (builder == nullptr) {
+            m_items.push_back(nullptr);
+            m_refreshes.push_back(nullptr);
+            return result;
+        }
+        builder->Configure(attributes);
+        builder->SetSubItemsFirst(attributes.IsValueEqual("show_subitems_before", "true"));
+        ISkinModel& model = *factory.GetModel();
+        model.AddDisconnectable(builder, 1);
+        BindFileMenuObject<TICaptureString>(attributes, "file_path_string_id", builder, &IFileMenuBuilder::SetPathString);
+        BindFileMenuObject<TICaptureString>(attributes, "file_name_string_id", builder, &IFileMenuBuilder::SetNameString);
+        BindFileMenuObject<TICaptureParam>(attributes, "root_path_index_param_id", builder,
+                                           &IFileMenuBuilder::SetRootIndexParam);
+
+        const Core::CCharString refreshId = factory.UsedDerivedId(attributes, nullptr, "Refresh");
+        if (!refreshId.IsEmpty())
+            result = AddAction(refreshId, new TActionWrapper<IFileMenuBuilder>(builder, &IFileMenuBuilder::Rebuild),
+                               "Refresh") &&
+                     result;
+        const Core::CCharString indexId = factory.UsedDerivedId(attributes, nullptr, "selected_file_index");
+        if (!indexId.IsEmpty()) {
+            auto* index = new CCaptureParam();
+            CParamInfo& info = index->GetWritableInfo();
+            info.SetName("Selection");
+            info.SetType(1);
+            info.SetMin(-1);
+            info.SetMax(-1);
+            info.SetDefault(-1);
+            index->SetValue(-1);
+            result = model.AddParam(indexId.GetCString(), index, &factory.GetUsedNames(), 1) && result;
+            builder->SetIndexParam(index);
+        }
+        result = ExposeItemSelected(attributes, *menu) && result;
+
+        // The element's own items go to the builder, which replays them around the files.
+        auto* items = new CMenuItemConnect(factory, nullptr, nullptr);
+        items->SetSubMenu(&builder->GetSubItemsMenu(), false);
+        items->SetHasChildren();
+        factory.AddLinkCommand(items);
+        m_items.push_back(items);
+        m_refreshes.push_back(attributes.IsFalse("scan_on_load") ? nullptr : new CFileMenuRefresh(*builder));
         return result;
+    }
+
+    template <class Source>
+    void BindFileMenuObject(const Attributes& attributes, const char* name, IFileMenuBuilder* builder,
+                            void (IFileMenuBuilder::*set)(Source*))
+    {
+        const char* id = attributes.GetValue(name);
+        if (id == nullptr)
+            return;
+        CSkinModelFactory& factory = m_handler.GetModelFactory();
+        factory.AddLinkCommand(new TBindingCommand<Source>(
+            factory.GetLookupDictionary(), [builder, set](Source* source) { (builder->*set)(source); }, id));
     }
 
     bool StartItem(const Attributes& attributes, bool separator)
@@ -258,16 +401,19 @@ private:
     }
 
     CSkinUIElementsHandler& m_handler;
+    FileMenuBuilderMaker m_maker;
     GUI::IMenu* m_popup = nullptr;
     std::vector<CMenuItemConnect*> m_items;
+    // One entry per open FILE_SELECT_MENU: its first listing, queued at its end (null: none).
+    std::vector<Core::TIReturnCommand<bool>*> m_refreshes;
 };
 
 } // namespace
 
-void AddMenuElementFamily(CSkinUIVocabulary& vocabulary)
+void AddMenuElementFamily(CSkinUIVocabulary& vocabulary, FileMenuBuilderMaker maker)
 {
-    vocabulary.AddFamily("menus", [](CSkinUIElementsHandler& handler) {
-        return std::make_unique<CMenuElementsFamily>(handler);
+    vocabulary.AddFamily("menus", [maker](CSkinUIElementsHandler& handler) {
+        return std::make_unique<CMenuElementsFamily>(handler, maker);
     });
 }
 

@@ -1,12 +1,17 @@
 // GDI fonts and text: DejaVu Sans metrics and extents (the same on every machine with the font
-// installed), LOGFONT round trips, the message font, and DrawText's layout.
+// installed), LOGFONT round trips, the message font, DrawText's layout, and private font files.
 #include "tests/platform/win/GdiTestSupport.h"
+#include "platform/win/FontResources.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 using namespace Tessik::Win;
 
@@ -232,3 +237,59 @@ TEST_F(FontTest, TextIsDrawnWhereTheLayoutSays)
 }
 
 } // namespace
+
+namespace {
+
+// The files of fontconfig's application fonts.
+std::vector<std::string> ApplicationFontFiles()
+{
+    std::vector<std::string> files;
+    FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
+    for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+            files.emplace_back(reinterpret_cast<const char*>(file));
+    }
+    return files;
+}
+
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+} // namespace
+
+TEST(PrivateFontTest, FilesJoinAndLeaveTheProcessFontsOneByOne)
+{
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "private-fonts";
+    std::filesystem::create_directories(folder);
+    const std::string a = (folder / "a.ttf").string(), b = (folder / "b.ttf").string();
+    const std::string text = (folder / "notes.ttf").string();
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", a,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", b,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(text) << "not a font";
+
+    EXPECT_EQ(AddFontResourceExW(Wide((folder / "missing.ttf").string()).c_str(), FR_PRIVATE, nullptr), 0);
+    EXPECT_EQ(AddFontResourceExW(Wide(text).c_str(), FR_PRIVATE, nullptr), 0);
+    EXPECT_EQ(AddFontResourceExW(nullptr, FR_PRIVATE, nullptr), 0);
+    EXPECT_EQ(AddFontResourceExW(Wide(a).c_str(), FR_PRIVATE, nullptr), 1);
+    EXPECT_EQ(AddFontResourceExW(Wide(a).c_str(), FR_PRIVATE, nullptr), 1) << "counted once";
+    EXPECT_EQ(AddFontResourceExW(Wide(b).c_str(), FR_PRIVATE, nullptr), 1);
+    std::vector<std::string> files = ApplicationFontFiles();
+    EXPECT_EQ(std::count(files.begin(), files.end(), a), 1);
+    EXPECT_EQ(std::count(files.begin(), files.end(), b), 1);
+
+    EXPECT_TRUE(RemoveFontResourceExW(Wide(a).c_str(), FR_PRIVATE, nullptr));
+    EXPECT_FALSE(RemoveFontResourceExW(Wide(a).c_str(), FR_PRIVATE, nullptr));
+    files = ApplicationFontFiles();
+    EXPECT_EQ(std::count(files.begin(), files.end(), a), 0);
+    EXPECT_EQ(std::count(files.begin(), files.end(), b), 1);
+    // A face of a remaining file still makes fonts.
+    HFONT serif = Font(-12, FW_NORMAL, 0, "DejaVu Serif");
+    EXPECT_NE(serif, nullptr);
+    DeleteObject(serif);
+
+    EXPECT_TRUE(RemoveFontResourceExW(Wide(b).c_str(), FR_PRIVATE, nullptr));
+    EXPECT_TRUE(ApplicationFontFiles().empty());
+    std::filesystem::remove_all(folder);
+}

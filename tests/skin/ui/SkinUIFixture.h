@@ -6,6 +6,7 @@
 #include "datamodel/2DGraphics.h"
 #include "datamodel/Action.h"
 #include "gui/LightWidget.h"
+#include "gui/Window.h"
 #include "gui/Widget.h"
 #include "gui/layout/LayoutCell.h"
 #include "platform/kernel/FileSystem.h"
@@ -62,6 +63,10 @@ public:
             (*cell)->DetachFromParent();
             delete *cell;
         }
+        // Windows go before the widgets, as the skin data has it.
+        for (auto window = windows.rbegin(); window != windows.rend(); ++window)
+            delete *window;
+        windows.clear();
         for (auto* widget : lightWidgets)
             widget->SetParent(nullptr, true, nullptr);
         for (auto widget = lightWidgets.rbegin(); widget != lightWidgets.rend(); ++widget)
@@ -73,7 +78,7 @@ public:
         lightWidgets.clear();
         widgets.clear();
     }
-    void AddWindow(GUI::IWindow*) override {}
+    void AddWindow(GUI::IWindow* window) override { windows.push_back(window); }
     void AddWidget(GUI::IWidget* widget) override { widgets.push_back(widget); }
     void AddLightWidget(GUI::ILightWidget* widget) override { lightWidgets.push_back(widget); }
     void AddRootCell(Layout::ILayoutCell* cell) override { cells.push_back(cell); }
@@ -113,6 +118,7 @@ public:
     Core::CCapture capture;
     AppEngine::CSkinModel model{nullptr, nullptr};
     AppEngine::CWidgetOpenList openList;
+    std::vector<GUI::IWindow*> windows;
     std::vector<GUI::ILightWidget*> lightWidgets;
     std::vector<GUI::IWidget*> widgets;
     std::vector<Layout::ILayoutCell*> cells;

@@ -304,17 +304,21 @@ namespace {
 
 TEST_F(SkinControlElementsTest, NativeEditBoxAndButtonTakeTheirAttributes)
 {
-    ASSERT_TRUE(Load("<MODEL><STRING id='s' default='abc'/><ACTION id='a' type='Sequence' action_ids='a'/></MODEL>"
+    ASSERT_TRUE(Load("<MODEL><STRING id='s' default='abc'/><ACTION id='a' type='Sequence' action_ids='a'/>"
+                     "<PARAM id='g' min='0' max='10' default='2.5'/></MODEL>"
                      "<USE ids='b.font_size'/>"
                      "<TEXT_EDIT_BOX string_id='s' change_on_type='true' background_color='#202020' width='80'/>"
-                     "<TEXT_EDIT_BOX string_id='s'/>"
+                     "<TEXT_EDIT_BOX string_id='s'/><PARAM_TEXT_EDIT_BOX param_id='g'/>"
                      "<SYSTEM_ACTION_BUTTON id='b' action='a' default_button='true' font_size='14'/>"
                      "<SYSTEM_ACTION_BUTTON action_id='a'/>"));
     std::vector<Widgets::CGUISysStringEditBox*> boxes;
     std::vector<Widgets::CGUISysActionButton*> buttons;
+    Widgets::CGUISysParamTextEditBox* paramBox = nullptr;
     for (GUI::IWidget* native : widget.skinUI.widgets) {
         if (auto* box = dynamic_cast<Widgets::CGUISysStringEditBox*>(native))
             boxes.push_back(box);
+        if (auto* box = dynamic_cast<Widgets::CGUISysParamTextEditBox*>(native))
+            paramBox = box;
         if (auto* button = dynamic_cast<Widgets::CGUISysActionButton*>(native))
             buttons.push_back(button);
     }
@@ -329,6 +333,12 @@ TEST_F(SkinControlElementsTest, NativeEditBoxAndButtonTakeTheirAttributes)
     EXPECT_TRUE(buttons[0]->IsDefault());
     EXPECT_FALSE(buttons[1]->IsDefault());
     EXPECT_DOUBLE_EQ(Value("b.font_size"), 14);
+
+    // The parameter's box shows its text and writes what is typed.
+    ASSERT_NE(paramBox, nullptr);
+    EXPECT_STREQ(paramBox->GetControl().GetValue(), "2.5");
+    paramBox->GetControl().SetValue("7");
+    EXPECT_DOUBLE_EQ(Value("g"), 7);
 }
 
 } // namespace
@@ -377,7 +387,7 @@ TEST_F(SkinControlElementsTest, SlidersAndLinearMetersTakeTheirCourseImages)
     Png("track_selected.png", 100, 8, 0.9, 0.6, 0.2);
     const std::string thumb = Png("thumb.png", 10, 20, 0.9, 0.9, 0.9);
     ASSERT_TRUE(Load(std::string(kGain) + "<USE ids='s.pushed;m.value'/>" +
-                     "<IMAGE_PARAM_SLIDER id='s' param_id='gain' orientation='horizontal' image='" + track +
+                     "<IMAGE_PARAM_SLIDER id='s' param_id='gain' orientation='horizontal' positions_count='5' image='" + track +
                      "' thumb_image='" + thumb + "'/>" + "<IMAGE_PARAM_LINEAR_METER id='m' param_id='gain' image='" +
                      track + "' orientation='horizontal'/>"));
     auto& slider = Widget<Widgets::CSkinLinearParamSlider>(0);
@@ -390,6 +400,14 @@ TEST_F(SkinControlElementsTest, SlidersAndLinearMetersTakeTheirCourseImages)
     EXPECT_DOUBLE_EQ(Value("m.value"), 0.25);
     // A meter's value is read-only.
     EXPECT_EQ(AppEngine::GetParam(Model().GetObjects(), "m.value", false), nullptr);
+
+    // The slider's course draws its positions count: the track stops at the nearest of five positions.
+    Widgets::CMultiBitmapLinearDrawer& course = slider.GetSliderGraphics().GetTrack();
+    EXPECT_EQ(course.GetPositionsCount(), 5);
+    course.SetRatio(0.3f);
+    EXPECT_FLOAT_EQ(course.GetRatio(), 0.25f);
+    course.SetPositionsCount(-1);
+    EXPECT_FLOAT_EQ(course.GetRatio(), 0.3f);
 }
 
 } // namespace
