@@ -115,13 +115,15 @@ public:
                 const int p = frame.position;
                 // A frame waiting for its first sample skips what comes before it.
                 const int start = p < 0 ? (-p < step ? -p : step) : 0;
-                TValue* buffer = frame.buffer.data() + p;
-                const TValue* window = m_window.data() + p;
+                const int length = step - start;
+                TValue* buffer = frame.buffer.data() + (p + start);
+                const TValue* window = m_window.data() + (p + start);
+                const TSample* source = from + static_cast<std::ptrdiff_t>(start) * stride;
                 if (stride == 1)
-                    WindowContiguous(from, buffer, window, start, step);
+                    WindowContiguous(source, buffer, window, length);
                 else
-                    for (int j = start; j < step; ++j)
-                        buffer[j] = Finite(from[static_cast<std::ptrdiff_t>(j) * stride]) * window[j];
+                    for (int j = 0; j < length; ++j)
+                        buffer[j] = Finite(source[static_cast<std::ptrdiff_t>(j) * stride]) * window[j];
                 frame.position = p + step;
             }
             for (CFFTLocalData& frame : m_frames) {
@@ -392,10 +394,10 @@ private:
 
     // The same products for adjacent samples. For floats the test of the exponent bits is an integer mask,
     // which vectorises where a floating-point comparison (which may trap) stays a branch.
-    static void WindowContiguous(const TSample* from, TValue* buffer, const TValue* window, int start, int end)
+    static void WindowContiguous(const TSample* from, TValue* buffer, const TValue* window, int count)
     {
         if constexpr (std::is_same_v<TSample, float>) {
-            for (int j = start; j < end; ++j) {
+            for (int j = 0; j < count; ++j) {
                 std::uint32_t bits;
                 std::memcpy(&bits, from + j, sizeof bits);
                 bits &= (bits & 0x7F800000u) == 0x7F800000u ? 0u : ~0u;
@@ -404,7 +406,7 @@ private:
                 buffer[j] = static_cast<TValue>(sample) * window[j];
             }
         } else {
-            for (int j = start; j < end; ++j)
+            for (int j = 0; j < count; ++j)
                 buffer[j] = Finite(from[j]) * window[j];
         }
     }
