@@ -84,8 +84,9 @@ void BM_AnalyzerProcess_Reference(benchmark::State& state)
 
 // The worker's whole run per block (take the block, analyse, build and hand over the curves, free the
 // replaced ones), driven on this thread by a pool that has none of its own. One iteration is one second
-// of audio in 100 blocks, so items per second are seconds of audio analysed per second.
-void BM_WorkerAnalysis(benchmark::State& state)
+// of audio in 100 blocks, so items per second are seconds of audio analysed per second. Silent, the blocks
+// are skipped as input silent beyond the tail is.
+void WorkerRuns(benchmark::State& state, bool silent)
 {
     constexpr int kBlock = 441;
     System::CWorkerThreadsPool pool(0, 0.5f);
@@ -103,7 +104,10 @@ void BM_WorkerAnalysis(benchmark::State& state)
     for (auto _ : state) {
         for (int b = 0; b < blocksPerSecond; ++b) {
             stream.SetBuffer(samples.data() + b * kBlock);
-            filter.Process(block);
+            if (silent)
+                filter.SkipSamples(kBlock);
+            else
+                filter.Process(block);
             filter.RunAnalysis();
             filter.UpdateOutputCurves();
         }
@@ -112,6 +116,11 @@ void BM_WorkerAnalysis(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     TessikBench::SetPacedCounters(state);
 }
+
+void BM_WorkerAnalysis(benchmark::State& state) { WorkerRuns(state, false); }
+// The worker over silence, against its runs over as many blocks of sound.
+void BM_WorkerSilence(benchmark::State& state) { WorkerRuns(state, true); }
+void BM_WorkerSilence_Reference(benchmark::State& state) { WorkerRuns(state, false); }
 
 // Blocks of 512 noise samples at 48 kHz handed over at the pace of real time, the outputs published every
 // other block, the worker on the shared pool. One iteration is one second of audio; its time is the CPU
@@ -185,3 +194,5 @@ BENCHMARK(BM_PacedAnalyser_Reference)->Arg(7)->Arg(8)->Arg(11)->Iterations(2)->U
 BENCHMARK(BM_AnalyzerProcess)->Arg(512)->Arg(2048);
 BENCHMARK(BM_AnalyzerProcess_Reference)->Arg(512)->Arg(2048);
 BENCHMARK(BM_WorkerAnalysis)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerSilence)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerSilence_Reference)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);

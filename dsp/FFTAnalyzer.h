@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace Tessik::Audio::DSP::Algorithm {
@@ -114,14 +115,15 @@ public:
                 const int p = frame.position;
                 // A frame waiting for its first sample skips what comes before it.
                 const int start = p < 0 ? (-p < step ? -p : step) : 0;
-                TValue* buffer = frame.buffer.data();
-                const TValue* window = m_window.data();
-                for (int j = start; j < step; ++j) {
-                    const TSample sample = from[static_cast<std::ptrdiff_t>(j) * stride];
-                    // A non-finite sample would stay in the smoothed power for good: it counts as silence.
-                    const TValue x = std::isfinite(sample) ? static_cast<TValue>(sample) : TValue(0);
-                    buffer[p + j] = x * window[p + j];
-                }
+                const int length = step - start;
+                TValue* buffer = frame.buffer.data() + (p + start);
+                const TValue* window = m_window.data() + (p + start);
+                const TSample* source = from + static_cast<std::ptrdiff_t>(start) * stride;
+                if (stride == 1)
+                    WindowContiguous(source, buffer, window, length);
+                else
+                    for (int j = 0; j < length; ++j)
+                        buffer[j] = Finite(source[static_cast<std::ptrdiff_t>(j) * stride]) * window[j];
                 frame.position = p + step;
             }
             for (CFFTLocalData& frame : m_frames) {
@@ -130,7 +132,7 @@ public:
                     Transform(frame);
                 }
             }
-            m_samplesSinceUpdate += step;
+            CountSinceUpdate(step);
             done += step;
         }
     }
@@ -152,17 +154,31 @@ public:
     {
         if (count < 1)
             return;
-        m_samplesSinceUpdate += count;
+        CountSinceUpdate(count);
+        // As sample by sample, without a loop over the samples: a frame waiting for its first sample
+        // waits less, the others are zeroed from their position on, wrapping without a transform.
+        const int n = m_fftSize;
         for (CFFTLocalData& frame : m_frames) {
             int p = frame.position;
-            for (int i = 0; i < count; ++i) {
-                if (p >= 0)
-                    frame.buffer[p] = TValue(0);
-                ++p;
-                if (p >= 0)
-                    p %= m_fftSize;
+            int left = count;
+            if (p < 0) {
+                if (left <= -p) {
+                    frame.position = p + left;
+                    continue;
+                }
+                left += p;
+                p = 0;
             }
-            frame.position = p;
+            TValue* buffer = frame.buffer.data();
+            if (left >= n) {
+                std::fill(buffer, buffer + n, TValue(0));
+                left %= n;
+            } else {
+                const int first = left < n - p ? left : n - p;
+                std::fill(buffer + p, buffer + p + first, TValue(0));
+                std::fill(buffer, buffer + (left - first), TValue(0));
+            }
+            frame.position = p + left < n ? p + left : p + left - n;
         }
     }
 
@@ -371,6 +387,35 @@ private:
         if (time == 0)
             return 0.0f;
         return static_cast<float>(std::exp(-2 * static_cast<TValue>(m_fftSize) * kLn10 / (frameCount * time)));
+    }
+
+    // A non-finite sample would stay in the smoothed power for good: it counts as silence.
+    static TValue Finite(TSample sample) { return std::isfinite(sample) ? static_cast<TValue>(sample) : TValue(0); }
+
+    // The same products for adjacent samples. For floats the test of the exponent bits is an integer mask,
+    // which vectorises where a floating-point comparison (which may trap) stays a branch.
+    static void WindowContiguous(const TSample* from, TValue* buffer, const TValue* window, int count)
+    {
+        if constexpr (std::is_same_v<TSample, float>) {
+            for (int j = 0; j < count; ++j) {
+                std::uint32_t bits;
+                std::memcpy(&bits, from + j, sizeof bits);
+                bits &= (bits & 0x7F800000u) == 0x7F800000u ? 0u : ~0u;
+                float sample;
+                std::memcpy(&sample, &bits, sizeof sample);
+                buffer[j] = static_cast<TValue>(sample) * window[j];
+            }
+        } else {
+            for (int j = 0; j < count; ++j)
+                buffer[j] = Finite(from[j]) * window[j];
+        }
+    }
+
+    // Saturates: hours of silence must not wrap the count that the next peak decay is taken over.
+    void CountSinceUpdate(int samples)
+    {
+        constexpr int kLargest = std::numeric_limits<int>::max();
+        m_samplesSinceUpdate = samples < kLargest - m_samplesSinceUpdate ? m_samplesSinceUpdate + samples : kLargest;
     }
 
     void SetChanged()

@@ -312,3 +312,57 @@ TEST_F(VarnoluxAnalysisTest, SamplesUntilFrameIsWhereTheNextFrameCompletes)
         }
     }
 }
+
+// Skipped silence in one call leaves every frame as sample by sample would (positions, zeroed slots,
+// frames still waiting for their first sample), over stretches shorter and longer than a frame.
+TEST_F(VarnoluxAnalysisTest, SilenceInOneCallMatchesSampleBySample)
+{
+    // One frame of 64 samples at 44.1 kHz; five overlapping frames of 1024 at 4 kHz.
+    struct Case {
+        double precision, rate;
+        int sound, silence;
+    };
+    const Case cases[] = {{2, 44100, 10, 1},   {2, 44100, 5, 63},     {2, 44100, 7, 64},   {2, 44100, 0, 3 * 64 + 5},
+                          {6, 4000, 0, 100},   {6, 4000, 300, 1023},  {6, 4000, 700, 1024}, {6, 4000, 3000, 5000}};
+    m_values[kSpeed] = 200;
+    for (const Case& c : cases) {
+        m_values[kPrecision] = c.precision;
+        CVarnoluxAnalysis stepped;
+        stepped.ApplySettings(m_values, c.rate);
+        Apply(c.rate);
+        A().Reset();
+        CSpectrumAnalyzer& s = stepped.GetAnalyzer();
+        for (int i = 0; i < c.sound; ++i) {
+            const float x = static_cast<float>(std::sin(0.3 * i));
+            A().ProcessSample(x);
+            s.ProcessSample(x);
+        }
+        A().ProcessSilence(c.silence);
+        for (int i = 0; i < c.silence; ++i)
+            s.ProcessSilence(1);
+        ASSERT_EQ(A().GetSamplesSinceUpdate(), s.GetSamplesSinceUpdate());
+        for (int f = 0; f < A().GetFrameCount(); ++f) {
+            ASSERT_EQ(A().GetFrame(f).position, s.GetFrame(f).position) << c.silence << " frame " << f;
+            ASSERT_EQ(A().GetFrame(f).buffer, s.GetFrame(f).buffer) << c.silence << " frame " << f;
+        }
+    }
+}
+
+// Hours of silence saturate the count of samples since the last update instead of wrapping it, so the
+// peak still decays by the whole stretch.
+TEST_F(VarnoluxAnalysisTest, LongSilenceSaturatesThePeakDecay)
+{
+    m_values[kPeakReset] = 60;
+    Apply();
+    FeedSine(50, 2048);
+    A().UpdateSpectra();
+    ASSERT_GT(Maximum(50), Instant(0));
+    constexpr int kLargest = std::numeric_limits<int>::max();
+    A().ProcessSilence(kLargest);
+    A().ProcessSilence(kLargest);
+    EXPECT_EQ(A().GetSamplesSinceUpdate(), kLargest);
+    FeedZeros(2048);
+    EXPECT_EQ(A().GetSamplesSinceUpdate(), kLargest);
+    A().UpdateSpectra();
+    EXPECT_EQ(Maximum(50), Instant(50));
+}
