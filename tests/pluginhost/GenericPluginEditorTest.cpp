@@ -3,6 +3,9 @@
 #include "HostedSkin.h"
 
 #include "platform/win/Window.h"
+#include "graphics/GuiPainting.h"
+#include "skin/ui/SkinUIElementFamily.h"
+#include "widgets/viewers/SkinTextElements.h"
 #include "platform/win/InputInjector.h"
 #include "pluginhost/GenericPluginEditor.h"
 #include "serialization/NamedAttributes.h"
@@ -14,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <iostream>
 #include <string>
 
@@ -32,11 +36,17 @@ protected:
         m_folder = std::filesystem::temp_directory_path() / ("generic_editor_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_folder);
         skinPath = (m_folder / "generic.xml").string();
-        // A value text for each hosted parameter.
+        // The hosted plug-in's name and its parameter count, as the skin's constants give them.
         std::ofstream(skinPath) << "<SKIN width='260' height='120' background_color='#306090' show_messages='false'>"
-                                   "<COLUMN spacing='4'><REPEAT count='$PLUGIN_INPUT_PARAMS_COUNT$'>"
-                                   "<PARAM_TEXT param_id='dsp.input$index$' width='80' value_format='.1'/>"
-                                   "</REPEAT></COLUMN></SKIN>";
+                                   "<COLUMN spacing='4'><TEXT value='$PLUGIN_NAME$' text_color='#ffffff'/>"
+                                   "<TEXT value='$PLUGIN_INPUT_PARAMS_COUNT$ parameters' text_color='#ffffff'/>"
+                                   "</COLUMN></SKIN>";
+        // The painters and the text elements, as the editor installs them.
+        static std::once_flag once;
+        std::call_once(once, [] {
+            Graphics::InstallGuiPainting();
+            AppEngine::AddViewerElementFamilies(AppEngine::CSkinUIVocabulary::GetDefault());
+        });
         parent = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 400, 300);
     }
     ~GenericPluginEditorTest() override
@@ -66,9 +76,9 @@ TEST_F(GenericPluginEditorTest, TheSkinOpensAtItsSizeAndScalesItself)
     editor.GetEditor().GetSize(size);
     EXPECT_EQ(size, Core::C2DSize(260, 120));
     editor.GetEditor().Idle();
-    EXPECT_TRUE(editor.GetEditor().SetScaleFactor(1.5));
     Win::Injector::Pump();
     std::cout << Tests::SaveWindowPicture(parent, "generic_editor.png") << "\n";
+    EXPECT_TRUE(editor.GetEditor().SetScaleFactor(1.5));
 
     // The same plug-in again keeps the connection; none disconnects.
     editor.ConnectPlugin(&plugin);
