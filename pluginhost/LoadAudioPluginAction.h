@@ -209,6 +209,10 @@ private:
     void PollProcessorBypass();
     void StartBypassPoll();
     void StopBypassPoll();
+    // The value stored in the plug-in property as one undo step.
+    void StoreValue(const DataModel::Objects::IDynamicPropertyValue& value);
+    // What a plug-in that goes leaves behind: its mappings, the custom name and the colour.
+    void ResetPluginSkinObjects();
     // A new value of the property's class restored from the current one's saved state; null when that fails.
     std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> ReloadedCopy() const;
     void Relocate(const char* classId, const char* initialFolder, const char* description, const char* pattern);

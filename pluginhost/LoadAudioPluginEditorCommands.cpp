@@ -97,9 +97,7 @@ void CLoadAudioPluginAction::ToggleAutoScaleEditor()
     if (copied == nullptr)
         return;
     copied->SetAutoScaleEditor(!scaled);
-    m_pluginProperty->BeginCapture();
-    m_pluginProperty->SetValue(*copy);
-    m_pluginProperty->EndCapture();
+    StoreValue(*copy);
 }
 
 void CLoadAudioPluginAction::RenamePlugin()

@@ -91,15 +91,8 @@ void CLoadAudioPluginAction::LoadPluginFile(const char* initialFolder, const cha
     const std::unique_ptr<IDynamicPropertyValue> value(loader->Load(path.get()));
     if (value == nullptr || value->Equals(m_pluginProperty->GetValue()))
         return;
-    ApplyPluginParameterMapping(-1);
-    if (m_customNameString != nullptr)
-        m_customNameString->SetValue("");
-    for (TParam* color : m_colorParams)
-        if (color != nullptr)
-            SetWithinCapture(*color, color->GetInfo().GetDefault());
-    m_pluginProperty->BeginCapture();
-    m_pluginProperty->SetValue(*value);
-    m_pluginProperty->EndCapture();
+    ResetPluginSkinObjects();
+    StoreValue(*value);
     FinishValueStore();
 }
 
@@ -141,9 +134,7 @@ void CLoadAudioPluginAction::Relocate(const char* classId, const char* initialFo
             return;
         const std::unique_ptr<char[]> path(chosen);
         if (module->Relocate(path.get())) {
-            m_pluginProperty->BeginCapture();
-            m_pluginProperty->SetValue(*copy);
-            m_pluginProperty->EndCapture();
+            StoreValue(*copy);
             return;
         }
         if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
@@ -195,9 +186,7 @@ void CLoadAudioPluginAction::ShowAudioIOWindow()
     if (value == nullptr)
         return;
     value->SetIOMap(map);
-    m_pluginProperty->BeginCapture();
-    m_pluginProperty->SetValue(*copy);
-    m_pluginProperty->EndCapture();
+    StoreValue(*copy);
 }
 
 void CLoadAudioPluginAction::LoadSelectedObjectFile()

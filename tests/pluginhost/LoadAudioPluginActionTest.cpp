@@ -21,6 +21,7 @@
 #include "pluginhost/MIDIRoutingTable.h"
 #include "tests/datamodel/Listeners.h"
 #include "pluginhost/ParamsMappingTable.h"
+#include "pluginhost/PluginModuleValue.h"
 #include "serialization/NamedAttributes.h"
 
 #include <gtest/gtest.h>
@@ -1086,6 +1087,115 @@ TEST(LoadAudioPluginMenuTest, APluginWithoutBypassEventIsPolledWhileLoaded)
         EXPECT_FALSE(action.IsBypassPolling());
     }
     Win::Injector::RestoreClock();
+}
+
+} // namespace
+
+namespace {
+
+using Audio::PluginHost::IPluginModuleValue;
+
+// A value whose module is missing, taken for a VST 2 value: it moves only to the one file that holds it.
+class CMissingModuleValue : public Audio::PluginHost::CBuiltInPluginPropertyValue, public virtual IPluginModuleValue
+{
+public:
+    CMissingModuleValue() = default;
+    CMissingModuleValue(const CMissingModuleValue& other)
+        : IDynamicObject(), IDynamicPropertyValue(), IPluginModuleValue(), CBuiltInPluginPropertyValue(other),
+          path(other.path)
+    {
+    }
+    void* GetInterface(const char* id) override
+    {
+        if (std::string(id) == Audio::PluginHost::kVSTPluginValueClassId)
+            return this;
+        if (std::string(id) == IPluginModuleValue::InterfaceId)
+            return static_cast<IPluginModuleValue*>(this);
+        return CBuiltInPluginPropertyValue::GetInterface(id);
+    }
+    const void* GetInterface(const char* id) const override { return const_cast<CMissingModuleValue*>(this)->GetInterface(id); }
+    DataModel::Objects::IDynamicPropertyValue* Clone() const override { return new CMissingModuleValue(*this); }
+    bool Equals(const DataModel::Objects::IDynamicPropertyValue& other) const override
+    {
+        const auto* module = static_cast<const IPluginModuleValue*>(other.GetInterface(IPluginModuleValue::InterfaceId));
+        return module != nullptr && module->GetModulePath() == path && CBuiltInPluginPropertyValue::Equals(other);
+    }
+    const char* GetModulePath() const override { return path.c_str(); }
+    bool Relocate(const char* newPath) override
+    {
+        if (std::string(newPath) != "/plugins/moved/Synth.so")
+            return false;
+        path = newPath;
+        return true;
+    }
+    std::string path = "/plugins/Synth.so";
+};
+
+// Answers the file dialogs from a list, then cancels.
+struct CScriptedFiles : Win::IDialogProvider
+{
+    Win::DialogAnswer ChooseFile(const Win::FileDialogRequest& request, std::string* path) override
+    {
+        titles.push_back(request.title);
+        if (answers.empty())
+            return Win::DialogAnswer::Cancelled;
+        *path = answers.front();
+        answers.erase(answers.begin());
+        return Win::DialogAnswer::Chosen;
+    }
+    Win::DialogAnswer ChooseFolder(Win::HWND, const std::string&, const std::string&, std::string*) override
+    {
+        return Win::DialogAnswer::Cancelled;
+    }
+    Win::DialogAnswer ChooseColour(Win::HWND, Win::COLORREF, Win::IColourPreview*, Win::COLORREF*) override
+    {
+        return Win::DialogAnswer::Cancelled;
+    }
+    std::vector<std::string> answers;
+    std::vector<std::string> titles;
+};
+
+TEST(LoadAudioPluginMenuTest, AMissingModuleIsExplainedAndLookedForUntilAFileHoldsIt)
+{
+    CMenuSlot slot;
+    slot.skin.property.SetValue(CMissingModuleValue());
+    CScriptedFiles files;
+    files.answers = {"/plugins/Other.so", "/plugins/Else.so"};
+    Win::IDialogProvider* previous = Win::SetDialogProvider(&files);
+    CLoadAudioPluginAction& action = slot.Bind();
+    slot.Menu([](GUI::CPopupMenu& popup) {
+        EXPECT_EQ(MenuLines(popup)[1], "Relocate...");
+        Choose(popup, {"More Info"});
+    });
+    ASSERT_EQ(slot.boxes.boxes.size(), 1u);
+    EXPECT_NE(slot.boxes.boxes[0].find("Could not load the following plug-in:\n/plugins/Synth.so\n\nPlease check that your "
+                                       "VST plug-in is properly installed and 64-bit Intel compatible.\n\nYou may also "
+                                       "want to verify your VST plug-ins directory in the preferences."),
+              std::string::npos)
+        << slot.boxes.boxes[0];
+
+    // Two files that do not hold it, then a cancel: two boxes, three dialogs, the value kept.
+    action.RelocateVSTPlugin();
+    ASSERT_EQ(files.titles.size(), 3u);
+    EXPECT_EQ(files.titles[0].rfind("Locate ", 0), 0u);
+    ASSERT_EQ(slot.boxes.boxes.size(), 3u);
+    EXPECT_EQ(slot.boxes.boxes[1].rfind("error|Error Relocating the Plug-In|Could not reload \"", 0), 0u);
+    EXPECT_NE(slot.boxes.boxes[1].find(" (64-bit)\" from this file.\n\nPlease select a compatible plug-in."),
+              std::string::npos);
+    auto module = [&] {
+        return static_cast<const IPluginModuleValue*>(slot.skin.property.GetValue().GetInterface(IPluginModuleValue::InterfaceId));
+    };
+    EXPECT_STREQ(module()->GetModulePath(), "/plugins/Synth.so");
+
+    files.answers = {"/plugins/moved/Synth.so"};
+    action.RelocateVSTPlugin();
+    EXPECT_STREQ(module()->GetModulePath(), "/plugins/moved/Synth.so");
+    EXPECT_EQ(slot.boxes.boxes.size(), 3u);
+    // Not a VST 3 value: that relocation asks nothing.
+    files.titles.clear();
+    action.RelocateVST3Plugin();
+    EXPECT_TRUE(files.titles.empty());
+    Win::SetDialogProvider(previous);
 }
 
 } // namespace
