@@ -1199,3 +1199,29 @@ TEST(LoadAudioPluginMenuTest, AMissingModuleIsExplainedAndLookedForUntilAFileHol
 }
 
 } // namespace
+
+namespace {
+
+TEST(LoadAudioPluginMenuTest, APresetFileThatDoesNotLoadIsReported)
+{
+    struct CFailingPresetFiles : CPresetFiles
+    {
+        bool Load(const char* path) override
+        {
+            CPresetFiles::Load(path);
+            return false;
+        }
+    } files;
+    CMenuSlot slot;
+    slot.skin.plugin->presetFiles = &files;
+    CScriptedFiles dialogs;
+    dialogs.answers = {"/presets/broken.fxp"};
+    Win::IDialogProvider* previous = Win::SetDialogProvider(&dialogs);
+    CLoadAudioPluginAction& action = slot.Bind();
+    action.LoadPresetFile();
+    EXPECT_EQ(files.loaded.size(), 1u);
+    EXPECT_EQ(slot.boxes.boxes, (std::vector<std::string>{"error|Error Loading Preset|Could not load the preset file."}));
+    Win::SetDialogProvider(previous);
+}
+
+} // namespace
