@@ -31,15 +31,25 @@ std::string FirstFolder(const char* list)
     return roots.GetCount() > 0 ? roots.GetPath(0) : "";
 }
 
+// A loader the metadata made goes back to it.
+struct CLoaderRelease
+{
+    const Runtime::INamedObjectsFactory* metadata;
+    void operator()(IDynamicPropertyValueLoader* loader) const
+    {
+        metadata->ReleaseObject(loader, Runtime::TypeIdOf<IDynamicPropertyValueLoader>);
+    }
+};
+using TLoader = std::unique_ptr<IDynamicPropertyValueLoader, CLoaderRelease>;
+
 // The loader the skin declares for the file's extension, else its catch-all one. A VST 2 module here ends in
 // ".so" and takes the loader skins name after the other platform's module extension.
-std::unique_ptr<IDynamicPropertyValueLoader> FindLoader(const Runtime::IClonableNamedObjectsFactory& metadata,
-                                                        const std::string& path)
+TLoader FindLoader(const Runtime::IClonableNamedObjectsFactory& metadata, const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || path.size() - dot < 2)
-        return nullptr;
+        return TLoader(nullptr, {&metadata});
     std::string extension = path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -49,7 +59,7 @@ std::unique_ptr<IDynamicPropertyValueLoader> FindLoader(const Runtime::IClonable
     void* loader = metadata.CreateObject((extension + "_file_loader").c_str(), interfaceId, 0);
     if (loader == nullptr)
         loader = metadata.CreateObject("ANY_file_loader", interfaceId, 0);
-    return std::unique_ptr<IDynamicPropertyValueLoader>(static_cast<IDynamicPropertyValueLoader*>(loader));
+    return TLoader(static_cast<IDynamicPropertyValueLoader*>(loader), {&metadata});
 }
 
 } // namespace
@@ -85,7 +95,7 @@ void CLoadAudioPluginAction::LoadPluginFile(const char* initialFolder, const cha
     const Runtime::IClonableNamedObjectsFactory* metadata = m_pluginProperty->GetInfo().GetMetadata();
     if (metadata == nullptr)
         return;
-    const std::unique_ptr<IDynamicPropertyValueLoader> loader = FindLoader(*metadata, path.get());
+    const TLoader loader = FindLoader(*metadata, path.get());
     if (loader == nullptr)
         return;
     const std::unique_ptr<IDynamicPropertyValue> value(loader->Load(path.get()));

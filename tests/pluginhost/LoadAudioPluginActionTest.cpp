@@ -1029,7 +1029,11 @@ struct CRecordingLoaders : Runtime::IClonableNamedObjectsFactory
         };
         return static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(new CLoader);
     }
-    bool ReleaseObject(void*, const char*) const override { return false; }
+    bool ReleaseObject(void* object, const char*) const override
+    {
+        delete static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(object);
+        return true;
+    }
     Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override { return nullptr; }
     Runtime::IClonableNamedObjectsFactory* Clone() const override { return new CRecordingLoaders(*this); }
     std::shared_ptr<std::vector<std::string>> asked = std::make_shared<std::vector<std::string>>();
