@@ -408,6 +408,10 @@ bool CAudioPluginSkinGUI::LoadSkinWithFallback()
     // Nothing to load into before the first Open.
     if (m_skin == nullptr)
         return false;
+    if (m_genericEditor) {
+        m_useGlobalSkin = false;
+        return LoadSkin(m_parentWindow);
+    }
     const Core::CCharString global = GetDefaultSkinPath(m_skinFile);
     if (m_skinFile.IsEmpty() || m_useGlobalSkin || !System::FileExists(m_skinFile.GetCString())) {
         m_skinFile = global;
@@ -476,6 +480,18 @@ bool CAudioPluginSkinGUI::SetScaleFactor(double factor)
         RequestReload();
     }
     return true;
+}
+
+void CAudioPluginSkinGUI::SetSkinFile(const char* path)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    System::CFilePath normalised(path != nullptr ? path : "");
+    normalised.Normalize();
+    if (m_skinFile == Core::CCharString(normalised.GetPath()))
+        return;
+    m_skinFile = normalised.GetPath();
+    m_useGlobalSkin = false;
+    RequestReload();
 }
 
 void CAudioPluginSkinGUI::RequestReload()

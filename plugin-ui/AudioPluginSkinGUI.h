@@ -82,6 +82,12 @@ public:
 
     // When the value differs: stored, and the skin reloads at the new scale on the window's thread.
     bool SetScaleFactor(double factor);
+    // A generic editor for a hosted plug-in shows its one skin file: no global or factory skin stands in
+    // for it and none is stored. Set before the skin is loaded.
+    void SetGenericEditor(bool generic) { m_genericEditor = generic; }
+    bool IsGenericEditor() const { return m_genericEditor; }
+    // Normalised; a different file reloads the skin once it is shown.
+    void SetSkinFile(const char* path);
 
     // The GUI state: which skin, the zoom, the modified flag and the skin's own state. Read from a thread
     // other than the window's, it is applied on the window's thread.
@@ -282,6 +288,7 @@ private:
     };
     std::vector<CCustomWidgetType> m_customWidgetTypes;
     bool m_useGlobalSkin = true;
+    bool m_genericEditor = false;
     Core::CCharString m_skinFile;
     double m_zoom = 1.0;
     double m_scaleFactor = 1.0;

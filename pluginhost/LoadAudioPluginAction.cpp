@@ -15,6 +15,7 @@
 #include "skin/model/SkinModelFactory.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace Tessik::Audio::PluginHost {
@@ -70,7 +71,34 @@ void DisposeListener(CParameterListener* listener, bool keepInvoker)
     delete listener;
 }
 
+// The "Select" menus by their builders' keys; a menu goes when its last action does. UI thread only.
+std::unordered_map<std::string, std::weak_ptr<CLoadAudioPluginAction::CSelectMenu>>& SelectMenus()
+{
+    static std::unordered_map<std::string, std::weak_ptr<CLoadAudioPluginAction::CSelectMenu>> menus;
+    return menus;
+}
+
 } // namespace
+
+std::shared_ptr<CLoadAudioPluginAction::CSelectMenu>
+CLoadAudioPluginAction::SharedSelectMenu(const Containers::IConstNamedAttributes& attributes, std::string& key)
+{
+    key = AppEngine::CDirectoryMenuBuilder::MakeCacheKey(attributes);
+    std::weak_ptr<CSelectMenu>& entry = SelectMenus()[key];
+    if (std::shared_ptr<CSelectMenu> shared = entry.lock())
+        return shared;
+    auto created = std::make_shared<CSelectMenu>();
+    created->builder.Configure(attributes);
+    created->builder.SetTickCurrent(false);
+    entry = created;
+    return created;
+}
+
+int CLoadAudioPluginAction::GetSelectMenuUsers(const std::string& key)
+{
+    const auto found = SelectMenus().find(key);
+    return found != SelectMenus().end() ? static_cast<int>(found->second.use_count()) : 0;
+}
 
 CLoadAudioPluginAction::CLoadAudioPluginAction(const Containers::IConstNamedAttributes& attributes,
                                                Core::ILock* hostLock, Core::ICommand* hostChangeCommand)
@@ -109,6 +137,13 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(const Containers::IConstNamedAttr
         m_sampleRateParamId = "dsp.sample_rate";
     if (m_maxBlockSizeParamId.empty())
         m_maxBlockSizeParamId = "dsp.max_block_size";
+    if (attributes.GetValue("load_save_object_id") != nullptr) {
+        Containers::CNamedAttributes objectAttributes;
+        attributes.CopyValuesWithPrefix(objectAttributes, "load_save_");
+        m_saveDialogAction = std::make_unique<AppEngine::GUIActions::CLaunchObjectSaveDialogAction>(objectAttributes);
+        m_loadAction = std::make_unique<AppEngine::GUIActions::CLoadObjectAction>(objectAttributes);
+        m_selectMenu = SharedSelectMenu(objectAttributes, m_selectMenuKey);
+    }
 }
 
 CLoadAudioPluginAction::~CLoadAudioPluginAction()
@@ -118,12 +153,22 @@ CLoadAudioPluginAction::~CLoadAudioPluginAction()
     m_invoker = nullptr;
     DeleteEditorWindow();
     ReleasePlugin();
+    if (m_selectMenu != nullptr) {
+        m_selectMenu.reset();
+        const auto found = SelectMenus().find(m_selectMenuKey);
+        if (found != SelectMenus().end() && found->second.expired())
+            SelectMenus().erase(found);
+    }
 }
 
 Core::IMessageLog* CLoadAudioPluginAction::SetMessageLog(Core::IMessageLog* log)
 {
     Core::IMessageLog* previous = m_log;
     m_log = log;
+    if (m_saveDialogAction != nullptr)
+        m_saveDialogAction->SetMessageLog(log);
+    if (m_loadAction != nullptr)
+        m_loadAction->SetMessageLog(log);
     return previous;
 }
 
@@ -208,15 +253,35 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
         if (position != nullptr)
             position->GetValueChangedEvent().AddListener(m_applyEditorPosition);
 
+    bool helpersBound = true;
+    if (m_saveDialogAction != nullptr)
+        helpersBound = m_saveDialogAction->Bind(model) && helpersBound;
+    if (m_loadAction != nullptr)
+        helpersBound = m_loadAction->Bind(model) && helpersBound;
+    if (!m_copyPasteExtraObjectId.empty())
+        if (Runtime::IDynamicObject* extra = model.GetObject(m_copyPasteExtraObjectId.c_str())) {
+            m_extraDataProvider = std::make_unique<AppEngine::CObjectDataProvider>("AudioPluginExtraData", "");
+            m_extraDataProvider->SetObject(extra);
+            m_extraDataReceiver = std::make_unique<AppEngine::GUIActions::CObjectDataReceiver>("AudioPluginExtraData", "");
+            m_extraDataReceiver->SetObject(extra);
+        }
+
     m_impulseCapture.SetIdentifiers(m_pluginPropertyId.c_str(), m_sampleRateParamId.c_str(),
                                     m_maxBlockSizeParamId.c_str());
     const bool captureBound = m_impulseCapture.Bind(model);
-    return m_constPluginProperty != nullptr && m_sampleRate != nullptr && m_alive != nullptr && captureBound;
+    return m_constPluginProperty != nullptr && m_sampleRate != nullptr && m_alive != nullptr && captureBound &&
+           helpersBound;
 }
 
 void CLoadAudioPluginAction::Unbind()
 {
+    if (m_saveDialogAction != nullptr)
+        m_saveDialogAction->Unbind();
+    if (m_loadAction != nullptr)
+        m_loadAction->Unbind();
     m_impulseCapture.Unbind();
+    m_extraDataProvider.reset();
+    m_extraDataReceiver.reset();
     if (m_constPluginProperty != nullptr)
         m_constPluginProperty->GetValueChangedEvent().RemoveListener(&m_onPluginValueChanged);
     if (m_mappingProperty != nullptr)
@@ -234,6 +299,7 @@ void CLoadAudioPluginAction::Unbind()
     for (TParam* position : {m_editorHPosition, m_editorVPosition})
         if (position != nullptr)
             position->GetValueChangedEvent().RemoveListener(&m_applyEditorPosition);
+    m_renameDialog.reset();
     DeleteEditorWindow();
 
     // The listeners go through the invoker, behind what they posted, before the invoker is forgotten.
@@ -290,6 +356,11 @@ void CLoadAudioPluginAction::ReleasePlugin()
     m_learnMode = false;
     StopParameterLearning();
     DisconnectMappedParameters();
+    // The editor window shows it no more once the plug-in changes.
+    if (m_genericEditor != nullptr && m_editorWindow != nullptr &&
+        m_editorWindow->GetEditor() == &m_genericEditor->GetEditor())
+        m_editorWindow->AttachEditor(nullptr, nullptr, nullptr, false);
+    m_genericEditor.reset();
     if (Plugin::IAudioPlugin* plugin = GetHostedPlugin()) {
         Plugin::IAudioProcessor* processor = plugin->GetAudioProcessor();
         Plugin::IAudioProcessorParams* params = processor != nullptr ? processor->GetParameters() : nullptr;
@@ -301,6 +372,7 @@ void CLoadAudioPluginAction::ReleasePlugin()
         }
         if (processor != nullptr && processor->GetBypassChangedEvent() != nullptr)
             processor->GetBypassChangedEvent()->RemoveListener(&m_onProcessorBypassChanged);
+        StopBypassPoll();
     }
     IPluginRef* held = m_hostedPlugin;
     m_hostedPlugin = nullptr;
@@ -359,6 +431,8 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
             SetWithinCapture(*m_bypassParam, processor->IsBypassed() ? 1 : 0);
         if (processor != nullptr && processor->GetBypassChangedEvent() != nullptr)
             processor->GetBypassChangedEvent()->AddListener(m_onProcessorBypassChanged);
+        else
+            StartBypassPoll();
         if (m_learnMode)
             StartParameterLearning();
         if (m_alive != nullptr && m_alive->GetValue() == 0) {
@@ -510,6 +584,10 @@ void CLoadAudioPluginAction::UpdatePluginNameString()
         if (custom != nullptr && custom[0] != '\0')
             name = custom;
         m_nameString->SetValue(name.c_str());
+        if (m_editorWindow != nullptr)
+            m_editorWindow->SetTitlePrefix(custom != nullptr && custom[0] != '\0'
+                                               ? (m_displayPrefix + custom + " / ").c_str()
+                                               : m_displayPrefix.c_str());
         return;
     }
     if (const DataModel::Objects::IDynamicPropertyValue* value = PropertyValue())
@@ -532,8 +610,17 @@ void CLoadAudioPluginAction::DeleteEditorWindow()
 
 Plugin::IPluginEditor* CLoadAudioPluginAction::GetEditorView(Plugin::IAudioPlugin& plugin)
 {
-    // Plug-ins without an editor of their own get the generic editor once it exists.
-    return plugin.GetEditor();
+    if (Plugin::IPluginEditor* own = plugin.GetEditor())
+        return own;
+    if (m_genericEditorSkinPath.empty())
+        return nullptr;
+    // Made once for each hosted plug-in; ReleasePlugin deletes it.
+    if (m_genericEditor == nullptr) {
+        const double scale = m_zoomParam != nullptr ? m_zoomParam->GetValue() * 0.01 : 1.0;
+        m_genericEditor = std::make_unique<CGenericPluginEditor>(&plugin, scale);
+        m_genericEditor->SetSkinPath(m_genericEditorSkinPath.c_str());
+    }
+    return &m_genericEditor->GetEditor();
 }
 
 void CLoadAudioPluginAction::OpenEditorWindow()

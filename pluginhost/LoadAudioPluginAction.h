@@ -5,6 +5,9 @@
 // command; hosted parameters map onto skin controls and can be learned.
 #pragma once
 
+#include "actions/CopyPasteActions.h"
+#include "actions/DirectoryMenu.h"
+#include "actions/ObjectFileActions.h"
 #include "core/CharString.h"
 #include "core/Clipboard.h"
 #include "core/Command.h"
@@ -13,15 +16,21 @@
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/NamedObjectsFactory.h"
+#include "gui/Menu.h"
 #include "gui/Widget.h"
 #include "plugin/CustomPropertyConnection.h"
 #include "plugin/PluginHolder.h"
+#include "pluginhost/AudioPluginIOWindow.h"
+#include "pluginhost/AudioPluginPropertyValue.h"
+#include "pluginhost/GenericPluginEditor.h"
 #include "pluginhost/ImpulseCaptureAction.h"
 #include "pluginhost/ParameterListener.h"
 #include "pluginhost/ParamsMappingTable.h"
 #include "pluginhost/PluginEditorWindow.h"
 #include "skin/model/CustomAction.h"
+#include "widgets/FineEditDialog.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +51,14 @@ public:
     // "no position": a position parameter holding it stores none.
     static constexpr int kNoPosition = 9999999;
 
+    // The "Select" menu of saved objects, shared by every action whose attributes give the same key.
+    struct CSelectMenu
+    {
+        CSelectMenu() : menu("Select"), builder(&menu) {}
+        GUI::CMenu menu;
+        AppEngine::CDirectoryMenuBuilder builder;
+    };
+
     // hostLock and hostChangeCommand are not owned; either may be null.
     CLoadAudioPluginAction(const Containers::IConstNamedAttributes& attributes, Core::ILock* hostLock,
                            Core::ICommand* hostChangeCommand);
@@ -53,8 +70,15 @@ public:
     bool Bind(AppEngine::IAppModelConnect& model) override;
     void Unbind() override;
     Core::ICapture* GetUndoCapture() override { return nullptr; }
-    // Shows the plug-in menu once it exists; until then nothing.
-    void Execute() override {}
+    // Shows the plug-in menu at the mouse; the chosen entry's command runs before it returns.
+    void Execute() override;
+    // Adds the action to menu, or with a page size above 0 to the current cascade of menu, which a full page
+    // replaces by a new one named after its first entry; the position in the menu or cascade that holds it.
+    static int AddMenuItemPaged(GUI::IMenu& menu, DataModel::Objects::IConstAction* action, bool owned,
+                                GUI::IMenu*& cascade, int pageSize);
+    // Instead of the popup's own loop, for tests: called with the built menu under the host lock.
+    void SetMenuShowForTests(std::function<void(GUI::CPopupMenu&)> show) { m_menuShow = std::move(show); }
+    const Core::C2DPoint& GetMenuPosition() const { return m_menuPosition; }
 
     // Disconnects the action from the hosted plug-in.
     void ReleasePlugin();
@@ -74,9 +98,17 @@ public:
 
     // The editor window: opened over the parent widget, following the show-editor and position parameters.
     void OpenEditorWindow();
-    // The hosted plug-in's own editor; null without one.
+    // The hosted plug-in's own editor, else the generic editor when a skin for it is named; null otherwise.
     Plugin::IPluginEditor* GetEditorView(Plugin::IAudioPlugin& plugin);
+    CGenericPluginEditor* GetGenericEditor() const { return m_genericEditor.get(); }
     void SetEditorVisible(bool visible, bool updateParam);
+    // SetEditorVisible, then, without a plug-in instance, the box that says why it did not load.
+    void ShowEditor(bool show, bool updateParam);
+    void ToggleEditor();
+    // Re-creates the value with the other auto-scale setting.
+    void ToggleAutoScaleEditor();
+    // The text dialog over the custom name, at the menu's position.
+    void RenamePlugin();
     bool IsEditorShown() const;
     bool IsEditorPositionSet() const;
     void ApplyEditorPosition();
@@ -118,6 +150,28 @@ public:
     void LoadPresetFile();
     void SavePresetFile();
     const std::string& GetLastPresetFile() const { return m_lastPresetFile; }
+    // A module file chosen in the open dialog, made into a value by the loader its extension names.
+    void LoadVSTPluginFile();
+    void LoadVST3PluginFile();
+    void LoadPluginFile(const char* initialFolder, const char* pattern, const char* kind);
+    // A missing module looked for in another file, asking again until one fits or the user cancels.
+    void RelocateVSTPlugin();
+    void RelocateVST3Plugin();
+    // The audio I/O window over a copy of the value's map; a changed map stores a reloaded value.
+    void ShowAudioIOWindow();
+    // Instead of the window's own loop, for tests: edits the map and answers as the user's OK or Cancel.
+    void SetIOWindowRunForTests(std::function<bool(CAudioPluginIOWindow&, const char* title)> run)
+    {
+        m_ioWindowRun = std::move(run);
+    }
+    // Loads the object file chosen in the "Select" menu.
+    void LoadSelectedObjectFile();
+    bool IsBypassPolling() const { return m_bypassPoll != nullptr; }
+    // The "Select" menu, shared by the actions of one builder key; null without "load_save_object_id".
+    GUI::IMenu* GetSelectMenu() const { return m_selectMenu != nullptr ? &m_selectMenu->menu : nullptr; }
+    const std::string& GetSelectMenuKey() const { return m_selectMenuKey; }
+    // How many actions share the menu of that key; 0 once it is gone.
+    static int GetSelectMenuUsers(const std::string& key);
     // The audio set-up of the bound rate, block size, channel and bus parameters.
     AudioInitInfo GetAudioSetup() const;
 
@@ -152,6 +206,22 @@ private:
     void ReportHostedChange();
     void CommitHostedChange();
     void ApplyProcessorBypass();
+    void PollProcessorBypass();
+    void StartBypassPoll();
+    void StopBypassPoll();
+    // The value stored in the plug-in property as one undo step.
+    void StoreValue(const DataModel::Objects::IDynamicPropertyValue& value);
+    // What a plug-in that goes leaves behind: its mappings, the custom name and the colour.
+    void ResetPluginSkinObjects();
+    // A new value of the property's class restored from the current one's saved state; null when that fails.
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> ReloadedCopy() const;
+    void Relocate(const char* classId, const char* initialFolder, const char* description, const char* pattern);
+    // The first folder of the VST path string, or of the default folders without one.
+    std::string FirstVSTFolder() const;
+    void AddPresetsMenu(GUI::IMenu& menu, Plugin::IAudioPlugin& plugin);
+    void AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioProcessorParams* params);
+    void AddMIDIMenus(GUI::IMenu& menu);
+    void AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value);
     // Runs the operation on the model thread: at once there, else posted behind what is queued.
     void OnModelThread(void (*operation)(CLoadAudioPluginAction&));
     const DataModel::Objects::IDynamicPropertyValue* PropertyValue() const;
@@ -196,6 +266,15 @@ private:
     std::int32_t m_configuredMappingIndex;
     std::int32_t m_mappingIndex;
 
+    // Saving and loading an object of the skin through the "load_save_" attributes.
+    std::unique_ptr<AppEngine::ICustomAction> m_saveDialogAction;
+    std::unique_ptr<AppEngine::GUIActions::CLoadObjectAction> m_loadAction;
+    std::unique_ptr<AppEngine::CObjectDataProvider> m_extraDataProvider;
+    std::unique_ptr<AppEngine::GUIActions::CObjectDataReceiver> m_extraDataReceiver;
+    static std::shared_ptr<CSelectMenu> SharedSelectMenu(const Containers::IConstNamedAttributes& attributes,
+                                                         std::string& key);
+    std::shared_ptr<CSelectMenu> m_selectMenu;
+    std::string m_selectMenuKey;
     CCapturePluginAsImpulseAction m_impulseCapture;
     Core::TCommand<CLoadAudioPluginAction> m_onPluginValueChanged{this, &CLoadAudioPluginAction::OnPluginValueChanged};
     Core::TCommand<CLoadAudioPluginAction> m_onMappingPropertyChanged{this,
@@ -216,6 +295,7 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_applyEditorPosition{this, &CLoadAudioPluginAction::ApplyEditorPosition};
     Core::TCommand<CLoadAudioPluginAction> m_onEditorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
     Core::TCommand<CLoadAudioPluginAction> m_onEditorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
+    Core::TCommand<CLoadAudioPluginAction> m_loadSelectedObjectFile{this, &CLoadAudioPluginAction::LoadSelectedObjectFile};
 
     Core::IMessageLog* m_log = nullptr;
     System::IThreadInvoker* m_invoker = nullptr;
@@ -262,11 +342,20 @@ private:
     bool m_learnMode = false;
     bool m_followShowEditor = true;
     std::unique_ptr<CPluginEditorWindow> m_editorWindow;
+    std::unique_ptr<CGenericPluginEditor> m_genericEditor;
+    std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameDialog;
+    // Copies the plug-in's own bypass state into the bypass parameter while its processor reports no change.
+    Core::ICommand* m_bypassPoll = nullptr;
+    DataModel::Objects::CCaptureString m_selectedObjectPath;
+    Core::C2DPoint m_menuPosition;
+    std::function<void(GUI::CPopupMenu&)> m_menuShow;
+    std::function<bool(CAudioPluginIOWindow&, const char*)> m_ioWindowRun;
     std::string m_lastPresetFile;
     System::IClipboard* m_clipboard = nullptr;
     System::IClipboard* Clipboard() const;
     // After a new value is stored: shows the editor unless its window is there.
     void FinishValueStore();
+    void ReportPresetFileError(const char* text, const char* caption) const;
     template <class TFiles>
     void SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const;
     // What a posted hand-over reaches: cleared with the action, so that one still queued then does nothing.

@@ -84,6 +84,8 @@ void CLoadAudioPluginAction::CopyPlugin()
             if (!list.indices.empty())
                 objects.Copy(list, nullptr, kParamsMapCategory);
         }
+    if (m_extraDataProvider != nullptr)
+        m_extraDataProvider->GetData(*clipboard, nullptr);
 }
 
 void CLoadAudioPluginAction::CutPlugin()
@@ -116,6 +118,8 @@ void CLoadAudioPluginAction::PastePlugin()
         }
         m_customNameString->SetValue(text.c_str());
     }
+    if (m_extraDataReceiver != nullptr)
+        m_extraDataReceiver->Receive(*clipboard);
     m_pluginProperty->SetValue(*value);
     FinishValueStore();
 }
@@ -165,7 +169,7 @@ AudioInitInfo CLoadAudioPluginAction::GetAudioSetup() const
 void CLoadAudioPluginAction::FinishValueStore()
 {
     if (m_editorWindow == nullptr || !m_editorWindow->IsCreated())
-        SetEditorVisible(true, true);
+        ShowEditor(true, true);
 }
 
 } // namespace Tessik::Audio::PluginHost

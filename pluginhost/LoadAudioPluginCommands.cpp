@@ -28,19 +28,29 @@ void CLoadAudioPluginAction::ToggleBypass()
         m_bypassParam->SetValue(bypassed ? 1.0 : 0.0);
 }
 
-void CLoadAudioPluginAction::RemovePlugin()
+void CLoadAudioPluginAction::StoreValue(const DataModel::Objects::IDynamicPropertyValue& value)
 {
-    if (m_pluginProperty == nullptr)
-        return;
+    m_pluginProperty->BeginCapture();
+    m_pluginProperty->SetValue(value);
+    m_pluginProperty->EndCapture();
+}
+
+void CLoadAudioPluginAction::ResetPluginSkinObjects()
+{
     ApplyPluginParameterMapping(-1);
     if (m_customNameString != nullptr)
         m_customNameString->SetValue("");
     for (TParam* color : m_colorParams)
         if (color != nullptr)
             SetWithinCapture(*color, color->GetInfo().GetDefault());
-    m_pluginProperty->BeginCapture();
-    m_pluginProperty->SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
-    m_pluginProperty->EndCapture();
+}
+
+void CLoadAudioPluginAction::RemovePlugin()
+{
+    if (m_pluginProperty == nullptr)
+        return;
+    ResetPluginSkinObjects();
+    StoreValue(DataModel::Objects::CEmptyDynamicPropertyValue());
 }
 
 void CLoadAudioPluginAction::ToggleTrackUndo()
@@ -58,9 +68,7 @@ void CLoadAudioPluginAction::StoreEditedCopy(TEdit edit)
     const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(m_pluginProperty->GetValue().Clone());
     if (copy == nullptr || !edit(*copy))
         return;
-    m_pluginProperty->BeginCapture();
-    m_pluginProperty->SetValue(*copy);
-    m_pluginProperty->EndCapture();
+    StoreValue(*copy);
 }
 
 void CLoadAudioPluginAction::ToggleSuspendOnSilence()

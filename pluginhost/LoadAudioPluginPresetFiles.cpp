@@ -4,6 +4,7 @@
 
 #include "gui/FileDialog.h"
 #include "core/FileSystem.h"
+#include "core/MessageBoxProvider.h"
 #include "pluginhost/HostedPluginParts.h"
 #include "pluginhost/PluginPresetActions.h"
 
@@ -24,6 +25,15 @@ void CLoadAudioPluginAction::SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog
         dialog.AddFilter(filter, filter);
 }
 
+// A preset that did not load or save is not passed over in silence.
+void CLoadAudioPluginAction::ReportPresetFileError(const char* text, const char* caption) const
+{
+    if (m_parentWidget == nullptr)
+        return;
+    if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
+        boxes->ShowErrorMessageBox(m_parentWidget->GetWindowHandle(), text, caption);
+}
+
 void CLoadAudioPluginAction::LoadPresetFile()
 {
     Plugin::IAudioPlugin* plugin = LoadedPlugin(m_constPluginProperty);
@@ -37,7 +47,8 @@ void CLoadAudioPluginAction::LoadPresetFile()
     if (!dialog.Show(m_parentWidget, &chosen))
         return;
     const std::unique_ptr<char[]> path(chosen);
-    loader->Load(path.get());
+    if (!loader->Load(path.get()))
+        ReportPresetFileError("Could not load the preset file.", "Error Loading Preset");
     m_lastPresetFile = path.get();
 }
 
@@ -60,7 +71,8 @@ void CLoadAudioPluginAction::SavePresetFile()
     if (!dialog.Show(m_parentWidget, &chosen))
         return;
     const std::unique_ptr<char[]> path(chosen);
-    saver->Save(path.get());
+    if (!saver->Save(path.get()))
+        ReportPresetFileError("Could not save the preset file.", "Error Saving Preset");
     m_lastPresetFile = path.get();
 }
 

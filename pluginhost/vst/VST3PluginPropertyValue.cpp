@@ -4,7 +4,7 @@
 #include "core/FilePath.h"
 #include "core/ObjectsFactory.h"
 #include "platform/kernel/FileSystem.h"
-#include "pluginhost/vst/PluginFolders.h"
+#include "pluginhost/PluginFolders.h"
 
 #include <cstring>
 #include <memory>
@@ -156,7 +156,7 @@ CVST3PluginPropertyValue::CVST3PluginPropertyValue(const CVST3PluginPropertyValu
       Serialization::ISerializable(), Serialization::ITypeSerializable(), DataModel::Objects::IDynamicPropertyValue(),
       PluginHost::IAudioInit(), PluginHost::IPreferencesConnect(), PluginHost::IMetadataConnect(),
       PluginHost::IAudioPluginPropertyValue(), Plugin::IAudioProcessingOptions(),
-      PluginHost::IPluginEditorScaling(), CAudioPluginPropertyValue(other), m_path(other.m_path),
+      PluginHost::IPluginEditorScaling(), PluginHost::IPluginModuleValue(), CAudioPluginPropertyValue(other), m_path(other.m_path),
       m_pluginName(other.m_pluginName), m_classId(other.m_classId),
       m_savedState(other.m_savedState ? std::make_unique<CVST3StateData>(*other.m_savedState) : nullptr),
       m_autoScaleEditor(other.m_autoScaleEditor)
@@ -172,6 +172,8 @@ void* CVST3PluginPropertyValue::GetInterface(const char* interfaceId)
             return this;
         if (Core::StrEquals(interfaceId, PluginHost::IPluginEditorScaling::InterfaceId))
             return static_cast<PluginHost::IPluginEditorScaling*>(this);
+        if (Core::StrEquals(interfaceId, PluginHost::IPluginModuleValue::InterfaceId))
+            return static_cast<PluginHost::IPluginModuleValue*>(this);
     }
     return CAudioPluginPropertyValue::GetInterface(interfaceId);
 }

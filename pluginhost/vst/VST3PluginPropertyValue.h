@@ -9,6 +9,7 @@
 #include "datamodel/DynamicPropertyValueLoader.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/PluginEditorScaling.h"
+#include "pluginhost/PluginModuleValue.h"
 #include "pluginhost/vst/VST3PluginAdapter.h"
 #include "serialization/MemDataObject.h"
 
@@ -38,7 +39,8 @@ private:
 };
 
 class CVST3PluginPropertyValue : public PluginHost::CAudioPluginPropertyValue,
-                                 public virtual PluginHost::IPluginEditorScaling
+                                 public virtual PluginHost::IPluginEditorScaling,
+                                 public virtual PluginHost::IPluginModuleValue
 {
 public:
     static constexpr char ClassId[] = "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}";
@@ -50,7 +52,8 @@ public:
     bool Reload() override;
     bool Load(const char* path, const Steinberg::FUID& classId);
     void ReplacePlugin(CVST3PluginAdapter* adapter, const char* path, const Steinberg::FUID& classId);
-    bool Relocate(const char* newPath);
+    bool Relocate(const char* newPath) override;
+    const char* GetModulePath() const override { return m_path.GetCString(); }
 
     void* GetInterface(const char* interfaceId) override;
     const void* GetInterface(const char* interfaceId) const override;

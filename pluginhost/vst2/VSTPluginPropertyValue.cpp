@@ -3,7 +3,7 @@
 #include "core/CStringUtils.h"
 #include "core/ObjectsFactory.h"
 #include "datamodel/CaptureObjectIds.h"
-#include "pluginhost/vst/PluginFolders.h"
+#include "pluginhost/PluginFolders.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,6 +60,8 @@ void* CVSTPluginPropertyValue::GetInterface(const char* interfaceId)
         return this;
     if (interfaceId != nullptr && Core::StrEquals(interfaceId, IPluginEditorScaling::InterfaceId))
         return static_cast<IPluginEditorScaling*>(this);
+    if (interfaceId != nullptr && Core::StrEquals(interfaceId, PluginHost::IPluginModuleValue::InterfaceId))
+        return static_cast<PluginHost::IPluginModuleValue*>(this);
     return CAudioPluginPropertyValue::GetInterface(interfaceId);
 }
 

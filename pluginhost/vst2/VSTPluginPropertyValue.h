@@ -10,6 +10,7 @@
 #include "datamodel/DynamicPropertyValueLoader.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/PluginEditorScaling.h"
+#include "pluginhost/PluginModuleValue.h"
 #include "pluginhost/vst2/VSTPluginAdapter.h"
 
 #include <memory>
@@ -19,7 +20,8 @@
 namespace Tessik::Audio::VSTHost {
 
 class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue,
-                                public virtual PluginHost::IPluginEditorScaling
+                                public virtual PluginHost::IPluginEditorScaling,
+                                public virtual PluginHost::IPluginModuleValue
 {
 public:
     static constexpr char ClassId[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
@@ -34,7 +36,8 @@ public:
     // Installs adapter (owned from then on), or with null unloads, keeping the plug-in's state.
     void ReplacePlugin(CVSTPluginAdapter* adapter, const char* path, int pluginID);
     // The same plug-in from another module file; false, changing nothing, when that file does not hold it.
-    bool Relocate(const char* newPath);
+    bool Relocate(const char* newPath) override;
+    const char* GetModulePath() const override { return m_path.GetCString(); }
     System::CRootPaths& GetRootFolders();
 
     void* GetInterface(const char* interfaceId) override;

@@ -4,27 +4,38 @@
 // hand-overs still queued.
 #include "HostedSkin.h"
 
+#include "core/MessageBoxProvider.h"
+#include "datamodel/DynamicPropertyValueLoader.h"
+#include "gui/Menu.h"
 #include "gui/NativeWidget.h"
 #include "gui/Placement.h"
 #include "gui/PlatformShims.h"
 #include "gui/Widget.h"
+#include "math/EmptyDynamicPropertyValue.h"
 #include "platform/win/Dialogs.h"
+#include "platform/win/InputInjector.h"
+#include "platform/win/Menu.h"
 #include "pluginhost/HostedPluginParts.h"
 #include "pluginhost/LoadAudioPluginAction.h"
 #include "pluginhost/ObjectLookups.h"
 #include "pluginhost/MIDIRoutingTable.h"
 #include "tests/datamodel/Listeners.h"
 #include "pluginhost/ParamsMappingTable.h"
+#include "pluginhost/PluginModuleValue.h"
 #include "serialization/NamedAttributes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -631,6 +642,590 @@ TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheShowEditorParameterAndT
     action.Unbind();
     owner.Destroy();
     Win::DestroyWindow(top);
+}
+
+} // namespace
+
+namespace {
+
+using DataModel::Objects::CEmptyDynamicPropertyValue;
+
+// One line per entry, nested entries indented: text, then " [grey]" and " [x]" where they apply; "-" for a
+// separator and ">" after a sub-menu's text.
+void DescribeMenu(Win::HMENU menu, int depth, std::vector<std::string>& lines)
+{
+    for (int i = 0; i < Win::GetMenuItemCount(menu); ++i) {
+        char text[256] = {};
+        Win::MENUITEMINFOA info;
+        info.fMask = Win::MIIM_STRING | Win::MIIM_STATE | Win::MIIM_FTYPE | Win::MIIM_SUBMENU;
+        info.dwTypeData = text;
+        info.cch = sizeof text;
+        Win::GetMenuItemInfoA(menu, static_cast<Win::UINT>(i), Win::TRUE, &info);
+        std::string line(static_cast<std::size_t>(depth) * 2, ' ');
+        if ((info.fType & Win::MFT_SEPARATOR) != 0) {
+            lines.push_back(line + "-");
+            continue;
+        }
+        line += text;
+        if (info.hSubMenu != nullptr)
+            line += " >";
+        if ((info.fState & Win::MFS_GRAYED) != 0)
+            line += " [grey]";
+        if ((info.fState & Win::MFS_CHECKED) != 0)
+            line += " [x]";
+        lines.push_back(line);
+        if (info.hSubMenu != nullptr)
+            DescribeMenu(info.hSubMenu, depth + 1, lines);
+    }
+}
+
+// The top level, or the whole tree below one top-level entry.
+std::vector<std::string> MenuLines(GUI::CPopupMenu& menu, const char* below = nullptr)
+{
+    std::vector<std::string> all;
+    DescribeMenu(menu.GetHandle(), 0, all);
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (const std::string& line : all) {
+        const bool top = line.empty() || line[0] != ' ';
+        if (below == nullptr) {
+            if (top)
+                lines.push_back(line);
+            continue;
+        }
+        if (top)
+            inside = line.rfind(below, 0) == 0;
+        else if (inside)
+            lines.push_back(line.substr(2));
+    }
+    return lines;
+}
+
+// Runs the entry at a path of texts as the popup's loop does when the user picks it.
+void Choose(GUI::CPopupMenu& popup, std::initializer_list<const char*> path)
+{
+    Win::HMENU menu = popup.GetHandle();
+    for (auto step = path.begin(); step != path.end(); ++step)
+        for (int i = 0; i < Win::GetMenuItemCount(menu); ++i) {
+            char text[256] = {};
+            Win::MENUITEMINFOA info;
+            info.fMask = Win::MIIM_STRING | Win::MIIM_SUBMENU;
+            info.dwTypeData = text;
+            info.cch = sizeof text;
+            Win::GetMenuItemInfoA(menu, static_cast<Win::UINT>(i), Win::TRUE, &info);
+            if (std::string(text) != *step)
+                continue;
+            if (step + 1 != path.end()) {
+                menu = info.hSubMenu;
+                break;
+            }
+            GUI::CMenuBase::CItemData* data = GUI::CMenuBase::GetItemData(menu, i);
+            ASSERT_NE(data, nullptr) << *step;
+            data->action.GetObject()->Execute();
+            data->menu->NotifyItemChosen();
+            return;
+        }
+    ADD_FAILURE() << "no entry " << *(path.end() - 1);
+}
+
+struct CNamedPreset : Audio::Plugin::IPreset
+{
+    CNamedPreset(std::string text, int& count) : name(std::move(text)), applied(count) {}
+    const char* GetName() const override { return name.c_str(); }
+    bool Load() override
+    {
+        ++applied;
+        return true;
+    }
+    std::string name;
+    int& applied;
+};
+
+struct CPresetList : Containers::IVector<Audio::Plugin::IPreset>
+{
+    int GetCount() const override { return static_cast<int>(presets.size()); }
+    const Audio::Plugin::IPreset& Get(int i) const override { return *presets[static_cast<std::size_t>(i)]; }
+    Audio::Plugin::IPreset& Get(int i) override { return *presets[static_cast<std::size_t>(i)]; }
+    std::vector<std::unique_ptr<CNamedPreset>> presets;
+};
+
+class CPresetPlugin : public Tests::CParamsPlugin
+{
+public:
+    CPresetPlugin() : CParamsPlugin(false) {}
+    const Containers::IVector<Audio::Plugin::IPreset>* GetPresets() override { return &list; }
+    CPresetList list;
+    int applied = 0;
+};
+
+// Records the boxes instead of showing them.
+struct CBoxRecorder : Core::IMessageBoxProvider
+{
+    int ShowErrorMessageBox(void*, const char* text, const char* caption) override { return Record("error", text, caption); }
+    int ShowWarningMessageBox(void*, const char* text, const char* caption) override
+    {
+        return Record("warning", text, caption);
+    }
+    int ShowInformationMessageBox(void*, const char* text, const char* caption) override
+    {
+        return Record("information", text, caption);
+    }
+    int Record(const char* kind, const char* text, const char* caption)
+    {
+        boxes.push_back(std::string(kind) + "|" + caption + "|" + text);
+        return 1;
+    }
+    std::vector<std::string> boxes;
+};
+
+// A slot skin whose action has a parent widget, so that its menu is shown (to the test).
+struct CMenuSlot
+{
+    explicit CMenuSlot(Containers::CNamedAttributes extra = {})
+    {
+        top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        owner.CreateIn(top);
+        skin.model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&owner));
+        attributes = skin.Attributes();
+        std::unique_ptr<Containers::IConstValueIterator<const char*>> names(extra.CreateNamesIterator());
+        for (names->GoToFirst(); !names->IsEnd(); names->GoToNext())
+            attributes.SetValue(names->GetValue(), extra.GetValue(names->GetValue()));
+        previousBoxes = Core::SetMessageBoxProvider(&boxes);
+    }
+    ~CMenuSlot()
+    {
+        if (action != nullptr)
+            action->Unbind();
+        action.reset();
+        Core::SetMessageBoxProvider(previousBoxes);
+        owner.Destroy();
+        Win::DestroyWindow(top);
+    }
+    CLoadAudioPluginAction& Bind()
+    {
+        action = std::make_unique<CLoadAudioPluginAction>(attributes, nullptr, &skin.hostChange);
+        action->SetClipboard(&clipboard);
+        action->Bind(skin.model);
+        return *action;
+    }
+    // Builds the menu and hands it to the test while it would be shown.
+    void Menu(const std::function<void(GUI::CPopupMenu&)>& look)
+    {
+        bool shown = false;
+        action->SetMenuShowForTests([&](GUI::CPopupMenu& popup) {
+            shown = true;
+            look(popup);
+        });
+        action->Execute();
+        EXPECT_TRUE(shown);
+    }
+
+    CSlotSkin skin;
+    Win::HWND top = nullptr;
+    CEditorOwner owner;
+    Containers::CNamedAttributes attributes;
+    CMemoryClipboard clipboard;
+    CBoxRecorder boxes;
+    Core::IMessageBoxProvider* previousBoxes = nullptr;
+    std::unique_ptr<CLoadAudioPluginAction> action;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(LoadAudioPluginMenuTest, WithoutAPluginValueTheMenuOnlyLoadsAndPastes)
+{
+    CMenuSlot slot;
+    slot.skin.property.SetValue(CEmptyDynamicPropertyValue());
+    slot.Bind();
+    slot.Menu([](GUI::CPopupMenu& popup) {
+        EXPECT_EQ(MenuLines(popup), (Lines{"Load VST...", "Load VST3...", "Paste [grey]", "Paste with Map [grey]", "-",
+                                           "Track Undo [x]"}));
+    });
+
+    // A copied plug-in without mapped parameters can be pasted, but not with a map.
+    CSlotSkin other;
+    CLoadAudioPluginAction source(other.Attributes(), nullptr, nullptr);
+    source.SetClipboard(&slot.clipboard);
+    ASSERT_TRUE(source.Bind(other.model));
+    source.CopyPlugin();
+    slot.Menu([](GUI::CPopupMenu& popup) {
+        EXPECT_EQ(MenuLines(popup)[2], "Paste");
+        EXPECT_EQ(MenuLines(popup)[3], "Paste with Map [grey]");
+    });
+    source.Unbind();
+}
+
+TEST(LoadAudioPluginMenuTest, AMissingPluginOffersItsExplanationAndNoInstanceEntries)
+{
+    CMenuSlot slot;
+    slot.skin.Unload();
+    slot.Bind();
+    slot.Menu([](GUI::CPopupMenu& popup) {
+        EXPECT_EQ(MenuLines(popup), (Lines{"More Info", "Bypass [grey]", "-", "Load VST...", "Load VST3...",
+                                           "Paste [grey]", "Paste with Map [grey]", "Remove Plug-in", "-",
+                                           "Track Undo [x]"}));
+    });
+    // "More Info" says why the plug-in is not there.
+    slot.Menu([](GUI::CPopupMenu& popup) { Choose(popup, {"More Info"}); });
+    ASSERT_EQ(slot.boxes.boxes.size(), 1u);
+    EXPECT_EQ(slot.boxes.boxes[0].rfind("information|Error Loading ", 0), 0u) << slot.boxes.boxes[0];
+    EXPECT_NE(slot.boxes.boxes[0].find("|Could not load the following plug-in:\n"), std::string::npos);
+    EXPECT_EQ(slot.boxes.boxes[0].substr(slot.boxes.boxes[0].size() - 12), "compatible.\n");
+}
+
+TEST(LoadAudioPluginMenuTest, ALoadedPluginsMenuPagesPresetsAndNamesMappings)
+{
+    CMenuSlot slot;
+    auto* plugin = new CPresetPlugin;
+    for (const char* name : {"Gain", "Pan", "Mix"})
+        plugin->Add(name, 1, "");
+    for (int i = 1; i <= 21; ++i)
+        plugin->list.presets.push_back(std::make_unique<CNamedPreset>("P" + std::to_string(i), plugin->applied));
+    slot.skin.Replace(plugin);
+    // Pan mapped by the second control and again in a later slot; Mix by a slot with no control.
+    CParamsMappingTable table;
+    table.map.resize(3);
+    table.map[1].AddTarget(0, 1);
+    table.map[2].AddTarget(0, 1);
+    table.map[2].AddTarget(0, 2);
+    slot.skin.control1.GetWritableInfo().SetName("Knob B");
+    slot.skin.mapping.SetValue(table);
+    slot.attributes.SetValue("mapping_parameters_ids", "control0;control1");
+    slot.Bind();
+    slot.Menu([&](GUI::CPopupMenu& popup) {
+        EXPECT_EQ(MenuLines(popup), (Lines{"Show Editor", "Bypass", "Presets >", "Cut", "Copy", "-", "Load VST...",
+                                           "Load VST3...", "Paste [grey]", "Paste with Map [grey]", "Remove Plug-in",
+                                           "-", "Params Map > [x]", "Audio I/O...", "Oversampling >",
+                                           "Suspend On Silence [x]", "-", "Track Undo [x]"}));
+        const Lines presets = MenuLines(popup, "Presets");
+        ASSERT_EQ(presets.size(), 23u);
+        EXPECT_EQ(presets[0], "P1 ... >");
+        EXPECT_EQ(presets[20], "  P20");
+        EXPECT_EQ(presets[21], "P21 ... >");
+        EXPECT_EQ(presets[22], "  P21");
+        EXPECT_EQ(MenuLines(popup, "Params Map"),
+                  (Lines{"Map All Params", "Learn Mode (Off)", "Reset All Assignments", "-", "Gain",
+                         "Pan (Knob B) [x]", "Mix (Assign # 2) [x]"}));
+        Choose(popup, {"Presets", "P21 ...", "P21"});
+    });
+    EXPECT_EQ(plugin->applied, 1);
+}
+
+TEST(LoadAudioPluginMenuTest, LongParameterListsAreCutAndPaged)
+{
+    CMenuSlot slot;
+    auto* plugin = new Tests::CParamsPlugin(false);
+    for (int i = 0; i < 8001; ++i)
+        plugin->Add(("p" + std::to_string(i)).c_str(), 1, "");
+    slot.skin.Replace(plugin);
+    CParamsMappingTable table;
+    table.map.resize(1);
+    table.map[0].AddTarget(0, 25);
+    slot.skin.mapping.SetValue(table);
+    slot.Bind();
+    slot.Menu([](GUI::CPopupMenu& popup) {
+        const Lines map = MenuLines(popup, "Params Map");
+        // Three entries and a separator, 400 cascades of 20, and the hint.
+        ASSERT_EQ(map.size(), 4u + 400u * 21u + 1u);
+        EXPECT_EQ(map[4], "p0 ... >");
+        EXPECT_EQ(map[25], "p20 ... > [x]");
+        EXPECT_EQ(map[31], "  p25 (Knob A) [x]");
+        EXPECT_EQ(map.back(), "More Params Available... Use learn!");
+    });
+}
+
+TEST(LoadAudioPluginMenuTest, MIDIAndOversamplingEntriesShowTheirState)
+{
+    CMenuSlot slot;
+    DataModel::Objects::CCaptureCustomProperty routing;
+    CMIDIRoutingTable routes;
+    routes.AddConnection(CMIDIRoutingTable::MIDIConnection(0, 0, 1, 0, 3));
+    routes.AddConnection(CMIDIRoutingTable::MIDIConnection(1, 0, 0, 1, 0));
+    routing.SetValue(routes);
+    slot.skin.model.AddCustomProperty("routing", routing);
+    slot.attributes.SetValue("midi_routing_property_id", "routing");
+    slot.attributes.SetValue("midi_input_ports", "In A;In B");
+    slot.attributes.SetValue("midi_output_ports", "Out A;Out B");
+    slot.skin.rate.SetValue(44100);
+    {
+        auto* plugin = new Tests::CParamsPlugin(false);
+        Audio::PluginHost::CBuiltInPluginPropertyValue value;
+        value.SetOversampling(4, 1);
+        value.SetBuiltInPlugin(plugin, "self");
+        slot.skin.plugin = plugin;
+        slot.skin.property.SetValue(value);
+    }
+    slot.Bind();
+    slot.Menu([](GUI::CPopupMenu& popup) {
+        Lines channels;
+        for (int k = 1; k <= 16; ++k)
+            channels.push_back("    Channel " + std::to_string(k) + (k == 3 ? " [x]" : ""));
+        Lines input{"None", "All Inputs", "-", "In A > [x]", "  None", "  All Channels", "  -"};
+        for (const std::string& channel : channels)
+            input.push_back(channel.substr(2));
+        input.insert(input.end(), {"In B >", "  None [x]", "  All Channels", "  -"});
+        for (int k = 1; k <= 16; ++k)
+            input.push_back("  Channel " + std::to_string(k));
+        EXPECT_EQ(MenuLines(popup, "MIDI Input"), input);
+        EXPECT_EQ(MenuLines(popup, "MIDI Output"), (Lines{"None", "All Outputs", "-", "Out A", "Out B [x]"}));
+        EXPECT_EQ(MenuLines(popup, "Oversampling"),
+                  (Lines{"None (44100 Hz)", "2x (88200 Hz)", "4x (176400 Hz) [x]", "8x (352800 Hz)",
+                         "16x (705600 Hz)", "-", "Fast Oversampling", "Normal Quality [x]", "Best Quality"}));
+        const Lines top = MenuLines(popup);
+        EXPECT_NE(std::find(top.begin(), top.end(), "MIDI Input > [x]"), top.end());
+        EXPECT_NE(std::find(top.begin(), top.end(), "Oversampling > [x]"), top.end());
+        // A flagged channel disconnects.
+        Choose(popup, {"MIDI Input", "In A", "Channel 3"});
+    });
+    const auto& table = *static_cast<const CMIDIRoutingTable*>(routing.GetValue().GetInterface(CMIDIRoutingTable::ClassId));
+    EXPECT_EQ(table.GetConnections().size(), 1u);
+}
+
+TEST(LoadAudioPluginMenuTest, ActionsOfOneObjectFolderShareTheirSelectMenu)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("hosting_select_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    { std::ofstream(folder / "Bass.obj") << "x"; }
+    Containers::CNamedAttributes extra;
+    extra.SetValue("load_save_object_id", "plugin");
+    extra.SetValue("load_save_directories", folder.string().c_str());
+    extra.SetValue("load_save_file_types", "*.obj");
+    CMenuSlot slot(extra);
+    slot.Bind();
+    const std::string key = slot.action->GetSelectMenuKey();
+    auto second = std::make_unique<CLoadAudioPluginAction>(slot.attributes, nullptr, nullptr);
+    EXPECT_EQ(second->GetSelectMenu(), slot.action->GetSelectMenu());
+    EXPECT_EQ(CLoadAudioPluginAction::GetSelectMenuUsers(key), 2);
+    slot.Menu([](GUI::CPopupMenu& popup) {
+        const Lines top = MenuLines(popup);
+        EXPECT_NE(std::find(top.begin(), top.end(), "Select >"), top.end());
+        EXPECT_NE(std::find(top.begin(), top.end(), "Save As..."), top.end());
+        EXPECT_EQ(MenuLines(popup, "Select"), (Lines{"Bass"}));
+    });
+    second.reset();
+    EXPECT_EQ(CLoadAudioPluginAction::GetSelectMenuUsers(key), 1);
+    slot.action->Unbind();
+    slot.action.reset();
+    EXPECT_EQ(CLoadAudioPluginAction::GetSelectMenuUsers(key), 0);
+    std::filesystem::remove_all(folder);
+}
+
+// A skin-declared loader that records what it was asked for and makes a built-in value.
+struct CRecordingLoaders : Runtime::IClonableNamedObjectsFactory
+{
+    void* CreateObject(const char* name, const char*, int) const override
+    {
+        asked->push_back(name);
+        if (std::string(name) != "dll_file_loader")
+            return nullptr;
+        struct CLoader : DataModel::Objects::IDynamicPropertyValueLoader
+        {
+            DataModel::Objects::IDynamicPropertyValue* Load(const char*) override
+            {
+                auto* value = new Audio::PluginHost::CBuiltInPluginPropertyValue;
+                value->SetBuiltInPlugin(new Tests::CParamsPlugin(false), "loaded");
+                return value;
+            }
+        };
+        return static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(new CLoader);
+    }
+    bool ReleaseObject(void* object, const char*) const override
+    {
+        delete static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(object);
+        return true;
+    }
+    Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override { return nullptr; }
+    Runtime::IClonableNamedObjectsFactory* Clone() const override { return new CRecordingLoaders(*this); }
+    std::shared_ptr<std::vector<std::string>> asked = std::make_shared<std::vector<std::string>>();
+};
+
+TEST(LoadAudioPluginMenuTest, AModuleFileLoadsThroughTheLoaderItsExtensionNames)
+{
+    CMenuSlot slot;
+    CRecordingLoaders loaders;
+    slot.skin.property.GetWritableInfo().SetMetadata(&loaders);
+    Tests::CCaptureString custom;
+    custom.SetValue("Lead");
+    slot.skin.model.AddString("custom", custom);
+    slot.attributes.SetValue("plugin_custom_name_string_id", "custom");
+    CAnsweringDialogs dialogs;
+    Win::IDialogProvider* previous = Win::SetDialogProvider(&dialogs);
+    CLoadAudioPluginAction& action = slot.Bind();
+
+    // No extension: no loader is asked for.
+    dialogs.answer = "/plugins/Synth";
+    action.LoadVSTPluginFile();
+    EXPECT_TRUE(loaders.asked->empty());
+    EXPECT_EQ(dialogs.last.title, "Open VST (64-bit)");
+    ASSERT_EQ(dialogs.last.filters.size(), 1u);
+    EXPECT_EQ(dialogs.last.filters[0].first, "VST Plug-In");
+
+    dialogs.answer = "/plugins/Synth.VST3";
+    action.LoadVST3PluginFile();
+    EXPECT_EQ(*loaders.asked, (std::vector<std::string>{"vst3_file_loader", "ANY_file_loader"}));
+    EXPECT_STREQ(custom.GetValue(), "Lead");
+
+    // A module of this platform takes the loader skins declare for VST 2 modules; the new plug-in clears the name.
+    loaders.asked->clear();
+    dialogs.answer = "/plugins/Synth.SO";
+    action.LoadVSTPluginFile();
+    EXPECT_EQ(*loaders.asked, (std::vector<std::string>{"dll_file_loader"}));
+    EXPECT_STREQ(custom.GetValue(), "");
+    EXPECT_NE(action.GetHostedPlugin(), nullptr);
+    action.Unbind();
+    Win::SetDialogProvider(previous);
+}
+
+TEST(LoadAudioPluginMenuTest, APluginWithoutBypassEventIsPolledWhileLoaded)
+{
+    Win::Injector::UseInjectedClock(1000);
+    {
+        CMenuSlot slot;
+        CLoadAudioPluginAction& action = slot.Bind();
+        EXPECT_TRUE(action.IsBypassPolling());
+        slot.skin.plugin->GetAudioProcessor()->SetBypass(true);
+        Win::Injector::AdvanceClock(150);
+        Win::Injector::Pump();
+        EXPECT_EQ(slot.skin.bypass.GetValue(), 1);
+        slot.skin.Unload();
+        EXPECT_FALSE(action.IsBypassPolling());
+    }
+    Win::Injector::RestoreClock();
+}
+
+} // namespace
+
+namespace {
+
+using Audio::PluginHost::IPluginModuleValue;
+
+// A value whose module is missing, taken for a VST 2 value: it moves only to the one file that holds it.
+class CMissingModuleValue : public Audio::PluginHost::CBuiltInPluginPropertyValue, public virtual IPluginModuleValue
+{
+public:
+    CMissingModuleValue() = default;
+    CMissingModuleValue(const CMissingModuleValue& other)
+        : IDynamicObject(), IDynamicPropertyValue(), IPluginModuleValue(), CBuiltInPluginPropertyValue(other),
+          path(other.path)
+    {
+    }
+    void* GetInterface(const char* id) override
+    {
+        if (std::string(id) == Audio::PluginHost::kVSTPluginValueClassId)
+            return this;
+        if (std::string(id) == IPluginModuleValue::InterfaceId)
+            return static_cast<IPluginModuleValue*>(this);
+        return CBuiltInPluginPropertyValue::GetInterface(id);
+    }
+    const void* GetInterface(const char* id) const override { return const_cast<CMissingModuleValue*>(this)->GetInterface(id); }
+    DataModel::Objects::IDynamicPropertyValue* Clone() const override { return new CMissingModuleValue(*this); }
+    bool Equals(const DataModel::Objects::IDynamicPropertyValue& other) const override
+    {
+        const auto* module = static_cast<const IPluginModuleValue*>(other.GetInterface(IPluginModuleValue::InterfaceId));
+        return module != nullptr && module->GetModulePath() == path && CBuiltInPluginPropertyValue::Equals(other);
+    }
+    const char* GetModulePath() const override { return path.c_str(); }
+    bool Relocate(const char* newPath) override
+    {
+        if (std::string(newPath) != "/plugins/moved/Synth.so")
+            return false;
+        path = newPath;
+        return true;
+    }
+    std::string path = "/plugins/Synth.so";
+};
+
+// Answers the file dialogs from a list, then cancels.
+struct CScriptedFiles : Win::IDialogProvider
+{
+    Win::DialogAnswer ChooseFile(const Win::FileDialogRequest& request, std::string* path) override
+    {
+        titles.push_back(request.title);
+        if (answers.empty())
+            return Win::DialogAnswer::Cancelled;
+        *path = answers.front();
+        answers.erase(answers.begin());
+        return Win::DialogAnswer::Chosen;
+    }
+    Win::DialogAnswer ChooseFolder(Win::HWND, const std::string&, const std::string&, std::string*) override
+    {
+        return Win::DialogAnswer::Cancelled;
+    }
+    Win::DialogAnswer ChooseColour(Win::HWND, Win::COLORREF, Win::IColourPreview*, Win::COLORREF*) override
+    {
+        return Win::DialogAnswer::Cancelled;
+    }
+    std::vector<std::string> answers;
+    std::vector<std::string> titles;
+};
+
+TEST(LoadAudioPluginMenuTest, AMissingModuleIsExplainedAndLookedForUntilAFileHoldsIt)
+{
+    CMenuSlot slot;
+    slot.skin.property.SetValue(CMissingModuleValue());
+    CScriptedFiles files;
+    files.answers = {"/plugins/Other.so", "/plugins/Else.so"};
+    Win::IDialogProvider* previous = Win::SetDialogProvider(&files);
+    CLoadAudioPluginAction& action = slot.Bind();
+    slot.Menu([](GUI::CPopupMenu& popup) {
+        EXPECT_EQ(MenuLines(popup)[1], "Relocate...");
+        Choose(popup, {"More Info"});
+    });
+    ASSERT_EQ(slot.boxes.boxes.size(), 1u);
+    EXPECT_NE(slot.boxes.boxes[0].find("Could not load the following plug-in:\n/plugins/Synth.so\n\nPlease check that your "
+                                       "VST plug-in is properly installed and 64-bit Intel compatible.\n\nYou may also "
+                                       "want to verify your VST plug-ins directory in the preferences."),
+              std::string::npos)
+        << slot.boxes.boxes[0];
+
+    // Two files that do not hold it, then a cancel: two boxes, three dialogs, the value kept.
+    action.RelocateVSTPlugin();
+    ASSERT_EQ(files.titles.size(), 3u);
+    EXPECT_EQ(files.titles[0].rfind("Locate ", 0), 0u);
+    ASSERT_EQ(slot.boxes.boxes.size(), 3u);
+    EXPECT_EQ(slot.boxes.boxes[1].rfind("error|Error Relocating the Plug-In|Could not reload \"", 0), 0u);
+    EXPECT_NE(slot.boxes.boxes[1].find(" (64-bit)\" from this file.\n\nPlease select a compatible plug-in."),
+              std::string::npos);
+    auto module = [&] {
+        return static_cast<const IPluginModuleValue*>(slot.skin.property.GetValue().GetInterface(IPluginModuleValue::InterfaceId));
+    };
+    EXPECT_STREQ(module()->GetModulePath(), "/plugins/Synth.so");
+
+    files.answers = {"/plugins/moved/Synth.so"};
+    action.RelocateVSTPlugin();
+    EXPECT_STREQ(module()->GetModulePath(), "/plugins/moved/Synth.so");
+    EXPECT_EQ(slot.boxes.boxes.size(), 3u);
+    // Not a VST 3 value: that relocation asks nothing.
+    files.titles.clear();
+    action.RelocateVST3Plugin();
+    EXPECT_TRUE(files.titles.empty());
+    Win::SetDialogProvider(previous);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LoadAudioPluginMenuTest, APresetFileThatDoesNotLoadIsReported)
+{
+    struct CFailingPresetFiles : CPresetFiles
+    {
+        bool Load(const char* path) override
+        {
+            CPresetFiles::Load(path);
+            return false;
+        }
+    } files;
+    CMenuSlot slot;
+    slot.skin.plugin->presetFiles = &files;
+    CScriptedFiles dialogs;
+    dialogs.answers = {"/presets/broken.fxp"};
+    Win::IDialogProvider* previous = Win::SetDialogProvider(&dialogs);
+    CLoadAudioPluginAction& action = slot.Bind();
+    action.LoadPresetFile();
+    EXPECT_EQ(files.loaded.size(), 1u);
+    EXPECT_EQ(slot.boxes.boxes, (std::vector<std::string>{"error|Error Loading Preset|Could not load the preset file."}));
+    Win::SetDialogProvider(previous);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/CaptureString.h"
-#include "pluginhost/vst/PluginFolders.h"
+#include "pluginhost/PluginFolders.h"
 #include "serialization/MemDataObject.h"
 #include "tests/pluginhost/vst2/HostingFixtures.h"
 

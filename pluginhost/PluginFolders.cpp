@@ -1,4 +1,4 @@
-#include "pluginhost/vst/PluginFolders.h"
+#include "pluginhost/PluginFolders.h"
 
 #include "core/FileSystem.h"
 #include "platform/kernel/KnownFolders.h"

@@ -1,6 +1,6 @@
 // The default plug-in folders and the relocation cache: the first existing candidate wins, a moved
 // module is found again from memory, and the least recently used entry goes first.
-#include "pluginhost/vst/PluginFolders.h"
+#include "pluginhost/PluginFolders.h"
 
 #include "core/FileSystem.h"
 

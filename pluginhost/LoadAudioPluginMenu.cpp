@@ -1,0 +1,454 @@
+// The plug-in menu: built afresh from the bound objects at each run of the action, shown at the mouse under
+// the host lock, and disposed of once the chosen entry's command has run.
+#include "pluginhost/LoadAudioPluginAction.h"
+
+#include "actions/DirectoryMenu.h"
+#include "core/Lock.h"
+#include "datamodel/Action.h"
+#include "datamodel/ActionWrapper.h"
+#include "gui/Menu.h"
+#include "gui/PlatformShims.h"
+#include "gui/Win32Helpers.h"
+#include "pluginhost/AudioPluginPropertyValue.h"
+#include "pluginhost/MIDIRoutingTable.h"
+#include "pluginhost/PluginEditorScaling.h"
+#include "pluginhost/PluginModuleValue.h"
+#include "pluginhost/PluginPresetActions.h"
+#include "serialization/ObjectClipboard.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessik::Audio::PluginHost {
+
+namespace {
+
+using DataModel::Objects::CAction;
+using DataModel::Objects::IConstAction;
+using TFixedEntry = DataModel::Objects::TActionWrapper<CLoadAudioPluginAction>;
+
+constexpr int kPageSize = 20;
+constexpr int kMaxListEntries = 8000;
+constexpr int kMIDIChannels = 16;
+
+// Runs one preset of the hosted plug-in.
+class CApplyPreset : public virtual Core::ICommand
+{
+public:
+    explicit CApplyPreset(Plugin::IPreset& preset) : m_preset(preset) {}
+    void Execute() override { m_preset.Load(); }
+
+private:
+    Plugin::IPreset& m_preset;
+};
+
+// A heap entry over an owned command; the menu that takes it owns it.
+CAction* Entry(const char* text, Core::ICommand* command)
+{
+    auto* action = new CAction(command, true);
+    action->GetWritableInfo().SetName(text);
+    return action;
+}
+
+template <class T>
+CAction* Entry(const char* text, CLoadAudioPluginAction* owner, void (CLoadAudioPluginAction::*method)(T), T argument)
+{
+    return Entry(text, Core::NewArgCommandWrapper(owner, method, argument, false));
+}
+
+CAction* Entry(const char* text, CLoadAudioPluginAction* owner, void (CLoadAudioPluginAction::*method)())
+{
+    return Entry(text, new Core::TCommand<CLoadAudioPluginAction>(owner, method));
+}
+
+std::string Format(const char* pattern, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string Format(const char* pattern, int value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+int AddSubMenu(GUI::IMenu& menu, GUI::IMenu* sub)
+{
+    return menu.AddSubMenu(sub, true);
+}
+
+} // namespace
+
+int CLoadAudioPluginAction::AddMenuItemPaged(GUI::IMenu& menu, DataModel::Objects::IConstAction* action, bool owned,
+                                             GUI::IMenu*& cascade, int pageSize)
+{
+    if (pageSize <= 0) {
+        cascade = nullptr;
+        return menu.AddItem(action, owned, nullptr);
+    }
+    if (cascade != nullptr && cascade->GetItemCount() >= pageSize)
+        cascade = nullptr;
+    if (cascade == nullptr) {
+        const char* name = action->GetInfo().GetName();
+        cascade = new GUI::CMenu((std::string(name != nullptr ? name : "") + " ...").c_str());
+        menu.AddSubMenu(cascade, true);
+    }
+    return cascade->AddItem(action, owned, nullptr);
+}
+
+void CLoadAudioPluginAction::AddPresetsMenu(GUI::IMenu& menu, Plugin::IAudioPlugin& plugin)
+{
+    auto* presets = new GUI::CMenu("Presets");
+    bool files = false;
+    if (plugin.GetPresetFileLoader() != nullptr) {
+        presets->AddItem(Entry("Load Preset...", this, &CLoadAudioPluginAction::LoadPresetFile), true, nullptr);
+        files = true;
+    }
+    if (plugin.GetPresetFileSaver() != nullptr) {
+        presets->AddItem(Entry("Save Preset As...", this, &CLoadAudioPluginAction::SavePresetFile), true, nullptr);
+        files = true;
+    }
+    const Containers::IVector<Plugin::IPreset>* list = plugin.GetPresets();
+    const int count = list != nullptr ? list->GetCount() : 0;
+    if (files && count > 0)
+        presets->AddSeparator();
+    GUI::IMenu* cascade = nullptr;
+    const int pageSize = count > kPageSize ? kPageSize : 0;
+    for (int i = 0; i < std::min(count, kMaxListEntries); ++i) {
+        // The list is the plug-in's and outlives the menu; the entry only points at it.
+        auto& preset = const_cast<Plugin::IPreset&>(list->Get(i));
+        AddMenuItemPaged(*presets, Entry(preset.GetName(), new CApplyPreset(preset)), true, cascade, pageSize);
+    }
+    const int at = AddSubMenu(menu, presets);
+    if (count == 0 && !files)
+        menu.EnableItem(at, false);
+}
+
+void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioProcessorParams* params)
+{
+    const int count = params != nullptr ? params->GetCount() : 0;
+    std::vector<int> mappedTo(static_cast<std::size_t>(count), -1);
+    if (const CParamsMappingTable* table = CurrentTable())
+        for (std::size_t c = 0; c < table->map.size(); ++c)
+            for (const CParamsMappingTable::PluginParamIndex& target : table->map[c].targets)
+                if (target.pluginIndex == m_mappingIndex && target.paramIndex >= 0 && target.paramIndex < count &&
+                    mappedTo[static_cast<std::size_t>(target.paramIndex)] == -1)
+                    mappedTo[static_cast<std::size_t>(target.paramIndex)] = static_cast<int>(c);
+
+    auto* map = new GUI::CMenu("Params Map");
+    map->AddItem(Entry("Map All Params", this, &CLoadAudioPluginAction::MapAllParameters), true, nullptr);
+    const int learn = map->AddItem(
+        Entry(m_learnMode ? "Learn Mode (On)" : "Learn Mode (Off)", this, &CLoadAudioPluginAction::ToggleLearnMode),
+        true, nullptr);
+    map->CheckItem(learn, m_learnMode);
+    map->AddItem(Entry("Reset All Assignments", this, &CLoadAudioPluginAction::TogglePluginParameterMapping, -1), true,
+                 nullptr);
+    map->AddSeparator();
+
+    bool anyMapped = false;
+    GUI::IMenu* cascade = nullptr;
+    const int pageSize = count > kPageSize ? kPageSize : 0;
+    for (int i = 0; i < std::min(count, kMaxListEntries); ++i) {
+        const char* name = params->Get(i).GetInfo().GetName();
+        std::string text = name != nullptr ? name : "";
+        const int control = mappedTo[static_cast<std::size_t>(i)];
+        if (control != -1) {
+            const std::size_t c = static_cast<std::size_t>(control);
+            const char* controlName =
+                c < m_mappingControls.size() && m_mappingControls[c] != nullptr ? m_mappingControls[c]->GetInfo().GetName()
+                                                                               : nullptr;
+            if (c < m_mappingControls.size() && m_mappingControls[c] != nullptr)
+                text += std::string(" (") + (controlName != nullptr ? controlName : "") + ")";
+            else
+                text += " (Assign # " + std::to_string(control) + ")";
+        }
+        const int at = AddMenuItemPaged(
+            *map, Entry(text.c_str(), this, &CLoadAudioPluginAction::TogglePluginParameterMapping, i), true, cascade,
+            pageSize);
+        if (control == -1)
+            continue;
+        anyMapped = true;
+        GUI::IMenu& holder = cascade != nullptr ? *cascade : *map;
+        holder.CheckItem(at, true);
+        if (cascade != nullptr)
+            map->CheckItem(map->GetItemCount() - 1, true);
+    }
+    if (count > kMaxListEntries)
+        map->AddItemWithAccelerator("More Params Available... Use learn!", nullptr);
+    const int at = AddSubMenu(menu, map);
+    if (count == 0)
+        menu.EnableItem(at, false);
+    menu.CheckItem(at, anyMapped);
+}
+
+void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
+{
+    const int inputs = static_cast<int>(m_midiInputPorts.size());
+    const int outputs = static_cast<int>(m_midiOutputPorts.size());
+    std::vector<bool> inputRouted(static_cast<std::size_t>(inputs), false);
+    std::vector<std::vector<bool>> channels(static_cast<std::size_t>(inputs), std::vector<bool>(kMIDIChannels + 1, false));
+    std::vector<bool> outputRouted(static_cast<std::size_t>(outputs), false);
+    const auto* routing = static_cast<const MIDI::CMIDIRoutingTable*>(
+        m_midiRoutingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::ClassId));
+    if (routing != nullptr)
+        for (const MIDI::CMIDIRoutingTable::MIDIConnection& route : routing->GetConnections()) {
+            if (route.destinationType == 1 && route.destinationIndex == m_mappingIndex && route.sourceIndex >= 0 &&
+                route.sourceIndex < inputs) {
+                inputRouted[static_cast<std::size_t>(route.sourceIndex)] = true;
+                if (route.channel >= 0 && route.channel <= kMIDIChannels)
+                    channels[static_cast<std::size_t>(route.sourceIndex)][static_cast<std::size_t>(route.channel)] = true;
+            }
+            if (route.sourceType == 1 && route.sourceIndex == m_mappingIndex && route.destinationIndex >= 0 &&
+                route.destinationIndex < outputs)
+                outputRouted[static_cast<std::size_t>(route.destinationIndex)] = true;
+        }
+    const auto any = [](const std::vector<bool>& flags) { return std::find(flags.begin(), flags.end(), true) != flags.end(); };
+    const auto all = [](const std::vector<bool>& flags) { return std::find(flags.begin(), flags.end(), false) == flags.end(); };
+
+    if (inputs > 0) {
+        auto* input = new GUI::CMenu("MIDI Input");
+        input->CheckItem(input->AddItem(Entry("None", this, &CLoadAudioPluginAction::DisconnectMIDIInput, MIDIInSpec{-1, 0}),
+                                        true, nullptr),
+                         !any(inputRouted));
+        input->CheckItem(input->AddItem(Entry("All Inputs", this, &CLoadAudioPluginAction::ConnectMIDIInput, MIDIInSpec{-1, 0}),
+                                        true, nullptr),
+                         all(inputRouted));
+        input->AddSeparator();
+        for (int i = 0; i < inputs; ++i) {
+            const std::vector<bool>& flagged = channels[static_cast<std::size_t>(i)];
+            auto* port = new GUI::CMenu(m_midiInputPorts[static_cast<std::size_t>(i)].c_str());
+            port->CheckItem(
+                port->AddItem(Entry("None", this, &CLoadAudioPluginAction::DisconnectMIDIInput, MIDIInSpec{i, 0}), true, nullptr),
+                !inputRouted[static_cast<std::size_t>(i)]);
+            port->CheckItem(port->AddItem(Entry("All Channels", this, &CLoadAudioPluginAction::ConnectMIDIInput, MIDIInSpec{i, 0}),
+                                          true, nullptr),
+                            flagged[0]);
+            port->AddSeparator();
+            for (int k = 1; k <= kMIDIChannels; ++k) {
+                const bool on = flagged[static_cast<std::size_t>(k)];
+                const std::string text = Format("Channel %d", k);
+                port->CheckItem(port->AddItem(Entry(text.c_str(), this,
+                                                    on ? &CLoadAudioPluginAction::DisconnectMIDIInput
+                                                       : &CLoadAudioPluginAction::ConnectMIDIInput,
+                                                    MIDIInSpec{i, k}),
+                                              true, nullptr),
+                                on);
+            }
+            input->CheckItem(AddSubMenu(*input, port), inputRouted[static_cast<std::size_t>(i)]);
+        }
+        menu.CheckItem(AddSubMenu(menu, input), any(inputRouted));
+    }
+    if (outputs > 0) {
+        auto* output = new GUI::CMenu("MIDI Output");
+        output->CheckItem(
+            output->AddItem(Entry("None", this, &CLoadAudioPluginAction::DisconnectMIDIOutput, -1), true, nullptr),
+            !any(outputRouted));
+        output->CheckItem(
+            output->AddItem(Entry("All Outputs", this, &CLoadAudioPluginAction::ConnectMIDIOutput, -1), true, nullptr),
+            all(outputRouted));
+        output->AddSeparator();
+        for (int j = 0; j < outputs; ++j) {
+            const bool on = outputRouted[static_cast<std::size_t>(j)];
+            output->CheckItem(output->AddItem(Entry(m_midiOutputPorts[static_cast<std::size_t>(j)].c_str(), this,
+                                                    on ? &CLoadAudioPluginAction::DisconnectMIDIOutput
+                                                       : &CLoadAudioPluginAction::ConnectMIDIOutput,
+                                                    j),
+                                              true, nullptr),
+                              on);
+        }
+        menu.CheckItem(AddSubMenu(menu, output), any(outputRouted));
+    }
+}
+
+void CLoadAudioPluginAction::AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value)
+{
+    const double rate = m_sampleRate->GetValue();
+    const double ratio = value.GetOversamplingRatio();
+    const int quality = value.GetOversamplingQuality();
+    auto* oversampling = new GUI::CMenu("Oversampling");
+    const struct
+    {
+        const char* pattern;
+        double factor;
+    } ratios[] = {{"None (%.0f Hz)", 1.0}, {"2x (%.0f Hz)", 2.0}, {"4x (%.0f Hz)", 4.0}, {"8x (%.0f Hz)", 8.0},
+                  {"16x (%.0f Hz)", 16.0}};
+    for (const auto& entry : ratios) {
+        const std::string text = Format(entry.pattern, rate * entry.factor);
+        oversampling->CheckItem(oversampling->AddItem(Entry(text.c_str(), this, &CLoadAudioPluginAction::SetOversamplingRatio,
+                                                            entry.factor),
+                                                      true, nullptr),
+                                ratio == entry.factor);
+    }
+    oversampling->AddSeparator();
+    const char* qualities[] = {"Fast Oversampling", "Normal Quality", "Best Quality"};
+    for (int q = 0; q < 3; ++q)
+        oversampling->CheckItem(
+            oversampling->AddItem(Entry(qualities[q], this, &CLoadAudioPluginAction::SetOversamplingQuality, q), true, nullptr),
+            quality == q);
+    menu.CheckItem(AddSubMenu(menu, oversampling), ratio != 1.0);
+}
+
+void CLoadAudioPluginAction::Execute()
+{
+    if (m_constPluginProperty == nullptr || m_sampleRate == nullptr)
+        return;
+    const DataModel::Objects::IDynamicPropertyValue& current = m_constPluginProperty->GetValue();
+    const auto* value =
+        static_cast<const IAudioPluginPropertyValue*>(current.GetInterface(IAudioPluginPropertyValue::InterfaceId));
+    Plugin::IAudioPlugin* instance = GetHostedPlugin();
+    const bool loaded = instance != nullptr;
+    const bool writable = m_pluginProperty != nullptr;
+
+    TFixedEntry editor(this, &CLoadAudioPluginAction::ToggleEditor);
+    editor.GetWritableInfo().SetName(value != nullptr && !loaded ? "More Info"
+                                     : IsEditorShown()           ? "Hide Editor"
+                                                                 : "Show Editor");
+    TFixedEntry relocateVST(this, &CLoadAudioPluginAction::RelocateVSTPlugin);
+    relocateVST.GetWritableInfo().SetName("Relocate...");
+    TFixedEntry relocateVST3(this, &CLoadAudioPluginAction::RelocateVST3Plugin);
+    relocateVST3.GetWritableInfo().SetName("Relocate...");
+    TFixedEntry bypass(this, &CLoadAudioPluginAction::ToggleBypass);
+    bypass.GetWritableInfo().SetName("Bypass");
+    bypass.Enable(loaded);
+    TFixedEntry cut(this, &CLoadAudioPluginAction::CutPlugin);
+    cut.GetWritableInfo().SetName("Cut");
+    TFixedEntry copy(this, &CLoadAudioPluginAction::CopyPlugin);
+    copy.GetWritableInfo().SetName("Copy");
+    TFixedEntry center(this, &CLoadAudioPluginAction::CenterEditor);
+    center.GetWritableInfo().SetName("Center Editor");
+    TFixedEntry loadVST(this, &CLoadAudioPluginAction::LoadVSTPluginFile);
+    loadVST.GetWritableInfo().SetName("Load VST...");
+    TFixedEntry loadVST3(this, &CLoadAudioPluginAction::LoadVST3PluginFile);
+    loadVST3.GetWritableInfo().SetName("Load VST3...");
+    TFixedEntry paste(this, &CLoadAudioPluginAction::PastePlugin);
+    paste.GetWritableInfo().SetName("Paste");
+    TFixedEntry pasteWithMap(this, &CLoadAudioPluginAction::PastePluginWithMap);
+    pasteWithMap.GetWritableInfo().SetName("Paste with Map");
+    TFixedEntry remove(this, &CLoadAudioPluginAction::RemovePlugin);
+    remove.GetWritableInfo().SetName("Remove Plug-in");
+    TFixedEntry audioIO(this, &CLoadAudioPluginAction::ShowAudioIOWindow);
+    audioIO.GetWritableInfo().SetName("Audio I/O...");
+    TFixedEntry suspend(this, &CLoadAudioPluginAction::ToggleSuspendOnSilence);
+    suspend.GetWritableInfo().SetName("Suspend On Silence");
+    TFixedEntry rename(this, &CLoadAudioPluginAction::RenamePlugin);
+    rename.GetWritableInfo().SetName("Rename...");
+    TFixedEntry color(this, &CLoadAudioPluginAction::SelectPluginColor);
+    color.GetWritableInfo().SetName("Select Color...");
+    TFixedEntry trackUndo(this, &CLoadAudioPluginAction::ToggleTrackUndo);
+    trackUndo.GetWritableInfo().SetName("Track Undo");
+    TFixedEntry autoScale(this, &CLoadAudioPluginAction::ToggleAutoScaleEditor);
+    autoScale.GetWritableInfo().SetName("Auto Scale Plugin Window");
+
+    {
+        const Serialization::CObjectClipboard clipboard(Clipboard());
+        const bool canPaste = clipboard.CanPaste(IAudioPluginPropertyValue::InterfaceId, nullptr);
+        paste.Enable(canPaste);
+        pasteWithMap.Enable(canPaste && clipboard.HasData(nullptr, "PluginParamsMap"));
+    }
+
+    GUI::CPopupMenu popup;
+    int bypassAt = -1;
+    if (value != nullptr && writable) {
+        popup.AddItem(&editor, false, nullptr);
+        if (!loaded && current.GetInterface(kVSTPluginValueClassId) != nullptr)
+            popup.AddItem(&relocateVST, false, nullptr);
+        if (!loaded && current.GetInterface(kVST3PluginValueClassId) != nullptr)
+            popup.AddItem(&relocateVST3, false, nullptr);
+        bypassAt = popup.AddItem(&bypass, false, nullptr);
+    }
+    if (loaded) {
+        if (value != nullptr)
+            AddPresetsMenu(popup, *instance);
+        if (writable)
+            popup.AddItem(&cut, false, nullptr);
+        if (m_enableCopyPaste)
+            popup.AddItem(&copy, false, nullptr);
+        if (m_saveDialogAction != nullptr)
+        {
+            // The action is ours; the entry only runs it.
+            auto* saveAs = new CAction(m_saveDialogAction.get(), false);
+            saveAs->GetWritableInfo().SetName("Save As...");
+            popup.AddItem(saveAs, true, nullptr);
+        }
+        if (m_showEditorParam != nullptr)
+            popup.AddItem(&center, false, nullptr);
+    }
+    if (writable) {
+        if (value != nullptr)
+            popup.AddSeparator();
+        if (m_selectMenu != nullptr) {
+            AppEngine::CDirectoryMenuBuilder& builder = m_selectMenu->builder;
+            GUI::IMenu& select = m_selectMenu->menu;
+            builder.Rebuild();
+            const int at = popup.AddSubMenu(&select, false);
+            builder.SetPathString(&m_selectedObjectPath);
+            select.GetItemChosenEvent().AddListener(m_loadSelectedObjectFile);
+            if (select.GetItemCount() == 0)
+                popup.EnableItem(at, false);
+        }
+        popup.AddItem(&loadVST, false, nullptr);
+        popup.AddItem(&loadVST3, false, nullptr);
+        if (m_enableCopyPaste) {
+            popup.AddItem(&paste, false, nullptr);
+            if (m_mappingProperty != nullptr)
+                popup.AddItem(&pasteWithMap, false, nullptr);
+        }
+        if (value != nullptr)
+            popup.AddItem(&remove, false, nullptr);
+    }
+    popup.AddSeparator();
+    if (loaded) {
+        Plugin::IAudioProcessor* processor = instance->GetAudioProcessor();
+        if (m_mappingProperty != nullptr && m_mappingIndex != -1)
+            AddParamsMapMenu(popup, processor != nullptr ? processor->GetParameters() : nullptr);
+        if (m_midiRoutingProperty != nullptr && m_mappingIndex != -1)
+            AddMIDIMenus(popup);
+        if (writable)
+            popup.AddItem(&audioIO, false, nullptr);
+        if (writable && value != nullptr)
+            AddOversamplingMenu(popup, *value);
+        if (writable)
+            if (const auto* options = static_cast<const Plugin::IAudioProcessingOptions*>(
+                    current.GetInterface(Plugin::IAudioProcessingOptions::InterfaceId)))
+                popup.CheckItem(popup.AddItem(&suspend, false, nullptr), !options->GetInfiniteTail());
+        popup.AddSeparator();
+        if (bypassAt != -1 && value != nullptr) {
+            IPluginRef* ref = value->GetPluginRef();
+            Plugin::IAudioPlugin* plugin = ref != nullptr ? ref->GetItem() : nullptr;
+            Plugin::IAudioProcessor* hosted = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
+            popup.CheckItem(bypassAt, hosted != nullptr && hosted->IsBypassed());
+        }
+        if (m_nameString != nullptr && m_customNameString != nullptr)
+            popup.AddItem(&rename, false, nullptr);
+        if (m_colorParams[0] != nullptr && m_colorParams[1] != nullptr && m_colorParams[2] != nullptr)
+            popup.AddItem(&color, false, nullptr);
+    }
+    popup.CheckItem(popup.AddItem(&trackUndo, false, nullptr), m_undoTracking);
+    if (loaded && writable && GUI::IsThreadDpiAware())
+        if (const auto* scaling =
+                static_cast<const IPluginEditorScaling*>(current.GetInterface(IPluginEditorScaling::InterfaceId))) {
+            popup.AddSeparator();
+            popup.CheckItem(popup.AddItem(&autoScale, false, nullptr), scaling->GetAutoScaleEditor());
+        }
+
+    if (m_parentWidget != nullptr) {
+        GUI::GetMousePosition(m_menuPosition);
+        Core::CLockGuard host(m_hostLock);
+        if (m_menuShow)
+            m_menuShow(popup);
+        else
+            popup.ShowAt(*m_parentWidget, m_menuPosition);
+    }
+    if (m_selectMenu != nullptr) {
+        m_selectMenu->menu.GetItemChosenEvent().RemoveListener(&m_loadSelectedObjectFile);
+        m_selectMenu->builder.Disconnect();
+    }
+}
+
+} // namespace Tessik::Audio::PluginHost
