@@ -61,21 +61,24 @@ def button(width, height, frames):
             f'viewBox="0 0 {width} {height * len(frames)}">\n' + '\n'.join(parts) + '\n</svg>\n')
 
 
-def switch():
-    """Off, then on: a small sliding switch."""
+def switch(on):
+    """A small sliding switch, off or on (the switch shows its pushed image when on)."""
     w, h = 30, 16
-    off = (f'<rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" rx="7.5" fill="{BODY}" stroke="{BODY_EDGE}"/>'
-           f'<circle cx="8" cy="8" r="5" fill="#8A949E"/>')
-    on = (f'<g transform="translate(0,{h})"><rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" rx="7.5" '
-          f'fill="{ACCENT}" stroke="{ACCENT}"/><circle cx="{w - 8}" cy="8" r="5" fill="#10141A"/></g>')
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{2 * h}" viewBox="0 0 {w} {2 * h}">\n'
-            f'{off}\n{on}\n</svg>\n')
+    if on:
+        body = (f'<rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" rx="7.5" fill="{ACCENT}" stroke="{ACCENT}"/>'
+                f'<circle cx="{w - 8}" cy="8" r="5" fill="#10141A"/>')
+    else:
+        body = (f'<rect x="0.5" y="0.5" width="{w - 1}" height="{h - 1}" rx="7.5" fill="{BODY}" stroke="{BODY_EDGE}"/>'
+                f'<circle cx="8" cy="8" r="5" fill="#8A949E"/>')
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
+            f'{body}\n</svg>\n')
 
 
 def panel():
+    """Stretched to each panel's size, so without a border or corners that the stretch would distort."""
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100" '
             'preserveAspectRatio="none">\n'
-            '<rect x="0.5" y="0.5" width="99" height="99" rx="3" fill="#1D2127" stroke="#2C323A"/>\n</svg>\n')
+            '<rect width="100" height="100" fill="#1B1F24"/>\n</svg>\n')
 
 
 def graph():
@@ -97,6 +100,7 @@ if __name__ == '__main__':
     write('knob.svg', knob())
     # Released, then pushed.
     write('button.svg', button(84, 22, [(BODY, BODY_EDGE), ('#2F6F66', ACCENT)]))
-    write('switch.svg', switch())
+    write('switch.svg', switch(False))
+    write('switch-on.svg', switch(True))
     write('panel.svg', panel())
     write('graph.svg', graph())
