@@ -180,6 +180,11 @@ void CAudioPluginSkinGUI::EnsureSkinWidget()
         [this](AppEngine::CSkinModelFactory& factory) { DefinePluginConstants(m_connections, factory); });
     m_skin = std::make_unique<AppEngine::CGUISkinWidget>(m_connections.GetModelContext(), *m_vocabulary);
     m_skin->GetModelEvent().AddListener(&m_modelChangedCommand);
+    // The plug-in's objects in each skin, for the identifiers it uses.
+    m_skin->SetPreparedStep([this](AppEngine::ISkinModel& model) {
+        PublishPluginObjectsInSkin(m_connections, model, &m_skin->GetModelChangeCommand(),
+                                   &m_skin->GetChangeCountCommand());
+    });
     if (m_pendingSkinState != nullptr) {
         m_skin->DeSerialize(*m_pendingSkinState);
         m_pendingSkinState.reset();

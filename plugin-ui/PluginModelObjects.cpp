@@ -1,6 +1,7 @@
 #include "plugin-ui/PluginModelObjects.h"
 
 #include "plugin-ui/PluginSkinConstants.h"
+#include "plugin/AudioPluginModel.h"
 #include "plugin-ui/PluginSkinObjects.h"
 #include "plugin/GUIConnections.h"
 #include "serialization/NamedAttributes.h"
@@ -32,6 +33,18 @@ void DefinePluginConstants(const IPluginGUIConnections& connections, AppEngine::
     for (names->GoToFirst(), values->GoToFirst(); !names->IsEnd() && !values->IsEnd();
          names->GoToNext(), values->GoToNext())
         factory.SetVariable(names->GetValue(), values->GetValue());
+}
+
+void PublishPluginObjectsInSkin(const IPluginGUIConnections& connections, AppEngine::ISkinModel& skin,
+                                Core::ICommand* changeListener, Core::ICommand* secondChangeListener)
+{
+    const AppEngine::ISkinModel::IdSet* used = &skin.GetUsedIdentifiers();
+    ExposePluginObjects(connections, skin, used, changeListener, secondChangeListener, nullptr, nullptr, false);
+    // The model files live on the model thread.
+    if (IAudioPluginModel* models = connections.GetPluginModel())
+        for (AppEngine::ISkinModel* model : {models->GetGlobalModel(), models->GetSharedModel(), models->GetModel()})
+            if (model != nullptr)
+                skin.ExposeThreadedModel(*model, used);
 }
 
 void InstallPluginModelObjects()

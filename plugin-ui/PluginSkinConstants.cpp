@@ -17,6 +17,12 @@ std::string CountOf(const List* list)
     return std::to_string(list != nullptr ? list->GetCount() : 0);
 }
 
+// A text the plug-in does not have reads as empty.
+const char* Text(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+
 const char* Flag(bool set)
 {
     return set ? "1" : "0";
@@ -34,14 +40,14 @@ void ExposePluginConstants(const IPluginGUIConnections& connections, Containers:
         define("PLUGIN_AUDIO_OUTPUTS_COUNT", std::to_string(io->GetOutputs().GetCount()));
     }
     if (const DSP::IConstFilterProductInfo* product = connections.GetProductInfo()) {
-        define("PLUGIN_NAME", product->GetName() != nullptr ? product->GetName() : "");
-        define("PLUGIN_VERSION", product->GetVersion() != nullptr ? product->GetVersion() : "");
-        define("PLUGIN_COPYRIGHT", product->GetLegalNotice() != nullptr ? product->GetLegalNotice() : "");
-        define("PLUGIN_MANUFACTURER", product->GetMaker() != nullptr ? product->GetMaker() : "");
+        define("PLUGIN_NAME", Text(product->GetName()));
+        define("PLUGIN_VERSION", Text(product->GetVersion()));
+        define("PLUGIN_COPYRIGHT", Text(product->GetLegalNotice()));
+        define("PLUGIN_MANUFACTURER", Text(product->GetMaker()));
     }
     if (const IAudioPluginDataPath* paths = connections.GetFilePaths()) {
-        define("PLUGIN_USER_DOCUMENTS_PATH", paths->GetUserDataFolder());
-        define("PLUGIN_DATA_PATH", paths->GetDataFolder());
+        define("PLUGIN_USER_DOCUMENTS_PATH", Text(paths->GetUserDataFolder()));
+        define("PLUGIN_DATA_PATH", Text(paths->GetDataFolder()));
     }
     define("PLUGIN_INPUT_PARAMS_COUNT", CountOf(connections.GetInputParams()));
     define("PLUGIN_INPUT_STRINGS_COUNT", CountOf(connections.GetInputStrings()));
@@ -54,7 +60,7 @@ void ExposePluginConstants(const IPluginGUIConnections& connections, Containers:
     define("PLUGIN_OUTPUT_CURVES_COUNT", CountOf(connections.GetOutputCurves()));
     define("PLUGIN_OUTPUT_SURFACES_COUNT", CountOf(connections.GetOutputSurfaces()));
     define("PLUGIN_OUTPUT_CUSTOM_PROPERTIES_COUNT", CountOf(connections.GetOutputCustomProperties()));
-    define("PLUGIN_FORMAT", connections.GetPluginFormat());
+    define("PLUGIN_FORMAT", Text(connections.GetPluginFormat()));
     define("PLUGIN_HAS_CPU_METER", Flag(connections.GetCpuMeter() != nullptr));
     IAudioEngineControl* engine = connections.GetAudioEngineControl();
     define("PLUGIN_HAS_TRANSPORT_CONTROL", Flag(engine != nullptr && engine->GetTransportControl() != nullptr));

@@ -4,6 +4,7 @@
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/EnumToText.h"
 #include "datamodel/MetadataItems.h"
+#include "datamodel/proxies/CaptureObjectTimerProxy.h"
 #include "datamodel/proxies/CaptureParamTimerProxy.h"
 #include "dsp/IOConfiguration.h"
 #include "plugin/AudioEngineControl.h"
@@ -19,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace Tessik::Audio::Plugin {
 
@@ -104,6 +106,12 @@ public:
         if (type != kTwoValued)
             Listen(event, m_secondChange);
     }
+    // The values a writable mirror's metadata holds are edits of the object too.
+    void ListenToMetadata(const DataModel::IConstObjectInfo& info)
+    {
+        m_model.WatchMetadataValues(info, dynamic_cast<Core::INotify*>(m_change),
+                                    dynamic_cast<Core::INotify*>(m_secondChange));
+    }
 
     // name: the switch's own name, else its identifier.
     void PauseSwitch(const std::string& id, DataModel::CTimerProxyBase& proxy, const std::string& name)
@@ -133,6 +141,48 @@ public:
             if (IsPersistent(param.GetInfo()))
                 ListenForEdits(proxy->GetValueChangedEvent(), param.GetInfo().GetType());
             PauseSwitch(id, *proxy, std::string());
+            ListenToMetadata(param.GetInfo());
+        }
+    }
+
+    // The writable families of strings, curves, surfaces and custom properties. A read-only input property
+    // is mirrored read-only under its identifier and writable under the identifier with ".rw"; its pause
+    // switch and listeners go to the writable mirror.
+    template <class T, class Info>
+    void InputObjects(const char* prefix, THostInputs<T, Info>& list)
+    {
+        using Proxy = DataModel::TCaptureObjectTimerProxy<T, Info>;
+        using ConstProxy = DataModel::TConstCaptureObjectTimerProxy<T, Info>;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const std::string id = prefix + std::to_string(i);
+            if (!Wants(id))
+                continue;
+            DataModel::TICaptureObjectFactory<T, Info>& source = list.Get(i);
+            std::string writableId = id;
+            if (std::is_same_v<Info, DataModel::Objects::IConstCustomPropertyInfo> && IsReadOnly(source.GetInfo())) {
+                ExposeProxy(id, new ConstProxy(&source, m_model.GetTimerProvider()));
+                writableId += ".rw";
+            }
+            auto* proxy = new Proxy(&source, m_model.GetTimerProvider());
+            ExposeProxy(writableId, proxy);
+            if (IsPersistent(source.GetInfo())) {
+                Listen(proxy->GetValueChangedEvent(), m_change);
+                Listen(proxy->GetValueChangedEvent(), m_secondChange);
+            }
+            PauseSwitch(id, *proxy, std::string());
+            ListenToMetadata(source.GetInfo());
+        }
+    }
+    template <class T, class Info>
+    void OutputObjects(const char* prefix, const THostOutputs<T, Info>& list)
+    {
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const std::string id = prefix + std::to_string(i);
+            if (!Wants(id))
+                continue;
+            auto* proxy = new DataModel::TConstCaptureObjectTimerProxy<T, Info>(&list.Get(i), m_model.GetTimerProvider());
+            ExposeProxy(id, proxy);
+            PauseSwitch(id, *proxy, std::string());
         }
     }
     template <class List>
@@ -152,13 +202,53 @@ public:
     }
 
     // No "persistent" entry, or one above 0.
-    static bool IsPersistent(const IConstParamInfo& info)
+    static bool IsPersistent(const DataModel::IConstObjectInfo& info)
     {
         double value = 1;
         return !DataModel::ReadMetadataNumber(info.GetMetadata(), "persistent", value) || value > 0;
     }
+    // A "read_only" entry above 0.
+    static bool IsReadOnly(const DataModel::IConstObjectInfo& info)
+    {
+        double value = 0;
+        return DataModel::ReadMetadataNumber(info.GetMetadata(), "read_only", value) && value > 0;
+    }
 
 private:
+    // Each kind's expose operation, owned by the model.
+    void ExposeProxy(const std::string& id, AppEngine::CStringForms::TimerProxy* proxy)
+    {
+        m_model.ExposeString(id.c_str(), proxy, m_filter, 1);
+    }
+    void ExposeProxy(const std::string& id, AppEngine::CStringForms::ConstTimerProxy* proxy)
+    {
+        m_model.ExposeConstString(id.c_str(), proxy, m_filter, 1);
+    }
+    void ExposeProxy(const std::string& id, AppEngine::CCurveForms::TimerProxy* proxy)
+    {
+        m_model.ExposeCurve(id.c_str(), proxy, m_filter, 1);
+    }
+    void ExposeProxy(const std::string& id, AppEngine::CCurveForms::ConstTimerProxy* proxy)
+    {
+        m_model.ExposeConstCurve(id.c_str(), proxy, m_filter, 1);
+    }
+    void ExposeProxy(const std::string& id, AppEngine::CSurfaceForms::TimerProxy* proxy)
+    {
+        m_model.ExposeSurface(id.c_str(), proxy, m_filter, 1);
+    }
+    void ExposeProxy(const std::string& id, AppEngine::CSurfaceForms::ConstTimerProxy* proxy)
+    {
+        m_model.ExposeConstSurface(id.c_str(), proxy, m_filter, 1);
+    }
+    void ExposeProxy(const std::string& id, AppEngine::CCustomPropertyForms::TimerProxy* proxy)
+    {
+        m_model.ExposeCustomProperty(id.c_str(), proxy, m_filter, 1);
+    }
+    void ExposeProxy(const std::string& id, AppEngine::CCustomPropertyForms::ConstTimerProxy* proxy)
+    {
+        m_model.ExposeConstCustomProperty(id.c_str(), proxy, m_filter, 1);
+    }
+
     AppEngine::ISkinModel& m_model;
     const AppEngine::ISkinModel::IdSet* m_filter;
     Core::ICommand* m_change;
@@ -212,6 +302,17 @@ void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISki
     System::ITimerProvider* timers = model.GetTimerProvider();
     if (controller == nullptr || timers == nullptr)
         return;
+    // The controller's own model objects are those its description's metadata holds.
+    const DataModel::IConstObjectInfo* controllerObject = connections.GetControllerObject();
+    if (controllerObject != nullptr && controllerObject->GetMetadata() != nullptr && publish.Wants("dsp.controller")) {
+        auto* objects = new Runtime::CDynamicObject();
+        objects->AddInterface(new Core::TOwnership<Runtime::INamedObjectsFactory>(
+                                  const_cast<Runtime::IClonableNamedObjectsFactory*>(controllerObject->GetMetadata()),
+                                  false),
+                              AppEngine::kNamedObjectsFactoryInterface);
+        model.AddOwned(new CoreUtilities::TDestroyAdapter<Runtime::CDynamicObject>(objects));
+        model.ExposeDynamicObject("dsp.controller", *objects, filter);
+    }
     auto* mirror = new CConstMIDICCMessageTimerProxy(controller->GetLastMessage(), *timers);
     model.AddOwned(new CoreUtilities::TDestroyAdapter<CConstMIDICCMessageTimerProxy>(mirror));
     if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&model.GetObjects())) {
@@ -341,6 +442,11 @@ void ExposePluginObjects(const IPluginGUIConnections& connections, AppEngine::IS
                           const_cast<Core::TIConstValue<int>*>(count.value), &Core::TIConstValue<int>::GetValue,
                           &count.value->GetValueChangedEvent(), false);
 
+    // Made on request, so only for a skin that uses it.
+    if (publish.Wants("dsp.state"))
+        if (DataModel::Objects::TICaptureCustomProperty* state = connections.GetDSPState())
+            model.ExposeCustomProperty("dsp.state", state, filter, 1);
+
     if (IAudioEngineControl* engine = connections.GetAudioEngineControl()) {
         publish.Const("dsp.running", Description(kBoolean, 0, 1, 0, "DSP Running"), engine,
                       &IAudioEngineControl::IsRunning, &engine->GetRunningChangedEvent(), false);
@@ -376,6 +482,22 @@ void ExposePluginObjects(const IPluginGUIConnections& connections, AppEngine::IS
         publish.OutputParams("dsp.output", *outputs);
     if (IHostParams* privateOutputs = connections.GetPrivateOutputs())
         publish.OutputParams("dsp.private_output", *privateOutputs);
+    if (IHostInputCurves* curves = connections.GetInputCurves())
+        publish.InputObjects("dsp.input_curve", *curves);
+    if (IHostOutputCurves* curves = connections.GetOutputCurves())
+        publish.OutputObjects("dsp.output_curve", *curves);
+    if (IHostInputStrings* strings = connections.GetInputStrings())
+        publish.InputObjects("dsp.input_string", *strings);
+    if (IHostOutputStrings* strings = connections.GetOutputStrings())
+        publish.OutputObjects("dsp.output_string", *strings);
+    if (IHostInputSurfaces* surfaces = connections.GetInputSurfaces())
+        publish.InputObjects("dsp.input_surface", *surfaces);
+    if (IHostOutputSurfaces* surfaces = connections.GetOutputSurfaces())
+        publish.OutputObjects("dsp.output_surface", *surfaces);
+    if (IHostInputCustomProperties* properties = connections.GetInputCustomProperties())
+        publish.InputObjects("dsp.input_property", *properties);
+    if (IHostOutputCustomProperties* properties = connections.GetOutputCustomProperties())
+        publish.OutputObjects("dsp.output_property", *properties);
     ExposeMIDIObjects(connections, model, filter, publish, midiInputListener, midiOutputListener);
 }
 

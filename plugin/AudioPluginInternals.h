@@ -113,6 +113,9 @@ public:
     Core::IEventProvider& GetReinitialisedEvent() { return m_reinitialisedEvent; }
     Core::IEventProvider& GetChangedEvent() { return m_changedEvent; }
 
+    // What the host adapter reports of the engine and the host's transport to editors; before
+    // ConnectHostAdapter, which hands the connections on. It must outlive the internals.
+    void SetAudioEngineControl(IAudioEngineControl* control) { m_guiConnections.engineControl = control; }
     // The host adapter's parameter collections and the command run after outputs were published.
     void ConnectHostAdapter(IHostParams* inputParams, IConstHostParams* outputParams, Core::ICommand* dirtyTarget,
                             Core::ICommand* outputsUpdatedCommand);

@@ -93,6 +93,7 @@ CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginF
     m_outputStreams.resize(static_cast<std::size_t>(std::max(cOut, m_numOutputs)));
     m_scratch.resize(1);
 
+    m_internals.SetAudioEngineControl(&m_engineControl);
     m_internals.ConnectHostAdapter(m_inputParams.get(), m_outputParams.get(), nullptr, &m_outputsUpdatedCommand);
 
     m_internals.LoadDefaultPreset();
@@ -151,6 +152,7 @@ VST2::VstIntPtr CVSTPlug::dispatcher(VST2::VstInt32 opcode, VST2::VstInt32 index
 void CVSTPlug::open()
 {
     m_hostSendsTimeInfo = canHostDo(const_cast<char*>("sendVstTimeInfo")) == 1;
+    m_engineControl.SetHostSendsTimeInfo(m_hostSendsTimeInfo);
 }
 
 // ---- identity ----

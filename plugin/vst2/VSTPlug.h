@@ -12,6 +12,7 @@
 #include "platform/vst2/AudioEffectX.h"
 #include "plugin/AudioPluginInternals.h"
 #include "plugin/vst2/VSTParamAdapter.h"
+#include "plugin/vst2/VSTTransportInfo.h"
 
 #include <atomic>
 #include <memory>
@@ -140,6 +141,8 @@ private:
     CVSTParamAdapter* Adapter(int index);
 
     bool m_hostSendsTimeInfo = false;
+    // Before the internals, whose editor connections point at it.
+    CVSTEngineControl m_engineControl;
     Plugin::CAudioPluginInternals m_internals;
     std::atomic<bool> m_hostBypass{false};
     std::vector<DSP::CAudioStream> m_inputStreams;

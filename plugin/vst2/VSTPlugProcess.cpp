@@ -199,6 +199,9 @@ void CVSTPlug::ProcessBlock(float** inputs, float** outputs, int n)
     block.midiInput = &m_midiInView;
     block.midiOutput = &midiTarget;
     block.transport = m_hostSendsTimeInfo ? &transport : nullptr;
+    // What an open editor shows of the transport.
+    if (m_hostSendsTimeInfo && m_internals.IsGUIConnected())
+        m_engineControl.Update(transport);
     block.coreFlag = m_internals.IsGUIConnected() ? 1 : 0;
     block.offline = offline;
 
@@ -355,6 +358,7 @@ void CVSTPlug::resume()
         m_internals.EndBlock(0);
     }
     AudioEffectX::resume();
+    m_engineControl.SetEngineRunning(true);
 }
 
 void CVSTPlug::suspend()
@@ -365,6 +369,7 @@ void CVSTPlug::suspend()
             adapter.EndCapture();
     }
     m_internals.SuspendFilter();
+    m_engineControl.SetEngineRunning(false);
 }
 
 bool CVSTPlug::setSpeakerArrangement(VST2::VstSpeakerArrangement* input, VST2::VstSpeakerArrangement* output)
@@ -465,6 +470,7 @@ void CVSTPlug::PostOrCall(Core::ICommand& command, bool (VST2::AudioEffectX::*di
 
 void CVSTPlug::OnTimer()
 {
+    m_engineControl.AnnounceChanges();
     if (m_hostNotifications)
         m_hostNotifications->Flush();
     std::int32_t expected = 1;

@@ -137,4 +137,48 @@ double CVSTTransportInfo::GetSMPTEOffset() const
     return info != nullptr ? info->smpteOffset * 0.0125 : 0.0;
 }
 
+template <class T>
+void CVSTEngineControl::Store(std::atomic<T>& field, T value, unsigned change)
+{
+    if (field.exchange(value) != value)
+        m_changes.fetch_or(change);
+}
+
+void CVSTEngineControl::SetEngineRunning(bool running)
+{
+    Store(m_running, running, kRunning);
+}
+
+void CVSTEngineControl::Update(const Tessik::Audio::DSP::ITransportInfo& info)
+{
+    Store(m_playing, info.IsPlaying(), kPlaying);
+    Store(m_recording, info.IsRecording(), kRecording);
+    m_position.store(info.GetSamplePosition());
+    if (const double tempo = info.GetTempo(); tempo > 0.0)
+        Store(m_tempo, tempo, kTempo);
+    const int numerator = info.GetTimeSigNumerator();
+    const int denominator = info.GetTimeSigDenominator();
+    if (numerator > 0 && denominator > 0) {
+        Store(m_numerator, numerator, kTimeSignature);
+        Store(m_denominator, denominator, kTimeSignature);
+    }
+}
+
+void CVSTEngineControl::AnnounceChanges()
+{
+    const unsigned changes = m_changes.exchange(0);
+    const struct
+    {
+        unsigned change;
+        Tessik::Core::CEventProvider& event;
+    } events[] = {{kRunning, m_runningChanged},
+                  {kPlaying, m_playingChanged},
+                  {kRecording, m_recordingChanged},
+                  {kTempo, m_tempoChanged},
+                  {kTimeSignature, m_timeSignatureChanged}};
+    for (const auto& e : events)
+        if ((changes & e.change) != 0)
+            e.event.Notify();
+}
+
 } // namespace TessikExt::VSTPlugin

@@ -104,10 +104,7 @@ bool CGUISkinWidget::Load(const char* path, double scale)
     bool success = m_factory.ParseSkinFile(path, &m_keptState);
     success = success && m_log.GetMessagesCount(Core::IMessageLog::Error) == 0;
     m_skinData.GetModel().Enable(true);
-    if (m_showMessages)
-        m_log.ShowLoadingReport(reinterpret_cast<void*>(ParentWindow()), m_showWarnings, m_showInfo, path);
-    if (!m_logFilePath.IsEmpty())
-        m_log.WriteLoadingReport(m_logFilePath.GetCString(), m_showWarnings, m_showInfo, path);
+    ReportLoading(m_log, reinterpret_cast<void*>(ParentWindow()), path);
     m_log.Clear();
     m_parser.Reset();
     m_factory.Reset();

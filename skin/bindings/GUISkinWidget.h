@@ -18,6 +18,7 @@
 #include "skin/bindings/SkinRootWidget.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/SkinUIFactory.h"
+#include "skin/ui/SkinWidgetInfo.h"
 
 #include <atomic>
 #include <memory>
@@ -32,7 +33,7 @@ struct CSkinRootHolder
 
 class CGUISkinWidget : private CSkinRootHolder,
                        public GUI::CLightWidgetAdapter,
-                       public virtual ISkinWidget,
+                       public CSkinWidgetInfo,
                        public virtual Serialization::ISerializable
 {
 public:
@@ -59,28 +60,13 @@ public:
     CGUISkinData& GetSkinData() { return m_skinData; }
     Core::IEventProvider& GetOpacityChangedEvent() { return m_opacityChanged; }
 
-    const char* GetAuthor() const { return m_author.GetCString(); }
-    const char* GetComment() const { return m_comment.GetCString(); }
-    const char* GetName() const { return m_name.GetCString(); }
-    const char* GetLanguageVersion() const { return m_languageVersion.GetCString(); }
-    const char* GetEngineVersion() const { return m_engineVersion.GetCString(); }
-    bool GetShowInfo() const { return m_showInfo; }
-    bool GetShowWarnings() const { return m_showWarnings; }
-    bool GetShowMessages() const { return m_showMessages; }
-    const char* GetLogFilePath() const { return m_logFilePath.GetCString(); }
+    // The model's change relay and change counter, for objects the owner publishes in the skin.
+    Core::ICommand& GetModelChangeCommand() { return m_modelEventRelay; }
+    Core::ICommand& GetChangeCountCommand() { return m_changeCounter; }
 
     // ISkinWidget
     GUI::IWidget* GetWidget() override { return this; }
     GUI::ILightWidget* GetLightWidget() override { return &root; }
-    void SetAuthor(const char* text) override { m_author = text != nullptr ? text : ""; }
-    void SetComment(const char* text) override { m_comment = text != nullptr ? text : ""; }
-    void SetName(const char* text) override { m_name = text != nullptr ? text : ""; }
-    void SetLanguageVersion(const char* text) override { m_languageVersion = text != nullptr ? text : ""; }
-    void SetEngineVersion(const char* text) override { m_engineVersion = text != nullptr ? text : ""; }
-    void SetShowInfo(bool show) override { m_showInfo = show; }
-    void SetShowWarnings(bool show) override { m_showWarnings = show; }
-    void SetShowMessages(bool show) override { m_showMessages = show; }
-    void SetLogFilePath(const char* path) override { m_logFilePath = path != nullptr ? path : ""; }
     ISkinUI& GetSkinUI() override { return m_skinData; }
     void SetRefreshPriority(int priority) override;
     bool IsLoaded() const override { return m_skinData.IsOpen(); }
@@ -134,10 +120,6 @@ private:
     Core::TCommand<CGUISkinWidget> m_changeCounter{this, &CGUISkinWidget::CountChange};
     Core::TCommand<CGUISkinWidget> m_captureBegin{this, &CGUISkinWidget::ResetChangeCount};
     std::atomic<int> m_changeCount{0};
-    Core::CCharString m_author, m_name, m_comment, m_languageVersion, m_engineVersion, m_logFilePath;
-    bool m_showWarnings = true;
-    bool m_showInfo = false;
-    bool m_showMessages = true;
     Core::CEventProvider m_opacityChanged;
     // The model's timers: this widget's own, or at refresh priority 1 and 2 a timer thread serialised with
     // this widget's thread; the model's posted commands are flushed in batches while the skin is open.

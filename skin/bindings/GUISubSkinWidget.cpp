@@ -202,10 +202,7 @@ void CGUISubSkinLightWidget::RunRequest(const CModelState* state)
 
 void CGUISubSkinLightWidget::Report(const char* name)
 {
-    if (m_showMessages)
-        m_log.ShowLoadingReport(nullptr, m_showWarnings, m_showInfo, name);
-    if (!m_logFilePath.IsEmpty())
-        m_log.WriteLoadingReport(m_logFilePath.GetCString(), m_showWarnings, m_showInfo, name);
+    ReportLoading(m_log, nullptr, name);
 }
 
 bool CGUISubSkinLightWidget::DoLoad(const CModelState* given)

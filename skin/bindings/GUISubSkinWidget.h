@@ -15,13 +15,14 @@
 #include "skin/parser/PreprocessorState.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/SkinUIFactory.h"
+#include "skin/ui/SkinWidgetInfo.h"
 
 #include <memory>
 #include <string>
 
 namespace Tessik::AppEngine {
 
-class CGUISubSkinLightWidget : public CSkinRootWidget, public virtual ISkinWidget, public virtual Core::IDisconnect
+class CGUISubSkinLightWidget : public CSkinRootWidget, public CSkinWidgetInfo, public virtual Core::IDisconnect
 {
 public:
     enum ESourceKind
@@ -80,24 +81,10 @@ public:
     Core::IEventProvider& GetSourceChangedEvent() { return m_sourceChanged; }
     Core::IEventProvider& GetInnerTextChangedEvent() { return m_innerTextChanged; }
     CGUISkinData& GetSkinData() { return m_skinData; }
-    const char* GetName() const { return m_name.GetCString(); }
-    const char* GetAuthor() const { return m_author.GetCString(); }
-    const char* GetComment() const { return m_comment.GetCString(); }
-    const char* GetLanguageVersion() const { return m_languageVersion.GetCString(); }
-    const char* GetEngineVersion() const { return m_engineVersion.GetCString(); }
 
     // ISkinWidget: no native widget, and the content is placed from the inherited state, not attached.
     GUI::IWidget* GetWidget() override { return nullptr; }
     GUI::ILightWidget* GetLightWidget() override { return nullptr; }
-    void SetAuthor(const char* text) override { m_author = text != nullptr ? text : ""; }
-    void SetComment(const char* text) override { m_comment = text != nullptr ? text : ""; }
-    void SetName(const char* text) override { m_name = text != nullptr ? text : ""; }
-    void SetLanguageVersion(const char* text) override { m_languageVersion = text != nullptr ? text : ""; }
-    void SetEngineVersion(const char* text) override { m_engineVersion = text != nullptr ? text : ""; }
-    void SetShowInfo(bool show) override { m_showInfo = show; }
-    void SetShowWarnings(bool show) override { m_showWarnings = show; }
-    void SetShowMessages(bool show) override { m_showMessages = show; }
-    void SetLogFilePath(const char* path) override { m_logFilePath = path != nullptr ? path : ""; }
     ISkinUI& GetSkinUI() override { return m_skinData; }
     void SetRefreshPriority(int) override {}
     bool IsLoaded() const override { return m_skinData.IsOpen(); }
@@ -158,10 +145,6 @@ private:
     // Shared with the queued requests, which the invoker owns: cleared when this widget goes.
     std::shared_ptr<CToken> m_token;
 
-    Core::CCharString m_author, m_name, m_comment, m_languageVersion, m_engineVersion, m_logFilePath;
-    bool m_showWarnings = true;
-    bool m_showInfo = false;
-    bool m_showMessages = true;
     Core::CEventProvider m_sourceChanged;
     Core::CEventProvider m_innerTextChanged;
     Core::TCommand<CGUISubSkinLightWidget> m_parentEnableRelay{this, &CGUISubSkinLightWidget::FollowParentEnable};

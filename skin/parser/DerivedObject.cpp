@@ -498,19 +498,25 @@ bool CSkinModel::ExposeMetadata(const char* id, const Runtime::IClonableNamedObj
 {
     if (metadata == nullptr)
         return true;
-    std::unique_ptr<Containers::IConstValueIterator<const char*>> names{metadata->CreateNamesIterator()};
+    return ExposeNamedObjects((std::string(id) + ".meta").c_str(), *metadata, filter);
+}
+
+bool ISkinModel::ExposeNamedObjects(const char* prefix, const Runtime::INamedObjectsFactory& objects,
+                                    const IdSet* filter)
+{
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> names{objects.CreateNamesIterator()};
     if (!names)
         return true;
     bool result = true;
     for (names->GoToFirst(); !names->IsEnd(); names->GoToNext()) {
         const char* name = names->GetValue();
-        const std::string entryId = std::string(id) + ".meta." + (name != nullptr ? name : "");
+        const std::string entryId = std::string(prefix) + "." + (name != nullptr ? name : "");
         if (!X::Accepts(filter, entryId.c_str()))
             continue;
         const char* entry = entryId.c_str();
         const auto create = [&](auto* typed) {
             using T = std::remove_pointer_t<decltype(typed)>;
-            return static_cast<T*>(metadata->CreateObject(name, Runtime::TTypeId<T>::Id, 0));
+            return static_cast<T*>(objects.CreateObject(name, Runtime::TTypeId<T>::Id, 0));
         };
         if (auto* param = create(static_cast<TICaptureParam*>(nullptr)))
             result = ExposeParam(entry, param, filter, 1) && result;
@@ -532,6 +538,8 @@ bool CSkinModel::ExposeMetadata(const char* id, const Runtime::IClonableNamedObj
             result = ExposeCustomProperty(entry, property, filter, 1) && result;
         else if (auto* constProperty = create(static_cast<TIConstCaptureCustomProperty*>(nullptr)))
             result = ExposeConstCustomProperty(entry, constProperty, filter, 1) && result;
+        else if (auto* action = create(static_cast<IConstAction*>(nullptr)))
+            result = ExposeAction(entry, action, filter, 1) && result;
     }
     return result;
 }

@@ -77,6 +77,9 @@ using SkinModelContext = DataModel::Objects::ICustomPropertyInitFactory;
 // Every operation that takes an object has an int owned argument: 1 makes the model the owner (the object is
 // destroyed by Clear, whether or not it was published), any other value leaves it with the caller. A filter
 // (may be null) decides which identifiers are created; refused ones count as done.
+// The interface under which a dynamic object answers for a factory of its model objects by name.
+inline constexpr const char kNamedObjectsFactoryInterface[] = "{DAAB4E88-C323-49DE-A272-A0BB8AD91134}";
+
 class ISkinModel : public virtual Serialization::ISerializable, public virtual Core::IEnable
 {
 public:
@@ -311,6 +314,12 @@ public:
     // Objects of no proxied kind (groups, collections) are skipped.
     bool ExposeThroughProxies(const char* prefix, System::IThreadInvoker* sourceInvoker,
                               Runtime::IConstDynamicObjectsDictionary& dictionary, const ISkinModelExposure* rules);
+    // Every object a named-objects factory makes, of any kind, under "<prefix>.<name>"; each made object is
+    // this model's.
+    bool ExposeNamedObjects(const char* prefix, const Runtime::INamedObjectsFactory& objects, const IdSet* filter);
+    // The model objects of a dynamic object that answers for a factory of them by name, each under
+    // "<prefix>.<name>"; the dynamic object stays its owner's. One without such a factory publishes nothing.
+    bool ExposeDynamicObject(const char* prefix, Runtime::IDynamicObject& object, const IdSet* filter);
     // Withdraws what this model holds under the identifiers the other model resolves, except an identifier
     // this model holds for another object than the other model's.
     void RemoveModelObjects(ISkinModel& other);

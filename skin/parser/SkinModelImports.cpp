@@ -23,7 +23,7 @@ using Runtime::IDynamicObject;
 
 namespace {
 
-constexpr char kNamedObjectsFactoryId[] = "{DAAB4E88-C323-49DE-A272-A0BB8AD91134}";
+constexpr const char* kNamedObjectsFactoryId = kNamedObjectsFactoryInterface;
 
 bool Accepts(const ISkinModelExposure* rules, const char* id)
 {
@@ -206,6 +206,12 @@ bool ISkinModel::ExposeObjectsByReference(const char* prefix, Runtime::IConstDyn
         result &= target != nullptr && target->AddObject(id.c_str(), &object, false);
     });
     return result;
+}
+
+bool ISkinModel::ExposeDynamicObject(const char* prefix, IDynamicObject& object, const ISkinModelExposure* filter)
+{
+    const auto* objects = static_cast<const Runtime::INamedObjectsFactory*>(object.GetInterface(kNamedObjectsFactoryId));
+    return objects == nullptr || ExposeNamedObjects(prefix, *objects, filter);
 }
 
 bool ISkinModel::ExposeModelObjects(ISkinModel& source, const ISkinModelExposure* rules)

@@ -94,6 +94,9 @@ public:
     virtual void SetRightClickAction(DataModel::Objects::IConstAction* action, bool owned) = 0;
     virtual void ConnectRightClickAction(DataModel::Objects::IConstAction* action) = 0;
     virtual DataModel::Objects::IConstAction* GetRightClickAction() const = 0;
+    // Between the pre-pass and the main pass of a skin loaded into this widget: the model holds the identifiers
+    // the skin uses and nothing of the main pass yet.
+    virtual void OnSkinPrepared(ISkinModel& model) = 0;
     virtual ~ISkinWidget() = default;
 };
 

@@ -122,6 +122,7 @@ bool CSkinUIFactory::MainPass(bool file, const char* source, CModelState* state)
 {
     bool result = m_prePassDone || PrePass(file, source);
     if (result) {
+        m_skinWidget.OnSkinPrepared(m_handler.GetSkinUI().GetModel());
         m_log->LogMessage(Core::IMessageLog::Information, file ? "Parsing the skin..." : "Parsing the string...", 0);
         m_parser->Reset();
         m_parser->SetRootElementName("SKIN");

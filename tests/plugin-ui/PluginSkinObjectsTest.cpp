@@ -1,7 +1,15 @@
 // The "dsp." objects in a model: what a filter lets through, the engine's objects with and without a
-// transport, the names, ranges and units of the descriptions, and a pause switch that freezes its mirror.
+// transport, the names, ranges and units of the descriptions, the string, curve and property families with
+// the writable twin of a read-only property, the DSP state made only when used, and the controller's objects.
+#include "core/CriticalSection.h"
 #include "core/EventProvider.h"
+#include "datamodel/CaptureCurve.h"
+#include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CaptureParam.h"
+#include "datamodel/CaptureString.h"
+#include "datamodel/proxies/SharedMetadata.h"
+#include "math/Constants.h"
+#include "plugin/MTCaptureObjectFactory.h"
 #include "plugin-ui/PluginSkinObjects.h"
 #include "plugin/AudioEngineControl.h"
 #include "plugin/GUIConnections.h"
@@ -200,6 +208,132 @@ TEST_F(PluginSkinObjectsTest, MIDIObjectsAreNamedAfterTheirParametersAndSettings
     EXPECT_EQ(find("midi.input2.channel"), nullptr);
     std::unique_ptr<char[]> text(find("midi.input1.enabled")->GetValueAsText());
     EXPECT_STREQ(text.get(), "Off");
+}
+
+struct CCount : Core::ICommand, Core::INotify
+{
+    void Execute() override { ++count; }
+    void Notify() override { ++count; }
+    int count = 0;
+};
+
+template <class Info, int N>
+struct CDescriptions : Tessik::Containers::IConstVector<Info>
+{
+    int GetCount() const override { return N; }
+    const Info& Get(int i) const override { return *items[i]; }
+    const Info* items[N];
+};
+
+template <class T>
+T* FindIn(CSkinModel& model, const char* id)
+{
+    return Tessik::AppEngine::LookupObject<T>(model.GetObjects(), id, false);
+}
+
+TEST_F(PluginSkinObjectsTest, StringsCurvesAndPropertiesAreMirroredAndAReadOnlyPropertyHasAWritableTwin)
+{
+    namespace Objects = Tessik::DataModel::Objects;
+    Tessik::System::CCriticalSection lock;
+    const Objects::CStringInfo title("Title", nullptr, "hello");
+    CDescriptions<Objects::IConstStringInfo, 1> stringInfos;
+    stringInfos.items[0] = &title;
+    Plugin::CStringInputFactories strings(stringInfos, &lock);
+
+    Tessik::Math::CConstantFunction flat(1.0);
+    Plugin::CCurveOutputFactories::Factory curve;
+    curve.SetInfo(Objects::CCurveInfo("Spectrum"));
+    curve.SetSharedLock(&lock);
+    curve.AdoptOutputValue(&flat);
+    struct COutputCurves : Tessik::Containers::IConstVector<Tessik::DataModel::TIConstCaptureObjectFactory<const Tessik::Math::IFunction&, Objects::IConstCurveInfo>>
+    {
+        int GetCount() const override { return 1; }
+        const Tessik::DataModel::TIConstCaptureObjectFactory<const Tessik::Math::IFunction&, Objects::IConstCurveInfo>& Get(int) const override
+        {
+            return *item;
+        }
+        const Plugin::CCurveOutputFactories::Factory* item = nullptr;
+    } curves;
+    curves.item = &curve;
+
+    Tessik::DataModel::Objects::CMTSharedMetadata readOnly;
+    readOnly.AddConstParam("read_only", Objects::CParamInfo(0, 0, 1, 1, "read_only"));
+    Objects::CCustomPropertyInfo plain("Plain"), locked("Locked");
+    locked.SetMetadata(&readOnly);
+    CDescriptions<Objects::IConstCustomPropertyInfo, 3> propertyInfos;
+    propertyInfos.items[0] = &plain;
+    propertyInfos.items[1] = &plain;
+    propertyInfos.items[2] = &locked;
+    Plugin::CCustomPropertyInputFactories properties(propertyInfos, &lock);
+
+    connections.inputStrings = &strings;
+    connections.outputCurves = &curves;
+    connections.inputCustomProperties = &properties;
+    CCount edits;
+    // After the sources it mirrors, so that it goes first.
+    CSkinModel skin(&timers, nullptr);
+    Plugin::ExposePluginObjects(connections, skin, nullptr, &edits, nullptr, nullptr, nullptr, false);
+
+    auto* text = FindIn<Objects::TICaptureString>(skin, "dsp.input_string0");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetValue(), "hello");
+    text->SetValue("typed");
+    std::unique_ptr<char[]> written(strings.Get(0).GetValueAsText());
+    EXPECT_STREQ(written.get(), "typed") << "written through to the plug-in";
+    timers.Tick();
+    EXPECT_GE(edits.count, 1) << "a persistent input is an edit";
+
+    EXPECT_NE(FindIn<Objects::TIConstCaptureCurve>(skin, "dsp.output_curve0"), nullptr);
+    EXPECT_EQ(FindIn<Objects::TICaptureCurve>(skin, "dsp.output_curve0"), nullptr) << "outputs are read-only";
+    EXPECT_EQ(FindIn<Objects::TIConstCaptureCurve>(skin, "dsp.input_curve0"), nullptr) << "no list, no object";
+
+    EXPECT_NE(FindIn<Objects::TICaptureCustomProperty>(skin, "dsp.input_property0"), nullptr);
+    EXPECT_EQ(FindIn<Objects::TICaptureCustomProperty>(skin, "dsp.input_property0.rw"), nullptr);
+    EXPECT_NE(FindIn<Objects::TIConstCaptureCustomProperty>(skin, "dsp.input_property2"), nullptr);
+    EXPECT_EQ(FindIn<Objects::TICaptureCustomProperty>(skin, "dsp.input_property2"), nullptr);
+    EXPECT_NE(FindIn<Objects::TICaptureCustomProperty>(skin, "dsp.input_property2.rw"), nullptr);
+    for (const char* id : {"dsp.input_string0.paused", "dsp.output_curve0.paused", "dsp.input_property2.paused"})
+        EXPECT_NE(FindIn<TICaptureParam>(skin, id), nullptr) << id;
+    EXPECT_EQ(FindIn<TICaptureParam>(skin, "dsp.input_property2.rw.paused"), nullptr)
+        << "the switch is named after the plain identifier";
+}
+
+class CStateFactory : public Plugin::ICustomPropertyFactory
+{
+public:
+    Tessik::DataModel::Objects::TICaptureCustomProperty* CreateCustomPropertyValue() override
+    {
+        ++made;
+        return new Tessik::DataModel::Objects::CCaptureCustomProperty();
+    }
+    int made = 0;
+};
+
+TEST_F(PluginSkinObjectsTest, TheDSPStateIsMadeOnlyForASkinThatUsesItAndTheControllersObjectsGoUnderItsName)
+{
+    CStateFactory state;
+    connections.customPropertyFactory = &state;
+    Plugin::CMIDIController controller(0, 0);
+    connections.midiController = &controller;
+    Tessik::DataModel::Objects::CMTSharedMetadata controllerObjects;
+    controllerObjects.AddParam("locked", Tessik::DataModel::Objects::CParamInfo(0, 0, 1, 0, "locked"));
+    Tessik::DataModel::CObjectInfo controllerInfo("MIDIController");
+    controllerInfo.SetMetadata(&controllerObjects);
+    connections.midiControllerInfo = &controllerInfo;
+
+    const CIdentifiers neither({"dsp.sample_rate"});
+    CSkinModel skin(&timers, nullptr);
+    Plugin::ExposePluginObjects(connections, skin, &neither, nullptr, nullptr, nullptr, nullptr, false);
+    EXPECT_EQ(state.made, 0);
+    EXPECT_EQ(FindIn<TICaptureParam>(skin, "dsp.controller.locked"), nullptr);
+
+    CSkinModel full(&timers, nullptr);
+    Plugin::ExposePluginObjects(connections, full, nullptr, nullptr, nullptr, nullptr, nullptr, false);
+    EXPECT_EQ(state.made, 1);
+    EXPECT_NE(FindIn<Tessik::DataModel::Objects::TICaptureCustomProperty>(full, "dsp.state"), nullptr);
+    TICaptureParam* locked = FindIn<TICaptureParam>(full, "dsp.controller.locked");
+    ASSERT_NE(locked, nullptr);
+    EXPECT_STREQ(locked->GetInfo().GetName(), "locked");
 }
 
 } // namespace

@@ -236,6 +236,21 @@ TEST_F(VSTPlugTest, HostValuesReachTheFilterAtTheNextBlock)
     EXPECT_DOUBLE_EQ(filter->mode.load(), 4.0);
 }
 
+TEST_F(VSTPlugTest, TheEditorSeesTheEngineRunAndATransportOnlyFromAHostThatSendsItsTime)
+{
+    Create();
+    Tessik::Audio::Plugin::IAudioEngineControl* engine =
+        plug->GetInternals().GetGUIConnections().GetAudioEngineControl();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->IsRunning());
+    EXPECT_NE(engine->GetTransportControl(), nullptr);
+    Dispatch(effMainsChanged, 0, 0);
+    EXPECT_FALSE(engine->IsRunning());
+    host.sendsTimeInfo = 0;
+    Dispatch(effOpen);
+    EXPECT_EQ(engine->GetTransportControl(), nullptr);
+}
+
 TEST_F(VSTPlugTest, SilenceIsDetectedAtOneTenthOfANanoUnit)
 {
     Create();

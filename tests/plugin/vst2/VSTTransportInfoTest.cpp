@@ -135,3 +135,59 @@ TEST_F(VSTTransportInfoTest, FrameRatesMapToTheFrameworkCodes)
         EXPECT_EQ(CVSTTransportInfo(&plug).GetSMPTEFrameRate(), code) << rate;
     }
 }
+
+struct CAnnounced : Tessik::Core::INotify
+{
+    void Notify() override { ++count; }
+    int count = 0;
+};
+
+TEST_F(VSTTransportInfoTest, TheEditorsTransportTakesEachBlockAndAnnouncesOnlyChangesOnTheTimer)
+{
+    // Outlive the engine, which holds them.
+    CAnnounced running, playing, recording, tempo, signature;
+    CVSTEngineControl engine;
+    EXPECT_EQ(engine.GetTransportControl(), nullptr) << "not before the host says it sends its time";
+    engine.SetHostSendsTimeInfo(true);
+    ASSERT_NE(engine.GetTransportControl(), nullptr);
+    engine.GetRunningChangedEvent().AddListener(&running);
+    engine.GetPlayingChangedEvent().AddListener(&playing);
+    engine.GetRecordingChangedEvent().AddListener(&recording);
+    engine.GetTempoChangedEvent().AddListener(&tempo);
+    engine.GetTimeSignatureChangedEvent().AddListener(&signature);
+
+    engine.Update(CVSTTransportInfo(&plug));
+    EXPECT_EQ(playing.count, 0) << "the audio thread runs no listener";
+    EXPECT_TRUE(engine.IsPlaying());
+    EXPECT_TRUE(engine.IsRecording());
+    EXPECT_EQ(engine.GetPosition(), 88200);
+    EXPECT_EQ(engine.GetTempo(), 120.0);
+    EXPECT_EQ(engine.GetTimeSignatureNumerator(), 3);
+    EXPECT_EQ(engine.GetTimeSignatureDenominator(), 8);
+    engine.AnnounceChanges();
+    engine.AnnounceChanges();
+    for (const CAnnounced* each : {&playing, &recording, &tempo, &signature})
+        EXPECT_EQ(each->count, 1);
+
+    // The host stops and leaves out its tempo and time signature: those keep their last values.
+    plug.timeInfo.flags = 0;
+    plug.timeInfo.samplePos = 100.0;
+    engine.Update(CVSTTransportInfo(&plug));
+    engine.SetEngineRunning(true);
+    engine.AnnounceChanges();
+    EXPECT_FALSE(engine.IsPlaying());
+    EXPECT_EQ(engine.GetPosition(), 100);
+    EXPECT_EQ(engine.GetTempo(), 120.0);
+    EXPECT_EQ(engine.GetTimeSignatureDenominator(), 8);
+    EXPECT_EQ(playing.count, 2);
+    EXPECT_EQ(tempo.count, 1);
+    EXPECT_EQ(signature.count, 1);
+    EXPECT_EQ(running.count, 1);
+    EXPECT_TRUE(engine.IsRunning());
+
+    // The host has the transport: a skin's write changes nothing.
+    engine.SetPlaying(true);
+    engine.SetTempo(90.0);
+    EXPECT_FALSE(engine.IsPlaying());
+    EXPECT_EQ(engine.GetTempo(), 120.0);
+}

@@ -164,6 +164,7 @@ public:
         SetRightClickAction(action, false);
     }
     DataModel::Objects::IConstAction* GetRightClickAction() const override { return rightClick; }
+    void OnSkinPrepared(AppEngine::ISkinModel&) override { ++preparedCalls; }
 
     static std::optional<std::string> Text(const char* text)
     {
@@ -181,6 +182,7 @@ public:
     bool loaded = false;
     DataModel::Objects::IConstAction* rightClick = nullptr;
     bool ownedAction = false;
+    int preparedCalls = 0;
     Core::CEventProvider loadedChanged;
 };
 
