@@ -20,7 +20,12 @@ results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 for exe in build/release/bench/*Bench; do
   [ -x "$exe" ] || continue
-  "$exe" --benchmark_format=csv --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+  # The editor benchmark shows the editor in an X window: a virtual display when there is none.
+  runner=()
+  if [ "$(basename "$exe")" = EditorBench ] && [ -z "${DISPLAY:-}" ]; then
+    runner=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  fi
+  "${runner[@]}" "$exe" --benchmark_format=csv --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true "$@" 2>/dev/null |
     # The audio thread's CPU of a paced run, a counter column found by its header, goes in column 8.
     awk -F, '/^name,/ { for (i = 1; i <= NF; ++i) if ($i ~ /audio_thread_cpu/) col = i; next }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the release configuration with both plug-ins, and analyses a signal
 # through VarnoluxStereo.so as a host would: a 440 Hz sine by default, or the WAV file given as argument.
-# Prints the centre, minimum and maximum frequency and pitch the plug-in measured for each channel.
-#   scripts/run.sh [FILE.wav] [--seconds S] [--sine HZ]
+# Prints the centre, minimum and maximum frequency and pitch the plug-in measured for each channel, then
+# opens the plug-in's editor on the same signal, playing in a loop, until its window is closed. With no
+# display, or with --png, the editor is shown on a virtual display instead and a screenshot of it, taken after
+# a few seconds of signal, is written to FILE (build/release/editor.png by default).
+#   scripts/run.sh [FILE.wav] [--seconds S] [--sine HZ] [--png FILE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,11 +13,25 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target VarnoluxStereo VarnoluxMono vst2host
 
 plugin=build/release/deliverables/VarnoluxStereo/VarnoluxStereo.so
-args=(--seconds 2)
+signal=()
 if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then
-  args+=(--wav "$1")
+  signal+=(--wav "$1")
   shift
 fi
+png=""
+rest=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = --png ]; then
+    [ $# -ge 2 ] || { echo "run.sh: --png needs a file" >&2; exit 2; }
+    png=$2
+    shift 2
+  else
+    rest+=("$1")
+    shift
+  fi
+done
+set -- "${rest[@]}"
+args=(--seconds 2 "${signal[@]}")
 # Parameter 6 is "Abs Threshold": -60 dB, so that the measured range is the tone's, not the noise floor's.
 build/release/tools/vst2host "$plugin" "${args[@]}" --realtime --set 6=0.5 "$@" | awk '
   /^effect / { print; next }
@@ -31,3 +48,20 @@ build/release/tools/vst2host "$plugin" "${args[@]}" --realtime --set 6=0.5 "$@" 
     if (!(channel in seen)) { seen[channel] = 1; order[++count] = channel }
   }
   END { for (i = 1; i <= count; ++i) printf "%s:\n%s", order[i], value[order[i]] }'
+
+# The editor on the same signal. Without a display it can only be looked at as a screenshot.
+editor=(build/release/tools/vst2host "$plugin" "${signal[@]}" --set 6=0.5 "$@" --editor)
+if [ -z "${DISPLAY:-}" ] && [ -z "$png" ]; then
+  png=build/release/editor.png
+fi
+if [ -n "$png" ]; then
+  echo "Opening the editor for a screenshot after 4 seconds of signal..."
+  command=("${editor[@]}" --seconds 4 --png "$png")
+  if [ -z "${DISPLAY:-}" ]; then
+    command=(xvfb-run -a -s "-screen 0 1280x1024x24" "${command[@]}")
+  fi
+  "${command[@]}" | grep -E '^(editor|screenshot)' || { echo "run.sh: the editor could not be shown" >&2; exit 1; }
+else
+  echo "Opening the editor; close its window to end."
+  "${editor[@]}" | grep -E '^editor' || true
+fi

@@ -119,6 +119,10 @@ VstIntPtr CVST2Host::Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, vo
         return found != hostCanDo.end() ? found->second : 0;
     }
     case audioMasterSizeWindow:
+        m_requestedWidth = index;
+        m_requestedHeight = static_cast<int>(value);
+        m_sizeRequested = true;
+        return 1;
     case audioMasterIOChanged:
     case audioMasterBeginEdit:
     case audioMasterEndEdit:
@@ -291,6 +295,17 @@ std::vector<VstMidiEvent> CVST2Host::TakeMidiFromPlugin()
     std::lock_guard<std::mutex> guard(m_lock);
     taken.swap(m_midiFromPlugin);
     return taken;
+}
+
+bool CVST2Host::TakeSizeRequest(int& width, int& height)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_sizeRequested)
+        return false;
+    width = m_requestedWidth;
+    height = m_requestedHeight;
+    m_sizeRequested = false;
+    return true;
 }
 
 int CVST2Host::CountOf(VstInt32 opcode) const

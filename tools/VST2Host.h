@@ -80,6 +80,8 @@ public:
     std::vector<Automation> TakeAutomation();
     std::vector<VST2::VstMidiEvent> TakeMidiFromPlugin();
     int CountOf(VstInt32 opcode) const;
+    // The last size the plug-in's editor asked for, taken once; false when none is waiting.
+    bool TakeSizeRequest(int& width, int& height);
 
 private:
     static VstIntPtr Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
@@ -102,6 +104,9 @@ private:
     std::vector<Automation> m_automation;
     std::vector<VST2::VstMidiEvent> m_midiFromPlugin;
     std::map<VstInt32, int> m_counts;
+    int m_requestedWidth = 0;
+    int m_requestedHeight = 0;
+    bool m_sizeRequested = false;
 };
 
 } // namespace Tessik::Tools

@@ -2,10 +2,14 @@
 //
 //   vst2host PLUGIN.so [--rate HZ] [--block N] [--sine HZ] [--seconds S] [--wav FILE]
 //                      [--set INDEX=VALUE]... [--text INDEX=TEXT]... [--chunk-in FILE] [--chunk-out FILE]
-//                      [--realtime]
+//                      [--realtime] [--editor [--png FILE]]
 //
 // Prints the plug-in's identity and parameters, processes the signal, then prints every parameter
 // again (output parameters show what the plug-in measured) and the peak of each output channel.
+// With --editor the plug-in's editor opens in a window of its own, idled at 25 Hz, while the signal plays
+// into it in real time, over and over, until the window is closed; with --png the window is saved to FILE
+// after --seconds of signal (3 by default) and the host ends.
+#include "tools/EditorHost.h"
 #include "tools/VST2Host.h"
 #include "tools/WaveFile.h"
 
@@ -30,7 +34,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: vst2host PLUGIN.so [--rate HZ] [--block N] [--sine HZ] [--seconds S] [--wav FILE]\n"
                  "                [--set INDEX=VALUE]... [--text INDEX=TEXT]... [--chunk-in FILE] [--chunk-out FILE]\n"
-                 "                [--realtime]\n");
+                 "                [--realtime] [--editor [--png FILE]]\n");
     return 2;
 }
 
@@ -55,6 +59,42 @@ bool ParseNumber(const std::string& text, double& value)
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value);
 }
 
+// The editor in its window with the signal looping into the plug-in; 0 when it ran, else the exit code.
+int RunEditor(CVST2Host& host, const std::string& title, std::vector<std::vector<float>> signal, double rate,
+              VstInt32 blockSize, const std::string& pngPath, double seconds)
+{
+    CEditorWindow window(host);
+    std::string error;
+    if (!window.Open(nullptr, title, error)) {
+        std::fprintf(stderr, "vst2host: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("editor open, %dx%d\n", window.Width(), window.Height());
+    std::fflush(stdout);
+    CRealtimeFeeder feeder;
+    feeder.Start(host, std::move(signal), rate, blockSize, true);
+    const auto period = std::chrono::microseconds(1000000 / CEditorWindow::kIdleHz);
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start;
+    int result = 0;
+    while (window.Idle()) {
+        if (!pngPath.empty() && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(seconds)) {
+            if (window.SavePng(pngPath, error)) {
+                std::printf("screenshot of the editor written to %s\n", pngPath.c_str());
+            } else {
+                std::fprintf(stderr, "vst2host: %s\n", error.c_str());
+                result = 1;
+            }
+            break;
+        }
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+    feeder.Stop();
+    window.Close();
+    return result;
+}
+
 void PrintParameters(CVST2Host& host)
 {
     const int count = host.GetEffect()->numParams;
@@ -73,14 +113,14 @@ int main(int argc, char** argv)
         return Usage();
     const std::string pluginPath = argv[1];
     double rate = 44100.0, sine = 440.0, seconds = 1.0, block = 512.0;
-    bool realtime = false;
-    std::string wavPath, chunkIn, chunkOut;
+    bool realtime = false, editor = false, secondsGiven = false;
+    std::string wavPath, chunkIn, chunkOut, pngPath;
     std::vector<std::pair<int, float>> sets;
     std::vector<std::pair<int, std::string>> texts;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--realtime") {
-            realtime = true;
+        if (option == "--realtime" || option == "--editor") {
+            (option == "--editor" ? editor : realtime) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -95,8 +135,11 @@ int main(int argc, char** argv)
             block = number;
         else if (option == "--sine" && ParseNumber(value, number) && number >= 0.0)
             sine = number;
-        else if (option == "--seconds" && ParseNumber(value, number) && number >= 0.0 && number <= 3600.0)
+        else if (option == "--seconds" && ParseNumber(value, number) && number >= 0.0 && number <= 3600.0) {
             seconds = number;
+            secondsGiven = true;
+        } else if (option == "--png" && !value.empty())
+            pngPath = value;
         else if (option == "--wav")
             wavPath = value;
         else if (option == "--chunk-in")
@@ -111,6 +154,8 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
+    if (!pngPath.empty() && !editor)
+        return Usage();
 
     CWaveData signal;
     std::string error;
@@ -154,14 +199,18 @@ int main(int argc, char** argv)
             host.StringToParameter(index, text);
     PrintParameters(host);
 
-    if (signal.channels.empty()) {
-        const size_t frames = static_cast<size_t>(std::llround(seconds * rate));
-        std::vector<float> tone(frames);
-        const double pi = std::acos(-1.0);
-        for (size_t i = 0; i < frames; ++i)
-            tone[i] = static_cast<float>(0.5 * std::sin(2.0 * pi * sine * static_cast<double>(i) / rate));
-        signal.channels.assign(static_cast<size_t>(std::max(effect->numInputs, 1)), tone);
+    if (editor) {
+        // A whole number of periods of the sine loops without a click; a second of it is plenty.
+        if (signal.channels.empty())
+            signal.channels = MakeSine(sine, rate, sine > 0.0 ? std::max(1.0, std::round(sine) / sine) : 1.0,
+                                       std::max(effect->numInputs, 1));
+        const int result = RunEditor(host, host.EffectName(), std::move(signal.channels), rate, blockSize, pngPath,
+                                     secondsGiven ? seconds : 3.0);
+        host.Close();
+        return result;
     }
+    if (signal.channels.empty())
+        signal.channels = MakeSine(sine, rate, seconds, std::max(effect->numInputs, 1));
     const size_t total = signal.channels[0].size();
     const size_t inCount = static_cast<size_t>(std::max(effect->numInputs, 0));
     const size_t outCount = static_cast<size_t>(std::max(effect->numOutputs, 0));

@@ -1,0 +1,207 @@
+// The stereo plug-in's editor with its factory skin, in a host's X window: opening it (parse, build, first
+// paint) against opening and painting a plain window; one refresh (an idle call of the host's UI thread with the
+// editor open and audio playing) against an idle call with the editor closed; and the whole process's CPU per
+// second of real-time audio with the editor open and idled at 25 Hz against the same with it closed.
+// Needs an X display (scripts/bench.sh runs it under xvfb-run).
+#include "tools/EditorHost.h"
+
+#include "PacedCpu.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace Tessik::Tools;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 512;
+
+bool Load(benchmark::State& state, CVST2Host& host)
+{
+    std::string error;
+    if (!host.Load(VARNOLUX_STEREO_PLUGIN, error)) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    host.Start(kRate, kBlock);
+    return true;
+}
+
+// Whether the window shows anything at the point yet (it starts black).
+bool Painted(Display* display, Window window, int x, int y)
+{
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    const bool painted = (XGetPixel(image, 0, 0) & 0xFFFFFF) != 0;
+    XDestroyImage(image);
+    return painted;
+}
+
+// From the open call to the first painted pixel of the editor, in manual time; the editor is idled meanwhile
+// as a host would, only faster.
+void BM_EditorOpen(benchmark::State& state)
+{
+    CVST2Host host;
+    if (!Load(state, host))
+        return;
+    for (auto _ : state) {
+        CEditorWindow window(host);
+        std::string error;
+        const auto start = Clock::now();
+        if (!window.Open(nullptr, "bench", error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        bool painted = false;
+        for (int i = 0; i < 5000 && !painted; ++i) {
+            window.Idle();
+            painted = Painted(window.GetDisplay(), window.GetWindow(), window.Width() / 2, 4);
+            if (!painted)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (!painted) {
+            state.SkipWithError("the editor never painted");
+            return;
+        }
+        window.Close();
+    }
+    TessikBench::SetPacedCounters(state);
+}
+
+// A host's own part: a window of the same size made, shown, filled and read back.
+void BM_EditorOpen_Reference(benchmark::State& state)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 960, 620, 0, 0, 0);
+        XMapWindow(display, window);
+        GC gc = XCreateGC(display, window, 0, nullptr);
+        XSetForeground(display, gc, 0x14171B);
+        XFillRectangle(display, window, gc, 0, 0, 960, 620);
+        XFreeGC(display, gc);
+        const bool painted = Painted(display, window, 480, 4);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        benchmark::DoNotOptimize(painted);
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    TessikBench::SetPacedCounters(state);
+}
+
+// The plug-in playing a 1 kHz tone in real time, with its editor open or not.
+struct CPlaying
+{
+    bool Start(benchmark::State& state, bool editorOpen)
+    {
+        if (!Load(state, host))
+            return false;
+        std::string error;
+        if (editorOpen && !window.Open(nullptr, "bench", error)) {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
+        feeder.Start(host, MakeSine(1000.0, kRate, 1.0, 2), kRate, kBlock, true);
+        return true;
+    }
+    ~CPlaying()
+    {
+        feeder.Stop();
+        window.Close();
+    }
+    CVST2Host host;
+    CEditorWindow window{host};
+    CRealtimeFeeder feeder;
+};
+
+// One idle call every 40 ms with a 1 kHz tone playing; the iteration time is the CPU time of the calling
+// thread (the editor's UI thread) in that call.
+void Refresh(benchmark::State& state, bool editorOpen)
+{
+    CPlaying playing;
+    if (!playing.Start(state, editorOpen))
+        return;
+    CVST2Host& host = playing.host;
+    CEditorWindow& window = playing.window;
+    const auto period = std::chrono::milliseconds(1000 / CEditorWindow::kIdleHz);
+    auto next = Clock::now();
+    // A second to settle: the skin's first timers, the spectrum filling.
+    for (int i = 0; i < CEditorWindow::kIdleHz; ++i) {
+        if (editorOpen)
+            window.Idle();
+        else
+            host.Dispatch(Tessik::VST2::effEditIdle);
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+    for (auto _ : state) {
+        next += period;
+        std::this_thread::sleep_until(next);
+        const double before = TessikBench::CpuSeconds(RUSAGE_THREAD);
+        if (editorOpen)
+            window.Idle();
+        else
+            host.Dispatch(Tessik::VST2::effEditIdle);
+        state.SetIterationTime(TessikBench::CpuSeconds(RUSAGE_THREAD) - before);
+    }
+    TessikBench::SetPacedCounters(state);
+}
+
+void BM_EditorRefresh(benchmark::State& state) { Refresh(state, true); }
+void BM_EditorRefresh_Reference(benchmark::State& state) { Refresh(state, false); }
+
+// The CPU time of the whole process per second of audio played in real time, with the editor open and idled at
+// 25 Hz, or closed (the plug-in and the host alone); audio_thread_cpu is 0 here, sleeps_per_s counts wake-ups.
+void Paced(benchmark::State& state, bool editorOpen)
+{
+    CPlaying playing;
+    if (!playing.Start(state, editorOpen))
+        return;
+    CEditorWindow& window = playing.window;
+    const auto period = std::chrono::milliseconds(1000 / CEditorWindow::kIdleHz);
+    auto next = Clock::now();
+    auto idle = [&](int calls) {
+        for (int i = 0; i < calls; ++i) {
+            if (editorOpen)
+                window.Idle();
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+    };
+    idle(CEditorWindow::kIdleHz);
+    double sleeps = 0;
+    for (auto _ : state) {
+        const double slept = TessikBench::Sleeps();
+        const double all = TessikBench::CpuSeconds(RUSAGE_SELF);
+        idle(2 * CEditorWindow::kIdleHz);
+        sleeps += (TessikBench::Sleeps() - slept) / 2.0;
+        state.SetIterationTime((TessikBench::CpuSeconds(RUSAGE_SELF) - all) / 2.0);
+    }
+    TessikBench::SetPacedCounters(state, 0, sleeps / static_cast<double>(state.iterations()));
+}
+
+void BM_PacedEditor(benchmark::State& state) { Paced(state, true); }
+void BM_PacedEditor_Reference(benchmark::State& state) { Paced(state, false); }
+
+} // namespace
+
+BENCHMARK(BM_EditorOpen)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorOpen_Reference)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorRefresh)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorRefresh_Reference)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedEditor)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedEditor_Reference)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
