@@ -50,7 +50,10 @@ TEST(EditorSetupActionsTest, ASkinGetsTheSetUpCommandsItNamesAndAReloadDeletesTh
     connections.midiController = &midi;
     Tessik::Testing::CRecordingBoxes boxes;
     Tessik::Core::IMessageBoxProvider* previousBoxes = Tessik::Core::SetMessageBoxProvider(&boxes);
+    // The menu loop plays the script's keys on the injected clock, into the active window.
+    SetupTest::Inject::UseInjectedClock(5000000);
     Tessik::Win::HWND parent = GuiTest::MakePlainWindow(Tessik::Win::WS_POPUP | Tessik::Win::WS_VISIBLE, nullptr, 0, 0, 200, 100);
+    Tessik::Win::SetActiveWindow(parent);
     {
         SetupTest::Plugin::CAudioPluginSkinGUI gui;
         gui.Connect(&connections);
@@ -81,6 +84,8 @@ TEST(EditorSetupActionsTest, ASkinGetsTheSetUpCommandsItNamesAndAReloadDeletesTh
         gui.Close();
     }
     Tessik::Win::DestroyWindow(parent);
+    SetupTest::Inject::Pump();
+    SetupTest::Inject::RestoreClock();
     Tessik::Core::SetMessageBoxProvider(previousBoxes);
     EXPECT_TRUE(boxes.boxes.empty());
 }
