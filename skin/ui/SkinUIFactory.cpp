@@ -333,28 +333,33 @@ bool CSkinUIFactory::AttachSkinWidgets(const Attributes& attributes, bool autoSi
     static const Containers::CNamedAttributes none;
     GUI::ILightWidget* light = m_skinWidget.GetLightWidget();
     GUI::IWidget* native = m_skinWidget.GetWidget();
+    // The natural size is in skin units; the widgets are sized in pixels, like every element inside them.
+    const double scale = m_handler.GetScaleFactor();
+    const Core::C2DSize size = scale > 0 ? Core::C2DSize(RoundHalfAway(naturalSize.width * scale),
+                                                         RoundHalfAway(naturalSize.height * scale))
+                                         : naturalSize;
     const bool lightMode = !IsFalseOrZero(attributes, "light_mode");
     if (lightMode && !IsTrueOrOne(attributes, "system_widget") && light == nullptr && native != nullptr) {
         // Two host levels: the native widget, and a light root of the skin's own inside it.
         m_ownHostLevel = m_ownCellScope = true;
         bool result = m_handler.AttachWidget(native, none, true, true, true, false, false);
         auto* root = new GUI::LightWidgets::CGraphicsLightWidget(new Graphics::C2DEmptyGraphics(true, false), true);
-        root->SetSize(naturalSize);
+        root->SetSize(size);
         result = m_handler.AttachLightWidget(root, attributes, false, autoSize, true, true, true) && result;
         return result;
     }
     m_ownHostLevel = m_ownCellScope = false;
     if (light != nullptr && native != nullptr) {
-        native->SetSize(naturalSize);
+        native->SetSize(size);
         const bool applied = m_handler.ApplyNativeWidgetAttributes(*native, attributes, mouseSensitive);
         return m_handler.AttachAdapterWidget(native, light, attributes, autoSize, true, true, false, false) && applied;
     }
     if (light != nullptr) {
-        light->SetSize(naturalSize);
+        light->SetSize(size);
         return m_handler.AttachLightWidget(light, attributes, mouseSensitive, autoSize, true, true, false);
     }
     if (native != nullptr) {
-        native->SetSize(naturalSize);
+        native->SetSize(size);
         const bool applied = m_handler.ApplyNativeWidgetAttributes(*native, attributes, mouseSensitive);
         return m_handler.AttachWidget(native, attributes, autoSize, true, true, false, false) && applied;
     }

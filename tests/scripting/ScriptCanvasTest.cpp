@@ -86,10 +86,8 @@ TEST_F(ScriptCanvasTest, TheRenderScriptStartsFromTheCanvasColourAndScale)
     };
     for (const Case& test : {Case{2.0, "script-canvas-scale-200", 20, 45}, Case{1.5, "script-canvas-scale-150", 15, 40}}) {
         widget.skinUI.scale = test.scale;
-        // The skin's own size is in pixels: as large as the canvas, which then sits at its corner.
-        const std::string size = "width='" + std::to_string(int(30 * test.scale)) + "' height='" +
-                                 std::to_string(int(20 * test.scale)) + "'";
-        ASSERT_TRUE(LoadSkin("<SKIN " + size + "><CANVAS width='30' height='20' text_color='#00FF00' render_script=\""
+        // The skin is as large as the canvas, in skin units too, so the canvas sits at its corner.
+        ASSERT_TRUE(LoadSkin("<SKIN width='30' height='20'><CANVAS width='30' height='20' text_color='#00FF00' render_script=\""
                              "Ts::Graphics::Context@ c = Ts::Graphics::GetCurrentContext();"
                              "c.path.Rectangle(0, 0, 10, 10); c.FillPath(); c.path.Clear();"
                              "c.source.SetRGB(0, 0, 1); c.path.Rectangle(20, 0, 10, 10); c.FillPath();\"/></SKIN>"));

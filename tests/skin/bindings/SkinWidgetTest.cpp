@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -98,6 +100,22 @@ TEST_F(SkinWidgetTest, ASkinThatLogsAnErrorFailsIsClearedAndReported)
     EXPECT_EQ(boxes.boxes[0].caption, "TUIML Loading Error");
     EXPECT_NE(boxes.boxes[0].text.find("There were errors while loading"), std::string::npos) << boxes.boxes[0].text;
     EXPECT_NE(boxes.boxes[0].text.find("missing"), std::string::npos) << boxes.boxes[0].text;
+}
+
+// The SKIN element's size is in skin units like everything in it: at 150 % the size the skin asks its host for
+// is half as large again.
+TEST_F(SkinWidgetTest, TheSkinsSizeScalesWithTheLoadScale)
+{
+    const std::string path = Write("<SKIN width='200' height='100' show_messages='false'/>");
+    for (const auto& [scale, width, height] : {std::tuple{1.0, 200, 100}, {1.5, 300, 150}, {2.0, 400, 200}}) {
+        CGUISkinWidget skin;
+        ASSERT_TRUE(skin.Load(path.c_str(), scale));
+        Core::C2DSize size;
+        skin.GetSize(size);
+        EXPECT_EQ(size.width, width) << scale;
+        EXPECT_EQ(size.height, height) << scale;
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(SkinWidgetTest, ASkinLoadedBeforeItsWindowOpensOnceTheWindowExists)
