@@ -44,12 +44,8 @@ void CDropDownDialog::SetText(const char* text)
 
 bool CDropDownDialog::Build()
 {
-    if (!m_client) {
-        const Win::DWORD face = Win::GetSysColor(Win::COLOR_BTNFACE);
-        m_client = Pane::MakeContentHost(Core::CColor(static_cast<unsigned char>(face & 0xFF),
-                                                      static_cast<unsigned char>((face >> 8) & 0xFF),
-                                                      static_cast<unsigned char>((face >> 16) & 0xFF)));
-    }
+    if (!m_client)
+        m_client = Pane::MakeDialogContentHost();
     if (!m_client->CreateInWindow(this) || GetContentWidget() == nullptr)
         return true;
     if (!m_list.Create(m_client.get()))

@@ -45,12 +45,8 @@ void CPluginSettingsDialog::AddPage(GUI::CWidget& page, const char* title)
 
 bool CPluginSettingsDialog::Build()
 {
-    if (!m_client) {
-        const Win::DWORD face = Win::GetSysColor(Win::COLOR_BTNFACE);
-        m_client = Pane::MakeContentHost(Core::CColor(static_cast<unsigned char>(face & 0xFF),
-                                                static_cast<unsigned char>((face >> 8) & 0xFF),
-                                                static_cast<unsigned char>((face >> 16) & 0xFF)));
-    }
+    if (!m_client)
+        m_client = Pane::MakeDialogContentHost();
     if (!m_client->CreateInWindow(this) || GetContentWidget() == nullptr)
         return false;
     GUI::CWidgetLayoutCell root(*m_client, 4, 4, 4, Layout::kVertical);

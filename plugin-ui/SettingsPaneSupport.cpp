@@ -4,6 +4,7 @@
 #include "gui/Win32Helpers.h"
 #include "gui/layout/LightWidgetLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
+#include "platform/win/Window.h"
 
 namespace Tessik::Audio::Plugin::SettingsPane {
 
@@ -28,6 +29,14 @@ std::unique_ptr<CBoolValueBinding> MakeBoolBinding(Core::TIValue<bool>& value)
 std::unique_ptr<GUI::CLightWidgetAdapter> MakeContentHost()
 {
     return MakeContentHost(GUI::GetSystemColorOfKind(3));
+}
+
+std::unique_ptr<GUI::CLightWidgetAdapter> MakeDialogContentHost()
+{
+    const Win::DWORD face = Win::GetSysColor(Win::COLOR_BTNFACE);
+    return MakeContentHost(Core::CColor(static_cast<unsigned char>(face & 0xFF),
+                                        static_cast<unsigned char>((face >> 8) & 0xFF),
+                                        static_cast<unsigned char>((face >> 16) & 0xFF)));
 }
 
 std::unique_ptr<GUI::CLightWidgetAdapter> MakeContentHost(const Core::CColor& color)

@@ -33,6 +33,8 @@ std::unique_ptr<CBoolValueBinding> MakeBoolBinding(Core::TIValue<bool>& value);
 // A light-widget host whose root paints the colour (the system window background by default).
 std::unique_ptr<GUI::CLightWidgetAdapter> MakeContentHost();
 std::unique_ptr<GUI::CLightWidgetAdapter> MakeContentHost(const Core::CColor& background);
+// A dialog's content host, in the button face colour.
+std::unique_ptr<GUI::CLightWidgetAdapter> MakeDialogContentHost();
 
 // A group sized by its content.
 std::unique_ptr<Layout::CGroupLayoutCell> MakeGroup(Layout::ELayoutType type, int hMargin, int vMargin, int spacing);
