@@ -25,13 +25,14 @@ const Detail::DisplayBackEnd* Detail::CurrentDisplayBackEnd()
     return g_backEnd.load(std::memory_order_acquire);
 }
 
-void PumpMessages()
+void PumpMessages(DWORD budgetMs)
 {
     const Detail::DisplayBackEnd* backEnd = Detail::CurrentDisplayBackEnd();
     if (backEnd && backEnd->readEvents)
         backEnd->readEvents();
+    const ULONGLONG start = GetTickCount64();
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while ((budgetMs == 0 || GetTickCount64() - start < budgetMs) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         // A quit request belongs to whoever runs the thread's own loop.
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));

@@ -7,8 +7,10 @@
 namespace Tessik::Win {
 
 // The pump the editor runs at the end of every entry point: reads what the display sent, dispatches the
-// calling thread's messages (painting included) and presents what changed. Never waits.
-void PumpMessages();
+// calling thread's messages (painting included) and presents what changed. Never waits. With a budget (in
+// milliseconds of the layer's clock), no further message is taken once it is spent: what is left waits for
+// the next call, so a paint slower than the timers that invalidate can never hold the host's thread.
+void PumpMessages(DWORD budgetMs = 0);
 
 namespace Detail {
 

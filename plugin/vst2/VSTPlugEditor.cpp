@@ -20,6 +20,9 @@ namespace {
 
 // The property the GUI core marks windows with that stand for no widget of ours.
 constexpr const char* kNullWindowProperty = "_Tessik::GUI::IWindow::IsNullWindow_";
+// What one editor call may spend dispatching: less than the host's idle period (40 ms), so that a slow paint
+// leaves the rest of the queue to the next idle instead of holding the host's thread.
+constexpr Win::DWORD kPumpBudgetMs = 30;
 
 bool HostNeedsManualResize()
 {
@@ -106,7 +109,7 @@ VSTPlugEditor::~VSTPlugEditor()
         Win::DestroyWindow(m_hostWindow);
     if (m_dummyWindow != nullptr)
         Win::DestroyWindow(m_dummyWindow);
-    Win::PumpMessages();
+    Win::PumpMessages(kPumpBudgetMs);
 }
 
 void VSTPlugEditor::CreateDummyWindow()
@@ -144,7 +147,7 @@ bool VSTPlugEditor::getRect(VST2::ERect** rect)
     m_rect.bottom = static_cast<VST2::VstInt16>(size.height);
     if (rect != nullptr)
         *rect = &m_rect;
-    Win::PumpMessages();
+    Win::PumpMessages(kPumpBudgetMs);
     return true;
 }
 
@@ -167,7 +170,7 @@ bool VSTPlugEditor::open(void* parentWindow)
         Win::DestroyWindow(m_hostWindow);
         m_hostWindow = nullptr;
         systemWindow = nullptr;
-        Win::PumpMessages();
+        Win::PumpMessages(kPumpBudgetMs);
         return false;
     }
     m_gui->Show(true);
@@ -175,7 +178,7 @@ bool VSTPlugEditor::open(void* parentWindow)
     m_isOpen = true;
     m_idleCount = 0;
     m_lastSize = m_gui->GetSize();
-    Win::PumpMessages();
+    Win::PumpMessages(kPumpBudgetMs);
     return true;
 }
 
@@ -189,7 +192,7 @@ void VSTPlugEditor::close()
     systemWindow = nullptr;
     m_isOpen = false;
     m_firstIdleSent = false;
-    Win::PumpMessages();
+    Win::PumpMessages(kPumpBudgetMs);
 }
 
 void VSTPlugEditor::idle()
@@ -201,7 +204,7 @@ void VSTPlugEditor::idle()
         }
         ++m_idleCount;
     }
-    Win::PumpMessages();
+    Win::PumpMessages(kPumpBudgetMs);
 }
 
 void VSTPlugEditor::OnGuiSizeChanged()
