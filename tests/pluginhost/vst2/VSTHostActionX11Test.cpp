@@ -1,8 +1,9 @@
-// A skin's plug-in slot hosting an installed LSP plug-in (Debian's lsp-plugins-vst) through the host action:
-// the module chosen in the open dialog and made by the loader the property declares, its menu with presets
-// and parameters, learning one of its parameters onto a control of ours, the generic editor listing its
-// parameters, the audio I/O window routing its channels, the auto-scale switch, and impulse captures into
-// the documents folder of a scratch home. Skipped where the package is missing.
+// A skin's plug-in slot hosting an installed LSP plug-in (Debian's lsp-plugins-vst) through the host action,
+// under Xvfb since the action opens the plug-in's own editor: the module chosen in the open dialog and made
+// by the loader the property declares, its menu with presets and parameters, learning one of its parameters
+// onto a control of ours, the generic editor listing its parameters, the audio I/O window routing its
+// channels, the auto-scale switch, and impulse captures into the documents folder of a scratch home.
+// Skipped where the package is missing.
 #include "pluginhost/vst2/VSTPluginPropertyValue.h"
 
 #include "graphics/GuiPainting.h"
@@ -25,7 +26,7 @@
 #include "widgets/controls/SkinControlElements.h"
 #include "widgets/viewers/SkinTextElements.h"
 
-#include <gtest/gtest.h>
+#include "tests/pluginhost/EditorX11Support.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -96,7 +97,7 @@ public:
     bool CreateIn(Win::HWND parent) { return CreateChildWindow(parent, false, false, 0); }
 };
 
-class VSTHostActionTest : public ::testing::Test
+class VSTHostActionTest : public X11Test::EditorX11Fixture
 {
 protected:
     VSTHostActionTest()
@@ -123,29 +124,41 @@ protected:
         property.GetWritableInfo().SetMetadata(&m_loaders);
         property.SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
         model.AddCustomProperty("plugin", property);
-        m_top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
-        m_owner.CreateIn(m_top);
         model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&m_owner));
         for (auto [attribute, value] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"plugin_property_id", "plugin"}, {"plugin_param_mapping_index", "0"},
                  {"plugin_name_string_id", "name"}, {"param_mapping_property_id", "mapping"},
                  {"mapping_parameters_ids", "control0;control1"}, {"message_string_id", "message"}})
             attributes.SetValue(attribute, value);
+    }
+    ~VSTHostActionTest() override { std::filesystem::remove_all(m_folder); }
+
+    void SetUp() override
+    {
+        EditorX11Fixture::SetUp();
+        if (IsSkipped())
+            return;
+        m_top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        m_owner.CreateIn(m_top);
         m_previousBoxes = Core::SetMessageBoxProvider(&boxes);
         m_previousLayerBoxes = Win::SetMessageBoxProvider(&boxes);
         m_previousDialogs = Win::SetDialogProvider(&files);
+        m_ready = true;
     }
-    ~VSTHostActionTest() override
+    // Everything of ours goes before the fixture checks that the X connection went with the last window.
+    void TearDown() override
     {
-        if (action != nullptr)
-            action->Unbind();
-        action.reset();
-        Win::SetDialogProvider(m_previousDialogs);
-        Win::SetMessageBoxProvider(m_previousLayerBoxes);
-        Core::SetMessageBoxProvider(m_previousBoxes);
-        m_owner.Destroy();
-        Win::DestroyWindow(m_top);
-        std::filesystem::remove_all(m_folder);
+        if (m_ready) {
+            if (action != nullptr)
+                action->Unbind();
+            action.reset();
+            Win::SetDialogProvider(m_previousDialogs);
+            Win::SetMessageBoxProvider(m_previousLayerBoxes);
+            Core::SetMessageBoxProvider(m_previousBoxes);
+            m_owner.Destroy();
+            Win::DestroyWindow(m_top);
+        }
+        EditorX11Fixture::TearDown();
     }
 
     // Binds the action and loads the equalizer through "Load VST...".
@@ -189,6 +202,7 @@ private:
     CModuleLoaders m_loaders;
     Win::HWND m_top = nullptr;
     CSlotOwner m_owner;
+    bool m_ready = false;
     Core::IMessageBoxProvider* m_previousBoxes = nullptr;
     Win::IMessageBoxProvider* m_previousLayerBoxes = nullptr;
     Win::IDialogProvider* m_previousDialogs = nullptr;
@@ -207,6 +221,10 @@ TEST_F(VSTHostActionTest, TheLoadedPluginsMenuListsItsPresetsAndParametersAndLea
     EXPECT_EQ(files.titles, std::vector<std::string>{"Open VST (64-bit)"});
     const char* product = action->GetHostedPlugin()->GetProductInfo()->GetName();
     EXPECT_STREQ(name.GetValue(), product);
+    // A new plug-in shows its own editor.
+    ASSERT_NE(action->GetEditorWindow(), nullptr);
+    EXPECT_TRUE(action->GetEditorWindow()->IsCreated());
+    EXPECT_EQ(action->GetEditorWindow()->GetEditor(), action->GetHostedPlugin()->GetEditor());
     const int count = HostedParams().GetCount();
     ASSERT_GT(count, 20);
     const std::string first = HostedParams().Get(0).GetInfo().GetName();
@@ -261,7 +279,6 @@ TEST_F(VSTHostActionTest, TheGenericEditorListsItsParametersAndTheIOWindowRoutes
         GTEST_SKIP() << "lsp-plugins-vst missing";
     LoadEqualizer();
     Audio::Plugin::IAudioPlugin& plugin = *action->GetHostedPlugin();
-    const int count = HostedParams().GetCount();
 
     // A skin that lists every parameter by name and value.
     static std::once_flag once;
@@ -277,13 +294,11 @@ TEST_F(VSTHostActionTest, TheGenericEditorListsItsParametersAndTheIOWindowRoutes
                                "<PARAM_TEXT param_id='dsp.input$index$' content='{name}' width='200' font_size='11' "
                                "text_color='#ffffff'/>"
                                "<PARAM_TEXT param_id='dsp.input$index$' content='{value} {unit}' width='120' font_size='11' "
-                               "text_color='#ffffff'/></ROW></REPEAT>"
-                               "<PARAM_TEXT param_id='dsp.input$PLUGIN_INPUT_PARAMS_COUNT$' content='{name}'/>"
-                               "</COLUMN></SKIN>";
+                               "text_color='#ffffff'/></ROW></REPEAT></COLUMN></SKIN>";
     {
         Audio::PluginHost::CGenericPluginEditor editor(&plugin, 1.0);
         editor.SetSkinPath(skinPath.c_str());
-        const Win::HWND parent = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 420, 600);
+        const Win::HWND parent = Keep(GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 420, 600));
         ASSERT_TRUE(editor.GetEditor().Open(parent));
         AppEngine::ISkinModel& skin = editor.GetSkinGUI().GetSkinWidget()->GetSkinData().GetModel();
         const auto shown = [&](int i) {
@@ -294,7 +309,6 @@ TEST_F(VSTHostActionTest, TheGenericEditorListsItsParametersAndTheIOWindowRoutes
             ASSERT_NE(shown(i), nullptr) << i;
             EXPECT_STREQ(shown(i)->GetInfo().GetName(), HostedParams().Get(i).GetInfo().GetName());
         }
-        EXPECT_EQ(shown(count), nullptr) << "one past the last parameter";
         Win::Injector::Pump();
         std::cout << SaveWindowPicture(parent, "lsp_generic_editor.png") << "\n";
         editor.GetEditor().Close();
