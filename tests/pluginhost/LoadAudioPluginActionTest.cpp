@@ -795,16 +795,7 @@ struct CMenuSlot
         return *action;
     }
     // Builds the menu and hands it to the test while it would be shown.
-    void Menu(const std::function<void(GUI::CPopupMenu&)>& look)
-    {
-        bool shown = false;
-        action->SetMenuShowForTests([&](GUI::CPopupMenu& popup) {
-            shown = true;
-            look(popup);
-        });
-        action->Execute();
-        EXPECT_TRUE(shown);
-    }
+    void Menu(const std::function<void(GUI::CPopupMenu&)>& look) { Tests::ShowMenu(*action, look); }
 
     CSlotSkin skin;
     Win::HWND top = nullptr;

@@ -1,15 +1,17 @@
-// What the plug-in menu's tests share: the menu tree as lines of text, an entry chosen by its path as the
+// What the plug-in menu's tests share: the menu shown to the test, the menu tree as lines of text, an entry chosen by its path as the
 // popup's loop chooses it, message boxes recorded instead of shown, and file dialogs answered from a list.
 #pragma once
 
 #include "core/MessageBoxProvider.h"
 #include "gui/Menu.h"
+#include "pluginhost/LoadAudioPluginAction.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -94,6 +96,18 @@ inline void Choose(GUI::CPopupMenu& popup, std::initializer_list<const char*> pa
             return;
         }
     ADD_FAILURE() << "no entry " << *(path.end() - 1);
+}
+
+// Builds the action's menu and hands it to look while it would be shown.
+inline void ShowMenu(Audio::PluginHost::CLoadAudioPluginAction& action, const std::function<void(GUI::CPopupMenu&)>& look)
+{
+    bool shown = false;
+    action.SetMenuShowForTests([&](GUI::CPopupMenu& popup) {
+        shown = true;
+        look(popup);
+    });
+    action.Execute();
+    EXPECT_TRUE(shown);
 }
 
 // Records the boxes instead of showing them: "kind|caption|text"; the window layer's own boxes (which the

@@ -170,16 +170,7 @@ protected:
         action->LoadVSTPluginFile();
         ASSERT_NE(action->GetHostedPlugin(), nullptr);
     }
-    void Menu(const std::function<void(GUI::CPopupMenu&)>& look)
-    {
-        bool shown = false;
-        action->SetMenuShowForTests([&](GUI::CPopupMenu& popup) {
-            shown = true;
-            look(popup);
-        });
-        action->Execute();
-        EXPECT_TRUE(shown);
-    }
+    void Menu(const std::function<void(GUI::CPopupMenu&)>& look) { Tests::ShowMenu(*action, look); }
     Audio::Plugin::IAudioProcessorParams& HostedParams() { return *action->GetHostedPlugin()->GetAudioProcessor()->GetParameters(); }
     const IAudioPluginPropertyValue& Value() const
     {
