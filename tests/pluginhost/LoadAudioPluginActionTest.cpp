@@ -1015,9 +1015,25 @@ TEST(LoadAudioPluginMenuTest, AnObjectSavedAsAndChosenInSelectLoadsWithoutThisPl
     action.TogglePluginParameterMapping(1);
     ASSERT_FALSE(slot.skin.Table().map.empty());
     slot.Menu([](GUI::CPopupMenu& popup) {
+        const Lines top = MenuLines(popup);
+        EXPECT_EQ(std::find(top.begin(), top.end(), "Select >") - top.begin(), 7);
         EXPECT_EQ(MenuLines(popup, "Select"), (Lines{"Bass"}));
-        Choose(popup, {"Select", "Bass"});
     });
+    // Chosen in the popup's own loop, with the keys the user would press: down to "Select" (the seventh
+    // entry, the separator passed over), into it, and its first entry.
+    action.SetMenuShowForTests(nullptr);
+    Win::Injector::UseInjectedClock(5000000);
+    Win::ShowWindow(slot.top, Win::SW_SHOW);
+    Win::SetActiveWindow(slot.top);
+    ShellTest::CScript script;
+    script.steps.assign(7, ShellTest::Key(Win::VK_DOWN));
+    script.steps.insert(script.steps.end(),
+                        {ShellTest::Key(Win::VK_RIGHT), ShellTest::Key(Win::VK_DOWN), ShellTest::Key(Win::VK_RETURN)});
+    script.Start();
+    action.Execute();
+    Win::Injector::Pump();
+    Win::Injector::RestoreClock();
+    EXPECT_EQ(script.Played(), 10u);
     // The object is back, this plug-in's mappings are gone and its editor is shown.
     EXPECT_EQ(slot.skin.index.GetValue(), 3);
     EXPECT_TRUE(slot.skin.Table().map[0].IsEmpty());
