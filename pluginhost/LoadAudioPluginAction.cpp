@@ -252,6 +252,11 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
     for (TParam* position : {m_editorHPosition, m_editorVPosition})
         if (position != nullptr)
             position->GetValueChangedEvent().AddListener(m_applyEditorPosition);
+    if (m_parentWidget != nullptr) {
+        m_parentWidget->GetTopLevelChangedEvent().AddListener(m_onParentWidgetChanged);
+        m_parentWidget->GetCreatedEvent().AddListener(m_onParentWindowCreated);
+        m_parentWidget->GetDestroyedEvent().AddListener(m_onParentWindowDestroyed);
+    }
 
     bool helpersBound = true;
     if (m_saveDialogAction != nullptr)
@@ -275,6 +280,11 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
 
 void CLoadAudioPluginAction::Unbind()
 {
+    if (m_parentWidget != nullptr) {
+        m_parentWidget->GetTopLevelChangedEvent().RemoveListener(&m_onParentWidgetChanged);
+        m_parentWidget->GetCreatedEvent().RemoveListener(&m_onParentWindowCreated);
+        m_parentWidget->GetDestroyedEvent().RemoveListener(&m_onParentWindowDestroyed);
+    }
     if (m_saveDialogAction != nullptr)
         m_saveDialogAction->Unbind();
     if (m_loadAction != nullptr)
@@ -642,16 +652,52 @@ void CLoadAudioPluginAction::OpenEditorWindow()
             autoScale = scaling->GetAutoScaleEditor();
     m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
     m_editorWindow->DisplayEditor(GetEditorView(*plugin), plugin->GetProductInfo(), m_parentWidget, autoScale);
-    if (m_alwaysOnTopParam != nullptr && m_alwaysOnTopParam->GetValue() != 0)
-        m_editorWindow->SetTopMost();
-    else
-        m_editorWindow->BringToFront();
+    BringEditorForward();
     m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
     ApplyEditorPosition();
     const char* custom = m_customNameString != nullptr ? m_customNameString->GetValue() : nullptr;
     if (custom != nullptr && custom[0] != '\0')
         m_editorWindow->SetTitlePrefix((m_displayPrefix + custom + " / ").c_str());
     m_editorWindow->SetVisible(IsAlive());
+}
+
+void CLoadAudioPluginAction::OnParentWindowCreated()
+{
+    if (m_editorWindow != nullptr && m_parentWidget != nullptr && IsEditorShown())
+        OpenEditorWindow();
+}
+
+void CLoadAudioPluginAction::OnParentWindowDestroyed()
+{
+    if (m_editorWindow != nullptr)
+        m_editorWindow->Destroy();
+}
+
+void CLoadAudioPluginAction::OnParentWidgetChanged()
+{
+    const bool created = m_editorWindow != nullptr && m_editorWindow->IsCreated();
+    const bool shouldShow = m_showEditorParam != nullptr ? m_showEditorParam->GetValue() != 0 : created;
+    if (shouldShow && !created) {
+        SetEditorVisible(true, true);
+        return;
+    }
+    const Win::HWND host = m_parentWidget != nullptr ? m_parentWidget->GetWindowHandle() : nullptr;
+    if (!created || host == nullptr)
+        return;
+    m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
+    m_editorWindow->SetOwner(host);
+    BringEditorForward();
+    m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
+    ApplyEditorPosition();
+    m_editorWindow->SetVisible(IsAlive());
+}
+
+void CLoadAudioPluginAction::BringEditorForward()
+{
+    if (m_alwaysOnTopParam != nullptr && m_alwaysOnTopParam->GetValue() != 0)
+        m_editorWindow->SetTopMost();
+    else
+        m_editorWindow->BringToFront();
 }
 
 bool CLoadAudioPluginAction::IsEditorShown() const

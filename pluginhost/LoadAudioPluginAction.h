@@ -198,7 +198,14 @@ private:
     void OnShowEditorParamChanged();
     void OnEditorClosed();
     void OnEditorMoved();
+    // The parent widget's native window, or the top-level window holding it, changed: the editor window
+    // is shown when it should be, else owned by the widget's current window.
+    void OnParentWidgetChanged();
+    void OnParentWindowCreated();
+    void OnParentWindowDestroyed();
     void DeleteEditorWindow();
+    // Top-most when the always-on-top parameter says so, else raised; the editor window exists.
+    void BringEditorForward();
     void OnHostedGestureBegin();
     void OnHostedParamValueChanged();
     void OnHostedGestureEnd();
@@ -295,6 +302,10 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_applyEditorPosition{this, &CLoadAudioPluginAction::ApplyEditorPosition};
     Core::TCommand<CLoadAudioPluginAction> m_onEditorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
     Core::TCommand<CLoadAudioPluginAction> m_onEditorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
+    Core::TCommand<CLoadAudioPluginAction> m_onParentWidgetChanged{this, &CLoadAudioPluginAction::OnParentWidgetChanged};
+    Core::TCommand<CLoadAudioPluginAction> m_onParentWindowCreated{this, &CLoadAudioPluginAction::OnParentWindowCreated};
+    Core::TCommand<CLoadAudioPluginAction> m_onParentWindowDestroyed{this,
+                                                                     &CLoadAudioPluginAction::OnParentWindowDestroyed};
     Core::TCommand<CLoadAudioPluginAction> m_loadSelectedObjectFile{this, &CLoadAudioPluginAction::LoadSelectedObjectFile};
 
     Core::IMessageLog* m_log = nullptr;

@@ -157,10 +157,7 @@ void CLoadAudioPluginAction::CenterEditor()
     GUI::CenterWindow(*m_editorWindow);
     m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
     OnEditorMoved();
-    if (m_alwaysOnTopParam != nullptr && m_alwaysOnTopParam->GetValue() != 0)
-        m_editorWindow->SetTopMost();
-    else
-        m_editorWindow->BringToFront();
+    BringEditorForward();
 }
 
 template <class TEdit>

@@ -6,8 +6,11 @@
 #include "graphics/GuiPainting.h"
 #include "skin/ui/SkinUIElementFamily.h"
 #include "widgets/viewers/SkinTextElements.h"
+#include "widgets/controls/SkinControlElements.h"
 #include "platform/win/InputInjector.h"
 #include "pluginhost/GenericPluginEditor.h"
+#include "skin/bindings/GUISkinWidget.h"
+#include "skin/model/SkinModelFactory.h"
 #include "serialization/NamedAttributes.h"
 #include "pluginhost/LoadAudioPluginAction.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -36,16 +39,20 @@ protected:
         m_folder = std::filesystem::temp_directory_path() / ("generic_editor_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_folder);
         skinPath = (m_folder / "generic.xml").string();
-        // The hosted plug-in's name and its parameter count, as the skin's constants give them.
+        // The hosted plug-in's name, then one row per parameter: its name and its value with the unit.
         std::ofstream(skinPath) << "<SKIN width='260' height='120' background_color='#306090' show_messages='false'>"
                                    "<COLUMN spacing='4'><TEXT value='$PLUGIN_NAME$' text_color='#ffffff'/>"
-                                   "<TEXT value='$PLUGIN_INPUT_PARAMS_COUNT$ parameters' text_color='#ffffff'/>"
-                                   "</COLUMN></SKIN>";
+                                   "<REPEAT count='$PLUGIN_INPUT_PARAMS_COUNT$'><ROW spacing='6'>"
+                                   "<PARAM_TEXT param_id='dsp.input$index$' content='{name}' width='80' "
+                                   "text_color='#ffffff'/>"
+                                   "<PARAM_TEXT param_id='dsp.input$index$' content='{value} {unit}' width='80' "
+                                   "text_color='#ffffff'/></ROW></REPEAT></COLUMN></SKIN>";
         // The painters and the text elements, as the editor installs them.
         static std::once_flag once;
         std::call_once(once, [] {
             Graphics::InstallGuiPainting();
             AppEngine::AddViewerElementFamilies(AppEngine::CSkinUIVocabulary::GetDefault());
+            AppEngine::AddControlElementFamilies(AppEngine::CSkinUIVocabulary::GetDefault());
         });
         parent = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 400, 300);
     }
@@ -75,6 +82,15 @@ TEST_F(GenericPluginEditorTest, TheSkinOpensAtItsSizeAndScalesItself)
     Core::C2DSize size;
     editor.GetEditor().GetSize(size);
     EXPECT_EQ(size, Core::C2DSize(260, 120));
+    // Each hosted parameter is in the skin, under the identifier the plug-in's own inputs have.
+    AppEngine::ISkinModel& model = editor.GetSkinGUI().GetSkinWidget()->GetSkinData().GetModel();
+    for (int i = 0; i < 2; ++i) {
+        const auto* shown = AppEngine::LookupObject<DataModel::Objects::TIConstCaptureParam>(
+            model.GetObjects(), ("dsp.input" + std::to_string(i)).c_str(), false);
+        ASSERT_NE(shown, nullptr) << i;
+        EXPECT_STREQ(shown->GetInfo().GetName(), plugin.Param(i).GetInfo().GetName());
+        EXPECT_EQ(shown->GetValue(), plugin.Param(i).GetValue());
+    }
     editor.GetEditor().Idle();
     Win::Injector::Pump();
     std::cout << Tests::SaveWindowPicture(parent, "generic_editor.png") << "\n";

@@ -189,6 +189,7 @@ public:
     Audio::Plugin::IPresetsManager* GetPresetsManager() override { return m_presets.get(); }
     Audio::Plugin::IPluginEditor* GetEditor() override { return editor; }
     System::IFileLoader* GetPresetFileLoader() override { return presetFiles; }
+    System::IFileSaver* GetPresetFileSaver() override { return presetSaver; }
 
     // A parameter over [0, max] showing one decimal.
     CCaptureParam& Add(const char* name, double max, const char* unit)
@@ -207,6 +208,7 @@ public:
 
     Audio::Plugin::IPluginEditor* editor = nullptr;
     System::IFileLoader* presetFiles = nullptr;
+    System::IFileSaver* presetSaver = nullptr;
 
 private:
     CFakeHistory m_paramsHistory;

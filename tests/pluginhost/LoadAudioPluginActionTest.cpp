@@ -3,6 +3,7 @@
 // hosted parameters onto skin controls (deferred while the skin sleeps), learning, and an unbind with
 // hand-overs still queued.
 #include "HostedSkin.h"
+#include "PluginMenuTesting.h"
 
 #include "core/MessageBoxProvider.h"
 #include "datamodel/DynamicPropertyValueLoader.h"
@@ -23,6 +24,8 @@
 #include "pluginhost/ParamsMappingTable.h"
 #include "pluginhost/PluginModuleValue.h"
 #include "serialization/NamedAttributes.h"
+#include "datamodel/ModelValueSerializers.h"
+#include "tests/platform/win/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,9 @@ using namespace Tessik;
 using Audio::PluginHost::CLoadAudioPluginAction;
 using Audio::PluginHost::CParamsMappingTable;
 using Tests::CCaptureParam;
+using Tests::CBoxRecorder;
+using Tests::Choose;
+using Tests::CScriptedFiles;
 
 class CCountingHostCommand : public virtual Core::ICommand
 {
@@ -644,88 +650,86 @@ TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheShowEditorParameterAndT
     Win::DestroyWindow(top);
 }
 
+TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheParentWidgetsWindows)
+{
+    CSlotSkin skin;
+    CFixedEditor editor;
+    skin.plugin->editor = &editor;
+    CCaptureParam show;
+    show.GetWritableInfo().SetMax(1);
+    skin.model.AddParam("show", show);
+    const auto popup = [] {
+        return Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    };
+    const Win::HWND top = popup();
+    const Win::HWND other = popup();
+    CEditorOwner owner;
+    skin.model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&owner));
+    Containers::CNamedAttributes attributes = skin.Attributes();
+    attributes.SetValue("plugin_show_editor_param_id", "show");
+    CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
+    ASSERT_TRUE(action.Bind(skin.model));
+    const auto editorOwner = [&] { return Win::GetWindow(action.GetEditorWindow()->GetWindowHandle(), Win::GW_OWNER); };
+
+    // Wanted while the widget has no window yet: shown once the window is there, owned by its top level.
+    show.SetValue(1);
+    ASSERT_NE(action.GetEditorWindow(), nullptr);
+    EXPECT_FALSE(action.GetEditorWindow()->IsCreated());
+    ASSERT_TRUE(owner.CreateIn(top));
+    ASSERT_TRUE(action.GetEditorWindow()->IsCreated());
+    EXPECT_TRUE(editor.open);
+    EXPECT_EQ(editorOwner(), top);
+
+    // The widget moves to another top-level window: the same editor window follows it as its owner.
+    Win::SetParent(owner.GetWindowHandle(), other);
+    Win::SendMessageW(owner.GetWindowHandle(), Win::WM_USER, 0, 0);
+    EXPECT_EQ(editorOwner(), other);
+    EXPECT_EQ(editor.opens, 1);
+
+    // A wanted editor without a window is shown again at the next change of the top level.
+    action.GetEditorWindow()->Destroy();
+    Win::SetParent(owner.GetWindowHandle(), top);
+    Win::SendMessageW(owner.GetWindowHandle(), Win::WM_USER, 0, 0);
+    ASSERT_TRUE(action.GetEditorWindow()->IsCreated());
+    EXPECT_EQ(editorOwner(), top);
+    EXPECT_EQ(editor.opens, 2);
+
+    // The widget's window goes, and the editor's with it; the window object stays for the next one.
+    owner.Destroy();
+    ASSERT_NE(action.GetEditorWindow(), nullptr);
+    EXPECT_FALSE(action.GetEditorWindow()->IsCreated());
+    EXPECT_FALSE(editor.open);
+    EXPECT_EQ(show.GetValue(), 1);
+    ASSERT_TRUE(owner.CreateIn(other));
+    EXPECT_TRUE(action.GetEditorWindow()->IsCreated());
+    EXPECT_EQ(editorOwner(), other);
+
+    // Not wanted: a new window of the widget shows nothing.
+    show.SetValue(0);
+    owner.Destroy();
+    ASSERT_TRUE(owner.CreateIn(top));
+    EXPECT_FALSE(action.GetEditorWindow()->IsCreated());
+    action.Unbind();
+    // Unbound, the widget's windows reach the action no more.
+    owner.Destroy();
+    ASSERT_TRUE(owner.CreateIn(top));
+    EXPECT_EQ(action.GetEditorWindow(), nullptr);
+    owner.Destroy();
+    Win::DestroyWindow(top);
+    Win::DestroyWindow(other);
+}
+
 } // namespace
 
 namespace {
 
 using DataModel::Objects::CEmptyDynamicPropertyValue;
 
-// One line per entry, nested entries indented: text, then " [grey]" and " [x]" where they apply; "-" for a
-// separator and ">" after a sub-menu's text.
-void DescribeMenu(Win::HMENU menu, int depth, std::vector<std::string>& lines)
-{
-    for (int i = 0; i < Win::GetMenuItemCount(menu); ++i) {
-        char text[256] = {};
-        Win::MENUITEMINFOA info;
-        info.fMask = Win::MIIM_STRING | Win::MIIM_STATE | Win::MIIM_FTYPE | Win::MIIM_SUBMENU;
-        info.dwTypeData = text;
-        info.cch = sizeof text;
-        Win::GetMenuItemInfoA(menu, static_cast<Win::UINT>(i), Win::TRUE, &info);
-        std::string line(static_cast<std::size_t>(depth) * 2, ' ');
-        if ((info.fType & Win::MFT_SEPARATOR) != 0) {
-            lines.push_back(line + "-");
-            continue;
-        }
-        line += text;
-        if (info.hSubMenu != nullptr)
-            line += " >";
-        if ((info.fState & Win::MFS_GRAYED) != 0)
-            line += " [grey]";
-        if ((info.fState & Win::MFS_CHECKED) != 0)
-            line += " [x]";
-        lines.push_back(line);
-        if (info.hSubMenu != nullptr)
-            DescribeMenu(info.hSubMenu, depth + 1, lines);
-    }
-}
+using Lines = Tests::MenuText;
 
-// The top level, or the whole tree below one top-level entry.
-std::vector<std::string> MenuLines(GUI::CPopupMenu& menu, const char* below = nullptr)
+inline Lines MenuLines(GUI::CPopupMenu& menu, const char* below = nullptr)
 {
-    std::vector<std::string> all;
-    DescribeMenu(menu.GetHandle(), 0, all);
-    std::vector<std::string> lines;
-    bool inside = false;
-    for (const std::string& line : all) {
-        const bool top = line.empty() || line[0] != ' ';
-        if (below == nullptr) {
-            if (top)
-                lines.push_back(line);
-            continue;
-        }
-        if (top)
-            inside = line.rfind(below, 0) == 0;
-        else if (inside)
-            lines.push_back(line.substr(2));
-    }
-    return lines;
-}
-
-// Runs the entry at a path of texts as the popup's loop does when the user picks it.
-void Choose(GUI::CPopupMenu& popup, std::initializer_list<const char*> path)
-{
-    Win::HMENU menu = popup.GetHandle();
-    for (auto step = path.begin(); step != path.end(); ++step)
-        for (int i = 0; i < Win::GetMenuItemCount(menu); ++i) {
-            char text[256] = {};
-            Win::MENUITEMINFOA info;
-            info.fMask = Win::MIIM_STRING | Win::MIIM_SUBMENU;
-            info.dwTypeData = text;
-            info.cch = sizeof text;
-            Win::GetMenuItemInfoA(menu, static_cast<Win::UINT>(i), Win::TRUE, &info);
-            if (std::string(text) != *step)
-                continue;
-            if (step + 1 != path.end()) {
-                menu = info.hSubMenu;
-                break;
-            }
-            GUI::CMenuBase::CItemData* data = GUI::CMenuBase::GetItemData(menu, i);
-            ASSERT_NE(data, nullptr) << *step;
-            data->action.GetObject()->Execute();
-            data->menu->NotifyItemChosen();
-            return;
-        }
-    ADD_FAILURE() << "no entry " << *(path.end() - 1);
+    return Tests::LinesOf(menu, below);
 }
 
 struct CNamedPreset : Audio::Plugin::IPreset
@@ -758,26 +762,6 @@ public:
     int applied = 0;
 };
 
-// Records the boxes instead of showing them.
-struct CBoxRecorder : Core::IMessageBoxProvider
-{
-    int ShowErrorMessageBox(void*, const char* text, const char* caption) override { return Record("error", text, caption); }
-    int ShowWarningMessageBox(void*, const char* text, const char* caption) override
-    {
-        return Record("warning", text, caption);
-    }
-    int ShowInformationMessageBox(void*, const char* text, const char* caption) override
-    {
-        return Record("information", text, caption);
-    }
-    int Record(const char* kind, const char* text, const char* caption)
-    {
-        boxes.push_back(std::string(kind) + "|" + caption + "|" + text);
-        return 1;
-    }
-    std::vector<std::string> boxes;
-};
-
 // A slot skin whose action has a parent widget, so that its menu is shown (to the test).
 struct CMenuSlot
 {
@@ -791,6 +775,7 @@ struct CMenuSlot
         for (names->GoToFirst(); !names->IsEnd(); names->GoToNext())
             attributes.SetValue(names->GetValue(), extra.GetValue(names->GetValue()));
         previousBoxes = Core::SetMessageBoxProvider(&boxes);
+        previousLayerBoxes = Win::SetMessageBoxProvider(&boxes);
     }
     ~CMenuSlot()
     {
@@ -798,6 +783,7 @@ struct CMenuSlot
             action->Unbind();
         action.reset();
         Core::SetMessageBoxProvider(previousBoxes);
+        Win::SetMessageBoxProvider(previousLayerBoxes);
         owner.Destroy();
         Win::DestroyWindow(top);
     }
@@ -809,16 +795,7 @@ struct CMenuSlot
         return *action;
     }
     // Builds the menu and hands it to the test while it would be shown.
-    void Menu(const std::function<void(GUI::CPopupMenu&)>& look)
-    {
-        bool shown = false;
-        action->SetMenuShowForTests([&](GUI::CPopupMenu& popup) {
-            shown = true;
-            look(popup);
-        });
-        action->Execute();
-        EXPECT_TRUE(shown);
-    }
+    void Menu(const std::function<void(GUI::CPopupMenu&)>& look) { Tests::ShowMenu(*action, look); }
 
     CSlotSkin skin;
     Win::HWND top = nullptr;
@@ -827,10 +804,9 @@ struct CMenuSlot
     CMemoryClipboard clipboard;
     CBoxRecorder boxes;
     Core::IMessageBoxProvider* previousBoxes = nullptr;
+    Win::IMessageBoxProvider* previousLayerBoxes = nullptr;
     std::unique_ptr<CLoadAudioPluginAction> action;
 };
-
-using Lines = std::vector<std::string>;
 
 TEST(LoadAudioPluginMenuTest, WithoutAPluginValueTheMenuOnlyLoadsAndPastes)
 {
@@ -1010,6 +986,68 @@ TEST(LoadAudioPluginMenuTest, ActionsOfOneObjectFolderShareTheirSelectMenu)
     std::filesystem::remove_all(folder);
 }
 
+TEST(LoadAudioPluginMenuTest, AnObjectSavedAsAndChosenInSelectLoadsWithoutThisPluginsMappings)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("hosting_choose_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    Containers::CNamedAttributes extra;
+    extra.SetValue("load_save_object_id", "index");
+    extra.SetValue("load_save_directories", folder.string().c_str());
+    extra.SetValue("load_save_file_types", "*.obj");
+    CMenuSlot slot(extra);
+    // The saved object is one of the skin's parameters, saved and restored by value.
+    Serialization::ModelValueDeSerializer<double, DataModel::Objects::IConstParamInfo> values(&slot.skin.index);
+    slot.skin.model.objects["index"].Add(Runtime::TypeIdOf<Serialization::IValueSerialize>,
+                                         static_cast<Serialization::IValueSerialize*>(&values));
+    slot.skin.model.objects["index"].Add(Runtime::TypeIdOf<Serialization::IValueDeSerialize>,
+                                         static_cast<Serialization::IValueDeSerialize*>(&values));
+    CFixedEditor editor;
+    slot.skin.plugin->editor = &editor;
+    CScriptedFiles files;
+    files.answers = {(folder / "Bass.obj").string()};
+    Win::IDialogProvider* previous = Win::SetDialogProvider(&files);
+    CLoadAudioPluginAction& action = slot.Bind();
+    slot.skin.index.SetValue(3);
+    slot.Menu([](GUI::CPopupMenu& popup) { Choose(popup, {"Save As..."}); });
+    ASSERT_TRUE(std::filesystem::exists(folder / "Bass.obj")) << ::testing::PrintToString(slot.boxes.boxes);
+
+    slot.skin.index.SetValue(-2);
+    action.TogglePluginParameterMapping(1);
+    ASSERT_FALSE(slot.skin.Table().map.empty());
+    slot.Menu([](GUI::CPopupMenu& popup) {
+        const Lines top = MenuLines(popup);
+        EXPECT_EQ(std::find(top.begin(), top.end(), "Select >") - top.begin(), 7);
+        EXPECT_EQ(MenuLines(popup, "Select"), (Lines{"Bass"}));
+    });
+    // Chosen in the popup's own loop, with the keys the user would press: down to "Select" (the seventh
+    // entry, the separator passed over), into it, and its first entry.
+    action.SetMenuShowForTests(nullptr);
+    Win::Injector::UseInjectedClock(5000000);
+    Win::ShowWindow(slot.top, Win::SW_SHOW);
+    Win::SetActiveWindow(slot.top);
+    ShellTest::CScript script;
+    script.steps.assign(7, ShellTest::Key(Win::VK_DOWN));
+    script.steps.insert(script.steps.end(),
+                        {ShellTest::Key(Win::VK_RIGHT), ShellTest::Key(Win::VK_DOWN), ShellTest::Key(Win::VK_RETURN)});
+    script.Start();
+    action.Execute();
+    Win::Injector::Pump();
+    Win::Injector::RestoreClock();
+    EXPECT_EQ(script.Played(), 10u);
+    // The object is back, this plug-in's mappings are gone and its editor is shown.
+    EXPECT_EQ(slot.skin.index.GetValue(), 3);
+    EXPECT_TRUE(slot.skin.Table().map[0].IsEmpty());
+    ASSERT_NE(action.GetEditorWindow(), nullptr);
+    EXPECT_TRUE(action.GetEditorWindow()->IsCreated());
+    EXPECT_TRUE(editor.open);
+    EXPECT_EQ(slot.boxes.boxes, std::vector<std::string>{});
+    // The shared menu is the action's no more once its menu closed.
+    EXPECT_FALSE(dynamic_cast<Core::CEventProvider&>(action.GetSelectMenu()->GetItemChosenEvent()).HasListeners());
+    slot.action->Unbind();
+    Win::SetDialogProvider(previous);
+    std::filesystem::remove_all(folder);
+}
+
 // A skin-declared loader that records what it was asked for and makes a built-in value.
 struct CRecordingLoaders : Runtime::IClonableNamedObjectsFactory
 {
@@ -1135,30 +1173,6 @@ public:
     std::string path = "/plugins/Synth.so";
 };
 
-// Answers the file dialogs from a list, then cancels.
-struct CScriptedFiles : Win::IDialogProvider
-{
-    Win::DialogAnswer ChooseFile(const Win::FileDialogRequest& request, std::string* path) override
-    {
-        titles.push_back(request.title);
-        if (answers.empty())
-            return Win::DialogAnswer::Cancelled;
-        *path = answers.front();
-        answers.erase(answers.begin());
-        return Win::DialogAnswer::Chosen;
-    }
-    Win::DialogAnswer ChooseFolder(Win::HWND, const std::string&, const std::string&, std::string*) override
-    {
-        return Win::DialogAnswer::Cancelled;
-    }
-    Win::DialogAnswer ChooseColour(Win::HWND, Win::COLORREF, Win::IColourPreview*, Win::COLORREF*) override
-    {
-        return Win::DialogAnswer::Cancelled;
-    }
-    std::vector<std::string> answers;
-    std::vector<std::string> titles;
-};
-
 TEST(LoadAudioPluginMenuTest, AMissingModuleIsExplainedAndLookedForUntilAFileHoldsIt)
 {
     CMenuSlot slot;
@@ -1206,26 +1220,71 @@ TEST(LoadAudioPluginMenuTest, AMissingModuleIsExplainedAndLookedForUntilAFileHol
 
 namespace {
 
-TEST(LoadAudioPluginMenuTest, APresetFileThatDoesNotLoadIsReported)
+TEST(LoadAudioPluginMenuTest, APresetFileThatDoesNotLoadOrSaveIsReported)
 {
-    struct CFailingPresetFiles : CPresetFiles
+    struct CFailingPresetFiles : CPresetFiles, System::IFileSaver
     {
+        const char* GetFileFilter() const override { return CPresetFiles::GetFileFilter(); }
+        const char* GetDefaultFolder() const override { return CPresetFiles::GetDefaultFolder(); }
         bool Load(const char* path) override
         {
             CPresetFiles::Load(path);
             return false;
         }
+        bool Save(const char* path) override
+        {
+            saved.push_back(path);
+            return false;
+        }
+        std::vector<std::string> saved;
     } files;
     CMenuSlot slot;
     slot.skin.plugin->presetFiles = &files;
+    slot.skin.plugin->presetSaver = &files;
     CScriptedFiles dialogs;
-    dialogs.answers = {"/presets/broken.fxp"};
+    dialogs.answers = {"/presets/broken.fxp", "/full/disk.fxp"};
     Win::IDialogProvider* previous = Win::SetDialogProvider(&dialogs);
     CLoadAudioPluginAction& action = slot.Bind();
     action.LoadPresetFile();
     EXPECT_EQ(files.loaded.size(), 1u);
-    EXPECT_EQ(slot.boxes.boxes, (std::vector<std::string>{"error|Error Loading Preset|Could not load the preset file."}));
+    action.SavePresetFile();
+    EXPECT_EQ(files.saved, std::vector<std::string>{"/full/disk.fxp"});
+    EXPECT_EQ(slot.boxes.boxes, (std::vector<std::string>{"error|Error Loading Preset|Could not load the preset file.",
+                                                          "error|Error Saving Preset|Could not save the preset file."}));
     Win::SetDialogProvider(previous);
+}
+
+TEST(LoadAudioPluginMenuTest, RenameTypesTheCustomNameIntoADialogAtTheMenu)
+{
+    CMenuSlot slot;
+    Tests::CCaptureString custom;
+    custom.SetValue("Lead");
+    slot.skin.model.AddString("custom", custom);
+    slot.attributes.SetValue("plugin_custom_name_string_id", "custom");
+    slot.Bind();
+    Win::Injector::MoveMouse(70, 50);
+    Win::HWND dialogOwner = nullptr;
+    Win::RECT placed{};
+    ShellTest::CScript script;
+    script.steps = {[&] {
+                        const Win::HWND dialog = Win::GetAncestor(Win::GetFocus(), Win::GA_ROOT);
+                        Win::GetWindowRect(dialog, &placed);
+                        dialogOwner = Win::GetWindow(dialog, Win::GW_OWNER);
+                    },
+                    [] { Win::Injector::TypeText("Bass"); }, ShellTest::Key(Win::VK_RETURN)};
+    slot.Menu([&](GUI::CPopupMenu& popup) {
+        const Lines top = MenuLines(popup);
+        EXPECT_NE(std::find(top.begin(), top.end(), "Rename..."), top.end());
+        script.Start();
+        Choose(popup, {"Rename..."});
+    });
+    EXPECT_EQ(script.Played(), 3u);
+    EXPECT_EQ(dialogOwner, slot.top);
+    EXPECT_EQ(placed.left, 70);
+    EXPECT_EQ(placed.top, 50);
+    EXPECT_STREQ(custom.GetValue(), "Bass");
+    EXPECT_STREQ(slot.skin.name.GetValue(), "Bass");
+    slot.action->Unbind();
 }
 
 } // namespace
