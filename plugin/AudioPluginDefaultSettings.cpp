@@ -23,10 +23,10 @@ const char kItemPrefix[] = "item";
 
 // The settings vector as its stored object: "itemCount", then "item0", "item1", ...
 template <class Storage>
-struct CSettingsWriter : Serialization::ISerialize
+struct CCCSettingsListWriter : Serialization::ISerialize
 {
     const Storage& settings;
-    explicit CSettingsWriter(const Storage& s) : settings(s) {}
+    explicit CCCSettingsListWriter(const Storage& s) : settings(s) {}
     bool Serialize(IWriteDataStream& stream) const override
     {
         return Serialization::TVectorSerializer<Storage>(settings, kItemPrefix).Serialize(stream);
@@ -34,10 +34,10 @@ struct CSettingsWriter : Serialization::ISerialize
 };
 
 template <class Storage>
-struct CSettingsReader : Serialization::IDeSerialize
+struct CCCSettingsListReader : Serialization::IDeSerialize
 {
     Storage& settings;
-    explicit CSettingsReader(Storage& s) : settings(s) {}
+    explicit CCCSettingsListReader(Storage& s) : settings(s) {}
     // The count is not read: extra items are ignored, missing ones keep their defaults.
     bool DeSerialize(IReadDataStream& stream) override
     {
@@ -249,11 +249,11 @@ bool CAudioPluginDefaultSettings::Serialize(IWriteDataStream& stream) const
     }
     {
         Core::CLockGuard lock(m_inputLock);
-        ok = stream.WriteObject("inputCCSettings", CSettingsWriter(m_inputSettings.GetVector())) && ok;
+        ok = stream.WriteObject("inputCCSettings", CCCSettingsListWriter(m_inputSettings.GetVector())) && ok;
     }
     {
         Core::CLockGuard lock(m_outputLock);
-        ok = stream.WriteObject("outputCCSettings", CSettingsWriter(m_outputSettings.GetVector())) && ok;
+        ok = stream.WriteObject("outputCCSettings", CCCSettingsListWriter(m_outputSettings.GetVector())) && ok;
     }
     ok = stream.WriteDouble("outputRefreshRate", m_outputRefreshRate) && ok;
     ok = stream.WriteInt("programChangeChannel", m_programChangeChannel) && ok;
@@ -280,12 +280,12 @@ bool CAudioPluginDefaultSettings::DeSerialize(IReadDataStream& stream)
 
     {
         Core::CLockGuard lock(m_inputLock);
-        CSettingsReader reader(m_inputSettings.GetVector());
+        CCCSettingsListReader reader(m_inputSettings.GetVector());
         ok = stream.ReadObject("inputCCSettings", reader) && ok;
     }
     {
         Core::CLockGuard lock(m_outputLock);
-        CSettingsReader reader(m_outputSettings.GetVector());
+        CCCSettingsListReader reader(m_outputSettings.GetVector());
         ok = stream.ReadObject("outputCCSettings", reader) && ok;
     }
 

@@ -15,13 +15,13 @@ build=build/fuzz
 flags="-fsanitize=address,fuzzer-no-link -fno-omit-frame-pointer"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLUX_TESTS=OFF -DVARNOLUX_SANITIZE= \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLUX_DEBUG_INFO=lines -DVARNOLUX_TESTS=OFF -DVARNOLUX_SANITIZE= \
   "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
 if ! cmake --build "$build" -j "$jobs" --target VarnoluxMono >"$build/plugin-build.log" 2>&1; then
   grep -E 'error|FAILED' "$build/plugin-build.log" | head -40
   exit 1
 fi
-fuzzer() { clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address -fno-omit-frame-pointer -I. "$@" -ldl; }
+fuzzer() { clang++ -std=c++20 -gline-tables-only -O1 -fsanitize=fuzzer,address -fno-omit-frame-pointer -I. "$@" -ldl; }
 fuzzer tests/fuzz/ChunkFuzzer.cpp -o "$build/ChunkFuzzer"
 fuzzer '-DVARNOLUX_FUZZ_DATA_FILE="Presets/Default.preset"' tests/fuzz/DataFileFuzzer.cpp -o "$build/PresetFuzzer"
 fuzzer '-DVARNOLUX_FUZZ_DATA_FILE="Model/model.model"' tests/fuzz/DataFileFuzzer.cpp -o "$build/ModelFuzzer"

@@ -20,7 +20,7 @@ struct Entry {
     bool made = false; // a text form made from the other one
 };
 
-struct Store {
+struct ClipboardStore {
     std::mutex mutex;
     std::vector<Entry> entries;
     std::vector<std::string> names; // registered formats, from kFirstRegisteredClipboardFormat
@@ -33,13 +33,13 @@ struct Store {
     Detail::IClipboardBackEnd* backEnd = nullptr;
 };
 
-Store& TheStore()
+ClipboardStore& TheStore()
 {
-    static Store store;
+    static ClipboardStore store;
     return store;
 }
 
-bool OpenedHere(const Store& store)
+bool OpenedHere(const ClipboardStore& store)
 {
     return store.openThread == std::this_thread::get_id();
 }
@@ -115,7 +115,7 @@ std::vector<BYTE> ConvertText(UINT to, const std::vector<BYTE>& from)
 }
 
 // Called with the mutex held.
-Entry* FindEntry(Store& store, UINT format)
+Entry* FindEntry(ClipboardStore& store, UINT format)
 {
     for (Entry& entry : store.entries)
         if (entry.format == format)
@@ -123,7 +123,7 @@ Entry* FindEntry(Store& store, UINT format)
     return nullptr;
 }
 
-void FreeContent(Store& store)
+void FreeContent(ClipboardStore& store)
 {
     for (Entry& entry : store.entries)
         GlobalFree(entry.memory);
@@ -131,7 +131,7 @@ void FreeContent(Store& store)
 }
 
 // Called with the mutex held: the formats of the layer's own content, made text forms after the stored.
-std::vector<UINT> OwnFormats(Store& store)
+std::vector<UINT> OwnFormats(ClipboardStore& store)
 {
     std::vector<UINT> formats;
     for (const Entry& entry : store.entries)
@@ -144,7 +144,7 @@ std::vector<UINT> OwnFormats(Store& store)
     return formats;
 }
 
-std::vector<UINT> AvailableFormats(Store& store, std::unique_lock<std::mutex>& lock)
+std::vector<UINT> AvailableFormats(ClipboardStore& store, std::unique_lock<std::mutex>& lock)
 {
     if (!store.foreign || !store.backEnd)
         return store.foreign ? std::vector<UINT>{} : OwnFormats(store);
@@ -156,7 +156,7 @@ std::vector<UINT> AvailableFormats(Store& store, std::unique_lock<std::mutex>& l
 }
 
 // Called with the mutex held: a made text form is kept as an entry, so its handle lives like the others.
-HGLOBAL OwnData(Store& store, UINT format)
+HGLOBAL OwnData(ClipboardStore& store, UINT format)
 {
     if (Entry* entry = FindEntry(store, format))
         return entry->memory;
@@ -171,7 +171,7 @@ HGLOBAL OwnData(Store& store, UINT format)
     return memory;
 }
 
-HGLOBAL ForeignData(Store& store, UINT format, std::unique_lock<std::mutex>& lock)
+HGLOBAL ForeignData(ClipboardStore& store, UINT format, std::unique_lock<std::mutex>& lock)
 {
     if (Entry* entry = FindEntry(store, format))
         return entry->memory;
@@ -194,7 +194,7 @@ HGLOBAL ForeignData(Store& store, UINT format, std::unique_lock<std::mutex>& loc
     return memory;
 }
 
-bool RequireOpen(const Store& store)
+bool RequireOpen(const ClipboardStore& store)
 {
     if (OpenedHere(store))
         return true;
@@ -206,7 +206,7 @@ bool RequireOpen(const Store& store)
 
 BOOL OpenClipboard(HWND newOwner)
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     if (store.openThread != std::thread::id() && !OpenedHere(store)) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -221,7 +221,7 @@ BOOL OpenClipboard(HWND newOwner)
 
 BOOL CloseClipboard()
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     Detail::IClipboardBackEnd* publish = nullptr;
     {
         std::lock_guard<std::mutex> lock(store.mutex);
@@ -240,7 +240,7 @@ BOOL CloseClipboard()
 
 BOOL EmptyClipboard()
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     if (!RequireOpen(store))
         return FALSE;
@@ -254,7 +254,7 @@ BOOL EmptyClipboard()
 
 HANDLE SetClipboardData(UINT format, HANDLE memory)
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     if (!RequireOpen(store))
         return nullptr;
@@ -291,7 +291,7 @@ HANDLE SetClipboardData(UINT format, HANDLE memory)
 
 HANDLE GetClipboardData(UINT format)
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::unique_lock<std::mutex> lock(store.mutex);
     if (!RequireOpen(store))
         return nullptr;
@@ -300,7 +300,7 @@ HANDLE GetClipboardData(UINT format)
 
 BOOL IsClipboardFormatAvailable(UINT format)
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::unique_lock<std::mutex> lock(store.mutex);
     for (UINT available : AvailableFormats(store, lock))
         if (available == format)
@@ -310,7 +310,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
 
 UINT EnumClipboardFormats(UINT format)
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::unique_lock<std::mutex> lock(store.mutex);
     if (!RequireOpen(store))
         return 0;
@@ -326,28 +326,28 @@ UINT EnumClipboardFormats(UINT format)
 
 int CountClipboardFormats()
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::unique_lock<std::mutex> lock(store.mutex);
     return static_cast<int>(AvailableFormats(store, lock).size());
 }
 
 DWORD GetClipboardSequenceNumber()
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     return store.sequence;
 }
 
 HWND GetClipboardOwner()
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     return store.foreign || !IsWindow(store.owner) ? nullptr : store.owner;
 }
 
 HWND GetOpenClipboardWindow()
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     return store.openWindow;
 }
@@ -358,7 +358,7 @@ UINT RegisterClipboardFormatA(LPCSTR name)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     for (std::size_t i = 0; i < store.names.size(); ++i)
         if (EqualNoCase(store.names[i], name))
@@ -384,7 +384,7 @@ namespace {
 
 bool RegisteredName(UINT format, std::string* name)
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     if (format < kFirstRegisteredClipboardFormat || format - kFirstRegisteredClipboardFormat >= store.names.size()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -437,7 +437,7 @@ namespace Detail {
 
 IClipboardBackEnd* SetClipboardBackEnd(IClipboardBackEnd* backEnd)
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     IClipboardBackEnd* previous = store.backEnd;
     store.backEnd = backEnd;
@@ -446,7 +446,7 @@ IClipboardBackEnd* SetClipboardBackEnd(IClipboardBackEnd* backEnd)
 
 void TakeClipboardForForeignOwner()
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     FreeContent(store);
     store.foreign = true;
@@ -456,14 +456,14 @@ void TakeClipboardForForeignOwner()
 
 std::vector<UINT> ClipboardContentFormats()
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     return store.foreign ? std::vector<UINT>{} : OwnFormats(store);
 }
 
 bool ReadClipboardContent(UINT format, std::vector<BYTE>* bytes)
 {
-    Store& store = TheStore();
+    ClipboardStore& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
     if (store.foreign || !bytes)
         return false;

@@ -24,13 +24,13 @@ namespace {
 constexpr int kMaxVisibleItems = 30;
 constexpr int kArrowWidth = 17;
 
-struct Item {
+struct ComboItem {
     std::u16string text;
     LPARAM data = 0;
 };
 
 struct ComboState {
-    std::vector<Item> items;
+    std::vector<ComboItem> items;
     int selection = -1;
     bool dropped = false;
     HWND list = nullptr;
@@ -413,7 +413,7 @@ LRESULT ComboBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(SendMessageA(hwnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(state->selection), 0));
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-        Item item;
+        ComboItem item;
         item.text = ToUtf16(reinterpret_cast<const char*>(lParam), -1);
         int index = Count(*state);
         if (message == CB_INSERTSTRING && static_cast<int>(wParam) != -1) {

@@ -30,7 +30,7 @@ struct CursorState {
     HCURSOR current = nullptr;
 };
 
-CursorState& State()
+CursorState& CursorStates()
 {
     static CursorState* state = new CursorState;
     return *state;
@@ -168,7 +168,7 @@ bool DecodeDib(const unsigned char* data, std::size_t size, CursorImage* image)
     return true;
 }
 
-Cursor* FindLocked(CursorState& state, HCURSOR handle)
+Cursor* FindCursorLocked(CursorState& state, HCURSOR handle)
 {
     for (auto& entry : state.system)
         if (reinterpret_cast<HCURSOR>(entry.second.get()) == handle)
@@ -186,7 +186,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
     const auto id = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(name));
     if (!IsSystemId(id))
         return nullptr;
-    CursorState& state = State();
+    CursorState& state = CursorStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     auto& cursor = state.system[id];
     if (!cursor) {
@@ -244,7 +244,7 @@ HCURSOR LoadCursorFile(LPCSTR path, int size)
     cursor->info.height = cursor->image.height;
     cursor->info.hotSpotX = cursor->image.hotSpotX = static_cast<int>(Word(bytes, chosen + 4));
     cursor->info.hotSpotY = cursor->image.hotSpotY = static_cast<int>(Word(bytes, chosen + 6));
-    CursorState& state = State();
+    CursorState& state = CursorStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     const auto handle = reinterpret_cast<HCURSOR>(cursor.get());
     state.loaded.emplace(handle, std::move(cursor));
@@ -253,7 +253,7 @@ HCURSOR LoadCursorFile(LPCSTR path, int size)
 
 BOOL DestroyCursor(HCURSOR cursor)
 {
-    CursorState& state = State();
+    CursorState& state = CursorStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.loaded.erase(cursor) == 0)
         return FALSE;
@@ -264,25 +264,25 @@ BOOL DestroyCursor(HCURSOR cursor)
 
 HCURSOR SetCursor(HCURSOR cursor)
 {
-    CursorState& state = State();
+    CursorState& state = CursorStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     HCURSOR previous = state.current;
-    state.current = cursor && FindLocked(state, cursor) ? cursor : nullptr;
+    state.current = cursor && FindCursorLocked(state, cursor) ? cursor : nullptr;
     return previous;
 }
 
 HCURSOR GetCursor()
 {
-    CursorState& state = State();
+    CursorState& state = CursorStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.current;
 }
 
 BOOL GetCursorImage(HCURSOR cursor, CursorImage* image)
 {
-    CursorState& state = State();
+    CursorState& state = CursorStates();
     std::lock_guard<std::mutex> lock(state.mutex);
-    Cursor* found = FindLocked(state, cursor);
+    Cursor* found = FindCursorLocked(state, cursor);
     if (!found || !image || found->info.systemId)
         return FALSE;
     *image = found->image;
@@ -291,9 +291,9 @@ BOOL GetCursorImage(HCURSOR cursor, CursorImage* image)
 
 BOOL GetCursorInfoOf(HCURSOR cursor, CursorInfo* info)
 {
-    CursorState& state = State();
+    CursorState& state = CursorStates();
     std::lock_guard<std::mutex> lock(state.mutex);
-    Cursor* found = FindLocked(state, cursor);
+    Cursor* found = FindCursorLocked(state, cursor);
     if (!found || !info)
         return FALSE;
     *info = found->info;

@@ -32,7 +32,7 @@ namespace Tessik::Win {
 
 namespace {
 
-std::atomic<IDialogProvider*> g_provider{nullptr};
+std::atomic<IDialogProvider*> g_dialogProvider{nullptr};
 std::atomic<unsigned long (*)(HWND)> g_windowIds{nullptr};
 thread_local DWORD t_dialogError = 0;
 
@@ -720,13 +720,13 @@ void SetNativeWindowIdSource(unsigned long (*source)(HWND window))
 
 IDialogProvider* SetDialogProvider(IDialogProvider* provider)
 {
-    return g_provider.exchange(provider);
+    return g_dialogProvider.exchange(provider);
 }
 
 IDialogProvider* GetDialogProvider()
 {
     static Detail::CExternalDialogs external;
-    IDialogProvider* provider = g_provider.load();
+    IDialogProvider* provider = g_dialogProvider.load();
     return provider ? provider : &external;
 }
 

@@ -52,7 +52,7 @@ struct EditState {
 
 TControlStates<EditState> g_edits;
 
-struct Line {
+struct EditLine {
     int start;
     int end; // before the line break
 };
@@ -142,7 +142,7 @@ int PreviousWord(const std::u16string& text, int p)
 }
 
 // Where a wrapped line breaks, the position belongs to the line it starts.
-int LineOf(const std::vector<Line>& lines, int position)
+int LineOf(const std::vector<EditLine>& lines, int position)
 {
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (position <= lines[i].end && !(i + 1 < lines.size() && lines[i + 1].start == position))
@@ -190,7 +190,7 @@ RECT TextArea(HWND hwnd, HDC dc, const EditState& state)
 }
 
 // A line of a wrapping field broken between words to the width (a word wider than that by characters).
-void WrapLine(HDC dc, HWND hwnd, const EditState& state, int start, int end, int width, std::vector<Line>& lines)
+void WrapLine(HDC dc, HWND hwnd, const EditState& state, int start, int end, int width, std::vector<EditLine>& lines)
 {
     const auto widthOf = [&](int from, int to) { return TextWidth(dc, Shown(hwnd, state, from, to)); };
     int position = start;
@@ -223,14 +223,14 @@ void WrapLine(HDC dc, HWND hwnd, const EditState& state, int start, int end, int
 
 // The lines as shown: one for a single-line field; a multi-line one breaks at line breaks and, without
 // ES_AUTOHSCROLL, wraps to its width.
-std::vector<Line> Lines(HWND hwnd, const EditState& state)
+std::vector<EditLine> Lines(HWND hwnd, const EditState& state)
 {
-    std::vector<Line> lines;
+    std::vector<EditLine> lines;
     if (!Multiline(hwnd)) {
         lines.push_back({0, Length(state)});
         return lines;
     }
-    std::vector<Line> hard;
+    std::vector<EditLine> hard;
     int start = 0;
     const int n = Length(state);
     for (int i = 0; i < n; ++i)
@@ -245,13 +245,13 @@ std::vector<Line> Lines(HWND hwnd, const EditState& state)
     CMeasureDC dc(hwnd);
     const RECT area = TextArea(hwnd, dc.get(), state);
     const int width = std::max(1, static_cast<int>(area.right - area.left) - 1);
-    for (const Line& line : hard)
+    for (const EditLine& line : hard)
         WrapLine(dc.get(), hwnd, state, line.start, line.end, width, lines);
     return lines;
 }
 
 // Offset of a line's text from the area's left edge (ES_CENTER, ES_RIGHT when it fits).
-int AlignOffset(HWND hwnd, HDC dc, const EditState& state, const Line& line, const RECT& area)
+int AlignOffset(HWND hwnd, HDC dc, const EditState& state, const EditLine& line, const RECT& area)
 {
     const DWORD align = StyleOf(hwnd) & (ES_CENTER | ES_RIGHT);
     if (!align)
@@ -263,16 +263,16 @@ int AlignOffset(HWND hwnd, HDC dc, const EditState& state, const Line& line, con
 }
 
 // x of a position in text coordinates (before scrolling).
-int XOf(HWND hwnd, HDC dc, const EditState& state, const Line& line, int position)
+int XOf(HWND hwnd, HDC dc, const EditState& state, const EditLine& line, int position)
 {
     return TextWidth(dc, Shown(hwnd, state, line.start, std::clamp(position, line.start, line.end)));
 }
 
 // The position of a shown line nearest to x (text coordinates); the break of a wrapped line counts as
 // the next line's.
-int NearestPosition(HWND hwnd, HDC dc, const EditState& state, const std::vector<Line>& lines, int index, int x)
+int NearestPosition(HWND hwnd, HDC dc, const EditState& state, const std::vector<EditLine>& lines, int index, int x)
 {
-    const Line& line = lines[static_cast<std::size_t>(index)];
+    const EditLine& line = lines[static_cast<std::size_t>(index)];
     int last = line.end;
     if (static_cast<std::size_t>(index) + 1 < lines.size() && lines[static_cast<std::size_t>(index) + 1].start == last &&
         last > line.start)
@@ -301,13 +301,13 @@ int HitTest(HWND hwnd, const EditState& state, int x, int y)
 {
     CMeasureDC dc(hwnd);
     const RECT area = TextArea(hwnd, dc.get(), state);
-    const std::vector<Line> lines = Lines(hwnd, state);
+    const std::vector<EditLine> lines = Lines(hwnd, state);
     int index = 0;
     if (Multiline(hwnd)) {
         const int row = (y - area.top) / std::max(1, LineHeight(dc.get()));
         index = std::clamp(state.topLine + (y < area.top ? -1 : row), 0, static_cast<int>(lines.size()) - 1);
     }
-    const Line& line = lines[static_cast<std::size_t>(index)];
+    const EditLine& line = lines[static_cast<std::size_t>(index)];
     return NearestPosition(hwnd, dc.get(), state, lines, index,
                            x - area.left + state.scrollX - AlignOffset(hwnd, dc.get(), state, line, area));
 }
@@ -317,9 +317,9 @@ void ScrollToCaret(HWND hwnd, EditState& state)
     CMeasureDC dc(hwnd);
     const RECT area = TextArea(hwnd, dc.get(), state);
     const int width = area.right - area.left;
-    const std::vector<Line> lines = Lines(hwnd, state);
+    const std::vector<EditLine> lines = Lines(hwnd, state);
     const int lineIndex = LineOf(lines, state.caret);
-    const Line& line = lines[static_cast<std::size_t>(lineIndex)];
+    const EditLine& line = lines[static_cast<std::size_t>(lineIndex)];
     const int caretX = XOf(hwnd, dc.get(), state, line, state.caret);
     if (caretX - state.scrollX > width - 1)
         state.scrollX = caretX - width + 1 + width / 4;
@@ -327,7 +327,7 @@ void ScrollToCaret(HWND hwnd, EditState& state)
         state.scrollX = std::max(0, caretX - width / 4);
     // No empty room on the right while text lies hidden on the left.
     int widest = 0;
-    for (const Line& l : lines)
+    for (const EditLine& l : lines)
         widest = std::max(widest, XOf(hwnd, dc.get(), state, l, l.end));
     state.scrollX = std::max(0, std::min(state.scrollX, std::max(caretX - width + 1, widest - width + 1)));
     if (Multiline(hwnd)) {
@@ -493,7 +493,7 @@ void MoveCaret(HWND hwnd, EditState& state, int caret, bool extend, bool keepGoa
 int VerticalTarget(HWND hwnd, EditState& state, int lines)
 {
     CMeasureDC dc(hwnd);
-    const std::vector<Line> all = Lines(hwnd, state);
+    const std::vector<EditLine> all = Lines(hwnd, state);
     const int current = LineOf(all, state.caret);
     if (state.goalX < 0)
         state.goalX = XOf(hwnd, dc.get(), state, all[static_cast<std::size_t>(current)], state.caret);
@@ -515,8 +515,8 @@ bool OnKeyDown(HWND hwnd, EditState& state, WPARAM key)
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool control = GetKeyState(VK_CONTROL) < 0;
     const bool multiline = Multiline(hwnd);
-    const std::vector<Line> lines = Lines(hwnd, state);
-    const Line& line = lines[static_cast<std::size_t>(LineOf(lines, state.caret))];
+    const std::vector<EditLine> lines = Lines(hwnd, state);
+    const EditLine& line = lines[static_cast<std::size_t>(LineOf(lines, state.caret))];
     const bool hasSelection = state.anchor != state.caret;
     switch (key) {
     case VK_LEFT:
@@ -662,7 +662,7 @@ void Paint(HWND hwnd, EditState& state, HDC dc)
     const int border = BorderOf(hwnd);
     IntersectClipRect(dc, client.left + border, client.top + border, client.right - border, client.bottom - border);
     SetBkMode(dc, TRANSPARENT);
-    const std::vector<Line> lines = Lines(hwnd, state);
+    const std::vector<EditLine> lines = Lines(hwnd, state);
     const int height = LineHeight(dc);
     const bool showSelection = focused || (StyleOf(hwnd) & ES_NOHIDESEL);
     const int selStart = SelStart(state), selEnd = SelEnd(state);
@@ -670,7 +670,7 @@ void Paint(HWND hwnd, EditState& state, HDC dc)
         const int y = area.top + (i - state.topLine) * height;
         if (y >= area.bottom)
             break;
-        const Line& line = lines[static_cast<std::size_t>(i)];
+        const EditLine& line = lines[static_cast<std::size_t>(i)];
         const int x0 = area.left - state.scrollX + AlignOffset(hwnd, dc, state, line, area);
         // Three runs: before, inside and after the selection.
         const int cuts[4] = {line.start, std::clamp(selStart, line.start, line.end), std::clamp(selEnd, line.start, line.end),
@@ -694,7 +694,7 @@ void Paint(HWND hwnd, EditState& state, HDC dc)
     }
     if (focused && selStart == selEnd && state.caretShown) {
         const int lineIndex = LineOf(lines, state.caret);
-        const Line& line = lines[static_cast<std::size_t>(lineIndex)];
+        const EditLine& line = lines[static_cast<std::size_t>(lineIndex)];
         const int x = area.left - state.scrollX + AlignOffset(hwnd, dc, state, line, area) +
                       XOf(hwnd, dc, state, line, state.caret);
         const int y = area.top + (lineIndex - state.topLine) * height;

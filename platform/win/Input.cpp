@@ -19,7 +19,7 @@ struct InputState {
     POINT cursor;
 };
 
-InputState& State()
+InputState& InputStates()
 {
     static InputState* state = new InputState;
     return *state;
@@ -36,7 +36,7 @@ std::int16_t GetKeyState(int virtualKey)
 {
     if (virtualKey < 0 || virtualKey > 255)
         return 0;
-    InputState& state = State();
+    InputState& state = InputStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     return KeyBits(state.keys[virtualKey]);
 }
@@ -45,7 +45,7 @@ std::int16_t GetAsyncKeyState(int virtualKey)
 {
     if (virtualKey < 0 || virtualKey > 255)
         return 0;
-    InputState& state = State();
+    InputState& state = InputStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     return (state.asyncKeys[virtualKey] & 0x80) ? static_cast<std::int16_t>(0x8000) : 0;
 }
@@ -56,7 +56,7 @@ bool RecordKey(int virtualKey, bool down, int asyncKey)
 {
     if (virtualKey < 0 || virtualKey > 255 || asyncKey < 0 || asyncKey > 255)
         return false;
-    InputState& state = State();
+    InputState& state = InputStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     BYTE& entry = state.keys[virtualKey];
     const bool wasDown = (entry & 0x80) != 0;
@@ -92,7 +92,7 @@ BOOL GetKeyboardState(BYTE* keys)
 {
     if (!keys)
         return FALSE;
-    InputState& state = State();
+    InputState& state = InputStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     std::memcpy(keys, state.keys, sizeof state.keys);
     return TRUE;
@@ -102,7 +102,7 @@ BOOL SetKeyboardState(const BYTE* keys)
 {
     if (!keys)
         return FALSE;
-    InputState& state = State();
+    InputState& state = InputStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     std::memcpy(state.keys, keys, sizeof state.keys);
     for (int i = 0; i < 256; ++i)
@@ -118,7 +118,7 @@ int GetSystemMetrics(int index)
         // Aware threads see sizes at the system DPI, unaware ones at 96 (the system scales for them).
         return GetSystemMetricsForDpi(index, GetDpiForSystem());
     }
-    InputState& state = State();
+    InputState& state = InputStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     switch (index) {
     case SM_MOUSEPRESENT:
@@ -139,7 +139,7 @@ BOOL GetCursorPos(POINT* point)
 {
     if (!point)
         return FALSE;
-    InputState& state = State();
+    InputState& state = InputStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     *point = state.cursor;
     return TRUE;
@@ -147,7 +147,7 @@ BOOL GetCursorPos(POINT* point)
 
 BOOL SetCursorPos(int x, int y)
 {
-    InputState& state = State();
+    InputState& state = InputStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.cursor = POINT{x, y};
     return TRUE;
@@ -155,7 +155,7 @@ BOOL SetCursorPos(int x, int y)
 
 BOOL SwapMouseButton(BOOL swap)
 {
-    InputState& state = State();
+    InputState& state = InputStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     const bool previous = state.swapped;
     state.swapped = swap != FALSE;
@@ -164,7 +164,7 @@ BOOL SwapMouseButton(BOOL swap)
 
 void SetScreenRects(const RECT& virtualScreen, const RECT& primaryScreen)
 {
-    InputState& state = State();
+    InputState& state = InputStates();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.virtualScreen = virtualScreen;
     state.primaryScreen = primaryScreen;

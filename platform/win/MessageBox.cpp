@@ -7,17 +7,17 @@
 namespace Tessik::Win {
 
 namespace {
-std::atomic<IMessageBoxProvider*> g_provider{nullptr};
+std::atomic<IMessageBoxProvider*> g_messageBoxProvider{nullptr};
 }
 
 IMessageBoxProvider* SetMessageBoxProvider(IMessageBoxProvider* provider)
 {
-    return g_provider.exchange(provider);
+    return g_messageBoxProvider.exchange(provider);
 }
 
 IMessageBoxProvider* GetMessageBoxProvider()
 {
-    IMessageBoxProvider* provider = g_provider.load();
+    IMessageBoxProvider* provider = g_messageBoxProvider.load();
     return provider ? provider : &Detail::LayerMessageBoxes();
 }
 

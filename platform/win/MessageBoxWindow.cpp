@@ -25,13 +25,13 @@ namespace Tessik::Win::Detail {
 namespace {
 
 constexpr const char* kBoxClass = "Tessik::Win::MessageBox";
-constexpr int kMargin = 18;
+constexpr int kBoxMargin = 18;
 constexpr int kIconSize = 32;
 constexpr int kTextWidth = 380;
-constexpr int kButtonHeight = 28;
+constexpr int kBoxButtonHeight = 28;
 constexpr int kButtonMinimumWidth = 84;
 constexpr int kButtonGap = 8;
-constexpr int kButtonStrip = kButtonHeight + 2 * 12;
+constexpr int kButtonStrip = kBoxButtonHeight + 2 * 12;
 
 struct Box {
     std::string text; // wrapped
@@ -93,7 +93,7 @@ void Paint(HWND window, Box& box)
     FrameColour(dc, client, GetSysColor(COLOR_BTNSHADOW));
     HGDIOBJ previous = SelectObject(dc, Font());
     if (box.icon)
-        DrawMessageIcon(dc, RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize}, box.icon);
+        DrawMessageIcon(dc, RECT{kBoxMargin, kBoxMargin, kBoxMargin + kIconSize, kBoxMargin + kIconSize}, box.icon);
     DrawUtf8(dc, box.text, box.textRect, DT_LEFT | DT_NOPREFIX, GetSysColor(COLOR_WINDOWTEXT));
     const bool active = GetFocus() == window;
     for (std::size_t i = 0; i < box.buttons.size(); ++i)
@@ -211,17 +211,17 @@ int Run(HWND owner, const std::string& text, const std::string& caption, Box& bo
     int buttonsWidth = kButtonGap * (static_cast<int>(widths.size()) - 1);
     for (int width : widths)
         buttonsWidth += width;
-    const int textLeft = kMargin + (box.icon ? kIconSize + 14 : 0);
+    const int textLeft = kBoxMargin + (box.icon ? kIconSize + 14 : 0);
     const int contentHeight = std::max(textSize.cy, box.icon ? kIconSize : 0);
-    const int width = std::max(textLeft + textSize.cx + kMargin, buttonsWidth + 2 * kMargin);
-    const int height = kMargin + contentHeight + kMargin + kButtonStrip;
+    const int width = std::max(textLeft + textSize.cx + kBoxMargin, buttonsWidth + 2 * kBoxMargin);
+    const int height = kBoxMargin + contentHeight + kBoxMargin + kButtonStrip;
     // A one-line text stands level with the icon's middle.
-    const int textTop = kMargin + (box.icon && textSize.cy < kIconSize ? (kIconSize - textSize.cy) / 2 : 0);
+    const int textTop = kBoxMargin + (box.icon && textSize.cy < kIconSize ? (kIconSize - textSize.cy) / 2 : 0);
     box.textRect = RECT{textLeft, textTop, textLeft + textSize.cx + 1, textTop + textSize.cy};
-    int x = width - kMargin - buttonsWidth;
-    const int y = height - kButtonStrip + (kButtonStrip - kButtonHeight) / 2;
+    int x = width - kBoxMargin - buttonsWidth;
+    const int y = height - kButtonStrip + (kButtonStrip - kBoxButtonHeight) / 2;
     for (int buttonWidth : widths) {
-        box.buttons.push_back(RECT{x, y, x + buttonWidth, y + kButtonHeight});
+        box.buttons.push_back(RECT{x, y, x + buttonWidth, y + kBoxButtonHeight});
         x += buttonWidth + kButtonGap;
     }
     const POINT at = CentredOn(owner, width, height);
