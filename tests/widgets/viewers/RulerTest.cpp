@@ -168,8 +168,8 @@ TEST(RulerTest, CurveScalesFollowTheirCurvesAxesInAFixedOrientation)
 
 TEST(RulerTest, LogarithmicDecadesReadAsRoundNumbersWithPrefixes)
 {
-    // A logarithmic scale over whole decades, with one position per decade, puts a label on every 1, 2 or 5;
-    // rounded to two digits first, a value a hair below 1000 still takes its "k".
+    // A logarithmic scale over whole decades, with one position per decade, puts a round label with its SI
+    // prefix on every 1, 2 or 5, as the default skin's frequency axis has them.
     const struct
     {
         double min, max;
