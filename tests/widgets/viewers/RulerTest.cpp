@@ -1,6 +1,6 @@
 // The ruler and the curve scales: each label's text and box origin in drawing order for both orientations,
 // margins and centring, the half-step tolerance, a default position outside the view, the cases that draw
-// nothing, and what redraws.
+// nothing, what redraws, and round labels on a logarithmic scale.
 #include "PlotFixture.h"
 
 #include "widgets/viewers/CurveScales.h"
@@ -164,4 +164,35 @@ TEST(RulerTest, CurveScalesFollowTheirCurvesAxesInAFixedOrientation)
     for (int x = 0; x < 21; ++x)
         columns += image.Alpha(x, 2) != 0 ? '#' : '.';
     EXPECT_EQ(columns, "#.........#.........#");
+}
+
+TEST(RulerTest, LogarithmicDecadesReadAsRoundNumbersWithPrefixes)
+{
+    // A logarithmic scale over whole decades, with one position per decade, puts a round label with its SI
+    // prefix on every 1, 2 or 5, as the default skin's frequency axis has them.
+    const struct
+    {
+        double min, max;
+        int positions;
+        const char* labels;
+    } cases[] = {
+        {20, 20000, 4, "20@0,0 200@100,0 2k@200,0 20k@300,0 "},
+        {50, 5000, 3, "50@0,0 500@150,0 5k@300,0 "},
+        {100, 10000, 3, "100@0,0 1k@150,0 10k@300,0 "},
+    };
+    for (const auto& c : cases) {
+        CParamInfo info(2, c.min, c.max, c.min);
+        CGUIRuler ruler(&info);
+        ruler.GetScale().SetLogScale(true);
+        ruler.GetScale().SetPositionsCount(c.positions);
+        auto& drawer = ruler.GetRulerGraphics();
+        auto& text = drawer.GetLabelTextViewer();
+        text.SetFormat("{value}");
+        text.GetNumberConverter().SetValueFormat(".0");
+        text.GetNumberConverter().SetSignificantDigits(2);
+        text.GetNumberConverter().SetPrefixMode(true);
+        drawer.SetSize(Core::C2DSize(301, 20));
+        drawer.SetCenterLabels(false);
+        EXPECT_EQ(Labels(drawer, 301, 20), c.labels) << c.min;
+    }
 }
