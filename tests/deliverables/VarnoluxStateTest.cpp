@@ -15,13 +15,13 @@ namespace {
 
 using namespace Tessik::Tools;
 
-struct CDeliverable
+struct CStateDeliverable
 {
     const char* path;
     int hostInputs; // "Bypass" and the filter's input parameters; the outputs follow them
 };
 
-class VarnoluxStateTest : public ::testing::TestWithParam<CDeliverable>
+class VarnoluxStateTest : public ::testing::TestWithParam<CStateDeliverable>
 {
 protected:
     void Load(CVST2Host& host)
@@ -152,7 +152,8 @@ TEST_P(VarnoluxStateTest, FIFOsInTheDataFolderNeverHangTheEntryPoint)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Deliverables, VarnoluxStateTest, ::testing::Values(CDeliverable{VARNOLUX_STEREO_PLUGIN, 22},
-                                                                      CDeliverable{VARNOLUX_MONO_PLUGIN, 21}));
+INSTANTIATE_TEST_SUITE_P(Deliverables, VarnoluxStateTest,
+                         ::testing::Values(CStateDeliverable{VARNOLUX_STEREO_PLUGIN, 22},
+                                           CStateDeliverable{VARNOLUX_MONO_PLUGIN, 21}));
 
 } // namespace

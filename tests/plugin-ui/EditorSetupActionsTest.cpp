@@ -25,7 +25,7 @@ namespace {
 namespace Objects = Tessik::DataModel::Objects;
 
 // The skin names three set-up actions through a sequence; "Show_dsp.input1_ControlSetup" is not named.
-constexpr const char* kSkin = R"(<SKIN width='40' height='30' show_messages='false'><MODEL>
+constexpr const char* kSetupSkin = R"(<SKIN width='40' height='30' show_messages='false'><MODEL>
     <ACTION id='all' type='Sequence' action_ids='Show_dsp.input0_ControlSetup;Show_NextPreset_ControlSetup;OpenPresetSettings;Show_AllControls_Setup'/>
 </MODEL></SKIN>)";
 
@@ -33,7 +33,7 @@ TEST(EditorSetupActionsTest, ASkinGetsTheSetUpCommandsItNamesAndAReloadDeletesTh
 {
     TempTree tree;
     tree.Folder("Skins");
-    std::ofstream(tree.Path("Skins/default.xml")) << kSkin;
+    std::ofstream(tree.Path("Skins/default.xml")) << kSetupSkin;
     Tessik::Testing::CFakeDataPaths paths;
     paths.data = tree.Root();
     paths.skins = tree.Path("Skins/");

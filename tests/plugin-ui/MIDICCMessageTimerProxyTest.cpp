@@ -36,7 +36,7 @@ public:
     Core::ICommand* command = nullptr;
 };
 
-struct CCount : Core::INotify
+struct CTickCount : Core::INotify
 {
     void Notify() override { ++count; }
     int count = 0;
@@ -46,7 +46,7 @@ TEST(MIDICCMessageTimerProxyTest, TenMessagesFromTheMIDIThreadGiveOneEventEachAt
 {
     Plugin::CMIDICCMessage source;
     CManualTimers timers;
-    CCount changed, received;
+    CTickCount changed, received;
     {
         Plugin::CConstMIDICCMessageTimerProxy mirror(source, timers);
         EXPECT_EQ(timers.periods, std::vector<int>{50});

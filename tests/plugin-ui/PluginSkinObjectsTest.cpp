@@ -210,7 +210,7 @@ TEST_F(PluginSkinObjectsTest, MIDIObjectsAreNamedAfterTheirParametersAndSettings
     EXPECT_STREQ(text.get(), "Off");
 }
 
-struct CCount : Core::ICommand, Core::INotify
+struct CEditCount : Core::ICommand, Core::INotify
 {
     void Execute() override { ++count; }
     void Notify() override { ++count; }
@@ -245,7 +245,7 @@ TEST_F(PluginSkinObjectsTest, StringsCurvesAndPropertiesAreMirroredAndAReadOnlyP
     curve.SetInfo(Objects::CCurveInfo("Spectrum"));
     curve.SetSharedLock(&lock);
     curve.AdoptOutputValue(&flat);
-    struct COutputCurves : Tessik::Containers::IConstVector<Tessik::DataModel::TIConstCaptureObjectFactory<const Tessik::Math::IFunction&, Objects::IConstCurveInfo>>
+    struct CMirroredCurves : Tessik::Containers::IConstVector<Tessik::DataModel::TIConstCaptureObjectFactory<const Tessik::Math::IFunction&, Objects::IConstCurveInfo>>
     {
         int GetCount() const override { return 1; }
         const Tessik::DataModel::TIConstCaptureObjectFactory<const Tessik::Math::IFunction&, Objects::IConstCurveInfo>& Get(int) const override
@@ -269,7 +269,7 @@ TEST_F(PluginSkinObjectsTest, StringsCurvesAndPropertiesAreMirroredAndAReadOnlyP
     connections.inputStrings = &strings;
     connections.outputCurves = &curves;
     connections.inputCustomProperties = &properties;
-    CCount edits;
+    CEditCount edits;
     // After the sources it mirrors, so that it goes first.
     CSkinModel skin(&timers, nullptr);
     Plugin::ExposePluginObjects(connections, skin, nullptr, &edits, nullptr, nullptr, nullptr, false);

@@ -206,14 +206,14 @@ TEST(SkinBindingAttributeTest, ActionPrefersItsShortName)
 
 TEST_F(SkinReadersTest, FontSizesCascade)
 {
-    struct Case
+    struct SizeCase
     {
         double scale;
         const char* parent;
         const char* child;
         int height;
     };
-    const std::vector<Case> cases = {
+    const std::vector<SizeCase> cases = {
         {2, "font_size='13'", "font_size='12'", 24},
         {2, "font_size='13'", "font_size='+2'", 30},
         {1, "font_size='12'", "font_size='-100'", 0},
@@ -222,7 +222,7 @@ TEST_F(SkinReadersTest, FontSizesCascade)
         {1, "font_size='13'", "font_size='large' font_height='9'", 9},
         {1, "font_size='13'", "font_size='large'", 13},
     };
-    for (const Case& c : cases) {
+    for (const SizeCase& c : cases) {
         SCOPED_TRACE(c.child);
         Unload();
         CReadersFamily::tipFonts.clear();

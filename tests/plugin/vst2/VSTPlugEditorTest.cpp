@@ -60,7 +60,7 @@ private:
 
 std::vector<std::pair<VstInt32, VstInt32>>* g_sizeRequests = nullptr;
 
-VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float)
+VstIntPtr EditorHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float)
 {
     if (opcode == audioMasterVersion)
         return 2400;
@@ -81,7 +81,7 @@ protected:
         record.filter = new CProbeFilter(1, 1, 3);
         gui = new CRecordingGUI(calls);
         record.gui = gui;
-        plug = CreateVSTPlugin(&Host, 0x12345678, record);
+        plug = CreateVSTPlugin(&EditorHost, 0x12345678, record);
         ASSERT_NE(plug, nullptr);
         effect = plug->getAeffect();
     }

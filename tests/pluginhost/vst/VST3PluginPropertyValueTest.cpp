@@ -17,12 +17,12 @@ using namespace Tessik::Audio::VST3Host;
 
 namespace {
 
-const std::string kComp = "/usr/lib/vst3/ZamComp.vst3";
-constexpr int kMakeup = 8;
+const std::string kCompBundle = "/usr/lib/vst3/ZamComp.vst3";
+constexpr int kMakeupParam = 8;
 
 Steinberg::FUID CompClass()
 {
-    CVST3PluginAdapter::CVST3ShellIterator it(kComp.c_str());
+    CVST3PluginAdapter::CVST3ShellIterator it(kCompBundle.c_str());
     it.GoToFirst();
     return it.IsEnd() ? Steinberg::FUID() : Steinberg::FUID::fromTUID(it.GetClassId());
 }
@@ -42,8 +42,8 @@ class VST3PluginPropertyValueTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!Platform::IsDirectory(kComp.c_str()))
-            GTEST_SKIP() << "no " << kComp;
+        if (!Platform::IsDirectory(kCompBundle.c_str()))
+            GTEST_SKIP() << "no " << kCompBundle;
         m_folder = std::filesystem::temp_directory_path() / ("tessik-vst3-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_folder / "sub");
         CVST3PluginPropertyValue::SetPluginsFolderForTests(m_folder.c_str());
@@ -75,14 +75,14 @@ TEST_F(VST3PluginPropertyValueTest, ClassIdTextIsThirtyTwoHexDigits)
 TEST_F(VST3PluginPropertyValueTest, SavedValueRestoresThePluginAndItsState)
 {
     CVST3PluginPropertyValue value;
-    ASSERT_TRUE(value.Load(kComp.c_str(), CompClass()));
+    ASSERT_TRUE(value.Load(kCompBundle.c_str(), CompClass()));
     Audio::PluginHost::AudioInitInfo host;
     host.sampleRate = 48000;
     host.maxBlockSize = 256;
     host.inputChannels = 1;
     host.outputChannels = 1;
     value.Init(host);
-    value.GetPlugin()->GetAudioProcessor()->GetParameters()->Get(kMakeup).SetValue(6.0);
+    value.GetPlugin()->GetAudioProcessor()->GetParameters()->Get(kMakeupParam).SetValue(6.0);
     // Outside the plug-ins folder the path stays absolute, without its extension.
     Serialization::CMemDataObject saved;
     ASSERT_TRUE(value.Serialize(saved));
@@ -95,7 +95,7 @@ TEST_F(VST3PluginPropertyValueTest, SavedValueRestoresThePluginAndItsState)
     CVST3PluginPropertyValue restored;
     ASSERT_TRUE(restored.DeSerialize(saved));
     ASSERT_NE(restored.GetPlugin(), nullptr);
-    EXPECT_STREQ(restored.GetPath(), kComp.c_str());
+    EXPECT_STREQ(restored.GetPath(), kCompBundle.c_str());
     EXPECT_TRUE(restored.Equals(value));
     restored.SetAutoScaleEditor(true);
     EXPECT_FALSE(restored.Equals(value));
@@ -112,7 +112,7 @@ TEST_F(VST3PluginPropertyValueTest, AMissingModuleKeepsItsStateAndIsFoundWhereIt
     Serialization::CMemDataObject saved;
     {
         CVST3PluginPropertyValue value;
-        ASSERT_TRUE(value.Load(kComp.c_str(), CompClass()));
+        ASSERT_TRUE(value.Load(kCompBundle.c_str(), CompClass()));
         ASSERT_TRUE(value.Serialize(saved));
     }
     // The same record, naming a module below the plug-ins folder that is not there.
@@ -130,21 +130,21 @@ TEST_F(VST3PluginPropertyValueTest, AMissingModuleKeepsItsStateAndIsFoundWhereIt
     EXPECT_TRUE(again.ReadBool("savedState", &state) && state);
 
     // A close name holding the class is accepted; the exact name wins first.
-    std::filesystem::create_directory_symlink(kComp, m_folder / "sub" / "ZamComp2.vst3");
+    std::filesystem::create_directory_symlink(kCompBundle, m_folder / "sub" / "ZamComp2.vst3");
     CVST3PluginPropertyValue moved;
     EXPECT_TRUE(moved.DeSerialize(saved));
     ASSERT_NE(moved.GetPlugin(), nullptr);
     EXPECT_EQ(std::string(moved.GetPath()), (m_folder / "sub" / "ZamComp2.vst3").string());
 
-    EXPECT_TRUE(missing.Relocate(kComp.c_str()));
+    EXPECT_TRUE(missing.Relocate(kCompBundle.c_str()));
     EXPECT_NE(missing.GetPlugin(), nullptr);
     EXPECT_FALSE(missing.HasSavedState());
 }
 
 TEST_F(VST3PluginPropertyValueTest, TheFileCheckerWantsACloseNameAndTheClass)
 {
-    std::filesystem::create_directory_symlink(kComp, m_folder / "MyDelayPro2.vst3");
-    std::filesystem::create_directory_symlink(kComp, m_folder / "MyDel.vst3");
+    std::filesystem::create_directory_symlink(kCompBundle, m_folder / "MyDelayPro2.vst3");
+    std::filesystem::create_directory_symlink(kCompBundle, m_folder / "MyDel.vst3");
     CVST3PluginFileChecker checker("/A/MyDelayPro.vst3", CompClass());
     EXPECT_TRUE(checker.Check(m_folder.c_str(), "MyDelayPro2.vst3"));
     EXPECT_FALSE(checker.Check(m_folder.c_str(), "MyDel.vst3"));
@@ -167,7 +167,7 @@ TEST_F(VST3PluginPropertyValueTest, TheValueAndTheLoaderAreCreatedByClassIdentif
         CVST3PluginPropertyLoader::ClassId, Runtime::TTypeId<DataModel::Objects::IDynamicPropertyValueLoader>::Id));
     ASSERT_NE(loader, nullptr);
     // One audio class: no choice to make.
-    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> loaded(loader->Load(kComp.c_str()));
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> loaded(loader->Load(kCompBundle.c_str()));
     EXPECT_NE(loaded, nullptr);
     delete loader;
 }

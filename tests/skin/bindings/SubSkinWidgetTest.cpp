@@ -66,7 +66,7 @@ private:
     std::vector<std::pair<Core::ICommand*, bool>> m_queue;
 };
 
-struct CCount : Core::INotify
+struct CSubSkinCount : Core::INotify
 {
     void Notify() override { ++count; }
     int count = 0;
@@ -268,7 +268,7 @@ TEST_F(SubSkinWidgetTest, TheSourceEventsFollowTheKindAndTheNormalisedPath)
     // A folder that cannot exist: the temporary file is no folder.
     const std::string path = Write("") + "/dir/skin.xml";
     sub.SetSource(path.c_str(), CGUISubSkinLightWidget::kFile);
-    CCount source, inner;
+    CSubSkinCount source, inner;
     sub.GetSourceChangedEvent().AddListener(&source);
     sub.GetInnerTextChangedEvent().AddListener(&inner);
     std::string backslashed = path;

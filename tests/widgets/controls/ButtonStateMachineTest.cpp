@@ -18,10 +18,10 @@ namespace State = PushableWidget;
 
 namespace {
 
-constexpr int kX = 20;
-constexpr int kY = 20;
-constexpr int kW = 40;
-constexpr int kH = 24;
+constexpr int kButtonX = 20;
+constexpr int kButtonY = 20;
+constexpr int kButtonW = 40;
+constexpr int kButtonH = 24;
 
 class ButtonStateMachineTest : public WidgetTest::ControlsFixture
 {
@@ -33,10 +33,10 @@ protected:
         if constexpr (std::is_same_v<W, CGUIImageParamButton>)
             widget->SetImagesCount(1);
         for (int s = State::kDisabled; s <= State::kPushed; ++s)
-            widget->SetImage(s, WidgetTest::SolidImage(kW, kH, WidgetTest::FrameColour(0, s)), nullptr);
-        return Add(widget, kX, kY);
+            widget->SetImage(s, WidgetTest::SolidImage(kButtonW, kButtonH, WidgetTest::FrameColour(0, s)), nullptr);
+        return Add(widget, kButtonX, kButtonY);
     }
-    static void Over() { MoveTo(kX + kW / 2, kY + kH / 2); }
+    static void Over() { MoveTo(kButtonX + kButtonW / 2, kButtonY + kButtonH / 2); }
     static void Away() { MoveTo(200, 100); }
     // p press over the widget, r release, o move out, i move back in, d the second press of a double click,
     // K Return down, k Return up.
@@ -251,7 +251,7 @@ TEST_F(ButtonStateMachineTest, TheActionButtonFollowsItsActionAndCanRunOnThePres
     Press(Win::Detail::MouseButton::Right);
     EXPECT_EQ(button->GetState().GetValue(), State::kPushed);
     Save("image-action-button-pushed.png");
-    EXPECT_EQ(Pixel(kX + 1, kY + 1), WidgetTest::Rgb(WidgetTest::FrameColour(0, State::kPushed)));
+    EXPECT_EQ(Pixel(kButtonX + 1, kButtonY + 1), WidgetTest::Rgb(WidgetTest::FrameColour(0, State::kPushed)));
     Inject::ReleaseButton(Win::Detail::MouseButton::Right);
     EXPECT_EQ(right.count, 1);
     EXPECT_EQ(left.count, 0);
@@ -271,7 +271,7 @@ TEST_F(ButtonStateMachineTest, TheActionButtonFollowsItsActionAndCanRunOnThePres
     Inject::TypeKey(Win::VK_RETURN);
     EXPECT_EQ(left.count, 1);
     Away();
-    EXPECT_EQ(Pixel(kX + 1, kY + 1), WidgetTest::Rgb(WidgetTest::FrameColour(0, State::kFocused)));
+    EXPECT_EQ(Pixel(kButtonX + 1, kButtonY + 1), WidgetTest::Rgb(WidgetTest::FrameColour(0, State::kFocused)));
     root->RemoveChild(button);
         delete button;
 }

@@ -17,10 +17,10 @@ using DataModel::Objects::CCaptureParam;
 
 namespace {
 
-constexpr int kX = 20;
-constexpr int kY = 20;
-constexpr int kW = 40;
-constexpr int kH = 24;
+constexpr int kInvisibleX = 20;
+constexpr int kInvisibleY = 20;
+constexpr int kInvisibleW = 40;
+constexpr int kInvisibleH = 24;
 
 struct Model
 {
@@ -42,7 +42,7 @@ W* Images(W* widget)
     if constexpr (std::is_same_v<W, CGUIImageParamButton>)
         widget->SetImagesCount(1);
     for (int s = 0; s <= 4; ++s)
-        widget->SetImage(s, WidgetTest::SolidImage(kW, kH, WidgetTest::FrameColour(2, s)), nullptr);
+        widget->SetImage(s, WidgetTest::SolidImage(kInvisibleW, kInvisibleH, WidgetTest::FrameColour(2, s)), nullptr);
     return widget;
 }
 
@@ -74,7 +74,7 @@ const Twin kTwins[] = {
              return new CGUIInvisibleParamKnob(&m.param, &timers);
          auto* knob = new CGUIImageParamKnob(&m.param, &timers);
          for (int s = 0; s <= 4; ++s)
-             knob->SetImage(s, WidgetTest::KnobStrip(2, kH, s), nullptr);
+             knob->SetImage(s, WidgetTest::KnobStrip(2, kInvisibleH, s), nullptr);
          knob->GetBinding().SetPositionsCount(-1);
          knob->SetHorizontal(true);
          return knob;
@@ -92,7 +92,7 @@ const Twin kTwins[] = {
 class InvisibleControlsTest : public WidgetTest::ControlsFixture
 {
 protected:
-    static void Over() { MoveTo(kX + 12, kY + 12); }
+    static void Over() { MoveTo(kInvisibleX + 12, kInvisibleY + 12); }
     // What the model saw: values, runs and gestures.
     std::string Drive(const Twin& twin, bool invisible)
     {
@@ -101,13 +101,13 @@ protected:
         if (std::string(twin.name) == "knob")
             WidgetTest::SetUpParam(model.param, 2, 0, 1, 0.25, 0.5);
         GUI::CLightWidget* widget = twin.make(model, Timers(), invisible);
-        widget->SetSize(Core::C2DSize(kW, kH));
-        Add(widget, kX, kY);
+        widget->SetSize(Core::C2DSize(kInvisibleW, kInvisibleH));
+        Add(widget, kInvisibleX, kInvisibleY);
         if (invisible) {
             // Nothing painted, and every point inside is the widget's.
-            EXPECT_EQ(Pixel(kX + 1, kY + 1), WidgetTest::Rgb(Core::CColor(236, 236, 240)));
+            EXPECT_EQ(Pixel(kInvisibleX + 1, kInvisibleY + 1), WidgetTest::Rgb(Core::CColor(236, 236, 240)));
             EXPECT_TRUE(widget->GetGraphics()->IsTransparent());
-            EXPECT_TRUE(widget->GetGraphics()->HitTest(Core::C2DPoint(kW - 1, kH - 1)));
+            EXPECT_TRUE(widget->GetGraphics()->HitTest(Core::C2DPoint(kInvisibleW - 1, kInvisibleH - 1)));
         }
         WidgetTest::CaptureLog captures(model.param);
         WidgetTest::ValueLog values(model.param);
@@ -121,7 +121,7 @@ protected:
                 Inject::ReleaseButton();
                 break;
             case 'm':
-                MoveTo(kX + 12 + 30, kY + 12);
+                MoveTo(kInvisibleX + 12 + 30, kInvisibleY + 12);
                 break;
             case 'w':
                 Over();
@@ -222,8 +222,8 @@ TEST_F(InvisibleControlsTest, TheKnobIgnoresItsSizeAndTheActionButtonFollowsItsA
     WidgetTest::Runs runs;
     CAction action(&runs, false);
     auto* button = new CGUIInvisibleActionButton(&action, nullptr);
-    button->SetSize(Core::C2DSize(kW, kH));
-    Add(button, kX, kY);
+    button->SetSize(Core::C2DSize(kInvisibleW, kInvisibleH));
+    Add(button, kInvisibleX, kInvisibleY);
     action.Enable(false);
     EXPECT_FALSE(button->IsEnabled());
     Over();

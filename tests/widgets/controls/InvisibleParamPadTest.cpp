@@ -11,8 +11,8 @@ using DataModel::Objects::CCaptureParam;
 
 namespace {
 
-constexpr int kPadX = 20;
-constexpr int kPadY = 10;
+constexpr int kInvisiblePadX = 20;
+constexpr int kInvisiblePadY = 10;
 
 class InvisibleParamPadTest : public WidgetTest::ControlsFixture
 {
@@ -31,9 +31,9 @@ protected:
             xParam = &x;
         pad = new CGUIInvisibleParamPad(xParam, &y, &z, &Timers());
         pad->SetSize(Core::C2DSize(200, 100));
-        return Add(pad, kPadX, kPadY);
+        return Add(pad, kInvisiblePadX, kInvisiblePadY);
     }
-    static void Over(int px, int py) { MoveTo(kPadX + px, kPadY + py); }
+    static void Over(int px, int py) { MoveTo(kInvisiblePadX + px, kInvisiblePadY + py); }
 
     CCaptureParam x, y, z;
     CGUIInvisibleParamPad* pad = nullptr;

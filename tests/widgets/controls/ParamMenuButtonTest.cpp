@@ -14,8 +14,8 @@ using ShellTest::Key;
 
 namespace {
 
-constexpr int kX = 20;
-constexpr int kY = 20;
+constexpr int kMenuX = 20;
+constexpr int kMenuY = 20;
 
 std::string Texts(GUI::IMenu& menu, std::string& checked)
 {
@@ -55,9 +55,9 @@ protected:
         auto* button = new CGUIImageParamDropDownList(&param, &Timers());
         for (int s = 0; s <= 4; ++s)
             button->SetImage(s, WidgetTest::SolidImage(40, 20, WidgetTest::FrameColour(1, s)), nullptr);
-        return Add(button, kX, kY);
+        return Add(button, kMenuX, kMenuY);
     }
-    static void Over() { MoveTo(kX + 20, kY + 10); }
+    static void Over() { MoveTo(kMenuX + 20, kMenuY + 10); }
 
     CCaptureParam param;
 };

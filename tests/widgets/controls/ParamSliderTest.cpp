@@ -12,8 +12,8 @@ using DataModel::Objects::CCaptureParam;
 
 namespace {
 
-constexpr int kX = 10;
-constexpr int kY = 20;
+constexpr int kSliderX = 10;
+constexpr int kSliderY = 20;
 
 class ParamSliderTest : public WidgetTest::ControlsFixture
 {
@@ -39,10 +39,10 @@ protected:
                                          nullptr);
         }
         slider->FitToImages();
-        return Add(slider, kX, kY);
+        return Add(slider, kSliderX, kSliderY);
     }
     // A point of the slider, in its own coordinates.
-    static void At(int x, int y) { MoveTo(kX + x, kY + y); }
+    static void At(int x, int y) { MoveTo(kSliderX + x, kSliderY + y); }
 
     CCaptureParam param;
 };
@@ -62,7 +62,7 @@ TEST_F(ParamSliderTest, APressOnTheTrackJumpsAndTheDragContinuesFromThere)
     EXPECT_NEAR(param.GetValue(), 0.3, 1e-12);
     Save("image-slider-jumped.png");
     // The thumb is drawn under the mouse.
-    EXPECT_EQ(Pixel(kX + 31, kY + 8), 0xFAFAFAu);
+    EXPECT_EQ(Pixel(kSliderX + 31, kSliderY + 8), 0xFAFAFAu);
     At(10 + 21 + 7, 30);
     EXPECT_NEAR(param.GetValue(), 0.4, 1e-12);
     // Shift: a tenth as far for the same travel, without a jump.

@@ -10,7 +10,6 @@ using namespace Tessik;
 namespace Inject = Tessik::Win::Injector;
 using DataModel::GUIWidgets::CParamScratchPad;
 using DataModel::Objects::CCaptureParam;
-using WidgetTest::CaptureLog;
 
 namespace {
 
@@ -68,8 +67,8 @@ TEST_F(ScratchPadTest, DragsMoveXAndYByTheirTravelOverThePixelRanges)
 {
     MakePad();
     x.SetValue(0);
-    CaptureLog xCaptures(x);
-    CaptureLog yCaptures(y);
+    WidgetTest::CaptureLog xCaptures(x);
+    WidgetTest::CaptureLog yCaptures(y);
     OverPad();
     Press();
     EXPECT_TRUE(pad->GetState().IsPushed());
@@ -105,7 +104,7 @@ TEST_F(ScratchPadTest, DragsMoveXAndYByTheirTravelOverThePixelRanges)
 TEST_F(ScratchPadTest, ShiftMidDragReanchorsWithoutAJump)
 {
     MakePad();
-    CaptureLog captures(x);
+    WidgetTest::CaptureLog captures(x);
     OverPad();
     Press();
     OverPad(8, -4);
@@ -170,7 +169,7 @@ TEST_F(ScratchPadTest, PlusMinusStepZAlongItsValueAndDResetsAll)
 {
     MakePad();
     pad->SetFocus(true);
-    CaptureLog typed(z);
+    WidgetTest::CaptureLog typed(z);
     Inject::TypeText("+");
     EXPECT_EQ(z.GetValue(), 5);
     // A character has no release of its own: its gesture ends with it.
@@ -182,8 +181,8 @@ TEST_F(ScratchPadTest, PlusMinusStepZAlongItsValueAndDResetsAll)
     EXPECT_EQ(z.GetValue(), 5);
     EXPECT_DOUBLE_EQ(x.GetValue(), 0.5);
 
-    CaptureLog xCaptures(x);
-    CaptureLog zCaptures(z);
+    WidgetTest::CaptureLog xCaptures(x);
+    WidgetTest::CaptureLog zCaptures(z);
     Inject::TypeText("D");
     EXPECT_DOUBLE_EQ(x.GetValue(), 0.1);
     EXPECT_DOUBLE_EQ(y.GetValue(), 0.2);
@@ -203,8 +202,8 @@ TEST_F(ScratchPadTest, KeyGesturesEndAtTheReleaseOrTheFocusLossAndLeaveADragOpen
 {
     MakePad();
     pad->SetFocus(true);
-    CaptureLog xCaptures(x);
-    CaptureLog yCaptures(y);
+    WidgetTest::CaptureLog xCaptures(x);
+    WidgetTest::CaptureLog yCaptures(y);
     Inject::PressKey(Win::VK_RIGHT);
     Inject::PressKey(Win::VK_RIGHT);
     Inject::PressKey(Win::VK_UP);
@@ -235,7 +234,7 @@ TEST_F(ScratchPadTest, KeyGesturesEndAtTheReleaseOrTheFocusLossAndLeaveADragOpen
 TEST_F(ScratchPadTest, AWheelBurstOnZFormsOneCaptureEndingOnTheClock)
 {
     MakePad();
-    CaptureLog captures(z);
+    WidgetTest::CaptureLog captures(z);
     OverPad();
     Inject::TurnWheel(1); // 0 ms
     RunFor(70);
@@ -267,8 +266,8 @@ TEST_F(ScratchPadTest, AWheelBurstOnZFormsOneCaptureEndingOnTheClock)
 TEST_F(ScratchPadTest, APadDestroyedMidGestureEndsItsCapturesAndItsTimer)
 {
     MakePad();
-    CaptureLog zCaptures(z);
-    CaptureLog xCaptures(x);
+    WidgetTest::CaptureLog zCaptures(z);
+    WidgetTest::CaptureLog xCaptures(x);
     OverPad();
     Press();
     OverPad(5, 5);
@@ -287,8 +286,8 @@ TEST_F(ScratchPadTest, APadDestroyedMidGestureEndsItsCapturesAndItsTimer)
 TEST_F(ScratchPadTest, ResetPressAndRightButtonResetAllThree)
 {
     MakePad();
-    CaptureLog xCaptures(x);
-    CaptureLog zCaptures(z);
+    WidgetTest::CaptureLog xCaptures(x);
+    WidgetTest::CaptureLog zCaptures(z);
     pad->GetMouseControl().SetResetModifierKey(GUI::kKeyControl);
     OverPad();
     Inject::PressKey(Win::VK_CONTROL);
