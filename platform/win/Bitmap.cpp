@@ -129,6 +129,54 @@ void WritePixel(BitmapObject& bitmap, int x, int y, std::uint32_t argb, unsigned
     }
 }
 
+// The nearest table entry of the last colour written, which runs of one colour reuse.
+struct CColourCache {
+    explicit CColourCache(const std::vector<RGBQUAD>& colours)
+    {
+        if (!colours.empty())
+            index = NearestColour(colours, colour);
+    }
+    unsigned index = 0;
+    std::uint32_t colour = 0xFFFFFFFF;
+};
+
+// Pixels [from, to) of an image row as ARGB32 into out (indexed by x); the common depths without a call a pixel.
+void ReadRow(BitmapObject& bitmap, int y, int from, int to, std::uint32_t* out)
+{
+    const std::uint8_t* row = bitmap.Row(y);
+    if (bitmap.bitsPerPixel == 24) {
+        for (int x = from; x < to; ++x) {
+            const std::uint8_t* p = row + 3 * x;
+            out[x] = Opaque(p[2], p[1], p[0]);
+        }
+    } else if (bitmap.bitsPerPixel == 32) {
+        std::memcpy(out + from, row + 4 * from, 4u * static_cast<std::size_t>(to - from));
+    } else {
+        for (int x = from; x < to; ++x)
+            out[x] = ReadPixel(bitmap, x, y);
+    }
+}
+
+// ARGB32 pixels [from, to) of in (indexed by x) into an image row.
+void WriteRow(BitmapObject& bitmap, int y, int from, int to, const std::uint32_t* in, CColourCache& cache)
+{
+    std::uint8_t* row = bitmap.Row(y);
+    if (bitmap.bitsPerPixel == 24) {
+        for (int x = from; x < to; ++x) {
+            std::uint8_t* p = row + 3 * x;
+            const std::uint32_t v = in[x];
+            p[0] = static_cast<std::uint8_t>(v);
+            p[1] = static_cast<std::uint8_t>(v >> 8);
+            p[2] = static_cast<std::uint8_t>(v >> 16);
+        }
+    } else if (bitmap.bitsPerPixel == 32) {
+        std::memcpy(row + 4 * from, in + from, 4u * static_cast<std::size_t>(to - from));
+    } else {
+        for (int x = from; x < to; ++x)
+            WritePixel(bitmap, x, y, in[x], &cache.index, &cache.colour);
+    }
+}
+
 std::uint32_t* SurfaceRow(cairo_surface_t* surface, int y)
 {
     return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
@@ -352,25 +400,54 @@ BitmapObject::~BitmapObject()
 void BitmapObject::Pull()
 {
     cairo_surface_flush(surface);
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = SurfaceRow(surface, y);
-        for (int x = 0; x < width; ++x)
-            row[x] = ReadPixel(*this, x, y);
+    const bool first = !m_syncedMemory;
+    if (first) {
+        m_syncedMemory.reset(new std::uint8_t[static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)]);
+        m_syncedSurface.reset(new std::uint32_t[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)]);
     }
-    cairo_surface_mark_dirty(surface);
+    const std::size_t rowBytes = static_cast<std::size_t>(RowBytes(width, bitsPerPixel, 1));
+    bool changed = false;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = Row(y);
+        std::uint8_t* synced = (m_syncedMemory.get() + static_cast<std::ptrdiff_t>(y) * stride);
+        if (!first && std::memcmp(row, synced, rowBytes) == 0)
+            continue;
+        std::uint32_t* pixels = SurfaceRow(surface, y);
+        ReadRow(*this, y, 0, width, pixels);
+        std::memcpy(synced, row, rowBytes);
+        std::memcpy(m_syncedSurface.get() + static_cast<std::ptrdiff_t>(y) * width, pixels, 4u * static_cast<std::size_t>(width));
+        changed = true;
+    }
+    if (changed)
+        cairo_surface_mark_dirty(surface);
 }
 
-void BitmapObject::Push()
+void BitmapObject::Push(const pixman_region32_t* area)
 {
     cairo_surface_flush(surface);
-    unsigned index = 0;
-    std::uint32_t colour = 0xFFFFFFFF;
-    if (!colours.empty())
-        index = NearestColour(colours, colour);
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = SurfaceRow(surface, y);
-        for (int x = 0; x < width; ++x)
-            WritePixel(*this, x, y, row[x], &index, &colour);
+    CColourCache cache(colours);
+    for (RECT r : RegionRects(area)) {
+        r.left = std::max<LONG>(r.left, 0);
+        r.top = std::max<LONG>(r.top, 0);
+        r.right = std::min<LONG>(r.right, width);
+        r.bottom = std::min<LONG>(r.bottom, height);
+        if (r.right <= r.left)
+            continue;
+        const std::size_t pixelBytes = 4u * static_cast<std::size_t>(r.right - r.left);
+        // The bytes of the memory that hold the span's pixels.
+        const int firstByte = r.left * bitsPerPixel / 8;
+        const std::size_t memoryBytes = static_cast<std::size_t>((r.right * bitsPerPixel + 7) / 8 - firstByte);
+        for (int y = r.top; y < r.bottom; ++y) {
+            const std::uint32_t* pixels = SurfaceRow(surface, y);
+            std::uint32_t* synced = m_syncedSurface ? m_syncedSurface.get() + static_cast<std::ptrdiff_t>(y) * width : nullptr;
+            if (synced && std::memcmp(pixels + r.left, synced + r.left, pixelBytes) == 0)
+                continue;
+            WriteRow(*this, y, r.left, r.right, pixels, cache);
+            if (!synced)
+                continue;
+            std::memcpy(synced + r.left, pixels + r.left, pixelBytes);
+            std::memcpy((m_syncedMemory.get() + static_cast<std::ptrdiff_t>(y) * stride) + firstByte, Row(y) + firstByte, memoryBytes);
+        }
     }
 }
 

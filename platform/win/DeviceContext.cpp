@@ -183,8 +183,9 @@ void EndDrawing(DeviceContext& dc)
         return;
     cairo_surface_flush(surface);
     BitmapObject* bitmap = BitmapOf(dc);
+    // Drawing through the DC stays within its clip.
     if (bitmap && bitmap->Converted())
-        bitmap->Push();
+        bitmap->Push(EffectiveClip(dc).get());
 }
 
 FontObject* FontOf(DeviceContext& dc)
