@@ -86,9 +86,9 @@ struct BitmapObject : GdiObject {
     std::uint8_t* Row(int y) { return memory.get() + static_cast<std::size_t>(topDown ? y : height - 1 - y) * stride; }
     bool shadow = false; // the surface is a 32-bit copy of the memory
     bool Converted() const { return shadow; }
-    // DIB pixels into the surface where the memory changed; and the surface's changes within the area (surface
-    // coordinates) back into the memory.
-    void Pull();
+    // The DIB pixels of the area (surface coordinates) into the surface where the memory changed; and the
+    // surface's changes within the area back into the memory.
+    void Pull(const pixman_region32_t* area);
     void Push(const pixman_region32_t* area);
 
 private:
@@ -172,7 +172,9 @@ PixRegion EffectiveClip(DeviceContext& dc);
 // A cairo context in the DC's logical coordinates, clipped to the effective clip; null without a surface.
 cairo_t* CreateContext(DeviceContext& dc);
 // Around every drawing on a DC's surface.
+// Before drawing on the DC's target within its clip, or reading the area (surface coordinates) of it.
 void BeginDrawing(DeviceContext& dc);
+void BeginDrawing(DeviceContext& dc, const RECT& area);
 void EndDrawing(DeviceContext& dc);
 
 // A solid brush's colour; false for a null brush or a bad handle. Accepts COLOR_* + 1.
