@@ -11,7 +11,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Tessik::Graphics {
@@ -120,6 +123,62 @@ cairo_matrix_t FullTransform(cairo_t* context)
         cairo_matrix_multiply(&m, &m, &device);
     }
     return m;
+}
+
+// The face fontconfig gives a family, weight and slant, resolved once: resolving costs more than drawing a label,
+// and a new face for every text would leave cairo's glyphs of the last one unused. Fonts the application adds or
+// removes can change the answers, so the faces are resolved anew after that.
+cairo_font_face_t* ResolvedFace(const std::string& family, int weight, int slant)
+{
+    struct CFaces
+    {
+        std::mutex mutex;
+        std::map<std::tuple<std::string, int, int>, cairo_font_face_t*> faces;
+        FcConfig* config = nullptr;
+        int applicationFonts = 0;
+        void Clear()
+        {
+            for (auto& entry : faces)
+                cairo_font_face_destroy(entry.second);
+            faces.clear();
+        }
+        ~CFaces() { Clear(); }
+    };
+    static CFaces cache;
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    FcConfig* config = FcConfigGetCurrent();
+    FcFontSet* added = FcConfigGetFonts(config, FcSetApplication);
+    const int applicationFonts = added != nullptr ? added->nfont : 0;
+    // A bound for skins that name many families.
+    if (config != cache.config || applicationFonts != cache.applicationFonts || cache.faces.size() >= 64)
+    {
+        cache.Clear();
+        cache.config = config;
+        cache.applicationFonts = applicationFonts;
+    }
+    const auto key = std::make_tuple(family, weight, slant);
+    if (auto it = cache.faces.find(key); it != cache.faces.end())
+        return it->second;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+    FcPatternAddInteger(pattern, FC_SLANT, slant);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr)
+        return nullptr;
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
+    FcPatternDestroy(match);
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_font_face_destroy(face);
+        return nullptr;
+    }
+    cache.faces.emplace(key, face);
+    return face;
 }
 
 } // namespace
@@ -331,26 +390,11 @@ void SelectGdiFont(cairo_t* context, Win::HFONT font)
             family += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
                        static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
     }
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, logfont.lfWeight > 400 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, logfont.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr)
+    cairo_font_face_t* face = ResolvedFace(family, logfont.lfWeight > 400 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
+                                           logfont.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (face == nullptr)
         return;
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
-    FcPatternDestroy(match);
-    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS)
-    {
-        cairo_font_face_destroy(face);
-        return;
-    }
     cairo_set_font_face(context, face);
-    cairo_font_face_destroy(face);
     const double height = GetFontCharacterHeight(font, GetContextDC(context));
     if (height > 0)
         cairo_set_font_size(context, height);

@@ -129,6 +129,54 @@ void WritePixel(BitmapObject& bitmap, int x, int y, std::uint32_t argb, unsigned
     }
 }
 
+// The nearest table entry of the last colour written, which runs of one colour reuse.
+struct CColourCache {
+    explicit CColourCache(const std::vector<RGBQUAD>& colours)
+    {
+        if (!colours.empty())
+            index = NearestColour(colours, colour);
+    }
+    unsigned index = 0;
+    std::uint32_t colour = 0xFFFFFFFF;
+};
+
+// Pixels [from, to) of an image row as ARGB32 into out (indexed by x); the common depths without a call a pixel.
+void ReadRow(BitmapObject& bitmap, int y, int from, int to, std::uint32_t* out)
+{
+    const std::uint8_t* row = bitmap.Row(y);
+    if (bitmap.bitsPerPixel == 24) {
+        for (int x = from; x < to; ++x) {
+            const std::uint8_t* p = row + 3 * x;
+            out[x] = Opaque(p[2], p[1], p[0]);
+        }
+    } else if (bitmap.bitsPerPixel == 32) {
+        std::memcpy(out + from, row + 4 * from, 4u * static_cast<std::size_t>(to - from));
+    } else {
+        for (int x = from; x < to; ++x)
+            out[x] = ReadPixel(bitmap, x, y);
+    }
+}
+
+// ARGB32 pixels [from, to) of in (indexed by x) into an image row.
+void WriteRow(BitmapObject& bitmap, int y, int from, int to, const std::uint32_t* in, CColourCache& cache)
+{
+    std::uint8_t* row = bitmap.Row(y);
+    if (bitmap.bitsPerPixel == 24) {
+        for (int x = from; x < to; ++x) {
+            std::uint8_t* p = row + 3 * x;
+            const std::uint32_t v = in[x];
+            p[0] = static_cast<std::uint8_t>(v);
+            p[1] = static_cast<std::uint8_t>(v >> 8);
+            p[2] = static_cast<std::uint8_t>(v >> 16);
+        }
+    } else if (bitmap.bitsPerPixel == 32) {
+        std::memcpy(row + 4 * from, in + from, 4u * static_cast<std::size_t>(to - from));
+    } else {
+        for (int x = from; x < to; ++x)
+            WritePixel(bitmap, x, y, in[x], &cache.index, &cache.colour);
+    }
+}
+
 std::uint32_t* SurfaceRow(cairo_surface_t* surface, int y)
 {
     return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
@@ -262,21 +310,37 @@ BOOL Blit(HDC destination, int x, int y, int w, int h, HDC source, int sx, int s
     if (!target)
         return TRUE;
     cairo_surface_t* copy = nullptr;
+    cairo_surface_t* from = nullptr;
+    int fromX = 0, fromY = 0;
+    bool inPlace = false;
     if (NeedsSource(rop)) {
-        cairo_surface_t* from = SurfaceOf(*src);
+        from = SurfaceOf(*src);
         if (!from)
             return FALSE;
-        BeginDrawing(*src);
-        copy = CopyRect(from, sx + g.sourceX + src->state.viewport.x + src->origin.x,
-                        sy + g.sourceY + src->state.viewport.y + src->origin.y, g.sourceWidth, g.sourceHeight);
+        fromX = sx + g.sourceX + src->state.viewport.x + src->origin.x;
+        fromY = sy + g.sourceY + src->state.viewport.y + src->origin.y;
+        BeginDrawing(*src, RECT{fromX, fromY, fromX + g.sourceWidth, fromY + g.sourceHeight});
+        // A plain copy from inside another surface reads it where it is: no copy of the source per blit.
+        inPlace = rop == SRCCOPY && from != target && !g.mirrorX && !g.mirrorY && g.width == g.sourceWidth &&
+                  g.height == g.sourceHeight && fromX >= 0 && fromY >= 0 &&
+                  fromX + g.sourceWidth <= cairo_image_surface_get_width(from) &&
+                  fromY + g.sourceHeight <= cairo_image_surface_get_height(from);
+        if (!inPlace)
+            copy = CopyRect(from, fromX, fromY, g.sourceWidth, g.sourceHeight);
     }
     BeginDrawing(*dst);
     cairo_t* cr = CreateContext(*dst);
     cairo_rectangle(cr, g.x, g.y, g.width, g.height);
     switch (rop) {
     case SRCCOPY: {
-        cairo_pattern_t* pattern = SourcePattern(copy, g, dst->state.stretchMode == HALFTONE);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        if (inPlace) {
+            cairo_set_source_surface(cr, from, g.x - fromX, g.y - fromY);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_fill(cr);
+            break;
+        }
+        cairo_pattern_t* pattern = SourcePattern(copy, g, dst->state.stretchMode == HALFTONE);
         cairo_set_source(cr, pattern);
         cairo_fill(cr);
         cairo_pattern_destroy(pattern);
@@ -319,9 +383,9 @@ BOOL Blit(HDC destination, int x, int y, int w, int h, HDC source, int sx, int s
         for (const RECT& r : RegionRects(area.get()))
             for (int py = r.top; py < r.bottom; ++py) {
                 std::uint32_t* row = SurfaceRow(target, py);
-                const std::uint32_t* from = laid ? SurfaceRow(laid, py - top) : nullptr;
+                const std::uint32_t* laidRow = laid ? SurfaceRow(laid, py - top) : nullptr;
                 for (int px = r.left; px < r.right; ++px)
-                    row[px] = Combine(rop, from ? from[px - left] : 0, row[px]);
+                    row[px] = Combine(rop, laidRow ? laidRow[px - left] : 0, row[px]);
             }
         cairo_surface_mark_dirty(target);
         if (laid)
@@ -349,29 +413,75 @@ BitmapObject::~BitmapObject()
         cairo_surface_destroy(surface);
 }
 
-void BitmapObject::Pull()
+// Within the area's spans (clamped to the bitmap) of each row: from the first span to the last.
+template <typename Span>
+void ForEachSpan(const pixman_region32_t* area, int width, int height, Span span)
 {
-    cairo_surface_flush(surface);
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = SurfaceRow(surface, y);
-        for (int x = 0; x < width; ++x)
-            row[x] = ReadPixel(*this, x, y);
+    for (RECT r : RegionRects(area)) {
+        r.left = std::max<LONG>(r.left, 0);
+        r.top = std::max<LONG>(r.top, 0);
+        r.right = std::min<LONG>(r.right, width);
+        r.bottom = std::min<LONG>(r.bottom, height);
+        if (r.right > r.left)
+            for (int y = r.top; y < r.bottom; ++y)
+                span(y, static_cast<int>(r.left), static_cast<int>(r.right));
     }
-    cairo_surface_mark_dirty(surface);
 }
 
-void BitmapObject::Push()
+void BitmapObject::Pull(const pixman_region32_t* area)
 {
     cairo_surface_flush(surface);
-    unsigned index = 0;
-    std::uint32_t colour = 0xFFFFFFFF;
-    if (!colours.empty())
-        index = NearestColour(colours, colour);
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = SurfaceRow(surface, y);
-        for (int x = 0; x < width; ++x)
-            WritePixel(*this, x, y, row[x], &index, &colour);
+    if (!m_syncedMemory) {
+        // The first time the whole of it, whatever the area.
+        m_syncedMemory.reset(new std::uint8_t[static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)]);
+        m_syncedSurface.reset(new std::uint32_t[static_cast<std::size_t>(width) * static_cast<std::size_t>(height)]);
+        for (int y = 0; y < height; ++y) {
+            std::uint32_t* pixels = SurfaceRow(surface, y);
+            ReadRow(*this, y, 0, width, pixels);
+            std::memcpy(m_syncedMemory.get() + static_cast<std::ptrdiff_t>(y) * stride, Row(y), static_cast<std::size_t>(stride));
+            std::memcpy(m_syncedSurface.get() + static_cast<std::ptrdiff_t>(y) * width, pixels, 4u * static_cast<std::size_t>(width));
+        }
+        cairo_surface_mark_dirty(surface);
+        return;
     }
+    bool changed = false;
+    ForEachSpan(area, width, height, [&](int y, int left, int right) {
+        // The bytes of the memory that hold the span's pixels.
+        const int firstByte = left * bitsPerPixel / 8;
+        const std::size_t bytes = static_cast<std::size_t>((right * bitsPerPixel + 7) / 8 - firstByte);
+        const std::uint8_t* row = Row(y) + firstByte;
+        std::uint8_t* synced = m_syncedMemory.get() + static_cast<std::ptrdiff_t>(y) * stride + firstByte;
+        if (std::memcmp(row, synced, bytes) == 0)
+            return;
+        std::uint32_t* pixels = SurfaceRow(surface, y);
+        ReadRow(*this, y, left, right, pixels);
+        std::memcpy(synced, row, bytes);
+        std::memcpy(m_syncedSurface.get() + static_cast<std::ptrdiff_t>(y) * width + left, pixels + left,
+                    4u * static_cast<std::size_t>(right - left));
+        changed = true;
+    });
+    if (changed)
+        cairo_surface_mark_dirty(surface);
+}
+
+void BitmapObject::Push(const pixman_region32_t* area)
+{
+    cairo_surface_flush(surface);
+    CColourCache cache(colours);
+    ForEachSpan(area, width, height, [&](int y, int left, int right) {
+        const std::uint32_t* pixels = SurfaceRow(surface, y);
+        std::uint32_t* synced = m_syncedSurface ? m_syncedSurface.get() + static_cast<std::ptrdiff_t>(y) * width : nullptr;
+        const std::size_t pixelBytes = 4u * static_cast<std::size_t>(right - left);
+        if (synced && std::memcmp(pixels + left, synced + left, pixelBytes) == 0)
+            return;
+        WriteRow(*this, y, left, right, pixels, cache);
+        if (!synced)
+            return;
+        std::memcpy(synced + left, pixels + left, pixelBytes);
+        const int firstByte = left * bitsPerPixel / 8;
+        const std::size_t bytes = static_cast<std::size_t>((right * bitsPerPixel + 7) / 8 - firstByte);
+        std::memcpy(m_syncedMemory.get() + static_cast<std::ptrdiff_t>(y) * stride + firstByte, Row(y) + firstByte, bytes);
+    });
 }
 
 std::unique_ptr<BitmapObject> Detail::MakeBitmap(int width, int height, int bitsPerPixel, bool topDown,
@@ -527,7 +637,7 @@ BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source
         return FALSE;
     if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0)
         return TRUE;
-    BeginDrawing(*src);
+    BeginDrawing(*src, RECT{fx, fy, fx + sourceWidth, fy + sourceHeight});
     cairo_surface_t* copy = CopyRect(from, fx, fy, sourceWidth, sourceHeight);
     if (!(blend.AlphaFormat & AC_SRC_ALPHA)) {
         for (int py = 0; py < sourceHeight; ++py) {

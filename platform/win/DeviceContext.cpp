@@ -164,16 +164,30 @@ cairo_t* CreateContext(DeviceContext& dc)
     return cr;
 }
 
-void BeginDrawing(DeviceContext& dc)
+namespace {
+
+void BeginDrawingArea(DeviceContext& dc, const pixman_region32_t* area)
 {
     cairo_surface_t* surface = SurfaceOf(dc);
     if (!surface)
         return;
     BitmapObject* bitmap = BitmapOf(dc);
     if (bitmap && bitmap->Converted())
-        bitmap->Pull();
+        bitmap->Pull(area);
     else
         cairo_surface_mark_dirty(surface);
+}
+
+} // namespace
+
+void BeginDrawing(DeviceContext& dc)
+{
+    BeginDrawingArea(dc, EffectiveClip(dc).get());
+}
+
+void BeginDrawing(DeviceContext& dc, const RECT& area)
+{
+    BeginDrawingArea(dc, PixRegion(area).get());
 }
 
 void EndDrawing(DeviceContext& dc)
@@ -183,8 +197,9 @@ void EndDrawing(DeviceContext& dc)
         return;
     cairo_surface_flush(surface);
     BitmapObject* bitmap = BitmapOf(dc);
+    // Drawing through the DC stays within its clip.
     if (bitmap && bitmap->Converted())
-        bitmap->Push();
+        bitmap->Push(EffectiveClip(dc).get());
 }
 
 FontObject* FontOf(DeviceContext& dc)

@@ -65,7 +65,8 @@ struct PenObject : GdiObject {
 
 // Pixel memory in a DIB layout (rows aligned to 4 bytes, bottom up unless topDown) and a cairo ARGB32
 // surface over it. 32 bits share the memory; other depths keep a 32-bit copy, converted in BeginDCDrawing
-// and back in EndDCDrawing.
+// and back in EndDCDrawing. Those conversions touch only the rows that changed since the two last matched
+// (and, back, only within the area drawn on): a window-sized buffer costs a paint what it drew, not its size.
 struct BitmapObject : GdiObject {
     BitmapObject() : GdiObject(GdiKind::Bitmap) {}
     ~BitmapObject() override;
@@ -85,9 +86,15 @@ struct BitmapObject : GdiObject {
     std::uint8_t* Row(int y) { return memory.get() + static_cast<std::size_t>(topDown ? y : height - 1 - y) * stride; }
     bool shadow = false; // the surface is a 32-bit copy of the memory
     bool Converted() const { return shadow; }
-    // DIB pixels into the surface, and back.
-    void Pull();
-    void Push();
+    // The DIB pixels of the area (surface coordinates) into the surface where the memory changed; and the
+    // surface's changes within the area back into the memory.
+    void Pull(const pixman_region32_t* area);
+    void Push(const pixman_region32_t* area);
+
+private:
+    // The memory and the surface as they last matched; none until the first Pull.
+    std::unique_ptr<std::uint8_t[]> m_syncedMemory;
+    std::unique_ptr<std::uint32_t[]> m_syncedSurface;
 };
 
 // Creates the bitmap's memory and surface; null for an unsupported depth or size.
@@ -165,7 +172,9 @@ PixRegion EffectiveClip(DeviceContext& dc);
 // A cairo context in the DC's logical coordinates, clipped to the effective clip; null without a surface.
 cairo_t* CreateContext(DeviceContext& dc);
 // Around every drawing on a DC's surface.
+// Before drawing on the DC's target within its clip, or reading the area (surface coordinates) of it.
 void BeginDrawing(DeviceContext& dc);
+void BeginDrawing(DeviceContext& dc, const RECT& area);
 void EndDrawing(DeviceContext& dc);
 
 // A solid brush's colour; false for a null brush or a bad handle. Accepts COLOR_* + 1.

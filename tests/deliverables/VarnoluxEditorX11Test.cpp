@@ -1,19 +1,25 @@
 // The stereo plug-in's editor as a host on X11 drives it: the size before open, the skin of the data folder
 // shown inside the host's X window, idle calls at a host's rate, a close and a reopen that does not read the
-// skin again, and the plug-in deleted with its editor open, leaving no X window and no X error.
+// skin again, and the plug-in deleted with its editor open, leaving no X window and no X error; and with its
+// factory skin, fed a 1 kHz tone in real time, the spectrum and the centre frequency the screen shows.
+#include "tools/EditorHost.h"
 #include "tools/VST2Host.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,6 +44,137 @@ std::string TestSkin(int width, int height)
                   "<SKIN width='%d' height='%d' background_color='#%06lX' show_messages='false'/>", width, height,
                   kSkinColour);
     return text;
+}
+
+// A rectangle of the host's window as the screen shows it, one 0xRRGGBB word a pixel.
+struct CPicture
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<unsigned long> pixels;
+    unsigned long At(int px, int py) const { return pixels[static_cast<size_t>((py - y) * width + (px - x))]; }
+};
+
+int Channel(unsigned long pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+
+// Light text on the skin's dark panels: more than half way from the panel to the text colour.
+bool Ink(unsigned long pixel) { return Channel(pixel, 16) + Channel(pixel, 8) + Channel(pixel, 0) > 3 * 0x80; }
+
+bool Near(unsigned long pixel, unsigned long colour, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(Channel(pixel, shift) - Channel(colour, shift)) > tolerance)
+            return false;
+    return true;
+}
+
+// A text's ink as the editor's text font draws it (the tests' one known font answers for "Sans"), cropped to
+// the ink with one blank pixel around it.
+struct CMask
+{
+    int width = 0, height = 0, inked = 0;
+    std::vector<bool> ink;
+};
+
+CMask TextMask(const std::string& text, double pixels)
+{
+    constexpr int kWidth = 160, kHeight = 48;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, pixels);
+    cairo_move_to(cr, 8, 32);
+    cairo_show_text(cr, text.c_str());
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int left = kWidth, right = -1, top = kHeight, bottom = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (data[y * stride + x] >= 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    CMask mask;
+    if (right >= 0) {
+        mask.width = right - left + 3;
+        mask.height = bottom - top + 3;
+        mask.ink.assign(static_cast<size_t>(mask.width * mask.height), false);
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (data[y * stride + x] >= 128) {
+                    mask.ink[static_cast<size_t>((y - top + 1) * mask.width + x - left + 1)] = true;
+                    ++mask.inked;
+                }
+    }
+    cairo_surface_destroy(surface);
+    return mask;
+}
+
+// The fewest pixels that differ between the mask and the picture's ink, over every place in the picture.
+int BestMatch(const CPicture& picture, const CMask& mask)
+{
+    // Ink counts of the picture's top-left rectangles: a place whose ink count is too far off is passed over.
+    const int w = picture.width, h = picture.height;
+    std::vector<int> sums(static_cast<size_t>((w + 1) * (h + 1)), 0);
+    auto sum = [&](int x, int y) -> int& { return sums[static_cast<size_t>(y * (w + 1) + x)]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            sum(x + 1, y + 1) = sum(x, y + 1) + sum(x + 1, y) - sum(x, y) + Ink(picture.pixels[static_cast<size_t>(y * w + x)]);
+    int best = mask.width * mask.height;
+    for (int y = 0; y + mask.height <= h; ++y)
+        for (int x = 0; x + mask.width <= w; ++x) {
+            const int inked = sum(x + mask.width, y + mask.height) - sum(x, y + mask.height) - sum(x + mask.width, y) + sum(x, y);
+            if (std::abs(inked - mask.inked) >= best)
+                continue;
+            int differing = 0;
+            for (int my = 0; my < mask.height && differing < best; ++my)
+                for (int mx = 0; mx < mask.width; ++mx)
+                    differing += Ink(picture.At(picture.x + x + mx, picture.y + y + my)) !=
+                                 mask.ink[static_cast<size_t>(my * mask.width + mx)];
+            best = std::min(best, differing);
+        }
+    return best;
+}
+
+// Where the factory skin lays out the spectrum's curves and the measured values, in the editor's pixels.
+struct CArea
+{
+    int x, y, width, height;
+};
+constexpr CArea kCurves{90, 50, 560, 360};
+constexpr CArea kReadOuts{678, 42, 272, 410};
+// The instant spectra of the two channels.
+constexpr unsigned long kInstantColours[] = {0x4FC3B0, 0xE8A95B};
+// The read-outs' text size, in pixels at 100 %.
+constexpr double kReadOutPixels = 12;
+
+// The column of the highest point of an instant spectrum, the middle of its top when it is flat; -1 if none.
+int PeakColumn(const CPicture& curves)
+{
+    int top = curves.y + curves.height, first = -1, last = -1;
+    for (int x = curves.x; x < curves.x + curves.width; ++x)
+        for (int y = curves.y; y < top + 1 && y < curves.y + curves.height; ++y) {
+            const unsigned long p = curves.At(x, y);
+            if (!Near(p, kInstantColours[0], 48) && !Near(p, kInstantColours[1], 48))
+                continue;
+            if (y < top) {
+                top = y;
+                first = x;
+            }
+            if (y <= top)
+                last = x;
+            break;
+        }
+    return first < 0 ? -1 : (first + last) / 2;
 }
 
 class VarnoluxEditorTest : public ::testing::Test
@@ -128,6 +265,21 @@ protected:
         }
         return false;
     }
+    CPicture Grab(const CArea& area)
+    {
+        XSync(m_display, False);
+        CPicture picture{area.x, area.y, area.width, area.height, {}};
+        XImage* image = XGetImage(m_display, m_parent, area.x, area.y, static_cast<unsigned>(area.width),
+                                  static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return picture;
+        picture.pixels.reserve(static_cast<size_t>(area.width * area.height));
+        for (int y = 0; y < area.height; ++y)
+            for (int x = 0; x < area.width; ++x)
+                picture.pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+        return picture;
+    }
     int ChildWindows()
     {
         XSync(m_display, False);
@@ -200,6 +352,59 @@ TEST_F(VarnoluxEditorTest, WithoutADisplayTheEditorDoesNotOpenAndThePlugInKeepsW
     // With the display back, the editor opens.
     ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
     EXPECT_TRUE(IdleUntil(10, 10, kSkinColour, 75));
+    host.Dispatch(effEditClose);
+    EXPECT_EQ(g_xErrors, 0);
+}
+
+TEST_F(VarnoluxEditorTest, WithTheFactorySkinA1kHzTonePeaksAtTheXOf1kHzAndTheCentreFrequencyReadsIt)
+{
+    // The skins the deliverable carries.
+    const fs::path factory = fs::path(VARNOLUX_STEREO_PLUGIN).parent_path() / "VarnoluxStereo data" / "Skins";
+    fs::copy(factory, SkinPath().parent_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    XResizeWindow(m_display, m_parent, 1000, 660);
+    const auto [width, height] = Rect();
+    ASSERT_GE(width, kReadOuts.x + kReadOuts.width);
+    ASSERT_GE(height, kCurves.y + kCurves.height);
+    int centre = -1;
+    for (int i = 0; i < host.GetEffect()->numParams && centre < 0; ++i)
+        if (host.ParameterName(i).rfind("OUT:Center Freq", 0) == 0)
+            centre = i;
+    ASSERT_GE(centre, 0);
+
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    CRealtimeFeeder feeder;
+    feeder.Start(host, MakeSine(1000.0, 44100.0, 1.0, 2), 44100.0, 512, true);
+    // The frequency axis is logarithmic from 10 Hz to 22 kHz; one bin of the analysis (21.5 Hz at its default
+    // 2048 points) is under 2 pixels at 1 kHz.
+    const int x1kHz = kCurves.x + static_cast<int>(std::lround(kCurves.width * std::log(1000.0 / 10.0) /
+                                                                std::log(22000.0 / 10.0)));
+    int peak = -1;
+    std::string shown;
+    // A host's idle calls at 25 Hz for two seconds of tone, then a look five times a second, for 20 s at most.
+    for (int call = 0; call < 25 * 20; ++call) {
+        host.Dispatch(effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        if (call < 50 || call % 5 != 0)
+            continue;
+        peak = PeakColumn(Grab(kCurves));
+        shown = host.ParameterDisplay(centre);
+        if (std::abs(peak - x1kHz) <= 3 && std::abs(std::atof(shown.c_str()) - 1000.0) <= 21.5)
+            break;
+    }
+    // The read-out as the plug-in words the value, with its unit, once the editor's refresh has shown it.
+    CMask text;
+    int differing = -1;
+    for (int call = 0; call < 10 && (differing < 0 || differing > text.inked / 5); ++call) {
+        host.Dispatch(effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const std::string now = host.ParameterDisplay(centre);
+        text = TextMask(now + " " + host.ParameterLabel(centre), kReadOutPixels);
+        differing = BestMatch(Grab(kReadOuts), text);
+    }
+    feeder.Stop();
+    EXPECT_NEAR(peak, x1kHz, 3) << "the instant spectrum's highest point";
+    EXPECT_NEAR(std::atof(shown.c_str()), 1000.0, 21.5) << shown;
+    EXPECT_LE(differing, text.inked / 5) << "the read-out shows \"" << shown << "\"";
     host.Dispatch(effEditClose);
     EXPECT_EQ(g_xErrors, 0);
 }

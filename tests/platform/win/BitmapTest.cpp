@@ -302,4 +302,74 @@ TEST(Bitmap, DrawingOnAConvertedBitmapReachesItsMemory)
     EXPECT_EQ(picture(), "####\n#r.#\n####\n");
 }
 
+// Drawing and direct writes interleaved, in runs that touch some rows and not others: a 24-bit bitmap (whose
+// surface is a converted copy) holds what a 32-bit one (which shares its memory) holds, in its memory and as
+// its DC and blits show it.
+TEST(Bitmap, AConvertedBitmapKeepsUpWithDrawingAndDirectWrites)
+{
+    constexpr int kWidth = 37, kHeight = 11;
+    void* memory = nullptr;
+    Selected converted(MakeDib(kWidth, kHeight, 24, &memory));
+    auto* bgr = static_cast<std::uint8_t*>(memory);
+    Selected shared(MakeDib(kWidth, -kHeight, 32, &memory));
+    auto* argb = static_cast<std::uint32_t*>(memory);
+    Selected copy(MakeDib(kWidth, -kHeight, 32, &memory));
+    const auto* copied = static_cast<const std::uint32_t*>(memory);
+    const int stride = (kWidth * 3 + 3) / 4 * 4;
+    // Rows of the bottom-up bitmap's memory count from its bottom.
+    auto at24 = [&](int x, int y) { return bgr + (kHeight - 1 - y) * stride + 3 * x; };
+    auto rgb24 = [&](int x, int y) {
+        const std::uint8_t* p = at24(x, y);
+        return static_cast<std::uint32_t>(p[2] << 16 | p[1] << 8 | p[0]);
+    };
+    FillAll(converted.dc, kWidth, kHeight, RGB(255, 255, 255));
+    FillAll(shared.dc, kWidth, kHeight, RGB(255, 255, 255));
+    unsigned seed = 12345;
+    auto next = [&](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % range);
+    };
+    for (int step = 0; step < 60; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        const COLORREF colour = RGB(next(256), next(256), next(256));
+        const int x = next(kWidth), y = next(kHeight);
+        switch (step % 4) {
+        case 0: { // a fill inside a clip
+            const int w = 1 + next(kWidth), h = 1 + next(3);
+            for (HDC dc : {converted.dc, shared.dc}) {
+                const int saved = SaveDC(dc);
+                IntersectClipRect(dc, x, y, x + w / 2 + 1, y + h);
+                HBRUSH brush = CreateSolidBrush(colour);
+                const RECT r{x - 2, y, x + w, y + h};
+                FillRect(dc, &r, brush);
+                DeleteObject(brush);
+                RestoreDC(dc, saved);
+            }
+            break;
+        }
+        case 1: // straight into memory
+        case 2: {
+            std::uint8_t* p = at24(x, y);
+            p[0] = GetBValue(colour);
+            p[1] = GetGValue(colour);
+            p[2] = GetRValue(colour);
+            argb[y * kWidth + x] = 0xFF000000u | GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+            break;
+        }
+        default:
+            SetPixel(converted.dc, x, y, colour);
+            SetPixel(shared.dc, x, y, colour);
+            break;
+        }
+        ASSERT_EQ(GetPixel(converted.dc, x, y), GetPixel(shared.dc, x, y));
+        ASSERT_TRUE(BitBlt(copy.dc, 0, 0, kWidth, kHeight, converted.dc, 0, 0, SRCCOPY));
+        for (int py = 0; py < kHeight; ++py)
+            for (int px = 0; px < kWidth; ++px) {
+                const std::uint32_t expected = argb[py * kWidth + px] & 0xFFFFFF;
+                ASSERT_EQ(rgb24(px, py), expected) << "memory at " << px << ", " << py;
+                ASSERT_EQ(copied[py * kWidth + px] & 0xFFFFFF, expected) << "blitted at " << px << ", " << py;
+            }
+    }
+}
+
 } // namespace
