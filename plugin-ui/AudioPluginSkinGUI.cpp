@@ -571,9 +571,11 @@ void CAudioPluginSkinGUI::OnReloadPosted()
 
 void CAudioPluginSkinGUI::SetModified(bool modified)
 {
-    CStateWrite write(*this);
+    // Only a change writes the state copies again: every edit of the skin sets the flag.
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (modified == m_modified)
         return;
+    CStateWrite write(*this);
     m_modified = modified;
     m_modifiedChangedEvent.Notify();
     m_actionsChangedEvent.Notify();
