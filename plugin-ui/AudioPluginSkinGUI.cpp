@@ -253,6 +253,8 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
     CStateWrite write(*this);
     if (m_skin != nullptr) {
         DestroySkinWindow();
+        // Also when the window went without us: the copies' timer runs on the skin widget.
+        StopStateCopies();
         m_skin->GetModelEvent().RemoveListener(&m_modelChangedCommand);
         // The skin's state stays for the next skin widget.
         m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
@@ -368,12 +370,7 @@ void CAudioPluginSkinGUI::DestroySkinWindow()
 {
     if (m_skin == nullptr || !m_skin->IsCreated())
         return;
-    {
-        // From now on other threads write the state under the editor's lock.
-        std::lock_guard<std::mutex> copies(m_copyLock);
-        m_stateCopyAdapter.reset();
-        m_windowThread.store(std::thread::id());
-    }
+    StopStateCopies();
     m_skin->GetSizeChangedEvent().RemoveListener(&m_sizeCommand);
     if (m_periodicRunning)
         m_skin->GetTimerProvider().StopTimer(m_connections.GetPeriodicCommand(), false);
@@ -417,6 +414,14 @@ void* CAudioPluginSkinGUI::GetWindow() const
 bool CAudioPluginSkinGUI::IsWindowThread() const
 {
     return m_skin != nullptr && m_skin->IsCreated() && m_skin->GetThreadInvoker().IsInvokerThread();
+}
+
+void CAudioPluginSkinGUI::StopStateCopies()
+{
+    // From now on other threads write the state under the editor's lock.
+    std::lock_guard<std::mutex> copies(m_copyLock);
+    m_stateCopyAdapter.reset();
+    m_windowThread.store(std::thread::id());
 }
 
 bool CAudioPluginSkinGUI::IsForeignToWindow() const

@@ -278,6 +278,7 @@ private:
     // Under the lock: the state copies again, on the window's thread (posted there from another thread).
     void RefreshStateCopies();
     void OnStateCopyDue();
+    void StopStateCopies();
     // From the copy of the stream's context (the context-free one until the window's thread keeps that one).
     bool WriteStateCopy(Serialization::IWriteDataStream& stream) const;
     // Reads the state into a snapshot (nothing changes here).
