@@ -20,6 +20,7 @@
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/model/SkinModelFactory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -50,6 +51,16 @@ bool IsPresetContext(const Serialization::IWriteDataStream& stream)
     const Containers::IConstNamedAttributes* attributes = stream.GetAttributes();
     return attributes != nullptr && attributes->IsValueEqual("ApplicativeContext", "Preset");
 }
+
+std::string ContextOf(const Serialization::IWriteDataStream& stream)
+{
+    const Containers::IConstNamedAttributes* attributes = stream.GetAttributes();
+    const char* context = attributes != nullptr ? attributes->GetValue("ApplicativeContext") : nullptr;
+    return context != nullptr ? context : "";
+}
+
+// More contexts than the plug-in and its skins use are not kept.
+constexpr std::size_t kMaxStateCopies = 8;
 
 // Replaces the first occurrence of what at the start of text; false when text does not start with it.
 bool ReplacePrefix(std::string& text, const char* what, const char* with)
@@ -148,23 +159,53 @@ private:
     std::unique_ptr<CStateSnapshot> m_snapshot;
 };
 
-class CAudioPluginSkinGUI::CReloadCommand : public virtual Core::ICommand
+// A member call posted to the window's thread; nothing once the editor is gone.
+class CAudioPluginSkinGUI::CPostedCall : public virtual Core::ICommand
 {
 public:
-    explicit CReloadCommand(std::shared_ptr<CAliveToken> token) : m_token(std::move(token)) {}
+    CPostedCall(std::shared_ptr<CAliveToken> token, void (CAudioPluginSkinGUI::*call)())
+        : m_token(std::move(token)), m_call(call)
+    {
+    }
     void Execute() override
     {
         if (m_token->gui != nullptr)
-            m_token->gui->OnReloadPosted();
+            (m_token->gui->*m_call)();
     }
 
 private:
     std::shared_ptr<CAliveToken> m_token;
+    void (CAudioPluginSkinGUI::*m_call)();
 };
+
+// The GUI state as written for one context.
+struct CAudioPluginSkinGUI::CStateCopy
+{
+    explicit CStateCopy(const std::string& name) : context(name)
+    {
+        if (!context.empty())
+            attributes.SetValue("ApplicativeContext", context.c_str());
+    }
+    std::string context;
+    Containers::CNamedAttributes attributes;
+    std::unique_ptr<Serialization::CMemDataObject> state = std::make_unique<Serialization::CMemDataObject>(&attributes);
+};
+
+CAudioPluginSkinGUI::CStateWrite::CStateWrite(CAudioPluginSkinGUI& gui) : m_lock(gui.m_lock), m_gui(gui)
+{
+    ++m_gui.m_writeDepth;
+}
+
+CAudioPluginSkinGUI::CStateWrite::~CStateWrite()
+{
+    if (--m_gui.m_writeDepth == 0)
+        m_gui.RefreshStateCopies();
+}
 
 CAudioPluginSkinGUI::CAudioPluginSkinGUI() : m_alive(std::make_shared<CAliveToken>())
 {
     m_alive->gui = this;
+    m_stateCopies.push_back(std::make_unique<CStateCopy>(""));
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
@@ -209,9 +250,11 @@ void CAudioPluginSkinGUI::EnsureSkinWidget()
 
 void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CStateWrite write(*this);
     if (m_skin != nullptr) {
         DestroySkinWindow();
+        // Also when the window went without us: the copies' timer runs on the skin widget.
+        StopStateCopies();
         m_skin->GetModelEvent().RemoveListener(&m_modelChangedCommand);
         // The skin's state stays for the next skin widget.
         m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
@@ -275,7 +318,7 @@ bool CAudioPluginSkinGUI::IsTrustedSkinPath(const char* path) const
 
 bool CAudioPluginSkinGUI::Open(void* parentWindow)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CStateWrite write(*this);
     if (parentWindow == nullptr)
         return false;
     EnsureSkinWidget();
@@ -317,6 +360,9 @@ bool CAudioPluginSkinGUI::CreateSkinWindow(void* parent)
     }
     if (IConnectNotify* notify = m_connections.GetConnectNotify())
         notify->SetGUIConnected(true);
+    std::lock_guard<std::mutex> copies(m_copyLock);
+    m_stateCopyAdapter = std::make_unique<System::CTimerCommandAdapter>(&m_skin->GetTimerProvider(),
+                                                                        &m_stateCopyCommand, false);
     return true;
 }
 
@@ -324,6 +370,7 @@ void CAudioPluginSkinGUI::DestroySkinWindow()
 {
     if (m_skin == nullptr || !m_skin->IsCreated())
         return;
+    StopStateCopies();
     m_skin->GetSizeChangedEvent().RemoveListener(&m_sizeCommand);
     if (m_periodicRunning)
         m_skin->GetTimerProvider().StopTimer(m_connections.GetPeriodicCommand(), false);
@@ -338,7 +385,7 @@ void CAudioPluginSkinGUI::DestroySkinWindow()
 
 void CAudioPluginSkinGUI::Close()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CStateWrite write(*this);
     DestroySkinWindow();
     m_parentWindow = nullptr;
     m_sizeChangePending = false;
@@ -367,6 +414,20 @@ void* CAudioPluginSkinGUI::GetWindow() const
 bool CAudioPluginSkinGUI::IsWindowThread() const
 {
     return m_skin != nullptr && m_skin->IsCreated() && m_skin->GetThreadInvoker().IsInvokerThread();
+}
+
+void CAudioPluginSkinGUI::StopStateCopies()
+{
+    // From now on other threads write the state under the editor's lock.
+    std::lock_guard<std::mutex> copies(m_copyLock);
+    m_stateCopyAdapter.reset();
+    m_windowThread.store(std::thread::id());
+}
+
+bool CAudioPluginSkinGUI::IsForeignToWindow() const
+{
+    const std::thread::id owner = m_windowThread.load();
+    return owner != std::thread::id() && owner != std::this_thread::get_id();
 }
 
 int CAudioPluginSkinGUI::ShowError(const char* text)
@@ -405,6 +466,7 @@ bool CAudioPluginSkinGUI::LoadSkin(void* parent)
 
 bool CAudioPluginSkinGUI::LoadSkinWithFallback()
 {
+    CStateWrite write(*this);
     // Nothing to load into before the first Open.
     if (m_skin == nullptr)
         return false;
@@ -474,7 +536,7 @@ void CAudioPluginSkinGUI::OnSkinSizeChanged()
 
 bool CAudioPluginSkinGUI::SetScaleFactor(double factor)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CStateWrite write(*this);
     if (factor != m_scaleFactor) {
         m_scaleFactor = factor;
         RequestReload();
@@ -484,7 +546,7 @@ bool CAudioPluginSkinGUI::SetScaleFactor(double factor)
 
 void CAudioPluginSkinGUI::SetSkinFile(const char* path)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CStateWrite write(*this);
     System::CFilePath normalised(path != nullptr ? path : "");
     normalised.Normalize();
     if (m_skinFile == Core::CCharString(normalised.GetPath()))
@@ -498,12 +560,12 @@ void CAudioPluginSkinGUI::RequestReload()
 {
     if (m_reloadPosted || m_skin == nullptr || !m_skin->IsCreated())
         return;
-    m_reloadPosted = m_skin->GetThreadInvoker().InvokeAsync(new CReloadCommand(m_alive), true);
+    m_reloadPosted = m_skin->GetThreadInvoker().InvokeAsync(new CPostedCall(m_alive, &CAudioPluginSkinGUI::OnReloadPosted), true);
 }
 
 void CAudioPluginSkinGUI::OnReloadPosted()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CStateWrite write(*this);
     if (!m_reloadPosted)
         return;
     m_reloadPosted = false;
@@ -514,8 +576,11 @@ void CAudioPluginSkinGUI::OnReloadPosted()
 
 void CAudioPluginSkinGUI::SetModified(bool modified)
 {
+    // Only a change writes the state copies again: every edit of the skin sets the flag.
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (modified == m_modified)
         return;
+    CStateWrite write(*this);
     m_modified = modified;
     m_modifiedChangedEvent.Notify();
     m_actionsChangedEvent.Notify();
@@ -535,6 +600,10 @@ void CAudioPluginSkinGUI::OnSkinModelChanged()
     if (m_skin != nullptr && m_skin->GetSkinData().IsCaptured() && !m_stateLoading && !m_presetLoading &&
         (history == nullptr || !history->IsApplyingState()))
         SetModified(true);
+    // The skin's own values are in the state too.
+    std::lock_guard<std::mutex> copies(m_copyLock);
+    if (m_stateCopyAdapter != nullptr)
+        m_stateCopyAdapter->Execute();
 }
 
 void CAudioPluginSkinGUI::BeginStateLoad()
@@ -687,9 +756,80 @@ bool CAudioPluginSkinGUI::SavePresetAs()
 
 bool CAudioPluginSkinGUI::Serialize(Serialization::IWriteDataStream& stream) const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    WriteState(stream);
-    return true;
+    // The skin widget and the members belong to the window's thread while it lives: another thread gets
+    // the copy and never waits for that thread, which may be in a dialog or waiting for the caller.
+    if (!IsForeignToWindow()) {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (!IsForeignToWindow()) {
+            WriteState(stream);
+            return true;
+        }
+    }
+    return WriteStateCopy(stream);
+}
+
+bool CAudioPluginSkinGUI::WriteStateCopy(Serialization::IWriteDataStream& stream) const
+{
+    const std::string context = ContextOf(stream);
+    std::lock_guard<std::mutex> copies(m_copyLock);
+    const CStateCopy* copy = m_stateCopies.front().get();
+    bool kept = false;
+    for (const auto& candidate : m_stateCopies) {
+        if (candidate->context == context) {
+            copy = candidate.get();
+            kept = true;
+        }
+    }
+    if (!kept && m_stateCopies.size() + m_wantedContexts.size() < kMaxStateCopies &&
+        std::find(m_wantedContexts.begin(), m_wantedContexts.end(), context) == m_wantedContexts.end()) {
+        m_wantedContexts.push_back(context);
+        if (m_stateCopyAdapter != nullptr)
+            m_stateCopyAdapter->Execute();
+    }
+    return copy->state->WriteValuesTo(stream);
+}
+
+void CAudioPluginSkinGUI::OnStateCopyDue()
+{
+    CStateWrite write(*this);
+}
+
+void CAudioPluginSkinGUI::RefreshStateCopies()
+{
+    if (m_skin == nullptr || !m_skin->IsCreated())
+        return;
+    if (!m_skin->GetThreadInvoker().IsInvokerThread()) {
+        m_skin->GetThreadInvoker().InvokeAsync(new CPostedCall(m_alive, &CAudioPluginSkinGUI::OnStateCopyDue), true);
+        return;
+    }
+    std::vector<std::string> wanted;
+    {
+        std::lock_guard<std::mutex> copies(m_copyLock);
+        wanted.swap(m_wantedContexts);
+    }
+    // Only this thread adds copies, so they are read here without the copies' lock.
+    std::vector<std::unique_ptr<CStateCopy>> added;
+    for (const std::string& context : wanted)
+        added.push_back(std::make_unique<CStateCopy>(context));
+    std::vector<std::unique_ptr<Serialization::CMemDataObject>> written;
+    const auto write = [&](const CStateCopy& copy) {
+        auto state = std::make_unique<Serialization::CMemDataObject>(&copy.attributes);
+        WriteState(*state);
+        written.push_back(std::move(state));
+    };
+    // The context-free copy last: the skin keeps the values of the last state written for its next load.
+    for (const auto& copy : added)
+        write(*copy);
+    for (std::size_t i = m_stateCopies.size(); i-- > 0;)
+        write(*m_stateCopies[i]);
+    std::lock_guard<std::mutex> copies(m_copyLock);
+    for (std::size_t i = 0; i < added.size(); ++i)
+        added[i]->state = std::move(written[i]);
+    for (std::size_t i = m_stateCopies.size(); i-- > 0;)
+        m_stateCopies[i]->state = std::move(written[added.size() + (m_stateCopies.size() - 1 - i)]);
+    for (auto& copy : added)
+        m_stateCopies.push_back(std::move(copy));
+    m_windowThread.store(std::this_thread::get_id());
 }
 
 void CAudioPluginSkinGUI::WriteState(Serialization::IWriteDataStream& stream) const
@@ -760,7 +900,7 @@ void CAudioPluginSkinGUI::ReadState(Serialization::IReadDataStream& stream, CSta
 
 bool CAudioPluginSkinGUI::DeSerialize(Serialization::IReadDataStream& stream)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CStateWrite write(*this);
     auto snapshot = std::make_unique<CStateSnapshot>();
     ReadState(stream, *snapshot);
     if (m_skin == nullptr || !m_skin->IsCreated() || IsWindowThread()) {
@@ -775,7 +915,7 @@ bool CAudioPluginSkinGUI::DeSerialize(Serialization::IReadDataStream& stream)
 
 void CAudioPluginSkinGUI::ApplySnapshot(CStateSnapshot& snapshot)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CStateWrite write(*this);
     const bool reload = m_skin != nullptr && m_skin->IsCreated() &&
                         (snapshot.useGlobalSkin != m_useGlobalSkin || snapshot.skinFile != m_skinFile ||
                          snapshot.zoom != m_zoom);

@@ -15,9 +15,11 @@
 #include "serialization/DataStream.h"
 #include "serialization/MemDataObject.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Tessik::DataModel::Objects {
@@ -90,7 +92,8 @@ public:
     void SetSkinFile(const char* path);
 
     // The GUI state: which skin, the zoom, the modified flag and the skin's own state. Read from a thread
-    // other than the window's, it is applied on the window's thread.
+    // other than the window's, it is applied on the window's thread; written from such a thread while the
+    // window lives, it is the copy the window's thread keeps (see CStateWrite).
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
@@ -210,8 +213,23 @@ private:
     struct CBuiltIns;
     class CSettingsHost;
     class CApplyStateCommand;
-    class CReloadCommand;
+    class CPostedCall;
     class CUndoStateCommand;
+    struct CStateCopy;
+    // Holds the editor's lock for a change of the GUI state. When the outermost one ends on the window's
+    // thread, the copy of the state that other threads serialise is written again.
+    class CStateWrite
+    {
+    public:
+        explicit CStateWrite(CAudioPluginSkinGUI& gui);
+        CStateWrite(const CStateWrite&) = delete;
+        CStateWrite& operator=(const CStateWrite&) = delete;
+        ~CStateWrite();
+
+    private:
+        std::unique_lock<std::recursive_mutex> m_lock;
+        CAudioPluginSkinGUI& m_gui;
+    };
     // The editor's lock as the hosting actions take it.
     class CHostLock : public virtual Core::ILock
     {
@@ -254,7 +272,15 @@ private:
     void OnSkinModelChanged();
     int ShowError(const char* text);
     bool IsWindowThread() const;
+    // A window lives and runs on another thread than the caller's.
+    bool IsForeignToWindow() const;
     void WriteState(Serialization::IWriteDataStream& stream) const;
+    // Under the lock: the state copies again, on the window's thread (posted there from another thread).
+    void RefreshStateCopies();
+    void OnStateCopyDue();
+    void StopStateCopies();
+    // From the copy of the stream's context (the context-free one until the window's thread keeps that one).
+    bool WriteStateCopy(Serialization::IWriteDataStream& stream) const;
     // Reads the state into a snapshot (nothing changes here).
     void ReadState(Serialization::IReadDataStream& stream, CStateSnapshot& snapshot) const;
     void ApplySnapshot(CStateSnapshot& snapshot);
@@ -270,6 +296,20 @@ private:
 
     mutable std::recursive_mutex m_lock;
     CHostLock m_hostLock{m_lock};
+    // CStateWrite scopes open on the lock's thread.
+    int m_writeDepth = 0;
+    // The thread of the window whose state copies are current; none without a window.
+    std::atomic<std::thread::id> m_windowThread{};
+    // Guards the copies alone, for a moment: a host thread never waits for the window's thread.
+    mutable std::mutex m_copyLock;
+    // One per context asked for, never removed (a skin's kept state points at their attributes); the
+    // context-free one first.
+    std::vector<std::unique_ptr<CStateCopy>> m_stateCopies;
+    // Contexts that host threads asked for, kept from the next refresh on.
+    mutable std::vector<std::string> m_wantedContexts;
+    // Edits of the skin's own values refresh the copies at most once a tick.
+    Core::TCommand<CAudioPluginSkinGUI> m_stateCopyCommand{this, &CAudioPluginSkinGUI::OnStateCopyDue};
+    std::unique_ptr<System::CTimerCommandAdapter> m_stateCopyAdapter;
     Core::TCommand<CAudioPluginSkinGUI> m_hostChangeCommand{this, &CAudioPluginSkinGUI::OnHostedPluginChanged};
     Core::CEventProvider m_presetNameChangedEvent;
     Core::CEventProvider m_presetPathChangedEvent;

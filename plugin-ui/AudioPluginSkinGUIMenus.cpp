@@ -133,6 +133,7 @@ bool CAudioPluginSkinGUI::LoadListedPreset(bool user, int index)
 
 bool CAudioPluginSkinGUI::SelectSkin(const char* path)
 {
+    CStateWrite write(*this);
     const Core::CCharString previous = m_skinFile;
     const bool previousGlobal = m_useGlobalSkin;
     m_skinFile = path;
@@ -149,6 +150,7 @@ bool CAudioPluginSkinGUI::SelectSkin(const char* path)
 
 void CAudioPluginSkinGUI::UseGlobalSkin()
 {
+    CStateWrite write(*this);
     if (m_useGlobalSkin)
         return;
     m_useGlobalSkin = true;
@@ -163,6 +165,7 @@ void CAudioPluginSkinGUI::UseGlobalSkin()
 
 void CAudioPluginSkinGUI::LoadSkinForPreset()
 {
+    CStateWrite write(*this);
     const Core::CCharString previous = m_skinFile;
     const bool previousGlobal = m_useGlobalSkin;
     m_useGlobalSkin = false;
@@ -183,6 +186,7 @@ void CAudioPluginSkinGUI::LoadSkinForPreset()
 
 void CAudioPluginSkinGUI::SaveAsGlobalSkin()
 {
+    CStateWrite write(*this);
     IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
     if (settings == nullptr)
         return;

@@ -1,7 +1,8 @@
-// Object files through whole MODEL documents: saving, loading with its checks, the dialog forms, and the
-// error boxes of failed transfers.
+// Object files through whole MODEL documents: saving, loading with its checks, the dialog forms, the
+// error boxes of failed transfers, an action that cannot bind among bound ones, and saved metadata read back.
 #include "actions/GUIActions.h"
 #include "actions/ObjectFileActions.h"
+#include "actions/ObjectSerialization.h"
 
 #include "tests/actions/SkinActionsFixture.h"
 #include "tests/platform/win/ScriptedMessageBoxes.h"
@@ -215,6 +216,54 @@ TEST_F(ObjectFileActionsTest, BindingNeedsTheObjectAndEveryNamedHelper)
     EXPECT_FALSE(LoadWith("<ACTION id='save' type='SaveObject' exposed='true' object_id='p' "
                           "root_path_index_param_id='s'/>"));
     EXPECT_TRUE(Logged("s: Unknown parameter identifier (wrong object type)."));
+}
+
+} // namespace
+} // namespace Tessik::AppEngine::GUIActions
+
+namespace Tessik::AppEngine::GUIActions {
+namespace {
+
+TEST_F(ObjectFileActionsTest, AnActionThatCannotBindFailsTheModelAndTheOthersAroundItStillRun)
+{
+    const std::string file = Path("p.xml");
+    EXPECT_FALSE(LoadWith("<ACTION id='save' type='SaveObject' exposed='true' object_id='p' file_path='" + file +
+                          "'/><ACTION id='broken' type='LoadObject' exposed='true' object_id='none'/>"
+                          "<ACTION id='load' type='LoadObject' exposed='true' object_id='p' file_path='" + file + "'/>"));
+    EXPECT_TRUE(Logged("none: Unknown identifier (object does not exist)."));
+    Wake();
+    ScriptedMessageBoxes boxes;
+    SetValue("p", 7);
+    Run("save");
+    SetValue("p", 3);
+    Run("load");
+    EXPECT_EQ(Value("p"), 7) << "the actions before and after the failed one are bound";
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ObjectFileActionsTest, TheMetadataOfASavedObjectReadsBackItsValues)
+{
+    const std::string file = Path("p.xml");
+    ASSERT_TRUE(LoadWith("<ACTION id='save' type='SaveObject' exposed='true' object_id='p' file_path='" + file +
+                         "'/><ACTION id='load' type='LoadObject' exposed='true' object_id='p' file_path='" + file + "'/>"));
+    const Runtime::INamedObjectsFactory* metadata =
+        Get<DataModel::Objects::TIConstCaptureParam>("p")->GetInfo().GetMetadata();
+    ASSERT_NE(metadata, nullptr);
+    const auto setLocked = [metadata](double value) {
+        Serialization::TLockedParam locked = Serialization::GetLockedParam(metadata);
+        ASSERT_NE(locked, nullptr);
+        locked->SetValue(value);
+    };
+    setLocked(1);
+    SetValue("p", 7);
+    Run("save");
+    setLocked(0);
+    SetValue("p", 3);
+    Run("load");
+    EXPECT_EQ(Value("p"), 7);
+    double locked = -1;
+    ASSERT_TRUE(DataModel::ReadMetadataNumber(metadata, "locked", locked));
+    EXPECT_EQ(locked, 1) << "the saved metadata value, not the one set since";
 }
 
 } // namespace

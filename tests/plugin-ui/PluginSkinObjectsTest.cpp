@@ -1,6 +1,7 @@
 // The "dsp." objects in a model: what a filter lets through, the engine's objects with and without a
 // transport, the names, ranges and units of the descriptions, the string, curve and property families with
-// the writable twin of a read-only property, the DSP state made only when used, and the controller's objects.
+// the writable twin of a read-only property, the DSP state made only when used, the controller's objects, the
+// texts of the I/O configurations and the values read on every tick because they change without an event.
 #include "core/CriticalSection.h"
 #include "core/EventProvider.h"
 #include "datamodel/CaptureCurve.h"
@@ -8,10 +9,12 @@
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/proxies/SharedMetadata.h"
+#include "dsp/IOConfiguration.h"
 #include "math/Constants.h"
 #include "plugin/MTCaptureObjectFactory.h"
 #include "plugin-ui/PluginSkinObjects.h"
 #include "plugin/AudioEngineControl.h"
+#include "plugin/CpuMeter.h"
 #include "plugin/GUIConnections.h"
 #include "plugin/MIDIController.h"
 #include "core/Collections.h"
@@ -334,6 +337,133 @@ TEST_F(PluginSkinObjectsTest, TheDSPStateIsMadeOnlyForASkinThatUsesItAndTheContr
     TICaptureParam* locked = FindIn<TICaptureParam>(full, "dsp.controller.locked");
     ASSERT_NE(locked, nullptr);
     EXPECT_STREQ(locked->GetInfo().GetName(), "locked");
+}
+
+} // namespace
+
+namespace {
+
+class CPolledTransport : public Plugin::ITransportControl
+{
+public:
+    bool IsPlaying() const override { return false; }
+    void SetPlaying(bool) override {}
+    bool IsRecording() const override { return false; }
+    void SetRecording(bool) override {}
+    std::int64_t GetPosition() const override { return position; }
+    void SetPosition(std::int64_t samples) override { position = samples; }
+    double GetTempo() const override { return 120; }
+    void SetTempo(double) override {}
+    int GetTimeSignatureNumerator() const override { return 4; }
+    void SetTimeSignatureNumerator(int) override {}
+    int GetTimeSignatureDenominator() const override { return 4; }
+    void SetTimeSignatureDenominator(int) override {}
+    Core::IEventProvider& GetPlayingChangedEvent() override { return m_never; }
+    Core::IEventProvider& GetRecordingChangedEvent() override { return m_never; }
+    Core::IEventProvider& GetTempoChangedEvent() override { return m_never; }
+    Core::IEventProvider& GetTimeSignatureChangedEvent() override { return m_never; }
+    std::int64_t position = 0;
+
+private:
+    Core::CEventProvider m_never;
+};
+
+class CEngineWithTransport : public Plugin::IAudioEngineControl
+{
+public:
+    bool IsRunning() const override { return true; }
+    void SetRunning(bool) override {}
+    Core::IEventProvider& GetRunningChangedEvent() override { return m_changed; }
+    Plugin::ITransportControl* GetTransportControl() override { return &transport; }
+    CPolledTransport transport;
+
+private:
+    Core::CEventProvider m_changed;
+};
+
+class CPolledMeter : public Plugin::ICpuMeter
+{
+public:
+    double GetLoad() const override { return load; }
+    double GetMaxLoad() const override { return maxLoad; }
+    double load = 0;
+    double maxLoad = 0;
+};
+
+class CSelectedConfiguration : public Core::TIValue<int>
+{
+public:
+    int GetValue() const override { return value; }
+    void SetValue(int v) override
+    {
+        value = v;
+        changed.Notify();
+    }
+    Core::IEventProvider& GetValueChangedEvent() const override { return changed; }
+    int value = -1;
+    mutable Core::CEventProvider changed;
+};
+
+TEST_F(PluginSkinObjectsTest, TheIOConfigurationsAreNamedWithTheirChannelsAndLoadAndPositionAreReadOnEveryTick)
+{
+    Tessik::Audio::DSP::CProcessInfo io(2, 2);
+    auto& alternatives = io.GetIOConfigurationsCollection();
+    alternatives.Resize(2);
+    alternatives.GetElement(0) = Tessik::Audio::DSP::CIOConfiguration(2, 2, "Stereo");
+    alternatives.GetElement(1) = Tessik::Audio::DSP::CIOConfiguration(1, 2, nullptr);
+    CSelectedConfiguration selected;
+    CPolledMeter meter;
+    CEngineWithTransport engineWithTransport;
+    connections.ioConfigurations = &io;
+    connections.selectedIOConfig = &selected;
+    connections.cpuMeter = &meter;
+    connections.engineControl = &engineWithTransport;
+    // After the objects it mirrors, so that it goes first.
+    CSkinModel skin(&timers, nullptr);
+    Plugin::ExposePluginObjects(connections, skin, nullptr, nullptr, nullptr, nullptr, nullptr, false);
+    const auto find = [&skin](const char* id) { return FindIn<TIConstCaptureParam>(skin, id); };
+
+    const TIConstCaptureParam* configuration = find("dsp.audio_io_configuration");
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_EQ(configuration->GetInfo().GetMin(), -1);
+    EXPECT_EQ(configuration->GetInfo().GetMax(), 1);
+    const struct
+    {
+        double value;
+        const char* text;
+    } texts[] = {{-1, "Auto"}, {0, "Stereo (2 in-2 out)"}, {1, "1 in-2 out"}};
+    const auto* converter = configuration->GetInfo().GetValueToText();
+    ASSERT_NE(converter, nullptr);
+    for (const auto& c : texts) {
+        char* text = nullptr;
+        Core::CCharString written;
+        written.Adopt(converter->ValueToText(c.value, text));
+        EXPECT_STREQ(written.GetCString(), c.text) << c.value;
+    }
+
+    // These change without an event: the tick reads them. The sample rate announces its changes, so a
+    // change it did not announce stays unseen.
+    meter.load = 0.5;
+    meter.maxLoad = 0.75;
+    engineWithTransport.transport.position = 44100;
+    rate.value = 96000;
+    const struct
+    {
+        const char* id;
+        double value;
+    } polled[] = {{"dsp.load", 0.5}, {"dsp.max_load", 0.75}, {"dsp.transport.position", 44100}, {"dsp.sample_rate", 0}};
+    for (const auto& c : polled) {
+        ASSERT_NE(find(c.id), nullptr) << c.id;
+        EXPECT_EQ(find(c.id)->GetValue(), 0) << c.id << " before the tick";
+    }
+    timers.Tick();
+    for (const auto& c : polled)
+        EXPECT_EQ(find(c.id)->GetValue(), c.value) << c.id;
+    meter.load = 1.25;
+    engineWithTransport.transport.position = 88200;
+    timers.Tick();
+    EXPECT_EQ(find("dsp.load")->GetValue(), 1.25);
+    EXPECT_EQ(find("dsp.transport.position")->GetValue(), 88200);
 }
 
 } // namespace
