@@ -4,6 +4,8 @@
 
 #include "core/Containers.h"
 
+#include <cstddef>
+#include <new>
 #include <vector>
 
 namespace Tessik::Audio::DSP::Algorithm {
@@ -15,6 +17,31 @@ namespace Tessik::Audio::DSP::Algorithm {
 // Any n that is not a power of two leaves the data untouched.
 template <class T>
 void RealForwardFFT(int n, T* a, int* ip, T* w);
+
+// Storage for frames to transform: aligned to a cache line, so that the wide stages, which take pairs of
+// points at even indices, never split a load across two lines.
+template <class T>
+struct TFrameAllocator
+{
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+
+    TFrameAllocator() = default;
+    template <class U>
+    TFrameAllocator(const TFrameAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, kAlignment); }
+    template <class U>
+    bool operator==(const TFrameAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+template <class T>
+using TFrameBuffer = std::vector<T, TFrameAllocator<T>>;
 
 namespace Detail {
 // Chooses between the AVX2 stages (when the processor has them) and the SSE2 ones, so that tests cover
