@@ -14,6 +14,7 @@ namespace {
 
 // Our transform works in place and runs on its own output; the frame is refilled every few runs,
 // outside the timing, before the values grow out of range. FFTW runs its fastest (out-of-place) form.
+// Both work on buffers aligned as their own allocators align them.
 constexpr int kRefill = 16;
 
 std::vector<double> RandomFrame(int n)
@@ -32,13 +33,13 @@ void BM_RealFFT(benchmark::State& state)
     Tessik::Audio::DSP::Algorithm::TFFT<double> fft;
     fft.SetCount(n);
     const std::vector<double> input = RandomFrame(n);
-    std::vector<double> a = input;
+    Tessik::Audio::DSP::Algorithm::TFrameBuffer<double> a(input.begin(), input.end());
     fft.Forward(a.data()); // builds the tables outside the timing
     int left = 0;
     for (auto _ : state) {
         if (left-- == 0) {
             state.PauseTiming();
-            a = input;
+            std::copy(input.begin(), input.end(), a.begin());
             left = kRefill;
             state.ResumeTiming();
         }

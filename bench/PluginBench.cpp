@@ -120,10 +120,12 @@ std::vector<std::vector<float>> PinkNoise(int channels, int frames)
 // the CPU time of all the process's threads per second of audio (1 ms is 0.1 % of a core), and the counter
 // audio_thread_cpu the part of this thread, which calls process as a host's audio thread does, and
 // sleeps_per_s the process's sleeps (wake-ups) per second of audio.
-// BM_PacedHost runs the same loop without a plug-in: what the pacing itself costs, in both figures.
+// BM_PacedHost runs the same loop without a plug-in: what the pacing itself costs, in both figures;
+// BM_PacedStereoPluginSilence feeds ours silence from the start, so that every block is skipped as silent
+// input past the tail is.
 enum class EPaced { ours, other, none };
 
-void Paced(benchmark::State& state, EPaced which)
+void Paced(benchmark::State& state, EPaced which, bool silent = false)
 {
     const bool ours = which == EPaced::ours;
     constexpr double kRate = 48000;
@@ -156,7 +158,8 @@ void Paced(benchmark::State& state, EPaced which)
         }
         host.Start(kRate, kBlock);
     }
-    const std::vector<std::vector<float>> noise = PinkNoise(2, kSecond);
+    const std::vector<std::vector<float>> noise =
+        silent ? std::vector<std::vector<float>>(2, std::vector<float>(kSecond)) : PinkNoise(2, kSecond);
     CBlock block(2, kBlock);
     AEffect* effect = host.GetEffect();
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -195,6 +198,7 @@ void Paced(benchmark::State& state, EPaced which)
 void BM_PacedStereoPlugin(benchmark::State& state) { Paced(state, EPaced::ours); }
 void BM_PacedStereoPlugin_Reference(benchmark::State& state) { Paced(state, EPaced::other); }
 void BM_PacedHost(benchmark::State& state) { Paced(state, EPaced::none); }
+void BM_PacedStereoPluginSilence(benchmark::State& state) { Paced(state, EPaced::ours, true); }
 
 void BM_StereoPlugin(benchmark::State& state) { Process(state, VARNOLUX_STEREO_PLUGIN, 2); }
 void BM_StereoPlugin_Reference(benchmark::State& state) { Copy(state, 2); }
@@ -204,6 +208,7 @@ void BM_MonoPlugin_Reference(benchmark::State& state) { Copy(state, 1); }
 BENCHMARK(BM_PacedStereoPlugin)->Arg(2048)->Arg(4096)->Arg(32768)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedStereoPlugin_Reference)->Arg(2048)->Arg(4096)->Arg(32768)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedHost)->Arg(0)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedStereoPluginSilence)->Arg(2048)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StereoPlugin)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_StereoPlugin_Reference)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_MonoPlugin)->Arg(64)->Arg(512)->Arg(2048);

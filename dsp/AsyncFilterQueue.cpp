@@ -31,6 +31,7 @@ void CAsyncFilterQueue::Configure(int channels, int maxBlockSize, int capacityFa
         for (CDynamicAudioStream& channel : block->channels)
             channel.SetCount(size);
         block->sampleCount = 0;
+        block->silenceBefore = 0;
     }
     m_views.resize(static_cast<size_t>(channels));
     m_keptViews.resize(static_cast<size_t>(channels));
@@ -97,14 +98,10 @@ bool CAsyncFilterQueue::QueueBlock(const Containers::IConstVector<IAudioStream>*
         AppendSamples(m_pendingBlock, *inputs, sampleCount);
         return true;
     }
-    // Sound after silence drops the silence and whatever preceded it, pending samples included.
-    if (m_kept.silence > 0) {
-        m_kept.samples.sampleCount = 0;
-        m_kept.silence = 0;
+    if (AppendSamples(m_kept.samples, *inputs, sampleCount)) {
         m_kept.replacesPending = true;
+        m_kept.silencesPending = false;
     }
-    if (AppendSamples(m_kept.samples, *inputs, sampleCount))
-        m_kept.replacesPending = true;
     return true;
 }
 
@@ -116,10 +113,10 @@ bool CAsyncFilterQueue::QueueSilence(int sampleCount)
     if (guard.IsLocked()) {
         HandOverKept();
         // Samples already pending count as silence from now on.
-        AppendSilence(m_pendingBlock.sampleCount, sampleCount);
-        m_pendingBlock.silent = true;
+        AppendSilence(m_pendingBlock, sampleCount);
     } else {
-        AppendSilence(m_kept.silence, sampleCount);
+        AppendSilence(m_kept.samples, sampleCount);
+        m_kept.silencesPending = true;
     }
     return true;
 }
@@ -166,23 +163,27 @@ void CAsyncFilterQueue::HandOverKept()
     if (kept.replacesPending) {
         m_pendingBlock.sampleCount = 0;
         m_pendingBlock.silent = false;
+        m_pendingBlock.silenceBefore = 0;
         kept.replacesPending = false;
     }
-    const int count = kept.samples.sampleCount;
+    CBlock& samples = kept.samples;
+    // The kept silence comes after whatever is pending, and turns it silent as it would have.
+    if (kept.silencesPending) {
+        AppendSilence(m_pendingBlock, LeadingSilence(samples));
+        kept.silencesPending = false;
+    }
+    const int count = samples.silent ? 0 : samples.sampleCount;
     if (count > 0) {
-        for (size_t i = 0; i < m_keptViews.size() && i < kept.samples.channels.size(); ++i)
-            PointView(m_keptViews[i], kept.samples.channels[i], 0, count);
+        for (size_t i = 0; i < m_keptViews.size() && i < samples.channels.size(); ++i)
+            PointView(m_keptViews[i], samples.channels[i], 0, count);
         const CAudioStreams streams(static_cast<int>(m_keptViews.size()), m_keptViews.data(), false);
         // After the worker's take nothing is pending, so the kept samples follow exactly as their blocks
         // would have; behind samples still pending they follow or, when they do not fit, replace them.
         AppendSamples(m_pendingBlock, streams, count);
-        kept.samples.sampleCount = 0;
     }
-    if (kept.silence > 0) {
-        AppendSilence(m_pendingBlock.sampleCount, kept.silence);
-        m_pendingBlock.silent = true;
-        kept.silence = 0;
-    }
+    samples.sampleCount = 0;
+    samples.silent = false;
+    samples.silenceBefore = 0;
 }
 
 bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs,
@@ -190,8 +191,9 @@ bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVe
 {
     // The buffers keep the size Configure gave them: growing here would allocate on the audio thread.
     const int capacity = target.channels.empty() ? 0 : target.channels[0].GetCapacity();
-    // Silence waiting in the queue is dropped when sound arrives.
+    // Silence waiting in the queue stays ahead of the sound that follows it.
     if (target.silent) {
+        target.silenceBefore = target.sampleCount;
         target.sampleCount = 0;
         target.silent = false;
     }
@@ -199,11 +201,15 @@ bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVe
     const int skip = sampleCount > capacity ? sampleCount - capacity : 0;
     sampleCount -= skip;
     long long total = static_cast<long long>(sampleCount) + target.sampleCount;
-    const bool dropped = total > capacity && target.sampleCount > 0;
+    const bool droppedSamples = total > capacity && target.sampleCount > 0;
+    // Silence before dropped samples goes with them.
+    const bool droppedSilence = target.silenceBefore > 0 && (droppedSamples || skip > 0);
     if (total > capacity) {
         target.sampleCount = 0;
         total = sampleCount;
     }
+    if (droppedSilence)
+        target.silenceBefore = 0;
     for (size_t i = 0; i < target.channels.size() && i < m_views.size(); ++i) {
         CDynamicAudioStream& channel = target.channels[i];
         channel.SetCount(static_cast<int>(total));
@@ -226,7 +232,7 @@ bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVe
         CAudioStreams::CopyRepeatLast(sources, views, sampleCount);
     }
     target.sampleCount = static_cast<int>(total);
-    return dropped;
+    return droppedSamples || droppedSilence;
 }
 
 void CAsyncFilterQueue::PointView(CAudioStream& view, CDynamicAudioStream& channel, int offset, int size)
@@ -238,10 +244,13 @@ void CAsyncFilterQueue::PointView(CAudioStream& view, CDynamicAudioStream& chann
     view.SetSilent(false);
 }
 
-void CAsyncFilterQueue::AppendSilence(int& count, int sampleCount)
+void CAsyncFilterQueue::AppendSilence(CBlock& target, int sampleCount)
 {
-    const long long total = static_cast<long long>(count) + sampleCount;
-    count = total < INT_MAX ? static_cast<int>(total) : INT_MAX;
+    const long long total = static_cast<long long>(target.sampleCount) + (target.silent ? 0 : target.silenceBefore) +
+                            sampleCount;
+    target.sampleCount = total < INT_MAX ? static_cast<int>(total) : INT_MAX;
+    target.silent = true;
+    target.silenceBefore = 0;
 }
 
 void CAsyncFilterQueue::TakePending()
@@ -261,6 +270,8 @@ void CAsyncFilterQueue::TakePending()
     CBlock& pending = m_pendingBlock;
     m_workerBlock.sampleCount = pending.sampleCount;
     m_workerBlock.silent = pending.silent;
+    m_workerBlock.silenceBefore = pending.silenceBefore;
+    pending.silenceBefore = 0;
     // The samples change hands by exchanging buffers; the pending side refills its new one from the
     // start. A silent block is fed as a count: its buffers hold nothing to hand over.
     if (!pending.silent)

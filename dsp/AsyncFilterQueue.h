@@ -2,7 +2,8 @@
 // values and reset requests queued under a short lock, and objects whose release is deferred to the
 // worker so that the publishing thread never frees memory. It knows nothing about what the worker computes.
 // The audio thread only try-locks: while the worker holds the lock, what arrives waits in storage of the
-// audio thread's own and is handed over, in order, by the next call that gets the lock.
+// audio thread's own and is handed over, in order, by the next call that gets the lock. Silence is kept as a
+// count ahead of the sound that follows it, so the worker need not take it before that sound arrives.
 #pragma once
 
 #include "core/Command.h"
@@ -41,9 +42,12 @@ class CAsyncFilterQueue
 public:
     struct CBlock
     {
+        // Samples in the channels, or silent samples when the block is silent.
         int sampleCount = 0;
         std::vector<CDynamicAudioStream> channels;
         bool silent = false;
+        // Silent samples that came before the samples of a block that is not silent: taken first.
+        int silenceBefore = 0;
     };
     using ReleaseFunction = void (*)(void* object);
 
@@ -69,8 +73,9 @@ public:
 
     // The processing thread: the audio thread, or another one while the plug-in core keeps blocks out
     // (initialisation, the idle timer). Never waits for the core lock and never allocates. A block that does
-    // not fit behind what is pending drops it, and of a block longer than the buffers only its newest samples
-    // are kept: the newest samples win.
+    // not fit behind what is pending drops it and the silence before it, and of a block longer than the
+    // buffers only its newest samples are kept: the newest samples win. Silence turns the samples pending
+    // before it into silence.
     bool QueueBlock(const CFilterProcessData& block);
     bool QueueBlock(const Containers::IConstVector<IAudioStream>* inputs, int sampleCount);
     bool QueueSilence(int sampleCount);
@@ -102,13 +107,13 @@ private:
         void* object;
         ReleaseFunction release;
     };
-    // What the processing thread keeps while the core lock is busy, in the pending block's terms: real
-    // samples, then silent ones after them. When the kept stretch dropped what came before it (sound after
-    // silence, or an overflow), it replaces whatever is pending too.
+    // What the processing thread keeps while the core lock is busy, as a block of its own built by the
+    // pending block's rules. Kept silence turns what is pending silent as well; when the kept samples
+    // dropped what came before them (an overflow), they replace whatever is pending.
     struct CKept
     {
         CBlock samples;
-        int silence = 0;
+        bool silencesPending = false;
         bool replacesPending = false;
         bool reset = false;
         bool valuesChanged = false;
@@ -117,12 +122,16 @@ private:
 
     // Core lock held: everything kept goes to the pending side as if it had arrived now, in order.
     void HandOverKept();
-    // Appends to a block by the queue's rules; true when the samples it held were dropped to make room.
+    // Appends to a block by the queue's rules; true when what it held (samples or silence) was dropped to
+    // make room.
     bool AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs, int sampleCount);
     // A view of a stretch of a buffer, not owning, not silent.
     static void PointView(CAudioStream& view, CDynamicAudioStream& channel, int offset, int size);
-    // Adds silent samples to a count, saturating: a stalled worker must not overflow it.
-    static void AppendSilence(int& count, int sampleCount);
+    // Turns a block silent with its samples and the silence before them, plus sampleCount, saturating: a
+    // stalled worker must not overflow the count.
+    static void AppendSilence(CBlock& target, int sampleCount);
+    // Silent samples at the start of a block.
+    static int LeadingSilence(const CBlock& block) { return block.silent ? block.sampleCount : block.silenceBefore; }
 
     CBlock m_workerBlock;
     CFilterProperties m_workerValues;

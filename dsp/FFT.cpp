@@ -1,6 +1,6 @@
 // Split-radix complex FFT (decimation in frequency, bit-reversed order, then one permutation) and the
-// real post-processing pass. The twiddles come from one table holding nested sub-tables, one per stage
-// size, so that any size up to the one the table was built for runs without rebuilding it.
+// real post-processing pass. The twiddles come from one table holding a sub-table per stage size, so that
+// any size up to the one the table was built for runs without rebuilding it.
 #include "dsp/FFT.h"
 
 #include <immintrin.h>
@@ -28,71 +28,50 @@ void BuildBitReversalTable(int nw, int* ip)
     }
 }
 
-// Twiddle table for complex stages of up to 2 * nw points. The sub-table of a stage of N points sits at
-// w[nw - N/2]: w[0] = 1, w[1] = cos(pi/4), then either cos/sin of 2*pi/N (N = 16) or the two midpoint
-// scales 0.5/cos(2d) and 0.5/cos(6d) followed by (cos, sin, cos 3x, -sin 3x) for every even k < N/8.
+// Twiddle table for complex stages of up to np = 2 * nw points. The table of a stage of N >= 32 points, with
+// quarter length q = N/4, sits at w[2 nw - N] and holds N/2 values: for each even k below q/2, the twiddles
+// e^(2 pi i j/N) of j = k and k + 1 as (cos, sin) pairs, then those of 3k and 3(k + 1), in the order the
+// butterflies take them. The stages of a table built for a larger size serve every smaller one.
 template <class T>
 void BuildTwiddleTable(int nw, int* ip, T* w)
 {
     ip[0] = nw;
     ip[1] = 1;
-    if (nw <= 2)
-        return;
-    int nwh = nw >> 1;
-    const T delta = std::atan(T(1)) / nwh;
-    w[0] = 1;
-    w[1] = std::cos(delta * nwh);
-    if (nwh == 4) {
-        w[2] = std::cos(delta * 2);
-        w[3] = std::sin(delta * 2);
-    } else if (nwh > 4) {
+    if (nw > 8)
         BuildBitReversalTable(nw, ip);
-        w[2] = T(0.5) / std::cos(delta * 2);
-        w[3] = T(0.5) / std::cos(delta * 6);
-        for (int j = 4; j < nwh; j += 4) {
-            w[j] = std::cos(delta * j);
-            w[j + 1] = std::sin(delta * j);
-            w[j + 2] = std::cos(3 * delta * j);
-            w[j + 3] = -std::sin(3 * delta * j);
-        }
-    }
-    int nw0 = 0;
-    while (nwh > 2) {
-        const int nw1 = nw0 + nwh;
-        nwh >>= 1;
-        w[nw1] = 1;
-        w[nw1 + 1] = w[1];
-        if (nwh == 4) {
-            w[nw1 + 2] = w[nw0 + 4];
-            w[nw1 + 3] = w[nw0 + 5];
-        } else if (nwh > 4) {
-            w[nw1 + 2] = T(0.5) / w[nw0 + 4];
-            w[nw1 + 3] = T(0.5) / w[nw0 + 6];
-            for (int j = 4; j < nwh; j += 4) {
-                w[nw1 + j] = w[nw0 + 2 * j];
-                w[nw1 + j + 1] = w[nw0 + 2 * j + 1];
-                w[nw1 + j + 2] = w[nw0 + 2 * j + 2];
-                w[nw1 + j + 3] = w[nw0 + 2 * j + 3];
+    const int largest = 2 * nw;
+    for (int np = largest; np >= 32; np >>= 1) {
+        T* table = w + (largest - np);
+        const int qh = np >> 3;
+        const T delta = 8 * std::atan(T(1)) / static_cast<T>(np);
+        for (int k = 0; k < qh; k += 2, table += 8) {
+            for (int j = 0; j < 2; ++j) {
+                const T angle = delta * static_cast<T>(k + j);
+                table[2 * j] = std::cos(angle);
+                table[2 * j + 1] = std::sin(angle);
+                table[4 + 2 * j] = std::cos(3 * angle);
+                table[4 + 2 * j + 1] = std::sin(3 * angle);
             }
         }
-        nw0 = nw1;
     }
 }
 
-// Post-processing table c (at w + nw): c[j] = 0.5 cos(j*d), c[nc - j] = 0.5 sin(j*d), d = pi / (2 nc).
+// Post-processing table (at w + 2 nw): for j < nc, the pair (0.5 - 0.5 sin(j d), 0.5 cos(j d)), d = pi / (2 nc).
 template <class T>
 void BuildPostTable(int nc, int* ip, T* c)
 {
     ip[1] = nc;
     if (nc <= 1)
         return;
-    const int nch = nc >> 1;
-    const T delta = std::atan(T(1)) / nch;
-    c[0] = std::cos(delta * nch);
-    c[nch] = T(0.5) * c[0];
-    for (int j = 1; j < nch; ++j) {
-        c[j] = T(0.5) * std::cos(delta * j);
-        c[nc - j] = T(0.5) * std::sin(delta * j);
+    const T delta = 2 * std::atan(T(1)) / static_cast<T>(nc);
+    for (int j = 0; j < nc; ++j) {
+        // Each half of the quarter circle from the angle nearer to 0, as the mirrored sine and cosine.
+        const bool low = 2 * j <= nc;
+        const T angle = delta * static_cast<T>(low ? j : nc - j);
+        const T sine = low ? std::sin(angle) : std::cos(angle);
+        const T cosine = low ? std::cos(angle) : std::sin(angle);
+        c[2 * j] = T(0.5) - T(0.5) * sine;
+        c[2 * j + 1] = T(0.5) * cosine;
     }
 }
 
@@ -170,9 +149,14 @@ inline void Kernel8(double* a, double c45)
     Kernel2(a + 12);
 }
 
-// c8, s8: cos and sin of pi/8.
-inline void Kernel16(double* a, double c45, double c8, double s8)
+constexpr double kC45 = 0.70710678118654752440;
+// cos and sin of pi/8.
+constexpr double kC8 = 0.92387953251128675613;
+constexpr double kS8 = 0.38268343236508977173;
+
+inline void Kernel16(double* a)
 {
+    const double c45 = kC45, c8 = kC8, s8 = kS8;
     Butterfly0(a, 4);
     Butterfly(a, 1, 4, MakeTwiddle(c8, s8), MakeTwiddle(s8, c8));
     Butterfly(a, 2, 4, MakeTwiddle(c45, c45), MakeTwiddle(-c45, c45));
@@ -182,67 +166,25 @@ inline void Kernel16(double* a, double c45, double c8, double s8)
     Kernel4(a + 24);
 }
 
-// The twiddles of a stage of np >= 32 points from its sub-table wt, walked two k at a time. Odd k take
-// the midpoint of their even neighbours, scaled back to the unit circle; k above q/2 use the
-// symmetries w^(q-k) = i * conj(w^k) and w^(3(q-k)) = -i * conj(w^(3k)).
-class CStageTwiddles
-{
-public:
-    explicit CStageTwiddles(const double* wt) :
-        m_wt(wt), m_scale1(_mm_set1_pd(wt[2])), m_scale3(_mm_set1_pd(wt[3])), m_w45(_mm_set1_pd(wt[1]))
-    {
-    }
+// w^(q-k) = i * conj(w^k) and w^(3(q-k)) = -i * conj(w^(3k)): the twiddles of the mirrored half.
+inline V Mirror(V w) { return Swap(w); }
+inline V MirrorCube(V w3) { return _mm_xor_pd(Swap(w3), _mm_set1_pd(-0.0)); }
 
-    // w^(q/2) and w^(3q/2).
-    V Middle() const { return m_w45; }
-    V MiddleCube() const { return NegateLow(m_w45); }
-
-    // The twiddles of k (even, below q/2) and k - 1.
-    void Step(int k, V& odd, V& oddCube, V& even, V& evenCube)
-    {
-        even = Load(m_wt + 2 * k);
-        evenCube = NegateHigh(Load(m_wt + 2 * k + 2));
-        Midpoints(even, evenCube, odd, oddCube);
-        m_even = even;
-        m_evenCube = evenCube;
-    }
-    // The twiddles of q/2 - 1, between the last even k and q/2.
-    void Last(V& odd, V& oddCube) const { Midpoints(Middle(), MiddleCube(), odd, oddCube); }
-
-    static V Mirror(V w) { return Swap(w); }
-    static V MirrorCube(V w3) { return _mm_xor_pd(Swap(w3), _mm_set1_pd(-0.0)); }
-
-private:
-    void Midpoints(V next, V nextCube, V& odd, V& oddCube) const
-    {
-        odd = _mm_mul_pd(_mm_add_pd(m_even, next), m_scale1);
-        oddCube = _mm_mul_pd(_mm_add_pd(m_evenCube, nextCube), m_scale3);
-    }
-
-    const double* m_wt;
-    V m_scale1, m_scale3, m_w45;
-    V m_even = _mm_set_pd(0.0, 1.0), m_evenCube = _mm_set_pd(0.0, 1.0);
-};
-
-// One split-radix stage over a block of np complex points (np >= 32).
-void Stage(double* a, int np, const double* wt)
+// One split-radix stage over a block of np complex points (np >= 32), its twiddles from the stage's table.
+// k = q/2 has the twiddles e^(i pi/4) and e^(3i pi/4), its own mirror.
+void Stage(double* a, int np, const double* table)
 {
     const int q = np >> 2;
     const int qh = q >> 1;
-    CStageTwiddles tw(wt);
-    V o, o3, n, n3;
-    Butterfly0(a, q);
-    for (int k = 2; k < qh; k += 2) {
-        tw.Step(k, o, o3, n, n3);
-        Butterfly(a, k - 1, q, MakeTwiddle(o), MakeTwiddle(o3));
-        Butterfly(a, q - k + 1, q, MakeTwiddle(tw.Mirror(o)), MakeTwiddle(tw.MirrorCube(o3)));
-        Butterfly(a, k, q, MakeTwiddle(n), MakeTwiddle(n3));
-        Butterfly(a, q - k, q, MakeTwiddle(tw.Mirror(n)), MakeTwiddle(tw.MirrorCube(n3)));
+    for (int k = 0; k < qh; k += 2, table += 8) {
+        for (int j = 0; j < 2; ++j) {
+            const V w1 = Load(table + 2 * j), w3 = Load(table + 4 + 2 * j);
+            Butterfly(a, k + j, q, MakeTwiddle(w1), MakeTwiddle(w3));
+            if (k + j > 0)
+                Butterfly(a, q - k - j, q, MakeTwiddle(Mirror(w1)), MakeTwiddle(MirrorCube(w3)));
+        }
     }
-    tw.Last(o, o3);
-    Butterfly(a, qh - 1, q, MakeTwiddle(o), MakeTwiddle(o3));
-    Butterfly(a, qh + 1, q, MakeTwiddle(tw.Mirror(o)), MakeTwiddle(tw.MirrorCube(o3)));
-    Butterfly(a, qh, q, MakeTwiddle(tw.Middle()), MakeTwiddle(tw.MiddleCube()));
+    Butterfly(a, qh, q, MakeTwiddle(kC45, kC45), MakeTwiddle(-kC45, kC45));
 }
 
 // The same stage with two complex values per AVX register, for processors that have AVX2 and FMA.
@@ -269,22 +211,27 @@ __attribute__((target("avx2,fma"))) inline void Butterfly2(double* a, int k, int
     _mm256_storeu_pd(p3, _mm256_fmaddsub_pd(v, _mm256_movedup_pd(w3), v3));
 }
 
-__attribute__((target("avx2,fma"))) void StageAVX2(double* a, int np, const double* wt)
+// Pairs k, k + 1 from k = 0 up to q/2 - 1, each followed by the mirrored pair q - k - 2, q - k - 1 (the
+// mirrors of k + 2 and k + 1): every butterfly runs two at a time, on pairs that start at even points.
+__attribute__((target("avx2,fma"))) void StageAVX2(double* a, int np, const double* table)
 {
     const int q = np >> 2;
     const int qh = q >> 1;
-    CStageTwiddles tw(wt);
-    V o, o3, n, n3;
-    Butterfly0(a, q);
-    for (int k = 2; k < qh; k += 2) {
-        tw.Step(k, o, o3, n, n3);
-        Butterfly2(a, k - 1, q, _mm256_set_m128d(n, o), _mm256_set_m128d(n3, o3));
-        Butterfly2(a, q - k, q, _mm256_set_m128d(tw.Mirror(o), tw.Mirror(n)),
-            _mm256_set_m128d(tw.MirrorCube(o3), tw.MirrorCube(n3)));
+    const V2 negate = _mm256_set1_pd(-0.0);
+    V2 w1 = _mm256_loadu_pd(table), w3 = _mm256_loadu_pd(table + 4);
+    for (int k = 0; k < qh; k += 2) {
+        table += 8;
+        // After the last pair only q/2 is needed of the next: e^(i pi/4) and e^(3i pi/4).
+        const bool last = k + 2 >= qh;
+        const V2 next1 = last ? _mm256_set_pd(0.0, 1.0, kC45, kC45) : _mm256_loadu_pd(table);
+        const V2 next3 = last ? _mm256_set_pd(0.0, 1.0, kC45, -kC45) : _mm256_loadu_pd(table + 4);
+        Butterfly2(a, k, q, w1, w3);
+        const V2 m1 = _mm256_permute4x64_pd(_mm256_permute2f128_pd(w1, next1, 0x21), 0x1B);
+        const V2 m3 = _mm256_permute4x64_pd(_mm256_permute2f128_pd(w3, next3, 0x21), 0x1B);
+        Butterfly2(a, q - k - 2, q, m1, _mm256_xor_pd(m3, negate));
+        w1 = next1;
+        w3 = next3;
     }
-    tw.Last(o, o3);
-    Butterfly2(a, qh - 1, q, _mm256_set_m128d(tw.Middle(), o), _mm256_set_m128d(tw.MiddleCube(), o3));
-    Butterfly(a, qh + 1, q, MakeTwiddle(tw.Mirror(o)), MakeTwiddle(tw.MirrorCube(o3)));
 }
 
 // (r0, i0) in the low half, (r1, i1) in the high half.
@@ -293,20 +240,26 @@ __attribute__((target("avx2,fma"))) inline V2 Pair(double r0, double i0, double 
     return _mm256_set_pd(i1, r1, i0, r0);
 }
 
-__attribute__((target("avx2,fma"))) void Kernel16AVX2(double* a, double c45, double c8, double s8)
+__attribute__((target("avx2,fma"))) inline void Kernel8AVX2(double* a)
 {
-    Butterfly2(a, 0, 4, Pair(1, 0, c8, s8), Pair(1, 0, s8, c8));
-    Butterfly2(a, 2, 4, Pair(c45, c45, s8, c8), Pair(-c45, c45, -c8, -s8));
-    Butterfly2(a, 0, 2, Pair(1, 0, c45, c45), Pair(1, 0, -c45, c45));
+    Butterfly2(a, 0, 2, Pair(1, 0, kC45, kC45), Pair(1, 0, -kC45, kC45));
     Kernel4(a);
     Kernel2(a + 8);
     Kernel2(a + 12);
+}
+
+__attribute__((target("avx2,fma"))) void Kernel16AVX2(double* a)
+{
+    const double c45 = kC45, c8 = kC8, s8 = kS8;
+    Butterfly2(a, 0, 4, Pair(1, 0, c8, s8), Pair(1, 0, s8, c8));
+    Butterfly2(a, 2, 4, Pair(c45, c45, s8, c8), Pair(-c45, c45, -c8, -s8));
+    Kernel8AVX2(a);
     Kernel4(a + 16);
     Kernel4(a + 24);
 }
 
 // The real post-processing two bin pairs at a time: j, j + 2 against k - 2, k.
-__attribute__((target("avx2,fma"))) int RealPostProcessAVX2(int n, double* a, int nc, const double* c, int ks)
+__attribute__((target("avx2,fma"))) int RealPostProcessAVX2(int n, double* a, const double* c, int ks)
 {
     const int m = n >> 1;
     const V2 conjugate = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
@@ -319,7 +272,7 @@ __attribute__((target("avx2,fma"))) int RealPostProcessAVX2(int n, double* a, in
         const V2 x = _mm256_loadu_pd(a + j);
         const V2 yStored = _mm256_loadu_pd(a + k - 2);
         const V2 y = _mm256_permute2f128_pd(yStored, yStored, 1);
-        const V2 w = Pair(0.5 - c[nc - kk1], c[kk1], 0.5 - c[nc - kk2], c[kk2]);
+        const V2 w = _mm256_set_m128d(Load(c + 2 * kk2), Load(c + 2 * kk1));
         const V2 d = _mm256_sub_pd(x, _mm256_xor_pd(y, conjugate));
         const V2 ds = _mm256_mul_pd(_mm256_permute_pd(d, 0x5), _mm256_permute_pd(w, 0xF));
         const V2 product = _mm256_fmaddsub_pd(d, _mm256_movedup_pd(w), ds);
@@ -333,25 +286,28 @@ __attribute__((target("avx2,fma"))) int RealPostProcessAVX2(int n, double* a, in
 const bool kHasAVX2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 bool g_wideStages = kHasAVX2;
 
-// Depth first, so that blocks of a few hundred points are finished while they are in cache.
-void SplitRadix(double* a, int np, const double* w, int nw)
+// Depth first, so that blocks of a few hundred points are finished while they are in cache. The stage
+// tables of a table built for `largest` points sit at w + largest - np.
+void SplitRadix(double* a, int np, const double* w, int largest)
 {
     if (np > 16) {
         if (g_wideStages)
-            StageAVX2(a, np, w + nw - np / 2);
+            StageAVX2(a, np, w + largest - np);
         else
-            Stage(a, np, w + nw - np / 2);
-        SplitRadix(a, np / 2, w, nw);
-        SplitRadix(a + np, np / 4, w, nw);
-        SplitRadix(a + np + np / 2, np / 4, w, nw);
+            Stage(a, np, w + largest - np);
+        SplitRadix(a, np / 2, w, largest);
+        SplitRadix(a + np, np / 4, w, largest);
+        SplitRadix(a + np + np / 2, np / 4, w, largest);
     } else if (np == 16) {
-        const double* w16 = w + nw - 8;
         if (g_wideStages)
-            Kernel16AVX2(a, w16[1], w16[2], w16[3]);
+            Kernel16AVX2(a);
         else
-            Kernel16(a, w16[1], w16[2], w16[3]);
+            Kernel16(a);
     } else if (np == 8) {
-        Kernel8(a, 0.70710678118654752440);
+        if (g_wideStages)
+            Kernel8AVX2(a);
+        else
+            Kernel8(a, kC45);
     } else if (np == 4) {
         Kernel4(a);
     } else if (np == 2) {
@@ -423,14 +379,14 @@ template <class T>
 void ComplexForward(int n, T* a, const int* ip, int nw, const T* w)
 {
     const int np = n >> 1;
-    SplitRadix(a, np, w, nw);
+    SplitRadix(a, np, w, 2 * nw);
     if (np > 16)
         BitReverse(a, np, ip);
     else
         BitReverseSmall(a, np);
 }
 
-// For each pair of bins j/2 and (n - j)/2: with D = a_j - conj(a_k) and W = (0.5 - c[nc - kk], c[kk]),
+// For each pair of bins j/2 and (n - j)/2: with D = a_j - conj(a_k) and W the table's pair of kk = (j/2) ks,
 // y = W * D; a_j -= y and a_k += conj(y).
 template <class T>
 void RealPostProcess(int n, T* a, int nc, const T* c)
@@ -439,14 +395,14 @@ void RealPostProcess(int n, T* a, int nc, const T* c)
     const int ks = 2 * nc / m;
     int j = 2;
     if (g_wideStages)
-        j = RealPostProcessAVX2(n, a, nc, c, ks);
+        j = RealPostProcessAVX2(n, a, c, ks);
     int kk = (j / 2 - 1) * ks;
     for (; j < m; j += 2) {
         const int k = n - j;
         kk += ks;
         const V x = Load(a + j), y = Load(a + k);
         const V d = _mm_sub_pd(x, NegateHigh(y));
-        const V product = Multiply(d, MakeTwiddle(0.5 - c[nc - kk], c[kk]));
+        const V product = Multiply(d, MakeTwiddle(Load(c + 2 * kk)));
         Store(a + j, _mm_sub_pd(x, product));
         Store(a + k, _mm_add_pd(y, NegateHigh(product)));
     }
@@ -467,11 +423,11 @@ void RealForwardFFT(int n, T* a, int* ip, T* w)
     int nc = ip[1];
     if (n > 4 * nc) {
         nc = n >> 2;
-        BuildPostTable(nc, ip, w + nw);
+        BuildPostTable(nc, ip, w + 2 * nw);
     }
     if (n > 4) {
         ComplexForward(n, a, ip, nw, w);
-        RealPostProcess(n, a, nc, w + nw);
+        RealPostProcess(n, a, nc, w + 2 * nw);
     } else if (n == 4) {
         ComplexForward(n, a, ip, nw, w);
     }

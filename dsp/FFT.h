@@ -4,6 +4,8 @@
 
 #include "core/Containers.h"
 
+#include <cstddef>
+#include <new>
 #include <vector>
 
 namespace Tessik::Audio::DSP::Algorithm {
@@ -11,11 +13,35 @@ namespace Tessik::Audio::DSP::Algorithm {
 // Forward real transform of n values (a power of two) in place, with the positive exponent:
 //   a[0] = X[0], a[1] = X[n/2], a[2k] + i*a[2k+1] = X[k] = sum x[j] e^(+2*pi*i*j*k/n) for 0 < k < n/2.
 // ip holds floor(sqrt(n)) + 2 ints (ip[0] = twiddle size, ip[1] = post-processing size, then the
-// bit-reversal index table); w holds n/2 doubles in use (the twiddle table, then the post-processing
-// table). Both are rebuilt when they were built for a smaller size; set ip[0] = 0 to force a rebuild.
+// bit-reversal index table); w holds n doubles (the twiddle table, then the post-processing table). Both are rebuilt when they were built for a smaller size; set ip[0] = 0 to force a rebuild.
 // Any n that is not a power of two leaves the data untouched.
 template <class T>
 void RealForwardFFT(int n, T* a, int* ip, T* w);
+
+// Storage for frames to transform: aligned to a cache line, so that the wide stages, which take pairs of
+// points at even indices, never split a load across two lines.
+template <class T>
+struct TFrameAllocator
+{
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+
+    TFrameAllocator() = default;
+    template <class U>
+    TFrameAllocator(const TFrameAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, kAlignment); }
+    template <class U>
+    bool operator==(const TFrameAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+template <class T>
+using TFrameBuffer = std::vector<T, TFrameAllocator<T>>;
 
 namespace Detail {
 // Chooses between the AVX2 stages (when the processor has them) and the SSE2 ones, so that tests cover

@@ -25,7 +25,7 @@ class TFFTAnalyzer
 public:
     struct CFFTLocalData
     {
-        std::vector<TValue> buffer;
+        TFrameBuffer<TValue> buffer;
         // Where the next sample goes; negative while the frame waits for its first sample.
         int position = 0;
     };

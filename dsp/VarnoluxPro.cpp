@@ -35,6 +35,8 @@ constexpr double kMinFrequency = 10;
 // Samples pending before the worker must be woken at the latest, so that a frame of the largest sizes
 // costs a few wakes rather than one per block; the pending buffers hold this much beyond two blocks.
 constexpr int kMaxWakeSpan = 8192;
+// Silent samples pending at the most before the worker takes them, far below the count's limit.
+constexpr int kMaxSilenceSpan = 1 << 30;
 constexpr double kMaxFrequency = 22000;
 
 CParamInfo Param(int type, const char* name, const char* unit, double min, double max, double defaultValue,
@@ -197,7 +199,8 @@ void CVarnoluxPro::ApplyInputValues(const IConstFilterProperties& values)
     if (GetSampleRate() == 0 || !Audio::DSP::IsAnyDirty(values))
         return;
     UpdatePitchTransforms(values);
-    m_queue.MergeValues(values);
+    if (m_queue.MergeValues(values))
+        m_valuesSinceWake = true;
 }
 
 void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
@@ -231,7 +234,7 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
 
 bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
 {
-    bool queued = false;
+    bool queued = m_valuesSinceWake;
     if (block.valueChanges) {
         for (const IConstFilterProperties* values :
              {block.valueChanges->GetStartValues(), block.valueChanges->GetEndValues()}) {
@@ -259,8 +262,11 @@ bool CVarnoluxPro::SkipSamples(std::int32_t n)
 {
     if (!m_queue.QueueSilence(n))
         return false;
-    // Sound after silence drops what is pending: the worker takes the silence while it is there.
-    SignalWorker();
+    // Silence completes no frame, and the queue keeps it ahead of the sound that follows, which counts
+    // from it: the worker is woken for new values, or before the pending count could saturate.
+    m_queuedSinceWake = m_queuedSinceWake < INT_MAX - n ? m_queuedSinceWake + n : INT_MAX;
+    if (m_valuesSinceWake || m_queuedSinceWake >= kMaxSilenceSpan)
+        SignalWorker();
     return true;
 }
 
@@ -274,6 +280,7 @@ bool CVarnoluxPro::OnReset()
 void CVarnoluxPro::SignalWorker()
 {
     m_queuedSinceWake = 0;
+    m_valuesSinceWake = false;
     m_queue.SignalWorker();
 }
 
@@ -311,6 +318,8 @@ void CVarnoluxPro::RunAnalysis()
     const Audio::DSP::CAsyncFilterQueue::CBlock& block = m_queue.GetWorkerBlock();
     const int n = block.sampleCount;
     if (n > 0) {
+        if (block.silenceBefore > 0)
+            analyzer.ProcessSilence(block.silenceBefore);
         if (block.silent) {
             analyzer.ProcessSilence(n);
         } else if (!block.channels.empty()) {

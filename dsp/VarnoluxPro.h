@@ -88,8 +88,9 @@ private:
     // Samples the audio thread queues before it wakes the worker: what completes the next frame, as the
     // worker last saw it (0 wakes it on every block). Runs without a frame due would change nothing.
     std::atomic<std::int32_t> m_wakeAfter{0};
-    // Audio thread only: samples queued since the last wake.
+    // Processing thread only: samples queued since the last wake, and whether values were merged since.
     std::int32_t m_queuedSinceWake = 0;
+    bool m_valuesSinceWake = false;
     // The most the pending buffers hold beyond one block: the wake threshold never exceeds it.
     std::int32_t m_wakeLimit = 1;
     Tessik::Audio::DSP::Functions::CEnvelopeTransformFunction m_pitchTransforms[3];

@@ -99,6 +99,42 @@ TEST(AsyncFilterQueue, SilenceAndSoundReplaceEachOther)
     EXPECT_EQ(queue.GetWorkerBlock().sampleCount, 0);
 }
 
+// Silence waits ahead of the sound after it, so the worker need not take it first; samples dropped to make
+// room take the silence before them along.
+TEST(AsyncFilterQueue, SilenceWaitsAheadOfTheSoundAfterIt)
+{
+    CAsyncFilterQueue queue;
+    queue.Configure(1, 512, 2);
+    CInput input(Filled(512, 0.25f));
+    ASSERT_TRUE(queue.QueueSilence(100));
+    ASSERT_TRUE(queue.QueueSilence(50));
+    ASSERT_TRUE(queue.QueueBlock(input.Block()));
+    queue.TakePending();
+    EXPECT_EQ(queue.GetWorkerBlock().silenceBefore, 150);
+    EXPECT_EQ(queue.GetWorkerBlock().sampleCount, 512);
+
+    // Sound, silence and sound again: the first sound counts as silence.
+    ASSERT_TRUE(queue.QueueBlock(input.Block()));
+    ASSERT_TRUE(queue.QueueSilence(10));
+    ASSERT_TRUE(queue.QueueBlock(input.Block()));
+    queue.TakePending();
+    EXPECT_EQ(queue.GetWorkerBlock().silenceBefore, 522);
+    EXPECT_EQ(queue.GetWorkerBlock().sampleCount, 512);
+
+    const int capacity = queue.GetPendingCapacity();
+    ASSERT_TRUE(queue.QueueSilence(10));
+    for (int queued = 0; queued <= capacity; queued += 512)
+        ASSERT_TRUE(queue.QueueBlock(input.Block()));
+    queue.TakePending();
+    EXPECT_EQ(queue.GetWorkerBlock().silenceBefore, 0);
+    EXPECT_FALSE(queue.GetWorkerBlock().silent);
+
+    // Nothing is left over for the next take.
+    ASSERT_TRUE(queue.QueueBlock(input.Block()));
+    queue.TakePending();
+    EXPECT_EQ(queue.GetWorkerBlock().silenceBefore, 0);
+}
+
 TEST(AsyncFilterQueue, DeferredReleasesRunInOrderOutsideTheLock)
 {
     CAsyncFilterQueue queue;

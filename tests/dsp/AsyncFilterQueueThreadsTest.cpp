@@ -82,6 +82,7 @@ struct CTaken
     int count = 0;
     bool silent = false;
     bool reset = false;
+    int silenceBefore = 0;
     std::vector<float> first;
     std::vector<float> second;
 
@@ -89,7 +90,7 @@ struct CTaken
     {
         queue.TakePending();
         const CAsyncFilterQueue::CBlock& block = queue.GetWorkerBlock();
-        CTaken taken{block.sampleCount, block.silent, queue.IsWorkerReset(), {}, {}};
+        CTaken taken{block.sampleCount, block.silent, queue.IsWorkerReset(), block.silenceBefore, {}, {}};
         if (!block.silent)
             for (int i = 0; i < block.sampleCount; ++i) {
                 taken.first.push_back(block.channels[0].GetConstData()[i]);
@@ -102,7 +103,8 @@ struct CTaken
 
 std::ostream& operator<<(std::ostream& out, const CTaken& taken)
 {
-    out << taken.count << (taken.silent ? " silent" : " samples") << (taken.reset ? " reset" : "") << ":";
+    out << taken.silenceBefore << " silent before " << taken.count << (taken.silent ? " silent" : " samples")
+        << (taken.reset ? " reset" : "") << ":";
     for (float sample : taken.first)
         out << ' ' << sample;
     return out;
@@ -161,6 +163,8 @@ const CContendedCase kContendedCases[] = {
     {"kept sound follows pending sound", "B16", "B16", "B8", false},
     {"kept sound after kept silence replaces pending sound", "B16", "S10 B8", "B4", false},
     {"kept silence turns pending sound silent", "B16", "S10", "S5", false},
+    {"kept sound after kept silence follows pending silence", "S10", "S5 B8", "B4", false},
+    {"a kept overflow drops the silence before it", "S10", "S5 B64 B64 B8", "B4", false},
 };
 
 } // namespace

@@ -294,3 +294,43 @@ TEST_F(VarnoluxProTest, CloneKeepsResetStatesAndTransformedPitches)
     EXPECT_EQ(&clone->GetOutputCurvesValues().GetValue(0), &dynamic_cast<CVarnoluxPro&>(*clone).GetEmptyCurve());
 }
 
+
+// Skipped silence needs no worker run of its own: the queue keeps it ahead of the sound that follows, so
+// a worker that takes it only then reaches the same frames, peak decay and spectra as one that took every
+// silent block.
+TEST_F(VarnoluxProTest, SilenceTakenWithTheNextSoundGivesTheSameSpectra)
+{
+    SetValue(kPeakReset, 30);
+    ApplyValues();
+    System::CWorkerThreadsPool pool(0, 0.5f);
+    CVarnoluxPro late;
+    late.SetWorkerPool(&pool);
+    Audio::DSP::CFilterInitSetup setup;
+    setup.maxBlockSize = 512;
+    late.Init(44100, setup);
+    late.ApplyInputValues(m_values);
+    auto sound = [&](int blocks) {
+        for (int b = 0; b < blocks; ++b) {
+            std::vector<float> block(512);
+            for (int i = 0; i < 512; ++i, ++m_phase)
+                block[i] = static_cast<float>(std::sin(2 * kProPi * 40.5 * m_phase / 2048));
+            CInput input(block);
+            for (CVarnoluxPro* filter : {&m_filter, &late}) {
+                filter->Process(input.Block());
+                filter->RunAnalysis();
+            }
+        }
+    };
+    sound(9);
+    for (int b = 0; b < 11; ++b) {
+        EXPECT_TRUE(m_filter.SkipSamples(300));
+        m_filter.RunAnalysis();
+        EXPECT_TRUE(late.SkipSamples(300));
+    }
+    sound(7);
+    for (CVarnoluxPro* filter : {&m_filter, &late})
+        filter->UpdateOutputCurves();
+    for (int c = 0; c < 3; ++c)
+        for (double hz = 20; hz < 20000; hz *= 1.37)
+            ASSERT_EQ(Curve(c)(hz), late.GetOutputCurvesValues().GetValue(c)(hz)) << "curve " << c << " at " << hz;
+}
