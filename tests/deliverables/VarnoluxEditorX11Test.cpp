@@ -150,7 +150,7 @@ struct CArea
 {
     int x, y, width, height;
 };
-constexpr CArea kCurves{90, 50, 560, 360};
+constexpr CArea kCurves{80, 50, 560, 360};
 constexpr CArea kReadOuts{678, 42, 272, 410};
 // The instant spectra of the two channels.
 constexpr unsigned long kInstantColours[] = {0x4FC3B0, 0xE8A95B};
