@@ -639,7 +639,7 @@ void CLoadAudioPluginAction::OpenEditorWindow()
     if (plugin == nullptr)
         return;
     if (m_editorWindow == nullptr) {
-        m_editorWindow = std::make_unique<CPluginEditorWindow>();
+        m_editorWindow = std::make_unique<CPluginEditorWindow>(m_parentWidget);
         m_editorWindow->GetClosedEvent().AddListener(m_onEditorClosed);
         m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
         m_editorWindow->SetTitlePrefix(m_displayPrefix.c_str());

@@ -2,6 +2,9 @@
 
 #include "gui/PlatformShims.h"
 #include "platform/win/Dpi.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Styles.h"
+#include "platform/win/Window.h"
 
 namespace Tessik::Audio::PluginHost {
 
@@ -9,7 +12,10 @@ namespace {
 constexpr int kIdlePeriodMs = 50;
 }
 
-CPluginEditorWindow::CPluginEditorWindow() : m_events(*this, CWindow::GetWidgetEventsTarget()) {}
+CPluginEditorWindow::CPluginEditorWindow(GUI::IWidget* owner)
+    : m_events(*this, CWindow::GetWidgetEventsTarget()), m_keyEvents(owner, CWindow::GetKeyboardTarget())
+{
+}
 
 CPluginEditorWindow::~CPluginEditorWindow()
 {
@@ -147,10 +153,70 @@ void CPluginEditorWindow::CWindowEvents::OnDestroy(const GUI::IEvent& event)
     CWidgetEventsTarget::OnDestroy(event);
 }
 
-void CPluginEditorWindow::CWindowEvents::OnMove(const GUI::IPositionEvent& event)
+void CPluginEditorWindow::HandleNativeEvent(GUI::CWin32NativeEvent& event)
 {
-    m_window.FitToEditor();
-    CWidgetEventsTarget::OnMove(event);
+    switch (event.GetMessage()) {
+    case Win::WM_DPICHANGED:
+        // The default processing first; the window's own DPI handling would keep the outer size instead.
+        WindowProc(event);
+        OnDpiChanged(event);
+        return;
+    case Win::WM_MOVE:
+        if (m_dpiChangeDepth == 0)
+            FitToEditor();
+        break;
+    default:
+        break;
+    }
+    CWindow::HandleNativeEvent(event);
+}
+
+void CPluginEditorWindow::OnDpiChanged(const GUI::CWin32NativeEvent& event)
+{
+    if (m_dpiChangeDepth > 0 || m_window == nullptr)
+        return;
+    ++m_dpiChangeDepth;
+    // Only the suggested corner is taken: the size is the editor's, with the frame for the new DPI.
+    if (const auto* suggested = reinterpret_cast<const Win::RECT*>(event.GetLParam()))
+        Win::SetWindowPos(m_window, nullptr, suggested->left, suggested->top, 0, 0,
+                          Win::SWP_NOSIZE | Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
+    if (m_window != nullptr && m_editor != nullptr) {
+        Core::C2DSize size;
+        m_editor->GetSize(size);
+        GUI::SetWindowSize(m_window, size);
+    }
+    --m_dpiChangeDepth;
+}
+
+void CPluginEditorWindow::CWindowKeyEvents::Forward(const GUI::IKeyEvent& event, int& depth)
+{
+    GUI::INativeEvent* native = event.GetNativeEvent();
+    if (depth >= 2 || native == nullptr)
+        return;
+    ++depth;
+    m_owner->SendNativeEvent(*native);
+    --depth;
+}
+
+void CPluginEditorWindow::CWindowKeyEvents::OnKeyDown(const GUI::IKeyEvent& event)
+{
+    if (m_owner != nullptr)
+        Forward(event, m_keyDownDepth);
+    else
+        CKeyboardTarget::OnKeyDown(event);
+}
+
+void CPluginEditorWindow::CWindowKeyEvents::OnKeyUp(const GUI::IKeyEvent& event)
+{
+    if (m_owner != nullptr)
+        Forward(event, m_keyUpDepth);
+    else
+        CKeyboardTarget::OnKeyUp(event);
+}
+
+bool CPluginEditorWindow::CWindowKeyEvents::AcceptsKey(const GUI::IKeyEvent&)
+{
+    return m_owner != nullptr;
 }
 
 } // namespace Tessik::Audio::PluginHost

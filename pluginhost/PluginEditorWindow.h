@@ -1,6 +1,6 @@
-// The top-level window a hosted plug-in's editor is shown in: sized to the editor and following its size,
-// idling it every 50 ms, titled with a prefix and the plug-in's name, and letting the system scale it when
-// the plug-in asks for that.
+// The top-level window a hosted plug-in's editor is shown in: sized to the editor and following its size
+// and the monitor's DPI, idling it every 50 ms, titled with a prefix and the plug-in's name, letting the
+// system scale it when the plug-in asks for that, and passing its keys on to the widget that owns it.
 #pragma once
 
 #include "core/CharString.h"
@@ -15,7 +15,8 @@ namespace Tessik::Audio::PluginHost {
 class CPluginEditorWindow : public GUI::CWindow
 {
 public:
-    CPluginEditorWindow();
+    // Keys pressed in the window go on to owner's native window; null keeps them in the window.
+    explicit CPluginEditorWindow(GUI::IWidget* owner = nullptr);
     CPluginEditorWindow(const CPluginEditorWindow&) = delete;
     CPluginEditorWindow& operator=(const CPluginEditorWindow&) = delete;
     ~CPluginEditorWindow() override;
@@ -24,6 +25,8 @@ public:
     // Closes the editor first.
     void Destroy() override;
     GUI::IWidgetEventsTarget* GetWidgetEventsTarget() override { return &m_events; }
+    GUI::IKeyboardTarget* GetKeyboardTarget() override { return &m_keyEvents; }
+    void HandleNativeEvent(GUI::CWin32NativeEvent& event) override;
 
     // Shows editor (null shows nothing) in a new native window owned by owner's native window; nothing when
     // owner is given but has no native window yet. False when nothing is shown.
@@ -47,11 +50,30 @@ private:
         {
         }
         void OnDestroy(const GUI::IEvent& event) override;
-        void OnMove(const GUI::IPositionEvent& event) override;
 
     private:
         CPluginEditorWindow& m_window;
     };
+
+    // Sends each key on to the owner, so that the skin's keys keep working while the editor has the focus.
+    class CWindowKeyEvents : public GUI::CKeyboardTarget
+    {
+    public:
+        CWindowKeyEvents(GUI::IWidget* owner, GUI::IKeyboardTarget* next) : CKeyboardTarget(next), m_owner(owner) {}
+        void OnKeyDown(const GUI::IKeyEvent& event) override;
+        void OnKeyUp(const GUI::IKeyEvent& event) override;
+        bool AcceptsKey(const GUI::IKeyEvent& event) override;
+
+    private:
+        // An owner that sends the key back is answered once more, never endlessly.
+        void Forward(const GUI::IKeyEvent& event, int& depth);
+
+        GUI::IWidget* m_owner;
+        int m_keyDownDepth = 0;
+        int m_keyUpDepth = 0;
+    };
+
+    void OnDpiChanged(const GUI::CWin32NativeEvent& event);
 
     void DetachEditor();
     void OnEditorSizeChanged();
@@ -66,6 +88,9 @@ private:
     bool m_idling = false;
     bool m_editorOpen = false;
     CWindowEvents m_events;
+    CWindowKeyEvents m_keyEvents;
+    // Above 0 while a DPI change is handled: the moves it makes neither refit nor handle it again.
+    int m_dpiChangeDepth = 0;
     Core::CCharString m_titlePrefix;
     Core::CCharString m_pluginName;
 };
