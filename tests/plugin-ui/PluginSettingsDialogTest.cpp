@@ -5,6 +5,7 @@
 #include "platform/win/Dialogs.h"
 #include "plugin-ui/PluginSettingsDialog.h"
 #include "serialization/MemDataObject.h"
+#include "tests/platform/win/ScriptedFileDialogs.h"
 
 #include <cstdio>
 
@@ -250,34 +251,7 @@ TEST_F(PluginSettingsDialogTest, TheRefreshRateIsLimitedAndATextThatIsNoNumberCh
 
 namespace {
 
-// Answers each file dialog with the next scripted path ("" cancels) and keeps the initial names.
-class CScriptedFiles : public Win::IDialogProvider
-{
-public:
-    Win::DialogAnswer ChooseFile(const Win::FileDialogRequest& request, std::string* path) override
-    {
-        fileNames.push_back(request.fileName);
-        filters = request.filters;
-        const std::string answer = answers.empty() ? "" : answers.front();
-        if (!answers.empty())
-            answers.erase(answers.begin());
-        if (answer.empty())
-            return Win::DialogAnswer::Cancelled;
-        *path = answer;
-        return Win::DialogAnswer::Chosen;
-    }
-    Win::DialogAnswer ChooseFolder(Win::HWND, const std::string&, const std::string&, std::string*) override
-    {
-        return Win::DialogAnswer::Cancelled;
-    }
-    Win::DialogAnswer ChooseColour(Win::HWND, Win::COLORREF, Win::IColourPreview*, Win::COLORREF*) override
-    {
-        return Win::DialogAnswer::Cancelled;
-    }
-    std::vector<std::string> answers;
-    std::vector<std::string> fileNames;
-    std::vector<std::pair<std::string, std::string>> filters;
-};
+using CScriptedFiles = Tessik::Tests::CScriptedFileDialogs;
 
 } // namespace
 

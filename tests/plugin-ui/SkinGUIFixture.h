@@ -16,6 +16,7 @@
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/bindings/SkinBindingsFixture.h"
 #include "tests/plugin-ui/FakeDataPaths.h"
+#include "tests/platform/win/ScriptedFileDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -48,33 +49,7 @@ struct CSkinGUIPaths : Tessik::Testing::CFakeDataPaths
     }
 };
 
-// Answers each file dialog with the next scripted path ("" cancels) and keeps the titles.
-class CScriptedDialogs : public Win::IDialogProvider
-{
-public:
-    Win::DialogAnswer ChooseFile(const Win::FileDialogRequest& request, std::string* path) override
-    {
-        titles.push_back(request.title);
-        if (answers.empty() || answers.front().empty()) {
-            if (!answers.empty())
-                answers.erase(answers.begin());
-            return Win::DialogAnswer::Cancelled;
-        }
-        *path = answers.front();
-        answers.erase(answers.begin());
-        return Win::DialogAnswer::Chosen;
-    }
-    Win::DialogAnswer ChooseFolder(Win::HWND, const std::string&, const std::string&, std::string*) override
-    {
-        return Win::DialogAnswer::Cancelled;
-    }
-    Win::DialogAnswer ChooseColour(Win::HWND, Win::COLORREF, Win::IColourPreview*, Win::COLORREF*) override
-    {
-        return Win::DialogAnswer::Cancelled;
-    }
-    std::vector<std::string> answers;
-    std::vector<std::string> titles;
-};
+using CScriptedDialogs = Tessik::Tests::CScriptedFileDialogs;
 
 class CNoPreset : public Plugin::IPreset
 {

@@ -8,6 +8,7 @@
 #include "platform/win/Dialogs.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageBox.h"
+#include "tests/platform/win/ScriptedFileDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -139,28 +140,6 @@ struct CBoxRecorder : Core::IMessageBoxProvider, Win::IMessageBoxProvider
     std::vector<std::string> boxes;
 };
 
-// Answers the file dialogs from a list, then cancels.
-struct CScriptedFiles : Win::IDialogProvider
-{
-    Win::DialogAnswer ChooseFile(const Win::FileDialogRequest& request, std::string* path) override
-    {
-        titles.push_back(request.title);
-        if (answers.empty())
-            return Win::DialogAnswer::Cancelled;
-        *path = answers.front();
-        answers.erase(answers.begin());
-        return Win::DialogAnswer::Chosen;
-    }
-    Win::DialogAnswer ChooseFolder(Win::HWND, const std::string&, const std::string&, std::string*) override
-    {
-        return Win::DialogAnswer::Cancelled;
-    }
-    Win::DialogAnswer ChooseColour(Win::HWND, Win::COLORREF, Win::IColourPreview*, Win::COLORREF*) override
-    {
-        return Win::DialogAnswer::Cancelled;
-    }
-    std::vector<std::string> answers;
-    std::vector<std::string> titles;
-};
+using CScriptedFiles = CScriptedFileDialogs;
 
 } // namespace Tessik::Tests
