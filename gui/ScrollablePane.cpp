@@ -1,13 +1,17 @@
 #include "gui/ScrollablePane.h"
 
 #include "gui/Win32Helpers.h"
+#include "platform/win/Controls.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Input.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Scroll.h"
 #include "platform/win/ScrollWindow.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
+
+#include <algorithm>
 
 namespace Tessik::GUI::Widgets {
 
@@ -51,27 +55,100 @@ void CScrollablePane::SetScrollBars()
     if (!m_window)
         return;
     const Core::C2DSize client = GetLogicalClientSize(m_window);
+    const int thickness = GetLogicalSystemMetric(Win::SM_CXVSCROLL);
+    const bool verticalOn = HasWindowStyle(m_window, Win::WS_VSCROLL);
+    const bool horizontalOn = HasWindowStyle(m_window, Win::WS_HSCROLL);
+    // A bar only where the content overflows; the room one bar takes can make the other one needed.
+    bool vertical = verticalOn && m_contentSize.height > client.height;
+    const bool horizontal = horizontalOn && m_contentSize.width > client.width - (vertical ? thickness : 0);
+    if (horizontal && !vertical)
+        vertical = verticalOn && m_contentSize.height > client.height - thickness;
+    const int width = std::max(0, client.width - (vertical ? thickness : 0));
+    const int height = std::max(0, client.height - (horizontal ? thickness : 0));
+
+    const int oldHorizontal = Win::GetScrollPos(m_window, Win::SB_HORZ);
+    const int oldVertical = Win::GetScrollPos(m_window, Win::SB_VERT);
     Win::SCROLLINFO info;
     info.fMask = Win::SIF_RANGE | Win::SIF_PAGE;
     info.nMin = 0;
     info.nMax = m_contentSize.height;
-    info.nPage = static_cast<Win::UINT>(client.height > 0 ? client.height : 0);
-    Win::SetScrollInfo(m_window, Win::SB_VERT, &info, Win::TRUE);
+    info.nPage = static_cast<Win::UINT>(height);
+    const int newVertical = Win::SetScrollInfo(m_window, Win::SB_VERT, &info, Win::TRUE);
     info.nMax = m_contentSize.width;
-    info.nPage = static_cast<Win::UINT>(client.width > 0 ? client.width : 0);
-    Win::SetScrollInfo(m_window, Win::SB_HORZ, &info, Win::TRUE);
+    info.nPage = static_cast<Win::UINT>(width);
+    const int newHorizontal = Win::SetScrollInfo(m_window, Win::SB_HORZ, &info, Win::TRUE);
+    // A larger page (or a smaller content) pulls the position back: the content follows it.
+    if (newHorizontal != oldHorizontal || newVertical != oldVertical)
+        Win::ScrollWindow(m_window, ScaleToDevice(m_window, oldHorizontal - newHorizontal),
+                          ScaleToDevice(m_window, oldVertical - newVertical), nullptr, nullptr);
+    LayoutScrollBars(horizontal, vertical);
+}
+
+Win::HWND CScrollablePane::MakeChild(const char* className, Win::DWORD style)
+{
+    Win::InitCommonControls();
+    return Win::CreateWindowExA(0, className, "", Win::WS_CHILD | style, 0, 0, 0, 0, m_window, nullptr, nullptr,
+                                nullptr);
+}
+
+void CScrollablePane::LayoutScrollBars(bool horizontal, bool vertical)
+{
+    Win::RECT client{};
+    Win::GetClientRect(m_window, &client);
+    const int thickness = ScaleToDevice(m_window, GetLogicalSystemMetric(Win::SM_CXVSCROLL));
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    // On top of the content, which the scrolling moves under them.
+    const auto place = [](Win::HWND window, bool shown, int x, int y, int cx, int cy) {
+        if (!window)
+            return;
+        if (shown)
+            Win::SetWindowPos(window, Win::HWND_TOP, x, y, std::max(cx, 0), std::max(cy, 0),
+                              Win::SWP_NOACTIVATE | Win::SWP_SHOWWINDOW);
+        else
+            Win::ShowWindow(window, Win::SW_HIDE);
+    };
+    for (const int bar : {Win::SB_HORZ, Win::SB_VERT}) {
+        const bool shown = bar == Win::SB_HORZ ? horizontal : vertical;
+        Win::HWND& control = m_bars[bar];
+        if (shown && !control)
+            control = MakeChild("ScrollBar", bar == Win::SB_VERT ? Win::SBS_VERT : Win::SBS_HORZ);
+        if (shown && control) {
+            Win::SCROLLINFO info;
+            info.fMask = Win::SIF_RANGE | Win::SIF_PAGE | Win::SIF_POS;
+            Win::GetScrollInfo(m_window, bar, &info);
+            Win::SetScrollInfo(control, Win::SB_CTL, &info, Win::TRUE);
+        }
+        if (bar == Win::SB_VERT)
+            place(control, shown, width - thickness, 0, thickness, height - (horizontal ? thickness : 0));
+        else
+            place(control, shown, 0, height - thickness, width - (vertical ? thickness : 0), thickness);
+    }
+    const bool corner = horizontal && vertical;
+    if (corner && !m_corner)
+        m_corner = MakeChild("Static", 0);
+    place(m_corner, corner, width - thickness, height - thickness, thickness, thickness);
+}
+
+Win::HWND CScrollablePane::GetScrollBarWindow(int bar) const
+{
+    return bar == Win::SB_HORZ || bar == Win::SB_VERT ? m_bars[bar] : nullptr;
 }
 
 void CScrollablePane::ShowHorizontalScrollBar(bool show)
 {
-    if (m_window)
-        SetWindowStyleBits(m_window, Win::WS_HSCROLL, show);
+    if (!m_window)
+        return;
+    SetWindowStyleBits(m_window, Win::WS_HSCROLL, show);
+    SetScrollBars();
 }
 
 void CScrollablePane::ShowVerticalScrollBar(bool show)
 {
-    if (m_window)
-        SetWindowStyleBits(m_window, Win::WS_VSCROLL, show);
+    if (!m_window)
+        return;
+    SetWindowStyleBits(m_window, Win::WS_VSCROLL, show);
+    SetScrollBars();
 }
 
 int CScrollablePane::GetPage(int bar) const
@@ -101,6 +178,9 @@ void CScrollablePane::ScrollTo(int bar, int position)
         Win::ScrollWindow(m_window, distance, 0, nullptr, nullptr);
     else
         Win::ScrollWindow(m_window, 0, distance, nullptr, nullptr);
+    // The scroll moved every child, the bars too.
+    const auto shown = [this](int which) { return m_bars[which] && Win::IsWindowVisible(m_bars[which]); };
+    LayoutScrollBars(shown(Win::SB_HORZ), shown(Win::SB_VERT));
     Win::UpdateWindow(m_window);
 }
 
@@ -156,7 +236,14 @@ void CScrollablePane::HandleNativeEvent(CWin32NativeEvent& event)
         case Win::SB_LINEDOWN: position += step; break;
         case Win::SB_PAGEUP: position -= page; break;
         case Win::SB_PAGEDOWN: position += page; break;
-        case Win::SB_THUMBTRACK: position = info.nTrackPos; break;
+        case Win::SB_THUMBTRACK: {
+            // A bar control keeps the track position; the message's 16 bits may not hold it.
+            const Win::HWND control = reinterpret_cast<Win::HWND>(event.GetLParam());
+            Win::SCROLLINFO track;
+            track.fMask = Win::SIF_TRACKPOS;
+            position = control && Win::GetScrollInfo(control, Win::SB_CTL, &track) ? track.nTrackPos : info.nTrackPos;
+            break;
+        }
         case Win::SB_TOP:
             if (bar == Win::SB_VERT)
                 position = info.nMin;
@@ -170,6 +257,14 @@ void CScrollablePane::HandleNativeEvent(CWin32NativeEvent& event)
         ScrollTo(bar, position);
         event.SetResult(0);
         return;
+    }
+    if (message == Win::WM_CTLCOLORSTATIC && m_corner && reinterpret_cast<Win::HWND>(event.GetLParam()) == m_corner) {
+        event.SetResult(reinterpret_cast<Win::LRESULT>(Win::GetSysColorBrush(Win::COLOR_BTNFACE)));
+        return;
+    }
+    if (message == Win::WM_DESTROY) {
+        // The children go with the window; a window made again makes its own.
+        m_bars[Win::SB_HORZ] = m_bars[Win::SB_VERT] = m_corner = nullptr;
     }
     if (message == Win::WM_ERASEBKGND && m_window) {
         // The pane's background: the window colour.

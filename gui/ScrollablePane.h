@@ -1,5 +1,7 @@
 // A native widget that shows one content widget larger than itself and scrolls it with the window's
-// own scroll bars, the arrow and page keys and the mouse wheel.
+// own scroll bars, the arrow and page keys and the mouse wheel. The layer draws no window frames, so the
+// bars are scroll-bar controls the pane keeps at its right and bottom edges, each shown while its style
+// bit is set and the content overflows that way; the content is seen in the area the bars leave.
 #pragma once
 
 #include "core/Command.h"
@@ -26,6 +28,9 @@ public:
     void ScrollHorizontally(int lines);
     void ScrollVertically(int lines);
     void OnContentSizeChanged();
+
+    // The scroll-bar control of SB_HORZ or SB_VERT; null until the bar was first needed.
+    Win::HWND GetScrollBarWindow(int bar) const;
 
     bool Create(IWidget* parent) override;
     void HandleNativeEvent(CWin32NativeEvent& event) override;
@@ -55,6 +60,9 @@ private:
     };
 
     void SetScrollBars();
+    // Shows, hides and places the bar controls and gives them the pane's scroll information.
+    void LayoutScrollBars(bool horizontal, bool vertical);
+    Win::HWND MakeChild(const char* className, Win::DWORD style);
     // bar: SB_HORZ or SB_VERT; the new position before the system clamps it.
     void ScrollTo(int bar, int position);
     int GetPage(int bar) const;
@@ -67,6 +75,9 @@ private:
     Core::TOwnership<IWidget> m_content;
     Core::TCommand<CScrollablePane> m_contentSizeCommand;
     unsigned m_creationDpi = 0;
+    // SB_HORZ, SB_VERT, and the box where both meet.
+    Win::HWND m_bars[2] = {nullptr, nullptr};
+    Win::HWND m_corner = nullptr;
 };
 
 } // namespace Tessik::GUI::Widgets

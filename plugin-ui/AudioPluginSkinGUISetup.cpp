@@ -1,9 +1,12 @@
 // The editor's side of the settings dialogs and of the controls' MIDI set-up: the host the settings commands
 // work through, and the set-up commands a skin reaches with "Show_<control>_ControlSetup".
 #include "datamodel/ActionWrapper.h"
+#include "datamodel/EnumToText.h"
+#include "datamodel/ParamInfo.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
 #include "plugin-ui/MIDISetupCommands.h"
+#include "plugin/AudioEngineControl.h"
 #include "plugin/MIDIController.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/model/SkinModelFactory.h"
@@ -101,6 +104,19 @@ std::string SetupId(const char* control, int index = -1)
     return id;
 }
 
+// What the set-up dialog of a transport switch shows; one pair for the whole process.
+const DataModel::Objects::IConstParamInfo& TransportSwitchInfo(bool recording)
+{
+    using DataModel::Objects::CEnumToText;
+    using DataModel::Objects::CParamInfo;
+    if (recording) {
+        static const CParamInfo record(0, 0, 1, 0, "Recording", nullptr, nullptr, new CEnumToText("Off;On", 0));
+        return record;
+    }
+    static const CParamInfo play(0, 0, 1, 0, "Play", nullptr, nullptr, new CEnumToText("Off;On", 0));
+    return play;
+}
+
 } // namespace
 
 void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used)
@@ -161,18 +177,42 @@ void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, con
                                                    useGlobal, std::move(opener), direction.output));
         }
     }
+    // The transport's assignments belong to the transport, not to the preset: their edits change no state,
+    // and they have no global settings to follow.
+    IAudioEngineControl* engine = m_connections.GetAudioEngineControl();
+    ITransportControl* transport = engine != nullptr ? engine->GetTransportControl() : nullptr;
     const struct
     {
         const char* control;
         const char* name;
-        IMIDIActionTriggerSetting& setting;
-    } triggers[] = {{"NextPreset", "Next Preset", controller->GetNextPresetTrigger()},
-                    {"PreviousPreset", "Previous Preset", controller->GetPreviousPresetTrigger()}};
+        IMIDIActionTriggerSetting* setting;
+        Core::ICommand* stateChanged;
+    } triggers[] = {
+        {"NextPreset", "Next Preset", &controller->GetNextPresetTrigger(), &m_hostChangeCommand},
+        {"PreviousPreset", "Previous Preset", &controller->GetPreviousPresetTrigger(), &m_hostChangeCommand},
+        {"TapTempo", "Tap Tempo", transport != nullptr ? transport->GetTapTempoTrigger() : nullptr, nullptr},
+        {"dsp.transport.Rewind", "Rewind", transport != nullptr ? transport->GetRewindTrigger() : nullptr, nullptr}};
     for (const auto& trigger : triggers) {
         const std::string id = SetupId(trigger.control);
-        if (wanted(id))
-            publish(id, new CMIDITriggerSetupCommand(window, trigger.setting, mirror(), trigger.name, capture,
-                                                     &m_hostChangeCommand));
+        if (trigger.setting != nullptr && wanted(id))
+            publish(id, new CMIDITriggerSetupCommand(window, *trigger.setting, mirror(), trigger.name, capture,
+                                                     trigger.stateChanged));
+    }
+    if (transport == nullptr)
+        return;
+    const struct
+    {
+        const char* control;
+        bool recording;
+        IMIDICCSetting* setting;
+    } switches[] = {{"dsp.transport.playing", false, transport->GetPlayingControlSetting()},
+                    {"dsp.transport.recording", true, transport->GetRecordingControlSetting()}};
+    for (const auto& control : switches) {
+        const std::string id = SetupId(control.control);
+        if (control.setting != nullptr && wanted(id))
+            publish(id, new CMIDIAutomSetupCommand(window, *control.setting, mirror(),
+                                                   TransportSwitchInfo(control.recording), capture, nullptr, nullptr,
+                                                   {}, false));
     }
 }
 

@@ -9,6 +9,9 @@
 
 namespace Tessik::Audio::Plugin {
 
+class IMIDICCSetting;
+class IMIDIActionTriggerSetting;
+
 class ITransportControl
 {
 public:
@@ -30,6 +33,12 @@ public:
     virtual Core::IEventProvider& GetTempoChangedEvent() = 0;
     // Both numbers of the time signature.
     virtual Core::IEventProvider& GetTimeSignatureChangedEvent() = 0;
+    // The MIDI assignments of the transport's own controls, which the editor offers to set up; null where
+    // the transport has none (a host's transport, driven by the host alone).
+    virtual IMIDICCSetting* GetPlayingControlSetting() { return nullptr; }
+    virtual IMIDICCSetting* GetRecordingControlSetting() { return nullptr; }
+    virtual IMIDIActionTriggerSetting* GetRewindTrigger() { return nullptr; }
+    virtual IMIDIActionTriggerSetting* GetTapTempoTrigger() { return nullptr; }
     virtual ~ITransportControl() = default;
 };
 

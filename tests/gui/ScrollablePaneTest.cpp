@@ -1,5 +1,6 @@
 // The scrollable pane: scroll ranges from the content's size, the system's clamp, keys, the wheel and the
-// scroll-bar requests, and content replacement.
+// scroll-bar requests, content replacement, and the bar controls: shown only where the content overflows,
+// kept at the edges while the content scrolls under them, driven by the mouse.
 #include "GuiTestSupport.h"
 
 #include "gui/ScrollablePane.h"
@@ -31,6 +32,8 @@ private:
 
 class ScrollablePaneTest : public ::testing::Test {
 protected:
+    static constexpr int kBar = 17;
+
     void SetUp() override
     {
         Inject::UseInjectedClock(13000000);
@@ -38,7 +41,8 @@ protected:
         Win::SetActiveWindow(m_top);
         m_host.SetSize(Core::C2DSize(400, 300));
         ASSERT_TRUE(m_host.CreateIn(m_top));
-        m_pane.SetSize(Core::C2DSize(300, 200));
+        // 300 x 200 are left beside the vertical bar.
+        m_pane.SetSize(Core::C2DSize(300 + kBar, 200));
         ASSERT_TRUE(m_pane.Create(&m_host));
         m_pane.ShowVerticalScrollBar(true);
         m_content.SetSize(Core::C2DSize(300, 800));
@@ -64,6 +68,26 @@ protected:
         return info;
     }
     int ContentTop() const { return GetChildPositionInParent(m_content.GetWindowHandle()).y; }
+    // The bar control's rectangle in the pane's client area; empty while hidden.
+    Win::RECT BarRect(int bar) const
+    {
+        Win::HWND control = m_pane.GetScrollBarWindow(bar);
+        if (!control || !Win::IsWindowVisible(control))
+            return {};
+        Win::RECT rect{};
+        Win::GetWindowRect(control, &rect);
+        Win::POINT origin{0, 0};
+        Win::ClientToScreen(m_pane.GetWindowHandle(), &origin);
+        return {rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
+    }
+    void ClickPane(int x, int y)
+    {
+        Win::POINT point{x, y};
+        Win::ClientToScreen(m_pane.GetWindowHandle(), &point);
+        Inject::AdvanceClock(1000);
+        Inject::Click(point.x, point.y);
+        Inject::Pump();
+    }
     void KeyDown(Win::UINT key, int repeat)
     {
         Win::SendMessageW(m_pane.GetWindowHandle(), Win::WM_KEYDOWN, key, static_cast<Win::LPARAM>(repeat));
@@ -164,4 +188,77 @@ TEST_F(ScrollablePaneTest, ReplacingContentDestroysOnlyOwnedContent)
     m_pane.SetContent(nullptr, false);
     EXPECT_TRUE(m_content.IsCreated());
     EXPECT_EQ(Bar(Win::SB_VERT).nMax, 0);
+}
+
+TEST_F(ScrollablePaneTest, ABarShowsOnlyWhereTheContentOverflows)
+{
+    m_pane.ShowHorizontalScrollBar(true);
+    // The pane is 317 x 200: a bar takes 17 pixels of the other direction. A page never exceeds the range.
+    const struct
+    {
+        int width, height;
+        bool horizontal, vertical;
+        Win::UINT horizontalPage, verticalPage;
+    } cases[] = {
+        {300, 150, false, false, 301, 151}, {317, 200, false, false, 317, 200}, {300, 800, false, true, 300, 200},
+        {400, 150, true, false, 317, 151},  {310, 800, true, true, 300, 183},   {400, 190, true, true, 300, 183},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        m_content.SetSize(Core::C2DSize(c.width, c.height));
+        EXPECT_EQ(BarRect(Win::SB_HORZ).bottom != 0, c.horizontal);
+        EXPECT_EQ(BarRect(Win::SB_VERT).bottom != 0, c.vertical);
+        EXPECT_EQ(Bar(Win::SB_HORZ).nPage, c.horizontalPage);
+        EXPECT_EQ(Bar(Win::SB_VERT).nPage, c.verticalPage);
+    }
+    // With both: the vertical bar at the right edge above the horizontal one, which ends at the corner.
+    const Win::RECT vertical = BarRect(Win::SB_VERT), horizontal = BarRect(Win::SB_HORZ);
+    EXPECT_EQ(vertical.left, 300);
+    EXPECT_EQ(vertical.right, 317);
+    EXPECT_EQ(vertical.bottom, 183);
+    EXPECT_EQ(horizontal.top, 183);
+    EXPECT_EQ(horizontal.right, 300);
+
+    // Without its style bit a bar never shows.
+    m_pane.ShowHorizontalScrollBar(false);
+    EXPECT_EQ(BarRect(Win::SB_HORZ).bottom, 0);
+}
+
+TEST_F(ScrollablePaneTest, TheMouseOnTheBarScrollsAndTheBarStaysAtTheEdge)
+{
+    m_pane.SetVerticalStep(20);
+    const Win::RECT bar = BarRect(Win::SB_VERT);
+    ASSERT_EQ(bar.right - bar.left, kBar);
+    const int x = (bar.left + bar.right) / 2;
+    ClickPane(x, bar.bottom - 5); // the down arrow: one line
+    EXPECT_EQ(Bar(Win::SB_VERT).nPos, 20);
+    EXPECT_EQ(ContentTop(), -20);
+    ClickPane(x, bar.bottom - 30); // the track below the thumb: one page
+    EXPECT_EQ(Bar(Win::SB_VERT).nPos, 220);
+    const Win::RECT after = BarRect(Win::SB_VERT);
+    EXPECT_EQ(after.top, bar.top) << "the scroll moves the content, not the bar";
+    EXPECT_EQ(after.bottom, bar.bottom);
+
+    // Dragging the thumb to the end of the track shows the content's end.
+    ClickPane(x, kBar + 1); // the track above the thumb: back to the top
+    EXPECT_EQ(Bar(Win::SB_VERT).nPos, 20);
+    ClickPane(x, 5);
+    ASSERT_EQ(Bar(Win::SB_VERT).nPos, 0);
+    Win::POINT thumb{x, kBar + 5}, end{x, bar.bottom - 2};
+    Win::ClientToScreen(m_pane.GetWindowHandle(), &thumb);
+    Win::ClientToScreen(m_pane.GetWindowHandle(), &end);
+    Inject::AdvanceClock(1000);
+    Inject::MoveMouse(thumb.x, thumb.y);
+    Inject::PressButton();
+    Inject::MoveMouse(end.x, (thumb.y + end.y) / 2);
+    Inject::MoveMouse(end.x, end.y);
+    Inject::ReleaseButton();
+    Inject::Pump();
+    EXPECT_EQ(Bar(Win::SB_VERT).nPos, 601);
+    EXPECT_EQ(ContentTop(), -601);
+
+    // Content that fits again takes the bar away and comes back to the top.
+    m_content.SetSize(Core::C2DSize(300, 150));
+    EXPECT_EQ(BarRect(Win::SB_VERT).bottom, 0);
+    EXPECT_EQ(ContentTop(), 0);
 }

@@ -25,8 +25,8 @@ namespace Inject = Tessik::Win::Injector;
 
 namespace {
 
-struct Counter : Core::INotify {
-    explicit Counter(std::vector<std::string>* into = nullptr, const char* label = "") : log(into), name(label) {}
+struct WindowCounter : Core::INotify {
+    explicit WindowCounter(std::vector<std::string>* into = nullptr, const char* label = "") : log(into), name(label) {}
     void Notify() override
     {
         ++calls;
@@ -169,7 +169,7 @@ TEST_F(WindowTest, CreationRefusesANullWindowParentAndSkipsAMessageOnlyOne)
     const Win::HWND marked = MakePlainWindow(Win::WS_POPUP, nullptr, 0, 0, 10, 10);
     SetNullWindow(marked, true);
     CTestWindow refused;
-    Counter created;
+    WindowCounter created;
     refused.GetCreatedEvent().AddListener(created);
     EXPECT_FALSE(refused.Create(marked));
     EXPECT_FALSE(refused.IsCreated());
@@ -207,7 +207,7 @@ TEST_F(WindowTest, CreationRefusesANullWindowParentAndSkipsAMessageOnlyOne)
 TEST_F(WindowTest, StateBeforeCreationAndOpacity)
 {
     CTestWindow window;
-    Counter opacity;
+    WindowCounter opacity;
     window.GetOpacityChangedEvent().AddListener(opacity);
     window.SetSize(Core::C2DSize(300, 200));
     window.SetPosition(Core::C2DPoint(10, 20));
@@ -240,7 +240,7 @@ TEST_F(WindowTest, EnableNotifiesOnceAndFollowsForeignWmEnable)
 {
     CTestWindow window;
     ASSERT_TRUE(window.Create(nullptr));
-    Counter changes;
+    WindowCounter changes;
     window.GetEnableChangedEvent().AddListener(changes);
     window.Enable(false);
     window.Enable(false);
@@ -282,7 +282,7 @@ TEST_F(WindowTest, EscapeClosesOnlyWhenAskedAndTheClosedEventComesFirst)
     CTestWindow window;
     ASSERT_TRUE(window.Create(nullptr));
     std::vector<std::string> log;
-    Counter closed(&log, "closed"), destroyed(&log, "destroyed");
+    WindowCounter closed(&log, "closed"), destroyed(&log, "destroyed");
     window.GetClosedEvent().AddListener(closed);
     window.GetDestroyedEvent().AddListener(destroyed);
     Win::SetActiveWindow(window.GetWindowHandle());
@@ -307,7 +307,7 @@ TEST_F(WindowTest, HideOnCloseHidesEndsTheModalLoopAndGivesTheOwnerBack)
     CTestWindow window;
     window.SetHideOnClose(true);
     ASSERT_TRUE(window.Create(owner));
-    Counter closed;
+    WindowCounter closed;
     window.GetClosedEvent().AddListener(closed);
     {
         CLater closeBox([&] {
@@ -566,7 +566,7 @@ TEST_F(WindowTest, ACreateHandlerThatRefusesLeavesTheWindowUncreated)
         IWidgetEventsTarget* GetWidgetEventsTarget() override { return &target; }
         Refuse target;
     } window;
-    Counter created;
+    WindowCounter created;
     window.GetCreatedEvent().AddListener(created);
     EXPECT_FALSE(window.Create(nullptr));
     EXPECT_FALSE(window.IsCreated());

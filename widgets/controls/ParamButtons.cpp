@@ -87,14 +87,17 @@ void CButtonUserControl::OnLeftButtonDoubleClick(const GUI::IMouseEvent& event)
 
 void CButtonUserControl::OnRightButtonDown(const GUI::IMouseEvent& event)
 {
-    m_binding.BeginCapture();
-    m_binding.SetToDefault();
+    if (m_rightClick.Press()) {
+        m_binding.BeginCapture();
+        m_binding.SetToDefault();
+    }
     CMouseTarget::OnRightButtonDown(event);
 }
 
 void CButtonUserControl::OnRightButtonUp(const GUI::IMouseEvent& event)
 {
-    m_binding.EndCapture();
+    if (m_rightClick.Release())
+        m_binding.EndCapture();
     CMouseTarget::OnRightButtonUp(event);
 }
 
@@ -185,6 +188,19 @@ void CToggleSwitchUserControl::OnLeftButtonDoubleClick(const GUI::IMouseEvent& e
     OnLeftButtonDown(event);
     OnLeftButtonUp(event);
     CMouseTarget::OnLeftButtonDoubleClick(event);
+}
+
+void CToggleSwitchUserControl::OnRightButtonDown(const GUI::IMouseEvent& event)
+{
+    m_rightClick.Press();
+    CMouseTarget::OnRightButtonDown(event);
+}
+
+// The switch has no right-button handling of its own: only a bound action answers.
+void CToggleSwitchUserControl::OnRightButtonUp(const GUI::IMouseEvent& event)
+{
+    m_rightClick.Release();
+    CMouseTarget::OnRightButtonUp(event);
 }
 
 void CToggleSwitchUserControl::OnMouseEnter(const GUI::IMouseEvent& event)

@@ -36,6 +36,7 @@ public:
     bool IsLoop() const { return m_loop; }
     // A framework modifier number: 0 Alt, 3 Control.
     void SetResetModifier(int key) { m_resetModifier = key; }
+    CRightClickAction& GetRightClick() { return m_rightClick; }
 
 private:
     bool IsPushed() const { return m_state.GetValue() == PushableWidget::kPushed; }
@@ -50,6 +51,7 @@ private:
     CPushableWidgetState& m_state;
     bool m_loop = true;
     int m_resetModifier = GUI::kKeyAlt;
+    CRightClickAction m_rightClick;
 };
 
 // Maximum while held (by the mouse or a key), minimum when let go; no reset, fine mode or wheel.
@@ -62,6 +64,8 @@ public:
     void OnLeftButtonDown(const GUI::IMouseEvent& event) override;
     void OnLeftButtonUp(const GUI::IMouseEvent& event) override;
     void OnLeftButtonDoubleClick(const GUI::IMouseEvent& event) override;
+    void OnRightButtonDown(const GUI::IMouseEvent& event) override;
+    void OnRightButtonUp(const GUI::IMouseEvent& event) override;
     void OnMouseEnter(const GUI::IMouseEvent& event) override;
     void OnMouseLeave(const GUI::IEvent& event) override;
 
@@ -71,6 +75,7 @@ public:
 
     Core::IEnable& GetDefaultKeys() { return m_defaultKeys; }
     bool IsHeld() const { return m_held; }
+    CRightClickAction& GetRightClick() { return m_rightClick; }
 
 private:
     bool IsOwnKey(const GUI::IKeyEvent& event) const;
@@ -82,6 +87,7 @@ private:
     bool m_repressOnEnter = false;
     Controls::IParamControl& m_binding;
     CPushableWidgetState& m_state;
+    CRightClickAction m_rightClick;
 };
 
 // The binding, the pushable state and a user control of type C receiving both the mouse and the keys; the

@@ -172,6 +172,8 @@ void CParamKnobMouseControl::OnLeftButtonDoubleClick(const GUI::IMouseEvent& eve
 void CParamKnobMouseControl::OnRightButtonDown(const GUI::IMouseEvent& event)
 {
     CMouseTarget::OnRightButtonDown(event);
+    if (!m_rightClick.Press())
+        return;
     m_control.BeginCapture();
     m_control.SetToDefault();
 }
@@ -179,7 +181,8 @@ void CParamKnobMouseControl::OnRightButtonDown(const GUI::IMouseEvent& event)
 void CParamKnobMouseControl::OnRightButtonUp(const GUI::IMouseEvent& event)
 {
     CMouseTarget::OnRightButtonUp(event);
-    m_control.EndCapture();
+    if (m_rightClick.Release())
+        m_control.EndCapture();
 }
 
 void CParamKnobMouseControl::OnMouseWheel(const GUI::IMouseWheelEvent& event)

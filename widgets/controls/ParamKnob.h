@@ -84,6 +84,7 @@ public:
     void SetWheelEndCaptureDelay(int milliseconds) { m_wheel.SetDelay(milliseconds); }
     void SetFineEditEnabled(bool enabled) { m_fineEditEnabled = enabled; }
     bool IsDragging() const { return m_dragging; }
+    CRightClickAction& GetRightClick() { return m_rightClick; }
 
 private:
     Core::C2DPoint HostPoint(const GUI::IMouseEvent& event) const;
@@ -104,6 +105,7 @@ private:
     bool m_horizontal = false;
     CWheelCapture m_wheel;
     CParamFineEditOpener* m_fineEdit;
+    CRightClickAction m_rightClick;
 };
 
 // Arrow and page keys step the position, '+' and '-' the value whatever the reversal, 'd' resets; one

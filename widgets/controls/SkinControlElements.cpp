@@ -33,7 +33,10 @@
 #include "widgets/controls/SkinNativeTextAttributes.h"
 #include "gui/Window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace Tessik::AppEngine {
 
@@ -58,8 +61,15 @@ public:
 
     void RegisterPreParseHandlers(CSkinUIElementsHandler& handler) override
     {
-        for (const char* tag : kParamTags)
-            handler.RegisterUsedNames(tag, {"param_id"}, true);
+        for (const char* tag : kParamTags) {
+            const bool rightClick =
+                std::find_if(std::begin(kRightClickTags), std::end(kRightClickTags),
+                             [tag](const char* t) { return std::strcmp(t, tag) == 0; }) != std::end(kRightClickTags);
+            if (rightClick)
+                handler.RegisterUsedNames(tag, {"param_id", "right_click_action_id"}, true);
+            else
+                handler.RegisterUsedNames(tag, {"param_id"}, true);
+        }
         handler.RegisterUsedNames("TEXT_EDIT_BOX", {"string_id"}, true);
         for (const char* tag : {"IMAGE_ACTION_BUTTON", "INVISIBLE_ACTION_BUTTON", "SYSTEM_ACTION_BUTTON"})
             handler.RegisterUsedNames(tag, {"action_id", "action", "right_click_action_id"}, true);
@@ -111,6 +121,11 @@ private:
         "INVISIBLE_PARAM_MENU_BUTTON",
         "SYSTEM_PARAM_CHECKBOX", "SYSTEM_PARAM_DROPDOWN_LIST", "PARAM_TEXT_EDIT_BOX"};
 
+    // The parameter controls whose right click can run an action (their context menu).
+    static constexpr const char* kRightClickTags[] = {"IMAGE_PARAM_KNOB",          "INVISIBLE_PARAM_KNOB",
+                                                      "IMAGE_PARAM_BUTTON",        "INVISIBLE_PARAM_BUTTON",
+                                                      "IMAGE_PARAM_TOGGLE_SWITCH", "INVISIBLE_PARAM_TOGGLE_SWITCH"};
+
     System::ITimerProvider* Timers() { return m_handler.GetSkinUI().GetModel().GetTimerProvider(); }
     CSkinModelFactory& Factory() { return m_handler.GetModelFactory(); }
 
@@ -137,8 +152,15 @@ private:
         return Factory().ParseEnabledAttribute(defaultKeys, attributes, "default_keys_") && mapped;
     }
 
+    void ReadRightClick(CRightClickAction& rightClick, const Attributes& attributes)
+    {
+        if (ControlAttributePresent(attributes, "right_click_action_id"))
+            BindActionControl(m_handler, "right_click_action_id", rightClick.GetBinding(), attributes);
+    }
+
     void ReadMouse(CParamKnobMouseControl& mouse, const Attributes& attributes)
     {
+        ReadRightClick(mouse.GetRightClick(), attributes);
         mouse.SetResetModifierKey(attributes.IsValueEqual("reset_modifier_key", "ctrl") ? GUI::kKeyControl
                                                                                         : GUI::kKeyAlt);
         mouse.SetReverseWheel(attributes.IsValueEqual("reverse_mouse_wheel", "true"));
@@ -342,6 +364,7 @@ private:
         auto* button = new CGUIImageParamButton(nullptr);
         button->SetImagesCount(attributes.GetIntValue("images_count", 2));
         bool result = ReadControl(button->GetBinding(), button->GetUserControl().GetDefaultKeys(), attributes);
+        ReadRightClick(button->GetUserControl().GetRightClick(), attributes);
         button->SetLoop(!attributes.IsFalse("loop"));
         button->GetUserControl().SetResetModifier(
             attributes.IsValueEqual("reset_modifier_key", "ctrl") ? GUI::kKeyControl : GUI::kKeyAlt);
@@ -356,6 +379,7 @@ private:
     {
         auto* button = new CGUIInvisibleParamButton(nullptr);
         bool result = ReadControl(button->GetBinding(), button->GetUserControl().GetDefaultKeys(), attributes);
+        ReadRightClick(button->GetUserControl().GetRightClick(), attributes);
         button->SetLoop(!attributes.IsFalse("loop"));
         result = m_handler.ApplyWidgetSize(*button, attributes) && result;
         result = ExposePushedState(m_handler, button->GetState(), attributes) && result;
@@ -367,6 +391,7 @@ private:
     {
         auto* toggle = new CGUIImageParamToggleSwitch(nullptr);
         bool result = ReadControl(toggle->GetBinding(), toggle->GetUserControl().GetDefaultKeys(), attributes);
+        ReadRightClick(toggle->GetUserControl().GetRightClick(), attributes);
         LoadStateImages(m_handler, attributes, "image", true, Into(toggle));
         result = ExposePushedState(m_handler, toggle->GetState(), attributes) && result;
         return Attach(toggle, attributes, true, false) && result;
@@ -376,6 +401,7 @@ private:
     {
         auto* toggle = new CGUIInvisibleParamToggleSwitch(nullptr);
         bool result = ReadControl(toggle->GetBinding(), toggle->GetUserControl().GetDefaultKeys(), attributes);
+        ReadRightClick(toggle->GetUserControl().GetRightClick(), attributes);
         result = m_handler.ApplyWidgetSize(*toggle, attributes) && result;
         result = ExposePushedState(m_handler, toggle->GetState(), attributes) && result;
         return Attach(toggle, attributes, true, true) && result;

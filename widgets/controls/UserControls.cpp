@@ -18,6 +18,21 @@ void ChainUserControls(GUI::CLightWidget& widget, GUI::IMouseTarget* mouse, GUI:
     widget.GUI::CLightWidget::GetUserKeyboardTarget().SetDelegate(keyboard);
 }
 
+bool CRightClickAction::Press()
+{
+    m_own = m_binding.GetAction() == nullptr;
+    return m_own;
+}
+
+bool CRightClickAction::Release()
+{
+    const bool own = m_own;
+    m_own = false;
+    if (!own)
+        m_binding.Execute();
+    return own;
+}
+
 CWheelCapture::~CWheelCapture()
 {
     if (m_timer != nullptr) {

@@ -5,6 +5,7 @@
 #include "core/TimerProvider.h"
 #include "gui/LightWidget.h"
 #include "gui/NativeTargets.h"
+#include "widgets/ActionControl.h"
 
 namespace Tessik::DataModel::GUIWidgets {
 
@@ -13,6 +14,23 @@ GUI::IMouseTarget* NextMouseTarget(GUI::CLightWidget& widget);
 GUI::IKeyboardTarget* NextKeyboardTarget(GUI::CLightWidget& widget);
 // Makes the light widget's user targets call these controls; to undo, pass the controls' own next targets.
 void ChainUserControls(GUI::CLightWidget& widget, GUI::IMouseTarget* mouse, GUI::IKeyboardTarget* keyboard);
+
+// The skin's right-click action of a parameter control (its context menu). With an action bound the
+// control leaves the right button to it, run at the release so that a menu opens on a finished click, in
+// place of its own right-button reset to the default (Alt-click and 'D' still reset).
+class CRightClickAction
+{
+public:
+    Controls::CActionControl& GetBinding() { return m_binding; }
+    // At the press: whether the control does its own right-button handling.
+    bool Press();
+    // At the release: runs the action, or answers whether the press began the control's own handling.
+    bool Release();
+
+private:
+    Controls::CActionControl m_binding;
+    bool m_own = false;
+};
 
 // One capture over a burst of wheel steps: begun by the first step, ended by the timer tick that finds no
 // step since the tick before (between one and two delays after the last), or with each step when there is

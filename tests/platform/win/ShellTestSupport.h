@@ -68,20 +68,20 @@ private:
 inline std::function<void()> Key(UINT key)
 {
     return [=] {
-        Detail::RawKeyEvent(key, key & 0x7F, true, false, nullptr);
-        Detail::RawKeyEvent(key, key & 0x7F, false, false, nullptr);
+        Tessik::Win::Detail::RawKeyEvent(key, key & 0x7F, true, false, nullptr);
+        Tessik::Win::Detail::RawKeyEvent(key, key & 0x7F, false, false, nullptr);
     };
 }
 inline std::function<void()> Move(int x, int y)
 {
-    return [=] { Detail::RawMouseMove(POINT{x, y}); };
+    return [=] { Tessik::Win::Detail::RawMouseMove(POINT{x, y}); };
 }
 inline std::function<void()> Click(int x, int y)
 {
     return [=] {
-        Detail::RawMouseMove(POINT{x, y});
-        Detail::RawMouseButton(POINT{x, y}, Detail::MouseButton::Left, true);
-        Detail::RawMouseButton(POINT{x, y}, Detail::MouseButton::Left, false);
+        Tessik::Win::Detail::RawMouseMove(POINT{x, y});
+        Tessik::Win::Detail::RawMouseButton(POINT{x, y}, Tessik::Win::Detail::MouseButton::Left, true);
+        Tessik::Win::Detail::RawMouseButton(POINT{x, y}, Tessik::Win::Detail::MouseButton::Left, false);
     };
 }
 
@@ -90,7 +90,7 @@ inline cairo_surface_t* Picture(HWND window)
 {
     UpdateWindow(window);
     cairo_surface_t* surface = nullptr;
-    return Detail::GetTopLevelSurface(window, &surface) ? surface : nullptr;
+    return Tessik::Win::Detail::GetTopLevelSurface(window, &surface) ? surface : nullptr;
 }
 
 inline std::uint32_t Pixel(cairo_surface_t* surface, int x, int y)

@@ -3,18 +3,19 @@
 // input injector through the skin's own host.
 #include "../SkinElementsFixture.h"
 
+#include "datamodel/Action.h"
 #include "graphics/ResourcesManager.h"
+#include "gui/Menu.h"
 #include "skin/ui/SkinUIFactory.h"
 #include "tests/platform/win/ShellTestSupport.h"
 #include "widgets/controls/ActionButton.h"
 #include "widgets/controls/ImageGroupBox.h"
 #include "widgets/controls/InvisibleControls.h"
-#include "widgets/controls/ParamButtons.h"
-#include "widgets/controls/ParamKnob.h"
 #include "widgets/controls/NativeCheckBox.h"
 #include "widgets/controls/NativeEditBox.h"
 #include "widgets/controls/NativePushButton.h"
-#include "gui/Menu.h"
+#include "widgets/controls/ParamButtons.h"
+#include "widgets/controls/ParamKnob.h"
 #include "widgets/controls/ParamMenuButton.h"
 #include "widgets/controls/ParamSlider.h"
 #include "widgets/controls/ParamText.h"
@@ -29,6 +30,7 @@
 using namespace Tessik;
 using namespace Tessik::Testing;
 namespace Widgets = Tessik::DataModel::GUIWidgets;
+namespace Objects = Tessik::DataModel::Objects;
 
 namespace {
 
@@ -196,6 +198,65 @@ TEST_F(SkinControlElementsTest, ActionButtonsBindTheNamedActions)
     EXPECT_TRUE(both.IsEnabled());
     EXPECT_EQ(right.GetLeftBinding().GetAction(), nullptr);
     EXPECT_EQ(right.GetRightBinding().GetAction(), b);
+}
+
+// A parameter control with a right-click action gives it the right click, run at the release, and keeps
+// the parameter's value; without one a knob or a button still resets to the default.
+TEST_F(SkinControlElementsTest, ARightClickActionReplacesTheRightButtonReset)
+{
+    struct CCount : Core::ICommand
+    {
+        void Execute() override { ++runs; }
+        int runs = 0;
+    };
+    const struct
+    {
+        const char* tag;
+        bool bound;
+        bool resets;
+    } cases[] = {{"INVISIBLE_PARAM_KNOB", true, false},          {"INVISIBLE_PARAM_KNOB", false, true},
+                 {"INVISIBLE_PARAM_BUTTON", true, false},        {"INVISIBLE_PARAM_BUTTON", false, true},
+                 {"INVISIBLE_PARAM_TOGGLE_SWITCH", true, false}, {"INVISIBLE_PARAM_TOGGLE_SWITCH", false, false}};
+    CCount count;
+    Objects::CAction counting(&count, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tag << (c.bound ? " with" : " without") << " an action");
+        Unload();
+        TearDownWindow();
+        MakeResourcedFactory();
+        // The named action is only bound; the test then binds one that counts its runs.
+        ASSERT_TRUE(Load("<MODEL><PARAM id='gain' min='0' max='1' default='0.5'/>"
+                         "<ACTION id='menu' type='Sequence' action_ids='other'/>"
+                         "<ACTION id='other' type='Sequence' action_ids='menu'/></MODEL><" +
+                         std::string(c.tag) + " param_id='gain' width='10' height='10'" +
+                         (c.bound ? " right_click_action_id='menu'" : "") + "/>"));
+        Show();
+        Widgets::CRightClickAction* rightClick = nullptr;
+        if (auto* knob = dynamic_cast<Widgets::CGUIInvisibleParamKnob*>(&Child(0)))
+            rightClick = &knob->GetMouseControl().GetRightClick();
+        else if (auto* button = dynamic_cast<Widgets::CGUIInvisibleParamButton*>(&Child(0)))
+            rightClick = &button->GetUserControl().GetRightClick();
+        else if (auto* toggle = dynamic_cast<Widgets::CGUIInvisibleParamToggleSwitch*>(&Child(0)))
+            rightClick = &toggle->GetUserControl().GetRightClick();
+        ASSERT_NE(rightClick, nullptr);
+        EXPECT_EQ(rightClick->GetBinding().GetAction(),
+                  c.bound ? AppEngine::GetAction(Model().GetObjects(), "menu", false) : nullptr);
+        if (c.bound)
+            rightClick->GetBinding().Connect(&counting);
+        auto* param = AppEngine::GetParam(Model().GetObjects(), "gain", false);
+        ASSERT_NE(param, nullptr);
+        param->SetValue(0.25);
+        count.runs = 0;
+        const Core::C2DPoint centre = Centre(0);
+        Inject::AdvanceClock(2000);
+        Inject::MoveMouse(centre.x, centre.y);
+        Inject::PressButton(Win::Detail::MouseButton::Right);
+        EXPECT_EQ(count.runs, 0) << "not at the press";
+        Inject::ReleaseButton(Win::Detail::MouseButton::Right);
+        EXPECT_EQ(count.runs, c.bound ? 1 : 0);
+        EXPECT_DOUBLE_EQ(param->GetValue(), c.resets ? 0.5 : 0.25);
+    }
+    Unload();
 }
 
 TEST_F(SkinControlElementsTest, GroupBoxHoldsItsChildrenAndItsNineParts)
