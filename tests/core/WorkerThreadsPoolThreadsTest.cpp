@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -144,4 +145,44 @@ TEST(WorkerThreadsPoolThreads, TheProcessPoolsAreSizedByTheProcessors)
     EXPECT_EQ(&CWorkerThreadsPool::GetSharedPool(), &CWorkerThreadsPool::GetSharedPool());
     CWorkerThreadsPool::GetRealTimePool().Synchronize();
     EXPECT_EQ(CWorkerThreadsPool::GetRealTimePool().GetThreadsCount(), 0);
+}
+
+TEST(WorkerThreadsPoolThreads, ATaskTriggeredWhileAnotherRunsRunsBesideItOnAFreeThread)
+{
+    CWorkerThreadsPool pool(2, 0.5f);
+    CSignal bRan;
+    bool aSawB = false;
+    CFunctionCommand b([&] { bRan.Set(); });
+    std::unique_ptr<IPoolWorkerTask> taskB(pool.CreateTask(&b, false));
+    CFunctionCommand a([&] {
+        // The only thread that could run B would be this one, after A returns.
+        taskB->Trigger();
+        aSawB = bRan.WaitFor();
+    });
+    std::unique_ptr<IPoolWorkerTask> taskA(pool.CreateTask(&a, false));
+    taskA->Trigger();
+    ASSERT_TRUE(pool.WaitUntilIdle(20000));
+    EXPECT_TRUE(aSawB);
+}
+
+TEST(WorkerThreadsPoolThreads, TasksTriggeredTogetherAllRunAndNoTriggerIsLostAcrossRestarts)
+{
+    CWorkerThreadsPool pool(2, 0.5f);
+    constexpr int kFrames = 500;
+    for (int round = 0; round < 3; ++round) {
+        std::atomic<int> runsA{0};
+        std::atomic<int> runsB{0};
+        CFunctionCommand a([&] { runsA.fetch_add(1); });
+        CFunctionCommand b([&] { runsB.fetch_add(1); });
+        std::unique_ptr<IPoolWorkerTask> taskA(pool.CreateTask(&a, false));
+        std::unique_ptr<IPoolWorkerTask> taskB(pool.CreateTask(&b, false));
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            taskA->Trigger();
+            taskB->Trigger();
+            ASSERT_TRUE(pool.WaitUntilIdle(20000)) << "round " << round << " frame " << frame;
+            ASSERT_EQ(runsA.load(), frame);
+            ASSERT_EQ(runsB.load(), frame);
+        }
+        // The last task gone stops the threads; the next round starts them again.
+    }
 }
