@@ -24,7 +24,7 @@ public:
     void Execute() override
     {
         while (m_pool->WaitForWake(m_running))
-            m_pool->RunOneTask();
+            m_pool->RunPendingTasks();
     }
 
 private:
@@ -164,6 +164,8 @@ void CWorkerThreadsPool::ReleaseWake(int count)
 {
     if (count <= 0)
         return;
+    // Each wake makes a seeker, counted before the wake can be taken.
+    m_seekers.fetch_add(count);
     m_wakeCount.Value().fetch_add(count);
     if (count == 1)
         m_wakeCount.WakeOne();
@@ -185,32 +187,53 @@ bool CWorkerThreadsPool::WaitForWake(const std::atomic<bool>& running)
             break;
         }
     }
-    return running;
+    if (!running) {
+        // A stopping thread seeks no more.
+        m_seekers.fetch_sub(1);
+        return false;
+    }
+    return true;
 }
 
-void CWorkerThreadsPool::RunOneTask()
+CWorkerThreadsPool::CWorkerTask* CWorkerThreadsPool::TakePendingTask()
 {
-    CWorkerTask* chosen = nullptr;
-    {
-        Core::CLockGuard arrayGuard(m_arrayLock);
-        const int count = int(m_tasks.size());
-        for (int looked = 0; looked < count; ++looked) {
-            m_pickCursor = (m_pickCursor + 1) % count;
-            CWorkerTask* task = m_tasks[std::size_t(m_pickCursor)];
-            if (task->m_pending.exchange(0) != 0) {
-                // Locked before the array lock is released, so the task cannot be unregistered
-                // between being chosen and running.
-                task->m_lock.Lock();
-                chosen = task;
-                break;
-            }
+    Core::CLockGuard arrayGuard(m_arrayLock);
+    const int count = int(m_tasks.size());
+    for (int looked = 0; looked < count; ++looked) {
+        m_pickCursor = (m_pickCursor + 1) % count;
+        CWorkerTask* task = m_tasks[std::size_t(m_pickCursor)];
+        if (task->m_pending.exchange(0) != 0) {
+            // Locked before the array lock is released, so the task cannot be unregistered between being
+            // chosen and running.
+            task->m_lock.Lock();
+            return task;
         }
     }
-    if (chosen == nullptr)
-        return;
-    chosen->Execute();
-    chosen->m_lock.Unlock();
-    FinishRun();
+    return nullptr;
+}
+
+// The woken thread runs every task it finds pending, one after the other, so that tasks triggered together
+// (a frame of each channel) cost one wake. It stops seeking while it runs a task, so a trigger meanwhile
+// wakes another thread, and stops seeking before its last look, so a trigger it did not see wakes a thread.
+void CWorkerThreadsPool::RunPendingTasks()
+{
+    for (;;) {
+        CWorkerTask* task = TakePendingTask();
+        m_seekers.fetch_sub(1);
+        if (task == nullptr && (task = TakePendingTask()) == nullptr)
+            return;
+        task->Execute();
+        task->m_lock.Unlock();
+        FinishRun();
+        m_seekers.fetch_add(1);
+    }
+}
+
+void CWorkerThreadsPool::Signal()
+{
+    // A thread that seeks (woken, or between runs) looks at every task again before it sleeps.
+    if (m_seekers.load() == 0)
+        ReleaseWake(1);
 }
 
 CWorkerThreadsPool::CWorkerTask::CWorkerTask(CWorkerThreadsPool* pool, Core::ICommand* command, bool owned)
@@ -228,7 +251,7 @@ void CWorkerThreadsPool::CWorkerTask::Trigger()
     // Counted before the run can start, so that the count of runs outstanding never goes below 0.
     m_pool->m_outstanding.Value().fetch_add(1);
     if (m_pending.exchange(1) == 0)
-        m_pool->ReleaseWake(1);
+        m_pool->Signal();
     else
         m_pool->FinishRun();
 }

@@ -76,7 +76,9 @@ private:
     void StopAllThreads();
     void ReleaseWake(int count);
     bool WaitForWake(const std::atomic<bool>& running);
-    void RunOneTask();
+    void Signal();
+    CWorkerTask* TakePendingTask();
+    void RunPendingTasks();
     void FinishRun();
 
     int m_pickCursor = -1; // guarded by the array lock
@@ -88,6 +90,9 @@ private:
     // Wakes not yet taken by a thread. Triggers come from the audio thread, so the releasing side only
     // adds and wakes a sleeper if there is one; no mutex pairs it with the threads' wait.
     CFutexWord m_wakeCount{0};
+    // Threads that will look at every task before they sleep: woken ones (and wakes not taken yet) that
+    // are not running a task. A trigger wakes a thread only when there is none.
+    std::atomic<int> m_seekers{0};
     // Triggered runs not finished yet.
     CFutexWord m_outstanding{0};
     const float m_priority;

@@ -103,10 +103,12 @@ void CFilterBypassManager::SetCrossfadeTime(double ms)
 
 void CFilterBypassManager::SetBypass(bool bypassed)
 {
-    if (m_filter != nullptr)
-        m_filter->SetBypassed(bypassed);
+    // Called every block: an unchanged state touches nothing. The filter heard the state at Init and hears
+    // every change here.
     if (m_active == !bypassed)
         return;
+    if (m_filter != nullptr)
+        m_filter->SetBypassed(bypassed);
     m_step = -m_step;
     m_active = !bypassed;
     // Without a rate, while a crossfade runs (it reverses where it is), or before the first block (the new

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -144,4 +146,58 @@ TEST(WorkerThreadsPoolThreads, TheProcessPoolsAreSizedByTheProcessors)
     EXPECT_EQ(&CWorkerThreadsPool::GetSharedPool(), &CWorkerThreadsPool::GetSharedPool());
     CWorkerThreadsPool::GetRealTimePool().Synchronize();
     EXPECT_EQ(CWorkerThreadsPool::GetRealTimePool().GetThreadsCount(), 0);
+}
+
+TEST(WorkerThreadsPoolThreads, ATaskTriggeredWhileAnotherRunsRunsBesideItOnAFreeThread)
+{
+    CWorkerThreadsPool pool(2, 0.5f);
+    CSignal bRan;
+    bool aSawB = false;
+    CFunctionCommand b([&] { bRan.Set(); });
+    std::unique_ptr<IPoolWorkerTask> taskB(pool.CreateTask(&b, false));
+    CFunctionCommand a([&] {
+        // The only thread that could run B would be this one, after A returns.
+        taskB->Trigger();
+        aSawB = bRan.WaitFor();
+    });
+    std::unique_ptr<IPoolWorkerTask> taskA(pool.CreateTask(&a, false));
+    taskA->Trigger();
+    ASSERT_TRUE(pool.WaitUntilIdle(20000));
+    EXPECT_TRUE(aSawB);
+}
+
+TEST(WorkerThreadsPoolThreads, TasksTriggeredTogetherAllRunAndNoTriggerIsLostAcrossRestarts)
+{
+    CWorkerThreadsPool pool(2, 0.5f);
+    std::minstd_rand random(5);
+    std::atomic<int> sink{0};
+    for (int round = 0; round < 3; ++round) {
+        std::atomic<int> runsA{0};
+        std::atomic<int> runsB{0};
+        CFunctionCommand a([&] { runsA.fetch_add(1); });
+        CFunctionCommand b([&] { runsB.fetch_add(1); });
+        std::unique_ptr<IPoolWorkerTask> taskA(pool.CreateTask(&a, false));
+        std::unique_ptr<IPoolWorkerTask> taskB(pool.CreateTask(&b, false));
+        // Triggers at uneven short gaps land while a thread goes to sleep, too: a trigger lost there
+        // leaves its run outstanding for good.
+        for (int frame = 0; frame < 20000; ++frame) {
+            taskA->Trigger();
+            taskB->Trigger();
+            const int gap = int(random() % 3000);
+            for (int spin = 0; spin < gap; ++spin)
+                sink.store(spin, std::memory_order_relaxed);
+        }
+        ASSERT_TRUE(pool.WaitUntilIdle(20000)) << "round " << round;
+        const int a0 = runsA.load();
+        const int b0 = runsB.load();
+        EXPECT_GT(a0, 0);
+        EXPECT_GT(b0, 0);
+        // A trigger after the pool went idle runs once more.
+        taskA->Trigger();
+        taskB->Trigger();
+        ASSERT_TRUE(pool.WaitUntilIdle(20000));
+        EXPECT_EQ(runsA.load(), a0 + 1);
+        EXPECT_EQ(runsB.load(), b0 + 1);
+        // The last task gone stops the threads; the next round starts them again.
+    }
 }

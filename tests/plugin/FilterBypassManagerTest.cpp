@@ -31,8 +31,14 @@ public:
         largest = std::max(largest, static_cast<int>(n));
         CAudioStreams::Copy(inputs, outputs, n);
     }
+    void SetBypassed(bool bypassed) override
+    {
+        ++bypassCalls;
+        CBaseCoreDSPFilter::SetBypassed(bypassed);
+    }
 
     int latency = 0;
+    int bypassCalls = 0;
     // The longest block the filter was handed.
     int largest = 0;
 
@@ -237,6 +243,24 @@ TEST(FilterBypassManager, OverLongBlocksReachTheFilterInSlicesOfThePreparedSize)
             for (int s = 0; s < 64 * factor; s += 61)
                 ASSERT_EQ(out[1][static_cast<std::size_t>(s)], Signal(1, start + s - delay)) << s;
         }
+    }
+}
+
+TEST(FilterBypassManager, TheFilterHearsTheBypassStateAtInitAndOnEachChangeOnly)
+{
+    CPassThrough filter(2, 2);
+    CRun run;
+    run.manager.SetBypass(true); // before the filter is known
+    run.manager.Init(&filter, 48000, 64);
+    EXPECT_TRUE(filter.IsBypassed());
+    EXPECT_EQ(filter.bypassCalls, 1);
+    struct Step { bool bypass; int calls; };
+    const Step steps[] = {{true, 1}, {true, 1}, {false, 2}, {false, 2}, {false, 2}, {true, 3}};
+    for (const Step& step : steps) {
+        run.manager.SetBypass(step.bypass);
+        run.Block(filter, 2, 2, 64);
+        EXPECT_EQ(filter.IsBypassed(), step.bypass);
+        EXPECT_EQ(filter.bypassCalls, step.calls);
     }
 }
 
