@@ -64,21 +64,50 @@ bool ClipPixels(cairo_t* context, double scaleX, double scaleY, double offsetX, 
 
 inline double HalfSquare(double u) { return u > 0 ? 0.5 * u * u : 0.0; }
 
-// The source (premultiplied bytes) over the pixel at the coverage (0 to 1).
-inline void Blend(std::uint32_t& pixel, double coverage, std::uint32_t sa, std::uint32_t sr, std::uint32_t sg,
-                  std::uint32_t sb)
+// The source (premultiplied bytes) at each coverage step, two channels to a word (red and blue, alpha and
+// green), and what the pixel keeps under it: blending is then a few whole-word steps a pixel, with the same
+// rounding as a channel at a time.
+struct CBlendTable
 {
-    const std::uint32_t cover = static_cast<std::uint32_t>(std::clamp(coverage, 0.0, 1.0) * 255 + 0.5);
-    if (cover == 0)
-        return;
-    const std::uint32_t dst = pixel;
-    const std::uint32_t keep = 255 - MulDiv255(sa, cover);
-    const std::uint32_t outA = MulDiv255(sa, cover) + MulDiv255(dst >> 24, keep);
-    const std::uint32_t outR = MulDiv255(sr, cover) + MulDiv255((dst >> 16) & 0xFF, keep);
-    const std::uint32_t outG = MulDiv255(sg, cover) + MulDiv255((dst >> 8) & 0xFF, keep);
-    const std::uint32_t outB = MulDiv255(sb, cover) + MulDiv255(dst & 0xFF, keep);
-    pixel = std::min(outA, 255u) << 24 | std::min(outR, 255u) << 16 | std::min(outG, 255u) << 8 | std::min(outB, 255u);
-}
+    std::uint32_t redBlue[256];
+    std::uint32_t alphaGreen[256];
+    std::uint32_t keep[256];
+
+    void Fill(std::uint32_t sa, std::uint32_t sr, std::uint32_t sg, std::uint32_t sb)
+    {
+        for (std::uint32_t cover = 0; cover < 256; ++cover) {
+            redBlue[cover] = MulDiv255(sr, cover) << 16 | MulDiv255(sb, cover);
+            alphaGreen[cover] = MulDiv255(sa, cover) << 16 | MulDiv255(sg, cover);
+            keep[cover] = 255 - MulDiv255(sa, cover);
+        }
+    }
+
+    // x * y / 255 rounded, in both channels of the word.
+    static std::uint32_t MulDiv255Pair(std::uint32_t pair, std::uint32_t y)
+    {
+        const std::uint32_t t = pair * y + 0x00800080u;
+        return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    }
+
+    // Both channels' sum, each held at 255.
+    static std::uint32_t AddPair(std::uint32_t a, std::uint32_t b)
+    {
+        const std::uint32_t t = a + b;
+        return (t | (0x01000100u - ((t >> 8) & 0x00010001u))) & 0x00FF00FFu;
+    }
+
+    // The source over the pixel at the coverage (0 to 1).
+    void Blend(std::uint32_t& pixel, double coverage) const
+    {
+        const std::uint32_t cover = static_cast<std::uint32_t>(std::clamp(coverage, 0.0, 1.0) * 255 + 0.5);
+        if (cover == 0)
+            return;
+        const std::uint32_t dst = pixel;
+        const std::uint32_t rb = AddPair(redBlue[cover], MulDiv255Pair(dst & 0x00FF00FFu, keep[cover]));
+        const std::uint32_t ag = AddPair(alphaGreen[cover], MulDiv255Pair((dst >> 8) & 0x00FF00FFu, keep[cover]));
+        pixel = ag << 8 | rb;
+    }
+};
 
 } // namespace
 
@@ -94,7 +123,7 @@ struct CColumnSpanStroker::CTarget
     std::vector<CPixelRect> rects;
     int clipLeft;
     int clipRight;
-    std::uint32_t sa, sr, sg, sb;
+    CBlendTable source;
 
     std::uint32_t& Pixel(int x, int y) const
     {
@@ -169,10 +198,7 @@ bool CColumnSpanStroker::Stroke(cairo_t* context, const std::vector<CPlotPoint>&
             target.clipRight = std::max(target.clipRight, r.x1);
         }
         const auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-        target.sa = byte(alpha);
-        target.sr = byte(red * alpha);
-        target.sg = byte(green * alpha);
-        target.sb = byte(blue * alpha);
+        target.source.Fill(byte(alpha), byte(red * alpha), byte(green * alpha), byte(blue * alpha));
         cairo_surface_flush(surface);
         target.data = cairo_image_surface_get_data(surface);
         target.stride = cairo_image_surface_get_stride(surface);
@@ -272,7 +298,7 @@ bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
             double under = below(y0i);
             for (int y = y0i; y < y1i; ++y) {
                 const double next = below(y + 1.0);
-                Blend(target.Pixel(k, y), scale * (next - under), target.sa, target.sr, target.sg, target.sb);
+                target.source.Blend(target.Pixel(k, y), scale * (next - under));
                 under = next;
             }
         }
@@ -417,8 +443,7 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             if (k < r.x0 || k >= r.x1)
                 continue;
             for (int y = std::max(top, r.y0); y < std::min(bottom, r.y1); ++y)
-                Blend(target.Pixel(k, y), m_cover[static_cast<std::size_t>(y)], target.sa, target.sr, target.sg,
-                      target.sb);
+                target.source.Blend(target.Pixel(k, y), m_cover[static_cast<std::size_t>(y)]);
         }
         for (int y = top; y < bottom; ++y)
             m_cover[static_cast<std::size_t>(y)] = 0;
