@@ -22,7 +22,7 @@ public:
     // sideways into the neighbouring columns, so their outline (the segments' bands and the joins between
     // them) is measured instead, at a few lines across each column.
     static constexpr double kMaxLineWidth = 1.25;
-    // Wider than this the outline's columns cost more than cairo's stroke.
+    // Wider lines are left to cairo: each piece of their outline would cover many columns.
     static constexpr double kMaxOutlineWidth = 16;
 
     // Strokes the points with the context's source, line width and clip, as cairo_stroke would. Answers
