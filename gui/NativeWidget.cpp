@@ -112,7 +112,8 @@ void CWidget::UpdateBuffers(const Core::C2DSize& clientSize)
         Win::BITMAPINFO info;
         info.bmiHeader.biWidth = clientSize.width;
         info.bmiHeader.biHeight = clientSize.height;
-        info.bmiHeader.biBitCount = 24;
+        // At the screen's own depth the buffer is the drawing surface itself: nothing to convert after painting.
+        info.bmiHeader.biBitCount = Win::GetDeviceCaps(screen, Win::BITSPIXEL) == 32 ? 32 : 24;
         void* bits = nullptr;
         m_bitmap = Win::CreateDIBSection(screen, &info, Win::DIB_RGB_COLORS, &bits, nullptr, 0);
     } else {

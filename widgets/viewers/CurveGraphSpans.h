@@ -1,6 +1,6 @@
-// The curve graph's fast line: a thin polyline whose X only grows is, in every pixel column, a vertical
-// span around the stretch of the curve that the column holds. Such spans are blended straight into the
-// pixels of an image surface, which costs a fraction of stroking the same line with cairo.
+// The curve graph's fast line: a polyline whose X only grows is, in every pixel column, a vertical span
+// around the stretch of the curve that the column holds. Such spans are blended straight into the pixels of
+// an image surface, which costs a fraction of stroking the same line with cairo.
 #pragma once
 
 #include <cairo.h>
@@ -19,14 +19,17 @@ class CColumnSpanStroker
 {
 public:
     // Thinner than this (in device pixels) the spans hold the look of a stroke; wider lines spread
-    // sideways into the neighbouring columns, which the spans do not follow.
+    // sideways into the neighbouring columns, so their outline (the segments' bands and the joins between
+    // them) is measured instead, at a few lines across each column.
     static constexpr double kMaxLineWidth = 1.25;
+    // Wider lines are left to cairo: each piece of their outline would cover many columns.
+    static constexpr double kMaxOutlineWidth = 16;
 
     // Strokes the points with the context's source, line width and clip, as cairo_stroke would. Answers
     // false, drawing nothing, when the context asks for what the spans cannot draw (a target other than an
     // ARGB32 or RGB24 image, a rotation or a mirrored X, a dash, a blend other than over, a source other
-    // than a colour, a clip off the pixel grid, no antialiasing or the fast one, a wide line, an X that
-    // goes back): the caller then strokes the path itself.
+    // than a colour, a clip off the pixel grid, no antialiasing or the fast one, round caps or joins on a
+    // wide line, a very wide line, an X that goes back): the caller then strokes the path itself.
     bool Stroke(cairo_t* context, const std::vector<CPlotPoint>& points);
 
 private:
@@ -37,7 +40,26 @@ private:
         double ink;
         double along;
     };
+    // A convex piece of a wide line's outline: a segment's band or the wedge of a join.
+    struct CPiece
+    {
+        double x[4];
+        double y[4];
+        int corners;
+        double left;
+        double right;
+    };
+
+    struct CTarget;
+    bool StrokeThin(const CTarget& target, double width, const std::vector<CPlotPoint>& points);
+    bool StrokeOutline(const CTarget& target, double width, const std::vector<CPlotPoint>& points, bool miter,
+                       double miterLimit);
+
     std::vector<CColumn> m_columns;
+    std::vector<CPiece> m_pieces;
+    std::vector<double> m_low;
+    std::vector<double> m_high;
+    std::vector<double> m_cover;
 };
 
 } // namespace Tessik::DataModel::GUIWidgets

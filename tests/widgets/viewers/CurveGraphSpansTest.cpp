@@ -134,6 +134,38 @@ TEST(CurveGraphSpansTest, SpansLookLikeCairosStroke)
     }
 }
 
+// Wide lines follow their outline: nearly cairo's own pixels, tips and bends included.
+TEST(CurveGraphSpansTest, WideLinesMatchCairosStroke)
+{
+    const struct
+    {
+        const char* name;
+        std::function<double(double)> f;
+    } curves[] = {
+        {"flat", [](double) { return 0.3371; }},
+        {"diagonal", [](double x) { return x; }},
+        {"sine", [](double x) { return 0.5 + 0.4 * std::sin(x * 17); }},
+        {"peaks", [](double x) { return 0.2 + 0.6 * std::pow(std::fabs(std::sin(x * 40)), 12); }},
+        {"noise", [](double x) { return 0.5 + 0.3 * std::sin(x * 900) * std::sin(x * 37); }},
+    };
+    for (const double width : {1.5, 2.5, 6.0})
+        for (const auto& c : curves) {
+            const std::string name = std::string(c.name) + " " + std::to_string(width);
+            SpanGraph graph(c.f);
+            graph.Graphics().SetLineWidth(width);
+            Tests::CImageSurface spans(kSpanWidth, kSpanHeight);
+            Tests::CImageSurface cairo(kSpanWidth, kSpanHeight);
+            graph.Graphics().Draw(*spans.surface);
+            graph.DrawThroughCairo(cairo);
+            const Difference d = Compare(spans, cairo);
+            // A sharp tip falls between the outline's lines a quarter of a pixel apart: there one pixel
+            // may differ by a quarter of a step.
+            EXPECT_LE(d.largest, 64u) << name;
+            EXPECT_LT(d.mean, 1.5) << name;
+            EXPECT_NEAR(d.inkRatio, 1.0, 0.01) << name;
+        }
+}
+
 TEST(CurveGraphSpansTest, TheClipAndTheTargetsOffsetHold)
 {
     const auto f = [](double x) { return 0.5 + 0.45 * std::sin(x * 23); };
@@ -185,8 +217,20 @@ TEST(CurveGraphSpansTest, WhatTheSpansCannotDrawIsLeftToCairo)
     } cases[] = {
         {"no antialiasing", [](cairo_t* c) { cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE); }, line},
         {"fast antialiasing", [](cairo_t* c) { cairo_set_antialias(c, CAIRO_ANTIALIAS_FAST); }, line},
-        {"wide line", [](cairo_t* c) { cairo_set_line_width(c, 1.5); }, line},
-        {"scaled line", [](cairo_t* c) { cairo_scale(c, 1.5, 1.5); }, line},
+        {"round joins",
+         [](cairo_t* c) {
+             cairo_set_line_width(c, 2);
+             cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+         },
+         line},
+        {"square caps",
+         [](cairo_t* c) {
+             cairo_set_line_width(c, 2);
+             cairo_set_line_cap(c, CAIRO_LINE_CAP_SQUARE);
+         },
+         line},
+        {"very wide line", [](cairo_t* c) { cairo_set_line_width(c, 17); }, line},
+        {"scaled past the widest", [](cairo_t* c) { cairo_scale(c, 20, 20); }, line},
         {"rotated", [](cairo_t* c) { cairo_rotate(c, 0.3); }, line},
         {"mirrored", [](cairo_t* c) { cairo_scale(c, -1, 1); }, line},
         {"unequal axes", [](cairo_t* c) { cairo_scale(c, 1, 0.5); }, line},
@@ -236,4 +280,13 @@ TEST(CurveGraphSpansTest, WhatTheSpansCannotDrawIsLeftToCairo)
     cairo_set_line_width(image.Context(), 1);
     EXPECT_TRUE(stroker.Stroke(image.Context(), line));
     EXPECT_GT(image.CountInk(), 10);
+    // And a wide one with cairo's own caps and joins, mitred or bevelled.
+    for (const cairo_line_join_t join : {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_BEVEL}) {
+        Tests::CImageSurface wide(10, 10);
+        cairo_set_source_rgb(wide.Context(), 1, 1, 1);
+        cairo_set_line_width(wide.Context(), 2.5);
+        cairo_set_line_join(wide.Context(), join);
+        EXPECT_TRUE(stroker.Stroke(wide.Context(), line));
+        EXPECT_GT(wide.CountInk(), image.CountInk());
+    }
 }
