@@ -19,9 +19,14 @@ namespace {
 
 using Attributes = Containers::IConstNamedAttributes;
 
-std::string FoundImagePath(CSkinParser& parser, const Attributes& attributes, const std::vector<const char*>& parts)
+// A state's image falls back to the less specific ones. A mask's suffixes stay in every name tried, so that
+// an image without a mask file is never taken for its own mask.
+std::string FoundImagePath(CSkinParser& parser, const Attributes& attributes, const std::vector<const char*>& parts,
+                           const std::vector<const char*>& suffixes = {})
 {
-    const std::unique_ptr<char[]> path(parser.FindFileAttribute(attributes, parts));
+    const std::unique_ptr<char[]> path(suffixes.empty() ? parser.FindFileAttribute(attributes, parts)
+                                                        : parser.FindFileAttributeWithSuffixes(attributes, parts,
+                                                                                               suffixes));
     return path != nullptr ? std::string(path.get()) : std::string();
 }
 
@@ -52,9 +57,7 @@ CSkinImage LoadSkinImage(CSkinUIElementsHandler& handler, const Attributes& attr
     // Formats with an alpha channel need no mask file unless the skin asks for one.
     if (!noMasks && (attributes.IsFalse("ignore_mask_file") || path.empty() ||
                      (!PathEndsWith(path, ".png") && !PathEndsWith(path, ".svg")))) {
-        std::vector<const char*> maskParts(parts);
-        maskParts.push_back("_mask");
-        mask = FoundImagePath(parser, attributes, maskParts);
+        mask = FoundImagePath(parser, attributes, parts, {"_mask"});
     }
     if (path.empty())
         return loaded;
@@ -64,14 +67,11 @@ CSkinImage LoadSkinImage(CSkinUIElementsHandler& handler, const Attributes& attr
     if (loaded.image == nullptr || opaqueMouseMask)
         return loaded;
     std::string mouseMask;
-    if (!noMouseMask) {
-        std::vector<const char*> mouseParts(parts);
-        mouseParts.push_back("_mouse");
-        mouseParts.push_back("_mask");
-        mouseMask = FoundImagePath(parser, attributes, mouseParts);
-    }
+    if (!noMouseMask)
+        mouseMask = FoundImagePath(parser, attributes, parts, {"_mouse", "_mask"});
+    // An image with transparency takes the mouse where it is opaque: its alpha is the mask, whatever its colours.
     if (mouseMask.empty() && loaded.image->IsTransparent())
-        loaded.mouseMask = graphics.CreateImageResource(path.c_str(), scale);
+        loaded.mouseMask = graphics.CreateAlphaBitmapResource(path.c_str(), scale);
     else if (!mouseMask.empty())
         loaded.mouseMask = graphics.CreateImageResource(mouseMask.c_str(), scale);
     return loaded;

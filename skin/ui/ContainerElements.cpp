@@ -262,11 +262,10 @@ bool StartWindowElement(CSkinUIElementsHandler& handler, const Attributes& attri
     if (!handler.AttachWindow(window, attributes))
         return false;
     const Containers::CNamedAttributes content = MakeWindowContentAttributes(attributes);
-    const bool result = startContent(content);
-    // The content widget fills the window, which follows its size.
-    if (GUI::IWidget* client = handler.GetCurrentWidgetParent(); client != nullptr)
-        window->SetContentWidget(client, false);
-    return result;
+    // The content becomes the window's own when it is created inside it, and the window then takes and follows
+    // its size. Named earlier, it would be given the client size of the window as first created, before that
+    // window knows what it holds.
+    return startContent(content);
 }
 
 void AddContainerFamily(CSkinUIVocabulary& vocabulary)

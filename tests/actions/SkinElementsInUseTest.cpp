@@ -1,7 +1,7 @@
 // Skin elements as their user meets them: the first show centres a WINDOW on its owner (or the screen) and
-// later shows keep where it was put; Enter in a window presses the button the skin made its default; a
-// POPUP_MENU shows its items, a sub-menu with ticks that follow their parameters, and a stand-in for a
-// missing action.
+// later shows keep where it was put; a shown window takes its content's size and follows it; Enter in a window
+// presses the button the skin made its default; a POPUP_MENU shows its items, a sub-menu with ticks that
+// follow their parameters, and a stand-in for a missing action.
 #include "actions/GUIActions.h"
 #include "core/MessageBoxProvider.h"
 #include "graphics/GuiPainting.h"
@@ -57,9 +57,13 @@ protected:
         std::filesystem::remove_all(m_folder);
     }
 
-    // The skin widget in a window of its own at (left, top), so that the skin opens.
-    bool Load(const std::string& document, int left = 0, int top = 0)
+    // The skin widget in a window of its own at (left, top), so that the skin opens; a second load replaces
+    // the first.
+    bool Load(const std::string& document, int left = 0, int top = 0, double zoom = 1.0)
     {
+        skin.reset();
+        if (m_top != nullptr)
+            Win::DestroyWindow(m_top);
         skin = std::make_unique<AppEngine::CGUISkinWidget>(nullptr, m_vocabulary);
         m_top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, left, top, 300, 200);
         skin->SetSize(Core::C2DSize(200, 100));
@@ -67,7 +71,7 @@ protected:
             return false;
         const std::string path = m_folder + "/skin.xml";
         std::ofstream(path) << document;
-        const bool loaded = skin->Load(path.c_str(), 1.0);
+        const bool loaded = skin->Load(path.c_str(), zoom);
         for (const auto& box : reports.boxes)
             ADD_FAILURE() << box.caption << ": " << box.text;
         return loaded;
@@ -268,3 +272,32 @@ TEST_F(SkinMenuInUseTest, APopupMenuShowsItsItemsASubMenuWithTicksAndAStandInFor
 }
 
 } // namespace
+
+TEST_F(SkinElementsInUseTest, AShownWindowTakesItsContentsSizeAndFollowsIt)
+{
+    const struct
+    {
+        double zoom;
+        Core::C2DSize client;
+    } cases[] = {{1.0, {60, 40}}, {1.5, {90, 60}}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Load("<SKIN show_messages='false'><MODEL><EXPOSED_OBJECTS object_ids='v.*'/></MODEL>"
+                         "<WINDOW id='v' title='Second' width='60' height='40'/></SKIN>",
+                         0, 0, c.zoom));
+        Param("v.visible")->SetValue(1);
+        Win::Injector::Pump();
+        ASSERT_TRUE(Window(0).IsVisible());
+        const Win::HWND window = Window(0).GetWindowHandle();
+        Win::RECT client{};
+        Win::GetClientRect(window, &client);
+        EXPECT_EQ(Core::C2DSize(client.right, client.bottom), c.client) << c.zoom;
+        GUI::IWidget* content = Window(0).GetContentWidget();
+        ASSERT_NE(content, nullptr);
+        Core::C2DSize size;
+        EXPECT_EQ(content->GetSize(size), c.client) << c.zoom;
+        // A content that grows takes the window with it.
+        content->SetSize(Core::C2DSize(80, 50));
+        Win::GetClientRect(window, &client);
+        EXPECT_EQ(Core::C2DSize(client.right, client.bottom), Core::C2DSize(80, 50)) << c.zoom;
+    }
+}

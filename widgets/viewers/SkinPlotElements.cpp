@@ -366,6 +366,8 @@ private:
             layout.horizontalAlignment = 2;
         drawer.GetTextDrawer().SetTextLayout(layout);
         drawer.SetFont(Graphics::CFont(m_handler.GetCurrentFont().font));
+        // One label tall unless the skin gives a height.
+        drawer.FitHeightToText();
         return Attach(widget, attributes) && result;
     }
 

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 using namespace Tessik;
 using namespace Tessik::Testing;
@@ -68,6 +69,22 @@ protected:
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_rgb(cr, red, green, blue);
         cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(surface, path.c_str());
+        cairo_surface_destroy(surface);
+        return path;
+    }
+    // A PNG whose left half has one colour and alpha, its right half another.
+    std::string HalvesPng(const char* name, int width, int height, const double (&left)[4], const double (&right)[4])
+    {
+        const std::string path = m_folder + name;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(surface);
+        for (const auto& [x, c] : {std::pair{0, left}, std::pair{width / 2, right}}) {
+            cairo_set_source_rgba(cr, c[0], c[1], c[2], c[3]);
+            cairo_rectangle(cr, x, 0, width / 2, height);
+            cairo_fill(cr);
+        }
         cairo_destroy(cr);
         cairo_surface_write_to_png(surface, path.c_str());
         cairo_surface_destroy(surface);
@@ -297,6 +314,54 @@ std::string KnobStrip(const std::string& path, int size, int frames)
     cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);
     return path;
+}
+
+TEST_F(SkinControlElementsTest, AnImageButtonTakesTheMouseWhereItsMouseMaskIsOpaque)
+{
+    // Dark but opaque on the left, transparent on the right; the mouse mask file is white where it takes the mouse.
+    constexpr double kDark[4] = {0.1, 0.1, 0.35, 1}, kClear[4] = {0, 0, 0, 0}, kWhite[4] = {1, 1, 1, 1};
+    const std::string plain = Png("plain.png", 40, 20, kDark[0], kDark[1], kDark[2]);
+    HalvesPng("plain_mouse_mask.png", 40, 20, kWhite, kClear);
+    const std::string cut = HalvesPng("cut.png", 40, 20, kDark, kClear);
+    const struct
+    {
+        std::string attributes;
+        bool left, right, transparent;
+    } cases[] = {
+        {"image='" + cut + "' opaque_mouse_mask='true'", true, true, true},
+        {"image='" + plain + "' ignore_mouse_mask_file='true'", true, true, false},
+        // The mouse mask file found beside the image.
+        {"image='" + plain + "'", true, false, false},
+        // An image with transparency is its own mouse mask, through its alpha.
+        {"image='" + cut + "'", true, false, true},
+        // Without a mask file beside it, an image is not its own mask.
+        {"image='" + plain + "' ignore_mask_file='false'", true, false, false},
+    };
+    bool shown = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        // Each skin is loaded before its host is shown, as a skin is.
+        if (std::exchange(shown, true))
+            TearDownWindow();
+        Reload(1.0);
+        ASSERT_TRUE(Load("<MODEL><ACTION id='go' type='Sequence' action_ids='go'/></MODEL>"
+                         "<IMAGE_ACTION_BUTTON action_id='go' " + c.attributes + "/>"));
+        Show();
+        auto& button = Widget<Widgets::CGUIImageActionButton>(0);
+        ASSERT_EQ(GUI::SizeOfLight(button), Core::C2DSize(40, 20));
+        EXPECT_EQ(button.GetImageGraphics().IsTransparent(), c.transparent);
+        const Core::C2DPoint centre = Centre(0);
+        for (const auto& [dx, hit] : {std::pair{-10, c.left}, std::pair{10, c.right}}) {
+            Inject::AdvanceClock(2000);
+            Inject::MoveMouse(centre.x + dx, centre.y);
+            Inject::PressButton();
+            EXPECT_EQ(button.GetState().IsPushed(), hit) << dx;
+            // Released away from the button, so that its action does not run.
+            Inject::MoveMouse(kLeft + 110, kTop + 70);
+            Inject::ReleaseButton();
+            EXPECT_FALSE(button.GetState().IsPushed()) << dx;
+        }
+    }
 }
 
 TEST_F(SkinControlElementsTest, SmallSkinRendersAtBothScales)

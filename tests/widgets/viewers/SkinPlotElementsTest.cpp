@@ -1,9 +1,10 @@
 // The plot elements loaded from short skins over a model of formula curves and parameters: what each element
-// builds and binds, the defaults and followers of its drawing attributes, the objects it publishes, the GRID
-// warning, and the pixels of a graph with its grid and scales.
+// builds and binds, the defaults and followers of its drawing attributes, a ruler's own height, the objects it
+// publishes, the GRID warning, and the pixels of a graph with its grid and scales.
 #include "../SkinElementsFixture.h"
 #include "PlotFixture.h"
 
+#include "datamodel/CaptureText.h"
 #include "widgets/viewers/ColorScale.h"
 #include "widgets/viewers/CurveGraph.h"
 #include "widgets/viewers/CurveOverTimeColorMap.h"
@@ -209,6 +210,40 @@ TEST_F(SkinPlotElementsTest, ScalesAndRulersPlaceTheirLabels)
             EXPECT_EQ(layout.verticalAlignment, cases[i].vAlign) << i;
         }
     }
+}
+
+TEST_F(SkinPlotElementsTest, ARulerWithoutAHeightIsOneLabelTall)
+{
+    ASSERT_TRUE(LoadPlots("<RULER param_info_id='level.info' width='50'/>"
+                          "<RULER param_info_id='level.info' width='25' scaling='2'/>"
+                          "<RULER param_info_id='level.info' orientation='vertical' width='50'/>"
+                          "<RULER param_info_id='level.info' width='50' height='25'/>"
+                          "<RULER param_info_id='level.info' width='50' height='25' scaling='2'/>"));
+    // A label's height in a ruler's own font, measured apart from the ruler.
+    const auto labelHeight = [](const CGUIRulerGraphics& ruler) {
+        DataModel::CCaptureText text("-20.00");
+        Graphics::CTextDrawer probe(text, true);
+        probe.SetFont(ruler.GetFont());
+        Core::C2DSize size;
+        return probe.GetSize(size).height;
+    };
+    const struct
+    {
+        int width, height; // -1: one label's height
+    } expected[] = {{50, -1}, {50, -1}, {50, -1}, {50, 25}, {100, 50}};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        auto& ruler = Built<CGUIRuler>(i);
+        const int height = expected[i].height != -1 ? expected[i].height : labelHeight(ruler.GetRulerGraphics());
+        EXPECT_GT(height, 0) << i;
+        Core::C2DSize drawn, placed;
+        EXPECT_EQ(ruler.GetRulerGraphics().GetSize(drawn), Core::C2DSize(expected[i].width, height)) << i;
+        EXPECT_EQ(ruler.GetSizeObject().GetSize(placed), drawn) << i;
+    }
+    // Scaling scales the font, and so the height it fits.
+    Core::C2DSize small, large;
+    Built<CGUIRuler>(0).GetRulerGraphics().GetSize(small);
+    Built<CGUIRuler>(1).GetRulerGraphics().GetSize(large);
+    EXPECT_GT(large.height, small.height);
 }
 
 TEST_F(SkinPlotElementsTest, ColourMapsAndXYGraphsTakeTheirSettings)
