@@ -81,9 +81,14 @@ void SetItemText(DataModel::ICollectionItem& item, const char* name, const std::
 
 void CSequenceAction::Execute()
 {
+    // A sequence that names itself, directly or through another sequence, runs once: running it again from
+    // inside itself would never end.
+    if (m_running.exchange(true))
+        return;
     for (IConstAction* action : m_actions)
         if (action != nullptr)
             action->Execute();
+    m_running = false;
 }
 
 bool CSequenceAction::Bind(IAppModelConnect& connection)

@@ -34,6 +34,7 @@ public:
 private:
     std::string m_actionIds;
     std::vector<DataModel::Objects::IConstAction*> m_actions;
+    std::atomic<bool> m_running{false};
 };
 
 class CSequenceActionFactory : public CBaseCustomActionFactory

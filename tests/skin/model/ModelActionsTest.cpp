@@ -94,6 +94,19 @@ TEST_F(ModelActionsTest, SequenceRunsItsActionsInOrderAndSkipsMissingOnes)
     EXPECT_EQ(probes->runs, 2);
 }
 
+TEST_F(ModelActionsTest, ASequenceThatNamesItselfRunsOnce)
+{
+    ASSERT_TRUE(Load(Model("<ACTION id='a' type='Probe' target_id='p' exposed='true'/><PARAM id='p' exposed='true'/>"
+                           "<ACTION id='seq' type='Sequence' action_ids='a;seq;outer' exposed='true'/>"
+                           "<ACTION id='outer' type='Sequence' action_ids='seq;a' exposed='true'/>")));
+    auto* outer = Get<DataModel::Objects::IConstAction>("outer");
+    ASSERT_NE(outer, nullptr);
+    outer->Execute();
+    EXPECT_EQ(probes->runs, 2) << "the inner sequence's probe, then the outer one's";
+    outer->Execute();
+    EXPECT_EQ(probes->runs, 4) << "a finished sequence runs again";
+}
+
 TEST_F(ModelActionsTest, SequenceNeedsItsList)
 {
     ExpectFailures({{"<ACTION id='seq' type='Sequence' exposed='true'/>",
