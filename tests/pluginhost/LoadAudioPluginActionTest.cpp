@@ -107,6 +107,15 @@ struct CSlotSkin : Tests::CHostedSkin
     CCountingHostCommand hostChange;
 };
 
+// A table of one target (plug-in index, parameter index) for each control in turn.
+CParamsMappingTable TableOf(std::initializer_list<std::pair<int, int>> targets)
+{
+    CParamsMappingTable table;
+    for (const auto& [plugin, param] : targets)
+        table.map.emplace_back().AddTarget(plugin, param);
+    return table;
+}
+
 TEST(LoadAudioPluginActionTest, AttributesTakeTheirDefaults)
 {
     struct CCase
@@ -583,30 +592,46 @@ public:
     bool CreateIn(Win::HWND parent) { return CreateChildWindow(parent, false, false, 0); }
 };
 
-TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheShowEditorParameterAndTheUsersClose)
+// A slot whose plug-in has an editor of fixed size, with show-editor and position parameters and a parent
+// widget in a top-level window.
+class LoadAudioPluginEditorTest : public ::testing::Test
 {
+protected:
+    LoadAudioPluginEditorTest()
+    {
+        skin.plugin->editor = &editor;
+        show.GetWritableInfo().SetMax(1);
+        for (CCaptureParam* position : {&x, &y}) {
+            position->GetWritableInfo().SetMin(-1e7);
+            position->GetWritableInfo().SetMax(1e7);
+            position->SetValue(CLoadAudioPluginAction::kNoPosition);
+        }
+        skin.model.AddParam("show", show);
+        skin.model.AddParam("x", x);
+        skin.model.AddParam("y", y);
+        top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(owner.CreateIn(top));
+        skin.model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&owner));
+        attributes = skin.Attributes();
+        attributes.SetValue("plugin_show_editor_param_id", "show");
+        attributes.SetValue("plugin_editor_h_position_param_id", "x");
+        attributes.SetValue("plugin_editor_v_position_param_id", "y");
+    }
+    ~LoadAudioPluginEditorTest() override
+    {
+        owner.Destroy();
+        Win::DestroyWindow(top);
+    }
     CSlotSkin skin;
     CFixedEditor editor;
-    skin.plugin->editor = &editor;
     CCaptureParam show, x, y;
-    show.GetWritableInfo().SetMax(1);
-    for (CCaptureParam* position : {&x, &y}) {
-        position->GetWritableInfo().SetMin(-1e7);
-        position->GetWritableInfo().SetMax(1e7);
-        position->SetValue(CLoadAudioPluginAction::kNoPosition);
-    }
-    skin.model.AddParam("show", show);
-    skin.model.AddParam("x", x);
-    skin.model.AddParam("y", y);
-    Win::HWND top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                                         nullptr);
+    Win::HWND top = nullptr;
     CEditorOwner owner;
-    ASSERT_TRUE(owner.CreateIn(top));
-    skin.model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&owner));
-    Containers::CNamedAttributes attributes = skin.Attributes();
-    attributes.SetValue("plugin_show_editor_param_id", "show");
-    attributes.SetValue("plugin_editor_h_position_param_id", "x");
-    attributes.SetValue("plugin_editor_v_position_param_id", "y");
+    Containers::CNamedAttributes attributes;
+};
+
+TEST_F(LoadAudioPluginEditorTest, TheEditorWindowFollowsTheShowEditorParameterAndTheUsersClose)
+{
     attributes.SetValue("display_prefix", "Slot: ");
     CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
@@ -650,8 +675,6 @@ TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheShowEditorParameterAndT
     EXPECT_EQ(y.GetValue(), CLoadAudioPluginAction::kNoPosition);
     EXPECT_EQ(show.GetValue(), 0);
     action.Unbind();
-    owner.Destroy();
-    Win::DestroyWindow(top);
 }
 
 TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheParentWidgetsWindows)
@@ -1317,10 +1340,7 @@ struct CNothingYetModel : AppEngine::IAppModelConnect
 TEST(LoadAudioPluginActionTest, APrePassBindIsSilentAndHoldsNothingAndASecondBindListensOnce)
 {
     CSlotSkin skin;
-    CParamsMappingTable table;
-    table.map.resize(1);
-    table.map[0].AddTarget(0, 1);
-    skin.mapping.SetValue(table);
+    skin.mapping.SetValue(TableOf({{0, 1}}));
     Containers::CNamedAttributes attributes = skin.Attributes();
     attributes.SetValue("load_save_object_id", "index");
     attributes.SetValue("load_save_file_types", "*.obj");
@@ -1375,11 +1395,7 @@ TEST(LoadAudioPluginMenuTest, MappingsThatRunOutOfControlsKeepWhatWasMappedAndSa
 {
     // The copied plug-in has its first two parameters mapped.
     CSlotSkin source;
-    CParamsMappingTable copied;
-    copied.map.resize(2);
-    copied.map[0].AddTarget(0, 0);
-    copied.map[1].AddTarget(0, 1);
-    source.mapping.SetValue(copied);
+    source.mapping.SetValue(TableOf({{0, 0}, {0, 1}}));
     CMenuSlot slot;
     CLoadAudioPluginAction from(source.Attributes(), nullptr, nullptr);
     from.SetClipboard(&slot.clipboard);
@@ -1388,10 +1404,7 @@ TEST(LoadAudioPluginMenuTest, MappingsThatRunOutOfControlsKeepWhatWasMappedAndSa
     from.Unbind();
 
     // Here another slot holds the first control: the first parameter takes the second one, the next fails.
-    CParamsMappingTable table;
-    table.map.resize(1);
-    table.map[0].AddTarget(1, 0);
-    slot.skin.mapping.SetValue(table);
+    slot.skin.mapping.SetValue(TableOf({{1, 0}}));
     CLoadAudioPluginAction& action = slot.Bind();
     action.PastePluginWithMap();
     using Target = CParamsMappingTable::PluginParamIndex;
@@ -1407,34 +1420,9 @@ TEST(LoadAudioPluginMenuTest, MappingsThatRunOutOfControlsKeepWhatWasMappedAndSa
                   "error|Parameter Mapping Failed|Could not map parameter: all controls are already assigned."}));
 }
 
-TEST(LoadAudioPluginActionTest, TheSameHolderChangesNothingAndAReplacedPluginKeepsTheEditorWindowWhereItWas)
+TEST_F(LoadAudioPluginEditorTest, TheSameHolderChangesNothingAndAReplacedPluginKeepsTheEditorWindowWhereItWas)
 {
-    CSlotSkin skin;
-    CFixedEditor editor;
-    skin.plugin->editor = &editor;
-    CParamsMappingTable table;
-    table.map.resize(1);
-    table.map[0].AddTarget(0, 0);
-    skin.mapping.SetValue(table);
-    CCaptureParam show, x, y;
-    show.GetWritableInfo().SetMax(1);
-    for (CCaptureParam* position : {&x, &y}) {
-        position->GetWritableInfo().SetMin(-1e7);
-        position->GetWritableInfo().SetMax(1e7);
-        position->SetValue(CLoadAudioPluginAction::kNoPosition);
-    }
-    skin.model.AddParam("show", show);
-    skin.model.AddParam("x", x);
-    skin.model.AddParam("y", y);
-    Win::HWND top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                                         nullptr);
-    CEditorOwner owner;
-    ASSERT_TRUE(owner.CreateIn(top));
-    skin.model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&owner));
-    Containers::CNamedAttributes attributes = skin.Attributes();
-    attributes.SetValue("plugin_show_editor_param_id", "show");
-    attributes.SetValue("plugin_editor_h_position_param_id", "x");
-    attributes.SetValue("plugin_editor_v_position_param_id", "y");
+    skin.mapping.SetValue(TableOf({{0, 0}}));
     // A stored position is kept on the screen.
     Win::SetScreenRects(Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1080});
     CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
@@ -1477,8 +1465,6 @@ TEST(LoadAudioPluginActionTest, TheSameHolderChangesNothingAndAReplacedPluginKee
     EXPECT_EQ(x.GetValue(), 40);
     EXPECT_EQ(show.GetValue(), 1);
     action.Unbind();
-    owner.Destroy();
-    Win::DestroyWindow(top);
     Win::SetScreenRects(Win::RECT{}, Win::RECT{});
 }
 
