@@ -1384,6 +1384,10 @@ TEST(LoadAudioPluginActionTest, APrePassBindIsSilentAndHoldsNothingAndASecondBin
     skin.Gesture(1, 0.7);
     skin.model.invoker.RunAll();
     EXPECT_DOUBLE_EQ(skin.control0.GetValue(), 0.7);
+    // Two controls, not four: the second parameter mapped takes the last one and a third finds none.
+    action.TogglePluginParameterMapping(0);
+    action.TogglePluginParameterMapping(2);
+    EXPECT_EQ(skin.Table().map.size(), 2u);
     action.SetLearnMode(true);
     EXPECT_EQ(action.GetLearnerCount(), 3);
     action.Unbind();
