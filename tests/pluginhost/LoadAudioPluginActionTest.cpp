@@ -26,6 +26,10 @@
 #include "serialization/NamedAttributes.h"
 #include "datamodel/ModelValueSerializers.h"
 #include "tests/platform/win/ShellTestSupport.h"
+#include "tests/skin/model/CustomActionTestLog.h"
+#include "skin/model/SkinModelFactory.h"
+#include "skin/parser/SkinModel.h"
+#include "skin/parser/SkinParser.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,15 @@ struct CSlotSkin : Tests::CHostedSkin
     DataModel::Objects::CCaptureCustomProperty mapping;
     CCountingHostCommand hostChange;
 };
+
+// A table of one target (plug-in index, parameter index) for each control in turn.
+CParamsMappingTable TableOf(std::initializer_list<std::pair<int, int>> targets)
+{
+    CParamsMappingTable table;
+    for (const auto& [plugin, param] : targets)
+        table.map.emplace_back().AddTarget(plugin, param);
+    return table;
+}
 
 TEST(LoadAudioPluginActionTest, AttributesTakeTheirDefaults)
 {
@@ -579,30 +592,46 @@ public:
     bool CreateIn(Win::HWND parent) { return CreateChildWindow(parent, false, false, 0); }
 };
 
-TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheShowEditorParameterAndTheUsersClose)
+// A slot whose plug-in has an editor of fixed size, with show-editor and position parameters and a parent
+// widget in a top-level window.
+class LoadAudioPluginEditorTest : public ::testing::Test
 {
+protected:
+    LoadAudioPluginEditorTest()
+    {
+        skin.plugin->editor = &editor;
+        show.GetWritableInfo().SetMax(1);
+        for (CCaptureParam* position : {&x, &y}) {
+            position->GetWritableInfo().SetMin(-1e7);
+            position->GetWritableInfo().SetMax(1e7);
+            position->SetValue(CLoadAudioPluginAction::kNoPosition);
+        }
+        skin.model.AddParam("show", show);
+        skin.model.AddParam("x", x);
+        skin.model.AddParam("y", y);
+        top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(owner.CreateIn(top));
+        skin.model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&owner));
+        attributes = skin.Attributes();
+        attributes.SetValue("plugin_show_editor_param_id", "show");
+        attributes.SetValue("plugin_editor_h_position_param_id", "x");
+        attributes.SetValue("plugin_editor_v_position_param_id", "y");
+    }
+    ~LoadAudioPluginEditorTest() override
+    {
+        owner.Destroy();
+        Win::DestroyWindow(top);
+    }
     CSlotSkin skin;
     CFixedEditor editor;
-    skin.plugin->editor = &editor;
     CCaptureParam show, x, y;
-    show.GetWritableInfo().SetMax(1);
-    for (CCaptureParam* position : {&x, &y}) {
-        position->GetWritableInfo().SetMin(-1e7);
-        position->GetWritableInfo().SetMax(1e7);
-        position->SetValue(CLoadAudioPluginAction::kNoPosition);
-    }
-    skin.model.AddParam("show", show);
-    skin.model.AddParam("x", x);
-    skin.model.AddParam("y", y);
-    Win::HWND top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                                         nullptr);
+    Win::HWND top = nullptr;
     CEditorOwner owner;
-    ASSERT_TRUE(owner.CreateIn(top));
-    skin.model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&owner));
-    Containers::CNamedAttributes attributes = skin.Attributes();
-    attributes.SetValue("plugin_show_editor_param_id", "show");
-    attributes.SetValue("plugin_editor_h_position_param_id", "x");
-    attributes.SetValue("plugin_editor_v_position_param_id", "y");
+    Containers::CNamedAttributes attributes;
+};
+
+TEST_F(LoadAudioPluginEditorTest, TheEditorWindowFollowsTheShowEditorParameterAndTheUsersClose)
+{
     attributes.SetValue("display_prefix", "Slot: ");
     CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
@@ -646,8 +675,6 @@ TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheShowEditorParameterAndT
     EXPECT_EQ(y.GetValue(), CLoadAudioPluginAction::kNoPosition);
     EXPECT_EQ(show.GetValue(), 0);
     action.Unbind();
-    owner.Destroy();
-    Win::DestroyWindow(top);
 }
 
 TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheParentWidgetsWindows)
@@ -1285,6 +1312,253 @@ TEST(LoadAudioPluginMenuTest, RenameTypesTheCustomNameIntoADialogAtTheMenu)
     EXPECT_STREQ(custom.GetValue(), "Bass");
     EXPECT_STREQ(slot.skin.name.GetValue(), "Bass");
     slot.action->Unbind();
+}
+
+} // namespace
+
+namespace {
+
+bool HasListeners(Core::IEventProvider& event)
+{
+    return dynamic_cast<Core::CEventProvider&>(event).HasListeners();
+}
+
+// The model as the skin's pre-pass shows it: every identifier is asked for and none is there yet.
+struct CNothingYetModel : AppEngine::IAppModelConnect
+{
+    Runtime::IDynamicObject* GetObject(const char* id) override
+    {
+        asked.emplace_back(id != nullptr ? id : "");
+        return nullptr;
+    }
+    System::IThreadInvoker* GetThreadInvoker() override { return &invoker; }
+    System::ITimerProvider* GetTimerProvider() override { return nullptr; }
+    Tests::CHostedInvoker invoker;
+    std::vector<std::string> asked;
+};
+
+TEST(LoadAudioPluginActionTest, APrePassBindIsSilentAndHoldsNothingAndASecondBindListensOnce)
+{
+    CSlotSkin skin;
+    skin.mapping.SetValue(TableOf({{0, 1}}));
+    Containers::CNamedAttributes attributes = skin.Attributes();
+    attributes.SetValue("load_save_object_id", "index");
+    attributes.SetValue("load_save_file_types", "*.obj");
+    CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
+    Testing::CRecordingLog log;
+
+    // Its helpers are silent too; with a log the same bind reports what it missed.
+    action.SetMessageLog(&log);
+    EXPECT_EQ(action.SetMessageLog(nullptr), &log);
+    CNothingYetModel prePass;
+    EXPECT_FALSE(action.Bind(prePass));
+    action.Unbind();
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_NE(std::find(prePass.asked.begin(), prePass.asked.end(), "control1"), prePass.asked.end());
+    action.SetMessageLog(&log);
+    EXPECT_FALSE(action.Bind(prePass));
+    action.Unbind();
+    EXPECT_FALSE(log.entries.empty());
+    action.SetMessageLog(nullptr);
+
+    // Bound to the skin and unbound: nothing of the skin or of the hosted plug-in still reaches the action.
+    ASSERT_TRUE(action.Bind(skin.model));
+    action.SetLearnMode(true);
+    action.Unbind();
+    auto& gain = skin.plugin->Param(0);
+    for (Core::IEventProvider* event :
+         {&skin.property.GetValueChangedEvent(), &skin.mapping.GetValueChangedEvent(), &skin.alive.GetValueChangedEvent(),
+          &skin.bypass.GetValueChangedEvent(), &skin.trackUndo.GetValueChangedEvent(),
+          &skin.plugin->Param(1).GetValueChangedEvent(), &gain.GetBeginCaptureEvent(), &gain.GetValueChangedEvent(),
+          &gain.GetEndCaptureEvent()})
+        EXPECT_FALSE(HasListeners(*event));
+    skin.model.invoker.RunAll();
+
+    // Bound twice: one gesture is one report and one commit, one mapping, one learner for each parameter.
+    ASSERT_TRUE(action.Bind(skin.model));
+    ASSERT_TRUE(action.Bind(skin.model));
+    EXPECT_EQ(action.GetMappedParameterCount(), 1);
+    skin.Gesture(0, 0.4);
+    skin.model.invoker.RunAll();
+    EXPECT_EQ(skin.hostChange.runs, 2);
+    skin.Gesture(1, 0.7);
+    skin.model.invoker.RunAll();
+    EXPECT_DOUBLE_EQ(skin.control0.GetValue(), 0.7);
+    // Two controls, not four: the second parameter mapped takes the last one and a third finds none.
+    action.TogglePluginParameterMapping(0);
+    action.TogglePluginParameterMapping(2);
+    EXPECT_EQ(skin.Table().map.size(), 2u);
+    action.SetLearnMode(true);
+    EXPECT_EQ(action.GetLearnerCount(), 3);
+    action.Unbind();
+    EXPECT_FALSE(HasListeners(gain.GetBeginCaptureEvent()));
+    EXPECT_FALSE(HasListeners(skin.property.GetValueChangedEvent()));
+}
+
+TEST(LoadAudioPluginMenuTest, MappingsThatRunOutOfControlsKeepWhatWasMappedAndSaySo)
+{
+    // The copied plug-in has its first two parameters mapped.
+    CSlotSkin source;
+    source.mapping.SetValue(TableOf({{0, 0}, {0, 1}}));
+    CMenuSlot slot;
+    CLoadAudioPluginAction from(source.Attributes(), nullptr, nullptr);
+    from.SetClipboard(&slot.clipboard);
+    ASSERT_TRUE(from.Bind(source.model));
+    from.CopyPlugin();
+    from.Unbind();
+
+    // Here another slot holds the first control: the first parameter takes the second one, the next fails.
+    slot.skin.mapping.SetValue(TableOf({{1, 0}}));
+    CLoadAudioPluginAction& action = slot.Bind();
+    action.PastePluginWithMap();
+    using Target = CParamsMappingTable::PluginParamIndex;
+    ASSERT_EQ(slot.skin.Table().map.size(), 2u);
+    EXPECT_EQ(slot.skin.Table().map[0].targets, (std::vector<Target>{{1, 0}}));
+    EXPECT_EQ(slot.skin.Table().map[1].targets, (std::vector<Target>{{0, 0}}));
+    // One more parameter mapped from the menu finds no control either.
+    action.TogglePluginParameterMapping(2);
+    EXPECT_EQ(slot.skin.Table().map.size(), 2u);
+    EXPECT_EQ(slot.boxes.boxes,
+              (std::vector<std::string>{
+                  "error|Incomplete Parameter Mapping|Could not map all parameters: all controls are already assigned.",
+                  "error|Parameter Mapping Failed|Could not map parameter: all controls are already assigned."}));
+}
+
+TEST_F(LoadAudioPluginEditorTest, TheSameHolderChangesNothingAndAReplacedPluginKeepsTheEditorWindowWhereItWas)
+{
+    skin.mapping.SetValue(TableOf({{0, 0}}));
+    // A stored position is kept on the screen.
+    Win::SetScreenRects(Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1080});
+    CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
+    ASSERT_TRUE(action.Bind(skin.model));
+    show.SetValue(1);
+    Audio::PluginHost::CPluginEditorWindow* window = action.GetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    // The user moves it: the position parameters follow.
+    window->SetPosition(Core::C2DPoint(40, 30));
+    ASSERT_EQ(x.GetValue(), 40);
+    ASSERT_EQ(y.GetValue(), 30);
+    Core::C2DPoint at;
+    action.SetLearnMode(true);
+
+    // Another setting of the same plug-in: the editor, mappings and learners stay as they are.
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> same(skin.property.GetValue().Clone());
+    static_cast<Audio::Plugin::IAudioProcessingOptions*>(same->GetInterface(Audio::Plugin::IAudioProcessingOptions::InterfaceId))
+        ->SetInfiniteTail(true);
+    int changes = 0;
+    Tests::CScopedListener count(skin.property.GetValueChangedEvent(), [&] { ++changes; });
+    skin.property.SetValue(*same);
+    ASSERT_EQ(changes, 1);
+    EXPECT_EQ(action.GetEditorWindow(), window);
+    EXPECT_EQ(editor.opens, 1);
+    EXPECT_TRUE(editor.open);
+    EXPECT_EQ(action.GetMappedParameterCount(), 1);
+    EXPECT_EQ(action.GetLearnerCount(), 3);
+
+    // Another plug-in shows in the same window, at the same place.
+    auto* next = new Tests::CParamsPlugin(false);
+    CFixedEditor nextEditor;
+    next->editor = &nextEditor;
+    skin.Replace(next);
+    EXPECT_EQ(action.GetEditorWindow(), window);
+    EXPECT_TRUE(window->IsCreated());
+    EXPECT_FALSE(editor.open);
+    EXPECT_TRUE(nextEditor.open);
+    window->GetPosition(at);
+    EXPECT_EQ(at, Core::C2DPoint(40, 30));
+    EXPECT_EQ(x.GetValue(), 40);
+    EXPECT_EQ(show.GetValue(), 1);
+    action.Unbind();
+    Win::SetScreenRects(Win::RECT{}, Win::RECT{});
+}
+
+} // namespace
+
+namespace {
+
+// The skin's own objects, and a parent widget for the menu as the plug-in's editor publishes one.
+struct CSkinWithWidget : AppEngine::IAppModelConnect
+{
+    explicit CSkinWithWidget(AppEngine::CSkinModel& skin) : model(skin) {}
+    Runtime::IDynamicObject* GetObject(const char* id) override
+    {
+        if (id != nullptr && std::string(id) == "tessikUI.widget")
+            return &widget;
+        return model.GetObjects().GetObject(id);
+    }
+    System::IThreadInvoker* GetThreadInvoker() override { return model.GetThreadInvoker(); }
+    System::ITimerProvider* GetTimerProvider() override { return nullptr; }
+    AppEngine::CSkinModel& model;
+    Tests::CExposed widget;
+};
+
+TEST(LoadAudioPluginActionTest, ASkinMakesTheHostActionFromItsElementUnderEitherName)
+{
+    const auto file = std::filesystem::temp_directory_path() / ("hosting_skin_" + std::to_string(::getpid()) + ".xml");
+    for (const char* type : {"load_plugin_action", "PluginHost::ShowPluginMenu"}) {
+        SCOPED_TRACE(type);
+        std::ofstream(file) << "<MODEL><PROPERTY id='plugin'/><PARAM id='rate' min='0' max='200000' default='48000'/>"
+                               "<PARAM id='loaded' min='0' max='1' default='0'/><STRING id='name'/>"
+                               "<ACTION id='host' type='"
+                            << type
+                            << "' exposed='true' plugin_property_id='plugin' sample_rate_param_id='rate' "
+                               "plugin_loaded_param_id='loaded' plugin_name_string_id='name' "
+                               "no_plugin_string='Empty Slot' enable_copy_paste='false'/></MODEL>";
+        Testing::CRecordingLog log;
+        Tests::CHostedInvoker invoker;
+        AppEngine::CSkinModel model(nullptr, &invoker, nullptr, &log);
+        AppEngine::CSkinParser parser(log);
+        AppEngine::CSkinModelFactory factory(&log, &parser, &model);
+        Audio::PluginHost::RegisterPluginHostActionTypes(factory, nullptr, nullptr);
+        ASSERT_TRUE(factory.ParseModel(file.c_str(), true));
+        // Only what a host publishes is missing here, none of the skin's own objects.
+        for (const auto& entry : log.entries)
+            for (const char* own : {"plugin:", "rate:", "loaded:", "name:", "alive:", "host"})
+                EXPECT_NE(entry.text.rfind(own, 0), 0u) << entry.text;
+        auto object = [&](const char* id) { return model.GetObjects().GetObject(id); };
+        ASSERT_NE(object("host"), nullptr);
+        auto* wrapper = dynamic_cast<AppEngine::CCustomActionWrapper*>(
+            Runtime::GetInterfaceOf<DataModel::Objects::IConstAction>(*object("host")));
+        ASSERT_NE(wrapper, nullptr);
+        auto* action = dynamic_cast<CLoadAudioPluginAction*>(wrapper->GetCustomAction());
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->IsCopyPasteEnabled());
+        auto* name = Runtime::GetInterfaceOf<DataModel::Objects::TIConstCaptureString>(*object("name"));
+        auto* loaded = Runtime::GetInterfaceOf<DataModel::Objects::TIConstCaptureParam>(*object("loaded"));
+        EXPECT_STREQ(name->GetValue(), "Empty Slot");
+
+        // The skin's property takes a plug-in: the bound objects follow it.
+        auto* plugin = new Tests::CParamsPlugin(false);
+        plugin->Add("Gain", 1, "");
+        Audio::PluginHost::CBuiltInPluginPropertyValue value;
+        value.SetBuiltInPlugin(plugin, "self");
+        Runtime::GetInterfaceOf<DataModel::Objects::TICaptureCustomProperty>(*object("plugin"))->SetValue(value);
+        EXPECT_EQ(action->GetHostedPlugin(), plugin);
+        EXPECT_EQ(loaded->GetValue(), 1);
+        EXPECT_STREQ(name->GetValue(), "Fake");
+
+        // With a parent widget its menu shows the loaded plug-in, without copy and paste.
+        Win::HWND top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
+                                             nullptr, nullptr);
+        CEditorOwner owner;
+        ASSERT_TRUE(owner.CreateIn(top));
+        CSkinWithWidget withWidget(model);
+        withWidget.widget.Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&owner));
+        ASSERT_TRUE(action->Bind(withWidget));
+        Tests::ShowMenu(*action, [](GUI::CPopupMenu& popup) {
+            const Lines entries = MenuLines(popup);
+            ASSERT_FALSE(entries.empty());
+            EXPECT_EQ(entries[0], "Show Editor");
+            EXPECT_EQ(std::find(entries.begin(), entries.end(), "Copy"), entries.end());
+            EXPECT_NE(std::find(entries.begin(), entries.end(), "Load VST..."), entries.end());
+        });
+        action->Unbind();
+        factory.Reset();
+        model.Clear();
+        owner.Destroy();
+        Win::DestroyWindow(top);
+    }
+    std::filesystem::remove(file);
 }
 
 } // namespace
