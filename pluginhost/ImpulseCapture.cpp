@@ -86,6 +86,9 @@ public:
             auto last = std::find_if(channel.rbegin(), channel.rend(), IsAudible);
             length = std::max(length, static_cast<std::size_t>(channel.rend() - last));
         }
+        // A response that never rose above silence is no capture: no file is made for it.
+        if (length == 0)
+            return false;
         std::size_t kept = m_channels.size();
         if (kept < 2 || std::all_of(m_channels.begin() + 1, m_channels.end(), [&](const std::vector<float>& channel) {
                 return std::equal(channel.begin(), channel.begin() + static_cast<std::ptrdiff_t>(length),

@@ -138,6 +138,9 @@ TEST_F(ImpulseCaptureTest, SilentOrOutputlessProcessorsWriteNothingUsable)
     CShapingProcessor silent(history, 0, -1, 0.0f);
     EXPECT_FALSE(RenderImpulseResponse(silent, 100.0, 10, (folder / "none.wav").string().c_str()));
     EXPECT_FALSE(RenderImpulseResponse(silent, 0.0, 10, (folder / "none.wav").string().c_str()));
+    CFakeProcessor mute(history, 1, 1);
+    EXPECT_FALSE(RenderImpulseResponse(mute, 100.0, 10, (folder / "none.wav").string().c_str()));
+    EXPECT_FALSE(std::filesystem::exists(folder / "none.wav")) << "a silent response leaves no file behind";
 }
 
 TEST_F(ImpulseCaptureTest, CaptureNamesCountOnPastExistingFiles)
