@@ -12,6 +12,15 @@
 
 namespace Tessik::Audio::Plugin {
 
+void AddSkinElementFamilies(AppEngine::CSkinUIVocabulary& vocabulary)
+{
+    AppEngine::AddControlElementFamilies(vocabulary);
+    AppEngine::AddPadElementFamilies(vocabulary);
+    AppEngine::AddViewerElementFamilies(vocabulary);
+    AppEngine::AddPlotElementFamilies(vocabulary);
+    AppEngine::AddView3DElementFamilies(vocabulary);
+}
+
 void InstallPluginUserInterface(VocabularyExtension extension)
 {
     static std::once_flag once;
@@ -19,11 +28,7 @@ void InstallPluginUserInterface(VocabularyExtension extension)
         Graphics::InstallGuiPainting();
         Win::X11::Install();
         AppEngine::CSkinUIVocabulary& vocabulary = AppEngine::CSkinUIVocabulary::GetDefault();
-        AppEngine::AddControlElementFamilies(vocabulary);
-        AppEngine::AddPadElementFamilies(vocabulary);
-        AppEngine::AddViewerElementFamilies(vocabulary);
-        AppEngine::AddPlotElementFamilies(vocabulary);
-        AppEngine::AddView3DElementFamilies(vocabulary);
+        AddSkinElementFamilies(vocabulary);
         if (extension != nullptr)
             extension(vocabulary);
     });

@@ -10,6 +10,10 @@ namespace Tessik::Audio::Plugin {
 // What a caller above this layer adds to the vocabulary (the GUI action types, for one).
 using VocabularyExtension = void (*)(AppEngine::CSkinUIVocabulary& vocabulary);
 
+// The element families of the widget layers (controls, pads, viewers, plots, 3-D views), which every skin of the
+// plug-in, the skin renderer and the tests of every element share.
+void AddSkinElementFamilies(AppEngine::CSkinUIVocabulary& vocabulary);
+
 // Runs once per process, however often and from whichever plug-in instance it is called; the extension of the
 // first call is the one applied.
 void InstallPluginUserInterface(VocabularyExtension extension = nullptr);

@@ -13,14 +13,10 @@
 #include "platform/win/Paint.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
+#include "plugin-ui/PluginUIStartup.h"
 #include "scripting/ASAppScriptEngine.h"
 #include "scripting/ScriptCanvas.h"
 #include "skin/bindings/GUISkinWidget.h"
-#include "widgets/controls/SkinControlElements.h"
-#include "widgets/controls/SkinPadElements.h"
-#include "widgets/viewers/Skin3DElements.h"
-#include "widgets/viewers/SkinPlotElements.h"
-#include "widgets/viewers/SkinTextElements.h"
 
 #include <cairo.h>
 
@@ -77,11 +73,7 @@ void InstallVocabulary()
 {
     Graphics::InstallGuiPainting();
     AppEngine::CSkinUIVocabulary& vocabulary = AppEngine::CSkinUIVocabulary::GetDefault();
-    AppEngine::AddControlElementFamilies(vocabulary);
-    AppEngine::AddPadElementFamilies(vocabulary);
-    AppEngine::AddViewerElementFamilies(vocabulary);
-    AppEngine::AddPlotElementFamilies(vocabulary);
-    AppEngine::AddView3DElementFamilies(vocabulary);
+    Audio::Plugin::AddSkinElementFamilies(vocabulary);
     AppEngine::GUIActions::AddGUIActionTypes(vocabulary);
     AppEngineAngelScript::AddScriptElementFamilies(vocabulary);
 }
