@@ -16,10 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tessik::AppEngine::Testing {
 
@@ -87,8 +91,10 @@ protected:
     {
         std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(test.begin(), test.end(), '/', '_');
-        const std::string path = ::testing::TempDir() + "/" + test + ".xml";
+        // The process id keeps side-by-side runs of the suite (other build folders) out of each other's files.
+        const std::string path = ::testing::TempDir() + "/" + test + "-" + std::to_string(::getpid()) + ".xml";
         std::ofstream(path) << "<MODEL>" << body << "</MODEL>";
+        written.push_back(path);
         factory = std::make_unique<CSkinModelFactory>(&log, &parser, &model);
         return factory->ParseModel(path.c_str(), prePass);
     }
@@ -111,12 +117,19 @@ protected:
     TICaptureParam* Param(const char* id) { return GetParam(model.GetObjects(), id, false); }
     TIConstCaptureParam* ConstParam(const char* id) { return GetConstParam(model.GetObjects(), id, false); }
 
+    ~LinkElementFixture() override
+    {
+        for (const auto& path : written)
+            std::remove(path.c_str());
+    }
+
     double readOnlyValue = 0.25;
     Tessik::Testing::CRecordingLog log;
     Tests::CManualTimers timers;
     CSkinModel model;
     CSkinParser parser;
     std::unique_ptr<CSkinModelFactory> factory;
+    std::vector<std::string> written;
 };
 
 } // namespace Tessik::AppEngine::Testing
