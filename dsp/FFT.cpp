@@ -1,6 +1,6 @@
-// Split-radix complex FFT (decimation in frequency, bit-reversed order, then one permutation) and the
-// real post-processing pass. The twiddles come from one table holding a sub-table per stage size, so that
-// any size up to the one the table was built for runs without rebuilding it.
+// Radix-4 complex FFT (decimation in frequency, bit-reversed order, then one permutation) and the real
+// post-processing pass. The twiddles come from one table holding a sub-table per stage size, so that any
+// size up to the one the table was built for runs without rebuilding it.
 #include "dsp/FFT.h"
 
 #include <immintrin.h>
@@ -28,35 +28,56 @@ void BuildBitReversalTable(int nw, int* ip)
     }
 }
 
-// Twiddle table for complex stages of up to np = 2 * nw points. The table of a stage of N >= 32 points, with
-// quarter length q = N/4, sits at w[2 nw - N] and holds N/2 values: for each even k below q/2, the twiddles
-// e^(2 pi i j/N) of j = k and k + 1 as (cos, sin) pairs, then those of 3k and 3(k + 1), in the order the
-// butterflies take them. The stages of a table built for a larger size serve every smaller one.
+// The split-radix twiddles of a block of np points (np >= 32), quarter length q = np/4, np/2 values: for each
+// even k below q/2, e^(2 pi i j/np) of j = k and k + 1 as (cos, sin) pairs, then those of 3k and 3(k + 1), in
+// the order the butterflies take them.
 template <class T>
-void BuildTwiddleTable(int nw, int* ip, T* w)
+void BuildSplitRadixTable(int np, T* table)
 {
-    ip[0] = nw;
-    ip[1] = 1;
-    if (nw > 8)
-        BuildBitReversalTable(nw, ip);
-    const int largest = 2 * nw;
-    for (int np = largest; np >= 32; np >>= 1) {
-        T* table = w + (largest - np);
-        const int qh = np >> 3;
-        const T delta = 8 * std::atan(T(1)) / static_cast<T>(np);
-        for (int k = 0; k < qh; k += 2, table += 8) {
-            for (int j = 0; j < 2; ++j) {
-                const T angle = delta * static_cast<T>(k + j);
-                table[2 * j] = std::cos(angle);
-                table[2 * j + 1] = std::sin(angle);
-                table[4 + 2 * j] = std::cos(3 * angle);
-                table[4 + 2 * j + 1] = std::sin(3 * angle);
-            }
+    const int qh = np >> 3;
+    const T delta = 8 * std::atan(T(1)) / static_cast<T>(np);
+    for (int k = 0; k < qh; k += 2, table += 8) {
+        for (int j = 0; j < 2; ++j) {
+            const T angle = delta * static_cast<T>(k + j);
+            table[2 * j] = std::cos(angle);
+            table[2 * j + 1] = std::sin(angle);
+            table[4 + 2 * j] = std::cos(3 * angle);
+            table[4 + 2 * j + 1] = std::sin(3 * angle);
         }
     }
 }
 
-// Post-processing table (at w + 2 nw): for j < nc, the pair (0.5 - 0.5 sin(j d), 0.5 cos(j d)), d = pi / (2 nc).
+// Twiddle table for complex transforms of up to L = 2 nw points. The radix-4 stage of N >= 64 points, with
+// quarter length q = N/4, has 3N/2 values at w[3 (L - N)]: for each even k below q, the twiddles
+// e^(2 pi i mj/N) of j = k and k + 1 as (cos, sin) pairs, for m = 1, 2 and 3 in turn. The split-radix table of
+// the 32-point blocks follows at w[3L - 96]. The stages of a table built for a larger size serve every
+// smaller one.
+template <class T>
+void BuildTwiddleTable(int nw, int* ip, T* w)
+{
+    ip[0] = nw;
+    if (nw > 8)
+        BuildBitReversalTable(nw, ip);
+    const int largest = 2 * nw;
+    const T tau = 8 * std::atan(T(1));
+    for (int np = largest; np >= 64; np >>= 1) {
+        T* table = w + 3 * (largest - np);
+        const int q = np >> 2;
+        for (int k = 0; k < q; k += 2, table += 12) {
+            for (int m = 1; m <= 3; ++m) {
+                for (int j = 0; j < 2; ++j) {
+                    const T angle = tau * static_cast<T>(m * (k + j)) / static_cast<T>(np);
+                    table[4 * (m - 1) + 2 * j] = std::cos(angle);
+                    table[4 * (m - 1) + 2 * j + 1] = std::sin(angle);
+                }
+            }
+        }
+    }
+    if (largest >= 32)
+        BuildSplitRadixTable(32, w + 3 * largest - 96);
+}
+
+// Post-processing table (at w + 6 nw): for j < nc, the pair (0.5 - 0.5 sin(j d), 0.5 cos(j d)), d = pi / (2 nc).
 template <class T>
 void BuildPostTable(int nc, int* ip, T* c)
 {
@@ -187,6 +208,30 @@ void Stage(double* a, int np, const double* table)
     Butterfly(a, qh, q, MakeTwiddle(kC45, kC45), MakeTwiddle(-kC45, kC45));
 }
 
+// One radix-4 stage (decimation in frequency) over a block of np points, quarter length q: the four
+// quarters x0..x3 become y0 = (x0 + x2) + (x1 + x3), then (x0 + x2) - (x1 + x3), (x0 - x2) + i (x1 - x3) and
+// (x0 - x2) - i (x1 - x3) turned by the twiddles of 2k, k and 3k, so that each quarter holds the input of a
+// transform of q points whose outputs, in bit-reversed order, follow those of the block.
+void Radix4Stage(double* a, int np, const double* table)
+{
+    const int q = np >> 2;
+    double* p0 = a;
+    double* p1 = p0 + 2 * q;
+    double* p2 = p1 + 2 * q;
+    double* p3 = p2 + 2 * q;
+    for (int k = 0; k < 2 * q; k += 4, table += 12) {
+        for (int j = 0; j < 4; j += 2) {
+            const V x0 = Load(p0 + k + j), x1 = Load(p1 + k + j), x2 = Load(p2 + k + j), x3 = Load(p3 + k + j);
+            const V s02 = _mm_add_pd(x0, x2), d02 = _mm_sub_pd(x0, x2);
+            const V s13 = _mm_add_pd(x1, x3), d13 = TimesI(_mm_sub_pd(x1, x3));
+            Store(p0 + k + j, _mm_add_pd(s02, s13));
+            Store(p1 + k + j, Multiply(_mm_sub_pd(s02, s13), MakeTwiddle(Load(table + 4 + j))));
+            Store(p2 + k + j, Multiply(_mm_add_pd(d02, d13), MakeTwiddle(Load(table + j))));
+            Store(p3 + k + j, Multiply(_mm_sub_pd(d02, d13), MakeTwiddle(Load(table + 8 + j))));
+        }
+    }
+}
+
 // The same stage with two complex values per AVX register, for processors that have AVX2 and FMA.
 // Odd k and the following even k are neighbours in memory, and so are their mirrors.
 using V2 = __m256d;
@@ -231,6 +276,36 @@ __attribute__((target("avx2,fma"))) void StageAVX2(double* a, int np, const doub
         Butterfly2(a, q - k - 2, q, m1, _mm256_xor_pd(m3, negate));
         w1 = next1;
         w3 = next3;
+    }
+}
+
+// x * w for two complex values at once.
+__attribute__((target("avx2,fma"))) inline V2 Multiply2(V2 x, V2 w)
+{
+    const V2 swapped = _mm256_mul_pd(_mm256_permute_pd(x, 0x5), _mm256_permute_pd(w, 0xF));
+    return _mm256_fmaddsub_pd(x, _mm256_movedup_pd(w), swapped);
+}
+
+// The radix-4 stage on pairs of points k, k + 1.
+__attribute__((target("avx2,fma"))) void Radix4StageAVX2(double* a, int np, const double* table)
+{
+    const int q = np >> 2;
+    double* p0 = a;
+    double* p1 = p0 + 2 * q;
+    double* p2 = p1 + 2 * q;
+    double* p3 = p2 + 2 * q;
+    const V2 one = _mm256_set1_pd(1.0);
+    for (int k = 0; k < 2 * q; k += 4, table += 12) {
+        const V2 x0 = _mm256_loadu_pd(p0 + k), x1 = _mm256_loadu_pd(p1 + k);
+        const V2 x2 = _mm256_loadu_pd(p2 + k), x3 = _mm256_loadu_pd(p3 + k);
+        const V2 s02 = _mm256_add_pd(x0, x2), d02 = _mm256_sub_pd(x0, x2);
+        const V2 s13 = _mm256_add_pd(x1, x3);
+        const V2 d13 = _mm256_permute_pd(_mm256_sub_pd(x1, x3), 0x5); // (im, re) of x1 - x3
+        _mm256_storeu_pd(p0 + k, _mm256_add_pd(s02, s13));
+        _mm256_storeu_pd(p1 + k, Multiply2(_mm256_sub_pd(s02, s13), _mm256_loadu_pd(table + 4)));
+        // d02 + i (x1 - x3) and d02 - i (x1 - x3).
+        _mm256_storeu_pd(p2 + k, Multiply2(_mm256_addsub_pd(d02, d13), _mm256_loadu_pd(table)));
+        _mm256_storeu_pd(p3 + k, Multiply2(_mm256_fmsubadd_pd(d02, one, d13), _mm256_loadu_pd(table + 8)));
     }
 }
 
@@ -286,18 +361,33 @@ __attribute__((target("avx2,fma"))) int RealPostProcessAVX2(int n, double* a, co
 const bool kHasAVX2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 bool g_wideStages = kHasAVX2;
 
-// Depth first, so that blocks of a few hundred points are finished while they are in cache. The stage
-// tables of a table built for `largest` points sit at w + largest - np.
-void SplitRadix(double* a, int np, const double* w, int largest)
+// Radix-4 stages down to blocks of 16 or 32 points, depth first, so that blocks of a few hundred points are
+// finished while they are in cache; a 32-point block takes one split-radix stage. The tables sit as
+// BuildTwiddleTable places them for `largest` points.
+void ComplexTransform(double* a, int np, const double* w, int largest)
 {
-    if (np > 16) {
+    if (np >= 64) {
+        const double* table = w + 3 * (largest - np);
         if (g_wideStages)
-            StageAVX2(a, np, w + largest - np);
+            Radix4StageAVX2(a, np, table);
         else
-            Stage(a, np, w + largest - np);
-        SplitRadix(a, np / 2, w, largest);
-        SplitRadix(a + np, np / 4, w, largest);
-        SplitRadix(a + np + np / 2, np / 4, w, largest);
+            Radix4Stage(a, np, table);
+        const int q = np >> 2;
+        for (int b = 0; b < 4; ++b)
+            ComplexTransform(a + 2 * b * q, q, w, largest);
+    } else if (np == 32) {
+        const double* table = w + 3 * largest - 96;
+        if (g_wideStages) {
+            StageAVX2(a, 32, table);
+            Kernel16AVX2(a);
+            Kernel8AVX2(a + 32);
+            Kernel8AVX2(a + 48);
+        } else {
+            Stage(a, 32, table);
+            Kernel16(a);
+            Kernel8(a + 32, kC45);
+            Kernel8(a + 48, kC45);
+        }
     } else if (np == 16) {
         if (g_wideStages)
             Kernel16AVX2(a);
@@ -379,7 +469,7 @@ template <class T>
 void ComplexForward(int n, T* a, const int* ip, int nw, const T* w)
 {
     const int np = n >> 1;
-    SplitRadix(a, np, w, 2 * nw);
+    ComplexTransform(a, np, w, 2 * nw);
     if (np > 16)
         BitReverse(a, np, ip);
     else
@@ -419,15 +509,11 @@ void RealForwardFFT(int n, T* a, int* ip, T* w)
     if (n > 4 * nw) {
         nw = n >> 2;
         BuildTwiddleTable(nw, ip, w);
-    }
-    int nc = ip[1];
-    if (n > 4 * nc) {
-        nc = n >> 2;
-        BuildPostTable(nc, ip, w + 2 * nw);
+        BuildPostTable(nw, ip, w + 6 * nw);
     }
     if (n > 4) {
         ComplexForward(n, a, ip, nw, w);
-        RealPostProcess(n, a, nc, w + 2 * nw);
+        RealPostProcess(n, a, ip[1], w + 6 * nw);
     } else if (n == 4) {
         ComplexForward(n, a, ip, nw, w);
     }
@@ -443,7 +529,7 @@ void TFFT<T>::SetCount(int n)
         return;
     m_n = n;
     m_workArea.resize(static_cast<size_t>(std::sqrt(static_cast<float>(n))) + 2);
-    m_table.resize(static_cast<size_t>(n));
+    m_table.resize(2 * static_cast<size_t>(n));
     m_workArea[0] = 0;
 }
 
