@@ -28,29 +28,10 @@ void BuildBitReversalTable(int nw, int* ip)
     }
 }
 
-// The split-radix twiddles of a block of np points (np >= 32), quarter length q = np/4, np/2 values: for each
-// even k below q/2, e^(2 pi i j/np) of j = k and k + 1 as (cos, sin) pairs, then those of 3k and 3(k + 1), in
-// the order the butterflies take them.
-template <class T>
-void BuildSplitRadixTable(int np, T* table)
-{
-    const int qh = np >> 3;
-    const T delta = 8 * std::atan(T(1)) / static_cast<T>(np);
-    for (int k = 0; k < qh; k += 2, table += 8) {
-        for (int j = 0; j < 2; ++j) {
-            const T angle = delta * static_cast<T>(k + j);
-            table[2 * j] = std::cos(angle);
-            table[2 * j + 1] = std::sin(angle);
-            table[4 + 2 * j] = std::cos(3 * angle);
-            table[4 + 2 * j + 1] = std::sin(3 * angle);
-        }
-    }
-}
-
 // Twiddle table for complex transforms of up to L = 2 nw points. The radix-4 stage of N >= 64 points, with
 // quarter length q = N/4, has 3N/2 values at w[3 (L - N)]: for each even k below q, the twiddles
-// e^(2 pi i mj/N) of j = k and k + 1 as (cos, sin) pairs, for m = 1, 2 and 3 in turn. The split-radix table of
-// the 32-point blocks follows at w[3L - 96]. The stages of a table built for a larger size serve every
+// e^(2 pi i mj/N) of j = k and k + 1 as (cos, sin) pairs, for m = 1, 2 and 3 in turn. The twiddles
+// e^(2 pi i k/32) of the radix-2 step of 32-point blocks follow at w[3L - 96], for k < 16. The stages of a table built for a larger size serve every
 // smaller one.
 template <class T>
 void BuildTwiddleTable(int nw, int* ip, T* w)
@@ -73,8 +54,14 @@ void BuildTwiddleTable(int nw, int* ip, T* w)
             }
         }
     }
-    if (largest >= 32)
-        BuildSplitRadixTable(32, w + 3 * largest - 96);
+    if (largest >= 32) {
+        T* table = w + 3 * largest - 96;
+        for (int k = 0; k < 16; ++k) {
+            const T angle = tau * static_cast<T>(k) / 32;
+            table[2 * k] = std::cos(angle);
+            table[2 * k + 1] = std::sin(angle);
+        }
+    }
 }
 
 // Post-processing table (at w + 6 nw): for j < nc, the pair (0.5 - 0.5 sin(j d), 0.5 cos(j d)), d = pi / (2 nc).
@@ -187,27 +174,6 @@ inline void Kernel16(double* a)
     Kernel4(a + 24);
 }
 
-// w^(q-k) = i * conj(w^k) and w^(3(q-k)) = -i * conj(w^(3k)): the twiddles of the mirrored half.
-inline V Mirror(V w) { return Swap(w); }
-inline V MirrorCube(V w3) { return _mm_xor_pd(Swap(w3), _mm_set1_pd(-0.0)); }
-
-// One split-radix stage over a block of np complex points (np >= 32), its twiddles from the stage's table.
-// k = q/2 has the twiddles e^(i pi/4) and e^(3i pi/4), its own mirror.
-void Stage(double* a, int np, const double* table)
-{
-    const int q = np >> 2;
-    const int qh = q >> 1;
-    for (int k = 0; k < qh; k += 2, table += 8) {
-        for (int j = 0; j < 2; ++j) {
-            const V w1 = Load(table + 2 * j), w3 = Load(table + 4 + 2 * j);
-            Butterfly(a, k + j, q, MakeTwiddle(w1), MakeTwiddle(w3));
-            if (k + j > 0)
-                Butterfly(a, q - k - j, q, MakeTwiddle(Mirror(w1)), MakeTwiddle(MirrorCube(w3)));
-        }
-    }
-    Butterfly(a, qh, q, MakeTwiddle(kC45, kC45), MakeTwiddle(-kC45, kC45));
-}
-
 // One radix-4 stage (decimation in frequency) over a block of np points, quarter length q: the four
 // quarters x0..x3 become y0 = (x0 + x2) + (x1 + x3), then (x0 + x2) - (x1 + x3), (x0 - x2) + i (x1 - x3) and
 // (x0 - x2) - i (x1 - x3) turned by the twiddles of 2k, k and 3k, so that each quarter holds the input of a
@@ -232,8 +198,17 @@ void Radix4Stage(double* a, int np, const double* table)
     }
 }
 
-// The same stage with two complex values per AVX register, for processors that have AVX2 and FMA.
-// Odd k and the following even k are neighbours in memory, and so are their mirrors.
+// The radix-2 step of a 32-point block: x0 + x1 in the first half, (x0 - x1) e^(2 pi i k/32) in the second.
+void Radix2Step32(double* a, const double* table)
+{
+    for (int k = 0; k < 32; k += 2) {
+        const V x0 = Load(a + k), x1 = Load(a + 32 + k);
+        Store(a + k, _mm_add_pd(x0, x1));
+        Store(a + 32 + k, Multiply(_mm_sub_pd(x0, x1), MakeTwiddle(Load(table + k))));
+    }
+}
+
+// The same stages with two complex values per AVX register, for processors that have AVX2 and FMA.
 using V2 = __m256d;
 
 __attribute__((target("avx2,fma"))) inline void Butterfly2(double* a, int k, int q, V2 w1, V2 w3)
@@ -254,29 +229,6 @@ __attribute__((target("avx2,fma"))) inline void Butterfly2(double* a, int k, int
     const V2 v3 = _mm256_mul_pd(_mm256_permute_pd(v, 0x5), _mm256_permute_pd(w3, 0xF));
     _mm256_storeu_pd(p2, _mm256_fmaddsub_pd(u, _mm256_movedup_pd(w1), u1));
     _mm256_storeu_pd(p3, _mm256_fmaddsub_pd(v, _mm256_movedup_pd(w3), v3));
-}
-
-// Pairs k, k + 1 from k = 0 up to q/2 - 1, each followed by the mirrored pair q - k - 2, q - k - 1 (the
-// mirrors of k + 2 and k + 1): every butterfly runs two at a time, on pairs that start at even points.
-__attribute__((target("avx2,fma"))) void StageAVX2(double* a, int np, const double* table)
-{
-    const int q = np >> 2;
-    const int qh = q >> 1;
-    const V2 negate = _mm256_set1_pd(-0.0);
-    V2 w1 = _mm256_loadu_pd(table), w3 = _mm256_loadu_pd(table + 4);
-    for (int k = 0; k < qh; k += 2) {
-        table += 8;
-        // After the last pair only q/2 is needed of the next: e^(i pi/4) and e^(3i pi/4).
-        const bool last = k + 2 >= qh;
-        const V2 next1 = last ? _mm256_set_pd(0.0, 1.0, kC45, kC45) : _mm256_loadu_pd(table);
-        const V2 next3 = last ? _mm256_set_pd(0.0, 1.0, kC45, -kC45) : _mm256_loadu_pd(table + 4);
-        Butterfly2(a, k, q, w1, w3);
-        const V2 m1 = _mm256_permute4x64_pd(_mm256_permute2f128_pd(w1, next1, 0x21), 0x1B);
-        const V2 m3 = _mm256_permute4x64_pd(_mm256_permute2f128_pd(w3, next3, 0x21), 0x1B);
-        Butterfly2(a, q - k - 2, q, m1, _mm256_xor_pd(m3, negate));
-        w1 = next1;
-        w3 = next3;
-    }
 }
 
 // x * w for two complex values at once.
@@ -323,14 +275,49 @@ __attribute__((target("avx2,fma"))) inline void Kernel8AVX2(double* a)
     Kernel2(a + 12);
 }
 
+// The four points of a quarter, held as (p0, p1) and (p2, p3), transformed and stored in bit-reversed order.
+__attribute__((target("avx2,fma"))) inline void Quarter4AVX2(double* a, V2 lo, V2 hi)
+{
+    const V2 s = _mm256_add_pd(lo, hi), d = _mm256_sub_pd(lo, hi);
+    const V2 t = _mm256_permute2f128_pd(s, d, 0x20); // (p0 + p2, p0 - p2)
+    const V2 u = _mm256_permute2f128_pd(s, d, 0x31); // (p1 + p3, p1 - p3)
+    const V2 v = _mm256_xor_pd(_mm256_permute_pd(u, 0x6), _mm256_set_pd(0.0, -0.0, 0.0, 0.0)); // i * the high half
+    const V2 sum = _mm256_add_pd(t, v), diff = _mm256_sub_pd(t, v);
+    _mm256_storeu_pd(a, _mm256_permute2f128_pd(sum, diff, 0x20));
+    _mm256_storeu_pd(a + 4, _mm256_permute2f128_pd(sum, diff, 0x31));
+}
+
+// 16 points in registers: one radix-4 stage, then a 4-point transform of each quarter.
 __attribute__((target("avx2,fma"))) void Kernel16AVX2(double* a)
 {
     const double c45 = kC45, c8 = kC8, s8 = kS8;
-    Butterfly2(a, 0, 4, Pair(1, 0, c8, s8), Pair(1, 0, s8, c8));
-    Butterfly2(a, 2, 4, Pair(c45, c45, s8, c8), Pair(-c45, c45, -c8, -s8));
-    Kernel8AVX2(a);
-    Kernel4(a + 16);
-    Kernel4(a + 24);
+    const V2 w1[2] = { Pair(1, 0, c8, s8), Pair(c45, c45, s8, c8) };
+    const V2 w2[2] = { Pair(1, 0, c45, c45), Pair(0, 1, -c45, c45) };
+    const V2 w3[2] = { Pair(1, 0, s8, c8), Pair(-c45, c45, -c8, -s8) };
+    const V2 one = _mm256_set1_pd(1.0);
+    V2 y[8];
+    for (int h = 0; h < 2; ++h) {
+        const V2 x0 = _mm256_loadu_pd(a + 4 * h), x1 = _mm256_loadu_pd(a + 8 + 4 * h);
+        const V2 x2 = _mm256_loadu_pd(a + 16 + 4 * h), x3 = _mm256_loadu_pd(a + 24 + 4 * h);
+        const V2 s02 = _mm256_add_pd(x0, x2), d02 = _mm256_sub_pd(x0, x2);
+        const V2 s13 = _mm256_add_pd(x1, x3);
+        const V2 d13 = _mm256_permute_pd(_mm256_sub_pd(x1, x3), 0x5);
+        y[h] = _mm256_add_pd(s02, s13);
+        y[2 + h] = Multiply2(_mm256_sub_pd(s02, s13), w2[h]);
+        y[4 + h] = Multiply2(_mm256_addsub_pd(d02, d13), w1[h]);
+        y[6 + h] = Multiply2(_mm256_fmsubadd_pd(d02, one, d13), w3[h]);
+    }
+    for (int quarter = 0; quarter < 4; ++quarter)
+        Quarter4AVX2(a + 8 * quarter, y[2 * quarter], y[2 * quarter + 1]);
+}
+
+__attribute__((target("avx2,fma"))) void Radix2Step32AVX2(double* a, const double* table)
+{
+    for (int k = 0; k < 32; k += 4) {
+        const V2 x0 = _mm256_loadu_pd(a + k), x1 = _mm256_loadu_pd(a + 32 + k);
+        _mm256_storeu_pd(a + k, _mm256_add_pd(x0, x1));
+        _mm256_storeu_pd(a + 32 + k, Multiply2(_mm256_sub_pd(x0, x1), _mm256_loadu_pd(table + k)));
+    }
 }
 
 // The real post-processing two bin pairs at a time: j, j + 2 against k - 2, k.
@@ -362,7 +349,7 @@ const bool kHasAVX2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("
 bool g_wideStages = kHasAVX2;
 
 // Radix-4 stages down to blocks of 16 or 32 points, depth first, so that blocks of a few hundred points are
-// finished while they are in cache; a 32-point block takes one split-radix stage. The tables sit as
+// finished while they are in cache; a 32-point block takes one radix-2 step. The tables sit as
 // BuildTwiddleTable places them for `largest` points.
 void ComplexTransform(double* a, int np, const double* w, int largest)
 {
@@ -378,15 +365,13 @@ void ComplexTransform(double* a, int np, const double* w, int largest)
     } else if (np == 32) {
         const double* table = w + 3 * largest - 96;
         if (g_wideStages) {
-            StageAVX2(a, 32, table);
+            Radix2Step32AVX2(a, table);
             Kernel16AVX2(a);
-            Kernel8AVX2(a + 32);
-            Kernel8AVX2(a + 48);
+            Kernel16AVX2(a + 32);
         } else {
-            Stage(a, 32, table);
+            Radix2Step32(a, table);
             Kernel16(a);
-            Kernel8(a + 32, kC45);
-            Kernel8(a + 48, kC45);
+            Kernel16(a + 32);
         }
     } else if (np == 16) {
         if (g_wideStages)
