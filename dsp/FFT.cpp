@@ -29,9 +29,10 @@ void BuildBitReversalTable(int nw, int* ip)
 }
 
 // Twiddle table for complex transforms of up to L = 2 nw points. The radix-4 stage of N >= 64 points, with
-// quarter length q = N/4, has 3N/2 values at w[3 (L - N)]: for each even k below q, the twiddles
-// e^(2 pi i mj/N) of j = k and k + 1 as (cos, sin) pairs, for m = 1, 2 and 3 in turn. The twiddles
-// e^(2 pi i k/32) of the radix-2 step of 32-point blocks follow at w[3L - 96], for k < 16. The stages of a table built for a larger size serve every
+// quarter length q = N/4, has N values at w[2 (L - N)]: for each even k below q, the twiddles
+// e^(2 pi i mj/N) of j = k and k + 1 as (cos, sin) pairs, for m = 1, then for m = 3 (those of m = 2 are
+// the squares of the first). The twiddles e^(2 pi i k/32) of the radix-2 step of 32-point blocks follow at
+// w[2L - 64], for k < 16. The stages of a table built for a larger size serve every
 // smaller one.
 template <class T>
 void BuildTwiddleTable(int nw, int* ip, T* w)
@@ -42,20 +43,20 @@ void BuildTwiddleTable(int nw, int* ip, T* w)
     const int largest = 2 * nw;
     const T tau = 8 * std::atan(T(1));
     for (int np = largest; np >= 64; np >>= 1) {
-        T* table = w + 3 * (largest - np);
+        T* table = w + 2 * (largest - np);
         const int q = np >> 2;
-        for (int k = 0; k < q; k += 2, table += 12) {
-            for (int m = 1; m <= 3; ++m) {
+        for (int k = 0; k < q; k += 2, table += 8) {
+            for (int m = 1; m <= 3; m += 2) {
                 for (int j = 0; j < 2; ++j) {
                     const T angle = tau * static_cast<T>(m * (k + j)) / static_cast<T>(np);
-                    table[4 * (m - 1) + 2 * j] = std::cos(angle);
-                    table[4 * (m - 1) + 2 * j + 1] = std::sin(angle);
+                    table[2 * (m - 1) + 2 * j] = std::cos(angle);
+                    table[2 * (m - 1) + 2 * j + 1] = std::sin(angle);
                 }
             }
         }
     }
     if (largest >= 32) {
-        T* table = w + 3 * largest - 96;
+        T* table = w + 2 * largest - 64;
         for (int k = 0; k < 16; ++k) {
             const T angle = tau * static_cast<T>(k) / 32;
             table[2 * k] = std::cos(angle);
@@ -64,7 +65,7 @@ void BuildTwiddleTable(int nw, int* ip, T* w)
     }
 }
 
-// Post-processing table (at w + 6 nw): for j < nc, the pair (0.5 - 0.5 sin(j d), 0.5 cos(j d)), d = pi / (2 nc).
+// Post-processing table (at w + 4 nw): for j < nc, the pair (0.5 - 0.5 sin(j d), 0.5 cos(j d)), d = pi / (2 nc).
 template <class T>
 void BuildPostTable(int nc, int* ip, T* c)
 {
@@ -185,15 +186,16 @@ void Radix4Stage(double* a, int np, const double* table)
     double* p1 = p0 + 2 * q;
     double* p2 = p1 + 2 * q;
     double* p3 = p2 + 2 * q;
-    for (int k = 0; k < 2 * q; k += 4, table += 12) {
+    for (int k = 0; k < 2 * q; k += 4, table += 8) {
         for (int j = 0; j < 4; j += 2) {
             const V x0 = Load(p0 + k + j), x1 = Load(p1 + k + j), x2 = Load(p2 + k + j), x3 = Load(p3 + k + j);
             const V s02 = _mm_add_pd(x0, x2), d02 = _mm_sub_pd(x0, x2);
             const V s13 = _mm_add_pd(x1, x3), d13 = TimesI(_mm_sub_pd(x1, x3));
+            const V w1 = Load(table + j);
             Store(p0 + k + j, _mm_add_pd(s02, s13));
-            Store(p1 + k + j, Multiply(_mm_sub_pd(s02, s13), MakeTwiddle(Load(table + 4 + j))));
-            Store(p2 + k + j, Multiply(_mm_add_pd(d02, d13), MakeTwiddle(Load(table + j))));
-            Store(p3 + k + j, Multiply(_mm_sub_pd(d02, d13), MakeTwiddle(Load(table + 8 + j))));
+            Store(p1 + k + j, Multiply(_mm_sub_pd(s02, s13), MakeTwiddle(Multiply(w1, MakeTwiddle(w1)))));
+            Store(p2 + k + j, Multiply(_mm_add_pd(d02, d13), MakeTwiddle(w1)));
+            Store(p3 + k + j, Multiply(_mm_sub_pd(d02, d13), MakeTwiddle(Load(table + 4 + j))));
         }
     }
 }
@@ -231,11 +233,22 @@ __attribute__((target("avx2,fma"))) inline void Butterfly2(double* a, int k, int
     _mm256_storeu_pd(p3, _mm256_fmaddsub_pd(v, _mm256_movedup_pd(w3), v3));
 }
 
-// x * w for two complex values at once.
+// x * w for two complex values at once, w given by its real parts (wr, wr) and imaginary parts (wi, wi).
+__attribute__((target("avx2,fma"))) inline V2 Multiply2(V2 x, V2 wr, V2 wi)
+{
+    return _mm256_fmaddsub_pd(x, wr, _mm256_mul_pd(_mm256_permute_pd(x, 0x5), wi));
+}
+
+// x * w for two twiddles stored as (cos, sin) pairs from p. The imaginary parts are read one value further
+// on, so that both halves come straight from duplicating loads.
+__attribute__((target("avx2,fma"))) inline V2 Multiply2(V2 x, const double* p)
+{
+    return Multiply2(x, _mm256_movedup_pd(_mm256_loadu_pd(p)), _mm256_movedup_pd(_mm256_loadu_pd(p + 1)));
+}
+
 __attribute__((target("avx2,fma"))) inline V2 Multiply2(V2 x, V2 w)
 {
-    const V2 swapped = _mm256_mul_pd(_mm256_permute_pd(x, 0x5), _mm256_permute_pd(w, 0xF));
-    return _mm256_fmaddsub_pd(x, _mm256_movedup_pd(w), swapped);
+    return Multiply2(x, _mm256_movedup_pd(w), _mm256_permute_pd(w, 0xF));
 }
 
 // The radix-4 stage on pairs of points k, k + 1.
@@ -247,17 +260,21 @@ __attribute__((target("avx2,fma"))) void Radix4StageAVX2(double* a, int np, cons
     double* p2 = p1 + 2 * q;
     double* p3 = p2 + 2 * q;
     const V2 one = _mm256_set1_pd(1.0);
-    for (int k = 0; k < 2 * q; k += 4, table += 12) {
+    for (int k = 0; k < 2 * q; k += 4, table += 8) {
         const V2 x0 = _mm256_loadu_pd(p0 + k), x1 = _mm256_loadu_pd(p1 + k);
         const V2 x2 = _mm256_loadu_pd(p2 + k), x3 = _mm256_loadu_pd(p3 + k);
         const V2 s02 = _mm256_add_pd(x0, x2), d02 = _mm256_sub_pd(x0, x2);
         const V2 s13 = _mm256_add_pd(x1, x3);
         const V2 d13 = _mm256_permute_pd(_mm256_sub_pd(x1, x3), 0x5); // (im, re) of x1 - x3
+        const V2 w1r = _mm256_movedup_pd(_mm256_loadu_pd(table));
+        const V2 w1i = _mm256_movedup_pd(_mm256_loadu_pd(table + 1));
+        const V2 w2r = _mm256_fmsub_pd(w1r, w1r, _mm256_mul_pd(w1i, w1i));
+        const V2 w2i = _mm256_mul_pd(_mm256_add_pd(w1r, w1r), w1i);
         _mm256_storeu_pd(p0 + k, _mm256_add_pd(s02, s13));
-        _mm256_storeu_pd(p1 + k, Multiply2(_mm256_sub_pd(s02, s13), _mm256_loadu_pd(table + 4)));
+        _mm256_storeu_pd(p1 + k, Multiply2(_mm256_sub_pd(s02, s13), w2r, w2i));
         // d02 + i (x1 - x3) and d02 - i (x1 - x3).
-        _mm256_storeu_pd(p2 + k, Multiply2(_mm256_addsub_pd(d02, d13), _mm256_loadu_pd(table)));
-        _mm256_storeu_pd(p3 + k, Multiply2(_mm256_fmsubadd_pd(d02, one, d13), _mm256_loadu_pd(table + 8)));
+        _mm256_storeu_pd(p2 + k, Multiply2(_mm256_addsub_pd(d02, d13), w1r, w1i));
+        _mm256_storeu_pd(p3 + k, Multiply2(_mm256_fmsubadd_pd(d02, one, d13), table + 4));
     }
 }
 
@@ -275,6 +292,9 @@ __attribute__((target("avx2,fma"))) inline void Kernel8AVX2(double* a)
     Kernel2(a + 12);
 }
 
+// (v0, v0) in the low half, (v1, v1) in the high half.
+__attribute__((target("avx2,fma"))) inline V2 Dup(double v0, double v1) { return _mm256_set_pd(v1, v1, v0, v0); }
+
 // The four points of a quarter, held as (p0, p1) and (p2, p3), transformed and stored in bit-reversed order.
 __attribute__((target("avx2,fma"))) inline void Quarter4AVX2(double* a, V2 lo, V2 hi)
 {
@@ -291,9 +311,10 @@ __attribute__((target("avx2,fma"))) inline void Quarter4AVX2(double* a, V2 lo, V
 __attribute__((target("avx2,fma"))) void Kernel16AVX2(double* a)
 {
     const double c45 = kC45, c8 = kC8, s8 = kS8;
-    const V2 w1[2] = { Pair(1, 0, c8, s8), Pair(c45, c45, s8, c8) };
-    const V2 w2[2] = { Pair(1, 0, c45, c45), Pair(0, 1, -c45, c45) };
-    const V2 w3[2] = { Pair(1, 0, s8, c8), Pair(-c45, c45, -c8, -s8) };
+    // The twiddles of k = 0, 1 and k = 2, 3, by real and imaginary parts.
+    const V2 w1r[2] = { Dup(1, c8), Dup(c45, s8) }, w1i[2] = { Dup(0, s8), Dup(c45, c8) };
+    const V2 w2r[2] = { Dup(1, c45), Dup(0, -c45) }, w2i[2] = { Dup(0, c45), Dup(1, c45) };
+    const V2 w3r[2] = { Dup(1, s8), Dup(-c45, -c8) }, w3i[2] = { Dup(0, c8), Dup(c45, -s8) };
     const V2 one = _mm256_set1_pd(1.0);
     V2 y[8];
     for (int h = 0; h < 2; ++h) {
@@ -303,9 +324,9 @@ __attribute__((target("avx2,fma"))) void Kernel16AVX2(double* a)
         const V2 s13 = _mm256_add_pd(x1, x3);
         const V2 d13 = _mm256_permute_pd(_mm256_sub_pd(x1, x3), 0x5);
         y[h] = _mm256_add_pd(s02, s13);
-        y[2 + h] = Multiply2(_mm256_sub_pd(s02, s13), w2[h]);
-        y[4 + h] = Multiply2(_mm256_addsub_pd(d02, d13), w1[h]);
-        y[6 + h] = Multiply2(_mm256_fmsubadd_pd(d02, one, d13), w3[h]);
+        y[2 + h] = Multiply2(_mm256_sub_pd(s02, s13), w2r[h], w2i[h]);
+        y[4 + h] = Multiply2(_mm256_addsub_pd(d02, d13), w1r[h], w1i[h]);
+        y[6 + h] = Multiply2(_mm256_fmsubadd_pd(d02, one, d13), w3r[h], w3i[h]);
     }
     for (int quarter = 0; quarter < 4; ++quarter)
         Quarter4AVX2(a + 8 * quarter, y[2 * quarter], y[2 * quarter + 1]);
@@ -316,7 +337,7 @@ __attribute__((target("avx2,fma"))) void Radix2Step32AVX2(double* a, const doubl
     for (int k = 0; k < 32; k += 4) {
         const V2 x0 = _mm256_loadu_pd(a + k), x1 = _mm256_loadu_pd(a + 32 + k);
         _mm256_storeu_pd(a + k, _mm256_add_pd(x0, x1));
-        _mm256_storeu_pd(a + 32 + k, Multiply2(_mm256_sub_pd(x0, x1), _mm256_loadu_pd(table + k)));
+        _mm256_storeu_pd(a + 32 + k, Multiply2(_mm256_sub_pd(x0, x1), table + k));
     }
 }
 
@@ -354,7 +375,7 @@ bool g_wideStages = kHasAVX2;
 void ComplexTransform(double* a, int np, const double* w, int largest)
 {
     if (np >= 64) {
-        const double* table = w + 3 * (largest - np);
+        const double* table = w + 2 * (largest - np);
         if (g_wideStages)
             Radix4StageAVX2(a, np, table);
         else
@@ -363,7 +384,7 @@ void ComplexTransform(double* a, int np, const double* w, int largest)
         for (int b = 0; b < 4; ++b)
             ComplexTransform(a + 2 * b * q, q, w, largest);
     } else if (np == 32) {
-        const double* table = w + 3 * largest - 96;
+        const double* table = w + 2 * largest - 64;
         if (g_wideStages) {
             Radix2Step32AVX2(a, table);
             Kernel16AVX2(a);
@@ -494,11 +515,11 @@ void RealForwardFFT(int n, T* a, int* ip, T* w)
     if (n > 4 * nw) {
         nw = n >> 2;
         BuildTwiddleTable(nw, ip, w);
-        BuildPostTable(nw, ip, w + 6 * nw);
+        BuildPostTable(nw, ip, w + 4 * nw);
     }
     if (n > 4) {
         ComplexForward(n, a, ip, nw, w);
-        RealPostProcess(n, a, ip[1], w + 6 * nw);
+        RealPostProcess(n, a, ip[1], w + 4 * nw);
     } else if (n == 4) {
         ComplexForward(n, a, ip, nw, w);
     }
@@ -514,7 +535,7 @@ void TFFT<T>::SetCount(int n)
         return;
     m_n = n;
     m_workArea.resize(static_cast<size_t>(std::sqrt(static_cast<float>(n))) + 2);
-    m_table.resize(2 * static_cast<size_t>(n));
+    m_table.resize(3 * static_cast<size_t>(n) / 2);
     m_workArea[0] = 0;
 }
 
