@@ -471,12 +471,48 @@ void BitReverse(T* a, int np, const int* ip)
     }
 }
 
+// The same permutation two points at a time: with i = (h, y, l) for the top bit h, the bottom bit l and the
+// middle bits y, the point i goes to (l, rev(y), h), so the pairs (0, y, .) and (1, y, .) are loaded together and
+// leave as the pairs (., rev(y), 0) and (., rev(y), 1). The reversed count of y runs along with it.
+// Beyond about a level-1 cache of points the pairs' scattered partners cost more than the blocked order saves.
+constexpr int kLargestPairedReversal = 2048;
+
+__attribute__((target("avx2,fma"))) void BitReverseAVX2(double* a, int np)
+{
+    const int top = np >> 3; // the highest of the middle bits
+    int r = 0;
+    for (int y = 0; y < np >> 2; ++y) {
+        if (r >= y) {
+            double* low = a + 4 * y;
+            double* high = low + np;
+            const V2 x0 = _mm256_loadu_pd(low), x1 = _mm256_loadu_pd(high);
+            double* rLow = a + 4 * r;
+            double* rHigh = rLow + np;
+            if (r > y) {
+                const V2 z0 = _mm256_loadu_pd(rLow), z1 = _mm256_loadu_pd(rHigh);
+                _mm256_storeu_pd(low, _mm256_permute2f128_pd(z0, z1, 0x20));
+                _mm256_storeu_pd(high, _mm256_permute2f128_pd(z0, z1, 0x31));
+            }
+            _mm256_storeu_pd(rLow, _mm256_permute2f128_pd(x0, x1, 0x20));
+            _mm256_storeu_pd(rHigh, _mm256_permute2f128_pd(x0, x1, 0x31));
+        }
+        int bit = top;
+        while (r & bit) {
+            r ^= bit;
+            bit >>= 1;
+        }
+        r |= bit;
+    }
+}
+
 template <class T>
 void ComplexForward(int n, T* a, const int* ip, int nw, const T* w)
 {
     const int np = n >> 1;
     ComplexTransform(a, np, w, 2 * nw);
-    if (np > 16)
+    if (np > 16 && np <= kLargestPairedReversal && g_wideStages)
+        BitReverseAVX2(a, np);
+    else if (np > 16)
         BitReverse(a, np, ip);
     else
         BitReverseSmall(a, np);
