@@ -341,7 +341,9 @@ __attribute__((target("avx2,fma"))) void Radix2Step32AVX2(double* a, const doubl
     }
 }
 
-// The real post-processing two bin pairs at a time: j, j + 2 against k - 2, k.
+// The real post-processing two bin pairs at a time: j, j + 2 against k - 2, k. With a table built for this
+// size (ks = 1) the two twiddles are neighbours and come straight from duplicating loads.
+template <bool kNeighbours>
 __attribute__((target("avx2,fma"))) int RealPostProcessAVX2(int n, double* a, const double* c, int ks)
 {
     const int m = n >> 1;
@@ -355,10 +357,12 @@ __attribute__((target("avx2,fma"))) int RealPostProcessAVX2(int n, double* a, co
         const V2 x = _mm256_loadu_pd(a + j);
         const V2 yStored = _mm256_loadu_pd(a + k - 2);
         const V2 y = _mm256_permute2f128_pd(yStored, yStored, 1);
-        const V2 w = _mm256_set_m128d(Load(c + 2 * kk2), Load(c + 2 * kk1));
         const V2 d = _mm256_sub_pd(x, _mm256_xor_pd(y, conjugate));
-        const V2 ds = _mm256_mul_pd(_mm256_permute_pd(d, 0x5), _mm256_permute_pd(w, 0xF));
-        const V2 product = _mm256_fmaddsub_pd(d, _mm256_movedup_pd(w), ds);
+        V2 product;
+        if constexpr (kNeighbours)
+            product = Multiply2(d, c + 2 * kk1);
+        else
+            product = Multiply2(d, _mm256_set_m128d(Load(c + 2 * kk2), Load(c + 2 * kk1)));
         _mm256_storeu_pd(a + j, _mm256_sub_pd(x, product));
         const V2 yNew = _mm256_add_pd(y, _mm256_xor_pd(product, conjugate));
         _mm256_storeu_pd(a + k - 2, _mm256_permute2f128_pd(yNew, yNew, 1));
@@ -527,7 +531,7 @@ void RealPostProcess(int n, T* a, int nc, const T* c)
     const int ks = 2 * nc / m;
     int j = 2;
     if (g_wideStages)
-        j = RealPostProcessAVX2(n, a, c, ks);
+        j = ks == 1 ? RealPostProcessAVX2<true>(n, a, c, ks) : RealPostProcessAVX2<false>(n, a, c, ks);
     int kk = (j / 2 - 1) * ks;
     for (; j < m; j += 2) {
         const int k = n - j;
