@@ -5,6 +5,7 @@
 
 #include <immintrin.h>
 
+#include <array>
 #include <cmath>
 
 namespace Tessik::Audio::DSP::Algorithm {
@@ -475,37 +476,59 @@ void BitReverse(T* a, int np, const int* ip)
     }
 }
 
-// The same permutation two points at a time: with i = (h, y, l) for the top bit h, the bottom bit l and the
-// middle bits y, the point i goes to (l, rev(y), h), so the pairs (0, y, .) and (1, y, .) are loaded together and
-// leave as the pairs (., rev(y), 0) and (., rev(y), 1). The reversed count of y runs along with it.
+// Bit reversal of the bytes.
+constexpr auto kReverseByte = [] {
+    std::array<unsigned char, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        int r = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            r |= ((i >> bit) & 1) << (7 - bit);
+        table[i] = static_cast<unsigned char>(r);
+    }
+    return table;
+}();
+
 // Beyond about a level-1 cache of points the pairs' scattered partners cost more than the blocked order saves.
 constexpr int kLargestPairedReversal = 2048;
 
+// Swaps the pair of points (0, y, .), (1, y, .) with the pair (., r, 0), (., r, 1), where r = rev(y).
+__attribute__((target("avx2,fma"))) inline void SwapPointPairs(double* a, int np, int y, int r)
+{
+    double* low = a + 4 * y;
+    double* high = low + np;
+    double* rLow = a + 4 * r;
+    double* rHigh = rLow + np;
+    const V2 x0 = _mm256_loadu_pd(low), x1 = _mm256_loadu_pd(high);
+    const V2 z0 = _mm256_loadu_pd(rLow), z1 = _mm256_loadu_pd(rHigh);
+    _mm256_storeu_pd(low, _mm256_permute2f128_pd(z0, z1, 0x20));
+    _mm256_storeu_pd(high, _mm256_permute2f128_pd(z0, z1, 0x31));
+    _mm256_storeu_pd(rLow, _mm256_permute2f128_pd(x0, x1, 0x20));
+    _mm256_storeu_pd(rHigh, _mm256_permute2f128_pd(x0, x1, 0x31));
+}
+
+// The same permutation two points at a time, for np <= kLargestPairedReversal: with i = (h, y, l) for the
+// top bit h, the bottom bit l and the middle bits y, the point i goes to (l, rev(y), h), so the pairs
+// (0, y, .) and (1, y, .) are loaded together and leave as the pairs (., rev(y), 0) and (., rev(y), 1). The
+// middle bits split as y = (u, v, t), u and t of p bits and v of the one bit left over when their count is
+// odd, so that rev(y) = (rev(t), v, rev(u)); visiting only rev(t) >= u takes every pair of partners once.
 __attribute__((target("avx2,fma"))) void BitReverseAVX2(double* a, int np)
 {
-    const int top = np >> 3; // the highest of the middle bits
-    int r = 0;
-    for (int y = 0; y < np >> 2; ++y) {
-        if (r >= y) {
-            double* low = a + 4 * y;
-            double* high = low + np;
-            const V2 x0 = _mm256_loadu_pd(low), x1 = _mm256_loadu_pd(high);
-            double* rLow = a + 4 * r;
-            double* rHigh = rLow + np;
-            if (r > y) {
-                const V2 z0 = _mm256_loadu_pd(rLow), z1 = _mm256_loadu_pd(rHigh);
-                _mm256_storeu_pd(low, _mm256_permute2f128_pd(z0, z1, 0x20));
-                _mm256_storeu_pd(high, _mm256_permute2f128_pd(z0, z1, 0x31));
+    int bits = 0;
+    while ((4 << bits) < np)
+        ++bits;
+    const int p = bits >> 1;
+    const int odd = bits & 1;
+    const int shift = 8 - p;
+    const int side = 1 << p;
+    for (int u = 0; u < side; ++u) {
+        const int reversedU = kReverseByte[u] >> shift;
+        for (int v = 0; v < 1 << odd; ++v) {
+            SwapPointPairs(a, np, ((u << odd | v) << p) | reversedU, ((u << odd | v) << p) | reversedU);
+            for (int rt = u + 1; rt < side; ++rt) {
+                const int t = kReverseByte[rt] >> shift;
+                SwapPointPairs(a, np, ((u << odd | v) << p) | t, ((rt << odd | v) << p) | reversedU);
             }
-            _mm256_storeu_pd(rLow, _mm256_permute2f128_pd(x0, x1, 0x20));
-            _mm256_storeu_pd(rHigh, _mm256_permute2f128_pd(x0, x1, 0x31));
         }
-        int bit = top;
-        while (r & bit) {
-            r ^= bit;
-            bit >>= 1;
-        }
-        r |= bit;
     }
 }
 
