@@ -386,8 +386,14 @@ void ComplexTransform(double* a, int np, const double* w, int largest)
         else
             Radix4Stage(a, np, table);
         const int q = np >> 2;
-        for (int b = 0; b < 4; ++b)
-            ComplexTransform(a + 2 * b * q, q, w, largest);
+        if (q == 16 && g_wideStages) {
+            // The most frequent blocks, without the dispatch.
+            for (int b = 0; b < 4; ++b)
+                Kernel16AVX2(a + 32 * b);
+        } else {
+            for (int b = 0; b < 4; ++b)
+                ComplexTransform(a + 2 * b * q, q, w, largest);
+        }
     } else if (np == 32) {
         const double* table = w + 2 * largest - 64;
         if (g_wideStages) {
