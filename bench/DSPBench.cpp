@@ -12,10 +12,14 @@
 
 namespace {
 
-// Our transform works in place and runs on its own output; the frame is refilled every few runs,
-// outside the timing, before the values grow out of range. FFTW runs its fastest (out-of-place) form.
-// Both work on buffers aligned as their own allocators align them.
+// Our transform works in place and runs on its own output; the frame is refilled every few runs, before
+// the values grow out of range, and the copy counts in its time (pausing the timer would cost both sides
+// more than the copy). FFTW runs its fastest (out-of-place) form, which leaves its input as it is, on the
+// same input. Both work on buffers aligned as their own allocators align them. The comparison takes the
+// medians of many short repetitions, so that a change of machine load hits both sides alike.
 constexpr int kRefill = 16;
+constexpr int kRepetitions = 20;
+constexpr double kRepetitionSeconds = 0.1;
 
 std::vector<double> RandomFrame(int n)
 {
@@ -38,10 +42,8 @@ void BM_RealFFT(benchmark::State& state)
     int left = 0;
     for (auto _ : state) {
         if (left-- == 0) {
-            state.PauseTiming();
             std::copy(input.begin(), input.end(), a.begin());
             left = kRefill;
-            state.ResumeTiming();
         }
         fft.Forward(a.data());
         benchmark::DoNotOptimize(a.data());
@@ -56,14 +58,8 @@ void BM_RealFFT_Reference(benchmark::State& state)
     fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
     fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
     const std::vector<double> input = RandomFrame(n);
-    int left = 0;
+    std::copy(input.begin(), input.end(), in);
     for (auto _ : state) {
-        if (left-- == 0) {
-            state.PauseTiming();
-            std::copy(input.begin(), input.end(), in);
-            left = kRefill;
-            state.ResumeTiming();
-        }
         fftw_execute(plan);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
@@ -122,8 +118,12 @@ void BM_EventSort_Reference(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RealFFT)->RangeMultiplier(2)->Range(2048, 32768);
-BENCHMARK(BM_RealFFT_Reference)->RangeMultiplier(2)->Range(2048, 32768);
+BENCHMARK(BM_RealFFT)->RangeMultiplier(2)->Range(2048, 32768)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+BENCHMARK(BM_RealFFT_Reference)
+    ->RangeMultiplier(2)
+    ->Range(2048, 32768)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds);
 
 BENCHMARK(BM_EventSort)->RangeMultiplier(4)->Range(16, 16384);
 BENCHMARK(BM_EventSort_Reference)->RangeMultiplier(4)->Range(16, 16384);

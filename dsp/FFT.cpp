@@ -1,10 +1,11 @@
-// Split-radix complex FFT (decimation in frequency, bit-reversed order, then one permutation) and the
-// real post-processing pass. The twiddles come from one table holding a sub-table per stage size, so that
-// any size up to the one the table was built for runs without rebuilding it.
+// Radix-4 complex FFT (decimation in frequency, bit-reversed order, then one permutation) and the real
+// post-processing pass. The twiddles come from one table holding a sub-table per stage size, so that any
+// size up to the one the table was built for runs without rebuilding it.
 #include "dsp/FFT.h"
 
 #include <immintrin.h>
 
+#include <array>
 #include <cmath>
 
 namespace Tessik::Audio::DSP::Algorithm {
@@ -28,35 +29,44 @@ void BuildBitReversalTable(int nw, int* ip)
     }
 }
 
-// Twiddle table for complex stages of up to np = 2 * nw points. The table of a stage of N >= 32 points, with
-// quarter length q = N/4, sits at w[2 nw - N] and holds N/2 values: for each even k below q/2, the twiddles
-// e^(2 pi i j/N) of j = k and k + 1 as (cos, sin) pairs, then those of 3k and 3(k + 1), in the order the
-// butterflies take them. The stages of a table built for a larger size serve every smaller one.
+// Twiddle table for complex transforms of up to L = 2 nw points. The radix-4 stage of N >= 64 points, with
+// quarter length q = N/4, has N values at w[2 (L - N)]: for each even k below q, the twiddles
+// e^(2 pi i mj/N) of j = k and k + 1 as (cos, sin) pairs, for m = 1, then for m = 3 (those of m = 2 are
+// the squares of the first). The twiddles e^(2 pi i k/32) of the radix-2 step of 32-point blocks follow at
+// w[2L - 64], for k < 16. The stages of a table built for a larger size serve every
+// smaller one.
 template <class T>
 void BuildTwiddleTable(int nw, int* ip, T* w)
 {
     ip[0] = nw;
-    ip[1] = 1;
     if (nw > 8)
         BuildBitReversalTable(nw, ip);
     const int largest = 2 * nw;
-    for (int np = largest; np >= 32; np >>= 1) {
-        T* table = w + (largest - np);
-        const int qh = np >> 3;
-        const T delta = 8 * std::atan(T(1)) / static_cast<T>(np);
-        for (int k = 0; k < qh; k += 2, table += 8) {
-            for (int j = 0; j < 2; ++j) {
-                const T angle = delta * static_cast<T>(k + j);
-                table[2 * j] = std::cos(angle);
-                table[2 * j + 1] = std::sin(angle);
-                table[4 + 2 * j] = std::cos(3 * angle);
-                table[4 + 2 * j + 1] = std::sin(3 * angle);
+    const T tau = 8 * std::atan(T(1));
+    for (int np = largest; np >= 64; np >>= 1) {
+        T* table = w + 2 * (largest - np);
+        const int q = np >> 2;
+        for (int k = 0; k < q; k += 2, table += 8) {
+            for (int m = 1; m <= 3; m += 2) {
+                for (int j = 0; j < 2; ++j) {
+                    const T angle = tau * static_cast<T>(m * (k + j)) / static_cast<T>(np);
+                    table[2 * (m - 1) + 2 * j] = std::cos(angle);
+                    table[2 * (m - 1) + 2 * j + 1] = std::sin(angle);
+                }
             }
+        }
+    }
+    if (largest >= 32) {
+        T* table = w + 2 * largest - 64;
+        for (int k = 0; k < 16; ++k) {
+            const T angle = tau * static_cast<T>(k) / 32;
+            table[2 * k] = std::cos(angle);
+            table[2 * k + 1] = std::sin(angle);
         }
     }
 }
 
-// Post-processing table (at w + 2 nw): for j < nc, the pair (0.5 - 0.5 sin(j d), 0.5 cos(j d)), d = pi / (2 nc).
+// Post-processing table (at w + 4 nw): for j < nc, the pair (0.5 - 0.5 sin(j d), 0.5 cos(j d)), d = pi / (2 nc).
 template <class T>
 void BuildPostTable(int nc, int* ip, T* c)
 {
@@ -166,29 +176,42 @@ inline void Kernel16(double* a)
     Kernel4(a + 24);
 }
 
-// w^(q-k) = i * conj(w^k) and w^(3(q-k)) = -i * conj(w^(3k)): the twiddles of the mirrored half.
-inline V Mirror(V w) { return Swap(w); }
-inline V MirrorCube(V w3) { return _mm_xor_pd(Swap(w3), _mm_set1_pd(-0.0)); }
-
-// One split-radix stage over a block of np complex points (np >= 32), its twiddles from the stage's table.
-// k = q/2 has the twiddles e^(i pi/4) and e^(3i pi/4), its own mirror.
-void Stage(double* a, int np, const double* table)
+// One radix-4 stage (decimation in frequency) over a block of np points, quarter length q: the four
+// quarters x0..x3 become y0 = (x0 + x2) + (x1 + x3), then (x0 + x2) - (x1 + x3), (x0 - x2) + i (x1 - x3) and
+// (x0 - x2) - i (x1 - x3) turned by the twiddles of 2k, k and 3k, so that each quarter holds the input of a
+// transform of q points whose outputs, in bit-reversed order, follow those of the block.
+void Radix4Stage(double* a, int np, const double* table)
 {
     const int q = np >> 2;
-    const int qh = q >> 1;
-    for (int k = 0; k < qh; k += 2, table += 8) {
-        for (int j = 0; j < 2; ++j) {
-            const V w1 = Load(table + 2 * j), w3 = Load(table + 4 + 2 * j);
-            Butterfly(a, k + j, q, MakeTwiddle(w1), MakeTwiddle(w3));
-            if (k + j > 0)
-                Butterfly(a, q - k - j, q, MakeTwiddle(Mirror(w1)), MakeTwiddle(MirrorCube(w3)));
+    double* p0 = a;
+    double* p1 = p0 + 2 * q;
+    double* p2 = p1 + 2 * q;
+    double* p3 = p2 + 2 * q;
+    for (int k = 0; k < 2 * q; k += 4, table += 8) {
+        for (int j = 0; j < 4; j += 2) {
+            const V x0 = Load(p0 + k + j), x1 = Load(p1 + k + j), x2 = Load(p2 + k + j), x3 = Load(p3 + k + j);
+            const V s02 = _mm_add_pd(x0, x2), d02 = _mm_sub_pd(x0, x2);
+            const V s13 = _mm_add_pd(x1, x3), d13 = TimesI(_mm_sub_pd(x1, x3));
+            const V w1 = Load(table + j);
+            Store(p0 + k + j, _mm_add_pd(s02, s13));
+            Store(p1 + k + j, Multiply(_mm_sub_pd(s02, s13), MakeTwiddle(Multiply(w1, MakeTwiddle(w1)))));
+            Store(p2 + k + j, Multiply(_mm_add_pd(d02, d13), MakeTwiddle(w1)));
+            Store(p3 + k + j, Multiply(_mm_sub_pd(d02, d13), MakeTwiddle(Load(table + 4 + j))));
         }
     }
-    Butterfly(a, qh, q, MakeTwiddle(kC45, kC45), MakeTwiddle(-kC45, kC45));
 }
 
-// The same stage with two complex values per AVX register, for processors that have AVX2 and FMA.
-// Odd k and the following even k are neighbours in memory, and so are their mirrors.
+// The radix-2 step of a 32-point block: x0 + x1 in the first half, (x0 - x1) e^(2 pi i k/32) in the second.
+void Radix2Step32(double* a, const double* table)
+{
+    for (int k = 0; k < 32; k += 2) {
+        const V x0 = Load(a + k), x1 = Load(a + 32 + k);
+        Store(a + k, _mm_add_pd(x0, x1));
+        Store(a + 32 + k, Multiply(_mm_sub_pd(x0, x1), MakeTwiddle(Load(table + k))));
+    }
+}
+
+// The same stages with two complex values per AVX register, for processors that have AVX2 and FMA.
 using V2 = __m256d;
 
 __attribute__((target("avx2,fma"))) inline void Butterfly2(double* a, int k, int q, V2 w1, V2 w3)
@@ -211,26 +234,48 @@ __attribute__((target("avx2,fma"))) inline void Butterfly2(double* a, int k, int
     _mm256_storeu_pd(p3, _mm256_fmaddsub_pd(v, _mm256_movedup_pd(w3), v3));
 }
 
-// Pairs k, k + 1 from k = 0 up to q/2 - 1, each followed by the mirrored pair q - k - 2, q - k - 1 (the
-// mirrors of k + 2 and k + 1): every butterfly runs two at a time, on pairs that start at even points.
-__attribute__((target("avx2,fma"))) void StageAVX2(double* a, int np, const double* table)
+// x * w for two complex values at once, w given by its real parts (wr, wr) and imaginary parts (wi, wi).
+__attribute__((target("avx2,fma"))) inline V2 Multiply2(V2 x, V2 wr, V2 wi)
+{
+    return _mm256_fmaddsub_pd(x, wr, _mm256_mul_pd(_mm256_permute_pd(x, 0x5), wi));
+}
+
+// x * w for two twiddles stored as (cos, sin) pairs from p. The imaginary parts are read one value further
+// on, so that both halves come straight from duplicating loads.
+__attribute__((target("avx2,fma"))) inline V2 Multiply2(V2 x, const double* p)
+{
+    return Multiply2(x, _mm256_movedup_pd(_mm256_loadu_pd(p)), _mm256_movedup_pd(_mm256_loadu_pd(p + 1)));
+}
+
+__attribute__((target("avx2,fma"))) inline V2 Multiply2(V2 x, V2 w)
+{
+    return Multiply2(x, _mm256_movedup_pd(w), _mm256_permute_pd(w, 0xF));
+}
+
+// The radix-4 stage on pairs of points k, k + 1.
+__attribute__((target("avx2,fma"))) void Radix4StageAVX2(double* a, int np, const double* table)
 {
     const int q = np >> 2;
-    const int qh = q >> 1;
-    const V2 negate = _mm256_set1_pd(-0.0);
-    V2 w1 = _mm256_loadu_pd(table), w3 = _mm256_loadu_pd(table + 4);
-    for (int k = 0; k < qh; k += 2) {
-        table += 8;
-        // After the last pair only q/2 is needed of the next: e^(i pi/4) and e^(3i pi/4).
-        const bool last = k + 2 >= qh;
-        const V2 next1 = last ? _mm256_set_pd(0.0, 1.0, kC45, kC45) : _mm256_loadu_pd(table);
-        const V2 next3 = last ? _mm256_set_pd(0.0, 1.0, kC45, -kC45) : _mm256_loadu_pd(table + 4);
-        Butterfly2(a, k, q, w1, w3);
-        const V2 m1 = _mm256_permute4x64_pd(_mm256_permute2f128_pd(w1, next1, 0x21), 0x1B);
-        const V2 m3 = _mm256_permute4x64_pd(_mm256_permute2f128_pd(w3, next3, 0x21), 0x1B);
-        Butterfly2(a, q - k - 2, q, m1, _mm256_xor_pd(m3, negate));
-        w1 = next1;
-        w3 = next3;
+    double* p0 = a;
+    double* p1 = p0 + 2 * q;
+    double* p2 = p1 + 2 * q;
+    double* p3 = p2 + 2 * q;
+    const V2 one = _mm256_set1_pd(1.0);
+    for (int k = 0; k < 2 * q; k += 4, table += 8) {
+        const V2 x0 = _mm256_loadu_pd(p0 + k), x1 = _mm256_loadu_pd(p1 + k);
+        const V2 x2 = _mm256_loadu_pd(p2 + k), x3 = _mm256_loadu_pd(p3 + k);
+        const V2 s02 = _mm256_add_pd(x0, x2), d02 = _mm256_sub_pd(x0, x2);
+        const V2 s13 = _mm256_add_pd(x1, x3);
+        const V2 d13 = _mm256_permute_pd(_mm256_sub_pd(x1, x3), 0x5); // (im, re) of x1 - x3
+        const V2 w1r = _mm256_movedup_pd(_mm256_loadu_pd(table));
+        const V2 w1i = _mm256_movedup_pd(_mm256_loadu_pd(table + 1));
+        const V2 w2r = _mm256_fmsub_pd(w1r, w1r, _mm256_mul_pd(w1i, w1i));
+        const V2 w2i = _mm256_mul_pd(_mm256_add_pd(w1r, w1r), w1i);
+        _mm256_storeu_pd(p0 + k, _mm256_add_pd(s02, s13));
+        _mm256_storeu_pd(p1 + k, Multiply2(_mm256_sub_pd(s02, s13), w2r, w2i));
+        // d02 + i (x1 - x3) and d02 - i (x1 - x3).
+        _mm256_storeu_pd(p2 + k, Multiply2(_mm256_addsub_pd(d02, d13), w1r, w1i));
+        _mm256_storeu_pd(p3 + k, Multiply2(_mm256_fmsubadd_pd(d02, one, d13), table + 4));
     }
 }
 
@@ -248,17 +293,58 @@ __attribute__((target("avx2,fma"))) inline void Kernel8AVX2(double* a)
     Kernel2(a + 12);
 }
 
+// (v0, v0) in the low half, (v1, v1) in the high half.
+__attribute__((target("avx2,fma"))) inline V2 Dup(double v0, double v1) { return _mm256_set_pd(v1, v1, v0, v0); }
+
+// The four points of a quarter, held as (p0, p1) and (p2, p3), transformed and stored in bit-reversed order.
+__attribute__((target("avx2,fma"))) inline void Quarter4AVX2(double* a, V2 lo, V2 hi)
+{
+    const V2 s = _mm256_add_pd(lo, hi), d = _mm256_sub_pd(lo, hi);
+    const V2 t = _mm256_permute2f128_pd(s, d, 0x20); // (p0 + p2, p0 - p2)
+    const V2 u = _mm256_permute2f128_pd(s, d, 0x31); // (p1 + p3, p1 - p3)
+    const V2 v = _mm256_xor_pd(_mm256_permute_pd(u, 0x6), _mm256_set_pd(0.0, -0.0, 0.0, 0.0)); // i * the high half
+    const V2 sum = _mm256_add_pd(t, v), diff = _mm256_sub_pd(t, v);
+    _mm256_storeu_pd(a, _mm256_permute2f128_pd(sum, diff, 0x20));
+    _mm256_storeu_pd(a + 4, _mm256_permute2f128_pd(sum, diff, 0x31));
+}
+
+// 16 points in registers: one radix-4 stage, then a 4-point transform of each quarter.
 __attribute__((target("avx2,fma"))) void Kernel16AVX2(double* a)
 {
     const double c45 = kC45, c8 = kC8, s8 = kS8;
-    Butterfly2(a, 0, 4, Pair(1, 0, c8, s8), Pair(1, 0, s8, c8));
-    Butterfly2(a, 2, 4, Pair(c45, c45, s8, c8), Pair(-c45, c45, -c8, -s8));
-    Kernel8AVX2(a);
-    Kernel4(a + 16);
-    Kernel4(a + 24);
+    // The twiddles of k = 0, 1 and k = 2, 3, by real and imaginary parts.
+    const V2 w1r[2] = { Dup(1, c8), Dup(c45, s8) }, w1i[2] = { Dup(0, s8), Dup(c45, c8) };
+    const V2 w2r[2] = { Dup(1, c45), Dup(0, -c45) }, w2i[2] = { Dup(0, c45), Dup(1, c45) };
+    const V2 w3r[2] = { Dup(1, s8), Dup(-c45, -c8) }, w3i[2] = { Dup(0, c8), Dup(c45, -s8) };
+    const V2 one = _mm256_set1_pd(1.0);
+    V2 y[8];
+    for (int h = 0; h < 2; ++h) {
+        const V2 x0 = _mm256_loadu_pd(a + 4 * h), x1 = _mm256_loadu_pd(a + 8 + 4 * h);
+        const V2 x2 = _mm256_loadu_pd(a + 16 + 4 * h), x3 = _mm256_loadu_pd(a + 24 + 4 * h);
+        const V2 s02 = _mm256_add_pd(x0, x2), d02 = _mm256_sub_pd(x0, x2);
+        const V2 s13 = _mm256_add_pd(x1, x3);
+        const V2 d13 = _mm256_permute_pd(_mm256_sub_pd(x1, x3), 0x5);
+        y[h] = _mm256_add_pd(s02, s13);
+        y[2 + h] = Multiply2(_mm256_sub_pd(s02, s13), w2r[h], w2i[h]);
+        y[4 + h] = Multiply2(_mm256_addsub_pd(d02, d13), w1r[h], w1i[h]);
+        y[6 + h] = Multiply2(_mm256_fmsubadd_pd(d02, one, d13), w3r[h], w3i[h]);
+    }
+    for (int quarter = 0; quarter < 4; ++quarter)
+        Quarter4AVX2(a + 8 * quarter, y[2 * quarter], y[2 * quarter + 1]);
 }
 
-// The real post-processing two bin pairs at a time: j, j + 2 against k - 2, k.
+__attribute__((target("avx2,fma"))) void Radix2Step32AVX2(double* a, const double* table)
+{
+    for (int k = 0; k < 32; k += 4) {
+        const V2 x0 = _mm256_loadu_pd(a + k), x1 = _mm256_loadu_pd(a + 32 + k);
+        _mm256_storeu_pd(a + k, _mm256_add_pd(x0, x1));
+        _mm256_storeu_pd(a + 32 + k, Multiply2(_mm256_sub_pd(x0, x1), table + k));
+    }
+}
+
+// The real post-processing two bin pairs at a time: j, j + 2 against k - 2, k. With a table built for this
+// size (ks = 1) the two twiddles are neighbours and come straight from duplicating loads.
+template <bool kNeighbours>
 __attribute__((target("avx2,fma"))) int RealPostProcessAVX2(int n, double* a, const double* c, int ks)
 {
     const int m = n >> 1;
@@ -272,10 +358,12 @@ __attribute__((target("avx2,fma"))) int RealPostProcessAVX2(int n, double* a, co
         const V2 x = _mm256_loadu_pd(a + j);
         const V2 yStored = _mm256_loadu_pd(a + k - 2);
         const V2 y = _mm256_permute2f128_pd(yStored, yStored, 1);
-        const V2 w = _mm256_set_m128d(Load(c + 2 * kk2), Load(c + 2 * kk1));
         const V2 d = _mm256_sub_pd(x, _mm256_xor_pd(y, conjugate));
-        const V2 ds = _mm256_mul_pd(_mm256_permute_pd(d, 0x5), _mm256_permute_pd(w, 0xF));
-        const V2 product = _mm256_fmaddsub_pd(d, _mm256_movedup_pd(w), ds);
+        V2 product;
+        if constexpr (kNeighbours)
+            product = Multiply2(d, c + 2 * kk1);
+        else
+            product = Multiply2(d, _mm256_set_m128d(Load(c + 2 * kk2), Load(c + 2 * kk1)));
         _mm256_storeu_pd(a + j, _mm256_sub_pd(x, product));
         const V2 yNew = _mm256_add_pd(y, _mm256_xor_pd(product, conjugate));
         _mm256_storeu_pd(a + k - 2, _mm256_permute2f128_pd(yNew, yNew, 1));
@@ -286,18 +374,37 @@ __attribute__((target("avx2,fma"))) int RealPostProcessAVX2(int n, double* a, co
 const bool kHasAVX2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 bool g_wideStages = kHasAVX2;
 
-// Depth first, so that blocks of a few hundred points are finished while they are in cache. The stage
-// tables of a table built for `largest` points sit at w + largest - np.
-void SplitRadix(double* a, int np, const double* w, int largest)
+// Radix-4 stages down to blocks of 16 or 32 points, depth first, so that blocks of a few hundred points are
+// finished while they are in cache; a 32-point block takes one radix-2 step. The tables sit as
+// BuildTwiddleTable places them for `largest` points.
+void ComplexTransform(double* a, int np, const double* w, int largest)
 {
-    if (np > 16) {
+    if (np >= 64) {
+        const double* table = w + 2 * (largest - np);
         if (g_wideStages)
-            StageAVX2(a, np, w + largest - np);
+            Radix4StageAVX2(a, np, table);
         else
-            Stage(a, np, w + largest - np);
-        SplitRadix(a, np / 2, w, largest);
-        SplitRadix(a + np, np / 4, w, largest);
-        SplitRadix(a + np + np / 2, np / 4, w, largest);
+            Radix4Stage(a, np, table);
+        const int q = np >> 2;
+        if (q == 16 && g_wideStages) {
+            // The most frequent blocks, without the dispatch.
+            for (int b = 0; b < 4; ++b)
+                Kernel16AVX2(a + 32 * b);
+        } else {
+            for (int b = 0; b < 4; ++b)
+                ComplexTransform(a + 2 * b * q, q, w, largest);
+        }
+    } else if (np == 32) {
+        const double* table = w + 2 * largest - 64;
+        if (g_wideStages) {
+            Radix2Step32AVX2(a, table);
+            Kernel16AVX2(a);
+            Kernel16AVX2(a + 32);
+        } else {
+            Radix2Step32(a, table);
+            Kernel16(a);
+            Kernel16(a + 32);
+        }
     } else if (np == 16) {
         if (g_wideStages)
             Kernel16AVX2(a);
@@ -375,12 +482,70 @@ void BitReverse(T* a, int np, const int* ip)
     }
 }
 
+// Bit reversal of the bytes.
+constexpr auto kReverseByte = [] {
+    std::array<unsigned char, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        int r = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            r |= ((i >> bit) & 1) << (7 - bit);
+        table[i] = static_cast<unsigned char>(r);
+    }
+    return table;
+}();
+
+// Beyond about a level-1 cache of points the pairs' scattered partners cost more than the blocked order saves.
+constexpr int kLargestPairedReversal = 2048;
+
+// Swaps the pair of points (0, y, .), (1, y, .) with the pair (., r, 0), (., r, 1), where r = rev(y).
+__attribute__((target("avx2,fma"))) inline void SwapPointPairs(double* a, int np, int y, int r)
+{
+    double* low = a + 4 * y;
+    double* high = low + np;
+    double* rLow = a + 4 * r;
+    double* rHigh = rLow + np;
+    const V2 x0 = _mm256_loadu_pd(low), x1 = _mm256_loadu_pd(high);
+    const V2 z0 = _mm256_loadu_pd(rLow), z1 = _mm256_loadu_pd(rHigh);
+    _mm256_storeu_pd(low, _mm256_permute2f128_pd(z0, z1, 0x20));
+    _mm256_storeu_pd(high, _mm256_permute2f128_pd(z0, z1, 0x31));
+    _mm256_storeu_pd(rLow, _mm256_permute2f128_pd(x0, x1, 0x20));
+    _mm256_storeu_pd(rHigh, _mm256_permute2f128_pd(x0, x1, 0x31));
+}
+
+// The same permutation two points at a time, for np <= kLargestPairedReversal: with i = (h, y, l) for the
+// top bit h, the bottom bit l and the middle bits y, the point i goes to (l, rev(y), h), so the pairs
+// (0, y, .) and (1, y, .) are loaded together and leave as the pairs (., rev(y), 0) and (., rev(y), 1). The
+// middle bits split as y = (u, v, t), u and t of p bits and v of the one bit left over when their count is
+// odd, so that rev(y) = (rev(t), v, rev(u)); visiting only rev(t) >= u takes every pair of partners once.
+__attribute__((target("avx2,fma"))) void BitReverseAVX2(double* a, int np)
+{
+    int bits = 0;
+    while ((4 << bits) < np)
+        ++bits;
+    const int p = bits >> 1;
+    const int odd = bits & 1;
+    const int shift = 8 - p;
+    const int side = 1 << p;
+    for (int u = 0; u < side; ++u) {
+        const int reversedU = kReverseByte[u] >> shift;
+        for (int v = 0; v < 1 << odd; ++v) {
+            SwapPointPairs(a, np, ((u << odd | v) << p) | reversedU, ((u << odd | v) << p) | reversedU);
+            for (int rt = u + 1; rt < side; ++rt) {
+                const int t = kReverseByte[rt] >> shift;
+                SwapPointPairs(a, np, ((u << odd | v) << p) | t, ((rt << odd | v) << p) | reversedU);
+            }
+        }
+    }
+}
+
 template <class T>
 void ComplexForward(int n, T* a, const int* ip, int nw, const T* w)
 {
     const int np = n >> 1;
-    SplitRadix(a, np, w, 2 * nw);
-    if (np > 16)
+    ComplexTransform(a, np, w, 2 * nw);
+    if (np > 16 && np <= kLargestPairedReversal && g_wideStages)
+        BitReverseAVX2(a, np);
+    else if (np > 16)
         BitReverse(a, np, ip);
     else
         BitReverseSmall(a, np);
@@ -395,7 +560,7 @@ void RealPostProcess(int n, T* a, int nc, const T* c)
     const int ks = 2 * nc / m;
     int j = 2;
     if (g_wideStages)
-        j = RealPostProcessAVX2(n, a, c, ks);
+        j = ks == 1 ? RealPostProcessAVX2<true>(n, a, c, ks) : RealPostProcessAVX2<false>(n, a, c, ks);
     int kk = (j / 2 - 1) * ks;
     for (; j < m; j += 2) {
         const int k = n - j;
@@ -419,15 +584,11 @@ void RealForwardFFT(int n, T* a, int* ip, T* w)
     if (n > 4 * nw) {
         nw = n >> 2;
         BuildTwiddleTable(nw, ip, w);
-    }
-    int nc = ip[1];
-    if (n > 4 * nc) {
-        nc = n >> 2;
-        BuildPostTable(nc, ip, w + 2 * nw);
+        BuildPostTable(nw, ip, w + 4 * nw);
     }
     if (n > 4) {
         ComplexForward(n, a, ip, nw, w);
-        RealPostProcess(n, a, nc, w + 2 * nw);
+        RealPostProcess(n, a, ip[1], w + 4 * nw);
     } else if (n == 4) {
         ComplexForward(n, a, ip, nw, w);
     }
@@ -443,7 +604,7 @@ void TFFT<T>::SetCount(int n)
         return;
     m_n = n;
     m_workArea.resize(static_cast<size_t>(std::sqrt(static_cast<float>(n))) + 2);
-    m_table.resize(static_cast<size_t>(n));
+    m_table.resize(3 * static_cast<size_t>(n) / 2);
     m_workArea[0] = 0;
 }
 

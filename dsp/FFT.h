@@ -1,4 +1,4 @@
-// Real forward FFT of a power-of-two frame, computed in place: a split-radix complex FFT of n/2 points
+// Real forward FFT of a power-of-two frame, computed in place: a radix-4 complex FFT of n/2 points
 // followed by a real post-processing pass. The holder keeps the work areas and rebuilds them lazily.
 #pragma once
 
@@ -13,7 +13,8 @@ namespace Tessik::Audio::DSP::Algorithm {
 // Forward real transform of n values (a power of two) in place, with the positive exponent:
 //   a[0] = X[0], a[1] = X[n/2], a[2k] + i*a[2k+1] = X[k] = sum x[j] e^(+2*pi*i*j*k/n) for 0 < k < n/2.
 // ip holds floor(sqrt(n)) + 2 ints (ip[0] = twiddle size, ip[1] = post-processing size, then the
-// bit-reversal index table); w holds n doubles (the twiddle table, then the post-processing table). Both are rebuilt when they were built for a smaller size; set ip[0] = 0 to force a rebuild.
+// bit-reversal index table); w holds 3n/2 doubles (the twiddle table, then the post-processing table). Both
+// are rebuilt when they were built for a smaller size; set ip[0] = 0 to force a rebuild.
 // Any n that is not a power of two leaves the data untouched.
 template <class T>
 void RealForwardFFT(int n, T* a, int* ip, T* w);

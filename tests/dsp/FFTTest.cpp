@@ -223,7 +223,7 @@ TEST(FFTTest, SmallerSizeRunsOnLargerTables)
 {
     // Tables built for 4096 serve a 512-point transform through their nested sub-tables.
     std::vector<int> ip(66, 0);
-    std::vector<double> w(4096, 0.0);
+    std::vector<double> w(6144, 0.0);
     std::vector<double> big(4096, 0.0);
     RealForwardFFT(4096, big.data(), ip.data(), w.data());
     const std::vector<double> x = RandomFrame(512, 11);
