@@ -40,16 +40,16 @@ done
 sort -V "$results" | awk -F, '
   { gsub(/"/, "", $1); name[NR] = $1; t[$1] = $3; unit[$1] = $5; rate[$1] = $7; audio[$1] = $8 }
   END {
-    printf "%-40s %14s %14s %8s %12s\n", "benchmark", "time", "reference", "ratio", "items/s"
+    printf "%-44s %14s %14s %8s %12s\n", "benchmark", "time", "reference", "ratio", "items/s"
     for (i = 1; i <= NR; ++i) {
       n = name[i]
       if (n ~ /_Reference/) continue
       slash = index(n, "/")
       ref = slash ? substr(n, 1, slash - 1) "_Reference" substr(n, slash) : n "_Reference"
       if (ref in t)
-        printf "%-40s %11.1f %-2s %11.1f %-2s %8.2f", n, t[n], unit[n], t[ref], unit[ref], t[n] / t[ref]
+        printf "%-44s %11.1f %-2s %11.1f %-2s %8.2f", n, t[n], unit[n], t[ref], unit[ref], t[n] / t[ref]
       else
-        printf "%-40s %11.1f %-2s %14s %8s", n, t[n], unit[n], "-", "-"
+        printf "%-44s %11.1f %-2s %14s %8s", n, t[n], unit[n], "-", "-"
       if (rate[n] != "")
         printf " %12.1f", rate[n]
       if (audio[n] != "" && (ref in audio) && audio[ref] > 0)
