@@ -12,6 +12,7 @@
 #include "math/EnvelopeTransformFunction.h"
 
 #include <atomic>
+#include <memory>
 
 namespace PluginsFilters {
 
@@ -56,6 +57,8 @@ public:
     // 69 for 440 Hz, clamped to [0, 137]; fractional.
     static double FrequencyToPitch(double frequency);
 
+    class CSpectrumStore;
+
     // For tests and the stereo wrappers: the queue's worker pool, null for the shared one. Takes effect at
     // the next Init.
     void SetWorkerPool(Tessik::System::CWorkerThreadsPool* pool) { m_pool = pool; }
@@ -69,6 +72,8 @@ private:
     void UpdatePitchTransforms(const IConstFilterProperties& values);
     void ApplySettings(const Tessik::Containers::IConstValueVector<double>& values);
     static void ReleaseCurve(void* curve);
+    // A shared copy of the curve for publication, in a stored table.
+    Tessik::Math::IFunction* PublishedCopy(const CSpectrumCurve& curve);
     void SignalWorker();
 
     Tessik::Audio::DSP::CAsyncFilterQueue m_queue;
@@ -98,6 +103,8 @@ private:
     // The rate the worker analyses at, set while no run is in progress.
     double m_workerSampleRate = 0;
     Tessik::System::CWorkerThreadsPool* m_pool = nullptr;
+    // Shared with the published curves, which may outlive the analyser.
+    std::shared_ptr<CSpectrumStore> m_store;
 };
 
 } // namespace PluginsFilters
