@@ -331,6 +331,10 @@ public:
     void SetPeakDecay(TValue dbPerSample) { m_peakDecay = dbPerSample; }
     void SetFloor(TValue floor) { m_floor = floor; }
 
+    // For tests: the baseline loops even where the wider ones could run; false is never wider than the
+    // processor allows. Not while an analyser runs on another thread.
+    static void SetWideVectors(bool on) { s_wideVectors = on && HasWideVectors(); }
+
     TValue GetFloor() const { return m_floor; }
     int GetFFTSize() const { return m_fftSize; }
     int GetFrameCount() const { return static_cast<int>(m_frames.size()); }
@@ -354,14 +358,13 @@ private:
 
     // The per-point loops of a frame are compiled twice: for the baseline vector unit and for one twice as
     // wide, chosen once at run time. Without fused multiply-adds both give the same results to the bit.
-    static bool WideVectors()
+    static bool HasWideVectors()
     {
-        static const bool wide = [] {
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx2") != 0;
-        }();
-        return wide;
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
     }
+    static bool WideVectors() { return s_wideVectors; }
+    static inline bool s_wideVectors = HasWideVectors();
 
     // The inputs and outputs of the per-point maths of an update.
     struct CLevels

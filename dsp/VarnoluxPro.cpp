@@ -366,7 +366,25 @@ void CVarnoluxPro::SignalWorker()
 {
     m_queuedSinceWake = 0;
     m_valuesSinceWake = false;
-    m_queue.SignalWorker();
+    if (m_holdWake)
+        m_wakeHeld = true;
+    else
+        m_queue.SignalWorker();
+}
+
+void CVarnoluxPro::WakeHeld(CVarnoluxPro& first, CVarnoluxPro& second)
+{
+    System::CWorkerThreadsPool* pool = first.m_queue.GetWorkerPool();
+    if (first.m_wakeHeld && second.m_wakeHeld && pool != nullptr && pool == second.m_queue.GetWorkerPool()) {
+        System::IPoolWorkerTask* tasks[] = {first.m_queue.GetWorkerTask(), second.m_queue.GetWorkerTask()};
+        pool->TriggerTogether(tasks, 2);
+    } else {
+        for (CVarnoluxPro* filter : {&first, &second})
+            if (filter->m_wakeHeld)
+                filter->m_queue.SignalWorker();
+    }
+    first.m_wakeHeld = false;
+    second.m_wakeHeld = false;
 }
 
 void CVarnoluxPro::UpdatePitchTransforms(const IConstFilterProperties& values)

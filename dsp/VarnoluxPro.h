@@ -64,6 +64,12 @@ public:
     void SetWorkerPool(Tessik::System::CWorkerThreadsPool* pool) { m_pool = pool; }
     const Tessik::Math::IFunction& GetEmptyCurve() const { return *m_emptyCurve; }
 
+    // Wakes the workers of both analysers of a pair for what their blocks held back (see HoldWake): both
+    // tasks pending before one signal, so that a frame of each channel costs one wake.
+    static void WakeHeld(CVarnoluxPro& first, CVarnoluxPro& second);
+    // Processing thread: while held, a wake that is due waits for WakeHeld.
+    void HoldWake(bool hold) { m_holdWake = hold; }
+
 private:
     CVarnoluxPro(const CVarnoluxPro& other);
     CVarnoluxPro& operator=(const CVarnoluxPro&) = delete;
@@ -96,6 +102,8 @@ private:
     // Processing thread only: samples queued since the last wake, and whether values were merged since.
     std::int32_t m_queuedSinceWake = 0;
     bool m_valuesSinceWake = false;
+    bool m_holdWake = false;
+    bool m_wakeHeld = false;
     // The most the pending buffers hold beyond one block: the wake threshold never exceeds it.
     std::int32_t m_wakeLimit = 1;
     Tessik::Audio::DSP::Functions::CEnvelopeTransformFunction m_pitchTransforms[3];
