@@ -212,11 +212,17 @@ public:
             return false;
         m_spectrumChanged = false;
 
-        const TValue floorPower = std::pow(TValue(10), 2 * m_floor * TValue(0.05));
+        // The floor's power follows the floor alone: not a library call per frame.
+        if (!(m_floorPowerOf == m_floor)) {
+            m_floorPower = std::pow(TValue(10), 2 * m_floor * TValue(0.05));
+            m_floorPowerOf = m_floor;
+        }
+        const TValue floorPower = m_floorPower;
         TValue threshold = floorPower;
         if (m_absoluteThresholdEnabled && floorPower < m_absoluteThreshold)
             threshold = m_absoluteThreshold;
-        if (m_relativeThresholdEnabled) {
+        // A relative threshold of 0 is the floor's power (or not a number), which never raises the threshold.
+        if (m_relativeThresholdEnabled && m_relativeThreshold != 0) {
             float loudest = 0.0f;
             for (float s : m_smoothedPower)
                 if (s > loudest)
@@ -666,6 +672,9 @@ private:
     TValue m_releaseTime = 0;
     int m_fftSize = 0;
     TValue m_floor = -120;
+    TValue m_floorPower = 0;
+    // The floor m_floorPower was computed for; none yet.
+    TValue m_floorPowerOf = std::numeric_limits<TValue>::quiet_NaN();
     TValue m_absoluteThreshold = TValue(1e-6);
     TValue m_relativeThreshold = 0;
     TValue m_peakDecay = 0;
