@@ -229,7 +229,6 @@ TEST(VarnoluxProThreads, AStereoBlockWakesThePoolForTheFramesOfBothChannels)
     CFilterProperties values;
     values.LoadDefaults(analyser);
     analyser.ApplyInputValues(values);
-    ASSERT_TRUE(pool.WaitUntilIdle(60000));
     // Sines on bins 30 and 60 of the 2048-point frame; the frame completes with the fourth block.
     CStreamChannels in(2, 512);
     auto inputs = in.View();
@@ -242,8 +241,9 @@ TEST(VarnoluxProThreads, AStereoBlockWakesThePoolForTheFramesOfBothChannels)
         block.inputs = &inputs;
         block.sampleCount = 512;
         analyser.Process(block);
+        // Paced by the work, as real time paces it: the next block sees what the last run expects.
+        ASSERT_TRUE(pool.WaitUntilIdle(60000));
     }
-    ASSERT_TRUE(pool.WaitUntilIdle(60000));
     analyser.UpdateOutputValues();
     const double bin = 44100.0 / 2048;
     EXPECT_NEAR(analyser.GetOutputParamsValues().GetValue(0), 30 * bin, 2 * bin);
