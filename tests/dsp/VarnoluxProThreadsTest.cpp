@@ -115,7 +115,7 @@ private:
     long m_phase = 0;
 };
 
-void Prepare(CVarnoluxPro& filter)
+void Prepare(Audio::DSP::IFilter& filter)
 {
     Audio::DSP::CFilterInitSetup setup;
     setup.maxBlockSize = 512;
@@ -223,12 +223,7 @@ TEST(VarnoluxProThreads, AStereoBlockWakesThePoolForTheFramesOfBothChannels)
     CStereoVarnoluxPro analyser;
     analyser.GetLeftFilter().SetWorkerPool(&pool);
     analyser.GetRightFilter().SetWorkerPool(&pool);
-    Audio::DSP::CFilterInitSetup setup;
-    setup.maxBlockSize = 512;
-    analyser.Init(44100, setup);
-    CFilterProperties values;
-    values.LoadDefaults(analyser);
-    analyser.ApplyInputValues(values);
+    Prepare(analyser);
     // Sines on bins 30 and 60 of the 2048-point frame; the frame completes with the fourth block.
     CStreamChannels in(2, 512);
     auto inputs = in.View();
