@@ -246,14 +246,37 @@ CWorkerThreadsPool::CWorkerTask::~CWorkerTask()
     m_pool->Unregister(this);
 }
 
-void CWorkerThreadsPool::CWorkerTask::Trigger()
+void CWorkerThreadsPool::TriggerTogether(IPoolWorkerTask* const* tasks, int count)
+{
+    bool signal = false;
+    for (int i = 0; i < count; ++i) {
+        IPoolWorkerTask* task = tasks[i];
+        if (task == nullptr)
+            continue;
+        auto* own = dynamic_cast<CWorkerTask*>(task);
+        if (own != nullptr && own->m_pool == this)
+            signal = own->Arm() || signal;
+        else
+            task->Trigger();
+    }
+    if (signal)
+        Signal();
+}
+
+bool CWorkerThreadsPool::CWorkerTask::Arm()
 {
     // Counted before the run can start, so that the count of runs outstanding never goes below 0.
     m_pool->m_outstanding.Value().fetch_add(1);
     if (m_pending.exchange(1) == 0)
+        return true;
+    m_pool->FinishRun();
+    return false;
+}
+
+void CWorkerThreadsPool::CWorkerTask::Trigger()
+{
+    if (Arm())
         m_pool->Signal();
-    else
-        m_pool->FinishRun();
 }
 
 bool CWorkerThreadsPool::CWorkerTask::RunIfPending()

@@ -56,6 +56,10 @@ public:
     // in progress.
     virtual IPoolWorkerTask* CreateTask(Core::ICommand* command, bool owned);
     virtual IWaitablePoolWorkerTask* CreateWaitableTask(Core::ICommand* command, bool owned);
+    // Triggers tasks of this pool as one: the pool is signalled once, after all of them are pending, so that
+    // the thread it wakes finds them all rather than a second thread being woken for the last. Safe on the
+    // audio thread, as Trigger is; a task of another pool is triggered on its own.
+    void TriggerTogether(IPoolWorkerTask* const* tasks, int count);
     // Returns when no registration, removal or stop is in progress.
     void Synchronize();
     // True once every triggered run of every task has finished, runs triggered meanwhile included; false
@@ -106,6 +110,8 @@ public:
 
     void Trigger() override;
     bool RunIfPending() override;
+    // Trigger without the signal: true when the task became pending and the pool must be signalled.
+    bool Arm();
     void Execute() override;
 
 private:

@@ -60,6 +60,7 @@ void CAsyncFilterQueue::CreateWorkerTask(Core::ICommand* command, System::CWorke
         return;
     System::CWorkerThreadsPool& target = pool ? *pool : System::CWorkerThreadsPool::GetSharedPool();
     m_task.reset(target.CreateTask(command, false));
+    m_taskPool = &target;
 }
 
 void CAsyncFilterQueue::DeleteWorkerTask()

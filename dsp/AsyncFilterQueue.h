@@ -65,6 +65,9 @@ public:
     void CreateWorkerTask(Core::ICommand* command, System::CWorkerThreadsPool* pool);
     void DeleteWorkerTask();
     bool HasWorkerTask() const { return m_task != nullptr; }
+    // The task and the pool it runs on, null without a task.
+    System::IPoolWorkerTask* GetWorkerTask() const { return m_task.get(); }
+    System::CWorkerThreadsPool* GetWorkerPool() const { return m_task ? m_taskPool : nullptr; }
     // Wakes the worker task when there is one; safe on the audio thread.
     void SignalWorker();
     // After a change of the sample rate the worker must apply every input value again: flags them all,
@@ -139,6 +142,7 @@ private:
     System::CCriticalSection m_coreLock;
     System::CCriticalSection m_outputLock;
     std::unique_ptr<System::IPoolWorkerTask> m_task;
+    System::CWorkerThreadsPool* m_taskPool = nullptr;
     // Guarded by the core lock.
     CBlock m_pendingBlock;
     CFilterProperties m_pendingValues;

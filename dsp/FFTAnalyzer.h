@@ -212,11 +212,17 @@ public:
             return false;
         m_spectrumChanged = false;
 
-        const TValue floorPower = std::pow(TValue(10), 2 * m_floor * TValue(0.05));
+        // The floor's power follows the floor alone: not a library call per frame.
+        if (!(m_floorPowerOf == m_floor)) {
+            m_floorPower = std::pow(TValue(10), 2 * m_floor * TValue(0.05));
+            m_floorPowerOf = m_floor;
+        }
+        const TValue floorPower = m_floorPower;
         TValue threshold = floorPower;
         if (m_absoluteThresholdEnabled && floorPower < m_absoluteThreshold)
             threshold = m_absoluteThreshold;
-        if (m_relativeThresholdEnabled) {
+        // A relative threshold of 0 is the floor's power (or not a number), which never raises the threshold.
+        if (m_relativeThresholdEnabled && m_relativeThreshold != 0) {
             float loudest = 0.0f;
             for (float s : m_smoothedPower)
                 if (s > loudest)
@@ -238,36 +244,13 @@ public:
         const TValue decay = static_cast<TValue>(m_samplesSinceUpdate) * m_peakDecay;
         const TValue c = static_cast<TValue>(m_averagedCount);
         const TValue toMean = TValue(1) / (c + 1);
-        const float* smoothed = m_smoothedPower.data();
-        TValue* power = m_instantPower.data();
-        const TValue gain = m_gain;
-        // The slope factors only change with the exponent or the point count: computed once, not per frame.
-        if (m_slopeExponent != 0) {
-            const TValue* slope = SlopeFactors(n);
-            for (int i = 0; i < n; ++i)
-                power[i] = static_cast<TValue>(smoothed[i]) * gain * slope[i];
-        } else {
-            for (int i = 0; i < n; ++i)
-                power[i] = static_cast<TValue>(smoothed[i]) * gain;
-        }
-        // 20 log10(p) / 2 is 10 log10(p) exactly (a factor of 2 is exact). The logarithm is inlined and
-        // taken of every point, then chosen from: a loop that only selects computed values vectorises.
-        for (int i = 0; i < n; ++i)
-            instant[i] = TValue(10) * Log10(power[i]);
-        const TValue floorValue = m_floor;
-        constexpr TValue kLargest = std::numeric_limits<TValue>::max();
-        for (int i = 0; i < n; ++i) {
-            const TValue p = power[i];
-            const bool above = p >= threshold;
-            const TValue level = p <= kLargest ? instant[i] : p; // an infinite power stays infinite
-            const TValue v = above ? level : floorValue;
-            // A point below the threshold keeps the power of the floor.
-            power[i] = above ? p : floorPower;
-            const TValue held = maximum[i] - decay;
-            maximum[i] = v > held ? v : held;
-            average[i] = (c * average[i] + v) * toMean;
-            instant[i] = v;
-        }
+        const TValue* slope = m_slopeExponent != 0 ? SlopeFactors(n) : nullptr;
+        const CLevels levels{m_smoothedPower.data(), slope, m_gain, threshold, floorPower, m_floor, decay, c, toMean,
+                             m_instantPower.data(), instant, maximum, average, n};
+        if (WideVectors())
+            LevelsWide(levels);
+        else
+            LevelsPlain(levels);
         m_instantPowerValid = true;
         for (TCurve* curve : {&m_instant, &m_maximum, &m_average})
             FillTrailingGuards(*curve);
@@ -354,6 +337,10 @@ public:
     void SetPeakDecay(TValue dbPerSample) { m_peakDecay = dbPerSample; }
     void SetFloor(TValue floor) { m_floor = floor; }
 
+    // For tests: the baseline loops even where the wider ones could run; false is never wider than the
+    // processor allows. Not while an analyser runs on another thread.
+    static void SetWideVectors(bool on) { s_wideVectors = on && HasWideVectors(); }
+
     TValue GetFloor() const { return m_floor; }
     int GetFFTSize() const { return m_fftSize; }
     int GetFrameCount() const { return static_cast<int>(m_frames.size()); }
@@ -374,6 +361,80 @@ public:
 
 private:
     static constexpr TValue kPi = TValue(3.14159265358979323846);
+
+    // The per-point loops of a frame are compiled twice: for the baseline vector unit and for one twice as
+    // wide, chosen once at run time. Without fused multiply-adds both give the same results to the bit.
+    static bool HasWideVectors()
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }
+    static bool WideVectors() { return s_wideVectors; }
+    static inline bool s_wideVectors = HasWideVectors();
+
+    // The inputs and outputs of the per-point maths of an update.
+    struct CLevels
+    {
+        const float* smoothed;
+        // Null without a slope: the slope factors only change with the exponent or the point count.
+        const TValue* slope;
+        TValue gain;
+        TValue threshold;
+        TValue floorPower;
+        TValue floorValue;
+        TValue decay;
+        TValue count;
+        TValue toMean;
+        TValue* power;
+        TValue* instant;
+        TValue* maximum;
+        TValue* average;
+        int n;
+    };
+
+    // Power with gain and slope, level in dB, the threshold, the peak hold and the average, point by point.
+    [[gnu::always_inline]] static inline void Levels(const CLevels& a)
+    {
+        const float* smoothed = a.smoothed;
+        TValue* power = a.power;
+        TValue* instant = a.instant;
+        TValue* maximum = a.maximum;
+        TValue* average = a.average;
+        const TValue gain = a.gain;
+        const TValue threshold = a.threshold;
+        const TValue floorPower = a.floorPower;
+        const TValue decay = a.decay;
+        const TValue c = a.count;
+        const TValue toMean = a.toMean;
+        const int n = a.n;
+        if (const TValue* slope = a.slope) {
+            for (int i = 0; i < n; ++i)
+                power[i] = static_cast<TValue>(smoothed[i]) * gain * slope[i];
+        } else {
+            for (int i = 0; i < n; ++i)
+                power[i] = static_cast<TValue>(smoothed[i]) * gain;
+        }
+        // 20 log10(p) / 2 is 10 log10(p) exactly (a factor of 2 is exact). The logarithm is inlined and
+        // taken of every point, then chosen from: a loop that only selects computed values vectorises.
+        for (int i = 0; i < n; ++i)
+            instant[i] = TValue(10) * Log10(power[i]);
+        const TValue floorValue = a.floorValue;
+        constexpr TValue kLargest = std::numeric_limits<TValue>::max();
+        for (int i = 0; i < n; ++i) {
+            const TValue p = power[i];
+            const bool above = p >= threshold;
+            const TValue level = p <= kLargest ? instant[i] : p; // an infinite power stays infinite
+            const TValue v = above ? level : floorValue;
+            // A point below the threshold keeps the power of the floor.
+            power[i] = above ? p : floorPower;
+            const TValue held = maximum[i] - decay;
+            maximum[i] = v > held ? v : held;
+            average[i] = (c * average[i] + v) * toMean;
+            instant[i] = v;
+        }
+    }
+    static void LevelsPlain(const CLevels& a) { Levels(a); }
+    __attribute__((target("avx2"))) static void LevelsWide(const CLevels& a) { Levels(a); }
     static constexpr TValue kLn10 = TValue(2.302585092994046);
 
     int FrameStart(int i) const
@@ -390,11 +451,24 @@ private:
     }
 
     // A non-finite sample would stay in the smoothed power for good: it counts as silence.
-    static TValue Finite(TSample sample) { return std::isfinite(sample) ? static_cast<TValue>(sample) : TValue(0); }
+    [[gnu::always_inline]] static inline TValue Finite(TSample sample) { return std::isfinite(sample) ? static_cast<TValue>(sample) : TValue(0); }
 
     // The same products for adjacent samples. For floats the test of the exponent bits is an integer mask,
     // which vectorises where a floating-point comparison (which may trap) stays a branch.
     static void WindowContiguous(const TSample* from, TValue* buffer, const TValue* window, int count)
+    {
+        if (WideVectors())
+            WindowWide(from, buffer, window, count);
+        else
+            Window(from, buffer, window, count);
+    }
+    __attribute__((target("avx2"))) static void WindowWide(const TSample* from, TValue* buffer, const TValue* window,
+                                                           int count)
+    {
+        Window(from, buffer, window, count);
+    }
+    [[gnu::always_inline]] static inline void Window(const TSample* from, TValue* buffer, const TValue* window,
+                                                     int count)
     {
         if constexpr (std::is_same_v<TSample, float>) {
             for (int j = 0; j < count; ++j) {
@@ -457,14 +531,33 @@ private:
             Smooth(smoothed[0], static_cast<float>(a[0] * a[0]) * normalisation, attack, release);
         // The bins between DC and Nyquist in one loop without branches, which vectorises.
         const int middle = bins < half ? bins : half;
-        for (int k = 1; k < middle; ++k)
-            Smooth(smoothed[k], static_cast<float>(a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]) * normalisation,
-                   attack, release);
+        if (WideVectors())
+            SmoothBinsWide(a, smoothed, middle, normalisation, attack, release);
+        else
+            SmoothBinsPlain(a, smoothed, middle, normalisation, attack, release);
         if (bins > half)
             Smooth(smoothed[half], a[1] * a[1] * normalisation, attack, release);
     }
 
-    static void Smooth(float& smoothed, TValue power, TValue attack, TValue release)
+    [[gnu::always_inline]] static inline void SmoothBins(const TValue* a, float* smoothed, int middle,
+                                                         TValue normalisation, TValue attack, TValue release)
+    {
+        for (int k = 1; k < middle; ++k)
+            Smooth(smoothed[k], static_cast<float>(a[2 * k] * a[2 * k] + a[2 * k + 1] * a[2 * k + 1]) * normalisation,
+                   attack, release);
+    }
+    static void SmoothBinsPlain(const TValue* a, float* smoothed, int middle, TValue normalisation, TValue attack,
+                                TValue release)
+    {
+        SmoothBins(a, smoothed, middle, normalisation, attack, release);
+    }
+    __attribute__((target("avx2"))) static void SmoothBinsWide(const TValue* a, float* smoothed, int middle,
+                                                               TValue normalisation, TValue attack, TValue release)
+    {
+        SmoothBins(a, smoothed, middle, normalisation, attack, release);
+    }
+
+    [[gnu::always_inline]] static inline void Smooth(float& smoothed, TValue power, TValue attack, TValue release)
     {
         const float s = smoothed;
         const TValue coefficient = power >= s ? attack : release;
@@ -473,7 +566,7 @@ private:
 
     // Long silences must not leave denormals in the smoothed power: a zero exponent field is exactly a
     // magnitude below the smallest normal (NaN keeps its value, -0 becomes +0, as with the bits).
-    static float FlushDenormal(float value)
+    [[gnu::always_inline]] static inline float FlushDenormal(float value)
     {
         return std::fabs(value) < std::numeric_limits<float>::min() ? 0.0f : value;
     }
@@ -481,7 +574,7 @@ private:
     // log10 of a positive finite value without a library call: the exponent from the bits and the
     // mantissa's logarithm from the atanh series, accurate to a few units in the last place. Other
     // values give a meaningless finite result, for the caller to discard.
-    static TValue Log10(TValue value)
+    [[gnu::always_inline]] static inline TValue Log10(TValue value)
     {
         const double x = static_cast<double>(value);
         uint64_t bits;
@@ -579,6 +672,9 @@ private:
     TValue m_releaseTime = 0;
     int m_fftSize = 0;
     TValue m_floor = -120;
+    TValue m_floorPower = 0;
+    // The floor m_floorPower was computed for; none yet.
+    TValue m_floorPowerOf = std::numeric_limits<TValue>::quiet_NaN();
     TValue m_absoluteThreshold = TValue(1e-6);
     TValue m_relativeThreshold = 0;
     TValue m_peakDecay = 0;

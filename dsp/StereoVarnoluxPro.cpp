@@ -114,6 +114,19 @@ Math::IBinaryFunction& CStereoVarnoluxPro::GetMaxCombination()
     return max;
 }
 
+bool CStereoVarnoluxPro::Process(const Audio::DSP::CFilterProcessData& block)
+{
+    CVarnoluxPro& left = GetLeftFilter();
+    CVarnoluxPro& right = GetRightFilter();
+    left.HoldWake(true);
+    right.HoldWake(true);
+    const bool processed = Base::Process(block);
+    left.HoldWake(false);
+    right.HoldWake(false);
+    CVarnoluxPro::WakeHeld(left, right);
+    return processed;
+}
+
 void CStereoVarnoluxPro::UpdateOutputValues()
 {
     Base::UpdateOutputValues();

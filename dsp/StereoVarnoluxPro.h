@@ -30,6 +30,8 @@ public:
 
     Tessik::Audio::DSP::IFilter* Clone() const override { return new CStereoVarnoluxPro(*this); }
     const Tessik::Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override;
+    // Both channels' blocks, then one wake for the frames they complete.
+    bool Process(const Tessik::Audio::DSP::CFilterProcessData& block) override;
     void UpdateOutputValues() override;
     void UpdateOutputCurves() override;
 

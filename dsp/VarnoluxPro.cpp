@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace PluginsFilters {
 
@@ -130,6 +133,87 @@ const CDescriptions& Descriptions()
     return descriptions;
 }
 
+} // namespace
+
+// Spectrum tables that the worker refills rather than allocates: each frame's curves would otherwise cost
+// three allocations of the whole table, zeroed and copied, and the page faults of memory the allocator
+// hands back in between. A published curve holds one table and gives it back when its last copy goes.
+class CVarnoluxPro::CSpectrumStore
+{
+public:
+    // At most this many tables wait: those of two publications, as many as can be replaced and unused.
+    static constexpr std::size_t kMaxFree = 2 * kCurvesCount;
+
+    CSpectrumStore() { m_free.reserve(kMaxFree); }
+    ~CSpectrumStore()
+    {
+        for (CSpectrumCurve* curve : m_free)
+            delete curve;
+    }
+
+    // Worker: a table holding a copy of the curve, refilled when one of its size is free.
+    CSpectrumCurve* Take(const CSpectrumCurve& from)
+    {
+        CSpectrumCurve* curve = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (!m_free.empty()) {
+                curve = m_free.back();
+                m_free.pop_back();
+            }
+        }
+        if (curve && curve->GetTable().GetCount() == from.GetTable().GetCount()) {
+            curve->GetTable() = from.GetTable();
+            return curve;
+        }
+        delete curve;
+        return new CSpectrumCurve(from);
+    }
+
+    // Any thread that drops the last copy of a published curve.
+    void Give(CSpectrumCurve* curve)
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_free.size() < kMaxFree) {
+                m_free.push_back(curve);
+                return;
+            }
+        }
+        delete curve;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<CSpectrumCurve*> m_free;
+};
+
+namespace {
+
+// What the shared proxy of a published curve owns: a stored table, which behaves, copies and serialises
+// as the curve itself.
+class CStoredSpectrum final : public virtual Math::IFunction
+{
+public:
+    CStoredSpectrum(std::shared_ptr<CVarnoluxPro::CSpectrumStore> store, CSpectrumCurve* curve)
+        : m_store(std::move(store)), m_curve(curve)
+    {
+    }
+    CStoredSpectrum(const CStoredSpectrum&) = delete;
+    CStoredSpectrum& operator=(const CStoredSpectrum&) = delete;
+    ~CStoredSpectrum() override { m_store->Give(m_curve); }
+
+    double operator()(double x) const override { return (*m_curve)(x); }
+    IFunction* Clone() const override { return m_curve->Clone(); }
+    const char* GetTypeId() const override { return m_curve->GetTypeId(); }
+    bool Serialize(Serialization::IWriteDataStream& stream) const override { return m_curve->Serialize(stream); }
+    bool DeSerialize(Serialization::IReadDataStream& stream) override { return m_curve->DeSerialize(stream); }
+
+private:
+    const std::shared_ptr<CVarnoluxPro::CSpectrumStore> m_store;
+    CSpectrumCurve* const m_curve;
+};
+
 const Math::IFunction& EmptySpectrum()
 {
     static const Math::CConstantFunction empty(CVarnoluxAnalysis::kFloor);
@@ -160,6 +244,7 @@ CVarnoluxPro::CVarnoluxPro(const CVarnoluxPro& other) : CBaseCoreDSPFilter(other
 
 void CVarnoluxPro::Construct()
 {
+    m_store = std::make_shared<CSpectrumStore>();
     m_emptyCurve = EmptySpectrum().Clone();
     for (int i = 0; i < kCurvesCount; ++i)
         m_curves.SetPointer(i, m_emptyCurve);
@@ -281,7 +366,25 @@ void CVarnoluxPro::SignalWorker()
 {
     m_queuedSinceWake = 0;
     m_valuesSinceWake = false;
-    m_queue.SignalWorker();
+    if (m_holdWake)
+        m_wakeHeld = true;
+    else
+        m_queue.SignalWorker();
+}
+
+void CVarnoluxPro::WakeHeld(CVarnoluxPro& first, CVarnoluxPro& second)
+{
+    System::CWorkerThreadsPool* pool = first.m_queue.GetWorkerPool();
+    if (first.m_wakeHeld && second.m_wakeHeld && pool != nullptr && pool == second.m_queue.GetWorkerPool()) {
+        System::IPoolWorkerTask* tasks[] = {first.m_queue.GetWorkerTask(), second.m_queue.GetWorkerTask()};
+        pool->TriggerTogether(tasks, 2);
+    } else {
+        for (CVarnoluxPro* filter : {&first, &second})
+            if (filter->m_wakeHeld)
+                filter->m_queue.SignalWorker();
+    }
+    first.m_wakeHeld = false;
+    second.m_wakeHeld = false;
 }
 
 void CVarnoluxPro::UpdatePitchTransforms(const IConstFilterProperties& values)
@@ -338,9 +441,9 @@ void CVarnoluxPro::RunAnalysis()
         analyzer.UpdateFrequencies();
         // Built and cloned outside both locks: the other threads only ever wait for the swap.
         Math::IFunction* fresh[kCurvesCount] = {
-            new Math::CFunctionMTRefCountProxy(analyzer.GetInstantSpectrum().Clone()),
-            new Math::CFunctionMTRefCountProxy(analyzer.GetMaximumSpectrum().Clone()),
-            new Math::CFunctionMTRefCountProxy(analyzer.GetAverageSpectrum().Clone()),
+            PublishedCopy(analyzer.GetInstantSpectrum()),
+            PublishedCopy(analyzer.GetMaximumSpectrum()),
+            PublishedCopy(analyzer.GetAverageSpectrum()),
         };
         Core::CLockGuard guard(m_queue.GetOutputLock());
         m_results[0] = analyzer.GetCentreFrequency();
@@ -411,6 +514,11 @@ double CVarnoluxPro::FrequencyToPitch(double frequency)
     if (!(pitch >= 0))
         return 0;
     return pitch > kPitchCeiling ? kPitchCeiling : pitch;
+}
+
+Math::IFunction* CVarnoluxPro::PublishedCopy(const CSpectrumCurve& curve)
+{
+    return new Math::CFunctionMTRefCountProxy(new CStoredSpectrum(m_store, m_store->Take(curve)));
 }
 
 void CVarnoluxPro::ReleaseCurve(void* curve)

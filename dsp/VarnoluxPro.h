@@ -12,6 +12,7 @@
 #include "math/EnvelopeTransformFunction.h"
 
 #include <atomic>
+#include <memory>
 
 namespace PluginsFilters {
 
@@ -56,10 +57,18 @@ public:
     // 69 for 440 Hz, clamped to [0, 137]; fractional.
     static double FrequencyToPitch(double frequency);
 
+    class CSpectrumStore;
+
     // For tests and the stereo wrappers: the queue's worker pool, null for the shared one. Takes effect at
     // the next Init.
     void SetWorkerPool(Tessik::System::CWorkerThreadsPool* pool) { m_pool = pool; }
     const Tessik::Math::IFunction& GetEmptyCurve() const { return *m_emptyCurve; }
+
+    // Wakes the workers of both analysers of a pair for what their blocks held back (see HoldWake): both
+    // tasks pending before one signal, so that a frame of each channel costs one wake.
+    static void WakeHeld(CVarnoluxPro& first, CVarnoluxPro& second);
+    // Processing thread: while held, a wake that is due waits for WakeHeld.
+    void HoldWake(bool hold) { m_holdWake = hold; }
 
 private:
     CVarnoluxPro(const CVarnoluxPro& other);
@@ -69,6 +78,8 @@ private:
     void UpdatePitchTransforms(const IConstFilterProperties& values);
     void ApplySettings(const Tessik::Containers::IConstValueVector<double>& values);
     static void ReleaseCurve(void* curve);
+    // A shared copy of the curve for publication, in a stored table.
+    Tessik::Math::IFunction* PublishedCopy(const CSpectrumCurve& curve);
     void SignalWorker();
 
     Tessik::Audio::DSP::CAsyncFilterQueue m_queue;
@@ -91,6 +102,8 @@ private:
     // Processing thread only: samples queued since the last wake, and whether values were merged since.
     std::int32_t m_queuedSinceWake = 0;
     bool m_valuesSinceWake = false;
+    bool m_holdWake = false;
+    bool m_wakeHeld = false;
     // The most the pending buffers hold beyond one block: the wake threshold never exceeds it.
     std::int32_t m_wakeLimit = 1;
     Tessik::Audio::DSP::Functions::CEnvelopeTransformFunction m_pitchTransforms[3];
@@ -98,6 +111,8 @@ private:
     // The rate the worker analyses at, set while no run is in progress.
     double m_workerSampleRate = 0;
     Tessik::System::CWorkerThreadsPool* m_pool = nullptr;
+    // Shared with the published curves, which may outlive the analyser.
+    std::shared_ptr<CSpectrumStore> m_store;
 };
 
 } // namespace PluginsFilters

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tessik::System;
@@ -200,4 +201,29 @@ TEST(WorkerThreadsPoolThreads, TasksTriggeredTogetherAllRunAndNoTriggerIsLostAcr
         EXPECT_EQ(runsB.load(), b0 + 1);
         // The last task gone stops the threads; the next round starts them again.
     }
+}
+
+TEST(WorkerThreadsPoolThreads, TasksTriggeredAsOneRunOnTheOneThreadTheyWake)
+{
+    CWorkerThreadsPool pool(2, 0.5f);
+    CWorkerThreadsPool other(1, 0.5f);
+    std::thread::id ranA, ranB;
+    std::atomic<int> otherRuns{0};
+    CFunctionCommand a([&] { ranA = std::this_thread::get_id(); });
+    CFunctionCommand b([&] { ranB = std::this_thread::get_id(); });
+    CFunctionCommand c([&] { otherRuns.fetch_add(1); });
+    std::unique_ptr<IPoolWorkerTask> taskA(pool.CreateTask(&a, false));
+    std::unique_ptr<IPoolWorkerTask> taskB(pool.CreateTask(&b, false));
+    std::unique_ptr<IPoolWorkerTask> taskC(other.CreateTask(&c, false));
+    ASSERT_EQ(pool.GetThreadsCount(), 2);
+    // Triggered one by one, B often wakes the second thread while the first runs A.
+    IPoolWorkerTask* tasks[] = {taskA.get(), nullptr, taskB.get(), taskC.get()};
+    for (int round = 0; round < 200; ++round) {
+        pool.TriggerTogether(tasks, 4);
+        ASSERT_TRUE(pool.WaitUntilIdle(20000));
+        ASSERT_TRUE(other.WaitUntilIdle(20000));
+        ASSERT_EQ(ranA, ranB) << "round " << round;
+    }
+    // A task of another pool is triggered on its own.
+    EXPECT_EQ(otherRuns.load(), 200);
 }

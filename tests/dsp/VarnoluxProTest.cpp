@@ -334,3 +334,21 @@ TEST_F(VarnoluxProTest, SilenceTakenWithTheNextSoundGivesTheSameSpectra)
         for (double hz = 20; hz < 20000; hz *= 1.37)
             ASSERT_EQ(Curve(c)(hz), late.GetOutputCurvesValues().GetValue(c)(hz)) << "curve " << c << " at " << hz;
 }
+
+TEST_F(VarnoluxProTest, RefilledCurvesShowTheNewFrameWhileAReaderKeepsItsCopy)
+{
+    ApplyValues();
+    const double x = 60 * 44100.0 / 2048;
+    FeedSine(30, 2048);
+    m_filter.UpdateOutputCurves();
+    std::unique_ptr<Math::IFunction> kept(Curve(0).Clone());
+    const double before = (*kept)(x);
+    // Enough frames for every stored table to be handed back and refilled more than once.
+    for (int round = 0; round < 6; ++round) {
+        FeedSine(60, 2048);
+        m_filter.UpdateOutputCurves();
+        m_filter.RunAnalysis();
+        EXPECT_GT(Curve(0)(x), before + 20) << round;
+        EXPECT_EQ((*kept)(x), before) << round;
+    }
+}

@@ -1,8 +1,10 @@
 // The analyser with a real worker thread: the audio thread only copies blocks and swaps pointers, whether
 // the worker is busy or not, and readers keep the curves they cloned while the worker drops its own.
+#include "dsp/StereoVarnoluxPro.h"
 #include "dsp/VarnoluxPro.h"
 
 #include "HeapCounter.h"
+#include "StreamChannels.h"
 #include "core/Command.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +115,7 @@ private:
     long m_phase = 0;
 };
 
-void Prepare(CVarnoluxPro& filter)
+void Prepare(Audio::DSP::IFilter& filter)
 {
     Audio::DSP::CFilterInitSetup setup;
     setup.maxBlockSize = 512;
@@ -213,4 +215,32 @@ TEST(VarnoluxProThreads, ReadersKeepClonedCurvesWhileTheWorkerReplacesThem)
     reader.join();
     EXPECT_EQ(published, 20);
     EXPECT_EQ(evaluated, published * 3 * 44);
+}
+
+TEST(VarnoluxProThreads, AStereoBlockWakesThePoolForTheFramesOfBothChannels)
+{
+    System::CWorkerThreadsPool pool(2, 0.5f);
+    CStereoVarnoluxPro analyser;
+    analyser.GetLeftFilter().SetWorkerPool(&pool);
+    analyser.GetRightFilter().SetWorkerPool(&pool);
+    Prepare(analyser);
+    // Sines on bins 30 and 60 of the 2048-point frame; the frame completes with the fourth block.
+    CStreamChannels in(2, 512);
+    auto inputs = in.View();
+    for (int b = 0, phase = 0; b < 4; ++b) {
+        for (int i = 0; i < 512; ++i, ++phase) {
+            in.buffers[0][i] = static_cast<float>(std::sin(2 * kPi * 30 * phase / 2048));
+            in.buffers[1][i] = static_cast<float>(std::sin(2 * kPi * 60 * phase / 2048));
+        }
+        CFilterProcessData block;
+        block.inputs = &inputs;
+        block.sampleCount = 512;
+        analyser.Process(block);
+        // Paced by the work, as real time paces it: the next block sees what the last run expects.
+        ASSERT_TRUE(pool.WaitUntilIdle(60000));
+    }
+    analyser.UpdateOutputValues();
+    const double bin = 44100.0 / 2048;
+    EXPECT_NEAR(analyser.GetOutputParamsValues().GetValue(0), 30 * bin, 2 * bin);
+    EXPECT_NEAR(analyser.GetOutputParamsValues().GetValue(CVarnoluxPro::kOutputsCount), 60 * bin, 2 * bin);
 }

@@ -1,0 +1,62 @@
+// The analyser's per-point loops: the baseline and the wider vector unit's give the same results to the bit.
+#include "dsp/VarnoluxAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+using PluginsFilters::CSpectrumAnalyzer;
+using PluginsFilters::CSpectrumCurve;
+
+namespace {
+
+bool SameBits(const CSpectrumCurve& a, const CSpectrumCurve& b)
+{
+    const int count = a.GetTable().GetCount();
+    return count == b.GetTable().GetCount() &&
+           std::memcmp(a.GetTable().GetValues(), b.GetTable().GetValues(), sizeof(double) * (count + 3)) == 0;
+}
+
+} // namespace
+
+TEST(FFTAnalyzer, WideAndBaselineLoopsGiveTheSameSpectraToTheBit)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> samples(6000);
+    for (float& s : samples)
+        s = noise(random);
+    // Samples that are not finite take the masked path of the window.
+    samples[100] = std::numeric_limits<float>::infinity();
+    samples[2500] = std::numeric_limits<float>::quiet_NaN();
+
+    CSpectrumAnalyzer analyzers[2];
+    for (CSpectrumAnalyzer& a : analyzers) {
+        a.SetFloor(-200);
+        // Attack and release both smooth; a slope, a gain and a threshold that some points fall below.
+        a.Setup(44100, 1024, 300, 5000, 3, 22000);
+        a.SetSlopeExponent(0.7);
+        a.SetGain(3.5);
+        a.SetAbsoluteThreshold(1e-7);
+        a.SetPeakDecay(1e-4);
+    }
+    for (int done = 0; done < static_cast<int>(samples.size()); done += 500) {
+        for (int k = 0; k < 2; ++k) {
+            CSpectrumAnalyzer::SetWideVectors(k == 1);
+            analyzers[k].ProcessSamples(samples.data() + done, 1, 500);
+            analyzers[k].UpdateSpectra();
+        }
+        CSpectrumAnalyzer::SetWideVectors(true);
+        const CSpectrumAnalyzer& plain = analyzers[0];
+        const CSpectrumAnalyzer& wide = analyzers[1];
+        for (int i = 0; i < plain.GetPointCount(); ++i)
+            ASSERT_EQ(plain.GetSmoothedPower(i), wide.GetSmoothedPower(i)) << done << " " << i;
+        ASSERT_TRUE(SameBits(plain.GetInstantSpectrum(), wide.GetInstantSpectrum())) << done;
+        ASSERT_TRUE(SameBits(plain.GetMaximumSpectrum(), wide.GetMaximumSpectrum())) << done;
+        ASSERT_TRUE(SameBits(plain.GetAverageSpectrum(), wide.GetAverageSpectrum())) << done;
+    }
+    EXPECT_GT(analyzers[1].GetAveragedCount(), 5);
+}
