@@ -58,8 +58,8 @@ void CVSTParamAdapter::SetFromHost(float normalised)
     if (std::isnan(normalised))
         return;
     normalised = std::clamp(normalised, 0.0f, 1.0f);
-    // The host echoes what it was told.
-    if (normalised == GetNormalised())
+    // The host echoes what it was told; the echo of SetPlainValue is known without converting again.
+    if (normalised == m_echo.load(std::memory_order_relaxed) || normalised == GetNormalised())
         return;
     const double value = FromNormalised(normalised);
     if (m_value.exchange(value, std::memory_order_relaxed) != value) {
@@ -76,8 +76,12 @@ float CVSTParamAdapter::GetNormalised() const
 void CVSTParamAdapter::SetPlainValue(double value)
 {
     const double old = m_value.exchange(value, std::memory_order_relaxed);
-    if (AudioEffectX* plug = m_plug.load())
-        plug->setParameter(m_hostIndex, static_cast<float>(ToNormalised(value)));
+    if (AudioEffectX* plug = m_plug.load()) {
+        const float normalised = static_cast<float>(ToNormalised(value));
+        m_echo.store(normalised, std::memory_order_relaxed);
+        plug->setParameter(m_hostIndex, normalised);
+        m_echo.store(kNoEcho, std::memory_order_relaxed);
+    }
     if (value != old) {
         CountChange();
         m_valueChanged.Notify();

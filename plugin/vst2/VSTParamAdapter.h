@@ -98,6 +98,10 @@ private:
     std::atomic<float> m_pendingAutomation{0.0f};
     std::atomic<bool> m_automationQueued{false};
     std::atomic<std::uint32_t>* m_changeCount = nullptr;
+    // What SetPlainValue is passing to the plug-in's setParameter, which hands it back here; no host value
+    // is negative.
+    static constexpr float kNoEcho = -1.0f;
+    std::atomic<float> m_echo{kNoEcho};
 };
 
 namespace Detail {
