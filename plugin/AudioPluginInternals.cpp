@@ -374,10 +374,18 @@ bool CAudioPluginInternalsBase::HasOutputItems() const
            0;
 }
 
+void CAudioPluginInternalsBase::SetHostInputsChangeCount(const std::atomic<std::uint32_t>* count)
+{
+    Core::CLockGuard guard(m_handOverLock);
+    m_hostInputsChanges = count;
+    m_hostInputsCurrent = false;
+}
+
 void CAudioPluginInternalsBase::ConnectHostAdapter(IHostParams* inputParams, IConstHostParams* outputParams,
                                                    Core::ICommand* dirtyTarget, Core::ICommand* outputsUpdatedCommand)
 {
     m_hostInputs = inputParams;
+    m_hostInputsCurrent = false;
     m_hostOutputs = outputParams;
     m_midiMapping.BindHostParams(inputParams);
     m_midiMapping.BindOutputValues(&m_filter->GetOutputParamsValues());
@@ -414,18 +422,26 @@ bool CAudioPluginInternalsBase::CollectPendingValues()
 {
     DSP::CFilterProperties& pending = m_variations.GetEndSet();
     bool changed = false;
-    if (m_hostInputs != nullptr) {
+    // Read before the values: a change after this reading raises the count again.
+    const std::uint32_t changes =
+        m_hostInputsChanges != nullptr ? m_hostInputsChanges->load(std::memory_order_acquire) : 0;
+    if (m_hostInputs != nullptr && (!m_hostInputsCurrent || changes != m_hostInputsSeen)) {
         Containers::IValueVector<double>& values = pending.GetParamsValues();
         Containers::IVector<Core::IDirty>& flags = pending.GetDirty(DSP::kParamsKind);
         const int n = std::min(values.GetCount(), m_hostInputs->GetCount() - 1);
+        // A NaN never equals what was handed over: it is read again on every block, as it always was.
+        bool comparable = true;
         for (int i = 0; i < n; ++i) {
             const double v = m_hostInputs->Get(i + 1).GetValue();
             if (v != values.GetValue(i)) {
                 values.SetValue(i, v);
                 flags.Get(i).SetDirty();
                 changed = true;
+                comparable = comparable && !std::isnan(v);
             }
         }
+        m_hostInputsSeen = changes;
+        m_hostInputsCurrent = m_hostInputsChanges != nullptr && comparable;
     }
     changed |= HandOverItems(m_inputStrings, pending.GetStringsValues(), pending.GetDirty(DSP::kStringsKind));
     changed |= HandOverItems(m_inputCurves, pending.GetCurvesValues(), pending.GetDirty(DSP::kCurvesKind));
@@ -650,6 +666,8 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
 
     m_fullHandOver = false;
     m_previousBlockSeen = false;
+    // The pending values were prepared afresh: every input is read again.
+    m_hostInputsCurrent = false;
     HandOverIdleValues();
 
     m_filter->CompleteInit();

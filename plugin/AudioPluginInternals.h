@@ -44,6 +44,7 @@
 #include "serialization/DataStream.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -120,6 +121,9 @@ public:
     void ConnectHostAdapter(IHostParams* inputParams, IConstHostParams* outputParams, Core::ICommand* dirtyTarget,
                             Core::ICommand* outputsUpdatedCommand);
     bool IsHostAdapterConnected() const { return m_hostInputs != nullptr; }
+    // A count that the host adapter raises on every change of an input parameter's value: while it stands
+    // still the hand-over reads none of them. Optional; it must live as long as the input collection.
+    void SetHostInputsChangeCount(const std::atomic<std::uint32_t>* count);
 
     // The audio block, in this order (host adapter's steps between them).
     void CountDownMIDIGestures(int blockLength);
@@ -322,6 +326,10 @@ protected:
     std::atomic<Core::ICommand*> m_outputsUpdatedCommand{nullptr};
     Core::ICommand* m_dirtyTarget = nullptr;
     IHostParams* m_hostInputs = nullptr;
+    const std::atomic<std::uint32_t>* m_hostInputsChanges = nullptr;
+    // The count at the last reading of the host inputs, while the pending values hold what was read then.
+    std::uint32_t m_hostInputsSeen = 0;
+    bool m_hostInputsCurrent = false;
     IConstHostParams* m_hostOutputs = nullptr;
     DSP::COutputDataSync m_outputDataSync;
     CAudioPluginOptions m_options;

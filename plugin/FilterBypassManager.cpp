@@ -289,6 +289,15 @@ void CFilterBypassManager::RunSlice(const CFilterProcessData& block, bool silent
     const int n = std::max(block.sampleCount, 0);
     m_silentInputs.SetCount(m_inputCount);
     m_silentInputs.SetSize(n);
+    // The common block, active and past any crossfade, uses no dry signal: without a delay line to feed
+    // it is not built.
+    if (m_steady != 0 && m_active && m_latency == 0) {
+        if (silent)
+            m_tailActive = m_filter->ProcessSilentInput(block);
+        else
+            m_filter->Process(block);
+        return;
+    }
     const IConstAudioStreams& dry = ComputeDry(silent ? &m_silentInputs : block.inputs, n);
     const bool keepOutput = m_filter->MixesDryInput();
     IAudioStreams* outputs = block.outputs;

@@ -25,6 +25,12 @@ void CVSTParamAdapter::Init(AudioEffectX* plug, const IConstParamInfo& info, con
     m_invoker.store(invoker);
 }
 
+void CVSTParamAdapter::CountChange()
+{
+    if (m_changeCount != nullptr)
+        m_changeCount->fetch_add(1, std::memory_order_release);
+}
+
 void CVSTParamAdapter::Detach()
 {
     m_plug.store(nullptr);
@@ -52,12 +58,14 @@ void CVSTParamAdapter::SetFromHost(float normalised)
     if (std::isnan(normalised))
         return;
     normalised = std::clamp(normalised, 0.0f, 1.0f);
-    // The host echoes what it was told.
-    if (normalised == GetNormalised())
+    // The host echoes what it was told; the echo of SetPlainValue is known without converting again.
+    if (normalised == m_echo.load(std::memory_order_relaxed) || normalised == GetNormalised())
         return;
     const double value = FromNormalised(normalised);
-    if (m_value.exchange(value, std::memory_order_relaxed) != value)
+    if (m_value.exchange(value, std::memory_order_relaxed) != value) {
+        CountChange();
         m_valueChanged.Notify();
+    }
 }
 
 float CVSTParamAdapter::GetNormalised() const
@@ -68,15 +76,23 @@ float CVSTParamAdapter::GetNormalised() const
 void CVSTParamAdapter::SetPlainValue(double value)
 {
     const double old = m_value.exchange(value, std::memory_order_relaxed);
-    if (AudioEffectX* plug = m_plug.load())
-        plug->setParameter(m_hostIndex, static_cast<float>(ToNormalised(value)));
-    if (value != old)
+    if (AudioEffectX* plug = m_plug.load()) {
+        const float normalised = static_cast<float>(ToNormalised(value));
+        m_echo.store(normalised, std::memory_order_relaxed);
+        plug->setParameter(m_hostIndex, normalised);
+        m_echo.store(kNoEcho, std::memory_order_relaxed);
+    }
+    if (value != old) {
+        CountChange();
         m_valueChanged.Notify();
+    }
 }
 
 void CVSTParamAdapter::SetValue(double value)
 {
     const bool changed = m_value.exchange(value, std::memory_order_relaxed) != value;
+    if (changed)
+        CountChange();
     const float normalised = static_cast<float>(ToNormalised(value));
     if (m_hostNotification.load() && m_captured.load()) {
         // Inside a gesture the host records automation.

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace Tessik::VST2 {
 class AudioEffectX;
@@ -44,6 +45,9 @@ public:
     // Nothing reaches the plug-in afterwards, neither now nor from commands still queued.
     void Detach();
     void SetHostNotification(bool enabled) { m_hostNotification.store(enabled); }
+    // A count that every change of the value raises (after the value is stored), shared by the adapters of
+    // one side: a reader that finds it unchanged knows that no value moved.
+    void SetChangeCount(std::atomic<std::uint32_t>* count) { m_changeCount = count; }
 
     void SetFromHost(float normalised);
     float GetNormalised() const;
@@ -75,6 +79,7 @@ private:
     // Queues at most one automation command: the latest value waits in m_pendingAutomation, so the audio
     // thread posts nothing newly made and a burst of values costs one post.
     bool PostAutomation(float normalised);
+    void CountChange();
 
     Tessik::Core::TCommand<CVSTParamAdapter> m_beginEditCommand;
     Tessik::Core::TCommand<CVSTParamAdapter> m_endEditCommand;
@@ -92,6 +97,11 @@ private:
     std::atomic<IThreadInvoker*> m_invoker{nullptr};
     std::atomic<float> m_pendingAutomation{0.0f};
     std::atomic<bool> m_automationQueued{false};
+    std::atomic<std::uint32_t>* m_changeCount = nullptr;
+    // What SetPlainValue is passing to the plug-in's setParameter, which hands it back here; no host value
+    // is negative.
+    static constexpr float kNoEcho = -1.0f;
+    std::atomic<float> m_echo{kNoEcho};
 };
 
 namespace Detail {
@@ -138,7 +148,18 @@ class CVSTParamsAdapter
     : public Detail::TVSTParamsAdapter<TICaptureParam, Tessik::Containers::IVector<TICaptureParam>>
 {
 public:
-    using TVSTParamsAdapter::TVSTParamsAdapter;
+    template <class... Args>
+    explicit CVSTParamsAdapter(Args&&... args) : TVSTParamsAdapter(std::forward<Args>(args)...)
+    {
+        for (int j = 0; j < GetCount(); ++j)
+            GetElement(j).SetChangeCount(&m_changes);
+    }
+
+    // Raised by every change of any input's value.
+    const std::atomic<std::uint32_t>& GetChangeCount() const { return m_changes; }
+
+private:
+    std::atomic<std::uint32_t> m_changes{0};
 };
 
 // The output parameters, host indices after the inputs; read-only for the model.

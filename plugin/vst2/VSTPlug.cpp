@@ -94,6 +94,7 @@ CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginF
     m_scratch.resize(1);
 
     m_internals.SetAudioEngineControl(&m_engineControl);
+    m_internals.SetHostInputsChangeCount(&m_inputParams->GetChangeCount());
     m_internals.ConnectHostAdapter(m_inputParams.get(), m_outputParams.get(), nullptr, &m_outputsUpdatedCommand);
 
     m_internals.LoadDefaultPreset();

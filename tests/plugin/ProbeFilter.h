@@ -97,6 +97,8 @@ public:
         ++processedBlocks;
         largestBlock = std::max(largestBlock, block.sampleCount);
         if (block.valueChanges != nullptr)
+            ++changedBlocks;
+        if (block.valueChanges != nullptr)
             for (const IConstFilterProperties* values :
                  {block.valueChanges->GetStartValues(), block.valueChanges->GetEndValues()})
                 if (values != nullptr)
@@ -128,6 +130,8 @@ public:
     std::atomic<double> mode{-1.0};
     std::atomic<int> silentBlocks{0};
     std::atomic<int> processedBlocks{0};
+    // Blocks that came with input value changes.
+    std::atomic<int> changedBlocks{0};
     std::string lastString;
     int completedInits = 0;
     double levelAtCompleteInit = -1.0;

@@ -263,6 +263,24 @@ TEST_F(VSTParamAdapterTest, PlainValueTellsTheHostWithoutAutomationAndNotifiesOn
     EXPECT_EQ(invoker.Pending(), 1); // only the begin of the gesture
 }
 
+TEST_F(VSTParamAdapterTest, EveryChangeOfAnInputRaisesTheSharedCountAndNothingElseDoes)
+{
+    auto inputs = Make(nullptr);
+    CVSTParamAdapter& gain = inputs->GetElement(0);
+    CVSTParamAdapter& pinned = inputs->GetElement(1);
+    const auto count = [&] { return inputs->GetChangeCount().load(); };
+    const std::uint32_t start = count();
+    gain.SetFromHost(0.5f);
+    pinned.SetValue(2.0);
+    gain.SetPlainValue(7.0);
+    EXPECT_EQ(count(), start + 3);
+    gain.SetFromHost(0.7f); // 7 dB already
+    pinned.SetValue(2.0);
+    gain.SetPlainValue(7.0);
+    gain.SetFromHost(std::nanf(""));
+    EXPECT_EQ(count(), start + 3);
+}
+
 TEST_F(VSTParamAdapterTest, TextShowsTheUnitAndSetsAClampedValue)
 {
     auto inputs = Make(nullptr);

@@ -236,6 +236,27 @@ TEST_F(VSTPlugTest, HostValuesReachTheFilterAtTheNextBlock)
     EXPECT_DOUBLE_EQ(filter->mode.load(), 4.0);
 }
 
+TEST_F(VSTPlugTest, OnlyBlocksAfterAnInputChangeHandValuesOver)
+{
+    Create();
+    Block(0.5f);
+    Block(0.5f);
+    const int before = filter->changedBlocks.load();
+    Block(0.5f);
+    EXPECT_EQ(filter->changedBlocks.load(), before);
+    // From the host, then from a text (the model's path), then the same value again.
+    effect->setParameter(effect, 1, 0.8f);
+    Block(0.5f);
+    EXPECT_NEAR(filter->level.load(), 8.0, 1e-5);
+    char text[32] = "3";
+    ASSERT_EQ(Dispatch(effString2Parameter, 1, 0, text), 1);
+    Block(0.5f);
+    EXPECT_NEAR(filter->level.load(), 3.0, 1e-5);
+    ASSERT_EQ(Dispatch(effString2Parameter, 1, 0, text), 1);
+    Block(0.5f);
+    EXPECT_EQ(filter->changedBlocks.load(), before + 2);
+}
+
 TEST_F(VSTPlugTest, TheEditorSeesTheEngineRunAndATransportOnlyFromAHostThatSendsItsTime)
 {
     Create();
