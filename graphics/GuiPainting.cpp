@@ -405,7 +405,10 @@ private:
             }
             cairo_save(context);
             cairo_identity_matrix(context);
-            cairo_set_operator(context, CAIRO_OPERATOR_OVER);
+            cairo_rectangle(context, place.x, place.y, place.width, place.height);
+            cairo_clip(context);
+            // Opaque pixels over anything are themselves: copied, not blended.
+            cairo_set_operator(context, m_opaque ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
             cairo_set_source_surface(context, m_pixels, place.x, place.y);
             cairo_paint(context);
             cairo_restore(context);
@@ -499,6 +502,7 @@ private:
                 DrawChildren(*drawing, bottom);
             }
             cairo_surface_flush(pixels);
+            m_opaque = Opaque(pixels);
             m_pixels = pixels;
             m_width = place.width;
             m_height = place.height;
@@ -506,6 +510,20 @@ private:
             m_scaleY = place.scaleY;
             m_ownSerial = owner.GetOwnChangeSerial();
             m_children.assign(m_seen.begin(), m_seen.begin() + static_cast<std::ptrdiff_t>(steady));
+            return true;
+        }
+
+        static bool Opaque(cairo_surface_t* pixels)
+        {
+            const unsigned char* data = cairo_image_surface_get_data(pixels);
+            const int stride = cairo_image_surface_get_stride(pixels);
+            const int width = cairo_image_surface_get_width(pixels);
+            for (int y = 0; y < cairo_image_surface_get_height(pixels); ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+                for (int x = 0; x < width; ++x)
+                    if ((row[x] >> 24) != 0xFF)
+                        return false;
+            }
             return true;
         }
 
@@ -551,6 +569,7 @@ private:
         std::vector<CChild> m_seen;
         std::uint64_t m_seenOwnSerial = 0;
         cairo_surface_t* m_pixels = nullptr;
+        bool m_opaque = false;
         int m_width = 0;
         int m_height = 0;
         double m_scaleX = 1;
