@@ -332,7 +332,8 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     CPlotPoint p0{target.a * points.front().x + target.b, target.c * points.front().y + target.d};
     for (std::size_t i = 1; i < points.size(); ++i) {
         const CPlotPoint p1{target.a * points[i].x + target.b, target.c * points[i].y + target.d};
-        const double length = std::hypot(p1.x - p0.x, p1.y - p0.y);
+        // The points are finite and far from overflow: the plain root serves.
+        const double length = std::sqrt((p1.x - p0.x) * (p1.x - p0.x) + (p1.y - p0.y) * (p1.y - p0.y));
         // A segment without length draws nothing and does not turn the line.
         if (!(length > 1e-9))
             continue;
@@ -404,16 +405,10 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             }
         }
     // An edge over one step, running from h0 to h1: the mean over the step of how far it is past y, within
-    // one pixel. Its bounds and the step's reciprocal are worked out once for the rows it crosses.
+    // one pixel. Its bounds are worked out once for the rows it crosses.
     struct CEdge {
-        double h0, h1, lowest, highest, inverse;
-        bool straight;
-        CEdge(double a, double b)
-            : h0(a), h1(b), lowest(std::min(a, b)), highest(std::max(a, b)), inverse(0), straight(highest - lowest < 1e-9)
-        {
-            if (!straight)
-                inverse = 1 / (b - a);
-        }
+        double h0, h1, lowest, highest;
+        CEdge(double a, double b) : h0(a), h1(b), lowest(std::min(a, b)), highest(std::max(a, b)) {}
         double Past(double y) const
         {
             if (highest <= y)
@@ -421,10 +416,10 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             if (lowest >= y + 1)
                 return 1.0;
             // Within the pixel all along: the mean of its ends.
-            if ((lowest >= y && highest <= y + 1) || straight)
+            if ((lowest >= y && highest <= y + 1) || highest - lowest < 1e-9)
                 return std::clamp(0.5 * (h0 + h1) - y, 0.0, 1.0);
             const auto area = [](double t) { return HalfSquare(t) - HalfSquare(t - 1); };
-            return (area(h1 - y) - area(h0 - y)) * inverse;
+            return (area(h1 - y) - area(h0 - y)) / (h1 - h0);
         }
     };
     m_cover.assign(static_cast<std::size_t>(target.height), 0.0);
