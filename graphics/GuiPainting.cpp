@@ -354,6 +354,7 @@ private:
         }
 
     private:
+        static inline const cairo_user_data_key_t kPixelsKey{};
         // Paints that a child must keep its serial through before it goes into the backdrop.
         static constexpr int kSteadyPaints = 3;
 
@@ -407,8 +408,7 @@ private:
             cairo_identity_matrix(context);
             cairo_rectangle(context, place.x, place.y, place.width, place.height);
             cairo_clip(context);
-            // Opaque pixels over anything are themselves: copied, not blended.
-            cairo_set_operator(context, m_opaque ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+            cairo_set_operator(context, CAIRO_OPERATOR_OVER);
             cairo_set_source_surface(context, m_pixels, place.x, place.y);
             cairo_paint(context);
             cairo_restore(context);
@@ -502,7 +502,20 @@ private:
                 DrawChildren(*drawing, bottom);
             }
             cairo_surface_flush(pixels);
-            m_opaque = Opaque(pixels);
+            // Opaque pixels seen as such are copied, not blended.
+            if (Opaque(pixels)) {
+                cairo_surface_t* opaque = cairo_image_surface_create_for_data(
+                    cairo_image_surface_get_data(pixels), CAIRO_FORMAT_RGB24, place.width, place.height,
+                    cairo_image_surface_get_stride(pixels));
+                if (cairo_surface_status(opaque) == CAIRO_STATUS_SUCCESS) {
+                    // The copy keeps the memory it reads alive.
+                    cairo_surface_set_user_data(opaque, &kPixelsKey, pixels,
+                                                [](void* data) { cairo_surface_destroy(static_cast<cairo_surface_t*>(data)); });
+                    pixels = opaque;
+                } else {
+                    cairo_surface_destroy(opaque);
+                }
+            }
             m_pixels = pixels;
             m_width = place.width;
             m_height = place.height;
@@ -569,7 +582,6 @@ private:
         std::vector<CChild> m_seen;
         std::uint64_t m_seenOwnSerial = 0;
         cairo_surface_t* m_pixels = nullptr;
-        bool m_opaque = false;
         int m_width = 0;
         int m_height = 0;
         double m_scaleX = 1;
