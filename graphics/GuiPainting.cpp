@@ -10,7 +10,10 @@
 #include "gui/NativeWidget.h"
 #include "gui/Win32Helpers.h"
 
+#include <cairo.h>
+
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -277,26 +280,39 @@ private:
     {
         const Core::C2DSize size = GUI::SizeOfLight(owner);
         std::unique_ptr<Containers::I2WaysIterator<ILightWidget*>> children(owner.CreateChildrenIterator());
-        surface.SaveState();
-        // What opaque children will cover is not painted twice.
-        for (children->GoToFirst(); !children->IsEnd() && !IsClipEmpty(surface); children->GoToNext()) {
-            ILightWidget* child = children->GetValue();
-            if (child->IsVisible())
-                child->GetGraphics()->ExcludeOpaqueArea(surface, GUI::PositionOfLight(*child),
-                                                        Core::C2DRectangle(Core::C2DPoint(), size));
-        }
-        if (!IsClipEmpty(surface)) {
-            const Core::C2DVector scale = surface.GetDeviceScale();
-            // On a fractional scale the exclusions' edges fall between pixels and would show as seams.
-            if (HasFraction(scale.x) || HasFraction(scale.y)) {
-                surface.RestoreState();
-                surface.SaveState();
+        // The bottom of the drawing that has not changed for a while comes from the backdrop in one blit.
+        const std::size_t drawn = CBackdrop::Draw(owner, surface, *children);
+        if (drawn == 0) {
+            surface.SaveState();
+            // What opaque children will cover is not painted twice.
+            for (children->GoToFirst(); !children->IsEnd() && !IsClipEmpty(surface); children->GoToNext()) {
+                ILightWidget* child = children->GetValue();
+                if (child->IsVisible())
+                    child->GetGraphics()->ExcludeOpaqueArea(surface, GUI::PositionOfLight(*child),
+                                                            Core::C2DRectangle(Core::C2DPoint(), size));
             }
-            owner.GetContentGraphics()->Draw(surface);
+            if (!IsClipEmpty(surface)) {
+                const Core::C2DVector scale = surface.GetDeviceScale();
+                // On a fractional scale the exclusions' edges fall between pixels and would show as seams.
+                if (HasFraction(scale.x) || HasFraction(scale.y)) {
+                    surface.RestoreState();
+                    surface.SaveState();
+                }
+                owner.GetContentGraphics()->Draw(surface);
+            }
+            surface.RestoreState();
         }
-        surface.RestoreState();
-        for (children->GoToFirst(); !children->IsEnd(); children->GoToNext()) {
-            ILightWidget* child = children->GetValue();
+        children->GoToFirst();
+        for (std::size_t i = 0; i < drawn && !children->IsEnd(); ++i)
+            children->GoToNext();
+        DrawChildren(surface, *children);
+    }
+
+    // The children from the iterator's place to the last, each clipped to its own rectangle.
+    static void DrawChildren(IDrawSurface& surface, Containers::I2WaysIterator<ILightWidget*>& children)
+    {
+        for (; !children.IsEnd(); children.GoToNext()) {
+            ILightWidget* child = children.GetValue();
             if (!child->IsVisible())
                 continue;
             const Core::C2DPoint position = GUI::PositionOfLight(*child);
@@ -309,6 +325,270 @@ private:
             surface.RestoreState();
         }
     }
+
+    // A widget's own drawing with its bottom children, kept as device pixels: where the children above
+    // them change at every paint (a curve over its grid), the layers below are painted once and blitted.
+    // The backdrop is made only of children that kept their serials for a few paints, and holds while the
+    // widget's own serial, those children's serials and visibility, and the place and scale in device
+    // pixels all stay what they were when it was made.
+    class CBackdrop : public GUI::ILightWidgetBuffer
+    {
+    public:
+        ~CBackdrop() override { Release(); }
+        Core::C2DSize GetSize() const override { return Core::C2DSize(m_width, m_height); }
+
+        // Answers how many of the bottom children the backdrop drew with the widget's own drawing (0: the
+        // caller draws everything).
+        static std::size_t Draw(CLightWidget& owner, IDrawSurface& surface,
+                                Containers::I2WaysIterator<ILightWidget*>& children)
+        {
+            if (!owner.HasChildren())
+                return 0;
+            auto* backdrop = dynamic_cast<CBackdrop*>(owner.GetBackdrop());
+            if (backdrop == nullptr) {
+                auto made = std::make_unique<CBackdrop>();
+                backdrop = made.get();
+                owner.SetBackdrop(std::move(made));
+            }
+            return backdrop->Paint(owner, surface, children);
+        }
+
+    private:
+        static inline const cairo_user_data_key_t kPixelsKey{};
+        // Paints that a child must keep its serial through before it goes into the backdrop.
+        static constexpr int kSteadyPaints = 3;
+
+        struct CChild {
+            const CLightWidget* widget;
+            std::uint64_t serial;
+            bool visible;
+            int steady;
+        };
+
+        std::size_t Paint(CLightWidget& owner, IDrawSurface& surface,
+                          Containers::I2WaysIterator<ILightWidget*>& children)
+        {
+            // Which children kept their serials since the last paint, and for how many paints.
+            const bool ownSteady = owner.GetOwnChangeSerial() == m_seenOwnSerial;
+            m_seenOwnSerial = owner.GetOwnChangeSerial();
+            std::size_t count = 0;
+            std::size_t steady = 0;
+            bool prefix = ownSteady;
+            for (children.GoToFirst(); !children.IsEnd(); children.GoToNext(), ++count) {
+                const auto* child = dynamic_cast<const CLightWidget*>(children.GetValue());
+                CChild now{child, child ? child->GetChangeSerial() : 0, children.GetValue()->IsVisible(), 0};
+                if (count < m_seen.size()) {
+                    const CChild& before = m_seen[count];
+                    if (child && before.widget == child && before.serial == now.serial && before.visible == now.visible)
+                        now.steady = before.steady + 1;
+                    m_seen[count] = now;
+                } else {
+                    m_seen.push_back(now);
+                }
+                prefix = prefix && child != nullptr && child->GetDrawMode() == kDrawOpOver &&
+                         now.steady >= kSteadyPaints;
+                if (prefix)
+                    steady = count + 1;
+            }
+            m_seen.resize(count);
+
+            auto* context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId));
+            CPlace place;
+            if (context == nullptr || !Place(owner, context, place)) {
+                Release();
+                return 0;
+            }
+            if (!Holds(owner, place)) {
+                Release();
+                // Worth making only while something above the steady children changes, over them.
+                if (steady == 0 || steady == count || !Covers(context, steady) || !Make(owner, place, steady))
+                    return 0;
+            }
+            cairo_save(context);
+            cairo_identity_matrix(context);
+            cairo_rectangle(context, place.x, place.y, place.width, place.height);
+            cairo_clip(context);
+            cairo_set_operator(context, CAIRO_OPERATOR_OVER);
+            cairo_set_source_surface(context, m_pixels, place.x, place.y);
+            cairo_paint(context);
+            cairo_restore(context);
+            return m_children.size();
+        }
+
+        // The widget's rectangle in device pixels, and the scale to them.
+        struct CPlace {
+            int x, y, width, height;
+            double scaleX, scaleY;
+        };
+
+        // Only on whole device pixels at a plain scale, where a blit gives the very pixels a paint would.
+        static bool Place(CLightWidget& owner, cairo_t* context, CPlace& place)
+        {
+            if (cairo_status(context) != CAIRO_STATUS_SUCCESS || cairo_get_operator(context) != CAIRO_OPERATOR_OVER)
+                return false;
+            cairo_surface_t* target = cairo_get_group_target(context);
+            if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+                return false;
+            double deviceX = 1, deviceY = 1;
+            cairo_surface_get_device_scale(target, &deviceX, &deviceY);
+            cairo_matrix_t m;
+            cairo_get_matrix(context, &m);
+            if (deviceX != 1 || deviceY != 1 || m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0))
+                return false;
+            const Core::C2DSize size = GUI::SizeOfLight(owner);
+            const double width = size.width * m.xx, height = size.height * m.yy;
+            if (size.width <= 0 || size.height <= 0 || HasFraction(m.x0) || HasFraction(m.y0) || HasFraction(width) ||
+                HasFraction(height) || std::fabs(m.x0) > 1e6 || std::fabs(m.y0) > 1e6 || width > 1e5 || height > 1e5)
+                return false;
+            place = CPlace{static_cast<int>(m.x0), static_cast<int>(m.y0), static_cast<int>(width),
+                           static_cast<int>(height), m.xx, m.yy};
+            return true;
+        }
+
+        bool Holds(const CLightWidget& owner, const CPlace& place) const
+        {
+            if (m_pixels == nullptr || owner.GetOwnChangeSerial() != m_ownSerial || place.width != m_width ||
+                place.height != m_height || place.scaleX != m_scaleX || place.scaleY != m_scaleY ||
+                m_children.size() > m_seen.size())
+                return false;
+            for (std::size_t i = 0; i < m_children.size(); ++i) {
+                const CChild& kept = m_children[i];
+                const CChild& now = m_seen[i];
+                if (kept.widget != now.widget || kept.serial != now.serial || kept.visible != now.visible)
+                    return false;
+            }
+            return true;
+        }
+
+        // Whether one of the steady children shows inside the clip.
+        bool Covers(cairo_t* context, std::size_t steady) const
+        {
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            cairo_clip_extents(context, &x0, &y0, &x1, &y1);
+            for (std::size_t i = 0; i < steady; ++i) {
+                const CChild& child = m_seen[i];
+                if (!child.visible)
+                    continue;
+                const Core::C2DPoint at = GUI::PositionOfLight(*child.widget);
+                const Core::C2DSize size = GUI::SizeOfLight(*child.widget);
+                if (at.x < x1 && x0 < at.x + size.width && at.y < y1 && y0 < at.y + size.height && size.width > 0 &&
+                    size.height > 0)
+                    return true;
+            }
+            return false;
+        }
+
+        bool Make(CLightWidget& owner, const CPlace& place, std::size_t steady)
+        {
+            cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, place.width, place.height);
+            if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(pixels);
+                return false;
+            }
+            {
+                CCairoBitmap bitmap(pixels);
+                std::unique_ptr<IDrawSurface> drawing(bitmap.CreateDrawSurface());
+                if (!drawing) {
+                    cairo_surface_destroy(pixels);
+                    return false;
+                }
+                drawing->GetTransform().Scale(place.scaleX, place.scaleY);
+                ClipToRectangle(*drawing, Core::C2DRectangle(Core::C2DPoint(), GUI::SizeOfLight(owner)));
+                drawing->SaveState();
+                owner.GetContentGraphics()->Draw(*drawing);
+                drawing->RestoreState();
+                std::unique_ptr<Containers::I2WaysIterator<ILightWidget*>> all(owner.CreateChildrenIterator());
+                CBottomChildren bottom(*all, steady);
+                DrawChildren(*drawing, bottom);
+            }
+            cairo_surface_flush(pixels);
+            // Opaque pixels seen as such are copied, not blended.
+            if (Opaque(pixels)) {
+                cairo_surface_t* opaque = cairo_image_surface_create_for_data(
+                    cairo_image_surface_get_data(pixels), CAIRO_FORMAT_RGB24, place.width, place.height,
+                    cairo_image_surface_get_stride(pixels));
+                if (cairo_surface_status(opaque) == CAIRO_STATUS_SUCCESS) {
+                    // The copy keeps the memory it reads alive.
+                    cairo_surface_set_user_data(opaque, &kPixelsKey, pixels,
+                                                [](void* data) { cairo_surface_destroy(static_cast<cairo_surface_t*>(data)); });
+                    pixels = opaque;
+                } else {
+                    cairo_surface_destroy(opaque);
+                }
+            }
+            m_pixels = pixels;
+            m_width = place.width;
+            m_height = place.height;
+            m_scaleX = place.scaleX;
+            m_scaleY = place.scaleY;
+            m_ownSerial = owner.GetOwnChangeSerial();
+            m_children.assign(m_seen.begin(), m_seen.begin() + static_cast<std::ptrdiff_t>(steady));
+            return true;
+        }
+
+        static bool Opaque(cairo_surface_t* pixels)
+        {
+            const unsigned char* data = cairo_image_surface_get_data(pixels);
+            const int stride = cairo_image_surface_get_stride(pixels);
+            const int width = cairo_image_surface_get_width(pixels);
+            for (int y = 0; y < cairo_image_surface_get_height(pixels); ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+                for (int x = 0; x < width; ++x)
+                    if ((row[x] >> 24) != 0xFF)
+                        return false;
+            }
+            return true;
+        }
+
+        void Release()
+        {
+            if (m_pixels != nullptr)
+                cairo_surface_destroy(m_pixels);
+            m_pixels = nullptr;
+            m_children.clear();
+        }
+
+        // The first children of an iteration.
+        class CBottomChildren : public Containers::I2WaysIterator<ILightWidget*>
+        {
+        public:
+            CBottomChildren(Containers::I2WaysIterator<ILightWidget*>& all, std::size_t count)
+                : m_all(all), m_count(count)
+            {
+                GoToFirst();
+            }
+            bool IsEnd() const override { return m_index >= m_count || m_all.IsEnd(); }
+            void GoToEnd() override { m_index = m_count; }
+            void GoToFirst() override
+            {
+                m_all.GoToFirst();
+                m_index = 0;
+            }
+            void GoToNext() override
+            {
+                m_all.GoToNext();
+                ++m_index;
+            }
+            void GoToLast() override {}
+            void GoToPrevious() override {}
+            ILightWidget* GetValue() const override { return m_all.GetValue(); }
+
+        private:
+            Containers::I2WaysIterator<ILightWidget*>& m_all;
+            std::size_t m_count;
+            std::size_t m_index = 0;
+        };
+
+        std::vector<CChild> m_seen;
+        std::uint64_t m_seenOwnSerial = 0;
+        cairo_surface_t* m_pixels = nullptr;
+        int m_width = 0;
+        int m_height = 0;
+        double m_scaleX = 1;
+        double m_scaleY = 1;
+        std::uint64_t m_ownSerial = 0;
+        std::vector<CChild> m_children;
+    };
 };
 
 CSurfaceGraphicsPainter g_surfacePainter;

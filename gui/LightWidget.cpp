@@ -14,6 +14,12 @@ namespace Tessik::GUI {
 namespace {
 
 std::atomic<ILightWidgetPainter*> g_lightWidgetPainter{nullptr};
+std::atomic<std::uint64_t> g_changeSerials{0};
+
+std::uint64_t NextChangeSerial()
+{
+    return g_changeSerials.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // A snapshot of the children, so that a tree changed while it is walked never leaves the walk dangling.
 class CLightChildrenIterator : public virtual Containers::I2WaysIterator<ILightWidget*>
@@ -57,7 +63,8 @@ ILightWidgetPainter* GetLightWidgetPainter()
 
 CLightWidget::CLightWidget()
     : m_cursor(std::make_unique<CWidgetCursor>(0)), m_invalidateCommand(this, &IWidgetBase::Invalidate),
-      m_sizeCommand(this, &CLightWidget::OnGraphicsSizeChanged)
+      m_sizeCommand(this, &CLightWidget::OnGraphicsSizeChanged), m_changeSerial(NextChangeSerial()),
+      m_ownChangeSerial(m_changeSerial)
 {
     m_state.SetValue(kWidgetStateNormal);
 }
@@ -517,17 +524,24 @@ void CLightWidget::SetDrawMode(int mode)
     InvalidateAll();
 }
 
-void CLightWidget::InvalidateArea(const Core::C2DRectangle& rectangle, bool notify)
+void CLightWidget::InvalidateArea(const Core::C2DRectangle& rectangle, bool notify, bool fromChild)
 {
     if (rectangle.width <= 0 || rectangle.height <= 0)
         return;
+    m_changeSerial = NextChangeSerial();
+    if (!fromChild)
+        m_ownChangeSerial = m_changeSerial;
     if (m_visible) {
         if (m_parent) {
             const Core::C2DRectangle moved(rectangle.x + m_position.x, rectangle.y + m_position.y, rectangle.width,
                                            rectangle.height);
             const Core::C2DRectangle clipped =
                 Core::C2DRectangle::Intersection(moved, Core::C2DRectangle(Core::C2DPoint(), SizeOfLight(*m_parent)));
-            m_parent->Invalidate(clipped);
+            // A parent of this class learns that the change is its subtree's, not its own drawing's.
+            if (auto* parent = dynamic_cast<CLightWidget*>(m_parent))
+                parent->InvalidateArea(clipped, true, true);
+            else
+                m_parent->Invalidate(clipped);
         } else if (m_hostWidget) {
             m_hostWidget->Invalidate(rectangle);
         }

@@ -13,6 +13,7 @@
 #include "gui/NativeTargets.h"
 #include "gui/Widget.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -257,12 +258,23 @@ public:
     void SetBufferDirty(bool dirty) { m_recursiveGraphics.dirty = dirty; }
     bool HasChildren() const { return !m_children.empty(); }
     double GetExactOpacity() const { return m_opacity; }
+    // Each invalidation that reaches the widget, its own or one of its subtree's, gives it a new serial,
+    // unique among all widgets; the own serial changes only with the widget's own. A painter's cache of
+    // what the widget drew holds while the serials it was made at do.
+    std::uint64_t GetChangeSerial() const { return m_changeSerial; }
+    std::uint64_t GetOwnChangeSerial() const { return m_ownChangeSerial; }
+    // What the painter keeps of the bottom of the widget's drawing from paint to paint.
+    ILightWidgetBuffer* GetBackdrop() { return m_recursiveGraphics.backdrop.get(); }
+    void SetBackdrop(std::unique_ptr<ILightWidgetBuffer> backdrop)
+    {
+        m_recursiveGraphics.backdrop = std::move(backdrop);
+    }
 
 protected:
     // Concrete widgets connect once their content graphics exists and disconnect before it dies.
     void ConnectGraphics();
     void DisconnectGraphics();
-    void InvalidateArea(const Core::C2DRectangle& rectangle, bool notify);
+    void InvalidateArea(const Core::C2DRectangle& rectangle, bool notify) { InvalidateArea(rectangle, notify, false); }
     void InvalidateOwnArea();
     void UpdateWidgetState();
     void OnGraphicsSizeChanged();
@@ -334,6 +346,7 @@ private:
 
         bool buffered = false;
         std::unique_ptr<ILightWidgetBuffer> buffer;
+        std::unique_ptr<ILightWidgetBuffer> backdrop;
         bool dirty = true;
 
     private:
@@ -354,6 +367,7 @@ private:
     void PassScaleFactor(IWidget* previousRoot);
     void FireUserInput(const IEvent& event) { m_userInput.Notify(event); }
     int FindChild(const ILightWidget* child) const;
+    void InvalidateArea(const Core::C2DRectangle& rectangle, bool notify, bool fromChild);
 
     std::vector<Child> m_children;
     bool m_visible = true;
@@ -398,6 +412,8 @@ private:
     std::vector<IDragDropSource*> m_dragSources;
     std::vector<IDragDropTarget*> m_dropTargets;
     bool m_childrenGuard = false;
+    std::uint64_t m_changeSerial;
+    std::uint64_t m_ownChangeSerial;
 };
 
 namespace LightWidgets {

@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ public:
         return m_appliesOpacity;
     }
     bool IsTransparent() const override { return false; }
+    void SetColour(Core::CColor colour)
+    {
+        m_colour = colour;
+        Invalidate();
+    }
 
     int draws = 0;
 
@@ -214,6 +220,57 @@ TEST_F(GuiPaintingTest, ABufferedWidgetRepaintsItsBufferOnlyAfterAnInvalidation)
     EXPECT_EQ(ColourOf(*child).draws, 2);
     parent->SetBuffered(false);
     EXPECT_FALSE(parent->HasBuffer());
+}
+
+// A plot's layers: a background and a grid that keep still under a curve that changes at every paint.
+TEST_F(GuiPaintingTest, StillLayersUnderAChangingOneArePaintedOnceAndRedrawnWhenTheyChange)
+{
+    std::unique_ptr<CGraphicsLightWidget> plot(ColourWidget(Core::CColor(255, 255, 255), {0, 0, 40, 40}));
+    GUI::ILightWidget* grid = ColourWidget(Core::CColor(255, 0, 0), {0, 0, 20, 40});
+    GUI::ILightWidget* curve = ColourWidget(Core::CColor(0, 0, 255), {10, 10, 10, 10});
+    plot->AddChild(grid, true, nullptr);
+    plot->AddChild(curve, true, nullptr);
+    Tests::CImageSurface surface(80, 80);
+    const auto paint = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            curve->InvalidateAll();
+            plot->GetGraphics()->Draw(*surface.surface);
+        }
+    };
+    paint(4);
+    const int drawn = ColourOf(*grid).draws;
+    paint(5);
+    EXPECT_EQ(ColourOf(*grid).draws, drawn);
+    EXPECT_EQ(ColourOf(*curve).draws, 9);
+    EXPECT_EQ(surface.Pixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(surface.Pixel(15, 15), 0xFF0000FFu);
+    EXPECT_EQ(surface.Pixel(30, 30), 0xFFFFFFFFu);
+
+    // Whatever changes below the curve shows at the next paint, each change made once the layers below
+    // are kept again.
+    struct CCase {
+        const char* change;
+        std::function<void()> make;
+        int x, y;
+        std::uint32_t expected;
+    };
+    const CCase cases[] = {
+        {"the grid's drawing", [&] { ColourOf(*grid).SetColour(Core::CColor(0, 255, 0)); }, 5, 5, 0xFF00FF00u},
+        {"the grid's place", [&] { grid->SetPosition(Core::C2DPoint(20, 0)); }, 5, 5, 0xFFFFFFFFu},
+        {"the plot's drawing", [&] { ColourOf(*plot).SetColour(Core::CColor(0, 0, 0)); }, 5, 5, 0xFF000000u},
+        {"the plot's size", [&] { plot->SetSize(Core::C2DSize(60, 40)); }, 50, 5, 0xFF000000u},
+        {"the grid hidden", [&] { grid->SetVisible(false); }, 25, 5, 0xFF000000u},
+        {"the grid shown", [&] { grid->SetVisible(true); }, 25, 5, 0xFF00FF00u},
+        {"the scale", [&] { surface.surface->GetTransform().Scale(2, 2); }, 45, 5, 0xFF00FF00u},
+    };
+    for (const CCase& c : cases) {
+        paint(4);
+        c.make();
+        paint(1);
+        EXPECT_EQ(surface.Pixel(c.x, c.y), c.expected) << c.change;
+    }
+    EXPECT_EQ(surface.Pixel(35, 5), 0xFF000000u);
+    EXPECT_EQ(surface.Pixel(25, 25), 0xFF0000FFu);
 }
 
 TEST_F(GuiPaintingTest, AnEmptySubtreeAtPartialOpacityDoesNotSpoilTheRestOfThePaint)

@@ -332,7 +332,8 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     CPlotPoint p0{target.a * points.front().x + target.b, target.c * points.front().y + target.d};
     for (std::size_t i = 1; i < points.size(); ++i) {
         const CPlotPoint p1{target.a * points[i].x + target.b, target.c * points[i].y + target.d};
-        const double length = std::hypot(p1.x - p0.x, p1.y - p0.y);
+        // The points are finite and far from overflow: the plain root serves.
+        const double length = std::sqrt((p1.x - p0.x) * (p1.x - p0.x) + (p1.y - p0.y) * (p1.y - p0.y));
         // A segment without length draws nothing and does not turn the line.
         if (!(length > 1e-9))
             continue;
@@ -403,18 +404,23 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
                 m_high[line] = std::max(m_high[line], y);
             }
         }
-    // The mean over a step of how far an edge running from h0 to h1 is past y, within one pixel.
-    const auto past = [](double h0, double h1, double y) {
-        const double lowest = std::min(h0, h1), highest = std::max(h0, h1);
-        if (highest <= y)
-            return 0.0;
-        if (lowest >= y + 1)
-            return 1.0;
-        // Within the pixel all along: the mean of its ends.
-        if ((lowest >= y && highest <= y + 1) || highest - lowest < 1e-9)
-            return std::clamp(0.5 * (h0 + h1) - y, 0.0, 1.0);
-        const auto area = [](double t) { return HalfSquare(t) - HalfSquare(t - 1); };
-        return (area(h1 - y) - area(h0 - y)) / (h1 - h0);
+    // An edge over one step, running from h0 to h1: the mean over the step of how far it is past y, within
+    // one pixel. Its bounds are worked out once for the rows it crosses.
+    struct CEdge {
+        double h0, h1, lowest, highest;
+        CEdge(double a, double b) : h0(a), h1(b), lowest(std::min(a, b)), highest(std::max(a, b)) {}
+        double Past(double y) const
+        {
+            if (highest <= y)
+                return 0.0;
+            if (lowest >= y + 1)
+                return 1.0;
+            // Within the pixel all along: the mean of its ends.
+            if ((lowest >= y && highest <= y + 1) || highest - lowest < 1e-9)
+                return std::clamp(0.5 * (h0 + h1) - y, 0.0, 1.0);
+            const auto area = [](double t) { return HalfSquare(t) - HalfSquare(t - 1); };
+            return (area(h1 - y) - area(h0 - y)) / (h1 - h0);
+        }
     };
     m_cover.assign(static_cast<std::size_t>(target.height), 0.0);
     for (int k = first; k < last; ++k) {
@@ -430,13 +436,19 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             // A step that the outline leaves (a butt end) is left out whole.
             if (!(hi0 >= lo0) || !(hi1 >= lo1))
                 continue;
-            const int from = std::max(0, static_cast<int>(std::floor(std::min(lo0, lo1))));
-            const int to = std::min(target.height, static_cast<int>(std::ceil(std::max(hi0, hi1))));
-            const double inside = std::min(hi0, hi1), outside = std::max(lo0, lo1);
-            for (int y = from; y < to; ++y) {
-                const double share = y >= outside && y + 1 <= inside ? 1.0 : past(hi0, hi1, y) - past(lo0, lo1, y);
-                m_cover[static_cast<std::size_t>(y)] += share / kSteps;
-            }
+            const CEdge low(lo0, lo1), high(hi0, hi1);
+            const int from = std::max(0, static_cast<int>(std::floor(low.lowest)));
+            const int to = std::min(target.height, static_cast<int>(std::ceil(high.highest)));
+            // The rows wholly between the edges, and on each side those that an edge crosses.
+            const int fullFrom = std::clamp(static_cast<int>(std::ceil(low.highest)), from, to);
+            const int fullTo = std::clamp(static_cast<int>(std::floor(high.lowest)), fullFrom, to);
+            double* cover = m_cover.data();
+            for (int y = from; y < fullFrom; ++y)
+                cover[y] += (high.Past(y) - low.Past(y)) / kSteps;
+            for (int y = fullFrom; y < fullTo; ++y)
+                cover[y] += 1.0 / kSteps;
+            for (int y = fullTo; y < to; ++y)
+                cover[y] += (high.Past(y) - low.Past(y)) / kSteps;
             top = std::min(top, from);
             bottom = std::max(bottom, to);
         }
