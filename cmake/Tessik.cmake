@@ -4,12 +4,16 @@
 # add_subdirectory line in the root CMakeLists.txt, and a line in scripts/layers.txt. Its tests: a
 # tessik_add_tests line in tests/CMakeLists.txt. Both get the unity build and the precompiled standard
 # headers below without further ado; a library whose sources do not compile as one (file-local names that
-# clash) says NO_UNITY, a test folder whose files do compile as one says UNITY.
+# clash) says NO_UNITY, a test folder whose files do compile as one says UNITY. The library's shared twin (see
+# tessik_shared_twin) comes with it; a library made by plain add_library calls tessik_shared_twin itself.
 
 option(VARNOLUX_UNITY "Compile the sources of each library and test executable in batches (unity build)" ON)
 option(VARNOLUX_PCH "Precompile the standard and GoogleTest headers that the tree includes everywhere" ON)
 # Small batches: both cores stay busy, and touching one file recompiles a few.
 set(TESSIK_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+# A test batch spends most of its time generating code for the inline functions and templates its files share
+# (GoogleTest's assertions, the layers' headers): larger batches generate each of them fewer times.
+set(TESSIK_TEST_UNITY_BATCH 16 CACHE STRING "Test sources per unity batch")
 
 # The standard and Boost headers that most of the tree includes (Boost's unordered map through core/HashMap.h).
 # Only headers that every build of the tree has. Parsing them once cuts a unity batch's front-end time by a third to
@@ -42,10 +46,14 @@ function(tessik_pch_targets)
   endif()
 endfunction()
 
-# tessik_build_speed(<target> <pch target> <unity: ON|OFF>)
+# tessik_build_speed(<target> <pch target> <unity: ON|OFF> [<batch size>])
 function(tessik_build_speed target pch unity)
+  set(batch ${TESSIK_UNITY_BATCH})
+  if(ARGC GREATER 3)
+    set(batch ${ARGV3})
+  endif()
   if(VARNOLUX_UNITY AND unity)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESSIK_UNITY_BATCH})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
     # g++ takes a batch's sources for headers and warns of test fixtures in anonymous namespaces.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
@@ -62,15 +70,76 @@ endfunction()
 # Our layers register their classes from static initialisers, which a plain static link drops when
 # nothing references the object file: every tessik_* library is linked whole.
 function(tessik_link_items out)
+  tessik_layer_items(items WHOLE ${ARGN})
+  set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
+# Where the tree links its layers as shared libraries (VARNOLUX_SHARED_LAYERS), the tests and tools link the
+# shared twin of each layer: a change in a layer then relinks that layer's library alone, not every test
+# executable above it. A twin is linked from the objects of its static library, so nothing compiles twice, and
+# the plug-ins keep linking the static libraries whole: they stay self-contained, as a host loads them.
+function(tessik_shared_link_items out)
+  if(VARNOLUX_SHARED_LAYERS)
+    tessik_layer_items(items SHARED ${ARGN})
+  else()
+    tessik_layer_items(items WHOLE ${ARGN})
+  endif()
+  set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
+# tessik_layer_items(<out> WHOLE|SHARED <lib>...): each tessik_* library linked whole, or its shared twin.
+function(tessik_layer_items out mode)
   set(items "")
   foreach(lib IN LISTS ARGN)
-    if(lib MATCHES "^tessik_")
-      list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-    else()
+    if(NOT lib MATCHES "^tessik_")
       list(APPEND items ${lib})
+    elseif(mode STREQUAL "SHARED")
+      list(APPEND items ${lib}_shared)
+    else()
+      list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
     endif()
   endforeach()
   set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
+# tessik_shared_twin(<library>): the shared twin of a layer's static library, with its usage requirements and
+# links, each layer's static library replaced by its twin. Deferred to the end of the library's folder, where
+# its links and definitions are complete and the packages it links are in scope.
+function(tessik_shared_twin lib)
+  if(NOT VARNOLUX_SHARED_LAYERS)
+    return()
+  endif()
+  set(twin ${lib}_shared)
+  # A layer linked whole, as tessik_link_items writes it.
+  set(whole "\\$<LINK_LIBRARY:WHOLE_ARCHIVE,(tessik_[A-Za-z0-9_]+)>")
+  get_target_property(type ${lib} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    add_library(${twin} INTERFACE)
+  else()
+    add_library(${twin} SHARED $<TARGET_OBJECTS:${lib}>)
+    set_target_properties(${twin} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/shared-layers)
+    get_target_property(links ${lib} LINK_LIBRARIES)
+    if(links)
+      string(REGEX REPLACE "${whole}" "\\1_shared" links "${links}")
+      set_property(TARGET ${twin} PROPERTY LINK_LIBRARIES "${links}")
+    endif()
+  endif()
+  foreach(property IN ITEMS INTERFACE_LINK_LIBRARIES INTERFACE_INCLUDE_DIRECTORIES
+                            INTERFACE_SYSTEM_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS
+                            INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_FEATURES)
+    get_target_property(value ${lib} ${property})
+    if(value)
+      if(property STREQUAL "INTERFACE_LINK_LIBRARIES")
+        string(REGEX REPLACE "${whole}" "\\1_shared" value "${value}")
+      endif()
+      set_property(TARGET ${twin} PROPERTY ${property} "${value}")
+    endif()
+  endforeach()
+endfunction()
+
+# A deferred call reads its arguments when it runs: the library's name is written into it now.
+function(tessik_defer_shared_twin lib)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL tessik_shared_twin [[${lib}]])")
 endfunction()
 
 # tessik_add_library(<target> DIRS <folder> [LIBS <lib>...] [NO_UNITY])
@@ -93,9 +162,11 @@ function(tessik_add_library target)
       tessik_link_items(items ${ARG_LIBS})
       target_link_libraries(${target} INTERFACE ${items})
     endif()
+    tessik_defer_shared_twin(${target})
     return()
   endif()
   add_library(${target} STATIC ${sources})
+  tessik_defer_shared_twin(${target})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   if(ARG_NO_UNITY)
     tessik_build_speed(${target} tessik_pch OFF)
@@ -108,16 +179,18 @@ function(tessik_add_library target)
   endif()
 endfunction()
 
-# tessik_add_tests(<folder> LIBS <lib>... [UNITY])
+# tessik_add_tests(<folder> LIBS <lib>... [UNITY] [STATIC])
 # A folder's tests are compiled in batches where it says UNITY, which every folder whose file-local names are
-# unique does (tests/CMakeLists.txt says how); they always get the precompiled GoogleTest headers.
+# unique does (tests/CMakeLists.txt says how); they always get the precompiled GoogleTest headers. They link the
+# layers' shared twins, or the static libraries whole where the folder says STATIC (tests that need the layer
+# inside their executable).
 # Every tests/<folder>/*Test.cpp goes into one executable per label:
 #   *X11Test.cpp     -> <name>_x11_tests, label x11 (run under Xvfb)
 #   *ThreadsTest.cpp -> <name>_threads_tests, label threads (also run in the tsan build)
 #   any other        -> <name>_tests
 # Helper sources in the folder that do not end in Test.cpp are linked into each executable.
 function(tessik_add_tests folder)
-  cmake_parse_arguments(ARG "UNITY" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY;STATIC" "" "LIBS" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
   set(dir ${CMAKE_SOURCE_DIR}/tests/${folder})
   file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -149,9 +222,13 @@ function(tessik_add_tests folder)
     endif()
     add_executable(${exe} ${${kind}} ${support})
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-    tessik_link_items(items ${ARG_LIBS})
+    if(ARG_STATIC)
+      tessik_link_items(items ${ARG_LIBS})
+    else()
+      tessik_shared_link_items(items ${ARG_LIBS})
+    endif()
     target_link_libraries(${exe} PRIVATE ${items} GTest::gtest GTest::gtest_main GTest::gmock)
-    tessik_build_speed(${exe} tessik_test_pch ${ARG_UNITY})
+    tessik_build_speed(${exe} tessik_test_pch ${ARG_UNITY} ${TESSIK_TEST_UNITY_BATCH})
     # One CTest entry per executable: a process per test case costs far more than the cases themselves
     # under the sanitizers. GoogleTest's own output names the failing case.
     add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no

@@ -21,10 +21,13 @@ if ! cmake --build "$build" -j "$jobs" --target VarnoluxMono >"$build/plugin-bui
   grep -E 'error|FAILED' "$build/plugin-build.log" | head -40
   exit 1
 fi
+# Only the fuzzer that runs: scripts/test.sh runs each in turn.
 fuzzer() { clang++ -std=c++20 -gline-tables-only -O1 -fsanitize=fuzzer,address -fno-omit-frame-pointer -I. "$@" -ldl; }
-fuzzer tests/fuzz/ChunkFuzzer.cpp -o "$build/ChunkFuzzer"
-fuzzer '-DVARNOLUX_FUZZ_DATA_FILE="Presets/Default.preset"' tests/fuzz/DataFileFuzzer.cpp -o "$build/PresetFuzzer"
-fuzzer '-DVARNOLUX_FUZZ_DATA_FILE="Model/model.model"' tests/fuzz/DataFileFuzzer.cpp -o "$build/ModelFuzzer"
+case $target in
+chunk) fuzzer tests/fuzz/ChunkFuzzer.cpp -o "$build/ChunkFuzzer" ;;
+preset) fuzzer '-DVARNOLUX_FUZZ_DATA_FILE="Presets/Default.preset"' tests/fuzz/DataFileFuzzer.cpp -o "$build/PresetFuzzer" ;;
+model) fuzzer '-DVARNOLUX_FUZZ_DATA_FILE="Model/model.model"' tests/fuzz/DataFileFuzzer.cpp -o "$build/ModelFuzzer" ;;
+esac
 
 # A home of its own: the plug-in creates its user folders below it.
 work=$(mktemp -d)
