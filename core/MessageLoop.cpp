@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -310,9 +311,10 @@ int CMessageLoop::ScanTimers()
     }
     if (!m_due.empty())
         return 0;
-    // The time the scan took is not waited again.
+    // The time the scan took is not waited again. Rounded up: a wait that ended before the timer is due
+    // would be followed by polls until it is.
     const std::int64_t ticks = std::max<std::int64_t>(0, earliest - scanClock.GetElapsedTicks());
-    const double ms = double(ticks) * 1000.0 / double(m_frequency) + 0.5;
+    const double ms = std::ceil(double(ticks) * 1000.0 / double(m_frequency));
     return ms >= double(INT_MAX) ? INT_MAX : std::max(0, int(ms));
 }
 

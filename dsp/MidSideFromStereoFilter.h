@@ -426,7 +426,21 @@ private:
         if (a != nullptr && b != nullptr) {
             const int as = first.GetStride(), bs = second.GetStride();
             const int count = std::min(Readable(first, n), Readable(second, n));
-            for (int i = 0; i < count; ++i) {
+            int i = 0;
+            if (order == 0 && as == 1 && bs == 1) {
+                // No ramp: the coefficient and its scale are the block's, and the loop over plain arrays
+                // vectorises with the same arithmetic as the general one.
+                const float c = Coefficient();
+                const float m = 1.0f / (c * c + 1.0f);
+                const float plus = 1.0f + c;
+                const float minus = 1.0f - c;
+                for (; i < count; ++i) {
+                    const float x = a[i], y = b[i];
+                    a[i] = (minus * x - plus * y) * m;
+                    b[i] = (plus * x + minus * y) * m;
+                }
+            }
+            for (; i < count; ++i) {
                 const float c = Coefficient();
                 const float m = 1.0f / (c * c + 1.0f);
                 const float x = a[i * as], y = b[i * bs];

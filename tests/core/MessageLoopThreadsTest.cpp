@@ -227,6 +227,33 @@ TEST_F(CTimedLoop, PeriodCountsFromTheStartOfEachRunAndLateRunsAreNotMadeUp)
     m_loop.StopTimer(timer.get(), false);
 }
 
+TEST(MessageLoopThreads, AWaitNeverEndsBeforeTheNextTimerIsDue)
+{
+    // Tenths of a millisecond: the command's 0.6 ms leave 49.4 ms of the period, which the wait rounds up.
+    CManualTime time(10000);
+    CMessageLoop loop(&time, &time);
+    std::atomic<int> runs{0};
+    CFunctionCommand timer([&] {
+        ++runs;
+        time.Advance(6);
+    });
+    ASSERT_TRUE(loop.Start(-1.0f));
+    loop.StartTimer(50, &timer);
+    ASSERT_TRUE(time.WaitUntilIdle());
+    time.Advance(500);
+    ASSERT_TRUE(time.WaitUntilIdle());
+    EXPECT_EQ(time.LastTimeout(), 50);
+    // 0.4 ms before the next run the loop still sleeps instead of polling.
+    time.Advance(490);
+    ASSERT_TRUE(time.WaitUntilIdle());
+    EXPECT_EQ(runs, 1);
+    time.Advance(10);
+    ASSERT_TRUE(time.WaitUntilIdle());
+    EXPECT_EQ(runs, 2);
+    loop.StopTimer(&timer, false);
+    loop.Stop();
+}
+
 TEST_F(CTimedLoop, RestartingATimerChangesItsPeriodFromNow)
 {
     std::unique_ptr<CFunctionCommand> timer(NewRecorder());

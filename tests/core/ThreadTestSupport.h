@@ -71,12 +71,14 @@ private:
     int m_count = 0;
 };
 
-// Milliseconds that only move when a test advances them. Waits of the loop end when woken or when the
-// clock reaches their deadline.
+// Ticks (milliseconds unless told otherwise) that only move when a test advances them. Waits of the loop
+// end when woken or when the clock reaches their deadline.
 class CManualTime : public Tessik::System::IPerformanceCounter,
                     public Tessik::System::CMessageLoop::IWakeSource
 {
 public:
+    explicit CManualTime(std::int64_t ticksPerSecond = 1000) : m_frequency(ticksPerSecond) {}
+
     std::int64_t GetCount() const override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -84,7 +86,7 @@ public:
     }
     int GetFrequency(std::int64_t* frequency) const override
     {
-        *frequency = 1000;
+        *frequency = m_frequency;
         return 1;
     }
     void Wake() override
@@ -99,7 +101,7 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_waiting = true;
         m_lastTimeout = timeoutMs;
-        m_deadline = timeoutMs < 0 ? INT64_MAX : m_now + timeoutMs;
+        m_deadline = timeoutMs < 0 ? INT64_MAX : m_now + timeoutMs * m_frequency / 1000;
         m_changed.notify_all();
         m_changed.wait(lock, [&] { return m_signalled || m_now >= m_deadline; });
         const bool woken = m_signalled;
@@ -109,10 +111,10 @@ public:
         return woken;
     }
 
-    void Advance(std::int64_t ms)
+    void Advance(std::int64_t ticks)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_now += ms;
+        m_now += ticks;
         m_changed.notify_all();
     }
     // True once the loop sleeps with nothing left to do before its deadline.
@@ -141,6 +143,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
+    const std::int64_t m_frequency;
     std::int64_t m_now = 0;
     std::int64_t m_deadline = INT64_MAX;
     bool m_signalled = false;
