@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -203,27 +204,44 @@ TEST(WorkerThreadsPoolThreads, TasksTriggeredTogetherAllRunAndNoTriggerIsLostAcr
     }
 }
 
+// A task of no pool whose trigger takes a while: between it and the next task, a thread woken for the first
+// has long taken it and runs it.
+class CSlowTrigger final : public IPoolWorkerTask
+{
+public:
+    void Trigger() override
+    {
+        ++triggers;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    bool RunIfPending() override { return false; }
+    int triggers = 0;
+};
+
 TEST(WorkerThreadsPoolThreads, TasksTriggeredAsOneRunOnTheOneThreadTheyWake)
 {
     CWorkerThreadsPool pool(2, 0.5f);
-    CWorkerThreadsPool other(1, 0.5f);
     std::thread::id ranA, ranB;
-    std::atomic<int> otherRuns{0};
-    CFunctionCommand a([&] { ranA = std::this_thread::get_id(); });
+    // A runs long enough that B, triggered on its own meanwhile, would wake the second thread.
+    CFunctionCommand a([&] {
+        ranA = std::this_thread::get_id();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    });
     CFunctionCommand b([&] { ranB = std::this_thread::get_id(); });
-    CFunctionCommand c([&] { otherRuns.fetch_add(1); });
     std::unique_ptr<IPoolWorkerTask> taskA(pool.CreateTask(&a, false));
     std::unique_ptr<IPoolWorkerTask> taskB(pool.CreateTask(&b, false));
-    std::unique_ptr<IPoolWorkerTask> taskC(other.CreateTask(&c, false));
+    CSlowTrigger slow;
     ASSERT_EQ(pool.GetThreadsCount(), 2);
-    // Triggered one by one, B often wakes the second thread while the first runs A.
-    IPoolWorkerTask* tasks[] = {taskA.get(), nullptr, taskB.get(), taskC.get()};
-    for (int round = 0; round < 200; ++round) {
+    IPoolWorkerTask* tasks[] = {taskA.get(), nullptr, &slow, taskB.get()};
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        // The threads settle asleep first: one still taking its last look from the round before would take
+        // A while the wake goes to the other.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         pool.TriggerTogether(tasks, 4);
         ASSERT_TRUE(pool.WaitUntilIdle(20000));
-        ASSERT_TRUE(other.WaitUntilIdle(20000));
         ASSERT_EQ(ranA, ranB) << "round " << round;
     }
-    // A task of another pool is triggered on its own.
-    EXPECT_EQ(otherRuns.load(), 200);
+    // A task of another kind is triggered on its own.
+    EXPECT_EQ(slow.triggers, kRounds);
 }
