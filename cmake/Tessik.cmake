@@ -234,6 +234,11 @@ function(tessik_add_tests folder)
     add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${folder})
     set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 600)
+    # A temporary folder of each executable's own inside the build tree: the test files written under fixed
+    # names can neither meet another executable's nor another build tree's run of the same tests.
+    set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${exe})
+    file(MAKE_DIRECTORY ${tmp})
+    set_property(TEST ${exe} APPEND PROPERTY ENVIRONMENT "TEST_TMPDIR=${tmp}/" "TMPDIR=${tmp}")
     if(kind STREQUAL "threads")
       set_property(GLOBAL APPEND PROPERTY TESSIK_THREADS_TESTS ${exe})
     endif()
