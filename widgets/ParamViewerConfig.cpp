@@ -285,6 +285,29 @@ double CParamViewerConfig::PositionToValue(double position) const
     }
 }
 
+bool CParamViewerConfig::GetPositionMappingKey(CPositionMappingKey& key) const
+{
+    key = CPositionMappingKey{};
+    if (m_info == nullptr)
+        return true;
+    key.logScale = UsesLogScale();
+    if (!key.logScale && m_useParamMapper)
+        return false;
+    key.info = m_info;
+    key.response = m_positionToNormalised;
+    key.infoMin = m_info->GetMin();
+    key.infoMax = m_info->GetMax();
+    key.infoType = m_info->GetType();
+    key.zoomOffset = m_zoomOffset;
+    key.inverseZoom = m_inverseZoom;
+    key.count = GetEffectivePositionsCount();
+    key.reversed = m_reversed;
+    key.min = m_min;
+    key.max = m_max;
+    key.ratio = m_ratio;
+    return true;
+}
+
 void CParamViewerConfig::UpdateFromParamInfo()
 {
     const int natural = GetNaturalPositionsCount();

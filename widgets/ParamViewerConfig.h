@@ -46,6 +46,22 @@ public:
     ~IParamViewerConfig() override = default;
 };
 
+// Everything PositionToValue reads, so that a table of its answers can tell when it is out of date.
+struct CPositionMappingKey
+{
+    const void* info = nullptr;
+    const void* response = nullptr;
+    double infoMin = 0, infoMax = 0;
+    int infoType = 0;
+    double zoomOffset = 0, inverseZoom = 0;
+    int count = 0;
+    bool reversed = false;
+    bool logScale = false;
+    double min = 0, max = 0, ratio = 0;
+
+    bool operator==(const CPositionMappingKey&) const = default;
+};
+
 class CParamViewerConfig : public virtual IParamViewerConfig, public virtual IReverse, public virtual Core::IDisconnect
 {
 public:
@@ -93,6 +109,8 @@ public:
     void Disconnect() override;
 
     int GetNaturalPositionsCount() const;
+    // False when the mapping goes through the description's own mapper, whose state is not ours to see.
+    bool GetPositionMappingKey(CPositionMappingKey& key) const;
     double GetZoomMultiplier() const;
 
 protected:

@@ -122,8 +122,15 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
     const double origin = filled ? OriginHeight(sampling) : 0.0;
     try {
         m_points.clear();
-        for (; k < sampling.count && x < end; ++k, x += sampling.step)
-            m_points.push_back({x, HeightAt(x, sampling)});
+        const auto* binding = dynamic_cast<const Controls::CCurveViewer*>(&m_binding);
+        if (const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr) {
+            for (; k < sampling.count && x < end; ++k, x += sampling.step)
+                m_points.push_back(
+                    {x, SanitizePosition(binding->GetYPositionOfValue(values[k], false)) * (sampling.breadth - 1)});
+        } else {
+            for (; k < sampling.count && x < end; ++k, x += sampling.step)
+                m_points.push_back({x, HeightAt(x, sampling)});
+        }
         if (m_points.empty())
             return;
         // Samples that fall short of the last pixel: the curve's end closes the line.
@@ -154,6 +161,27 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
             path.LineTo(m_points[i].x, m_points[i].y);
         surface.StrokePath();
     }
+}
+
+const double* CCurveGraphics::SampleValues(const Controls::CCurveViewer& binding, const CSampling& sampling)
+{
+    Controls::CPositionMappingKey key;
+    if (!binding.GetXMappingKey(key))
+        return nullptr;
+    if (key == m_sampleKey && sampling.count == m_sampleCount && sampling.step == m_sampleStep &&
+        sampling.length == m_sampleLength && m_sampleValues.size() == static_cast<std::size_t>(sampling.count))
+        return m_sampleValues.data();
+    m_sampleValues.resize(static_cast<std::size_t>(sampling.count));
+    // Accumulated as the drawing accumulates them, so each value is the one its sample would ask for.
+    const Controls::IParamViewerConfig& axis = binding.GetXAxisConfig();
+    double x = 0;
+    for (int k = 0; k < sampling.count; ++k, x += sampling.step)
+        m_sampleValues[static_cast<std::size_t>(k)] = axis.PositionToValue(x / (sampling.length - 1));
+    m_sampleKey = key;
+    m_sampleCount = sampling.count;
+    m_sampleStep = sampling.step;
+    m_sampleLength = sampling.length;
+    return m_sampleValues.data();
 }
 
 void CCurveGraphics::DrawBarGraph(Graphics::IDrawSurface& surface, const CSampling& sampling, double start,

@@ -45,12 +45,22 @@ private:
     void DrawCurve(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end,
                    bool filled);
     void DrawBarGraph(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end);
+    // The X value of every sample, or null when the binding's mapping cannot be kept (each sample then
+    // asks the binding for its height).
+    const double* SampleValues(const Controls::CCurveViewer& binding, const CSampling& sampling);
 
     Controls::ICurveViewer& m_binding;
     float m_sampleRate = 1.0f;
     // Reused from paint to paint.
     std::vector<CPlotPoint> m_points;
     CColumnSpanStroker m_spans;
+    // The X axis turns positions into values with a power on a logarithmic axis: the values at the sample
+    // positions are kept, keyed on the sampling and on all that the mapping reads.
+    std::vector<double> m_sampleValues;
+    Controls::CPositionMappingKey m_sampleKey;
+    int m_sampleCount = 0;
+    double m_sampleStep = 0;
+    int m_sampleLength = 0;
     Core::TCommand<CCurveGraphics> m_redraw{this, &CCurveGraphics::Invalidate};
 };
 

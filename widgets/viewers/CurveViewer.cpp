@@ -93,8 +93,14 @@ double CCurveViewer::GetYPositionAt(double xPosition, bool clamp) const
 {
     if (m_curve == nullptr)
         return m_axes[1].GetDefaultValuePosition(true);
-    const double y = m_curve->GetValue()(m_axes[0].PositionToValue(xPosition));
-    return m_axes[1].ValueToPosition(y, clamp);
+    return GetYPositionOfValue(m_axes[0].PositionToValue(xPosition), clamp);
+}
+
+double CCurveViewer::GetYPositionOfValue(double xValue, bool clamp) const
+{
+    if (m_curve == nullptr)
+        return m_axes[1].GetDefaultValuePosition(true);
+    return m_axes[1].ValueToPosition(m_curve->GetValue()(xValue), clamp);
 }
 
 CSurfaceViewer::CSurfaceViewer(const Objects::TIConstCaptureSurface* surface)

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace Tessik;
 using DataModel::GUIWidgets::CCurveGraphics;
@@ -254,4 +255,48 @@ TEST(CurveGraphTest, ZoomAndSizeTellTheExtraPixelsAndChangesRedraw)
     graph.Graphics().SetLineWidth(2);
     graph.model.curve.SetValue(Math::CConstantFunction(0.5)); // the curve's values change
     EXPECT_EQ(redraws.count, 3);
+}
+
+TEST(CurveGraphTest, ALogAxisSamplesWhatEachChangeOfTheAxisOrSizeAsks)
+{
+    // A graph drawn once and then changed must sample as a graph built with the change does.
+    const struct
+    {
+        const char* name;
+        std::function<void(CurveGraphFixture&)> change;
+    } cases[] = {
+        {"range",
+         [](CurveGraphFixture& g) {
+             g.model.curve.GetWritableInfo().SetXInfo(DataModel::Objects::CParamInfo(2, 20, 2000, 20));
+         }},
+        {"zoom", [](CurveGraphFixture& g) { g.widget.GetBinding().GetXAxisConfig().SetZoom(2); }},
+        {"zoom position",
+         [](CurveGraphFixture& g) {
+             g.widget.GetBinding().GetXAxisConfig().SetZoom(2);
+             g.widget.GetBinding().GetXAxisConfig().SetZoomPosition(0.5);
+         }},
+        {"reverse", [](CurveGraphFixture& g) { g.widget.GetBinding().GetXAxisConfig().SetReverse(true); }},
+        {"linear", [](CurveGraphFixture& g) { g.widget.GetBinding().GetXAxisConfig().SetLogScale(false); }},
+        {"size", [](CurveGraphFixture& g) { g.Graphics().SetSize(Core::C2DSize(23, 11)); }},
+        {"rate", [](CurveGraphFixture& g) { g.Graphics().SetSampleRate(0.5f); }},
+    };
+    const auto make = [] {
+        auto graph = std::make_unique<CurveGraphFixture>([](double x) { return std::log10(x) / 4; });
+        graph->model.curve.GetWritableInfo().SetXInfo(DataModel::Objects::CParamInfo(2, 10, 10000, 10));
+        graph->widget.GetBinding().GetXAxisConfig().SetLogScale(true);
+        return graph;
+    };
+    for (const auto& c : cases) {
+        auto changed = make();
+        changed->Draw(23);
+        c.change(*changed);
+        changed->model.function->arguments.clear();
+        const std::string picture = changed->Draw(23);
+
+        auto fresh = make();
+        c.change(*fresh);
+        fresh->model.function->arguments.clear();
+        EXPECT_EQ(picture, fresh->Draw(23)) << c.name;
+        EXPECT_EQ(changed->model.function->arguments, fresh->model.function->arguments) << c.name;
+    }
 }
