@@ -38,6 +38,9 @@ struct XWindow {
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shmImage = false;
+    // The request number of the last put from the segment, while the server may still be reading it.
+    unsigned long shmLastPut = 0;
+    bool shmPutPending = false;
     int imageWidth = 0, imageHeight = 0;
     std::vector<XRectangle> exposed;
     bool destroyedByServer = false;

@@ -358,6 +358,20 @@ bool EnsureImage(Connection& connection, XWindow& window, cairo_surface_t* surfa
     return true;
 }
 
+// The segment is ours to write again once the server has read it: by the next paint (a frame later) its
+// completion event has normally arrived, and only when it has not does the paint wait for the server.
+void WaitForSegment(Connection& connection, XWindow& window)
+{
+    if (!window.shmPutPending)
+        return;
+    Display* display = connection.display;
+    if (LastKnownRequestProcessed(display) < window.shmLastPut)
+        XEventsQueued(display, QueuedAfterReading);
+    if (LastKnownRequestProcessed(display) < window.shmLastPut)
+        XSync(display, False);
+    window.shmPutPending = false;
+}
+
 void Blit(Connection& connection, XWindow& window)
 {
     std::vector<RECT> rectangles;
@@ -393,19 +407,20 @@ void Blit(Connection& connection, XWindow& window)
         const unsigned width = static_cast<unsigned>(r.right - r.left);
         const unsigned height = static_cast<unsigned>(r.bottom - r.top);
         if (window.shmImage) {
+            WaitForSegment(connection, window);
             for (LONG y = r.top; y < r.bottom; ++y)
                 std::memcpy(window.image->data + y * window.image->bytes_per_line + r.left * 4,
                             source + y * stride + r.left * 4, width * 4);
+            window.shmLastPut = NextRequest(connection.display);
+            window.shmPutPending = true;
+            // The completion event carries the server's progress back without a round trip.
             XShmPutImage(connection.display, window.xid, connection.gc, window.image, r.left, r.top, r.left, r.top,
-                         width, height, False);
+                         width, height, True);
         } else {
             XPutImage(connection.display, window.xid, connection.gc, window.image, r.left, r.top, r.left, r.top, width,
                       height);
         }
     }
-    // The segment is ours to write again once the server has read it.
-    if (window.shmImage)
-        XSync(connection.display, False);
 }
 
 } // namespace
@@ -439,6 +454,7 @@ void FreeImage(Connection& connection, XWindow& window)
         XSync(connection.display, False);
         shmdt(window.shm.shmaddr);
         window.shm = XShmSegmentInfo{};
+        window.shmPutPending = false;
     }
     window.image->data = nullptr;
     XDestroyImage(window.image);
