@@ -18,6 +18,7 @@
 #include "skin/model/SkinModelFactory.h"
 #include "skin/ui/SkinUIElementFamily.h"
 #include "tests/plugin-ui/FakeDataPaths.h"
+#include "tests/plugin-ui/FakeTransport.h"
 #include "tests/plugin-ui/MIDISetupFixture.h"
 #include "widgets/controls/SkinControlElements.h"
 
@@ -49,25 +50,9 @@ constexpr const char* kControlSkin = R"(<SKIN width='40' height='30' show_messag
 
 // A transport that lets MIDI tap the tempo, rewind and start playing, but not record; a host's transport
 // offers none of that.
-class CSetupTransport : public SetupTest::Plugin::ITransportControl
+class CSetupTransport : public Tessik::Testing::CStillTransport
 {
 public:
-    bool IsPlaying() const override { return false; }
-    void SetPlaying(bool) override {}
-    bool IsRecording() const override { return false; }
-    void SetRecording(bool) override {}
-    std::int64_t GetPosition() const override { return 0; }
-    void SetPosition(std::int64_t) override {}
-    double GetTempo() const override { return 120; }
-    void SetTempo(double) override {}
-    int GetTimeSignatureNumerator() const override { return 4; }
-    void SetTimeSignatureNumerator(int) override {}
-    int GetTimeSignatureDenominator() const override { return 4; }
-    void SetTimeSignatureDenominator(int) override {}
-    IEventProvider& GetPlayingChangedEvent() override { return changed; }
-    IEventProvider& GetRecordingChangedEvent() override { return changed; }
-    IEventProvider& GetTempoChangedEvent() override { return changed; }
-    IEventProvider& GetTimeSignatureChangedEvent() override { return changed; }
     SetupTest::Plugin::IMIDICCSetting* GetPlayingControlSetting() override
     {
         if (host)
@@ -88,7 +73,6 @@ public:
     SetupTest::Plugin::CMIDICCSetting playing;
     SetupTest::Plugin::CMIDIActionTriggerSetting rewind;
     SetupTest::Plugin::CMIDIActionTriggerSetting tapTempo;
-    CEventProvider changed;
 };
 
 class CSetupEngine : public SetupTest::Plugin::IAudioEngineControl

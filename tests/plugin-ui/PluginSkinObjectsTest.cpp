@@ -20,6 +20,7 @@
 #include "core/Collections.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
+#include "tests/plugin-ui/FakeTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,17 +60,19 @@ public:
     std::set<Core::ICommand*> commands;
 };
 
-class CValue : public Core::TIValue<double>
+template <typename T>
+class TValue : public Core::TIValue<T>
 {
 public:
-    double GetValue() const override { return value; }
-    void SetValue(double v) override
+    explicit TValue(T initial = T()) : value(initial) {}
+    T GetValue() const override { return value; }
+    void SetValue(T v) override
     {
         value = v;
         changed.Notify();
     }
     Core::IEventProvider& GetValueChangedEvent() const override { return changed; }
-    double value = 0;
+    T value;
     mutable Core::CEventProvider changed;
 };
 
@@ -113,7 +116,7 @@ protected:
     }
 
     // The plug-in's objects outlive the model, which mirrors them.
-    CValue rate, block;
+    TValue<double> rate, block;
     CEngine engine;
     Plugin::CGUIConnections connections;
     CTimers timers;
@@ -343,30 +346,7 @@ TEST_F(PluginSkinObjectsTest, TheDSPStateIsMadeOnlyForASkinThatUsesItAndTheContr
 
 namespace {
 
-class CPolledTransport : public Plugin::ITransportControl
-{
-public:
-    bool IsPlaying() const override { return false; }
-    void SetPlaying(bool) override {}
-    bool IsRecording() const override { return false; }
-    void SetRecording(bool) override {}
-    std::int64_t GetPosition() const override { return position; }
-    void SetPosition(std::int64_t samples) override { position = samples; }
-    double GetTempo() const override { return 120; }
-    void SetTempo(double) override {}
-    int GetTimeSignatureNumerator() const override { return 4; }
-    void SetTimeSignatureNumerator(int) override {}
-    int GetTimeSignatureDenominator() const override { return 4; }
-    void SetTimeSignatureDenominator(int) override {}
-    Core::IEventProvider& GetPlayingChangedEvent() override { return m_never; }
-    Core::IEventProvider& GetRecordingChangedEvent() override { return m_never; }
-    Core::IEventProvider& GetTempoChangedEvent() override { return m_never; }
-    Core::IEventProvider& GetTimeSignatureChangedEvent() override { return m_never; }
-    std::int64_t position = 0;
-
-private:
-    Core::CEventProvider m_never;
-};
+using CPolledTransport = Tessik::Testing::CStillTransport;
 
 class CEngineWithTransport : public Plugin::IAudioEngineControl
 {
@@ -390,20 +370,6 @@ public:
     double maxLoad = 0;
 };
 
-class CSelectedConfiguration : public Core::TIValue<int>
-{
-public:
-    int GetValue() const override { return value; }
-    void SetValue(int v) override
-    {
-        value = v;
-        changed.Notify();
-    }
-    Core::IEventProvider& GetValueChangedEvent() const override { return changed; }
-    int value = -1;
-    mutable Core::CEventProvider changed;
-};
-
 TEST_F(PluginSkinObjectsTest, TheIOConfigurationsAreNamedWithTheirChannelsAndLoadAndPositionAreReadOnEveryTick)
 {
     Tessik::Audio::DSP::CProcessInfo io(2, 2);
@@ -411,7 +377,7 @@ TEST_F(PluginSkinObjectsTest, TheIOConfigurationsAreNamedWithTheirChannelsAndLoa
     alternatives.Resize(2);
     alternatives.GetElement(0) = Tessik::Audio::DSP::CIOConfiguration(2, 2, "Stereo");
     alternatives.GetElement(1) = Tessik::Audio::DSP::CIOConfiguration(1, 2, nullptr);
-    CSelectedConfiguration selected;
+    TValue<int> selected(-1);
     CPolledMeter meter;
     CEngineWithTransport engineWithTransport;
     connections.ioConfigurations = &io;
