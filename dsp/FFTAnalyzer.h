@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dsp/FFT.h"
+#include "dsp/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -363,14 +364,9 @@ private:
     static constexpr TValue kPi = TValue(3.14159265358979323846);
 
     // The per-point loops of a frame are compiled twice: for the baseline vector unit and for one twice as
-    // wide, chosen once at run time. Without fused multiply-adds both give the same results to the bit.
-    static bool HasWideVectors()
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }
+    // wide, chosen once at run time.
     static bool WideVectors() { return s_wideVectors; }
-    static inline bool s_wideVectors = HasWideVectors();
+    static inline bool s_wideVectors = DSP::HasWideVectors();
 
     // The inputs and outputs of the per-point maths of an update.
     struct CLevels

@@ -19,6 +19,7 @@
 #include "dsp/FilterProperties.h"
 #include "dsp/FilterPropertiesVariations.h"
 #include "dsp/IOConfiguration.h"
+#include "dsp/WideVectors.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -378,6 +379,24 @@ private:
         return stream.GetStride() == 0 ? n : std::min(n, std::max(stream.GetSize(), 0));
     }
 
+    // Compiled for the baseline vector unit and for the wide one; without fused multiply-adds both give the
+    // same results to the bit.
+    __attribute__((always_inline)) static void EncodePlain(const float* l, const float* r, float* w0, float* w1,
+                                                           int count, float plus, float minus)
+    {
+        for (int i = 0; i < count; ++i) {
+            const float L = l[i];
+            const float R = r[i];
+            w0[i] = (plus * R + minus * L) * 0.5f;
+            w1[i] = (minus * R - plus * L) * 0.5f;
+        }
+    }
+    __attribute__((target("avx2"))) static void EncodePlainWide(const float* l, const float* r, float* w0, float* w1,
+                                                                int count, float plus, float minus)
+    {
+        EncodePlain(l, r, w0, w1, count, plus, minus);
+    }
+
     void Encode(const Containers::IConstVector<IAudioStream>& inputs, int n,
                 const IConstFilterPropertiesVariations* changes)
     {
@@ -395,15 +414,12 @@ private:
             // No ramp: one coefficient for the block, and a loop over plain arrays that vectorises, with
             // the same arithmetic as the general one.
             const float c = Coefficient();
-            const float plus = 1.0f + c;
-            const float minus = 1.0f - c;
             const int both = std::min(std::min(ln, rn), n);
-            for (; i < both; ++i) {
-                const float L = l[i];
-                const float R = r[i];
-                w0[i] = (plus * R + minus * L) * 0.5f;
-                w1[i] = (minus * R - plus * L) * 0.5f;
-            }
+            if (HasWideVectors())
+                EncodePlainWide(l, r, w0, w1, both, 1.0f + c, 1.0f - c);
+            else
+                EncodePlain(l, r, w0, w1, both, 1.0f + c, 1.0f - c);
+            i = std::max(both, 0);
         }
         for (; i < n; ++i) {
             const float c = Coefficient();

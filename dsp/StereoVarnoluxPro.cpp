@@ -130,6 +130,14 @@ bool CStereoVarnoluxPro::Process(const Audio::DSP::CFilterProcessData& block)
 void CStereoVarnoluxPro::UpdateOutputValues()
 {
     Base::UpdateOutputValues();
+    // Values that neither channel renewed combine to what they gave last time.
+    const std::uint32_t revisions[2] = {GetLeftFilter().GetOutputValuesRevision(),
+                                        GetRightFilter().GetOutputValuesRevision()};
+    if (m_combined && revisions[0] == m_combinedRevisions[0] && revisions[1] == m_combinedRevisions[1])
+        return;
+    m_combined = true;
+    m_combinedRevisions[0] = revisions[0];
+    m_combinedRevisions[1] = revisions[1];
     const auto& channels = Base::GetOutputParamsValues();
     // The count goes through both channels' values: taken once, not per value.
     const int count = channels.GetCount();
@@ -145,7 +153,10 @@ void CStereoVarnoluxPro::UpdateOutputValues()
 void CStereoVarnoluxPro::UpdateOutputCurves()
 {
     Base::UpdateOutputCurves();
-    Relink();
+    // The channels count each replacement of their curves: nothing to relink while the counts stand where
+    // the last relinking left them.
+    if (CurvesRevision(0) != m_linkedRevisions[0] || CurvesRevision(1) != m_linkedRevisions[1])
+        Relink();
     auto& channelFlags = Base::GetOutputCurvesDirty();
     const int channels = std::min(Base::GetOutputCurvesInfo().GetCount(), channelFlags.GetCount());
     bool changed = false;
@@ -162,8 +173,15 @@ void CStereoVarnoluxPro::UpdateOutputCurves()
             m_curvesDirty.Get(i).SetDirty();
 }
 
+std::uint32_t CStereoVarnoluxPro::CurvesRevision(int channel) const
+{
+    return (channel == 0 ? GetLeftFilter() : GetRightFilter()).GetOutputCurvesRevision();
+}
+
 void CStereoVarnoluxPro::Relink()
 {
+    m_linkedRevisions[0] = CurvesRevision(0);
+    m_linkedRevisions[1] = CurvesRevision(1);
     const auto& channels = Base::GetOutputCurvesValues();
     if (channels.GetCount() < kChannelCurvesCount)
         return;

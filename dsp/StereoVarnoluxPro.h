@@ -54,10 +54,16 @@ private:
 
     // Points the channel curves at the analysers' current curves and the combinations at those.
     void Relink();
+    std::uint32_t CurvesRevision(int channel) const;
 
     Tessik::Containers::TPointersValueVector<Tessik::Math::IFunction> m_curves{kCurvesCount};
     Tessik::Audio::DSP::CParamsValues m_outputs{kOutputsCount};
     Tessik::Audio::DSP::CDirtyFlags m_curvesDirty{kCurvesCount};
+    // The channels' value revisions the combined values were computed from; none at first.
+    std::uint32_t m_combinedRevisions[2] = {0, 0};
+    bool m_combined = false;
+    // The channels' curve revisions at the last relinking.
+    std::uint32_t m_linkedRevisions[2] = {0, 0};
     // Averaged instant, peak and average spectra, then the maximal ones.
     Tessik::Math::CFunctionsCombination m_combinations[kCombinedCurvesCount];
     CCurvesInfo m_curvesInfo;

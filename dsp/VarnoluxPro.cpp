@@ -454,27 +454,30 @@ void CVarnoluxPro::RunAnalysis()
                 m_queue.DeferRelease(m_unpublished[i], &CVarnoluxPro::ReleaseCurve);
             m_unpublished[i] = fresh[i];
         }
-        m_curvesReady = true;
-        m_valuesReady = true;
+        m_curvesReady.store(true, std::memory_order_relaxed);
+        m_valuesReady.store(true, std::memory_order_relaxed);
     }
     m_queue.RunDeferredReleases();
 }
 
 void CVarnoluxPro::UpdateOutputValues()
 {
+    if (!m_valuesReady.load(std::memory_order_relaxed))
+        return;
     bool ready = false;
     {
         // While the worker holds the lock, the results stay ready for the next publication.
         Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock());
-        if (guard.IsLocked() && m_valuesReady) {
+        if (guard.IsLocked() && m_valuesReady.load(std::memory_order_relaxed)) {
             for (int k = 0; k < 3; ++k)
                 m_outputs.SetValue(k, m_results[k]);
-            m_valuesReady = false;
+            m_valuesReady.store(false, std::memory_order_relaxed);
             ready = true;
         }
     }
     if (!ready)
         return;
+    ++m_valuesRevision;
     for (int k = 0; k < 3; ++k) {
         const double pitch = FrequencyToPitch(m_outputs.GetValue(k));
         m_outputs.SetValue(3 + k, pitch);
@@ -484,10 +487,12 @@ void CVarnoluxPro::UpdateOutputValues()
 
 void CVarnoluxPro::UpdateOutputCurves()
 {
+    if (!m_curvesReady.load(std::memory_order_relaxed))
+        return;
     bool published = false;
     {
         Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock());
-        if (guard.IsLocked() && m_curvesReady) {
+        if (guard.IsLocked() && m_curvesReady.load(std::memory_order_relaxed)) {
             for (int i = 0; i < kCurvesCount; ++i) {
                 const Math::IFunction* old = m_curves.GetPointer(i);
                 if (old != m_emptyCurve)
@@ -495,13 +500,15 @@ void CVarnoluxPro::UpdateOutputCurves()
                 m_curves.SetPointer(i, m_unpublished[i]);
                 m_unpublished[i] = nullptr;
             }
-            m_curvesReady = false;
+            m_curvesReady.store(false, std::memory_order_relaxed);
             published = true;
         }
     }
-    if (published)
-        for (int i = 0; i < kCurvesCount; ++i)
-            m_curvesDirty.GetElement(i).SetDirty();
+    if (!published)
+        return;
+    ++m_curvesRevision;
+    for (int i = 0; i < kCurvesCount; ++i)
+        m_curvesDirty.GetElement(i).SetDirty();
     // The worker frees the replaced curves at its next run, the one that makes the next curves: no wake
     // of its own for them. At most two publications' worth wait, well within the reserved room.
 }

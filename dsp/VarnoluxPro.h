@@ -38,6 +38,10 @@ public:
     std::int32_t GetTailSize() const override { return m_tailSize.load(std::memory_order_relaxed); }
     void UpdateOutputValues() override;
     void UpdateOutputCurves() override;
+    // Changes whenever UpdateOutputValues took new values: equal readings mean equal output values.
+    std::uint32_t GetOutputValuesRevision() const { return m_valuesRevision; }
+    // Changes whenever UpdateOutputCurves replaced the curves and flagged them.
+    std::uint32_t GetOutputCurvesRevision() const { return m_curvesRevision; }
     const Tessik::Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return m_outputs; }
     const Tessik::Containers::IConstValueVector<const Tessik::Math::IFunction&>& GetOutputCurvesValues() const override
     {
@@ -92,8 +96,12 @@ private:
     // Guarded by the output lock.
     double m_results[3] = {0, 0, 0};
     Tessik::Math::IFunction* m_unpublished[kCurvesCount] = {nullptr, nullptr, nullptr};
-    bool m_curvesReady = false;
-    bool m_valuesReady = false;
+    // Set under the output lock; read first without it, so that a publication with nothing new takes no lock.
+    std::atomic<bool> m_curvesReady{false};
+    std::atomic<bool> m_valuesReady{false};
+    // Processing thread: count the publications that took new values, and those that took new curves.
+    std::uint32_t m_valuesRevision = 0;
+    std::uint32_t m_curvesRevision = 0;
     // Written by the worker, read after every block.
     std::atomic<std::int32_t> m_tailSize{0};
     // Samples the audio thread queues before it wakes the worker: what completes the next frame, as the
