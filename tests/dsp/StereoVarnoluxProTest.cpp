@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -189,6 +190,49 @@ TEST(StereoVarnoluxProTest, CombinesLeftAndRight)
         }
     }
     EXPECT_GT(curves.GetValue(0)(440.0), curves.GetValue(3)(440.0) + 20);
+}
+
+// Publications with nothing new in between leave the combination as it was; the next new one renews the
+// combined values and points the combined spectra at the channels' new curves.
+TEST(StereoVarnoluxProTest, EveryNewPublicationRenewsTheCombination)
+{
+    System::CWorkerThreadsPool pool(0, 0.5f);
+    CStereoVarnoluxPro analyser;
+    CStereoDriver driver(pool, analyser, analyser);
+    driver.Apply();
+    const auto& values = analyser.GetOutputParamsValues();
+    const auto& curves = analyser.GetOutputCurvesValues();
+    auto expectCombined = [&](const char* when) {
+        const auto& left = analyser.GetLeftFilter();
+        const auto& right = analyser.GetRightFilter();
+        for (int k = 0; k < 3; ++k) {
+            const double l = left.GetOutputParamsValues().GetValue(k), r = right.GetOutputParamsValues().GetValue(k);
+            const double combined[] = {(l + r) * 0.5, std::min(l, r), std::max(l, r)};
+            EXPECT_EQ(values.GetValue(18 + k), combined[k]) << when << " " << k;
+        }
+        const double l = left.GetOutputCurvesValues().GetValue(0)(440.0);
+        const double r = right.GetOutputCurvesValues().GetValue(0)(440.0);
+        EXPECT_EQ(curves.GetValue(0)(440.0), l) << when;
+        EXPECT_DOUBLE_EQ(curves.GetValue(6)(440.0), (l + r) * 0.5) << when;
+        EXPECT_EQ(curves.GetValue(9)(440.0), std::max(l, r)) << when;
+    };
+
+    driver.Feed(20, 60, 1.0, 0.1);
+    const double centre = values.GetValue(18);
+    const double instant = curves.GetValue(6)(440.0);
+    for (int i = 0; i < 2; ++i) {
+        analyser.UpdateOutputValues();
+        analyser.UpdateOutputCurves();
+    }
+    EXPECT_EQ(values.GetValue(18), centre);
+    EXPECT_EQ(curves.GetValue(6)(440.0), instant);
+    expectCombined("unchanged");
+
+    // Other tones, louder on the right: new centres and a new spectrum at 440 Hz.
+    driver.Feed(40, 90, 0.01, 1.0);
+    EXPECT_NE(values.GetValue(18), centre);
+    EXPECT_NE(curves.GetValue(6)(440.0), instant);
+    expectCombined("renewed");
 }
 
 TEST(StereoVarnoluxProTest, ChannelDirtyFlagsMarkTheCombinedSpectra)
