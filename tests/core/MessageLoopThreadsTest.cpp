@@ -40,6 +40,13 @@ private:
     std::vector<std::string> m_entries;
 };
 
+// Moves the manual clock on and waits until the loop sleeps again.
+void AdvanceAndSettle(CManualTime& time, std::int64_t ticks)
+{
+    time.Advance(ticks);
+    ASSERT_TRUE(time.WaitUntilIdle());
+}
+
 class CTimedLoop : public ::testing::Test
 {
 protected:
@@ -59,11 +66,7 @@ protected:
             m_time.Advance(busyMs);
         });
     }
-    void AdvanceAndSettle(std::int64_t ms)
-    {
-        m_time.Advance(ms);
-        ASSERT_TRUE(m_time.WaitUntilIdle());
-    }
+    void AdvanceAndSettle(std::int64_t ms) { ::AdvanceAndSettle(m_time, ms); }
 
     CManualTime m_time;
     CMessageLoop m_loop{&m_time, &m_time};
@@ -244,15 +247,12 @@ TEST(MessageLoopThreads, AWaitNeverEndsBeforeTheNextTimerIsDue)
     ASSERT_TRUE(loop.Start(-1.0f));
     loop.StartTimer(50, &timer);
     ASSERT_TRUE(time.WaitUntilIdle());
-    time.Advance(500);
-    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 500);
     EXPECT_EQ(time.LastTimeout(), 50);
     // 0.4 ms before the next run the loop still sleeps instead of polling.
-    time.Advance(490);
-    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 490);
     EXPECT_EQ(runs, 1);
-    time.Advance(10);
-    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 10);
     EXPECT_EQ(runs, 2);
     loop.StopTimer(&timer, false);
     loop.Stop();
@@ -279,16 +279,13 @@ TEST(MessageLoopThreads, TimersDueWithinAMillisecondOfOneAnotherRunInOneWake)
     time.Advance(15);
     loop.StartTimer(50, third.get());
     ASSERT_TRUE(time.WaitUntilIdle());
-    time.Advance(480);
-    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 480);
     // The second ran early with the first; the third, 2 ms away, has a wake of its own.
     EXPECT_EQ(time.LastTimeout(), 2);
-    time.Advance(20);
-    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 20);
     EXPECT_EQ(time.LastTimeout(), 48);
     // The pair stays together: the next wake runs both, and the loop then waits for the third.
-    time.Advance(480);
-    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 480);
     EXPECT_EQ(time.LastTimeout(), 2);
     {
         // Timers due in one pass run in the order the scan finds them.
@@ -315,13 +312,11 @@ TEST(MessageLoopThreads, ATimerOfAShortPeriodIsNotRunEarlyByMoreThanATenthOfIt)
     time.Advance(490);
     loop.StartTimer(2, &shortTimer);
     ASSERT_TRUE(time.WaitUntilIdle());
-    time.Advance(10);
-    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 10);
     EXPECT_EQ(longRuns, 1);
     EXPECT_EQ(shortRuns, 0);
     EXPECT_EQ(time.LastTimeout(), 1);
-    time.Advance(10);
-    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 10);
     EXPECT_EQ(shortRuns, 1);
     loop.StopTimer(&longTimer, false);
     loop.StopTimer(&shortTimer, false);
