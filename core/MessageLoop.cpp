@@ -1,8 +1,10 @@
 #include "core/MessageLoop.h"
 
+#include "core/FutexWord.h"
 #include "core/Lock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -38,14 +40,38 @@ struct CMessageLoop::CTimerEntry
     bool destroyAfterRun = false; // loop thread only
 };
 
+// A flag word the loop sleeps on. A poll is one atomic exchange and never enters the kernel, and a wake
+// while the loop runs is a store: only a loop asleep on the word costs a system call to wake.
 class CMessageLoop::CWakeEvent : public IWakeSource
 {
 public:
-    void Wake() override { m_event.Set(); }
-    bool WaitForWake(int timeoutMs) override { return m_event.Wait(timeoutMs); }
+    void Wake() override
+    {
+        if (m_word.Value().exchange(1) == 0)
+            m_word.WakeOne();
+    }
+    bool WaitForWake(int timeoutMs) override
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        for (;;) {
+            if (m_word.Value().exchange(0) != 0)
+                return true;
+            if (timeoutMs == 0)
+                return false;
+            int wait = -1;
+            if (timeoutMs > 0) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                if (left <= 0)
+                    return false;
+                wait = int(std::min<std::int64_t>(left, INT_MAX));
+            }
+            m_word.WaitWhile(0, wait);
+        }
+    }
 
 private:
-    CWaitableEvent m_event{false};
+    CFutexWord m_word{0};
 };
 
 CMessageLoop::CMessageLoop() : CMessageLoop(nullptr, nullptr)
@@ -298,10 +324,22 @@ int CMessageLoop::ScanTimers()
     Core::CLockGuard guard(m_timerLock);
     if (m_timers.empty())
         return -1;
+    // A timer due within the coalescing span of one that is due now runs in the same pass, early by at
+    // most a tenth of its period: a wake of the loop costs far more than running a housekeeping timer a
+    // little early, and timers that once ran together stay together.
+    bool anyDue = false;
+    for (auto& [command, entry] : m_timers) {
+        if (entry->period - entry->watch.GetElapsedTicks() <= 0) {
+            anyDue = true;
+            break;
+        }
+    }
+    const std::int64_t span = m_frequency * kTimerCoalescingMs / 1000;
     std::int64_t earliest = INT64_MAX;
     for (auto& [command, entry] : m_timers) {
         std::int64_t remaining = entry->period - entry->watch.GetElapsedTicks();
-        if (remaining <= 0) {
+        const std::int64_t early = anyDue && entry->watch.IsRunning() ? std::min(span, entry->period / 10) : 0;
+        if (remaining <= early) {
             // A waiting entry reads 0 elapsed, so later scans do not append it again.
             entry->watch.Reset();
             m_due.push_back(entry);

@@ -1,5 +1,6 @@
 // A thread of its own that runs commands handed to it from other threads and periodic timers, one at
-// a time. It sleeps on its wake source until the earliest timer is due or new work arrives.
+// a time. It sleeps on its wake source until the earliest timer is due or new work arrives; timers due
+// within a millisecond of each other run in one wake.
 #pragma once
 
 #include "core/CriticalSection.h"
@@ -34,6 +35,8 @@ public:
 
     // Shorter periods would keep the loop from ever sleeping.
     static constexpr int kMinimumTimerPeriodMs = 1;
+    // Timers due this close after one that is due run with it, in one wake.
+    static constexpr int kTimerCoalescingMs = 1;
 
     CMessageLoop();
     // Neither is owned; null takes the platform's counter or the loop's own wake event.

@@ -43,6 +43,9 @@ void CAsyncFilterQueue::SetValueDescriptions(const IFilter& filter)
     m_pendingValues.ResizeToFilter(filter);
     m_workerValues.ResizeToFilter(filter);
     m_kept.values.ResizeToFilter(filter);
+    // Resizing may drop flagged values.
+    m_pendingValuesChanged = IsAnyDirty(m_pendingValues);
+    m_workerValuesChanged = IsAnyDirty(m_workerValues);
 }
 
 void CAsyncFilterQueue::ReserveReleases(int count)
@@ -82,6 +85,7 @@ void CAsyncFilterQueue::FlagAllPendingParams()
     IDirtyFlags& flags = m_pendingValues.GetDirty(kParamsKind);
     for (int i = 0; i < flags.GetCount(); ++i)
         flags.Get(i).SetDirty();
+    m_pendingValuesChanged = m_pendingValuesChanged || flags.GetCount() > 0;
 }
 
 bool CAsyncFilterQueue::QueueBlock(const CFilterProcessData& block)
@@ -143,8 +147,10 @@ bool CAsyncFilterQueue::MergeValues(const IConstFilterProperties& values)
     }
     HandOverKept();
     const bool changed = m_pendingValues.AssignChanged(values);
-    if (changed)
+    if (changed) {
         m_valuesReceived = true;
+        m_pendingValuesChanged = true;
+    }
     return changed;
 }
 
@@ -152,8 +158,10 @@ void CAsyncFilterQueue::HandOverKept()
 {
     CKept& kept = m_kept;
     if (kept.valuesChanged) {
-        if (m_pendingValues.AssignChanged(kept.values))
+        if (m_pendingValues.AssignChanged(kept.values)) {
             m_valuesReceived = true;
+            m_pendingValuesChanged = true;
+        }
         kept.values.ClearDirty();
         kept.valuesChanged = false;
     }
@@ -258,12 +266,15 @@ void CAsyncFilterQueue::TakePending()
 {
     Core::CLockGuard guard(m_coreLock);
     // Kept short, the audio thread keeps its calls aside meanwhile: without changes the copy would give
-    // the same values.
-    if (IsAnyDirty(m_pendingValues)) {
+    // the same values. The flags are only walked when values changed: a run for samples alone touches none.
+    if (m_pendingValuesChanged) {
         m_workerValues = m_pendingValues;
         m_pendingValues.ClearDirty();
-    } else {
+        m_pendingValuesChanged = false;
+        m_workerValuesChanged = true;
+    } else if (m_workerValuesChanged) {
         m_workerValues.ClearDirty();
+        m_workerValuesChanged = false;
     }
     m_workerReset = m_resetRequested;
     m_resetRequested = false;

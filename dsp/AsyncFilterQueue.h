@@ -91,6 +91,8 @@ public:
     void TakePending();
     const CBlock& GetWorkerBlock() const { return m_workerBlock; }
     const CFilterProperties& GetWorkerValues() const { return m_workerValues; }
+    // Whether the last take brought changed values: the worker values then carry their dirty flags.
+    bool HasWorkerValuesChanged() const { return m_workerValuesChanged; }
     bool IsWorkerReset() const { return m_workerReset; }
 
     // Guards everything pending; the worker's TakePending holds it.
@@ -138,6 +140,7 @@ private:
 
     CBlock m_workerBlock;
     CFilterProperties m_workerValues;
+    bool m_workerValuesChanged = false;
     bool m_workerReset = false;
     System::CCriticalSection m_coreLock;
     System::CCriticalSection m_outputLock;
@@ -146,6 +149,8 @@ private:
     // Guarded by the core lock.
     CBlock m_pendingBlock;
     CFilterProperties m_pendingValues;
+    // Whether any of the pending values is flagged dirty.
+    bool m_pendingValuesChanged = false;
     bool m_valuesReceived = false;
     bool m_resetRequested = false;
     // Guarded by the output lock; the second list is only touched by the thread running the releases.

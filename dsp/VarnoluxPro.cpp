@@ -414,7 +414,7 @@ void CVarnoluxPro::RunAnalysis()
         analyzer.Reset();
         worked = true;
     }
-    if (Audio::DSP::IsAnyDirty(m_queue.GetWorkerValues()) && m_workerSampleRate > 0) {
+    if (m_queue.HasWorkerValuesChanged() && m_workerSampleRate > 0) {
         ApplySettings(m_queue.GetWorkerValues().GetParamsValues());
         worked = true;
     }

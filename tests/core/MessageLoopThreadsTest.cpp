@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,6 +40,13 @@ private:
     std::vector<std::string> m_entries;
 };
 
+// Moves the manual clock on and waits until the loop sleeps again.
+void AdvanceAndSettle(CManualTime& time, std::int64_t ticks)
+{
+    time.Advance(ticks);
+    ASSERT_TRUE(time.WaitUntilIdle());
+}
+
 class CTimedLoop : public ::testing::Test
 {
 protected:
@@ -55,11 +66,7 @@ protected:
             m_time.Advance(busyMs);
         });
     }
-    void AdvanceAndSettle(std::int64_t ms)
-    {
-        m_time.Advance(ms);
-        ASSERT_TRUE(m_time.WaitUntilIdle());
-    }
+    void AdvanceAndSettle(std::int64_t ms) { ::AdvanceAndSettle(m_time, ms); }
 
     CManualTime m_time;
     CMessageLoop m_loop{&m_time, &m_time};
@@ -240,18 +247,106 @@ TEST(MessageLoopThreads, AWaitNeverEndsBeforeTheNextTimerIsDue)
     ASSERT_TRUE(loop.Start(-1.0f));
     loop.StartTimer(50, &timer);
     ASSERT_TRUE(time.WaitUntilIdle());
-    time.Advance(500);
-    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 500);
     EXPECT_EQ(time.LastTimeout(), 50);
     // 0.4 ms before the next run the loop still sleeps instead of polling.
-    time.Advance(490);
-    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 490);
     EXPECT_EQ(runs, 1);
-    time.Advance(10);
-    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 10);
     EXPECT_EQ(runs, 2);
     loop.StopTimer(&timer, false);
     loop.Stop();
+}
+
+TEST(MessageLoopThreads, TimersDueWithinAMillisecondOfOneAnotherRunInOneWake)
+{
+    // Tenths of a millisecond. The second timer is 0.5 ms behind the first, the third 2 ms.
+    CManualTime time(10000);
+    CMessageLoop loop(&time, &time);
+    std::mutex mutex;
+    std::vector<std::string> runs;
+    auto recorder = [&](const char* name) {
+        return std::make_unique<CFunctionCommand>([&, name] {
+            std::lock_guard<std::mutex> lock(mutex);
+            runs.push_back(name + std::string("@") + std::to_string(time.GetCount()));
+        });
+    };
+    auto first = recorder("a"), second = recorder("b"), third = recorder("c");
+    ASSERT_TRUE(loop.Start(-1.0f));
+    loop.StartTimer(50, first.get());
+    time.Advance(5);
+    loop.StartTimer(50, second.get());
+    time.Advance(15);
+    loop.StartTimer(50, third.get());
+    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 480);
+    // The second ran early with the first; the third, 2 ms away, has a wake of its own.
+    EXPECT_EQ(time.LastTimeout(), 2);
+    AdvanceAndSettle(time, 20);
+    EXPECT_EQ(time.LastTimeout(), 48);
+    // The pair stays together: the next wake runs both, and the loop then waits for the third.
+    AdvanceAndSettle(time, 480);
+    EXPECT_EQ(time.LastTimeout(), 2);
+    {
+        // Timers due in one pass run in the order the scan finds them.
+        std::lock_guard<std::mutex> lock(mutex);
+        std::sort(runs.begin(), runs.begin() + 2);
+        std::sort(runs.end() - 2, runs.end());
+        EXPECT_EQ(runs, (std::vector<std::string>{"a@500", "b@500", "c@520", "a@1000", "b@1000"}));
+    }
+    for (auto* timer : {first.get(), second.get(), third.get()})
+        loop.StopTimer(timer, false);
+    loop.Stop();
+}
+
+TEST(MessageLoopThreads, ATimerOfAShortPeriodIsNotRunEarlyByMoreThanATenthOfIt)
+{
+    // Tenths of a millisecond: a 2 ms timer 1 ms behind a 50 ms timer keeps its own wake.
+    CManualTime time(10000);
+    CMessageLoop loop(&time, &time);
+    std::atomic<int> longRuns{0}, shortRuns{0};
+    CFunctionCommand longTimer([&] { ++longRuns; });
+    CFunctionCommand shortTimer([&] { ++shortRuns; });
+    ASSERT_TRUE(loop.Start(-1.0f));
+    loop.StartTimer(50, &longTimer);
+    time.Advance(490);
+    loop.StartTimer(2, &shortTimer);
+    ASSERT_TRUE(time.WaitUntilIdle());
+    AdvanceAndSettle(time, 10);
+    EXPECT_EQ(longRuns, 1);
+    EXPECT_EQ(shortRuns, 0);
+    EXPECT_EQ(time.LastTimeout(), 1);
+    AdvanceAndSettle(time, 10);
+    EXPECT_EQ(shortRuns, 1);
+    loop.StopTimer(&longTimer, false);
+    loop.StopTimer(&shortTimer, false);
+    loop.Stop();
+}
+
+TEST(MessageLoopThreads, BetweenTwoRunsOfATimerTheLoopThreadSleepsOnce)
+{
+    // Voluntary context switches of the loop thread, read by the timer's own command: the loop's own wake
+    // source sleeps once until the timer is due, and its look for new work after that wait is no sleep.
+    CMessageLoop loop;
+    constexpr int kRuns = 12;
+    std::vector<long> switches;
+    CSignal done;
+    CFunctionCommand timer([&] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        if (int(switches.size()) < kRuns) {
+            switches.push_back(usage.ru_nvcsw);
+            if (int(switches.size()) == kRuns)
+                done.Set();
+        }
+    });
+    ASSERT_TRUE(loop.Start(-1.0f));
+    loop.StartTimer(4, &timer);
+    ASSERT_TRUE(done.WaitFor());
+    loop.StopTimer(&timer, false);
+    loop.Stop();
+    // A stray switch (a page fault, a preemption that blocks) is allowed for; a second sleep per run is not.
+    EXPECT_LE(switches.back() - switches.front(), (kRuns - 1) + 2);
 }
 
 TEST_F(CTimedLoop, RestartingATimerChangesItsPeriodFromNow)

@@ -213,6 +213,7 @@ TEST(AsyncFilterQueueThreads, ValueChangesKeptWhileTheWorkerIsBusyArriveWithTheB
     CSignal holding, release, ran;
     std::vector<CTaken> taken;
     std::vector<double> speeds;
+    int mismatches = 0;
     CFunctionCommand run([&] {
         {
             Core::CLockGuard guard(queue.GetCoreLock());
@@ -225,6 +226,9 @@ TEST(AsyncFilterQueueThreads, ValueChangesKeptWhileTheWorkerIsBusyArriveWithTheB
         const CFilterProperties& values = queue.GetWorkerValues();
         if (Audio::DSP::IsAnyDirty(values))
             speeds.push_back(values.GetParamsValues().GetValue(PluginsFilters::kSpeed));
+        // The worker learns of changed values without walking their flags.
+        if (queue.HasWorkerValuesChanged() != Audio::DSP::IsAnyDirty(values))
+            ++mismatches;
         ran.Set();
     });
     queue.CreateWorkerTask(&run, &pool);
@@ -252,9 +256,14 @@ TEST(AsyncFilterQueueThreads, ValueChangesKeptWhileTheWorkerIsBusyArriveWithTheB
     source.Block(queue, 8);
     queue.SignalWorker();
     ASSERT_TRUE(ran.WaitFor(2));
+    // A run for samples alone brings no values.
+    source.Block(queue, 8);
+    queue.SignalWorker();
+    ASSERT_TRUE(ran.WaitFor(3));
     queue.DeleteWorkerTask();
 
-    ASSERT_EQ(taken.size(), 2u);
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(mismatches, 0);
     std::vector<float> samples = taken[0].first;
     samples.insert(samples.end(), taken[1].first.begin(), taken[1].first.end());
     std::vector<float> expected(32);
