@@ -1,7 +1,9 @@
 // The analyser's editor's main road: three 2048-bin spectra (spline lookup tables over a linear frequency
 // range, shown on a log-frequency, dB scale) painted by the curve graph into an 800 x 400 graph over its
 // grid, against plain cairo polylines of the same points stroked into the same image: what the sampling,
-// the scale mappings and the grid cost per frame. Items are frames.
+// the scale mappings and the grid cost per frame. Then the default skin's six curves (two channels'
+// average, held peak and instant spectra: lines 2.5, 1 at half opacity and 1.5 wide) on its 560 x 360
+// graph, against cairo stroking the same lines. Items are frames.
 #include "graphics/CairoDrawSurface.h"
 #include "math/LUTFunction.h"
 #include "widgets/viewers/CurveGraph.h"
@@ -25,6 +27,14 @@ constexpr int kHeight = 400;
 constexpr int kBins = 2048;
 constexpr int kCurves = 3;
 
+struct CLine
+{
+    double width;
+    double opacity;
+};
+constexpr CLine kPlainLines[kCurves] = {{1, 1}, {1, 1}, {1, 1}};
+constexpr CLine kSkinLines[] = {{2.5, 1}, {2.5, 1}, {1, 0.5}, {1, 0.5}, {1.5, 1}, {1.5, 1}};
+
 using CSpectrum = Math::TLUTFunction<Math::CDoubleSplineTable>;
 
 // A spectrum-like curve in dB: a falling slope with peaks, each curve a little apart.
@@ -41,18 +51,24 @@ CSpectrum* MakeSpectrum(int index)
 
 struct CSpectrumGraph
 {
-    CSpectrumGraph()
+    template <std::size_t N>
+    explicit CSpectrumGraph(const CLine (&curveLines)[N], int graphWidth = kWidth, int graphHeight = kHeight)
+        : width(graphWidth), height(graphHeight)
     {
-        for (int i = 0; i < kCurves; ++i) {
+        for (std::size_t k = 0; k < N; ++k) {
+            const int i = static_cast<int>(k);
             curves.push_back(std::make_unique<Objects::CCaptureCurve>(MakeSpectrum(i), true));
             curves.back()->GetWritableInfo().SetXInfo(Objects::CParamInfo(2, 20, 22000, 1000));
             curves.back()->GetWritableInfo().SetYInfo(Objects::CParamInfo(2, -120, 0, -120));
             bindings.push_back(std::make_unique<Controls::CCurveViewer>(curves.back().get()));
             bindings.back()->GetXAxisConfig().SetLogScale(true);
             drawers.push_back(std::make_unique<GUIWidgets::CCurveGraphics>(*bindings.back()));
-            drawers.back()->SetSize(Core::C2DSize(kWidth, kHeight));
+            drawers.back()->SetSize(Core::C2DSize(width, height));
             drawers.back()->SetAntiAlias(true);
-            drawers.back()->SetColor(Core::CColor(60 + 70 * i, 200, 120));
+            drawers.back()->SetColor(Core::CColor(60 + 30 * i, 200, 120));
+            drawers.back()->SetLineWidth(curveLines[k].width);
+            drawers.back()->SetOpacity(curveLines[k].opacity);
+            lines.push_back(curveLines[k]);
         }
         // The grid over scales of its own on the same parameters: 11 positions across, 13 (10 dB) up.
         xScale.SetParamInfo(&curves[0]->GetInfo().GetXInfo());
@@ -64,8 +80,12 @@ struct CSpectrumGraph
         grid.SetColor(Core::CColor(70, 70, 80));
         grid.SetSubdivColor(Core::CColor(40, 40, 48));
         grid.SetOriginColor(Core::CColor(120, 120, 130));
-        grid.SetSize(Core::C2DSize(kWidth, kHeight));
+        grid.SetSize(Core::C2DSize(width, height));
     }
+
+    int width;
+    int height;
+    std::vector<CLine> lines;
 
     std::vector<std::unique_ptr<Objects::CCaptureCurve>> curves;
     std::vector<std::unique_ptr<Controls::CCurveViewer>> bindings;
@@ -75,19 +95,21 @@ struct CSpectrumGraph
     GUIWidgets::CGridGraphics grid{xScale, yScale};
 };
 
-void BM_SpectrumGraph(benchmark::State& state)
+// The curves over the grid, or alone.
+void DrawGraph(benchmark::State& state, CSpectrumGraph& graph, bool withGrid)
 {
-    CSpectrumGraph graph;
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, graph.width, graph.height);
     cairo_t* context = cairo_create(image);
     Graphics::CairoDrawSurface surface(context);
     cairo_destroy(context);
     for (auto _ : state) {
         surface.GetSource().SetRGB(0, 0, 0);
         surface.Paint();
-        surface.SaveState();
-        graph.grid.Draw(surface);
-        surface.RestoreState();
+        if (withGrid) {
+            surface.SaveState();
+            graph.grid.Draw(surface);
+            surface.RestoreState();
+        }
         for (const auto& drawer : graph.drawers) {
             surface.SaveState();
             drawer->Draw(surface);
@@ -98,28 +120,27 @@ void BM_SpectrumGraph(benchmark::State& state)
     cairo_surface_destroy(image);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SpectrumGraph)->Unit(benchmark::kMillisecond);
 
-// The same points, sampled once before the loop, as three plain polylines without a grid.
-void BM_SpectrumGraph_Reference(benchmark::State& state)
+// The same points, sampled once before the loop, as plain polylines stroked by cairo.
+void StrokeWithCairo(benchmark::State& state, CSpectrumGraph& graph)
 {
-    CSpectrumGraph graph;
-    std::vector<std::vector<double>> heights(kCurves, std::vector<double>(kWidth));
-    for (int i = 0; i < kCurves; ++i)
-        for (int x = 0; x < kWidth; ++x)
-            heights[i][x] = graph.bindings[i]->GetYPositionAt(x / (kWidth - 1.0), false) * (kHeight - 1);
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    const int width = graph.width, height = graph.height;
+    std::vector<std::vector<double>> heights(graph.lines.size(), std::vector<double>(width));
+    for (std::size_t i = 0; i < graph.lines.size(); ++i)
+        for (int x = 0; x < width; ++x)
+            heights[i][x] = graph.bindings[i]->GetYPositionAt(x / (width - 1.0), false) * (height - 1);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* context = cairo_create(image);
     for (auto _ : state) {
         cairo_set_source_rgb(context, 0, 0, 0);
         cairo_paint(context);
-        cairo_set_line_width(context, 1);
         cairo_set_antialias(context, CAIRO_ANTIALIAS_BEST);
-        for (int i = 0; i < kCurves; ++i) {
-            cairo_set_source_rgb(context, (60 + 70 * i) / 255.0, 200 / 255.0, 120 / 255.0);
+        for (std::size_t i = 0; i < graph.lines.size(); ++i) {
+            cairo_set_line_width(context, graph.lines[i].width);
+            cairo_set_source_rgba(context, (60 + 30 * i) / 255.0, 200 / 255.0, 120 / 255.0, graph.lines[i].opacity);
             cairo_new_path(context);
-            for (int x = 0; x < kWidth; ++x)
-                cairo_line_to(context, x + 0.5, kHeight - heights[i][x] - 0.5);
+            for (int x = 0; x < width; ++x)
+                cairo_line_to(context, x + 0.5, height - heights[i][x] - 0.5);
             cairo_stroke(context);
         }
         cairo_surface_flush(image);
@@ -128,6 +149,33 @@ void BM_SpectrumGraph_Reference(benchmark::State& state)
     cairo_surface_destroy(image);
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_SpectrumGraph(benchmark::State& state)
+{
+    CSpectrumGraph graph(kPlainLines);
+    DrawGraph(state, graph, true);
+}
+BENCHMARK(BM_SpectrumGraph)->Unit(benchmark::kMillisecond);
+
+void BM_SpectrumGraph_Reference(benchmark::State& state)
+{
+    CSpectrumGraph graph(kPlainLines);
+    StrokeWithCairo(state, graph);
+}
 BENCHMARK(BM_SpectrumGraph_Reference)->Unit(benchmark::kMillisecond);
+
+void BM_SkinCurves(benchmark::State& state)
+{
+    CSpectrumGraph graph(kSkinLines, 560, 360);
+    DrawGraph(state, graph, false);
+}
+BENCHMARK(BM_SkinCurves)->Unit(benchmark::kMillisecond);
+
+void BM_SkinCurves_Reference(benchmark::State& state)
+{
+    CSpectrumGraph graph(kSkinLines, 560, 360);
+    StrokeWithCairo(state, graph);
+}
+BENCHMARK(BM_SkinCurves_Reference)->Unit(benchmark::kMillisecond);
 
 } // namespace

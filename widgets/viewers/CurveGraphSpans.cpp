@@ -307,28 +307,158 @@ bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
     return true;
 }
 
+namespace {
+
+// Calls visit(column, y at the column's stretch start, y at its end, signed width) for each column in
+// [first, last) that the edge from a to b crosses; the width is negative where the edge runs to the left.
+// An edge along a column bounds no area of it.
+template <class Visit>
+void ForEachColumn(const CPlotPoint& a, const CPlotPoint& b, int first, int last, Visit&& visit)
+{
+    if (a.x == b.x)
+        return;
+    const bool forward = a.x < b.x;
+    const CPlotPoint& p = forward ? a : b;
+    const CPlotPoint& q = forward ? b : a;
+    if (!(q.x > first) || !(p.x < last))
+        return;
+    const double sign = forward ? 1.0 : -1.0;
+    const double slope = (q.y - p.y) / (q.x - p.x);
+    const int from = static_cast<int>(std::max(std::floor(p.x), static_cast<double>(first)));
+    const int to = static_cast<int>(std::min(std::ceil(q.x), static_cast<double>(last)));
+    for (int k = from; k < to; ++k) {
+        const double xa = std::max(p.x, static_cast<double>(k));
+        const double xb = std::min(q.x, k + 1.0);
+        if (xb > xa)
+            visit(k, p.y + slope * (xa - p.x), p.y + slope * (xb - p.x), sign * (xb - xa));
+    }
+}
+
+// The rows of [rowMin, rowMax) whose cells a stretch of an edge from y0 to y1 changes: the area above the
+// clip folds into its first row, the area below it is dropped. A stretch below the clip changes no cell,
+// but the column's sum runs on to the clip's last row.
+void RowsOf(double y0, double y1, int rowMin, int rowMax, int& top, int& bottom)
+{
+    const double lo = std::min(y0, y1), hi = std::max(y0, y1);
+    if (!(lo < rowMax)) {
+        top = bottom = rowMax - 1;
+        return;
+    }
+    const auto row = [rowMin, rowMax](double v) {
+        return static_cast<int>(std::clamp(v, rowMin - 1.0, rowMax + 1.0));
+    };
+    const int r0 = row(std::floor(lo)), r1 = row(std::floor(hi) + 1);
+    top = std::max(r0, rowMin);
+    bottom = r1 < rowMax ? std::max(r1, rowMin) : rowMax - 1;
+}
+
+// The area between the stretch and the bottom of the column, row by row, as changes from each row to the
+// next: summed down the column, the changes of all the outline's edges give each pixel's covered area.
+void AddStretch(double* cells, int top, double y0, double y1, double width, int rowMin, int rowMax)
+{
+    const double lo = std::min(y0, y1), hi = std::max(y0, y1);
+    if (!(lo < rowMax))
+        return;
+    const auto row = [rowMin, rowMax](double v) {
+        return static_cast<int>(std::clamp(v, rowMin - 1.0, rowMax + 1.0));
+    };
+    const int r0 = row(std::floor(lo)), r1 = row(std::floor(hi) + 1);
+    // The mean over the stretch of how much of row r lies below the edge.
+    const double span = hi - lo;
+    const auto below = [&](int r) {
+        if (span < 1e-9)
+            return std::clamp(r + 1 - lo, 0.0, 1.0);
+        const auto area = [](double u) { return HalfSquare(u) - HalfSquare(u - 1); };
+        return (area(r + 1 - lo) - area(r + 1 - hi)) / span;
+    };
+    double before = 0;
+    const int from = std::max(r0, rowMin), end = std::min(r1, rowMax);
+    // Rows that the stretch crosses whole, after the first such row, each add the same area; the first row
+    // drawn takes the area above it too.
+    const int evenFrom = std::clamp(std::max(row(std::ceil(lo)), from) + 1, from, end);
+    const int evenTo = std::clamp(row(std::floor(hi)), evenFrom, end);
+    for (int r = from; r < evenFrom; ++r) {
+        const double area = width * below(r);
+        cells[r - top] += area - before;
+        before = area;
+    }
+    if (evenFrom < evenTo) {
+        const double step = width / span;
+        for (int r = evenFrom; r < evenTo; ++r)
+            cells[r - top] += step;
+        before = width * below(evenTo - 1);
+    }
+    for (int r = evenTo; r < end; ++r) {
+        const double area = width * below(r);
+        cells[r - top] += area - before;
+        before = area;
+    }
+    if (r1 < rowMax)
+        cells[std::max(r1, rowMin) - top] += width - before;
+}
+
+constexpr std::size_t kLookBack = 16;
+
+// Where a segment's side, from start along (ux, uy) for the length, meets the edge from e0 to e1: the
+// distance along the side, or -1.
+double Meet(const CPlotPoint& e0, const CPlotPoint& e1, const CPlotPoint& start, double ux, double uy, double length)
+{
+    const double ex = e1.x - e0.x, ey = e1.y - e0.y;
+    const double denominator = ex * uy - ey * ux;
+    if (std::fabs(denominator) < 1e-12)
+        return -1.0;
+    const double wx = start.x - e0.x, wy = start.y - e0.y;
+    const double s = (wx * uy - wy * ux) / denominator;
+    const double t = (wx * ey - wy * ex) / denominator;
+    constexpr double kSlack = 1e-9;
+    return s >= -kSlack && s <= 1 + kSlack && t >= -kSlack && t <= length + kSlack ? std::max(t, 0.0) : -1.0;
+}
+
+// A segment's side that meets the side laid so far, in one of its edges up to the point at newest and a
+// few before it: the side is cut where they first meet, newest first, and goes on from there.
+bool CutBack(std::vector<CPlotPoint>& side, std::size_t newest, const CPlotPoint& start, double ux, double uy,
+             double length)
+{
+    for (std::size_t j = std::min(newest, side.size() - 1); j >= 1 && j + kLookBack >= side.size(); --j) {
+        const double t = Meet(side[j - 1], side[j], start, ux, uy, length);
+        if (t >= 0) {
+            side.resize(j);
+            side.push_back({start.x + t * ux, start.y + t * uy});
+            return true;
+        }
+    }
+    return false;
+}
+
+// On the inner side of a bend the next segment's side meets the last one's (from the side's last point
+// to end) or a side before it; false when they do not meet within a few points back.
+bool TrimInnerSide(std::vector<CPlotPoint>& side, const CPlotPoint& end, const CPlotPoint& start, double ux,
+                   double uy, double length)
+{
+    const double t = Meet(side.back(), end, start, ux, uy, length);
+    if (t >= 0) {
+        side.push_back({start.x + t * ux, start.y + t * uy});
+        return true;
+    }
+    return CutBack(side, side.size() - 1, start, ux, uy, length);
+}
+
+} // namespace
+
 bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, const std::vector<CPlotPoint>& points,
                                        bool miter, double miterLimit)
 {
-    // The outline as cairo's stroker lays it with butt caps: a band for each segment, and on the outer side
-    // of each bend the join's wedge (the miter's point while it stays within the limit, else the bevel).
+    // The outline as cairo's stroker lays it with butt caps: each side of the line offset by half the width,
+    // on the outer side of each bend the join (the miter's point while it stays within the limit, else the
+    // bevel), on the inner side the point where the next side meets the side so far, cut there, so that
+    // no area is enclosed twice (else a turn through the bend's own point).
     const double half = width / 2;
-    m_pieces.clear();
-    const auto add = [this](std::initializer_list<CPlotPoint> corners) {
-        CPiece piece{};
-        piece.left = std::numeric_limits<double>::infinity();
-        piece.right = -piece.left;
-        for (const CPlotPoint& p : corners) {
-            piece.x[piece.corners] = p.x;
-            piece.y[piece.corners] = p.y;
-            piece.left = std::min(piece.left, p.x);
-            piece.right = std::max(piece.right, p.x);
-            ++piece.corners;
-        }
-        m_pieces.push_back(piece);
-    };
+    m_left.clear();
+    m_right.clear();
     bool haveLast = false;
     double lastUx = 0, lastUy = 0;
+    // Where a side's last turn through a bend's point starts (0: none).
+    std::size_t leftLoop = 0, rightLoop = 0;
     CPlotPoint p0{target.a * points.front().x + target.b, target.c * points.front().y + target.d};
     for (std::size_t i = 1; i < points.size(); ++i) {
         const CPlotPoint p1{target.a * points[i].x + target.b, target.c * points[i].y + target.d};
@@ -339,127 +469,138 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             continue;
         const double ux = (p1.x - p0.x) / length, uy = (p1.y - p0.y) / length;
         const double nx = -uy * half, ny = ux * half;
-        if (haveLast) {
+        if (!haveLast) {
+            m_left.push_back({p0.x + nx, p0.y + ny});
+            m_right.push_back({p0.x - nx, p0.y - ny});
+        } else {
             const double cross = lastUx * uy - lastUy * ux;
-            if (cross != 0) {
+            const double dot = lastUx * ux + lastUy * uy;
+            // Nearly straight on, the sides run on.
+            if (std::fabs(cross) > 1e-9 || dot < 0) {
                 // The outer side is away from the turn.
                 const double side = cross > 0 ? -1.0 : 1.0;
-                const CPlotPoint before{p0.x - lastUy * half * side, p0.y + lastUx * half * side};
-                const CPlotPoint after{p0.x + nx * side, p0.y + ny * side};
-                const double inDotOut = -(lastUx * ux + lastUy * uy);
-                if (miter && 2 <= miterLimit * miterLimit * (1 - inDotOut)) {
-                    // Where the two outer edges meet.
-                    const double bx = before.x - p0.x + after.x - p0.x, by = before.y - p0.y + after.y - p0.y;
-                    const double k = 1 / (1 + (lastUx * ux + lastUy * uy));
-                    add({p0, before, {p0.x + bx * k, p0.y + by * k}, after});
+                std::vector<CPlotPoint>& outer = side > 0 ? m_left : m_right;
+                std::vector<CPlotPoint>& inner = side > 0 ? m_right : m_left;
+                const double lastNx = -lastUy * half * side, lastNy = lastUx * half * side;
+                const double sideNx = nx * side, sideNy = ny * side;
+                std::size_t& outerLoop = side > 0 ? leftLoop : rightLoop;
+                std::size_t& innerLoop = side > 0 ? rightLoop : leftLoop;
+                CPlotPoint outerStart{p0.x + sideNx, p0.y + sideNy};
+                if (miter && 2 <= miterLimit * miterLimit * (1 + dot)) {
+                    const double k = 1 / (1 + dot);
+                    outerStart = {p0.x + (lastNx + sideNx) * k, p0.y + (lastNy + sideNy) * k};
                 } else {
-                    add({p0, before, after});
+                    outer.push_back({p0.x + lastNx, p0.y + lastNy});
+                }
+                outer.push_back(outerStart);
+                // A turn through a bend's point left a loop on that side: cut it where this side meets
+                // the side before the loop.
+                if (outerLoop != 0 && CutBack(outer, outerLoop, outerStart, ux, uy, length))
+                    outerLoop = 0;
+                const CPlotPoint end{p0.x - lastNx, p0.y - lastNy};
+                const CPlotPoint start{p0.x - sideNx, p0.y - sideNy};
+                if (innerLoop != 0 && CutBack(inner, innerLoop, start, ux, uy, length)) {
+                    innerLoop = 0;
+                } else if (!TrimInnerSide(inner, end, start, ux, uy, length)) {
+                    // The sides pass each other. Where both segments reach half a width past the bend,
+                    // all between the sides there is inside both, and the side crosses over that far
+                    // back, so that their overlap stays clear of the outline's edge pixels; else it
+                    // turns through the bend's own point.
+                    const CPlotPoint& from = inner.back();
+                    const bool room = std::hypot(end.x - from.x, end.y - from.y) > half && length > half;
+                    const CPlotPoint before = room ? CPlotPoint{end.x - half * lastUx, end.y - half * lastUy} : end;
+                    const CPlotPoint after = room ? CPlotPoint{start.x + half * ux, start.y + half * uy} : start;
+                    inner.push_back(before);
+                    innerLoop = inner.size() - 1;
+                    if (!room)
+                        inner.push_back(p0);
+                    inner.push_back(after);
                 }
             }
         }
-        add({{p0.x + nx, p0.y + ny}, {p1.x + nx, p1.y + ny}, {p1.x - nx, p1.y - ny}, {p0.x - nx, p0.y - ny}});
         haveLast = true;
         lastUx = ux;
         lastUy = uy;
         p0 = p1;
     }
-    if (m_pieces.empty())
+    if (!haveLast)
         return true;
+    m_left.push_back({p0.x - lastUy * half, p0.y + lastUx * half});
+    m_right.push_back({p0.x + lastUy * half, p0.y - lastUx * half});
 
-    // The columns that the outline and the clip share, swept left to right with the pieces over each.
+    // The closed outline: one side forward, the end's butt, the other side back, the start's butt.
+    const auto forEachEdge = [this](auto&& visit) {
+        for (std::size_t i = 1; i < m_left.size(); ++i)
+            visit(m_left[i - 1], m_left[i]);
+        visit(m_left.back(), m_right.back());
+        for (std::size_t i = m_right.size() - 1; i > 0; --i)
+            visit(m_right[i], m_right[i - 1]);
+        visit(m_right.front(), m_left.front());
+    };
+
+    // The columns that the outline and the clip share, and the clip's rows.
     double left = std::numeric_limits<double>::infinity(), right = -left;
-    for (const CPiece& piece : m_pieces) {
-        left = std::min(left, piece.left);
-        right = std::max(right, piece.right);
-    }
+    for (const std::vector<CPlotPoint>* outline : {&m_left, &m_right})
+        for (const CPlotPoint& p : *outline) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+        }
     const int first = std::max(target.clipLeft, static_cast<int>(std::clamp(std::floor(left), -1.0, 1e9)));
     const int last = std::min(target.clipRight, static_cast<int>(std::clamp(std::ceil(right), -1.0, 1e9)));
     if (first >= last)
         return true;
-    // The outline's lowest and highest edge on lines kSteps to a pixel apart: between two lines each edge
-    // runs straight, and a pixel's share is the area between them that falls in it.
-    constexpr int kSteps = 4;
-    const int firstLine = first * kSteps;
-    const std::size_t lines = static_cast<std::size_t>(last - first) * kSteps + 1;
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    m_low.assign(lines, kInf);
-    m_high.assign(lines, -kInf);
-    const int lastLine = firstLine + static_cast<int>(lines) - 1;
-    for (const CPiece& piece : m_pieces)
-        for (int e = 0; e < piece.corners; ++e) {
-            // Each edge marks the lines it crosses; a convex piece's lowest and highest mark bound it there.
-            const int f = (e + 1) % piece.corners;
-            const bool forward = piece.x[e] < piece.x[f];
-            const double xa = forward ? piece.x[e] : piece.x[f], xb = forward ? piece.x[f] : piece.x[e];
-            const double ya = forward ? piece.y[e] : piece.y[f], yb = forward ? piece.y[f] : piece.y[e];
-            if (!(xb > xa))
-                continue;
-            const int from = static_cast<int>(std::clamp(std::ceil(xa * kSteps), firstLine - 1.0, lastLine + 1.0));
-            const int to = static_cast<int>(std::clamp(std::floor(xb * kSteps), firstLine - 1.0, lastLine + 1.0));
-            const double slope = (yb - ya) / (xb - xa);
-            for (int j = std::max(from, firstLine); j <= std::min(to, lastLine); ++j) {
-                const double y = ya + (static_cast<double>(j) / kSteps - xa) * slope;
-                const std::size_t line = static_cast<std::size_t>(j - firstLine);
-                m_low[line] = std::min(m_low[line], y);
-                m_high[line] = std::max(m_high[line], y);
-            }
-        }
-    // An edge over one step, running from h0 to h1: the mean over the step of how far it is past y, within
-    // one pixel. Its bounds are worked out once for the rows it crosses.
-    struct CEdge {
-        double h0, h1, lowest, highest;
-        CEdge(double a, double b) : h0(a), h1(b), lowest(std::min(a, b)), highest(std::max(a, b)) {}
-        double Past(double y) const
-        {
-            if (highest <= y)
-                return 0.0;
-            if (lowest >= y + 1)
-                return 1.0;
-            // Within the pixel all along: the mean of its ends.
-            if ((lowest >= y && highest <= y + 1) || highest - lowest < 1e-9)
-                return std::clamp(0.5 * (h0 + h1) - y, 0.0, 1.0);
-            const auto area = [](double t) { return HalfSquare(t) - HalfSquare(t - 1); };
-            return (area(h1 - y) - area(h0 - y)) / (h1 - h0);
-        }
-    };
-    m_cover.assign(static_cast<std::size_t>(target.height), 0.0);
+    int rowMin = target.height, rowMax = 0;
+    for (const CPixelRect& r : target.rects) {
+        rowMin = std::min(rowMin, r.y0);
+        rowMax = std::max(rowMax, r.y1);
+    }
+    const std::size_t columns = static_cast<std::size_t>(last - first);
+
+    // First the rows each column's cells reach, then the cells themselves, a column's rows in one run.
+    m_top.assign(columns, std::numeric_limits<int>::max());
+    m_bottom.assign(columns, std::numeric_limits<int>::min());
+    forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
+        ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double) {
+            int top = 0, bottom = 0;
+            RowsOf(y0, y1, rowMin, rowMax, top, bottom);
+            const std::size_t c = static_cast<std::size_t>(k - first);
+            m_top[c] = std::min(m_top[c], top);
+            m_bottom[c] = std::max(m_bottom[c], bottom);
+        });
+    });
+    m_start.resize(columns);
+    std::size_t cells = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+        m_start[c] = cells;
+        if (m_top[c] <= m_bottom[c])
+            cells += static_cast<std::size_t>(m_bottom[c] - m_top[c] + 1);
+    }
+    m_cells.assign(cells, 0.0);
+    forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
+        ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
+            const std::size_t c = static_cast<std::size_t>(k - first);
+            AddStretch(m_cells.data() + m_start[c], m_top[c], y0, y1, signedWidth, rowMin, rowMax);
+        });
+    });
+
     for (int k = first; k < last; ++k) {
-        bool inClip = false;
-        for (const CPixelRect& r : target.rects)
-            inClip = inClip || (k >= r.x0 && k < r.x1);
-        if (!inClip)
+        const std::size_t c = static_cast<std::size_t>(k - first);
+        const int top = m_top[c], bottom = m_bottom[c];
+        if (top > bottom)
             continue;
-        int top = target.height, bottom = 0;
-        for (int step = 0; step < kSteps; ++step) {
-            const std::size_t j = static_cast<std::size_t>(k - first) * kSteps + static_cast<std::size_t>(step);
-            const double lo0 = m_low[j], lo1 = m_low[j + 1], hi0 = m_high[j], hi1 = m_high[j + 1];
-            // A step that the outline leaves (a butt end) is left out whole.
-            if (!(hi0 >= lo0) || !(hi1 >= lo1))
-                continue;
-            const CEdge low(lo0, lo1), high(hi0, hi1);
-            const int from = std::max(0, static_cast<int>(std::floor(low.lowest)));
-            const int to = std::min(target.height, static_cast<int>(std::ceil(high.highest)));
-            // The rows wholly between the edges, and on each side those that an edge crosses.
-            const int fullFrom = std::clamp(static_cast<int>(std::ceil(low.highest)), from, to);
-            const int fullTo = std::clamp(static_cast<int>(std::floor(high.lowest)), fullFrom, to);
-            double* cover = m_cover.data();
-            for (int y = from; y < fullFrom; ++y)
-                cover[y] += (high.Past(y) - low.Past(y)) / kSteps;
-            for (int y = fullFrom; y < fullTo; ++y)
-                cover[y] += 1.0 / kSteps;
-            for (int y = fullTo; y < to; ++y)
-                cover[y] += (high.Past(y) - low.Past(y)) / kSteps;
-            top = std::min(top, from);
-            bottom = std::max(bottom, to);
-        }
+        const double* cell = m_cells.data() + m_start[c];
         for (const CPixelRect& r : target.rects) {
             if (k < r.x0 || k >= r.x1)
                 continue;
-            for (int y = std::max(top, r.y0); y < std::min(bottom, r.y1); ++y)
-                target.source.Blend(target.Pixel(k, y), m_cover[static_cast<std::size_t>(y)]);
+            // The sum from the column's first cell: the rows above the rectangle count too.
+            double covered = 0;
+            for (int y = top; y < std::max(top, r.y0); ++y)
+                covered += cell[y - top];
+            for (int y = std::max(top, r.y0); y <= std::min(bottom, r.y1 - 1); ++y) {
+                covered += cell[y - top];
+                target.source.Blend(target.Pixel(k, y), std::fabs(covered));
+            }
         }
-        for (int y = top; y < bottom; ++y)
-            m_cover[static_cast<std::size_t>(y)] = 0;
     }
     return true;
 }

@@ -19,8 +19,8 @@ class CColumnSpanStroker
 {
 public:
     // Thinner than this (in device pixels) the spans hold the look of a stroke; wider lines spread
-    // sideways into the neighbouring columns, so their outline (the segments' bands and the joins between
-    // them) is measured instead, at a few lines across each column.
+    // sideways into the neighbouring columns, so their outline (the two sides of the line with cairo's
+    // joins between the segments) is filled instead, each pixel by the area it covers.
     static constexpr double kMaxLineWidth = 1.25;
     // Wider lines are left to cairo: each piece of their outline would cover many columns.
     static constexpr double kMaxOutlineWidth = 16;
@@ -40,26 +40,20 @@ private:
         double ink;
         double along;
     };
-    // A convex piece of a wide line's outline: a segment's band or the wedge of a join.
-    struct CPiece
-    {
-        double x[4];
-        double y[4];
-        int corners;
-        double left;
-        double right;
-    };
-
     struct CTarget;
     bool StrokeThin(const CTarget& target, double width, const std::vector<CPlotPoint>& points);
     bool StrokeOutline(const CTarget& target, double width, const std::vector<CPlotPoint>& points, bool miter,
                        double miterLimit);
 
     std::vector<CColumn> m_columns;
-    std::vector<CPiece> m_pieces;
-    std::vector<double> m_low;
-    std::vector<double> m_high;
-    std::vector<double> m_cover;
+    // The outline's two sides, and per column the rows it reaches and where they start in m_cells, which
+    // holds the change of covered area from each row to the next.
+    std::vector<CPlotPoint> m_left;
+    std::vector<CPlotPoint> m_right;
+    std::vector<int> m_top;
+    std::vector<int> m_bottom;
+    std::vector<std::size_t> m_start;
+    std::vector<double> m_cells;
 };
 
 } // namespace Tessik::DataModel::GUIWidgets

@@ -158,9 +158,9 @@ TEST(CurveGraphSpansTest, WideLinesMatchCairosStroke)
             graph.Graphics().Draw(*spans.surface);
             graph.DrawThroughCairo(cairo);
             const Difference d = Compare(spans, cairo);
-            // A sharp tip falls between the outline's lines a quarter of a pixel apart: there one pixel
-            // may differ by a quarter of a step.
-            EXPECT_LE(d.largest, 64u) << name;
+            // Where a line much wider than the curve's wiggles folds over itself at an edge of its outline,
+            // one pixel may count the fold twice.
+            EXPECT_LE(d.largest, width > 4 ? 72u : 64u) << name;
             EXPECT_LT(d.mean, 1.5) << name;
             EXPECT_NEAR(d.inkRatio, 1.0, 0.01) << name;
         }
