@@ -189,7 +189,10 @@ ErrorScope::ErrorScope(Connection* connection)
 
 ErrorScope::~ErrorScope()
 {
-    if (m_connection && m_connection->display && !m_connection->dead)
+    // The errors of requests the server has already answered came in with the answers: only requests still
+    // unanswered need the round trip (an idle call that sent nothing makes none).
+    if (m_connection && m_connection->display && !m_connection->dead &&
+        LastKnownRequestProcessed(m_connection->display) < NextRequest(m_connection->display) - 1)
         XSync(m_connection->display, False);
     if (m_previous != OurErrorHandler)
         XSetErrorHandler(m_previous);

@@ -106,6 +106,9 @@ struct Connection {
     std::shared_ptr<DragState> drag;
     // Inside a read or a present: closing waits for its end.
     int busy = 0;
+    // Kept from blit to blit, so that a paint allocates nothing.
+    std::vector<RECT> damage;
+    std::vector<XRectangle> boxes;
 };
 
 // Whether connections opened from now on blit through shared memory when the server offers it (the
@@ -120,7 +123,8 @@ Connection* Current();
 void CloseIfUnused();
 
 // Our X error handler around the calls in scope: logs, never exits; other clients' errors go to the
-// handler that was there before. Syncs at the end so that errors of the scope arrive inside it.
+// handler that was there before. Syncs at the end, when requests are still unanswered, so that errors of the
+// scope arrive inside it.
 class ErrorScope {
 public:
     explicit ErrorScope(Connection* connection);

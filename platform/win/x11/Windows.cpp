@@ -38,9 +38,10 @@ struct LayerTop {
     std::string className;
 };
 
-std::vector<LayerTop> SnapshotTops()
+// Into the caller's list, whose elements (and their strings) are reused from call to call.
+void SnapshotTops(std::vector<LayerTop>& tops)
 {
-    std::vector<LayerTop> tops;
+    std::size_t count = 0;
     auto& state = Tessik::Win::Detail::State();
     std::lock_guard<std::mutex> lock(state.mutex);
     auto self = Tessik::Win::Detail::CurrentQueue();
@@ -48,7 +49,9 @@ std::vector<LayerTop> SnapshotTops()
         auto* window = Tessik::Win::Detail::FindLocked(hwnd);
         if (!window || window->queue != self || window->destroying)
             continue;
-        LayerTop top;
+        if (count == tops.size())
+            tops.emplace_back();
+        LayerTop& top = tops[count++];
         top.hwnd = hwnd;
         top.style = window->style;
         top.exStyle = window->exStyle;
@@ -60,7 +63,13 @@ std::vector<LayerTop> SnapshotTops()
         top.owner = window->owner;
         top.alpha = window->layeredAlpha;
         top.layeredFlags = window->layeredFlags;
-        top.className = window->windowClass ? window->windowClass->name : std::string();
+        if (window->windowClass)
+            top.className = window->windowClass->name;
+        else
+            top.className.clear();
+        top.hasVisibleChild = false;
+        top.extentWidth = 0;
+        top.extentHeight = 0;
         for (HWND child : window->children) {
             auto* c = Tessik::Win::Detail::FindLocked(child);
             if (!c || !(c->style & WS_VISIBLE))
@@ -69,9 +78,8 @@ std::vector<LayerTop> SnapshotTops()
             top.extentWidth = std::max(top.extentWidth, c->x + c->width);
             top.extentHeight = std::max(top.extentHeight, c->y + c->height);
         }
-        tops.push_back(std::move(top));
     }
-    return tops;
+    tops.resize(count);
 }
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
@@ -296,8 +304,11 @@ bool VisualIsArgbCompatible(const Connection& connection)
            visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
 }
 
-bool EnsureImage(Connection& connection, XWindow& window, cairo_surface_t* surface)
+// Makes the blit image when there is none of the surface's size; fresh says whether it was made now (a new
+// segment holds none of the picture yet).
+bool EnsureImage(Connection& connection, XWindow& window, cairo_surface_t* surface, bool& fresh)
 {
+    fresh = false;
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
@@ -307,6 +318,7 @@ bool EnsureImage(Connection& connection, XWindow& window, cairo_surface_t* surfa
     FreeImage(connection, window);
     if (width <= 0 || height <= 0 || !data)
         return false;
+    fresh = true;
     if (connection.shm) {
         XImage* image = XShmCreateImage(connection.display, connection.visual, static_cast<unsigned>(connection.depth),
                                         ZPixmap, nullptr, &window.shm, static_cast<unsigned>(width),
@@ -374,7 +386,7 @@ void WaitForSegment(Connection& connection, XWindow& window)
 
 void Blit(Connection& connection, XWindow& window)
 {
-    std::vector<RECT> rectangles;
+    std::vector<RECT>& rectangles = connection.damage;
     Tessik::Win::Detail::TakeDamage(window.hwnd, rectangles);
     for (const XRectangle& r : window.exposed)
         rectangles.push_back(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
@@ -393,34 +405,61 @@ void Blit(Connection& connection, XWindow& window)
         return;
     }
     cairo_surface_flush(surface);
-    if (!EnsureImage(connection, window, surface))
+    bool fresh = false;
+    if (!EnsureImage(connection, window, surface, fresh))
         return;
-    const unsigned char* source = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<XRectangle>& boxes = connection.boxes;
+    boxes.clear();
     for (RECT r : rectangles) {
         r.left = std::max<LONG>(r.left, 0);
         r.top = std::max<LONG>(r.top, 0);
         r.right = std::min<LONG>(r.right, window.imageWidth);
         r.bottom = std::min<LONG>(r.bottom, window.imageHeight);
-        if (r.right <= r.left || r.bottom <= r.top)
-            continue;
-        const unsigned width = static_cast<unsigned>(r.right - r.left);
-        const unsigned height = static_cast<unsigned>(r.bottom - r.top);
-        if (window.shmImage) {
-            WaitForSegment(connection, window);
-            for (LONG y = r.top; y < r.bottom; ++y)
-                std::memcpy(window.image->data + y * window.image->bytes_per_line + r.left * 4,
-                            source + y * stride + r.left * 4, width * 4);
-            window.shmLastPut = NextRequest(connection.display);
-            window.shmPutPending = true;
-            // The completion event carries the server's progress back without a round trip.
-            XShmPutImage(connection.display, window.xid, connection.gc, window.image, r.left, r.top, r.left, r.top,
-                         width, height, True);
-        } else {
-            XPutImage(connection.display, window.xid, connection.gc, window.image, r.left, r.top, r.left, r.top, width,
-                      height);
-        }
+        if (r.right > r.left && r.bottom > r.top)
+            boxes.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
+                                       static_cast<unsigned short>(r.right - r.left),
+                                       static_cast<unsigned short>(r.bottom - r.top)});
     }
+    if (boxes.empty())
+        return;
+    if (!window.shmImage) {
+        for (const XRectangle& r : boxes)
+            XPutImage(connection.display, window.xid, connection.gc, window.image, r.x, r.y, r.x, r.y, r.width,
+                      r.height);
+        return;
+    }
+    // The segment keeps the whole picture: each paint copies only what changed, and a new segment all of it.
+    WaitForSegment(connection, window);
+    const unsigned char* source = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    auto copy = [&](int left, int top, int width, int height) {
+        for (int y = top; y < top + height; ++y)
+            std::memcpy(window.image->data + y * window.image->bytes_per_line + left * 4, source + y * stride + left * 4,
+                        static_cast<std::size_t>(width) * 4);
+    };
+    if (fresh)
+        copy(0, 0, window.imageWidth, window.imageHeight);
+    else
+        for (const XRectangle& r : boxes)
+            copy(r.x, r.y, r.width, r.height);
+    // One put for the paint: the rectangles' bounds, clipped to the rectangles when there are several.
+    int left = boxes[0].x, top = boxes[0].y, right = left + boxes[0].width, bottom = top + boxes[0].height;
+    for (const XRectangle& r : boxes) {
+        left = std::min<int>(left, r.x);
+        top = std::min<int>(top, r.y);
+        right = std::max<int>(right, r.x + r.width);
+        bottom = std::max<int>(bottom, r.y + r.height);
+    }
+    if (boxes.size() > 1)
+        XSetClipRectangles(connection.display, connection.gc, 0, 0, boxes.data(), static_cast<int>(boxes.size()),
+                           Unsorted);
+    window.shmLastPut = NextRequest(connection.display);
+    window.shmPutPending = true;
+    // The completion event carries the server's progress back without a round trip.
+    XShmPutImage(connection.display, window.xid, connection.gc, window.image, left, top, left, top,
+                 static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), True);
+    if (boxes.size() > 1)
+        XSetClipMask(connection.display, connection.gc, None);
 }
 
 } // namespace
@@ -488,7 +527,18 @@ void DestroyXWindow(Connection& connection, HWND hwnd)
 
 void Present(Connection& connection)
 {
-    const std::vector<LayerTop> tops = SnapshotTops();
+    // Kept for the thread: an idle present allocates nothing (a present from inside one takes a list of its own).
+    thread_local std::vector<LayerTop> kept;
+    thread_local bool keptInUse = false;
+    std::vector<LayerTop> own;
+    std::vector<LayerTop>& tops = keptInUse ? own : kept;
+    struct InUse {
+        bool& flag;
+        bool was;
+        ~InUse() { flag = was; }
+    } inUse{keptInUse, keptInUse};
+    keptInUse = true;
+    SnapshotTops(tops);
     HWND topmost = nullptr;
     for (const LayerTop& top : tops) {
         XWindow* window = Find(connection, top.hwnd);
