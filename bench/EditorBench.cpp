@@ -1,7 +1,8 @@
 // The stereo plug-in's editor with its factory skin, in a host's X window: opening it (parse, build, first
 // paint) against opening and painting a plain window; one refresh (an idle call of the host's UI thread with the
 // editor open and audio playing) against an idle call with the editor closed; and the whole process's CPU per
-// second of real-time audio with the editor open and idled at 25 Hz against the same with it closed.
+// second of real-time audio with the editor open and idled at 25 Hz against the same with it closed; and an idle
+// call with the editor open and nothing playing.
 // Needs an X display (scripts/bench.sh runs it under xvfb-run).
 #include "tools/EditorHost.h"
 
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -23,10 +25,17 @@ using Clock = std::chrono::steady_clock;
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
 
+// VARNOLUX_BENCH_PLUGIN names another build of the plug-in, to compare two builds in one run.
+const char* PluginPath()
+{
+    const char* path = std::getenv("VARNOLUX_BENCH_PLUGIN");
+    return path != nullptr && *path != 0 ? path : VARNOLUX_STEREO_PLUGIN;
+}
+
 bool Load(benchmark::State& state, CVST2Host& host)
 {
     std::string error;
-    if (!host.Load(VARNOLUX_STEREO_PLUGIN, error)) {
+    if (!host.Load(PluginPath(), error)) {
         state.SkipWithError(error.c_str());
         return false;
     }
@@ -161,6 +170,37 @@ void Refresh(benchmark::State& state, bool editorOpen)
     TessikBench::SetPacedCounters(state);
 }
 
+// One idle call every 40 ms with the editor open and nothing playing: nothing changes on screen, and the call
+// should cost next to nothing.
+void BM_EditorStillIdle(benchmark::State& state)
+{
+    CVST2Host host;
+    if (!Load(state, host))
+        return;
+    CEditorWindow window(host);
+    std::string error;
+    if (!window.Open(nullptr, "bench", error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto period = std::chrono::milliseconds(1000 / CEditorWindow::kIdleHz);
+    auto next = Clock::now();
+    for (int i = 0; i < CEditorWindow::kIdleHz; ++i) {
+        window.Idle();
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+    for (auto _ : state) {
+        next += period;
+        std::this_thread::sleep_until(next);
+        const double before = TessikBench::CpuSeconds(RUSAGE_THREAD);
+        window.Idle();
+        state.SetIterationTime(TessikBench::CpuSeconds(RUSAGE_THREAD) - before);
+    }
+    window.Close();
+    TessikBench::SetPacedCounters(state);
+}
+
 void BM_EditorRefresh(benchmark::State& state) { Refresh(state, true); }
 void BM_EditorRefresh_Reference(benchmark::State& state) { Refresh(state, false); }
 
@@ -203,5 +243,6 @@ BENCHMARK(BM_EditorOpen)->Iterations(5)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_EditorOpen_Reference)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorRefresh)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorRefresh_Reference)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorStillIdle)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedEditor)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedEditor_Reference)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
