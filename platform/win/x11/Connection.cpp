@@ -38,6 +38,7 @@ struct Registry {
     {
         // The library goes away with editors open: the server drops our windows with the connection.
         for (Connection* connection : open) {
+            ReleaseSharedBackBuffers(*connection, false);
             if (connection->display && !connection->dead)
                 XCloseDisplay(connection->display);
             delete connection;
@@ -155,6 +156,7 @@ void Close(Connection* connection)
     Tessik::Win::Detail::SetThreadWaitSource(-1, nullptr, nullptr);
     if (!connection->dead) {
         ErrorScope scope(connection);
+        ReleaseSharedBackBuffers(*connection, true);
         while (!connection->windows.empty())
             DestroyXWindow(*connection, connection->windows.begin()->first);
         FreeCursors(*connection);
@@ -163,6 +165,7 @@ void Close(Connection* connection)
         if (connection->gc)
             XFreeGC(connection->display, connection->gc);
     }
+    ReleaseSharedBackBuffers(*connection, false);
     t_connection = nullptr;
     XCloseDisplay(connection->display);
     delete connection;
@@ -403,6 +406,8 @@ const Tessik::Win::Detail::DisplayBackEnd g_backEnd = [] {
     backEnd.windowDestroyed = WindowDestroyed;
     backEnd.readEvents = ReadAll;
     backEnd.present = PresentAll;
+    backEnd.makeBackBuffer = MakeSharedBackBuffer;
+    backEnd.beforeDrawing = BeforeDrawing;
     return backEnd;
 }();
 
@@ -470,6 +475,7 @@ ResourceCounts Resources()
         if (entry.second->image)
             ++counts.images;
     }
+    counts.images += static_cast<int>(connection->sharedBackBuffers.size());
     counts.cursors = static_cast<int>(connection->cursors.size());
     counts.contexts = connection->glContexts;
     return counts;
