@@ -112,10 +112,10 @@ void BM_EditorOpen_Reference(benchmark::State& state)
     TessikBench::SetPacedCounters(state);
 }
 
-// The plug-in playing a 1 kHz tone in real time, with its editor open or not.
+// The plug-in playing a 1 kHz tone in real time (or, with sound false, nothing), with its editor open or not.
 struct CPlaying
 {
-    bool Start(benchmark::State& state, bool editorOpen)
+    bool Start(benchmark::State& state, bool editorOpen, bool sound = true)
     {
         if (!Load(state, host))
             return false;
@@ -124,7 +124,8 @@ struct CPlaying
             state.SkipWithError(error.c_str());
             return false;
         }
-        feeder.Start(host, MakeSine(1000.0, kRate, 1.0, 2), kRate, kBlock, true);
+        if (sound)
+            feeder.Start(host, MakeSine(1000.0, kRate, 1.0, 2), kRate, kBlock, true);
         return true;
     }
     ~CPlaying()
@@ -137,12 +138,13 @@ struct CPlaying
     CRealtimeFeeder feeder;
 };
 
-// One idle call every 40 ms with a 1 kHz tone playing; the iteration time is the CPU time of the calling
-// thread (the editor's UI thread) in that call.
-void Refresh(benchmark::State& state, bool editorOpen)
+// One idle call every 40 ms with a 1 kHz tone playing (or nothing: then nothing changes on screen, and the call
+// should cost next to nothing); the iteration time is the CPU time of the calling thread (the editor's UI
+// thread) in that call.
+void Refresh(benchmark::State& state, bool editorOpen, bool sound = true)
 {
     CPlaying playing;
-    if (!playing.Start(state, editorOpen))
+    if (!playing.Start(state, editorOpen, sound))
         return;
     CVST2Host& host = playing.host;
     CEditorWindow& window = playing.window;
@@ -170,39 +172,9 @@ void Refresh(benchmark::State& state, bool editorOpen)
     TessikBench::SetPacedCounters(state);
 }
 
-// One idle call every 40 ms with the editor open and nothing playing: nothing changes on screen, and the call
-// should cost next to nothing.
-void BM_EditorStillIdle(benchmark::State& state)
-{
-    CVST2Host host;
-    if (!Load(state, host))
-        return;
-    CEditorWindow window(host);
-    std::string error;
-    if (!window.Open(nullptr, "bench", error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const auto period = std::chrono::milliseconds(1000 / CEditorWindow::kIdleHz);
-    auto next = Clock::now();
-    for (int i = 0; i < CEditorWindow::kIdleHz; ++i) {
-        window.Idle();
-        next += period;
-        std::this_thread::sleep_until(next);
-    }
-    for (auto _ : state) {
-        next += period;
-        std::this_thread::sleep_until(next);
-        const double before = TessikBench::CpuSeconds(RUSAGE_THREAD);
-        window.Idle();
-        state.SetIterationTime(TessikBench::CpuSeconds(RUSAGE_THREAD) - before);
-    }
-    window.Close();
-    TessikBench::SetPacedCounters(state);
-}
-
 void BM_EditorRefresh(benchmark::State& state) { Refresh(state, true); }
 void BM_EditorRefresh_Reference(benchmark::State& state) { Refresh(state, false); }
+void BM_EditorStillIdle(benchmark::State& state) { Refresh(state, true, false); }
 
 // The CPU time of the whole process per second of audio played in real time, with the editor open and idled at
 // 25 Hz, or closed (the plug-in and the host alone); audio_thread_cpu is 0 here, sleeps_per_s counts wake-ups.
