@@ -1,7 +1,8 @@
 // The stereo plug-in's editor with its factory skin, in a host's X window: opening it (parse, build, first
 // paint) against opening and painting a plain window; one refresh (an idle call of the host's UI thread with the
 // editor open and audio playing) against an idle call with the editor closed; and the whole process's CPU per
-// second of real-time audio with the editor open and idled at 25 Hz against the same with it closed.
+// second of real-time audio with the editor open and idled at 25 Hz against the same with it closed; and an idle
+// call with the editor open and nothing playing.
 // Needs an X display (scripts/bench.sh runs it under xvfb-run).
 #include "tools/EditorHost.h"
 
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -23,10 +25,17 @@ using Clock = std::chrono::steady_clock;
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
 
+// VARNOLUX_BENCH_PLUGIN names another build of the plug-in, to compare two builds in one run.
+const char* PluginPath()
+{
+    const char* path = std::getenv("VARNOLUX_BENCH_PLUGIN");
+    return path != nullptr && *path != 0 ? path : VARNOLUX_STEREO_PLUGIN;
+}
+
 bool Load(benchmark::State& state, CVST2Host& host)
 {
     std::string error;
-    if (!host.Load(VARNOLUX_STEREO_PLUGIN, error)) {
+    if (!host.Load(PluginPath(), error)) {
         state.SkipWithError(error.c_str());
         return false;
     }
@@ -103,10 +112,10 @@ void BM_EditorOpen_Reference(benchmark::State& state)
     TessikBench::SetPacedCounters(state);
 }
 
-// The plug-in playing a 1 kHz tone in real time, with its editor open or not.
+// The plug-in playing a 1 kHz tone in real time (or, with sound false, nothing), with its editor open or not.
 struct CPlaying
 {
-    bool Start(benchmark::State& state, bool editorOpen)
+    bool Start(benchmark::State& state, bool editorOpen, bool sound = true)
     {
         if (!Load(state, host))
             return false;
@@ -115,7 +124,8 @@ struct CPlaying
             state.SkipWithError(error.c_str());
             return false;
         }
-        feeder.Start(host, MakeSine(1000.0, kRate, 1.0, 2), kRate, kBlock, true);
+        if (sound)
+            feeder.Start(host, MakeSine(1000.0, kRate, 1.0, 2), kRate, kBlock, true);
         return true;
     }
     ~CPlaying()
@@ -128,12 +138,13 @@ struct CPlaying
     CRealtimeFeeder feeder;
 };
 
-// One idle call every 40 ms with a 1 kHz tone playing; the iteration time is the CPU time of the calling
-// thread (the editor's UI thread) in that call.
-void Refresh(benchmark::State& state, bool editorOpen)
+// One idle call every 40 ms with a 1 kHz tone playing (or nothing: then nothing changes on screen, and the call
+// should cost next to nothing); the iteration time is the CPU time of the calling thread (the editor's UI
+// thread) in that call.
+void Refresh(benchmark::State& state, bool editorOpen, bool sound = true)
 {
     CPlaying playing;
-    if (!playing.Start(state, editorOpen))
+    if (!playing.Start(state, editorOpen, sound))
         return;
     CVST2Host& host = playing.host;
     CEditorWindow& window = playing.window;
@@ -163,6 +174,7 @@ void Refresh(benchmark::State& state, bool editorOpen)
 
 void BM_EditorRefresh(benchmark::State& state) { Refresh(state, true); }
 void BM_EditorRefresh_Reference(benchmark::State& state) { Refresh(state, false); }
+void BM_EditorStillIdle(benchmark::State& state) { Refresh(state, true, false); }
 
 // The CPU time of the whole process per second of audio played in real time, with the editor open and idled at
 // 25 Hz, or closed (the plug-in and the host alone); audio_thread_cpu is 0 here, sleeps_per_s counts wake-ups.
@@ -203,5 +215,6 @@ BENCHMARK(BM_EditorOpen)->Iterations(5)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_EditorOpen_Reference)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorRefresh)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorRefresh_Reference)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorStillIdle)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedEditor)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedEditor_Reference)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -182,6 +182,13 @@ bool HasFraction(double value)
     return value != std::floor(value);
 }
 
+// Whether the rectangle at position with size shares any area with the bounds.
+bool Overlaps(const CDoubleRectangle& bounds, const Core::C2DPoint& position, const Core::C2DSize& size)
+{
+    return position.x < bounds.x + bounds.width && bounds.x < position.x + size.width &&
+           position.y < bounds.y + bounds.height && bounds.y < position.y + size.height;
+}
+
 // A light widget with its children: the content, then each visible child clipped to its own rectangle,
 // through a buffer blended as a whole when opacity, blend mode or buffering ask for one.
 class CRecursiveLightWidgetPainter : public GUI::ILightWidgetPainter
@@ -311,13 +318,19 @@ private:
     // The children from the iterator's place to the last, each clipped to its own rectangle.
     static void DrawChildren(IDrawSurface& surface, Containers::I2WaysIterator<ILightWidget*>& children)
     {
+        // A child wholly outside the clip's bounds is passed over without touching the surface: a paint of one
+        // changed widget costs that widget, not a clip for each of its siblings.
+        const CDoubleRectangle bounds = surface.GetClipping().GetClipExtents();
         for (; !children.IsEnd(); children.GoToNext()) {
             ILightWidget* child = children.GetValue();
             if (!child->IsVisible())
                 continue;
             const Core::C2DPoint position = GUI::PositionOfLight(*child);
+            const Core::C2DSize size = GUI::SizeOfLight(*child);
+            if (!Overlaps(bounds, position, size))
+                continue;
             surface.SaveState();
-            ClipToRectangle(surface, Core::C2DRectangle(position, GUI::SizeOfLight(*child)));
+            ClipToRectangle(surface, Core::C2DRectangle(position, size));
             if (!IsClipEmpty(surface)) {
                 surface.GetTransform().Translate(position.x, position.y);
                 child->GetGraphics()->Draw(surface);

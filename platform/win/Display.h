@@ -4,6 +4,8 @@
 
 #include "platform/win/Types.h"
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace Tessik::Win {
 
 // The pump the editor runs at the end of every entry point: reads what the display sent, dispatches the
@@ -26,6 +28,13 @@ struct DisplayBackEnd {
     // Brings the display up to date with the windows, their back buffers and the cursor; also runs
     // before every wait of the layer, so modal loops present what they painted.
     void (*present)() = nullptr;
+    // A top-level window's back buffer (ARGB32, width by height) in memory the display reads from where it
+    // is painted, so that presenting copies nothing; null leaves it to the layer. Called with the layer's
+    // state locked: it must not call back into the layer.
+    cairo_surface_t* (*makeBackBuffer)(HWND window, int width, int height) = nullptr;
+    // Drawing into a top-level window's back buffer is about to begin: returns once the display no longer
+    // reads from it.
+    void (*beforeDrawing)(HWND window) = nullptr;
 };
 // The back end stays installed for the process (null removes it); the structure must outlive that.
 void SetDisplayBackEnd(const DisplayBackEnd* backEnd);

@@ -2,6 +2,7 @@
 // top-level window's back buffer, and the damage the display back end blits.
 #include "platform/win/Paint.h"
 
+#include "platform/win/Display.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/GdiDetail.h"
 #include "platform/win/LayerState.h"
@@ -195,10 +196,24 @@ Window* EnsureBackBufferLocked(HWND root)
     cairo_surface_t* surface = window->backBuffer.get();
     if (!surface || cairo_image_surface_get_width(surface) != window->width ||
         cairo_image_surface_get_height(surface) != window->height) {
-        window->backBuffer.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, window->width, window->height));
+        window->backBuffer.reset();
+        const DisplayBackEnd* backEnd = CurrentDisplayBackEnd();
+        cairo_surface_t* made = backEnd && backEnd->makeBackBuffer
+                                    ? backEnd->makeBackBuffer(root, window->width, window->height)
+                                    : nullptr;
+        window->backBuffer.reset(made ? made
+                                      : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, window->width, window->height));
         window->damage = Region32(0, 0, window->width, window->height);
     }
     return window;
+}
+
+// The display may still be reading the back buffer it presented last.
+void BeforeDrawing(HWND root)
+{
+    const DisplayBackEnd* backEnd = CurrentDisplayBackEnd();
+    if (backEnd && backEnd->beforeDrawing)
+        backEnd->beforeDrawing(root);
 }
 
 // What a BeginPaint DC covers, for EndPaint.
@@ -266,6 +281,7 @@ HDC GetWindowDC(HWND hwnd)
         origin = OriginInRootLocked(*window);
         visible = VisibleRegionLocked(*window);
     }
+    BeforeDrawing(root);
     const HDC hdc = CreateSurfaceDC(surface, hwnd, origin, visible.get());
     if (hdc) {
         OpenPaint& open = t_openPaints[hdc];
@@ -553,6 +569,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
         window->internalPaint = false;
         SyncNeedsPaintLocked(*window);
     }
+    BeforeDrawing(root);
     const HDC hdc = CreateSurfaceDC(surface, hwnd, origin, clip.get());
     if (!hdc)
         return nullptr;

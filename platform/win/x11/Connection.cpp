@@ -38,6 +38,7 @@ struct Registry {
     {
         // The library goes away with editors open: the server drops our windows with the connection.
         for (Connection* connection : open) {
+            ReleaseSharedBackBuffers(*connection, false);
             if (connection->display && !connection->dead)
                 XCloseDisplay(connection->display);
             delete connection;
@@ -155,6 +156,7 @@ void Close(Connection* connection)
     Tessik::Win::Detail::SetThreadWaitSource(-1, nullptr, nullptr);
     if (!connection->dead) {
         ErrorScope scope(connection);
+        ReleaseSharedBackBuffers(*connection, true);
         while (!connection->windows.empty())
             DestroyXWindow(*connection, connection->windows.begin()->first);
         FreeCursors(*connection);
@@ -163,6 +165,7 @@ void Close(Connection* connection)
         if (connection->gc)
             XFreeGC(connection->display, connection->gc);
     }
+    ReleaseSharedBackBuffers(*connection, false);
     t_connection = nullptr;
     XCloseDisplay(connection->display);
     delete connection;
@@ -189,7 +192,10 @@ ErrorScope::ErrorScope(Connection* connection)
 
 ErrorScope::~ErrorScope()
 {
-    if (m_connection && m_connection->display && !m_connection->dead)
+    // The errors of requests the server has already answered came in with the answers: only requests still
+    // unanswered need the round trip (an idle call that sent nothing makes none).
+    if (m_connection && m_connection->display && !m_connection->dead &&
+        LastKnownRequestProcessed(m_connection->display) < NextRequest(m_connection->display) - 1)
         XSync(m_connection->display, False);
     if (m_previous != OurErrorHandler)
         XSetErrorHandler(m_previous);
@@ -400,6 +406,8 @@ const Tessik::Win::Detail::DisplayBackEnd g_backEnd = [] {
     backEnd.windowDestroyed = WindowDestroyed;
     backEnd.readEvents = ReadAll;
     backEnd.present = PresentAll;
+    backEnd.makeBackBuffer = MakeSharedBackBuffer;
+    backEnd.beforeDrawing = BeforeDrawing;
     return backEnd;
 }();
 
@@ -467,6 +475,7 @@ ResourceCounts Resources()
         if (entry.second->image)
             ++counts.images;
     }
+    counts.images += static_cast<int>(connection->sharedBackBuffers.size());
     counts.cursors = static_cast<int>(connection->cursors.size());
     counts.contexts = connection->glContexts;
     return counts;

@@ -12,8 +12,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace Tessik::Win::X11::Detail {
 
@@ -41,12 +44,25 @@ struct XWindow {
     // The request number of the last put from the segment, while the server may still be reading it.
     unsigned long shmLastPut = 0;
     bool shmPutPending = false;
+    bool putFromBackBuffer = false; // the pending put reads the back buffer itself
     int imageWidth = 0, imageHeight = 0;
     std::vector<XRectangle> exposed;
     bool destroyedByServer = false;
     // Of a GL window: its visual's colormap and the pixel format it was given.
     Colormap colormap = 0;
     int pixelFormat = 0;
+};
+
+struct Connection;
+
+// A top-level window's back buffer laid over a shared segment, so that the server reads the picture where it
+// was painted. Owned by the back buffer's cairo surface; its connection lists it until either goes.
+struct SharedBackBuffer {
+    Connection* connection = nullptr; // null once the connection closed
+    XShmSegmentInfo shm{};
+    XImage* image = nullptr;
+    // The surface went on another thread than the connection's: the connection frees the rest when it closes.
+    bool orphaned = false;
 };
 
 struct Atoms {
@@ -106,6 +122,10 @@ struct Connection {
     std::shared_ptr<DragState> drag;
     // Inside a read or a present: closing waits for its end.
     int busy = 0;
+    std::set<SharedBackBuffer*> sharedBackBuffers;
+    // Kept from blit to blit, so that a paint allocates nothing.
+    std::vector<RECT> damage;
+    std::vector<XRectangle> boxes;
 };
 
 // Whether connections opened from now on blit through shared memory when the server offers it (the
@@ -120,7 +140,8 @@ Connection* Current();
 void CloseIfUnused();
 
 // Our X error handler around the calls in scope: logs, never exits; other clients' errors go to the
-// handler that was there before. Syncs at the end so that errors of the scope arrive inside it.
+// handler that was there before. Syncs at the end, when requests are still unanswered, so that errors of the
+// scope arrive inside it.
 class ErrorScope {
 public:
     explicit ErrorScope(Connection* connection);
@@ -146,6 +167,13 @@ bool MoveResize(Connection& connection, XWindow& window, int x, int y, int width
 // Brings the X windows up to date with the layer and blits the damage.
 void Present(Connection& connection);
 void FreeImage(Connection& connection, XWindow& window);
+// The window layer's back buffer hooks: a back buffer over a shared segment for a window of the thread's
+// connection (null when shared memory is not usable), and the wait before drawing into one the server may still
+// be reading.
+cairo_surface_t* MakeSharedBackBuffer(HWND window, int width, int height);
+void BeforeDrawing(HWND window);
+// The connection closes: the back buffers over its segments are detached from the server and forgotten.
+void ReleaseSharedBackBuffers(Connection& connection, bool detach);
 
 // Reads every event the connection has, including what the reading's own syncs bring (Connection.cpp).
 void Drain(Connection& connection);

@@ -38,9 +38,10 @@ struct LayerTop {
     std::string className;
 };
 
-std::vector<LayerTop> SnapshotTops()
+// Into the caller's list, whose elements (and their strings) are reused from call to call.
+void SnapshotTops(std::vector<LayerTop>& tops)
 {
-    std::vector<LayerTop> tops;
+    std::size_t count = 0;
     auto& state = Tessik::Win::Detail::State();
     std::lock_guard<std::mutex> lock(state.mutex);
     auto self = Tessik::Win::Detail::CurrentQueue();
@@ -48,7 +49,9 @@ std::vector<LayerTop> SnapshotTops()
         auto* window = Tessik::Win::Detail::FindLocked(hwnd);
         if (!window || window->queue != self || window->destroying)
             continue;
-        LayerTop top;
+        if (count == tops.size())
+            tops.emplace_back();
+        LayerTop& top = tops[count++];
         top.hwnd = hwnd;
         top.style = window->style;
         top.exStyle = window->exStyle;
@@ -60,7 +63,13 @@ std::vector<LayerTop> SnapshotTops()
         top.owner = window->owner;
         top.alpha = window->layeredAlpha;
         top.layeredFlags = window->layeredFlags;
-        top.className = window->windowClass ? window->windowClass->name : std::string();
+        if (window->windowClass)
+            top.className = window->windowClass->name;
+        else
+            top.className.clear();
+        top.hasVisibleChild = false;
+        top.extentWidth = 0;
+        top.extentHeight = 0;
         for (HWND child : window->children) {
             auto* c = Tessik::Win::Detail::FindLocked(child);
             if (!c || !(c->style & WS_VISIBLE))
@@ -69,9 +78,8 @@ std::vector<LayerTop> SnapshotTops()
             top.extentWidth = std::max(top.extentWidth, c->x + c->width);
             top.extentHeight = std::max(top.extentHeight, c->y + c->height);
         }
-        tops.push_back(std::move(top));
     }
-    return tops;
+    tops.resize(count);
 }
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
@@ -296,8 +304,47 @@ bool VisualIsArgbCompatible(const Connection& connection)
            visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
 }
 
-bool EnsureImage(Connection& connection, XWindow& window, cairo_surface_t* surface)
+// A width by height image in a new segment attached to the server; null (and shared memory off for the
+// connection, with its reason logged) when the server cannot use it.
+XImage* AttachSegment(Connection& connection, int width, int height, XShmSegmentInfo& shm)
 {
+    shm = XShmSegmentInfo{};
+    XImage* image = XShmCreateImage(connection.display, connection.visual, static_cast<unsigned>(connection.depth),
+                                    ZPixmap, nullptr, &shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image && image->bits_per_pixel == 32) {
+        shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+        void* address = shm.shmid >= 0 ? shmat(shm.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+        if (address != reinterpret_cast<void*>(-1)) {
+            shm.shmaddr = static_cast<char*>(address);
+            image->data = shm.shmaddr;
+            shm.readOnly = False;
+            ErrorScope scope(&connection);
+            XShmAttach(connection.display, &shm);
+            const bool failed = scope.Failed();
+            // Freed with the last attachment, the server's included.
+            shmctl(shm.shmid, IPC_RMID, nullptr);
+            if (!failed)
+                return image;
+            shmdt(address);
+            Log("shared memory is not usable with this server; images go through the connection");
+        } else if (shm.shmid >= 0) {
+            shmctl(shm.shmid, IPC_RMID, nullptr);
+        }
+    }
+    if (image) {
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+    shm = XShmSegmentInfo{};
+    connection.shm = false;
+    return nullptr;
+}
+
+// Makes the blit image when there is none of the surface's size; fresh says whether it was made now (a new
+// segment holds none of the picture yet).
+bool EnsureImage(Connection& connection, XWindow& window, cairo_surface_t* surface, bool& fresh)
+{
+    fresh = false;
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
@@ -307,42 +354,15 @@ bool EnsureImage(Connection& connection, XWindow& window, cairo_surface_t* surfa
     FreeImage(connection, window);
     if (width <= 0 || height <= 0 || !data)
         return false;
+    fresh = true;
     if (connection.shm) {
-        XImage* image = XShmCreateImage(connection.display, connection.visual, static_cast<unsigned>(connection.depth),
-                                        ZPixmap, nullptr, &window.shm, static_cast<unsigned>(width),
-                                        static_cast<unsigned>(height));
-        if (image && image->bits_per_pixel == 32) {
-            window.shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
-                                      IPC_CREAT | 0600);
-            void* address = window.shm.shmid >= 0 ? shmat(window.shm.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
-            if (address != reinterpret_cast<void*>(-1)) {
-                window.shm.shmaddr = static_cast<char*>(address);
-                image->data = window.shm.shmaddr;
-                window.shm.readOnly = False;
-                ErrorScope scope(&connection);
-                XShmAttach(connection.display, &window.shm);
-                const bool failed = scope.Failed();
-                // Freed with the last attachment, the server's included.
-                shmctl(window.shm.shmid, IPC_RMID, nullptr);
-                if (!failed) {
-                    window.image = image;
-                    window.shmImage = true;
-                    window.imageWidth = width;
-                    window.imageHeight = height;
-                    return true;
-                }
-                shmdt(address);
-                Log("shared memory is not usable with this server; images go through the connection");
-            } else if (window.shm.shmid >= 0) {
-                shmctl(window.shm.shmid, IPC_RMID, nullptr);
-            }
+        if (XImage* image = AttachSegment(connection, width, height, window.shm)) {
+            window.image = image;
+            window.shmImage = true;
+            window.imageWidth = width;
+            window.imageHeight = height;
+            return true;
         }
-        if (image) {
-            image->data = nullptr;
-            XDestroyImage(image);
-        }
-        window.shm = XShmSegmentInfo{};
-        connection.shm = false;
     }
     XImage* image = XCreateImage(connection.display, connection.visual, static_cast<unsigned>(connection.depth),
                                  ZPixmap, 0, reinterpret_cast<char*>(data), static_cast<unsigned>(width),
@@ -356,6 +376,46 @@ bool EnsureImage(Connection& connection, XWindow& window, cairo_surface_t* surfa
     window.imageWidth = width;
     window.imageHeight = height;
     return true;
+}
+
+const cairo_user_data_key_t kSharedBackBufferKey{};
+
+SharedBackBuffer* SharedBackBufferOf(cairo_surface_t* surface)
+{
+    return static_cast<SharedBackBuffer*>(cairo_surface_get_user_data(surface, &kSharedBackBufferKey));
+}
+
+void FreeSharedImage(SharedBackBuffer& buffer)
+{
+    if (!buffer.image)
+        return;
+    buffer.image->data = nullptr;
+    XDestroyImage(buffer.image);
+    buffer.image = nullptr;
+    shmdt(buffer.shm.shmaddr);
+}
+
+// The surface's end. The server may still be reading the segment: it detaches only after the requests before
+// the detach, and the memory lasts until its attachment goes.
+void DestroySharedBackBuffer(void* data)
+{
+    auto* buffer = static_cast<SharedBackBuffer*>(data);
+    Connection* connection = buffer->connection;
+    if (connection && connection != Current()) {
+        // Not the connection's thread: the connection finishes the rest when it closes.
+        FreeSharedImage(*buffer);
+        buffer->orphaned = true;
+        return;
+    }
+    if (connection) {
+        connection->sharedBackBuffers.erase(buffer);
+        if (!connection->dead) {
+            ErrorScope scope(connection);
+            XShmDetach(connection->display, &buffer->shm);
+        }
+    }
+    FreeSharedImage(*buffer);
+    delete buffer;
 }
 
 // The segment is ours to write again once the server has read it: by the next paint (a frame later) its
@@ -374,7 +434,7 @@ void WaitForSegment(Connection& connection, XWindow& window)
 
 void Blit(Connection& connection, XWindow& window)
 {
-    std::vector<RECT> rectangles;
+    std::vector<RECT>& rectangles = connection.damage;
     Tessik::Win::Detail::TakeDamage(window.hwnd, rectangles);
     for (const XRectangle& r : window.exposed)
         rectangles.push_back(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
@@ -393,34 +453,72 @@ void Blit(Connection& connection, XWindow& window)
         return;
     }
     cairo_surface_flush(surface);
-    if (!EnsureImage(connection, window, surface))
+    // The back buffer over a segment is put as it is; otherwise the blit image takes the damage.
+    SharedBackBuffer* shared = SharedBackBufferOf(surface);
+    if (shared && shared->connection != &connection)
+        shared = nullptr;
+    bool fresh = false;
+    if (shared) {
+        if (window.image)
+            FreeImage(connection, window);
+    } else if (!EnsureImage(connection, window, surface, fresh)) {
         return;
-    const unsigned char* source = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    }
+    XImage* image = shared ? shared->image : window.image;
+    std::vector<XRectangle>& boxes = connection.boxes;
+    boxes.clear();
     for (RECT r : rectangles) {
         r.left = std::max<LONG>(r.left, 0);
         r.top = std::max<LONG>(r.top, 0);
-        r.right = std::min<LONG>(r.right, window.imageWidth);
-        r.bottom = std::min<LONG>(r.bottom, window.imageHeight);
-        if (r.right <= r.left || r.bottom <= r.top)
-            continue;
-        const unsigned width = static_cast<unsigned>(r.right - r.left);
-        const unsigned height = static_cast<unsigned>(r.bottom - r.top);
-        if (window.shmImage) {
-            WaitForSegment(connection, window);
-            for (LONG y = r.top; y < r.bottom; ++y)
-                std::memcpy(window.image->data + y * window.image->bytes_per_line + r.left * 4,
-                            source + y * stride + r.left * 4, width * 4);
-            window.shmLastPut = NextRequest(connection.display);
-            window.shmPutPending = true;
-            // The completion event carries the server's progress back without a round trip.
-            XShmPutImage(connection.display, window.xid, connection.gc, window.image, r.left, r.top, r.left, r.top,
-                         width, height, True);
-        } else {
-            XPutImage(connection.display, window.xid, connection.gc, window.image, r.left, r.top, r.left, r.top, width,
-                      height);
-        }
+        r.right = std::min<LONG>(r.right, image->width);
+        r.bottom = std::min<LONG>(r.bottom, image->height);
+        if (r.right > r.left && r.bottom > r.top)
+            boxes.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
+                                       static_cast<unsigned short>(r.right - r.left),
+                                       static_cast<unsigned short>(r.bottom - r.top)});
     }
+    if (boxes.empty())
+        return;
+    if (!shared && !window.shmImage) {
+        for (const XRectangle& r : boxes)
+            XPutImage(connection.display, window.xid, connection.gc, image, r.x, r.y, r.x, r.y, r.width, r.height);
+        return;
+    }
+    if (!shared) {
+        // The segment keeps the whole picture: each paint copies only what changed, and a new segment all of it.
+        WaitForSegment(connection, window);
+        const unsigned char* source = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        auto copy = [&](int left, int top, int width, int height) {
+            for (int y = top; y < top + height; ++y)
+                std::memcpy(image->data + y * image->bytes_per_line + left * 4, source + y * stride + left * 4,
+                            static_cast<std::size_t>(width) * 4);
+        };
+        if (fresh)
+            copy(0, 0, image->width, image->height);
+        else
+            for (const XRectangle& r : boxes)
+                copy(r.x, r.y, r.width, r.height);
+    }
+    // One put for the paint: the rectangles' bounds, clipped to the rectangles when there are several.
+    int left = boxes[0].x, top = boxes[0].y, right = left + boxes[0].width, bottom = top + boxes[0].height;
+    for (const XRectangle& r : boxes) {
+        left = std::min<int>(left, r.x);
+        top = std::min<int>(top, r.y);
+        right = std::max<int>(right, r.x + r.width);
+        bottom = std::max<int>(bottom, r.y + r.height);
+    }
+    if (boxes.size() > 1)
+        XSetClipRectangles(connection.display, connection.gc, 0, 0, boxes.data(), static_cast<int>(boxes.size()),
+                           Unsorted);
+    window.shmLastPut = NextRequest(connection.display);
+    window.shmPutPending = true;
+    window.putFromBackBuffer = shared != nullptr;
+    // The completion event carries the server's progress back without a round trip.
+    XShmPutImage(connection.display, window.xid, connection.gc, image, left, top, left, top,
+                 static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), True);
+    if (boxes.size() > 1)
+        XSetClipMask(connection.display, connection.gc, None);
 }
 
 } // namespace
@@ -462,6 +560,61 @@ void FreeImage(Connection& connection, XWindow& window)
     window.shmImage = false;
 }
 
+cairo_surface_t* MakeSharedBackBuffer(HWND hwnd, int width, int height)
+{
+    Connection* connection = Current();
+    if (!connection || connection->dead || !connection->shm || !VisualIsArgbCompatible(*connection) || width <= 0 ||
+        height <= 0)
+        return nullptr;
+    // Only for a window of this thread's connection that X shows from a back buffer.
+    XWindow* window = Find(*connection, hwnd);
+    if (!window || window->gl)
+        return nullptr;
+    auto buffer = std::make_unique<SharedBackBuffer>();
+    buffer->image = AttachSegment(*connection, width, height, buffer->shm);
+    if (!buffer->image)
+        return nullptr;
+    buffer->connection = connection;
+    cairo_surface_t* surface = nullptr;
+    if (buffer->image->bytes_per_line == cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))
+        surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer->shm.shmaddr),
+                                                      CAIRO_FORMAT_ARGB32, width, height, buffer->image->bytes_per_line);
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &kSharedBackBufferKey, buffer.get(), DestroySharedBackBuffer) !=
+            CAIRO_STATUS_SUCCESS) {
+        if (surface)
+            cairo_surface_destroy(surface);
+        DestroySharedBackBuffer(buffer.release());
+        return nullptr;
+    }
+    connection->sharedBackBuffers.insert(buffer.release());
+    return surface;
+}
+
+void BeforeDrawing(HWND hwnd)
+{
+    Connection* connection = Current();
+    if (!connection || connection->dead)
+        return;
+    XWindow* window = Find(*connection, hwnd);
+    if (!window || !window->shmPutPending || !window->putFromBackBuffer)
+        return;
+    ErrorScope scope(connection);
+    WaitForSegment(*connection, *window);
+}
+
+void ReleaseSharedBackBuffers(Connection& connection, bool detach)
+{
+    for (SharedBackBuffer* buffer : connection.sharedBackBuffers) {
+        if (detach && !connection.dead)
+            XShmDetach(connection.display, &buffer->shm);
+        buffer->connection = nullptr;
+        if (buffer->orphaned)
+            delete buffer;
+    }
+    connection.sharedBackBuffers.clear();
+}
+
 void DestroyXWindow(Connection& connection, HWND hwnd)
 {
     auto it = connection.windows.find(hwnd);
@@ -488,7 +641,18 @@ void DestroyXWindow(Connection& connection, HWND hwnd)
 
 void Present(Connection& connection)
 {
-    const std::vector<LayerTop> tops = SnapshotTops();
+    // Kept for the thread: an idle present allocates nothing (a present from inside one takes a list of its own).
+    thread_local std::vector<LayerTop> kept;
+    thread_local bool keptInUse = false;
+    std::vector<LayerTop> own;
+    std::vector<LayerTop>& tops = keptInUse ? own : kept;
+    struct InUse {
+        bool& flag;
+        bool was;
+        ~InUse() { flag = was; }
+    } inUse{keptInUse, keptInUse};
+    keptInUse = true;
+    SnapshotTops(tops);
     HWND topmost = nullptr;
     for (const LayerTop& top : tops) {
         XWindow* window = Find(connection, top.hwnd);

@@ -117,6 +117,55 @@ TEST_F(EmbeddingTest, InvalidationRepaintsOnlyItsRectangle)
     EXPECT_EQ(Pixel(host, 150, 80), kRed);
 }
 
+// Requests our connection has sent so far.
+unsigned long SentRequests()
+{
+    return NextRequest(X11::Detail::Current()->display) - 1;
+}
+
+// Several rectangles painted at once reach the server in one put, without a round trip for each, through
+// shared memory and through the connection alike; what lies between them keeps the old picture.
+TEST_P(PaintPathTest, SeveralInvalidRectanglesShowTogether)
+{
+    X11::Detail::AllowSharedMemory(GetParam());
+    const ::Window host = MakeHost(0, 0, 200, 100);
+    HWND wrapper = Wrap(host);
+    HWND root = Make(wrapper, 0, 0, 200, 100, kRed);
+    ASSERT_TRUE(PixelBecomes(host, 100, 50, kRed));
+    Colours()[root] = kBlue;
+    const RECT rects[] = {{10, 10, 30, 30}, {150, 60, 190, 90}, {90, 10, 110, 20}};
+    for (const RECT& rect : rects)
+        InvalidateRect(root, &rect, FALSE);
+    const unsigned long before = SentRequests();
+    PumpMessages();
+    if (GetParam()) {
+        // The clip, the put, the clip reset and the one sync at the end of the present.
+        EXPECT_LE(SentRequests() - before, 4u);
+    }
+    XSync(m_display, False);
+    struct Case {
+        int x, y;
+        COLORREF colour;
+    } const cases[] = {{10, 10, kBlue}, {29, 29, kBlue}, {150, 60, kBlue}, {189, 89, kBlue}, {90, 10, kBlue},
+                       {109, 19, kBlue}, {60, 40, kRed},  {30, 30, kRed},   {100, 50, kRed},  {149, 59, kRed}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Pixel(host, c.x, c.y), c.colour) << "at " << c.x << "," << c.y;
+}
+
+// An idle call with nothing new to show costs the server nothing: no request, no round trip.
+TEST_F(EmbeddingTest, AnIdleWithNothingToShowSendsNothing)
+{
+    const ::Window host = MakeHost(0, 0, 200, 100);
+    HWND wrapper = Wrap(host);
+    Make(wrapper, 0, 0, 200, 100, kRed);
+    ASSERT_TRUE(PixelBecomes(host, 100, 50, kRed));
+    PumpMessages();
+    const unsigned long before = SentRequests();
+    for (int i = 0; i < 5; ++i)
+        PumpMessages();
+    EXPECT_EQ(SentRequests(), before);
+}
+
 TEST_F(EmbeddingTest, HidingAndMovingAChildShowWhatLiesBelow)
 {
     const ::Window host = MakeHost(0, 0, 200, 100);
