@@ -156,8 +156,10 @@ bool CMessageLoop::Invoke(Core::ICommand* command, bool destroyAfter)
         if (!m_acceptsWaiting || !m_running)
             return false;
         m_pending.push_back(std::make_unique<CPending>(command, destroyAfter, &wait));
+        // Woken under the lock: the loop cannot take the command, which may destroy the loop, before the
+        // wake has finished with it.
+        m_wake->Wake();
     }
-    m_wake->Wake();
     wait.done.Wait(-1);
     return wait.ran;
 }
@@ -167,8 +169,8 @@ bool CMessageLoop::InvokeAsync(Core::ICommand* command, bool destroyAfter)
     {
         Core::CLockGuard guard(m_queueLock);
         m_pending.push_back(std::make_unique<CPending>(command, destroyAfter, nullptr));
+        m_wake->Wake();
     }
-    m_wake->Wake();
     return true;
 }
 
@@ -194,8 +196,8 @@ bool CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
             existing.watch.Start();
             m_due.erase(std::remove(m_due.begin(), m_due.end(), found->second), m_due.end());
         }
+        m_wake->Wake();
     }
-    m_wake->Wake();
     return true;
 }
 

@@ -48,10 +48,12 @@ struct ThreadRegistry
     std::unordered_map<std::uint32_t, std::weak_ptr<ThreadControl>> threads;
 };
 
+// Never destroyed: a detached thread may still be ending, and taking itself out of the registry, while the
+// process runs its exit handlers.
 ThreadRegistry& Registry()
 {
-    static ThreadRegistry registry;
-    return registry;
+    static ThreadRegistry* const registry = new ThreadRegistry;
+    return *registry;
 }
 
 // Marks the thread ended also when it is cancelled (the unwinding runs this destructor).
