@@ -68,8 +68,9 @@ public:
     // Negative components become 0; fires only on change.
     void SetSize(const Core::C2DSize& size) override;
 
-    // Asks the holder to repaint the whole area.
+    // Asks the holder to repaint the whole area, or a part of it in the drawer's coordinates.
     void Invalidate();
+    void Invalidate(const Core::C2DRectangle& area);
 
 private:
     Core::C2DSize m_size;

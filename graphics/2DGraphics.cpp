@@ -37,8 +37,10 @@ void C2DGraphicsBase::Invalidate()
 {
     Core::C2DSize size;
     GetSize(size);
-    m_redraw.Notify(Core::C2DRectangle(0, 0, size.width, size.height));
+    Invalidate(Core::C2DRectangle(0, 0, size.width, size.height));
 }
+
+void C2DGraphicsBase::Invalidate(const Core::C2DRectangle& area) { m_redraw.Notify(area); }
 
 void C2DEmptyGraphics::Draw(IDrawSurface&) {}
 

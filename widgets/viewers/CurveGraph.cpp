@@ -90,10 +90,13 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
         transform.Translate(0, sampling.breadth);
     transform.Scale(1, -1);
     transform.Translate(0.5, 0.5);
-    // Only what the clip shows, plus one sample on each side, is evaluated.
+    // Only what the clip shows, plus one sample on each side and as far as a wide line's miters reach, is
+    // evaluated.
     const Graphics::CDoubleRectangle clip = surface.GetClipping().GetClipExtents();
-    const double start = clip.x - sampling.step;
-    const double end = clip.x + clip.width + sampling.step;
+    const double reach = m_graphStyle == kCurve ? MiterReach() : 0.0;
+    const double start = clip.x - sampling.step - reach;
+    const double end = clip.x + clip.width + sampling.step + reach;
+    m_paintedSinceChange = true;
     switch (m_graphStyle) {
     case kCurve:
         DrawCurve(surface, sampling, start, end, false);
@@ -120,24 +123,31 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
         ++k;
     }
     const double origin = filled ? OriginHeight(sampling) : 0.0;
+    const double lastPixel = sampling.length - 1;
     try {
         m_points.clear();
-        const auto* binding = dynamic_cast<const Controls::CCurveViewer*>(&m_binding);
-        if (const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr) {
+        if (m_haveHeights && m_heightsSampling == sampling) {
             for (; k < sampling.count && x < end; ++k, x += sampling.step)
-                m_points.push_back(
-                    {x, SanitizePosition(binding->GetYPositionOfValue(values[k], false)) * (sampling.breadth - 1)});
+                m_points.push_back({x, m_heights[static_cast<std::size_t>(k)]});
+            if (!m_points.empty() && k >= sampling.count && m_heights.size() > static_cast<std::size_t>(k))
+                m_points.push_back({lastPixel, m_heights.back()});
         } else {
-            for (; k < sampling.count && x < end; ++k, x += sampling.step)
-                m_points.push_back({x, HeightAt(x, sampling)});
+            const auto* binding = dynamic_cast<const Controls::CCurveViewer*>(&m_binding);
+            if (const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr) {
+                for (; k < sampling.count && x < end; ++k, x += sampling.step)
+                    m_points.push_back({x, SanitizePosition(binding->GetYPositionOfValue(values[k], false)) *
+                                               (sampling.breadth - 1)});
+            } else {
+                for (; k < sampling.count && x < end; ++k, x += sampling.step)
+                    m_points.push_back({x, HeightAt(x, sampling)});
+            }
+            // Samples that fall short of the last pixel: the curve's end closes the line.
+            if (!m_points.empty() && k >= sampling.count && m_points.back().x < lastPixel)
+                m_points.push_back(
+                    {lastPixel, SanitizePosition(m_binding.GetYPositionAt(1.0, false)) * (sampling.breadth - 1)});
         }
         if (m_points.empty())
             return;
-        // Samples that fall short of the last pixel: the curve's end closes the line.
-        const double lastPixel = sampling.length - 1;
-        if (k >= sampling.count && m_points.back().x < lastPixel)
-            m_points.push_back(
-                {lastPixel, SanitizePosition(m_binding.GetYPositionAt(1.0, false)) * (sampling.breadth - 1)});
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -161,6 +171,100 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
             path.LineTo(m_points[i].x, m_points[i].y);
         surface.StrokePath();
     }
+}
+
+void CCurveGraphics::SampleHeights(const CSampling& sampling, std::vector<double>& heights)
+{
+    const auto* binding = dynamic_cast<const Controls::CCurveViewer*>(&m_binding);
+    const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr;
+    heights.resize(static_cast<std::size_t>(sampling.count));
+    double x = 0, lastX = 0;
+    for (int k = 0; k < sampling.count; ++k, x += sampling.step) {
+        heights[static_cast<std::size_t>(k)] =
+            values != nullptr ? SanitizePosition(binding->GetYPositionOfValue(values[k], false)) * (sampling.breadth - 1)
+                              : HeightAt(x, sampling);
+        lastX = x;
+    }
+    if (lastX < sampling.length - 1)
+        heights.push_back(SanitizePosition(m_binding.GetYPositionAt(1.0, false)) * (sampling.breadth - 1));
+}
+
+double CCurveGraphics::MiterReach() const
+{
+    // The point of a miter within cairo's default limit of ten half widths; a line of a pixel stays within
+    // the columns of its samples.
+    return m_lineWidth <= 1.0 ? 0.0 : 5 * m_lineWidth;
+}
+
+void CCurveGraphics::OnCurveChanged()
+{
+    // Not shown since the last change (hidden, or changing faster than it is painted): nothing is sampled.
+    if (!m_paintedSinceChange) {
+        m_haveHeights = false;
+        Invalidate();
+        return;
+    }
+    m_paintedSinceChange = false;
+    CSampling sampling;
+    bool sampled = false;
+    try {
+        m_lastHeights.swap(m_heights);
+        sampled = m_graphStyle == kCurve && GetSampling(sampling);
+        if (sampled)
+            SampleHeights(sampling, m_heights);
+    } catch (const std::bad_alloc&) {
+        sampled = false;
+    }
+    const bool compared = sampled && m_haveHeights && sampling == m_heightsSampling &&
+                          m_lastHeights.size() == m_heights.size();
+    m_haveHeights = sampled;
+    m_heightsSampling = sampling;
+    if (compared)
+        InvalidateChanges(sampling);
+    else
+        Invalidate();
+}
+
+void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
+{
+    // How far a line's drawing reaches past its points.
+    const double reach = std::max(5 * m_lineWidth, 2.0);
+    const double margin = reach + 2;
+    // A segment beyond the same edge of the area, with its miters, before and after, shows no change.
+    const double low = -margin, high = sampling.breadth - 1 + margin;
+    const auto shows = [low, high](const std::vector<double>& h, std::size_t j) {
+        return !((h[j] < low && h[j + 1] < low) || (h[j] > high && h[j + 1] > high));
+    };
+    const std::size_t n = m_heights.size();
+    std::size_t first = n, last = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (m_heights[k] == m_lastHeights[k])
+            continue;
+        bool seen = n == 1;
+        for (std::size_t j = k > 0 ? k - 1 : 0; j <= k && j + 1 < n; ++j)
+            seen = seen || shows(m_heights, j) || shows(m_lastHeights, j);
+        if (seen) {
+            first = std::min(first, k);
+            last = k;
+        }
+    }
+    if (first == n)
+        return;
+    // From the sample before the first change to the one after the last, plus the reach and the half pixel
+    // the drawing is offset by.
+    const auto position = [&](std::size_t k) {
+        return k >= static_cast<std::size_t>(sampling.count) ? sampling.length - 1.0 : k * sampling.step;
+    };
+    const double from = position(first > 0 ? first - 1 : 0) - reach - 1;
+    const double to = position(std::min(last + 1, n - 1)) + reach + 2;
+    const int x0 = static_cast<int>(std::clamp(std::floor(from), 0.0, static_cast<double>(sampling.length)));
+    const int x1 = static_cast<int>(std::clamp(std::ceil(to), 0.0, static_cast<double>(sampling.length)));
+    if (x1 <= x0)
+        return;
+    if (m_binding.IsVertical())
+        Invalidate(Core::C2DRectangle(0, x0, sampling.breadth, x1 - x0));
+    else
+        Invalidate(Core::C2DRectangle(x0, 0, x1 - x0, sampling.breadth));
 }
 
 const double* CCurveGraphics::SampleValues(const Controls::CCurveViewer& binding, const CSampling& sampling)

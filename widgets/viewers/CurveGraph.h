@@ -36,6 +36,7 @@ private:
         double step = 0;
         int length = 0;
         int breadth = 0;
+        bool operator==(const CSampling&) const = default;
     };
 
     bool GetSampling(CSampling& sampling) const;
@@ -48,6 +49,14 @@ private:
     // The X value of every sample, or null when the binding's mapping cannot be kept (each sample then
     // asks the binding for its height).
     const double* SampleValues(const Controls::CCurveViewer& binding, const CSampling& sampling);
+    // The curve's height at every sample, and where the line closes when the samples fall short of the
+    // last pixel.
+    void SampleHeights(const CSampling& sampling, std::vector<double>& heights);
+    // A changed curve is sampled whole at once, and only the stretch of the line whose drawing changes
+    // is repainted; a paint before the next change draws those very samples.
+    void OnCurveChanged();
+    double MiterReach() const;
+    void InvalidateChanges(const CSampling& sampling);
 
     Controls::ICurveViewer& m_binding;
     float m_sampleRate = 1.0f;
@@ -61,7 +70,13 @@ private:
     int m_sampleCount = 0;
     double m_sampleStep = 0;
     int m_sampleLength = 0;
-    Core::TCommand<CCurveGraphics> m_redraw{this, &CCurveGraphics::Invalidate};
+    // The heights of the last change, with the sampling they were taken at, and those before them.
+    std::vector<double> m_heights;
+    std::vector<double> m_lastHeights;
+    CSampling m_heightsSampling;
+    bool m_haveHeights = false;
+    bool m_paintedSinceChange = false;
+    Core::TCommand<CCurveGraphics> m_redraw{this, &CCurveGraphics::OnCurveChanged};
 };
 
 class CGUICurveViewer : public GUI::CLightWidget

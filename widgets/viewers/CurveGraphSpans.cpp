@@ -556,17 +556,23 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     }
     const std::size_t columns = static_cast<std::size_t>(last - first);
 
-    // First the rows each column's cells reach, then the cells themselves, a column's rows in one run.
+    // First the rows each column's cells reach (those of each edge over it), then the cells themselves, a
+    // column's rows in one run.
     m_top.assign(columns, std::numeric_limits<int>::max());
     m_bottom.assign(columns, std::numeric_limits<int>::min());
     forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
-        ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double) {
-            int top = 0, bottom = 0;
-            RowsOf(y0, y1, rowMin, rowMax, top, bottom);
+        const double from = std::min(a.x, b.x), to = std::max(a.x, b.x);
+        if (!(to > from) || !(to > first) || !(from < last))
+            return;
+        int top = 0, bottom = 0;
+        RowsOf(a.y, b.y, rowMin, rowMax, top, bottom);
+        const int k0 = static_cast<int>(std::max(std::floor(from), static_cast<double>(first)));
+        const int k1 = static_cast<int>(std::min(std::ceil(to), static_cast<double>(last)));
+        for (int k = k0; k < k1; ++k) {
             const std::size_t c = static_cast<std::size_t>(k - first);
             m_top[c] = std::min(m_top[c], top);
             m_bottom[c] = std::max(m_bottom[c], bottom);
-        });
+        }
     });
     m_start.resize(columns);
     std::size_t cells = 0;

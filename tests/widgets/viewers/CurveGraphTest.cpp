@@ -1,6 +1,6 @@
 // The curve graph: the three styles in pixels in both orientations, values that are not finite, the
-// samples taken for each kind of X axis, culling to the clip, the cases that draw nothing, hit tests and
-// the extra pixels of a zoom.
+// samples taken for each kind of X axis, culling to the clip, repaints of only what a change moves, the
+// cases that draw nothing, hit tests and the extra pixels of a zoom.
 #include "PlotFixture.h"
 
 #include "math/Constants.h"
@@ -179,6 +179,86 @@ TEST(CurveGraphTest, APartialRepaintEvaluatesOnlyTheClippedStretch)
     }
 }
 
+TEST(CurveGraphTest, AChangeRepaintsOnlyTheStretchOfLineItMoves)
+{
+    // A base curve with a dip far below the area from 0.78 to 0.87; each change moves one stretch.
+    const auto curve = [](double bump, double from, double to, double dip) {
+        return [=](double x) {
+            if (x >= 0.78 && x <= 0.87)
+                return x >= 0.8 && x <= 0.85 ? dip : -5.0;
+            return 0.5 + 0.3 * std::sin(x * 9) + (x >= from && x <= to ? bump : 0.0);
+        };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<double(double)> after;
+        int from, to; // the columns that must be repainted; none when from > to
+    } cases[] = {
+        {"bump", curve(0.2, 0.5, 0.55, -5), 49, 56},
+        {"below the area", curve(0, 0, 0, -6), 1, 0},
+        {"unchanged", curve(0, 0, 0, -5), 1, 0},
+    };
+    for (bool vertical : {false, true})
+        for (double width : {1.0, 2.5})
+            for (const auto& c : cases) {
+                const std::string name = std::string(c.name) + (vertical ? " vertical " : " ") + std::to_string(width);
+                CurveGraphFixture graph([](double) { return 0.0; });
+                const int length = 100, breadth = 40;
+                const int w = vertical ? breadth : length, h = vertical ? length : breadth;
+                graph.Graphics().SetSize(Core::C2DSize(w, h));
+                graph.Graphics().SetLineWidth(width);
+                graph.Graphics().SetAntiAlias(true);
+                graph.widget.GetBinding().SetVertical(vertical);
+                Tests::CImageSurface shown(w, h);
+                // Each paint clears the area it repaints, as the painter's backdrop does.
+                const auto repaint = [&](const Core::C2DRectangle& area) {
+                    cairo_t* context = shown.Context();
+                    cairo_save(context);
+                    cairo_rectangle(context, area.x, area.y, area.width, area.height);
+                    cairo_clip(context);
+                    cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
+                    cairo_paint(context);
+                    cairo_set_operator(context, CAIRO_OPERATOR_OVER);
+                    graph.Graphics().Draw(*shown.surface);
+                    cairo_restore(context);
+                };
+                const Core::C2DRectangle whole(0, 0, w, h);
+                repaint(whole);
+                // The curve as shown, after a first change.
+                graph.model.curve.SetValue(PlotTest::CLambdaCurve(curve(0, 0, 0, -5)));
+                repaint(whole);
+
+                PlotTest::CRedrawCount redraws(graph.Graphics());
+                graph.model.curve.SetValue(PlotTest::CLambdaCurve(c.after));
+                if (c.from > c.to) {
+                    EXPECT_EQ(redraws.count, 0) << name;
+                    continue;
+                }
+                ASSERT_EQ(redraws.count, 1) << name;
+                const Core::C2DRectangle area = redraws.areas.front();
+                const int start = vertical ? area.y : area.x, extent = vertical ? area.height : area.width;
+                EXPECT_LE(start, c.from) << name;
+                EXPECT_GE(start + extent, c.to) << name;
+                EXPECT_LE(extent, c.to - c.from + 2 * (5 * width + 4)) << name;
+
+                // The area repainted over what was shown gives the picture of the changed curve (a vertical
+                // graph is stroked by cairo, whose antialiasing varies between paints: its area is enough).
+                repaint(area);
+                if (vertical)
+                    continue;
+                CurveGraphFixture fresh(c.after);
+                fresh.Graphics().SetSize(Core::C2DSize(w, h));
+                fresh.Graphics().SetLineWidth(width);
+                fresh.Graphics().SetAntiAlias(true);
+                Tests::CImageSurface expected(w, h);
+                fresh.Graphics().Draw(*expected.surface);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(shown.Pixel(x, y), expected.Pixel(x, y)) << name << " " << x << "," << y;
+            }
+}
+
 TEST(CurveGraphTest, DegenerateSizesAndRatesDrawNothing)
 {
     const struct
@@ -289,14 +369,19 @@ TEST(CurveGraphTest, ALogAxisSamplesWhatEachChangeOfTheAxisOrSizeAsks)
     for (const auto& c : cases) {
         auto changed = make();
         changed->Draw(23);
-        c.change(*changed);
         changed->model.function->arguments.clear();
+        c.change(*changed);
         const std::string picture = changed->Draw(23);
 
         auto fresh = make();
-        c.change(*fresh);
         fresh->model.function->arguments.clear();
+        c.change(*fresh);
         EXPECT_EQ(picture, fresh->Draw(23)) << c.name;
-        EXPECT_EQ(changed->model.function->arguments, fresh->model.function->arguments) << c.name;
+        // The last sampling of each: the changed graph may have sampled at the change already.
+        const std::vector<double>& seen = changed->model.function->arguments;
+        const std::vector<double>& wanted = fresh->model.function->arguments;
+        ASSERT_GE(seen.size(), wanted.size()) << c.name;
+        EXPECT_EQ(std::vector<double>(seen.end() - static_cast<std::ptrdiff_t>(wanted.size()), seen.end()), wanted)
+            << c.name;
     }
 }

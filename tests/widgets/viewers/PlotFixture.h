@@ -61,15 +61,20 @@ private:
     std::function<double(double, double)> m_f;
 };
 
-// Counts a drawer's redraw requests while it lives.
+// Counts a drawer's redraw requests, and keeps their areas, while it lives.
 class CRedrawCount : public virtual Core::TIArgNotify<const Core::C2DRectangle&>
 {
 public:
     explicit CRedrawCount(Graphics::I2DGraphics& graphics) : m_graphics(graphics) { m_graphics.GetRedrawEvent().AddListener(this); }
     ~CRedrawCount() override { m_graphics.GetRedrawEvent().RemoveListener(this); }
-    void Notify(const Core::C2DRectangle&) override { ++count; }
+    void Notify(const Core::C2DRectangle& area) override
+    {
+        ++count;
+        areas.push_back(area);
+    }
 
     int count = 0;
+    std::vector<Core::C2DRectangle> areas;
 
 private:
     Graphics::I2DGraphics& m_graphics;
