@@ -250,14 +250,9 @@ void CWorkerThreadsPool::TriggerTogether(IPoolWorkerTask* const* tasks, int coun
 {
     bool signal = false;
     for (int i = 0; i < count; ++i) {
-        IPoolWorkerTask* task = tasks[i];
-        if (task == nullptr)
-            continue;
-        auto* own = dynamic_cast<CWorkerTask*>(task);
-        if (own != nullptr && own->m_pool == this)
-            signal = own->Arm() || signal;
-        else
-            task->Trigger();
+        // A virtual call rather than a cast: this runs on the audio thread on every wake.
+        if (IPoolWorkerTask* task = tasks[i])
+            signal = task->ArmIn(*this) || signal;
     }
     if (signal)
         Signal();
@@ -270,6 +265,14 @@ bool CWorkerThreadsPool::CWorkerTask::Arm()
     if (m_pending.exchange(1) == 0)
         return true;
     m_pool->FinishRun();
+    return false;
+}
+
+bool CWorkerThreadsPool::CWorkerTask::ArmIn(const CWorkerThreadsPool& pool)
+{
+    if (m_pool == &pool)
+        return Arm();
+    Trigger();
     return false;
 }
 

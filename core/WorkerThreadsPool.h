@@ -24,11 +24,21 @@ public:
     virtual ~IWorkerTask() = default;
 };
 
+class CWorkerThreadsPool;
+
 class IPoolWorkerTask : public virtual IWorkerTask
 {
 public:
     // Runs the task now, on the calling thread, when it is pending.
     virtual bool RunIfPending() = 0;
+    // Makes the task pending without waking a thread when it belongs to pool: true when pool must then be
+    // signalled. A task of another pool, or of another kind, is triggered on its own.
+    virtual bool ArmIn(const CWorkerThreadsPool& pool)
+    {
+        (void)pool;
+        Trigger();
+        return false;
+    }
 };
 
 class IWaitablePoolWorkerTask : public virtual IPoolWorkerTask
@@ -112,6 +122,7 @@ public:
     bool RunIfPending() override;
     // Trigger without the signal: true when the task became pending and the pool must be signalled.
     bool Arm();
+    bool ArmIn(const CWorkerThreadsPool& pool) override;
     void Execute() override;
 
 private:

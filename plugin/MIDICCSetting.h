@@ -55,7 +55,7 @@ public:
     CMIDIMessageSetting& operator=(const CMIDIMessageSetting&) = delete;
 
     void SetMIDIEnabled(bool enabled) override { Set(m_midiEnabled, enabled); }
-    bool IsMIDIEnabled() const override { return m_midiEnabled.load(std::memory_order_relaxed); }
+    bool IsMIDIEnabled() const final { return m_midiEnabled.load(std::memory_order_relaxed); }
     int GetType() const override { return m_type.load(std::memory_order_relaxed); }
     void SetType(int type) override { Set(m_type, type); }
     int GetChannel() const override { return m_channel.load(std::memory_order_relaxed); }
@@ -117,7 +117,7 @@ public:
     CMIDICCSetting& operator=(const CMIDICCSetting& other);
 
     void SetAutomationEnabled(bool enabled) override { Set(m_automationEnabled, enabled); }
-    bool IsAutomationEnabled() const override { return m_automationEnabled.load(std::memory_order_relaxed); }
+    bool IsAutomationEnabled() const final { return m_automationEnabled.load(std::memory_order_relaxed); }
     int GetCurve() const override { return m_curve.load(std::memory_order_relaxed); }
     void SetCurve(int curve) override { Set(m_curve, curve); }
     double GetMin() const override { return m_min.load(std::memory_order_relaxed); }

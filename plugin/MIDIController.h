@@ -131,6 +131,12 @@ public:
     IMIDICCSettings& GetInputCCSettings() override { return m_inputSettings; }
     const IConstMIDICCSettings& GetOutputCCSettings() const override { return m_outputSettings; }
     IMIDICCSettings& GetOutputCCSettings() override { return m_outputSettings; }
+    // The same records as their own class, which the audio thread reads for every output without a
+    // virtual call.
+    const CoreUtilities::TDynamicCollection<CMIDICCSetting, IMIDICCSetting>& GetOutputCCRecords() const
+    {
+        return m_outputSettings;
+    }
     const IMIDIActionTriggerSetting& GetNextPresetTrigger() const override { return m_nextPreset; }
     IMIDIActionTriggerSetting& GetNextPresetTrigger() override { return m_nextPreset; }
     const IMIDIActionTriggerSetting& GetPreviousPresetTrigger() const override { return m_previousPreset; }

@@ -32,6 +32,9 @@ bool CSyncEvent::Wait(int timeoutMs)
     if (timeoutMs < 0) {
         m_condition.wait(lock, signalled);
         result = true;
+    } else if (timeoutMs == 0) {
+        // A poll: an expired wait_until still enters the kernel and may give up the processor.
+        result = m_signalled;
     } else {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         result = m_condition.wait_until(lock, deadline, signalled);

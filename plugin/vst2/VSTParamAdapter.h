@@ -30,7 +30,7 @@ using Tessik::VST2::AudioEffectX;
 
 // Value, capture flag and the pointers that Detach clears are atomics: the audio thread reads and writes them
 // while the host and the editor do on their threads.
-class CVSTParamAdapter : public virtual TICaptureParam
+class CVSTParamAdapter final : public virtual TICaptureParam
 {
 public:
     CVSTParamAdapter();

@@ -263,14 +263,14 @@ void CVSTPlug::UpdateHostOutputs()
         filter.UpdateOutputValues();
         const Containers::IConstValueVector<double>& values = filter.GetOutputParamsValues();
         const Plugin::CMIDIController& midi = m_internals.GetMIDIController();
-        const Plugin::IConstMIDICCSettings& settings = midi.GetOutputCCSettings();
+        const auto& settings = midi.GetOutputCCRecords();
         const int withSettings = settings.GetCount();
         m_midiOut.numEvents = 0;
         const int n = std::min(m_outputCount, values.GetCount());
         for (int i = 0; i < n; ++i) {
             CVSTParamAdapter& adapter = m_outputParams->GetElement(i);
             const double value = values.GetValue(i);
-            const Plugin::IMIDICCSetting* setting = i < withSettings ? &settings.Get(i) : nullptr;
+            const Plugin::CMIDICCSetting* setting = i < withSettings ? &settings.GetElement(i) : nullptr;
             if (setting != nullptr && setting->IsAutomationEnabled()) {
                 if (!adapter.IsCaptured())
                     adapter.BeginCapture();

@@ -231,16 +231,23 @@ TEST(WorkerThreadsPoolThreads, TasksTriggeredAsOneRunOnTheOneThreadTheyWake)
     std::unique_ptr<IPoolWorkerTask> taskA(pool.CreateTask(&a, false));
     std::unique_ptr<IPoolWorkerTask> taskB(pool.CreateTask(&b, false));
     CSlowTrigger slow;
+    // A task of another pool is woken by its own pool.
+    CWorkerThreadsPool otherPool(1, 0.5f);
+    std::atomic<int> otherRuns{0};
+    CFunctionCommand other([&] { ++otherRuns; });
+    std::unique_ptr<IPoolWorkerTask> otherTask(otherPool.CreateTask(&other, false));
     ASSERT_EQ(pool.GetThreadsCount(), 2);
-    IPoolWorkerTask* tasks[] = {taskA.get(), nullptr, &slow, taskB.get()};
+    IPoolWorkerTask* tasks[] = {taskA.get(), nullptr, &slow, otherTask.get(), taskB.get()};
     constexpr int kRounds = 20;
     for (int round = 0; round < kRounds; ++round) {
         // The threads settle asleep first: one still taking its last look from the round before would take
         // A while the wake goes to the other.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        pool.TriggerTogether(tasks, 4);
+        pool.TriggerTogether(tasks, 5);
         ASSERT_TRUE(pool.WaitUntilIdle(20000));
+        ASSERT_TRUE(otherPool.WaitUntilIdle(20000));
         ASSERT_EQ(ranA, ranB) << "round " << round;
+        ASSERT_EQ(otherRuns.load(), round + 1);
     }
     // A task of another kind is triggered on its own.
     EXPECT_EQ(slow.triggers, kRounds);
