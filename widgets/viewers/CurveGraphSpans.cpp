@@ -103,6 +103,11 @@ struct CBlendTable
         const std::uint32_t cover = static_cast<std::uint32_t>(std::clamp(coverage, 0.0, 1.0) * 255 + 0.5);
         if (cover == 0)
             return;
+        // Where an opaque source covers the whole pixel nothing of the pixel shows through.
+        if (keep[cover] == 0) {
+            pixel = alphaGreen[cover] << 8 | redBlue[cover];
+            return;
+        }
         const std::uint32_t dst = pixel;
         const std::uint32_t rb = AddPair(redBlue[cover], MulDiv255Pair(dst & 0x00FF00FFu, keep[cover]));
         const std::uint32_t ag = AddPair(alphaGreen[cover], MulDiv255Pair((dst >> 8) & 0x00FF00FFu, keep[cover]));
@@ -259,7 +264,10 @@ bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
                     CColumn& column = m_columns[static_cast<std::size_t>(k - first)];
                     column.low = std::min({column.low, ya, yb});
                     column.high = std::max({column.high, ya, yb});
-                    column.ink += width * std::hypot(xb - xa, yb - ya);
+                    // Within a column the stretch is at most a pixel wide: past 1e150 up its length is
+                    // its height, below that the squares cannot overflow.
+                    const double across = xb - xa, up = std::fabs(yb - ya);
+                    column.ink += width * (up < 1e150 ? std::sqrt(across * across + up * up) : up);
                     column.along += xb - xa;
                 }
             }
@@ -365,11 +373,13 @@ void AddStretch(double* cells, int top, double y0, double y1, double width, int 
     const int r0 = row(std::floor(lo)), r1 = row(std::floor(hi) + 1);
     // The mean over the stretch of how much of row r lies below the edge.
     const double span = hi - lo;
+    const bool flat = span < 1e-9;
+    const double perSpan = flat ? 0.0 : 1 / span;
     const auto below = [&](int r) {
-        if (span < 1e-9)
+        if (flat)
             return std::clamp(r + 1 - lo, 0.0, 1.0);
         const auto area = [](double u) { return HalfSquare(u) - HalfSquare(u - 1); };
-        return (area(r + 1 - lo) - area(r + 1 - hi)) / span;
+        return (area(r + 1 - lo) - area(r + 1 - hi)) * perSpan;
     };
     double before = 0;
     const int from = std::max(r0, rowMin), end = std::min(r1, rowMax);
@@ -383,7 +393,7 @@ void AddStretch(double* cells, int top, double y0, double y1, double width, int 
         before = area;
     }
     if (evenFrom < evenTo) {
-        const double step = width / span;
+        const double step = width * perSpan;
         for (int r = evenFrom; r < evenTo; ++r)
             cells[r - top] += step;
         before = width * below(evenTo - 1);
