@@ -85,22 +85,53 @@ unsigned NearestColour(const std::vector<RGBQUAD>& colours, std::uint32_t argb)
         if (distance < bestDistance) {
             bestDistance = distance;
             best = i;
+            if (distance == 0)
+                break;
         }
     }
     return best;
 }
 
-void WritePixel(BitmapObject& bitmap, int x, int y, std::uint32_t argb, unsigned* cacheIndex, std::uint32_t* cacheColour)
+// The nearest table entry of each colour written, remembered in a small table that holds many colours at once
+// (the shades of an anti-aliased edge as much as runs of one colour): a colour costs the table search once.
+class CColourCache {
+public:
+    explicit CColourCache(const std::vector<RGBQUAD>& colours) : m_colours(colours) {}
+    unsigned Find(std::uint32_t argb)
+    {
+        const std::uint32_t rgb = argb & 0xFFFFFF;
+        if (rgb == m_lastColour)
+            return m_lastIndex;
+        if (m_slots.empty())
+            m_slots.assign(std::size_t{1} << kSlotBits, Slot{kNoColour, 0});
+        Slot& slot = m_slots[(rgb * 2654435761u) >> (32 - kSlotBits)];
+        if (slot.colour != rgb) {
+            slot.colour = rgb;
+            slot.index = NearestColour(m_colours, rgb);
+        }
+        m_lastColour = rgb;
+        m_lastIndex = slot.index;
+        return slot.index;
+    }
+
+private:
+    static constexpr int kSlotBits = 10;
+    static constexpr std::uint32_t kNoColour = 0xFFFFFFFF; // no 24-bit colour
+    struct Slot {
+        std::uint32_t colour;
+        unsigned index;
+    };
+    const std::vector<RGBQUAD>& m_colours;
+    std::vector<Slot> m_slots;
+    std::uint32_t m_lastColour = kNoColour;
+    unsigned m_lastIndex = 0;
+};
+
+void WritePixel(BitmapObject& bitmap, int x, int y, std::uint32_t argb, CColourCache& cache)
 {
     std::uint8_t* row = bitmap.Row(y);
     const BYTE r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-    auto index = [&]() {
-        if (argb != *cacheColour) {
-            *cacheColour = argb;
-            *cacheIndex = NearestColour(bitmap.colours, argb);
-        }
-        return *cacheIndex;
-    };
+    auto index = [&]() { return cache.Find(argb); };
     switch (bitmap.bitsPerPixel) {
     case 1: {
         const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
@@ -128,17 +159,6 @@ void WritePixel(BitmapObject& bitmap, int x, int y, std::uint32_t argb, unsigned
     default: std::memcpy(row + 4 * x, &argb, 4); break;
     }
 }
-
-// The nearest table entry of the last colour written, which runs of one colour reuse.
-struct CColourCache {
-    explicit CColourCache(const std::vector<RGBQUAD>& colours)
-    {
-        if (!colours.empty())
-            index = NearestColour(colours, colour);
-    }
-    unsigned index = 0;
-    std::uint32_t colour = 0xFFFFFFFF;
-};
 
 // Pixels [from, to) of an image row as ARGB32 into out (indexed by x); the common depths without a call a pixel.
 void ReadRow(BitmapObject& bitmap, int y, int from, int to, std::uint32_t* out)
@@ -173,7 +193,7 @@ void WriteRow(BitmapObject& bitmap, int y, int from, int to, const std::uint32_t
         std::memcpy(row + 4 * from, in + from, 4u * static_cast<std::size_t>(to - from));
     } else {
         for (int x = from; x < to; ++x)
-            WritePixel(bitmap, x, y, in[x], &cache.index, &cache.colour);
+            WritePixel(bitmap, x, y, in[x], cache);
     }
 }
 
@@ -718,10 +738,7 @@ int SetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, const void* bits, 
     const int stride = RowBytes(bitmap->width, h.biBitCount, 4);
     const int end = static_cast<int>(std::min<UINT>(start + lines, static_cast<UINT>(bitmap->height)));
     cairo_surface_flush(bitmap->surface);
-    unsigned index = 0;
-    std::uint32_t colour = 0xFFFFFFFF;
-    if (!bitmap->colours.empty())
-        index = NearestColour(bitmap->colours, colour);
+    CColourCache cache(bitmap->colours);
     int copied = 0;
     for (int line = static_cast<int>(start); line < end; ++line, ++copied) {
         const int y = topDown ? line : bitmap->height - 1 - line;
@@ -732,7 +749,7 @@ int SetDIBits(HDC dc, HBITMAP handle, UINT start, UINT lines, const void* bits, 
                 std::memcpy(&p, in + 4 * x, 4);
             else
                 p = Opaque(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
-            WritePixel(*bitmap, x, y, p, &index, &colour);
+            WritePixel(*bitmap, x, y, p, cache);
         }
     }
     cairo_surface_mark_dirty(bitmap->surface);

@@ -372,4 +372,58 @@ TEST(Bitmap, AConvertedBitmapKeepsUpWithDrawingAndDirectWrites)
     }
 }
 
+// Many colours drawn in one go onto an indexed bitmap, more than any cache of them holds and a table with
+// repeated entries: each pixel's memory holds the first of its nearest entries.
+TEST(Bitmap, DrawingOnAnIndexedBitmapMapsEveryColourToItsNearestEntry)
+{
+    constexpr int kSize = 64;
+    unsigned seed = 777;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<BYTE>(seed >> 16);
+    };
+    Info info;
+    info.header.biWidth = kSize;
+    info.header.biHeight = -kSize;
+    info.header.biBitCount = 8;
+    for (int i = 0; i < 256; ++i)
+        info.colours[i] = i % 5 == 4 ? info.colours[i / 2] : RGBQUAD{next(), next(), next(), 0};
+    void* memory = nullptr;
+    Selected s(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &memory, nullptr, 0));
+    ASSERT_NE(memory, nullptr);
+
+    Tessik::Win::Detail::DrawingTarget target;
+    ASSERT_TRUE(Tessik::Win::Detail::GetDCDrawingTarget(s.dc, &target));
+    Tessik::Win::Detail::BeginDCDrawing(s.dc);
+    cairo_surface_flush(target.surface);
+    std::vector<std::uint32_t> drawn;
+    for (int y = 0; y < kSize; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target.surface) +
+                                                     y * cairo_image_surface_get_stride(target.surface));
+        for (int x = 0; x < kSize; ++x) {
+            // Runs of one colour among shades of grey and colours of every kind.
+            const std::uint32_t grey = next();
+            row[x] = x % 7 == 3 ? row[x - 1] : x % 2 ? 0xFF000000u | grey * 0x010101u
+                                                              : 0xFF000000u | next() << 16 | next() << 8 | next();
+            drawn.push_back(row[x]);
+        }
+    }
+    cairo_surface_mark_dirty(target.surface);
+    Tessik::Win::Detail::EndDCDrawing(s.dc);
+
+    const auto* indices = static_cast<const std::uint8_t*>(memory);
+    for (int i = 0; i < kSize * kSize; ++i) {
+        const int r = (drawn[i] >> 16) & 0xFF, g = (drawn[i] >> 8) & 0xFF, b = drawn[i] & 0xFF;
+        int best = 0, bestDistance = 1 << 30;
+        for (int c = 0; c < 256; ++c) {
+            const int dr = r - info.colours[c].rgbRed, dg = g - info.colours[c].rgbGreen, db = b - info.colours[c].rgbBlue;
+            if (dr * dr + dg * dg + db * db < bestDistance) {
+                bestDistance = dr * dr + dg * dg + db * db;
+                best = c;
+            }
+        }
+        ASSERT_EQ(indices[i], best) << "pixel " << i % kSize << ", " << i / kSize;
+    }
+}
+
 } // namespace
