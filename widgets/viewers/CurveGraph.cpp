@@ -133,18 +133,12 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
                 m_points.push_back({lastPixel, m_heights.back()});
         } else {
             const auto* binding = dynamic_cast<const Controls::CCurveViewer*>(&m_binding);
-            if (const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr) {
-                for (; k < sampling.count && x < end; ++k, x += sampling.step)
-                    m_points.push_back({x, SanitizePosition(binding->GetYPositionOfValue(values[k], false)) *
-                                               (sampling.breadth - 1)});
-            } else {
-                for (; k < sampling.count && x < end; ++k, x += sampling.step)
-                    m_points.push_back({x, HeightAt(x, sampling)});
-            }
+            const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr;
+            for (; k < sampling.count && x < end; ++k, x += sampling.step)
+                m_points.push_back({x, SampleHeight(binding, values, k, x, sampling)});
             // Samples that fall short of the last pixel: the curve's end closes the line.
             if (!m_points.empty() && k >= sampling.count && m_points.back().x < lastPixel)
-                m_points.push_back(
-                    {lastPixel, SanitizePosition(m_binding.GetYPositionAt(1.0, false)) * (sampling.breadth - 1)});
+                m_points.push_back({lastPixel, EndHeight(sampling)});
         }
         if (m_points.empty())
             return;
@@ -180,13 +174,24 @@ void CCurveGraphics::SampleHeights(const CSampling& sampling, std::vector<double
     heights.resize(static_cast<std::size_t>(sampling.count));
     double x = 0, lastX = 0;
     for (int k = 0; k < sampling.count; ++k, x += sampling.step) {
-        heights[static_cast<std::size_t>(k)] =
-            values != nullptr ? SanitizePosition(binding->GetYPositionOfValue(values[k], false)) * (sampling.breadth - 1)
-                              : HeightAt(x, sampling);
+        heights[static_cast<std::size_t>(k)] = SampleHeight(binding, values, k, x, sampling);
         lastX = x;
     }
     if (lastX < sampling.length - 1)
-        heights.push_back(SanitizePosition(m_binding.GetYPositionAt(1.0, false)) * (sampling.breadth - 1));
+        heights.push_back(EndHeight(sampling));
+}
+
+double CCurveGraphics::SampleHeight(const Controls::CCurveViewer* binding, const double* values, int k,
+                                    double distance, const CSampling& sampling) const
+{
+    // The axis values kept for the sampling where there are some, else the mapping at the distance.
+    return values != nullptr ? SanitizePosition(binding->GetYPositionOfValue(values[k], false)) * (sampling.breadth - 1)
+                             : HeightAt(distance, sampling);
+}
+
+double CCurveGraphics::EndHeight(const CSampling& sampling) const
+{
+    return SanitizePosition(m_binding.GetYPositionAt(1.0, false)) * (sampling.breadth - 1);
 }
 
 double CCurveGraphics::MiterReach() const

@@ -52,6 +52,10 @@ private:
     // The curve's height at every sample, and where the line closes when the samples fall short of the
     // last pixel.
     void SampleHeights(const CSampling& sampling, std::vector<double>& heights);
+    // The height of sample k, at the given distance along the axis, and of the curve's end.
+    double SampleHeight(const Controls::CCurveViewer* binding, const double* values, int k, double distance,
+                        const CSampling& sampling) const;
+    double EndHeight(const CSampling& sampling) const;
     // A changed curve is sampled whole at once, and only the stretch of the line whose drawing changes
     // is repainted; a paint before the next change draws those very samples.
     void OnCurveChanged();
