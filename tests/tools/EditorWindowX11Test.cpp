@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -94,6 +95,30 @@ TEST(EditorWindowTest, APlugInWithoutAnEditorIsRefusedAndTheFeederPlaysTheSignal
     EXPECT_TRUE(feeder.Finished());
     EXPECT_EQ(feeder.Played(), 4410u);
     EXPECT_GT(host.GetParameter(1), 0.85f);
+}
+
+// The command line: an editor session writes its screenshot and then the state the session left.
+TEST(EditorWindowTest, TheHostCommandSavesTheEditorAndTheStateItLeft)
+{
+    const std::string png = ::testing::TempDir() + "vst2host-editor.png";
+    const std::string chunk = ::testing::TempDir() + "vst2host-editor.chunk";
+    std::remove(chunk.c_str());
+    const std::string command = std::string("'") + TESSIK_VST2HOST + "' '" + TESSIK_TEST_EDITOR_PLUGIN +
+                                "' --editor --seconds 0.5 --png '" + png + "' --chunk-out '" + chunk + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    std::FILE* saved = std::fopen(chunk.c_str(), "rb");
+    ASSERT_NE(saved, nullptr) << "no chunk written";
+    char text[32] = {};
+    const size_t read = std::fread(text, 1, sizeof text - 1, saved);
+    std::fclose(saved);
+    // The editor grew on its third idle call.
+    EXPECT_EQ(std::string(text, read), "260x140");
+    cairo_surface_t* picture = cairo_image_surface_create_from_png(png.c_str());
+    EXPECT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(picture);
+    std::remove(png.c_str());
+    std::remove(chunk.c_str());
 }
 
 } // namespace

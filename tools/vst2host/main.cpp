@@ -95,6 +95,20 @@ int RunEditor(CVST2Host& host, const std::string& title, std::vector<std::vector
     return result;
 }
 
+// The plug-in's state chunk into a file; false, having said why, when it cannot be written.
+bool WriteChunk(CVST2Host& host, const std::string& path)
+{
+    const std::vector<char> chunk = host.GetChunk();
+    std::ofstream file(path, std::ios::binary);
+    file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    if (!file) {
+        std::fprintf(stderr, "vst2host: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("chunk of %zu bytes written\n", chunk.size());
+    return true;
+}
+
 void PrintParameters(CVST2Host& host)
 {
     const int count = host.GetEffect()->numParams;
@@ -204,8 +218,11 @@ int main(int argc, char** argv)
         if (signal.channels.empty())
             signal.channels = MakeSine(sine, rate, sine > 0.0 ? std::max(1.0, std::round(sine) / sine) : 1.0,
                                        std::max(effect->numInputs, 1));
-        const int result = RunEditor(host, host.EffectName(), std::move(signal.channels), rate, blockSize, pngPath,
-                                     secondsGiven ? seconds : 3.0);
+        int result = RunEditor(host, host.EffectName(), std::move(signal.channels), rate, blockSize, pngPath,
+                               secondsGiven ? seconds : 3.0);
+        // The state as the editor session left it.
+        if (!chunkOut.empty() && !WriteChunk(host, chunkOut))
+            result = 1;
         host.Close();
         return result;
     }
@@ -238,16 +255,7 @@ int main(int argc, char** argv)
     for (size_t c = 0; c < outCount; ++c)
         std::printf("output %zu peak %.6f\n", c, static_cast<double>(peaks[c]));
 
-    if (!chunkOut.empty()) {
-        const std::vector<char> chunk = host.GetChunk();
-        std::ofstream file(chunkOut, std::ios::binary);
-        file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        if (!file) {
-            std::fprintf(stderr, "vst2host: cannot write %s\n", chunkOut.c_str());
-            return 1;
-        }
-        std::printf("chunk of %zu bytes written\n", chunk.size());
-    }
+    const bool written = chunkOut.empty() || WriteChunk(host, chunkOut);
     host.Close();
-    return 0;
+    return written ? 0 : 1;
 }

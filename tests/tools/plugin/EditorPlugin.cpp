@@ -1,10 +1,12 @@
 // A tiny plug-in with an X editor for the host's editor tests: a coloured child window in the host's window,
-// 200 x 100, that asks the host for 260 x 140 on its third idle call and then grows to it.
+// 200 x 100, that asks the host for 260 x 140 on its third idle call and then grows to it. Its state chunk is
+// the editor's size.
 #include "platform/vst2/AudioEffectX.h"
 
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace Tessik::VST2;
 
@@ -46,6 +48,9 @@ public:
         m_display = nullptr;
         systemWindow = nullptr;
     }
+    unsigned Width() const { return m_width; }
+    unsigned Height() const { return m_height; }
+
     void idle() override
     {
         if (m_display == nullptr || ++m_idles != 3)
@@ -76,7 +81,15 @@ public:
         setNumInputs(2);
         setNumOutputs(2);
         canProcessReplacing();
-        setEditor(new CEditor(this));
+        programsAreChunks();
+        m_editor = new CEditor(this);
+        setEditor(m_editor);
+    }
+    VstInt32 getChunk(void** data, bool) override
+    {
+        std::snprintf(m_chunk, sizeof m_chunk, "%ux%u", m_editor->Width(), m_editor->Height());
+        *data = m_chunk;
+        return static_cast<VstInt32>(std::strlen(m_chunk));
     }
     bool getEffectName(char* text) override
     {
@@ -89,6 +102,10 @@ public:
             for (VstInt32 i = 0; i < frames; ++i)
                 outputs[c][i] = inputs[c][i];
     }
+
+private:
+    CEditor* m_editor = nullptr;
+    char m_chunk[32] = {};
 };
 
 } // namespace
