@@ -390,6 +390,11 @@ void ForEachColumn(const CPlotPoint& a, const CPlotPoint& b, int first, int last
 void RowsOf(double y0, double y1, int rowMin, int rowMax, int& top, int& bottom)
 {
     const double lo = std::min(y0, y1), hi = std::max(y0, y1);
+    if (lo >= rowMin && hi < rowMax - 1) {
+        top = static_cast<int>(lo);
+        bottom = static_cast<int>(hi) + 1;
+        return;
+    }
     if (!(lo < rowMax)) {
         top = bottom = rowMax - 1;
         return;
@@ -634,23 +639,20 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     }
     const std::size_t columns = static_cast<std::size_t>(last - first);
 
-    // First the rows each column's cells reach (those of each edge over it), then the cells themselves, a
-    // column's rows in one run.
+    // First the edges' stretches over each column and the rows each column's cells reach (those of its
+    // stretches), then the cells themselves, a column's rows in one run.
     m_top.assign(columns, std::numeric_limits<int>::max());
     m_bottom.assign(columns, std::numeric_limits<int>::min());
+    m_stretches.clear();
     forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
-        const double from = std::min(a.x, b.x), to = std::max(a.x, b.x);
-        if (!(to > from) || !(to > first) || !(from < last))
-            return;
-        int top = 0, bottom = 0;
-        RowsOf(a.y, b.y, rowMin, rowMax, top, bottom);
-        const int k0 = FloorHeld(from, first, last);
-        const int k1 = CeilHeld(to, first, last);
-        for (int k = k0; k < k1; ++k) {
+        ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
             const std::size_t c = static_cast<std::size_t>(k - first);
+            int top = 0, bottom = 0;
+            RowsOf(y0, y1, rowMin, rowMax, top, bottom);
             m_top[c] = std::min(m_top[c], top);
             m_bottom[c] = std::max(m_bottom[c], bottom);
-        }
+            m_stretches.push_back({y0, y1, signedWidth, c});
+        });
     });
     m_start.resize(columns);
     std::size_t cells = 0;
@@ -660,12 +662,9 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             cells += static_cast<std::size_t>(m_bottom[c] - m_top[c] + 2);
     }
     m_cells.assign(cells, CCell{0, 0});
-    forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
-        ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
-            const std::size_t c = static_cast<std::size_t>(k - first);
-            AddStretch(m_cells.data() + m_start[c], m_top[c], y0, y1, signedWidth, rowMin, rowMax);
-        });
-    });
+    for (const CStretch& stretch : m_stretches)
+        AddStretch(m_cells.data() + m_start[stretch.column], m_top[stretch.column], stretch.y0, stretch.y1,
+                   stretch.width, rowMin, rowMax);
 
     for (int k = first; k < last; ++k) {
         const std::size_t c = static_cast<std::size_t>(k - first);

@@ -54,13 +54,23 @@ private:
         double area;
         double step;
     };
-    // The outline's two sides, and per column the rows it reaches and where they start in m_cells (one
+    // A stretch of one of the outline's edges over a column: the heights where it enters and leaves the
+    // column and how much of the column's width it spans, negative where it runs to the left.
+    struct CStretch
+    {
+        double y0;
+        double y1;
+        double width;
+        std::size_t column;
+    };
+    // The outline's two sides, its edges' stretches, and per column the rows it reaches and where they start in m_cells (one
     // cell more than the rows, where the steps of the last row's edges end).
     std::vector<CPlotPoint> m_left;
     std::vector<CPlotPoint> m_right;
     std::vector<int> m_top;
     std::vector<int> m_bottom;
     std::vector<std::size_t> m_start;
+    std::vector<CStretch> m_stretches;
     std::vector<CCell> m_cells;
 };
 
