@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <emmintrin.h>
-#include <iterator>
 #include <initializer_list>
 #include <limits>
 #include <new>
@@ -17,13 +16,6 @@ struct CPixelRect
 {
     int x0, y0, x1, y1;
 };
-
-// x * y / 255 rounded, for bytes.
-inline std::uint32_t MulDiv255(std::uint32_t x, std::uint32_t y)
-{
-    const std::uint32_t t = x * y + 128;
-    return (t + (t >> 8)) >> 8;
-}
 
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a)); }
 
@@ -104,15 +96,18 @@ struct CBlendTable
 
     void Fill(std::uint32_t sa, std::uint32_t sr, std::uint32_t sg, std::uint32_t sb)
     {
-        for (std::uint32_t cover = 0; cover < 256; ++cover) {
-            CEntry& e = entries[cover];
-            // In the pixel's byte order: blue, green, red, alpha.
-            e.source[0] = static_cast<std::uint16_t>(MulDiv255(sb, cover));
-            e.source[1] = static_cast<std::uint16_t>(MulDiv255(sg, cover));
-            e.source[2] = static_cast<std::uint16_t>(MulDiv255(sr, cover));
-            e.source[3] = static_cast<std::uint16_t>(MulDiv255(sa, cover));
-            const auto keep = static_cast<std::uint16_t>(255 - MulDiv255(sa, cover));
-            std::fill(std::begin(e.keep), std::end(e.keep), keep);
+        // In the pixel's byte order (blue, green, red, alpha), then the alpha again for what is kept.
+        const auto lane = [](std::uint32_t v) { return static_cast<short>(v); };
+        const __m128i channels = _mm_setr_epi16(lane(sb), lane(sg), lane(sr), lane(sa), lane(sa), lane(sa), lane(sa), lane(sa));
+        const __m128i keepLanes = _mm_setr_epi16(0, 0, 0, 0, -1, -1, -1, -1);
+        const __m128i keepFrom = _mm_setr_epi16(0, 0, 0, 0, 256, 256, 256, 256);
+        for (int cover = 0; cover < 256; ++cover) {
+            // x * cover / 255 rounded in every lane; what is kept is 255 less the alpha's.
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, _mm_set1_epi16(static_cast<short>(cover))),
+                                      _mm_set1_epi16(128));
+            t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            t = _mm_add_epi16(_mm_xor_si128(t, keepLanes), keepFrom);
+            _mm_store_si128(reinterpret_cast<__m128i*>(&entries[cover]), t);
         }
     }
 
@@ -281,6 +276,10 @@ bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
                 }
             } else {
                 const double slope = (y1 - y0) / dx;
+                // The length of the line over each unit of X: past 1e75 the slope's square would
+                // overflow, and it is the slope itself to the last bit.
+                const double steep = std::fabs(slope);
+                const double perAcross = width * (steep < 1e75 ? std::sqrt(1 + steep * steep) : steep);
                 const int from = FloorHeld(x0, first, last);
                 const int to = CeilHeld(x1, first, last);
                 for (int k = from; k < to; ++k) {
@@ -293,10 +292,7 @@ bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
                     CColumn& column = m_columns[static_cast<std::size_t>(k - first)];
                     column.low = std::min({column.low, ya, yb});
                     column.high = std::max({column.high, ya, yb});
-                    // Within a column the stretch is at most a pixel wide: past 1e150 up its length is
-                    // its height, below that the squares cannot overflow.
-                    const double across = xb - xa, up = std::fabs(yb - ya);
-                    column.ink += width * (up < 1e150 ? std::sqrt(across * across + up * up) : up);
+                    column.ink += perAcross * (xb - xa);
                     column.along += xb - xa;
                 }
             }
