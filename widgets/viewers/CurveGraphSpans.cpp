@@ -637,25 +637,32 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
 
     // First the edges' stretches over each column and the rows each column's cells reach (those of its
     // stretches), then the cells themselves, a column's rows in one run.
-    m_top.assign(columns, std::numeric_limits<int>::max());
-    m_bottom.assign(columns, std::numeric_limits<int>::min());
+    // The rows grow with the heights: the column's highest and lowest point give its rows.
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    m_heights.assign(columns, CHeights{kInf, -kInf});
     m_stretches.clear();
     forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
         ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
             const std::size_t c = static_cast<std::size_t>(k - first);
-            int top = 0, bottom = 0;
-            RowsOf(y0, y1, rowMin, rowMax, top, bottom);
-            m_top[c] = std::min(m_top[c], top);
-            m_bottom[c] = std::max(m_bottom[c], bottom);
+            CHeights& heights = m_heights[c];
+            heights.low = std::min(heights.low, std::min(y0, y1));
+            heights.high = std::max(heights.high, std::max(y0, y1));
             m_stretches.push_back({y0, y1, signedWidth, c});
         });
     });
+    m_top.resize(columns);
+    m_bottom.resize(columns);
     m_start.resize(columns);
     std::size_t cells = 0;
     for (std::size_t c = 0; c < columns; ++c) {
         m_start[c] = cells;
-        if (m_top[c] <= m_bottom[c])
-            cells += static_cast<std::size_t>(m_bottom[c] - m_top[c] + 2);
+        if (m_heights[c].low > m_heights[c].high) {
+            m_top[c] = 0;
+            m_bottom[c] = -1;
+            continue;
+        }
+        RowsOf(m_heights[c].low, m_heights[c].high, rowMin, rowMax, m_top[c], m_bottom[c]);
+        cells += static_cast<std::size_t>(m_bottom[c] - m_top[c] + 2);
     }
     m_cells.assign(cells, CCell{0, 0});
     for (const CStretch& stretch : m_stretches)

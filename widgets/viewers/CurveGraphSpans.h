@@ -67,6 +67,13 @@ private:
     // cell more than the rows, where the steps of the last row's edges end).
     std::vector<CPlotPoint> m_left;
     std::vector<CPlotPoint> m_right;
+    // Per column the least and greatest height of its stretches.
+    struct CHeights
+    {
+        double low;
+        double high;
+    };
+    std::vector<CHeights> m_heights;
     std::vector<int> m_top;
     std::vector<int> m_bottom;
     std::vector<std::size_t> m_start;
