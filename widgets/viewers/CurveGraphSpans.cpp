@@ -129,6 +129,21 @@ struct CBlendTable
         pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
     }
 
+    // Two pixels (one above the other) at their covers, in one vector.
+    void Blend2(std::uint32_t& upper, std::uint32_t& lower, std::uint32_t coverUpper, std::uint32_t coverLower) const
+    {
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(&entries[coverUpper]));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(&entries[coverLower]));
+        const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(upper)),
+                                                _mm_cvtsi32_si128(static_cast<int>(lower)));
+        const __m128i dst = _mm_unpacklo_epi8(pair, _mm_setzero_si128());
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_unpackhi_epi64(a, b)), _mm_set1_epi16(128));
+        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        t = _mm_packus_epi16(_mm_add_epi16(t, _mm_unpacklo_epi64(a, b)), _mm_setzero_si128());
+        upper = static_cast<std::uint32_t>(_mm_cvtsi128_si32(t));
+        lower = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
+    }
+
     // The same cover down a run of a column's pixels.
     void BlendRun(unsigned char* row, int stride, int count, std::uint32_t cover) const
     {
@@ -686,11 +701,24 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             }
             const int from = std::max(top, r.y0), to = std::min(bottom, r.y1 - 1);
             std::uint32_t* pixel = from <= to ? &target.Pixel(k, from) : nullptr;
-            for (int y = from; y <= to; ++y) {
+            const auto below = [&](std::uint32_t* p) {
+                return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(p) + target.stride);
+            };
+            int y = from;
+            for (; y < to; y += 2) {
+                step += cell[y - top].step;
+                covered += cell[y - top].area + step;
+                const std::uint32_t upper = CBlendTable::Cover(std::fabs(covered));
+                step += cell[y + 1 - top].step;
+                covered += cell[y + 1 - top].area + step;
+                std::uint32_t* next = below(pixel);
+                target.source.Blend2(*pixel, *next, upper, CBlendTable::Cover(std::fabs(covered)));
+                pixel = below(next);
+            }
+            if (y == to) {
                 step += cell[y - top].step;
                 covered += cell[y - top].area + step;
                 target.source.Blend(*pixel, CBlendTable::Cover(std::fabs(covered)));
-                pixel = reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(pixel) + target.stride);
             }
         }
     }
