@@ -387,11 +387,16 @@ void ForEachColumn(const CPlotPoint& a, const CPlotPoint& b, int first, int last
     const double slope = (q.y - p.y) / (q.x - p.x);
     const int from = FloorHeld(p.x, first, last);
     const int to = CeilHeld(q.x, first, last);
+    // Where a column's stretch ends the next one starts, at the same height.
+    double xa = std::max(p.x, static_cast<double>(from));
+    double ya = p.y + slope * (xa - p.x);
     for (int k = from; k < to; ++k) {
-        const double xa = std::max(p.x, static_cast<double>(k));
         const double xb = std::min(q.x, k + 1.0);
+        const double yb = p.y + slope * (xb - p.x);
         if (xb > xa)
-            visit(k, p.y + slope * (xa - p.x), p.y + slope * (xb - p.x), sign * (xb - xa));
+            visit(k, ya, yb, sign * (xb - xa));
+        xa = xb;
+        ya = yb;
     }
 }
 
