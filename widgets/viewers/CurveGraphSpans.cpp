@@ -74,10 +74,14 @@ inline int CeilHeld(double v, double lo, double hi)
     return i + (static_cast<double>(i) < held ? 1 : 0);
 }
 
-// Without a branch: the coverage of the pixels along a line's edge turns it either way at random.
+// The greater and the lesser of two numbers by the vector unit's own instructions: the compiler may
+// branch for std::max and std::min, and along a line's edge the coverage turns them either way at random.
+inline double Greater(double a, double b) { return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b))); }
+inline double Lesser(double a, double b) { return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(a), _mm_set_sd(b))); }
+
 inline double HalfSquare(double u)
 {
-    const double v = std::max(u, 0.0);
+    const double v = Greater(u, 0.0);
     return 0.5 * v * v;
 }
 
@@ -113,7 +117,7 @@ struct CBlendTable
 
     static std::uint32_t Cover(double coverage)
     {
-        return static_cast<std::uint32_t>(std::clamp(coverage, 0.0, 1.0) * 255 + 0.5);
+        return static_cast<std::uint32_t>(Lesser(Greater(coverage, 0.0), 1.0) * 255 + 0.5);
     }
 
     // The source over the pixel at the cover (0 to 255). No cover keeps the pixel as it is and a whole
