@@ -74,14 +74,9 @@ inline int CeilHeld(double v, double lo, double hi)
     return i + (static_cast<double>(i) < held ? 1 : 0);
 }
 
-// The greater and the lesser of two numbers by the vector unit's own instructions: the compiler may
-// branch for std::max and std::min, and along a line's edge the coverage turns them either way at random.
-inline double Greater(double a, double b) { return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b))); }
-inline double Lesser(double a, double b) { return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(a), _mm_set_sd(b))); }
-
 inline double HalfSquare(double u)
 {
-    const double v = Greater(u, 0.0);
+    const double v = std::max(u, 0.0);
     return 0.5 * v * v;
 }
 
@@ -102,7 +97,8 @@ struct CBlendTable
     {
         // In the pixel's byte order (blue, green, red, alpha), then the alpha again for what is kept.
         const auto lane = [](std::uint32_t v) { return static_cast<short>(v); };
-        const __m128i channels = _mm_setr_epi16(lane(sb), lane(sg), lane(sr), lane(sa), lane(sa), lane(sa), lane(sa), lane(sa));
+        const __m128i channels =
+            _mm_setr_epi16(lane(sb), lane(sg), lane(sr), lane(sa), lane(sa), lane(sa), lane(sa), lane(sa));
         const __m128i keepLanes = _mm_setr_epi16(0, 0, 0, 0, -1, -1, -1, -1);
         const __m128i keepFrom = _mm_setr_epi16(0, 0, 0, 0, 256, 256, 256, 256);
         for (int cover = 0; cover < 256; ++cover) {
@@ -117,7 +113,7 @@ struct CBlendTable
 
     static std::uint32_t Cover(double coverage)
     {
-        return static_cast<std::uint32_t>(Lesser(Greater(coverage, 0.0), 1.0) * 255 + 0.5);
+        return static_cast<std::uint32_t>(std::clamp(coverage, 0.0, 1.0) * 255 + 0.5);
     }
 
     // The source over the pixel at the cover (0 to 255). No cover keeps the pixel as it is and a whole
@@ -295,8 +291,8 @@ bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
                 }
             } else {
                 const double slope = (y1 - y0) / dx;
-                // The length of the line over each unit of X: past 1e75 the slope's square would
-                // overflow, and it is the slope itself to the last bit.
+                // The length of the line over each unit of X: past 1e75 the root is the slope itself to
+                // the last bit, and its square would near overflow.
                 const double steep = std::fabs(slope);
                 const double perAcross = width * (steep < 1e75 ? std::sqrt(1 + steep * steep) : steep);
                 const int from = FloorHeld(x0, first, last);
@@ -659,9 +655,8 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     }
     const std::size_t columns = static_cast<std::size_t>(last - first);
 
-    // First the edges' stretches over each column and the rows each column's cells reach (those of its
-    // stretches), then the cells themselves, a column's rows in one run.
-    // The rows grow with the heights: the column's highest and lowest point give its rows.
+    // First the edges' stretches over each column, and from the least and greatest height of a column's
+    // stretches the rows its cells reach; then the cells themselves, a column's rows in one run.
     constexpr double kInf = std::numeric_limits<double>::infinity();
     m_heights.assign(columns, CHeights{kInf, -kInf});
     m_stretches.clear();
@@ -708,26 +703,28 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
                 step += cell[y - top].step;
                 covered += cell[y - top].area + step;
             }
+            // Two rows at a time, then the last one left; the rows' places as offsets from the column's
+            // top, so that none is formed past the image.
             const int from = std::max(top, r.y0), to = std::min(bottom, r.y1 - 1);
-            std::uint32_t* pixel = from <= to ? &target.Pixel(k, from) : nullptr;
-            const auto below = [&](std::uint32_t* p) {
-                return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(p) + target.stride);
+            unsigned char* column = target.data + static_cast<std::ptrdiff_t>(k) * 4;
+            const std::ptrdiff_t stride = target.stride;
+            const auto pixel = [column](std::ptrdiff_t at) -> std::uint32_t& {
+                return *reinterpret_cast<std::uint32_t*>(column + at);
             };
+            std::ptrdiff_t at = from * stride;
             int y = from;
-            for (; y < to; y += 2) {
+            for (; y < to; y += 2, at += 2 * stride) {
                 step += cell[y - top].step;
                 covered += cell[y - top].area + step;
                 const std::uint32_t upper = CBlendTable::Cover(std::fabs(covered));
                 step += cell[y + 1 - top].step;
                 covered += cell[y + 1 - top].area + step;
-                std::uint32_t* next = below(pixel);
-                target.source.Blend2(*pixel, *next, upper, CBlendTable::Cover(std::fabs(covered)));
-                pixel = below(next);
+                target.source.Blend2(pixel(at), pixel(at + stride), upper, CBlendTable::Cover(std::fabs(covered)));
             }
             if (y == to) {
                 step += cell[y - top].step;
                 covered += cell[y - top].area + step;
-                target.source.Blend(*pixel, CBlendTable::Cover(std::fabs(covered)));
+                target.source.Blend(pixel(at), CBlendTable::Cover(std::fabs(covered)));
             }
         }
     }

@@ -63,21 +63,21 @@ private:
         double width;
         std::size_t column;
     };
-    // The outline's two sides, its edges' stretches, and per column the rows it reaches and where they start in m_cells (one
-    // cell more than the rows, where the steps of the last row's edges end).
-    std::vector<CPlotPoint> m_left;
-    std::vector<CPlotPoint> m_right;
-    // Per column the least and greatest height of its stretches.
     struct CHeights
     {
         double low;
         double high;
     };
+    // The outline's two sides and its edges' stretches; per column the least and greatest height of its
+    // stretches, the rows they reach and where those start in m_cells (one cell more than the rows, where
+    // the steps of the last row's edges end).
+    std::vector<CPlotPoint> m_left;
+    std::vector<CPlotPoint> m_right;
+    std::vector<CStretch> m_stretches;
     std::vector<CHeights> m_heights;
     std::vector<int> m_top;
     std::vector<int> m_bottom;
     std::vector<std::size_t> m_start;
-    std::vector<CStretch> m_stretches;
     std::vector<CCell> m_cells;
 };
 
