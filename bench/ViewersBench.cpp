@@ -3,10 +3,12 @@
 // grid, against plain cairo polylines of the same points stroked into the same image: what the sampling,
 // the scale mappings and the grid cost per frame. Then the default skin's six curves (two channels'
 // average, held peak and instant spectra: lines 2.5, 1 at half opacity and 1.5 wide) on its 560 x 360
-// graph, against cairo stroking the same lines. Items are frames.
+// graph, against cairo stroking the same lines, and the column span stroker alone drawing them. Items are
+// frames.
 #include "graphics/CairoDrawSurface.h"
 #include "math/LUTFunction.h"
 #include "widgets/viewers/CurveGraph.h"
+#include "widgets/viewers/CurveGraphSpans.h"
 #include "widgets/viewers/Grid.h"
 
 #include <benchmark/benchmark.h>
@@ -121,14 +123,22 @@ void DrawGraph(benchmark::State& state, CSpectrumGraph& graph, bool withGrid)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The same points, sampled once before the loop, as plain polylines stroked by cairo.
-void StrokeWithCairo(benchmark::State& state, CSpectrumGraph& graph)
+// The curves' heights in pixels, sampled once: one a pixel column.
+std::vector<std::vector<double>> SampleHeights(CSpectrumGraph& graph)
 {
     const int width = graph.width, height = graph.height;
     std::vector<std::vector<double>> heights(graph.lines.size(), std::vector<double>(width));
     for (std::size_t i = 0; i < graph.lines.size(); ++i)
         for (int x = 0; x < width; ++x)
             heights[i][x] = graph.bindings[i]->GetYPositionAt(x / (width - 1.0), false) * (height - 1);
+    return heights;
+}
+
+// The same points, sampled once before the loop, as plain polylines stroked by cairo.
+void StrokeWithCairo(benchmark::State& state, CSpectrumGraph& graph)
+{
+    const int width = graph.width, height = graph.height;
+    const std::vector<std::vector<double>> heights = SampleHeights(graph);
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* context = cairo_create(image);
     for (auto _ : state) {
@@ -177,5 +187,37 @@ void BM_SkinCurves_Reference(benchmark::State& state)
     StrokeWithCairo(state, graph);
 }
 BENCHMARK(BM_SkinCurves_Reference)->Unit(benchmark::kMillisecond);
+
+// The same points stroked by the column spans alone: the part of a frame that is the lines' pixels.
+void BM_SkinCurveSpans(benchmark::State& state)
+{
+    CSpectrumGraph graph(kSkinLines, 560, 360);
+    const int width = graph.width, height = graph.height;
+    const std::vector<std::vector<double>> heights = SampleHeights(graph);
+    std::vector<std::vector<GUIWidgets::CPlotPoint>> points(heights.size());
+    for (std::size_t i = 0; i < heights.size(); ++i)
+        for (int x = 0; x < width; ++x)
+            points[i].push_back({x + 0.5, height - heights[i][x] - 0.5});
+    GUIWidgets::CColumnSpanStroker stroker;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* context = cairo_create(image);
+    bool drawn = true;
+    for (auto _ : state) {
+        cairo_set_source_rgb(context, 0, 0, 0);
+        cairo_paint(context);
+        for (std::size_t i = 0; i < graph.lines.size(); ++i) {
+            cairo_set_line_width(context, graph.lines[i].width);
+            cairo_set_source_rgba(context, (60 + 30 * i) / 255.0, 200 / 255.0, 120 / 255.0, graph.lines[i].opacity);
+            drawn = stroker.Stroke(context, points[i]) && drawn;
+        }
+        cairo_surface_flush(image);
+    }
+    cairo_destroy(context);
+    cairo_surface_destroy(image);
+    if (!drawn)
+        state.SkipWithError("the spans left a line to cairo");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SkinCurveSpans)->Unit(benchmark::kMicrosecond);
 
 } // namespace

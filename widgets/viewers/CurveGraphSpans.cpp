@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 #include <initializer_list>
 #include <limits>
 #include <new>
@@ -15,13 +16,6 @@ struct CPixelRect
 {
     int x0, y0, x1, y1;
 };
-
-// x * y / 255 rounded, for bytes.
-inline std::uint32_t MulDiv255(std::uint32_t x, std::uint32_t y)
-{
-    const std::uint32_t t = x * y + 128;
-    return (t + (t >> 8)) >> 8;
-}
 
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a)); }
 
@@ -63,55 +57,100 @@ bool ClipPixels(cairo_t* context, double scaleX, double scaleY, double offsetX, 
     return ok;
 }
 
-inline double HalfSquare(double u) { return u > 0 ? 0.5 * u * u : 0.0; }
+// floor(v), v held to [lo, hi] (whole numbers within an int; NaN counts as lo): a few instructions where
+// plain SSE2 spells std::floor out at length.
+inline int FloorHeld(double v, double lo, double hi)
+{
+    const double held = v >= lo ? std::min(v, hi) : lo;
+    const int i = static_cast<int>(held);
+    return i - (static_cast<double>(i) > held ? 1 : 0);
+}
 
-// The source (premultiplied bytes) at each coverage step, two channels to a word (red and blue, alpha and
-// green), and what the pixel keeps under it: blending is then a few whole-word steps a pixel, with the same
-// rounding as a channel at a time.
+// ceil(v) likewise.
+inline int CeilHeld(double v, double lo, double hi)
+{
+    const double held = v >= lo ? std::min(v, hi) : lo;
+    const int i = static_cast<int>(held);
+    return i + (static_cast<double>(i) < held ? 1 : 0);
+}
+
+inline double HalfSquare(double u)
+{
+    const double v = std::max(u, 0.0);
+    return 0.5 * v * v;
+}
+
+// The source (premultiplied bytes) at each coverage step and what the pixel keeps under it, each channel in
+// a 16-bit lane of one vector: blending a pixel is then a few vector steps, with the same rounding as a
+// channel at a time (x * y + 128 and its sum with its high byte stay below 65536, and packing the lanes back
+// to bytes holds each sum at 255).
 struct CBlendTable
 {
-    std::uint32_t redBlue[256];
-    std::uint32_t alphaGreen[256];
-    std::uint32_t keep[256];
+    struct alignas(16) CEntry
+    {
+        std::uint16_t source[4];
+        std::uint16_t keep[4];
+    };
+    CEntry entries[256];
 
     void Fill(std::uint32_t sa, std::uint32_t sr, std::uint32_t sg, std::uint32_t sb)
     {
-        for (std::uint32_t cover = 0; cover < 256; ++cover) {
-            redBlue[cover] = MulDiv255(sr, cover) << 16 | MulDiv255(sb, cover);
-            alphaGreen[cover] = MulDiv255(sa, cover) << 16 | MulDiv255(sg, cover);
-            keep[cover] = 255 - MulDiv255(sa, cover);
+        // In the pixel's byte order (blue, green, red, alpha), then the alpha again for what is kept.
+        const auto lane = [](std::uint32_t v) { return static_cast<short>(v); };
+        const __m128i channels =
+            _mm_setr_epi16(lane(sb), lane(sg), lane(sr), lane(sa), lane(sa), lane(sa), lane(sa), lane(sa));
+        const __m128i keepLanes = _mm_setr_epi16(0, 0, 0, 0, -1, -1, -1, -1);
+        const __m128i keepFrom = _mm_setr_epi16(0, 0, 0, 0, 256, 256, 256, 256);
+        for (int cover = 0; cover < 256; ++cover) {
+            // x * cover / 255 rounded in every lane; what is kept is 255 less the alpha's.
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, _mm_set1_epi16(static_cast<short>(cover))),
+                                      _mm_set1_epi16(128));
+            t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            t = _mm_add_epi16(_mm_xor_si128(t, keepLanes), keepFrom);
+            _mm_store_si128(reinterpret_cast<__m128i*>(&entries[cover]), t);
         }
     }
 
-    // x * y / 255 rounded, in both channels of the word.
-    static std::uint32_t MulDiv255Pair(std::uint32_t pair, std::uint32_t y)
+    static std::uint32_t Cover(double coverage)
     {
-        const std::uint32_t t = pair * y + 0x00800080u;
-        return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        return static_cast<std::uint32_t>(std::clamp(coverage, 0.0, 1.0) * 255 + 0.5);
     }
 
-    // Both channels' sum, each held at 255.
-    static std::uint32_t AddPair(std::uint32_t a, std::uint32_t b)
+    // The source over the pixel at the cover (0 to 255). No cover keeps the pixel as it is and a whole
+    // one of an opaque source replaces it, to the bit, without a branch that the edges' pixels would
+    // mispredict.
+    void Blend(std::uint32_t& pixel, std::uint32_t cover) const
     {
-        const std::uint32_t t = a + b;
-        return (t | (0x01000100u - ((t >> 8) & 0x00010001u))) & 0x00FF00FFu;
+        const __m128i entry = _mm_load_si128(reinterpret_cast<const __m128i*>(&entries[cover]));
+        const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), _mm_setzero_si128());
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_unpackhi_epi64(entry, entry)), _mm_set1_epi16(128));
+        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        t = _mm_add_epi16(t, entry);
+        pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
     }
 
-    // The source over the pixel at the coverage (0 to 1).
-    void Blend(std::uint32_t& pixel, double coverage) const
+    // Two pixels (one above the other) at their covers, in one vector.
+    void Blend2(std::uint32_t& upper, std::uint32_t& lower, std::uint32_t coverUpper, std::uint32_t coverLower) const
     {
-        const std::uint32_t cover = static_cast<std::uint32_t>(std::clamp(coverage, 0.0, 1.0) * 255 + 0.5);
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(&entries[coverUpper]));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(&entries[coverLower]));
+        const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(upper)),
+                                                _mm_cvtsi32_si128(static_cast<int>(lower)));
+        const __m128i dst = _mm_unpacklo_epi8(pair, _mm_setzero_si128());
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_unpackhi_epi64(a, b)), _mm_set1_epi16(128));
+        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        t = _mm_packus_epi16(_mm_add_epi16(t, _mm_unpacklo_epi64(a, b)), _mm_setzero_si128());
+        upper = static_cast<std::uint32_t>(_mm_cvtsi128_si32(t));
+        lower = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
+    }
+
+    // The same cover down a run of a column's pixels.
+    void BlendRun(unsigned char* row, int stride, int count, std::uint32_t cover) const
+    {
         if (cover == 0)
             return;
-        // Where an opaque source covers the whole pixel nothing of the pixel shows through.
-        if (keep[cover] == 0) {
-            pixel = alphaGreen[cover] << 8 | redBlue[cover];
-            return;
-        }
-        const std::uint32_t dst = pixel;
-        const std::uint32_t rb = AddPair(redBlue[cover], MulDiv255Pair(dst & 0x00FF00FFu, keep[cover]));
-        const std::uint32_t ag = AddPair(alphaGreen[cover], MulDiv255Pair((dst >> 8) & 0x00FF00FFu, keep[cover]));
-        pixel = ag << 8 | rb;
+        for (int i = 0; i < count; ++i, row += stride)
+            Blend(*reinterpret_cast<std::uint32_t*>(row), cover);
     }
 };
 
@@ -243,7 +282,7 @@ bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
         if (x1 >= first && x0 <= last) {
             const double dx = x1 - x0;
             if (dx <= 0) {
-                const int k = static_cast<int>(std::floor(x0)) - first;
+                const int k = FloorHeld(x0, first - 1, last) - first;
                 if (k >= 0 && k < last - first) {
                     CColumn& column = m_columns[static_cast<std::size_t>(k)];
                     column.low = std::min({column.low, y0, y1});
@@ -252,8 +291,12 @@ bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
                 }
             } else {
                 const double slope = (y1 - y0) / dx;
-                const int from = static_cast<int>(std::max(std::floor(x0), static_cast<double>(first)));
-                const int to = static_cast<int>(std::min(std::ceil(x1), static_cast<double>(last)));
+                // The length of the line over each unit of X: past 1e75 the root is the slope itself to
+                // the last bit, and its square would near overflow.
+                const double steep = std::fabs(slope);
+                const double perAcross = width * (steep < 1e75 ? std::sqrt(1 + steep * steep) : steep);
+                const int from = FloorHeld(x0, first, last);
+                const int to = CeilHeld(x1, first, last);
                 for (int k = from; k < to; ++k) {
                     const double xa = std::max(x0, static_cast<double>(k));
                     const double xb = std::min(x1, k + 1.0);
@@ -264,10 +307,7 @@ bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
                     CColumn& column = m_columns[static_cast<std::size_t>(k - first)];
                     column.low = std::min({column.low, ya, yb});
                     column.high = std::max({column.high, ya, yb});
-                    // Within a column the stretch is at most a pixel wide: past 1e150 up its length is
-                    // its height, below that the squares cannot overflow.
-                    const double across = xb - xa, up = std::fabs(yb - ya);
-                    column.ink += width * (up < 1e150 ? std::sqrt(across * across + up * up) : up);
+                    column.ink += perAcross * (xb - xa);
                     column.along += xb - xa;
                 }
             }
@@ -297,18 +337,31 @@ bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
             return HalfSquare(t - low + half) - HalfSquare(t - high + half) - HalfSquare(t - low - half) +
                    HalfSquare(t - high - half);
         };
-        const double top = std::max(std::floor(low - half), -1.0);
-        const double bottom = std::min(std::ceil(high + half), static_cast<double>(target.height) + 1);
+        const int top = FloorHeld(low - half, -1, target.height + 1);
+        const int bottom = CeilHeld(high + half, -1, target.height + 1);
+        // The rows wholly inside the band all along the column take the same ink, the band's share of it.
+        const int evenFrom = CeilHeld(low + half, top, bottom);
+        const int evenTo = FloorHeld(high - half, top, bottom);
+        const std::uint32_t evenCover = CBlendTable::Cover(scale * band);
         for (const CPixelRect& r : target.rects) {
             if (k < r.x0 || k >= r.x1)
                 continue;
-            const int y0i = std::max(r.y0, static_cast<int>(top));
-            const int y1i = std::min(r.y1, static_cast<int>(bottom));
+            const int y0i = std::max(r.y0, top);
+            const int y1i = std::min(r.y1, bottom);
             double under = below(y0i);
-            for (int y = y0i; y < y1i; ++y) {
+            for (int y = y0i; y < y1i;) {
+                if (y >= evenFrom && y < evenTo) {
+                    const int to = std::min(evenTo, y1i);
+                    target.source.BlendRun(reinterpret_cast<unsigned char*>(&target.Pixel(k, y)), target.stride,
+                                           to - y, evenCover);
+                    y = to;
+                    under = below(y);
+                    continue;
+                }
                 const double next = below(y + 1.0);
-                target.source.Blend(target.Pixel(k, y), scale * (next - under));
+                target.source.Blend(target.Pixel(k, y), CBlendTable::Cover(scale * (next - under)));
                 under = next;
+                ++y;
             }
         }
     }
@@ -332,13 +385,18 @@ void ForEachColumn(const CPlotPoint& a, const CPlotPoint& b, int first, int last
         return;
     const double sign = forward ? 1.0 : -1.0;
     const double slope = (q.y - p.y) / (q.x - p.x);
-    const int from = static_cast<int>(std::max(std::floor(p.x), static_cast<double>(first)));
-    const int to = static_cast<int>(std::min(std::ceil(q.x), static_cast<double>(last)));
+    const int from = FloorHeld(p.x, first, last);
+    const int to = CeilHeld(q.x, first, last);
+    // Where a column's stretch ends the next one starts, at the same height.
+    double xa = std::max(p.x, static_cast<double>(from));
+    double ya = p.y + slope * (xa - p.x);
     for (int k = from; k < to; ++k) {
-        const double xa = std::max(p.x, static_cast<double>(k));
         const double xb = std::min(q.x, k + 1.0);
+        const double yb = p.y + slope * (xb - p.x);
         if (xb > xa)
-            visit(k, p.y + slope * (xa - p.x), p.y + slope * (xb - p.x), sign * (xb - xa));
+            visit(k, ya, yb, sign * (xb - xa));
+        xa = xb;
+        ya = yb;
     }
 }
 
@@ -348,29 +406,60 @@ void ForEachColumn(const CPlotPoint& a, const CPlotPoint& b, int first, int last
 void RowsOf(double y0, double y1, int rowMin, int rowMax, int& top, int& bottom)
 {
     const double lo = std::min(y0, y1), hi = std::max(y0, y1);
+    if (lo >= rowMin && hi < rowMax - 1) {
+        top = static_cast<int>(lo);
+        bottom = static_cast<int>(hi) + 1;
+        return;
+    }
     if (!(lo < rowMax)) {
         top = bottom = rowMax - 1;
         return;
     }
-    const auto row = [rowMin, rowMax](double v) {
-        return static_cast<int>(std::clamp(v, rowMin - 1.0, rowMax + 1.0));
-    };
-    const int r0 = row(std::floor(lo)), r1 = row(std::floor(hi) + 1);
+    const int r0 = FloorHeld(lo, rowMin - 1, rowMax + 1), r1 = FloorHeld(hi, rowMin - 2, rowMax) + 1;
     top = std::max(r0, rowMin);
     bottom = r1 < rowMax ? std::max(r1, rowMin) : rowMax - 1;
 }
 
 // The area between the stretch and the bottom of the column, row by row, as changes from each row to the
 // next: summed down the column, the changes of all the outline's edges give each pixel's covered area.
-void AddStretch(double* cells, int top, double y0, double y1, double width, int rowMin, int rowMax)
+template <class Cell>
+void AddStretch(Cell* cells, int top, double y0, double y1, double width, int rowMin, int rowMax)
 {
     const double lo = std::min(y0, y1), hi = std::max(y0, y1);
     if (!(lo < rowMax))
         return;
-    const auto row = [rowMin, rowMax](double v) {
-        return static_cast<int>(std::clamp(v, rowMin - 1.0, rowMax + 1.0));
-    };
-    const int r0 = row(std::floor(lo)), r1 = row(std::floor(hi) + 1);
+    // Most stretches lie between the clip's rows, where the rows are the truncated heights (the rows are
+    // never negative) and the areas come straight from the ends' places in their rows.
+    if (lo >= rowMin && hi < rowMax - 1) {
+        const int r0 = static_cast<int>(lo), rh = static_cast<int>(hi);
+        Cell* cell = cells + (r0 - top);
+        if (r0 == rh) {
+            // In one row: the mean of how much of the row lies below the edge.
+            const double below = width * (r0 + 1 - 0.5 * (lo + hi));
+            cell[0].area += below;
+            cell[1].area += width - below;
+            return;
+        }
+        // Over more rows the area below the edge grows by the same step in each row the stretch crosses
+        // whole, and by parts of it in the rows of its ends.
+        const double step = width / (hi - lo);
+        const double head = r0 + 1 - lo, tail = hi - rh;
+        const double first = 0.5 * step * head * head;
+        const double last = width - 0.5 * step * tail * tail;
+        const int rows = rh - r0;
+        cell[0].area += first;
+        if (rows == 1) {
+            cell[1].area += last - first;
+        } else {
+            cell[1].area += step * (head + 0.5) - first;
+            cell[2].step += step;
+            cell[rows].step -= step;
+            cell[rows].area += last - step * (head + rows - 1.5);
+        }
+        cell[rows + 1].area += width - last;
+        return;
+    }
+    const int r0 = FloorHeld(lo, rowMin - 1, rowMax + 1), r1 = FloorHeld(hi, rowMin - 2, rowMax) + 1;
     // The mean over the stretch of how much of row r lies below the edge.
     const double span = hi - lo;
     const bool flat = span < 1e-9;
@@ -385,26 +474,26 @@ void AddStretch(double* cells, int top, double y0, double y1, double width, int 
     const int from = std::max(r0, rowMin), end = std::min(r1, rowMax);
     // Rows that the stretch crosses whole, after the first such row, each add the same area; the first row
     // drawn takes the area above it too.
-    const int evenFrom = std::clamp(std::max(row(std::ceil(lo)), from) + 1, from, end);
-    const int evenTo = std::clamp(row(std::floor(hi)), evenFrom, end);
+    const int evenFrom = std::clamp(std::max(CeilHeld(lo, rowMin - 1, rowMax + 1), from) + 1, from, end);
+    const int evenTo = std::clamp(FloorHeld(hi, rowMin - 1, rowMax + 1), evenFrom, end);
     for (int r = from; r < evenFrom; ++r) {
         const double area = width * below(r);
-        cells[r - top] += area - before;
+        cells[r - top].area += area - before;
         before = area;
     }
     if (evenFrom < evenTo) {
         const double step = width * perSpan;
-        for (int r = evenFrom; r < evenTo; ++r)
-            cells[r - top] += step;
+        cells[evenFrom - top].step += step;
+        cells[evenTo - top].step -= step;
         before = width * below(evenTo - 1);
     }
     for (int r = evenTo; r < end; ++r) {
         const double area = width * below(r);
-        cells[r - top] += area - before;
+        cells[r - top].area += area - before;
         before = area;
     }
     if (r1 < rowMax)
-        cells[std::max(r1, rowMin) - top] += width - before;
+        cells[std::max(r1, rowMin) - top].area += width - before;
 }
 
 constexpr std::size_t kLookBack = 16;
@@ -566,55 +655,76 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     }
     const std::size_t columns = static_cast<std::size_t>(last - first);
 
-    // First the rows each column's cells reach (those of each edge over it), then the cells themselves, a
-    // column's rows in one run.
-    m_top.assign(columns, std::numeric_limits<int>::max());
-    m_bottom.assign(columns, std::numeric_limits<int>::min());
+    // First the edges' stretches over each column, and from the least and greatest height of a column's
+    // stretches the rows its cells reach; then the cells themselves, a column's rows in one run.
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    m_heights.assign(columns, CHeights{kInf, -kInf});
+    m_stretches.clear();
     forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
-        const double from = std::min(a.x, b.x), to = std::max(a.x, b.x);
-        if (!(to > from) || !(to > first) || !(from < last))
-            return;
-        int top = 0, bottom = 0;
-        RowsOf(a.y, b.y, rowMin, rowMax, top, bottom);
-        const int k0 = static_cast<int>(std::max(std::floor(from), static_cast<double>(first)));
-        const int k1 = static_cast<int>(std::min(std::ceil(to), static_cast<double>(last)));
-        for (int k = k0; k < k1; ++k) {
+        ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
             const std::size_t c = static_cast<std::size_t>(k - first);
-            m_top[c] = std::min(m_top[c], top);
-            m_bottom[c] = std::max(m_bottom[c], bottom);
-        }
+            CHeights& heights = m_heights[c];
+            heights.low = std::min(heights.low, std::min(y0, y1));
+            heights.high = std::max(heights.high, std::max(y0, y1));
+            m_stretches.push_back({y0, y1, signedWidth, c});
+        });
     });
+    m_top.resize(columns);
+    m_bottom.resize(columns);
     m_start.resize(columns);
     std::size_t cells = 0;
     for (std::size_t c = 0; c < columns; ++c) {
         m_start[c] = cells;
-        if (m_top[c] <= m_bottom[c])
-            cells += static_cast<std::size_t>(m_bottom[c] - m_top[c] + 1);
+        if (m_heights[c].low > m_heights[c].high) {
+            m_top[c] = 0;
+            m_bottom[c] = -1;
+            continue;
+        }
+        RowsOf(m_heights[c].low, m_heights[c].high, rowMin, rowMax, m_top[c], m_bottom[c]);
+        cells += static_cast<std::size_t>(m_bottom[c] - m_top[c] + 2);
     }
-    m_cells.assign(cells, 0.0);
-    forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
-        ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
-            const std::size_t c = static_cast<std::size_t>(k - first);
-            AddStretch(m_cells.data() + m_start[c], m_top[c], y0, y1, signedWidth, rowMin, rowMax);
-        });
-    });
+    m_cells.assign(cells, CCell{0, 0});
+    for (const CStretch& stretch : m_stretches)
+        AddStretch(m_cells.data() + m_start[stretch.column], m_top[stretch.column], stretch.y0, stretch.y1,
+                   stretch.width, rowMin, rowMax);
 
     for (int k = first; k < last; ++k) {
         const std::size_t c = static_cast<std::size_t>(k - first);
         const int top = m_top[c], bottom = m_bottom[c];
         if (top > bottom)
             continue;
-        const double* cell = m_cells.data() + m_start[c];
+        const CCell* cell = m_cells.data() + m_start[c];
         for (const CPixelRect& r : target.rects) {
             if (k < r.x0 || k >= r.x1)
                 continue;
             // The sum from the column's first cell: the rows above the rectangle count too.
-            double covered = 0;
-            for (int y = top; y < std::max(top, r.y0); ++y)
-                covered += cell[y - top];
-            for (int y = std::max(top, r.y0); y <= std::min(bottom, r.y1 - 1); ++y) {
-                covered += cell[y - top];
-                target.source.Blend(target.Pixel(k, y), std::fabs(covered));
+            double covered = 0, step = 0;
+            for (int y = top; y < std::max(top, r.y0); ++y) {
+                step += cell[y - top].step;
+                covered += cell[y - top].area + step;
+            }
+            // Two rows at a time, then the last one left; the rows' places as offsets from the column's
+            // top, so that none is formed past the image.
+            const int from = std::max(top, r.y0), to = std::min(bottom, r.y1 - 1);
+            unsigned char* column = target.data + static_cast<std::ptrdiff_t>(k) * 4;
+            const std::ptrdiff_t stride = target.stride;
+            const auto pixel = [column](std::ptrdiff_t at) -> std::uint32_t& {
+                return *reinterpret_cast<std::uint32_t*>(column + at);
+            };
+            std::ptrdiff_t at = from * stride;
+            int y = from;
+            for (; y < to; y += 2, at += 2 * stride) {
+                step += cell[y - top].step;
+                covered += cell[y - top].area + step;
+                const std::uint32_t upper = CBlendTable::Cover(std::fabs(covered));
+                step += cell[y + 1 - top].step;
+                covered += cell[y + 1 - top].area + step;
+                target.source.Blend2(pixel(at), pixel(at + stride), upper, CBlendTable::Cover(std::fabs(covered)));
+            }
+            if (y == to) {
+                step += cell[y - top].step;
+                covered += cell[y - top].area + step;
+                target.source.Blend(pixel(at), CBlendTable::Cover(std::fabs(covered)));
             }
         }
     }

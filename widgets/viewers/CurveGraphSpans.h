@@ -46,14 +46,39 @@ private:
                        double miterLimit);
 
     std::vector<CColumn> m_columns;
-    // The outline's two sides, and per column the rows it reaches and where they start in m_cells, which
-    // holds the change of covered area from each row to the next.
+    // A row's change of covered area from the row above, apart from the even part of steep edges: that
+    // runs on from row to row as the sum of the steps down to the row, so that an edge over many rows
+    // costs two entries.
+    struct CCell
+    {
+        double area;
+        double step;
+    };
+    // A stretch of one of the outline's edges over a column: the heights where it enters and leaves the
+    // column and how much of the column's width it spans, negative where it runs to the left.
+    struct CStretch
+    {
+        double y0;
+        double y1;
+        double width;
+        std::size_t column;
+    };
+    struct CHeights
+    {
+        double low;
+        double high;
+    };
+    // The outline's two sides and its edges' stretches; per column the least and greatest height of its
+    // stretches, the rows they reach and where those start in m_cells (one cell more than the rows, where
+    // the steps of the last row's edges end).
     std::vector<CPlotPoint> m_left;
     std::vector<CPlotPoint> m_right;
+    std::vector<CStretch> m_stretches;
+    std::vector<CHeights> m_heights;
     std::vector<int> m_top;
     std::vector<int> m_bottom;
     std::vector<std::size_t> m_start;
-    std::vector<double> m_cells;
+    std::vector<CCell> m_cells;
 };
 
 } // namespace Tessik::DataModel::GUIWidgets
