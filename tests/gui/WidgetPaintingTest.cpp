@@ -88,17 +88,24 @@ public:
     CSizedGraphics graphics;
 };
 
+// A top-level window holding the widget, 100 by 50 and buffered (null when it cannot be made).
+Win::HWND ShowBuffered(CPaintedWidget& widget)
+{
+    const Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 300, 200);
+    widget.SetBufferMode(2);
+    widget.SetSize(Core::C2DSize(100, 50));
+    return widget.CreateIn(top) ? top : nullptr;
+}
+
 } // namespace
 
 TEST(WidgetPaintingTest, BufferedWidgetRedrawsOnlyPendingAreas)
 {
     RecordingPainter painter;
     IGraphicsPainter* previous = SetGraphicsPainter(&painter);
-    const Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 300, 200);
     CPaintedWidget widget;
-    widget.SetBufferMode(2);
-    widget.SetSize(Core::C2DSize(100, 50));
-    ASSERT_TRUE(widget.CreateIn(top));
+    const Win::HWND top = ShowBuffered(widget);
+    ASSERT_NE(top, nullptr);
     Inject::Pump();
     ASSERT_EQ(painter.clips.size(), 1u);
     EXPECT_EQ(painter.clips[0].right, 100);
@@ -165,11 +172,9 @@ TEST(WidgetPaintingTest, AnAreaChangingAtEveryPaintIsDrawnInOnePassAndARestoreSh
 {
     FillingPainter painter;
     IGraphicsPainter* previous = SetGraphicsPainter(&painter);
-    const Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 300, 200);
     CPaintedWidget widget;
-    widget.SetBufferMode(2);
-    widget.SetSize(Core::C2DSize(100, 50));
-    ASSERT_TRUE(widget.CreateIn(top));
+    const Win::HWND top = ShowBuffered(widget);
+    ASSERT_NE(top, nullptr);
     painter.colours[&widget.graphics] = Win::RGB(255, 0, 0);
     Inject::Pump();
     EXPECT_EQ(PixelOf(top, 5, 5), 0xFF0000u);
