@@ -372,6 +372,7 @@ private:
         static constexpr int kSteadyPaints = 3;
 
         struct CChild {
+            const ILightWidget* item;
             const CLightWidget* widget;
             std::uint64_t serial;
             bool visible;
@@ -388,8 +389,13 @@ private:
             std::size_t steady = 0;
             bool prefix = ownSteady;
             for (children.GoToFirst(); !children.IsEnd(); children.GoToNext(), ++count) {
-                const auto* child = dynamic_cast<const CLightWidget*>(children.GetValue());
-                CChild now{child, child ? child->GetChangeSerial() : 0, children.GetValue()->IsVisible(), 0};
+                ILightWidget* item = children.GetValue();
+                // With the list of children unchanged (the own serial changes with it), the same child as at the
+                // last paint needs no new look-up of its class.
+                const CLightWidget* child = ownSteady && count < m_seen.size() && m_seen[count].item == item
+                                                ? m_seen[count].widget
+                                                : dynamic_cast<const CLightWidget*>(item);
+                CChild now{item, child, child ? child->GetChangeSerial() : 0, item->IsVisible(), 0};
                 if (count < m_seen.size()) {
                     const CChild& before = m_seen[count];
                     if (child && before.widget == child && before.serial == now.serial && before.visible == now.visible)

@@ -459,6 +459,8 @@ void CLightWidget::AddChild(ILightWidget* child, bool owned, ILightWidget* after
                 position = m_children.begin() + below + 1;
         }
         m_children.insert(position, Child{child, owned});
+        // A new list of children is a change of the widget's own: what a painter keeps by it no longer holds.
+        m_changeSerial = m_ownChangeSerial = NextChangeSerial();
         child->InvalidateAll();
     }
     m_childrenGuard = false;
@@ -474,6 +476,7 @@ bool CLightWidget::RemoveChild(ILightWidget* child)
     m_childrenGuard = true;
     const bool owned = m_children[static_cast<std::size_t>(index)].owned;
     m_children.erase(m_children.begin() + index);
+    m_changeSerial = m_ownChangeSerial = NextChangeSerial();
     const Core::C2DRectangle area(PositionOfLight(*child), SizeOfLight(*child));
     child->SetParent(nullptr, true, nullptr);
     Invalidate(area);
@@ -487,6 +490,8 @@ void CLightWidget::RemoveAllChildren()
     m_childrenGuard = true;
     std::vector<Child> children;
     children.swap(m_children);
+    if (!children.empty())
+        m_changeSerial = m_ownChangeSerial = NextChangeSerial();
     for (const Child& child : children) {
         Invalidate(Core::C2DRectangle(PositionOfLight(*child.widget), SizeOfLight(*child.widget)));
         // Detached first: a child that lives on keeps no link to this widget, and one that dies reaches

@@ -63,6 +63,13 @@ IGraphicsPainter* GetGraphicsPainter()
     return g_graphicsPainter.load();
 }
 
+void CWidget::ReplaceRegion(Win::HRGN& kept, Win::HRGN region)
+{
+    if (kept)
+        Win::DeleteObject(kept);
+    kept = region;
+}
+
 void CWidget::FreeBuffers()
 {
     if (m_bitmap)
@@ -70,13 +77,13 @@ void CWidget::FreeBuffers()
     m_bitmap = nullptr;
     m_bitmapSize = Core::C2DSize();
     ReplacePending(nullptr);
+    ReplaceRegion(m_stale, nullptr);
+    ReplaceRegion(m_lastRedrawn, nullptr);
 }
 
 void CWidget::ReplacePending(Win::HRGN region)
 {
-    if (m_pending)
-        Win::DeleteObject(m_pending);
-    m_pending = region;
+    ReplaceRegion(m_pending, region);
 }
 
 void CWidget::SetBufferMode(int mode)
@@ -121,6 +128,9 @@ void CWidget::UpdateBuffers(const Core::C2DSize& clientSize)
     }
     Win::ReleaseDC(m_window, screen);
     m_bitmapSize = clientSize;
+    // Nothing of the new buffer shows what the window does yet.
+    ReplaceRegion(m_stale, Win::CreateRectRgn(0, 0, clientSize.width, clientSize.height));
+    ReplaceRegion(m_lastRedrawn, nullptr);
 }
 
 void CWidget::SendPrintMessage(Win::HDC dc)
@@ -508,32 +518,67 @@ void CWidget::Paint()
         UpdateBuffers(Core::C2DSize(client.right, client.bottom));
         const Win::HDC memory = m_bitmap ? Win::CreateCompatibleDC(dc) : nullptr;
         const Win::HGDIOBJ previous = memory ? Win::SelectObject(memory, m_bitmap) : nullptr;
-        if (m_pending) {
-            // Only what is pending is drawn again; the rest of the update comes from the buffer.
-            const Win::HRGN redraw = Win::CreateRectRgn(0, 0, 0, 0);
-            if (Win::CombineRgn(redraw, m_pending, update, Win::RGN_AND) != Win::NULLREGION && memory) {
+        // Drawn again: what is pending, and where the buffer is older than the window; the rest of the update
+        // comes from the buffer.
+        const Win::HRGN redraw = Win::CreateRectRgn(0, 0, 0, 0);
+        if (m_pending)
+            Win::CombineRgn(redraw, m_pending, update, Win::RGN_AND);
+        if (m_stale) {
+            const Win::HRGN old = Win::CreateRectRgn(0, 0, 0, 0);
+            Win::CombineRgn(old, m_stale, update, Win::RGN_AND);
+            Win::CombineRgn(redraw, redraw, old, Win::RGN_OR);
+            Win::DeleteObject(old);
+        }
+        // What the last paint drew again as well changes at every paint: it goes straight into the window, in
+        // one pass, and the buffer catches up there only when a repaint without a change needs it.
+        const Win::HRGN direct = Win::CreateRectRgn(0, 0, 0, 0);
+        if (!memory)
+            Win::CombineRgn(direct, update, nullptr, Win::RGN_COPY);
+        else if (m_lastRedrawn)
+            Win::CombineRgn(direct, redraw, m_lastRedrawn, Win::RGN_AND);
+        if (memory) {
+            const Win::HRGN buffered = Win::CreateRectRgn(0, 0, 0, 0);
+            if (Win::CombineRgn(buffered, redraw, direct, Win::RGN_DIFF) != Win::NULLREGION) {
                 const int saved = Win::SaveDC(memory);
-                Win::ExtSelectClipRgn(memory, redraw, Win::RGN_AND);
+                Win::ExtSelectClipRgn(memory, buffered, Win::RGN_AND);
                 PaintWithBackground(memory);
                 Win::RestoreDC(memory, saved);
+                if (m_stale && Win::CombineRgn(m_stale, m_stale, buffered, Win::RGN_DIFF) == Win::NULLREGION)
+                    ReplaceRegion(m_stale, nullptr);
             }
-            if (Win::CombineRgn(m_pending, m_pending, redraw, Win::RGN_DIFF) == Win::NULLREGION)
-                ReplacePending(nullptr);
-            Win::DeleteObject(redraw);
-        }
-        if (memory) {
-            const Win::DWORD bytes = Win::GetRegionData(update, 0, nullptr);
-            std::vector<char> storage(bytes);
-            auto* data = reinterpret_cast<Win::RGNDATA*>(storage.data());
-            if (bytes && Win::GetRegionData(update, bytes, data)) {
-                const auto* rects = reinterpret_cast<const Win::RECT*>(data->Buffer);
-                for (Win::DWORD i = 0; i < data->rdh.nCount; ++i)
-                    Win::BitBlt(dc, rects[i].left, rects[i].top, rects[i].right - rects[i].left,
-                                rects[i].bottom - rects[i].top, memory, rects[i].left, rects[i].top, Win::SRCCOPY);
+            Win::DeleteObject(buffered);
+            const Win::HRGN copied = Win::CreateRectRgn(0, 0, 0, 0);
+            if (Win::CombineRgn(copied, update, direct, Win::RGN_DIFF) != Win::NULLREGION) {
+                const Win::DWORD bytes = Win::GetRegionData(copied, 0, nullptr);
+                std::vector<char> storage(bytes);
+                auto* data = reinterpret_cast<Win::RGNDATA*>(storage.data());
+                if (bytes && Win::GetRegionData(copied, bytes, data)) {
+                    const auto* rects = reinterpret_cast<const Win::RECT*>(data->Buffer);
+                    for (Win::DWORD i = 0; i < data->rdh.nCount; ++i)
+                        Win::BitBlt(dc, rects[i].left, rects[i].top, rects[i].right - rects[i].left,
+                                    rects[i].bottom - rects[i].top, memory, rects[i].left, rects[i].top, Win::SRCCOPY);
+                }
             }
+            Win::DeleteObject(copied);
             Win::SelectObject(memory, previous);
             Win::DeleteDC(memory);
         }
+        Win::RECT directBox{0, 0, 0, 0};
+        if (Win::GetRgnBox(direct, &directBox) != Win::NULLREGION) {
+            const int saved = Win::SaveDC(dc);
+            Win::ExtSelectClipRgn(dc, direct, Win::RGN_AND);
+            PaintWithBackground(dc);
+            Win::RestoreDC(dc, saved);
+            if (memory) {
+                if (!m_stale)
+                    m_stale = Win::CreateRectRgn(0, 0, 0, 0);
+                Win::CombineRgn(m_stale, m_stale, direct, Win::RGN_OR);
+            }
+        }
+        Win::DeleteObject(direct);
+        if (m_pending && Win::CombineRgn(m_pending, m_pending, redraw, Win::RGN_DIFF) == Win::NULLREGION)
+            ReplacePending(nullptr);
+        ReplaceRegion(m_lastRedrawn, redraw);
     }
     Win::EndPaint(m_window, &paint);
     Win::DeleteObject(update);

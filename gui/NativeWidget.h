@@ -82,12 +82,17 @@ private:
     void UpdateBuffers(const Core::C2DSize& clientSize);
     void FreeBuffers();
     void ReplacePending(Win::HRGN region);
+    static void ReplaceRegion(Win::HRGN& kept, Win::HRGN region);
     bool HasDefaultMouseTarget() { return GetMouseTarget() == &m_defaultMouseTarget; }
 
     int m_bufferMode = 0;
     Win::HBITMAP m_bitmap = nullptr;
     Core::C2DSize m_bitmapSize;
     Win::HRGN m_pending = nullptr;
+    // Where the buffer is older than the window's pixels (drawn straight into the window), and what the last
+    // paint drew again.
+    Win::HRGN m_stale = nullptr;
+    Win::HRGN m_lastRedrawn = nullptr;
     bool m_releasingCapture = false;
     CNativeMouseTarget m_defaultMouseTarget;
     CNativeKeyboardTarget m_defaultKeyboardTarget;

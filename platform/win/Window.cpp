@@ -32,12 +32,21 @@ Window* FindLocked(HWND hwnd)
     return it == windows.end() ? nullptr : it->second.get();
 }
 
+namespace {
+
+void MakeUpperAscii(std::string& text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+}
+
+} // namespace
+
 std::string UpperAscii(const char* text)
 {
     std::string result(text ? text : "");
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    MakeUpperAscii(result);
     return result;
 }
 
@@ -98,16 +107,22 @@ void LinkLocked(Window& window, bool atTop)
         list.insert(atTop ? list.begin() : list.end(), window.handle);
 }
 
-std::string PropertyKeyLocked(LPCSTR name)
+// The property's key into key, whose storage is reused: the look-up of a window's widget at every message
+// allocates nothing.
+void PropertyKeyLocked(LPCSTR name, std::string& key)
 {
     if (IS_INTRESOURCE(name)) {
         const ATOM atom = static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name));
         for (auto& entry : State().atoms)
-            if (entry.second.atom == atom)
-                return entry.first;
-        return "#" + std::to_string(atom);
+            if (entry.second.atom == atom) {
+                key = entry.first;
+                return;
+            }
+        key = "#" + std::to_string(atom);
+        return;
     }
-    return UpperAscii(name);
+    key.assign(name);
+    MakeUpperAscii(key);
 }
 
 std::shared_ptr<WindowClass> FindClassLocked(LPCSTR name, HINSTANCE instance)
@@ -761,7 +776,9 @@ BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data)
         SetLastError(window ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    window->properties[PropertyKeyLocked(name)] = data;
+    std::string key;
+    PropertyKeyLocked(name, key);
+    window->properties[key] = data;
     return TRUE;
 }
 
@@ -772,7 +789,9 @@ HANDLE GetPropA(HWND hwnd, LPCSTR name)
     Window* window = FindLocked(hwnd);
     if (!window || !name)
         return nullptr;
-    auto it = window->properties.find(PropertyKeyLocked(name));
+    thread_local std::string key;
+    PropertyKeyLocked(name, key);
+    auto it = window->properties.find(key);
     return it == window->properties.end() ? nullptr : it->second;
 }
 
@@ -783,7 +802,9 @@ HANDLE RemovePropA(HWND hwnd, LPCSTR name)
     Window* window = FindLocked(hwnd);
     if (!window || !name)
         return nullptr;
-    auto it = window->properties.find(PropertyKeyLocked(name));
+    thread_local std::string key;
+    PropertyKeyLocked(name, key);
+    auto it = window->properties.find(key);
     if (it == window->properties.end())
         return nullptr;
     HANDLE data = it->second;

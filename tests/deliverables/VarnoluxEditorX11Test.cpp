@@ -235,6 +235,16 @@ protected:
     }
 
     static void WriteSkin(const std::string& text) { std::ofstream(SkinPath()) << text; }
+    // The skins the deliverable carries, in a host's window large enough for them.
+    void UseTheFactorySkin()
+    {
+        const fs::path factory = fs::path(VARNOLUX_STEREO_PLUGIN).parent_path() / "VarnoluxStereo data" / "Skins";
+        fs::copy(factory, SkinPath().parent_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        XResizeWindow(m_display, m_parent, 1000, 660);
+        const auto [width, height] = Rect();
+        ASSERT_GE(width, kReadOuts.x + kReadOuts.width);
+        ASSERT_GE(height, kCurves.y + kCurves.height);
+    }
     void* Parent() const { return reinterpret_cast<void*>(m_parent); }
     std::pair<int, int> Rect()
     {
@@ -265,11 +275,13 @@ protected:
         }
         return false;
     }
-    CPicture Grab(const CArea& area)
+    // The area of the host's window, or of the screen when asked (the host's window lies at its origin).
+    CPicture Grab(const CArea& area, bool screen = false)
     {
         XSync(m_display, False);
         CPicture picture{area.x, area.y, area.width, area.height, {}};
-        XImage* image = XGetImage(m_display, m_parent, area.x, area.y, static_cast<unsigned>(area.width),
+        XImage* image = XGetImage(m_display, screen ? DefaultRootWindow(m_display) : m_parent, area.x, area.y,
+                                  static_cast<unsigned>(area.width),
                                   static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
         if (image == nullptr)
             return picture;
@@ -358,13 +370,7 @@ TEST_F(VarnoluxEditorTest, WithoutADisplayTheEditorDoesNotOpenAndThePlugInKeepsW
 
 TEST_F(VarnoluxEditorTest, WithTheFactorySkinA1kHzTonePeaksAtTheXOf1kHzAndTheCentreFrequencyReadsIt)
 {
-    // The skins the deliverable carries.
-    const fs::path factory = fs::path(VARNOLUX_STEREO_PLUGIN).parent_path() / "VarnoluxStereo data" / "Skins";
-    fs::copy(factory, SkinPath().parent_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    XResizeWindow(m_display, m_parent, 1000, 660);
-    const auto [width, height] = Rect();
-    ASSERT_GE(width, kReadOuts.x + kReadOuts.width);
-    ASSERT_GE(height, kCurves.y + kCurves.height);
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
     int centre = -1;
     for (int i = 0; i < host.GetEffect()->numParams && centre < 0; ++i)
         if (host.ParameterName(i).rfind("OUT:Center Freq", 0) == 0)
@@ -405,6 +411,58 @@ TEST_F(VarnoluxEditorTest, WithTheFactorySkinA1kHzTonePeaksAtTheXOf1kHzAndTheCen
     EXPECT_NEAR(peak, x1kHz, 3) << "the instant spectrum's highest point";
     EXPECT_NEAR(std::atof(shown.c_str()), 1000.0, 21.5) << shown;
     EXPECT_LE(differing, text.inked / 5) << "the read-out shows \"" << shown << "\"";
+    host.Dispatch(effEditClose);
+    EXPECT_EQ(g_xErrors, 0);
+}
+
+// A menu's window over the spectrum and the settings below it while the tone plays, closed again: no trace of it,
+// and what does not change shows as it was.
+TEST_F(VarnoluxEditorTest, AMenuOpenedOverTheSpectrumAndClosedAgainLeavesNoTrace)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    CRealtimeFeeder feeder;
+    feeder.Start(host, MakeSine(1000.0, 44100.0, 1.0, 2), 44100.0, 512, true);
+    const auto idle = [&](int calls) {
+        for (int i = 0; i < calls; ++i) {
+            host.Dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    };
+    idle(50);
+    const CArea covered{kCurves.x - 20, kCurves.y + kCurves.height - 110, 200, 220};
+    // Below the plot: the frequency ruler, the legend and the first settings, which the tone leaves alone.
+    const int plotBottom = kCurves.y + kCurves.height;
+    const CArea still{covered.x, plotBottom + 10, covered.width, covered.y + covered.height - plotBottom - 10};
+    const CPicture before = Grab(still, true);
+    constexpr unsigned long kMenuColour = 0xFF00FF;
+    const auto traces = [&](const CPicture& picture) {
+        return std::count_if(picture.pixels.begin(), picture.pixels.end(),
+                             [&](unsigned long pixel) { return Near(pixel, kMenuColour, 16); });
+    };
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = kMenuColour;
+    const Window menu = XCreateWindow(m_display, DefaultRootWindow(m_display), covered.x, covered.y,
+                                      static_cast<unsigned>(covered.width), static_cast<unsigned>(covered.height), 0,
+                                      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
+                                      &attributes);
+    XMapRaised(m_display, menu);
+    XSync(m_display, False);
+    idle(5);
+    EXPECT_EQ(traces(Grab(covered, true)), covered.width * covered.height) << "the menu covers the editor";
+    XUnmapWindow(m_display, menu);
+    XDestroyWindow(m_display, menu);
+    XSync(m_display, False);
+    idle(5);
+    EXPECT_EQ(traces(Grab(covered, true)), 0);
+    const CPicture after = Grab(still, true);
+    feeder.Stop();
+    ASSERT_EQ(after.pixels.size(), before.pixels.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < after.pixels.size(); ++i)
+        changed += after.pixels[i] != before.pixels[i];
+    EXPECT_EQ(changed, 0);
     host.Dispatch(effEditClose);
     EXPECT_EQ(g_xErrors, 0);
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <map>
 #include <vector>
 
 using namespace Tessik;
@@ -52,6 +55,32 @@ struct RecordingPainter : IGraphicsPainter {
     }
 };
 
+// Fills each widget's clip with the colour the test gives its graphics, and records the clips.
+struct FillingPainter : IGraphicsPainter {
+    std::map<const Graphics::I2DGraphics*, Win::COLORREF> colours;
+    std::vector<Win::RECT> clips;
+    void Paint(Graphics::I2DGraphics& graphics, Win::HDC dc, double, double) override
+    {
+        Win::RECT clip{0, 0, 0, 0};
+        Win::GetClipBox(dc, &clip);
+        clips.push_back(clip);
+        const Win::HBRUSH brush = Win::CreateSolidBrush(colours[&graphics]);
+        Win::FillRect(dc, &clip, brush);
+        Win::DeleteObject(brush);
+    }
+};
+
+// The top-level's pixel as its back buffer holds it, 0xRRGGBB.
+std::uint32_t PixelOf(Win::HWND top, int x, int y)
+{
+    cairo_surface_t* surface = nullptr;
+    if (!Win::Detail::GetTopLevelSurface(top, &surface) || surface == nullptr)
+        return 0xDEADu;
+    cairo_surface_flush(surface);
+    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+}
+
 class CPaintedWidget : public GuiTest::CTestWidget
 {
 public:
@@ -59,17 +88,24 @@ public:
     CSizedGraphics graphics;
 };
 
+// A top-level window holding the widget, 100 by 50 and buffered (null when it cannot be made).
+Win::HWND ShowBuffered(CPaintedWidget& widget)
+{
+    const Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 300, 200);
+    widget.SetBufferMode(2);
+    widget.SetSize(Core::C2DSize(100, 50));
+    return widget.CreateIn(top) ? top : nullptr;
+}
+
 } // namespace
 
 TEST(WidgetPaintingTest, BufferedWidgetRedrawsOnlyPendingAreas)
 {
     RecordingPainter painter;
     IGraphicsPainter* previous = SetGraphicsPainter(&painter);
-    const Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 300, 200);
     CPaintedWidget widget;
-    widget.SetBufferMode(2);
-    widget.SetSize(Core::C2DSize(100, 50));
-    ASSERT_TRUE(widget.CreateIn(top));
+    const Win::HWND top = ShowBuffered(widget);
+    ASSERT_NE(top, nullptr);
     Inject::Pump();
     ASSERT_EQ(painter.clips.size(), 1u);
     EXPECT_EQ(painter.clips[0].right, 100);
@@ -125,6 +161,57 @@ TEST(WidgetPaintingTest, HidingATransparentChildRepaintsWhatLiesBelow)
     EXPECT_GE(clip.bottom, 50);
     child.Destroy();
     parent.Destroy();
+    Win::DestroyWindow(top);
+    SetGraphicsPainter(previous);
+}
+
+// An area that changes at every paint goes straight into the window; a repaint without a change (a window that
+// covered the widget closed) then draws that area again, where the buffer is older than the window, and copies
+// the rest from the buffer.
+TEST(WidgetPaintingTest, AnAreaChangingAtEveryPaintIsDrawnInOnePassAndARestoreShowsItsLatestPixels)
+{
+    FillingPainter painter;
+    IGraphicsPainter* previous = SetGraphicsPainter(&painter);
+    CPaintedWidget widget;
+    const Win::HWND top = ShowBuffered(widget);
+    ASSERT_NE(top, nullptr);
+    painter.colours[&widget.graphics] = Win::RGB(255, 0, 0);
+    Inject::Pump();
+    EXPECT_EQ(PixelOf(top, 5, 5), 0xFF0000u);
+
+    const Win::COLORREF ticks[] = {Win::RGB(0, 255, 0), Win::RGB(0, 0, 255), Win::RGB(0, 255, 255)};
+    for (Win::COLORREF colour : ticks) {
+        painter.colours[&widget.graphics] = colour;
+        widget.InvalidateRectangle(Core::C2DRectangle(10, 10, 20, 20), false);
+        Inject::Pump();
+        EXPECT_EQ(PixelOf(top, 15, 15), static_cast<std::uint32_t>(Win::GetRValue(colour)) << 16 |
+                                             Win::GetGValue(colour) << 8 | Win::GetBValue(colour));
+        EXPECT_EQ(PixelOf(top, 5, 5), 0xFF0000u);
+    }
+    EXPECT_FALSE(widget.HasPendingRegion());
+
+    // A window over both areas, closed again: no trace of it, and the latest pixels under it.
+    CPaintedWidget cover;
+    cover.SetPosition(Core::C2DPoint(0, 0));
+    cover.SetSize(Core::C2DSize(60, 40));
+    painter.colours[&cover.graphics] = Win::RGB(0, 0, 0);
+    ASSERT_TRUE(cover.CreateIn(top));
+    Win::SetWindowPos(cover.GetWindowHandle(), Win::HWND_TOP, 0, 0, 0, 0, Win::SWP_NOMOVE | Win::SWP_NOSIZE);
+    Inject::Pump();
+    EXPECT_EQ(PixelOf(top, 15, 15), 0x000000u);
+    painter.clips.clear();
+    cover.Destroy();
+    Inject::Pump();
+    EXPECT_EQ(PixelOf(top, 15, 15), 0x00FFFFu);
+    EXPECT_EQ(PixelOf(top, 5, 5), 0xFF0000u);
+    EXPECT_EQ(PixelOf(top, 50, 35), 0xFF0000u);
+    // Only the area the buffer had not caught up with was drawn again.
+    ASSERT_EQ(painter.clips.size(), 1u);
+    EXPECT_EQ(painter.clips[0].left, 10);
+    EXPECT_EQ(painter.clips[0].top, 10);
+    EXPECT_EQ(painter.clips[0].right, 30);
+    EXPECT_EQ(painter.clips[0].bottom, 30);
+    widget.Destroy();
     Win::DestroyWindow(top);
     SetGraphicsPainter(previous);
 }

@@ -689,7 +689,7 @@ void Present(Connection& connection)
     for (auto& entry : connection.windows)
         if (!entry.second->destroyedByServer)
             Blit(connection, *entry.second);
-    XFlush(connection.display);
+    // No flush of its own: every caller presents inside an error scope, whose closing sync sends what is queued.
 }
 
 } // namespace Tessik::Win::X11::Detail
