@@ -103,6 +103,7 @@ CMessageLoop::~CMessageLoop()
     {
         Core::CLockGuard guard(m_queueLock);
         pending.swap(m_pending);
+        m_pendingCount = 0;
     }
     // Owned commands are deleted outside the lock, none is run.
     pending.clear();
@@ -156,6 +157,7 @@ bool CMessageLoop::Invoke(Core::ICommand* command, bool destroyAfter)
         if (!m_acceptsWaiting || !m_running)
             return false;
         m_pending.push_back(std::make_unique<CPending>(command, destroyAfter, &wait));
+        m_pendingCount = m_pending.size();
         // Woken under the lock: the loop cannot take the command, which may destroy the loop, before the
         // wake has finished with it.
         m_wake->Wake();
@@ -169,6 +171,7 @@ bool CMessageLoop::InvokeAsync(Core::ICommand* command, bool destroyAfter)
     {
         Core::CLockGuard guard(m_queueLock);
         m_pending.push_back(std::make_unique<CPending>(command, destroyAfter, nullptr));
+        m_pendingCount = m_pending.size();
         m_wake->Wake();
     }
     return true;
@@ -267,11 +270,14 @@ void CMessageLoop::Body()
         // Queued commands and due timers alternate one by one, so neither starves the other.
         while (m_running) {
             std::unique_ptr<CPending> pending;
-            {
+            // A tick of the timers alone takes no queue lock. A command queued after this look wakes the
+            // loop, so the next pass sees it.
+            if (m_pendingCount.load() != 0) {
                 Core::CLockGuard guard(m_queueLock);
                 if (!m_pending.empty()) {
                     pending = std::move(m_pending.front());
                     m_pending.pop_front();
+                    m_pendingCount = m_pending.size();
                 }
             }
             const bool ranPending = pending != nullptr;
@@ -391,6 +397,7 @@ void CMessageLoop::ReleaseWaitingCallers()
             // Not run: the command stays with the caller.
             (*it)->command.Release();
             it = m_pending.erase(it);
+            m_pendingCount = m_pending.size();
             wait->ran = false;
             wait->done.Set();
         } else {

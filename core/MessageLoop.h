@@ -84,6 +84,8 @@ private:
 
     CCriticalSection m_queueLock;
     std::deque<std::unique_ptr<CPending>> m_pending;
+    // The queue's length, written under the queue lock and read without it.
+    std::atomic<std::size_t> m_pendingCount{0};
     bool m_acceptsWaiting = false; // guarded by the queue lock
     // Both guarded by the timer lock; a handful of timers, looked through in order.
     std::vector<std::shared_ptr<CTimerEntry>> m_timers;
