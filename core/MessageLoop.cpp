@@ -27,16 +27,16 @@ struct CMessageLoop::CPending
     CSyncWait* wait;
 };
 
-// Everything but the last field is guarded by the timer lock. The idle event is reset while the
-// entry's command runs. Shared, so that an entry stopped during its run stays valid until it returns.
+// Everything but the last field is guarded by the timer lock. Shared, so that an entry stopped during its
+// run stays valid until the run returns. Plain counts rather than a stopwatch and an event: a tick of the
+// loop reads the clock once per scan and once per run, and finishing a run costs no lock of its own.
 struct CMessageLoop::CTimerEntry
 {
-    explicit CTimerEntry(const IPerformanceCounter* counter) : watch(counter) {}
-    CPreciseCPUWatch watch;
+    std::int64_t start = 0; // the counter when the period last began
     std::int64_t period = 0;
     Core::ICommand* command = nullptr;
+    bool queued = false; // among the due entries, not scanned until it has run
     bool running = false;
-    CEvent idle{true};
     bool destroyAfterRun = false; // loop thread only
 };
 
@@ -103,6 +103,7 @@ CMessageLoop::~CMessageLoop()
     {
         Core::CLockGuard guard(m_queueLock);
         pending.swap(m_pending);
+        m_pendingCount = 0;
     }
     // Owned commands are deleted outside the lock, none is run.
     pending.clear();
@@ -156,6 +157,7 @@ bool CMessageLoop::Invoke(Core::ICommand* command, bool destroyAfter)
         if (!m_acceptsWaiting || !m_running)
             return false;
         m_pending.push_back(std::make_unique<CPending>(command, destroyAfter, &wait));
+        m_pendingCount = m_pending.size();
         // Woken under the lock: the loop cannot take the command, which may destroy the loop, before the
         // wake has finished with it.
         m_wake->Wake();
@@ -169,6 +171,7 @@ bool CMessageLoop::InvokeAsync(Core::ICommand* command, bool destroyAfter)
     {
         Core::CLockGuard guard(m_queueLock);
         m_pending.push_back(std::make_unique<CPending>(command, destroyAfter, nullptr));
+        m_pendingCount = m_pending.size();
         m_wake->Wake();
     }
     return true;
@@ -182,23 +185,34 @@ bool CMessageLoop::IsInvokerThread() const
 bool CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
 {
     periodMs = std::max(periodMs, kMinimumTimerPeriodMs);
-    auto entry = std::make_shared<CTimerEntry>(m_counter);
-    entry->watch.Start();
-    entry->period = std::int64_t(periodMs) * m_frequency / 1000;
-    entry->command = command;
+    const std::int64_t period = std::int64_t(periodMs) * m_frequency / 1000;
+    const std::int64_t now = m_counter->GetCount();
     {
         Core::CLockGuard guard(m_timerLock);
-        auto [found, inserted] = m_timers.emplace(command, entry);
-        if (!inserted) {
+        auto found = FindTimer(command);
+        if (found == m_timers.end()) {
+            auto entry = std::make_shared<CTimerEntry>();
+            entry->command = command;
+            m_timers.push_back(std::move(entry));
+            // Room for every timer to be due at once, so that a pass never allocates.
+            m_due.reserve(m_timers.size());
+            found = m_timers.end() - 1;
+        } else if ((*found)->queued) {
             // A command never has two timers: restart the one it has.
-            CTimerEntry& existing = *found->second;
-            existing.period = entry->period;
-            existing.watch.Start();
-            m_due.erase(std::remove(m_due.begin(), m_due.end(), found->second), m_due.end());
+            m_due.erase(std::find(m_due.begin(), m_due.end(), *found));
+            (*found)->queued = false;
         }
+        (*found)->period = period;
+        (*found)->start = now;
         m_wake->Wake();
     }
     return true;
+}
+
+std::vector<std::shared_ptr<CMessageLoop::CTimerEntry>>::iterator CMessageLoop::FindTimer(Core::ICommand* command)
+{
+    return std::find_if(m_timers.begin(), m_timers.end(),
+                        [command](const std::shared_ptr<CTimerEntry>& entry) { return entry->command == command; });
 }
 
 void CMessageLoop::StopTimer(Core::ICommand* command, bool destroyCommand)
@@ -207,18 +221,28 @@ void CMessageLoop::StopTimer(Core::ICommand* command, bool destroyCommand)
     bool running = false;
     {
         Core::CLockGuard guard(m_timerLock);
-        auto found = m_timers.find(command);
+        auto found = FindTimer(command);
         if (found != m_timers.end()) {
-            entry = found->second;
-            m_due.erase(std::remove(m_due.begin(), m_due.end(), entry), m_due.end());
+            entry = *found;
+            if (entry->queued)
+                m_due.erase(std::find(m_due.begin(), m_due.end(), entry));
+            entry->queued = false;
             m_timers.erase(found);
             running = entry->running;
         }
     }
     const bool fromOwnCommand = running && IsInvokerThread();
     // Waited for outside the timer lock: the running command may itself want the timer lock.
-    if (running && !fromOwnCommand)
-        entry->idle.Wait(-1);
+    while (running && !fromOwnCommand) {
+        int finished = 0;
+        {
+            Core::CLockGuard guard(m_timerLock);
+            running = entry->running;
+            finished = m_runsFinished.Value().load();
+        }
+        if (running)
+            m_runsFinished.WaitWhile(finished);
+    }
     if (!destroyCommand || command == nullptr)
         return;
     if (fromOwnCommand)
@@ -246,11 +270,14 @@ void CMessageLoop::Body()
         // Queued commands and due timers alternate one by one, so neither starves the other.
         while (m_running) {
             std::unique_ptr<CPending> pending;
-            {
+            // A tick of the timers alone takes no queue lock. A command queued after this look wakes the
+            // loop, so the next pass sees it.
+            if (m_pendingCount.load() != 0) {
                 Core::CLockGuard guard(m_queueLock);
                 if (!m_pending.empty()) {
                     pending = std::move(m_pending.front());
                     m_pending.pop_front();
+                    m_pendingCount = m_pending.size();
                 }
             }
             const bool ranPending = pending != nullptr;
@@ -265,12 +292,12 @@ void CMessageLoop::Body()
                 Core::CLockGuard guard(m_timerLock);
                 if (!m_due.empty()) {
                     entry = std::move(m_due.front());
-                    m_due.pop_front();
-                    entry->watch.Start(); // the period counts from this run
+                    m_due.erase(m_due.begin());
+                    entry->queued = false;
+                    entry->start = m_counter->GetCount(); // the period counts from this run
                     // Marked under the timer lock, so that StopTimer either finds the entry waiting
                     // or waits for this run.
                     entry->running = true;
-                    entry->idle.Reset();
                 }
             }
             if (entry && !RunTimer(entry, *alive))
@@ -312,7 +339,10 @@ bool CMessageLoop::RunTimer(const std::shared_ptr<CTimerEntry>& entry, const std
     if (loopAlive) {
         Core::CLockGuard guard(m_timerLock);
         entry->running = false;
-        entry->idle.Set();
+        // Under the lock, like the wait's look at the entry: a StopTimer either sees the run over or the count
+        // change. Only a StopTimer asleep costs a system call.
+        m_runsFinished.Value().fetch_add(1);
+        m_runsFinished.WakeAll();
     }
     if (destroy)
         delete command;
@@ -321,40 +351,40 @@ bool CMessageLoop::RunTimer(const std::shared_ptr<CTimerEntry>& entry, const std
 
 int CMessageLoop::ScanTimers()
 {
-    CPreciseCPUWatch scanClock(m_counter);
-    scanClock.Start();
     Core::CLockGuard guard(m_timerLock);
     if (m_timers.empty())
         return -1;
+    // One reading of the clock for the whole scan, which takes far less than the millisecond a wait is
+    // rounded to.
+    const std::int64_t now = m_counter->GetCount();
     // A timer due within the coalescing span of one that is due now runs in the same pass, early by at
     // most a tenth of its period: a wake of the loop costs far more than running a housekeeping timer a
-    // little early, and timers that once ran together stay together.
+    // little early, and timers that once ran together stay together. Entries already due are not scanned.
     bool anyDue = false;
-    for (auto& [command, entry] : m_timers) {
-        if (entry->period - entry->watch.GetElapsedTicks() <= 0) {
+    for (const auto& entry : m_timers) {
+        if (!entry->queued && entry->start + entry->period - now <= 0) {
             anyDue = true;
             break;
         }
     }
     const std::int64_t span = m_frequency * kTimerCoalescingMs / 1000;
     std::int64_t earliest = INT64_MAX;
-    for (auto& [command, entry] : m_timers) {
-        std::int64_t remaining = entry->period - entry->watch.GetElapsedTicks();
-        const std::int64_t early = anyDue && entry->watch.IsRunning() ? std::min(span, entry->period / 10) : 0;
+    for (const auto& entry : m_timers) {
+        if (entry->queued)
+            continue;
+        const std::int64_t remaining = entry->start + entry->period - now;
+        const std::int64_t early = anyDue ? std::min(span, entry->period / 10) : 0;
         if (remaining <= early) {
-            // A waiting entry reads 0 elapsed, so later scans do not append it again.
-            entry->watch.Reset();
+            entry->queued = true;
             m_due.push_back(entry);
-            remaining = 0;
+        } else {
+            earliest = std::min(earliest, remaining);
         }
-        earliest = std::min(earliest, std::max<std::int64_t>(0, remaining + scanClock.GetElapsedTicks()));
     }
     if (!m_due.empty())
         return 0;
-    // The time the scan took is not waited again. Rounded up: a wait that ended before the timer is due
-    // would be followed by polls until it is.
-    const std::int64_t ticks = std::max<std::int64_t>(0, earliest - scanClock.GetElapsedTicks());
-    const double ms = std::ceil(double(ticks) * 1000.0 / double(m_frequency));
+    // Rounded up: a wait that ended before the timer is due would be followed by polls until it is.
+    const double ms = std::ceil(double(earliest) * 1000.0 / double(m_frequency));
     return ms >= double(INT_MAX) ? INT_MAX : std::max(0, int(ms));
 }
 
@@ -367,6 +397,7 @@ void CMessageLoop::ReleaseWaitingCallers()
             // Not run: the command stays with the caller.
             (*it)->command.Release();
             it = m_pending.erase(it);
+            m_pendingCount = m_pending.size();
             wait->ran = false;
             wait->done.Set();
         } else {

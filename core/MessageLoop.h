@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/CriticalSection.h"
+#include "core/FutexWord.h"
 #include "core/Ownership.h"
 #include "core/PreciseCPUWatch.h"
 #include "core/Thread.h"
@@ -15,7 +16,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 namespace Tessik::System {
 
@@ -78,14 +79,20 @@ private:
     void RunPending(std::unique_ptr<CPending> pending);
     bool RunTimer(const std::shared_ptr<CTimerEntry>& entry, const std::atomic<bool>& alive);
     int ScanTimers();
+    std::vector<std::shared_ptr<CTimerEntry>>::iterator FindTimer(Core::ICommand* command);
     void ReleaseWaitingCallers();
 
     CCriticalSection m_queueLock;
     std::deque<std::unique_ptr<CPending>> m_pending;
+    // The queue's length, written under the queue lock and read without it.
+    std::atomic<std::size_t> m_pendingCount{0};
     bool m_acceptsWaiting = false; // guarded by the queue lock
-    std::unordered_map<Core::ICommand*, std::shared_ptr<CTimerEntry>> m_timers;
-    std::deque<std::shared_ptr<CTimerEntry>> m_due;
+    // Both guarded by the timer lock; a handful of timers, looked through in order.
+    std::vector<std::shared_ptr<CTimerEntry>> m_timers;
+    std::vector<std::shared_ptr<CTimerEntry>> m_due;
     CCriticalSection m_timerLock;
+    // Timer runs finished, which a StopTimer waiting for a run sleeps on.
+    CFutexWord m_runsFinished{0};
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_started{false};
     std::unique_ptr<CWakeEvent> m_ownWake;

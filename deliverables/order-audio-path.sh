@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Writes deliverables/AudioPathOrder.txt: the plug-ins' functions that a block runs, which the link places
-# side by side. After a sleep of the host every block starts cold, and its code then spans a few pages
-# rather than dozens. Run it after changes to the audio path, from a release build with the benchmarks:
+# side by side, followed by those of the analysis worker's frames and of a tick of the message loop. After a
+# sleep every block, frame and tick starts cold, and its code then spans a few pages rather than dozens. Run
+# it after changes to the audio path, the worker or the loop, from a release build with the benchmarks:
 #   deliverables/order-audio-path.sh [build/release]
 # It runs the plug-in benchmarks under callgrind (valgrind) and lists every function of the plug-ins that
-# ran inside the process call, the busiest first, then the virtual tables of their classes.
+# ran inside the process call, the busiest first, then those that ran in a worker thread and in the loop's
+# timer runs and scans, then the virtual tables of their classes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -14,21 +16,39 @@ command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+collect() {
+  local name=$1 filter=$2
+  shift 2
+  valgrind --tool=callgrind --demangle=no "$@" --callgrind-out-file="$work/$name.out" "$bench" \
+    --benchmark_filter="$filter" --benchmark_min_time=0.05 >/dev/null 2>&1
+}
 # The stereo plug-in paced, as a host runs it (frames published, the worker woken), and both back to back.
 for filter in 'BM_PacedStereoPlugin/2048' 'BM_StereoPlugin/512' 'BM_MonoPlugin/512'; do
-  valgrind --tool=callgrind --demangle=no --toggle-collect='*processReplacing*' \
-    --callgrind-out-file="$work/$(echo "$filter" | tr / _).out" "$bench" --benchmark_filter="$filter" \
-    --benchmark_min_time=0.05 >/dev/null 2>&1
+  collect "block-$(echo "$filter" | tr / _)" "$filter" --toggle-collect='*processReplacing*'
 done
-{
-  echo "# The functions a block of the plug-ins runs, busiest first, and their classes' virtual tables; written by"
-  echo "# deliverables/order-audio-path.sh."
-  for out in "$work"/*.out; do
+# A worker thread's whole body is its frames; of the loop, the timer runs and scans of a paced run.
+collect worker 'BM_PacedStereoPlugin/2048' --toggle-collect='*CPoolWorkerThread7Execute*'
+collect loop 'BM_PacedStereoPlugin/2048' --toggle-collect='*12CMessageLoop8RunTimer*' \
+  --toggle-collect='*12CMessageLoop10ScanTimers*' --toggle-collect='*10CWakeEvent11WaitForWake*'
+# The plug-ins' functions in the given callgrind files, busiest first.
+functions() {
+  for out in "$@"; do
     callgrind_annotate --threshold=100 "$out" | grep -E '^ *[0-9,]+ \(' | grep -E 'Varnolux(Stereo|Mono)\.so\]$' |
       sed -E 's/^ *([0-9,]+) \( *[0-9.]+%\) +[^:]*:([^ ]+) \[.*$/\1 \2/' | tr -d ,
-  done | sort -k1,1nr | awk '!seen[$2]++ { print $2 }' >"$work/functions"
+  done | sort -k1,1nr | awk '!seen[$2]++ { print $2 }'
+}
+{
+  echo "# The functions a block of the plug-ins runs, busiest first, then those of the analysis worker's frames and"
+  echo "# of the message loop's ticks, and their classes' virtual tables; written by deliverables/order-audio-path.sh."
+  {
+    functions "$work"/block-*.out
+    functions "$work/worker.out"
+    # The loop's body holds its wait between the timer runs, outside what callgrind collected.
+    nm --defined-only "$build"/deliverables/VarnoluxStereo/VarnoluxStereo.so | awk '$3 ~ /12CMessageLoop4Body/ { print $3 }'
+    functions "$work/loop.out"
+  } | awk '!seen[$0]++' >"$work/functions"
   cat "$work/functions"
-  # The virtual tables of those functions' classes, which the block reads at each virtual call.
+  # The virtual tables of those functions' classes, read at each virtual call.
   c++filt <"$work/functions" | sed -E 's/^(non-)?virtual thunk to //; s/\(.*$//; s/::[^:]+$//' |
     awk '!seen[$0]++' >"$work/classes"
   for so in "$build"/deliverables/Varnolux*/Varnolux*.so; do
