@@ -32,7 +32,17 @@ void CLinearPositionMapper::UpdateRange()
 
 double CLinearPositionMapper::ValueToPosition(double value) const
 {
-    return (Math::QuantizeValue(value, m_min, m_max, m_type) - m_min) / m_range;
+    double position;
+    ValuesToPositions(&value, &position, 1);
+    return position;
+}
+
+void CLinearPositionMapper::ValuesToPositions(const double* values, double* positions, int count) const
+{
+    const double min = m_min, max = m_max, range = m_range;
+    const int type = m_type;
+    for (int i = 0; i < count; ++i)
+        positions[i] = (Math::QuantizeValue(values[i], min, max, type) - min) / range;
 }
 
 double CLinearPositionMapper::PositionToValue(double position) const

@@ -38,6 +38,11 @@ public:
     static constexpr const char* ClassId = TFunctionClassId<F>::Value;
 
     double operator()(double x) const override { return F(x); }
+    void Evaluate(const double* x, double* y, int count) const override
+    {
+        for (int i = 0; i < count; ++i)
+            y[i] = F(x[i]);
+    }
     IFunction* Clone() const override { return new TFunction(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };

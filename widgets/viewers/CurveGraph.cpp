@@ -10,7 +10,8 @@
 
 namespace Tessik::DataModel::GUIWidgets {
 
-CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& binding) : m_binding(binding)
+CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& binding)
+    : m_binding(binding), m_viewer(dynamic_cast<const Controls::CCurveViewer*>(&binding))
 {
     m_binding.GetZoomChangedEvent().AddListener(m_notify);
     m_binding.GetChangedEvent().AddListener(m_redraw);
@@ -132,10 +133,17 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
             if (!m_points.empty() && k >= sampling.count && m_heights.size() > static_cast<std::size_t>(k))
                 m_points.push_back({lastPixel, m_heights.back()});
         } else {
-            const auto* binding = dynamic_cast<const Controls::CCurveViewer*>(&m_binding);
+            const Controls::CCurveViewer* binding = m_viewer;
             const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr;
+            const int first = k;
+            const double distance = x;
             for (; k < sampling.count && x < end; ++k, x += sampling.step)
-                m_points.push_back({x, SampleHeight(binding, values, k, x, sampling)});
+                m_points.push_back({x, 0.0});
+            m_runHeights.resize(m_points.size());
+            SampleRun(binding, values != nullptr ? values + first : nullptr, static_cast<int>(m_points.size()),
+                      distance, sampling, m_runHeights.data());
+            for (std::size_t i = 0; i < m_points.size(); ++i)
+                m_points[i].y = m_runHeights[i];
             // Samples that fall short of the last pixel: the curve's end closes the line.
             if (!m_points.empty() && k >= sampling.count && m_points.back().x < lastPixel)
                 m_points.push_back({lastPixel, EndHeight(sampling)});
@@ -169,24 +177,37 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
 
 void CCurveGraphics::SampleHeights(const CSampling& sampling, std::vector<double>& heights)
 {
-    const auto* binding = dynamic_cast<const Controls::CCurveViewer*>(&m_binding);
+    const Controls::CCurveViewer* binding = m_viewer;
     const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr;
     heights.resize(static_cast<std::size_t>(sampling.count));
-    double x = 0, lastX = 0;
-    for (int k = 0; k < sampling.count; ++k, x += sampling.step) {
-        heights[static_cast<std::size_t>(k)] = SampleHeight(binding, values, k, x, sampling);
-        lastX = x;
-    }
+    SampleRun(binding, values, sampling.count, 0.0, sampling, heights.data());
+    double lastX = 0;
+    for (int k = 1; k < sampling.count; ++k)
+        lastX += sampling.step;
     if (lastX < sampling.length - 1)
         heights.push_back(EndHeight(sampling));
 }
 
-double CCurveGraphics::SampleHeight(const Controls::CCurveViewer* binding, const double* values, int k,
-                                    double distance, const CSampling& sampling) const
+void CCurveGraphics::SampleRun(const Controls::CCurveViewer* binding, const double* values, int count,
+                               double distance, const CSampling& sampling, double* heights)
 {
-    // The axis values kept for the sampling where there are some, else the mapping at the distance.
-    return values != nullptr ? SanitizePosition(binding->GetYPositionOfValue(values[k], false)) * (sampling.breadth - 1)
-                             : HeightAt(distance, sampling);
+    if (binding == nullptr) {
+        for (int i = 0; i < count; ++i, distance += sampling.step)
+            heights[i] = HeightAt(distance, sampling);
+        return;
+    }
+    // Without kept axis values, those of this run: the curve is still asked once.
+    if (values == nullptr) {
+        m_runValues.resize(static_cast<std::size_t>(count));
+        const Controls::IParamViewerConfig& axis = binding->GetXAxisConfig();
+        for (int i = 0; i < count; ++i, distance += sampling.step)
+            m_runValues[static_cast<std::size_t>(i)] = axis.PositionToValue(distance / (sampling.length - 1));
+        values = m_runValues.data();
+    }
+    binding->GetYPositionsOfValues(values, heights, count, false);
+    const double scale = sampling.breadth - 1;
+    for (int i = 0; i < count; ++i)
+        heights[i] = SanitizePosition(heights[i]) * scale;
 }
 
 double CCurveGraphics::EndHeight(const CSampling& sampling) const

@@ -259,6 +259,39 @@ TEST(CurveGraphTest, AChangeRepaintsOnlyTheStretchOfLineItMoves)
             }
 }
 
+TEST(CurveGraphTest, EachSamplingAsksTheCurveForAllItsSamplesAtOnce)
+{
+    // Kept axis values (a log axis) or values worked out for the run (a linear one), a whole paint, a
+    // clipped one and the sampling of a change.
+    for (bool logAxis : {false, true}) {
+        CurveGraphFixture graph([](double x) { return 0.5 + 0.4 * std::sin(x * 20); });
+        graph.model.curve.GetWritableInfo().SetXInfo(DataModel::Objects::CParamInfo(2, 10, 10000, 10));
+        graph.widget.GetBinding().GetXAxisConfig().SetLogScale(logAxis);
+        graph.Graphics().SetSize(Core::C2DSize(100, 40));
+        PlotTest::CLambdaCurve* const function = graph.model.function;
+        Tests::CImageSurface whole(100, 40);
+        graph.Graphics().Draw(*whole.surface);
+        EXPECT_EQ(function->runs, std::vector<int>{100}) << logAxis;
+
+        function->runs.clear();
+        Tests::CImageSurface part(100, 40);
+        cairo_rectangle(part.Context(), 40, 0, 10, 40);
+        cairo_clip(part.Context());
+        graph.Graphics().Draw(*part.surface);
+        ASSERT_EQ(function->runs.size(), 1u) << logAxis;
+        EXPECT_LE(function->runs[0], 13) << logAxis;
+
+        // A change of a curve that has been shown samples it whole, in one run, and its paint draws those
+        // samples.
+        graph.model.curve.SetValue(PlotTest::CLambdaCurve([](double x) { return 0.5 + 0.4 * std::cos(x * 20); }));
+        const auto& changed = dynamic_cast<const PlotTest::CLambdaCurve&>(graph.model.curve.GetValue());
+        ASSERT_EQ(changed.runs, std::vector<int>{100}) << logAxis;
+        const std::size_t asked = changed.arguments.size();
+        graph.Graphics().Draw(*whole.surface);
+        EXPECT_EQ(changed.arguments.size(), asked) << logAxis;
+    }
+}
+
 TEST(CurveGraphTest, DegenerateSizesAndRatesDrawNothing)
 {
     const struct
