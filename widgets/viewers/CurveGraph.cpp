@@ -255,21 +255,56 @@ void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
 {
     // How far a line's drawing reaches past its points.
     const double reach = std::max(5 * m_lineWidth, 2.0);
-    const double margin = reach + 2;
-    // A segment beyond the same edge of the area, with its miters, before and after, shows no change.
-    const double low = -margin, high = sampling.breadth - 1 + margin;
-    const auto shows = [low, high](const std::vector<double>& h, std::size_t j) {
-        return !((h[j] < low && h[j + 1] < low) || (h[j] > high && h[j + 1] > high));
-    };
     const std::size_t n = m_heights.size();
+    const auto position = [&](std::size_t k) {
+        return k >= static_cast<std::size_t>(sampling.count) ? sampling.length - 1.0 : k * sampling.step;
+    };
+    // The ink around a point reaches half the line's width from it (a square cap, or a thin line's band, up
+    // to the square root of two times that), or as far as the miter that joins its two segments while the
+    // miter stays within cairo's default limit of ten half widths.
+    const double half = m_lineWidth / 2;
+    const double plain = half * M_SQRT2;
+    const double longest = std::max(10 * half, plain);
+    const auto inkReach = [&](const std::vector<double>& h, std::size_t j) {
+        if (j == 0 || j + 1 >= n)
+            return plain;
+        const double ux = position(j) - position(j - 1), uy = h[j] - h[j - 1];
+        const double vx = position(j + 1) - position(j), vy = h[j + 1] - h[j];
+        const double lengths = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
+        if (!(lengths > 0))
+            return plain;
+        // The square of 1 / sin(a / 2) for the angle a between the segments; a little slack, so that a
+        // miter just within the limit is never taken for a bevel.
+        const double ratio2 = 2 / (1 + (ux * vx + uy * vy) / lengths);
+        return ratio2 <= 100 * (1 + 1e-6) ? std::max(plain, half * std::sqrt(ratio2)) : plain;
+    };
+    // Whether the line around sample k can reach into the area's rows (heights from -0.5 to breadth - 0.5,
+    // with a pixel to spare): the segments on either side of it and the joins at its neighbours, whose
+    // angles it changes. Lines beyond an edge before and after show no change.
+    const double low = -1.5, high = sampling.breadth + 0.5;
+    const auto shows = [&](const std::vector<double>& h, std::size_t k) {
+        const std::size_t from = k > 0 ? k - 1 : 0, to = std::min(k + 1, n - 1);
+        double lo = h[from], hi = h[from];
+        for (std::size_t j = from + 1; j <= to; ++j) {
+            lo = std::min(lo, h[j]);
+            hi = std::max(hi, h[j]);
+        }
+        if (hi + plain > low && lo - plain < high)
+            return true;
+        if (!(hi + longest > low && lo - longest < high))
+            return false;
+        for (std::size_t j = from; j <= to; ++j) {
+            const double r = inkReach(h, j);
+            if (h[j] + r > low && h[j] - r < high)
+                return true;
+        }
+        return false;
+    };
     std::size_t first = n, last = 0;
     for (std::size_t k = 0; k < n; ++k) {
         if (m_heights[k] == m_lastHeights[k])
             continue;
-        bool seen = n == 1;
-        for (std::size_t j = k > 0 ? k - 1 : 0; j <= k && j + 1 < n; ++j)
-            seen = seen || shows(m_heights, j) || shows(m_lastHeights, j);
-        if (seen) {
+        if (n == 1 || shows(m_heights, k) || shows(m_lastHeights, k)) {
             first = std::min(first, k);
             last = k;
         }
@@ -278,9 +313,6 @@ void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
         return;
     // From the sample before the first change to the one after the last, plus the reach and the half pixel
     // the drawing is offset by.
-    const auto position = [&](std::size_t k) {
-        return k >= static_cast<std::size_t>(sampling.count) ? sampling.length - 1.0 : k * sampling.step;
-    };
     const double from = position(first > 0 ? first - 1 : 0) - reach - 1;
     const double to = position(std::min(last + 1, n - 1)) + reach + 2;
     const int x0 = static_cast<int>(std::clamp(std::floor(from), 0.0, static_cast<double>(sampling.length)));
