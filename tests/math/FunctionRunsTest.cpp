@@ -85,6 +85,7 @@ TEST(FunctionRuns, ARunGivesWhatEachArgumentGives)
         {"empty table", [] { return new TLUTFunction<CDoubleSplineTable>(); }},
         {"shifted ring", ShiftedRing},
         {"stateless", [] { return GetNormLog2Function().Clone(); }},
+        {"identity", [] { return GetIdentityFunction().Clone(); }},
         {"shared proxy", [] { return new CFunctionMTRefCountProxy(ShiftedRing()); }},
         {"empty shared proxy", [] { return new CFunctionMTRefCountProxy(); }},
         {"proxy", [] { return new CFunctionProxy(Spline(), true); }},

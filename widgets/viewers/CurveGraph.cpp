@@ -282,6 +282,17 @@ void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
     // with a pixel to spare): the segments on either side of it and the joins at its neighbours, whose
     // angles it changes. Lines beyond an edge before and after show no change.
     const double low = -1.5, high = sampling.breadth + 0.5;
+    // Whether the ink around point j enters the rows, worked out once a point and line.
+    for (std::vector<signed char>& known : m_inkEnters)
+        known.assign(n, -1);
+    const auto enters = [&](const std::vector<double>& h, std::size_t j) {
+        signed char& known = m_inkEnters[&h == &m_heights ? 0 : 1][j];
+        if (known < 0) {
+            const double r = inkReach(h, j);
+            known = h[j] + r > low && h[j] - r < high;
+        }
+        return known != 0;
+    };
     const auto shows = [&](const std::vector<double>& h, std::size_t k) {
         const std::size_t from = k > 0 ? k - 1 : 0, to = std::min(k + 1, n - 1);
         double lo = h[from], hi = h[from];
@@ -293,24 +304,23 @@ void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
             return true;
         if (!(hi + longest > low && lo - longest < high))
             return false;
-        for (std::size_t j = from; j <= to; ++j) {
-            const double r = inkReach(h, j);
-            if (h[j] + r > low && h[j] - r < high)
+        for (std::size_t j = from; j <= to; ++j)
+            if (enters(h, j))
                 return true;
-        }
         return false;
     };
-    std::size_t first = n, last = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (m_heights[k] == m_lastHeights[k])
-            continue;
-        if (n == 1 || shows(m_heights, k) || shows(m_lastHeights, k)) {
-            first = std::min(first, k);
-            last = k;
-        }
-    }
+    const auto moved = [&](std::size_t k) {
+        return m_heights[k] != m_lastHeights[k] && (n == 1 || shows(m_heights, k) || shows(m_lastHeights, k));
+    };
+    // Only the first and the last change bound the repaint: they are looked for from either end.
+    std::size_t first = 0;
+    while (first < n && !moved(first))
+        ++first;
     if (first == n)
         return;
+    std::size_t last = n - 1;
+    while (last > first && !moved(last))
+        --last;
     // From the sample before the first change to the one after the last, plus the reach and the half pixel
     // the drawing is offset by.
     const double from = position(first > 0 ? first - 1 : 0) - reach - 1;

@@ -83,6 +83,8 @@ private:
     std::vector<double> m_heights;
     std::vector<double> m_lastHeights;
     CSampling m_heightsSampling;
+    // For the points of the last and the earlier heights: whether the ink around them enters the area.
+    std::vector<signed char> m_inkEnters[2];
     bool m_haveHeights = false;
     bool m_paintedSinceChange = false;
     Core::TCommand<CCurveGraphics> m_redraw{this, &CCurveGraphics::OnCurveChanged};
