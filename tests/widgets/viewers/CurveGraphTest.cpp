@@ -39,6 +39,20 @@ struct CurveGraphFixture
     CGUICurveViewer widget;
 };
 
+// Paints the graph over what an image shows, in an area cleared first, as the painter's backdrop does.
+void Repaint(CCurveGraphics& graphics, Tests::CImageSurface& shown, const Core::C2DRectangle& area)
+{
+    cairo_t* context = shown.Context();
+    cairo_save(context);
+    cairo_rectangle(context, area.x, area.y, area.width, area.height);
+    cairo_clip(context);
+    cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(context);
+    cairo_set_operator(context, CAIRO_OPERATOR_OVER);
+    graphics.Draw(*shown.surface);
+    cairo_restore(context);
+}
+
 } // namespace
 
 TEST(CurveGraphTest, StylesDrawTheirShapesInBothOrientations)
@@ -211,18 +225,7 @@ TEST(CurveGraphTest, AChangeRepaintsOnlyTheStretchOfLineItMoves)
                 graph.Graphics().SetAntiAlias(true);
                 graph.widget.GetBinding().SetVertical(vertical);
                 Tests::CImageSurface shown(w, h);
-                // Each paint clears the area it repaints, as the painter's backdrop does.
-                const auto repaint = [&](const Core::C2DRectangle& area) {
-                    cairo_t* context = shown.Context();
-                    cairo_save(context);
-                    cairo_rectangle(context, area.x, area.y, area.width, area.height);
-                    cairo_clip(context);
-                    cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
-                    cairo_paint(context);
-                    cairo_set_operator(context, CAIRO_OPERATOR_OVER);
-                    graph.Graphics().Draw(*shown.surface);
-                    cairo_restore(context);
-                };
+                const auto repaint = [&](const Core::C2DRectangle& area) { Repaint(graph.Graphics(), shown, area); };
                 const Core::C2DRectangle whole(0, 0, w, h);
                 repaint(whole);
                 // The curve as shown, after a first change.
@@ -299,17 +302,7 @@ TEST(CurveGraphTest, ALineBelowTheAreaRepaintsOnlyWhereItsInkReachesIn)
         };
         auto graph = make([](double) { return 0.0; });
         Tests::CImageSurface shown(100, 40);
-        const auto repaint = [&](const Core::C2DRectangle& area) {
-            cairo_t* context = shown.Context();
-            cairo_save(context);
-            cairo_rectangle(context, area.x, area.y, area.width, area.height);
-            cairo_clip(context);
-            cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
-            cairo_paint(context);
-            cairo_set_operator(context, CAIRO_OPERATOR_OVER);
-            graph->Graphics().Draw(*shown.surface);
-            cairo_restore(context);
-        };
+        const auto repaint = [&](const Core::C2DRectangle& area) { Repaint(graph->Graphics(), shown, area); };
         repaint(Core::C2DRectangle(0, 0, 100, 40));
         graph->model.curve.SetValue(PlotTest::CLambdaCurve(c.before));
         repaint(Core::C2DRectangle(0, 0, 100, 40));
