@@ -32,7 +32,23 @@ void CLinearPositionMapper::UpdateRange()
 
 double CLinearPositionMapper::ValueToPosition(double value) const
 {
-    return (Math::QuantizeValue(value, m_min, m_max, m_type) - m_min) / m_range;
+    double position;
+    ValuesToPositions(&value, &position, 1);
+    return position;
+}
+
+void CLinearPositionMapper::ValuesToPositions(const double* values, double* positions, int count) const
+{
+    const double min = m_min, max = m_max, range = m_range;
+    const int type = m_type;
+    // Continuous kinds (every kind but boolean, integer and two-state) are not snapped.
+    if (type != 0 && type != 1 && type != 3) {
+        for (int i = 0; i < count; ++i)
+            positions[i] = (values[i] - min) / range;
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        positions[i] = (Math::QuantizeValue(values[i], min, max, type) - min) / range;
 }
 
 double CLinearPositionMapper::PositionToValue(double position) const

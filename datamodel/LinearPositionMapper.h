@@ -14,6 +14,7 @@ public:
 
     // Both directions snap by the type; neither clamps.
     double ValueToPosition(double value) const override;
+    void ValuesToPositions(const double* values, double* positions, int count) const override;
     double PositionToValue(double position) const override;
     IParamPositionMapper* Clone() const override { return new CLinearPositionMapper(*this); }
 

@@ -204,6 +204,11 @@ public:
     ~CStoredSpectrum() override { m_store->Give(m_curve); }
 
     double operator()(double x) const override { return (*m_curve)(x); }
+    // The table is read straight: the stored curve is always a plain spectrum, never a kind derived from it.
+    void Evaluate(const double* x, double* y, int count) const override
+    {
+        m_curve->CSpectrumCurve::Evaluate(x, y, count);
+    }
     IFunction* Clone() const override { return m_curve->Clone(); }
     const char* GetTypeId() const override { return m_curve->GetTypeId(); }
     bool Serialize(Serialization::IWriteDataStream& stream) const override { return m_curve->Serialize(stream); }

@@ -20,6 +20,16 @@ CFunctionMTRefCountProxy::~CFunctionMTRefCountProxy()
     m_item = nullptr;
 }
 
+void CFunctionMTRefCountProxy::Evaluate(const double* x, double* y, int count) const
+{
+    if (m_item) {
+        m_item->GetItem().Evaluate(x, y, count);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        y[i] = 0.0;
+}
+
 bool CFunctionMTRefCountProxy::Serialize(Serialization::IWriteDataStream& stream) const
 {
     const Serialization::CTypeSerializer writer(m_item ? &m_item->GetItem() : nullptr);

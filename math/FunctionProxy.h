@@ -47,6 +47,7 @@ public:
     using TFunctionProxy::TFunctionProxy;
 
     double operator()(double x) const override { return (*m_value.GetObject())(x); }
+    void Evaluate(const double* x, double* y, int count) const override { m_value.GetObject()->Evaluate(x, y, count); }
     IFunction* Clone() const override { return new CFunctionProxy(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };

@@ -11,6 +11,13 @@ class IBaseFunction
 {
 public:
     virtual double operator()(double x) const = 0;
+    // The values at count arguments, each as operator() gives it; y may be x itself. Kinds that read a table
+    // or forward to another function answer a whole run with one call instead of one call per argument.
+    virtual void Evaluate(const double* x, double* y, int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            y[i] = (*this)(x[i]);
+    }
     virtual ~IBaseFunction() = default;
 };
 

@@ -71,6 +71,11 @@ public:
 
     // Float tables compute in single precision: the argument is rounded on entry.
     double operator()(double x) const override { return static_cast<double>(m_table.Evaluate(static_cast<T>(x))); }
+    void Evaluate(const double* x, double* y, int count) const override
+    {
+        for (int i = 0; i < count; ++i)
+            y[i] = static_cast<double>(m_table.Evaluate(static_cast<T>(x[i])));
+    }
     IFunction* Clone() const override { return new TLUTFunction(*this); }
     const char* GetTypeId() const override { return ClassId; }
 
@@ -114,6 +119,12 @@ public:
         if (table.GetMax() < v)
             v = v - (table.GetMax() - table.GetMin());
         return static_cast<double>(table.Evaluate(v));
+    }
+    // The plain table's run would skip the shift.
+    void Evaluate(const double* x, double* y, int count) const override
+    {
+        for (int i = 0; i < count; ++i)
+            y[i] = TDeprecatedCircularLUTFunction::operator()(x[i]);
     }
     IFunction* Clone() const override { return new TDeprecatedCircularLUTFunction(*this); }
     const char* GetTypeId() const override { return ClassId; }

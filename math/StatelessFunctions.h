@@ -4,6 +4,9 @@
 #include "math/Functions.h"
 #include "math/FunctionsLibrary.h"
 
+#include <algorithm>
+#include <type_traits>
+
 namespace Tessik::Math {
 
 // Class identifier of the kind over a library function; one specialisation per function.
@@ -38,6 +41,17 @@ public:
     static constexpr const char* ClassId = TFunctionClassId<F>::Value;
 
     double operator()(double x) const override { return F(x); }
+    void Evaluate(const double* x, double* y, int count) const override
+    {
+        // The identity, every linear axis's response, has nothing to work out.
+        if constexpr (std::is_same_v<TFunction, TFunction<&FunctionsLibrary::Identity>>) {
+            if (y != x)
+                std::copy(x, x + count, y);
+        } else {
+            for (int i = 0; i < count; ++i)
+                y[i] = F(x[i]);
+        }
+    }
     IFunction* Clone() const override { return new TFunction(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };

@@ -226,13 +226,19 @@ bool CParamViewerConfig::UsesLogScale() const
     return m_logScale && m_min > 0 && m_max > 0;
 }
 
-double CParamViewerConfig::NormaliseValue(double value) const
+void CParamViewerConfig::NormaliseValues(const double* values, double* normalised, int count) const
 {
-    if (UsesLogScale())
-        return std::log(value / m_min) * m_inverseLogRatio;
-    if (m_info != nullptr && m_useParamMapper)
-        return m_info->GetPositionMapper()->ValueToPosition(value);
-    return (value - m_min) * m_inverseRange;
+    if (UsesLogScale()) {
+        const double min = m_min, inverseLogRatio = m_inverseLogRatio;
+        for (int i = 0; i < count; ++i)
+            normalised[i] = std::log(values[i] / min) * inverseLogRatio;
+    } else if (m_info != nullptr && m_useParamMapper) {
+        m_info->GetPositionMapper()->ValuesToPositions(values, normalised, count);
+    } else {
+        const double min = m_min, inverseRange = m_inverseRange;
+        for (int i = 0; i < count; ++i)
+            normalised[i] = (values[i] - min) * inverseRange;
+    }
 }
 
 double CParamViewerConfig::DenormalisePosition(double normalised) const
@@ -246,17 +252,30 @@ double CParamViewerConfig::DenormalisePosition(double normalised) const
 
 double CParamViewerConfig::ValueToPosition(double value, bool clamp) const
 {
-    double position = (*m_normalisedToPosition)(NormaliseValue(value));
-    if (m_reversed)
-        position = 1.0 - position;
-    if (m_positionsCount != -1) {
-        const int count = GetEffectivePositionsCount();
-        position = count > 1 ? Quantise(position, count) : 0.0;
-    }
-    position = position * m_zoom - m_zoomOffset;
-    if (clamp)
-        position = position < 0.0 ? 0.0 : position > 1.0 ? 1.0 : position;
+    double position;
+    ValuesToPositions(&value, &position, 1, clamp);
     return position;
+}
+
+void CParamViewerConfig::ValuesToPositions(const double* values, double* positions, int count, bool clamp) const
+{
+    NormaliseValues(values, positions, count);
+    m_normalisedToPosition->Evaluate(positions, positions, count);
+    const bool reversed = m_reversed;
+    const bool quantised = m_positionsCount != -1;
+    const int steps = quantised ? GetEffectivePositionsCount() : 0;
+    const double zoom = m_zoom, zoomOffset = m_zoomOffset;
+    for (int i = 0; i < count; ++i) {
+        double position = positions[i];
+        if (reversed)
+            position = 1.0 - position;
+        if (quantised)
+            position = steps > 1 ? Quantise(position, steps) : 0.0;
+        position = position * zoom - zoomOffset;
+        if (clamp)
+            position = position < 0.0 ? 0.0 : position > 1.0 ? 1.0 : position;
+        positions[i] = position;
+    }
 }
 
 double CParamViewerConfig::PositionToValue(double position) const

@@ -96,6 +96,8 @@ public:
     double GetRangeStartPosition(bool clamp) const override;
     double GetRangeEndPosition(bool clamp) const override;
     double ValueToPosition(double value, bool clamp) const override;
+    // ValueToPosition over a run, with the mapping's state read once; positions may be values itself.
+    void ValuesToPositions(const double* values, double* positions, int count, bool clamp) const;
     double PositionToValue(double position) const override;
     Core::IEventProvider& GetChangedEvent() override { return m_changed; }
     Core::IEventProvider& GetZoomChangedEvent() override { return m_zoomChanged; }
@@ -119,7 +121,7 @@ protected:
 
 private:
     void UpdateFromParamInfo();
-    double NormaliseValue(double value) const;
+    void NormaliseValues(const double* values, double* normalised, int count) const;
     double DenormalisePosition(double normalised) const;
     bool UsesLogScale() const;
 

@@ -352,3 +352,22 @@ TEST_F(VarnoluxProTest, RefilledCurvesShowTheNewFrameWhileAReaderKeepsItsCopy)
         EXPECT_EQ((*kept)(x), before) << round;
     }
 }
+
+TEST_F(VarnoluxProTest, APublishedCurveAnswersARunAsEachFrequency)
+{
+    ApplyValues();
+    FeedSine(30.5, 4096);
+    m_filter.UpdateOutputCurves();
+    std::vector<double> frequencies;
+    for (int i = -1; i < 300; ++i)
+        frequencies.push_back(i * 75.3);
+    const int count = static_cast<int>(frequencies.size());
+    for (int c = 0; c < 3; ++c) {
+        const Math::IFunction& curve = Curve(c);
+        ASSERT_NE(&curve, &m_filter.GetEmptyCurve());
+        std::vector<double> levels(frequencies.size());
+        curve.Evaluate(frequencies.data(), levels.data(), count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(levels[i], curve(frequencies[i])) << c << " at " << frequencies[i];
+    }
+}

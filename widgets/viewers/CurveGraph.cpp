@@ -10,7 +10,8 @@
 
 namespace Tessik::DataModel::GUIWidgets {
 
-CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& binding) : m_binding(binding)
+CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& binding)
+    : m_binding(binding), m_viewer(dynamic_cast<const Controls::CCurveViewer*>(&binding))
 {
     m_binding.GetZoomChangedEvent().AddListener(m_notify);
     m_binding.GetChangedEvent().AddListener(m_redraw);
@@ -132,10 +133,17 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
             if (!m_points.empty() && k >= sampling.count && m_heights.size() > static_cast<std::size_t>(k))
                 m_points.push_back({lastPixel, m_heights.back()});
         } else {
-            const auto* binding = dynamic_cast<const Controls::CCurveViewer*>(&m_binding);
+            const Controls::CCurveViewer* binding = m_viewer;
             const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr;
+            const int first = k;
+            const double distance = x;
             for (; k < sampling.count && x < end; ++k, x += sampling.step)
-                m_points.push_back({x, SampleHeight(binding, values, k, x, sampling)});
+                m_points.push_back({x, 0.0});
+            m_runHeights.resize(m_points.size());
+            SampleRun(binding, values != nullptr ? values + first : nullptr, static_cast<int>(m_points.size()),
+                      distance, sampling, m_runHeights.data());
+            for (std::size_t i = 0; i < m_points.size(); ++i)
+                m_points[i].y = m_runHeights[i];
             // Samples that fall short of the last pixel: the curve's end closes the line.
             if (!m_points.empty() && k >= sampling.count && m_points.back().x < lastPixel)
                 m_points.push_back({lastPixel, EndHeight(sampling)});
@@ -169,24 +177,37 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
 
 void CCurveGraphics::SampleHeights(const CSampling& sampling, std::vector<double>& heights)
 {
-    const auto* binding = dynamic_cast<const Controls::CCurveViewer*>(&m_binding);
+    const Controls::CCurveViewer* binding = m_viewer;
     const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr;
     heights.resize(static_cast<std::size_t>(sampling.count));
-    double x = 0, lastX = 0;
-    for (int k = 0; k < sampling.count; ++k, x += sampling.step) {
-        heights[static_cast<std::size_t>(k)] = SampleHeight(binding, values, k, x, sampling);
-        lastX = x;
-    }
+    SampleRun(binding, values, sampling.count, 0.0, sampling, heights.data());
+    double lastX = 0;
+    for (int k = 1; k < sampling.count; ++k)
+        lastX += sampling.step;
     if (lastX < sampling.length - 1)
         heights.push_back(EndHeight(sampling));
 }
 
-double CCurveGraphics::SampleHeight(const Controls::CCurveViewer* binding, const double* values, int k,
-                                    double distance, const CSampling& sampling) const
+void CCurveGraphics::SampleRun(const Controls::CCurveViewer* binding, const double* values, int count,
+                               double distance, const CSampling& sampling, double* heights)
 {
-    // The axis values kept for the sampling where there are some, else the mapping at the distance.
-    return values != nullptr ? SanitizePosition(binding->GetYPositionOfValue(values[k], false)) * (sampling.breadth - 1)
-                             : HeightAt(distance, sampling);
+    if (binding == nullptr) {
+        for (int i = 0; i < count; ++i, distance += sampling.step)
+            heights[i] = HeightAt(distance, sampling);
+        return;
+    }
+    // Without kept axis values, those of this run: the curve is still asked once.
+    if (values == nullptr) {
+        m_runValues.resize(static_cast<std::size_t>(count));
+        const Controls::IParamViewerConfig& axis = binding->GetXAxisConfig();
+        for (int i = 0; i < count; ++i, distance += sampling.step)
+            m_runValues[static_cast<std::size_t>(i)] = axis.PositionToValue(distance / (sampling.length - 1));
+        values = m_runValues.data();
+    }
+    binding->GetYPositionsOfValues(values, heights, count, false);
+    const double scale = sampling.breadth - 1;
+    for (int i = 0; i < count; ++i)
+        heights[i] = SanitizePosition(heights[i]) * scale;
 }
 
 double CCurveGraphics::EndHeight(const CSampling& sampling) const
@@ -234,32 +255,74 @@ void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
 {
     // How far a line's drawing reaches past its points.
     const double reach = std::max(5 * m_lineWidth, 2.0);
-    const double margin = reach + 2;
-    // A segment beyond the same edge of the area, with its miters, before and after, shows no change.
-    const double low = -margin, high = sampling.breadth - 1 + margin;
-    const auto shows = [low, high](const std::vector<double>& h, std::size_t j) {
-        return !((h[j] < low && h[j + 1] < low) || (h[j] > high && h[j + 1] > high));
-    };
     const std::size_t n = m_heights.size();
-    std::size_t first = n, last = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (m_heights[k] == m_lastHeights[k])
-            continue;
-        bool seen = n == 1;
-        for (std::size_t j = k > 0 ? k - 1 : 0; j <= k && j + 1 < n; ++j)
-            seen = seen || shows(m_heights, j) || shows(m_lastHeights, j);
-        if (seen) {
-            first = std::min(first, k);
-            last = k;
-        }
-    }
-    if (first == n)
-        return;
-    // From the sample before the first change to the one after the last, plus the reach and the half pixel
-    // the drawing is offset by.
     const auto position = [&](std::size_t k) {
         return k >= static_cast<std::size_t>(sampling.count) ? sampling.length - 1.0 : k * sampling.step;
     };
+    // The ink around a point reaches half the line's width from it (a square cap, or a thin line's band, up
+    // to the square root of two times that), or as far as the miter that joins its two segments while the
+    // miter stays within cairo's default limit of ten half widths.
+    const double half = m_lineWidth / 2;
+    const double plain = half * M_SQRT2;
+    const double longest = std::max(10 * half, plain);
+    const auto inkReach = [&](const std::vector<double>& h, std::size_t j) {
+        if (j == 0 || j + 1 >= n)
+            return plain;
+        const double ux = position(j) - position(j - 1), uy = h[j] - h[j - 1];
+        const double vx = position(j + 1) - position(j), vy = h[j + 1] - h[j];
+        const double lengths = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
+        if (!(lengths > 0))
+            return plain;
+        // The square of 1 / sin(a / 2) for the angle a between the segments; a little slack, so that a
+        // miter just within the limit is never taken for a bevel.
+        const double ratio2 = 2 / (1 + (ux * vx + uy * vy) / lengths);
+        return ratio2 <= 100 * (1 + 1e-6) ? std::max(plain, half * std::sqrt(ratio2)) : plain;
+    };
+    // Whether the line around sample k can reach into the area's rows (heights from -0.5 to breadth - 0.5,
+    // with a pixel to spare): the segments on either side of it and the joins at its neighbours, whose
+    // angles it changes. Lines beyond an edge before and after show no change.
+    const double low = -1.5, high = sampling.breadth + 0.5;
+    // Whether the ink around point j enters the rows, worked out once a point and line.
+    for (std::vector<signed char>& known : m_inkEnters)
+        known.assign(n, -1);
+    const auto enters = [&](const std::vector<double>& h, std::size_t j) {
+        signed char& known = m_inkEnters[&h == &m_heights ? 0 : 1][j];
+        if (known < 0) {
+            const double r = inkReach(h, j);
+            known = h[j] + r > low && h[j] - r < high;
+        }
+        return known != 0;
+    };
+    const auto shows = [&](const std::vector<double>& h, std::size_t k) {
+        const std::size_t from = k > 0 ? k - 1 : 0, to = std::min(k + 1, n - 1);
+        double lo = h[from], hi = h[from];
+        for (std::size_t j = from + 1; j <= to; ++j) {
+            lo = std::min(lo, h[j]);
+            hi = std::max(hi, h[j]);
+        }
+        if (hi + plain > low && lo - plain < high)
+            return true;
+        if (!(hi + longest > low && lo - longest < high))
+            return false;
+        for (std::size_t j = from; j <= to; ++j)
+            if (enters(h, j))
+                return true;
+        return false;
+    };
+    const auto moved = [&](std::size_t k) {
+        return m_heights[k] != m_lastHeights[k] && (n == 1 || shows(m_heights, k) || shows(m_lastHeights, k));
+    };
+    // Only the first and the last change bound the repaint: they are looked for from either end.
+    std::size_t first = 0;
+    while (first < n && !moved(first))
+        ++first;
+    if (first == n)
+        return;
+    std::size_t last = n - 1;
+    while (last > first && !moved(last))
+        --last;
+    // From the sample before the first change to the one after the last, plus the reach and the half pixel
+    // the drawing is offset by.
     const double from = position(first > 0 ? first - 1 : 0) - reach - 1;
     const double to = position(std::min(last + 1, n - 1)) + reach + 2;
     const int x0 = static_cast<int>(std::clamp(std::floor(from), 0.0, static_cast<double>(sampling.length)));

@@ -46,15 +46,16 @@ private:
     void DrawCurve(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end,
                    bool filled);
     void DrawBarGraph(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end);
-    // The X value of every sample, or null when the binding's mapping cannot be kept (each sample then
-    // asks the binding for its height).
+    // The X value of every sample, or null when the binding's mapping cannot be kept (each run of samples
+    // then works its values out again).
     const double* SampleValues(const Controls::CCurveViewer& binding, const CSampling& sampling);
     // The curve's height at every sample, and where the line closes when the samples fall short of the
     // last pixel.
     void SampleHeights(const CSampling& sampling, std::vector<double>& heights);
-    // The height of sample k, at the given distance along the axis, and of the curve's end.
-    double SampleHeight(const Controls::CCurveViewer* binding, const double* values, int k, double distance,
-                        const CSampling& sampling) const;
+    // The heights of count samples from one at the given distance along the axis, whose X values are
+    // given or worked out here, and the height of the curve's end.
+    void SampleRun(const Controls::CCurveViewer* binding, const double* values, int count, double distance,
+                   const CSampling& sampling, double* heights);
     double EndHeight(const CSampling& sampling) const;
     // A changed curve is sampled whole at once, and only the stretch of the line whose drawing changes
     // is repainted; a paint before the next change draws those very samples.
@@ -63,9 +64,13 @@ private:
     void InvalidateChanges(const CSampling& sampling);
 
     Controls::ICurveViewer& m_binding;
+    // The binding as the viewer that can answer a run of samples at once, when it is one.
+    const Controls::CCurveViewer* const m_viewer;
     float m_sampleRate = 1.0f;
     // Reused from paint to paint.
     std::vector<CPlotPoint> m_points;
+    std::vector<double> m_runHeights;
+    std::vector<double> m_runValues;
     CColumnSpanStroker m_spans;
     // The X axis turns positions into values with a power on a logarithmic axis: the values at the sample
     // positions are kept, keyed on the sampling and on all that the mapping reads.
@@ -78,6 +83,8 @@ private:
     std::vector<double> m_heights;
     std::vector<double> m_lastHeights;
     CSampling m_heightsSampling;
+    // For the points of the last and the earlier heights: whether the ink around them enters the area.
+    std::vector<signed char> m_inkEnters[2];
     bool m_haveHeights = false;
     bool m_paintedSinceChange = false;
     Core::TCommand<CCurveGraphics> m_redraw{this, &CCurveGraphics::OnCurveChanged};

@@ -98,9 +98,21 @@ double CCurveViewer::GetYPositionAt(double xPosition, bool clamp) const
 
 double CCurveViewer::GetYPositionOfValue(double xValue, bool clamp) const
 {
-    if (m_curve == nullptr)
-        return m_axes[1].GetDefaultValuePosition(true);
-    return m_axes[1].ValueToPosition(m_curve->GetValue()(xValue), clamp);
+    double position;
+    GetYPositionsOfValues(&xValue, &position, 1, clamp);
+    return position;
+}
+
+void CCurveViewer::GetYPositionsOfValues(const double* xValues, double* positions, int count, bool clamp) const
+{
+    if (m_curve == nullptr) {
+        const double position = m_axes[1].GetDefaultValuePosition(true);
+        for (int i = 0; i < count; ++i)
+            positions[i] = position;
+        return;
+    }
+    m_curve->GetValue().Evaluate(xValues, positions, count);
+    m_axes[1].ValuesToPositions(positions, positions, count, clamp);
 }
 
 CSurfaceViewer::CSurfaceViewer(const Objects::TIConstCaptureSurface* surface)

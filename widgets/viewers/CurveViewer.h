@@ -105,8 +105,10 @@ public:
     const IParamViewerConfig& GetYAxisConfig() const override { return m_axes[1]; }
     const Objects::TIConstCaptureCurve* GetCurve() const override { return m_curve; }
     double GetYPositionAt(double xPosition, bool clamp) const override;
-    // The same in two halves, for callers that keep the X values of fixed positions.
+    // The same in two halves, for callers that keep the X values of fixed positions; for a run of them the
+    // curve and the value axis are each asked once.
     double GetYPositionOfValue(double xValue, bool clamp) const;
+    void GetYPositionsOfValues(const double* xValues, double* positions, int count, bool clamp) const;
     bool GetXMappingKey(CPositionMappingKey& key) const { return m_axes[0].GetPositionMappingKey(key); }
     void ResetPositionsCounts() override { ResetAxes(); }
     Core::IEventProvider& GetChangedEvent() override { return m_changed; }

@@ -39,6 +39,20 @@ struct CurveGraphFixture
     CGUICurveViewer widget;
 };
 
+// Paints the graph over what an image shows, in an area cleared first, as the painter's backdrop does.
+void Repaint(CCurveGraphics& graphics, Tests::CImageSurface& shown, const Core::C2DRectangle& area)
+{
+    cairo_t* context = shown.Context();
+    cairo_save(context);
+    cairo_rectangle(context, area.x, area.y, area.width, area.height);
+    cairo_clip(context);
+    cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(context);
+    cairo_set_operator(context, CAIRO_OPERATOR_OVER);
+    graphics.Draw(*shown.surface);
+    cairo_restore(context);
+}
+
 } // namespace
 
 TEST(CurveGraphTest, StylesDrawTheirShapesInBothOrientations)
@@ -211,18 +225,7 @@ TEST(CurveGraphTest, AChangeRepaintsOnlyTheStretchOfLineItMoves)
                 graph.Graphics().SetAntiAlias(true);
                 graph.widget.GetBinding().SetVertical(vertical);
                 Tests::CImageSurface shown(w, h);
-                // Each paint clears the area it repaints, as the painter's backdrop does.
-                const auto repaint = [&](const Core::C2DRectangle& area) {
-                    cairo_t* context = shown.Context();
-                    cairo_save(context);
-                    cairo_rectangle(context, area.x, area.y, area.width, area.height);
-                    cairo_clip(context);
-                    cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
-                    cairo_paint(context);
-                    cairo_set_operator(context, CAIRO_OPERATOR_OVER);
-                    graph.Graphics().Draw(*shown.surface);
-                    cairo_restore(context);
-                };
+                const auto repaint = [&](const Core::C2DRectangle& area) { Repaint(graph.Graphics(), shown, area); };
                 const Core::C2DRectangle whole(0, 0, w, h);
                 repaint(whole);
                 // The curve as shown, after a first change.
@@ -257,6 +260,101 @@ TEST(CurveGraphTest, AChangeRepaintsOnlyTheStretchOfLineItMoves)
                     for (int x = 0; x < w; ++x)
                         ASSERT_EQ(shown.Pixel(x, y), expected.Pixel(x, y)) << name << " " << x << "," << y;
             }
+}
+
+TEST(CurveGraphTest, ALineBelowTheAreaRepaintsOnlyWhereItsInkReachesIn)
+{
+    // Over samples 30 to 90 the line runs just below the area (a 40-pixel breadth, 100 samples), and from 50
+    // to 70, where the changes are, it is a shelf or a zigzag whose sharp joins' miters reach a wide line
+    // into the bottom rows.
+    const auto curve = [](double top, double bottom) {
+        return [=](double x) {
+            const int k = static_cast<int>(std::lround(x * 99));
+            if (k < 30 || k > 90)
+                return 0.5 + 0.3 * std::sin(x * 9);
+            if (k < 50 || k > 70)
+                return -0.1;
+            return k % 2 == 1 ? bottom : top;
+        };
+    };
+    const struct
+    {
+        const char* name;
+        double width;
+        std::function<double(double)> before, after;
+        bool repaints;
+    } cases[] = {
+        {"shelf", 2.5, curve(-0.1, -0.1), curve(-0.15, -0.15), false},
+        {"shelf", 1, curve(-0.1, -0.1), curve(-0.15, -0.15), false},
+        {"thin zigzag", 1, curve(-0.1, -0.2), curve(-0.1, -0.22), false},
+        {"wide zigzag", 2.5, curve(-0.1, -0.2), curve(-0.1, -0.22), true},
+        {"far below", 2.5, curve(-2, -2.5), curve(-2, -3), false},
+        {"into the area", 1, curve(-0.1, -0.1), curve(0.2, 0.2), true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.name) + " " + std::to_string(c.width);
+        const auto make = [&c](const std::function<double(double)>& f) {
+            auto graph = std::make_unique<CurveGraphFixture>(f);
+            graph->Graphics().SetSize(Core::C2DSize(100, 40));
+            graph->Graphics().SetLineWidth(c.width);
+            graph->Graphics().SetAntiAlias(true);
+            return graph;
+        };
+        auto graph = make([](double) { return 0.0; });
+        Tests::CImageSurface shown(100, 40);
+        const auto repaint = [&](const Core::C2DRectangle& area) { Repaint(graph->Graphics(), shown, area); };
+        repaint(Core::C2DRectangle(0, 0, 100, 40));
+        graph->model.curve.SetValue(PlotTest::CLambdaCurve(c.before));
+        repaint(Core::C2DRectangle(0, 0, 100, 40));
+
+        PlotTest::CRedrawCount redraws(graph->Graphics());
+        graph->model.curve.SetValue(PlotTest::CLambdaCurve(c.after));
+        EXPECT_EQ(redraws.count, c.repaints ? 1 : 0) << name;
+        for (const Core::C2DRectangle& area : redraws.areas) {
+            EXPECT_LE(area.width, 21 + 2 * (5 * c.width + 4)) << name;
+            repaint(area);
+        }
+        // What is shown is the changed line's picture, whether repainted or not.
+        auto fresh = make(c.after);
+        Tests::CImageSurface expected(100, 40);
+        fresh->Graphics().Draw(*expected.surface);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ(shown.Pixel(x, y), expected.Pixel(x, y)) << name << " " << x << "," << y;
+    }
+}
+
+TEST(CurveGraphTest, EachSamplingAsksTheCurveForAllItsSamplesAtOnce)
+{
+    // Kept axis values (a log axis) or values worked out for the run (a linear one), a whole paint, a
+    // clipped one and the sampling of a change.
+    for (bool logAxis : {false, true}) {
+        CurveGraphFixture graph([](double x) { return 0.5 + 0.4 * std::sin(x * 20); });
+        graph.model.curve.GetWritableInfo().SetXInfo(DataModel::Objects::CParamInfo(2, 10, 10000, 10));
+        graph.widget.GetBinding().GetXAxisConfig().SetLogScale(logAxis);
+        graph.Graphics().SetSize(Core::C2DSize(100, 40));
+        PlotTest::CLambdaCurve* const function = graph.model.function;
+        Tests::CImageSurface whole(100, 40);
+        graph.Graphics().Draw(*whole.surface);
+        EXPECT_EQ(function->runs, std::vector<int>{100}) << logAxis;
+
+        function->runs.clear();
+        Tests::CImageSurface part(100, 40);
+        cairo_rectangle(part.Context(), 40, 0, 10, 40);
+        cairo_clip(part.Context());
+        graph.Graphics().Draw(*part.surface);
+        ASSERT_EQ(function->runs.size(), 1u) << logAxis;
+        EXPECT_LE(function->runs[0], 13) << logAxis;
+
+        // A change of a curve that has been shown samples it whole, in one run, and its paint draws those
+        // samples.
+        graph.model.curve.SetValue(PlotTest::CLambdaCurve([](double x) { return 0.5 + 0.4 * std::cos(x * 20); }));
+        const auto& changed = dynamic_cast<const PlotTest::CLambdaCurve&>(graph.model.curve.GetValue());
+        ASSERT_EQ(changed.runs, std::vector<int>{100}) << logAxis;
+        const std::size_t asked = changed.arguments.size();
+        graph.Graphics().Draw(*whole.surface);
+        EXPECT_EQ(changed.arguments.size(), asked) << logAxis;
+    }
 }
 
 TEST(CurveGraphTest, DegenerateSizesAndRatesDrawNothing)

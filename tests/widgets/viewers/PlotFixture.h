@@ -1,4 +1,5 @@
-// What the plot tests share: curves and surfaces from lambdas that count their evaluations, unit axes,
+// What the plot tests share: curves and surfaces from lambdas that count their evaluations (and a curve's
+// runs of them), unit axes,
 // a small image surface read back as a picture of characters, and PNG dumps for a look.
 #pragma once
 
@@ -29,12 +30,19 @@ public:
         arguments.push_back(x);
         return m_f(x);
     }
+    void Evaluate(const double* x, double* y, int count) const override
+    {
+        runs.push_back(count);
+        Math::IFunction::Evaluate(x, y, count);
+    }
     Math::IFunction* Clone() const override { return new CLambdaCurve(m_f); }
     const char* GetTypeId() const override { return "{00000000-0000-0000-0000-0000000CA1C0}"; }
     bool Serialize(Serialization::IWriteDataStream&) const override { return false; }
     bool DeSerialize(Serialization::IReadDataStream&) override { return false; }
 
     mutable std::vector<double> arguments;
+    // The length of each run asked at once.
+    mutable std::vector<int> runs;
 
 private:
     std::function<double(double)> m_f;
