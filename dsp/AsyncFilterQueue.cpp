@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 
 namespace Tessik::Audio::DSP {
 
@@ -219,26 +220,45 @@ bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVe
     }
     if (droppedSilence)
         target.silenceBefore = 0;
-    for (size_t i = 0; i < target.channels.size() && i < m_views.size(); ++i) {
-        CDynamicAudioStream& channel = target.channels[i];
+    const int channels = static_cast<int>(std::min(target.channels.size(), m_views.size()));
+    const int sources = inputs.GetCount();
+    // The common block, plain samples that fit, is copied straight into each buffer; anything else goes
+    // through views by the general rules. Channels beyond the inputs repeat the last input.
+    bool plain = skip == 0 && sources > 0;
+    for (int i = 0; plain && i < channels; ++i) {
+        const IAudioStream& source = inputs.Get(std::min(i, sources - 1));
+        plain = source.GetStride() == 1 && !source.IsSilent() && source.GetConstData() != nullptr &&
+                source.GetSize() >= sampleCount;
+    }
+    for (int i = 0; i < channels; ++i) {
+        CDynamicAudioStream& channel = target.channels[static_cast<size_t>(i)];
         channel.SetCount(static_cast<int>(total));
         channel.SetSilent(false);
-        PointView(m_views[i], channel, target.sampleCount, sampleCount);
-    }
-    CAudioStreams views(static_cast<int>(m_views.size()), m_views.data(), false);
-    if (skip == 0) {
-        CAudioStreams::CopyRepeatLast(inputs, views, sampleCount);
-    } else {
-        const int count = std::min(inputs.GetCount(), static_cast<int>(m_sourceViews.size()));
-        for (int i = 0; i < count; ++i) {
-            const IAudioStream& source = inputs.Get(i);
-            const int stride = source.GetStride();
-            m_sourceViews[static_cast<size_t>(i)] =
-                CAudioStream(const_cast<float*>(source.GetConstData()) + static_cast<std::ptrdiff_t>(skip) * stride,
-                             std::max(0, std::min(sampleCount, source.GetSize() - skip)), 0, stride);
+        if (plain) {
+            float* to = channel.GetData() + target.sampleCount;
+            const float* from = inputs.Get(std::min(i, sources - 1)).GetConstData();
+            if (sampleCount > 0 && from != to)
+                std::memmove(to, from, sizeof(float) * static_cast<std::size_t>(sampleCount));
+        } else {
+            PointView(m_views[static_cast<size_t>(i)], channel, target.sampleCount, sampleCount);
         }
-        const CAudioStreams sources(count, m_sourceViews.data(), false);
-        CAudioStreams::CopyRepeatLast(sources, views, sampleCount);
+    }
+    if (!plain) {
+        CAudioStreams views(static_cast<int>(m_views.size()), m_views.data(), false);
+        if (skip == 0) {
+            CAudioStreams::CopyRepeatLast(inputs, views, sampleCount);
+        } else {
+            const int count = std::min(sources, static_cast<int>(m_sourceViews.size()));
+            for (int i = 0; i < count; ++i) {
+                const IAudioStream& source = inputs.Get(i);
+                const int stride = source.GetStride();
+                m_sourceViews[static_cast<size_t>(i)] = CAudioStream(
+                    const_cast<float*>(source.GetConstData()) + static_cast<std::ptrdiff_t>(skip) * stride,
+                    std::max(0, std::min(sampleCount, source.GetSize() - skip)), 0, stride);
+            }
+            const CAudioStreams sourceViews(count, m_sourceViews.data(), false);
+            CAudioStreams::CopyRepeatLast(sourceViews, views, sampleCount);
+        }
     }
     target.sampleCount = static_cast<int>(total);
     return droppedSamples || droppedSilence;
