@@ -196,9 +196,9 @@ void CAsyncFilterQueue::HandOverKept()
     samples.silenceBefore = 0;
 }
 
-bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs,
-                                      int sampleCount)
+CAsyncFilterQueue::CRoom CAsyncFilterQueue::MakeRoom(CBlock& target, int sampleCount)
 {
+    CRoom room;
     // The buffers keep the size Configure gave them: growing here would allocate on the audio thread.
     const int capacity = target.channels.empty() ? 0 : target.channels[0].GetCapacity();
     // Silence waiting in the queue stays ahead of the sound that follows it.
@@ -208,18 +208,33 @@ bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVe
         target.silent = false;
     }
     // Of a block longer than the buffers only the newest samples are kept.
-    const int skip = sampleCount > capacity ? sampleCount - capacity : 0;
-    sampleCount -= skip;
-    long long total = static_cast<long long>(sampleCount) + target.sampleCount;
+    room.skip = sampleCount > capacity ? sampleCount - capacity : 0;
+    room.count = sampleCount - room.skip;
+    long long total = static_cast<long long>(room.count) + target.sampleCount;
     const bool droppedSamples = total > capacity && target.sampleCount > 0;
     // Silence before dropped samples goes with them.
-    const bool droppedSilence = target.silenceBefore > 0 && (droppedSamples || skip > 0);
+    const bool droppedSilence = target.silenceBefore > 0 && (droppedSamples || room.skip > 0);
     if (total > capacity) {
         target.sampleCount = 0;
-        total = sampleCount;
+        total = room.count;
     }
     if (droppedSilence)
         target.silenceBefore = 0;
+    room.offset = target.sampleCount;
+    room.dropped = droppedSamples || droppedSilence;
+    for (CDynamicAudioStream& channel : target.channels) {
+        channel.SetCount(static_cast<int>(total));
+        channel.SetSilent(false);
+    }
+    return room;
+}
+
+bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs,
+                                      int sampleCount)
+{
+    const CRoom room = MakeRoom(target, sampleCount);
+    const int skip = room.skip;
+    sampleCount = room.count;
     const int channels = static_cast<int>(std::min(target.channels.size(), m_views.size()));
     const int sources = inputs.GetCount();
     // The common block, plain samples that fit, is copied straight into each buffer; anything else goes
@@ -232,15 +247,13 @@ bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVe
     }
     for (int i = 0; i < channels; ++i) {
         CDynamicAudioStream& channel = target.channels[static_cast<size_t>(i)];
-        channel.SetCount(static_cast<int>(total));
-        channel.SetSilent(false);
         if (plain) {
-            float* to = channel.GetData() + target.sampleCount;
+            float* to = channel.GetData() + room.offset;
             const float* from = inputs.Get(std::min(i, sources - 1)).GetConstData();
             if (sampleCount > 0 && from != to)
                 std::memmove(to, from, sizeof(float) * static_cast<std::size_t>(sampleCount));
         } else {
-            PointView(m_views[static_cast<size_t>(i)], channel, target.sampleCount, sampleCount);
+            PointView(m_views[static_cast<size_t>(i)], channel, room.offset, sampleCount);
         }
     }
     if (!plain) {
@@ -260,8 +273,56 @@ bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVe
             CAudioStreams::CopyRepeatLast(sourceViews, views, sampleCount);
         }
     }
-    target.sampleCount = static_cast<int>(total);
-    return droppedSamples || droppedSilence;
+    target.sampleCount = room.offset + sampleCount;
+    return room.dropped;
+}
+
+bool CAsyncFilterQueue::CanTakeBlockInPlace(int sampleCount) const
+{
+    return m_inPlace.target == nullptr && sampleCount >= 1 && !m_pendingBlock.channels.empty() &&
+           sampleCount <= GetPendingCapacity();
+}
+
+bool CAsyncFilterQueue::BeginBlockInPlace(int sampleCount)
+{
+    if (!CanTakeBlockInPlace(sampleCount))
+        return false;
+    m_inPlace.locked = m_coreLock.TryLock();
+    if (m_inPlace.locked)
+        HandOverKept();
+    m_inPlace.target = m_inPlace.locked ? &m_pendingBlock : &m_kept.samples;
+    m_inPlace.room = MakeRoom(*m_inPlace.target, sampleCount);
+    return true;
+}
+
+float* CAsyncFilterQueue::GetInPlaceTarget(int channel)
+{
+    CBlock* target = m_inPlace.target;
+    if (target == nullptr || channel < 0 || channel >= static_cast<int>(target->channels.size()))
+        return nullptr;
+    return target->channels[static_cast<size_t>(channel)].GetData() + m_inPlace.room.offset;
+}
+
+void CAsyncFilterQueue::CommitBlockInPlace()
+{
+    CBlock* target = m_inPlace.target;
+    if (target == nullptr || m_inPlace.committed)
+        return;
+    target->sampleCount = m_inPlace.room.offset + m_inPlace.room.count;
+    if (!m_inPlace.locked && m_inPlace.room.dropped) {
+        m_kept.replacesPending = true;
+        m_kept.silencesPending = false;
+    }
+    m_inPlace.committed = true;
+}
+
+void CAsyncFilterQueue::EndBlockInPlace()
+{
+    if (m_inPlace.target == nullptr)
+        return;
+    if (m_inPlace.locked)
+        m_coreLock.Unlock();
+    m_inPlace = CInPlace();
 }
 
 void CAsyncFilterQueue::PointView(CAudioStream& view, CDynamicAudioStream& channel, int offset, int size)
