@@ -155,6 +155,12 @@ public:
         SizeWorkStreams(n);
         CFilterProcessData inner = block;
         inner.inputs = &m_work;
+        // However the block ends, an in-place hand-over begun for it ends with it.
+        struct CEndInPlace
+        {
+            TMidSideFromStereoFilterBase& filter;
+            ~CEndInPlace() { filter.EndInnerInPlace(); }
+        } endInPlace{*this};
         if (HasInnerChannels(true) && block.inputs != nullptr) {
             int copied = 0;
             if (inputCount >= 2 && m_work.GetCount() >= 2) {
@@ -178,7 +184,6 @@ public:
 
         inner.valueChanges = InnerChanges(block.valueChanges);
         const bool result = m_inner.Process(inner);
-        EndInnerInPlace();
 
         if (HasInnerChannels(false) && outputCount >= 2)
             Decode(*block.outputs, n, block.valueChanges);
