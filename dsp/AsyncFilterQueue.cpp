@@ -34,6 +34,7 @@ void CAsyncFilterQueue::Configure(int channels, int maxBlockSize, int capacityFa
         block->sampleCount = 0;
         block->silenceBefore = 0;
     }
+    m_inPlaceCapacity = channels > 0 ? m_pendingBlock.channels[0].GetCapacity() : 0;
     m_views.resize(static_cast<size_t>(channels));
     m_keptViews.resize(static_cast<size_t>(channels));
     m_sourceViews.resize(static_cast<size_t>(channels));
@@ -279,19 +280,26 @@ bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVe
 
 bool CAsyncFilterQueue::CanTakeBlockInPlace(int sampleCount) const
 {
-    return m_inPlace.target == nullptr && sampleCount >= 1 && !m_pendingBlock.channels.empty() &&
-           sampleCount <= GetPendingCapacity();
+    return m_inPlace.target == nullptr && sampleCount >= 1 && sampleCount <= m_inPlaceCapacity;
 }
 
 bool CAsyncFilterQueue::BeginBlockInPlace(int sampleCount)
 {
     if (!CanTakeBlockInPlace(sampleCount))
         return false;
-    m_inPlace.locked = m_coreLock.TryLock();
-    if (m_inPlace.locked)
+    const bool locked = m_coreLock.TryLock();
+    if (locked)
         HandOverKept();
-    m_inPlace.target = m_inPlace.locked ? &m_pendingBlock : &m_kept.samples;
-    m_inPlace.room = MakeRoom(*m_inPlace.target, sampleCount);
+    CBlock& target = locked ? m_pendingBlock : m_kept.samples;
+    // The buffers change hands with the worker's: the one at hand must hold the whole block.
+    if (target.channels.empty() || target.channels[0].GetCapacity() < sampleCount) {
+        if (locked)
+            m_coreLock.Unlock();
+        return false;
+    }
+    m_inPlace.locked = locked;
+    m_inPlace.target = &target;
+    m_inPlace.room = MakeRoom(target, sampleCount);
     return true;
 }
 

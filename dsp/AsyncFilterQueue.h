@@ -190,6 +190,8 @@ private:
     // Processing thread only.
     CKept m_kept;
     CInPlace m_inPlace;
+    // What every buffer holds, as Configure left it: the worker swaps the buffers themselves under the lock.
+    int m_inPlaceCapacity = 0;
     std::vector<CAudioStream> m_views;
     std::vector<CAudioStream> m_keptViews;
     // The newest stretch of a block longer than the buffers.
