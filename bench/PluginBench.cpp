@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -21,6 +22,14 @@ namespace {
 
 using namespace Tessik::Tools;
 using namespace Tessik::VST2;
+
+// Every run of this executable shows the same counters: the paced ones and paced_call_us, the wall time of
+// one process call of a paced run, which starts cold after the host's sleep (0 where not paced).
+void SetCounters(benchmark::State& state, double audioThreadCpu = 0, double sleepsPerSecond = 0, double callMicroseconds = 0)
+{
+    TessikBench::SetPacedCounters(state, audioThreadCpu, sleepsPerSecond);
+    state.counters["paced_call_us"] = callMicroseconds;
+}
 
 struct CBlock
 {
@@ -57,7 +66,7 @@ void Process(benchmark::State& state, const char* path, int channels)
         benchmark::DoNotOptimize(block.outputs[0][0]);
     }
     state.SetItemsProcessed(state.iterations() * frames);
-    TessikBench::SetPacedCounters(state);
+    SetCounters(state);
 }
 
 void Copy(benchmark::State& state, int channels)
@@ -71,7 +80,20 @@ void Copy(benchmark::State& state, int channels)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * frames);
-    TessikBench::SetPacedCounters(state);
+    SetCounters(state);
+}
+
+// VARNOLUX_BENCH_PLUGIN and VARNOLUX_BENCH_MONO_PLUGIN name other builds of the plug-ins, to compare two
+// builds in one run.
+const char* PluginPath(const char* variable, const char* built)
+{
+    const char* path = std::getenv(variable);
+    return path != nullptr && *path != 0 ? path : built;
+}
+
+const char* StereoPath()
+{
+    return PluginPath("VARNOLUX_BENCH_PLUGIN", VARNOLUX_STEREO_PLUGIN);
 }
 
 // Debian's lsp-plugins-vst; scripts/bench.sh installs it when it is missing.
@@ -135,7 +157,7 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
     CVST2Host host;
     if (which != EPaced::none) {
         std::string error;
-        if (!host.Load(ours ? VARNOLUX_STEREO_PLUGIN : kOtherAnalyser, error)) {
+        if (!host.Load(ours ? StereoPath() : kOtherAnalyser, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -165,20 +187,28 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(kBlock / kRate));
     auto next = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration callTime{};
+    long calls = 0;
     auto run = [&](int blocks) {
         for (int b = 0; b < blocks; ++b) {
             const std::size_t offset = static_cast<std::size_t>(b % 94) * kBlock;
             for (int c = 0; c < 2; ++c)
                 std::memcpy(block.inputs[static_cast<std::size_t>(c)], noise[static_cast<std::size_t>(c)].data() + offset,
                             sizeof(float) * kBlock);
-            if (effect != nullptr)
+            if (effect != nullptr) {
+                const auto t0 = std::chrono::steady_clock::now();
                 effect->processReplacing(effect, block.inputs.data(), block.outputs.data(), kBlock);
+                callTime += std::chrono::steady_clock::now() - t0;
+                ++calls;
+            }
             benchmark::ClobberMemory();
             next += period;
             std::this_thread::sleep_until(next);
         }
     };
     run(94 / 4);
+    callTime = {};
+    calls = 0;
     double audioThread = 0;
     double sleeps = 0;
     for (auto _ : state) {
@@ -191,8 +221,8 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
         sleeps += (TessikBench::Sleeps() - slept) / audio;
         state.SetIterationTime((TessikBench::CpuSeconds(RUSAGE_SELF) - all) / audio);
     }
-    TessikBench::SetPacedCounters(state, audioThread / static_cast<double>(state.iterations()),
-                                  sleeps / static_cast<double>(state.iterations()));
+    SetCounters(state, audioThread / static_cast<double>(state.iterations()), sleeps / static_cast<double>(state.iterations()),
+                calls > 0 ? std::chrono::duration<double, std::micro>(callTime).count() / static_cast<double>(calls) : 0);
 }
 
 void BM_PacedStereoPlugin(benchmark::State& state) { Paced(state, EPaced::ours); }
@@ -200,9 +230,9 @@ void BM_PacedStereoPlugin_Reference(benchmark::State& state) { Paced(state, EPac
 void BM_PacedHost(benchmark::State& state) { Paced(state, EPaced::none); }
 void BM_PacedStereoPluginSilence(benchmark::State& state) { Paced(state, EPaced::ours, true); }
 
-void BM_StereoPlugin(benchmark::State& state) { Process(state, VARNOLUX_STEREO_PLUGIN, 2); }
+void BM_StereoPlugin(benchmark::State& state) { Process(state, StereoPath(), 2); }
 void BM_StereoPlugin_Reference(benchmark::State& state) { Copy(state, 2); }
-void BM_MonoPlugin(benchmark::State& state) { Process(state, VARNOLUX_MONO_PLUGIN, 1); }
+void BM_MonoPlugin(benchmark::State& state) { Process(state, PluginPath("VARNOLUX_BENCH_MONO_PLUGIN", VARNOLUX_MONO_PLUGIN), 1); }
 void BM_MonoPlugin_Reference(benchmark::State& state) { Copy(state, 1); }
 
 BENCHMARK(BM_PacedStereoPlugin)->Arg(2048)->Arg(4096)->Arg(32768)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);

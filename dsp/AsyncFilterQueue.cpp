@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 
 namespace Tessik::Audio::DSP {
 
@@ -33,6 +34,7 @@ void CAsyncFilterQueue::Configure(int channels, int maxBlockSize, int capacityFa
         block->sampleCount = 0;
         block->silenceBefore = 0;
     }
+    m_inPlaceCapacity = channels > 0 ? m_pendingBlock.channels[0].GetCapacity() : 0;
     m_views.resize(static_cast<size_t>(channels));
     m_keptViews.resize(static_cast<size_t>(channels));
     m_sourceViews.resize(static_cast<size_t>(channels));
@@ -195,9 +197,9 @@ void CAsyncFilterQueue::HandOverKept()
     samples.silenceBefore = 0;
 }
 
-bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs,
-                                      int sampleCount)
+CAsyncFilterQueue::CRoom CAsyncFilterQueue::MakeRoom(CBlock& target, int sampleCount)
 {
+    CRoom room;
     // The buffers keep the size Configure gave them: growing here would allocate on the audio thread.
     const int capacity = target.channels.empty() ? 0 : target.channels[0].GetCapacity();
     // Silence waiting in the queue stays ahead of the sound that follows it.
@@ -207,41 +209,128 @@ bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVe
         target.silent = false;
     }
     // Of a block longer than the buffers only the newest samples are kept.
-    const int skip = sampleCount > capacity ? sampleCount - capacity : 0;
-    sampleCount -= skip;
-    long long total = static_cast<long long>(sampleCount) + target.sampleCount;
+    room.skip = sampleCount > capacity ? sampleCount - capacity : 0;
+    room.count = sampleCount - room.skip;
+    long long total = static_cast<long long>(room.count) + target.sampleCount;
     const bool droppedSamples = total > capacity && target.sampleCount > 0;
     // Silence before dropped samples goes with them.
-    const bool droppedSilence = target.silenceBefore > 0 && (droppedSamples || skip > 0);
+    const bool droppedSilence = target.silenceBefore > 0 && (droppedSamples || room.skip > 0);
     if (total > capacity) {
         target.sampleCount = 0;
-        total = sampleCount;
+        total = room.count;
     }
     if (droppedSilence)
         target.silenceBefore = 0;
-    for (size_t i = 0; i < target.channels.size() && i < m_views.size(); ++i) {
-        CDynamicAudioStream& channel = target.channels[i];
+    room.offset = target.sampleCount;
+    room.dropped = droppedSamples || droppedSilence;
+    for (CDynamicAudioStream& channel : target.channels) {
         channel.SetCount(static_cast<int>(total));
         channel.SetSilent(false);
-        PointView(m_views[i], channel, target.sampleCount, sampleCount);
     }
-    CAudioStreams views(static_cast<int>(m_views.size()), m_views.data(), false);
-    if (skip == 0) {
-        CAudioStreams::CopyRepeatLast(inputs, views, sampleCount);
-    } else {
-        const int count = std::min(inputs.GetCount(), static_cast<int>(m_sourceViews.size()));
-        for (int i = 0; i < count; ++i) {
-            const IAudioStream& source = inputs.Get(i);
-            const int stride = source.GetStride();
-            m_sourceViews[static_cast<size_t>(i)] =
-                CAudioStream(const_cast<float*>(source.GetConstData()) + static_cast<std::ptrdiff_t>(skip) * stride,
-                             std::max(0, std::min(sampleCount, source.GetSize() - skip)), 0, stride);
+    return room;
+}
+
+bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs,
+                                      int sampleCount)
+{
+    const CRoom room = MakeRoom(target, sampleCount);
+    const int skip = room.skip;
+    sampleCount = room.count;
+    const int channels = static_cast<int>(std::min(target.channels.size(), m_views.size()));
+    const int sources = inputs.GetCount();
+    // The common block, plain samples that fit, is copied straight into each buffer; anything else goes
+    // through views by the general rules. Channels beyond the inputs repeat the last input.
+    bool plain = skip == 0 && sources > 0;
+    for (int i = 0; plain && i < channels; ++i) {
+        const IAudioStream& source = inputs.Get(std::min(i, sources - 1));
+        plain = source.GetStride() == 1 && !source.IsSilent() && source.GetConstData() != nullptr &&
+                source.GetSize() >= sampleCount;
+    }
+    for (int i = 0; i < channels; ++i) {
+        CDynamicAudioStream& channel = target.channels[static_cast<size_t>(i)];
+        if (plain) {
+            float* to = channel.GetData() + room.offset;
+            const float* from = inputs.Get(std::min(i, sources - 1)).GetConstData();
+            if (sampleCount > 0 && from != to)
+                std::memmove(to, from, sizeof(float) * static_cast<std::size_t>(sampleCount));
+        } else {
+            PointView(m_views[static_cast<size_t>(i)], channel, room.offset, sampleCount);
         }
-        const CAudioStreams sources(count, m_sourceViews.data(), false);
-        CAudioStreams::CopyRepeatLast(sources, views, sampleCount);
     }
-    target.sampleCount = static_cast<int>(total);
-    return droppedSamples || droppedSilence;
+    if (!plain) {
+        CAudioStreams views(static_cast<int>(m_views.size()), m_views.data(), false);
+        if (skip == 0) {
+            CAudioStreams::CopyRepeatLast(inputs, views, sampleCount);
+        } else {
+            const int count = std::min(sources, static_cast<int>(m_sourceViews.size()));
+            for (int i = 0; i < count; ++i) {
+                const IAudioStream& source = inputs.Get(i);
+                const int stride = source.GetStride();
+                m_sourceViews[static_cast<size_t>(i)] = CAudioStream(
+                    const_cast<float*>(source.GetConstData()) + static_cast<std::ptrdiff_t>(skip) * stride,
+                    std::max(0, std::min(sampleCount, source.GetSize() - skip)), 0, stride);
+            }
+            const CAudioStreams sourceViews(count, m_sourceViews.data(), false);
+            CAudioStreams::CopyRepeatLast(sourceViews, views, sampleCount);
+        }
+    }
+    target.sampleCount = room.offset + sampleCount;
+    return room.dropped;
+}
+
+bool CAsyncFilterQueue::CanTakeBlockInPlace(int sampleCount) const
+{
+    return m_inPlace.target == nullptr && sampleCount >= 1 && sampleCount <= m_inPlaceCapacity;
+}
+
+bool CAsyncFilterQueue::BeginBlockInPlace(int sampleCount)
+{
+    if (!CanTakeBlockInPlace(sampleCount))
+        return false;
+    const bool locked = m_coreLock.TryLock();
+    if (locked)
+        HandOverKept();
+    CBlock& target = locked ? m_pendingBlock : m_kept.samples;
+    // The buffers change hands with the worker's: the one at hand must hold the whole block.
+    if (target.channels.empty() || target.channels[0].GetCapacity() < sampleCount) {
+        if (locked)
+            m_coreLock.Unlock();
+        return false;
+    }
+    m_inPlace.locked = locked;
+    m_inPlace.target = &target;
+    m_inPlace.room = MakeRoom(target, sampleCount);
+    return true;
+}
+
+float* CAsyncFilterQueue::GetInPlaceTarget(int channel)
+{
+    CBlock* target = m_inPlace.target;
+    if (target == nullptr || channel < 0 || channel >= static_cast<int>(target->channels.size()))
+        return nullptr;
+    return target->channels[static_cast<size_t>(channel)].GetData() + m_inPlace.room.offset;
+}
+
+void CAsyncFilterQueue::CommitBlockInPlace()
+{
+    CBlock* target = m_inPlace.target;
+    if (target == nullptr || m_inPlace.committed)
+        return;
+    target->sampleCount = m_inPlace.room.offset + m_inPlace.room.count;
+    if (!m_inPlace.locked && m_inPlace.room.dropped) {
+        m_kept.replacesPending = true;
+        m_kept.silencesPending = false;
+    }
+    m_inPlace.committed = true;
+}
+
+void CAsyncFilterQueue::EndBlockInPlace()
+{
+    if (m_inPlace.target == nullptr)
+        return;
+    if (m_inPlace.locked)
+        m_coreLock.Unlock();
+    m_inPlace = CInPlace();
 }
 
 void CAsyncFilterQueue::PointView(CAudioStream& view, CDynamicAudioStream& channel, int offset, int size)

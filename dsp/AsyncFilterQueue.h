@@ -82,6 +82,16 @@ public:
     bool QueueBlock(const CFilterProcessData& block);
     bool QueueBlock(const Containers::IConstVector<IAudioStream>* inputs, int sampleCount);
     bool QueueSilence(int sampleCount);
+    // The same for a block whose samples the caller writes in place, without a copy: Begin makes room by
+    // QueueBlock's rules, in the pending buffers when the core lock is free (held then until End) and in the
+    // kept ones otherwise; the caller writes sampleCount samples at each channel's target, and Commit queues
+    // them, before anything else is queued. End releases the lock; without a commit the block is left out.
+    // Begin refuses a block longer than the buffers, or a second one before End: QueueBlock then takes it.
+    bool CanTakeBlockInPlace(int sampleCount) const;
+    bool BeginBlockInPlace(int sampleCount);
+    float* GetInPlaceTarget(int channel);
+    void CommitBlockInPlace();
+    void EndBlockInPlace();
     // True when the request is new (requests before the worker runs collapse into one). A request kept
     // while the lock was busy counts as new when none was kept before it.
     bool RequestReset();
@@ -125,11 +135,32 @@ private:
         CFilterProperties values;
     };
 
+    // Where a block's samples go in a buffer: after offset, count of them (the newest, skip fewer than the
+    // block), and whether what the buffer held was dropped to make room.
+    struct CRoom
+    {
+        int offset = 0;
+        int count = 0;
+        int skip = 0;
+        bool dropped = false;
+    };
+    // A block written in place, between BeginBlockInPlace and EndBlockInPlace.
+    struct CInPlace
+    {
+        CBlock* target = nullptr;
+        CRoom room;
+        bool locked = false;
+        bool committed = false;
+    };
+
     // Core lock held: everything kept goes to the pending side as if it had arrived now, in order.
     void HandOverKept();
     // Appends to a block by the queue's rules; true when what it held (samples or silence) was dropped to
     // make room.
     bool AppendSamples(CBlock& target, const Containers::IConstVector<IAudioStream>& inputs, int sampleCount);
+    // Makes room in a block by the queue's rules for sampleCount more samples and sizes its buffers to hold
+    // them; the caller then writes them at the room's offset.
+    static CRoom MakeRoom(CBlock& target, int sampleCount);
     // A view of a stretch of a buffer, not owning, not silent.
     static void PointView(CAudioStream& view, CDynamicAudioStream& channel, int offset, int size);
     // Turns a block silent with its samples and the silence before them, plus sampleCount, saturating: a
@@ -158,6 +189,9 @@ private:
     std::vector<CRelease> m_running;
     // Processing thread only.
     CKept m_kept;
+    CInPlace m_inPlace;
+    // What every buffer holds, as Configure left it: the worker swaps the buffers themselves under the lock.
+    int m_inPlaceCapacity = 0;
     std::vector<CAudioStream> m_views;
     std::vector<CAudioStream> m_keptViews;
     // The newest stretch of a block longer than the buffers.

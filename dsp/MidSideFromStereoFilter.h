@@ -153,18 +153,35 @@ public:
 
         const int n = std::max(block.sampleCount, 0);
         SizeWorkStreams(n);
+        CFilterProcessData inner = block;
+        inner.inputs = &m_work;
+        // However the block ends, an in-place hand-over begun for it ends with it.
+        struct CEndInPlace
+        {
+            TMidSideFromStereoFilterBase& filter;
+            ~CEndInPlace() { filter.EndInnerInPlace(); }
+        } endInPlace{*this};
         if (HasInnerChannels(true) && block.inputs != nullptr) {
             int copied = 0;
             if (inputCount >= 2 && m_work.GetCount() >= 2) {
-                Encode(*block.inputs, n, block.valueChanges);
+                // An inner filter that takes its two channels in place gets the encoding written straight
+                // into its own buffers, and sees them as its inputs.
+                float* targets[2] = {nullptr, nullptr};
+                if (m_work.GetCount() == 2 && BeginInnerInPlace(n, targets)) {
+                    Encode(*block.inputs, n, block.valueChanges, targets[0], targets[1]);
+                    CommitInnerInPlace();
+                    for (int c = 0; c < 2; ++c)
+                        m_inPlaceViews[c] = CAudioStream(targets[c], n, 0, 1);
+                    inner.inputs = &m_inPlaceStreams;
+                } else {
+                    Encode(*block.inputs, n, block.valueChanges, m_work.Get(0).GetData(), m_work.Get(1).GetData());
+                }
                 copied = 2;
             }
             for (int c = copied; c < std::min(inputCount, m_work.GetCount()); ++c)
                 CAudioStream::CopyTo(block.inputs->Get(c), m_work.Get(c), n);
         }
 
-        CFilterProcessData inner = block;
-        inner.inputs = &m_work;
         inner.valueChanges = InnerChanges(block.valueChanges);
         const bool result = m_inner.Process(inner);
 
@@ -397,8 +414,26 @@ private:
         EncodePlain(l, r, w0, w1, count, plus, minus);
     }
 
+    // The inner filter's in-place hand-over of its two input channels, when it has one.
+    bool BeginInnerInPlace(int n, float* (&targets)[2])
+    {
+        if constexpr (requires(S& inner, int count, float* (&to)[2]) { inner.BeginInputsInPlace(count, to); })
+            return m_inner.BeginInputsInPlace(n, targets);
+        return false;
+    }
+    void CommitInnerInPlace()
+    {
+        if constexpr (requires(S& inner) { inner.CommitInputsInPlace(); })
+            m_inner.CommitInputsInPlace();
+    }
+    void EndInnerInPlace()
+    {
+        if constexpr (requires(S& inner) { inner.EndInputsInPlace(); })
+            m_inner.EndInputsInPlace();
+    }
+
     void Encode(const Containers::IConstVector<IAudioStream>& inputs, int n,
-                const IConstFilterPropertiesVariations* changes)
+                const IConstFilterPropertiesVariations* changes, float* w0, float* w1)
     {
         const IAudioStream& left = inputs.Get(0);
         const IAudioStream& right = inputs.Get(1);
@@ -406,8 +441,6 @@ private:
         const float* r = right.GetConstData();
         const int ls = left.GetStride(), rs = right.GetStride();
         const int ln = l != nullptr ? Readable(left, n) : 0, rn = r != nullptr ? Readable(right, n) : 0;
-        float* w0 = m_work.Get(0).GetData();
-        float* w1 = m_work.Get(1).GetData();
         const int order = StartRamp(changes);
         int i = 0;
         if (order == 0 && ls == 1 && rs == 1) {
@@ -481,6 +514,9 @@ private:
     CFilterPropertiesVariationsAdapter m_changesView;
     double m_matrix[kMaxRampOrder + 1] = {-1.0, 0.0, 0.0};
     CWorkStreams m_work;
+    // The inner filter's own buffers of a block encoded in place, as its inputs.
+    CAudioStream m_inPlaceViews[2];
+    CAudioStreams m_inPlaceStreams{2, m_inPlaceViews, false};
     bool m_modeParameterLast;
 };
 

@@ -121,10 +121,34 @@ bool CStereoVarnoluxPro::Process(const Audio::DSP::CFilterProcessData& block)
     left.HoldWake(true);
     right.HoldWake(true);
     const bool processed = Base::Process(block);
+    // The queues' locks of an in-place block are free before a worker wakes.
+    EndInputsInPlace();
     left.HoldWake(false);
     right.HoldWake(false);
     CVarnoluxPro::WakeHeld(left, right);
     return processed;
+}
+
+bool CStereoVarnoluxPro::BeginInputsInPlace(int sampleCount, float* (&targets)[2])
+{
+    // Both or neither: a channel that took the block in place could not hand it on otherwise.
+    if (!GetLeftFilter().CanTakeBlockInPlace(sampleCount) || !GetRightFilter().CanTakeBlockInPlace(sampleCount))
+        return false;
+    targets[0] = GetLeftFilter().BeginBlockInPlace(sampleCount);
+    targets[1] = GetRightFilter().BeginBlockInPlace(sampleCount);
+    return targets[0] != nullptr && targets[1] != nullptr;
+}
+
+void CStereoVarnoluxPro::CommitInputsInPlace()
+{
+    GetLeftFilter().CommitBlockInPlace();
+    GetRightFilter().CommitBlockInPlace();
+}
+
+void CStereoVarnoluxPro::EndInputsInPlace()
+{
+    GetLeftFilter().EndBlockInPlace();
+    GetRightFilter().EndBlockInPlace();
 }
 
 void CStereoVarnoluxPro::UpdateOutputValues()

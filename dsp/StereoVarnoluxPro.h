@@ -32,6 +32,12 @@ public:
     const Tessik::Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override;
     // Both channels' blocks, then one wake for the frames they complete.
     bool Process(const Tessik::Audio::DSP::CFilterProcessData& block) override;
+    // Processing thread: both channels' queues take the next block's samples in place when they can
+    // (targets[0] the left channel's, targets[1] the right one's); the caller writes them and commits,
+    // then Process takes the block and ends the hand-over before it wakes the workers.
+    bool BeginInputsInPlace(int sampleCount, float* (&targets)[2]);
+    void CommitInputsInPlace();
+    void EndInputsInPlace();
     void UpdateOutputValues() override;
     void UpdateOutputCurves() override;
 

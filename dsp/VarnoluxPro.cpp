@@ -334,8 +334,11 @@ bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
             UpdatePitchTransforms(*values);
         }
     }
-    // New values wake the worker at once; samples only when they complete a frame.
-    if (m_queue.QueueBlock(block)) {
+    // New values wake the worker at once; samples only when they complete a frame. Samples written in
+    // place are in the queue already.
+    const bool inPlace = m_inPlaceCommitted && block.sampleCount > 0;
+    m_inPlaceCommitted = false;
+    if (inPlace || m_queue.QueueBlock(block)) {
         const std::int32_t count = block.sampleCount;
         m_queuedSinceWake = m_queuedSinceWake < INT_MAX - count ? m_queuedSinceWake + count : INT_MAX;
         if (m_queuedSinceWake >= m_wakeAfter.load(std::memory_order_relaxed))
@@ -346,6 +349,31 @@ bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
     if (queued)
         SignalWorker();
     return queued;
+}
+
+float* CVarnoluxPro::BeginBlockInPlace(int sampleCount)
+{
+    if (m_inPlace || !m_queue.BeginBlockInPlace(sampleCount))
+        return nullptr;
+    m_inPlace = true;
+    return m_queue.GetInPlaceTarget(0);
+}
+
+void CVarnoluxPro::CommitBlockInPlace()
+{
+    if (!m_inPlace || m_inPlaceCommitted)
+        return;
+    m_queue.CommitBlockInPlace();
+    m_inPlaceCommitted = true;
+}
+
+void CVarnoluxPro::EndBlockInPlace()
+{
+    if (!m_inPlace)
+        return;
+    m_inPlace = false;
+    m_inPlaceCommitted = false;
+    m_queue.EndBlockInPlace();
 }
 
 bool CVarnoluxPro::SkipSamples(std::int32_t n)

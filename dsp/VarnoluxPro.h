@@ -74,6 +74,15 @@ public:
     // Processing thread: while held, a wake that is due waits for WakeHeld.
     void HoldWake(bool hold) { m_holdWake = hold; }
 
+    // Processing thread: where the next block's samples of the analysed channel go when the caller writes
+    // them in place (null when the queue cannot take them so: the block then comes with its samples).
+    // The caller writes them and commits, then the block's Process counts them as queued, then
+    // EndBlockInPlace ends the hand-over.
+    bool CanTakeBlockInPlace(int sampleCount) const { return !m_inPlace && m_queue.CanTakeBlockInPlace(sampleCount); }
+    float* BeginBlockInPlace(int sampleCount);
+    void CommitBlockInPlace();
+    void EndBlockInPlace();
+
 private:
     CVarnoluxPro(const CVarnoluxPro& other);
     CVarnoluxPro& operator=(const CVarnoluxPro&) = delete;
@@ -111,6 +120,9 @@ private:
     std::int32_t m_queuedSinceWake = 0;
     bool m_valuesSinceWake = false;
     bool m_holdWake = false;
+    // Between BeginBlockInPlace and EndBlockInPlace; committed: the coming block's samples are queued.
+    bool m_inPlace = false;
+    bool m_inPlaceCommitted = false;
     bool m_wakeHeld = false;
     // The most the pending buffers hold beyond one block: the wake threshold never exceeds it.
     std::int32_t m_wakeLimit = 1;

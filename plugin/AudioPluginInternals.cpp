@@ -443,11 +443,16 @@ bool CAudioPluginInternalsBase::CollectPendingValues()
         m_hostInputsSeen = changes;
         m_hostInputsCurrent = m_hostInputsChanges != nullptr && comparable;
     }
-    changed |= HandOverItems(m_inputStrings, pending.GetStringsValues(), pending.GetDirty(DSP::kStringsKind));
-    changed |= HandOverItems(m_inputCurves, pending.GetCurvesValues(), pending.GetDirty(DSP::kCurvesKind));
-    changed |= HandOverItems(m_inputSurfaces, pending.GetSurfacesValues(), pending.GetDirty(DSP::kSurfacesKind));
-    changed |= HandOverItems(m_inputCustomProperties, pending.GetCustomPropertiesValues(),
-                             pending.GetDirty(DSP::kCustomPropertiesKind));
+    // Kinds without factories hand nothing over: their pending values and flags are left untouched.
+    if (m_inputStrings.GetCount() > 0)
+        changed |= HandOverItems(m_inputStrings, pending.GetStringsValues(), pending.GetDirty(DSP::kStringsKind));
+    if (m_inputCurves.GetCount() > 0)
+        changed |= HandOverItems(m_inputCurves, pending.GetCurvesValues(), pending.GetDirty(DSP::kCurvesKind));
+    if (m_inputSurfaces.GetCount() > 0)
+        changed |= HandOverItems(m_inputSurfaces, pending.GetSurfacesValues(), pending.GetDirty(DSP::kSurfacesKind));
+    if (m_inputCustomProperties.GetCount() > 0)
+        changed |= HandOverItems(m_inputCustomProperties, pending.GetCustomPropertiesValues(),
+                                 pending.GetDirty(DSP::kCustomPropertiesKind));
     if (!m_fullHandOver) {
         for (int kind = 0; kind < DSP::kValueKindsCount; ++kind)
             FlagAll(pending.GetDirty(kind));
@@ -540,11 +545,16 @@ bool CAudioPluginInternalsBase::PublishOutputs(bool force)
     // Room for every output was reserved at construction, so this never allocates.
     std::vector<std::pair<int, int>>& changed = m_changedOutputs;
     changed.clear();
-    AdoptChanged(DSP::kStringsKind, m_outputStrings, m_filter->GetOutputStringsValues(), m_filter->GetOutputStringsDirty(), changed);
-    AdoptChanged(DSP::kCurvesKind, m_outputCurves, m_filter->GetOutputCurvesValues(), m_filter->GetOutputCurvesDirty(), changed);
-    AdoptChanged(DSP::kSurfacesKind, m_outputSurfaces, m_filter->GetOutputSurfacesValues(), m_filter->GetOutputSurfacesDirty(), changed);
-    AdoptChanged(DSP::kCustomPropertiesKind, m_outputCustomProperties, m_filter->GetOutputCustomPropertiesValues(),
-                 m_filter->GetOutputCustomPropertiesDirty(), changed);
+    // A kind without factories has nothing to adopt: its values and flags are not even asked for.
+    if (m_outputStrings.GetCount() > 0)
+        AdoptChanged(DSP::kStringsKind, m_outputStrings, m_filter->GetOutputStringsValues(), m_filter->GetOutputStringsDirty(), changed);
+    if (m_outputCurves.GetCount() > 0)
+        AdoptChanged(DSP::kCurvesKind, m_outputCurves, m_filter->GetOutputCurvesValues(), m_filter->GetOutputCurvesDirty(), changed);
+    if (m_outputSurfaces.GetCount() > 0)
+        AdoptChanged(DSP::kSurfacesKind, m_outputSurfaces, m_filter->GetOutputSurfacesValues(), m_filter->GetOutputSurfacesDirty(), changed);
+    if (m_outputCustomProperties.GetCount() > 0)
+        AdoptChanged(DSP::kCustomPropertiesKind, m_outputCustomProperties, m_filter->GetOutputCustomPropertiesValues(),
+                     m_filter->GetOutputCustomPropertiesDirty(), changed);
     m_outputLock.Unlock();
     for (const auto& [kind, index] : changed) {
         if (kind == DSP::kStringsKind)

@@ -125,8 +125,12 @@ public:
         for (int j = 0; j < this->GetCount(); ++j) {
             const IMIDICCSetting* setting = j < controlSettings.GetCount() ? &controlSettings.Get(j) : nullptr;
             this->GetElement(j).Init(plug, parameters.Get(j), setting, hostIndexBase + j, invoker);
+            this->GetElement(j).SetChangeCount(&m_changes);
         }
     }
+
+    // Raised by every change of any adapter's value.
+    const std::atomic<std::uint32_t>& GetChangeCount() const { return m_changes; }
 
     void Detach()
     {
@@ -139,6 +143,9 @@ public:
         for (int j = 0; j < this->GetCount(); ++j)
             this->GetElement(j).SetHostNotification(enabled);
     }
+
+private:
+    std::atomic<std::uint32_t> m_changes{0};
 };
 
 } // namespace Detail
@@ -148,18 +155,7 @@ class CVSTParamsAdapter
     : public Detail::TVSTParamsAdapter<TICaptureParam, Tessik::Containers::IVector<TICaptureParam>>
 {
 public:
-    template <class... Args>
-    explicit CVSTParamsAdapter(Args&&... args) : TVSTParamsAdapter(std::forward<Args>(args)...)
-    {
-        for (int j = 0; j < GetCount(); ++j)
-            GetElement(j).SetChangeCount(&m_changes);
-    }
-
-    // Raised by every change of any input's value.
-    const std::atomic<std::uint32_t>& GetChangeCount() const { return m_changes; }
-
-private:
-    std::atomic<std::uint32_t> m_changes{0};
+    using TVSTParamsAdapter::TVSTParamsAdapter;
 };
 
 // The output parameters, host indices after the inputs; read-only for the model.

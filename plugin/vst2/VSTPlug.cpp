@@ -73,6 +73,7 @@ CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginF
                                                         midi.GetInputCCSettings(), 0, invoker);
     m_outputParams = std::make_unique<CConstVSTParamsAdapter>(this, m_internals.GetOutputParamsInfo(),
                                                               midi.GetOutputCCSettings(), m_inputCount, invoker);
+    m_handedOutputs.assign(static_cast<std::size_t>(m_outputParams->GetCount()), 0.0);
 
     m_midiInEvents.resize(kMaxMidiEvents);
     programsAreChunks(true);

@@ -171,6 +171,12 @@ private:
     MIDI::CMIDIEvent m_midiInScratch;
     MIDI::CMIDIEvent m_midiOutScratch;
     bool m_outputsPublishPending = false;
+    // Audio thread: the value each output adapter was last given, and the adapters' change count after
+    // that: while the count stands there, the adapters still hold these values, and an unchanged output
+    // needs no look at its adapter.
+    std::vector<double> m_handedOutputs;
+    std::uint32_t m_handedOutputsChanges = 0;
+    bool m_handedOutputsKnown = false;
     // The texts effGetChunk handed out, one per calling thread: each stays valid until that thread's next
     // effGetChunk or effClose, whatever else the host calls meanwhile, so concurrent savers never free each
     // other's. The oldest goes when more threads than this ask.

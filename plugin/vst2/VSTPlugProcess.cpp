@@ -266,24 +266,37 @@ void CVSTPlug::UpdateHostOutputs()
         const auto& settings = midi.GetOutputCCRecords();
         const int withSettings = settings.GetCount();
         m_midiOut.numEvents = 0;
-        const int n = std::min(m_outputCount, values.GetCount());
+        const int n = std::min({m_outputCount, values.GetCount(), static_cast<int>(m_handedOutputs.size())});
+        // Read before the adapters: a change by another thread meanwhile raises the count past what this
+        // pass accounts for, and the next pass looks at every adapter again.
+        const std::uint32_t changes = m_outputParams->GetChangeCount().load(std::memory_order_acquire);
+        const bool known = m_handedOutputsKnown && changes == m_handedOutputsChanges;
+        std::uint32_t own = 0;
         for (int i = 0; i < n; ++i) {
-            CVSTParamAdapter& adapter = m_outputParams->GetElement(i);
             const double value = values.GetValue(i);
+            double& handed = m_handedOutputs[static_cast<std::size_t>(i)];
             const Plugin::CMIDICCSetting* setting = i < withSettings ? &settings.GetElement(i) : nullptr;
             if (setting != nullptr && setting->IsAutomationEnabled()) {
+                CVSTParamAdapter& adapter = m_outputParams->GetElement(i);
                 if (!adapter.IsCaptured())
                     adapter.BeginCapture();
+                // The adapter counts a change exactly when the value differs from its own.
+                if ((known ? handed : adapter.GetValue()) != value)
+                    ++own;
                 adapter.SetValue(value);
-            } else if (adapter.GetValue() != value) {
+            } else if ((known ? handed : m_outputParams->GetElement(i).GetValue()) != value) {
                 // An unchanged output was handed on already: the host hears of it once.
-                adapter.SetPlainValue(value);
+                m_outputParams->GetElement(i).SetPlainValue(value);
+                ++own;
             }
+            handed = value;
             // An output whose control change is off sends nothing: no conversion is needed to know that.
             if (setting != nullptr && setting->IsMIDIEnabled() && mapping.GetOutputMIDIMessage(i, event) &&
                 event.GetSize() > 0)
                 AddMidiOut(event, 3);
         }
+        m_handedOutputsChanges = changes + own;
+        m_handedOutputsKnown = n == m_outputCount;
         FlushMidiOut();
         if (!m_internals.PublishOutputs(false))
             m_outputsPublishPending = true;

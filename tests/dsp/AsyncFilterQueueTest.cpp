@@ -135,6 +135,36 @@ TEST(AsyncFilterQueue, SilenceWaitsAheadOfTheSoundAfterIt)
     EXPECT_EQ(queue.GetWorkerBlock().silenceBefore, 0);
 }
 
+// A block written in place follows what is pending; one ended without a commit is left out, and a block
+// longer than the buffers, or a second one before the first ended, is refused: it is queued from streams.
+TEST(AsyncFilterQueue, BlocksWrittenInPlace)
+{
+    CAsyncFilterQueue queue;
+    queue.Configure(1, 512, 2);
+    CInput input(Filled(512, 0.25f));
+    ASSERT_TRUE(queue.QueueBlock(input.Block()));
+    ASSERT_TRUE(queue.BeginBlockInPlace(100));
+    EXPECT_FALSE(queue.BeginBlockInPlace(100));
+    float* target = queue.GetInPlaceTarget(0);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(queue.GetInPlaceTarget(1), nullptr);
+    std::fill(target, target + 100, 0.5f);
+    queue.CommitBlockInPlace();
+    queue.EndBlockInPlace();
+    ASSERT_TRUE(queue.BeginBlockInPlace(10));
+    std::fill(queue.GetInPlaceTarget(0), queue.GetInPlaceTarget(0) + 10, 0.75f);
+    queue.EndBlockInPlace();
+    EXPECT_FALSE(queue.CanTakeBlockInPlace(queue.GetPendingCapacity() + 1));
+    EXPECT_FALSE(queue.BeginBlockInPlace(0));
+
+    queue.TakePending();
+    const auto& block = queue.GetWorkerBlock();
+    ASSERT_EQ(block.sampleCount, 612);
+    EXPECT_EQ(block.channels[0].GetConstData()[511], 0.25f);
+    EXPECT_EQ(block.channels[0].GetConstData()[512], 0.5f);
+    EXPECT_EQ(block.channels[0].GetConstData()[611], 0.5f);
+}
+
 TEST(AsyncFilterQueue, DeferredReleasesRunInOrderOutsideTheLock)
 {
     CAsyncFilterQueue queue;

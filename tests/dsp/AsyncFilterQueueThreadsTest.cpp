@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -66,14 +67,29 @@ public:
         ASSERT_LE(n, kMaxBlock);
         for (int i = 0; i < n; ++i)
             m_samples[i] = static_cast<float>(++m_next);
+        if (m_inPlace) {
+            // Written where the queue points, as a caller that produces the samples would.
+            ASSERT_TRUE(queue.BeginBlockInPlace(n));
+            for (int c = 0; c < 2; ++c) {
+                float* target = queue.GetInPlaceTarget(c);
+                ASSERT_NE(target, nullptr);
+                std::copy(m_samples, m_samples + n, target);
+            }
+            queue.CommitBlockInPlace();
+            queue.EndBlockInPlace();
+            return;
+        }
         CAudioStream stream(m_samples, n);
         CAudioStreams streams(1, &stream, false);
         EXPECT_TRUE(queue.QueueBlock(&streams, n));
     }
+    // Blocks are then written in place rather than queued from streams.
+    void SetInPlace(bool inPlace) { m_inPlace = inPlace; }
 
 private:
     float m_samples[kMaxBlock] = {};
     int m_next = 0;
+    bool m_inPlace = false;
 };
 
 // What the worker took in one TakePending, both channels.
@@ -169,10 +185,13 @@ const CContendedCase kContendedCases[] = {
 
 } // namespace
 
+// Blocks written in place take the same paths, pending or kept, as blocks queued from streams.
 TEST(AsyncFilterQueueThreads, WhatArrivesWhileTheWorkerHoldsTheLockReachesItAsWithoutContention)
 {
+    for (const bool inPlace : {false, true})
     for (const CContendedCase& c : kContendedCases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(inPlace ? "written in place" : "queued from streams");
         // The same calls, in the same order relative to the worker's take, on a queue nobody contends.
         CAsyncFilterQueue reference;
         Configure(reference);
@@ -185,6 +204,7 @@ TEST(AsyncFilterQueueThreads, WhatArrivesWhileTheWorkerHoldsTheLockReachesItAsWi
         CAsyncFilterQueue queue;
         Configure(queue);
         CSource source;
+        source.SetInPlace(inPlace);
         source.Play(queue, c.before);
         const std::vector<CSource::COp> during = CSource::Parse(c.during);
         CBusyWorker worker(queue, c.takes);
