@@ -245,16 +245,10 @@ void CCurveGraphics::OnCurveChanged()
                           m_lastHeights.size() == m_heights.size();
     m_haveHeights = sampled;
     m_heightsSampling = sampling;
-    if (!compared) {
-        Invalidate();
-        return;
-    }
-    // The areas are worked out before any is invalidated: short of memory, the whole graph is.
-    try {
+    if (compared)
         InvalidateChanges(sampling);
-    } catch (const std::bad_alloc&) {
+    else
         Invalidate();
-    }
 }
 
 void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
@@ -318,85 +312,27 @@ void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
     const auto moved = [&](std::size_t k) {
         return m_heights[k] != m_lastHeights[k] && (n == 1 || shows(m_heights, k) || shows(m_lastHeights, k));
     };
-    // The area the old and the new line can ink around a moved sample: the columns from the sample before
-    // it to the one after, plus the reach along the axis and the half pixel the drawing is offset by; the
-    // heights of both lines at those samples, each widened by its ink's reach, plus a pixel for the
-    // antialiasing.
-    using CArea = CChangedArea;
-    const auto areaOf = [&](std::size_t k) {
-        const std::size_t from = k > 0 ? k - 1 : 0, to = std::min(k + 1, n - 1);
-        CArea area{position(from) - reach - 1, position(to) + reach + 2, HUGE_VAL, -HUGE_VAL};
-        for (std::size_t j = from; j <= to; ++j)
-            for (const std::vector<double>* h : {&m_heights, &m_lastHeights}) {
-                const double r = inkReach(*h, j) + 1;
-                area.lo = std::min(area.lo, (*h)[j] - r);
-                area.hi = std::max(area.hi, (*h)[j] + r);
-            }
-        return area;
-    };
-    // The moved samples' areas, gathered into runs of a few dozen columns; a run ends early where the
-    // heights it would take in jump.
-    constexpr double kRunLength = 32;
-    std::vector<CArea>& runs = m_changedAreas;
-    runs.clear();
-    if (runs.capacity() < 64)
-        runs.reserve(64);
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!moved(k))
-            continue;
-        const CArea area = areaOf(k);
-        if (!runs.empty()) {
-            CArea& run = runs.back();
-            const double lo = std::min(run.lo, area.lo), hi = std::max(run.hi, area.hi);
-            const bool jumps = run.x1 - run.x0 >= 8 && hi - lo > 2 * (run.hi - run.lo) + 8;
-            if (area.x0 <= run.x1 + 1 && run.x1 - run.x0 < kRunLength && !jumps) {
-                run = {run.x0, std::max(run.x1, area.x1), lo, hi};
-                continue;
-            }
-        }
-        runs.push_back(area);
-    }
-    if (runs.empty())
+    // Only the first and the last change bound the repaint: they are looked for from either end.
+    std::size_t first = 0;
+    while (first < n && !moved(first))
+        ++first;
+    if (first == n)
         return;
-    // As pixels of the area; the heights turned to rows (or, on a vertical graph, to columns).
-    const bool vertical = m_binding.IsVertical();
-    const double length = sampling.length, breadth = sampling.breadth;
-    const auto pixels = [&](const CArea& area) {
-        const double a0 = std::clamp(std::floor(area.x0), 0.0, length);
-        const double a1 = std::clamp(std::ceil(area.x1), 0.0, length);
-        // A height h is drawn at row breadth - 0.5 - h, or at column h + 0.5.
-        const double b0 = vertical ? area.lo + 0.5 : breadth - 0.5 - area.hi;
-        const double b1 = vertical ? area.hi + 0.5 : breadth - 0.5 - area.lo;
-        return CArea{a0, a1, std::clamp(std::floor(b0), 0.0, breadth), std::clamp(std::ceil(b1), 0.0, breadth)};
-    };
-    const auto size = [](const CArea& area) { return (area.x1 - area.x0) * (area.hi - area.lo); };
-    // Neighbouring runs become one where that repaints little more than the two: each rectangle costs its
-    // walk through the window layer and its own put to the screen.
-    std::size_t count = 0;
-    for (const CArea& run : runs) {
-        const CArea area = pixels(run);
-        if (area.x1 <= area.x0 || area.hi <= area.lo)
-            continue;
-        if (count > 0) {
-            CArea& last = runs[count - 1];
-            const CArea both{last.x0, std::max(last.x1, area.x1), std::min(last.lo, area.lo),
-                             std::max(last.hi, area.hi)};
-            if (area.x0 <= last.x1 + 4 && size(both) <= 1.25 * (size(last) + size(area)) + 256) {
-                last = both;
-                continue;
-            }
-        }
-        runs[count++] = area;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const CArea& area = runs[i];
-        const int a = static_cast<int>(area.x0), along = static_cast<int>(area.x1) - a;
-        const int b = static_cast<int>(area.lo), across = static_cast<int>(area.hi) - b;
-        if (vertical)
-            Invalidate(Core::C2DRectangle(b, a, across, along));
-        else
-            Invalidate(Core::C2DRectangle(a, b, along, across));
-    }
+    std::size_t last = n - 1;
+    while (last > first && !moved(last))
+        --last;
+    // From the sample before the first change to the one after the last, plus the reach and the half pixel
+    // the drawing is offset by.
+    const double from = position(first > 0 ? first - 1 : 0) - reach - 1;
+    const double to = position(std::min(last + 1, n - 1)) + reach + 2;
+    const int x0 = static_cast<int>(std::clamp(std::floor(from), 0.0, static_cast<double>(sampling.length)));
+    const int x1 = static_cast<int>(std::clamp(std::ceil(to), 0.0, static_cast<double>(sampling.length)));
+    if (x1 <= x0)
+        return;
+    if (m_binding.IsVertical())
+        Invalidate(Core::C2DRectangle(0, x0, sampling.breadth, x1 - x0));
+    else
+        Invalidate(Core::C2DRectangle(x0, 0, x1 - x0, sampling.breadth));
 }
 
 const double* CCurveGraphics::SampleValues(const Controls::CCurveViewer& binding, const CSampling& sampling)

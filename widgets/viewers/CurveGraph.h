@@ -85,11 +85,6 @@ private:
     CSampling m_heightsSampling;
     // For the points of the last and the earlier heights: whether the ink around them enters the area.
     std::vector<signed char> m_inkEnters[2];
-    // The areas a change repaints, reused from change to change.
-    struct CChangedArea {
-        double x0, x1, lo, hi;
-    };
-    std::vector<CChangedArea> m_changedAreas;
     bool m_haveHeights = false;
     bool m_paintedSinceChange = false;
     Core::TCommand<CCurveGraphics> m_redraw{this, &CCurveGraphics::OnCurveChanged};

@@ -39,24 +39,18 @@ struct CurveGraphFixture
     CGUICurveViewer widget;
 };
 
-// Paints the graph over what an image shows, in areas cleared first, as the painter's backdrop does.
-void Repaint(CCurveGraphics& graphics, Tests::CImageSurface& shown, const std::vector<Core::C2DRectangle>& areas)
+// Paints the graph over what an image shows, in an area cleared first, as the painter's backdrop does.
+void Repaint(CCurveGraphics& graphics, Tests::CImageSurface& shown, const Core::C2DRectangle& area)
 {
     cairo_t* context = shown.Context();
     cairo_save(context);
-    for (const Core::C2DRectangle& area : areas)
-        cairo_rectangle(context, area.x, area.y, area.width, area.height);
+    cairo_rectangle(context, area.x, area.y, area.width, area.height);
     cairo_clip(context);
     cairo_set_operator(context, CAIRO_OPERATOR_CLEAR);
     cairo_paint(context);
     cairo_set_operator(context, CAIRO_OPERATOR_OVER);
     graphics.Draw(*shown.surface);
     cairo_restore(context);
-}
-
-void Repaint(CCurveGraphics& graphics, Tests::CImageSurface& shown, const Core::C2DRectangle& area)
-{
-    Repaint(graphics, shown, std::vector<Core::C2DRectangle>{area});
 }
 
 } // namespace
@@ -222,13 +216,12 @@ TEST(CurveGraphTest, AChangeRepaintsOnlyTheStretchOfLineItMoves)
         const char* name;
         std::function<double(double)> before, after;
         int from, to; // the columns that must be repainted; none when from > to
-        bool band;    // whether the repaint keeps to a band of rows around the line
     } cases[] = {
-        {"bump", curve(0, 0, 0, -5), curve(0.2, 0.5, 0.55, -5), 49, 56, false},
-        {"below the area", curve(0, 0, 0, -5), curve(0, 0, 0, -6), 1, 0, false},
-        {"unchanged", curve(0, 0, 0, -5), curve(0, 0, 0, -5), 1, 0, false},
-        {"band", wave(0), wave(0.02), 5, 95, true},
-        {"sharp join", spike(7), spike(7.5), 49, 51, false},
+        {"bump", curve(0, 0, 0, -5), curve(0.2, 0.5, 0.55, -5), 49, 56},
+        {"below the area", curve(0, 0, 0, -5), curve(0, 0, 0, -6), 1, 0},
+        {"unchanged", curve(0, 0, 0, -5), curve(0, 0, 0, -5), 1, 0},
+        {"band", wave(0), wave(0.02), 5, 95},
+        {"sharp join", spike(7), spike(7.5), 49, 51},
     };
     for (bool vertical : {false, true})
         for (double width : {1.0, 2.5})
@@ -255,24 +248,16 @@ TEST(CurveGraphTest, AChangeRepaintsOnlyTheStretchOfLineItMoves)
                     EXPECT_EQ(redraws.count, 0) << name;
                     continue;
                 }
-                ASSERT_GE(redraws.count, 1) << name;
-                EXPECT_LE(redraws.count, 4) << name;
-                int start = length, end = 0, rows = 0;
-                for (const Core::C2DRectangle& area : redraws.areas) {
-                    start = std::min(start, vertical ? area.y : area.x);
-                    end = std::max(end, vertical ? area.y + area.height : area.x + area.width);
-                    rows += area.width * area.height;
-                }
+                ASSERT_EQ(redraws.count, 1) << name;
+                const Core::C2DRectangle area = redraws.areas.front();
+                const int start = vertical ? area.y : area.x, extent = vertical ? area.height : area.width;
                 EXPECT_LE(start, c.from) << name;
-                EXPECT_GE(end, c.to) << name;
-                EXPECT_LE(end - start, c.to - c.from + 2 * (5 * width + 4)) << name;
-                if (c.band) {
-                    EXPECT_LE(rows, (end - start) * breadth / 2) << name;
-                }
+                EXPECT_GE(start + extent, c.to) << name;
+                EXPECT_LE(extent, c.to - c.from + 2 * (5 * width + 4)) << name;
 
-                // The areas repainted over what was shown give the picture of the changed curve (a vertical
-                // graph is stroked by cairo, whose antialiasing varies between paints: its areas are enough).
-                Repaint(graph.Graphics(), shown, redraws.areas);
+                // The area repainted over what was shown gives the picture of the changed curve (a vertical
+                // graph is stroked by cairo, whose antialiasing varies between paints: its area is enough).
+                repaint(area);
                 if (vertical)
                     continue;
                 CurveGraphFixture fresh(c.after);
@@ -334,11 +319,11 @@ TEST(CurveGraphTest, ALineBelowTheAreaRepaintsOnlyWhereItsInkReachesIn)
 
         PlotTest::CRedrawCount redraws(graph->Graphics());
         graph->model.curve.SetValue(PlotTest::CLambdaCurve(c.after));
-        EXPECT_EQ(redraws.count > 0, c.repaints) << name;
-        EXPECT_LE(redraws.count, 2) << name;
-        for (const Core::C2DRectangle& area : redraws.areas)
+        EXPECT_EQ(redraws.count, c.repaints ? 1 : 0) << name;
+        for (const Core::C2DRectangle& area : redraws.areas) {
             EXPECT_LE(area.width, 21 + 2 * (5 * c.width + 4)) << name;
-        Repaint(graph->Graphics(), shown, redraws.areas);
+            repaint(area);
+        }
         // What is shown is the changed line's picture, whether repainted or not.
         auto fresh = make(c.after);
         Tests::CImageSurface expected(100, 40);
