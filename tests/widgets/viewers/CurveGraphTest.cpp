@@ -203,15 +203,25 @@ TEST(CurveGraphTest, AChangeRepaintsOnlyTheStretchOfLineItMoves)
             return 0.5 + 0.3 * std::sin(x * 9) + (x >= from && x <= to ? bump : 0.0);
         };
     };
+    // A gentle wave that a change lifts by less than a pixel over most of its length.
+    const auto wave = [](double lift) {
+        return [=](double x) { return 0.5 + 0.04 * std::sin(x * 9) + (x >= 0.05 && x <= 0.95 ? lift : 0.0); };
+    };
+    // A low line with a spike at sample 50 narrow enough to be joined by a miter that reaches far above it.
+    const auto spike = [](double rise) {
+        return [=](double x) { return std::lround(x * 99) == 50 ? 0.3 + rise / 39 : 0.3; };
+    };
     const struct
     {
         const char* name;
-        std::function<double(double)> after;
+        std::function<double(double)> before, after;
         int from, to; // the columns that must be repainted; none when from > to
     } cases[] = {
-        {"bump", curve(0.2, 0.5, 0.55, -5), 49, 56},
-        {"below the area", curve(0, 0, 0, -6), 1, 0},
-        {"unchanged", curve(0, 0, 0, -5), 1, 0},
+        {"bump", curve(0, 0, 0, -5), curve(0.2, 0.5, 0.55, -5), 49, 56},
+        {"below the area", curve(0, 0, 0, -5), curve(0, 0, 0, -6), 1, 0},
+        {"unchanged", curve(0, 0, 0, -5), curve(0, 0, 0, -5), 1, 0},
+        {"band", wave(0), wave(0.02), 5, 95},
+        {"sharp join", spike(7), spike(7.5), 49, 51},
     };
     for (bool vertical : {false, true})
         for (double width : {1.0, 2.5})
@@ -229,7 +239,7 @@ TEST(CurveGraphTest, AChangeRepaintsOnlyTheStretchOfLineItMoves)
                 const Core::C2DRectangle whole(0, 0, w, h);
                 repaint(whole);
                 // The curve as shown, after a first change.
-                graph.model.curve.SetValue(PlotTest::CLambdaCurve(curve(0, 0, 0, -5)));
+                graph.model.curve.SetValue(PlotTest::CLambdaCurve(c.before));
                 repaint(whole);
 
                 PlotTest::CRedrawCount redraws(graph.Graphics());
