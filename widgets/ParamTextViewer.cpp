@@ -1,5 +1,6 @@
 #include "widgets/ParamTextViewer.h"
 
+#include <cstring>
 #include <memory>
 
 namespace Tessik::DataModel::Controls {
@@ -41,11 +42,25 @@ bool CBaseParamTextViewer::Update()
 {
     if (m_param == nullptr)
         return true;
+    m_formattedValue = m_param->GetValue();
+    m_formatted = true;
     char* text = nullptr;
     ParamToText(*m_param, text);
     const std::unique_ptr<char[]> owned(text);
     m_text.SetValue(text != nullptr ? text : "");
     return true;
+}
+
+// The text follows the value (a change of the description or of the format formats again on its own path):
+// a notification that brings the same value keeps the text without formatting it.
+void CBaseParamTextViewer::OnValueChanged()
+{
+    if (m_param != nullptr && m_formatted) {
+        const double value = m_param->GetValue();
+        if (std::memcmp(&value, &m_formattedValue, sizeof value) == 0)
+            return;
+    }
+    Update();
 }
 
 CParamTextControl::CParamTextControl(Objects::TICaptureParam* param) : CBaseParamTextViewer(param), m_param(param)

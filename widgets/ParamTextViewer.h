@@ -40,14 +40,22 @@ public:
 
 protected:
     // Shows this text until the parameter is formatted again.
-    void SetText(const char* text) { m_text.SetValue(text); }
+    void SetText(const char* text)
+    {
+        m_formatted = false;
+        m_text.SetValue(text);
+    }
 
 private:
     void OnChanged() { Update(); }
+    void OnValueChanged();
 
     Core::TValue<const char*, Core::CEventProvider, Objects::StringEquals> m_text;
     const Objects::TIConstCaptureParam* m_param = nullptr;
-    Core::TCommand<CBaseParamTextViewer> m_valueCommand{this, &CBaseParamTextViewer::OnChanged};
+    // The value the text was last formatted from; a read-out hears of every publication, changed or not.
+    double m_formattedValue = 0;
+    bool m_formatted = false;
+    Core::TCommand<CBaseParamTextViewer> m_valueCommand{this, &CBaseParamTextViewer::OnValueChanged};
     Core::TCommand<CBaseParamTextViewer> m_infoCommand{this, &CBaseParamTextViewer::OnChanged};
     Core::TCommand<CBaseParamTextViewer> m_formatCommand{this, &CBaseParamTextViewer::OnChanged};
 };

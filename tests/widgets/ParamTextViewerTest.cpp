@@ -118,3 +118,44 @@ TEST(ParamTextViewerTest, ControlWritesParsedClampedValuesAndShowsTheParameterTe
     EXPECT_STREQ(control.GetValue(), "7");
     EXPECT_EQ(control.GetControlledParam(), nullptr);
 }
+
+namespace {
+
+// A source that announces every publication, changed or not, and counts how often its text is asked for.
+class CAnnouncingParam : public CCaptureParam
+{
+public:
+    Core::IEventProvider& GetValueChangedEvent() const override { return announced; }
+    char* GetValueAsText() const override
+    {
+        ++formatted;
+        return CCaptureParam::GetValueAsText();
+    }
+
+    mutable Core::CEventProvider announced;
+    mutable int formatted = 0;
+};
+
+} // namespace
+
+TEST(ParamTextViewerTest, AnAnnouncementOfTheSameValueFormatsNothing)
+{
+    CAnnouncingParam param;
+    Describe(param, 2, 10, "");
+    param.SetValue(1);
+    CBaseParamTextViewer viewer(&param);
+    const int first = param.formatted;
+    param.announced.Notify();
+    param.announced.Notify();
+    EXPECT_EQ(param.formatted, first);
+
+    param.SetValue(2);
+    param.announced.Notify();
+    EXPECT_EQ(param.formatted, first + 1);
+    const std::string two = viewer.GetValue();
+    EXPECT_NE(two.find('2'), std::string::npos) << two;
+    // The description's own change formats the same value again.
+    param.GetWritableInfo().SetUnit("Hz");
+    EXPECT_GT(param.formatted, first + 1);
+    EXPECT_NE(std::string(viewer.GetValue()).find("Hz"), std::string::npos) << viewer.GetValue();
+}

@@ -418,8 +418,9 @@ void DestroySharedBackBuffer(void* data)
     delete buffer;
 }
 
-// The segment is ours to write again once the server has read it: by the next paint (a frame later) its
-// completion event has normally arrived, and only when it has not does the paint wait for the server.
+// The segment is ours to write again once the server has read it: the error scope around every present ends
+// with a round trip, so by the next paint the server's answer has normally said so, and only when it has not
+// does the paint wait for the server.
 void WaitForSegment(Connection& connection, XWindow& window)
 {
     if (!window.shmPutPending)
@@ -514,9 +515,10 @@ void Blit(Connection& connection, XWindow& window)
     window.shmLastPut = NextRequest(connection.display);
     window.shmPutPending = true;
     window.putFromBackBuffer = shared != nullptr;
-    // The completion event carries the server's progress back without a round trip.
+    // No completion event: the scope's closing sync carries the server's progress back, and an event would only
+    // leave Xlib's queue to be read once more at every paint.
     XShmPutImage(connection.display, window.xid, connection.gc, image, left, top, left, top,
-                 static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), True);
+                 static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), False);
     if (boxes.size() > 1)
         XSetClipMask(connection.display, connection.gc, None);
 }
