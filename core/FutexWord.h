@@ -4,7 +4,11 @@
 // cheap in the common case of a worker that is busy already.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdint>
 
 namespace Tessik::System {
 
@@ -33,6 +37,30 @@ private:
 
     std::atomic<int> m_value;
     std::atomic<int> m_sleepers{0};
+};
+
+// A time-out in milliseconds (negative without limit) turned into a deadline, for callers that wait on a word
+// in a loop: each WaitWhile gets what is left of it.
+class CWaitDeadline
+{
+public:
+    explicit CWaitDeadline(int timeoutMs)
+        : m_limited(timeoutMs >= 0), m_deadline(Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0)))
+    {
+    }
+    // -1 without limit, else the milliseconds left, rounded up: 0 once the deadline has passed.
+    int Left() const
+    {
+        if (!m_limited)
+            return -1;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+        return int(std::clamp<std::int64_t>(left, 0, INT_MAX));
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool m_limited;
+    Clock::time_point m_deadline;
 };
 
 } // namespace Tessik::System

@@ -4,7 +4,6 @@
 #include "core/Lock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -52,21 +51,14 @@ public:
     }
     bool WaitForWake(int timeoutMs) override
     {
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        const CWaitDeadline deadline(timeoutMs);
         for (;;) {
             if (m_word.Value().exchange(0) != 0)
                 return true;
-            if (timeoutMs == 0)
+            const int left = deadline.Left();
+            if (left == 0)
                 return false;
-            int wait = -1;
-            if (timeoutMs > 0) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-                if (left <= 0)
-                    return false;
-                wait = int(std::min<std::int64_t>(left, INT_MAX));
-            }
-            m_word.WaitWhile(0, wait);
+            m_word.WaitWhile(0, left);
         }
     }
 

@@ -3,7 +3,6 @@
 #include "core/Lock.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace Tessik::System {
 
@@ -82,17 +81,12 @@ void CWorkerThreadsPool::Synchronize()
 
 bool CWorkerThreadsPool::WaitUntilIdle(int timeoutMs)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    const CWaitDeadline deadline(timeoutMs);
     for (int outstanding = m_outstanding.Value().load(); outstanding != 0; outstanding = m_outstanding.Value().load()) {
-        int wait = -1;
-        if (timeoutMs >= 0) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                return false;
-            wait = int(left);
-        }
-        m_outstanding.WaitWhile(outstanding, wait);
+        const int left = deadline.Left();
+        if (left == 0)
+            return false;
+        m_outstanding.WaitWhile(outstanding, left);
     }
     return true;
 }

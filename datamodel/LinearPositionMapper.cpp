@@ -41,8 +41,7 @@ void CLinearPositionMapper::ValuesToPositions(const double* values, double* posi
 {
     const double min = m_min, max = m_max, range = m_range;
     const int type = m_type;
-    // Continuous kinds (every kind but boolean, integer and two-state) are not snapped.
-    if (type != 0 && type != 1 && type != 3) {
+    if (!Math::QuantizesValues(type)) {
         for (int i = 0; i < count; ++i)
             positions[i] = (values[i] - min) / range;
         return;

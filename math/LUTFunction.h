@@ -74,7 +74,7 @@ public:
     void Evaluate(const double* x, double* y, int count) const override
     {
         for (int i = 0; i < count; ++i)
-            y[i] = static_cast<double>(m_table.Evaluate(static_cast<T>(x[i])));
+            y[i] = TLUTFunction::operator()(x[i]);
     }
     IFunction* Clone() const override { return new TLUTFunction(*this); }
     const char* GetTypeId() const override { return ClassId; }

@@ -93,6 +93,13 @@ struct CBlendTable
     };
     CEntry entries[256];
 
+    // x * y / 255 in every 16-bit lane, rounded, for bytes x and y.
+    static __m128i Product255(__m128i x, __m128i y)
+    {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    }
+
     void Fill(std::uint32_t sa, std::uint32_t sr, std::uint32_t sg, std::uint32_t sb)
     {
         // In the pixel's byte order (blue, green, red, alpha), then the alpha again for what is kept.
@@ -103,9 +110,7 @@ struct CBlendTable
         const __m128i keepFrom = _mm_setr_epi16(0, 0, 0, 0, 256, 256, 256, 256);
         for (int cover = 0; cover < 256; ++cover) {
             // x * cover / 255 rounded in every lane; what is kept is 255 less the alpha's.
-            __m128i t = _mm_add_epi16(_mm_mullo_epi16(channels, _mm_set1_epi16(static_cast<short>(cover))),
-                                      _mm_set1_epi16(128));
-            t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            __m128i t = Product255(channels, _mm_set1_epi16(static_cast<short>(cover)));
             t = _mm_add_epi16(_mm_xor_si128(t, keepLanes), keepFrom);
             _mm_store_si128(reinterpret_cast<__m128i*>(&entries[cover]), t);
         }
@@ -123,9 +128,7 @@ struct CBlendTable
     {
         const __m128i entry = _mm_load_si128(reinterpret_cast<const __m128i*>(&entries[cover]));
         const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), _mm_setzero_si128());
-        __m128i t = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_unpackhi_epi64(entry, entry)), _mm_set1_epi16(128));
-        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-        t = _mm_add_epi16(t, entry);
+        const __m128i t = _mm_add_epi16(Product255(dst, _mm_unpackhi_epi64(entry, entry)), entry);
         pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
     }
 
@@ -137,9 +140,8 @@ struct CBlendTable
         const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(upper)),
                                                 _mm_cvtsi32_si128(static_cast<int>(lower)));
         const __m128i dst = _mm_unpacklo_epi8(pair, _mm_setzero_si128());
-        __m128i t = _mm_add_epi16(_mm_mullo_epi16(dst, _mm_unpackhi_epi64(a, b)), _mm_set1_epi16(128));
-        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-        t = _mm_packus_epi16(_mm_add_epi16(t, _mm_unpacklo_epi64(a, b)), _mm_setzero_si128());
+        const __m128i sum = _mm_add_epi16(Product255(dst, _mm_unpackhi_epi64(a, b)), _mm_unpacklo_epi64(a, b));
+        const __m128i t = _mm_packus_epi16(sum, _mm_setzero_si128());
         upper = static_cast<std::uint32_t>(_mm_cvtsi128_si32(t));
         lower = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
     }
