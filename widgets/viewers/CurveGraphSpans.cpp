@@ -376,7 +376,8 @@ namespace {
 // [first, last) that the edge from a to b crosses; the width is negative where the edge runs to the left.
 // An edge along a column bounds no area of it.
 template <class Visit>
-void ForEachColumn(const CPlotPoint& a, const CPlotPoint& b, int first, int last, Visit&& visit)
+[[gnu::always_inline]] inline void ForEachColumn(const CPlotPoint& a, const CPlotPoint& b, int first, int last,
+                                             Visit&& visit)
 {
     if (a.x == b.x)
         return;
@@ -660,42 +661,38 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     // First the edges' stretches over each column, and from the least and greatest height of a column's
     // stretches the rows its cells reach; then the cells themselves, a column's rows in one run.
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    m_heights.assign(columns, CHeights{kInf, -kInf});
+    m_rows.assign(columns, CColumnRows{kInf, -kInf, 0, 0, -1});
     m_stretches.clear();
     forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
         ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
             const std::size_t c = static_cast<std::size_t>(k - first);
-            CHeights& heights = m_heights[c];
-            heights.low = std::min(heights.low, std::min(y0, y1));
-            heights.high = std::max(heights.high, std::max(y0, y1));
+            CColumnRows& rows = m_rows[c];
+            rows.low = std::min(rows.low, std::min(y0, y1));
+            rows.high = std::max(rows.high, std::max(y0, y1));
             m_stretches.push_back({y0, y1, signedWidth, c});
         });
     });
-    m_top.resize(columns);
-    m_bottom.resize(columns);
-    m_start.resize(columns);
     std::size_t cells = 0;
-    for (std::size_t c = 0; c < columns; ++c) {
-        m_start[c] = cells;
-        if (m_heights[c].low > m_heights[c].high) {
-            m_top[c] = 0;
-            m_bottom[c] = -1;
+    for (CColumnRows& rows : m_rows) {
+        rows.start = cells;
+        if (rows.low > rows.high)
             continue;
-        }
-        RowsOf(m_heights[c].low, m_heights[c].high, rowMin, rowMax, m_top[c], m_bottom[c]);
-        cells += static_cast<std::size_t>(m_bottom[c] - m_top[c] + 2);
+        RowsOf(rows.low, rows.high, rowMin, rowMax, rows.top, rows.bottom);
+        cells += static_cast<std::size_t>(rows.bottom - rows.top + 2);
     }
     m_cells.assign(cells, CCell{0, 0});
-    for (const CStretch& stretch : m_stretches)
-        AddStretch(m_cells.data() + m_start[stretch.column], m_top[stretch.column], stretch.y0, stretch.y1,
-                   stretch.width, rowMin, rowMax);
+    for (const CStretch& stretch : m_stretches) {
+        const CColumnRows& rows = m_rows[stretch.column];
+        AddStretch(m_cells.data() + rows.start, rows.top, stretch.y0, stretch.y1, stretch.width, rowMin, rowMax);
+    }
 
     for (int k = first; k < last; ++k) {
         const std::size_t c = static_cast<std::size_t>(k - first);
-        const int top = m_top[c], bottom = m_bottom[c];
+        const CColumnRows& rows = m_rows[c];
+        const int top = rows.top, bottom = rows.bottom;
         if (top > bottom)
             continue;
-        const CCell* cell = m_cells.data() + m_start[c];
+        const CCell* cell = m_cells.data() + rows.start;
         for (const CPixelRect& r : target.rects) {
             if (k < r.x0 || k >= r.x1)
                 continue;

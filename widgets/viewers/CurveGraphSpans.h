@@ -63,21 +63,22 @@ private:
         double width;
         std::size_t column;
     };
-    struct CHeights
+    // Per column the least and greatest height of its stretches, the rows they reach and where those
+    // start in m_cells (one cell more than the rows, where the steps of the last row's edges end), side by
+    // side, as every stretch reads them.
+    struct CColumnRows
     {
         double low;
         double high;
+        std::size_t start;
+        int top;
+        int bottom;
     };
-    // The outline's two sides and its edges' stretches; per column the least and greatest height of its
-    // stretches, the rows they reach and where those start in m_cells (one cell more than the rows, where
-    // the steps of the last row's edges end).
+    // The outline's two sides and its edges' stretches.
     std::vector<CPlotPoint> m_left;
     std::vector<CPlotPoint> m_right;
     std::vector<CStretch> m_stretches;
-    std::vector<CHeights> m_heights;
-    std::vector<int> m_top;
-    std::vector<int> m_bottom;
-    std::vector<std::size_t> m_start;
+    std::vector<CColumnRows> m_rows;
     std::vector<CCell> m_cells;
 };
 
