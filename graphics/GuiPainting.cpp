@@ -12,8 +12,10 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -423,14 +425,16 @@ private:
                 if (steady == 0 || steady == count || !Covers(context, steady) || !Make(owner, place, steady))
                     return 0;
             }
-            cairo_save(context);
-            cairo_identity_matrix(context);
-            cairo_rectangle(context, place.x, place.y, place.width, place.height);
-            cairo_clip(context);
-            cairo_set_operator(context, CAIRO_OPERATOR_OVER);
-            cairo_set_source_surface(context, m_pixels, place.x, place.y);
-            cairo_paint(context);
-            cairo_restore(context);
+            if (!Copy(context, place)) {
+                cairo_save(context);
+                cairo_identity_matrix(context);
+                cairo_rectangle(context, place.x, place.y, place.width, place.height);
+                cairo_clip(context);
+                cairo_set_operator(context, CAIRO_OPERATOR_OVER);
+                cairo_set_source_surface(context, m_pixels, place.x, place.y);
+                cairo_paint(context);
+                cairo_restore(context);
+            }
             return m_children.size();
         }
 
@@ -461,6 +465,64 @@ private:
                 return false;
             place = CPlace{static_cast<int>(m.x0), static_cast<int>(m.y0), static_cast<int>(width),
                            static_cast<int>(height), m.xx, m.yy};
+            return true;
+        }
+
+        // Opaque pixels over an image of the same layout, under a clip of whole rectangles, are copied row by
+        // row: the pixels the blend would give (an opaque source replaces the target), at the cost of a copy.
+        bool Copy(cairo_t* context, const CPlace& place) const
+        {
+            if (cairo_image_surface_get_format(m_pixels) != CAIRO_FORMAT_RGB24)
+                return false;
+            cairo_surface_t* target = cairo_get_group_target(context);
+            const cairo_format_t format = cairo_image_surface_get_format(target);
+            double offsetX = 0, offsetY = 0;
+            cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+            if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || HasFraction(offsetX) ||
+                HasFraction(offsetY) || std::fabs(offsetX) > 1e6 || std::fabs(offsetY) > 1e6)
+                return false;
+            cairo_save(context);
+            cairo_identity_matrix(context);
+            cairo_rectangle(context, place.x, place.y, place.width, place.height);
+            cairo_clip(context);
+            cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(context);
+            cairo_restore(context);
+            bool whole = clip->status == CAIRO_STATUS_SUCCESS;
+            for (int i = 0; whole && i < clip->num_rectangles; ++i) {
+                const cairo_rectangle_t& r = clip->rectangles[i];
+                whole = !HasFraction(r.x) && !HasFraction(r.y) && !HasFraction(r.width) && !HasFraction(r.height);
+            }
+            if (!whole) {
+                cairo_rectangle_list_destroy(clip);
+                return false;
+            }
+            // In user space, where the backdrop lies at the place; the target's pixel is the user point moved by
+            // the device offset.
+            const int dx = static_cast<int>(offsetX), dy = static_cast<int>(offsetY);
+            const int left = std::max(place.x, -dx), top = std::max(place.y, -dy);
+            const int right = std::min(place.x + place.width, cairo_image_surface_get_width(target) - dx);
+            const int bottom = std::min(place.y + place.height, cairo_image_surface_get_height(target) - dy);
+            cairo_surface_flush(target);
+            unsigned char* to = cairo_image_surface_get_data(target);
+            const int toStride = cairo_image_surface_get_stride(target);
+            const unsigned char* from = cairo_image_surface_get_data(m_pixels);
+            const int fromStride = cairo_image_surface_get_stride(m_pixels);
+            for (int i = 0; to != nullptr && from != nullptr && i < clip->num_rectangles; ++i) {
+                const cairo_rectangle_t& r = clip->rectangles[i];
+                const int x0 = std::max(left, static_cast<int>(r.x)), y0 = std::max(top, static_cast<int>(r.y));
+                const int x1 = std::min(right, static_cast<int>(r.x + r.width));
+                const int y1 = std::min(bottom, static_cast<int>(r.y + r.height));
+                if (x1 <= x0 || y1 <= y0)
+                    continue;
+                const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
+                for (int y = y0; y < y1; ++y)
+                    std::memcpy(to + static_cast<std::ptrdiff_t>(y + dy) * toStride + static_cast<std::ptrdiff_t>(x0 + dx) * 4,
+                                from + static_cast<std::ptrdiff_t>(y - place.y) * fromStride +
+                                    static_cast<std::ptrdiff_t>(x0 - place.x) * 4,
+                                bytes);
+                cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+            }
+            cairo_rectangle_list_destroy(clip);
             return true;
         }
 

@@ -273,6 +273,87 @@ TEST_F(GuiPaintingTest, StillLayersUnderAChangingOneArePaintedOnceAndRedrawnWhen
     EXPECT_EQ(surface.Pixel(25, 25), 0xFF0000FFu);
 }
 
+// The layers kept under a changing one put down the very pixels a full paint does, inside the clip only, wherever
+// the widget and the target's pixels lie.
+TEST_F(GuiPaintingTest, KeptLayersPutDownThePixelsOfAFullPaintInsideTheClipOnly)
+{
+    struct CCase {
+        const char* place;
+        cairo_format_t format;
+        double offsetX, offsetY;  // the target's device offset
+        double x, y;              // where the widget is drawn
+        bool group;               // drawn into a group pushed over the clip
+        bool clearPlot;           // the bottom layers let the target show through
+    };
+    const CCase cases[] = {
+        {"at the origin", CAIRO_FORMAT_ARGB32, 0, 0, 0, 0, false, false},
+        {"moved", CAIRO_FORMAT_ARGB32, 0, 0, 7, 3, false, false},
+        {"partly outside the target", CAIRO_FORMAT_ARGB32, 0, 0, 50, -6, false, false},
+        {"on a target with a device offset", CAIRO_FORMAT_ARGB32, -4, 5, 7, 3, false, false},
+        {"in a group", CAIRO_FORMAT_ARGB32, 0, 0, 7, 3, true, false},
+        {"on a target without alpha", CAIRO_FORMAT_RGB24, 0, 0, 7, 3, false, false},
+        {"over a see-through plot", CAIRO_FORMAT_ARGB32, 0, 0, 7, 3, false, true},
+    };
+    const auto makePlot = [](bool clear, GUI::ILightWidget*& curve) {
+        std::unique_ptr<CGraphicsLightWidget> plot;
+        if (clear) {
+            auto* empty = new C2DEmptyGraphics(true, false);
+            empty->SetSize(Core::C2DSize(40, 40));
+            plot = std::make_unique<CGraphicsLightWidget>(empty, true);
+        } else {
+            plot.reset(ColourWidget(Core::CColor(255, 255, 255), {0, 0, 40, 40}));
+        }
+        plot->AddChild(ColourWidget(Core::CColor(255, 0, 0), {0, 0, 20, 40}), true, nullptr);
+        plot->AddChild(ColourWidget(Core::CColor(0, 255, 0), {25, 5, 10, 30}), true, nullptr);
+        curve = ColourWidget(Core::CColor(0, 0, 255), {10, 10, 10, 10});
+        plot->AddChild(curve, true, nullptr);
+        return plot;
+    };
+    // Paints through a clip of two rectangles over a grey target: painted times with the curve changing.
+    const auto render = [&](const CCase& c, int times) {
+        auto target = std::make_unique<Tests::CImageSurface>(48, 40, c.format);
+        cairo_surface_set_device_offset(target->image, c.offsetX, c.offsetY);
+        cairo_t* context = cairo_create(target->image);
+        target->surface = std::make_unique<CairoDrawSurface>(context);
+        cairo_destroy(context);
+        GUI::ILightWidget* curve = nullptr;
+        std::unique_ptr<CGraphicsLightWidget> plot = makePlot(c.clearPlot, curve);
+        for (int i = 0; i < times; ++i) {
+            cairo_t* cr = target->Context();
+            cairo_save(cr);
+            cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+            cairo_paint(cr);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, 2, 0, 14, 40);
+            cairo_rectangle(cr, 26, 4, 30, 20);
+            cairo_clip(cr);
+            if (c.group)
+                cairo_push_group(cr);
+            cairo_translate(cr, c.x, c.y);
+            curve->InvalidateAll();
+            plot->GetGraphics()->Draw(*target->surface);
+            if (c.group) {
+                cairo_pop_group_to_source(cr);
+                cairo_identity_matrix(cr);
+                cairo_paint(cr);
+            }
+            cairo_restore(cr);
+            EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS) << c.place;
+        }
+        return target;
+    };
+    for (const CCase& c : cases) {
+        const auto kept = render(c, 6);
+        const auto full = render(c, 1);
+        const std::uint32_t mask = c.format == CAIRO_FORMAT_RGB24 ? 0xFFFFFFu : 0xFFFFFFFFu;
+        int differing = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 48; ++x)
+                differing += (kept->Pixel(x, y) & mask) != (full->Pixel(x, y) & mask) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << c.place;
+    }
+}
+
 TEST_F(GuiPaintingTest, AnEmptySubtreeAtPartialOpacityDoesNotSpoilTheRestOfThePaint)
 {
     std::unique_ptr<GUI::ILightWidget> root(ColourWidget(Core::CColor(255, 255, 255), {0, 0, 30, 30}));
