@@ -505,6 +505,12 @@ private:
 
     std::int32_t m_modeParameterIndex = 0;
     S m_inner;
+    // What a block reads follows the inner filter, ahead of the descriptions, which a block never reads.
+    double m_matrix[kMaxRampOrder + 1] = {-1.0, 0.0, 0.0};
+    CWorkStreams m_work;
+    // The inner filter's own buffers of a block encoded in place, as its inputs.
+    CAudioStream m_inPlaceViews[2];
+    CAudioStreams m_inPlaceStreams{2, m_inPlaceViews, false};
     CLists m_lists;
     // Before the mux that points at it: taking its interface needs the object built.
     CoreUtilities::TCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo,
@@ -512,11 +518,6 @@ private:
         m_ownParams;
     Containers::TConstVectorMux<DataModel::Objects::IConstParamInfo> m_inputParams;
     CFilterPropertiesVariationsAdapter m_changesView;
-    double m_matrix[kMaxRampOrder + 1] = {-1.0, 0.0, 0.0};
-    CWorkStreams m_work;
-    // The inner filter's own buffers of a block encoded in place, as its inputs.
-    CAudioStream m_inPlaceViews[2];
-    CAudioStreams m_inPlaceStreams{2, m_inPlaceViews, false};
     bool m_modeParameterLast;
 };
 
