@@ -448,7 +448,7 @@ private:
             // the same arithmetic as the general one.
             const float c = Coefficient();
             const int both = std::min(std::min(ln, rn), n);
-            if (HasWideVectors())
+            if (m_wideVectors)
                 EncodePlainWide(l, r, w0, w1, both, 1.0f + c, 1.0f - c);
             else
                 EncodePlain(l, r, w0, w1, both, 1.0f + c, 1.0f - c);
@@ -507,6 +507,8 @@ private:
     S m_inner;
     // What a block reads follows the inner filter, ahead of the descriptions, which a block never reads.
     double m_matrix[kMaxRampOrder + 1] = {-1.0, 0.0, 0.0};
+    // Asked once here: the process-wide answer lies on a page that nothing else of a block reads.
+    bool m_wideVectors = HasWideVectors();
     CWorkStreams m_work;
     // The inner filter's own buffers of a block encoded in place, as its inputs.
     CAudioStream m_inPlaceViews[2];
