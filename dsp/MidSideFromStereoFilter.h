@@ -152,7 +152,6 @@ public:
             return false;
 
         const int n = std::max(block.sampleCount, 0);
-        SizeWorkStreams(n);
         CFilterProcessData inner = block;
         inner.inputs = &m_work;
         // However the block ends, an in-place hand-over begun for it ends with it.
@@ -161,13 +160,17 @@ public:
             TMidSideFromStereoFilterBase& filter;
             ~CEndInPlace() { filter.EndInnerInPlace(); }
         } endInPlace{*this};
-        if (HasInnerChannels(true) && block.inputs != nullptr) {
+        const bool encodes = HasInnerChannels(true) && block.inputs != nullptr;
+        // An inner filter that takes its two channels in place gets the encoding written straight into its
+        // own buffers, and sees them as its inputs; the work streams are then left as they are.
+        float* targets[2] = {nullptr, nullptr};
+        const bool inPlace = encodes && inputCount >= 2 && m_work.GetCount() == 2 && BeginInnerInPlace(n, targets);
+        if (!inPlace)
+            SizeWorkStreams(n);
+        if (encodes) {
             int copied = 0;
             if (inputCount >= 2 && m_work.GetCount() >= 2) {
-                // An inner filter that takes its two channels in place gets the encoding written straight
-                // into its own buffers, and sees them as its inputs.
-                float* targets[2] = {nullptr, nullptr};
-                if (m_work.GetCount() == 2 && BeginInnerInPlace(n, targets)) {
+                if (inPlace) {
                     Encode(*block.inputs, n, block.valueChanges, targets[0], targets[1]);
                     CommitInnerInPlace();
                     for (int c = 0; c < 2; ++c)
