@@ -6,7 +6,7 @@
 #   deliverables/order-audio-path.sh [build/release]
 # It runs the plug-in benchmarks under callgrind (valgrind) and lists every function of the plug-ins that
 # ran inside the process call, the busiest first, then those that ran in a worker thread and in the loop's
-# timer runs and scans, then the virtual tables of their classes.
+# timer runs and scans, then the virtual tables that hold those functions and those of their classes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -39,7 +39,7 @@ functions() {
 }
 {
   echo "# The functions a block of the plug-ins runs, busiest first, then those of the analysis worker's frames and"
-  echo "# of the message loop's ticks, and their classes' virtual tables; written by deliverables/order-audio-path.sh."
+  echo "# of the message loop's ticks, and the virtual tables their calls read; written by deliverables/order-audio-path.sh."
   {
     functions "$work"/block-*.out
     functions "$work/worker.out"
@@ -48,14 +48,18 @@ functions() {
     functions "$work/loop.out"
   } | awk '!seen[$0]++' >"$work/functions"
   cat "$work/functions"
-  # The virtual tables of those functions' classes, read at each virtual call.
-  c++filt <"$work/functions" | sed -E 's/^(non-)?virtual thunk to //; s/\(.*$//; s/::[^:]+$//' |
-    awk '!seen[$0]++' >"$work/classes"
-  for so in "$build"/deliverables/Varnolux*/Varnolux*.so; do
-    nm --defined-only "$so" | awk '$3 ~ /^_ZTV/ { print $3 }'
-  done | sort -u >"$work/vtables"
-  paste -d '\t' "$work/vtables" <(c++filt <"$work/vtables" | sed 's/^vtable for //') |
-    awk -F '\t' 'NR == FNR { rank[$0] = NR; next } ($2 in rank) { print rank[$2] "\t" $1 }' "$work/classes" - |
-    sort -n | cut -f 2
+  # The virtual tables read at each virtual call: first those whose slots hold these functions (an object's
+  # own class may list only inherited ones), then those of the functions' classes.
+  {
+    deliverables/order-vtables.py "$work/functions" "$build"/deliverables/Varnolux*/Varnolux*.so
+    c++filt <"$work/functions" | sed -E 's/^(non-)?virtual thunk to //; s/\(.*$//; s/::[^:]+$//' |
+      awk '!seen[$0]++' >"$work/classes"
+    for so in "$build"/deliverables/Varnolux*/Varnolux*.so; do
+      nm --defined-only "$so" | awk '$3 ~ /^_ZTV/ { print $3 }'
+    done | sort -u >"$work/vtables"
+    paste -d '\t' "$work/vtables" <(c++filt <"$work/vtables" | sed 's/^vtable for //') |
+      awk -F '\t' 'NR == FNR { rank[$0] = NR; next } ($2 in rank) { print rank[$2] "\t" $1 }' "$work/classes" - |
+      sort -n | cut -f 2
+  } | awk '!seen[$0]++'
 } >deliverables/AudioPathOrder.txt
 echo "deliverables/AudioPathOrder.txt: $(grep -vc '^#' deliverables/AudioPathOrder.txt) symbols"

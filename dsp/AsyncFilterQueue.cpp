@@ -44,7 +44,7 @@ void CAsyncFilterQueue::SetValueDescriptions(const IFilter& filter)
 {
     m_pendingValues.ResizeToFilter(filter);
     m_workerValues.ResizeToFilter(filter);
-    m_kept.values.ResizeToFilter(filter);
+    m_keptValues.ResizeToFilter(filter);
     // Resizing may drop flagged values.
     m_pendingValuesChanged = IsAnyDirty(m_pendingValues);
     m_workerValuesChanged = IsAnyDirty(m_workerValues);
@@ -143,7 +143,7 @@ bool CAsyncFilterQueue::MergeValues(const IConstFilterProperties& values)
 {
     CTryLockGuard guard(m_coreLock);
     if (!guard.IsLocked()) {
-        const bool changed = m_kept.values.AssignChanged(values);
+        const bool changed = m_keptValues.AssignChanged(values);
         m_kept.valuesChanged = m_kept.valuesChanged || changed;
         return changed;
     }
@@ -160,11 +160,11 @@ void CAsyncFilterQueue::HandOverKept()
 {
     CKept& kept = m_kept;
     if (kept.valuesChanged) {
-        if (m_pendingValues.AssignChanged(kept.values)) {
+        if (m_pendingValues.AssignChanged(m_keptValues)) {
             m_valuesReceived = true;
             m_pendingValuesChanged = true;
         }
-        kept.values.ClearDirty();
+        m_keptValues.ClearDirty();
         kept.valuesChanged = false;
     }
     if (kept.reset) {

@@ -124,7 +124,8 @@ private:
     };
     // What the processing thread keeps while the core lock is busy, as a block of its own built by the
     // pending block's rules. Kept silence turns what is pending silent as well; when the kept samples
-    // dropped what came before them (an overflow), they replace whatever is pending.
+    // dropped what came before them (an overflow), they replace whatever is pending. The kept values are
+    // a member of their own, away from what every block reads.
     struct CKept
     {
         CBlock samples;
@@ -132,7 +133,6 @@ private:
         bool replacesPending = false;
         bool reset = false;
         bool valuesChanged = false;
-        CFilterProperties values;
     };
 
     // Where a block's samples go in a buffer: after offset, count of them (the newest, skip fewer than the
@@ -169,34 +169,41 @@ private:
     // Silent samples at the start of a block.
     static int LeadingSilence(const CBlock& block) { return block.silent ? block.sampleCount : block.silenceBefore; }
 
-    CBlock m_workerBlock;
-    CFilterProperties m_workerValues;
-    bool m_workerValuesChanged = false;
-    bool m_workerReset = false;
+    // What the processing thread reads in every block comes first and together: a block that starts cold
+    // after the host's sleep then reads a few cache lines of the queue, not one in each of its parts.
     System::CCriticalSection m_coreLock;
-    System::CCriticalSection m_outputLock;
-    std::unique_ptr<System::IPoolWorkerTask> m_task;
-    System::CWorkerThreadsPool* m_taskPool = nullptr;
     // Guarded by the core lock.
     CBlock m_pendingBlock;
-    CFilterProperties m_pendingValues;
-    // Whether any of the pending values is flagged dirty.
-    bool m_pendingValuesChanged = false;
-    bool m_valuesReceived = false;
-    bool m_resetRequested = false;
-    // Guarded by the output lock; the second list is only touched by the thread running the releases.
-    std::vector<CRelease> m_releases;
-    std::vector<CRelease> m_running;
     // Processing thread only.
-    CKept m_kept;
     CInPlace m_inPlace;
     // What every buffer holds, as Configure left it: the worker swaps the buffers themselves under the lock.
     int m_inPlaceCapacity = 0;
+    CKept m_kept;
+    std::unique_ptr<System::IPoolWorkerTask> m_task;
+    System::CWorkerThreadsPool* m_taskPool = nullptr;
+    // Guarded by the core lock. Whether any of the pending values is flagged dirty.
+    bool m_pendingValuesChanged = false;
+    bool m_valuesReceived = false;
+    bool m_resetRequested = false;
+    int m_capacityFactor = 2;
+    // Processing thread only.
     std::vector<CAudioStream> m_views;
     std::vector<CAudioStream> m_keptViews;
     // The newest stretch of a block longer than the buffers.
     std::vector<CAudioStream> m_sourceViews;
-    int m_capacityFactor = 2;
+
+    CBlock m_workerBlock;
+    CFilterProperties m_workerValues;
+    bool m_workerValuesChanged = false;
+    bool m_workerReset = false;
+    System::CCriticalSection m_outputLock;
+    // Guarded by the core lock.
+    CFilterProperties m_pendingValues;
+    // Processing thread only: the values kept while the core lock was busy.
+    CFilterProperties m_keptValues;
+    // Guarded by the output lock; the second list is only touched by the thread running the releases.
+    std::vector<CRelease> m_releases;
+    std::vector<CRelease> m_running;
 };
 
 } // namespace Tessik::Audio::DSP

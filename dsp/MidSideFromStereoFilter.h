@@ -152,7 +152,6 @@ public:
             return false;
 
         const int n = std::max(block.sampleCount, 0);
-        SizeWorkStreams(n);
         CFilterProcessData inner = block;
         inner.inputs = &m_work;
         // However the block ends, an in-place hand-over begun for it ends with it.
@@ -161,13 +160,17 @@ public:
             TMidSideFromStereoFilterBase& filter;
             ~CEndInPlace() { filter.EndInnerInPlace(); }
         } endInPlace{*this};
-        if (HasInnerChannels(true) && block.inputs != nullptr) {
+        const bool encodes = HasInnerChannels(true) && block.inputs != nullptr;
+        // An inner filter that takes its two channels in place gets the encoding written straight into its
+        // own buffers, and sees them as its inputs; the work streams are then left as they are.
+        float* targets[2] = {nullptr, nullptr};
+        const bool inPlace = encodes && inputCount >= 2 && m_work.GetCount() == 2 && BeginInnerInPlace(n, targets);
+        if (!inPlace)
+            SizeWorkStreams(n);
+        if (encodes) {
             int copied = 0;
             if (inputCount >= 2 && m_work.GetCount() >= 2) {
-                // An inner filter that takes its two channels in place gets the encoding written straight
-                // into its own buffers, and sees them as its inputs.
-                float* targets[2] = {nullptr, nullptr};
-                if (m_work.GetCount() == 2 && BeginInnerInPlace(n, targets)) {
+                if (inPlace) {
                     Encode(*block.inputs, n, block.valueChanges, targets[0], targets[1]);
                     CommitInnerInPlace();
                     for (int c = 0; c < 2; ++c)
@@ -448,7 +451,7 @@ private:
             // the same arithmetic as the general one.
             const float c = Coefficient();
             const int both = std::min(std::min(ln, rn), n);
-            if (HasWideVectors())
+            if (m_wideVectors)
                 EncodePlainWide(l, r, w0, w1, both, 1.0f + c, 1.0f - c);
             else
                 EncodePlain(l, r, w0, w1, both, 1.0f + c, 1.0f - c);
@@ -505,6 +508,14 @@ private:
 
     std::int32_t m_modeParameterIndex = 0;
     S m_inner;
+    // What a block reads follows the inner filter, ahead of the descriptions, which a block never reads.
+    double m_matrix[kMaxRampOrder + 1] = {-1.0, 0.0, 0.0};
+    // Asked once here: the process-wide answer lies on a page that nothing else of a block reads.
+    bool m_wideVectors = HasWideVectors();
+    CWorkStreams m_work;
+    // The inner filter's own buffers of a block encoded in place, as its inputs.
+    CAudioStream m_inPlaceViews[2];
+    CAudioStreams m_inPlaceStreams{2, m_inPlaceViews, false};
     CLists m_lists;
     // Before the mux that points at it: taking its interface needs the object built.
     CoreUtilities::TCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo,
@@ -512,11 +523,6 @@ private:
         m_ownParams;
     Containers::TConstVectorMux<DataModel::Objects::IConstParamInfo> m_inputParams;
     CFilterPropertiesVariationsAdapter m_changesView;
-    double m_matrix[kMaxRampOrder + 1] = {-1.0, 0.0, 0.0};
-    CWorkStreams m_work;
-    // The inner filter's own buffers of a block encoded in place, as its inputs.
-    CAudioStream m_inPlaceViews[2];
-    CAudioStreams m_inPlaceStreams{2, m_inPlaceViews, false};
     bool m_modeParameterLast;
 };
 

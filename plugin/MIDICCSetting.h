@@ -94,14 +94,17 @@ protected:
     bool DeSerializeMessage(Serialization::IReadDataStream& stream, const char* enabledKey, bool& changed);
     void NotifyChanged() { m_changed.Notify(); }
 
+private:
+    System::CMTEventProvider m_secondary;
+    System::CMTEventProvider m_changed;
+
+protected:
+    // Last, so that a record's switches share a cache line with the fields a derived record adds first:
+    // an output's publication reads them in every block.
     std::atomic<int> m_type{0};
     std::atomic<int> m_channel{0};
     std::atomic<int> m_number{0};
     std::atomic<bool> m_midiEnabled{false};
-
-private:
-    System::CMTEventProvider m_secondary;
-    System::CMTEventProvider m_changed;
 };
 
 class CMIDICCSetting : public CMIDIMessageSetting, public virtual IMIDICCSetting, public virtual Serialization::ISerializable

@@ -88,6 +88,14 @@ void CVSTParamAdapter::SetPlainValue(double value)
     }
 }
 
+void CVSTParamAdapter::SetPublishedValue(double value)
+{
+    if (m_value.exchange(value, std::memory_order_relaxed) != value) {
+        CountChange();
+        m_valueChanged.Notify();
+    }
+}
+
 void CVSTParamAdapter::SetValue(double value)
 {
     const bool changed = m_value.exchange(value, std::memory_order_relaxed) != value;

@@ -53,6 +53,10 @@ public:
     float GetNormalised() const;
     // The host side only: the host hears of it without recording automation.
     void SetPlainValue(double value);
+    // An output's value from the plug-in's own publication: stored, counted and announced as SetPlainValue
+    // does it, without the round trip through the plug-in's setParameter, which hands an output's value
+    // straight back here as an echo. The host reads it with getParameter.
+    void SetPublishedValue(double value);
     double ToNormalised(double plain) const;
     double FromNormalised(double normalised) const;
     std::int32_t GetHostIndex() const { return m_hostIndex; }
@@ -90,14 +94,16 @@ private:
     Tessik::DataModel::Objects::CParamInfo m_info;
     const IMIDICCSetting* m_controlSetting = nullptr;
     mutable Tessik::System::CMTEventProvider m_valueChanged;
+    // Right after the event a change announces, whose listener flag ends it: an output's publication reads
+    // these together.
+    std::atomic<double> m_value{0.0};
+    std::atomic<std::uint32_t>* m_changeCount = nullptr;
     mutable Tessik::System::CMTEventProvider m_beginCaptureEvent;
     mutable Tessik::System::CMTEventProvider m_endCaptureEvent;
     std::atomic<bool> m_captured{false};
-    std::atomic<double> m_value{0.0};
     std::atomic<IThreadInvoker*> m_invoker{nullptr};
     std::atomic<float> m_pendingAutomation{0.0f};
     std::atomic<bool> m_automationQueued{false};
-    std::atomic<std::uint32_t>* m_changeCount = nullptr;
     // What SetPlainValue is passing to the plug-in's setParameter, which hands it back here; no host value
     // is negative.
     static constexpr float kNoEcho = -1.0f;

@@ -163,7 +163,6 @@ private:
     int m_outputArrangement = -1;
     std::atomic<std::int32_t> m_ioChangedPending{0};
     int m_tailSize = 0;
-    VST2::TVstEventsBlock<kMaxMidiEvents> m_midiOut;
     std::vector<VST2::VstMidiEvent> m_midiOutEvents;
     std::vector<MIDI::CMIDIEvent> m_midiInEvents;
     int m_midiInCount = 0;
@@ -193,6 +192,8 @@ private:
     Tessik::Core::TCommand<CVSTPlug> m_ioChangedCommand{this, &CVSTPlug::OnIOChanged};
     Tessik::Core::TCommand<CVSTPlug> m_updateDisplayCommand{this, &CVSTPlug::OnUpdateDisplay};
     Tessik::System::ITimerProvider* m_timers = nullptr;
+    // Last: its 16 KB of event pointers would otherwise lie between members that every block reads.
+    VST2::TVstEventsBlock<kMaxMidiEvents> m_midiOut;
 };
 
 // Creates the plug-in object for a deliverable's record; null when the host is not a VST 2 host or the

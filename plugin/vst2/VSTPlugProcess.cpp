@@ -285,8 +285,10 @@ void CVSTPlug::UpdateHostOutputs()
                     ++own;
                 adapter.SetValue(value);
             } else if ((known ? handed : m_outputParams->GetElement(i).GetValue()) != value) {
-                // An unchanged output was handed on already: the host hears of it once.
-                m_outputParams->GetElement(i).SetPlainValue(value);
+                // An unchanged output was handed on already: the host hears of it once. Our setParameter
+                // would only hand an output's value back as an echo: the publication skips that trip and
+                // the conversion it needs.
+                m_outputParams->GetElement(i).SetPublishedValue(value);
                 ++own;
             }
             handed = value;

@@ -263,6 +263,23 @@ TEST_F(VSTParamAdapterTest, PlainValueTellsTheHostWithoutAutomationAndNotifiesOn
     EXPECT_EQ(invoker.Pending(), 1); // only the begin of the gesture
 }
 
+TEST_F(VSTParamAdapterTest, PublishedValueIsStoredCountedAndAnnouncedOnlyOnChangeWithoutCallingThePlugIn)
+{
+    CConstVSTParamsAdapter outputs(&plug, parameters, settings, 3, nullptr);
+    CVSTParamAdapter& peak = outputs.GetElement(0);
+    plug.ClearCalls();
+    CScopedListener changed(peak.GetValueChangedEvent());
+    const std::uint32_t start = outputs.GetChangeCount().load();
+
+    peak.SetPublishedValue(4.0);
+    peak.SetPublishedValue(4.0);
+    EXPECT_DOUBLE_EQ(peak.GetValue(), 4.0);
+    EXPECT_NEAR(peak.GetNormalised(), 0.4f, 1e-6);
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(outputs.GetChangeCount().load(), start + 1);
+    EXPECT_TRUE(plug.Calls().empty());
+}
+
 TEST_F(VSTParamAdapterTest, EveryChangeOfAnInputRaisesTheSharedCountAndNothingElseDoes)
 {
     auto inputs = Make(nullptr);
