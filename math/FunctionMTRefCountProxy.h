@@ -4,6 +4,8 @@
 #include "math/Functions.h"
 #include "math/SharedFunction.h"
 
+#include <atomic>
+
 namespace Tessik::Math {
 
 class CFunctionMTRefCountProxy : public virtual IFunction
@@ -23,6 +25,16 @@ public:
     const char* GetTypeId() const override { return ClassId; }
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
+    // True while a copy shares the function. Once false, no other thread reads it through a copy: the
+    // owner of a proxy that nobody else can reach may then refill the function for its next use.
+    bool IsShared() const
+    {
+        if (m_item == nullptr || m_item->GetRefCount() > 1)
+            return m_item != nullptr;
+        // Pairs with the release of the last copy: its reads are over before the owner writes.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return false;
+    }
 
 private:
     Detail::TFunctionItem<IFunction>* m_item = nullptr;
