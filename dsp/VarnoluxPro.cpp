@@ -650,12 +650,13 @@ Math::IFunction* CVarnoluxPro::PublishedCopy(const CSpectrumCurve& curve)
 
 void CVarnoluxPro::ReleaseCurve(void* curve)
 {
-    auto* function = static_cast<Math::IFunction*>(curve);
+    // Every curve released here was published, so the whole object is a published proxy: found through
+    // the offset to the most derived object, without the search of a cast across the virtual base.
+    auto* published = static_cast<CPublishedSpectrum*>(dynamic_cast<void*>(static_cast<Math::IFunction*>(curve)));
     // Nobody reaches a released proxy but through its copies: without any, it can serve a later frame.
-    auto* published = dynamic_cast<CPublishedSpectrum*>(function);
-    if (published != nullptr && !published->IsShared() && published->GetStore().KeepIdle(published))
+    if (!published->IsShared() && published->GetStore().KeepIdle(published))
         return;
-    delete function;
+    delete published;
 }
 
 } // namespace PluginsFilters
