@@ -4,8 +4,6 @@
 #include "math/Functions.h"
 #include "math/SharedFunction.h"
 
-#include <atomic>
-
 namespace Tessik::Math {
 
 class CFunctionMTRefCountProxy : public virtual IFunction
@@ -31,8 +29,10 @@ public:
     {
         if (m_item == nullptr || m_item->GetRefCount() > 1)
             return m_item != nullptr;
-        // Pairs with the release of the last copy: its reads are over before the owner writes.
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // The count's reading is relaxed: a reference taken and given back acquires what the last copy's
+        // release published, so that its reads are over before the owner writes.
+        m_item->AddRef();
+        m_item->Release();
         return false;
     }
 
