@@ -135,21 +135,47 @@ const CDescriptions& Descriptions()
 
 } // namespace
 
+namespace {
+class CPublishedSpectrum;
+} // namespace
+
 // Spectrum tables that the worker refills rather than allocates: each frame's curves would otherwise cost
 // three allocations of the whole table, zeroed and copied, and the page faults of memory the allocator
 // hands back in between. A published curve holds one table and gives it back when its last copy goes.
+// The proxies the analyser published wait here too once no reader shares them, so that a frame's
+// publication allocates nothing and touches the memory of the frames before it.
 class CVarnoluxPro::CSpectrumStore
 {
 public:
     // At most this many tables wait: those of two publications, as many as can be replaced and unused.
     static constexpr std::size_t kMaxFree = 2 * kCurvesCount;
 
-    CSpectrumStore() { m_free.reserve(kMaxFree); }
+    CSpectrumStore()
+    {
+        m_free.reserve(kMaxFree);
+        m_idle.reserve(kMaxFree);
+    }
     ~CSpectrumStore()
     {
         for (CSpectrumCurve* curve : m_free)
             delete curve;
     }
+
+    // Worker: a published proxy that nobody shares, refilled with a copy of the curve; null when none waits
+    // or the one that waited has another size.
+    CPublishedSpectrum* TakeIdle(const CSpectrumCurve& from);
+    // The releasing thread (the worker, or one preparing the analyser): keeps an unshared proxy for a later
+    // frame. False when the store is full or closed, and the caller deletes it.
+    bool KeepIdle(CPublishedSpectrum* proxy)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_closed || m_idle.size() >= kMaxFree)
+            return false;
+        m_idle.push_back(proxy);
+        return true;
+    }
+    // The analyser's last act: the kept proxies hold the store, which goes with the last published curve.
+    void CloseIdle();
 
     // Worker: a table holding a copy of the curve, refilled when one of its size is free.
     CSpectrumCurve* Take(const CSpectrumCurve& from)
@@ -186,6 +212,8 @@ public:
 private:
     std::mutex m_lock;
     std::vector<CSpectrumCurve*> m_free;
+    std::vector<CPublishedSpectrum*> m_idle;
+    bool m_closed = false;
 };
 
 namespace {
@@ -219,6 +247,32 @@ private:
     CSpectrumCurve* const m_curve;
 };
 
+// The proxy the analyser publishes: copies share its stored table, which it refills for a later frame once
+// no copy is left.
+class CPublishedSpectrum final : public Math::CFunctionMTRefCountProxy
+{
+public:
+    CPublishedSpectrum(const std::shared_ptr<CVarnoluxPro::CSpectrumStore>& store, CSpectrumCurve* table)
+        : Math::CFunctionMTRefCountProxy(new CStoredSpectrum(store, table)), m_store(*store), m_table(*table)
+    {
+    }
+
+    // The stored function keeps the store alive as long as this proxy.
+    CVarnoluxPro::CSpectrumStore& GetStore() const { return m_store; }
+    // Only while no copy shares the table. False for a curve of another size.
+    bool Refill(const CSpectrumCurve& from)
+    {
+        if (m_table.GetTable().GetCount() != from.GetTable().GetCount())
+            return false;
+        m_table.GetTable() = from.GetTable();
+        return true;
+    }
+
+private:
+    CVarnoluxPro::CSpectrumStore& m_store;
+    CSpectrumCurve& m_table;
+};
+
 const Math::IFunction& EmptySpectrum()
 {
     static const Math::CConstantFunction empty(CVarnoluxAnalysis::kFloor);
@@ -226,6 +280,35 @@ const Math::IFunction& EmptySpectrum()
 }
 
 } // namespace
+
+CPublishedSpectrum* CVarnoluxPro::CSpectrumStore::TakeIdle(const CSpectrumCurve& from)
+{
+    CPublishedSpectrum* proxy = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_idle.empty())
+            return nullptr;
+        proxy = m_idle.back();
+        m_idle.pop_back();
+    }
+    if (proxy->Refill(from))
+        return proxy;
+    // Outside the lock: its table comes back to this store.
+    delete proxy;
+    return nullptr;
+}
+
+void CVarnoluxPro::CSpectrumStore::CloseIdle()
+{
+    std::vector<CPublishedSpectrum*> idle;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_closed = true;
+        idle.swap(m_idle);
+    }
+    for (CPublishedSpectrum* proxy : idle)
+        delete proxy;
+}
 
 CVarnoluxPro::CVarnoluxPro()
 {
@@ -260,6 +343,7 @@ void CVarnoluxPro::Construct()
 CVarnoluxPro::~CVarnoluxPro()
 {
     m_queue.DeleteWorkerTask();
+    m_queue.RunDeferredReleases();
     for (int i = 0; i < kCurvesCount; ++i) {
         const Math::IFunction* published = m_curves.GetPointer(i);
         if (published != m_emptyCurve)
@@ -267,6 +351,7 @@ CVarnoluxPro::~CVarnoluxPro()
         delete m_unpublished[i];
     }
     delete m_emptyCurve;
+    m_store->CloseIdle();
 }
 
 Audio::DSP::IFilter* CVarnoluxPro::Clone() const
@@ -558,12 +643,20 @@ double CVarnoluxPro::FrequencyToPitch(double frequency)
 
 Math::IFunction* CVarnoluxPro::PublishedCopy(const CSpectrumCurve& curve)
 {
-    return new Math::CFunctionMTRefCountProxy(new CStoredSpectrum(m_store, m_store->Take(curve)));
+    if (CPublishedSpectrum* idle = m_store->TakeIdle(curve))
+        return idle;
+    return new CPublishedSpectrum(m_store, m_store->Take(curve));
 }
 
 void CVarnoluxPro::ReleaseCurve(void* curve)
 {
-    delete static_cast<Math::IFunction*>(curve);
+    // Every curve released here was published, so the whole object is a published proxy: found through
+    // the offset to the most derived object, without the search of a cast across the virtual base.
+    auto* published = static_cast<CPublishedSpectrum*>(dynamic_cast<void*>(static_cast<Math::IFunction*>(curve)));
+    // Nobody reaches a released proxy but through its copies: without any, it can serve a later frame.
+    if (!published->IsShared() && published->GetStore().KeepIdle(published))
+        return;
+    delete published;
 }
 
 } // namespace PluginsFilters

@@ -23,6 +23,18 @@ public:
     const char* GetTypeId() const override { return ClassId; }
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
+    // True while a copy shares the function. Once false, no other thread reads it through a copy: the
+    // owner of a proxy that nobody else can reach may then refill the function for its next use.
+    bool IsShared() const
+    {
+        if (m_item == nullptr || m_item->GetRefCount() > 1)
+            return m_item != nullptr;
+        // The count's reading is relaxed: a reference taken and given back acquires what the last copy's
+        // release published, so that its reads are over before the owner writes.
+        m_item->AddRef();
+        m_item->Release();
+        return false;
+    }
 
 private:
     Detail::TFunctionItem<IFunction>* m_item = nullptr;

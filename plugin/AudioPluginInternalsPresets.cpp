@@ -396,14 +396,15 @@ void CAudioPluginInternalsBase::SelectPresetByBankAndProgram(int bank, int progr
 void CAudioPluginInternalsBase::ApplyPendingPresetRequests()
 {
     GUI::CMainThreadInvoker* invoker = m_mainThreadInvoker.get();
-    if (invoker != nullptr && !invoker->IsInvokerThread()) {
-        const bool rescans = m_midiMapping.IsProgramChangeRequested() && m_midiMapping.GetCurrentBank() != 0;
-        if (rescans || m_options.applyPresetRequestsThroughMainThread) {
-            // One post at a time: the invoker's thread may not pump for a while.
-            if (m_presetRequestsPosted.exchange(true) || invoker->InvokeAsync(&m_presetRequestsCommand, false))
-                return;
-            m_presetRequestsPosted.store(false);
-        }
+    // The invoker's thread is asked only when a post may be needed: on a timer tick without requests the
+    // question costs more than the rest of the tick.
+    const bool rescans = m_midiMapping.IsProgramChangeRequested() && m_midiMapping.GetCurrentBank() != 0;
+    if (invoker != nullptr && (rescans || m_options.applyPresetRequestsThroughMainThread) &&
+        !invoker->IsInvokerThread()) {
+        // One post at a time: the invoker's thread may not pump for a while.
+        if (m_presetRequestsPosted.exchange(true) || invoker->InvokeAsync(&m_presetRequestsCommand, false))
+            return;
+        m_presetRequestsPosted.store(false);
     }
     if (m_midiMapping.TakeProgramChangeRequest())
         SelectPresetByBankAndProgram(m_midiMapping.GetCurrentBank(), m_midiMapping.GetRequestedProgram());

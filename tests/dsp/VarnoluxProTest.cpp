@@ -353,6 +353,31 @@ TEST_F(VarnoluxProTest, RefilledCurvesShowTheNewFrameWhileAReaderKeepsItsCopy)
     }
 }
 
+TEST_F(VarnoluxProTest, FramesAllocateNothingOnceThePublishedCurvesComeBack)
+{
+    ApplyValues();
+    CInput input(std::vector<float>(512));
+    const auto frame = [&] {
+        for (int done = 0; done < 2048; done += 512) {
+            for (float& sample : input.samples)
+                sample = static_cast<float>(std::sin(2 * kProPi * 30 * double(m_phase++) / 2048));
+            m_filter.Process(input.Block());
+            m_filter.RunAnalysis();
+        }
+        m_filter.UpdateOutputCurves();
+    };
+    // Until every stage of a publication (made, published, replaced, released) holds its curves.
+    for (int i = 0; i < 4; ++i)
+        frame();
+    const double x = 30 * 44100.0 / 2048;
+    const double level = Curve(0)(x);
+    CHeapCounter heap;
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_EQ(heap.GetAllocations(), 0);
+    EXPECT_NEAR(Curve(0)(x), level, 1.0);
+}
+
 TEST_F(VarnoluxProTest, APublishedCurveAnswersARunAsEachFrequency)
 {
     ApplyValues();
