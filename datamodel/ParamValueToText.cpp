@@ -295,6 +295,12 @@ char* CParamValueToText::ValueToText(double value, char*& text) const
 {
     static const char kPlaceholder[] = "{value}";
     Core::CCharString result;
+    // The usual template is the number alone.
+    if (m_template == kPlaceholder) {
+        FormatNumber(value, result);
+        text = result.Duplicate();
+        return text;
+    }
     ExpandTextTemplate(m_template, [&](const char* token, int length, Core::CCharString& out) {
         if (length != int(sizeof(kPlaceholder)) - 1 || std::strncmp(token, kPlaceholder, length) != 0)
             return false;
