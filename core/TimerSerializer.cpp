@@ -20,7 +20,7 @@ int RoundPeriod(int periodMs)
 } // namespace
 
 CTimerSerializer::CTimerSerializer(ITimerProvider* underlying, bool enabled)
-        : m_cursor(m_timers.end()), m_underlying(underlying), m_enabled(enabled)
+        : m_underlying(underlying), m_enabled(enabled)
 {}
 
 CTimerSerializer::~CTimerSerializer() = default;
@@ -32,15 +32,15 @@ void CTimerSerializer::Execute()
     if (base <= 0)
         return;
     // The cursor moves before a command runs, so that the command may stop any timer, itself included.
-    m_cursor = m_timers.begin();
-    while (m_cursor != m_timers.end()) {
-        CEntry& entry = *m_cursor;
-        ++m_cursor;
+    m_cursor = 0;
+    while (m_cursor < m_timers.size()) {
+        CEntry& entry = m_timers[m_cursor++];
         entry.counter += base;
         if (entry.counter >= entry.period) {
             entry.counter = 0;
-            if (entry.command != nullptr)
-                entry.command->Execute();
+            // The entry may move while the command runs (timers started or stopped).
+            if (Core::ICommand* command = entry.command)
+                command->Execute();
         }
     }
 }
@@ -57,11 +57,12 @@ void CTimerSerializer::StopTimer(Core::ICommand* command, bool destroyCommand)
 {
     if (command == nullptr)
         return;
-    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-        if (it->command == command) {
-            if (m_cursor == it)
-                ++m_cursor;
-            m_timers.erase(it);
+    for (std::size_t i = 0; i < m_timers.size(); ++i) {
+        if (m_timers[i].command == command) {
+            m_timers.erase(m_timers.begin() + static_cast<std::ptrdiff_t>(i));
+            // The running tick goes on with the entry that followed the one it last took.
+            if (i < m_cursor)
+                --m_cursor;
             break;
         }
     }

@@ -6,7 +6,8 @@
 #include "core/EventProvider.h"
 #include "core/TimerProvider.h"
 
-#include <list>
+#include <cstddef>
+#include <vector>
 
 namespace Tessik::System {
 
@@ -52,8 +53,10 @@ private:
 
     void ChangeBasePeriod(int basePeriod);
 
-    std::list<CEntry> m_timers;
-    std::list<CEntry>::iterator m_cursor;
+    // In start order. A vector: every tick walks all of them, and a list's nodes lie scattered over the heap.
+    std::vector<CEntry> m_timers;
+    // The next entry of the running tick.
+    std::size_t m_cursor = 0;
     int m_basePeriod = -1;
     ITimerProvider* m_underlying;
     bool m_enabled;

@@ -51,6 +51,13 @@ void CParamDataToText::AppendNumber(double value, Core::CCharString& out) const
 
 void CParamDataToText::ParamToText(const TIConstCaptureParam& param, char*& text) const
 {
+    // The usual template is the parameter's own text alone: nothing to expand around it.
+    if (m_template == "{as_string}") {
+        text = param.GetValueAsText();
+        if (text == nullptr)
+            text = Core::CCharString().Duplicate();
+        return;
+    }
     const IConstParamInfo& info = param.GetInfo();
     Core::CCharString result("");
     ExpandTextTemplate(m_template, [&](const char* token, int length, Core::CCharString& out) {

@@ -2,6 +2,9 @@
 
 #include "core/CStringUtils.h"
 
+#include <cstring>
+#include <memory>
+
 namespace Tessik::DataModel::Objects {
 
 namespace {
@@ -186,10 +189,16 @@ char* FormatValue(const IConstParamInfo& info, double value)
     const char* unit = info.GetUnit();
     if (Core::StrIsEmpty(unit))
         return text;
-    Core::CCharString result(text, true);
-    result.Append(" ");
-    result.Append(unit);
-    return result.Detach();
+    // One allocation for the number, the space and the unit.
+    const std::unique_ptr<char[]> number(text);
+    const char* digits = number != nullptr ? number.get() : "";
+    const std::size_t numberLength = std::strlen(digits);
+    const std::size_t unitLength = std::strlen(unit);
+    char* result = new char[numberLength + 1 + unitLength + 1];
+    std::memcpy(result, digits, numberLength);
+    result[numberLength] = ' ';
+    std::memcpy(result + numberLength + 1, unit, unitLength + 1);
+    return result;
 }
 
 } // namespace Tessik::DataModel::Objects

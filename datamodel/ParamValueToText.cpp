@@ -16,6 +16,7 @@ const char kFallbackFormat[] = "%.2f";
 // Bounds of the one conversion: wider or more precise output is no use on a control and only risks size.
 const int kMaxWidth = 64;
 const int kMaxPrecision = 64;
+const int kUsualNumberLength = 31;
 
 bool IsFlagCharacter(char c)
 {
@@ -239,6 +240,8 @@ void CParamValueToText::FormatNumber(double value, Core::CCharString& out) const
     {
         const Core::CCLocaleScope cLocale;
         // The format was checked to hold exactly one double conversion; the string grows to fit the output.
+        // Room for the usual number first, so that printf runs once rather than once to measure and once to write.
+        out.Reserve(kUsualNumberLength);
         out.FormatInPlace(m_numberFormat.GetCString(), value);
     }
     if (m_dropTrailingZeros)
@@ -295,6 +298,12 @@ char* CParamValueToText::ValueToText(double value, char*& text) const
 {
     static const char kPlaceholder[] = "{value}";
     Core::CCharString result;
+    // The usual template is the number alone.
+    if (m_template == kPlaceholder) {
+        FormatNumber(value, result);
+        text = result.Duplicate();
+        return text;
+    }
     ExpandTextTemplate(m_template, [&](const char* token, int length, Core::CCharString& out) {
         if (length != int(sizeof(kPlaceholder)) - 1 || std::strncmp(token, kPlaceholder, length) != 0)
             return false;

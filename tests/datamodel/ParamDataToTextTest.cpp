@@ -72,6 +72,8 @@ TEST(ParamDataToText, ExpandsThePlaceholders)
         {"%.0f", "{min}..{max}", "0..100"},
         {"%.0f", "{default} {comment} {display_name}", "10 input gain Gain"},
         {"%.1f", "{text_value}|{as_string}", "<3.50>|<3.50> dB"},
+        {"%.1f", "{as_string}", "<3.50> dB"},
+        {"%.1f", "{value}", "3.5"},
         {"%.1f", "{{value}", "{value}"},
         {"%.1f", "{other} {value", "{other} {value"},
         {"%.1f", "", ""},
