@@ -207,7 +207,9 @@ public:
         m_averagedCount = 1;
     }
 
-    bool UpdateSpectra()
+    // With copies (all three or none), each copy's table ends up equal to its spectrum's, pads and range
+    // included, whatever it held: the points are written to both in one pass rather than copied after.
+    bool UpdateSpectra(TCurve* instantCopy = nullptr, TCurve* maximumCopy = nullptr, TCurve* averageCopy = nullptr)
     {
         if (!m_spectrumChanged)
             return false;
@@ -246,15 +248,28 @@ public:
         const TValue c = static_cast<TValue>(m_averagedCount);
         const TValue toMean = TValue(1) / (c + 1);
         const TValue* slope = m_slopeExponent != 0 ? SlopeFactors(n) : nullptr;
+        const bool copies = instantCopy && maximumCopy && averageCopy;
+        if (copies) {
+            Match(m_instant, *instantCopy);
+            Match(m_maximum, *maximumCopy);
+            Match(m_average, *averageCopy);
+        }
         const CLevels levels{m_smoothedPower.data(), slope, m_gain, threshold, floorPower, m_floor, decay, c, toMean,
-                             m_instantPower.data(), instant, maximum, average, n};
+                             m_instantPower.data(), instant, maximum, average,
+                             copies ? Points(*instantCopy) : nullptr, copies ? Points(*maximumCopy) : nullptr,
+                             copies ? Points(*averageCopy) : nullptr, n};
         if (WideVectors())
-            LevelsWide(levels);
+            copies ? LevelsWide<true>(levels) : LevelsWide<false>(levels);
         else
-            LevelsPlain(levels);
+            copies ? LevelsPlain<true>(levels) : LevelsPlain<false>(levels);
         m_instantPowerValid = true;
         for (TCurve* curve : {&m_instant, &m_maximum, &m_average})
             FillTrailingGuards(*curve);
+        if (copies) {
+            CopyPads(m_instant, *instantCopy);
+            CopyPads(m_maximum, *maximumCopy);
+            CopyPads(m_average, *averageCopy);
+        }
 
         ++m_averagedCount;
         m_samplesSinceUpdate = 0;
@@ -385,37 +400,48 @@ private:
         TValue* instant;
         TValue* maximum;
         TValue* average;
+        // The copies' points, written with the spectra's when the copies are there.
+        TValue* instantCopy;
+        TValue* maximumCopy;
+        TValue* averageCopy;
         int n;
     };
 
     // Power with gain and slope, level in dB, the threshold, the peak hold and the average, point by point.
+    template <bool kSlope, bool kCopies>
     [[gnu::always_inline]] static inline void Levels(const CLevels& a)
     {
-        const float* smoothed = a.smoothed;
-        TValue* power = a.power;
-        TValue* instant = a.instant;
-        TValue* maximum = a.maximum;
-        TValue* average = a.average;
+        Levels<kSlope, kCopies>(a, a.smoothed, a.slope, a.power, a.instant, a.maximum, a.average, a.instantCopy,
+                                a.maximumCopy, a.averageCopy);
+    }
+    // The arrays are distinct: without the promise, the checks for overlaps between so many of them would
+    // keep the loop from vectorising.
+    template <bool kSlope, bool kCopies>
+    [[gnu::always_inline]] static inline void Levels(const CLevels& a, const float* __restrict smoothed,
+                                                     const TValue* __restrict slope, TValue* __restrict power,
+                                                     TValue* __restrict instant, TValue* __restrict maximum,
+                                                     TValue* __restrict average, TValue* __restrict instantCopy,
+                                                     TValue* __restrict maximumCopy, TValue* __restrict averageCopy)
+    {
         const TValue gain = a.gain;
         const TValue threshold = a.threshold;
         const TValue floorPower = a.floorPower;
+        const TValue floorValue = a.floorValue;
         const TValue decay = a.decay;
         const TValue c = a.count;
         const TValue toMean = a.toMean;
         const int n = a.n;
-        if (const TValue* slope = a.slope) {
-            for (int i = 0; i < n; ++i)
-                power[i] = static_cast<TValue>(smoothed[i]) * gain * slope[i];
-        } else {
-            for (int i = 0; i < n; ++i)
-                power[i] = static_cast<TValue>(smoothed[i]) * gain;
-        }
-        // 20 log10(p) / 2 is 10 log10(p) exactly (a factor of 2 is exact). The logarithm is inlined and
-        // taken of every point, then chosen from: a loop that only selects computed values vectorises.
-        for (int i = 0; i < n; ++i)
-            instant[i] = TValue(10) * Log10(power[i]);
-        const TValue floorValue = a.floorValue;
         constexpr TValue kLargest = std::numeric_limits<TValue>::max();
+        // 20 log10(p) / 2 is 10 log10(p) exactly (a factor of 2 is exact). The logarithm is inlined and
+        // taken of every point, then chosen from in a loop of its own: the compiler would move a logarithm
+        // chosen in the same loop under a branch, and the loop would not vectorise.
+        for (int i = 0; i < n; ++i) {
+            TValue p = static_cast<TValue>(smoothed[i]) * gain;
+            if constexpr (kSlope)
+                p = p * slope[i];
+            power[i] = p;
+            instant[i] = TValue(10) * Log10(p);
+        }
         for (int i = 0; i < n; ++i) {
             const TValue p = power[i];
             const bool above = p >= threshold;
@@ -424,13 +450,28 @@ private:
             // A point below the threshold keeps the power of the floor.
             power[i] = above ? p : floorPower;
             const TValue held = maximum[i] - decay;
-            maximum[i] = v > held ? v : held;
-            average[i] = (c * average[i] + v) * toMean;
+            const TValue peak = v > held ? v : held;
+            const TValue mean = (c * average[i] + v) * toMean;
+            maximum[i] = peak;
+            average[i] = mean;
             instant[i] = v;
+            if constexpr (kCopies) {
+                maximumCopy[i] = peak;
+                averageCopy[i] = mean;
+                instantCopy[i] = v;
+            }
         }
     }
-    static void LevelsPlain(const CLevels& a) { Levels(a); }
-    __attribute__((target("avx2"))) static void LevelsWide(const CLevels& a) { Levels(a); }
+    template <bool kCopies>
+    static void LevelsPlain(const CLevels& a)
+    {
+        a.slope ? Levels<true, kCopies>(a) : Levels<false, kCopies>(a);
+    }
+    template <bool kCopies>
+    __attribute__((target("avx2"))) static void LevelsWide(const CLevels& a)
+    {
+        a.slope ? Levels<true, kCopies>(a) : Levels<false, kCopies>(a);
+    }
     static constexpr TValue kLn10 = TValue(2.302585092994046);
 
     int FrameStart(int i) const
@@ -637,6 +678,29 @@ private:
         if (count != to.GetTable().GetCount() || count == 0)
             return;
         std::memcpy(to.GetTable().GetValues(), from.GetTable().GetValues(), sizeof(TValue) * (count + 3));
+    }
+
+    // A copy of another size or range takes the whole table once; the points and pads follow every update.
+    static void Match(const TCurve& from, TCurve& to)
+    {
+        const auto& a = from.GetTable();
+        const auto& b = to.GetTable();
+        if (a.GetCount() != b.GetCount() || !SameBits(a.GetMin(), b.GetMin()) || !SameBits(a.GetMax(), b.GetMax()) ||
+            !SameBits(a.GetScale(), b.GetScale()))
+            to.GetTable() = a;
+    }
+    static bool SameBits(TValue a, TValue b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+    static void CopyPads(const TCurve& from, TCurve& to)
+    {
+        const int count = from.GetTable().GetCount();
+        if (count < 1)
+            return;
+        const TValue* source = from.GetTable().GetValues();
+        TValue* target = to.GetTable().GetValues();
+        target[0] = source[0];
+        target[count + 1] = source[count + 1];
+        target[count + 2] = source[count + 2];
     }
 
     // The guard before point 0 is left as it is.

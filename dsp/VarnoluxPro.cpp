@@ -161,8 +161,8 @@ public:
             delete curve;
     }
 
-    // Worker: a published proxy that nobody shares, refilled with a copy of the curve; null when none waits
-    // or the one that waited has another size.
+    // Worker: a published proxy that nobody shares, over a table of the curve's size for the caller to fill;
+    // null when none waits or the one that waited has another size.
     CPublishedSpectrum* TakeIdle(const CSpectrumCurve& from);
     // The releasing thread (the worker, or one preparing the analyser): keeps an unshared proxy for a later
     // frame. False when the store is full or closed, and the caller deletes it.
@@ -177,7 +177,7 @@ public:
     // The analyser's last act: the kept proxies hold the store, which goes with the last published curve.
     void CloseIdle();
 
-    // Worker: a table holding a copy of the curve, refilled when one of its size is free.
+    // Worker: a table of the curve's size for the caller to fill, a free one when one of that size waits.
     CSpectrumCurve* Take(const CSpectrumCurve& from)
     {
         CSpectrumCurve* curve = nullptr;
@@ -188,10 +188,8 @@ public:
                 m_free.pop_back();
             }
         }
-        if (curve && curve->GetTable().GetCount() == from.GetTable().GetCount()) {
-            curve->GetTable() = from.GetTable();
+        if (curve && curve->GetTable().GetCount() == from.GetTable().GetCount())
             return curve;
-        }
         delete curve;
         return new CSpectrumCurve(from);
     }
@@ -259,14 +257,13 @@ public:
 
     // The stored function keeps the store alive as long as this proxy.
     CVarnoluxPro::CSpectrumStore& GetStore() const { return m_store; }
-    // Only while no copy shares the table. False for a curve of another size.
-    bool Refill(const CSpectrumCurve& from)
+    // Only while no copy shares the table, for the analyser to write the next curve into. False for a
+    // curve of another size.
+    bool Reuse(const CSpectrumCurve& like) const
     {
-        if (m_table.GetTable().GetCount() != from.GetTable().GetCount())
-            return false;
-        m_table.GetTable() = from.GetTable();
-        return true;
+        return m_table.GetTable().GetCount() == like.GetTable().GetCount();
     }
+    CSpectrumCurve& GetTable() const { return m_table; }
 
 private:
     CVarnoluxPro::CSpectrumStore& m_store;
@@ -291,7 +288,7 @@ CPublishedSpectrum* CVarnoluxPro::CSpectrumStore::TakeIdle(const CSpectrumCurve&
         proxy = m_idle.back();
         m_idle.pop_back();
     }
-    if (proxy->Refill(from))
+    if (proxy->Reuse(from))
         return proxy;
     // Outside the lock: its table comes back to this store.
     delete proxy;
@@ -555,14 +552,17 @@ void CVarnoluxPro::RunAnalysis()
     const int until = analyzer.GetSamplesUntilFrame();
     m_wakeAfter.store(until < m_wakeLimit ? until : m_wakeLimit, std::memory_order_relaxed);
 
-    if (analyzer.UpdateSpectra()) {
-        analyzer.UpdateFrequencies();
-        // Built and cloned outside both locks: the other threads only ever wait for the swap.
+    // An update writes the curves straight into the tables that will be published, as it makes them.
+    if (analyzer.IsSpectrumChanged()) {
+        // Built outside both locks: the other threads only ever wait for the swap.
+        CSpectrumCurve* tables[kCurvesCount] = {};
         Math::IFunction* fresh[kCurvesCount] = {
-            PublishedCopy(analyzer.GetInstantSpectrum()),
-            PublishedCopy(analyzer.GetMaximumSpectrum()),
-            PublishedCopy(analyzer.GetAverageSpectrum()),
+            PublishedTable(analyzer.GetInstantSpectrum(), tables[0]),
+            PublishedTable(analyzer.GetMaximumSpectrum(), tables[1]),
+            PublishedTable(analyzer.GetAverageSpectrum(), tables[2]),
         };
+        analyzer.UpdateSpectra(tables[0], tables[1], tables[2]);
+        analyzer.UpdateFrequencies();
         Core::CLockGuard guard(m_queue.GetOutputLock());
         m_results[0] = analyzer.GetCentreFrequency();
         m_results[1] = analyzer.GetMinFrequency();
@@ -641,11 +641,13 @@ double CVarnoluxPro::FrequencyToPitch(double frequency)
     return pitch > kPitchCeiling ? kPitchCeiling : pitch;
 }
 
-Math::IFunction* CVarnoluxPro::PublishedCopy(const CSpectrumCurve& curve)
+Math::IFunction* CVarnoluxPro::PublishedTable(const CSpectrumCurve& like, CSpectrumCurve*& table)
 {
-    if (CPublishedSpectrum* idle = m_store->TakeIdle(curve))
-        return idle;
-    return new CPublishedSpectrum(m_store, m_store->Take(curve));
+    CPublishedSpectrum* proxy = m_store->TakeIdle(like);
+    if (!proxy)
+        proxy = new CPublishedSpectrum(m_store, m_store->Take(like));
+    table = &proxy->GetTable();
+    return proxy;
 }
 
 void CVarnoluxPro::ReleaseCurve(void* curve)

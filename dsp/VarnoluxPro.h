@@ -91,8 +91,8 @@ private:
     void UpdatePitchTransforms(const IConstFilterProperties& values);
     void ApplySettings(const Tessik::Containers::IConstValueVector<double>& values);
     static void ReleaseCurve(void* curve);
-    // A shared copy of the curve for publication, in a stored table.
-    Tessik::Math::IFunction* PublishedCopy(const CSpectrumCurve& curve);
+    // A curve for publication over a stored table of the same size, which the caller fills.
+    Tessik::Math::IFunction* PublishedTable(const CSpectrumCurve& like, CSpectrumCurve*& table);
     void SignalWorker();
 
     Tessik::Audio::DSP::CAsyncFilterQueue m_queue;

@@ -1,4 +1,5 @@
-// The analyser's per-point loops: the baseline and the wider vector unit's give the same results to the bit.
+// The analyser's per-point loops: the baseline and the wider vector unit's give the same results to the bit, and
+// so do the copies an update writes its spectra into.
 #include "dsp/VarnoluxAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -59,4 +60,51 @@ TEST(FFTAnalyzer, WideAndBaselineLoopsGiveTheSameSpectraToTheBit)
         ASSERT_TRUE(SameBits(plain.GetAverageSpectrum(), wide.GetAverageSpectrum())) << done;
     }
     EXPECT_GT(analyzers[1].GetAveragedCount(), 5);
+}
+
+// The tables an update writes its points into as it makes them: after every update each equals its
+// spectrum, pads and range included, whether it held an older curve, stale values or another size.
+TEST(FFTAnalyzer, CopiesWrittenDuringAnUpdateEqualTheSpectraToTheBit)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> samples(8192);
+    for (float& s : samples)
+        s = noise(random);
+
+    // Every stretch of 1024 samples ends a frame.
+    CSpectrumAnalyzer a;
+    a.SetFloor(-200);
+    a.Setup(48000, 2048, 0, 300, 2, 22000);
+    a.SetSlopeExponent(0.3);
+    a.SetAbsoluteThreshold(1e-9);
+    a.SetPeakDecay(2e-4);
+    CSpectrumCurve copies[3];
+    // Another size, then the right size with a wrong range and values that must all be overwritten.
+    copies[0].GetTable().SetCount(7);
+    copies[1].GetTable().SetCount(a.GetPointCount());
+    copies[1].GetTable().SetMax(1);
+    copies[2].GetTable().SetCount(a.GetPointCount());
+    for (int i = 0; i < a.GetPointCount() + 3; ++i)
+        copies[2].GetTable().GetValues()[i] = 12345.0;
+    for (int done = 0; done < static_cast<int>(samples.size()); done += 1024) {
+        a.ProcessSamples(samples.data() + done, 1, 1024);
+        if (done == 4096)
+            a.ResetPeak();
+        ASSERT_TRUE(a.UpdateSpectra(&copies[0], &copies[1], &copies[2]));
+        const CSpectrumCurve* spectra[] = {&a.GetInstantSpectrum(), &a.GetMaximumSpectrum(), &a.GetAverageSpectrum()};
+        for (int k = 0; k < 3; ++k) {
+            const auto& from = spectra[k]->GetTable();
+            const auto& to = copies[k].GetTable();
+            ASSERT_TRUE(SameBits(*spectra[k], copies[k])) << done << " " << k;
+            ASSERT_EQ(from.GetMin(), to.GetMin());
+            ASSERT_EQ(from.GetMax(), to.GetMax());
+            ASSERT_EQ(from.GetScale(), to.GetScale());
+            ASSERT_EQ((*spectra[k])(1000.0), copies[k](1000.0));
+        }
+        // The next update starts from stale tables again.
+        for (CSpectrumCurve& copy : copies)
+            copy.GetTable().GetValues()[5] = -1.0;
+    }
+    EXPECT_FALSE(a.UpdateSpectra(&copies[0], &copies[1], &copies[2]));
 }
