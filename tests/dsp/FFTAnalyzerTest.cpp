@@ -21,15 +21,22 @@ bool SameBits(const CSpectrumCurve& a, const CSpectrumCurve& b)
            std::memcmp(a.GetTable().GetValues(), b.GetTable().GetValues(), sizeof(double) * (count + 3)) == 0;
 }
 
+// Uniform noise in [-1, 1).
+std::vector<float> Noise(unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> samples(static_cast<size_t>(count));
+    for (float& s : samples)
+        s = noise(random);
+    return samples;
+}
+
 } // namespace
 
 TEST(FFTAnalyzer, WideAndBaselineLoopsGiveTheSameSpectraToTheBit)
 {
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    std::vector<float> samples(6000);
-    for (float& s : samples)
-        s = noise(random);
+    std::vector<float> samples = Noise(3, 6000);
     // Samples that are not finite take the masked path of the window.
     samples[100] = std::numeric_limits<float>::infinity();
     samples[2500] = std::numeric_limits<float>::quiet_NaN();
@@ -66,11 +73,7 @@ TEST(FFTAnalyzer, WideAndBaselineLoopsGiveTheSameSpectraToTheBit)
 // spectrum, pads and range included, whether it held an older curve, stale values or another size.
 TEST(FFTAnalyzer, CopiesWrittenDuringAnUpdateEqualTheSpectraToTheBit)
 {
-    std::mt19937 random(5);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    std::vector<float> samples(8192);
-    for (float& s : samples)
-        s = noise(random);
+    std::vector<float> samples = Noise(5, 8192);
 
     // Every stretch of 1024 samples ends a frame.
     CSpectrumAnalyzer a;
