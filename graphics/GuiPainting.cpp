@@ -328,6 +328,10 @@ private:
             if (!child->IsVisible())
                 continue;
             const Core::C2DPoint position = GUI::PositionOfLight(*child);
+            // A child starting past the bounds' right or bottom edge is passed over before its size is asked:
+            // the size lives in the child's graphics, one more object to bring into the cache.
+            if (!(position.x < bounds.x + bounds.width && position.y < bounds.y + bounds.height))
+                continue;
             const Core::C2DSize size = GUI::SizeOfLight(*child);
             if (!Overlaps(bounds, position, size))
                 continue;

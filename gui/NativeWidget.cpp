@@ -5,6 +5,7 @@
 #include "gui/GraphicsPainter.h"
 #include "gui/Win32Helpers.h"
 #include "platform/win/Focus.h"
+#include "platform/win/GdiDetail.h"
 #include "platform/win/Input.h"
 #include "platform/win/Keyboard.h"
 #include "platform/win/MessageQueue.h"
@@ -98,12 +99,12 @@ void CWidget::InvalidateRectangle(const Core::C2DRectangle& rectangle, bool incl
     CWidgetBase::InvalidateRectangle(rectangle, includeOpaqueChildren);
     if (rectangle.width <= 0 || rectangle.height <= 0 || m_bufferMode == 0)
         return;
+    // Several invalidations come in every idle call: the rectangle joins the pending region in place.
+    const Win::RECT area{rectangle.x, rectangle.y, rectangle.x + rectangle.width, rectangle.y + rectangle.height};
     if (!m_pending)
-        m_pending = Win::CreateRectRgn(0, 0, 0, 0);
-    const Win::HRGN area =
-        Win::CreateRectRgn(rectangle.x, rectangle.y, rectangle.x + rectangle.width, rectangle.y + rectangle.height);
-    Win::CombineRgn(m_pending, m_pending, area, Win::RGN_OR);
-    Win::DeleteObject(area);
+        m_pending = Win::CreateRectRgnIndirect(&area);
+    else
+        Win::Detail::UniteRgnWithRect(m_pending, area);
 }
 
 void CWidget::UpdateBuffers(const Core::C2DSize& clientSize)

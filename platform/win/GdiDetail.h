@@ -15,6 +15,9 @@ namespace Tessik::Win::Detail {
 // The region an HRGN holds (null for anything else); owned by the region object, valid until it is
 // deleted. Changing it changes the region.
 pixman_region32_t* RegionOf(HRGN region);
+// Adds the rectangle to the region in place: what CombineRgn with RGN_OR and a rectangular region gives,
+// without a region object made and deleted for it. FALSE for anything but a region.
+BOOL UniteRgnWithRect(HRGN region, const RECT& rect);
 
 // A DC drawing on surface (a top-level's back buffer) with its device (0,0) at deviceOrigin on the
 // surface (a child window's position in the top-level), clipped to systemClip (surface coordinates,

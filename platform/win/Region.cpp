@@ -34,6 +34,19 @@ pixman_region32_t* Detail::RegionOf(HRGN handle)
     return region ? region->region.get() : nullptr;
 }
 
+BOOL Detail::UniteRgnWithRect(HRGN handle, const RECT& rect)
+{
+    GdiLock lock(GdiMutex());
+    RegionObject* region = FindRegion(handle);
+    if (!region)
+        return FALSE;
+    const RECT r = Normalised(rect.left, rect.top, rect.right, rect.bottom);
+    if (r.right > r.left && r.bottom > r.top)
+        pixman_region32_union_rect(region->region.get(), region->region.get(), r.left, r.top,
+                                   static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
+    return TRUE;
+}
+
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
     auto region = std::make_unique<RegionObject>();

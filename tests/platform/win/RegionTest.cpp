@@ -1,4 +1,5 @@
 // Regions: combinations against a table of rectangles, the region queries and GetRegionData's sizes.
+#include "platform/win/GdiDetail.h"
 #include "tests/platform/win/GdiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,14 @@ TEST(Region, CombinesAsGdiDoes)
         HRGN out = CreateRectRgn(0, 0, 1, 1);
         EXPECT_EQ(CombineRgn(out, a, b, c.mode), c.type);
         EXPECT_EQ(RectsOf(out), c.expected);
+        if (c.mode == RGN_OR) {
+            // Rectangles added in place give what the combination gives.
+            HRGN united = Make(c.a);
+            for (const RECT& r : c.b)
+                EXPECT_TRUE(Detail::UniteRgnWithRect(united, r));
+            EXPECT_EQ(RectsOf(united), c.expected);
+            EXPECT_TRUE(DeleteObject(united));
+        }
         // The destination may be a source.
         EXPECT_EQ(CombineRgn(a, a, b, c.mode), c.type);
         EXPECT_TRUE(EqualRgn(a, out));
@@ -111,8 +120,14 @@ TEST(Region, QueriesAndEdges)
     EXPECT_EQ(data->rdh.iType, RDH_RECTANGLES);
     EXPECT_EQ(data->rdh.rcBound, (RECT{0, 0, 6, 6}));
 
+    // A rectangle added in place: corners swapped as SetRectRgn swaps them, an empty one changes nothing.
+    EXPECT_TRUE(Detail::UniteRgnWithRect(empty, RECT{4, 4, 2, 2}));
+    EXPECT_TRUE(Detail::UniteRgnWithRect(empty, RECT{9, 9, 9, 12}));
+    EXPECT_EQ(RectsOf(empty), (Rects{{2, 2, 4, 4}}));
+
     for (HRGN r : {region, empty, two})
         EXPECT_TRUE(DeleteObject(r));
+    EXPECT_FALSE(Detail::UniteRgnWithRect(region, RECT{0, 0, 1, 1}));
     // A deleted handle is no region any more.
     EXPECT_EQ(GetRgnBox(region, &box), ERROR);
     EXPECT_EQ(CombineRgn(region, empty, two, RGN_OR), ERROR);
