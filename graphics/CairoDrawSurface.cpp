@@ -463,4 +463,15 @@ IGradientDrawPattern* CairoDrawSurface::NewRadialGradient(double cx0, double cy0
     return WrapGradient(cairo_pattern_create_radial(cx0, cy0, r0, cx1, cy1, r1));
 }
 
+cairo_rectangle_list_t* CopyClipRectanglesWithin(cairo_t* context, double x, double y, double width, double height)
+{
+    cairo_save(context);
+    cairo_identity_matrix(context);
+    cairo_rectangle(context, x, y, width, height);
+    cairo_clip(context);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(context);
+    cairo_restore(context);
+    return list;
+}
+
 } // namespace Tessik::Graphics

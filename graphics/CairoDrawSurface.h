@@ -215,4 +215,8 @@ private:
     CairoSourcePatternSelector m_sourceSelector;
 };
 
+// The rectangles cairo lists for the context's clip cut to a rectangle in device space (the context's
+// transform set aside); the context is left as it was. The caller destroys the list.
+cairo_rectangle_list_t* CopyClipRectanglesWithin(cairo_t* context, double x, double y, double width, double height);
+
 } // namespace Tessik::Graphics

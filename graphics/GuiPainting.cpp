@@ -1,6 +1,7 @@
 #include "graphics/GuiPainting.h"
 
 #include "graphics/Bitmap.h"
+#include "graphics/CairoDrawSurface.h"
 #include "graphics/DrawFunctions.h"
 #include "graphics/GdiBridge.h"
 #include "graphics/Offscreen.h"
@@ -485,12 +486,7 @@ private:
             if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || HasFraction(offsetX) ||
                 HasFraction(offsetY) || std::fabs(offsetX) > 1e6 || std::fabs(offsetY) > 1e6)
                 return false;
-            cairo_save(context);
-            cairo_identity_matrix(context);
-            cairo_rectangle(context, place.x, place.y, place.width, place.height);
-            cairo_clip(context);
-            cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(context);
-            cairo_restore(context);
+            cairo_rectangle_list_t* clip = CopyClipRectanglesWithin(context, place.x, place.y, place.width, place.height);
             bool whole = clip->status == CAIRO_STATUS_SUCCESS;
             for (int i = 0; whole && i < clip->num_rectangles; ++i) {
                 const cairo_rectangle_t& r = clip->rectangles[i];

@@ -1,5 +1,7 @@
 #include "widgets/viewers/CurveGraphSpans.h"
 
+#include "graphics/CairoDrawSurface.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -33,12 +35,8 @@ bool ClipPixels(cairo_t* context, double scaleX, double scaleY, double offsetX, 
                 int height, std::vector<CPixelRect>& rects)
 {
     // Without a clip cairo answers no list: cut to the target, the clip always has one.
-    cairo_save(context);
-    cairo_identity_matrix(context);
-    cairo_rectangle(context, -offsetX / scaleX, -offsetY / scaleY, width / scaleX, height / scaleY);
-    cairo_clip(context);
-    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(context);
-    cairo_restore(context);
+    cairo_rectangle_list_t* list =
+        Graphics::CopyClipRectanglesWithin(context, -offsetX / scaleX, -offsetY / scaleY, width / scaleX, height / scaleY);
     bool ok = list->status == CAIRO_STATUS_SUCCESS;
     for (int i = 0; ok && i < list->num_rectangles; ++i) {
         const cairo_rectangle_t& r = list->rectangles[i];
