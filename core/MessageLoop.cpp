@@ -33,6 +33,9 @@ struct CMessageLoop::CTimerEntry
 {
     std::int64_t start = 0; // the counter when the period last began
     std::int64_t period = 0;
+    std::int64_t next = 0; // the wait from start to the next run: the period, or a delay once
+    bool dormant = false; // runs only when its trigger is raised
+    CTimerTrigger* trigger = nullptr;
     Core::ICommand* command = nullptr;
     bool queued = false; // among the due entries, not scanned until it has run
     bool running = false;
@@ -65,6 +68,15 @@ public:
 private:
     CFutexWord m_word{0};
 };
+
+void CTimerTrigger::Raise()
+{
+    // The loop takes the flag before it runs the command, so that a raise during the run runs it again.
+    if (m_raised.exchange(true))
+        return;
+    if (CMessageLoop::IWakeSource* wake = m_wake.load())
+        wake->Wake();
+}
 
 CMessageLoop::CMessageLoop() : CMessageLoop(nullptr, nullptr)
 {}
@@ -101,6 +113,9 @@ CMessageLoop::~CMessageLoop()
     pending.clear();
     Core::CLockGuard guard(m_timerLock);
     m_due.clear();
+    for (const auto& entry : m_timers)
+        if (entry->trigger != nullptr)
+            entry->trigger->m_wake.store(nullptr);
     m_timers.clear();
 }
 
@@ -177,7 +192,7 @@ bool CMessageLoop::IsInvokerThread() const
 bool CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
 {
     periodMs = std::max(periodMs, kMinimumTimerPeriodMs);
-    const std::int64_t period = std::int64_t(periodMs) * m_frequency / 1000;
+    const std::int64_t period = ToCounts(periodMs);
     const std::int64_t now = m_counter->GetCount();
     {
         Core::CLockGuard guard(m_timerLock);
@@ -195,10 +210,59 @@ bool CMessageLoop::StartTimer(int periodMs, Core::ICommand* command)
             (*found)->queued = false;
         }
         (*found)->period = period;
+        (*found)->next = period;
+        (*found)->dormant = false;
         (*found)->start = now;
         m_wake->Wake();
     }
     return true;
+}
+
+std::int64_t CMessageLoop::ToCounts(int ms) const
+{
+    return std::int64_t(ms) * m_frequency / 1000;
+}
+
+void CMessageLoop::DelayTimer(Core::ICommand* command, int delayMs)
+{
+    const std::int64_t now = m_counter->GetCount();
+    Core::CLockGuard guard(m_timerLock);
+    auto found = FindTimer(command);
+    if (found == m_timers.end())
+        return;
+    CTimerEntry& entry = **found;
+    if (entry.queued) {
+        m_due.erase(std::find(m_due.begin(), m_due.end(), *found));
+        entry.queued = false;
+    }
+    entry.dormant = delayMs < 0;
+    if (!entry.dormant) {
+        entry.start = now;
+        entry.next = ToCounts(delayMs);
+    }
+    // The loop waits for what it knew before: it looks again.
+    if (!IsInvokerThread())
+        m_wake->Wake();
+}
+
+void CMessageLoop::SetTimerTrigger(Core::ICommand* command, CTimerTrigger* trigger)
+{
+    Core::CLockGuard guard(m_timerLock);
+    auto found = FindTimer(command);
+    if (found == m_timers.end())
+        return;
+    CTimerEntry& entry = **found;
+    if (entry.trigger == trigger)
+        return;
+    if (entry.trigger != nullptr)
+        entry.trigger->m_wake.store(nullptr);
+    entry.trigger = trigger;
+    if (trigger != nullptr) {
+        trigger->m_wake.store(m_wake);
+        // A raise before the attachment is not lost.
+        if (trigger->m_raised.load())
+            m_wake->Wake();
+    }
 }
 
 std::vector<std::shared_ptr<CMessageLoop::CTimerEntry>>::iterator CMessageLoop::FindTimer(Core::ICommand* command)
@@ -216,6 +280,9 @@ void CMessageLoop::StopTimer(Core::ICommand* command, bool destroyCommand)
         auto found = FindTimer(command);
         if (found != m_timers.end()) {
             entry = *found;
+            if (entry->trigger != nullptr)
+                entry->trigger->m_wake.store(nullptr);
+            entry->trigger = nullptr;
             if (entry->queued)
                 m_due.erase(std::find(m_due.begin(), m_due.end(), entry));
             entry->queued = false;
@@ -287,6 +354,10 @@ void CMessageLoop::Body()
                     m_due.erase(m_due.begin());
                     entry->queued = false;
                     entry->start = m_counter->GetCount(); // the period counts from this run
+                    entry->next = entry->period;
+                    // Taken before the run: a raise while it runs asks for another.
+                    if (entry->trigger != nullptr)
+                        entry->trigger->m_raised.store(false);
                     // Marked under the timer lock, so that StopTimer either finds the entry waiting
                     // or waits for this run.
                     entry->running = true;
@@ -341,6 +412,11 @@ bool CMessageLoop::RunTimer(const std::shared_ptr<CTimerEntry>& entry, const std
     return loopAlive;
 }
 
+bool CMessageLoop::IsRaised(const CTimerEntry& entry)
+{
+    return entry.trigger != nullptr && entry.trigger->m_raised.load();
+}
+
 int CMessageLoop::ScanTimers()
 {
     Core::CLockGuard guard(m_timerLock);
@@ -354,7 +430,7 @@ int CMessageLoop::ScanTimers()
     // little early, and timers that once ran together stay together. Entries already due are not scanned.
     bool anyDue = false;
     for (const auto& entry : m_timers) {
-        if (!entry->queued && entry->start + entry->period - now <= 0) {
+        if (!entry->queued && (IsRaised(*entry) || (!entry->dormant && entry->start + entry->next - now <= 0))) {
             anyDue = true;
             break;
         }
@@ -364,8 +440,11 @@ int CMessageLoop::ScanTimers()
     for (const auto& entry : m_timers) {
         if (entry->queued)
             continue;
-        const std::int64_t remaining = entry->start + entry->period - now;
-        const std::int64_t early = anyDue ? std::min(span, entry->period / 10) : 0;
+        const bool raised = IsRaised(*entry);
+        if (entry->dormant && !raised)
+            continue;
+        const std::int64_t remaining = raised ? 0 : entry->start + entry->next - now;
+        const std::int64_t early = anyDue ? std::min(span, entry->next / 10) : 0;
         if (remaining <= early) {
             entry->queued = true;
             m_due.push_back(entry);
@@ -375,6 +454,8 @@ int CMessageLoop::ScanTimers()
     }
     if (!m_due.empty())
         return 0;
+    if (earliest == INT64_MAX)
+        return -1;
     // Rounded up: a wait that ended before the timer is due would be followed by polls until it is.
     const double ms = std::ceil(double(earliest) * 1000.0 / double(m_frequency));
     return ms >= double(INT_MAX) ? INT_MAX : std::max(0, int(ms));

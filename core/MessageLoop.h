@@ -1,6 +1,8 @@
 // A thread of its own that runs commands handed to it from other threads and periodic timers, one at
 // a time. It sleeps on its wake source until the earliest timer is due or new work arrives; timers due
-// within a millisecond of each other run in one wake.
+// within a millisecond of each other run in one wake. A timer may also sleep until a trigger raised on
+// another thread (the audio thread included) calls for it, so that work that is rarely there costs no
+// wake while it is not.
 #pragma once
 
 #include "core/CriticalSection.h"
@@ -19,6 +21,8 @@
 #include <vector>
 
 namespace Tessik::System {
+
+class CTimerTrigger;
 
 class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider
 {
@@ -68,6 +72,13 @@ public:
     // Once it returns on another thread, the command is not running and will not run again. Called from
     // the timer's own command, the command is deleted (destroyCommand) after it has returned.
     void StopTimer(Core::ICommand* command, bool destroyCommand) override;
+    // The next run of a started timer comes delayMs from now, the runs after it follow the period again.
+    // A negative delay leaves the timer dormant, without runs of its period, until its trigger is raised or
+    // a delay of zero or more is set. From the timer's own command, the delay counts from that call.
+    void DelayTimer(Core::ICommand* command, int delayMs);
+    // Each raise of the trigger runs the timer's command at the next pass, dormant or not. The trigger
+    // stays attached until the timer stops or another one is set (null detaches); it must outlive that.
+    void SetTimerTrigger(Core::ICommand* command, CTimerTrigger* trigger);
 
 private:
     struct CSyncWait;
@@ -79,6 +90,8 @@ private:
     void RunPending(std::unique_ptr<CPending> pending);
     bool RunTimer(const std::shared_ptr<CTimerEntry>& entry, const std::atomic<bool>& alive);
     int ScanTimers();
+    std::int64_t ToCounts(int ms) const;
+    static bool IsRaised(const CTimerEntry& entry);
     std::vector<std::shared_ptr<CTimerEntry>>::iterator FindTimer(Core::ICommand* command);
     void ReleaseWaitingCallers();
 
@@ -105,6 +118,27 @@ private:
     CTimerSerializer m_timerSerializer;
     std::atomic<unsigned> m_loopThreadId{0};
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+};
+
+// Raised on any thread to have a timer's command run at the loop's next pass. Real-time safe: a raise is
+// an atomic exchange and, only the first time since the last run and only while the loop sleeps, a
+// futex wake; it never locks or allocates. Raises before the next run count once. Execute raises too, so
+// that code below the loop can hold it as a plain command.
+class CTimerTrigger : public virtual Core::ICommand
+{
+public:
+    CTimerTrigger() = default;
+    CTimerTrigger(const CTimerTrigger&) = delete;
+    CTimerTrigger& operator=(const CTimerTrigger&) = delete;
+
+    void Raise();
+    void Execute() override { Raise(); }
+
+private:
+    friend class CMessageLoop;
+    std::atomic<bool> m_raised{false};
+    // Set while a timer of a loop holds the trigger.
+    std::atomic<CMessageLoop::IWakeSource*> m_wake{nullptr};
 };
 
 // Started on construction. A host may exit without closing every instance: at exit (or when the library

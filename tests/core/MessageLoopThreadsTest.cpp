@@ -459,3 +459,80 @@ TEST_F(CTimedLoop, StopTimerFromAnotherThreadWaitsForTheRunningCommand)
     EXPECT_TRUE(returnedBeforeDeletion);
     m_loop.StopTimer(other.get(), false);
 }
+
+TEST_F(CTimedLoop, ADormantTimerSleepsWithoutLimitAndRunsOnceForTheRaisesBeforeEachRun)
+{
+    CTimerTrigger trigger;
+    int runs = 0;
+    CFunctionCommand timer([&] {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_runs.push_back(m_time.GetCount());
+        }
+        // A raise during the run asks for one more.
+        if (++runs == 2)
+            trigger.Raise();
+    });
+    ASSERT_TRUE(m_loop.Start(-1.0f));
+    m_loop.StartTimer(50, &timer);
+    m_loop.SetTimerTrigger(&timer, &trigger);
+    m_loop.DelayTimer(&timer, -1);
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    EXPECT_EQ(m_time.LastTimeout(), -1);
+    AdvanceAndSettle(500);
+    EXPECT_TRUE(RunTimes().empty());
+    // Raised on another thread, as the audio thread raises it.
+    std::thread raiser([&] {
+        trigger.Raise();
+        trigger.Execute();
+    });
+    raiser.join();
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    EXPECT_EQ(RunTimes(), (std::vector<std::int64_t>{500}));
+    EXPECT_EQ(m_time.LastTimeout(), -1);
+    AdvanceAndSettle(10);
+    trigger.Raise();
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    EXPECT_EQ(RunTimes(), (std::vector<std::int64_t>{500, 510, 510}));
+    // A delay wakes it from dormancy; after that run the period returns.
+    m_loop.DelayTimer(&timer, 20);
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    EXPECT_EQ(m_time.LastTimeout(), 20);
+    AdvanceAndSettle(20);
+    AdvanceAndSettle(50);
+    EXPECT_EQ(RunTimes(), (std::vector<std::int64_t>{500, 510, 510, 530, 580}));
+    // A stopped timer lets go of its trigger: a raise wakes nothing.
+    m_loop.StopTimer(&timer, false);
+    ASSERT_TRUE(m_loop.Invoke(new CFunctionCommand([] {}), true));
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    const int wakes = m_time.Wakes();
+    trigger.Raise();
+    EXPECT_EQ(m_time.Wakes(), wakes);
+}
+
+TEST_F(CTimedLoop, ADelaySetByTheTimersOwnCommandReplacesOnePeriod)
+{
+    CFunctionCommand* self = nullptr;
+    int runs = 0;
+    std::unique_ptr<CFunctionCommand> timer(new CFunctionCommand([&] {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_runs.push_back(m_time.GetCount());
+        }
+        m_time.Advance(5);
+        if (++runs == 1)
+            m_loop.DelayTimer(self, 200);
+    }));
+    self = timer.get();
+    ASSERT_TRUE(m_loop.Start(-1.0f));
+    m_loop.StartTimer(50, timer.get());
+    ASSERT_TRUE(m_time.WaitUntilIdle());
+    AdvanceAndSettle(50);
+    // Counted from the call, at the end of the 5 ms run.
+    EXPECT_EQ(m_time.LastTimeout(), 200);
+    AdvanceAndSettle(200);
+    EXPECT_EQ(m_time.LastTimeout(), 45);
+    AdvanceAndSettle(45);
+    EXPECT_EQ(RunTimes(), (std::vector<std::int64_t>{50, 255, 305}));
+    m_loop.StopTimer(timer.get(), false);
+}
