@@ -15,6 +15,7 @@
 #include "plugin/BuiltInPluginValueFactory.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -186,6 +187,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
         OnOutputRefreshRateChanged();
     }
 
+    MarkBlock();
     // The preset lists, the default-preset rule and the MIDI controller's description.
     InitPresets();
 
@@ -213,8 +215,15 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     WatchDisplayNames(filter.GetInputParamsInfo());
     WatchDisplayNames(filter.GetOutputParamsInfo());
 
-    StartTimer(m_idleTimer, &CAudioPluginInternalsBase::OnIdleTimer, 50);
+    StartTimer(m_idleTimer, &CAudioPluginInternalsBase::RunIdleTimer, kIdleTickMs);
     StartTimer(m_requestsTimer, &CAudioPluginInternalsBase::OnRequestsTimer, 50);
+    // Requests raised on the audio thread wake their timers: nothing polls for them.
+    MakeTriggered(m_idleTimer, m_idleTrigger, false);
+    if (m_idleTimer)
+        m_bypassManager.SetPreparationRequestedCommand(&m_idleTrigger);
+    MakeTriggered(m_requestsTimer, m_requestsTrigger, true);
+    if (m_requestsTimer)
+        m_midiMapping.SetRequestRaisedCommand(&m_requestsTrigger);
 
     if (m_staticSettings != nullptr && std::strcmp(m_formatName.GetCString(), "SelfBuiltin") != 0)
         m_midiProgramChangeChannel.SetValue(m_staticSettings->GetDefaultSettings().GetProgramChangeChannel());
@@ -244,8 +253,21 @@ void CAudioPluginInternalsBase::StartTimer(std::unique_ptr<Core::ICommand>& slot
         slot.reset();
 }
 
+void CAudioPluginInternalsBase::MakeTriggered(const std::unique_ptr<Core::ICommand>& slot,
+                                              System::CTimerTrigger& trigger, bool dormant)
+{
+    System::CMessageLoop* loop = m_messageLoop.Get();
+    if (!slot || loop == nullptr)
+        return;
+    loop->SetTimerTrigger(slot.get(), &trigger);
+    if (dormant)
+        loop->DelayTimer(slot.get(), -1);
+}
+
 void CAudioPluginInternalsBase::StopTimers()
 {
+    m_bypassManager.SetPreparationRequestedCommand(nullptr);
+    m_midiMapping.SetRequestRaisedCommand(nullptr);
     System::ITimerProvider* timers = m_messageLoop.Get();
     for (std::unique_ptr<Core::ICommand>* slot : {&m_gcTimer, &m_idleTimer, &m_requestsTimer}) {
         // StopTimer waits for a run in progress, so the command can go afterwards.
@@ -304,6 +326,11 @@ void CAudioPluginInternalsBase::GetIOChannelCounts(int& inputs, int& outputs) co
 }
 
 System::ITimerProvider* CAudioPluginInternalsBase::GetTimerProvider()
+{
+    return GetMessageLoop();
+}
+
+System::CMessageLoop* CAudioPluginInternalsBase::GetMessageLoop()
 {
     return m_messageLoop.Acquire();
 }
@@ -408,7 +435,7 @@ void CAudioPluginInternalsBase::CountDownMIDIGestures(int blockLength)
 
 bool CAudioPluginInternalsBase::BeginBlock(bool wait)
 {
-    m_blockProcessed.store(true, std::memory_order_relaxed);
+    MarkBlock();
     if (wait)
         m_processing.Lock();
     else if (!m_processing.TryLock())
@@ -579,12 +606,11 @@ void CAudioPluginInternalsBase::EndBlock(int blockLength)
 {
     m_cpuMeter.EndBlock(blockLength, m_sampleRate.GetValue());
     m_processing.Unlock();
-    m_blockProcessed.store(true, std::memory_order_relaxed);
 }
 
 void CAudioPluginInternalsBase::SuspendFilter()
 {
-    m_blockProcessed.store(true, std::memory_order_relaxed);
+    MarkBlock();
     Core::CLockGuard processing(m_processing);
     m_processing.Set(true);
     m_cpuMeter.Start();
@@ -595,14 +621,14 @@ void CAudioPluginInternalsBase::SuspendFilter()
     if (m_hasDSPState)
         m_dspStateLock.Unlock();
     m_cpuMeter.Stop();
-    m_blockProcessed.store(true, std::memory_order_relaxed);
+    MarkBlock();
 }
 
 // ---- preparation ----
 
 void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& setup)
 {
-    m_blockProcessed.store(true, std::memory_order_relaxed);
+    MarkBlock();
     Core::CLockGuard processing(m_processing);
     m_processing.Set(true);
     m_cpuMeter.Start();
@@ -686,7 +712,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     m_midiMapping.ResetLastValues();
     m_initialised = true;
     m_cpuMeter.Stop();
-    m_blockProcessed.store(true, std::memory_order_relaxed);
+    MarkBlock();
 }
 
 void CAudioPluginInternalsBase::ReInit()
@@ -699,7 +725,7 @@ void CAudioPluginInternalsBase::ReInit()
     m_reinitialisedEvent.Notify();
     m_cpuMeter.Stop();
     m_processing.Unlock();
-    m_blockProcessed.store(true, std::memory_order_relaxed);
+    MarkBlock();
 }
 
 void CAudioPluginInternalsBase::OnSelectedIOConfigChanged()
@@ -756,17 +782,11 @@ void CAudioPluginInternalsBase::OnIdleTimer()
         ReInit();
     if (m_outputsUpdatedCommand == nullptr || !m_initialised || m_stateLoading)
         return;
-    if (m_blockProcessed.exchange(false, std::memory_order_relaxed)) {
-        m_idleTicks = 0;
-    } else if (m_processing.Get()) {
-        ++m_idleTicks;
-        if (m_idleTicks >= kIdleTicksBeforeTakeOver && m_processing.TryLock()) {
-            m_idleTicks = 0;
+    if (m_processing.Get() && TimeSinceBlock() >= TakeOverTime() && m_processing.TryLock()) {
+        // Looked at again under the lock: a block that began meanwhile keeps processing with the host.
+        if (TimeSinceBlock() >= TakeOverTime())
             m_processing.Set(false);
-            m_processing.Unlock();
-        }
-    } else {
-        m_idleTicks = 0;
+        m_processing.Unlock();
     }
     if (m_processing.Get() || !m_processing.TryLock())
         return;
@@ -777,6 +797,42 @@ void CAudioPluginInternalsBase::OnIdleTimer()
     AfterProcess(static_cast<int>(m_sampleRate.GetValue() * 0.05));
     RunIdleOutputPath();
     m_processing.Unlock();
+}
+
+void CAudioPluginInternalsBase::RunIdleTimer()
+{
+    OnIdleTimer();
+    System::CMessageLoop* loop = m_messageLoop.Get();
+    if (loop == nullptr || !m_initialised || m_stateLoading || m_outputsUpdatedCommand == nullptr ||
+        !m_processing.Get())
+        return; // the period stands: the idle path works, or the loop waits for a preparation
+    // While blocks come there is nothing to poll: the next look is when the take-over would be due, and the
+    // bypass manager's request raises the trigger. A block meanwhile moves that look on again.
+    std::int64_t frequency = 1;
+    if (m_idleClock.load()->GetFrequency(&frequency) == 0 || frequency <= 0)
+        frequency = 1;
+    const std::int64_t left = TakeOverTime() - TimeSinceBlock();
+    const std::int64_t ms = std::clamp<std::int64_t>((left * 1000 + frequency - 1) / frequency, 1, INT_MAX);
+    loop->DelayTimer(m_idleTimer.get(), static_cast<int>(ms));
+}
+
+std::int64_t CAudioPluginInternalsBase::TimeSinceBlock() const
+{
+    return m_idleClock.load(std::memory_order_relaxed)->GetCount() - m_lastBlock.load(std::memory_order_relaxed);
+}
+
+std::int64_t CAudioPluginInternalsBase::TakeOverTime() const
+{
+    std::int64_t frequency = 1;
+    if (m_idleClock.load()->GetFrequency(&frequency) == 0 || frequency <= 0)
+        frequency = 1;
+    return std::int64_t(kIdleTicksBeforeTakeOver) * kIdleTickMs * frequency / 1000;
+}
+
+void CAudioPluginInternalsBase::SetIdleClock(const System::IPerformanceCounter* clock)
+{
+    m_idleClock.store(clock != nullptr ? clock : &System::GetSystemPerformanceCounter());
+    MarkBlock();
 }
 
 void CAudioPluginInternalsBase::OnRequestsTimer()

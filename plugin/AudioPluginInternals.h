@@ -98,6 +98,8 @@ public:
     // From the filter's default configuration; a zero count takes the other, two zeros give 2 and 2.
     void GetIOChannelCounts(int& inputs, int& outputs) const;
     System::ITimerProvider* GetTimerProvider();
+    // The process-wide message loop the timers run on; null when it could not start.
+    System::CMessageLoop* GetMessageLoop();
     System::IThreadInvoker* GetMainThreadInvoker() const;
     GUI::CMainThreadInvoker* GetMainThreadInvokerObject() const { return m_mainThreadInvoker.get(); }
     bool IsInitialised() const { return m_initialised; }
@@ -149,6 +151,8 @@ public:
     void ReInit();
 
     bool ConsumeDisplayNameChanged();
+    // Whether the filter's descriptions have display names, which change with nothing to announce it.
+    bool WatchesDisplayNames() const { return !m_displayNames.empty(); }
     const Containers::IConstValueVector<double>& GetSecondaryParamsValues() const;
 
     Serialization::IHistoryManager& GetHistoryManager() { return m_history; }
@@ -224,7 +228,9 @@ public:
     // Wraps around both lists.
     void LoadPresetAtIndex(int index);
 
-    // The timer works, public for tests that drive them without the message-loop thread.
+    // The timer works, public for tests that drive them without the message-loop thread. The idle timer
+    // takes processing over once no block came for the take-over time; the loop runs it only when that is
+    // due or the bypass manager asks for a preparation, and every tick while the idle path works.
     void OnIdleTimer();
     void OnRequestsTimer();
     void OnGCTimer();
@@ -232,8 +238,11 @@ public:
     void OnGUIIdle();
     Core::ICommand& GetGUIIdleCommand() { return m_guiIdleCommand; }
 
-    // Ticks of 50 ms after which the idle path takes over (1.5 s).
+    // Ticks of the idle path's period after which it takes over (1.5 s without a block).
     static constexpr int kIdleTicksBeforeTakeOver = 30;
+    static constexpr int kIdleTickMs = 50;
+    // The clock that times the take-over; tests hand in their own. Not owned; null takes the system's.
+    void SetIdleClock(const System::IPerformanceCounter* clock);
     // The longest block a preparation sizes buffers for, whatever the host announces; longer blocks are
     // processed in slices of the prepared size.
     static constexpr int kMaxPreparedBlockSize = 32768;
@@ -264,6 +273,15 @@ protected:
     void PollDisplayNames();
     bool HasOutputItems() const;
     void StartTimer(std::unique_ptr<Core::ICommand>& slot, void (CAudioPluginInternalsBase::*method)(), int periodMs);
+    // Makes a started timer wait for its trigger only.
+    void MakeTriggered(const std::unique_ptr<Core::ICommand>& slot, System::CTimerTrigger& trigger, bool dormant);
+    // The loop's run of the idle timer: the tick, then when the next one is due.
+    void RunIdleTimer();
+    // A block or a preparation: the take-over counts from here.
+    void MarkBlock() { m_lastBlock.store(m_idleClock.load(std::memory_order_relaxed)->GetCount(), std::memory_order_relaxed); }
+    // Counts of the idle clock since the last block.
+    std::int64_t TimeSinceBlock() const;
+    std::int64_t TakeOverTime() const;
     void StopTimers();
 
     // Owned; Shutdown releases the filter before the editor.
@@ -368,10 +386,14 @@ protected:
     };
     std::vector<CDisplayName> m_displayNames;
     std::atomic<std::int32_t> m_displayNameChanged{0};
-    std::atomic<bool> m_blockProcessed{false};
+    std::atomic<const System::IPerformanceCounter*> m_idleClock{&System::GetSystemPerformanceCounter()};
+    // The idle clock's count at the last block.
+    std::atomic<std::int64_t> m_lastBlock{0};
     System::CLockableBool m_processing{true};
     std::mutex m_idleTickLock;
-    int m_idleTicks = 0;
+    // Raised on the audio thread by the bypass manager and by MIDI requests.
+    System::CTimerTrigger m_idleTrigger;
+    System::CTimerTrigger m_requestsTrigger;
     std::atomic<bool> m_stateLoading{false};
     std::atomic<bool> m_initialised{false};
     bool m_previousBlockSeen = false;

@@ -151,7 +151,9 @@ void CFilterBypassManager::Run(const CFilterProcessData& block, bool silent)
                 SetCrossfadeTime(m_crossfadeTime);
             } else {
                 // The delay lines hold only the prepared latency: keep it until the owner prepares again.
-                m_preparationRequested.store(true);
+                if (!m_preparationRequested.exchange(true))
+                    if (Core::ICommand* command = m_preparationRaised.load())
+                        command->Execute();
             }
         }
         if (context.midiOutput != nullptr && !m_active && m_filter->PassesMIDIWhenBypassed()) {

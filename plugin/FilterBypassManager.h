@@ -4,6 +4,7 @@
 // passes its input through does not change the output at all while the state switches.
 #pragma once
 
+#include "core/Command.h"
 #include "dsp/AudioStream.h"
 #include "dsp/Filter.h"
 #include "dsp/MIDIEvent.h"
@@ -46,6 +47,9 @@ public:
     // Set when the filter's latency grew beyond what Init prepared: the dry path keeps the prepared latency
     // until the owner prepares again. Reading clears it.
     bool TakePreparationRequest() { return m_preparationRequested.exchange(false); }
+    // Run on the audio thread when a preparation request is raised: it must be real-time safe. Null runs
+    // nothing.
+    void SetPreparationRequestedCommand(Core::ICommand* command) { m_preparationRaised.store(command); }
 
     static constexpr int kDefaultBlockSize = 1024;
 
@@ -135,6 +139,7 @@ private:
     CDummyMidiTarget m_dummyMidi;
     CNoEvents m_noEvents;
     std::atomic<bool> m_preparationRequested{false};
+    std::atomic<Core::ICommand*> m_preparationRaised{nullptr};
 };
 
 } // namespace Tessik::Audio::DSP

@@ -146,7 +146,14 @@ void CMIDIMapping::HandleProgramChange(const MIDI::IConstMIDIEvent& event, int k
         }
         // Published last: the preset thread reads bank and program once it takes the request.
         m_programChangeRequest.store(1);
+        AnnounceRequest();
     }
+}
+
+void CMIDIMapping::AnnounceRequest()
+{
+    if (Core::ICommand* command = m_requestRaised.load())
+        command->Execute();
 }
 
 bool CMIDIMapping::HandleMIDIEvent(const MIDI::IConstMIDIEvent& event, CMIDICCMessageRecord& message)
@@ -179,10 +186,14 @@ bool CMIDIMapping::HandleMIDIEvent(const MIDI::IConstMIDIEvent& event, CMIDICCMe
         if (m_gestureCountdowns[static_cast<std::size_t>(k)].exchange(m_gestureLength.load()) < 1)
             m_activeGestures.fetch_add(1);
     }
-    if (Follows(m_controller.GetNextPresetTrigger(), channel, controller))
+    const bool next = Follows(m_controller.GetNextPresetTrigger(), channel, controller);
+    const bool previous = Follows(m_controller.GetPreviousPresetTrigger(), channel, controller);
+    if (next)
         m_relativePresetStep.fetch_add(1);
-    if (Follows(m_controller.GetPreviousPresetTrigger(), channel, controller))
+    if (previous)
         m_relativePresetStep.fetch_sub(1);
+    if (next || previous)
+        AnnounceRequest();
     return true;
 }
 

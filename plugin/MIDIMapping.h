@@ -3,6 +3,7 @@
 // control changes, each value only once per channel.
 #pragma once
 
+#include "core/Command.h"
 #include "datamodel/CaptureParam.h"
 #include "dsp/MIDIEvent.h"
 #include "plugin/MIDIController.h"
@@ -65,6 +66,9 @@ public:
     // The presets manager moves the bank with the current preset.
     void SetCurrentBank(int bank) { m_currentBank.store(bank); }
     bool IsProgramChangeRequested() const { return m_programChangeRequest.load() == 1; }
+    // Run on the thread that raises a program change or a preset step (the audio thread), after the
+    // request is visible: it must be real-time safe. Null runs nothing.
+    void SetRequestRaisedCommand(Core::ICommand* command) { m_requestRaised.store(command); }
     int GetRequestedProgram() const { return m_requestedProgram.load(); }
 
 private:
@@ -72,6 +76,7 @@ private:
     using IHostParams = Containers::IVector<DataModel::Objects::TICaptureParam>;
 
     void HandleProgramChange(const MIDI::IConstMIDIEvent& event, int kind, int channel);
+    void AnnounceRequest();
     bool IsInput(int k) const;
     bool IsOutput(int i) const;
     std::atomic<int>& LastInputValue(int k, int channel) { return m_inputLastValues[k * kChannels + channel - 1]; }
@@ -89,6 +94,7 @@ private:
     std::atomic<int> m_bankSelectPending{0};
     std::atomic<int> m_programChangeRequest{0};
     std::atomic<int> m_relativePresetStep{0};
+    std::atomic<Core::ICommand*> m_requestRaised{nullptr};
     std::atomic<int> m_gestureLength{1};
     std::vector<std::atomic<int>> m_gestureCountdowns;
     // Countdowns above 0, so that a block without a gesture skips the loop.

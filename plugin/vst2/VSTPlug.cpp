@@ -66,7 +66,8 @@ CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginF
     if (m_internals.GetMainThreadInvoker() != nullptr) {
         m_hostNotifications = std::make_unique<System::CRealTimeInvoker>(m_internals.GetMainThreadInvoker(),
                                                                          4 * (m_inputCount + m_outputCount) + 64);
-        invoker = m_hostNotifications.get();
+        m_raisingNotifications = std::make_unique<CRaisingInvoker>(*m_hostNotifications, m_timerTrigger);
+        invoker = m_raisingNotifications.get();
     }
     Plugin::CMIDIController& midi = m_internals.GetMIDIController();
     m_inputParams = std::make_unique<CVSTParamsAdapter>(this, m_internals.GetInputParamsInfo(),
@@ -108,10 +109,20 @@ CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginF
     m_timers = m_internals.GetTimerProvider();
     if (m_timers != nullptr && !m_timers->StartTimer(100, &m_timerCommand))
         m_timers = nullptr;
+    // Everything the timer hands on but the display names raises its trigger: without display names the
+    // timer sleeps until then.
+    System::CMessageLoop* loop = m_timers != nullptr ? m_internals.GetMessageLoop() : nullptr;
+    if (loop != nullptr) {
+        loop->SetTimerTrigger(&m_timerCommand, &m_timerTrigger);
+        m_engineControl.SetChangeCommand(&m_timerTrigger);
+        if (!m_internals.WatchesDisplayNames())
+            loop->DelayTimer(&m_timerCommand, -1);
+    }
 }
 
 CVSTPlug::~CVSTPlug()
 {
+    m_engineControl.SetChangeCommand(nullptr);
     if (m_timers != nullptr)
         m_timers->StopTimer(&m_timerCommand, false);
     m_inputParams->Detach();

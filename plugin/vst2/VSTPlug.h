@@ -1,7 +1,8 @@
 // The object a VST 2 host talks to: it answers the host's queries, carries parameters, programs and chunks,
 // runs each audio block through the plug-in internals and the bypass manager, and sends MIDI and host
 // notifications back. Host notifications raised off the creating thread travel through the internals'
-// main-thread invoker or atomic flags read by a 100 ms timer.
+// main-thread invoker or atomic flags read by a timer, which runs when a flag is raised (and every 100 ms
+// while display names must be polled).
 #pragma once
 
 #include "core/CharString.h"
@@ -133,6 +134,8 @@ private:
     bool GetPinProperties(int index, VST2::VstPinProperties* properties, bool input);
     void PostOrCall(Tessik::Core::ICommand& command, bool (VST2::AudioEffectX::*direct)());
     void OnIOChanged() { ioChanged(); }
+    // Any thread, the audio thread included: the host learns it on the timer.
+    void RaiseIOChanged();
     void OnUpdateDisplay() { updateDisplay(); }
     // The display text of a plain value of a parameter.
     void FormatValue(int index, double plain, char* text, int length);
@@ -153,6 +156,33 @@ private:
     float m_zero = 0.0f;
     // Host notifications posted by the parameters from other threads, the audio thread included.
     std::unique_ptr<Tessik::System::CRealTimeInvoker> m_hostNotifications;
+    // What the parameters post to: the ring, and a raise of the timer's trigger for what went in.
+    class CRaisingInvoker : public virtual Tessik::System::IThreadInvoker
+    {
+    public:
+        CRaisingInvoker(Tessik::System::IThreadInvoker& target, Tessik::System::CTimerTrigger& trigger)
+            : m_target(target), m_trigger(trigger)
+        {
+        }
+        bool Invoke(Tessik::Core::ICommand* command, bool destroyAfter) override
+        {
+            return m_target.Invoke(command, destroyAfter);
+        }
+        bool InvokeAsync(Tessik::Core::ICommand* command, bool destroyAfter) override
+        {
+            const bool queued = m_target.InvokeAsync(command, destroyAfter);
+            m_trigger.Raise();
+            return queued;
+        }
+        bool IsInvokerThread() const override { return m_target.IsInvokerThread(); }
+
+    private:
+        Tessik::System::IThreadInvoker& m_target;
+        Tessik::System::CTimerTrigger& m_trigger;
+    };
+    // Before the invoker that raises it.
+    Tessik::System::CTimerTrigger m_timerTrigger;
+    std::unique_ptr<CRaisingInvoker> m_raisingNotifications;
     std::unique_ptr<CVSTParamsAdapter> m_inputParams;
     std::unique_ptr<CConstVSTParamsAdapter> m_outputParams;
     int m_inputCount = 0;

@@ -228,7 +228,7 @@ void CVSTPlug::ProcessBlock(float** inputs, float** outputs, int n)
     const int latency = GetExtraLatency() + bypass.GetLatency();
     if (latency != cEffect.initialDelay) {
         setInitialDelay(latency);
-        m_ioChangedPending.exchange(1);
+        RaiseIOChanged();
     }
 }
 
@@ -483,6 +483,12 @@ void CVSTPlug::PostOrCall(Core::ICommand& command, bool (VST2::AudioEffectX::*di
         (this->*direct)();
 }
 
+void CVSTPlug::RaiseIOChanged()
+{
+    if (m_ioChangedPending.exchange(1) == 0)
+        m_timerTrigger.Raise();
+}
+
 void CVSTPlug::OnTimer()
 {
     m_engineControl.AnnounceChanges();
@@ -501,7 +507,7 @@ void CVSTPlug::OnOutputsUpdated()
     const int latency = m_internals.GetBypassManager().GetLatency() + GetExtraLatency();
     if (latency != cEffect.initialDelay) {
         setInitialDelay(latency);
-        m_ioChangedPending.exchange(1);
+        RaiseIOChanged();
     }
     const Containers::IConstValueVector<double>& values = m_internals.GetFilter()->GetOutputParamsValues();
     const int n = std::min(m_outputCount, values.GetCount());

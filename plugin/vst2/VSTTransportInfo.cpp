@@ -140,8 +140,9 @@ double CVSTTransportInfo::GetSMPTEOffset() const
 template <class T>
 void CVSTEngineControl::Store(std::atomic<T>& field, T value, unsigned change)
 {
-    if (field.exchange(value) != value)
-        m_changes.fetch_or(change);
+    if (field.exchange(value) != value && m_changes.fetch_or(change) == 0)
+        if (Tessik::Core::ICommand* command = m_changeCommand.load())
+            command->Execute();
 }
 
 void CVSTEngineControl::SetEngineRunning(bool running)

@@ -77,6 +77,9 @@ public:
     void Update(const Tessik::Audio::DSP::ITransportInfo& info);
     // Timer thread: one notification for each event whose value changed.
     void AnnounceChanges();
+    // Run on the thread that changes a value with none waiting to be announced (the audio thread too): it
+    // must be real-time safe. Null runs nothing.
+    void SetChangeCommand(Tessik::Core::ICommand* command) { m_changeCommand.store(command); }
 
     bool IsRunning() const override { return m_running.load(); }
     void SetRunning(bool) override {}
@@ -118,6 +121,7 @@ private:
     std::atomic<int> m_denominator{0};
     // The events still to announce.
     std::atomic<unsigned> m_changes{0};
+    std::atomic<Tessik::Core::ICommand*> m_changeCommand{nullptr};
     Tessik::Core::CEventProvider m_runningChanged;
     Tessik::Core::CEventProvider m_playingChanged;
     Tessik::Core::CEventProvider m_recordingChanged;

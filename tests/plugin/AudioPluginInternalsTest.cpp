@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -230,16 +231,38 @@ TEST_F(AudioPluginInternalsTest, EachPreparationCompletesTheFilterOnceBetweenHan
     EXPECT_EQ(filter->completedInits, 2);
 }
 
+// Milliseconds moved on by hand.
+class CManualClock : public System::IPerformanceCounter
+{
+public:
+    std::int64_t GetCount() const override { return now.load(); }
+    int GetFrequency(std::int64_t* frequency) const override
+    {
+        *frequency = 1000;
+        return 1;
+    }
+    std::atomic<std::int64_t> now{0};
+};
+
 TEST_F(AudioPluginInternalsTest, IdleTimerTakesOverAfterOneAndAHalfSecondsWithoutAudio)
 {
+    CManualClock clock;
     Create();
+    internals->SetIdleClock(&clock);
     Prepare(48000.0, 64);
+    clock.now += 10;
     Block();
     const int before = outputsUpdated.count;
-    // The first tick sees the block; the 30th without one stops "running" and does the idle work.
-    for (int tick = 0; tick < CAudioPluginInternalsBase::kIdleTicksBeforeTakeOver; ++tick)
+    // A tick every 50 ms from the block on: the one 1.5 s after it stops "running" and does the idle work.
+    for (int tick = 0; tick < CAudioPluginInternalsBase::kIdleTicksBeforeTakeOver; ++tick) {
         internals->OnIdleTimer();
+        clock.now += CAudioPluginInternalsBase::kIdleTickMs;
+    }
     EXPECT_EQ(outputsUpdated.count, before);
+    clock.now -= 1;
+    internals->OnIdleTimer();
+    EXPECT_EQ(outputsUpdated.count, before);
+    clock.now += 1;
     internals->OnIdleTimer();
     const int taken = outputsUpdated.count;
     EXPECT_EQ(taken, before + 1);
@@ -247,10 +270,14 @@ TEST_F(AudioPluginInternalsTest, IdleTimerTakesOverAfterOneAndAHalfSecondsWithou
     internals->OnIdleTimer();
     internals->OnIdleTimer();
     EXPECT_EQ(outputsUpdated.count, taken + 2);
-    // Audio again: the next tick only notices it.
+    // Audio again: the next tick only notices it, and the take-over counts from the new block.
     Block();
     internals->OnIdleTimer();
     EXPECT_EQ(outputsUpdated.count, taken + 2);
+    clock.now += 1499;
+    internals->OnIdleTimer();
+    EXPECT_EQ(outputsUpdated.count, taken + 2);
+    internals->SetIdleClock(nullptr);
 }
 
 TEST_F(AudioPluginInternalsTest, DisplayNameChangesAreAnnouncedOnce)
