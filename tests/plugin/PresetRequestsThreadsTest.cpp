@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -18,6 +19,17 @@ protected:
     CPresetFolders folders;
 };
 
+Tessik::Audio::MIDI::CMIDIEvent MIDIEvent(int status, int data1, int data2)
+{
+    Tessik::Audio::MIDI::CMIDIEvent e;
+    unsigned char* bytes = e.GetMutableData();
+    bytes[0] = static_cast<unsigned char>(status);
+    bytes[1] = static_cast<unsigned char>(data1);
+    bytes[2] = static_cast<unsigned char>(data2);
+    e.SetSize(status == 0xC0 ? 2 : 3);
+    return e;
+}
+
 // A MIDI bank change rescans the user presets, which the editor reads on the invoker's thread: the request
 // is carried out there, never on the thread that noticed it.
 TEST_F(PresetRequestsThreadsTest, ABankChangeRescansOnTheMainThreadInvokersThread)
@@ -27,18 +39,9 @@ TEST_F(PresetRequestsThreadsTest, ABankChangeRescansOnTheMainThreadInvokersThrea
     auto& internals = *instance.internals;
     auto& midi = internals.GetMIDIMapping();
     midi.SetProgramChangeChannel(0);
-    auto event = [](int status, int data1, int data2) {
-        Tessik::Audio::MIDI::CMIDIEvent e;
-        unsigned char* bytes = e.GetMutableData();
-        bytes[0] = static_cast<unsigned char>(status);
-        bytes[1] = static_cast<unsigned char>(data1);
-        bytes[2] = static_cast<unsigned char>(data2);
-        e.SetSize(status == 0xC0 ? 2 : 3);
-        return e;
-    };
     Plugin::CMIDICCMessageRecord record;
-    midi.HandleMIDIEvent(event(0xB0, 32, 2), record);
-    midi.HandleMIDIEvent(event(0xC0, 0, 0), record);
+    midi.HandleMIDIEvent(MIDIEvent(0xB0, 32, 2), record);
+    midi.HandleMIDIEvent(MIDIEvent(0xC0, 0, 0), record);
 
     std::thread other([&] { internals.ApplyPendingPresetRequests(); });
     other.join();
@@ -52,6 +55,25 @@ TEST_F(PresetRequestsThreadsTest, ABankChangeRescansOnTheMainThreadInvokersThrea
     }
     EXPECT_EQ(internals.GetCurrentPresetIndex(), 4);
     EXPECT_EQ(instance.Name(), "y");
+}
+
+// Nothing polls for MIDI requests: the one raised on the audio thread wakes the message loop, which
+// carries it out.
+TEST_F(PresetRequestsThreadsTest, AProgramChangeFromTheAudioThreadWakesTheMessageLoop)
+{
+    folders.MakeBanks();
+    CInstance instance(folders.settings);
+    auto& internals = *instance.internals;
+    internals.GetMIDIMapping().SetProgramChangeChannel(0);
+    std::thread audio([&] {
+        Plugin::CMIDICCMessageRecord record;
+        internals.GetMIDIMapping().HandleMIDIEvent(MIDIEvent(0xC0, 1, 0), record);
+    });
+    audio.join();
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (internals.GetCurrentPresetIndex() != 1 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(internals.GetCurrentPresetIndex(), 1);
 }
 
 } // namespace

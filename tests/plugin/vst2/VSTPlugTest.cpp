@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -337,6 +338,30 @@ TEST_F(VSTPlugTest, LatencyChangeReachesTheRecordAtOnceAndTheHostOnTheTimer)
     EXPECT_EQ(host.counts[audioMasterIOChanged], 1);
     plug->OnTimer();
     Dispatch(effEditIdle);
+    EXPECT_EQ(host.counts[audioMasterIOChanged], 1);
+}
+
+// Nothing polls while audio flows: the bypass manager's request wakes the message loop, which prepares
+// again; the next block's latency wakes the host notification, which the creating thread's next call
+// hands on.
+TEST_F(VSTPlugTest, ALatencyGrownOnTheAudioThreadReachesTheHostWithNothingPolling)
+{
+    Create();
+    filter->latency = 32;
+    Block(0.1f);
+    Block(0.1f);
+    // Blocks go on meanwhile, and the bound lies below the take-over time, after which the idle timer would
+    // look anyway.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (effect->initialDelay != 32 && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Block(0.1f);
+    }
+    EXPECT_EQ(effect->initialDelay, 32);
+    while (host.counts[audioMasterIOChanged] == 0 && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Dispatch(effEditIdle);
+    }
     EXPECT_EQ(host.counts[audioMasterIOChanged], 1);
 }
 
