@@ -481,12 +481,20 @@ TEST_F(CTimedLoop, ADormantTimerSleepsWithoutLimitAndRunsOnceForTheRaisesBeforeE
     EXPECT_EQ(m_time.LastTimeout(), -1);
     AdvanceAndSettle(500);
     EXPECT_TRUE(RunTimes().empty());
-    // Raised on another thread, as the audio thread raises it.
+    // Raised twice on another thread, as the audio thread raises it, while the loop is busy.
+    CSignal busy, release;
+    m_loop.InvokeAsync(new CFunctionCommand([&] {
+        busy.Set();
+        release.WaitFor();
+    }),
+                       true);
+    ASSERT_TRUE(busy.WaitFor());
     std::thread raiser([&] {
         trigger.Raise();
         trigger.Execute();
     });
     raiser.join();
+    release.Set();
     ASSERT_TRUE(m_time.WaitUntilIdle());
     EXPECT_EQ(RunTimes(), (std::vector<std::int64_t>{500}));
     EXPECT_EQ(m_time.LastTimeout(), -1);
