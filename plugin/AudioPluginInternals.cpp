@@ -187,7 +187,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
         OnOutputRefreshRateChanged();
     }
 
-    MarkBlock();
     // The preset lists, the default-preset rule and the MIDI controller's description.
     InitPresets();
 
@@ -215,6 +214,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     WatchDisplayNames(filter.GetInputParamsInfo());
     WatchDisplayNames(filter.GetOutputParamsInfo());
 
+    // The take-over counts from the creation until the first block.
+    MarkBlock();
     StartTimer(m_idleTimer, &CAudioPluginInternalsBase::RunIdleTimer, kIdleTickMs);
     StartTimer(m_requestsTimer, &CAudioPluginInternalsBase::OnRequestsTimer, 50);
     // Requests raised on the audio thread wake their timers: nothing polls for them.
@@ -808,9 +809,7 @@ void CAudioPluginInternalsBase::RunIdleTimer()
         return; // the period stands: the idle path works, or the loop waits for a preparation
     // While blocks come there is nothing to poll: the next look is when the take-over would be due, and the
     // bypass manager's request raises the trigger. A block meanwhile moves that look on again.
-    std::int64_t frequency = 1;
-    if (m_idleClock.load()->GetFrequency(&frequency) == 0 || frequency <= 0)
-        frequency = 1;
+    const std::int64_t frequency = IdleClockFrequency();
     const std::int64_t left = TakeOverTime() - TimeSinceBlock();
     const std::int64_t ms = std::clamp<std::int64_t>((left * 1000 + frequency - 1) / frequency, 1, INT_MAX);
     loop->DelayTimer(m_idleTimer.get(), static_cast<int>(ms));
@@ -818,15 +817,20 @@ void CAudioPluginInternalsBase::RunIdleTimer()
 
 std::int64_t CAudioPluginInternalsBase::TimeSinceBlock() const
 {
-    return m_idleClock.load(std::memory_order_relaxed)->GetCount() - m_lastBlock.load(std::memory_order_relaxed);
+    return m_idleClock.load()->GetCount() - m_lastBlock.load(std::memory_order_relaxed);
 }
 
-std::int64_t CAudioPluginInternalsBase::TakeOverTime() const
+std::int64_t CAudioPluginInternalsBase::IdleClockFrequency() const
 {
     std::int64_t frequency = 1;
     if (m_idleClock.load()->GetFrequency(&frequency) == 0 || frequency <= 0)
         frequency = 1;
-    return std::int64_t(kIdleTicksBeforeTakeOver) * kIdleTickMs * frequency / 1000;
+    return frequency;
+}
+
+std::int64_t CAudioPluginInternalsBase::TakeOverTime() const
+{
+    return std::int64_t(kIdleTicksBeforeTakeOver) * kIdleTickMs * IdleClockFrequency() / 1000;
 }
 
 void CAudioPluginInternalsBase::SetIdleClock(const System::IPerformanceCounter* clock)

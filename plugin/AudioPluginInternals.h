@@ -273,14 +273,15 @@ protected:
     void PollDisplayNames();
     bool HasOutputItems() const;
     void StartTimer(std::unique_ptr<Core::ICommand>& slot, void (CAudioPluginInternalsBase::*method)(), int periodMs);
-    // Makes a started timer wait for its trigger only.
+    // Attaches the trigger to a started timer, which then runs at each raise; a dormant one only then.
     void MakeTriggered(const std::unique_ptr<Core::ICommand>& slot, System::CTimerTrigger& trigger, bool dormant);
     // The loop's run of the idle timer: the tick, then when the next one is due.
     void RunIdleTimer();
     // A block or a preparation: the take-over counts from here.
-    void MarkBlock() { m_lastBlock.store(m_idleClock.load(std::memory_order_relaxed)->GetCount(), std::memory_order_relaxed); }
+    void MarkBlock() { m_lastBlock.store(m_idleClock.load()->GetCount(), std::memory_order_relaxed); }
     // Counts of the idle clock since the last block.
     std::int64_t TimeSinceBlock() const;
+    std::int64_t IdleClockFrequency() const;
     std::int64_t TakeOverTime() const;
     void StopTimers();
 
