@@ -181,10 +181,16 @@ void CCurveGraphics::SampleHeights(const CSampling& sampling, std::vector<double
     const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr;
     heights.resize(static_cast<std::size_t>(sampling.count));
     SampleRun(binding, values, sampling.count, 0.0, sampling, heights.data());
-    double lastX = 0;
-    for (int k = 1; k < sampling.count; ++k)
-        lastX += sampling.step;
-    if (lastX < sampling.length - 1)
+    // Whether the accumulated samples stop short of the last pixel is the sampling's alone: it is worked out
+    // once for each sampling.
+    if (!(sampling == m_endSampling)) {
+        double lastX = 0;
+        for (int k = 1; k < sampling.count; ++k)
+            lastX += sampling.step;
+        m_endShort = lastX < sampling.length - 1;
+        m_endSampling = sampling;
+    }
+    if (m_endShort)
         heights.push_back(EndHeight(sampling));
 }
 
