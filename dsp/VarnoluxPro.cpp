@@ -231,9 +231,28 @@ public:
 
     double operator()(double x) const override { return (*m_curve)(x); }
     // The table is read straight: the stored curve is always a plain spectrum, never a kind derived from it.
+    // Frequencies read close together (the low end of a logarithmic axis) fall in one segment of the table,
+    // whose cubic is then worked out once; each answer is the one the curve gives for its frequency alone.
     void Evaluate(const double* x, double* y, int count) const override
     {
-        m_curve->CSpectrumCurve::Evaluate(x, y, count);
+        using Interpolator = Math::CDoubleSplineTable::Interpolator;
+        const Math::CDoubleSplineTable& table = m_curve->GetTable();
+        if (table.GetCount() <= 0) {
+            m_curve->CSpectrumCurve::Evaluate(x, y, count);
+            return;
+        }
+        const double* storage = table.GetValues();
+        int segment = -1;
+        Interpolator::CSegment cubic{};
+        for (int i = 0; i < count; ++i) {
+            double t;
+            const int s = Interpolator::Locate(table.Position(x[i]), t);
+            if (s != segment) {
+                cubic = Interpolator::Segment(storage[s - 1], storage[s], storage[s + 1], storage[s + 2]);
+                segment = s;
+            }
+            y[i] = Interpolator::At(cubic, t);
+        }
     }
     IFunction* Clone() const override { return m_curve->Clone(); }
     const char* GetTypeId() const override { return m_curve->GetTypeId(); }

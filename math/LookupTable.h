@@ -47,8 +47,13 @@ struct TConstrainedSplineInterpolator
     static constexpr int kLeadingPads = 1;
     static constexpr int kTrailingPads = 2;
 
-    // The value between y1 and y2 at the fraction t; the order of operations is part of the result.
-    static T Kernel(T y0, T y1, T y2, T y3, T t)
+    // The cubic between y1 and y2, for readers of many fractions in one segment.
+    struct CSegment
+    {
+        T d1, a, b, y1;
+    };
+    // The order of operations is part of the result.
+    static CSegment Segment(T y0, T y1, T y2, T y3)
     {
         const T k = static_cast<T>(2.0 / 3.0);
         const T d1 = y2 - y1;
@@ -58,14 +63,29 @@ struct TConstrainedSplineInterpolator
         const T s1 = p1 > T(0) ? (p1 * k) / (y2 - y0) : T(0);
         const T a = d1 - (s1 + s1 + s2);
         const T b = s2 + s2 + s1 - d1 - a;
-        return (d1 - a * T(3) - b) * t + (b * t + a * T(3)) * (t * t) + y1;
+        return {d1, a, b, y1};
+    }
+    static T At(const CSegment& s, T t)
+    {
+        return (s.d1 - s.a * T(3) - s.b) * t + (s.b * t + s.a * T(3)) * (t * t) + s.y1;
+    }
+
+    // The value between y1 and y2 at the fraction t.
+    static T Kernel(T y0, T y1, T y2, T y3, T t) { return At(Segment(y0, y1, y2, y3), t); }
+
+    // The storage index of a position's segment (its y1), and the fraction into it.
+    static int Locate(TPosition position, T& t)
+    {
+        const TPosition p = position + TPosition(1);
+        const int i = static_cast<int>(p);
+        t = static_cast<T>(p - static_cast<TPosition>(i));
+        return i;
     }
 
     static T Interpolate(const T* storage, TPosition position)
     {
-        const TPosition p = position + TPosition(1);
-        const int i = static_cast<int>(p);
-        const T t = static_cast<T>(p - static_cast<TPosition>(i));
+        T t;
+        const int i = Locate(position, t);
         return Kernel(storage[i - 1], storage[i], storage[i + 1], storage[i + 2], t);
     }
 };

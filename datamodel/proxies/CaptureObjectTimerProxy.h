@@ -49,6 +49,9 @@ public:
 
     void Update() override
     {
+        // A tick with nothing noted takes no lock.
+        if (!m_valuePending)
+            return;
         Core::CLockGuard guard(m_lock);
         if (!AreUpdatesEnabled() || !m_valuePending.exchange(false))
             return;

@@ -31,6 +31,10 @@ void CConstCaptureParamTimerProxy::Refresh()
 
 void CConstCaptureParamTimerProxy::Update()
 {
+    // Most ticks find nothing noted, no polling and no capture to relay: they take no lock. A change noted
+    // just after this look waits for the next tick, as one noted just after the locked look would.
+    if (!m_valuePending && !m_polling && m_captured == m_sourceCaptured)
+        return;
     Core::CLockGuard guard(m_lock);
     if (!AreUpdatesEnabled())
         return;

@@ -386,6 +386,14 @@ TEST_F(VarnoluxProTest, APublishedCurveAnswersARunAsEachFrequency)
     std::vector<double> frequencies;
     for (int i = -1; i < 300; ++i)
         frequencies.push_back(i * 75.3);
+    // A logarithmic axis reads many frequencies in one bin at its low end, upwards and back down again; and
+    // readings beyond the table and without a number.
+    for (int i = 0; i < 560; ++i)
+        frequencies.push_back(10.0 * std::pow(2200.0, i / 559.0));
+    for (int i = 559; i >= 0; i -= 3)
+        frequencies.push_back(10.0 * std::pow(2200.0, i / 559.0));
+    for (double x : {std::nan(""), -1e9, 1e9, 0.0, 5.0, 5.0, HUGE_VAL, -HUGE_VAL})
+        frequencies.push_back(x);
     const int count = static_cast<int>(frequencies.size());
     for (int c = 0; c < 3; ++c) {
         const Math::IFunction& curve = Curve(c);

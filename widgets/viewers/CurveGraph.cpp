@@ -181,10 +181,16 @@ void CCurveGraphics::SampleHeights(const CSampling& sampling, std::vector<double
     const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr;
     heights.resize(static_cast<std::size_t>(sampling.count));
     SampleRun(binding, values, sampling.count, 0.0, sampling, heights.data());
-    double lastX = 0;
-    for (int k = 1; k < sampling.count; ++k)
-        lastX += sampling.step;
-    if (lastX < sampling.length - 1)
+    // Whether the accumulated samples stop short of the last pixel is the sampling's alone: it is worked out
+    // once for each sampling.
+    if (!(sampling == m_endSampling)) {
+        double lastX = 0;
+        for (int k = 1; k < sampling.count; ++k)
+            lastX += sampling.step;
+        m_endShort = lastX < sampling.length - 1;
+        m_endSampling = sampling;
+    }
+    if (m_endShort)
         heights.push_back(EndHeight(sampling));
 }
 
@@ -270,12 +276,17 @@ void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
             return plain;
         const double ux = position(j) - position(j - 1), uy = h[j] - h[j - 1];
         const double vx = position(j + 1) - position(j), vy = h[j + 1] - h[j];
+        // Segments that turn by a right angle or less join within the plain reach: the ratio below stays
+        // at 2 or under, and no root need be taken.
+        const double dot = ux * vx + uy * vy;
+        if (dot >= 0)
+            return plain;
         const double lengths = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
         if (!(lengths > 0))
             return plain;
         // The square of 1 / sin(a / 2) for the angle a between the segments; a little slack, so that a
         // miter just within the limit is never taken for a bevel.
-        const double ratio2 = 2 / (1 + (ux * vx + uy * vy) / lengths);
+        const double ratio2 = 2 / (1 + dot / lengths);
         return ratio2 <= 100 * (1 + 1e-6) ? std::max(plain, half * std::sqrt(ratio2)) : plain;
     };
     // Whether the line around sample k can reach into the area's rows (heights from -0.5 to breadth - 0.5,

@@ -83,6 +83,9 @@ private:
     std::vector<double> m_heights;
     std::vector<double> m_lastHeights;
     CSampling m_heightsSampling;
+    // The sampling whose samples were last found to stop short of the last pixel, or not.
+    CSampling m_endSampling;
+    bool m_endShort = false;
     // For the points of the last and the earlier heights: whether the ink around them enters the area.
     std::vector<signed char> m_inkEnters[2];
     bool m_haveHeights = false;
