@@ -26,6 +26,7 @@ class TFFTAnalyzer
 public:
     struct CFFTLocalData
     {
+        // Filled only in the frames GetFrame answers: the analyser keeps the samples once for all frames.
         TFrameBuffer<TValue> buffer;
         // Where the next sample goes; negative while the frame waits for its first sample.
         int position = 0;
@@ -35,7 +36,7 @@ public:
     // points dropped lie above half the sample rate, which always read the floor.
     static constexpr int kMaxPoints = 1 << 20;
     // Frames are capped the same way: at very low rates the count would otherwise grow with 1 / rate, and
-    // with it the memory (frames of N values each) and the transforms per sample.
+    // with it the transforms per sample.
     static constexpr int kMaxFrameValues = 1 << 22;
 
     TFFTAnalyzer() = default;
@@ -57,9 +58,13 @@ public:
             m_fftSize = fftSize;
             SetChanged();
             m_frames.resize(static_cast<size_t>(frameCount));
-            for (int i = 0; i < frameCount; ++i) {
-                m_frames[i].buffer.resize(static_cast<size_t>(fftSize));
+            for (int i = 0; i < frameCount; ++i)
                 m_frames[i].position = FrameStart(i);
+            // Every frame takes N samples before its transform, which refill the history whatever it held.
+            if (static_cast<int>(m_history.size()) != fftSize) {
+                m_history.assign(static_cast<size_t>(fftSize), TSample(0));
+                m_transform.assign(static_cast<size_t>(fftSize), TValue(0));
+                m_historyNext = 0;
             }
             m_fft.SetCount(fftSize);
             if (static_cast<int>(m_window.size()) != fftSize) {
@@ -100,8 +105,10 @@ public:
 
     void ProcessSample(TSample sample) { ProcessSamples(&sample, 1, 1); }
 
-    // As many ProcessSample calls, in stretches between the ends of frames: each frame takes a stretch in
-    // one loop, and the frames that end with it are transformed in their order, as sample by sample.
+    // As many ProcessSample calls, in stretches between the ends of frames: each stretch joins the history
+    // of the last N samples in one loop, and the frames that end with it are transformed in their order, as
+    // sample by sample. A frame holds the last N samples when it ends, so the frames share one history
+    // and each is windowed as it is transformed: the same products, in one buffer rather than in C.
     void ProcessSamples(const TSample* samples, int stride, int count)
     {
         for (int done = 0; done < count;) {
@@ -111,26 +118,13 @@ public:
                 if (left < step)
                     step = left;
             }
-            const TSample* from = samples + static_cast<std::ptrdiff_t>(done) * stride;
-            for (CFFTLocalData& frame : m_frames) {
-                const int p = frame.position;
-                // A frame waiting for its first sample skips what comes before it.
-                const int start = p < 0 ? (-p < step ? -p : step) : 0;
-                const int length = step - start;
-                TValue* buffer = frame.buffer.data() + (p + start);
-                const TValue* window = m_window.data() + (p + start);
-                const TSample* source = from + static_cast<std::ptrdiff_t>(start) * stride;
-                if (stride == 1)
-                    WindowContiguous(source, buffer, window, length);
-                else
-                    for (int j = 0; j < length; ++j)
-                        buffer[j] = Finite(source[static_cast<std::ptrdiff_t>(j) * stride]) * window[j];
-                frame.position = p + step;
-            }
+            Record(samples + static_cast<std::ptrdiff_t>(done) * stride, stride, step);
+            for (CFFTLocalData& frame : m_frames)
+                frame.position += step;
             for (CFFTLocalData& frame : m_frames) {
                 if (frame.position == m_fftSize) {
                     frame.position = 0;
-                    Transform(frame);
+                    Transform();
                 }
             }
             CountSinceUpdate(step);
@@ -156,8 +150,9 @@ public:
         if (count < 1)
             return;
         CountSinceUpdate(count);
+        RecordSilence(count);
         // As sample by sample, without a loop over the samples: a frame waiting for its first sample
-        // waits less, the others are zeroed from their position on, wrapping without a transform.
+        // waits less, the others move on, wrapping without a transform.
         const int n = m_fftSize;
         for (CFFTLocalData& frame : m_frames) {
             int p = frame.position;
@@ -170,15 +165,8 @@ public:
                 left += p;
                 p = 0;
             }
-            TValue* buffer = frame.buffer.data();
-            if (left >= n) {
-                std::fill(buffer, buffer + n, TValue(0));
+            if (left >= n)
                 left %= n;
-            } else {
-                const int first = left < n - p ? left : n - p;
-                std::fill(buffer + p, buffer + p + first, TValue(0));
-                std::fill(buffer, buffer + (left - first), TValue(0));
-            }
             frame.position = p + left < n ? p + left : p + left - n;
         }
     }
@@ -361,7 +349,21 @@ public:
     int GetFFTSize() const { return m_fftSize; }
     int GetFrameCount() const { return static_cast<int>(m_frames.size()); }
     int GetPointCount() const { return m_instant.GetTable().GetCount(); }
-    const CFFTLocalData& GetFrame(int i) const { return m_frames[i]; }
+    // Frame i as it would hold its samples: the window over its own samples up to its position and over
+    // the N - position samples before them after it, which is what it transforms once it ends.
+    CFFTLocalData GetFrame(int i) const
+    {
+        CFFTLocalData frame = m_frames[i];
+        const int n = static_cast<int>(m_history.size());
+        if (n == 0)
+            return frame;
+        frame.buffer.resize(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j) {
+            const int k = ((j - frame.position) % n + n) % n;
+            frame.buffer[j] = static_cast<TValue>(m_history[(m_historyNext + k) % n]) * m_window[j];
+        }
+        return frame;
+    }
     float GetAttackCoefficient() const { return m_attackCoefficient; }
     float GetReleaseCoefficient() const { return m_releaseCoefficient; }
     float GetSmoothedPower(int i) const { return m_smoothedPower[i]; }
@@ -488,38 +490,103 @@ private:
     }
 
     // A non-finite sample would stay in the smoothed power for good: it counts as silence.
-    [[gnu::always_inline]] static inline TValue Finite(TSample sample) { return std::isfinite(sample) ? static_cast<TValue>(sample) : TValue(0); }
+    [[gnu::always_inline]] static inline TSample Finite(TSample sample) { return std::isfinite(sample) ? sample : TSample(0); }
 
-    // The same products for adjacent samples. For floats the test of the exponent bits is an integer mask,
-    // which vectorises where a floating-point comparison (which may trap) stays a branch.
-    static void WindowContiguous(const TSample* from, TValue* buffer, const TValue* window, int count)
+    // Appends count samples to the history of the last N, which wraps; only the last N of them stay.
+    void Record(const TSample* from, int stride, int count)
+    {
+        const int n = static_cast<int>(m_history.size());
+        if (n == 0 || count < 1)
+            return;
+        if (count > n) {
+            from += static_cast<std::ptrdiff_t>(count - n) * stride;
+            m_historyNext = static_cast<int>((static_cast<int64_t>(m_historyNext) + (count - n)) % n);
+            count = n;
+        }
+        const int first = count < n - m_historyNext ? count : n - m_historyNext;
+        TSample* history = m_history.data();
+        if (stride == 1) {
+            FiniteContiguous(from, history + m_historyNext, first);
+            FiniteContiguous(from + first, history, count - first);
+        } else {
+            for (int j = 0; j < first; ++j)
+                history[m_historyNext + j] = Finite(from[static_cast<std::ptrdiff_t>(j) * stride]);
+            for (int j = first; j < count; ++j)
+                history[j - first] = Finite(from[static_cast<std::ptrdiff_t>(j) * stride]);
+        }
+        m_historyNext = m_historyNext + count < n ? m_historyNext + count : m_historyNext + count - n;
+    }
+
+    void RecordSilence(int count)
+    {
+        const int n = static_cast<int>(m_history.size());
+        if (n == 0)
+            return;
+        if (count >= n) {
+            std::fill(m_history.begin(), m_history.end(), TSample(0));
+            m_historyNext = static_cast<int>((static_cast<int64_t>(m_historyNext) + count) % n);
+            return;
+        }
+        const int first = count < n - m_historyNext ? count : n - m_historyNext;
+        std::fill(m_history.begin() + m_historyNext, m_history.begin() + (m_historyNext + first), TSample(0));
+        std::fill(m_history.begin(), m_history.begin() + (count - first), TSample(0));
+        m_historyNext = m_historyNext + count < n ? m_historyNext + count : m_historyNext + count - n;
+    }
+
+    // Adjacent samples. For floats the test of the exponent bits is an integer mask, which vectorises where a
+    // floating-point comparison (which may trap) stays a branch.
+    static void FiniteContiguous(const TSample* from, TSample* to, int count)
     {
         if (WideVectors())
-            WindowWide(from, buffer, window, count);
+            FiniteWide(from, to, count);
         else
-            Window(from, buffer, window, count);
+            FiniteSamples(from, to, count);
     }
-    __attribute__((target("avx2"))) static void WindowWide(const TSample* from, TValue* buffer, const TValue* window,
-                                                           int count)
+    __attribute__((target("avx2"))) static void FiniteWide(const TSample* from, TSample* to, int count)
     {
-        Window(from, buffer, window, count);
+        FiniteSamples(from, to, count);
     }
-    [[gnu::always_inline]] static inline void Window(const TSample* from, TValue* buffer, const TValue* window,
-                                                     int count)
+    [[gnu::always_inline]] static inline void FiniteSamples(const TSample* from, TSample* to, int count)
     {
         if constexpr (std::is_same_v<TSample, float>) {
             for (int j = 0; j < count; ++j) {
                 std::uint32_t bits;
                 std::memcpy(&bits, from + j, sizeof bits);
                 bits &= (bits & 0x7F800000u) == 0x7F800000u ? 0u : ~0u;
-                float sample;
-                std::memcpy(&sample, &bits, sizeof sample);
-                buffer[j] = static_cast<TValue>(sample) * window[j];
+                std::memcpy(to + j, &bits, sizeof bits);
             }
         } else {
             for (int j = 0; j < count; ++j)
-                buffer[j] = Finite(from[j]) * window[j];
+                to[j] = Finite(from[j]);
         }
+    }
+
+    // The window over the history from its oldest sample on, into the buffer the transform works in.
+    void WindowHistory()
+    {
+        const int n = m_fftSize;
+        const int split = n - m_historyNext;
+        const TSample* history = m_history.data();
+        TValue* buffer = m_transform.data();
+        const TValue* window = m_window.data();
+        if (WideVectors()) {
+            WindowWide(history + m_historyNext, buffer, window, split);
+            WindowWide(history, buffer + split, window + split, m_historyNext);
+        } else {
+            Window(history + m_historyNext, buffer, window, split);
+            Window(history, buffer + split, window + split, m_historyNext);
+        }
+    }
+    __attribute__((target("avx2"))) static void WindowWide(const TSample* from, TValue* buffer, const TValue* window,
+                                                           int count)
+    {
+        Window(from, buffer, window, count);
+    }
+    [[gnu::always_inline]] static inline void Window(const TSample* __restrict from, TValue* __restrict buffer,
+                                                     const TValue* __restrict window, int count)
+    {
+        for (int j = 0; j < count; ++j)
+            buffer[j] = static_cast<TValue>(from[j]) * window[j];
     }
 
     // Saturates: hours of silence must not wrap the count that the next peak decay is taken over.
@@ -551,10 +618,11 @@ private:
         }
     }
 
-    void Transform(CFFTLocalData& frame)
+    void Transform()
     {
         SetChanged();
-        TValue* a = frame.buffer.data();
+        WindowHistory();
+        TValue* a = m_transform.data();
         m_fft.Forward(a);
         const int half = m_fftSize / 2;
         const int n = static_cast<int>(m_smoothedPower.size());
@@ -745,7 +813,13 @@ private:
     bool m_spectrumChanged = true;
     bool m_valuesChanged = true;
     int m_samplesSinceUpdate = 0;
+    // Only the frames' positions: their samples are the history's.
     std::vector<CFFTLocalData> m_frames;
+    // The last N samples fed (non-finite ones as 0), in a ring whose oldest sample is at m_historyNext.
+    TFrameBuffer<TSample> m_history;
+    int m_historyNext = 0;
+    // Where an ending frame is windowed and transformed.
+    TFrameBuffer<TValue> m_transform;
     TFFT<TValue> m_fft;
     std::vector<TValue> m_window;
     TValue m_windowCount = 0;
