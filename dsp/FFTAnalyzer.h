@@ -422,10 +422,9 @@ private:
     // Points per pass of the levels: a chunk's powers and logarithms stay in the first level of cache
     // between the loops that make and use them.
     static constexpr int kLevelsChunk = 256;
-    // The arrays are distinct: without the promise, the checks for overlaps between so many of them would
-    // keep the loop from vectorising.
+    // From point begin on, adding to the sums the levels hold. The arrays are distinct: without the promise,
+    // the checks for overlaps between so many of them would keep the loops from vectorising.
     template <bool kSlope, bool kCopies>
-    // From point begin on, adding to the sums the levels hold.
     [[gnu::always_inline]] static inline void Levels(const CLevels& a, int begin, const float* __restrict smoothed,
                                                      const TValue* __restrict slope,
                                                      TValue* __restrict instant, TValue* __restrict maximum,
@@ -502,9 +501,10 @@ private:
             a.slope ? Levels<true, kCopies>(a) : Levels<false, kCopies>(a);
     }
 
-    // The same levels four points at a time in one loop, written out for the wider unit: the sums' chain of
+    // The same levels in groups of points in one loop, written out for the wider unit: the sums' chain of
     // additions, which must run point by point, then overlaps the vector work instead of following it. Every
-    // lane takes the operations of the point by point loops in their order, so the results are theirs.
+    // lane takes the operations of the point by point loops in their order, so the results are theirs; the
+    // points after the last whole group take those loops.
     template <bool kSlope, bool kCopies>
     __attribute__((target("avx2"))) static void LevelsFused(const CLevels& a)
     {
@@ -534,7 +534,7 @@ private:
         // The points' indices and their products with the powers for the sums, as doubles: exact, as the
         // indices are small integers.
         alignas(32) double kept[kGroup];
-        alignas(32) double weighedKept[kGroup];
+        alignas(32) double weightedKept[kGroup];
         __m256d index = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
         const __m256d indexStep = _mm256_set1_pd(4.0);
         for (int i = 0; i < whole; i += kGroup) {
@@ -566,11 +566,11 @@ private:
                 }
                 const __m256d power = _mm256_blendv_pd(floorPower, p[g], above);
                 _mm256_store_pd(kept + 4 * g, power);
-                _mm256_store_pd(weighedKept + 4 * g, _mm256_mul_pd(index, power));
+                _mm256_store_pd(weightedKept + 4 * g, _mm256_mul_pd(index, power));
                 index = _mm256_add_pd(index, indexStep);
             }
             for (int k = 0; k < kGroup; ++k) {
-                weighted += weighedKept[k];
+                weighted += weightedKept[k];
                 total += kept[k];
             }
         }
