@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -26,6 +28,7 @@ class TFFTAnalyzer
 public:
     struct CFFTLocalData
     {
+        // Filled only in the frames GetFrame answers: the analyser keeps the samples once for all frames.
         TFrameBuffer<TValue> buffer;
         // Where the next sample goes; negative while the frame waits for its first sample.
         int position = 0;
@@ -35,7 +38,7 @@ public:
     // points dropped lie above half the sample rate, which always read the floor.
     static constexpr int kMaxPoints = 1 << 20;
     // Frames are capped the same way: at very low rates the count would otherwise grow with 1 / rate, and
-    // with it the memory (frames of N values each) and the transforms per sample.
+    // with it the transforms per sample.
     static constexpr int kMaxFrameValues = 1 << 22;
 
     TFFTAnalyzer() = default;
@@ -57,9 +60,13 @@ public:
             m_fftSize = fftSize;
             SetChanged();
             m_frames.resize(static_cast<size_t>(frameCount));
-            for (int i = 0; i < frameCount; ++i) {
-                m_frames[i].buffer.resize(static_cast<size_t>(fftSize));
+            for (int i = 0; i < frameCount; ++i)
                 m_frames[i].position = FrameStart(i);
+            // Every frame takes N samples before its transform, which refill the history whatever it held.
+            if (static_cast<int>(m_history.size()) != fftSize) {
+                m_history.assign(static_cast<size_t>(fftSize), TSample(0));
+                m_transform.assign(static_cast<size_t>(fftSize), TValue(0));
+                m_historyNext = 0;
             }
             m_fft.SetCount(fftSize);
             if (static_cast<int>(m_window.size()) != fftSize) {
@@ -83,8 +90,7 @@ public:
                 Fill(*curve, m_floor);
             }
             m_smoothedPower.assign(static_cast<size_t>(points), 0.0f);
-            m_instantPower.assign(static_cast<size_t>(points), TValue(0));
-            m_instantPowerValid = false;
+            m_powerSumsValid = false;
             m_slopeFactors.clear();
             m_averagedCount = 0;
         }
@@ -100,8 +106,10 @@ public:
 
     void ProcessSample(TSample sample) { ProcessSamples(&sample, 1, 1); }
 
-    // As many ProcessSample calls, in stretches between the ends of frames: each frame takes a stretch in
-    // one loop, and the frames that end with it are transformed in their order, as sample by sample.
+    // As many ProcessSample calls, in stretches between the ends of frames: each stretch joins the history
+    // of the last N samples in one loop, and the frames that end with it are transformed in their order, as
+    // sample by sample. A frame holds the last N samples when it ends, so the frames share one history
+    // and each is windowed as it is transformed: the same products, in one buffer rather than in C.
     void ProcessSamples(const TSample* samples, int stride, int count)
     {
         for (int done = 0; done < count;) {
@@ -111,26 +119,13 @@ public:
                 if (left < step)
                     step = left;
             }
-            const TSample* from = samples + static_cast<std::ptrdiff_t>(done) * stride;
-            for (CFFTLocalData& frame : m_frames) {
-                const int p = frame.position;
-                // A frame waiting for its first sample skips what comes before it.
-                const int start = p < 0 ? (-p < step ? -p : step) : 0;
-                const int length = step - start;
-                TValue* buffer = frame.buffer.data() + (p + start);
-                const TValue* window = m_window.data() + (p + start);
-                const TSample* source = from + static_cast<std::ptrdiff_t>(start) * stride;
-                if (stride == 1)
-                    WindowContiguous(source, buffer, window, length);
-                else
-                    for (int j = 0; j < length; ++j)
-                        buffer[j] = Finite(source[static_cast<std::ptrdiff_t>(j) * stride]) * window[j];
-                frame.position = p + step;
-            }
+            Record(samples + static_cast<std::ptrdiff_t>(done) * stride, stride, step);
+            for (CFFTLocalData& frame : m_frames)
+                frame.position += step;
             for (CFFTLocalData& frame : m_frames) {
                 if (frame.position == m_fftSize) {
                     frame.position = 0;
-                    Transform(frame);
+                    Transform();
                 }
             }
             CountSinceUpdate(step);
@@ -156,8 +151,9 @@ public:
         if (count < 1)
             return;
         CountSinceUpdate(count);
+        RecordSilence(count);
         // As sample by sample, without a loop over the samples: a frame waiting for its first sample
-        // waits less, the others are zeroed from their position on, wrapping without a transform.
+        // waits less, the others move on, wrapping without a transform.
         const int n = m_fftSize;
         for (CFFTLocalData& frame : m_frames) {
             int p = frame.position;
@@ -170,15 +166,8 @@ public:
                 left += p;
                 p = 0;
             }
-            TValue* buffer = frame.buffer.data();
-            if (left >= n) {
-                std::fill(buffer, buffer + n, TValue(0));
+            if (left >= n)
                 left %= n;
-            } else {
-                const int first = left < n - p ? left : n - p;
-                std::fill(buffer + p, buffer + p + first, TValue(0));
-                std::fill(buffer, buffer + (left - first), TValue(0));
-            }
             frame.position = p + left < n ? p + left : p + left - n;
         }
     }
@@ -254,15 +243,18 @@ public:
             Match(m_maximum, *maximumCopy);
             Match(m_average, *averageCopy);
         }
+        TValue sums[2] = {};
         const CLevels levels{m_smoothedPower.data(), slope, m_gain, threshold, floorPower, m_floor, decay, c, toMean,
-                             m_instantPower.data(), instant, maximum, average,
+                             sums, instant, maximum, average,
                              copies ? Points(*instantCopy) : nullptr, copies ? Points(*maximumCopy) : nullptr,
                              copies ? Points(*averageCopy) : nullptr, n};
         if (WideVectors())
             copies ? LevelsWide<true>(levels) : LevelsWide<false>(levels);
         else
             copies ? LevelsPlain<true>(levels) : LevelsPlain<false>(levels);
-        m_instantPowerValid = true;
+        m_weightedPowerSum = sums[0];
+        m_powerSum = sums[1];
+        m_powerSumsValid = true;
         for (TCurve* curve : {&m_instant, &m_maximum, &m_average})
             FillTrailingGuards(*curve);
         if (copies) {
@@ -293,13 +285,10 @@ public:
 
         TValue weighted = 0;
         TValue total = 0;
-        if (m_instantPowerValid && static_cast<int>(m_instantPower.size()) == n) {
+        if (m_powerSumsValid) {
             // The powers the instant spectrum was made of, not their dB turned back into powers.
-            const TValue* power = m_instantPower.data();
-            for (int i = 0; i < n; ++i) {
-                weighted += static_cast<TValue>(i) * power[i];
-                total += power[i];
-            }
+            weighted = m_weightedPowerSum;
+            total = m_powerSum;
         } else {
             for (int i = 0; i < n; ++i) {
                 const TValue p = std::pow(TValue(10), 2 * v[i] * TValue(0.05));
@@ -361,7 +350,21 @@ public:
     int GetFFTSize() const { return m_fftSize; }
     int GetFrameCount() const { return static_cast<int>(m_frames.size()); }
     int GetPointCount() const { return m_instant.GetTable().GetCount(); }
-    const CFFTLocalData& GetFrame(int i) const { return m_frames[i]; }
+    // Frame i as it would hold its samples: the window over its own samples up to its position and over
+    // the N - position samples before them after it, which is what it transforms once it ends.
+    CFFTLocalData GetFrame(int i) const
+    {
+        CFFTLocalData frame = m_frames[i];
+        const int n = static_cast<int>(m_history.size());
+        if (n == 0)
+            return frame;
+        frame.buffer.resize(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j) {
+            const int k = ((j - frame.position) % n + n) % n;
+            frame.buffer[j] = static_cast<TValue>(m_history[(m_historyNext + k) % n]) * m_window[j];
+        }
+        return frame;
+    }
     float GetAttackCoefficient() const { return m_attackCoefficient; }
     float GetReleaseCoefficient() const { return m_releaseCoefficient; }
     float GetSmoothedPower(int i) const { return m_smoothedPower[i]; }
@@ -396,7 +399,9 @@ private:
         TValue decay;
         TValue count;
         TValue toMean;
-        TValue* power;
+        // Out: the sums of i times the power of point i and of the powers, the floor's for the points at
+        // the floor, added in the order of the points.
+        TValue* sums;
         TValue* instant;
         TValue* maximum;
         TValue* average;
@@ -411,14 +416,17 @@ private:
     template <bool kSlope, bool kCopies>
     [[gnu::always_inline]] static inline void Levels(const CLevels& a)
     {
-        Levels<kSlope, kCopies>(a, a.smoothed, a.slope, a.power, a.instant, a.maximum, a.average, a.instantCopy,
+        Levels<kSlope, kCopies>(a, 0, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
                                 a.maximumCopy, a.averageCopy);
     }
-    // The arrays are distinct: without the promise, the checks for overlaps between so many of them would
-    // keep the loop from vectorising.
+    // Points per pass of the levels: a chunk's powers and logarithms stay in the first level of cache
+    // between the loops that make and use them.
+    static constexpr int kLevelsChunk = 256;
+    // From point begin on, adding to the sums the levels hold. The arrays are distinct: without the promise,
+    // the checks for overlaps between so many of them would keep the loops from vectorising.
     template <bool kSlope, bool kCopies>
-    [[gnu::always_inline]] static inline void Levels(const CLevels& a, const float* __restrict smoothed,
-                                                     const TValue* __restrict slope, TValue* __restrict power,
+    [[gnu::always_inline]] static inline void Levels(const CLevels& a, int begin, const float* __restrict smoothed,
+                                                     const TValue* __restrict slope,
                                                      TValue* __restrict instant, TValue* __restrict maximum,
                                                      TValue* __restrict average, TValue* __restrict instantCopy,
                                                      TValue* __restrict maximumCopy, TValue* __restrict averageCopy)
@@ -434,33 +442,50 @@ private:
         constexpr TValue kLargest = std::numeric_limits<TValue>::max();
         // 20 log10(p) / 2 is 10 log10(p) exactly (a factor of 2 is exact). The logarithm is inlined and
         // taken of every point, then chosen from in a loop of its own: the compiler would move a logarithm
-        // chosen in the same loop under a branch, and the loop would not vectorise.
-        for (int i = 0; i < n; ++i) {
-            TValue p = static_cast<TValue>(smoothed[i]) * gain;
-            if constexpr (kSlope)
-                p = p * slope[i];
-            power[i] = p;
-            instant[i] = TValue(10) * Log10(p);
-        }
-        for (int i = 0; i < n; ++i) {
-            const TValue p = power[i];
-            const bool above = p >= threshold;
-            const TValue level = p <= kLargest ? instant[i] : p; // an infinite power stays infinite
-            const TValue v = above ? level : floorValue;
-            // A point below the threshold keeps the power of the floor.
-            power[i] = above ? p : floorPower;
-            const TValue held = maximum[i] - decay;
-            const TValue peak = v > held ? v : held;
-            const TValue mean = (c * average[i] + v) * toMean;
-            maximum[i] = peak;
-            average[i] = mean;
-            instant[i] = v;
-            if constexpr (kCopies) {
-                maximumCopy[i] = peak;
-                averageCopy[i] = mean;
-                instantCopy[i] = v;
+        // chosen in the same loop under a branch, and the loop would not vectorise. The sums for the centre
+        // run in a third loop, point by point as the order of the additions is part of the result.
+        TValue weighted = a.sums[0];
+        TValue total = a.sums[1];
+        TValue power[kLevelsChunk];
+        for (int first = begin; first < n; first += kLevelsChunk) {
+            const int count = n - first < kLevelsChunk ? n - first : kLevelsChunk;
+            const float* s = smoothed + first;
+            TValue* in = instant + first;
+            TValue* mx = maximum + first;
+            TValue* av = average + first;
+            for (int i = 0; i < count; ++i) {
+                TValue p = static_cast<TValue>(s[i]) * gain;
+                if constexpr (kSlope)
+                    p = p * slope[first + i];
+                power[i] = p;
+                in[i] = TValue(10) * Log10(p);
+            }
+            for (int i = 0; i < count; ++i) {
+                const TValue p = power[i];
+                const bool above = p >= threshold;
+                const TValue level = p <= kLargest ? in[i] : p; // an infinite power stays infinite
+                const TValue v = above ? level : floorValue;
+                // A point below the threshold keeps the power of the floor.
+                power[i] = above ? p : floorPower;
+                const TValue held = mx[i] - decay;
+                const TValue peak = v > held ? v : held;
+                const TValue mean = (c * av[i] + v) * toMean;
+                mx[i] = peak;
+                av[i] = mean;
+                in[i] = v;
+                if constexpr (kCopies) {
+                    maximumCopy[first + i] = peak;
+                    averageCopy[first + i] = mean;
+                    instantCopy[first + i] = v;
+                }
+            }
+            for (int i = 0; i < count; ++i) {
+                weighted += static_cast<TValue>(first + i) * power[i];
+                total += power[i];
             }
         }
+        a.sums[0] = weighted;
+        a.sums[1] = total;
     }
     template <bool kCopies>
     static void LevelsPlain(const CLevels& a)
@@ -470,7 +495,89 @@ private:
     template <bool kCopies>
     __attribute__((target("avx2"))) static void LevelsWide(const CLevels& a)
     {
-        a.slope ? Levels<true, kCopies>(a) : Levels<false, kCopies>(a);
+        if constexpr (std::is_same_v<TValue, double>)
+            a.slope ? LevelsFused<true, kCopies>(a) : LevelsFused<false, kCopies>(a);
+        else
+            a.slope ? Levels<true, kCopies>(a) : Levels<false, kCopies>(a);
+    }
+
+    // The same levels in groups of points in one loop, written out for the wider unit: the sums' chain of
+    // additions, which must run point by point, then overlaps the vector work instead of following it. Every
+    // lane takes the operations of the point by point loops in their order, so the results are theirs; the
+    // points after the last whole group take those loops.
+    template <bool kSlope, bool kCopies>
+    __attribute__((target("avx2"))) static void LevelsFused(const CLevels& a)
+    {
+        const float* __restrict smoothed = a.smoothed;
+        const double* __restrict slope = a.slope;
+        double* __restrict instant = a.instant;
+        double* __restrict maximum = a.maximum;
+        double* __restrict average = a.average;
+        double* __restrict instantCopy = a.instantCopy;
+        double* __restrict maximumCopy = a.maximumCopy;
+        double* __restrict averageCopy = a.averageCopy;
+        const __m256d gain = _mm256_set1_pd(a.gain);
+        const __m256d threshold = _mm256_set1_pd(a.threshold);
+        const __m256d floorPower = _mm256_set1_pd(a.floorPower);
+        const __m256d floorValue = _mm256_set1_pd(a.floorValue);
+        const __m256d decay = _mm256_set1_pd(a.decay);
+        const __m256d count = _mm256_set1_pd(a.count);
+        const __m256d toMean = _mm256_set1_pd(a.toMean);
+        const __m256d largest = _mm256_set1_pd(std::numeric_limits<double>::max());
+        const __m256d ten = _mm256_set1_pd(10.0);
+        // Horner's rule is one long chain of dependent operations per vector: groups of several vectors
+        // keep several chains in flight.
+        constexpr int kGroup = 4 * kLevelsChains;
+        const int whole = a.n - a.n % kGroup;
+        double weighted = a.sums[0];
+        double total = a.sums[1];
+        // The points' indices and their products with the powers for the sums, as doubles: exact, as the
+        // indices are small integers.
+        alignas(32) double kept[kGroup];
+        alignas(32) double weightedKept[kGroup];
+        __m256d index = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+        const __m256d indexStep = _mm256_set1_pd(4.0);
+        for (int i = 0; i < whole; i += kGroup) {
+            __m256d p[kLevelsChains];
+            __m256d lg[kLevelsChains];
+            for (int g = 0; g < kLevelsChains; ++g) {
+                p[g] = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(smoothed + i + 4 * g)), gain);
+                if constexpr (kSlope)
+                    p[g] = _mm256_mul_pd(p[g], _mm256_loadu_pd(slope + i + 4 * g));
+            }
+            Log10Wide(p, lg);
+            for (int g = 0; g < kLevelsChains; ++g) {
+                const int j = i + 4 * g;
+                const __m256d above = _mm256_cmp_pd(p[g], threshold, _CMP_GE_OQ);
+                const __m256d level =
+                    _mm256_blendv_pd(p[g], _mm256_mul_pd(ten, lg[g]), _mm256_cmp_pd(p[g], largest, _CMP_LE_OQ));
+                const __m256d v = _mm256_blendv_pd(floorValue, level, above);
+                const __m256d held = _mm256_sub_pd(_mm256_loadu_pd(maximum + j), decay);
+                const __m256d peak = _mm256_blendv_pd(held, v, _mm256_cmp_pd(v, held, _CMP_GT_OQ));
+                const __m256d mean =
+                    _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(count, _mm256_loadu_pd(average + j)), v), toMean);
+                _mm256_storeu_pd(maximum + j, peak);
+                _mm256_storeu_pd(average + j, mean);
+                _mm256_storeu_pd(instant + j, v);
+                if constexpr (kCopies) {
+                    _mm256_storeu_pd(maximumCopy + j, peak);
+                    _mm256_storeu_pd(averageCopy + j, mean);
+                    _mm256_storeu_pd(instantCopy + j, v);
+                }
+                const __m256d power = _mm256_blendv_pd(floorPower, p[g], above);
+                _mm256_store_pd(kept + 4 * g, power);
+                _mm256_store_pd(weightedKept + 4 * g, _mm256_mul_pd(index, power));
+                index = _mm256_add_pd(index, indexStep);
+            }
+            for (int k = 0; k < kGroup; ++k) {
+                weighted += weightedKept[k];
+                total += kept[k];
+            }
+        }
+        a.sums[0] = weighted;
+        a.sums[1] = total;
+        Levels<kSlope, kCopies>(a, whole, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
+                                a.maximumCopy, a.averageCopy);
     }
     static constexpr TValue kLn10 = TValue(2.302585092994046);
 
@@ -488,38 +595,103 @@ private:
     }
 
     // A non-finite sample would stay in the smoothed power for good: it counts as silence.
-    [[gnu::always_inline]] static inline TValue Finite(TSample sample) { return std::isfinite(sample) ? static_cast<TValue>(sample) : TValue(0); }
+    [[gnu::always_inline]] static inline TSample Finite(TSample sample) { return std::isfinite(sample) ? sample : TSample(0); }
 
-    // The same products for adjacent samples. For floats the test of the exponent bits is an integer mask,
-    // which vectorises where a floating-point comparison (which may trap) stays a branch.
-    static void WindowContiguous(const TSample* from, TValue* buffer, const TValue* window, int count)
+    // Appends count samples to the history of the last N, which wraps; only the last N of them stay.
+    void Record(const TSample* from, int stride, int count)
+    {
+        const int n = static_cast<int>(m_history.size());
+        if (n == 0 || count < 1)
+            return;
+        if (count > n) {
+            from += static_cast<std::ptrdiff_t>(count - n) * stride;
+            m_historyNext = static_cast<int>((static_cast<int64_t>(m_historyNext) + (count - n)) % n);
+            count = n;
+        }
+        const int first = count < n - m_historyNext ? count : n - m_historyNext;
+        TSample* history = m_history.data();
+        if (stride == 1) {
+            FiniteContiguous(from, history + m_historyNext, first);
+            FiniteContiguous(from + first, history, count - first);
+        } else {
+            for (int j = 0; j < first; ++j)
+                history[m_historyNext + j] = Finite(from[static_cast<std::ptrdiff_t>(j) * stride]);
+            for (int j = first; j < count; ++j)
+                history[j - first] = Finite(from[static_cast<std::ptrdiff_t>(j) * stride]);
+        }
+        m_historyNext = m_historyNext + count < n ? m_historyNext + count : m_historyNext + count - n;
+    }
+
+    void RecordSilence(int count)
+    {
+        const int n = static_cast<int>(m_history.size());
+        if (n == 0)
+            return;
+        if (count >= n) {
+            std::fill(m_history.begin(), m_history.end(), TSample(0));
+            m_historyNext = static_cast<int>((static_cast<int64_t>(m_historyNext) + count) % n);
+            return;
+        }
+        const int first = count < n - m_historyNext ? count : n - m_historyNext;
+        std::fill(m_history.begin() + m_historyNext, m_history.begin() + (m_historyNext + first), TSample(0));
+        std::fill(m_history.begin(), m_history.begin() + (count - first), TSample(0));
+        m_historyNext = m_historyNext + count < n ? m_historyNext + count : m_historyNext + count - n;
+    }
+
+    // Adjacent samples. For floats the test of the exponent bits is an integer mask, which vectorises where a
+    // floating-point comparison (which may trap) stays a branch.
+    static void FiniteContiguous(const TSample* from, TSample* to, int count)
     {
         if (WideVectors())
-            WindowWide(from, buffer, window, count);
+            FiniteWide(from, to, count);
         else
-            Window(from, buffer, window, count);
+            FiniteSamples(from, to, count);
     }
-    __attribute__((target("avx2"))) static void WindowWide(const TSample* from, TValue* buffer, const TValue* window,
-                                                           int count)
+    __attribute__((target("avx2"))) static void FiniteWide(const TSample* from, TSample* to, int count)
     {
-        Window(from, buffer, window, count);
+        FiniteSamples(from, to, count);
     }
-    [[gnu::always_inline]] static inline void Window(const TSample* from, TValue* buffer, const TValue* window,
-                                                     int count)
+    [[gnu::always_inline]] static inline void FiniteSamples(const TSample* from, TSample* to, int count)
     {
         if constexpr (std::is_same_v<TSample, float>) {
             for (int j = 0; j < count; ++j) {
                 std::uint32_t bits;
                 std::memcpy(&bits, from + j, sizeof bits);
                 bits &= (bits & 0x7F800000u) == 0x7F800000u ? 0u : ~0u;
-                float sample;
-                std::memcpy(&sample, &bits, sizeof sample);
-                buffer[j] = static_cast<TValue>(sample) * window[j];
+                std::memcpy(to + j, &bits, sizeof bits);
             }
         } else {
             for (int j = 0; j < count; ++j)
-                buffer[j] = Finite(from[j]) * window[j];
+                to[j] = Finite(from[j]);
         }
+    }
+
+    // The window over the history from its oldest sample on, into the buffer the transform works in.
+    void WindowHistory()
+    {
+        const int n = m_fftSize;
+        const int split = n - m_historyNext;
+        const TSample* history = m_history.data();
+        TValue* buffer = m_transform.data();
+        const TValue* window = m_window.data();
+        if (WideVectors()) {
+            WindowWide(history + m_historyNext, buffer, window, split);
+            WindowWide(history, buffer + split, window + split, m_historyNext);
+        } else {
+            Window(history + m_historyNext, buffer, window, split);
+            Window(history, buffer + split, window + split, m_historyNext);
+        }
+    }
+    __attribute__((target("avx2"))) static void WindowWide(const TSample* from, TValue* buffer, const TValue* window,
+                                                           int count)
+    {
+        Window(from, buffer, window, count);
+    }
+    [[gnu::always_inline]] static inline void Window(const TSample* __restrict from, TValue* __restrict buffer,
+                                                     const TValue* __restrict window, int count)
+    {
+        for (int j = 0; j < count; ++j)
+            buffer[j] = static_cast<TValue>(from[j]) * window[j];
     }
 
     // Saturates: hours of silence must not wrap the count that the next peak decay is taken over.
@@ -551,10 +723,11 @@ private:
         }
     }
 
-    void Transform(CFFTLocalData& frame)
+    void Transform()
     {
         SetChanged();
-        TValue* a = frame.buffer.data();
+        WindowHistory();
+        TValue* a = m_transform.data();
         m_fft.Forward(a);
         const int half = m_fftSize / 2;
         const int n = static_cast<int>(m_smoothedPower.size());
@@ -611,41 +784,71 @@ private:
     // log10 of a positive finite value without a library call: the exponent from the bits and the
     // mantissa's logarithm from the atanh series, accurate to a few units in the last place. Other
     // values give a meaningless finite result, for the caller to discard.
+    // The mantissa in [sqrt(1/2), sqrt(2)): adding the offset before splitting moves the cut.
+    static constexpr uint64_t kMantissaBase = 0x3FE6A09E667F3BCDull;
+    static constexpr uint64_t kMantissaOffset = 0x3FF0000000000000ull - kMantissaBase;
+    static constexpr uint64_t kMantissaMask = 0x000FFFFFFFFFFFFFull;
+    // The biased exponent placed in the mantissa of 2^52 converts to double without an integer
+    // conversion, which the vector units lack for 64 bits.
+    static constexpr uint64_t kExponentBits = 0x4330000000000000ull;
+    static constexpr double kExponentBias = 4503599627370496.0 + 1023.0;
+    // 2 atanh(s) = ln(m), |s| <= 0.1716: terms to s^21 leave an error far below the last place. The
+    // series' factors from the highest term down, for Horner's rule.
+    static constexpr double kSeries[] = {1.0 / 21, 1.0 / 19, 1.0 / 17, 1.0 / 15, 1.0 / 13, 1.0 / 11,
+                                         1.0 / 9,  1.0 / 7,  1.0 / 5,  1.0 / 3,  1.0};
+    static constexpr double kLog10Of2 = 0.30102999566398119521;
+    static constexpr double kInverseLn10 = 0.43429448190325182765;
+
     [[gnu::always_inline]] static inline TValue Log10(TValue value)
     {
         const double x = static_cast<double>(value);
         uint64_t bits;
         std::memcpy(&bits, &x, sizeof bits);
-        // The mantissa in [sqrt(1/2), sqrt(2)): adding the offset before splitting moves the cut.
-        constexpr uint64_t kOffset = 0x3FF0000000000000ull - 0x3FE6A09E667F3BCDull;
-        const uint64_t shifted = bits + kOffset;
-        const uint64_t mantissaBits = (shifted & 0x000FFFFFFFFFFFFFull) + 0x3FE6A09E667F3BCDull;
+        const uint64_t shifted = bits + kMantissaOffset;
+        const uint64_t mantissaBits = (shifted & kMantissaMask) + kMantissaBase;
         double m;
         std::memcpy(&m, &mantissaBits, sizeof m);
-        // The biased exponent placed in the mantissa of 2^52 converts to double without an integer
-        // conversion, which the vector units lack for 64 bits.
-        const uint64_t exponentBits = 0x4330000000000000ull | (shifted >> 52);
+        const uint64_t exponentBits = kExponentBits | (shifted >> 52);
         double biased;
         std::memcpy(&biased, &exponentBits, sizeof biased);
-        const double exponent = biased - (4503599627370496.0 + 1023.0);
+        const double exponent = biased - kExponentBias;
         const double s = (m - 1) / (m + 1);
         const double s2 = s * s;
-        // 2 atanh(s) = ln(m), |s| <= 0.1716: terms to s^21 leave an error far below the last place.
-        double series = 1.0 / 21;
-        series = series * s2 + 1.0 / 19;
-        series = series * s2 + 1.0 / 17;
-        series = series * s2 + 1.0 / 15;
-        series = series * s2 + 1.0 / 13;
-        series = series * s2 + 1.0 / 11;
-        series = series * s2 + 1.0 / 9;
-        series = series * s2 + 1.0 / 7;
-        series = series * s2 + 1.0 / 5;
-        series = series * s2 + 1.0 / 3;
-        series = series * s2 + 1.0;
+        double series = kSeries[0];
+        for (std::size_t k = 1; k < std::size(kSeries); ++k)
+            series = series * s2 + kSeries[k];
         const double lnMantissa = 2 * s * series;
-        constexpr double kLog10Of2 = 0.30102999566398119521;
-        constexpr double kInverseLn10 = 0.43429448190325182765;
         return static_cast<TValue>(exponent * kLog10Of2 + lnMantissa * kInverseLn10);
+    }
+
+    // Four of them in each vector, operation for operation, the vectors' chains side by side.
+    static constexpr int kLevelsChains = 4;
+    [[gnu::always_inline]] __attribute__((target("avx2"))) static inline void Log10Wide(const __m256d (&x)[kLevelsChains],
+                                                                 __m256d (&result)[kLevelsChains])
+    {
+        const __m256d one = _mm256_set1_pd(1.0);
+        __m256d s[kLevelsChains], s2[kLevelsChains], series[kLevelsChains], exponent[kLevelsChains];
+        for (int g = 0; g < kLevelsChains; ++g) {
+            const __m256i shifted = _mm256_add_epi64(_mm256_castpd_si256(x[g]),
+                                                     _mm256_set1_epi64x(static_cast<long long>(kMantissaOffset)));
+            const __m256d m = _mm256_castsi256_pd(
+                _mm256_add_epi64(_mm256_and_si256(shifted, _mm256_set1_epi64x(static_cast<long long>(kMantissaMask))),
+                                 _mm256_set1_epi64x(static_cast<long long>(kMantissaBase))));
+            const __m256d biased = _mm256_castsi256_pd(_mm256_or_si256(
+                _mm256_set1_epi64x(static_cast<long long>(kExponentBits)), _mm256_srli_epi64(shifted, 52)));
+            exponent[g] = _mm256_sub_pd(biased, _mm256_set1_pd(kExponentBias));
+            s[g] = _mm256_div_pd(_mm256_sub_pd(m, one), _mm256_add_pd(m, one));
+            s2[g] = _mm256_mul_pd(s[g], s[g]);
+            series[g] = _mm256_set1_pd(kSeries[0]);
+        }
+        for (std::size_t k = 1; k < std::size(kSeries); ++k)
+            for (int g = 0; g < kLevelsChains; ++g)
+                series[g] = _mm256_add_pd(_mm256_mul_pd(series[g], s2[g]), _mm256_set1_pd(kSeries[k]));
+        for (int g = 0; g < kLevelsChains; ++g) {
+            const __m256d lnMantissa = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), s[g]), series[g]);
+            result[g] = _mm256_add_pd(_mm256_mul_pd(exponent[g], _mm256_set1_pd(kLog10Of2)),
+                                      _mm256_mul_pd(lnMantissa, _mm256_set1_pd(kInverseLn10)));
+        }
     }
 
     const TValue* SlopeFactors(int n)
@@ -715,9 +918,10 @@ private:
     }
 
     std::vector<float> m_smoothedPower;
-    // The linear power of each point of the instant spectrum, the floor's for the points at the floor.
-    std::vector<TValue> m_instantPower;
-    bool m_instantPowerValid = false;
+    // The sums of the last update's powers for the centre frequency (see CLevels::sums).
+    TValue m_weightedPowerSum = 0;
+    TValue m_powerSum = 0;
+    bool m_powerSumsValid = false;
     std::vector<TValue> m_slopeFactors;
     TValue m_slopeFactorsExponent = 0;
     TCurve m_instant;
@@ -745,7 +949,13 @@ private:
     bool m_spectrumChanged = true;
     bool m_valuesChanged = true;
     int m_samplesSinceUpdate = 0;
+    // Only the frames' positions: their samples are the history's.
     std::vector<CFFTLocalData> m_frames;
+    // The last N samples fed (non-finite ones as 0), in a ring whose oldest sample is at m_historyNext.
+    TFrameBuffer<TSample> m_history;
+    int m_historyNext = 0;
+    // Where an ending frame is windowed and transformed.
+    TFrameBuffer<TValue> m_transform;
     TFFT<TValue> m_fft;
     std::vector<TValue> m_window;
     TValue m_windowCount = 0;

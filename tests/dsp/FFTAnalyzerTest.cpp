@@ -111,3 +111,56 @@ TEST(FFTAnalyzer, CopiesWrittenDuringAnUpdateEqualTheSpectraToTheBit)
     }
     EXPECT_FALSE(a.UpdateSpectra(&copies[0], &copies[1], &copies[2]));
 }
+
+// The wider unit's levels run in groups of points, with the rest point by point: for point counts that leave
+// a rest, with and without copies, the spectra and the centre, lowest and highest frequency (the centre from
+// the sums of the powers, added point by point) equal the baseline's to the bit.
+TEST(FFTAnalyzer, WideLevelsInGroupsAndTheirRestGiveTheBaselineSpectraAndFrequencies)
+{
+    struct Case {
+        double rate;
+        int fftSize;
+        bool copies;
+    };
+    // 2049 points (a rest of 1), 1019 (a rest of 11), 23 (a group and a rest of 7) and 7 (no whole group).
+    const Case cases[] = {{44100, 4096, true}, {44100, 2048, false}, {44100, 32, true}, {96000, 32, false}};
+    std::vector<float> samples = Noise(9, 9000);
+    samples[700] = -std::numeric_limits<float>::infinity();
+    for (const Case& c : cases) {
+        CSpectrumAnalyzer analyzers[2];
+        CSpectrumCurve copies[2][3];
+        for (CSpectrumAnalyzer& a : analyzers) {
+            a.SetFloor(-200);
+            a.Setup(c.rate, c.fftSize, 200, 3000, 2, 22000);
+            a.SetSlopeExponent(-0.4);
+            a.SetGain(0.8);
+            a.SetAbsoluteThreshold(3e-6);
+            a.SetPeakDecay(5e-5);
+        }
+        ASSERT_NE(analyzers[0].GetPointCount() % 16, 0) << c.fftSize;
+        for (int done = 0; done + 600 <= static_cast<int>(samples.size()); done += 600) {
+            for (int k = 0; k < 2; ++k) {
+                CSpectrumAnalyzer::SetWideVectors(k == 1);
+                CSpectrumAnalyzer& a = analyzers[k];
+                a.ProcessSamples(samples.data() + done, 1, 600);
+                const bool updated = c.copies ? a.UpdateSpectra(&copies[k][0], &copies[k][1], &copies[k][2])
+                                              : a.UpdateSpectra();
+                if (updated)
+                    a.UpdateFrequencies();
+            }
+            CSpectrumAnalyzer::SetWideVectors(true);
+            const CSpectrumAnalyzer& plain = analyzers[0];
+            const CSpectrumAnalyzer& wide = analyzers[1];
+            ASSERT_TRUE(SameBits(plain.GetInstantSpectrum(), wide.GetInstantSpectrum())) << c.fftSize << " " << done;
+            ASSERT_TRUE(SameBits(plain.GetMaximumSpectrum(), wide.GetMaximumSpectrum())) << c.fftSize << " " << done;
+            ASSERT_TRUE(SameBits(plain.GetAverageSpectrum(), wide.GetAverageSpectrum())) << c.fftSize << " " << done;
+            for (int k = 0; c.copies && k < 3; ++k)
+                ASSERT_TRUE(SameBits(copies[0][k], copies[1][k])) << c.fftSize << " " << done << " " << k;
+            ASSERT_EQ(plain.GetCentreFrequency(), wide.GetCentreFrequency()) << c.fftSize << " " << done;
+            ASSERT_EQ(plain.GetMinFrequency(), wide.GetMinFrequency()) << c.fftSize << " " << done;
+            ASSERT_EQ(plain.GetMaxFrequency(), wide.GetMaxFrequency()) << c.fftSize << " " << done;
+        }
+        EXPECT_GT(analyzers[1].GetAveragedCount(), 3) << c.fftSize;
+        EXPECT_GT(analyzers[1].GetCentreFrequency(), 0) << c.fftSize;
+    }
+}
