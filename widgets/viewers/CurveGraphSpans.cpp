@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 #include <initializer_list>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -132,15 +132,6 @@ struct CBlendTable
         const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), _mm_setzero_si128());
         const __m128i t = _mm_add_epi16(Product255(dst, _mm_unpackhi_epi64(entry, entry)), entry);
         pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
-    }
-
-    // The same cover down a run of a column's pixels.
-    void BlendRun(unsigned char* row, int stride, int count, std::uint32_t cover) const
-    {
-        if (cover == 0)
-            return;
-        for (int i = 0; i < count; ++i, row += stride)
-            Blend(*reinterpret_cast<std::uint32_t*>(row), cover);
     }
 
     // Two pixels (one above the other) at their covers, in one vector.
@@ -327,10 +318,13 @@ bool CColumnSpanStroker::Stroke(cairo_t* context, const std::vector<CPlotPoint>&
             coverage = &kept->coverage;
         }
         coverage->Clear();
-        if (wide)
+        // Both blend only once nothing is left to allocate: a stroke that fails draws nothing.
+        if (wide) {
             StrokeOutline(target, width, points, miter, miterLimit, *coverage);
-        else
+        } else {
             StrokeThin(target, width, points, *coverage);
+            Blend(target, *coverage);
+        }
         cairo_surface_mark_dirty(surface);
         if (kept != nullptr) {
             kept->valid = true;
@@ -349,6 +343,13 @@ void CColumnSpanStroker::ForgetCoverage()
         k.valid = false;
 }
 
+void CColumnSpanStroker::CCoverage::Reserve(std::size_t runCount, std::size_t coverCount)
+{
+    runs.reserve(runCount);
+    if (covers.size() < coverCount)
+        covers.resize(coverCount);
+}
+
 inline std::uint8_t* CColumnSpanStroker::CCoverage::Add(int x, int y, int count)
 {
     const std::size_t offset = used;
@@ -365,7 +366,8 @@ void CColumnSpanStroker::Blend(const CTarget& target, const CCoverage& coverage)
     const std::ptrdiff_t stride = target.stride;
     for (const CRun& run : coverage.runs) {
         // The rows' places as offsets from the run's top, so that none is formed past the image.
-        unsigned char* column = target.data + static_cast<std::ptrdiff_t>(run.y) * stride + static_cast<std::ptrdiff_t>(run.x) * 4;
+        unsigned char* column =
+            target.data + static_cast<std::ptrdiff_t>(run.y) * stride + static_cast<std::ptrdiff_t>(run.x) * 4;
         const auto pixel = [column](std::ptrdiff_t at) -> std::uint32_t& {
             return *reinterpret_cast<std::uint32_t*>(column + at);
         };
@@ -478,16 +480,12 @@ void CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
                 if (y >= evenFrom && y < evenTo) {
                     const int to = std::min(evenTo, y1i);
                     std::fill(cover + (y - y0i), cover + (to - y0i), evenCover);
-                    target.source.BlendRun(reinterpret_cast<unsigned char*>(&target.Pixel(k, y)), target.stride,
-                                           to - y, evenCover);
                     y = to;
                     under = below(y);
                     continue;
                 }
                 const double next = below(y + 1.0);
-                const std::uint32_t ink = CBlendTable::Cover(scale * (next - under));
-                cover[y - y0i] = static_cast<std::uint8_t>(ink);
-                target.source.Blend(target.Pixel(k, y), ink);
+                cover[y - y0i] = static_cast<std::uint8_t>(CBlendTable::Cover(scale * (next - under)));
                 under = next;
                 ++y;
             }
@@ -551,7 +549,8 @@ void RowsOf(double y0, double y1, int rowMin, int rowMax, int& top, int& bottom)
 // The area between the stretch and the bottom of the column, row by row, as changes from each row to the
 // next: summed down the column, the changes of all the outline's edges give each pixel's covered area.
 template <class Cell>
-[[gnu::always_inline]] inline void AddStretch(Cell* cells, int top, double y0, double y1, double width, int rowMin, int rowMax)
+[[gnu::always_inline]] inline void AddStretch(Cell* cells, int top, double y0, double y1, double width, int rowMin,
+                                              int rowMax)
 {
     const double lo = std::min(y0, y1), hi = std::max(y0, y1);
     if (!(lo < rowMax))
@@ -810,6 +809,8 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
         const CColumnRows& rows = m_rows[stretch.column];
         AddStretch(m_cells.data() + rows.start, rows.top, stretch.y0, stretch.y1, stretch.width, rowMin, rowMax);
     }
+    // At most a run for each column and rectangle, and a cover for each of a column's rows.
+    out.Reserve(columns * target.rects.size(), cells);
 
     for (int k = first; k < last; ++k) {
         const std::size_t c = static_cast<std::size_t>(k - first);

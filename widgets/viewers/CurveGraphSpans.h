@@ -67,11 +67,14 @@ private:
             runs.clear();
             used = 0;
         }
+        // Room for so many runs and covers in all.
+        void Reserve(std::size_t runCount, std::size_t coverCount);
         // The covers of a new run, to be filled in.
         std::uint8_t* Add(int x, int y, int count);
     };
     struct CKept;
     static void Blend(const CTarget& target, const CCoverage& coverage);
+    // A thin line's coverage, to be blended; a wide line's outline, blended as its coverage is worked out.
     void StrokeThin(const CTarget& target, double width, const std::vector<CPlotPoint>& points, CCoverage& out);
     void StrokeOutline(const CTarget& target, double width, const std::vector<CPlotPoint>& points, bool miter,
                        double miterLimit, CCoverage& out);
