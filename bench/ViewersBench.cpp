@@ -3,8 +3,8 @@
 // grid, against plain cairo polylines of the same points stroked into the same image: what the sampling,
 // the scale mappings and the grid cost per frame. Then the default skin's six curves (two channels'
 // average, held peak and instant spectra: lines 2.5, 1 at half opacity and 1.5 wide) on its 560 x 360
-// graph, against cairo stroking the same lines, and the column span stroker alone drawing them. Items are
-// frames.
+// graph, against cairo stroking the same lines, and the column span stroker alone drawing them, afresh and
+// from the coverage it kept. Items are frames.
 #include "graphics/CairoDrawSurface.h"
 #include "math/LUTFunction.h"
 #include "widgets/viewers/CurveGraph.h"
@@ -97,7 +97,8 @@ struct CSpectrumGraph
     GUIWidgets::CGridGraphics grid{xScale, yScale};
 };
 
-// The curves over the grid, or alone.
+// The curves over the grid, or alone; the spectra stand still, so that every frame works the lines'
+// coverage out as a changing spectrum would.
 void DrawGraph(benchmark::State& state, CSpectrumGraph& graph, bool withGrid)
 {
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, graph.width, graph.height);
@@ -105,6 +106,7 @@ void DrawGraph(benchmark::State& state, CSpectrumGraph& graph, bool withGrid)
     Graphics::CairoDrawSurface surface(context);
     cairo_destroy(context);
     for (auto _ : state) {
+        GUIWidgets::CColumnSpanStroker::ForgetCoverage();
         surface.GetSource().SetRGB(0, 0, 0);
         surface.Paint();
         if (withGrid) {
@@ -188,8 +190,9 @@ void BM_SkinCurves_Reference(benchmark::State& state)
 }
 BENCHMARK(BM_SkinCurves_Reference)->Unit(benchmark::kMillisecond);
 
-// The same points stroked by the column spans alone: the part of a frame that is the lines' pixels.
-void BM_SkinCurveSpans(benchmark::State& state)
+// The same points stroked by the column spans alone: the part of a frame that is the lines' pixels. Each
+// frame works every line's coverage out afresh, or (kept) blends the coverage of the frame before.
+void SkinCurveSpans(benchmark::State& state, bool kept)
 {
     CSpectrumGraph graph(kSkinLines, 560, 360);
     const int width = graph.width, height = graph.height;
@@ -203,6 +206,8 @@ void BM_SkinCurveSpans(benchmark::State& state)
     cairo_t* context = cairo_create(image);
     bool drawn = true;
     for (auto _ : state) {
+        if (!kept)
+            GUIWidgets::CColumnSpanStroker::ForgetCoverage();
         cairo_set_source_rgb(context, 0, 0, 0);
         cairo_paint(context);
         for (std::size_t i = 0; i < graph.lines.size(); ++i) {
@@ -218,6 +223,11 @@ void BM_SkinCurveSpans(benchmark::State& state)
         state.SkipWithError("the spans left a line to cairo");
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_SkinCurveSpans(benchmark::State& state) { SkinCurveSpans(state, false); }
 BENCHMARK(BM_SkinCurveSpans)->Unit(benchmark::kMicrosecond);
+
+void BM_SkinCurveSpans_Kept(benchmark::State& state) { SkinCurveSpans(state, true); }
+BENCHMARK(BM_SkinCurveSpans_Kept)->Unit(benchmark::kMicrosecond);
 
 } // namespace

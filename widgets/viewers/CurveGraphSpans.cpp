@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 #include <initializer_list>
 #include <limits>
+#include <mutex>
 #include <new>
 
 namespace Tessik::DataModel::GUIWidgets {
@@ -17,6 +19,8 @@ namespace {
 struct CPixelRect
 {
     int x0, y0, x1, y1;
+
+    bool operator==(const CPixelRect&) const = default;
 };
 
 bool Near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a)); }
@@ -143,15 +147,6 @@ struct CBlendTable
         upper = static_cast<std::uint32_t>(_mm_cvtsi128_si32(t));
         lower = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(t, 4)));
     }
-
-    // The same cover down a run of a column's pixels.
-    void BlendRun(unsigned char* row, int stride, int count, std::uint32_t cover) const
-    {
-        if (cover == 0)
-            return;
-        for (int i = 0; i < count; ++i, row += stride)
-            Blend(*reinterpret_cast<std::uint32_t*>(row), cover);
-    }
 };
 
 } // namespace
@@ -175,6 +170,51 @@ struct CColumnSpanStroker::CTarget
         return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x];
     }
 };
+
+// A stroke's coverage with all that it was worked out from: the points, the transform to the target's pixels,
+// the line, the target's size and the clip's rectangles. The colour and the pixels underneath do not count.
+struct CColumnSpanStroker::CKept
+{
+    struct CKey
+    {
+        double a, b, c, d;
+        double width;
+        // Joins and their miters shape only the outline of a wide line.
+        int join;
+        double miterLimit;
+        int targetWidth;
+        int targetHeight;
+        std::vector<CPixelRect> rects;
+        std::vector<CPlotPoint> points;
+
+        // The rectangles and points are the other key's.
+        bool Matches(const CKey& other, const std::vector<CPixelRect>& otherRects,
+                     const std::vector<CPlotPoint>& otherPoints) const
+        {
+            return a == other.a && b == other.b && c == other.c && d == other.d &&
+                   width == other.width && join == other.join && miterLimit == other.miterLimit &&
+                   targetWidth == other.targetWidth && targetHeight == other.targetHeight && rects == otherRects &&
+                   points.size() == otherPoints.size() &&
+                   std::memcmp(points.data(), otherPoints.data(), points.size() * sizeof(CPlotPoint)) == 0;
+        }
+    };
+    CKey key;
+    CCoverage coverage;
+    bool valid = false;
+    std::uint64_t used = 0;
+
+    // Shared by every stroker of the process, for as many strokes as the default skin makes a frame (two
+    // channels of three curves) and a few more. The UI threads of several editors may stroke at once: one
+    // that finds them busy works its coverage out alone.
+    static constexpr std::size_t kCount = 8;
+    static std::mutex s_mutex;
+    static CKept s_all[kCount];
+    static std::uint64_t s_uses;
+};
+
+std::mutex CColumnSpanStroker::CKept::s_mutex;
+CColumnSpanStroker::CKept CColumnSpanStroker::CKept::s_all[CColumnSpanStroker::CKept::kCount];
+std::uint64_t CColumnSpanStroker::CKept::s_uses = 0;
 
 bool CColumnSpanStroker::Stroke(cairo_t* context, const std::vector<CPlotPoint>& points)
 {
@@ -249,17 +289,101 @@ bool CColumnSpanStroker::Stroke(cairo_t* context, const std::vector<CPlotPoint>&
         target.stride = cairo_image_surface_get_stride(surface);
         if (target.data == nullptr)
             return false;
-        const bool drawn = wide ? StrokeOutline(target, width, points, join == CAIRO_LINE_JOIN_MITER,
-                                                cairo_get_miter_limit(context))
-                                : StrokeThin(target, width, points);
+
+        const bool miter = join == CAIRO_LINE_JOIN_MITER;
+        const double miterLimit = cairo_get_miter_limit(context);
+        CKept::CKey key{target.a, target.b, target.c, target.d, width, wide ? static_cast<int>(join) : -1,
+                        wide && miter ? miterLimit : 0.0, target.width, target.height, {}, {}};
+        std::unique_lock<std::mutex> lock(CKept::s_mutex, std::try_to_lock);
+        CCoverage* coverage = &m_coverage;
+        CKept* kept = nullptr;
+        if (lock.owns_lock()) {
+            // The same stroke again, else the one used longest ago makes way.
+            kept = &CKept::s_all[0];
+            for (CKept& k : CKept::s_all) {
+                if (k.valid && k.key.Matches(key, target.rects, points)) {
+                    k.used = ++CKept::s_uses;
+                    Blend(target, k.coverage);
+                    cairo_surface_mark_dirty(surface);
+                    return true;
+                }
+                if ((k.valid ? k.used : 0) < (kept->valid ? kept->used : 0))
+                    kept = &k;
+            }
+            // Kept only once whole: a failure to copy the key leaves it out.
+            kept->valid = false;
+            kept->key = std::move(key);
+            kept->key.rects = target.rects;
+            kept->key.points = points;
+            coverage = &kept->coverage;
+        }
+        coverage->Clear();
+        // Both blend only once nothing is left to allocate: a stroke that fails draws nothing.
+        if (wide) {
+            StrokeOutline(target, width, points, miter, miterLimit, *coverage);
+        } else {
+            StrokeThin(target, width, points, *coverage);
+            Blend(target, *coverage);
+        }
         cairo_surface_mark_dirty(surface);
-        return drawn;
+        if (kept != nullptr) {
+            kept->valid = true;
+            kept->used = ++CKept::s_uses;
+        }
+        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
-bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const std::vector<CPlotPoint>& points)
+void CColumnSpanStroker::ForgetCoverage()
+{
+    const std::lock_guard<std::mutex> lock(CKept::s_mutex);
+    for (CKept& k : CKept::s_all)
+        k.valid = false;
+}
+
+void CColumnSpanStroker::CCoverage::Reserve(std::size_t runCount, std::size_t coverCount)
+{
+    runs.reserve(runCount);
+    if (covers.size() < coverCount)
+        covers.resize(coverCount);
+}
+
+inline std::uint8_t* CColumnSpanStroker::CCoverage::Add(int x, int y, int count)
+{
+    const std::size_t offset = used;
+    used += static_cast<std::size_t>(count);
+    // Grown in steps, and never cut: the covers are written before they are read.
+    if (covers.size() < used)
+        covers.resize(std::max(used, 2 * covers.size()));
+    runs.push_back({x, y, count, static_cast<std::uint32_t>(offset)});
+    return covers.data() + offset;
+}
+
+void CColumnSpanStroker::Blend(const CTarget& target, const CCoverage& coverage)
+{
+    const std::ptrdiff_t stride = target.stride;
+    for (const CRun& run : coverage.runs) {
+        // The rows' places as offsets from the run's top, so that none is formed past the image.
+        unsigned char* column =
+            target.data + static_cast<std::ptrdiff_t>(run.y) * stride + static_cast<std::ptrdiff_t>(run.x) * 4;
+        const auto pixel = [column](std::ptrdiff_t at) -> std::uint32_t& {
+            return *reinterpret_cast<std::uint32_t*>(column + at);
+        };
+        const std::uint8_t* cover = coverage.covers.data() + run.offset;
+        // Two rows at a time, then the last one left.
+        int i = 0;
+        std::ptrdiff_t at = 0;
+        for (; i + 1 < run.count; i += 2, at += 2 * stride)
+            target.source.Blend2(pixel(at), pixel(at + stride), cover[i], cover[i + 1]);
+        if (i < run.count)
+            target.source.Blend(pixel(at), cover[i]);
+    }
+}
+
+void CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const std::vector<CPlotPoint>& points,
+                                    CCoverage& out)
 {
     const double a = target.a, b = target.b, c = target.c, d = target.d;
     // The columns that the line and the clip share.
@@ -268,7 +392,7 @@ bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
     const int first = std::max(target.clipLeft, static_cast<int>(std::clamp(std::floor(left), -1.0, 1e9)));
     const int last = std::min(target.clipRight, static_cast<int>(std::clamp(std::ceil(right), -1.0, 1e9)));
     if (first >= last)
-        return true;
+        return;
     constexpr double kInf = std::numeric_limits<double>::infinity();
     m_columns.assign(static_cast<std::size_t>(last - first), CColumn{kInf, -kInf, 0, 0});
 
@@ -342,30 +466,31 @@ bool CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
         // The rows wholly inside the band all along the column take the same ink, the band's share of it.
         const int evenFrom = CeilHeld(low + half, top, bottom);
         const int evenTo = FloorHeld(high - half, top, bottom);
-        const std::uint32_t evenCover = CBlendTable::Cover(scale * band);
+        const auto evenCover = static_cast<std::uint8_t>(CBlendTable::Cover(scale * band));
         for (const CPixelRect& r : target.rects) {
             if (k < r.x0 || k >= r.x1)
                 continue;
             const int y0i = std::max(r.y0, top);
             const int y1i = std::min(r.y1, bottom);
+            if (y0i >= y1i)
+                continue;
+            std::uint8_t* cover = out.Add(k, y0i, y1i - y0i);
             double under = below(y0i);
             for (int y = y0i; y < y1i;) {
                 if (y >= evenFrom && y < evenTo) {
                     const int to = std::min(evenTo, y1i);
-                    target.source.BlendRun(reinterpret_cast<unsigned char*>(&target.Pixel(k, y)), target.stride,
-                                           to - y, evenCover);
+                    std::fill(cover + (y - y0i), cover + (to - y0i), evenCover);
                     y = to;
                     under = below(y);
                     continue;
                 }
                 const double next = below(y + 1.0);
-                target.source.Blend(target.Pixel(k, y), CBlendTable::Cover(scale * (next - under)));
+                cover[y - y0i] = static_cast<std::uint8_t>(CBlendTable::Cover(scale * (next - under)));
                 under = next;
                 ++y;
             }
         }
     }
-    return true;
 }
 
 namespace {
@@ -424,7 +549,8 @@ void RowsOf(double y0, double y1, int rowMin, int rowMax, int& top, int& bottom)
 // The area between the stretch and the bottom of the column, row by row, as changes from each row to the
 // next: summed down the column, the changes of all the outline's edges give each pixel's covered area.
 template <class Cell>
-void AddStretch(Cell* cells, int top, double y0, double y1, double width, int rowMin, int rowMax)
+[[gnu::always_inline]] inline void AddStretch(Cell* cells, int top, double y0, double y1, double width, int rowMin,
+                                              int rowMax)
 {
     const double lo = std::min(y0, y1), hi = std::max(y0, y1);
     if (!(lo < rowMax))
@@ -545,8 +671,8 @@ bool TrimInnerSide(std::vector<CPlotPoint>& side, const CPlotPoint& end, const C
 
 } // namespace
 
-bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, const std::vector<CPlotPoint>& points,
-                                       bool miter, double miterLimit)
+void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, const std::vector<CPlotPoint>& points,
+                                       bool miter, double miterLimit, CCoverage& out)
 {
     // The outline as cairo's stroker lays it with butt caps: each side of the line offset by half the width,
     // on the outer side of each bend the join (the miter's point while it stays within the limit, else the
@@ -624,7 +750,7 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
         p0 = p1;
     }
     if (!haveLast)
-        return true;
+        return;
     m_left.push_back({p0.x - lastUy * half, p0.y + lastUx * half});
     m_right.push_back({p0.x + lastUy * half, p0.y - lastUx * half});
 
@@ -648,7 +774,7 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     const int first = std::max(target.clipLeft, static_cast<int>(std::clamp(std::floor(left), -1.0, 1e9)));
     const int last = std::min(target.clipRight, static_cast<int>(std::clamp(std::ceil(right), -1.0, 1e9)));
     if (first >= last)
-        return true;
+        return;
     int rowMin = target.height, rowMax = 0;
     for (const CPixelRect& r : target.rects) {
         rowMin = std::min(rowMin, r.y0);
@@ -683,6 +809,8 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
         const CColumnRows& rows = m_rows[stretch.column];
         AddStretch(m_cells.data() + rows.start, rows.top, stretch.y0, stretch.y1, stretch.width, rowMin, rowMax);
     }
+    // At most a run for each column and rectangle, and a cover for each of a column's rows.
+    out.Reserve(columns * target.rects.size(), cells);
 
     for (int k = first; k < last; ++k) {
         const std::size_t c = static_cast<std::size_t>(k - first);
@@ -694,15 +822,19 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
         for (const CPixelRect& r : target.rects) {
             if (k < r.x0 || k >= r.x1)
                 continue;
+            // A rectangle below the column's rows has none of them: their cells end above it.
+            const int from = std::max(top, r.y0), to = std::min(bottom, r.y1 - 1);
+            if (from > to)
+                continue;
             // The sum from the column's first cell: the rows above the rectangle count too.
             double covered = 0, step = 0;
-            for (int y = top; y < std::max(top, r.y0); ++y) {
+            for (int y = top; y < from; ++y) {
                 step += cell[y - top].step;
                 covered += cell[y - top].area + step;
             }
+            std::uint8_t* cover = out.Add(k, from, to - from + 1);
             // Two rows at a time, then the last one left; the rows' places as offsets from the column's
             // top, so that none is formed past the image.
-            const int from = std::max(top, r.y0), to = std::min(bottom, r.y1 - 1);
             unsigned char* column = target.data + static_cast<std::ptrdiff_t>(k) * 4;
             const std::ptrdiff_t stride = target.stride;
             const auto pixel = [column](std::ptrdiff_t at) -> std::uint32_t& {
@@ -716,16 +848,20 @@ bool CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
                 const std::uint32_t upper = CBlendTable::Cover(std::fabs(covered));
                 step += cell[y + 1 - top].step;
                 covered += cell[y + 1 - top].area + step;
-                target.source.Blend2(pixel(at), pixel(at + stride), upper, CBlendTable::Cover(std::fabs(covered)));
+                const std::uint32_t lower = CBlendTable::Cover(std::fabs(covered));
+                cover[y - from] = static_cast<std::uint8_t>(upper);
+                cover[y + 1 - from] = static_cast<std::uint8_t>(lower);
+                target.source.Blend2(pixel(at), pixel(at + stride), upper, lower);
             }
             if (y == to) {
                 step += cell[y - top].step;
                 covered += cell[y - top].area + step;
-                target.source.Blend(pixel(at), CBlendTable::Cover(std::fabs(covered)));
+                const std::uint32_t ink = CBlendTable::Cover(std::fabs(covered));
+                cover[y - from] = static_cast<std::uint8_t>(ink);
+                target.source.Blend(pixel(at), ink);
             }
         }
     }
-    return true;
 }
 
 } // namespace Tessik::DataModel::GUIWidgets

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace Tessik::DataModel::GUIWidgets {
@@ -30,7 +31,13 @@ public:
     // ARGB32 or RGB24 image, a rotation or a mirrored X, a dash, a blend other than over, a source other
     // than a colour, a clip off the pixel grid, no antialiasing or the fast one, round caps or joins on a
     // wide line, a very wide line, an X that goes back): the caller then strokes the path itself.
+    // A stroke of the very points, line and clip that an earlier one drew (with any colour, into any image
+    // of the same size) blends the coverage that one worked out, kept for a few of the latest strokes of
+    // all strokers: a curve that did not change, or the same curve in another channel, costs its blend.
     bool Stroke(cairo_t* context, const std::vector<CPlotPoint>& points);
+
+    // Forgets the coverage kept from earlier strokes, so that the next ones work theirs out.
+    static void ForgetCoverage();
 
 private:
     struct CColumn
@@ -41,9 +48,39 @@ private:
         double along;
     };
     struct CTarget;
-    bool StrokeThin(const CTarget& target, double width, const std::vector<CPlotPoint>& points);
-    bool StrokeOutline(const CTarget& target, double width, const std::vector<CPlotPoint>& points, bool miter,
-                       double miterLimit);
+    // What a stroke lays on the pixels: runs down a column, each of its pixels' covers (0 to 255) in turn.
+    struct CRun
+    {
+        int x;
+        int y;
+        int count;
+        std::uint32_t offset;
+    };
+    struct CCoverage
+    {
+        std::vector<CRun> runs;
+        std::vector<std::uint8_t> covers;
+        std::size_t used = 0;
+
+        void Clear()
+        {
+            runs.clear();
+            used = 0;
+        }
+        // Room for so many runs and covers in all.
+        void Reserve(std::size_t runCount, std::size_t coverCount);
+        // The covers of a new run, to be filled in.
+        std::uint8_t* Add(int x, int y, int count);
+    };
+    struct CKept;
+    static void Blend(const CTarget& target, const CCoverage& coverage);
+    // A thin line's coverage, to be blended; a wide line's outline, blended as its coverage is worked out.
+    void StrokeThin(const CTarget& target, double width, const std::vector<CPlotPoint>& points, CCoverage& out);
+    void StrokeOutline(const CTarget& target, double width, const std::vector<CPlotPoint>& points, bool miter,
+                       double miterLimit, CCoverage& out);
+
+    // A stroke's coverage when the kept ones are busy on another thread.
+    CCoverage m_coverage;
 
     std::vector<CColumn> m_columns;
     // A row's change of covered area from the row above, apart from the even part of steep edges: that

@@ -169,41 +169,114 @@ TEST(CurveGraphSpansTest, WideLinesMatchCairosStroke)
 TEST(CurveGraphSpansTest, TheClipAndTheTargetsOffsetHold)
 {
     const auto f = [](double x) { return 0.5 + 0.45 * std::sin(x * 23); };
-    SpanGraph graph(f);
-    Tests::CImageSurface whole(kSpanWidth, kSpanHeight);
-    graph.Graphics().Draw(*whole.surface);
-    ASSERT_GT(whole.CountInk(), kSpanWidth);
+    // Thin lines and wide ones' outlines alike; the clip's rectangles need not share their rows.
+    for (const double width : {1.0, 2.5}) {
+        SCOPED_TRACE(width);
+        SpanGraph graph(f);
+        graph.Graphics().SetLineWidth(width);
+        Tests::CImageSurface whole(kSpanWidth, kSpanHeight);
+        graph.Graphics().Draw(*whole.surface);
+        ASSERT_GT(whole.CountInk(), kSpanWidth);
 
-    // Two rectangles of a partial repaint: inside them the pixels of the whole, outside nothing.
-    {
-        Tests::CImageSurface part(kSpanWidth, kSpanHeight);
-        cairo_rectangle(part.Context(), 30, 10, 20, 50);
-        cairo_rectangle(part.Context(), 100, 0, 7, 80);
-        cairo_clip(part.Context());
-        graph.Graphics().Draw(*part.surface);
-        for (int y = 0; y < kSpanHeight; ++y)
-            for (int x = 0; x < kSpanWidth; ++x) {
-                const bool inside = (x >= 30 && x < 50 && y >= 10 && y < 60) || (x >= 100 && x < 107);
-                ASSERT_EQ(part.Pixel(x, y), inside ? whole.Pixel(x, y) : 0u) << x << "," << y;
-            }
+        // Two rectangles of a partial repaint: inside them the pixels of the whole, outside nothing.
+        {
+            Tests::CImageSurface part(kSpanWidth, kSpanHeight);
+            cairo_rectangle(part.Context(), 30, 10, 20, 50);
+            cairo_rectangle(part.Context(), 100, 0, 7, 80);
+            cairo_clip(part.Context());
+            graph.Graphics().Draw(*part.surface);
+            for (int y = 0; y < kSpanHeight; ++y)
+                for (int x = 0; x < kSpanWidth; ++x) {
+                    const bool inside = (x >= 30 && x < 50 && y >= 10 && y < 60) || (x >= 100 && x < 107);
+                    ASSERT_EQ(part.Pixel(x, y), inside ? whole.Pixel(x, y) : 0u) << x << "," << y;
+                }
+        }
+        // The widget placed at (13, 7) in its parent, and drawn inside a group of a partial repaint, whose
+        // surface starts at the clip.
+        {
+            Tests::CImageSurface host(kSpanWidth + 20, kSpanHeight + 20);
+            cairo_rectangle(host.Context(), 40, 20, 60, 40);
+            cairo_clip(host.Context());
+            cairo_translate(host.Context(), 13, 7);
+            cairo_push_group(host.Context());
+            graph.Graphics().Draw(*host.surface);
+            cairo_pop_group_to_source(host.Context());
+            cairo_paint(host.Context());
+            for (int y = 0; y < kSpanHeight + 20; ++y)
+                for (int x = 0; x < kSpanWidth + 20; ++x) {
+                    const bool inside = x >= 40 && x < 100 && y >= 20 && y < 60;
+                    ASSERT_EQ(host.Pixel(x, y), inside ? whole.Pixel(x - 13, y - 7) : 0u) << x << "," << y;
+                }
+        }
     }
-    // The widget placed at (13, 7) in its parent, and drawn inside a group of a partial repaint, whose
-    // surface starts at the clip.
+}
+
+// A stroke like an earlier one, in its colour over other pixels, draws to the bit what it draws with
+// nothing kept; one that differs from it in its points, clip, target or line is no repeat.
+TEST(CurveGraphSpansTest, ARepeatedStrokeDrawsWhatAFreshOneDraws)
+{
+    struct CLine
     {
-        Tests::CImageSurface host(kSpanWidth + 20, kSpanHeight + 20);
-        cairo_rectangle(host.Context(), 40, 20, 60, 40);
-        cairo_clip(host.Context());
-        cairo_translate(host.Context(), 13, 7);
-        cairo_push_group(host.Context());
-        graph.Graphics().Draw(*host.surface);
-        cairo_pop_group_to_source(host.Context());
-        cairo_paint(host.Context());
-        for (int y = 0; y < kSpanHeight + 20; ++y)
-            for (int x = 0; x < kSpanWidth + 20; ++x) {
-                const bool inside = x >= 40 && x < 100 && y >= 20 && y < 60;
-                ASSERT_EQ(host.Pixel(x, y), inside ? whole.Pixel(x - 13, y - 7) : 0u) << x << "," << y;
-            }
-    }
+        std::vector<CPlotPoint> points;
+        double width;
+        cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
+        int targetWidth = 64;
+        double offset = 0;
+        bool clipped = false;
+    };
+    // One point a column, as the graph samples, jagged enough to bend the wide outline.
+    std::vector<CPlotPoint> curve;
+    for (int x = 0; x < 60; ++x)
+        curve.push_back({x + 0.5, 20 + 12 * std::sin(x * 0.7) + 5 * std::sin(x * 2.3)});
+    const auto stroke = [](const CLine& line, Tests::CImageSurface& image, double shade) {
+        cairo_t* context = image.Context();
+        cairo_set_source_rgba(context, shade, 0.3, 1 - shade, 0.6);
+        cairo_paint(context);
+        cairo_surface_set_device_offset(image.image, line.offset, 0);
+        if (line.clipped) {
+            cairo_rectangle(context, 10, 4, 30, 30);
+            cairo_rectangle(context, 45, 0, 9, 48);
+            cairo_clip(context);
+        }
+        cairo_set_line_width(context, line.width);
+        cairo_set_line_join(context, line.join);
+        cairo_set_source_rgba(context, 1 - shade, shade, 0.5, 0.8);
+        return CColumnSpanStroker().Stroke(context, line.points);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(CLine&)> change;
+    } cases[] = {
+        {"the same line", [](CLine&) {}},
+        {"a point moved", [](CLine& l) { l.points[30].y += 0.3; }},
+        {"a point fewer", [](CLine& l) { l.points.pop_back(); }},
+        {"clipped", [](CLine& l) { l.clipped = true; }},
+        {"the target moved", [](CLine& l) { l.offset = 3; }},
+        {"a wider target", [](CLine& l) { l.targetWidth = 70; }},
+        {"a wider line", [](CLine& l) { l.width += 0.25; }},
+        {"bevelled", [](CLine& l) { l.join = CAIRO_LINE_JOIN_BEVEL; }},
+    };
+    for (const double width : {1.0, 2.5})
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.name) + " " + std::to_string(width);
+            const CLine first{curve, width};
+            CLine second = first;
+            c.change(second);
+            CColumnSpanStroker::ForgetCoverage();
+            Tests::CImageSurface before(first.targetWidth, 48);
+            ASSERT_TRUE(stroke(first, before, 0.2)) << name;
+            Tests::CImageSurface repeated(second.targetWidth, 48);
+            ASSERT_TRUE(stroke(second, repeated, 0.7)) << name;
+            CColumnSpanStroker::ForgetCoverage();
+            Tests::CImageSurface fresh(second.targetWidth, 48);
+            ASSERT_TRUE(stroke(second, fresh, 0.7)) << name;
+            int differing = 0;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < second.targetWidth; ++x)
+                    differing += repeated.Pixel(x, y) != fresh.Pixel(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << name;
+        }
 }
 
 TEST(CurveGraphSpansTest, WhatTheSpansCannotDrawIsLeftToCairo)
