@@ -328,13 +328,21 @@ TEST_F(VSTPlugTest, LatencyChangeReachesTheRecordAtOnceAndTheHostOnTheTimer)
     filter->latency = 32;
     Block(0.1f); // the probe takes its new latency at the end of this block
     Block(0.1f);
-    // A longer latency than prepared for is taken by the next preparation, which the idle timer runs.
-    plug->GetInternals().OnIdleTimer();
-    Block(0.1f);
+    // A longer latency than prepared for is taken by the next preparation, which the idle timer runs (here,
+    // or on the plug-in's own loop, which the request wakes: whichever comes first).
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    do {
+        plug->GetInternals().OnIdleTimer();
+        Block(0.1f);
+    } while (effect->initialDelay != 32 && std::chrono::steady_clock::now() < bound);
     EXPECT_EQ(effect->initialDelay, 32);
     EXPECT_EQ(host.counts[audioMasterIOChanged], 0);
+    // The creating thread's next call runs what the timer posted; the loop's own run of the timer may be
+    // posting it still.
     plug->OnTimer();
-    Dispatch(effEditIdle); // the creating thread's next call runs what the timer posted
+    do
+        Dispatch(effEditIdle);
+    while (host.counts[audioMasterIOChanged] == 0 && std::chrono::steady_clock::now() < bound);
     EXPECT_EQ(host.counts[audioMasterIOChanged], 1);
     plug->OnTimer();
     Dispatch(effEditIdle);
