@@ -549,8 +549,13 @@ TEST_F(VSTPlugTest, AutomatedOutputsReachTheHostOnTheCreatingThread)
     });
     audio.join();
     EXPECT_TRUE(host.automation.empty());
-    plug->OnTimer(); // the 100 ms timer hands the queued notifications to the creating thread
-    Dispatch(effEditIdle);
+    // The plug-in's timer hands the queued notifications to the creating thread: run here, or on the plug-in's
+    // own loop, which the notifications wake and which may be handing them on still.
+    plug->OnTimer();
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    do
+        Dispatch(effEditIdle);
+    while (host.automation.empty() && std::chrono::steady_clock::now() < bound);
     EXPECT_EQ(host.counts[audioMasterBeginEdit], 1);
     ASSERT_FALSE(host.automation.empty());
     EXPECT_EQ(host.automation.back().first, 3);
