@@ -100,6 +100,7 @@ struct Connection {
     Colormap colormap = 0;
     GC gc = nullptr;
     bool shm = false;
+    int shmCompletion = 0; // the event type of a finished shared put
     XIM im = nullptr;
     bool dead = false; // the server went away: nothing more is sent
     Atoms atoms{};
@@ -140,22 +141,33 @@ Connection* Current();
 void CloseIfUnused();
 
 // Our X error handler around the calls in scope: logs, never exits; other clients' errors go to the
-// handler that was there before. Syncs at the end, when requests are still unanswered, so that errors of the
-// scope arrive inside it.
+// handler that was there before. Errors of our connection that arrive after the scope (its end only flushes:
+// no round trip) are taken by the connection's own error hooks, so they never reach the host's handler either.
 class ErrorScope {
 public:
     explicit ErrorScope(Connection* connection);
     ~ErrorScope();
     ErrorScope(const ErrorScope&) = delete;
     ErrorScope& operator=(const ErrorScope&) = delete;
-    // Whether an error arrived for our connection since the scope began (syncs first).
+    // Whether a request of the scope failed (syncs first); an earlier request's late error does not count.
     bool Failed();
 
 private:
     Connection* m_connection;
     int (*m_previous)(Display*, XErrorEvent*);
     unsigned long m_errorsBefore;
+    unsigned long m_firstRequest;
 };
+
+// The connection's errors, wherever they arrive: counted and kept for the log (NoteError may run inside
+// Xlib, where no Xlib call is allowed), then logged at the end of our next scope.
+void NoteError(const XErrorEvent& error);
+void LogNotedErrors(Display* display);
+// Hooks of the display's own (Xlib's per-display error conversion) that take every error of the connection
+// before the process-wide handler would (ErrorHooks.cpp); again when an extension registered since.
+void InterceptErrors(Display* display);
+// The thread's connection closed: the next one is taken over afresh.
+void ForgetErrorHooks();
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -418,9 +418,9 @@ void DestroySharedBackBuffer(void* data)
     delete buffer;
 }
 
-// The segment is ours to write again once the server has read it: the error scope around every present ends
-// with a round trip, so by the next paint the server's answer has normally said so, and only when it has not
-// does the paint wait for the server.
+// The segment is ours to write again once the server has read it: every shared put asks for the server's
+// completion event, which by the next paint has normally come in (reading it tells Xlib how far the server
+// got), and only when it has not does the paint wait for the server.
 void WaitForSegment(Connection& connection, XWindow& window)
 {
     if (!window.shmPutPending)
@@ -431,6 +431,10 @@ void WaitForSegment(Connection& connection, XWindow& window)
     if (LastKnownRequestProcessed(display) < window.shmLastPut)
         XSync(display, False);
     window.shmPutPending = false;
+    // The completion events have said what they had to; left in the queue they would only be read once more.
+    XEvent event;
+    while (XQLength(display) > 0 && XCheckTypedEvent(display, connection.shmCompletion, &event)) {
+    }
 }
 
 void Blit(Connection& connection, XWindow& window)
@@ -515,10 +519,9 @@ void Blit(Connection& connection, XWindow& window)
     window.shmLastPut = NextRequest(connection.display);
     window.shmPutPending = true;
     window.putFromBackBuffer = shared != nullptr;
-    // No completion event: the scope's closing sync carries the server's progress back, and an event would only
-    // leave Xlib's queue to be read once more at every paint.
+    // The completion event carries the server's progress back without a round trip.
     XShmPutImage(connection.display, window.xid, connection.gc, image, left, top, left, top,
-                 static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), False);
+                 static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), True);
     if (boxes.size() > 1)
         XSetClipMask(connection.display, connection.gc, None);
 }
@@ -691,7 +694,7 @@ void Present(Connection& connection)
     for (auto& entry : connection.windows)
         if (!entry.second->destroyedByServer)
             Blit(connection, *entry.second);
-    // No flush of its own: every caller presents inside an error scope, whose closing sync sends what is queued.
+    // No flush of its own: every caller presents inside an error scope, whose end sends what is queued.
 }
 
 } // namespace Tessik::Win::X11::Detail

@@ -139,8 +139,8 @@ TEST_P(PaintPathTest, SeveralInvalidRectanglesShowTogether)
     const unsigned long before = SentRequests();
     PumpMessages();
     if (GetParam()) {
-        // The clip, the put, the clip reset and the one sync at the end of the present.
-        EXPECT_LE(SentRequests() - before, 4u);
+        // The clip, the put and the clip reset.
+        EXPECT_LE(SentRequests() - before, 3u);
     }
     XSync(m_display, False);
     struct Case {
@@ -150,6 +150,74 @@ TEST_P(PaintPathTest, SeveralInvalidRectanglesShowTogether)
                        {109, 19, kBlue}, {60, 40, kRed},  {30, 30, kRed},   {100, 50, kRed},  {149, 59, kRed}};
     for (const Case& c : cases)
         EXPECT_EQ(Pixel(host, c.x, c.y), c.colour) << "at " << c.x << "," << c.y;
+}
+
+// The host's idle calls paint one after another at no round trip each: a paint sends its put and nothing
+// else, while each picture still reaches the screen whole.
+TEST_P(PaintPathTest, SuccessivePaintsSendOnlyTheirPut)
+{
+    X11::Detail::AllowSharedMemory(GetParam());
+    const ::Window host = MakeHost(0, 0, 120, 80);
+    HWND wrapper = Wrap(host);
+    HWND root = Make(wrapper, 0, 0, 120, 80, kRed);
+    ASSERT_TRUE(PixelBecomes(host, 60, 40, kRed));
+    const COLORREF cycle[] = {kGreen, kBlue, kYellow, kWhite, kRed, kGreen};
+    for (COLORREF colour : cycle) {
+        Colours()[root] = colour;
+        InvalidateRect(root, nullptr, FALSE);
+        const unsigned long before = SentRequests();
+        PumpMessages();
+        EXPECT_EQ(SentRequests() - before, 1u);
+        ASSERT_TRUE(PixelBecomes(host, 60, 40, colour));
+        EXPECT_EQ(Pixel(host, 0, 0), colour);
+        EXPECT_EQ(Pixel(host, 119, 79), colour);
+    }
+}
+
+int g_hostErrors = 0;
+
+int CountHostError(Display*, XErrorEvent*)
+{
+    ++g_hostErrors;
+    return 0;
+}
+
+// The process has one error handler, the host's: an error of our connection goes to ours wherever it is read,
+// inside our calls or after them, and a scope fails for its own requests only.
+TEST_F(EmbeddingTest, AnErrorOfOurConnectionNeverReachesTheHostsHandler)
+{
+    const ::Window host = MakeHost(0, 0, 100, 100);
+    HWND wrapper = Wrap(host);
+    HWND root = Make(wrapper, 0, 0, 100, 100, kRed);
+    ASSERT_TRUE(PixelBecomes(host, 50, 50, kRed));
+    g_hostErrors = 0;
+    auto* previous = XSetErrorHandler(CountHostError);
+    X11::Detail::Connection* connection = X11::Detail::Current();
+    Display* ours = connection->display;
+    // Read outside any call of ours, as the next idle call would.
+    XMapWindow(ours, None);
+    XSync(ours, False);
+    EXPECT_EQ(g_hostErrors, 0);
+    // An earlier request's late error is not the scope's; its own is.
+    XMapWindow(ours, None);
+    XNoOp(ours);
+    {
+        X11::Detail::ErrorScope scope(connection);
+        XNoOp(ours);
+        EXPECT_FALSE(scope.Failed());
+    }
+    {
+        X11::Detail::ErrorScope scope(connection);
+        XMapWindow(ours, None);
+        EXPECT_TRUE(scope.Failed());
+    }
+    EXPECT_EQ(g_hostErrors, 0);
+    // The editor carries on.
+    Colours()[root] = kBlue;
+    InvalidateRect(root, nullptr, FALSE);
+    EXPECT_TRUE(PixelBecomes(host, 50, 50, kBlue));
+    EXPECT_EQ(g_hostErrors, 0);
+    XSetErrorHandler(previous);
 }
 
 // An idle call with nothing new to show costs the server nothing: no request, no round trip.
