@@ -60,6 +60,8 @@ thread_local unsigned long t_errors = 0;
 thread_local unsigned long t_lastErrorSerial = 0;
 thread_local std::vector<XErrorEvent> t_unlogged;
 thread_local int (*t_previousHandler)(Display*, XErrorEvent*) = nullptr;
+// The MIT-SHM minor request number of a shared put.
+constexpr int kShmPutImage = 3;
 
 int OurErrorHandler(Display* display, XErrorEvent* error)
 {
@@ -127,6 +129,9 @@ UINT DpiFromResources(Display* display)
 
 void NoteError(const XErrorEvent& error)
 {
+    if (t_connection && t_connection->shmOpcode != 0 && error.request_code == t_connection->shmOpcode &&
+        error.minor_code == kShmPutImage)
+        t_connection->shmPutFailed = true;
     ++t_errors;
     t_lastErrorSerial = error.serial;
     // Bounded: a server answering every request with an error does not grow the list.
@@ -185,6 +190,8 @@ void Close(Connection* connection)
             XCloseIM(connection->im);
         if (connection->gc)
             XFreeGC(connection->display, connection->gc);
+        // The teardown's errors come in while the display can still name them for the log.
+        XSync(connection->display, False);
     }
     ReleaseSharedBackBuffers(*connection, false);
     t_connection = nullptr;
@@ -220,14 +227,31 @@ ErrorScope::ErrorScope(Connection* connection)
 
 ErrorScope::~ErrorScope()
 {
-    // No round trip: what is queued goes out, and its errors, whenever they come, are the hooks'.
+    // The errors of requests the server has already answered came in with the answers: only requests still
+    // unanswered need the round trip (an idle call that sent nothing makes none, one that only put images neither).
     if (m_connection && m_connection->display && !m_connection->dead) {
-        XFlush(m_connection->display);
+        Display* display = m_connection->display;
+        // The scope's last request that wants its answer: none when it sent nothing else.
+        unsigned long last = NextRequest(display) - 1;
+        if (m_unansweredEnd != 0 && last + 1 == m_unansweredEnd)
+            last = m_unansweredFirst - 1;
+        if (last >= m_firstRequest && LastKnownRequestProcessed(display) < last)
+            XSync(display, False);
+        else
+            XFlush(display);
         if (!t_unlogged.empty())
-            LogNotedErrors(m_connection->display);
+            LogNotedErrors(display);
     }
     if (m_previous != OurErrorHandler)
         XSetErrorHandler(m_previous);
+}
+
+void ErrorScope::NeedsNoAnswer(unsigned long first, unsigned long end)
+{
+    if (end > first) {
+        m_unansweredFirst = first;
+        m_unansweredEnd = end;
+    }
 }
 
 bool ErrorScope::Failed()
@@ -273,8 +297,12 @@ Connection* Open()
     connection->colormap = DefaultColormap(display, connection->screen);
     connection->gc = XCreateGC(display, connection->root, 0, nullptr);
     connection->shm = g_allowSharedMemory.load() && XShmQueryExtension(display) == True;
-    if (connection->shm)
+    if (connection->shm) {
         connection->shmCompletion = XShmGetEventBase(display) + ShmCompletion;
+        int event = 0, error = 0;
+        if (!XQueryExtension(display, "MIT-SHM", &connection->shmOpcode, &event, &error))
+            connection->shmOpcode = 0;
+    }
     const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
                            "_NET_WM_WINDOW_OPACITY", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
@@ -419,7 +447,7 @@ void PresentAll()
     ++connection->busy;
     {
         ErrorScope scope(connection);
-        Present(*connection);
+        Present(*connection, scope);
         // Current only around drawing: never on return to the host.
         ReleaseCurrentGl(*connection);
     }

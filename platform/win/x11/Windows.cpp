@@ -460,7 +460,7 @@ void Blit(Connection& connection, XWindow& window)
     cairo_surface_flush(surface);
     // The back buffer over a segment is put as it is; otherwise the blit image takes the damage.
     SharedBackBuffer* shared = SharedBackBufferOf(surface);
-    if (shared && shared->connection != &connection)
+    if (shared && (shared->connection != &connection || !connection.shm))
         shared = nullptr;
     bool fresh = false;
     if (shared) {
@@ -644,7 +644,7 @@ void DestroyXWindow(Connection& connection, HWND hwnd)
     connection.windows.erase(it);
 }
 
-void Present(Connection& connection)
+void Present(Connection& connection, ErrorScope& scope)
 {
     // Kept for the thread: an idle present allocates nothing (a present from inside one takes a list of its own).
     thread_local std::vector<LayerTop> kept;
@@ -658,6 +658,22 @@ void Present(Connection& connection)
     } inUse{keptInUse, keptInUse};
     keptInUse = true;
     SnapshotTops(tops);
+    if (connection.shmPutFailed) {
+        // The server refused a shared put, so a picture is missing: from now on the whole of every window goes
+        // through the connection.
+        connection.shmPutFailed = false;
+        if (connection.shm)
+            Log("the server refused a shared image; images go through the connection");
+        connection.shm = false;
+        for (auto& entry : connection.windows) {
+            XWindow& window = *entry.second;
+            if (window.shmImage)
+                FreeImage(connection, window);
+            window.shmPutPending = false;
+            window.exposed.push_back(
+                XRectangle{0, 0, static_cast<unsigned short>(window.width), static_cast<unsigned short>(window.height)});
+        }
+    }
     HWND topmost = nullptr;
     for (const LayerTop& top : tops) {
         XWindow* window = Find(connection, top.hwnd);
@@ -691,10 +707,14 @@ void Present(Connection& connection)
             if (entry.second->xid && !entry.second->destroyedByServer)
                 XDefineCursor(connection.display, entry.second->xid, xCursor);
     }
+    const unsigned long firstPut = NextRequest(connection.display);
     for (auto& entry : connection.windows)
         if (!entry.second->destroyedByServer)
             Blit(connection, *entry.second);
-    // No flush of its own: every caller presents inside an error scope, whose end sends what is queued.
+    // The puts need no answer: their errors reach the connection's hooks whenever they come, and the completion
+    // events say when the server has read the segments.
+    scope.NeedsNoAnswer(firstPut, NextRequest(connection.display));
+    // No flush of its own: the scope's end sends what is queued.
 }
 
 } // namespace Tessik::Win::X11::Detail

@@ -41,6 +41,15 @@ protected:
 // Through shared memory and, as with a remote server, through the connection.
 class PaintPathTest : public EmbeddingTest, public ::testing::WithParamInterface<bool> {
 protected:
+    // On the path under test: an editor root of the colour filling a new host window, shown.
+    HWND ShowRoot(int width, int height, COLORREF colour, ::Window& host)
+    {
+        X11::Detail::AllowSharedMemory(GetParam());
+        host = MakeHost(0, 0, width, height);
+        HWND root = Make(Wrap(host), 0, 0, width, height, colour);
+        EXPECT_TRUE(PixelBecomes(host, width / 2, height / 2, colour));
+        return root;
+    }
     void TearDown() override
     {
         X11::Detail::AllowSharedMemory(true);
@@ -127,11 +136,8 @@ unsigned long SentRequests()
 // shared memory and through the connection alike; what lies between them keeps the old picture.
 TEST_P(PaintPathTest, SeveralInvalidRectanglesShowTogether)
 {
-    X11::Detail::AllowSharedMemory(GetParam());
-    const ::Window host = MakeHost(0, 0, 200, 100);
-    HWND wrapper = Wrap(host);
-    HWND root = Make(wrapper, 0, 0, 200, 100, kRed);
-    ASSERT_TRUE(PixelBecomes(host, 100, 50, kRed));
+    ::Window host = 0;
+    HWND root = ShowRoot(200, 100, kRed, host);
     Colours()[root] = kBlue;
     const RECT rects[] = {{10, 10, 30, 30}, {150, 60, 190, 90}, {90, 10, 110, 20}};
     for (const RECT& rect : rects)
@@ -156,11 +162,8 @@ TEST_P(PaintPathTest, SeveralInvalidRectanglesShowTogether)
 // else, while each picture still reaches the screen whole.
 TEST_P(PaintPathTest, SuccessivePaintsSendOnlyTheirPut)
 {
-    X11::Detail::AllowSharedMemory(GetParam());
-    const ::Window host = MakeHost(0, 0, 120, 80);
-    HWND wrapper = Wrap(host);
-    HWND root = Make(wrapper, 0, 0, 120, 80, kRed);
-    ASSERT_TRUE(PixelBecomes(host, 60, 40, kRed));
+    ::Window host = 0;
+    HWND root = ShowRoot(120, 80, kRed, host);
     const COLORREF cycle[] = {kGreen, kBlue, kYellow, kWhite, kRed, kGreen};
     for (COLORREF colour : cycle) {
         Colours()[root] = colour;
@@ -218,6 +221,33 @@ TEST_F(EmbeddingTest, AnErrorOfOurConnectionNeverReachesTheHostsHandler)
     EXPECT_TRUE(PixelBecomes(host, 50, 50, kBlue));
     EXPECT_EQ(g_hostErrors, 0);
     XSetErrorHandler(previous);
+}
+
+// A shared put the server refuses (here: it forgot our segments) loses no picture: what it carried, and every
+// paint after it, comes through the connection.
+TEST_F(EmbeddingTest, ARefusedSharedPutFallsBackToTheConnection)
+{
+    const ::Window host = MakeHost(0, 0, 100, 100);
+    HWND root = Make(Wrap(host), 0, 0, 100, 100, kRed);
+    ASSERT_TRUE(PixelBecomes(host, 50, 50, kRed));
+    X11::Detail::Connection* connection = X11::Detail::Current();
+    if (!connection->shm)
+        GTEST_SKIP() << "the server offers no shared memory";
+    for (X11::Detail::SharedBackBuffer* buffer : connection->sharedBackBuffers)
+        XShmDetach(connection->display, &buffer->shm);
+    for (auto& entry : connection->windows)
+        if (entry.second->shmImage)
+            XShmDetach(connection->display, &entry.second->shm);
+    XSync(connection->display, False);
+    Colours()[root] = kBlue;
+    const RECT rect{10, 10, 30, 30};
+    InvalidateRect(root, &rect, FALSE);
+    EXPECT_TRUE(PixelBecomes(host, 20, 20, kBlue));
+    EXPECT_EQ(Pixel(host, 50, 50), kRed);
+    EXPECT_FALSE(connection->shm);
+    Colours()[root] = kGreen;
+    InvalidateRect(root, nullptr, FALSE);
+    EXPECT_TRUE(PixelBecomes(host, 50, 50, kGreen));
 }
 
 // An idle call with nothing new to show costs the server nothing: no request, no round trip.
