@@ -237,8 +237,9 @@ ErrorScope::~ErrorScope()
             last = m_unansweredFirst - 1;
         if (last >= m_firstRequest && LastKnownRequestProcessed(display) < last)
             XSync(display, False);
-        else
-            XFlush(display);
+        else if (NextRequest(display) > m_firstRequest)
+            XFlush(display); // Xlib's flush reads too: only when there is something to send
+
         if (!t_unlogged.empty())
             LogNotedErrors(display);
     }
