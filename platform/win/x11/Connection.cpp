@@ -238,8 +238,7 @@ ErrorScope::~ErrorScope()
         if (last >= m_firstRequest && LastKnownRequestProcessed(display) < last)
             XSync(display, False);
         else if (NextRequest(display) > m_firstRequest)
-            XFlush(display); // Xlib's flush reads too: only when there is something to send
-
+            XFlush(display); // Xlib's flush reads as well: only when there is something to send
         if (!t_unlogged.empty())
             LogNotedErrors(display);
     }
