@@ -15,6 +15,9 @@ class IBitmap;
 // The context for painting into a device context: viewport origin folded into the transform (the DC is
 // left at (0, 0)) and the DC's clip applied. Null when the DC has nothing cairo can draw on.
 cairo_t* CreateContextForDC(Win::HDC dc);
+// The same for one paint, whose drawing ends with EndContextDrawing: on a window's DC the surface over the back
+// buffer is kept with it from paint to paint (a new context each time, so no state carries over).
+cairo_t* CreatePaintContextForDC(Win::HDC dc);
 // A surface for drawing into the bitmap, with its device context attached when it has a handle.
 cairo_surface_t* CreateCairoSurfaceForDrawing(IBitmap& bitmap);
 // A surface for reading the bitmap as a pattern source; target is ignored.

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace Tessik::Graphics {
@@ -23,6 +24,7 @@ namespace {
 
 cairo_user_data_key_t g_dcHolderKey;
 cairo_user_data_key_t g_dcKey;
+cairo_user_data_key_t g_keptKey;
 
 // A DC that a surface drew through: ended, and, for a memory DC of our own, released with the surface.
 struct CDCHolder {
@@ -30,6 +32,11 @@ struct CDCHolder {
     Win::HGDIOBJ oldBitmap = nullptr; // set for a memory DC the holder owns
     cairo_surface_t* pixels = nullptr; // the layer's surface whose memory is shared
     bool ended = false;
+    // Of a surface kept with its pixels between paints: the device origin it starts at, and the reference to the
+    // pixels, held only while a paint draws (the pixels hold the kept surface, not the other way round).
+    bool kept = false;
+    Win::POINT origin{};
+    cairo_surface_t* pixelsInUse = nullptr;
 };
 
 void EndHolderDrawing(CDCHolder& holder)
@@ -39,13 +46,17 @@ void EndHolderDrawing(CDCHolder& holder)
     holder.ended = true;
     cairo_surface_mark_dirty(holder.pixels);
     Win::Detail::EndDCDrawing(holder.dc);
+    // Last: it may be the pixels' last reference.
+    if (cairo_surface_t* pixels = std::exchange(holder.pixelsInUse, nullptr))
+        cairo_surface_destroy(pixels);
 }
 
 void ReleaseDCHolder(void* p)
 {
     auto* holder = static_cast<CDCHolder*>(p);
     EndHolderDrawing(*holder);
-    cairo_surface_destroy(holder->pixels);
+    if (!holder->kept)
+        cairo_surface_destroy(holder->pixels);
     if (holder->oldBitmap != nullptr)
     {
         Win::SelectObject(holder->dc, holder->oldBitmap);
@@ -54,14 +65,16 @@ void ReleaseDCHolder(void* p)
     delete holder;
 }
 
+bool IsDrawableTarget(const Win::Detail::DrawingTarget& target)
+{
+    return target.surface != nullptr && cairo_surface_get_type(target.surface) == CAIRO_SURFACE_TYPE_IMAGE;
+}
+
 // An image surface over the memory of the DC's drawing target, its pixel (0, 0) at the DC's device origin.
 // With an old bitmap the DC is a memory DC of ours, released with the surface (the old bitmap selected back).
-cairo_surface_t* CreateSurfaceOverDC(Win::HDC dc, bool attachDC, Win::HGDIOBJ oldBitmap)
+cairo_surface_t* CreateSurfaceOverTarget(Win::HDC dc, const Win::Detail::DrawingTarget& target, bool attachDC,
+                                         Win::HGDIOBJ oldBitmap)
 {
-    Win::Detail::DrawingTarget target;
-    if (!Win::Detail::GetDCDrawingTarget(dc, &target) || target.surface == nullptr ||
-        cairo_surface_get_type(target.surface) != CAIRO_SURFACE_TYPE_IMAGE)
-        return nullptr;
     Win::Detail::BeginDCDrawing(dc);
     cairo_surface_flush(target.surface);
     const cairo_format_t format = cairo_image_surface_get_format(target.surface);
@@ -94,6 +107,102 @@ cairo_surface_t* CreateSurfaceOverDC(Win::HDC dc, bool attachDC, Win::HGDIOBJ ol
     if (attachDC)
         cairo_surface_set_user_data(surface, &g_dcKey, dc, nullptr);
     return surface;
+}
+
+cairo_surface_t* CreateSurfaceOverDC(Win::HDC dc, bool attachDC, Win::HGDIOBJ oldBitmap)
+{
+    Win::Detail::DrawingTarget target;
+    if (!Win::Detail::GetDCDrawingTarget(dc, &target) || !IsDrawableTarget(target))
+        return nullptr;
+    return CreateSurfaceOverTarget(dc, target, attachDC, oldBitmap);
+}
+
+// The surfaces over a window's back buffer that its paints draw through, one for each device origin painted
+// from; they go with the back buffer. A few: a window tree paints from a handful of origins.
+struct CKeptSurfaces {
+    static constexpr std::size_t kMost = 8;
+    std::vector<cairo_surface_t*> surfaces;
+};
+
+void ReleaseKeptSurfaces(void* p)
+{
+    auto* kept = static_cast<CKeptSurfaces*>(p);
+    for (cairo_surface_t* surface : kept->surfaces)
+        cairo_surface_destroy(surface);
+    delete kept;
+}
+
+CDCHolder* HolderOf(cairo_surface_t* surface)
+{
+    return static_cast<CDCHolder*>(cairo_surface_get_user_data(surface, &g_dcHolderKey));
+}
+
+// The surface a paint on a window's DC draws through: the one kept with the back buffer for the DC's origin when
+// no other paint draws through it, else a new one, kept when there is room. Its drawing ends with EndContextDrawing.
+cairo_surface_t* SurfaceForPaint(Win::HDC dc, const Win::Detail::DrawingTarget& target)
+{
+    auto* kept = static_cast<CKeptSurfaces*>(cairo_surface_get_user_data(target.surface, &g_keptKey));
+    if (kept != nullptr)
+    {
+        for (cairo_surface_t* surface : kept->surfaces)
+        {
+            CDCHolder* holder = HolderOf(surface);
+            if (holder->origin.x != target.surfaceOrigin.x || holder->origin.y != target.surfaceOrigin.y ||
+                cairo_surface_get_reference_count(surface) != 1)
+                continue;
+            Win::Detail::BeginDCDrawing(dc);
+            cairo_surface_flush(target.surface);
+            holder->dc = dc;
+            holder->ended = false;
+            holder->pixelsInUse = cairo_surface_reference(target.surface);
+            cairo_surface_set_user_data(surface, &g_dcKey, dc, nullptr);
+            return cairo_surface_reference(surface);
+        }
+    }
+    cairo_surface_t* surface = CreateSurfaceOverTarget(dc, target, true, nullptr);
+    if (surface == nullptr || (kept != nullptr && kept->surfaces.size() >= CKeptSurfaces::kMost))
+        return surface;
+    if (kept == nullptr)
+    {
+        kept = new CKeptSurfaces;
+        if (cairo_surface_set_user_data(target.surface, &g_keptKey, kept, ReleaseKeptSurfaces) != CAIRO_STATUS_SUCCESS)
+        {
+            delete kept;
+            return surface;
+        }
+    }
+    // The holder's reference to the pixels becomes the paint's; the back buffer keeps the surface.
+    CDCHolder* holder = HolderOf(surface);
+    holder->kept = true;
+    holder->origin = target.surfaceOrigin;
+    holder->pixelsInUse = holder->pixels;
+    kept->surfaces.push_back(surface);
+    return cairo_surface_reference(surface);
+}
+
+// A context on the surface in the DC's logical coordinates: the viewport origin folded into the transform (the DC
+// is left at (0, 0)) and the DC's clip applied.
+cairo_t* ContextOverTarget(Win::HDC dc, cairo_surface_t* surface, const Win::Detail::DrawingTarget& target)
+{
+    cairo_t* context = cairo_create(surface);
+    if (cairo_status(context) != CAIRO_STATUS_SUCCESS)
+    {
+        // A kept surface outlives its reference here: its drawing ends now.
+        if (CDCHolder* holder = HolderOf(surface))
+            EndHolderDrawing(*holder);
+        cairo_surface_destroy(surface);
+        cairo_destroy(context);
+        return nullptr;
+    }
+    cairo_surface_destroy(surface);
+    Win::POINT origin;
+    Win::SetViewportOrgEx(dc, 0, 0, &origin);
+    // The effective clip (window and application clip) in device units, the transform still the identity.
+    for (const Win::RECT& r : target.clip)
+        cairo_rectangle(context, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_clip(context);
+    cairo_translate(context, origin.x, origin.y);
+    return context;
 }
 
 bool ReadDIBSection(Win::HBITMAP bitmap, Win::DIBSECTION& section)
@@ -209,28 +318,22 @@ cairo_surface_t* CreateSurfaceOverBitmap(Win::HBITMAP bitmap, bool attachDC)
 
 cairo_t* CreateContextForDC(Win::HDC dc)
 {
-    if (dc == nullptr)
-        return nullptr;
-    cairo_surface_t* surface = CreateSurfaceOverDC(dc, true, nullptr);
-    if (surface == nullptr)
-        return nullptr;
     Win::Detail::DrawingTarget target;
-    Win::Detail::GetDCDrawingTarget(dc, &target);
-    cairo_t* context = cairo_create(surface);
-    cairo_surface_destroy(surface);
-    if (cairo_status(context) != CAIRO_STATUS_SUCCESS)
-    {
-        cairo_destroy(context);
+    if (dc == nullptr || !Win::Detail::GetDCDrawingTarget(dc, &target) || !IsDrawableTarget(target))
         return nullptr;
-    }
-    Win::POINT origin;
-    Win::SetViewportOrgEx(dc, 0, 0, &origin);
-    // The effective clip (window and application clip) in device units, the transform still the identity.
-    for (const Win::RECT& r : target.clip)
-        cairo_rectangle(context, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    cairo_clip(context);
-    cairo_translate(context, origin.x, origin.y);
-    return context;
+    cairo_surface_t* surface = CreateSurfaceOverTarget(dc, target, true, nullptr);
+    return surface != nullptr ? ContextOverTarget(dc, surface, target) : nullptr;
+}
+
+cairo_t* CreatePaintContextForDC(Win::HDC dc)
+{
+    Win::Detail::DrawingTarget target;
+    if (dc == nullptr || !Win::Detail::GetDCDrawingTarget(dc, &target) || !IsDrawableTarget(target))
+        return nullptr;
+    // Kept only with a window's back buffer: it is painted on its window's thread alone.
+    cairo_surface_t* surface = Win::WindowFromDC(dc) != nullptr ? SurfaceForPaint(dc, target)
+                                                                : CreateSurfaceOverTarget(dc, target, true, nullptr);
+    return surface != nullptr ? ContextOverTarget(dc, surface, target) : nullptr;
 }
 
 void EndContextDrawing(cairo_t* context)

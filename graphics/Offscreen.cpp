@@ -36,7 +36,8 @@ Win::HDC CAdaptedCairoSurface::Detach()
 
 IAdaptedDrawSurface* CreateDrawSurfaceForDC(Win::HDC dc, int)
 {
-    cairo_t* context = CreateContextForDC(dc);
+    // Detach ends the drawing, as a paint context asks.
+    cairo_t* context = CreatePaintContextForDC(dc);
     if (context == nullptr)
         return nullptr;
     auto* surface = new CAdaptedCairoSurface(context, dc);

@@ -126,6 +126,78 @@ TEST(GdiBridge, WindowDCOnABackBuffer)
     cairo_surface_destroy(buffer);
 }
 
+// A window's paints draw through a surface kept with its back buffer: each paint still lands at its own DC's
+// origin, answers its own DC and starts from a fresh state, and paints at once each get a surface of their own.
+TEST(GdiBridge, SuccessivePaintsOfAWindowStartAfresh)
+{
+    cairo_surface_t* buffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 30, 20);
+    const auto window = reinterpret_cast<Win::HWND>(0x10);
+    auto pixel = [&](int x, int y) {
+        cairo_surface_flush(buffer);
+        return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(buffer) +
+                                                      y * cairo_image_surface_get_stride(buffer))[x];
+    };
+    auto context = [](IDrawSurface& surface) {
+        return static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId));
+    };
+    auto paint = [&](Win::HDC dc) {
+        std::unique_ptr<IAdaptedDrawSurface> surface(CreateDrawSurfaceForDC(dc));
+        EXPECT_TRUE(surface);
+        if (surface) {
+            EXPECT_EQ(surface->GetInterface(kDeviceContextInterfaceId), dc);
+        }
+        return surface;
+    };
+    Win::HDC first = Win::Detail::CreateSurfaceDC(buffer, window, Win::POINT{4, 3}, nullptr);
+    cairo_surface_t* kept = nullptr;
+    {
+        // Everything a paint may leave behind: transform, clip, source, operator, line width, an open group.
+        auto surface = paint(first);
+        cairo_t* cr = context(*surface);
+        cairo_scale(cr, 3, 3);
+        cairo_rectangle(cr, 5, 5, 1, 1);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 0, 0, 1);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_set_line_width(cr, 7);
+        cairo_push_group(cr);
+        kept = cairo_get_target(cr);
+        surface->Detach();
+    }
+    Win::HDC second = Win::Detail::CreateSurfaceDC(buffer, window, Win::POINT{4, 3}, nullptr);
+    Win::SetViewportOrgEx(second, 2, 1, nullptr);
+    auto outer = paint(second);
+    cairo_t* cr = context(*outer);
+    EXPECT_EQ(cairo_get_target(cr), kept);
+    EXPECT_EQ(cairo_get_operator(cr), CAIRO_OPERATOR_OVER);
+    EXPECT_EQ(cairo_get_line_width(cr), 2.0);
+    EXPECT_EQ(cairo_get_group_target(cr), cairo_get_target(cr));
+    outer->GetSource().SetRGB(0, 1, 0);
+    FillRectangle(*outer, C2DRectangle(0, 0, 1, 1));
+    // Paints at once: at the same origin and at another, each its own.
+    Win::HDC same = Win::Detail::CreateSurfaceDC(buffer, window, Win::POINT{4, 3}, nullptr);
+    Win::HDC other = Win::Detail::CreateSurfaceDC(buffer, window, Win::POINT{20, 10}, nullptr);
+    {
+        auto inner = paint(same);
+        auto beside = paint(other);
+        EXPECT_NE(cairo_get_target(context(*inner)), cairo_get_target(cr));
+        inner->GetSource().SetRGB(1, 0, 0);
+        FillRectangle(*inner, C2DRectangle(0, 0, 1, 1));
+        beside->GetSource().SetRGB(0, 0, 1);
+        FillRectangle(*beside, C2DRectangle(1, 1, 1, 1));
+    }
+    outer->Detach();
+    outer.reset();
+    EXPECT_EQ(pixel(6, 4), 0xFF00FF00u);
+    EXPECT_EQ(pixel(7, 5), 0u);
+    EXPECT_EQ(pixel(4, 3), 0xFFFF0000u);
+    EXPECT_EQ(pixel(21, 11), 0xFF0000FFu);
+    // The kept surfaces go with the back buffer, after the DCs.
+    for (Win::HDC dc : {first, second, same, other})
+        Win::Detail::DestroySurfaceDC(dc);
+    cairo_surface_destroy(buffer);
+}
+
 TEST(GdiBridge, GdiDrawingLandsWhereCairoWould)
 {
     // The bracket: flush, save the DC, the surface's transform and clip, GDI drawing, restore, mark dirty.

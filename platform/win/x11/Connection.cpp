@@ -54,18 +54,20 @@ Registry& Connections()
 
 thread_local Connection* t_connection = nullptr;
 std::atomic<bool> g_allowSharedMemory{true};
-// Errors for our connections, counted where they arrive (our own thread: we never share a Display).
+// Errors for our connections, counted where they arrive (our own thread: we never share a Display), with the
+// request number of the last one and those not logged yet.
 thread_local unsigned long t_errors = 0;
+thread_local unsigned long t_lastErrorSerial = 0;
+thread_local std::vector<XErrorEvent> t_unlogged;
 thread_local int (*t_previousHandler)(Display*, XErrorEvent*) = nullptr;
+// The MIT-SHM minor request number of a shared put.
+constexpr int kShmPutImage = 3;
 
 int OurErrorHandler(Display* display, XErrorEvent* error)
 {
     if (t_connection && display == t_connection->display) {
-        char text[128] = {};
-        XGetErrorText(display, error->error_code, text, sizeof text);
-        Log("X error %s (request %d.%d, resource 0x%lx)", text, error->request_code, error->minor_code,
-            error->resourceid);
-        ++t_errors;
+        NoteError(*error);
+        LogNotedErrors(display);
         return 0;
     }
     return t_previousHandler ? t_previousHandler(display, error) : 0;
@@ -125,10 +127,34 @@ UINT DpiFromResources(Display* display)
 
 } // namespace
 
+void NoteError(const XErrorEvent& error)
+{
+    if (t_connection && t_connection->shmOpcode != 0 && error.request_code == t_connection->shmOpcode &&
+        error.minor_code == kShmPutImage)
+        t_connection->shmPutFailed = true;
+    ++t_errors;
+    t_lastErrorSerial = error.serial;
+    // Bounded: a server answering every request with an error does not grow the list.
+    if (t_unlogged.size() < 64)
+        t_unlogged.push_back(error);
+}
+
+void LogNotedErrors(Display* display)
+{
+    for (const XErrorEvent& error : t_unlogged) {
+        char text[128] = {};
+        XGetErrorText(display, error.error_code, text, sizeof text);
+        Log("X error %s (request %d.%d, resource 0x%lx)", text, error.request_code, error.minor_code,
+            error.resourceid);
+    }
+    t_unlogged.clear();
+}
+
 void Drain(Connection& connection)
 {
     ++connection.busy;
-    // A scope's closing sync may read further events into Xlib's queue, where no poll would see them.
+    // A sync of the scope (or of a wait for the server) may read further events into Xlib's queue, where no poll
+    // would see them.
     do {
         ErrorScope scope(&connection);
         ReadEvents(connection);
@@ -164,10 +190,14 @@ void Close(Connection* connection)
             XCloseIM(connection->im);
         if (connection->gc)
             XFreeGC(connection->display, connection->gc);
+        // The teardown's errors come in while the display can still name them for the log.
+        XSync(connection->display, False);
     }
     ReleaseSharedBackBuffers(*connection, false);
     t_connection = nullptr;
     XCloseDisplay(connection->display);
+    t_unlogged.clear();
+    ForgetErrorHooks();
     delete connection;
 }
 
@@ -184,28 +214,55 @@ void Log(const char* format, ...)
 }
 
 ErrorScope::ErrorScope(Connection* connection)
-    : m_connection(connection), m_previous(XSetErrorHandler(OurErrorHandler)), m_errorsBefore(t_errors)
+    : m_connection(connection), m_previous(XSetErrorHandler(OurErrorHandler)), m_errorsBefore(t_errors),
+      m_firstRequest(0)
 {
     if (m_previous != OurErrorHandler)
         t_previousHandler = m_previous;
+    if (m_connection && m_connection->display && !m_connection->dead) {
+        InterceptErrors(m_connection->display);
+        m_firstRequest = NextRequest(m_connection->display);
+    }
 }
 
 ErrorScope::~ErrorScope()
 {
     // The errors of requests the server has already answered came in with the answers: only requests still
-    // unanswered need the round trip (an idle call that sent nothing makes none).
-    if (m_connection && m_connection->display && !m_connection->dead &&
-        LastKnownRequestProcessed(m_connection->display) < NextRequest(m_connection->display) - 1)
-        XSync(m_connection->display, False);
+    // unanswered need the round trip (an idle call that sent nothing makes none, one that only put images neither).
+    if (m_connection && m_connection->display && !m_connection->dead) {
+        Display* display = m_connection->display;
+        // The scope's last request that wants its answer: none when it sent nothing else.
+        unsigned long last = NextRequest(display) - 1;
+        if (m_unansweredEnd != 0 && last + 1 == m_unansweredEnd)
+            last = m_unansweredFirst - 1;
+        if (last >= m_firstRequest && LastKnownRequestProcessed(display) < last)
+            XSync(display, False);
+        else if (NextRequest(display) > m_firstRequest)
+            XFlush(display); // Xlib's flush reads as well: only when there is something to send
+        if (!t_unlogged.empty())
+            LogNotedErrors(display);
+    }
     if (m_previous != OurErrorHandler)
         XSetErrorHandler(m_previous);
 }
 
+void ErrorScope::NeedsNoAnswer(unsigned long first, unsigned long end)
+{
+    if (end > first) {
+        m_unansweredFirst = first;
+        m_unansweredEnd = end;
+    }
+}
+
 bool ErrorScope::Failed()
 {
-    if (m_connection && m_connection->display && !m_connection->dead)
+    if (m_connection && m_connection->display && !m_connection->dead) {
         XSync(m_connection->display, False);
-    return t_errors != m_errorsBefore || (m_connection && m_connection->dead);
+        LogNotedErrors(m_connection->display);
+    }
+    // An error Xlib makes itself (GLX does) carries the last request sent, which may precede the scope's first.
+    return (t_errors != m_errorsBefore && t_lastErrorSerial + 1 >= m_firstRequest) ||
+           (m_connection && m_connection->dead);
 }
 
 void AllowSharedMemory(bool allow)
@@ -240,6 +297,12 @@ Connection* Open()
     connection->colormap = DefaultColormap(display, connection->screen);
     connection->gc = XCreateGC(display, connection->root, 0, nullptr);
     connection->shm = g_allowSharedMemory.load() && XShmQueryExtension(display) == True;
+    if (connection->shm) {
+        connection->shmCompletion = XShmGetEventBase(display) + ShmCompletion;
+        int event = 0, error = 0;
+        if (!XQueryExtension(display, "MIT-SHM", &connection->shmOpcode, &event, &error))
+            connection->shmOpcode = 0;
+    }
     const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
                            "_NET_WM_WINDOW_OPACITY", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
@@ -384,7 +447,7 @@ void PresentAll()
     ++connection->busy;
     {
         ErrorScope scope(connection);
-        Present(*connection);
+        Present(*connection, scope);
         // Current only around drawing: never on return to the host.
         ReleaseCurrentGl(*connection);
     }

@@ -100,6 +100,9 @@ struct Connection {
     Colormap colormap = 0;
     GC gc = nullptr;
     bool shm = false;
+    int shmCompletion = 0; // the event type of a finished shared put
+    int shmOpcode = 0;
+    bool shmPutFailed = false; // the server refused a shared put: the next present goes through the connection
     XIM im = nullptr;
     bool dead = false; // the server went away: nothing more is sent
     Atoms atoms{};
@@ -140,22 +143,38 @@ Connection* Current();
 void CloseIfUnused();
 
 // Our X error handler around the calls in scope: logs, never exits; other clients' errors go to the
-// handler that was there before. Syncs at the end, when requests are still unanswered, so that errors of the
-// scope arrive inside it.
+// handler that was there before. Syncs at the end, when requests are still unanswered, so that the scope's
+// requests have taken effect when it ends (other clients see its focus, grabs and windows). Errors that arrive
+// later still (of requests that need no answer) are taken by the connection's own error hooks, so they never
+// reach the host's handler either.
 class ErrorScope {
 public:
     explicit ErrorScope(Connection* connection);
     ~ErrorScope();
     ErrorScope(const ErrorScope&) = delete;
     ErrorScope& operator=(const ErrorScope&) = delete;
-    // Whether an error arrived for our connection since the scope began (syncs first).
+    // Whether a request of the scope failed (syncs first); an earlier request's late error does not count.
     bool Failed();
+    // The requests from first up to (not including) end need no round trip at the scope's end.
+    void NeedsNoAnswer(unsigned long first, unsigned long end);
 
 private:
     Connection* m_connection;
     int (*m_previous)(Display*, XErrorEvent*);
     unsigned long m_errorsBefore;
+    unsigned long m_firstRequest;
+    unsigned long m_unansweredFirst = 0, m_unansweredEnd = 0;
 };
+
+// The connection's errors, wherever they arrive: counted and kept for the log (NoteError may run inside
+// Xlib, where no Xlib call is allowed), then logged at the end of our next scope.
+void NoteError(const XErrorEvent& error);
+void LogNotedErrors(Display* display);
+// Hooks of the display's own (Xlib's per-display error conversion) that take every error of the connection
+// before the process-wide handler would (ErrorHooks.cpp); again when an extension registered since.
+void InterceptErrors(Display* display);
+// The thread's connection closed: the next one is taken over afresh.
+void ForgetErrorHooks();
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -164,8 +183,8 @@ XWindow* Find(Connection& connection, HWND hwnd);
 void DestroyXWindow(Connection& connection, HWND hwnd);
 // Asks X for the geometry (at least 1x1) when it differs from what X has; whether it did.
 bool MoveResize(Connection& connection, XWindow& window, int x, int y, int width, int height);
-// Brings the X windows up to date with the layer and blits the damage.
-void Present(Connection& connection);
+// Brings the X windows up to date with the layer and blits the damage, inside the caller's scope.
+void Present(Connection& connection, ErrorScope& scope);
 void FreeImage(Connection& connection, XWindow& window);
 // The window layer's back buffer hooks: a back buffer over a shared segment for a window of the thread's
 // connection (null when shared memory is not usable), and the wait before drawing into one the server may still

@@ -151,7 +151,7 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*)
     ErrorScope scope(connection);
     // The top-level's X window may not exist before its first showing.
     if (!Find(*connection, top))
-        Present(*connection);
+        Present(*connection, scope);
     XWindow* parent = Find(*connection, top);
     if (!parent || top == hwnd)
         return FALSE;

@@ -418,9 +418,9 @@ void DestroySharedBackBuffer(void* data)
     delete buffer;
 }
 
-// The segment is ours to write again once the server has read it: the error scope around every present ends
-// with a round trip, so by the next paint the server's answer has normally said so, and only when it has not
-// does the paint wait for the server.
+// The segment is ours to write again once the server has read it: every shared put asks for the server's
+// completion event, which by the next paint has normally come in (reading it tells Xlib how far the server
+// got), and only when it has not does the paint wait for the server.
 void WaitForSegment(Connection& connection, XWindow& window)
 {
     if (!window.shmPutPending)
@@ -431,6 +431,10 @@ void WaitForSegment(Connection& connection, XWindow& window)
     if (LastKnownRequestProcessed(display) < window.shmLastPut)
         XSync(display, False);
     window.shmPutPending = false;
+    // The completion events have said what they had to; left in the queue they would only be read once more.
+    XEvent event;
+    while (XQLength(display) > 0 && XCheckTypedEvent(display, connection.shmCompletion, &event)) {
+    }
 }
 
 void Blit(Connection& connection, XWindow& window)
@@ -456,7 +460,7 @@ void Blit(Connection& connection, XWindow& window)
     cairo_surface_flush(surface);
     // The back buffer over a segment is put as it is; otherwise the blit image takes the damage.
     SharedBackBuffer* shared = SharedBackBufferOf(surface);
-    if (shared && shared->connection != &connection)
+    if (shared && (shared->connection != &connection || !connection.shm))
         shared = nullptr;
     bool fresh = false;
     if (shared) {
@@ -515,10 +519,9 @@ void Blit(Connection& connection, XWindow& window)
     window.shmLastPut = NextRequest(connection.display);
     window.shmPutPending = true;
     window.putFromBackBuffer = shared != nullptr;
-    // No completion event: the scope's closing sync carries the server's progress back, and an event would only
-    // leave Xlib's queue to be read once more at every paint.
+    // The completion event carries the server's progress back without a round trip.
     XShmPutImage(connection.display, window.xid, connection.gc, image, left, top, left, top,
-                 static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), False);
+                 static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), True);
     if (boxes.size() > 1)
         XSetClipMask(connection.display, connection.gc, None);
 }
@@ -641,7 +644,7 @@ void DestroyXWindow(Connection& connection, HWND hwnd)
     connection.windows.erase(it);
 }
 
-void Present(Connection& connection)
+void Present(Connection& connection, ErrorScope& scope)
 {
     // Kept for the thread: an idle present allocates nothing (a present from inside one takes a list of its own).
     thread_local std::vector<LayerTop> kept;
@@ -655,6 +658,22 @@ void Present(Connection& connection)
     } inUse{keptInUse, keptInUse};
     keptInUse = true;
     SnapshotTops(tops);
+    if (connection.shmPutFailed) {
+        // The server refused a shared put, so a picture is missing: from now on the whole of every window goes
+        // through the connection.
+        connection.shmPutFailed = false;
+        if (connection.shm)
+            Log("the server refused a shared image; images go through the connection");
+        connection.shm = false;
+        for (auto& entry : connection.windows) {
+            XWindow& window = *entry.second;
+            if (window.shmImage)
+                FreeImage(connection, window);
+            window.shmPutPending = false;
+            window.exposed.push_back(
+                XRectangle{0, 0, static_cast<unsigned short>(window.width), static_cast<unsigned short>(window.height)});
+        }
+    }
     HWND topmost = nullptr;
     for (const LayerTop& top : tops) {
         XWindow* window = Find(connection, top.hwnd);
@@ -688,10 +707,14 @@ void Present(Connection& connection)
             if (entry.second->xid && !entry.second->destroyedByServer)
                 XDefineCursor(connection.display, entry.second->xid, xCursor);
     }
+    const unsigned long firstPut = NextRequest(connection.display);
     for (auto& entry : connection.windows)
         if (!entry.second->destroyedByServer)
             Blit(connection, *entry.second);
-    // No flush of its own: every caller presents inside an error scope, whose closing sync sends what is queued.
+    // The puts need no answer: their errors reach the connection's hooks whenever they come, and the completion
+    // events say when the server has read the segments.
+    scope.NeedsNoAnswer(firstPut, NextRequest(connection.display));
+    // No flush of its own: the scope's end sends what is queued.
 }
 
 } // namespace Tessik::Win::X11::Detail

@@ -41,6 +41,15 @@ protected:
 // Through shared memory and, as with a remote server, through the connection.
 class PaintPathTest : public EmbeddingTest, public ::testing::WithParamInterface<bool> {
 protected:
+    // On the path under test: an editor root of the colour filling a new host window, shown.
+    HWND ShowRoot(int width, int height, COLORREF colour, ::Window& host)
+    {
+        X11::Detail::AllowSharedMemory(GetParam());
+        host = MakeHost(0, 0, width, height);
+        HWND root = Make(Wrap(host), 0, 0, width, height, colour);
+        EXPECT_TRUE(PixelBecomes(host, width / 2, height / 2, colour));
+        return root;
+    }
     void TearDown() override
     {
         X11::Detail::AllowSharedMemory(true);
@@ -127,11 +136,8 @@ unsigned long SentRequests()
 // shared memory and through the connection alike; what lies between them keeps the old picture.
 TEST_P(PaintPathTest, SeveralInvalidRectanglesShowTogether)
 {
-    X11::Detail::AllowSharedMemory(GetParam());
-    const ::Window host = MakeHost(0, 0, 200, 100);
-    HWND wrapper = Wrap(host);
-    HWND root = Make(wrapper, 0, 0, 200, 100, kRed);
-    ASSERT_TRUE(PixelBecomes(host, 100, 50, kRed));
+    ::Window host = 0;
+    HWND root = ShowRoot(200, 100, kRed, host);
     Colours()[root] = kBlue;
     const RECT rects[] = {{10, 10, 30, 30}, {150, 60, 190, 90}, {90, 10, 110, 20}};
     for (const RECT& rect : rects)
@@ -139,8 +145,8 @@ TEST_P(PaintPathTest, SeveralInvalidRectanglesShowTogether)
     const unsigned long before = SentRequests();
     PumpMessages();
     if (GetParam()) {
-        // The clip, the put, the clip reset and the one sync at the end of the present.
-        EXPECT_LE(SentRequests() - before, 4u);
+        // The clip, the put and the clip reset.
+        EXPECT_LE(SentRequests() - before, 3u);
     }
     XSync(m_display, False);
     struct Case {
@@ -150,6 +156,98 @@ TEST_P(PaintPathTest, SeveralInvalidRectanglesShowTogether)
                        {109, 19, kBlue}, {60, 40, kRed},  {30, 30, kRed},   {100, 50, kRed},  {149, 59, kRed}};
     for (const Case& c : cases)
         EXPECT_EQ(Pixel(host, c.x, c.y), c.colour) << "at " << c.x << "," << c.y;
+}
+
+// The host's idle calls paint one after another at no round trip each: a paint sends its put and nothing
+// else, while each picture still reaches the screen whole.
+TEST_P(PaintPathTest, SuccessivePaintsSendOnlyTheirPut)
+{
+    ::Window host = 0;
+    HWND root = ShowRoot(120, 80, kRed, host);
+    const COLORREF cycle[] = {kGreen, kBlue, kYellow, kWhite, kRed, kGreen};
+    for (COLORREF colour : cycle) {
+        Colours()[root] = colour;
+        InvalidateRect(root, nullptr, FALSE);
+        const unsigned long before = SentRequests();
+        PumpMessages();
+        EXPECT_EQ(SentRequests() - before, 1u);
+        ASSERT_TRUE(PixelBecomes(host, 60, 40, colour));
+        EXPECT_EQ(Pixel(host, 0, 0), colour);
+        EXPECT_EQ(Pixel(host, 119, 79), colour);
+    }
+}
+
+int g_hostErrors = 0;
+
+int CountHostError(Display*, XErrorEvent*)
+{
+    ++g_hostErrors;
+    return 0;
+}
+
+// The process has one error handler, the host's: an error of our connection goes to ours wherever it is read,
+// inside our calls or after them, and a scope fails for its own requests only.
+TEST_F(EmbeddingTest, AnErrorOfOurConnectionNeverReachesTheHostsHandler)
+{
+    const ::Window host = MakeHost(0, 0, 100, 100);
+    HWND wrapper = Wrap(host);
+    HWND root = Make(wrapper, 0, 0, 100, 100, kRed);
+    ASSERT_TRUE(PixelBecomes(host, 50, 50, kRed));
+    g_hostErrors = 0;
+    auto* previous = XSetErrorHandler(CountHostError);
+    X11::Detail::Connection* connection = X11::Detail::Current();
+    Display* ours = connection->display;
+    // Read outside any call of ours, as the next idle call would.
+    XMapWindow(ours, None);
+    XSync(ours, False);
+    EXPECT_EQ(g_hostErrors, 0);
+    // An earlier request's late error is not the scope's; its own is.
+    XMapWindow(ours, None);
+    XNoOp(ours);
+    {
+        X11::Detail::ErrorScope scope(connection);
+        XNoOp(ours);
+        EXPECT_FALSE(scope.Failed());
+    }
+    {
+        X11::Detail::ErrorScope scope(connection);
+        XMapWindow(ours, None);
+        EXPECT_TRUE(scope.Failed());
+    }
+    EXPECT_EQ(g_hostErrors, 0);
+    // The editor carries on.
+    Colours()[root] = kBlue;
+    InvalidateRect(root, nullptr, FALSE);
+    EXPECT_TRUE(PixelBecomes(host, 50, 50, kBlue));
+    EXPECT_EQ(g_hostErrors, 0);
+    XSetErrorHandler(previous);
+}
+
+// A shared put the server refuses (here: it forgot our segments) loses no picture: what it carried, and every
+// paint after it, comes through the connection.
+TEST_F(EmbeddingTest, ARefusedSharedPutFallsBackToTheConnection)
+{
+    const ::Window host = MakeHost(0, 0, 100, 100);
+    HWND root = Make(Wrap(host), 0, 0, 100, 100, kRed);
+    ASSERT_TRUE(PixelBecomes(host, 50, 50, kRed));
+    X11::Detail::Connection* connection = X11::Detail::Current();
+    if (!connection->shm)
+        GTEST_SKIP() << "the server offers no shared memory";
+    for (X11::Detail::SharedBackBuffer* buffer : connection->sharedBackBuffers)
+        XShmDetach(connection->display, &buffer->shm);
+    for (auto& entry : connection->windows)
+        if (entry.second->shmImage)
+            XShmDetach(connection->display, &entry.second->shm);
+    XSync(connection->display, False);
+    Colours()[root] = kBlue;
+    const RECT rect{10, 10, 30, 30};
+    InvalidateRect(root, &rect, FALSE);
+    EXPECT_TRUE(PixelBecomes(host, 20, 20, kBlue));
+    EXPECT_EQ(Pixel(host, 50, 50), kRed);
+    EXPECT_FALSE(connection->shm);
+    Colours()[root] = kGreen;
+    InvalidateRect(root, nullptr, FALSE);
+    EXPECT_TRUE(PixelBecomes(host, 50, 50, kGreen));
 }
 
 // An idle call with nothing new to show costs the server nothing: no request, no round trip.
