@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -289,6 +290,22 @@ private:
     CSpectrumCurve& m_table;
 };
 
+// Whether a fresh table holds exactly the bits of the one last handed over (null: none yet). An empty table
+// never counts as the same.
+bool SameTable(const CSpectrumCurve& fresh, const CSpectrumCurve* last)
+{
+    if (!last)
+        return false;
+    const Math::CDoubleSplineTable& a = fresh.GetTable();
+    const Math::CDoubleSplineTable& b = last->GetTable();
+    const int count = a.GetCount();
+    if (count <= 0 || count != b.GetCount())
+        return false;
+    const double range[2][3] = {{a.GetMin(), a.GetMax(), a.GetScale()}, {b.GetMin(), b.GetMax(), b.GetScale()}};
+    const std::size_t size = sizeof(double) * static_cast<std::size_t>(count + Math::CDoubleSplineTable::kPads);
+    return std::memcmp(range[0], range[1], sizeof(range[0])) == 0 && std::memcmp(a.GetValues(), b.GetValues(), size) == 0;
+}
+
 const Math::IFunction& EmptySpectrum()
 {
     static const Math::CConstantFunction empty(CVarnoluxAnalysis::kFloor);
@@ -552,6 +569,9 @@ void CVarnoluxPro::RunAnalysis()
         ApplySettings(m_queue.GetWorkerValues().GetParamsValues());
         worked = true;
     }
+    // After a reset or new settings, the next frame's curves are handed over whatever they hold.
+    if (worked)
+        m_handOverAll = true;
     const Audio::DSP::CAsyncFilterQueue::CBlock& block = m_queue.GetWorkerBlock();
     const int n = block.sampleCount;
     if (n > 0) {
@@ -582,16 +602,32 @@ void CVarnoluxPro::RunAnalysis()
         };
         analyzer.UpdateSpectra(tables[0], tables[1], tables[2]);
         analyzer.UpdateFrequencies();
+        // A curve equal to the one last handed over (pending or published, alive either way) is not handed
+        // over again: its fresh table goes back to the store, and readers keep the curve they have.
+        bool handed = false;
+        for (int i = 0; i < kCurvesCount; ++i) {
+            if (!m_handOverAll && SameTable(*tables[i], m_handedOver[i])) {
+                ReleaseCurve(fresh[i]);
+                fresh[i] = nullptr;
+            } else {
+                m_handedOver[i] = tables[i];
+                handed = true;
+            }
+        }
+        m_handOverAll = false;
         Core::CLockGuard guard(m_queue.GetOutputLock());
         m_results[0] = analyzer.GetCentreFrequency();
         m_results[1] = analyzer.GetMinFrequency();
         m_results[2] = analyzer.GetMaxFrequency();
         for (int i = 0; i < kCurvesCount; ++i) {
+            if (!fresh[i])
+                continue;
             if (m_unpublished[i])
                 m_queue.DeferRelease(m_unpublished[i], &CVarnoluxPro::ReleaseCurve);
             m_unpublished[i] = fresh[i];
         }
-        m_curvesReady.store(true, std::memory_order_relaxed);
+        if (handed)
+            m_curvesReady.store(true, std::memory_order_relaxed);
         m_valuesReady.store(true, std::memory_order_relaxed);
     }
     m_queue.RunDeferredReleases();
@@ -626,16 +662,21 @@ void CVarnoluxPro::UpdateOutputCurves()
 {
     if (!m_curvesReady.load(std::memory_order_relaxed))
         return;
+    // Only the curves handed over since the last publication are replaced and flagged.
+    bool replaced[kCurvesCount] = {};
     bool published = false;
     {
         Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock());
         if (guard.IsLocked() && m_curvesReady.load(std::memory_order_relaxed)) {
             for (int i = 0; i < kCurvesCount; ++i) {
+                if (!m_unpublished[i])
+                    continue;
                 const Math::IFunction* old = m_curves.GetPointer(i);
                 if (old != m_emptyCurve)
                     m_queue.DeferRelease(const_cast<Math::IFunction*>(old), &CVarnoluxPro::ReleaseCurve);
                 m_curves.SetPointer(i, m_unpublished[i]);
                 m_unpublished[i] = nullptr;
+                replaced[i] = true;
             }
             m_curvesReady.store(false, std::memory_order_relaxed);
             published = true;
@@ -645,7 +686,8 @@ void CVarnoluxPro::UpdateOutputCurves()
         return;
     ++m_curvesRevision;
     for (int i = 0; i < kCurvesCount; ++i)
-        m_curvesDirty.GetElement(i).SetDirty();
+        if (replaced[i])
+            m_curvesDirty.GetElement(i).SetDirty();
     // The worker frees the replaced curves at its next run, the one that makes the next curves: no wake
     // of its own for them. At most two publications' worth wait, well within the reserved room.
 }

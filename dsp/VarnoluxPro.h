@@ -1,6 +1,6 @@
 // The single-channel spectrum analyser. The audio thread only queues each block; a task of the shared
-// worker pool analyses it and hands three frequencies and three new spectrum curves back under a short
-// lock, which the publisher only try-locks: when busy, the results wait for the next publication. The
+// worker pool analyses it and hands three frequencies and each spectrum curve that changed back under a
+// short lock, which the publisher only try-locks: when busy, the results wait for the next publication. The
 // plug-in core publishes them. Replaced curves are freed on the worker, never by the publisher.
 #pragma once
 
@@ -104,7 +104,12 @@ private:
     Tessik::Audio::DSP::CParamsValues m_outputs{kOutputsCount};
     // Guarded by the output lock.
     double m_results[3] = {0, 0, 0};
+    // Null where no curve waits: the next publication replaces only the others.
     Tessik::Math::IFunction* m_unpublished[kCurvesCount] = {nullptr, nullptr, nullptr};
+    // Worker only: the table of each curve last handed over, which lives as long as it is pending or
+    // published, so until the worker hands over the next one; and whether the next frame hands over all.
+    const CSpectrumCurve* m_handedOver[kCurvesCount] = {nullptr, nullptr, nullptr};
+    bool m_handOverAll = true;
     // Set under the output lock; read first without it, so that a publication with nothing new takes no lock.
     std::atomic<bool> m_curvesReady{false};
     std::atomic<bool> m_valuesReady{false};

@@ -404,3 +404,78 @@ TEST_F(VarnoluxProTest, APublishedCurveAnswersARunAsEachFrequency)
             ASSERT_EQ(levels[i], curve(frequencies[i])) << c << " at " << frequencies[i];
     }
 }
+
+// The held peak of a tone does not move while silence follows it: the frames of the silence hand over the
+// falling instant and average curves, not the same maximum again, until a reset or a louder sound.
+TEST_F(VarnoluxProTest, AnUnchangedCurveIsNotPublishedAgain)
+{
+    ApplyValues();
+    FeedSine(30, 4 * 2048);
+    m_filter.UpdateOutputCurves();
+    const auto clearDirty = [&] {
+        for (int i = 0; i < 3; ++i)
+            m_filter.GetOutputCurvesDirty().Get(i).ClearDirty();
+    };
+    clearDirty();
+    const auto silence = [&](int blocks) {
+        CInput quiet(Filled(512, 0.0f));
+        for (int b = 0; b < blocks; ++b) {
+            m_filter.Process(quiet.Block());
+            m_filter.RunAnalysis();
+        }
+    };
+    std::vector<double> frequencies;
+    for (double hz = 20; hz < 20000; hz *= 1.19)
+        frequencies.push_back(hz);
+    const auto levels = [&](const Math::IFunction& curve) {
+        std::vector<double> y;
+        for (double hz : frequencies)
+            y.push_back(curve(hz));
+        return y;
+    };
+    const Math::IFunction* peak = &Curve(1);
+    std::unique_ptr<Math::IFunction> reader(peak->Clone());
+    const std::vector<double> held = levels(*reader);
+    const double tone = 30 * 44100.0 / 2048;
+
+    for (int step = 0; step < 3; ++step) {
+        const Math::IFunction* instant = &Curve(0);
+        const std::uint32_t revision = m_filter.GetOutputCurvesRevision();
+        const double falling = Curve(0)(tone);
+        silence(4);
+        m_filter.UpdateOutputCurves();
+        EXPECT_NE(m_filter.GetOutputCurvesRevision(), revision) << step;
+        EXPECT_TRUE(Dirty(0) && Dirty(2)) << step;
+        EXPECT_NE(&Curve(0), instant) << step;
+        EXPECT_LT(Curve(0)(tone), falling) << step;
+        EXPECT_FALSE(Dirty(1)) << step;
+        EXPECT_EQ(&Curve(1), peak) << step;
+        EXPECT_EQ(levels(Curve(1)), held) << step;
+        EXPECT_EQ(levels(*reader), held) << step;
+        clearDirty();
+    }
+
+    // A reset hands every curve over, the held peak too, though its values stay.
+    m_filter.ResetState();
+    silence(4);
+    m_filter.UpdateOutputCurves();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Dirty(i)) << i;
+    EXPECT_NE(&Curve(1), peak);
+    EXPECT_EQ(levels(Curve(1)), held);
+    clearDirty();
+    peak = &Curve(1);
+    silence(4);
+    m_filter.UpdateOutputCurves();
+    EXPECT_FALSE(Dirty(1));
+    EXPECT_EQ(&Curve(1), peak);
+
+    // A new peak is published again, and the reader's copy keeps what it had.
+    FeedSine(60, 2048);
+    m_filter.UpdateOutputCurves();
+    EXPECT_TRUE(Dirty(1));
+    EXPECT_NE(&Curve(1), peak);
+    const double louder = 60 * 44100.0 / 2048;
+    EXPECT_GT(Curve(1)(louder), (*reader)(louder) + 20);
+    EXPECT_EQ(levels(*reader), held);
+}
