@@ -376,14 +376,16 @@ private:
     private:
         static inline const cairo_user_data_key_t kPixelsKey{};
         // Paints that a child must keep its serial through before it goes into the backdrop.
-        static constexpr int kSteadyPaints = 3;
+        static constexpr std::uint64_t kSteadyPaints = 3;
 
         struct CChild {
             const ILightWidget* item;
             const CLightWidget* widget;
             std::uint64_t serial;
             bool visible;
-            int steady;
+            // The paint at which this serial and visibility were first seen: serials only grow, so an entry
+            // not looked at for a few paints still tells how long its child has kept them.
+            std::uint64_t since;
         };
 
         std::size_t Paint(CLightWidget& owner, IDrawSurface& surface,
@@ -392,31 +394,40 @@ private:
             // Which children kept their serials since the last paint, and for how many paints.
             const bool ownSteady = owner.GetOwnChangeSerial() == m_seenOwnSerial;
             m_seenOwnSerial = owner.GetOwnChangeSerial();
+            ++m_paints;
             std::size_t count = 0;
             std::size_t steady = 0;
             bool prefix = ownSteady;
             for (children.GoToFirst(); !children.IsEnd(); children.GoToNext(), ++count) {
+                // With the list of children unchanged, the children above the first that cannot go into the
+                // backdrop are not looked at: on a root of many widgets, each look brings a widget into the cache.
+                if (ownSteady && !prefix && count < m_seen.size())
+                    break;
                 ILightWidget* item = children.GetValue();
                 // With the list of children unchanged (the own serial changes with it), the same child as at the
                 // last paint needs no new look-up of its class.
                 const CLightWidget* child = ownSteady && count < m_seen.size() && m_seen[count].item == item
                                                 ? m_seen[count].widget
                                                 : dynamic_cast<const CLightWidget*>(item);
-                CChild now{item, child, child ? child->GetChangeSerial() : 0, item->IsVisible(), 0};
+                CChild now{item, child, child ? child->GetChangeSerial() : 0, item->IsVisible(), m_paints};
                 if (count < m_seen.size()) {
                     const CChild& before = m_seen[count];
                     if (child && before.widget == child && before.serial == now.serial && before.visible == now.visible)
-                        now.steady = before.steady + 1;
+                        now.since = before.since;
                     m_seen[count] = now;
                 } else {
                     m_seen.push_back(now);
                 }
                 prefix = prefix && child != nullptr && child->GetDrawMode() == kDrawOpOver &&
-                         now.steady >= kSteadyPaints;
+                         m_paints - now.since >= kSteadyPaints;
                 if (prefix)
                     steady = count + 1;
             }
-            m_seen.resize(count);
+            // A scan that stopped early leaves the entries above as they were: they still describe the same
+            // children, and a child whose serial changed meanwhile starts again when it is next looked at.
+            if (children.IsEnd())
+                m_seen.resize(count);
+            m_scanned = count;
 
             auto* context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId));
             CPlace place;
@@ -530,7 +541,7 @@ private:
         {
             if (m_pixels == nullptr || owner.GetOwnChangeSerial() != m_ownSerial || place.width != m_width ||
                 place.height != m_height || place.scaleX != m_scaleX || place.scaleY != m_scaleY ||
-                m_children.size() > m_seen.size())
+                m_children.size() > m_scanned)
                 return false;
             for (std::size_t i = 0; i < m_children.size(); ++i) {
                 const CChild& kept = m_children[i];
@@ -662,6 +673,9 @@ private:
 
         std::vector<CChild> m_seen;
         std::uint64_t m_seenOwnSerial = 0;
+        std::uint64_t m_paints = 0;
+        // How many of the entries the last paint looked at.
+        std::size_t m_scanned = 0;
         cairo_surface_t* m_pixels = nullptr;
         int m_width = 0;
         int m_height = 0;

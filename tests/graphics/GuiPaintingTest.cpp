@@ -273,6 +273,46 @@ TEST_F(GuiPaintingTest, StillLayersUnderAChangingOneArePaintedOnceAndRedrawnWhen
     EXPECT_EQ(surface.Pixel(25, 25), 0xFF0000FFu);
 }
 
+// A layer above the changing one is not looked at while that one changes: what it did meanwhile still counts
+// when the layers below it come to a rest and it goes into the kept layers, and a change after that shows.
+TEST_F(GuiPaintingTest, ALayerChangedAboveAChangingOneIsKeptOnlyWithItsLatestDrawing)
+{
+    std::unique_ptr<CGraphicsLightWidget> plot(ColourWidget(Core::CColor(255, 255, 255), {0, 0, 40, 40}));
+    GUI::ILightWidget* grid = ColourWidget(Core::CColor(255, 0, 0), {0, 0, 10, 40});
+    GUI::ILightWidget* curve = ColourWidget(Core::CColor(0, 0, 255), {10, 0, 10, 10});
+    GUI::ILightWidget* label = ColourWidget(Core::CColor(0, 255, 0), {20, 0, 10, 10});
+    GUI::ILightWidget* cursor = ColourWidget(Core::CColor(0, 0, 0), {30, 30, 10, 10});
+    for (GUI::ILightWidget* child : {grid, curve, label, cursor})
+        plot->AddChild(child, true, nullptr);
+    Tests::CImageSurface surface(40, 40);
+    const auto paint = [&](int times, bool curveMoves) {
+        for (int i = 0; i < times; ++i) {
+            if (curveMoves)
+                curve->InvalidateAll();
+            cursor->InvalidateAll();
+            plot->GetGraphics()->Draw(*surface.surface);
+        }
+    };
+    paint(5, true);
+    ColourOf(*label).SetColour(Core::CColor(255, 255, 0));
+    paint(5, true);
+    EXPECT_EQ(surface.Pixel(25, 5), 0xFFFFFF00u);
+    // The grid's change makes the kept layers again, now with the curve and the label at rest over it.
+    paint(5, false);
+    ColourOf(*grid).SetColour(Core::CColor(255, 0, 255));
+    paint(5, false);
+    const int drawn = ColourOf(*label).draws;
+    paint(3, false);
+    EXPECT_EQ(ColourOf(*label).draws, drawn);
+    EXPECT_EQ(surface.Pixel(5, 5), 0xFFFF00FFu);
+    EXPECT_EQ(surface.Pixel(25, 5), 0xFFFFFF00u);
+    ColourOf(*label).SetColour(Core::CColor(0, 255, 255));
+    paint(1, false);
+    EXPECT_EQ(surface.Pixel(25, 5), 0xFF00FFFFu);
+    EXPECT_EQ(surface.Pixel(15, 5), 0xFF0000FFu);
+    EXPECT_EQ(surface.Pixel(35, 35), 0xFF000000u);
+}
+
 // The layers kept under a changing one put down the very pixels a full paint does, inside the clip only, wherever
 // the widget and the target's pixels lie.
 TEST_F(GuiPaintingTest, KeptLayersPutDownThePixelsOfAFullPaintInsideTheClipOnly)
