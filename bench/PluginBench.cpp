@@ -1,6 +1,7 @@
 // The whole plug-in's process call per block, through its VST 2 entry as a host calls it, against a plain
 // copy of the same block; and the stereo plug-in paced in real time against another open analyser with
 // two channels, loaded the same way, at the same FFT sizes.
+#include "core/FutexWord.h"
 #include "tools/VST2Host.h"
 
 #include "PacedCpu.h"
@@ -8,11 +9,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -143,9 +146,43 @@ std::vector<std::vector<float>> PinkNoise(int channels, int frames)
 // audio_thread_cpu the part of this thread, which calls process as a host's audio thread does, and
 // sleeps_per_s the process's sleeps (wake-ups) per second of audio.
 // BM_PacedHost runs the same loop without a plug-in: what the pacing itself costs, in both figures;
-// BM_PacedStereoPluginSilence feeds ours silence from the start, so that every block is skipped as silent
-// input past the tail is.
-enum class EPaced { ours, other, none };
+// BM_PacedWorkerFloor/N adds to it what our analyser's thread roles cost before any analysis: a thread that
+// sleeps on a futex word without a time-out and is woken from the host's thread each time N new samples have
+// come (a frame's hop), as the analysis worker is, and does nothing; BM_PacedStereoPluginSilence feeds ours
+// silence from the start, so that every block is skipped as silent input past the tail is.
+enum class EPaced { ours, other, none, floor };
+
+// A thread that does nothing but wake when the word changes, until it is told to stop.
+class CIdleWorker
+{
+public:
+    CIdleWorker()
+        : m_thread([this] {
+              int seen = 0;
+              while (!m_stop.load()) {
+                  m_word.WaitWhile(seen);
+                  seen = m_word.Value().load();
+              }
+          })
+    {
+    }
+    ~CIdleWorker()
+    {
+        m_stop.store(true);
+        Wake();
+        m_thread.join();
+    }
+    void Wake()
+    {
+        m_word.Value().fetch_add(1);
+        m_word.WakeOne();
+    }
+
+private:
+    Tessik::System::CFutexWord m_word{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 void Paced(benchmark::State& state, EPaced which, bool silent = false)
 {
@@ -155,7 +192,11 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
     constexpr int kSecond = 94 * kBlock;
     const int fftSize = static_cast<int>(state.range(0));
     CVST2Host host;
-    if (which != EPaced::none) {
+    std::unique_ptr<CIdleWorker> worker;
+    if (which == EPaced::floor)
+        worker = std::make_unique<CIdleWorker>();
+    int pending = 0;
+    if (which != EPaced::none && which != EPaced::floor) {
         std::string error;
         if (!host.Load(ours ? StereoPath() : kOtherAnalyser, error)) {
             state.SkipWithError(error.c_str());
@@ -195,6 +236,10 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
             for (int c = 0; c < 2; ++c)
                 std::memcpy(block.inputs[static_cast<std::size_t>(c)], noise[static_cast<std::size_t>(c)].data() + offset,
                             sizeof(float) * kBlock);
+            if (worker && (pending += kBlock) >= fftSize) {
+                pending -= fftSize;
+                worker->Wake();
+            }
             if (effect != nullptr) {
                 const auto t0 = std::chrono::steady_clock::now();
                 effect->processReplacing(effect, block.inputs.data(), block.outputs.data(), kBlock);
@@ -228,6 +273,7 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
 void BM_PacedStereoPlugin(benchmark::State& state) { Paced(state, EPaced::ours); }
 void BM_PacedStereoPlugin_Reference(benchmark::State& state) { Paced(state, EPaced::other); }
 void BM_PacedHost(benchmark::State& state) { Paced(state, EPaced::none); }
+void BM_PacedWorkerFloor(benchmark::State& state) { Paced(state, EPaced::floor); }
 void BM_PacedStereoPluginSilence(benchmark::State& state) { Paced(state, EPaced::ours, true); }
 
 void BM_StereoPlugin(benchmark::State& state) { Process(state, StereoPath(), 2); }
@@ -238,6 +284,7 @@ void BM_MonoPlugin_Reference(benchmark::State& state) { Copy(state, 1); }
 BENCHMARK(BM_PacedStereoPlugin)->Arg(2048)->Arg(4096)->Arg(32768)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedStereoPlugin_Reference)->Arg(2048)->Arg(4096)->Arg(32768)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedHost)->Arg(0)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedWorkerFloor)->Arg(2048)->Arg(4096)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedStereoPluginSilence)->Arg(2048)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StereoPlugin)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_StereoPlugin_Reference)->Arg(64)->Arg(512)->Arg(2048);
