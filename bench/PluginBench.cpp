@@ -72,6 +72,37 @@ void Process(benchmark::State& state, const char* path, int channels)
     SetCounters(state);
 }
 
+// One process call of a 512-sample stereo block after the caches, or the address translations, were pushed
+// out as other work between two blocks of a host pushes them out: before each call the bench writes a byte in
+// every 64-byte line (every 4 KiB page when the second argument is 4096) of a buffer of the first argument's
+// KiB. Ours against the other analyser (its default settings), each call's wall time.
+void ProcessCold(benchmark::State& state, const char* path)
+{
+    constexpr int kFrames = 512;
+    CVST2Host host;
+    std::string error;
+    if (!host.Load(path, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    host.Start(44100.0, kFrames);
+    CBlock block(2, kFrames);
+    AEffect* effect = host.GetEffect();
+    const std::size_t size = static_cast<std::size_t>(state.range(0)) << 10;
+    const std::size_t stride = static_cast<std::size_t>(state.range(1));
+    std::vector<unsigned char> other(size);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < size; i += stride)
+            ++other[i];
+        benchmark::ClobberMemory();
+        const auto start = std::chrono::steady_clock::now();
+        effect->processReplacing(effect, block.inputs.data(), block.outputs.data(), kFrames);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(block.outputs[0][0]);
+    }
+    SetCounters(state);
+}
+
 void Copy(benchmark::State& state, int channels)
 {
     const int frames = static_cast<int>(state.range(0));
@@ -277,6 +308,8 @@ void BM_PacedWorkerFloor(benchmark::State& state) { Paced(state, EPaced::floor);
 void BM_PacedStereoPluginSilence(benchmark::State& state) { Paced(state, EPaced::ours, true); }
 
 void BM_StereoPlugin(benchmark::State& state) { Process(state, StereoPath(), 2); }
+void BM_StereoPluginCold(benchmark::State& state) { ProcessCold(state, StereoPath()); }
+void BM_StereoPluginCold_Reference(benchmark::State& state) { ProcessCold(state, kOtherAnalyser); }
 void BM_StereoPlugin_Reference(benchmark::State& state) { Copy(state, 2); }
 void BM_MonoPlugin(benchmark::State& state) { Process(state, PluginPath("VARNOLUX_BENCH_MONO_PLUGIN", VARNOLUX_MONO_PLUGIN), 1); }
 void BM_MonoPlugin_Reference(benchmark::State& state) { Copy(state, 1); }
@@ -288,6 +321,8 @@ BENCHMARK(BM_PacedWorkerFloor)->Arg(2048)->Arg(4096)->Iterations(2)->UseManualTi
 BENCHMARK(BM_PacedStereoPluginSilence)->Arg(2048)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StereoPlugin)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_StereoPlugin_Reference)->Arg(64)->Arg(512)->Arg(2048);
+BENCHMARK(BM_StereoPluginCold)->Args({2048, 64})->Args({65536, 64})->Args({65536, 4096})->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StereoPluginCold_Reference)->Args({2048, 64})->Args({65536, 64})->Args({65536, 4096})->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MonoPlugin)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_MonoPlugin_Reference)->Arg(64)->Arg(512)->Arg(2048);
 
