@@ -65,10 +65,18 @@ struct TConstrainedSplineInterpolator
         const T b = s2 + s2 + s1 - d1 - a;
         return {d1, a, b, y1};
     }
-    static T At(const CSegment& s, T t)
+    // The cubic's terms that do not depend on the fraction, for readers of a segment at many fractions.
+    struct CTerms
     {
-        return (s.d1 - s.a * T(3) - s.b) * t + (s.b * t + s.a * T(3)) * (t * t) + s.y1;
+        T linear, a3, b, y1;
+    };
+    static CTerms Terms(const CSegment& s)
+    {
+        const T a3 = s.a * T(3);
+        return {s.d1 - a3 - s.b, a3, s.b, s.y1};
     }
+    static T At(const CTerms& c, T t) { return c.linear * t + (c.b * t + c.a3) * (t * t) + c.y1; }
+    static T At(const CSegment& s, T t) { return At(Terms(s), t); }
 
     // The value between y1 and y2 at the fraction t.
     static T Kernel(T y0, T y1, T y2, T y3, T t) { return At(Segment(y0, y1, y2, y3), t); }
