@@ -354,7 +354,8 @@ private:
 
     static Interpolator::CTerms Cubic(const double* storage, int s)
     {
-        return Interpolator::Terms(Interpolator::Segment(storage[s - 1], storage[s], storage[s + 1], storage[s + 2]));
+        const double* y = storage + s;
+        return Interpolator::Terms(Interpolator::Segment(y[-1], y[0], y[1], y[2]));
     }
 
     static void Read(const double* storage, const int* segments, const double* fractions, double* y, int count)

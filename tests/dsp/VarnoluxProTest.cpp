@@ -405,7 +405,8 @@ TEST_F(VarnoluxProTest, APublishedCurveAnswersARunAsEachFrequency)
                 std::vector<double> levels(run.size());
                 curve.Evaluate(run.data(), levels.data(), count);
                 for (int i = 0; i < count; ++i)
-                    ASSERT_EQ(levels[i], curve(run[i])) << what << ": curve " << c << ", pass " << pass << " at " << run[i];
+                    ASSERT_EQ(levels[i], curve(run[i]))
+                        << what << ": curve " << c << ", pass " << pass << " at " << run[i];
             }
         }
     };
