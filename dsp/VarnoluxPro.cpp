@@ -358,14 +358,19 @@ private:
         return Interpolator::Terms(Interpolator::Segment(y[-1], y[0], y[1], y[2]));
     }
 
+    // The next segment starts with the slope the last one ended with.
     static void Read(const double* storage, const int* segments, const double* fractions, double* y, int count)
     {
         int segment = -1;
+        double slope = 0;
         Interpolator::CTerms cubic{};
         for (int i = 0; i < count; ++i) {
             const int s = segments[i];
             if (s != segment) {
-                cubic = Cubic(storage, s);
+                const double* v = storage + s;
+                const double start = s == segment + 1 ? slope : Interpolator::Slope(v[-1], v[0], v[1]);
+                slope = Interpolator::Slope(v[0], v[1], v[2]);
+                cubic = Interpolator::Terms(Interpolator::FromSlopes(start, slope, v[0], v[1]));
                 segment = s;
             }
             y[i] = Interpolator::At(cubic, fractions[i]);
