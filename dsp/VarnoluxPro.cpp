@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace PluginsFilters {
@@ -138,6 +139,49 @@ const CDescriptions& Descriptions()
 
 namespace {
 class CPublishedSpectrum;
+
+// Where a run of frequencies falls in tables of one layout (count, bounds, scale): for each frequency the
+// storage index of its segment and the fraction into it, exactly as a single reading works them out. A
+// viewer reads each frame's curves at the frequencies of the frame before, so that these stay the same and
+// only the cubics are left to work out.
+struct CTablePlaces
+{
+    using Table = Math::CDoubleSplineTable;
+
+    // Whether these are the places of the frequencies in a table of that layout: bit for bit, so that a NaN
+    // or a signed zero never passes for another.
+    bool Hold(const Table& table, const double* x, int count) const
+    {
+        const double layout[3] = {table.GetMin(), table.GetMax(), table.GetScale()};
+        return count == static_cast<int>(segments.size()) && table.GetCount() == tableCount &&
+               std::memcmp(layout, bounds, sizeof(layout)) == 0 &&
+               std::memcmp(x, frequencies.data(), sizeof(double) * static_cast<std::size_t>(count)) == 0;
+    }
+
+    // May throw std::bad_alloc, and then holds nothing.
+    void Fill(const Table& table, const double* x, int count)
+    {
+        segments.clear();
+        const std::size_t size = static_cast<std::size_t>(count);
+        frequencies.assign(x, x + size);
+        fractions.resize(size);
+        segments.resize(size);
+        for (std::size_t i = 0; i < size; ++i)
+            segments[i] = Table::Interpolator::Locate(table.Position(x[i]), fractions[i]);
+        tableCount = table.GetCount();
+        bounds[0] = table.GetMin();
+        bounds[1] = table.GetMax();
+        bounds[2] = table.GetScale();
+    }
+
+    int tableCount = 0;
+    double bounds[3] = {0, 0, 0};
+    std::vector<double> frequencies;
+    std::vector<int> segments;
+    std::vector<double> fractions;
+    // When it was last read, to replace the longest unread when all are taken.
+    unsigned long long lastRead = 0;
+};
 } // namespace
 
 // Spectrum tables that the worker refills rather than allocates: each frame's curves would otherwise cost
@@ -178,6 +222,40 @@ public:
     // The analyser's last act: the kept proxies hold the store, which goes with the last published curve.
     void CloseIdle();
 
+    // Readers (the editor's thread): calls read(places) with the places of the frequencies in the table,
+    // worked out again only when neither the frequencies nor the table's layout match a kept run. False,
+    // without a call, when another reader holds the places or they could not be kept: the caller then reads
+    // the table straight. Neither the audio thread nor the worker takes this lock.
+    template <typename TRead>
+    bool ReadPlaces(const Math::CDoubleSplineTable& table, const double* x, int count, TRead&& read)
+    {
+        std::unique_lock<std::mutex> guard(m_placesLock, std::try_to_lock);
+        if (!guard.owns_lock())
+            return false;
+        CTablePlaces* found = nullptr;
+        for (CTablePlaces& places : m_places)
+            if (places.Hold(table, x, count)) {
+                found = &places;
+                break;
+            }
+        if (!found) {
+            found = &m_places[0];
+            for (CTablePlaces& places : m_places)
+                if (places.lastRead < found->lastRead)
+                    found = &places;
+            try {
+                found->Fill(table, x, count);
+            } catch (const std::bad_alloc&) {
+                found->segments.clear();
+                found->lastRead = 0;
+                return false;
+            }
+        }
+        found->lastRead = ++m_reads;
+        read(static_cast<const CTablePlaces&>(*found));
+        return true;
+    }
+
     // Worker: a table of the curve's size for the caller to fill, a free one when one of that size waits.
     CSpectrumCurve* Take(const CSpectrumCurve& from)
     {
@@ -213,6 +291,10 @@ private:
     std::vector<CSpectrumCurve*> m_free;
     std::vector<CPublishedSpectrum*> m_idle;
     bool m_closed = false;
+    // A few runs, for the viewers that read the curves at frequencies of their own.
+    std::mutex m_placesLock;
+    CTablePlaces m_places[4];
+    unsigned long long m_reads = 0;
 };
 
 namespace {
@@ -234,22 +316,27 @@ public:
     // The table is read straight: the stored curve is always a plain spectrum, never a kind derived from it.
     // Frequencies read close together (the low end of a logarithmic axis) fall in one segment of the table,
     // whose cubic is then worked out once; each answer is the one the curve gives for its frequency alone.
+    // A run as long as a viewer's takes the frequencies' places in the table from the store.
     void Evaluate(const double* x, double* y, int count) const override
     {
-        using Interpolator = Math::CDoubleSplineTable::Interpolator;
         const Math::CDoubleSplineTable& table = m_curve->GetTable();
         if (table.GetCount() <= 0) {
             m_curve->CSpectrumCurve::Evaluate(x, y, count);
             return;
         }
         const double* storage = table.GetValues();
+        if (count >= kKeptRun &&
+            m_store->ReadPlaces(table, x, count, [&](const CTablePlaces& places) {
+                Read(storage, places.segments.data(), places.fractions.data(), y, count);
+            }))
+            return;
         int segment = -1;
-        Interpolator::CSegment cubic{};
+        Interpolator::CTerms cubic{};
         for (int i = 0; i < count; ++i) {
             double t;
             const int s = Interpolator::Locate(table.Position(x[i]), t);
             if (s != segment) {
-                cubic = Interpolator::Segment(storage[s - 1], storage[s], storage[s + 1], storage[s + 2]);
+                cubic = Cubic(storage, s);
                 segment = s;
             }
             y[i] = Interpolator::At(cubic, t);
@@ -261,6 +348,35 @@ public:
     bool DeSerialize(Serialization::IReadDataStream& stream) override { return m_curve->DeSerialize(stream); }
 
 private:
+    using Interpolator = Math::CDoubleSplineTable::Interpolator;
+    // Shorter runs (a single reading, the end of a viewer's) would only push a viewer's run out of the store.
+    static constexpr int kKeptRun = 16;
+
+    static Interpolator::CTerms Cubic(const double* storage, int s)
+    {
+        const double* y = storage + s;
+        return Interpolator::Terms(Interpolator::Segment(y[-1], y[0], y[1], y[2]));
+    }
+
+    // The next segment starts with the slope the last one ended with.
+    static void Read(const double* storage, const int* segments, const double* fractions, double* y, int count)
+    {
+        int segment = -1;
+        double slope = 0;
+        Interpolator::CTerms cubic{};
+        for (int i = 0; i < count; ++i) {
+            const int s = segments[i];
+            if (s != segment) {
+                const double* v = storage + s;
+                const double start = s == segment + 1 ? slope : Interpolator::Slope(v[-1], v[0], v[1]);
+                slope = Interpolator::Slope(v[0], v[1], v[2]);
+                cubic = Interpolator::Terms(Interpolator::FromSlopes(start, slope, v[0], v[1]));
+                segment = s;
+            }
+            y[i] = Interpolator::At(cubic, fractions[i]);
+        }
+    }
+
     const std::shared_ptr<CVarnoluxPro::CSpectrumStore> m_store;
     CSpectrumCurve* const m_curve;
 };

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Tessik::GUI {
@@ -80,6 +81,18 @@ void CWidget::FreeBuffers()
     ReplacePending(nullptr);
     ReplaceRegion(m_stale, nullptr);
     ReplaceRegion(m_lastRedrawn, nullptr);
+    for (Win::HRGN& region : m_paintRegions)
+        ReplaceRegion(region, nullptr);
+}
+
+Win::HRGN CWidget::TakePaintRegion(EPaintRegion which, const Win::RECT& rect)
+{
+    const Win::HRGN region = m_paintRegions[which];
+    m_paintRegions[which] = nullptr;
+    if (!region)
+        return Win::CreateRectRgnIndirect(&rect);
+    Win::SetRectRgn(region, rect.left, rect.top, rect.right, rect.bottom);
+    return region;
 }
 
 void CWidget::ReplacePending(Win::HRGN region)
@@ -498,13 +511,16 @@ void CWidget::InvalidateAfterPlacement(bool invalidateOwnArea)
 
 void CWidget::Paint()
 {
-    const Win::HRGN update = Win::CreateRectRgn(0, 0, 0, 0);
+    const Win::RECT none{0, 0, 0, 0};
+    Win::HRGN taken[kPaintRegions] = {};
+    const auto take = [&](EPaintRegion which, const Win::RECT& rect) {
+        return taken[which] = TakePaintRegion(which, rect);
+    };
+    const Win::HRGN update = take(kUpdateRegion, none);
     Win::GetUpdateRgn(m_window, update, Win::FALSE);
     Win::PAINTSTRUCT paint;
     const Win::HDC dc = Win::BeginPaint(m_window, &paint);
-    const Win::HRGN area = Win::CreateRectRgnIndirect(&paint.rcPaint);
-    Win::CombineRgn(update, update, area, Win::RGN_AND);
-    Win::DeleteObject(area);
+    Win::CombineRgn(update, update, take(kPaintedRegion, paint.rcPaint), Win::RGN_AND);
     Win::RECT box{0, 0, 0, 0};
     Win::GetRgnBox(update, &box);
     const bool empty = box.right <= box.left || box.bottom <= box.top;
@@ -521,24 +537,23 @@ void CWidget::Paint()
         const Win::HGDIOBJ previous = memory ? Win::SelectObject(memory, m_bitmap) : nullptr;
         // Drawn again: what is pending, and where the buffer is older than the window; the rest of the update
         // comes from the buffer.
-        const Win::HRGN redraw = Win::CreateRectRgn(0, 0, 0, 0);
+        const Win::HRGN redraw = take(kRedrawRegion, none);
         if (m_pending)
             Win::CombineRgn(redraw, m_pending, update, Win::RGN_AND);
         if (m_stale) {
-            const Win::HRGN old = Win::CreateRectRgn(0, 0, 0, 0);
+            const Win::HRGN old = take(kOldRegion, none);
             Win::CombineRgn(old, m_stale, update, Win::RGN_AND);
             Win::CombineRgn(redraw, redraw, old, Win::RGN_OR);
-            Win::DeleteObject(old);
         }
         // What the last paint drew again as well changes at every paint: it goes straight into the window, in
         // one pass, and the buffer catches up there only when a repaint without a change needs it.
-        const Win::HRGN direct = Win::CreateRectRgn(0, 0, 0, 0);
+        const Win::HRGN direct = take(kDirectRegion, none);
         if (!memory)
             Win::CombineRgn(direct, update, nullptr, Win::RGN_COPY);
         else if (m_lastRedrawn)
             Win::CombineRgn(direct, redraw, m_lastRedrawn, Win::RGN_AND);
         if (memory) {
-            const Win::HRGN buffered = Win::CreateRectRgn(0, 0, 0, 0);
+            const Win::HRGN buffered = take(kBufferedRegion, none);
             if (Win::CombineRgn(buffered, redraw, direct, Win::RGN_DIFF) != Win::NULLREGION) {
                 const int saved = Win::SaveDC(memory);
                 Win::ExtSelectClipRgn(memory, buffered, Win::RGN_AND);
@@ -547,8 +562,7 @@ void CWidget::Paint()
                 if (m_stale && Win::CombineRgn(m_stale, m_stale, buffered, Win::RGN_DIFF) == Win::NULLREGION)
                     ReplaceRegion(m_stale, nullptr);
             }
-            Win::DeleteObject(buffered);
-            const Win::HRGN copied = Win::CreateRectRgn(0, 0, 0, 0);
+            const Win::HRGN copied = take(kCopiedRegion, none);
             if (Win::CombineRgn(copied, update, direct, Win::RGN_DIFF) != Win::NULLREGION) {
                 const Win::DWORD bytes = Win::GetRegionData(copied, 0, nullptr);
                 std::vector<char> storage(bytes);
@@ -560,7 +574,6 @@ void CWidget::Paint()
                                     rects[i].bottom - rects[i].top, memory, rects[i].left, rects[i].top, Win::SRCCOPY);
                 }
             }
-            Win::DeleteObject(copied);
             Win::SelectObject(memory, previous);
             Win::DeleteDC(memory);
         }
@@ -576,13 +589,15 @@ void CWidget::Paint()
                 Win::CombineRgn(m_stale, m_stale, direct, Win::RGN_OR);
             }
         }
-        Win::DeleteObject(direct);
         if (m_pending && Win::CombineRgn(m_pending, m_pending, redraw, Win::RGN_DIFF) == Win::NULLREGION)
             ReplacePending(nullptr);
-        ReplaceRegion(m_lastRedrawn, redraw);
+        // What this paint drew again is kept; the region of the one before serves the next paint.
+        std::swap(m_lastRedrawn, taken[kRedrawRegion]);
     }
     Win::EndPaint(m_window, &paint);
-    Win::DeleteObject(update);
+    for (int which = 0; which < kPaintRegions; ++which)
+        if (taken[which])
+            ReplaceRegion(m_paintRegions[which], taken[which]);
 }
 
 void CWidget::HandleNativeEvent(CWin32NativeEvent& event)

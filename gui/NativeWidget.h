@@ -93,6 +93,21 @@ private:
     // paint drew again.
     Win::HRGN m_stale = nullptr;
     Win::HRGN m_lastRedrawn = nullptr;
+    // The regions a paint works with, kept for the next one: a paint creates and deletes none. A paint takes
+    // them out while it works, so that one nested in it makes its own.
+    enum EPaintRegion
+    {
+        kUpdateRegion,
+        kPaintedRegion,
+        kRedrawRegion,
+        kOldRegion,
+        kDirectRegion,
+        kBufferedRegion,
+        kCopiedRegion,
+        kPaintRegions
+    };
+    Win::HRGN TakePaintRegion(EPaintRegion which, const Win::RECT& rect);
+    Win::HRGN m_paintRegions[kPaintRegions] = {};
     bool m_releasingCapture = false;
     CNativeMouseTarget m_defaultMouseTarget;
     CNativeKeyboardTarget m_defaultKeyboardTarget;

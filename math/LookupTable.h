@@ -53,22 +53,35 @@ struct TConstrainedSplineInterpolator
         T d1, a, b, y1;
     };
     // The order of operations is part of the result.
-    static CSegment Segment(T y0, T y1, T y2, T y3)
+    static CSegment Segment(T y0, T y1, T y2, T y3) { return FromSlopes(Slope(y0, y1, y2), Slope(y1, y2, y3), y1, y2); }
+    // The slope at y1 of both segments that meet there (a product of the same two differences, whichever
+    // segment asks), so that a reader of consecutive segments works it out once.
+    static T Slope(T y0, T y1, T y2)
     {
         const T k = static_cast<T>(2.0 / 3.0);
+        const T p = (y1 - y0) * (y2 - y1);
+        return p > T(0) ? (p * k) / (y2 - y0) : T(0);
+    }
+    // The segment between y1 and y2 with the slopes s1 and s2 there.
+    static CSegment FromSlopes(T s1, T s2, T y1, T y2)
+    {
         const T d1 = y2 - y1;
-        const T p2 = (y3 - y2) * d1;
-        const T s2 = p2 > T(0) ? (p2 * k) / (y3 - y1) : T(0);
-        const T p1 = (y1 - y0) * d1;
-        const T s1 = p1 > T(0) ? (p1 * k) / (y2 - y0) : T(0);
         const T a = d1 - (s1 + s1 + s2);
         const T b = s2 + s2 + s1 - d1 - a;
         return {d1, a, b, y1};
     }
-    static T At(const CSegment& s, T t)
+    // The cubic's terms that do not depend on the fraction, for readers of a segment at many fractions.
+    struct CTerms
     {
-        return (s.d1 - s.a * T(3) - s.b) * t + (s.b * t + s.a * T(3)) * (t * t) + s.y1;
+        T linear, a3, b, y1;
+    };
+    static CTerms Terms(const CSegment& s)
+    {
+        const T a3 = s.a * T(3);
+        return {s.d1 - a3 - s.b, a3, s.b, s.y1};
     }
+    static T At(const CTerms& c, T t) { return c.linear * t + (c.b * t + c.a3) * (t * t) + c.y1; }
+    static T At(const CSegment& s, T t) { return At(Terms(s), t); }
 
     // The value between y1 and y2 at the fraction t.
     static T Kernel(T y0, T y1, T y2, T y3, T t) { return At(Segment(y0, y1, y2, y3), t); }

@@ -17,6 +17,21 @@ double Quantise(double position, int count)
     return std::trunc(steps * position + 0.5) / steps;
 }
 
+// The last steps of ValuesToPositions for positions that are not quantised, in the same order.
+template <bool kReversed, bool kClamped>
+void Zoom(double* positions, int count, double zoom, double zoomOffset)
+{
+    for (int i = 0; i < count; ++i) {
+        double position = positions[i];
+        if (kReversed)
+            position = 1.0 - position;
+        position = position * zoom - zoomOffset;
+        if (kClamped)
+            position = position < 0.0 ? 0.0 : position > 1.0 ? 1.0 : position;
+        positions[i] = position;
+    }
+}
+
 } // namespace
 
 CParamViewerConfig::CParamViewerConfig(const Objects::IConstParamInfo* info)
@@ -265,6 +280,14 @@ void CParamViewerConfig::ValuesToPositions(const double* values, double* positio
     const bool quantised = m_positionsCount != -1;
     const int steps = quantised ? GetEffectivePositionsCount() : 0;
     const double zoom = m_zoom, zoomOffset = m_zoomOffset;
+    // An axis that is not quantised (a curve's heights) runs a loop that chooses nothing at each point.
+    if (!quantised) {
+        if (reversed)
+            (clamp ? Zoom<true, true> : Zoom<true, false>)(positions, count, zoom, zoomOffset);
+        else
+            (clamp ? Zoom<false, true> : Zoom<false, false>)(positions, count, zoom, zoomOffset);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         double position = positions[i];
         if (reversed)

@@ -394,15 +394,48 @@ TEST_F(VarnoluxProTest, APublishedCurveAnswersARunAsEachFrequency)
         frequencies.push_back(10.0 * std::pow(2200.0, i / 559.0));
     for (double x : {std::nan(""), -1e9, 1e9, 0.0, 5.0, 5.0, HUGE_VAL, -HUGE_VAL})
         frequencies.push_back(x);
-    const int count = static_cast<int>(frequencies.size());
-    for (int c = 0; c < 3; ++c) {
-        const Math::IFunction& curve = Curve(c);
-        ASSERT_NE(&curve, &m_filter.GetEmptyCurve());
-        std::vector<double> levels(frequencies.size());
-        curve.Evaluate(frequencies.data(), levels.data(), count);
-        for (int i = 0; i < count; ++i)
-            ASSERT_EQ(levels[i], curve(frequencies[i])) << c << " at " << frequencies[i];
-    }
+
+    // Each run is read twice: a viewer reads every frame at the frequencies of the frame before.
+    const auto answersEach = [&](const std::vector<double>& run, const char* what) {
+        const int count = static_cast<int>(run.size());
+        for (int c = 0; c < 3; ++c) {
+            const Math::IFunction& curve = Curve(c);
+            ASSERT_NE(&curve, &m_filter.GetEmptyCurve()) << what;
+            for (int pass = 0; pass < 2; ++pass) {
+                std::vector<double> levels(run.size());
+                curve.Evaluate(run.data(), levels.data(), count);
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(levels[i], curve(run[i]))
+                        << what << ": curve " << c << ", pass " << pass << " at " << run[i];
+            }
+        }
+    };
+    answersEach(frequencies, "first frame");
+    FeedSine(61, 4096);
+    m_filter.UpdateOutputCurves();
+    answersEach(frequencies, "next frame");
+    // As many frequencies as before, one or all of them moved; fewer of them.
+    std::vector<double> one = frequencies;
+    one[one.size() / 2] += 37;
+    answersEach(one, "one moved");
+    std::vector<double> all = frequencies;
+    for (double& x : all)
+        x *= 1.01;
+    answersEach(all, "all moved");
+    answersEach(std::vector<double>(frequencies.begin(), frequencies.end() - 100), "fewer");
+    answersEach(frequencies, "first again");
+
+    // Tables of another length (the precision sets it), then of the same length over another range (the
+    // sample rate's).
+    SetValue(kPrecision, 9);
+    ApplyValues();
+    FeedSine(30.5, 8 * 4096);
+    m_filter.UpdateOutputCurves();
+    answersEach(frequencies, "longer table");
+    Init(48000);
+    FeedSine(30.5, 8 * 4096);
+    m_filter.UpdateOutputCurves();
+    answersEach(frequencies, "other range");
 }
 
 // The held peak of a tone does not move while silence follows it: the frames of the silence hand over the

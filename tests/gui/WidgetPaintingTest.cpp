@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 using namespace Tessik;
@@ -211,6 +212,47 @@ TEST(WidgetPaintingTest, AnAreaChangingAtEveryPaintIsDrawnInOnePassAndARestoreSh
     EXPECT_EQ(painter.clips[0].top, 10);
     EXPECT_EQ(painter.clips[0].right, 30);
     EXPECT_EQ(painter.clips[0].bottom, 30);
+    widget.Destroy();
+    Win::DestroyWindow(top);
+    SetGraphicsPainter(previous);
+}
+
+// A paint that brings about another paint of the same widget before it ends (a drawing that updates its
+// window): each paint draws and shows its own areas, and nothing is left pending.
+TEST(WidgetPaintingTest, APaintWithinAPaintOfTheSameWidgetShowsBothAreas)
+{
+    struct CNestingPainter : FillingPainter {
+        CPaintedWidget* widget = nullptr;
+        bool nest = false;
+        void Paint(Graphics::I2DGraphics& graphics, Win::HDC dc, double x, double y) override
+        {
+            FillingPainter::Paint(graphics, dc, x, y);
+            if (!std::exchange(nest, false))
+                return;
+            colours[&graphics] = Win::RGB(0, 0, 255);
+            widget->InvalidateRectangle(Core::C2DRectangle(60, 20, 10, 10), false);
+            Win::UpdateWindow(widget->GetWindowHandle());
+        }
+    };
+    CNestingPainter painter;
+    IGraphicsPainter* previous = SetGraphicsPainter(&painter);
+    CPaintedWidget widget;
+    painter.widget = &widget;
+    const Win::HWND top = ShowBuffered(widget);
+    ASSERT_NE(top, nullptr);
+    painter.colours[&widget.graphics] = Win::RGB(255, 0, 0);
+    Inject::Pump();
+
+    for (int round = 0; round < 2; ++round) {
+        painter.colours[&widget.graphics] = Win::RGB(0, 255, 0);
+        painter.nest = true;
+        widget.InvalidateRectangle(Core::C2DRectangle(10, 10, 20, 20), false);
+        Inject::Pump();
+        EXPECT_EQ(PixelOf(top, 15, 15), 0x00FF00u) << round;
+        EXPECT_EQ(PixelOf(top, 65, 25), 0x0000FFu) << round;
+        EXPECT_EQ(PixelOf(top, 5, 5), 0xFF0000u) << round;
+        EXPECT_FALSE(widget.HasPendingRegion()) << round;
+    }
     widget.Destroy();
     Win::DestroyWindow(top);
     SetGraphicsPainter(previous);
