@@ -1,6 +1,6 @@
 // The curve graph: the three styles in pixels in both orientations, values that are not finite, the
-// samples taken for each kind of X axis, culling to the clip, repaints of only what a change moves, the
-// cases that draw nothing, hit tests and the extra pixels of a zoom.
+// samples taken for each kind of X axis, culling to the clip, repaints of only what a change moves (and
+// frame after frame over a backdrop), the cases that draw nothing, hit tests and the extra pixels of a zoom.
 #include "PlotFixture.h"
 
 #include "math/Constants.h"
@@ -12,6 +12,7 @@
 #include <memory>
 
 using namespace Tessik;
+using DataModel::GUIWidgets::CColumnSpanStroker;
 using DataModel::GUIWidgets::CCurveGraphics;
 using DataModel::GUIWidgets::CGUICurveViewer;
 using PlotTest::CCurveModel;
@@ -331,6 +332,132 @@ TEST(CurveGraphTest, ALineBelowTheAreaRepaintsOnlyWhereItsInkReachesIn)
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 100; ++x)
                 ASSERT_EQ(shown.Pixel(x, y), expected.Pixel(x, y)) << name << " " << x << "," << y;
+    }
+}
+
+TEST(CurveGraphTest, PaintsOfTheInvalidatedAreasOverABackdropGiveTheFullPicture)
+{
+    // A spectrum's look: a noise floor with a peak. Each frame changes it, and only the areas the change
+    // invalidated are painted, as the painter does: the backdrop copied into them and the curve drawn in one
+    // paint clipped to them all. After every frame the picture is the one a full paint of the new curve gives.
+    const auto spectrum = [](double peak, double floor, int frame) {
+        return [=](double x) {
+            const double noise = 0.02 * std::sin(x * 313 + frame * 1.7) + 0.015 * std::sin(x * 97 - frame);
+            return floor + noise + (0.9 - floor) * std::exp(-std::pow((x - peak) * 40, 2));
+        };
+    };
+    // The sample nearest x in a graph of 121 samples.
+    const auto at = [](double x) { return static_cast<int>(std::lround(x * 120)); };
+    const std::vector<std::function<double(double)>> frames = {
+        spectrum(0.5, 0.2, 0),
+        spectrum(0.5, 0.2, 1),
+        spectrum(0.52, 0.21, 2),
+        // A step, and the floor lifting beside it.
+        [&](double x) { return x < 0.3 ? 0.25 : 0.6 + 0.01 * std::sin(x * 200); },
+        [&](double x) { return x < 0.35 ? 0.3 : 0.6 + 0.01 * std::sin(x * 211); },
+        // Spikes far above the top and below the bottom, then back.
+        [&](double x) { return at(x) == 30 ? 40.0 : at(x) == 80 ? -30.0 : spectrum(0.5, 0.2, 3)(x); },
+        [&](double x) { return at(x) == 31 ? 1e9 : at(x) == 79 ? -1e9 : spectrum(0.5, 0.2, 4)(x); },
+        spectrum(0.5, 0.2, 5),
+        // Sharp zigzags, whose miters reach far past their points, moving up and down.
+        [&](double x) { return at(x) >= 40 && at(x) < 70 ? (at(x) % 2 ? 0.3 : 0.36) : 0.2; },
+        [&](double x) { return at(x) >= 42 && at(x) < 72 ? (at(x) % 2 ? 0.5 : 0.54) : 0.2; },
+        [&](double x) { return at(x) >= 42 && at(x) < 72 ? (at(x) % 3 ? 0.02 : -0.01) : 0.2; },
+        // A still frame, then a lone sample at the top and the bottom rows.
+        [&](double x) { return at(x) >= 42 && at(x) < 72 ? (at(x) % 3 ? 0.02 : -0.01) : 0.2; },
+        [&](double x) { return at(x) == 60 ? 1.0 : at(x) == 61 ? 0.0 : 0.2; },
+        spectrum(0.3, 0.1, 6),
+    };
+    const int length = 121, breadth = 60;
+    // The grid and background the curve is drawn over, opaque as the painter's backdrop.
+    const auto backdrop = [](Tests::CImageSurface& image) {
+        cairo_t* context = image.Context();
+        cairo_save(context);
+        cairo_identity_matrix(context);
+        cairo_set_source_rgb(context, 0.1, 0.12, 0.14);
+        cairo_paint(context);
+        cairo_set_source_rgb(context, 0.3, 0.3, 0.35);
+        for (int i = 0; i < 130; i += 10) {
+            cairo_rectangle(context, i, 0, 1, 130);
+            cairo_rectangle(context, 0, i, 130, 1);
+        }
+        cairo_fill(context);
+        cairo_restore(context);
+    };
+    const struct
+    {
+        double width;
+        float rate;
+        bool vertical;
+    } cases[] = {
+        {1.0, 1.0f, false}, {1.25, 2.0f, false}, {2.0, 1.0f, false}, {3.5, 1.0f, false},
+        {2.0, 0.5f, false}, {6.0, 1.0f, false}, {20.0, 1.0f, false}, {1.0, 1.0f, true}, {3.5, 1.0f, true},
+    };
+    for (const auto& c : cases) {
+        const int w = c.vertical ? breadth : length, h = c.vertical ? length : breadth;
+        const auto make = [&](const std::function<double(double)>& f) {
+            auto graph = std::make_unique<CurveGraphFixture>(f);
+            graph->Graphics().SetSize(Core::C2DSize(w, h));
+            graph->Graphics().SetLineWidth(c.width);
+            graph->Graphics().SetAntiAlias(true);
+            graph->Graphics().SetColor(Core::CColor(230, 200, 60));
+            graph->Graphics().SetSampleRate(c.rate);
+            graph->widget.GetBinding().SetVertical(c.vertical);
+            return graph;
+        };
+        // The graph draws in a state of its own, as the painter gives it.
+        const auto draw = [](CCurveGraphics& graphics, Tests::CImageSurface& image) {
+            image.surface->SaveState();
+            graphics.Draw(*image.surface);
+            image.surface->RestoreState();
+        };
+        const auto full = [&](CCurveGraphics& graphics, Tests::CImageSurface& image) {
+            backdrop(image);
+            draw(graphics, image);
+        };
+        auto graph = make([](double) { return 0.0; });
+        Tests::CImageSurface shown(w, h);
+        full(graph->Graphics(), shown);
+        auto before = std::make_unique<Tests::CImageSurface>(w, h);
+        full(make([](double) { return 0.0; })->Graphics(), *before);
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            const std::string name = "width " + std::to_string(c.width) + " rate " + std::to_string(c.rate) +
+                                     (c.vertical ? " vertical" : "") + " frame " + std::to_string(f);
+            PlotTest::CRedrawCount redraws(graph->Graphics());
+            graph->model.curve.SetValue(PlotTest::CLambdaCurve(frames[f]));
+            if (!redraws.areas.empty()) {
+                cairo_t* context = shown.Context();
+                cairo_save(context);
+                for (const Core::C2DRectangle& area : redraws.areas)
+                    cairo_rectangle(context, area.x, area.y, area.width, area.height);
+                cairo_clip(context);
+                backdrop(shown);
+                draw(graph->Graphics(), shown);
+                cairo_restore(context);
+            }
+            auto fresh = make(frames[f]);
+            auto expected = std::make_unique<Tests::CImageSurface>(w, h);
+            full(fresh->Graphics(), *expected);
+            // Every pixel the change alters lies in the areas.
+            const auto inside = [&](int x, int y) {
+                for (const Core::C2DRectangle& r : redraws.areas)
+                    if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height)
+                        return true;
+                return false;
+            };
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool changes = before->Pixel(x, y) != expected->Pixel(x, y);
+                    ASSERT_TRUE(!changes || inside(x, y)) << name << " at " << x << "," << y;
+                }
+            // What the spans stroke is the same whatever the clip; cairo's antialiasing varies with it.
+            if (!c.vertical && c.width <= CColumnSpanStroker::kMaxOutlineWidth) {
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(shown.Pixel(x, y), expected->Pixel(x, y)) << name << " at " << x << "," << y;
+            }
+            before = std::move(expected);
+        }
     }
 }
 
