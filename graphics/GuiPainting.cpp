@@ -336,9 +336,17 @@ private:
             const Core::C2DSize size = GUI::SizeOfLight(*child);
             if (!Overlaps(bounds, position, size))
                 continue;
+            // A clip that lies inside the child already (a layer as large as its stack) is the child's clip: it
+            // is not cut again, which would cost a clip in cairo for each layer of each paint.
+            const bool inside = bounds.x >= position.x && bounds.y >= position.y &&
+                                bounds.x + bounds.width <= position.x + size.width &&
+                                bounds.y + bounds.height <= position.y + size.height;
             surface.SaveState();
-            ClipToRectangle(surface, Core::C2DRectangle(position, size));
-            if (!IsClipEmpty(surface)) {
+            if (inside)
+                surface.GetPath().Clear();
+            else
+                ClipToRectangle(surface, Core::C2DRectangle(position, size));
+            if (inside || !IsClipEmpty(surface)) {
                 surface.GetTransform().Translate(position.x, position.y);
                 child->GetGraphics()->Draw(surface);
             }
