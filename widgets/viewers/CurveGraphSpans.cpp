@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace Tessik::DataModel::GUIWidgets {
 
@@ -121,6 +122,14 @@ struct CBlendTable
     static std::uint32_t Cover(double coverage)
     {
         return static_cast<std::uint32_t>(std::clamp(coverage, 0.0, 1.0) * 255 + 0.5);
+    }
+
+    // Cover of the magnitudes of both lanes, into the low two 32-bit lanes.
+    static __m128i Covers(__m128d coverage)
+    {
+        const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), coverage);
+        const __m128d held = _mm_min_pd(magnitude, _mm_set1_pd(1.0));
+        return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(held, _mm_set1_pd(255.0)), _mm_set1_pd(0.5)));
     }
 
     // The source over the pixel at the cover (0 to 255). No cover keeps the pixel as it is and a whole
@@ -507,17 +516,20 @@ template <class Visit>
     const bool forward = a.x < b.x;
     const CPlotPoint& p = forward ? a : b;
     const CPlotPoint& q = forward ? b : a;
-    if (!(q.x > first) || !(p.x < last))
+    const double firstX = first, lastX = last;
+    if (!(q.x > firstX) || !(p.x < lastX))
         return;
     const double sign = forward ? 1.0 : -1.0;
     const double slope = (q.y - p.y) / (q.x - p.x);
-    const int from = FloorHeld(p.x, first, last);
-    const int to = CeilHeld(q.x, first, last);
+    const int from = FloorHeld(p.x, firstX, lastX);
+    const int to = CeilHeld(q.x, firstX, lastX);
     // Where a column's stretch ends the next one starts, at the same height.
     double xa = std::max(p.x, static_cast<double>(from));
     double ya = p.y + slope * (xa - p.x);
-    for (int k = from; k < to; ++k) {
-        const double xb = std::min(q.x, k + 1.0);
+    // The column's right side, counted in doubles (whole numbers, so exactly).
+    double right = from + 1.0;
+    for (int k = from; k < to; ++k, right += 1.0) {
+        const double xb = std::min(q.x, right);
         const double yb = p.y + slope * (xb - p.x);
         if (xb > xa)
             visit(k, ya, yb, sign * (xb - xa));
@@ -529,15 +541,28 @@ template <class Visit>
 // The rows of [rowMin, rowMax) whose cells a stretch of an edge from y0 to y1 changes: the area above the
 // clip folds into its first row, the area below it is dropped. A stretch below the clip changes no cell,
 // but the column's sum runs on to the clip's last row.
-void RowsOf(double y0, double y1, int rowMin, int rowMax, int& top, int& bottom)
+// The clip's rows [min, max), and as doubles for the tests of each stretch.
+struct CClipRows
 {
+    int min;
+    int max;
+    double minX;
+    double maxX;
+    double lastX;
+
+    CClipRows(int rowMin, int rowMax) : min(rowMin), max(rowMax), minX(rowMin), maxX(rowMax), lastX(rowMax - 1) {}
+};
+
+inline void RowsOf(double y0, double y1, const CClipRows& clip, int& top, int& bottom)
+{
+    const int rowMin = clip.min, rowMax = clip.max;
     const double lo = std::min(y0, y1), hi = std::max(y0, y1);
-    if (lo >= rowMin && hi < rowMax - 1) {
+    if (lo >= clip.minX && hi < clip.lastX) {
         top = static_cast<int>(lo);
         bottom = static_cast<int>(hi) + 1;
         return;
     }
-    if (!(lo < rowMax)) {
+    if (!(lo < clip.maxX)) {
         top = bottom = rowMax - 1;
         return;
     }
@@ -549,15 +574,16 @@ void RowsOf(double y0, double y1, int rowMin, int rowMax, int& top, int& bottom)
 // The area between the stretch and the bottom of the column, row by row, as changes from each row to the
 // next: summed down the column, the changes of all the outline's edges give each pixel's covered area.
 template <class Cell>
-[[gnu::always_inline]] inline void AddStretch(Cell* cells, int top, double y0, double y1, double width, int rowMin,
-                                              int rowMax)
+[[gnu::always_inline]] inline void AddStretch(Cell* cells, int top, double y0, double y1, double width,
+                                              const CClipRows& clip)
 {
+    const int rowMin = clip.min, rowMax = clip.max;
     const double lo = std::min(y0, y1), hi = std::max(y0, y1);
-    if (!(lo < rowMax))
+    if (!(lo < clip.maxX))
         return;
     // Most stretches lie between the clip's rows, where the rows are the truncated heights (the rows are
     // never negative) and the areas come straight from the ends' places in their rows.
-    if (lo >= rowMin && hi < rowMax - 1) {
+    if (lo >= clip.minX && hi < clip.lastX) {
         const int r0 = static_cast<int>(lo), rh = static_cast<int>(hi);
         Cell* cell = cells + (r0 - top);
         if (r0 == rh) {
@@ -780,45 +806,96 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
         rowMin = std::min(rowMin, r.y0);
         rowMax = std::max(rowMax, r.y1);
     }
+    const CClipRows clip(rowMin, rowMax);
     const std::size_t columns = static_cast<std::size_t>(last - first);
 
-    // First the edges' stretches over each column, and from the least and greatest height of a column's
-    // stretches the rows its cells reach; then the cells themselves, a column's rows in one run.
+    // The cells are laid out before the edges are cut into stretches, so that each stretch goes into its
+    // column's cells at once. A column's stretches lie between the heights of the ends of the edges that
+    // cross it; an edge within two neighbouring columns has its ends in those, so the heights of the
+    // corners in a column and its two neighbours bound its stretches, and an edge over more columns
+    // bounds each of them itself. The cells reach a little further, past the stretches' rounding.
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    m_rows.assign(columns, CColumnRows{kInf, -kInf, 0, 0, -1});
-    m_stretches.clear();
+    constexpr double kMargin = 1.0 / 16;
+    m_bounds.assign(columns + 2, CBound{kInf, -kInf});
+    // A corner's column, held to one either side of the columns drawn, as a place in m_bounds.
+    const auto boundOf = [&](const CPlotPoint& p) {
+        return static_cast<std::size_t>(FloorHeld(p.x, first - 1, last) - (first - 1));
+    };
+    const auto boundEdge = [&](const CPlotPoint& e0, const CPlotPoint& e1, std::size_t k0, std::size_t k1) {
+        const double lo = std::min(e0.y, e1.y), hi = std::max(e0.y, e1.y);
+        for (std::size_t k = std::min(k0, k1), to = std::max(k0, k1); k <= to; ++k) {
+            m_bounds[k].low = std::min(m_bounds[k].low, lo);
+            m_bounds[k].high = std::max(m_bounds[k].high, hi);
+        }
+    };
+    for (const std::vector<CPlotPoint>* outline : {&m_left, &m_right}) {
+        std::size_t before = boundOf(outline->front());
+        for (std::size_t i = 0; i < outline->size(); ++i) {
+            const CPlotPoint& p = (*outline)[i];
+            const std::size_t k = boundOf(p);
+            m_bounds[k].low = std::min(m_bounds[k].low, p.y);
+            m_bounds[k].high = std::max(m_bounds[k].high, p.y);
+            if (k > before + 1 || before > k + 1)
+                boundEdge((*outline)[i - 1], p, before, k);
+            before = k;
+        }
+    }
+    // The butts at the ends.
+    for (const auto& [e0, e1] : {std::pair{m_left.back(), m_right.back()}, std::pair{m_right.front(), m_left.front()}})
+        boundEdge(e0, e1, boundOf(e0), boundOf(e1));
+
+    m_rows.resize(columns);
+    std::size_t cells = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+        CColumnRows& rows = m_rows[c];
+        const double low = std::min(m_bounds[c].low, std::min(m_bounds[c + 1].low, m_bounds[c + 2].low));
+        const double high = std::max(m_bounds[c].high, std::max(m_bounds[c + 1].high, m_bounds[c + 2].high));
+        rows.low = kInf;
+        rows.high = -kInf;
+        rows.start = cells;
+        rows.top = 0;
+        if (low > high)
+            continue;
+        int bottom = 0;
+        RowsOf(low - kMargin, high + kMargin, clip, rows.top, bottom);
+        cells += static_cast<std::size_t>(bottom - rows.top + 2);
+    }
+    m_cells.resize(cells);
+    // Cleared a cell a store: the compiler would make the loop a memset, which clears the few kilobytes a
+    // byte at a time (rep stosb). The zero it cannot see through keeps the loop.
+    __m128d zero = _mm_setzero_pd();
+    asm("" : "+x"(zero));
+    CCell* cleared = m_cells.data();
+    for (std::size_t i = 0; i + 1 < cells; i += 2) {
+        _mm_storeu_pd(&cleared[i].area, zero);
+        _mm_storeu_pd(&cleared[i + 1].area, zero);
+    }
+    if (cells % 2 != 0)
+        _mm_storeu_pd(&cleared[cells - 1].area, zero);
+
+    // Each stretch into its column's cells, and the least and greatest height of the column's stretches,
+    // from which the rows it draws follow.
     forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
         ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
-            const std::size_t c = static_cast<std::size_t>(k - first);
-            CColumnRows& rows = m_rows[c];
+            CColumnRows& rows = m_rows[static_cast<std::size_t>(k - first)];
             rows.low = std::min(rows.low, std::min(y0, y1));
             rows.high = std::max(rows.high, std::max(y0, y1));
-            m_stretches.push_back({y0, y1, signedWidth, c});
+            AddStretch(m_cells.data() + rows.start, rows.top, y0, y1, signedWidth, clip);
         });
     });
-    std::size_t cells = 0;
-    for (CColumnRows& rows : m_rows) {
-        rows.start = cells;
-        if (rows.low > rows.high)
-            continue;
-        RowsOf(rows.low, rows.high, rowMin, rowMax, rows.top, rows.bottom);
-        cells += static_cast<std::size_t>(rows.bottom - rows.top + 2);
-    }
-    m_cells.assign(cells, CCell{0, 0});
-    for (const CStretch& stretch : m_stretches) {
-        const CColumnRows& rows = m_rows[stretch.column];
-        AddStretch(m_cells.data() + rows.start, rows.top, stretch.y0, stretch.y1, stretch.width, rowMin, rowMax);
-    }
     // At most a run for each column and rectangle, and a cover for each of a column's rows.
     out.Reserve(columns * target.rects.size(), cells);
 
+    const std::ptrdiff_t stride = target.stride;
     for (int k = first; k < last; ++k) {
         const std::size_t c = static_cast<std::size_t>(k - first);
         const CColumnRows& rows = m_rows[c];
-        const int top = rows.top, bottom = rows.bottom;
-        if (top > bottom)
+        if (rows.low > rows.high)
             continue;
-        const CCell* cell = m_cells.data() + rows.start;
+        int top = 0, bottom = 0;
+        RowsOf(rows.low, rows.high, clip, top, bottom);
+        // The cells above the column's first row are left clear.
+        const CCell* cell = m_cells.data() + rows.start + (top - rows.top);
         for (const CPixelRect& r : target.rects) {
             if (k < r.x0 || k >= r.x1)
                 continue;
@@ -836,22 +913,24 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             // Two rows at a time, then the last one left; the rows' places as offsets from the column's
             // top, so that none is formed past the image.
             unsigned char* column = target.data + static_cast<std::ptrdiff_t>(k) * 4;
-            const std::ptrdiff_t stride = target.stride;
             const auto pixel = [column](std::ptrdiff_t at) -> std::uint32_t& {
                 return *reinterpret_cast<std::uint32_t*>(column + at);
             };
             std::ptrdiff_t at = from * stride;
             int y = from;
-            for (; y < to; y += 2, at += 2 * stride) {
-                step += cell[y - top].step;
-                covered += cell[y - top].area + step;
-                const std::uint32_t upper = CBlendTable::Cover(std::fabs(covered));
-                step += cell[y + 1 - top].step;
-                covered += cell[y + 1 - top].area + step;
-                const std::uint32_t lower = CBlendTable::Cover(std::fabs(covered));
-                cover[y - from] = static_cast<std::uint8_t>(upper);
-                cover[y + 1 - from] = static_cast<std::uint8_t>(lower);
-                target.source.Blend2(pixel(at), pixel(at + stride), upper, lower);
+            const CCell* row = cell + (from - top);
+            for (; y < to; y += 2, row += 2, at += 2 * stride) {
+                step += row[0].step;
+                covered += row[0].area + step;
+                const double upper = covered;
+                step += row[1].step;
+                covered += row[1].area + step;
+                const __m128i covers = CBlendTable::Covers(_mm_unpacklo_pd(_mm_set_sd(upper), _mm_set_sd(covered)));
+                const auto coverUpper = static_cast<std::uint32_t>(_mm_cvtsi128_si32(covers));
+                const auto coverLower = static_cast<std::uint32_t>(_mm_extract_epi16(covers, 2));
+                cover[y - from] = static_cast<std::uint8_t>(coverUpper);
+                cover[y + 1 - from] = static_cast<std::uint8_t>(coverLower);
+                target.source.Blend2(pixel(at), pixel(at + stride), coverUpper, coverLower);
             }
             if (y == to) {
                 step += cell[y - top].step;
