@@ -876,7 +876,7 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     // Each stretch into its column's cells, and the least and greatest height of the column's stretches,
     // from which the rows it draws follow.
     forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
-        ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
+        ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) __attribute__((always_inline)) {
             CColumnRows& rows = m_rows[static_cast<std::size_t>(k - first)];
             rows.low = std::min(rows.low, std::min(y0, y1));
             rows.high = std::max(rows.high, std::max(y0, y1));
