@@ -11,7 +11,6 @@
 #include <limits>
 #include <mutex>
 #include <new>
-#include <utility>
 
 namespace Tessik::DataModel::GUIWidgets {
 
@@ -809,56 +808,27 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     const CClipRows clip(rowMin, rowMax);
     const std::size_t columns = static_cast<std::size_t>(last - first);
 
-    // The cells are laid out before the edges are cut into stretches, so that each stretch goes into its
-    // column's cells at once. A column's stretches lie between the heights of the ends of the edges that
-    // cross it; an edge within two neighbouring columns has its ends in those, so the heights of the
-    // corners in a column and its two neighbours bound its stretches, and an edge over more columns
-    // bounds each of them itself. The cells reach a little further, past the stretches' rounding.
+    // First the edges' stretches over each column, and from the least and greatest height of a column's
+    // stretches the rows its cells reach; then the cells themselves, a column's rows in one run.
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    constexpr double kMargin = 1.0 / 16;
-    m_bounds.assign(columns + 2, CBound{kInf, -kInf});
-    // A corner's column, held to one either side of the columns drawn, as a place in m_bounds.
-    const auto boundOf = [&](const CPlotPoint& p) {
-        return static_cast<std::size_t>(FloorHeld(p.x, first - 1, last) - (first - 1));
-    };
-    const auto boundEdge = [&](const CPlotPoint& e0, const CPlotPoint& e1, std::size_t k0, std::size_t k1) {
-        const double lo = std::min(e0.y, e1.y), hi = std::max(e0.y, e1.y);
-        for (std::size_t k = std::min(k0, k1), to = std::max(k0, k1); k <= to; ++k) {
-            m_bounds[k].low = std::min(m_bounds[k].low, lo);
-            m_bounds[k].high = std::max(m_bounds[k].high, hi);
-        }
-    };
-    for (const std::vector<CPlotPoint>* outline : {&m_left, &m_right}) {
-        std::size_t before = boundOf(outline->front());
-        for (std::size_t i = 0; i < outline->size(); ++i) {
-            const CPlotPoint& p = (*outline)[i];
-            const std::size_t k = boundOf(p);
-            m_bounds[k].low = std::min(m_bounds[k].low, p.y);
-            m_bounds[k].high = std::max(m_bounds[k].high, p.y);
-            if (k > before + 1 || before > k + 1)
-                boundEdge((*outline)[i - 1], p, before, k);
-            before = k;
-        }
-    }
-    // The butts at the ends.
-    for (const auto& [e0, e1] : {std::pair{m_left.back(), m_right.back()}, std::pair{m_right.front(), m_left.front()}})
-        boundEdge(e0, e1, boundOf(e0), boundOf(e1));
-
-    m_rows.resize(columns);
+    m_rows.assign(columns, CColumnRows{kInf, -kInf, 0, 0, -1});
+    m_stretches.clear();
+    forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
+        ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
+            const std::size_t c = static_cast<std::size_t>(k - first);
+            CColumnRows& rows = m_rows[c];
+            rows.low = std::min(rows.low, std::min(y0, y1));
+            rows.high = std::max(rows.high, std::max(y0, y1));
+            m_stretches.push_back({y0, y1, signedWidth, c});
+        });
+    });
     std::size_t cells = 0;
-    for (std::size_t c = 0; c < columns; ++c) {
-        CColumnRows& rows = m_rows[c];
-        const double low = std::min(m_bounds[c].low, std::min(m_bounds[c + 1].low, m_bounds[c + 2].low));
-        const double high = std::max(m_bounds[c].high, std::max(m_bounds[c + 1].high, m_bounds[c + 2].high));
-        rows.low = kInf;
-        rows.high = -kInf;
+    for (CColumnRows& rows : m_rows) {
         rows.start = cells;
-        rows.top = 0;
-        if (low > high)
+        if (rows.low > rows.high)
             continue;
-        int bottom = 0;
-        RowsOf(low - kMargin, high + kMargin, clip, rows.top, bottom);
-        cells += static_cast<std::size_t>(bottom - rows.top + 2);
+        RowsOf(rows.low, rows.high, clip, rows.top, rows.bottom);
+        cells += static_cast<std::size_t>(rows.bottom - rows.top + 2);
     }
     m_cells.resize(cells);
     // Cleared a cell a store: the compiler would make the loop a memset, which clears the few kilobytes a
@@ -872,30 +842,20 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     }
     if (cells % 2 != 0)
         _mm_storeu_pd(&cleared[cells - 1].area, zero);
-
-    // Each stretch into its column's cells, and the least and greatest height of the column's stretches,
-    // from which the rows it draws follow.
-    forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
-        ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) __attribute__((always_inline)) {
-            CColumnRows& rows = m_rows[static_cast<std::size_t>(k - first)];
-            rows.low = std::min(rows.low, std::min(y0, y1));
-            rows.high = std::max(rows.high, std::max(y0, y1));
-            AddStretch(m_cells.data() + rows.start, rows.top, y0, y1, signedWidth, clip);
-        });
-    });
+    for (const CStretch& stretch : m_stretches) {
+        const CColumnRows& rows = m_rows[stretch.column];
+        AddStretch(m_cells.data() + rows.start, rows.top, stretch.y0, stretch.y1, stretch.width, clip);
+    }
     // At most a run for each column and rectangle, and a cover for each of a column's rows.
     out.Reserve(columns * target.rects.size(), cells);
 
-    const std::ptrdiff_t stride = target.stride;
     for (int k = first; k < last; ++k) {
         const std::size_t c = static_cast<std::size_t>(k - first);
         const CColumnRows& rows = m_rows[c];
-        if (rows.low > rows.high)
+        const int top = rows.top, bottom = rows.bottom;
+        if (top > bottom)
             continue;
-        int top = 0, bottom = 0;
-        RowsOf(rows.low, rows.high, clip, top, bottom);
-        // The cells above the column's first row are left clear.
-        const CCell* cell = m_cells.data() + rows.start + (top - rows.top);
+        const CCell* cell = m_cells.data() + rows.start;
         for (const CPixelRect& r : target.rects) {
             if (k < r.x0 || k >= r.x1)
                 continue;
@@ -913,6 +873,7 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             // Two rows at a time, then the last one left; the rows' places as offsets from the column's
             // top, so that none is formed past the image.
             unsigned char* column = target.data + static_cast<std::ptrdiff_t>(k) * 4;
+            const std::ptrdiff_t stride = target.stride;
             const auto pixel = [column](std::ptrdiff_t at) -> std::uint32_t& {
                 return *reinterpret_cast<std::uint32_t*>(column + at);
             };

@@ -91,26 +91,30 @@ private:
         double area;
         double step;
     };
-    // Per column the least and greatest height of its stretches, where its cells start in m_cells and the
-    // row of its first cell. The cells reach from a little above the column's stretches to a little below
-    // them, one cell more than the rows, where the steps of the last row's edges end.
+    // A stretch of one of the outline's edges over a column: the heights where it enters and leaves the
+    // column and how much of the column's width it spans, negative where it runs to the left.
+    struct CStretch
+    {
+        double y0;
+        double y1;
+        double width;
+        std::size_t column;
+    };
+    // Per column the least and greatest height of its stretches, the rows they reach and where those
+    // start in m_cells (one cell more than the rows, where the steps of the last row's edges end), side by
+    // side, as every stretch reads them.
     struct CColumnRows
     {
         double low;
         double high;
         std::size_t start;
         int top;
+        int bottom;
     };
-    // The least and greatest height of the outline's corners in a column.
-    struct CBound
-    {
-        double low;
-        double high;
-    };
-    // The outline's two sides.
+    // The outline's two sides and its edges' stretches.
     std::vector<CPlotPoint> m_left;
     std::vector<CPlotPoint> m_right;
-    std::vector<CBound> m_bounds;
+    std::vector<CStretch> m_stretches;
     std::vector<CColumnRows> m_rows;
     std::vector<CCell> m_cells;
 };
