@@ -830,7 +830,9 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
         RowsOf(rows.low, rows.high, clip, rows.top, rows.bottom);
         cells += static_cast<std::size_t>(rows.bottom - rows.top + 2);
     }
-    m_cells.resize(cells);
+    // Grown only: a smaller size would clear the cells past it again when the next stroke grows it.
+    if (m_cells.size() < cells)
+        m_cells.resize(cells);
     // Cleared a cell a store: the compiler would make the loop a memset, which clears the few kilobytes a
     // byte at a time (rep stosb). The zero it cannot see through keeps the loop.
     __m128d zero = _mm_setzero_pd();
@@ -878,9 +880,8 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
                 return *reinterpret_cast<std::uint32_t*>(column + at);
             };
             std::ptrdiff_t at = from * stride;
-            int y = from;
             const CCell* row = cell + (from - top);
-            for (; y < to; y += 2, row += 2, at += 2 * stride) {
+            for (int pairs = (to - from + 1) / 2; pairs > 0; --pairs, row += 2, cover += 2, at += 2 * stride) {
                 step += row[0].step;
                 covered += row[0].area + step;
                 const double upper = covered;
@@ -889,15 +890,15 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
                 const __m128i covers = CBlendTable::Covers(_mm_unpacklo_pd(_mm_set_sd(upper), _mm_set_sd(covered)));
                 const auto coverUpper = static_cast<std::uint32_t>(_mm_cvtsi128_si32(covers));
                 const auto coverLower = static_cast<std::uint32_t>(_mm_extract_epi16(covers, 2));
-                cover[y - from] = static_cast<std::uint8_t>(coverUpper);
-                cover[y + 1 - from] = static_cast<std::uint8_t>(coverLower);
+                cover[0] = static_cast<std::uint8_t>(coverUpper);
+                cover[1] = static_cast<std::uint8_t>(coverLower);
                 target.source.Blend2(pixel(at), pixel(at + stride), coverUpper, coverLower);
             }
-            if (y == to) {
-                step += cell[y - top].step;
-                covered += cell[y - top].area + step;
+            if ((to - from) % 2 == 0) {
+                step += row[0].step;
+                covered += row[0].area + step;
                 const std::uint32_t ink = CBlendTable::Cover(std::fabs(covered));
-                cover[y - from] = static_cast<std::uint8_t>(ink);
+                cover[0] = static_cast<std::uint8_t>(ink);
                 target.source.Blend(pixel(at), ink);
             }
         }
