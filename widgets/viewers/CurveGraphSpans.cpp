@@ -570,14 +570,14 @@ inline void RowsOf(double y0, double y1, const CClipRows& clip, int& top, int& b
     bottom = r1 < rowMax ? std::max(r1, rowMin) : rowMax - 1;
 }
 
-// The area between the stretch and the bottom of the column, row by row, as changes from each row to the
-// next: summed down the column, the changes of all the outline's edges give each pixel's covered area.
+// The area between the stretch (its heights lo to hi) and the bottom of the column, row by row, as changes
+// from each row to the next: summed down the column, the changes of all the outline's edges give each
+// pixel's covered area.
 template <class Cell>
-[[gnu::always_inline]] inline void AddStretch(Cell* cells, int top, double y0, double y1, double width,
+[[gnu::always_inline]] inline void AddStretch(Cell* cells, int top, double lo, double hi, double width,
                                               const CClipRows& clip)
 {
     const int rowMin = clip.min, rowMax = clip.max;
-    const double lo = std::min(y0, y1), hi = std::max(y0, y1);
     if (!(lo < clip.maxX))
         return;
     // Most stretches lie between the clip's rows, where the rows are the truncated heights (the rows are
@@ -817,9 +817,10 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
         ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
             const std::size_t c = static_cast<std::size_t>(k - first);
             CColumnRows& rows = m_rows[c];
-            rows.low = std::min(rows.low, std::min(y0, y1));
-            rows.high = std::max(rows.high, std::max(y0, y1));
-            m_stretches.push_back({y0, y1, signedWidth, c});
+            const double lo = std::min(y0, y1), hi = std::max(y0, y1);
+            rows.low = std::min(rows.low, lo);
+            rows.high = std::max(rows.high, hi);
+            m_stretches.push_back({lo, hi, signedWidth, c});
         });
     });
     std::size_t cells = 0;
@@ -838,15 +839,18 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     __m128d zero = _mm_setzero_pd();
     asm("" : "+x"(zero));
     CCell* cleared = m_cells.data();
-    for (std::size_t i = 0; i + 1 < cells; i += 2) {
+    std::size_t i = 0;
+    for (; i + 4 <= cells; i += 4) {
         _mm_storeu_pd(&cleared[i].area, zero);
         _mm_storeu_pd(&cleared[i + 1].area, zero);
+        _mm_storeu_pd(&cleared[i + 2].area, zero);
+        _mm_storeu_pd(&cleared[i + 3].area, zero);
     }
-    if (cells % 2 != 0)
-        _mm_storeu_pd(&cleared[cells - 1].area, zero);
+    for (; i < cells; ++i)
+        _mm_storeu_pd(&cleared[i].area, zero);
     for (const CStretch& stretch : m_stretches) {
         const CColumnRows& rows = m_rows[stretch.column];
-        AddStretch(m_cells.data() + rows.start, rows.top, stretch.y0, stretch.y1, stretch.width, clip);
+        AddStretch(m_cells.data() + rows.start, rows.top, stretch.low, stretch.high, stretch.width, clip);
     }
     // At most a run for each column and rectangle, and a cover for each of a column's rows.
     out.Reserve(columns * target.rects.size(), cells);
