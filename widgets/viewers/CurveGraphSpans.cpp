@@ -123,6 +123,14 @@ struct CBlendTable
         return static_cast<std::uint32_t>(std::clamp(coverage, 0.0, 1.0) * 255 + 0.5);
     }
 
+    // Cover of the magnitudes of both lanes, into the low two 32-bit lanes.
+    static __m128i Covers(__m128d coverage)
+    {
+        const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), coverage);
+        const __m128d held = _mm_min_pd(magnitude, _mm_set1_pd(1.0));
+        return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(held, _mm_set1_pd(255.0)), _mm_set1_pd(0.5)));
+    }
+
     // The source over the pixel at the cover (0 to 255). No cover keeps the pixel as it is and a whole
     // one of an opaque source replaces it, to the bit, without a branch that the edges' pixels would
     // mispredict.
@@ -507,17 +515,20 @@ template <class Visit>
     const bool forward = a.x < b.x;
     const CPlotPoint& p = forward ? a : b;
     const CPlotPoint& q = forward ? b : a;
-    if (!(q.x > first) || !(p.x < last))
+    const double firstX = first, lastX = last;
+    if (!(q.x > firstX) || !(p.x < lastX))
         return;
     const double sign = forward ? 1.0 : -1.0;
     const double slope = (q.y - p.y) / (q.x - p.x);
-    const int from = FloorHeld(p.x, first, last);
-    const int to = CeilHeld(q.x, first, last);
+    const int from = FloorHeld(p.x, firstX, lastX);
+    const int to = CeilHeld(q.x, firstX, lastX);
     // Where a column's stretch ends the next one starts, at the same height.
     double xa = std::max(p.x, static_cast<double>(from));
     double ya = p.y + slope * (xa - p.x);
-    for (int k = from; k < to; ++k) {
-        const double xb = std::min(q.x, k + 1.0);
+    // The column's right side, counted in doubles (whole numbers, so exactly).
+    double right = from + 1.0;
+    for (int k = from; k < to; ++k, right += 1.0) {
+        const double xb = std::min(q.x, right);
         const double yb = p.y + slope * (xb - p.x);
         if (xb > xa)
             visit(k, ya, yb, sign * (xb - xa));
@@ -529,15 +540,28 @@ template <class Visit>
 // The rows of [rowMin, rowMax) whose cells a stretch of an edge from y0 to y1 changes: the area above the
 // clip folds into its first row, the area below it is dropped. A stretch below the clip changes no cell,
 // but the column's sum runs on to the clip's last row.
-void RowsOf(double y0, double y1, int rowMin, int rowMax, int& top, int& bottom)
+// The clip's rows [min, max), and as doubles for the tests of each stretch.
+struct CClipRows
 {
+    int min;
+    int max;
+    double minX;
+    double maxX;
+    double lastX;
+
+    CClipRows(int rowMin, int rowMax) : min(rowMin), max(rowMax), minX(rowMin), maxX(rowMax), lastX(rowMax - 1) {}
+};
+
+inline void RowsOf(double y0, double y1, const CClipRows& clip, int& top, int& bottom)
+{
+    const int rowMin = clip.min, rowMax = clip.max;
     const double lo = std::min(y0, y1), hi = std::max(y0, y1);
-    if (lo >= rowMin && hi < rowMax - 1) {
+    if (lo >= clip.minX && hi < clip.lastX) {
         top = static_cast<int>(lo);
         bottom = static_cast<int>(hi) + 1;
         return;
     }
-    if (!(lo < rowMax)) {
+    if (!(lo < clip.maxX)) {
         top = bottom = rowMax - 1;
         return;
     }
@@ -546,18 +570,19 @@ void RowsOf(double y0, double y1, int rowMin, int rowMax, int& top, int& bottom)
     bottom = r1 < rowMax ? std::max(r1, rowMin) : rowMax - 1;
 }
 
-// The area between the stretch and the bottom of the column, row by row, as changes from each row to the
-// next: summed down the column, the changes of all the outline's edges give each pixel's covered area.
+// The area between the stretch (its heights lo to hi) and the bottom of the column, row by row, as changes
+// from each row to the next: summed down the column, the changes of all the outline's edges give each
+// pixel's covered area.
 template <class Cell>
-[[gnu::always_inline]] inline void AddStretch(Cell* cells, int top, double y0, double y1, double width, int rowMin,
-                                              int rowMax)
+[[gnu::always_inline]] inline void AddStretch(Cell* cells, int top, double lo, double hi, double width,
+                                              const CClipRows& clip)
 {
-    const double lo = std::min(y0, y1), hi = std::max(y0, y1);
-    if (!(lo < rowMax))
+    const int rowMin = clip.min, rowMax = clip.max;
+    if (!(lo < clip.maxX))
         return;
     // Most stretches lie between the clip's rows, where the rows are the truncated heights (the rows are
     // never negative) and the areas come straight from the ends' places in their rows.
-    if (lo >= rowMin && hi < rowMax - 1) {
+    if (lo >= clip.minX && hi < clip.lastX) {
         const int r0 = static_cast<int>(lo), rh = static_cast<int>(hi);
         Cell* cell = cells + (r0 - top);
         if (r0 == rh) {
@@ -780,6 +805,7 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
         rowMin = std::min(rowMin, r.y0);
         rowMax = std::max(rowMax, r.y1);
     }
+    const CClipRows clip(rowMin, rowMax);
     const std::size_t columns = static_cast<std::size_t>(last - first);
 
     // First the edges' stretches over each column, and from the least and greatest height of a column's
@@ -791,9 +817,10 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
         ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
             const std::size_t c = static_cast<std::size_t>(k - first);
             CColumnRows& rows = m_rows[c];
-            rows.low = std::min(rows.low, std::min(y0, y1));
-            rows.high = std::max(rows.high, std::max(y0, y1));
-            m_stretches.push_back({y0, y1, signedWidth, c});
+            const double lo = std::min(y0, y1), hi = std::max(y0, y1);
+            rows.low = std::min(rows.low, lo);
+            rows.high = std::max(rows.high, hi);
+            m_stretches.push_back({lo, hi, signedWidth, c});
         });
     });
     std::size_t cells = 0;
@@ -801,13 +828,29 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
         rows.start = cells;
         if (rows.low > rows.high)
             continue;
-        RowsOf(rows.low, rows.high, rowMin, rowMax, rows.top, rows.bottom);
+        RowsOf(rows.low, rows.high, clip, rows.top, rows.bottom);
         cells += static_cast<std::size_t>(rows.bottom - rows.top + 2);
     }
-    m_cells.assign(cells, CCell{0, 0});
+    // Grown only: a smaller size would clear the cells past it again when the next stroke grows it.
+    if (m_cells.size() < cells)
+        m_cells.resize(cells);
+    // Cleared a cell a store: the compiler would make the loop a memset, which clears the few kilobytes a
+    // byte at a time (rep stosb). The zero it cannot see through keeps the loop.
+    __m128d zero = _mm_setzero_pd();
+    asm("" : "+x"(zero));
+    CCell* cleared = m_cells.data();
+    std::size_t i = 0;
+    for (; i + 4 <= cells; i += 4) {
+        _mm_storeu_pd(&cleared[i].area, zero);
+        _mm_storeu_pd(&cleared[i + 1].area, zero);
+        _mm_storeu_pd(&cleared[i + 2].area, zero);
+        _mm_storeu_pd(&cleared[i + 3].area, zero);
+    }
+    for (; i < cells; ++i)
+        _mm_storeu_pd(&cleared[i].area, zero);
     for (const CStretch& stretch : m_stretches) {
         const CColumnRows& rows = m_rows[stretch.column];
-        AddStretch(m_cells.data() + rows.start, rows.top, stretch.y0, stretch.y1, stretch.width, rowMin, rowMax);
+        AddStretch(m_cells.data() + rows.start, rows.top, stretch.low, stretch.high, stretch.width, clip);
     }
     // At most a run for each column and rectangle, and a cover for each of a column's rows.
     out.Reserve(columns * target.rects.size(), cells);
@@ -841,23 +884,25 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
                 return *reinterpret_cast<std::uint32_t*>(column + at);
             };
             std::ptrdiff_t at = from * stride;
-            int y = from;
-            for (; y < to; y += 2, at += 2 * stride) {
-                step += cell[y - top].step;
-                covered += cell[y - top].area + step;
-                const std::uint32_t upper = CBlendTable::Cover(std::fabs(covered));
-                step += cell[y + 1 - top].step;
-                covered += cell[y + 1 - top].area + step;
-                const std::uint32_t lower = CBlendTable::Cover(std::fabs(covered));
-                cover[y - from] = static_cast<std::uint8_t>(upper);
-                cover[y + 1 - from] = static_cast<std::uint8_t>(lower);
-                target.source.Blend2(pixel(at), pixel(at + stride), upper, lower);
+            const CCell* row = cell + (from - top);
+            for (int pairs = (to - from + 1) / 2; pairs > 0; --pairs, row += 2, cover += 2, at += 2 * stride) {
+                step += row[0].step;
+                covered += row[0].area + step;
+                const double upper = covered;
+                step += row[1].step;
+                covered += row[1].area + step;
+                const __m128i covers = CBlendTable::Covers(_mm_unpacklo_pd(_mm_set_sd(upper), _mm_set_sd(covered)));
+                const auto coverUpper = static_cast<std::uint32_t>(_mm_cvtsi128_si32(covers));
+                const auto coverLower = static_cast<std::uint32_t>(_mm_extract_epi16(covers, 2));
+                cover[0] = static_cast<std::uint8_t>(coverUpper);
+                cover[1] = static_cast<std::uint8_t>(coverLower);
+                target.source.Blend2(pixel(at), pixel(at + stride), coverUpper, coverLower);
             }
-            if (y == to) {
-                step += cell[y - top].step;
-                covered += cell[y - top].area + step;
+            if ((to - from) % 2 == 0) {
+                step += row[0].step;
+                covered += row[0].area + step;
                 const std::uint32_t ink = CBlendTable::Cover(std::fabs(covered));
-                cover[y - from] = static_cast<std::uint8_t>(ink);
+                cover[0] = static_cast<std::uint8_t>(ink);
                 target.source.Blend(pixel(at), ink);
             }
         }

@@ -91,12 +91,12 @@ private:
         double area;
         double step;
     };
-    // A stretch of one of the outline's edges over a column: the heights where it enters and leaves the
-    // column and how much of the column's width it spans, negative where it runs to the left.
+    // A stretch of one of the outline's edges over a column: the least and greatest height it reaches in
+    // the column and how much of the column's width it spans, negative where it runs to the left.
     struct CStretch
     {
-        double y0;
-        double y1;
+        double low;
+        double high;
         double width;
         std::size_t column;
     };

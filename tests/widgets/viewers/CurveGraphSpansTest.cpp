@@ -166,6 +166,39 @@ TEST(CurveGraphSpansTest, WideLinesMatchCairosStroke)
         }
 }
 
+// Few points make long edges, each over many columns, and steps make edges along a column; their stretches
+// and the miters' tips still land in their columns' cells.
+TEST(CurveGraphSpansTest, WideLinesOverFewPointsMatchCairosStroke)
+{
+    const struct
+    {
+        const char* name;
+        std::function<double(double)> f;
+        float rate;
+    } curves[] = {
+        {"sparse sine", [](double x) { return 0.5 + 0.4 * std::sin(x * 17); }, 0.1f},
+        {"sparse zigzag", [](double x) { return std::fmod(x * 7, 1.0) < 0.5 ? 0.15 : 0.85; }, 0.05f},
+        {"steps", [](double x) { return std::floor(x * 6) / 6 + 0.05; }, 1.0f},
+    };
+    for (const double width : {2.5, 6.0, 12.0})
+        for (const auto& c : curves) {
+            const std::string name = std::string(c.name) + " " + std::to_string(width);
+            SpanGraph graph(c.f);
+            graph.Graphics().SetSampleRate(c.rate);
+            graph.Graphics().SetLineWidth(width);
+            Tests::CImageSurface spans(kSpanWidth, kSpanHeight);
+            Tests::CImageSurface cairo(kSpanWidth, kSpanHeight);
+            graph.Graphics().Draw(*spans.surface);
+            graph.DrawThroughCairo(cairo);
+            const Difference d = Compare(spans, cairo);
+            // Long edges along the pixel grid share their pixels with cairo's sampling less evenly than the
+            // curves above: a step or two along them.
+            EXPECT_LE(d.largest, 72u) << name;
+            EXPECT_LT(d.mean, 2.5) << name;
+            EXPECT_NEAR(d.inkRatio, 1.0, 0.01) << name;
+        }
+}
+
 TEST(CurveGraphSpansTest, TheClipAndTheTargetsOffsetHold)
 {
     const auto f = [](double x) { return 0.5 + 0.45 * std::sin(x * 23); };
