@@ -52,16 +52,25 @@ struct CBlock
     std::vector<float*> outputs;
 };
 
+// The plug-in loaded and started at 44.1 kHz in blocks of the frames; false, the benchmark skipped, when it
+// does not load.
+bool LoadStarted(benchmark::State& state, CVST2Host& host, const char* path, int frames)
+{
+    std::string error;
+    if (!host.Load(path, error)) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    host.Start(44100.0, frames);
+    return true;
+}
+
 void Process(benchmark::State& state, const char* path, int channels)
 {
     const int frames = static_cast<int>(state.range(0));
     CVST2Host host;
-    std::string error;
-    if (!host.Load(path, error)) {
-        state.SkipWithError(error.c_str());
+    if (!LoadStarted(state, host, path, frames))
         return;
-    }
-    host.Start(44100.0, frames);
     CBlock block(channels, frames);
     AEffect* effect = host.GetEffect();
     for (auto _ : state) {
@@ -80,12 +89,8 @@ void ProcessCold(benchmark::State& state, const char* path)
 {
     constexpr int kFrames = 512;
     CVST2Host host;
-    std::string error;
-    if (!host.Load(path, error)) {
-        state.SkipWithError(error.c_str());
+    if (!LoadStarted(state, host, path, kFrames))
         return;
-    }
-    host.Start(44100.0, kFrames);
     CBlock block(2, kFrames);
     AEffect* effect = host.GetEffect();
     const std::size_t size = static_cast<std::size_t>(state.range(0)) << 10;

@@ -134,6 +134,24 @@ TEST(CurveGraphSpansTest, SpansLookLikeCairosStroke)
     }
 }
 
+namespace {
+
+// The curve drawn by the spans and by cairo at the width (and the sample rate, when one is given), compared.
+Difference SpansAgainstCairo(const std::function<double(double)>& f, double width, float rate = 0)
+{
+    SpanGraph graph(f);
+    if (rate > 0)
+        graph.Graphics().SetSampleRate(rate);
+    graph.Graphics().SetLineWidth(width);
+    Tests::CImageSurface spans(kSpanWidth, kSpanHeight);
+    Tests::CImageSurface cairo(kSpanWidth, kSpanHeight);
+    graph.Graphics().Draw(*spans.surface);
+    graph.DrawThroughCairo(cairo);
+    return Compare(spans, cairo);
+}
+
+} // namespace
+
 // Wide lines follow their outline: nearly cairo's own pixels, tips and bends included.
 TEST(CurveGraphSpansTest, WideLinesMatchCairosStroke)
 {
@@ -151,13 +169,7 @@ TEST(CurveGraphSpansTest, WideLinesMatchCairosStroke)
     for (const double width : {1.5, 2.5, 6.0})
         for (const auto& c : curves) {
             const std::string name = std::string(c.name) + " " + std::to_string(width);
-            SpanGraph graph(c.f);
-            graph.Graphics().SetLineWidth(width);
-            Tests::CImageSurface spans(kSpanWidth, kSpanHeight);
-            Tests::CImageSurface cairo(kSpanWidth, kSpanHeight);
-            graph.Graphics().Draw(*spans.surface);
-            graph.DrawThroughCairo(cairo);
-            const Difference d = Compare(spans, cairo);
+            const Difference d = SpansAgainstCairo(c.f, width);
             // Where a line much wider than the curve's wiggles folds over itself at an edge of its outline,
             // one pixel may count the fold twice.
             EXPECT_LE(d.largest, width > 4 ? 72u : 64u) << name;
@@ -183,14 +195,7 @@ TEST(CurveGraphSpansTest, WideLinesOverFewPointsMatchCairosStroke)
     for (const double width : {2.5, 6.0, 12.0})
         for (const auto& c : curves) {
             const std::string name = std::string(c.name) + " " + std::to_string(width);
-            SpanGraph graph(c.f);
-            graph.Graphics().SetSampleRate(c.rate);
-            graph.Graphics().SetLineWidth(width);
-            Tests::CImageSurface spans(kSpanWidth, kSpanHeight);
-            Tests::CImageSurface cairo(kSpanWidth, kSpanHeight);
-            graph.Graphics().Draw(*spans.surface);
-            graph.DrawThroughCairo(cairo);
-            const Difference d = Compare(spans, cairo);
+            const Difference d = SpansAgainstCairo(c.f, width, c.rate);
             // Long edges along the pixel grid share their pixels with cairo's sampling less evenly than the
             // curves above: a step or two along them.
             EXPECT_LE(d.largest, 72u) << name;
