@@ -834,20 +834,7 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     // Grown only: a smaller size would clear the cells past it again when the next stroke grows it.
     if (m_cells.size() < cells)
         m_cells.resize(cells);
-    // Cleared a cell a store: the compiler would make the loop a memset, which clears the few kilobytes a
-    // byte at a time (rep stosb). The zero it cannot see through keeps the loop.
-    __m128d zero = _mm_setzero_pd();
-    asm("" : "+x"(zero));
-    CCell* cleared = m_cells.data();
-    std::size_t i = 0;
-    for (; i + 4 <= cells; i += 4) {
-        _mm_storeu_pd(&cleared[i].area, zero);
-        _mm_storeu_pd(&cleared[i + 1].area, zero);
-        _mm_storeu_pd(&cleared[i + 2].area, zero);
-        _mm_storeu_pd(&cleared[i + 3].area, zero);
-    }
-    for (; i < cells; ++i)
-        _mm_storeu_pd(&cleared[i].area, zero);
+    std::fill_n(m_cells.data(), cells, CCell{0, 0});
     for (const CStretch& stretch : m_stretches) {
         const CColumnRows& rows = m_rows[stretch.column];
         AddStretch(m_cells.data() + rows.start, rows.top, stretch.low, stretch.high, stretch.width, clip);
