@@ -24,7 +24,7 @@ collect() {
 }
 # The stereo plug-in paced, as a host runs it (frames published, the worker woken), and both back to back.
 for filter in 'BM_PacedStereoPlugin/2048' 'BM_StereoPlugin/512' 'BM_MonoPlugin/512'; do
-  collect "block-$(echo "$filter" | tr / _)" "$filter" --toggle-collect='*processReplacing*'
+  collect "block-$(echo "$filter" | tr / _)" "$filter" --toggle-collect='*ProcessReplacingEntry*'
 done
 # A worker thread's whole body is its frames; of the loop, the timer runs and scans of a paced run.
 collect worker 'BM_PacedStereoPlugin/2048' --toggle-collect='*CPoolWorkerThread7Execute*'
@@ -60,6 +60,13 @@ functions() {
     paste -d '\t' "$work/vtables" <(c++filt <"$work/vtables" | sed 's/^vtable for //') |
       awk -F '\t' 'NR == FNR { rank[$0] = NR; next } ($2 in rank) { print rank[$2] "\t" $1 }' "$work/classes" - |
       sort -n | cut -f 2
+    # Tables a block reads without calling through them (a virtual base's offset, the class of an object whose
+    # call was made direct), found in a trace of a block's data reads: no profile of calls lists them.
+    printf '%s\n' _ZTVN6Tessik4Core6CDirtyE _ZTVN6Tessik5Audio3DSP19CDynamicAudioStreamE \
+      _ZTVN6Tessik5Audio3DSP12CProcessInfoE _ZTVN6Tessik5Audio3DSP15COutputDataSyncE \
+      _ZTVN6Tessik5Audio3DSP17TMonoToStereoInfoINS_9DataModel7Objects10CCurveInfoENS4_15IConstCurveInfoEEE \
+      _ZTVN6Tessik10Containers20TPointersValueVectorINS_4Math15IBinaryFunctionEEE \
+      _ZTVN6Tessik10Containers20TPointersValueVectorINS_9DataModel7Objects21IDynamicPropertyValueEEE
   } | awk '!seen[$0]++'
 } >deliverables/AudioPathOrder.txt
 echo "deliverables/AudioPathOrder.txt: $(grep -vc '^#' deliverables/AudioPathOrder.txt) symbols"
