@@ -33,6 +33,8 @@ int ReadName(Serialization::IReadDataStream& stream, const char* key, const char
 
 } // namespace
 
+std::atomic<std::uint32_t> CMIDIMessageSetting::s_changeGeneration{0};
+
 bool CMIDIMessageSetting::AssignMessage(const IMIDIActionTriggerSetting& other)
 {
     bool changed = Store(m_type, other.GetType());
@@ -89,10 +91,10 @@ CMIDICCSetting::CMIDICCSetting(const IMIDICCSetting& other) : CMIDICCSetting(fal
 void CMIDICCSetting::AssignValues(const IMIDICCSetting& other)
 {
     AssignMessage(other);
-    m_automationEnabled.store(other.IsAutomationEnabled(), std::memory_order_relaxed);
-    m_min.store(other.GetMin(), std::memory_order_relaxed);
-    m_max.store(other.GetMax(), std::memory_order_relaxed);
-    m_curve.store(other.GetCurve(), std::memory_order_relaxed);
+    Store(m_automationEnabled, other.IsAutomationEnabled());
+    Store(m_min, other.GetMin());
+    Store(m_max, other.GetMax());
+    Store(m_curve, other.GetCurve());
 }
 
 CMIDICCSetting& CMIDICCSetting::operator=(const CMIDICCSetting& other)

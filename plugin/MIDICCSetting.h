@@ -7,6 +7,7 @@
 #include "serialization/DataStream.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace Tessik::Audio::Plugin {
 
@@ -71,13 +72,19 @@ public:
     Core::IEventProvider& GetSecondaryEvent() { return m_secondary; }
 
     static bool IsValidChannel(int channel) { return channel >= 0 && channel <= kMaxChannel; }
+    // Moves on with every change of a value of any record, after the value is stored: a reader that keeps
+    // what it needs of many records reads them again only once this has moved, and then sees the new values.
+    static std::uint32_t GetChangeGeneration() { return s_changeGeneration.load(std::memory_order_acquire); }
 
 protected:
     // Stores a value; true when it differs from the one before.
     template <class T>
     static bool Store(std::atomic<T>& field, T value)
     {
-        return field.exchange(value, std::memory_order_relaxed) != value;
+        if (field.exchange(value, std::memory_order_relaxed) == value)
+            return false;
+        s_changeGeneration.fetch_add(1, std::memory_order_release);
+        return true;
     }
     template <class T>
     void Set(std::atomic<T>& field, T value)
@@ -95,6 +102,7 @@ protected:
     void NotifyChanged() { m_changed.Notify(); }
 
 private:
+    static std::atomic<std::uint32_t> s_changeGeneration;
     System::CMTEventProvider m_secondary;
     System::CMTEventProvider m_changed;
 

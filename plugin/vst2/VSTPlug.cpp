@@ -75,6 +75,7 @@ CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginF
     m_outputParams = std::make_unique<CConstVSTParamsAdapter>(this, m_internals.GetOutputParamsInfo(),
                                                               midi.GetOutputCCSettings(), m_inputCount, invoker);
     m_handedOutputs.assign(static_cast<std::size_t>(m_outputParams->GetCount()), 0.0);
+    m_outputSwitches.assign(m_handedOutputs.size(), 0);
 
     m_midiInEvents.resize(kMaxMidiEvents);
     programsAreChunks(true);

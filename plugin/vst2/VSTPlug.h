@@ -206,6 +206,14 @@ private:
     std::vector<double> m_handedOutputs;
     std::uint32_t m_handedOutputsChanges = 0;
     bool m_handedOutputsKnown = false;
+    // Audio thread: each output's automation and MIDI switches as its record last said, and the records'
+    // generation and count then. The records lie apart in memory: a block that starts cold would read a line
+    // of each where this reads one.
+    static constexpr std::uint8_t kAutomationSwitch = 1;
+    static constexpr std::uint8_t kMIDISwitch = 2;
+    std::vector<std::uint8_t> m_outputSwitches;
+    std::uint32_t m_outputSwitchesGeneration = 0;
+    int m_outputSwitchesRecords = -1;
     // The texts effGetChunk handed out, one per calling thread: each stays valid until that thread's next
     // effGetChunk or effClose, whatever else the host calls meanwhile, so concurrent savers never free each
     // other's. The oldest goes when more threads than this ask.

@@ -265,8 +265,25 @@ void CVSTPlug::UpdateHostOutputs()
         const Plugin::CMIDIController& midi = m_internals.GetMIDIController();
         const auto& settings = midi.GetOutputCCRecords();
         const int withSettings = settings.GetCount();
+        // The switches are read again only after a record changed (the generation moved since) or the records
+        // were replaced by a set of another size.
+        const std::uint32_t generation = Plugin::CMIDIMessageSetting::GetChangeGeneration();
+        if (generation != m_outputSwitchesGeneration || withSettings != m_outputSwitchesRecords) {
+            for (std::size_t i = 0; i < m_outputSwitches.size(); ++i) {
+                std::uint8_t switches = 0;
+                if (static_cast<int>(i) < withSettings) {
+                    const Plugin::CMIDICCSetting& setting = settings.GetElement(static_cast<int>(i));
+                    switches = (setting.IsAutomationEnabled() ? kAutomationSwitch : 0) |
+                               (setting.IsMIDIEnabled() ? kMIDISwitch : 0);
+                }
+                m_outputSwitches[i] = switches;
+            }
+            m_outputSwitchesGeneration = generation;
+            m_outputSwitchesRecords = withSettings;
+        }
         m_midiOut.numEvents = 0;
-        const int n = std::min({m_outputCount, values.GetCount(), static_cast<int>(m_handedOutputs.size())});
+        const int n = std::min({m_outputCount, values.GetCount(), static_cast<int>(m_handedOutputs.size()),
+                                static_cast<int>(m_outputSwitches.size())});
         // Read before the adapters: a change by another thread meanwhile raises the count past what this
         // pass accounts for, and the next pass looks at every adapter again.
         const std::uint32_t changes = m_outputParams->GetChangeCount().load(std::memory_order_acquire);
@@ -275,8 +292,8 @@ void CVSTPlug::UpdateHostOutputs()
         for (int i = 0; i < n; ++i) {
             const double value = values.GetValue(i);
             double& handed = m_handedOutputs[static_cast<std::size_t>(i)];
-            const Plugin::CMIDICCSetting* setting = i < withSettings ? &settings.GetElement(i) : nullptr;
-            if (setting != nullptr && setting->IsAutomationEnabled()) {
+            const std::uint8_t switches = m_outputSwitches[static_cast<std::size_t>(i)];
+            if ((switches & kAutomationSwitch) != 0) {
                 CVSTParamAdapter& adapter = m_outputParams->GetElement(i);
                 if (!adapter.IsCaptured())
                     adapter.BeginCapture();
@@ -293,8 +310,7 @@ void CVSTPlug::UpdateHostOutputs()
             }
             handed = value;
             // An output whose control change is off sends nothing: no conversion is needed to know that.
-            if (setting != nullptr && setting->IsMIDIEnabled() && mapping.GetOutputMIDIMessage(i, event) &&
-                event.GetSize() > 0)
+            if ((switches & kMIDISwitch) != 0 && mapping.GetOutputMIDIMessage(i, event) && event.GetSize() > 0)
                 AddMidiOut(event, 3);
         }
         m_handedOutputsChanges = changes + own;

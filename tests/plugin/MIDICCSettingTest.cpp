@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace Tessik;
 using Tessik::Audio::Plugin::CInputMIDICCSetting;
@@ -165,4 +169,31 @@ TEST(MIDICCSetting, CopyFromAnotherRecordTakesItsValuesAndAutomationOffByDefault
     EXPECT_TRUE(copy.IsAutomationEnabled()) << "the value itself is copied";
     Read(copy, "<s version=\"2\" channel=\"5\" number=\"0\" enabled=\"0\" curve=\"Log1\" min=\"0\" max=\"9\" type=\"CC\"/>");
     EXPECT_FALSE(copy.IsAutomationEnabled()) << "the default is not";
+}
+
+// Readers that keep switches of many records read them again when the generation moved: every way a record's
+// values change must move it, assignment (which notifies nothing) included.
+TEST(MIDICCSetting, EveryChangeOfAValueMovesTheGeneration)
+{
+    // Differs from a new record in its automation switch alone.
+    CMIDICCSetting source;
+    source.SetAutomationEnabled(true);
+    const std::vector<std::pair<const char*, std::function<void(CMIDICCSetting&)>>> changes = {
+        {"setter", [](CMIDICCSetting& s) { s.SetAutomationEnabled(true); }},
+        {"assignment", [&](CMIDICCSetting& s) { s = source; }},
+        {"read",
+         [](CMIDICCSetting& s) {
+             Read(s, "<s version=\"3\" channel=\"0\" number=\"0\" midiEnabled=\"1\" "
+                     "automationEnabled=\"0\" curve=\"Linear\" min=\"0\" max=\"0\" type=\"CC\"/>");
+         }},
+    };
+    for (const auto& [how, change] : changes) {
+        CMIDICCSetting record;
+        const std::uint32_t before = CMIDICCSetting::GetChangeGeneration();
+        change(record);
+        EXPECT_NE(before, CMIDICCSetting::GetChangeGeneration()) << how;
+        const std::uint32_t after = CMIDICCSetting::GetChangeGeneration();
+        change(record);
+        EXPECT_EQ(after, CMIDICCSetting::GetChangeGeneration()) << how << " again: nothing changed";
+    }
 }

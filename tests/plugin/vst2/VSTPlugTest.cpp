@@ -564,5 +564,41 @@ TEST_F(VSTPlugTest, AutomatedOutputsReachTheHostOnTheCreatingThread)
     EXPECT_EQ(host.counts[audioMasterEndEdit], 1);
 }
 
+// The audio thread keeps each output's switches between blocks: a switch changed between two blocks must still
+// apply from the next publication on, off to on and back.
+TEST_F(VSTPlugTest, AnOutputsAutomationSwitchAppliesFromTheNextPublication)
+{
+    Create();
+    auto& record = plug->GetInternals().GetMIDIController().GetOutputCCSettings().Get(0);
+    auto run = [&](double peak) {
+        filter->peak = peak;
+        std::thread audio([&] {
+            for (int i = 0; i < 20; ++i)
+                Block(0.5f);
+        });
+        audio.join();
+        plug->OnTimer();
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        do
+            Dispatch(effEditIdle);
+        while (std::chrono::steady_clock::now() < bound);
+    };
+    run(40.0);
+    EXPECT_TRUE(host.automation.empty());
+    EXPECT_NEAR(effect->getParameter(effect, 3), 0.4f, 1e-6);
+
+    record.SetAutomationEnabled(true);
+    run(50.0);
+    ASSERT_FALSE(host.automation.empty());
+    EXPECT_EQ(host.automation.back().first, 3);
+    EXPECT_NEAR(host.automation.back().second, 0.5f, 1e-6);
+
+    record.SetAutomationEnabled(false);
+    const std::size_t automated = host.automation.size();
+    run(60.0);
+    EXPECT_EQ(host.automation.size(), automated);
+    EXPECT_NEAR(effect->getParameter(effect, 3), 0.6f, 1e-6);
+}
+
 } // namespace
 } // namespace TessikExt::VSTPlugin::Testing
