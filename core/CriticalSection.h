@@ -4,7 +4,8 @@
 
 #include "core/Lock.h"
 
-#include <mutex>
+#include <atomic>
+#include <cstdint>
 
 namespace Tessik::System {
 
@@ -22,7 +23,13 @@ public:
     void Unlock() override;
 
 private:
-    std::recursive_mutex m_mutex;
+    // Free, held, or held with threads that may be asleep on it (CriticalSection.cpp); waiters sleep on it.
+    std::atomic<int> m_state{0};
+    // The holding thread's tag (0 when free), written only by the holder: a thread sees its own tag here only
+    // while it holds the lock.
+    std::atomic<std::uintptr_t> m_owner{0};
+    // The holder's nesting; only the holder reads or writes it.
+    int m_depth = 0;
 };
 
 } // namespace Tessik::System

@@ -38,4 +38,14 @@ void CFutexWord::Wake(int count)
         FutexCall(m_value, FUTEX_WAKE_PRIVATE, count);
 }
 
+void CFutexWord::SleepOn(std::atomic<int>& word, int expected)
+{
+    FutexCall(word, FUTEX_WAIT_PRIVATE, expected);
+}
+
+void CFutexWord::WakeOn(std::atomic<int>& word, int count)
+{
+    FutexCall(word, FUTEX_WAKE_PRIVATE, count);
+}
+
 } // namespace Tessik::System

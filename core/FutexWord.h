@@ -31,6 +31,12 @@ public:
     void WakeOne() { Wake(1); }
     void WakeAll() { Wake(kAll); }
 
+    // For a word whose value tells itself whether anyone may sleep on it (a lock's "held, with sleepers"):
+    // sleep while it holds `expected` (or return spuriously), and wake up to `count` sleepers. The wake
+    // names the word by its address alone, so it may follow a thread's last access to the word's memory.
+    static void SleepOn(std::atomic<int>& word, int expected);
+    static void WakeOn(std::atomic<int>& word, int count);
+
 private:
     static constexpr int kAll = 0x7fffffff;
     void Wake(int count);

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using Tessik::System::CCriticalSection;
 
@@ -54,6 +55,42 @@ TEST(CriticalSectionThreadsTest, BlockedLockProceedsOnceOwnerReleasedAllLevels)
     lock.Unlock();
     waiter.join();
     EXPECT_TRUE(entered.load());
+}
+
+// Threads that take the lock many times, nested and by trying, each leave the count they guard one higher: no
+// two are ever inside at once, and none sleeps through the release it waits for (a lost wake hangs the test).
+TEST(CriticalSectionThreadsTest, ContendedLocksExcludeEachOtherAndWakeTheirWaiters)
+{
+    CCriticalSection lock;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20000;
+    long count = 0;
+    int inside = 0;
+    std::atomic<bool> overlapped{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                if ((i + t) % 3 == 0) {
+                    while (!lock.TryLock()) {
+                    }
+                } else {
+                    lock.Lock();
+                }
+                lock.Lock(); // nested
+                overlapped = overlapped || ++inside != 1;
+                ++count;
+                --inside;
+                lock.Unlock();
+                lock.Unlock();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_EQ(count, long(kThreads) * kRounds);
+    EXPECT_TRUE(TryLockFromOtherThread(lock));
 }
 
 // A listener removed on another thread is not running once RemoveListener returns.
