@@ -88,6 +88,10 @@ protected:
         });
         port = server.bind_to_any_port("127.0.0.1");
         listener = std::thread([this] { server.listen_after_bind(); });
+        // A stop that came before the listening started would leave the listener waiting for a connection
+        // forever, and the fixture's join with it.
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~CLoadURLTest() override
     {
