@@ -119,13 +119,20 @@ public:
                 if (left < step)
                     step = left;
             }
-            Record(samples + static_cast<std::ptrdiff_t>(done) * stride, stride, step);
+            const TSample* from = samples + static_cast<std::ptrdiff_t>(done) * stride;
+            // A stretch of N samples for a lone frame refills the whole history and ends the frame: it is
+            // windowed as it is recorded rather than read back from the history.
+            const bool whole = step == m_fftSize && step > 0 && stride == 1 && m_frames.size() == 1;
+            if (whole)
+                RecordWindowed(from);
+            else
+                Record(from, stride, step);
             for (CFFTLocalData& frame : m_frames)
                 frame.position += step;
             for (CFFTLocalData& frame : m_frames) {
                 if (frame.position == m_fftSize) {
                     frame.position = 0;
-                    Transform();
+                    Transform(!whole);
                 }
             }
             CountSinceUpdate(step);
@@ -653,16 +660,19 @@ private:
     }
     [[gnu::always_inline]] static inline void FiniteSamples(const TSample* from, TSample* to, int count)
     {
+        for (int j = 0; j < count; ++j)
+            to[j] = FiniteByBits(from[j]);
+    }
+    [[gnu::always_inline]] static inline TSample FiniteByBits(TSample sample)
+    {
         if constexpr (std::is_same_v<TSample, float>) {
-            for (int j = 0; j < count; ++j) {
-                std::uint32_t bits;
-                std::memcpy(&bits, from + j, sizeof bits);
-                bits &= (bits & 0x7F800000u) == 0x7F800000u ? 0u : ~0u;
-                std::memcpy(to + j, &bits, sizeof bits);
-            }
+            std::uint32_t bits;
+            std::memcpy(&bits, &sample, sizeof bits);
+            bits &= (bits & 0x7F800000u) == 0x7F800000u ? 0u : ~0u;
+            std::memcpy(&sample, &bits, sizeof bits);
+            return sample;
         } else {
-            for (int j = 0; j < count; ++j)
-                to[j] = Finite(from[j]);
+            return Finite(sample);
         }
     }
 
@@ -694,6 +704,40 @@ private:
             buffer[j] = static_cast<TValue>(from[j]) * window[j];
     }
 
+    // All N samples of a frame at once: recorded as Record does, from the oldest place of the history on,
+    // and windowed into the transform's buffer as WindowHistory would, from the same recorded values.
+    void RecordWindowed(const TSample* from)
+    {
+        const int n = m_fftSize;
+        const int first = n - m_historyNext;
+        TSample* history = m_history.data();
+        TValue* buffer = m_transform.data();
+        const TValue* window = m_window.data();
+        if (WideVectors()) {
+            RecordWindowedWide(from, history + m_historyNext, buffer, window, first);
+            RecordWindowedWide(from + first, history, buffer + first, window + first, n - first);
+        } else {
+            RecordWindowedSamples(from, history + m_historyNext, buffer, window, first);
+            RecordWindowedSamples(from + first, history, buffer + first, window + first, n - first);
+        }
+    }
+    __attribute__((target("avx2"))) static void RecordWindowedWide(const TSample* from, TSample* history,
+                                                                   TValue* buffer, const TValue* window, int count)
+    {
+        RecordWindowedSamples(from, history, buffer, window, count);
+    }
+    [[gnu::always_inline]] static inline void RecordWindowedSamples(const TSample* __restrict from,
+                                                                    TSample* __restrict history,
+                                                                    TValue* __restrict buffer,
+                                                                    const TValue* __restrict window, int count)
+    {
+        for (int j = 0; j < count; ++j) {
+            const TSample sample = FiniteByBits(from[j]);
+            history[j] = sample;
+            buffer[j] = static_cast<TValue>(sample) * window[j];
+        }
+    }
+
     // Saturates: hours of silence must not wrap the count that the next peak decay is taken over.
     void CountSinceUpdate(int samples)
     {
@@ -723,10 +767,12 @@ private:
         }
     }
 
-    void Transform()
+    // The frame's window is in the transform's buffer already unless windowHistory.
+    void Transform(bool windowHistory)
     {
         SetChanged();
-        WindowHistory();
+        if (windowHistory)
+            WindowHistory();
         TValue* a = m_transform.data();
         m_fft.Forward(a);
         const int half = m_fftSize / 2;

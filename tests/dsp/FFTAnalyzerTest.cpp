@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -163,4 +164,53 @@ TEST(FFTAnalyzer, WideLevelsInGroupsAndTheirRestGiveTheBaselineSpectraAndFrequen
         EXPECT_GT(analyzers[1].GetAveragedCount(), 3) << c.fftSize;
         EXPECT_GT(analyzers[1].GetCentreFrequency(), 0) << c.fftSize;
     }
+}
+
+// A lone frame that takes all its N samples in one stretch is windowed as they are recorded: its spectra and
+// the history left behind equal those of the same samples fed in short stretches, with the history's oldest
+// sample anywhere in its ring (a reset after a lead-in leaves the frame at its start and the ring elsewhere),
+// with blocks of several frames and with blocks that end inside one, on both vector widths.
+TEST(FFTAnalyzer, WholeFrameStretchesGiveTheSpectraAndHistoryOfShortOnes)
+{
+    struct Case {
+        int fftSize;
+        int leadIn; // samples fed before a reset
+        int block;
+    };
+    const Case cases[] = {{64, 0, 64}, {256, 100, 256}, {512, 37, 3 * 512}, {128, 0, 128 + 32}};
+    std::vector<float> samples = Noise(11, 6144);
+    samples[300] = std::numeric_limits<float>::quiet_NaN();
+    samples[2000] = -std::numeric_limits<float>::infinity();
+    for (const bool wide : {false, true}) {
+        CSpectrumAnalyzer::SetWideVectors(wide);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "N " << c.fftSize << " wide " << wide);
+            CSpectrumAnalyzer whole;
+            CSpectrumAnalyzer pieces;
+            for (CSpectrumAnalyzer* a : {&whole, &pieces}) {
+                a->SetFloor(-200);
+                a->Setup(48000, c.fftSize, 100, 2000, 1, 22000);
+                a->SetPeakDecay(1e-4);
+                a->ProcessSamples(samples.data(), 1, c.leadIn);
+                a->Reset();
+            }
+            ASSERT_EQ(whole.GetFrameCount(), 1);
+            const int end = static_cast<int>(samples.size()) - c.block;
+            for (int done = c.leadIn; done <= end; done += c.block) {
+                whole.ProcessSamples(samples.data() + done, 1, c.block);
+                for (int k = 0; k < c.block; k += 7)
+                    pieces.ProcessSamples(samples.data() + done + k, 1, std::min(7, c.block - k));
+                ASSERT_EQ(whole.UpdateSpectra(), pieces.UpdateSpectra()) << done;
+                for (int i = 0; i < whole.GetPointCount(); ++i)
+                    ASSERT_EQ(whole.GetSmoothedPower(i), pieces.GetSmoothedPower(i)) << done << " " << i;
+                ASSERT_TRUE(SameBits(whole.GetInstantSpectrum(), pieces.GetInstantSpectrum())) << done;
+                ASSERT_TRUE(SameBits(whole.GetMaximumSpectrum(), pieces.GetMaximumSpectrum())) << done;
+                ASSERT_TRUE(SameBits(whole.GetAverageSpectrum(), pieces.GetAverageSpectrum())) << done;
+                ASSERT_EQ(whole.GetFrame(0).position, pieces.GetFrame(0).position) << done;
+                ASSERT_EQ(whole.GetFrame(0).buffer, pieces.GetFrame(0).buffer) << done;
+            }
+            EXPECT_GE(whole.GetAveragedCount(), 3);
+        }
+    }
+    CSpectrumAnalyzer::SetWideVectors(true);
 }
