@@ -530,30 +530,38 @@ __attribute__((target("avx2,fma"))) inline void SwapPointPairs(double* low, doub
 // middle bits split as y = (u, v, t), u and t of p bits and v of the one bit left over when their count is
 // odd, so that rev(y) = (rev(t), v, rev(u)); visiting only rev(t) >= u takes every pair of partners once.
 // Along one run of rev(t) the partners lie a constant step apart, and the reversals of p bits come from a
-// small table made once per transform.
-__attribute__((target("avx2,fma"))) void BitReverseAVX2(double* a, int np)
+// small table made once per transform. kOdd is that count of leftover bits.
+template <int kOdd>
+__attribute__((target("avx2,fma"))) void BitReversePairsAVX2(double* a, int np, int p)
 {
-    int bits = 0;
-    while ((4 << bits) < np)
-        ++bits;
-    const int p = bits >> 1;
-    const int odd = bits & 1;
     const int shift = 8 - p;
     const int side = 1 << p;
     // Array offsets of the pairs (0, (0, 0, t), .) for t = rev(k), k < side; side <= 16 for the sizes taken here.
     int reversed[16];
     for (int k = 0; k < side; ++k)
         reversed[k] = 4 * (kReverseByte[k] >> shift);
-    const std::ptrdiff_t partnerStep = std::ptrdiff_t{4} << (odd + p);
+    const std::ptrdiff_t partnerStep = std::ptrdiff_t{4} << (kOdd + p);
     for (int u = 0; u < side; ++u) {
-        for (int v = 0; v < 1 << odd; ++v) {
-            double* row = a + 4 * (static_cast<std::ptrdiff_t>(u << odd | v) << p);
+        for (int v = 0; v < 1 << kOdd; ++v) {
+            double* row = a + 4 * (static_cast<std::ptrdiff_t>(u << kOdd | v) << p);
             double* partner = a + 4 * (static_cast<std::ptrdiff_t>(v) << p) + reversed[u] + (u + 1) * partnerStep;
             SwapPointPairs(row + reversed[u], row + reversed[u], np);
             for (int rt = u + 1; rt < side; ++rt, partner += partnerStep)
                 SwapPointPairs(row + reversed[rt], partner, np);
         }
     }
+}
+
+// The middle bits' count decides the loops' shape, which is cheaper fixed than worked out on every turn.
+__attribute__((target("avx2,fma"))) void BitReverseAVX2(double* a, int np)
+{
+    int bits = 0;
+    while ((4 << bits) < np)
+        ++bits;
+    if (bits & 1)
+        BitReversePairsAVX2<1>(a, np, bits >> 1);
+    else
+        BitReversePairsAVX2<0>(a, np, bits >> 1);
 }
 
 template <class T>
