@@ -91,6 +91,7 @@ public:
             }
             m_smoothedPower.assign(static_cast<size_t>(points), 0.0f);
             m_powerSumsValid = false;
+            m_peakHeld = false;
             m_slopeFactors.clear();
             m_averagedCount = 0;
         }
@@ -194,6 +195,7 @@ public:
     {
         Copy(m_instant, m_maximum);
         m_spectrumChanged = true;
+        m_peakHeld = false;
     }
 
     void ResetAverage()
@@ -251,8 +253,9 @@ public:
             Match(m_average, *averageCopy);
         }
         TValue sums[2] = {};
+        bool rose = false;
         const CLevels levels{m_smoothedPower.data(), slope, m_gain, threshold, floorPower, m_floor, decay, c, toMean,
-                             sums, instant, maximum, average,
+                             sums, &rose, instant, maximum, average,
                              copies ? Points(*instantCopy) : nullptr, copies ? Points(*maximumCopy) : nullptr,
                              copies ? Points(*averageCopy) : nullptr, n};
         if (WideVectors())
@@ -262,6 +265,8 @@ public:
         m_weightedPowerSum = sums[0];
         m_powerSum = sums[1];
         m_powerSumsValid = true;
+        // Less a decay of +0 leaves each point's bits as they were (-0 would turn a point of -0 into +0).
+        m_peakHeld = !rose && decay == 0 && !std::signbit(decay);
         for (TCurve* curve : {&m_instant, &m_maximum, &m_average})
             FillTrailingGuards(*curve);
         if (copies) {
@@ -378,6 +383,9 @@ public:
     int GetAveragedCount() const { return m_averagedCount; }
     int GetSamplesSinceUpdate() const { return m_samplesSinceUpdate; }
     bool IsSpectrumChanged() const { return m_spectrumChanged; }
+    // True when the last update kept every point of the peak hold to the bit: no decay, and no point rose
+    // above it. False when unsure, and after anything else that set the peak hold.
+    bool IsPeakHeld() const { return m_peakHeld; }
     TValue GetCentreFrequency() const { return m_centreFrequency; }
     TValue GetMinFrequency() const { return m_minFrequency; }
     TValue GetMaxFrequency() const { return m_maxFrequency; }
@@ -409,6 +417,8 @@ private:
         // Out: the sums of i times the power of point i and of the powers, the floor's for the points at
         // the floor, added in the order of the points.
         TValue* sums;
+        // Out: set when some point rose above its held peak.
+        bool* rose;
         TValue* instant;
         TValue* maximum;
         TValue* average;
@@ -453,6 +463,7 @@ private:
         // run in a third loop, point by point as the order of the additions is part of the result.
         TValue weighted = a.sums[0];
         TValue total = a.sums[1];
+        bool rose = false;
         TValue power[kLevelsChunk];
         for (int first = begin; first < n; first += kLevelsChunk) {
             const int count = n - first < kLevelsChunk ? n - first : kLevelsChunk;
@@ -476,6 +487,7 @@ private:
                 power[i] = above ? p : floorPower;
                 const TValue held = mx[i] - decay;
                 const TValue peak = v > held ? v : held;
+                rose |= v > held;
                 const TValue mean = (c * av[i] + v) * toMean;
                 mx[i] = peak;
                 av[i] = mean;
@@ -493,6 +505,8 @@ private:
         }
         a.sums[0] = weighted;
         a.sums[1] = total;
+        if (rose)
+            *a.rose = true;
     }
     template <bool kCopies>
     static void LevelsPlain(const CLevels& a)
@@ -543,6 +557,7 @@ private:
         alignas(32) double kept[kGroup];
         alignas(32) double weightedKept[kGroup];
         __m256d index = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+        __m256d rose = _mm256_setzero_pd();
         const __m256d indexStep = _mm256_set1_pd(4.0);
         for (int i = 0; i < whole; i += kGroup) {
             __m256d p[kLevelsChains];
@@ -560,7 +575,9 @@ private:
                     _mm256_blendv_pd(p[g], _mm256_mul_pd(ten, lg[g]), _mm256_cmp_pd(p[g], largest, _CMP_LE_OQ));
                 const __m256d v = _mm256_blendv_pd(floorValue, level, above);
                 const __m256d held = _mm256_sub_pd(_mm256_loadu_pd(maximum + j), decay);
-                const __m256d peak = _mm256_blendv_pd(held, v, _mm256_cmp_pd(v, held, _CMP_GT_OQ));
+                const __m256d up = _mm256_cmp_pd(v, held, _CMP_GT_OQ);
+                const __m256d peak = _mm256_blendv_pd(held, v, up);
+                rose = _mm256_or_pd(rose, up);
                 const __m256d mean =
                     _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(count, _mm256_loadu_pd(average + j)), v), toMean);
                 _mm256_storeu_pd(maximum + j, peak);
@@ -583,6 +600,8 @@ private:
         }
         a.sums[0] = weighted;
         a.sums[1] = total;
+        if (_mm256_movemask_pd(rose) != 0)
+            *a.rose = true;
         Levels<kSlope, kCopies>(a, whole, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
                                 a.maximumCopy, a.averageCopy);
     }
@@ -993,6 +1012,7 @@ private:
     bool m_absoluteThresholdEnabled = false;
     bool m_relativeThresholdEnabled = false;
     bool m_spectrumChanged = true;
+    bool m_peakHeld = false;
     bool m_valuesChanged = true;
     int m_samplesSinceUpdate = 0;
     // Only the frames' positions: their samples are the history's.

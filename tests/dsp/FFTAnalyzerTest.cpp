@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -210,6 +211,55 @@ TEST(FFTAnalyzer, WholeFrameStretchesGiveTheSpectraAndHistoryOfShortOnes)
                 ASSERT_EQ(whole.GetFrame(0).buffer, pieces.GetFrame(0).buffer) << done;
             }
             EXPECT_GE(whole.GetAveragedCount(), 3);
+        }
+    }
+    CSpectrumAnalyzer::SetWideVectors(true);
+}
+
+// An update that reports the peak hold kept has left every point of it, pads included, as it was: a held
+// peak without decay over softer sound is reported kept; one where a single tone rises (its points among
+// the wide loop's groups) or any decay (-0 too, which would turn points of -0 into +0) never is, on both
+// vector widths, with copies and without.
+TEST(FFTAnalyzer, PeakReportedHeldKeepsItsBits)
+{
+    struct Case {
+        double decay;
+        double tone; // gain of the tone on bin 20 from one block to the next; the noise halves
+        bool held;   // whether some update reports the peak kept
+    };
+    const Case cases[] = {{0, 0.5, true}, {0, 1.5, false}, {1e-4, 0.5, false}, {-0.0, 0.5, false}};
+    const std::vector<float> noise = Noise(13, 1024);
+    constexpr double kTwoPi = 6.283185307179586;
+    for (const bool wide : {false, true}) {
+        CSpectrumAnalyzer::SetWideVectors(wide);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "decay " << c.decay << " tone " << c.tone << " wide " << wide);
+            CSpectrumAnalyzer a;
+            a.SetFloor(-200);
+            a.Setup(48000, 512, 0, 300, 1, 22000);
+            a.SetPeakDecay(c.decay);
+            a.SetAbsoluteThreshold(1e-12);
+            CSpectrumCurve copies[3];
+            std::vector<float> block(noise.size());
+            double noiseGain = 1;
+            double toneGain = 1;
+            int held = 0;
+            for (int update = 0; update < 12; ++update) {
+                for (size_t i = 0; i < block.size(); ++i)
+                    block[i] = static_cast<float>(noise[i] * noiseGain + toneGain * std::sin(kTwoPi * 20 * i / 512));
+                noiseGain *= 0.5;
+                toneGain *= c.tone;
+                const CSpectrumCurve before = a.GetMaximumSpectrum();
+                a.ProcessSamples(block.data(), 1, static_cast<int>(block.size()));
+                ASSERT_TRUE(update % 2 ? a.UpdateSpectra(&copies[0], &copies[1], &copies[2]) : a.UpdateSpectra());
+                if (a.IsPeakHeld()) {
+                    ++held;
+                    ASSERT_TRUE(SameBits(before, a.GetMaximumSpectrum())) << update;
+                }
+            }
+            EXPECT_EQ(held > 0, c.held);
+            a.ResetPeak();
+            EXPECT_FALSE(a.IsPeakHeld());
         }
     }
     CSpectrumAnalyzer::SetWideVectors(true);
