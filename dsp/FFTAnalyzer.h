@@ -384,7 +384,8 @@ public:
     int GetSamplesSinceUpdate() const { return m_samplesSinceUpdate; }
     bool IsSpectrumChanged() const { return m_spectrumChanged; }
     // True when the last update kept every point of the peak hold to the bit: no decay, and no point rose
-    // above it. False when unsure, and after anything else that set the peak hold.
+    // above it. False when unsure (the baseline loops do not look), and after anything else that set the
+    // peak hold.
     bool IsPeakHeld() const { return m_peakHeld; }
     TValue GetCentreFrequency() const { return m_centreFrequency; }
     TValue GetMinFrequency() const { return m_minFrequency; }
@@ -430,18 +431,20 @@ private:
     };
 
     // Power with gain and slope, level in dB, the threshold, the peak hold and the average, point by point.
-    template <bool kSlope, bool kCopies>
+    // Without kRise the levels do not look for a point that rose above its held peak and report one: as a
+    // reduction in the vector loop, the search would keep that loop scalar.
+    template <bool kSlope, bool kCopies, bool kRise>
     [[gnu::always_inline]] static inline void Levels(const CLevels& a)
     {
-        Levels<kSlope, kCopies>(a, 0, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
-                                a.maximumCopy, a.averageCopy);
+        Levels<kSlope, kCopies, kRise>(a, 0, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
+                                       a.maximumCopy, a.averageCopy);
     }
     // Points per pass of the levels: a chunk's powers and logarithms stay in the first level of cache
     // between the loops that make and use them.
     static constexpr int kLevelsChunk = 256;
     // From point begin on, adding to the sums the levels hold. The arrays are distinct: without the promise,
     // the checks for overlaps between so many of them would keep the loops from vectorising.
-    template <bool kSlope, bool kCopies>
+    template <bool kSlope, bool kCopies, bool kRise>
     [[gnu::always_inline]] static inline void Levels(const CLevels& a, int begin, const float* __restrict smoothed,
                                                      const TValue* __restrict slope,
                                                      TValue* __restrict instant, TValue* __restrict maximum,
@@ -487,7 +490,8 @@ private:
                 power[i] = above ? p : floorPower;
                 const TValue held = mx[i] - decay;
                 const TValue peak = v > held ? v : held;
-                rose |= v > held;
+                if constexpr (kRise)
+                    rose |= v > held;
                 const TValue mean = (c * av[i] + v) * toMean;
                 mx[i] = peak;
                 av[i] = mean;
@@ -505,13 +509,13 @@ private:
         }
         a.sums[0] = weighted;
         a.sums[1] = total;
-        if (rose)
+        if (rose || !kRise)
             *a.rose = true;
     }
     template <bool kCopies>
     static void LevelsPlain(const CLevels& a)
     {
-        a.slope ? Levels<true, kCopies>(a) : Levels<false, kCopies>(a);
+        a.slope ? Levels<true, kCopies, false>(a) : Levels<false, kCopies, false>(a);
     }
     template <bool kCopies>
     __attribute__((target("avx2"))) static void LevelsWide(const CLevels& a)
@@ -519,7 +523,7 @@ private:
         if constexpr (std::is_same_v<TValue, double>)
             a.slope ? LevelsFused<true, kCopies>(a) : LevelsFused<false, kCopies>(a);
         else
-            a.slope ? Levels<true, kCopies>(a) : Levels<false, kCopies>(a);
+            a.slope ? Levels<true, kCopies, true>(a) : Levels<false, kCopies, true>(a);
     }
 
     // The same levels in groups of points in one loop, written out for the wider unit: the sums' chain of
@@ -602,8 +606,8 @@ private:
         a.sums[1] = total;
         if (_mm256_movemask_pd(rose) != 0)
             *a.rose = true;
-        Levels<kSlope, kCopies>(a, whole, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
-                                a.maximumCopy, a.averageCopy);
+        Levels<kSlope, kCopies, true>(a, whole, a.smoothed, a.slope, a.instant, a.maximum, a.average,
+                                      a.instantCopy, a.maximumCopy, a.averageCopy);
     }
     static constexpr TValue kLn10 = TValue(2.302585092994046);
 

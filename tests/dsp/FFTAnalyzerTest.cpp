@@ -1,6 +1,7 @@
 // The analyser's per-point loops: the baseline and the wider vector unit's give the same results to the bit, and
 // so do the copies an update writes its spectra into.
 #include "dsp/VarnoluxAnalysis.h"
+#include "dsp/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -217,9 +218,9 @@ TEST(FFTAnalyzer, WholeFrameStretchesGiveTheSpectraAndHistoryOfShortOnes)
 }
 
 // An update that reports the peak hold kept has left every point of it, pads included, as it was: a held
-// peak without decay over softer sound is reported kept; one where a single tone rises (its points among
-// the wide loop's groups) or any decay (-0 too, which would turn points of -0 into +0) never is, on both
-// vector widths, with copies and without.
+// peak without decay over softer sound is reported kept by the wider unit's loops (the baseline ones never
+// look); one where a single tone rises (its points among the wide loop's groups) or any decay (-0 too, which
+// would turn points of -0 into +0) never is, with copies and without.
 TEST(FFTAnalyzer, PeakReportedHeldKeepsItsBits)
 {
     struct Case {
@@ -257,7 +258,7 @@ TEST(FFTAnalyzer, PeakReportedHeldKeepsItsBits)
                     ASSERT_TRUE(SameBits(before, a.GetMaximumSpectrum())) << update;
                 }
             }
-            EXPECT_EQ(held > 0, c.held);
+            EXPECT_EQ(held > 0, c.held && wide && Tessik::Audio::DSP::HasWideVectors());
             a.ResetPeak();
             EXPECT_FALSE(a.IsPeakHeld());
         }
