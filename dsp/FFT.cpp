@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace Tessik::Audio::DSP::Algorithm {
 namespace {
@@ -252,7 +253,29 @@ __attribute__((target("avx2,fma"))) inline V2 Multiply2(V2 x, V2 w)
     return Multiply2(x, _mm256_movedup_pd(w), _mm256_permute_pd(w, 0xF));
 }
 
-// The radix-4 stage on pairs of points k, k + 1.
+// The radix-4 butterflies of points k, k + 1 of the quarters p0..p3, with their twiddles at table.
+__attribute__((target("avx2,fma"))) inline void Radix4PairAVX2(double* p0, double* p1, double* p2, double* p3,
+                                                               const double* table)
+{
+    const V2 one = _mm256_set1_pd(1.0);
+    const V2 x0 = _mm256_loadu_pd(p0), x1 = _mm256_loadu_pd(p1);
+    const V2 x2 = _mm256_loadu_pd(p2), x3 = _mm256_loadu_pd(p3);
+    const V2 s02 = _mm256_add_pd(x0, x2), d02 = _mm256_sub_pd(x0, x2);
+    const V2 s13 = _mm256_add_pd(x1, x3);
+    const V2 d13 = _mm256_permute_pd(_mm256_sub_pd(x1, x3), 0x5); // (im, re) of x1 - x3
+    const V2 w1r = _mm256_movedup_pd(_mm256_loadu_pd(table));
+    const V2 w1i = _mm256_movedup_pd(_mm256_loadu_pd(table + 1));
+    const V2 w2r = _mm256_fmsub_pd(w1r, w1r, _mm256_mul_pd(w1i, w1i));
+    const V2 w2i = _mm256_mul_pd(_mm256_add_pd(w1r, w1r), w1i);
+    _mm256_storeu_pd(p0, _mm256_add_pd(s02, s13));
+    _mm256_storeu_pd(p1, Multiply2(_mm256_sub_pd(s02, s13), w2r, w2i));
+    // d02 + i (x1 - x3) and d02 - i (x1 - x3).
+    _mm256_storeu_pd(p2, Multiply2(_mm256_addsub_pd(d02, d13), w1r, w1i));
+    _mm256_storeu_pd(p3, Multiply2(_mm256_fmsubadd_pd(d02, one, d13), table + 4));
+}
+
+// The radix-4 stage on pairs of points k, k + 1, two pairs a turn (the quarters of np >= 64 points hold a
+// multiple of four), which spends less on the loop's own count and step.
 __attribute__((target("avx2,fma"))) void Radix4StageAVX2(double* a, int np, const double* table)
 {
     const int q = np >> 2;
@@ -260,22 +283,9 @@ __attribute__((target("avx2,fma"))) void Radix4StageAVX2(double* a, int np, cons
     double* p1 = p0 + 2 * q;
     double* p2 = p1 + 2 * q;
     double* p3 = p2 + 2 * q;
-    const V2 one = _mm256_set1_pd(1.0);
-    for (int k = 0; k < 2 * q; k += 4, table += 8) {
-        const V2 x0 = _mm256_loadu_pd(p0 + k), x1 = _mm256_loadu_pd(p1 + k);
-        const V2 x2 = _mm256_loadu_pd(p2 + k), x3 = _mm256_loadu_pd(p3 + k);
-        const V2 s02 = _mm256_add_pd(x0, x2), d02 = _mm256_sub_pd(x0, x2);
-        const V2 s13 = _mm256_add_pd(x1, x3);
-        const V2 d13 = _mm256_permute_pd(_mm256_sub_pd(x1, x3), 0x5); // (im, re) of x1 - x3
-        const V2 w1r = _mm256_movedup_pd(_mm256_loadu_pd(table));
-        const V2 w1i = _mm256_movedup_pd(_mm256_loadu_pd(table + 1));
-        const V2 w2r = _mm256_fmsub_pd(w1r, w1r, _mm256_mul_pd(w1i, w1i));
-        const V2 w2i = _mm256_mul_pd(_mm256_add_pd(w1r, w1r), w1i);
-        _mm256_storeu_pd(p0 + k, _mm256_add_pd(s02, s13));
-        _mm256_storeu_pd(p1 + k, Multiply2(_mm256_sub_pd(s02, s13), w2r, w2i));
-        // d02 + i (x1 - x3) and d02 - i (x1 - x3).
-        _mm256_storeu_pd(p2 + k, Multiply2(_mm256_addsub_pd(d02, d13), w1r, w1i));
-        _mm256_storeu_pd(p3 + k, Multiply2(_mm256_fmsubadd_pd(d02, one, d13), table + 4));
+    for (int k = 0; k < 2 * q; k += 8, table += 16) {
+        Radix4PairAVX2(p0 + k, p1 + k, p2 + k, p3 + k, table);
+        Radix4PairAVX2(p0 + k + 4, p1 + k + 4, p2 + k + 4, p3 + k + 4, table + 8);
     }
 }
 
@@ -351,6 +361,8 @@ __attribute__((target("avx2,fma"))) int RealPostProcessAVX2(int n, double* a, co
     const V2 conjugate = _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
     int kk = 0;
     int j = 2;
+    // Two turns a trip: the count and step were a fifth of the loop's instructions.
+#pragma GCC unroll 2
     for (; j + 2 < m; j += 4) {
         const int k = n - j;
         const int kk1 = kk + ks, kk2 = kk + 2 * ks;
@@ -497,19 +509,19 @@ constexpr auto kReverseByte = [] {
 // Beyond about a level-1 cache of points the pairs' scattered partners cost more than the blocked order saves.
 constexpr int kLargestPairedReversal = 2048;
 
-// Swaps the pair of points (0, y, .), (1, y, .) with the pair (., r, 0), (., r, 1), where r = rev(y).
-__attribute__((target("avx2,fma"))) inline void SwapPointPairs(double* a, int np, int y, int r)
+// Swaps the pair of points (0, y, .), (1, y, .) at low with the pair (., r, 0), (., r, 1) at partner, where
+// r = rev(y); the points (1, y, .) lie np values after those of (0, y, .). Both pairs are loaded before
+// either is stored, so that a pair that is its own partner exchanges its two middle points.
+__attribute__((target("avx2,fma"))) inline void SwapPointPairs(double* low, double* partner, int np)
 {
-    double* low = a + 4 * y;
     double* high = low + np;
-    double* rLow = a + 4 * r;
-    double* rHigh = rLow + np;
+    double* partnerHigh = partner + np;
     const V2 x0 = _mm256_loadu_pd(low), x1 = _mm256_loadu_pd(high);
-    const V2 z0 = _mm256_loadu_pd(rLow), z1 = _mm256_loadu_pd(rHigh);
+    const V2 z0 = _mm256_loadu_pd(partner), z1 = _mm256_loadu_pd(partnerHigh);
     _mm256_storeu_pd(low, _mm256_permute2f128_pd(z0, z1, 0x20));
     _mm256_storeu_pd(high, _mm256_permute2f128_pd(z0, z1, 0x31));
-    _mm256_storeu_pd(rLow, _mm256_permute2f128_pd(x0, x1, 0x20));
-    _mm256_storeu_pd(rHigh, _mm256_permute2f128_pd(x0, x1, 0x31));
+    _mm256_storeu_pd(partner, _mm256_permute2f128_pd(x0, x1, 0x20));
+    _mm256_storeu_pd(partnerHigh, _mm256_permute2f128_pd(x0, x1, 0x31));
 }
 
 // The same permutation two points at a time, for np <= kLargestPairedReversal: with i = (h, y, l) for the
@@ -517,25 +529,39 @@ __attribute__((target("avx2,fma"))) inline void SwapPointPairs(double* a, int np
 // (0, y, .) and (1, y, .) are loaded together and leave as the pairs (., rev(y), 0) and (., rev(y), 1). The
 // middle bits split as y = (u, v, t), u and t of p bits and v of the one bit left over when their count is
 // odd, so that rev(y) = (rev(t), v, rev(u)); visiting only rev(t) >= u takes every pair of partners once.
+// Along one run of rev(t) the partners lie a constant step apart, and the reversals of p bits come from a
+// small table made once per transform. kOdd is that count of leftover bits.
+template <int kOdd>
+__attribute__((target("avx2,fma"))) void BitReversePairsAVX2(double* a, int np, int p)
+{
+    const int shift = 8 - p;
+    const int side = 1 << p;
+    // Array offsets of the pairs (0, (0, 0, t), .) for t = rev(k), k < side; side <= 16 for the sizes taken here.
+    int reversed[16];
+    for (int k = 0; k < side; ++k)
+        reversed[k] = 4 * (kReverseByte[k] >> shift);
+    const std::ptrdiff_t partnerStep = std::ptrdiff_t{4} << (kOdd + p);
+    for (int u = 0; u < side; ++u) {
+        for (int v = 0; v < 1 << kOdd; ++v) {
+            double* row = a + 4 * (static_cast<std::ptrdiff_t>(u << kOdd | v) << p);
+            double* partner = a + 4 * (static_cast<std::ptrdiff_t>(v) << p) + reversed[u] + (u + 1) * partnerStep;
+            SwapPointPairs(row + reversed[u], row + reversed[u], np);
+            for (int rt = u + 1; rt < side; ++rt, partner += partnerStep)
+                SwapPointPairs(row + reversed[rt], partner, np);
+        }
+    }
+}
+
+// The middle bits' count decides the loops' shape, which is cheaper fixed than worked out on every turn.
 __attribute__((target("avx2,fma"))) void BitReverseAVX2(double* a, int np)
 {
     int bits = 0;
     while ((4 << bits) < np)
         ++bits;
-    const int p = bits >> 1;
-    const int odd = bits & 1;
-    const int shift = 8 - p;
-    const int side = 1 << p;
-    for (int u = 0; u < side; ++u) {
-        const int reversedU = kReverseByte[u] >> shift;
-        for (int v = 0; v < 1 << odd; ++v) {
-            SwapPointPairs(a, np, ((u << odd | v) << p) | reversedU, ((u << odd | v) << p) | reversedU);
-            for (int rt = u + 1; rt < side; ++rt) {
-                const int t = kReverseByte[rt] >> shift;
-                SwapPointPairs(a, np, ((u << odd | v) << p) | t, ((rt << odd | v) << p) | reversedU);
-            }
-        }
-    }
+    if (bits & 1)
+        BitReversePairsAVX2<1>(a, np, bits >> 1);
+    else
+        BitReversePairsAVX2<0>(a, np, bits >> 1);
 }
 
 template <class T>

@@ -91,6 +91,7 @@ public:
             }
             m_smoothedPower.assign(static_cast<size_t>(points), 0.0f);
             m_powerSumsValid = false;
+            m_peakHeld = false;
             m_slopeFactors.clear();
             m_averagedCount = 0;
         }
@@ -119,13 +120,20 @@ public:
                 if (left < step)
                     step = left;
             }
-            Record(samples + static_cast<std::ptrdiff_t>(done) * stride, stride, step);
+            const TSample* from = samples + static_cast<std::ptrdiff_t>(done) * stride;
+            // A stretch of N samples for a lone frame refills the whole history and ends the frame: it is
+            // windowed as it is recorded rather than read back from the history.
+            const bool whole = step == m_fftSize && step > 0 && stride == 1 && m_frames.size() == 1;
+            if (whole)
+                RecordWindowed(from);
+            else
+                Record(from, stride, step);
             for (CFFTLocalData& frame : m_frames)
                 frame.position += step;
             for (CFFTLocalData& frame : m_frames) {
                 if (frame.position == m_fftSize) {
                     frame.position = 0;
-                    Transform();
+                    Transform(!whole);
                 }
             }
             CountSinceUpdate(step);
@@ -187,6 +195,7 @@ public:
     {
         Copy(m_instant, m_maximum);
         m_spectrumChanged = true;
+        m_peakHeld = false;
     }
 
     void ResetAverage()
@@ -244,8 +253,9 @@ public:
             Match(m_average, *averageCopy);
         }
         TValue sums[2] = {};
+        bool rose = false;
         const CLevels levels{m_smoothedPower.data(), slope, m_gain, threshold, floorPower, m_floor, decay, c, toMean,
-                             sums, instant, maximum, average,
+                             sums, &rose, instant, maximum, average,
                              copies ? Points(*instantCopy) : nullptr, copies ? Points(*maximumCopy) : nullptr,
                              copies ? Points(*averageCopy) : nullptr, n};
         if (WideVectors())
@@ -255,6 +265,8 @@ public:
         m_weightedPowerSum = sums[0];
         m_powerSum = sums[1];
         m_powerSumsValid = true;
+        // Less a decay of +0 leaves each point's bits as they were (-0 would turn a point of -0 into +0).
+        m_peakHeld = !rose && decay == 0 && !std::signbit(decay);
         for (TCurve* curve : {&m_instant, &m_maximum, &m_average})
             FillTrailingGuards(*curve);
         if (copies) {
@@ -371,6 +383,10 @@ public:
     int GetAveragedCount() const { return m_averagedCount; }
     int GetSamplesSinceUpdate() const { return m_samplesSinceUpdate; }
     bool IsSpectrumChanged() const { return m_spectrumChanged; }
+    // True when the last update kept every point of the peak hold to the bit: no decay, and no point rose
+    // above it. False when unsure (the baseline loops do not look), and after anything else that set the
+    // peak hold.
+    bool IsPeakHeld() const { return m_peakHeld; }
     TValue GetCentreFrequency() const { return m_centreFrequency; }
     TValue GetMinFrequency() const { return m_minFrequency; }
     TValue GetMaxFrequency() const { return m_maxFrequency; }
@@ -402,6 +418,8 @@ private:
         // Out: the sums of i times the power of point i and of the powers, the floor's for the points at
         // the floor, added in the order of the points.
         TValue* sums;
+        // Out: set when some point rose above its held peak.
+        bool* rose;
         TValue* instant;
         TValue* maximum;
         TValue* average;
@@ -413,18 +431,20 @@ private:
     };
 
     // Power with gain and slope, level in dB, the threshold, the peak hold and the average, point by point.
-    template <bool kSlope, bool kCopies>
+    // Without kRise the levels do not look for a point that rose above its held peak and report one: as a
+    // reduction in the vector loop, the search would keep that loop scalar.
+    template <bool kSlope, bool kCopies, bool kRise>
     [[gnu::always_inline]] static inline void Levels(const CLevels& a)
     {
-        Levels<kSlope, kCopies>(a, 0, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
-                                a.maximumCopy, a.averageCopy);
+        Levels<kSlope, kCopies, kRise>(a, 0, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
+                                       a.maximumCopy, a.averageCopy);
     }
     // Points per pass of the levels: a chunk's powers and logarithms stay in the first level of cache
     // between the loops that make and use them.
     static constexpr int kLevelsChunk = 256;
     // From point begin on, adding to the sums the levels hold. The arrays are distinct: without the promise,
     // the checks for overlaps between so many of them would keep the loops from vectorising.
-    template <bool kSlope, bool kCopies>
+    template <bool kSlope, bool kCopies, bool kRise>
     [[gnu::always_inline]] static inline void Levels(const CLevels& a, int begin, const float* __restrict smoothed,
                                                      const TValue* __restrict slope,
                                                      TValue* __restrict instant, TValue* __restrict maximum,
@@ -446,6 +466,7 @@ private:
         // run in a third loop, point by point as the order of the additions is part of the result.
         TValue weighted = a.sums[0];
         TValue total = a.sums[1];
+        bool rose = false;
         TValue power[kLevelsChunk];
         for (int first = begin; first < n; first += kLevelsChunk) {
             const int count = n - first < kLevelsChunk ? n - first : kLevelsChunk;
@@ -469,6 +490,8 @@ private:
                 power[i] = above ? p : floorPower;
                 const TValue held = mx[i] - decay;
                 const TValue peak = v > held ? v : held;
+                if constexpr (kRise)
+                    rose |= v > held;
                 const TValue mean = (c * av[i] + v) * toMean;
                 mx[i] = peak;
                 av[i] = mean;
@@ -486,11 +509,13 @@ private:
         }
         a.sums[0] = weighted;
         a.sums[1] = total;
+        if (rose || !kRise)
+            *a.rose = true;
     }
     template <bool kCopies>
     static void LevelsPlain(const CLevels& a)
     {
-        a.slope ? Levels<true, kCopies>(a) : Levels<false, kCopies>(a);
+        a.slope ? Levels<true, kCopies, false>(a) : Levels<false, kCopies, false>(a);
     }
     template <bool kCopies>
     __attribute__((target("avx2"))) static void LevelsWide(const CLevels& a)
@@ -498,7 +523,7 @@ private:
         if constexpr (std::is_same_v<TValue, double>)
             a.slope ? LevelsFused<true, kCopies>(a) : LevelsFused<false, kCopies>(a);
         else
-            a.slope ? Levels<true, kCopies>(a) : Levels<false, kCopies>(a);
+            a.slope ? Levels<true, kCopies, true>(a) : Levels<false, kCopies, true>(a);
     }
 
     // The same levels in groups of points in one loop, written out for the wider unit: the sums' chain of
@@ -536,6 +561,7 @@ private:
         alignas(32) double kept[kGroup];
         alignas(32) double weightedKept[kGroup];
         __m256d index = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+        __m256d rose = _mm256_setzero_pd();
         const __m256d indexStep = _mm256_set1_pd(4.0);
         for (int i = 0; i < whole; i += kGroup) {
             __m256d p[kLevelsChains];
@@ -553,7 +579,9 @@ private:
                     _mm256_blendv_pd(p[g], _mm256_mul_pd(ten, lg[g]), _mm256_cmp_pd(p[g], largest, _CMP_LE_OQ));
                 const __m256d v = _mm256_blendv_pd(floorValue, level, above);
                 const __m256d held = _mm256_sub_pd(_mm256_loadu_pd(maximum + j), decay);
-                const __m256d peak = _mm256_blendv_pd(held, v, _mm256_cmp_pd(v, held, _CMP_GT_OQ));
+                const __m256d up = _mm256_cmp_pd(v, held, _CMP_GT_OQ);
+                const __m256d peak = _mm256_blendv_pd(held, v, up);
+                rose = _mm256_or_pd(rose, up);
                 const __m256d mean =
                     _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(count, _mm256_loadu_pd(average + j)), v), toMean);
                 _mm256_storeu_pd(maximum + j, peak);
@@ -576,8 +604,10 @@ private:
         }
         a.sums[0] = weighted;
         a.sums[1] = total;
-        Levels<kSlope, kCopies>(a, whole, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
-                                a.maximumCopy, a.averageCopy);
+        if (_mm256_movemask_pd(rose) != 0)
+            *a.rose = true;
+        Levels<kSlope, kCopies, true>(a, whole, a.smoothed, a.slope, a.instant, a.maximum, a.average,
+                                      a.instantCopy, a.maximumCopy, a.averageCopy);
     }
     static constexpr TValue kLn10 = TValue(2.302585092994046);
 
@@ -653,16 +683,19 @@ private:
     }
     [[gnu::always_inline]] static inline void FiniteSamples(const TSample* from, TSample* to, int count)
     {
+        for (int j = 0; j < count; ++j)
+            to[j] = FiniteByBits(from[j]);
+    }
+    [[gnu::always_inline]] static inline TSample FiniteByBits(TSample sample)
+    {
         if constexpr (std::is_same_v<TSample, float>) {
-            for (int j = 0; j < count; ++j) {
-                std::uint32_t bits;
-                std::memcpy(&bits, from + j, sizeof bits);
-                bits &= (bits & 0x7F800000u) == 0x7F800000u ? 0u : ~0u;
-                std::memcpy(to + j, &bits, sizeof bits);
-            }
+            std::uint32_t bits;
+            std::memcpy(&bits, &sample, sizeof bits);
+            bits &= (bits & 0x7F800000u) == 0x7F800000u ? 0u : ~0u;
+            std::memcpy(&sample, &bits, sizeof bits);
+            return sample;
         } else {
-            for (int j = 0; j < count; ++j)
-                to[j] = Finite(from[j]);
+            return Finite(sample);
         }
     }
 
@@ -694,6 +727,40 @@ private:
             buffer[j] = static_cast<TValue>(from[j]) * window[j];
     }
 
+    // All N samples of a frame at once: recorded as Record does, from the oldest place of the history on,
+    // and windowed into the transform's buffer as WindowHistory would, from the same recorded values.
+    void RecordWindowed(const TSample* from)
+    {
+        const int n = m_fftSize;
+        const int first = n - m_historyNext;
+        TSample* history = m_history.data();
+        TValue* buffer = m_transform.data();
+        const TValue* window = m_window.data();
+        if (WideVectors()) {
+            RecordWindowedWide(from, history + m_historyNext, buffer, window, first);
+            RecordWindowedWide(from + first, history, buffer + first, window + first, n - first);
+        } else {
+            RecordWindowedSamples(from, history + m_historyNext, buffer, window, first);
+            RecordWindowedSamples(from + first, history, buffer + first, window + first, n - first);
+        }
+    }
+    __attribute__((target("avx2"))) static void RecordWindowedWide(const TSample* from, TSample* history,
+                                                                   TValue* buffer, const TValue* window, int count)
+    {
+        RecordWindowedSamples(from, history, buffer, window, count);
+    }
+    [[gnu::always_inline]] static inline void RecordWindowedSamples(const TSample* __restrict from,
+                                                                    TSample* __restrict history,
+                                                                    TValue* __restrict buffer,
+                                                                    const TValue* __restrict window, int count)
+    {
+        for (int j = 0; j < count; ++j) {
+            const TSample sample = FiniteByBits(from[j]);
+            history[j] = sample;
+            buffer[j] = static_cast<TValue>(sample) * window[j];
+        }
+    }
+
     // Saturates: hours of silence must not wrap the count that the next peak decay is taken over.
     void CountSinceUpdate(int samples)
     {
@@ -723,10 +790,12 @@ private:
         }
     }
 
-    void Transform()
+    // The frame's window is in the transform's buffer already unless windowHistory.
+    void Transform(bool windowHistory)
     {
         SetChanged();
-        WindowHistory();
+        if (windowHistory)
+            WindowHistory();
         TValue* a = m_transform.data();
         m_fft.Forward(a);
         const int half = m_fftSize / 2;
@@ -947,6 +1016,7 @@ private:
     bool m_absoluteThresholdEnabled = false;
     bool m_relativeThresholdEnabled = false;
     bool m_spectrumChanged = true;
+    bool m_peakHeld = false;
     bool m_valuesChanged = true;
     int m_samplesSinceUpdate = 0;
     // Only the frames' positions: their samples are the history's.

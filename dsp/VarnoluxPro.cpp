@@ -407,8 +407,9 @@ private:
 };
 
 // Whether a fresh table holds exactly the bits of the one last handed over (null: none yet). An empty table
-// never counts as the same.
-bool SameTable(const CSpectrumCurve& fresh, const CSpectrumCurve* last)
+// never counts as the same. With pointsKept the caller knows the points to be those of the last one, and only
+// the layout is compared.
+bool SameTable(const CSpectrumCurve& fresh, const CSpectrumCurve* last, bool pointsKept)
 {
     if (!last)
         return false;
@@ -419,7 +420,8 @@ bool SameTable(const CSpectrumCurve& fresh, const CSpectrumCurve* last)
         return false;
     const double range[2][3] = {{a.GetMin(), a.GetMax(), a.GetScale()}, {b.GetMin(), b.GetMax(), b.GetScale()}};
     const std::size_t size = sizeof(double) * static_cast<std::size_t>(count + Math::CDoubleSplineTable::kPads);
-    return std::memcmp(range[0], range[1], sizeof(range[0])) == 0 && std::memcmp(a.GetValues(), b.GetValues(), size) == 0;
+    return std::memcmp(range[0], range[1], sizeof(range[0])) == 0 &&
+           (pointsKept || std::memcmp(a.GetValues(), b.GetValues(), size) == 0);
 }
 
 const Math::IFunction& EmptySpectrum()
@@ -719,10 +721,13 @@ void CVarnoluxPro::RunAnalysis()
         analyzer.UpdateSpectra(tables[0], tables[1], tables[2]);
         analyzer.UpdateFrequencies();
         // A curve equal to the one last handed over (pending or published, alive either way) is not handed
-        // over again: its fresh table goes back to the store, and readers keep the curve they have.
+        // over again: its fresh table goes back to the store, and readers keep the curve they have. The peak
+        // hold often stays for long stretches: when the update kept its points, they are those handed over
+        // last (whatever else sets the spectra hands all over), and its table is not read again.
         bool handed = false;
         for (int i = 0; i < kCurvesCount; ++i) {
-            if (!m_handOverAll && SameTable(*tables[i], m_handedOver[i])) {
+            const bool pointsKept = i == 1 && analyzer.IsPeakHeld();
+            if (!m_handOverAll && SameTable(*tables[i], m_handedOver[i], pointsKept)) {
                 ReleaseCurve(fresh[i]);
                 fresh[i] = nullptr;
             } else {

@@ -1,9 +1,12 @@
 // The analyser's per-point loops: the baseline and the wider vector unit's give the same results to the bit, and
 // so do the copies an update writes its spectra into.
 #include "dsp/VarnoluxAnalysis.h"
+#include "dsp/WideVectors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -163,4 +166,102 @@ TEST(FFTAnalyzer, WideLevelsInGroupsAndTheirRestGiveTheBaselineSpectraAndFrequen
         EXPECT_GT(analyzers[1].GetAveragedCount(), 3) << c.fftSize;
         EXPECT_GT(analyzers[1].GetCentreFrequency(), 0) << c.fftSize;
     }
+}
+
+// A lone frame that takes all its N samples in one stretch is windowed as they are recorded: its spectra and
+// the history left behind equal those of the same samples fed in short stretches, with the history's oldest
+// sample anywhere in its ring (a reset after a lead-in leaves the frame at its start and the ring elsewhere),
+// with blocks of several frames and with blocks that end inside one, on both vector widths.
+TEST(FFTAnalyzer, WholeFrameStretchesGiveTheSpectraAndHistoryOfShortOnes)
+{
+    struct Case {
+        int fftSize;
+        int leadIn; // samples fed before a reset
+        int block;
+    };
+    const Case cases[] = {{64, 0, 64}, {256, 100, 256}, {512, 37, 3 * 512}, {128, 0, 128 + 32}};
+    std::vector<float> samples = Noise(11, 6144);
+    samples[300] = std::numeric_limits<float>::quiet_NaN();
+    samples[2000] = -std::numeric_limits<float>::infinity();
+    for (const bool wide : {false, true}) {
+        CSpectrumAnalyzer::SetWideVectors(wide);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "N " << c.fftSize << " wide " << wide);
+            CSpectrumAnalyzer whole;
+            CSpectrumAnalyzer pieces;
+            for (CSpectrumAnalyzer* a : {&whole, &pieces}) {
+                a->SetFloor(-200);
+                a->Setup(48000, c.fftSize, 100, 2000, 1, 22000);
+                a->SetPeakDecay(1e-4);
+                a->ProcessSamples(samples.data(), 1, c.leadIn);
+                a->Reset();
+            }
+            ASSERT_EQ(whole.GetFrameCount(), 1);
+            const int end = static_cast<int>(samples.size()) - c.block;
+            for (int done = c.leadIn; done <= end; done += c.block) {
+                whole.ProcessSamples(samples.data() + done, 1, c.block);
+                for (int k = 0; k < c.block; k += 7)
+                    pieces.ProcessSamples(samples.data() + done + k, 1, std::min(7, c.block - k));
+                ASSERT_EQ(whole.UpdateSpectra(), pieces.UpdateSpectra()) << done;
+                for (int i = 0; i < whole.GetPointCount(); ++i)
+                    ASSERT_EQ(whole.GetSmoothedPower(i), pieces.GetSmoothedPower(i)) << done << " " << i;
+                ASSERT_TRUE(SameBits(whole.GetInstantSpectrum(), pieces.GetInstantSpectrum())) << done;
+                ASSERT_TRUE(SameBits(whole.GetMaximumSpectrum(), pieces.GetMaximumSpectrum())) << done;
+                ASSERT_TRUE(SameBits(whole.GetAverageSpectrum(), pieces.GetAverageSpectrum())) << done;
+                ASSERT_EQ(whole.GetFrame(0).position, pieces.GetFrame(0).position) << done;
+                ASSERT_EQ(whole.GetFrame(0).buffer, pieces.GetFrame(0).buffer) << done;
+            }
+            EXPECT_GE(whole.GetAveragedCount(), 3);
+        }
+    }
+    CSpectrumAnalyzer::SetWideVectors(true);
+}
+
+// An update that reports the peak hold kept has left every point of it, pads included, as it was: a held
+// peak without decay over softer sound is reported kept by the wider unit's loops (the baseline ones never
+// look); one where a single tone rises (its points among the wide loop's groups) or any decay (-0 too, which
+// would turn points of -0 into +0) never is, with copies and without.
+TEST(FFTAnalyzer, PeakReportedHeldKeepsItsBits)
+{
+    struct Case {
+        double decay;
+        double tone; // gain of the tone on bin 20 from one block to the next; the noise halves
+        bool held;   // whether some update reports the peak kept
+    };
+    const Case cases[] = {{0, 0.5, true}, {0, 1.5, false}, {1e-4, 0.5, false}, {-0.0, 0.5, false}};
+    const std::vector<float> noise = Noise(13, 1024);
+    constexpr double kTwoPi = 6.283185307179586;
+    for (const bool wide : {false, true}) {
+        CSpectrumAnalyzer::SetWideVectors(wide);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "decay " << c.decay << " tone " << c.tone << " wide " << wide);
+            CSpectrumAnalyzer a;
+            a.SetFloor(-200);
+            a.Setup(48000, 512, 0, 300, 1, 22000);
+            a.SetPeakDecay(c.decay);
+            a.SetAbsoluteThreshold(1e-12);
+            CSpectrumCurve copies[3];
+            std::vector<float> block(noise.size());
+            double noiseGain = 1;
+            double toneGain = 1;
+            int held = 0;
+            for (int update = 0; update < 12; ++update) {
+                for (size_t i = 0; i < block.size(); ++i)
+                    block[i] = static_cast<float>(noise[i] * noiseGain + toneGain * std::sin(kTwoPi * 20 * i / 512));
+                noiseGain *= 0.5;
+                toneGain *= c.tone;
+                const CSpectrumCurve before = a.GetMaximumSpectrum();
+                a.ProcessSamples(block.data(), 1, static_cast<int>(block.size()));
+                ASSERT_TRUE(update % 2 ? a.UpdateSpectra(&copies[0], &copies[1], &copies[2]) : a.UpdateSpectra());
+                if (a.IsPeakHeld()) {
+                    ++held;
+                    ASSERT_TRUE(SameBits(before, a.GetMaximumSpectrum())) << update;
+                }
+            }
+            EXPECT_EQ(held > 0, c.held && wide && Tessik::Audio::DSP::HasWideVectors());
+            a.ResetPeak();
+            EXPECT_FALSE(a.IsPeakHeld());
+        }
+    }
+    CSpectrumAnalyzer::SetWideVectors(true);
 }
