@@ -387,6 +387,13 @@ inline std::uint8_t* CColumnSpanStroker::CCoverage::Add(int x, int y, int count)
     return covers.data() + offset;
 }
 
+inline void CColumnSpanStroker::CCoverage::DropLastCover()
+{
+    --used;
+    if (--runs.back().count == 0)
+        runs.pop_back();
+}
+
 void CColumnSpanStroker::Blend(const CTarget& target, const CCoverage& coverage)
 {
     const CBlendTable& source = *target.source;
@@ -892,7 +899,11 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             };
             std::ptrdiff_t at = from * stride;
             const CCell* row = cell + (from - top);
-            for (int pairs = (to - from + 1) / 2; pairs > 0; --pairs, row += 2, cover += 2, at += 2 * stride) {
+            // The column's last row lies below all its edges, where their areas sum to none but for
+            // rounding: it is worked out apart, and left out of the run when it has no cover.
+            const bool lastRow = to == bottom;
+            const int upperRows = to - from + (lastRow ? 0 : 1);
+            for (int pairs = upperRows / 2; pairs > 0; --pairs, row += 2, cover += 2, at += 2 * stride) {
                 step += row[0].step;
                 covered += row[0].area + step;
                 const double upper = covered;
@@ -905,12 +916,26 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
                 cover[1] = static_cast<std::uint8_t>(coverLower);
                 source.Blend2(pixel(at), pixel(at + stride), coverUpper, coverLower);
             }
-            if ((to - from) % 2 == 0) {
+            if (upperRows % 2 != 0) {
                 step += row[0].step;
                 covered += row[0].area + step;
                 const std::uint32_t ink = CBlendTable::Cover(std::fabs(covered));
                 cover[0] = static_cast<std::uint8_t>(ink);
                 source.Blend(pixel(at), ink);
+                ++row;
+                ++cover;
+                at += stride;
+            }
+            if (lastRow) {
+                step += row[0].step;
+                covered += row[0].area + step;
+                const std::uint32_t ink = CBlendTable::Cover(std::fabs(covered));
+                if (ink != 0) {
+                    cover[0] = static_cast<std::uint8_t>(ink);
+                    source.Blend(pixel(at), ink);
+                } else {
+                    out.DropLastCover();
+                }
             }
         }
     }

@@ -77,6 +77,8 @@ private:
         void Reserve(std::size_t runCount, std::size_t coverCount);
         // The covers of a new run, to be filled in.
         std::uint8_t* Add(int x, int y, int count);
+        // Leaves the latest run's last row out, and the run when that was its only one.
+        void DropLastCover();
     };
     struct CKept;
     static void Blend(const CTarget& target, const CCoverage& coverage);
