@@ -233,6 +233,7 @@ void CCurveGraphics::OnCurveChanged()
     // Not shown since the last change (hidden, or changing faster than it is painted): nothing is sampled.
     if (!m_paintedSinceChange) {
         m_haveHeights = false;
+        m_inkKnown = false;
         Invalidate();
         return;
     }
@@ -251,10 +252,12 @@ void CCurveGraphics::OnCurveChanged()
                           m_lastHeights.size() == m_heights.size();
     m_haveHeights = sampled;
     m_heightsSampling = sampling;
-    if (compared)
+    if (compared) {
         InvalidateChanges(sampling);
-    else
+    } else {
+        m_inkKnown = false;
         Invalidate();
+    }
 }
 
 void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
@@ -293,9 +296,22 @@ void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
     // with a pixel to spare): the segments on either side of it and the joins at its neighbours, whose
     // angles it changes. Lines beyond an edge before and after show no change.
     const double low = -1.5, high = sampling.breadth + 0.5;
-    // Whether the ink around point j enters the rows, worked out once a point and line.
-    for (std::vector<signed char>& known : m_inkEnters)
-        known.assign(n, -1);
+    // Whether the ink around point j enters the rows, and whether the line around sample k shows, worked out
+    // once a point and line; for the earlier heights, those worked out when they were the last ones serve.
+    const bool carried = m_inkKnown && m_inkLineWidth == m_lineWidth && m_inkSampling == sampling &&
+                         m_inkEnters[0].size() == n && m_lineShows[0].size() == n;
+    m_inkKnown = false;
+    m_inkEnters[1].swap(m_inkEnters[0]);
+    m_lineShows[1].swap(m_lineShows[0]);
+    if (!carried) {
+        m_inkEnters[1].assign(n, -1);
+        m_lineShows[1].assign(n, -1);
+    }
+    m_inkEnters[0].assign(n, -1);
+    m_lineShows[0].assign(n, -1);
+    m_inkLineWidth = m_lineWidth;
+    m_inkSampling = sampling;
+    m_inkKnown = true;
     const auto enters = [&](const std::vector<double>& h, std::size_t j) {
         signed char& known = m_inkEnters[&h == &m_heights ? 0 : 1][j];
         if (known < 0) {
@@ -304,7 +320,7 @@ void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
         }
         return known != 0;
     };
-    const auto shows = [&](const std::vector<double>& h, std::size_t k) {
+    const auto reaches = [&](const std::vector<double>& h, std::size_t k) {
         const std::size_t from = k > 0 ? k - 1 : 0, to = std::min(k + 1, n - 1);
         double lo = h[from], hi = h[from];
         for (std::size_t j = from + 1; j <= to; ++j) {
@@ -319,6 +335,12 @@ void CCurveGraphics::InvalidateChanges(const CSampling& sampling)
             if (enters(h, j))
                 return true;
         return false;
+    };
+    const auto shows = [&](const std::vector<double>& h, std::size_t k) {
+        signed char& known = m_lineShows[&h == &m_heights ? 0 : 1][k];
+        if (known < 0)
+            known = reaches(h, k);
+        return known != 0;
     };
     const auto moved = [&](std::size_t k) {
         return m_heights[k] != m_lastHeights[k] && (n == 1 || shows(m_heights, k) || shows(m_lastHeights, k));

@@ -86,8 +86,15 @@ private:
     // The sampling whose samples were last found to stop short of the last pixel, or not.
     CSampling m_endSampling;
     bool m_endShort = false;
-    // For the points of the last and the earlier heights: whether the ink around them enters the area.
+    // For the points of the last and the earlier heights: whether the ink around them enters the area, and
+    // whether the line around them shows in it. Worked out as the last heights are compared, they serve
+    // again for the same heights as the earlier ones at the next change, when the line and the sampling
+    // stayed the same (m_inkLineWidth and m_inkSampling).
     std::vector<signed char> m_inkEnters[2];
+    std::vector<signed char> m_lineShows[2];
+    bool m_inkKnown = false;
+    double m_inkLineWidth = 0;
+    CSampling m_inkSampling;
     bool m_haveHeights = false;
     bool m_paintedSinceChange = false;
     Core::TCommand<CCurveGraphics> m_redraw{this, &CCurveGraphics::OnCurveChanged};

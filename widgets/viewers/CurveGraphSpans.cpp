@@ -171,7 +171,7 @@ struct CColumnSpanStroker::CTarget
     std::vector<CPixelRect> rects;
     int clipLeft;
     int clipRight;
-    CBlendTable source;
+    const CBlendTable* source;
 
     std::uint32_t& Pixel(int x, int y) const
     {
@@ -219,6 +219,16 @@ struct CColumnSpanStroker::CKept
     static CKept s_all[kCount];
     static std::uint64_t s_uses;
 };
+
+struct CColumnSpanStroker::CSource
+{
+    CBlendTable table;
+    // The source's premultiplied bytes (alpha, red, green, blue from the high byte down).
+    std::uint32_t bytes;
+};
+
+CColumnSpanStroker::CColumnSpanStroker() = default;
+CColumnSpanStroker::~CColumnSpanStroker() = default;
 
 std::mutex CColumnSpanStroker::CKept::s_mutex;
 CColumnSpanStroker::CKept CColumnSpanStroker::CKept::s_all[CColumnSpanStroker::CKept::kCount];
@@ -291,7 +301,15 @@ bool CColumnSpanStroker::Stroke(cairo_t* context, const std::vector<CPlotPoint>&
             target.clipRight = std::max(target.clipRight, r.x1);
         }
         const auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-        target.source.Fill(byte(alpha), byte(red * alpha), byte(green * alpha), byte(blue * alpha));
+        const std::uint32_t sa = byte(alpha), sr = byte(red * alpha), sg = byte(green * alpha), sb = byte(blue * alpha);
+        const std::uint32_t bytes = sa << 24 | sr << 16 | sg << 8 | sb;
+        if (m_source == nullptr || m_source->bytes != bytes) {
+            if (m_source == nullptr)
+                m_source = std::make_unique<CSource>();
+            m_source->table.Fill(sa, sr, sg, sb);
+            m_source->bytes = bytes;
+        }
+        target.source = &m_source->table;
         cairo_surface_flush(surface);
         target.data = cairo_image_surface_get_data(surface);
         target.stride = cairo_image_surface_get_stride(surface);
@@ -369,8 +387,16 @@ inline std::uint8_t* CColumnSpanStroker::CCoverage::Add(int x, int y, int count)
     return covers.data() + offset;
 }
 
+inline void CColumnSpanStroker::CCoverage::DropLastCover()
+{
+    --used;
+    if (--runs.back().count == 0)
+        runs.pop_back();
+}
+
 void CColumnSpanStroker::Blend(const CTarget& target, const CCoverage& coverage)
 {
+    const CBlendTable& source = *target.source;
     const std::ptrdiff_t stride = target.stride;
     for (const CRun& run : coverage.runs) {
         // The rows' places as offsets from the run's top, so that none is formed past the image.
@@ -384,9 +410,9 @@ void CColumnSpanStroker::Blend(const CTarget& target, const CCoverage& coverage)
         int i = 0;
         std::ptrdiff_t at = 0;
         for (; i + 1 < run.count; i += 2, at += 2 * stride)
-            target.source.Blend2(pixel(at), pixel(at + stride), cover[i], cover[i + 1]);
+            source.Blend2(pixel(at), pixel(at + stride), cover[i], cover[i + 1]);
         if (i < run.count)
-            target.source.Blend(pixel(at), cover[i]);
+            source.Blend(pixel(at), cover[i]);
     }
 }
 
@@ -841,6 +867,7 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     }
     // At most a run for each column and rectangle, and a cover for each of a column's rows.
     out.Reserve(columns * target.rects.size(), cells);
+    const CBlendTable& source = *target.source;
 
     for (int k = first; k < last; ++k) {
         const std::size_t c = static_cast<std::size_t>(k - first);
@@ -872,7 +899,11 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             };
             std::ptrdiff_t at = from * stride;
             const CCell* row = cell + (from - top);
-            for (int pairs = (to - from + 1) / 2; pairs > 0; --pairs, row += 2, cover += 2, at += 2 * stride) {
+            // The column's last row lies below all its edges, where their areas sum to none but for
+            // rounding: it is worked out apart, and left out of the run when it has no cover.
+            const bool lastRow = to == bottom;
+            const int upperRows = to - from + (lastRow ? 0 : 1);
+            for (int pairs = upperRows / 2; pairs > 0; --pairs, row += 2, cover += 2, at += 2 * stride) {
                 step += row[0].step;
                 covered += row[0].area + step;
                 const double upper = covered;
@@ -883,14 +914,28 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
                 const auto coverLower = static_cast<std::uint32_t>(_mm_extract_epi16(covers, 2));
                 cover[0] = static_cast<std::uint8_t>(coverUpper);
                 cover[1] = static_cast<std::uint8_t>(coverLower);
-                target.source.Blend2(pixel(at), pixel(at + stride), coverUpper, coverLower);
+                source.Blend2(pixel(at), pixel(at + stride), coverUpper, coverLower);
             }
-            if ((to - from) % 2 == 0) {
+            if (upperRows % 2 != 0) {
                 step += row[0].step;
                 covered += row[0].area + step;
                 const std::uint32_t ink = CBlendTable::Cover(std::fabs(covered));
                 cover[0] = static_cast<std::uint8_t>(ink);
-                target.source.Blend(pixel(at), ink);
+                source.Blend(pixel(at), ink);
+                ++row;
+                ++cover;
+                at += stride;
+            }
+            if (lastRow) {
+                step += row[0].step;
+                covered += row[0].area + step;
+                const std::uint32_t ink = CBlendTable::Cover(std::fabs(covered));
+                if (ink != 0) {
+                    cover[0] = static_cast<std::uint8_t>(ink);
+                    source.Blend(pixel(at), ink);
+                } else {
+                    out.DropLastCover();
+                }
             }
         }
     }

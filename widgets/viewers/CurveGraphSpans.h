@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Tessik::DataModel::GUIWidgets {
@@ -25,6 +26,11 @@ public:
     static constexpr double kMaxLineWidth = 1.25;
     // Wider lines are left to cairo: each piece of their outline would cover many columns.
     static constexpr double kMaxOutlineWidth = 16;
+
+    CColumnSpanStroker();
+    ~CColumnSpanStroker();
+    CColumnSpanStroker(const CColumnSpanStroker&) = delete;
+    CColumnSpanStroker& operator=(const CColumnSpanStroker&) = delete;
 
     // Strokes the points with the context's source, line width and clip, as cairo_stroke would. Answers
     // false, drawing nothing, when the context asks for what the spans cannot draw (a target other than an
@@ -71,6 +77,8 @@ private:
         void Reserve(std::size_t runCount, std::size_t coverCount);
         // The covers of a new run, to be filled in.
         std::uint8_t* Add(int x, int y, int count);
+        // Leaves the latest run's last row out, and the run when that was its only one.
+        void DropLastCover();
     };
     struct CKept;
     static void Blend(const CTarget& target, const CCoverage& coverage);
@@ -81,6 +89,10 @@ private:
 
     // A stroke's coverage when the kept ones are busy on another thread.
     CCoverage m_coverage;
+    // The blend table of the latest source: a curve keeps its colour from stroke to stroke, so the table is
+    // filled again only when the colour changes.
+    struct CSource;
+    std::unique_ptr<CSource> m_source;
 
     std::vector<CColumn> m_columns;
     // A row's change of covered area from the row above, apart from the even part of steep edges: that

@@ -335,6 +335,51 @@ TEST(CurveGraphTest, ALineBelowTheAreaRepaintsOnlyWhereItsInkReachesIn)
     }
 }
 
+TEST(CurveGraphTest, AChangeJudgesTheLineBeforeItAtTheWidthNowDrawn)
+{
+    // On a shelf just below the area (samples 30 to 90) a zigzag, whose miters reach into the area at 2.5
+    // pixels but not at 1, drops far below: moved while drawn thin and gone once drawn wide, its ink must be
+    // cleared.
+    const auto curve = [](double top, double bottom) {
+        return [=](double x) {
+            const int k = static_cast<int>(std::lround(x * 99));
+            if (k < 30 || k > 90)
+                return 0.5 + 0.3 * std::sin(x * 9);
+            if (k < 50 || k > 70)
+                return -0.1;
+            return k % 2 == 1 ? bottom : top;
+        };
+    };
+    CurveGraphFixture graph([](double) { return 0.0; });
+    graph.Graphics().SetSize(Core::C2DSize(100, 40));
+    graph.Graphics().SetLineWidth(1);
+    graph.Graphics().SetAntiAlias(true);
+    Tests::CImageSurface shown(100, 40);
+    const Core::C2DRectangle whole(0, 0, 100, 40);
+    Repaint(graph.Graphics(), shown, whole);
+    graph.model.curve.SetValue(PlotTest::CLambdaCurve(curve(-0.1, -0.2)));
+    Repaint(graph.Graphics(), shown, whole);
+    // Thin, the zigzag's move shows nowhere.
+    graph.model.curve.SetValue(PlotTest::CLambdaCurve(curve(-0.11, -0.22)));
+    Repaint(graph.Graphics(), shown, whole);
+    graph.Graphics().SetLineWidth(2.5);
+    Repaint(graph.Graphics(), shown, whole);
+
+    PlotTest::CRedrawCount redraws(graph.Graphics());
+    graph.model.curve.SetValue(PlotTest::CLambdaCurve(curve(-2, -3)));
+    ASSERT_EQ(redraws.count, 1);
+    Repaint(graph.Graphics(), shown, redraws.areas.front());
+    CurveGraphFixture fresh(curve(-2, -3));
+    fresh.Graphics().SetSize(Core::C2DSize(100, 40));
+    fresh.Graphics().SetLineWidth(2.5);
+    fresh.Graphics().SetAntiAlias(true);
+    Tests::CImageSurface expected(100, 40);
+    fresh.Graphics().Draw(*expected.surface);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x)
+            ASSERT_EQ(shown.Pixel(x, y), expected.Pixel(x, y)) << x << "," << y;
+}
+
 TEST(CurveGraphTest, PaintsOfTheInvalidatedAreasOverABackdropGiveTheFullPicture)
 {
     // A spectrum's look: a noise floor with a peak. Each frame changes it, and only the areas the change
