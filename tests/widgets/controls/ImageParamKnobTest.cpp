@@ -315,7 +315,11 @@ TEST_F(ImageParamKnobTest, TheFrameFollowsThePositionAndTheImageTheState)
 TEST_F(ImageParamKnobTest, DoubleClickAndTheEKeyOpenTheFineEditDialog)
 {
     CGUIImageParamKnob* knob = MakeKnob();
-    knob->GetFineEditOpener().SetEditBoxMaker([] { return new WidgetTest::FakeEditBox; });
+    int made = 0;
+    knob->GetFineEditOpener().SetEditBoxMaker([&made] {
+        ++made;
+        return new WidgetTest::FakeEditBox;
+    });
     CaptureLog captures(param);
 
     DoubleClickKnob();
@@ -333,8 +337,11 @@ TEST_F(ImageParamKnobTest, DoubleClickAndTheEKeyOpenTheFineEditDialog)
     knob->SetFocus(true);
     Inject::TypeText("e");
     Inject::Pump();
-    ASSERT_NE(knob->GetFineEditOpener().GetDialog(), dialog);
+    // A new dialog, whatever its address: the old one's memory may be given to it.
+    EXPECT_EQ(made, 2);
     dialog = knob->GetFineEditOpener().GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsCreated());
     EXPECT_EQ(dialog->GetPosition(position), Core::C2DPoint(kLeft + kKnobX, kTop + kKnobY));
     EXPECT_TRUE(param.IsCaptured());
 

@@ -320,6 +320,11 @@ TEST_F(ScratchPadTest, DoubleClickAndEOpenTheFineEditDialogOfZ)
 {
     MakePad();
     auto& opener = pad->GetFineEditOpener();
+    int made = 0;
+    opener.SetEditBoxMaker([&made] {
+        ++made;
+        return new WidgetTest::FakeEditBox;
+    });
     OverPad();
     Press();
     Inject::ReleaseButton();
@@ -337,7 +342,8 @@ TEST_F(ScratchPadTest, DoubleClickAndEOpenTheFineEditDialogOfZ)
     Inject::TypeText("e");
     Inject::Pump();
     ASSERT_NE(opener.GetDialog(), nullptr);
-    EXPECT_NE(opener.GetDialog(), dialog);
+    // A new dialog, whatever its address: the old one's memory may be given to it.
+    EXPECT_EQ(made, 2);
     EXPECT_EQ(opener.GetDialog()->GetPosition(position),
               Core::C2DPoint(kLeft + kPadX + kPadW / 2, kTop + kPadY + kPadH / 2));
 }
