@@ -54,6 +54,41 @@ void Repaint(CCurveGraphics& graphics, Tests::CImageSurface& shown, const Core::
     cairo_restore(context);
 }
 
+// A curve of 100 samples that runs just below the area from sample 30 to 90 and, from 50 to 70, is a shelf at
+// top or a zigzag between top and bottom, whose sharp joins' miters reach a wide line into the bottom rows.
+std::function<double(double)> ShelfBelowTheArea(double top, double bottom)
+{
+    return [=](double x) {
+        const int k = static_cast<int>(std::lround(x * 99));
+        if (k < 30 || k > 90)
+            return 0.5 + 0.3 * std::sin(x * 9);
+        if (k < 50 || k > 70)
+            return -0.1;
+        return k % 2 == 1 ? bottom : top;
+    };
+}
+
+// A fresh 100x40 graph of the curve at the width, anti-aliased.
+std::unique_ptr<CurveGraphFixture> MakeWideGraph(const std::function<double(double)>& f, double width)
+{
+    auto graph = std::make_unique<CurveGraphFixture>(f);
+    graph->Graphics().SetSize(Core::C2DSize(100, 40));
+    graph->Graphics().SetLineWidth(width);
+    graph->Graphics().SetAntiAlias(true);
+    return graph;
+}
+
+// What an image shows must be the picture a fresh graph of the curve at the width paints.
+void ExpectShowsAFreshPaint(const Tests::CImageSurface& shown, const std::function<double(double)>& f, double width,
+                            const std::string& name)
+{
+    Tests::CImageSurface expected(100, 40);
+    MakeWideGraph(f, width)->Graphics().Draw(*expected.surface);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x)
+            ASSERT_EQ(shown.Pixel(x, y), expected.Pixel(x, y)) << name << " " << x << "," << y;
+}
+
 } // namespace
 
 TEST(CurveGraphTest, StylesDrawTheirShapesInBothOrientations)
@@ -275,19 +310,9 @@ TEST(CurveGraphTest, AChangeRepaintsOnlyTheStretchOfLineItMoves)
 
 TEST(CurveGraphTest, ALineBelowTheAreaRepaintsOnlyWhereItsInkReachesIn)
 {
-    // Over samples 30 to 90 the line runs just below the area (a 40-pixel breadth, 100 samples), and from 50
-    // to 70, where the changes are, it is a shelf or a zigzag whose sharp joins' miters reach a wide line
-    // into the bottom rows.
-    const auto curve = [](double top, double bottom) {
-        return [=](double x) {
-            const int k = static_cast<int>(std::lround(x * 99));
-            if (k < 30 || k > 90)
-                return 0.5 + 0.3 * std::sin(x * 9);
-            if (k < 50 || k > 70)
-                return -0.1;
-            return k % 2 == 1 ? bottom : top;
-        };
-    };
+    // The line runs just below the area (a 40-pixel breadth), and where the changes are it is a shelf or a
+    // zigzag.
+    const auto curve = ShelfBelowTheArea;
     const struct
     {
         const char* name;
@@ -304,14 +329,7 @@ TEST(CurveGraphTest, ALineBelowTheAreaRepaintsOnlyWhereItsInkReachesIn)
     };
     for (const auto& c : cases) {
         const std::string name = std::string(c.name) + " " + std::to_string(c.width);
-        const auto make = [&c](const std::function<double(double)>& f) {
-            auto graph = std::make_unique<CurveGraphFixture>(f);
-            graph->Graphics().SetSize(Core::C2DSize(100, 40));
-            graph->Graphics().SetLineWidth(c.width);
-            graph->Graphics().SetAntiAlias(true);
-            return graph;
-        };
-        auto graph = make([](double) { return 0.0; });
+        auto graph = MakeWideGraph([](double) { return 0.0; }, c.width);
         Tests::CImageSurface shown(100, 40);
         const auto repaint = [&](const Core::C2DRectangle& area) { Repaint(graph->Graphics(), shown, area); };
         repaint(Core::C2DRectangle(0, 0, 100, 40));
@@ -326,12 +344,7 @@ TEST(CurveGraphTest, ALineBelowTheAreaRepaintsOnlyWhereItsInkReachesIn)
             repaint(area);
         }
         // What is shown is the changed line's picture, whether repainted or not.
-        auto fresh = make(c.after);
-        Tests::CImageSurface expected(100, 40);
-        fresh->Graphics().Draw(*expected.surface);
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 100; ++x)
-                ASSERT_EQ(shown.Pixel(x, y), expected.Pixel(x, y)) << name << " " << x << "," << y;
+        ExpectShowsAFreshPaint(shown, c.after, c.width, name);
     }
 }
 
@@ -340,44 +353,24 @@ TEST(CurveGraphTest, AChangeJudgesTheLineBeforeItAtTheWidthNowDrawn)
     // On a shelf just below the area (samples 30 to 90) a zigzag, whose miters reach into the area at 2.5
     // pixels but not at 1, drops far below: moved while drawn thin and gone once drawn wide, its ink must be
     // cleared.
-    const auto curve = [](double top, double bottom) {
-        return [=](double x) {
-            const int k = static_cast<int>(std::lround(x * 99));
-            if (k < 30 || k > 90)
-                return 0.5 + 0.3 * std::sin(x * 9);
-            if (k < 50 || k > 70)
-                return -0.1;
-            return k % 2 == 1 ? bottom : top;
-        };
-    };
-    CurveGraphFixture graph([](double) { return 0.0; });
-    graph.Graphics().SetSize(Core::C2DSize(100, 40));
-    graph.Graphics().SetLineWidth(1);
-    graph.Graphics().SetAntiAlias(true);
+    const auto curve = ShelfBelowTheArea;
+    const auto graph = MakeWideGraph([](double) { return 0.0; }, 1);
     Tests::CImageSurface shown(100, 40);
     const Core::C2DRectangle whole(0, 0, 100, 40);
-    Repaint(graph.Graphics(), shown, whole);
-    graph.model.curve.SetValue(PlotTest::CLambdaCurve(curve(-0.1, -0.2)));
-    Repaint(graph.Graphics(), shown, whole);
+    Repaint(graph->Graphics(), shown, whole);
+    graph->model.curve.SetValue(PlotTest::CLambdaCurve(curve(-0.1, -0.2)));
+    Repaint(graph->Graphics(), shown, whole);
     // Thin, the zigzag's move shows nowhere.
-    graph.model.curve.SetValue(PlotTest::CLambdaCurve(curve(-0.11, -0.22)));
-    Repaint(graph.Graphics(), shown, whole);
-    graph.Graphics().SetLineWidth(2.5);
-    Repaint(graph.Graphics(), shown, whole);
+    graph->model.curve.SetValue(PlotTest::CLambdaCurve(curve(-0.11, -0.22)));
+    Repaint(graph->Graphics(), shown, whole);
+    graph->Graphics().SetLineWidth(2.5);
+    Repaint(graph->Graphics(), shown, whole);
 
-    PlotTest::CRedrawCount redraws(graph.Graphics());
-    graph.model.curve.SetValue(PlotTest::CLambdaCurve(curve(-2, -3)));
+    PlotTest::CRedrawCount redraws(graph->Graphics());
+    graph->model.curve.SetValue(PlotTest::CLambdaCurve(curve(-2, -3)));
     ASSERT_EQ(redraws.count, 1);
-    Repaint(graph.Graphics(), shown, redraws.areas.front());
-    CurveGraphFixture fresh(curve(-2, -3));
-    fresh.Graphics().SetSize(Core::C2DSize(100, 40));
-    fresh.Graphics().SetLineWidth(2.5);
-    fresh.Graphics().SetAntiAlias(true);
-    Tests::CImageSurface expected(100, 40);
-    fresh.Graphics().Draw(*expected.surface);
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 100; ++x)
-            ASSERT_EQ(shown.Pixel(x, y), expected.Pixel(x, y)) << x << "," << y;
+    Repaint(graph->Graphics(), shown, redraws.areas.front());
+    ExpectShowsAFreshPaint(shown, curve(-2, -3), 2.5, "");
 }
 
 TEST(CurveGraphTest, PaintsOfTheInvalidatedAreasOverABackdropGiveTheFullPicture)
