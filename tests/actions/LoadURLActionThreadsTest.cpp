@@ -89,8 +89,9 @@ protected:
         port = server.bind_to_any_port("127.0.0.1");
         listener = std::thread([this] { server.listen_after_bind(); });
         // A stop that came before the listening started would leave the listener waiting for a connection
-        // forever, and the fixture's join with it.
-        while (!server.is_running())
+        // forever, and the fixture's join with it. A server that cannot listen fails the test it serves.
+        const auto bound = std::chrono::steady_clock::now() + kLongWait;
+        while (port > 0 && !server.is_running() && std::chrono::steady_clock::now() < bound)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~CLoadURLTest() override
