@@ -36,6 +36,13 @@ private:
     int& m_count;
 };
 
+// Gives the property an empty table. Out of line on purpose: GCC 12 at -O3, with this call inlined into
+// the constructor of the skin below, judged the rest of that constructor unreachable and left it out.
+[[gnu::noinline]] void SetEmptyTable(DataModel::Objects::CCaptureCustomProperty& property)
+{
+    property.SetValue(CParamsMappingTable());
+}
+
 // The skin around the learn and assign actions: capture actions, index parameters, a status and a table.
 struct CLearnSkin : CHostedSkin
 {
@@ -51,7 +58,7 @@ struct CLearnSkin : CHostedSkin
         model.AddParam("paramIndex", paramIndex);
         status.GetWritableInfo().SetMax(1);
         model.AddParam("status", status);
-        mapping.SetValue(CParamsMappingTable());
+        SetEmptyTable(mapping);
         model.AddCustomProperty("mapping", mapping);
     }
 
