@@ -19,23 +19,27 @@ CHeapCounter::~CHeapCounter() { --t_depth; }
 
 int CHeapCounter::GetAllocations() const { return t_allocations; }
 
-void* operator new(std::size_t bytes)
-{
-    if (t_depth > 0)
-        ++t_allocations;
-    if (void* p = std::malloc(bytes == 0 ? 1 : bytes))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t bytes) { return operator new(bytes); }
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
+namespace {
+// Every form allocates here, so that the compiler sees malloc behind each pointer that the deletes free.
+void* Allocate(std::size_t bytes) noexcept
 {
     if (t_depth > 0)
         ++t_allocations;
     return std::malloc(bytes == 0 ? 1 : bytes);
 }
-void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept { return operator new(bytes, tag); }
+
+void* AllocateOrThrow(std::size_t bytes)
+{
+    if (void* p = Allocate(bytes))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t bytes) { return AllocateOrThrow(bytes); }
+void* operator new[](std::size_t bytes) { return AllocateOrThrow(bytes); }
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
