@@ -162,6 +162,20 @@ TEST(CurveGraphTest, ValuesBeyondTheScaleLandOutsideTheArea)
     }
 }
 
+// Positions at and past the far bound, and those that are not finite, land where the graph draws them.
+TEST(CurveGraphTest, PositionsAreHeldWithinTheFarBound)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double position, held;
+    } cases[] = {{0.25, 0.25}, {100, 100},   {-100, -100},   {100.5, 100},  {-100.5, -100},
+                 {1e300, 100}, {kInf, 2.0},  {-kInf, -1.0},  {std::nan(""), -1.0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DataModel::GUIWidgets::SanitizePosition(c.position), c.held) << c.position;
+    EXPECT_TRUE(std::signbit(DataModel::GUIWidgets::SanitizePosition(-0.0)));
+}
+
 TEST(CurveGraphTest, SamplesFollowTheRateOrTheDiscretePositions)
 {
     const struct
