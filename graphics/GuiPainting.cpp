@@ -631,11 +631,16 @@ private:
             const unsigned char* data = cairo_image_surface_get_data(pixels);
             const int stride = cairo_image_surface_get_stride(pixels);
             const int width = cairo_image_surface_get_width(pixels);
-            for (int y = 0; y < cairo_image_surface_get_height(pixels); ++y) {
+            const int height = cairo_image_surface_get_height(pixels);
+            // The alphas of a row are ANDed together and looked at once a row: a loop without a branch a
+            // pixel, which the compiler turns into vector code (a backdrop is as large as the editor).
+            for (int y = 0; y < height; ++y) {
                 const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+                std::uint32_t all = 0xFF000000u;
                 for (int x = 0; x < width; ++x)
-                    if ((row[x] >> 24) != 0xFF)
-                        return false;
+                    all &= row[x];
+                if ((all >> 24) != 0xFF)
+                    return false;
             }
             return true;
         }

@@ -116,23 +116,35 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
 void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling& sampling, double start,
                                double end, bool filled)
 {
-    // Distances are accumulated, so the samples fall where a full drawing puts them.
-    int k = 0;
-    double x = 0;
-    while (k < sampling.count && x < start) {
-        x += sampling.step;
-        ++k;
-    }
     const double origin = filled ? OriginHeight(sampling) : 0.0;
     const double lastPixel = sampling.length - 1;
     try {
-        m_points.clear();
         if (m_haveHeights && m_heightsSampling == sampling) {
-            for (; k < sampling.count && x < end; ++k, x += sampling.step)
-                m_points.push_back({x, m_heights[static_cast<std::size_t>(k)]});
-            if (!m_points.empty() && k >= sampling.count && m_heights.size() > static_cast<std::size_t>(k))
-                m_points.push_back({lastPixel, m_heights.back()});
+            // The kept distances of the samples, which grow along the axis: the first and the last sample of
+            // the stretch are looked up, and the points are filled without a check a point (and without the
+            // zeroing of a cleared vector grown again).
+            const std::vector<double>& distances = SampleDistances(sampling);
+            const auto from = std::partition_point(distances.begin(), distances.end(),
+                                                   [start](double x) { return x < start; });
+            const auto to = std::partition_point(from, distances.end(), [end](double x) { return x < end; });
+            const std::size_t first = static_cast<std::size_t>(from - distances.begin());
+            const std::size_t count = static_cast<std::size_t>(to - from);
+            const bool closes = count > 0 && to == distances.end() && m_heights.size() > distances.size();
+            m_points.resize(count + (closes ? 1 : 0));
+            const double* heights = m_heights.data() + first;
+            for (std::size_t i = 0; i < count; ++i)
+                m_points[i] = {from[static_cast<std::ptrdiff_t>(i)], heights[i]};
+            if (closes)
+                m_points[count] = {lastPixel, m_heights.back()};
         } else {
+            m_points.clear();
+            // Distances are accumulated, so the samples fall where a full drawing puts them.
+            int k = 0;
+            double x = 0;
+            while (k < sampling.count && x < start) {
+                x += sampling.step;
+                ++k;
+            }
             const Controls::CCurveViewer* binding = m_viewer;
             const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr;
             const int first = k;
@@ -173,6 +185,23 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
             path.LineTo(m_points[i].x, m_points[i].y);
         surface.StrokePath();
     }
+}
+
+const std::vector<double>& CCurveGraphics::SampleDistances(const CSampling& sampling)
+{
+    if (m_distancesSampling == sampling && m_distances.size() == static_cast<std::size_t>(sampling.count))
+        return m_distances;
+    m_distances.clear();
+    m_distancesSampling = CSampling();
+    m_distances.resize(static_cast<std::size_t>(sampling.count));
+    // Accumulated as a drawing walks them, so each is the very distance of its sample.
+    double x = 0;
+    for (double& distance : m_distances) {
+        distance = x;
+        x += sampling.step;
+    }
+    m_distancesSampling = sampling;
+    return m_distances;
 }
 
 void CCurveGraphics::SampleHeights(const CSampling& sampling, std::vector<double>& heights)

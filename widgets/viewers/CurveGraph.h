@@ -49,6 +49,8 @@ private:
     // The X value of every sample, or null when the binding's mapping cannot be kept (each run of samples
     // then works its values out again).
     const double* SampleValues(const Controls::CCurveViewer& binding, const CSampling& sampling);
+    // The distance along the axis of every sample, kept for the sampling.
+    const std::vector<double>& SampleDistances(const CSampling& sampling);
     // The curve's height at every sample, and where the line closes when the samples fall short of the
     // last pixel.
     void SampleHeights(const CSampling& sampling, std::vector<double>& heights);
@@ -79,6 +81,8 @@ private:
     int m_sampleCount = 0;
     double m_sampleStep = 0;
     int m_sampleLength = 0;
+    std::vector<double> m_distances;
+    CSampling m_distancesSampling;
     // The heights of the last change, with the sampling they were taken at, and those before them.
     std::vector<double> m_heights;
     std::vector<double> m_lastHeights;

@@ -14,6 +14,9 @@ namespace Tessik::DataModel::GUIWidgets {
 inline double SanitizePosition(double position)
 {
     constexpr double kFar = 100.0;
+    // The common case in one test, which NaN fails too: a curve's heights pass through here a sample each.
+    if (position >= -kFar && position <= kFar)
+        return position;
     if (std::isnan(position))
         return -1.0;
     if (position > kFar)

@@ -162,6 +162,20 @@ TEST(CurveGraphTest, ValuesBeyondTheScaleLandOutsideTheArea)
     }
 }
 
+// Positions at and past the far bound, and those that are not finite, land where the graph draws them.
+TEST(CurveGraphTest, PositionsAreHeldWithinTheFarBound)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double position, held;
+    } cases[] = {{0.25, 0.25}, {100, 100},   {-100, -100},   {100.5, 100},  {-100.5, -100},
+                 {1e300, 100}, {kInf, 2.0},  {-kInf, -1.0},  {std::nan(""), -1.0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DataModel::GUIWidgets::SanitizePosition(c.position), c.held) << c.position;
+    EXPECT_TRUE(std::signbit(DataModel::GUIWidgets::SanitizePosition(-0.0)));
+}
+
 TEST(CurveGraphTest, SamplesFollowTheRateOrTheDiscretePositions)
 {
     const struct
@@ -496,6 +510,49 @@ TEST(CurveGraphTest, PaintsOfTheInvalidatedAreasOverABackdropGiveTheFullPicture)
             }
             before = std::move(expected);
         }
+    }
+}
+
+// The heights kept from a change draw, in any stretch a clip shows, the very pixels a graph that samples the
+// curve as it paints draws there: the first and last samples of the stretch, and the end that closes a line
+// whose samples fall short of the last pixel.
+TEST(CurveGraphTest, KeptHeightsDrawTheStretchAFreshSamplingDraws)
+{
+    const auto f = [](double x) { return 0.5 + 0.35 * std::sin(x * 23) * std::cos(x * 5); };
+    const struct
+    {
+        float rate;
+        double width;
+        double from, to; // the clip's columns
+    } cases[] = {
+        {1.0f, 1.0, 0, 100},  {1.0f, 3.0, 0, 7},    {1.0f, 3.0, 41, 53}, {1.0f, 3.0, 93, 100},
+        {0.3f, 1.0, 0, 100},  {0.3f, 3.0, 90, 100}, {0.3f, 2.0, 97, 100}, {2.0f, 2.0, 30, 31.5},
+        {2.0f, 1.0, 98.5, 100}, {0.5f, 6.0, 60, 75},
+    };
+    for (const auto& c : cases) {
+        const std::string name = "rate " + std::to_string(c.rate) + " width " + std::to_string(c.width) + " from " +
+                                 std::to_string(c.from);
+        const auto make = [&](const std::function<double(double)>& curve) {
+            auto graph = MakeWideGraph(curve, c.width);
+            graph->Graphics().SetSampleRate(c.rate);
+            return graph;
+        };
+        const auto paint = [&](CCurveGraphics& graphics, Tests::CImageSurface& image) {
+            cairo_rectangle(image.Context(), c.from, 0, c.to - c.from, 40);
+            cairo_clip(image.Context());
+            graphics.Draw(*image.surface);
+        };
+        auto kept = make([](double) { return 0.1; });
+        Tests::CImageSurface first(100, 40);
+        kept->Graphics().Draw(*first.surface);
+        kept->model.curve.SetValue(PlotTest::CLambdaCurve(f));
+        Tests::CImageSurface shown(100, 40);
+        paint(kept->Graphics(), shown);
+        Tests::CImageSurface expected(100, 40);
+        paint(make(f)->Graphics(), expected);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ(shown.Pixel(x, y), expected.Pixel(x, y)) << name << " at " << x << "," << y;
     }
 }
 
