@@ -653,7 +653,7 @@ void CColumnSpanStroker::COutlineCells::AddOutline()
     };
     const auto stretch = [&](int k, double y0, double y1, double width) {
         const double lo = std::min(y0, y1), hi = std::max(y0, y1);
-        const auto c = static_cast<std::size_t>(k - firstColumn);
+        const auto c = static_cast<std::size_t>(k);
         // Most stretches lie between the rows, where the rows are the truncated heights and the areas come
         // straight from the ends' places in their rows.
         if (!(lo >= 0 && hi < lastRow)) {
@@ -700,20 +700,23 @@ void CColumnSpanStroker::COutlineCells::AddOutline()
         cell[crossed + 1] += static_cast<float>(width - lastArea);
     };
 
-    // Each point's column, held to [first - 1, last], is worked out once for the two edges it ends.
-    const double leftX = firstColumn - 1, rightX = lastColumn;
+    // Each point's column from the first, held to [-1, columns], is worked out once for the two edges it
+    // ends.
+    const double leftX = firstColumn - 1, rightX = lastColumn, firstX = firstColumn;
+    const auto columns = static_cast<unsigned>(lastColumn - firstColumn);
     CPlotPoint a = outline.back();
-    int ka = FloorHeld(a.x, leftX, rightX);
+    int ka = FloorHeld(a.x, leftX, rightX) - firstColumn;
     for (const CPlotPoint& b : outline) {
-        const int kb = FloorHeld(b.x, leftX, rightX);
+        const int kb = FloorHeld(b.x, leftX, rightX) - firstColumn;
+        const int lower = std::min(ka, kb);
         if (ka == kb) {
             // Within one column (an edge along it bounds no area of it), or wholly to a side of the columns.
-            if (ka >= firstColumn && ka < lastColumn && a.x != b.x)
+            if (static_cast<unsigned>(ka) < columns && a.x != b.x)
                 stretch(ka, a.y, b.y, b.x - a.x);
-        } else if ((kb == ka + 1 || ka == kb + 1) && std::min(ka, kb) >= firstColumn && std::max(ka, kb) < lastColumn) {
+        } else if ((kb == ka + 1 || ka == kb + 1) && static_cast<unsigned>(lower) < columns - 1) {
             // Over the side between two columns, as most edges of a curve sampled about once a pixel are:
             // cut where it crosses that side, either way.
-            const double side = std::max(ka, kb);
+            const double side = firstX + (lower + 1);
             const double y = a.y + (b.y - a.y) * ((side - a.x) / (b.x - a.x));
             stretch(ka, a.y, y, side - a.x);
             stretch(kb, y, b.y, b.x - side);
@@ -723,12 +726,12 @@ void CColumnSpanStroker::COutlineCells::AddOutline()
             const CPlotPoint& q = forward ? b : a;
             const double sign = forward ? 1.0 : -1.0;
             const double slope = (q.y - p.y) / (q.x - p.x);
-            const int from = std::max(std::min(ka, kb), firstColumn), to = std::min(std::max(ka, kb), lastColumn - 1);
+            const int from = std::max(lower, 0), to = std::min(std::max(ka, kb), static_cast<int>(columns) - 1);
             // Where a column's stretch ends the next one starts, at the same height.
-            double xa = std::max(p.x, static_cast<double>(from));
+            double xa = std::max(p.x, firstX + from);
             double ya = p.y + slope * (xa - p.x);
             // The column's right side, counted in doubles (whole numbers, so exactly).
-            double right = from + 1.0;
+            double right = firstX + from + 1.0;
             for (int k = from; k <= to; ++k, right += 1.0) {
                 const double xb = std::min(q.x, right);
                 const double yb = p.y + slope * (xb - p.x);
@@ -949,7 +952,17 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
                     outerLoop = 0;
                 const CPlotPoint end{p0.x - lastNx, p0.y - lastNy};
                 const CPlotPoint start{p0.x - sideNx, p0.y - sideNy};
-                if (innerLoop != 0 && CutBack(inner, innerLoop, start, ux, uy, length)) {
+                // The inner sides meet as far from the bend along each segment as the miter's point
+                // is on the outer side: half the width times the tangent of half the turn. Where that
+                // lies well inside the new segment and the last edge of the inner side (which runs along
+                // the last segment up to end), that is where they meet; else the edges are searched.
+                const double reach = half * (1 - dot) / std::fabs(cross);
+                constexpr double kClear = 1e-6;
+                const bool meetsNear = innerLoop == 0 && reach < length - kClear &&
+                                       reach < (end.x - inner.back().x) * lastUx + (end.y - inner.back().y) * lastUy - kClear;
+                if (meetsNear) {
+                    inner.push_back({start.x + reach * ux, start.y + reach * uy});
+                } else if (innerLoop != 0 && CutBack(inner, innerLoop, start, ux, uy, length)) {
                     innerLoop = 0;
                 } else if (!TrimInnerSide(inner, end, start, ux, uy, length)) {
                     // The sides pass each other. Where both segments reach half a width past the bend,
