@@ -157,6 +157,47 @@ struct CBlendTable
     }
 };
 
+// The covers (0 to 255) of a column's rows from the changes of its cells, four rows at a time, clearing
+// the cells: the covers of count rows and up to three more are written, as four at a time read them.
+inline void CoversOf(float* cells, int count, std::uint8_t* covers)
+{
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    __m128 carry = _mm_setzero_ps();
+    for (int i = 0; i < count; i += 4) {
+        __m128 v = _mm_loadu_ps(cells + i);
+        _mm_storeu_ps(cells + i, _mm_setzero_ps());
+        // The sums from the column's top: within the four rows, then from the rows above.
+        v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
+        v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
+        v = _mm_add_ps(v, carry);
+        carry = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+        // The magnitude held at 1 (a NaN as 1 too), to bytes.
+        const __m128 held = _mm_min_ps(_mm_and_ps(v, magnitude), one);
+        const __m128i words = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(held, scale), half));
+        const __m128i packed = _mm_packs_epi32(words, words);
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+        std::memcpy(covers + i, &bytes, sizeof bytes);
+    }
+}
+
+// The source over a run of a column's pixels, from the top's pixel down, each at its cover: two rows at a
+// time, then the last one left. The rows' places are offsets from the top, so that none is formed past
+// the image.
+inline void BlendColumn(const CBlendTable& source, unsigned char* top, std::ptrdiff_t stride,
+                        const std::uint8_t* cover, int count)
+{
+    const auto pixel = [top](std::ptrdiff_t at) -> std::uint32_t& {
+        return *reinterpret_cast<std::uint32_t*>(top + at);
+    };
+    int i = 0;
+    std::ptrdiff_t at = 0;
+    for (; i + 1 < count; i += 2, at += 2 * stride)
+        source.Blend2(pixel(at), pixel(at + stride), cover[i], cover[i + 1]);
+    if (i < count)
+        source.Blend(pixel(at), cover[i]);
+}
+
 } // namespace
 
 // The image surface drawn into: user to target pixels (x' = a x + b, y' = c y + d), the clip's pixel
@@ -218,6 +259,9 @@ struct CColumnSpanStroker::CKept
     static std::mutex s_mutex;
     static CKept s_all[kCount];
     static std::uint64_t s_uses;
+    // The outline's cells, for the stroke that holds the kept coverage: all strokers on the UI threads
+    // share them (they are large, and clear between strokes).
+    static COutlineCells s_cells;
 };
 
 struct CColumnSpanStroker::CSource
@@ -346,7 +390,13 @@ bool CColumnSpanStroker::Stroke(cairo_t* context, const std::vector<CPlotPoint>&
         coverage->Clear();
         // Both blend only once nothing is left to allocate: a stroke that fails draws nothing.
         if (wide) {
-            StrokeOutline(target, width, points, miter, miterLimit, *coverage);
+            COutlineCells* cells = &CKept::s_cells;
+            if (!lock.owns_lock()) {
+                if (m_outline == nullptr)
+                    m_outline = std::make_unique<COutlineCells>();
+                cells = m_outline.get();
+            }
+            StrokeOutline(target, width, points, miter, miterLimit, *cells, *coverage);
         } else {
             StrokeThin(target, width, points, *coverage);
             Blend(target, *coverage);
@@ -372,48 +422,50 @@ void CColumnSpanStroker::ForgetCoverage()
 void CColumnSpanStroker::CCoverage::Reserve(std::size_t runCount, std::size_t coverCount)
 {
     runs.reserve(runCount);
-    if (covers.size() < coverCount)
-        covers.resize(coverCount);
+    if (covers.size() < coverCount + kSpareCovers)
+        covers.resize(coverCount + kSpareCovers);
 }
 
 inline std::uint8_t* CColumnSpanStroker::CCoverage::Add(int x, int y, int count)
 {
     const std::size_t offset = used;
     used += static_cast<std::size_t>(count);
-    // Grown in steps, and never cut: the covers are written before they are read.
-    if (covers.size() < used)
-        covers.resize(std::max(used, 2 * covers.size()));
+    // Grown in steps, and never cut: the covers are written before they are read. The spare bytes past
+    // the last take the outline's writes of four covers at a time.
+    if (covers.size() < used + kSpareCovers)
+        covers.resize(std::max(used + kSpareCovers, 2 * covers.size()));
     runs.push_back({x, y, count, static_cast<std::uint32_t>(offset)});
     return covers.data() + offset;
 }
 
-inline void CColumnSpanStroker::CCoverage::DropLastCover()
+inline const CColumnSpanStroker::CRun* CColumnSpanStroker::CCoverage::TrimLast(int top, int bottom)
 {
-    --used;
-    if (--runs.back().count == 0)
+    CRun& run = runs.back();
+    const std::uint8_t* cover = covers.data() + run.offset;
+    int from = std::max(top - run.y, 0), to = std::min(bottom - run.y, run.count);
+    while (to > from && cover[to - 1] == 0)
+        --to;
+    while (from < to && cover[from] == 0)
+        ++from;
+    if (from >= to) {
+        used -= static_cast<std::size_t>(run.count);
         runs.pop_back();
+        return nullptr;
+    }
+    used -= static_cast<std::size_t>(run.count - to);
+    run.y += from;
+    run.offset += static_cast<std::uint32_t>(from);
+    run.count = to - from;
+    return &run;
 }
 
 void CColumnSpanStroker::Blend(const CTarget& target, const CCoverage& coverage)
 {
     const CBlendTable& source = *target.source;
     const std::ptrdiff_t stride = target.stride;
-    for (const CRun& run : coverage.runs) {
-        // The rows' places as offsets from the run's top, so that none is formed past the image.
-        unsigned char* column =
-            target.data + static_cast<std::ptrdiff_t>(run.y) * stride + static_cast<std::ptrdiff_t>(run.x) * 4;
-        const auto pixel = [column](std::ptrdiff_t at) -> std::uint32_t& {
-            return *reinterpret_cast<std::uint32_t*>(column + at);
-        };
-        const std::uint8_t* cover = coverage.covers.data() + run.offset;
-        // Two rows at a time, then the last one left.
-        int i = 0;
-        std::ptrdiff_t at = 0;
-        for (; i + 1 < run.count; i += 2, at += 2 * stride)
-            source.Blend2(pixel(at), pixel(at + stride), cover[i], cover[i + 1]);
-        if (i < run.count)
-            source.Blend(pixel(at), cover[i]);
-    }
+    for (const CRun& run : coverage.runs)
+        BlendColumn(source, target.data + static_cast<std::ptrdiff_t>(run.y) * stride + static_cast<std::ptrdiff_t>(run.x) * 4,
+                    stride, coverage.covers.data() + run.offset, run.count);
 }
 
 void CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const std::vector<CPlotPoint>& points,
@@ -527,117 +579,189 @@ void CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
     }
 }
 
-namespace {
-
-// Calls visit(column, y at the column's stretch start, y at its end, signed width) for each column in
-// [first, last) that the edge from a to b crosses; the width is negative where the edge runs to the left.
-// An edge along a column bounds no area of it.
-template <class Visit>
-[[gnu::always_inline]] inline void ForEachColumn(const CPlotPoint& a, const CPlotPoint& b, int first, int last,
-                                             Visit&& visit)
+// The outline's cells: for each column in [first, last) a dense run of the clip's rows and a margin above
+// and below it, each the change of the column's covered area from the row above, and the least and
+// greatest row that an edge changed. Between strokes every cell is zero and every column's rows empty: the
+// blend of a column clears what the edges added, so that a stroke touches only the cells its edges reach.
+struct CColumnSpanStroker::COutlineCells
 {
-    if (a.x == b.x)
-        return;
-    const bool forward = a.x < b.x;
-    const CPlotPoint& p = forward ? a : b;
-    const CPlotPoint& q = forward ? b : a;
-    const double firstX = first, lastX = last;
-    if (!(q.x > firstX) || !(p.x < lastX))
-        return;
-    const double sign = forward ? 1.0 : -1.0;
-    const double slope = (q.y - p.y) / (q.x - p.x);
-    const int from = FloorHeld(p.x, firstX, lastX);
-    const int to = CeilHeld(q.x, firstX, lastX);
-    // Where a column's stretch ends the next one starts, at the same height.
-    double xa = std::max(p.x, static_cast<double>(from));
-    double ya = p.y + slope * (xa - p.x);
-    // The column's right side, counted in doubles (whole numbers, so exactly).
-    double right = from + 1.0;
-    for (int k = from; k < to; ++k, right += 1.0) {
-        const double xb = std::min(q.x, right);
-        const double yb = p.y + slope * (xb - p.x);
-        if (xb > xa)
-            visit(k, ya, yb, sign * (xb - xa));
-        xa = xb;
-        ya = yb;
-    }
-}
+    struct CBounds
+    {
+        int top = std::numeric_limits<int>::max();
+        int bottom = -1;
+    };
+    // Grown only.
+    std::vector<float> store;
+    std::vector<CBounds> boundsStore;
+    // A column's covers, for the rectangles of a clip of several.
+    std::vector<std::uint8_t> columnCovers;
+    // The closed outline: one side forward, the other back.
+    std::vector<CPlotPoint> outline;
 
-// The rows of [rowMin, rowMax) whose cells a stretch of an edge from y0 to y1 changes: the area above the
-// clip folds into its first row, the area below it is dropped. A stretch below the clip changes no cell,
-// but the column's sum runs on to the clip's last row.
-// The clip's rows [min, max), and as doubles for the tests of each stretch.
-struct CClipRows
-{
-    int min;
-    int max;
-    double minX;
-    double maxX;
-    double lastX;
+    // A curve's line often runs along an edge of the clip (the graph's floor, say): the rows of its outline
+    // a little past the clip take the plain way, their areas are summed down the column and left unblended.
+    static constexpr int kMargin = 16;
 
-    CClipRows(int rowMin, int rowMax) : min(rowMin), max(rowMax), minX(rowMin), maxX(rowMax), lastX(rowMax - 1) {}
+    // The stroke's columns and rows (from the margin above the clip to the margin below it).
+    float* cells = nullptr;
+    CBounds* bounds = nullptr;
+    // Cells from one column to the next: the rows and three more, always zero, that a read of four rows
+    // from the column's last may reach.
+    std::size_t height = 0;
+    int first = 0;
+    int last = 0;
+    int rows = 0;
+    double rowsX = 0;
+    double lastRowX = 0;
+
+    // Room for the columns [first, last) over the clip's rows and the margins.
+    void Prepare(int firstColumn, int lastColumn, int clipRows);
+    // Adds each edge of the closed outline to the cells of the columns it crosses.
+    void AddOutline();
+    // A stretch of an edge over column c, its heights lo to hi, that reaches past the rows.
+    [[gnu::noinline]] void AddStretchPastRows(std::size_t c, double lo, double hi, double width);
+    // Every cell and column back to none, after a failure half way.
+    void Clear();
 };
 
-inline void RowsOf(double y0, double y1, const CClipRows& clip, int& top, int& bottom)
+// The area between a stretch of an edge over a column (its heights lo to hi, from the first row of the
+// margin above the clip) and the bottom of the column, row by row, as changes from each row to the next:
+// summed down the column, the changes of all the outline's edges give each pixel's covered area. The width
+// is how much of the column's width the stretch spans, negative where the edge runs to the left.
+void CColumnSpanStroker::COutlineCells::AddOutline()
 {
-    const int rowMin = clip.min, rowMax = clip.max;
-    const double lo = std::min(y0, y1), hi = std::max(y0, y1);
-    if (lo >= clip.minX && hi < clip.lastX) {
-        top = static_cast<int>(lo);
-        bottom = static_cast<int>(hi) + 1;
-        return;
-    }
-    if (!(lo < clip.maxX)) {
-        top = bottom = rowMax - 1;
-        return;
-    }
-    const int r0 = FloorHeld(lo, rowMin - 1, rowMax + 1), r1 = FloorHeld(hi, rowMin - 2, rowMax) + 1;
-    top = std::max(r0, rowMin);
-    bottom = r1 < rowMax ? std::max(r1, rowMin) : rowMax - 1;
-}
-
-// The area between the stretch (its heights lo to hi) and the bottom of the column, row by row, as changes
-// from each row to the next: summed down the column, the changes of all the outline's edges give each
-// pixel's covered area.
-template <class Cell>
-[[gnu::always_inline]] inline void AddStretch(Cell* cells, int top, double lo, double hi, double width,
-                                              const CClipRows& clip)
-{
-    const int rowMin = clip.min, rowMax = clip.max;
-    if (!(lo < clip.maxX))
-        return;
-    // Most stretches lie between the clip's rows, where the rows are the truncated heights (the rows are
-    // never negative) and the areas come straight from the ends' places in their rows.
-    if (lo >= clip.minX && hi < clip.lastX) {
+    float* const columnCells = cells;
+    CBounds* const columnRows = bounds;
+    const std::size_t columnHeight = height;
+    const int firstColumn = first, lastColumn = last;
+    const double lastRow = lastRowX;
+    // A stretch within one row changes two cells, by the part of the stretch's width below the edge and
+    // the rest. The stretches of one side of the line in a column (the end of one edge and the start of
+    // the next) most often share their row: such stretches are summed and change the cells once.
+    std::size_t heldColumn = 0;
+    int heldRow = -1;
+    double heldBelow = 0, heldWidth = 0;
+    const auto release = [&] {
+        if (heldRow < 0)
+            return;
+        CBounds& range = columnRows[heldColumn];
+        range.top = std::min(range.top, heldRow);
+        range.bottom = std::max(range.bottom, heldRow + 1);
+        float* cell = columnCells + heldColumn * columnHeight + heldRow;
+        cell[0] += static_cast<float>(heldBelow);
+        cell[1] += static_cast<float>(heldWidth - heldBelow);
+    };
+    const auto stretch = [&](int k, double y0, double y1, double width) {
+        const double lo = std::min(y0, y1), hi = std::max(y0, y1);
+        const auto c = static_cast<std::size_t>(k);
+        // Most stretches lie between the rows, where the rows are the truncated heights and the areas come
+        // straight from the ends' places in their rows.
+        if (!(lo >= 0 && hi < lastRow)) {
+            AddStretchPastRows(c, lo, hi, width);
+            return;
+        }
         const int r0 = static_cast<int>(lo), rh = static_cast<int>(hi);
-        Cell* cell = cells + (r0 - top);
         if (r0 == rh) {
             // In one row: the mean of how much of the row lies below the edge.
             const double below = width * (r0 + 1 - 0.5 * (lo + hi));
-            cell[0].area += below;
-            cell[1].area += width - below;
+            if (c == heldColumn && r0 == heldRow) {
+                heldBelow += below;
+                heldWidth += width;
+                return;
+            }
+            release();
+            heldColumn = c;
+            heldRow = r0;
+            heldBelow = below;
+            heldWidth = width;
             return;
         }
+        CBounds& range = columnRows[c];
+        range.top = std::min(range.top, r0);
+        range.bottom = std::max(range.bottom, rh + 1);
+        float* cell = columnCells + c * columnHeight + r0;
         // Over more rows the area below the edge grows by the same step in each row the stretch crosses
         // whole, and by parts of it in the rows of its ends.
         const double step = width / (hi - lo);
         const double head = r0 + 1 - lo, tail = hi - rh;
-        const double first = 0.5 * step * head * head;
-        const double last = width - 0.5 * step * tail * tail;
-        const int rows = rh - r0;
-        cell[0].area += first;
-        if (rows == 1) {
-            cell[1].area += last - first;
+        const double firstArea = 0.5 * step * head * head;
+        const double lastArea = width - 0.5 * step * tail * tail;
+        const int crossed = rh - r0;
+        cell[0] += static_cast<float>(firstArea);
+        if (crossed == 1) {
+            cell[1] += static_cast<float>(lastArea - firstArea);
         } else {
-            cell[1].area += step * (head + 0.5) - first;
-            cell[2].step += step;
-            cell[rows].step -= step;
-            cell[rows].area += last - step * (head + rows - 1.5);
+            cell[1] += static_cast<float>(step * (head + 0.5) - firstArea);
+            const auto even = static_cast<float>(step);
+            for (int r = 2; r < crossed; ++r)
+                cell[r] += even;
+            cell[crossed] += static_cast<float>(lastArea - step * (head + crossed - 1.5));
         }
-        cell[rows + 1].area += width - last;
+        cell[crossed + 1] += static_cast<float>(width - lastArea);
+    };
+
+    // Each point's column from the first, held to [-1, columns], is worked out once for the two edges it
+    // ends.
+    const double leftX = firstColumn - 1, rightX = lastColumn, firstX = firstColumn;
+    const auto columns = static_cast<unsigned>(lastColumn - firstColumn);
+    CPlotPoint a = outline.back();
+    int ka = FloorHeld(a.x, leftX, rightX) - firstColumn;
+    for (const CPlotPoint& b : outline) {
+        const int kb = FloorHeld(b.x, leftX, rightX) - firstColumn;
+        const int lower = std::min(ka, kb);
+        if (ka == kb) {
+            // Within one column (an edge along it bounds no area of it), or wholly to a side of the columns.
+            if (static_cast<unsigned>(ka) < columns && a.x != b.x)
+                stretch(ka, a.y, b.y, b.x - a.x);
+        } else if ((kb == ka + 1 || ka == kb + 1) && static_cast<unsigned>(lower) < columns - 1) {
+            // Over the side between two columns, as most edges of a curve sampled about once a pixel are:
+            // cut where it crosses that side, either way.
+            const double side = firstX + (lower + 1);
+            const double y = a.y + (b.y - a.y) * ((side - a.x) / (b.x - a.x));
+            stretch(ka, a.y, y, side - a.x);
+            stretch(kb, y, b.y, b.x - side);
+        } else {
+            const bool forward = a.x < b.x;
+            const CPlotPoint& p = forward ? a : b;
+            const CPlotPoint& q = forward ? b : a;
+            const double sign = forward ? 1.0 : -1.0;
+            const double slope = (q.y - p.y) / (q.x - p.x);
+            const int from = std::max(lower, 0), to = std::min(std::max(ka, kb), static_cast<int>(columns) - 1);
+            // Where a column's stretch ends the next one starts, at the same height.
+            double xa = std::max(p.x, firstX + from);
+            double ya = p.y + slope * (xa - p.x);
+            // The column's right side, counted in doubles (whole numbers, so exactly).
+            double right = firstX + from + 1.0;
+            for (int k = from; k <= to; ++k, right += 1.0) {
+                const double xb = std::min(q.x, right);
+                const double yb = p.y + slope * (xb - p.x);
+                if (xb > xa)
+                    stretch(k, ya, yb, sign * (xb - xa));
+                xa = xb;
+                ya = yb;
+            }
+        }
+        a = b;
+        ka = kb;
+    }
+    release();
+}
+
+void CColumnSpanStroker::COutlineCells::AddStretchPastRows(std::size_t c, double lo, double hi, double width)
+{
+    float* column = cells + c * height;
+    CBounds& range = bounds[c];
+    // A stretch below the rows changes no cell, but the column's sum runs on to the last row.
+    const int rowMax = rows;
+    if (!(lo < rowsX)) {
+        range.top = std::min(range.top, rowMax - 1);
+        range.bottom = rowMax - 1;
         return;
     }
-    const int r0 = FloorHeld(lo, rowMin - 1, rowMax + 1), r1 = FloorHeld(hi, rowMin - 2, rowMax) + 1;
+    // Else the area above the rows folds into the first, the area below them is dropped.
+    const int r0 = FloorHeld(lo, -1, rowMax + 1), r1 = FloorHeld(hi, -2, rowMax) + 1;
+    range.top = std::min(range.top, std::max(r0, 0));
+    range.bottom = std::max(range.bottom, r1 < rowMax ? std::max(r1, 0) : rowMax - 1);
     // The mean over the stretch of how much of row r lies below the edge.
     const double span = hi - lo;
     const bool flat = span < 1e-9;
@@ -649,32 +773,80 @@ template <class Cell>
         return (area(r + 1 - lo) - area(r + 1 - hi)) * perSpan;
     };
     double before = 0;
-    const int from = std::max(r0, rowMin), end = std::min(r1, rowMax);
+    const int from = std::max(r0, 0), end = std::min(r1, rowMax);
     // Rows that the stretch crosses whole, after the first such row, each add the same area; the first row
     // drawn takes the area above it too.
-    const int evenFrom = std::clamp(std::max(CeilHeld(lo, rowMin - 1, rowMax + 1), from) + 1, from, end);
-    const int evenTo = std::clamp(FloorHeld(hi, rowMin - 1, rowMax + 1), evenFrom, end);
+    const int evenFrom = std::clamp(std::max(CeilHeld(lo, -1, rowMax + 1), from) + 1, from, end);
+    const int evenTo = std::clamp(FloorHeld(hi, -1, rowMax + 1), evenFrom, end);
     for (int r = from; r < evenFrom; ++r) {
         const double area = width * below(r);
-        cells[r - top].area += area - before;
+        column[r] += static_cast<float>(area - before);
         before = area;
     }
     if (evenFrom < evenTo) {
-        const double step = width * perSpan;
-        cells[evenFrom - top].step += step;
-        cells[evenTo - top].step -= step;
+        const auto even = static_cast<float>(width * perSpan);
+        for (int r = evenFrom; r < evenTo; ++r)
+            column[r] += even;
         before = width * below(evenTo - 1);
     }
     for (int r = evenTo; r < end; ++r) {
         const double area = width * below(r);
-        cells[r - top].area += area - before;
+        column[r] += static_cast<float>(area - before);
         before = area;
     }
     if (r1 < rowMax)
-        cells[std::max(r1, rowMin) - top].area += width - before;
+        column[std::max(r1, 0)] += static_cast<float>(width - before);
 }
 
+CColumnSpanStroker::COutlineCells CColumnSpanStroker::CKept::s_cells;
+
+void CColumnSpanStroker::COutlineCells::Prepare(int firstColumn, int lastColumn, int clipRows)
+{
+    const int rowCount = clipRows + 2 * kMargin;
+    first = firstColumn;
+    last = lastColumn;
+    rows = rowCount;
+    rowsX = rowCount;
+    lastRowX = rowCount - 1;
+    height = static_cast<std::size_t>(rowCount) + 3;
+    const std::size_t columns = static_cast<std::size_t>(lastColumn - firstColumn);
+    // Zero when grown, as the blend leaves them.
+    if (store.size() < columns * height)
+        store.resize(columns * height, 0.0f);
+    if (boundsStore.size() < columns)
+        boundsStore.resize(columns);
+    if (columnCovers.size() < height + 1)
+        columnCovers.resize(height + 1);
+    cells = store.data();
+    bounds = boundsStore.data();
+}
+
+void CColumnSpanStroker::COutlineCells::Clear()
+{
+    for (std::size_t c = 0; c < static_cast<std::size_t>(last - first); ++c) {
+        if (bounds[c].top <= bounds[c].bottom)
+            std::fill(cells + c * height + bounds[c].top, cells + c * height + bounds[c].bottom + 1, 0.0f);
+        bounds[c] = CBounds{};
+    }
+}
+
+namespace {
+
 constexpr std::size_t kLookBack = 16;
+
+// One side of the outline as it is laid, in room made beforehand for as many points as it can take.
+struct CSide
+{
+    CPlotPoint* points;
+    std::size_t count;
+
+    std::size_t size() const { return count; }
+    const CPlotPoint& back() const { return points[count - 1]; }
+    const CPlotPoint& operator[](std::size_t i) const { return points[i]; }
+    void push_back(const CPlotPoint& p) { points[count++] = p; }
+    // Only ever cuts the side short.
+    void resize(std::size_t n) { count = n; }
+};
 
 // Where a segment's side, from start along (ux, uy) for the length, meets the edge from e0 to e1: the
 // distance along the side, or -1.
@@ -693,7 +865,7 @@ double Meet(const CPlotPoint& e0, const CPlotPoint& e1, const CPlotPoint& start,
 
 // A segment's side that meets the side laid so far, in one of its edges up to the point at newest and a
 // few before it: the side is cut where they first meet, newest first, and goes on from there.
-bool CutBack(std::vector<CPlotPoint>& side, std::size_t newest, const CPlotPoint& start, double ux, double uy,
+bool CutBack(CSide& side, std::size_t newest, const CPlotPoint& start, double ux, double uy,
              double length)
 {
     for (std::size_t j = std::min(newest, side.size() - 1); j >= 1 && j + kLookBack >= side.size(); --j) {
@@ -709,7 +881,7 @@ bool CutBack(std::vector<CPlotPoint>& side, std::size_t newest, const CPlotPoint
 
 // On the inner side of a bend the next segment's side meets the last one's (from the side's last point
 // to end) or a side before it; false when they do not meet within a few points back.
-bool TrimInnerSide(std::vector<CPlotPoint>& side, const CPlotPoint& end, const CPlotPoint& start, double ux,
+bool TrimInnerSide(CSide& side, const CPlotPoint& end, const CPlotPoint& start, double ux,
                    double uy, double length)
 {
     const double t = Meet(side.back(), end, start, ux, uy, length);
@@ -723,15 +895,19 @@ bool TrimInnerSide(std::vector<CPlotPoint>& side, const CPlotPoint& end, const C
 } // namespace
 
 void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, const std::vector<CPlotPoint>& points,
-                                       bool miter, double miterLimit, CCoverage& out)
+                                       bool miter, double miterLimit, COutlineCells& cells, CCoverage& out)
 {
     // The outline as cairo's stroker lays it with butt caps: each side of the line offset by half the width,
     // on the outer side of each bend the join (the miter's point while it stays within the limit, else the
     // bevel), on the inner side the point where the next side meets the side so far, cut there, so that
     // no area is enclosed twice (else a turn through the bend's own point).
     const double half = width / 2;
-    m_left.clear();
-    m_right.clear();
+    // A side takes a point at each end and at most three at each bend. Grown only.
+    if (m_left.size() < 3 * points.size()) {
+        m_left.resize(3 * points.size());
+        m_right.resize(3 * points.size());
+    }
+    CSide left{m_left.data(), 0}, right{m_right.data(), 0};
     bool haveLast = false;
     double lastUx = 0, lastUy = 0;
     // Where a side's last turn through a bend's point starts (0: none).
@@ -747,8 +923,8 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
         const double ux = (p1.x - p0.x) / length, uy = (p1.y - p0.y) / length;
         const double nx = -uy * half, ny = ux * half;
         if (!haveLast) {
-            m_left.push_back({p0.x + nx, p0.y + ny});
-            m_right.push_back({p0.x - nx, p0.y - ny});
+            left.push_back({p0.x + nx, p0.y + ny});
+            right.push_back({p0.x - nx, p0.y - ny});
         } else {
             const double cross = lastUx * uy - lastUy * ux;
             const double dot = lastUx * ux + lastUy * uy;
@@ -756,8 +932,8 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             if (std::fabs(cross) > 1e-9 || dot < 0) {
                 // The outer side is away from the turn.
                 const double side = cross > 0 ? -1.0 : 1.0;
-                std::vector<CPlotPoint>& outer = side > 0 ? m_left : m_right;
-                std::vector<CPlotPoint>& inner = side > 0 ? m_right : m_left;
+                CSide& outer = side > 0 ? left : right;
+                CSide& inner = side > 0 ? right : left;
                 const double lastNx = -lastUy * half * side, lastNy = lastUx * half * side;
                 const double sideNx = nx * side, sideNy = ny * side;
                 std::size_t& outerLoop = side > 0 ? leftLoop : rightLoop;
@@ -776,7 +952,17 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
                     outerLoop = 0;
                 const CPlotPoint end{p0.x - lastNx, p0.y - lastNy};
                 const CPlotPoint start{p0.x - sideNx, p0.y - sideNy};
-                if (innerLoop != 0 && CutBack(inner, innerLoop, start, ux, uy, length)) {
+                // The inner sides meet as far from the bend along each segment as the miter's point
+                // is on the outer side: half the width times the tangent of half the turn. Where that
+                // lies well inside the new segment and the last edge of the inner side (which runs along
+                // the last segment up to end), that is where they meet; else the edges are searched.
+                const double reach = half * (1 - dot) / std::fabs(cross);
+                constexpr double kClear = 1e-6;
+                const bool meetsNear = innerLoop == 0 && reach < length - kClear &&
+                                       reach < (end.x - inner.back().x) * lastUx + (end.y - inner.back().y) * lastUy - kClear;
+                if (meetsNear) {
+                    inner.push_back({start.x + reach * ux, start.y + reach * uy});
+                } else if (innerLoop != 0 && CutBack(inner, innerLoop, start, ux, uy, length)) {
                     innerLoop = 0;
                 } else if (!TrimInnerSide(inner, end, start, ux, uy, length)) {
                     // The sides pass each other. Where both segments reach half a width past the bend,
@@ -802,141 +988,81 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     }
     if (!haveLast)
         return;
-    m_left.push_back({p0.x - lastUy * half, p0.y + lastUx * half});
-    m_right.push_back({p0.x + lastUy * half, p0.y - lastUx * half});
+    left.push_back({p0.x - lastUy * half, p0.y + lastUx * half});
+    right.push_back({p0.x + lastUy * half, p0.y - lastUx * half});
 
-    // The closed outline: one side forward, the end's butt, the other side back, the start's butt.
-    const auto forEachEdge = [this](auto&& visit) {
-        for (std::size_t i = 1; i < m_left.size(); ++i)
-            visit(m_left[i - 1], m_left[i]);
-        visit(m_left.back(), m_right.back());
-        for (std::size_t i = m_right.size() - 1; i > 0; --i)
-            visit(m_right[i], m_right[i - 1]);
-        visit(m_right.front(), m_left.front());
-    };
-
-    // The columns that the outline and the clip share, and the clip's rows.
-    double left = std::numeric_limits<double>::infinity(), right = -left;
-    for (const std::vector<CPlotPoint>* outline : {&m_left, &m_right})
-        for (const CPlotPoint& p : *outline) {
-            left = std::min(left, p.x);
-            right = std::max(right, p.x);
-        }
-    const int first = std::max(target.clipLeft, static_cast<int>(std::clamp(std::floor(left), -1.0, 1e9)));
-    const int last = std::min(target.clipRight, static_cast<int>(std::clamp(std::ceil(right), -1.0, 1e9)));
-    if (first >= last)
-        return;
+    // The columns that the outline and the clip share, and the clip's rows; the outline's heights from the
+    // first row of the cells' margin above the clip.
     int rowMin = target.height, rowMax = 0;
     for (const CPixelRect& r : target.rects) {
         rowMin = std::min(rowMin, r.y0);
         rowMax = std::max(rowMax, r.y1);
     }
-    const CClipRows clip(rowMin, rowMax);
-    const std::size_t columns = static_cast<std::size_t>(last - first);
+    const double rowShift = rowMin - COutlineCells::kMargin;
+    cells.outline.resize(left.size() + right.size());
+    double leftmost = std::numeric_limits<double>::infinity(), rightmost = -leftmost;
+    CPlotPoint* vertex = cells.outline.data();
+    const auto add = [&](const CPlotPoint& p) {
+        leftmost = std::min(leftmost, p.x);
+        rightmost = std::max(rightmost, p.x);
+        *vertex++ = {p.x, p.y - rowShift};
+    };
+    for (std::size_t i = 0; i < left.size(); ++i)
+        add(left[i]);
+    for (std::size_t i = right.size(); i > 0; --i)
+        add(right[i - 1]);
+    const int first = std::max(target.clipLeft, static_cast<int>(std::clamp(std::floor(leftmost), -1.0, 1e9)));
+    const int last = std::min(target.clipRight, static_cast<int>(std::clamp(std::ceil(rightmost), -1.0, 1e9)));
+    if (first >= last)
+        return;
+    cells.Prepare(first, last, rowMax - rowMin);
+    cells.AddOutline();
 
-    // First the edges' stretches over each column, and from the least and greatest height of a column's
-    // stretches the rows its cells reach; then the cells themselves, a column's rows in one run.
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    m_rows.assign(columns, CColumnRows{kInf, -kInf, 0, 0, -1});
-    m_stretches.clear();
-    forEachEdge([&](const CPlotPoint& a, const CPlotPoint& b) {
-        ForEachColumn(a, b, first, last, [&](int k, double y0, double y1, double signedWidth) {
-            const std::size_t c = static_cast<std::size_t>(k - first);
-            CColumnRows& rows = m_rows[c];
-            const double lo = std::min(y0, y1), hi = std::max(y0, y1);
-            rows.low = std::min(rows.low, lo);
-            rows.high = std::max(rows.high, hi);
-            m_stretches.push_back({lo, hi, signedWidth, c});
-        });
-    });
-    std::size_t cells = 0;
-    for (CColumnRows& rows : m_rows) {
-        rows.start = cells;
-        if (rows.low > rows.high)
-            continue;
-        RowsOf(rows.low, rows.high, clip, rows.top, rows.bottom);
-        cells += static_cast<std::size_t>(rows.bottom - rows.top + 2);
-    }
-    // Grown only: a smaller size would clear the cells past it again when the next stroke grows it.
-    if (m_cells.size() < cells)
-        m_cells.resize(cells);
-    std::fill_n(m_cells.data(), cells, CCell{0, 0});
-    for (const CStretch& stretch : m_stretches) {
-        const CColumnRows& rows = m_rows[stretch.column];
-        AddStretch(m_cells.data() + rows.start, rows.top, stretch.low, stretch.high, stretch.width, clip);
-    }
     // At most a run for each column and rectangle, and a cover for each of a column's rows.
-    out.Reserve(columns * target.rects.size(), cells);
-    const CBlendTable& source = *target.source;
+    const std::size_t columns = static_cast<std::size_t>(last - first);
+    std::size_t coverCount = 0;
+    for (std::size_t c = 0; c < columns; ++c)
+        coverCount += static_cast<std::size_t>(std::max(cells.bounds[c].bottom - cells.bounds[c].top + 1, 0));
+    try {
+        out.Reserve(columns * target.rects.size(), coverCount);
+    } catch (...) {
+        cells.Clear();
+        throw;
+    }
 
-    for (int k = first; k < last; ++k) {
-        const std::size_t c = static_cast<std::size_t>(k - first);
-        const CColumnRows& rows = m_rows[c];
-        const int top = rows.top, bottom = rows.bottom;
+    // Each column's covers from its cells, blended in each of the clip's rectangles.
+    const CBlendTable& source = *target.source;
+    const std::ptrdiff_t stride = target.stride;
+    const bool single = target.rects.size() == 1;
+    const int shift = rowMin - COutlineCells::kMargin;
+    for (std::size_t c = 0; c < columns; ++c) {
+        COutlineCells::CBounds& bounds = cells.bounds[c];
+        const int top = bounds.top, bottom = bounds.bottom;
+        bounds = COutlineCells::CBounds{};
         if (top > bottom)
             continue;
-        const CCell* cell = m_cells.data() + rows.start;
+        const int k = first + static_cast<int>(c);
+        const int count = bottom - top + 1;
+        float* cell = cells.cells + c * cells.height + top;
+        unsigned char* column = target.data + static_cast<std::ptrdiff_t>(k) * 4;
+        if (single) {
+            // The rectangle holds all the clip's columns and rows.
+            CoversOf(cell, count, out.Add(k, shift + top, count));
+            if (const CRun* run = out.TrimLast(rowMin, rowMax))
+                BlendColumn(source, column + run->y * stride, stride, out.covers.data() + run->offset, run->count);
+            continue;
+        }
+        CoversOf(cell, count, cells.columnCovers.data());
         for (const CPixelRect& r : target.rects) {
             if (k < r.x0 || k >= r.x1)
                 continue;
-            // A rectangle below the column's rows has none of them: their cells end above it.
-            const int from = std::max(top, r.y0), to = std::min(bottom, r.y1 - 1);
+            const int from = std::max(shift + top, r.y0), to = std::min(shift + bottom, r.y1 - 1);
             if (from > to)
                 continue;
-            // The sum from the column's first cell: the rows above the rectangle count too.
-            double covered = 0, step = 0;
-            for (int y = top; y < from; ++y) {
-                step += cell[y - top].step;
-                covered += cell[y - top].area + step;
-            }
-            std::uint8_t* cover = out.Add(k, from, to - from + 1);
-            // Two rows at a time, then the last one left; the rows' places as offsets from the column's
-            // top, so that none is formed past the image.
-            unsigned char* column = target.data + static_cast<std::ptrdiff_t>(k) * 4;
-            const std::ptrdiff_t stride = target.stride;
-            const auto pixel = [column](std::ptrdiff_t at) -> std::uint32_t& {
-                return *reinterpret_cast<std::uint32_t*>(column + at);
-            };
-            std::ptrdiff_t at = from * stride;
-            const CCell* row = cell + (from - top);
-            // The column's last row lies below all its edges, where their areas sum to none but for
-            // rounding: it is worked out apart, and left out of the run when it has no cover.
-            const bool lastRow = to == bottom;
-            const int upperRows = to - from + (lastRow ? 0 : 1);
-            for (int pairs = upperRows / 2; pairs > 0; --pairs, row += 2, cover += 2, at += 2 * stride) {
-                step += row[0].step;
-                covered += row[0].area + step;
-                const double upper = covered;
-                step += row[1].step;
-                covered += row[1].area + step;
-                const __m128i covers = CBlendTable::Covers(_mm_unpacklo_pd(_mm_set_sd(upper), _mm_set_sd(covered)));
-                const auto coverUpper = static_cast<std::uint32_t>(_mm_cvtsi128_si32(covers));
-                const auto coverLower = static_cast<std::uint32_t>(_mm_extract_epi16(covers, 2));
-                cover[0] = static_cast<std::uint8_t>(coverUpper);
-                cover[1] = static_cast<std::uint8_t>(coverLower);
-                source.Blend2(pixel(at), pixel(at + stride), coverUpper, coverLower);
-            }
-            if (upperRows % 2 != 0) {
-                step += row[0].step;
-                covered += row[0].area + step;
-                const std::uint32_t ink = CBlendTable::Cover(std::fabs(covered));
-                cover[0] = static_cast<std::uint8_t>(ink);
-                source.Blend(pixel(at), ink);
-                ++row;
-                ++cover;
-                at += stride;
-            }
-            if (lastRow) {
-                step += row[0].step;
-                covered += row[0].area + step;
-                const std::uint32_t ink = CBlendTable::Cover(std::fabs(covered));
-                if (ink != 0) {
-                    cover[0] = static_cast<std::uint8_t>(ink);
-                    source.Blend(pixel(at), ink);
-                } else {
-                    out.DropLastCover();
-                }
-            }
+            std::memcpy(out.Add(k, from, to - from + 1), cells.columnCovers.data() + (from - shift - top),
+                        static_cast<std::size_t>(to - from + 1));
+            if (const CRun* run = out.TrimLast(r.y0, r.y1))
+                BlendColumn(source, column + run->y * stride, stride, out.covers.data() + run->offset, run->count);
         }
     }
 }

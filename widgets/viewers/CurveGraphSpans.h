@@ -64,6 +64,8 @@ private:
     };
     struct CCoverage
     {
+        static constexpr std::size_t kSpareCovers = 3;
+
         std::vector<CRun> runs;
         std::vector<std::uint8_t> covers;
         std::size_t used = 0;
@@ -77,15 +79,18 @@ private:
         void Reserve(std::size_t runCount, std::size_t coverCount);
         // The covers of a new run, to be filled in.
         std::uint8_t* Add(int x, int y, int count);
-        // Leaves the latest run's last row out, and the run when that was its only one.
-        void DropLastCover();
+        // Cuts the latest run to the rows [top, bottom) and leaves the rows without cover at its ends out,
+        // and the run when none is left: the run, or null.
+        const CRun* TrimLast(int top, int bottom);
     };
     struct CKept;
     static void Blend(const CTarget& target, const CCoverage& coverage);
+    // The cells of a wide line's outline; the kept coverage's lock holds a set that all strokers share.
+    struct COutlineCells;
     // A thin line's coverage, to be blended; a wide line's outline, blended as its coverage is worked out.
     void StrokeThin(const CTarget& target, double width, const std::vector<CPlotPoint>& points, CCoverage& out);
     void StrokeOutline(const CTarget& target, double width, const std::vector<CPlotPoint>& points, bool miter,
-                       double miterLimit, CCoverage& out);
+                       double miterLimit, COutlineCells& cells, CCoverage& out);
 
     // A stroke's coverage when the kept ones are busy on another thread.
     CCoverage m_coverage;
@@ -95,40 +100,10 @@ private:
     std::unique_ptr<CSource> m_source;
 
     std::vector<CColumn> m_columns;
-    // A row's change of covered area from the row above, apart from the even part of steep edges: that
-    // runs on from row to row as the sum of the steps down to the row, so that an edge over many rows
-    // costs two entries.
-    struct CCell
-    {
-        double area;
-        double step;
-    };
-    // A stretch of one of the outline's edges over a column: the least and greatest height it reaches in
-    // the column and how much of the column's width it spans, negative where it runs to the left.
-    struct CStretch
-    {
-        double low;
-        double high;
-        double width;
-        std::size_t column;
-    };
-    // Per column the least and greatest height of its stretches, the rows they reach and where those
-    // start in m_cells (one cell more than the rows, where the steps of the last row's edges end), side by
-    // side, as every stretch reads them.
-    struct CColumnRows
-    {
-        double low;
-        double high;
-        std::size_t start;
-        int top;
-        int bottom;
-    };
-    // The outline's two sides and its edges' stretches.
+    // The outline's two sides, and the cells of its columns when the shared ones are busy.
     std::vector<CPlotPoint> m_left;
     std::vector<CPlotPoint> m_right;
-    std::vector<CStretch> m_stretches;
-    std::vector<CColumnRows> m_rows;
-    std::vector<CCell> m_cells;
+    std::unique_ptr<COutlineCells> m_outline;
 };
 
 } // namespace Tessik::DataModel::GUIWidgets

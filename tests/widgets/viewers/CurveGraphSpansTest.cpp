@@ -249,6 +249,35 @@ TEST(CurveGraphSpansTest, TheClipAndTheTargetsOffsetHold)
     }
 }
 
+// A steep line crosses a thin band of a partial repaint with its outline's edges reaching far above and
+// below it in the same columns: the band holds the pixels of the whole, whatever the clip leaves out.
+TEST(CurveGraphSpansTest, AThinBandAcrossASteepLineHoldsThePixelsOfTheWhole)
+{
+    const auto zigzag = [](double x) { return std::fmod(x * 7, 1.0) < 0.5 ? 0.15 : 0.85; };
+    for (const double width : {1.0, 2.5, 6.0}) {
+        SCOPED_TRACE(width);
+        SpanGraph graph(zigzag);
+        graph.Graphics().SetLineWidth(width);
+        Tests::CImageSurface whole(kSpanWidth, kSpanHeight);
+        graph.Graphics().Draw(*whole.surface);
+        for (const int top : {10, 38, 65}) {
+            SCOPED_TRACE(top);
+            Tests::CImageSurface band(kSpanWidth, kSpanHeight);
+            cairo_rectangle(band.Context(), 0, top, kSpanWidth, 3);
+            cairo_clip(band.Context());
+            graph.Graphics().Draw(*band.surface);
+            int inked = 0;
+            for (int y = 0; y < kSpanHeight; ++y)
+                for (int x = 0; x < kSpanWidth; ++x) {
+                    const bool inside = y >= top && y < top + 3;
+                    ASSERT_EQ(band.Pixel(x, y), inside ? whole.Pixel(x, y) : 0u) << x << "," << y;
+                    inked += band.Pixel(x, y) != 0 ? 1 : 0;
+                }
+            EXPECT_GT(inked, 10);
+        }
+    }
+}
+
 // A stroke like an earlier one, in its colour over other pixels, draws to the bit what it draws with
 // nothing kept; one that differs from it in its points, clip, target or line is no repeat.
 TEST(CurveGraphSpansTest, ARepeatedStrokeDrawsWhatAFreshOneDraws)
