@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Writes deliverables/AudioPathOrder.txt: the plug-ins' functions that a block runs, which the link places
-# side by side, followed by those of the analysis worker's frames and of a tick of the message loop. After a
-# sleep every block, frame and tick starts cold, and its code then spans a few pages rather than dozens. Run
-# it after changes to the audio path, the worker or the loop, from a release build with the benchmarks:
+# side by side, followed by those of the analysis worker's frames, of a tick of the message loop and of an
+# open editor's idle call. After a sleep every block, frame, tick and idle call starts cold, and its code then
+# spans a few pages rather than dozens (an idle call's own code about 50 rather than 200). Run it after
+# changes to the audio path, the worker, the loop or the editor's painting, from a release build with the
+# benchmarks, with xvfb-run for the editor:
 #   deliverables/order-audio-path.sh [build/release]
-# It runs the plug-in benchmarks under callgrind (valgrind) and lists every function of the plug-ins that
-# ran inside the process call, the busiest first, then those that ran in a worker thread and in the loop's
-# timer runs and scans, then the virtual tables that hold those functions and those of their classes.
+# It runs the plug-in and editor benchmarks under callgrind (valgrind) and lists every function of the
+# plug-ins that ran inside the process call, the busiest first, then those that ran in a worker thread and in
+# the loop's timer runs and scans, then the virtual tables that hold those functions and those of their
+# classes; then the functions of the idle calls and their virtual tables.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 bench=$build/bench/PluginBench
-[ -x "$bench" ] || { echo "no $bench: build the release preset with the benchmarks first" >&2; exit 1; }
+editor=$build/bench/EditorBench
+for b in "$bench" "$editor"; do
+  [ -x "$b" ] || { echo "no $b: build the release preset with the benchmarks first" >&2; exit 1; }
+done
 command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 1; }
+command -v xvfb-run >/dev/null || { echo "xvfb-run is needed" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,6 +37,10 @@ done
 collect worker 'BM_PacedStereoPlugin/2048' --toggle-collect='*CPoolWorkerThread7Execute*'
 collect loop 'BM_PacedStereoPlugin/2048' --toggle-collect='*12CMessageLoop8RunTimer*' \
   --toggle-collect='*12CMessageLoop10ScanTimers*' --toggle-collect='*10CWakeEvent11WaitForWake*'
+# The host's idle calls of the open editor, a tone playing.
+xvfb-run -a -s "-screen 0 1280x1024x24" valgrind --tool=callgrind --demangle=no \
+  --toggle-collect='_ZN6Tessik5Tools13CEditorWindow4IdleEv' --callgrind-out-file="$work/idle.out" "$editor" \
+  --benchmark_filter='BM_EditorRefresh/' >/dev/null 2>&1
 # The plug-ins' functions in the given callgrind files, busiest first.
 functions() {
   for out in "$@"; do
@@ -38,8 +49,9 @@ functions() {
   done | sort -k1,1nr | awk '!seen[$2]++ { print $2 }'
 }
 {
-  echo "# The functions a block of the plug-ins runs, busiest first, then those of the analysis worker's frames and"
-  echo "# of the message loop's ticks, and the virtual tables their calls read; written by deliverables/order-audio-path.sh."
+  echo "# The functions a block of the plug-ins runs, busiest first, then those of the analysis worker's frames, of the"
+  echo "# message loop's ticks and of the editor's idle calls, and the virtual tables their calls read; written by"
+  echo "# deliverables/order-audio-path.sh."
   {
     functions "$work"/block-*.out
     functions "$work/worker.out"
@@ -47,7 +59,9 @@ functions() {
     nm --defined-only "$build"/deliverables/VarnoluxStereo/VarnoluxStereo.so | awk '$3 ~ /12CMessageLoop4Body/ { print $3 }'
     functions "$work/loop.out"
   } | awk '!seen[$0]++' >"$work/functions"
-  cat "$work/functions"
+  # The editor's come after them, so that they leave the audio path's pages as they are.
+  functions "$work/idle.out" | awk 'NR == FNR { seen[$0] = 1; next } !seen[$0]' "$work/functions" - >"$work/idle"
+  cat "$work/functions" "$work/idle"
   # The virtual tables read at each virtual call: first those whose slots hold these functions (an object's
   # own class may list only inherited ones), then those of the functions' classes.
   {
@@ -67,6 +81,7 @@ functions() {
       _ZTVN6Tessik5Audio3DSP17TMonoToStereoInfoINS_9DataModel7Objects10CCurveInfoENS4_15IConstCurveInfoEEE \
       _ZTVN6Tessik10Containers20TPointersValueVectorINS_4Math15IBinaryFunctionEEE \
       _ZTVN6Tessik10Containers20TPointersValueVectorINS_9DataModel7Objects21IDynamicPropertyValueEEE
+    deliverables/order-vtables.py "$work/idle" "$build"/deliverables/Varnolux*/Varnolux*.so
   } | awk '!seen[$0]++'
 } >deliverables/AudioPathOrder.txt
 echo "deliverables/AudioPathOrder.txt: $(grep -vc '^#' deliverables/AudioPathOrder.txt) symbols"
