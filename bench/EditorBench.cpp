@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -61,6 +62,15 @@ void BM_EditorOpen(benchmark::State& state)
     CVST2Host host;
     if (!Load(state, host))
         return;
+    // A host keeps a connection of its own while it runs. Without one, the last editor's close leaves the
+    // server without clients, a server that resets then (as Xvfb does by default) drops the next editor's
+    // connection, and the open fails.
+    Display* hostDisplay = XOpenDisplay(nullptr);
+    if (hostDisplay == nullptr) {
+        state.SkipWithError("cannot open the X display");
+        return;
+    }
+    const std::unique_ptr<Display, int (*)(Display*)> keep(hostDisplay, XCloseDisplay);
     for (auto _ : state) {
         CEditorWindow window(host);
         std::string error;
