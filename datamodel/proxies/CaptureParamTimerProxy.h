@@ -35,9 +35,6 @@ protected:
 
     const TIConstCaptureParam* m_source;
     double m_value;
-
-private:
-    std::atomic<bool> m_polling{false};
 };
 
 class CCaptureParamTimerProxy : public CConstCaptureParamTimerProxy,

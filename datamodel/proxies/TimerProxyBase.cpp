@@ -35,9 +35,9 @@ void CTimerProxyBase::Disconnect()
         m_sourceValueChanged->RemoveListener(m_valueListener, true);
         m_sourceValueChanged = nullptr;
     }
-    if (m_timerCommand != nullptr) {
-        m_timerProvider->StopTimer(m_timerCommand, true);
-        m_timerCommand = nullptr;
+    if (m_timerStarted) {
+        m_timerProvider->StopTimer(&m_timerCommand, false);
+        m_timerStarted = false;
     }
 }
 
@@ -45,15 +45,15 @@ void CTimerProxyBase::StartTimer(int milliseconds)
 {
     if (m_timerProvider == nullptr)
         return;
-    m_timerCommand = new Core::TCommand<CTimerProxyBase>(this, &CTimerProxyBase::Refresh);
-    m_timerProvider->StartTimer(milliseconds, m_timerCommand);
+    m_timerStarted = true;
+    m_timerProvider->StartTimer(milliseconds, &m_timerCommand);
 }
 
 void CTimerProxyBase::SetRefreshTime(int milliseconds)
 {
-    if (m_timerCommand != nullptr)
-        m_timerProvider->StopTimer(m_timerCommand, true);
-    m_timerCommand = nullptr;
+    if (m_timerStarted)
+        m_timerProvider->StopTimer(&m_timerCommand, false);
+    m_timerStarted = false;
     StartTimer(milliseconds);
     m_refreshTime = milliseconds;
 }

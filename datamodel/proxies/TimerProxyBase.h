@@ -69,12 +69,26 @@ protected:
     bool IsRunning() const { return m_running; }
     bool AreUpdatesEnabled() const { return m_updatesEnabled; }
 
-    mutable Core::CEventProvider m_valueChangedEvent;
-    mutable Core::CEventProvider m_beginCaptureEvent;
-    mutable Core::CEventProvider m_endCaptureEvent;
+    // All that a tick with nothing to relay reads, at the front of the proxy next to its virtual table's
+    // pointer, and the timer's command with them: a skin ticks dozens of proxies that are mostly idle, each
+    // of them out of the caches after the editor's sleep, and such a tick then touches one or two cache
+    // lines of a proxy rather than five.
     bool m_captured = false;
     std::atomic<bool> m_sourceCaptured{false};
     std::atomic<bool> m_valuePending{false};
+    // Read on every tick by the proxies of parameters that poll their source.
+    std::atomic<bool> m_polling{false};
+
+private:
+    std::atomic<bool> m_running{true};
+    std::atomic<bool> m_updatesEnabled{true};
+    bool m_timerStarted = false;
+    Core::TCommand<CTimerProxyBase> m_timerCommand{this, &CTimerProxyBase::Refresh};
+
+protected:
+    mutable Core::CEventProvider m_valueChangedEvent;
+    mutable Core::CEventProvider m_beginCaptureEvent;
+    mutable Core::CEventProvider m_endCaptureEvent;
     System::CCriticalSection m_lock;
 
 private:
@@ -90,10 +104,7 @@ private:
     Core::INotify* m_valueListener = nullptr;
     Core::INotify* m_beginCaptureListener = nullptr;
     Core::INotify* m_endCaptureListener = nullptr;
-    Core::ICommand* m_timerCommand = nullptr;
-    std::atomic<bool> m_running{true};
     std::atomic<int> m_refreshTime{kDefaultRefreshTimeMs};
-    std::atomic<bool> m_updatesEnabled{true};
 };
 
 } // namespace Tessik::DataModel
