@@ -68,6 +68,17 @@ std::function<double(double)> ShelfBelowTheArea(double top, double bottom)
     };
 }
 
+// Far below the area from sample 30 to 90, but for samples 50 to 70 at the given value.
+std::function<double(double)> FarBelowAround(double middle)
+{
+    return [=](double x) {
+        const int k = static_cast<int>(std::lround(x * 99));
+        if (k < 30 || k > 90)
+            return 0.5 + 0.3 * std::sin(x * 9);
+        return k >= 50 && k <= 70 ? middle : -2.0;
+    };
+}
+
 // A fresh 100x40 graph of the curve at the width, anti-aliased.
 std::unique_ptr<CurveGraphFixture> MakeWideGraph(const std::function<double(double)>& f, double width)
 {
@@ -340,6 +351,9 @@ TEST(CurveGraphTest, ALineBelowTheAreaRepaintsOnlyWhereItsInkReachesIn)
         {"wide zigzag", 2.5, curve(-0.1, -0.2), curve(-0.1, -0.22), true},
         {"far below", 2.5, curve(-2, -2.5), curve(-2, -3), false},
         {"into the area", 1, curve(-0.1, -0.1), curve(0.2, 0.2), true},
+        // Far below on one side of the change only, to its very ends: the line that shows is enough.
+        {"up from far below", 1, FarBelowAround(-2), FarBelowAround(0.2), true},
+        {"down to far below", 2.5, FarBelowAround(0.2), FarBelowAround(-2), true},
     };
     for (const auto& c : cases) {
         const std::string name = std::string(c.name) + " " + std::to_string(c.width);
