@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace Tessik::Graphics {
 
@@ -492,11 +493,12 @@ private:
             return true;
         }
 
-        // Opaque pixels over an image of the same layout, under a clip of whole rectangles, are copied row by
-        // row: the pixels the blend would give (an opaque source replaces the target), at the cost of a copy.
+        // Opaque pixels over an image of the same layout, under a clip of whole rectangles, are put down row by
+        // row from the backdrop's stretches: the pixels the blend would give (an opaque source replaces the
+        // target), at the cost of filling the runs and copying the pixels between them.
         bool Copy(cairo_t* context, const CPlace& place) const
         {
-            if (cairo_image_surface_get_format(m_pixels) != CAIRO_FORMAT_RGB24)
+            if (cairo_image_surface_get_format(m_pixels) != CAIRO_FORMAT_RGB24 || m_rowStretches.empty())
                 return false;
             cairo_surface_t* target = cairo_get_group_target(context);
             const cairo_format_t format = cairo_image_surface_get_format(target);
@@ -524,25 +526,79 @@ private:
             cairo_surface_flush(target);
             unsigned char* to = cairo_image_surface_get_data(target);
             const int toStride = cairo_image_surface_get_stride(target);
-            const unsigned char* from = cairo_image_surface_get_data(m_pixels);
-            const int fromStride = cairo_image_surface_get_stride(m_pixels);
-            for (int i = 0; to != nullptr && from != nullptr && i < clip->num_rectangles; ++i) {
+            for (int i = 0; to != nullptr && i < clip->num_rectangles; ++i) {
                 const cairo_rectangle_t& r = clip->rectangles[i];
                 const int x0 = std::max(left, static_cast<int>(r.x)), y0 = std::max(top, static_cast<int>(r.y));
                 const int x1 = std::min(right, static_cast<int>(r.x + r.width));
                 const int y1 = std::min(bottom, static_cast<int>(r.y + r.height));
                 if (x1 <= x0 || y1 <= y0)
                     continue;
-                const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
                 for (int y = y0; y < y1; ++y)
-                    std::memcpy(to + static_cast<std::ptrdiff_t>(y + dy) * toStride + static_cast<std::ptrdiff_t>(x0 + dx) * 4,
-                                from + static_cast<std::ptrdiff_t>(y - place.y) * fromStride +
-                                    static_cast<std::ptrdiff_t>(x0 - place.x) * 4,
-                                bytes);
+                    PutRow(reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y + dy) * toStride +
+                                                            static_cast<std::ptrdiff_t>(x0 + dx) * 4),
+                           y - place.y, x0 - place.x, x1 - place.x);
                 cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
             }
             cairo_rectangle_list_destroy(clip);
             return true;
+        }
+
+        // The backdrop's pixels [from, end) of the row, put down from to on.
+        void PutRow(std::uint32_t* to, int row, int from, int end) const
+        {
+            const CStretch* const first = m_stretches.data() + m_rowStretches[static_cast<std::size_t>(row)];
+            const CStretch* const last = m_stretches.data() + m_rowStretches[static_cast<std::size_t>(row) + 1];
+            // The last stretch that starts at from or before it; the row's first starts at 0.
+            const CStretch* stretch =
+                std::upper_bound(first + 1, last, from, [](int x, const CStretch& s) { return x < static_cast<int>(s.x); }) - 1;
+            for (int x = from; x < end; ++stretch) {
+                const int next = stretch + 1 < last ? static_cast<int>(stretch[1].x) : m_width;
+                const int stop = std::min(next, end);
+                const auto count = static_cast<std::size_t>(stop - x);
+                if (stretch->loose)
+                    std::memcpy(to, m_loose.data() + stretch->value + (x - static_cast<int>(stretch->x)), count * 4);
+                else
+                    std::fill_n(to, count, stretch->value);
+                to += count;
+                x = stop;
+            }
+        }
+
+        // Each row of the pixels as stretches from its left to its right end: runs of one colour at least
+        // kRun long, and the loose pixels between them, kept one after another.
+        void MakeStretches(cairo_surface_t* pixels)
+        {
+            const unsigned char* data = cairo_image_surface_get_data(pixels);
+            const int stride = cairo_image_surface_get_stride(pixels);
+            const int width = cairo_image_surface_get_width(pixels);
+            const int height = cairo_image_surface_get_height(pixels);
+            std::vector<CStretch> stretches;
+            std::vector<std::uint32_t> rowStretches(static_cast<std::size_t>(height) + 1);
+            std::vector<std::uint32_t> loose;
+            for (int y = 0; y < height; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+                rowStretches[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(stretches.size());
+                bool afterLoose = false;
+                for (int x = 0; x < width;) {
+                    int end = x + 1;
+                    while (end < width && row[end] == row[x])
+                        ++end;
+                    if (end - x >= kRun) {
+                        stretches.push_back({static_cast<std::uint32_t>(x), 0, row[x]});
+                        afterLoose = false;
+                    } else {
+                        if (!afterLoose)
+                            stretches.push_back({static_cast<std::uint32_t>(x), 1, static_cast<std::uint32_t>(loose.size())});
+                        loose.insert(loose.end(), row + x, row + end);
+                        afterLoose = true;
+                    }
+                    x = end;
+                }
+            }
+            rowStretches.back() = static_cast<std::uint32_t>(stretches.size());
+            m_stretches = std::move(stretches);
+            m_rowStretches = std::move(rowStretches);
+            m_loose = std::move(loose);
         }
 
         bool Holds(const CLightWidget& owner, const CPlace& place) const
@@ -623,6 +679,8 @@ private:
             m_scaleY = place.scaleY;
             m_ownSerial = owner.GetOwnChangeSerial();
             m_children.assign(m_seen.begin(), m_seen.begin() + static_cast<std::ptrdiff_t>(steady));
+            if (cairo_image_surface_get_format(m_pixels) == CAIRO_FORMAT_RGB24)
+                MakeStretches(m_pixels);
             return true;
         }
 
@@ -651,6 +709,7 @@ private:
                 cairo_surface_destroy(m_pixels);
             m_pixels = nullptr;
             m_children.clear();
+            m_rowStretches.clear();
         }
 
         // The first children of an iteration.
@@ -690,6 +749,20 @@ private:
         // How many of the entries the last paint looked at.
         std::size_t m_scanned = 0;
         cairo_surface_t* m_pixels = nullptr;
+        // A restoring paint reads these, a few bytes a row, and leaves the pixels alone: a backdrop is as large
+        // as the editor, and out of the caches by the next paint. A cairo image is at most 32767 pixels a
+        // side: a stretch's place in its row fits in 31 bits, and any count of stretches or pixels in 32.
+        struct CStretch {
+            std::uint32_t x : 31;
+            // Loose pixels, from the value's place in m_loose on; else a run of the value's colour.
+            std::uint32_t loose : 1;
+            std::uint32_t value;
+        };
+        static constexpr int kRun = 8;
+        std::vector<CStretch> m_stretches;
+        // Where each row's stretches start, and one past the last row's.
+        std::vector<std::uint32_t> m_rowStretches;
+        std::vector<std::uint32_t> m_loose;
         int m_width = 0;
         int m_height = 0;
         double m_scaleX = 1;

@@ -394,6 +394,69 @@ TEST_F(GuiPaintingTest, KeptLayersPutDownThePixelsOfAFullPaintInsideTheClipOnly)
     }
 }
 
+namespace {
+
+// Opaque bands of ten rows, each of runs of twelve columns of one colour with three columns of colours of
+// their own between them.
+class CPatternGraphics : public C2DGraphicsBase
+{
+public:
+    explicit CPatternGraphics(Core::C2DSize size) { SetSize(size); }
+    void Draw(IDrawSurface& surface) override
+    {
+        Core::C2DSize size;
+        GetSize(size);
+        for (int band = 0; band * 10 < size.height; ++band)
+            for (int x = 0; x < size.width; ++x) {
+                const bool loose = x % 15 >= 12;
+                SelectSourceColor(surface, loose ? Core::CColor(x * 53 % 256, band * 70, 255 - x * 5)
+                                                 : Core::CColor(40 + band * 50, 200 - x / 15 * 30, 90));
+                FillRectangle(surface, Core::C2DRectangle(x, band * 10, 1, 10));
+            }
+    }
+    bool HitTest(const Core::C2DPoint&) const override { return true; }
+    bool IsTransparent() const override { return false; }
+};
+
+} // namespace
+
+// The kept layers' runs and the pixels between them land where a full paint puts them, for a clip that
+// starts and ends at any column of the pattern.
+TEST_F(GuiPaintingTest, KeptLayersPutDownFinePatternsFromAnyColumnOn)
+{
+    const auto render = [](int from, int width, int times) {
+        auto target = std::make_unique<Tests::CImageSurface>(48, 40);
+        std::unique_ptr<CGraphicsLightWidget> plot(ColourWidget(Core::CColor(255, 255, 255), {0, 0, 45, 40}));
+        plot->AddChild(new CGraphicsLightWidget(new CPatternGraphics(Core::C2DSize(45, 40)), true), true, nullptr);
+        GUI::ILightWidget* curve = ColourWidget(Core::CColor(0, 0, 255), {10, 10, 10, 10});
+        plot->AddChild(curve, true, nullptr);
+        for (int i = 0; i < times; ++i) {
+            cairo_t* cr = target->Context();
+            cairo_save(cr);
+            cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+            cairo_paint(cr);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, from, 1, width, 37);
+            cairo_clip(cr);
+            cairo_translate(cr, 3, 0);
+            curve->InvalidateAll();
+            plot->GetGraphics()->Draw(*target->surface);
+            cairo_restore(cr);
+        }
+        return target;
+    };
+    for (int from = 0; from < 46; ++from) {
+        const int width = 1 + from * 7 % (48 - from);
+        const auto kept = render(from, width, 6);
+        const auto full = render(from, width, 1);
+        int differing = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 48; ++x)
+                differing += kept->Pixel(x, y) != full->Pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "from " << from << " width " << width;
+    }
+}
+
 TEST_F(GuiPaintingTest, AnEmptySubtreeAtPartialOpacityDoesNotSpoilTheRestOfThePaint)
 {
     std::unique_ptr<GUI::ILightWidget> root(ColourWidget(Core::CColor(255, 255, 255), {0, 0, 30, 30}));

@@ -579,10 +579,13 @@ void CColumnSpanStroker::StrokeThin(const CTarget& target, double width, const s
     }
 }
 
-// The outline's cells: for each column in [first, last) a dense run of the clip's rows and a margin above
-// and below it, each the change of the column's covered area from the row above, and the least and
-// greatest row that an edge changed. Between strokes every cell is zero and every column's rows empty: the
-// blend of a column clears what the edges added, so that a stroke touches only the cells its edges reach.
+// The outline's cells: for each column in [first, last) a dense run of the rows that the outline's edges
+// reach in it (out of the clip's rows and a margin above and below them), each the change of the column's
+// covered area from the row above, and the least and greatest row that an edge changed. The columns' runs
+// lie one after another, so that a stroke works in a store about as large as the pixels it covers, which
+// stays in the caches, where one dense run of the clip's rows for every column would be spread over a
+// large store that the next paint finds cold. Between strokes every cell is zero and every column's rows
+// empty: the blend of a column clears what the edges added.
 struct CColumnSpanStroker::COutlineCells
 {
     struct CBounds
@@ -590,9 +593,18 @@ struct CColumnSpanStroker::COutlineCells
         int top = std::numeric_limits<int>::max();
         int bottom = -1;
     };
+    // Where a column's run of cells lies: first its rows [low, high], then the place in the store that its
+    // row 0 would have (below zero when the run starts further down; only the run's rows are ever used).
+    struct CBlock
+    {
+        int low;
+        int high;
+        std::ptrdiff_t origin;
+    };
     // Grown only.
     std::vector<float> store;
     std::vector<CBounds> boundsStore;
+    std::vector<CBlock> blockStore;
     // A column's covers, for the rectangles of a clip of several.
     std::vector<std::uint8_t> columnCovers;
     // The closed outline: one side forward, the other back.
@@ -605,17 +617,18 @@ struct CColumnSpanStroker::COutlineCells
     // The stroke's columns and rows (from the margin above the clip to the margin below it).
     float* cells = nullptr;
     CBounds* bounds = nullptr;
-    // Cells from one column to the next: the rows and three more, always zero, that a read of four rows
-    // from the column's last may reach.
-    std::size_t height = 0;
+    CBlock* blocks = nullptr;
     int first = 0;
     int last = 0;
     int rows = 0;
     double rowsX = 0;
     double lastRowX = 0;
 
-    // Room for the columns [first, last) over the clip's rows and the margins.
+    // Room for the columns [first, last) over the clip's rows and the margins, each column's cells from
+    // the rows that the outline reaches in it.
     void Prepare(int firstColumn, int lastColumn, int clipRows);
+    // The cell of column c in the row.
+    float* Cell(std::size_t c, int row) const { return cells + (blocks[c].origin + row); }
     // Adds each edge of the closed outline to the cells of the columns it crosses.
     void AddOutline();
     // A stretch of an edge over column c, its heights lo to hi, that reaches past the rows.
@@ -632,7 +645,7 @@ void CColumnSpanStroker::COutlineCells::AddOutline()
 {
     float* const columnCells = cells;
     CBounds* const columnRows = bounds;
-    const std::size_t columnHeight = height;
+    const CBlock* const columnBlocks = blocks;
     const int firstColumn = first, lastColumn = last;
     const double lastRow = lastRowX;
     // A stretch within one row changes two cells, by the part of the stretch's width below the edge and
@@ -647,7 +660,7 @@ void CColumnSpanStroker::COutlineCells::AddOutline()
         CBounds& range = columnRows[heldColumn];
         range.top = std::min(range.top, heldRow);
         range.bottom = std::max(range.bottom, heldRow + 1);
-        float* cell = columnCells + heldColumn * columnHeight + heldRow;
+        float* cell = columnCells + (columnBlocks[heldColumn].origin + heldRow);
         cell[0] += static_cast<float>(heldBelow);
         cell[1] += static_cast<float>(heldWidth - heldBelow);
     };
@@ -679,7 +692,7 @@ void CColumnSpanStroker::COutlineCells::AddOutline()
         CBounds& range = columnRows[c];
         range.top = std::min(range.top, r0);
         range.bottom = std::max(range.bottom, rh + 1);
-        float* cell = columnCells + c * columnHeight + r0;
+        float* cell = columnCells + (columnBlocks[c].origin + r0);
         // Over more rows the area below the edge grows by the same step in each row the stretch crosses
         // whole, and by parts of it in the rows of its ends.
         const double step = width / (hi - lo);
@@ -749,7 +762,8 @@ void CColumnSpanStroker::COutlineCells::AddOutline()
 
 void CColumnSpanStroker::COutlineCells::AddStretchPastRows(std::size_t c, double lo, double hi, double width)
 {
-    float* column = cells + c * height;
+    const std::ptrdiff_t origin = blocks[c].origin;
+    const auto cell = [&](int r) -> float& { return cells[origin + r]; };
     CBounds& range = bounds[c];
     // A stretch below the rows changes no cell, but the column's sum runs on to the last row.
     const int rowMax = rows;
@@ -780,22 +794,22 @@ void CColumnSpanStroker::COutlineCells::AddStretchPastRows(std::size_t c, double
     const int evenTo = std::clamp(FloorHeld(hi, -1, rowMax + 1), evenFrom, end);
     for (int r = from; r < evenFrom; ++r) {
         const double area = width * below(r);
-        column[r] += static_cast<float>(area - before);
+        cell(r) += static_cast<float>(area - before);
         before = area;
     }
     if (evenFrom < evenTo) {
         const auto even = static_cast<float>(width * perSpan);
         for (int r = evenFrom; r < evenTo; ++r)
-            column[r] += even;
+            cell(r) += even;
         before = width * below(evenTo - 1);
     }
     for (int r = evenTo; r < end; ++r) {
         const double area = width * below(r);
-        column[r] += static_cast<float>(area - before);
+        cell(r) += static_cast<float>(area - before);
         before = area;
     }
     if (r1 < rowMax)
-        column[std::max(r1, 0)] += static_cast<float>(width - before);
+        cell(std::max(r1, 0)) += static_cast<float>(width - before);
 }
 
 CColumnSpanStroker::COutlineCells CColumnSpanStroker::CKept::s_cells;
@@ -808,24 +822,65 @@ void CColumnSpanStroker::COutlineCells::Prepare(int firstColumn, int lastColumn,
     rows = rowCount;
     rowsX = rowCount;
     lastRowX = rowCount - 1;
-    height = static_cast<std::size_t>(rowCount) + 3;
     const std::size_t columns = static_cast<std::size_t>(lastColumn - firstColumn);
-    // Zero when grown, as the blend leaves them.
-    if (store.size() < columns * height)
-        store.resize(columns * height, 0.0f);
     if (boundsStore.size() < columns)
         boundsStore.resize(columns);
-    if (columnCovers.size() < height + 1)
-        columnCovers.resize(height + 1);
-    cells = store.data();
+    if (blockStore.size() < columns)
+        blockStore.resize(columns);
+    // A column's covers, and the three more that are written four at a time.
+    if (columnCovers.size() < static_cast<std::size_t>(rowCount) + 4)
+        columnCovers.resize(static_cast<std::size_t>(rowCount) + 4);
     bounds = boundsStore.data();
+    blocks = blockStore.data();
+
+    // The rows that each column's cells may take: those of an edge's ends' heights, with a row more on
+    // either side, in each column the edge crosses. The heights of the edge's stretches, the rows of their
+    // ends and the row below the lower end (the rest of the stretch's width) lie between those, held to
+    // the rows as the cells take them. An edge with an end past 2^40, where the rounding of the heights
+    // along it may stray by more than a row, may take any of them.
+    for (std::size_t c = 0; c < columns; ++c)
+        blocks[c] = CBlock{rowCount, -1, 0};
+    const int lastRow = rowCount - 1;
+    constexpr double kExact = 0x1p40;
+    const auto rowOf = [lastRow](double y) { return std::fabs(y) <= kExact ? FloorHeld(y, -1, lastRow + 1) : -2; };
+    const double leftX = firstColumn - 1, rightX = lastColumn;
+    CPlotPoint a = outline.back();
+    int ka = FloorHeld(a.x, leftX, rightX) - firstColumn, ra = rowOf(a.y);
+    for (const CPlotPoint& b : outline) {
+        const int kb = FloorHeld(b.x, leftX, rightX) - firstColumn, rb = rowOf(b.y);
+        const int from = std::max(std::min(ka, kb), 0), to = std::min(std::max(ka, kb), static_cast<int>(columns) - 1);
+        const bool exact = ra != -2 && rb != -2;
+        const int top = exact ? std::max(std::min(ra, rb) - 1, 0) : 0;
+        const int bottom = exact ? std::min(std::max(ra, rb) + 2, lastRow) : lastRow;
+        for (int k = from; k <= to; ++k) {
+            CBlock& block = blocks[static_cast<std::size_t>(k)];
+            block.low = std::min(block.low, top);
+            block.high = std::max(block.high, bottom);
+        }
+        a = b;
+        ka = kb;
+        ra = rb;
+    }
+    // The runs one after another, each with three cells more, always zero, that a read of four rows from
+    // the column's last may reach.
+    std::size_t size = 0;
+    for (std::size_t c = 0; c < columns; ++c) {
+        CBlock& block = blocks[c];
+        block.origin = static_cast<std::ptrdiff_t>(size) - block.low;
+        if (block.low <= block.high)
+            size += static_cast<std::size_t>(block.high - block.low + 1) + 3;
+    }
+    // Zero when grown, as the blend leaves them.
+    if (store.size() < size)
+        store.resize(size, 0.0f);
+    cells = store.data();
 }
 
 void CColumnSpanStroker::COutlineCells::Clear()
 {
     for (std::size_t c = 0; c < static_cast<std::size_t>(last - first); ++c) {
         if (bounds[c].top <= bounds[c].bottom)
-            std::fill(cells + c * height + bounds[c].top, cells + c * height + bounds[c].bottom + 1, 0.0f);
+            std::fill(Cell(c, bounds[c].top), Cell(c, bounds[c].bottom) + 1, 0.0f);
         bounds[c] = CBounds{};
     }
 }
@@ -1043,7 +1098,7 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
             continue;
         const int k = first + static_cast<int>(c);
         const int count = bottom - top + 1;
-        float* cell = cells.cells + c * cells.height + top;
+        float* cell = cells.Cell(c, top);
         unsigned char* column = target.data + static_cast<std::ptrdiff_t>(k) * 4;
         if (single) {
             // The rectangle holds all the clip's columns and rows.

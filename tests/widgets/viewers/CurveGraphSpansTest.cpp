@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace Tessik;
 using DataModel::GUIWidgets::CColumnSpanStroker;
@@ -344,6 +346,39 @@ TEST(CurveGraphSpansTest, ARepeatedStrokeDrawsWhatAFreshOneDraws)
                     differing += repeated.Pixel(x, y) != fresh.Pixel(x, y) ? 1 : 0;
             EXPECT_EQ(differing, 0) << name;
         }
+}
+
+// A spike far past the rows, at heights whose last bit is worth more than a row, reaches every row of the
+// columns it crosses: they are inked all the way from the line to the image's edge, and the columns away
+// from it keep the very pixels that a spike to a nearer height leaves them.
+TEST(CurveGraphSpansTest, ASpikeFarPastTheRowsInksItsColumnsAndNoOthers)
+{
+    const auto stroke = [](double spike) {
+        std::vector<CPlotPoint> curve;
+        for (int x = 0; x < 60; ++x)
+            curve.push_back({x + 0.5, x == 30 ? spike : 24 + 8 * std::sin(x * 0.4)});
+        auto image = std::make_unique<Tests::CImageSurface>(64, 48);
+        cairo_set_line_width(image->Context(), 2.5);
+        cairo_set_source_rgba(image->Context(), 0.9, 0.6, 0.2, 1);
+        CColumnSpanStroker::ForgetCoverage();
+        EXPECT_TRUE(CColumnSpanStroker().Stroke(image->Context(), curve)) << spike;
+        return image;
+    };
+    for (const double spike : {-1e13, 1e13, -3e15}) {
+        const auto far = stroke(spike);
+        const auto near = stroke(spike > 0 ? 1e5 : -1e5);
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                if (x < 26 || x > 34) {
+                    ASSERT_EQ(far->Pixel(x, y), near->Pixel(x, y)) << spike << " at " << x << "," << y;
+                }
+            }
+            // The line's own rows lie between 12 and 36.
+            if (spike > 0 ? y > 36 : y < 12) {
+                ASSERT_EQ(far->Alpha(30, y), 255u) << spike << " at " << y;
+            }
+        }
+    }
 }
 
 TEST(CurveGraphSpansTest, WhatTheSpansCannotDrawIsLeftToCairo)
