@@ -633,7 +633,10 @@ bool CVarnoluxPro::OnReset()
 
 void CVarnoluxPro::SignalWorker()
 {
-    m_queuedSinceWake = 0;
+    // Samples kept while the worker held the queue reach it only with a later hand-over, after the take of
+    // the run this wakes, which counts until the next frame without them: they stay counted, or the wake
+    // for that frame would come a block late.
+    m_queuedSinceWake = m_queue.GetKeptSampleCount();
     m_valuesSinceWake = false;
     if (m_holdWake)
         m_wakeHeld = true;
