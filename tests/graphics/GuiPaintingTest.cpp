@@ -32,6 +32,17 @@ namespace Inject = Tessik::Win::Injector;
 
 namespace {
 
+// How many pixels of the width x height corner of two surfaces differ in the bits of the mask.
+int DifferingPixels(const Tests::CImageSurface& a, const Tests::CImageSurface& b, int width, int height,
+                    std::uint32_t mask = 0xFFFFFFFFu)
+{
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += (a.Pixel(x, y) & mask) != (b.Pixel(x, y) & mask) ? 1 : 0;
+    return differing;
+}
+
 // An opaque colour; counts its paints and may apply an opacity itself.
 class CColourGraphics : public C2DGraphicsBase
 {
@@ -386,11 +397,7 @@ TEST_F(GuiPaintingTest, KeptLayersPutDownThePixelsOfAFullPaintInsideTheClipOnly)
         const auto kept = render(c, 6);
         const auto full = render(c, 1);
         const std::uint32_t mask = c.format == CAIRO_FORMAT_RGB24 ? 0xFFFFFFu : 0xFFFFFFFFu;
-        int differing = 0;
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 48; ++x)
-                differing += (kept->Pixel(x, y) & mask) != (full->Pixel(x, y) & mask) ? 1 : 0;
-        EXPECT_EQ(differing, 0) << c.place;
+        EXPECT_EQ(DifferingPixels(*kept, *full, 48, 40, mask), 0) << c.place;
     }
 }
 
@@ -449,11 +456,7 @@ TEST_F(GuiPaintingTest, KeptLayersPutDownFinePatternsFromAnyColumnOn)
         const int width = 1 + from * 7 % (48 - from);
         const auto kept = render(from, width, 6);
         const auto full = render(from, width, 1);
-        int differing = 0;
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 48; ++x)
-                differing += kept->Pixel(x, y) != full->Pixel(x, y) ? 1 : 0;
-        EXPECT_EQ(differing, 0) << "from " << from << " width " << width;
+        EXPECT_EQ(DifferingPixels(*kept, *full, 48, 40), 0) << "from " << from << " width " << width;
     }
 }
 
