@@ -564,6 +564,60 @@ __attribute__((target("avx2,fma"))) void BitReverseAVX2(double* a, int np)
         BitReversePairsAVX2<0>(a, np, bits >> 1);
 }
 
+// The sixteen points of a tile at p as four rows of two registers: t[2 h] holds the points l = 0, 1 of row h,
+// t[2 h + 1] those of l = 2, 3.
+__attribute__((target("avx2,fma"))) inline void LoadTile(const double* p, std::ptrdiff_t row, V2 (&t)[8])
+{
+    for (int h = 0; h < 4; ++h) {
+        t[2 * h] = _mm256_loadu_pd(p + h * row);
+        t[2 * h + 1] = _mm256_loadu_pd(p + h * row + 4);
+    }
+}
+
+// The tile transposed to p: the points of l, in order of h reversed, go to the row rev(l).
+__attribute__((target("avx2,fma"))) inline void StoreTransposedTile(double* p, std::ptrdiff_t row, const V2 (&t)[8])
+{
+    for (int half = 0; half < 2; ++half) {
+        const V2 r0 = t[half], r1 = t[2 + half], r2 = t[4 + half], r3 = t[6 + half];
+        double* even = p + half * row;      // l = 2 half, row rev(l) = half
+        double* odd = p + (2 + half) * row; // l = 2 half + 1, row rev(l) = 2 + half
+        _mm256_storeu_pd(even, _mm256_permute2f128_pd(r0, r2, 0x20));
+        _mm256_storeu_pd(even + 4, _mm256_permute2f128_pd(r1, r3, 0x20));
+        _mm256_storeu_pd(odd, _mm256_permute2f128_pd(r0, r2, 0x31));
+        _mm256_storeu_pd(odd + 4, _mm256_permute2f128_pd(r1, r3, 0x31));
+    }
+}
+
+// The largest size whose middle bits the byte table reverses in two looks.
+constexpr int kLargestTiledReversal = 1 << 20;
+
+// Beyond kLargestPairedReversal, whole cache lines at a time: with i = (h, y, l) for the top two bits h, the
+// bottom two bits l and the bits between them y, the point i goes to (rev(l), rev(y), rev(h)). The sixteen
+// points of one y, four rows of four neighbours, leave as the four rows of rev(y), transposed, so that every
+// line is read and written once, where the pairs' scattered partners would each be fetched several times.
+__attribute__((target("avx2,fma"))) void BitReverseTilesAVX2(double* a, int np)
+{
+    int bits = 0;
+    while ((16 << bits) < np)
+        ++bits;
+    const std::ptrdiff_t row = np >> 1; // array offset of one step in h
+    for (int y = 0; y < 1 << bits; ++y) {
+        const int ry = (kReverseByte[y & 0xFF] << 8 | kReverseByte[(y >> 8) & 0xFF]) >> (16 - bits);
+        if (ry < y)
+            continue;
+        V2 tile[8];
+        LoadTile(a + 8 * y, row, tile);
+        if (ry == y) {
+            StoreTransposedTile(a + 8 * y, row, tile);
+        } else {
+            V2 partner[8];
+            LoadTile(a + 8 * ry, row, partner);
+            StoreTransposedTile(a + 8 * ry, row, tile);
+            StoreTransposedTile(a + 8 * y, row, partner);
+        }
+    }
+}
+
 template <class T>
 void ComplexForward(int n, T* a, const int* ip, int nw, const T* w)
 {
@@ -571,6 +625,8 @@ void ComplexForward(int n, T* a, const int* ip, int nw, const T* w)
     ComplexTransform(a, np, w, 2 * nw);
     if (np > 16 && np <= kLargestPairedReversal && g_wideStages)
         BitReverseAVX2(a, np);
+    else if (np > kLargestPairedReversal && np <= kLargestTiledReversal && g_wideStages)
+        BitReverseTilesAVX2(a, np);
     else if (np > 16)
         BitReverse(a, np, ip);
     else
