@@ -958,7 +958,7 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     // no area is enclosed twice (else a turn through the bend's own point).
     const double half = width / 2;
     // A side takes a point at each end and at most three at each bend. Grown only.
-    if (m_left.size() < 3 * points.size()) {
+    if (m_left.size() < 3 * points.size() || m_right.size() < 3 * points.size()) {
         m_left.resize(3 * points.size());
         m_right.resize(3 * points.size());
     }
