@@ -460,6 +460,51 @@ TEST_F(GuiPaintingTest, KeptLayersPutDownFinePatternsFromAnyColumnOn)
     }
 }
 
+// The kept layers replace whatever the target holds when a paint starts, at every paint: the ink of the last
+// paint, and what other drawing left in the area in between, wherever it lies along the rows.
+TEST_F(GuiPaintingTest, KeptLayersReplaceWhatTheTargetHeldBeforeEachPaint)
+{
+    const auto makePlot = [](int curveX, GUI::ILightWidget*& curve) {
+        std::unique_ptr<CGraphicsLightWidget> plot(ColourWidget(Core::CColor(255, 255, 255), {0, 0, 45, 40}));
+        plot->AddChild(new CGraphicsLightWidget(new CPatternGraphics(Core::C2DSize(45, 40)), true), true, nullptr);
+        curve = ColourWidget(Core::CColor(0, 0, 255), {curveX, 10, 6, 10});
+        plot->AddChild(curve, true, nullptr);
+        return plot;
+    };
+    const auto paint = [](Tests::CImageSurface& target, CGraphicsLightWidget& plot) {
+        cairo_t* cr = target.Context();
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, 1, 1, 46, 37);
+        cairo_clip(cr);
+        cairo_translate(cr, 2, 0);
+        plot.GetGraphics()->Draw(*target.surface);
+        cairo_restore(cr);
+    };
+    auto kept = std::make_unique<Tests::CImageSurface>(48, 40);
+    GUI::ILightWidget* curve = nullptr;
+    const auto plot = makePlot(0, curve);
+    for (int i = 0; i < 12; ++i) {
+        // Another drawing leaves a grey stain over the plot, a few columns wide, every third paint.
+        if (i % 3 == 2) {
+            cairo_t* cr = kept->Context();
+            cairo_save(cr);
+            cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+            cairo_rectangle(cr, 2 + i * 5 % 40, 1 + i, 1 + i % 5, 20);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        const int curveX = i * 7 % 39;
+        curve->SetPosition(Core::C2DPoint(curveX, 10));
+        paint(*kept, *plot);
+        auto full = std::make_unique<Tests::CImageSurface>(48, 40);
+        GUI::ILightWidget* fullCurve = nullptr;
+        const auto fresh = makePlot(curveX, fullCurve);
+        paint(*full, *fresh);
+        EXPECT_EQ(DifferingPixels(*kept, *full, 48, 40), 0) << "paint " << i;
+    }
+}
+
 TEST_F(GuiPaintingTest, AnEmptySubtreeAtPartialOpacityDoesNotSpoilTheRestOfThePaint)
 {
     std::unique_ptr<GUI::ILightWidget> root(ColourWidget(Core::CColor(255, 255, 255), {0, 0, 30, 30}));
