@@ -425,6 +425,16 @@ public:
     bool IsTransparent() const override { return false; }
 };
 
+// A white plot of 45 by 40 with the pattern over it and a blue curve at the place given on top.
+std::unique_ptr<CGraphicsLightWidget> PatternPlot(const Core::C2DRectangle& curvePlace, GUI::ILightWidget*& curve)
+{
+    std::unique_ptr<CGraphicsLightWidget> plot(ColourWidget(Core::CColor(255, 255, 255), {0, 0, 45, 40}));
+    plot->AddChild(new CGraphicsLightWidget(new CPatternGraphics(Core::C2DSize(45, 40)), true), true, nullptr);
+    curve = ColourWidget(Core::CColor(0, 0, 255), curvePlace);
+    plot->AddChild(curve, true, nullptr);
+    return plot;
+}
+
 } // namespace
 
 // The kept layers' runs and the pixels between them land where a full paint puts them, for a clip that
@@ -433,10 +443,8 @@ TEST_F(GuiPaintingTest, KeptLayersPutDownFinePatternsFromAnyColumnOn)
 {
     const auto render = [](int from, int width, int times) {
         auto target = std::make_unique<Tests::CImageSurface>(48, 40);
-        std::unique_ptr<CGraphicsLightWidget> plot(ColourWidget(Core::CColor(255, 255, 255), {0, 0, 45, 40}));
-        plot->AddChild(new CGraphicsLightWidget(new CPatternGraphics(Core::C2DSize(45, 40)), true), true, nullptr);
-        GUI::ILightWidget* curve = ColourWidget(Core::CColor(0, 0, 255), {10, 10, 10, 10});
-        plot->AddChild(curve, true, nullptr);
+        GUI::ILightWidget* curve = nullptr;
+        const auto plot = PatternPlot({10, 10, 10, 10}, curve);
         for (int i = 0; i < times; ++i) {
             cairo_t* cr = target->Context();
             cairo_save(cr);
@@ -464,13 +472,6 @@ TEST_F(GuiPaintingTest, KeptLayersPutDownFinePatternsFromAnyColumnOn)
 // paint, and what other drawing left in the area in between, wherever it lies along the rows.
 TEST_F(GuiPaintingTest, KeptLayersReplaceWhatTheTargetHeldBeforeEachPaint)
 {
-    const auto makePlot = [](int curveX, GUI::ILightWidget*& curve) {
-        std::unique_ptr<CGraphicsLightWidget> plot(ColourWidget(Core::CColor(255, 255, 255), {0, 0, 45, 40}));
-        plot->AddChild(new CGraphicsLightWidget(new CPatternGraphics(Core::C2DSize(45, 40)), true), true, nullptr);
-        curve = ColourWidget(Core::CColor(0, 0, 255), {curveX, 10, 6, 10});
-        plot->AddChild(curve, true, nullptr);
-        return plot;
-    };
     const auto paint = [](Tests::CImageSurface& target, CGraphicsLightWidget& plot) {
         cairo_t* cr = target.Context();
         cairo_save(cr);
@@ -483,7 +484,7 @@ TEST_F(GuiPaintingTest, KeptLayersReplaceWhatTheTargetHeldBeforeEachPaint)
     };
     auto kept = std::make_unique<Tests::CImageSurface>(48, 40);
     GUI::ILightWidget* curve = nullptr;
-    const auto plot = makePlot(0, curve);
+    const auto plot = PatternPlot({0, 10, 6, 10}, curve);
     for (int i = 0; i < 12; ++i) {
         // Another drawing leaves a grey stain over the plot, a few columns wide, every third paint.
         if (i % 3 == 2) {
@@ -499,7 +500,7 @@ TEST_F(GuiPaintingTest, KeptLayersReplaceWhatTheTargetHeldBeforeEachPaint)
         paint(*kept, *plot);
         auto full = std::make_unique<Tests::CImageSurface>(48, 40);
         GUI::ILightWidget* fullCurve = nullptr;
-        const auto fresh = makePlot(curveX, fullCurve);
+        const auto fresh = PatternPlot({curveX, 10, 6, 10}, fullCurve);
         paint(*full, *fresh);
         EXPECT_EQ(DifferingPixels(*kept, *full, 48, 40), 0) << "paint " << i;
     }
