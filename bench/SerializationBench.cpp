@@ -1,5 +1,6 @@
-// Reading and writing a chunk whose one element holds many values, as a plug-in with many parameters stores
-// its state: ten times the values must take about ten times as long (the reference holds a tenth of them).
+// Reading and writing a chunk whose one element holds many values, or many child elements (a model's
+// objects), as a plug-in with many parameters stores its state: ten times the values must take about ten
+// times as long (the reference holds a tenth of them).
 #include "serialization/XmlDataObject.h"
 
 #include <benchmark/benchmark.h>
@@ -49,10 +50,47 @@ private:
     std::vector<std::string> m_names;
 };
 
+// Each value an object of its own: one child element per value.
+class CObjects : public ISerialize, public IDeSerialize
+{
+public:
+    explicit CObjects(int count) : m_names(Names(count)) {}
+    bool Serialize(IWriteDataStream& stream) const override
+    {
+        for (std::size_t i = 0; i < m_names.size(); ++i)
+            if (!stream.WriteObject(m_names[i].c_str(), CValue(static_cast<int>(i))))
+                return false;
+        return true;
+    }
+    bool DeSerialize(IReadDataStream& stream) override
+    {
+        sum = 0;
+        for (const std::string& name : m_names) {
+            CValue value(0);
+            if (!stream.ReadObject(name.c_str(), value))
+                return false;
+            sum += value.value;
+        }
+        return true;
+    }
+    long long sum = 0;
+
+private:
+    struct CValue : ISerialize, IDeSerialize
+    {
+        explicit CValue(int v) : value(v) {}
+        bool Serialize(IWriteDataStream& stream) const override { return stream.WriteInt("value", value); }
+        bool DeSerialize(IReadDataStream& stream) override { return stream.ReadInt("value", &value); }
+        int value;
+    };
+    std::vector<std::string> m_names;
+};
+
+template <class TValues>
 std::string Chunk(int count)
 {
     CXmlDataObject document("Preset", CXmlBaseDataObject::kAttributeMode);
-    document.WriteObject("inputParams", CValues(count));
+    document.WriteObject("inputParams", TValues(count));
     char* text = nullptr;
     document.ToString(text);
     const std::string chunk(text);
@@ -61,10 +99,11 @@ std::string Chunk(int count)
 }
 
 // Parsing the chunk and reading every value by its name.
+template <class TValues>
 void ReadValues(benchmark::State& state, int count)
 {
-    const std::string chunk = Chunk(count);
-    CValues values(count);
+    const std::string chunk = Chunk<TValues>(count);
+    TValues values(count);
     for (auto _ : state) {
         CXmlDataObject document("Preset", CXmlBaseDataObject::kAttributeMode);
         if (!document.Parse(chunk.c_str()) || !document.ReadObject("inputParams", values))
@@ -75,9 +114,10 @@ void ReadValues(benchmark::State& state, int count)
 }
 
 // Writing every value and printing the chunk.
+template <class TValues>
 void WriteValues(benchmark::State& state, int count)
 {
-    const CValues values(count);
+    const TValues values(count);
     for (auto _ : state) {
         CXmlDataObject document("Preset", CXmlBaseDataObject::kAttributeMode);
         document.WriteObject("inputParams", values);
@@ -89,12 +129,20 @@ void WriteValues(benchmark::State& state, int count)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_XmlReadValues(benchmark::State& state) { ReadValues(state, kValues); }
-void BM_XmlReadValues_Reference(benchmark::State& state) { ReadValues(state, kValues / 10); }
-void BM_XmlWriteValues(benchmark::State& state) { WriteValues(state, kValues); }
-void BM_XmlWriteValues_Reference(benchmark::State& state) { WriteValues(state, kValues / 10); }
+void BM_XmlReadValues(benchmark::State& state) { ReadValues<CValues>(state, kValues); }
+void BM_XmlReadValues_Reference(benchmark::State& state) { ReadValues<CValues>(state, kValues / 10); }
+void BM_XmlWriteValues(benchmark::State& state) { WriteValues<CValues>(state, kValues); }
+void BM_XmlWriteValues_Reference(benchmark::State& state) { WriteValues<CValues>(state, kValues / 10); }
+void BM_XmlReadChildren(benchmark::State& state) { ReadValues<CObjects>(state, kValues); }
+void BM_XmlReadChildren_Reference(benchmark::State& state) { ReadValues<CObjects>(state, kValues / 10); }
+void BM_XmlWriteChildren(benchmark::State& state) { WriteValues<CObjects>(state, kValues); }
+void BM_XmlWriteChildren_Reference(benchmark::State& state) { WriteValues<CObjects>(state, kValues / 10); }
 BENCHMARK(BM_XmlReadValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlReadValues_Reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWriteValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWriteValues_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlReadChildren)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlReadChildren_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlWriteChildren)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlWriteChildren_Reference)->Unit(benchmark::kMillisecond);
 } // namespace

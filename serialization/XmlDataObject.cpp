@@ -541,25 +541,85 @@ public:
             from->DeleteAttribute(a->Name());
         return unique;
     }
-    // The element and everything below it are about to go.
+    // The element and everything below it are about to go; with withElement false the element stays, but
+    // loses its children.
     void Forget(const XMLElement* element, bool withElement)
     {
-        if (m_lists.empty())
+        m_children.erase(element);
+        if (m_lists.empty() && m_children.empty())
             return;
         if (withElement)
             m_lists.erase(element);
         std::vector<const XMLElement*> pending;
         for (const XMLElement* c = element->FirstChildElement(); c != nullptr; c = c->NextSiblingElement())
             pending.push_back(c);
-        while (!pending.empty() && !m_lists.empty()) {
+        while (!pending.empty() && (!m_lists.empty() || !m_children.empty())) {
             const XMLElement* e = pending.back();
             pending.pop_back();
             m_lists.erase(e);
+            m_children.erase(e);
             for (const XMLElement* c = e->FirstChildElement(); c != nullptr; c = c->NextSiblingElement())
                 pending.push_back(c);
         }
     }
-    void Clear() { m_lists.clear(); }
+    void Clear()
+    {
+        m_lists.clear();
+        m_children.clear();
+    }
+
+    // The first child a value of that name is kept in (by element name, or by the "name" attribute when
+    // typed). An element with many children gets an index of them at its first search, kept up to date by
+    // the writes below, so that reading or writing each of many values is not a walk over all the others.
+    XMLElement* FindChild(XMLElement* parent, const char* name, bool typed)
+    {
+        const auto indexed = m_children.find(parent);
+        if (indexed != m_children.end()) {
+            const auto it = indexed->second.find(name);
+            return it != indexed->second.end() ? it->second : nullptr;
+        }
+        size_t count = 0;
+        XMLElement* found = nullptr;
+        for (XMLElement* c = parent->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
+            if (found == nullptr && SameText(ChildName(c, typed), name))
+                found = c;
+            if (++count > kWideChildCount) {
+                CChildIndex& index = m_children[parent];
+                for (XMLElement* e = parent->FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
+                    if (const char* key = ChildName(e, typed))
+                        index.emplace(key, e); // the first of a name stays
+                const auto it = index.find(name);
+                return it != index.end() ? it->second : nullptr;
+            }
+        }
+        return found;
+    }
+    // The child was just appended to the parent.
+    void ChildAdded(const XMLElement* parent, XMLElement* child, const char* name)
+    {
+        const auto indexed = m_children.find(parent);
+        if (indexed != m_children.end())
+            indexed->second.emplace(name, child);
+    }
+    // The child is about to be deleted from the parent: a later child of the same name takes its place.
+    void ChildRemoved(const XMLElement* parent, XMLElement* child, bool typed)
+    {
+        const auto indexed = m_children.find(parent);
+        if (indexed == m_children.end())
+            return;
+        const char* name = ChildName(child, typed);
+        if (name == nullptr)
+            return;
+        const auto it = indexed->second.find(name);
+        if (it == indexed->second.end() || it->second != child)
+            return;
+        for (XMLElement* next = child->NextSiblingElement(); next != nullptr; next = next->NextSiblingElement())
+            if (SameText(ChildName(next, typed), name)) {
+                it->second = next;
+                return;
+            }
+        indexed->second.erase(it);
+    }
 
     // Folds the stand-ins of the wide tags back into lists, walking the elements in document order.
     bool FoldStandIns(tinyxml2::XMLDocument& document, const std::vector<CWideTag>& wide)
@@ -592,7 +652,20 @@ public:
     }
 
 private:
+    static constexpr size_t kWideChildCount = 32;
+    using CChildIndex = std::unordered_map<std::string, XMLElement*>;
+
+    const char* ChildName(const XMLElement* child, bool typed) const
+    {
+        if (!typed)
+            return child->Name();
+        if (const CList* list = Find(child))
+            return list->Get("name");
+        return child->Attribute("name");
+    }
+
     std::unordered_map<const XMLElement*, CList> m_lists;
+    std::unordered_map<const XMLElement*, CChildIndex> m_children;
 };
 
 namespace {
@@ -654,15 +727,26 @@ void CXmlBaseDataObject::SetAttribute(const char* name, const char* text)
 
 void CXmlBaseDataObject::DeleteChild(XMLElement* child)
 {
-    if (m_wide != nullptr)
+    if (m_wide != nullptr) {
+        m_wide->ChildRemoved(m_element, child, m_mode == kTypedElementMode);
         m_wide->Forget(child, true);
+    }
     m_element->DeleteChild(child);
+}
+
+void CXmlBaseDataObject::AppendChild(XMLElement* child, const char* name)
+{
+    m_element->InsertEndChild(child);
+    if (m_wide != nullptr)
+        m_wide->ChildAdded(m_element, child, name);
 }
 
 XMLElement* CXmlBaseDataObject::FindChild(const char* name) const
 {
     if (m_element == nullptr || name == nullptr)
         return nullptr;
+    if (m_wide != nullptr)
+        return m_wide->FindChild(m_element, name, m_mode == kTypedElementMode);
     if (m_mode != kTypedElementMode)
         return m_element->FirstChildElement(name);
     for (XMLElement* child = m_element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
@@ -831,7 +915,7 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* typeTag, const 
     // An empty text gets no node: a parsed "<a></a>" has none either, so copies print the same.
     if (*text != 0)
         child->InsertEndChild(document->NewText(text));
-    m_element->InsertEndChild(child);
+    AppendChild(child, name);
     return true;
 }
 
@@ -887,7 +971,7 @@ bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
     XMLElement* child = m_element->GetDocument()->NewElement(m_mode == kTypedElementMode ? "OBJECT" : name);
     if (m_mode == kTypedElementMode)
         child->SetAttribute("name", name);
-    m_element->InsertEndChild(child);
+    AppendChild(child, name);
     CXmlBaseDataObject nested(child, m_mode, m_attributes, m_incremental, m_wide);
     return object.Serialize(nested);
 }

@@ -604,3 +604,85 @@ TEST(XmlDataObject, ManyWrittenAttributesKeepTheLibrarysOrder)
     xml.Clear();
     EXPECT_EQ(Print(xml), kDeclaration + "<R/>");
 }
+
+// Elements with many children find them through an index; what is read, written and printed is what the
+// library's own walk over the children gives, in every mode, after rewrites, removals and clears as well.
+TEST(XmlDataObject, ElementsWithManyChildrenBehaveAsElementsWithFew)
+{
+    struct CChild : ISerialize
+    {
+        explicit CChild(int v) : value(v) {}
+        bool Serialize(IWriteDataStream& stream) const override { return stream.WriteInt("v", value); }
+        int value;
+    };
+    for (int mode : {CXmlBaseDataObject::kAttributeMode, CXmlBaseDataObject::kElementMode,
+                     CXmlBaseDataObject::kTypedElementMode}) {
+        SCOPED_TRACE(mode);
+        CXmlDataObject xml("R", mode);
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(xml.WriteObject(("c" + std::to_string(i)).c_str(), CChild(i)));
+        // A rewrite moves the child to the end; a removal drops it; scalars in element modes are children too.
+        ASSERT_TRUE(xml.WriteObject("c10", CChild(1000)));
+        ASSERT_TRUE(xml.RemoveValue("c20"));
+        ASSERT_TRUE(xml.WriteInt("n", 7));
+        ASSERT_TRUE(xml.WriteInt("n", 8));
+
+        auto childValue = [&](IReadDataStream& stream, const char* name) {
+            struct CRead : IDeSerialize
+            {
+                bool DeSerialize(IReadDataStream& s) override { return s.ReadInt("v", &value); }
+                std::int32_t value = -1;
+            } read;
+            return stream.ReadObject(name, read) ? read.value : -1;
+        };
+        EXPECT_EQ(childValue(xml, "c10"), 1000);
+        EXPECT_EQ(childValue(xml, "c99"), 99);
+        EXPECT_EQ(childValue(xml, "c0"), 0);
+        EXPECT_EQ(childValue(xml, "c20"), -1);
+        std::int32_t n = 0;
+        EXPECT_TRUE(xml.ReadInt("n", &n));
+        EXPECT_EQ(n, 8);
+        EXPECT_FALSE(xml.HasValue("c20"));
+
+        // The printed text parses into a document that reads the same.
+        CXmlDataObject parsed("R", mode);
+        ASSERT_TRUE(parsed.Parse(Print(xml).c_str())) << parsed.GetErrorText();
+        EXPECT_EQ(Print(parsed), Print(xml));
+        EXPECT_EQ(childValue(parsed, "c10"), 1000);
+        EXPECT_EQ(childValue(parsed, "c55"), 55);
+        EXPECT_EQ(childValue(parsed, "c20"), -1);
+        ASSERT_TRUE(parsed.RemoveValue("c55"));
+        EXPECT_EQ(childValue(parsed, "c55"), -1);
+        ASSERT_TRUE(parsed.WriteObject("c55", CChild(5)));
+        EXPECT_EQ(childValue(parsed, "c55"), 5);
+
+        xml.Clear();
+        EXPECT_EQ(childValue(xml, "c99"), -1);
+        ASSERT_TRUE(xml.WriteObject("c99", CChild(9)));
+        EXPECT_EQ(childValue(xml, "c99"), 9);
+    }
+}
+
+// A parsed document may name two children alike: the first is found, and once it is removed, the next.
+TEST(XmlDataObject, AmongManyChildrenTheFirstOfANameIsFound)
+{
+    std::string text = "<R>";
+    for (int i = 0; i < 50; ++i)
+        text += "<c" + std::to_string(i) + "/>";
+    text += "<d v=\"1\"/><d v=\"2\"/></R>";
+    CXmlDataObject xml("R", CXmlBaseDataObject::kAttributeMode);
+    ASSERT_TRUE(xml.Parse(text.c_str())) << xml.GetErrorText();
+    struct CRead : IDeSerialize
+    {
+        bool DeSerialize(IReadDataStream& s) override { return s.ReadInt("v", &value); }
+        std::int32_t value = -1;
+    };
+    CRead first;
+    ASSERT_TRUE(xml.ReadObject("d", first));
+    EXPECT_EQ(first.value, 1);
+    // RemoveValue drops one child of the name, as the library's walk would.
+    ASSERT_TRUE(xml.RemoveValue("d"));
+    CRead second;
+    ASSERT_TRUE(xml.ReadObject("d", second));
+    EXPECT_EQ(second.value, 2);
+}
