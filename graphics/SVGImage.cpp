@@ -9,14 +9,18 @@
 #include "graphics/ImageFile.h"
 
 #include <librsvg/rsvg.h>
+#include <tinyxml2.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace Tessik::Graphics {
 
@@ -116,8 +120,90 @@ std::string SubstituteCurrentColor(const std::string& text, const Core::CColor& 
     return out;
 }
 
+// How many elements a picture may draw once its references are followed: a few kilobytes of nested
+// <use> would otherwise make the renderer draw billions and hold the editor for seconds.
+constexpr std::uint64_t kMaxDrawnElements = 200000;
+
+// Counts the elements that drawing the document instantiates, each <use> standing for what it refers to,
+// up to just past the bound. A reference cycle counts as past it.
+class CDrawnElementCounter
+{
+public:
+    explicit CDrawnElementCounter(const tinyxml2::XMLElement* root) { Index(root); }
+
+    std::uint64_t Count(const tinyxml2::XMLElement* element)
+    {
+        const auto known = m_counts.find(element);
+        if (known != m_counts.end())
+            return known->second;
+        m_counts[element] = kPast; // while counting: a reference back to it is a cycle
+        std::uint64_t count = 1;
+        if (IsUse(element))
+            if (const tinyxml2::XMLElement* target = Target(element))
+                count = Add(count, Count(target));
+        for (const tinyxml2::XMLElement* c = element->FirstChildElement(); c != nullptr && count < kPast;
+             c = c->NextSiblingElement())
+            count = Add(count, Count(c));
+        m_counts[element] = count;
+        return count;
+    }
+
+    static constexpr std::uint64_t kPast = kMaxDrawnElements + 1;
+
+private:
+    static std::uint64_t Add(std::uint64_t a, std::uint64_t b) { return a + b >= kPast ? kPast : a + b; }
+    static const char* LocalName(const tinyxml2::XMLElement* element)
+    {
+        const char* name = element->Name();
+        const char* colon = std::strrchr(name, ':');
+        return colon != nullptr ? colon + 1 : name;
+    }
+    static bool IsUse(const tinyxml2::XMLElement* element) { return std::strcmp(LocalName(element), "use") == 0; }
+    const tinyxml2::XMLElement* Target(const tinyxml2::XMLElement* use) const
+    {
+        const char* href = use->Attribute("href");
+        if (href == nullptr)
+            href = use->Attribute("xlink:href");
+        if (href == nullptr || *href != '#')
+            return nullptr;
+        const auto it = m_ids.find(href + 1);
+        return it != m_ids.end() ? it->second : nullptr;
+    }
+    void Index(const tinyxml2::XMLElement* element)
+    {
+        std::vector<const tinyxml2::XMLElement*> pending{element};
+        while (!pending.empty()) {
+            const tinyxml2::XMLElement* e = pending.back();
+            pending.pop_back();
+            if (const char* id = e->Attribute("id"))
+                m_ids.emplace(id, e);
+            for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c != nullptr; c = c->NextSiblingElement())
+                pending.push_back(c);
+        }
+    }
+
+    std::unordered_map<std::string, const tinyxml2::XMLElement*> m_ids;
+    std::unordered_map<const tinyxml2::XMLElement*, std::uint64_t> m_counts;
+};
+
+// False for a document that would draw more elements than the bound. A text this check cannot read is
+// left to the renderer, which refuses what is not well formed.
+bool DrawsWithinBound(const std::string& document)
+{
+    tinyxml2::XMLDocument xml(false, tinyxml2::COLLAPSE_WHITESPACE);
+    if (xml.Parse(document.data(), document.size()) != tinyxml2::XML_SUCCESS || xml.RootElement() == nullptr)
+        return true;
+    CDrawnElementCounter counter(xml.RootElement());
+    return counter.Count(xml.RootElement()) < CDrawnElementCounter::kPast;
+}
+
 IConstSVGImage* Parse(const std::string& document)
 {
+    if (!DrawsWithinBound(document)) {
+        std::fprintf(stderr, "SVG: the picture draws more than %llu elements; refused\n",
+                     static_cast<unsigned long long>(kMaxDrawnElements));
+        return nullptr;
+    }
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()), document.size(), &error);
     if (error != nullptr)

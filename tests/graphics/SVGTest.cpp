@@ -289,3 +289,38 @@ TEST(SVGImage, DrawsInsideACallersClip)
     EXPECT_EQ(SvgPixel(target, 0, 0) >> 24, 0u);
     EXPECT_EQ(SvgPixel(target, 5, 5), 0xFFFFCC00u);
 }
+
+// A few kilobytes of nested <use> would draw billions of shapes: such a picture is refused at once, from a
+// file as from a text, while pictures that reuse shapes within reason draw them all.
+TEST(SVGImage, PicturesThatDrawTooManyElementsAreRefused)
+{
+    // Level k holds ten references to level k - 1.
+    auto nested = [](int levels, const char* hrefAttribute) {
+        std::string defs = "<rect id=\"l0\" width=\"1\" height=\"1\" fill=\"#ff0000\"/>";
+        for (int level = 1; level < levels; ++level) {
+            defs += "<g id=\"l" + std::to_string(level) + "\">";
+            for (int i = 0; i < 10; ++i)
+                defs += std::string("<use ") + hrefAttribute + "=\"#l" + std::to_string(level - 1) + "\"/>";
+            defs += "</g>";
+        }
+        return Document("xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"4\" height=\"4\"",
+                        "<defs>" + defs + "</defs><use " + hrefAttribute + "=\"#l" + std::to_string(levels - 1) +
+                            "\"/>");
+    };
+    const std::string bomb = nested(10, "href");
+    EXPECT_LT(bomb.size(), 4000u);
+    EXPECT_EQ(Parse(bomb), nullptr);
+    EXPECT_EQ(Parse(nested(10, "xlink:href")), nullptr);
+    EXPECT_EQ(std::unique_ptr<IConstSVGImage>(LoadSVGImageFile(WriteFile("use-bomb.svg", bomb).c_str())), nullptr);
+    // A reference cycle is refused too.
+    EXPECT_EQ(Parse(Document("width=\"4\" height=\"4\"",
+                             "<g id=\"a\"><use href=\"#b\"/></g><g id=\"b\"><use href=\"#a\"/></g>")),
+              nullptr);
+
+    // A thousand drawn rectangles are fine, and drawn.
+    const std::unique_ptr<IConstSVGImage> image = Parse(nested(4, "href"));
+    ASSERT_NE(image, nullptr);
+    CRaster raster(image->Rasterize(1.0, nullptr));
+    ASSERT_NE(raster.bitmap.GetBits(), nullptr);
+    EXPECT_EQ(SvgPixel(raster.bitmap, 0, 0), 0xFFFF0000u);
+}
