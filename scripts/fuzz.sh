@@ -3,8 +3,32 @@
 # one: "chunk" (the default) feeds host chunks, "preset" the factory "Default.preset", "model" the instance model
 # file; libFuzzer options pass through, e.g. scripts/fuzz.sh preset -runs=1000. The plug-in is built with clang
 # in build/fuzz, apart from the g++ dev build.
+# scripts/fuzz.sh --long is the nightly run: 10^6 chunk runs, then the preset and the model fuzzers for an hour
+# each (FUZZ_LONG_RUNS and FUZZ_LONG_SECONDS change those), failing if any of them finds a crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = --long ]; then
+  shift
+  status=0
+  for run in "chunk -runs=${FUZZ_LONG_RUNS:-1000000}" "preset -max_total_time=${FUZZ_LONG_SECONDS:-3600}" \
+    "model -max_total_time=${FUZZ_LONG_SECONDS:-3600}"; do
+    set -- $run
+    log=build/fuzz-long-$1.log
+    mkdir -p build
+    start=$SECONDS
+    if bash "$0" "$1" "$2" -seed=1 >"$log" 2>&1; then
+      result=passed
+    else
+      result=FAILED
+      status=1
+      tail -60 "$log"
+    fi
+    printf '== fuzz %-7s %-26s %s in %ds (%s)\n' "$1" "$2" "$result" $((SECONDS - start)) \
+      "$(grep -Eo 'Done [0-9]+ runs' "$log" | tail -1)"
+  done
+  exit $status
+fi
 
 target=chunk
 case "${1:-}" in chunk | preset | model) target=$1 && shift ;; esac
