@@ -727,6 +727,9 @@ void CWindow::ProcessMessage(CWin32NativeEvent& event)
     }
     case Win::WM_DESTROY:
         GetWidgetEventsTarget()->OnDestroy(event);
+        // The native buttons go with the window, and their widgets may go before this object: the manager
+        // stops watching them. A window made again registers its buttons again.
+        GetDefaultButtonManager().RemoveAllButtons();
         break;
     case Win::WM_MOVE: {
         Core::C2DPoint position;

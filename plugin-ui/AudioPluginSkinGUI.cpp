@@ -13,6 +13,7 @@
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginInternals.h"
+#include "plugin/DataFolders.h"
 #include "plugin/HistoryManager.h"
 #include "plugin-ui/SkinModelPublisher.h"
 #include "plugin/PresetsManager.h"
@@ -205,6 +206,9 @@ CAudioPluginSkinGUI::CStateWrite::~CStateWrite()
 CAudioPluginSkinGUI::CAudioPluginSkinGUI() : m_alive(std::make_shared<CAliveToken>())
 {
     m_alive->gui = this;
+    char* dataFolder = nullptr;
+    AppEngine::GetModuleDataPath(dataFolder);
+    m_dataFolder = AdoptText(dataFolder);
     m_stateCopies.push_back(std::make_unique<CStateCopy>(""));
 }
 
@@ -234,6 +238,8 @@ void CAudioPluginSkinGUI::EnsureSkinWidget()
                           });
     m_skin = std::make_unique<AppEngine::CGUISkinWidget>(m_connections.GetModelContext(), *m_vocabulary);
     m_skin->GetModelEvent().AddListener(&m_modelChangedCommand);
+    // A user gesture of the skin ends: the step the undo history records.
+    m_skin->GetSkinData().GetEndCaptureEvent().AddListener(&m_undoStepCommand);
     // The plug-in's objects in each skin, for the identifiers it uses.
     m_skin->SetPreparedStep([this](AppEngine::ISkinModel& model) {
         PublishPluginObjectsInSkin(m_connections, model, &m_skin->GetModelChangeCommand(),
@@ -256,6 +262,7 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
         // Also when the window went without us: the copies' timer runs on the skin widget.
         StopStateCopies();
         m_skin->GetModelEvent().RemoveListener(&m_modelChangedCommand);
+        m_skin->GetSkinData().GetEndCaptureEvent().RemoveListener(&m_undoStepCommand);
         // The skin's state stays for the next skin widget.
         m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
         m_skin->Serialize(*m_pendingSkinState);
@@ -396,6 +403,57 @@ void CAudioPluginSkinGUI::Show(bool visible)
 {
     if (m_skin != nullptr && m_skin->IsVisible() != visible)
         m_skin->SetVisible(visible);
+}
+
+void CAudioPluginSkinGUI::SetBounds(const Core::C2DRectangle& bounds)
+{
+    if (m_skin == nullptr)
+        return;
+    m_skin->SetPosition(Core::C2DPoint(bounds.x, bounds.y));
+    m_skin->SetSize(Core::C2DSize(bounds.width, bounds.height));
+}
+
+Core::IEventProvider* CAudioPluginSkinGUI::GetSkinWidgetEvent()
+{
+    return m_skin != nullptr ? &m_skin->GetLoadedChangedEvent() : nullptr;
+}
+
+void CAudioPluginSkinGUI::DisableSkinModel()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_skin == nullptr)
+        return;
+    AppEngine::ISkinModel& model = m_skin->GetSkinUI().GetModel();
+    model.Enable(false);
+    model.SetProxyUpdatesEnabled(true);
+}
+
+void CAudioPluginSkinGUI::UpdateSkinModelEnabled()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_skin != nullptr)
+        m_skin->GetSkinUI().GetModel().Enable(m_skin->IsCreated());
+}
+
+void CAudioPluginSkinGUI::SuspendSkinModel()
+{
+    if (m_skin == nullptr || !m_skin->IsCreated() || IsWindowThread()) {
+        DisableSkinModel();
+        return;
+    }
+    // The model stops following other threads at once; the rest happens where the model lives.
+    m_skin->GetSkinUI().GetModel().SetProxyUpdatesEnabled(false);
+    m_skin->GetThreadInvoker().InvokeAsync(new CPostedCall(m_alive, &CAudioPluginSkinGUI::DisableSkinModel), true);
+}
+
+void CAudioPluginSkinGUI::ResumeSkinModel()
+{
+    if (m_skin == nullptr || !m_skin->IsCreated() || IsWindowThread()) {
+        UpdateSkinModelEnabled();
+        return;
+    }
+    m_skin->GetThreadInvoker().InvokeAsync(new CPostedCall(m_alive, &CAudioPluginSkinGUI::UpdateSkinModelEnabled),
+                                           true);
 }
 
 Core::C2DSize CAudioPluginSkinGUI::GetSize() const
@@ -544,7 +602,7 @@ bool CAudioPluginSkinGUI::SetScaleFactor(double factor)
     return true;
 }
 
-void CAudioPluginSkinGUI::SetSkinFile(const char* path)
+void CAudioPluginSkinGUI::SetSkinForPreset(const char* path)
 {
     CStateWrite write(*this);
     System::CFilePath normalised(path != nullptr ? path : "");
@@ -553,6 +611,8 @@ void CAudioPluginSkinGUI::SetSkinFile(const char* path)
         return;
     m_skinFile = normalised.GetPath();
     m_useGlobalSkin = false;
+    NotifyStateEdited();
+    RecordUndoState();
     RequestReload();
 }
 
@@ -600,10 +660,39 @@ void CAudioPluginSkinGUI::OnSkinModelChanged()
     if (m_skin != nullptr && m_skin->GetSkinData().IsCaptured() && !m_stateLoading && !m_presetLoading &&
         (history == nullptr || !history->IsApplyingState()))
         SetModified(true);
-    // The skin's own values are in the state too.
-    std::lock_guard<std::mutex> copies(m_copyLock);
-    if (m_stateCopyAdapter != nullptr)
-        m_stateCopyAdapter->Execute();
+    {
+        // The skin's own values are in the state too.
+        std::lock_guard<std::mutex> copies(m_copyLock);
+        if (m_stateCopyAdapter != nullptr)
+            m_stateCopyAdapter->Execute();
+    }
+    m_changedEvent.Notify();
+}
+
+void CAudioPluginSkinGUI::OnUndoStep()
+{
+    // The count restarts with each gesture: above the count a preset load left, the gesture changed the model.
+    if (m_skin != nullptr && !m_presetLoading && !m_stateLoading &&
+        m_skin->GetChangeCount() > m_changeCountAtPresetLoad)
+        SetModified(true);
+    m_changeCountAtPresetLoad = 0;
+}
+
+void CAudioPluginSkinGUI::OnStateChanged()
+{
+    if (m_skin == nullptr)
+        return;
+    m_skin->GetModelChangeCommand().Execute();
+    m_skin->GetChangeCountCommand().Execute();
+}
+
+void CAudioPluginSkinGUI::NotifyStateEdited()
+{
+    Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
+    if (m_presetLoading || m_stateLoading || (history != nullptr && history->IsApplyingState()))
+        return;
+    SetModified(true);
+    m_changedEvent.Notify();
 }
 
 void CAudioPluginSkinGUI::BeginStateLoad()
@@ -672,8 +761,11 @@ void CAudioPluginSkinGUI::BeginPresetLoad()
 
 void CAudioPluginSkinGUI::EndPresetLoad(bool loaded)
 {
-    if (m_skin != nullptr)
+    if (m_skin != nullptr) {
+        OnStateChanged();
+        m_changeCountAtPresetLoad = m_skin->GetChangeCount();
         m_skin->GetSkinData().EndCapture();
+    }
     m_presetLoading = false;
     SetModified(loaded ? false : m_modifiedBeforeLoad);
     RefreshPresetState();
@@ -843,6 +935,11 @@ void CAudioPluginSkinGUI::WriteState(Serialization::IWriteDataStream& stream) co
         if (const IAudioPluginDataPath* paths = m_connections.GetFilePaths()) {
             if (!ReplacePrefix(path, paths->GetSkinsFolder(), kFactorySkinsPlaceholder))
                 ReplacePrefix(path, paths->GetUserSkinsFolder(), kUserSkinsPlaceholder);
+        } else if (!m_dataFolder.IsEmpty()) {
+            // Without data paths a state still moves with the plug-in's folder.
+            System::CFilePath relative(path.c_str());
+            if (relative.MakeRelativeTo(m_dataFolder.GetCString()))
+                path = relative.GetPath();
         }
         stream.WriteString("skinFile", path.c_str());
     }
@@ -872,8 +969,9 @@ void CAudioPluginSkinGUI::ReadState(Serialization::IReadDataStream& stream, CSta
         System::CFilePath resolved(path.c_str());
         if (!placed) {
             const IAudioPluginDataPath* paths = m_connections.GetFilePaths();
-            if (paths != nullptr)
-                resolved.MakeAbsolute(paths->GetDataFolder());
+            const char* base = paths != nullptr ? paths->GetDataFolder() : m_dataFolder.GetCString();
+            if (!Core::StrIsEmpty(base))
+                resolved.MakeAbsolute(base);
         }
         resolved.Normalize();
         // A skin runs its scripts: one named by a project or a preset is taken only from the plug-in's own

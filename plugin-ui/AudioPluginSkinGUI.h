@@ -14,6 +14,7 @@
 #include "plugin-ui/PluginMenus.h"
 #include "serialization/DataStream.h"
 #include "serialization/MemDataObject.h"
+#include "skin/model/CustomAction.h"
 
 #include <atomic>
 #include <memory>
@@ -45,7 +46,9 @@ class ISkinModel;
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginSkinGUI : public virtual ICustomPluginGUI, public virtual Serialization::ISerializable
+class CAudioPluginSkinGUI : public virtual ICustomPluginGUI,
+                            public virtual Serialization::ISerializable,
+                            public virtual AppEngine::ICustomAppModel
 {
 public:
     static constexpr const char* kLoadErrorText =
@@ -70,10 +73,22 @@ public:
     bool Open(void* parentWindow) override;
     void Close() override;
     void Show(bool visible) override;
+    void SetBounds(const Core::C2DRectangle& bounds) override;
     void OnEditorIdle() override {}
     Core::C2DSize GetSize() const override;
+    const char* GetInfoText() const override { return ""; }
     void* GetWindow() const override;
     Core::IEventProvider* GetSizeChangedEvent() override { return &m_sizeChangedEvent; }
+    // Fired on an edit of the skin's model and when the zoom, the skin or confirmed settings changed the
+    // plug-in's state.
+    Core::IEventProvider* GetChangedEvent() override { return &m_changedEvent; }
+    // The host's scale: the skin window does not scale itself.
+    double GetContentScaleFactor() const override { return m_scaleFactor; }
+    // Whether the skin is loaded and open, changing with it.
+    Core::IEventProvider* GetSkinWidgetEvent() override;
+    // On the window's thread; posted from another.
+    void SuspendSkinModel() override;
+    void ResumeSkinModel() override;
     void BeginStateLoad() override;
     void EndStateLoad() override;
 
@@ -82,14 +97,21 @@ public:
     bool AddCustomWidgetFactory(const char* elementName, const AppEngine::ICustomWidgetFactory* factory,
                                 bool owned) override;
 
+    // ICustomAppModel: action types for every skin loaded from now on (each load registers a copy);
+    // variables likewise.
+    bool AddCustomActionFactory(const char* typeName, AppEngine::ICustomActionFactory* factory, bool owned) override;
+    void SetVariable(const char* name, const char* value) override;
+
     // When the value differs: stored, and the skin reloads at the new scale on the window's thread.
-    bool SetScaleFactor(double factor);
+    bool SetScaleFactor(double factor) override;
     // A generic editor for a hosted plug-in shows its one skin file: no global or factory skin stands in
     // for it and none is stored. Set before the skin is loaded.
     void SetGenericEditor(bool generic) { m_genericEditor = generic; }
     bool IsGenericEditor() const { return m_genericEditor; }
-    // Normalised; a different file reloads the skin once it is shown.
-    void SetSkinFile(const char* path);
+    // A skin of this state's own: normalised; a different file modifies the state, is one undo step and
+    // reloads the skin once it is shown.
+    void SetSkinForPreset(const char* path);
+    void SetSkinFile(const char* path) { SetSkinForPreset(path); }
 
     // The GUI state: which skin, the zoom, the modified flag and the skin's own state. Read from a thread
     // other than the window's, it is applied on the window's thread; written from such a thread while the
@@ -197,6 +219,8 @@ public:
     void OpenLegalInformation();
     void OpenProductWebPage();
     bool IsManualAvailable() const;
+    // "Check for Updates" has a page to open.
+    bool IsProductPageSet() const;
     // Fired when what enables the preset actions may have changed.
     Core::IEventProvider& GetActionsChangedEvent() { return m_actionsChangedEvent; }
 
@@ -270,6 +294,14 @@ private:
     void ReportSizeChange();
     void OnSkinSizeChanged();
     void OnSkinModelChanged();
+    // The end of a user gesture in the skin: a gesture that changed the model modifies the preset.
+    void OnUndoStep();
+    // After a preset load or a MIDI set-up change: the skin hears of it as of any model change.
+    void OnStateChanged();
+    // A change of the state the user made outside the skin's model (zoom, skin, settings).
+    void NotifyStateEdited();
+    void DisableSkinModel();
+    void UpdateSkinModelEnabled();
     int ShowError(const char* text);
     bool IsWindowThread() const;
     // A window lives and runs on another thread than the caller's.
@@ -333,9 +365,24 @@ private:
     double m_zoom = 1.0;
     double m_scaleFactor = 1.0;
     Core::CEventProvider m_sizeChangedEvent;
+    Core::CEventProvider m_changedEvent;
     Core::CEventProvider m_modifiedChangedEvent;
     Core::TCommand<CAudioPluginSkinGUI> m_sizeCommand{this, &CAudioPluginSkinGUI::OnSkinSizeChanged};
     Core::TCommand<CAudioPluginSkinGUI> m_modelChangedCommand{this, &CAudioPluginSkinGUI::OnSkinModelChanged};
+    Core::TCommand<CAudioPluginSkinGUI> m_undoStepCommand{this, &CAudioPluginSkinGUI::OnUndoStep};
+    Core::TCommand<CAudioPluginSkinGUI> m_stateChangedCommand{this, &CAudioPluginSkinGUI::OnStateChanged};
+    // The skin widget's change count right after the last preset load.
+    int m_changeCountAtPresetLoad = 0;
+    // Base of skin paths kept relative when there are no data paths.
+    Core::CCharString m_dataFolder;
+    struct CCustomActionType
+    {
+        std::string name;
+        std::unique_ptr<AppEngine::ICustomActionFactory> owned;
+        AppEngine::ICustomActionFactory* factory;
+    };
+    std::vector<CCustomActionType> m_customActionTypes;
+    std::vector<std::pair<std::string, std::string>> m_variables;
     bool m_sizeChangePending = false;
     bool m_skinLoaded = true;
     bool m_reloadPosted = false;

@@ -65,6 +65,8 @@ void CAudioPluginSkinGUI::BuildMainMenu(CMenuEntries& menu)
         setup.legalFolderExists = paths->GetLegalFolder() != nullptr && System::FolderExists(paths->GetLegalFolder());
     }
     setup.useGlobalSkin = m_useGlobalSkin;
+    setup.currentSkinFile = m_skinFile.GetCString();
+    setup.productPageSet = IsProductPageSet();
     Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
     setup.hasUndo = setup.hasRedo = history != nullptr;
     if (const DSP::IConstFilterProductInfo* product = m_connections.GetProductInfo()) {
@@ -139,7 +141,7 @@ bool CAudioPluginSkinGUI::SelectSkin(const char* path)
     m_skinFile = path;
     m_useGlobalSkin = false;
     if (LoadSkinWithFallback()) {
-        SetModified(true);
+        NotifyStateEdited();
         RecordUndoState();
         return true;
     }
@@ -159,7 +161,7 @@ void CAudioPluginSkinGUI::UseGlobalSkin()
         return;
     m_skinFile = path;
     LoadSkinWithFallback();
-    SetModified(true);
+    NotifyStateEdited();
     RecordUndoState();
 }
 
@@ -180,7 +182,7 @@ void CAudioPluginSkinGUI::LoadSkinForPreset()
         }
     }
     m_useGlobalSkin = false;
-    SetModified(true);
+    NotifyStateEdited();
     RecordUndoState();
 }
 

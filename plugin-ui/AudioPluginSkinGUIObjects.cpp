@@ -105,7 +105,7 @@ void CAudioPluginSkinGUI::CreateBuiltIns()
     add("OpenPresetsMenu", MakeAsync(invoker, this, "Presets", &Editor::ShowPresetsMenu));
     add("DisplayAbout", MakeAsync(invoker, this, "About", &Editor::DisplayAbout));
     add("OpenManual", MakeImmediate(this, "User Manual", &Editor::OpenManual, &Editor::IsManualAvailable));
-    add("OpenWebsite", MakeImmediate(this, "Check for Updates", &Editor::OpenProductWebPage));
+    add("OpenWebsite", MakeImmediate(this, "Check for Updates", &Editor::OpenProductWebPage, &Editor::IsProductPageSet));
     // The dialogs are modal: they run after the click that asked for them has returned.
     CreateSettingsCommands();
     add("OpenPresetSettings", MakeAsync(invoker, this, "Preset Settings...", &Editor::OpenPresetSettings));
@@ -235,6 +235,33 @@ void CAudioPluginSkinGUI::RegisterActionTypes(AppEngine::CSkinModelFactory& fact
     const CPluginGUIExtensions* extensions = GetPluginGUIExtensions();
     if (extensions != nullptr && extensions->addHostActionTypes != nullptr)
         extensions->addHostActionTypes(factory, &m_hostLock, &m_hostChangeCommand);
+    // Each model factory gets copies: it owns what it is given.
+    for (const CCustomActionType& type : m_customActionTypes)
+        factory.AddCustomActionFactory(type.name.c_str(), type.factory->Clone(), true);
+    for (const auto& [name, value] : m_variables)
+        factory.SetVariable(name.c_str(), value.c_str());
+}
+
+bool CAudioPluginSkinGUI::AddCustomActionFactory(const char* typeName, AppEngine::ICustomActionFactory* factory,
+                                                 bool owned)
+{
+    std::unique_ptr<AppEngine::ICustomActionFactory> kept(owned ? factory : nullptr);
+    if (factory == nullptr || Core::StrIsEmpty(typeName))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    for (const CCustomActionType& type : m_customActionTypes)
+        if (type.name == typeName)
+            return false;
+    m_customActionTypes.push_back({typeName, std::move(kept), factory});
+    return true;
+}
+
+void CAudioPluginSkinGUI::SetVariable(const char* name, const char* value)
+{
+    if (Core::StrIsEmpty(name))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_variables.emplace_back(name, value != nullptr ? value : "");
 }
 
 void CAudioPluginSkinGUI::OnHostedPluginChanged()
@@ -266,6 +293,7 @@ void CAudioPluginSkinGUI::SetZoomPercent(double percent)
         std::lock_guard<std::recursive_mutex> lock(m_lock);
         m_zoom = zoom;
     }
+    NotifyStateEdited();
     RequestReload();
     PostUndoState();
 }
@@ -472,11 +500,16 @@ void CAudioPluginSkinGUI::OpenLegalInformation()
         System::ShellOpen(paths->GetLegalFolder(), nullptr);
 }
 
-void CAudioPluginSkinGUI::OpenProductWebPage()
+bool CAudioPluginSkinGUI::IsProductPageSet() const
 {
     const CPluginGUIExtensions* extensions = GetPluginGUIExtensions();
-    if (extensions != nullptr && !Core::StrIsEmpty(extensions->productWebPage))
-        System::ShellOpen(extensions->productWebPage, nullptr);
+    return extensions != nullptr && !Core::StrIsEmpty(extensions->productWebPage);
+}
+
+void CAudioPluginSkinGUI::OpenProductWebPage()
+{
+    if (IsProductPageSet())
+        System::ShellOpen(GetPluginGUIExtensions()->productWebPage, nullptr);
 }
 
 void CAudioPluginSkinGUI::GetAboutMessage(std::string& caption, std::string& text) const

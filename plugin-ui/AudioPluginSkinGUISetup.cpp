@@ -44,6 +44,7 @@ public:
     {
         m_gui.m_modifiedChangedEvent.Notify();
         m_gui.m_actionsChangedEvent.Notify();
+        m_gui.m_changedEvent.Notify();
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "plugin-ui/PluginMenus.h"
 
+#include "core/FilePath.h"
 #include "serialization/SortedDirectoryWalker.h"
 
 #include <cctype>
@@ -223,6 +224,22 @@ int AddSkinItems(CMenuEntries& menu, const CSkinFolder& tree)
     return static_cast<int>(tree.skins.size());
 }
 
+namespace {
+
+void TickSkin(CMenuEntries& menu, const std::string& current)
+{
+    for (CMenuEntry& entry : menu) {
+        TickSkin(entry.children, current);
+        if (entry.command != EMenuCommand::kSelectSkin)
+            continue;
+        System::CFilePath path(entry.path.c_str());
+        path.Normalize();
+        entry.checked = current == path.GetPath();
+    }
+}
+
+} // namespace
+
 void BuildMainMenu(const CMainMenuSetup& setup, CMenuEntries& menu)
 {
     if (setup.hasPresetsManager) {
@@ -242,6 +259,9 @@ void BuildMainMenu(const CMainMenuSetup& setup, CMenuEntries& menu)
                 if (AddSkinItems(skins, user) > 0)
                     AddSeparator(skins);
             }
+            System::CFilePath current(setup.currentSkinFile.c_str());
+            current.Normalize();
+            TickSkin(skins, current.GetPath());
         }
         CMenuEntry& useGlobal = AddItem(skins, "Use Global Skin", EMenuCommand::kUseGlobalSkin);
         useGlobal.checked = setup.useGlobalSkin;
@@ -263,7 +283,7 @@ void BuildMainMenu(const CMainMenuSetup& setup, CMenuEntries& menu)
     if (setup.manualExists)
         AddItem(menu, "User Manual", EMenuCommand::kOpenManual);
     if (setup.hasProductInfo && setup.maker == "Ostrel Audio") {
-        AddItem(menu, "Check for Updates", EMenuCommand::kCheckForUpdates);
+        AddItem(menu, "Check for Updates", EMenuCommand::kCheckForUpdates).enabled = setup.productPageSet;
         AddSeparator(menu);
     }
     if (setup.legalFolderExists)

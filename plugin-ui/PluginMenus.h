@@ -100,11 +100,15 @@ struct CMainMenuSetup
     std::string factorySkinsFolder;
     std::string userSkinsFolder;
     bool useGlobalSkin = true;
+    // The skin shown now, ticked among the listed skins.
+    std::string currentSkinFile;
     bool hasUndo = false;
     bool hasRedo = false;
     bool manualExists = false;
     bool hasProductInfo = false;
     std::string maker;
+    // "Check for Updates" opens it; disabled without one.
+    bool productPageSet = false;
     bool legalFolderExists = false;
 };
 

@@ -209,6 +209,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
 
     m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
     m_model->GetModelChangedEvent().AddListener(&m_changeRelayCommand);
+    // What the editor changes (an edit, its zoom, its skin, confirmed settings) is a change of the plug-in.
+    if (m_gui != nullptr && m_gui->GetChangedEvent() != nullptr)
+        m_gui->GetChangedEvent()->AddListener(&m_changeRelayCommand);
     RelayInputChanges(true);
 
     WatchDisplayNames(filter.GetInputParamsInfo());
@@ -288,8 +291,11 @@ void CAudioPluginInternalsBase::Shutdown()
     DetachCoreWrappers();
     m_ownedCallbacks.clear();
     m_outputsUpdatedCommand = nullptr;
-    if (m_gui != nullptr)
+    if (m_gui != nullptr) {
+        if (m_gui->GetChangedEvent() != nullptr)
+            m_gui->GetChangedEvent()->RemoveListener(&m_changeRelayCommand);
         m_gui->Connect(nullptr);
+    }
     m_model->UnloadInstanceAndSharedModels();
     m_midiMapping.BindHostParams(nullptr);
     m_hostInputs = nullptr;

@@ -149,14 +149,31 @@ public:
     virtual bool Open(void* /*parentWindow*/) { return false; }
     // Destroys the editor's window; what it loaded stays for the next Open.
     virtual void Close() {}
+    // The host's display scale; a new value reloads the editor at it. False when the editor cannot scale.
+    virtual bool SetScaleFactor(double /*factor*/) { return false; }
     virtual void Show(bool /*visible*/) {}
+    // Moves the editor inside its parent and sizes it to the rectangle.
+    virtual void SetBounds(const Core::C2DRectangle& /*bounds*/) {}
     // Once after an open or a size change, when the host's idle calls have settled.
     virtual void OnEditorIdle() {}
     virtual Core::C2DSize GetSize() const { return {}; }
+    // Never null.
+    virtual const char* GetInfoText() const { return ""; }
     // The editor's own top window; null while it has none.
     virtual void* GetWindow() const { return nullptr; }
     // Notified on the user-interface thread after the editor's size changed; null when it never changes.
     virtual Core::IEventProvider* GetSizeChangedEvent() { return nullptr; }
+    // Notified when the editor changed what the plug-in keeps (an edit, the zoom, the skin, confirmed
+    // settings); the plug-in internals listen. Null when the editor changes nothing.
+    virtual Core::IEventProvider* GetChangedEvent() { return nullptr; }
+    // The scale the editor's content is drawn at for the display, as hosts that scale editors ask it.
+    virtual double GetContentScaleFactor() const { return 1.0; }
+    // An event of the editor's skin passed through for the hosting side; null without one.
+    virtual Core::IEventProvider* GetSkinWidgetEvent() { return nullptr; }
+    // The editor's model stops and resumes following the plug-in, from any thread (while a host reloads
+    // the plug-in, for example).
+    virtual void SuspendSkinModel() {}
+    virtual void ResumeSkinModel() {}
     // Frame a restore of the plug-in state: in between the editor takes no change for an edit.
     virtual void BeginStateLoad() {}
     virtual void EndStateLoad() {}

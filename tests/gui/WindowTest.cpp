@@ -38,8 +38,8 @@ struct WindowCounter : Core::INotify {
     int calls = 0;
 };
 
-struct FakeButton : IButton {
-    void SetDefaultLook(bool isDefault) override { looksDefault = isDefault; }
+struct FakeButton : GuiTest::CTestWidget, IButton {
+    void SetDefault(bool isDefault) override { looksDefault = isDefault; }
     void Click() override { ++clicks; }
     bool looksDefault = false;
     int clicks = 0;

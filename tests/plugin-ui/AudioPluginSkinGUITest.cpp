@@ -3,6 +3,8 @@
 // its placeholders, contexts and the folders a restored skin may come from, and a state read on another thread.
 #include "tests/plugin-ui/SkinGUIFixture.h"
 
+#include "plugin/DataFolders.h"
+
 #include <thread>
 
 namespace {
@@ -208,6 +210,34 @@ TEST_F(AudioPluginSkinGUITest, AFailedLoadOrSaveKeepsTheModifiedFlag)
             EXPECT_EQ(boxes.boxes[0].caption, "Save Preset Error");
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AudioPluginSkinGUITest, WithoutDataPathsASkinOfThePresetIsKeptRelativeToTheDataFolder)
+{
+    connections.dataPaths = nullptr;
+    Connect();
+    char* folder = nullptr;
+    Tessik::AppEngine::GetModuleDataPath(folder);
+    const std::string data(folder != nullptr ? folder : "");
+    delete[] folder;
+    ASSERT_FALSE(data.empty());
+    const std::string inside = data + "/Skins/mine.xml";
+    gui->SetSkinForPreset(inside.c_str());
+    CMemDataObject written;
+    ASSERT_TRUE(gui->Serialize(written));
+    char* text = nullptr;
+    ASSERT_TRUE(written.ReadString("skinFile", text));
+    EXPECT_STREQ(text, "Skins/mine.xml");
+    delete[] text;
+
+    // Read back, it lies in the data folder of the installation that reads it.
+    gui->SetSkinForPreset("/somewhere/else.xml");
+    Restore({{"skinFile", "Skins/mine.xml"}}, false, 1.0);
+    EXPECT_EQ(gui->GetSkinFile(), inside);
 }
 
 } // namespace

@@ -285,7 +285,7 @@ TEST(PluginMenusTest, MainMenuFollowsTheOptions)
     const std::vector<Case> cases = {
         {"nothing but the fixed entries", [](Plugin::CMainMenuSetup& s) { s.skinChoiceAllowed = false; },
          {"---", "Preset Settings...", "Global Settings...", "---", "About"}},
-        {"everything, with a skin of the preset's own",
+        {"everything, with a skin of the preset's own and no product page",
          [](Plugin::CMainMenuSetup& s) {
              s.hasPresetsManager = true;
              s.presetsMenu.emplace_back().text = "P";
@@ -293,15 +293,24 @@ TEST(PluginMenusTest, MainMenuFollowsTheOptions)
              s.hasUndo = s.hasRedo = s.manualExists = s.hasProductInfo = s.legalFolderExists = true;
              s.maker = "Ostrel Audio";
          },
-         {"Presets >", "  P", "---", "Preset Skin >", "  Default", "  ---", "  Use Global Skin", "  Load...", "  ---",
+         {"Presets >", "  P", "---", "Preset Skin >", "  [x] Default", "  ---", "  Use Global Skin", "  Load...", "  ---",
           "  Save As Global Skin", "---", "Undo", "Redo", "---", "Preset Settings...", "Global Settings...", "---",
-          "User Manual", "Check for Updates", "---", "Legal Information", "About"}},
+          "User Manual", "Check for Updates (off)", "---", "Legal Information", "About"}},
+        {"another skin shown, and a product page to check for updates",
+         [](Plugin::CMainMenuSetup& s) {
+             s.currentSkinFile = "/elsewhere/default.xml";
+             s.hasProductInfo = s.productPageSet = true;
+             s.maker = "Ostrel Audio";
+         },
+         {"Preset Skin >", "  Default", "  ---", "  [x] Use Global Skin (off)", "  Load...", "  ---",
+          "  Save As Global Skin (off)", "---", "---", "Preset Settings...", "Global Settings...", "---",
+          "Check for Updates", "---", "About"}},
         {"the global skin; another maker has no update entry",
          [](Plugin::CMainMenuSetup& s) {
              s.hasProductInfo = true;
              s.maker = "Someone";
          },
-         {"Preset Skin >", "  Default", "  ---", "  [x] Use Global Skin (off)", "  Load...", "  ---",
+         {"Preset Skin >", "  [x] Default", "  ---", "  [x] Use Global Skin (off)", "  Load...", "  ---",
           "  Save As Global Skin (off)", "---", "---", "Preset Settings...", "Global Settings...", "---", "About"}},
     };
     for (const Case& c : cases) {
@@ -309,6 +318,8 @@ TEST(PluginMenusTest, MainMenuFollowsTheOptions)
         setup.hasDataPaths = true;
         setup.factorySkinsFolder = tree.Path("factory");
         setup.userSkinsFolder = tree.Path("user");
+        // The factory default shows unless a case says otherwise; the path is compared normalised.
+        setup.currentSkinFile = tree.Path("factory") + "/./default.xml";
         c.change(setup);
         Plugin::CMenuEntries menu;
         Plugin::BuildMainMenu(setup, menu);

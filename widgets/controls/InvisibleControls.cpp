@@ -44,10 +44,10 @@ CGUIInvisibleParamKnob::CGUIInvisibleParamKnob(Objects::TICaptureParam* param, S
                                                bool slider)
     : m_binding(param), m_state(*this),
       m_mouse(slider ? std::make_unique<CParamSliderMouseTarget>(NextMouseTarget(*this), *this, m_binding, m_state,
-                                                                 nullptr, timers)
+                                                                 nullptr, timers, &m_fineEdit)
                      : std::make_unique<CParamKnobMouseControl>(NextMouseTarget(*this), *this, m_state, m_binding,
-                                                                timers)),
-      m_keyboard(NextKeyboardTarget(*this), *this, m_binding)
+                                                                timers, &m_fineEdit)),
+      m_keyboard(NextKeyboardTarget(*this), *this, m_binding, &m_fineEdit)
 {
     ChainUserControls(*this, m_mouse.get(), &m_keyboard);
     ConnectGraphics();

@@ -69,6 +69,8 @@ public:
     CPushableWidgetState& GetState() { return m_state; }
     CParamKnobMouseControl& GetMouseControl() { return *m_mouse; }
     CParamKnobKeyboardControl& GetKeyboardControl() { return m_keyboard; }
+    // Double-click and 'E' open the fine-edit dialog when it is enabled.
+    CParamFineEditOpener& GetFineEditOpener() { return m_fineEdit; }
     void SetPixelRange(int pixels);
     void SetHorizontal(bool horizontal) { m_mouse->SetHorizontal(horizontal); }
 
@@ -81,6 +83,7 @@ private:
     Controls::CParamControl m_binding;
     CPushableWidgetState m_state;
     Graphics::C2DEmptyGraphics m_drawer{true, true};
+    CNativeParamFineEditOpener m_fineEdit;
     std::unique_ptr<CParamKnobMouseControl> m_mouse;
     CParamKnobKeyboardControl m_keyboard;
 };

@@ -95,36 +95,6 @@ void CButton::HandleNativeEvent(CWin32NativeEvent& event)
     CWidget::HandleNativeEvent(event);
 }
 
-// ---- CDefaultButtonFocusWalk ----
-
-class CDefaultButtonFocusWalk::CFocusCommand : public Core::ICommand, public Core::INotify
-{
-public:
-    CFocusCommand(CDefaultButtonManager& manager, CButton& button) : m_manager(manager), m_button(button) {}
-    // Gained or lost alike: the button that saw the focus last is the default.
-    void Execute() override { m_manager.SetDefaultButton(&m_button); }
-    void Notify() override { Execute(); }
-
-private:
-    CDefaultButtonManager& m_manager;
-    CButton& m_button;
-};
-
-void CDefaultButtonFocusWalk::AddButton(CButton& button)
-{
-    auto command = std::make_unique<CFocusCommand>(m_manager, button);
-    button.GetFocusChangedEvent().AddListener(*command);
-    m_entries.push_back({&button, std::move(command)});
-}
-
-void CDefaultButtonFocusWalk::RemoveAllButtons()
-{
-    for (CEntry& entry : m_entries)
-        entry.button->GetFocusChangedEvent().RemoveListener(dynamic_cast<Core::INotify*>(entry.command.get()));
-    m_entries.clear();
-    m_manager.RemoveAllButtons();
-}
-
 } // namespace Tessik::GUI::Widgets
 
 namespace Tessik::DataModel::GUIWidgets {

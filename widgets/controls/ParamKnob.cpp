@@ -19,6 +19,11 @@ bool IsCharacter(const GUI::IKeyEvent& event, char lower)
 
 } // namespace
 
+CNativeParamFineEditOpener::CNativeParamFineEditOpener()
+{
+    SetEditBoxMaker(&MakeNativeParamFineEditBox);
+}
+
 double ParamStep(const Controls::IParamControl& control, double pixelRange, double fineFactor)
 {
     const double visible = control.GetVisiblePositionsCount();
@@ -320,7 +325,6 @@ CGUIImageParamKnob::CGUIImageParamKnob(Objects::TICaptureParam* param, System::I
     // The base's user targets call these controls, which pass every event on to what was there before.
     CLightWidget::GetUserMouseTarget().SetDelegate(&m_mouseControl);
     CLightWidget::GetUserKeyboardTarget().SetDelegate(&m_keyboardControl);
-    m_fineEdit.SetEditBoxMaker(&MakeNativeParamFineEditBox);
     ConnectGraphics();
     SetAutoFocus(true);
     m_graphics.GetFilmStrip().SetCount(kAllStates);

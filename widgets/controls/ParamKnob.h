@@ -14,6 +14,14 @@
 
 namespace Tessik::DataModel::GUIWidgets {
 
+// The opener of every skinned control that edits a parameter like a knob: its dialog types into the native
+// edit box.
+class CNativeParamFineEditOpener : public CParamFineEditOpener
+{
+public:
+    CNativeParamFineEditOpener();
+};
+
 // Picks the film strip's frame from the binding's position and its state image from the pushable state.
 class CParamKnobGraphics : public Graphics::C2DGraphicsBase
 {
@@ -79,6 +87,7 @@ public:
     bool IsHorizontal() const { return m_horizontal; }
     // A framework modifier number: 0 Alt, 3 Control.
     void SetResetModifierKey(int key) { m_resetModifierKey = key; }
+    int GetResetModifierKey() const { return m_resetModifierKey; }
     void SetReverseWheel(bool reverse) { m_reverseWheel = reverse; }
     // 0 ends the wheel capture with each notch.
     void SetWheelEndCaptureDelay(int milliseconds) { m_wheel.SetDelay(milliseconds); }
@@ -179,7 +188,7 @@ private:
     Controls::CParamControl m_binding;
     CPushableWidgetState m_state;
     CParamKnobGraphics m_graphics;
-    CParamFineEditOpener m_fineEdit;
+    CNativeParamFineEditOpener m_fineEdit;
     CParamKnobMouseControl m_mouseControl;
     CParamKnobKeyboardControl m_keyboardControl;
 };

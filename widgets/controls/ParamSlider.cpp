@@ -15,8 +15,8 @@ CSkinParamLinearSliderGraphics::CSkinParamLinearSliderGraphics(
 CParamSliderMouseTarget::CParamSliderMouseTarget(GUI::IMouseTarget* next, GUI::ILightWidget& widget,
                                                  Controls::IParamControl& control, CPushableWidgetState& state,
                                                  CSkinParamLinearSliderGraphics* graphics,
-                                                 System::ITimerProvider* timers)
-    : CParamKnobMouseControl(next, widget, state, control, timers), m_widget(widget), m_binding(control),
+                                                 System::ITimerProvider* timers, CParamFineEditOpener* fineEdit)
+    : CParamKnobMouseControl(next, widget, state, control, timers, fineEdit), m_widget(widget), m_binding(control),
       m_graphics(graphics)
 {
 }
@@ -25,7 +25,8 @@ void CParamSliderMouseTarget::OnLeftButtonDown(const GUI::IMouseEvent& event)
 {
     Core::C2DPoint point;
     event.GetPosition(point);
-    const bool reset = event.IsKeyDown(m_resetModifier);
+    // The knob's own key: a reset press never jumps first.
+    const bool reset = event.IsKeyDown(GetResetModifierKey());
     if (m_graphics != nullptr) {
         const Core::C2DPoint thumb = m_graphics->GetThumbPosition();
         const bool onThumb = m_graphics->GetThumb().HitTest(Core::C2DPoint(point.x - thumb.x, point.y - thumb.y));
@@ -67,8 +68,8 @@ void CParamSliderMouseTarget::OnLeftButtonDown(const GUI::IMouseEvent& event)
 
 CSkinLinearParamSlider::CSkinLinearParamSlider(Objects::TICaptureParam* param, System::ITimerProvider* timers)
     : m_binding(param), m_state(*this), m_graphics(m_binding, GetWidgetState()),
-      m_mouseTarget(NextMouseTarget(*this), *this, m_binding, m_state, &m_graphics, timers),
-      m_keyboardControl(NextKeyboardTarget(*this), *this, m_binding)
+      m_mouseTarget(NextMouseTarget(*this), *this, m_binding, m_state, &m_graphics, timers, &m_fineEdit),
+      m_keyboardControl(NextKeyboardTarget(*this), *this, m_binding, &m_fineEdit)
 {
     ChainUserControls(*this, &m_mouseTarget, &m_keyboardControl);
     SetAutoFocus(true);

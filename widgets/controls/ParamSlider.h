@@ -26,7 +26,7 @@ class CParamSliderMouseTarget : public CParamKnobMouseControl
 public:
     CParamSliderMouseTarget(GUI::IMouseTarget* next, GUI::ILightWidget& widget, Controls::IParamControl& control,
                             CPushableWidgetState& state, CSkinParamLinearSliderGraphics* graphics,
-                            System::ITimerProvider* timers);
+                            System::ITimerProvider* timers, CParamFineEditOpener* fineEdit = nullptr);
 
     void OnLeftButtonDown(const GUI::IMouseEvent& event) override;
 
@@ -34,15 +34,6 @@ private:
     GUI::ILightWidget& m_widget;
     Controls::IParamControl& m_binding;
     CSkinParamLinearSliderGraphics* m_graphics;
-    int m_resetModifier = GUI::kKeyAlt;
-
-public:
-    // Kept here too: the jump must not happen with the knob's reset modifier down.
-    void SetResetModifierKey(int key)
-    {
-        m_resetModifier = key;
-        CParamKnobMouseControl::SetResetModifierKey(key);
-    }
 };
 
 class CSkinLinearParamSlider : public GUI::CLightWidget
@@ -60,6 +51,8 @@ public:
     CSkinParamLinearSliderGraphics& GetSliderGraphics() { return m_graphics; }
     CParamSliderMouseTarget& GetSliderMouseTarget() { return m_mouseTarget; }
     CParamKnobKeyboardControl& GetKeyboardControl() { return m_keyboardControl; }
+    // Double-click and 'E' open the fine-edit dialog when it is enabled.
+    CParamFineEditOpener& GetFineEditOpener() { return m_fineEdit; }
 
     void SetOrientation(bool horizontal);
     // Lasts until the track's size changes next.
@@ -76,6 +69,7 @@ private:
     Controls::CParamControl m_binding;
     CPushableWidgetState m_state;
     CSkinParamLinearSliderGraphics m_graphics;
+    CNativeParamFineEditOpener m_fineEdit;
     CParamSliderMouseTarget m_mouseTarget;
     CParamKnobKeyboardControl m_keyboardControl;
     Core::TCommand<CSkinLinearParamSlider> m_trackSizeCommand{this, &CSkinLinearParamSlider::TrackSizeChanged};

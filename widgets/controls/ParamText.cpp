@@ -72,8 +72,8 @@ void CTextControlGraphics::UpdateSize()
 CGUIParamTextControl::CGUIParamTextControl(Objects::TICaptureParam* param, System::ITimerProvider* timers,
                                            bool transparentBackground, bool autoSize)
     : m_binding(param), m_viewer(param), m_state(*this), m_graphics(m_viewer, m_state, autoSize),
-      m_mouseControl(CLightWidget::GetUserMouseTarget().GetDelegate(), *this, m_state, m_binding, timers),
-      m_keyboardControl(CLightWidget::GetUserKeyboardTarget().GetDelegate(), *this, m_binding)
+      m_mouseControl(CLightWidget::GetUserMouseTarget().GetDelegate(), *this, m_state, m_binding, timers, &m_fineEdit),
+      m_keyboardControl(CLightWidget::GetUserKeyboardTarget().GetDelegate(), *this, m_binding, &m_fineEdit)
 {
     CLightWidget::GetUserMouseTarget().SetDelegate(&m_mouseControl);
     CLightWidget::GetUserKeyboardTarget().SetDelegate(&m_keyboardControl);

@@ -80,6 +80,8 @@ public:
     CTextControlGraphics& GetTextGraphics() { return m_graphics; }
     CParamKnobMouseControl& GetMouseControl() { return m_mouseControl; }
     CParamKnobKeyboardControl& GetKeyboardControl() { return m_keyboardControl; }
+    // Double-click and 'E' open the fine-edit dialog when it is enabled.
+    CParamFineEditOpener& GetFineEditOpener() { return m_fineEdit; }
 
     void SetStateTextColor(PushableWidget::EStateValue state, const Core::CColor& color)
     {
@@ -94,6 +96,7 @@ private:
     Controls::CParamTextViewer m_viewer;
     CPushableWidgetState m_state;
     CTextControlGraphics m_graphics;
+    CNativeParamFineEditOpener m_fineEdit;
     CParamKnobMouseControl m_mouseControl;
     CParamKnobKeyboardControl m_keyboardControl;
 };

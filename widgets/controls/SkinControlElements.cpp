@@ -158,13 +158,18 @@ private:
             BindActionControl(m_handler, "right_click_action_id", rightClick.GetBinding(), attributes);
     }
 
-    void ReadMouse(CParamKnobMouseControl& mouse, const Attributes& attributes)
+    // The gestures every control that edits like a knob shares: reset key, wheel, fine-edit dialog.
+    void ReadKnobControls(CParamKnobMouseControl& mouse, CParamKnobKeyboardControl& keyboard,
+                          const Attributes& attributes)
     {
         ReadRightClick(mouse.GetRightClick(), attributes);
         mouse.SetResetModifierKey(attributes.IsValueEqual("reset_modifier_key", "ctrl") ? GUI::kKeyControl
                                                                                         : GUI::kKeyAlt);
         mouse.SetReverseWheel(attributes.IsValueEqual("reverse_mouse_wheel", "true"));
         mouse.SetWheelEndCaptureDelay(attributes.GetIntValue("mouse_wheel_end_capture_delay_ms", 200));
+        const bool fineEdit = !attributes.IsFalse("fine_edit_dialog_enabled");
+        mouse.SetFineEditEnabled(fineEdit);
+        keyboard.SetFineEditEnabled(fineEdit);
     }
 
     template <class W>
@@ -178,14 +183,12 @@ private:
     bool StartImageKnob(const Attributes& attributes)
     {
         auto* knob = new CGUIImageParamKnob(nullptr, Timers());
-        if (attributes.IsFalse("fine_edit_dialog_enabled"))
-            knob->SetFineEditEnabled(false);
         knob->SetImagesCount(attributes.GetIntValue("images_count", 2));
         bool result = ReadControl(knob->GetBinding(), knob->GetKeyboardControl(), attributes);
         const int pixels = attributes.GetIntValue("pixel_range", -1);
         if (pixels != -1)
             knob->SetPixelRange(ScaledPixels(pixels));
-        ReadMouse(knob->GetMouseControl(), attributes);
+        ReadKnobControls(knob->GetMouseControl(), knob->GetKeyboardControl(), attributes);
         knob->SetHorizontal(attributes.IsValueEqual("orientation", "horizontal"));
         knob->SetImageVertical(!attributes.IsValueEqual("image_orientation", "horizontal"));
         LoadStateImages(m_handler, attributes, "image", true, Into(knob));
@@ -200,7 +203,7 @@ private:
         const int pixels = attributes.GetIntValue("pixel_range", -1);
         if (pixels != -1)
             knob->SetPixelRange(ScaledPixels(pixels));
-        ReadMouse(knob->GetMouseControl(), attributes);
+        ReadKnobControls(knob->GetMouseControl(), knob->GetKeyboardControl(), attributes);
         knob->SetHorizontal(attributes.IsValueEqual("orientation", "horizontal"));
         result = m_handler.ApplyWidgetSize(*knob, attributes) && result;
         result = ExposePushedState(m_handler, knob->GetState(), attributes) && result;
@@ -244,14 +247,8 @@ private:
     bool StartImageSlider(const Attributes& attributes)
     {
         auto* slider = new CSkinLinearParamSlider(nullptr, Timers());
-        slider->GetSliderMouseTarget().SetWheelEndCaptureDelay(
-            attributes.GetIntValue("mouse_wheel_end_capture_delay_ms", 200));
-        if (attributes.IsFalse("fine_edit_dialog_enabled"))
-            slider->GetSliderMouseTarget().SetFineEditEnabled(false);
         bool result = ReadControl(slider->GetBinding(), slider->GetKeyboardControl(), attributes);
-        ReadMouse(slider->GetSliderMouseTarget(), attributes);
-        slider->GetSliderMouseTarget().SetResetModifierKey(
-            attributes.IsValueEqual("reset_modifier_key", "ctrl") ? GUI::kKeyControl : GUI::kKeyAlt);
+        ReadKnobControls(slider->GetSliderMouseTarget(), slider->GetKeyboardControl(), attributes);
         slider->SetOrientation(attributes.IsValueEqual("orientation", "horizontal"));
         slider->GetSliderGraphics().GetTrack().SetPositionsCount(attributes.GetIntValue("positions_count", -1));
         ReadCourse(slider->GetSliderGraphics(), attributes);
@@ -269,7 +266,7 @@ private:
     {
         auto* slider = new CGUIInvisibleParamLinearSlider(nullptr, Timers());
         slider->SetHorizontal(attributes.IsValueEqual("orientation", "horizontal"));
-        ReadMouse(slider->GetMouseControl(), attributes);
+        ReadKnobControls(slider->GetMouseControl(), slider->GetKeyboardControl(), attributes);
         bool result = ReadControl(slider->GetBinding(), slider->GetKeyboardControl(), attributes);
         result = m_handler.ApplyWidgetSize(*slider, attributes) && result;
         const int pixels = attributes.GetIntValue("pixel_range", -1);
@@ -478,14 +475,12 @@ private:
     {
         namespace State = PushableWidget;
         auto* text = new CGUIParamTextControl(nullptr, Timers(), true, false);
-        if (attributes.IsFalse("fine_edit_dialog_enabled"))
-            text->SetFineEditEnabled(false);
         BindParamControl(m_handler, "param_id", text->GetBinding(), attributes);
         BindParamTextViewer(m_handler, "param_id", text->GetViewer(), attributes);
         Graphics::CTextDrawer& drawer = text->GetTextGraphics().GetTextDrawer();
         bool result = ApplyTextDrawerAttributes(m_handler, drawer, attributes);
         result = Factory().ParseParamDataToText(text->GetViewer(), attributes) && result;
-        ReadMouse(text->GetMouseControl(), attributes);
+        ReadKnobControls(text->GetMouseControl(), text->GetKeyboardControl(), attributes);
         // Each state's colour follows the one before it unless the skin names its own.
         const Core::CColor normal = m_handler.GetCurrentTextColor();
         const Core::CColor hover = attributes.GetColorValue("text_color_hover", normal);
@@ -559,6 +554,14 @@ private:
         auto* button = new CGUISysActionButton(nullptr);
         BindActionControl(m_handler, "action_id", button->GetControl(), attributes);
         GUI::IWindow* window = m_handler.GetCurrentWindow();
+        if (window != nullptr) {
+            // Its focus changes choose the window's default button; the manager lets go of it when the
+            // skin is cleared, before the widgets go.
+            GUI::CDefaultButtonManager& manager = window->GetDefaultButtonManager();
+            manager.AddButton(button);
+            m_handler.GetSkinUI().AddCommand(Core::NewArgCommandWrapper<GUI::CDefaultButtonManager, GUI::IButton*>(
+                &manager, &GUI::CDefaultButtonManager::RemoveButton, button, false));
+        }
         // Inside a window the window's manager makes it the default; alone it only looks the part.
         if (attributes.IsTrue("default_button")) {
             if (window != nullptr)

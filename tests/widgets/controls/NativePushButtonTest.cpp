@@ -17,7 +17,6 @@ using Tessik::DataModel::GUIWidgets::CGUISysActionButton;
 using Tessik::DataModel::Objects::CAction;
 using Tessik::GUI::CDefaultButtonManager;
 using Tessik::GUI::Widgets::CButton;
-using Tessik::GUI::Widgets::CDefaultButtonFocusWalk;
 
 namespace {
 
@@ -149,10 +148,9 @@ TEST_F(NativePushButtonTest, TheLastRegisteredButtonThatSawTheFocusIsTheDefault)
         ASSERT_TRUE(button->Create(&host));
     }
     CDefaultButtonManager& manager = window.GetDefaultButtonManager();
-    CDefaultButtonFocusWalk walk(manager);
-    walk.AddButton(a);
-    walk.AddButton(b);
-    walk.AddButton(b);
+    manager.AddButton(&a);
+    manager.AddButton(&b);
+    manager.AddButton(&b);
     EXPECT_EQ(manager.GetDefaultButton(), nullptr);
 
     a.SetFocus(true);
@@ -168,14 +166,18 @@ TEST_F(NativePushButtonTest, TheLastRegisteredButtonThatSawTheFocusIsTheDefault)
     Win::SendMessageW(window.GetWindowHandle(), Win::WM_KEYDOWN, Win::VK_RETURN, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"clicked", "event"}));
 
-    // Once the owner let go of its buttons, focus changes choose nothing and Enter clicks nothing.
-    walk.RemoveAllButtons();
-    EXPECT_EQ(manager.GetDefaultButton(), nullptr);
+    // Once the owner let go of its buttons, focus changes choose nothing, and the last default stays.
+    manager.RemoveAllButtons();
     a.SetFocus(true);
-    EXPECT_EQ(manager.GetDefaultButton(), nullptr);
-    log.clear();
-    Win::SendMessageW(window.GetWindowHandle(), Win::WM_KEYDOWN, Win::VK_RETURN, 0);
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(manager.GetDefaultButton(), &b);
+    // Made the default by code, a button is registered again.
+    manager.SetDefaultButton(&a);
+    b.SetFocus(true);
+    EXPECT_EQ(manager.GetDefaultButton(), &a);
+    a.SetFocus(true);
+    other.SetFocus(true);
+    EXPECT_EQ(manager.GetDefaultButton(), &a);
+    manager.RemoveAllButtons();
     for (CButton* button : std::initializer_list<CButton*>{&a, &b, &other})
         button->Destroy();
     host.Destroy();

@@ -6,6 +6,8 @@
 #include "datamodel/Action.h"
 #include "graphics/ResourcesManager.h"
 #include "gui/Menu.h"
+#include "platform/win/Focus.h"
+#include "platform/win/Input.h"
 #include "skin/ui/SkinUIFactory.h"
 #include "tests/platform/win/ShellTestSupport.h"
 #include "widgets/controls/ActionButton.h"
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 using namespace Tessik;
@@ -551,6 +554,189 @@ TEST_F(SkinControlElementsTest, MenuButtonListsThePositionsOfItsParameter)
     EXPECT_EQ(menu.GetItemCount(), 4);
     EXPECT_DOUBLE_EQ(Value("b.pushed"), 0);
     EXPECT_EQ(GUI::SizeOfLight(button).width, 30);
+}
+
+} // namespace
+
+namespace {
+
+// The controls that edit like a knob, as skins declare them, with the opener of their fine-edit dialog.
+struct CKnobFamilyCase
+{
+    const char* name;
+    std::string element;
+    std::function<Widgets::CParamFineEditOpener&(GUI::ILightWidget&)> opener;
+};
+
+template <class W>
+std::function<Widgets::CParamFineEditOpener&(GUI::ILightWidget&)> OpenerOf()
+{
+    return [](GUI::ILightWidget& widget) -> Widgets::CParamFineEditOpener& {
+        return dynamic_cast<W&>(widget).GetFineEditOpener();
+    };
+}
+
+class KnobFamilyTest : public SkinControlElementsTest
+{
+protected:
+    // Clicks far apart in time are no double click.
+    KnobFamilyTest() { Inject::UseInjectedClock(5000000); }
+    ~KnobFamilyTest() override { Inject::RestoreClock(); }
+    std::vector<CKnobFamilyCase> Cases()
+    {
+        const std::string knob = Png("knob.png", 30, 60, 0.2, 0.3, 0.8);
+        const std::string track = Png("track.png", 80, 8, 0.35, 0.35, 0.4);
+        const std::string thumb = Png("thumb.png", 8, 16, 0.9, 0.9, 0.92);
+        return {
+            {"image knob", "<IMAGE_PARAM_KNOB param_id='gain' image='" + knob + "'", OpenerOf<Widgets::CGUIImageParamKnob>()},
+            {"parameter text", "<PARAM_TEXT_CONTROL param_id='gain' width='50' height='20'",
+             OpenerOf<Widgets::CGUIParamTextControl>()},
+            {"image slider",
+             "<IMAGE_PARAM_SLIDER param_id='gain' orientation='horizontal' image='" + track + "' thumb_image='" + thumb +
+                 "'",
+             OpenerOf<Widgets::CSkinLinearParamSlider>()},
+            {"invisible knob", "<INVISIBLE_PARAM_KNOB param_id='gain' width='30' height='30'",
+             OpenerOf<Widgets::CGUIInvisibleParamKnob>()},
+            {"invisible slider", "<INVISIBLE_PARAM_SLIDER param_id='gain' width='80' height='20' orientation='horizontal'",
+             OpenerOf<Widgets::CGUIInvisibleParamKnob>()},
+        };
+    }
+    // The skin's host in a window of its own at (kLeft, kTop).
+    Win::HWND ShowAt(double scale)
+    {
+        const int width = static_cast<int>(160 * scale), height = static_cast<int>(90 * scale);
+        Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, kLeft, kTop, width, height);
+        EXPECT_TRUE(host.CreateIn(top));
+        host.SetPosition(Core::C2DPoint(0, 0));
+        host.SetSize(Core::C2DSize(width, height));
+        Inject::Pump();
+        return top;
+    }
+    void Hide(Win::HWND top)
+    {
+        host.Destroy();
+        Win::DestroyWindow(top);
+        Inject::Pump();
+    }
+    void DoubleClick(const Core::C2DPoint& point)
+    {
+        Inject::AdvanceClock(2000);
+        Inject::MoveMouse(point.x, point.y);
+        Inject::PressButton();
+        Inject::ReleaseButton();
+        Inject::PressButton();
+        Inject::ReleaseButton();
+        Inject::Pump();
+    }
+    static bool IsOpen(const Widgets::CParamFineEditOpener& opener)
+    {
+        return opener.GetDialog() != nullptr && opener.GetDialog()->IsCreated();
+    }
+};
+
+TEST_F(KnobFamilyTest, ADoubleClickAndTheEKeyOpenTheFineEditDialogUnlessTheSkinTurnsItOff)
+{
+    for (const CKnobFamilyCase& c : Cases()) {
+        for (const bool enabled : {true, false}) {
+            for (const double scale : {1.0, 1.5}) {
+                SCOPED_TRACE(std::string(c.name) + (enabled ? "" : " off") + " at " + std::to_string(scale));
+                if (!enabled && scale != 1.0)
+                    continue;
+                Reload(scale);
+                ASSERT_TRUE(Load(std::string(kGain) + c.element +
+                                 (enabled ? "" : " fine_edit_dialog_enabled='false'") + "/>"));
+                const Win::HWND top = ShowAt(scale);
+                Widgets::CParamFineEditOpener& opener = c.opener(Child(0));
+                DoubleClick(Centre(0));
+                EXPECT_EQ(IsOpen(opener), enabled);
+                if (enabled && IsOpen(opener)) {
+                    const std::string path = ShellTest::SavePicture(
+                        {top, opener.GetDialog()->GetWindowHandle()},
+                        std::string("fine-edit-") + c.name + "-" + std::to_string(static_cast<int>(scale * 100)) +
+                            ".png");
+                    std::printf("picture: %s\n", path.c_str());
+                }
+                // Focus back on the control closes the dialog; 'e' opens the next one.
+                Win::SetFocus(top);
+                Inject::Pump();
+                EXPECT_FALSE(IsOpen(opener));
+                Child(0).SetFocus(true);
+                Inject::TypeText("e");
+                Inject::Pump();
+                EXPECT_EQ(IsOpen(opener), enabled);
+                // Return writes the typed value.
+                if (IsOpen(opener)) {
+                    Inject::TypeText("0.75");
+                    Inject::TypeKey(Win::VK_RETURN);
+                    Inject::Pump();
+                    EXPECT_DOUBLE_EQ(AppEngine::GetParam(Model().GetObjects(), "gain", false)->GetValue(), 0.75);
+                    EXPECT_FALSE(IsOpen(opener));
+                }
+                Hide(top);
+                Unload();
+            }
+        }
+    }
+}
+
+// Counts the writes of the parameter that change its value.
+struct CWriteCounter : Core::INotify
+{
+    void Notify() override { ++writes; }
+    int writes = 0;
+};
+
+TEST_F(KnobFamilyTest, EachSliderHasOneResetKeyAndAResetClickIsOneWrite)
+{
+    const std::string track = Png("track.png", 80, 8, 0.35, 0.35, 0.4);
+    const std::string thumb = Png("thumb.png", 8, 16, 0.9, 0.9, 0.92);
+    const std::string sliders[] = {
+        "<IMAGE_PARAM_SLIDER param_id='gain' orientation='horizontal' image='" + track + "' thumb_image='" + thumb + "'",
+        "<INVISIBLE_PARAM_SLIDER param_id='gain' width='80' height='20' orientation='horizontal'"};
+    struct
+    {
+        const char* attribute;
+        Win::UINT resetKey;
+        Win::UINT otherKey;
+    } const keys[] = {{"", Win::VK_MENU, Win::VK_CONTROL}, {" reset_modifier_key='ctrl'", Win::VK_CONTROL, Win::VK_MENU}};
+    for (const std::string& slider : sliders) {
+        for (const auto& key : keys) {
+            SCOPED_TRACE(slider.substr(0, 24) + key.attribute);
+            Unload();
+            MakeResourcedFactory();
+            ASSERT_TRUE(Load(std::string(kGain) + slider + key.attribute + "/>"));
+            const Win::HWND top = ShowAt(1.0);
+            auto* gain = AppEngine::GetParam(Model().GetObjects(), "gain", false);
+            ASSERT_NE(gain, nullptr);
+            CWriteCounter counter;
+            gain->GetValueChangedEvent().AddListener(counter);
+            const Core::C2DPoint position = GUI::PositionOfLight(Child(0));
+            const Core::C2DSize size = GUI::SizeOfLight(Child(0));
+            // Near the left end of the track, away from the thumb at the default.
+            const Core::C2DPoint left(kLeft + position.x + 8, kTop + position.y + size.height / 2);
+            const auto clickWith = [&](Win::UINT modifier) {
+                counter.writes = 0;
+                Inject::AdvanceClock(2000);
+                Inject::MoveMouse(left.x, left.y);
+                Inject::PressKey(modifier);
+                Inject::PressButton();
+                Inject::ReleaseButton();
+                Inject::ReleaseKey(modifier);
+                Inject::Pump();
+            };
+            // The reset key resets without a jump first.
+            gain->SetValue(0.9);
+            clickWith(key.resetKey);
+            EXPECT_DOUBLE_EQ(gain->GetValue(), 0.5);
+            EXPECT_EQ(counter.writes, 1);
+            // The other modifier is no reset: the press jumps to the point, and a drag would go on from there.
+            clickWith(key.otherKey);
+            EXPECT_LT(gain->GetValue(), 0.2);
+            EXPECT_EQ(counter.writes, 1);
+            gain->GetValueChangedEvent().RemoveListener(&counter);
+            Hide(top);
+        }
+    }
 }
 
 } // namespace
