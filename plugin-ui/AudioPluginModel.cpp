@@ -195,6 +195,18 @@ ISkinModel* CAudioPluginModel::GetGlobalModel()
     return m_globalModel;
 }
 
+const Runtime::IConstDynamicObjectsDictionary* CAudioPluginModel::GetPreferencesObjects() const
+{
+    if (m_globalModel == nullptr)
+        return nullptr;
+    return &static_cast<const ISkinModel*>(m_globalModel)->GetExposedObjects();
+}
+
+System::IThreadInvoker* CAudioPluginModel::GetThreadInvoker() const
+{
+    return m_globalModel != nullptr ? static_cast<const ISkinModel*>(m_globalModel)->GetThreadInvoker() : nullptr;
+}
+
 // Without an instance model nothing needs the model thread (plug-ins without model files never start it).
 bool CAudioPluginModel::IsEnabled() const
 {

@@ -13,6 +13,7 @@
 #include "core/SingletonInstance.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/AudioPluginModel.h"
+#include "plugin/CustomPropertyConnection.h"
 
 #include <functional>
 
@@ -24,7 +25,7 @@ class CSkinModelFactory;
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginModel : public virtual IAudioPluginModels
+class CAudioPluginModel : public virtual IAudioPluginModels, public virtual PluginHost::IPreferencesOwner
 {
 public:
     // The factory a deliverable puts into CAudioPluginFactoryInfo::createModels.
@@ -49,6 +50,11 @@ public:
     AppEngine::ISkinModel* GetGlobalModel() override;
     Core::IEventProvider& GetModelChangedEvent() override { return m_modelChangedEvent; }
     Core::IEventProvider& GetSecondaryEvent() override { return m_secondaryEvent; }
+
+    // The preferences that custom-property values connect to: the global model's objects, on its thread;
+    // null while there is no global model.
+    const Runtime::IConstDynamicObjectsDictionary* GetPreferencesObjects() const override;
+    System::IThreadInvoker* GetThreadInvoker() const override;
 
     // True without an instance model.
     bool IsEnabled() const override;

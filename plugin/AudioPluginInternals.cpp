@@ -175,6 +175,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
 
     m_variations.Prepare(filter, 2);
     m_history.SetMaxDepth(m_options.undoDepth);
+    m_history.SetApplyDifferences(true);
 
     m_outputDataSync.SetRefreshRate(factoryInfo.outputRefreshRate);
     if (m_staticSettings != nullptr) {
@@ -290,12 +291,19 @@ void CAudioPluginInternalsBase::Shutdown()
     // Before the host adapter's parameters go: the wrappers listen to "Bypass", the callbacks to the inputs.
     DetachCoreWrappers();
     m_ownedCallbacks.clear();
+    if (m_watchingGestures)
+        WatchGestures(false);
+    m_watchingGestures = false;
+    m_guiThread.store(0);
+    // Before the invoker they post to: a load finishing later finds nothing to apply.
+    m_delayLoadHandlers.clear();
     m_outputsUpdatedCommand = nullptr;
     if (m_gui != nullptr) {
         if (m_gui->GetChangedEvent() != nullptr)
             m_gui->GetChangedEvent()->RemoveListener(&m_changeRelayCommand);
         m_gui->Connect(nullptr);
     }
+    m_preferences.reset();
     m_model->UnloadInstanceAndSharedModels();
     m_midiMapping.BindHostParams(nullptr);
     m_hostInputs = nullptr;
@@ -394,6 +402,52 @@ void CAudioPluginInternalsBase::RelayInputChanges(bool relay)
     each(m_inputCustomProperties);
 }
 
+void CAudioPluginInternalsBase::WatchGestures(bool watch)
+{
+    auto each = [&](Core::IEventProvider& event) {
+        if (watch)
+            event.AddListener(&m_gestureEndedCommand);
+        else
+            event.RemoveListener(&m_gestureEndedCommand);
+    };
+    if (m_hostInputs != nullptr)
+        for (int k = 0; k < m_hostInputs->GetCount(); ++k)
+            each(m_hostInputs->Get(k).GetEndCaptureEvent());
+    auto all = [&](auto& factories) {
+        for (int i = 0; i < factories.GetCount(); ++i)
+            each(factories.GetFactory(i).GetEndCaptureEvent());
+    };
+    all(m_inputStrings);
+    all(m_inputCurves);
+    all(m_inputSurfaces);
+    all(m_inputCustomProperties);
+}
+
+void CAudioPluginInternalsBase::SetGUIConnected(bool connected)
+{
+    m_guiThread.store(connected ? System::CThread::GetCurrentThreadId() : 0);
+    m_guiConnected.store(connected, std::memory_order_relaxed);
+    m_cpuMeter.SetGuiConnected(connected);
+}
+
+void CAudioPluginInternalsBase::OnGestureEnded()
+{
+    RecordGestureStep();
+}
+
+void CAudioPluginInternalsBase::RecordGestureStep()
+{
+    // The thread first: the history belongs to the editor's thread, and MIDI gestures end on the audio thread.
+    const unsigned editor = m_guiThread.load();
+    if (editor == 0 || editor != System::CThread::GetCurrentThreadId())
+        return;
+    // A restore brackets every input in a capture of its own: that is no gesture, and an undo step records
+    // nothing while it is applied.
+    if (m_stateLoading || m_history.IsApplyingState())
+        return;
+    m_history.PushState();
+}
+
 bool CAudioPluginInternalsBase::HasInputItems() const
 {
     return m_inputStrings.GetCount() + m_inputCurves.GetCount() + m_inputSurfaces.GetCount() +
@@ -425,10 +479,13 @@ void CAudioPluginInternalsBase::ConnectHostAdapter(IHostParams* inputParams, ICo
     m_midiMapping.BindOutputValues(&m_filter->GetOutputParamsValues());
     FillGUIConnections();
     m_model->Connect(&m_guiConnections);
+    ConnectPreferences();
     if (m_gui != nullptr)
         m_gui->Connect(&m_guiConnections);
     m_dirtyTarget = dirtyTarget;
     CreateDirtyCallbacks(dirtyTarget);
+    WatchGestures(true);
+    m_watchingGestures = true;
     m_outputsUpdatedCommand = outputsUpdatedCommand;
     ConnectSelfHosting();
 }
@@ -1006,12 +1063,38 @@ void CAudioPluginInternalsBase::InstallCustomPropertyInits()
         DataModel::Objects::ICustomPropertyInit* init = m_customPropertyInitFactory.CreateCustomPropertyInit();
         init->Connect(&property.GetInfo());
         property.SetValueHook(init);
-        // The first value was made before the hook existed. Nothing else holds it yet (no audio, no editor),
-        // so it is connected where it is: a connected copy would compare equal and not replace it.
-        if (auto* item = property.GetCurrentItem())
-            PluginHost::ConnectPropertyValue(const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem()),
-                                                   &property.GetInfo(), GetPreferences(), nullptr);
+        ConnectCurrentCustomPropertyValue(property, true);
+        m_delayLoadHandlers.push_back(std::make_unique<CDelayLoadHandler>(&property, m_mainThreadInvoker.get()));
     }
+}
+
+void CAudioPluginInternalsBase::ConnectCurrentCustomPropertyValue(CCustomPropertyInputFactories::Factory& property,
+                                                                  bool withDescription)
+{
+    // The value was made before the hook existed, or before the preferences. Nothing else holds it yet (no
+    // audio, no editor), so it is connected where it is: a connected copy would compare equal and not
+    // replace it.
+    if (auto* item = property.GetCurrentItem())
+        PluginHost::ConnectPropertyValue(const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem()),
+                                         withDescription ? &property.GetInfo() : nullptr, GetPreferences(), nullptr);
+}
+
+void CAudioPluginInternalsBase::ConnectPreferences()
+{
+    m_preferences.reset();
+    const auto* owner = dynamic_cast<const PluginHost::IPreferencesOwner*>(m_model.get());
+    if (owner == nullptr || owner->GetPreferencesObjects() == nullptr || owner->GetThreadInvoker() == nullptr)
+        return;
+    m_preferences = std::make_unique<DataModel::Objects::CNamedObjectsMTProxyFactory>(owner->GetPreferencesObjects(),
+                                                                                      owner->GetThreadInvoker());
+    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
+        ConnectCurrentCustomPropertyValue(m_inputCustomProperties.GetFactory(i), false);
+}
+
+void CAudioPluginInternalsBase::WatchDelayedLoad(int index, DataModel::Objects::IDynamicPropertyValue* value)
+{
+    if (index >= 0 && index < static_cast<int>(m_delayLoadHandlers.size()))
+        m_delayLoadHandlers[static_cast<std::size_t>(index)]->Watch(value);
 }
 
 void CAudioPluginInternalsBase::CreateDirtyCallbacks(Core::ICommand* target)

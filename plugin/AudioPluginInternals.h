@@ -16,12 +16,14 @@
 #include "core/SingletonInstance.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
+#include "datamodel/CustomPropertyDelayLoadHandler.h"
 #include "datamodel/CustomPropertyInit.h"
 #include "datamodel/MetadataItems.h"
 #include "datamodel/ObjectInfo.h"
 #include "datamodel/ParamInfo.h"
 #include "datamodel/Value.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
+#include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
 #include "dsp/Filter.h"
 #include "dsp/FilterProductInfo.h"
 #include "dsp/FilterPropertiesVariations.h"
@@ -168,12 +170,8 @@ public:
     // Null unless the options ask for a CPU meter.
     ICpuMeter* GetCpuMeter() { return m_options.hasCpuMeter ? &m_cpuMeter : nullptr; }
 
-    // IConnectNotify
-    void SetGUIConnected(bool connected) override
-    {
-        m_guiConnected.store(connected, std::memory_order_relaxed);
-        m_cpuMeter.SetGuiConnected(connected);
-    }
+    // IConnectNotify; the editor calls it on its own thread, where its gestures end.
+    void SetGUIConnected(bool connected) override;
 
     // ISerializable: the plug-in state (host project and presets).
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
@@ -216,6 +214,9 @@ public:
     CSurfaceInputFactories& GetInputSurfaceFactories() { return m_inputSurfaces; }
     CCustomPropertyInputFactories& GetInputCustomPropertyFactories() { return m_inputCustomProperties; }
 
+    // A value just read into input custom property index that finishes loading later is applied, when it
+    // does, on the main-thread invoker's thread; null forgets the value watched before.
+    void WatchDelayedLoad(int index, DataModel::Objects::IDynamicPropertyValue* value);
     // Every input parameter, string, curve, surface and custom property to its default.
     void ResetInputsToDefaults();
     void ResetInputObjectsToDefaults();
@@ -262,6 +263,11 @@ protected:
     void CollectCustomPropertiesHere();
     // The change event follows every input string, curve, surface and custom property.
     void RelayInputChanges(bool relay);
+    // Each gesture on an input (a knob drag, a typed value) that ends on the editor's thread is one undo step.
+    void WatchGestures(bool watch);
+    void OnGestureEnded();
+    // Records the state as one undo step when called on the connected editor's thread, outside a restore.
+    void RecordGestureStep();
     void OnDisplayNameChanged();
     void OnInputCCSettingsChanged();
     void OnOutputCCSettingsChanged();
@@ -324,7 +330,8 @@ protected:
     System::CCriticalSection m_handOverLock;
     System::CCriticalSection m_dspStateLock;
     bool m_hasDSPState = false;
-    bool m_dspStateReadPending = false;
+    // Set by a state read on another thread, consumed by the next hand-over.
+    std::atomic<bool> m_dspStateReadPending{false};
     System::CCriticalSection m_outputLock;
     mutable System::CCriticalSection m_presetsLock;
     CStringInputFactories m_inputStrings;
@@ -374,6 +381,11 @@ protected:
         this, &CAudioPluginInternalsBase::OnOutputRefreshRateChanged};
     Core::TCommand<CAudioPluginInternalsBase> m_midiOutListener{
         this, &CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged};
+    Core::TCommand<CAudioPluginInternalsBase> m_gestureEndedCommand{this, &CAudioPluginInternalsBase::OnGestureEnded};
+    // The connected editor's thread, 0 while none is; gestures that end elsewhere (MIDI on the audio thread,
+    // a hosted copy) record nothing.
+    std::atomic<unsigned> m_guiThread{0};
+    bool m_watchingGestures = false;
     Core::CEventProvider m_changedEvent;
     Core::CEventProvider m_reinitialisedEvent;
     // The "display_name" items of the filter's parameter descriptions, inputs then outputs, each with the
@@ -523,8 +535,9 @@ public:
     IAudioPluginModels& GetModel() { return *m_model; }
     // The audio settings of the last preparation, as custom-property values receive them.
     void FillAudioInitInfo(PluginHost::AudioInitInfo& info) const;
-    // The preferences that custom-property values connect to: the model's, none while there is no model.
-    const Runtime::INamedObjectsFactory* GetPreferences() const { return nullptr; }
+    // The preferences that custom-property values connect to: the model's, seen through proxies on its
+    // thread; none before the model is connected or when it has none.
+    const Runtime::INamedObjectsFactory* GetPreferences() const { return m_preferences.get(); }
     // The filter's internal state object: a filter offers one by being serialisable itself.
     Serialization::ISerializable* GetDSPStateObject() const { return m_dspStateObject; }
     // Core wrappers register while they exist, so that shutting down detaches those still alive.
@@ -542,11 +555,19 @@ protected:
     // Hands values that follow the audio settings a copy updated to the current ones (under the hand-over lock).
     void UpdateCustomPropertyAudioSettings();
 
+    void ConnectPreferences();
+    // The metadata too unless withDescription is false (it was handed over already).
+    void ConnectCurrentCustomPropertyValue(CCustomPropertyInputFactories::Factory& property, bool withDescription);
+
     CGUIConnections m_guiConnections;
+    std::unique_ptr<DataModel::Objects::CNamedObjectsMTProxyFactory> m_preferences;
     Serialization::ISerializable* m_dspStateObject = nullptr;
     CAudioCustomPropInitFactory m_customPropertyInitFactory{*this};
     CDSPStatePropertyFactory m_dspStatePropertyFactory{*this};
     std::vector<std::unique_ptr<Core::INotify>> m_ownedCallbacks;
+    using CDelayLoadHandler = DataModel::Objects::CCustomPropertyDelayLoadHandler<CCustomPropertyInputFactories::Factory>;
+    // One per input custom property.
+    std::vector<std::unique_ptr<CDelayLoadHandler>> m_delayLoadHandlers;
     std::vector<CAudioPluginCoreWrapper*> m_coreWrappers;
 };
 

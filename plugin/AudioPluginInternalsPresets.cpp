@@ -317,6 +317,8 @@ bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, const char* con
         SetCurrentPresetIndex(index);
     const bool restored = DeSerialize(document);
     m_presetChangedEvent.Notify();
+    // A preset chosen in the editor is one undo step.
+    RecordGestureStep();
     return restored;
 }
 
@@ -365,7 +367,13 @@ bool CAudioPluginInternalsBase::LoadDefaultPreset()
         if (m_defaultPreset != nullptr && m_defaultPreset->Load("Init"))
             return true;
     }
+    // The model's own change handling stays off while every input returns to its default.
+    const bool enabled = m_model->IsEnabled();
+    if (enabled)
+        m_model->Enable(false);
     ResetInputsToDefaults();
+    if (enabled)
+        m_model->Enable(true);
     return true;
 }
 

@@ -276,9 +276,11 @@ public:
     static constexpr bool kCustomProperties = std::is_same_v<Value, DataModel::Objects::IDynamicPropertyValue>;
     using CCreatedValueHook = CAudioPluginInternalsBase::CCustomPropertyValuePostCreateCallback;
 
-    // created (custom properties only, may be null) connects every value the reader creates.
-    explicit TInputObjectItems(Factories& objects, CCreatedValueHook* created = nullptr)
-        : m_objects(&objects), m_created(created)
+    // created (custom properties only, may be null) connects every value the reader creates; watcher
+    // (likewise) learns each value read, which may finish loading later.
+    explicit TInputObjectItems(Factories& objects, CCreatedValueHook* created = nullptr,
+                               CAudioPluginInternalsBase* watcher = nullptr)
+        : m_objects(&objects), m_created(created), m_watcher(watcher)
     {
     }
     int GetCount() const { return m_objects->GetCount(); }
@@ -318,8 +320,16 @@ public:
         const bool read = stream.ReadObject(key, reader);
         const std::unique_ptr<Value> created(slot != reused.get() ? slot : nullptr);
         // The filter always gets a value: a stored "no value" counts as a value that did not read.
-        if (!read || slot == nullptr)
+        if (!read || slot == nullptr) {
+            // A full restore replaces the value by the default: whatever loaded later is not wanted.
+            if constexpr (kCustomProperties)
+                if (m_watcher != nullptr && !stream.IsIncremental())
+                    m_watcher->WatchDelayedLoad(i, nullptr);
             return false;
+        }
+        if constexpr (kCustomProperties)
+            if (m_watcher != nullptr)
+                m_watcher->WatchDelayedLoad(i, slot);
         object.SetValue(*slot);
         return true;
     }
@@ -334,6 +344,7 @@ public:
 private:
     Factories* m_objects;
     CCreatedValueHook* m_created;
+    CAudioPluginInternalsBase* m_watcher;
 };
 
 using CInputParamsSerializer = TInputListSerializer<CInputParamItems>;
@@ -343,9 +354,10 @@ using TInputObjectsSerializer = TInputListSerializer<TInputObjectItems<Factories
 
 template <class Factories>
 TInputObjectsSerializer<Factories> ObjectsSerializer(Factories& objects,
-                                                     typename TInputObjectItems<Factories>::CCreatedValueHook* created = nullptr)
+                                                     typename TInputObjectItems<Factories>::CCreatedValueHook* created = nullptr,
+                                                     CAudioPluginInternalsBase* watcher = nullptr)
 {
-    return TInputObjectsSerializer<Factories>(TInputObjectItems<Factories>(objects, created));
+    return TInputObjectsSerializer<Factories>(TInputObjectItems<Factories>(objects, created, watcher));
 }
 
 // "outputParams": the metadata of each output parameter, no values.
@@ -466,6 +478,10 @@ bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
             ok = stream.WriteObject("inputSurfaces", ObjectsSerializer(self->m_inputSurfaces)) && ok;
         if (m_inputCustomProperties.GetCount() > 0)
             ok = stream.WriteObject("inputCustomProperties", ObjectsSerializer(self->m_inputCustomProperties)) && ok;
+        if (m_dspStateObject != nullptr && m_hasDSPState) {
+            Core::CLockGuard dspState(self->m_dspStateLock);
+            ok = stream.WriteObject("internalDSPState", *m_dspStateObject) && ok;
+        }
         if (m_hostOutputs != nullptr && m_hostOutputs->GetCount() > 0)
             ok = stream.WriteObject("outputParams", COutputParamsMetadataSerializer(*m_hostOutputs)) && ok;
     }
@@ -494,6 +510,7 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
 
     std::int32_t version = 0;
     stream.ReadInt("version", &version);
+    bool dspStateRead = false;
 
     const DSP::IProcessInfo* processInfo = m_filter->GetDefaultIOConfiguration();
     if (m_options.selectableIOConfiguration && !preset && !init) {
@@ -526,7 +543,7 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
             PluginHost::AudioInitInfo setup;
             FillAudioInitInfo(setup);
             CCustomPropertyValuePostCreateCallback created(GetPreferences(), setup);
-            auto properties = ObjectsSerializer(m_inputCustomProperties, &created);
+            auto properties = ObjectsSerializer(m_inputCustomProperties, &created, this);
             if (m_inputStrings.GetCount() > 0)
                 ReadObjectOrEmpty(stream, "inputStrings", strings);
             if (m_inputCurves.GetCount() > 0)
@@ -538,6 +555,14 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
         } else {
             // These lists did not exist before version 3.
             ResetInputObjectsToDefaults();
+        }
+        // Before version 4 a state did not carry the DSP state: the filter keeps its own.
+        if (m_dspStateObject != nullptr && m_hasDSPState && (version >= 4 || incremental)) {
+            Core::CLockGuard dspState(m_dspStateLock);
+            dspStateRead = stream.ReadObject("internalDSPState", *m_dspStateObject);
+            // The next hand-over resets the filter onto the state it was given.
+            if (dspStateRead)
+                m_dspStateReadPending = true;
         }
     }
 
@@ -551,6 +576,8 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
 
     ForEachInputCapture(m_hostInputs, m_inputStrings, m_inputCurves, m_inputSurfaces, m_inputCustomProperties,
                         [](Core::ICapture& capture) { capture.EndCapture(); });
+    if (dspStateRead && m_dirtyTarget != nullptr)
+        m_dirtyTarget->Execute();
     m_model->Enable(true);
     if (m_gui != nullptr)
         m_gui->EndStateLoad();

@@ -335,9 +335,9 @@ public:
 };
 
 // The listeners of a description's metadata values (see WatchMetadataValues); null when there is nothing to
-// watch. Destroying it unregisters them.
+// watch. Destroying it unregisters them. With an invoker they are called on its thread.
 Core::IDestroy* CreateMetadataWatch(const DataModel::IConstObjectInfo& description, Core::INotify* first,
-                                    Core::INotify* second);
+                                    Core::INotify* second, System::IThreadInvoker* invoker = nullptr);
 
 class CSkinModel : public virtual ISkinModel
 {

@@ -5,6 +5,7 @@
 #include "core/DynamicObject.h"
 #include "core/DynamicObjectsDictionary.h"
 #include "datamodel/CaptureObjectIds.h"
+#include "datamodel/InvokerNotifyRelay.h"
 #include "datamodel/proxies/ActionMTProxy.h"
 #include "datamodel/proxies/CaptureObjectMTProxy.h"
 #include "datamodel/proxies/NamedObjectsMTProxyFactory.h"
@@ -118,6 +119,7 @@ public:
     ~CMetadataWatchNode() override
     {
         m_helpers.clear();
+        m_relays.clear();
         delete m_nested;
         // The nested chain listens to metadata that the entry's description hands out: it goes first.
         if (m_info != nullptr)
@@ -132,12 +134,14 @@ public:
     const Runtime::INamedObjectsFactory& m_factory;
     Core::IValueChangedEventProvider* m_event = nullptr;
     std::vector<std::unique_ptr<CoreUtilities::CCallbackHelper>> m_helpers;
+    std::vector<std::unique_ptr<CInvokerNotifyRelay>> m_relays;
     const IConstObjectInfo* m_info = nullptr;
     CMetadataWatchNode* m_nested = nullptr;
     CMetadataWatchNode* m_next = nullptr;
 };
 
-CMetadataWatchNode* BuildMetadataWatch(const IConstObjectInfo& description, Core::INotify* first, Core::INotify* second)
+CMetadataWatchNode* BuildMetadataWatch(const IConstObjectInfo& description, Core::INotify* first, Core::INotify* second,
+                                       System::IThreadInvoker* invoker)
 {
     const Runtime::IClonableNamedObjectsFactory* metadata = description.GetMetadata();
     if (metadata == nullptr)
@@ -161,14 +165,17 @@ CMetadataWatchNode* BuildMetadataWatch(const IConstObjectInfo& description, Core
             metadata->CreateObject(name, Runtime::TTypeId<Core::IValueChangedEventProvider>::Id, 0));
         if (node->m_event != nullptr)
             for (Core::INotify* listener : {first, second})
-                if (listener != nullptr)
+                if (listener != nullptr) {
+                    // The value may change on any thread: the listener hears of it on the invoker's.
+                    node->m_relays.push_back(std::make_unique<CInvokerNotifyRelay>(*listener, invoker));
                     node->m_helpers.push_back(std::make_unique<CoreUtilities::CCallbackHelper>(
-                        node->m_event->GetValueChangedEvent(), *listener));
+                        node->m_event->GetValueChangedEvent(), *node->m_relays.back()));
+                }
         // The entry's description stays while its nested chain listens to what it hands out.
         node->m_info = static_cast<const IConstObjectInfo*>(
             metadata->CreateObject(name, Runtime::TTypeId<IConstObjectInfo>::Id, 0));
         if (node->m_info != nullptr) {
-            node->m_nested = BuildMetadataWatch(*node->m_info, first, second);
+            node->m_nested = BuildMetadataWatch(*node->m_info, first, second, invoker);
             if (node->m_nested == nullptr) {
                 metadata->ReleaseObject(const_cast<IConstObjectInfo*>(node->m_info),
                                         Runtime::TTypeId<IConstObjectInfo>::Id);
@@ -185,11 +192,12 @@ CMetadataWatchNode* BuildMetadataWatch(const IConstObjectInfo& description, Core
 
 } // namespace
 
-Core::IDestroy* CreateMetadataWatch(const IConstObjectInfo& description, Core::INotify* first, Core::INotify* second)
+Core::IDestroy* CreateMetadataWatch(const IConstObjectInfo& description, Core::INotify* first, Core::INotify* second,
+                                    System::IThreadInvoker* invoker)
 {
     if (first == nullptr && second == nullptr)
         return nullptr;
-    return BuildMetadataWatch(description, first, second);
+    return BuildMetadataWatch(description, first, second, invoker);
 }
 
 bool ISkinModel::ExposeObjectsByReference(const char* prefix, Runtime::IConstDynamicObjectsDictionary& dictionary,
@@ -276,7 +284,7 @@ void ISkinModel::RemoveModelObjects(ISkinModel& other)
 
 void ISkinModel::WatchMetadataValues(const IConstObjectInfo& description, Core::INotify* first, Core::INotify* second)
 {
-    if (Core::IDestroy* watch = CreateMetadataWatch(description, first, second))
+    if (Core::IDestroy* watch = CreateMetadataWatch(description, first, second, GetThreadInvoker()))
         AddOwned(watch);
 }
 

@@ -5,7 +5,10 @@
 #include "CoreFixture.h"
 
 #include "core/CStringUtils.h"
+#include "core/DynamicObject.h"
+#include "core/DynamicObjectsDictionary.h"
 #include "core/ObjectsFactory.h"
+#include "datamodel/LockedQueueInvoker.h"
 #include "plugin/AudioPluginCoreWrapper.h"
 #include "plugin/CustomPropertyConnection.h"
 #include "plugin/BuiltInPluginValueFactory.h"
@@ -42,7 +45,7 @@ public:
           Serialization::ISerializable(), Serialization::ITypeSerializable(), IDynamicPropertyValue(),
           PluginHost::IMetadataConnect(), PluginHost::IPreferencesConnect(), PluginHost::ISampleRateOption(),
           PluginHost::IAudioInit(), number(other.number), metadata(other.metadata), sampleRate(other.sampleRate),
-          setup(other.setup), metadataWhenRead(other.metadataWhenRead)
+          setup(other.setup), metadataWhenRead(other.metadataWhenRead), preferences(other.preferences)
     {
     }
 
@@ -77,7 +80,7 @@ public:
     }
 
     void Connect(const Runtime::IClonableNamedObjectsFactory& connected) override { metadata = &connected; }
-    void Connect(const Runtime::INamedObjectsFactory&) override {}
+    void Connect(const Runtime::INamedObjectsFactory&) override { ++preferences; }
     void Disconnect() override {}
     void SetSampleRate(double rate) override { sampleRate = rate; }
     double GetSampleRate() const override { return sampleRate; }
@@ -88,6 +91,8 @@ public:
     double sampleRate = -1.0;
     PluginHost::AudioInitInfo setup;
     bool metadataWhenRead = false;
+    // How many times preferences were handed over.
+    int preferences = 0;
 };
 
 } // namespace
@@ -318,16 +323,10 @@ TEST(AudioPluginConnectionsTest, AValueReadFromAStateIsConnectedBeforeItsContent
     setup.customProperties = {&metadata};
     CCore core(setup);
     core.Property(0).SetValue(CContextValue(7));
-    Serialization::CXmlDataObject saved("Preset", 0);
-    ASSERT_TRUE(core.internals->Serialize(saved));
-    char* text = nullptr;
-    ASSERT_TRUE(saved.ToString(text));
-    const std::unique_ptr<char[]> chunk(text);
+    const std::string chunk = StateText(*core.internals);
 
     core.Property(0).SetValue(CContextValue(3));
-    Serialization::CXmlDataObject restored("Preset", 0);
-    ASSERT_TRUE(restored.Parse(chunk.get()));
-    ASSERT_TRUE(core.internals->DeSerialize(restored));
+    ASSERT_TRUE(RestoreText(*core.internals, chunk));
     const std::unique_ptr<CContextValue> value = ValueOf(core.Property(0));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->number, 7);
@@ -371,16 +370,11 @@ TEST(AudioPluginConnectionsTest, TheSelfPluginValueIsNotPartOfTheStateAndSurvive
     setup.customProperties = {&self};
     CSelfValues values;
     CCore core(setup);
-    Serialization::CXmlDataObject saved("Preset", 0);
-    ASSERT_TRUE(core.internals->Serialize(saved));
-    char* text = nullptr;
-    ASSERT_TRUE(saved.ToString(text));
-    const std::unique_ptr<char[]> chunk(text);
-    EXPECT_EQ(std::strstr(chunk.get(), "Builtin"), nullptr) << chunk.get();
+    const std::string chunk = StateText(*core.internals);
+    ASSERT_FALSE(chunk.empty());
+    EXPECT_EQ(chunk.find("Builtin"), std::string::npos) << chunk;
 
-    Serialization::CXmlDataObject restored("Preset", 0);
-    ASSERT_TRUE(restored.Parse(chunk.get()));
-    ASSERT_TRUE(core.internals->DeSerialize(restored));
+    ASSERT_TRUE(RestoreText(*core.internals, chunk));
     EXPECT_TRUE(core.internals->LoadDefaultPreset());
     std::unique_ptr<IDynamicPropertyValue> value(core.Property(0).CreateValue());
     auto* builtIn = dynamic_cast<CSelfValue*>(value.get());
@@ -412,3 +406,130 @@ TEST(AudioPluginConnectionsTest, ACoreWrapperOutlivingShutdownIsInert)
 }
 
 } // namespace
+
+// A filter's DSP state read from a state is a change the host adapter's dirty target hears of, once; a state
+// from before the DSP state was saved reads none.
+TEST(AudioPluginConnectionsTest, ADSPStateReadReachesTheDirtyTargetOnce)
+{
+    CCounter dirty;
+    CCoreSetup setup;
+    setup.dirtyTarget = &dirty;
+    auto* filter = new TessikExt::VSTPlugin::Testing::CStatefulProbeFilter();
+    CCore core(setup, filter);
+    filter->trained = 3;
+    const std::string text = StateText(*core.internals);
+    filter->trained = 0;
+
+    ASSERT_TRUE(RestoreText(*core.internals, text));
+    EXPECT_EQ(filter->trained, 3);
+    EXPECT_EQ(dirty.count, 1);
+
+    std::string older = text;
+    const std::size_t at = older.find("version=\"4\"");
+    ASSERT_NE(at, std::string::npos);
+    older.replace(at, 11, "version=\"3\"");
+    dirty.count = 0;
+    filter->trained = 0;
+    ASSERT_TRUE(RestoreText(*core.internals, older));
+    EXPECT_EQ(filter->trained, 0);
+    EXPECT_EQ(dirty.count, 0);
+}
+
+namespace {
+
+// Models whose preferences are a dictionary of one object on the test's own thread.
+class CPreferencesModels : public Plugin::CNoAudioPluginModels, public virtual PluginHost::IPreferencesOwner
+{
+public:
+    static Plugin::IAudioPluginModels* Create(Plugin::ModelHook) { return new CPreferencesModels(); }
+    CPreferencesModels() { m_objects.AddObject("theme", new Runtime::CDynamicObject(1), true); }
+    const Runtime::IConstDynamicObjectsDictionary* GetPreferencesObjects() const override { return &m_objects; }
+    System::IThreadInvoker* GetThreadInvoker() const override { return &m_invoker; }
+
+private:
+    Runtime::CDynamicObjectsDictionary m_objects;
+    mutable CLockedQueueInvoker m_invoker;
+};
+
+} // namespace
+
+// Custom-property values reach the model's preferences: a value set after the model came and one read from
+// a state; without such a model there are none.
+TEST(AudioPluginConnectionsTest, CustomPropertyValuesAreConnectedToTheModelsPreferences)
+{
+    CCoreSetup setup;
+    setup.customProperties = {nullptr};
+    setup.createModels = &CPreferencesModels::Create;
+    {
+        CCore bare;
+        EXPECT_EQ(bare.internals->GetPreferences(), nullptr);
+    }
+    CCore core(setup);
+    ASSERT_NE(core.internals->GetPreferences(), nullptr);
+    core.Property(0).SetValue(CContextValue(4));
+    std::unique_ptr<CContextValue> value = ValueOf(core.Property(0));
+    ASSERT_NE(value, nullptr);
+    EXPECT_GE(value->preferences, 1);
+
+    const std::string text = StateText(*core.internals);
+    core.Property(0).SetValue(CContextValue(2));
+    ASSERT_TRUE(RestoreText(*core.internals, text));
+    value = ValueOf(core.Property(0));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->number, 4);
+    EXPECT_GE(value->preferences, 1);
+}
+
+namespace {
+
+// Models that remember when they were switched on and off.
+class CSwitchedModels : public Plugin::CNoAudioPluginModels
+{
+public:
+    static Plugin::IAudioPluginModels* Create(Plugin::ModelHook) { return new CSwitchedModels(); }
+    bool IsEnabled() const override { return enabled; }
+    void Enable(bool enable) override
+    {
+        enabled = enable;
+        calls.push_back(enable);
+    }
+    bool enabled = true;
+    std::vector<bool> calls;
+};
+
+} // namespace
+
+// Without a default preset every input returns to its default while the model's own change handling is off;
+// a model that was off stays off.
+TEST(AudioPluginConnectionsTest, ResettingWithoutADefaultPresetSwitchesTheModelOffAroundIt)
+{
+    CCoreSetup setup;
+    setup.createModels = &CSwitchedModels::Create;
+    CCore core(setup);
+    auto& models = dynamic_cast<CSwitchedModels&>(core.internals->GetModel());
+    auto& level = core.params->Get(1);
+    std::vector<bool> enabledAtChange;
+    struct CRecorder : public virtual Core::INotify
+    {
+        void Notify() override { seen.push_back(models.enabled); }
+        CSwitchedModels& models;
+        std::vector<bool>& seen;
+        CRecorder(CSwitchedModels& m, std::vector<bool>& s) : models(m), seen(s) {}
+    } recorder(models, enabledAtChange);
+    Tessik::CoreUtilities::CCallbackHelper record(level.GetValueChangedEvent(), recorder);
+
+    level.SetValue(8.0);
+    models.calls.clear();
+    enabledAtChange.clear();
+    ASSERT_TRUE(core.internals->LoadDefaultPreset());
+    EXPECT_EQ(level.GetValue(), 5.0);
+    EXPECT_EQ(models.calls, (std::vector<bool>{false, true}));
+    EXPECT_EQ(enabledAtChange, (std::vector<bool>{false}));
+
+    level.SetValue(8.0);
+    models.enabled = false;
+    models.calls.clear();
+    ASSERT_TRUE(core.internals->LoadDefaultPreset());
+    EXPECT_TRUE(models.calls.empty());
+    EXPECT_FALSE(models.enabled);
+}

@@ -52,6 +52,12 @@ struct CCountingCommand : public Core::ICommand, public Core::INotify
 class AudioPluginInternalsTest : public ::testing::Test
 {
 protected:
+    // As the host adapter does: the internals shut down while its parameters still exist.
+    void TearDown() override
+    {
+        if (internals)
+            internals->Shutdown();
+    }
     void Create(CProbeFilter* probe = new CProbeFilter(), const char* format = "VST")
     {
         filter = probe;

@@ -8,8 +8,10 @@
 #include "datamodel/CaptureParam.h"
 #include "datamodel/proxies/SharedMetadata.h"
 #include "plugin/AudioPluginInternals.h"
+#include "serialization/XmlDataObject.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace CoreTesting {
@@ -58,6 +60,8 @@ struct CCoreSetup
     std::vector<const Tessik::Runtime::IClonableNamedObjectsFactory*> customProperties;
     // One input string per entry, likewise.
     std::vector<const Tessik::Runtime::IClonableNamedObjectsFactory*> strings;
+    // The plug-in's models; null: none.
+    Plugin::ModelsFactory createModels = nullptr;
 };
 
 class CCore
@@ -78,6 +82,7 @@ public:
         info.filter = filter;
         info.gui = setup.gui;
         info.options = setup.options;
+        info.createModels = setup.createModels;
         internals = std::make_unique<CQuietInternals>(info, setup.format);
         const auto& descriptions = internals->GetInputParamsInfo();
         params = std::make_unique<CHostParams>(descriptions.GetCount());
@@ -112,5 +117,24 @@ public:
     std::unique_ptr<CHostParams> params;
     CCounter outputsUpdated;
 };
+
+// The state as a host keeps it, as text, and read back from that text.
+inline std::string StateText(Plugin::CAudioPluginInternalsBase& internals)
+{
+    Tessik::Serialization::CXmlDataObject saved("Preset", 0);
+    if (!internals.Serialize(saved))
+        return "";
+    char* text = nullptr;
+    if (!saved.ToString(text))
+        return "";
+    const std::unique_ptr<char[]> owned(text);
+    return text != nullptr ? text : "";
+}
+
+inline bool RestoreText(Plugin::CAudioPluginInternalsBase& internals, const std::string& text)
+{
+    Tessik::Serialization::CXmlDataObject restored("Preset", 0);
+    return restored.Parse(text.c_str()) && internals.DeSerialize(restored);
+}
 
 } // namespace CoreTesting

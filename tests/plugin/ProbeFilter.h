@@ -9,11 +9,13 @@
 #include "dsp/IOConfiguration.h"
 #include "dsp/MIDIEvent.h"
 #include "dsp/ParamsValues.h"
+#include "serialization/DataStream.h"
 
 #include "dsp/FilterPropertiesVariations.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -151,6 +153,29 @@ private:
     CProcessInfo m_process;
     CFilterProductInfo m_product;
     CDynamicParamsValues m_outputs;
+};
+
+// A probe with a DSP state of its own (a number it "trained"), saved with the plug-in state, and the resets
+// the plug-in core asks for after handing it a state.
+class CStatefulProbeFilter : public CProbeFilter, public virtual Tessik::Serialization::ISerializable
+{
+public:
+    bool Serialize(Tessik::Serialization::IWriteDataStream& stream) const override
+    {
+        return stream.WriteInt("trained", trained);
+    }
+    bool DeSerialize(Tessik::Serialization::IReadDataStream& stream) override
+    {
+        std::int32_t value = 0;
+        if (!stream.ReadInt("trained", &value))
+            return stream.IsIncremental();
+        trained = value;
+        return true;
+    }
+    void Reset() override { ++resets; }
+
+    std::int32_t trained = 0;
+    std::atomic<int> resets{0};
 };
 
 } // namespace TessikExt::VSTPlugin::Testing
