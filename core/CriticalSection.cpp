@@ -52,6 +52,7 @@ void CCriticalSection::Lock()
         ++m_depth;
         return;
     }
+    NoteBlockingWait();
     int state = kFree;
     if (!m_state.compare_exchange_strong(state, kHeld, std::memory_order_acquire, std::memory_order_relaxed)) {
         // Marked contended before sleeping, so that the holder's release wakes a sleeper; a thread that takes

@@ -19,12 +19,21 @@ long FutexCall(std::atomic<int>& word, int operation, int value, const timespec*
 
 } // namespace
 
+std::atomic<void (*)()> Detail::g_blockingWaitObserver{nullptr};
+
+void SetBlockingWaitObserver(void (*observer)())
+{
+    Detail::g_blockingWaitObserver.store(observer);
+}
+
 // The sleeper counts itself before it reads the word, and the waker changes the word before it reads the
 // count (all sequentially consistent): either the waker sees the sleeper and wakes it, or the sleeper sees
 // the change and does not sleep. The kernel compares the word again as it queues the sleeper, so a wake
 // between this read and the queueing is not lost either.
 void CFutexWord::WaitWhile(int expected, int timeoutMs)
 {
+    if (timeoutMs != 0)
+        NoteBlockingWait();
     timespec timeout{timeoutMs / 1000, long(timeoutMs % 1000) * 1000000L};
     m_sleepers.fetch_add(1);
     if (m_value.load() == expected)

@@ -45,6 +45,19 @@ private:
     std::atomic<int> m_sleepers{0};
 };
 
+// Shown every blocking lock or wait that the project's own primitives begin (Lock of a lock that the thread
+// does not hold yet, a sleep on a word), contended or not: a test's probe of a thread that must never wait
+// counts them. Without an observer (always, but in such a test) this costs one load.
+void SetBlockingWaitObserver(void (*observer)());
+namespace Detail {
+extern std::atomic<void (*)()> g_blockingWaitObserver;
+}
+inline void NoteBlockingWait()
+{
+    if (void (*observer)() = Detail::g_blockingWaitObserver.load(std::memory_order_relaxed))
+        observer();
+}
+
 // A time-out in milliseconds (negative without limit) turned into a deadline, for callers that wait on a word
 // in a loop: each WaitWhile gets what is left of it.
 class CWaitDeadline

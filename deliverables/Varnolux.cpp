@@ -5,9 +5,6 @@
 #include "dsp/MSLRVarnoluxPro.h"
 #include "dsp/PackageInfo.h"
 #include "dsp/VarnoluxPro.h"
-#if VARNOLUX_TEST_HOOKS
-#include "core/WorkerThreadsPool.h"
-#endif
 #include "actions/GUIActions.h"
 #include "plugin-ui/AudioPluginModel.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
@@ -151,14 +148,6 @@ VST2::AEffect* LegacyMain(VST2::audioMasterCallback audioMaster)
 {
     return PluginMain(audioMaster);
 }
-#if VARNOLUX_TEST_HOOKS
-// Test builds only: returns 1 once the analysis has finished every run that the blocks processed so far
-// started, 0 after timeoutMs, so that a test host paces its blocks by the analysis and not by the clock.
-__attribute__((visibility("default"))) int VarnoluxTestWaitForAnalysis(int timeoutMs)
-{
-    return Tessik::System::CWorkerThreadsPool::GetSharedPool().WaitUntilIdle(timeoutMs) ? 1 : 0;
-}
-#endif
 __attribute__((visibility("default"))) int DllRegisterServer()
 {
     return 0;

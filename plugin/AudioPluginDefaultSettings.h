@@ -10,6 +10,7 @@
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/MIDICCSetting.h"
 
+#include <atomic>
 #include <utility>
 
 #include <memory>
@@ -123,7 +124,8 @@ private:
     mutable System::CCriticalSection m_skinFileLock;
     Core::CCharString m_baseFolder;
     double m_outputRefreshRate = 50.0;
-    double m_defaultOutputRefreshRate = 50.0;
+    // Every instance writes it at creation, and hosts create instances on several threads.
+    std::atomic<double> m_defaultOutputRefreshRate{50.0};
 };
 
 // What every plug-in instance gets of the process-wide settings.

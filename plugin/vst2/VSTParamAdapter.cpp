@@ -119,8 +119,13 @@ void CVSTParamAdapter::BeginCapture()
 {
     if (m_captured.exchange(true))
         return;
-    if (!Post(m_beginEditCommand))
-        SendBeginEdit();
+    // A state being loaded brackets its values as a gesture too: that is no user's, and a host in touch
+    // or latch mode would record it.
+    if (m_hostNotification.load()) {
+        m_hostEditOpen.store(true);
+        if (!Post(m_beginEditCommand))
+            SendBeginEdit();
+    }
     m_beginCaptureEvent.Notify();
 }
 
@@ -128,8 +133,10 @@ void CVSTParamAdapter::EndCapture()
 {
     if (!m_captured.exchange(false))
         return;
-    if (!Post(m_endEditCommand))
-        SendEndEdit();
+    // Every begin the host was told of gets its end, whatever the notification switch says now.
+    if (m_hostEditOpen.exchange(false))
+        if (!Post(m_endEditCommand))
+            SendEndEdit();
     m_endCaptureEvent.Notify();
 }
 

@@ -101,6 +101,8 @@ private:
     mutable Tessik::System::CMTEventProvider m_beginCaptureEvent;
     mutable Tessik::System::CMTEventProvider m_endCaptureEvent;
     std::atomic<bool> m_captured{false};
+    // The host was told of the gesture's begin and waits for its end.
+    std::atomic<bool> m_hostEditOpen{false};
     std::atomic<IThreadInvoker*> m_invoker{nullptr};
     std::atomic<float> m_pendingAutomation{0.0f};
     std::atomic<bool> m_automationQueued{false};
@@ -148,6 +150,14 @@ public:
     {
         for (int j = 0; j < this->GetCount(); ++j)
             this->GetElement(j).SetHostNotification(enabled);
+    }
+
+    // Ends every gesture still open, the host told as for any end.
+    void EndOpenGestures()
+    {
+        for (int j = 0; j < this->GetCount(); ++j)
+            if (this->GetElement(j).IsCaptured())
+                this->GetElement(j).EndCapture();
     }
 
 private:

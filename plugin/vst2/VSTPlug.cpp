@@ -100,7 +100,12 @@ CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginF
     m_internals.SetHostInputsChangeCount(&m_inputParams->GetChangeCount());
     m_internals.ConnectHostAdapter(m_inputParams.get(), m_outputParams.get(), nullptr, &m_outputsUpdatedCommand);
 
+    // Creation is no user's change: the host records none of it.
+    m_inputParams->SetHostNotification(false);
+    m_outputParams->SetHostNotification(false);
     m_internals.LoadDefaultPreset();
+    m_inputParams->SetHostNotification(true);
+    m_outputParams->SetHostNotification(true);
     setInitialDelay(m_internals.GetFilter()->GetLatency());
     m_tailSize = m_internals.GetFilter()->GetTailSize();
     numPrograms = 1;
@@ -148,12 +153,30 @@ CVSTPlug* CreateVSTPlugin(VST2::audioMasterCallback audioMaster, VST2::VstInt32 
     return plug;
 }
 
+bool CVSTPlug::IsUserInterfaceCall(VST2::VstInt32 opcode)
+{
+    // The editor's calls and the state's: hosts send these from their user-interface thread. Everything else
+    // (effStartProcess, effSetBypass, effGetTailSize, effVendorSpecific, MIDI...) may come on the audio thread.
+    switch (opcode) {
+    case VST2::effEditGetRect:
+    case VST2::effEditOpen:
+    case VST2::effEditClose:
+    case VST2::effEditIdle:
+    case VST2::effEditKeyDown:
+    case VST2::effEditKeyUp:
+    case VST2::effGetChunk:
+    case VST2::effSetChunk:
+        return true;
+    default:
+        return false;
+    }
+}
+
 VST2::VstIntPtr CVSTPlug::dispatcher(VST2::VstInt32 opcode, VST2::VstInt32 index, VST2::VstIntPtr value, void* ptr,
                                      float opt)
 {
-    // Host notifications posted from other threads run here, on the creating thread. Not for the MIDI of a
-    // block: hosts send it on the audio thread, which must not lock the message queue.
-    if (opcode != VST2::effProcessEvents) {
+    // Host notifications posted from other threads run here, on the creating thread.
+    if (IsUserInterfaceCall(opcode)) {
         Win::MSG message;
         while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
             Win::DispatchMessageW(&message);
@@ -334,22 +357,100 @@ void CVSTPlug::setParameterAutomated(VST2::VstInt32 index, float value)
     AudioEffectX::setParameterAutomated(index, value);
 }
 
+std::string CVSTPlug::FullParameterName(int index)
+{
+    std::string name;
+    Core::CCharString display;
+    if (index == 0) {
+        name = "Bypass";
+    } else if (IsInput(index)) {
+        DisplayName(m_internals.GetInputParamsInfo().Get(index), display);
+        name = display.GetCString();
+    } else if (IsOutput(index)) {
+        DisplayName(m_internals.GetOutputParamsInfo().Get(index - m_inputCount), display);
+        name = std::string("OUT:") + display.GetCString();
+    } else {
+        return "Unknown";
+    }
+    // A blank at the end is invisible in a host's list and makes two names look alike.
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
+std::string CVSTPlug::ShortenName(const std::string& name, std::size_t length)
+{
+    if (name.size() <= length)
+        return name;
+    // What tells names of one family apart sits in a closing "(...)": it stays whole, the rest gives way.
+    std::string suffix;
+    const std::size_t open = name.rfind('(');
+    if (name.back() == ')' && open != std::string::npos && name.size() - open < length / 2)
+        suffix = name.substr(open);
+    std::string body = name.substr(0, name.size() - suffix.size());
+    while (!body.empty() && body.back() == ' ')
+        body.pop_back();
+    if (body.size() + suffix.size() <= length)
+        return body + suffix;
+    // Then the words lose their inner vowels, the last word first ("Center Pitch" -> "Cntr Ptch").
+    auto isVowel = [](char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; };
+    for (std::size_t end = body.size(); end > 0 && body.size() + suffix.size() > length;) {
+        std::size_t start = body.rfind(' ', end - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        for (std::size_t i = end; i-- > start + 1;)
+            if (isVowel(body[i]))
+                body.erase(i, 1);
+        end = start > 0 ? start - 1 : 0;
+    }
+    // Last, a plain cut.
+    if (body.size() + suffix.size() > length)
+        body.resize(length - suffix.size());
+    while (!body.empty() && body.back() == ' ')
+        body.pop_back();
+    return body + suffix;
+}
+
+std::vector<std::string> CVSTPlug::HostParameterNames()
+{
+    const int count = m_inputCount + m_outputCount;
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        names.push_back(ShortenName(FullParameterName(i), kTextLength));
+    // Names still alike after cutting end in a number of their own, counted from the second.
+    for (int i = 0; i < count; ++i) {
+        int copies = 1;
+        for (int j = i + 1; j < count; ++j) {
+            if (names[static_cast<std::size_t>(j)] != names[static_cast<std::size_t>(i)])
+                continue;
+            const std::string mark = " #" + std::to_string(++copies);
+            std::string& name = names[static_cast<std::size_t>(j)];
+            name = ShortenName(name, kTextLength - mark.size()) + mark;
+        }
+    }
+    return names;
+}
+
 void CVSTPlug::getParameterName(VST2::VstInt32 index, char* text)
 {
-    Core::CCharString name;
-    if (index == 0) {
-        CopyText(text, "Bypass", kTextLength);
-    } else if (IsInput(index)) {
-        DisplayName(m_internals.GetInputParamsInfo().Get(index), name);
-        CopyText(text, name.GetCString(), kTextLength);
-    } else if (IsOutput(index)) {
-        DisplayName(m_internals.GetOutputParamsInfo().Get(index - m_inputCount), name);
-        Core::CCharString full("OUT:");
-        full.Append(name);
-        CopyText(text, full.GetCString(), kTextLength);
-    } else {
+    if (index < 0 || index >= m_inputCount + m_outputCount) {
         CopyText(text, "Unknown", kTextLength);
+        return;
     }
+    CopyText(text, HostParameterNames()[static_cast<std::size_t>(index)].c_str(), kTextLength);
+}
+
+bool CVSTPlug::getParameterProperties(VST2::VstInt32 index, void* properties)
+{
+    if (index < 0 || index >= m_inputCount + m_outputCount)
+        return false;
+    // Only the label: the full name, for hosts that show a longer one than the name text allows.
+    auto* p = static_cast<VST2::VstParameterProperties*>(properties);
+    std::memset(p, 0, sizeof(*p));
+    CopyText(p->label, FullParameterName(index).c_str(), VST2::kVstMaxLabelLen - 1);
+    CopyText(p->shortLabel, HostParameterNames()[static_cast<std::size_t>(index)].c_str(),
+             VST2::kVstMaxShortLabelLen - 1);
+    return true;
 }
 
 void CVSTPlug::getParameterLabel(VST2::VstInt32 index, char* label)
@@ -460,6 +561,8 @@ bool CVSTPlug::Serialize(Serialization::IWriteDataStream& stream) const
 
 bool CVSTPlug::DeSerialize(Serialization::IReadDataStream& stream)
 {
+    // One state at a time: two loads from two host threads would interleave their values and the load flags.
+    std::lock_guard<std::recursive_mutex> state(m_stateLock);
     m_inputParams->SetHostNotification(false);
     m_outputParams->SetHostNotification(false);
     const bool ok = m_internals.DeSerialize(stream);
@@ -468,12 +571,24 @@ bool CVSTPlug::DeSerialize(Serialization::IReadDataStream& stream)
     return ok;
 }
 
+const std::shared_ptr<CVSTPlug::CThreadToken>& CVSTPlug::ThisThreadToken()
+{
+    struct CHolder
+    {
+        std::shared_ptr<CThreadToken> token = std::make_shared<CThreadToken>();
+        ~CHolder() { token->ended.store(true); }
+    };
+    thread_local CHolder holder;
+    return holder.token;
+}
+
 VST2::VstInt32 CVSTPlug::getChunk(void** data, bool)
 {
     if (data == nullptr)
         return 0;
     Core::CCharString written;
     std::lock_guard<std::mutex> guard(m_chunkLock);
+    std::unique_lock<std::recursive_mutex> state(m_stateLock);
     Serialization::CXmlDataObject document("Preset", 0);
     const bool serialized = Serialize(document);
     // A failed write still hands over what was written: readers tolerate missing keys, and an empty
@@ -483,14 +598,12 @@ VST2::VstInt32 CVSTPlug::getChunk(void** data, bool)
     char* text = nullptr;
     if (document.ToString(text) && text != nullptr)
         written.Adopt(text);
-    const std::thread::id self = std::this_thread::get_id();
+    state.unlock();
+    const std::shared_ptr<CThreadToken>& self = ThisThreadToken();
+    m_chunks.remove_if([](const CHandedChunk& c) { return c.thread->ended.load(); });
     auto slot = std::find_if(m_chunks.begin(), m_chunks.end(), [&](const CHandedChunk& c) { return c.thread == self; });
-    if (slot == m_chunks.end()) {
-        if (m_chunks.size() >= kMaxChunkThreads)
-            m_chunks.erase(m_chunks.begin());
-        m_chunks.push_back({self, Core::CCharString()});
-        slot = m_chunks.end() - 1;
-    }
+    if (slot == m_chunks.end())
+        slot = m_chunks.insert(m_chunks.end(), CHandedChunk{self, Core::CCharString()});
     // This thread's previous text goes only now, on its own next call.
     std::swap(slot->text, written);
     *data = const_cast<char*>(slot->text.GetCString());

@@ -16,8 +16,10 @@
 #include "plugin/vst2/VSTTransportInfo.h"
 
 #include <atomic>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,11 +39,13 @@ public:
     CVSTPlug(VST2::audioMasterCallback audioMaster, const Plugin::CAudioPluginFactoryInfo& factoryInfo);
     ~CVSTPlug() override;
 
-    // Pumps the calling thread's queue (not for the audio thread's effProcessEvents), so that notifications posted
-    // to the creating thread reach the host in its next call.
+    // On the calls a host makes from its user-interface thread only, pumps the calling thread's queue, so that
+    // notifications posted to the creating thread reach the host in its next call; the audio thread's calls
+    // never touch a message queue.
     VST2::VstIntPtr dispatcher(VST2::VstInt32 opcode, VST2::VstInt32 index, VST2::VstIntPtr value, void* ptr,
                                float opt) override;
 
+    static bool IsUserInterfaceCall(VST2::VstInt32 opcode);
     void open() override;
     void setProgram(VST2::VstInt32) override {}
     void setProgramName(char*) override {}
@@ -52,7 +56,10 @@ public:
     void setParameterAutomated(VST2::VstInt32 index, float value) override;
     void getParameterLabel(VST2::VstInt32 index, char* label) override;
     void getParameterDisplay(VST2::VstInt32 index, char* text) override;
+    // Unique among the plug-in's names, at most kTextLength characters, no blank at the end.
     void getParameterName(VST2::VstInt32 index, char* text) override;
+    // The whole name, where getParameterName may have had to cut it.
+    bool getParameterProperties(VST2::VstInt32 index, void* properties) override;
     bool string2parameter(VST2::VstInt32 index, char* text) override;
     VST2::VstInt32 getChunk(void** data, bool isPreset = false) override;
     VST2::VstInt32 setChunk(void* data, VST2::VstInt32 byteSize, bool isPreset = false) override;
@@ -82,6 +89,8 @@ public:
     bool Serialize(Tessik::Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(Tessik::Serialization::IReadDataStream& stream) override;
 
+    // At most length characters, a closing "(...)" kept whole.
+    static std::string ShortenName(const std::string& name, std::size_t length);
     // The version text as a number: 2.1.3 gives 2130.
     static VST2::VstInt32 VersionNumber(const char* version);
     // The best input/output configuration for the host's channel counts, or -1.
@@ -89,6 +98,8 @@ public:
     const DSP::IIOConfiguration* GetActiveIOConfiguration() const;
 
     Plugin::CAudioPluginInternals& GetInternals() { return m_internals; }
+    // The editor went while the user held a control: the host hears the gesture's end.
+    void EndEditorGestures() { m_inputParams->EndOpenGestures(); }
     void OnTimer();
     void OnOutputsUpdated();
 
@@ -142,6 +153,10 @@ private:
     // The value a text means for a parameter, false when its converter refuses it.
     bool ParseValue(int index, const char* text, double& plain);
     CVSTParamAdapter* Adapter(int index);
+    // A parameter's name before it is fitted into the host's text.
+    std::string FullParameterName(int index);
+    // Every parameter's name as the host gets it.
+    std::vector<std::string> HostParameterNames();
 
     bool m_hostSendsTimeInfo = false;
     // Before the internals, whose editor connections point at it.
@@ -216,15 +231,22 @@ private:
     int m_outputSwitchesRecords = -1;
     // The texts effGetChunk handed out, one per calling thread: each stays valid until that thread's next
     // effGetChunk or effClose, whatever else the host calls meanwhile, so concurrent savers never free each
-    // other's. The oldest goes when more threads than this ask.
-    static constexpr std::size_t kMaxChunkThreads = 8;
+    // other's. A text goes early only once its thread has ended, which can read it no more.
+    struct CThreadToken
+    {
+        std::atomic<bool> ended{false};
+    };
+    static const std::shared_ptr<CThreadToken>& ThisThreadToken();
     struct CHandedChunk
     {
-        std::thread::id thread;
+        std::shared_ptr<CThreadToken> thread;
         Tessik::Core::CCharString text;
     };
     std::mutex m_chunkLock;
-    std::vector<CHandedChunk> m_chunks;
+    // Held by a state's read and write (effSetChunk, effGetChunk); after m_chunkLock where both are held.
+    std::recursive_mutex m_stateLock;
+    // A list: a text never moves while its thread may read it.
+    std::list<CHandedChunk> m_chunks;
     Tessik::Core::TCommand<CVSTPlug> m_outputsUpdatedCommand{this, &CVSTPlug::OnOutputsUpdated};
     Tessik::Core::TCommand<CVSTPlug> m_timerCommand{this, &CVSTPlug::OnTimer};
     Tessik::Core::TCommand<CVSTPlug> m_ioChangedCommand{this, &CVSTPlug::OnIOChanged};

@@ -102,8 +102,11 @@ VSTPlugEditor::~VSTPlugEditor()
     if (m_sizeEvent != nullptr)
         m_sizeEvent->RemoveListener(&m_sizeSubscription);
     // The plug-in goes with its editor open: its window goes first, the host's stand-in after it.
-    if (m_isOpen && m_gui != nullptr)
+    if (m_isOpen && m_gui != nullptr) {
         m_gui->Close();
+        if (m_plug != nullptr)
+            m_plug->EndEditorGestures();
+    }
     m_gui = nullptr;
     if (m_hostWindow != nullptr)
         Win::DestroyWindow(m_hostWindow);
@@ -186,6 +189,9 @@ void VSTPlugEditor::close()
 {
     if (m_gui != nullptr)
         m_gui->Close();
+    // A drag cut short by the close would leave the host's parameter latched in touch automation.
+    if (m_plug != nullptr)
+        m_plug->EndEditorGestures();
     if (m_hostWindow != nullptr)
         Win::DestroyWindow(m_hostWindow);
     m_hostWindow = nullptr;
@@ -197,12 +203,13 @@ void VSTPlugEditor::close()
 
 void VSTPlugEditor::idle()
 {
-    if (!m_firstIdleSent) {
-        if (m_isOpen && m_idleCount > 2 && m_gui != nullptr) {
-            m_gui->OnEditorIdle();
-            m_firstIdleSent = true;
+    if (!m_firstIdleSent.load()) {
+        // Two idle calls at once send the notification once.
+        if (m_isOpen && m_idleCount.load() > 2 && m_gui != nullptr) {
+            if (!m_firstIdleSent.exchange(true))
+                m_gui->OnEditorIdle();
         }
-        ++m_idleCount;
+        m_idleCount.fetch_add(1);
     }
     Win::PumpMessages(kPumpBudgetMs);
 }

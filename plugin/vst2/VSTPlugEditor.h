@@ -10,6 +10,7 @@
 #include "platform/win/Types.h"
 #include "plugin/PluginGUI.h"
 
+#include <atomic>
 #include <string>
 
 namespace TessikExt::VSTPlugin {
@@ -51,12 +52,14 @@ private:
 
     Tessik::Audio::Plugin::IPluginGUI* m_gui = nullptr;
     CVSTPlug* m_plug = nullptr;
-    bool m_isOpen = false;
+    // Hosts may call from two threads in turn (open on one, idle on another): the flags and counters that
+    // every call reads are atomics.
+    std::atomic<bool> m_isOpen{false};
     Tessik::VST2::ERect m_rect{};
     Tessik::Core::TCommand<VSTPlugEditor> m_sizeSubscription{this, &VSTPlugEditor::OnGuiSizeChanged};
     Tessik::Core::IEventProvider* m_sizeEvent = nullptr;
-    int m_idleCount = 0;
-    bool m_firstIdleSent = false;
+    std::atomic<int> m_idleCount{0};
+    std::atomic<bool> m_firstIdleSent{false};
     Tessik::Win::HWND m_dummyWindow = nullptr;
     // The layer's stand-in for the host's X window while open.
     Tessik::Win::HWND m_hostWindow = nullptr;

@@ -18,6 +18,24 @@ struct Counter : Tessik::Core::INotify {
     void Notify() override { ++*total; }
 };
 
+// Its first call says it entered and stays until released; later calls only count.
+struct CBlockingFirstCall : Tessik::Core::INotify {
+    TessikTest::CSignal& entered;
+    TessikTest::CSignal& release;
+    std::atomic<int>& calls;
+    CBlockingFirstCall(TessikTest::CSignal& e, TessikTest::CSignal& r, std::atomic<int>& c)
+        : entered(e), release(r), calls(c)
+    {
+    }
+    void Notify() override
+    {
+        if (++calls == 1) {
+            entered.Set();
+            release.WaitFor();
+        }
+    }
+};
+
 } // namespace
 
 TEST(MTEventProviderThreadsTest, ListenersAddedFromSeveralThreadsAllArrive)
@@ -52,19 +70,7 @@ TEST(MTEventProviderThreadsTest, TryNotifyNeverWaitsForANotificationElsewhere)
     TessikTest::CSignal entered;
     TessikTest::CSignal release;
     std::atomic<int> calls{0};
-    struct Blocking : Tessik::Core::INotify {
-        TessikTest::CSignal& entered;
-        TessikTest::CSignal& release;
-        std::atomic<int>& calls;
-        Blocking(TessikTest::CSignal& e, TessikTest::CSignal& r, std::atomic<int>& c) : entered(e), release(r), calls(c) {}
-        void Notify() override
-        {
-            if (++calls == 1) {
-                entered.Set();
-                release.WaitFor();
-            }
-        }
-    } listener(entered, release, calls);
+    CBlockingFirstCall listener(entered, release, calls);
     provider.AddListener(listener);
     std::thread other([&] { provider.Notify(); });
     ASSERT_TRUE(entered.WaitFor());
@@ -74,4 +80,30 @@ TEST(MTEventProviderThreadsTest, TryNotifyNeverWaitsForANotificationElsewhere)
     other.join();
     EXPECT_TRUE(provider.TryNotify());
     EXPECT_EQ(calls.load(), 2);
+}
+
+// The audio thread notifies while the editor's thread holds the provider (here inside a notification of its
+// own): the call returns at once, and the holder runs the notification before it lets go.
+TEST(MTEventProviderThreadsTest, NotifyNeverWaitsAndTheHolderRunsIt)
+{
+    Tessik::System::CMTEventProvider provider;
+    TessikTest::CSignal entered;
+    TessikTest::CSignal release;
+    std::atomic<int> calls{0};
+    CBlockingFirstCall listener(entered, release, calls);
+    provider.AddListener(listener);
+    std::thread holder([&] { provider.Notify(); });
+    ASSERT_TRUE(entered.WaitFor());
+    TessikTest::CSignal returned;
+    std::thread audio([&] {
+        provider.Notify();
+        provider.Notify(); // two requests while busy run as one
+        returned.Set();
+    });
+    EXPECT_TRUE(returned.WaitFor()) << "the notification waits for nobody";
+    EXPECT_EQ(calls.load(), 1);
+    release.Set();
+    holder.join();
+    audio.join();
+    EXPECT_EQ(calls.load(), 2) << "the holder ran the request before it let go";
 }

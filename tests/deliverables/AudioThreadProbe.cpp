@@ -11,6 +11,7 @@ namespace {
 thread_local bool t_counting = false;
 thread_local int t_allocations = 0;
 thread_local int t_blockingLocks = 0;
+thread_local int t_ownWaits = 0;
 thread_local int t_hostDepth = 0;
 thread_local bool t_pausedCounting = false;
 
@@ -37,6 +38,7 @@ CAudioThreadProbe::CAudioThreadProbe()
 {
     t_allocations = 0;
     t_blockingLocks = 0;
+    t_ownWaits = 0;
     t_counting = true;
 }
 
@@ -45,7 +47,31 @@ CAudioThreadProbe::~CAudioThreadProbe() { Stop(); }
 void CAudioThreadProbe::Stop() { t_counting = false; }
 
 int CAudioThreadProbe::GetAllocations() const { return t_allocations; }
-int CAudioThreadProbe::GetBlockingLocks() const { return t_blockingLocks; }
+int CAudioThreadProbe::GetBlockingLocks() const { return t_blockingLocks + t_ownWaits; }
+int CAudioThreadProbe::GetOwnWaits() const { return t_ownWaits; }
+
+namespace {
+
+void CountOwnWait()
+{
+    if (t_counting)
+        ++t_ownWaits;
+}
+
+} // namespace
+
+bool CAudioThreadProbe::ObserveOwnWaits(const char* libraryPath, bool observe)
+{
+    void* library = dlopen(libraryPath, RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr)
+        return false;
+    using Install = void (*)(void (*)());
+    const auto install = reinterpret_cast<Install>(dlsym(library, "VarnoluxTestObserveBlockingWaits"));
+    if (install != nullptr)
+        install(observe ? &CountOwnWait : nullptr);
+    dlclose(library);
+    return install != nullptr;
+}
 
 void CAudioThreadProbe::HostCallbackScope(bool entering)
 {

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,8 @@ using namespace Tessik::VST2;
 struct CDeliverable
 {
     const char* path;
+    // The same plug-in with the test hooks (analysis pacing, the count of its own lock waits).
+    const char* testCopy;
     VstInt32 uniqueId;
     const char* name;
     const char* product;
@@ -32,8 +36,8 @@ struct CDeliverable
 };
 
 const CDeliverable kDeliverables[] = {
-    {VARNOLUX_STEREO_PLUGIN, 0x3972717A, "OL Varnolux Pro 2 (Stereo)", "Ostrel's Varnolux Pro 2 (Stereo)", 21, 27, 2},
-    {VARNOLUX_MONO_PLUGIN, 0x71616D75, "OL Varnolux Pro 2 (Mono)", "Ostrel's Varnolux Pro 2 (Mono)", 20, 9, 1},
+    {VARNOLUX_STEREO_PLUGIN, VARNOLUX_STEREO_TEST_PLUGIN, 0x3972717A, "OL Varnolux Pro 2 (Stereo)", "Ostrel's Varnolux Pro 2 (Stereo)", 21, 27, 2},
+    {VARNOLUX_MONO_PLUGIN, VARNOLUX_MONO_TEST_PLUGIN, 0x71616D75, "OL Varnolux Pro 2 (Mono)", "Ostrel's Varnolux Pro 2 (Mono)", 20, 9, 1},
 };
 
 class VarnoluxPluginTest : public ::testing::TestWithParam<CDeliverable>
@@ -43,8 +47,9 @@ protected:
     {
         CVST2Host::callbackScope = &CAudioThreadProbe::HostCallbackScope;
         std::string error;
-        ASSERT_TRUE(host.Load(GetParam().path, error)) << error;
+        ASSERT_TRUE(host.Load(Path(), error)) << error;
     }
+    virtual const char* Path() const { return GetParam().path; }
 
     int FirstOutput() const { return GetParam().inputs + 1; }
     // The number a display text starts with.
@@ -109,11 +114,24 @@ TEST_P(VarnoluxPluginTest, IdentityAndParameters)
     }
 }
 
-TEST_P(VarnoluxPluginTest, MeasuresASineOnTheOutputParameters)
+// The test copy of a plug-in, whose own lock waits the probe counts.
+class VarnoluxTestCopyTest : public VarnoluxPluginTest
+{
+protected:
+    void SetUp() override
+    {
+        VarnoluxPluginTest::SetUp();
+        ASSERT_TRUE(CAudioThreadProbe::ObserveOwnWaits(Path(), true));
+    }
+    void TearDown() override { CAudioThreadProbe::ObserveOwnWaits(Path(), false); }
+    const char* Path() const override { return GetParam().testCopy; }
+};
+
+TEST_P(VarnoluxTestCopyTest, MeasuresASineOnTheOutputParameters)
 {
     // Each block waits for the analysis it started, as a host would whose blocks come no faster than the
     // analyser keeps up: nothing is dropped, so the measurement after 1.5 s of tone is always the same.
-    void* library = dlopen(GetParam().path, RTLD_NOW | RTLD_NOLOAD);
+    void* library = dlopen(Path(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(library, nullptr);
     const auto waitForAnalysis = reinterpret_cast<int (*)(int)>(dlsym(library, "VarnoluxTestWaitForAnalysis"));
     dlclose(library);
@@ -185,9 +203,17 @@ const CScenario kScenarios[] = {
 };
 
 // The real-time rule of the audio thread, scenario by scenario: after preparation and a warm-up it neither
-// allocates nor calls a blocking lock.
-TEST_P(VarnoluxPluginTest, AudioThreadNeitherAllocatesNorLocksInAnyScenario)
+// allocates nor calls a blocking lock, the plug-in's own included.
+TEST_P(VarnoluxTestCopyTest, AudioThreadNeitherAllocatesNorLocksInAnyScenario)
 {
+    {
+        // The probe sees the plug-in's own locks: a state save on this thread takes some.
+        CAudioThreadProbe probe;
+        void* data = nullptr;
+        host.GetEffect()->dispatcher(host.GetEffect(), effGetChunk, 0, 0, &data, 0.0f);
+        probe.Stop();
+        ASSERT_GT(probe.GetOwnWaits(), 0);
+    }
     host.Start(44100.0, 512);
     const int channels = GetParam().channels;
     AEffect* effect = host.GetEffect();
@@ -240,8 +266,83 @@ TEST_P(VarnoluxPluginTest, AudioThreadNeitherAllocatesNorLocksInAnyScenario)
     }
 }
 
+// A host's parameter list: every name unique within the 23 characters handed over, none ending in a blank,
+// and the whole name in the parameter's properties.
+TEST_P(VarnoluxPluginTest, ParameterNamesAreUniqueAndWholeInTheProperties)
+{
+    AEffect* effect = host.GetEffect();
+    std::set<std::string> names;
+    for (int i = 0; i < effect->numParams; ++i) {
+        const std::string name = host.ParameterName(i);
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(name.empty());
+        EXPECT_LE(name.size(), 23u);
+        EXPECT_NE(name.back(), ' ');
+        EXPECT_TRUE(names.insert(name).second) << "parameter " << i << " shares its name";
+        VstParameterProperties properties{};
+        ASSERT_EQ(host.Dispatch(effGetParameterProperties, i, 0, &properties), 1);
+        const std::string whole = properties.label;
+        EXPECT_NE(whole.back(), ' ');
+        if (whole.size() <= 23) {
+            EXPECT_EQ(whole, name) << "a name that fits is given whole";
+        }
+    }
+    // The names that had to be cut, in full where the host asks for properties.
+    VstParameterProperties properties{};
+    host.Dispatch(effGetParameterProperties, FirstOutput() + 6, 0, &properties);
+    EXPECT_STREQ(properties.label, GetParam().channels == 2 ? "OUT:Trans. Center Pitch (1)" : "OUT:Trans. Center Pitch");
+    host.Dispatch(effGetParameterProperties, 13, 0, &properties);
+    EXPECT_STREQ(properties.label, "Center Pitch Amount") << "without the description's closing blank";
+}
+
+// Creation and a restored state are no user's edits: a host recording automation in touch or latch mode
+// gets no gesture or value from them; a host's own parameter change is no automation either.
+TEST_P(VarnoluxPluginTest, NeitherCreationNorARestoredStateSendsAutomation)
+{
+    auto automationSent = [this] {
+        return host.CountOf(audioMasterBeginEdit) + host.CountOf(audioMasterAutomate) +
+               host.CountOf(audioMasterEndEdit);
+    };
+    EXPECT_EQ(automationSent(), 0) << "while created";
+    host.Start(44100.0, 512);
+    host.SetParameter(2, 0.3f);
+    const std::vector<char> state = host.GetChunk();
+    host.SetParameter(2, 0.8f);
+    ASSERT_TRUE(host.SetChunk(state));
+    for (int i = 0; i < 10; ++i)
+        host.Dispatch(effEditIdle); // what was posted reaches the host here
+    EXPECT_EQ(automationSent(), 0) << "while restored";
+    EXPECT_FLOAT_EQ(host.GetParameter(2), 0.3f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Deliverables, VarnoluxPluginTest, ::testing::ValuesIn(kDeliverables),
                          [](const auto& test) { return std::string(test.param.channels == 2 ? "Stereo" : "Mono"); });
+INSTANTIATE_TEST_SUITE_P(Deliverables, VarnoluxTestCopyTest, ::testing::ValuesIn(kDeliverables),
+                         [](const auto& test) { return std::string(test.param.channels == 2 ? "Stereo" : "Mono"); });
+
+// What a host finds in a shipped library: the entry points, and nothing a test needs.
+TEST(VarnoluxEntryTest, TheDeliverablesExportOnlyTheirEntryPoints)
+{
+    for (const char* path : {VARNOLUX_STEREO_PLUGIN, VARNOLUX_MONO_PLUGIN}) {
+        SCOPED_TRACE(path);
+        const std::string command = std::string("nm -D --defined-only '") + path + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::set<std::string> exported;
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe) != nullptr) {
+            std::string text(line);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                text.pop_back();
+            const std::size_t name = text.rfind(' ');
+            if (name != std::string::npos)
+                exported.insert(text.substr(name + 1));
+        }
+        ASSERT_EQ(pclose(pipe), 0) << "nm runs";
+        const std::set<std::string> entryPoints{"VSTPluginMain", "main", "DllRegisterServer", "DllUnregisterServer"};
+        EXPECT_EQ(exported, entryPoints);
+    }
+}
 
 TEST(VarnoluxEntryTest, RefusesAHostThatIsNotAVST2Host)
 {

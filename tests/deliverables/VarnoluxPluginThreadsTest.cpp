@@ -113,4 +113,45 @@ TEST(VarnoluxPluginThreadsTest, ChunksGotAndSetFromOtherThreadsWhileProcessing)
     host.Close();
 }
 
+// Hosts load projects on several threads: instances of both builds created, used and closed side by side,
+// while the first instance's state is set from two threads at once and its idle comes from two others.
+TEST(VarnoluxPluginThreadsTest, InstancesCreatedAndStatesSetOnSeveralThreadsAtOnce)
+{
+    CVST2Host first;
+    std::string error;
+    ASSERT_TRUE(first.Load(VARNOLUX_STEREO_PLUGIN, error)) << error;
+    // Each library stays loaded throughout, as in a host with a project open.
+    CVST2Host mono;
+    ASSERT_TRUE(mono.Load(VARNOLUX_MONO_PLUGIN, error)) << error;
+    const std::vector<char> state = first.GetChunk();
+    std::vector<std::thread> threads;
+    std::atomic<int> created{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            CVST2Host host;
+            std::string loadError;
+            if (!host.Load(t % 2 == 0 ? VARNOLUX_STEREO_PLUGIN : VARNOLUX_MONO_PLUGIN, loadError))
+                return;
+            ++created;
+            host.Start(44100.0, 256);
+            host.Close();
+        });
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5; ++i)
+                EXPECT_TRUE(first.SetChunk(state));
+        });
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i)
+                first.Dispatch(effEditIdle);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(created.load(), 4);
+    EXPECT_GT(first.GetChunk().size(), 1u);
+    first.Close();
+    mono.Close();
+}
+
 } // namespace

@@ -168,6 +168,27 @@ TEST_F(VSTParamAdapterTest, ModelChangeReachesTheHostAsAutomationOnlyInsideANoti
     }
 }
 
+// A state load brackets its values as a gesture with notification off: the host hears none of it; a user's
+// gesture begun before the load still gets its end.
+TEST_F(VSTParamAdapterTest, GesturesReachTheHostOnlyWithNotificationOnAndAlwaysEnd)
+{
+    CTestInvoker local;
+    local.onInvokerThread = true;
+    auto inputs = Make(&local);
+    CVSTParamAdapter& gain = inputs->GetElement(0);
+    inputs->SetHostNotification(false);
+    plug.ClearCalls();
+    gain.BeginCapture();
+    gain.EndCapture();
+    EXPECT_TRUE(plug.Calls().empty()) << "a load's bracket";
+    inputs->SetHostNotification(true);
+    gain.BeginCapture();
+    inputs->SetHostNotification(false);
+    gain.EndCapture();
+    inputs->SetHostNotification(true);
+    EXPECT_EQ(plug.Calls(), (std::vector<RecordedCall>{Call(PlugCall::BeginEdit, 0), Call(PlugCall::EndEdit, 0)}));
+}
+
 TEST_F(VSTParamAdapterTest, GestureOffTheInvokerThreadIsPostedInOrderWithTheLatestValue)
 {
     auto inputs = Make(&invoker, 3);

@@ -33,7 +33,7 @@ class CRecordingGUI : public Plugin::IPluginGUI
 {
 public:
     explicit CRecordingGUI(CGUIRecord& record) : m_record(record) {}
-    void Connect(Plugin::IPluginGUIConnections*) override {}
+    void Connect(Plugin::IPluginGUIConnections* c) override { connections = c; }
     bool Open(void* parent) override
     {
         m_record.calls.push_back("Open");
@@ -53,17 +53,21 @@ public:
     }
     Core::C2DSize size{1200, 340};
     Core::CEventProvider sizeChanged;
+    Plugin::IPluginGUIConnections* connections = nullptr;
 
 private:
     CGUIRecord& m_record;
 };
 
 std::vector<std::pair<VstInt32, VstInt32>>* g_sizeRequests = nullptr;
+std::map<VstInt32, int> g_edits;
 
 VstIntPtr EditorHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float)
 {
     if (opcode == audioMasterVersion)
         return 2400;
+    if (opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit)
+        ++g_edits[opcode];
     if (opcode == audioMasterSizeWindow && g_sizeRequests != nullptr) {
         g_sizeRequests->emplace_back(index, static_cast<VstInt32>(value));
         return 1;
@@ -224,6 +228,28 @@ TEST_F(VSTPlugEditorOpenTest, APlugInDeletedWithItsEditorOpenClosesTheGuiFirst)
     effect = nullptr;
     EXPECT_EQ(calls.calls.back(), "Close");
     EXPECT_FALSE(Tessik::Win::IsWindow(host));
+}
+
+// The host closes the editor while the user drags a control: the host hears the gesture's end, and a
+// gesture the editor ends itself is ended once.
+TEST_F(VSTPlugEditorOpenTest, AGestureOpenWhenTheEditorClosesIsEnded)
+{
+    ASSERT_NE(gui->connections, nullptr);
+    auto& inputs = *gui->connections->GetInputParams();
+    g_edits.clear();
+    ASSERT_EQ(Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(0x3a00007)), 1);
+    inputs.Get(1).BeginCapture();
+    EXPECT_EQ(g_edits[audioMasterBeginEdit], 1);
+    Dispatch(effEditClose);
+    EXPECT_EQ(g_edits[audioMasterEndEdit], 1);
+    EXPECT_FALSE(inputs.Get(1).IsCaptured());
+
+    ASSERT_EQ(Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(0x3a00007)), 1);
+    inputs.Get(1).BeginCapture();
+    inputs.Get(1).EndCapture();
+    Dispatch(effEditClose);
+    EXPECT_EQ(g_edits[audioMasterBeginEdit], 2);
+    EXPECT_EQ(g_edits[audioMasterEndEdit], 2);
 }
 
 TEST(VSTPlugEditorHostTest, OnlyCubaseAndNuendoPathsNeedTheEditorToResize)

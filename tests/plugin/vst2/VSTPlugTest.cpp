@@ -4,6 +4,8 @@
 #include "plugin/ProbeFilter.h"
 
 #include "dsp/PackageInfo.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Messages.h"
 #include "plugin/vst2/VSTPlug.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <latch>
+#include <atomic>
 #include <limits>
 #include <map>
 #include <memory>
@@ -169,6 +173,26 @@ TEST(VSTPlugVersionTest, VersionTextsAsNumbers)
         {"2.1.3", 2130}, {"2.12", 2120}, {"2.05", 2050}, {"2.0.5", 2050}, {"3", 3000}, {"", 0}, {"1.2.3.4", 1234}};
     for (const auto& [text, number] : cases)
         EXPECT_EQ(CVSTPlug::VersionNumber(text), number) << text;
+}
+
+// Names too long for the host's text lose what tells least: the blank before a closing "(...)", inner vowels
+// from the last word on, then the end of the text; the "(...)" always stays whole.
+TEST(VSTPlugNameTest, LongNamesShortenToTheHostsLength)
+{
+    const struct
+    {
+        const char* name;
+        const char* host;
+    } cases[] = {
+        {"OUT:Trans. Max Pitch", "OUT:Trans. Max Pitch"},
+        {"OUT:Trans. Min Pitch (1)", "OUT:Trans. Min Pitch(1)"},
+        {"OUT:Trans. Center Pitch (2)", "OUT:Trans. Cntr Ptch(2)"},
+        {"A very long parameter name indeed (L)", "A vry lng prmtr nm i(L)"},
+        {"Averyveryveryverylongnameofoneword", "Avryvryvryvrylngnmfnwrd"},
+        {"Short", "Short"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CVSTPlug::ShortenName(c.name, 23), c.host) << c.name;
 }
 
 TEST_F(VSTPlugTest, ParameterNamesLabelsAndTexts)
@@ -467,6 +491,29 @@ TEST_F(VSTPlugTest, ChunkStaysValidUntilTheNextGetChunk)
     }
 }
 
+// Many threads saving at once (a host saving several projects): each text stays readable until its own
+// thread's next call, however many other threads asked meanwhile.
+TEST_F(VSTPlugTest, ChunksOfManyThreadsStayValidTogether)
+{
+    Create();
+    constexpr int kThreads = 12;
+    std::latch saved(kThreads);
+    std::vector<std::thread> savers;
+    std::atomic<int> intact{0};
+    for (int t = 0; t < kThreads; ++t)
+        savers.emplace_back([&] {
+            void* data = nullptr;
+            const VstInt32 size = static_cast<VstInt32>(Dispatch(effGetChunk, 0, 0, &data));
+            const std::string copy(static_cast<const char*>(data), static_cast<std::size_t>(size));
+            saved.arrive_and_wait(); // every other thread has had its chunk since
+            if (size > 1 && std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) == copy)
+                ++intact;
+        });
+    for (std::thread& saver : savers)
+        saver.join();
+    EXPECT_EQ(intact.load(), kThreads);
+}
+
 // A host that announces an absurd block size gets buffers of a sane one; its long blocks are processed in
 // slices of the prepared size.
 TEST_F(VSTPlugTest, HugeBlockSizeIsBoundedAndLongBlocksAreSliced)
@@ -536,6 +583,31 @@ TEST_F(VSTPlugTest, OutputValuesFollowTheFilterWithoutAutomation)
     EXPECT_TRUE(host.automation.empty());
 }
 
+
+// Hosts send these from their audio thread: there the plug-in must leave the thread's message queue alone,
+// while the user-interface thread's calls still pump it.
+TEST_F(VSTPlugTest, AudioThreadCallsNeverPumpTheMessageQueue)
+{
+    Create();
+    using namespace Tessik;
+    auto waiting = [] {
+        Win::MSG message;
+        return Win::PeekMessageW(&message, nullptr, Win::WM_USER, Win::WM_USER, Win::PM_NOREMOVE) != 0;
+    };
+    std::thread audio([&] {
+        ASSERT_TRUE(Win::PostMessageW(nullptr, Win::WM_USER, 0, 0));
+        const VstInt32 opcodes[] = {effSetBypass, effStartProcess, effGetTailSize, effStopProcess,
+                                    effVendorSpecific, effGetProgram, effCanDo};
+        for (VstInt32 opcode : opcodes) {
+            char text[64] = "bypass";
+            Dispatch(opcode, 0, 0, text);
+            EXPECT_TRUE(waiting()) << "opcode " << opcode << " pumped the audio thread's queue";
+        }
+        Dispatch(effEditIdle);
+        EXPECT_FALSE(waiting()) << "the editor's idle pumps the calling thread";
+    });
+    audio.join();
+}
 
 TEST_F(VSTPlugTest, AutomatedOutputsReachTheHostOnTheCreatingThread)
 {
