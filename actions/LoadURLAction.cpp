@@ -10,11 +10,19 @@
 #include <utf8.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <regex>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Tessik::AppEngine::ModelActions {
@@ -151,7 +159,281 @@ private:
     std::FILE* m_file = nullptr;
 };
 
+// Threads of downloads that were stopped and not waited for; the library waits for them, bounded, when it
+// is unloaded, so that none runs on in code that is gone.
+class CDetachedWorkers
+{
+public:
+    CDetachedWorkers() = default;
+    CDetachedWorkers(const CDetachedWorkers&) = delete;
+    CDetachedWorkers& operator=(const CDetachedWorkers&) = delete;
+    ~CDetachedWorkers()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_idle.wait_for(lock, std::chrono::seconds(30), [&] { return m_count == 0; });
+    }
+    void Enter()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        ++m_count;
+    }
+    void Leave()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (--m_count == 0)
+            m_idle.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_idle;
+    int m_count = 0;
+};
+
+CDetachedWorkers& DetachedWorkers()
+{
+    static CDetachedWorkers workers;
+    return workers;
+}
+
 } // namespace
+
+class CLoadURLAction::CDownload
+{
+public:
+    // Fixed before the request starts.
+    std::string requestURL;
+    std::string baseAddress;
+    std::string pathAndQuery;
+    std::string filePath;
+    bool wantBody = false;
+    bool wantHeaders = false;
+    bool wantProgress = false;
+    bool followRedirects = true;
+    int connectionTimeout = 300;
+    std::uint64_t maxBytes = 0;
+    std::chrono::steady_clock::time_point deadline;
+    // The action's commands and its invoker, used only while the download is not stopped; without an invoker
+    // the commands run at once on the request's thread.
+    Core::ICommand* statusCommand = nullptr;
+    Core::ICommand* bodyCommand = nullptr;
+    Core::ICommand* finishCommand = nullptr;
+    System::IThreadInvoker* invoker = nullptr;
+
+    std::atomic<bool> running{true};
+
+    // The record, under lock.
+    std::mutex lock;
+    int status = 0;
+    std::string headers;
+    std::string body;
+    std::string finalURL;
+    std::uint64_t received = 0;
+    std::uint64_t expected = 0;
+    bool updateWanted = true;
+
+    // The request, from connection to finish.
+    void Run();
+    // From the model thread: nothing of this download reaches the action any more, and its connection ends.
+    void Stop()
+    {
+        running = false;
+        const std::lock_guard<std::mutex> guard(lock);
+        m_stopped = true;
+        ShutDownLocked();
+    }
+    // A cancel or the deadline: the download ends as one without response.
+    void Interrupt()
+    {
+        running = false;
+        const std::lock_guard<std::mutex> guard(lock);
+        ShutDownLocked();
+    }
+
+private:
+    bool Fetch(std::FILE* file);
+    bool OnResponse(int responseStatus, const std::string& responseHeaders, bool tooLarge);
+    bool OnContent(const char* data, size_t length, std::FILE* file);
+    bool OnProgress(std::uint64_t receivedBytes, std::uint64_t expectedBytes);
+    void Post(Core::ICommand* command, bool coalesced);
+    void AttachSocket(int socket);
+    void DetachSocket();
+    // Shuts the connection down through a descriptor of our own: the client's lock, which a connection or
+    // a TLS handshake holds, is never waited for.
+    void ShutDownLocked()
+    {
+        if (m_socket >= 0)
+            ::shutdown(m_socket, SHUT_RDWR);
+    }
+
+    bool m_stopped = false;
+    int m_socket = -1;
+    bool m_done = false;
+    std::condition_variable m_doneChanged;
+    // Set by the request's thread when the body ran past the cap, so that the file is not kept.
+    bool m_truncated = false;
+};
+
+void CLoadURLAction::CDownload::Run()
+{
+    std::thread watchdog([this] {
+        std::unique_lock<std::mutex> guard(lock);
+        if (!m_doneChanged.wait_until(guard, deadline, [&] { return m_done; })) {
+            running = false;
+            ShutDownLocked();
+        }
+    });
+    CTargetFile file(filePath);
+    const bool answered = Fetch(file.Get());
+    int finalStatus = kNoResponse;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!answered)
+            status = kNoResponse;
+        finalStatus = status;
+        m_done = true;
+    }
+    m_doneChanged.notify_all();
+    watchdog.join();
+    // Only a whole, successful answer replaces what the target held.
+    file.Close(answered && !m_truncated && finalStatus >= 200 && finalStatus < 300);
+    Post(finishCommand, false);
+}
+
+void CLoadURLAction::CDownload::AttachSocket(int socket)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    // The client tries one socket per address: the last one is the connection.
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (!running)
+        ShutDownLocked();
+}
+
+void CLoadURLAction::CDownload::DetachSocket()
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+}
+
+void CLoadURLAction::CDownload::Post(Core::ICommand* command, bool coalesced)
+{
+    if (invoker == nullptr)
+        return command->Execute();
+    const std::lock_guard<std::mutex> guard(lock);
+    // At most one update waits in the queue; the update re-arms the flag before it reads, so no data is missed.
+    if (m_stopped || (coalesced && !std::exchange(updateWanted, false)))
+        return;
+    invoker->InvokeAsync(command, false);
+}
+
+bool CLoadURLAction::CDownload::Fetch(std::FILE* file)
+{
+    std::string base = baseAddress;
+    std::string path = pathAndQuery;
+    const httplib::Headers requestHeaders = {{"User-Agent", "Tessik-HttpClient"}};
+    for (int redirects = 0;; ++redirects) {
+        if (!HasHost(base) || !running)
+            return false;
+        httplib::Client client(base);
+        // Redirections are followed here, where their target's scheme is checked.
+        client.set_follow_location(false);
+        client.set_connection_timeout(connectionTimeout, 0);
+        client.set_read_timeout(kReadTimeoutSeconds, 0);
+        client.enable_server_certificate_verification(true);
+        client.set_socket_options([this](int socket) { AttachSocket(socket); });
+        std::string location;
+        bool redirect = false;
+        const httplib::Result result = client.Get(
+            path, requestHeaders,
+            [&](const httplib::Response& response) {
+                redirect = followRedirects && response.status >= 300 && response.status < 400 &&
+                           response.has_header("Location");
+                if (redirect) {
+                    location = response.get_header_value("Location");
+                    return running.load();
+                }
+                return OnResponse(response.status, wantHeaders ? HeadersText(response.headers) : "",
+                                  response.has_header("Content-Length") &&
+                                      std::strtoull(response.get_header_value("Content-Length").c_str(), nullptr,
+                                                    10) > maxBytes);
+            },
+            [&](const char* data, size_t length) { return redirect ? running.load() : OnContent(data, length, file); },
+            [&](std::uint64_t receivedBytes, std::uint64_t expectedBytes) {
+                return redirect ? running.load() : OnProgress(receivedBytes, expectedBytes);
+            });
+        DetachSocket();
+        if (!result || !running)
+            return false;
+        if (!redirect)
+            return true;
+        const std::string next = ResolveLocation(location, base, path);
+        if (next.empty() || redirects + 1 > kMaxRedirects || !SplitURL(next, base, path))
+            return false;
+        const std::lock_guard<std::mutex> guard(lock);
+        finalURL = next;
+    }
+}
+
+bool CLoadURLAction::CDownload::OnResponse(int responseStatus, const std::string& responseHeaders, bool tooLarge)
+{
+    if (!running)
+        return false;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        status = responseStatus;
+        if (wantHeaders)
+            headers = responseHeaders;
+    }
+    Post(statusCommand, false);
+    if (tooLarge) {
+        m_truncated = true;
+        return false;
+    }
+    return running;
+}
+
+bool CLoadURLAction::CDownload::OnContent(const char* data, size_t length, std::FILE* file)
+{
+    if (!running)
+        return false;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        // Counted here too: a body without a length reaches the cap only through its pieces.
+        if (received + length > maxBytes || body.size() + length > maxBytes) {
+            m_truncated = true;
+            return false;
+        }
+        if (wantBody)
+            body.append(data, length);
+    }
+    if (file != nullptr && std::fwrite(data, 1, length, file) != length)
+        m_truncated = true;
+    if (wantBody)
+        Post(bodyCommand, true);
+    return running;
+}
+
+bool CLoadURLAction::CDownload::OnProgress(std::uint64_t receivedBytes, std::uint64_t expectedBytes)
+{
+    if (!running)
+        return false;
+    if (expectedBytes > maxBytes || receivedBytes > maxBytes) {
+        m_truncated = true;
+        return false;
+    }
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        received = receivedBytes;
+        expected = expectedBytes;
+    }
+    if (wantProgress)
+        Post(bodyCommand, true);
+    return running;
+}
 
 CLoadURLAction::CLoadURLAction(const Containers::IConstNamedAttributes& attributes)
     : m_urlStringId(TextOf(attributes, "url_string_id")), m_bodyStringId(TextOf(attributes, "response_body_string_id")),
@@ -163,7 +445,7 @@ CLoadURLAction::CLoadURLAction(const Containers::IConstNamedAttributes& attribut
       m_progressParamId(TextOf(attributes, "progress_param_id")),
       m_maxProgressParamId(TextOf(attributes, "max_progress_param_id")), m_threaded(IsOn(attributes, "threaded")),
       m_trackUndo(IsOn(attributes, "track_undo")), m_followRedirects(IsOn(attributes, "follow_redirects")),
-      m_connectionTimeout(ConnectionTimeout(attributes)), m_requestCommand(this, &CLoadURLAction::RunRequest),
+      m_connectionTimeout(ConnectionTimeout(attributes)),
       m_statusCommand(this, &CLoadURLAction::ApplyStatusAndHeaders),
       m_bodyCommand(this, &CLoadURLAction::ApplyBodyAndProgress), m_finishCommand(this, &CLoadURLAction::Finish),
       m_cancelCommand(this, &CLoadURLAction::Cancel)
@@ -211,7 +493,7 @@ bool CLoadURLAction::Bind(IAppModelConnect& connection)
 
 void CLoadURLAction::Unbind()
 {
-    StopWorker();
+    StopDownload();
     if (m_invoker != nullptr) {
         m_invoker->SetEnabled(false);
         m_invoker->CancelPending();
@@ -242,13 +524,11 @@ Core::IEventProvider* CLoadURLAction::GetCompletionEvent()
     return &m_completion;
 }
 
-void CLoadURLAction::StopWorker()
+void CLoadURLAction::StopDownload()
 {
-    Cancel();
-    if (m_thread != nullptr) {
-        m_thread->Wait(-1);
-        m_thread.reset();
-    }
+    if (m_download != nullptr)
+        m_download->Stop();
+    m_download.reset();
     if (m_invoker != nullptr)
         m_invoker->CancelPending();
 }
@@ -267,7 +547,8 @@ void CLoadURLAction::CloseExecution()
 void CLoadURLAction::CompleteExecution()
 {
     CloseExecution();
-    if (IsThreaded())
+    // Also without an invoker: the wrapper listens whenever the event exists.
+    if (m_threaded)
         m_completion.Notify();
     if (m_endCapture != nullptr)
         m_endCapture->Execute();
@@ -286,7 +567,7 @@ void CLoadURLAction::Execute()
         return EndEarly();
     if (m_open) {
         // The stopped download's queued finish is dropped with its other updates; it completes here instead.
-        StopWorker();
+        StopDownload();
         CompleteExecution();
     }
     const char* value = m_urlString->GetValue();
@@ -308,202 +589,47 @@ void CLoadURLAction::Execute()
         BeginIfFree(outputs[i], m_captured[static_cast<size_t>(i)]);
     m_open = true;
 
+    auto download = std::make_shared<CDownload>();
     const char* filePath = m_filePathString != nullptr ? m_filePathString->GetValue() : nullptr;
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        m_record.requestURL = url;
-        m_record.baseAddress = base;
-        m_record.pathAndQuery = pathAndQuery;
-        m_record.filePath = filePath != nullptr ? filePath : "";
-        m_record.status = 0;
-        m_record.headers.clear();
-        m_record.body.clear();
-        m_record.finalURL = url;
-        m_record.received = 0;
-        m_record.expected = 0;
-        m_record.updateWanted = true;
-    }
-    m_truncated = false;
-    m_running = true;
-    if (IsThreaded()) {
-        m_thread = std::make_unique<System::CCommandThread>(&m_requestCommand, false, false);
-        m_thread->Start(-1.0f);
-    } else {
-        RunRequest();
-    }
-}
-
-void CLoadURLAction::Post(Core::ICommand& command)
-{
-    if (IsThreaded())
-        m_invoker->InvokeAsync(&command, false);
-    else
-        command.Execute();
-}
-
-void CLoadURLAction::RunRequest()
-{
-    std::string filePath;
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        filePath = m_record.filePath;
-    }
-    CTargetFile file(filePath);
-    const bool answered = Fetch(file.Get());
-    int status = kNoResponse;
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        if (!answered)
-            m_record.status = kNoResponse;
-        status = m_record.status;
-    }
-    // Only a whole, successful answer replaces what the target held.
-    file.Close(answered && !m_truncated && status >= 200 && status < 300);
-    Post(m_finishCommand);
-    if (IsThreaded())
-        OPENSSL_thread_stop();
-}
-
-bool CLoadURLAction::Fetch(std::FILE* file)
-{
-    std::string base;
-    std::string pathAndQuery;
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        base = m_record.baseAddress;
-        pathAndQuery = m_record.pathAndQuery;
-    }
-    const httplib::Headers headers = {{"User-Agent", "Tessik-HttpClient"}};
-    for (int redirects = 0;; ++redirects) {
-        if (!HasHost(base))
-            return false;
-        httplib::Client client(base);
-        // Redirections are followed here, where their target's scheme is checked.
-        client.set_follow_location(false);
-        client.set_connection_timeout(m_connectionTimeout, 0);
-        client.set_read_timeout(5, 0);
-        client.enable_server_certificate_verification(true);
-        {
-            const std::lock_guard<std::mutex> lock(m_lock);
-            if (!m_running)
-                return false;
-            m_record.client = &client;
-        }
-        std::string location;
-        bool redirect = false;
-        const httplib::Result result = client.Get(
-            pathAndQuery, headers,
-            [&](const httplib::Response& response) {
-                redirect = m_followRedirects && response.status >= 300 && response.status < 400 &&
-                           response.has_header("Location");
-                if (redirect) {
-                    location = response.get_header_value("Location");
-                    return m_running.load();
-                }
-                return OnResponse(response.status, m_headersString != nullptr ? HeadersText(response.headers) : "",
-                                  response.has_header("Content-Length") &&
-                                      std::strtoull(response.get_header_value("Content-Length").c_str(), nullptr,
-                                                    10) > m_maxBytes);
-            },
-            [&](const char* data, size_t length) { return redirect ? m_running.load() : OnContent(data, length, file); },
-            [&](std::uint64_t received, std::uint64_t expected) {
-                return redirect ? m_running.load() : OnProgress(received, expected);
-            });
-        {
-            const std::lock_guard<std::mutex> lock(m_lock);
-            m_record.client = nullptr;
-        }
-        if (!result || !m_running)
-            return false;
-        if (!redirect)
-            return true;
-        const std::string next = ResolveLocation(location, base, pathAndQuery);
-        if (next.empty() || redirects + 1 > kMaxRedirects || !SplitURL(next, base, pathAndQuery))
-            return false;
-        const std::lock_guard<std::mutex> lock(m_lock);
-        m_record.finalURL = next;
-    }
-}
-
-bool CLoadURLAction::OnResponse(int status, const std::string& headers, bool tooLarge)
-{
-    if (!m_running)
-        return false;
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        m_record.status = status;
-        if (m_headersString != nullptr)
-            m_record.headers = headers;
-    }
-    Post(m_statusCommand);
-    if (tooLarge) {
-        m_truncated = true;
-        return false;
-    }
-    return m_running;
-}
-
-bool CLoadURLAction::OnContent(const char* data, size_t length, std::FILE* file)
-{
-    if (!m_running)
-        return false;
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        // Counted here too: a body without a length reaches the cap only through its pieces.
-        if (m_record.received + length > m_maxBytes || m_record.body.size() + length > m_maxBytes) {
-            m_truncated = true;
-            return false;
-        }
-        if (m_bodyString != nullptr)
-            m_record.body.append(data, length);
-    }
-    if (file != nullptr && std::fwrite(data, 1, length, file) != length)
-        m_truncated = true;
-    if (m_bodyString != nullptr)
-        PostBodyAndProgress();
-    return m_running;
-}
-
-bool CLoadURLAction::OnProgress(std::uint64_t received, std::uint64_t expected)
-{
-    if (!m_running)
-        return false;
-    if (expected > m_maxBytes || received > m_maxBytes) {
-        m_truncated = true;
-        return false;
-    }
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        m_record.received = received;
-        m_record.expected = expected;
-    }
-    if (m_receivedParam != nullptr || m_expectedParam != nullptr)
-        PostBodyAndProgress();
-    return m_running;
-}
-
-// At most one update waits in the queue; the update re-arms the flag before it reads, so no data is missed.
-void CLoadURLAction::PostBodyAndProgress()
-{
+    download->requestURL = url;
+    download->baseAddress = base;
+    download->pathAndQuery = pathAndQuery;
+    download->filePath = filePath != nullptr ? filePath : "";
+    download->finalURL = url;
+    download->wantBody = m_bodyString != nullptr;
+    download->wantHeaders = m_headersString != nullptr;
+    download->wantProgress = m_receivedParam != nullptr || m_expectedParam != nullptr;
+    download->followRedirects = m_followRedirects;
+    download->connectionTimeout = m_connectionTimeout;
+    download->maxBytes = download->wantBody ? std::min(m_maxBytes, kMaxStringBodyBytes) : m_maxBytes;
+    download->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(GetRequestDeadlineSeconds());
+    download->statusCommand = &m_statusCommand;
+    download->bodyCommand = &m_bodyCommand;
+    download->finishCommand = &m_finishCommand;
+    m_download = download;
     if (!IsThreaded())
-        return ApplyBodyAndProgress();
-    bool wanted = false;
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        wanted = std::exchange(m_record.updateWanted, false);
-    }
-    if (wanted)
-        m_invoker->InvokeAsync(&m_bodyCommand, false);
+        return download->Run();
+    download->invoker = m_invoker.get();
+    // Never joined: a stop shuts its connection down and lets it end on its own.
+    DetachedWorkers().Enter();
+    std::thread([download] {
+        download->Run();
+        OPENSSL_thread_stop();
+        DetachedWorkers().Leave();
+    }).detach();
 }
 
 void CLoadURLAction::ApplyStatusAndHeaders()
 {
+    const std::shared_ptr<CDownload> download = m_download;
+    if (download == nullptr)
+        return;
     int status = 0;
     std::string headers;
     {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        status = m_record.status;
-        headers = m_record.headers;
+        const std::lock_guard<std::mutex> lock(download->lock);
+        status = download->status;
+        headers = download->headers;
     }
     if (m_statusParam != nullptr)
         m_statusParam->SetValue(status);
@@ -513,16 +639,19 @@ void CLoadURLAction::ApplyStatusAndHeaders()
 
 void CLoadURLAction::ApplyBodyAndProgress()
 {
+    const std::shared_ptr<CDownload> download = m_download;
+    if (download == nullptr)
+        return;
     std::string body;
     std::uint64_t received = 0;
     std::uint64_t expected = 0;
     {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        m_record.updateWanted = true;
+        const std::lock_guard<std::mutex> lock(download->lock);
+        download->updateWanted = true;
         if (m_bodyString != nullptr)
-            body = m_record.body;
-        received = m_record.received;
-        expected = m_record.expected;
+            body = download->body;
+        received = download->received;
+        expected = download->expected;
     }
     if (m_bodyString != nullptr) {
         if (!utf8::is_valid(body.begin(), body.end())) {
@@ -540,23 +669,21 @@ void CLoadURLAction::ApplyBodyAndProgress()
 
 void CLoadURLAction::Finish()
 {
+    const std::shared_ptr<CDownload> download = m_download;
+    if (download == nullptr)
+        return;
     std::string finalURL;
     bool failed = false;
     {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        failed = m_record.status == kNoResponse;
-        finalURL = m_record.finalURL.empty() ? m_record.requestURL : m_record.finalURL;
+        const std::lock_guard<std::mutex> lock(download->lock);
+        failed = download->status == kNoResponse;
+        finalURL = download->finalURL.empty() ? download->requestURL : download->finalURL;
     }
     if (failed) {
         ApplyStatusAndHeaders();
         ApplyBodyAndProgress();
     }
-    m_running = false;
-    if (m_thread != nullptr && !m_thread->IsCurrentThread()) {
-        // The worker posted this as its last act; joining it here keeps no thread behind the download.
-        m_thread->Wait(-1);
-        m_thread.reset();
-    }
+    download->running = false;
     if (m_finalURLString != nullptr)
         m_finalURLString->SetValue(finalURL.c_str());
     CompleteExecution();
@@ -564,11 +691,9 @@ void CLoadURLAction::Finish()
 
 void CLoadURLAction::Cancel()
 {
-    m_running = false;
-    // Breaks a read in progress, so that the download ends now rather than at the network's time-out.
-    const std::lock_guard<std::mutex> lock(m_lock);
-    if (m_record.client != nullptr)
-        m_record.client->stop();
+    // Ends the connection now rather than at the network's time-out; the download finishes without response.
+    if (m_download != nullptr)
+        m_download->Interrupt();
 }
 
 ICustomAction* CLoadURLActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)

@@ -6,23 +6,15 @@
 #include "core/CancellableThreadInvoker.h"
 #include "core/Command.h"
 #include "core/EventProvider.h"
-#include "core/Thread.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "skin/model/CustomAction.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
-
-namespace httplib {
-class Client;
-}
 
 namespace Tessik::AppEngine::ModelActions {
 
@@ -31,9 +23,13 @@ class CLoadURLAction : public CBaseCustomAction
 public:
     // Bodies larger than this are refused by default.
     static constexpr std::uint64_t kDefaultMaxBytes = 256ull << 20;
+    // A body that goes to a string is refused beyond this: the model holds it whole and every update copies it
+    // on the model thread.
+    static constexpr std::uint64_t kMaxStringBodyBytes = 8ull << 20;
     // Redirections followed before the request fails.
     static constexpr int kMaxRedirects = 10;
     static constexpr int kNoResponse = 1;
+    static constexpr int kReadTimeoutSeconds = 5;
 
     explicit CLoadURLAction(const Containers::IConstNamedAttributes& attributes);
     CLoadURLAction(const CLoadURLAction&) = delete;
@@ -47,46 +43,28 @@ public:
     void Unbind() override;
 
     // Notified once for every threaded execution; null when not threaded.
-    Core::IEventProvider* GetCompletionEvent();
+    Core::IEventProvider* GetCompletionEvent() override;
     void SetMaxBytes(std::uint64_t bytes) { m_maxBytes = bytes; }
     int GetConnectionTimeoutSeconds() const { return m_connectionTimeout; }
+    // No request lasts longer than this: its connection time-out and one read time-out.
+    int GetRequestDeadlineSeconds() const { return m_connectionTimeout + kReadTimeoutSeconds; }
 
 private:
     enum Output { Body, FinalURL, Headers, Status, Received, Expected, OutputCount };
 
-    // Shared by the worker and the model thread, under m_lock.
-    struct CRecord
-    {
-        std::string requestURL;
-        std::string baseAddress;
-        std::string pathAndQuery;
-        std::string filePath;
-        int status = -1;
-        std::string headers;
-        std::string body;
-        std::string finalURL;
-        std::uint64_t received = 0;
-        std::uint64_t expected = 0;
-        bool updateWanted = true;
-        httplib::Client* client = nullptr;
-    };
+    // One download, shared by the thread that runs its request and the model thread. The worker keeps it
+    // alive, so that a stopped download is never waited for.
+    class CDownload;
 
     bool IsThreaded() const { return m_threaded && m_invoker != nullptr; }
-    void Post(Core::ICommand& command);
-    // Joins the worker and drops its queued updates; the download's captures stay open.
-    void StopWorker();
+    // Stops the current download without waiting for it and drops its queued updates.
+    void StopDownload();
     // Ends the captures an execution began.
     void CloseExecution();
     // Ends an execution, finished or stopped: its captures, its completion, the skin's gesture.
     void CompleteExecution();
     void EndEarly();
 
-    void RunRequest();
-    bool Fetch(std::FILE* file);
-    bool OnResponse(int status, const std::string& headers, bool tooLarge);
-    bool OnContent(const char* data, size_t length, std::FILE* file);
-    bool OnProgress(std::uint64_t received, std::uint64_t expected);
-    void PostBodyAndProgress();
     void ApplyStatusAndHeaders();
     void ApplyBodyAndProgress();
     void Finish();
@@ -125,18 +103,12 @@ private:
     // An execution is open from its captures until its finish, its restart or the unbind.
     bool m_open = false;
 
-    std::mutex m_lock;
-    CRecord m_record;
-    std::atomic<bool> m_running{false};
-    // Set by the worker when the body ran past the cap, so that the file is not kept.
-    bool m_truncated = false;
+    std::shared_ptr<CDownload> m_download;
 
-    Core::TCommand<CLoadURLAction> m_requestCommand;
     Core::TCommand<CLoadURLAction> m_statusCommand;
     Core::TCommand<CLoadURLAction> m_bodyCommand;
     Core::TCommand<CLoadURLAction> m_finishCommand;
     Core::TCommand<CLoadURLAction> m_cancelCommand;
-    std::unique_ptr<System::CCommandThread> m_thread;
     Core::CEventProvider m_completion;
 };
 

@@ -26,6 +26,18 @@ void CAction::Execute()
         m_executingChangedEvent.Notify();
 }
 
+void CAction::BeginBackgroundRun()
+{
+    if (++m_depth == 1)
+        m_executingChangedEvent.Notify();
+}
+
+void CAction::EndBackgroundRun()
+{
+    if (m_depth > 0 && --m_depth == 0)
+        m_executingChangedEvent.Notify();
+}
+
 void CAction::Enable(bool enable)
 {
     if (enable == m_enabled)

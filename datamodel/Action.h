@@ -79,6 +79,11 @@ public:
     void Disconnect() override;
     void SetCommand(Core::ICommand* command, bool owned);
 
+protected:
+    // For runs that go on after Execute returns: the action stays executing until each one is ended.
+    void BeginBackgroundRun();
+    void EndBackgroundRun();
+
 private:
     CActionInfo m_info;
     int m_depth = 0;

@@ -95,10 +95,16 @@ public:
 
     void Listen(Core::IEventProvider& event, Core::ICommand* command)
     {
+        if (command == nullptr)
+            return;
         auto* listener = dynamic_cast<Core::INotify*>(command);
-        if (listener != nullptr)
-            m_model.AddOwned(new CoreUtilities::TDestroyAdapter<CoreUtilities::CCallbackHelper>(
-                new CoreUtilities::CCallbackHelper(event, *listener)));
+        if (listener == nullptr) {
+            // An event can only call a listener: a plain command would never hear of the change.
+            std::fprintf(stderr, "A change command of the standard objects is not a listener: it is not notified\n");
+            return;
+        }
+        m_model.AddOwned(new CoreUtilities::TDestroyAdapter<CoreUtilities::CCallbackHelper>(
+            new CoreUtilities::CCallbackHelper(event, *listener)));
     }
     void ListenForEdits(Core::IEventProvider& event, int type)
     {

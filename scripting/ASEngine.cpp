@@ -1,5 +1,6 @@
 #include "scripting/ASEngine.h"
 
+#include "platform/kernel/FileSystem.h"
 #include "scripting/ASThread.h"
 #include "scripting/ScriptStopWatch.h"
 #include "scripting/ScriptUtf8.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <exception>
 #include <ctime>
+#include <filesystem>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -97,6 +99,34 @@ struct CBytecode
     std::unique_ptr<IASScript> script;
 };
 
+// A script file as a section named by its absolute path; only regular files are read, so that a FIFO or a
+// device never blocks the loading thread.
+int AddScriptFileSection(CScriptBuilder& builder, const std::string& path, Core::IMessageLog* log)
+{
+    std::string text;
+    std::string error;
+    if (!Platform::ReadRegularFile(path.c_str(), text, error)) {
+        if (log != nullptr)
+            log->LogMessage(Core::IMessageLog::Error, ("Error: cannot read script file " + path + ": " + error).c_str(), 0);
+        return -1;
+    }
+    std::error_code failed;
+    std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    const std::string section = failed ? path : absolute.lexically_normal().string();
+    return builder.AddSectionFromMemory(section.c_str(), text.c_str(), static_cast<unsigned>(text.size()), 0);
+}
+
+// "#include" is resolved against the folder of the section that includes.
+int IncludeScriptFile(const char* include, const char* from, CScriptBuilder* builder, void* self)
+{
+    if (include == nullptr || builder == nullptr)
+        return -1;
+    std::filesystem::path path(include);
+    if (path.is_relative() && from != nullptr)
+        path = std::filesystem::path(from).parent_path() / path;
+    return AddScriptFileSection(*builder, path.string(), static_cast<CASEngine*>(self)->GetMessageLog());
+}
+
 } // namespace
 
 // Makes a call's log current and restores the previous one on every way out.
@@ -120,6 +150,26 @@ private:
     CASEngine& m_engine;
     Core::IMessageLog* m_previous;
     bool m_set;
+};
+
+// Arms the deadline for the outermost run; nested runs share it.
+class CRunBudget
+{
+public:
+    explicit CRunBudget(CASEngine& engine) : m_engine(engine)
+    {
+        if (m_engine.m_runDepth++ == 0) {
+            m_engine.m_deadline = std::chrono::steady_clock::now() + m_engine.m_runBudget;
+            m_engine.m_linesSinceCheck = 0;
+            m_engine.m_budgetReported = false;
+        }
+    }
+    CRunBudget(const CRunBudget&) = delete;
+    CRunBudget& operator=(const CRunBudget&) = delete;
+    ~CRunBudget() { --m_engine.m_runDepth; }
+
+private:
+    CASEngine& m_engine;
 };
 
 class CASEngine::CASScript : public IASScript
@@ -183,6 +233,9 @@ bool CASEngine::Create(Core::IMessageLog* log, bool gcEnabled, bool jitEnabled)
     m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, 1);
     m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, 1);
     m_engine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, 1);
+    m_engine->SetEngineProperty(asEP_MAX_STACK_SIZE, kMaxStackSize);
+    // Global initialisers run in BuildModule on the wrapper's context, under its budget.
+    m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, 0);
     if (m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2) < 0)
         return false;
 
@@ -214,6 +267,7 @@ bool CASEngine::Create(Core::IMessageLog* log, bool gcEnabled, bool jitEnabled)
     if (m_context == nullptr)
         return false;
     m_context->SetExceptionCallback(asFUNCTION(OnException), this, asCALL_CDECL);
+    m_context->SetLineCallback(asFUNCTION(OnLine), this, asCALL_CDECL);
     m_builder = std::make_unique<CScriptBuilder>();
     return true;
 }
@@ -275,8 +329,10 @@ asIScriptModule* CASEngine::EnsureModule()
 {
     if (m_engine == nullptr || m_builder == nullptr)
         return nullptr;
-    if (m_module == nullptr && m_builder->StartNewModule(m_engine, "") >= 0)
+    if (m_module == nullptr && m_builder->StartNewModule(m_engine, "") >= 0) {
         m_module = m_builder->GetModule();
+        m_builder->SetIncludeCallback(&IncludeScriptFile, this);
+    }
     return m_module;
 }
 
@@ -285,7 +341,7 @@ bool CASEngine::LoadScriptFile(const char* path, Core::IMessageLog* log)
     CLogScope scope(*this, log);
     if (path == nullptr || EnsureModule() == nullptr)
         return false;
-    return m_builder->AddSectionFromFile(path) >= 0;
+    return AddScriptFileSection(*m_builder, path, m_log) >= 0;
 }
 
 bool CASEngine::LoadScriptText(const char* sectionName, const char* text, Core::IMessageLog* log, int lineOffset)
@@ -301,7 +357,23 @@ bool CASEngine::BuildModule(Core::IMessageLog* log)
     CLogScope scope(*this, log);
     if (EnsureModule() == nullptr)
         return false;
-    return m_builder->BuildModule() >= 0;
+    return m_builder->BuildModule() >= 0 && InitialiseGlobals();
+}
+
+bool CASEngine::InitialiseGlobals()
+{
+    if (m_context == nullptr)
+        return false;
+    CRunBudget budget(*this);
+    const bool nested = asGetActiveContext() == m_context;
+    if (nested && m_context->PushState() < 0)
+        return false;
+    const int r = m_module->ResetGlobalVars(m_context);
+    if (nested)
+        m_context->PopState();
+    else
+        m_context->Unprepare();
+    return r >= 0;
 }
 
 asIScriptFunction* CASEngine::CompileLocalScript(const char* text, int returnTypeId, const char* sectionName, int line)
@@ -356,6 +428,7 @@ void CopyReturnValue(asIScriptEngine* engine, asIScriptContext* context, void* r
 
 int CASEngine::ExecuteLocalScript(const char* text, void* result, int resultTypeId)
 {
+    CRunBudget budget(*this);
     asIScriptFunction* function = CompileLocalScript(text, resultTypeId, nullptr, 0);
     if (function == nullptr || m_context == nullptr)
     {
@@ -388,6 +461,7 @@ bool CASEngine::RunFunction(asIScriptFunction* function, void* result, int resul
 {
     if (m_context == nullptr || function == nullptr)
         return false;
+    CRunBudget budget(*this);
     const bool nested = asGetActiveContext() == m_context;
     if (nested && m_context->PushState() < 0)
         return false;
@@ -628,6 +702,32 @@ void CASEngine::OnException(asIScriptContext* context, void* self)
         text += section;
         text += "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
     }
+    log->LogMessage(Core::IMessageLog::Error, text.c_str(), 0);
+}
+
+// Called at every loop turn and function entry; the clock is read only now and then.
+void CASEngine::OnLine(asIScriptContext* context, void* self)
+{
+    auto* engine = static_cast<CASEngine*>(self);
+    if (engine->m_runDepth == 0 || (++engine->m_linesSinceCheck & 255u) != 0)
+        return;
+    if (std::chrono::steady_clock::now() < engine->m_deadline)
+        return;
+    // An abort cannot be caught by the script; every nested run ends in turn at its next check.
+    context->Abort();
+    if (engine->m_budgetReported)
+        return;
+    engine->m_budgetReported = true;
+    Core::IMessageLog* log = engine->m_log;
+    if (log == nullptr)
+        return;
+    std::string text = "Script aborted: it ran for longer than " +
+                       std::to_string(static_cast<long long>(engine->m_runBudget.count())) + " ms";
+    int column = 0;
+    const char* section = nullptr;
+    const int line = context->GetLineNumber(0, &column, &section);
+    if (section != nullptr && *section != 0)
+        text += std::string(" in ") + section + "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
     log->LogMessage(Core::IMessageLog::Error, text.c_str(), 0);
 }
 

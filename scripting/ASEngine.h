@@ -4,6 +4,7 @@
 
 #include "core/MessageLog.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,12 @@ class CASEngine
 public:
     class CASScript;
 
+    // Every run on the wrapper's context, nested runs and global initialisers included, ends by this time after
+    // the outermost run began: a script never holds its thread (and the host waiting on it) for longer.
+    static constexpr std::chrono::milliseconds kDefaultRunBudget{3000};
+    // Bytes of script stack a context may use: unbounded recursion ends in a script exception.
+    static constexpr unsigned kMaxStackSize = 4u << 20;
+
     CASEngine();
     CASEngine(const CASEngine&) = delete;
     CASEngine& operator=(const CASEngine&) = delete;
@@ -64,6 +71,8 @@ public:
     // "OpenGL", "Ts::Graphics" or "Ts::GUI": registered once per created engine.
     bool RequireAPI(const char* apiName);
 
+    void SetRunBudget(std::chrono::milliseconds budget) { m_runBudget = budget; }
+
     virtual void CollectGarbageStep();
     virtual void CollectGarbageFull();
 
@@ -83,6 +92,7 @@ public:
 
 private:
     friend class CLogScope;
+    friend class CRunBudget;
     friend class CASScript;
 
     // The core script API.
@@ -106,6 +116,8 @@ private:
 
     static void OnMessage(const AngelScript::asSMessageInfo* message, void* self);
     static void OnException(AngelScript::asIScriptContext* context, void* self);
+    static void OnLine(AngelScript::asIScriptContext* context, void* self);
+    bool InitialiseGlobals();
 
     AngelScript::asIScriptEngine* m_engine = nullptr;
     AngelScript::asIScriptContext* m_context = nullptr;
@@ -120,6 +132,11 @@ private:
     std::uint32_t m_mt[624];
     int m_mtIndex = 624;
     std::shared_ptr<CASThreadRegistry> m_threads;
+    std::chrono::milliseconds m_runBudget = kDefaultRunBudget;
+    std::chrono::steady_clock::time_point m_deadline;
+    int m_runDepth = 0;
+    unsigned m_linesSinceCheck = 0;
+    bool m_budgetReported = false;
 };
 
 } // namespace Tessik::AngelScriptEngine

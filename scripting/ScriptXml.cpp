@@ -1,5 +1,7 @@
 #include "scripting/ScriptXml.h"
 
+#include "platform/kernel/FileSystem.h"
+
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
 #include <angelscript/scriptdictionary.h>
@@ -8,6 +10,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -110,12 +115,33 @@ CXmlNode* XmlParse(const std::string& text)
     return FromDocument(document);
 }
 
+// Only a regular file is read: a FIFO or a device would block the script's thread.
 CXmlNode* XmlParseFile(const std::string& path)
 {
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS)
+    std::string text;
+    std::string error;
+    if (!Platform::ReadRegularFile(path.c_str(), text, error))
         return nullptr;
-    return FromDocument(document);
+    return XmlParse(text);
+}
+
+// A regular file opened for writing, created when absent; null for anything else, without waiting for a
+// reader as opening a FIFO would.
+FILE* OpenRegularFileForWriting(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0 ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, "w");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
 }
 
 tinyxml2::XMLNode* ToTiny(asIScriptEngine* engine, tinyxml2::XMLDocument& document, const CXmlNode& node, bool sort)
@@ -181,7 +207,7 @@ bool XmlWriteFile(const CXmlNode& tree, const std::string& path, bool sort)
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!ToDocument(tree, document, sort))
         return false;
-    FILE* file = std::fopen(path.c_str(), "w");
+    FILE* file = OpenRegularFileForWriting(path);
     if (file == nullptr)
         return false;
     const bool ok = document.SaveFile(file, false) == tinyxml2::XML_SUCCESS;

@@ -24,16 +24,42 @@ CCustomActionWrapper::~CCustomActionWrapper()
     SetCommand(nullptr, false);
 }
 
+// The listener goes before the unbind: a completion that the unbind itself reports changes nothing.
 void CCustomActionWrapper::Disconnect()
 {
-    if (m_action != nullptr)
-        m_action->Unbind();
+    if (m_action == nullptr)
+        return;
+    if (m_completionEvent != nullptr && m_endListener != nullptr)
+        m_completionEvent->RemoveListener(m_endListener.get());
+    m_endListener.reset();
+    m_completionEvent = nullptr;
+    m_action->Unbind();
 }
 
 void CCustomActionWrapper::OnExecute()
 {
-    if (m_action != nullptr)
-        m_action->Execute();
+    if (m_action == nullptr)
+        return;
+    Core::IEventProvider* completion = m_action->GetCompletionEvent();
+    if (completion != nullptr && m_endListener == nullptr) {
+        m_endListener = std::make_unique<Core::TCommand<CCustomActionWrapper>>(this, &CCustomActionWrapper::OnExecutionEnded);
+        m_completionEvent = completion;
+        completion->AddListener(*m_endListener);
+    }
+    // Raised before the action runs, so that a completion inside Execute (nothing to do) ends this run.
+    if (m_endListener != nullptr) {
+        ++m_backgroundRuns;
+        BeginBackgroundRun();
+    }
+    m_action->Execute();
+}
+
+void CCustomActionWrapper::OnExecutionEnded()
+{
+    if (m_endListener == nullptr || m_backgroundRuns == 0)
+        return;
+    --m_backgroundRuns;
+    EndBackgroundRun();
 }
 
 Core::IMessageLog* CBaseCustomAction::SetMessageLog(Core::IMessageLog* log)

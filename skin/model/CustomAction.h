@@ -49,6 +49,9 @@ public:
     virtual void Unbind() = 0;
     // The capture of the action's undo steps, or null.
     virtual Core::ICapture* GetUndoCapture() = 0;
+    // Notified once for every execution that goes on after Execute returned; null for an action that always
+    // finishes inside Execute (the default).
+    virtual Core::IEventProvider* GetCompletionEvent() { return nullptr; }
     ~ICustomAction() override = default;
 };
 
@@ -95,7 +98,8 @@ protected:
 };
 
 // The model action that stands for one custom action in a skin's model: executing it runs the action;
-// disconnecting it unbinds the action, which stays until the wrapper is destroyed.
+// disconnecting it unbinds the action, which stays until the wrapper is destroyed. An action with a completion
+// event stays executing until the event has arrived once for every execution.
 class CCustomActionWrapper : public DataModel::Objects::CAction
 {
 public:
@@ -110,9 +114,15 @@ public:
 
 private:
     void OnExecute();
+    void OnExecutionEnded();
 
     std::unique_ptr<ICustomAction> m_action;
     Core::TCommand<CCustomActionWrapper> m_command;
+    // Listens to the action's completion event from the first execution until Disconnect.
+    std::unique_ptr<Core::TCommand<CCustomActionWrapper>> m_endListener;
+    Core::IEventProvider* m_completionEvent = nullptr;
+    // Executions still running after their Execute returned.
+    int m_backgroundRuns = 0;
 };
 
 // One entry of an action-type map. The owner is the factory whose map holds the entry, null in a copy that a

@@ -14,8 +14,10 @@
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
+#include <vector>
 
 namespace Tessik::Testing {
 
@@ -78,6 +80,33 @@ protected:
                 return true;
             });
         });
+        server.Get("/held", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+                sink.write("first", 5);
+                std::unique_lock<std::mutex> lock(m_stallMutex);
+                if (!m_stallEnd.wait_for(lock, kLongWait, [&] { return m_heldReleased; }))
+                    return false;
+                sink.write(" second", 7);
+                sink.done();
+                return true;
+            });
+        });
+        server.Get("/drip", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+                // A byte every 100 ms: never silent for a read time-out, never done.
+                std::unique_lock<std::mutex> lock(m_stallMutex);
+                while (!m_stallEnd.wait_for(lock, std::chrono::milliseconds(100), [&] { return m_stallReleased; }))
+                    if (!sink.write("d", 1))
+                        return false;
+                return false;
+            });
+        });
+        server.Get("/endless", [](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+                const std::string piece(1 << 16, 'z');
+                return sink.write(piece.data(), piece.size());
+            });
+        });
         server.Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
             response.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
                 sink.write("first", 5);
@@ -111,7 +140,7 @@ protected:
     {
         const std::filesystem::path file = folder / "download.xml";
         std::ofstream(file)
-            << "<MODEL><STRING id='url' exposed='true'/><STRING id='body' exposed='true'/>"
+            << "<MODEL><EXPOSED_OBJECTS object_ids='load.running'/><STRING id='url' exposed='true'/><STRING id='body' exposed='true'/>"
                "<STRING id='headers' exposed='true'/><STRING id='final' exposed='true'/>"
                "<STRING id='target' exposed='true'/>"
                "<PARAM id='status' min='-1' max='1000' default='-1' exposed='true'/>"
@@ -120,7 +149,7 @@ protected:
                "<ACTION id='load' type='LoadURL' exposed='true' url_string_id='url' response_body_string_id='body' "
                "response_headers_string_id='headers' response_url_string_id='final' response_status_param_id='status' "
                "response_file_path_id='target' progress_param_id='received' max_progress_param_id='expected'/>"
-               "<ACTION id='loadNow' type='LoadURL' exposed='true' url_string_id='url' threaded='false' "
+               "<ACTION id='loadNow' type='LoadURL' exposed='true' url_string_id='url' threaded='false' timeout_seconds='1' "
                "response_body_string_id='body' response_url_string_id='final' response_status_param_id='status'/>"
                "</MODEL>";
         if (!threadedFactory.ParseModel(file.c_str(), true))
@@ -185,6 +214,61 @@ private:
     std::mutex m_stallMutex;
     std::condition_variable m_stallEnd;
     bool m_stallReleased = false;
+
+protected:
+    void ReleaseHeld()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_stallMutex);
+            m_heldReleased = true;
+        }
+        m_stallEnd.notify_all();
+    }
+
+private:
+    bool m_heldReleased = false;
+};
+
+// A listening socket that accepts connections (the kernel does) and never says a word.
+class CSilentServer
+{
+public:
+    CSilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(m_fd, 8) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port = ntohs(address.sin_port);
+    }
+    CSilentServer(const CSilentServer&) = delete;
+    CSilentServer& operator=(const CSilentServer&) = delete;
+    ~CSilentServer()
+    {
+        for (const int fd : m_accepted)
+            ::close(fd);
+        ::close(m_fd);
+    }
+    // Takes the next connection, so that the client is known to be past its connect and waiting for a word.
+    bool Accept()
+    {
+        pollfd entry{m_fd, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(std::chrono::milliseconds(kLongWait).count())) != 1)
+            return false;
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            m_accepted.push_back(fd);
+        return fd >= 0;
+    }
+
+    int port = -1;
+
+private:
+    int m_fd = -1;
+    std::vector<int> m_accepted;
 };
 
 TEST_F(CLoadURLTest, DownloadLandsInTheTargetAndTheModel)
@@ -287,6 +371,77 @@ TEST_F(CLoadURLTest, UnthreadedDownloadIsDoneOnReturn)
     EXPECT_EQ(TextIn("final"), URL("/file"));
     EXPECT_FALSE(ObjectOf<DataModel::Objects::TICaptureParam>("status")->IsCaptured());
     EXPECT_EQ(completions.count, 0);
+}
+
+// The skin's running object of the action follows the download, not the return of Execute.
+TEST_F(CLoadURLTest, TheActionRunsUntilTheBodyHasArrived)
+{
+    ASSERT_TRUE(LoadThreaded());
+    auto* load = ObjectOf<DataModel::Objects::IConstAction>("load");
+    auto* running = ObjectOf<DataModel::Objects::TIConstCaptureParam>("load.running");
+    ASSERT_NE(running, nullptr);
+    std::vector<std::string> bodiesAtChange;
+    struct CSeen : Core::INotify
+    {
+        std::function<void()> seen;
+        void Notify() override { seen(); }
+    } changed;
+    changed.seen = [&] { bodiesAtChange.push_back(TextIn("body")); };
+    load->GetExecutingChangedEvent().AddListener(changed);
+    Put("url", URL("/held"));
+    load->Execute();
+    EXPECT_EQ(running->GetValue(), 1);
+    ASSERT_TRUE(queue.RunUntil([&] { return TextIn("body") == "first"; }));
+    EXPECT_EQ(running->GetValue(), 1);
+    ReleaseHeld();
+    ASSERT_TRUE(queue.RunUntil([&] { return running->GetValue() == 0; }));
+    EXPECT_EQ(TextIn("body"), "first second");
+    EXPECT_EQ(bodiesAtChange, (std::vector<std::string>{"", "first second"}));
+    load->GetExecutingChangedEvent().RemoveListener(&changed);
+}
+
+// A server that accepts a TLS connection and never answers holds the handshake: neither a new execution nor
+// the unbind waits for it.
+TEST_F(CLoadURLTest, ASilentServerNeverHoldsTheModelThread)
+{
+    ASSERT_TRUE(LoadThreaded());
+    CSilentServer silent;
+    ASSERT_GT(silent.port, 0);
+    auto* load = ObjectOf<DataModel::Objects::IConstAction>("load");
+    for (const char* scheme : {"https", "http"}) {
+        SCOPED_TRACE(scheme);
+        Put("url", std::string(scheme) + "://127.0.0.1:" + std::to_string(silent.port) + "/");
+        load->Execute();
+        ASSERT_TRUE(silent.Accept());
+        const int before = completions.count;
+        const auto start = Clock::now();
+        load->Execute();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+        EXPECT_EQ(completions.count, before + 1);
+        ASSERT_TRUE(silent.Accept());
+    }
+    const auto start = Clock::now();
+    action->Unbind();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(completions.count, 4);
+    EXPECT_FALSE(load->IsExecuting());
+    EXPECT_TRUE(queue.RunUntil([] { return true; }));
+    EXPECT_EQ(completions.count, 4);
+}
+
+// A body that never ends fails at the string's bound, and a drip that is never silent long enough for a read
+// time-out ends at the request's deadline.
+TEST_F(CLoadURLTest, EndlessBodiesAndDripsEnd)
+{
+    ASSERT_TRUE(LoadThreaded());
+    ASSERT_TRUE(Download(URL("/endless")));
+    EXPECT_EQ(ValueIn("status"), 1);
+    EXPECT_LE(TextIn("body").size(), AppEngine::ModelActions::CLoadURLAction::kMaxStringBodyBytes);
+
+    Put("url", URL("/drip"));
+    ObjectOf<DataModel::Objects::IConstAction>("loadNow")->Execute();
+    EXPECT_EQ(ValueIn("status"), 1);
+    EXPECT_NE(TextIn("body").find("d"), std::string::npos);
 }
 
 // An execution that starts nothing still completes once.

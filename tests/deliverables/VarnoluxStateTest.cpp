@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -149,6 +153,48 @@ TEST_P(VarnoluxStateTest, FIFOsInTheDataFolderNeverHangTheEntryPoint)
         std::string error;
         ASSERT_TRUE(host.Load(installed.Library(), error)) << file << ": " << error;
         EXPECT_EQ(Values(host), defaults) << file;
+    }
+}
+
+// Model files whose scripts would hold the entry point forever (an endless loop or recursion in a global
+// initialiser, a script or an XML file that is a FIFO): the load ends within its budget, the model is refused
+// and the instance starts from the default values.
+TEST_P(VarnoluxStateTest, HostileModelScriptsAreRefusedWithinABound)
+{
+    CVST2Host fresh;
+    Load(fresh);
+    const std::vector<float> defaults = Values(fresh);
+    CInstalledCopy installed(GetParam().path);
+    const std::string fifoXml = installed.Data("Model/fifo.xml").string();
+    const struct
+    {
+        const char* name;
+        std::string script;
+    } cases[] = {
+        {"loop", "<SCRIPT script='int Spin() { while (true) {} return 0; } int spun = Spin();'/>"},
+        {"recursion", "<SCRIPT script='int Deep(int n) { return Deep(n + 1) + 1; } int deep = Deep(0);'/>"},
+        {"script FIFO", "<SCRIPT src='fifo.as'/>"},
+        {"XML FIFO", "<SCRIPT script='XmlNode@ node = XmlParseFile(\"" + fifoXml + "\"); string name = node.name;'/>"},
+    };
+    std::filesystem::create_directories(installed.Data("Model"));
+    for (const char* fifo : {"Model/fifo.as", "Model/fifo.xml"})
+        ASSERT_EQ(mkfifo(installed.Data(fifo).c_str(), 0600), 0) << fifo;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(installed.Data("Model/model.model"))
+            << "<MODEL><PARAM id='gain' min='0' max='1' default='0'/>" << c.script << "</MODEL>";
+        auto loaded = std::async(std::launch::async, [&] {
+            auto host = std::make_unique<CVST2Host>();
+            std::string error;
+            return host->Load(installed.Library(), error) ? std::move(host) : nullptr;
+        });
+        if (loaded.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "the model load did not end";
+            std::_Exit(1);
+        }
+        const std::unique_ptr<CVST2Host> host = loaded.get();
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(Values(*host), defaults);
     }
 }
 

@@ -6,6 +6,9 @@
 #include <angelscript.h>
 #include <angelscript/scriptany.h>
 
+#include <chrono>
+#include <memory>
+
 namespace Tessik::AngelScriptEngine::Test {
 namespace {
 
@@ -22,6 +25,36 @@ TEST_F(ScriptTest, ExpressionsWithOrWithoutSemicolonEvaluateAlike)
                   "3")
             << log.Joined();
     }
+}
+
+// Runs that would never end are aborted by the run budget or stopped by the stack cap, with an error; a
+// script cannot catch the abort, and the engine runs the next script as before.
+TEST_F(ScriptTest, EveryRunEndsWithinItsBudget)
+{
+    engine.SetRunBudget(std::chrono::milliseconds(200));
+    const struct
+    {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"while (true) {}", "Script aborted"},
+        {"for (;;) { try { while (true) {} } catch {} }", "Script aborted"},
+        {"exec(\"while (true) {}\"); while (true) {}", "Script aborted"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        log.entries.clear();
+        std::unique_ptr<IASScript> script(engine.CompileFunction(c.text, &log, nullptr, 0));
+        ASSERT_NE(script, nullptr) << log.Joined();
+        EXPECT_FALSE(script->Run(&log));
+        EXPECT_NE(log.Joined().find(c.logged), std::string::npos) << log.Joined();
+    }
+    ASSERT_TRUE(engine.LoadScriptText("deep", "int Deep(int n) { return Deep(n + 1) + 1; } int deep = Deep(0);", &log, 0));
+    log.entries.clear();
+    EXPECT_FALSE(engine.BuildModule(&log));
+    EXPECT_NE(log.Joined().find("Failed to initialize global variable 'deep'"), std::string::npos) << log.Joined();
+    EXPECT_EQ(Evaluate("return '' + (1 + 2);"), "3") << log.Joined();
 }
 
 TEST_F(ScriptTest, CompileErrorsNameTheLocalSectionAndTheRowOfTheText)
