@@ -1,11 +1,13 @@
 #include "plugin-ui/DropDownDialog.h"
 
 #include "graphics/Font.h"
+#include "gui/Placement.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
 #include "plugin-ui/SettingsPaneSupport.h"
 #include "platform/win/Gdi.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace Tessik::GUI::Dialogs {
@@ -107,6 +109,49 @@ void CDropDownDialog::OnOk()
 void CDropDownDialog::OnCancel()
 {
     Close(false);
+}
+
+namespace {
+
+std::atomic<IListChooser*> g_listChooser{nullptr};
+
+class CDropDownChooser : public IListChooser
+{
+public:
+    bool Choose(Win::HWND owner, const char* title, const char* label, const char* const* names, int count,
+                int& selected) override
+    {
+        CDropDownDialog dialog;
+        dialog.SetTitle(title);
+        dialog.SetText(label);
+        for (int i = 0; i < count; ++i)
+            dialog.AddItem(names[i]);
+        selected = -1;
+        if (!dialog.Create(owner))
+            return false;
+        CenterWindow(dialog);
+        dialog.SetVisible(true);
+        dialog.BringToFront();
+        return dialog.Run(selected);
+    }
+};
+
+} // namespace
+
+IListChooser* SetListChooser(IListChooser* chooser)
+{
+    return g_listChooser.exchange(chooser);
+}
+
+IListChooser* GetListChooser()
+{
+    return g_listChooser.load();
+}
+
+IListChooser& GetDropDownChooser()
+{
+    static CDropDownChooser chooser;
+    return chooser;
 }
 
 } // namespace Tessik::GUI::Dialogs

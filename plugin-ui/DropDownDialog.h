@@ -1,5 +1,5 @@
-// A drop-down list that announces each change of its selection, and the modal dialog that asks the user
-// to pick one text of a list with "Ok" and "Cancel".
+// A drop-down list that announces each change of its selection, the modal dialog that asks the user to pick
+// one text of a list with "Ok" and "Cancel", and the process-wide chooser that callers above this layer ask.
 #pragma once
 
 #include "core/CharString.h"
@@ -107,5 +107,23 @@ private:
     Core::TCommand<CDropDownDialog> m_cancelCommand{this, &CDropDownDialog::OnCancel};
     bool m_connected = false;
 };
+
+// The modal choice of one text among several. The hosting layer asks it which plug-in of a shell module to
+// load; the plug-in's user interface installs the drop-down dialog when it starts, a headless test a script.
+class IListChooser
+{
+public:
+    // True with the chosen index when the user confirmed, false when cancelled.
+    virtual bool Choose(Win::HWND owner, const char* title, const char* label, const char* const* names, int count,
+                        int& selected) = 0;
+    virtual ~IListChooser() = default;
+};
+
+// Installs the chooser (not owned) and returns the previous one. Without one, every choice counts as cancelled.
+IListChooser* SetListChooser(IListChooser* chooser);
+IListChooser* GetListChooser();
+
+// The chooser that shows a CDropDownDialog owned by the given window.
+IListChooser& GetDropDownChooser();
 
 } // namespace Tessik::GUI::Dialogs

@@ -2,6 +2,7 @@
 
 #include "graphics/GuiPainting.h"
 #include "platform/win/x11/X11.h"
+#include "plugin-ui/DropDownDialog.h"
 #include "widgets/controls/SkinControlElements.h"
 #include "widgets/controls/SkinPadElements.h"
 #include "widgets/viewers/Skin3DElements.h"
@@ -27,6 +28,8 @@ void InstallPluginUserInterface(VocabularyExtension extension)
     std::call_once(once, [extension] {
         Graphics::InstallGuiPainting();
         Win::X11::Install();
+        // The hosting layer asks it which plug-in of a shell module to load.
+        GUI::Dialogs::SetListChooser(&GUI::Dialogs::GetDropDownChooser());
         AppEngine::CSkinUIVocabulary& vocabulary = AppEngine::CSkinUIVocabulary::GetDefault();
         AddSkinElementFamilies(vocabulary);
         if (extension != nullptr)

@@ -4,6 +4,7 @@
 #include "core/MessageBoxProvider.h"
 #include "platform/win/Window.h"
 #include "dsp/IOConfigurationQueries.h"
+#include "plugin-ui/DropDownDialog.h"
 #include "pluginhost/AudioPluginWrapper.h"
 
 #include <algorithm>
@@ -15,21 +16,12 @@ namespace Tessik::Audio::PluginHost {
 
 namespace {
 
-IShellPluginChooser* g_shellPluginChooser = nullptr;
-
 Win::HWND OwnerOrActivePopup(Win::HWND owner)
 {
     return owner != nullptr ? owner : Win::GetLastActivePopup(Win::GetActiveWindow());
 }
 
 } // namespace
-
-IShellPluginChooser* SetShellPluginChooser(IShellPluginChooser* chooser)
-{
-    IShellPluginChooser* previous = g_shellPluginChooser;
-    g_shellPluginChooser = chooser;
-    return previous;
-}
 
 CAudioPluginPropertyValue::CAudioPluginPropertyValue(const CAudioPluginPropertyValue& other)
     : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
@@ -279,8 +271,9 @@ IAudioPluginPropertyValueFactory* CAudioPluginPropertyValue::ChooseShellPlugin(
         names.push_back(entry->GetName());
     const std::string title = std::string(kind != nullptr ? kind : "") + " Plug-In Shell - Select";
     int selected = -1;
-    if (g_shellPluginChooser == nullptr ||
-        !g_shellPluginChooser->Choose(OwnerOrActivePopup(owner), title.c_str(), "Please select the plug-in to insert:",
+    GUI::Dialogs::IListChooser* chooser = GUI::Dialogs::GetListChooser();
+    if (chooser == nullptr ||
+        !chooser->Choose(OwnerOrActivePopup(owner), title.c_str(), "Please select the plug-in to insert:",
                                       names.data(), static_cast<int>(names.size()), selected) ||
         selected < 0 || selected >= static_cast<int>(kept.size()))
         return nullptr;

@@ -60,19 +60,6 @@ public:
 
 using IAudioPluginPropertyValueFactories = Containers::IConstIterator<IAudioPluginPropertyValueFactory>;
 
-// The modal choice among the plug-ins of a shell module; the GUI installs the drop-down dialog here.
-class IShellPluginChooser
-{
-public:
-    // True with the chosen index when the user confirmed, false when cancelled.
-    virtual bool Choose(Win::HWND owner, const char* title, const char* label, const char* const* names,
-                        int count, int& selected) = 0;
-    virtual ~IShellPluginChooser() = default;
-};
-
-// Installs the chooser (not owned) and returns the previous one. Without one, a choice counts as cancelled.
-IShellPluginChooser* SetShellPluginChooser(IShellPluginChooser* chooser);
-
 namespace Detail {
 // The two connection interfaces share operation names; each view forwards to an operation of its own so
 // that the base and a subclass can each implement one of them.

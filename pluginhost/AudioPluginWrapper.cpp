@@ -127,7 +127,7 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Init(double sampleRate, const 
     m_outputLatency = std::max(m_downsampler->GetLatency(1.0 / m_ratio), 0.0);
 
     // Sized here so that Process allocates nothing for blocks up to the announced maximum.
-    m_maxBlockSize = setup.maxBlockSize >= 0 ? setup.maxBlockSize : 512;
+    m_maxBlockSize = setup.maxBlockSize > 0 ? setup.maxBlockSize : 512;
     const int highRate = DSP::CResampler::GetOutputCapacity(m_maxBlockSize, m_ratio);
     const int backDown = DSP::CResampler::GetOutputCapacity(highRate, 1.0 / m_ratio);
     m_upsampledInputs.Resize(inputs, highRate);
@@ -135,6 +135,8 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Init(double sampleRate, const 
     m_staging.Resize(std::max(inputs, outputs), std::max(m_maxBlockSize, backDown));
     m_inputMapper.Resize(inputs);
     m_outputMapper.Resize(outputs);
+    m_pieceInputs.assign(static_cast<std::size_t>(inputs), DSP::CAudioStream());
+    m_pieceOutputs.assign(static_cast<std::size_t>(outputs), DSP::CAudioStream());
     const int events = std::max(2048, 4 * m_maxBlockSize);
     m_midiIn = std::make_unique<MIDI::CBufferMIDITarget>(events);
     m_midiOut = std::make_unique<MIDI::CBufferMIDITarget>(events);
@@ -165,34 +167,77 @@ bool CAudioPluginWrapper::CAudioProcessorWrapper::MapStreams(const DSP::IConstAu
     return staged;
 }
 
+DSP::IAudioStreams* CAudioPluginWrapper::CAudioProcessorWrapper::PieceOf(const DSP::IConstAudioStreams* host,
+                                                                         std::vector<DSP::CAudioStream>& streams,
+                                                                         DSP::CAudioStreamsView& view, bool writable,
+                                                                         int offset, int n)
+{
+    if (host == nullptr)
+        return nullptr;
+    const int count = std::min(host->GetCount(), static_cast<int>(streams.size()));
+    for (int i = 0; i < count; ++i) {
+        auto& stream = const_cast<DSP::IAudioStream&>(host->Get(i));
+        // Writing through the piece makes the host's stream sound.
+        float* data = writable ? stream.GetData() : const_cast<float*>(stream.GetConstData());
+        DSP::CAudioStream& piece = streams[static_cast<std::size_t>(i)];
+        piece.SetBuffer(data);
+        piece.SetStride(stream.GetStride());
+        piece.SetOffset(offset * stream.GetStride());
+        piece.SetSize(std::clamp(stream.GetSize() - offset, 0, n));
+    }
+    view.Bind(&streams, count);
+    return &view;
+}
+
 void CAudioPluginWrapper::CAudioProcessorWrapper::Process(const DSP::CFilterProcessData& block)
 {
     if (!m_upsampler || !m_downsampler) {
         m_wrapped.Process(block);
         return;
     }
-    // Longer blocks than announced are cut: processing them would allocate on the audio thread.
-    const int n = std::min(block.sampleCount, m_maxBlockSize);
+    if (block.sampleCount <= m_maxBlockSize) {
+        ProcessPiece(block, block.inputs, block.outputs, 0, std::max(block.sampleCount, 0));
+        return;
+    }
+    // A block longer than announced goes through in pieces of the announced length: processing it whole would
+    // allocate on the audio thread, cutting it would leave its end unwritten.
+    for (int offset = 0; offset < block.sampleCount; offset += m_maxBlockSize) {
+        const int n = std::min(m_maxBlockSize, block.sampleCount - offset);
+        ProcessPiece(block, PieceOf(block.inputs, m_pieceInputs, m_pieceInputsView, false, offset, n),
+                     PieceOf(block.outputs, m_pieceOutputs, m_pieceOutputsView, true, offset, n), offset, n);
+    }
+}
+
+void CAudioPluginWrapper::CAudioProcessorWrapper::ProcessPiece(const DSP::CFilterProcessData& block,
+                                                               const DSP::IConstAudioStreams* inputs,
+                                                               DSP::IAudioStreams* outputs, int offset, int n)
+{
     DSP::CFilterProcessData inner = block;
     std::optional<CLocalTransportInfoWrapper> transport;
+    // The piece starts offset samples after the block: its transport is offset samples less late.
     if (block.transport != nullptr)
-        inner.transport = &transport.emplace(*block.transport, m_ratio, m_inputLatency, m_sampleRate);
+        inner.transport = &transport.emplace(*block.transport, m_ratio, m_inputLatency - offset, m_sampleRate);
 
     int innerLength = DSP::CResampler::GetOutputCapacity(n, m_ratio);
     m_upsampledInputs.SetSizes(innerLength);
     m_highRateOutputs.SetSizes(innerLength);
 
-    if (block.inputs != nullptr && m_inputMapper.GetCount() > 0) {
-        MapStreams(*block.inputs, m_inputMapper, n, true, n);
+    if (inputs != nullptr && m_inputMapper.GetCount() > 0) {
+        MapStreams(*inputs, m_inputMapper, n, true, n);
         innerLength = m_upsampler->Process(m_inputMapper, m_upsampledInputs, n, m_ratio);
         m_upsampledInputs.SetSizes(innerLength);
         m_highRateOutputs.SetSizes(innerLength);
     }
 
     if (block.midiInput != nullptr) {
+        // The last piece takes the events past the block's end too, as a whole block would.
+        const bool last = offset + n >= block.sampleCount;
         for (int i = 0; i < block.midiInput->GetCount(); ++i) {
             MIDI::CMIDIEvent event(block.midiInput->Get(i));
-            event.SetTime((event.GetTime() + m_inputLatency) * m_ratio);
+            const double time = event.GetTime() - offset;
+            if ((offset > 0 && time < 0.0) || (!last && time >= n))
+                continue;
+            event.SetTime((time + m_inputLatency) * m_ratio);
             m_midiIn->SendEvent(event);
         }
     }
@@ -211,22 +256,21 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Process(const DSP::CFilterProc
         const MIDI::IConstMIDIEvents& events = m_midiOut->GetEvents();
         for (int i = 0; i < events.GetCount(); ++i) {
             MIDI::CMIDIEvent event(events.Get(i));
-            event.SetTime(event.GetTime() / m_ratio + m_outputLatency);
+            event.SetTime(event.GetTime() / m_ratio + m_outputLatency + offset);
             block.midiOutput->SendEvent(event);
         }
     }
     m_midiOut->Advance(std::max(delivered, 0.0));
     m_midiIn->Advance(innerLength);
 
-    if (block.outputs != nullptr && m_outputMapper.GetCount() > 0) {
+    if (outputs != nullptr && m_outputMapper.GetCount() > 0) {
         const int needed = DSP::CResampler::GetOutputCapacity(innerLength, 1.0 / m_ratio);
-        const bool staged = MapStreams(*block.outputs, m_outputMapper, needed, false, n);
+        const bool staged = MapStreams(*outputs, m_outputMapper, needed, false, n);
         m_downsampler->Process(m_highRateOutputs, m_outputMapper, innerLength, 1.0 / m_ratio);
         if (staged)
-            for (int i = 0; i < std::min(m_outputMapper.GetCount(), block.outputs->GetCount()); ++i)
+            for (int i = 0; i < std::min(m_outputMapper.GetCount(), outputs->GetCount()); ++i)
                 if (&m_outputMapper.Get(i) == &m_staging.At(i))
-                    DSP::CAudioStream::CopyTo(m_staging.At(i), block.outputs->Get(i),
-                                              std::min(n, block.outputs->Get(i).GetSize()));
+                    DSP::CAudioStream::CopyTo(m_staging.At(i), outputs->Get(i), std::min(n, outputs->Get(i).GetSize()));
     }
 }
 

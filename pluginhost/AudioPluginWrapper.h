@@ -133,6 +133,13 @@ public:
         // Maps host stream i, or staging stream i when the host's cannot be used in place (wrong stride, or
         // too small for what the resampler writes).
         bool MapStreams(const DSP::IConstAudioStreams& host, CStreamMapper& mapper, int needed, bool copyIn, int n);
+        // The n samples of the block from offset on, through inputs and outputs (the block's own streams or
+        // views of a piece of them); MIDI and transport are the block's, moved by offset.
+        void ProcessPiece(const DSP::CFilterProcessData& block, const DSP::IConstAudioStreams* inputs,
+                          DSP::IAudioStreams* outputs, int offset, int n);
+        // Views of samples offset to offset + n of each host stream (at most as many as the plug-in uses).
+        static DSP::IAudioStreams* PieceOf(const DSP::IConstAudioStreams* host, std::vector<DSP::CAudioStream>& streams,
+                                           DSP::CAudioStreamsView& view, bool writable, int offset, int n);
 
         Plugin::IAudioProcessor& m_wrapped;
         CStreams m_upsampledInputs;
@@ -140,6 +147,10 @@ public:
         CStreams m_staging;
         CStreamMapper m_inputMapper;
         CStreamMapper m_outputMapper;
+        std::vector<DSP::CAudioStream> m_pieceInputs;
+        std::vector<DSP::CAudioStream> m_pieceOutputs;
+        DSP::CAudioStreamsView m_pieceInputsView;
+        DSP::CAudioStreamsView m_pieceOutputsView;
         std::unique_ptr<MIDI::CBufferMIDITarget> m_midiIn;
         std::unique_ptr<MIDI::CBufferMIDITarget> m_midiOut;
         double m_ratio;
@@ -149,6 +160,7 @@ public:
         double m_inputLatency = 0.0;
         double m_outputLatency = 0.0;
         double m_sampleRate = 1.0;
+        // The longest piece processed at once: the announced maximum, or 512 when none was given.
         int m_maxBlockSize = 0;
     };
 

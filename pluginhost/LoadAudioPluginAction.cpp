@@ -868,36 +868,18 @@ bool CLoadAudioPluginAction::MapPluginParameter(CParamsMappingTable& table, int 
             SetWithinCapture(*name, name->GetInfo().GetDefault());
     };
     if (index == -1) {
-        for (std::size_t i = 0; i < table.map.size(); ++i) {
-            const auto& targets = table.map[i].targets;
-            if (targets.size() == 1 && targets.front().pluginIndex == k)
-                resetName(i);
-            table.map[i].RemovePlugin(k);
-        }
+        for (const int emptied : table.RemovePluginTargets(k))
+            resetName(static_cast<std::size_t>(emptied));
         return true;
     }
-    bool removed = false;
-    std::size_t freeEntry = table.map.size();
-    bool freeFound = false;
-    for (std::size_t i = 0; i < table.map.size(); ++i) {
-        if (table.map[i].RemoveTarget(k, index)) {
-            removed = true;
-            if (table.map[i].IsEmpty())
-                resetName(i);
-        } else if (!removed && !freeFound && table.map[i].IsEmpty()) {
-            freeEntry = i;
-            freeFound = true;
-        }
-    }
-    if (removed)
+    const CParamsMappingTable::ToggleResult toggled = table.ToggleTarget(k, index, m_mappingControls.size());
+    for (const int emptied : toggled.emptied)
+        resetName(static_cast<std::size_t>(emptied));
+    if (toggled.kind == CParamsMappingTable::ToggleResult::Kind::Unmapped)
         return true;
-    if (!freeFound) {
-        if (table.map.size() >= m_mappingControls.size())
-            return false;
-        table.map.emplace_back();
-        freeEntry = table.map.size() - 1;
-    }
-    table.map[freeEntry].AddTarget(k, index);
+    if (toggled.kind == CParamsMappingTable::ToggleResult::Kind::NoFreeControl)
+        return false;
+    const std::size_t freeEntry = static_cast<std::size_t>(toggled.entry);
     TICaptureParam* control = freeEntry < m_mappingControls.size() ? m_mappingControls[freeEntry] : nullptr;
     Plugin::IAudioProcessorParams* params = HostedParameters();
     if (control != nullptr && params != nullptr && index < params->GetCount()) {

@@ -31,7 +31,8 @@ public:
         std::int32_t count = static_cast<std::int32_t>(m_list.size());
         if (!stream.ReadInt(CountKey("c").c_str(), &count) && !incremental)
             return false;
-        if (count > PluginHost::kMaxSavedRecords)
+        // A damaged count is a failed read that keeps the list, as a missing one is.
+        if (count < 0 || count > PluginHost::kMaxSavedRecords)
             return false;
         bool ok = true;
         std::size_t i = 0;

@@ -198,9 +198,11 @@ std::vector<bool> CParamsMappingTable::LearnedParams(int plugin, int count) cons
     std::vector<bool> learned(static_cast<std::size_t>(std::max(count, 0)), false);
     for (const auto& entry : map)
     {
-        auto first = std::find_if(entry.targets.begin(), entry.targets.end(),
-                                  [plugin](const PluginParamIndex& target) { return target.pluginIndex == plugin; });
-        if (first != entry.targets.end() && first->paramIndex >= 0 && first->paramIndex < count)
+        // A target out of the plug-in's range (saved with another version of it) does not hide a later one.
+        auto first = std::find_if(entry.targets.begin(), entry.targets.end(), [plugin, count](const PluginParamIndex& target) {
+            return target.pluginIndex == plugin && target.paramIndex >= 0 && target.paramIndex < count;
+        });
+        if (first != entry.targets.end())
             learned[static_cast<std::size_t>(first->paramIndex)] = true;
     }
     return learned;

@@ -92,7 +92,7 @@ public:
     // new entry while there are fewer entries than the skin's `controls`.
     ToggleResult ToggleTarget(int plugin, int param, std::size_t controls);
     // For each of the plug-in's `count` parameters, whether it is mapped already for learning: only the first
-    // target of the plug-in in each entry counts.
+    // target of the plug-in in each entry whose parameter is within the count counts.
     std::vector<bool> LearnedParams(int plugin, int count) const;
     // Removes every target of the plug-in; answers the entries that held it as their only target.
     std::vector<int> RemovePluginTargets(int plugin);

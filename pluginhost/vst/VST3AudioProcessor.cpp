@@ -502,7 +502,7 @@ void CVST3AudioProcessor::StopProcessing()
 void CVST3AudioProcessor::SetParameter(int index, double value)
 {
     if (index >= 0 && index < m_parameters.GetCount())
-        m_parameters.GetElement(index).SetParameterDirect(value);
+        m_parameters.GetInput(index).SetParameterDirect(value);
 }
 
 void CVST3AudioProcessor::SetBypass(bool bypassed)

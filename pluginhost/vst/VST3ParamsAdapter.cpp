@@ -120,9 +120,15 @@ double CVST3HostParamAdapter::GetValue() const
     return ToPlain(m_controller->getParamNormalized(GetId()));
 }
 
+bool CVST3HostParamAdapter::IsReadOnly() const
+{
+    return (m_record.flags & ParameterInfo::kIsReadOnly) != 0;
+}
+
 void CVST3HostParamAdapter::SetValue(double plainValue)
 {
-    if (m_controller == nullptr)
+    // The controller would take the value and the plug-in ignore it: the value would lie.
+    if (m_controller == nullptr || IsReadOnly())
         return;
     const double normalised = ToNormalised(plainValue);
     if (normalised == m_controller->getParamNormalized(GetId()))
@@ -137,7 +143,7 @@ void CVST3HostParamAdapter::SetValue(double plainValue)
 
 void CVST3HostParamAdapter::SetParameterDirect(double plainValue)
 {
-    if (m_controller == nullptr)
+    if (m_controller == nullptr || IsReadOnly())
         return;
     const double normalised = ToNormalised(plainValue);
     if (m_valueSlot != nullptr)
@@ -171,7 +177,7 @@ char* CVST3HostParamAdapter::GetValueAsText() const { return DataModel::Objects:
 bool CVST3HostParamAdapter::SetValueAsText(const char* text)
 {
     double value = 0;
-    if (!m_info.TextToValue(text, &value) || std::isnan(value))
+    if (IsReadOnly() || !m_info.TextToValue(text, &value) || std::isnan(value))
         return false;
     SetValue(std::clamp(value, std::min(m_info.GetMin(), m_info.GetMax()), std::max(m_info.GetMin(), m_info.GetMax())));
     return true;
@@ -208,11 +214,15 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(IEditController* controller)
         m_ids[i] = info.id;
         m_normalised[i].store(Finite(controller->getParamNormalized(info.id)));
     }
-    m_visibleCount = lastAutomatable + 1;
     m_elements.reserve(static_cast<std::size_t>(count));
     for (int n = 0; n < count; ++n) {
         m_elements.push_back(std::make_unique<CVST3HostParamAdapter>(controller, n));
         m_elements.back()->m_valueSlot = &m_normalised[n];
+        const std::int32_t flags = m_elements.back()->m_record.flags;
+        if ((flags & ParameterInfo::kIsReadOnly) != 0)
+            m_outputs.push_back(n);
+        else if (n <= lastAutomatable && (flags & ParameterInfo::kIsProgramChange) == 0)
+            m_inputs.push_back(n);
     }
 }
 

@@ -1,7 +1,7 @@
 // The parameters of a hosted VST 3 plug-in's edit controller as data-model parameters. A parameter's value
-// is the controller's plain value; positions 0..1 are its normalised values. The collection also keeps the
-// normalised values that the processor sends to the audio component, and the id lookups the component
-// handler needs.
+// is the controller's plain value; positions 0..1 are its normalised values. The collection lists the
+// writable parameters as the plug-in's inputs and the read-only ones as its outputs, and keeps the normalised
+// values that the processor sends to the audio component, and the id lookups the component handler needs.
 #pragma once
 
 #include "core/CharString.h"
@@ -88,6 +88,8 @@ public:
 
     // The processor's SetParameter: the value reaches the controller and the cache, without an event.
     void SetParameterDirect(double plainValue);
+    // The plug-in's own output (a meter, a figure it reports): every write to it is refused.
+    bool IsReadOnly() const;
 
     Steinberg::Vst::ParamID GetId() const { return m_record.id; }
     const Steinberg::Vst::ParameterInfo& GetRecord() const { return m_record; }
@@ -124,10 +126,15 @@ public:
     CVST3HostParamsAdapter(const CVST3HostParamsAdapter&) = delete;
     CVST3HostParamsAdapter& operator=(const CVST3HostParamsAdapter&) = delete;
 
-    // The visible count: up to the last automatable parameter.
-    int GetCount() const override { return m_visibleCount; }
-    const DataModel::Objects::TICaptureParam& Get(int index) const override { return *m_elements[index]; }
-    DataModel::Objects::TICaptureParam& Get(int index) override { return *m_elements[index]; }
+    // The inputs: the parameters up to the last automatable one, less the read-only ones and the
+    // program-change parameter (programs are chosen through the presets).
+    int GetCount() const override { return static_cast<int>(m_inputs.size()); }
+    const DataModel::Objects::TICaptureParam& Get(int index) const override { return *m_elements[m_inputs[index]]; }
+    DataModel::Objects::TICaptureParam& Get(int index) override { return GetInput(index); }
+    CVST3HostParamAdapter& GetInput(int index) { return *m_elements[m_inputs[index]]; }
+    // The outputs: every read-only parameter, in the controller's order.
+    int GetOutputCount() const { return static_cast<int>(m_outputs.size()); }
+    const DataModel::Objects::TICaptureParam& GetOutput(int index) const { return *m_elements[m_outputs[index]]; }
 
     // Every controller parameter, visible or not.
     int GetElementCount() const { return static_cast<int>(m_elements.size()); }
@@ -149,7 +156,9 @@ private:
     Steinberg::Vst::IEditController* m_controller = nullptr;
     std::map<Steinberg::Vst::ParamID, int> m_automatable;
     std::map<Steinberg::Vst::ParamID, int> m_all;
-    int m_visibleCount = 0;
+    // Element indexes of the inputs and of the outputs.
+    std::vector<int> m_inputs;
+    std::vector<int> m_outputs;
     std::vector<std::unique_ptr<CVST3HostParamAdapter>> m_elements;
 };
 

@@ -269,7 +269,13 @@ void CVSTPluginAdapter::CVSTShellIterator::GoToFirst()
         m_id = -1;
         return;
     }
-    if (m_effect == nullptr) {
+    // A shell's own cursor moves on with every effShellGetNextPlugin and has no reset: a walk that starts again
+    // starts on a fresh instance, or the plug-ins already listed would be lost.
+    if (m_effect != nullptr) {
+        m_effect->dispatcher(m_effect, VST2::effClose, 0, 0, nullptr, 0.0f);
+        m_effect = nullptr;
+    }
+    {
         System::CCriticalSection& lock = GetEntryLock();
         lock.Lock();
         m_effect = entry(&VSTHostCallback);

@@ -190,7 +190,6 @@ bool CVSTPresetFile::ApplyProgram(const unsigned char* data, std::size_t size, s
 
 bool CVSTPresetFile::ApplyBank(const unsigned char* data, std::size_t size)
 {
-    // Everything is checked before the first program changes, so a bad bank applies nothing.
     const std::int32_t programs = ReadInt(data, 24);
     if (programs < 0 || size < kBankHeader)
         return false;
@@ -202,24 +201,36 @@ bool CVSTPresetFile::ApplyBank(const unsigned char* data, std::size_t size)
     if (parameters < 0)
         return false;
     const std::uint64_t recordSize = kProgramHeader + 4 * static_cast<std::uint64_t>(parameters);
-    if (static_cast<std::uint64_t>(programs) * recordSize + kBankHeader > size)
-        return false;
-    for (std::int32_t k = 0; k < programs; ++k)
-        if (!ApplyProgram(data, size, kBankHeader + static_cast<std::size_t>(k * recordSize), false))
-            return false;
+    const auto offsetOf = [&](std::int32_t k) { return kBankHeader + static_cast<std::uint64_t>(k) * recordSize; };
+    const auto usable = [&](std::int32_t k) {
+        return offsetOf(k) + recordSize <= size && ApplyProgram(data, size, static_cast<std::size_t>(offsetOf(k)), false);
+    };
 
     // Programs the plug-in does not have are not selected.
     const std::int32_t count = std::min(programs, static_cast<std::int32_t>(NonNegative(m_effect->numPrograms)));
     const VST2::VstIntPtr current = m_effect->dispatcher(m_effect, VST2::effGetProgram, 0, 0, nullptr, 0.0f);
-    for (std::int32_t k = 0; k < count; ++k) {
+    bool selected = false;
+    // A truncated or damaged bank keeps the programs applied before the first record that does not fit.
+    for (std::int32_t k = 0; k < programs; ++k) {
         if (k == current)
             continue;
+        if (!usable(k)) {
+            // Back on the program the user was on, which the bank has not touched.
+            if (selected && current >= 0)
+                m_effect->dispatcher(m_effect, VST2::effSetProgram, 0, current, nullptr, 0.0f);
+            return false;
+        }
+        if (k >= count)
+            continue;
         m_effect->dispatcher(m_effect, VST2::effSetProgram, 0, k, nullptr, 0.0f);
-        ApplyProgram(data, size, kBankHeader + static_cast<std::size_t>(k * recordSize), true);
+        ApplyProgram(data, size, static_cast<std::size_t>(offsetOf(k)), true);
+        selected = true;
     }
-    if (current >= 0 && current < count) {
+    if (current >= 0 && current < count && usable(static_cast<std::int32_t>(current))) {
         m_effect->dispatcher(m_effect, VST2::effSetProgram, 0, current, nullptr, 0.0f);
-        ApplyProgram(data, size, kBankHeader + static_cast<std::size_t>(current * recordSize), true);
+        ApplyProgram(data, size, static_cast<std::size_t>(offsetOf(static_cast<std::int32_t>(current))), true);
+    } else if (selected && current >= 0) {
+        m_effect->dispatcher(m_effect, VST2::effSetProgram, 0, current, nullptr, 0.0f);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "pluginhost/AudioPluginPropertyValue.h"
 
 #include "core/MessageBoxProvider.h"
+#include "plugin-ui/DropDownDialog.h"
 #include "pluginhost/AudioPluginWrapper.h"
 #include "tests/pluginhost/FakeHostedPlugin.h"
 #include "tests/pluginhost/Streams.h"
@@ -275,7 +276,7 @@ private:
     std::size_t m_at = 0;
 };
 
-class CChooser : public virtual Audio::PluginHost::IShellPluginChooser
+class CChooser : public virtual GUI::Dialogs::IListChooser
 {
 public:
     bool Choose(Win::HWND, const char* title, const char* label, const char* const* names, int count,
@@ -293,7 +294,7 @@ public:
 TEST(AudioPluginPropertyValueTest, AShellChoiceAsksOnlyAmongSeveralEntries)
 {
     CChooser chooser;
-    Audio::PluginHost::IShellPluginChooser* previous = Audio::PluginHost::SetShellPluginChooser(&chooser);
+    GUI::Dialogs::IListChooser* previous = GUI::Dialogs::SetListChooser(&chooser);
     const auto choose = [](const std::vector<std::string>& names) {
         CEntries entries(names);
         std::unique_ptr<Audio::PluginHost::IAudioPluginPropertyValueFactory> chosen(
@@ -307,7 +308,7 @@ TEST(AudioPluginPropertyValueTest, AShellChoiceAsksOnlyAmongSeveralEntries)
     EXPECT_EQ(chooser.asked, "VST Plug-In Shell - Select|Please select the plug-in to insert:|3|C");
     chooser.confirm = false;
     EXPECT_EQ(choose({"A", "B"}), "(none)");
-    Audio::PluginHost::SetShellPluginChooser(previous);
+    GUI::Dialogs::SetListChooser(previous);
 }
 
 } // namespace

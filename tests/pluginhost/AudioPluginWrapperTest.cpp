@@ -121,6 +121,115 @@ TEST(AudioPluginWrapperTest, ThePluginRunsAtTwiceTheRateWithMovedMIDIAndTranspor
     EXPECT_EQ(w.history->samplePositions[0], static_cast<std::int64_t>(std::round((1000.0 - inputLatency) * 2.0)));
 }
 
+// Whatever maximum was announced (none, unknown, or shorter than the blocks), every sample the host gets back is
+// written and is what the plug-in (here a straight wire) made of the input, late by the wrapper's latency.
+TEST(AudioPluginWrapperTest, EveryOutputSampleIsTheWrappedPluginsOutputAtTheLatency)
+{
+    struct Case
+    {
+        int announced;
+        int block;
+        double ratio;
+    };
+    const Case cases[] = {{0, 256, 2.0},  {0, 300, 2.0},  {-1, 256, 2.0},  {-1, 300, 2.0}, {256, 256, 2.0}, {256, 300, 2.0},
+                          {0, 256, 4.0},  {0, 300, 4.0},  {-1, 256, 4.0},  {-1, 300, 4.0}, {256, 256, 4.0}, {256, 300, 4.0},
+                          {256, 1100, 2.0}};
+    constexpr double kRate = 44100.0;
+    constexpr double kFrequency = 441.0;
+    const auto input = [&](double t) { return 0.5 * std::sin(2.0 * M_PI * kFrequency * t / kRate); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "announced " << c.announced << ", blocks of " << c.block << ", ratio "
+                                        << c.ratio);
+        auto history = std::make_shared<CFakeHistory>();
+        auto* plugin = new CFakeHostedPlugin(history);
+        plugin->Processor().passThrough = true;
+        std::unique_ptr<CAudioPluginWrapper> wrapper(CAudioPluginWrapper::Create(plugin, c.ratio, 1));
+        ASSERT_NE(wrapper, nullptr);
+        Audio::Plugin::IAudioProcessor& p = *wrapper->GetAudioProcessor();
+        Audio::DSP::CFilterInitSetup setup;
+        setup.maxBlockSize = c.announced;
+        p.Init(kRate, setup);
+        auto& inner = wrapper->GetProcessorWrapper();
+        const double latency = inner.GetInputLatency() + inner.GetOutputLatency();
+        EXPECT_EQ(p.GetLatency(), static_cast<int>(std::round(latency)));
+
+        constexpr int kBlocks = 8;
+        std::vector<float> heard;
+        CStreams inputs(2, c.block);
+        CStreams outputs(2, c.block);
+        for (int b = 0; b < kBlocks; ++b) {
+            for (int channel = 0; channel < 2; ++channel) {
+                float* in = inputs.Get(channel).GetData();
+                float* out = outputs.Get(channel).GetData();
+                for (int i = 0; i < c.block; ++i) {
+                    in[i] = static_cast<float>(input(b * c.block + i));
+                    out[i] = std::nanf("");
+                }
+            }
+            Audio::DSP::CFilterProcessData block;
+            block.inputs = &inputs;
+            block.outputs = &outputs;
+            block.sampleCount = c.block;
+            p.Process(block);
+            const float* out = outputs.Get(1).GetConstData();
+            heard.insert(heard.end(), out, out + c.block);
+        }
+        int unwritten = 0;
+        int wrong = 0;
+        for (std::size_t t = 0; t < heard.size(); ++t) {
+            if (std::isnan(heard[t]))
+                ++unwritten;
+            // The converters' own pre-ringing is left out: their filters settle within a few dozen samples.
+            else if (static_cast<double>(t) > latency + 64 && std::abs(heard[t] - input(t - latency)) > 0.01)
+                ++wrong;
+        }
+        EXPECT_EQ(unwritten, 0);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(AudioPluginWrapperTest, ABlockLongerThanAnnouncedGoesInPiecesWithItsEventsAndTransport)
+{
+    CWrapped w;
+    ASSERT_NE(w.wrapper, nullptr);
+    auto& p = *w.wrapper->GetAudioProcessor();
+    Audio::DSP::CFilterInitSetup setup;
+    setup.maxBlockSize = 256;
+    p.Init(44100.0, setup);
+    const double inputLatency = w.wrapper->GetProcessorWrapper().GetInputLatency();
+
+    CStreams inputs(2, 600);
+    CStreams outputs(2, 600);
+    Audio::MIDI::CBufferMIDITarget midi(4);
+    for (const double time : {10.0, 300.0, 515.0}) {
+        Audio::MIDI::CMIDIEvent note;
+        note.SetTime(time);
+        note.SetSize(3);
+        midi.SendEvent(note);
+    }
+    midi.SetReadLimit(-1.0);
+    CTransport transport;
+    Audio::DSP::CFilterProcessData block;
+    block.inputs = &inputs;
+    block.outputs = &outputs;
+    block.sampleCount = 600;
+    block.midiInput = &midi.GetEvents();
+    block.transport = &transport;
+    p.Process(block);
+
+    // Pieces of 256, 256 and 88 host samples; each event in its piece, counted from the piece's start.
+    ASSERT_EQ(w.history->blockLengths.size(), 3u);
+    EXPECT_NEAR(w.history->blockLengths[2], 176, 2);
+    ASSERT_EQ(w.history->midiTimes.size(), 3u);
+    EXPECT_DOUBLE_EQ(w.history->midiTimes[0], (10.0 + inputLatency) * 2.0);
+    EXPECT_DOUBLE_EQ(w.history->midiTimes[1], (300.0 - 256.0 + inputLatency) * 2.0);
+    EXPECT_DOUBLE_EQ(w.history->midiTimes[2], (515.0 - 512.0 + inputLatency) * 2.0);
+    ASSERT_EQ(w.history->samplePositions.size(), 3u);
+    for (int piece = 0; piece < 3; ++piece)
+        EXPECT_EQ(w.history->samplePositions[static_cast<std::size_t>(piece)],
+                  static_cast<std::int64_t>(std::round((1000.0 + 256.0 * piece - inputLatency) * 2.0)));
+}
+
 TEST(AudioPluginWrapperTest, RatiosTheResamplersCannotRunMakeNoWrapper)
 {
     for (const double ratio : {0.0, -2.0, std::nan(""), 1e9}) {

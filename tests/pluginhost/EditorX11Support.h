@@ -10,6 +10,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -44,6 +45,20 @@ protected:
     int DistinctColours(::Window window, int width, int height)
     {
         XSync(m_display, False);
+        // Only what lies on the screen can be read back: an editor larger than the screen is sampled where
+        // it shows.
+        XWindowAttributes attributes{};
+        int rootX = 0;
+        int rootY = 0;
+        ::Window child = 0;
+        if (!XGetWindowAttributes(m_display, window, &attributes) ||
+            !XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &rootX, &rootY, &child))
+            return 0;
+        const int screen = DefaultScreen(m_display);
+        width = std::min({width, attributes.width, DisplayWidth(m_display, screen) - rootX});
+        height = std::min({height, attributes.height, DisplayHeight(m_display, screen) - rootY});
+        if (width <= 0 || height <= 0 || rootX < 0 || rootY < 0)
+            return 0;
         XImage* image = XGetImage(m_display, window, 0, 0, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height), AllPlanes, ZPixmap);
         if (image == nullptr)
@@ -67,9 +82,9 @@ protected:
         return static_cast<int>(colours.size());
     }
 
-    // Opens the editor in a window of ours, sized to it, idles until it has drawn, and closes it: the
-    // plug-in's window leaves ours with it.
-    void OpenIdleAndClose(Tessik::Audio::Plugin::IPluginEditor& editor)
+    // Opens the editor in a window of ours, sized to it, idles until it has drawn (more than colours distinct
+    // colours), and closes it: the plug-in's window leaves ours with it.
+    void OpenIdleAndClose(Tessik::Audio::Plugin::IPluginEditor& editor, int colours = 16)
     {
         ::Window xid = 0;
         HWND window = MakeEditorWindow(xid);
@@ -84,7 +99,7 @@ protected:
         EXPECT_TRUE(PumpUntil([&] {
             editor.Idle();
             // Knobs, labels and a background: far more than the few colours of an empty window.
-            return ChildCount(xid) > 0 && DistinctColours(xid, size.width, size.height) > 16;
+            return ChildCount(xid) > 0 && DistinctColours(xid, size.width, size.height) > colours;
         })) << "the editor did not draw inside our window";
         editor.Close();
         EXPECT_TRUE(PumpUntil([&] { return ChildCount(xid) == 0; })) << "the editor's window stayed";

@@ -9,6 +9,7 @@
 #include "dsp/TransportInfo.h"
 #include "plugin/AudioPlugin.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,9 @@ public:
                 m_history.midiTimes.push_back(block.midiInput->Get(i).GetTime());
         if (block.transport != nullptr)
             m_history.samplePositions.push_back(block.transport->GetSamplePosition());
+        if (passThrough && block.inputs != nullptr && block.outputs != nullptr)
+            for (int i = 0; i < std::min(block.inputs->GetCount(), block.outputs->GetCount()); ++i)
+                Audio::DSP::CAudioStream::CopyTo(block.inputs->Get(i), block.outputs->Get(i), block.sampleCount);
     }
     void Reserved() override {}
     void StopProcessing() override
@@ -75,6 +79,8 @@ public:
 
     int tail = 0;
     int latency = 0;
+    // Copies each input to its output, so that what a host hears can be compared with what it sent.
+    bool passThrough = false;
 
 private:
     CFakeHistory& m_history;

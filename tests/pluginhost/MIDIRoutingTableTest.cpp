@@ -96,6 +96,14 @@ TEST(MIDIRoutingTableTest, ASavedCountShorterThanTheTableDropsTheRest)
     EXPECT_FALSE(LoadXml(three, noList));
     EXPECT_TRUE(LoadXml(three, noList, true));
     EXPECT_EQ(List(three), (Connections{Connection(0, 5, 1, 5, 5)}));
+
+    // A negative count is a damaged record: the read fails and the table stays.
+    std::string negative = SaveXml(one);
+    const std::size_t count = negative.find("\"1\"");
+    ASSERT_NE(count, std::string::npos) << negative;
+    negative.replace(count, 3, "\"-1\"");
+    EXPECT_FALSE(LoadXml(three, negative));
+    EXPECT_EQ(List(three), (Connections{Connection(0, 5, 1, 5, 5)}));
 }
 
 TEST(MIDIRoutingTableTest, RegistryCreatesAnEmptyTableByClassIdentifier)

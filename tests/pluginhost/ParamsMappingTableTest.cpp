@@ -66,14 +66,14 @@ TEST(ParamsMappingTableTest, ToggleMapsToTheFirstFreeControlAndUnmapsEverywhere)
     EXPECT_TRUE(table.map[1].IsEmpty() && table.map[2].IsEmpty());
 }
 
-TEST(ParamsMappingTableTest, LearningCountsTheFirstTargetOfThePluginInEachEntry)
+TEST(ParamsMappingTableTest, LearningCountsThePluginsFirstTargetInRangeInEachEntry)
 {
     CParamsMappingTable table;
     table.map.resize(3);
     table.map[0].targets = {Target(1, 0), Target(2, 3), Target(2, 1)}; // 2:1 is not the first of plug-in 2
-    table.map[1].targets = {Target(2, 9)};                             // out of range
+    table.map[1].targets = {Target(2, 9), Target(2, 2)};               // out of range: the next one counts
     table.map[2].targets = {Target(2, 0)};
-    EXPECT_EQ(table.LearnedParams(2, 4), (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(table.LearnedParams(2, 4), (std::vector<bool>{true, false, true, true}));
     EXPECT_EQ(table.LearnedParams(3, 2), (std::vector<bool>{false, false}));
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace Tessik;
 using namespace Tessik::Audio::VST3Host;
@@ -44,27 +45,67 @@ char* Text(const DataModel::Objects::TICaptureParam& p, double value)
 
 } // namespace
 
-TEST(VST3ParamsAdapter, VisibleCountEndsAtTheLastAutomatableParameter)
+// Element indexes of what the collection lists as inputs and as outputs.
+std::vector<int> ElementsOf(CVST3HostParamsAdapter& params, bool outputs)
 {
+    std::vector<int> indexes;
+    const int count = outputs ? params.GetOutputCount() : params.GetCount();
+    for (int i = 0; i < count; ++i) {
+        const DataModel::Objects::TICaptureParam* listed = outputs ? &params.GetOutput(i) : &params.Get(i);
+        for (int e = 0; e < params.GetElementCount(); ++e)
+            if (listed == &params.GetElement(e))
+                indexes.push_back(e);
+    }
+    return indexes;
+}
+
+TEST(VST3ParamsAdapter, InputsEndAtTheLastAutomatableParameterAndReadOnlyOnesAreOutputs)
+{
+    constexpr Steinberg::int32 kProgram = ParameterInfo::kIsProgramChange;
     struct Case
     {
         std::initializer_list<Steinberg::int32> flags;
-        int visible;
+        std::vector<int> inputs;
+        std::vector<int> outputs;
     } cases[] = {
-        {{kAuto, kAuto, kAuto, kAuto, kAuto, kAuto, kAuto, kMeter, kMeter, kMeter}, 7},
-        {{0, 0, kAuto, 0, 0}, 3},
-        {{kMeter, kMeter}, 0},
+        {{kAuto, kAuto, kAuto, kAuto, kAuto, kAuto, kAuto, kMeter, kMeter, kMeter}, {0, 1, 2, 3, 4, 5, 6}, {7, 8, 9}},
+        {{0, 0, kAuto, 0, 0}, {0, 1, 2}, {}},
+        {{kMeter, kMeter}, {}, {0, 1}},
+        // Read-only figures and the program change among the automatable ones, meters after them.
+        {{kAuto, kMeter, kAuto, kMeter, kProgram, kAuto, kMeter}, {0, 2, 5}, {1, 3, 6}},
     };
     for (const Case& c : cases) {
         CFakeController controller(Params(c.flags));
         CVST3HostParamsAdapter params(&controller);
-        EXPECT_EQ(params.GetCount(), c.visible);
+        EXPECT_EQ(ElementsOf(params, false), c.inputs);
+        EXPECT_EQ(ElementsOf(params, true), c.outputs);
         EXPECT_EQ(params.GetElementCount(), int(c.flags.size()));
         EXPECT_EQ(params.IndexOfParamId(Steinberg::Vst::ParamID(c.flags.size())),
                   *(c.flags.end() - 1) == kAuto ? int(c.flags.size()) - 1 : -1);
     }
     CVST3HostParamsAdapter none(nullptr);
     EXPECT_EQ(none.GetCount(), 0);
+    EXPECT_EQ(none.GetOutputCount(), 0);
+}
+
+TEST(VST3ParamsAdapter, WritesToAReadOnlyParameterAreRefused)
+{
+    CFakeController controller(Params({kAuto, kMeter}));
+    CVST3HostParamsAdapter params(&controller);
+    CVST3HostParamAdapter& meter = params.GetElement(1);
+    CCounter changed;
+    meter.GetValueChangedEvent().AddListener(&changed);
+    const double before = meter.GetValue();
+    meter.SetValue(7.0);
+    meter.SetParameterDirect(8.0);
+    EXPECT_FALSE(meter.SetValueAsText("9"));
+    EXPECT_EQ(meter.GetValue(), before);
+    EXPECT_EQ(params.GetNormalized(1), controller.getParamNormalized(2));
+    EXPECT_EQ(changed.count, 0);
+    meter.GetValueChangedEvent().RemoveListener(&changed);
+    // The writable one still takes a value.
+    params.Get(0).SetValue(5.0);
+    EXPECT_NEAR(params.Get(0).GetValue(), 5.0, 1e-9);
 }
 
 TEST(VST3ParamsAdapter, BadAnswersOfThePluginAreChecked)

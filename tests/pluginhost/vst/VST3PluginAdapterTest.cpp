@@ -22,7 +22,7 @@ namespace {
 const char* const kFolder = "/usr/lib/vst3";
 const std::string kComp = std::string(kFolder) + "/ZamComp.vst3";
 const std::string kDelay = std::string(kFolder) + "/ZamDelay.vst3";
-constexpr int kMakeup = 8;
+constexpr int kMakeup = 5;
 
 bool HaveBundles() { return Platform::IsDirectory(kComp.c_str()) && Platform::IsDirectory(kDelay.c_str()); }
 
@@ -148,7 +148,23 @@ TEST(VST3PluginAdapter, ZamCompLoadsDescribedAndMapped)
     EXPECT_NE(plugin->GetEditor(), nullptr);
     EXPECT_EQ(plugin->GetPresets()->GetCount(), 0); // no unit information
     const auto* params = plugin->GetAudioProcessor()->GetParameters();
-    ASSERT_EQ(params->GetCount(), 11);
+    // The controls are the inputs; the figures it reports (buffer size, sample rate) and its meters are
+    // outputs, and the program change is left to the presets.
+    std::vector<std::string> inputs;
+    for (int i = 0; i < params->GetCount(); ++i)
+        inputs.emplace_back(params->Get(i).GetInfo().GetName());
+    EXPECT_EQ(inputs, (std::vector<std::string>{"Attack", "Release", "Knee", "Ratio", "Threshold", "Makeup", "Slew",
+                                                "Sidechain"}));
+    CVST3HostParamsAdapter& all = plugin->GetVST3Processor().GetParamsAdapter();
+    std::vector<std::string> outputs;
+    for (int i = 0; i < all.GetOutputCount(); ++i)
+        outputs.emplace_back(all.GetOutput(i).GetInfo().GetName());
+    EXPECT_EQ(outputs, (std::vector<std::string>{"Buffer Size", "Sample Rate", "Gain Reduction", "Output Level"}));
+    // A write to one of them is refused: the value stays what the plug-in says.
+    auto& bufferSize = const_cast<DataModel::Objects::TICaptureParam&>(all.GetOutput(0));
+    const double before = bufferSize.GetValue();
+    bufferSize.SetValue(before == 32768.0 ? 1024.0 : 32768.0);
+    EXPECT_EQ(bufferSize.GetValue(), before);
     EXPECT_STREQ(params->Get(kMakeup).GetInfo().GetName(), "Makeup");
     EXPECT_NEAR(params->Get(kMakeup).GetInfo().GetMax(), 30.0, 1e-9);
     // Mono main bus in and out, a mono side chain: probing found more than the default.

@@ -18,7 +18,7 @@ using namespace Tessik::Audio::VST3Host;
 namespace {
 
 const std::string kCompBundle = "/usr/lib/vst3/ZamComp.vst3";
-constexpr int kMakeupParam = 8;
+constexpr int kMakeupParam = 5;
 
 Steinberg::FUID CompClass()
 {

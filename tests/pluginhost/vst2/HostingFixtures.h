@@ -7,6 +7,7 @@
 #include "datamodel/CaptureString.h"
 #include "datamodel/NamedObjectsFactory.h"
 #include "dsp/AudioStream.h"
+#include "pluginhost/vst2/VSTPluginPropertyValue.h"
 
 #include <cstring>
 #include <memory>
@@ -52,6 +53,24 @@ public:
 private:
     const char* m_name;
     std::string m_folders;
+};
+
+// The loaders a skin declares for a plug-in property that takes VST 2 modules only.
+struct CVST2ModuleLoaders : Runtime::IClonableNamedObjectsFactory
+{
+    void* CreateObject(const char* name, const char*, int) const override
+    {
+        if (std::strcmp(name, "dll_file_loader") != 0)
+            return nullptr;
+        return static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(new Audio::VSTHost::CVSTPluginPropertyLoader);
+    }
+    bool ReleaseObject(void* object, const char*) const override
+    {
+        delete static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(object);
+        return true;
+    }
+    Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override { return nullptr; }
+    Runtime::IClonableNamedObjectsFactory* Clone() const override { return new CVST2ModuleLoaders(*this); }
 };
 
 } // namespace Tessik::Tests

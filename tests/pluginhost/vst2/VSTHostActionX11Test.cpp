@@ -23,6 +23,7 @@
 #include "tests/pluginhost/HostedSkin.h"
 #include "tests/pluginhost/PluginMenuTesting.h"
 #include "tests/pluginhost/WindowPicture.h"
+#include "tests/pluginhost/vst2/HostingFixtures.h"
 #include "widgets/controls/SkinControlElements.h"
 #include "widgets/viewers/SkinTextElements.h"
 
@@ -46,24 +47,6 @@ using Audio::PluginHost::CParamsMappingTable;
 using Audio::PluginHost::IAudioPluginPropertyValue;
 
 constexpr char kLspEqualizer[] = "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so";
-
-// The loaders a skin declares for the plug-in property: VST 2 modules only.
-struct CModuleLoaders : Runtime::IClonableNamedObjectsFactory
-{
-    void* CreateObject(const char* name, const char*, int) const override
-    {
-        if (std::string(name) != "dll_file_loader")
-            return nullptr;
-        return static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(new Audio::VSTHost::CVSTPluginPropertyLoader);
-    }
-    bool ReleaseObject(void* object, const char*) const override
-    {
-        delete static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(object);
-        return true;
-    }
-    Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override { return nullptr; }
-    Runtime::IClonableNamedObjectsFactory* Clone() const override { return new CModuleLoaders(*this); }
-};
 
 // An environment variable set for the fixture's life.
 class CScopedVariable
@@ -190,7 +173,7 @@ protected:
 private:
     std::filesystem::path m_folder;
     CScopedVariable m_home, m_config, m_documents;
-    CModuleLoaders m_loaders;
+    CVST2ModuleLoaders m_loaders;
     Win::HWND m_top = nullptr;
     CSlotOwner m_owner;
     bool m_ready = false;

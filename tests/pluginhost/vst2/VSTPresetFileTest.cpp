@@ -135,9 +135,6 @@ TEST_F(VSTPresetFile, MalformedFilesApplyNothing)
     Bytes version = bank;
     PutInt(version, 12, 2);
     cases.push_back({"version 2", version});
-    Bytes programs = bank;
-    PutInt(programs, 24, 0x40000000u);
-    cases.push_back({"program count past the end", programs});
     Bytes negativeParams = bank;
     PutInt(negativeParams, 156 + 24, 0x80000000u);
     cases.push_back({"negative parameter count", negativeParams});
@@ -160,6 +157,32 @@ TEST_F(VSTPresetFile, MalformedFilesApplyNothing)
         EXPECT_EQ(fake.Count(VST2::effSetProgram), 0) << c.what;
         EXPECT_TRUE(fake.setChunk.empty()) << c.what;
     }
+}
+
+TEST_F(VSTPresetFile, ATruncatedBankKeepsTheProgramsBeforeTheFirstThatDoesNotFit)
+{
+    CFakeEffect fake(2, 4);
+    CVSTPresetFile file(&fake.effect);
+    fake.programNames = {"A", "B", "C", "D"};
+    const Bytes bank = file.Build(true);
+    const std::size_t record = 56 + 2 * 4;
+    ASSERT_EQ(bank.size(), 156 + 4 * record);
+    fake.programNames = {"a", "b", "c", "d"};
+    fake.program = 1;
+    fake.calls.clear();
+    // Records 0 to 2 whole, the fourth cut short.
+    const Bytes truncated(bank.begin(), bank.begin() + static_cast<long>(156 + 3 * record + 10));
+    EXPECT_FALSE(file.Interpret(truncated.data(), truncated.size()));
+    EXPECT_EQ(fake.programNames, (std::vector<std::string>{"A", "b", "C", "d"}));
+    EXPECT_EQ(fake.program, 1) << "back on the program the user was on";
+
+    // A program count past the end of a whole bank: the programs it holds, then the failure.
+    Bytes programs = bank;
+    PutInt(programs, 24, 0x40000000u);
+    fake.programNames = {"a", "b", "c", "d"};
+    EXPECT_FALSE(file.Interpret(programs.data(), programs.size()));
+    EXPECT_EQ(fake.programNames, (std::vector<std::string>{"A", "b", "C", "D"}));
+    EXPECT_EQ(fake.program, 1);
 }
 
 TEST_F(VSTPresetFile, ParameterCountsAreTheSmallerOfFileAndPlugin)

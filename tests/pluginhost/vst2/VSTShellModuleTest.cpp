@@ -22,14 +22,18 @@ namespace fs = std::filesystem;
 
 TEST(VSTShellModule, ListsItsPluginsAndLoadsTheOneAskedFor)
 {
-    VST::CVSTPluginIterator plugins(TESSIK_FAKE_SHELL);
-    std::vector<std::pair<int, std::string>> listed;
-    for (plugins.GoToFirst(); !plugins.IsEnd(); plugins.GoToNext()) {
-        const auto& entry = plugins.GetCurrent();
-        listed.emplace_back(0, entry.GetName());
+    // Each walk starts at the shell's first plug-in, however often the iterator was walked before.
+    for (const auto& [module, names] : std::initializer_list<std::pair<const char*, std::vector<std::string>>>{
+             {TESSIK_FAKE_SHELL, {"Shell One", "Shell Two", "Shell Three"}}, {TESSIK_FAKE_SHELL2, {"Shell One", "Shell Two"}}}) {
+        VST::CVSTPluginIterator plugins(module);
+        for (int walk = 0; walk < 2; ++walk) {
+            SCOPED_TRACE(std::string(module) + " walk " + std::to_string(walk));
+            std::vector<std::string> listed;
+            for (plugins.GoToFirst(); !plugins.IsEnd(); plugins.GoToNext())
+                listed.emplace_back(plugins.GetCurrent().GetName());
+            EXPECT_EQ(listed, names);
+        }
     }
-    EXPECT_EQ(listed.size(), 3u);
-    EXPECT_EQ(listed[1].second, "Shell Two");
 
     std::unique_ptr<VST::CVSTPluginAdapter> adapter(VST::LoadVSTPlugin(TESSIK_FAKE_SHELL, 1002));
     ASSERT_NE(adapter, nullptr);

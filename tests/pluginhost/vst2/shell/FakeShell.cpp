@@ -1,5 +1,6 @@
-// A shell module for the hosting tests: three sub-plug-ins behind one entry point. The host asks for one by
-// answering its id to audioMasterCurrentId during the entry call; with 0 the module presents the shell.
+// A shell module for the hosting tests: three sub-plug-ins behind one entry point (TESSIK_SHELL_COUNT of them
+// when defined). The host asks for one by answering its id to audioMasterCurrentId during the entry call; with 0
+// the module presents the shell, whose list, as in real shells, has no reset but a new instance.
 #include "platform/vst2/AEffect.h"
 
 #include <cstring>
@@ -8,6 +9,10 @@ namespace {
 
 using namespace Tessik::VST2;
 
+#ifndef TESSIK_SHELL_COUNT
+#define TESSIK_SHELL_COUNT 3
+#endif
+constexpr int kCount = TESSIK_SHELL_COUNT;
 constexpr VstInt32 kIds[] = {1001, 1002, 1003};
 constexpr const char* kNames[] = {"Shell One", "Shell Two", "Shell Three"};
 
@@ -25,7 +30,7 @@ VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, void* 
     case effGetPlugCategory:
         return self->which < 0 ? kPlugCategShell : kPlugCategEffect;
     case effShellGetNextPlugin:
-        if (self->next >= 3)
+        if (self->next >= kCount)
             return 0;
         std::strcpy(static_cast<char*>(ptr), kNames[self->next]);
         return kIds[self->next++];
@@ -53,7 +58,7 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
 {
     auto* plugin = new Plugin;
     const VstIntPtr asked = host(nullptr, audioMasterCurrentId, 0, 0, nullptr, 0.0f);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kCount; ++i)
         if (kIds[i] == asked)
             plugin->which = i;
     plugin->effect.magic = kEffectMagic;
