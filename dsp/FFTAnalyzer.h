@@ -79,6 +79,7 @@ public:
             fftSizeChanged = oldSize != fftSize;
         }
 
+        m_nyquist = static_cast<TValue>(sampleRate / 2);
         const double pointsExact = static_cast<double>(fftSize) * top / sampleRate + 0.5;
         const int points = (pointsExact < kMaxPoints ? static_cast<int>(pointsExact) : kMaxPoints - 1) + 1;
         if (points != m_instant.GetTable().GetCount()) {
@@ -94,13 +95,14 @@ public:
             m_peakHeld = false;
             m_slopeFactors.clear();
             m_averagedCount = 0;
+            m_awaitingFrame = true;
         }
 
         m_releaseTime = releaseTime;
         m_releaseCoefficient = Coefficient(releaseTime, frameCount);
         m_attackCoefficient = Coefficient(attackTime, frameCount);
         if (fftSizeChanged) {
-            Reset();
+            Restart();
             ResetPeak();
         }
     }
@@ -189,6 +191,15 @@ public:
         m_samplesSinceUpdate = 0;
         m_spectrumChanged = true;
         m_averagedCount = 0;
+        m_awaitingFrame = true;
+    }
+
+    // A reset whose held peak and average start again too, from the next frame on: the measured signal or
+    // the resolution changed.
+    void Restart()
+    {
+        Reset();
+        m_restartPeak = true;
     }
 
     void ResetPeak()
@@ -242,8 +253,15 @@ public:
         TValue* instant = Points(m_instant);
         TValue* maximum = Points(m_maximum);
         TValue* average = Points(m_average);
-        const TValue decay = static_cast<TValue>(m_samplesSinceUpdate) * m_peakDecay;
-        const TValue c = static_cast<TValue>(m_averagedCount);
+        // After a restart the held peak is each update's instant spectrum up to the first frame's.
+        const bool restartPeak = m_restartPeak;
+        if (!m_awaitingFrame)
+            m_restartPeak = false;
+        const TValue decay = restartPeak ? std::numeric_limits<TValue>::infinity()
+                                         : static_cast<TValue>(m_samplesSinceUpdate) * m_peakDecay;
+        // Until a frame of the new layout is in, the average follows the instant spectrum: the floor of the
+        // empty spectra would otherwise stay in the mean for many seconds.
+        const TValue c = m_awaitingFrame ? TValue(0) : static_cast<TValue>(m_averagedCount);
         const TValue toMean = TValue(1) / (c + 1);
         const TValue* slope = m_slopeExponent != 0 ? SlopeFactors(n) : nullptr;
         const bool copies = instantCopy && maximumCopy && averageCopy;
@@ -275,7 +293,8 @@ public:
             CopyPads(m_average, *averageCopy);
         }
 
-        ++m_averagedCount;
+        if (!m_awaitingFrame)
+            ++m_averagedCount;
         m_samplesSinceUpdate = 0;
         return true;
     }
@@ -326,6 +345,12 @@ public:
             hi = 0;
         }
         m_maxFrequency = xmin + static_cast<TValue>(hi) * step * (xmax - xmin);
+        // The last points of a short transform lie past half the sample rate, where nothing is measured.
+        if (m_nyquist > 0) {
+            for (TValue* f : {&m_centreFrequency, &m_minFrequency, &m_maxFrequency})
+                if (*f > m_nyquist)
+                    *f = m_nyquist;
+        }
     }
 
     int GetTailSize() const
@@ -794,6 +819,10 @@ private:
     void Transform(bool windowHistory)
     {
         SetChanged();
+        if (m_awaitingFrame) {
+            m_awaitingFrame = false;
+            m_averagedCount = 0;
+        }
         if (windowHistory)
             WindowHistory();
         TValue* a = m_transform.data();
@@ -997,6 +1026,10 @@ private:
     TCurve m_maximum;
     TCurve m_average;
     int m_averagedCount = 0;
+    // Reset without a frame transformed since: the spectra hold no measurement yet.
+    bool m_awaitingFrame = true;
+    bool m_restartPeak = false;
+    TValue m_nyquist = 0;
     TValue m_centreFrequency = 0;
     TValue m_minFrequency = 0;
     TValue m_maxFrequency = 0;

@@ -15,6 +15,27 @@ public:
     CMSLRVarnoluxPro(const CMSLRVarnoluxPro& other) = default;
 
     Tessik::Audio::DSP::IFilter* Clone() const override { return new CMSLRVarnoluxPro(*this); }
+
+    // A new mode gives both channels another meaning (left becomes mid, right side): what the analysers
+    // held of the old signals, peaks and averages included, starts again.
+    void UpdateMatrixState(const Tessik::Containers::IConstValueVector<double>& values, int order) override
+    {
+        TMSLRFromStereoFilter::UpdateMatrixState(values, order);
+        const int index = GetModeParameterIndex();
+        if (order != 0 || index < 0 || index >= values.GetCount())
+            return;
+        const bool midSide = values.GetValue(index) >= 0.5;
+        if (m_modeKnown && midSide != m_midSide) {
+            GetInnerFilter().GetLeftFilter().RequestRestart();
+            GetInnerFilter().GetRightFilter().RequestRestart();
+        }
+        m_midSide = midSide;
+        m_modeKnown = true;
+    }
+
+private:
+    bool m_modeKnown = false;
+    bool m_midSide = false;
 };
 
 } // namespace PluginsFilters

@@ -80,7 +80,8 @@ struct CDescriptions
             Param(kContinuous, "Attack", "ms", 0, 5000, 0, "%.1f"),
             Param(kContinuous, "Release", "ms", 0, 5000, 300, "%.1f"),
             Param(kContinuous, "Peak Reset", "dB/s", 0, 60, 0, "%.1f"),
-            Param(kContinuous, "Abs Threshold", "dB", -120, 0, -120, "%+.1f"),
+            // -120 dB switches the threshold off: the read-outs would span the noise floor, 0 Hz to Nyquist.
+            Param(kContinuous, "Abs Threshold", "dB", -120, 0, -60, "%+.1f"),
             Param(kContinuous, "Rel Threshold", "%", 0, 100, 0, "%.0f"),
             Param(kContinuous, "Slope", "dB/Oct", -10, 10, 0, "%+.1f"),
             Param(kContinuous, "Offset", "dB", -40, 40, 0, "%+.1f"),
@@ -341,6 +342,11 @@ public:
             }
             y[i] = Interpolator::At(cubic, t);
         }
+    }
+    void EvaluatePeaks(const double* x, const double* edges, double* y, int count) const override
+    {
+        CStoredSpectrum::Evaluate(x, y, count);
+        Math::KeepTablePeaks(m_curve->GetTable(), edges, y, count);
     }
     IFunction* Clone() const override { return m_curve->Clone(); }
     const char* GetTypeId() const override { return m_curve->GetTypeId(); }
@@ -631,6 +637,12 @@ bool CVarnoluxPro::OnReset()
     return true;
 }
 
+void CVarnoluxPro::RequestRestart()
+{
+    m_restartRequested.store(true, std::memory_order_release);
+    SignalWorker();
+}
+
 void CVarnoluxPro::SignalWorker()
 {
     // Samples kept while the worker held the queue reach it only with a later hand-over, after the take of
@@ -684,6 +696,10 @@ void CVarnoluxPro::RunAnalysis()
     bool worked = false;
     if (m_queue.IsWorkerReset()) {
         analyzer.Reset();
+        worked = true;
+    }
+    if (m_restartRequested.exchange(false, std::memory_order_acq_rel)) {
+        analyzer.Restart();
         worked = true;
     }
     if (m_queue.HasWorkerValuesChanged() && m_workerSampleRate > 0) {

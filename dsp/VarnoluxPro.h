@@ -54,6 +54,9 @@ public:
     bool OnProcess(const CFilterProcessData& block) override;
     bool SkipSamples(std::int32_t n) override;
     bool OnReset() override;
+    // Any thread, the processing one included: the channel now carries another signal. The worker starts the
+    // held peak and the average again from its next frame, as after a reset it starts the smoothing.
+    void RequestRestart();
 
     // The worker's run: analyse what is pending and hand the results over.
     void RunAnalysis();
@@ -113,6 +116,7 @@ private:
     // Set under the output lock; read first without it, so that a publication with nothing new takes no lock.
     std::atomic<bool> m_curvesReady{false};
     std::atomic<bool> m_valuesReady{false};
+    std::atomic<bool> m_restartRequested{false};
     // Processing thread: count the publications that took new values, and those that took new curves.
     std::uint32_t m_valuesRevision = 0;
     std::uint32_t m_curvesRevision = 0;

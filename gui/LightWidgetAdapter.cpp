@@ -439,9 +439,15 @@ bool CLightWidgetAdapter::CMouseTarget::OnMouseDrag(const IMouseEvent& event)
 
 void CLightWidgetAdapter::CMouseTarget::OnMouseWheel(const IMouseWheelEvent& event)
 {
-    // The wheel goes to the keyboard focus, not to the widget under the mouse.
-    if (ILightWidget* focused = m_host.m_inputManager.GetFocusedWidget())
-        focused->GetMouseTarget()->OnMouseWheel(event);
+    // The wheel goes to the widget under the mouse (or the one holding it), as on the X11 desktop: an editor
+    // in a host seldom has a focused widget. Over no widget, the keyboard focus takes it.
+    ILightWidget* target = m_host.m_inputManager.GetCaptureWidget();
+    if (target == nullptr)
+        target = hover;
+    if (target == nullptr)
+        target = m_host.m_inputManager.GetFocusedWidget();
+    if (target != nullptr)
+        target->GetMouseTarget()->OnMouseWheel(event);
 }
 
 // Keyboard target: the focused light widget's, when there is one.

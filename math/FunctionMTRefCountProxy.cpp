@@ -20,6 +20,15 @@ CFunctionMTRefCountProxy::~CFunctionMTRefCountProxy()
     m_item = nullptr;
 }
 
+void CFunctionMTRefCountProxy::EvaluatePeaks(const double* x, const double* edges, double* y, int count) const
+{
+    if (m_item) {
+        m_item->GetItem().EvaluatePeaks(x, edges, y, count);
+        return;
+    }
+    Evaluate(x, y, count);
+}
+
 void CFunctionMTRefCountProxy::Evaluate(const double* x, double* y, int count) const
 {
     if (m_item) {

@@ -19,6 +19,7 @@ public:
 
     double operator()(double x) const override { return m_item ? m_item->GetItem()(x) : 0.0; }
     void Evaluate(const double* x, double* y, int count) const override;
+    void EvaluatePeaks(const double* x, const double* edges, double* y, int count) const override;
     IFunction* Clone() const override { return new CFunctionMTRefCountProxy(*this); }
     const char* GetTypeId() const override { return ClassId; }
     bool Serialize(Serialization::IWriteDataStream& stream) const override;

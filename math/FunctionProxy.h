@@ -48,6 +48,10 @@ public:
 
     double operator()(double x) const override { return (*m_value.GetObject())(x); }
     void Evaluate(const double* x, double* y, int count) const override { m_value.GetObject()->Evaluate(x, y, count); }
+    void EvaluatePeaks(const double* x, const double* edges, double* y, int count) const override
+    {
+        m_value.GetObject()->EvaluatePeaks(x, edges, y, count);
+    }
     IFunction* Clone() const override { return new CFunctionProxy(*this); }
     const char* GetTypeId() const override { return ClassId; }
 };

@@ -18,6 +18,15 @@ public:
         for (int i = 0; i < count; ++i)
             y[i] = (*this)(x[i]);
     }
+    // The values at count arguments, each raised to the largest of the function's own sample points that
+    // lie within [edges[i], edges[i + 1]] (count + 1 edges, in either order): a plot whose pixel column
+    // spans several samples of a table keeps a narrow peak between the arguments it reads. Kinds without
+    // sample points answer the values alone.
+    virtual void EvaluatePeaks(const double* x, const double* edges, double* y, int count) const
+    {
+        (void)edges;
+        Evaluate(x, y, count);
+    }
     virtual ~IBaseFunction() = default;
 };
 

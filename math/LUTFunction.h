@@ -56,6 +56,30 @@ struct TLUTFunctionIds<CDoubleSplineTable>
     static constexpr const char* kCircular = "{F659F5AF-E3E2-455d-82B7-F07A47473B31}";
 };
 
+// Raises each of count values to the largest table sample within [edges[i], edges[i + 1]]. The table's
+// interpolation never overshoots its samples, so between them the values read are the envelope.
+template <typename Table>
+void KeepTablePeaks(const Table& table, const double* edges, double* y, int count)
+{
+    using T = typename Table::ValueType;
+    const int last = table.GetCount() - 1;
+    if (last < 0 || count <= 0)
+        return;
+    const T* samples = table.GetValues() + Table::Interpolator::kLeadingPads;
+    double from = static_cast<double>(table.Position(static_cast<T>(edges[0])));
+    for (int i = 0; i < count; ++i) {
+        const double to = static_cast<double>(table.Position(static_cast<T>(edges[i + 1])));
+        const double lo = from < to ? from : to, hi = from < to ? to : from;
+        const int end = static_cast<int>(std::floor(hi));
+        for (int k = static_cast<int>(std::ceil(lo)); k <= end && k <= last; ++k) {
+            const double v = static_cast<double>(samples[k]);
+            if (y[i] < v)
+                y[i] = v;
+        }
+        from = to;
+    }
+}
+
 template <typename Table>
 class TLUTFunction : public virtual IFunction
 {
@@ -75,6 +99,11 @@ public:
     {
         for (int i = 0; i < count; ++i)
             y[i] = TLUTFunction::operator()(x[i]);
+    }
+    void EvaluatePeaks(const double* x, const double* edges, double* y, int count) const override
+    {
+        TLUTFunction::Evaluate(x, y, count);
+        KeepTablePeaks(m_table, edges, y, count);
     }
     IFunction* Clone() const override { return new TLUTFunction(*this); }
     const char* GetTypeId() const override { return ClassId; }
@@ -125,6 +154,11 @@ public:
     {
         for (int i = 0; i < count; ++i)
             y[i] = TDeprecatedCircularLUTFunction::operator()(x[i]);
+    }
+    // The shift moves the samples away from the plain table's positions.
+    void EvaluatePeaks(const double* x, const double*, double* y, int count) const override
+    {
+        TDeprecatedCircularLUTFunction::Evaluate(x, y, count);
     }
     IFunction* Clone() const override { return new TDeprecatedCircularLUTFunction(*this); }
     const char* GetTypeId() const override { return ClassId; }

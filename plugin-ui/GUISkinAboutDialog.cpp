@@ -1,6 +1,7 @@
 #include "plugin-ui/GUISkinAboutDialog.h"
 
 #include "core/AsyncCommand.h"
+#include "gui/Placement.h"
 #include "plugin-ui/SkinModelPublisher.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/model/SkinModelFactory.h"
@@ -52,7 +53,11 @@ void CGUISkinAboutDialog::SetSkinConstant(const char* name, const char* value)
 
 bool CGUISkinAboutDialog::Create(Win::HWND owner)
 {
-    return CreateDialogWindow(owner, 0);
+    if (!CreateDialogWindow(owner, 0))
+        return false;
+    // Over the editor that opened it (the screen's centre without one), once the skin has sized it.
+    GUI::CenterWindow(*this);
+    return true;
 }
 
 bool CGUISkinAboutDialog::OnCreate(const GUI::IWindowCreateEvent& event)

@@ -310,9 +310,17 @@ void RawMouseButton(POINT screen, MouseButton button, bool down)
 void RawMouseWheel(POINT screen, int delta, bool horizontal)
 {
     SetCursorPos(screen.x, screen.y);
-    HWND target = GetFocus();
+    // The window under the pointer, as X11 desktops do (a host keeps the keyboard focus for itself, so the
+    // focus rule would leave an embedded editor deaf to the wheel); a window holding the capture keeps it.
+    HWND target = GetCapture();
+    if (!target) {
+        const Hit hit = HitTest(screen);
+        if (hit.code == HTERROR)
+            return;
+        target = hit.hwnd;
+    }
     if (!target)
-        target = GetActiveWindow();
+        target = GetFocus();
     if (!target)
         return;
     Post(target, horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeyFlags()), delta),

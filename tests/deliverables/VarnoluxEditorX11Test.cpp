@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -307,8 +308,9 @@ protected:
     Display* m_display = nullptr;
     Window m_parent = 0;
 
-private:
     static inline std::string s_folder;
+
+private:
     XErrorHandler m_previousHandler = nullptr;
 };
 
@@ -464,6 +466,73 @@ TEST_F(VarnoluxEditorTest, AMenuOpenedOverTheSpectrumAndClosedAgainLeavesNoTrace
         changed += after.pixels[i] != before.pixels[i];
     EXPECT_EQ(changed, 0);
     host.Dispatch(effEditClose);
+    EXPECT_EQ(g_xErrors, 0);
+}
+
+// The factory skin's controls as a user meets them in an editor nobody has clicked (the host keeps the keyboard
+// focus): the wheel turns the knob under the pointer, and a Reverse switch clicked stays on after the release and
+// is saved on.
+TEST_F(VarnoluxEditorTest, TheWheelTurnsTheKnobUnderThePointerAndAReverseSwitchStaysOnAndIsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    const auto find = [&](const std::string& name) {
+        for (int i = 0; i < host.GetEffect()->numParams; ++i)
+            if (host.ParameterName(i).rfind(name, 0) == 0)
+                return i;
+        return -1;
+    };
+    const int amount = find("Center Pitch Amount");
+    const int reverse = find("Center Pitch Reverse");
+    ASSERT_GE(amount, 0);
+    ASSERT_GE(reverse, 0);
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    const auto idle = [&](int calls) {
+        for (int i = 0; i < calls; ++i) {
+            host.Dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    };
+    idle(10);
+    // The centre's Amount knob and Reverse switch, in the read-outs' panel.
+    constexpr int kAmountX = kReadOuts.x + 26, kAmountY = kReadOuts.y + 143;
+    constexpr int kReverseX = kReadOuts.x + 242, kReverseY = kReadOuts.y + 152;
+    const float before = host.GetParameter(amount);
+    XTestFakeMotionEvent(m_display, -1, kAmountX, kAmountY, CurrentTime);
+    XSync(m_display, False);
+    idle(3);
+    for (int notch = 0; notch < 3; ++notch) {
+        XTestFakeButtonEvent(m_display, 4, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 4, False, CurrentTime);
+    }
+    XSync(m_display, False);
+    float after = before;
+    for (int call = 0; call < 50 && after == before; ++call) {
+        idle(1);
+        after = host.GetParameter(amount);
+    }
+    EXPECT_GT(after, before) << "the wheel turned the knob under the pointer up";
+
+    ASSERT_EQ(host.GetParameter(reverse), 0.0f);
+    XTestFakeMotionEvent(m_display, -1, kReverseX, kReverseY, CurrentTime);
+    XSync(m_display, False);
+    idle(3);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XSync(m_display, False);
+    idle(3);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+    idle(10);
+    EXPECT_EQ(host.GetParameter(reverse), 1.0f) << "on after the release";
+    const std::vector<char> saved = host.GetChunk();
+    host.Dispatch(effEditClose);
+    host.Close();
+    CVST2Host reloaded;
+    std::string error;
+    ASSERT_TRUE(reloaded.Load((fs::path(s_folder) / "VarnoluxStereo.so").string(), error)) << error;
+    reloaded.Start(44100.0, 512);
+    ASSERT_TRUE(reloaded.SetChunk(saved));
+    EXPECT_EQ(reloaded.GetParameter(reverse), 1.0f) << "saved on";
+    reloaded.Close();
     EXPECT_EQ(g_xErrors, 0);
 }
 

@@ -163,7 +163,8 @@ TEST(FFTAnalyzer, WideLevelsInGroupsAndTheirRestGiveTheBaselineSpectraAndFrequen
             ASSERT_EQ(plain.GetMinFrequency(), wide.GetMinFrequency()) << c.fftSize << " " << done;
             ASSERT_EQ(plain.GetMaxFrequency(), wide.GetMaxFrequency()) << c.fftSize << " " << done;
         }
-        EXPECT_GT(analyzers[1].GetAveragedCount(), 3) << c.fftSize;
+        // Every frame is averaged in; an update before the first frame is not (4096 points: three frames).
+        EXPECT_GE(analyzers[1].GetAveragedCount(), 3) << c.fftSize;
         EXPECT_GT(analyzers[1].GetCentreFrequency(), 0) << c.fftSize;
     }
 }

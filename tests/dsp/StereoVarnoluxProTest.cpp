@@ -312,3 +312,26 @@ TEST(MSLRVarnoluxProTest, StereoModeSwitchesTheAnalysersToMidAndSide)
             EXPECT_LT(second, -150.0);
     }
 }
+
+TEST(MSLRVarnoluxProTest, AModeSwitchStartsThePeaksAndAveragesOfBothChannelsAgain)
+{
+    // The same tone on both channels: after the switch to M-S the side channel is silent, and what the right
+    // channel held of the tone is gone from its peak and average.
+    System::CWorkerThreadsPool pool(0, 0.5f);
+    CMSLRVarnoluxPro filter;
+    CStereoDriver driver(pool, filter, filter.GetInnerFilter());
+    driver.Apply(20, 0.0);
+    driver.Feed(20, 20);
+    driver.Feed(20, 20);
+    const auto& curves = filter.GetOutputCurvesValues();
+    ASSERT_GT(curves.GetValue(4)(440.0), -20.0);
+    ASSERT_GT(curves.GetValue(5)(440.0), -20.0);
+    driver.Apply(20, 1.0);
+    driver.Feed(20, 20);
+    driver.Feed(20, 20);
+    EXPECT_LT(curves.GetValue(3)(440.0), -150.0) << "instant";
+    EXPECT_LT(curves.GetValue(4)(440.0), -150.0) << "held peak";
+    EXPECT_LT(curves.GetValue(5)(440.0), -150.0) << "average";
+    // The mid channel's tone is measured afresh: its average is its own.
+    EXPECT_NEAR(curves.GetValue(2)(440.0), curves.GetValue(0)(440.0), 1.0);
+}

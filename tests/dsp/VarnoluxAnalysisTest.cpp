@@ -366,3 +366,54 @@ TEST_F(VarnoluxAnalysisTest, LongSilenceSaturatesThePeakDecay)
     A().UpdateSpectra();
     EXPECT_EQ(Maximum(50), Instant(50));
 }
+
+// A Precision change, or a restart (a channel that now carries another signal), starts the held peak and the
+// average again from the first frame measured after it: an update before that frame leaves no floor in them.
+TEST_F(VarnoluxAnalysisTest, AfterAPrecisionChangeOrARestartThePeakAndTheAverageStartFromTheFirstFrame)
+{
+    struct Case {
+        const char* what;
+        double precision;
+        int bin; // of the same tone at the new layout
+    };
+    const Case cases[] = {{"precision", 8, 128}, {"restart", 7, 64}};
+    for (const Case& c : cases) {
+        m_values[kPrecision] = 7;
+        Apply();
+        FeedSine(64, 2048);
+        A().UpdateSpectra();
+        A().UpdateSpectra();
+        if (c.precision != 7) {
+            m_values[kPrecision] = c.precision;
+            Apply();
+        } else {
+            A().Restart();
+        }
+        A().UpdateSpectra(); // nothing measured yet
+        FeedSine(c.bin, A().GetFFTSize(), 0.1);
+        ASSERT_TRUE(A().UpdateSpectra()) << c.what;
+        EXPECT_GT(Instant(c.bin), -40.0) << c.what;
+        EXPECT_LT(Instant(c.bin), -20.0) << c.what;
+        EXPECT_EQ(Average(c.bin), Instant(c.bin)) << c.what;
+        EXPECT_EQ(Maximum(c.bin), Instant(c.bin)) << c.what;
+        // From there on the average is the mean of what was measured.
+        const double first = Instant(c.bin);
+        FeedSine(c.bin, A().GetFFTSize(), 0.1);
+        A().UpdateSpectra();
+        EXPECT_NEAR(Average(c.bin), (first + Instant(c.bin)) / 2, 1e-9) << c.what;
+    }
+}
+
+TEST_F(VarnoluxAnalysisTest, MeasuredFrequenciesReadNoHigherThanHalfTheSampleRate)
+{
+    // The shortest transform's last point lies above half of 48 kHz; a tone at half the rate lights it.
+    m_values[kPrecision] = 1;
+    Apply(48000);
+    for (int i = 0; i < 32 * 4; ++i)
+        A().ProcessSample(i % 2 == 0 ? 1.0f : -1.0f);
+    ASSERT_TRUE(A().UpdateSpectra());
+    A().UpdateFrequencies();
+    EXPECT_EQ(A().GetMaxFrequency(), 24000.0);
+    EXPECT_LE(A().GetCentreFrequency(), 24000.0);
+    EXPECT_LE(A().GetMinFrequency(), 24000.0);
+}

@@ -205,6 +205,8 @@ TEST_F(VarnoluxProTest, ValuesBeforeTheSampleRateAreIgnored)
 
 TEST_F(VarnoluxProTest, PublicationSwapsCurvesOnceAndDefersTheReplacedOnes)
 {
+    // Without a threshold the leakage below the tone differs from frame to frame: each frame is a new curve.
+    m_values.GetParamsValues().SetValue(kAbsThreshold, -120);
     ApplyValues();
     m_filter.UpdateOutputCurves(); // nothing new: nothing changes
     for (int i = 0; i < 3; ++i) {

@@ -200,23 +200,30 @@ TEST_F(LightWidgetAdapterTest, StatePrefersDisabledThenPointerThenFocus)
     EXPECT_EQ(a->GetWidgetState().GetValue(), ILightWidget::kWidgetStateDisabled);
 }
 
-TEST_F(LightWidgetAdapterTest, WheelAndKeysGoToTheFocusedWidget)
+TEST_F(LightWidgetAdapterTest, TheWheelGoesToTheWidgetUnderThePointerAndKeysToTheFocusedOne)
 {
     CTestLightWidget* a = Add("a", {10, 10, 50, 50});
     Add("b", {100, 10, 50, 50});
     MoveTo(120, 20);
     Inject::TurnWheel(1);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "b:wheel"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "b:wheel"), 1) << "nothing focused";
     a->SetFocus(true);
     a->targets.acceptsKeys = true;
     Take();
     Inject::TurnWheel(1);
     Inject::TypeKey(Win::VK_RETURN);
-    const std::vector<std::string> taken = Take();
-    EXPECT_EQ(std::count(taken.begin(), taken.end(), "a:wheel"), 1);
-    EXPECT_EQ(std::count(taken.begin(), taken.end(), "b:wheel"), 0);
+    std::vector<std::string> taken = Take();
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), "a:wheel"), 0);
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), "b:wheel"), 1);
     // The key and its character.
     EXPECT_EQ(std::count(taken.begin(), taken.end(), "a:key"), 2);
+    // Over no widget the host's window lets the wheel through to the window below: no widget takes it.
+    MoveTo(80, 100);
+    Take();
+    Inject::TurnWheel(1);
+    taken = Take();
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), "a:wheel"), 0);
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), "b:wheel"), 0);
     // Focusing the focused widget again tells it again, and takes nothing from it.
     a->SetFocus(true);
     EXPECT_EQ(Take(), std::vector<std::string>{"a:focus"});

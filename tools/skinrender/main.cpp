@@ -1,22 +1,29 @@
 // skinrender: shows a TUIML skin file without a display and saves what it draws as a PNG.
 //
-//   skinrender SKIN.xml OUT.png [--zoom Z] [--size WxH] [--wait MS]
+//   skinrender SKIN.xml OUT.png [--zoom Z] [--size WxH] [--wait MS] [--plugin stereo|mono|none] [--about]
 //
 // The skin is loaded at the zoom into a top-level window of the window layer (no X server involved), given
 // WAIT milliseconds of messages and timers, painted, and its back buffer written out. Without --size the
-// window takes the size the skin asks for. Objects a host publishes (a plug-in's, for one) are absent, so
-// widgets bound to them show their defaults. Load errors and warnings go to standard error.
+// window takes the size the skin asks for. By default the skin is shown by the analyser's own editor over
+// stand-ins for the plug-in (the stereo build's descriptions and constants, or the mono build's): the
+// parameters at their defaults and every spectrum as a test spectrum. "--plugin none" shows the skin alone,
+// "--about" shows it as the about box does. Why a load failed always goes to standard error, whatever the
+// skin says of its messages.
 #include "actions/GUIActions.h"
 #include "core/MessageBoxProvider.h"
+#include "dsp/FilterProductInfo.h"
 #include "graphics/GuiPainting.h"
 #include "platform/win/InputInjector.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
+#include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/GUISkinAboutDialog.h"
 #include "plugin-ui/PluginUIStartup.h"
 #include "scripting/ASAppScriptEngine.h"
 #include "scripting/ScriptCanvas.h"
 #include "skin/bindings/GUISkinWidget.h"
+#include "tools/skinrender/PluginStandIns.h"
 
 #include <cairo.h>
 
@@ -25,8 +32,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace Tessik;
 
@@ -38,7 +51,8 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: skinrender SKIN.xml OUT.png [--zoom Z] [--size WxH] [--wait MS]\n");
+    std::fprintf(stderr, "usage: skinrender SKIN.xml OUT.png [--zoom Z] [--size WxH] [--wait MS] "
+                         "[--plugin stereo|mono|none] [--about]\n");
     return 2;
 }
 
@@ -100,6 +114,43 @@ bool ParseSize(const std::string& text, int& width, int& height)
            height <= 16384;
 }
 
+// The skin's loading report, written to a file of its own whatever the skin asks, and shown on failure.
+class CLoadReport
+{
+public:
+    CLoadReport()
+    {
+        char pattern[] = "/tmp/skinrender-XXXXXX";
+        const int descriptor = mkstemp(pattern);
+        if (descriptor >= 0) {
+            close(descriptor);
+            m_path = pattern;
+        }
+    }
+    ~CLoadReport()
+    {
+        if (!m_path.empty())
+            std::remove(m_path.c_str());
+    }
+    CLoadReport(const CLoadReport&) = delete;
+    CLoadReport& operator=(const CLoadReport&) = delete;
+
+    const char* Path() const { return m_path.empty() ? nullptr : m_path.c_str(); }
+    void Print() const
+    {
+        std::ifstream file(m_path);
+        std::stringstream text;
+        text << file.rdbuf();
+        if (text.str().empty())
+            std::fprintf(stderr, "skinrender: the loader reported nothing\n");
+        else
+            std::fprintf(stderr, "%s", text.str().c_str());
+    }
+
+private:
+    std::string m_path;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,8 +161,14 @@ int main(int argc, char** argv)
     const std::string skinPath = argv[1], outPath = argv[2];
     double zoom = 1.0;
     int width = 0, height = 0, waitMs = 300;
+    std::string plugin = "stereo";
+    bool aboutBox = false;
     for (int i = 3; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--about") {
+            aboutBox = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage();
         const std::string value = argv[++i];
@@ -128,6 +185,10 @@ int main(int argc, char** argv)
             if (end == value.c_str() || *end != '\0' || parsed < 0 || parsed > 60000)
                 return Usage();
             waitMs = static_cast<int>(parsed);
+        } else if (option == "--plugin") {
+            if (value != "stereo" && value != "mono" && value != "none")
+                return Usage();
+            plugin = value;
         } else {
             return Usage();
         }
@@ -138,51 +199,102 @@ int main(int argc, char** argv)
     Core::SetMessageBoxProvider(&boxes);
     int result = 0;
     {
-        AppEngine::CGUISkinWidget skin;
-        skin.GetSkinData().GetSkinModel().SetScriptEngineFactory(
-            &AppEngineAngelScript::GetDefaultAppScriptEngineFactory());
-        if (!skin.Load(skinPath.c_str(), zoom)) {
-            std::fprintf(stderr, "skinrender: could not load %s\n", skinPath.c_str());
-            result = 1;
+        CLoadReport report;
+        std::unique_ptr<Tools::CPluginStandIns> standIns;
+        if (plugin != "none")
+            standIns = std::make_unique<Tools::CPluginStandIns>(plugin == "stereo", skinPath);
+        Win::HWND top = nullptr;
+        bool loaded = false;
+        std::unique_ptr<AppEngine::CGUISkinAboutDialog> about;
+        std::unique_ptr<Audio::Plugin::CAudioPluginSkinGUI> editor;
+        std::unique_ptr<AppEngine::CGUISkinWidget> skin;
+        Core::C2DSize wanted;
+        if (aboutBox) {
+            about = std::make_unique<AppEngine::CGUISkinAboutDialog>(skinPath.c_str(), zoom);
+            if (standIns != nullptr)
+                about->SetProductInfo(standIns->GetProductInfo());
+            about->GetSkinWidget().SetLogFilePath(report.Path());
+            loaded = about->Create(nullptr);
+            if (loaded) {
+                top = about->GetWindowHandle();
+                about->SetVisible(true);
+                about->GetSkinWidget().GetSize(wanted);
+            }
+        } else if (standIns != nullptr) {
+            editor = std::make_unique<Audio::Plugin::CAudioPluginSkinGUI>();
+            editor->Connect(&standIns->GetConnections());
+            editor->SetGenericEditor(true);
+            editor->SetSkinFile(std::filesystem::absolute(skinPath).string().c_str());
+            editor->SetScaleFactor(zoom);
+            top = MakeTopLevel(16, 16);
+            loaded = top != nullptr && editor->Open(top) && editor->GetSkinWidget() != nullptr &&
+                     editor->GetSkinWidget()->IsLoaded();
+            if (!loaded && editor->GetSkinWidget() != nullptr) {
+                // The editor keeps no report: the same load again, into the report.
+                editor->GetSkinWidget()->SetLogFilePath(report.Path());
+                editor->GetSkinWidget()->Load(std::filesystem::absolute(skinPath).string().c_str(), zoom);
+            }
+            if (loaded)
+                editor->GetSkinWidget()->GetSize(wanted);
         } else {
-            Core::C2DSize wanted;
-            skin.GetSize(wanted);
+            skin = std::make_unique<AppEngine::CGUISkinWidget>();
+            skin->GetSkinData().GetSkinModel().SetScriptEngineFactory(
+                &AppEngineAngelScript::GetDefaultAppScriptEngineFactory());
+            skin->SetLogFilePath(report.Path());
+            loaded = skin->Load(skinPath.c_str(), zoom);
+            if (loaded) {
+                skin->GetSize(wanted);
+                top = MakeTopLevel(std::max(1, static_cast<int>(wanted.width)), std::max(1, static_cast<int>(wanted.height)));
+                if (top == nullptr || !skin->CreateIn(top)) {
+                    std::fprintf(stderr, "skinrender: no window for the skin\n");
+                    result = 1;
+                }
+            }
+        }
+        if (!loaded) {
+            std::fprintf(stderr, "skinrender: could not load %s\n", skinPath.c_str());
+            report.Print();
+            result = 1;
+        } else if (result == 0) {
             if (width == 0) {
                 width = std::max(1, static_cast<int>(wanted.width));
                 height = std::max(1, static_cast<int>(wanted.height));
             }
-            Win::HWND top = MakeTopLevel(width, height);
-            skin.SetSize(Core::C2DSize(width, height));
-            if (top == nullptr || !skin.CreateIn(top)) {
-                std::fprintf(stderr, "skinrender: no window for the skin\n");
+            Win::SetWindowPos(top, nullptr, 0, 0, width, height, Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
+            if (skin != nullptr)
+                skin->SetSize(Core::C2DSize(width, height));
+            // Timers and posted work of the skin run while the messages are pumped.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+            do {
+                Win::Injector::Pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            } while (std::chrono::steady_clock::now() < until);
+            Win::InvalidateRect(top, nullptr, 1);
+            Win::UpdateWindow(top);
+            cairo_surface_t* surface = nullptr;
+            if (!Win::Detail::GetTopLevelSurface(top, &surface) || surface == nullptr) {
+                std::fprintf(stderr, "skinrender: the window has no picture\n");
                 result = 1;
             } else {
-                // Timers and posted work of the skin run while the messages are pumped.
-                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-                do {
-                    Win::Injector::Pump();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                } while (std::chrono::steady_clock::now() < until);
-                Win::InvalidateRect(top, nullptr, 1);
-                Win::UpdateWindow(top);
-                cairo_surface_t* surface = nullptr;
-                if (!Win::Detail::GetTopLevelSurface(top, &surface) || surface == nullptr) {
-                    std::fprintf(stderr, "skinrender: the window has no picture\n");
+                cairo_surface_flush(surface);
+                if (cairo_surface_write_to_png(surface, outPath.c_str()) != CAIRO_STATUS_SUCCESS) {
+                    std::fprintf(stderr, "skinrender: cannot write %s\n", outPath.c_str());
                     result = 1;
                 } else {
-                    cairo_surface_flush(surface);
-                    if (cairo_surface_write_to_png(surface, outPath.c_str()) != CAIRO_STATUS_SUCCESS) {
-                        std::fprintf(stderr, "skinrender: cannot write %s\n", outPath.c_str());
-                        result = 1;
-                    } else {
-                        std::printf("%s: %dx%d at %g%%\n", outPath.c_str(), width, height, zoom * 100.0);
-                    }
+                    std::printf("%s: %dx%d at %g%%\n", outPath.c_str(), width, height, zoom * 100.0);
                 }
             }
-            skin.Destroy();
-            if (top != nullptr)
-                Win::DestroyWindow(top);
         }
+        if (editor != nullptr) {
+            editor->Close();
+            editor->Connect(nullptr);
+        }
+        if (skin != nullptr)
+            skin->Destroy();
+        if (about != nullptr)
+            about->Destroy();
+        if (top != nullptr && about == nullptr && Win::IsWindow(top))
+            Win::DestroyWindow(top);
     }
     Core::SetMessageBoxProvider(nullptr);
     return result;

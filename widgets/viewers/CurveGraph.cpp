@@ -152,7 +152,8 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
             for (; k < sampling.count && x < end; ++k, x += sampling.step)
                 m_points.push_back({x, 0.0});
             m_runHeights.resize(m_points.size());
-            SampleRun(binding, values != nullptr ? values + first : nullptr, static_cast<int>(m_points.size()),
+            SampleRun(binding, values != nullptr ? values + first : nullptr,
+                      values != nullptr ? SampleEdges() + first : nullptr, static_cast<int>(m_points.size()),
                       distance, sampling, m_runHeights.data());
             for (std::size_t i = 0; i < m_points.size(); ++i)
                 m_points[i].y = m_runHeights[i];
@@ -209,7 +210,8 @@ void CCurveGraphics::SampleHeights(const CSampling& sampling, std::vector<double
     const Controls::CCurveViewer* binding = m_viewer;
     const double* values = binding != nullptr ? SampleValues(*binding, sampling) : nullptr;
     heights.resize(static_cast<std::size_t>(sampling.count));
-    SampleRun(binding, values, sampling.count, 0.0, sampling, heights.data());
+    SampleRun(binding, values, values != nullptr ? SampleEdges() : nullptr, sampling.count, 0.0, sampling,
+              heights.data());
     // Whether the accumulated samples stop short of the last pixel is the sampling's alone: it is worked out
     // once for each sampling.
     if (!(sampling == m_endSampling)) {
@@ -223,8 +225,22 @@ void CCurveGraphics::SampleHeights(const CSampling& sampling, std::vector<double
         heights.push_back(EndHeight(sampling));
 }
 
-void CCurveGraphics::SampleRun(const Controls::CCurveViewer* binding, const double* values, int count,
-                               double distance, const CSampling& sampling, double* heights)
+namespace {
+
+// The X value at each edge of count columns of a step from the one at distance: halfway between samples,
+// held within the axis.
+void ColumnEdges(const Controls::IParamViewerConfig& axis, double distance, double step, int length, int count,
+                 double* edges)
+{
+    const double last = length - 1;
+    for (int k = 0; k <= count; ++k, distance += step)
+        edges[k] = axis.PositionToValue(std::clamp(distance - step / 2, 0.0, last) / last);
+}
+
+} // namespace
+
+void CCurveGraphics::SampleRun(const Controls::CCurveViewer* binding, const double* values, const double* edges,
+                               int count, double distance, const CSampling& sampling, double* heights)
 {
     if (binding == nullptr) {
         for (int i = 0; i < count; ++i, distance += sampling.step)
@@ -234,12 +250,22 @@ void CCurveGraphics::SampleRun(const Controls::CCurveViewer* binding, const doub
     // Without kept axis values, those of this run: the curve is still asked once.
     if (values == nullptr) {
         m_runValues.resize(static_cast<std::size_t>(count));
+        m_runEdges.resize(static_cast<std::size_t>(count) + 1);
         const Controls::IParamViewerConfig& axis = binding->GetXAxisConfig();
+        ColumnEdges(axis, distance, sampling.step, sampling.length, count, m_runEdges.data());
         for (int i = 0; i < count; ++i, distance += sampling.step)
             m_runValues[static_cast<std::size_t>(i)] = axis.PositionToValue(distance / (sampling.length - 1));
         values = m_runValues.data();
+        edges = m_runEdges.data();
     }
-    binding->GetYPositionsOfValues(values, heights, count, false);
+    const Objects::TIConstCaptureCurve* curve = binding->GetCurve();
+    const auto* yAxis = dynamic_cast<const Controls::CParamViewerConfig*>(&binding->GetYAxisConfig());
+    if (curve != nullptr && yAxis != nullptr) {
+        curve->GetValue().EvaluatePeaks(values, edges, heights, count);
+        yAxis->ValuesToPositions(heights, heights, count, false);
+    } else {
+        binding->GetYPositionsOfValues(values, heights, count, false);
+    }
     const double scale = sampling.breadth - 1;
     for (int i = 0; i < count; ++i)
         heights[i] = SanitizePosition(heights[i]) * scale;
@@ -406,8 +432,10 @@ const double* CCurveGraphics::SampleValues(const Controls::CCurveViewer& binding
         sampling.length == m_sampleLength && m_sampleValues.size() == static_cast<std::size_t>(sampling.count))
         return m_sampleValues.data();
     m_sampleValues.resize(static_cast<std::size_t>(sampling.count));
+    m_sampleEdges.resize(static_cast<std::size_t>(sampling.count) + 1);
     // Accumulated as the drawing accumulates them, so each value is the one its sample would ask for.
     const Controls::IParamViewerConfig& axis = binding.GetXAxisConfig();
+    ColumnEdges(axis, 0.0, sampling.step, sampling.length, sampling.count, m_sampleEdges.data());
     double x = 0;
     for (int k = 0; k < sampling.count; ++k, x += sampling.step)
         m_sampleValues[static_cast<std::size_t>(k)] = axis.PositionToValue(x / (sampling.length - 1));

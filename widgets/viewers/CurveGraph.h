@@ -47,17 +47,20 @@ private:
                    bool filled);
     void DrawBarGraph(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end);
     // The X value of every sample, or null when the binding's mapping cannot be kept (each run of samples
-    // then works its values out again).
+    // then works its values out again); the X values of the edges of the samples' columns beside them.
     const double* SampleValues(const Controls::CCurveViewer& binding, const CSampling& sampling);
+    const double* SampleEdges() const { return m_sampleEdges.data(); }
     // The distance along the axis of every sample, kept for the sampling.
     const std::vector<double>& SampleDistances(const CSampling& sampling);
     // The curve's height at every sample, and where the line closes when the samples fall short of the
     // last pixel.
     void SampleHeights(const CSampling& sampling, std::vector<double>& heights);
-    // The heights of count samples from one at the given distance along the axis, whose X values are
-    // given or worked out here, and the height of the curve's end.
-    void SampleRun(const Controls::CCurveViewer* binding, const double* values, int count, double distance,
-                   const CSampling& sampling, double* heights);
+    // The heights of count samples from one at the given distance along the axis, whose X values (and
+    // those of their columns' count + 1 edges) are given or worked out here, and the height of the curve's
+    // end. Each height is the highest the curve reaches over its column, so that a peak narrower than a
+    // column keeps its level.
+    void SampleRun(const Controls::CCurveViewer* binding, const double* values, const double* edges, int count,
+                   double distance, const CSampling& sampling, double* heights);
     double EndHeight(const CSampling& sampling) const;
     // A changed curve is sampled whole at once, and only the stretch of the line whose drawing changes
     // is repainted; a paint before the next change draws those very samples.
@@ -73,10 +76,12 @@ private:
     std::vector<CPlotPoint> m_points;
     std::vector<double> m_runHeights;
     std::vector<double> m_runValues;
+    std::vector<double> m_runEdges;
     CColumnSpanStroker m_spans;
     // The X axis turns positions into values with a power on a logarithmic axis: the values at the sample
     // positions are kept, keyed on the sampling and on all that the mapping reads.
     std::vector<double> m_sampleValues;
+    std::vector<double> m_sampleEdges;
     Controls::CPositionMappingKey m_sampleKey;
     int m_sampleCount = 0;
     double m_sampleStep = 0;

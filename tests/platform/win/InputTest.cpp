@@ -235,23 +235,43 @@ TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskAndWithinTimeAndDistance)
     }
 }
 
-TEST_F(InputTest, TheWheelGoesToTheFocusWindowInScreenCoordinates)
+TEST_F(InputTest, TheWheelGoesToTheWindowUnderThePointerInScreenCoordinates)
 {
     HWND a = Child(10, 10, 50, 50);
     HWND b = Child(100, 10, 50, 50);
     SetFocus(b);
-    Inject::MoveMouse(130, 130); // over a
+    Inject::MoveMouse(130, 130); // over a, the focus on b
     g_seen.clear();
     Inject::TurnWheel(-1);
-    const std::vector<Seen> wheel = Of(WM_MOUSEWHEEL, WM_MOUSEWHEEL);
+    std::vector<Seen> wheel = Of(WM_MOUSEWHEEL, WM_MOUSEWHEEL);
     // DefWindowProc hands it on to the parent.
     ASSERT_EQ(wheel.size(), 2u);
-    EXPECT_EQ(wheel[0].hwnd, b);
+    EXPECT_EQ(wheel[0].hwnd, a);
     EXPECT_EQ(wheel[1].hwnd, m_top);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), -WHEEL_DELTA);
     EXPECT_EQ(GET_X_LPARAM(wheel[0].lParam), 130);
     EXPECT_EQ(GET_Y_LPARAM(wheel[0].lParam), 130);
-    (void)a;
+
+    // Without any focus, and over a window that lets the mouse through to the one below.
+    SetFocus(nullptr);
+    g_behaviour[b].hitTest = HTTRANSPARENT;
+    Inject::MoveMouse(220, 130); // over b
+    g_seen.clear();
+    Inject::TurnWheel(1);
+    wheel = Of(WM_MOUSEWHEEL, WM_MOUSEWHEEL);
+    ASSERT_EQ(wheel.size(), 1u);
+    EXPECT_EQ(wheel[0].hwnd, m_top);
+
+    // A window holding the capture keeps the wheel wherever the pointer is.
+    g_behaviour[b].hitTest = HTCLIENT;
+    SetCapture(b);
+    Inject::MoveMouse(130, 130);
+    g_seen.clear();
+    Inject::TurnWheel(1);
+    wheel = Of(WM_MOUSEWHEEL, WM_MOUSEWHEEL);
+    ASSERT_FALSE(wheel.empty());
+    EXPECT_EQ(wheel[0].hwnd, b);
+    ReleaseCapture();
 }
 
 TEST_F(InputTest, TrackedWindowsHearOfLeavingAndHovering)

@@ -4,6 +4,7 @@
 #include "PlotFixture.h"
 
 #include "math/Constants.h"
+#include "math/LUTFunction.h"
 #include "widgets/viewers/CurveGraph.h"
 #include "widgets/viewers/PlotGeometry.h"
 
@@ -727,5 +728,79 @@ TEST(CurveGraphTest, ALogAxisSamplesWhatEachChangeOfTheAxisOrSizeAsks)
         ASSERT_GE(seen.size(), wanted.size()) << c.name;
         EXPECT_EQ(std::vector<double>(seen.end() - static_cast<std::ptrdiff_t>(wanted.size()), seen.end()), wanted)
             << c.name;
+    }
+}
+
+namespace {
+
+// A tone's spectrum as the analyser publishes it: the points of a Hann-windowed sine at -12 dB (on a bin),
+// a spline table from 0 Hz to Nyquist with one point a bin of a transform of 2 ^ (precision + 4) samples,
+// and the floor beyond the main lobe.
+Math::TLUTFunction<Math::CDoubleSplineTable> ToneSpectrum(double frequency, int precision, double rate)
+{
+    const int size = 1 << (precision + 4);
+    const int count = size / 2;
+    const double step = rate / size;
+    std::vector<double> points(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double d = i - frequency / step;
+        double w = 1.0;
+        if (std::abs(d) >= 2)
+            w = 0;
+        else if (std::abs(std::abs(d) - 1) < 1e-9)
+            w = 0.5;
+        else if (d != 0)
+            w = std::sin(M_PI * d) / (M_PI * d) / (1 - d * d);
+        points[static_cast<std::size_t>(i)] = w > 0 ? -12 + 20 * std::log10(w) : -200;
+    }
+    Math::TLUTFunction<Math::CDoubleSplineTable> spectrum(0, nullptr, 0, step * (count - 1));
+    spectrum.GetTable().SetValues(points.data(), count);
+    return spectrum;
+}
+
+} // namespace
+
+TEST(CurveGraphTest, NarrowPeaksOnALogAxisKeepTheirLevelAtEveryPrecision)
+{
+    // The default skin's plot: 10 Hz to 22 kHz across 560 columns, -120 to 0 dB up 360 rows.
+    constexpr int kWidth = 560, kHeight = 360;
+    constexpr double kRate = 48000, kLow = 10, kHigh = 22000;
+    const double frequencies[] = {50, 1000, 3004, 15000, 15022};
+    const int precisions[] = {4, 7, 9, 11};
+    for (const double frequency : frequencies) {
+        for (const int precision : precisions) {
+            const auto spectrum = ToneSpectrum(frequency, precision, kRate);
+            const Math::CDoubleSplineTable& table = spectrum.GetTable();
+            double level = -200;
+            for (int i = 0; i < table.GetCount(); ++i)
+                level = std::max(level, table.GetValues()[i + 1]);
+            DataModel::Objects::CCaptureCurve curve(spectrum.Clone(), true);
+            curve.GetWritableInfo().SetXInfo(DataModel::Objects::CParamInfo(2, kLow, kHigh, 1000));
+            curve.GetWritableInfo().SetYInfo(DataModel::Objects::CParamInfo(2, -120, 0, -120));
+            CGUICurveViewer widget(&curve);
+            widget.GetBinding().GetXAxisConfig().SetLogScale(true);
+            CCurveGraphics& graph = widget.GetCurveGraphics();
+            graph.SetSize(Core::C2DSize(kWidth, kHeight));
+            graph.SetAntiAlias(true);
+            // Drawn afresh, then from the heights a change of the curve keeps.
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass == 1)
+                    curve.SetValue(spectrum);
+                Tests::CImageSurface image(kWidth, kHeight);
+                graph.Draw(*image.surface);
+                const int column =
+                    static_cast<int>(std::lround(std::log(frequency / kLow) / std::log(kHigh / kLow) * (kWidth - 1)));
+                int top = kHeight;
+                for (int x = std::max(0, column - 3); x <= std::min(kWidth - 1, column + 3); ++x)
+                    for (int y = 0; y < top; ++y)
+                        if (image.Alpha(x, y) >= 128) {
+                            top = y;
+                            break;
+                        }
+                ASSERT_LT(top, kHeight) << frequency << " Hz, precision " << precision;
+                const double shown = -120 + 120.0 * (kHeight - 1 - top) / (kHeight - 1);
+                EXPECT_NEAR(shown, level, 1.0) << frequency << " Hz, precision " << precision << ", pass " << pass;
+            }
+        }
     }
 }
