@@ -409,8 +409,9 @@ void CAudioPluginSkinGUI::SetBounds(const Core::C2DRectangle& bounds)
 {
     if (m_skin == nullptr)
         return;
-    m_skin->SetPosition(Core::C2DPoint(bounds.x, bounds.y));
+    // Sized first: a resized skin places its widget again.
     m_skin->SetSize(Core::C2DSize(bounds.width, bounds.height));
+    m_skin->SetPosition(Core::C2DPoint(bounds.x, bounds.y));
 }
 
 Core::IEventProvider* CAudioPluginSkinGUI::GetSkinWidgetEvent()

@@ -4,6 +4,8 @@
 #include "tests/plugin-ui/SkinGUIFixture.h"
 
 #include "plugin/DataFolders.h"
+#include "skin/model/CustomAction.h"
+#include "skin/parser/SkinModel.h"
 
 #include <thread>
 
@@ -238,6 +240,69 @@ TEST_F(AudioPluginSkinGUITest, WithoutDataPathsASkinOfThePresetIsKeptRelativeToT
     gui->SetSkinForPreset("/somewhere/else.xml");
     Restore({{"skinFile", "Skins/mine.xml"}}, false, 1.0);
     EXPECT_EQ(gui->GetSkinFile(), inside);
+}
+
+} // namespace
+
+namespace {
+
+// An action type of a plug-in built on the framework.
+class CNoopAction : public Tessik::AppEngine::CBaseCustomAction
+{
+public:
+    void Execute() override {}
+    bool Bind(Tessik::AppEngine::IAppModelConnect&) override { return true; }
+    void Unbind() override {}
+};
+
+class CNoopActionFactory : public Tessik::AppEngine::CBaseCustomActionFactory
+{
+public:
+    ICustomActionFactory* Clone() const override { return new CNoopActionFactory(); }
+    Tessik::AppEngine::ICustomAction* CreateAction(const Tessik::Containers::IConstNamedAttributes&) override
+    {
+        return new CNoopAction();
+    }
+};
+
+TEST_F(AudioPluginSkinGUITest, OtherHostsPlaceTheEditorSuspendItsModelAndAddActionTypes)
+{
+    Write("Skins/default.xml", "<SKIN width='200' height='100' show_messages='false'><MODEL>"
+                               "<ACTION id='own' type='Noop'/></MODEL></SKIN>");
+    Connect();
+    Plugin::IPluginGUI& host = *gui;
+    EXPECT_TRUE(gui->AddCustomActionFactory("Noop", new CNoopActionFactory(), true));
+    EXPECT_FALSE(gui->AddCustomActionFactory("Noop", new CNoopActionFactory(), true)) << "the name is taken";
+    ASSERT_TRUE(host.Open(parent));
+    EXPECT_TRUE(gui->GetSkinWidget()->IsLoaded()) << "the skin's action type is known";
+    EXPECT_STREQ(host.GetInfoText(), "");
+    EXPECT_NE(host.GetChangedEvent(), nullptr);
+    EXPECT_NE(host.GetSkinWidgetEvent(), nullptr);
+    EXPECT_EQ(host.GetContentScaleFactor(), 1.0);
+
+    host.SetBounds(Core::C2DRectangle(10, 20, 300, 150));
+    // The parent window sits at the screen's origin.
+    Win::RECT placed{};
+    Win::GetWindowRect(static_cast<Win::HWND>(host.GetWindow()), &placed);
+    EXPECT_EQ(placed.left, 10);
+    EXPECT_EQ(placed.top, 20);
+    EXPECT_EQ(Size(), Core::C2DSize(300, 150));
+
+    Tessik::AppEngine::ISkinModel& model = gui->GetSkinWidget()->GetSkinUI().GetModel();
+    host.SuspendSkinModel();
+    EXPECT_FALSE(model.IsEnabled());
+    host.ResumeSkinModel();
+    EXPECT_TRUE(model.IsEnabled());
+    // From another thread both wait for the window's thread.
+    std::thread([&host] { host.SuspendSkinModel(); }).join();
+    Pump();
+    EXPECT_FALSE(model.IsEnabled());
+    std::thread([&host] { host.ResumeSkinModel(); }).join();
+    Pump();
+    EXPECT_TRUE(model.IsEnabled());
+
+    EXPECT_TRUE(host.SetScaleFactor(1.5));
+    EXPECT_EQ(host.GetContentScaleFactor(), 1.5);
 }
 
 } // namespace

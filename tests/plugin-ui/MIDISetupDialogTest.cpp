@@ -253,3 +253,31 @@ TEST_F(MIDISetupDialogTest, AtOneAndAHalfTimesTheDialogGrowsWithItsContent)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MIDISetupDialogTest, TheRangeControlsOpenTheFineEditDialogOfTheirSetting)
+{
+    CGUIControlSetupDialog dialog(setting, message, control, capture, false);
+    Open(dialog);
+    std::vector<DataModel::GUIWidgets::CGUIParamTextControl*> ranges;
+    std::unique_ptr<Containers::I2WaysIterator<GUI::ILightWidget*>> it(dialog.GetBackground().CreateChildrenIterator());
+    for (it->GoToFirst(); !it->IsEnd(); it->GoToNext())
+        if (auto* range = dynamic_cast<DataModel::GUIWidgets::CGUIParamTextControl*>(it->GetValue()))
+            ranges.push_back(range);
+    ASSERT_EQ(ranges.size(), 2u);
+    for (auto* range : ranges) {
+        range->SetFocus(true);
+        Inject::TypeText("e");
+        Inject::Pump();
+        auto* fine = range->GetFineEditOpener().GetDialog();
+        ASSERT_NE(fine, nullptr);
+        EXPECT_TRUE(fine->IsCreated());
+        EXPECT_EQ(fine->GetEditBox().GetWidget().GetWindowHandle() != nullptr, true);
+        Inject::TypeKey(Win::VK_ESCAPE);
+        Inject::Pump();
+        EXPECT_FALSE(fine->IsCreated());
+    }
+}
+
+} // namespace

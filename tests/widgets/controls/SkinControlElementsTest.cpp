@@ -642,30 +642,34 @@ TEST_F(KnobFamilyTest, ADoubleClickAndTheEKeyOpenTheFineEditDialogUnlessTheSkinT
                 SCOPED_TRACE(std::string(c.name) + (enabled ? "" : " off") + " at " + std::to_string(scale));
                 if (!enabled && scale != 1.0)
                     continue;
+                // 150 %: the skin's scale and the display's.
+                GuiTest::CDpiScope dpi(Win::DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2,
+                                       static_cast<Win::UINT>(96 * scale));
                 Reload(scale);
                 ASSERT_TRUE(Load(std::string(kGain) + c.element +
                                  (enabled ? "" : " fine_edit_dialog_enabled='false'") + "/>"));
                 const Win::HWND top = ShowAt(scale);
                 Widgets::CParamFineEditOpener& opener = c.opener(Child(0));
-                DoubleClick(Centre(0));
+                // The double click at 100 %, where the screen's pixels are the skin's.
+                if (scale == 1.0) {
+                    DoubleClick(Centre(0));
+                    EXPECT_EQ(IsOpen(opener), enabled);
+                    // Focus back on the window closes the dialog.
+                    Win::SetFocus(top);
+                    Inject::Pump();
+                    EXPECT_FALSE(IsOpen(opener));
+                }
+                Child(0).SetFocus(true);
+                Inject::TypeText("e");
+                Inject::Pump();
                 EXPECT_EQ(IsOpen(opener), enabled);
-                if (enabled && IsOpen(opener)) {
+                if (IsOpen(opener)) {
                     const std::string path = ShellTest::SavePicture(
                         {top, opener.GetDialog()->GetWindowHandle()},
                         std::string("fine-edit-") + c.name + "-" + std::to_string(static_cast<int>(scale * 100)) +
                             ".png");
                     std::printf("picture: %s\n", path.c_str());
-                }
-                // Focus back on the control closes the dialog; 'e' opens the next one.
-                Win::SetFocus(top);
-                Inject::Pump();
-                EXPECT_FALSE(IsOpen(opener));
-                Child(0).SetFocus(true);
-                Inject::TypeText("e");
-                Inject::Pump();
-                EXPECT_EQ(IsOpen(opener), enabled);
-                // Return writes the typed value.
-                if (IsOpen(opener)) {
+                    // Return writes the typed value.
                     Inject::TypeText("0.75");
                     Inject::TypeKey(Win::VK_RETURN);
                     Inject::Pump();
