@@ -112,4 +112,20 @@ TEST(PluginUndoTest, GesturesAwayFromTheEditorRecordNoStep)
     EXPECT_EQ(editor.Steps(), 2);
 }
 
+// An undo step gives back only what differs between its two states: a value the host automated meanwhile,
+// which no step recorded, stays where the host put it.
+TEST(PluginUndoTest, AnUndoStepChangesOnlyWhatItsGestureChanged)
+{
+    CStatefulPlug plug;
+    CEditorGestures editor(plug);
+    plug.Internals().SetGUIConnected(true);
+    editor.History().UpdateCurrentState();
+    editor.Gesture(2, {3.0});
+    editor.Set(9.0, 3.0); // the host moves "Level"
+    editor.History().StepBack();
+    EXPECT_EQ(editor.Values(), (std::pair<double, double>{9.0, 1.0}));
+    editor.History().StepForward();
+    EXPECT_EQ(editor.Values(), (std::pair<double, double>{9.0, 3.0}));
+}
+
 } // namespace TessikExt::VSTPlugin::Testing
