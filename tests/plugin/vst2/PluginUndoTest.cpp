@@ -49,7 +49,8 @@ private:
 
 TEST(PluginUndoTest, UndoAfterThreeGesturesWalksBackThreeStatesAndRedoForwardAgain)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("undo-" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("undo-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string preset = (folder / "Low.preset").string();
     {
