@@ -12,7 +12,8 @@ class CInvokerNotifyRelay : public virtual Core::INotify
 {
 public:
     // Neither is owned; without an invoker every notification passes at once.
-    CInvokerNotifyRelay(Core::INotify& listener, System::IThreadInvoker* invoker) : m_listener(listener), m_invoker(invoker)
+    CInvokerNotifyRelay(Core::INotify& listener, System::IThreadInvoker* invoker)
+        : m_listener(listener), m_invoker(invoker)
     {
     }
     CInvokerNotifyRelay(const CInvokerNotifyRelay&) = delete;

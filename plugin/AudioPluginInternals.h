@@ -565,7 +565,8 @@ protected:
     CAudioCustomPropInitFactory m_customPropertyInitFactory{*this};
     CDSPStatePropertyFactory m_dspStatePropertyFactory{*this};
     std::vector<std::unique_ptr<Core::INotify>> m_ownedCallbacks;
-    using CDelayLoadHandler = DataModel::Objects::CCustomPropertyDelayLoadHandler<CCustomPropertyInputFactories::Factory>;
+    using CDelayLoadHandler =
+        DataModel::Objects::CCustomPropertyDelayLoadHandler<CCustomPropertyInputFactories::Factory>;
     // One per input custom property.
     std::vector<std::unique_ptr<CDelayLoadHandler>> m_delayLoadHandlers;
     std::vector<CAudioPluginCoreWrapper*> m_coreWrappers;

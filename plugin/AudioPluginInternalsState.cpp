@@ -353,9 +353,9 @@ template <class Factories>
 using TInputObjectsSerializer = TInputListSerializer<TInputObjectItems<Factories>>;
 
 template <class Factories>
-TInputObjectsSerializer<Factories> ObjectsSerializer(Factories& objects,
-                                                     typename TInputObjectItems<Factories>::CCreatedValueHook* created = nullptr,
-                                                     CAudioPluginInternalsBase* watcher = nullptr)
+TInputObjectsSerializer<Factories>
+ObjectsSerializer(Factories& objects, typename TInputObjectItems<Factories>::CCreatedValueHook* created = nullptr,
+                  CAudioPluginInternalsBase* watcher = nullptr)
 {
     return TInputObjectsSerializer<Factories>(TInputObjectItems<Factories>(objects, created, watcher));
 }

@@ -49,7 +49,8 @@ private:
 
 TEST(PluginUndoTest, UndoAfterThreeGesturesWalksBackThreeStatesAndRedoForwardAgain)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("undo-" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("undo-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string preset = (folder / "Low.preset").string();
     {
@@ -110,6 +111,22 @@ TEST(PluginUndoTest, GesturesAwayFromTheEditorRecordNoStep)
     plug.Internals().SetGUIConnected(false);
     editor.Gesture(1, {9.0});
     EXPECT_EQ(editor.Steps(), 2);
+}
+
+// An undo step gives back only what differs between its two states: a value the host automated meanwhile,
+// which no step recorded, stays where the host put it.
+TEST(PluginUndoTest, AnUndoStepChangesOnlyWhatItsGestureChanged)
+{
+    CStatefulPlug plug;
+    CEditorGestures editor(plug);
+    plug.Internals().SetGUIConnected(true);
+    editor.History().UpdateCurrentState();
+    editor.Gesture(2, {3.0});
+    editor.Set(9.0, 3.0); // the host moves "Level"
+    editor.History().StepBack();
+    EXPECT_EQ(editor.Values(), (std::pair<double, double>{9.0, 1.0}));
+    editor.History().StepForward();
+    EXPECT_EQ(editor.Values(), (std::pair<double, double>{9.0, 3.0}));
 }
 
 } // namespace TessikExt::VSTPlugin::Testing
