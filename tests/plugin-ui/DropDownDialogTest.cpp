@@ -1,5 +1,5 @@
-// The selection dialog's answers for each way of closing it, a list as wide as its longest item, and the drop-down
-// change of its selection.
+// The selection dialog's answers for each way of closing it, a list as wide as its longest item, and the
+// drop-down list's one notification per change of its selection.
 #include "SettingsTestSupport.h"
 
 #include "plugin-ui/DropDownDialog.h"
