@@ -6,7 +6,11 @@
 #include "gui/layout/WidgetLayoutCell.h"
 #include "plugin-ui/SettingsPaneSupport.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Input.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/Messages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -56,6 +60,7 @@ bool CDropDownDialog::Build()
     for (const Core::CCharString& item : m_items)
         m_list.AddItem(item.GetCString());
     m_list.SetSelectedIndex(0);
+    FitListToItems();
     if (!m_ok.Create(m_client.get()) || !m_cancel.Create(m_client.get()) || !m_textHost.Create(m_client.get()))
         return false;
     GetDefaultButtonManager().SetDefaultButton(&m_ok);
@@ -83,6 +88,32 @@ bool CDropDownDialog::Build()
     }
     m_list.SetFocus(true);
     return true;
+}
+
+void CDropDownDialog::FitListToItems()
+{
+    const Win::HWND window = m_list.GetWindowHandle();
+    Win::HDC dc = window != nullptr ? Win::GetDC(window) : nullptr;
+    if (dc == nullptr)
+        return;
+    auto* font = reinterpret_cast<Win::HGDIOBJ>(Win::SendMessageW(window, Win::WM_GETFONT, 0, 0));
+    Win::HGDIOBJ previous = font != nullptr ? Win::SelectObject(dc, font) : nullptr;
+    int widest = 0;
+    for (const Core::CCharString& item : m_items) {
+        Win::SIZE extent{};
+        const int length = static_cast<int>(std::strlen(item.GetCString()));
+        if (Win::GetTextExtentPoint32A(dc, item.GetCString(), length, &extent) != Win::FALSE)
+            widest = std::max(widest, static_cast<int>(extent.cx));
+    }
+    if (previous != nullptr)
+        Win::SelectObject(dc, previous);
+    Win::ReleaseDC(window, dc);
+    // The text beside the drop-down button, with the box's own margins.
+    const int wanted = widest + Win::GetSystemMetrics(Win::SM_CXVSCROLL) + 12;
+    Core::C2DSize size;
+    m_list.GetSize(size);
+    if (wanted > size.width)
+        m_list.SetSize(Core::C2DSize(wanted, size.height));
 }
 
 bool CDropDownDialog::Run(int& index)

@@ -88,6 +88,8 @@ private:
     };
 
     bool Build();
+    // Widens the list to its longest item.
+    void FitListToItems();
     void OnOk();
     void OnCancel();
     void Close(bool accepted);

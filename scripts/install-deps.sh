@@ -16,8 +16,8 @@ packages=(
   libx11-dev libxext-dev libxrender-dev libxcursor-dev libxrandr-dev libxfixes-dev libxtst-dev
   xvfb xauth x11-utils
   juce-modules-source-data fst-dev libfftw3-dev
-  zam-plugins
   zenity
+  # Real plug-ins for the hosting tests: DPF, Zam and LSP as VST 2, Zam as VST 3.
   lsp-plugins-vst dpf-plugins-vst zam-plugins
   clang libclang-rt-14-dev lld
   locales

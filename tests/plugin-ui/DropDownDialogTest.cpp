@@ -1,5 +1,5 @@
-// The selection dialog's answers for each way of closing it, and the drop-down list's one notification per
-// change of its selection.
+// The selection dialog's answers for each way of closing it, a list as wide as its longest item, and the
+// drop-down list's one notification per change of its selection.
 #include "SettingsTestSupport.h"
 
 #include "plugin-ui/DropDownDialog.h"
@@ -111,4 +111,21 @@ TEST_F(DropDownDialogTest, KeyboardStepsNotifyOncePerChangeAndClosingTheListNoth
     Inject::Pump();
     EXPECT_EQ(changes.count, 2);
     dialog.GetList().GetSelectionChangedEvent().RemoveListener(&changes);
+}
+
+TEST_F(DropDownDialogTest, TheListIsWideEnoughForItsLongestItem)
+{
+    int widths[2] = {};
+    const char* const longest[2] = {"One", "A plug-in whose name runs rather long"};
+    for (int i = 0; i < 2; ++i) {
+        CDropDownDialog dialog;
+        dialog.AddItem("Two");
+        dialog.AddItem(longest[i]);
+        ASSERT_TRUE(dialog.Create(nullptr));
+        Tessik::Core::C2DSize size;
+        dialog.GetList().GetSize(size);
+        widths[i] = size.width;
+    }
+    EXPECT_EQ(widths[0], 75) << "short items keep the list's own width";
+    EXPECT_GT(widths[1], 200);
 }

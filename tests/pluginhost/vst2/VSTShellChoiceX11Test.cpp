@@ -16,10 +16,12 @@
 #include "serialization/NamedAttributes.h"
 #include "tests/pluginhost/HostedSkin.h"
 #include "tests/pluginhost/PluginMenuTesting.h"
+#include "tests/pluginhost/WindowPicture.h"
 #include "tests/pluginhost/vst2/HostingFixtures.h"
 
 #include "tests/pluginhost/EditorX11Support.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -170,6 +172,7 @@ protected:
             const Win::HWND list = FindChild(dialog, "ComboBox");
             if (list == nullptr)
                 return false;
+            std::printf("picture: %s\n", SaveWindowPicture(dialog, "shell-choice.png").c_str());
             offered.push_back(TitleOf(dialog));
             offered.push_back(Win::GetWindow(dialog, Win::GW_OWNER) == m_top ? "owned" : "not owned");
             const int count = static_cast<int>(Win::SendMessageW(list, Win::CB_GETCOUNT, 0, 0));
