@@ -64,6 +64,7 @@ bool CDropDownDialog::Build()
     if (!m_ok.Create(m_client.get()) || !m_cancel.Create(m_client.get()) || !m_textHost.Create(m_client.get()))
         return false;
     GetDefaultButtonManager().SetDefaultButton(&m_ok);
+    GetDefaultButtonManager().AddButton(&m_cancel);
     m_ok.SetText("Ok");
     m_cancel.SetText("Cancel");
     m_text->textDrawer.SetFont(Graphics::GetDefaultFont());

@@ -157,6 +157,7 @@ bool CAudioPluginIOWindow::OnCreate(const GUI::IWindowCreateEvent& event)
         for (auto& list : *lists)
             add(*list);
     GetDefaultButtonManager().SetDefaultButton(&m_ok);
+    GetDefaultButtonManager().AddButton(&m_cancel);
     m_ok.SetDefault(true);
     m_built = true;
     UpdateVisibility();

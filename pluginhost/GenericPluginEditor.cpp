@@ -15,8 +15,7 @@ bool CPluginEditor::Open(Win::HWND parent)
 bool CPluginEditor::SetScaleFactor(double scale)
 {
     // The skin lays itself out again at the new scale.
-    auto* skin = dynamic_cast<CAudioPluginSkinGUI*>(&m_gui);
-    return skin != nullptr && skin->SetScaleFactor(scale);
+    return m_gui.SetScaleFactor(scale);
 }
 
 } // namespace Tessik::Audio::Plugin

@@ -31,7 +31,7 @@ struct CCount : Core::INotify
 
 TEST_F(DropDownDialogTest, TheAnswerFollowsTheWayOfClosing)
 {
-    enum class Way { Ok, CancelAfterThird, CloseBox, Enter };
+    enum class Way { Ok, CancelAfterThird, CloseBox, Enter, EnterOnCancel };
     struct Case
     {
         const char* name;
@@ -46,6 +46,7 @@ TEST_F(DropDownDialogTest, TheAnswerFollowsTheWayOfClosing)
         {"Cancel after choosing the third", 3, Way::CancelAfterThird, false, 2},
         {"close box", 3, Way::CloseBox, false, -1},
         {"Enter clicks Ok", 3, Way::Enter, true, 0},
+        {"Enter in the list clicks Cancel once Cancel has had the focus", 3, Way::EnterOnCancel, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +72,11 @@ TEST_F(DropDownDialogTest, TheAnswerFollowsTheWayOfClosing)
                 Win::PostMessageW(dialog.GetWindowHandle(), Win::WM_CLOSE, 0, 0);
                 break;
             case Way::Enter:
+                ShellTest::Key(Win::VK_RETURN)();
+                break;
+            case Way::EnterOnCancel:
+                dialog.GetCancelButton().SetFocus(true);
+                dialog.GetList().SetFocus(true);
                 ShellTest::Key(Win::VK_RETURN)();
                 break;
             }
