@@ -42,7 +42,10 @@ private:
         const bool applied = ApplyTextDrawerAttributes(m_handler, field->GetTextDrawer(), attributes);
         bool widthFixed = false, heightFixed = false;
         ApplyTextDrawerSize(m_handler, field->GetTextDrawer(), attributes, widthFixed, heightFixed);
-        return m_handler.AttachLightWidget(field, attributes, true, false, true, true, true) && applied;
+        const bool attached = m_handler.AttachLightWidget(field, attributes, true, false, true, true, true);
+        // An edit is a gesture of the whole skin.
+        m_handler.GetSkinUI().AddCaptureSource(&field->GetBinding());
+        return attached && applied;
     }
 
     CSkinUIElementsHandler& m_handler;

@@ -191,7 +191,11 @@ void DrawTextInRectangle(IDrawSurface& surface, const char* text, const Core::C2
         x = (boxWidth - box.width) / 2;
     else if (placement.horizontal == 2)
         x = boxWidth - box.width;
-    const double y = placement.vertical == 2 ? boxHeight - box.height : (boxHeight - box.height) / 2;
+    double y = (boxHeight - box.height) / 2;
+    if (placement.vertical == 0)
+        y = 0;
+    else if (placement.vertical == 2)
+        y = boxHeight - box.height;
     surface.GetPath().Clear();
     surface.GetPath().MoveTo(x - box.x, y - box.y);
     surface.WriteText(text);

@@ -13,7 +13,7 @@ class IBitmap;
 struct CTextPlacement {
     double angle = 0;    // degrees
     int horizontal = 0;  // 0 left, 1 centre, 2 right
-    int vertical = 1;    // 2 bottom, anything else centred
+    int vertical = 1;    // 0 top, 2 bottom, anything else centred
 };
 
 // Opacity 1 or more selects an opaque colour.

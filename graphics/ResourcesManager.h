@@ -103,6 +103,8 @@ public:
     ICursor* GetCursor(const char* path) override { return m_parent->GetCursor(path); }
     void Purge(bool all) override;
     void Trim() override;
+    // After a skin is built or closed: the images no widget holds any more, and the shared cursor cache.
+    void ReleaseResources() { Purge(false); }
 
 private:
     IResourcesManager* m_parent;

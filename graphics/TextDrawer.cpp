@@ -232,25 +232,11 @@ void CTextDrawer::Draw(IDrawSurface& surface)
         extents = &m_extents;
     }
     const Core::C2DRectangle area(Core::C2DPoint(), size);
-    if (m_layout.verticalAlignment == 0 && m_layout.angle == 0) {
-        // Top-aligned: the shared placement centres everything but the bottom.
-        const CDoubleRectangle box =
-            extents ? *extents : surface.GetFont().GetTextExtents(text.c_str(), kTextAsTypographicLine);
-        double x = 0;
-        if (m_layout.horizontalAlignment == 1)
-            x = (size.width - box.width) / 2;
-        else if (m_layout.horizontalAlignment == 2)
-            x = size.width - box.width;
-        surface.GetPath().Clear();
-        surface.GetPath().MoveTo(x - box.x, -box.y);
-        surface.WriteText(text.c_str());
-    } else {
-        CTextPlacement placement;
-        placement.angle = m_layout.angle;
-        placement.horizontal = m_layout.horizontalAlignment;
-        placement.vertical = m_layout.verticalAlignment;
-        DrawTextInRectangle(surface, text.c_str(), area, placement, extents);
-    }
+    CTextPlacement placement;
+    placement.angle = m_layout.angle;
+    placement.horizontal = m_layout.horizontalAlignment;
+    placement.vertical = m_layout.verticalAlignment;
+    DrawTextInRectangle(surface, text.c_str(), area, placement, extents);
     surface.RestoreState();
 }
 

@@ -118,7 +118,7 @@ CWidgetBase::~CWidgetBase()
         SetWidgetProperty(window, nullptr);
     }
     m_window = nullptr;
-    m_threadInvoker.Bind(nullptr);
+    m_threadInvoker.Release();
     if (window && Win::IsWindow(window))
         Win::DestroyWindow(window);
 }

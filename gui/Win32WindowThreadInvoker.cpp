@@ -4,9 +4,16 @@ namespace Tessik::GUI {
 
 void CWin32WindowThreadInvoker::Bind(Win::HWND window)
 {
-    AttachWindow(window);
-    if (!window)
-        DiscardPending();
+    if (window)
+        AttachWindow(window);
+    else
+        DetachWindow();
+}
+
+void CWin32WindowThreadInvoker::Release()
+{
+    AttachWindow(nullptr);
+    DiscardPending();
 }
 
 } // namespace Tessik::GUI

@@ -212,13 +212,15 @@ CWindowBase::~CWindowBase()
             Win::EnableWindow(owner, Win::TRUE);
     }
     const Win::HWND window = m_window;
+    // Queued calls go with the window object: nothing derived from it is left to run them on.
+    m_threadInvoker.Release();
     Detach();
     if (window && Win::IsWindow(window))
         Win::DestroyWindow(window);
     m_window = nullptr;
     StopFollowingContent();
     m_content.Reset();
-    m_threadInvoker.Bind(nullptr);
+    m_threadInvoker.Release();
 }
 
 Win::LRESULT CWindowBase::WindowProcedure(Win::HWND window, Win::UINT message, Win::WPARAM wParam, Win::LPARAM lParam)

@@ -4,7 +4,7 @@
 
 namespace Tessik::DataModel::Controls {
 
-CBaseParamViewer::CBaseParamViewer(Objects::TICaptureParam* param) : CParamViewerConfig(nullptr)
+CBaseParamViewer::CBaseParamViewer(Objects::TIConstCaptureParam* param) : CParamViewerConfig(nullptr)
 {
     GetChangedEvent().AddListener(m_configCommand);
     SetParam(param);
@@ -31,7 +31,7 @@ void CBaseParamViewer::Subscribe(bool add)
     }
 }
 
-void CBaseParamViewer::SetParam(Objects::TICaptureParam* param)
+void CBaseParamViewer::SetParam(Objects::TIConstCaptureParam* param)
 {
     Subscribe(false);
     m_param = param;
@@ -73,7 +73,7 @@ bool CBaseParamViewer::IsValueVisible() const
     return position >= 0.0 && position <= 1.0;
 }
 
-CParamControl::CParamControl(Objects::TICaptureParam* param) : CBaseParamViewer(param)
+CParamControl::CParamControl(Objects::TICaptureParam* param) : CBaseParamViewer(param), m_controlled(param)
 {
 }
 
@@ -88,6 +88,7 @@ void CParamControl::Connect(Objects::TICaptureParam* param)
     Objects::TICaptureParam* previous = GetParam();
     if (m_capturing && previous != nullptr && previous != param)
         previous->EndCapture();
+    m_controlled = param;
     SetParam(param);
     if (m_capturing && param != nullptr && param != previous)
         param->BeginCapture();

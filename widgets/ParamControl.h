@@ -11,7 +11,8 @@ namespace Tessik::DataModel::Controls {
 class IParamViewer
 {
 public:
-    virtual Objects::TICaptureParam* GetParam() const = 0;
+    // Read-only: a viewer shows constant and derived parameters too.
+    virtual Objects::TIConstCaptureParam* GetParam() const = 0;
     // The cached position, clamped to 0 to 1.
     virtual double GetPosition() const = 0;
     // Mirrors the parameter's captures, whoever makes them.
@@ -26,13 +27,13 @@ public:
 class CBaseParamViewer : public CParamViewerConfig, public virtual IParamViewer
 {
 public:
-    explicit CBaseParamViewer(Objects::TICaptureParam* param);
+    explicit CBaseParamViewer(Objects::TIConstCaptureParam* param);
     ~CBaseParamViewer() override;
 
     // Moves the subscriptions and the description to the new parameter (or none).
-    void SetParam(Objects::TICaptureParam* param);
+    void SetParam(Objects::TIConstCaptureParam* param);
 
-    Objects::TICaptureParam* GetParam() const override { return m_param; }
+    Objects::TIConstCaptureParam* GetParam() const override { return m_param; }
     double GetPosition() const override { return m_position; }
     const Core::IConstCapture& GetParamCapture() const override { return m_captureState; }
     bool IsValueOutOfRange() const override;
@@ -48,7 +49,7 @@ private:
     void OnEndCapture() { m_captureState.EndCapture(); }
     void Subscribe(bool add);
 
-    Objects::TICaptureParam* m_param = nullptr;
+    Objects::TIConstCaptureParam* m_param = nullptr;
     double m_position = 0;
     Core::CCapture m_captureState;
     Core::CEventProvider m_positionChanged;
@@ -94,7 +95,9 @@ public:
     bool IsFineMode() const override { return m_fine; }
     void SetFineFactor(int factor) override;
     int GetFineFactor() const override { return m_fineFactor; }
-    Objects::TICaptureParam* GetControlledParam() const override { return GetParam(); }
+    // The same object as the viewer's parameter, seen writable.
+    Objects::TICaptureParam* GetParam() const override { return m_controlled; }
+    Objects::TICaptureParam* GetControlledParam() const override { return m_controlled; }
     double GetPageStepFactor() const override { return m_pageStepFactor; }
 
     Core::IEventProvider& GetBeginCaptureEvent() const override { return m_beginCapture; }
@@ -108,6 +111,7 @@ public:
     void Enable(bool enable) override { m_enabled.Enable(enable); }
 
 private:
+    Objects::TICaptureParam* m_controlled = nullptr;
     bool m_fine = false;
     int m_fineFactor = 10;
     double m_pageStepFactor = 5.0;

@@ -292,10 +292,9 @@ void CGroupLayoutCell::ComputeReflowContentSize(bool full, const CAxis& axis)
     int thickness = 0;
     int count = 0;
     CSpacingCarry spacing(m_effectiveSpacing);
-    // Every finished line counts without the spacing after its last child, as the line groups that place
-    // the children measure it: the content box then hugs what is drawn, wrapped or not.
-    auto closeLine = [&]() {
-        longest = std::max(longest, length - spacing.Last());
+    // A line closed by a break keeps the spacing after its last child; only the final line drops it.
+    auto closeLine = [&](bool final) {
+        longest = std::max(longest, final ? length - spacing.Last() : length);
         linesThickness += (lines > 0 ? axis.crossMargin : 0) + thickness;
         ++lines;
     };
@@ -304,7 +303,7 @@ void CGroupLayoutCell::ComputeReflowContentSize(bool full, const CAxis& axis)
         const int along = axis.Main(size);
         if (count == 0 || length + along > limit) {
             if (count > 0)
-                closeLine();
+                closeLine(false);
             thickness = 0;
             count = 0;
             length = 0;
@@ -317,7 +316,7 @@ void CGroupLayoutCell::ComputeReflowContentSize(bool full, const CAxis& axis)
         ++count;
     });
     if (count > 0)
-        closeLine();
+        closeLine(true);
     m_contentSize = axis.Size(longest + 2 * axis.mainMargin, linesThickness + 2 * axis.crossMargin);
 }
 

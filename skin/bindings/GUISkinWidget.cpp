@@ -87,10 +87,14 @@ CGUISkinWidget::~CGUISkinWidget()
 
 bool CGUISkinWidget::Load(const char* path, double scale)
 {
-    // A window that already exists was opened with the previous (or no) skin: close and clear that first, so
-    // that the new skin opens, and its objects are not added to the old ones.
-    Close();
-    UnloadSkin();
+    // The model pre-pass of this file is where the load continues from; anything else that a window already
+    // shows is closed and cleared first, so that the new skin opens and its objects are not added to the old.
+    const bool modelLoaded = path != nullptr && !m_modelPath.IsEmpty() && m_modelPath == path;
+    if (!modelLoaded) {
+        Close();
+        UnloadSkin();
+    }
+    m_modelPath = "";
     m_loadedPath = "";
     m_loadedScale = 0.0;
     if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&m_skinData.GetModel().GetObjects()))
@@ -101,11 +105,16 @@ bool CGUISkinWidget::Load(const char* path, double scale)
         objects->AddObject("tessikUI.widget", MakeWidgetObject(this), true);
     }
     m_skinData.SetScale(scale);
+    // A pre-pass of another file (or one that logged errors) must not stand for this file's.
+    if (m_prePassPending && !modelLoaded)
+        m_factory.PreParseSkinFile(path);
+    m_prePassPending = false;
     bool success = m_factory.ParseSkinFile(path, &m_keptState);
     success = success && m_log.GetMessagesCount(Core::IMessageLog::Error) == 0;
     m_skinData.GetModel().Enable(true);
     ReportLoading(m_log, reinterpret_cast<void*>(ParentWindow()), path);
     m_log.Clear();
+    m_resources.ReleaseResources();
     m_parser.Reset();
     m_factory.Reset();
     if (success) {
@@ -117,6 +126,30 @@ bool CGUISkinWidget::Load(const char* path, double scale)
         UnloadSkin();
     }
     return success;
+}
+
+const ISkinModelExposure* CGUISkinWidget::LoadModel(const char* path)
+{
+    Close();
+    UnloadSkin();
+    m_modelPath = "";
+    m_loadedPath = "";
+    m_loadedScale = 0.0;
+    m_prePassPending = m_factory.PreParseSkinFile(path);
+    const bool success = m_prePassPending && m_log.GetMessagesCount(Core::IMessageLog::Error) == 0;
+    ReportLoading(m_log, reinterpret_cast<void*>(ParentWindow()), path);
+    m_log.Clear();
+    if (!success)
+        return nullptr;
+    m_modelPath = path;
+    return &m_skinData.GetModel().GetUsedIdentifiers();
+}
+
+SkinModelContext* CGUISkinWidget::SetContext(SkinModelContext* context)
+{
+    SkinModelContext* previous = m_skinData.GetModel().SetContext(context);
+    m_keptState.SetContext(context);
+    return previous;
 }
 
 bool CGUISkinWidget::IsLoaded(const char* path, double scale) const
@@ -149,8 +182,12 @@ void CGUISkinWidget::Close()
     if (!m_skinData.IsOpen())
         return;
     ISkinModel& model = m_skinData.GetModel();
-    if (IsCreated())
+    if (IsCreated()) {
         model.SaveState(m_keptState, nullptr, false);
+        // The values kept are applied again to a new model: their initialisers start afresh from the context.
+        m_keptState.ResetContext();
+        m_resources.ReleaseResources();
+    }
     m_threadedTimer.Enable(false);
     m_timerSerializer.Enable(false);
     m_invokerSerializer.FlushNow();
@@ -188,6 +225,7 @@ void CGUISkinWidget::Unload()
 {
     Close();
     UnloadSkin();
+    m_modelPath = "";
     m_loadedPath = "";
     m_loadedScale = 0.0;
 }

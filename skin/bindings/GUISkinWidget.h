@@ -48,6 +48,10 @@ public:
     bool CreateIn(Win::HWND parent) { return CreateChildWindow(parent, true, true, 0); }
     // Loads the file at the scale; a load that logged an error fails and leaves the widget empty.
     bool Load(const char* path, double scale);
+    // The model-only pre-pass of a skin file: the identifiers the skin uses, so that the owner publishes only
+    // those before the skin is loaded from the same file; null when the pass failed or logged an error.
+    const ISkinModelExposure* LoadModel(const char* path);
+    const char* GetModelPath() const { return m_modelPath.GetCString(); }
     bool IsLoaded(const char* path, double scale) const;
     void Unload();
     int GetChangeCount() const { return m_changeCount.load(); }
@@ -55,9 +59,15 @@ public:
     // native window exists.
     Core::IEventProvider& GetModelEvent() { return m_modelEvent; }
     void SetSystemScale(double scale) { m_skinData.SetSystemScale(scale); }
+    // The custom properties' initialisers of the model and of the kept state; answers the previous context.
+    SkinModelContext* SetContext(SkinModelContext* context);
+    // For the owner's gesture bookkeeping; nothing in this widget fires it.
+    Core::IEventProvider& GetGestureChangedEvent() { return m_gestureChanged; }
     // Loads a state into the live model without counting it as a change.
     bool ApplyState(CModelState& state);
     CGUISkinData& GetSkinData() { return m_skinData; }
+    // What the next open (or a save without a window) restores.
+    const CModelState& GetKeptState() const { return m_keptState; }
     Core::IEventProvider& GetOpacityChangedEvent() { return m_opacityChanged; }
 
     // The model's change relay and change counter, for objects the owner publishes in the skin.
@@ -129,11 +139,15 @@ private:
     CGUISkinData m_skinData;
     CSkinParser m_parser;
     CSkinUIFactory m_factory;
+    Core::CCharString m_modelPath;
+    // A model pre-pass ran that the next main pass would take as its own.
+    bool m_prePassPending = false;
     Core::CCharString m_loadedPath;
     double m_loadedScale = 0.0;
     double m_opacity = 1.0;
     bool m_parentWasLayered = false;
     bool m_listening = false;
+    Core::CEventProvider m_gestureChanged;
     CModelState m_keptState;
 };
 

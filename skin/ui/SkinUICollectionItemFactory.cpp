@@ -4,15 +4,33 @@
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/SkinUI.h"
+#include "gui/layout/LayoutCell.h"
 
 namespace Tessik::AppEngine {
 
-CSkinUICollectionItem::CSkinUICollectionItem(ISkinUI& host, const char* id)
-    : m_host(host), m_id(id != nullptr ? id : ""), m_skinUI(host.CreateChildSkinUI(m_id.c_str()))
+void CItemCaptureRelay::Attach(Core::IConstCapture* source)
 {
+    if (m_source != nullptr) {
+        m_source->GetBeginCaptureEvent().RemoveListener(&m_beginCommand);
+        m_source->GetEndCaptureEvent().RemoveListener(&m_endCommand);
+    }
+    m_source = source;
+    if (m_source != nullptr) {
+        m_source->GetBeginCaptureEvent().AddListener(&m_beginCommand);
+        m_source->GetEndCaptureEvent().AddListener(&m_endCommand);
+    }
 }
 
-CSkinUICollectionItem::~CSkinUICollectionItem() = default;
+CSkinUICollectionItem::CSkinUICollectionItem(ISkinUI& host, const char* id, CItemCaptureRelay& relay)
+    : m_host(host), m_id(id != nullptr ? id : ""), m_skinUI(host.CreateChildSkinUI(m_id.c_str())), m_relay(&relay)
+{
+    m_relay->Attach(m_skinUI.get());
+}
+
+CSkinUICollectionItem::~CSkinUICollectionItem()
+{
+    Disconnect();
+}
 
 Runtime::IDynamicObject* CSkinUICollectionItem::GetObject(const char* localName)
 {
@@ -22,6 +40,13 @@ Runtime::IDynamicObject* CSkinUICollectionItem::GetObject(const char* localName)
 
 void CSkinUICollectionItem::Disconnect()
 {
+    // A gesture in the item ends with it, so that the host does not stay captured.
+    while (m_skinUI->IsCaptured())
+        m_skinUI->EndCapture();
+    if (m_relay != nullptr) {
+        m_relay->Attach(nullptr);
+        m_relay = nullptr;
+    }
     if (auto* owner = dynamic_cast<CSkinModel*>(&m_host.GetModel()))
         owner->RemoveModelObjects(m_skinUI->GetModel());
     if (auto* model = dynamic_cast<CSkinModel*>(&m_skinUI->GetModel()))
@@ -33,7 +58,7 @@ CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(ISkinUI& host, IParse
                                                            const CSkinUIElementsHandler::CHandlerState& state,
                                                            CPreprocessorState* preprocessor,
                                                            const CSkinUIVocabulary& vocabulary)
-    : m_host(host), m_recording(recording), m_resources(resources), m_state(state), m_preprocessor(preprocessor),
+    : m_host(host), m_recording(recording), m_resources(resources), m_states{state}, m_preprocessor(preprocessor),
       m_vocabulary(vocabulary)
 {
 }
@@ -42,6 +67,52 @@ CSkinUICollectionItemFactory::CSkinUICollectionItemFactory(ISkinUI& host, IParse
 CSkinUICollectionItemFactory::~CSkinUICollectionItemFactory()
 {
     ClearItems();
+}
+
+void CSkinUICollectionItemFactory::BeginUpdate()
+{
+    Layout::IGroupLayoutCell* cell = m_states.front().cell;
+    if (m_updateDepth++ > 0 || cell == nullptr)
+        return;
+    m_savedAutoLayout = cell->IsAutoLayout();
+    cell->SetAutoLayout(false, false);
+}
+
+void CSkinUICollectionItemFactory::EndUpdate(bool notify)
+{
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
+        return;
+    if (Layout::IGroupLayoutCell* cell = m_states.front().cell)
+        cell->SetAutoLayout(m_savedAutoLayout, notify);
+}
+
+void CSkinUICollectionItemFactory::GrowItems(int n)
+{
+    if (n <= 0)
+        return;
+    TCollectionItemPlaces::GrowItems(n);
+    m_states.resize(m_states.size() + static_cast<std::size_t>(n));
+}
+
+void CSkinUICollectionItemFactory::ShrinkItems(int n)
+{
+    const int size = GetCount() + n;
+    if (n >= 0 || size < 0)
+        return;
+    TCollectionItemPlaces::ShrinkItems(n);
+    // The state after the last item kept stays: a regrown item continues from there.
+    m_states.resize(static_cast<std::size_t>(size) + 1);
+}
+
+CItemCaptureRelay& CSkinUICollectionItemFactory::RelayOf(int index)
+{
+    while (static_cast<int>(m_relays.size()) <= index) {
+        auto* relay = new CItemCaptureRelay();
+        m_host.GetModel().AddOwned(relay);
+        m_host.AddCaptureSource(relay);
+        m_relays.push_back(relay);
+    }
+    return *m_relays[static_cast<std::size_t>(index)];
 }
 
 bool CSkinUICollectionItemFactory::CreateItem(int index, const char* id,
@@ -61,7 +132,7 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
 {
     if (!IsPlace(index))
         return false;
-    auto item = std::make_unique<CSkinUICollectionItem>(m_host, id);
+    auto item = std::make_unique<CSkinUICollectionItem>(m_host, id, RelayOf(index));
 
     CoreUtilities::CMemMessageLog log;
     CSkinParser parser(log);
@@ -71,7 +142,8 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
     RegisterActionFactories(m_actionTypes, handler.GetModelFactory());
     // The enclosing skin lays the items out.
     handler.SetLayoutEnabledAtBuild(false);
-    handler.SetBaseState(m_state);
+    const auto place = static_cast<std::size_t>(index);
+    handler.SetBaseState(m_states[place]);
 
     const Containers::CNamedAttributes none;
     bool result = handler.BeginSkinScope(none, precompile);
@@ -82,12 +154,15 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
             instance->Continue();
     }
     result = handler.Build() && result;
-    // The next item follows this one in document order.
-    if (!precompile)
-        m_state = handler.GetBaseState();
+    // The next place's item follows this one in document order.
+    if (place + 1 < m_states.size())
+        m_states[place + 1] = handler.GetBaseState();
 
+    const bool failed = log.GetMessagesCount(Core::IMessageLog::Error) > 0;
+    if (failed || (precompile && log.GetMessagesCount(Core::IMessageLog::Warning) > 0))
+        log.ShowLoadingReport(nullptr, true, false, id);
     SetItem(index, std::move(item));
-    return result && log.GetMessagesCount(Core::IMessageLog::Error) == 0;
+    return result && !failed;
 }
 
 void CSkinUICollectionsFamily::RegisterElementHandlers(CSkinUIElementsHandler& handler)

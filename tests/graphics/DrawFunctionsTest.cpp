@@ -161,6 +161,27 @@ C2DRectangle DrawText(CImageSurface& s, int w, int h, const char* text, const C2
 
 } // namespace
 
+TEST(DrawFunctions, RotatedTextTakesItsVerticalAlignmentAcrossTheTurn)
+{
+    // At a quarter turn the text's top faces the rectangle's left edge: top, centre and bottom move the ink
+    // from that edge to the right one.
+    struct Case
+    {
+        int vertical;
+        int minX, maxX;
+    } const cases[] = {{0, 10, 14}, {1, 20, 27}, {2, 33, 40}};
+    for (const Case& c : cases) {
+        CImageSurface s(60, 120);
+        CTextPlacement placement;
+        placement.angle = 90;
+        placement.vertical = c.vertical;
+        const C2DRectangle ink = DrawText(s, 60, 120, "HHHH", C2DRectangle(10, 10, 40, 100), placement);
+        EXPECT_GE(ink.x, c.minX) << c.vertical;
+        EXPECT_LE(ink.x, c.maxX) << c.vertical;
+        EXPECT_LE(ink.x + ink.width, 50) << c.vertical;
+    }
+}
+
 TEST(DrawFunctions, TextInRectangleAtAQuarterTurnRunsUpward)
 {
     // 20 wide, 100 high: at 90 degrees the box is 100 x 20, from the bottom-left corner upward.

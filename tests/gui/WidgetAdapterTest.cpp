@@ -108,7 +108,7 @@ TEST(WidgetAdapterTest, UnloadingGivesTheWindowBack)
     Win::DestroyWindow(top);
 }
 
-TEST(WidgetAdapterTest, WindowInvokerRunsThroughTheWidgetAndDropsCallsWhenUnbound)
+TEST(WidgetAdapterTest, WindowInvokerRunsThroughTheWidgetAndRunsQueuedCallsWhenTheWindowGoes)
 {
     const Win::HWND top = MakePlainWindow(Win::WS_POPUP, nullptr, 0, 0, 100, 100);
     CTestWidget widget;
@@ -121,13 +121,32 @@ TEST(WidgetAdapterTest, WindowInvokerRunsThroughTheWidgetAndDropsCallsWhenUnboun
     EXPECT_TRUE(widget.GetThreadInvoker().Invoke(&kept, false));
     EXPECT_EQ(kept.runs, 2);
 
-    // Queued, then the window goes: the owned call is deleted without running.
-    auto* dropped = new GuiTest::CountedCommand(deaths);
-    EXPECT_TRUE(widget.GetThreadInvoker().InvokeAsync(dropped, true));
+    // Queued, then the window goes: both calls run once while the window is destroyed, the owned one is
+    // deleted, and nothing runs again at the next pump.
+    auto* owned = new GuiTest::CountedCommand(deaths);
+    EXPECT_TRUE(widget.GetThreadInvoker().InvokeAsync(owned, true));
+    EXPECT_TRUE(widget.GetThreadInvoker().InvokeAsync(&kept, false));
     widget.Destroy();
     EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(kept.runs, 3);
     Win::Injector::Pump();
     EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(kept.runs, 3);
     EXPECT_FALSE(widget.GetThreadInvoker().InvokeAsync(&kept, false));
+    Win::DestroyWindow(top);
+}
+
+TEST(WidgetAdapterTest, AWidgetDestroyedWithItsWindowDropsItsQueuedCalls)
+{
+    const Win::HWND top = MakePlainWindow(Win::WS_POPUP, nullptr, 0, 0, 100, 100);
+    int deaths = 0;
+    GuiTest::CountedCommand kept(deaths);
+    {
+        CTestWidget widget;
+        ASSERT_TRUE(widget.CreateIn(top));
+        EXPECT_TRUE(widget.GetThreadInvoker().InvokeAsync(&kept, false));
+    }
+    Win::Injector::Pump();
+    EXPECT_EQ(kept.runs, 0) << "nothing is left of the widget to run it on";
     Win::DestroyWindow(top);
 }

@@ -13,9 +13,9 @@ namespace Tessik::DataModel::Controls {
 class CParamViewer : public CBaseParamViewer
 {
 public:
-    explicit CParamViewer(Objects::TICaptureParam* param) : CBaseParamViewer(param) {}
-    // Binds another parameter (or none).
-    void Connect(Objects::TICaptureParam* param) { SetParam(param); }
+    explicit CParamViewer(Objects::TIConstCaptureParam* param) : CBaseParamViewer(param) {}
+    // Binds another parameter (or none); read-only ones too.
+    void Connect(Objects::TIConstCaptureParam* param) { SetParam(param); }
 };
 
 } // namespace Tessik::DataModel::Controls

@@ -276,13 +276,13 @@ private:
         return Attach(slider, attributes, true, true) && result;
     }
 
-    // The viewer follows captures too, so it needs the parameter's full face; a read-only one is refused by the
-    // lookup of that kind.
+    // A meter only shows its parameter: read-only ones are accepted.
     void BindMeterViewer(DataModel::Controls::CParamViewer& viewer, const Attributes& attributes)
     {
-        using DataModel::Objects::TICaptureParam;
-        BindControl<TICaptureParam>(
-            m_handler, "param_id", viewer, [&viewer](TICaptureParam* param) { viewer.Connect(param); }, attributes);
+        using DataModel::Objects::TIConstCaptureParam;
+        BindControl<TIConstCaptureParam>(
+            m_handler, "param_id", viewer, [&viewer](TIConstCaptureParam* param) { viewer.Connect(param); },
+            attributes);
     }
 
     bool StartLinearMeter(const Attributes& attributes)

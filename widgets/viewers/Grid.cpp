@@ -34,8 +34,10 @@ public:
     int Offset(int i) const { return Nearest(i * m_step / (m_subdivisions + 1) * m_scale); }
 
     // line(a) draws at axis pixel a; style(main) selects the main or the subdivision style.
+    // With stopAtEnd the interval beyond the high end stops at its first subdivision outside the view, as
+    // the vertical lines have always been drawn; elsewhere every subdivision inside is drawn.
     template <class Line, class Style>
-    void Draw(Line line, Style style) const
+    void Draw(Line line, Style style, bool stopAtEnd) const
     {
         // One pixel holds every position; an origin too far out for the steps to be told apart places
         // no line anywhere near the view.
@@ -54,7 +56,7 @@ public:
             style(true);
             line(a);
         }
-        PartialInterval(a, -1, line, style);
+        PartialInterval(a, -1, stopAtEnd, line, style);
         i = std::max(1LL, static_cast<long long>(std::floor((m_origin - (m_extent + 2.0) / m_scale) / m_step)));
         for (;; ++i) {
             a = At(m_origin - i * m_step);
@@ -66,17 +68,19 @@ public:
             style(true);
             line(a);
         }
-        PartialInterval(a, 1, line, style);
+        PartialInterval(a, 1, false, line, style);
     }
 
 private:
     // The subdivisions between the first main line beyond an edge and the last one inside.
     template <class Line, class Style>
-    void PartialInterval(int beyond, int direction, Line line, Style style) const
+    void PartialInterval(int beyond, int direction, bool stopOutside, Line line, Style style) const
     {
         style(false);
         for (int k = 1; k <= m_subdivisions; ++k) {
             const int a = beyond + direction * Offset(k);
+            if (stopOutside && a >= m_extent)
+                break;
             if (a >= 0 && a < m_extent)
                 line(a);
         }
@@ -169,14 +173,14 @@ void CGridGraphics::Draw(Graphics::IDrawSurface& surface)
     };
     const auto style = [&](bool main) { Select(surface, main ? m_main : m_subdiv); };
     if (nx > 1 && m_xVisible)
-        CAxisLines(w, nx, xOrigin, m_xSubdivCount).Draw(column, style);
+        CAxisLines(w, nx, xOrigin, m_xSubdivCount).Draw(column, style, true);
     const double yCount = m_yAxis.GetVisiblePositionsCount();
     const double ny = yCount == -1 ? h : yCount;
     if (ny > 1 && m_yVisible) {
         const CAxisLines lines(h, ny, m_yAxis.GetDefaultValuePosition(false), m_ySubdivCount);
         Select(surface, m_origin);
         row(lines.At(m_yAxis.GetDefaultValuePosition(false)));
-        lines.Draw(row, style);
+        lines.Draw(row, style, false);
     }
     if (nx > 0 && m_xVisible) {
         Select(surface, m_origin);

@@ -406,8 +406,9 @@ private:
         CXYCurvesGraphics& drawer = widget->GetXYCurvesGraphics();
         BindCurve(m_handler, widget->GetXBinding(), attributes, "x_");
         BindCurve(m_handler, widget->GetYBinding(), attributes, "y_");
-        bool result = ApplyCurveViewerAxesAttributes(m_handler, widget->GetXBinding(), attributes, "x_curve.");
-        result = ApplyCurveViewerAxesAttributes(m_handler, widget->GetYBinding(), attributes, "y_curve.") && result;
+        // Both bindings are vertical unless the skin says otherwise.
+        bool result = ApplyCurveViewerAxesAttributes(m_handler, widget->GetXBinding(), attributes, "x_curve.", true);
+        result = ApplyCurveViewerAxesAttributes(m_handler, widget->GetYBinding(), attributes, "y_curve.", true) && result;
         const int style = attributes.IsValueEqual("graph_style", "curve") ? CXYCurvesGraphics::kCurve
                                                                          : CXYCurvesGraphics::kDots;
         ApplyLineAttributes(m_handler, drawer, attributes, style);

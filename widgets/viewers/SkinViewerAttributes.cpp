@@ -21,7 +21,7 @@ std::string AxisPrefix(const char* prefix, const char* axis) { return std::strin
 } // namespace
 
 bool ApplyCurveViewerAxesAttributes(CSkinUIElementsHandler& handler, DataModel::Controls::ICurveViewer& viewer,
-                                    const Attributes& attributes, const char* prefix)
+                                    const Attributes& attributes, const char* prefix, bool verticalByDefault)
 {
     using namespace DataModel::Objects;
     using DataModel::Controls::ICurveViewer;
@@ -30,7 +30,8 @@ bool ApplyCurveViewerAxesAttributes(CSkinUIElementsHandler& handler, DataModel::
     result =
         ApplyParamViewerConfigAttributes(handler, viewer.GetYAxisConfig(), attributes, AxisPrefix(prefix, "y_").c_str()) &&
         result;
-    viewer.SetVertical(attributes.IsValueEqual("orientation", "vertical"));
+    viewer.SetVertical(attributes.GetValue("orientation") == nullptr ? verticalByDefault
+                                                                     : attributes.IsValueEqual("orientation", "vertical"));
     CSkinModelFactory& factory = handler.GetModelFactory();
     const Core::CCharString id = factory.UsedDerivedId(attributes, prefix, "orientation");
     if (id.IsEmpty())

@@ -16,9 +16,11 @@ namespace Tessik::AppEngine {
 
 class CSkinUIElementsHandler;
 
-// "orientation" is read without the prefix; a null prefix counts as empty.
+// "orientation" is read without the prefix ("vertical" exactly; without the attribute, verticalByDefault); a
+// null prefix counts as empty.
 bool ApplyCurveViewerAxesAttributes(CSkinUIElementsHandler& handler, DataModel::Controls::ICurveViewer& viewer,
-                                    const Containers::IConstNamedAttributes& attributes, const char* prefix = nullptr);
+                                    const Containers::IConstNamedAttributes& attributes, const char* prefix = nullptr,
+                                    bool verticalByDefault = false);
 bool ApplySurfaceViewerAxesAttributes(CSkinUIElementsHandler& handler, DataModel::Controls::ISurfaceViewer& viewer,
                                       const Containers::IConstNamedAttributes& attributes,
                                       const char* prefix = nullptr);

@@ -2,6 +2,7 @@
 
 #include "graphics/DrawFunctions.h"
 #include "graphics/DrawSurface.h"
+#include "widgets/viewers/PlotGeometry.h"
 
 #include <algorithm>
 
@@ -48,11 +49,12 @@ Core::C2DRectangle Spanned(const Core::C2DPoint& a, const Core::C2DPoint& b)
                               Core::C2DPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
 }
 
-// The lower bound first; the upper one wins where they cross.
+// The lower bound first; the upper one wins where they cross. The bounds grow with the zoom, far past
+// what an int holds.
 int Clamp(int value, double low, double high)
 {
-    const int lowest = static_cast<int>(low);
-    const int highest = static_cast<int>(high);
+    const int lowest = TruncToInt(low);
+    const int highest = TruncToInt(high);
     value = value < lowest ? lowest : value;
     return value > highest ? highest : value;
 }

@@ -101,19 +101,23 @@ TEST(GroupLayoutCell, ContentSizes)
          {{30, 10, COptions().RelativeWidth(0.5f).options}},
          {0, 10}},
         // Reflow: rows break when the next child would pass the inner width.
+        // A row closed by a break keeps the spacing after its last child; the last row drops it.
         {"reflow 3x40 spacing 10 in 100",
          {kHorizontal, {-1, -1}, 0, 0, 10, 0.0, true, false, {100, -1}},
          {{40, 20}, {40, 20}, {40, 20}},
-         {90, 40}},
+         {100, 40}},
         {"reflow 3x40 in 100 less margins 5",
          {kHorizontal, {-1, -1}, 5, 0, 0, 0.0, true, false, {100, -1}},
          {{40, 20}, {40, 20}, {40, 20}},
          {90, 40}},
-        // Each finished row counts without its trailing gap, as its row group places it (not 110).
         {"reflow 3x40 spacing 10 in 100 less margins 5",
          {kHorizontal, {-1, -1}, 5, 0, 10, 0.0, true, false, {100, -1}},
          {{40, 20}, {40, 20}, {40, 20}},
-         {100, 40}},
+         {110, 40}},
+        {"reflow last row drops its trailing spacing",
+         {kHorizontal, {-1, -1}, 0, 0, 10, 0.0, true, false, {100, -1}},
+         {{50, 20}, {95, 20}},
+         {95, 40}},
         {"reflow rows apart by the vertical margin",
          {kHorizontal, {-1, -1}, 0, 5, 0, 0.0, true, false, {100, -1}},
          {{60, 20}, {60, 30}},
@@ -125,7 +129,7 @@ TEST(GroupLayoutCell, ContentSizes)
         {"reflow column",
          {kVertical, {-1, -1}, 0, 0, 10, 0.0, true, false, {-1, 100}},
          {{20, 40}, {20, 40}, {20, 40}},
-         {40, 90}},
+         {40, 100}},
     };
     for (const CContentCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <tuple>
 
 #include <fstream>
@@ -308,3 +309,103 @@ TEST_F(SkinWidgetTest, SettingTheSameOwnedActionAgainKeepsIt)
 }
 
 } // namespace
+
+namespace {
+
+struct CNoInits : DataModel::Objects::ICustomPropertyInitFactory
+{
+    DataModel::Objects::ICustomPropertyInit* CreateCustomPropertyInit() override { return nullptr; }
+};
+
+struct CCountedRun : Core::ICommand
+{
+    void Execute() override
+    {
+        ++runs;
+        thread = std::this_thread::get_id();
+    }
+    int runs = 0;
+    std::thread::id thread;
+};
+
+} // namespace
+
+TEST_F(SkinWidgetTest, TheModelOnlyPassAnswersWhatTheSkinUsesAndTheLoadGoesOnFromIt)
+{
+    CGUISkinWidget skin;
+    const std::string path = Write("<SKIN show_messages='false'><MODEL><PARAM id='a' exposed='true'/>"
+                                   "<GROUP id='g' object_ids='host.gain'/></MODEL></SKIN>");
+    const ISkinModelExposure* exposure = skin.LoadModel(path.c_str());
+    ASSERT_NE(exposure, nullptr);
+    EXPECT_STREQ(skin.GetModelPath(), path.c_str());
+    EXPECT_TRUE(exposure->IsExposed("host.gain"));
+    EXPECT_FALSE(exposure->IsExposed("host.other"));
+    ISkinModel& model = skin.GetSkinData().GetModel();
+    EXPECT_EQ(GetParam(model.GetObjects(), "a", false), nullptr) << "the model only";
+    // The owner publishes what the skin uses, and the load finds it.
+    DataModel::Objects::CCaptureParam gain, unused;
+    model.AddParam("host.gain", &gain, exposure, 0);
+    model.AddParam("host.other", &unused, exposure, 0);
+    ASSERT_TRUE(skin.Load(path.c_str(), 1.0));
+    EXPECT_STREQ(skin.GetModelPath(), "");
+    EXPECT_NE(GetParam(model.GetObjects(), "a", false), nullptr);
+    EXPECT_EQ(GetParam(model.GetObjects(), "host.gain", false), &gain);
+    EXPECT_EQ(GetParam(model.GetObjects(), "host.other", false), nullptr);
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // A file that is no skin: nothing.
+    const std::string broken = Write("<SKIN><MODEL>");
+    EXPECT_EQ(skin.LoadModel(broken.c_str()), nullptr);
+    EXPECT_STREQ(skin.GetModelPath(), "");
+    // The next load of another file runs its own pre-pass.
+    ASSERT_NE(skin.LoadModel(path.c_str()), nullptr);
+    const std::string other = Write("<SKIN show_messages='false'><MODEL><PARAM id='b' exposed='true'/></MODEL></SKIN>");
+    ASSERT_TRUE(skin.Load(other.c_str(), 1.0));
+    EXPECT_NE(GetParam(skin.GetSkinData().GetModel().GetObjects(), "b", false), nullptr);
+    EXPECT_EQ(GetParam(skin.GetSkinData().GetModel().GetObjects(), "a", false), nullptr);
+}
+
+TEST_F(SkinWidgetTest, TheContextReachesTheModelAndTheKeptState)
+{
+    CNoInits first, second;
+    CGUISkinWidget skin(&first);
+    EXPECT_EQ(skin.GetSkinData().GetModel().GetContext(), &first);
+    EXPECT_EQ(skin.GetKeptState().GetContext(), nullptr);
+    EXPECT_EQ(skin.SetContext(&second), &first);
+    EXPECT_EQ(skin.GetSkinData().GetModel().GetContext(), &second);
+    EXPECT_EQ(skin.GetKeptState().GetContext(), &second);
+    // Kept across a load and a close.
+    ASSERT_TRUE(skin.Load(Write(kStateSkin).c_str(), 1.0));
+    ASSERT_TRUE(CreateIn(skin));
+    skin.Destroy();
+    EXPECT_EQ(skin.GetKeptState().GetContext(), &second);
+}
+
+TEST_F(SkinWidgetTest, RefreshPriorityZeroAfterTwoBringsTheTimersBackToTheWidgetsThread)
+{
+    Win::Injector::UseInjectedClock(5000000);
+    CGUISkinWidget skin;
+    ASSERT_TRUE(skin.Load(Write("<SKIN show_messages='false'/>").c_str(), 1.0));
+    ASSERT_TRUE(CreateIn(skin));
+    skin.SetRefreshPriority(2);
+    CCountedRun timer;
+    // A long period: the timer thread does not reach it within the test.
+    System::ITimerProvider& timers = *skin.GetSkinData().GetModel().GetTimerProvider();
+    ASSERT_TRUE(timers.StartTimer(60000, &timer));
+    Win::Injector::AdvanceClock(61000);
+    Win::Injector::Pump();
+    EXPECT_EQ(timer.runs, 0) << "on the timer thread, not the widget's";
+    skin.SetRefreshPriority(0);
+    Win::Injector::AdvanceClock(61000);
+    Win::Injector::Pump();
+    EXPECT_EQ(timer.runs, 1);
+    EXPECT_EQ(timer.thread, std::this_thread::get_id());
+    // The same priority again changes nothing.
+    skin.SetRefreshPriority(0);
+    Win::Injector::AdvanceClock(61000);
+    Win::Injector::Pump();
+    EXPECT_EQ(timer.runs, 2);
+    timers.StopTimer(&timer, false);
+    skin.Destroy();
+    Win::Injector::RestoreClock();
+}

@@ -61,8 +61,11 @@ protected:
     }
     ~ElementFamilyTest() override
     {
-        // What the skin made goes before the root it was built into.
+        // What the skin made goes before the root it was built into; as the skin data does, the model's objects
+        // (collections among them) go before the cells they lay out.
         factory.reset();
+        widget.skinUI.model.Disconnect();
+        widget.skinUI.model.Clear();
         widget.skinUI.Clear();
     }
 

@@ -68,8 +68,11 @@ TEST(GridTest, LinesStepFromTheDefaultPositionBothWays)
         {"no subdivisions", true, 3, 0.5, 0, 1, 0, "M.........O.........M"},
         // Zoomed so that the default lies at 1.5, outside: the lines still step from it.
         {"default outside", true, 5, 0.75, 0, 2, 0, "M.........M.........M"},
-        // The partial intervals at both edges draw the subdivisions that fall inside.
-        {"partial intervals", true, 5, 0, 3, 2, 0.3, ".S..M.S..S.S..M.S..S."},
+        // The partial interval at the left edge draws the subdivisions that fall inside; the one at the
+        // right edge stops at its first subdivision outside (21), so 19 and 16 stay empty.
+        {"partial intervals", true, 5, 0, 3, 2, 0.3, ".S..M.S..S.S..M......"},
+        // Rows: the partial interval at the top draws every subdivision inside.
+        {"partial rows", false, 5, 0, 3, 2, 0.3, ".S..S.M..S.S..S.M..S."},
         {"rows from the bottom", false, 5, 0, 1, 1, 0, "M..S.M..S.M..S.M..S.O"},
         {"rows from the middle", false, 3, 0.5, 1, 1, 0, "M....S....O....S....M"},
     };

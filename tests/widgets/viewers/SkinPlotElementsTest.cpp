@@ -124,6 +124,10 @@ TEST_F(SkinPlotElementsTest, PublishesWhatTheSkinNamesOnly)
     EXPECT_DOUBLE_EQ(Value("xy.positions_count"), 64);
     EXPECT_DOUBLE_EQ(AppEngine::GetParam(Model().GetObjects(), "xy.positions_count", false)->GetInfo().GetMax(), 100);
     EXPECT_TRUE(Exists("xy.x_curve.orientation"));
+    // Without "orientation" the XY graph's bindings are vertical, where a curve graph's are horizontal.
+    EXPECT_EQ(ValueText("xy.x_curve.orientation"), "vertical");
+    EXPECT_TRUE(Built<CXYCurvesViewer>(2).GetXBinding().IsVertical());
+    EXPECT_TRUE(Built<CXYCurvesViewer>(2).GetYBinding().IsVertical());
     AppEngine::GetParam(Model().GetObjects(), "xy.graph_style", false)->SetValue(0);
     EXPECT_EQ(Built<CXYCurvesViewer>(2).GetXYCurvesGraphics().GetGraphStyle(), CXYCurvesGraphics::kDots);
 
@@ -255,7 +259,8 @@ TEST_F(SkinPlotElementsTest, ColourMapsAndXYGraphsTakeTheirSettings)
                           "y_zoom='2' z_reverse='true'/>"
                           "<XY_CURVES_GRAPH x_curve_id='ramp' y_curve_id='spectrum' graph_style='filled' "
                           "x_curve.x_zoom='2' y_curve.y_zoom='3'/>"
-                          "<XY_CURVES_GRAPH x_curve_id='ramp' y_curve_id='ramp' graph_style='curve' line_width='2'/>"));
+                          "<XY_CURVES_GRAPH x_curve_id='ramp' y_curve_id='ramp' graph_style='curve' line_width='2' "
+                          "orientation='horizontal'/>"));
     auto& scale = Built<CGUIColorScaleViewer>(0);
     EXPECT_EQ(scale.GetColorScaleGraphics().GetOrientation(), 1);
     EXPECT_NE(scale.GetScale().GetParamInfo(), nullptr);
@@ -285,6 +290,9 @@ TEST_F(SkinPlotElementsTest, ColourMapsAndXYGraphsTakeTheirSettings)
     EXPECT_DOUBLE_EQ(dots.GetYBinding().GetYAxisConfig().GetZoom(), 3);
     EXPECT_EQ(Built<CXYCurvesViewer>(4).GetXYCurvesGraphics().GetGraphStyle(), CXYCurvesGraphics::kCurve);
     EXPECT_DOUBLE_EQ(Built<CXYCurvesViewer>(4).GetXYCurvesGraphics().GetLineWidth(), 2);
+    EXPECT_TRUE(dots.GetXBinding().IsVertical());
+    EXPECT_FALSE(Built<CXYCurvesViewer>(4).GetXBinding().IsVertical());
+    EXPECT_FALSE(Built<CXYCurvesViewer>(4).GetYBinding().IsVertical());
 }
 
 TEST_F(SkinPlotElementsTest, PointerPadsBindWhatTheyAreGiven)

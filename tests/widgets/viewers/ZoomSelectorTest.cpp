@@ -123,6 +123,14 @@ TEST_F(ZoomSelectorTest, TheBandStopsAtTheEndsOfTheFullRangeAndTheZoomAtItsMaxim
     EXPECT_DOUBLE_EQ(xZoom.GetValue(), 10);
     const double cx = ((2.0 * 75 + 50) * 0.5 / 200 + 7 * 0.5) / 8;
     EXPECT_NEAR(xOffset.GetValue(), (10 * cx - 0.5) / 9, 1e-12);
+
+    // A zoom so deep that the full range's ends lie billions of pixels away: the band still ends where
+    // released, and the zoom grows by the band's share of the view.
+    MakeSelector();
+    xZoom.GetWritableInfo().SetMax(1e12);
+    ShowZoom(1e8, 0.5, 1, 0);
+    Band(75, 50, 124, 50);
+    EXPECT_NEAR(xZoom.GetValue(), 1e8 * 201 / 50, 1);
 }
 
 TEST_F(ZoomSelectorTest, ResetsRestoreTheDefaultsAndShowNoBand)
