@@ -87,7 +87,7 @@ private:
     Runtime::IDynamicObject& m_object;
 };
 
-// Collects what a copy produces, so that the system clipboard is emptied only once there is data for it.
+// Collects what a copy produces, so that the system clipboard receives it whole or not at all.
 class CStagingClipboard : public virtual System::IClipboard
 {
 public:
@@ -269,11 +269,15 @@ bool CCopyObjectAction::Bind(IAppModelConnect& connection)
     return object != nullptr;
 }
 
+// The clipboard is emptied first: after a copy that fails, a paste finds nothing rather than older content
+// that the user would take for the copy.
 void CCopyObjectAction::Execute()
 {
-    CStagingClipboard staged;
     System::IClipboard* clipboard = System::CClipboard::GetInstance();
-    if (clipboard != nullptr && m_provider.GetData(staged, nullptr))
+    if (clipboard == nullptr || !clipboard->Empty())
+        return;
+    CStagingClipboard staged;
+    if (m_provider.GetData(staged, nullptr))
         staged.MoveTo(*clipboard);
 }
 

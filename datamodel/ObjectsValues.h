@@ -12,6 +12,7 @@
 #include "serialization/ValueSerializer.h"
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace Tessik::Serialization {
@@ -40,7 +41,8 @@ public:
     {
     }
 
-    // Names of the items that may be saved (or restored) and that serve the given interface.
+    // Names of the items that may be saved (or restored) and that serve the given interface; an item saved
+    // must also be persistent by its own description.
     template <class I>
     std::vector<Core::CCharString> Names() const
     {
@@ -57,19 +59,36 @@ public:
             if (item == nullptr)
                 continue;
             m_metadata.ReleaseObject(item, Runtime::TypeIdOf<I>);
+            if (std::is_same_v<I, IValueSerialize> && m_policy != nullptr &&
+                !Describe(name, [&](const DataModel::IConstObjectInfo* description) {
+                    return m_policy->IsPersistent(m_context, description);
+                }))
+                continue;
             names.emplace_back(name);
         }
         return names;
     }
 
+    // Each item's own metadata goes before it, under its name followed by ".meta", recursively.
     bool Serialize(IWriteDataStream& stream) const override
     {
         bool result = true;
         for (const Core::CCharString& name : Names<IValueSerialize>())
+        {
+            Describe(name.GetCString(), [&](const DataModel::IConstObjectInfo* description) {
+                const DataModel::CMetadataItems items(description);
+                if (items.GetMetadata() == nullptr)
+                    return true;
+                const CMetadataValues inner(*items.GetMetadata(), m_policy, m_context);
+                if (!inner.Names<IValueSerialize>().empty())
+                    result = stream.WriteObject(MetaName(name.GetCString()).GetCString(), inner) && result;
+                return true;
+            });
             result = Visit<IValueSerialize>(name, [&](IValueSerialize& item) {
                 CWriteDataStreamAttribute holder(&stream, name.GetCString());
                 return item.Serialize(holder);
             }) && result;
+        }
         return result;
     }
 
@@ -77,14 +96,39 @@ public:
     {
         bool result = true;
         for (const Core::CCharString& name : Names<IValueDeSerialize>())
+        {
+            const bool restorable = Describe(name.GetCString(), [&](const DataModel::IConstObjectInfo* description) {
+                const DataModel::CMetadataItems items(description);
+                if (items.GetMetadata() != nullptr)
+                {
+                    CMetadataValues inner(*items.GetMetadata(), m_policy, m_context);
+                    stream.ReadObject(MetaName(name.GetCString()).GetCString(), inner);
+                }
+                return m_policy == nullptr || m_policy->IsRestorable(m_context, description);
+            });
+            if (!restorable)
+                continue;
             result = Visit<IValueDeSerialize>(name, [&](IValueDeSerialize& item) {
                 CReadDataStreamAttribute holder(&stream, name.GetCString());
                 return item.DeSerialize(holder);
             }) && result;
+        }
         return result;
     }
 
 private:
+    // Calls use with the item's own description (null when it has none), created for the call only.
+    template <class F>
+    bool Describe(const char* name, F use) const
+    {
+        const char* id = Runtime::TypeIdOf<DataModel::IConstObjectInfo>;
+        auto* description = static_cast<const DataModel::IConstObjectInfo*>(m_metadata.CreateObject(name, id, 0));
+        const bool result = use(description);
+        if (description != nullptr)
+            m_metadata.ReleaseObject(const_cast<DataModel::IConstObjectInfo*>(description), id);
+        return result;
+    }
+
     template <class I, class F>
     bool Visit(const Core::CCharString& name, F use) const
     {

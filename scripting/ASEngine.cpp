@@ -2,6 +2,7 @@
 
 #include "platform/kernel/FileSystem.h"
 #include "scripting/ASThread.h"
+#include "scripting/ScriptFile.h"
 #include "scripting/ScriptStopWatch.h"
 #include "scripting/ScriptUtf8.h"
 #include "scripting/ScriptXml.h"
@@ -12,7 +13,6 @@
 #include <angelscript/scriptarray.h>
 #include <angelscript/scriptbuilder.h>
 #include <angelscript/scriptdictionary.h>
-#include <angelscript/scriptfile.h>
 #include <angelscript/scripthandle.h>
 #include <angelscript/scripthelper.h>
 #include <angelscript/scriptmath.h>
@@ -247,7 +247,7 @@ bool CASEngine::Create(Core::IMessageLog* log, bool gcEnabled, bool jitEnabled)
     RegisterStdStringUtils(m_engine);
     RegisterScriptMath(m_engine);
     RegisterScriptDateTime(m_engine);
-    RegisterScriptFile(m_engine);
+    RegisterGuardedScriptFile(m_engine);
     RegisterScriptFileSystem(m_engine);
     RegisterScriptHandle(m_engine);
     RegisterScriptAny(m_engine);

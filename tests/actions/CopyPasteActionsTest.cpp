@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace Tessik::AppEngine::GUIActions {
 namespace {
@@ -78,8 +79,6 @@ TEST_F(CopyPasteActionsTest, TextTransfersGoThroughTheDisplayedTextAndTheConvert
         {"p", "s", nullptr, "", true},
         {"s", "q", "7.5", "", true},
         {"s", "q", "seven", "", false},
-        // A curve has no text: the clipboard keeps what it had.
-        {"c", "s", nullptr, "<none>", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + "->" + c.to);
@@ -172,12 +171,19 @@ TEST_F(CopyPasteActionsTest, EnabledParameterFollowsTheClipboardOnTheTimer)
     EXPECT_TRUE(timers.running.empty());
 }
 
-TEST_F(CopyPasteActionsTest, AFailedCopyKeepsTheClipboard)
+// What the clipboard held before is gone, so that no paste takes it for the failed copy.
+TEST_F(CopyPasteActionsTest, AFailedCopyEmptiesTheClipboard)
 {
-    PutText("kept");
-    ASSERT_TRUE(LoadTransfer("system::filepath", "p", "s"));
-    Run("copy");
-    EXPECT_EQ(ClipboardText(), "kept");
+    // A parameter is no file path, and a curve has no text.
+    for (const auto& [type, from] : {std::pair{"system::filepath", "p"}, std::pair{"system::text", "c"}}) {
+        SCOPED_TRACE(from);
+        PutText("earlier");
+        ASSERT_TRUE(LoadTransfer(type, from, "s"));
+        Run("copy");
+        EXPECT_EQ(ClipboardText(), "<none>");
+        EXPECT_FALSE(Board().IsFormatAvailable(System::CClipboard::kUnicodeTextFormat));
+        Unload();
+    }
 }
 
 TEST_F(CopyPasteActionsTest, FilePathsTravelAsAOneFileList)

@@ -7,6 +7,14 @@
 #include "tests/actions/SkinActionsFixture.h"
 #include "tests/platform/win/ScriptedMessageBoxes.h"
 
+#include "core/CStringUtils.h"
+#include "core/DynamicObjectsDictionary.h"
+#include "datamodel/CaptureParam.h"
+#include "datamodel/MetadataItems.h"
+#include "datamodel/ModelValueSerializerFactory.h"
+
+#include <map>
+#include <memory>
 #include <sstream>
 
 namespace Tessik::AppEngine::GUIActions {
@@ -264,6 +272,100 @@ TEST_F(ObjectFileActionsTest, TheMetadataOfASavedObjectReadsBackItsValues)
     double locked = -1;
     ASSERT_TRUE(DataModel::ReadMetadataNumber(metadata, "locked", locked));
     EXPECT_EQ(locked, 1) << "the saved metadata value, not the one set since";
+}
+
+// Metadata over parameters of its own; a clone shares them. An item's description is its parameter's, so an
+// item can carry metadata in turn.
+class CParamsMetadata : public virtual Runtime::IClonableNamedObjectsFactory
+{
+public:
+    DataModel::Objects::CCaptureParam& Add(const char* name, double value)
+    {
+        auto* param = new DataModel::Objects::CCaptureParam();
+        param->GetWritableInfo().SetMax(10);
+        param->SetValue(value);
+        m_shared->params[name] = param;
+        m_shared->items.AddObject(name, Serialization::CModelValueSerializerFactory().CreateParamSerializer(param, true),
+                                  true);
+        return *param;
+    }
+    void* CreateObject(const char* name, const char* interfaceId, int) const override
+    {
+        const auto found = name != nullptr ? m_shared->params.find(name) : m_shared->params.end();
+        if (found == m_shared->params.end() || interfaceId == nullptr)
+            return nullptr;
+        if (Core::StrEquals(interfaceId, Runtime::TypeIdOf<DataModel::IConstObjectInfo>)) {
+            const DataModel::IConstObjectInfo& info = found->second->GetInfo();
+            return const_cast<DataModel::IConstObjectInfo*>(&info);
+        }
+        return m_shared->items.GetObject(name)->GetInterface(interfaceId);
+    }
+    bool ReleaseObject(void*, const char*) const override { return true; }
+    Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override
+    {
+        return m_shared->items.CreateIdsIterator();
+    }
+    IClonableNamedObjectsFactory* Clone() const override { return new CParamsMetadata(*this); }
+
+private:
+    struct CShared
+    {
+        Runtime::CDynamicObjectsDictionary items;
+        std::map<std::string, DataModel::Objects::CCaptureParam*> params;
+    };
+    std::shared_ptr<CShared> m_shared = std::make_shared<CShared>();
+};
+
+// Exposes one identifier: the model then publishes no sub-objects of the metadata that it would own.
+class COnlyIdentifier : public virtual AppEngine::ISkinModelExposure
+{
+public:
+    explicit COnlyIdentifier(const char* id) : m_id(id) {}
+    void ExposeObjects(const char*) override {}
+    bool IsExposed(const char* identifier) const override { return Core::StrEquals(identifier, m_id); }
+    void TransferExposures(ISkinModelExposure&, const char*, const char*) const override {}
+
+private:
+    const char* m_id;
+};
+
+// A metadata value with metadata of its own is saved with it, under its name followed by ".meta", and read
+// back; one whose own description is not persistent is left out.
+TEST_F(ObjectFileActionsTest, MetadataOfMetadataRoundTrips)
+{
+    CParamsMetadata ofLocked;
+    DataModel::Objects::CCaptureParam& level = ofLocked.Add("level", 3);
+    CParamsMetadata ofNote;
+    ofNote.Add("persistent", 0);
+    CParamsMetadata outer;
+    outer.Add("locked", 0).GetWritableInfo().SetMetadata(&ofLocked);
+    DataModel::Objects::CCaptureParam& note = outer.Add("note", 4);
+    note.GetWritableInfo().SetMetadata(&ofNote);
+    DataModel::Objects::CCaptureParam object;
+    object.GetWritableInfo().SetMax(10);
+    object.GetWritableInfo().SetMetadata(&outer);
+    const COnlyIdentifier only("m");
+    ASSERT_TRUE(model.ExposeParam("m", &object, &only, 0));
+
+    const std::string file = Path("m.xml");
+    ASSERT_TRUE(Load("<ACTION id='save' type='SaveObject' exposed='true' object_id='m' file_path='" + file +
+                     "'/><ACTION id='load' type='LoadObject' exposed='true' object_id='m' file_path='" + file + "'/>"));
+    ASSERT_TRUE(Wake());
+    ScriptedMessageBoxes boxes;
+    level.SetValue(5);
+    Run("save");
+    const std::string text = FileText(file);
+    EXPECT_NE(text.find("<locked.meta"), std::string::npos) << text;
+    EXPECT_NE(text.find("level=\"5"), std::string::npos) << text;
+    EXPECT_EQ(text.find("note="), std::string::npos) << text;
+    level.SetValue(1);
+    note.SetValue(9);
+    Run("load");
+    EXPECT_EQ(level.GetValue(), 5);
+    EXPECT_EQ(note.GetValue(), 9) << "a value that is not saved is not read";
+    EXPECT_TRUE(boxes.shown.empty());
+    // The model lets go of the parameter before it goes.
+    Unload();
 }
 
 } // namespace

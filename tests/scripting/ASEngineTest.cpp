@@ -5,9 +5,18 @@
 
 #include <angelscript.h>
 #include <angelscript/scriptany.h>
+#include <angelscript/scriptfile.h>
+#include <angelscript/scriptstdstring.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace Tessik::AngelScriptEngine::Test {
 namespace {
@@ -55,6 +64,43 @@ TEST_F(ScriptTest, EveryRunEndsWithinItsBudget)
     EXPECT_FALSE(engine.BuildModule(&log));
     EXPECT_NE(log.Joined().find("Failed to initialize global variable 'deep'"), std::string::npos) << log.Joined();
     EXPECT_EQ(Evaluate("return '' + (1 + 2);"), "3") << log.Joined();
+}
+
+// The "file" type scripts see is the add-on's, declaration for declaration; its open refuses a FIFO at once
+// instead of waiting for a writer, and still opens a regular file.
+TEST_F(ScriptTest, FileTypeIsTheAddOnsAndRefusesFIFOs)
+{
+    auto declarations = [](asIScriptEngine* e) {
+        std::set<std::string> all;
+        asITypeInfo* type = e->GetTypeInfoByName("file");
+        for (asUINT i = 0; type != nullptr && i < type->GetMethodCount(); ++i)
+            all.insert(type->GetMethodByIndex(i)->GetDeclaration());
+        for (asUINT i = 0; type != nullptr && i < type->GetPropertyCount(); ++i)
+            all.insert(type->GetPropertyDeclaration(i));
+        return all;
+    };
+    asIScriptEngine* addOn = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+    RegisterStdString(addOn);
+    RegisterScriptFile(addOn);
+    const std::set<std::string> expected = declarations(addOn);
+    addOn->ShutDownAndRelease();
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(declarations(engine.GetEngine()), expected);
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("script-file-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::ofstream(folder / "plain.txt") << "line";
+    for (const auto& [name, opened] : {std::pair{"fifo", "-1"}, std::pair{"plain.txt", "0"}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Evaluate(("file f; return '' + f.open('" + (folder / name).string() + "', 'r');").c_str()), opened)
+            << log.Joined();
+    }
+    EXPECT_EQ(Evaluate(("return XmlParseFile('" + (folder / "fifo").string() + "') is null ? 'refused' : 'read';").c_str()),
+              "refused")
+        << log.Joined();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScriptTest, CompileErrorsNameTheLocalSectionAndTheRowOfTheText)
