@@ -24,14 +24,6 @@ __attribute__((constructor)) void ResolveLocks()
     g_lock = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
 }
 
-void* Allocate(std::size_t bytes)
-{
-    if (t_counting) {
-        ++t_allocations;
-    }
-    return std::malloc(bytes == 0 ? 1 : bytes);
-}
-
 } // namespace
 
 CAudioThreadProbe::CAudioThreadProbe()
@@ -88,6 +80,18 @@ void CAudioThreadProbe::HostCallbackScope(bool entering)
 
 // ThreadSanitizer watches the locks itself and must see every one: no replacements under it.
 #ifndef __SANITIZE_THREAD__
+namespace {
+
+void* Allocate(std::size_t bytes)
+{
+    if (t_counting) {
+        ++t_allocations;
+    }
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+} // namespace
+
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
     if (g_lock == nullptr)

@@ -195,6 +195,31 @@ TEST(VSTPlugNameTest, LongNamesShortenToTheHostsLength)
         EXPECT_EQ(CVSTPlug::ShortenName(c.name, 23), c.host) << c.name;
 }
 
+// Two names that only a cut part tells apart still reach the host as two names.
+TEST_F(VSTPlugTest, NamesAlikeAfterTheCutAreNumbered)
+{
+    struct CLongNames : CProbeFilter
+    {
+        CLongNames()
+        {
+            using Tessik::DataModel::Objects::CParamInfo;
+            GetInputParams().GetElement(0).AssignParam(CParamInfo(2, 0.0, 10.0, 5.0, "Xxxxxxxxxxxxxxxxxxxxxxxxxx1"));
+            GetInputParams().GetElement(1).AssignParam(CParamInfo(2, 0.0, 10.0, 5.0, "Xxxxxxxxxxxxxxxxxxxxxxxxxx2"));
+        }
+    };
+    Tessik::Audio::Plugin::CAudioPluginFactoryInfo record;
+    record.filter = filter = new CLongNames;
+    record.packageInfo = &package;
+    plug = CreateVSTPlugin(&Host, 0x12345678, record);
+    ASSERT_NE(plug, nullptr);
+    effect = plug->getAeffect();
+    EXPECT_EQ(Text(effGetParamName, 1), "Xxxxxxxxxxxxxxxxxxxxxxx");
+    EXPECT_EQ(Text(effGetParamName, 2), "Xxxxxxxxxxxxxxxxxxxx #2");
+    VstParameterProperties properties{};
+    ASSERT_EQ(Dispatch(effGetParameterProperties, 2, 0, &properties), 1);
+    EXPECT_STREQ(properties.label, "Xxxxxxxxxxxxxxxxxxxxxxxxxx2");
+}
+
 TEST_F(VSTPlugTest, ParameterNamesLabelsAndTexts)
 {
     Create();
