@@ -84,7 +84,7 @@ protected:
         return *count;
     }
     // The row as the window shows it, a letter per 10-pixel box: R red, B blue, l<i> light item i, n<i> native
-    // item i; the picture is kept when H82_PNG names a folder.
+    // item i; the picture is kept when TESSIK_COLLECTION_PNG names a folder.
     std::string Row(const char* name)
     {
         Win::InvalidateRect(m_top, nullptr, 1);
@@ -94,7 +94,7 @@ protected:
         if (surface == nullptr)
             return "?";
         cairo_surface_flush(surface);
-        if (const char* folder = std::getenv("H82_PNG"))
+        if (const char* folder = std::getenv("TESSIK_COLLECTION_PNG"))
             cairo_surface_write_to_png(surface, (std::string(folder) + "/" + name + ".png").c_str());
         const unsigned char* data = cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface);
