@@ -67,6 +67,7 @@ public:
         for (auto window = windows.rbegin(); window != windows.rend(); ++window)
             delete *window;
         windows.clear();
+        fontFiles.clear();
         for (auto* widget : lightWidgets)
             widget->SetParent(nullptr, true, nullptr);
         for (auto widget = lightWidgets.rbegin(); widget != lightWidgets.rend(); ++widget)
@@ -84,7 +85,9 @@ public:
     void AddRootCell(Layout::ILayoutCell* cell) override { cells.push_back(cell); }
     void AddTableRow(Layout::ITableLayoutRow*) override {}
     void AddCommand(Core::ICommand* command) override { commands.emplace_back(command); }
+    void AddFontFile(const char* path) override { fontFiles.emplace_back(path); }
     void AddCaptureSource(Core::IConstCapture*) override {}
+    void RemoveCaptureSource(Core::IConstCapture*) override {}
     AppEngine::ISkinWidgetOpenList& GetOpenList() override { return openList; }
     void SetParentOpenList(AppEngine::ISkinWidgetOpenList* list) override
     {
@@ -97,7 +100,9 @@ public:
     int GetRefreshPriority() const override { return refreshPriority; }
     void SetRefreshPriority(int priority) override { refreshPriority = priority; }
     double GetScaleFactor() const override { return scale; }
+    double GetSystemScale() const override { return 1.0; }
     AppEngine::ISkinModel& GetModel() override { return model; }
+    System::IThreadInvoker* GetThreadInvoker() const override { return nullptr; }
     void AddCloseCommand(Core::ICommand*) override {}
     void RemoveCloseCommand(Core::ICommand*) override {}
     bool IsOpen() const override { return false; }
@@ -122,6 +127,7 @@ public:
     std::vector<GUI::ILightWidget*> lightWidgets;
     std::vector<GUI::IWidget*> widgets;
     std::vector<Layout::ILayoutCell*> cells;
+    std::vector<std::string> fontFiles;
     std::vector<std::unique_ptr<Core::ICommand>> commands;
     Core::CEventProvider openChanged;
     int refreshPriority = 0;
