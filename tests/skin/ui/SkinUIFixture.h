@@ -68,6 +68,7 @@ public:
             delete *window;
         windows.clear();
         fontFiles.clear();
+        captureSources.clear();
         for (auto* widget : lightWidgets)
             widget->SetParent(nullptr, true, nullptr);
         for (auto widget = lightWidgets.rbegin(); widget != lightWidgets.rend(); ++widget)
@@ -86,7 +87,7 @@ public:
     void AddTableRow(Layout::ITableLayoutRow*) override {}
     void AddCommand(Core::ICommand* command) override { commands.emplace_back(command); }
     void AddFontFile(const char* path) override { fontFiles.emplace_back(path); }
-    void AddCaptureSource(Core::IConstCapture*) override {}
+    void AddCaptureSource(Core::IConstCapture* source) override { captureSources.push_back(source); }
     void RemoveCaptureSource(Core::IConstCapture*) override {}
     AppEngine::ISkinWidgetOpenList& GetOpenList() override { return openList; }
     void SetParentOpenList(AppEngine::ISkinWidgetOpenList* list) override
@@ -128,6 +129,7 @@ public:
     std::vector<GUI::IWidget*> widgets;
     std::vector<Layout::ILayoutCell*> cells;
     std::vector<std::string> fontFiles;
+    std::vector<Core::IConstCapture*> captureSources;
     std::vector<std::unique_ptr<Core::ICommand>> commands;
     Core::CEventProvider openChanged;
     int refreshPriority = 0;
