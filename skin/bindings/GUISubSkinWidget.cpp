@@ -153,7 +153,7 @@ void CGUISubSkinLightWidget::SetLoadEnabled(bool enabled)
 
 bool CGUISubSkinLightWidget::Post(const CModelState* state)
 {
-    System::IThreadInvoker* invoker = m_skinData.GetModel().GetThreadInvoker();
+    System::IThreadInvoker* invoker = m_skinData.GetInvoker();
     if (invoker == nullptr)
         return false;
     return invoker->InvokeAsync(new CReloadCommand(m_token, state), true);
