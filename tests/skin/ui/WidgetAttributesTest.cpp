@@ -279,6 +279,26 @@ TEST_F(WidgetAttributesTest, KeyStatesFollowTheKeysTheFilterPasses)
     RemoveListeners();
 }
 
+TEST_F(WidgetAttributesTest, AListOfHandledKeysPassesTheNamedKeysAndTheTypedCharactersNamed)
+{
+    ASSERT_TRUE(Load("<USE ids='k.focus;k.key_pressed;k.key_pressed.characters'/>"
+                     "<KNOB id='k' handled_keys='Enter;a' width='20' height='20'/>"));
+    Show();
+    Win::SetFocus(host.GetWindowHandle());
+    AppEngine::GetParam(Model().GetObjects(), "k.focus", false)->SetValue(1);
+    Counter pressed;
+    Listen("k.key_pressed", pressed);
+    Inject::TypeText("bA");
+    Inject::TypeKey(Win::VK_UP);
+    EXPECT_EQ(pressed.count, 0);
+    Inject::TypeText("a");
+    EXPECT_EQ(pressed.count, 1);
+    EXPECT_EQ(Text("k.key_pressed.characters"), "a");
+    Inject::TypeKey(Win::VK_RETURN);
+    EXPECT_EQ(pressed.count, 2);
+    RemoveListeners();
+}
+
 // A key or character message as the filter sees it.
 class CKeyEvent : public GUI::IKeyEvent
 {
