@@ -253,10 +253,12 @@ TEST_F(LayoutElementsTest, TableRowsStackTheirCells)
 
 TEST_F(LayoutElementsTest, ALoadThatStopsEarlyLeavesTheNextOneNothingOfIts)
 {
-    // Nested past the reader's depth limit: the document stops before the skin is built.
+    // Nested past the reader's depth limit, the main pass stops before the skin is built (the pre-pass of
+    // another text went well).
     std::string deep;
     for (int i = 0; i < 600; ++i)
         deep += "<CELL>";
+    ASSERT_TRUE(factory->PreParseSkinString("<SKIN/>"));
     EXPECT_FALSE(LoadString("<SKIN><ROW><PAD width='10' height='10'/>" + deep + "</SKIN>"));
     // Unloaded as the skin data does, the factory kept for the next skin.
     widget.skinUI.model.Disconnect();
