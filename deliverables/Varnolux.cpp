@@ -17,6 +17,7 @@
 #include "scripting/CustomWidget.h"
 #include "scripting/ASAppScriptEngine.h"
 #include "scripting/ScriptCanvas.h"
+#include "skin/model/SkinModelFactory.h"
 
 #include <cstdio>
 #include <exception>
@@ -81,6 +82,9 @@ void AddUserInterfaceTypes(Tessik::AppEngine::CSkinUIVocabulary& vocabulary)
 {
     Tessik::AppEngine::GUIActions::AddGUIActionTypes(vocabulary);
     Tessik::AppEngineAngelScript::AddScriptElementFamilies(vocabulary);
+    // The editor's skins run their scripts with the engine of the plug-in's model files.
+    Tessik::AppEngine::CSkinModelFactory::SetDefaultScriptEngineFactory(
+        &Tessik::AppEngineAngelScript::GetDefaultAppScriptEngineFactory());
 }
 
 // The editor's hosting actions and custom widget types come from the layers above it.

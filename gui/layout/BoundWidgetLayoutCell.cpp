@@ -62,6 +62,8 @@ void TBoundWidgetLayoutCell<TWidget>::ResizeWidget(const Core::C2DSize& size)
 {
     // The size event this raises is the cell's own doing, not a resize from outside.
     m_resizing = true;
+    if (size != WidgetSize())
+        m_widgetSizedByCell = true;
     m_widget->SetSize(size);
     m_resizing = false;
 }
@@ -90,19 +92,44 @@ void TBoundWidgetLayoutCell<TWidget>::UpdateLayout(const Core::C2DVector& positi
 }
 
 template <class TWidget>
+Core::C2DSize TBoundWidgetLayoutCell<TWidget>::WithOwnSize(Core::C2DSize size) const
+{
+    if (FloorsWidth())
+        size.width = m_ownSize.width;
+    if (FloorsHeight())
+        size.height = m_ownSize.height;
+    return size;
+}
+
+template <class TWidget>
 void TBoundWidgetLayoutCell<TWidget>::Measure()
 {
     const Core::C2DSize widgetSize = WidgetSize();
     const Core::C2DSize fromWidget = UnscaledBy(widgetSize, GetAbsoluteScale());
+    if (!m_widgetSizedByCell)
+        m_ownSize = fromWidget;
     Core::C2DSize declared = GetDeclaredSize();
+    const Core::C2DSize taken = WithOwnSize(fromWidget);
     if (!m_declaredWidthSet)
-        declared.width = fromWidget.width;
+        declared.width = taken.width;
     if (!m_declaredHeightSet)
-        declared.height = fromWidget.height;
+        declared.height = taken.height;
     StoreDeclaredSize(declared);
     const bool measured = IsSizeDirty();
     CGroupLayoutCell::Measure();
     AfterMeasure(measured, widgetSize);
+    // Grown around the content, never below the widget's own size (its frame included).
+    if (measured && (FloorsWidth() || FloorsHeight())) {
+        Core::C2DSize size = Size();
+        if (FloorsWidth())
+            size.width = std::max(size.width, declared.width);
+        if (FloorsHeight())
+            size.height = std::max(size.height, declared.height);
+        if (size != Size()) {
+            SetSize(size);
+            ClearSizeDirty();
+        }
+    }
 }
 
 template <class TWidget>
@@ -173,9 +200,10 @@ void TBoundWidgetLayoutCell<TWidget>::OnWidgetResized()
         return;
     }
     if (m_resizing) {
-        StoreDeclaredSize(fromWidget);
+        StoreDeclaredSize(WithOwnSize(fromWidget));
         return;
     }
+    m_widgetSizedByCell = false;
     Core::C2DSize declared = fromWidget;
     if (m_declaredWidthSet)
         declared.width = GetDeclaredSize().width;

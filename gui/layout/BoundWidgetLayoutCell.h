@@ -38,6 +38,13 @@ public:
 
     // The widget may be resized from outside: the cell then takes its size as a fixed size.
     void SetFollowWidgetResize(bool follow) { m_followWidgetResize = follow; }
+    // Where the cell follows its content, the widget's own size (as its element or a resize from outside gave
+    // it, not as the cell stretched it) is the least the cell takes in that dimension.
+    void SetWidgetSizeIsMinimum(bool width, bool height)
+    {
+        m_widthAtLeastWidget = width;
+        m_heightAtLeastWidget = height;
+    }
 
 protected:
     TWidget& Widget() const { return *m_widget; }
@@ -60,6 +67,10 @@ protected:
 
 private:
     void OnWidgetResized();
+    bool FloorsWidth() const { return m_widthAtLeastWidget && IsAutoWidth(); }
+    bool FloorsHeight() const { return m_heightAtLeastWidget && IsAutoHeight(); }
+    // The declared size with the widget's own size in the dimensions it floors.
+    Core::C2DSize WithOwnSize(Core::C2DSize size) const;
 
     bool m_followWidgetResize = false;
     std::unique_ptr<Core::TCommand<TBoundWidgetLayoutCell>> m_sizeListener;
@@ -68,6 +79,11 @@ private:
     bool m_declaredHeightSet = false;
     bool m_widgetVisible;
     bool m_resizing = false;
+    bool m_widthAtLeastWidget = false;
+    bool m_heightAtLeastWidget = false;
+    // Set once the cell gave the widget a size of its own making; a resize from outside clears it.
+    bool m_widgetSizedByCell = false;
+    Core::C2DSize m_ownSize;
 };
 
 // A size scaled and rounded half away from zero; unscaling by a scale of 0 or less gives no size.

@@ -1,10 +1,12 @@
 #include "skin/bindings/GUISkinData.h"
 
+#include "core/WideStringBuffer.h"
 #include "gui/LightWidget.h"
 #include "gui/Widget.h"
 #include "gui/Window.h"
 #include "gui/layout/LayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
+#include "platform/win/FontResources.h"
 
 #include <algorithm>
 
@@ -17,6 +19,7 @@ CGUISkinData::CGUISkinData(System::ITimerProvider* timerProvider, System::IThrea
     if (m_parent != nullptr) {
         m_parent->GetOpenChangedEvent().AddListener(&m_parentOpenRelay);
         m_parent->AddCloseCommand(&m_runCloseCommands);
+        m_threadInvoker = m_parent->GetThreadInvoker();
     }
 }
 
@@ -46,6 +49,12 @@ void CGUISkinData::AddRootCell(Layout::ILayoutCell* cell) { m_cells.push_back(ce
 void CGUISkinData::AddTableRow(Layout::ITableLayoutRow* row) { m_tableRows.push_back(row); }
 void CGUISkinData::AddCommand(Core::ICommand* command) { m_connections.emplace_back(command); }
 
+void CGUISkinData::AddFontFile(const char* path)
+{
+    if (path != nullptr)
+        m_fontFiles.emplace_back(path);
+}
+
 void CGUISkinData::AddCaptureSource(Core::IConstCapture* source)
 {
     m_captures.push_back(source);
@@ -67,6 +76,11 @@ void CGUISkinData::AddCloseCommand(Core::ICommand* command) { m_closeCommands.pu
 void CGUISkinData::RemoveCloseCommand(Core::ICommand* command) { std::erase(m_closeCommands, command); }
 
 bool CGUISkinData::IsOpen() const { return m_open && (m_parent == nullptr || m_parent->IsOpen()); }
+
+System::IThreadInvoker* CGUISkinData::GetInvoker() const
+{
+    return IsOpen() && m_threadInvoker != nullptr ? m_threadInvoker : m_model.GetThreadInvoker();
+}
 
 void CGUISkinData::SetOpen(bool open)
 {
@@ -181,6 +195,11 @@ void CGUISkinData::Clear()
     for (auto widget = m_lightWidgets.rbegin(); widget != m_lightWidgets.rend(); ++widget)
         delete *widget;
     m_lightWidgets.clear();
+    // The skin's private fonts leave the process with it, so a reload registers them afresh.
+    System::CWideStringBuffer wide;
+    for (const Core::CCharString& file : m_fontFiles)
+        Win::RemoveFontResourceExW(wide.ToWide(file.GetCString()), Win::FR_PRIVATE, nullptr);
+    m_fontFiles.clear();
 }
 
 } // namespace Tessik::AppEngine

@@ -36,14 +36,17 @@ public:
     void AddRootCell(Layout::ILayoutCell* cell) override;
     void AddTableRow(Layout::ITableLayoutRow* row) override;
     void AddCommand(Core::ICommand* command) override;
+    void AddFontFile(const char* path) override;
     void AddCaptureSource(Core::IConstCapture* source) override;
-    void RemoveCaptureSource(Core::IConstCapture* source);
+    void RemoveCaptureSource(Core::IConstCapture* source) override;
     ISkinWidgetOpenList& GetOpenList() override { return m_openList; }
     void SetParentOpenList(ISkinWidgetOpenList* list) override;
     int GetRefreshPriority() const override { return m_refreshPriority; }
     void SetRefreshPriority(int priority) override { m_refreshPriority = priority; }
     double GetScaleFactor() const override { return m_scale; }
+    double GetSystemScale() const override { return m_systemScale; }
     ISkinModel& GetModel() override { return m_model; }
+    System::IThreadInvoker* GetThreadInvoker() const override { return m_threadInvoker; }
     void AddCloseCommand(Core::ICommand* command) override;
     void RemoveCloseCommand(Core::ICommand* command) override;
     bool IsOpen() const override;
@@ -60,7 +63,11 @@ public:
     CSkinModel& GetSkinModel() { return m_model; }
     void SetScale(double scale) { m_scale = scale; }
     void SetSystemScale(double scale) { m_systemScale = scale; }
-    double GetSystemScale() const { return m_systemScale; }
+    // The invoker of the thread hosting the skin's widgets (a nested skin starts with its parent's).
+    void SetThreadInvoker(System::IThreadInvoker* invoker) { m_threadInvoker = invoker; }
+    // Where to defer work for the skin: the hosting thread's invoker while the skin is open and has one,
+    // else the model's.
+    System::IThreadInvoker* GetInvoker() const;
     Core::IMessageLog* GetMessageLog() const { return m_log; }
     const std::vector<GUI::IWindow*>& GetWindows() const { return m_windows; }
     void SetOpen(bool open);
@@ -85,9 +92,11 @@ private:
     std::vector<GUI::ILightWidget*> m_lightWidgets;
     std::vector<Layout::ILayoutCell*> m_cells;
     std::vector<Layout::ITableLayoutRow*> m_tableRows;
+    std::vector<Core::CCharString> m_fontFiles;
     std::vector<Core::IConstCapture*> m_captures;
     std::vector<Core::ICommand*> m_closeCommands;
     std::vector<std::unique_ptr<Core::ICommand>> m_connections;
+    System::IThreadInvoker* m_threadInvoker = nullptr;
     CWidgetOpenList m_openList;
     ISkinWidgetOpenList* m_openListOwner = nullptr;
     int m_captureCount = 0;

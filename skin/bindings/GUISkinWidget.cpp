@@ -64,6 +64,7 @@ CGUISkinWidget::CGUISkinWidget(SkinModelContext* context, const CSkinUIVocabular
       m_factory(&m_log, &m_parser, *this, &m_resources, nullptr, WithSubSkins(vocabulary)), m_keptState()
 {
     m_relayToken->widget.store(this);
+    m_skinData.SetThreadInvoker(&GetThreadInvoker());
     m_skinData.GetBeginCaptureEvent().AddListener(&m_captureBegin);
 }
 

@@ -45,8 +45,7 @@ CGUISubSkinLightWidget::CGUISubSkinLightWidget(ISkinUI& parent, GUI::IResourcesM
     SetInheritedState(inherited);
     m_parent.GetModel().GetEnableChangedEvent().AddListener(&m_parentEnableRelay);
     m_skinData.SetScale(parent.GetScaleFactor());
-    if (auto* data = dynamic_cast<CGUISkinData*>(&parent))
-        m_skinData.SetSystemScale(data->GetSystemScale());
+    m_skinData.SetSystemScale(parent.GetSystemScale());
 }
 
 CGUISubSkinLightWidget::~CGUISubSkinLightWidget()
@@ -154,7 +153,7 @@ void CGUISubSkinLightWidget::SetLoadEnabled(bool enabled)
 
 bool CGUISubSkinLightWidget::Post(const CModelState* state)
 {
-    System::IThreadInvoker* invoker = m_skinData.GetModel().GetThreadInvoker();
+    System::IThreadInvoker* invoker = m_skinData.GetInvoker();
     if (invoker == nullptr)
         return false;
     return invoker->InvokeAsync(new CReloadCommand(m_token, state), true);
@@ -297,8 +296,7 @@ bool CGUISubSkinLightWidget::LoadSubSkin(const std::string& text, int kind, CMod
 
 void CGUISubSkinLightWidget::Unload()
 {
-    if (auto* parent = dynamic_cast<CGUISkinData*>(&m_parent))
-        parent->RemoveCaptureSource(&m_skinData);
+    m_parent.RemoveCaptureSource(&m_skinData);
     m_skinData.Clear();
     m_factory.reset();
     m_parser.reset();
@@ -309,8 +307,7 @@ void CGUISubSkinLightWidget::Unload()
 void CGUISubSkinLightWidget::Disconnect()
 {
     m_acceptReloads = false;
-    if (auto* parent = dynamic_cast<CGUISkinData*>(&m_parent))
-        parent->RemoveCaptureSource(&m_skinData);
+    m_parent.RemoveCaptureSource(&m_skinData);
     m_skinData.Clear();
 }
 

@@ -12,6 +12,7 @@
 #include "skin/parser/SkinParser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cstdio>
 #include <memory>
@@ -43,6 +44,8 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
     : m_log(log), m_parser(parser), m_model(model), m_persistence(std::make_unique<CSkinModelExposure>(false))
 {
     SetOwnerModel(ownerModel);
+    if (IAppScriptEngineFactory* engines = GetDefaultScriptEngineFactory(); engines != nullptr && ownerModel == nullptr)
+        m_model->SetScriptEngineFactory(engines);
     ImportParserVariables();
 
     std::vector<char> text(DBL_MAX_10_EXP + 32);
@@ -65,6 +68,20 @@ CSkinModelFactory::~CSkinModelFactory()
 IAppScriptEngineFactory* CSkinModelFactory::SetScriptEngineFactory(IAppScriptEngineFactory* factory)
 {
     return GetScriptModel().SetScriptEngineFactory(factory);
+}
+
+namespace {
+std::atomic<IAppScriptEngineFactory*> g_defaultScriptEngineFactory{nullptr};
+}
+
+IAppScriptEngineFactory* CSkinModelFactory::SetDefaultScriptEngineFactory(IAppScriptEngineFactory* factory)
+{
+    return g_defaultScriptEngineFactory.exchange(factory);
+}
+
+IAppScriptEngineFactory* CSkinModelFactory::GetDefaultScriptEngineFactory()
+{
+    return g_defaultScriptEngineFactory.load();
 }
 
 bool CSkinModelFactory::AddCustomActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned)

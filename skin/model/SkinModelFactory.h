@@ -265,6 +265,11 @@ public:
 
     // Forwarded to the owner model, or to the model without one; returns the previous factory.
     virtual IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory);
+    // The process-wide engine factory that every owner-less model gets at construction (the scripting layer's,
+    // installed by the product at start-up); returns the previous one. While it is null a model keeps the
+    // factory it was given, if any.
+    static IAppScriptEngineFactory* SetDefaultScriptEngineFactory(IAppScriptEngineFactory* factory);
+    static IAppScriptEngineFactory* GetDefaultScriptEngineFactory();
 
     // ICustomAppModel
     bool AddCustomActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned) override;

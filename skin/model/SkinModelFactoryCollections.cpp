@@ -54,6 +54,9 @@ private:
 
 namespace {
 
+// As many items as a REPEAT may produce: no real skin pre-processes more.
+constexpr int kMaxPreprocessedItems = 100000;
+
 std::string ItemVariablePrefix(const Containers::IConstNamedAttributes& attributes)
 {
     const char* name = attributes.GetValue("item_name");
@@ -259,6 +262,14 @@ bool CSkinModelFactory::PreEndCollection()
     attributes.reset();
 
     Replay(*recording, variables, *m_parser);
+    if (preprocessAll && maxCount > kMaxPreprocessedItems) {
+        // Each replay reads the whole body again: a huge count would hang the skin's reader and its host.
+        std::string text(m_parser->GetCurrentElementName());
+        text += ": max_count " + std::to_string(maxCount) + " is more than " +
+                std::to_string(kMaxPreprocessedItems) + " for preprocess_all";
+        Log(Core::IMessageLog::Error, text.c_str());
+        return true;
+    }
     if (preprocessAll)
         for (int i = 0; i < maxCount; ++i) {
             variables.SetValue((prefix + "_index").c_str(), std::to_string(i).c_str());

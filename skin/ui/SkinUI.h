@@ -26,6 +26,10 @@ namespace Tessik::DataModel::Objects {
 class IConstAction;
 } // namespace Tessik::DataModel::Objects
 
+namespace Tessik::System {
+class IThreadInvoker;
+} // namespace Tessik::System
+
 namespace Tessik::AppEngine {
 
 class ISkinModel;
@@ -42,15 +46,23 @@ public:
     virtual void AddTableRow(Layout::ITableLayoutRow* row) = 0;
     // Disconnect commands of bindings: run when the skin is cleared, then destroyed.
     virtual void AddCommand(Core::ICommand* command) = 0;
+    // A font file registered with the process for this skin: unregistered when the skin is cleared.
+    virtual void AddFontFile(const char* path) = 0;
     // Not owned; its begin and end of capture count as the skin's.
     virtual void AddCaptureSource(Core::IConstCapture* source) = 0;
+    // Every entry of the source goes, with the skin's listeners on it; an unknown source is no error.
+    virtual void RemoveCaptureSource(Core::IConstCapture* source) = 0;
     virtual ISkinWidgetOpenList& GetOpenList() = 0;
     // With a list: joins it (taking its enabled flag); with none: runs its own list.
     virtual void SetParentOpenList(ISkinWidgetOpenList* list) = 0;
     virtual int GetRefreshPriority() const = 0;
     virtual void SetRefreshPriority(int priority) = 0;
     virtual double GetScaleFactor() const = 0;
+    // The display scale of the hosting window.
+    virtual double GetSystemScale() const = 0;
     virtual ISkinModel& GetModel() = 0;
+    // The invoker of the thread that hosts the skin's widgets; may be null.
+    virtual System::IThreadInvoker* GetThreadInvoker() const = 0;
     // Not owned; run when the skin closes.
     virtual void AddCloseCommand(Core::ICommand* command) = 0;
     virtual void RemoveCloseCommand(Core::ICommand* command) = 0;

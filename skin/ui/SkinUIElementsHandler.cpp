@@ -133,6 +133,9 @@ void CSkinUIElementsHandler::RegisterPreParseHandlers()
 void CSkinUIElementsHandler::RegisterElementHandlers()
 {
     m_modelFactory.RegisterParseHandlers();
+    // A skin's model is built once, when the whole skin is read (Build): built at the end of its MODEL section
+    // too, its scripts would be built and compiled twice over objects the second build replaces.
+    RegisterEnd("MODEL", [this] { return EndNothing(); });
     for (const auto& family : m_families)
         family->RegisterElementHandlers(*this);
 }
@@ -141,7 +144,10 @@ void CSkinUIElementsHandler::RegisterElementHandlers()
 
 void CSkinUIElementsHandler::Reset()
 {
+    // A pass that stopped early leaves pointers into the skin that unloading destroys.
     m_cells.clear();
+    m_rootCells.clear();
+    m_openLists.clear();
     m_tables.clear();
     m_hosts.clear();
     m_insertions.clear();
@@ -272,21 +278,30 @@ bool CSkinUIElementsHandler::AddCell(Layout::IGroupLayoutCell* cell, const Attri
     return result;
 }
 
-bool CSkinUIElementsHandler::CreateWidgetCell(Layout::IGroupLayoutCell* cell, const Attributes& attributes,
-                                              bool autoSize, bool widthFromWidget, bool heightFromWidget)
+template <class Cell, class Widget>
+Cell* CSkinUIElementsHandler::CreateBoundCell(Widget& widget, const Attributes& attributes, bool autoSize,
+                                              bool widthFromWidget, bool heightFromWidget)
 {
-    cell->SetAutoWidth(autoSize && !widthFromWidget);
-    cell->SetAutoHeight(autoSize && !heightFromWidget);
+    const CLayoutMargins margins(attributes);
+    auto* cell = new Cell(widget, margins.h, margins.v, margins.spacing, ReadLayoutType(attributes));
+    if (autoSize) {
+        cell->SetAutoWidth(attributes.GetDoubleValue("width", -1) == -1);
+        cell->SetAutoHeight(attributes.GetDoubleValue("height", -1) == -1);
+    }
+    // A widget that grows around its children keeps at least the size its element gave it.
+    cell->SetWidgetSizeIsMinimum(widthFromWidget, heightFromWidget);
+    if (attributes.IsTrue("enable_resize"))
+        cell->SetFollowWidgetResize(true);
+    bool result = ApplyGroupLayoutAttributes(*this, *cell, attributes);
     // The cell shows and hides its widget: a hidden widget starts with a hidden cell.
     if (attributes.IsFalse("visible"))
         cell->SetVisible(false);
-    if (!AddCell(cell, attributes))
-        return false;
+    result = AddCell(cell, attributes) && result;
     // <id>.visible shows and hides the widget through its cell, which leaves the layout while hidden.
     const Core::CCharString id = m_modelFactory.UsedDerivedId(attributes, nullptr, "visible");
-    if (id.IsEmpty())
-        return true;
-    using Cell = Layout::ILayoutCell;
+    if (!result || id.IsEmpty())
+        return result ? cell : nullptr;
+    using CellFace = Layout::ILayoutCell;
     DataModel::Objects::CParamInfo info;
     info.SetName(id.GetCString());
     info.SetMin(0);
@@ -295,11 +310,28 @@ bool CSkinUIElementsHandler::CreateWidgetCell(Layout::IGroupLayoutCell* cell, co
     info.SetDefault(cell->IsVisible() ? 1 : 0);
     info.SetValueToText(new DataModel::Objects::CEnumToText("Hide;Show", 0), true);
     const bool parsed = m_modelFactory.ParseSubObjectInfo(info, attributes, "visible");
-    return m_modelFactory.GetModel()->AddParam(id.GetCString(),
-                                               Wrappers::MakeParam<Cell, bool>(static_cast<Cell*>(cell), info,
-                                                                               &Cell::IsVisible, &Cell::SetVisible),
-                                               &m_modelFactory.GetUsedNames(), 1) &&
-           parsed;
+    const bool added = m_modelFactory.GetModel()->AddParam(
+        id.GetCString(),
+        Wrappers::MakeParam<CellFace, bool>(static_cast<CellFace*>(cell), info, &CellFace::IsVisible,
+                                            &CellFace::SetVisible),
+        &m_modelFactory.GetUsedNames(), 1);
+    return parsed && added ? cell : nullptr;
+}
+
+GUI::CLightWidgetLayoutCell* CSkinUIElementsHandler::CreateLightWidgetLayoutCell(GUI::ILightWidget& widget,
+                                                                                 const Attributes& attributes,
+                                                                                 bool autoSize, bool widthFromWidget,
+                                                                                 bool heightFromWidget)
+{
+    return CreateBoundCell<GUI::CLightWidgetLayoutCell>(widget, attributes, autoSize, widthFromWidget,
+                                                        heightFromWidget);
+}
+
+GUI::CWidgetLayoutCell* CSkinUIElementsHandler::CreateWidgetLayoutCell(GUI::IWidget& widget,
+                                                                       const Attributes& attributes, bool autoSize,
+                                                                       bool widthFromWidget, bool heightFromWidget)
+{
+    return CreateBoundCell<GUI::CWidgetLayoutCell>(widget, attributes, autoSize, widthFromWidget, heightFromWidget);
 }
 
 void CSkinUIElementsHandler::PushHost(const CHostRecord& host, const CInsertionRecord& insertion)
@@ -316,8 +348,8 @@ bool CSkinUIElementsHandler::AttachLightWidget(GUI::ILightWidget* widget, const 
     const bool ownHost = IsOn(attributes, "opengl") || IsOn(attributes, "system_widget");
     GUI::ILightWidget* parent = GetCurrentLightParent();
     if (parent != nullptr && m_base.lightMode && !ownHost) {
-        const bool cell = CreateWidgetCell(new GUI::CLightWidgetLayoutCell(*widget, 0, 0, 0, Layout::kStack),
-                                           attributes, autoSize, widthFromWidget, heightFromWidget);
+        const bool cell =
+            CreateLightWidgetLayoutCell(*widget, attributes, autoSize, widthFromWidget, heightFromWidget) != nullptr;
         parent->AddChild(widget, false, GetCurrentInsertionRecord().lastLightWidget);
         if (owned)
             m_skinUI.AddLightWidget(widget);
@@ -339,8 +371,8 @@ bool CSkinUIElementsHandler::AttachAdapterWidget(GUI::IWidget* widget, GUI::ILig
                                                  bool heightFromWidget, bool attachToParent, bool cellFlag)
 {
     (void)cellFlag;
-    const bool cell = CreateWidgetCell(new GUI::CWidgetLayoutCell(*widget, 0, 0, 0, Layout::kStack), attributes,
-                                       autoSize, widthFromWidget, heightFromWidget);
+    const bool cell =
+        CreateWidgetLayoutCell(*widget, attributes, autoSize, widthFromWidget, heightFromWidget) != nullptr;
     if (attachToParent && widget->GetParent() == nullptr)
         AddOpenWidgetCommand(*widget);
     PushHost({GetCurrentWindow(), widget, inner, nullptr}, CInsertionRecord());

@@ -17,6 +17,8 @@
 
 namespace Tessik::GUI {
 class CGenericWindow;
+class CLightWidgetLayoutCell;
+class CWidgetLayoutCell;
 class CWidgetCursor;
 class IChildCreate;
 class IResourcesManager;
@@ -222,9 +224,18 @@ public:
 private:
     const CHostRecord& CurrentHost() const;
     void PushHost(const CHostRecord& host, const CInsertionRecord& insertion);
-    // The cell of a widget, pushed on the cell stack.
-    bool CreateWidgetCell(Layout::IGroupLayoutCell* cell, const Attributes& attributes, bool autoSize,
-                          bool widthFromWidget, bool heightFromWidget);
+    // The group cell of a widget, with the element's arrangement and cell attributes, pushed on the cell
+    // stack; null when a step failed (the cell is in the layout all the same). The auto flag lets a dimension
+    // the element does not give follow the content; a width (height) flag takes the widget's present width
+    // (height) as the least the cell declares.
+    GUI::CLightWidgetLayoutCell* CreateLightWidgetLayoutCell(GUI::ILightWidget& widget, const Attributes& attributes,
+                                                             bool autoSize, bool widthFromWidget,
+                                                             bool heightFromWidget);
+    GUI::CWidgetLayoutCell* CreateWidgetLayoutCell(GUI::IWidget& widget, const Attributes& attributes, bool autoSize,
+                                                   bool widthFromWidget, bool heightFromWidget);
+    template <class Cell, class Widget>
+    Cell* CreateBoundCell(Widget& widget, const Attributes& attributes, bool autoSize, bool widthFromWidget,
+                          bool heightFromWidget);
 
     Core::IMessageLog* m_log;
     CSkinParser* m_parser;

@@ -178,8 +178,7 @@ bool CSkinUIFactory::StartSkin(const Attributes& attributes)
     m_handler.PushTextAttributes(attributes, topLevel);
 
     ApplySettings(attributes);
-    const bool mouseSensitive = m_skinWidget.GetRightClickAction() != nullptr;
-    ApplyRightClickAction(attributes);
+    const bool mouseSensitive = ApplyRightClickAction(attributes);
 
     bool autoSize = true;
     Core::C2DSize naturalSize;
@@ -253,12 +252,13 @@ bool CSkinUIFactory::ApplySettings(const Attributes& attributes)
     return true;
 }
 
-void CSkinUIFactory::ApplyRightClickAction(const Attributes& attributes)
+bool CSkinUIFactory::ApplyRightClickAction(const Attributes& attributes)
 {
+    bool mouseSensitive = m_skinWidget.GetRightClickAction() != nullptr;
     const char* id = attributes.GetValue("right_click_action");
     if (id == nullptr) {
         m_skinWidget.SetRightClickAction(nullptr, false);
-        return;
+        return mouseSensitive;
     }
     if (*id == '\0') {
         // Present but empty: an action that does nothing.
@@ -267,8 +267,11 @@ void CSkinUIFactory::ApplyRightClickAction(const Attributes& attributes)
         CSkinModelFactory& model = m_handler.GetModelFactory();
         model.AddLinkCommand(new TConnectCommand<ISkinWidget, DataModel::Objects::IConstAction>(
             model.GetLookupDictionary(), &m_skinWidget, &ISkinWidget::ConnectRightClickAction, id, true));
+        // The action is linked only once the model is built: the widget must hear the right button already.
+        mouseSensitive = true;
     }
     m_handler.GetSkinUI().AddCommand(new CClearRightClickCommand(m_skinWidget));
+    return mouseSensitive;
 }
 
 Graphics::CImageGraphics* CSkinUIFactory::LoadBackgroundImage(const Attributes& attributes)

@@ -47,7 +47,8 @@ private:
     bool PrePass(bool file, const char* source);
     void RegisterSkinHandlers(bool prePass);
     bool ApplySettings(const Attributes& attributes);
-    void ApplyRightClickAction(const Attributes& attributes);
+    // The mouse-sensitive default of the skin's widget.
+    bool ApplyRightClickAction(const Attributes& attributes);
     // The "background_image" drawer, or null.
     Graphics::CImageGraphics* LoadBackgroundImage(const Attributes& attributes);
     bool ApplyBackground(const Attributes& attributes, bool& autoSize, Core::C2DSize& naturalSize);

@@ -25,25 +25,6 @@ namespace {
 using namespace DataModel::Objects;
 using Attributes = Containers::IConstNamedAttributes;
 
-Layout::ELayoutType LayoutTypeOf(const Attributes& attributes)
-{
-    if (attributes.IsValueEqual("layout_type", "row"))
-        return Layout::kHorizontal;
-    if (attributes.IsValueEqual("layout_type", "layer_stack"))
-        return Layout::kStack;
-    return Layout::kVertical;
-}
-
-struct CMargins
-{
-    explicit CMargins(const Attributes& attributes)
-        : margin(attributes.GetIntValue("margin", 0)), h(attributes.GetIntValue("h_margin", margin)),
-          v(attributes.GetIntValue("v_margin", margin)), spacing(attributes.GetIntValue("spacing", 0))
-    {
-    }
-    int margin, h, v, spacing;
-};
-
 bool Present(const Attributes& attributes, const char* name)
 {
     const char* text = attributes.GetValue(name);
@@ -179,7 +160,7 @@ public:
         for (const auto& [tag, type] : groups) {
             handler.RegisterStart(tag, [this, type = type](const Attributes& attributes) {
                 return StartGroup(attributes,
-                                  type < 0 ? LayoutTypeOf(attributes) : static_cast<Layout::ELayoutType>(type));
+                                  type < 0 ? ReadLayoutType(attributes) : static_cast<Layout::ELayoutType>(type));
             });
             handler.RegisterEnd(tag, [&handler] { return handler.EndLayoutCell(); });
         }
@@ -195,7 +176,7 @@ private:
         m_handler.PushTextAttributes(attributes, false);
         const int width = static_cast<int>(attributes.GetStrictDoubleValue("width", 0));
         const int height = static_cast<int>(attributes.GetStrictDoubleValue("height", 0));
-        const CMargins margins(attributes);
+        const CLayoutMargins margins(attributes);
         auto* cell = new Layout::CGroupLayoutCell(width, height, margins.h, margins.v, margins.spacing, type);
         const bool applied = ApplyGroupLayoutAttributes(m_handler, *cell, attributes);
         cell->SetAutoWidth(!Present(attributes, "width"));
@@ -206,7 +187,7 @@ private:
     bool StartTable(const Attributes& attributes)
     {
         m_handler.PushTextAttributes(attributes, false);
-        const CMargins margins(attributes);
+        const CLayoutMargins margins(attributes);
         int hSpacing = attributes.GetIntValue("h_spacing", -1);
         int vSpacing = attributes.GetIntValue("v_spacing", -1);
         if (hSpacing == -1)
@@ -257,6 +238,21 @@ private:
 };
 
 } // namespace
+
+Layout::ELayoutType ReadLayoutType(const Attributes& attributes)
+{
+    if (attributes.IsValueEqual("layout_type", "row"))
+        return Layout::kHorizontal;
+    if (attributes.IsValueEqual("layout_type", "layer_stack"))
+        return Layout::kStack;
+    return Layout::kVertical;
+}
+
+CLayoutMargins::CLayoutMargins(const Attributes& attributes)
+    : margin(attributes.GetIntValue("margin", 0)), h(attributes.GetIntValue("h_margin", margin)),
+      v(attributes.GetIntValue("v_margin", margin)), spacing(attributes.GetIntValue("spacing", 0))
+{
+}
 
 bool ApplyLayoutOptionsAttributes(CSkinModelFactory& factory, Layout::ILayoutOptions* options,
                                   const Attributes& attributes)

@@ -2,6 +2,7 @@
 // cell reads: its options in the parent, and the arrangement of a group.
 #pragma once
 
+#include "gui/layout/LayoutOptions.h"
 #include "serialization/NamedAttributes.h"
 
 namespace Tessik::Layout {
@@ -15,6 +16,16 @@ namespace Tessik::AppEngine {
 class CSkinModelFactory;
 class CSkinUIElementsHandler;
 class CSkinUIVocabulary;
+
+// "layout_type": "row" a row, "layer_stack" a stack, anything else a column.
+Layout::ELayoutType ReadLayoutType(const Containers::IConstNamedAttributes& attributes);
+
+// "margin", "h_margin", "v_margin" (each defaulting to "margin") and "spacing".
+struct CLayoutMargins
+{
+    explicit CLayoutMargins(const Containers::IConstNamedAttributes& attributes);
+    int margin, h, v, spacing;
+};
 
 // Alignment, position, relative size and flex of a child in its parent; null options are no error. Publishes
 // the used "<id>.h_align", "<id>.v_align" and "<id>.flex".

@@ -7,6 +7,7 @@
 #include "skin/parser/SkinParser.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/ui/DragDropBindings.h"
+#include "skin/ui/Drawers.h"
 #include "skin/ui/SkinUI.h"
 #include "skin/ui/SkinUIElementsHandler.h"
 #include "skin/ui/WrapperFactories.h"
@@ -142,7 +143,14 @@ bool CSkinUIElementsHandler::ApplyNativeWidgetAttributes(GUI::IWidget& widget, c
     for (const char* name : {"anti_flicker", "buffered"})
         if (attributes.GetValue(name) != nullptr && !attributes.IsTrue(name))
             widget.SetBufferMode(0);
-    return ApplyWidgetBaseAttributes(widget, attributes, interactive, nullptr);
+    // A native drag source is dragged as a picture of itself; the model keeps the picture.
+    Graphics::I2DGraphics* dragImage = nullptr;
+    if (attributes.GetValue("drag_source_ids") != nullptr) {
+        auto* picture = new CRecursiveWidgetGraphics(widget);
+        Wrappers::Adopt(*m_modelFactory.GetModel(), picture);
+        dragImage = picture;
+    }
+    return ApplyWidgetBaseAttributes(widget, attributes, interactive, dragImage);
 }
 
 bool CSkinUIElementsHandler::ApplyWidgetBaseAttributes(GUI::IWidgetBase& widget, const Attributes& attributes,

@@ -45,8 +45,10 @@ const char* KeyName(int keyCode)
         });
         return items;
     }();
-    if (keyCode < 0 || static_cast<size_t>(keyCode) >= names.size())
-        return names.back().c_str();
+    // A character key is named by its character, which only the event knows; the last item names the key
+    // parameter's value for codes it does not list, not a key.
+    if (keyCode <= GUI::Keys::kCharacter || static_cast<size_t>(keyCode) + 1 >= names.size())
+        return "";
     return names[static_cast<size_t>(keyCode)].c_str();
 }
 
@@ -159,13 +161,14 @@ CWidgetMouseDoubleClickEventWrapper::~CWidgetMouseDoubleClickEventWrapper()
 
 // ---- keys -------------------------------------------------------------------------------------------------
 
-bool CWidgetKeyEventsWrapper::CKeysFilter::AcceptsKey(int keyCode) const
+bool CWidgetKeyEventsWrapper::CKeysFilter::AcceptsName(const char* name) const
 {
     const char* keys = m_keys.GetCString();
     if (std::strcmp(keys, "all") == 0)
         return true;
-    const char* name = KeyName(keyCode);
     const size_t nameLength = std::strlen(name);
+    if (nameLength == 0)
+        return false;
     bool found = false;
     ForEachItem(keys, [&](const char* item, size_t length) {
         found = length == nameLength && std::strncmp(item, name, length) == 0;
@@ -174,9 +177,18 @@ bool CWidgetKeyEventsWrapper::CKeysFilter::AcceptsKey(int keyCode) const
     return found;
 }
 
+bool CWidgetKeyEventsWrapper::CKeysFilter::AcceptsKey(int keyCode) const
+{
+    return AcceptsName(KeyName(keyCode));
+}
+
 bool CWidgetKeyEventsWrapper::CKeysFilter::Accepts(const GUI::IKeyEvent& event)
 {
-    return AcceptsKey(event.GetKeyCode());
+    if (event.GetKeyCode() != GUI::Keys::kCharacter)
+        return AcceptsKey(event.GetKeyCode());
+    m_character[0] = event.GetCharacter();
+    m_character[1] = '\0';
+    return AcceptsName(m_character);
 }
 
 CWidgetKeyEventsWrapper::CWidgetKeyEventsWrapper(GUI::IWidgetBase& widget, const char* handledKeys, bool released)

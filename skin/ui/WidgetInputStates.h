@@ -19,7 +19,7 @@ namespace Tessik::AppEngine::InputStates {
 
 // ';'-separated, item n names key code n.
 extern const char* const kKeyNames;
-// The name of a key code ("unknown" out of range).
+// The name of a key code that is not a character key; "" for a character key and for codes past the list.
 const char* KeyName(int keyCode);
 
 class CWidgetMousePositionWrapper : public virtual Core::IDestroy, private Core::TIArgNotify<const Core::C2DPoint&>
@@ -107,16 +107,19 @@ private:
 class CWidgetKeyEventsWrapper : public virtual Core::IDestroy, private Core::TIArgNotify<const GUI::IKeyEvent&>
 {
 public:
-    // Accepts the keys whose names are items of its ';'-separated list, or every key for "all".
+    // Accepts the keys whose names are items of its ';'-separated list, or every key for "all". A character
+    // key is named by its typed character ("a", not "A"); an empty name matches nothing.
     class CKeysFilter : public GUI::IKeyEventFilter
     {
     public:
         explicit CKeysFilter(const char* keys) : m_keys(keys != nullptr ? keys : "") {}
         bool Accepts(const GUI::IKeyEvent& event) override;
         bool AcceptsKey(int keyCode) const;
+        bool AcceptsName(const char* name) const;
 
     private:
         Core::CCharString m_keys;
+        char m_character[2] = {};
     };
 
     ~CWidgetKeyEventsWrapper() override;

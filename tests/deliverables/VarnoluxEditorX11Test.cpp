@@ -536,4 +536,37 @@ TEST_F(VarnoluxEditorTest, TheWheelTurnsTheKnobUnderThePointerAndAReverseSwitchS
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// A skin of the user's own with scripts in it: the editor's skin runs them with the plug-in's script engine. The
+// canvas draws, and a script action and a trigger's script move two of the plug-in's parameters to their ends.
+TEST_F(VarnoluxEditorTest, AScriptedSkinRunsItsScriptsInTheEditor)
+{
+    WriteSkin(R"(<SKIN width='200' height='100' background_color='#204080' show_messages='false'>
+<MODEL>
+  <SCRIPT requires="dsp.input9" script="int answer = 42; void Lift() { dsp.input9 = answer - 2; }"/>
+  <ACTION id="steepen" type="Script" requires="dsp.input8" script="dsp.input8 = 10;"/>
+  <TIMER id="tick" refresh_time_ms="40"/>
+  <ACTION_TRIGGER event_id="tick.elapsed" action_id="steepen"/>
+  <ACTION_TRIGGER event_id="tick.elapsed" script="Lift();"/>
+</MODEL>
+<CANVAS width='100' height='100' render_script="Ts::Graphics::Context@ c = Ts::Graphics::GetCurrentContext();
+  c.source.SetRGB(0, 1, 0); c.path.Rectangle(0, 0, 100, 100); c.FillPath();"/>
+</SKIN>)");
+    constexpr VstInt32 kSlope = 8, kOffset = 9;
+    ASSERT_LT(host.GetParameter(kSlope), 1.0f);
+    ASSERT_LT(host.GetParameter(kOffset), 1.0f);
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    // The canvas lies in the middle of the skin.
+    EXPECT_TRUE(IdleUntil(100, 50, 0x00FF00, 75)) << "the canvas draws";
+    EXPECT_EQ(Pixel(20, 50), kSkinColour);
+    // The timer fires as the host's idle calls pump the editor.
+    for (int call = 0; call < 75 && (host.GetParameter(kSlope) < 1.0f || host.GetParameter(kOffset) < 1.0f); ++call) {
+        host.Dispatch(effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    EXPECT_FLOAT_EQ(host.GetParameter(kSlope), 1.0f) << "the script action";
+    EXPECT_FLOAT_EQ(host.GetParameter(kOffset), 1.0f) << "the trigger's script";
+    host.Dispatch(effEditClose);
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 } // namespace

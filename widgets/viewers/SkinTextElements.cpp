@@ -78,6 +78,8 @@ private:
         const char16_t* file = wide.ToWide(path.get());
         Win::RemoveFontResourceExW(file, Win::FR_PRIVATE, nullptr);
         const bool loaded = Win::AddFontResourceExW(file, Win::FR_PRIVATE, nullptr) > 0;
+        if (loaded)
+            m_handler.GetSkinUI().AddFontFile(path.get());
         if (loaded || attributes.IsValueEqual("ignore_missing", "true"))
             return true;
         factory.Log(Core::IMessageLog::Error, (std::string("Could not load font ") + path.get()).c_str());

@@ -209,6 +209,13 @@ TEST_F(CollectionElementsTest, PreParseReplaysTheBodyForTheGenericItem)
             c.warned)
             << c.attributes;
     }
+    // A count that no skin needs is refused rather than replayed two thousand million times.
+    model.Clear();
+    log.entries.clear();
+    PreParse(R"(<MODEL><COLLECTION id="c" preprocess_all="true" max_count="2147483647">)"
+             R"(<GROUP id="g" object_ids="x$item_index$"/></COLLECTION></MODEL>)");
+    EXPECT_TRUE(Logged(IMessageLog::Error, "COLLECTION: max_count 2147483647 is more than 100000 for preprocess_all"));
+    EXPECT_FALSE(model.GetUsedNames().IsExposed("x1")) << "only the generic item was read";
 }
 
 TEST_F(CollectionElementsTest, PreParseOfForEachNamesEverySourceItem)

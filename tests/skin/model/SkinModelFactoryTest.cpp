@@ -342,6 +342,26 @@ TEST_F(SkinModelFactoryTest, PersistentSelectionRegistersObjectsAtTheBuild)
     EXPECT_EQ(model.GetPersistentObjects().GetObject("other"), nullptr);
 }
 
+TEST_F(SkinModelFactoryTest, AnOwnerlessModelGetsTheDefaultEngineFactoryAndAnItemModelLeavesItsOwnersAlone)
+{
+    CFakeEngineFactory defaults, owners;
+    AppEngine::IAppScriptEngineFactory* previous = CSkinModelFactory::SetDefaultScriptEngineFactory(&defaults);
+    {
+        AppEngine::CSkinModel top(nullptr, nullptr);
+        CSkinModelFactory topFactory(&log, &parser, &top);
+        EXPECT_NE(top.GetOrCreateScriptEngine(), nullptr);
+        EXPECT_NE(defaults.engine, nullptr) << "made by the default factory";
+
+        model.SetScriptEngineFactory(&owners);
+        AppEngine::CSkinModel item(nullptr, nullptr);
+        CSkinModelFactory itemFactory(&log, &parser, &item, &model);
+        EXPECT_EQ(item.GetOrCreateScriptEngine(), nullptr) << "an item's scripts are its owner's";
+        EXPECT_NE(itemFactory.GetOrCreateScriptEngine(), nullptr);
+        EXPECT_NE(owners.engine, nullptr) << "the owner keeps the factory it was given";
+    }
+    CSkinModelFactory::SetDefaultScriptEngineFactory(previous);
+}
+
 TEST_F(SkinModelFactoryTest, ItemModelCopiesItsObjectsIntoTheOwnerBeforeLinking)
 {
     AppEngine::CSkinModel item(nullptr, nullptr);

@@ -117,6 +117,30 @@ TEST_F(DragDropBindingsTest, SourcesAndTargetsTakeTheirTypesInStepAndReportUnusa
             ADD_FAILURE() << line.text;
 }
 
+TEST_F(DragDropBindingsTest, ANativeSourceIsDraggedAsAPictureOfItselfAndALightOneAsItsGraphics)
+{
+    widget.light = nullptr;
+    MakeFactory(vocabulary);
+    ASSERT_TRUE(LoadString("<SKIN light_mode='false' width='30' height='20' drag_source_ids='a'><USE ids='a'/><MODEL><PARAM id='a'/>"
+                           "</MODEL></SKIN>"))
+        << ::testing::PrintToString(log.Texts(Core::IMessageLog::Error));
+    ASSERT_EQ(widget.skinUI.captureSources.size(), 1u);
+    auto* native = dynamic_cast<const AppEngine::CModelDragSourceCapture*>(widget.skinUI.captureSources[0]);
+    ASSERT_NE(native, nullptr);
+    Graphics::I2DGraphics* picture = const_cast<AppEngine::CModelDragSourceCapture*>(native)->GetDragImage();
+    ASSERT_NE(picture, nullptr);
+    Core::C2DSize size;
+    EXPECT_EQ(picture->GetSize(size), Core::C2DSize(30, 20)) << "the widget's own size";
+    Unload();
+    widget.light = &root;
+    MakeFactory(vocabulary);
+    ASSERT_TRUE(Load("<MODEL><PARAM id='a'/></MODEL><PAD drag_source_ids='a'/>"));
+    ASSERT_EQ(widget.skinUI.captureSources.size(), 1u);
+    auto* light = dynamic_cast<const AppEngine::CModelDragSourceCapture*>(widget.skinUI.captureSources[0]);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(const_cast<AppEngine::CModelDragSourceCapture*>(light)->GetDragImage(), Child(0).GetGraphics());
+}
+
 TEST_F(DragDropBindingsTest, UnusableSourcesAndTargetsAreReported)
 {
     EXPECT_FALSE(LoadString("<SKIN><MODEL><PARAM id='a'/></MODEL><PAD drag_source_ids='missing;a'/></SKIN>"));

@@ -67,6 +67,8 @@ public:
         for (auto window = windows.rbegin(); window != windows.rend(); ++window)
             delete *window;
         windows.clear();
+        fontFiles.clear();
+        captureSources.clear();
         for (auto* widget : lightWidgets)
             widget->SetParent(nullptr, true, nullptr);
         for (auto widget = lightWidgets.rbegin(); widget != lightWidgets.rend(); ++widget)
@@ -84,7 +86,9 @@ public:
     void AddRootCell(Layout::ILayoutCell* cell) override { cells.push_back(cell); }
     void AddTableRow(Layout::ITableLayoutRow*) override {}
     void AddCommand(Core::ICommand* command) override { commands.emplace_back(command); }
-    void AddCaptureSource(Core::IConstCapture*) override {}
+    void AddFontFile(const char* path) override { fontFiles.emplace_back(path); }
+    void AddCaptureSource(Core::IConstCapture* source) override { captureSources.push_back(source); }
+    void RemoveCaptureSource(Core::IConstCapture*) override {}
     AppEngine::ISkinWidgetOpenList& GetOpenList() override { return openList; }
     void SetParentOpenList(AppEngine::ISkinWidgetOpenList* list) override
     {
@@ -97,7 +101,9 @@ public:
     int GetRefreshPriority() const override { return refreshPriority; }
     void SetRefreshPriority(int priority) override { refreshPriority = priority; }
     double GetScaleFactor() const override { return scale; }
+    double GetSystemScale() const override { return 1.0; }
     AppEngine::ISkinModel& GetModel() override { return model; }
+    System::IThreadInvoker* GetThreadInvoker() const override { return nullptr; }
     void AddCloseCommand(Core::ICommand*) override {}
     void RemoveCloseCommand(Core::ICommand*) override {}
     bool IsOpen() const override { return false; }
@@ -122,6 +128,8 @@ public:
     std::vector<GUI::ILightWidget*> lightWidgets;
     std::vector<GUI::IWidget*> widgets;
     std::vector<Layout::ILayoutCell*> cells;
+    std::vector<std::string> fontFiles;
+    std::vector<Core::IConstCapture*> captureSources;
     std::vector<std::unique_ptr<Core::ICommand>> commands;
     Core::CEventProvider openChanged;
     int refreshPriority = 0;

@@ -137,6 +137,30 @@ TEST_F(WidgetAttributesTest, TheSkinElementsNativeWidgetTakesTheCommonAttributes
     widget.light = &root;
 }
 
+TEST_F(WidgetAttributesTest, ASkinWhoseRightClickNamesAnActionHearsTheMouse)
+{
+    struct Case
+    {
+        const char* attributes;
+        bool sensitive;
+    } cases[] = {
+        {"", false},
+        {"right_click_action='menu'", true},
+        {"right_click_action='menu' mouse_sensitive='false'", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        Unload();
+        widget.SetRightClickAction(nullptr, false);
+        root.SetMouseSensitive(false);
+        MakeFactory(vocabulary);
+        ASSERT_TRUE(LoadString(std::string("<SKIN ") + c.attributes +
+                               "><MODEL><ACTION id='menu' type='Sequence' action_ids='menu'/></MODEL></SKIN>"))
+            << ::testing::PrintToString(log.Texts(Core::IMessageLog::Error));
+        EXPECT_EQ(root.IsMouseSensitive(), c.sensitive);
+    }
+}
+
 TEST_F(WidgetAttributesTest, ACursorFileBecomesTheWidgetsCursor)
 {
     // A cursor file of one 32 x 32 entry, hot spot (1, 2); its image bytes need not decode.
@@ -255,19 +279,77 @@ TEST_F(WidgetAttributesTest, KeyStatesFollowTheKeysTheFilterPasses)
     RemoveListeners();
 }
 
-TEST(KeysFilterTest, AcceptsTheNamedKeys)
+TEST_F(WidgetAttributesTest, AListOfHandledKeysPassesTheNamedKeysAndTheTypedCharactersNamed)
+{
+    ASSERT_TRUE(Load("<USE ids='k.focus;k.key_pressed;k.key_pressed.characters'/>"
+                     "<KNOB id='k' handled_keys='Enter;a' width='20' height='20'/>"));
+    Show();
+    Win::SetFocus(host.GetWindowHandle());
+    AppEngine::GetParam(Model().GetObjects(), "k.focus", false)->SetValue(1);
+    Counter pressed;
+    Listen("k.key_pressed", pressed);
+    Inject::TypeText("bA");
+    Inject::TypeKey(Win::VK_UP);
+    EXPECT_EQ(pressed.count, 0);
+    Inject::TypeText("a");
+    EXPECT_EQ(pressed.count, 1);
+    EXPECT_EQ(Text("k.key_pressed.characters"), "a");
+    Inject::TypeKey(Win::VK_RETURN);
+    EXPECT_EQ(pressed.count, 2);
+    RemoveListeners();
+}
+
+// A key or character message as the filter sees it.
+class CKeyEvent : public GUI::IKeyEvent
+{
+public:
+    CKeyEvent(GUI::Keys::EVirtualKey code, char character = '\xFF') : m_code(code), m_character(character) {}
+    GUI::INativeEvent* GetNativeEvent() const override { return nullptr; }
+    GUI::Keys::EVirtualKey GetKeyCode() const override { return m_code; }
+    char GetCharacter() const override { return m_character; }
+    const char* GetCharacters() const override { return nullptr; }
+    bool IsKeyDown(int) const override { return false; }
+    int GetRepeatCount() const override { return 1; }
+
+private:
+    GUI::Keys::EVirtualKey m_code;
+    char m_character;
+};
+
+TEST(KeysFilterTest, NamesKeysByTheirNamesAndCharactersByThemselves)
 {
     using Filter = AppEngine::InputStates::CWidgetKeyEventsWrapper::CKeysFilter;
-    const Filter arrows("ArrowUp;ArrowDown"), all("all"), none(nullptr);
-    EXPECT_TRUE(arrows.AcceptsKey(GUI::Keys::kArrowUp));
-    EXPECT_TRUE(arrows.AcceptsKey(GUI::Keys::kArrowDown));
-    EXPECT_FALSE(arrows.AcceptsKey(GUI::Keys::kArrowLeft));
-    EXPECT_FALSE(arrows.AcceptsKey(GUI::Keys::kCharacter));
-    EXPECT_TRUE(all.AcceptsKey(GUI::Keys::kF20));
-    EXPECT_FALSE(none.AcceptsKey(GUI::Keys::kEnter));
-    EXPECT_STREQ(AppEngine::InputStates::KeyName(GUI::Keys::kF1), "F1");
-    EXPECT_STREQ(AppEngine::InputStates::KeyName(38), "unknown");
-    EXPECT_STREQ(AppEngine::InputStates::KeyName(99), "unknown");
+    using namespace GUI::Keys;
+    const EVirtualKey beyond = kUnknown;
+    struct Case
+    {
+        const char* keys;
+        CKeyEvent event;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Enter;Esc;a", CKeyEvent(kEnter), true},
+        {"Enter;Esc;a", CKeyEvent(kEscape), true},
+        {"Enter;Esc;a", CKeyEvent(kCharacter, 'a'), true},
+        {"Enter;Esc;a", CKeyEvent(kCharacter, 'A'), false},
+        {"Enter;Esc;a", CKeyEvent(kSpace), false},
+        {"ArrowUp;ArrowDown", CKeyEvent(kArrowDown), true},
+        {"ArrowUp;ArrowDown", CKeyEvent(kArrowLeft), false},
+        // No key is named "character": each character is its own name.
+        {"character", CKeyEvent(kCharacter, 'x'), false},
+        {"all", CKeyEvent(kF20), true},
+        {"all", CKeyEvent(beyond), true},
+        {"Enter;;F1", CKeyEvent(beyond), false},
+        {"", CKeyEvent(kEnter), false},
+    };
+    for (const Case& test : cases) {
+        Filter filter(test.keys);
+        EXPECT_EQ(filter.Accepts(test.event), test.accepted) << test.keys << " / " << test.event.GetKeyCode();
+    }
+    EXPECT_STREQ(AppEngine::InputStates::KeyName(kF1), "F1");
+    EXPECT_STREQ(AppEngine::InputStates::KeyName(kCharacter), "");
+    EXPECT_STREQ(AppEngine::InputStates::KeyName(38), "");
+    EXPECT_STREQ(AppEngine::InputStates::KeyName(99), "");
 }
 
 TEST_F(WidgetAttributesTest, OpacityAndBlendingShowInThePicture)

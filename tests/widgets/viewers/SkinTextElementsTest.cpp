@@ -85,6 +85,8 @@ TEST_F(SkinTextElementsTest, LoadFontRegistersTheFileOrSaysWhyNot)
         const std::vector<std::string> errors = log.Texts(Core::IMessageLog::Error);
         EXPECT_EQ(std::count(errors.begin(), errors.end(), c.error), c.error.empty() ? 0 : 1);
     }
+    // The skin keeps each file it registered, for its data to unregister when it is cleared.
+    EXPECT_EQ(widget.skinUI.fontFiles, (std::vector<std::string>{font, font}));
     // The registration is the process's: a second file-removal finds nothing left.
     System::CWideStringBuffer wide;
     EXPECT_TRUE(Win::RemoveFontResourceExW(wide.ToWide(font.c_str()), Win::FR_PRIVATE, nullptr));
