@@ -55,8 +55,11 @@ bool CGUISkinAboutDialog::Create(Win::HWND owner)
 {
     if (!CreateDialogWindow(owner, 0))
         return false;
-    // Over the editor that opened it (the screen's centre without one), once the skin has sized it.
-    GUI::CenterWindow(*this);
+    // Over the editor that opened it (the screen's centre without one), once the skin has sized it; the
+    // editor's window is a child, which the layer keeps as no owner.
+    Core::C2DSize size;
+    GetSize(size);
+    SetPosition(GUI::GetCenteredPosition(owner, size));
     return true;
 }
 

@@ -36,7 +36,8 @@ constexpr int kLearnWidth = 60;
 constexpr int kLearnHeight = 25;
 constexpr int kListWidth = 72;
 constexpr int kListHeight = 22;
-constexpr int kRangeWidth = 70;
+// Wide enough for a signed value with a long unit ("-10.00 dB/Oct").
+constexpr int kRangeWidth = 88;
 constexpr int kMinHeight = 14;
 constexpr int kMaxHeight = 10;
 constexpr int kRangePixels = 100;
@@ -108,7 +109,7 @@ class CMIDICCSettingsPane::CBuilder
 public:
     explicit CBuilder(CMIDICCSettingsPane& pane)
         : m_pane(pane), m_host(*pane.m_host), m_bold(MakeFont(700, false)), m_boldItalic(MakeFont(700, true)),
-          m_table(0, 0, 0, 0, 10, 5)
+          m_table(0, 0, 0, 0, 5, 5)
     {
         m_table.SetAutoWidth(true);
         m_table.SetAutoHeight(true);
@@ -124,7 +125,7 @@ public:
 
         m_host.SetVisible(false);
         m_host.Create(&m_pane);
-        auto main = Pane::MakeGroup(Layout::kVertical, 15, 5, 15);
+        auto main = Pane::MakeGroup(Layout::kVertical, 8, 5, 15);
         m_pane.m_useGlobalLink = m_pane.NewLink(true);
         m_pane.m_useGlobalLink->SetReverse(true);
         if (m_pane.m_useGlobal != nullptr) {

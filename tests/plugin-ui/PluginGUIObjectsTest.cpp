@@ -236,6 +236,11 @@ struct CCloseAbout : Core::ICommand
         ShellTest::SavePicture({window}, picture);
         if (cairo_surface_t* shown = ShellTest::Picture(window))
             centre = ShellTest::Pixel(shown, 120, 60);
+        Win::RECT box{}, editor{};
+        Win::GetWindowRect(window, &box);
+        Win::GetWindowRect(static_cast<Win::HWND>(gui.GetWindow()), &editor);
+        offCentre = Core::C2DPoint((box.left + box.right) / 2 - (editor.left + editor.right) / 2,
+                                   (box.top + box.bottom) / 2 - (editor.top + editor.bottom) / 2);
         Win::RECT client{};
         Win::GetClientRect(window, &client);
         clientSize = Core::C2DSize(client.right - client.left, client.bottom - client.top);
@@ -251,6 +256,8 @@ struct CCloseAbout : Core::ICommand
     std::string skinName;
     Core::C2DSize size;
     Core::C2DSize clientSize;
+    // From the editor's centre to the box's.
+    Core::C2DPoint offCentre;
     std::string picture = "about-box.png";
     std::string aboutFile;
     double editorsScale = 1.0;
@@ -271,6 +278,9 @@ TEST_F(PluginGUIObjectsTest, TheAboutSkinRunsModallyWithTheProductsConstantsAndC
     Tessik::Audio::DSP::CFilterProductInfo product("Maker", "Analyzer", "2.1", "Copyright Maker", "", 3, "");
     connections.productInfo = &product;
     ASSERT_NO_FATAL_FAILURE(OpenWith(Skin(100, 50)));
+    // Away from the screen's corner, where a box placed nowhere in particular would show.
+    Win::SetScreenRects(Win::RECT{0, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1080});
+    Win::SetWindowPos(parent, nullptr, 300, 200, 0, 0, Win::SWP_NOSIZE | Win::SWP_NOZORDER);
     CCloseAbout close(*gui);
     close.aboutFile = paths.about;
     gui->GetSkinWidget()->GetThreadInvoker().InvokeAsync(&close, false);
@@ -281,6 +291,8 @@ TEST_F(PluginGUIObjectsTest, TheAboutSkinRunsModallyWithTheProductsConstantsAndC
     EXPECT_TRUE(close.atEditorsScale);
     EXPECT_EQ(close.size, Core::C2DSize(240, 120));
     EXPECT_EQ(close.clientSize, close.size) << "the window fits the skin";
+    EXPECT_LE(std::abs(close.offCentre.x), 1) << "over the editor";
+    EXPECT_LE(std::abs(close.offCentre.y), 1) << "over the editor";
     EXPECT_EQ(close.centre, 0x203048u) << "the skin fills the window";
     EXPECT_TRUE(close.openAfterClose) << "the window outlives the click that closes it";
     EXPECT_TRUE(boxes.boxes.empty()) << "no message box when the skin showed";
@@ -294,6 +306,7 @@ TEST_F(PluginGUIObjectsTest, TheAboutSkinRunsModallyWithTheProductsConstantsAndC
     gui->GetSkinWidget()->GetThreadInvoker().InvokeAsync(&close, false);
     gui->DisplayAbout();
     EXPECT_TRUE(close.atEditorsScale);
+    Win::SetScreenRects(Win::RECT{}, Win::RECT{});
     Tessik::Graphics::UninstallGuiPainting();
 }
 

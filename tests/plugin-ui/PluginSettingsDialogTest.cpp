@@ -411,8 +411,16 @@ TEST_F(PluginSettingsDialogTest, OnlyTheRowsWithBothASettingAndAParameterAreBuil
 TEST_F(PluginSettingsDialogTest, PicturesOfBothKindsOfPages)
 {
     CDialogValues values;
+    // A signed range with a long unit, and rows enough for the scroll bar.
+    values.inputs.Add("Slope", -10, 10, "dB/Oct");
+    for (int i = 0; i < 20; ++i)
+        values.inputs.Add("Center Pitch Amount", 0, 400, "%");
+    values.inputDescriptions = values.inputs.Descriptions();
+    values.inputSettings.Resize(values.inputs.GetCount());
     values.inputSettings.GetElement(1).SetMin(-12);
     values.inputSettings.GetElement(1).SetMax(12);
+    values.inputSettings.GetElement(3).SetMin(-10);
+    values.inputSettings.GetElement(3).SetMax(-2.5);
     for (const auto& [name, global, tab] : {std::tuple{"settings-general.png", false, 0},
                                             std::tuple{"settings-global.png", true, 0},
                                             std::tuple{"settings-input.png", false, 1},

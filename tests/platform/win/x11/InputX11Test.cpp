@@ -138,11 +138,12 @@ TEST_F(InputTest, AClickPassesTransparentWindowsAndCaptureHoldsAcrossADrag)
     Button(4, false);
     Button(5, true);
     Button(5, false);
-    // The focus window hears it first (and hands it to its parent, unhandled).
-    ASSERT_TRUE(Received(m_target, WM_MOUSEWHEEL, 2));
+    // The window under the pointer hears it, not the focus window, as on the X11 desktop.
+    ASSERT_TRUE(Received(m_root, WM_MOUSEWHEEL, 2));
+    EXPECT_EQ(Count(m_target, WM_MOUSEWHEEL), 0);
     std::vector<short> deltas;
     for (const Logged& entry : Log())
-        if (entry.hwnd == m_target && entry.message == WM_MOUSEWHEEL)
+        if (entry.hwnd == m_root && entry.message == WM_MOUSEWHEEL)
             deltas.push_back(GET_WHEEL_DELTA_WPARAM(entry.wParam));
     EXPECT_EQ(deltas, (std::vector<short>{WHEEL_DELTA, -WHEEL_DELTA}));
 }
