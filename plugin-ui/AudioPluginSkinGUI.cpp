@@ -539,6 +539,9 @@ bool CAudioPluginSkinGUI::LoadSkinWithFallback(bool interactive)
     // Nothing to load into before the first Open.
     if (m_skin == nullptr)
         return false;
+    // A new load answers for the skin: a choice still due for an earlier one is no longer asked.
+    m_choiceDue = false;
+    m_factoryFailed = false;
     if (m_genericEditor) {
         m_useGlobalSkin = false;
         return LoadSkin(m_parentWindow);
@@ -555,6 +558,7 @@ bool CAudioPluginSkinGUI::LoadSkinWithFallback(bool interactive)
     } else if (!loaded) {
         m_choiceDue = true;
         m_choiceGlobal = m_useGlobalSkin;
+        m_failedSkinFile = m_skinFile;
     }
     if (!loaded && !LoadFallbackSkin()) {
         if (interactive)
@@ -599,6 +603,8 @@ void CAudioPluginSkinGUI::OnEditorIdle()
     const bool factoryFailed = m_factoryFailed;
     m_factoryFailed = false;
     m_useGlobalSkin = m_choiceGlobal;
+    // The dialog starts at the skin that failed, as it would have inside the load.
+    m_skinFile = m_failedSkinFile;
     ShowError(kLoadErrorText);
     if (ChooseSkinFile()) {
         StoreGlobalSkinIfChanged();

@@ -393,10 +393,11 @@ private:
     std::vector<std::pair<std::string, std::string>> m_variables;
     bool m_sizeChangePending = false;
     // The reports of a load inside a host's call, and whether the choice of another skin is still due (with
-    // the skin flag it failed with, and whether the factory default skin failed too).
+    // the skin and skin flag that failed, and whether the factory default skin failed too).
     CHeldReports m_heldReports;
     bool m_choiceDue = false;
     bool m_choiceGlobal = true;
+    Core::CCharString m_failedSkinFile;
     bool m_factoryFailed = false;
     bool m_skinLoaded = true;
     bool m_reloadPosted = false;

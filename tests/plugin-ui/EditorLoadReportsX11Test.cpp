@@ -118,6 +118,7 @@ TEST_F(EditorLoadReportsTest, TheRectOfABadSkinIsTheFactorySkinsAtOnceAndTheReas
     EXPECT_EQ(boxes.shown[1].text, Plugin::CAudioPluginSkinGUI::kLoadErrorText);
     // Cancelled: the factory default skin stays.
     EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Choose skin for current preset"});
+    EXPECT_EQ(dialogs.fileNames, std::vector<std::string>{"bad.xml"}) << "the dialog starts at the skin that failed";
     EXPECT_EQ(gui->GetSize(), Core::C2DSize(320, 200));
     EXPECT_STREQ(gui->GetSkinFile(), paths.GetDefaultSkinFilePath());
 
