@@ -579,7 +579,11 @@ bool CAudioPluginSkinGUI::LoadFallbackSkin()
         if (LoadSkin(m_parentWindow))
             return true;
     }
-    m_skinFile = GetFactoryDefaultSkinPath(m_skinFile);
+    const Core::CCharString factory = GetFactoryDefaultSkinPath(m_skinFile);
+    // The file that just failed fails again, and its report would show twice.
+    if (factory == m_skinFile)
+        return false;
+    m_skinFile = factory;
     return LoadSkin(m_parentWindow);
 }
 

@@ -32,6 +32,7 @@ Win::HWND LayerHostWindow(void*)
     return Win::CreateWindowExA(0, "ReportsHostWindow", "host", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
 }
 
+constexpr const char* kBadSkin = "<SKIN width='100' height='50'><REPEAT count='2147483647'><A/></REPEAT></SKIN>";
 constexpr const char* kReason = "REPEAT: count 2147483647 is more than 100000";
 
 class EditorLoadReportsTest : public ::testing::Test
@@ -43,8 +44,7 @@ protected:
         m_previousDialogs = Win::SetDialogProvider(&dialogs);
         m_previousWrapper = VSTPlugEditor::SetHostWindowWrapper(&LayerHostWindow);
         std::ofstream(tree.Path("Skins/default.xml")) << Skin(320, 200);
-        std::ofstream(tree.Path("User/Skins/bad.xml"))
-            << "<SKIN width='100' height='50'><REPEAT count='2147483647'><A/></REPEAT></SKIN>";
+        std::ofstream(tree.Path("User/Skins/bad.xml")) << kBadSkin;
         connections.dataPaths = &paths;
         Tessik::Audio::Plugin::CAudioPluginFactoryInfo record;
         record.filter = new TessikExt::VSTPlugin::Testing::CProbeFilter(1, 1, 3);
@@ -55,6 +55,10 @@ protected:
         effect = plug->getAeffect();
         // The test's data folder in place of the test executable's.
         gui->Connect(&connections);
+    }
+    // A state whose skin is the bad one, not the global skin.
+    void RestoreBadSkinForPreset()
+    {
         CMemDataObject state;
         state.WriteInt("version", 1);
         state.WriteBool("useDefault", false);
@@ -94,6 +98,7 @@ private:
 
 TEST_F(EditorLoadReportsTest, TheRectOfABadSkinIsTheFactorySkinsAtOnceAndTheReasonShowsOnceTheEditorIdles)
 {
+    RestoreBadSkinForPreset();
     ERect* rect = nullptr;
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(Dispatch(effEditGetRect, 0, &rect), 1);
@@ -129,6 +134,26 @@ TEST_F(EditorLoadReportsTest, TheRectOfABadSkinIsTheFactorySkinsAtOnceAndTheReas
     Idle(6);
     EXPECT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(dialogs.titles.size(), 1u);
+}
+
+TEST_F(EditorLoadReportsTest, ABadFactorySkinIsReportedOnceAndThenTheReinstallMessage)
+{
+    std::ofstream(tree.Path("Skins/default.xml")) << kBadSkin;
+    ERect* rect = nullptr;
+    ASSERT_EQ(Dispatch(effEditGetRect, 0, &rect), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(dialogs.titles.empty());
+    ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(0x3a00007)), 1);
+    Idle(6);
+    std::vector<std::string> captions;
+    for (const auto& box : boxes.shown)
+        captions.push_back(box.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"TUIML Loading Error", "Error", "Error"}));
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_NE(boxes.shown[0].text.find(kReason), std::string::npos);
+    EXPECT_EQ(boxes.shown[1].text, Plugin::CAudioPluginSkinGUI::kLoadErrorText);
+    EXPECT_EQ(boxes.shown[2].text, Plugin::CAudioPluginSkinGUI::kFactoryErrorText);
+    EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Choose global skin"});
 }
 
 } // namespace
