@@ -1,4 +1,5 @@
 #include "plugin-ui/AudioPluginModel.h"
+#include "plugin-ui/AudioPluginSkinGUIReports.h"
 #include "plugin-ui/PluginModelObjects.h"
 
 #include "datamodel/EmptyDataObject.h"
@@ -285,10 +286,12 @@ CSkinModel* CAudioPluginModel::AcquireCachedModel(const char* path, bool global)
     System::CMessageLoopThread* thread = m_modelThread.Get();
     auto* entry = new CCachedModel;
     entry->model = new CSkinModel(thread, thread);
-    CoreUtilities::CMemMessageLog log;
+    CLoggedMessageLog log;
     entry->model->SetDictionaryMessageLog(&log);
     AppEngine::LoadSkinModelFile(path, *entry->model, log, m_modelCallback);
     if (HasErrors(log)) {
+        // No window to report over while a host creates the plug-in: the reasons go to the log.
+        log.LogErrors(path);
         entry->model->SetDictionaryMessageLog(nullptr);
         CCachedModel::Release(entry);
         return nullptr;
@@ -371,13 +374,14 @@ void CAudioPluginModel::ReloadInstanceModel()
         System::CMessageLoopThread* thread = m_modelThread.Get();
         m_instanceModel = new CSkinModel(thread, thread, m_connections->GetModelContext());
         m_instancePath = path;
-        CoreUtilities::CMemMessageLog log;
+        CLoggedMessageLog log;
         m_instanceModel->SetDictionaryMessageLog(&log);
         // The shared and global models outlive the instance model that refers to their objects.
         LoadPluginModelFile(path.GetCString(), *m_instanceModel, *m_connections, log, m_changeRelay, m_secondaryRelay,
                             m_sharedModel, m_globalModel, m_modelCallback);
         m_instanceModel->SetDictionaryMessageLog(nullptr);
         if (HasErrors(log)) {
+            log.LogErrors(path.GetCString());
             delete m_instanceModel;
             m_instanceModel = nullptr;
             m_instancePath.Clear(false);

@@ -274,6 +274,9 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
     }
     m_connections.CopyFrom(connections);
     m_parentWindow = nullptr;
+    m_heldReports.Clear();
+    m_choiceDue = false;
+    m_factoryFailed = false;
     // The skin widget comes with the first Open: a plug-in whose editor never opens loads no fonts.
     m_skinFile = GetDefaultSkinPath(m_skinFile);
 }
@@ -343,7 +346,14 @@ bool CAudioPluginSkinGUI::Open(void* parentWindow)
     m_parentWindow = parentWindow;
     m_skin->SetPosition(Core::C2DPoint(0, 0));
     m_skin->SetVisible(true);
-    LoadSkinWithFallback();
+    if (m_genericEditor) {
+        // Opened by a hosting skin at the user's request: its reports show at once.
+        LoadSkinWithFallback();
+    } else {
+        // A host asking for the rectangle, even one with no user at all, must not wait for a modal loop.
+        CReportHold hold(m_heldReports);
+        LoadSkinWithFallback(false);
+    }
     // Every load failed: an empty skin window all the same.
     if (!m_skin->IsCreated() && !CreateSkinWindow(parentWindow))
         return false;
@@ -523,12 +533,15 @@ bool CAudioPluginSkinGUI::LoadSkin(void* parent)
     return result;
 }
 
-bool CAudioPluginSkinGUI::LoadSkinWithFallback()
+bool CAudioPluginSkinGUI::LoadSkinWithFallback(bool interactive)
 {
     CStateWrite write(*this);
     // Nothing to load into before the first Open.
     if (m_skin == nullptr)
         return false;
+    // A new load answers for the skin: a choice still due for an earlier one is no longer asked.
+    m_choiceDue = false;
+    m_factoryFailed = false;
     if (m_genericEditor) {
         m_useGlobalSkin = false;
         return LoadSkin(m_parentWindow);
@@ -539,26 +552,73 @@ bool CAudioPluginSkinGUI::LoadSkinWithFallback()
         m_useGlobalSkin = true;
     }
     bool loaded = LoadSkin(m_parentWindow);
-    if (!loaded) {
+    if (!loaded && interactive) {
         ShowError(kLoadErrorText);
         loaded = ChooseSkinFile();
+    } else if (!loaded) {
+        m_choiceDue = true;
+        m_choiceGlobal = m_useGlobalSkin;
+        m_failedSkinFile = m_skinFile;
     }
-    if (!loaded && !m_useGlobalSkin) {
+    if (!loaded && !LoadFallbackSkin()) {
+        if (interactive)
+            ShowError(kFactoryErrorText);
+        else
+            m_factoryFailed = true;
+        return false;
+    }
+    StoreGlobalSkinIfChanged();
+    return true;
+}
+
+bool CAudioPluginSkinGUI::LoadFallbackSkin()
+{
+    if (!m_useGlobalSkin) {
         m_useGlobalSkin = true;
         m_skinFile = GetDefaultSkinPath(m_skinFile);
-        loaded = LoadSkin(m_parentWindow);
+        if (LoadSkin(m_parentWindow))
+            return true;
     }
-    if (!loaded) {
-        m_skinFile = GetFactoryDefaultSkinPath(m_skinFile);
-        loaded = LoadSkin(m_parentWindow);
-        if (!loaded) {
-            ShowError(kFactoryErrorText);
-            return false;
-        }
-    }
+    const Core::CCharString factory = GetFactoryDefaultSkinPath(m_skinFile);
+    // The file that just failed fails again, and its report would show twice.
+    if (factory == m_skinFile)
+        return false;
+    m_skinFile = factory;
+    return LoadSkin(m_parentWindow);
+}
+
+void CAudioPluginSkinGUI::StoreGlobalSkinIfChanged()
+{
     if (m_useGlobalSkin && m_skinFile != GetDefaultSkinPath(m_skinFile))
         StoreGlobalSkin(m_skinFile.GetCString());
-    return true;
+}
+
+void CAudioPluginSkinGUI::OnEditorIdle()
+{
+    CStateWrite write(*this);
+    if (m_skin == nullptr || !m_skin->IsCreated())
+        return;
+    m_heldReports.ShowAll(GetWindow());
+    if (!m_choiceDue)
+        return;
+    m_choiceDue = false;
+    // What the fallback left loaded (or the factory default skin that failed too) stays on a cancel.
+    const Core::CCharString fallback = m_skinFile;
+    const bool factoryFailed = m_factoryFailed;
+    m_factoryFailed = false;
+    m_useGlobalSkin = m_choiceGlobal;
+    // The dialog starts at the skin that failed, as it would have inside the load.
+    m_skinFile = m_failedSkinFile;
+    ShowError(kLoadErrorText);
+    if (ChooseSkinFile()) {
+        StoreGlobalSkinIfChanged();
+        return;
+    }
+    m_skinFile = fallback;
+    m_useGlobalSkin = true;
+    // A failed choice unloaded the fallback: it loads again (unchanged otherwise).
+    if (factoryFailed || !LoadSkin(m_parentWindow))
+        ShowError(kFactoryErrorText);
 }
 
 bool CAudioPluginSkinGUI::ChooseSkinFile()
@@ -747,8 +807,10 @@ bool CAudioPluginSkinGUI::IsSaveEnabled() const
 
 int CAudioPluginSkinGUI::ShowPresetError(const char* text, const char* caption) const
 {
+    // The plug-in's own boxes log what they show.
     Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider();
-    std::fprintf(stderr, "%s\n", text);
+    if (boxes != &GetPluginReportBoxes())
+        std::fprintf(stderr, "%s\n", text);
     return boxes != nullptr ? boxes->ShowErrorMessageBox(GetWindow(), text, caption) : 0;
 }
 

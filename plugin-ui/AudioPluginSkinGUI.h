@@ -10,6 +10,7 @@
 #include "core/Lock.h"
 #include "plugin/GUIConnections.h"
 #include "plugin/PluginGUI.h"
+#include "plugin-ui/AudioPluginSkinGUIReports.h"
 #include "plugin-ui/PluginGUIExtensions.h"
 #include "plugin-ui/PluginMenus.h"
 #include "serialization/DataStream.h"
@@ -69,12 +70,14 @@ public:
     // IPluginGUI
     void Connect(IPluginGUIConnections* connections) override;
     // parentWindow is a window of the layer. A second Open into another parent moves the loaded skin there
-    // without reading it again.
+    // without reading it again. Open runs inside a host's call (the VST 2 editor's rectangle or open): a skin
+    // that fails falls back at once, and its reports and the choice of another skin wait for OnEditorIdle.
     bool Open(void* parentWindow) override;
     void Close() override;
     void Show(bool visible) override;
     void SetBounds(const Core::C2DRectangle& bounds) override;
-    void OnEditorIdle() override {}
+    // The host idles the shown editor: what Open held back is shown now.
+    void OnEditorIdle() override;
     Core::C2DSize GetSize() const override;
     const char* GetInfoText() const override { return ""; }
     void* GetWindow() const override;
@@ -284,7 +287,12 @@ private:
 
     void EnsureSkinWidget();
     bool LoadSkin(void* parent);
-    bool LoadSkinWithFallback();
+    // Interactive: the error box and the file dialog when the skin fails, as a user's choice of skin wants.
+    // Otherwise the fallbacks load at once and the choice is due at the next OnEditorIdle.
+    bool LoadSkinWithFallback(bool interactive = true);
+    // The global skin for a skin of the state, then the factory default skin.
+    bool LoadFallbackSkin();
+    void StoreGlobalSkinIfChanged();
     bool ChooseSkinFile();
     void StoreGlobalSkin(const char* path);
     bool CreateSkinWindow(void* parent);
@@ -384,6 +392,13 @@ private:
     std::vector<CCustomActionType> m_customActionTypes;
     std::vector<std::pair<std::string, std::string>> m_variables;
     bool m_sizeChangePending = false;
+    // The reports of a load inside a host's call, and whether the choice of another skin is still due (with
+    // the skin and skin flag that failed, and whether the factory default skin failed too).
+    CHeldReports m_heldReports;
+    bool m_choiceDue = false;
+    bool m_choiceGlobal = true;
+    Core::CCharString m_failedSkinFile;
+    bool m_factoryFailed = false;
     bool m_skinLoaded = true;
     bool m_reloadPosted = false;
     bool m_forceReload = false;

@@ -1,7 +1,9 @@
 #include "plugin-ui/PluginUIStartup.h"
 
+#include "core/MessageBoxProvider.h"
 #include "graphics/GuiPainting.h"
 #include "platform/win/x11/X11.h"
+#include "plugin-ui/AudioPluginSkinGUIReports.h"
 #include "plugin-ui/DropDownDialog.h"
 #include "widgets/controls/SkinControlElements.h"
 #include "widgets/controls/SkinPadElements.h"
@@ -30,6 +32,8 @@ void InstallPluginUserInterface(VocabularyExtension extension)
         Win::X11::Install();
         // The hosting layer asks it which plug-in of a shell module to load.
         GUI::Dialogs::SetListChooser(&GUI::Dialogs::GetDropDownChooser());
+        // The loaders' reports (loading reports, script errors) reach the user and the log.
+        Core::SetMessageBoxProvider(&GetPluginReportBoxes());
         AppEngine::CSkinUIVocabulary& vocabulary = AppEngine::CSkinUIVocabulary::GetDefault();
         AddSkinElementFamilies(vocabulary);
         if (extension != nullptr)

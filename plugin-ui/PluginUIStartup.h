@@ -1,6 +1,6 @@
 // Where the plug-in's user interface starts: the painters of the graphics layer, the X11 back end of the window
-// layer, the list chooser (the drop-down dialog) and the skin elements every skin of the plug-in may use,
-// installed once per process. A later family
+// layer, the list chooser (the drop-down dialog), the message boxes of the loaders' reports and the skin elements
+// every skin of the plug-in may use, installed once per process. A later family
 // of skin elements is one more line in InstallPluginUserInterface.
 #pragma once
 

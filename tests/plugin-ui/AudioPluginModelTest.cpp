@@ -120,12 +120,16 @@ TEST_F(AudioPluginModelTest, WithoutModelFilesThereIsNoModelAndStateCallsSucceed
     model.Connect(nullptr);
 }
 
-TEST_F(AudioPluginModelTest, AModelFileWithAnErrorYieldsNoModel)
+TEST_F(AudioPluginModelTest, AModelFileWithAnErrorYieldsNoModelAndItsReasonsAreLogged)
 {
     Write(paths.m_model, "<MODEL><PARAM id=\"a\"></MODEL>");
     Write(paths.m_shared, "<SKIN/>");
     Plugin::CAudioPluginModel model(&Plugin::NoModelHook);
+    ::testing::internal::CaptureStderr();
     model.Connect(&connections);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    for (const std::string& file : {paths.m_model, paths.m_shared})
+        EXPECT_NE(log.find("There were errors while loading " + file + ":\n- error: "), std::string::npos) << log;
     EXPECT_EQ(model.GetModel(), nullptr);
     EXPECT_EQ(model.GetSharedModel(), nullptr);
     EXPECT_EQ(Plugin::CAudioPluginModel::GetCachedModelsCount(), 0);

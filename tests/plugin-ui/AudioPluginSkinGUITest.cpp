@@ -38,7 +38,8 @@ TEST_F(AudioPluginSkinGUITest, TheDefaultSkinOpensAtItsSizeAndMovesOrReopensWith
     gui->GetSizeChangedEvent()->RemoveListener(&sized);
 }
 
-TEST_F(AudioPluginSkinGUITest, AFailingSkinAsksForAnotherAndWithoutAnyTheEditorIsEmptyAndSaysSo)
+// Open runs inside the host's call: the messages and the dialog come at the editor's first idle.
+TEST_F(AudioPluginSkinGUITest, AFailingSkinAsksForAnotherOnceIdleAndWithoutAnyTheEditorIsEmptyAndSaysSo)
 {
     Write("User/Skins/mine.xml", Skin(150, 90));
     struct Case
@@ -63,6 +64,10 @@ TEST_F(AudioPluginSkinGUITest, AFailingSkinAsksForAnotherAndWithoutAnyTheEditorI
         Connect();
         ASSERT_TRUE(gui->Open(parent)) << "the editor opens, empty when every skin failed";
         EXPECT_NE(gui->GetWindow(), nullptr);
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_TRUE(dialogs.titles.empty());
+        gui->OnEditorIdle();
+        gui->OnEditorIdle();
         std::vector<std::string> texts;
         for (const auto& box : boxes.boxes) {
             texts.push_back(box.text);

@@ -1,0 +1,159 @@
+// The plug-in object's editor, started as the plug-in starts its user interface, with a skin that fails: the
+// rectangle a host asks before showing anything answers at once with the factory default skin's size and shows
+// nothing; the loader's reasons are logged, and shown once the host idles the opened editor.
+#include "plugin/ProbeFilter.h"
+#include "tests/platform/win/ScriptedMessageBoxes.h"
+#include "tests/plugin-ui/SkinGUIFixture.h"
+
+#include "plugin-ui/PluginUIStartup.h"
+#include "plugin/vst2/VSTPlug.h"
+#include "plugin/vst2/VSTPlugEditor.h"
+
+namespace {
+
+using namespace Tessik::VST2;
+using TessikExt::VSTPlugin::VSTPlugEditor;
+
+VstIntPtr ReportsHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+// Stands for the host's X window: a hidden window of the layer.
+Win::HWND LayerHostWindow(void*)
+{
+    static const bool registered = [] {
+        Win::WNDCLASSA windowClass;
+        windowClass.lpfnWndProc = &Win::DefWindowProcW;
+        windowClass.lpszClassName = "ReportsHostWindow";
+        return Win::RegisterClassA(&windowClass) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    return Win::CreateWindowExA(0, "ReportsHostWindow", "host", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+}
+
+constexpr const char* kBadSkin = "<SKIN width='100' height='50'><REPEAT count='2147483647'><A/></REPEAT></SKIN>";
+constexpr const char* kReason = "REPEAT: count 2147483647 is more than 100000";
+
+class EditorLoadReportsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Plugin::InstallPluginUserInterface();
+        m_previousDialogs = Win::SetDialogProvider(&dialogs);
+        m_previousWrapper = VSTPlugEditor::SetHostWindowWrapper(&LayerHostWindow);
+        std::ofstream(tree.Path("Skins/default.xml")) << Skin(320, 200);
+        std::ofstream(tree.Path("User/Skins/bad.xml")) << kBadSkin;
+        connections.dataPaths = &paths;
+        Tessik::Audio::Plugin::CAudioPluginFactoryInfo record;
+        record.filter = new TessikExt::VSTPlugin::Testing::CProbeFilter(1, 1, 3);
+        gui = new Plugin::CAudioPluginSkinGUI();
+        record.gui = gui;
+        plug = TessikExt::VSTPlugin::CreateVSTPlugin(&ReportsHost, 0x52505254, record);
+        ASSERT_NE(plug, nullptr);
+        effect = plug->getAeffect();
+        // The test's data folder in place of the test executable's.
+        gui->Connect(&connections);
+    }
+    // A state whose skin is the bad one, not the global skin.
+    void RestoreBadSkinForPreset()
+    {
+        CMemDataObject state;
+        state.WriteInt("version", 1);
+        state.WriteBool("useDefault", false);
+        state.WriteString("skinFile", tree.Path("User/Skins/bad.xml").c_str());
+        gui->DeSerialize(state);
+    }
+    void TearDown() override
+    {
+        if (effect != nullptr)
+            Dispatch(effClose);
+        VSTPlugEditor::SetHostWindowWrapper(m_previousWrapper);
+        Win::SetDialogProvider(m_previousDialogs);
+    }
+    VstIntPtr Dispatch(VstInt32 opcode, VstIntPtr value = 0, void* ptr = nullptr)
+    {
+        return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
+    }
+    void Idle(int times)
+    {
+        for (int i = 0; i < times; ++i)
+            Dispatch(effEditIdle);
+    }
+
+    TempTree tree;
+    CSkinGUIPaths paths{tree};
+    Plugin::CGUIConnections connections;
+    ScriptedMessageBoxes boxes;
+    Tessik::Tests::CScriptedFileDialogs dialogs;
+    Plugin::CAudioPluginSkinGUI* gui = nullptr;
+    TessikExt::VSTPlugin::CVSTPlug* plug = nullptr;
+    AEffect* effect = nullptr;
+
+private:
+    Win::IDialogProvider* m_previousDialogs = nullptr;
+    VSTPlugEditor::HostWindowWrapper m_previousWrapper = nullptr;
+};
+
+TEST_F(EditorLoadReportsTest, TheRectOfABadSkinIsTheFactorySkinsAtOnceAndTheReasonShowsOnceTheEditorIdles)
+{
+    RestoreBadSkinForPreset();
+    ERect* rect = nullptr;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(Dispatch(effEditGetRect, 0, &rect), 1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 320) << "the factory default skin stands in at once";
+    EXPECT_EQ(rect->bottom - rect->top, 200);
+    EXPECT_TRUE(boxes.shown.empty()) << "no box inside the host's call";
+    EXPECT_TRUE(dialogs.titles.empty()) << "no file dialog inside the host's call";
+    EXPECT_NE(log.find(kReason), std::string::npos) << log;
+    Idle(6);
+    EXPECT_TRUE(boxes.shown.empty()) << "nothing shows before the editor is open";
+
+    ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(0x3a00007)), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+    Idle(6);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].caption, "TUIML Loading Error");
+    EXPECT_NE(boxes.shown[0].text.find("There were errors while loading bad.xml:"), std::string::npos);
+    EXPECT_NE(boxes.shown[0].text.find(kReason), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[1].caption, "Error");
+    EXPECT_EQ(boxes.shown[1].text, Plugin::CAudioPluginSkinGUI::kLoadErrorText);
+    // Cancelled: the factory default skin stays.
+    EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Choose skin for current preset"});
+    EXPECT_EQ(dialogs.fileNames, std::vector<std::string>{"bad.xml"}) << "the dialog starts at the skin that failed";
+    EXPECT_EQ(gui->GetSize(), Core::C2DSize(320, 200));
+    EXPECT_STREQ(gui->GetSkinFile(), paths.GetDefaultSkinFilePath());
+
+    // Shown once: neither more idles nor a reopen show it again.
+    Idle(6);
+    Dispatch(effEditClose);
+    ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(0x3a00007)), 1);
+    Idle(6);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(dialogs.titles.size(), 1u);
+}
+
+TEST_F(EditorLoadReportsTest, ABadFactorySkinIsReportedOnceAndThenTheReinstallMessage)
+{
+    std::ofstream(tree.Path("Skins/default.xml")) << kBadSkin;
+    ERect* rect = nullptr;
+    ASSERT_EQ(Dispatch(effEditGetRect, 0, &rect), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(dialogs.titles.empty());
+    ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(0x3a00007)), 1);
+    Idle(6);
+    std::vector<std::string> captions;
+    for (const auto& box : boxes.shown)
+        captions.push_back(box.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"TUIML Loading Error", "Error", "Error"}));
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_NE(boxes.shown[0].text.find(kReason), std::string::npos);
+    EXPECT_EQ(boxes.shown[1].text, Plugin::CAudioPluginSkinGUI::kLoadErrorText);
+    EXPECT_EQ(boxes.shown[2].text, Plugin::CAudioPluginSkinGUI::kFactoryErrorText);
+    EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Choose global skin"});
+}
+
+} // namespace
