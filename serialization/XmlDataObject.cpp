@@ -187,6 +187,107 @@ bool SameText(const char* a, const char* b)
 // An element with more attributes than this keeps them in the index beside the document.
 constexpr size_t kWideAttributeCount = 32;
 
+std::uint32_t NameHash(const char* name)
+{
+    std::uint32_t hash = 2166136261u;
+    for (; *name != 0; ++name)
+        hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
+    // Mixed, so that the low bits the tables use differ for names that differ in their last byte.
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    hash *= 0xc2b2ae35u;
+    return hash ^ (hash >> 16);
+}
+
+// An element's children by the name their value is kept under: a flat table of hashes, the names (owned by
+// the children, which outlive their entries) and the children, the first child of a name only.
+class CChildIndex
+{
+public:
+    XMLElement* Find(const char* name) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const CSlot& slot = m_slots[FindSlot(name, NameHash(name))];
+        return slot.child != nullptr && slot.child != Removed() ? slot.child : nullptr;
+    }
+    // Keeps a child already indexed under the name.
+    void AddIfNew(const char* name, XMLElement* child)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            Rehash(std::max<size_t>(64, 4 * m_live + 4));
+        const std::uint32_t hash = NameHash(name);
+        CSlot& slot = m_slots[FindSlot(name, hash)];
+        if (slot.child != nullptr)
+            return;
+        slot = CSlot{hash, name, child};
+        ++m_used;
+        ++m_live;
+    }
+    // The child under the name goes; next, when given, takes its place.
+    void Replace(const char* name, const XMLElement* child, XMLElement* next, const char* nextName)
+    {
+        if (m_slots.empty())
+            return;
+        CSlot& slot = m_slots[FindSlot(name, NameHash(name))];
+        if (slot.child != child)
+            return;
+        if (next != nullptr) {
+            slot.child = next;
+            slot.name = nextName;
+            return;
+        }
+        slot.child = Removed();
+        --m_live;
+    }
+
+private:
+    struct CSlot
+    {
+        std::uint32_t hash;
+        const char* name;
+        XMLElement* child; // null: empty
+    };
+    static XMLElement* Removed() { return reinterpret_cast<XMLElement*>(std::uintptr_t(1)); }
+
+    // The slot holding the name, else the empty slot that ends its probe.
+    size_t FindSlot(const char* name, std::uint32_t hash) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const CSlot& slot = m_slots[i];
+            if (slot.child == nullptr)
+                return i;
+            if (slot.child != Removed() && slot.hash == hash && strcmp(slot.name, name) == 0)
+                return i;
+        }
+    }
+    void Rehash(size_t atLeast)
+    {
+        size_t capacity = 64;
+        while (capacity < atLeast)
+            capacity *= 2;
+        std::vector<CSlot> old(capacity, CSlot{0, nullptr, nullptr});
+        old.swap(m_slots);
+        m_used = 0;
+        const size_t mask = capacity - 1;
+        for (const CSlot& slot : old) {
+            if (slot.child == nullptr || slot.child == Removed())
+                continue;
+            size_t i = slot.hash & mask;
+            while (m_slots[i].child != nullptr)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+            ++m_used;
+        }
+    }
+
+    std::vector<CSlot> m_slots;
+    size_t m_used = 0; // slots taken, removed ones included
+    size_t m_live = 0;
+};
+
 bool IsNameStart(char c)
 {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -440,18 +541,7 @@ public:
             std::uint32_t position;
         };
 
-        static std::uint32_t Hash(const char* name)
-        {
-            std::uint32_t hash = 2166136261u;
-            for (; *name != 0; ++name)
-                hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
-            // Mixed, so that the low bits the table uses differ for names that differ in their last byte.
-            hash ^= hash >> 16;
-            hash *= 0x85ebca6bu;
-            hash ^= hash >> 13;
-            hash *= 0xc2b2ae35u;
-            return hash ^ (hash >> 16);
-        }
+        static std::uint32_t Hash(const char* name) { return NameHash(name); }
         // The slot holding the name, else the empty slot that ends its probe.
         size_t FindSlot(const char* name, std::uint32_t hash) const
         {
@@ -574,10 +664,8 @@ public:
     XMLElement* FindChild(XMLElement* parent, const char* name, bool typed)
     {
         const auto indexed = m_children.find(parent);
-        if (indexed != m_children.end()) {
-            const auto it = indexed->second.find(name);
-            return it != indexed->second.end() ? it->second : nullptr;
-        }
+        if (indexed != m_children.end())
+            return indexed->second.Find(name);
         size_t count = 0;
         XMLElement* found = nullptr;
         for (XMLElement* c = parent->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
@@ -587,19 +675,19 @@ public:
                 CChildIndex& index = m_children[parent];
                 for (XMLElement* e = parent->FirstChildElement(); e != nullptr; e = e->NextSiblingElement())
                     if (const char* key = ChildName(e, typed))
-                        index.emplace(key, e); // the first of a name stays
-                const auto it = index.find(name);
-                return it != index.end() ? it->second : nullptr;
+                        index.AddIfNew(key, e);
+                return index.Find(name);
             }
         }
         return found;
     }
     // The child was just appended to the parent.
-    void ChildAdded(const XMLElement* parent, XMLElement* child, const char* name)
+    void ChildAdded(const XMLElement* parent, XMLElement* child, bool typed)
     {
         const auto indexed = m_children.find(parent);
         if (indexed != m_children.end())
-            indexed->second.emplace(name, child);
+            if (const char* key = ChildName(child, typed))
+                indexed->second.AddIfNew(key, child);
     }
     // The child is about to be deleted from the parent: a later child of the same name takes its place.
     void ChildRemoved(const XMLElement* parent, XMLElement* child, bool typed)
@@ -608,17 +696,14 @@ public:
         if (indexed == m_children.end())
             return;
         const char* name = ChildName(child, typed);
-        if (name == nullptr)
-            return;
-        const auto it = indexed->second.find(name);
-        if (it == indexed->second.end() || it->second != child)
+        if (name == nullptr || indexed->second.Find(name) != child)
             return;
         for (XMLElement* next = child->NextSiblingElement(); next != nullptr; next = next->NextSiblingElement())
-            if (SameText(ChildName(next, typed), name)) {
-                it->second = next;
+            if (const char* nextName = ChildName(next, typed); SameText(nextName, name)) {
+                indexed->second.Replace(name, child, next, nextName);
                 return;
             }
-        indexed->second.erase(it);
+        indexed->second.Replace(name, child, nullptr, nullptr);
     }
 
     // Folds the stand-ins of the wide tags back into lists, walking the elements in document order.
@@ -653,7 +738,6 @@ public:
 
 private:
     static constexpr size_t kWideChildCount = 32;
-    using CChildIndex = std::unordered_map<std::string, XMLElement*>;
 
     const char* ChildName(const XMLElement* child, bool typed) const
     {
@@ -734,11 +818,11 @@ void CXmlBaseDataObject::DeleteChild(XMLElement* child)
     m_element->DeleteChild(child);
 }
 
-void CXmlBaseDataObject::AppendChild(XMLElement* child, const char* name)
+void CXmlBaseDataObject::AppendChild(XMLElement* child)
 {
     m_element->InsertEndChild(child);
     if (m_wide != nullptr)
-        m_wide->ChildAdded(m_element, child, name);
+        m_wide->ChildAdded(m_element, child, m_mode == kTypedElementMode);
 }
 
 XMLElement* CXmlBaseDataObject::FindChild(const char* name) const
@@ -915,7 +999,7 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* typeTag, const 
     // An empty text gets no node: a parsed "<a></a>" has none either, so copies print the same.
     if (*text != 0)
         child->InsertEndChild(document->NewText(text));
-    AppendChild(child, name);
+    AppendChild(child);
     return true;
 }
 
@@ -971,7 +1055,7 @@ bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
     XMLElement* child = m_element->GetDocument()->NewElement(m_mode == kTypedElementMode ? "OBJECT" : name);
     if (m_mode == kTypedElementMode)
         child->SetAttribute("name", name);
-    AppendChild(child, name);
+    AppendChild(child);
     CXmlBaseDataObject nested(child, m_mode, m_attributes, m_incremental, m_wide);
     return object.Serialize(nested);
 }

@@ -76,7 +76,7 @@ private:
     const char* FindAttribute(const tinyxml2::XMLElement* element, const char* name) const;
     void SetAttribute(const char* name, const char* text);
     void DeleteChild(tinyxml2::XMLElement* child);
-    void AppendChild(tinyxml2::XMLElement* child, const char* name);
+    void AppendChild(tinyxml2::XMLElement* child);
     // The text a value is read from; null when the value or its text is missing.
     const char* FindValueText(const char* name) const;
     bool ReadNewData(const char* name, char*& data, std::size_t& size) const;
