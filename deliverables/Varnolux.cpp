@@ -72,9 +72,9 @@ Plugin::CAudioPluginOptions& FillOptions(Plugin::CAudioPluginOptions& options)
     options = Plugin::CAudioPluginOptions();
     options.stateSerialization = true;
     options.undoDepth = 128;
-    options.defaultPresetRule = 2;
+    options.defaultPresetRule = Plugin::kDefaultPresetRuleDecide;
     options.hasCpuMeter = false;
-    options.switch2 = options.switch3 = options.switch4 = true;
+    options.reservedSwitch6 = options.reservedSwitch7 = options.reservedSwitch8 = true;
     return options;
 }
 
