@@ -4,7 +4,9 @@
 
 #include "actions/CopyPasteActions.h"
 #include "actions/DialogActions.h"
+#include "actions/LoadURLAction.h"
 #include "actions/ObjectFileActions.h"
+#include "actions/PCAnalyzeAction.h"
 
 #include "actions/ActionTexts.h"
 #include "core/CStringUtils.h"
@@ -244,6 +246,12 @@ void RegisterGUIActionTypes(CSkinModelFactory& factory, Opener opener)
     factory.AddBuiltInActionFactory("OpenDirectory", new COpenDirectoryActionFactory(opener), true);
     RegisterObjectFileActionTypes(factory);
     RegisterCopyPasteActionTypes(factory);
+}
+
+void InstallModelActionTypes()
+{
+    CSkinModelFactory::AddBuiltInTypesHook(&ModelActions::RegisterModelActionTypes);
+    CSkinModelFactory::AddBuiltInTypesHook(&ModelActions::RegisterLoadURLType);
 }
 
 } // namespace Tessik::AppEngine::GUIActions

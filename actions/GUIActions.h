@@ -147,4 +147,9 @@ inline void AddGUIActionTypes(CSkinUIVocabulary& vocabulary)
     AddActionElementFamilies(vocabulary);
 }
 
+// Gives every skin model factory of the process, whichever vocabulary made it, the model action types
+// "LoadURL", "PCAnalyze", "PCProject" and "PCSynthesize". The program calls it once at its start, before the
+// first model factory is made; a second call changes nothing.
+void InstallModelActionTypes();
+
 } // namespace Tessik::AppEngine::GUIActions

@@ -708,15 +708,9 @@ ICustomAction* CLoadURLActionFactory::CreateAction(const Containers::IConstNamed
     return new CLoadURLAction(attributes);
 }
 
-namespace {
-
 void RegisterLoadURLType(CSkinModelFactory& factory)
 {
     factory.AddBuiltInActionFactory("LoadURL", new CLoadURLActionFactory(), true);
 }
-
-[[maybe_unused]] const bool kLoadURLTypeHooked = CSkinModelFactory::AddBuiltInTypesHook(&RegisterLoadURLType);
-
-} // namespace
 
 } // namespace Tessik::AppEngine::ModelActions

@@ -119,4 +119,8 @@ public:
     ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
 };
 
+// Registers "LoadURL" as a built-in type of the factory (GUIActions::InstallModelActionTypes gives it to
+// every factory of the process).
+void RegisterLoadURLType(CSkinModelFactory& factory);
+
 } // namespace Tessik::AppEngine::ModelActions

@@ -298,9 +298,4 @@ void RegisterModelActionTypes(CSkinModelFactory& factory)
     factory.AddBuiltInActionFactory("PCSynthesize", new GUIActions::TDialogActionFactory<CPCSynthesizeAction>(), true);
 }
 
-namespace {
-// Every model factory of the process gets the types, from the start.
-[[maybe_unused]] const bool kModelTypesHooked = CSkinModelFactory::AddBuiltInTypesHook(&RegisterModelActionTypes);
-} // namespace
-
 } // namespace Tessik::AppEngine::ModelActions

@@ -70,8 +70,8 @@ public:
     }
 };
 
-// Registers the principal-component action types as built-in types of the factory; every factory made in
-// the process gets them through the model factory's hook.
+// Registers the principal-component action types as built-in types of the factory
+// (GUIActions::InstallModelActionTypes gives them to every factory of the process).
 void RegisterModelActionTypes(CSkinModelFactory& factory);
 
 } // namespace Tessik::AppEngine::ModelActions

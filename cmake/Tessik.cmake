@@ -67,8 +67,9 @@ function(tessik_build_speed target pch unity)
   endif()
 endfunction()
 
-# Our layers register their classes from static initialisers, which a plain static link drops when
-# nothing references the object file: every tessik_* library is linked whole.
+# Our layers register their classes with the object factory from static initialisers (TStaticFactory), which
+# a plain static link drops when nothing references the object file: every tessik_* library is linked whole.
+# (No layer sets a process-wide hook that way: each program's start-up wiring sets them.)
 function(tessik_link_items out)
   tessik_layer_items(items WHOLE ${ARGN})
   set(${out} ${items} PARENT_SCOPE)
@@ -118,6 +119,9 @@ function(tessik_shared_twin lib)
   else()
     add_library(${twin} SHARED $<TARGET_OBJECTS:${lib}>)
     set_target_properties(${twin} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/shared-layers)
+    # Every symbol the layer uses comes from a library it links: a call into a layer it does not declare
+    # (one above it, say) fails its link rather than resolving in whatever executable loads it.
+    target_link_options(${twin} PRIVATE -Wl,-z,defs)
     get_target_property(links ${lib} LINK_LIBRARIES)
     if(links)
       string(REGEX REPLACE "${whole}" "\\1_shared" links "${links}")

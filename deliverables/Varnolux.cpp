@@ -16,11 +16,13 @@
 #include "pluginhost/LoadAudioPluginAction.h"
 #include "scripting/CustomWidget.h"
 #include "scripting/ASAppScriptEngine.h"
+#include "scripting/ASPreprocessorScriptEngine.h"
 #include "scripting/ScriptCanvas.h"
 #include "skin/model/SkinModelFactory.h"
 
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 namespace {
 
@@ -71,9 +73,9 @@ Plugin::CAudioPluginOptions& FillOptions(Plugin::CAudioPluginOptions& options)
     options = Plugin::CAudioPluginOptions();
     options.stateSerialization = true;
     options.undoDepth = 128;
-    options.defaultPresetRule = 2;
+    options.defaultPresetRule = Plugin::kDefaultPresetRuleDecide;
     options.hasCpuMeter = false;
-    options.switch2 = options.switch3 = options.switch4 = true;
+    options.reservedSwitch6 = options.reservedSwitch7 = options.reservedSwitch8 = true;
     return options;
 }
 
@@ -99,10 +101,24 @@ const Plugin::CPluginGUIExtensions& EditorExtensions()
     return extensions;
 }
 
-TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback audioMaster)
+// Every process-wide hook through which a lower layer calls the layers above it, set before the first
+// instance is made. The plug-in's user interface installs the painters, the X11 back end, the list chooser
+// and the skin element families of the widget layers; the vocabulary extension adds the GUI actions and the
+// script elements.
+void WireProcess()
 {
     Plugin::InstallPluginUserInterface(&AddUserInterfaceTypes);
     Plugin::SetPluginGUIExtensions(&EditorExtensions());
+    Tessik::AppEngine::GUIActions::InstallModelActionTypes();
+    Tessik::AngelScriptEngine::InstallPreprocessorScriptEngine();
+    // A skin property marked "self_plugin" hosts the plug-in's own core through the hosting layer's value.
+    Tessik::Audio::PluginHost::SetBuiltInPluginValueFactory(&Tessik::Audio::PluginHost::BuiltInPluginValueFactory());
+}
+
+TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback audioMaster)
+{
+    static std::once_flag wired;
+    std::call_once(wired, &WireProcess);
     Plugin::CAudioPluginFactoryInfo record;
     record.filter = CreateFilter();
     record.gui = Plugin::CAudioPluginSkinGUI::Create();
@@ -113,8 +129,6 @@ TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback a
     // The skins the plug-in loads run their scripts.
     record.modelHook = &Tessik::AppEngineAngelScript::InstallAppScriptEngine;
     record.createModels = &Plugin::CAudioPluginModel::Create;
-    // A skin property marked "self_plugin" hosts the plug-in's own core through the hosting layer's value.
-    Tessik::Audio::PluginHost::SetBuiltInPluginValueFactory(&Tessik::Audio::PluginHost::BuiltInPluginValueFactory());
     TessikExt::VSTPlugin::CVSTPlug* plug = TessikExt::VSTPlugin::CreateVSTPlugin(audioMaster, kUniqueId, record);
     if (plug == nullptr) {
         delete record.filter;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/Color.h"
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 
 namespace Tessik::Graphics {
 

@@ -3,7 +3,7 @@
 // edges snapped to whole device pixels on fractional display scales (nine-patch pieces meet exactly).
 #pragma once
 
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 #include "graphics/Bitmap.h"
 #include "graphics/ImageResource.h"
 

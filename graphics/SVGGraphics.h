@@ -4,7 +4,7 @@
 
 #include "core/CharString.h"
 #include "core/Color.h"
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 #include "graphics/Bitmap.h"
 #include "graphics/SVGImage.h"
 #include "serialization/NamedAttributes.h"

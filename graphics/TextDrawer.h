@@ -5,7 +5,7 @@
 
 #include "core/Color.h"
 #include "core/Command.h"
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 #include "datamodel/Capture.h"
 #include "graphics/DrawSurface.h"
 #include "graphics/Font.h"

@@ -56,7 +56,7 @@ void CAudioPluginSkinGUI::BuildMainMenu(CMenuEntries& menu)
     setup.hasPresetsManager = m_connections.GetPresetsManager() != nullptr;
     if (setup.hasPresetsManager)
         BuildPresetsMenu(setup.presetsMenu);
-    setup.skinChoiceAllowed = m_connections.GetOptions(options).secondSwitch;
+    setup.skinChoiceAllowed = m_connections.GetOptions(options).skinChoiceAllowed;
     if (const IAudioPluginDataPath* paths = m_connections.GetFilePaths()) {
         setup.hasDataPaths = true;
         setup.factorySkinsFolder = paths->GetSkinsFolder() != nullptr ? paths->GetSkinsFolder() : "";

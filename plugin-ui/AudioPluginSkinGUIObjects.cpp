@@ -525,7 +525,7 @@ void CAudioPluginSkinGUI::GetAboutMessage(std::string& caption, std::string& tex
             text += std::string(", by ") + product->GetMaker();
     }
     CAudioPluginOptions options;
-    if (m_connections.GetOptions(options).secondSwitch) {
+    if (m_connections.GetOptions(options).skinChoiceAllowed) {
         const AppEngine::CGUISkinWidget* skin = m_skin.get();
         const auto line = [&text](const char* label, const char* value) {
             if (!Core::StrIsEmpty(value))

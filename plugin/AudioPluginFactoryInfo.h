@@ -19,19 +19,29 @@ namespace Tessik::Audio::Plugin {
 class IPluginGUI;
 class IPackageInfo;
 
+// The default-preset rule: whether a preset path that names a missing factory preset is looked for in the
+// "Factory Presets" sub-folder of the factory presets folder.
+enum DefaultPresetRule : std::int32_t {
+    kDefaultPresetRuleNoRemap = 0,
+    kDefaultPresetRuleRemap = 1,
+    // Decided once at start-up by a factory preset named "Default", which leaves one of the two above.
+    kDefaultPresetRuleDecide = 2,
+};
+
 struct CAudioPluginOptions
 {
     bool stateSerialization = true;
     std::int32_t undoDepth = 128;
-    bool secondSwitch = true;
-    // 2: decided once by a factory preset named "Default", which leaves 1 or 0 here.
-    std::int32_t defaultPresetRule = 2;
+    // The main menu offers the skin entries, and the about text lists the skin.
+    bool skinChoiceAllowed = true;
+    std::int32_t defaultPresetRule = kDefaultPresetRuleDecide;
     bool hasCpuMeter = false;
-    bool switch2 = true;
-    bool switch3 = false;
-    bool switch4 = true;
-    bool switch5 = false;
-    bool switch6 = false;
+    // Switches that no code reads, kept in the block the deliverables fill.
+    bool reservedSwitch6 = true;
+    bool reservedSwitch7 = false;
+    bool reservedSwitch8 = true;
+    bool reservedSwitch9 = false;
+    bool reservedSwitch10 = false;
     bool collectCustomPropertiesOnUIThread = false;
     bool applyPresetRequestsThroughMainThread = false;
     bool selectableIOConfiguration = false;

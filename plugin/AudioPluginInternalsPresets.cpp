@@ -81,15 +81,15 @@ void CAudioPluginInternalsBase::InitPresets()
 
     ScanPresetsFolder(FactoryPresetsFolder(), m_factoryPresetsFolder, m_factoryPresets, 0, nullptr);
     m_factoryPresets.ReleaseSpareCapacity();
-    if (m_options.defaultPresetRule == 2) {
-        m_options.defaultPresetRule = 0;
+    if (m_options.defaultPresetRule == kDefaultPresetRuleDecide) {
+        m_options.defaultPresetRule = kDefaultPresetRuleNoRemap;
         for (int i = m_factoryPresets.GetCount() - 1; i >= 0; --i) {
             const CXMLPresetFile& preset = m_factoryPresets.GetFile(i);
             if (std::strcmp(preset.GetName(), kDefaultPresetName) != 0)
                 continue;
             System::CFilePath relative(preset.GetPath());
             if (relative.MakeRelativeTo(FactoryPresetsFolder()) && std::strncmp(relative.GetPath(), "Factory", 7) == 0)
-                m_options.defaultPresetRule = 1;
+                m_options.defaultPresetRule = kDefaultPresetRuleRemap;
             break;
         }
     }

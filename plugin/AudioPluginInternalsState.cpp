@@ -623,7 +623,7 @@ void CAudioPluginInternalsBase::RestorePresetIdentity(IReadDataStream& stream)
                     resolved.Assign(path);
                     roots.ResolvePath(resolved, false, root);
                 }
-                if (m_options.defaultPresetRule == 1 && !System::FileExists(resolved.GetCString())) {
+                if (m_options.defaultPresetRule == kDefaultPresetRuleRemap && !System::FileExists(resolved.GetCString())) {
                     System::CFilePath remapRoot(FactoryPresetsFolder());
                     remapRoot.Append("Factory Presets");
                     System::CRootPaths remap;

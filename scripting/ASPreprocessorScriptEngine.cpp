@@ -1,5 +1,6 @@
-// The preprocessor's script engine ("build_time_script_include", VARIABLE "script"), installed as the
-// process-wide preprocessor factory when the scripting layer is linked in.
+// The preprocessor's script engine ("build_time_script_include", VARIABLE "script").
+#include "scripting/ASPreprocessorScriptEngine.h"
+
 #include "scripting/ASEngine.h"
 #include "skin/parser/PreprocessorScriptEngine.h"
 
@@ -38,15 +39,13 @@ public:
     }
 };
 
-CASPreprocessorScriptEngineFactory g_factory;
-
-// Installed only when no other factory (a test's) is in place.
-const bool g_installed = [] {
-    if (AppEngine::GetPreprocessorScriptEngineFactory() == nullptr)
-        AppEngine::SetPreprocessorScriptEngineFactory(&g_factory);
-    return true;
-}();
-
 } // namespace
+
+void InstallPreprocessorScriptEngine()
+{
+    static CASPreprocessorScriptEngineFactory factory;
+    if (AppEngine::GetPreprocessorScriptEngineFactory() == nullptr)
+        AppEngine::SetPreprocessorScriptEngineFactory(&factory);
+}
 
 } // namespace Tessik::AngelScriptEngine

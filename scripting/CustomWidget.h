@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/Ownership.h"
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 #include "gui/InputTargets.h"
 #include "gui/LightWidget.h"
 #include "platform/win/Gdi.h"

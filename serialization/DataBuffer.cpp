@@ -1,6 +1,7 @@
 #include "serialization/DataBuffer.h"
 
 #include "core/ObjectsFactory.h"
+#include "serialization/MemDataObject.h"
 
 #include <atomic>
 #include <cstring>
@@ -9,7 +10,13 @@ namespace Tessik::Serialization {
 
 namespace {
 
-std::atomic<NestedDataObjectMaker> g_maker{nullptr};
+INestedDataObject* MakeMemDataObject(const Containers::IConstNamedAttributes* attributes)
+{
+    return new CMemDataObject(attributes);
+}
+
+// Nested objects are memory objects unless a test puts its own maker in place.
+std::atomic<NestedDataObjectMaker> g_maker{&MakeMemDataObject};
 
 // The size that says a nested object is present.
 constexpr std::uint64_t ObjectMarkerSize = 1;

@@ -8,7 +8,7 @@
 namespace Tessik::Serialization {
 
 // The nested value of the "Object" kind: the in-memory data object. That class keeps its values in data
-// buffers, so it hands the buffer its maker when the module loads instead of the two including each other.
+// buffers, so the buffer makes it through a maker rather than the two headers including each other.
 class INestedDataObject : public virtual IReadWriteDataStream, public virtual ISerializable
 {
 public:

@@ -11,14 +11,6 @@
 
 namespace Tessik::Serialization {
 namespace {
-INestedDataObject* MakeNested(const Containers::IConstNamedAttributes* attributes)
-{
-    return new CMemDataObject(attributes);
-}
-
-// Data buffers create their nested objects as memory objects.
-const bool g_makerInstalled = (SetNestedDataObjectMaker(&MakeNested), true);
-
 bool ByteOrder(const char* a, const char* b)
 {
     return std::strcmp(a, b) < 0;
@@ -89,7 +81,6 @@ private:
 
 CMemDataObject::CMemDataObject(const Containers::IConstNamedAttributes* attributes) : m_attributes(attributes)
 {
-    (void)g_makerInstalled;
     Containers::PrepareHashMap(m_values, 4);
 }
 

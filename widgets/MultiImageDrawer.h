@@ -2,7 +2,7 @@
 // strip (frames stacked top to bottom, or left to right) of the image of the current state.
 #pragma once
 
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 #include "widgets/ImageCatalog.h"
 
 namespace Tessik::Graphics {

@@ -2,6 +2,7 @@
 // screen DC; their saved states, viewport origin, clipping, fills and pixels.
 #include "platform/win/GdiObjects.h"
 #include "platform/win/Input.h"
+#include "platform/win/Paint.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +15,6 @@ using namespace Detail;
 namespace {
 
 std::atomic<UINT> g_dpi{96};
-WindowDCHooks g_hooks;
 
 void HoldState(const DcState& state)
 {
@@ -234,12 +234,6 @@ void DestroySurfaceDC(HDC handle)
         RemoveObject(handle);
 }
 
-void SetWindowDCHooks(const WindowDCHooks& hooks)
-{
-    GdiLock lock(GdiMutex());
-    g_hooks = hooks;
-}
-
 BOOL GetDCDrawingTarget(HDC handle, DrawingTarget* target)
 {
     GdiLock lock(GdiMutex());
@@ -285,17 +279,11 @@ HDC GetDC(HWND window)
 {
     if (!window)
         return NewDC(DeviceContext::Type::Screen);
-    HDC (*get)(HWND) = nullptr;
-    {
-        GdiLock lock(GdiMutex());
-        get = g_hooks.getDC;
-    }
-    return get ? get(window) : nullptr;
+    return GetWindowDC(window);
 }
 
 int ReleaseDC(HWND window, HDC handle)
 {
-    int (*release)(HWND, HDC) = nullptr;
     {
         GdiLock lock(GdiMutex());
         DeviceContext* dc = FindDC(handle);
@@ -305,13 +293,8 @@ int ReleaseDC(HWND window, HDC handle)
             RemoveObject(handle);
             return 1;
         }
-        release = g_hooks.releaseDC;
-        if (!release) {
-            RemoveObject(handle);
-            return 1;
-        }
     }
-    return release(window, handle);
+    return ReleaseWindowDC(window, handle);
 }
 
 HDC CreateCompatibleDC(HDC handle)

@@ -26,13 +26,6 @@ BOOL UniteRgnWithRect(HRGN region, const RECT& rect);
 HDC CreateSurfaceDC(cairo_surface_t* surface, HWND window, POINT deviceOrigin, const pixman_region32_t* systemClip);
 void DestroySurfaceDC(HDC dc);
 
-// GetDC and ReleaseDC of a non-null window go to the window layer's paint code through these; without
-// them GetDC of a window answers null. ReleaseDC of a surface DC without a hook destroys it.
-struct WindowDCHooks {
-    HDC (*getDC)(HWND window) = nullptr;
-    int (*releaseDC)(HWND window, HDC dc) = nullptr;
-};
-void SetWindowDCHooks(const WindowDCHooks& hooks);
 
 // What the graphics layer draws through on a DC: its surface (borrowed; null for the screen DC), where
 // the DC's device (0,0) lies on the surface, the viewport origin (logical (0,0) in device coordinates)

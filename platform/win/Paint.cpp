@@ -259,6 +259,8 @@ int RegionKind(const pixman_region32_t* region)
     return count == 0 ? NULLREGION : (count == 1 ? SIMPLEREGION : COMPLEXREGION);
 }
 
+} // namespace
+
 // GetDC of a window: a DC over its top-level window's back buffer, clipped to where the window is
 // visible; what it draws counts as damage when it is released.
 HDC GetWindowDC(HWND hwnd)
@@ -307,17 +309,6 @@ int ReleaseWindowDC(HWND, HDC hdc)
     t_openPaints.erase(it);
     return 1;
 }
-
-// Installed before the first window exists.
-const bool g_hooksInstalled = [] {
-    WindowDCHooks hooks;
-    hooks.getDC = GetWindowDC;
-    hooks.releaseDC = ReleaseWindowDC;
-    SetWindowDCHooks(hooks);
-    return true;
-}();
-
-} // namespace
 
 HWND FindWindowToPaint(const ThreadQueue& queue, HWND filter, const std::vector<HWND>& allowed)
 {

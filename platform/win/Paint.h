@@ -63,6 +63,11 @@ namespace Detail {
 BOOL GetTopLevelSurface(HWND topLevel, cairo_surface_t** surface);
 BOOL TakeDamage(HWND topLevel, std::vector<RECT>& rectangles);
 
+// GetDC and ReleaseDC of a window: a DC over its top-level window's back buffer; what it draws becomes
+// damage when it is released.
+HDC GetWindowDC(HWND window);
+int ReleaseWindowDC(HWND window, HDC dc);
+
 } // namespace Detail
 
 } // namespace Tessik::Win

@@ -1,6 +1,6 @@
 #include "skin/bindings/SkinRootWidget.h"
 
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 
 namespace Tessik::AppEngine {
 

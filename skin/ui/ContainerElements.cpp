@@ -1,7 +1,7 @@
 #include "skin/ui/ContainerElements.h"
 
 #include "core/MemMessageLog.h"
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 #include "datamodel/EnumToText.h"
 #include "datamodel/ParamValueToText.h"
 #include "graphics/ColorDrawer.h"

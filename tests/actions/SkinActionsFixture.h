@@ -2,6 +2,7 @@
 // file and folder dialogs, and a timer provider the test ticks by hand.
 #pragma once
 
+#include "actions/GUIActions.h"
 #include "core/DynamicObject.h"
 #include "core/TimerProvider.h"
 #include "datamodel/Action.h"
@@ -80,7 +81,14 @@ public:
     std::vector<std::pair<Core::ICommand*, int>> running;
 };
 
-class CSkinActionsTest : public ::testing::Test
+// The model action types every factory of the program knows, given as the program's start gives them, before
+// the fixture's factory is made.
+struct CProgramActionTypes
+{
+    CProgramActionTypes() { AppEngine::GUIActions::InstallModelActionTypes(); }
+};
+
+class CSkinActionsTest : public ::testing::Test, private CProgramActionTypes
 {
 protected:
     CSkinActionsTest() : model(&timers, &invoker, nullptr, &log), parser(log), factory(&log, &parser, &model)

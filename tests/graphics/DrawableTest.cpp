@@ -1,6 +1,6 @@
 #include "SurfaceFixture.h"
 
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 
 #include <gtest/gtest.h>
 

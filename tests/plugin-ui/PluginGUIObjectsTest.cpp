@@ -201,7 +201,7 @@ TEST_F(PluginGUIObjectsTest, TheAboutMessageNamesTheProductTheSkinAndTheEngine)
 
     Tessik::Audio::DSP::CFilterProductInfo product("Maker", "Analyzer", "2.1", "Copyright Maker", "", 3, "");
     connections.productInfo = &product;
-    connections.options.secondSwitch = false;
+    connections.options.skinChoiceAllowed = false;
     Connect();
     gui->GetAboutMessage(caption, text);
     EXPECT_EQ(caption, "About Analyzer");

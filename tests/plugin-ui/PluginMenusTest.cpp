@@ -333,7 +333,7 @@ TEST(PluginMenusTest, TheEditorsMenusAndAChosenPresetLoadedInAFrame)
     FillStandardPresets(presets);
     Plugin::CGUIConnections connections;
     connections.presets = &presets;
-    connections.options.secondSwitch = false;
+    connections.options.skinChoiceAllowed = false;
     Plugin::CAudioPluginSkinGUI gui;
     gui.Connect(&connections);
 

@@ -1,6 +1,7 @@
 #include "ScriptFixture.h"
 
 #include "scripting/ASCommand.h"
+#include "scripting/ASPreprocessorScriptEngine.h"
 #include "skin/parser/PreprocessorScriptEngine.h"
 
 #include <angelscript.h>
@@ -209,6 +210,7 @@ TEST_F(ScriptTest, CommandsRunOnlyOnceTheyHaveAScript)
 
 TEST(PreprocessorScriptEngine, IsInstalledAndEvaluatesToText)
 {
+    InstallPreprocessorScriptEngine();
     AppEngine::IPreprocessorScriptEngineFactory* factory = AppEngine::GetPreprocessorScriptEngineFactory();
     ASSERT_NE(factory, nullptr);
     CRecordingLog log;

@@ -3,6 +3,7 @@
 
 #include "datamodel/CaptureObjectIds.h"
 #include "scripting/ASAppScriptEngine.h"
+#include "scripting/ASPreprocessorScriptEngine.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/ParserElementHandler.h"
@@ -155,6 +156,7 @@ TEST(SkinScript, ThePreprocessorEvaluatesScriptVariablesWithItsBuildTimeScripts)
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::string name = "skin-build-" + std::to_string(::getpid()) + ".as";
     std::ofstream(folder / name) << "string Twice(const string &in s) { return s + s; }";
+    AngelScriptEngine::InstallPreprocessorScriptEngine();
     CRecordingLog log;
     AppEngine::CSkinParser parser(log);
     auto* probe = new CAttributeProbe();

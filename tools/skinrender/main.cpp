@@ -21,6 +21,7 @@
 #include "plugin-ui/GUISkinAboutDialog.h"
 #include "plugin-ui/PluginUIStartup.h"
 #include "scripting/ASAppScriptEngine.h"
+#include "scripting/ASPreprocessorScriptEngine.h"
 #include "scripting/ScriptCanvas.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "tools/skinrender/PluginStandIns.h"
@@ -90,6 +91,8 @@ void InstallVocabulary()
     Audio::Plugin::AddSkinElementFamilies(vocabulary);
     AppEngine::GUIActions::AddGUIActionTypes(vocabulary);
     AppEngineAngelScript::AddScriptElementFamilies(vocabulary);
+    AppEngine::GUIActions::InstallModelActionTypes();
+    AngelScriptEngine::InstallPreprocessorScriptEngine();
 }
 
 Win::LRESULT PlainProcedure(Win::HWND window, Win::UINT message, Win::WPARAM wParam, Win::LPARAM lParam)

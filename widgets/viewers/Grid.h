@@ -5,7 +5,7 @@
 
 #include "core/Color.h"
 #include "core/Command.h"
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 #include "gui/LightWidget.h"
 #include "widgets/ParamViewerConfig.h"
 

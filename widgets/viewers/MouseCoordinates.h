@@ -3,6 +3,7 @@
 // button is needed and no edit gesture begins.
 #pragma once
 
+#include "graphics/2DGraphicsBase.h"
 #include "gui/LightWidget.h"
 #include "gui/NativeTargets.h"
 #include "widgets/ParamControl.h"

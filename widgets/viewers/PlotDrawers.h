@@ -4,7 +4,7 @@
 
 #include "core/Color.h"
 #include "core/Command.h"
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 #include "graphics/DrawSurface.h"
 #include "widgets/viewers/HSVColorRange.h"
 

@@ -2,7 +2,7 @@
 // counts and rates from turning one paint into an unbounded loop or allocation, and the zoom's extra pixels.
 #pragma once
 
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 #include "widgets/ParamViewerConfig.h"
 
 #include <cmath>

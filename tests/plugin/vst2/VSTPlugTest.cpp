@@ -3,6 +3,7 @@
 // speaker arrangements and pins.
 #include "plugin/ProbeFilter.h"
 
+#include "core/MessageLoop.h"
 #include "dsp/PackageInfo.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <latch>
 #include <atomic>
 #include <limits>
@@ -114,6 +116,34 @@ protected:
         for (auto& channel : out)
             outputs.push_back(channel.data());
         effect->processReplacing(effect, inputs.data(), outputs.data(), n);
+    }
+
+    // Returns once the plug-in's own loop has run all it had queued, its runs of the timer included: whatever
+    // those runs handed on is queued for the creating thread by then. False after a generous bound.
+    bool WaitForThePluginsLoop()
+    {
+        struct CMarker : Tessik::Core::ICommand
+        {
+            std::shared_ptr<std::promise<void>> ran = std::make_shared<std::promise<void>>();
+            void Execute() override { ran->set_value(); }
+        };
+        Tessik::System::CMessageLoop* loop = plug->GetInternals().GetMessageLoop();
+        if (loop == nullptr)
+            return false;
+        auto* marker = new CMarker();
+        std::future<void> ran = marker->ran->get_future();
+        if (!loop->InvokeAsync(marker, true))
+            return false;
+        return ran.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    }
+    // Hands the host everything the blocks so far notified, whichever thread runs the timer: the loop's runs
+    // queued before the first wait, this thread's run, and the loop's runs started before it ended.
+    void HandOnHostNotifications()
+    {
+        ASSERT_TRUE(WaitForThePluginsLoop());
+        plug->OnTimer();
+        ASSERT_TRUE(WaitForThePluginsLoop());
+        Dispatch(effEditIdle);
     }
 
     CHostRecord host;
@@ -674,11 +704,7 @@ TEST_F(VSTPlugTest, AnOutputsAutomationSwitchAppliesFromTheNextPublication)
                 Block(0.5f);
         });
         audio.join();
-        plug->OnTimer();
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        do
-            Dispatch(effEditIdle);
-        while (std::chrono::steady_clock::now() < bound);
+        HandOnHostNotifications();
     };
     run(40.0);
     EXPECT_TRUE(host.automation.empty());

@@ -1,4 +1,4 @@
-#include "datamodel/2DGraphics.h"
+#include "graphics/2DGraphicsBase.h"
 
 #include "graphics/DrawFunctions.h"
 
