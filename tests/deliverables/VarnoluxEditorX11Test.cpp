@@ -265,7 +265,15 @@ protected:
         XDestroyImage(image);
         return pixel;
     }
-    // Idle calls at 25 Hz, as a host makes them, until the pixel shows the colour; at most the calls given.
+    // Idle calls at 25 Hz, as a host makes them.
+    void Idle(int calls)
+    {
+        for (int i = 0; i < calls; ++i) {
+            host.Dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    }
+    // Idle calls at 25 Hz until the pixel shows the colour; at most the calls given.
     bool IdleUntil(int x, int y, unsigned long colour, int calls)
     {
         for (int i = 0; i < calls; ++i) {
@@ -417,6 +425,62 @@ TEST_F(VarnoluxEditorTest, WithTheFactorySkinA1kHzTonePeaksAtTheXOf1kHzAndTheCen
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// A band dragged across the plot zooms the frequency axis into it: the 1 kHz peak moves to where the zoomed
+// axis puts 1 kHz, far from its place on the whole axis.
+TEST_F(VarnoluxEditorTest, ABandDraggedOverThePlotZoomsTheFrequencyAxisAndThePeakMovesWhereTheZoomPutsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    CRealtimeFeeder feeder;
+    feeder.Start(host, MakeSine(1000.0, 44100.0, 1.0, 2), 44100.0, 512, true);
+    // The plot's pixels exactly: 10 Hz on its first column, 22 kHz on its last.
+    constexpr CArea kPlot{78, 58, 560, 360};
+    const double u1kHz = std::log(1000.0 / 10.0) / std::log(22000.0 / 10.0);
+    const auto column = [&](double position) {
+        return kPlot.x + static_cast<int>(std::lround(position * (kPlot.width - 1)));
+    };
+    const auto peakAt = [&](int expected) {
+        int peak = -1;
+        for (int call = 0; call < 25 * 20; ++call) {
+            Idle(1);
+            if (call % 5 != 0)
+                continue;
+            peak = PeakColumn(Grab(kCurves));
+            if (std::abs(peak - expected) <= 6)
+                break;
+        }
+        return peak;
+    };
+    const int whole = column(u1kHz);
+    ASSERT_NEAR(peakAt(whole), whole, 6) << "the peak on the whole axis";
+
+    // A band along one row, so that the level axis keeps its zoom: the view becomes the band, widened to the plot.
+    constexpr int kBandX = 314, kBandWidth = 120, kRow = kPlot.y + 180;
+    XTestFakeMotionEvent(m_display, -1, kPlot.x + kBandX, kRow, CurrentTime);
+    XSync(m_display, False);
+    Idle(3);
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XSync(m_display, False);
+    Idle(3);
+    for (int step = 1; step <= 4; ++step) {
+        XTestFakeMotionEvent(m_display, -1, kPlot.x + kBandX + step * (kBandWidth - 1) / 4, kRow, CurrentTime);
+        XSync(m_display, False);
+        Idle(2);
+    }
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XSync(m_display, False);
+    // The zoom that fits the band to the plot, centred on the band's middle.
+    const double zoom = static_cast<double>(kPlot.width) / kBandWidth;
+    const double centre = (2.0 * kBandX + kBandWidth) * 0.5 / (kPlot.width - 1);
+    const int zoomed = column((u1kHz - centre) * zoom + 0.5);
+    ASSERT_GT(std::abs(zoomed - whole), 100);
+    const int peak = peakAt(zoomed);
+    feeder.Stop();
+    EXPECT_NEAR(peak, zoomed, 6) << "the peak on the zoomed axis; on the whole axis it is at " << whole;
+    host.Dispatch(effEditClose);
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 // A menu's window over the spectrum and the settings below it while the tone plays, closed again: no trace of it,
 // and what does not change shows as it was.
 TEST_F(VarnoluxEditorTest, AMenuOpenedOverTheSpectrumAndClosedAgainLeavesNoTrace)
@@ -425,13 +489,7 @@ TEST_F(VarnoluxEditorTest, AMenuOpenedOverTheSpectrumAndClosedAgainLeavesNoTrace
     ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
     CRealtimeFeeder feeder;
     feeder.Start(host, MakeSine(1000.0, 44100.0, 1.0, 2), 44100.0, 512, true);
-    const auto idle = [&](int calls) {
-        for (int i = 0; i < calls; ++i) {
-            host.Dispatch(effEditIdle);
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        }
-    };
-    idle(50);
+    Idle(50);
     const CArea covered{kCurves.x - 20, kCurves.y + kCurves.height - 110, 200, 220};
     // Below the plot: the frequency ruler, the legend and the first settings, which the tone leaves alone.
     const int plotBottom = kCurves.y + kCurves.height;
@@ -451,12 +509,12 @@ TEST_F(VarnoluxEditorTest, AMenuOpenedOverTheSpectrumAndClosedAgainLeavesNoTrace
                                       &attributes);
     XMapRaised(m_display, menu);
     XSync(m_display, False);
-    idle(5);
+    Idle(5);
     EXPECT_EQ(traces(Grab(covered, true)), covered.width * covered.height) << "the menu covers the editor";
     XUnmapWindow(m_display, menu);
     XDestroyWindow(m_display, menu);
     XSync(m_display, False);
-    idle(5);
+    Idle(5);
     EXPECT_EQ(traces(Grab(covered, true)), 0);
     const CPicture after = Grab(still, true);
     feeder.Stop();
@@ -486,20 +544,14 @@ TEST_F(VarnoluxEditorTest, TheWheelTurnsTheKnobUnderThePointerAndAReverseSwitchS
     ASSERT_GE(amount, 0);
     ASSERT_GE(reverse, 0);
     ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
-    const auto idle = [&](int calls) {
-        for (int i = 0; i < calls; ++i) {
-            host.Dispatch(effEditIdle);
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        }
-    };
-    idle(10);
+    Idle(10);
     // The centre's Amount knob and Reverse switch, in the read-outs' panel.
     constexpr int kAmountX = kReadOuts.x + 26, kAmountY = kReadOuts.y + 143;
     constexpr int kReverseX = kReadOuts.x + 242, kReverseY = kReadOuts.y + 152;
     const float before = host.GetParameter(amount);
     XTestFakeMotionEvent(m_display, -1, kAmountX, kAmountY, CurrentTime);
     XSync(m_display, False);
-    idle(3);
+    Idle(3);
     for (int notch = 0; notch < 3; ++notch) {
         XTestFakeButtonEvent(m_display, 4, True, CurrentTime);
         XTestFakeButtonEvent(m_display, 4, False, CurrentTime);
@@ -507,7 +559,7 @@ TEST_F(VarnoluxEditorTest, TheWheelTurnsTheKnobUnderThePointerAndAReverseSwitchS
     XSync(m_display, False);
     float after = before;
     for (int call = 0; call < 50 && after == before; ++call) {
-        idle(1);
+        Idle(1);
         after = host.GetParameter(amount);
     }
     EXPECT_GT(after, before) << "the wheel turned the knob under the pointer up";
@@ -515,13 +567,13 @@ TEST_F(VarnoluxEditorTest, TheWheelTurnsTheKnobUnderThePointerAndAReverseSwitchS
     ASSERT_EQ(host.GetParameter(reverse), 0.0f);
     XTestFakeMotionEvent(m_display, -1, kReverseX, kReverseY, CurrentTime);
     XSync(m_display, False);
-    idle(3);
+    Idle(3);
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
     XSync(m_display, False);
-    idle(3);
+    Idle(3);
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
     XSync(m_display, False);
-    idle(10);
+    Idle(10);
     EXPECT_EQ(host.GetParameter(reverse), 1.0f) << "on after the release";
     const std::vector<char> saved = host.GetChunk();
     host.Dispatch(effEditClose);
