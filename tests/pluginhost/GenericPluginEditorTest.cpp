@@ -96,8 +96,15 @@ TEST_F(GenericPluginEditorTest, TheSkinOpensAtItsSizeAndScalesItself)
     std::cout << Tests::SaveWindowPicture(parent, "generic_editor.png") << "\n";
     EXPECT_TRUE(editor.GetEditor().SetScaleFactor(1.5));
 
-    // The same plug-in again keeps the connection; none disconnects.
+    // The same plug-in again keeps the connection, and with it the open skin and its window (a reconnection
+    // unloads both); none disconnects.
+    const AppEngine::CGUISkinWidget* shown = editor.GetSkinGUI().GetSkinWidget();
+    const void* window = editor.GetSkinGUI().GetWindow();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(window, nullptr);
     editor.ConnectPlugin(&plugin);
+    EXPECT_EQ(editor.GetSkinGUI().GetSkinWidget(), shown);
+    EXPECT_EQ(editor.GetSkinGUI().GetWindow(), window);
     EXPECT_EQ(editor.GetSkinGUI().GetConnections().productInfo, plugin.GetProductInfo());
     editor.GetEditor().Close();
     editor.ConnectPlugin(nullptr);

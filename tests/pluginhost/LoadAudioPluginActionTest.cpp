@@ -914,6 +914,39 @@ TEST(LoadAudioPluginMenuTest, ALoadedPluginsMenuPagesPresetsAndNamesMappings)
     EXPECT_EQ(plugin->applied, 1);
 }
 
+TEST(LoadAudioPluginMenuTest, TheParamsMapEntriesEditOnlyThisPluginsTargetsInTheSharedTable)
+{
+    using Target = CParamsMappingTable::PluginParamIndex;
+    using Targets = std::vector<Target>;
+    CMenuSlot slot;
+    // Another plug-in of the skin holds the first control.
+    slot.skin.mapping.SetValue(TableOf({{1, 0}}));
+    slot.skin.control1.GetWritableInfo().SetName("Knob B");
+    slot.Bind();
+    auto choose = [&](std::initializer_list<const char*> path) {
+        slot.Menu([&](GUI::CPopupMenu& popup) { Choose(popup, path); });
+    };
+
+    choose({"Params Map", "Pan"});
+    ASSERT_EQ(slot.skin.Table().map.size(), 2u);
+    EXPECT_EQ(slot.skin.Table().map[1].targets, (Targets{{0, 1}}));
+    EXPECT_STREQ(slot.skin.message.GetValue(), "Pan mapped to Knob B");
+    // No control left: the table stays as it was and the user is told.
+    choose({"Params Map", "Gain"});
+    EXPECT_EQ(slot.skin.Table().map[1].targets, (Targets{{0, 1}}));
+    EXPECT_EQ(slot.boxes.boxes, (std::vector<std::string>{"error|Parameter Mapping Failed|Could not map parameter: "
+                                                          "all controls are already assigned."}));
+    // The mapped entry again unmaps it.
+    choose({"Params Map", "Pan (Knob B)"});
+    EXPECT_TRUE(slot.skin.Table().map[1].IsEmpty());
+
+    choose({"Params Map", "Mix"});
+    EXPECT_EQ(slot.skin.Table().map[1].targets, (Targets{{0, 2}}));
+    choose({"Params Map", "Reset All Assignments"});
+    EXPECT_EQ(slot.skin.Table().map[0].targets, (Targets{{1, 0}}));
+    EXPECT_TRUE(slot.skin.Table().map[1].IsEmpty());
+}
+
 TEST(LoadAudioPluginMenuTest, LongParameterListsAreCutAndPaged)
 {
     CMenuSlot slot;
