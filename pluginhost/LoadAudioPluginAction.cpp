@@ -25,33 +25,6 @@ namespace {
 using DataModel::Objects::TICaptureParam;
 using DataModel::Objects::TICaptureString;
 
-std::string Attribute(const Containers::IConstNamedAttributes& attributes, const char* name,
-                      const char* absent = "")
-{
-    return AttributeText(attributes, name, absent);
-}
-
-// Split at ';', an empty token kept in its place.
-std::vector<std::string> List(const Containers::IConstNamedAttributes& attributes, const char* name)
-{
-    std::vector<std::string> items;
-    const std::string text = Attribute(attributes, name);
-    if (text.empty())
-        return items;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(';', start);
-        items.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return items;
-        start = end + 1;
-    }
-}
-
-
-
-
-
 // No "persistent" entry, or one above 0.
 bool IsPersistent(const DataModel::Objects::IConstParamInfo& info)
 {
@@ -102,41 +75,10 @@ int CLoadAudioPluginAction::GetSelectMenuUsers(const std::string& key)
 
 CLoadAudioPluginAction::CLoadAudioPluginAction(const Containers::IConstNamedAttributes& attributes,
                                                Core::ILock* hostLock, Core::ICommand* hostChangeCommand)
-    : m_pluginPropertyId(Attribute(attributes, "plugin_property_id")),
-      m_sampleRateParamId(Attribute(attributes, "sample_rate_param_id")),
-      m_maxBlockSizeParamId(Attribute(attributes, "max_block_size_param_id")),
-      m_copyPasteExtraObjectId(Attribute(attributes, "copy_paste_extra_object_id")),
-      m_pluginNameStringId(Attribute(attributes, "plugin_name_string_id")),
-      m_pluginCustomNameStringId(Attribute(attributes, "plugin_custom_name_string_id")),
-      m_pluginErrorParamId(Attribute(attributes, "plugin_error_param_id")),
-      m_pluginBypassParamId(Attribute(attributes, "plugin_bypass_param_id")),
-      m_pluginLoadedParamId(Attribute(attributes, "plugin_loaded_param_id")),
-      m_pluginShowEditorParamId(Attribute(attributes, "plugin_show_editor_param_id")),
-      m_editorHPositionParamId(Attribute(attributes, "plugin_editor_h_position_param_id")),
-      m_editorVPositionParamId(Attribute(attributes, "plugin_editor_v_position_param_id")),
-      m_trackUndoParamId(Attribute(attributes, "track_plugin_undo_param_id")),
-      m_pluginColorId(Attribute(attributes, "plugin_color_id")),
-      m_alwaysOnTopParamId(Attribute(attributes, "always_on_top_param_id")),
-      m_vstPathStringId(Attribute(attributes, "vst_path_string_id")),
-      m_paramMappingPropertyId(Attribute(attributes, "param_mapping_property_id")),
-      m_midiRoutingPropertyId(Attribute(attributes, "midi_routing_property_id")),
-      m_messageStringId(Attribute(attributes, "message_string_id")),
-      m_noPluginString(Attribute(attributes, "no_plugin_string", "No Plug-in")),
-      m_mappingParametersIds(List(attributes, "mapping_parameters_ids")),
-      m_mappingNamesStringsIds(List(attributes, "mapping_parameters_names_strings_ids")),
-      m_mappingEnabledParamIds(List(attributes, "mapping_enabled_param_ids")),
-      m_genericEditorSkinPath(Attribute(attributes, "generic_editor_skin_path")),
-      m_displayPrefix(Attribute(attributes, "display_prefix")), m_midiInputPorts(List(attributes, "midi_input_ports")),
-      m_midiOutputPorts(List(attributes, "midi_output_ports")), m_enableCopyPaste(!attributes.IsFalse("enable_copy_paste")),
-      m_configuredMappingIndex(attributes.GetIntValue("plugin_param_mapping_index", -1)),
-      m_mappingIndex(m_configuredMappingIndex), m_hostLock(hostLock), m_hostChangeCommand(hostChangeCommand),
+    : m_settings(attributes),
+      m_mappingIndex(m_settings.configuredMappingIndex), m_hostLock(hostLock), m_hostChangeCommand(hostChangeCommand),
       m_self(std::make_shared<CLoadAudioPluginAction*>(this))
 {
-    // An empty identifier names the host's own parameter too.
-    if (m_sampleRateParamId.empty())
-        m_sampleRateParamId = "dsp.sample_rate";
-    if (m_maxBlockSizeParamId.empty())
-        m_maxBlockSizeParamId = "dsp.max_block_size";
     if (attributes.GetValue("load_save_object_id") != nullptr) {
         Containers::CNamedAttributes objectAttributes;
         attributes.CopyValuesWithPrefix(objectAttributes, "load_save_");
@@ -176,7 +118,7 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
 {
     Unbind();
     m_invoker = model.GetThreadInvoker();
-    const char* propertyId = m_pluginPropertyId.c_str();
+    const char* propertyId = m_settings.pluginPropertyId.c_str();
     if (Runtime::IDynamicObject* object = model.GetObject(propertyId)) {
         const Runtime::IDynamicObject& view = *object;
         m_pluginProperty = static_cast<DataModel::Objects::TICaptureCustomProperty*>(const_cast<void*>(
@@ -184,10 +126,10 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
     }
     m_constPluginProperty = FindConstCustomPropertyObject(model, propertyId, m_log, "object");
     m_mappingIndex =
-        m_configuredMappingIndex != -1 ? m_configuredMappingIndex : MappingIndexFromPropertyId(propertyId);
+        m_settings.configuredMappingIndex != -1 ? m_settings.configuredMappingIndex : MappingIndexFromPropertyId(propertyId);
 
-    m_sampleRate = FindConstParamObject(model, m_sampleRateParamId.c_str(), m_log, "object");
-    m_maxBlockSize = FindConstParamObject(model, m_maxBlockSizeParamId.c_str(), m_log, "object");
+    m_sampleRate = FindConstParamObject(model, m_settings.sampleRateParamId.c_str(), m_log, "object");
+    m_maxBlockSize = FindConstParamObject(model, m_settings.maxBlockSizeParamId.c_str(), m_log, "object");
     m_connectedInputs = FindConstParamObject(model, "dsp.connected_inputs_count", m_log, "object");
     m_connectedOutputs = FindConstParamObject(model, "dsp.connected_outputs_count", m_log, "object");
     m_inputBusses = FindConstParamObject(model, "dsp.input_busses_count", m_log, "object");
@@ -202,31 +144,31 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
     auto property = [&](const std::string& id) {
         return id.empty() ? nullptr : FindCustomPropertyObject(model, id.c_str(), m_log, "object");
     };
-    m_nameString = text(m_pluginNameStringId);
-    m_customNameString = text(m_pluginCustomNameStringId);
-    m_errorParam = param(m_pluginErrorParamId);
-    m_loadedParam = param(m_pluginLoadedParamId);
-    m_bypassParam = param(m_pluginBypassParamId);
-    m_showEditorParam = param(m_pluginShowEditorParamId);
-    m_editorHPosition = param(m_editorHPositionParamId);
-    m_editorVPosition = param(m_editorVPositionParamId);
-    m_trackUndoParam = param(m_trackUndoParamId);
-    if (!m_pluginColorId.empty()) {
+    m_nameString = text(m_settings.pluginNameStringId);
+    m_customNameString = text(m_settings.pluginCustomNameStringId);
+    m_errorParam = param(m_settings.pluginErrorParamId);
+    m_loadedParam = param(m_settings.pluginLoadedParamId);
+    m_bypassParam = param(m_settings.pluginBypassParamId);
+    m_showEditorParam = param(m_settings.pluginShowEditorParamId);
+    m_editorHPosition = param(m_settings.editorHPositionParamId);
+    m_editorVPosition = param(m_settings.editorVPositionParamId);
+    m_trackUndoParam = param(m_settings.trackUndoParamId);
+    if (!m_settings.pluginColorId.empty()) {
         const char* suffixes[] = {".r", ".g", ".b"};
         for (int i = 0; i < 3; ++i)
-            m_colorParams[i] = param(m_pluginColorId + suffixes[i]);
+            m_colorParams[i] = param(m_settings.pluginColorId + suffixes[i]);
     }
-    if (!m_alwaysOnTopParamId.empty())
-        m_alwaysOnTopParam = FindConstParamObject(model, m_alwaysOnTopParamId.c_str(), m_log, "object");
-    m_vstPathString = text(m_vstPathStringId);
-    m_mappingProperty = property(m_paramMappingPropertyId);
-    m_midiRoutingProperty = property(m_midiRoutingPropertyId);
-    m_messageString = text(m_messageStringId);
-    for (const std::string& id : m_mappingParametersIds)
+    if (!m_settings.alwaysOnTopParamId.empty())
+        m_alwaysOnTopParam = FindConstParamObject(model, m_settings.alwaysOnTopParamId.c_str(), m_log, "object");
+    m_vstPathString = text(m_settings.vstPathStringId);
+    m_mappingProperty = property(m_settings.paramMappingPropertyId);
+    m_midiRoutingProperty = property(m_settings.midiRoutingPropertyId);
+    m_messageString = text(m_settings.messageStringId);
+    for (const std::string& id : m_settings.mappingParametersIds)
         m_mappingControls.push_back(FindParamObject(model, id.c_str(), m_log, "object"));
-    for (const std::string& id : m_mappingNamesStringsIds)
+    for (const std::string& id : m_settings.mappingNamesStringsIds)
         m_mappingNames.push_back(FindStringObject(model, id.c_str(), m_log, "object"));
-    for (const std::string& id : m_mappingEnabledParamIds)
+    for (const std::string& id : m_settings.mappingEnabledParamIds)
         m_mappingEnabled.push_back(FindParamObject(model, id.c_str(), m_log, "object"));
 
     if (m_constPluginProperty != nullptr) {
@@ -263,16 +205,16 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
         helpersBound = m_saveDialogAction->Bind(model) && helpersBound;
     if (m_loadAction != nullptr)
         helpersBound = m_loadAction->Bind(model) && helpersBound;
-    if (!m_copyPasteExtraObjectId.empty())
-        if (Runtime::IDynamicObject* extra = model.GetObject(m_copyPasteExtraObjectId.c_str())) {
+    if (!m_settings.copyPasteExtraObjectId.empty())
+        if (Runtime::IDynamicObject* extra = model.GetObject(m_settings.copyPasteExtraObjectId.c_str())) {
             m_extraDataProvider = std::make_unique<AppEngine::CObjectDataProvider>("AudioPluginExtraData", "");
             m_extraDataProvider->SetObject(extra);
             m_extraDataReceiver = std::make_unique<AppEngine::GUIActions::CObjectDataReceiver>("AudioPluginExtraData", "");
             m_extraDataReceiver->SetObject(extra);
         }
 
-    m_impulseCapture.SetIdentifiers(m_pluginPropertyId.c_str(), m_sampleRateParamId.c_str(),
-                                    m_maxBlockSizeParamId.c_str());
+    m_impulseCapture.SetIdentifiers(m_settings.pluginPropertyId.c_str(), m_settings.sampleRateParamId.c_str(),
+                                    m_settings.maxBlockSizeParamId.c_str());
     const bool captureBound = m_impulseCapture.Bind(model);
     return m_constPluginProperty != nullptr && m_sampleRate != nullptr && m_alive != nullptr && captureBound &&
            helpersBound;
@@ -596,14 +538,14 @@ void CLoadAudioPluginAction::UpdatePluginNameString()
         m_nameString->SetValue(name.c_str());
         if (m_editorWindow != nullptr)
             m_editorWindow->SetTitlePrefix(custom != nullptr && custom[0] != '\0'
-                                               ? (m_displayPrefix + custom + " / ").c_str()
-                                               : m_displayPrefix.c_str());
+                                               ? (m_settings.displayPrefix + custom + " / ").c_str()
+                                               : m_settings.displayPrefix.c_str());
         return;
     }
     if (const DataModel::Objects::IDynamicPropertyValue* value = PropertyValue())
         m_nameString->SetValue(value->GetInterface(IAudioPluginPropertyValue::InterfaceId) != nullptr
                                    ? "Plug-In Missing!"
-                                   : m_noPluginString.c_str());
+                                   : m_settings.noPluginString.c_str());
 }
 
 // ---- editor window
@@ -622,13 +564,13 @@ Plugin::IPluginEditor* CLoadAudioPluginAction::GetEditorView(Plugin::IAudioPlugi
 {
     if (Plugin::IPluginEditor* own = plugin.GetEditor())
         return own;
-    if (m_genericEditorSkinPath.empty())
+    if (m_settings.genericEditorSkinPath.empty())
         return nullptr;
     // Made once for each hosted plug-in; ReleasePlugin deletes it.
     if (m_genericEditor == nullptr) {
         const double scale = m_zoomParam != nullptr ? m_zoomParam->GetValue() * 0.01 : 1.0;
         m_genericEditor = std::make_unique<CGenericPluginEditor>(&plugin, scale);
-        m_genericEditor->SetSkinPath(m_genericEditorSkinPath.c_str());
+        m_genericEditor->SetSkinPath(m_settings.genericEditorSkinPath.c_str());
     }
     return &m_genericEditor->GetEditor();
 }
@@ -642,7 +584,7 @@ void CLoadAudioPluginAction::OpenEditorWindow()
         m_editorWindow = std::make_unique<CPluginEditorWindow>(m_parentWidget);
         m_editorWindow->GetClosedEvent().AddListener(m_onEditorClosed);
         m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
-        m_editorWindow->SetTitlePrefix(m_displayPrefix.c_str());
+        m_editorWindow->SetTitlePrefix(m_settings.displayPrefix.c_str());
     }
     m_editorWindow->SetVisible(false);
     bool autoScale = false;
@@ -657,7 +599,7 @@ void CLoadAudioPluginAction::OpenEditorWindow()
     ApplyEditorPosition();
     const char* custom = m_customNameString != nullptr ? m_customNameString->GetValue() : nullptr;
     if (custom != nullptr && custom[0] != '\0')
-        m_editorWindow->SetTitlePrefix((m_displayPrefix + custom + " / ").c_str());
+        m_editorWindow->SetTitlePrefix((m_settings.displayPrefix + custom + " / ").c_str());
     m_editorWindow->SetVisible(IsAlive());
 }
 
@@ -835,7 +777,7 @@ void CLoadAudioPluginAction::ConnectMappedParameters()
                     SetWithinCapture(*name, params->Get(v).GetInfo().GetName());
             }
             TICaptureParam* inUse = i < m_mappingEnabled.size() ? m_mappingEnabled[i] : nullptr;
-            if (i < m_mappingEnabledParamIds.size() && !m_mappingEnabledParamIds[i].empty() && inUse != nullptr)
+            if (i < m_settings.mappingEnabledParamIds.size() && !m_settings.mappingEnabledParamIds[i].empty() && inUse != nullptr)
                 SetWithinCapture(*inUse, 1.0);
         }
     }

@@ -26,6 +26,7 @@
 #include "pluginhost/ImpulseCaptureAction.h"
 #include "pluginhost/ParameterListener.h"
 #include "pluginhost/ParamsMappingTable.h"
+#include "pluginhost/PluginActionSettings.h"
 #include "pluginhost/PluginEditorWindow.h"
 #include "skin/model/CustomAction.h"
 #include "widgets/FineEditDialog.h"
@@ -177,9 +178,9 @@ public:
 
     // What the attributes and the bind gave, for the menu and for tests.
     int GetMappingIndex() const { return m_mappingIndex; }
-    const std::string& GetNoPluginText() const { return m_noPluginString; }
-    bool IsCopyPasteEnabled() const { return m_enableCopyPaste; }
-    const std::vector<std::string>& GetMappingControlIds() const { return m_mappingParametersIds; }
+    const std::string& GetNoPluginText() const { return m_settings.noPluginString; }
+    bool IsCopyPasteEnabled() const { return m_settings.enableCopyPaste; }
+    const std::vector<std::string>& GetMappingControlIds() const { return m_settings.mappingParametersIds; }
     Plugin::IAudioPlugin* GetHostedPlugin() const;
     int GetMappedParameterCount() const { return static_cast<int>(m_mappedParameters.size()); }
     int GetLearnerCount() const { return static_cast<int>(m_learners.size()); }
@@ -241,36 +242,7 @@ private:
     template <class TEdit>
     void StoreEditedCopy(TEdit edit);
 
-    // Attributes.
-    std::string m_pluginPropertyId;
-    std::string m_sampleRateParamId;
-    std::string m_maxBlockSizeParamId;
-    std::string m_copyPasteExtraObjectId;
-    std::string m_pluginNameStringId;
-    std::string m_pluginCustomNameStringId;
-    std::string m_pluginErrorParamId;
-    std::string m_pluginBypassParamId;
-    std::string m_pluginLoadedParamId;
-    std::string m_pluginShowEditorParamId;
-    std::string m_editorHPositionParamId;
-    std::string m_editorVPositionParamId;
-    std::string m_trackUndoParamId;
-    std::string m_pluginColorId;
-    std::string m_alwaysOnTopParamId;
-    std::string m_vstPathStringId;
-    std::string m_paramMappingPropertyId;
-    std::string m_midiRoutingPropertyId;
-    std::string m_messageStringId;
-    std::string m_noPluginString;
-    std::vector<std::string> m_mappingParametersIds;
-    std::vector<std::string> m_mappingNamesStringsIds;
-    std::vector<std::string> m_mappingEnabledParamIds;
-    std::string m_genericEditorSkinPath;
-    std::string m_displayPrefix;
-    std::vector<std::string> m_midiInputPorts;
-    std::vector<std::string> m_midiOutputPorts;
-    bool m_enableCopyPaste;
-    std::int32_t m_configuredMappingIndex;
+    CPluginActionSettings m_settings;
     std::int32_t m_mappingIndex;
 
     // Saving and loading an object of the skin through the "load_save_" attributes.

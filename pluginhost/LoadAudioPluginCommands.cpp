@@ -179,7 +179,7 @@ void CLoadAudioPluginAction::EditMIDIRouting(TEdit edit)
 
 void CLoadAudioPluginAction::ConnectMIDIInput(MIDIInSpec route)
 {
-    const int inputs = static_cast<int>(m_midiInputPorts.size());
+    const int inputs = static_cast<int>(m_settings.midiInputPorts.size());
     EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
         bool changed = false;
         for (int input = route.input == -1 ? 0 : route.input; route.input == -1 ? input < inputs : input == route.input;
@@ -198,7 +198,7 @@ void CLoadAudioPluginAction::DisconnectMIDIInput(MIDIInSpec route)
 
 void CLoadAudioPluginAction::ConnectMIDIOutput(int output)
 {
-    const int outputs = static_cast<int>(m_midiOutputPorts.size());
+    const int outputs = static_cast<int>(m_settings.midiOutputPorts.size());
     EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
         bool changed = false;
         for (int port = output == -1 ? 0 : output; output == -1 ? port < outputs : port == output; ++port)

@@ -189,8 +189,8 @@ void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioPr
 
 void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
 {
-    const int inputs = static_cast<int>(m_midiInputPorts.size());
-    const int outputs = static_cast<int>(m_midiOutputPorts.size());
+    const int inputs = static_cast<int>(m_settings.midiInputPorts.size());
+    const int outputs = static_cast<int>(m_settings.midiOutputPorts.size());
     std::vector<bool> inputRouted(static_cast<std::size_t>(inputs), false);
     std::vector<std::vector<bool>> channels(static_cast<std::size_t>(inputs), std::vector<bool>(kMIDIChannels + 1, false));
     std::vector<bool> outputRouted(static_cast<std::size_t>(outputs), false);
@@ -222,7 +222,7 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
         input->AddSeparator();
         for (int i = 0; i < inputs; ++i) {
             const std::vector<bool>& flagged = channels[static_cast<std::size_t>(i)];
-            auto* port = new GUI::CMenu(m_midiInputPorts[static_cast<std::size_t>(i)].c_str());
+            auto* port = new GUI::CMenu(m_settings.midiInputPorts[static_cast<std::size_t>(i)].c_str());
             port->CheckItem(
                 port->AddItem(Entry("None", this, &CLoadAudioPluginAction::DisconnectMIDIInput, MIDIInSpec{i, 0}), true, nullptr),
                 !inputRouted[static_cast<std::size_t>(i)]);
@@ -255,7 +255,7 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
         output->AddSeparator();
         for (int j = 0; j < outputs; ++j) {
             const bool on = outputRouted[static_cast<std::size_t>(j)];
-            output->CheckItem(output->AddItem(Entry(m_midiOutputPorts[static_cast<std::size_t>(j)].c_str(), this,
+            output->CheckItem(output->AddItem(Entry(m_settings.midiOutputPorts[static_cast<std::size_t>(j)].c_str(), this,
                                                     on ? &CLoadAudioPluginAction::DisconnectMIDIOutput
                                                        : &CLoadAudioPluginAction::ConnectMIDIOutput,
                                                     j),
@@ -367,7 +367,7 @@ void CLoadAudioPluginAction::Execute()
             AddPresetsMenu(popup, *instance);
         if (writable)
             popup.AddItem(&cut, false, nullptr);
-        if (m_enableCopyPaste)
+        if (m_settings.enableCopyPaste)
             popup.AddItem(&copy, false, nullptr);
         if (m_saveDialogAction != nullptr)
         {
@@ -394,7 +394,7 @@ void CLoadAudioPluginAction::Execute()
         }
         popup.AddItem(&loadVST, false, nullptr);
         popup.AddItem(&loadVST3, false, nullptr);
-        if (m_enableCopyPaste) {
+        if (m_settings.enableCopyPaste) {
             popup.AddItem(&paste, false, nullptr);
             if (m_mappingProperty != nullptr)
                 popup.AddItem(&pasteWithMap, false, nullptr);
