@@ -76,9 +76,10 @@ int CLoadAudioPluginAction::GetSelectMenuUsers(const std::string& key)
 CLoadAudioPluginAction::CLoadAudioPluginAction(const Containers::IConstNamedAttributes& attributes,
                                                Core::ILock* hostLock, Core::ICommand* hostChangeCommand)
     : m_settings(attributes),
-      m_mappingIndex(m_settings.configuredMappingIndex), m_hostLock(hostLock), m_hostChangeCommand(hostChangeCommand),
+      m_hostLock(hostLock), m_hostChangeCommand(hostChangeCommand),
       m_self(std::make_shared<CLoadAudioPluginAction*>(this))
 {
+    m_bound.mappingIndex = m_settings.configuredMappingIndex;
     if (attributes.GetValue("load_save_object_id") != nullptr) {
         Containers::CNamedAttributes objectAttributes;
         attributes.CopyValuesWithPrefix(objectAttributes, "load_save_");
@@ -92,7 +93,7 @@ CLoadAudioPluginAction::~CLoadAudioPluginAction()
 {
     *m_self = nullptr;
     // What a missing Unbind left is still given back; nothing of it can reach the action again.
-    m_invoker = nullptr;
+    m_bound.invoker = nullptr;
     DeleteEditorWindow();
     ReleasePlugin();
     if (m_selectMenu != nullptr) {
@@ -117,87 +118,35 @@ Core::IMessageLog* CLoadAudioPluginAction::SetMessageLog(Core::IMessageLog* log)
 bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
 {
     Unbind();
-    m_invoker = model.GetThreadInvoker();
-    const char* propertyId = m_settings.pluginPropertyId.c_str();
-    if (Runtime::IDynamicObject* object = model.GetObject(propertyId)) {
-        const Runtime::IDynamicObject& view = *object;
-        m_pluginProperty = static_cast<DataModel::Objects::TICaptureCustomProperty*>(const_cast<void*>(
-            view.GetInterface(Runtime::TypeIdOf<DataModel::Objects::TICaptureCustomProperty>)));
-    }
-    m_constPluginProperty = FindConstCustomPropertyObject(model, propertyId, m_log, "object");
-    m_mappingIndex =
-        m_settings.configuredMappingIndex != -1 ? m_settings.configuredMappingIndex : MappingIndexFromPropertyId(propertyId);
+    m_bound.Find(model, m_settings, m_log);
 
-    m_sampleRate = FindConstParamObject(model, m_settings.sampleRateParamId.c_str(), m_log, "object");
-    m_maxBlockSize = FindConstParamObject(model, m_settings.maxBlockSizeParamId.c_str(), m_log, "object");
-    m_connectedInputs = FindConstParamObject(model, "dsp.connected_inputs_count", m_log, "object");
-    m_connectedOutputs = FindConstParamObject(model, "dsp.connected_outputs_count", m_log, "object");
-    m_inputBusses = FindConstParamObject(model, "dsp.input_busses_count", m_log, "object");
-    m_outputBusses = FindConstParamObject(model, "dsp.output_busses_count", m_log, "object");
-    m_alive = FindConstParamObject(model, "alive", m_log, "object");
-    m_parentWidget = FindWidgetObject(model, "tessikUI.widget", m_log, "object");
-    m_global = FindNamedObjectsFactoryObject(model, "global", m_log, "object");
-    m_zoomParam = FindConstParamObject(model, "gui.zoom", nullptr, "object");
-
-    auto param = [&](const std::string& id) { return id.empty() ? nullptr : FindParamObject(model, id.c_str(), m_log, "object"); };
-    auto text = [&](const std::string& id) { return id.empty() ? nullptr : FindStringObject(model, id.c_str(), m_log, "object"); };
-    auto property = [&](const std::string& id) {
-        return id.empty() ? nullptr : FindCustomPropertyObject(model, id.c_str(), m_log, "object");
-    };
-    m_nameString = text(m_settings.pluginNameStringId);
-    m_customNameString = text(m_settings.pluginCustomNameStringId);
-    m_errorParam = param(m_settings.pluginErrorParamId);
-    m_loadedParam = param(m_settings.pluginLoadedParamId);
-    m_bypassParam = param(m_settings.pluginBypassParamId);
-    m_showEditorParam = param(m_settings.pluginShowEditorParamId);
-    m_editorHPosition = param(m_settings.editorHPositionParamId);
-    m_editorVPosition = param(m_settings.editorVPositionParamId);
-    m_trackUndoParam = param(m_settings.trackUndoParamId);
-    if (!m_settings.pluginColorId.empty()) {
-        const char* suffixes[] = {".r", ".g", ".b"};
-        for (int i = 0; i < 3; ++i)
-            m_colorParams[i] = param(m_settings.pluginColorId + suffixes[i]);
-    }
-    if (!m_settings.alwaysOnTopParamId.empty())
-        m_alwaysOnTopParam = FindConstParamObject(model, m_settings.alwaysOnTopParamId.c_str(), m_log, "object");
-    m_vstPathString = text(m_settings.vstPathStringId);
-    m_mappingProperty = property(m_settings.paramMappingPropertyId);
-    m_midiRoutingProperty = property(m_settings.midiRoutingPropertyId);
-    m_messageString = text(m_settings.messageStringId);
-    for (const std::string& id : m_settings.mappingParametersIds)
-        m_mappingControls.push_back(FindParamObject(model, id.c_str(), m_log, "object"));
-    for (const std::string& id : m_settings.mappingNamesStringsIds)
-        m_mappingNames.push_back(FindStringObject(model, id.c_str(), m_log, "object"));
-    for (const std::string& id : m_settings.mappingEnabledParamIds)
-        m_mappingEnabled.push_back(FindParamObject(model, id.c_str(), m_log, "object"));
-
-    if (m_constPluginProperty != nullptr) {
-        m_constPluginProperty->GetValueChangedEvent().AddListener(m_onPluginValueChanged);
+    if (m_bound.constPluginProperty != nullptr) {
+        m_bound.constPluginProperty->GetValueChangedEvent().AddListener(m_onPluginValueChanged);
         OnPluginValueChanged();
     }
-    if (m_mappingProperty != nullptr) {
-        m_mappingProperty->GetValueChangedEvent().AddListener(m_onMappingPropertyChanged);
+    if (m_bound.mappingProperty != nullptr) {
+        m_bound.mappingProperty->GetValueChangedEvent().AddListener(m_onMappingPropertyChanged);
         OnMappingPropertyChanged();
     }
-    if (m_customNameString != nullptr) {
-        m_customNameString->GetValueChangedEvent().AddListener(m_updatePluginNameString);
+    if (m_bound.customNameString != nullptr) {
+        m_bound.customNameString->GetValueChangedEvent().AddListener(m_updatePluginNameString);
         UpdatePluginNameString();
     }
-    if (m_alive != nullptr)
-        m_alive->GetValueChangedEvent().AddListener(m_onAliveChanged);
-    if (m_trackUndoParam != nullptr)
-        m_trackUndoParam->GetValueChangedEvent().AddListener(m_onTrackUndoParamChanged);
-    if (m_bypassParam != nullptr)
-        m_bypassParam->GetValueChangedEvent().AddListener(m_onBypassParamChanged);
-    if (m_showEditorParam != nullptr)
-        m_showEditorParam->GetValueChangedEvent().AddListener(m_onShowEditorParamChanged);
-    for (TParam* position : {m_editorHPosition, m_editorVPosition})
+    if (m_bound.alive != nullptr)
+        m_bound.alive->GetValueChangedEvent().AddListener(m_onAliveChanged);
+    if (m_bound.trackUndoParam != nullptr)
+        m_bound.trackUndoParam->GetValueChangedEvent().AddListener(m_onTrackUndoParamChanged);
+    if (m_bound.bypassParam != nullptr)
+        m_bound.bypassParam->GetValueChangedEvent().AddListener(m_onBypassParamChanged);
+    if (m_bound.showEditorParam != nullptr)
+        m_bound.showEditorParam->GetValueChangedEvent().AddListener(m_onShowEditorParamChanged);
+    for (TParam* position : {m_bound.editorHPosition, m_bound.editorVPosition})
         if (position != nullptr)
             position->GetValueChangedEvent().AddListener(m_applyEditorPosition);
-    if (m_parentWidget != nullptr) {
-        m_parentWidget->GetTopLevelChangedEvent().AddListener(m_onParentWidgetChanged);
-        m_parentWidget->GetCreatedEvent().AddListener(m_onParentWindowCreated);
-        m_parentWidget->GetDestroyedEvent().AddListener(m_onParentWindowDestroyed);
+    if (m_bound.parentWidget != nullptr) {
+        m_bound.parentWidget->GetTopLevelChangedEvent().AddListener(m_onParentWidgetChanged);
+        m_bound.parentWidget->GetCreatedEvent().AddListener(m_onParentWindowCreated);
+        m_bound.parentWidget->GetDestroyedEvent().AddListener(m_onParentWindowDestroyed);
     }
 
     bool helpersBound = true;
@@ -216,16 +165,16 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
     m_impulseCapture.SetIdentifiers(m_settings.pluginPropertyId.c_str(), m_settings.sampleRateParamId.c_str(),
                                     m_settings.maxBlockSizeParamId.c_str());
     const bool captureBound = m_impulseCapture.Bind(model);
-    return m_constPluginProperty != nullptr && m_sampleRate != nullptr && m_alive != nullptr && captureBound &&
+    return m_bound.constPluginProperty != nullptr && m_bound.sampleRate != nullptr && m_bound.alive != nullptr && captureBound &&
            helpersBound;
 }
 
 void CLoadAudioPluginAction::Unbind()
 {
-    if (m_parentWidget != nullptr) {
-        m_parentWidget->GetTopLevelChangedEvent().RemoveListener(&m_onParentWidgetChanged);
-        m_parentWidget->GetCreatedEvent().RemoveListener(&m_onParentWindowCreated);
-        m_parentWidget->GetDestroyedEvent().RemoveListener(&m_onParentWindowDestroyed);
+    if (m_bound.parentWidget != nullptr) {
+        m_bound.parentWidget->GetTopLevelChangedEvent().RemoveListener(&m_onParentWidgetChanged);
+        m_bound.parentWidget->GetCreatedEvent().RemoveListener(&m_onParentWindowCreated);
+        m_bound.parentWidget->GetDestroyedEvent().RemoveListener(&m_onParentWindowDestroyed);
     }
     if (m_saveDialogAction != nullptr)
         m_saveDialogAction->Unbind();
@@ -234,21 +183,21 @@ void CLoadAudioPluginAction::Unbind()
     m_impulseCapture.Unbind();
     m_extraDataProvider.reset();
     m_extraDataReceiver.reset();
-    if (m_constPluginProperty != nullptr)
-        m_constPluginProperty->GetValueChangedEvent().RemoveListener(&m_onPluginValueChanged);
-    if (m_mappingProperty != nullptr)
-        m_mappingProperty->GetValueChangedEvent().RemoveListener(&m_onMappingPropertyChanged);
-    if (m_customNameString != nullptr)
-        m_customNameString->GetValueChangedEvent().RemoveListener(&m_updatePluginNameString);
-    if (m_trackUndoParam != nullptr)
-        m_trackUndoParam->GetValueChangedEvent().RemoveListener(&m_onTrackUndoParamChanged);
-    if (m_bypassParam != nullptr)
-        m_bypassParam->GetValueChangedEvent().RemoveListener(&m_onBypassParamChanged);
-    if (m_alive != nullptr)
-        m_alive->GetValueChangedEvent().RemoveListener(&m_onAliveChanged);
-    if (m_showEditorParam != nullptr)
-        m_showEditorParam->GetValueChangedEvent().RemoveListener(&m_onShowEditorParamChanged);
-    for (TParam* position : {m_editorHPosition, m_editorVPosition})
+    if (m_bound.constPluginProperty != nullptr)
+        m_bound.constPluginProperty->GetValueChangedEvent().RemoveListener(&m_onPluginValueChanged);
+    if (m_bound.mappingProperty != nullptr)
+        m_bound.mappingProperty->GetValueChangedEvent().RemoveListener(&m_onMappingPropertyChanged);
+    if (m_bound.customNameString != nullptr)
+        m_bound.customNameString->GetValueChangedEvent().RemoveListener(&m_updatePluginNameString);
+    if (m_bound.trackUndoParam != nullptr)
+        m_bound.trackUndoParam->GetValueChangedEvent().RemoveListener(&m_onTrackUndoParamChanged);
+    if (m_bound.bypassParam != nullptr)
+        m_bound.bypassParam->GetValueChangedEvent().RemoveListener(&m_onBypassParamChanged);
+    if (m_bound.alive != nullptr)
+        m_bound.alive->GetValueChangedEvent().RemoveListener(&m_onAliveChanged);
+    if (m_bound.showEditorParam != nullptr)
+        m_bound.showEditorParam->GetValueChangedEvent().RemoveListener(&m_onShowEditorParamChanged);
+    for (TParam* position : {m_bound.editorHPosition, m_bound.editorVPosition})
         if (position != nullptr)
             position->GetValueChangedEvent().RemoveListener(&m_applyEditorPosition);
     m_renameDialog.reset();
@@ -256,22 +205,7 @@ void CLoadAudioPluginAction::Unbind()
 
     // The listeners go through the invoker, behind what they posted, before the invoker is forgotten.
     ReleasePlugin();
-    m_invoker = nullptr;
-
-    m_pluginProperty = nullptr;
-    m_constPluginProperty = nullptr;
-    m_errorParam = m_loadedParam = m_bypassParam = m_showEditorParam = nullptr;
-    m_editorHPosition = m_editorVPosition = m_trackUndoParam = nullptr;
-    m_colorParams[0] = m_colorParams[1] = m_colorParams[2] = nullptr;
-    m_alwaysOnTopParam = m_alive = m_sampleRate = m_maxBlockSize = m_zoomParam = nullptr;
-    m_connectedInputs = m_connectedOutputs = m_inputBusses = m_outputBusses = nullptr;
-    m_mappingProperty = m_midiRoutingProperty = nullptr;
-    m_nameString = m_customNameString = m_messageString = nullptr;
-    m_vstPathString = nullptr;
-    m_parentWidget = nullptr;
-    m_mappingControls.clear();
-    m_mappingNames.clear();
-    m_mappingEnabled.clear();
+    m_bound.Clear();
 }
 
 Plugin::IAudioPlugin* CLoadAudioPluginAction::GetHostedPlugin() const
@@ -281,26 +215,26 @@ Plugin::IAudioPlugin* CLoadAudioPluginAction::GetHostedPlugin() const
 
 Plugin::IAudioProcessorParams* CLoadAudioPluginAction::HostedParameters() const
 {
-    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_constPluginProperty);
+    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_bound.constPluginProperty);
     Plugin::IAudioProcessor* processor = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
     return processor != nullptr ? processor->GetParameters() : nullptr;
 }
 
 const DataModel::Objects::IDynamicPropertyValue* CLoadAudioPluginAction::PropertyValue() const
 {
-    return m_constPluginProperty != nullptr ? &m_constPluginProperty->GetValue() : nullptr;
+    return m_bound.constPluginProperty != nullptr ? &m_bound.constPluginProperty->GetValue() : nullptr;
 }
 
 const CParamsMappingTable* CLoadAudioPluginAction::CurrentTable() const
 {
-    return m_mappingProperty != nullptr ? static_cast<const CParamsMappingTable*>(
-                                              m_mappingProperty->GetValue().GetInterface(CParamsMappingTable::ClassId))
+    return m_bound.mappingProperty != nullptr ? static_cast<const CParamsMappingTable*>(
+                                              m_bound.mappingProperty->GetValue().GetInterface(CParamsMappingTable::ClassId))
                                         : nullptr;
 }
 
 bool CLoadAudioPluginAction::IsAlive() const
 {
-    return m_alive == nullptr || m_alive->GetValue() != 0;
+    return m_bound.alive == nullptr || m_bound.alive->GetValue() != 0;
 }
 
 void CLoadAudioPluginAction::ReleasePlugin()
@@ -340,7 +274,7 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
     const DataModel::Objects::IDynamicPropertyValue* value = PropertyValue();
     if (value == nullptr)
         return;
-    const bool editorWanted = m_showEditorParam != nullptr ? m_showEditorParam->GetValue() != 0
+    const bool editorWanted = m_bound.showEditorParam != nullptr ? m_bound.showEditorParam->GetValue() != 0
                                                            : m_editorWindow != nullptr && m_editorWindow->IsCreated();
     const auto* hosted =
         static_cast<const IAudioPluginPropertyValue*>(value->GetInterface(IAudioPluginPropertyValue::InterfaceId));
@@ -352,7 +286,7 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
         if (m_editorWindow != nullptr && ref == nullptr) {
             DeleteEditorWindow();
             // The next editor opens centred.
-            for (TParam* position : {m_editorHPosition, m_editorVPosition})
+            for (TParam* position : {m_bound.editorHPosition, m_bound.editorVPosition})
                 if (position != nullptr)
                     SetWithinCapture(*position, kNoPosition);
             OnEditorClosed();
@@ -377,33 +311,33 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
                 parameter.GetValueChangedEvent().AddListener(m_onHostedParamValueChanged);
             parameter.GetEndCaptureEvent().AddListener(m_onHostedGestureEnd);
         }
-        if (m_errorParam != nullptr)
-            m_errorParam->SetValue(0);
-        if (m_bypassParam != nullptr && IsAlive() && processor != nullptr)
-            SetWithinCapture(*m_bypassParam, processor->IsBypassed() ? 1 : 0);
+        if (m_bound.errorParam != nullptr)
+            m_bound.errorParam->SetValue(0);
+        if (m_bound.bypassParam != nullptr && IsAlive() && processor != nullptr)
+            SetWithinCapture(*m_bound.bypassParam, processor->IsBypassed() ? 1 : 0);
         if (processor != nullptr && processor->GetBypassChangedEvent() != nullptr)
             processor->GetBypassChangedEvent()->AddListener(m_onProcessorBypassChanged);
         else
             StartBypassPoll();
         if (m_learnMode)
             StartParameterLearning();
-        if (m_alive != nullptr && m_alive->GetValue() == 0) {
+        if (m_bound.alive != nullptr && m_bound.alive->GetValue() == 0) {
             DisconnectMappedParameters();
             m_mappingPending = true;
         } else {
             ConnectMappedParameters();
         }
     } else {
-        if (m_errorParam != nullptr)
-            m_errorParam->SetValue(hosted != nullptr ? 1 : 0);
-        if (m_bypassParam != nullptr && IsAlive() && m_bypassParam->GetValue() != 0)
-            SetWithinCapture(*m_bypassParam, 0);
+        if (m_bound.errorParam != nullptr)
+            m_bound.errorParam->SetValue(hosted != nullptr ? 1 : 0);
+        if (m_bound.bypassParam != nullptr && IsAlive() && m_bound.bypassParam->GetValue() != 0)
+            SetWithinCapture(*m_bound.bypassParam, 0);
     }
     UpdatePluginNameString();
-    if (m_loadedParam != nullptr)
-        m_loadedParam->SetValue(GetHostedPlugin() != nullptr ? 1 : 0);
+    if (m_bound.loadedParam != nullptr)
+        m_bound.loadedParam->SetValue(GetHostedPlugin() != nullptr ? 1 : 0);
     if (GetHostedPlugin() != nullptr) {
-        if (editorWanted && m_parentWidget != nullptr)
+        if (editorWanted && m_bound.parentWidget != nullptr)
             OpenEditorWindow();
         else if (m_editorWindow != nullptr)
             m_editorWindow->Destroy();
@@ -412,7 +346,7 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
 
 void CLoadAudioPluginAction::OnMappingPropertyChanged()
 {
-    if (m_alive != nullptr && m_alive->GetValue() == 0) {
+    if (m_bound.alive != nullptr && m_bound.alive->GetValue() == 0) {
         DisconnectMappedParameters();
         m_mappingPending = true;
     } else {
@@ -425,8 +359,8 @@ void CLoadAudioPluginAction::OnAliveChanged()
     const bool alive = IsAlive();
     if (m_editorWindow != nullptr && alive) {
         ApplyEditorPosition();
-        m_editorWindow->SetVisible(m_showEditorParam != nullptr && m_followShowEditor
-                                       ? m_showEditorParam->GetValue() != 0
+        m_editorWindow->SetVisible(m_bound.showEditorParam != nullptr && m_followShowEditor
+                                       ? m_bound.showEditorParam->GetValue() != 0
                                        : true);
     }
     for (CMappedParameter* mapped : m_mappedParameters)
@@ -440,26 +374,26 @@ void CLoadAudioPluginAction::OnAliveChanged()
 void CLoadAudioPluginAction::OnBypassParamChanged()
 {
     Plugin::IAudioPlugin* plugin = GetHostedPlugin();
-    if (m_bypassParam != nullptr && plugin != nullptr && plugin->GetAudioProcessor() != nullptr)
-        plugin->GetAudioProcessor()->SetBypass(m_bypassParam->GetValue() != 0);
+    if (m_bound.bypassParam != nullptr && plugin != nullptr && plugin->GetAudioProcessor() != nullptr)
+        plugin->GetAudioProcessor()->SetBypass(m_bound.bypassParam->GetValue() != 0);
 }
 
 void CLoadAudioPluginAction::OnTrackUndoParamChanged()
 {
-    if (m_trackUndoParam != nullptr)
-        m_undoTracking = m_trackUndoParam->GetValue() != 0;
+    if (m_bound.trackUndoParam != nullptr)
+        m_undoTracking = m_bound.trackUndoParam->GetValue() != 0;
 }
 
 void CLoadAudioPluginAction::OnModelThread(void (*operation)(CLoadAudioPluginAction&))
 {
-    if (m_invoker == nullptr)
+    if (m_bound.invoker == nullptr)
         return;
-    if (m_invoker->IsInvokerThread()) {
+    if (m_bound.invoker->IsInvokerThread()) {
         operation(*this);
         return;
     }
     // Owned by the invoker and inert once the action is gone.
-    m_invoker->InvokeAsync(new TGuardedHandOver<CLoadAudioPluginAction>(m_self, operation), true);
+    m_bound.invoker->InvokeAsync(new TGuardedHandOver<CLoadAudioPluginAction>(m_self, operation), true);
 }
 
 void CLoadAudioPluginAction::OnProcessorBypassChanged()
@@ -470,8 +404,8 @@ void CLoadAudioPluginAction::OnProcessorBypassChanged()
 void CLoadAudioPluginAction::ApplyProcessorBypass()
 {
     Plugin::IAudioPlugin* plugin = GetHostedPlugin();
-    if (m_bypassParam != nullptr && IsAlive() && plugin != nullptr && plugin->GetAudioProcessor() != nullptr)
-        SetWithinCapture(*m_bypassParam, plugin->GetAudioProcessor()->IsBypassed() ? 1 : 0);
+    if (m_bound.bypassParam != nullptr && IsAlive() && plugin != nullptr && plugin->GetAudioProcessor() != nullptr)
+        SetWithinCapture(*m_bound.bypassParam, plugin->GetAudioProcessor()->IsBypassed() ? 1 : 0);
 }
 
 void CLoadAudioPluginAction::OnHostedGestureBegin()
@@ -527,15 +461,15 @@ void CLoadAudioPluginAction::CommitHostedChange()
 
 void CLoadAudioPluginAction::UpdatePluginNameString()
 {
-    if (m_nameString == nullptr)
+    if (m_bound.nameString == nullptr)
         return;
-    if (Plugin::IAudioPlugin* plugin = LoadedPlugin(m_constPluginProperty)) {
+    if (Plugin::IAudioPlugin* plugin = LoadedPlugin(m_bound.constPluginProperty)) {
         const char* product = plugin->GetProductInfo() != nullptr ? plugin->GetProductInfo()->GetName() : nullptr;
         std::string name = product != nullptr ? product : "";
-        const char* custom = m_customNameString != nullptr ? m_customNameString->GetValue() : nullptr;
+        const char* custom = m_bound.customNameString != nullptr ? m_bound.customNameString->GetValue() : nullptr;
         if (custom != nullptr && custom[0] != '\0')
             name = custom;
-        m_nameString->SetValue(name.c_str());
+        m_bound.nameString->SetValue(name.c_str());
         if (m_editorWindow != nullptr)
             m_editorWindow->SetTitlePrefix(custom != nullptr && custom[0] != '\0'
                                                ? (m_settings.displayPrefix + custom + " / ").c_str()
@@ -543,7 +477,7 @@ void CLoadAudioPluginAction::UpdatePluginNameString()
         return;
     }
     if (const DataModel::Objects::IDynamicPropertyValue* value = PropertyValue())
-        m_nameString->SetValue(value->GetInterface(IAudioPluginPropertyValue::InterfaceId) != nullptr
+        m_bound.nameString->SetValue(value->GetInterface(IAudioPluginPropertyValue::InterfaceId) != nullptr
                                    ? "Plug-In Missing!"
                                    : m_settings.noPluginString.c_str());
 }
@@ -568,7 +502,7 @@ Plugin::IPluginEditor* CLoadAudioPluginAction::GetEditorView(Plugin::IAudioPlugi
         return nullptr;
     // Made once for each hosted plug-in; ReleasePlugin deletes it.
     if (m_genericEditor == nullptr) {
-        const double scale = m_zoomParam != nullptr ? m_zoomParam->GetValue() * 0.01 : 1.0;
+        const double scale = m_bound.zoomParam != nullptr ? m_bound.zoomParam->GetValue() * 0.01 : 1.0;
         m_genericEditor = std::make_unique<CGenericPluginEditor>(&plugin, scale);
         m_genericEditor->SetSkinPath(m_settings.genericEditorSkinPath.c_str());
     }
@@ -581,23 +515,23 @@ void CLoadAudioPluginAction::OpenEditorWindow()
     if (plugin == nullptr)
         return;
     if (m_editorWindow == nullptr) {
-        m_editorWindow = std::make_unique<CPluginEditorWindow>(m_parentWidget);
+        m_editorWindow = std::make_unique<CPluginEditorWindow>(m_bound.parentWidget);
         m_editorWindow->GetClosedEvent().AddListener(m_onEditorClosed);
         m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
         m_editorWindow->SetTitlePrefix(m_settings.displayPrefix.c_str());
     }
     m_editorWindow->SetVisible(false);
     bool autoScale = false;
-    if (m_pluginProperty != nullptr)
+    if (m_bound.pluginProperty != nullptr)
         if (const auto* scaling = static_cast<const IPluginEditorScaling*>(
-                m_pluginProperty->GetValue().GetInterface(IPluginEditorScaling::InterfaceId)))
+                m_bound.pluginProperty->GetValue().GetInterface(IPluginEditorScaling::InterfaceId)))
             autoScale = scaling->GetAutoScaleEditor();
     m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
-    m_editorWindow->DisplayEditor(GetEditorView(*plugin), plugin->GetProductInfo(), m_parentWidget, autoScale);
+    m_editorWindow->DisplayEditor(GetEditorView(*plugin), plugin->GetProductInfo(), m_bound.parentWidget, autoScale);
     BringEditorForward();
     m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
     ApplyEditorPosition();
-    const char* custom = m_customNameString != nullptr ? m_customNameString->GetValue() : nullptr;
+    const char* custom = m_bound.customNameString != nullptr ? m_bound.customNameString->GetValue() : nullptr;
     if (custom != nullptr && custom[0] != '\0')
         m_editorWindow->SetTitlePrefix((m_settings.displayPrefix + custom + " / ").c_str());
     m_editorWindow->SetVisible(IsAlive());
@@ -605,7 +539,7 @@ void CLoadAudioPluginAction::OpenEditorWindow()
 
 void CLoadAudioPluginAction::OnParentWindowCreated()
 {
-    if (m_editorWindow != nullptr && m_parentWidget != nullptr && IsEditorShown())
+    if (m_editorWindow != nullptr && m_bound.parentWidget != nullptr && IsEditorShown())
         OpenEditorWindow();
 }
 
@@ -618,12 +552,12 @@ void CLoadAudioPluginAction::OnParentWindowDestroyed()
 void CLoadAudioPluginAction::OnParentWidgetChanged()
 {
     const bool created = m_editorWindow != nullptr && m_editorWindow->IsCreated();
-    const bool shouldShow = m_showEditorParam != nullptr ? m_showEditorParam->GetValue() != 0 : created;
+    const bool shouldShow = m_bound.showEditorParam != nullptr ? m_bound.showEditorParam->GetValue() != 0 : created;
     if (shouldShow && !created) {
         SetEditorVisible(true, true);
         return;
     }
-    const Win::HWND host = m_parentWidget != nullptr ? m_parentWidget->GetWindowHandle() : nullptr;
+    const Win::HWND host = m_bound.parentWidget != nullptr ? m_bound.parentWidget->GetWindowHandle() : nullptr;
     if (!created || host == nullptr)
         return;
     m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
@@ -636,7 +570,7 @@ void CLoadAudioPluginAction::OnParentWidgetChanged()
 
 void CLoadAudioPluginAction::BringEditorForward()
 {
-    if (m_alwaysOnTopParam != nullptr && m_alwaysOnTopParam->GetValue() != 0)
+    if (m_bound.alwaysOnTopParam != nullptr && m_bound.alwaysOnTopParam->GetValue() != 0)
         m_editorWindow->SetTopMost();
     else
         m_editorWindow->BringToFront();
@@ -644,32 +578,32 @@ void CLoadAudioPluginAction::BringEditorForward()
 
 bool CLoadAudioPluginAction::IsEditorShown() const
 {
-    if (m_showEditorParam != nullptr)
-        return m_showEditorParam->GetValue() != 0;
+    if (m_bound.showEditorParam != nullptr)
+        return m_bound.showEditorParam->GetValue() != 0;
     return m_editorWindow != nullptr && m_editorWindow->IsCreated() && m_editorWindow->IsVisible();
 }
 
 void CLoadAudioPluginAction::SetEditorVisible(bool visible, bool updateParam)
 {
     if (GetHostedPlugin() != nullptr) {
-        if (visible && m_parentWidget != nullptr)
+        if (visible && m_bound.parentWidget != nullptr)
             OpenEditorWindow();
         else if (m_editorWindow != nullptr)
             m_editorWindow->Destroy();
     }
-    if (updateParam && m_showEditorParam != nullptr) {
+    if (updateParam && m_bound.showEditorParam != nullptr) {
         const bool follow = m_followShowEditor;
         m_followShowEditor = false;
-        SetWithinCapture(*m_showEditorParam, visible && GetHostedPlugin() != nullptr ? 1.0 : 0.0);
+        SetWithinCapture(*m_bound.showEditorParam, visible && GetHostedPlugin() != nullptr ? 1.0 : 0.0);
         m_followShowEditor = follow;
     }
 }
 
 void CLoadAudioPluginAction::OnShowEditorParamChanged()
 {
-    if (m_showEditorParam == nullptr || !m_followShowEditor || GetHostedPlugin() == nullptr)
+    if (m_bound.showEditorParam == nullptr || !m_followShowEditor || GetHostedPlugin() == nullptr)
         return;
-    if (m_showEditorParam->GetValue() != 0 && m_parentWidget != nullptr)
+    if (m_bound.showEditorParam->GetValue() != 0 && m_bound.parentWidget != nullptr)
         OpenEditorWindow();
     else if (m_editorWindow != nullptr)
         m_editorWindow->Destroy();
@@ -677,13 +611,13 @@ void CLoadAudioPluginAction::OnShowEditorParamChanged()
 
 void CLoadAudioPluginAction::OnEditorClosed()
 {
-    if (m_showEditorParam == nullptr)
+    if (m_bound.showEditorParam == nullptr)
         return;
     const bool follow = m_followShowEditor;
     m_followShowEditor = false;
     {
         Core::CLockGuard host(m_hostLock);
-        SetWithinCapture(*m_showEditorParam, 0.0);
+        SetWithinCapture(*m_bound.showEditorParam, 0.0);
     }
     m_followShowEditor = follow;
 }
@@ -698,8 +632,8 @@ int Pixel(double value)
 
 bool CLoadAudioPluginAction::IsEditorPositionSet() const
 {
-    return m_editorHPosition != nullptr && Pixel(m_editorHPosition->GetValue()) != kNoPosition &&
-           (m_editorVPosition == nullptr || Pixel(m_editorVPosition->GetValue()) != kNoPosition);
+    return m_bound.editorHPosition != nullptr && Pixel(m_bound.editorHPosition->GetValue()) != kNoPosition &&
+           (m_bound.editorVPosition == nullptr || Pixel(m_bound.editorVPosition->GetValue()) != kNoPosition);
 }
 
 void CLoadAudioPluginAction::OnEditorMoved()
@@ -709,27 +643,27 @@ void CLoadAudioPluginAction::OnEditorMoved()
     Core::C2DPoint position;
     m_editorWindow->GetPosition(position);
     // Set aside while written, so that the position they apply leaves the window where it is.
-    TParam* horizontal = std::exchange(m_editorHPosition, nullptr);
-    TParam* vertical = std::exchange(m_editorVPosition, nullptr);
+    TParam* horizontal = std::exchange(m_bound.editorHPosition, nullptr);
+    TParam* vertical = std::exchange(m_bound.editorVPosition, nullptr);
     if (horizontal != nullptr)
         SetWithinCapture(*horizontal, position.x);
     if (vertical != nullptr)
         SetWithinCapture(*vertical, position.y);
-    m_editorHPosition = horizontal;
-    m_editorVPosition = vertical;
+    m_bound.editorHPosition = horizontal;
+    m_bound.editorVPosition = vertical;
 }
 
 void CLoadAudioPluginAction::ApplyEditorPosition()
 {
-    if (m_editorWindow == nullptr || (m_alive != nullptr && m_alive->GetValue() == 0))
+    if (m_editorWindow == nullptr || (m_bound.alive != nullptr && m_bound.alive->GetValue() == 0))
         return;
     Core::C2DPoint current;
     m_editorWindow->GetPosition(current);
     Core::C2DPoint target = current;
-    if (m_editorHPosition != nullptr)
-        target.x = Pixel(m_editorHPosition->GetValue());
-    if (m_editorVPosition != nullptr)
-        target.y = Pixel(m_editorVPosition->GetValue());
+    if (m_bound.editorHPosition != nullptr)
+        target.x = Pixel(m_bound.editorHPosition->GetValue());
+    if (m_bound.editorVPosition != nullptr)
+        target.y = Pixel(m_bound.editorVPosition->GetValue());
     if (IsEditorPositionSet()) {
         Core::C2DSize size;
         m_editorWindow->GetSize(size);
@@ -750,33 +684,33 @@ void CLoadAudioPluginAction::ApplyEditorPosition()
 void CLoadAudioPluginAction::ConnectMappedParameters()
 {
     DisconnectMappedParameters();
-    if (m_constPluginProperty == nullptr || m_mappingProperty == nullptr || m_mappingIndex == -1)
+    if (m_bound.constPluginProperty == nullptr || m_bound.mappingProperty == nullptr || m_bound.mappingIndex == -1)
         return;
     Plugin::IAudioProcessorParams* params = HostedParameters();
     const CParamsMappingTable* table = CurrentTable();
     if (params == nullptr || table == nullptr)
         return;
-    const std::size_t n = std::min(m_mappingControls.size(), table->map.size());
+    const std::size_t n = std::min(m_bound.mappingControls.size(), table->map.size());
     const bool enabled = IsAlive();
     for (std::size_t i = 0; i < n; ++i) {
         const auto& targets = table->map[i].targets;
         for (const CParamsMappingTable::PluginParamIndex& target : targets) {
             const int v = target.paramIndex;
-            if (target.pluginIndex != m_mappingIndex || v < 0 || v >= params->GetCount() || m_mappingControls[i] == nullptr)
+            if (target.pluginIndex != m_bound.mappingIndex || v < 0 || v >= params->GetCount() || m_bound.mappingControls[i] == nullptr)
                 continue;
-            auto* mapped = new CMappedParameter(m_invoker, &params->Get(v), m_mappingControls[i], target.min, target.max);
+            auto* mapped = new CMappedParameter(m_bound.invoker, &params->Get(v), m_bound.mappingControls[i], target.min, target.max);
             mapped->SetEnabled(enabled);
             m_mappedParameters.push_back(mapped);
             if (static_cast<std::size_t>(v) < m_learners.size() && m_learners[static_cast<std::size_t>(v)] != nullptr)
                 m_learners[static_cast<std::size_t>(v)]->SetLearnable(false);
-            TICaptureString* name = i < m_mappingNames.size() ? m_mappingNames[i] : nullptr;
+            TICaptureString* name = i < m_bound.mappingNames.size() ? m_bound.mappingNames[i] : nullptr;
             if (targets.size() == 1 && name != nullptr) {
                 const char* current = name->GetValue();
                 const char* initial = name->GetInfo().GetDefault();
                 if (std::string(current != nullptr ? current : "") == (initial != nullptr ? initial : ""))
                     SetWithinCapture(*name, params->Get(v).GetInfo().GetName());
             }
-            TICaptureParam* inUse = i < m_mappingEnabled.size() ? m_mappingEnabled[i] : nullptr;
+            TICaptureParam* inUse = i < m_bound.mappingEnabled.size() ? m_bound.mappingEnabled[i] : nullptr;
             if (i < m_settings.mappingEnabledParamIds.size() && !m_settings.mappingEnabledParamIds[i].empty() && inUse != nullptr)
                 SetWithinCapture(*inUse, 1.0);
         }
@@ -789,13 +723,13 @@ void CLoadAudioPluginAction::DisconnectMappedParameters()
         if (learner != nullptr)
             learner->SetLearnable(true);
     for (CMappedParameter* mapped : m_mappedParameters)
-        DisposeListener(mapped, m_invoker != nullptr);
+        DisposeListener(mapped, m_bound.invoker != nullptr);
     m_mappedParameters.clear();
-    if (m_mappingProperty == nullptr)
+    if (m_bound.mappingProperty == nullptr)
         return;
     const CParamsMappingTable* table = CurrentTable();
-    for (std::size_t i = 0; i < m_mappingEnabled.size(); ++i) {
-        TICaptureParam* inUse = m_mappingEnabled[i];
+    for (std::size_t i = 0; i < m_bound.mappingEnabled.size(); ++i) {
+        TICaptureParam* inUse = m_bound.mappingEnabled[i];
         if (inUse != nullptr && (table == nullptr || i >= table->map.size() || table->map[i].IsEmpty()))
             SetWithinCapture(*inUse, 0.0);
     }
@@ -803,9 +737,9 @@ void CLoadAudioPluginAction::DisconnectMappedParameters()
 
 bool CLoadAudioPluginAction::MapPluginParameter(CParamsMappingTable& table, int index)
 {
-    const int k = m_mappingIndex;
+    const int k = m_bound.mappingIndex;
     auto resetName = [&](std::size_t i) {
-        TICaptureString* name = i < m_mappingNames.size() ? m_mappingNames[i] : nullptr;
+        TICaptureString* name = i < m_bound.mappingNames.size() ? m_bound.mappingNames[i] : nullptr;
         if (name != nullptr)
             SetWithinCapture(*name, name->GetInfo().GetDefault());
     };
@@ -814,7 +748,7 @@ bool CLoadAudioPluginAction::MapPluginParameter(CParamsMappingTable& table, int 
             resetName(static_cast<std::size_t>(emptied));
         return true;
     }
-    const CParamsMappingTable::ToggleResult toggled = table.ToggleTarget(k, index, m_mappingControls.size());
+    const CParamsMappingTable::ToggleResult toggled = table.ToggleTarget(k, index, m_bound.mappingControls.size());
     for (const int emptied : toggled.emptied)
         resetName(static_cast<std::size_t>(emptied));
     if (toggled.kind == CParamsMappingTable::ToggleResult::Kind::Unmapped)
@@ -822,18 +756,18 @@ bool CLoadAudioPluginAction::MapPluginParameter(CParamsMappingTable& table, int 
     if (toggled.kind == CParamsMappingTable::ToggleResult::Kind::NoFreeControl)
         return false;
     const std::size_t freeEntry = static_cast<std::size_t>(toggled.entry);
-    TICaptureParam* control = freeEntry < m_mappingControls.size() ? m_mappingControls[freeEntry] : nullptr;
+    TICaptureParam* control = freeEntry < m_bound.mappingControls.size() ? m_bound.mappingControls[freeEntry] : nullptr;
     Plugin::IAudioProcessorParams* params = HostedParameters();
     if (control != nullptr && params != nullptr && index < params->GetCount()) {
         const TICaptureParam& hosted = params->Get(index);
         SetWithinCapture(*control,
                          ValueAtPosition(control->GetInfo(), PositionOf(hosted.GetInfo(), hosted.GetValue())));
-        if (m_messageString != nullptr) {
+        if (m_bound.messageString != nullptr) {
             const char* hostedName = hosted.GetInfo().GetName();
             const char* controlName = control->GetInfo().GetName();
             const std::string message = std::string(hostedName != nullptr ? hostedName : "") + " mapped to " +
                                         (controlName != nullptr ? controlName : "");
-            SetWithinCapture(*m_messageString, message.c_str());
+            SetWithinCapture(*m_bound.messageString, message.c_str());
         }
     }
     return true;
@@ -841,40 +775,40 @@ bool CLoadAudioPluginAction::MapPluginParameter(CParamsMappingTable& table, int 
 
 bool CLoadAudioPluginAction::ApplyPluginParameterMapping(int index)
 {
-    if (m_mappingProperty == nullptr)
+    if (m_bound.mappingProperty == nullptr)
         return false;
     const CParamsMappingTable* current = CurrentTable();
-    m_mappingProperty->BeginCapture();
+    m_bound.mappingProperty->BeginCapture();
     CParamsMappingTable table;
     if (current != nullptr)
         table.map = current->map;
     const bool result = MapPluginParameter(table, index);
     if (result)
-        m_mappingProperty->SetValue(table);
-    m_mappingProperty->EndCapture();
+        m_bound.mappingProperty->SetValue(table);
+    m_bound.mappingProperty->EndCapture();
     return result;
 }
 
 void CLoadAudioPluginAction::StartParameterLearning()
 {
-    if (!m_learners.empty() || m_constPluginProperty == nullptr || m_mappingProperty == nullptr || m_mappingIndex == -1)
+    if (!m_learners.empty() || m_bound.constPluginProperty == nullptr || m_bound.mappingProperty == nullptr || m_bound.mappingIndex == -1)
         return;
     Plugin::IAudioProcessorParams* params = HostedParameters();
     if (params == nullptr)
         return;
     const int m = params->GetCount();
     const CParamsMappingTable* table = CurrentTable();
-    const std::vector<bool> mapped = table != nullptr ? table->LearnedParams(m_mappingIndex, m) : std::vector<bool>(
+    const std::vector<bool> mapped = table != nullptr ? table->LearnedParams(m_bound.mappingIndex, m) : std::vector<bool>(
                                                                                                     static_cast<std::size_t>(m));
     for (int i = 0; i < m; ++i) {
         auto request = [this](int index) {
             Core::CLockGuard host(m_hostLock);
             const bool applied = ApplyPluginParameterMapping(index);
-            if (!applied && m_messageString != nullptr)
-                SetWithinCapture(*m_messageString, "Mapping failed: no control available.");
+            if (!applied && m_bound.messageString != nullptr)
+                SetWithinCapture(*m_bound.messageString, "Mapping failed: no control available.");
             return applied;
         };
-        m_learners.push_back(new CParamLearner(m_invoker, &params->Get(i), request, i,
+        m_learners.push_back(new CParamLearner(m_bound.invoker, &params->Get(i), request, i,
                                                !mapped[static_cast<std::size_t>(i)]));
     }
 }
@@ -885,7 +819,7 @@ void CLoadAudioPluginAction::StopParameterLearning()
         // A hand-over still queued then asks the action nothing.
         learner->SetLearnable(false);
         learner->SetEnabled(false);
-        DisposeListener(learner, m_invoker != nullptr);
+        DisposeListener(learner, m_bound.invoker != nullptr);
     }
     m_learners.clear();
 }

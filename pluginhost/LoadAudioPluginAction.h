@@ -26,6 +26,7 @@
 #include "pluginhost/ImpulseCaptureAction.h"
 #include "pluginhost/ParameterListener.h"
 #include "pluginhost/ParamsMappingTable.h"
+#include "pluginhost/PluginActionObjects.h"
 #include "pluginhost/PluginActionSettings.h"
 #include "pluginhost/PluginEditorWindow.h"
 #include "skin/model/CustomAction.h"
@@ -177,7 +178,7 @@ public:
     AudioInitInfo GetAudioSetup() const;
 
     // What the attributes and the bind gave, for the menu and for tests.
-    int GetMappingIndex() const { return m_mappingIndex; }
+    int GetMappingIndex() const { return m_bound.mappingIndex; }
     const std::string& GetNoPluginText() const { return m_settings.noPluginString; }
     bool IsCopyPasteEnabled() const { return m_settings.enableCopyPaste; }
     const std::vector<std::string>& GetMappingControlIds() const { return m_settings.mappingParametersIds; }
@@ -243,7 +244,6 @@ private:
     void StoreEditedCopy(TEdit edit);
 
     CPluginActionSettings m_settings;
-    std::int32_t m_mappingIndex;
 
     // Saving and loading an object of the skin through the "load_save_" attributes.
     std::unique_ptr<AppEngine::ICustomAction> m_saveDialogAction;
@@ -281,45 +281,15 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_loadSelectedObjectFile{this, &CLoadAudioPluginAction::LoadSelectedObjectFile};
 
     Core::IMessageLog* m_log = nullptr;
-    System::IThreadInvoker* m_invoker = nullptr;
-    DataModel::Objects::TICaptureCustomProperty* m_pluginProperty = nullptr;
-    const DataModel::Objects::TIConstCaptureCustomProperty* m_constPluginProperty = nullptr;
-    const TConstParam* m_sampleRate = nullptr;
-    const TConstParam* m_maxBlockSize = nullptr;
-    const TConstParam* m_connectedInputs = nullptr;
-    const TConstParam* m_connectedOutputs = nullptr;
-    const TConstParam* m_inputBusses = nullptr;
-    const TConstParam* m_outputBusses = nullptr;
-    TString* m_nameString = nullptr;
-    TString* m_customNameString = nullptr;
-    TParam* m_errorParam = nullptr;
-    TParam* m_loadedParam = nullptr;
-    TParam* m_bypassParam = nullptr;
-    TParam* m_showEditorParam = nullptr;
-    TParam* m_editorHPosition = nullptr;
-    TParam* m_editorVPosition = nullptr;
-    TParam* m_trackUndoParam = nullptr;
-    TParam* m_colorParams[3] = {nullptr, nullptr, nullptr};
-    const TConstParam* m_zoomParam = nullptr;
-    const TConstParam* m_alwaysOnTopParam = nullptr;
-    const DataModel::Objects::TIConstCaptureString* m_vstPathString = nullptr;
-    const TConstParam* m_alive = nullptr;
-    DataModel::Objects::TICaptureCustomProperty* m_mappingProperty = nullptr;
-    DataModel::Objects::TICaptureCustomProperty* m_midiRoutingProperty = nullptr;
-    std::vector<TParam*> m_mappingControls;
-    std::vector<TParam*> m_mappingEnabled;
-    std::vector<TString*> m_mappingNames;
-    TString* m_messageString = nullptr;
+    CPluginActionObjects m_bound;
     std::vector<CMappedParameter*> m_mappedParameters;
     std::vector<CParamLearner*> m_learners;
     bool m_mappingPending = false;
     IPluginRef* m_hostedPlugin = nullptr;
-    GUI::IWidget* m_parentWidget = nullptr;
     Core::ILock* m_hostLock;
     Core::ICommand* m_hostChangeCommand;
     std::int32_t m_gestureCount = 0;
     bool m_gestureChanged = false;
-    Runtime::INamedObjectsFactory* m_global = nullptr;
     bool m_undoTracking = true;
     System::CCriticalSection m_gestureLock;
     bool m_learnMode = false;

@@ -18,36 +18,36 @@ using MIDIConnection = MIDI::CMIDIRoutingTable::MIDIConnection;
 
 void CLoadAudioPluginAction::ToggleBypass()
 {
-    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_constPluginProperty);
+    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_bound.constPluginProperty);
     Plugin::IAudioProcessor* processor = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
     if (processor == nullptr)
         return;
     const bool bypassed = !processor->IsBypassed();
     processor->SetBypass(bypassed);
-    if (m_bypassParam != nullptr)
-        m_bypassParam->SetValue(bypassed ? 1.0 : 0.0);
+    if (m_bound.bypassParam != nullptr)
+        m_bound.bypassParam->SetValue(bypassed ? 1.0 : 0.0);
 }
 
 void CLoadAudioPluginAction::StoreValue(const DataModel::Objects::IDynamicPropertyValue& value)
 {
-    m_pluginProperty->BeginCapture();
-    m_pluginProperty->SetValue(value);
-    m_pluginProperty->EndCapture();
+    m_bound.pluginProperty->BeginCapture();
+    m_bound.pluginProperty->SetValue(value);
+    m_bound.pluginProperty->EndCapture();
 }
 
 void CLoadAudioPluginAction::ResetPluginSkinObjects()
 {
     ApplyPluginParameterMapping(-1);
-    if (m_customNameString != nullptr)
-        m_customNameString->SetValue("");
-    for (TParam* color : m_colorParams)
+    if (m_bound.customNameString != nullptr)
+        m_bound.customNameString->SetValue("");
+    for (TParam* color : m_bound.colorParams)
         if (color != nullptr)
             SetWithinCapture(*color, color->GetInfo().GetDefault());
 }
 
 void CLoadAudioPluginAction::RemovePlugin()
 {
-    if (m_pluginProperty == nullptr)
+    if (m_bound.pluginProperty == nullptr)
         return;
     ResetPluginSkinObjects();
     StoreValue(DataModel::Objects::CEmptyDynamicPropertyValue());
@@ -56,16 +56,16 @@ void CLoadAudioPluginAction::RemovePlugin()
 void CLoadAudioPluginAction::ToggleTrackUndo()
 {
     m_undoTracking = !m_undoTracking;
-    if (m_trackUndoParam != nullptr)
-        SetWithinCapture(*m_trackUndoParam, m_undoTracking ? 1.0 : 0.0);
+    if (m_bound.trackUndoParam != nullptr)
+        SetWithinCapture(*m_bound.trackUndoParam, m_undoTracking ? 1.0 : 0.0);
 }
 
 template <class TEdit>
 void CLoadAudioPluginAction::StoreEditedCopy(TEdit edit)
 {
-    if (m_pluginProperty == nullptr)
+    if (m_bound.pluginProperty == nullptr)
         return;
-    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(m_pluginProperty->GetValue().Clone());
+    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(m_bound.pluginProperty->GetValue().Clone());
     if (copy == nullptr || !edit(*copy))
         return;
     StoreValue(*copy);
@@ -73,11 +73,11 @@ void CLoadAudioPluginAction::StoreEditedCopy(TEdit edit)
 
 void CLoadAudioPluginAction::ToggleSuspendOnSilence()
 {
-    if (m_pluginProperty == nullptr)
+    if (m_bound.pluginProperty == nullptr)
         return;
     // The capture brackets the command even when the value offers no such option; the one the copy is
     // stored in then adds none, since captures do not nest.
-    m_pluginProperty->BeginCapture();
+    m_bound.pluginProperty->BeginCapture();
     StoreEditedCopy([](DataModel::Objects::IDynamicPropertyValue& copy) {
         auto* options =
             static_cast<Plugin::IAudioProcessingOptions*>(copy.GetInterface(Plugin::IAudioProcessingOptions::InterfaceId));
@@ -86,7 +86,7 @@ void CLoadAudioPluginAction::ToggleSuspendOnSilence()
         options->SetInfiniteTail(!options->GetInfiniteTail());
         return true;
     });
-    m_pluginProperty->EndCapture();
+    m_bound.pluginProperty->EndCapture();
 }
 
 void CLoadAudioPluginAction::SetOversamplingRatio(double ratio)
@@ -113,38 +113,38 @@ void CLoadAudioPluginAction::SetOversamplingQuality(int quality)
 
 void CLoadAudioPluginAction::TogglePluginParameterMapping(int index)
 {
-    if (m_mappingProperty == nullptr || ApplyPluginParameterMapping(index) || m_parentWidget == nullptr)
+    if (m_bound.mappingProperty == nullptr || ApplyPluginParameterMapping(index) || m_bound.parentWidget == nullptr)
         return;
     if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-        boxes->ShowErrorMessageBox(m_parentWidget->GetWindowHandle(),
+        boxes->ShowErrorMessageBox(m_bound.parentWidget->GetWindowHandle(),
                                    "Could not map parameter: all controls are already assigned.",
                                    "Parameter Mapping Failed");
 }
 
 void CLoadAudioPluginAction::MapAllParameters()
 {
-    if (m_mappingProperty == nullptr)
+    if (m_bound.mappingProperty == nullptr)
         return;
-    m_mappingProperty->BeginCapture();
+    m_bound.mappingProperty->BeginCapture();
     CParamsMappingTable table;
     if (const CParamsMappingTable* current = CurrentTable())
         table.map = current->map;
     MapPluginParameter(table, -1);
     bool mapped = true;
-    Plugin::IAudioProcessorParams* params = m_mappingIndex != -1 ? HostedParameters() : nullptr;
+    Plugin::IAudioProcessorParams* params = m_bound.mappingIndex != -1 ? HostedParameters() : nullptr;
     for (int i = 0; params != nullptr && mapped && i < params->GetCount(); ++i)
         mapped = MapPluginParameter(table, i);
     if (!mapped) {
-        if (m_messageString != nullptr)
-            SetWithinCapture(*m_messageString, "Not enough controls for all parameters.");
-        else if (m_parentWidget != nullptr)
+        if (m_bound.messageString != nullptr)
+            SetWithinCapture(*m_bound.messageString, "Not enough controls for all parameters.");
+        else if (m_bound.parentWidget != nullptr)
             if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-                boxes->ShowWarningMessageBox(m_parentWidget->GetWindowHandle(),
+                boxes->ShowWarningMessageBox(m_bound.parentWidget->GetWindowHandle(),
                                              "All parameters could not be mapped: not enough controls available.",
                                              "Not Enough Controls for All Parameters");
     }
-    m_mappingProperty->SetValue(table);
-    m_mappingProperty->EndCapture();
+    m_bound.mappingProperty->SetValue(table);
+    m_bound.mappingProperty->EndCapture();
 }
 
 void CLoadAudioPluginAction::CenterEditor()
@@ -163,18 +163,18 @@ void CLoadAudioPluginAction::CenterEditor()
 template <class TEdit>
 void CLoadAudioPluginAction::EditMIDIRouting(TEdit edit)
 {
-    if (m_midiRoutingProperty == nullptr || m_mappingIndex == -1)
+    if (m_bound.midiRoutingProperty == nullptr || m_bound.mappingIndex == -1)
         return;
     const auto* current = static_cast<const MIDI::CMIDIRoutingTable*>(
-        m_midiRoutingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::ClassId));
+        m_bound.midiRoutingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::ClassId));
     if (current == nullptr)
         return;
     MIDI::CMIDIRoutingTable copy(*current);
     if (!edit(copy))
         return;
-    m_midiRoutingProperty->BeginCapture();
-    m_midiRoutingProperty->SetValue(copy);
-    m_midiRoutingProperty->EndCapture();
+    m_bound.midiRoutingProperty->BeginCapture();
+    m_bound.midiRoutingProperty->SetValue(copy);
+    m_bound.midiRoutingProperty->EndCapture();
 }
 
 void CLoadAudioPluginAction::ConnectMIDIInput(MIDIInSpec route)
@@ -184,7 +184,7 @@ void CLoadAudioPluginAction::ConnectMIDIInput(MIDIInSpec route)
         bool changed = false;
         for (int input = route.input == -1 ? 0 : route.input; route.input == -1 ? input < inputs : input == route.input;
              ++input)
-            changed = table.AddConnection(MIDIConnection(0, input, 1, m_mappingIndex, route.channel)) || changed;
+            changed = table.AddConnection(MIDIConnection(0, input, 1, m_bound.mappingIndex, route.channel)) || changed;
         return changed;
     });
 }
@@ -192,7 +192,7 @@ void CLoadAudioPluginAction::ConnectMIDIInput(MIDIInSpec route)
 void CLoadAudioPluginAction::DisconnectMIDIInput(MIDIInSpec route)
 {
     EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
-        return table.RemoveConnections(MIDIConnection(0, route.input, 1, m_mappingIndex, route.channel));
+        return table.RemoveConnections(MIDIConnection(0, route.input, 1, m_bound.mappingIndex, route.channel));
     });
 }
 
@@ -202,7 +202,7 @@ void CLoadAudioPluginAction::ConnectMIDIOutput(int output)
     EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
         bool changed = false;
         for (int port = output == -1 ? 0 : output; output == -1 ? port < outputs : port == output; ++port)
-            changed = table.AddConnection(MIDIConnection(1, m_mappingIndex, 0, port, 0)) || changed;
+            changed = table.AddConnection(MIDIConnection(1, m_bound.mappingIndex, 0, port, 0)) || changed;
         return changed;
     });
 }
@@ -210,7 +210,7 @@ void CLoadAudioPluginAction::ConnectMIDIOutput(int output)
 void CLoadAudioPluginAction::DisconnectMIDIOutput(int output)
 {
     EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
-        return table.RemoveConnections(MIDIConnection(1, m_mappingIndex, 0, output, 0));
+        return table.RemoveConnections(MIDIConnection(1, m_bound.mappingIndex, 0, output, 0));
     });
 }
 

@@ -29,7 +29,7 @@ constexpr int kRenameDialogWidth = 120;
 void CLoadAudioPluginAction::ShowEditor(bool show, bool updateParam)
 {
     SetEditorVisible(show, updateParam);
-    if (GetHostedPlugin() != nullptr || m_parentWidget == nullptr)
+    if (GetHostedPlugin() != nullptr || m_bound.parentWidget == nullptr)
         return;
     const DataModel::Objects::IDynamicPropertyValue* value = PropertyValue();
     const auto* hosted = value != nullptr ? static_cast<const IAudioPluginPropertyValue*>(
@@ -53,14 +53,14 @@ void CLoadAudioPluginAction::ShowEditor(bool show, bool updateParam)
         return;
     }
     if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-        boxes->ShowInformationMessageBox(m_parentWidget->GetWindowHandle(), text.c_str(),
+        boxes->ShowInformationMessageBox(m_bound.parentWidget->GetWindowHandle(), text.c_str(),
                                          (std::string("Error Loading ") + name.GetCString()).c_str());
 }
 
 void CLoadAudioPluginAction::ToggleEditor()
 {
-    const bool shown = m_showEditorParam != nullptr
-                           ? m_showEditorParam->GetValue() != 0
+    const bool shown = m_bound.showEditorParam != nullptr
+                           ? m_bound.showEditorParam->GetValue() != 0
                            : m_editorWindow != nullptr && m_editorWindow->IsCreated() && m_editorWindow->IsVisible();
     ShowEditor(!shown, true);
 }
@@ -68,7 +68,7 @@ void CLoadAudioPluginAction::ToggleEditor()
 std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> CLoadAudioPluginAction::ReloadedCopy() const
 {
     using DataModel::Objects::IDynamicPropertyValue;
-    const IDynamicPropertyValue& current = m_pluginProperty->GetValue();
+    const IDynamicPropertyValue& current = m_bound.pluginProperty->GetValue();
     Serialization::CMemDataObject state;
     if (!current.Serialize(state))
         return nullptr;
@@ -77,17 +77,17 @@ std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> CLoadAudioPluginActio
     if (copy == nullptr)
         return nullptr;
     const AudioInitInfo setup = GetAudioSetup();
-    ConnectPropertyValue(*copy, &m_pluginProperty->GetInfo(), m_global, &setup);
+    ConnectPropertyValue(*copy, &m_bound.pluginProperty->GetInfo(), m_bound.global, &setup);
     copy->DeSerialize(state);
     return copy;
 }
 
 void CLoadAudioPluginAction::ToggleAutoScaleEditor()
 {
-    if (m_pluginProperty == nullptr)
+    if (m_bound.pluginProperty == nullptr)
         return;
     const auto* scaling = static_cast<const IPluginEditorScaling*>(
-        m_pluginProperty->GetValue().GetInterface(IPluginEditorScaling::InterfaceId));
+        m_bound.pluginProperty->GetValue().GetInterface(IPluginEditorScaling::InterfaceId));
     if (scaling == nullptr)
         return;
     const bool scaled = scaling->GetAutoScaleEditor();
@@ -102,15 +102,15 @@ void CLoadAudioPluginAction::ToggleAutoScaleEditor()
 
 void CLoadAudioPluginAction::RenamePlugin()
 {
-    if (m_customNameString == nullptr || m_parentWidget == nullptr)
+    if (m_bound.customNameString == nullptr || m_bound.parentWidget == nullptr)
         return;
     m_renameDialog.reset();
     m_renameDialog = std::make_unique<DataModel::GUIWidgets::CGUISysStringFineEditDialog>(
-        *m_customNameString, DataModel::GUIWidgets::MakeNativeStringFineEditBox(*m_customNameString));
+        *m_bound.customNameString, DataModel::GUIWidgets::MakeNativeStringFineEditBox(*m_bound.customNameString));
     DataModel::GUIWidgets::CGUISysStringFineEditDialog& dialog = *m_renameDialog;
     dialog.SetEditBoxWidth(kRenameDialogWidth);
     dialog.SetVisible(false);
-    const Win::HWND host = m_parentWidget->GetWindowHandle();
+    const Win::HWND host = m_bound.parentWidget->GetWindowHandle();
     dialog.Create(host != nullptr ? Win::GetAncestor(host, Win::GA_ROOT) : nullptr);
     dialog.SetPosition(m_menuPosition);
     dialog.SetTopMost();
@@ -121,10 +121,10 @@ void CLoadAudioPluginAction::RenamePlugin()
 
 void CLoadAudioPluginAction::StartBypassPoll()
 {
-    if (m_parentWidget == nullptr || m_bypassParam == nullptr || m_bypassPoll != nullptr)
+    if (m_bound.parentWidget == nullptr || m_bound.bypassParam == nullptr || m_bypassPoll != nullptr)
         return;
     auto* poll = new Core::TCommand<CLoadAudioPluginAction>(this, &CLoadAudioPluginAction::PollProcessorBypass);
-    if (m_parentWidget->GetTimerProvider().StartTimer(kBypassPollMs, poll))
+    if (m_bound.parentWidget->GetTimerProvider().StartTimer(kBypassPollMs, poll))
         m_bypassPoll = poll;
     else
         delete poll;
@@ -132,16 +132,16 @@ void CLoadAudioPluginAction::StartBypassPoll()
 
 void CLoadAudioPluginAction::StopBypassPoll()
 {
-    if (m_bypassPoll != nullptr && m_parentWidget != nullptr)
-        m_parentWidget->GetTimerProvider().StopTimer(std::exchange(m_bypassPoll, nullptr), true);
+    if (m_bypassPoll != nullptr && m_bound.parentWidget != nullptr)
+        m_bound.parentWidget->GetTimerProvider().StopTimer(std::exchange(m_bypassPoll, nullptr), true);
 }
 
 void CLoadAudioPluginAction::PollProcessorBypass()
 {
     Plugin::IAudioPlugin* plugin = GetHostedPlugin();
     Plugin::IAudioProcessor* processor = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
-    if (m_bypassParam != nullptr && processor != nullptr)
-        m_bypassParam->SetValue(processor->IsBypassed() ? 1.0 : 0.0);
+    if (m_bound.bypassParam != nullptr && processor != nullptr)
+        m_bound.bypassParam->SetValue(processor->IsBypassed() ? 1.0 : 0.0);
 }
 
 } // namespace Tessik::Audio::PluginHost

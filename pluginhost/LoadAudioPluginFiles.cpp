@@ -66,7 +66,7 @@ TLoader FindLoader(const Runtime::IClonableNamedObjectsFactory& metadata, const 
 
 std::string CLoadAudioPluginAction::FirstVSTFolder() const
 {
-    return FirstFolder(m_vstPathString != nullptr ? m_vstPathString->GetValue() : GetDefaultVSTPluginsFolder());
+    return FirstFolder(m_bound.vstPathString != nullptr ? m_bound.vstPathString->GetValue() : GetDefaultVSTPluginsFolder());
 }
 
 void CLoadAudioPluginAction::LoadVSTPluginFile()
@@ -81,7 +81,7 @@ void CLoadAudioPluginAction::LoadVST3PluginFile()
 
 void CLoadAudioPluginAction::LoadPluginFile(const char* initialFolder, const char* pattern, const char* kind)
 {
-    if (m_pluginProperty == nullptr)
+    if (m_bound.pluginProperty == nullptr)
         return;
     GUI::Dialogs::CFileOpenDialog dialog;
     dialog.SetTitle((std::string("Open ") + kind + " (64-bit)").c_str());
@@ -89,17 +89,17 @@ void CLoadAudioPluginAction::LoadPluginFile(const char* initialFolder, const cha
     dialog.SetInitialDirectory(initialFolder);
     dialog.AddFilter((std::string(kind) + " Plug-In").c_str(), pattern);
     char* chosen = nullptr;
-    if (!dialog.Show(m_parentWidget, &chosen))
+    if (!dialog.Show(m_bound.parentWidget, &chosen))
         return;
     const std::unique_ptr<char[]> path(chosen);
-    const Runtime::IClonableNamedObjectsFactory* metadata = m_pluginProperty->GetInfo().GetMetadata();
+    const Runtime::IClonableNamedObjectsFactory* metadata = m_bound.pluginProperty->GetInfo().GetMetadata();
     if (metadata == nullptr)
         return;
     const TLoader loader = FindLoader(*metadata, path.get());
     if (loader == nullptr)
         return;
     const std::unique_ptr<IDynamicPropertyValue> value(loader->Load(path.get()));
-    if (value == nullptr || value->Equals(m_pluginProperty->GetValue()))
+    if (value == nullptr || value->Equals(m_bound.pluginProperty->GetValue()))
         return;
     ResetPluginSkinObjects();
     StoreValue(*value);
@@ -121,9 +121,9 @@ void CLoadAudioPluginAction::RelocateVST3Plugin()
 void CLoadAudioPluginAction::Relocate(const char* classId, const char* initialFolder, const char* description,
                                       const char* pattern)
 {
-    if (m_pluginProperty == nullptr || m_pluginProperty->GetValue().GetInterface(classId) == nullptr)
+    if (m_bound.pluginProperty == nullptr || m_bound.pluginProperty->GetValue().GetInterface(classId) == nullptr)
         return;
-    const std::unique_ptr<IDynamicPropertyValue> copy(m_pluginProperty->GetValue().Clone());
+    const std::unique_ptr<IDynamicPropertyValue> copy(m_bound.pluginProperty->GetValue().Clone());
     auto* module = copy != nullptr ? static_cast<IPluginModuleValue*>(copy->GetInterface(IPluginModuleValue::InterfaceId))
                                    : nullptr;
     const auto* hosted = copy != nullptr ? static_cast<const IAudioPluginPropertyValue*>(
@@ -140,7 +140,7 @@ void CLoadAudioPluginAction::Relocate(const char* classId, const char* initialFo
     dialog.AddFilter((std::string(description) + " (64-bit)").c_str(), pattern);
     for (;;) {
         char* chosen = nullptr;
-        if (!dialog.Show(m_parentWidget, &chosen))
+        if (!dialog.Show(m_bound.parentWidget, &chosen))
             return;
         const std::unique_ptr<char[]> path(chosen);
         if (module->Relocate(path.get())) {
@@ -148,7 +148,7 @@ void CLoadAudioPluginAction::Relocate(const char* classId, const char* initialFo
             return;
         }
         if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-            boxes->ShowErrorMessageBox(m_parentWidget != nullptr ? m_parentWidget->GetWindowHandle() : nullptr,
+            boxes->ShowErrorMessageBox(m_bound.parentWidget != nullptr ? m_bound.parentWidget->GetWindowHandle() : nullptr,
                                        ("Could not reload \"" + name +
                                         "\" from this file.\n\nPlease select a compatible plug-in.")
                                            .c_str(),
@@ -158,10 +158,10 @@ void CLoadAudioPluginAction::Relocate(const char* classId, const char* initialFo
 
 void CLoadAudioPluginAction::ShowAudioIOWindow()
 {
-    if (m_pluginProperty == nullptr)
+    if (m_bound.pluginProperty == nullptr)
         return;
     const auto* hosted = static_cast<const IAudioPluginPropertyValue*>(
-        m_pluginProperty->GetValue().GetInterface(IAudioPluginPropertyValue::InterfaceId));
+        m_bound.pluginProperty->GetValue().GetInterface(IAudioPluginPropertyValue::InterfaceId));
     if (hosted == nullptr)
         return;
     DSP::CProcessorIOMap map(hosted->GetIOMap());
@@ -169,14 +169,14 @@ void CLoadAudioPluginAction::ShowAudioIOWindow()
         return param != nullptr ? static_cast<int>(param->GetValue() + 0.5) : 0;
     };
     // Without either count the lists offer the channels of the plug-in's own configuration.
-    int hostChannels = std::max(rounded(m_connectedInputs), rounded(m_connectedOutputs));
+    int hostChannels = std::max(rounded(m_bound.connectedInputs), rounded(m_bound.connectedOutputs));
     Plugin::IAudioPlugin* plugin = GetHostedPlugin();
     Plugin::IAudioProcessor* processor = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
-    if (m_connectedInputs == nullptr && m_connectedOutputs == nullptr && processor != nullptr &&
+    if (m_bound.connectedInputs == nullptr && m_bound.connectedOutputs == nullptr && processor != nullptr &&
         processor->GetDefaultIOConfiguration() != nullptr)
         hostChannels = std::max(processor->GetDefaultIOConfiguration()->GetInputs().GetCount(),
                                 processor->GetDefaultIOConfiguration()->GetOutputs().GetCount());
-    const char* custom = m_customNameString != nullptr ? m_customNameString->GetValue() : nullptr;
+    const char* custom = m_bound.customNameString != nullptr ? m_bound.customNameString->GetValue() : nullptr;
     Core::CCharString name;
     const std::string title =
         std::string(custom != nullptr && custom[0] != '\0' ? custom : hosted->GetPluginName(name).GetCString()) +
@@ -185,7 +185,7 @@ void CLoadAudioPluginAction::ShowAudioIOWindow()
     {
         CAudioPluginIOWindow window(map, processor, hostChannels, hostChannels);
         window.SetTitle(title.c_str());
-        confirmed = m_ioWindowRun ? m_ioWindowRun(window, title.c_str()) : window.RunModal(m_parentWidget);
+        confirmed = m_ioWindowRun ? m_ioWindowRun(window, title.c_str()) : window.RunModal(m_bound.parentWidget);
     }
     if (!confirmed || map == hosted->GetIOMap())
         return;

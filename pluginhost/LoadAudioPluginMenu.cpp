@@ -137,7 +137,7 @@ void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioPr
     if (const CParamsMappingTable* table = CurrentTable())
         for (std::size_t c = 0; c < table->map.size(); ++c)
             for (const CParamsMappingTable::PluginParamIndex& target : table->map[c].targets)
-                if (target.pluginIndex == m_mappingIndex && target.paramIndex >= 0 && target.paramIndex < count &&
+                if (target.pluginIndex == m_bound.mappingIndex && target.paramIndex >= 0 && target.paramIndex < count &&
                     mappedTo[static_cast<std::size_t>(target.paramIndex)] == -1)
                     mappedTo[static_cast<std::size_t>(target.paramIndex)] = static_cast<int>(c);
 
@@ -161,9 +161,9 @@ void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioPr
         if (control != -1) {
             const std::size_t c = static_cast<std::size_t>(control);
             const char* controlName =
-                c < m_mappingControls.size() && m_mappingControls[c] != nullptr ? m_mappingControls[c]->GetInfo().GetName()
+                c < m_bound.mappingControls.size() && m_bound.mappingControls[c] != nullptr ? m_bound.mappingControls[c]->GetInfo().GetName()
                                                                                : nullptr;
-            if (c < m_mappingControls.size() && m_mappingControls[c] != nullptr)
+            if (c < m_bound.mappingControls.size() && m_bound.mappingControls[c] != nullptr)
                 text += std::string(" (") + (controlName != nullptr ? controlName : "") + ")";
             else
                 text += " (Assign # " + std::to_string(control) + ")";
@@ -195,16 +195,16 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
     std::vector<std::vector<bool>> channels(static_cast<std::size_t>(inputs), std::vector<bool>(kMIDIChannels + 1, false));
     std::vector<bool> outputRouted(static_cast<std::size_t>(outputs), false);
     const auto* routing = static_cast<const MIDI::CMIDIRoutingTable*>(
-        m_midiRoutingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::ClassId));
+        m_bound.midiRoutingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::ClassId));
     if (routing != nullptr)
         for (const MIDI::CMIDIRoutingTable::MIDIConnection& route : routing->GetConnections()) {
-            if (route.destinationType == 1 && route.destinationIndex == m_mappingIndex && route.sourceIndex >= 0 &&
+            if (route.destinationType == 1 && route.destinationIndex == m_bound.mappingIndex && route.sourceIndex >= 0 &&
                 route.sourceIndex < inputs) {
                 inputRouted[static_cast<std::size_t>(route.sourceIndex)] = true;
                 if (route.channel >= 0 && route.channel <= kMIDIChannels)
                     channels[static_cast<std::size_t>(route.sourceIndex)][static_cast<std::size_t>(route.channel)] = true;
             }
-            if (route.sourceType == 1 && route.sourceIndex == m_mappingIndex && route.destinationIndex >= 0 &&
+            if (route.sourceType == 1 && route.sourceIndex == m_bound.mappingIndex && route.destinationIndex >= 0 &&
                 route.destinationIndex < outputs)
                 outputRouted[static_cast<std::size_t>(route.destinationIndex)] = true;
         }
@@ -268,7 +268,7 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
 
 void CLoadAudioPluginAction::AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value)
 {
-    const double rate = m_sampleRate->GetValue();
+    const double rate = m_bound.sampleRate->GetValue();
     const double ratio = value.GetOversamplingRatio();
     const int quality = value.GetOversamplingQuality();
     auto* oversampling = new GUI::CMenu("Oversampling");
@@ -296,14 +296,14 @@ void CLoadAudioPluginAction::AddOversamplingMenu(GUI::IMenu& menu, const IAudioP
 
 void CLoadAudioPluginAction::Execute()
 {
-    if (m_constPluginProperty == nullptr || m_sampleRate == nullptr)
+    if (m_bound.constPluginProperty == nullptr || m_bound.sampleRate == nullptr)
         return;
-    const DataModel::Objects::IDynamicPropertyValue& current = m_constPluginProperty->GetValue();
+    const DataModel::Objects::IDynamicPropertyValue& current = m_bound.constPluginProperty->GetValue();
     const auto* value =
         static_cast<const IAudioPluginPropertyValue*>(current.GetInterface(IAudioPluginPropertyValue::InterfaceId));
     Plugin::IAudioPlugin* instance = GetHostedPlugin();
     const bool loaded = instance != nullptr;
-    const bool writable = m_pluginProperty != nullptr;
+    const bool writable = m_bound.pluginProperty != nullptr;
 
     TFixedEntry editor(this, &CLoadAudioPluginAction::ToggleEditor);
     editor.GetWritableInfo().SetName(value != nullptr && !loaded ? "More Info"
@@ -376,7 +376,7 @@ void CLoadAudioPluginAction::Execute()
             saveAs->GetWritableInfo().SetName("Save As...");
             popup.AddItem(saveAs, true, nullptr);
         }
-        if (m_showEditorParam != nullptr)
+        if (m_bound.showEditorParam != nullptr)
             popup.AddItem(&center, false, nullptr);
     }
     if (writable) {
@@ -396,7 +396,7 @@ void CLoadAudioPluginAction::Execute()
         popup.AddItem(&loadVST3, false, nullptr);
         if (m_settings.enableCopyPaste) {
             popup.AddItem(&paste, false, nullptr);
-            if (m_mappingProperty != nullptr)
+            if (m_bound.mappingProperty != nullptr)
                 popup.AddItem(&pasteWithMap, false, nullptr);
         }
         if (value != nullptr)
@@ -405,9 +405,9 @@ void CLoadAudioPluginAction::Execute()
     popup.AddSeparator();
     if (loaded) {
         Plugin::IAudioProcessor* processor = instance->GetAudioProcessor();
-        if (m_mappingProperty != nullptr && m_mappingIndex != -1)
+        if (m_bound.mappingProperty != nullptr && m_bound.mappingIndex != -1)
             AddParamsMapMenu(popup, processor != nullptr ? processor->GetParameters() : nullptr);
-        if (m_midiRoutingProperty != nullptr && m_mappingIndex != -1)
+        if (m_bound.midiRoutingProperty != nullptr && m_bound.mappingIndex != -1)
             AddMIDIMenus(popup);
         if (writable)
             popup.AddItem(&audioIO, false, nullptr);
@@ -424,9 +424,9 @@ void CLoadAudioPluginAction::Execute()
             Plugin::IAudioProcessor* hosted = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
             popup.CheckItem(bypassAt, hosted != nullptr && hosted->IsBypassed());
         }
-        if (m_nameString != nullptr && m_customNameString != nullptr)
+        if (m_bound.nameString != nullptr && m_bound.customNameString != nullptr)
             popup.AddItem(&rename, false, nullptr);
-        if (m_colorParams[0] != nullptr && m_colorParams[1] != nullptr && m_colorParams[2] != nullptr)
+        if (m_bound.colorParams[0] != nullptr && m_bound.colorParams[1] != nullptr && m_bound.colorParams[2] != nullptr)
             popup.AddItem(&color, false, nullptr);
     }
     popup.CheckItem(popup.AddItem(&trackUndo, false, nullptr), m_undoTracking);
@@ -437,13 +437,13 @@ void CLoadAudioPluginAction::Execute()
             popup.CheckItem(popup.AddItem(&autoScale, false, nullptr), scaling->GetAutoScaleEditor());
         }
 
-    if (m_parentWidget != nullptr) {
+    if (m_bound.parentWidget != nullptr) {
         GUI::GetMousePosition(m_menuPosition);
         Core::CLockGuard host(m_hostLock);
         if (m_menuShow)
             m_menuShow(popup);
         else
-            popup.ShowAt(*m_parentWidget, m_menuPosition);
+            popup.ShowAt(*m_bound.parentWidget, m_menuPosition);
     }
     if (m_selectMenu != nullptr) {
         m_selectMenu->menu.GetItemChosenEvent().RemoveListener(&m_loadSelectedObjectFile);

@@ -28,15 +28,15 @@ void CLoadAudioPluginAction::SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog
 // A preset that did not load or save is not passed over in silence.
 void CLoadAudioPluginAction::ReportPresetFileError(const char* text, const char* caption) const
 {
-    if (m_parentWidget == nullptr)
+    if (m_bound.parentWidget == nullptr)
         return;
     if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-        boxes->ShowErrorMessageBox(m_parentWidget->GetWindowHandle(), text, caption);
+        boxes->ShowErrorMessageBox(m_bound.parentWidget->GetWindowHandle(), text, caption);
 }
 
 void CLoadAudioPluginAction::LoadPresetFile()
 {
-    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_constPluginProperty);
+    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_bound.constPluginProperty);
     System::IFileLoader* loader = plugin != nullptr ? plugin->GetPresetFileLoader() : nullptr;
     if (loader == nullptr)
         return;
@@ -44,7 +44,7 @@ void CLoadAudioPluginAction::LoadPresetFile()
     dialog.SetTitle("Open Preset File");
     SetUpPresetDialog(dialog, *loader);
     char* chosen = nullptr;
-    if (!dialog.Show(m_parentWidget, &chosen))
+    if (!dialog.Show(m_bound.parentWidget, &chosen))
         return;
     const std::unique_ptr<char[]> path(chosen);
     if (!loader->Load(path.get()))
@@ -54,7 +54,7 @@ void CLoadAudioPluginAction::LoadPresetFile()
 
 void CLoadAudioPluginAction::SavePresetFile()
 {
-    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_constPluginProperty);
+    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_bound.constPluginProperty);
     System::IFileSaver* saver = plugin != nullptr ? plugin->GetPresetFileSaver() : nullptr;
     if (saver == nullptr)
         return;
@@ -68,7 +68,7 @@ void CLoadAudioPluginAction::SavePresetFile()
     SetUpPresetDialog(dialog, *saver);
     dialog.SetFileMustExist(false);
     char* chosen = nullptr;
-    if (!dialog.Show(m_parentWidget, &chosen))
+    if (!dialog.Show(m_bound.parentWidget, &chosen))
         return;
     const std::unique_ptr<char[]> path(chosen);
     if (!saver->Save(path.get()))
