@@ -25,14 +25,6 @@ namespace {
 using DataModel::Objects::TICaptureParam;
 using DataModel::Objects::TICaptureString;
 
-// No "persistent" entry, or one above 0.
-bool IsPersistent(const DataModel::Objects::IConstParamInfo& info)
-{
-    double persistent = 1;
-    return !DataModel::ReadMetadataNumber(info.GetMetadata(), "persistent", persistent) || persistent > 0;
-}
-
-
 // Deletes a listener on the model thread, behind the hand-overs it posted already.
 void DisposeListener(CParameterListener* listener, bool keepInvoker)
 {
@@ -76,8 +68,7 @@ int CLoadAudioPluginAction::GetSelectMenuUsers(const std::string& key)
 CLoadAudioPluginAction::CLoadAudioPluginAction(const Containers::IConstNamedAttributes& attributes,
                                                Core::ILock* hostLock, Core::ICommand* hostChangeCommand)
     : m_settings(attributes),
-      m_hostLock(hostLock), m_hostChangeCommand(hostChangeCommand),
-      m_self(std::make_shared<CLoadAudioPluginAction*>(this))
+      m_hostLock(hostLock), m_changes(m_bound, hostLock, hostChangeCommand)
 {
     m_bound.mappingIndex = m_settings.configuredMappingIndex;
     if (attributes.GetValue("load_save_object_id") != nullptr) {
@@ -91,7 +82,8 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(const Containers::IConstNamedAttr
 
 CLoadAudioPluginAction::~CLoadAudioPluginAction()
 {
-    *m_self = nullptr;
+    m_poster.Forget();
+    m_changes.Forget();
     // What a missing Unbind left is still given back; nothing of it can reach the action again.
     m_bound.invoker = nullptr;
     DeleteEditorWindow();
@@ -134,8 +126,7 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
     }
     if (m_bound.alive != nullptr)
         m_bound.alive->GetValueChangedEvent().AddListener(m_onAliveChanged);
-    if (m_bound.trackUndoParam != nullptr)
-        m_bound.trackUndoParam->GetValueChangedEvent().AddListener(m_onTrackUndoParamChanged);
+    m_changes.ListenToTrackUndoParam();
     if (m_bound.bypassParam != nullptr)
         m_bound.bypassParam->GetValueChangedEvent().AddListener(m_onBypassParamChanged);
     if (m_bound.showEditorParam != nullptr)
@@ -189,8 +180,7 @@ void CLoadAudioPluginAction::Unbind()
         m_bound.mappingProperty->GetValueChangedEvent().RemoveListener(&m_onMappingPropertyChanged);
     if (m_bound.customNameString != nullptr)
         m_bound.customNameString->GetValueChangedEvent().RemoveListener(&m_updatePluginNameString);
-    if (m_bound.trackUndoParam != nullptr)
-        m_bound.trackUndoParam->GetValueChangedEvent().RemoveListener(&m_onTrackUndoParamChanged);
+    m_changes.StopListeningToTrackUndoParam();
     if (m_bound.bypassParam != nullptr)
         m_bound.bypassParam->GetValueChangedEvent().RemoveListener(&m_onBypassParamChanged);
     if (m_bound.alive != nullptr)
@@ -250,12 +240,8 @@ void CLoadAudioPluginAction::ReleasePlugin()
     if (Plugin::IAudioPlugin* plugin = GetHostedPlugin()) {
         Plugin::IAudioProcessor* processor = plugin->GetAudioProcessor();
         Plugin::IAudioProcessorParams* params = processor != nullptr ? processor->GetParameters() : nullptr;
-        for (int i = 0; params != nullptr && i < params->GetCount(); ++i) {
-            TICaptureParam& hosted = params->Get(i);
-            hosted.GetBeginCaptureEvent().RemoveListener(&m_onHostedGestureBegin);
-            hosted.GetValueChangedEvent().RemoveListener(&m_onHostedParamValueChanged);
-            hosted.GetEndCaptureEvent().RemoveListener(&m_onHostedGestureEnd);
-        }
+        if (params != nullptr)
+            m_changes.StopListening(*params);
         if (processor != nullptr && processor->GetBypassChangedEvent() != nullptr)
             processor->GetBypassChangedEvent()->RemoveListener(&m_onProcessorBypassChanged);
         StopBypassPoll();
@@ -264,9 +250,7 @@ void CLoadAudioPluginAction::ReleasePlugin()
     m_hostedPlugin = nullptr;
     if (held != nullptr)
         held->Release();
-    Core::CLockGuard guard(m_gestureLock);
-    m_gestureCount = 0;
-    m_gestureChanged = false;
+    m_changes.Reset();
 }
 
 void CLoadAudioPluginAction::OnPluginValueChanged()
@@ -303,14 +287,8 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
     if (Plugin::IAudioPlugin* plugin = GetHostedPlugin()) {
         Plugin::IAudioProcessor* processor = plugin->GetAudioProcessor();
         Plugin::IAudioProcessorParams* params = processor != nullptr ? processor->GetParameters() : nullptr;
-        for (int i = 0; params != nullptr && i < params->GetCount(); ++i) {
-            TICaptureParam& parameter = params->Get(i);
-            parameter.GetBeginCaptureEvent().AddListener(m_onHostedGestureBegin);
-            // Changes of parameters that are not saved are no edits of the host's state.
-            if (IsPersistent(parameter.GetInfo()))
-                parameter.GetValueChangedEvent().AddListener(m_onHostedParamValueChanged);
-            parameter.GetEndCaptureEvent().AddListener(m_onHostedGestureEnd);
-        }
+        if (params != nullptr)
+            m_changes.Listen(*params);
         if (m_bound.errorParam != nullptr)
             m_bound.errorParam->SetValue(0);
         if (m_bound.bypassParam != nullptr && IsAlive() && processor != nullptr)
@@ -378,27 +356,9 @@ void CLoadAudioPluginAction::OnBypassParamChanged()
         plugin->GetAudioProcessor()->SetBypass(m_bound.bypassParam->GetValue() != 0);
 }
 
-void CLoadAudioPluginAction::OnTrackUndoParamChanged()
-{
-    if (m_bound.trackUndoParam != nullptr)
-        m_undoTracking = m_bound.trackUndoParam->GetValue() != 0;
-}
-
-void CLoadAudioPluginAction::OnModelThread(void (*operation)(CLoadAudioPluginAction&))
-{
-    if (m_bound.invoker == nullptr)
-        return;
-    if (m_bound.invoker->IsInvokerThread()) {
-        operation(*this);
-        return;
-    }
-    // Owned by the invoker and inert once the action is gone.
-    m_bound.invoker->InvokeAsync(new TGuardedHandOver<CLoadAudioPluginAction>(m_self, operation), true);
-}
-
 void CLoadAudioPluginAction::OnProcessorBypassChanged()
 {
-    OnModelThread([](CLoadAudioPluginAction& action) { action.ApplyProcessorBypass(); });
+    m_poster.Run(m_bound.invoker, [](CLoadAudioPluginAction& action) { action.ApplyProcessorBypass(); });
 }
 
 void CLoadAudioPluginAction::ApplyProcessorBypass()
@@ -406,57 +366,6 @@ void CLoadAudioPluginAction::ApplyProcessorBypass()
     Plugin::IAudioPlugin* plugin = GetHostedPlugin();
     if (m_bound.bypassParam != nullptr && IsAlive() && plugin != nullptr && plugin->GetAudioProcessor() != nullptr)
         SetWithinCapture(*m_bound.bypassParam, plugin->GetAudioProcessor()->IsBypassed() ? 1 : 0);
-}
-
-void CLoadAudioPluginAction::OnHostedGestureBegin()
-{
-    Core::CLockGuard guard(m_gestureLock);
-    ++m_gestureCount;
-}
-
-void CLoadAudioPluginAction::OnHostedGestureEnd()
-{
-    int count = 0;
-    {
-        Core::CLockGuard guard(m_gestureLock);
-        m_gestureCount = std::max(m_gestureCount - 1, 0);
-        count = m_gestureCount;
-    }
-    if (count == 0 && m_undoTracking)
-        OnModelThread([](CLoadAudioPluginAction& action) { action.CommitHostedChange(); });
-}
-
-void CLoadAudioPluginAction::OnHostedParamValueChanged()
-{
-    {
-        Core::CLockGuard guard(m_gestureLock);
-        if (m_gestureChanged)
-            return;
-        m_gestureChanged = true;
-    }
-    OnModelThread([](CLoadAudioPluginAction& action) { action.ReportHostedChange(); });
-}
-
-void CLoadAudioPluginAction::ReportHostedChange()
-{
-    if (m_hostChangeCommand != nullptr)
-        m_hostChangeCommand->Execute();
-}
-
-void CLoadAudioPluginAction::CommitHostedChange()
-{
-    if (!m_undoTracking)
-        return;
-    bool commit = false;
-    {
-        Core::CLockGuard guard(m_gestureLock);
-        commit = m_gestureCount == 0 && m_gestureChanged;
-        m_gestureChanged = false;
-    }
-    if (!commit || m_hostChangeCommand == nullptr)
-        return;
-    Core::CLockGuard host(m_hostLock);
-    m_hostChangeCommand->Execute();
 }
 
 void CLoadAudioPluginAction::UpdatePluginNameString()

@@ -23,6 +23,7 @@
 #include "pluginhost/AudioPluginIOWindow.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/GenericPluginEditor.h"
+#include "pluginhost/HostedChangeTracker.h"
 #include "pluginhost/ImpulseCaptureAction.h"
 #include "pluginhost/ParameterListener.h"
 #include "pluginhost/ParamsMappingTable.h"
@@ -125,7 +126,7 @@ public:
     };
     void ToggleBypass();
     void RemovePlugin();
-    void ToggleTrackUndo();
+    void ToggleTrackUndo() { m_changes.ToggleTrackUndo(); }
     void ToggleSuspendOnSilence();
     void ToggleLearnMode() { SetLearnMode(!m_learnMode); }
     void TogglePluginParameterMapping(int index);
@@ -196,7 +197,6 @@ private:
     void OnMappingPropertyChanged();
     void OnAliveChanged();
     void OnBypassParamChanged();
-    void OnTrackUndoParamChanged();
     void OnShowEditorParamChanged();
     void OnEditorClosed();
     void OnEditorMoved();
@@ -208,12 +208,7 @@ private:
     void DeleteEditorWindow();
     // Top-most when the always-on-top parameter says so, else raised; the editor window exists.
     void BringEditorForward();
-    void OnHostedGestureBegin();
-    void OnHostedParamValueChanged();
-    void OnHostedGestureEnd();
     void OnProcessorBypassChanged();
-    void ReportHostedChange();
-    void CommitHostedChange();
     void ApplyProcessorBypass();
     void PollProcessorBypass();
     void StartBypassPoll();
@@ -231,8 +226,6 @@ private:
     void AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioProcessorParams* params);
     void AddMIDIMenus(GUI::IMenu& menu);
     void AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value);
-    // Runs the operation on the model thread: at once there, else posted behind what is queued.
-    void OnModelThread(void (*operation)(CLoadAudioPluginAction&));
     const DataModel::Objects::IDynamicPropertyValue* PropertyValue() const;
     Plugin::IAudioProcessorParams* HostedParameters() const;
     const CParamsMappingTable* CurrentTable() const;
@@ -259,16 +252,10 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_onMappingPropertyChanged{this,
                                                                       &CLoadAudioPluginAction::OnMappingPropertyChanged};
     Core::TCommand<CLoadAudioPluginAction> m_updatePluginNameString{this, &CLoadAudioPluginAction::UpdatePluginNameString};
-    Core::TCommand<CLoadAudioPluginAction> m_onTrackUndoParamChanged{this,
-                                                                     &CLoadAudioPluginAction::OnTrackUndoParamChanged};
     Core::TCommand<CLoadAudioPluginAction> m_onAliveChanged{this, &CLoadAudioPluginAction::OnAliveChanged};
     Core::TCommand<CLoadAudioPluginAction> m_onBypassParamChanged{this, &CLoadAudioPluginAction::OnBypassParamChanged};
     Core::TCommand<CLoadAudioPluginAction> m_onProcessorBypassChanged{this,
                                                                       &CLoadAudioPluginAction::OnProcessorBypassChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onHostedGestureBegin{this, &CLoadAudioPluginAction::OnHostedGestureBegin};
-    Core::TCommand<CLoadAudioPluginAction> m_onHostedParamValueChanged{this,
-                                                                       &CLoadAudioPluginAction::OnHostedParamValueChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onHostedGestureEnd{this, &CLoadAudioPluginAction::OnHostedGestureEnd};
     Core::TCommand<CLoadAudioPluginAction> m_onShowEditorParamChanged{this,
                                                                       &CLoadAudioPluginAction::OnShowEditorParamChanged};
     Core::TCommand<CLoadAudioPluginAction> m_applyEditorPosition{this, &CLoadAudioPluginAction::ApplyEditorPosition};
@@ -287,11 +274,6 @@ private:
     bool m_mappingPending = false;
     IPluginRef* m_hostedPlugin = nullptr;
     Core::ILock* m_hostLock;
-    Core::ICommand* m_hostChangeCommand;
-    std::int32_t m_gestureCount = 0;
-    bool m_gestureChanged = false;
-    bool m_undoTracking = true;
-    System::CCriticalSection m_gestureLock;
     bool m_learnMode = false;
     bool m_followShowEditor = true;
     std::unique_ptr<CPluginEditorWindow> m_editorWindow;
@@ -311,8 +293,9 @@ private:
     void ReportPresetFileError(const char* text, const char* caption) const;
     template <class TFiles>
     void SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const;
+    CHostedChangeTracker m_changes;
     // What a posted hand-over reaches: cleared with the action, so that one still queued then does nothing.
-    std::shared_ptr<CLoadAudioPluginAction*> m_self;
+    TModelThreadPoster<CLoadAudioPluginAction> m_poster{this};
 };
 
 class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory

@@ -53,13 +53,6 @@ void CLoadAudioPluginAction::RemovePlugin()
     StoreValue(DataModel::Objects::CEmptyDynamicPropertyValue());
 }
 
-void CLoadAudioPluginAction::ToggleTrackUndo()
-{
-    m_undoTracking = !m_undoTracking;
-    if (m_bound.trackUndoParam != nullptr)
-        SetWithinCapture(*m_bound.trackUndoParam, m_undoTracking ? 1.0 : 0.0);
-}
-
 template <class TEdit>
 void CLoadAudioPluginAction::StoreEditedCopy(TEdit edit)
 {

@@ -429,7 +429,7 @@ void CLoadAudioPluginAction::Execute()
         if (m_bound.colorParams[0] != nullptr && m_bound.colorParams[1] != nullptr && m_bound.colorParams[2] != nullptr)
             popup.AddItem(&color, false, nullptr);
     }
-    popup.CheckItem(popup.AddItem(&trackUndo, false, nullptr), m_undoTracking);
+    popup.CheckItem(popup.AddItem(&trackUndo, false, nullptr), m_changes.IsTracking());
     if (loaded && writable && GUI::IsThreadDpiAware())
         if (const auto* scaling =
                 static_cast<const IPluginEditorScaling*>(current.GetInterface(IPluginEditorScaling::InterfaceId))) {
