@@ -25,17 +25,6 @@ namespace {
 using DataModel::Objects::TICaptureParam;
 using DataModel::Objects::TICaptureString;
 
-// Deletes a listener on the model thread, behind the hand-overs it posted already.
-void DisposeListener(CParameterListener* listener, bool keepInvoker)
-{
-    if (keepInvoker) {
-        CParameterListener::Dispose(listener);
-        return;
-    }
-    listener->Disconnect();
-    delete listener;
-}
-
 // The "Select" menus by their builders' keys; a menu goes when its last action does. UI thread only.
 std::unordered_map<std::string, std::weak_ptr<CLoadAudioPluginAction::CSelectMenu>>& SelectMenus()
 {
@@ -68,7 +57,7 @@ int CLoadAudioPluginAction::GetSelectMenuUsers(const std::string& key)
 CLoadAudioPluginAction::CLoadAudioPluginAction(const Containers::IConstNamedAttributes& attributes,
                                                Core::ILock* hostLock, Core::ICommand* hostChangeCommand)
     : m_settings(attributes),
-      m_hostLock(hostLock), m_changes(m_bound, hostLock, hostChangeCommand)
+      m_hostLock(hostLock), m_changes(m_bound, hostLock, hostChangeCommand), m_mapping(m_bound, m_settings, hostLock)
 {
     m_bound.mappingIndex = m_settings.configuredMappingIndex;
     if (attributes.GetValue("load_save_object_id") != nullptr) {
@@ -116,10 +105,7 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
         m_bound.constPluginProperty->GetValueChangedEvent().AddListener(m_onPluginValueChanged);
         OnPluginValueChanged();
     }
-    if (m_bound.mappingProperty != nullptr) {
-        m_bound.mappingProperty->GetValueChangedEvent().AddListener(m_onMappingPropertyChanged);
-        OnMappingPropertyChanged();
-    }
+    m_mapping.Listen();
     if (m_bound.customNameString != nullptr) {
         m_bound.customNameString->GetValueChangedEvent().AddListener(m_updatePluginNameString);
         UpdatePluginNameString();
@@ -176,8 +162,7 @@ void CLoadAudioPluginAction::Unbind()
     m_extraDataReceiver.reset();
     if (m_bound.constPluginProperty != nullptr)
         m_bound.constPluginProperty->GetValueChangedEvent().RemoveListener(&m_onPluginValueChanged);
-    if (m_bound.mappingProperty != nullptr)
-        m_bound.mappingProperty->GetValueChangedEvent().RemoveListener(&m_onMappingPropertyChanged);
+    m_mapping.StopListening();
     if (m_bound.customNameString != nullptr)
         m_bound.customNameString->GetValueChangedEvent().RemoveListener(&m_updatePluginNameString);
     m_changes.StopListeningToTrackUndoParam();
@@ -203,35 +188,19 @@ Plugin::IAudioPlugin* CLoadAudioPluginAction::GetHostedPlugin() const
     return m_hostedPlugin != nullptr ? m_hostedPlugin->GetItem() : nullptr;
 }
 
-Plugin::IAudioProcessorParams* CLoadAudioPluginAction::HostedParameters() const
-{
-    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_bound.constPluginProperty);
-    Plugin::IAudioProcessor* processor = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
-    return processor != nullptr ? processor->GetParameters() : nullptr;
-}
-
 const DataModel::Objects::IDynamicPropertyValue* CLoadAudioPluginAction::PropertyValue() const
 {
     return m_bound.constPluginProperty != nullptr ? &m_bound.constPluginProperty->GetValue() : nullptr;
 }
 
-const CParamsMappingTable* CLoadAudioPluginAction::CurrentTable() const
-{
-    return m_bound.mappingProperty != nullptr ? static_cast<const CParamsMappingTable*>(
-                                              m_bound.mappingProperty->GetValue().GetInterface(CParamsMappingTable::ClassId))
-                                        : nullptr;
-}
-
 bool CLoadAudioPluginAction::IsAlive() const
 {
-    return m_bound.alive == nullptr || m_bound.alive->GetValue() != 0;
+    return m_bound.IsAlive();
 }
 
 void CLoadAudioPluginAction::ReleasePlugin()
 {
-    m_learnMode = false;
-    StopParameterLearning();
-    DisconnectMappedParameters();
+    m_mapping.Release();
     // The editor window shows it no more once the plug-in changes.
     if (m_genericEditor != nullptr && m_editorWindow != nullptr &&
         m_editorWindow->GetEditor() == &m_genericEditor->GetEditor())
@@ -297,14 +266,7 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
             processor->GetBypassChangedEvent()->AddListener(m_onProcessorBypassChanged);
         else
             StartBypassPoll();
-        if (m_learnMode)
-            StartParameterLearning();
-        if (m_bound.alive != nullptr && m_bound.alive->GetValue() == 0) {
-            DisconnectMappedParameters();
-            m_mappingPending = true;
-        } else {
-            ConnectMappedParameters();
-        }
+        m_mapping.OnPluginConnected();
     } else {
         if (m_bound.errorParam != nullptr)
             m_bound.errorParam->SetValue(hosted != nullptr ? 1 : 0);
@@ -322,16 +284,6 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
     }
 }
 
-void CLoadAudioPluginAction::OnMappingPropertyChanged()
-{
-    if (m_bound.alive != nullptr && m_bound.alive->GetValue() == 0) {
-        DisconnectMappedParameters();
-        m_mappingPending = true;
-    } else {
-        ConnectMappedParameters();
-    }
-}
-
 void CLoadAudioPluginAction::OnAliveChanged()
 {
     const bool alive = IsAlive();
@@ -341,12 +293,7 @@ void CLoadAudioPluginAction::OnAliveChanged()
                                        ? m_bound.showEditorParam->GetValue() != 0
                                        : true);
     }
-    for (CMappedParameter* mapped : m_mappedParameters)
-        mapped->SetEnabled(alive);
-    if (m_mappingPending && alive) {
-        m_mappingPending = false;
-        ConnectMappedParameters();
-    }
+    m_mapping.OnAliveChanged();
 }
 
 void CLoadAudioPluginAction::OnBypassParamChanged()
@@ -586,160 +533,6 @@ void CLoadAudioPluginAction::ApplyEditorPosition()
     else
         m_editorWindow->SetPosition(target);
     m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
-}
-
-// ---- mapping and learning
-
-void CLoadAudioPluginAction::ConnectMappedParameters()
-{
-    DisconnectMappedParameters();
-    if (m_bound.constPluginProperty == nullptr || m_bound.mappingProperty == nullptr || m_bound.mappingIndex == -1)
-        return;
-    Plugin::IAudioProcessorParams* params = HostedParameters();
-    const CParamsMappingTable* table = CurrentTable();
-    if (params == nullptr || table == nullptr)
-        return;
-    const std::size_t n = std::min(m_bound.mappingControls.size(), table->map.size());
-    const bool enabled = IsAlive();
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto& targets = table->map[i].targets;
-        for (const CParamsMappingTable::PluginParamIndex& target : targets) {
-            const int v = target.paramIndex;
-            if (target.pluginIndex != m_bound.mappingIndex || v < 0 || v >= params->GetCount() || m_bound.mappingControls[i] == nullptr)
-                continue;
-            auto* mapped = new CMappedParameter(m_bound.invoker, &params->Get(v), m_bound.mappingControls[i], target.min, target.max);
-            mapped->SetEnabled(enabled);
-            m_mappedParameters.push_back(mapped);
-            if (static_cast<std::size_t>(v) < m_learners.size() && m_learners[static_cast<std::size_t>(v)] != nullptr)
-                m_learners[static_cast<std::size_t>(v)]->SetLearnable(false);
-            TICaptureString* name = i < m_bound.mappingNames.size() ? m_bound.mappingNames[i] : nullptr;
-            if (targets.size() == 1 && name != nullptr) {
-                const char* current = name->GetValue();
-                const char* initial = name->GetInfo().GetDefault();
-                if (std::string(current != nullptr ? current : "") == (initial != nullptr ? initial : ""))
-                    SetWithinCapture(*name, params->Get(v).GetInfo().GetName());
-            }
-            TICaptureParam* inUse = i < m_bound.mappingEnabled.size() ? m_bound.mappingEnabled[i] : nullptr;
-            if (i < m_settings.mappingEnabledParamIds.size() && !m_settings.mappingEnabledParamIds[i].empty() && inUse != nullptr)
-                SetWithinCapture(*inUse, 1.0);
-        }
-    }
-}
-
-void CLoadAudioPluginAction::DisconnectMappedParameters()
-{
-    for (CParamLearner* learner : m_learners)
-        if (learner != nullptr)
-            learner->SetLearnable(true);
-    for (CMappedParameter* mapped : m_mappedParameters)
-        DisposeListener(mapped, m_bound.invoker != nullptr);
-    m_mappedParameters.clear();
-    if (m_bound.mappingProperty == nullptr)
-        return;
-    const CParamsMappingTable* table = CurrentTable();
-    for (std::size_t i = 0; i < m_bound.mappingEnabled.size(); ++i) {
-        TICaptureParam* inUse = m_bound.mappingEnabled[i];
-        if (inUse != nullptr && (table == nullptr || i >= table->map.size() || table->map[i].IsEmpty()))
-            SetWithinCapture(*inUse, 0.0);
-    }
-}
-
-bool CLoadAudioPluginAction::MapPluginParameter(CParamsMappingTable& table, int index)
-{
-    const int k = m_bound.mappingIndex;
-    auto resetName = [&](std::size_t i) {
-        TICaptureString* name = i < m_bound.mappingNames.size() ? m_bound.mappingNames[i] : nullptr;
-        if (name != nullptr)
-            SetWithinCapture(*name, name->GetInfo().GetDefault());
-    };
-    if (index == -1) {
-        for (const int emptied : table.RemovePluginTargets(k))
-            resetName(static_cast<std::size_t>(emptied));
-        return true;
-    }
-    const CParamsMappingTable::ToggleResult toggled = table.ToggleTarget(k, index, m_bound.mappingControls.size());
-    for (const int emptied : toggled.emptied)
-        resetName(static_cast<std::size_t>(emptied));
-    if (toggled.kind == CParamsMappingTable::ToggleResult::Kind::Unmapped)
-        return true;
-    if (toggled.kind == CParamsMappingTable::ToggleResult::Kind::NoFreeControl)
-        return false;
-    const std::size_t freeEntry = static_cast<std::size_t>(toggled.entry);
-    TICaptureParam* control = freeEntry < m_bound.mappingControls.size() ? m_bound.mappingControls[freeEntry] : nullptr;
-    Plugin::IAudioProcessorParams* params = HostedParameters();
-    if (control != nullptr && params != nullptr && index < params->GetCount()) {
-        const TICaptureParam& hosted = params->Get(index);
-        SetWithinCapture(*control,
-                         ValueAtPosition(control->GetInfo(), PositionOf(hosted.GetInfo(), hosted.GetValue())));
-        if (m_bound.messageString != nullptr) {
-            const char* hostedName = hosted.GetInfo().GetName();
-            const char* controlName = control->GetInfo().GetName();
-            const std::string message = std::string(hostedName != nullptr ? hostedName : "") + " mapped to " +
-                                        (controlName != nullptr ? controlName : "");
-            SetWithinCapture(*m_bound.messageString, message.c_str());
-        }
-    }
-    return true;
-}
-
-bool CLoadAudioPluginAction::ApplyPluginParameterMapping(int index)
-{
-    if (m_bound.mappingProperty == nullptr)
-        return false;
-    const CParamsMappingTable* current = CurrentTable();
-    m_bound.mappingProperty->BeginCapture();
-    CParamsMappingTable table;
-    if (current != nullptr)
-        table.map = current->map;
-    const bool result = MapPluginParameter(table, index);
-    if (result)
-        m_bound.mappingProperty->SetValue(table);
-    m_bound.mappingProperty->EndCapture();
-    return result;
-}
-
-void CLoadAudioPluginAction::StartParameterLearning()
-{
-    if (!m_learners.empty() || m_bound.constPluginProperty == nullptr || m_bound.mappingProperty == nullptr || m_bound.mappingIndex == -1)
-        return;
-    Plugin::IAudioProcessorParams* params = HostedParameters();
-    if (params == nullptr)
-        return;
-    const int m = params->GetCount();
-    const CParamsMappingTable* table = CurrentTable();
-    const std::vector<bool> mapped = table != nullptr ? table->LearnedParams(m_bound.mappingIndex, m) : std::vector<bool>(
-                                                                                                    static_cast<std::size_t>(m));
-    for (int i = 0; i < m; ++i) {
-        auto request = [this](int index) {
-            Core::CLockGuard host(m_hostLock);
-            const bool applied = ApplyPluginParameterMapping(index);
-            if (!applied && m_bound.messageString != nullptr)
-                SetWithinCapture(*m_bound.messageString, "Mapping failed: no control available.");
-            return applied;
-        };
-        m_learners.push_back(new CParamLearner(m_bound.invoker, &params->Get(i), request, i,
-                                               !mapped[static_cast<std::size_t>(i)]));
-    }
-}
-
-void CLoadAudioPluginAction::StopParameterLearning()
-{
-    for (CParamLearner* learner : m_learners) {
-        // A hand-over still queued then asks the action nothing.
-        learner->SetLearnable(false);
-        learner->SetEnabled(false);
-        DisposeListener(learner, m_bound.invoker != nullptr);
-    }
-    m_learners.clear();
-}
-
-void CLoadAudioPluginAction::SetLearnMode(bool learn)
-{
-    m_learnMode = learn;
-    if (learn)
-        StartParameterLearning();
-    else
-        StopParameterLearning();
 }
 
 // ---- factory

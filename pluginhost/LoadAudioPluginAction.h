@@ -24,6 +24,7 @@
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/GenericPluginEditor.h"
 #include "pluginhost/HostedChangeTracker.h"
+#include "pluginhost/HostedParameterMapping.h"
 #include "pluginhost/ImpulseCaptureAction.h"
 #include "pluginhost/ParameterListener.h"
 #include "pluginhost/ParamsMappingTable.h"
@@ -86,16 +87,6 @@ public:
     // Disconnects the action from the hosted plug-in.
     void ReleasePlugin();
 
-    // Mapping of hosted parameters onto the skin's mapping controls.
-    void ConnectMappedParameters();
-    void DisconnectMappedParameters();
-    // Maps or unmaps hosted parameter index of this plug-in in table; -1 unmaps all of them.
-    bool MapPluginParameter(CParamsMappingTable& table, int index);
-    bool ApplyPluginParameterMapping(int index);
-    void StartParameterLearning();
-    void StopParameterLearning();
-    void SetLearnMode(bool learn);
-
     void UpdatePluginNameString();
     bool IsAlive() const;
 
@@ -128,16 +119,12 @@ public:
     void RemovePlugin();
     void ToggleTrackUndo() { m_changes.ToggleTrackUndo(); }
     void ToggleSuspendOnSilence();
-    void ToggleLearnMode() { SetLearnMode(!m_learnMode); }
-    void TogglePluginParameterMapping(int index);
     void ConnectMIDIInput(MIDIInSpec route);
     void DisconnectMIDIInput(MIDIInSpec route);
     void ConnectMIDIOutput(int output);
     void DisconnectMIDIOutput(int output);
     void SetOversamplingRatio(double ratio);
     void SetOversamplingQuality(int quality);
-    // Maps every hosted parameter onto the free controls, after removing this plug-in's mappings.
-    void MapAllParameters();
     // Shows the editor when needed, centres it on its owner and brings it forward.
     void CenterEditor();
     // The plug-in value, its custom name and its mapped parameter indices through the clipboard.
@@ -184,9 +171,9 @@ public:
     bool IsCopyPasteEnabled() const { return m_settings.enableCopyPaste; }
     const std::vector<std::string>& GetMappingControlIds() const { return m_settings.mappingParametersIds; }
     Plugin::IAudioPlugin* GetHostedPlugin() const;
-    int GetMappedParameterCount() const { return static_cast<int>(m_mappedParameters.size()); }
-    int GetLearnerCount() const { return static_cast<int>(m_learners.size()); }
     CCapturePluginAsImpulseAction& GetImpulseCapture() { return m_impulseCapture; }
+    // The mapping of hosted parameters onto the skin's mapping controls, and learning.
+    CHostedParameterMapping& GetParameterMapping() { return m_mapping; }
 
 private:
     using TParam = DataModel::Objects::TICaptureParam;
@@ -194,7 +181,6 @@ private:
     using TString = DataModel::Objects::TICaptureString;
 
     void OnPluginValueChanged();
-    void OnMappingPropertyChanged();
     void OnAliveChanged();
     void OnBypassParamChanged();
     void OnShowEditorParamChanged();
@@ -227,8 +213,6 @@ private:
     void AddMIDIMenus(GUI::IMenu& menu);
     void AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value);
     const DataModel::Objects::IDynamicPropertyValue* PropertyValue() const;
-    Plugin::IAudioProcessorParams* HostedParameters() const;
-    const CParamsMappingTable* CurrentTable() const;
     // Edits a copy of the routing table and stores it when the edit changed something.
     template <class TEdit>
     void EditMIDIRouting(TEdit edit);
@@ -249,8 +233,6 @@ private:
     std::string m_selectMenuKey;
     CCapturePluginAsImpulseAction m_impulseCapture;
     Core::TCommand<CLoadAudioPluginAction> m_onPluginValueChanged{this, &CLoadAudioPluginAction::OnPluginValueChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onMappingPropertyChanged{this,
-                                                                      &CLoadAudioPluginAction::OnMappingPropertyChanged};
     Core::TCommand<CLoadAudioPluginAction> m_updatePluginNameString{this, &CLoadAudioPluginAction::UpdatePluginNameString};
     Core::TCommand<CLoadAudioPluginAction> m_onAliveChanged{this, &CLoadAudioPluginAction::OnAliveChanged};
     Core::TCommand<CLoadAudioPluginAction> m_onBypassParamChanged{this, &CLoadAudioPluginAction::OnBypassParamChanged};
@@ -269,12 +251,8 @@ private:
 
     Core::IMessageLog* m_log = nullptr;
     CPluginActionObjects m_bound;
-    std::vector<CMappedParameter*> m_mappedParameters;
-    std::vector<CParamLearner*> m_learners;
-    bool m_mappingPending = false;
     IPluginRef* m_hostedPlugin = nullptr;
     Core::ILock* m_hostLock;
-    bool m_learnMode = false;
     bool m_followShowEditor = true;
     std::unique_ptr<CPluginEditorWindow> m_editorWindow;
     std::unique_ptr<CGenericPluginEditor> m_genericEditor;
@@ -294,6 +272,7 @@ private:
     template <class TFiles>
     void SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const;
     CHostedChangeTracker m_changes;
+    CHostedParameterMapping m_mapping;
     // What a posted hand-over reaches: cleared with the action, so that one still queued then does nothing.
     TModelThreadPoster<CLoadAudioPluginAction> m_poster{this};
 };

@@ -75,7 +75,7 @@ void CLoadAudioPluginAction::CopyPlugin()
                            PluginNameFormat().c_str());
     }
     if (m_bound.mappingProperty != nullptr)
-        if (const CParamsMappingTable* table = CurrentTable()) {
+        if (const CParamsMappingTable* table = m_bound.MappingTable()) {
             CIndexList list;
             for (const auto& entry : table->map)
                 for (const auto& target : entry.targets)
@@ -108,7 +108,7 @@ void CLoadAudioPluginAction::PastePlugin()
     ConnectPropertyValue(*value, &m_bound.pluginProperty->GetInfo(), m_bound.global, &setup);
     if (!objects.Paste(*value, IAudioPluginPropertyValue::InterfaceId, nullptr)) 
         return;
-    ApplyPluginParameterMapping(-1);
+    m_mapping.ApplyPluginParameterMapping(-1);
     if (m_bound.customNameString != nullptr) {
         const std::unique_ptr<Core::IConstBuffer> name(clipboard->GetData(PluginNameFormat().c_str()));
         std::string text;
@@ -135,12 +135,12 @@ void CLoadAudioPluginAction::PastePluginWithMap()
         return;
     m_bound.mappingProperty->BeginCapture();
     CParamsMappingTable table;
-    if (const CParamsMappingTable* current = CurrentTable())
+    if (const CParamsMappingTable* current = m_bound.MappingTable())
         table.map = current->map;
     bool mapped = true;
     std::size_t done = 0;
     for (; mapped && done < list.indices.size(); ++done)
-        mapped = MapPluginParameter(table, list.indices[done]);
+        mapped = m_mapping.MapPluginParameter(table, list.indices[done]);
     if (mapped ? done > 0 : done > 1)
         m_bound.mappingProperty->SetValue(table);
     m_bound.mappingProperty->EndCapture();

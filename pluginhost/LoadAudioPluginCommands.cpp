@@ -37,7 +37,7 @@ void CLoadAudioPluginAction::StoreValue(const DataModel::Objects::IDynamicProper
 
 void CLoadAudioPluginAction::ResetPluginSkinObjects()
 {
-    ApplyPluginParameterMapping(-1);
+    m_mapping.ApplyPluginParameterMapping(-1);
     if (m_bound.customNameString != nullptr)
         m_bound.customNameString->SetValue("");
     for (TParam* color : m_bound.colorParams)
@@ -102,42 +102,6 @@ void CLoadAudioPluginAction::SetOversamplingQuality(int quality)
         value->SetOversampling(value->GetOversamplingRatio(), quality);
         return true;
     });
-}
-
-void CLoadAudioPluginAction::TogglePluginParameterMapping(int index)
-{
-    if (m_bound.mappingProperty == nullptr || ApplyPluginParameterMapping(index) || m_bound.parentWidget == nullptr)
-        return;
-    if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-        boxes->ShowErrorMessageBox(m_bound.parentWidget->GetWindowHandle(),
-                                   "Could not map parameter: all controls are already assigned.",
-                                   "Parameter Mapping Failed");
-}
-
-void CLoadAudioPluginAction::MapAllParameters()
-{
-    if (m_bound.mappingProperty == nullptr)
-        return;
-    m_bound.mappingProperty->BeginCapture();
-    CParamsMappingTable table;
-    if (const CParamsMappingTable* current = CurrentTable())
-        table.map = current->map;
-    MapPluginParameter(table, -1);
-    bool mapped = true;
-    Plugin::IAudioProcessorParams* params = m_bound.mappingIndex != -1 ? HostedParameters() : nullptr;
-    for (int i = 0; params != nullptr && mapped && i < params->GetCount(); ++i)
-        mapped = MapPluginParameter(table, i);
-    if (!mapped) {
-        if (m_bound.messageString != nullptr)
-            SetWithinCapture(*m_bound.messageString, "Not enough controls for all parameters.");
-        else if (m_bound.parentWidget != nullptr)
-            if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-                boxes->ShowWarningMessageBox(m_bound.parentWidget->GetWindowHandle(),
-                                             "All parameters could not be mapped: not enough controls available.",
-                                             "Not Enough Controls for All Parameters");
-    }
-    m_bound.mappingProperty->SetValue(table);
-    m_bound.mappingProperty->EndCapture();
 }
 
 void CLoadAudioPluginAction::CenterEditor()

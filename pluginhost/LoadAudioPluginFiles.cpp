@@ -206,7 +206,7 @@ void CLoadAudioPluginAction::LoadSelectedObjectFile()
     const char* path = m_selectedObjectPath.GetValue();
     m_loadAction->SetFilePath(path != nullptr ? path : "");
     m_loadAction->Execute();
-    ApplyPluginParameterMapping(-1);
+    m_mapping.ApplyPluginParameterMapping(-1);
     if (m_editorWindow == nullptr || !m_editorWindow->IsCreated())
         ShowEditor(true, true);
 }

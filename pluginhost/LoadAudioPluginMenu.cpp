@@ -53,15 +53,17 @@ CAction* Entry(const char* text, Core::ICommand* command)
     return action;
 }
 
-template <class T>
-CAction* Entry(const char* text, CLoadAudioPluginAction* owner, void (CLoadAudioPluginAction::*method)(T), T argument)
+// Owner is the action or one of its parts.
+template <class TOwner, class T>
+CAction* Entry(const char* text, TOwner* owner, void (TOwner::*method)(T), T argument)
 {
     return Entry(text, Core::NewArgCommandWrapper(owner, method, argument, false));
 }
 
-CAction* Entry(const char* text, CLoadAudioPluginAction* owner, void (CLoadAudioPluginAction::*method)())
+template <class TOwner>
+CAction* Entry(const char* text, TOwner* owner, void (TOwner::*method)())
 {
-    return Entry(text, new Core::TCommand<CLoadAudioPluginAction>(owner, method));
+    return Entry(text, new Core::TCommand<TOwner>(owner, method));
 }
 
 std::string Format(const char* pattern, double value)
@@ -134,7 +136,7 @@ void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioPr
 {
     const int count = params != nullptr ? params->GetCount() : 0;
     std::vector<int> mappedTo(static_cast<std::size_t>(count), -1);
-    if (const CParamsMappingTable* table = CurrentTable())
+    if (const CParamsMappingTable* table = m_bound.MappingTable())
         for (std::size_t c = 0; c < table->map.size(); ++c)
             for (const CParamsMappingTable::PluginParamIndex& target : table->map[c].targets)
                 if (target.pluginIndex == m_bound.mappingIndex && target.paramIndex >= 0 && target.paramIndex < count &&
@@ -142,12 +144,12 @@ void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioPr
                     mappedTo[static_cast<std::size_t>(target.paramIndex)] = static_cast<int>(c);
 
     auto* map = new GUI::CMenu("Params Map");
-    map->AddItem(Entry("Map All Params", this, &CLoadAudioPluginAction::MapAllParameters), true, nullptr);
+    map->AddItem(Entry("Map All Params", &m_mapping, &CHostedParameterMapping::MapAllParameters), true, nullptr);
     const int learn = map->AddItem(
-        Entry(m_learnMode ? "Learn Mode (On)" : "Learn Mode (Off)", this, &CLoadAudioPluginAction::ToggleLearnMode),
+        Entry(m_mapping.IsLearning() ? "Learn Mode (On)" : "Learn Mode (Off)", &m_mapping, &CHostedParameterMapping::ToggleLearnMode),
         true, nullptr);
-    map->CheckItem(learn, m_learnMode);
-    map->AddItem(Entry("Reset All Assignments", this, &CLoadAudioPluginAction::TogglePluginParameterMapping, -1), true,
+    map->CheckItem(learn, m_mapping.IsLearning());
+    map->AddItem(Entry("Reset All Assignments", &m_mapping, &CHostedParameterMapping::TogglePluginParameterMapping, -1), true,
                  nullptr);
     map->AddSeparator();
 
@@ -169,7 +171,7 @@ void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioPr
                 text += " (Assign # " + std::to_string(control) + ")";
         }
         const int at = AddMenuItemPaged(
-            *map, Entry(text.c_str(), this, &CLoadAudioPluginAction::TogglePluginParameterMapping, i), true, cascade,
+            *map, Entry(text.c_str(), &m_mapping, &CHostedParameterMapping::TogglePluginParameterMapping, i), true, cascade,
             pageSize);
         if (control == -1)
             continue;

@@ -1,6 +1,7 @@
 #include "pluginhost/PluginActionObjects.h"
 
 #include "pluginhost/ObjectLookups.h"
+#include "pluginhost/PluginPresetActions.h"
 
 namespace Tessik::Audio::PluginHost {
 
@@ -67,6 +68,20 @@ void CPluginActionObjects::Clear()
     const std::int32_t index = mappingIndex;
     *this = CPluginActionObjects();
     mappingIndex = index;
+}
+
+Plugin::IAudioProcessorParams* CPluginActionObjects::HostedParameters() const
+{
+    Plugin::IAudioPlugin* plugin = LoadedPlugin(constPluginProperty);
+    Plugin::IAudioProcessor* processor = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
+    return processor != nullptr ? processor->GetParameters() : nullptr;
+}
+
+const CParamsMappingTable* CPluginActionObjects::MappingTable() const
+{
+    return mappingProperty != nullptr ? static_cast<const CParamsMappingTable*>(
+                                            mappingProperty->GetValue().GetInterface(CParamsMappingTable::ClassId))
+                                      : nullptr;
 }
 
 } // namespace Tessik::Audio::PluginHost

@@ -8,6 +8,8 @@
 #include "datamodel/CaptureString.h"
 #include "datamodel/NamedObjectsFactory.h"
 #include "gui/Widget.h"
+#include "plugin/AudioPlugin.h"
+#include "pluginhost/ParamsMappingTable.h"
 #include "pluginhost/PluginActionSettings.h"
 #include "skin/model/CustomAction.h"
 
@@ -26,6 +28,13 @@ struct CPluginActionObjects
     void Find(AppEngine::IAppModelConnect& model, const CPluginActionSettings& settings, Core::IMessageLog* log);
     // Forgets every object; the mapping index stays what the last Find gave.
     void Clear();
+
+    // The parameters of the plug-in the plug-in property holds; null without one.
+    Plugin::IAudioProcessorParams* HostedParameters() const;
+    // The table the mapping property holds; null without one.
+    const CParamsMappingTable* MappingTable() const;
+    // Without an "alive" parameter the skin counts as alive.
+    bool IsAlive() const { return alive == nullptr || alive->GetValue() != 0; }
 
     System::IThreadInvoker* invoker = nullptr;
     DataModel::Objects::TICaptureCustomProperty* pluginProperty = nullptr;

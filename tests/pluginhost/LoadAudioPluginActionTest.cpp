@@ -221,9 +221,9 @@ TEST(LoadAudioPluginActionTest, MappedParametersDriveTheirControlsAndWaitWhileAs
     skin.alive.SetValue(0);
     CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
-    EXPECT_EQ(action.GetMappedParameterCount(), 0);
+    EXPECT_EQ(action.GetParameterMapping().GetMappedParameterCount(), 0);
     skin.alive.SetValue(1);
-    ASSERT_EQ(action.GetMappedParameterCount(), 1);
+    ASSERT_EQ(action.GetParameterMapping().GetMappedParameterCount(), 1);
 
     skin.Gesture(2, 0.75);
     skin.model.invoker.RunAll();
@@ -238,8 +238,8 @@ TEST(LoadAudioPluginActionTest, LearningMapsTheTouchedParameterToAFreeControl)
     CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
     skin.plugin->Param(1).SetValue(0.25);
-    action.SetLearnMode(true);
-    EXPECT_EQ(action.GetLearnerCount(), 3);
+    action.GetParameterMapping().SetLearnMode(true);
+    EXPECT_EQ(action.GetParameterMapping().GetLearnerCount(), 3);
     skin.Gesture(1, 0.25);
     skin.model.invoker.RunAll();
     ASSERT_EQ(skin.Table().map.size(), 1u);
@@ -247,7 +247,7 @@ TEST(LoadAudioPluginActionTest, LearningMapsTheTouchedParameterToAFreeControl)
     EXPECT_DOUBLE_EQ(skin.control0.GetValue(), 0.25);
     EXPECT_STREQ(skin.message.GetValue(), "Pan mapped to Knob A");
     // The table's change connected the mapping.
-    EXPECT_EQ(action.GetMappedParameterCount(), 1);
+    EXPECT_EQ(action.GetParameterMapping().GetMappedParameterCount(), 1);
 
     // Both controls taken: the third parameter cannot be mapped.
     skin.Gesture(0, 0.5);
@@ -269,7 +269,7 @@ TEST(LoadAudioPluginActionTest, MappingAllParametersReplacesThisPluginsMappingsU
     skin.mapping.SetValue(table);
     CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
-    action.MapAllParameters();
+    action.GetParameterMapping().MapAllParameters();
     using Target = CParamsMappingTable::PluginParamIndex;
     ASSERT_EQ(skin.Table().map.size(), 2u);
     EXPECT_EQ(skin.Table().map[0].targets, (std::vector<Target>{{0, 0}}));
@@ -465,7 +465,7 @@ TEST(LoadAudioPluginActionTest, HandOversQueuedAtUnbindRunOnNothing)
     skin.mapping.SetValue(table);
     auto action = std::make_unique<CLoadAudioPluginAction>(skin.Attributes(), nullptr, &skin.hostChange);
     ASSERT_TRUE(action->Bind(skin.model));
-    action->SetLearnMode(true);
+    action->GetParameterMapping().SetLearnMode(true);
     skin.model.invoker.onModelThread = false;
     std::thread editor([&] { skin.Gesture(0, 0.6); });
     editor.join();
@@ -1072,7 +1072,7 @@ TEST(LoadAudioPluginMenuTest, AnObjectSavedAsAndChosenInSelectLoadsWithoutThisPl
     ASSERT_TRUE(std::filesystem::exists(folder / "Bass.obj")) << ::testing::PrintToString(slot.boxes.boxes);
 
     slot.skin.index.SetValue(-2);
-    action.TogglePluginParameterMapping(1);
+    action.GetParameterMapping().TogglePluginParameterMapping(1);
     ASSERT_FALSE(slot.skin.Table().map.empty());
     slot.Menu([](GUI::CPopupMenu& popup) {
         const Lines top = MenuLines(popup);
@@ -1396,7 +1396,7 @@ TEST(LoadAudioPluginActionTest, APrePassBindIsSilentAndHoldsNothingAndASecondBin
 
     // Bound to the skin and unbound: nothing of the skin or of the hosted plug-in still reaches the action.
     ASSERT_TRUE(action.Bind(skin.model));
-    action.SetLearnMode(true);
+    action.GetParameterMapping().SetLearnMode(true);
     action.Unbind();
     auto& gain = skin.plugin->Param(0);
     for (Core::IEventProvider* event :
@@ -1410,7 +1410,7 @@ TEST(LoadAudioPluginActionTest, APrePassBindIsSilentAndHoldsNothingAndASecondBin
     // Bound twice: one gesture is one report and one commit, one mapping, one learner for each parameter.
     ASSERT_TRUE(action.Bind(skin.model));
     ASSERT_TRUE(action.Bind(skin.model));
-    EXPECT_EQ(action.GetMappedParameterCount(), 1);
+    EXPECT_EQ(action.GetParameterMapping().GetMappedParameterCount(), 1);
     skin.Gesture(0, 0.4);
     skin.model.invoker.RunAll();
     EXPECT_EQ(skin.hostChange.runs, 2);
@@ -1418,11 +1418,11 @@ TEST(LoadAudioPluginActionTest, APrePassBindIsSilentAndHoldsNothingAndASecondBin
     skin.model.invoker.RunAll();
     EXPECT_DOUBLE_EQ(skin.control0.GetValue(), 0.7);
     // Two controls, not four: the second parameter mapped takes the last one and a third finds none.
-    action.TogglePluginParameterMapping(0);
-    action.TogglePluginParameterMapping(2);
+    action.GetParameterMapping().TogglePluginParameterMapping(0);
+    action.GetParameterMapping().TogglePluginParameterMapping(2);
     EXPECT_EQ(skin.Table().map.size(), 2u);
-    action.SetLearnMode(true);
-    EXPECT_EQ(action.GetLearnerCount(), 3);
+    action.GetParameterMapping().SetLearnMode(true);
+    EXPECT_EQ(action.GetParameterMapping().GetLearnerCount(), 3);
     action.Unbind();
     EXPECT_FALSE(HasListeners(gain.GetBeginCaptureEvent()));
     EXPECT_FALSE(HasListeners(skin.property.GetValueChangedEvent()));
@@ -1449,7 +1449,7 @@ TEST(LoadAudioPluginMenuTest, MappingsThatRunOutOfControlsKeepWhatWasMappedAndSa
     EXPECT_EQ(slot.skin.Table().map[0].targets, (std::vector<Target>{{1, 0}}));
     EXPECT_EQ(slot.skin.Table().map[1].targets, (std::vector<Target>{{0, 0}}));
     // One more parameter mapped from the menu finds no control either.
-    action.TogglePluginParameterMapping(2);
+    action.GetParameterMapping().TogglePluginParameterMapping(2);
     EXPECT_EQ(slot.skin.Table().map.size(), 2u);
     EXPECT_EQ(slot.boxes.boxes,
               (std::vector<std::string>{
@@ -1472,7 +1472,7 @@ TEST_F(LoadAudioPluginEditorTest, TheSameHolderChangesNothingAndAReplacedPluginK
     ASSERT_EQ(x.GetValue(), 40);
     ASSERT_EQ(y.GetValue(), 30);
     Core::C2DPoint at;
-    action.SetLearnMode(true);
+    action.GetParameterMapping().SetLearnMode(true);
 
     // Another setting of the same plug-in: the editor, mappings and learners stay as they are.
     std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> same(skin.property.GetValue().Clone());
@@ -1485,8 +1485,8 @@ TEST_F(LoadAudioPluginEditorTest, TheSameHolderChangesNothingAndAReplacedPluginK
     EXPECT_EQ(action.GetEditorWindow(), window);
     EXPECT_EQ(editor.opens, 1);
     EXPECT_TRUE(editor.open);
-    EXPECT_EQ(action.GetMappedParameterCount(), 1);
-    EXPECT_EQ(action.GetLearnerCount(), 3);
+    EXPECT_EQ(action.GetParameterMapping().GetMappedParameterCount(), 1);
+    EXPECT_EQ(action.GetParameterMapping().GetLearnerCount(), 3);
 
     // Another plug-in shows in the same window, at the same place.
     auto* next = new Tests::CParamsPlugin(false);

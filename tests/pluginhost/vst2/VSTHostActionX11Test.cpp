@@ -222,7 +222,7 @@ TEST_F(VSTHostActionTest, TheLoadedPluginsMenuListsItsPresetsAndParametersAndLea
         EXPECT_EQ(listed, std::min(count, 8000));
         Choose(popup, {"Params Map", "Learn Mode (Off)"});
     });
-    EXPECT_EQ(action->GetLearnerCount(), count);
+    EXPECT_EQ(action->GetParameterMapping().GetLearnerCount(), count);
 
     // The plug-in moves its third parameter from a thread of its own; the model thread then maps it.
     Audio::Plugin::IAudioProcessorParams& params = HostedParams();
@@ -239,7 +239,7 @@ TEST_F(VSTHostActionTest, TheLoadedPluginsMenuListsItsPresetsAndParametersAndLea
     EXPECT_EQ(table.map[0].targets[0].pluginIndex, 0);
     EXPECT_EQ(table.map[0].targets[0].paramIndex, 2);
     EXPECT_EQ(std::string(message.GetValue()), std::string(params.Get(2).GetInfo().GetName()) + " mapped to Knob A");
-    EXPECT_EQ(action->GetMappedParameterCount(), 1);
+    EXPECT_EQ(action->GetParameterMapping().GetMappedParameterCount(), 1);
     Menu([&](GUI::CPopupMenu& popup) {
         const MenuText lines = LinesOf(popup, "Params Map");
         EXPECT_EQ(lines[7], "  " + std::string(params.Get(2).GetInfo().GetName()) + " (Knob A) [x]");
