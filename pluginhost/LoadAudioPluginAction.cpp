@@ -57,7 +57,8 @@ int CLoadAudioPluginAction::GetSelectMenuUsers(const std::string& key)
 CLoadAudioPluginAction::CLoadAudioPluginAction(const Containers::IConstNamedAttributes& attributes,
                                                Core::ILock* hostLock, Core::ICommand* hostChangeCommand)
     : m_settings(attributes),
-      m_hostLock(hostLock), m_changes(m_bound, hostLock, hostChangeCommand), m_mapping(m_bound, m_settings, hostLock)
+      m_hostLock(hostLock), m_changes(m_bound, hostLock, hostChangeCommand), m_mapping(m_bound, m_settings, hostLock),
+      m_editor(m_bound, m_settings, hostLock)
 {
     m_bound.mappingIndex = m_settings.configuredMappingIndex;
     if (attributes.GetValue("load_save_object_id") != nullptr) {
@@ -75,7 +76,7 @@ CLoadAudioPluginAction::~CLoadAudioPluginAction()
     m_changes.Forget();
     // What a missing Unbind left is still given back; nothing of it can reach the action again.
     m_bound.invoker = nullptr;
-    DeleteEditorWindow();
+    m_editor.DeleteEditorWindow();
     ReleasePlugin();
     if (m_selectMenu != nullptr) {
         m_selectMenu.reset();
@@ -115,16 +116,7 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
     m_changes.ListenToTrackUndoParam();
     if (m_bound.bypassParam != nullptr)
         m_bound.bypassParam->GetValueChangedEvent().AddListener(m_onBypassParamChanged);
-    if (m_bound.showEditorParam != nullptr)
-        m_bound.showEditorParam->GetValueChangedEvent().AddListener(m_onShowEditorParamChanged);
-    for (TParam* position : {m_bound.editorHPosition, m_bound.editorVPosition})
-        if (position != nullptr)
-            position->GetValueChangedEvent().AddListener(m_applyEditorPosition);
-    if (m_bound.parentWidget != nullptr) {
-        m_bound.parentWidget->GetTopLevelChangedEvent().AddListener(m_onParentWidgetChanged);
-        m_bound.parentWidget->GetCreatedEvent().AddListener(m_onParentWindowCreated);
-        m_bound.parentWidget->GetDestroyedEvent().AddListener(m_onParentWindowDestroyed);
-    }
+    m_editor.Listen();
 
     bool helpersBound = true;
     if (m_saveDialogAction != nullptr)
@@ -148,11 +140,7 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
 
 void CLoadAudioPluginAction::Unbind()
 {
-    if (m_bound.parentWidget != nullptr) {
-        m_bound.parentWidget->GetTopLevelChangedEvent().RemoveListener(&m_onParentWidgetChanged);
-        m_bound.parentWidget->GetCreatedEvent().RemoveListener(&m_onParentWindowCreated);
-        m_bound.parentWidget->GetDestroyedEvent().RemoveListener(&m_onParentWindowDestroyed);
-    }
+    m_editor.StopListeningToParent();
     if (m_saveDialogAction != nullptr)
         m_saveDialogAction->Unbind();
     if (m_loadAction != nullptr)
@@ -170,13 +158,9 @@ void CLoadAudioPluginAction::Unbind()
         m_bound.bypassParam->GetValueChangedEvent().RemoveListener(&m_onBypassParamChanged);
     if (m_bound.alive != nullptr)
         m_bound.alive->GetValueChangedEvent().RemoveListener(&m_onAliveChanged);
-    if (m_bound.showEditorParam != nullptr)
-        m_bound.showEditorParam->GetValueChangedEvent().RemoveListener(&m_onShowEditorParamChanged);
-    for (TParam* position : {m_bound.editorHPosition, m_bound.editorVPosition})
-        if (position != nullptr)
-            position->GetValueChangedEvent().RemoveListener(&m_applyEditorPosition);
+    m_editor.StopListeningToParams();
     m_renameDialog.reset();
-    DeleteEditorWindow();
+    m_editor.DeleteEditorWindow();
 
     // The listeners go through the invoker, behind what they posted, before the invoker is forgotten.
     ReleasePlugin();
@@ -185,7 +169,7 @@ void CLoadAudioPluginAction::Unbind()
 
 Plugin::IAudioPlugin* CLoadAudioPluginAction::GetHostedPlugin() const
 {
-    return m_hostedPlugin != nullptr ? m_hostedPlugin->GetItem() : nullptr;
+    return m_bound.HostedPlugin();
 }
 
 const DataModel::Objects::IDynamicPropertyValue* CLoadAudioPluginAction::PropertyValue() const
@@ -201,11 +185,7 @@ bool CLoadAudioPluginAction::IsAlive() const
 void CLoadAudioPluginAction::ReleasePlugin()
 {
     m_mapping.Release();
-    // The editor window shows it no more once the plug-in changes.
-    if (m_genericEditor != nullptr && m_editorWindow != nullptr &&
-        m_editorWindow->GetEditor() == &m_genericEditor->GetEditor())
-        m_editorWindow->AttachEditor(nullptr, nullptr, nullptr, false);
-    m_genericEditor.reset();
+    m_editor.ReleaseGenericEditor();
     if (Plugin::IAudioPlugin* plugin = GetHostedPlugin()) {
         Plugin::IAudioProcessor* processor = plugin->GetAudioProcessor();
         Plugin::IAudioProcessorParams* params = processor != nullptr ? processor->GetParameters() : nullptr;
@@ -215,8 +195,8 @@ void CLoadAudioPluginAction::ReleasePlugin()
             processor->GetBypassChangedEvent()->RemoveListener(&m_onProcessorBypassChanged);
         StopBypassPoll();
     }
-    IPluginRef* held = m_hostedPlugin;
-    m_hostedPlugin = nullptr;
+    IPluginRef* held = m_bound.hostedPlugin;
+    m_bound.hostedPlugin = nullptr;
     if (held != nullptr)
         held->Release();
     m_changes.Reset();
@@ -227,30 +207,20 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
     const DataModel::Objects::IDynamicPropertyValue* value = PropertyValue();
     if (value == nullptr)
         return;
-    const bool editorWanted = m_bound.showEditorParam != nullptr ? m_bound.showEditorParam->GetValue() != 0
-                                                           : m_editorWindow != nullptr && m_editorWindow->IsCreated();
+    const bool editorWanted = m_editor.IsWanted();
     const auto* hosted =
         static_cast<const IAudioPluginPropertyValue*>(value->GetInterface(IAudioPluginPropertyValue::InterfaceId));
     IPluginRef* ref = hosted != nullptr ? hosted->GetPluginRef() : nullptr;
-    if (ref != nullptr && ref == m_hostedPlugin)
+    if (ref != nullptr && ref == m_bound.hostedPlugin)
         return;
     m_lastPresetFile.clear();
-    if (m_hostedPlugin != nullptr) {
-        if (m_editorWindow != nullptr && ref == nullptr) {
-            DeleteEditorWindow();
-            // The next editor opens centred.
-            for (TParam* position : {m_bound.editorHPosition, m_bound.editorVPosition})
-                if (position != nullptr)
-                    SetWithinCapture(*position, kNoPosition);
-            OnEditorClosed();
-        } else if (m_editorWindow != nullptr) {
-            m_editorWindow->AttachEditor(nullptr, nullptr, nullptr, false);
-        }
+    if (m_bound.hostedPlugin != nullptr) {
+        m_editor.OnPluginGoing(ref != nullptr);
         ReleasePlugin();
     }
     if (ref != nullptr) {
-        m_hostedPlugin = ref;
-        m_hostedPlugin->AddRef();
+        m_bound.hostedPlugin = ref;
+        m_bound.hostedPlugin->AddRef();
     }
 
     if (Plugin::IAudioPlugin* plugin = GetHostedPlugin()) {
@@ -276,23 +246,13 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
     UpdatePluginNameString();
     if (m_bound.loadedParam != nullptr)
         m_bound.loadedParam->SetValue(GetHostedPlugin() != nullptr ? 1 : 0);
-    if (GetHostedPlugin() != nullptr) {
-        if (editorWanted && m_bound.parentWidget != nullptr)
-            OpenEditorWindow();
-        else if (m_editorWindow != nullptr)
-            m_editorWindow->Destroy();
-    }
+    if (GetHostedPlugin() != nullptr)
+        m_editor.Follow(editorWanted);
 }
 
 void CLoadAudioPluginAction::OnAliveChanged()
 {
-    const bool alive = IsAlive();
-    if (m_editorWindow != nullptr && alive) {
-        ApplyEditorPosition();
-        m_editorWindow->SetVisible(m_bound.showEditorParam != nullptr && m_followShowEditor
-                                       ? m_bound.showEditorParam->GetValue() != 0
-                                       : true);
-    }
+    m_editor.OnAliveChanged();
     m_mapping.OnAliveChanged();
 }
 
@@ -326,213 +286,13 @@ void CLoadAudioPluginAction::UpdatePluginNameString()
         if (custom != nullptr && custom[0] != '\0')
             name = custom;
         m_bound.nameString->SetValue(name.c_str());
-        if (m_editorWindow != nullptr)
-            m_editorWindow->SetTitlePrefix(custom != nullptr && custom[0] != '\0'
-                                               ? (m_settings.displayPrefix + custom + " / ").c_str()
-                                               : m_settings.displayPrefix.c_str());
+        m_editor.UpdateTitle();
         return;
     }
     if (const DataModel::Objects::IDynamicPropertyValue* value = PropertyValue())
         m_bound.nameString->SetValue(value->GetInterface(IAudioPluginPropertyValue::InterfaceId) != nullptr
                                    ? "Plug-In Missing!"
                                    : m_settings.noPluginString.c_str());
-}
-
-// ---- editor window
-
-void CLoadAudioPluginAction::DeleteEditorWindow()
-{
-    if (m_editorWindow == nullptr)
-        return;
-    m_editorWindow->GetClosedEvent().RemoveListener(&m_onEditorClosed);
-    m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
-    m_editorWindow->Destroy();
-    m_editorWindow.reset();
-}
-
-Plugin::IPluginEditor* CLoadAudioPluginAction::GetEditorView(Plugin::IAudioPlugin& plugin)
-{
-    if (Plugin::IPluginEditor* own = plugin.GetEditor())
-        return own;
-    if (m_settings.genericEditorSkinPath.empty())
-        return nullptr;
-    // Made once for each hosted plug-in; ReleasePlugin deletes it.
-    if (m_genericEditor == nullptr) {
-        const double scale = m_bound.zoomParam != nullptr ? m_bound.zoomParam->GetValue() * 0.01 : 1.0;
-        m_genericEditor = std::make_unique<CGenericPluginEditor>(&plugin, scale);
-        m_genericEditor->SetSkinPath(m_settings.genericEditorSkinPath.c_str());
-    }
-    return &m_genericEditor->GetEditor();
-}
-
-void CLoadAudioPluginAction::OpenEditorWindow()
-{
-    Plugin::IAudioPlugin* plugin = GetHostedPlugin();
-    if (plugin == nullptr)
-        return;
-    if (m_editorWindow == nullptr) {
-        m_editorWindow = std::make_unique<CPluginEditorWindow>(m_bound.parentWidget);
-        m_editorWindow->GetClosedEvent().AddListener(m_onEditorClosed);
-        m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
-        m_editorWindow->SetTitlePrefix(m_settings.displayPrefix.c_str());
-    }
-    m_editorWindow->SetVisible(false);
-    bool autoScale = false;
-    if (m_bound.pluginProperty != nullptr)
-        if (const auto* scaling = static_cast<const IPluginEditorScaling*>(
-                m_bound.pluginProperty->GetValue().GetInterface(IPluginEditorScaling::InterfaceId)))
-            autoScale = scaling->GetAutoScaleEditor();
-    m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
-    m_editorWindow->DisplayEditor(GetEditorView(*plugin), plugin->GetProductInfo(), m_bound.parentWidget, autoScale);
-    BringEditorForward();
-    m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
-    ApplyEditorPosition();
-    const char* custom = m_bound.customNameString != nullptr ? m_bound.customNameString->GetValue() : nullptr;
-    if (custom != nullptr && custom[0] != '\0')
-        m_editorWindow->SetTitlePrefix((m_settings.displayPrefix + custom + " / ").c_str());
-    m_editorWindow->SetVisible(IsAlive());
-}
-
-void CLoadAudioPluginAction::OnParentWindowCreated()
-{
-    if (m_editorWindow != nullptr && m_bound.parentWidget != nullptr && IsEditorShown())
-        OpenEditorWindow();
-}
-
-void CLoadAudioPluginAction::OnParentWindowDestroyed()
-{
-    if (m_editorWindow != nullptr)
-        m_editorWindow->Destroy();
-}
-
-void CLoadAudioPluginAction::OnParentWidgetChanged()
-{
-    const bool created = m_editorWindow != nullptr && m_editorWindow->IsCreated();
-    const bool shouldShow = m_bound.showEditorParam != nullptr ? m_bound.showEditorParam->GetValue() != 0 : created;
-    if (shouldShow && !created) {
-        SetEditorVisible(true, true);
-        return;
-    }
-    const Win::HWND host = m_bound.parentWidget != nullptr ? m_bound.parentWidget->GetWindowHandle() : nullptr;
-    if (!created || host == nullptr)
-        return;
-    m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
-    m_editorWindow->SetOwner(host);
-    BringEditorForward();
-    m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
-    ApplyEditorPosition();
-    m_editorWindow->SetVisible(IsAlive());
-}
-
-void CLoadAudioPluginAction::BringEditorForward()
-{
-    if (m_bound.alwaysOnTopParam != nullptr && m_bound.alwaysOnTopParam->GetValue() != 0)
-        m_editorWindow->SetTopMost();
-    else
-        m_editorWindow->BringToFront();
-}
-
-bool CLoadAudioPluginAction::IsEditorShown() const
-{
-    if (m_bound.showEditorParam != nullptr)
-        return m_bound.showEditorParam->GetValue() != 0;
-    return m_editorWindow != nullptr && m_editorWindow->IsCreated() && m_editorWindow->IsVisible();
-}
-
-void CLoadAudioPluginAction::SetEditorVisible(bool visible, bool updateParam)
-{
-    if (GetHostedPlugin() != nullptr) {
-        if (visible && m_bound.parentWidget != nullptr)
-            OpenEditorWindow();
-        else if (m_editorWindow != nullptr)
-            m_editorWindow->Destroy();
-    }
-    if (updateParam && m_bound.showEditorParam != nullptr) {
-        const bool follow = m_followShowEditor;
-        m_followShowEditor = false;
-        SetWithinCapture(*m_bound.showEditorParam, visible && GetHostedPlugin() != nullptr ? 1.0 : 0.0);
-        m_followShowEditor = follow;
-    }
-}
-
-void CLoadAudioPluginAction::OnShowEditorParamChanged()
-{
-    if (m_bound.showEditorParam == nullptr || !m_followShowEditor || GetHostedPlugin() == nullptr)
-        return;
-    if (m_bound.showEditorParam->GetValue() != 0 && m_bound.parentWidget != nullptr)
-        OpenEditorWindow();
-    else if (m_editorWindow != nullptr)
-        m_editorWindow->Destroy();
-}
-
-void CLoadAudioPluginAction::OnEditorClosed()
-{
-    if (m_bound.showEditorParam == nullptr)
-        return;
-    const bool follow = m_followShowEditor;
-    m_followShowEditor = false;
-    {
-        Core::CLockGuard host(m_hostLock);
-        SetWithinCapture(*m_bound.showEditorParam, 0.0);
-    }
-    m_followShowEditor = follow;
-}
-
-namespace {
-// Half away from zero, as positions are stored.
-int Pixel(double value)
-{
-    return static_cast<int>(value >= 0 ? value + 0.5 : value - 0.5);
-}
-} // namespace
-
-bool CLoadAudioPluginAction::IsEditorPositionSet() const
-{
-    return m_bound.editorHPosition != nullptr && Pixel(m_bound.editorHPosition->GetValue()) != kNoPosition &&
-           (m_bound.editorVPosition == nullptr || Pixel(m_bound.editorVPosition->GetValue()) != kNoPosition);
-}
-
-void CLoadAudioPluginAction::OnEditorMoved()
-{
-    if (m_editorWindow == nullptr)
-        return;
-    Core::C2DPoint position;
-    m_editorWindow->GetPosition(position);
-    // Set aside while written, so that the position they apply leaves the window where it is.
-    TParam* horizontal = std::exchange(m_bound.editorHPosition, nullptr);
-    TParam* vertical = std::exchange(m_bound.editorVPosition, nullptr);
-    if (horizontal != nullptr)
-        SetWithinCapture(*horizontal, position.x);
-    if (vertical != nullptr)
-        SetWithinCapture(*vertical, position.y);
-    m_bound.editorHPosition = horizontal;
-    m_bound.editorVPosition = vertical;
-}
-
-void CLoadAudioPluginAction::ApplyEditorPosition()
-{
-    if (m_editorWindow == nullptr || (m_bound.alive != nullptr && m_bound.alive->GetValue() == 0))
-        return;
-    Core::C2DPoint current;
-    m_editorWindow->GetPosition(current);
-    Core::C2DPoint target = current;
-    if (m_bound.editorHPosition != nullptr)
-        target.x = Pixel(m_bound.editorHPosition->GetValue());
-    if (m_bound.editorVPosition != nullptr)
-        target.y = Pixel(m_bound.editorVPosition->GetValue());
-    if (IsEditorPositionSet()) {
-        Core::C2DSize size;
-        m_editorWindow->GetSize(size);
-        GUI::ClipToVirtualScreen(target, Core::C2DRectangle(target, size));
-    }
-    if (target == current)
-        return;
-    m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
-    if (target.x == kNoPosition || target.y == kNoPosition)
-        GUI::CenterWindow(*m_editorWindow);
-    else
-        m_editorWindow->SetPosition(target);
-    m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
 }
 
 // ---- factory

@@ -24,6 +24,7 @@
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/GenericPluginEditor.h"
 #include "pluginhost/HostedChangeTracker.h"
+#include "pluginhost/HostedEditor.h"
 #include "pluginhost/HostedParameterMapping.h"
 #include "pluginhost/ImpulseCaptureAction.h"
 #include "pluginhost/ParameterListener.h"
@@ -53,7 +54,7 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction
 {
 public:
     // "no position": a position parameter holding it stores none.
-    static constexpr int kNoPosition = 9999999;
+    static constexpr int kNoPosition = CHostedEditor::kNoPosition;
 
     // The "Select" menu of saved objects, shared by every action whose attributes give the same key.
     struct CSelectMenu
@@ -90,12 +91,6 @@ public:
     void UpdatePluginNameString();
     bool IsAlive() const;
 
-    // The editor window: opened over the parent widget, following the show-editor and position parameters.
-    void OpenEditorWindow();
-    // The hosted plug-in's own editor, else the generic editor when a skin for it is named; null otherwise.
-    Plugin::IPluginEditor* GetEditorView(Plugin::IAudioPlugin& plugin);
-    CGenericPluginEditor* GetGenericEditor() const { return m_genericEditor.get(); }
-    void SetEditorVisible(bool visible, bool updateParam);
     // SetEditorVisible, then, without a plug-in instance, the box that says why it did not load.
     void ShowEditor(bool show, bool updateParam);
     void ToggleEditor();
@@ -103,10 +98,6 @@ public:
     void ToggleAutoScaleEditor();
     // The text dialog over the custom name, at the menu's position.
     void RenamePlugin();
-    bool IsEditorShown() const;
-    bool IsEditorPositionSet() const;
-    void ApplyEditorPosition();
-    CPluginEditorWindow* GetEditorWindow() const { return m_editorWindow.get(); }
 
     // The simple commands of the plug-in menu. Each does nothing when what it needs is not bound; changes
     // to a property are a new value stored inside one capture, one undo step.
@@ -117,7 +108,6 @@ public:
     };
     void ToggleBypass();
     void RemovePlugin();
-    void ToggleTrackUndo() { m_changes.ToggleTrackUndo(); }
     void ToggleSuspendOnSilence();
     void ConnectMIDIInput(MIDIInSpec route);
     void DisconnectMIDIInput(MIDIInSpec route);
@@ -125,8 +115,6 @@ public:
     void DisconnectMIDIOutput(int output);
     void SetOversamplingRatio(double ratio);
     void SetOversamplingQuality(int quality);
-    // Shows the editor when needed, centres it on its owner and brings it forward.
-    void CenterEditor();
     // The plug-in value, its custom name and its mapped parameter indices through the clipboard.
     void CopyPlugin();
     void CutPlugin();
@@ -174,6 +162,8 @@ public:
     CCapturePluginAsImpulseAction& GetImpulseCapture() { return m_impulseCapture; }
     // The mapping of hosted parameters onto the skin's mapping controls, and learning.
     CHostedParameterMapping& GetParameterMapping() { return m_mapping; }
+    // The hosted plug-in's editor window.
+    CHostedEditor& GetHostedEditor() { return m_editor; }
 
 private:
     using TParam = DataModel::Objects::TICaptureParam;
@@ -183,17 +173,6 @@ private:
     void OnPluginValueChanged();
     void OnAliveChanged();
     void OnBypassParamChanged();
-    void OnShowEditorParamChanged();
-    void OnEditorClosed();
-    void OnEditorMoved();
-    // The parent widget's native window, or the top-level window holding it, changed: the editor window
-    // is shown when it should be, else owned by the widget's current window.
-    void OnParentWidgetChanged();
-    void OnParentWindowCreated();
-    void OnParentWindowDestroyed();
-    void DeleteEditorWindow();
-    // Top-most when the always-on-top parameter says so, else raised; the editor window exists.
-    void BringEditorForward();
     void OnProcessorBypassChanged();
     void ApplyProcessorBypass();
     void PollProcessorBypass();
@@ -238,24 +217,11 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_onBypassParamChanged{this, &CLoadAudioPluginAction::OnBypassParamChanged};
     Core::TCommand<CLoadAudioPluginAction> m_onProcessorBypassChanged{this,
                                                                       &CLoadAudioPluginAction::OnProcessorBypassChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onShowEditorParamChanged{this,
-                                                                      &CLoadAudioPluginAction::OnShowEditorParamChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_applyEditorPosition{this, &CLoadAudioPluginAction::ApplyEditorPosition};
-    Core::TCommand<CLoadAudioPluginAction> m_onEditorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
-    Core::TCommand<CLoadAudioPluginAction> m_onEditorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
-    Core::TCommand<CLoadAudioPluginAction> m_onParentWidgetChanged{this, &CLoadAudioPluginAction::OnParentWidgetChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onParentWindowCreated{this, &CLoadAudioPluginAction::OnParentWindowCreated};
-    Core::TCommand<CLoadAudioPluginAction> m_onParentWindowDestroyed{this,
-                                                                     &CLoadAudioPluginAction::OnParentWindowDestroyed};
     Core::TCommand<CLoadAudioPluginAction> m_loadSelectedObjectFile{this, &CLoadAudioPluginAction::LoadSelectedObjectFile};
 
     Core::IMessageLog* m_log = nullptr;
     CPluginActionObjects m_bound;
-    IPluginRef* m_hostedPlugin = nullptr;
     Core::ILock* m_hostLock;
-    bool m_followShowEditor = true;
-    std::unique_ptr<CPluginEditorWindow> m_editorWindow;
-    std::unique_ptr<CGenericPluginEditor> m_genericEditor;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameDialog;
     // Copies the plug-in's own bypass state into the bypass parameter while its processor reports no change.
     Core::ICommand* m_bypassPoll = nullptr;
@@ -273,6 +239,7 @@ private:
     void SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const;
     CHostedChangeTracker m_changes;
     CHostedParameterMapping m_mapping;
+    CHostedEditor m_editor;
     // What a posted hand-over reaches: cleared with the action, so that one still queued then does nothing.
     TModelThreadPoster<CLoadAudioPluginAction> m_poster{this};
 };

@@ -168,7 +168,7 @@ AudioInitInfo CLoadAudioPluginAction::GetAudioSetup() const
 
 void CLoadAudioPluginAction::FinishValueStore()
 {
-    if (m_editorWindow == nullptr || !m_editorWindow->IsCreated())
+    if (!m_editor.IsWindowCreated())
         ShowEditor(true, true);
 }
 

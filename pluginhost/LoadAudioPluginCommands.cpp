@@ -104,19 +104,6 @@ void CLoadAudioPluginAction::SetOversamplingQuality(int quality)
     });
 }
 
-void CLoadAudioPluginAction::CenterEditor()
-{
-    if (m_editorWindow == nullptr || !m_editorWindow->IsCreated())
-        SetEditorVisible(true, true);
-    if (m_editorWindow == nullptr)
-        return;
-    m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
-    GUI::CenterWindow(*m_editorWindow);
-    m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
-    OnEditorMoved();
-    BringEditorForward();
-}
-
 template <class TEdit>
 void CLoadAudioPluginAction::EditMIDIRouting(TEdit edit)
 {

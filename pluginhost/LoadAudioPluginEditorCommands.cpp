@@ -28,7 +28,7 @@ constexpr int kRenameDialogWidth = 120;
 
 void CLoadAudioPluginAction::ShowEditor(bool show, bool updateParam)
 {
-    SetEditorVisible(show, updateParam);
+    m_editor.SetEditorVisible(show, updateParam);
     if (GetHostedPlugin() != nullptr || m_bound.parentWidget == nullptr)
         return;
     const DataModel::Objects::IDynamicPropertyValue* value = PropertyValue();
@@ -61,7 +61,7 @@ void CLoadAudioPluginAction::ToggleEditor()
 {
     const bool shown = m_bound.showEditorParam != nullptr
                            ? m_bound.showEditorParam->GetValue() != 0
-                           : m_editorWindow != nullptr && m_editorWindow->IsCreated() && m_editorWindow->IsVisible();
+                           : m_editor.IsWindowShown();
     ShowEditor(!shown, true);
 }
 

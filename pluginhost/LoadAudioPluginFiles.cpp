@@ -207,7 +207,7 @@ void CLoadAudioPluginAction::LoadSelectedObjectFile()
     m_loadAction->SetFilePath(path != nullptr ? path : "");
     m_loadAction->Execute();
     m_mapping.ApplyPluginParameterMapping(-1);
-    if (m_editorWindow == nullptr || !m_editorWindow->IsCreated())
+    if (!m_editor.IsWindowCreated())
         ShowEditor(true, true);
 }
 

@@ -309,7 +309,7 @@ void CLoadAudioPluginAction::Execute()
 
     TFixedEntry editor(this, &CLoadAudioPluginAction::ToggleEditor);
     editor.GetWritableInfo().SetName(value != nullptr && !loaded ? "More Info"
-                                     : IsEditorShown()           ? "Hide Editor"
+                                     : m_editor.IsEditorShown()           ? "Hide Editor"
                                                                  : "Show Editor");
     TFixedEntry relocateVST(this, &CLoadAudioPluginAction::RelocateVSTPlugin);
     relocateVST.GetWritableInfo().SetName("Relocate...");
@@ -322,7 +322,7 @@ void CLoadAudioPluginAction::Execute()
     cut.GetWritableInfo().SetName("Cut");
     TFixedEntry copy(this, &CLoadAudioPluginAction::CopyPlugin);
     copy.GetWritableInfo().SetName("Copy");
-    TFixedEntry center(this, &CLoadAudioPluginAction::CenterEditor);
+    DataModel::Objects::TActionWrapper<CHostedEditor> center(&m_editor, &CHostedEditor::CenterEditor);
     center.GetWritableInfo().SetName("Center Editor");
     TFixedEntry loadVST(this, &CLoadAudioPluginAction::LoadVSTPluginFile);
     loadVST.GetWritableInfo().SetName("Load VST...");
@@ -342,7 +342,7 @@ void CLoadAudioPluginAction::Execute()
     rename.GetWritableInfo().SetName("Rename...");
     TFixedEntry color(this, &CLoadAudioPluginAction::SelectPluginColor);
     color.GetWritableInfo().SetName("Select Color...");
-    TFixedEntry trackUndo(this, &CLoadAudioPluginAction::ToggleTrackUndo);
+    DataModel::Objects::TActionWrapper<CHostedChangeTracker> trackUndo(&m_changes, &CHostedChangeTracker::ToggleTrackUndo);
     trackUndo.GetWritableInfo().SetName("Track Undo");
     TFixedEntry autoScale(this, &CLoadAudioPluginAction::ToggleAutoScaleEditor);
     autoScale.GetWritableInfo().SetName("Auto Scale Plugin Window");

@@ -9,6 +9,7 @@
 #include "datamodel/NamedObjectsFactory.h"
 #include "gui/Widget.h"
 #include "plugin/AudioPlugin.h"
+#include "plugin/PluginHolder.h"
 #include "pluginhost/ParamsMappingTable.h"
 #include "pluginhost/PluginActionSettings.h"
 #include "skin/model/CustomAction.h"
@@ -33,6 +34,8 @@ struct CPluginActionObjects
     Plugin::IAudioProcessorParams* HostedParameters() const;
     // The table the mapping property holds; null without one.
     const CParamsMappingTable* MappingTable() const;
+    // The instance of the held plug-in; null when none is held or it did not load.
+    Plugin::IAudioPlugin* HostedPlugin() const { return hostedPlugin != nullptr ? hostedPlugin->GetItem() : nullptr; }
     // Without an "alive" parameter the skin counts as alive.
     bool IsAlive() const { return alive == nullptr || alive->GetValue() != 0; }
 
@@ -69,6 +72,8 @@ struct CPluginActionObjects
     Runtime::INamedObjectsFactory* global = nullptr;
     // Which plug-in of the skin's shared mapping and routing tables this action stands for; -1 none.
     std::int32_t mappingIndex = -1;
+    // The plug-in the property holds, referenced while the action follows it.
+    IPluginRef* hostedPlugin = nullptr;
 };
 
 } // namespace Tessik::Audio::PluginHost

@@ -635,32 +635,32 @@ TEST_F(LoadAudioPluginEditorTest, TheEditorWindowFollowsTheShowEditorParameterAn
     attributes.SetValue("display_prefix", "Slot: ");
     CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
-    EXPECT_EQ(action.GetEditorWindow(), nullptr);
+    EXPECT_EQ(action.GetHostedEditor().GetEditorWindow(), nullptr);
 
     show.SetValue(1);
-    ASSERT_NE(action.GetEditorWindow(), nullptr);
-    EXPECT_TRUE(action.GetEditorWindow()->IsCreated());
+    ASSERT_NE(action.GetHostedEditor().GetEditorWindow(), nullptr);
+    EXPECT_TRUE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_TRUE(editor.open);
-    EXPECT_STREQ(action.GetEditorWindow()->GetTitle(), "Slot: Fake");
+    EXPECT_STREQ(action.GetHostedEditor().GetEditorWindow()->GetTitle(), "Slot: Fake");
     Core::C2DSize client;
-    GUI::GetWindowSize(client, action.GetEditorWindow()->GetWindowHandle());
+    GUI::GetWindowSize(client, action.GetHostedEditor().GetEditorWindow()->GetWindowHandle());
     EXPECT_EQ(client, Core::C2DSize(180, 90));
 
     // The user's close turns the parameter off and keeps the window object.
-    dynamic_cast<Core::INotify&>(action.GetEditorWindow()->GetClosedEvent()).Notify();
+    dynamic_cast<Core::INotify&>(action.GetHostedEditor().GetEditorWindow()->GetClosedEvent()).Notify();
     EXPECT_EQ(show.GetValue(), 0);
-    EXPECT_NE(action.GetEditorWindow(), nullptr);
+    EXPECT_NE(action.GetHostedEditor().GetEditorWindow(), nullptr);
 
     // Centring shows the closed editor again and keeps where it went.
-    action.GetEditorWindow()->Destroy();
-    action.CenterEditor();
-    EXPECT_TRUE(action.GetEditorWindow()->IsCreated());
+    action.GetHostedEditor().GetEditorWindow()->Destroy();
+    action.GetHostedEditor().CenterEditor();
+    EXPECT_TRUE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_EQ(show.GetValue(), 1);
     Core::C2DPoint centred;
-    action.GetEditorWindow()->GetPosition(centred);
+    action.GetHostedEditor().GetEditorWindow()->GetPosition(centred);
     Core::C2DSize size;
-    action.GetEditorWindow()->GetSize(size);
-    EXPECT_EQ(centred, GUI::GetCenteredPosition(action.GetEditorWindow()->GetParent(), size));
+    action.GetHostedEditor().GetEditorWindow()->GetSize(size);
+    EXPECT_EQ(centred, GUI::GetCenteredPosition(action.GetHostedEditor().GetEditorWindow()->GetParent(), size));
     EXPECT_EQ(x.GetValue(), centred.x);
     EXPECT_EQ(y.GetValue(), centred.y);
 
@@ -669,7 +669,7 @@ TEST_F(LoadAudioPluginEditorTest, TheEditorWindowFollowsTheShowEditorParameterAn
     x.SetValue(40);
     y.SetValue(30);
     skin.Unload();
-    EXPECT_EQ(action.GetEditorWindow(), nullptr);
+    EXPECT_EQ(action.GetHostedEditor().GetEditorWindow(), nullptr);
     EXPECT_FALSE(editor.open);
     EXPECT_EQ(x.GetValue(), CLoadAudioPluginAction::kNoPosition);
     EXPECT_EQ(y.GetValue(), CLoadAudioPluginAction::kNoPosition);
@@ -696,14 +696,14 @@ TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheParentWidgetsWindows)
     attributes.SetValue("plugin_show_editor_param_id", "show");
     CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
-    const auto editorOwner = [&] { return Win::GetWindow(action.GetEditorWindow()->GetWindowHandle(), Win::GW_OWNER); };
+    const auto editorOwner = [&] { return Win::GetWindow(action.GetHostedEditor().GetEditorWindow()->GetWindowHandle(), Win::GW_OWNER); };
 
     // Wanted while the widget has no window yet: shown once the window is there, owned by its top level.
     show.SetValue(1);
-    ASSERT_NE(action.GetEditorWindow(), nullptr);
-    EXPECT_FALSE(action.GetEditorWindow()->IsCreated());
+    ASSERT_NE(action.GetHostedEditor().GetEditorWindow(), nullptr);
+    EXPECT_FALSE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     ASSERT_TRUE(owner.CreateIn(top));
-    ASSERT_TRUE(action.GetEditorWindow()->IsCreated());
+    ASSERT_TRUE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_TRUE(editor.open);
     EXPECT_EQ(editorOwner(), top);
 
@@ -714,33 +714,33 @@ TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheParentWidgetsWindows)
     EXPECT_EQ(editor.opens, 1);
 
     // A wanted editor without a window is shown again at the next change of the top level.
-    action.GetEditorWindow()->Destroy();
+    action.GetHostedEditor().GetEditorWindow()->Destroy();
     Win::SetParent(owner.GetWindowHandle(), top);
     Win::SendMessageW(owner.GetWindowHandle(), Win::WM_USER, 0, 0);
-    ASSERT_TRUE(action.GetEditorWindow()->IsCreated());
+    ASSERT_TRUE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_EQ(editorOwner(), top);
     EXPECT_EQ(editor.opens, 2);
 
     // The widget's window goes, and the editor's with it; the window object stays for the next one.
     owner.Destroy();
-    ASSERT_NE(action.GetEditorWindow(), nullptr);
-    EXPECT_FALSE(action.GetEditorWindow()->IsCreated());
+    ASSERT_NE(action.GetHostedEditor().GetEditorWindow(), nullptr);
+    EXPECT_FALSE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_FALSE(editor.open);
     EXPECT_EQ(show.GetValue(), 1);
     ASSERT_TRUE(owner.CreateIn(other));
-    EXPECT_TRUE(action.GetEditorWindow()->IsCreated());
+    EXPECT_TRUE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_EQ(editorOwner(), other);
 
     // Not wanted: a new window of the widget shows nothing.
     show.SetValue(0);
     owner.Destroy();
     ASSERT_TRUE(owner.CreateIn(top));
-    EXPECT_FALSE(action.GetEditorWindow()->IsCreated());
+    EXPECT_FALSE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     action.Unbind();
     // Unbound, the widget's windows reach the action no more.
     owner.Destroy();
     ASSERT_TRUE(owner.CreateIn(top));
-    EXPECT_EQ(action.GetEditorWindow(), nullptr);
+    EXPECT_EQ(action.GetHostedEditor().GetEditorWindow(), nullptr);
     owner.Destroy();
     Win::DestroyWindow(top);
     Win::DestroyWindow(other);
@@ -1097,8 +1097,8 @@ TEST(LoadAudioPluginMenuTest, AnObjectSavedAsAndChosenInSelectLoadsWithoutThisPl
     // The object is back, this plug-in's mappings are gone and its editor is shown.
     EXPECT_EQ(slot.skin.index.GetValue(), 3);
     EXPECT_TRUE(slot.skin.Table().map[0].IsEmpty());
-    ASSERT_NE(action.GetEditorWindow(), nullptr);
-    EXPECT_TRUE(action.GetEditorWindow()->IsCreated());
+    ASSERT_NE(action.GetHostedEditor().GetEditorWindow(), nullptr);
+    EXPECT_TRUE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_TRUE(editor.open);
     EXPECT_EQ(slot.boxes.boxes, std::vector<std::string>{});
     // The shared menu is the action's no more once its menu closed.
@@ -1465,7 +1465,7 @@ TEST_F(LoadAudioPluginEditorTest, TheSameHolderChangesNothingAndAReplacedPluginK
     CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
     show.SetValue(1);
-    Audio::PluginHost::CPluginEditorWindow* window = action.GetEditorWindow();
+    Audio::PluginHost::CPluginEditorWindow* window = action.GetHostedEditor().GetEditorWindow();
     ASSERT_NE(window, nullptr);
     // The user moves it: the position parameters follow.
     window->SetPosition(Core::C2DPoint(40, 30));
@@ -1482,7 +1482,7 @@ TEST_F(LoadAudioPluginEditorTest, TheSameHolderChangesNothingAndAReplacedPluginK
     Tests::CScopedListener count(skin.property.GetValueChangedEvent(), [&] { ++changes; });
     skin.property.SetValue(*same);
     ASSERT_EQ(changes, 1);
-    EXPECT_EQ(action.GetEditorWindow(), window);
+    EXPECT_EQ(action.GetHostedEditor().GetEditorWindow(), window);
     EXPECT_EQ(editor.opens, 1);
     EXPECT_TRUE(editor.open);
     EXPECT_EQ(action.GetParameterMapping().GetMappedParameterCount(), 1);
@@ -1493,7 +1493,7 @@ TEST_F(LoadAudioPluginEditorTest, TheSameHolderChangesNothingAndAReplacedPluginK
     CFixedEditor nextEditor;
     next->editor = &nextEditor;
     skin.Replace(next);
-    EXPECT_EQ(action.GetEditorWindow(), window);
+    EXPECT_EQ(action.GetHostedEditor().GetEditorWindow(), window);
     EXPECT_TRUE(window->IsCreated());
     EXPECT_FALSE(editor.open);
     EXPECT_TRUE(nextEditor.open);

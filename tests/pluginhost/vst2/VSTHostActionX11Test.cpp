@@ -196,9 +196,9 @@ TEST_F(VSTHostActionTest, TheLoadedPluginsMenuListsItsPresetsAndParametersAndLea
     const char* product = action->GetHostedPlugin()->GetProductInfo()->GetName();
     EXPECT_STREQ(name.GetValue(), product);
     // A new plug-in shows its own editor.
-    ASSERT_NE(action->GetEditorWindow(), nullptr);
-    EXPECT_TRUE(action->GetEditorWindow()->IsCreated());
-    EXPECT_EQ(action->GetEditorWindow()->GetEditor(), action->GetHostedPlugin()->GetEditor());
+    ASSERT_NE(action->GetHostedEditor().GetEditorWindow(), nullptr);
+    EXPECT_TRUE(action->GetHostedEditor().GetEditorWindow()->IsCreated());
+    EXPECT_EQ(action->GetHostedEditor().GetEditorWindow()->GetEditor(), action->GetHostedPlugin()->GetEditor());
     const int count = HostedParams().GetCount();
     ASSERT_GT(count, 20);
     const std::string first = HostedParams().Get(0).GetInfo().GetName();
