@@ -72,7 +72,7 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(const Containers::IConstNamedAttr
 
 CLoadAudioPluginAction::~CLoadAudioPluginAction()
 {
-    m_poster.Forget();
+    m_bypass.Forget();
     m_changes.Forget();
     // What a missing Unbind left is still given back; nothing of it can reach the action again.
     m_bound.invoker = nullptr;
@@ -114,8 +114,7 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
     if (m_bound.alive != nullptr)
         m_bound.alive->GetValueChangedEvent().AddListener(m_onAliveChanged);
     m_changes.ListenToTrackUndoParam();
-    if (m_bound.bypassParam != nullptr)
-        m_bound.bypassParam->GetValueChangedEvent().AddListener(m_onBypassParamChanged);
+    m_bypass.Listen();
     m_editor.Listen();
 
     bool helpersBound = true;
@@ -154,8 +153,7 @@ void CLoadAudioPluginAction::Unbind()
     if (m_bound.customNameString != nullptr)
         m_bound.customNameString->GetValueChangedEvent().RemoveListener(&m_updatePluginNameString);
     m_changes.StopListeningToTrackUndoParam();
-    if (m_bound.bypassParam != nullptr)
-        m_bound.bypassParam->GetValueChangedEvent().RemoveListener(&m_onBypassParamChanged);
+    m_bypass.StopListening();
     if (m_bound.alive != nullptr)
         m_bound.alive->GetValueChangedEvent().RemoveListener(&m_onAliveChanged);
     m_editor.StopListeningToParams();
@@ -191,9 +189,7 @@ void CLoadAudioPluginAction::ReleasePlugin()
         Plugin::IAudioProcessorParams* params = processor != nullptr ? processor->GetParameters() : nullptr;
         if (params != nullptr)
             m_changes.StopListening(*params);
-        if (processor != nullptr && processor->GetBypassChangedEvent() != nullptr)
-            processor->GetBypassChangedEvent()->RemoveListener(&m_onProcessorBypassChanged);
-        StopBypassPoll();
+        m_bypass.OnPluginGoing(processor);
     }
     IPluginRef* held = m_bound.hostedPlugin;
     m_bound.hostedPlugin = nullptr;
@@ -230,18 +226,12 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
             m_changes.Listen(*params);
         if (m_bound.errorParam != nullptr)
             m_bound.errorParam->SetValue(0);
-        if (m_bound.bypassParam != nullptr && IsAlive() && processor != nullptr)
-            SetWithinCapture(*m_bound.bypassParam, processor->IsBypassed() ? 1 : 0);
-        if (processor != nullptr && processor->GetBypassChangedEvent() != nullptr)
-            processor->GetBypassChangedEvent()->AddListener(m_onProcessorBypassChanged);
-        else
-            StartBypassPoll();
+        m_bypass.OnPluginConnected(processor);
         m_mapping.OnPluginConnected();
     } else {
         if (m_bound.errorParam != nullptr)
             m_bound.errorParam->SetValue(hosted != nullptr ? 1 : 0);
-        if (m_bound.bypassParam != nullptr && IsAlive() && m_bound.bypassParam->GetValue() != 0)
-            SetWithinCapture(*m_bound.bypassParam, 0);
+        m_bypass.OnNoPlugin();
     }
     UpdatePluginNameString();
     if (m_bound.loadedParam != nullptr)
@@ -254,25 +244,6 @@ void CLoadAudioPluginAction::OnAliveChanged()
 {
     m_editor.OnAliveChanged();
     m_mapping.OnAliveChanged();
-}
-
-void CLoadAudioPluginAction::OnBypassParamChanged()
-{
-    Plugin::IAudioPlugin* plugin = GetHostedPlugin();
-    if (m_bound.bypassParam != nullptr && plugin != nullptr && plugin->GetAudioProcessor() != nullptr)
-        plugin->GetAudioProcessor()->SetBypass(m_bound.bypassParam->GetValue() != 0);
-}
-
-void CLoadAudioPluginAction::OnProcessorBypassChanged()
-{
-    m_poster.Run(m_bound.invoker, [](CLoadAudioPluginAction& action) { action.ApplyProcessorBypass(); });
-}
-
-void CLoadAudioPluginAction::ApplyProcessorBypass()
-{
-    Plugin::IAudioPlugin* plugin = GetHostedPlugin();
-    if (m_bound.bypassParam != nullptr && IsAlive() && plugin != nullptr && plugin->GetAudioProcessor() != nullptr)
-        SetWithinCapture(*m_bound.bypassParam, plugin->GetAudioProcessor()->IsBypassed() ? 1 : 0);
 }
 
 void CLoadAudioPluginAction::UpdatePluginNameString()

@@ -23,6 +23,7 @@
 #include "pluginhost/AudioPluginIOWindow.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/GenericPluginEditor.h"
+#include "pluginhost/HostedBypass.h"
 #include "pluginhost/HostedChangeTracker.h"
 #include "pluginhost/HostedEditor.h"
 #include "pluginhost/HostedParameterMapping.h"
@@ -106,7 +107,6 @@ public:
         int input = -1;  // a position in "midi_input_ports"; -1 every input
         int channel = 0; // 0 all channels, else 1 to 16
     };
-    void ToggleBypass();
     void RemovePlugin();
     void ToggleSuspendOnSilence();
     void ConnectMIDIInput(MIDIInSpec route);
@@ -144,7 +144,6 @@ public:
     }
     // Loads the object file chosen in the "Select" menu.
     void LoadSelectedObjectFile();
-    bool IsBypassPolling() const { return m_bypassPoll != nullptr; }
     // The "Select" menu, shared by the actions of one builder key; null without "load_save_object_id".
     GUI::IMenu* GetSelectMenu() const { return m_selectMenu != nullptr ? &m_selectMenu->menu : nullptr; }
     const std::string& GetSelectMenuKey() const { return m_selectMenuKey; }
@@ -164,6 +163,7 @@ public:
     CHostedParameterMapping& GetParameterMapping() { return m_mapping; }
     // The hosted plug-in's editor window.
     CHostedEditor& GetHostedEditor() { return m_editor; }
+    CHostedBypass& GetBypass() { return m_bypass; }
 
 private:
     using TParam = DataModel::Objects::TICaptureParam;
@@ -172,12 +172,6 @@ private:
 
     void OnPluginValueChanged();
     void OnAliveChanged();
-    void OnBypassParamChanged();
-    void OnProcessorBypassChanged();
-    void ApplyProcessorBypass();
-    void PollProcessorBypass();
-    void StartBypassPoll();
-    void StopBypassPoll();
     // The value stored in the plug-in property as one undo step.
     void StoreValue(const DataModel::Objects::IDynamicPropertyValue& value);
     // What a plug-in that goes leaves behind: its mappings, the custom name and the colour.
@@ -214,17 +208,12 @@ private:
     Core::TCommand<CLoadAudioPluginAction> m_onPluginValueChanged{this, &CLoadAudioPluginAction::OnPluginValueChanged};
     Core::TCommand<CLoadAudioPluginAction> m_updatePluginNameString{this, &CLoadAudioPluginAction::UpdatePluginNameString};
     Core::TCommand<CLoadAudioPluginAction> m_onAliveChanged{this, &CLoadAudioPluginAction::OnAliveChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onBypassParamChanged{this, &CLoadAudioPluginAction::OnBypassParamChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onProcessorBypassChanged{this,
-                                                                      &CLoadAudioPluginAction::OnProcessorBypassChanged};
     Core::TCommand<CLoadAudioPluginAction> m_loadSelectedObjectFile{this, &CLoadAudioPluginAction::LoadSelectedObjectFile};
 
     Core::IMessageLog* m_log = nullptr;
     CPluginActionObjects m_bound;
     Core::ILock* m_hostLock;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameDialog;
-    // Copies the plug-in's own bypass state into the bypass parameter while its processor reports no change.
-    Core::ICommand* m_bypassPoll = nullptr;
     DataModel::Objects::CCaptureString m_selectedObjectPath;
     Core::C2DPoint m_menuPosition;
     std::function<void(GUI::CPopupMenu&)> m_menuShow;
@@ -240,8 +229,7 @@ private:
     CHostedChangeTracker m_changes;
     CHostedParameterMapping m_mapping;
     CHostedEditor m_editor;
-    // What a posted hand-over reaches: cleared with the action, so that one still queued then does nothing.
-    TModelThreadPoster<CLoadAudioPluginAction> m_poster{this};
+    CHostedBypass m_bypass{m_bound};
 };
 
 class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory

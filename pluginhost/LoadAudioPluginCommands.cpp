@@ -16,18 +16,6 @@ namespace Tessik::Audio::PluginHost {
 
 using MIDIConnection = MIDI::CMIDIRoutingTable::MIDIConnection;
 
-void CLoadAudioPluginAction::ToggleBypass()
-{
-    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_bound.constPluginProperty);
-    Plugin::IAudioProcessor* processor = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
-    if (processor == nullptr)
-        return;
-    const bool bypassed = !processor->IsBypassed();
-    processor->SetBypass(bypassed);
-    if (m_bound.bypassParam != nullptr)
-        m_bound.bypassParam->SetValue(bypassed ? 1.0 : 0.0);
-}
-
 void CLoadAudioPluginAction::StoreValue(const DataModel::Objects::IDynamicPropertyValue& value)
 {
     m_bound.pluginProperty->BeginCapture();

@@ -4,7 +4,6 @@
 
 #include "core/MessageBoxProvider.h"
 #include "core/ObjectsFactory.h"
-#include "core/TimerProvider.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/ModelEdits.h"
 #include "pluginhost/PluginEditorScaling.h"
@@ -21,7 +20,6 @@ namespace Tessik::Audio::PluginHost {
 
 namespace {
 
-constexpr int kBypassPollMs = 100;
 constexpr int kRenameDialogWidth = 120;
 
 } // namespace
@@ -117,31 +115,6 @@ void CLoadAudioPluginAction::RenamePlugin()
     dialog.SetVisible(true);
     // The owner stays usable: the dialog closes itself when it loses the focus.
     dialog.RunModal(false);
-}
-
-void CLoadAudioPluginAction::StartBypassPoll()
-{
-    if (m_bound.parentWidget == nullptr || m_bound.bypassParam == nullptr || m_bypassPoll != nullptr)
-        return;
-    auto* poll = new Core::TCommand<CLoadAudioPluginAction>(this, &CLoadAudioPluginAction::PollProcessorBypass);
-    if (m_bound.parentWidget->GetTimerProvider().StartTimer(kBypassPollMs, poll))
-        m_bypassPoll = poll;
-    else
-        delete poll;
-}
-
-void CLoadAudioPluginAction::StopBypassPoll()
-{
-    if (m_bypassPoll != nullptr && m_bound.parentWidget != nullptr)
-        m_bound.parentWidget->GetTimerProvider().StopTimer(std::exchange(m_bypassPoll, nullptr), true);
-}
-
-void CLoadAudioPluginAction::PollProcessorBypass()
-{
-    Plugin::IAudioPlugin* plugin = GetHostedPlugin();
-    Plugin::IAudioProcessor* processor = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
-    if (m_bound.bypassParam != nullptr && processor != nullptr)
-        m_bound.bypassParam->SetValue(processor->IsBypassed() ? 1.0 : 0.0);
 }
 
 } // namespace Tessik::Audio::PluginHost

@@ -315,7 +315,7 @@ void CLoadAudioPluginAction::Execute()
     relocateVST.GetWritableInfo().SetName("Relocate...");
     TFixedEntry relocateVST3(this, &CLoadAudioPluginAction::RelocateVST3Plugin);
     relocateVST3.GetWritableInfo().SetName("Relocate...");
-    TFixedEntry bypass(this, &CLoadAudioPluginAction::ToggleBypass);
+    DataModel::Objects::TActionWrapper<CHostedBypass> bypass(&m_bypass, &CHostedBypass::ToggleBypass);
     bypass.GetWritableInfo().SetName("Bypass");
     bypass.Enable(loaded);
     TFixedEntry cut(this, &CLoadAudioPluginAction::CutPlugin);

@@ -495,7 +495,7 @@ TEST(LoadAudioPluginActionTest, MenuCommandsStoreEditedCopiesOfTheValues)
     CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
 
-    action.ToggleBypass();
+    action.GetBypass().ToggleBypass();
     EXPECT_TRUE(skin.plugin->GetAudioProcessor()->IsBypassed());
     EXPECT_EQ(skin.bypass.GetValue(), 1);
 
@@ -1180,13 +1180,13 @@ TEST(LoadAudioPluginMenuTest, APluginWithoutBypassEventIsPolledWhileLoaded)
     {
         CMenuSlot slot;
         CLoadAudioPluginAction& action = slot.Bind();
-        EXPECT_TRUE(action.IsBypassPolling());
+        EXPECT_TRUE(action.GetBypass().IsBypassPolling());
         slot.skin.plugin->GetAudioProcessor()->SetBypass(true);
         Win::Injector::AdvanceClock(150);
         Win::Injector::Pump();
         EXPECT_EQ(slot.skin.bypass.GetValue(), 1);
         slot.skin.Unload();
-        EXPECT_FALSE(action.IsBypassPolling());
+        EXPECT_FALSE(action.GetBypass().IsBypassPolling());
     }
     Win::Injector::RestoreClock();
 }
