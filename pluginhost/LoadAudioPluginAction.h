@@ -26,6 +26,7 @@
 #include "pluginhost/HostedBypass.h"
 #include "pluginhost/HostedChangeTracker.h"
 #include "pluginhost/HostedEditor.h"
+#include "pluginhost/HostedMIDIRouting.h"
 #include "pluginhost/HostedParameterMapping.h"
 #include "pluginhost/ImpulseCaptureAction.h"
 #include "pluginhost/ParameterListener.h"
@@ -102,17 +103,9 @@ public:
 
     // The simple commands of the plug-in menu. Each does nothing when what it needs is not bound; changes
     // to a property are a new value stored inside one capture, one undo step.
-    struct MIDIInSpec
-    {
-        int input = -1;  // a position in "midi_input_ports"; -1 every input
-        int channel = 0; // 0 all channels, else 1 to 16
-    };
+    using MIDIInSpec = CHostedMIDIRouting::MIDIInSpec;
     void RemovePlugin();
     void ToggleSuspendOnSilence();
-    void ConnectMIDIInput(MIDIInSpec route);
-    void DisconnectMIDIInput(MIDIInSpec route);
-    void ConnectMIDIOutput(int output);
-    void DisconnectMIDIOutput(int output);
     void SetOversamplingRatio(double ratio);
     void SetOversamplingQuality(int quality);
     // The plug-in value, its custom name and its mapped parameter indices through the clipboard.
@@ -164,6 +157,7 @@ public:
     // The hosted plug-in's editor window.
     CHostedEditor& GetHostedEditor() { return m_editor; }
     CHostedBypass& GetBypass() { return m_bypass; }
+    CHostedMIDIRouting& GetMIDIRouting() { return m_midi; }
 
 private:
     using TParam = DataModel::Objects::TICaptureParam;
@@ -186,9 +180,6 @@ private:
     void AddMIDIMenus(GUI::IMenu& menu);
     void AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value);
     const DataModel::Objects::IDynamicPropertyValue* PropertyValue() const;
-    // Edits a copy of the routing table and stores it when the edit changed something.
-    template <class TEdit>
-    void EditMIDIRouting(TEdit edit);
     // A clone of the plug-in value with the edit applied, stored as one undo step.
     template <class TEdit>
     void StoreEditedCopy(TEdit edit);
@@ -230,6 +221,7 @@ private:
     CHostedParameterMapping m_mapping;
     CHostedEditor m_editor;
     CHostedBypass m_bypass{m_bound};
+    CHostedMIDIRouting m_midi{m_bound, m_settings};
 };
 
 class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory

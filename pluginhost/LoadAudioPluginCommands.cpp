@@ -1,20 +1,17 @@
 // The plug-in action's simple menu commands: bypass, removal, undo tracking, suspend on silence, parameter
-// mapping (one or all parameters), MIDI routing, oversampling and centring the editor.
+// mapping (one or all parameters) centring the editor.
 #include "pluginhost/LoadAudioPluginAction.h"
 
 #include "core/MessageBoxProvider.h"
 #include "gui/Placement.h"
 #include "math/EmptyDynamicPropertyValue.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
-#include "pluginhost/MIDIRoutingTable.h"
 #include "pluginhost/ModelEdits.h"
 #include "pluginhost/PluginPresetActions.h"
 
 #include <memory>
 
 namespace Tessik::Audio::PluginHost {
-
-using MIDIConnection = MIDI::CMIDIRoutingTable::MIDIConnection;
 
 void CLoadAudioPluginAction::StoreValue(const DataModel::Objects::IDynamicPropertyValue& value)
 {
@@ -89,60 +86,6 @@ void CLoadAudioPluginAction::SetOversamplingQuality(int quality)
             return false;
         value->SetOversampling(value->GetOversamplingRatio(), quality);
         return true;
-    });
-}
-
-template <class TEdit>
-void CLoadAudioPluginAction::EditMIDIRouting(TEdit edit)
-{
-    if (m_bound.midiRoutingProperty == nullptr || m_bound.mappingIndex == -1)
-        return;
-    const auto* current = static_cast<const MIDI::CMIDIRoutingTable*>(
-        m_bound.midiRoutingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::ClassId));
-    if (current == nullptr)
-        return;
-    MIDI::CMIDIRoutingTable copy(*current);
-    if (!edit(copy))
-        return;
-    m_bound.midiRoutingProperty->BeginCapture();
-    m_bound.midiRoutingProperty->SetValue(copy);
-    m_bound.midiRoutingProperty->EndCapture();
-}
-
-void CLoadAudioPluginAction::ConnectMIDIInput(MIDIInSpec route)
-{
-    const int inputs = static_cast<int>(m_settings.midiInputPorts.size());
-    EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
-        bool changed = false;
-        for (int input = route.input == -1 ? 0 : route.input; route.input == -1 ? input < inputs : input == route.input;
-             ++input)
-            changed = table.AddConnection(MIDIConnection(0, input, 1, m_bound.mappingIndex, route.channel)) || changed;
-        return changed;
-    });
-}
-
-void CLoadAudioPluginAction::DisconnectMIDIInput(MIDIInSpec route)
-{
-    EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
-        return table.RemoveConnections(MIDIConnection(0, route.input, 1, m_bound.mappingIndex, route.channel));
-    });
-}
-
-void CLoadAudioPluginAction::ConnectMIDIOutput(int output)
-{
-    const int outputs = static_cast<int>(m_settings.midiOutputPorts.size());
-    EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
-        bool changed = false;
-        for (int port = output == -1 ? 0 : output; output == -1 ? port < outputs : port == output; ++port)
-            changed = table.AddConnection(MIDIConnection(1, m_bound.mappingIndex, 0, port, 0)) || changed;
-        return changed;
-    });
-}
-
-void CLoadAudioPluginAction::DisconnectMIDIOutput(int output)
-{
-    EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
-        return table.RemoveConnections(MIDIConnection(1, m_bound.mappingIndex, 0, output, 0));
     });
 }
 

@@ -215,10 +215,10 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
 
     if (inputs > 0) {
         auto* input = new GUI::CMenu("MIDI Input");
-        input->CheckItem(input->AddItem(Entry("None", this, &CLoadAudioPluginAction::DisconnectMIDIInput, MIDIInSpec{-1, 0}),
+        input->CheckItem(input->AddItem(Entry("None", &m_midi, &CHostedMIDIRouting::DisconnectMIDIInput, MIDIInSpec{-1, 0}),
                                         true, nullptr),
                          !any(inputRouted));
-        input->CheckItem(input->AddItem(Entry("All Inputs", this, &CLoadAudioPluginAction::ConnectMIDIInput, MIDIInSpec{-1, 0}),
+        input->CheckItem(input->AddItem(Entry("All Inputs", &m_midi, &CHostedMIDIRouting::ConnectMIDIInput, MIDIInSpec{-1, 0}),
                                         true, nullptr),
                          all(inputRouted));
         input->AddSeparator();
@@ -226,18 +226,18 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
             const std::vector<bool>& flagged = channels[static_cast<std::size_t>(i)];
             auto* port = new GUI::CMenu(m_settings.midiInputPorts[static_cast<std::size_t>(i)].c_str());
             port->CheckItem(
-                port->AddItem(Entry("None", this, &CLoadAudioPluginAction::DisconnectMIDIInput, MIDIInSpec{i, 0}), true, nullptr),
+                port->AddItem(Entry("None", &m_midi, &CHostedMIDIRouting::DisconnectMIDIInput, MIDIInSpec{i, 0}), true, nullptr),
                 !inputRouted[static_cast<std::size_t>(i)]);
-            port->CheckItem(port->AddItem(Entry("All Channels", this, &CLoadAudioPluginAction::ConnectMIDIInput, MIDIInSpec{i, 0}),
+            port->CheckItem(port->AddItem(Entry("All Channels", &m_midi, &CHostedMIDIRouting::ConnectMIDIInput, MIDIInSpec{i, 0}),
                                           true, nullptr),
                             flagged[0]);
             port->AddSeparator();
             for (int k = 1; k <= kMIDIChannels; ++k) {
                 const bool on = flagged[static_cast<std::size_t>(k)];
                 const std::string text = Format("Channel %d", k);
-                port->CheckItem(port->AddItem(Entry(text.c_str(), this,
-                                                    on ? &CLoadAudioPluginAction::DisconnectMIDIInput
-                                                       : &CLoadAudioPluginAction::ConnectMIDIInput,
+                port->CheckItem(port->AddItem(Entry(text.c_str(), &m_midi,
+                                                    on ? &CHostedMIDIRouting::DisconnectMIDIInput
+                                                       : &CHostedMIDIRouting::ConnectMIDIInput,
                                                     MIDIInSpec{i, k}),
                                               true, nullptr),
                                 on);
@@ -249,17 +249,17 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
     if (outputs > 0) {
         auto* output = new GUI::CMenu("MIDI Output");
         output->CheckItem(
-            output->AddItem(Entry("None", this, &CLoadAudioPluginAction::DisconnectMIDIOutput, -1), true, nullptr),
+            output->AddItem(Entry("None", &m_midi, &CHostedMIDIRouting::DisconnectMIDIOutput, -1), true, nullptr),
             !any(outputRouted));
         output->CheckItem(
-            output->AddItem(Entry("All Outputs", this, &CLoadAudioPluginAction::ConnectMIDIOutput, -1), true, nullptr),
+            output->AddItem(Entry("All Outputs", &m_midi, &CHostedMIDIRouting::ConnectMIDIOutput, -1), true, nullptr),
             all(outputRouted));
         output->AddSeparator();
         for (int j = 0; j < outputs; ++j) {
             const bool on = outputRouted[static_cast<std::size_t>(j)];
-            output->CheckItem(output->AddItem(Entry(m_settings.midiOutputPorts[static_cast<std::size_t>(j)].c_str(), this,
-                                                    on ? &CLoadAudioPluginAction::DisconnectMIDIOutput
-                                                       : &CLoadAudioPluginAction::ConnectMIDIOutput,
+            output->CheckItem(output->AddItem(Entry(m_settings.midiOutputPorts[static_cast<std::size_t>(j)].c_str(), &m_midi,
+                                                    on ? &CHostedMIDIRouting::DisconnectMIDIOutput
+                                                       : &CHostedMIDIRouting::ConnectMIDIOutput,
                                                     j),
                                               true, nullptr),
                               on);

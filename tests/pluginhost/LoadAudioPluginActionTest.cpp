@@ -500,14 +500,14 @@ TEST(LoadAudioPluginActionTest, MenuCommandsStoreEditedCopiesOfTheValues)
     EXPECT_EQ(skin.bypass.GetValue(), 1);
 
     // Every input, then a route that exists already stores nothing.
-    action.ConnectMIDIInput({-1, 0});
+    action.GetMIDIRouting().ConnectMIDIInput({-1, 0});
     const auto& table = *static_cast<const CMIDIRoutingTable*>(routing.GetValue().GetInterface(CMIDIRoutingTable::ClassId));
     EXPECT_EQ(table.GetConnections().size(), 2u);
     int changes = 0;
     Tests::CScopedListener count(routing.GetValueChangedEvent(), [&] { ++changes; });
-    action.ConnectMIDIInput({1, 0});
+    action.GetMIDIRouting().ConnectMIDIInput({1, 0});
     EXPECT_EQ(changes, 0);
-    action.DisconnectMIDIInput({-1, 0});
+    action.GetMIDIRouting().DisconnectMIDIInput({-1, 0});
     EXPECT_EQ(changes, 1);
 
     auto hosted = [&] {
