@@ -25,49 +25,15 @@ namespace {
 using DataModel::Objects::TICaptureParam;
 using DataModel::Objects::TICaptureString;
 
-// The "Select" menus by their builders' keys; a menu goes when its last action does. UI thread only.
-std::unordered_map<std::string, std::weak_ptr<CLoadAudioPluginAction::CSelectMenu>>& SelectMenus()
-{
-    static std::unordered_map<std::string, std::weak_ptr<CLoadAudioPluginAction::CSelectMenu>> menus;
-    return menus;
-}
-
 } // namespace
-
-std::shared_ptr<CLoadAudioPluginAction::CSelectMenu>
-CLoadAudioPluginAction::SharedSelectMenu(const Containers::IConstNamedAttributes& attributes, std::string& key)
-{
-    key = AppEngine::CDirectoryMenuBuilder::MakeCacheKey(attributes);
-    std::weak_ptr<CSelectMenu>& entry = SelectMenus()[key];
-    if (std::shared_ptr<CSelectMenu> shared = entry.lock())
-        return shared;
-    auto created = std::make_shared<CSelectMenu>();
-    created->builder.Configure(attributes);
-    created->builder.SetTickCurrent(false);
-    entry = created;
-    return created;
-}
-
-int CLoadAudioPluginAction::GetSelectMenuUsers(const std::string& key)
-{
-    const auto found = SelectMenus().find(key);
-    return found != SelectMenus().end() ? static_cast<int>(found->second.use_count()) : 0;
-}
 
 CLoadAudioPluginAction::CLoadAudioPluginAction(const Containers::IConstNamedAttributes& attributes,
                                                Core::ILock* hostLock, Core::ICommand* hostChangeCommand)
-    : m_settings(attributes),
+    : m_settings(attributes), m_objectFiles(attributes),
       m_hostLock(hostLock), m_changes(m_bound, hostLock, hostChangeCommand), m_mapping(m_bound, m_settings, hostLock),
       m_editor(m_bound, m_settings, hostLock)
 {
     m_bound.mappingIndex = m_settings.configuredMappingIndex;
-    if (attributes.GetValue("load_save_object_id") != nullptr) {
-        Containers::CNamedAttributes objectAttributes;
-        attributes.CopyValuesWithPrefix(objectAttributes, "load_save_");
-        m_saveDialogAction = std::make_unique<AppEngine::GUIActions::CLaunchObjectSaveDialogAction>(objectAttributes);
-        m_loadAction = std::make_unique<AppEngine::GUIActions::CLoadObjectAction>(objectAttributes);
-        m_selectMenu = SharedSelectMenu(objectAttributes, m_selectMenuKey);
-    }
 }
 
 CLoadAudioPluginAction::~CLoadAudioPluginAction()
@@ -78,22 +44,13 @@ CLoadAudioPluginAction::~CLoadAudioPluginAction()
     m_bound.invoker = nullptr;
     m_editor.DeleteEditorWindow();
     ReleasePlugin();
-    if (m_selectMenu != nullptr) {
-        m_selectMenu.reset();
-        const auto found = SelectMenus().find(m_selectMenuKey);
-        if (found != SelectMenus().end() && found->second.expired())
-            SelectMenus().erase(found);
-    }
 }
 
 Core::IMessageLog* CLoadAudioPluginAction::SetMessageLog(Core::IMessageLog* log)
 {
     Core::IMessageLog* previous = m_log;
     m_log = log;
-    if (m_saveDialogAction != nullptr)
-        m_saveDialogAction->SetMessageLog(log);
-    if (m_loadAction != nullptr)
-        m_loadAction->SetMessageLog(log);
+    m_objectFiles.SetMessageLog(log);
     return previous;
 }
 
@@ -117,18 +74,7 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
     m_bypass.Listen();
     m_editor.Listen();
 
-    bool helpersBound = true;
-    if (m_saveDialogAction != nullptr)
-        helpersBound = m_saveDialogAction->Bind(model) && helpersBound;
-    if (m_loadAction != nullptr)
-        helpersBound = m_loadAction->Bind(model) && helpersBound;
-    if (!m_settings.copyPasteExtraObjectId.empty())
-        if (Runtime::IDynamicObject* extra = model.GetObject(m_settings.copyPasteExtraObjectId.c_str())) {
-            m_extraDataProvider = std::make_unique<AppEngine::CObjectDataProvider>("AudioPluginExtraData", "");
-            m_extraDataProvider->SetObject(extra);
-            m_extraDataReceiver = std::make_unique<AppEngine::GUIActions::CObjectDataReceiver>("AudioPluginExtraData", "");
-            m_extraDataReceiver->SetObject(extra);
-        }
+    const bool helpersBound = m_objectFiles.Bind(model, m_settings.copyPasteExtraObjectId);
 
     m_impulseCapture.SetIdentifiers(m_settings.pluginPropertyId.c_str(), m_settings.sampleRateParamId.c_str(),
                                     m_settings.maxBlockSizeParamId.c_str());
@@ -140,13 +86,8 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
 void CLoadAudioPluginAction::Unbind()
 {
     m_editor.StopListeningToParent();
-    if (m_saveDialogAction != nullptr)
-        m_saveDialogAction->Unbind();
-    if (m_loadAction != nullptr)
-        m_loadAction->Unbind();
+    m_objectFiles.Unbind();
     m_impulseCapture.Unbind();
-    m_extraDataProvider.reset();
-    m_extraDataReceiver.reset();
     if (m_bound.constPluginProperty != nullptr)
         m_bound.constPluginProperty->GetValueChangedEvent().RemoveListener(&m_onPluginValueChanged);
     m_mapping.StopListening();

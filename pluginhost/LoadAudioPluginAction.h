@@ -33,6 +33,7 @@
 #include "pluginhost/ParamsMappingTable.h"
 #include "pluginhost/PluginActionObjects.h"
 #include "pluginhost/PluginActionSettings.h"
+#include "pluginhost/PluginObjectFiles.h"
 #include "pluginhost/PluginEditorWindow.h"
 #include "skin/model/CustomAction.h"
 #include "widgets/FineEditDialog.h"
@@ -57,14 +58,6 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction
 public:
     // "no position": a position parameter holding it stores none.
     static constexpr int kNoPosition = CHostedEditor::kNoPosition;
-
-    // The "Select" menu of saved objects, shared by every action whose attributes give the same key.
-    struct CSelectMenu
-    {
-        CSelectMenu() : menu("Select"), builder(&menu) {}
-        GUI::CMenu menu;
-        AppEngine::CDirectoryMenuBuilder builder;
-    };
 
     // hostLock and hostChangeCommand are not owned; either may be null.
     CLoadAudioPluginAction(const Containers::IConstNamedAttributes& attributes, Core::ILock* hostLock,
@@ -137,11 +130,6 @@ public:
     }
     // Loads the object file chosen in the "Select" menu.
     void LoadSelectedObjectFile();
-    // The "Select" menu, shared by the actions of one builder key; null without "load_save_object_id".
-    GUI::IMenu* GetSelectMenu() const { return m_selectMenu != nullptr ? &m_selectMenu->menu : nullptr; }
-    const std::string& GetSelectMenuKey() const { return m_selectMenuKey; }
-    // How many actions share the menu of that key; 0 once it is gone.
-    static int GetSelectMenuUsers(const std::string& key);
     // The audio set-up of the bound rate, block size, channel and bus parameters.
     AudioInitInfo GetAudioSetup() const;
 
@@ -158,6 +146,8 @@ public:
     CHostedEditor& GetHostedEditor() { return m_editor; }
     CHostedBypass& GetBypass() { return m_bypass; }
     CHostedMIDIRouting& GetMIDIRouting() { return m_midi; }
+    // The skin object saved, loaded from the "Select" menu and carried through the clipboard.
+    CPluginObjectFiles& GetObjectFiles() { return m_objectFiles; }
 
 private:
     using TParam = DataModel::Objects::TICaptureParam;
@@ -185,16 +175,7 @@ private:
     void StoreEditedCopy(TEdit edit);
 
     CPluginActionSettings m_settings;
-
-    // Saving and loading an object of the skin through the "load_save_" attributes.
-    std::unique_ptr<AppEngine::ICustomAction> m_saveDialogAction;
-    std::unique_ptr<AppEngine::GUIActions::CLoadObjectAction> m_loadAction;
-    std::unique_ptr<AppEngine::CObjectDataProvider> m_extraDataProvider;
-    std::unique_ptr<AppEngine::GUIActions::CObjectDataReceiver> m_extraDataReceiver;
-    static std::shared_ptr<CSelectMenu> SharedSelectMenu(const Containers::IConstNamedAttributes& attributes,
-                                                         std::string& key);
-    std::shared_ptr<CSelectMenu> m_selectMenu;
-    std::string m_selectMenuKey;
+    CPluginObjectFiles m_objectFiles;
     CCapturePluginAsImpulseAction m_impulseCapture;
     Core::TCommand<CLoadAudioPluginAction> m_onPluginValueChanged{this, &CLoadAudioPluginAction::OnPluginValueChanged};
     Core::TCommand<CLoadAudioPluginAction> m_updatePluginNameString{this, &CLoadAudioPluginAction::UpdatePluginNameString};
@@ -205,7 +186,6 @@ private:
     CPluginActionObjects m_bound;
     Core::ILock* m_hostLock;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameDialog;
-    DataModel::Objects::CCaptureString m_selectedObjectPath;
     Core::C2DPoint m_menuPosition;
     std::function<void(GUI::CPopupMenu&)> m_menuShow;
     std::function<bool(CAudioPluginIOWindow&, const char*)> m_ioWindowRun;

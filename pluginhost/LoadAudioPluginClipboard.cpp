@@ -84,8 +84,8 @@ void CLoadAudioPluginAction::CopyPlugin()
             if (!list.indices.empty())
                 objects.Copy(list, nullptr, kParamsMapCategory);
         }
-    if (m_extraDataProvider != nullptr)
-        m_extraDataProvider->GetData(*clipboard, nullptr);
+    if (AppEngine::CObjectDataProvider* extra = m_objectFiles.GetExtraDataProvider())
+        extra->GetData(*clipboard, nullptr);
 }
 
 void CLoadAudioPluginAction::CutPlugin()
@@ -118,8 +118,8 @@ void CLoadAudioPluginAction::PastePlugin()
         }
         m_bound.customNameString->SetValue(text.c_str());
     }
-    if (m_extraDataReceiver != nullptr)
-        m_extraDataReceiver->Receive(*clipboard);
+    if (AppEngine::GUIActions::CObjectDataReceiver* extra = m_objectFiles.GetExtraDataReceiver())
+        extra->Receive(*clipboard);
     m_bound.pluginProperty->SetValue(*value);
     FinishValueStore();
 }

@@ -201,11 +201,8 @@ void CLoadAudioPluginAction::ShowAudioIOWindow()
 
 void CLoadAudioPluginAction::LoadSelectedObjectFile()
 {
-    if (m_selectMenu == nullptr || m_loadAction == nullptr)
+    if (!m_objectFiles.LoadSelected())
         return;
-    const char* path = m_selectedObjectPath.GetValue();
-    m_loadAction->SetFilePath(path != nullptr ? path : "");
-    m_loadAction->Execute();
     m_mapping.ApplyPluginParameterMapping(-1);
     if (!m_editor.IsWindowCreated())
         ShowEditor(true, true);

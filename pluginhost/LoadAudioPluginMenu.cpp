@@ -371,29 +371,14 @@ void CLoadAudioPluginAction::Execute()
             popup.AddItem(&cut, false, nullptr);
         if (m_settings.enableCopyPaste)
             popup.AddItem(&copy, false, nullptr);
-        if (m_saveDialogAction != nullptr)
-        {
-            // The action is ours; the entry only runs it.
-            auto* saveAs = new CAction(m_saveDialogAction.get(), false);
-            saveAs->GetWritableInfo().SetName("Save As...");
-            popup.AddItem(saveAs, true, nullptr);
-        }
+        m_objectFiles.AddSaveEntry(popup);
         if (m_bound.showEditorParam != nullptr)
             popup.AddItem(&center, false, nullptr);
     }
     if (writable) {
         if (value != nullptr)
             popup.AddSeparator();
-        if (m_selectMenu != nullptr) {
-            AppEngine::CDirectoryMenuBuilder& builder = m_selectMenu->builder;
-            GUI::IMenu& select = m_selectMenu->menu;
-            builder.Rebuild();
-            const int at = popup.AddSubMenu(&select, false);
-            builder.SetPathString(&m_selectedObjectPath);
-            select.GetItemChosenEvent().AddListener(m_loadSelectedObjectFile);
-            if (select.GetItemCount() == 0)
-                popup.EnableItem(at, false);
-        }
+        m_objectFiles.AddSelectMenu(popup, m_loadSelectedObjectFile);
         popup.AddItem(&loadVST, false, nullptr);
         popup.AddItem(&loadVST3, false, nullptr);
         if (m_settings.enableCopyPaste) {
@@ -447,10 +432,7 @@ void CLoadAudioPluginAction::Execute()
         else
             popup.ShowAt(*m_bound.parentWidget, m_menuPosition);
     }
-    if (m_selectMenu != nullptr) {
-        m_selectMenu->menu.GetItemChosenEvent().RemoveListener(&m_loadSelectedObjectFile);
-        m_selectMenu->builder.Disconnect();
-    }
+    m_objectFiles.CloseSelectMenu(m_loadSelectedObjectFile);
 }
 
 } // namespace Tessik::Audio::PluginHost

@@ -1028,10 +1028,10 @@ TEST(LoadAudioPluginMenuTest, ActionsOfOneObjectFolderShareTheirSelectMenu)
     extra.SetValue("load_save_file_types", "*.obj");
     CMenuSlot slot(extra);
     slot.Bind();
-    const std::string key = slot.action->GetSelectMenuKey();
+    const std::string key = slot.action->GetObjectFiles().GetSelectMenuKey();
     auto second = std::make_unique<CLoadAudioPluginAction>(slot.attributes, nullptr, nullptr);
-    EXPECT_EQ(second->GetSelectMenu(), slot.action->GetSelectMenu());
-    EXPECT_EQ(CLoadAudioPluginAction::GetSelectMenuUsers(key), 2);
+    EXPECT_EQ(second->GetObjectFiles().GetSelectMenu(), slot.action->GetObjectFiles().GetSelectMenu());
+    EXPECT_EQ(Audio::PluginHost::CPluginObjectFiles::GetSelectMenuUsers(key), 2);
     slot.Menu([](GUI::CPopupMenu& popup) {
         const Lines top = MenuLines(popup);
         EXPECT_NE(std::find(top.begin(), top.end(), "Select >"), top.end());
@@ -1039,10 +1039,10 @@ TEST(LoadAudioPluginMenuTest, ActionsOfOneObjectFolderShareTheirSelectMenu)
         EXPECT_EQ(MenuLines(popup, "Select"), (Lines{"Bass"}));
     });
     second.reset();
-    EXPECT_EQ(CLoadAudioPluginAction::GetSelectMenuUsers(key), 1);
+    EXPECT_EQ(Audio::PluginHost::CPluginObjectFiles::GetSelectMenuUsers(key), 1);
     slot.action->Unbind();
     slot.action.reset();
-    EXPECT_EQ(CLoadAudioPluginAction::GetSelectMenuUsers(key), 0);
+    EXPECT_EQ(Audio::PluginHost::CPluginObjectFiles::GetSelectMenuUsers(key), 0);
     std::filesystem::remove_all(folder);
 }
 
@@ -1102,7 +1102,7 @@ TEST(LoadAudioPluginMenuTest, AnObjectSavedAsAndChosenInSelectLoadsWithoutThisPl
     EXPECT_TRUE(editor.open);
     EXPECT_EQ(slot.boxes.boxes, std::vector<std::string>{});
     // The shared menu is the action's no more once its menu closed.
-    EXPECT_FALSE(dynamic_cast<Core::CEventProvider&>(action.GetSelectMenu()->GetItemChosenEvent()).HasListeners());
+    EXPECT_FALSE(dynamic_cast<Core::CEventProvider&>(action.GetObjectFiles().GetSelectMenu()->GetItemChosenEvent()).HasListeners());
     slot.action->Unbind();
     Win::SetDialogProvider(previous);
     std::filesystem::remove_all(folder);
