@@ -34,6 +34,7 @@
 #include "pluginhost/PluginActionObjects.h"
 #include "pluginhost/PluginActionSettings.h"
 #include "pluginhost/PluginObjectFiles.h"
+#include "pluginhost/PluginValueEdits.h"
 #include "pluginhost/PluginEditorWindow.h"
 #include "skin/model/CustomAction.h"
 #include "widgets/FineEditDialog.h"
@@ -89,8 +90,6 @@ public:
     // SetEditorVisible, then, without a plug-in instance, the box that says why it did not load.
     void ShowEditor(bool show, bool updateParam);
     void ToggleEditor();
-    // Re-creates the value with the other auto-scale setting.
-    void ToggleAutoScaleEditor();
     // The text dialog over the custom name, at the menu's position.
     void RenamePlugin();
 
@@ -98,9 +97,6 @@ public:
     // to a property are a new value stored inside one capture, one undo step.
     using MIDIInSpec = CHostedMIDIRouting::MIDIInSpec;
     void RemovePlugin();
-    void ToggleSuspendOnSilence();
-    void SetOversamplingRatio(double ratio);
-    void SetOversamplingQuality(int quality);
     // The plug-in value, its custom name and its mapped parameter indices through the clipboard.
     void CopyPlugin();
     void CutPlugin();
@@ -130,8 +126,6 @@ public:
     }
     // Loads the object file chosen in the "Select" menu.
     void LoadSelectedObjectFile();
-    // The audio set-up of the bound rate, block size, channel and bus parameters.
-    AudioInitInfo GetAudioSetup() const;
 
     // What the attributes and the bind gave, for the menu and for tests.
     int GetMappingIndex() const { return m_bound.mappingIndex; }
@@ -148,6 +142,8 @@ public:
     CHostedMIDIRouting& GetMIDIRouting() { return m_midi; }
     // The skin object saved, loaded from the "Select" menu and carried through the clipboard.
     CPluginObjectFiles& GetObjectFiles() { return m_objectFiles; }
+    // The commands that store an edited plug-in value.
+    CPluginValueEdits& GetValueEdits() { return m_values; }
 
 private:
     using TParam = DataModel::Objects::TICaptureParam;
@@ -156,12 +152,8 @@ private:
 
     void OnPluginValueChanged();
     void OnAliveChanged();
-    // The value stored in the plug-in property as one undo step.
-    void StoreValue(const DataModel::Objects::IDynamicPropertyValue& value);
     // What a plug-in that goes leaves behind: its mappings, the custom name and the colour.
     void ResetPluginSkinObjects();
-    // A new value of the property's class restored from the current one's saved state; null when that fails.
-    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> ReloadedCopy() const;
     void Relocate(const char* classId, const char* initialFolder, const char* description, const char* pattern);
     // The first folder of the VST path string, or of the default folders without one.
     std::string FirstVSTFolder() const;
@@ -170,9 +162,6 @@ private:
     void AddMIDIMenus(GUI::IMenu& menu);
     void AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value);
     const DataModel::Objects::IDynamicPropertyValue* PropertyValue() const;
-    // A clone of the plug-in value with the edit applied, stored as one undo step.
-    template <class TEdit>
-    void StoreEditedCopy(TEdit edit);
 
     CPluginActionSettings m_settings;
     CPluginObjectFiles m_objectFiles;
@@ -202,6 +191,7 @@ private:
     CHostedEditor m_editor;
     CHostedBypass m_bypass{m_bound};
     CHostedMIDIRouting m_midi{m_bound, m_settings};
+    CPluginValueEdits m_values{m_bound};
 };
 
 class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory

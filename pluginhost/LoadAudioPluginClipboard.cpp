@@ -104,7 +104,7 @@ void CLoadAudioPluginAction::PastePlugin()
         static_cast<IAudioPluginPropertyValue*>(objects.CreateObject(IAudioPluginPropertyValue::InterfaceId, nullptr)));
     if (value == nullptr)
         return;
-    const AudioInitInfo setup = GetAudioSetup();
+    const AudioInitInfo setup = m_values.GetAudioSetup();
     ConnectPropertyValue(*value, &m_bound.pluginProperty->GetInfo(), m_bound.global, &setup);
     if (!objects.Paste(*value, IAudioPluginPropertyValue::InterfaceId, nullptr)) 
         return;
@@ -149,21 +149,6 @@ void CLoadAudioPluginAction::PastePluginWithMap()
             boxes->ShowErrorMessageBox(m_bound.parentWidget->GetWindowHandle(),
                                        "Could not map all parameters: all controls are already assigned.",
                                        "Incomplete Parameter Mapping");
-}
-
-AudioInitInfo CLoadAudioPluginAction::GetAudioSetup() const
-{
-    auto truncated = [](const TConstParam* param, int unbound) {
-        return param != nullptr ? static_cast<std::int32_t>(param->GetValue()) : unbound;
-    };
-    AudioInitInfo setup;
-    setup.sampleRate = m_bound.sampleRate != nullptr ? m_bound.sampleRate->GetValue() : 0.0;
-    setup.maxBlockSize = truncated(m_bound.maxBlockSize, 0);
-    setup.inputChannels = truncated(m_bound.connectedInputs, -1);
-    setup.outputChannels = truncated(m_bound.connectedOutputs, -1);
-    setup.inputBusses = truncated(m_bound.inputBusses, 0);
-    setup.outputBusses = truncated(m_bound.outputBusses, 0);
-    return setup;
 }
 
 void CLoadAudioPluginAction::FinishValueStore()

@@ -1,14 +1,10 @@
-// The plug-in action's editor commands: showing the editor (or why the plug-in did not load), the auto-scale
-// switch, renaming, and the bypass poll for plug-ins that do not report their own bypass changes.
+// The plug-in action's editor commands: showing the editor (or why the plug-in did not load) and renaming.
 #include "pluginhost/LoadAudioPluginAction.h"
 
 #include "core/MessageBoxProvider.h"
-#include "core/ObjectsFactory.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/ModelEdits.h"
-#include "pluginhost/PluginEditorScaling.h"
 #include "pluginhost/PluginModuleValue.h"
-#include "serialization/MemDataObject.h"
 #include "widgets/FineEditDialog.h"
 #include "widgets/controls/NativeEditBox.h"
 
@@ -61,41 +57,6 @@ void CLoadAudioPluginAction::ToggleEditor()
                            ? m_bound.showEditorParam->GetValue() != 0
                            : m_editor.IsWindowShown();
     ShowEditor(!shown, true);
-}
-
-std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> CLoadAudioPluginAction::ReloadedCopy() const
-{
-    using DataModel::Objects::IDynamicPropertyValue;
-    const IDynamicPropertyValue& current = m_bound.pluginProperty->GetValue();
-    Serialization::CMemDataObject state;
-    if (!current.Serialize(state))
-        return nullptr;
-    std::unique_ptr<IDynamicPropertyValue> copy(
-        static_cast<IDynamicPropertyValue*>(Runtime::CreateObject(current.GetTypeId(), IDynamicPropertyValue::InterfaceId)));
-    if (copy == nullptr)
-        return nullptr;
-    const AudioInitInfo setup = GetAudioSetup();
-    ConnectPropertyValue(*copy, &m_bound.pluginProperty->GetInfo(), m_bound.global, &setup);
-    copy->DeSerialize(state);
-    return copy;
-}
-
-void CLoadAudioPluginAction::ToggleAutoScaleEditor()
-{
-    if (m_bound.pluginProperty == nullptr)
-        return;
-    const auto* scaling = static_cast<const IPluginEditorScaling*>(
-        m_bound.pluginProperty->GetValue().GetInterface(IPluginEditorScaling::InterfaceId));
-    if (scaling == nullptr)
-        return;
-    const bool scaled = scaling->GetAutoScaleEditor();
-    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy = ReloadedCopy();
-    auto* copied = copy != nullptr ? static_cast<IPluginEditorScaling*>(copy->GetInterface(IPluginEditorScaling::InterfaceId))
-                                   : nullptr;
-    if (copied == nullptr)
-        return;
-    copied->SetAutoScaleEditor(!scaled);
-    StoreValue(*copy);
 }
 
 void CLoadAudioPluginAction::RenamePlugin()

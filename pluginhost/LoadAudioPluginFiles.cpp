@@ -102,7 +102,7 @@ void CLoadAudioPluginAction::LoadPluginFile(const char* initialFolder, const cha
     if (value == nullptr || value->Equals(m_bound.pluginProperty->GetValue()))
         return;
     ResetPluginSkinObjects();
-    StoreValue(*value);
+    m_values.StoreValue(*value);
     FinishValueStore();
 }
 
@@ -144,7 +144,7 @@ void CLoadAudioPluginAction::Relocate(const char* classId, const char* initialFo
             return;
         const std::unique_ptr<char[]> path(chosen);
         if (module->Relocate(path.get())) {
-            StoreValue(*copy);
+            m_values.StoreValue(*copy);
             return;
         }
         if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
@@ -189,14 +189,14 @@ void CLoadAudioPluginAction::ShowAudioIOWindow()
     }
     if (!confirmed || map == hosted->GetIOMap())
         return;
-    const std::unique_ptr<IDynamicPropertyValue> copy = ReloadedCopy();
+    const std::unique_ptr<IDynamicPropertyValue> copy = m_values.ReloadedCopy();
     auto* value = copy != nullptr ? static_cast<IAudioPluginPropertyValue*>(
                                         copy->GetInterface(IAudioPluginPropertyValue::InterfaceId))
                                   : nullptr;
     if (value == nullptr)
         return;
     value->SetIOMap(map);
-    StoreValue(*copy);
+    m_values.StoreValue(*copy);
 }
 
 void CLoadAudioPluginAction::LoadSelectedObjectFile()

@@ -282,7 +282,7 @@ void CLoadAudioPluginAction::AddOversamplingMenu(GUI::IMenu& menu, const IAudioP
                   {"16x (%.0f Hz)", 16.0}};
     for (const auto& entry : ratios) {
         const std::string text = Format(entry.pattern, rate * entry.factor);
-        oversampling->CheckItem(oversampling->AddItem(Entry(text.c_str(), this, &CLoadAudioPluginAction::SetOversamplingRatio,
+        oversampling->CheckItem(oversampling->AddItem(Entry(text.c_str(), &m_values, &CPluginValueEdits::SetOversamplingRatio,
                                                             entry.factor),
                                                       true, nullptr),
                                 ratio == entry.factor);
@@ -291,7 +291,7 @@ void CLoadAudioPluginAction::AddOversamplingMenu(GUI::IMenu& menu, const IAudioP
     const char* qualities[] = {"Fast Oversampling", "Normal Quality", "Best Quality"};
     for (int q = 0; q < 3; ++q)
         oversampling->CheckItem(
-            oversampling->AddItem(Entry(qualities[q], this, &CLoadAudioPluginAction::SetOversamplingQuality, q), true, nullptr),
+            oversampling->AddItem(Entry(qualities[q], &m_values, &CPluginValueEdits::SetOversamplingQuality, q), true, nullptr),
             quality == q);
     menu.CheckItem(AddSubMenu(menu, oversampling), ratio != 1.0);
 }
@@ -336,7 +336,7 @@ void CLoadAudioPluginAction::Execute()
     remove.GetWritableInfo().SetName("Remove Plug-in");
     TFixedEntry audioIO(this, &CLoadAudioPluginAction::ShowAudioIOWindow);
     audioIO.GetWritableInfo().SetName("Audio I/O...");
-    TFixedEntry suspend(this, &CLoadAudioPluginAction::ToggleSuspendOnSilence);
+    DataModel::Objects::TActionWrapper<CPluginValueEdits> suspend(&m_values, &CPluginValueEdits::ToggleSuspendOnSilence);
     suspend.GetWritableInfo().SetName("Suspend On Silence");
     TFixedEntry rename(this, &CLoadAudioPluginAction::RenamePlugin);
     rename.GetWritableInfo().SetName("Rename...");
@@ -344,7 +344,7 @@ void CLoadAudioPluginAction::Execute()
     color.GetWritableInfo().SetName("Select Color...");
     DataModel::Objects::TActionWrapper<CHostedChangeTracker> trackUndo(&m_changes, &CHostedChangeTracker::ToggleTrackUndo);
     trackUndo.GetWritableInfo().SetName("Track Undo");
-    TFixedEntry autoScale(this, &CLoadAudioPluginAction::ToggleAutoScaleEditor);
+    DataModel::Objects::TActionWrapper<CPluginValueEdits> autoScale(&m_values, &CPluginValueEdits::ToggleAutoScaleEditor);
     autoScale.GetWritableInfo().SetName("Auto Scale Plugin Window");
 
     {

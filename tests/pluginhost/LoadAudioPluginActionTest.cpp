@@ -514,14 +514,14 @@ TEST(LoadAudioPluginActionTest, MenuCommandsStoreEditedCopiesOfTheValues)
         return static_cast<const Audio::PluginHost::IAudioPluginPropertyValue*>(
             skin.property.GetValue().GetInterface(Audio::PluginHost::IAudioPluginPropertyValue::InterfaceId));
     };
-    action.SetOversamplingQuality(2);
-    action.SetOversamplingRatio(2);
+    action.GetValueEdits().SetOversamplingQuality(2);
+    action.GetValueEdits().SetOversamplingRatio(2);
     EXPECT_EQ(hosted()->GetOversamplingRatio(), 2);
     EXPECT_EQ(hosted()->GetOversamplingQuality(), 2);
     const auto* options = static_cast<const Audio::Plugin::IAudioProcessingOptions*>(
         skin.property.GetValue().GetInterface(Audio::Plugin::IAudioProcessingOptions::InterfaceId));
     EXPECT_FALSE(options->GetInfiniteTail());
-    action.ToggleSuspendOnSilence();
+    action.GetValueEdits().ToggleSuspendOnSilence();
     options = static_cast<const Audio::Plugin::IAudioProcessingOptions*>(
         skin.property.GetValue().GetInterface(Audio::Plugin::IAudioProcessingOptions::InterfaceId));
     EXPECT_TRUE(options->GetInfiniteTail());
