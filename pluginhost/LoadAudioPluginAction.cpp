@@ -150,7 +150,7 @@ void CLoadAudioPluginAction::OnPluginValueChanged()
     IPluginRef* ref = hosted != nullptr ? hosted->GetPluginRef() : nullptr;
     if (ref != nullptr && ref == m_bound.hostedPlugin)
         return;
-    m_lastPresetFile.clear();
+    m_presetFiles.Forget();
     if (m_bound.hostedPlugin != nullptr) {
         m_editor.OnPluginGoing(ref != nullptr);
         ReleasePlugin();

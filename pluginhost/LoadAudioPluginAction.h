@@ -28,6 +28,7 @@
 #include "pluginhost/HostedEditor.h"
 #include "pluginhost/HostedMIDIRouting.h"
 #include "pluginhost/HostedParameterMapping.h"
+#include "pluginhost/HostedPresetFiles.h"
 #include "pluginhost/ImpulseCaptureAction.h"
 #include "pluginhost/ParameterListener.h"
 #include "pluginhost/ParamsMappingTable.h"
@@ -47,10 +48,6 @@
 namespace Tessik::AppEngine {
 class CSkinModelFactory;
 }
-
-namespace Tessik::GUI::Dialogs {
-class CFileDialog;
-} // namespace Tessik::GUI::Dialogs
 
 namespace Tessik::Audio::PluginHost {
 
@@ -106,10 +103,6 @@ public:
     void SetClipboard(System::IClipboard* clipboard) { m_clipboard = clipboard; }
     // The system colour chooser over the three colour parameters; a cancel writes the former colour back.
     void SelectPluginColor();
-    // The hosted plug-in's own preset files, through the open and save dialogs.
-    void LoadPresetFile();
-    void SavePresetFile();
-    const std::string& GetLastPresetFile() const { return m_lastPresetFile; }
     // A module file chosen in the open dialog, made into a value by the loader its extension names.
     void LoadVSTPluginFile();
     void LoadVST3PluginFile();
@@ -144,6 +137,8 @@ public:
     CPluginObjectFiles& GetObjectFiles() { return m_objectFiles; }
     // The commands that store an edited plug-in value.
     CPluginValueEdits& GetValueEdits() { return m_values; }
+    // The hosted plug-in's own preset files.
+    CHostedPresetFiles& GetPresetFiles() { return m_presetFiles; }
 
 private:
     using TParam = DataModel::Objects::TICaptureParam;
@@ -178,20 +173,17 @@ private:
     Core::C2DPoint m_menuPosition;
     std::function<void(GUI::CPopupMenu&)> m_menuShow;
     std::function<bool(CAudioPluginIOWindow&, const char*)> m_ioWindowRun;
-    std::string m_lastPresetFile;
     System::IClipboard* m_clipboard = nullptr;
     System::IClipboard* Clipboard() const;
     // After a new value is stored: shows the editor unless its window is there.
     void FinishValueStore();
-    void ReportPresetFileError(const char* text, const char* caption) const;
-    template <class TFiles>
-    void SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const;
     CHostedChangeTracker m_changes;
     CHostedParameterMapping m_mapping;
     CHostedEditor m_editor;
     CHostedBypass m_bypass{m_bound};
     CHostedMIDIRouting m_midi{m_bound, m_settings};
     CPluginValueEdits m_values{m_bound};
+    CHostedPresetFiles m_presetFiles{m_bound};
 };
 
 class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory

@@ -109,11 +109,11 @@ void CLoadAudioPluginAction::AddPresetsMenu(GUI::IMenu& menu, Plugin::IAudioPlug
     auto* presets = new GUI::CMenu("Presets");
     bool files = false;
     if (plugin.GetPresetFileLoader() != nullptr) {
-        presets->AddItem(Entry("Load Preset...", this, &CLoadAudioPluginAction::LoadPresetFile), true, nullptr);
+        presets->AddItem(Entry("Load Preset...", &m_presetFiles, &CHostedPresetFiles::LoadPresetFile), true, nullptr);
         files = true;
     }
     if (plugin.GetPresetFileSaver() != nullptr) {
-        presets->AddItem(Entry("Save Preset As...", this, &CLoadAudioPluginAction::SavePresetFile), true, nullptr);
+        presets->AddItem(Entry("Save Preset As...", &m_presetFiles, &CHostedPresetFiles::SavePresetFile), true, nullptr);
         files = true;
     }
     const Containers::IVector<Plugin::IPreset>* list = plugin.GetPresets();

@@ -409,14 +409,14 @@ TEST(LoadAudioPluginActionTest, APresetFileLoadsThroughTheDialogAndIsOfferedNext
     CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
 
-    action.LoadPresetFile();
+    action.GetPresetFiles().LoadPresetFile();
     EXPECT_EQ(files.loaded, std::vector<std::string>{dialogs.answer});
     EXPECT_EQ(dialogs.last.title, "Open Preset File");
     EXPECT_EQ(dialogs.last.folder, "/presets");
     ASSERT_EQ(dialogs.last.filters.size(), 1u);
     EXPECT_EQ(dialogs.last.filters[0].second, "*.fxp;*.fxb");
-    EXPECT_EQ(action.GetLastPresetFile(), dialogs.answer);
-    action.LoadPresetFile();
+    EXPECT_EQ(action.GetPresetFiles().GetLastPresetFile(), dialogs.answer);
+    action.GetPresetFiles().LoadPresetFile();
     EXPECT_EQ(dialogs.last.fileName, "hosting_action_preset.fxp");
     action.Unbind();
     Win::SetDialogProvider(previous);
@@ -1305,9 +1305,9 @@ TEST(LoadAudioPluginMenuTest, APresetFileThatDoesNotLoadOrSaveIsReported)
     dialogs.answers = {"/presets/broken.fxp", "/full/disk.fxp"};
     Win::IDialogProvider* previous = Win::SetDialogProvider(&dialogs);
     CLoadAudioPluginAction& action = slot.Bind();
-    action.LoadPresetFile();
+    action.GetPresetFiles().LoadPresetFile();
     EXPECT_EQ(files.loaded.size(), 1u);
-    action.SavePresetFile();
+    action.GetPresetFiles().SavePresetFile();
     EXPECT_EQ(files.saved, std::vector<std::string>{"/full/disk.fxp"});
     EXPECT_EQ(slot.boxes.boxes, (std::vector<std::string>{"error|Error Loading Preset|Could not load the preset file.",
                                                           "error|Error Saving Preset|Could not save the preset file."}));

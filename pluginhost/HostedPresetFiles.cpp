@@ -1,6 +1,4 @@
-// The plug-in action's preset file commands: the hosted plug-in's own preset files through the system's
-// open and save dialogs, starting on the last file chosen.
-#include "pluginhost/LoadAudioPluginAction.h"
+#include "pluginhost/HostedPresetFiles.h"
 
 #include "gui/FileDialog.h"
 #include "core/FileSystem.h"
@@ -9,12 +7,11 @@
 #include "pluginhost/PluginPresetActions.h"
 
 #include <memory>
-#include <string>
 
 namespace Tessik::Audio::PluginHost {
 
 template <class TFiles>
-void CLoadAudioPluginAction::SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const
+void CHostedPresetFiles::SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const
 {
     dialog.SetFileMustExist(true);
     if (!m_lastPresetFile.empty() && System::FileExists(m_lastPresetFile.c_str()))
@@ -26,7 +23,7 @@ void CLoadAudioPluginAction::SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog
 }
 
 // A preset that did not load or save is not passed over in silence.
-void CLoadAudioPluginAction::ReportPresetFileError(const char* text, const char* caption) const
+void CHostedPresetFiles::ReportPresetFileError(const char* text, const char* caption) const
 {
     if (m_bound.parentWidget == nullptr)
         return;
@@ -34,7 +31,7 @@ void CLoadAudioPluginAction::ReportPresetFileError(const char* text, const char*
         boxes->ShowErrorMessageBox(m_bound.parentWidget->GetWindowHandle(), text, caption);
 }
 
-void CLoadAudioPluginAction::LoadPresetFile()
+void CHostedPresetFiles::LoadPresetFile()
 {
     Plugin::IAudioPlugin* plugin = LoadedPlugin(m_bound.constPluginProperty);
     System::IFileLoader* loader = plugin != nullptr ? plugin->GetPresetFileLoader() : nullptr;
@@ -52,7 +49,7 @@ void CLoadAudioPluginAction::LoadPresetFile()
     m_lastPresetFile = path.get();
 }
 
-void CLoadAudioPluginAction::SavePresetFile()
+void CHostedPresetFiles::SavePresetFile()
 {
     Plugin::IAudioPlugin* plugin = LoadedPlugin(m_bound.constPluginProperty);
     System::IFileSaver* saver = plugin != nullptr ? plugin->GetPresetFileSaver() : nullptr;
