@@ -23,6 +23,7 @@
 #include "pluginhost/AudioPluginIOWindow.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/GenericPluginEditor.h"
+#include "pluginhost/HostedAudioIO.h"
 #include "pluginhost/HostedBypass.h"
 #include "pluginhost/HostedChangeTracker.h"
 #include "pluginhost/HostedEditor.h"
@@ -110,13 +111,6 @@ public:
     // A missing module looked for in another file, asking again until one fits or the user cancels.
     void RelocateVSTPlugin();
     void RelocateVST3Plugin();
-    // The audio I/O window over a copy of the value's map; a changed map stores a reloaded value.
-    void ShowAudioIOWindow();
-    // Instead of the window's own loop, for tests: edits the map and answers as the user's OK or Cancel.
-    void SetIOWindowRunForTests(std::function<bool(CAudioPluginIOWindow&, const char* title)> run)
-    {
-        m_ioWindowRun = std::move(run);
-    }
     // Loads the object file chosen in the "Select" menu.
     void LoadSelectedObjectFile();
 
@@ -139,6 +133,8 @@ public:
     CPluginValueEdits& GetValueEdits() { return m_values; }
     // The hosted plug-in's own preset files.
     CHostedPresetFiles& GetPresetFiles() { return m_presetFiles; }
+    // The audio I/O window over the value's channel map.
+    CHostedAudioIO& GetAudioIO() { return m_audioIO; }
 
 private:
     using TParam = DataModel::Objects::TICaptureParam;
@@ -172,7 +168,6 @@ private:
     std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameDialog;
     Core::C2DPoint m_menuPosition;
     std::function<void(GUI::CPopupMenu&)> m_menuShow;
-    std::function<bool(CAudioPluginIOWindow&, const char*)> m_ioWindowRun;
     System::IClipboard* m_clipboard = nullptr;
     System::IClipboard* Clipboard() const;
     // After a new value is stored: shows the editor unless its window is there.
@@ -184,6 +179,7 @@ private:
     CHostedMIDIRouting m_midi{m_bound, m_settings};
     CPluginValueEdits m_values{m_bound};
     CHostedPresetFiles m_presetFiles{m_bound};
+    CHostedAudioIO m_audioIO{m_bound, m_values};
 };
 
 class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory

@@ -334,7 +334,7 @@ void CLoadAudioPluginAction::Execute()
     pasteWithMap.GetWritableInfo().SetName("Paste with Map");
     TFixedEntry remove(this, &CLoadAudioPluginAction::RemovePlugin);
     remove.GetWritableInfo().SetName("Remove Plug-in");
-    TFixedEntry audioIO(this, &CLoadAudioPluginAction::ShowAudioIOWindow);
+    DataModel::Objects::TActionWrapper<CHostedAudioIO> audioIO(&m_audioIO, &CHostedAudioIO::ShowAudioIOWindow);
     audioIO.GetWritableInfo().SetName("Audio I/O...");
     DataModel::Objects::TActionWrapper<CPluginValueEdits> suspend(&m_values, &CPluginValueEdits::ToggleSuspendOnSilence);
     suspend.GetWritableInfo().SetName("Suspend On Silence");

@@ -290,7 +290,7 @@ TEST_F(VSTHostActionTest, TheGenericEditorListsItsParametersAndTheIOWindowRoutes
     }
 
     // Two inputs, the host's channels crossed: the value is replaced by a reloaded one with that map.
-    action->SetIOWindowRunForTests([](Audio::PluginHost::CAudioPluginIOWindow& window, const char*) {
+    action->GetAudioIO().SetIOWindowRunForTests([](Audio::PluginHost::CAudioPluginIOWindow& window, const char*) {
         window.Create(nullptr);
         auto pick = [](auto& list, int item) {
             list.SetSelectedIndex(item);
@@ -307,7 +307,7 @@ TEST_F(VSTHostActionTest, TheGenericEditorListsItsParametersAndTheIOWindowRoutes
         return window.GetResult();
     });
     Audio::PluginHost::IPluginRef* before = Value().GetPluginRef();
-    action->ShowAudioIOWindow();
+    action->GetAudioIO().ShowAudioIOWindow();
     EXPECT_NE(Value().GetPluginRef(), before);
     EXPECT_EQ(Value().GetIOMap().GetInputsCount(), 2);
     EXPECT_EQ(Value().GetIOMap().GetInputChannel(0), 1);
