@@ -35,6 +35,7 @@
 #include "pluginhost/ParamsMappingTable.h"
 #include "pluginhost/PluginActionObjects.h"
 #include "pluginhost/PluginActionSettings.h"
+#include "pluginhost/PluginModuleFiles.h"
 #include "pluginhost/PluginObjectFiles.h"
 #include "pluginhost/PluginValueEdits.h"
 #include "pluginhost/PluginEditorWindow.h"
@@ -107,10 +108,6 @@ public:
     // A module file chosen in the open dialog, made into a value by the loader its extension names.
     void LoadVSTPluginFile();
     void LoadVST3PluginFile();
-    void LoadPluginFile(const char* initialFolder, const char* pattern, const char* kind);
-    // A missing module looked for in another file, asking again until one fits or the user cancels.
-    void RelocateVSTPlugin();
-    void RelocateVST3Plugin();
     // Loads the object file chosen in the "Select" menu.
     void LoadSelectedObjectFile();
 
@@ -135,6 +132,8 @@ public:
     CHostedPresetFiles& GetPresetFiles() { return m_presetFiles; }
     // The audio I/O window over the value's channel map.
     CHostedAudioIO& GetAudioIO() { return m_audioIO; }
+    // The module files: chosen, and looked for when missing.
+    CPluginModuleFiles& GetModuleFiles() { return m_modules; }
 
 private:
     using TParam = DataModel::Objects::TICaptureParam;
@@ -145,9 +144,8 @@ private:
     void OnAliveChanged();
     // What a plug-in that goes leaves behind: its mappings, the custom name and the colour.
     void ResetPluginSkinObjects();
-    void Relocate(const char* classId, const char* initialFolder, const char* description, const char* pattern);
-    // The first folder of the VST path string, or of the default folders without one.
-    std::string FirstVSTFolder() const;
+    // A value made from a module file, when there is one, as a new plug-in of the skin.
+    void StoreLoadedValue(std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value);
     void AddPresetsMenu(GUI::IMenu& menu, Plugin::IAudioPlugin& plugin);
     void AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioProcessorParams* params);
     void AddMIDIMenus(GUI::IMenu& menu);
@@ -180,6 +178,7 @@ private:
     CPluginValueEdits m_values{m_bound};
     CHostedPresetFiles m_presetFiles{m_bound};
     CHostedAudioIO m_audioIO{m_bound, m_values};
+    CPluginModuleFiles m_modules{m_bound, m_values};
 };
 
 class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory

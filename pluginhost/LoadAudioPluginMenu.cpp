@@ -311,9 +311,9 @@ void CLoadAudioPluginAction::Execute()
     editor.GetWritableInfo().SetName(value != nullptr && !loaded ? "More Info"
                                      : m_editor.IsEditorShown()           ? "Hide Editor"
                                                                  : "Show Editor");
-    TFixedEntry relocateVST(this, &CLoadAudioPluginAction::RelocateVSTPlugin);
+    DataModel::Objects::TActionWrapper<CPluginModuleFiles> relocateVST(&m_modules, &CPluginModuleFiles::RelocateVSTPlugin);
     relocateVST.GetWritableInfo().SetName("Relocate...");
-    TFixedEntry relocateVST3(this, &CLoadAudioPluginAction::RelocateVST3Plugin);
+    DataModel::Objects::TActionWrapper<CPluginModuleFiles> relocateVST3(&m_modules, &CPluginModuleFiles::RelocateVST3Plugin);
     relocateVST3.GetWritableInfo().SetName("Relocate...");
     DataModel::Objects::TActionWrapper<CHostedBypass> bypass(&m_bypass, &CHostedBypass::ToggleBypass);
     bypass.GetWritableInfo().SetName("Bypass");

@@ -1253,7 +1253,7 @@ TEST(LoadAudioPluginMenuTest, AMissingModuleIsExplainedAndLookedForUntilAFileHol
         << slot.boxes.boxes[0];
 
     // Two files that do not hold it, then a cancel: two boxes, three dialogs, the value kept.
-    action.RelocateVSTPlugin();
+    action.GetModuleFiles().RelocateVSTPlugin();
     ASSERT_EQ(files.titles.size(), 3u);
     EXPECT_EQ(files.titles[0].rfind("Locate ", 0), 0u);
     ASSERT_EQ(slot.boxes.boxes.size(), 3u);
@@ -1266,12 +1266,12 @@ TEST(LoadAudioPluginMenuTest, AMissingModuleIsExplainedAndLookedForUntilAFileHol
     EXPECT_STREQ(module()->GetModulePath(), "/plugins/Synth.so");
 
     files.answers = {"/plugins/moved/Synth.so"};
-    action.RelocateVSTPlugin();
+    action.GetModuleFiles().RelocateVSTPlugin();
     EXPECT_STREQ(module()->GetModulePath(), "/plugins/moved/Synth.so");
     EXPECT_EQ(slot.boxes.boxes.size(), 3u);
     // Not a VST 3 value: that relocation asks nothing.
     files.titles.clear();
-    action.RelocateVST3Plugin();
+    action.GetModuleFiles().RelocateVST3Plugin();
     EXPECT_TRUE(files.titles.empty());
     Win::SetDialogProvider(previous);
 }
