@@ -72,10 +72,6 @@ public:
     Core::ICapture* GetUndoCapture() override { return nullptr; }
     // Shows the plug-in menu at the mouse; the chosen entry's command runs before it returns.
     void Execute() override;
-    // Adds the action to menu, or with a page size above 0 to the current cascade of menu, which a full page
-    // replaces by a new one named after its first entry; the position in the menu or cascade that holds it.
-    static int AddMenuItemPaged(GUI::IMenu& menu, DataModel::Objects::IConstAction* action, bool owned,
-                                GUI::IMenu*& cascade, int pageSize);
     // Instead of the popup's own loop, for tests: called with the built menu under the host lock.
     void SetMenuShowForTests(std::function<void(GUI::CPopupMenu&)> show) { m_menuShow = std::move(show); }
     const Core::C2DPoint& GetMenuPosition() const { return m_menuPosition; }
@@ -146,10 +142,6 @@ private:
     void ResetPluginSkinObjects();
     // A value made from a module file, when there is one, as a new plug-in of the skin.
     void StoreLoadedValue(std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value);
-    void AddPresetsMenu(GUI::IMenu& menu, Plugin::IAudioPlugin& plugin);
-    void AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioProcessorParams* params);
-    void AddMIDIMenus(GUI::IMenu& menu);
-    void AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value);
     const DataModel::Objects::IDynamicPropertyValue* PropertyValue() const;
 
     CPluginActionSettings m_settings;

@@ -28,6 +28,7 @@ namespace {
 
 using DataModel::Objects::CAction;
 using DataModel::Objects::IConstAction;
+using MIDIInSpec = CHostedMIDIRouting::MIDIInSpec;
 using TFixedEntry = DataModel::Objects::TActionWrapper<CLoadAudioPluginAction>;
 
 constexpr int kPageSize = 20;
@@ -85,10 +86,9 @@ int AddSubMenu(GUI::IMenu& menu, GUI::IMenu* sub)
     return menu.AddSubMenu(sub, true);
 }
 
-} // namespace
-
-int CLoadAudioPluginAction::AddMenuItemPaged(GUI::IMenu& menu, DataModel::Objects::IConstAction* action, bool owned,
-                                             GUI::IMenu*& cascade, int pageSize)
+// Adds the action to menu, or with a page size above 0 to the current cascade of menu, which a full page
+// replaces by a new one named after its first entry; the position in the menu or cascade that holds it.
+int AddMenuItemPaged(GUI::IMenu& menu, IConstAction* action, bool owned, GUI::IMenu*& cascade, int pageSize)
 {
     if (pageSize <= 0) {
         cascade = nullptr;
@@ -104,16 +104,16 @@ int CLoadAudioPluginAction::AddMenuItemPaged(GUI::IMenu& menu, DataModel::Object
     return cascade->AddItem(action, owned, nullptr);
 }
 
-void CLoadAudioPluginAction::AddPresetsMenu(GUI::IMenu& menu, Plugin::IAudioPlugin& plugin)
+void AddPresetsMenu(GUI::IMenu& menu, Plugin::IAudioPlugin& plugin, CHostedPresetFiles& presetFiles)
 {
     auto* presets = new GUI::CMenu("Presets");
     bool files = false;
     if (plugin.GetPresetFileLoader() != nullptr) {
-        presets->AddItem(Entry("Load Preset...", &m_presetFiles, &CHostedPresetFiles::LoadPresetFile), true, nullptr);
+        presets->AddItem(Entry("Load Preset...", &presetFiles, &CHostedPresetFiles::LoadPresetFile), true, nullptr);
         files = true;
     }
     if (plugin.GetPresetFileSaver() != nullptr) {
-        presets->AddItem(Entry("Save Preset As...", &m_presetFiles, &CHostedPresetFiles::SavePresetFile), true, nullptr);
+        presets->AddItem(Entry("Save Preset As...", &presetFiles, &CHostedPresetFiles::SavePresetFile), true, nullptr);
         files = true;
     }
     const Containers::IVector<Plugin::IPreset>* list = plugin.GetPresets();
@@ -132,24 +132,25 @@ void CLoadAudioPluginAction::AddPresetsMenu(GUI::IMenu& menu, Plugin::IAudioPlug
         menu.EnableItem(at, false);
 }
 
-void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioProcessorParams* params)
+void AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioProcessorParams* params, CHostedParameterMapping& mapping,
+                      const CPluginActionObjects& bound)
 {
     const int count = params != nullptr ? params->GetCount() : 0;
     std::vector<int> mappedTo(static_cast<std::size_t>(count), -1);
-    if (const CParamsMappingTable* table = m_bound.MappingTable())
+    if (const CParamsMappingTable* table = bound.MappingTable())
         for (std::size_t c = 0; c < table->map.size(); ++c)
             for (const CParamsMappingTable::PluginParamIndex& target : table->map[c].targets)
-                if (target.pluginIndex == m_bound.mappingIndex && target.paramIndex >= 0 && target.paramIndex < count &&
+                if (target.pluginIndex == bound.mappingIndex && target.paramIndex >= 0 && target.paramIndex < count &&
                     mappedTo[static_cast<std::size_t>(target.paramIndex)] == -1)
                     mappedTo[static_cast<std::size_t>(target.paramIndex)] = static_cast<int>(c);
 
     auto* map = new GUI::CMenu("Params Map");
-    map->AddItem(Entry("Map All Params", &m_mapping, &CHostedParameterMapping::MapAllParameters), true, nullptr);
+    map->AddItem(Entry("Map All Params", &mapping, &CHostedParameterMapping::MapAllParameters), true, nullptr);
     const int learn = map->AddItem(
-        Entry(m_mapping.IsLearning() ? "Learn Mode (On)" : "Learn Mode (Off)", &m_mapping, &CHostedParameterMapping::ToggleLearnMode),
+        Entry(mapping.IsLearning() ? "Learn Mode (On)" : "Learn Mode (Off)", &mapping, &CHostedParameterMapping::ToggleLearnMode),
         true, nullptr);
-    map->CheckItem(learn, m_mapping.IsLearning());
-    map->AddItem(Entry("Reset All Assignments", &m_mapping, &CHostedParameterMapping::TogglePluginParameterMapping, -1), true,
+    map->CheckItem(learn, mapping.IsLearning());
+    map->AddItem(Entry("Reset All Assignments", &mapping, &CHostedParameterMapping::TogglePluginParameterMapping, -1), true,
                  nullptr);
     map->AddSeparator();
 
@@ -163,15 +164,15 @@ void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioPr
         if (control != -1) {
             const std::size_t c = static_cast<std::size_t>(control);
             const char* controlName =
-                c < m_bound.mappingControls.size() && m_bound.mappingControls[c] != nullptr ? m_bound.mappingControls[c]->GetInfo().GetName()
+                c < bound.mappingControls.size() && bound.mappingControls[c] != nullptr ? bound.mappingControls[c]->GetInfo().GetName()
                                                                                : nullptr;
-            if (c < m_bound.mappingControls.size() && m_bound.mappingControls[c] != nullptr)
+            if (c < bound.mappingControls.size() && bound.mappingControls[c] != nullptr)
                 text += std::string(" (") + (controlName != nullptr ? controlName : "") + ")";
             else
                 text += " (Assign # " + std::to_string(control) + ")";
         }
         const int at = AddMenuItemPaged(
-            *map, Entry(text.c_str(), &m_mapping, &CHostedParameterMapping::TogglePluginParameterMapping, i), true, cascade,
+            *map, Entry(text.c_str(), &mapping, &CHostedParameterMapping::TogglePluginParameterMapping, i), true, cascade,
             pageSize);
         if (control == -1)
             continue;
@@ -189,24 +190,25 @@ void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioPr
     menu.CheckItem(at, anyMapped);
 }
 
-void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
+void AddMIDIMenus(GUI::IMenu& menu, CHostedMIDIRouting& midi, const CPluginActionObjects& bound,
+                  const CPluginActionSettings& settings)
 {
-    const int inputs = static_cast<int>(m_settings.midiInputPorts.size());
-    const int outputs = static_cast<int>(m_settings.midiOutputPorts.size());
+    const int inputs = static_cast<int>(settings.midiInputPorts.size());
+    const int outputs = static_cast<int>(settings.midiOutputPorts.size());
     std::vector<bool> inputRouted(static_cast<std::size_t>(inputs), false);
     std::vector<std::vector<bool>> channels(static_cast<std::size_t>(inputs), std::vector<bool>(kMIDIChannels + 1, false));
     std::vector<bool> outputRouted(static_cast<std::size_t>(outputs), false);
     const auto* routing = static_cast<const MIDI::CMIDIRoutingTable*>(
-        m_bound.midiRoutingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::ClassId));
+        bound.midiRoutingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::ClassId));
     if (routing != nullptr)
         for (const MIDI::CMIDIRoutingTable::MIDIConnection& route : routing->GetConnections()) {
-            if (route.destinationType == 1 && route.destinationIndex == m_bound.mappingIndex && route.sourceIndex >= 0 &&
+            if (route.destinationType == 1 && route.destinationIndex == bound.mappingIndex && route.sourceIndex >= 0 &&
                 route.sourceIndex < inputs) {
                 inputRouted[static_cast<std::size_t>(route.sourceIndex)] = true;
                 if (route.channel >= 0 && route.channel <= kMIDIChannels)
                     channels[static_cast<std::size_t>(route.sourceIndex)][static_cast<std::size_t>(route.channel)] = true;
             }
-            if (route.sourceType == 1 && route.sourceIndex == m_bound.mappingIndex && route.destinationIndex >= 0 &&
+            if (route.sourceType == 1 && route.sourceIndex == bound.mappingIndex && route.destinationIndex >= 0 &&
                 route.destinationIndex < outputs)
                 outputRouted[static_cast<std::size_t>(route.destinationIndex)] = true;
         }
@@ -215,27 +217,27 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
 
     if (inputs > 0) {
         auto* input = new GUI::CMenu("MIDI Input");
-        input->CheckItem(input->AddItem(Entry("None", &m_midi, &CHostedMIDIRouting::DisconnectMIDIInput, MIDIInSpec{-1, 0}),
+        input->CheckItem(input->AddItem(Entry("None", &midi, &CHostedMIDIRouting::DisconnectMIDIInput, MIDIInSpec{-1, 0}),
                                         true, nullptr),
                          !any(inputRouted));
-        input->CheckItem(input->AddItem(Entry("All Inputs", &m_midi, &CHostedMIDIRouting::ConnectMIDIInput, MIDIInSpec{-1, 0}),
+        input->CheckItem(input->AddItem(Entry("All Inputs", &midi, &CHostedMIDIRouting::ConnectMIDIInput, MIDIInSpec{-1, 0}),
                                         true, nullptr),
                          all(inputRouted));
         input->AddSeparator();
         for (int i = 0; i < inputs; ++i) {
             const std::vector<bool>& flagged = channels[static_cast<std::size_t>(i)];
-            auto* port = new GUI::CMenu(m_settings.midiInputPorts[static_cast<std::size_t>(i)].c_str());
+            auto* port = new GUI::CMenu(settings.midiInputPorts[static_cast<std::size_t>(i)].c_str());
             port->CheckItem(
-                port->AddItem(Entry("None", &m_midi, &CHostedMIDIRouting::DisconnectMIDIInput, MIDIInSpec{i, 0}), true, nullptr),
+                port->AddItem(Entry("None", &midi, &CHostedMIDIRouting::DisconnectMIDIInput, MIDIInSpec{i, 0}), true, nullptr),
                 !inputRouted[static_cast<std::size_t>(i)]);
-            port->CheckItem(port->AddItem(Entry("All Channels", &m_midi, &CHostedMIDIRouting::ConnectMIDIInput, MIDIInSpec{i, 0}),
+            port->CheckItem(port->AddItem(Entry("All Channels", &midi, &CHostedMIDIRouting::ConnectMIDIInput, MIDIInSpec{i, 0}),
                                           true, nullptr),
                             flagged[0]);
             port->AddSeparator();
             for (int k = 1; k <= kMIDIChannels; ++k) {
                 const bool on = flagged[static_cast<std::size_t>(k)];
                 const std::string text = Format("Channel %d", k);
-                port->CheckItem(port->AddItem(Entry(text.c_str(), &m_midi,
+                port->CheckItem(port->AddItem(Entry(text.c_str(), &midi,
                                                     on ? &CHostedMIDIRouting::DisconnectMIDIInput
                                                        : &CHostedMIDIRouting::ConnectMIDIInput,
                                                     MIDIInSpec{i, k}),
@@ -249,15 +251,15 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
     if (outputs > 0) {
         auto* output = new GUI::CMenu("MIDI Output");
         output->CheckItem(
-            output->AddItem(Entry("None", &m_midi, &CHostedMIDIRouting::DisconnectMIDIOutput, -1), true, nullptr),
+            output->AddItem(Entry("None", &midi, &CHostedMIDIRouting::DisconnectMIDIOutput, -1), true, nullptr),
             !any(outputRouted));
         output->CheckItem(
-            output->AddItem(Entry("All Outputs", &m_midi, &CHostedMIDIRouting::ConnectMIDIOutput, -1), true, nullptr),
+            output->AddItem(Entry("All Outputs", &midi, &CHostedMIDIRouting::ConnectMIDIOutput, -1), true, nullptr),
             all(outputRouted));
         output->AddSeparator();
         for (int j = 0; j < outputs; ++j) {
             const bool on = outputRouted[static_cast<std::size_t>(j)];
-            output->CheckItem(output->AddItem(Entry(m_settings.midiOutputPorts[static_cast<std::size_t>(j)].c_str(), &m_midi,
+            output->CheckItem(output->AddItem(Entry(settings.midiOutputPorts[static_cast<std::size_t>(j)].c_str(), &midi,
                                                     on ? &CHostedMIDIRouting::DisconnectMIDIOutput
                                                        : &CHostedMIDIRouting::ConnectMIDIOutput,
                                                     j),
@@ -268,9 +270,10 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
     }
 }
 
-void CLoadAudioPluginAction::AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value)
+// rate: the host's sample rate, which the ratios multiply.
+void AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value, CPluginValueEdits& values,
+                         double rate)
 {
-    const double rate = m_bound.sampleRate->GetValue();
     const double ratio = value.GetOversamplingRatio();
     const int quality = value.GetOversamplingQuality();
     auto* oversampling = new GUI::CMenu("Oversampling");
@@ -282,7 +285,7 @@ void CLoadAudioPluginAction::AddOversamplingMenu(GUI::IMenu& menu, const IAudioP
                   {"16x (%.0f Hz)", 16.0}};
     for (const auto& entry : ratios) {
         const std::string text = Format(entry.pattern, rate * entry.factor);
-        oversampling->CheckItem(oversampling->AddItem(Entry(text.c_str(), &m_values, &CPluginValueEdits::SetOversamplingRatio,
+        oversampling->CheckItem(oversampling->AddItem(Entry(text.c_str(), &values, &CPluginValueEdits::SetOversamplingRatio,
                                                             entry.factor),
                                                       true, nullptr),
                                 ratio == entry.factor);
@@ -291,10 +294,12 @@ void CLoadAudioPluginAction::AddOversamplingMenu(GUI::IMenu& menu, const IAudioP
     const char* qualities[] = {"Fast Oversampling", "Normal Quality", "Best Quality"};
     for (int q = 0; q < 3; ++q)
         oversampling->CheckItem(
-            oversampling->AddItem(Entry(qualities[q], &m_values, &CPluginValueEdits::SetOversamplingQuality, q), true, nullptr),
+            oversampling->AddItem(Entry(qualities[q], &values, &CPluginValueEdits::SetOversamplingQuality, q), true, nullptr),
             quality == q);
     menu.CheckItem(AddSubMenu(menu, oversampling), ratio != 1.0);
 }
+
+} // namespace
 
 void CLoadAudioPluginAction::Execute()
 {
@@ -366,7 +371,7 @@ void CLoadAudioPluginAction::Execute()
     }
     if (loaded) {
         if (value != nullptr)
-            AddPresetsMenu(popup, *instance);
+            AddPresetsMenu(popup, *instance, m_presetFiles);
         if (writable)
             popup.AddItem(&cut, false, nullptr);
         if (m_settings.enableCopyPaste)
@@ -393,13 +398,13 @@ void CLoadAudioPluginAction::Execute()
     if (loaded) {
         Plugin::IAudioProcessor* processor = instance->GetAudioProcessor();
         if (m_bound.mappingProperty != nullptr && m_bound.mappingIndex != -1)
-            AddParamsMapMenu(popup, processor != nullptr ? processor->GetParameters() : nullptr);
+            AddParamsMapMenu(popup, processor != nullptr ? processor->GetParameters() : nullptr, m_mapping, m_bound);
         if (m_bound.midiRoutingProperty != nullptr && m_bound.mappingIndex != -1)
-            AddMIDIMenus(popup);
+            AddMIDIMenus(popup, m_midi, m_bound, m_settings);
         if (writable)
             popup.AddItem(&audioIO, false, nullptr);
         if (writable && value != nullptr)
-            AddOversamplingMenu(popup, *value);
+            AddOversamplingMenu(popup, *value, m_values, m_bound.sampleRate->GetValue());
         if (writable)
             if (const auto* options = static_cast<const Plugin::IAudioProcessingOptions*>(
                     current.GetInterface(Plugin::IAudioProcessingOptions::InterfaceId)))
