@@ -2,7 +2,9 @@
 // describe the plug-in (the hosted-plug-in property, its name, bypass, loaded and error parameters, the
 // parameter mapping and MIDI routing properties, undo tracking) and keeps them in step with the plug-in the
 // property holds. Gestures on the hosted plug-in's own parameters reach the host through the host change
-// command; hosted parameters map onto skin controls and can be learned.
+// command; hosted parameters map onto skin controls and can be learned. The action owns one part for each of
+// these jobs (editor window, bypass, undo tracking, parameter mapping, MIDI routing, value edits, module, preset
+// and object files, the audio I/O window) and follows the plug-in's coming and going for all of them.
 #pragma once
 
 #include "actions/CopyPasteActions.h"
