@@ -2,7 +2,9 @@
 // describe the plug-in (the hosted-plug-in property, its name, bypass, loaded and error parameters, the
 // parameter mapping and MIDI routing properties, undo tracking) and keeps them in step with the plug-in the
 // property holds. Gestures on the hosted plug-in's own parameters reach the host through the host change
-// command; hosted parameters map onto skin controls and can be learned.
+// command; hosted parameters map onto skin controls and can be learned. The action owns one part for each of
+// these jobs (editor window, bypass, undo tracking, parameter mapping, MIDI routing, value edits, module, preset
+// and object files, the audio I/O window) and follows the plug-in's coming and going for all of them.
 #pragma once
 
 #include "actions/CopyPasteActions.h"
@@ -23,9 +25,21 @@
 #include "pluginhost/AudioPluginIOWindow.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/GenericPluginEditor.h"
+#include "pluginhost/HostedAudioIO.h"
+#include "pluginhost/HostedBypass.h"
+#include "pluginhost/HostedChangeTracker.h"
+#include "pluginhost/HostedEditor.h"
+#include "pluginhost/HostedMIDIRouting.h"
+#include "pluginhost/HostedParameterMapping.h"
+#include "pluginhost/HostedPresetFiles.h"
 #include "pluginhost/ImpulseCaptureAction.h"
 #include "pluginhost/ParameterListener.h"
 #include "pluginhost/ParamsMappingTable.h"
+#include "pluginhost/PluginActionObjects.h"
+#include "pluginhost/PluginActionSettings.h"
+#include "pluginhost/PluginModuleFiles.h"
+#include "pluginhost/PluginObjectFiles.h"
+#include "pluginhost/PluginValueEdits.h"
 #include "pluginhost/PluginEditorWindow.h"
 #include "skin/model/CustomAction.h"
 #include "widgets/FineEditDialog.h"
@@ -39,25 +53,13 @@ namespace Tessik::AppEngine {
 class CSkinModelFactory;
 }
 
-namespace Tessik::GUI::Dialogs {
-class CFileDialog;
-} // namespace Tessik::GUI::Dialogs
-
 namespace Tessik::Audio::PluginHost {
 
 class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction
 {
 public:
     // "no position": a position parameter holding it stores none.
-    static constexpr int kNoPosition = 9999999;
-
-    // The "Select" menu of saved objects, shared by every action whose attributes give the same key.
-    struct CSelectMenu
-    {
-        CSelectMenu() : menu("Select"), builder(&menu) {}
-        GUI::CMenu menu;
-        AppEngine::CDirectoryMenuBuilder builder;
-    };
+    static constexpr int kNoPosition = CHostedEditor::kNoPosition;
 
     // hostLock and hostChangeCommand are not owned; either may be null.
     CLoadAudioPluginAction(const Containers::IConstNamedAttributes& attributes, Core::ILock* hostLock,
@@ -72,10 +74,6 @@ public:
     Core::ICapture* GetUndoCapture() override { return nullptr; }
     // Shows the plug-in menu at the mouse; the chosen entry's command runs before it returns.
     void Execute() override;
-    // Adds the action to menu, or with a page size above 0 to the current cascade of menu, which a full page
-    // replaces by a new one named after its first entry; the position in the menu or cascade that holds it.
-    static int AddMenuItemPaged(GUI::IMenu& menu, DataModel::Objects::IConstAction* action, bool owned,
-                                GUI::IMenu*& cascade, int pageSize);
     // Instead of the popup's own loop, for tests: called with the built menu under the host lock.
     void SetMenuShowForTests(std::function<void(GUI::CPopupMenu&)> show) { m_menuShow = std::move(show); }
     const Core::C2DPoint& GetMenuPosition() const { return m_menuPosition; }
@@ -83,60 +81,19 @@ public:
     // Disconnects the action from the hosted plug-in.
     void ReleasePlugin();
 
-    // Mapping of hosted parameters onto the skin's mapping controls.
-    void ConnectMappedParameters();
-    void DisconnectMappedParameters();
-    // Maps or unmaps hosted parameter index of this plug-in in table; -1 unmaps all of them.
-    bool MapPluginParameter(CParamsMappingTable& table, int index);
-    bool ApplyPluginParameterMapping(int index);
-    void StartParameterLearning();
-    void StopParameterLearning();
-    void SetLearnMode(bool learn);
-
     void UpdatePluginNameString();
     bool IsAlive() const;
 
-    // The editor window: opened over the parent widget, following the show-editor and position parameters.
-    void OpenEditorWindow();
-    // The hosted plug-in's own editor, else the generic editor when a skin for it is named; null otherwise.
-    Plugin::IPluginEditor* GetEditorView(Plugin::IAudioPlugin& plugin);
-    CGenericPluginEditor* GetGenericEditor() const { return m_genericEditor.get(); }
-    void SetEditorVisible(bool visible, bool updateParam);
     // SetEditorVisible, then, without a plug-in instance, the box that says why it did not load.
     void ShowEditor(bool show, bool updateParam);
     void ToggleEditor();
-    // Re-creates the value with the other auto-scale setting.
-    void ToggleAutoScaleEditor();
     // The text dialog over the custom name, at the menu's position.
     void RenamePlugin();
-    bool IsEditorShown() const;
-    bool IsEditorPositionSet() const;
-    void ApplyEditorPosition();
-    CPluginEditorWindow* GetEditorWindow() const { return m_editorWindow.get(); }
 
     // The simple commands of the plug-in menu. Each does nothing when what it needs is not bound; changes
     // to a property are a new value stored inside one capture, one undo step.
-    struct MIDIInSpec
-    {
-        int input = -1;  // a position in "midi_input_ports"; -1 every input
-        int channel = 0; // 0 all channels, else 1 to 16
-    };
-    void ToggleBypass();
+    using MIDIInSpec = CHostedMIDIRouting::MIDIInSpec;
     void RemovePlugin();
-    void ToggleTrackUndo();
-    void ToggleSuspendOnSilence();
-    void ToggleLearnMode() { SetLearnMode(!m_learnMode); }
-    void TogglePluginParameterMapping(int index);
-    void ConnectMIDIInput(MIDIInSpec route);
-    void DisconnectMIDIInput(MIDIInSpec route);
-    void ConnectMIDIOutput(int output);
-    void DisconnectMIDIOutput(int output);
-    void SetOversamplingRatio(double ratio);
-    void SetOversamplingQuality(int quality);
-    // Maps every hosted parameter onto the free controls, after removing this plug-in's mappings.
-    void MapAllParameters();
-    // Shows the editor when needed, centres it on its owner and brings it forward.
-    void CenterEditor();
     // The plug-in value, its custom name and its mapped parameter indices through the clipboard.
     void CopyPlugin();
     void CutPlugin();
@@ -146,44 +103,35 @@ public:
     void SetClipboard(System::IClipboard* clipboard) { m_clipboard = clipboard; }
     // The system colour chooser over the three colour parameters; a cancel writes the former colour back.
     void SelectPluginColor();
-    // The hosted plug-in's own preset files, through the open and save dialogs.
-    void LoadPresetFile();
-    void SavePresetFile();
-    const std::string& GetLastPresetFile() const { return m_lastPresetFile; }
     // A module file chosen in the open dialog, made into a value by the loader its extension names.
     void LoadVSTPluginFile();
     void LoadVST3PluginFile();
-    void LoadPluginFile(const char* initialFolder, const char* pattern, const char* kind);
-    // A missing module looked for in another file, asking again until one fits or the user cancels.
-    void RelocateVSTPlugin();
-    void RelocateVST3Plugin();
-    // The audio I/O window over a copy of the value's map; a changed map stores a reloaded value.
-    void ShowAudioIOWindow();
-    // Instead of the window's own loop, for tests: edits the map and answers as the user's OK or Cancel.
-    void SetIOWindowRunForTests(std::function<bool(CAudioPluginIOWindow&, const char* title)> run)
-    {
-        m_ioWindowRun = std::move(run);
-    }
     // Loads the object file chosen in the "Select" menu.
     void LoadSelectedObjectFile();
-    bool IsBypassPolling() const { return m_bypassPoll != nullptr; }
-    // The "Select" menu, shared by the actions of one builder key; null without "load_save_object_id".
-    GUI::IMenu* GetSelectMenu() const { return m_selectMenu != nullptr ? &m_selectMenu->menu : nullptr; }
-    const std::string& GetSelectMenuKey() const { return m_selectMenuKey; }
-    // How many actions share the menu of that key; 0 once it is gone.
-    static int GetSelectMenuUsers(const std::string& key);
-    // The audio set-up of the bound rate, block size, channel and bus parameters.
-    AudioInitInfo GetAudioSetup() const;
 
     // What the attributes and the bind gave, for the menu and for tests.
-    int GetMappingIndex() const { return m_mappingIndex; }
-    const std::string& GetNoPluginText() const { return m_noPluginString; }
-    bool IsCopyPasteEnabled() const { return m_enableCopyPaste; }
-    const std::vector<std::string>& GetMappingControlIds() const { return m_mappingParametersIds; }
+    int GetMappingIndex() const { return m_bound.mappingIndex; }
+    const std::string& GetNoPluginText() const { return m_settings.noPluginString; }
+    bool IsCopyPasteEnabled() const { return m_settings.enableCopyPaste; }
+    const std::vector<std::string>& GetMappingControlIds() const { return m_settings.mappingParametersIds; }
     Plugin::IAudioPlugin* GetHostedPlugin() const;
-    int GetMappedParameterCount() const { return static_cast<int>(m_mappedParameters.size()); }
-    int GetLearnerCount() const { return static_cast<int>(m_learners.size()); }
     CCapturePluginAsImpulseAction& GetImpulseCapture() { return m_impulseCapture; }
+    // The mapping of hosted parameters onto the skin's mapping controls, and learning.
+    CHostedParameterMapping& GetParameterMapping() { return m_mapping; }
+    // The hosted plug-in's editor window.
+    CHostedEditor& GetHostedEditor() { return m_editor; }
+    CHostedBypass& GetBypass() { return m_bypass; }
+    CHostedMIDIRouting& GetMIDIRouting() { return m_midi; }
+    // The skin object saved, loaded from the "Select" menu and carried through the clipboard.
+    CPluginObjectFiles& GetObjectFiles() { return m_objectFiles; }
+    // The commands that store an edited plug-in value.
+    CPluginValueEdits& GetValueEdits() { return m_values; }
+    // The hosted plug-in's own preset files.
+    CHostedPresetFiles& GetPresetFiles() { return m_presetFiles; }
+    // The audio I/O window over the value's channel map.
+    CHostedAudioIO& GetAudioIO() { return m_audioIO; }
+    // The module files: chosen, and looked for when missing.
+    CPluginModuleFiles& GetModuleFiles() { return m_modules; }
 
 private:
     using TParam = DataModel::Objects::TICaptureParam;
@@ -191,186 +139,40 @@ private:
     using TString = DataModel::Objects::TICaptureString;
 
     void OnPluginValueChanged();
-    void OnMappingPropertyChanged();
     void OnAliveChanged();
-    void OnBypassParamChanged();
-    void OnTrackUndoParamChanged();
-    void OnShowEditorParamChanged();
-    void OnEditorClosed();
-    void OnEditorMoved();
-    // The parent widget's native window, or the top-level window holding it, changed: the editor window
-    // is shown when it should be, else owned by the widget's current window.
-    void OnParentWidgetChanged();
-    void OnParentWindowCreated();
-    void OnParentWindowDestroyed();
-    void DeleteEditorWindow();
-    // Top-most when the always-on-top parameter says so, else raised; the editor window exists.
-    void BringEditorForward();
-    void OnHostedGestureBegin();
-    void OnHostedParamValueChanged();
-    void OnHostedGestureEnd();
-    void OnProcessorBypassChanged();
-    void ReportHostedChange();
-    void CommitHostedChange();
-    void ApplyProcessorBypass();
-    void PollProcessorBypass();
-    void StartBypassPoll();
-    void StopBypassPoll();
-    // The value stored in the plug-in property as one undo step.
-    void StoreValue(const DataModel::Objects::IDynamicPropertyValue& value);
     // What a plug-in that goes leaves behind: its mappings, the custom name and the colour.
     void ResetPluginSkinObjects();
-    // A new value of the property's class restored from the current one's saved state; null when that fails.
-    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> ReloadedCopy() const;
-    void Relocate(const char* classId, const char* initialFolder, const char* description, const char* pattern);
-    // The first folder of the VST path string, or of the default folders without one.
-    std::string FirstVSTFolder() const;
-    void AddPresetsMenu(GUI::IMenu& menu, Plugin::IAudioPlugin& plugin);
-    void AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioProcessorParams* params);
-    void AddMIDIMenus(GUI::IMenu& menu);
-    void AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value);
-    // Runs the operation on the model thread: at once there, else posted behind what is queued.
-    void OnModelThread(void (*operation)(CLoadAudioPluginAction&));
+    // A value made from a module file, when there is one, as a new plug-in of the skin.
+    void StoreLoadedValue(std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value);
     const DataModel::Objects::IDynamicPropertyValue* PropertyValue() const;
-    Plugin::IAudioProcessorParams* HostedParameters() const;
-    const CParamsMappingTable* CurrentTable() const;
-    // Edits a copy of the routing table and stores it when the edit changed something.
-    template <class TEdit>
-    void EditMIDIRouting(TEdit edit);
-    // A clone of the plug-in value with the edit applied, stored as one undo step.
-    template <class TEdit>
-    void StoreEditedCopy(TEdit edit);
 
-    // Attributes.
-    std::string m_pluginPropertyId;
-    std::string m_sampleRateParamId;
-    std::string m_maxBlockSizeParamId;
-    std::string m_copyPasteExtraObjectId;
-    std::string m_pluginNameStringId;
-    std::string m_pluginCustomNameStringId;
-    std::string m_pluginErrorParamId;
-    std::string m_pluginBypassParamId;
-    std::string m_pluginLoadedParamId;
-    std::string m_pluginShowEditorParamId;
-    std::string m_editorHPositionParamId;
-    std::string m_editorVPositionParamId;
-    std::string m_trackUndoParamId;
-    std::string m_pluginColorId;
-    std::string m_alwaysOnTopParamId;
-    std::string m_vstPathStringId;
-    std::string m_paramMappingPropertyId;
-    std::string m_midiRoutingPropertyId;
-    std::string m_messageStringId;
-    std::string m_noPluginString;
-    std::vector<std::string> m_mappingParametersIds;
-    std::vector<std::string> m_mappingNamesStringsIds;
-    std::vector<std::string> m_mappingEnabledParamIds;
-    std::string m_genericEditorSkinPath;
-    std::string m_displayPrefix;
-    std::vector<std::string> m_midiInputPorts;
-    std::vector<std::string> m_midiOutputPorts;
-    bool m_enableCopyPaste;
-    std::int32_t m_configuredMappingIndex;
-    std::int32_t m_mappingIndex;
-
-    // Saving and loading an object of the skin through the "load_save_" attributes.
-    std::unique_ptr<AppEngine::ICustomAction> m_saveDialogAction;
-    std::unique_ptr<AppEngine::GUIActions::CLoadObjectAction> m_loadAction;
-    std::unique_ptr<AppEngine::CObjectDataProvider> m_extraDataProvider;
-    std::unique_ptr<AppEngine::GUIActions::CObjectDataReceiver> m_extraDataReceiver;
-    static std::shared_ptr<CSelectMenu> SharedSelectMenu(const Containers::IConstNamedAttributes& attributes,
-                                                         std::string& key);
-    std::shared_ptr<CSelectMenu> m_selectMenu;
-    std::string m_selectMenuKey;
+    CPluginActionSettings m_settings;
+    CPluginObjectFiles m_objectFiles;
     CCapturePluginAsImpulseAction m_impulseCapture;
     Core::TCommand<CLoadAudioPluginAction> m_onPluginValueChanged{this, &CLoadAudioPluginAction::OnPluginValueChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onMappingPropertyChanged{this,
-                                                                      &CLoadAudioPluginAction::OnMappingPropertyChanged};
     Core::TCommand<CLoadAudioPluginAction> m_updatePluginNameString{this, &CLoadAudioPluginAction::UpdatePluginNameString};
-    Core::TCommand<CLoadAudioPluginAction> m_onTrackUndoParamChanged{this,
-                                                                     &CLoadAudioPluginAction::OnTrackUndoParamChanged};
     Core::TCommand<CLoadAudioPluginAction> m_onAliveChanged{this, &CLoadAudioPluginAction::OnAliveChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onBypassParamChanged{this, &CLoadAudioPluginAction::OnBypassParamChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onProcessorBypassChanged{this,
-                                                                      &CLoadAudioPluginAction::OnProcessorBypassChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onHostedGestureBegin{this, &CLoadAudioPluginAction::OnHostedGestureBegin};
-    Core::TCommand<CLoadAudioPluginAction> m_onHostedParamValueChanged{this,
-                                                                       &CLoadAudioPluginAction::OnHostedParamValueChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onHostedGestureEnd{this, &CLoadAudioPluginAction::OnHostedGestureEnd};
-    Core::TCommand<CLoadAudioPluginAction> m_onShowEditorParamChanged{this,
-                                                                      &CLoadAudioPluginAction::OnShowEditorParamChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_applyEditorPosition{this, &CLoadAudioPluginAction::ApplyEditorPosition};
-    Core::TCommand<CLoadAudioPluginAction> m_onEditorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
-    Core::TCommand<CLoadAudioPluginAction> m_onEditorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
-    Core::TCommand<CLoadAudioPluginAction> m_onParentWidgetChanged{this, &CLoadAudioPluginAction::OnParentWidgetChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_onParentWindowCreated{this, &CLoadAudioPluginAction::OnParentWindowCreated};
-    Core::TCommand<CLoadAudioPluginAction> m_onParentWindowDestroyed{this,
-                                                                     &CLoadAudioPluginAction::OnParentWindowDestroyed};
     Core::TCommand<CLoadAudioPluginAction> m_loadSelectedObjectFile{this, &CLoadAudioPluginAction::LoadSelectedObjectFile};
 
     Core::IMessageLog* m_log = nullptr;
-    System::IThreadInvoker* m_invoker = nullptr;
-    DataModel::Objects::TICaptureCustomProperty* m_pluginProperty = nullptr;
-    const DataModel::Objects::TIConstCaptureCustomProperty* m_constPluginProperty = nullptr;
-    const TConstParam* m_sampleRate = nullptr;
-    const TConstParam* m_maxBlockSize = nullptr;
-    const TConstParam* m_connectedInputs = nullptr;
-    const TConstParam* m_connectedOutputs = nullptr;
-    const TConstParam* m_inputBusses = nullptr;
-    const TConstParam* m_outputBusses = nullptr;
-    TString* m_nameString = nullptr;
-    TString* m_customNameString = nullptr;
-    TParam* m_errorParam = nullptr;
-    TParam* m_loadedParam = nullptr;
-    TParam* m_bypassParam = nullptr;
-    TParam* m_showEditorParam = nullptr;
-    TParam* m_editorHPosition = nullptr;
-    TParam* m_editorVPosition = nullptr;
-    TParam* m_trackUndoParam = nullptr;
-    TParam* m_colorParams[3] = {nullptr, nullptr, nullptr};
-    const TConstParam* m_zoomParam = nullptr;
-    const TConstParam* m_alwaysOnTopParam = nullptr;
-    const DataModel::Objects::TIConstCaptureString* m_vstPathString = nullptr;
-    const TConstParam* m_alive = nullptr;
-    DataModel::Objects::TICaptureCustomProperty* m_mappingProperty = nullptr;
-    DataModel::Objects::TICaptureCustomProperty* m_midiRoutingProperty = nullptr;
-    std::vector<TParam*> m_mappingControls;
-    std::vector<TParam*> m_mappingEnabled;
-    std::vector<TString*> m_mappingNames;
-    TString* m_messageString = nullptr;
-    std::vector<CMappedParameter*> m_mappedParameters;
-    std::vector<CParamLearner*> m_learners;
-    bool m_mappingPending = false;
-    IPluginRef* m_hostedPlugin = nullptr;
-    GUI::IWidget* m_parentWidget = nullptr;
+    CPluginActionObjects m_bound;
     Core::ILock* m_hostLock;
-    Core::ICommand* m_hostChangeCommand;
-    std::int32_t m_gestureCount = 0;
-    bool m_gestureChanged = false;
-    Runtime::INamedObjectsFactory* m_global = nullptr;
-    bool m_undoTracking = true;
-    System::CCriticalSection m_gestureLock;
-    bool m_learnMode = false;
-    bool m_followShowEditor = true;
-    std::unique_ptr<CPluginEditorWindow> m_editorWindow;
-    std::unique_ptr<CGenericPluginEditor> m_genericEditor;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameDialog;
-    // Copies the plug-in's own bypass state into the bypass parameter while its processor reports no change.
-    Core::ICommand* m_bypassPoll = nullptr;
-    DataModel::Objects::CCaptureString m_selectedObjectPath;
     Core::C2DPoint m_menuPosition;
     std::function<void(GUI::CPopupMenu&)> m_menuShow;
-    std::function<bool(CAudioPluginIOWindow&, const char*)> m_ioWindowRun;
-    std::string m_lastPresetFile;
     System::IClipboard* m_clipboard = nullptr;
     System::IClipboard* Clipboard() const;
     // After a new value is stored: shows the editor unless its window is there.
     void FinishValueStore();
-    void ReportPresetFileError(const char* text, const char* caption) const;
-    template <class TFiles>
-    void SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const;
-    // What a posted hand-over reaches: cleared with the action, so that one still queued then does nothing.
-    std::shared_ptr<CLoadAudioPluginAction*> m_self;
+    CHostedChangeTracker m_changes;
+    CHostedParameterMapping m_mapping;
+    CHostedEditor m_editor;
+    CHostedBypass m_bypass{m_bound};
+    CHostedMIDIRouting m_midi{m_bound, m_settings};
+    CPluginValueEdits m_values{m_bound};
+    CHostedPresetFiles m_presetFiles{m_bound};
+    CHostedAudioIO m_audioIO{m_bound, m_values};
+    CPluginModuleFiles m_modules{m_bound, m_values};
 };
 
 class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory

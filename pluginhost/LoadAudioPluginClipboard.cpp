@@ -60,32 +60,32 @@ System::IClipboard* CLoadAudioPluginAction::Clipboard() const
 
 void CLoadAudioPluginAction::CopyPlugin()
 {
-    if (m_constPluginProperty == nullptr)
+    if (m_bound.constPluginProperty == nullptr)
         return;
-    const DataModel::Objects::IDynamicPropertyValue& value = m_constPluginProperty->GetValue();
+    const DataModel::Objects::IDynamicPropertyValue& value = m_bound.constPluginProperty->GetValue();
     if (value.GetInterface(IAudioPluginPropertyValue::InterfaceId) == nullptr)
         return;
     System::IClipboard* clipboard = Clipboard();
     Serialization::CObjectClipboard objects(clipboard);
     objects.Clear();
     objects.CopyObject(value, IAudioPluginPropertyValue::InterfaceId, nullptr);
-    if (m_customNameString != nullptr && m_customNameString->GetValue() != nullptr) {
-        const char* name = m_customNameString->GetValue();
+    if (m_bound.customNameString != nullptr && m_bound.customNameString->GetValue() != nullptr) {
+        const char* name = m_bound.customNameString->GetValue();
         clipboard->SetData(name, static_cast<int>(std::char_traits<char>::length(name)) + 1,
                            PluginNameFormat().c_str());
     }
-    if (m_mappingProperty != nullptr)
-        if (const CParamsMappingTable* table = CurrentTable()) {
+    if (m_bound.mappingProperty != nullptr)
+        if (const CParamsMappingTable* table = m_bound.MappingTable()) {
             CIndexList list;
             for (const auto& entry : table->map)
                 for (const auto& target : entry.targets)
-                    if (target.pluginIndex == m_mappingIndex && target.paramIndex >= 0)
+                    if (target.pluginIndex == m_bound.mappingIndex && target.paramIndex >= 0)
                         list.indices.push_back(target.paramIndex);
             if (!list.indices.empty())
                 objects.Copy(list, nullptr, kParamsMapCategory);
         }
-    if (m_extraDataProvider != nullptr)
-        m_extraDataProvider->GetData(*clipboard, nullptr);
+    if (AppEngine::CObjectDataProvider* extra = m_objectFiles.GetExtraDataProvider())
+        extra->GetData(*clipboard, nullptr);
 }
 
 void CLoadAudioPluginAction::CutPlugin()
@@ -96,7 +96,7 @@ void CLoadAudioPluginAction::CutPlugin()
 
 void CLoadAudioPluginAction::PastePlugin()
 {
-    if (m_pluginProperty == nullptr)
+    if (m_bound.pluginProperty == nullptr)
         return;
     System::IClipboard* clipboard = Clipboard();
     Serialization::CObjectClipboard objects(clipboard);
@@ -104,71 +104,56 @@ void CLoadAudioPluginAction::PastePlugin()
         static_cast<IAudioPluginPropertyValue*>(objects.CreateObject(IAudioPluginPropertyValue::InterfaceId, nullptr)));
     if (value == nullptr)
         return;
-    const AudioInitInfo setup = GetAudioSetup();
-    ConnectPropertyValue(*value, &m_pluginProperty->GetInfo(), m_global, &setup);
+    const AudioInitInfo setup = m_values.GetAudioSetup();
+    ConnectPropertyValue(*value, &m_bound.pluginProperty->GetInfo(), m_bound.global, &setup);
     if (!objects.Paste(*value, IAudioPluginPropertyValue::InterfaceId, nullptr)) 
         return;
-    ApplyPluginParameterMapping(-1);
-    if (m_customNameString != nullptr) {
+    m_mapping.ApplyPluginParameterMapping(-1);
+    if (m_bound.customNameString != nullptr) {
         const std::unique_ptr<Core::IConstBuffer> name(clipboard->GetData(PluginNameFormat().c_str()));
         std::string text;
         if (name != nullptr && name->GetSize() > 0) {
             text.assign(static_cast<const char*>(name->GetData()), name->GetSize());
             text.resize(std::char_traits<char>::length(text.c_str()));
         }
-        m_customNameString->SetValue(text.c_str());
+        m_bound.customNameString->SetValue(text.c_str());
     }
-    if (m_extraDataReceiver != nullptr)
-        m_extraDataReceiver->Receive(*clipboard);
-    m_pluginProperty->SetValue(*value);
+    if (AppEngine::GUIActions::CObjectDataReceiver* extra = m_objectFiles.GetExtraDataReceiver())
+        extra->Receive(*clipboard);
+    m_bound.pluginProperty->SetValue(*value);
     FinishValueStore();
 }
 
 void CLoadAudioPluginAction::PastePluginWithMap()
 {
     PastePlugin();
-    if (m_mappingProperty == nullptr)
+    if (m_bound.mappingProperty == nullptr)
         return;
     Serialization::CObjectClipboard objects(Clipboard());
     CIndexList list;
     if (!objects.Paste(list, nullptr, kParamsMapCategory))
         return;
-    m_mappingProperty->BeginCapture();
+    m_bound.mappingProperty->BeginCapture();
     CParamsMappingTable table;
-    if (const CParamsMappingTable* current = CurrentTable())
+    if (const CParamsMappingTable* current = m_bound.MappingTable())
         table.map = current->map;
     bool mapped = true;
     std::size_t done = 0;
     for (; mapped && done < list.indices.size(); ++done)
-        mapped = MapPluginParameter(table, list.indices[done]);
+        mapped = m_mapping.MapPluginParameter(table, list.indices[done]);
     if (mapped ? done > 0 : done > 1)
-        m_mappingProperty->SetValue(table);
-    m_mappingProperty->EndCapture();
-    if (!mapped && m_parentWidget != nullptr)
+        m_bound.mappingProperty->SetValue(table);
+    m_bound.mappingProperty->EndCapture();
+    if (!mapped && m_bound.parentWidget != nullptr)
         if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-            boxes->ShowErrorMessageBox(m_parentWidget->GetWindowHandle(),
+            boxes->ShowErrorMessageBox(m_bound.parentWidget->GetWindowHandle(),
                                        "Could not map all parameters: all controls are already assigned.",
                                        "Incomplete Parameter Mapping");
 }
 
-AudioInitInfo CLoadAudioPluginAction::GetAudioSetup() const
-{
-    auto truncated = [](const TConstParam* param, int unbound) {
-        return param != nullptr ? static_cast<std::int32_t>(param->GetValue()) : unbound;
-    };
-    AudioInitInfo setup;
-    setup.sampleRate = m_sampleRate != nullptr ? m_sampleRate->GetValue() : 0.0;
-    setup.maxBlockSize = truncated(m_maxBlockSize, 0);
-    setup.inputChannels = truncated(m_connectedInputs, -1);
-    setup.outputChannels = truncated(m_connectedOutputs, -1);
-    setup.inputBusses = truncated(m_inputBusses, 0);
-    setup.outputBusses = truncated(m_outputBusses, 0);
-    return setup;
-}
-
 void CLoadAudioPluginAction::FinishValueStore()
 {
-    if (m_editorWindow == nullptr || !m_editorWindow->IsCreated())
+    if (!m_editor.IsWindowCreated())
         ShowEditor(true, true);
 }
 

@@ -37,18 +37,18 @@ unsigned char ColorByte(double value)
 
 void CLoadAudioPluginAction::SelectPluginColor()
 {
-    if (std::find(std::begin(m_colorParams), std::end(m_colorParams), nullptr) != std::end(m_colorParams))
+    if (std::find(std::begin(m_bound.colorParams), std::end(m_bound.colorParams), nullptr) != std::end(m_bound.colorParams))
         return;
-    const Core::CColor former(ColorByte(m_colorParams[0]->GetValue()), ColorByte(m_colorParams[1]->GetValue()),
-                              ColorByte(m_colorParams[2]->GetValue()));
+    const Core::CColor former(ColorByte(m_bound.colorParams[0]->GetValue()), ColorByte(m_bound.colorParams[1]->GetValue()),
+                              ColorByte(m_bound.colorParams[2]->GetValue()));
     GUI::Dialogs::CColorDialog dialog;
     dialog.SetInitialColor(&former);
-    for (TParam* param : m_colorParams)
+    for (TParam* param : m_bound.colorParams)
         param->BeginCapture();
-    CColorCallback callback(m_colorParams);
-    if (!dialog.Show(m_parentWidget, &callback))
+    CColorCallback callback(m_bound.colorParams);
+    if (!dialog.Show(m_bound.parentWidget, &callback))
         callback.OnColorChanged(former);
-    for (TParam* param : m_colorParams)
+    for (TParam* param : m_bound.colorParams)
         param->EndCapture();
 }
 

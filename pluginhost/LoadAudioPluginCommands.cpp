@@ -1,12 +1,10 @@
-// The plug-in action's simple menu commands: bypass, removal, undo tracking, suspend on silence, parameter
-// mapping (one or all parameters), MIDI routing, oversampling and centring the editor.
+// The plug-in action's removal of its plug-in, with what the plug-in leaves behind in the skin.
 #include "pluginhost/LoadAudioPluginAction.h"
 
 #include "core/MessageBoxProvider.h"
 #include "gui/Placement.h"
 #include "math/EmptyDynamicPropertyValue.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
-#include "pluginhost/MIDIRoutingTable.h"
 #include "pluginhost/ModelEdits.h"
 #include "pluginhost/PluginPresetActions.h"
 
@@ -14,204 +12,22 @@
 
 namespace Tessik::Audio::PluginHost {
 
-using MIDIConnection = MIDI::CMIDIRoutingTable::MIDIConnection;
-
-void CLoadAudioPluginAction::ToggleBypass()
-{
-    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_constPluginProperty);
-    Plugin::IAudioProcessor* processor = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
-    if (processor == nullptr)
-        return;
-    const bool bypassed = !processor->IsBypassed();
-    processor->SetBypass(bypassed);
-    if (m_bypassParam != nullptr)
-        m_bypassParam->SetValue(bypassed ? 1.0 : 0.0);
-}
-
-void CLoadAudioPluginAction::StoreValue(const DataModel::Objects::IDynamicPropertyValue& value)
-{
-    m_pluginProperty->BeginCapture();
-    m_pluginProperty->SetValue(value);
-    m_pluginProperty->EndCapture();
-}
-
 void CLoadAudioPluginAction::ResetPluginSkinObjects()
 {
-    ApplyPluginParameterMapping(-1);
-    if (m_customNameString != nullptr)
-        m_customNameString->SetValue("");
-    for (TParam* color : m_colorParams)
+    m_mapping.ApplyPluginParameterMapping(-1);
+    if (m_bound.customNameString != nullptr)
+        m_bound.customNameString->SetValue("");
+    for (TParam* color : m_bound.colorParams)
         if (color != nullptr)
             SetWithinCapture(*color, color->GetInfo().GetDefault());
 }
 
 void CLoadAudioPluginAction::RemovePlugin()
 {
-    if (m_pluginProperty == nullptr)
+    if (m_bound.pluginProperty == nullptr)
         return;
     ResetPluginSkinObjects();
-    StoreValue(DataModel::Objects::CEmptyDynamicPropertyValue());
-}
-
-void CLoadAudioPluginAction::ToggleTrackUndo()
-{
-    m_undoTracking = !m_undoTracking;
-    if (m_trackUndoParam != nullptr)
-        SetWithinCapture(*m_trackUndoParam, m_undoTracking ? 1.0 : 0.0);
-}
-
-template <class TEdit>
-void CLoadAudioPluginAction::StoreEditedCopy(TEdit edit)
-{
-    if (m_pluginProperty == nullptr)
-        return;
-    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(m_pluginProperty->GetValue().Clone());
-    if (copy == nullptr || !edit(*copy))
-        return;
-    StoreValue(*copy);
-}
-
-void CLoadAudioPluginAction::ToggleSuspendOnSilence()
-{
-    if (m_pluginProperty == nullptr)
-        return;
-    // The capture brackets the command even when the value offers no such option; the one the copy is
-    // stored in then adds none, since captures do not nest.
-    m_pluginProperty->BeginCapture();
-    StoreEditedCopy([](DataModel::Objects::IDynamicPropertyValue& copy) {
-        auto* options =
-            static_cast<Plugin::IAudioProcessingOptions*>(copy.GetInterface(Plugin::IAudioProcessingOptions::InterfaceId));
-        if (options == nullptr)
-            return false;
-        options->SetInfiniteTail(!options->GetInfiniteTail());
-        return true;
-    });
-    m_pluginProperty->EndCapture();
-}
-
-void CLoadAudioPluginAction::SetOversamplingRatio(double ratio)
-{
-    StoreEditedCopy([ratio](DataModel::Objects::IDynamicPropertyValue& copy) {
-        auto* value = static_cast<IAudioPluginPropertyValue*>(copy.GetInterface(IAudioPluginPropertyValue::InterfaceId));
-        if (value == nullptr)
-            return false;
-        value->SetOversampling(ratio, value->GetOversamplingQuality());
-        return true;
-    });
-}
-
-void CLoadAudioPluginAction::SetOversamplingQuality(int quality)
-{
-    StoreEditedCopy([quality](DataModel::Objects::IDynamicPropertyValue& copy) {
-        auto* value = static_cast<IAudioPluginPropertyValue*>(copy.GetInterface(IAudioPluginPropertyValue::InterfaceId));
-        if (value == nullptr)
-            return false;
-        value->SetOversampling(value->GetOversamplingRatio(), quality);
-        return true;
-    });
-}
-
-void CLoadAudioPluginAction::TogglePluginParameterMapping(int index)
-{
-    if (m_mappingProperty == nullptr || ApplyPluginParameterMapping(index) || m_parentWidget == nullptr)
-        return;
-    if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-        boxes->ShowErrorMessageBox(m_parentWidget->GetWindowHandle(),
-                                   "Could not map parameter: all controls are already assigned.",
-                                   "Parameter Mapping Failed");
-}
-
-void CLoadAudioPluginAction::MapAllParameters()
-{
-    if (m_mappingProperty == nullptr)
-        return;
-    m_mappingProperty->BeginCapture();
-    CParamsMappingTable table;
-    if (const CParamsMappingTable* current = CurrentTable())
-        table.map = current->map;
-    MapPluginParameter(table, -1);
-    bool mapped = true;
-    Plugin::IAudioProcessorParams* params = m_mappingIndex != -1 ? HostedParameters() : nullptr;
-    for (int i = 0; params != nullptr && mapped && i < params->GetCount(); ++i)
-        mapped = MapPluginParameter(table, i);
-    if (!mapped) {
-        if (m_messageString != nullptr)
-            SetWithinCapture(*m_messageString, "Not enough controls for all parameters.");
-        else if (m_parentWidget != nullptr)
-            if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-                boxes->ShowWarningMessageBox(m_parentWidget->GetWindowHandle(),
-                                             "All parameters could not be mapped: not enough controls available.",
-                                             "Not Enough Controls for All Parameters");
-    }
-    m_mappingProperty->SetValue(table);
-    m_mappingProperty->EndCapture();
-}
-
-void CLoadAudioPluginAction::CenterEditor()
-{
-    if (m_editorWindow == nullptr || !m_editorWindow->IsCreated())
-        SetEditorVisible(true, true);
-    if (m_editorWindow == nullptr)
-        return;
-    m_editorWindow->GetMovedEvent().RemoveListener(&m_onEditorMoved);
-    GUI::CenterWindow(*m_editorWindow);
-    m_editorWindow->GetMovedEvent().AddListener(m_onEditorMoved);
-    OnEditorMoved();
-    BringEditorForward();
-}
-
-template <class TEdit>
-void CLoadAudioPluginAction::EditMIDIRouting(TEdit edit)
-{
-    if (m_midiRoutingProperty == nullptr || m_mappingIndex == -1)
-        return;
-    const auto* current = static_cast<const MIDI::CMIDIRoutingTable*>(
-        m_midiRoutingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::ClassId));
-    if (current == nullptr)
-        return;
-    MIDI::CMIDIRoutingTable copy(*current);
-    if (!edit(copy))
-        return;
-    m_midiRoutingProperty->BeginCapture();
-    m_midiRoutingProperty->SetValue(copy);
-    m_midiRoutingProperty->EndCapture();
-}
-
-void CLoadAudioPluginAction::ConnectMIDIInput(MIDIInSpec route)
-{
-    const int inputs = static_cast<int>(m_midiInputPorts.size());
-    EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
-        bool changed = false;
-        for (int input = route.input == -1 ? 0 : route.input; route.input == -1 ? input < inputs : input == route.input;
-             ++input)
-            changed = table.AddConnection(MIDIConnection(0, input, 1, m_mappingIndex, route.channel)) || changed;
-        return changed;
-    });
-}
-
-void CLoadAudioPluginAction::DisconnectMIDIInput(MIDIInSpec route)
-{
-    EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
-        return table.RemoveConnections(MIDIConnection(0, route.input, 1, m_mappingIndex, route.channel));
-    });
-}
-
-void CLoadAudioPluginAction::ConnectMIDIOutput(int output)
-{
-    const int outputs = static_cast<int>(m_midiOutputPorts.size());
-    EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
-        bool changed = false;
-        for (int port = output == -1 ? 0 : output; output == -1 ? port < outputs : port == output; ++port)
-            changed = table.AddConnection(MIDIConnection(1, m_mappingIndex, 0, port, 0)) || changed;
-        return changed;
-    });
-}
-
-void CLoadAudioPluginAction::DisconnectMIDIOutput(int output)
-{
-    EditMIDIRouting([&](MIDI::CMIDIRoutingTable& table) {
-        return table.RemoveConnections(MIDIConnection(1, m_mappingIndex, 0, output, 0));
-    });
+    m_values.StoreValue(DataModel::Objects::CEmptyDynamicPropertyValue());
 }
 
 } // namespace Tessik::Audio::PluginHost

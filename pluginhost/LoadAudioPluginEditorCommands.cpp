@@ -1,15 +1,10 @@
-// The plug-in action's editor commands: showing the editor (or why the plug-in did not load), the auto-scale
-// switch, renaming, and the bypass poll for plug-ins that do not report their own bypass changes.
+// The plug-in action's editor commands: showing the editor (or why the plug-in did not load) and renaming.
 #include "pluginhost/LoadAudioPluginAction.h"
 
 #include "core/MessageBoxProvider.h"
-#include "core/ObjectsFactory.h"
-#include "core/TimerProvider.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/ModelEdits.h"
-#include "pluginhost/PluginEditorScaling.h"
 #include "pluginhost/PluginModuleValue.h"
-#include "serialization/MemDataObject.h"
 #include "widgets/FineEditDialog.h"
 #include "widgets/controls/NativeEditBox.h"
 
@@ -21,15 +16,14 @@ namespace Tessik::Audio::PluginHost {
 
 namespace {
 
-constexpr int kBypassPollMs = 100;
 constexpr int kRenameDialogWidth = 120;
 
 } // namespace
 
 void CLoadAudioPluginAction::ShowEditor(bool show, bool updateParam)
 {
-    SetEditorVisible(show, updateParam);
-    if (GetHostedPlugin() != nullptr || m_parentWidget == nullptr)
+    m_editor.SetEditorVisible(show, updateParam);
+    if (GetHostedPlugin() != nullptr || m_bound.parentWidget == nullptr)
         return;
     const DataModel::Objects::IDynamicPropertyValue* value = PropertyValue();
     const auto* hosted = value != nullptr ? static_cast<const IAudioPluginPropertyValue*>(
@@ -53,95 +47,35 @@ void CLoadAudioPluginAction::ShowEditor(bool show, bool updateParam)
         return;
     }
     if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-        boxes->ShowInformationMessageBox(m_parentWidget->GetWindowHandle(), text.c_str(),
+        boxes->ShowInformationMessageBox(m_bound.parentWidget->GetWindowHandle(), text.c_str(),
                                          (std::string("Error Loading ") + name.GetCString()).c_str());
 }
 
 void CLoadAudioPluginAction::ToggleEditor()
 {
-    const bool shown = m_showEditorParam != nullptr
-                           ? m_showEditorParam->GetValue() != 0
-                           : m_editorWindow != nullptr && m_editorWindow->IsCreated() && m_editorWindow->IsVisible();
+    const bool shown = m_bound.showEditorParam != nullptr
+                           ? m_bound.showEditorParam->GetValue() != 0
+                           : m_editor.IsWindowShown();
     ShowEditor(!shown, true);
-}
-
-std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> CLoadAudioPluginAction::ReloadedCopy() const
-{
-    using DataModel::Objects::IDynamicPropertyValue;
-    const IDynamicPropertyValue& current = m_pluginProperty->GetValue();
-    Serialization::CMemDataObject state;
-    if (!current.Serialize(state))
-        return nullptr;
-    std::unique_ptr<IDynamicPropertyValue> copy(
-        static_cast<IDynamicPropertyValue*>(Runtime::CreateObject(current.GetTypeId(), IDynamicPropertyValue::InterfaceId)));
-    if (copy == nullptr)
-        return nullptr;
-    const AudioInitInfo setup = GetAudioSetup();
-    ConnectPropertyValue(*copy, &m_pluginProperty->GetInfo(), m_global, &setup);
-    copy->DeSerialize(state);
-    return copy;
-}
-
-void CLoadAudioPluginAction::ToggleAutoScaleEditor()
-{
-    if (m_pluginProperty == nullptr)
-        return;
-    const auto* scaling = static_cast<const IPluginEditorScaling*>(
-        m_pluginProperty->GetValue().GetInterface(IPluginEditorScaling::InterfaceId));
-    if (scaling == nullptr)
-        return;
-    const bool scaled = scaling->GetAutoScaleEditor();
-    const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy = ReloadedCopy();
-    auto* copied = copy != nullptr ? static_cast<IPluginEditorScaling*>(copy->GetInterface(IPluginEditorScaling::InterfaceId))
-                                   : nullptr;
-    if (copied == nullptr)
-        return;
-    copied->SetAutoScaleEditor(!scaled);
-    StoreValue(*copy);
 }
 
 void CLoadAudioPluginAction::RenamePlugin()
 {
-    if (m_customNameString == nullptr || m_parentWidget == nullptr)
+    if (m_bound.customNameString == nullptr || m_bound.parentWidget == nullptr)
         return;
     m_renameDialog.reset();
     m_renameDialog = std::make_unique<DataModel::GUIWidgets::CGUISysStringFineEditDialog>(
-        *m_customNameString, DataModel::GUIWidgets::MakeNativeStringFineEditBox(*m_customNameString));
+        *m_bound.customNameString, DataModel::GUIWidgets::MakeNativeStringFineEditBox(*m_bound.customNameString));
     DataModel::GUIWidgets::CGUISysStringFineEditDialog& dialog = *m_renameDialog;
     dialog.SetEditBoxWidth(kRenameDialogWidth);
     dialog.SetVisible(false);
-    const Win::HWND host = m_parentWidget->GetWindowHandle();
+    const Win::HWND host = m_bound.parentWidget->GetWindowHandle();
     dialog.Create(host != nullptr ? Win::GetAncestor(host, Win::GA_ROOT) : nullptr);
     dialog.SetPosition(m_menuPosition);
     dialog.SetTopMost();
     dialog.SetVisible(true);
     // The owner stays usable: the dialog closes itself when it loses the focus.
     dialog.RunModal(false);
-}
-
-void CLoadAudioPluginAction::StartBypassPoll()
-{
-    if (m_parentWidget == nullptr || m_bypassParam == nullptr || m_bypassPoll != nullptr)
-        return;
-    auto* poll = new Core::TCommand<CLoadAudioPluginAction>(this, &CLoadAudioPluginAction::PollProcessorBypass);
-    if (m_parentWidget->GetTimerProvider().StartTimer(kBypassPollMs, poll))
-        m_bypassPoll = poll;
-    else
-        delete poll;
-}
-
-void CLoadAudioPluginAction::StopBypassPoll()
-{
-    if (m_bypassPoll != nullptr && m_parentWidget != nullptr)
-        m_parentWidget->GetTimerProvider().StopTimer(std::exchange(m_bypassPoll, nullptr), true);
-}
-
-void CLoadAudioPluginAction::PollProcessorBypass()
-{
-    Plugin::IAudioPlugin* plugin = GetHostedPlugin();
-    Plugin::IAudioProcessor* processor = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
-    if (m_bypassParam != nullptr && processor != nullptr)
-        m_bypassParam->SetValue(processor->IsBypassed() ? 1.0 : 0.0);
 }
 
 } // namespace Tessik::Audio::PluginHost

@@ -1,213 +1,34 @@
-// The plug-in action's module commands: a plug-in loaded from a module file the user chooses, a missing
-// module looked for in another file, and an object file chosen in the "Select" menu.
+// The plug-in action's module commands: a plug-in loaded from a module file the user chooses, and an object
+// file chosen in the "Select" menu.
 #include "pluginhost/LoadAudioPluginAction.h"
-
-#include "core/MessageBoxProvider.h"
-#include "core/RootPaths.h"
-#include "datamodel/DynamicPropertyValueLoader.h"
-#include "gui/FileDialog.h"
-#include "pluginhost/AudioPluginPropertyValue.h"
-#include "pluginhost/ModelEdits.h"
-#include "pluginhost/PluginFolders.h"
-#include "pluginhost/PluginModuleValue.h"
-
-#include <algorithm>
-#include <cctype>
-#include <memory>
-#include <string>
 
 namespace Tessik::Audio::PluginHost {
 
-namespace {
-
-using DataModel::Objects::IDynamicPropertyValue;
-using DataModel::Objects::IDynamicPropertyValueLoader;
-
-// The first folder of a ';'-separated list, empty entries skipped; "" when there is none.
-std::string FirstFolder(const char* list)
-{
-    System::CRootPaths roots;
-    roots.AddPaths(list != nullptr ? list : "", ';');
-    return roots.GetCount() > 0 ? roots.GetPath(0) : "";
-}
-
-// A loader the metadata made goes back to it.
-struct CLoaderRelease
-{
-    const Runtime::INamedObjectsFactory* metadata;
-    void operator()(IDynamicPropertyValueLoader* loader) const
-    {
-        metadata->ReleaseObject(loader, Runtime::TypeIdOf<IDynamicPropertyValueLoader>);
-    }
-};
-using TLoader = std::unique_ptr<IDynamicPropertyValueLoader, CLoaderRelease>;
-
-// The loader the skin declares for the file's extension, else its catch-all one. A VST 2 module here ends in
-// ".so" and takes the loader skins name after the other platform's module extension.
-TLoader FindLoader(const Runtime::IClonableNamedObjectsFactory& metadata, const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || path.size() - dot < 2)
-        return TLoader(nullptr, {&metadata});
-    std::string extension = path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == GetVSTPluginFileExtension())
-        extension = "dll";
-    const char* interfaceId = Runtime::TypeIdOf<IDynamicPropertyValueLoader>;
-    void* loader = metadata.CreateObject((extension + "_file_loader").c_str(), interfaceId, 0);
-    if (loader == nullptr)
-        loader = metadata.CreateObject("ANY_file_loader", interfaceId, 0);
-    return TLoader(static_cast<IDynamicPropertyValueLoader*>(loader), {&metadata});
-}
-
-} // namespace
-
-std::string CLoadAudioPluginAction::FirstVSTFolder() const
-{
-    return FirstFolder(m_vstPathString != nullptr ? m_vstPathString->GetValue() : GetDefaultVSTPluginsFolder());
-}
-
 void CLoadAudioPluginAction::LoadVSTPluginFile()
 {
-    LoadPluginFile(FirstVSTFolder().c_str(), (std::string("*.") + GetVSTPluginFileExtension()).c_str(), "VST");
+    StoreLoadedValue(m_modules.ChooseVSTModule());
 }
 
 void CLoadAudioPluginAction::LoadVST3PluginFile()
 {
-    LoadPluginFile(GetDefaultVST3PluginsFolder(), (std::string("*.") + GetVST3PluginFileExtension()).c_str(), "VST3");
+    StoreLoadedValue(m_modules.ChooseVST3Module());
 }
 
-void CLoadAudioPluginAction::LoadPluginFile(const char* initialFolder, const char* pattern, const char* kind)
+void CLoadAudioPluginAction::StoreLoadedValue(std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value)
 {
-    if (m_pluginProperty == nullptr)
-        return;
-    GUI::Dialogs::CFileOpenDialog dialog;
-    dialog.SetTitle((std::string("Open ") + kind + " (64-bit)").c_str());
-    dialog.SetFileMustExist(true);
-    dialog.SetInitialDirectory(initialFolder);
-    dialog.AddFilter((std::string(kind) + " Plug-In").c_str(), pattern);
-    char* chosen = nullptr;
-    if (!dialog.Show(m_parentWidget, &chosen))
-        return;
-    const std::unique_ptr<char[]> path(chosen);
-    const Runtime::IClonableNamedObjectsFactory* metadata = m_pluginProperty->GetInfo().GetMetadata();
-    if (metadata == nullptr)
-        return;
-    const TLoader loader = FindLoader(*metadata, path.get());
-    if (loader == nullptr)
-        return;
-    const std::unique_ptr<IDynamicPropertyValue> value(loader->Load(path.get()));
-    if (value == nullptr || value->Equals(m_pluginProperty->GetValue()))
-        return;
-    ResetPluginSkinObjects();
-    StoreValue(*value);
-    FinishValueStore();
-}
-
-void CLoadAudioPluginAction::RelocateVSTPlugin()
-{
-    Relocate(kVSTPluginValueClassId, FirstVSTFolder().c_str(), "VST Plug-In",
-             (std::string("*.") + GetVSTPluginFileExtension()).c_str());
-}
-
-void CLoadAudioPluginAction::RelocateVST3Plugin()
-{
-    Relocate(kVST3PluginValueClassId, GetDefaultVST3PluginsFolder(), "VST3 Plug-In",
-             (std::string("*.") + GetVST3PluginFileExtension()).c_str());
-}
-
-void CLoadAudioPluginAction::Relocate(const char* classId, const char* initialFolder, const char* description,
-                                      const char* pattern)
-{
-    if (m_pluginProperty == nullptr || m_pluginProperty->GetValue().GetInterface(classId) == nullptr)
-        return;
-    const std::unique_ptr<IDynamicPropertyValue> copy(m_pluginProperty->GetValue().Clone());
-    auto* module = copy != nullptr ? static_cast<IPluginModuleValue*>(copy->GetInterface(IPluginModuleValue::InterfaceId))
-                                   : nullptr;
-    const auto* hosted = copy != nullptr ? static_cast<const IAudioPluginPropertyValue*>(
-                                               copy->GetInterface(IAudioPluginPropertyValue::InterfaceId))
-                                         : nullptr;
-    if (module == nullptr || hosted == nullptr)
-        return;
-    Core::CCharString pluginName;
-    const std::string name = std::string(hosted->GetPluginName(pluginName).GetCString()) + " (64-bit)";
-    GUI::Dialogs::CFileOpenDialog dialog;
-    dialog.SetTitle(("Locate " + name).c_str());
-    dialog.SetFileMustExist(true);
-    dialog.SetInitialDirectory(initialFolder);
-    dialog.AddFilter((std::string(description) + " (64-bit)").c_str(), pattern);
-    for (;;) {
-        char* chosen = nullptr;
-        if (!dialog.Show(m_parentWidget, &chosen))
-            return;
-        const std::unique_ptr<char[]> path(chosen);
-        if (module->Relocate(path.get())) {
-            StoreValue(*copy);
-            return;
-        }
-        if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-            boxes->ShowErrorMessageBox(m_parentWidget != nullptr ? m_parentWidget->GetWindowHandle() : nullptr,
-                                       ("Could not reload \"" + name +
-                                        "\" from this file.\n\nPlease select a compatible plug-in.")
-                                           .c_str(),
-                                       "Error Relocating the Plug-In");
-    }
-}
-
-void CLoadAudioPluginAction::ShowAudioIOWindow()
-{
-    if (m_pluginProperty == nullptr)
-        return;
-    const auto* hosted = static_cast<const IAudioPluginPropertyValue*>(
-        m_pluginProperty->GetValue().GetInterface(IAudioPluginPropertyValue::InterfaceId));
-    if (hosted == nullptr)
-        return;
-    DSP::CProcessorIOMap map(hosted->GetIOMap());
-    auto rounded = [](const TConstParam* param) {
-        return param != nullptr ? static_cast<int>(param->GetValue() + 0.5) : 0;
-    };
-    // Without either count the lists offer the channels of the plug-in's own configuration.
-    int hostChannels = std::max(rounded(m_connectedInputs), rounded(m_connectedOutputs));
-    Plugin::IAudioPlugin* plugin = GetHostedPlugin();
-    Plugin::IAudioProcessor* processor = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
-    if (m_connectedInputs == nullptr && m_connectedOutputs == nullptr && processor != nullptr &&
-        processor->GetDefaultIOConfiguration() != nullptr)
-        hostChannels = std::max(processor->GetDefaultIOConfiguration()->GetInputs().GetCount(),
-                                processor->GetDefaultIOConfiguration()->GetOutputs().GetCount());
-    const char* custom = m_customNameString != nullptr ? m_customNameString->GetValue() : nullptr;
-    Core::CCharString name;
-    const std::string title =
-        std::string(custom != nullptr && custom[0] != '\0' ? custom : hosted->GetPluginName(name).GetCString()) +
-        " Audio I/O";
-    bool confirmed = false;
-    {
-        CAudioPluginIOWindow window(map, processor, hostChannels, hostChannels);
-        window.SetTitle(title.c_str());
-        confirmed = m_ioWindowRun ? m_ioWindowRun(window, title.c_str()) : window.RunModal(m_parentWidget);
-    }
-    if (!confirmed || map == hosted->GetIOMap())
-        return;
-    const std::unique_ptr<IDynamicPropertyValue> copy = ReloadedCopy();
-    auto* value = copy != nullptr ? static_cast<IAudioPluginPropertyValue*>(
-                                        copy->GetInterface(IAudioPluginPropertyValue::InterfaceId))
-                                  : nullptr;
     if (value == nullptr)
         return;
-    value->SetIOMap(map);
-    StoreValue(*copy);
+    ResetPluginSkinObjects();
+    m_values.StoreValue(*value);
+    FinishValueStore();
 }
 
 void CLoadAudioPluginAction::LoadSelectedObjectFile()
 {
-    if (m_selectMenu == nullptr || m_loadAction == nullptr)
+    if (!m_objectFiles.LoadSelected())
         return;
-    const char* path = m_selectedObjectPath.GetValue();
-    m_loadAction->SetFilePath(path != nullptr ? path : "");
-    m_loadAction->Execute();
-    ApplyPluginParameterMapping(-1);
-    if (m_editorWindow == nullptr || !m_editorWindow->IsCreated())
+    m_mapping.ApplyPluginParameterMapping(-1);
+    if (!m_editor.IsWindowCreated())
         ShowEditor(true, true);
 }
 

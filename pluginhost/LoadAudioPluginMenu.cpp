@@ -28,6 +28,7 @@ namespace {
 
 using DataModel::Objects::CAction;
 using DataModel::Objects::IConstAction;
+using MIDIInSpec = CHostedMIDIRouting::MIDIInSpec;
 using TFixedEntry = DataModel::Objects::TActionWrapper<CLoadAudioPluginAction>;
 
 constexpr int kPageSize = 20;
@@ -53,15 +54,17 @@ CAction* Entry(const char* text, Core::ICommand* command)
     return action;
 }
 
-template <class T>
-CAction* Entry(const char* text, CLoadAudioPluginAction* owner, void (CLoadAudioPluginAction::*method)(T), T argument)
+// Owner is the action or one of its parts.
+template <class TOwner, class T>
+CAction* Entry(const char* text, TOwner* owner, void (TOwner::*method)(T), T argument)
 {
     return Entry(text, Core::NewArgCommandWrapper(owner, method, argument, false));
 }
 
-CAction* Entry(const char* text, CLoadAudioPluginAction* owner, void (CLoadAudioPluginAction::*method)())
+template <class TOwner>
+CAction* Entry(const char* text, TOwner* owner, void (TOwner::*method)())
 {
-    return Entry(text, new Core::TCommand<CLoadAudioPluginAction>(owner, method));
+    return Entry(text, new Core::TCommand<TOwner>(owner, method));
 }
 
 std::string Format(const char* pattern, double value)
@@ -83,10 +86,9 @@ int AddSubMenu(GUI::IMenu& menu, GUI::IMenu* sub)
     return menu.AddSubMenu(sub, true);
 }
 
-} // namespace
-
-int CLoadAudioPluginAction::AddMenuItemPaged(GUI::IMenu& menu, DataModel::Objects::IConstAction* action, bool owned,
-                                             GUI::IMenu*& cascade, int pageSize)
+// Adds the action to menu, or with a page size above 0 to the current cascade of menu, which a full page
+// replaces by a new one named after its first entry; the position in the menu or cascade that holds it.
+int AddMenuItemPaged(GUI::IMenu& menu, IConstAction* action, bool owned, GUI::IMenu*& cascade, int pageSize)
 {
     if (pageSize <= 0) {
         cascade = nullptr;
@@ -102,16 +104,16 @@ int CLoadAudioPluginAction::AddMenuItemPaged(GUI::IMenu& menu, DataModel::Object
     return cascade->AddItem(action, owned, nullptr);
 }
 
-void CLoadAudioPluginAction::AddPresetsMenu(GUI::IMenu& menu, Plugin::IAudioPlugin& plugin)
+void AddPresetsMenu(GUI::IMenu& menu, Plugin::IAudioPlugin& plugin, CHostedPresetFiles& presetFiles)
 {
     auto* presets = new GUI::CMenu("Presets");
     bool files = false;
     if (plugin.GetPresetFileLoader() != nullptr) {
-        presets->AddItem(Entry("Load Preset...", this, &CLoadAudioPluginAction::LoadPresetFile), true, nullptr);
+        presets->AddItem(Entry("Load Preset...", &presetFiles, &CHostedPresetFiles::LoadPresetFile), true, nullptr);
         files = true;
     }
     if (plugin.GetPresetFileSaver() != nullptr) {
-        presets->AddItem(Entry("Save Preset As...", this, &CLoadAudioPluginAction::SavePresetFile), true, nullptr);
+        presets->AddItem(Entry("Save Preset As...", &presetFiles, &CHostedPresetFiles::SavePresetFile), true, nullptr);
         files = true;
     }
     const Containers::IVector<Plugin::IPreset>* list = plugin.GetPresets();
@@ -130,24 +132,25 @@ void CLoadAudioPluginAction::AddPresetsMenu(GUI::IMenu& menu, Plugin::IAudioPlug
         menu.EnableItem(at, false);
 }
 
-void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioProcessorParams* params)
+void AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioProcessorParams* params, CHostedParameterMapping& mapping,
+                      const CPluginActionObjects& bound)
 {
     const int count = params != nullptr ? params->GetCount() : 0;
     std::vector<int> mappedTo(static_cast<std::size_t>(count), -1);
-    if (const CParamsMappingTable* table = CurrentTable())
+    if (const CParamsMappingTable* table = bound.MappingTable())
         for (std::size_t c = 0; c < table->map.size(); ++c)
             for (const CParamsMappingTable::PluginParamIndex& target : table->map[c].targets)
-                if (target.pluginIndex == m_mappingIndex && target.paramIndex >= 0 && target.paramIndex < count &&
+                if (target.pluginIndex == bound.mappingIndex && target.paramIndex >= 0 && target.paramIndex < count &&
                     mappedTo[static_cast<std::size_t>(target.paramIndex)] == -1)
                     mappedTo[static_cast<std::size_t>(target.paramIndex)] = static_cast<int>(c);
 
     auto* map = new GUI::CMenu("Params Map");
-    map->AddItem(Entry("Map All Params", this, &CLoadAudioPluginAction::MapAllParameters), true, nullptr);
+    map->AddItem(Entry("Map All Params", &mapping, &CHostedParameterMapping::MapAllParameters), true, nullptr);
     const int learn = map->AddItem(
-        Entry(m_learnMode ? "Learn Mode (On)" : "Learn Mode (Off)", this, &CLoadAudioPluginAction::ToggleLearnMode),
+        Entry(mapping.IsLearning() ? "Learn Mode (On)" : "Learn Mode (Off)", &mapping, &CHostedParameterMapping::ToggleLearnMode),
         true, nullptr);
-    map->CheckItem(learn, m_learnMode);
-    map->AddItem(Entry("Reset All Assignments", this, &CLoadAudioPluginAction::TogglePluginParameterMapping, -1), true,
+    map->CheckItem(learn, mapping.IsLearning());
+    map->AddItem(Entry("Reset All Assignments", &mapping, &CHostedParameterMapping::TogglePluginParameterMapping, -1), true,
                  nullptr);
     map->AddSeparator();
 
@@ -161,15 +164,15 @@ void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioPr
         if (control != -1) {
             const std::size_t c = static_cast<std::size_t>(control);
             const char* controlName =
-                c < m_mappingControls.size() && m_mappingControls[c] != nullptr ? m_mappingControls[c]->GetInfo().GetName()
+                c < bound.mappingControls.size() && bound.mappingControls[c] != nullptr ? bound.mappingControls[c]->GetInfo().GetName()
                                                                                : nullptr;
-            if (c < m_mappingControls.size() && m_mappingControls[c] != nullptr)
+            if (c < bound.mappingControls.size() && bound.mappingControls[c] != nullptr)
                 text += std::string(" (") + (controlName != nullptr ? controlName : "") + ")";
             else
                 text += " (Assign # " + std::to_string(control) + ")";
         }
         const int at = AddMenuItemPaged(
-            *map, Entry(text.c_str(), this, &CLoadAudioPluginAction::TogglePluginParameterMapping, i), true, cascade,
+            *map, Entry(text.c_str(), &mapping, &CHostedParameterMapping::TogglePluginParameterMapping, i), true, cascade,
             pageSize);
         if (control == -1)
             continue;
@@ -187,24 +190,25 @@ void CLoadAudioPluginAction::AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioPr
     menu.CheckItem(at, anyMapped);
 }
 
-void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
+void AddMIDIMenus(GUI::IMenu& menu, CHostedMIDIRouting& midi, const CPluginActionObjects& bound,
+                  const CPluginActionSettings& settings)
 {
-    const int inputs = static_cast<int>(m_midiInputPorts.size());
-    const int outputs = static_cast<int>(m_midiOutputPorts.size());
+    const int inputs = static_cast<int>(settings.midiInputPorts.size());
+    const int outputs = static_cast<int>(settings.midiOutputPorts.size());
     std::vector<bool> inputRouted(static_cast<std::size_t>(inputs), false);
     std::vector<std::vector<bool>> channels(static_cast<std::size_t>(inputs), std::vector<bool>(kMIDIChannels + 1, false));
     std::vector<bool> outputRouted(static_cast<std::size_t>(outputs), false);
     const auto* routing = static_cast<const MIDI::CMIDIRoutingTable*>(
-        m_midiRoutingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::ClassId));
+        bound.midiRoutingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::ClassId));
     if (routing != nullptr)
         for (const MIDI::CMIDIRoutingTable::MIDIConnection& route : routing->GetConnections()) {
-            if (route.destinationType == 1 && route.destinationIndex == m_mappingIndex && route.sourceIndex >= 0 &&
+            if (route.destinationType == 1 && route.destinationIndex == bound.mappingIndex && route.sourceIndex >= 0 &&
                 route.sourceIndex < inputs) {
                 inputRouted[static_cast<std::size_t>(route.sourceIndex)] = true;
                 if (route.channel >= 0 && route.channel <= kMIDIChannels)
                     channels[static_cast<std::size_t>(route.sourceIndex)][static_cast<std::size_t>(route.channel)] = true;
             }
-            if (route.sourceType == 1 && route.sourceIndex == m_mappingIndex && route.destinationIndex >= 0 &&
+            if (route.sourceType == 1 && route.sourceIndex == bound.mappingIndex && route.destinationIndex >= 0 &&
                 route.destinationIndex < outputs)
                 outputRouted[static_cast<std::size_t>(route.destinationIndex)] = true;
         }
@@ -213,29 +217,29 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
 
     if (inputs > 0) {
         auto* input = new GUI::CMenu("MIDI Input");
-        input->CheckItem(input->AddItem(Entry("None", this, &CLoadAudioPluginAction::DisconnectMIDIInput, MIDIInSpec{-1, 0}),
+        input->CheckItem(input->AddItem(Entry("None", &midi, &CHostedMIDIRouting::DisconnectMIDIInput, MIDIInSpec{-1, 0}),
                                         true, nullptr),
                          !any(inputRouted));
-        input->CheckItem(input->AddItem(Entry("All Inputs", this, &CLoadAudioPluginAction::ConnectMIDIInput, MIDIInSpec{-1, 0}),
+        input->CheckItem(input->AddItem(Entry("All Inputs", &midi, &CHostedMIDIRouting::ConnectMIDIInput, MIDIInSpec{-1, 0}),
                                         true, nullptr),
                          all(inputRouted));
         input->AddSeparator();
         for (int i = 0; i < inputs; ++i) {
             const std::vector<bool>& flagged = channels[static_cast<std::size_t>(i)];
-            auto* port = new GUI::CMenu(m_midiInputPorts[static_cast<std::size_t>(i)].c_str());
+            auto* port = new GUI::CMenu(settings.midiInputPorts[static_cast<std::size_t>(i)].c_str());
             port->CheckItem(
-                port->AddItem(Entry("None", this, &CLoadAudioPluginAction::DisconnectMIDIInput, MIDIInSpec{i, 0}), true, nullptr),
+                port->AddItem(Entry("None", &midi, &CHostedMIDIRouting::DisconnectMIDIInput, MIDIInSpec{i, 0}), true, nullptr),
                 !inputRouted[static_cast<std::size_t>(i)]);
-            port->CheckItem(port->AddItem(Entry("All Channels", this, &CLoadAudioPluginAction::ConnectMIDIInput, MIDIInSpec{i, 0}),
+            port->CheckItem(port->AddItem(Entry("All Channels", &midi, &CHostedMIDIRouting::ConnectMIDIInput, MIDIInSpec{i, 0}),
                                           true, nullptr),
                             flagged[0]);
             port->AddSeparator();
             for (int k = 1; k <= kMIDIChannels; ++k) {
                 const bool on = flagged[static_cast<std::size_t>(k)];
                 const std::string text = Format("Channel %d", k);
-                port->CheckItem(port->AddItem(Entry(text.c_str(), this,
-                                                    on ? &CLoadAudioPluginAction::DisconnectMIDIInput
-                                                       : &CLoadAudioPluginAction::ConnectMIDIInput,
+                port->CheckItem(port->AddItem(Entry(text.c_str(), &midi,
+                                                    on ? &CHostedMIDIRouting::DisconnectMIDIInput
+                                                       : &CHostedMIDIRouting::ConnectMIDIInput,
                                                     MIDIInSpec{i, k}),
                                               true, nullptr),
                                 on);
@@ -247,17 +251,17 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
     if (outputs > 0) {
         auto* output = new GUI::CMenu("MIDI Output");
         output->CheckItem(
-            output->AddItem(Entry("None", this, &CLoadAudioPluginAction::DisconnectMIDIOutput, -1), true, nullptr),
+            output->AddItem(Entry("None", &midi, &CHostedMIDIRouting::DisconnectMIDIOutput, -1), true, nullptr),
             !any(outputRouted));
         output->CheckItem(
-            output->AddItem(Entry("All Outputs", this, &CLoadAudioPluginAction::ConnectMIDIOutput, -1), true, nullptr),
+            output->AddItem(Entry("All Outputs", &midi, &CHostedMIDIRouting::ConnectMIDIOutput, -1), true, nullptr),
             all(outputRouted));
         output->AddSeparator();
         for (int j = 0; j < outputs; ++j) {
             const bool on = outputRouted[static_cast<std::size_t>(j)];
-            output->CheckItem(output->AddItem(Entry(m_midiOutputPorts[static_cast<std::size_t>(j)].c_str(), this,
-                                                    on ? &CLoadAudioPluginAction::DisconnectMIDIOutput
-                                                       : &CLoadAudioPluginAction::ConnectMIDIOutput,
+            output->CheckItem(output->AddItem(Entry(settings.midiOutputPorts[static_cast<std::size_t>(j)].c_str(), &midi,
+                                                    on ? &CHostedMIDIRouting::DisconnectMIDIOutput
+                                                       : &CHostedMIDIRouting::ConnectMIDIOutput,
                                                     j),
                                               true, nullptr),
                               on);
@@ -266,9 +270,10 @@ void CLoadAudioPluginAction::AddMIDIMenus(GUI::IMenu& menu)
     }
 }
 
-void CLoadAudioPluginAction::AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value)
+// rate: the host's sample rate, which the ratios multiply.
+void AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& value, CPluginValueEdits& values,
+                         double rate)
 {
-    const double rate = m_sampleRate->GetValue();
     const double ratio = value.GetOversamplingRatio();
     const int quality = value.GetOversamplingQuality();
     auto* oversampling = new GUI::CMenu("Oversampling");
@@ -280,7 +285,7 @@ void CLoadAudioPluginAction::AddOversamplingMenu(GUI::IMenu& menu, const IAudioP
                   {"16x (%.0f Hz)", 16.0}};
     for (const auto& entry : ratios) {
         const std::string text = Format(entry.pattern, rate * entry.factor);
-        oversampling->CheckItem(oversampling->AddItem(Entry(text.c_str(), this, &CLoadAudioPluginAction::SetOversamplingRatio,
+        oversampling->CheckItem(oversampling->AddItem(Entry(text.c_str(), &values, &CPluginValueEdits::SetOversamplingRatio,
                                                             entry.factor),
                                                       true, nullptr),
                                 ratio == entry.factor);
@@ -289,38 +294,40 @@ void CLoadAudioPluginAction::AddOversamplingMenu(GUI::IMenu& menu, const IAudioP
     const char* qualities[] = {"Fast Oversampling", "Normal Quality", "Best Quality"};
     for (int q = 0; q < 3; ++q)
         oversampling->CheckItem(
-            oversampling->AddItem(Entry(qualities[q], this, &CLoadAudioPluginAction::SetOversamplingQuality, q), true, nullptr),
+            oversampling->AddItem(Entry(qualities[q], &values, &CPluginValueEdits::SetOversamplingQuality, q), true, nullptr),
             quality == q);
     menu.CheckItem(AddSubMenu(menu, oversampling), ratio != 1.0);
 }
 
+} // namespace
+
 void CLoadAudioPluginAction::Execute()
 {
-    if (m_constPluginProperty == nullptr || m_sampleRate == nullptr)
+    if (m_bound.constPluginProperty == nullptr || m_bound.sampleRate == nullptr)
         return;
-    const DataModel::Objects::IDynamicPropertyValue& current = m_constPluginProperty->GetValue();
+    const DataModel::Objects::IDynamicPropertyValue& current = m_bound.constPluginProperty->GetValue();
     const auto* value =
         static_cast<const IAudioPluginPropertyValue*>(current.GetInterface(IAudioPluginPropertyValue::InterfaceId));
     Plugin::IAudioPlugin* instance = GetHostedPlugin();
     const bool loaded = instance != nullptr;
-    const bool writable = m_pluginProperty != nullptr;
+    const bool writable = m_bound.pluginProperty != nullptr;
 
     TFixedEntry editor(this, &CLoadAudioPluginAction::ToggleEditor);
     editor.GetWritableInfo().SetName(value != nullptr && !loaded ? "More Info"
-                                     : IsEditorShown()           ? "Hide Editor"
+                                     : m_editor.IsEditorShown()           ? "Hide Editor"
                                                                  : "Show Editor");
-    TFixedEntry relocateVST(this, &CLoadAudioPluginAction::RelocateVSTPlugin);
+    DataModel::Objects::TActionWrapper<CPluginModuleFiles> relocateVST(&m_modules, &CPluginModuleFiles::RelocateVSTPlugin);
     relocateVST.GetWritableInfo().SetName("Relocate...");
-    TFixedEntry relocateVST3(this, &CLoadAudioPluginAction::RelocateVST3Plugin);
+    DataModel::Objects::TActionWrapper<CPluginModuleFiles> relocateVST3(&m_modules, &CPluginModuleFiles::RelocateVST3Plugin);
     relocateVST3.GetWritableInfo().SetName("Relocate...");
-    TFixedEntry bypass(this, &CLoadAudioPluginAction::ToggleBypass);
+    DataModel::Objects::TActionWrapper<CHostedBypass> bypass(&m_bypass, &CHostedBypass::ToggleBypass);
     bypass.GetWritableInfo().SetName("Bypass");
     bypass.Enable(loaded);
     TFixedEntry cut(this, &CLoadAudioPluginAction::CutPlugin);
     cut.GetWritableInfo().SetName("Cut");
     TFixedEntry copy(this, &CLoadAudioPluginAction::CopyPlugin);
     copy.GetWritableInfo().SetName("Copy");
-    TFixedEntry center(this, &CLoadAudioPluginAction::CenterEditor);
+    DataModel::Objects::TActionWrapper<CHostedEditor> center(&m_editor, &CHostedEditor::CenterEditor);
     center.GetWritableInfo().SetName("Center Editor");
     TFixedEntry loadVST(this, &CLoadAudioPluginAction::LoadVSTPluginFile);
     loadVST.GetWritableInfo().SetName("Load VST...");
@@ -332,17 +339,17 @@ void CLoadAudioPluginAction::Execute()
     pasteWithMap.GetWritableInfo().SetName("Paste with Map");
     TFixedEntry remove(this, &CLoadAudioPluginAction::RemovePlugin);
     remove.GetWritableInfo().SetName("Remove Plug-in");
-    TFixedEntry audioIO(this, &CLoadAudioPluginAction::ShowAudioIOWindow);
+    DataModel::Objects::TActionWrapper<CHostedAudioIO> audioIO(&m_audioIO, &CHostedAudioIO::ShowAudioIOWindow);
     audioIO.GetWritableInfo().SetName("Audio I/O...");
-    TFixedEntry suspend(this, &CLoadAudioPluginAction::ToggleSuspendOnSilence);
+    DataModel::Objects::TActionWrapper<CPluginValueEdits> suspend(&m_values, &CPluginValueEdits::ToggleSuspendOnSilence);
     suspend.GetWritableInfo().SetName("Suspend On Silence");
     TFixedEntry rename(this, &CLoadAudioPluginAction::RenamePlugin);
     rename.GetWritableInfo().SetName("Rename...");
     TFixedEntry color(this, &CLoadAudioPluginAction::SelectPluginColor);
     color.GetWritableInfo().SetName("Select Color...");
-    TFixedEntry trackUndo(this, &CLoadAudioPluginAction::ToggleTrackUndo);
+    DataModel::Objects::TActionWrapper<CHostedChangeTracker> trackUndo(&m_changes, &CHostedChangeTracker::ToggleTrackUndo);
     trackUndo.GetWritableInfo().SetName("Track Undo");
-    TFixedEntry autoScale(this, &CLoadAudioPluginAction::ToggleAutoScaleEditor);
+    DataModel::Objects::TActionWrapper<CPluginValueEdits> autoScale(&m_values, &CPluginValueEdits::ToggleAutoScaleEditor);
     autoScale.GetWritableInfo().SetName("Auto Scale Plugin Window");
 
     {
@@ -364,39 +371,24 @@ void CLoadAudioPluginAction::Execute()
     }
     if (loaded) {
         if (value != nullptr)
-            AddPresetsMenu(popup, *instance);
+            AddPresetsMenu(popup, *instance, m_presetFiles);
         if (writable)
             popup.AddItem(&cut, false, nullptr);
-        if (m_enableCopyPaste)
+        if (m_settings.enableCopyPaste)
             popup.AddItem(&copy, false, nullptr);
-        if (m_saveDialogAction != nullptr)
-        {
-            // The action is ours; the entry only runs it.
-            auto* saveAs = new CAction(m_saveDialogAction.get(), false);
-            saveAs->GetWritableInfo().SetName("Save As...");
-            popup.AddItem(saveAs, true, nullptr);
-        }
-        if (m_showEditorParam != nullptr)
+        m_objectFiles.AddSaveEntry(popup);
+        if (m_bound.showEditorParam != nullptr)
             popup.AddItem(&center, false, nullptr);
     }
     if (writable) {
         if (value != nullptr)
             popup.AddSeparator();
-        if (m_selectMenu != nullptr) {
-            AppEngine::CDirectoryMenuBuilder& builder = m_selectMenu->builder;
-            GUI::IMenu& select = m_selectMenu->menu;
-            builder.Rebuild();
-            const int at = popup.AddSubMenu(&select, false);
-            builder.SetPathString(&m_selectedObjectPath);
-            select.GetItemChosenEvent().AddListener(m_loadSelectedObjectFile);
-            if (select.GetItemCount() == 0)
-                popup.EnableItem(at, false);
-        }
+        m_objectFiles.AddSelectMenu(popup, m_loadSelectedObjectFile);
         popup.AddItem(&loadVST, false, nullptr);
         popup.AddItem(&loadVST3, false, nullptr);
-        if (m_enableCopyPaste) {
+        if (m_settings.enableCopyPaste) {
             popup.AddItem(&paste, false, nullptr);
-            if (m_mappingProperty != nullptr)
+            if (m_bound.mappingProperty != nullptr)
                 popup.AddItem(&pasteWithMap, false, nullptr);
         }
         if (value != nullptr)
@@ -405,14 +397,14 @@ void CLoadAudioPluginAction::Execute()
     popup.AddSeparator();
     if (loaded) {
         Plugin::IAudioProcessor* processor = instance->GetAudioProcessor();
-        if (m_mappingProperty != nullptr && m_mappingIndex != -1)
-            AddParamsMapMenu(popup, processor != nullptr ? processor->GetParameters() : nullptr);
-        if (m_midiRoutingProperty != nullptr && m_mappingIndex != -1)
-            AddMIDIMenus(popup);
+        if (m_bound.mappingProperty != nullptr && m_bound.mappingIndex != -1)
+            AddParamsMapMenu(popup, processor != nullptr ? processor->GetParameters() : nullptr, m_mapping, m_bound);
+        if (m_bound.midiRoutingProperty != nullptr && m_bound.mappingIndex != -1)
+            AddMIDIMenus(popup, m_midi, m_bound, m_settings);
         if (writable)
             popup.AddItem(&audioIO, false, nullptr);
         if (writable && value != nullptr)
-            AddOversamplingMenu(popup, *value);
+            AddOversamplingMenu(popup, *value, m_values, m_bound.sampleRate->GetValue());
         if (writable)
             if (const auto* options = static_cast<const Plugin::IAudioProcessingOptions*>(
                     current.GetInterface(Plugin::IAudioProcessingOptions::InterfaceId)))
@@ -424,12 +416,12 @@ void CLoadAudioPluginAction::Execute()
             Plugin::IAudioProcessor* hosted = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
             popup.CheckItem(bypassAt, hosted != nullptr && hosted->IsBypassed());
         }
-        if (m_nameString != nullptr && m_customNameString != nullptr)
+        if (m_bound.nameString != nullptr && m_bound.customNameString != nullptr)
             popup.AddItem(&rename, false, nullptr);
-        if (m_colorParams[0] != nullptr && m_colorParams[1] != nullptr && m_colorParams[2] != nullptr)
+        if (m_bound.colorParams[0] != nullptr && m_bound.colorParams[1] != nullptr && m_bound.colorParams[2] != nullptr)
             popup.AddItem(&color, false, nullptr);
     }
-    popup.CheckItem(popup.AddItem(&trackUndo, false, nullptr), m_undoTracking);
+    popup.CheckItem(popup.AddItem(&trackUndo, false, nullptr), m_changes.IsTracking());
     if (loaded && writable && GUI::IsThreadDpiAware())
         if (const auto* scaling =
                 static_cast<const IPluginEditorScaling*>(current.GetInterface(IPluginEditorScaling::InterfaceId))) {
@@ -437,18 +429,15 @@ void CLoadAudioPluginAction::Execute()
             popup.CheckItem(popup.AddItem(&autoScale, false, nullptr), scaling->GetAutoScaleEditor());
         }
 
-    if (m_parentWidget != nullptr) {
+    if (m_bound.parentWidget != nullptr) {
         GUI::GetMousePosition(m_menuPosition);
         Core::CLockGuard host(m_hostLock);
         if (m_menuShow)
             m_menuShow(popup);
         else
-            popup.ShowAt(*m_parentWidget, m_menuPosition);
+            popup.ShowAt(*m_bound.parentWidget, m_menuPosition);
     }
-    if (m_selectMenu != nullptr) {
-        m_selectMenu->menu.GetItemChosenEvent().RemoveListener(&m_loadSelectedObjectFile);
-        m_selectMenu->builder.Disconnect();
-    }
+    m_objectFiles.CloseSelectMenu(m_loadSelectedObjectFile);
 }
 
 } // namespace Tessik::Audio::PluginHost

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Command.h"
+#include "core/ThreadInvoker.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "serialization/NamedAttributes.h"
@@ -64,6 +65,37 @@ public:
 private:
     std::weak_ptr<T*> m_target;
     void (*m_operation)(T&);
+};
+
+// Runs operations of its target on a model thread: at once on that thread, else posted behind what is queued
+// there; a posted one still queued when the poster goes does nothing.
+template <class T>
+class TModelThreadPoster
+{
+public:
+    explicit TModelThreadPoster(T* target) : m_target(std::make_shared<T*>(target)) {}
+    TModelThreadPoster(const TModelThreadPoster&) = delete;
+    TModelThreadPoster& operator=(const TModelThreadPoster&) = delete;
+    ~TModelThreadPoster() { Forget(); }
+
+    // Nothing without an invoker.
+    void Run(System::IThreadInvoker* invoker, void (*operation)(T&))
+    {
+        if (invoker == nullptr)
+            return;
+        if (invoker->IsInvokerThread()) {
+            if (T* target = *m_target)
+                operation(*target);
+            return;
+        }
+        // Owned by the invoker.
+        invoker->InvokeAsync(new TGuardedHandOver<T>(m_target, operation), true);
+    }
+    // Operations still queued then do nothing.
+    void Forget() { *m_target = nullptr; }
+
+private:
+    std::shared_ptr<T*> m_target;
 };
 
 } // namespace Tessik::Audio::PluginHost

@@ -1,6 +1,6 @@
 #include "pluginhost/vst/VST3EditorAdapter.h"
 
-#include "pluginhost/vst/EditorParentWindow.h"
+#include "pluginhost/EditorParentWindow.h"
 #include "pluginhost/vst/VST3ParamsAdapter.h"
 
 #include <limits>

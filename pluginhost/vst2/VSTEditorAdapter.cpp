@@ -1,6 +1,6 @@
 #include "pluginhost/vst2/VSTEditorAdapter.h"
 
-#include "pluginhost/vst/EditorParentWindow.h"
+#include "pluginhost/EditorParentWindow.h"
 
 namespace Tessik::Audio::VSTHost {
 

@@ -123,22 +123,22 @@ TEST(AudioPluginIOWindowTest, TheActionStoresAChangedMapAsOneNewValue)
     skin.property.GetValueChangedEvent().AddListener(count);
 
     std::string title;
-    action.SetIOWindowRunForTests([&](CAudioPluginIOWindow&, const char* text) {
+    action.GetAudioIO().SetIOWindowRunForTests([&](CAudioPluginIOWindow&, const char* text) {
         title = text;
         return true;
     });
-    action.ShowAudioIOWindow();
+    action.GetAudioIO().ShowAudioIOWindow();
     EXPECT_EQ(title, "Fake Audio I/O");
     EXPECT_EQ(stores, 0);
 
-    action.SetIOWindowRunForTests([](CAudioPluginIOWindow& window, const char*) {
+    action.GetAudioIO().SetIOWindowRunForTests([](CAudioPluginIOWindow& window, const char*) {
         window.Create(nullptr);
         PickCount(window.GetInputCountList(), 2);
         window.GetOkButton().Click();
         Win::Injector::Pump();
         return window.GetResult();
     });
-    action.ShowAudioIOWindow();
+    action.GetAudioIO().ShowAudioIOWindow();
     EXPECT_EQ(stores, 1);
     const auto* hosted = static_cast<const Audio::PluginHost::IAudioPluginPropertyValue*>(
         skin.property.GetValue().GetInterface(Audio::PluginHost::IAudioPluginPropertyValue::InterfaceId));

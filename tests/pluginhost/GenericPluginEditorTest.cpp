@@ -96,8 +96,15 @@ TEST_F(GenericPluginEditorTest, TheSkinOpensAtItsSizeAndScalesItself)
     std::cout << Tests::SaveWindowPicture(parent, "generic_editor.png") << "\n";
     EXPECT_TRUE(editor.GetEditor().SetScaleFactor(1.5));
 
-    // The same plug-in again keeps the connection; none disconnects.
+    // The same plug-in again keeps the connection, and with it the open skin and its window (a reconnection
+    // unloads both); none disconnects.
+    const AppEngine::CGUISkinWidget* shown = editor.GetSkinGUI().GetSkinWidget();
+    const void* window = editor.GetSkinGUI().GetWindow();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(window, nullptr);
     editor.ConnectPlugin(&plugin);
+    EXPECT_EQ(editor.GetSkinGUI().GetSkinWidget(), shown);
+    EXPECT_EQ(editor.GetSkinGUI().GetWindow(), window);
     EXPECT_EQ(editor.GetSkinGUI().GetConnections().productInfo, plugin.GetProductInfo());
     editor.GetEditor().Close();
     editor.ConnectPlugin(nullptr);
@@ -113,18 +120,18 @@ TEST_F(GenericPluginEditorTest, ThePluginActionMakesOneForAPluginWithoutEditorUn
     attributes.SetValue("plugin_property_id", "plugin");
     Audio::PluginHost::CLoadAudioPluginAction plain(attributes, nullptr, nullptr);
     plain.Bind(skin.model);
-    EXPECT_EQ(plain.GetEditorView(*skin.plugin), nullptr);
+    EXPECT_EQ(plain.GetHostedEditor().GetEditorView(*skin.plugin), nullptr);
     plain.Unbind();
 
     attributes.SetValue("generic_editor_skin_path", skinPath.c_str());
     Audio::PluginHost::CLoadAudioPluginAction action(attributes, nullptr, nullptr);
     action.Bind(skin.model);
-    Audio::Plugin::IPluginEditor* view = action.GetEditorView(*skin.plugin);
+    Audio::Plugin::IPluginEditor* view = action.GetHostedEditor().GetEditorView(*skin.plugin);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(action.GetEditorView(*skin.plugin), view);
-    EXPECT_STREQ(action.GetGenericEditor()->GetSkinGUI().GetSkinFile(), skinPath.c_str());
+    EXPECT_EQ(action.GetHostedEditor().GetEditorView(*skin.plugin), view);
+    EXPECT_STREQ(action.GetHostedEditor().GetGenericEditor()->GetSkinGUI().GetSkinFile(), skinPath.c_str());
     skin.Replace(new Tests::CParamsPlugin(false));
-    EXPECT_EQ(action.GetGenericEditor(), nullptr);
+    EXPECT_EQ(action.GetHostedEditor().GetGenericEditor(), nullptr);
     action.Unbind();
 }
 

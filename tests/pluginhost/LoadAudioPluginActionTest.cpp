@@ -221,9 +221,9 @@ TEST(LoadAudioPluginActionTest, MappedParametersDriveTheirControlsAndWaitWhileAs
     skin.alive.SetValue(0);
     CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
-    EXPECT_EQ(action.GetMappedParameterCount(), 0);
+    EXPECT_EQ(action.GetParameterMapping().GetMappedParameterCount(), 0);
     skin.alive.SetValue(1);
-    ASSERT_EQ(action.GetMappedParameterCount(), 1);
+    ASSERT_EQ(action.GetParameterMapping().GetMappedParameterCount(), 1);
 
     skin.Gesture(2, 0.75);
     skin.model.invoker.RunAll();
@@ -238,8 +238,8 @@ TEST(LoadAudioPluginActionTest, LearningMapsTheTouchedParameterToAFreeControl)
     CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
     skin.plugin->Param(1).SetValue(0.25);
-    action.SetLearnMode(true);
-    EXPECT_EQ(action.GetLearnerCount(), 3);
+    action.GetParameterMapping().SetLearnMode(true);
+    EXPECT_EQ(action.GetParameterMapping().GetLearnerCount(), 3);
     skin.Gesture(1, 0.25);
     skin.model.invoker.RunAll();
     ASSERT_EQ(skin.Table().map.size(), 1u);
@@ -247,7 +247,7 @@ TEST(LoadAudioPluginActionTest, LearningMapsTheTouchedParameterToAFreeControl)
     EXPECT_DOUBLE_EQ(skin.control0.GetValue(), 0.25);
     EXPECT_STREQ(skin.message.GetValue(), "Pan mapped to Knob A");
     // The table's change connected the mapping.
-    EXPECT_EQ(action.GetMappedParameterCount(), 1);
+    EXPECT_EQ(action.GetParameterMapping().GetMappedParameterCount(), 1);
 
     // Both controls taken: the third parameter cannot be mapped.
     skin.Gesture(0, 0.5);
@@ -269,7 +269,7 @@ TEST(LoadAudioPluginActionTest, MappingAllParametersReplacesThisPluginsMappingsU
     skin.mapping.SetValue(table);
     CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
-    action.MapAllParameters();
+    action.GetParameterMapping().MapAllParameters();
     using Target = CParamsMappingTable::PluginParamIndex;
     ASSERT_EQ(skin.Table().map.size(), 2u);
     EXPECT_EQ(skin.Table().map[0].targets, (std::vector<Target>{{0, 0}}));
@@ -409,14 +409,14 @@ TEST(LoadAudioPluginActionTest, APresetFileLoadsThroughTheDialogAndIsOfferedNext
     CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
 
-    action.LoadPresetFile();
+    action.GetPresetFiles().LoadPresetFile();
     EXPECT_EQ(files.loaded, std::vector<std::string>{dialogs.answer});
     EXPECT_EQ(dialogs.last.title, "Open Preset File");
     EXPECT_EQ(dialogs.last.folder, "/presets");
     ASSERT_EQ(dialogs.last.filters.size(), 1u);
     EXPECT_EQ(dialogs.last.filters[0].second, "*.fxp;*.fxb");
-    EXPECT_EQ(action.GetLastPresetFile(), dialogs.answer);
-    action.LoadPresetFile();
+    EXPECT_EQ(action.GetPresetFiles().GetLastPresetFile(), dialogs.answer);
+    action.GetPresetFiles().LoadPresetFile();
     EXPECT_EQ(dialogs.last.fileName, "hosting_action_preset.fxp");
     action.Unbind();
     Win::SetDialogProvider(previous);
@@ -465,7 +465,7 @@ TEST(LoadAudioPluginActionTest, HandOversQueuedAtUnbindRunOnNothing)
     skin.mapping.SetValue(table);
     auto action = std::make_unique<CLoadAudioPluginAction>(skin.Attributes(), nullptr, &skin.hostChange);
     ASSERT_TRUE(action->Bind(skin.model));
-    action->SetLearnMode(true);
+    action->GetParameterMapping().SetLearnMode(true);
     skin.model.invoker.onModelThread = false;
     std::thread editor([&] { skin.Gesture(0, 0.6); });
     editor.join();
@@ -495,33 +495,33 @@ TEST(LoadAudioPluginActionTest, MenuCommandsStoreEditedCopiesOfTheValues)
     CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
 
-    action.ToggleBypass();
+    action.GetBypass().ToggleBypass();
     EXPECT_TRUE(skin.plugin->GetAudioProcessor()->IsBypassed());
     EXPECT_EQ(skin.bypass.GetValue(), 1);
 
     // Every input, then a route that exists already stores nothing.
-    action.ConnectMIDIInput({-1, 0});
+    action.GetMIDIRouting().ConnectMIDIInput({-1, 0});
     const auto& table = *static_cast<const CMIDIRoutingTable*>(routing.GetValue().GetInterface(CMIDIRoutingTable::ClassId));
     EXPECT_EQ(table.GetConnections().size(), 2u);
     int changes = 0;
     Tests::CScopedListener count(routing.GetValueChangedEvent(), [&] { ++changes; });
-    action.ConnectMIDIInput({1, 0});
+    action.GetMIDIRouting().ConnectMIDIInput({1, 0});
     EXPECT_EQ(changes, 0);
-    action.DisconnectMIDIInput({-1, 0});
+    action.GetMIDIRouting().DisconnectMIDIInput({-1, 0});
     EXPECT_EQ(changes, 1);
 
     auto hosted = [&] {
         return static_cast<const Audio::PluginHost::IAudioPluginPropertyValue*>(
             skin.property.GetValue().GetInterface(Audio::PluginHost::IAudioPluginPropertyValue::InterfaceId));
     };
-    action.SetOversamplingQuality(2);
-    action.SetOversamplingRatio(2);
+    action.GetValueEdits().SetOversamplingQuality(2);
+    action.GetValueEdits().SetOversamplingRatio(2);
     EXPECT_EQ(hosted()->GetOversamplingRatio(), 2);
     EXPECT_EQ(hosted()->GetOversamplingQuality(), 2);
     const auto* options = static_cast<const Audio::Plugin::IAudioProcessingOptions*>(
         skin.property.GetValue().GetInterface(Audio::Plugin::IAudioProcessingOptions::InterfaceId));
     EXPECT_FALSE(options->GetInfiniteTail());
-    action.ToggleSuspendOnSilence();
+    action.GetValueEdits().ToggleSuspendOnSilence();
     options = static_cast<const Audio::Plugin::IAudioProcessingOptions*>(
         skin.property.GetValue().GetInterface(Audio::Plugin::IAudioProcessingOptions::InterfaceId));
     EXPECT_TRUE(options->GetInfiniteTail());
@@ -635,32 +635,32 @@ TEST_F(LoadAudioPluginEditorTest, TheEditorWindowFollowsTheShowEditorParameterAn
     attributes.SetValue("display_prefix", "Slot: ");
     CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
-    EXPECT_EQ(action.GetEditorWindow(), nullptr);
+    EXPECT_EQ(action.GetHostedEditor().GetEditorWindow(), nullptr);
 
     show.SetValue(1);
-    ASSERT_NE(action.GetEditorWindow(), nullptr);
-    EXPECT_TRUE(action.GetEditorWindow()->IsCreated());
+    ASSERT_NE(action.GetHostedEditor().GetEditorWindow(), nullptr);
+    EXPECT_TRUE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_TRUE(editor.open);
-    EXPECT_STREQ(action.GetEditorWindow()->GetTitle(), "Slot: Fake");
+    EXPECT_STREQ(action.GetHostedEditor().GetEditorWindow()->GetTitle(), "Slot: Fake");
     Core::C2DSize client;
-    GUI::GetWindowSize(client, action.GetEditorWindow()->GetWindowHandle());
+    GUI::GetWindowSize(client, action.GetHostedEditor().GetEditorWindow()->GetWindowHandle());
     EXPECT_EQ(client, Core::C2DSize(180, 90));
 
     // The user's close turns the parameter off and keeps the window object.
-    dynamic_cast<Core::INotify&>(action.GetEditorWindow()->GetClosedEvent()).Notify();
+    dynamic_cast<Core::INotify&>(action.GetHostedEditor().GetEditorWindow()->GetClosedEvent()).Notify();
     EXPECT_EQ(show.GetValue(), 0);
-    EXPECT_NE(action.GetEditorWindow(), nullptr);
+    EXPECT_NE(action.GetHostedEditor().GetEditorWindow(), nullptr);
 
     // Centring shows the closed editor again and keeps where it went.
-    action.GetEditorWindow()->Destroy();
-    action.CenterEditor();
-    EXPECT_TRUE(action.GetEditorWindow()->IsCreated());
+    action.GetHostedEditor().GetEditorWindow()->Destroy();
+    action.GetHostedEditor().CenterEditor();
+    EXPECT_TRUE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_EQ(show.GetValue(), 1);
     Core::C2DPoint centred;
-    action.GetEditorWindow()->GetPosition(centred);
+    action.GetHostedEditor().GetEditorWindow()->GetPosition(centred);
     Core::C2DSize size;
-    action.GetEditorWindow()->GetSize(size);
-    EXPECT_EQ(centred, GUI::GetCenteredPosition(action.GetEditorWindow()->GetParent(), size));
+    action.GetHostedEditor().GetEditorWindow()->GetSize(size);
+    EXPECT_EQ(centred, GUI::GetCenteredPosition(action.GetHostedEditor().GetEditorWindow()->GetParent(), size));
     EXPECT_EQ(x.GetValue(), centred.x);
     EXPECT_EQ(y.GetValue(), centred.y);
 
@@ -669,7 +669,7 @@ TEST_F(LoadAudioPluginEditorTest, TheEditorWindowFollowsTheShowEditorParameterAn
     x.SetValue(40);
     y.SetValue(30);
     skin.Unload();
-    EXPECT_EQ(action.GetEditorWindow(), nullptr);
+    EXPECT_EQ(action.GetHostedEditor().GetEditorWindow(), nullptr);
     EXPECT_FALSE(editor.open);
     EXPECT_EQ(x.GetValue(), CLoadAudioPluginAction::kNoPosition);
     EXPECT_EQ(y.GetValue(), CLoadAudioPluginAction::kNoPosition);
@@ -696,14 +696,14 @@ TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheParentWidgetsWindows)
     attributes.SetValue("plugin_show_editor_param_id", "show");
     CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
-    const auto editorOwner = [&] { return Win::GetWindow(action.GetEditorWindow()->GetWindowHandle(), Win::GW_OWNER); };
+    const auto editorOwner = [&] { return Win::GetWindow(action.GetHostedEditor().GetEditorWindow()->GetWindowHandle(), Win::GW_OWNER); };
 
     // Wanted while the widget has no window yet: shown once the window is there, owned by its top level.
     show.SetValue(1);
-    ASSERT_NE(action.GetEditorWindow(), nullptr);
-    EXPECT_FALSE(action.GetEditorWindow()->IsCreated());
+    ASSERT_NE(action.GetHostedEditor().GetEditorWindow(), nullptr);
+    EXPECT_FALSE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     ASSERT_TRUE(owner.CreateIn(top));
-    ASSERT_TRUE(action.GetEditorWindow()->IsCreated());
+    ASSERT_TRUE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_TRUE(editor.open);
     EXPECT_EQ(editorOwner(), top);
 
@@ -714,33 +714,33 @@ TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheParentWidgetsWindows)
     EXPECT_EQ(editor.opens, 1);
 
     // A wanted editor without a window is shown again at the next change of the top level.
-    action.GetEditorWindow()->Destroy();
+    action.GetHostedEditor().GetEditorWindow()->Destroy();
     Win::SetParent(owner.GetWindowHandle(), top);
     Win::SendMessageW(owner.GetWindowHandle(), Win::WM_USER, 0, 0);
-    ASSERT_TRUE(action.GetEditorWindow()->IsCreated());
+    ASSERT_TRUE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_EQ(editorOwner(), top);
     EXPECT_EQ(editor.opens, 2);
 
     // The widget's window goes, and the editor's with it; the window object stays for the next one.
     owner.Destroy();
-    ASSERT_NE(action.GetEditorWindow(), nullptr);
-    EXPECT_FALSE(action.GetEditorWindow()->IsCreated());
+    ASSERT_NE(action.GetHostedEditor().GetEditorWindow(), nullptr);
+    EXPECT_FALSE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_FALSE(editor.open);
     EXPECT_EQ(show.GetValue(), 1);
     ASSERT_TRUE(owner.CreateIn(other));
-    EXPECT_TRUE(action.GetEditorWindow()->IsCreated());
+    EXPECT_TRUE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_EQ(editorOwner(), other);
 
     // Not wanted: a new window of the widget shows nothing.
     show.SetValue(0);
     owner.Destroy();
     ASSERT_TRUE(owner.CreateIn(top));
-    EXPECT_FALSE(action.GetEditorWindow()->IsCreated());
+    EXPECT_FALSE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     action.Unbind();
     // Unbound, the widget's windows reach the action no more.
     owner.Destroy();
     ASSERT_TRUE(owner.CreateIn(top));
-    EXPECT_EQ(action.GetEditorWindow(), nullptr);
+    EXPECT_EQ(action.GetHostedEditor().GetEditorWindow(), nullptr);
     owner.Destroy();
     Win::DestroyWindow(top);
     Win::DestroyWindow(other);
@@ -914,6 +914,39 @@ TEST(LoadAudioPluginMenuTest, ALoadedPluginsMenuPagesPresetsAndNamesMappings)
     EXPECT_EQ(plugin->applied, 1);
 }
 
+TEST(LoadAudioPluginMenuTest, TheParamsMapEntriesEditOnlyThisPluginsTargetsInTheSharedTable)
+{
+    using Target = CParamsMappingTable::PluginParamIndex;
+    using Targets = std::vector<Target>;
+    CMenuSlot slot;
+    // Another plug-in of the skin holds the first control.
+    slot.skin.mapping.SetValue(TableOf({{1, 0}}));
+    slot.skin.control1.GetWritableInfo().SetName("Knob B");
+    slot.Bind();
+    auto choose = [&](std::initializer_list<const char*> path) {
+        slot.Menu([&](GUI::CPopupMenu& popup) { Choose(popup, path); });
+    };
+
+    choose({"Params Map", "Pan"});
+    ASSERT_EQ(slot.skin.Table().map.size(), 2u);
+    EXPECT_EQ(slot.skin.Table().map[1].targets, (Targets{{0, 1}}));
+    EXPECT_STREQ(slot.skin.message.GetValue(), "Pan mapped to Knob B");
+    // No control left: the table stays as it was and the user is told.
+    choose({"Params Map", "Gain"});
+    EXPECT_EQ(slot.skin.Table().map[1].targets, (Targets{{0, 1}}));
+    EXPECT_EQ(slot.boxes.boxes, (std::vector<std::string>{"error|Parameter Mapping Failed|Could not map parameter: "
+                                                          "all controls are already assigned."}));
+    // The mapped entry again unmaps it.
+    choose({"Params Map", "Pan (Knob B)"});
+    EXPECT_TRUE(slot.skin.Table().map[1].IsEmpty());
+
+    choose({"Params Map", "Mix"});
+    EXPECT_EQ(slot.skin.Table().map[1].targets, (Targets{{0, 2}}));
+    choose({"Params Map", "Reset All Assignments"});
+    EXPECT_EQ(slot.skin.Table().map[0].targets, (Targets{{1, 0}}));
+    EXPECT_TRUE(slot.skin.Table().map[1].IsEmpty());
+}
+
 TEST(LoadAudioPluginMenuTest, LongParameterListsAreCutAndPaged)
 {
     CMenuSlot slot;
@@ -995,10 +1028,10 @@ TEST(LoadAudioPluginMenuTest, ActionsOfOneObjectFolderShareTheirSelectMenu)
     extra.SetValue("load_save_file_types", "*.obj");
     CMenuSlot slot(extra);
     slot.Bind();
-    const std::string key = slot.action->GetSelectMenuKey();
+    const std::string key = slot.action->GetObjectFiles().GetSelectMenuKey();
     auto second = std::make_unique<CLoadAudioPluginAction>(slot.attributes, nullptr, nullptr);
-    EXPECT_EQ(second->GetSelectMenu(), slot.action->GetSelectMenu());
-    EXPECT_EQ(CLoadAudioPluginAction::GetSelectMenuUsers(key), 2);
+    EXPECT_EQ(second->GetObjectFiles().GetSelectMenu(), slot.action->GetObjectFiles().GetSelectMenu());
+    EXPECT_EQ(Audio::PluginHost::CPluginObjectFiles::GetSelectMenuUsers(key), 2);
     slot.Menu([](GUI::CPopupMenu& popup) {
         const Lines top = MenuLines(popup);
         EXPECT_NE(std::find(top.begin(), top.end(), "Select >"), top.end());
@@ -1006,10 +1039,10 @@ TEST(LoadAudioPluginMenuTest, ActionsOfOneObjectFolderShareTheirSelectMenu)
         EXPECT_EQ(MenuLines(popup, "Select"), (Lines{"Bass"}));
     });
     second.reset();
-    EXPECT_EQ(CLoadAudioPluginAction::GetSelectMenuUsers(key), 1);
+    EXPECT_EQ(Audio::PluginHost::CPluginObjectFiles::GetSelectMenuUsers(key), 1);
     slot.action->Unbind();
     slot.action.reset();
-    EXPECT_EQ(CLoadAudioPluginAction::GetSelectMenuUsers(key), 0);
+    EXPECT_EQ(Audio::PluginHost::CPluginObjectFiles::GetSelectMenuUsers(key), 0);
     std::filesystem::remove_all(folder);
 }
 
@@ -1039,7 +1072,7 @@ TEST(LoadAudioPluginMenuTest, AnObjectSavedAsAndChosenInSelectLoadsWithoutThisPl
     ASSERT_TRUE(std::filesystem::exists(folder / "Bass.obj")) << ::testing::PrintToString(slot.boxes.boxes);
 
     slot.skin.index.SetValue(-2);
-    action.TogglePluginParameterMapping(1);
+    action.GetParameterMapping().TogglePluginParameterMapping(1);
     ASSERT_FALSE(slot.skin.Table().map.empty());
     slot.Menu([](GUI::CPopupMenu& popup) {
         const Lines top = MenuLines(popup);
@@ -1064,12 +1097,12 @@ TEST(LoadAudioPluginMenuTest, AnObjectSavedAsAndChosenInSelectLoadsWithoutThisPl
     // The object is back, this plug-in's mappings are gone and its editor is shown.
     EXPECT_EQ(slot.skin.index.GetValue(), 3);
     EXPECT_TRUE(slot.skin.Table().map[0].IsEmpty());
-    ASSERT_NE(action.GetEditorWindow(), nullptr);
-    EXPECT_TRUE(action.GetEditorWindow()->IsCreated());
+    ASSERT_NE(action.GetHostedEditor().GetEditorWindow(), nullptr);
+    EXPECT_TRUE(action.GetHostedEditor().GetEditorWindow()->IsCreated());
     EXPECT_TRUE(editor.open);
     EXPECT_EQ(slot.boxes.boxes, std::vector<std::string>{});
     // The shared menu is the action's no more once its menu closed.
-    EXPECT_FALSE(dynamic_cast<Core::CEventProvider&>(action.GetSelectMenu()->GetItemChosenEvent()).HasListeners());
+    EXPECT_FALSE(dynamic_cast<Core::CEventProvider&>(action.GetObjectFiles().GetSelectMenu()->GetItemChosenEvent()).HasListeners());
     slot.action->Unbind();
     Win::SetDialogProvider(previous);
     std::filesystem::remove_all(folder);
@@ -1147,13 +1180,13 @@ TEST(LoadAudioPluginMenuTest, APluginWithoutBypassEventIsPolledWhileLoaded)
     {
         CMenuSlot slot;
         CLoadAudioPluginAction& action = slot.Bind();
-        EXPECT_TRUE(action.IsBypassPolling());
+        EXPECT_TRUE(action.GetBypass().IsBypassPolling());
         slot.skin.plugin->GetAudioProcessor()->SetBypass(true);
         Win::Injector::AdvanceClock(150);
         Win::Injector::Pump();
         EXPECT_EQ(slot.skin.bypass.GetValue(), 1);
         slot.skin.Unload();
-        EXPECT_FALSE(action.IsBypassPolling());
+        EXPECT_FALSE(action.GetBypass().IsBypassPolling());
     }
     Win::Injector::RestoreClock();
 }
@@ -1220,7 +1253,7 @@ TEST(LoadAudioPluginMenuTest, AMissingModuleIsExplainedAndLookedForUntilAFileHol
         << slot.boxes.boxes[0];
 
     // Two files that do not hold it, then a cancel: two boxes, three dialogs, the value kept.
-    action.RelocateVSTPlugin();
+    action.GetModuleFiles().RelocateVSTPlugin();
     ASSERT_EQ(files.titles.size(), 3u);
     EXPECT_EQ(files.titles[0].rfind("Locate ", 0), 0u);
     ASSERT_EQ(slot.boxes.boxes.size(), 3u);
@@ -1233,12 +1266,12 @@ TEST(LoadAudioPluginMenuTest, AMissingModuleIsExplainedAndLookedForUntilAFileHol
     EXPECT_STREQ(module()->GetModulePath(), "/plugins/Synth.so");
 
     files.answers = {"/plugins/moved/Synth.so"};
-    action.RelocateVSTPlugin();
+    action.GetModuleFiles().RelocateVSTPlugin();
     EXPECT_STREQ(module()->GetModulePath(), "/plugins/moved/Synth.so");
     EXPECT_EQ(slot.boxes.boxes.size(), 3u);
     // Not a VST 3 value: that relocation asks nothing.
     files.titles.clear();
-    action.RelocateVST3Plugin();
+    action.GetModuleFiles().RelocateVST3Plugin();
     EXPECT_TRUE(files.titles.empty());
     Win::SetDialogProvider(previous);
 }
@@ -1272,9 +1305,9 @@ TEST(LoadAudioPluginMenuTest, APresetFileThatDoesNotLoadOrSaveIsReported)
     dialogs.answers = {"/presets/broken.fxp", "/full/disk.fxp"};
     Win::IDialogProvider* previous = Win::SetDialogProvider(&dialogs);
     CLoadAudioPluginAction& action = slot.Bind();
-    action.LoadPresetFile();
+    action.GetPresetFiles().LoadPresetFile();
     EXPECT_EQ(files.loaded.size(), 1u);
-    action.SavePresetFile();
+    action.GetPresetFiles().SavePresetFile();
     EXPECT_EQ(files.saved, std::vector<std::string>{"/full/disk.fxp"});
     EXPECT_EQ(slot.boxes.boxes, (std::vector<std::string>{"error|Error Loading Preset|Could not load the preset file.",
                                                           "error|Error Saving Preset|Could not save the preset file."}));
@@ -1363,7 +1396,7 @@ TEST(LoadAudioPluginActionTest, APrePassBindIsSilentAndHoldsNothingAndASecondBin
 
     // Bound to the skin and unbound: nothing of the skin or of the hosted plug-in still reaches the action.
     ASSERT_TRUE(action.Bind(skin.model));
-    action.SetLearnMode(true);
+    action.GetParameterMapping().SetLearnMode(true);
     action.Unbind();
     auto& gain = skin.plugin->Param(0);
     for (Core::IEventProvider* event :
@@ -1377,7 +1410,7 @@ TEST(LoadAudioPluginActionTest, APrePassBindIsSilentAndHoldsNothingAndASecondBin
     // Bound twice: one gesture is one report and one commit, one mapping, one learner for each parameter.
     ASSERT_TRUE(action.Bind(skin.model));
     ASSERT_TRUE(action.Bind(skin.model));
-    EXPECT_EQ(action.GetMappedParameterCount(), 1);
+    EXPECT_EQ(action.GetParameterMapping().GetMappedParameterCount(), 1);
     skin.Gesture(0, 0.4);
     skin.model.invoker.RunAll();
     EXPECT_EQ(skin.hostChange.runs, 2);
@@ -1385,11 +1418,11 @@ TEST(LoadAudioPluginActionTest, APrePassBindIsSilentAndHoldsNothingAndASecondBin
     skin.model.invoker.RunAll();
     EXPECT_DOUBLE_EQ(skin.control0.GetValue(), 0.7);
     // Two controls, not four: the second parameter mapped takes the last one and a third finds none.
-    action.TogglePluginParameterMapping(0);
-    action.TogglePluginParameterMapping(2);
+    action.GetParameterMapping().TogglePluginParameterMapping(0);
+    action.GetParameterMapping().TogglePluginParameterMapping(2);
     EXPECT_EQ(skin.Table().map.size(), 2u);
-    action.SetLearnMode(true);
-    EXPECT_EQ(action.GetLearnerCount(), 3);
+    action.GetParameterMapping().SetLearnMode(true);
+    EXPECT_EQ(action.GetParameterMapping().GetLearnerCount(), 3);
     action.Unbind();
     EXPECT_FALSE(HasListeners(gain.GetBeginCaptureEvent()));
     EXPECT_FALSE(HasListeners(skin.property.GetValueChangedEvent()));
@@ -1416,7 +1449,7 @@ TEST(LoadAudioPluginMenuTest, MappingsThatRunOutOfControlsKeepWhatWasMappedAndSa
     EXPECT_EQ(slot.skin.Table().map[0].targets, (std::vector<Target>{{1, 0}}));
     EXPECT_EQ(slot.skin.Table().map[1].targets, (std::vector<Target>{{0, 0}}));
     // One more parameter mapped from the menu finds no control either.
-    action.TogglePluginParameterMapping(2);
+    action.GetParameterMapping().TogglePluginParameterMapping(2);
     EXPECT_EQ(slot.skin.Table().map.size(), 2u);
     EXPECT_EQ(slot.boxes.boxes,
               (std::vector<std::string>{
@@ -1432,14 +1465,14 @@ TEST_F(LoadAudioPluginEditorTest, TheSameHolderChangesNothingAndAReplacedPluginK
     CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
     show.SetValue(1);
-    Audio::PluginHost::CPluginEditorWindow* window = action.GetEditorWindow();
+    Audio::PluginHost::CPluginEditorWindow* window = action.GetHostedEditor().GetEditorWindow();
     ASSERT_NE(window, nullptr);
     // The user moves it: the position parameters follow.
     window->SetPosition(Core::C2DPoint(40, 30));
     ASSERT_EQ(x.GetValue(), 40);
     ASSERT_EQ(y.GetValue(), 30);
     Core::C2DPoint at;
-    action.SetLearnMode(true);
+    action.GetParameterMapping().SetLearnMode(true);
 
     // Another setting of the same plug-in: the editor, mappings and learners stay as they are.
     std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> same(skin.property.GetValue().Clone());
@@ -1449,18 +1482,18 @@ TEST_F(LoadAudioPluginEditorTest, TheSameHolderChangesNothingAndAReplacedPluginK
     Tests::CScopedListener count(skin.property.GetValueChangedEvent(), [&] { ++changes; });
     skin.property.SetValue(*same);
     ASSERT_EQ(changes, 1);
-    EXPECT_EQ(action.GetEditorWindow(), window);
+    EXPECT_EQ(action.GetHostedEditor().GetEditorWindow(), window);
     EXPECT_EQ(editor.opens, 1);
     EXPECT_TRUE(editor.open);
-    EXPECT_EQ(action.GetMappedParameterCount(), 1);
-    EXPECT_EQ(action.GetLearnerCount(), 3);
+    EXPECT_EQ(action.GetParameterMapping().GetMappedParameterCount(), 1);
+    EXPECT_EQ(action.GetParameterMapping().GetLearnerCount(), 3);
 
     // Another plug-in shows in the same window, at the same place.
     auto* next = new Tests::CParamsPlugin(false);
     CFixedEditor nextEditor;
     next->editor = &nextEditor;
     skin.Replace(next);
-    EXPECT_EQ(action.GetEditorWindow(), window);
+    EXPECT_EQ(action.GetHostedEditor().GetEditorWindow(), window);
     EXPECT_TRUE(window->IsCreated());
     EXPECT_FALSE(editor.open);
     EXPECT_TRUE(nextEditor.open);

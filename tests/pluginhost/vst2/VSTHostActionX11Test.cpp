@@ -196,9 +196,9 @@ TEST_F(VSTHostActionTest, TheLoadedPluginsMenuListsItsPresetsAndParametersAndLea
     const char* product = action->GetHostedPlugin()->GetProductInfo()->GetName();
     EXPECT_STREQ(name.GetValue(), product);
     // A new plug-in shows its own editor.
-    ASSERT_NE(action->GetEditorWindow(), nullptr);
-    EXPECT_TRUE(action->GetEditorWindow()->IsCreated());
-    EXPECT_EQ(action->GetEditorWindow()->GetEditor(), action->GetHostedPlugin()->GetEditor());
+    ASSERT_NE(action->GetHostedEditor().GetEditorWindow(), nullptr);
+    EXPECT_TRUE(action->GetHostedEditor().GetEditorWindow()->IsCreated());
+    EXPECT_EQ(action->GetHostedEditor().GetEditorWindow()->GetEditor(), action->GetHostedPlugin()->GetEditor());
     const int count = HostedParams().GetCount();
     ASSERT_GT(count, 20);
     const std::string first = HostedParams().Get(0).GetInfo().GetName();
@@ -222,7 +222,7 @@ TEST_F(VSTHostActionTest, TheLoadedPluginsMenuListsItsPresetsAndParametersAndLea
         EXPECT_EQ(listed, std::min(count, 8000));
         Choose(popup, {"Params Map", "Learn Mode (Off)"});
     });
-    EXPECT_EQ(action->GetLearnerCount(), count);
+    EXPECT_EQ(action->GetParameterMapping().GetLearnerCount(), count);
 
     // The plug-in moves its third parameter from a thread of its own; the model thread then maps it.
     Audio::Plugin::IAudioProcessorParams& params = HostedParams();
@@ -239,7 +239,7 @@ TEST_F(VSTHostActionTest, TheLoadedPluginsMenuListsItsPresetsAndParametersAndLea
     EXPECT_EQ(table.map[0].targets[0].pluginIndex, 0);
     EXPECT_EQ(table.map[0].targets[0].paramIndex, 2);
     EXPECT_EQ(std::string(message.GetValue()), std::string(params.Get(2).GetInfo().GetName()) + " mapped to Knob A");
-    EXPECT_EQ(action->GetMappedParameterCount(), 1);
+    EXPECT_EQ(action->GetParameterMapping().GetMappedParameterCount(), 1);
     Menu([&](GUI::CPopupMenu& popup) {
         const MenuText lines = LinesOf(popup, "Params Map");
         EXPECT_EQ(lines[7], "  " + std::string(params.Get(2).GetInfo().GetName()) + " (Knob A) [x]");
@@ -290,7 +290,7 @@ TEST_F(VSTHostActionTest, TheGenericEditorListsItsParametersAndTheIOWindowRoutes
     }
 
     // Two inputs, the host's channels crossed: the value is replaced by a reloaded one with that map.
-    action->SetIOWindowRunForTests([](Audio::PluginHost::CAudioPluginIOWindow& window, const char*) {
+    action->GetAudioIO().SetIOWindowRunForTests([](Audio::PluginHost::CAudioPluginIOWindow& window, const char*) {
         window.Create(nullptr);
         auto pick = [](auto& list, int item) {
             list.SetSelectedIndex(item);
@@ -307,7 +307,7 @@ TEST_F(VSTHostActionTest, TheGenericEditorListsItsParametersAndTheIOWindowRoutes
         return window.GetResult();
     });
     Audio::PluginHost::IPluginRef* before = Value().GetPluginRef();
-    action->ShowAudioIOWindow();
+    action->GetAudioIO().ShowAudioIOWindow();
     EXPECT_NE(Value().GetPluginRef(), before);
     EXPECT_EQ(Value().GetIOMap().GetInputsCount(), 2);
     EXPECT_EQ(Value().GetIOMap().GetInputChannel(0), 1);

@@ -1,6 +1,4 @@
-// The plug-in action's preset file commands: the hosted plug-in's own preset files through the system's
-// open and save dialogs, starting on the last file chosen.
-#include "pluginhost/LoadAudioPluginAction.h"
+#include "pluginhost/HostedPresetFiles.h"
 
 #include "gui/FileDialog.h"
 #include "core/FileSystem.h"
@@ -9,12 +7,11 @@
 #include "pluginhost/PluginPresetActions.h"
 
 #include <memory>
-#include <string>
 
 namespace Tessik::Audio::PluginHost {
 
 template <class TFiles>
-void CLoadAudioPluginAction::SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const
+void CHostedPresetFiles::SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog, const TFiles& files) const
 {
     dialog.SetFileMustExist(true);
     if (!m_lastPresetFile.empty() && System::FileExists(m_lastPresetFile.c_str()))
@@ -26,17 +23,17 @@ void CLoadAudioPluginAction::SetUpPresetDialog(GUI::Dialogs::CFileDialog& dialog
 }
 
 // A preset that did not load or save is not passed over in silence.
-void CLoadAudioPluginAction::ReportPresetFileError(const char* text, const char* caption) const
+void CHostedPresetFiles::ReportPresetFileError(const char* text, const char* caption) const
 {
-    if (m_parentWidget == nullptr)
+    if (m_bound.parentWidget == nullptr)
         return;
     if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-        boxes->ShowErrorMessageBox(m_parentWidget->GetWindowHandle(), text, caption);
+        boxes->ShowErrorMessageBox(m_bound.parentWidget->GetWindowHandle(), text, caption);
 }
 
-void CLoadAudioPluginAction::LoadPresetFile()
+void CHostedPresetFiles::LoadPresetFile()
 {
-    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_constPluginProperty);
+    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_bound.constPluginProperty);
     System::IFileLoader* loader = plugin != nullptr ? plugin->GetPresetFileLoader() : nullptr;
     if (loader == nullptr)
         return;
@@ -44,7 +41,7 @@ void CLoadAudioPluginAction::LoadPresetFile()
     dialog.SetTitle("Open Preset File");
     SetUpPresetDialog(dialog, *loader);
     char* chosen = nullptr;
-    if (!dialog.Show(m_parentWidget, &chosen))
+    if (!dialog.Show(m_bound.parentWidget, &chosen))
         return;
     const std::unique_ptr<char[]> path(chosen);
     if (!loader->Load(path.get()))
@@ -52,9 +49,9 @@ void CLoadAudioPluginAction::LoadPresetFile()
     m_lastPresetFile = path.get();
 }
 
-void CLoadAudioPluginAction::SavePresetFile()
+void CHostedPresetFiles::SavePresetFile()
 {
-    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_constPluginProperty);
+    Plugin::IAudioPlugin* plugin = LoadedPlugin(m_bound.constPluginProperty);
     System::IFileSaver* saver = plugin != nullptr ? plugin->GetPresetFileSaver() : nullptr;
     if (saver == nullptr)
         return;
@@ -68,7 +65,7 @@ void CLoadAudioPluginAction::SavePresetFile()
     SetUpPresetDialog(dialog, *saver);
     dialog.SetFileMustExist(false);
     char* chosen = nullptr;
-    if (!dialog.Show(m_parentWidget, &chosen))
+    if (!dialog.Show(m_bound.parentWidget, &chosen))
         return;
     const std::unique_ptr<char[]> path(chosen);
     if (!saver->Save(path.get()))

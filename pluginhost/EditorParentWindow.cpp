@@ -1,4 +1,4 @@
-#include "pluginhost/vst/EditorParentWindow.h"
+#include "pluginhost/EditorParentWindow.h"
 
 #include "platform/win/Display.h"
 #include "platform/win/x11/X11.h"
