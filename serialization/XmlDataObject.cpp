@@ -216,7 +216,7 @@ public:
     void AddIfNew(const char* name, XMLElement* child)
     {
         if (2 * (m_used + 1) > m_slots.size())
-            Rehash(std::max<size_t>(64, 4 * m_live + 4));
+            Rehash(std::max<size_t>(64, 2 * m_live + 4));
         const std::uint32_t hash = NameHash(name);
         CSlot& slot = m_slots[FindSlot(name, hash)];
         if (slot.child != nullptr)
