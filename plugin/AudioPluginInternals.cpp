@@ -199,7 +199,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
         if (m_options.collectCustomPropertiesOnUIThread)
             for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
                 m_inputCustomProperties.GetFactory(i).SetOwnerThread(System::CThread::GetCurrentThreadId());
-        StartTimer(m_gcTimer, &CAudioPluginInternalsBase::OnGCTimer, 100);
+        StartTimer(CPluginTimers::kGC, &CAudioPluginInternalsBase::OnGCTimer, 100);
     }
 
     int inputs = 0;
@@ -215,20 +215,18 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
         m_gui->GetChangedEvent()->AddListener(&m_changeRelayCommand);
     RelayInputChanges(true);
 
-    WatchDisplayNames(filter.GetInputParamsInfo());
-    WatchDisplayNames(filter.GetOutputParamsInfo());
+    m_displayNames.Watch(filter.GetInputParamsInfo());
+    m_displayNames.Watch(filter.GetOutputParamsInfo());
 
     // The take-over counts from the creation until the first block.
     MarkBlock();
-    StartTimer(m_idleTimer, &CAudioPluginInternalsBase::RunIdleTimer, kIdleTickMs);
-    StartTimer(m_requestsTimer, &CAudioPluginInternalsBase::OnRequestsTimer, 50);
+    StartTimer(CPluginTimers::kIdle, &CAudioPluginInternalsBase::RunIdleTimer, kIdleTickMs);
+    StartTimer(CPluginTimers::kRequests, &CAudioPluginInternalsBase::OnRequestsTimer, 50);
     // Requests raised on the audio thread wake their timers: nothing polls for them.
-    MakeTriggered(m_idleTimer, m_idleTrigger, false);
-    if (m_idleTimer)
-        m_bypassManager.SetPreparationRequestedCommand(&m_idleTrigger);
-    MakeTriggered(m_requestsTimer, m_requestsTrigger, true);
-    if (m_requestsTimer)
-        m_midiMapping.SetRequestRaisedCommand(&m_requestsTrigger);
+    if (System::CTimerTrigger* trigger = m_timers.MakeTriggered(CPluginTimers::kIdle, false))
+        m_bypassManager.SetPreparationRequestedCommand(trigger);
+    if (System::CTimerTrigger* trigger = m_timers.MakeTriggered(CPluginTimers::kRequests, true))
+        m_midiMapping.SetRequestRaisedCommand(trigger);
 
     if (m_staticSettings != nullptr && std::strcmp(m_formatName.GetCString(), "SelfBuiltin") != 0)
         m_midiProgramChangeChannel.SetValue(m_staticSettings->GetDefaultSettings().GetProgramChangeChannel());
@@ -247,46 +245,25 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
     }
 }
 
-void CAudioPluginInternalsBase::StartTimer(std::unique_ptr<Core::ICommand>& slot,
-                                           void (CAudioPluginInternalsBase::*method)(), int periodMs)
+void CAudioPluginInternalsBase::StartTimer(CPluginTimers::ETimer timer, void (CAudioPluginInternalsBase::*method)(),
+                                           int periodMs)
 {
-    System::ITimerProvider* timers = GetTimerProvider();
-    if (timers == nullptr)
-        return;
-    slot = std::make_unique<Core::TCommand<CAudioPluginInternalsBase>>(this, method);
-    if (!timers->StartTimer(periodMs, slot.get()))
-        slot.reset();
-}
-
-void CAudioPluginInternalsBase::MakeTriggered(const std::unique_ptr<Core::ICommand>& slot,
-                                              System::CTimerTrigger& trigger, bool dormant)
-{
-    System::CMessageLoop* loop = m_messageLoop.Get();
-    if (!slot || loop == nullptr)
-        return;
-    loop->SetTimerTrigger(slot.get(), &trigger);
-    if (dormant)
-        loop->DelayTimer(slot.get(), -1);
+    if (m_timers.GetLoop() != nullptr)
+        m_timers.Start(timer, std::make_unique<Core::TCommand<CAudioPluginInternalsBase>>(this, method), periodMs);
 }
 
 void CAudioPluginInternalsBase::StopTimers()
 {
     m_bypassManager.SetPreparationRequestedCommand(nullptr);
     m_midiMapping.SetRequestRaisedCommand(nullptr);
-    System::ITimerProvider* timers = m_messageLoop.Get();
-    for (std::unique_ptr<Core::ICommand>* slot : {&m_gcTimer, &m_idleTimer, &m_requestsTimer}) {
-        // StopTimer waits for a run in progress, so the command can go afterwards.
-        if (*slot && timers != nullptr)
-            timers->StopTimer(slot->get(), false);
-        slot->reset();
-    }
+    m_timers.Stop();
 }
 
 void CAudioPluginInternalsBase::Shutdown()
 {
     if (m_shutDown)
         return;
-    ReleaseDisplayNames();
+    m_displayNames.Release();
     StopTimers();
     // Before the host adapter's parameters go: the wrappers listen to "Bypass", the callbacks to the inputs.
     DetachCoreWrappers();
@@ -322,7 +299,7 @@ void CAudioPluginInternalsBase::Shutdown()
     m_model->GetModelChangedEvent().RemoveListener(&m_changeRelayCommand);
     m_model->Connect(nullptr);
     m_mainThreadInvoker.reset();
-    m_messageLoop.Release();
+    m_timers.ReleaseLoop();
     m_shutDown = true;
 }
 
@@ -347,7 +324,7 @@ System::ITimerProvider* CAudioPluginInternalsBase::GetTimerProvider()
 
 System::CMessageLoop* CAudioPluginInternalsBase::GetMessageLoop()
 {
-    return m_messageLoop.Acquire();
+    return m_timers.GetLoop();
 }
 
 System::IThreadInvoker* CAudioPluginInternalsBase::GetMainThreadInvoker() const
@@ -358,31 +335,6 @@ System::IThreadInvoker* CAudioPluginInternalsBase::GetMainThreadInvoker() const
 const Containers::IConstValueVector<double>& CAudioPluginInternalsBase::GetSecondaryParamsValues() const
 {
     return m_filter->GetSecondaryParamsValues();
-}
-
-void CAudioPluginInternalsBase::WatchDisplayNames(const DSP::IConstParamsInfo& descriptions)
-{
-    const char* const id = Runtime::TypeIdOf<DataModel::Objects::TICaptureString>;
-    for (int i = 0; i < descriptions.GetCount(); ++i) {
-        const Runtime::IClonableNamedObjectsFactory* metadata = descriptions.Get(i).GetMetadata();
-        if (metadata == nullptr)
-            continue;
-        auto* item = static_cast<DataModel::Objects::TICaptureString*>(metadata->CreateObject("display_name", id, 0));
-        if (item == nullptr)
-            continue;
-        item->GetValueChangedEvent().AddListener(&m_displayNameCommand);
-        m_displayNames.push_back({item, metadata, Core::CCharString(item->GetValue())});
-    }
-}
-
-void CAudioPluginInternalsBase::ReleaseDisplayNames()
-{
-    const char* const id = Runtime::TypeIdOf<DataModel::Objects::TICaptureString>;
-    for (const CDisplayName& name : m_displayNames) {
-        name.item->GetValueChangedEvent().RemoveListener(&m_displayNameCommand);
-        name.metadata->ReleaseObject(name.item, id);
-    }
-    m_displayNames.clear();
 }
 
 void CAudioPluginInternalsBase::RelayInputChanges(bool relay)
@@ -846,9 +798,9 @@ void CAudioPluginInternalsBase::OnIdleTimer()
         ReInit();
     if (m_outputsUpdatedCommand == nullptr || !m_initialised || m_stateLoading)
         return;
-    if (m_processing.Get() && TimeSinceBlock() >= TakeOverTime() && m_processing.TryLock()) {
+    if (m_processing.Get() && m_blockClock.Elapsed() >= TakeOverTime() && m_processing.TryLock()) {
         // Looked at again under the lock: a block that began meanwhile keeps processing with the host.
-        if (TimeSinceBlock() >= TakeOverTime())
+        if (m_blockClock.Elapsed() >= TakeOverTime())
             m_processing.Set(false);
         m_processing.Unlock();
     }
@@ -866,40 +818,20 @@ void CAudioPluginInternalsBase::OnIdleTimer()
 void CAudioPluginInternalsBase::RunIdleTimer()
 {
     OnIdleTimer();
-    System::CMessageLoop* loop = m_messageLoop.Get();
-    if (loop == nullptr || !m_initialised || m_stateLoading || m_outputsUpdatedCommand == nullptr ||
+    if (m_timers.GetStartedLoop() == nullptr || !m_initialised || m_stateLoading || m_outputsUpdatedCommand == nullptr ||
         !m_processing.Get())
         return; // the period stands: the idle path works, or the loop waits for a preparation
     // While blocks come there is nothing to poll: the next look is when the take-over would be due, and the
     // bypass manager's request raises the trigger. A block meanwhile moves that look on again.
-    const std::int64_t frequency = IdleClockFrequency();
-    const std::int64_t left = TakeOverTime() - TimeSinceBlock();
+    const std::int64_t frequency = m_blockClock.Frequency();
+    const std::int64_t left = TakeOverTime() - m_blockClock.Elapsed();
     const std::int64_t ms = std::clamp<std::int64_t>((left * 1000 + frequency - 1) / frequency, 1, INT_MAX);
-    loop->DelayTimer(m_idleTimer.get(), static_cast<int>(ms));
-}
-
-std::int64_t CAudioPluginInternalsBase::TimeSinceBlock() const
-{
-    return m_idleClock.load()->GetCount() - m_lastBlock.load(std::memory_order_relaxed);
-}
-
-std::int64_t CAudioPluginInternalsBase::IdleClockFrequency() const
-{
-    std::int64_t frequency = 1;
-    if (m_idleClock.load()->GetFrequency(&frequency) == 0 || frequency <= 0)
-        frequency = 1;
-    return frequency;
-}
-
-std::int64_t CAudioPluginInternalsBase::TakeOverTime() const
-{
-    return std::int64_t(kIdleTicksBeforeTakeOver) * kIdleTickMs * IdleClockFrequency() / 1000;
+    m_timers.Delay(CPluginTimers::kIdle, static_cast<int>(ms));
 }
 
 void CAudioPluginInternalsBase::SetIdleClock(const System::IPerformanceCounter* clock)
 {
-    m_idleClock.store(clock != nullptr ? clock : &System::GetSystemPerformanceCounter());
-    MarkBlock();
+    m_blockClock.SetClock(clock);
 }
 
 void CAudioPluginInternalsBase::OnRequestsTimer()
@@ -947,32 +879,9 @@ void CAudioPluginInternalsBase::OnGCTimer()
     CollectRetired(m_inputCustomProperties);
 }
 
-void CAudioPluginInternalsBase::PollDisplayNames()
-{
-    for (CDisplayName& name : m_displayNames) {
-        const char* text = name.item->GetValue();
-        if (std::strcmp(text != nullptr ? text : "", name.seen.GetCString()) != 0) {
-            name.seen.Assign(text);
-            OnDisplayNameChanged();
-        }
-    }
-}
-
-bool CAudioPluginInternalsBase::ConsumeDisplayNameChanged()
-{
-    PollDisplayNames();
-    std::int32_t expected = 1;
-    return m_displayNameChanged.compare_exchange_strong(expected, 0);
-}
-
 void CAudioPluginInternalsBase::OnChangeRelay()
 {
     m_changedEvent.Notify();
-}
-
-void CAudioPluginInternalsBase::OnDisplayNameChanged()
-{
-    m_displayNameChanged.exchange(1);
 }
 
 void CAudioPluginInternalsBase::OnInputCCSettingsChanged()

@@ -13,7 +13,6 @@
 #include "core/Folder.h"
 #include "core/LockableBool.h"
 #include "core/MessageLoop.h"
-#include "core/SingletonInstance.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/CustomPropertyDelayLoadHandler.h"
@@ -34,11 +33,13 @@
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/AudioPluginModel.h"
 #include "plugin/CpuMeter.h"
+#include "plugin/DisplayNameWatcher.h"
 #include "plugin/FilterBypassManager.h"
 #include "plugin/HistoryManager.h"
 #include "plugin/MIDIController.h"
 #include "plugin/MIDIMapping.h"
 #include "plugin/MTCaptureObjectFactory.h"
+#include "plugin/PluginTimers.h"
 #include "plugin/PresetsManager.h"
 #include "plugin/XMLPresetFile.h"
 #include "plugin/GUIConnections.h"
@@ -152,9 +153,9 @@ public:
     void Init(double sampleRate, const CProcessSetup& setup);
     void ReInit();
 
-    bool ConsumeDisplayNameChanged();
+    bool ConsumeDisplayNameChanged() { return m_displayNames.ConsumeChanged(); }
     // Whether the filter's descriptions have display names, which change with nothing to announce it.
-    bool WatchesDisplayNames() const { return !m_displayNames.empty(); }
+    bool WatchesDisplayNames() const { return m_displayNames.IsWatching(); }
     const Containers::IConstValueVector<double>& GetSecondaryParamsValues() const;
 
     Serialization::IHistoryManager& GetHistoryManager() { return m_history; }
@@ -249,8 +250,7 @@ public:
     static constexpr int kMaxPreparedBlockSize = 32768;
 
 protected:
-    using CMessageLoopHandle =
-        System::TSingletonInstance<System::CMessageLoopThread, CAudioPluginInternalsBase, System::CCriticalSection>;
+    using CMessageLoopHandle = CPluginTimers::CMessageLoopHandle;
 
     // Collects the changed input values into the end set; the caller holds the hand-over lock. True when
     // anything changed (or every value, before the first complete hand-over).
@@ -268,27 +268,18 @@ protected:
     void OnGestureEnded();
     // Records the state as one undo step when called on the connected editor's thread, outside a restore.
     void RecordGestureStep();
-    void OnDisplayNameChanged();
     void OnInputCCSettingsChanged();
     void OnOutputCCSettingsChanged();
     void OnOutputRefreshRateChanged();
     void OnMidiOutForInputParamsChanged();
     bool HasInputItems() const;
-    void WatchDisplayNames(const DSP::IConstParamsInfo& descriptions);
-    void ReleaseDisplayNames();
-    void PollDisplayNames();
     bool HasOutputItems() const;
-    void StartTimer(std::unique_ptr<Core::ICommand>& slot, void (CAudioPluginInternalsBase::*method)(), int periodMs);
-    // Attaches the trigger to a started timer, which then runs at each raise; a dormant one only then.
-    void MakeTriggered(const std::unique_ptr<Core::ICommand>& slot, System::CTimerTrigger& trigger, bool dormant);
+    void StartTimer(CPluginTimers::ETimer timer, void (CAudioPluginInternalsBase::*method)(), int periodMs);
     // The loop's run of the idle timer: the tick, then when the next one is due.
     void RunIdleTimer();
     // A block or a preparation: the take-over counts from here.
-    void MarkBlock() { m_lastBlock.store(m_idleClock.load()->GetCount(), std::memory_order_relaxed); }
-    // Counts of the idle clock since the last block.
-    std::int64_t TimeSinceBlock() const;
-    std::int64_t IdleClockFrequency() const;
-    std::int64_t TakeOverTime() const;
+    void MarkBlock() { m_blockClock.Mark(); }
+    std::int64_t TakeOverTime() const { return m_blockClock.Counts(std::int64_t(kIdleTicksBeforeTakeOver) * kIdleTickMs); }
     void StopTimers();
 
     // Owned; Shutdown releases the filter before the editor.
@@ -361,17 +352,11 @@ protected:
     CAudioPluginOptions m_options;
     // Measures only when the options ask for it and an editor is connected.
     CCpuMeter m_cpuMeter;
-    CMessageLoopHandle m_messageLoop;
-    std::unique_ptr<Core::ICommand> m_gcTimer;
-    std::unique_ptr<Core::ICommand> m_idleTimer;
-    std::unique_ptr<Core::ICommand> m_requestsTimer;
+    CPluginTimers m_timers;
     Core::TCommand<CAudioPluginInternalsBase> m_changeRelayCommand{this, &CAudioPluginInternalsBase::OnChangeRelay};
     Core::TCommand<CAudioPluginInternalsBase> m_guiIdleCommand{this, &CAudioPluginInternalsBase::OnGUIIdle};
     Core::TCommand<CAudioPluginInternalsBase> m_customPropertyGCCommand{
         this, &CAudioPluginInternalsBase::CollectCustomPropertiesHere};
-
-    Core::TCommand<CAudioPluginInternalsBase> m_displayNameCommand{this,
-                                                                   &CAudioPluginInternalsBase::OnDisplayNameChanged};
     Core::TCommand<CAudioPluginInternalsBase> m_selectedIOConfigListener{
         this, &CAudioPluginInternalsBase::OnSelectedIOConfigChanged};
     Core::TCommand<CAudioPluginInternalsBase> m_inputCCListener{this, &CAudioPluginInternalsBase::OnInputCCSettingsChanged};
@@ -388,25 +373,11 @@ protected:
     bool m_watchingGestures = false;
     Core::CEventProvider m_changedEvent;
     Core::CEventProvider m_reinitialisedEvent;
-    // The "display_name" items of the filter's parameter descriptions, inputs then outputs, each with the
-    // metadata that handed it out and the text last seen; their changes reach the host as a display
-    // update. The metadata's items update on demand, so the host adapter's timer reads them.
-    struct CDisplayName
-    {
-        DataModel::Objects::TICaptureString* item;
-        const Runtime::IClonableNamedObjectsFactory* metadata;
-        Core::CCharString seen;
-    };
-    std::vector<CDisplayName> m_displayNames;
-    std::atomic<std::int32_t> m_displayNameChanged{0};
-    std::atomic<const System::IPerformanceCounter*> m_idleClock{&System::GetSystemPerformanceCounter()};
-    // The idle clock's count at the last block.
-    std::atomic<std::int64_t> m_lastBlock{0};
+    CDisplayNameWatcher m_displayNames;
+    // Times the idle path's take-over.
+    CBlockClock m_blockClock;
     System::CLockableBool m_processing{true};
     std::mutex m_idleTickLock;
-    // Raised on the audio thread by the bypass manager and by MIDI requests.
-    System::CTimerTrigger m_idleTrigger;
-    System::CTimerTrigger m_requestsTrigger;
     std::atomic<bool> m_stateLoading{false};
     std::atomic<bool> m_initialised{false};
     bool m_previousBlockSeen = false;

@@ -37,7 +37,6 @@ class CTestInternals : public CAudioPluginInternalsBase
 public:
     using CAudioPluginInternalsBase::CAudioPluginInternalsBase;
     using CAudioPluginInternalsBase::m_handOverLock;
-    using CAudioPluginInternalsBase::m_messageLoop;
     using CAudioPluginInternalsBase::StopTimers;
     using CMessageLoopHandle = CAudioPluginInternalsBase::CMessageLoopHandle;
 };
