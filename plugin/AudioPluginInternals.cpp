@@ -88,6 +88,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
       m_internalInputParams(1),
       m_inputParamsInfo(&m_internalInputParams, &factoryInfo.filter->GetInputParamsInfo()),
       m_midiMapping(m_inputParamsInfo, factoryInfo.filter->GetOutputParamsInfo()),
+      m_midiDefaults(m_midiMapping.GetController(), staticSettings),
       m_staticSettings(staticSettings),
       m_factoryExtra(factoryInfo.extra),
       m_currentPresetName("Default Settings"),
@@ -125,9 +126,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     if (formatName != nullptr)
         m_formatName.Append(formatName, static_cast<int>(std::min(std::strlen(formatName), kMaxFormatNameLength)));
 
-    m_midiInputDefault.SetValue(true);
-    m_midiOutputDefault.SetValue(true);
-    m_midiProgramChangeChannel.SetValue(-1);
     m_connectedInputs.SetValue(0);
     m_connectedOutputs.SetValue(0);
     m_inputBusses.SetValue(0);
@@ -162,11 +160,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     InstallCustomPropertyInits();
 
     if (m_staticSettings != nullptr) {
-        IAudioPluginDefaultSettings& defaults = m_staticSettings->GetDefaultSettings();
-        defaults.GetInputCCSettingsChangedEvent().AddListener(&m_inputCCListener);
-        defaults.GetOutputCCSettingsChangedEvent().AddListener(&m_outputCCListener);
-        defaults.GetOutputRefreshRateChangedEvent().AddListener(&m_refreshRateListener);
-        defaults.GetMidiOutForInputParamsChangedEvent().AddListener(&m_midiOutListener);
+        m_staticSettings->GetDefaultSettings().GetOutputRefreshRateChangedEvent().AddListener(&m_refreshRateListener);
     }
     m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_selectedIOConfigListener);
 
@@ -229,19 +223,15 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
         m_midiMapping.SetRequestRaisedCommand(trigger);
 
     if (m_staticSettings != nullptr && std::strcmp(m_formatName.GetCString(), "SelfBuiltin") != 0)
-        m_midiProgramChangeChannel.SetValue(m_staticSettings->GetDefaultSettings().GetProgramChangeChannel());
-    m_midiMapping.SetProgramChangeChannel(m_midiProgramChangeChannel.GetValue());
+        m_midiDefaults.GetProgramChangeChannel().SetValue(m_staticSettings->GetDefaultSettings().GetProgramChangeChannel());
+    m_midiMapping.SetProgramChangeChannel(m_midiDefaults.GetProgramChangeChannel().GetValue());
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 {
     Shutdown();
     if (m_staticSettings != nullptr) {
-        IAudioPluginDefaultSettings& defaults = m_staticSettings->GetDefaultSettings();
-        defaults.GetInputCCSettingsChangedEvent().RemoveListener(&m_inputCCListener);
-        defaults.GetOutputCCSettingsChangedEvent().RemoveListener(&m_outputCCListener);
-        defaults.GetOutputRefreshRateChangedEvent().RemoveListener(&m_refreshRateListener);
-        defaults.GetMidiOutForInputParamsChangedEvent().RemoveListener(&m_midiOutListener);
+        m_staticSettings->GetDefaultSettings().GetOutputRefreshRateChangedEvent().RemoveListener(&m_refreshRateListener);
     }
 }
 
@@ -884,18 +874,6 @@ void CAudioPluginInternalsBase::OnChangeRelay()
     m_changedEvent.Notify();
 }
 
-void CAudioPluginInternalsBase::OnInputCCSettingsChanged()
-{
-    if (m_midiInputDefault.GetValue() && m_staticSettings != nullptr)
-        m_staticSettings->GetDefaultSettings().GetInputCCSettings(GetMIDIController().GetInputCCSettings());
-}
-
-void CAudioPluginInternalsBase::OnOutputCCSettingsChanged()
-{
-    if (m_midiOutputDefault.GetValue() && m_staticSettings != nullptr)
-        m_staticSettings->GetDefaultSettings().GetOutputCCSettings(GetMIDIController().GetOutputCCSettings());
-}
-
 void CAudioPluginInternalsBase::OnOutputRefreshRateChanged()
 {
     if (m_staticSettings == nullptr)
@@ -904,13 +882,6 @@ void CAudioPluginInternalsBase::OnOutputRefreshRateChanged()
     m_outputDataSync.SetRefreshRate(rate);
     if (m_filter != nullptr && m_filter->GetOutputDataSync() != nullptr)
         m_filter->GetOutputDataSync()->SetRefreshRate(rate);
-}
-
-void CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged()
-{
-    if (m_midiInputDefault.GetValue() && m_staticSettings != nullptr)
-        GetMIDIController().SetMidiOutForInputParamsEnabled(
-            m_staticSettings->GetDefaultSettings().IsMidiOutForInputParamsEnabled());
 }
 
 // ---- editor connections and custom-property hooks ----
@@ -945,9 +916,9 @@ void CAudioPluginInternalsBase::FillGUIConnections()
     c.midiController = &GetMIDIController();
     c.midiControllerInfo = &m_midiControllerInfo;
     c.defaultSettings = m_staticSettings != nullptr ? &m_staticSettings->GetDefaultSettings() : nullptr;
-    c.midiInputDefault = &m_midiInputDefault;
-    c.midiOutputDefault = &m_midiOutputDefault;
-    c.midiProgramChangeChannel = &m_midiProgramChangeChannel;
+    c.midiInputDefault = &m_midiDefaults.GetInputDefault();
+    c.midiOutputDefault = &m_midiDefaults.GetOutputDefault();
+    c.midiProgramChangeChannel = &m_midiDefaults.GetProgramChangeChannel();
     c.dataPaths = m_staticSettings != nullptr ? &m_staticSettings->GetDataPaths() : nullptr;
     c.presets = this;
     c.sampleRate = &m_sampleRate;

@@ -37,6 +37,7 @@
 #include "plugin/FilterBypassManager.h"
 #include "plugin/HistoryManager.h"
 #include "plugin/MIDIController.h"
+#include "plugin/MIDIDefaults.h"
 #include "plugin/MIDIMapping.h"
 #include "plugin/MTCaptureObjectFactory.h"
 #include "plugin/PluginTimers.h"
@@ -268,10 +269,7 @@ protected:
     void OnGestureEnded();
     // Records the state as one undo step when called on the connected editor's thread, outside a restore.
     void RecordGestureStep();
-    void OnInputCCSettingsChanged();
-    void OnOutputCCSettingsChanged();
     void OnOutputRefreshRateChanged();
-    void OnMidiOutForInputParamsChanged();
     bool HasInputItems() const;
     bool HasOutputItems() const;
     void StartTimer(CPluginTimers::ETimer timer, void (CAudioPluginInternalsBase::*method)(), int periodMs);
@@ -294,9 +292,7 @@ protected:
     std::atomic<bool> m_guiConnected{false};
     std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
     CMIDIMapping m_midiMapping;
-    Core::TValue<bool, System::CMTEventProvider> m_midiInputDefault;
-    Core::TValue<bool, System::CMTEventProvider> m_midiOutputDefault;
-    Core::TValue<int, System::CMTEventProvider> m_midiProgramChangeChannel;
+    CMIDIDefaults m_midiDefaults;
     Core::TValue<int, System::CMTEventProvider> m_connectedInputs;
     Core::TValue<int, System::CMTEventProvider> m_connectedOutputs;
     Core::TValue<int, System::CMTEventProvider> m_inputBusses;
@@ -359,13 +355,8 @@ protected:
         this, &CAudioPluginInternalsBase::CollectCustomPropertiesHere};
     Core::TCommand<CAudioPluginInternalsBase> m_selectedIOConfigListener{
         this, &CAudioPluginInternalsBase::OnSelectedIOConfigChanged};
-    Core::TCommand<CAudioPluginInternalsBase> m_inputCCListener{this, &CAudioPluginInternalsBase::OnInputCCSettingsChanged};
-    Core::TCommand<CAudioPluginInternalsBase> m_outputCCListener{this,
-                                                                 &CAudioPluginInternalsBase::OnOutputCCSettingsChanged};
     Core::TCommand<CAudioPluginInternalsBase> m_refreshRateListener{
         this, &CAudioPluginInternalsBase::OnOutputRefreshRateChanged};
-    Core::TCommand<CAudioPluginInternalsBase> m_midiOutListener{
-        this, &CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged};
     Core::TCommand<CAudioPluginInternalsBase> m_gestureEndedCommand{this, &CAudioPluginInternalsBase::OnGestureEnded};
     // The connected editor's thread, 0 while none is; gestures that end elsewhere (MIDI on the audio thread,
     // a hosted copy) record nothing.

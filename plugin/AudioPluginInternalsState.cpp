@@ -451,17 +451,17 @@ bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
         const CMIDIController& midi = m_midiMapping.GetController();
         WriteItemMetadata(stream, "MIDIController", m_midiControllerInfo);
         if (Policy().IsPersistent(attributes, &m_midiControllerInfo)) {
-            ok = stream.WriteBool("MIDIInputDefault", m_midiInputDefault.GetValue()) && ok;
-            if (!m_midiInputDefault.GetValue()) {
+            ok = stream.WriteBool("MIDIInputDefault", m_midiDefaults.GetInputDefault().GetValue()) && ok;
+            if (!m_midiDefaults.GetInputDefault().GetValue()) {
                 ok = stream.WriteObject("MIDIInputSettings", CSettingsWriter(midi.GetInputCCSettings())) && ok;
                 ok = stream.WriteBool("midiOutForInputParamsEnabled", midi.IsMidiOutForInputParamsEnabled()) && ok;
             }
-            ok = stream.WriteBool("MIDIOutputDefault", m_midiOutputDefault.GetValue()) && ok;
-            if (!m_midiOutputDefault.GetValue())
+            ok = stream.WriteBool("MIDIOutputDefault", m_midiDefaults.GetOutputDefault().GetValue()) && ok;
+            if (!m_midiDefaults.GetOutputDefault().GetValue())
                 ok = stream.WriteObject("MIDIOutputSettings", CSettingsWriter(midi.GetOutputCCSettings())) && ok;
         }
         if (!preset) {
-            stream.WriteInt("MIDIProgramChangeChannel", m_midiProgramChangeChannel.GetValue());
+            stream.WriteInt("MIDIProgramChangeChannel", m_midiDefaults.GetProgramChangeChannel().GetValue());
             stream.WriteObject("MIDINextPresetSetting", dynamic_cast<const ISerialize&>(midi.GetNextPresetTrigger()));
             stream.WriteObject("MIDIPrevPresetSetting",
                                dynamic_cast<const ISerialize&>(midi.GetPreviousPresetTrigger()));
@@ -661,8 +661,8 @@ void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, boo
         if (!hostLocked) {
             bool value = false;
             if (stream.ReadBool("MIDIInputDefault", &value))
-                m_midiInputDefault.SetValue(value);
-            if (m_midiInputDefault.GetValue()) {
+                m_midiDefaults.GetInputDefault().SetValue(value);
+            if (m_midiDefaults.GetInputDefault().GetValue()) {
                 if (m_staticSettings != nullptr)
                     m_staticSettings->GetDefaultSettings().GetInputCCSettings(midi.GetInputCCSettings());
             } else {
@@ -674,8 +674,8 @@ void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, boo
                     midi.SetMidiOutForInputParamsEnabled(false);
             }
             if (stream.ReadBool("MIDIOutputDefault", &value))
-                m_midiOutputDefault.SetValue(value);
-            if (m_midiOutputDefault.GetValue()) {
+                m_midiDefaults.GetOutputDefault().SetValue(value);
+            if (m_midiDefaults.GetOutputDefault().GetValue()) {
                 if (m_staticSettings != nullptr)
                     m_staticSettings->GetDefaultSettings().GetOutputCCSettings(midi.GetOutputCCSettings());
             } else {
@@ -693,13 +693,13 @@ void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, boo
 
     if (preset || hostLocked)
         return;
-    std::int32_t channel = m_midiProgramChangeChannel.GetValue();
+    std::int32_t channel = m_midiDefaults.GetProgramChangeChannel().GetValue();
     if (!stream.ReadInt("MIDIProgramChangeChannel", &channel) && !incremental &&
         !Core::StrEquals(m_formatName.GetCString(), "SelfBuiltin") && m_staticSettings != nullptr)
         channel = m_staticSettings->GetDefaultSettings().GetProgramChangeChannel();
     if (channel < -1 || channel > CMIDIMapping::kChannels)
         channel = -1;
-    m_midiProgramChangeChannel.SetValue(channel);
+    m_midiDefaults.GetProgramChangeChannel().SetValue(channel);
     m_midiMapping.SetProgramChangeChannel(channel);
     for (auto [key, trigger] : {std::pair{"MIDINextPresetSetting", &midi.GetNextPresetTrigger()},
                                 std::pair{"MIDIPrevPresetSetting", &midi.GetPreviousPresetTrigger()}}) {
