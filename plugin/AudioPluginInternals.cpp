@@ -126,13 +126,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     if (formatName != nullptr)
         m_formatName.Append(formatName, static_cast<int>(std::min(std::strlen(formatName), kMaxFormatNameLength)));
 
-    m_connectedInputs.SetValue(0);
-    m_connectedOutputs.SetValue(0);
-    m_inputBusses.SetValue(0);
-    m_outputBusses.SetValue(0);
-    m_selectedIOConfig.SetValue(-1);
-    m_sampleRate.SetValue(0.0);
-    m_maxBlockSize.SetValue(0.0);
 
     m_mainThreadInvoker = std::make_unique<GUI::CMainThreadInvoker>();
     m_mainThreadInvoker->BindToCurrentThread();
@@ -162,7 +155,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     if (m_staticSettings != nullptr) {
         m_staticSettings->GetDefaultSettings().GetOutputRefreshRateChangedEvent().AddListener(&m_refreshRateListener);
     }
-    m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_selectedIOConfigListener);
+    m_audio.selectedIOConfig.GetValueChangedEvent().AddListener(&m_selectedIOConfigListener);
 
     if (factoryInfo.productInfo != nullptr)
         m_productInfo = std::make_unique<DSP::CFilterProductInfo>(*factoryInfo.productInfo);
@@ -199,10 +192,10 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     int inputs = 0;
     int outputs = 0;
     GetIOChannelCounts(inputs, outputs);
-    m_connectedInputs.SetValue(inputs);
-    m_connectedOutputs.SetValue(outputs);
+    m_audio.connectedInputs.SetValue(inputs);
+    m_audio.connectedOutputs.SetValue(outputs);
 
-    m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
+    m_audio.selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
     m_model->GetModelChangedEvent().AddListener(&m_changeRelayCommand);
     // What the editor changes (an edit, its zoom, its skin, confirmed settings) is a change of the plug-in.
     if (m_gui != nullptr && m_gui->GetChangedEvent() != nullptr)
@@ -275,8 +268,8 @@ void CAudioPluginInternalsBase::Shutdown()
     m_midiMapping.BindHostParams(nullptr);
     m_hostInputs = nullptr;
     m_hostOutputs = nullptr;
-    m_selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_selectedIOConfigListener);
-    m_selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_changeRelayCommand);
+    m_audio.selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_selectedIOConfigListener);
+    m_audio.selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_changeRelayCommand);
     RelayInputChanges(false);
     m_variations.ReleaseItems();
     m_filter.reset();
@@ -610,7 +603,7 @@ void CAudioPluginInternalsBase::RetryPendingPublication()
 
 void CAudioPluginInternalsBase::EndBlock(int blockLength)
 {
-    m_cpuMeter.EndBlock(blockLength, m_sampleRate.GetValue());
+    m_cpuMeter.EndBlock(blockLength, m_audio.sampleRate.GetValue());
     m_processing.Unlock();
 }
 
@@ -639,9 +632,9 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     m_processing.Set(true);
     m_cpuMeter.Start();
 
-    m_sampleRate.SetValue(sampleRate);
-    m_maxBlockSize.SetValue(static_cast<double>(std::clamp(setup.maxBlockSize, 0, kMaxPreparedBlockSize)));
-    m_midiMapping.SetGestureLength(m_maxBlockSize.GetValue(), sampleRate);
+    m_audio.sampleRate.SetValue(sampleRate);
+    m_audio.maxBlockSize.SetValue(static_cast<double>(std::clamp(setup.maxBlockSize, 0, kMaxPreparedBlockSize)));
+    m_midiMapping.SetGestureLength(m_audio.maxBlockSize.GetValue(), sampleRate);
     m_variations.Prepare(*m_filter, std::max(1, setup.valueChangeSlots));
     m_outputDataSync.SetSampleRate(sampleRate);
     if (setup.resetToDefaults)
@@ -650,10 +643,10 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     m_savedProcessSetup = setup;
     m_savedProcessSetup.resetToDefaults = false;
     DSP::CFilterInitSetup filterSetup = setup;
-    filterSetup.maxBlockSize = static_cast<std::int32_t>(m_maxBlockSize.GetValue());
+    filterSetup.maxBlockSize = static_cast<std::int32_t>(m_audio.maxBlockSize.GetValue());
 
     const DSP::IProcessInfo* processInfo = m_filter->GetDefaultIOConfiguration();
-    const int selected = m_selectedIOConfig.GetValue();
+    const int selected = m_audio.selectedIOConfig.GetValue();
     if (m_options.selectableIOConfiguration && processInfo != nullptr && selected >= 0 &&
         selected < processInfo->GetIOConfigurations().GetCount()) {
         const DSP::IIOConfiguration& chosen = processInfo->GetIOConfigurations().Get(selected);
@@ -667,10 +660,10 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
         const int inputs = filterSetup.inputChannels < 0 ? configuration.GetInputs().GetCount() : filterSetup.inputChannels;
         const int outputs =
             filterSetup.outputChannels < 0 ? configuration.GetOutputs().GetCount() : filterSetup.outputChannels;
-        m_connectedInputs.SetValue(inputs);
-        m_connectedOutputs.SetValue(outputs);
-        m_inputBusses.SetValue(DSP::GetInputBusCountForChannels(configuration, inputs));
-        m_outputBusses.SetValue(DSP::GetOutputBusCountForChannels(configuration, outputs));
+        m_audio.connectedInputs.SetValue(inputs);
+        m_audio.connectedOutputs.SetValue(outputs);
+        m_audio.inputBusses.SetValue(DSP::GetInputBusCountForChannels(configuration, inputs));
+        m_audio.outputBusses.SetValue(DSP::GetOutputBusCountForChannels(configuration, outputs));
     }
     UpdateCustomPropertyAudioSettings();
 
@@ -703,7 +696,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
         }
     }
 
-    m_bypassManager.Init(m_filter.get(), sampleRate, static_cast<int>(m_maxBlockSize.GetValue()));
+    m_bypassManager.Init(m_filter.get(), sampleRate, static_cast<int>(m_audio.maxBlockSize.GetValue()));
     m_bypassManager.SetCrossfadeTime(10.0);
 
     m_fullHandOver = false;
@@ -727,7 +720,7 @@ void CAudioPluginInternalsBase::ReInit()
         return;
     // Waits: this runs on the timer thread, and a block in progress finishes first.
     (void)BeginBlock(true);
-    Init(m_sampleRate.GetValue(), m_savedProcessSetup);
+    Init(m_audio.sampleRate.GetValue(), m_savedProcessSetup);
     m_reinitialisedEvent.Notify();
     m_cpuMeter.Stop();
     m_processing.Unlock();
@@ -800,7 +793,7 @@ void CAudioPluginInternalsBase::OnIdleTimer()
         m_processing.Unlock();
         return;
     }
-    AfterProcess(static_cast<int>(m_sampleRate.GetValue() * 0.05));
+    AfterProcess(static_cast<int>(m_audio.sampleRate.GetValue() * 0.05));
     RunIdleOutputPath();
     m_processing.Unlock();
 }
@@ -894,11 +887,11 @@ void CAudioPluginInternalsBase::FillGUIConnections()
     // Plain ifs: g++ 12 warns about the conversions to virtual bases inside a conditional expression.
     c.selectedIOConfig = nullptr;
     if (m_options.selectableIOConfiguration)
-        c.selectedIOConfig = &m_selectedIOConfig;
-    c.connectedInputs = &m_connectedInputs;
-    c.connectedOutputs = &m_connectedOutputs;
-    c.inputBusses = &m_inputBusses;
-    c.outputBusses = &m_outputBusses;
+        c.selectedIOConfig = &m_audio.selectedIOConfig;
+    c.connectedInputs = &m_audio.connectedInputs;
+    c.connectedOutputs = &m_audio.connectedOutputs;
+    c.inputBusses = &m_audio.inputBusses;
+    c.outputBusses = &m_audio.outputBusses;
     c.inputParams = m_hostInputs;
     c.inputStrings = &m_inputStrings;
     c.inputCurves = &m_inputCurves;
@@ -921,8 +914,8 @@ void CAudioPluginInternalsBase::FillGUIConnections()
     c.midiProgramChangeChannel = &m_midiDefaults.GetProgramChangeChannel();
     c.dataPaths = m_staticSettings != nullptr ? &m_staticSettings->GetDataPaths() : nullptr;
     c.presets = this;
-    c.sampleRate = &m_sampleRate;
-    c.maxBlockSize = &m_maxBlockSize;
+    c.sampleRate = &m_audio.sampleRate;
+    c.maxBlockSize = &m_audio.maxBlockSize;
     c.options = m_options;
     c.idleCommand = &m_guiIdleCommand;
     c.customPropertyInitFactory = &m_customPropertyInitFactory;
@@ -1030,16 +1023,6 @@ void CAudioPluginInternalsBase::DetachCoreWrappers()
     m_coreWrappers.clear();
 }
 
-void CAudioPluginInternalsBase::FillAudioInitInfo(PluginHost::AudioInitInfo& info) const
-{
-    info.sampleRate = m_sampleRate.GetValue();
-    info.maxBlockSize = static_cast<std::int32_t>(m_maxBlockSize.GetValue() + 0.5);
-    info.inputChannels = m_connectedInputs.GetValue();
-    info.outputChannels = m_connectedOutputs.GetValue();
-    info.inputBusses = m_inputBusses.GetValue();
-    info.outputBusses = m_outputBusses.GetValue();
-}
-
 void CAudioPluginInternalsBase::UpdateCustomPropertyAudioSettings()
 {
     using DataModel::Objects::IDynamicPropertyValue;
@@ -1058,8 +1041,8 @@ void CAudioPluginInternalsBase::UpdateCustomPropertyAudioSettings()
             continue;
         bool changed = false;
         if (auto* option = Runtime::GetInterfaceOf<PluginHost::ISampleRateOption>(*copy)) {
-            if (option->GetSampleRate() != m_sampleRate.GetValue()) {
-                option->SetSampleRate(m_sampleRate.GetValue());
+            if (option->GetSampleRate() != m_audio.sampleRate.GetValue()) {
+                option->SetSampleRate(m_audio.sampleRate.GetValue());
                 changed = true;
             }
         }

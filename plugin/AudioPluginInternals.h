@@ -32,6 +32,7 @@
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/AudioPluginModel.h"
+#include "plugin/AudioSettings.h"
 #include "plugin/CpuMeter.h"
 #include "plugin/DisplayNameWatcher.h"
 #include "plugin/FilterBypassManager.h"
@@ -113,10 +114,10 @@ public:
     IStaticSettings* GetStaticSettings() const { return m_staticSettings; }
     const CAudioPluginOptions& GetOptions() const { return m_options; }
     bool IsGUIConnected() const { return m_guiConnected.load(std::memory_order_relaxed); }
-    double GetSampleRate() const { return m_sampleRate.GetValue(); }
-    int GetConnectedInputsCount() const { return m_connectedInputs.GetValue(); }
-    int GetConnectedOutputsCount() const { return m_connectedOutputs.GetValue(); }
-    Core::TIValue<int>& GetSelectedIOConfig() { return m_selectedIOConfig; }
+    double GetSampleRate() const { return m_audio.sampleRate.GetValue(); }
+    int GetConnectedInputsCount() const { return m_audio.connectedInputs.GetValue(); }
+    int GetConnectedOutputsCount() const { return m_audio.connectedOutputs.GetValue(); }
+    Core::TIValue<int>& GetSelectedIOConfig() { return m_audio.selectedIOConfig; }
     Core::IEventProvider& GetReinitialisedEvent() { return m_reinitialisedEvent; }
     Core::IEventProvider& GetChangedEvent() { return m_changedEvent; }
 
@@ -293,13 +294,7 @@ protected:
     std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
     CMIDIMapping m_midiMapping;
     CMIDIDefaults m_midiDefaults;
-    Core::TValue<int, System::CMTEventProvider> m_connectedInputs;
-    Core::TValue<int, System::CMTEventProvider> m_connectedOutputs;
-    Core::TValue<int, System::CMTEventProvider> m_inputBusses;
-    Core::TValue<int, System::CMTEventProvider> m_outputBusses;
-    Core::TValue<int, System::CMTEventProvider> m_selectedIOConfig;
-    Core::TValue<double, System::CMTEventProvider> m_sampleRate;
-    Core::TValue<double, System::CMTEventProvider> m_maxBlockSize;
+    CAudioSettings m_audio;
     std::unique_ptr<GUI::CMainThreadInvoker> m_mainThreadInvoker;
     bool m_mainThreadInvokerAttached = false;
     Serialization::CIncrementalHistoryManager m_history{this};
@@ -496,7 +491,7 @@ public:
     const CGUIConnections& GetGUIConnections() const { return m_guiConnections; }
     IAudioPluginModels& GetModel() { return *m_model; }
     // The audio settings of the last preparation, as custom-property values receive them.
-    void FillAudioInitInfo(PluginHost::AudioInitInfo& info) const;
+    void FillAudioInitInfo(PluginHost::AudioInitInfo& info) const { m_audio.Fill(info); }
     // The preferences that custom-property values connect to: the model's, seen through proxies on its
     // thread; none before the model is connected or when it has none.
     const Runtime::INamedObjectsFactory* GetPreferences() const { return m_preferences.get(); }

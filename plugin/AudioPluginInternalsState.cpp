@@ -435,7 +435,7 @@ bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
 
     bool ok = stream.WriteInt("version", kStateVersion);
     if (m_options.selectableIOConfiguration && !preset && !init)
-        stream.WriteInt("selectedIOConfig", m_selectedIOConfig.GetValue());
+        stream.WriteInt("selectedIOConfig", m_audio.selectedIOConfig.GetValue());
     if (!preset) {
         Core::CLockGuard lock(m_presetsLock);
         ok = stream.WriteString("progName", m_currentPresetName.GetCString()) && ok;
@@ -514,12 +514,12 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
 
     const DSP::IProcessInfo* processInfo = m_filter->GetDefaultIOConfiguration();
     if (m_options.selectableIOConfiguration && !preset && !init) {
-        const int current = m_selectedIOConfig.GetValue();
+        const int current = m_audio.selectedIOConfig.GetValue();
         std::int32_t selected = incremental ? current : -1;
         stream.ReadInt("selectedIOConfig", &selected);
         const int configurations = processInfo != nullptr ? processInfo->GetIOConfigurations().GetCount() : 0;
         if (selected != current && selected >= -1 && selected < configurations)
-            m_selectedIOConfig.SetValue(selected);
+            m_audio.selectedIOConfig.SetValue(selected);
     }
 
     ForEachInputCapture(m_hostInputs, m_inputStrings, m_inputCurves, m_inputSurfaces, m_inputCustomProperties,
