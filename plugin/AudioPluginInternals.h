@@ -42,6 +42,7 @@
 #include "plugin/MIDIMapping.h"
 #include "plugin/MTCaptureObjectFactory.h"
 #include "plugin/PluginTimers.h"
+#include "plugin/PresetLists.h"
 #include "plugin/PresetsManager.h"
 #include "plugin/XMLPresetFile.h"
 #include "plugin/GUIConnections.h"
@@ -183,10 +184,10 @@ public:
     // ---- state and presets ----
 
     // IPresetsManager
-    const IPresets& GetFactoryPresets() const override { return m_factoryPresets; }
-    const IPresetsFolder& GetFactoryPresetsTree() const override { return m_factoryPresetsFolder; }
-    const IPresets& GetUserPresets() const override { return m_userPresets; }
-    const IPresetsFolder& GetUserPresetsTree() const override { return m_userPresetsFolder; }
+    const IPresets& GetFactoryPresets() const override { return m_presets.GetFactory(); }
+    const IPresetsFolder& GetFactoryPresetsTree() const override { return m_presets.GetFactoryTree(); }
+    const IPresets& GetUserPresets() const override { return m_presets.GetUser(); }
+    const IPresetsFolder& GetUserPresetsTree() const override { return m_presets.GetUserTree(); }
     void RescanUserPresets() override;
     char* GetCurrentPresetName() const override;
     char* GetCurrentPresetFilePath() const override;
@@ -210,7 +211,7 @@ public:
     bool SerializeIfEnabled(Serialization::IWriteDataStream& stream) const;
     bool IsStateLoading() const { return m_stateLoading; }
     int GetDefaultPresetRule() const { return m_options.defaultPresetRule; }
-    const std::vector<int>& GetUserPresetSectionStarts() const { return m_userPresetSectionStarts; }
+    const std::vector<int>& GetUserPresetSectionStarts() const { return m_presets.GetUserSectionStarts(); }
     const DataModel::IConstObjectInfo& GetMIDIControllerInfo() const { return m_midiControllerInfo; }
     CStringInputFactories& GetInputStringFactories() { return m_inputStrings; }
     CCurveInputFactories& GetInputCurveFactories() { return m_inputCurves; }
@@ -372,8 +373,6 @@ protected:
 
     // ---- state and presets ----
     void InitPresets();
-    int ScanPresetsFolder(const char* folder, Containers::Folder<int, int>& node, CXMLPresetFiles& list, int base,
-                          std::vector<int>* sections, int depth = 0);
     void UpdateCurrentPresetIndexFromPath();
     void SetCurrentPresetIndex(int index);
     bool LoadPresetFile(const char* path, const char* context, int index) override;
@@ -386,12 +385,7 @@ protected:
     const char* UserPresetsFolder() const;
     bool IsInFolder(const char* path, const char* folder) const;
 
-    CXMLPresetFiles m_factoryPresets;
-    CXMLPresetFiles m_userPresets;
-    Containers::Folder<int, int> m_factoryPresetsFolder{"Factory Presets"};
-    Containers::Folder<int, int> m_userPresetsFolder{"User Presets"};
-    std::vector<int> m_userPresetSectionStarts;
-    CXMLPresetFile* m_defaultPreset = nullptr;
+    CPresetLists m_presets{this};
     System::CMTEventProvider m_presetChangedEvent;
     DataModel::CObjectInfo m_midiControllerInfo;
     // The current path was chosen in this session (saved or loaded by the user), not restored from a state.
