@@ -89,6 +89,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
       m_inputParamsInfo(&m_internalInputParams, &factoryInfo.filter->GetInputParamsInfo()),
       m_midiMapping(m_inputParamsInfo, factoryInfo.filter->GetOutputParamsInfo()),
       m_midiDefaults(m_midiMapping.GetController(), staticSettings),
+      m_outputs(*factoryInfo.filter),
       m_staticSettings(staticSettings),
       m_factoryExtra(factoryInfo.extra),
       m_currentPresetName("Default Settings"),
@@ -96,17 +97,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
       m_inputCurves(factoryInfo.filter->GetInputCurvesInfo(), &m_handOverLock),
       m_inputSurfaces(factoryInfo.filter->GetInputSurfacesInfo(), &m_handOverLock),
       m_inputCustomProperties(factoryInfo.filter->GetInputCustomPropertiesInfo(), &m_handOverLock),
-      m_secondaryParams(factoryInfo.filter->GetSecondaryParamsInfo().GetCount()),
-      m_outputStrings(factoryInfo.filter->GetOutputStringsInfo(),
-                      [f = factoryInfo.filter](int i) { return f->GetOutputStringsValues().GetValue(i); }, &m_outputLock),
-      m_outputCurves(factoryInfo.filter->GetOutputCurvesInfo(),
-                     [f = factoryInfo.filter](int i) { return &f->GetOutputCurvesValues().GetValue(i); }, &m_outputLock),
-      m_outputSurfaces(factoryInfo.filter->GetOutputSurfacesInfo(),
-                       [f = factoryInfo.filter](int i) { return &f->GetOutputSurfacesValues().GetValue(i); },
-                       &m_outputLock),
-      m_outputCustomProperties(
-          factoryInfo.filter->GetOutputCustomPropertiesInfo(),
-          [f = factoryInfo.filter](int i) { return &f->GetOutputCustomPropertiesValues().GetValue(i); }, &m_outputLock),
       m_options(factoryInfo.options),
       m_cpuMeter(factoryInfo.options.hasCpuMeter)
 {
@@ -134,21 +124,11 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     m_maxSlopes.Resize(filterInputs);
     m_minSlopes.Resize(filterInputs);
 
-    m_changedOutputs.reserve(static_cast<std::size_t>(m_outputStrings.GetCount() + m_outputCurves.GetCount() +
-                                                      m_outputSurfaces.GetCount() +
-                                                      m_outputCustomProperties.GetCount()));
-
     if (factoryInfo.packageInfo != nullptr) {
         m_packageInfo.CopyFrom(*factoryInfo.packageInfo);
         m_guiConnections.packageInfo = &m_packageInfo;
     }
     m_guiConnections.SetFormatName(formatName);
-
-    const DSP::IConstParamsInfo& secondary = filter.GetSecondaryParamsInfo();
-    for (int i = 0; i < secondary.GetCount() && i < m_secondaryParams.GetCount(); ++i) {
-        m_secondaryParams.GetElement(i).GetWritableInfo().CopyFrom(secondary.Get(i));
-        m_secondaryParams.GetElement(i).SetValue(secondary.Get(i).GetDefault());
-    }
 
     InstallCustomPropertyInits();
 
@@ -390,13 +370,6 @@ bool CAudioPluginInternalsBase::HasInputItems() const
            0;
 }
 
-bool CAudioPluginInternalsBase::HasOutputItems() const
-{
-    return m_outputStrings.GetCount() + m_outputCurves.GetCount() + m_outputSurfaces.GetCount() +
-               m_outputCustomProperties.GetCount() >
-           0;
-}
-
 void CAudioPluginInternalsBase::SetHostInputsChangeCount(const std::atomic<std::uint32_t>* count)
 {
     Core::CLockGuard guard(m_handOverLock);
@@ -532,75 +505,6 @@ void CAudioPluginInternalsBase::UpdateDSPStateInAudioThread()
     m_dspStateLock.Unlock();
 }
 
-namespace {
-
-// Gives each output factory whose filter value is flagged its new value; returns the factories to notify.
-template <class Factories, class Values>
-void AdoptChanged(int kind, Factories& factories, const Values& values, Containers::IVector<Core::IDirty>& flags,
-                  std::vector<std::pair<int, int>>& changed)
-{
-    const int n = std::min(factories.GetCount(), flags.GetCount());
-    for (int i = 0; i < n; ++i) {
-        if (!flags.Get(i).IsDirty())
-            continue;
-        flags.Get(i).ClearDirty();
-        auto& factory = factories.GetFactory(i);
-        if constexpr (std::is_pointer_v<std::remove_cvref_t<decltype(values.GetValue(0))>>)
-            factory.AdoptOutputValue(values.GetValue(i));
-        else
-            factory.AdoptOutputValue(&values.GetValue(i));
-        changed.emplace_back(kind, i);
-    }
-}
-
-} // namespace
-
-bool CAudioPluginInternalsBase::PublishOutputs(bool force)
-{
-    const Containers::IConstValueVector<double>& secondary = m_filter->GetSecondaryParamsValues();
-    const int n = std::min(secondary.GetCount(), m_secondaryParams.GetCount());
-    for (int i = 0; i < n; ++i)
-        m_secondaryParams.GetElement(i).SetValue(secondary.GetValue(i));
-    if (!HasOutputItems())
-        return true;
-    if (force)
-        m_outputLock.Lock();
-    else if (!m_outputLock.TryLock())
-        return false;
-    m_filter->UpdateOutputCurves();
-    // Room for every output was reserved at construction, so this never allocates.
-    std::vector<std::pair<int, int>>& changed = m_changedOutputs;
-    changed.clear();
-    // A kind without factories has nothing to adopt: its values and flags are not even asked for.
-    if (m_outputStrings.GetCount() > 0)
-        AdoptChanged(DSP::kStringsKind, m_outputStrings, m_filter->GetOutputStringsValues(), m_filter->GetOutputStringsDirty(), changed);
-    if (m_outputCurves.GetCount() > 0)
-        AdoptChanged(DSP::kCurvesKind, m_outputCurves, m_filter->GetOutputCurvesValues(), m_filter->GetOutputCurvesDirty(), changed);
-    if (m_outputSurfaces.GetCount() > 0)
-        AdoptChanged(DSP::kSurfacesKind, m_outputSurfaces, m_filter->GetOutputSurfacesValues(), m_filter->GetOutputSurfacesDirty(), changed);
-    if (m_outputCustomProperties.GetCount() > 0)
-        AdoptChanged(DSP::kCustomPropertiesKind, m_outputCustomProperties, m_filter->GetOutputCustomPropertiesValues(),
-                     m_filter->GetOutputCustomPropertiesDirty(), changed);
-    m_outputLock.Unlock();
-    for (const auto& [kind, index] : changed) {
-        if (kind == DSP::kStringsKind)
-            m_outputStrings.GetFactory(index).NotifyValueChanged();
-        else if (kind == DSP::kCurvesKind)
-            m_outputCurves.GetFactory(index).NotifyValueChanged();
-        else if (kind == DSP::kSurfacesKind)
-            m_outputSurfaces.GetFactory(index).NotifyValueChanged();
-        else
-            m_outputCustomProperties.GetFactory(index).NotifyValueChanged();
-    }
-    return true;
-}
-
-void CAudioPluginInternalsBase::RetryPendingPublication()
-{
-    if (m_outputsPublishPending)
-        m_outputsPublishPending = !PublishOutputs(false);
-}
-
 void CAudioPluginInternalsBase::EndBlock(int blockLength)
 {
     m_cpuMeter.EndBlock(blockLength, m_audio.sampleRate.GetValue());
@@ -613,7 +517,7 @@ void CAudioPluginInternalsBase::SuspendFilter()
     Core::CLockGuard processing(m_processing);
     m_processing.Set(true);
     m_cpuMeter.Start();
-    Core::CLockGuard output(m_outputLock);
+    Core::CLockGuard output(m_outputs.GetLock());
     if (m_hasDSPState)
         m_dspStateLock.Lock();
     m_filter->Suspend();
@@ -668,7 +572,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     UpdateCustomPropertyAudioSettings();
 
     {
-        Core::CLockGuard output(m_outputLock);
+        Core::CLockGuard output(m_outputs.GetLock());
         if (m_hasDSPState)
             m_dspStateLock.Lock();
         m_filter->Init(sampleRate, filterSetup);
@@ -764,9 +668,9 @@ void CAudioPluginInternalsBase::RunIdleOutputPath()
         m_filter->UpdateOutputValues();
         if (Core::ICommand* command = m_outputsUpdatedCommand.load())
             command->Execute();
-        m_outputsPublishPending = !PublishOutputs(false);
+        m_outputs.PublishOrRetryLater();
     }
-    RetryPendingPublication();
+    m_outputs.RetryPending();
 }
 
 void CAudioPluginInternalsBase::OnIdleTimer()
@@ -898,11 +802,11 @@ void CAudioPluginInternalsBase::FillGUIConnections()
     c.inputSurfaces = &m_inputSurfaces;
     c.inputCustomProperties = &m_inputCustomProperties;
     c.outputParams = m_hostOutputs;
-    c.privateOutputs = &m_secondaryParams;
-    c.outputStrings = &m_outputStrings;
-    c.outputCurves = &m_outputCurves;
-    c.outputSurfaces = &m_outputSurfaces;
-    c.outputCustomProperties = &m_outputCustomProperties;
+    c.privateOutputs = &m_outputs.GetSecondaryParams();
+    c.outputStrings = &m_outputs.GetStrings();
+    c.outputCurves = &m_outputs.GetCurves();
+    c.outputSurfaces = &m_outputs.GetSurfaces();
+    c.outputCustomProperties = &m_outputs.GetCustomProperties();
     c.model = m_model.get();
     c.state = this;
     c.history = &m_history;

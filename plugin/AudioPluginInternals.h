@@ -41,6 +41,7 @@
 #include "plugin/MIDIDefaults.h"
 #include "plugin/MIDIMapping.h"
 #include "plugin/MTCaptureObjectFactory.h"
+#include "plugin/OutputPublisher.h"
 #include "plugin/PluginTimers.h"
 #include "plugin/PresetLists.h"
 #include "plugin/PresetsManager.h"
@@ -144,9 +145,9 @@ public:
     void CommitVariations() { m_variations.Commit(true); }
     void UpdateDSPStateInAudioThread();
     // Copies the filter's outputs into the output capture objects; false when the output lock was busy.
-    bool PublishOutputs(bool force);
+    bool PublishOutputs(bool force) { return m_outputs.Publish(force); }
     // Publishes again while an earlier attempt found the lock busy.
-    void RetryPendingPublication();
+    void RetryPendingPublication() { m_outputs.RetryPending(); }
     void EndBlock(int blockLength);
     void SuspendFilter();
     // The output synchronisation in use: the filter's own or ours.
@@ -167,10 +168,10 @@ public:
     CCurveInputFactories& GetInputCurves() { return m_inputCurves; }
     CSurfaceInputFactories& GetInputSurfaces() { return m_inputSurfaces; }
     CCustomPropertyInputFactories& GetInputCustomProperties() { return m_inputCustomProperties; }
-    CStringOutputFactories& GetOutputStrings() { return m_outputStrings; }
-    CCurveOutputFactories& GetOutputCurves() { return m_outputCurves; }
-    CSurfaceOutputFactories& GetOutputSurfaces() { return m_outputSurfaces; }
-    CCustomPropertyOutputFactories& GetOutputCustomProperties() { return m_outputCustomProperties; }
+    CStringOutputFactories& GetOutputStrings() { return m_outputs.GetStrings(); }
+    CCurveOutputFactories& GetOutputCurves() { return m_outputs.GetCurves(); }
+    CSurfaceOutputFactories& GetOutputSurfaces() { return m_outputs.GetSurfaces(); }
+    CCustomPropertyOutputFactories& GetOutputCustomProperties() { return m_outputs.GetCustomProperties(); }
     // Null unless the options ask for a CPU meter.
     ICpuMeter* GetCpuMeter() { return m_options.hasCpuMeter ? &m_cpuMeter : nullptr; }
 
@@ -273,7 +274,6 @@ protected:
     void RecordGestureStep();
     void OnOutputRefreshRateChanged();
     bool HasInputItems() const;
-    bool HasOutputItems() const;
     void StartTimer(CPluginTimers::ETimer timer, void (CAudioPluginInternalsBase::*method)(), int periodMs);
     // The loop's run of the idle timer: the tick, then when the next one is due.
     void RunIdleTimer();
@@ -295,6 +295,7 @@ protected:
     std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
     CMIDIMapping m_midiMapping;
     CMIDIDefaults m_midiDefaults;
+    COutputPublisher m_outputs;
     CAudioSettings m_audio;
     std::unique_ptr<GUI::CMainThreadInvoker> m_mainThreadInvoker;
     bool m_mainThreadInvokerAttached = false;
@@ -304,7 +305,6 @@ protected:
     DSP::CFilterPropertiesVariations m_variations;
     DSP::CDynamicParamsValues m_maxSlopes;
     DSP::CDynamicParamsValues m_minSlopes;
-    bool m_outputsPublishPending = false;
     CProcessSetup m_savedProcessSetup;
     CPackageInfo m_packageInfo;
     Core::CCharString m_currentPresetName;
@@ -315,22 +315,11 @@ protected:
     bool m_hasDSPState = false;
     // Set by a state read on another thread, consumed by the next hand-over.
     std::atomic<bool> m_dspStateReadPending{false};
-    System::CCriticalSection m_outputLock;
     mutable System::CCriticalSection m_presetsLock;
     CStringInputFactories m_inputStrings;
     CCurveInputFactories m_inputCurves;
     CSurfaceInputFactories m_inputSurfaces;
     CCustomPropertyInputFactories m_inputCustomProperties;
-    CoreUtilities::TDynamicCollection<DataModel::Objects::CMTCaptureParam, DataModel::Objects::TICaptureParam,
-                                      Containers::IVector<DataModel::Objects::TICaptureParam>,
-                                      Core::TNCDynamicVector<DataModel::Objects::CMTCaptureParam>>
-        m_secondaryParams;
-    CStringOutputFactories m_outputStrings;
-    CCurveOutputFactories m_outputCurves;
-    CSurfaceOutputFactories m_outputSurfaces;
-    CCustomPropertyOutputFactories m_outputCustomProperties;
-    // The output events to raise after a publication; room reserved at construction.
-    std::vector<std::pair<int, int>> m_changedOutputs;
     // Read by the idle timer on the message-loop thread.
     std::atomic<Core::ICommand*> m_outputsUpdatedCommand{nullptr};
     Core::ICommand* m_dirtyTarget = nullptr;
