@@ -40,27 +40,6 @@ const DSP::IConstFilterProductInfo& EmptyProductInfo()
 
 using CStaticSettings = TAudioPluginConfig<CAudioPluginDllFilePaths>;
 
-// Item hand-over of one kind, with the hand-over lock held: each changed factory's current item goes into
-// the pending set.
-template <class T, class IInfo, class CInfo>
-bool HandOverItems(TMTRefCountCaptureObjectFactories<T, IInfo, CInfo>& factories,
-                   Containers::IValueVector<Core::IRefCountItem<T>*>& values, Containers::IVector<Core::IDirty>& flags)
-{
-    bool changed = false;
-    const int n = std::min(factories.GetCount(), values.GetCount());
-    for (int i = 0; i < n; ++i) {
-        auto& factory = factories.GetFactory(i);
-        Core::RefCountItemPtr<T> slot;
-        if (!factory.HandOver(slot))
-            continue;
-        values.SetValue(i, factory.GetCurrentItem());
-        if (i < flags.GetCount())
-            flags.Get(i).SetDirty();
-        changed = true;
-    }
-    return changed;
-}
-
 template <class Factories>
 void CollectRetired(Factories& factories)
 {
@@ -69,12 +48,6 @@ void CollectRetired(Factories& factories)
         Core::CLockGuard guard(factory.GetRetireLock());
         factory.CollectRetiredValues();
     }
-}
-
-void FlagAll(Containers::IVector<Core::IDirty>& flags)
-{
-    for (int i = 0; i < flags.GetCount(); ++i)
-        flags.Get(i).SetDirty();
 }
 
 } // namespace
@@ -90,13 +63,10 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
       m_midiMapping(m_inputParamsInfo, factoryInfo.filter->GetOutputParamsInfo()),
       m_midiDefaults(m_midiMapping.GetController(), staticSettings),
       m_outputs(*factoryInfo.filter),
+      m_handOver(*factoryInfo.filter),
       m_staticSettings(staticSettings),
       m_factoryExtra(factoryInfo.extra),
       m_currentPresetName("Default Settings"),
-      m_inputStrings(factoryInfo.filter->GetInputStringsInfo(), &m_handOverLock),
-      m_inputCurves(factoryInfo.filter->GetInputCurvesInfo(), &m_handOverLock),
-      m_inputSurfaces(factoryInfo.filter->GetInputSurfacesInfo(), &m_handOverLock),
-      m_inputCustomProperties(factoryInfo.filter->GetInputCustomPropertiesInfo(), &m_handOverLock),
       m_options(factoryInfo.options),
       m_cpuMeter(factoryInfo.options.hasCpuMeter)
 {
@@ -120,9 +90,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     m_mainThreadInvoker = std::make_unique<GUI::CMainThreadInvoker>();
     m_mainThreadInvoker->BindToCurrentThread();
 
-    const int filterInputs = filter.GetInputParamsInfo().GetCount();
-    m_maxSlopes.Resize(filterInputs);
-    m_minSlopes.Resize(filterInputs);
 
     if (factoryInfo.packageInfo != nullptr) {
         m_packageInfo.CopyFrom(*factoryInfo.packageInfo);
@@ -140,7 +107,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     if (factoryInfo.productInfo != nullptr)
         m_productInfo = std::make_unique<DSP::CFilterProductInfo>(*factoryInfo.productInfo);
 
-    m_variations.Prepare(filter, 2);
     m_history.SetMaxDepth(m_options.undoDepth);
     m_history.SetApplyDifferences(true);
 
@@ -164,8 +130,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
 
     if (HasInputItems()) {
         if (m_options.collectCustomPropertiesOnUIThread)
-            for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
-                m_inputCustomProperties.GetFactory(i).SetOwnerThread(System::CThread::GetCurrentThreadId());
+            for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i)
+                m_handOver.GetCustomProperties().GetFactory(i).SetOwnerThread(System::CThread::GetCurrentThreadId());
         StartTimer(CPluginTimers::kGC, &CAudioPluginInternalsBase::OnGCTimer, 100);
     }
 
@@ -246,12 +212,12 @@ void CAudioPluginInternalsBase::Shutdown()
     m_preferences.reset();
     m_model->UnloadInstanceAndSharedModels();
     m_midiMapping.BindHostParams(nullptr);
-    m_hostInputs = nullptr;
+    m_handOver.ConnectHostInputs(nullptr);
     m_hostOutputs = nullptr;
     m_audio.selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_selectedIOConfigListener);
     m_audio.selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_changeRelayCommand);
     RelayInputChanges(false);
-    m_variations.ReleaseItems();
+    m_handOver.ReleaseItems();
     m_filter.reset();
     m_gui.reset();
     // The last collection runs here, whatever thread the values usually go back to.
@@ -311,10 +277,10 @@ void CAudioPluginInternalsBase::RelayInputChanges(bool relay)
                 event.RemoveListener(&m_changeRelayCommand);
         }
     };
-    each(m_inputStrings);
-    each(m_inputCurves);
-    each(m_inputSurfaces);
-    each(m_inputCustomProperties);
+    each(m_handOver.GetStrings());
+    each(m_handOver.GetCurves());
+    each(m_handOver.GetSurfaces());
+    each(m_handOver.GetCustomProperties());
 }
 
 void CAudioPluginInternalsBase::WatchGestures(bool watch)
@@ -325,17 +291,17 @@ void CAudioPluginInternalsBase::WatchGestures(bool watch)
         else
             event.RemoveListener(&m_gestureEndedCommand);
     };
-    if (m_hostInputs != nullptr)
-        for (int k = 0; k < m_hostInputs->GetCount(); ++k)
-            each(m_hostInputs->Get(k).GetEndCaptureEvent());
+    if (m_handOver.GetHostInputs() != nullptr)
+        for (int k = 0; k < m_handOver.GetHostInputs()->GetCount(); ++k)
+            each(m_handOver.GetHostInputs()->Get(k).GetEndCaptureEvent());
     auto all = [&](auto& factories) {
         for (int i = 0; i < factories.GetCount(); ++i)
             each(factories.GetFactory(i).GetEndCaptureEvent());
     };
-    all(m_inputStrings);
-    all(m_inputCurves);
-    all(m_inputSurfaces);
-    all(m_inputCustomProperties);
+    all(m_handOver.GetStrings());
+    all(m_handOver.GetCurves());
+    all(m_handOver.GetSurfaces());
+    all(m_handOver.GetCustomProperties());
 }
 
 void CAudioPluginInternalsBase::SetGUIConnected(bool connected)
@@ -365,23 +331,15 @@ void CAudioPluginInternalsBase::RecordGestureStep()
 
 bool CAudioPluginInternalsBase::HasInputItems() const
 {
-    return m_inputStrings.GetCount() + m_inputCurves.GetCount() + m_inputSurfaces.GetCount() +
-               m_inputCustomProperties.GetCount() >
+    return m_handOver.GetStrings().GetCount() + m_handOver.GetCurves().GetCount() + m_handOver.GetSurfaces().GetCount() +
+               m_handOver.GetCustomProperties().GetCount() >
            0;
-}
-
-void CAudioPluginInternalsBase::SetHostInputsChangeCount(const std::atomic<std::uint32_t>* count)
-{
-    Core::CLockGuard guard(m_handOverLock);
-    m_hostInputsChanges = count;
-    m_hostInputsCurrent = false;
 }
 
 void CAudioPluginInternalsBase::ConnectHostAdapter(IHostParams* inputParams, IConstHostParams* outputParams,
                                                    Core::ICommand* dirtyTarget, Core::ICommand* outputsUpdatedCommand)
 {
-    m_hostInputs = inputParams;
-    m_hostInputsCurrent = false;
+    m_handOver.ConnectHostInputs(inputParams);
     m_hostOutputs = outputParams;
     m_midiMapping.BindHostParams(inputParams);
     m_midiMapping.BindOutputValues(&m_filter->GetOutputParamsValues());
@@ -417,72 +375,6 @@ bool CAudioPluginInternalsBase::BeginBlock(bool wait)
     return true;
 }
 
-bool CAudioPluginInternalsBase::CollectPendingValues()
-{
-    DSP::CFilterProperties& pending = m_variations.GetEndSet();
-    bool changed = false;
-    // Read before the values: a change after this reading raises the count again.
-    const std::uint32_t changes =
-        m_hostInputsChanges != nullptr ? m_hostInputsChanges->load(std::memory_order_acquire) : 0;
-    if (m_hostInputs != nullptr && (!m_hostInputsCurrent || changes != m_hostInputsSeen)) {
-        Containers::IValueVector<double>& values = pending.GetParamsValues();
-        Containers::IVector<Core::IDirty>& flags = pending.GetDirty(DSP::kParamsKind);
-        const int n = std::min(values.GetCount(), m_hostInputs->GetCount() - 1);
-        // A NaN never equals what was handed over: it is read again on every block, as it always was.
-        bool comparable = true;
-        for (int i = 0; i < n; ++i) {
-            const double v = m_hostInputs->Get(i + 1).GetValue();
-            if (v != values.GetValue(i)) {
-                values.SetValue(i, v);
-                flags.Get(i).SetDirty();
-                changed = true;
-                comparable = comparable && !std::isnan(v);
-            }
-        }
-        m_hostInputsSeen = changes;
-        m_hostInputsCurrent = m_hostInputsChanges != nullptr && comparable;
-    }
-    // Kinds without factories hand nothing over: their pending values and flags are left untouched.
-    if (m_inputStrings.GetCount() > 0)
-        changed |= HandOverItems(m_inputStrings, pending.GetStringsValues(), pending.GetDirty(DSP::kStringsKind));
-    if (m_inputCurves.GetCount() > 0)
-        changed |= HandOverItems(m_inputCurves, pending.GetCurvesValues(), pending.GetDirty(DSP::kCurvesKind));
-    if (m_inputSurfaces.GetCount() > 0)
-        changed |= HandOverItems(m_inputSurfaces, pending.GetSurfacesValues(), pending.GetDirty(DSP::kSurfacesKind));
-    if (m_inputCustomProperties.GetCount() > 0)
-        changed |= HandOverItems(m_inputCustomProperties, pending.GetCustomPropertiesValues(),
-                                 pending.GetDirty(DSP::kCustomPropertiesKind));
-    if (!m_fullHandOver) {
-        for (int kind = 0; kind < DSP::kValueKindsCount; ++kind)
-            FlagAll(pending.GetDirty(kind));
-        return true;
-    }
-    return changed;
-}
-
-DSP::CFilterPropertiesVariations* CAudioPluginInternalsBase::HandOverInputValues(int blockLength)
-{
-    DSP::CFilterPropertiesVariations* result = nullptr;
-    if (m_handOverLock.TryLock()) {
-        if (CollectPendingValues()) {
-            if (m_previousBlockSeen) {
-                m_variations.GetStartSet().ClearDirty();
-                m_variations.ComputeVariations(blockLength, &m_maxSlopes, &m_minSlopes);
-            } else {
-                m_variations.Commit(false);
-            }
-            result = &m_variations;
-        }
-        if (m_dspStateReadPending) {
-            m_filter->Reset();
-            m_dspStateReadPending = false;
-        }
-        m_handOverLock.Unlock();
-    }
-    m_previousBlockSeen = m_previousBlockSeen || blockLength > 0;
-    return result;
-}
-
 DSP::IOutputDataSync& CAudioPluginInternalsBase::GetActiveOutputDataSync()
 {
     DSP::IOutputDataSync* own = m_filter->GetOutputDataSync();
@@ -500,7 +392,7 @@ void CAudioPluginInternalsBase::UpdateDSPStateInAudioThread()
 {
     if (!m_hasDSPState || !m_dspStateLock.TryLock())
         return;
-    if (!m_dspStateReadPending)
+    if (!m_handOver.IsFilterResetPending())
         m_filter->UpdateOutputsInAudioThread();
     m_dspStateLock.Unlock();
 }
@@ -539,7 +431,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     m_audio.sampleRate.SetValue(sampleRate);
     m_audio.maxBlockSize.SetValue(static_cast<double>(std::clamp(setup.maxBlockSize, 0, kMaxPreparedBlockSize)));
     m_midiMapping.SetGestureLength(m_audio.maxBlockSize.GetValue(), sampleRate);
-    m_variations.Prepare(*m_filter, std::max(1, setup.valueChangeSlots));
+    m_handOver.PrepareVariations(std::max(1, setup.valueChangeSlots));
     m_outputDataSync.SetSampleRate(sampleRate);
     if (setup.resetToDefaults)
         LoadDefaultPreset();
@@ -580,34 +472,10 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
             m_dspStateLock.Unlock();
     }
 
-    if (sampleRate > 0.0) {
-        const DSP::IConstParamsInfo& inputs = m_filter->GetInputParamsInfo();
-        for (int i = 0; i < inputs.GetCount() && i < m_maxSlopes.GetCount(); ++i) {
-            double maxSlope = 0.0;
-            double minSlope = 0.0;
-            const Runtime::IClonableNamedObjectsFactory* metadata = inputs.Get(i).GetMetadata();
-            if (metadata != nullptr && DataModel::ReadMetadataNumber(metadata, "max_slope", maxSlope)) {
-                maxSlope /= sampleRate;
-                minSlope = maxSlope;
-            } else {
-                maxSlope = 0.0;
-            }
-            double lowest = 0.0;
-            if (metadata != nullptr && DataModel::ReadMetadataNumber(metadata, "min_slope", lowest))
-                minSlope = -lowest / sampleRate;
-            m_maxSlopes.SetValue(i, maxSlope);
-            m_minSlopes.SetValue(i, minSlope);
-        }
-    }
-
     m_bypassManager.Init(m_filter.get(), sampleRate, static_cast<int>(m_audio.maxBlockSize.GetValue()));
     m_bypassManager.SetCrossfadeTime(10.0);
 
-    m_fullHandOver = false;
-    m_previousBlockSeen = false;
-    // The pending values were prepared afresh: every input is read again.
-    m_hostInputsCurrent = false;
-    HandOverIdleValues();
+    m_handOver.Restart(sampleRate);
 
     m_filter->CompleteInit();
     m_filter->UpdateOutputValues();
@@ -638,26 +506,9 @@ void CAudioPluginInternalsBase::OnSelectedIOConfigChanged()
 
 // ---- timers ----
 
-void CAudioPluginInternalsBase::HandOverIdleValues()
-{
-    {
-        Core::CLockGuard guard(m_handOverLock);
-        const bool collected = CollectPendingValues();
-        if (m_dspStateReadPending) {
-            m_filter->Reset();
-            m_dspStateReadPending = false;
-        }
-        if (collected) {
-            m_fullHandOver = true;
-            m_filter->ApplyInputValues(m_variations.GetEndSet());
-        }
-    }
-    m_variations.Commit(true);
-}
-
 void CAudioPluginInternalsBase::RunIdleOutputPath()
 {
-    HandOverIdleValues();
+    m_handOver.HandOverIdle();
     if (m_hasDSPState) {
         Core::CLockGuard guard(m_dspStateLock);
         m_filter->UpdateOutputsInAudioThread();
@@ -730,8 +581,8 @@ void CAudioPluginInternalsBase::OnRequestsTimer()
 void CAudioPluginInternalsBase::CollectCustomPropertiesHere()
 {
     const unsigned thread = System::CThread::GetCurrentThreadId();
-    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
-        auto& factory = m_inputCustomProperties.GetFactory(i);
+    for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i) {
+        auto& factory = m_handOver.GetCustomProperties().GetFactory(i);
         Core::CLockGuard guard(factory.GetRetireLock());
         factory.SetOwnerThread(thread);
         factory.CollectRetiredValues();
@@ -753,17 +604,17 @@ void CAudioPluginInternalsBase::OnGUIIdle()
 
 void CAudioPluginInternalsBase::OnGCTimer()
 {
-    CollectRetired(m_inputStrings);
-    CollectRetired(m_inputCurves);
-    CollectRetired(m_inputSurfaces);
+    CollectRetired(m_handOver.GetStrings());
+    CollectRetired(m_handOver.GetCurves());
+    CollectRetired(m_handOver.GetSurfaces());
     // Custom property values may belong to the user-interface thread (hosted plug-ins), which then frees
     // them itself.
     if (m_options.collectCustomPropertiesOnUIThread) {
-        if (m_mainThreadInvoker && m_inputCustomProperties.GetCount() > 0)
+        if (m_mainThreadInvoker && m_handOver.GetCustomProperties().GetCount() > 0)
             m_mainThreadInvoker->InvokeAsync(&m_customPropertyGCCommand, false);
         return;
     }
-    CollectRetired(m_inputCustomProperties);
+    CollectRetired(m_handOver.GetCustomProperties());
 }
 
 void CAudioPluginInternalsBase::OnChangeRelay()
@@ -796,11 +647,11 @@ void CAudioPluginInternalsBase::FillGUIConnections()
     c.connectedOutputs = &m_audio.connectedOutputs;
     c.inputBusses = &m_audio.inputBusses;
     c.outputBusses = &m_audio.outputBusses;
-    c.inputParams = m_hostInputs;
-    c.inputStrings = &m_inputStrings;
-    c.inputCurves = &m_inputCurves;
-    c.inputSurfaces = &m_inputSurfaces;
-    c.inputCustomProperties = &m_inputCustomProperties;
+    c.inputParams = m_handOver.GetHostInputs();
+    c.inputStrings = &m_handOver.GetStrings();
+    c.inputCurves = &m_handOver.GetCurves();
+    c.inputSurfaces = &m_handOver.GetSurfaces();
+    c.inputCustomProperties = &m_handOver.GetCustomProperties();
     c.outputParams = m_hostOutputs;
     c.privateOutputs = &m_outputs.GetSecondaryParams();
     c.outputStrings = &m_outputs.GetStrings();
@@ -835,8 +686,8 @@ void CAudioPluginInternalsBase::FillGUIConnections()
 
 void CAudioPluginInternalsBase::InstallCustomPropertyInits()
 {
-    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
-        auto& property = m_inputCustomProperties.GetFactory(i);
+    for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i) {
+        auto& property = m_handOver.GetCustomProperties().GetFactory(i);
         DataModel::Objects::ICustomPropertyInit* init = m_customPropertyInitFactory.CreateCustomPropertyInit();
         init->Connect(&property.GetInfo());
         property.SetValueHook(init);
@@ -864,8 +715,8 @@ void CAudioPluginInternalsBase::ConnectPreferences()
         return;
     m_preferences = std::make_unique<DataModel::Objects::CNamedObjectsMTProxyFactory>(owner->GetPreferencesObjects(),
                                                                                       owner->GetThreadInvoker());
-    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
-        ConnectCurrentCustomPropertyValue(m_inputCustomProperties.GetFactory(i), false);
+    for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i)
+        ConnectCurrentCustomPropertyValue(m_handOver.GetCustomProperties().GetFactory(i), false);
 }
 
 void CAudioPluginInternalsBase::WatchDelayedLoad(int index, DataModel::Objects::IDynamicPropertyValue* value)
@@ -884,10 +735,10 @@ void CAudioPluginInternalsBase::CreateDirtyCallbacks(Core::ICommand* target)
         for (int i = 0; i < factories.GetCount(); ++i)
             m_ownedCallbacks.push_back(std::make_unique<TItemDirtyCallback<Factory>>(target, factories.GetFactory(i)));
     };
-    watch(m_inputStrings);
-    watch(m_inputCurves);
-    watch(m_inputSurfaces);
-    watch(m_inputCustomProperties);
+    watch(m_handOver.GetStrings());
+    watch(m_handOver.GetCurves());
+    watch(m_handOver.GetSurfaces());
+    watch(m_handOver.GetCustomProperties());
 }
 
 bool CAudioPluginInternalsBase::IsSelfHostingProperty(const DataModel::Objects::IConstCustomPropertyInfo& description)
@@ -903,12 +754,12 @@ void CAudioPluginInternalsBase::ConnectSelfHosting()
     PluginHost::IBuiltInPluginValueFactory* values = PluginHost::GetBuiltInPluginValueFactory();
     if (values == nullptr)
         return;
-    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
-        auto& property = m_inputCustomProperties.GetFactory(i);
+    for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i) {
+        auto& property = m_handOver.GetCustomProperties().GetFactory(i);
         if (!IsSelfHostingProperty(property.GetInfo()))
             continue;
         const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
-            values->CreateValue(new CAudioPluginCoreWrapper(this, m_hostInputs), id.empty() ? nullptr : id.c_str()));
+            values->CreateValue(new CAudioPluginCoreWrapper(this, m_handOver.GetHostInputs()), id.empty() ? nullptr : id.c_str()));
         // The factory keeps a copy, which shares the wrapper.
         if (value != nullptr)
             property.SetValue(*value);
@@ -930,9 +781,9 @@ void CAudioPluginInternalsBase::DetachCoreWrappers()
 void CAudioPluginInternalsBase::UpdateCustomPropertyAudioSettings()
 {
     using DataModel::Objects::IDynamicPropertyValue;
-    Core::CLockGuard guard(m_handOverLock);
-    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
-        auto& property = m_inputCustomProperties.GetFactory(i);
+    Core::CLockGuard guard(m_handOver.GetLock());
+    for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i) {
+        auto& property = m_handOver.GetCustomProperties().GetFactory(i);
         auto* item = property.GetCurrentItem();
         if (item == nullptr)
             continue;

@@ -37,6 +37,7 @@
 #include "plugin/DisplayNameWatcher.h"
 #include "plugin/FilterBypassManager.h"
 #include "plugin/HistoryManager.h"
+#include "plugin/InputHandOver.h"
 #include "plugin/MIDIController.h"
 #include "plugin/MIDIDefaults.h"
 #include "plugin/MIDIMapping.h"
@@ -64,7 +65,6 @@ namespace Tessik::Audio::Plugin {
 
 class CAudioPluginCoreWrapper;
 
-using IHostParams = Containers::IVector<DataModel::Objects::TICaptureParam>;
 using IConstHostParams = Containers::IConstVector<DataModel::Objects::TIConstCaptureParam>;
 
 // What the host adapter gives for one preparation; the filter's own preparation takes the same record.
@@ -129,10 +129,13 @@ public:
     // The host adapter's parameter collections and the command run after outputs were published.
     void ConnectHostAdapter(IHostParams* inputParams, IConstHostParams* outputParams, Core::ICommand* dirtyTarget,
                             Core::ICommand* outputsUpdatedCommand);
-    bool IsHostAdapterConnected() const { return m_hostInputs != nullptr; }
+    bool IsHostAdapterConnected() const { return m_handOver.GetHostInputs() != nullptr; }
     // A count that the host adapter raises on every change of an input parameter's value: while it stands
     // still the hand-over reads none of them. Optional; it must live as long as the input collection.
-    void SetHostInputsChangeCount(const std::atomic<std::uint32_t>* count);
+    void SetHostInputsChangeCount(const std::atomic<std::uint32_t>* count)
+    {
+        m_handOver.SetHostInputsChangeCount(count);
+    }
 
     // The audio block, in this order (host adapter's steps between them).
     void CountDownMIDIGestures(int blockLength);
@@ -140,9 +143,9 @@ public:
     // idle tick holds it, and the block must leave the filter alone (and skip EndBlock). Other threads wait.
     [[nodiscard]] bool BeginBlock(bool wait = false);
     // Null when the hand-over lock was busy or nothing changed.
-    DSP::CFilterPropertiesVariations* HandOverInputValues(int blockLength);
+    DSP::CFilterPropertiesVariations* HandOverInputValues(int blockLength) { return m_handOver.HandOver(blockLength); }
     void AfterProcess(int blockLength);
-    void CommitVariations() { m_variations.Commit(true); }
+    void CommitVariations() { m_handOver.Commit(); }
     void UpdateDSPStateInAudioThread();
     // Copies the filter's outputs into the output capture objects; false when the output lock was busy.
     bool PublishOutputs(bool force) { return m_outputs.Publish(force); }
@@ -164,10 +167,10 @@ public:
 
     Serialization::IHistoryManager& GetHistoryManager() { return m_history; }
     // The filter's non-numeric inputs and outputs as other threads reach them.
-    CStringInputFactories& GetInputStrings() { return m_inputStrings; }
-    CCurveInputFactories& GetInputCurves() { return m_inputCurves; }
-    CSurfaceInputFactories& GetInputSurfaces() { return m_inputSurfaces; }
-    CCustomPropertyInputFactories& GetInputCustomProperties() { return m_inputCustomProperties; }
+    CStringInputFactories& GetInputStrings() { return m_handOver.GetStrings(); }
+    CCurveInputFactories& GetInputCurves() { return m_handOver.GetCurves(); }
+    CSurfaceInputFactories& GetInputSurfaces() { return m_handOver.GetSurfaces(); }
+    CCustomPropertyInputFactories& GetInputCustomProperties() { return m_handOver.GetCustomProperties(); }
     CStringOutputFactories& GetOutputStrings() { return m_outputs.GetStrings(); }
     CCurveOutputFactories& GetOutputCurves() { return m_outputs.GetCurves(); }
     CSurfaceOutputFactories& GetOutputSurfaces() { return m_outputs.GetSurfaces(); }
@@ -214,10 +217,10 @@ public:
     int GetDefaultPresetRule() const { return m_options.defaultPresetRule; }
     const std::vector<int>& GetUserPresetSectionStarts() const { return m_presets.GetUserSectionStarts(); }
     const DataModel::IConstObjectInfo& GetMIDIControllerInfo() const { return m_midiControllerInfo; }
-    CStringInputFactories& GetInputStringFactories() { return m_inputStrings; }
-    CCurveInputFactories& GetInputCurveFactories() { return m_inputCurves; }
-    CSurfaceInputFactories& GetInputSurfaceFactories() { return m_inputSurfaces; }
-    CCustomPropertyInputFactories& GetInputCustomPropertyFactories() { return m_inputCustomProperties; }
+    CStringInputFactories& GetInputStringFactories() { return m_handOver.GetStrings(); }
+    CCurveInputFactories& GetInputCurveFactories() { return m_handOver.GetCurves(); }
+    CSurfaceInputFactories& GetInputSurfaceFactories() { return m_handOver.GetSurfaces(); }
+    CCustomPropertyInputFactories& GetInputCustomPropertyFactories() { return m_handOver.GetCustomProperties(); }
 
     // A value just read into input custom property index that finishes loading later is applied, when it
     // does, on the main-thread invoker's thread; null forgets the value watched before.
@@ -256,11 +259,6 @@ public:
 protected:
     using CMessageLoopHandle = CPluginTimers::CMessageLoopHandle;
 
-    // Collects the changed input values into the end set; the caller holds the hand-over lock. True when
-    // anything changed (or every value, before the first complete hand-over).
-    bool CollectPendingValues();
-    // The first step of the idle output path, also run by each preparation.
-    void HandOverIdleValues();
     void RunIdleOutputPath();
     void OnSelectedIOConfigChanged();
     void OnChangeRelay();
@@ -296,38 +294,24 @@ protected:
     CMIDIMapping m_midiMapping;
     CMIDIDefaults m_midiDefaults;
     COutputPublisher m_outputs;
+    CInputHandOver m_handOver;
     CAudioSettings m_audio;
     std::unique_ptr<GUI::CMainThreadInvoker> m_mainThreadInvoker;
     bool m_mainThreadInvokerAttached = false;
     Serialization::CIncrementalHistoryManager m_history{this};
     IStaticSettings* m_staticSettings = nullptr;
     void* m_factoryExtra = nullptr;
-    DSP::CFilterPropertiesVariations m_variations;
-    DSP::CDynamicParamsValues m_maxSlopes;
-    DSP::CDynamicParamsValues m_minSlopes;
     CProcessSetup m_savedProcessSetup;
     CPackageInfo m_packageInfo;
     Core::CCharString m_currentPresetName;
     Core::CCharString m_currentPresetFilePath;
     int m_currentPresetIndex = -1;
-    System::CCriticalSection m_handOverLock;
     System::CCriticalSection m_dspStateLock;
     bool m_hasDSPState = false;
-    // Set by a state read on another thread, consumed by the next hand-over.
-    std::atomic<bool> m_dspStateReadPending{false};
     mutable System::CCriticalSection m_presetsLock;
-    CStringInputFactories m_inputStrings;
-    CCurveInputFactories m_inputCurves;
-    CSurfaceInputFactories m_inputSurfaces;
-    CCustomPropertyInputFactories m_inputCustomProperties;
     // Read by the idle timer on the message-loop thread.
     std::atomic<Core::ICommand*> m_outputsUpdatedCommand{nullptr};
     Core::ICommand* m_dirtyTarget = nullptr;
-    IHostParams* m_hostInputs = nullptr;
-    const std::atomic<std::uint32_t>* m_hostInputsChanges = nullptr;
-    // The count at the last reading of the host inputs, while the pending values hold what was read then.
-    std::uint32_t m_hostInputsSeen = 0;
-    bool m_hostInputsCurrent = false;
     IConstHostParams* m_hostOutputs = nullptr;
     DSP::COutputDataSync m_outputDataSync;
     CAudioPluginOptions m_options;
@@ -356,8 +340,6 @@ protected:
     std::mutex m_idleTickLock;
     std::atomic<bool> m_stateLoading{false};
     std::atomic<bool> m_initialised{false};
-    bool m_previousBlockSeen = false;
-    bool m_fullHandOver = false;
     bool m_shutDown = false;
 
     // ---- state and presets ----

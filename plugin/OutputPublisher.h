@@ -3,7 +3,9 @@
 // the output lock and announce them once it is free again.
 #pragma once
 
+#include "core/Collections.h"
 #include "core/CriticalSection.h"
+#include "datamodel/CaptureParam.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
 #include "dsp/Filter.h"
 #include "plugin/MTCaptureObjectFactory.h"
