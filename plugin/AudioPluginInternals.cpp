@@ -197,10 +197,7 @@ void CAudioPluginInternalsBase::Shutdown()
     // Before the host adapter's parameters go: the wrappers listen to "Bypass", the callbacks to the inputs.
     DetachCoreWrappers();
     m_ownedCallbacks.clear();
-    if (m_watchingGestures)
-        WatchGestures(false);
-    m_watchingGestures = false;
-    m_guiThread.store(0);
+    m_gestures.Stop(m_handOver.GetHostInputs(), m_handOver);
     // Before the invoker they post to: a load finishing later finds nothing to apply.
     m_delayLoadHandlers.clear();
     m_outputsUpdatedCommand = nullptr;
@@ -283,50 +280,11 @@ void CAudioPluginInternalsBase::RelayInputChanges(bool relay)
     each(m_handOver.GetCustomProperties());
 }
 
-void CAudioPluginInternalsBase::WatchGestures(bool watch)
-{
-    auto each = [&](Core::IEventProvider& event) {
-        if (watch)
-            event.AddListener(&m_gestureEndedCommand);
-        else
-            event.RemoveListener(&m_gestureEndedCommand);
-    };
-    if (m_handOver.GetHostInputs() != nullptr)
-        for (int k = 0; k < m_handOver.GetHostInputs()->GetCount(); ++k)
-            each(m_handOver.GetHostInputs()->Get(k).GetEndCaptureEvent());
-    auto all = [&](auto& factories) {
-        for (int i = 0; i < factories.GetCount(); ++i)
-            each(factories.GetFactory(i).GetEndCaptureEvent());
-    };
-    all(m_handOver.GetStrings());
-    all(m_handOver.GetCurves());
-    all(m_handOver.GetSurfaces());
-    all(m_handOver.GetCustomProperties());
-}
-
 void CAudioPluginInternalsBase::SetGUIConnected(bool connected)
 {
-    m_guiThread.store(connected ? System::CThread::GetCurrentThreadId() : 0);
+    m_gestures.SetEditorThread(connected ? System::CThread::GetCurrentThreadId() : 0);
     m_guiConnected.store(connected, std::memory_order_relaxed);
     m_cpuMeter.SetGuiConnected(connected);
-}
-
-void CAudioPluginInternalsBase::OnGestureEnded()
-{
-    RecordGestureStep();
-}
-
-void CAudioPluginInternalsBase::RecordGestureStep()
-{
-    // The thread first: the history belongs to the editor's thread, and MIDI gestures end on the audio thread.
-    const unsigned editor = m_guiThread.load();
-    if (editor == 0 || editor != System::CThread::GetCurrentThreadId())
-        return;
-    // A restore brackets every input in a capture of its own: that is no gesture, and an undo step records
-    // nothing while it is applied.
-    if (m_stateLoading || m_history.IsApplyingState())
-        return;
-    m_history.PushState();
 }
 
 bool CAudioPluginInternalsBase::HasInputItems() const
@@ -350,8 +308,7 @@ void CAudioPluginInternalsBase::ConnectHostAdapter(IHostParams* inputParams, ICo
         m_gui->Connect(&m_guiConnections);
     m_dirtyTarget = dirtyTarget;
     CreateDirtyCallbacks(dirtyTarget);
-    WatchGestures(true);
-    m_watchingGestures = true;
+    m_gestures.Watch(m_handOver.GetHostInputs(), m_handOver);
     m_outputsUpdatedCommand = outputsUpdatedCommand;
     ConnectSelfHosting();
 }

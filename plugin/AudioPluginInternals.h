@@ -36,6 +36,7 @@
 #include "plugin/CpuMeter.h"
 #include "plugin/DisplayNameWatcher.h"
 #include "plugin/FilterBypassManager.h"
+#include "plugin/GestureRecorder.h"
 #include "plugin/HistoryManager.h"
 #include "plugin/InputHandOver.h"
 #include "plugin/MIDIController.h"
@@ -265,11 +266,6 @@ protected:
     void CollectCustomPropertiesHere();
     // The change event follows every input string, curve, surface and custom property.
     void RelayInputChanges(bool relay);
-    // Each gesture on an input (a knob drag, a typed value) that ends on the editor's thread is one undo step.
-    void WatchGestures(bool watch);
-    void OnGestureEnded();
-    // Records the state as one undo step when called on the connected editor's thread, outside a restore.
-    void RecordGestureStep();
     void OnOutputRefreshRateChanged();
     bool HasInputItems() const;
     void StartTimer(CPluginTimers::ETimer timer, void (CAudioPluginInternalsBase::*method)(), int periodMs);
@@ -326,11 +322,6 @@ protected:
         this, &CAudioPluginInternalsBase::OnSelectedIOConfigChanged};
     Core::TCommand<CAudioPluginInternalsBase> m_refreshRateListener{
         this, &CAudioPluginInternalsBase::OnOutputRefreshRateChanged};
-    Core::TCommand<CAudioPluginInternalsBase> m_gestureEndedCommand{this, &CAudioPluginInternalsBase::OnGestureEnded};
-    // The connected editor's thread, 0 while none is; gestures that end elsewhere (MIDI on the audio thread,
-    // a hosted copy) record nothing.
-    std::atomic<unsigned> m_guiThread{0};
-    bool m_watchingGestures = false;
     Core::CEventProvider m_changedEvent;
     Core::CEventProvider m_reinitialisedEvent;
     CDisplayNameWatcher m_displayNames;
@@ -341,6 +332,7 @@ protected:
     std::atomic<bool> m_stateLoading{false};
     std::atomic<bool> m_initialised{false};
     bool m_shutDown = false;
+    CGestureRecorder m_gestures{m_history, m_stateLoading};
 
     // ---- state and presets ----
     void InitPresets();

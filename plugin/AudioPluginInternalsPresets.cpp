@@ -227,7 +227,7 @@ bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, const char* con
     const bool restored = DeSerialize(document);
     m_presetChangedEvent.Notify();
     // A preset chosen in the editor is one undo step.
-    RecordGestureStep();
+    m_gestures.Record();
     return restored;
 }
 
