@@ -97,7 +97,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     }
     m_guiConnections.SetFormatName(formatName);
 
-    InstallCustomPropertyInits();
+    m_hooks.Install(m_customPropertyInitFactory, m_mainThreadInvoker.get());
 
     if (m_staticSettings != nullptr) {
         m_staticSettings->GetDefaultSettings().GetOutputRefreshRateChangedEvent().AddListener(&m_refreshRateListener);
@@ -196,17 +196,17 @@ void CAudioPluginInternalsBase::Shutdown()
     StopTimers();
     // Before the host adapter's parameters go: the wrappers listen to "Bypass", the callbacks to the inputs.
     DetachCoreWrappers();
-    m_ownedCallbacks.clear();
+    m_hooks.ConnectDirtyTarget(nullptr);
     m_gestures.Stop(m_handOver.GetHostInputs(), m_handOver);
     // Before the invoker they post to: a load finishing later finds nothing to apply.
-    m_delayLoadHandlers.clear();
+    m_hooks.ForgetDelayedLoads();
     m_outputsUpdatedCommand = nullptr;
     if (m_gui != nullptr) {
         if (m_gui->GetChangedEvent() != nullptr)
             m_gui->GetChangedEvent()->RemoveListener(&m_changeRelayCommand);
         m_gui->Connect(nullptr);
     }
-    m_preferences.reset();
+    m_hooks.ReleasePreferences();
     m_model->UnloadInstanceAndSharedModels();
     m_midiMapping.BindHostParams(nullptr);
     m_handOver.ConnectHostInputs(nullptr);
@@ -303,11 +303,11 @@ void CAudioPluginInternalsBase::ConnectHostAdapter(IHostParams* inputParams, ICo
     m_midiMapping.BindOutputValues(&m_filter->GetOutputParamsValues());
     FillGUIConnections();
     m_model->Connect(&m_guiConnections);
-    ConnectPreferences();
+    m_hooks.ConnectPreferences(m_model.get());
     if (m_gui != nullptr)
         m_gui->Connect(&m_guiConnections);
     m_dirtyTarget = dirtyTarget;
-    CreateDirtyCallbacks(dirtyTarget);
+    m_hooks.ConnectDirtyTarget(dirtyTarget);
     m_gestures.Watch(m_handOver.GetHostInputs(), m_handOver);
     m_outputsUpdatedCommand = outputsUpdatedCommand;
     ConnectSelfHosting();
@@ -418,7 +418,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
         m_audio.inputBusses.SetValue(DSP::GetInputBusCountForChannels(configuration, inputs));
         m_audio.outputBusses.SetValue(DSP::GetOutputBusCountForChannels(configuration, outputs));
     }
-    UpdateCustomPropertyAudioSettings();
+    m_hooks.UpdateAudioSettings();
 
     {
         Core::CLockGuard output(m_outputs.GetLock());
@@ -641,61 +641,9 @@ void CAudioPluginInternalsBase::FillGUIConnections()
         c.cpuMeter = &m_cpuMeter;
 }
 
-void CAudioPluginInternalsBase::InstallCustomPropertyInits()
-{
-    for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i) {
-        auto& property = m_handOver.GetCustomProperties().GetFactory(i);
-        DataModel::Objects::ICustomPropertyInit* init = m_customPropertyInitFactory.CreateCustomPropertyInit();
-        init->Connect(&property.GetInfo());
-        property.SetValueHook(init);
-        ConnectCurrentCustomPropertyValue(property, true);
-        m_delayLoadHandlers.push_back(std::make_unique<CDelayLoadHandler>(&property, m_mainThreadInvoker.get()));
-    }
-}
-
-void CAudioPluginInternalsBase::ConnectCurrentCustomPropertyValue(CCustomPropertyInputFactories::Factory& property,
-                                                                  bool withDescription)
-{
-    // The value was made before the hook existed, or before the preferences. Nothing else holds it yet (no
-    // audio, no editor), so it is connected where it is: a connected copy would compare equal and not
-    // replace it.
-    if (auto* item = property.GetCurrentItem())
-        PluginHost::ConnectPropertyValue(const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem()),
-                                         withDescription ? &property.GetInfo() : nullptr, GetPreferences(), nullptr);
-}
-
-void CAudioPluginInternalsBase::ConnectPreferences()
-{
-    m_preferences.reset();
-    const auto* owner = dynamic_cast<const PluginHost::IPreferencesOwner*>(m_model.get());
-    if (owner == nullptr || owner->GetPreferencesObjects() == nullptr || owner->GetThreadInvoker() == nullptr)
-        return;
-    m_preferences = std::make_unique<DataModel::Objects::CNamedObjectsMTProxyFactory>(owner->GetPreferencesObjects(),
-                                                                                      owner->GetThreadInvoker());
-    for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i)
-        ConnectCurrentCustomPropertyValue(m_handOver.GetCustomProperties().GetFactory(i), false);
-}
-
 void CAudioPluginInternalsBase::WatchDelayedLoad(int index, DataModel::Objects::IDynamicPropertyValue* value)
 {
-    if (index >= 0 && index < static_cast<int>(m_delayLoadHandlers.size()))
-        m_delayLoadHandlers[static_cast<std::size_t>(index)]->Watch(value);
-}
-
-void CAudioPluginInternalsBase::CreateDirtyCallbacks(Core::ICommand* target)
-{
-    m_ownedCallbacks.clear();
-    if (target == nullptr)
-        return;
-    auto watch = [&](auto& factories) {
-        using Factory = std::remove_reference_t<decltype(factories.GetFactory(0))>;
-        for (int i = 0; i < factories.GetCount(); ++i)
-            m_ownedCallbacks.push_back(std::make_unique<TItemDirtyCallback<Factory>>(target, factories.GetFactory(i)));
-    };
-    watch(m_handOver.GetStrings());
-    watch(m_handOver.GetCurves());
-    watch(m_handOver.GetSurfaces());
-    watch(m_handOver.GetCustomProperties());
+    m_hooks.WatchDelayedLoad(index, value);
 }
 
 bool CAudioPluginInternalsBase::IsSelfHostingProperty(const DataModel::Objects::IConstCustomPropertyInfo& description)
@@ -733,40 +681,6 @@ void CAudioPluginInternalsBase::DetachCoreWrappers()
     for (CAudioPluginCoreWrapper* wrapper : m_coreWrappers)
         wrapper->Detach();
     m_coreWrappers.clear();
-}
-
-void CAudioPluginInternalsBase::UpdateCustomPropertyAudioSettings()
-{
-    using DataModel::Objects::IDynamicPropertyValue;
-    Core::CLockGuard guard(m_handOver.GetLock());
-    for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i) {
-        auto& property = m_handOver.GetCustomProperties().GetFactory(i);
-        auto* item = property.GetCurrentItem();
-        if (item == nullptr)
-            continue;
-        const IDynamicPropertyValue& current = item->GetItem();
-        if (Runtime::GetInterfaceOf<PluginHost::ISampleRateOption>(current) == nullptr &&
-            Runtime::GetInterfaceOf<PluginHost::IAudioInit>(current) == nullptr)
-            continue;
-        std::unique_ptr<IDynamicPropertyValue> copy(property.CreateValue());
-        if (copy == nullptr)
-            continue;
-        bool changed = false;
-        if (auto* option = Runtime::GetInterfaceOf<PluginHost::ISampleRateOption>(*copy)) {
-            if (option->GetSampleRate() != m_audio.sampleRate.GetValue()) {
-                option->SetSampleRate(m_audio.sampleRate.GetValue());
-                changed = true;
-            }
-        }
-        if (auto* init = Runtime::GetInterfaceOf<PluginHost::IAudioInit>(*copy)) {
-            PluginHost::AudioInitInfo info;
-            FillAudioInitInfo(info);
-            init->Init(info);
-            changed = true;
-        }
-        if (changed)
-            property.SetValueOwned(copy.release());
-    }
 }
 
 void CAudioPluginInternalsBase::CAudioPluginCustomPropertyInit::Execute(DataModel::Objects::IDynamicPropertyValue* value)

@@ -50,6 +50,7 @@
 #include "plugin/XMLPresetFile.h"
 #include "plugin/GUIConnections.h"
 #include "plugin/CustomPropertyConnection.h"
+#include "plugin/CustomPropertyHooks.h"
 #include "serialization/DataStream.h"
 
 #include <atomic>
@@ -418,40 +419,13 @@ public:
         CAudioPluginInternalsBase& m_internals;
     };
 
-    // Runs the host adapter's dirty target when an input item that is saved with the state changes.
-    template <class Item>
-    class TItemDirtyCallback : public virtual Core::INotify
-    {
-    public:
-        TItemDirtyCallback(Core::ICommand* target, Item& item) : m_target(target), m_item(item)
-        {
-            m_item.GetValueChangedEvent().AddListener(this);
-        }
-        TItemDirtyCallback(const TItemDirtyCallback&) = delete;
-        TItemDirtyCallback& operator=(const TItemDirtyCallback&) = delete;
-        ~TItemDirtyCallback() override { m_item.GetValueChangedEvent().RemoveListener(this); }
-        void Notify() override
-        {
-            if (m_target == nullptr)
-                return;
-            const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
-            if (!policy.IsPersistent(nullptr, &m_item.GetInfo()))
-                return;
-            m_target->Execute();
-        }
-
-    private:
-        Core::ICommand* m_target;
-        Item& m_item;
-    };
-
     const CGUIConnections& GetGUIConnections() const { return m_guiConnections; }
     IAudioPluginModels& GetModel() { return *m_model; }
     // The audio settings of the last preparation, as custom-property values receive them.
     void FillAudioInitInfo(PluginHost::AudioInitInfo& info) const { m_audio.Fill(info); }
     // The preferences that custom-property values connect to: the model's, seen through proxies on its
     // thread; none before the model is connected or when it has none.
-    const Runtime::INamedObjectsFactory* GetPreferences() const { return m_preferences.get(); }
+    const Runtime::INamedObjectsFactory* GetPreferences() const { return m_hooks.GetPreferences(); }
     // The filter's internal state object: a filter offers one by being serialisable itself.
     Serialization::ISerializable* GetDSPStateObject() const { return m_dspStateObject; }
     // Core wrappers register while they exist, so that shutting down detaches those still alive.
@@ -462,27 +436,13 @@ public:
 
 protected:
     void FillGUIConnections();
-    void InstallCustomPropertyInits();
-    void CreateDirtyCallbacks(Core::ICommand* target);
     void ConnectSelfHosting();
     void DetachCoreWrappers();
-    // Hands values that follow the audio settings a copy updated to the current ones (under the hand-over lock).
-    void UpdateCustomPropertyAudioSettings();
-
-    void ConnectPreferences();
-    // The metadata too unless withDescription is false (it was handed over already).
-    void ConnectCurrentCustomPropertyValue(CCustomPropertyInputFactories::Factory& property, bool withDescription);
-
     CGUIConnections m_guiConnections;
-    std::unique_ptr<DataModel::Objects::CNamedObjectsMTProxyFactory> m_preferences;
     Serialization::ISerializable* m_dspStateObject = nullptr;
     CAudioCustomPropInitFactory m_customPropertyInitFactory{*this};
     CDSPStatePropertyFactory m_dspStatePropertyFactory{*this};
-    std::vector<std::unique_ptr<Core::INotify>> m_ownedCallbacks;
-    using CDelayLoadHandler =
-        DataModel::Objects::CCustomPropertyDelayLoadHandler<CCustomPropertyInputFactories::Factory>;
-    // One per input custom property.
-    std::vector<std::unique_ptr<CDelayLoadHandler>> m_delayLoadHandlers;
+    CCustomPropertyHooks m_hooks{m_handOver, m_audio};
     std::vector<CAudioPluginCoreWrapper*> m_coreWrappers;
 };
 
