@@ -40,6 +40,17 @@ const DSP::IConstFilterProductInfo& EmptyProductInfo()
 
 using CStaticSettings = TAudioPluginConfig<CAudioPluginDllFilePaths>;
 
+// Host parameter 0: "Off" or "On", which preset loading leaves alone (its "locked" item defaults to 1).
+void DescribeBypass(CParamInfo& bypass)
+{
+    const CParamInfo description(0, 0.0, 1.0, 0.0, "Bypass", "", "", new DataModel::Objects::CEnumToText("Off;On", 0));
+    bypass.AssignParam(description);
+    DataModel::Objects::CMTSharedMetadata metadata;
+    const CParamInfo locked(0, 0.0, 1.0, 1.0, "locked");
+    metadata.AddParam("locked", locked);
+    bypass.SetMetadata(&metadata);
+}
+
 template <class Factories>
 void CollectRetired(Factories& factories)
 {
@@ -72,24 +83,12 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
 {
     const DSP::IFilter& filter = *m_filter;
 
-    {
-        CParamInfo& bypass = m_internalInputParams.GetElement(0);
-        const CParamInfo description(0, 0.0, 1.0, 0.0, "Bypass", "", "",
-                                     new DataModel::Objects::CEnumToText("Off;On", 0));
-        bypass.AssignParam(description);
-        // Preset loading leaves "Bypass" alone: its "locked" item defaults to 1.
-        DataModel::Objects::CMTSharedMetadata metadata;
-        const CParamInfo locked(0, 0.0, 1.0, 1.0, "locked");
-        metadata.AddParam("locked", locked);
-        bypass.SetMetadata(&metadata);
-    }
+    DescribeBypass(m_internalInputParams.GetElement(0));
     if (formatName != nullptr)
         m_formatName.Append(formatName, static_cast<int>(std::min(std::strlen(formatName), kMaxFormatNameLength)));
 
-
     m_mainThreadInvoker = std::make_unique<GUI::CMainThreadInvoker>();
     m_mainThreadInvoker->BindToCurrentThread();
-
 
     if (factoryInfo.packageInfo != nullptr) {
         m_packageInfo.CopyFrom(*factoryInfo.packageInfo);
@@ -99,9 +98,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
 
     m_hooks.Install(m_customPropertyInitFactory, m_mainThreadInvoker.get());
 
-    if (m_staticSettings != nullptr) {
+    if (m_staticSettings != nullptr)
         m_staticSettings->GetDefaultSettings().GetOutputRefreshRateChangedEvent().AddListener(&m_refreshRateListener);
-    }
     m_audio.selectedIOConfig.GetValueChangedEvent().AddListener(&m_selectedIOConfigListener);
 
     if (factoryInfo.productInfo != nullptr)
@@ -153,13 +151,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
 
     // The take-over counts from the creation until the first block.
     MarkBlock();
-    StartTimer(CPluginTimers::kIdle, &CAudioPluginInternalsBase::RunIdleTimer, kIdleTickMs);
-    StartTimer(CPluginTimers::kRequests, &CAudioPluginInternalsBase::OnRequestsTimer, 50);
-    // Requests raised on the audio thread wake their timers: nothing polls for them.
-    if (System::CTimerTrigger* trigger = m_timers.MakeTriggered(CPluginTimers::kIdle, false))
-        m_bypassManager.SetPreparationRequestedCommand(trigger);
-    if (System::CTimerTrigger* trigger = m_timers.MakeTriggered(CPluginTimers::kRequests, true))
-        m_midiMapping.SetRequestRaisedCommand(trigger);
+    StartBlockTimers();
 
     if (m_staticSettings != nullptr && std::strcmp(m_formatName.GetCString(), "SelfBuiltin") != 0)
         m_midiDefaults.GetProgramChangeChannel().SetValue(m_staticSettings->GetDefaultSettings().GetProgramChangeChannel());
@@ -179,6 +171,17 @@ void CAudioPluginInternalsBase::StartTimer(CPluginTimers::ETimer timer, void (CA
 {
     if (m_timers.GetLoop() != nullptr)
         m_timers.Start(timer, std::make_unique<Core::TCommand<CAudioPluginInternalsBase>>(this, method), periodMs);
+}
+
+void CAudioPluginInternalsBase::StartBlockTimers()
+{
+    StartTimer(CPluginTimers::kIdle, &CAudioPluginInternalsBase::RunIdleTimer, kIdleTickMs);
+    StartTimer(CPluginTimers::kRequests, &CAudioPluginInternalsBase::OnRequestsTimer, 50);
+    // Requests raised on the audio thread wake their timers: nothing polls for them.
+    if (System::CTimerTrigger* trigger = m_timers.MakeTriggered(CPluginTimers::kIdle, false))
+        m_bypassManager.SetPreparationRequestedCommand(trigger);
+    if (System::CTimerTrigger* trigger = m_timers.MakeTriggered(CPluginTimers::kRequests, true))
+        m_midiMapping.SetRequestRaisedCommand(trigger);
 }
 
 void CAudioPluginInternalsBase::StopTimers()

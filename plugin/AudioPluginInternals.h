@@ -270,6 +270,8 @@ protected:
     void OnOutputRefreshRateChanged();
     bool HasInputItems() const;
     void StartTimer(CPluginTimers::ETimer timer, void (CAudioPluginInternalsBase::*method)(), int periodMs);
+    // The idle and the requests timers, woken by the audio thread's requests.
+    void StartBlockTimers();
     // The loop's run of the idle timer: the tick, then when the next one is due.
     void RunIdleTimer();
     // A block or a preparation: the take-over counts from here.
