@@ -40,25 +40,15 @@ const DSP::IConstFilterProductInfo& EmptyProductInfo()
 
 using CStaticSettings = TAudioPluginConfig<CAudioPluginDllFilePaths>;
 
-// Item hand-over of one kind, with the hand-over lock held: each changed factory's current item goes into
-// the pending set.
-template <class T, class IInfo, class CInfo>
-bool HandOverItems(TMTRefCountCaptureObjectFactories<T, IInfo, CInfo>& factories,
-                   Containers::IValueVector<Core::IRefCountItem<T>*>& values, Containers::IVector<Core::IDirty>& flags)
+// Host parameter 0: "Off" or "On", which preset loading leaves alone (its "locked" item defaults to 1).
+void DescribeBypass(CParamInfo& bypass)
 {
-    bool changed = false;
-    const int n = std::min(factories.GetCount(), values.GetCount());
-    for (int i = 0; i < n; ++i) {
-        auto& factory = factories.GetFactory(i);
-        Core::RefCountItemPtr<T> slot;
-        if (!factory.HandOver(slot))
-            continue;
-        values.SetValue(i, factory.GetCurrentItem());
-        if (i < flags.GetCount())
-            flags.Get(i).SetDirty();
-        changed = true;
-    }
-    return changed;
+    const CParamInfo description(0, 0.0, 1.0, 0.0, "Bypass", "", "", new DataModel::Objects::CEnumToText("Off;On", 0));
+    bypass.AssignParam(description);
+    DataModel::Objects::CMTSharedMetadata metadata;
+    const CParamInfo locked(0, 0.0, 1.0, 1.0, "locked");
+    metadata.AddParam("locked", locked);
+    bypass.SetMetadata(&metadata);
 }
 
 template <class Factories>
@@ -69,12 +59,6 @@ void CollectRetired(Factories& factories)
         Core::CLockGuard guard(factory.GetRetireLock());
         factory.CollectRetiredValues();
     }
-}
-
-void FlagAll(Containers::IVector<Core::IDirty>& flags)
-{
-    for (int i = 0; i < flags.GetCount(); ++i)
-        flags.Get(i).SetDirty();
 }
 
 } // namespace
@@ -88,64 +72,23 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
       m_internalInputParams(1),
       m_inputParamsInfo(&m_internalInputParams, &factoryInfo.filter->GetInputParamsInfo()),
       m_midiMapping(m_inputParamsInfo, factoryInfo.filter->GetOutputParamsInfo()),
+      m_midiDefaults(m_midiMapping.GetController(), staticSettings),
+      m_outputs(*factoryInfo.filter),
+      m_handOver(*factoryInfo.filter),
       m_staticSettings(staticSettings),
       m_factoryExtra(factoryInfo.extra),
       m_currentPresetName("Default Settings"),
-      m_inputStrings(factoryInfo.filter->GetInputStringsInfo(), &m_handOverLock),
-      m_inputCurves(factoryInfo.filter->GetInputCurvesInfo(), &m_handOverLock),
-      m_inputSurfaces(factoryInfo.filter->GetInputSurfacesInfo(), &m_handOverLock),
-      m_inputCustomProperties(factoryInfo.filter->GetInputCustomPropertiesInfo(), &m_handOverLock),
-      m_secondaryParams(factoryInfo.filter->GetSecondaryParamsInfo().GetCount()),
-      m_outputStrings(factoryInfo.filter->GetOutputStringsInfo(),
-                      [f = factoryInfo.filter](int i) { return f->GetOutputStringsValues().GetValue(i); }, &m_outputLock),
-      m_outputCurves(factoryInfo.filter->GetOutputCurvesInfo(),
-                     [f = factoryInfo.filter](int i) { return &f->GetOutputCurvesValues().GetValue(i); }, &m_outputLock),
-      m_outputSurfaces(factoryInfo.filter->GetOutputSurfacesInfo(),
-                       [f = factoryInfo.filter](int i) { return &f->GetOutputSurfacesValues().GetValue(i); },
-                       &m_outputLock),
-      m_outputCustomProperties(
-          factoryInfo.filter->GetOutputCustomPropertiesInfo(),
-          [f = factoryInfo.filter](int i) { return &f->GetOutputCustomPropertiesValues().GetValue(i); }, &m_outputLock),
       m_options(factoryInfo.options),
       m_cpuMeter(factoryInfo.options.hasCpuMeter)
 {
     const DSP::IFilter& filter = *m_filter;
 
-    {
-        CParamInfo& bypass = m_internalInputParams.GetElement(0);
-        const CParamInfo description(0, 0.0, 1.0, 0.0, "Bypass", "", "",
-                                     new DataModel::Objects::CEnumToText("Off;On", 0));
-        bypass.AssignParam(description);
-        // Preset loading leaves "Bypass" alone: its "locked" item defaults to 1.
-        DataModel::Objects::CMTSharedMetadata metadata;
-        const CParamInfo locked(0, 0.0, 1.0, 1.0, "locked");
-        metadata.AddParam("locked", locked);
-        bypass.SetMetadata(&metadata);
-    }
+    DescribeBypass(m_internalInputParams.GetElement(0));
     if (formatName != nullptr)
         m_formatName.Append(formatName, static_cast<int>(std::min(std::strlen(formatName), kMaxFormatNameLength)));
 
-    m_midiInputDefault.SetValue(true);
-    m_midiOutputDefault.SetValue(true);
-    m_midiProgramChangeChannel.SetValue(-1);
-    m_connectedInputs.SetValue(0);
-    m_connectedOutputs.SetValue(0);
-    m_inputBusses.SetValue(0);
-    m_outputBusses.SetValue(0);
-    m_selectedIOConfig.SetValue(-1);
-    m_sampleRate.SetValue(0.0);
-    m_maxBlockSize.SetValue(0.0);
-
     m_mainThreadInvoker = std::make_unique<GUI::CMainThreadInvoker>();
     m_mainThreadInvoker->BindToCurrentThread();
-
-    const int filterInputs = filter.GetInputParamsInfo().GetCount();
-    m_maxSlopes.Resize(filterInputs);
-    m_minSlopes.Resize(filterInputs);
-
-    m_changedOutputs.reserve(static_cast<std::size_t>(m_outputStrings.GetCount() + m_outputCurves.GetCount() +
-                                                      m_outputSurfaces.GetCount() +
-                                                      m_outputCustomProperties.GetCount()));
 
     if (factoryInfo.packageInfo != nullptr) {
         m_packageInfo.CopyFrom(*factoryInfo.packageInfo);
@@ -153,27 +96,15 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     }
     m_guiConnections.SetFormatName(formatName);
 
-    const DSP::IConstParamsInfo& secondary = filter.GetSecondaryParamsInfo();
-    for (int i = 0; i < secondary.GetCount() && i < m_secondaryParams.GetCount(); ++i) {
-        m_secondaryParams.GetElement(i).GetWritableInfo().CopyFrom(secondary.Get(i));
-        m_secondaryParams.GetElement(i).SetValue(secondary.Get(i).GetDefault());
-    }
+    m_hooks.Install(m_customPropertyInitFactory, m_mainThreadInvoker.get());
 
-    InstallCustomPropertyInits();
-
-    if (m_staticSettings != nullptr) {
-        IAudioPluginDefaultSettings& defaults = m_staticSettings->GetDefaultSettings();
-        defaults.GetInputCCSettingsChangedEvent().AddListener(&m_inputCCListener);
-        defaults.GetOutputCCSettingsChangedEvent().AddListener(&m_outputCCListener);
-        defaults.GetOutputRefreshRateChangedEvent().AddListener(&m_refreshRateListener);
-        defaults.GetMidiOutForInputParamsChangedEvent().AddListener(&m_midiOutListener);
-    }
-    m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_selectedIOConfigListener);
+    if (m_staticSettings != nullptr)
+        m_staticSettings->GetDefaultSettings().GetOutputRefreshRateChangedEvent().AddListener(&m_refreshRateListener);
+    m_audio.selectedIOConfig.GetValueChangedEvent().AddListener(&m_selectedIOConfigListener);
 
     if (factoryInfo.productInfo != nullptr)
         m_productInfo = std::make_unique<DSP::CFilterProductInfo>(*factoryInfo.productInfo);
 
-    m_variations.Prepare(filter, 2);
     m_history.SetMaxDepth(m_options.undoDepth);
     m_history.SetApplyDifferences(true);
 
@@ -197,121 +128,96 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
 
     if (HasInputItems()) {
         if (m_options.collectCustomPropertiesOnUIThread)
-            for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
-                m_inputCustomProperties.GetFactory(i).SetOwnerThread(System::CThread::GetCurrentThreadId());
-        StartTimer(m_gcTimer, &CAudioPluginInternalsBase::OnGCTimer, 100);
+            for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i)
+                m_handOver.GetCustomProperties().GetFactory(i).SetOwnerThread(System::CThread::GetCurrentThreadId());
+        StartTimer(CPluginTimers::kGC, &CAudioPluginInternalsBase::OnGCTimer, 100);
     }
 
     int inputs = 0;
     int outputs = 0;
     GetIOChannelCounts(inputs, outputs);
-    m_connectedInputs.SetValue(inputs);
-    m_connectedOutputs.SetValue(outputs);
+    m_audio.connectedInputs.SetValue(inputs);
+    m_audio.connectedOutputs.SetValue(outputs);
 
-    m_selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
+    m_audio.selectedIOConfig.GetValueChangedEvent().AddListener(&m_changeRelayCommand);
     m_model->GetModelChangedEvent().AddListener(&m_changeRelayCommand);
     // What the editor changes (an edit, its zoom, its skin, confirmed settings) is a change of the plug-in.
     if (m_gui != nullptr && m_gui->GetChangedEvent() != nullptr)
         m_gui->GetChangedEvent()->AddListener(&m_changeRelayCommand);
     RelayInputChanges(true);
 
-    WatchDisplayNames(filter.GetInputParamsInfo());
-    WatchDisplayNames(filter.GetOutputParamsInfo());
+    m_displayNames.Watch(filter.GetInputParamsInfo());
+    m_displayNames.Watch(filter.GetOutputParamsInfo());
 
     // The take-over counts from the creation until the first block.
     MarkBlock();
-    StartTimer(m_idleTimer, &CAudioPluginInternalsBase::RunIdleTimer, kIdleTickMs);
-    StartTimer(m_requestsTimer, &CAudioPluginInternalsBase::OnRequestsTimer, 50);
-    // Requests raised on the audio thread wake their timers: nothing polls for them.
-    MakeTriggered(m_idleTimer, m_idleTrigger, false);
-    if (m_idleTimer)
-        m_bypassManager.SetPreparationRequestedCommand(&m_idleTrigger);
-    MakeTriggered(m_requestsTimer, m_requestsTrigger, true);
-    if (m_requestsTimer)
-        m_midiMapping.SetRequestRaisedCommand(&m_requestsTrigger);
+    StartBlockTimers();
 
     if (m_staticSettings != nullptr && std::strcmp(m_formatName.GetCString(), "SelfBuiltin") != 0)
-        m_midiProgramChangeChannel.SetValue(m_staticSettings->GetDefaultSettings().GetProgramChangeChannel());
-    m_midiMapping.SetProgramChangeChannel(m_midiProgramChangeChannel.GetValue());
+        m_midiDefaults.GetProgramChangeChannel().SetValue(m_staticSettings->GetDefaultSettings().GetProgramChangeChannel());
+    m_midiMapping.SetProgramChangeChannel(m_midiDefaults.GetProgramChangeChannel().GetValue());
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 {
     Shutdown();
     if (m_staticSettings != nullptr) {
-        IAudioPluginDefaultSettings& defaults = m_staticSettings->GetDefaultSettings();
-        defaults.GetInputCCSettingsChangedEvent().RemoveListener(&m_inputCCListener);
-        defaults.GetOutputCCSettingsChangedEvent().RemoveListener(&m_outputCCListener);
-        defaults.GetOutputRefreshRateChangedEvent().RemoveListener(&m_refreshRateListener);
-        defaults.GetMidiOutForInputParamsChangedEvent().RemoveListener(&m_midiOutListener);
+        m_staticSettings->GetDefaultSettings().GetOutputRefreshRateChangedEvent().RemoveListener(&m_refreshRateListener);
     }
 }
 
-void CAudioPluginInternalsBase::StartTimer(std::unique_ptr<Core::ICommand>& slot,
-                                           void (CAudioPluginInternalsBase::*method)(), int periodMs)
+void CAudioPluginInternalsBase::StartTimer(CPluginTimers::ETimer timer, void (CAudioPluginInternalsBase::*method)(),
+                                           int periodMs)
 {
-    System::ITimerProvider* timers = GetTimerProvider();
-    if (timers == nullptr)
-        return;
-    slot = std::make_unique<Core::TCommand<CAudioPluginInternalsBase>>(this, method);
-    if (!timers->StartTimer(periodMs, slot.get()))
-        slot.reset();
+    if (m_timers.GetLoop() != nullptr)
+        m_timers.Start(timer, std::make_unique<Core::TCommand<CAudioPluginInternalsBase>>(this, method), periodMs);
 }
 
-void CAudioPluginInternalsBase::MakeTriggered(const std::unique_ptr<Core::ICommand>& slot,
-                                              System::CTimerTrigger& trigger, bool dormant)
+void CAudioPluginInternalsBase::StartBlockTimers()
 {
-    System::CMessageLoop* loop = m_messageLoop.Get();
-    if (!slot || loop == nullptr)
-        return;
-    loop->SetTimerTrigger(slot.get(), &trigger);
-    if (dormant)
-        loop->DelayTimer(slot.get(), -1);
+    StartTimer(CPluginTimers::kIdle, &CAudioPluginInternalsBase::RunIdleTimer, kIdleTickMs);
+    StartTimer(CPluginTimers::kRequests, &CAudioPluginInternalsBase::OnRequestsTimer, 50);
+    // Requests raised on the audio thread wake their timers: nothing polls for them.
+    if (System::CTimerTrigger* trigger = m_timers.MakeTriggered(CPluginTimers::kIdle, false))
+        m_bypassManager.SetPreparationRequestedCommand(trigger);
+    if (System::CTimerTrigger* trigger = m_timers.MakeTriggered(CPluginTimers::kRequests, true))
+        m_midiMapping.SetRequestRaisedCommand(trigger);
 }
 
 void CAudioPluginInternalsBase::StopTimers()
 {
     m_bypassManager.SetPreparationRequestedCommand(nullptr);
     m_midiMapping.SetRequestRaisedCommand(nullptr);
-    System::ITimerProvider* timers = m_messageLoop.Get();
-    for (std::unique_ptr<Core::ICommand>* slot : {&m_gcTimer, &m_idleTimer, &m_requestsTimer}) {
-        // StopTimer waits for a run in progress, so the command can go afterwards.
-        if (*slot && timers != nullptr)
-            timers->StopTimer(slot->get(), false);
-        slot->reset();
-    }
+    m_timers.Stop();
 }
 
 void CAudioPluginInternalsBase::Shutdown()
 {
     if (m_shutDown)
         return;
-    ReleaseDisplayNames();
+    m_displayNames.Release();
     StopTimers();
     // Before the host adapter's parameters go: the wrappers listen to "Bypass", the callbacks to the inputs.
     DetachCoreWrappers();
-    m_ownedCallbacks.clear();
-    if (m_watchingGestures)
-        WatchGestures(false);
-    m_watchingGestures = false;
-    m_guiThread.store(0);
+    m_hooks.ConnectDirtyTarget(nullptr);
+    m_gestures.Stop(m_handOver.GetHostInputs(), m_handOver);
     // Before the invoker they post to: a load finishing later finds nothing to apply.
-    m_delayLoadHandlers.clear();
+    m_hooks.ForgetDelayedLoads();
     m_outputsUpdatedCommand = nullptr;
     if (m_gui != nullptr) {
         if (m_gui->GetChangedEvent() != nullptr)
             m_gui->GetChangedEvent()->RemoveListener(&m_changeRelayCommand);
         m_gui->Connect(nullptr);
     }
-    m_preferences.reset();
+    m_hooks.ReleasePreferences();
     m_model->UnloadInstanceAndSharedModels();
     m_midiMapping.BindHostParams(nullptr);
-    m_hostInputs = nullptr;
+    m_handOver.ConnectHostInputs(nullptr);
     m_hostOutputs = nullptr;
-    m_selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_selectedIOConfigListener);
-    m_selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_changeRelayCommand);
+    m_audio.selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_selectedIOConfigListener);
+    m_audio.selectedIOConfig.GetValueChangedEvent().RemoveListener(&m_changeRelayCommand);
     RelayInputChanges(false);
-    m_variations.ReleaseItems();
+    m_handOver.ReleaseItems();
     m_filter.reset();
     m_gui.reset();
     // The last collection runs here, whatever thread the values usually go back to.
@@ -322,7 +228,7 @@ void CAudioPluginInternalsBase::Shutdown()
     m_model->GetModelChangedEvent().RemoveListener(&m_changeRelayCommand);
     m_model->Connect(nullptr);
     m_mainThreadInvoker.reset();
-    m_messageLoop.Release();
+    m_timers.ReleaseLoop();
     m_shutDown = true;
 }
 
@@ -347,7 +253,7 @@ System::ITimerProvider* CAudioPluginInternalsBase::GetTimerProvider()
 
 System::CMessageLoop* CAudioPluginInternalsBase::GetMessageLoop()
 {
-    return m_messageLoop.Acquire();
+    return m_timers.GetLoop();
 }
 
 System::IThreadInvoker* CAudioPluginInternalsBase::GetMainThreadInvoker() const
@@ -358,31 +264,6 @@ System::IThreadInvoker* CAudioPluginInternalsBase::GetMainThreadInvoker() const
 const Containers::IConstValueVector<double>& CAudioPluginInternalsBase::GetSecondaryParamsValues() const
 {
     return m_filter->GetSecondaryParamsValues();
-}
-
-void CAudioPluginInternalsBase::WatchDisplayNames(const DSP::IConstParamsInfo& descriptions)
-{
-    const char* const id = Runtime::TypeIdOf<DataModel::Objects::TICaptureString>;
-    for (int i = 0; i < descriptions.GetCount(); ++i) {
-        const Runtime::IClonableNamedObjectsFactory* metadata = descriptions.Get(i).GetMetadata();
-        if (metadata == nullptr)
-            continue;
-        auto* item = static_cast<DataModel::Objects::TICaptureString*>(metadata->CreateObject("display_name", id, 0));
-        if (item == nullptr)
-            continue;
-        item->GetValueChangedEvent().AddListener(&m_displayNameCommand);
-        m_displayNames.push_back({item, metadata, Core::CCharString(item->GetValue())});
-    }
-}
-
-void CAudioPluginInternalsBase::ReleaseDisplayNames()
-{
-    const char* const id = Runtime::TypeIdOf<DataModel::Objects::TICaptureString>;
-    for (const CDisplayName& name : m_displayNames) {
-        name.item->GetValueChangedEvent().RemoveListener(&m_displayNameCommand);
-        name.metadata->ReleaseObject(name.item, id);
-    }
-    m_displayNames.clear();
 }
 
 void CAudioPluginInternalsBase::RelayInputChanges(bool relay)
@@ -396,96 +277,41 @@ void CAudioPluginInternalsBase::RelayInputChanges(bool relay)
                 event.RemoveListener(&m_changeRelayCommand);
         }
     };
-    each(m_inputStrings);
-    each(m_inputCurves);
-    each(m_inputSurfaces);
-    each(m_inputCustomProperties);
-}
-
-void CAudioPluginInternalsBase::WatchGestures(bool watch)
-{
-    auto each = [&](Core::IEventProvider& event) {
-        if (watch)
-            event.AddListener(&m_gestureEndedCommand);
-        else
-            event.RemoveListener(&m_gestureEndedCommand);
-    };
-    if (m_hostInputs != nullptr)
-        for (int k = 0; k < m_hostInputs->GetCount(); ++k)
-            each(m_hostInputs->Get(k).GetEndCaptureEvent());
-    auto all = [&](auto& factories) {
-        for (int i = 0; i < factories.GetCount(); ++i)
-            each(factories.GetFactory(i).GetEndCaptureEvent());
-    };
-    all(m_inputStrings);
-    all(m_inputCurves);
-    all(m_inputSurfaces);
-    all(m_inputCustomProperties);
+    each(m_handOver.GetStrings());
+    each(m_handOver.GetCurves());
+    each(m_handOver.GetSurfaces());
+    each(m_handOver.GetCustomProperties());
 }
 
 void CAudioPluginInternalsBase::SetGUIConnected(bool connected)
 {
-    m_guiThread.store(connected ? System::CThread::GetCurrentThreadId() : 0);
+    m_gestures.SetEditorThread(connected ? System::CThread::GetCurrentThreadId() : 0);
     m_guiConnected.store(connected, std::memory_order_relaxed);
     m_cpuMeter.SetGuiConnected(connected);
 }
 
-void CAudioPluginInternalsBase::OnGestureEnded()
-{
-    RecordGestureStep();
-}
-
-void CAudioPluginInternalsBase::RecordGestureStep()
-{
-    // The thread first: the history belongs to the editor's thread, and MIDI gestures end on the audio thread.
-    const unsigned editor = m_guiThread.load();
-    if (editor == 0 || editor != System::CThread::GetCurrentThreadId())
-        return;
-    // A restore brackets every input in a capture of its own: that is no gesture, and an undo step records
-    // nothing while it is applied.
-    if (m_stateLoading || m_history.IsApplyingState())
-        return;
-    m_history.PushState();
-}
-
 bool CAudioPluginInternalsBase::HasInputItems() const
 {
-    return m_inputStrings.GetCount() + m_inputCurves.GetCount() + m_inputSurfaces.GetCount() +
-               m_inputCustomProperties.GetCount() >
+    return m_handOver.GetStrings().GetCount() + m_handOver.GetCurves().GetCount() + m_handOver.GetSurfaces().GetCount() +
+               m_handOver.GetCustomProperties().GetCount() >
            0;
-}
-
-bool CAudioPluginInternalsBase::HasOutputItems() const
-{
-    return m_outputStrings.GetCount() + m_outputCurves.GetCount() + m_outputSurfaces.GetCount() +
-               m_outputCustomProperties.GetCount() >
-           0;
-}
-
-void CAudioPluginInternalsBase::SetHostInputsChangeCount(const std::atomic<std::uint32_t>* count)
-{
-    Core::CLockGuard guard(m_handOverLock);
-    m_hostInputsChanges = count;
-    m_hostInputsCurrent = false;
 }
 
 void CAudioPluginInternalsBase::ConnectHostAdapter(IHostParams* inputParams, IConstHostParams* outputParams,
                                                    Core::ICommand* dirtyTarget, Core::ICommand* outputsUpdatedCommand)
 {
-    m_hostInputs = inputParams;
-    m_hostInputsCurrent = false;
+    m_handOver.ConnectHostInputs(inputParams);
     m_hostOutputs = outputParams;
     m_midiMapping.BindHostParams(inputParams);
     m_midiMapping.BindOutputValues(&m_filter->GetOutputParamsValues());
     FillGUIConnections();
     m_model->Connect(&m_guiConnections);
-    ConnectPreferences();
+    m_hooks.ConnectPreferences(m_model.get());
     if (m_gui != nullptr)
         m_gui->Connect(&m_guiConnections);
     m_dirtyTarget = dirtyTarget;
-    CreateDirtyCallbacks(dirtyTarget);
-    WatchGestures(true);
-    m_watchingGestures = true;
+    m_hooks.ConnectDirtyTarget(dirtyTarget);
+    m_gestures.Watch(m_handOver.GetHostInputs(), m_handOver);
     m_outputsUpdatedCommand = outputsUpdatedCommand;
     ConnectSelfHosting();
 }
@@ -509,72 +335,6 @@ bool CAudioPluginInternalsBase::BeginBlock(bool wait)
     return true;
 }
 
-bool CAudioPluginInternalsBase::CollectPendingValues()
-{
-    DSP::CFilterProperties& pending = m_variations.GetEndSet();
-    bool changed = false;
-    // Read before the values: a change after this reading raises the count again.
-    const std::uint32_t changes =
-        m_hostInputsChanges != nullptr ? m_hostInputsChanges->load(std::memory_order_acquire) : 0;
-    if (m_hostInputs != nullptr && (!m_hostInputsCurrent || changes != m_hostInputsSeen)) {
-        Containers::IValueVector<double>& values = pending.GetParamsValues();
-        Containers::IVector<Core::IDirty>& flags = pending.GetDirty(DSP::kParamsKind);
-        const int n = std::min(values.GetCount(), m_hostInputs->GetCount() - 1);
-        // A NaN never equals what was handed over: it is read again on every block, as it always was.
-        bool comparable = true;
-        for (int i = 0; i < n; ++i) {
-            const double v = m_hostInputs->Get(i + 1).GetValue();
-            if (v != values.GetValue(i)) {
-                values.SetValue(i, v);
-                flags.Get(i).SetDirty();
-                changed = true;
-                comparable = comparable && !std::isnan(v);
-            }
-        }
-        m_hostInputsSeen = changes;
-        m_hostInputsCurrent = m_hostInputsChanges != nullptr && comparable;
-    }
-    // Kinds without factories hand nothing over: their pending values and flags are left untouched.
-    if (m_inputStrings.GetCount() > 0)
-        changed |= HandOverItems(m_inputStrings, pending.GetStringsValues(), pending.GetDirty(DSP::kStringsKind));
-    if (m_inputCurves.GetCount() > 0)
-        changed |= HandOverItems(m_inputCurves, pending.GetCurvesValues(), pending.GetDirty(DSP::kCurvesKind));
-    if (m_inputSurfaces.GetCount() > 0)
-        changed |= HandOverItems(m_inputSurfaces, pending.GetSurfacesValues(), pending.GetDirty(DSP::kSurfacesKind));
-    if (m_inputCustomProperties.GetCount() > 0)
-        changed |= HandOverItems(m_inputCustomProperties, pending.GetCustomPropertiesValues(),
-                                 pending.GetDirty(DSP::kCustomPropertiesKind));
-    if (!m_fullHandOver) {
-        for (int kind = 0; kind < DSP::kValueKindsCount; ++kind)
-            FlagAll(pending.GetDirty(kind));
-        return true;
-    }
-    return changed;
-}
-
-DSP::CFilterPropertiesVariations* CAudioPluginInternalsBase::HandOverInputValues(int blockLength)
-{
-    DSP::CFilterPropertiesVariations* result = nullptr;
-    if (m_handOverLock.TryLock()) {
-        if (CollectPendingValues()) {
-            if (m_previousBlockSeen) {
-                m_variations.GetStartSet().ClearDirty();
-                m_variations.ComputeVariations(blockLength, &m_maxSlopes, &m_minSlopes);
-            } else {
-                m_variations.Commit(false);
-            }
-            result = &m_variations;
-        }
-        if (m_dspStateReadPending) {
-            m_filter->Reset();
-            m_dspStateReadPending = false;
-        }
-        m_handOverLock.Unlock();
-    }
-    m_previousBlockSeen = m_previousBlockSeen || blockLength > 0;
-    return result;
-}
-
 DSP::IOutputDataSync& CAudioPluginInternalsBase::GetActiveOutputDataSync()
 {
     DSP::IOutputDataSync* own = m_filter->GetOutputDataSync();
@@ -592,83 +352,14 @@ void CAudioPluginInternalsBase::UpdateDSPStateInAudioThread()
 {
     if (!m_hasDSPState || !m_dspStateLock.TryLock())
         return;
-    if (!m_dspStateReadPending)
+    if (!m_handOver.IsFilterResetPending())
         m_filter->UpdateOutputsInAudioThread();
     m_dspStateLock.Unlock();
 }
 
-namespace {
-
-// Gives each output factory whose filter value is flagged its new value; returns the factories to notify.
-template <class Factories, class Values>
-void AdoptChanged(int kind, Factories& factories, const Values& values, Containers::IVector<Core::IDirty>& flags,
-                  std::vector<std::pair<int, int>>& changed)
-{
-    const int n = std::min(factories.GetCount(), flags.GetCount());
-    for (int i = 0; i < n; ++i) {
-        if (!flags.Get(i).IsDirty())
-            continue;
-        flags.Get(i).ClearDirty();
-        auto& factory = factories.GetFactory(i);
-        if constexpr (std::is_pointer_v<std::remove_cvref_t<decltype(values.GetValue(0))>>)
-            factory.AdoptOutputValue(values.GetValue(i));
-        else
-            factory.AdoptOutputValue(&values.GetValue(i));
-        changed.emplace_back(kind, i);
-    }
-}
-
-} // namespace
-
-bool CAudioPluginInternalsBase::PublishOutputs(bool force)
-{
-    const Containers::IConstValueVector<double>& secondary = m_filter->GetSecondaryParamsValues();
-    const int n = std::min(secondary.GetCount(), m_secondaryParams.GetCount());
-    for (int i = 0; i < n; ++i)
-        m_secondaryParams.GetElement(i).SetValue(secondary.GetValue(i));
-    if (!HasOutputItems())
-        return true;
-    if (force)
-        m_outputLock.Lock();
-    else if (!m_outputLock.TryLock())
-        return false;
-    m_filter->UpdateOutputCurves();
-    // Room for every output was reserved at construction, so this never allocates.
-    std::vector<std::pair<int, int>>& changed = m_changedOutputs;
-    changed.clear();
-    // A kind without factories has nothing to adopt: its values and flags are not even asked for.
-    if (m_outputStrings.GetCount() > 0)
-        AdoptChanged(DSP::kStringsKind, m_outputStrings, m_filter->GetOutputStringsValues(), m_filter->GetOutputStringsDirty(), changed);
-    if (m_outputCurves.GetCount() > 0)
-        AdoptChanged(DSP::kCurvesKind, m_outputCurves, m_filter->GetOutputCurvesValues(), m_filter->GetOutputCurvesDirty(), changed);
-    if (m_outputSurfaces.GetCount() > 0)
-        AdoptChanged(DSP::kSurfacesKind, m_outputSurfaces, m_filter->GetOutputSurfacesValues(), m_filter->GetOutputSurfacesDirty(), changed);
-    if (m_outputCustomProperties.GetCount() > 0)
-        AdoptChanged(DSP::kCustomPropertiesKind, m_outputCustomProperties, m_filter->GetOutputCustomPropertiesValues(),
-                     m_filter->GetOutputCustomPropertiesDirty(), changed);
-    m_outputLock.Unlock();
-    for (const auto& [kind, index] : changed) {
-        if (kind == DSP::kStringsKind)
-            m_outputStrings.GetFactory(index).NotifyValueChanged();
-        else if (kind == DSP::kCurvesKind)
-            m_outputCurves.GetFactory(index).NotifyValueChanged();
-        else if (kind == DSP::kSurfacesKind)
-            m_outputSurfaces.GetFactory(index).NotifyValueChanged();
-        else
-            m_outputCustomProperties.GetFactory(index).NotifyValueChanged();
-    }
-    return true;
-}
-
-void CAudioPluginInternalsBase::RetryPendingPublication()
-{
-    if (m_outputsPublishPending)
-        m_outputsPublishPending = !PublishOutputs(false);
-}
-
 void CAudioPluginInternalsBase::EndBlock(int blockLength)
 {
-    m_cpuMeter.EndBlock(blockLength, m_sampleRate.GetValue());
+    m_cpuMeter.EndBlock(blockLength, m_audio.sampleRate.GetValue());
     m_processing.Unlock();
 }
 
@@ -678,7 +369,7 @@ void CAudioPluginInternalsBase::SuspendFilter()
     Core::CLockGuard processing(m_processing);
     m_processing.Set(true);
     m_cpuMeter.Start();
-    Core::CLockGuard output(m_outputLock);
+    Core::CLockGuard output(m_outputs.GetLock());
     if (m_hasDSPState)
         m_dspStateLock.Lock();
     m_filter->Suspend();
@@ -697,10 +388,10 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     m_processing.Set(true);
     m_cpuMeter.Start();
 
-    m_sampleRate.SetValue(sampleRate);
-    m_maxBlockSize.SetValue(static_cast<double>(std::clamp(setup.maxBlockSize, 0, kMaxPreparedBlockSize)));
-    m_midiMapping.SetGestureLength(m_maxBlockSize.GetValue(), sampleRate);
-    m_variations.Prepare(*m_filter, std::max(1, setup.valueChangeSlots));
+    m_audio.sampleRate.SetValue(sampleRate);
+    m_audio.maxBlockSize.SetValue(static_cast<double>(std::clamp(setup.maxBlockSize, 0, kMaxPreparedBlockSize)));
+    m_midiMapping.SetGestureLength(m_audio.maxBlockSize.GetValue(), sampleRate);
+    m_handOver.PrepareVariations(std::max(1, setup.valueChangeSlots));
     m_outputDataSync.SetSampleRate(sampleRate);
     if (setup.resetToDefaults)
         LoadDefaultPreset();
@@ -708,10 +399,10 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     m_savedProcessSetup = setup;
     m_savedProcessSetup.resetToDefaults = false;
     DSP::CFilterInitSetup filterSetup = setup;
-    filterSetup.maxBlockSize = static_cast<std::int32_t>(m_maxBlockSize.GetValue());
+    filterSetup.maxBlockSize = static_cast<std::int32_t>(m_audio.maxBlockSize.GetValue());
 
     const DSP::IProcessInfo* processInfo = m_filter->GetDefaultIOConfiguration();
-    const int selected = m_selectedIOConfig.GetValue();
+    const int selected = m_audio.selectedIOConfig.GetValue();
     if (m_options.selectableIOConfiguration && processInfo != nullptr && selected >= 0 &&
         selected < processInfo->GetIOConfigurations().GetCount()) {
         const DSP::IIOConfiguration& chosen = processInfo->GetIOConfigurations().Get(selected);
@@ -725,15 +416,15 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
         const int inputs = filterSetup.inputChannels < 0 ? configuration.GetInputs().GetCount() : filterSetup.inputChannels;
         const int outputs =
             filterSetup.outputChannels < 0 ? configuration.GetOutputs().GetCount() : filterSetup.outputChannels;
-        m_connectedInputs.SetValue(inputs);
-        m_connectedOutputs.SetValue(outputs);
-        m_inputBusses.SetValue(DSP::GetInputBusCountForChannels(configuration, inputs));
-        m_outputBusses.SetValue(DSP::GetOutputBusCountForChannels(configuration, outputs));
+        m_audio.connectedInputs.SetValue(inputs);
+        m_audio.connectedOutputs.SetValue(outputs);
+        m_audio.inputBusses.SetValue(DSP::GetInputBusCountForChannels(configuration, inputs));
+        m_audio.outputBusses.SetValue(DSP::GetOutputBusCountForChannels(configuration, outputs));
     }
-    UpdateCustomPropertyAudioSettings();
+    m_hooks.UpdateAudioSettings();
 
     {
-        Core::CLockGuard output(m_outputLock);
+        Core::CLockGuard output(m_outputs.GetLock());
         if (m_hasDSPState)
             m_dspStateLock.Lock();
         m_filter->Init(sampleRate, filterSetup);
@@ -741,34 +432,10 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
             m_dspStateLock.Unlock();
     }
 
-    if (sampleRate > 0.0) {
-        const DSP::IConstParamsInfo& inputs = m_filter->GetInputParamsInfo();
-        for (int i = 0; i < inputs.GetCount() && i < m_maxSlopes.GetCount(); ++i) {
-            double maxSlope = 0.0;
-            double minSlope = 0.0;
-            const Runtime::IClonableNamedObjectsFactory* metadata = inputs.Get(i).GetMetadata();
-            if (metadata != nullptr && DataModel::ReadMetadataNumber(metadata, "max_slope", maxSlope)) {
-                maxSlope /= sampleRate;
-                minSlope = maxSlope;
-            } else {
-                maxSlope = 0.0;
-            }
-            double lowest = 0.0;
-            if (metadata != nullptr && DataModel::ReadMetadataNumber(metadata, "min_slope", lowest))
-                minSlope = -lowest / sampleRate;
-            m_maxSlopes.SetValue(i, maxSlope);
-            m_minSlopes.SetValue(i, minSlope);
-        }
-    }
-
-    m_bypassManager.Init(m_filter.get(), sampleRate, static_cast<int>(m_maxBlockSize.GetValue()));
+    m_bypassManager.Init(m_filter.get(), sampleRate, static_cast<int>(m_audio.maxBlockSize.GetValue()));
     m_bypassManager.SetCrossfadeTime(10.0);
 
-    m_fullHandOver = false;
-    m_previousBlockSeen = false;
-    // The pending values were prepared afresh: every input is read again.
-    m_hostInputsCurrent = false;
-    HandOverIdleValues();
+    m_handOver.Restart(sampleRate);
 
     m_filter->CompleteInit();
     m_filter->UpdateOutputValues();
@@ -785,7 +452,7 @@ void CAudioPluginInternalsBase::ReInit()
         return;
     // Waits: this runs on the timer thread, and a block in progress finishes first.
     (void)BeginBlock(true);
-    Init(m_sampleRate.GetValue(), m_savedProcessSetup);
+    Init(m_audio.sampleRate.GetValue(), m_savedProcessSetup);
     m_reinitialisedEvent.Notify();
     m_cpuMeter.Stop();
     m_processing.Unlock();
@@ -799,26 +466,9 @@ void CAudioPluginInternalsBase::OnSelectedIOConfigChanged()
 
 // ---- timers ----
 
-void CAudioPluginInternalsBase::HandOverIdleValues()
-{
-    {
-        Core::CLockGuard guard(m_handOverLock);
-        const bool collected = CollectPendingValues();
-        if (m_dspStateReadPending) {
-            m_filter->Reset();
-            m_dspStateReadPending = false;
-        }
-        if (collected) {
-            m_fullHandOver = true;
-            m_filter->ApplyInputValues(m_variations.GetEndSet());
-        }
-    }
-    m_variations.Commit(true);
-}
-
 void CAudioPluginInternalsBase::RunIdleOutputPath()
 {
-    HandOverIdleValues();
+    m_handOver.HandOverIdle();
     if (m_hasDSPState) {
         Core::CLockGuard guard(m_dspStateLock);
         m_filter->UpdateOutputsInAudioThread();
@@ -829,9 +479,9 @@ void CAudioPluginInternalsBase::RunIdleOutputPath()
         m_filter->UpdateOutputValues();
         if (Core::ICommand* command = m_outputsUpdatedCommand.load())
             command->Execute();
-        m_outputsPublishPending = !PublishOutputs(false);
+        m_outputs.PublishOrRetryLater();
     }
-    RetryPendingPublication();
+    m_outputs.RetryPending();
 }
 
 void CAudioPluginInternalsBase::OnIdleTimer()
@@ -846,9 +496,9 @@ void CAudioPluginInternalsBase::OnIdleTimer()
         ReInit();
     if (m_outputsUpdatedCommand == nullptr || !m_initialised || m_stateLoading)
         return;
-    if (m_processing.Get() && TimeSinceBlock() >= TakeOverTime() && m_processing.TryLock()) {
+    if (m_processing.Get() && m_blockClock.Elapsed() >= TakeOverTime() && m_processing.TryLock()) {
         // Looked at again under the lock: a block that began meanwhile keeps processing with the host.
-        if (TimeSinceBlock() >= TakeOverTime())
+        if (m_blockClock.Elapsed() >= TakeOverTime())
             m_processing.Set(false);
         m_processing.Unlock();
     }
@@ -858,7 +508,7 @@ void CAudioPluginInternalsBase::OnIdleTimer()
         m_processing.Unlock();
         return;
     }
-    AfterProcess(static_cast<int>(m_sampleRate.GetValue() * 0.05));
+    AfterProcess(static_cast<int>(m_audio.sampleRate.GetValue() * 0.05));
     RunIdleOutputPath();
     m_processing.Unlock();
 }
@@ -866,40 +516,20 @@ void CAudioPluginInternalsBase::OnIdleTimer()
 void CAudioPluginInternalsBase::RunIdleTimer()
 {
     OnIdleTimer();
-    System::CMessageLoop* loop = m_messageLoop.Get();
-    if (loop == nullptr || !m_initialised || m_stateLoading || m_outputsUpdatedCommand == nullptr ||
+    if (m_timers.GetStartedLoop() == nullptr || !m_initialised || m_stateLoading || m_outputsUpdatedCommand == nullptr ||
         !m_processing.Get())
         return; // the period stands: the idle path works, or the loop waits for a preparation
     // While blocks come there is nothing to poll: the next look is when the take-over would be due, and the
     // bypass manager's request raises the trigger. A block meanwhile moves that look on again.
-    const std::int64_t frequency = IdleClockFrequency();
-    const std::int64_t left = TakeOverTime() - TimeSinceBlock();
+    const std::int64_t frequency = m_blockClock.Frequency();
+    const std::int64_t left = TakeOverTime() - m_blockClock.Elapsed();
     const std::int64_t ms = std::clamp<std::int64_t>((left * 1000 + frequency - 1) / frequency, 1, INT_MAX);
-    loop->DelayTimer(m_idleTimer.get(), static_cast<int>(ms));
-}
-
-std::int64_t CAudioPluginInternalsBase::TimeSinceBlock() const
-{
-    return m_idleClock.load()->GetCount() - m_lastBlock.load(std::memory_order_relaxed);
-}
-
-std::int64_t CAudioPluginInternalsBase::IdleClockFrequency() const
-{
-    std::int64_t frequency = 1;
-    if (m_idleClock.load()->GetFrequency(&frequency) == 0 || frequency <= 0)
-        frequency = 1;
-    return frequency;
-}
-
-std::int64_t CAudioPluginInternalsBase::TakeOverTime() const
-{
-    return std::int64_t(kIdleTicksBeforeTakeOver) * kIdleTickMs * IdleClockFrequency() / 1000;
+    m_timers.Delay(CPluginTimers::kIdle, static_cast<int>(ms));
 }
 
 void CAudioPluginInternalsBase::SetIdleClock(const System::IPerformanceCounter* clock)
 {
-    m_idleClock.store(clock != nullptr ? clock : &System::GetSystemPerformanceCounter());
-    MarkBlock();
+    m_blockClock.SetClock(clock);
 }
 
 void CAudioPluginInternalsBase::OnRequestsTimer()
@@ -911,8 +541,8 @@ void CAudioPluginInternalsBase::OnRequestsTimer()
 void CAudioPluginInternalsBase::CollectCustomPropertiesHere()
 {
     const unsigned thread = System::CThread::GetCurrentThreadId();
-    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
-        auto& factory = m_inputCustomProperties.GetFactory(i);
+    for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i) {
+        auto& factory = m_handOver.GetCustomProperties().GetFactory(i);
         Core::CLockGuard guard(factory.GetRetireLock());
         factory.SetOwnerThread(thread);
         factory.CollectRetiredValues();
@@ -934,57 +564,22 @@ void CAudioPluginInternalsBase::OnGUIIdle()
 
 void CAudioPluginInternalsBase::OnGCTimer()
 {
-    CollectRetired(m_inputStrings);
-    CollectRetired(m_inputCurves);
-    CollectRetired(m_inputSurfaces);
+    CollectRetired(m_handOver.GetStrings());
+    CollectRetired(m_handOver.GetCurves());
+    CollectRetired(m_handOver.GetSurfaces());
     // Custom property values may belong to the user-interface thread (hosted plug-ins), which then frees
     // them itself.
     if (m_options.collectCustomPropertiesOnUIThread) {
-        if (m_mainThreadInvoker && m_inputCustomProperties.GetCount() > 0)
+        if (m_mainThreadInvoker && m_handOver.GetCustomProperties().GetCount() > 0)
             m_mainThreadInvoker->InvokeAsync(&m_customPropertyGCCommand, false);
         return;
     }
-    CollectRetired(m_inputCustomProperties);
-}
-
-void CAudioPluginInternalsBase::PollDisplayNames()
-{
-    for (CDisplayName& name : m_displayNames) {
-        const char* text = name.item->GetValue();
-        if (std::strcmp(text != nullptr ? text : "", name.seen.GetCString()) != 0) {
-            name.seen.Assign(text);
-            OnDisplayNameChanged();
-        }
-    }
-}
-
-bool CAudioPluginInternalsBase::ConsumeDisplayNameChanged()
-{
-    PollDisplayNames();
-    std::int32_t expected = 1;
-    return m_displayNameChanged.compare_exchange_strong(expected, 0);
+    CollectRetired(m_handOver.GetCustomProperties());
 }
 
 void CAudioPluginInternalsBase::OnChangeRelay()
 {
     m_changedEvent.Notify();
-}
-
-void CAudioPluginInternalsBase::OnDisplayNameChanged()
-{
-    m_displayNameChanged.exchange(1);
-}
-
-void CAudioPluginInternalsBase::OnInputCCSettingsChanged()
-{
-    if (m_midiInputDefault.GetValue() && m_staticSettings != nullptr)
-        m_staticSettings->GetDefaultSettings().GetInputCCSettings(GetMIDIController().GetInputCCSettings());
-}
-
-void CAudioPluginInternalsBase::OnOutputCCSettingsChanged()
-{
-    if (m_midiOutputDefault.GetValue() && m_staticSettings != nullptr)
-        m_staticSettings->GetDefaultSettings().GetOutputCCSettings(GetMIDIController().GetOutputCCSettings());
 }
 
 void CAudioPluginInternalsBase::OnOutputRefreshRateChanged()
@@ -997,13 +592,6 @@ void CAudioPluginInternalsBase::OnOutputRefreshRateChanged()
         m_filter->GetOutputDataSync()->SetRefreshRate(rate);
 }
 
-void CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged()
-{
-    if (m_midiInputDefault.GetValue() && m_staticSettings != nullptr)
-        GetMIDIController().SetMidiOutForInputParamsEnabled(
-            m_staticSettings->GetDefaultSettings().IsMidiOutForInputParamsEnabled());
-}
-
 // ---- editor connections and custom-property hooks ----
 
 void CAudioPluginInternalsBase::FillGUIConnections()
@@ -1014,35 +602,35 @@ void CAudioPluginInternalsBase::FillGUIConnections()
     // Plain ifs: g++ 12 warns about the conversions to virtual bases inside a conditional expression.
     c.selectedIOConfig = nullptr;
     if (m_options.selectableIOConfiguration)
-        c.selectedIOConfig = &m_selectedIOConfig;
-    c.connectedInputs = &m_connectedInputs;
-    c.connectedOutputs = &m_connectedOutputs;
-    c.inputBusses = &m_inputBusses;
-    c.outputBusses = &m_outputBusses;
-    c.inputParams = m_hostInputs;
-    c.inputStrings = &m_inputStrings;
-    c.inputCurves = &m_inputCurves;
-    c.inputSurfaces = &m_inputSurfaces;
-    c.inputCustomProperties = &m_inputCustomProperties;
+        c.selectedIOConfig = &m_audio.selectedIOConfig;
+    c.connectedInputs = &m_audio.connectedInputs;
+    c.connectedOutputs = &m_audio.connectedOutputs;
+    c.inputBusses = &m_audio.inputBusses;
+    c.outputBusses = &m_audio.outputBusses;
+    c.inputParams = m_handOver.GetHostInputs();
+    c.inputStrings = &m_handOver.GetStrings();
+    c.inputCurves = &m_handOver.GetCurves();
+    c.inputSurfaces = &m_handOver.GetSurfaces();
+    c.inputCustomProperties = &m_handOver.GetCustomProperties();
     c.outputParams = m_hostOutputs;
-    c.privateOutputs = &m_secondaryParams;
-    c.outputStrings = &m_outputStrings;
-    c.outputCurves = &m_outputCurves;
-    c.outputSurfaces = &m_outputSurfaces;
-    c.outputCustomProperties = &m_outputCustomProperties;
+    c.privateOutputs = &m_outputs.GetSecondaryParams();
+    c.outputStrings = &m_outputs.GetStrings();
+    c.outputCurves = &m_outputs.GetCurves();
+    c.outputSurfaces = &m_outputs.GetSurfaces();
+    c.outputCustomProperties = &m_outputs.GetCustomProperties();
     c.model = m_model.get();
     c.state = this;
     c.history = &m_history;
     c.midiController = &GetMIDIController();
     c.midiControllerInfo = &m_midiControllerInfo;
     c.defaultSettings = m_staticSettings != nullptr ? &m_staticSettings->GetDefaultSettings() : nullptr;
-    c.midiInputDefault = &m_midiInputDefault;
-    c.midiOutputDefault = &m_midiOutputDefault;
-    c.midiProgramChangeChannel = &m_midiProgramChangeChannel;
+    c.midiInputDefault = &m_midiDefaults.GetInputDefault();
+    c.midiOutputDefault = &m_midiDefaults.GetOutputDefault();
+    c.midiProgramChangeChannel = &m_midiDefaults.GetProgramChangeChannel();
     c.dataPaths = m_staticSettings != nullptr ? &m_staticSettings->GetDataPaths() : nullptr;
     c.presets = this;
-    c.sampleRate = &m_sampleRate;
-    c.maxBlockSize = &m_maxBlockSize;
+    c.sampleRate = &m_audio.sampleRate;
+    c.maxBlockSize = &m_audio.maxBlockSize;
     c.options = m_options;
     c.idleCommand = &m_guiIdleCommand;
     c.customPropertyInitFactory = &m_customPropertyInitFactory;
@@ -1056,61 +644,9 @@ void CAudioPluginInternalsBase::FillGUIConnections()
         c.cpuMeter = &m_cpuMeter;
 }
 
-void CAudioPluginInternalsBase::InstallCustomPropertyInits()
-{
-    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
-        auto& property = m_inputCustomProperties.GetFactory(i);
-        DataModel::Objects::ICustomPropertyInit* init = m_customPropertyInitFactory.CreateCustomPropertyInit();
-        init->Connect(&property.GetInfo());
-        property.SetValueHook(init);
-        ConnectCurrentCustomPropertyValue(property, true);
-        m_delayLoadHandlers.push_back(std::make_unique<CDelayLoadHandler>(&property, m_mainThreadInvoker.get()));
-    }
-}
-
-void CAudioPluginInternalsBase::ConnectCurrentCustomPropertyValue(CCustomPropertyInputFactories::Factory& property,
-                                                                  bool withDescription)
-{
-    // The value was made before the hook existed, or before the preferences. Nothing else holds it yet (no
-    // audio, no editor), so it is connected where it is: a connected copy would compare equal and not
-    // replace it.
-    if (auto* item = property.GetCurrentItem())
-        PluginHost::ConnectPropertyValue(const_cast<DataModel::Objects::IDynamicPropertyValue&>(item->GetItem()),
-                                         withDescription ? &property.GetInfo() : nullptr, GetPreferences(), nullptr);
-}
-
-void CAudioPluginInternalsBase::ConnectPreferences()
-{
-    m_preferences.reset();
-    const auto* owner = dynamic_cast<const PluginHost::IPreferencesOwner*>(m_model.get());
-    if (owner == nullptr || owner->GetPreferencesObjects() == nullptr || owner->GetThreadInvoker() == nullptr)
-        return;
-    m_preferences = std::make_unique<DataModel::Objects::CNamedObjectsMTProxyFactory>(owner->GetPreferencesObjects(),
-                                                                                      owner->GetThreadInvoker());
-    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i)
-        ConnectCurrentCustomPropertyValue(m_inputCustomProperties.GetFactory(i), false);
-}
-
 void CAudioPluginInternalsBase::WatchDelayedLoad(int index, DataModel::Objects::IDynamicPropertyValue* value)
 {
-    if (index >= 0 && index < static_cast<int>(m_delayLoadHandlers.size()))
-        m_delayLoadHandlers[static_cast<std::size_t>(index)]->Watch(value);
-}
-
-void CAudioPluginInternalsBase::CreateDirtyCallbacks(Core::ICommand* target)
-{
-    m_ownedCallbacks.clear();
-    if (target == nullptr)
-        return;
-    auto watch = [&](auto& factories) {
-        using Factory = std::remove_reference_t<decltype(factories.GetFactory(0))>;
-        for (int i = 0; i < factories.GetCount(); ++i)
-            m_ownedCallbacks.push_back(std::make_unique<TItemDirtyCallback<Factory>>(target, factories.GetFactory(i)));
-    };
-    watch(m_inputStrings);
-    watch(m_inputCurves);
-    watch(m_inputSurfaces);
-    watch(m_inputCustomProperties);
+    m_hooks.WatchDelayedLoad(index, value);
 }
 
 bool CAudioPluginInternalsBase::IsSelfHostingProperty(const DataModel::Objects::IConstCustomPropertyInfo& description)
@@ -1126,12 +662,12 @@ void CAudioPluginInternalsBase::ConnectSelfHosting()
     PluginHost::IBuiltInPluginValueFactory* values = PluginHost::GetBuiltInPluginValueFactory();
     if (values == nullptr)
         return;
-    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
-        auto& property = m_inputCustomProperties.GetFactory(i);
+    for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i) {
+        auto& property = m_handOver.GetCustomProperties().GetFactory(i);
         if (!IsSelfHostingProperty(property.GetInfo()))
             continue;
         const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
-            values->CreateValue(new CAudioPluginCoreWrapper(this, m_hostInputs), id.empty() ? nullptr : id.c_str()));
+            values->CreateValue(new CAudioPluginCoreWrapper(this, m_handOver.GetHostInputs()), id.empty() ? nullptr : id.c_str()));
         // The factory keeps a copy, which shares the wrapper.
         if (value != nullptr)
             property.SetValue(*value);
@@ -1148,50 +684,6 @@ void CAudioPluginInternalsBase::DetachCoreWrappers()
     for (CAudioPluginCoreWrapper* wrapper : m_coreWrappers)
         wrapper->Detach();
     m_coreWrappers.clear();
-}
-
-void CAudioPluginInternalsBase::FillAudioInitInfo(PluginHost::AudioInitInfo& info) const
-{
-    info.sampleRate = m_sampleRate.GetValue();
-    info.maxBlockSize = static_cast<std::int32_t>(m_maxBlockSize.GetValue() + 0.5);
-    info.inputChannels = m_connectedInputs.GetValue();
-    info.outputChannels = m_connectedOutputs.GetValue();
-    info.inputBusses = m_inputBusses.GetValue();
-    info.outputBusses = m_outputBusses.GetValue();
-}
-
-void CAudioPluginInternalsBase::UpdateCustomPropertyAudioSettings()
-{
-    using DataModel::Objects::IDynamicPropertyValue;
-    Core::CLockGuard guard(m_handOverLock);
-    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
-        auto& property = m_inputCustomProperties.GetFactory(i);
-        auto* item = property.GetCurrentItem();
-        if (item == nullptr)
-            continue;
-        const IDynamicPropertyValue& current = item->GetItem();
-        if (Runtime::GetInterfaceOf<PluginHost::ISampleRateOption>(current) == nullptr &&
-            Runtime::GetInterfaceOf<PluginHost::IAudioInit>(current) == nullptr)
-            continue;
-        std::unique_ptr<IDynamicPropertyValue> copy(property.CreateValue());
-        if (copy == nullptr)
-            continue;
-        bool changed = false;
-        if (auto* option = Runtime::GetInterfaceOf<PluginHost::ISampleRateOption>(*copy)) {
-            if (option->GetSampleRate() != m_sampleRate.GetValue()) {
-                option->SetSampleRate(m_sampleRate.GetValue());
-                changed = true;
-            }
-        }
-        if (auto* init = Runtime::GetInterfaceOf<PluginHost::IAudioInit>(*copy)) {
-            PluginHost::AudioInitInfo info;
-            FillAudioInitInfo(info);
-            init->Init(info);
-            changed = true;
-        }
-        if (changed)
-            property.SetValueOwned(copy.release());
-    }
 }
 
 void CAudioPluginInternalsBase::CAudioPluginCustomPropertyInit::Execute(DataModel::Objects::IDynamicPropertyValue* value)

@@ -13,7 +13,6 @@
 #include "core/Folder.h"
 #include "core/LockableBool.h"
 #include "core/MessageLoop.h"
-#include "core/SingletonInstance.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/CustomPropertyDelayLoadHandler.h"
@@ -33,16 +32,25 @@
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/AudioPluginModel.h"
+#include "plugin/AudioSettings.h"
 #include "plugin/CpuMeter.h"
+#include "plugin/DisplayNameWatcher.h"
 #include "plugin/FilterBypassManager.h"
+#include "plugin/GestureRecorder.h"
 #include "plugin/HistoryManager.h"
+#include "plugin/InputHandOver.h"
 #include "plugin/MIDIController.h"
+#include "plugin/MIDIDefaults.h"
 #include "plugin/MIDIMapping.h"
 #include "plugin/MTCaptureObjectFactory.h"
+#include "plugin/OutputPublisher.h"
+#include "plugin/PluginTimers.h"
+#include "plugin/PresetLists.h"
 #include "plugin/PresetsManager.h"
 #include "plugin/XMLPresetFile.h"
 #include "plugin/GUIConnections.h"
 #include "plugin/CustomPropertyConnection.h"
+#include "plugin/CustomPropertyHooks.h"
 #include "serialization/DataStream.h"
 
 #include <atomic>
@@ -59,7 +67,6 @@ namespace Tessik::Audio::Plugin {
 
 class CAudioPluginCoreWrapper;
 
-using IHostParams = Containers::IVector<DataModel::Objects::TICaptureParam>;
 using IConstHostParams = Containers::IConstVector<DataModel::Objects::TIConstCaptureParam>;
 
 // What the host adapter gives for one preparation; the filter's own preparation takes the same record.
@@ -111,10 +118,10 @@ public:
     IStaticSettings* GetStaticSettings() const { return m_staticSettings; }
     const CAudioPluginOptions& GetOptions() const { return m_options; }
     bool IsGUIConnected() const { return m_guiConnected.load(std::memory_order_relaxed); }
-    double GetSampleRate() const { return m_sampleRate.GetValue(); }
-    int GetConnectedInputsCount() const { return m_connectedInputs.GetValue(); }
-    int GetConnectedOutputsCount() const { return m_connectedOutputs.GetValue(); }
-    Core::TIValue<int>& GetSelectedIOConfig() { return m_selectedIOConfig; }
+    double GetSampleRate() const { return m_audio.sampleRate.GetValue(); }
+    int GetConnectedInputsCount() const { return m_audio.connectedInputs.GetValue(); }
+    int GetConnectedOutputsCount() const { return m_audio.connectedOutputs.GetValue(); }
+    Core::TIValue<int>& GetSelectedIOConfig() { return m_audio.selectedIOConfig; }
     Core::IEventProvider& GetReinitialisedEvent() { return m_reinitialisedEvent; }
     Core::IEventProvider& GetChangedEvent() { return m_changedEvent; }
 
@@ -124,10 +131,13 @@ public:
     // The host adapter's parameter collections and the command run after outputs were published.
     void ConnectHostAdapter(IHostParams* inputParams, IConstHostParams* outputParams, Core::ICommand* dirtyTarget,
                             Core::ICommand* outputsUpdatedCommand);
-    bool IsHostAdapterConnected() const { return m_hostInputs != nullptr; }
+    bool IsHostAdapterConnected() const { return m_handOver.GetHostInputs() != nullptr; }
     // A count that the host adapter raises on every change of an input parameter's value: while it stands
     // still the hand-over reads none of them. Optional; it must live as long as the input collection.
-    void SetHostInputsChangeCount(const std::atomic<std::uint32_t>* count);
+    void SetHostInputsChangeCount(const std::atomic<std::uint32_t>* count)
+    {
+        m_handOver.SetHostInputsChangeCount(count);
+    }
 
     // The audio block, in this order (host adapter's steps between them).
     void CountDownMIDIGestures(int blockLength);
@@ -135,14 +145,14 @@ public:
     // idle tick holds it, and the block must leave the filter alone (and skip EndBlock). Other threads wait.
     [[nodiscard]] bool BeginBlock(bool wait = false);
     // Null when the hand-over lock was busy or nothing changed.
-    DSP::CFilterPropertiesVariations* HandOverInputValues(int blockLength);
+    DSP::CFilterPropertiesVariations* HandOverInputValues(int blockLength) { return m_handOver.HandOver(blockLength); }
     void AfterProcess(int blockLength);
-    void CommitVariations() { m_variations.Commit(true); }
+    void CommitVariations() { m_handOver.Commit(); }
     void UpdateDSPStateInAudioThread();
     // Copies the filter's outputs into the output capture objects; false when the output lock was busy.
-    bool PublishOutputs(bool force);
+    bool PublishOutputs(bool force) { return m_outputs.Publish(force); }
     // Publishes again while an earlier attempt found the lock busy.
-    void RetryPendingPublication();
+    void RetryPendingPublication() { m_outputs.RetryPending(); }
     void EndBlock(int blockLength);
     void SuspendFilter();
     // The output synchronisation in use: the filter's own or ours.
@@ -152,21 +162,21 @@ public:
     void Init(double sampleRate, const CProcessSetup& setup);
     void ReInit();
 
-    bool ConsumeDisplayNameChanged();
+    bool ConsumeDisplayNameChanged() { return m_displayNames.ConsumeChanged(); }
     // Whether the filter's descriptions have display names, which change with nothing to announce it.
-    bool WatchesDisplayNames() const { return !m_displayNames.empty(); }
+    bool WatchesDisplayNames() const { return m_displayNames.IsWatching(); }
     const Containers::IConstValueVector<double>& GetSecondaryParamsValues() const;
 
     Serialization::IHistoryManager& GetHistoryManager() { return m_history; }
     // The filter's non-numeric inputs and outputs as other threads reach them.
-    CStringInputFactories& GetInputStrings() { return m_inputStrings; }
-    CCurveInputFactories& GetInputCurves() { return m_inputCurves; }
-    CSurfaceInputFactories& GetInputSurfaces() { return m_inputSurfaces; }
-    CCustomPropertyInputFactories& GetInputCustomProperties() { return m_inputCustomProperties; }
-    CStringOutputFactories& GetOutputStrings() { return m_outputStrings; }
-    CCurveOutputFactories& GetOutputCurves() { return m_outputCurves; }
-    CSurfaceOutputFactories& GetOutputSurfaces() { return m_outputSurfaces; }
-    CCustomPropertyOutputFactories& GetOutputCustomProperties() { return m_outputCustomProperties; }
+    CStringInputFactories& GetInputStrings() { return m_handOver.GetStrings(); }
+    CCurveInputFactories& GetInputCurves() { return m_handOver.GetCurves(); }
+    CSurfaceInputFactories& GetInputSurfaces() { return m_handOver.GetSurfaces(); }
+    CCustomPropertyInputFactories& GetInputCustomProperties() { return m_handOver.GetCustomProperties(); }
+    CStringOutputFactories& GetOutputStrings() { return m_outputs.GetStrings(); }
+    CCurveOutputFactories& GetOutputCurves() { return m_outputs.GetCurves(); }
+    CSurfaceOutputFactories& GetOutputSurfaces() { return m_outputs.GetSurfaces(); }
+    CCustomPropertyOutputFactories& GetOutputCustomProperties() { return m_outputs.GetCustomProperties(); }
     // Null unless the options ask for a CPU meter.
     ICpuMeter* GetCpuMeter() { return m_options.hasCpuMeter ? &m_cpuMeter : nullptr; }
 
@@ -180,10 +190,10 @@ public:
     // ---- state and presets ----
 
     // IPresetsManager
-    const IPresets& GetFactoryPresets() const override { return m_factoryPresets; }
-    const IPresetsFolder& GetFactoryPresetsTree() const override { return m_factoryPresetsFolder; }
-    const IPresets& GetUserPresets() const override { return m_userPresets; }
-    const IPresetsFolder& GetUserPresetsTree() const override { return m_userPresetsFolder; }
+    const IPresets& GetFactoryPresets() const override { return m_presets.GetFactory(); }
+    const IPresetsFolder& GetFactoryPresetsTree() const override { return m_presets.GetFactoryTree(); }
+    const IPresets& GetUserPresets() const override { return m_presets.GetUser(); }
+    const IPresetsFolder& GetUserPresetsTree() const override { return m_presets.GetUserTree(); }
     void RescanUserPresets() override;
     char* GetCurrentPresetName() const override;
     char* GetCurrentPresetFilePath() const override;
@@ -207,12 +217,12 @@ public:
     bool SerializeIfEnabled(Serialization::IWriteDataStream& stream) const;
     bool IsStateLoading() const { return m_stateLoading; }
     int GetDefaultPresetRule() const { return m_options.defaultPresetRule; }
-    const std::vector<int>& GetUserPresetSectionStarts() const { return m_userPresetSectionStarts; }
+    const std::vector<int>& GetUserPresetSectionStarts() const { return m_presets.GetUserSectionStarts(); }
     const DataModel::IConstObjectInfo& GetMIDIControllerInfo() const { return m_midiControllerInfo; }
-    CStringInputFactories& GetInputStringFactories() { return m_inputStrings; }
-    CCurveInputFactories& GetInputCurveFactories() { return m_inputCurves; }
-    CSurfaceInputFactories& GetInputSurfaceFactories() { return m_inputSurfaces; }
-    CCustomPropertyInputFactories& GetInputCustomPropertyFactories() { return m_inputCustomProperties; }
+    CStringInputFactories& GetInputStringFactories() { return m_handOver.GetStrings(); }
+    CCurveInputFactories& GetInputCurveFactories() { return m_handOver.GetCurves(); }
+    CSurfaceInputFactories& GetInputSurfaceFactories() { return m_handOver.GetSurfaces(); }
+    CCustomPropertyInputFactories& GetInputCustomPropertyFactories() { return m_handOver.GetCustomProperties(); }
 
     // A value just read into input custom property index that finishes loading later is applied, when it
     // does, on the main-thread invoker's thread; null forgets the value watched before.
@@ -249,46 +259,24 @@ public:
     static constexpr int kMaxPreparedBlockSize = 32768;
 
 protected:
-    using CMessageLoopHandle =
-        System::TSingletonInstance<System::CMessageLoopThread, CAudioPluginInternalsBase, System::CCriticalSection>;
+    using CMessageLoopHandle = CPluginTimers::CMessageLoopHandle;
 
-    // Collects the changed input values into the end set; the caller holds the hand-over lock. True when
-    // anything changed (or every value, before the first complete hand-over).
-    bool CollectPendingValues();
-    // The first step of the idle output path, also run by each preparation.
-    void HandOverIdleValues();
     void RunIdleOutputPath();
     void OnSelectedIOConfigChanged();
     void OnChangeRelay();
     void CollectCustomPropertiesHere();
     // The change event follows every input string, curve, surface and custom property.
     void RelayInputChanges(bool relay);
-    // Each gesture on an input (a knob drag, a typed value) that ends on the editor's thread is one undo step.
-    void WatchGestures(bool watch);
-    void OnGestureEnded();
-    // Records the state as one undo step when called on the connected editor's thread, outside a restore.
-    void RecordGestureStep();
-    void OnDisplayNameChanged();
-    void OnInputCCSettingsChanged();
-    void OnOutputCCSettingsChanged();
     void OnOutputRefreshRateChanged();
-    void OnMidiOutForInputParamsChanged();
     bool HasInputItems() const;
-    void WatchDisplayNames(const DSP::IConstParamsInfo& descriptions);
-    void ReleaseDisplayNames();
-    void PollDisplayNames();
-    bool HasOutputItems() const;
-    void StartTimer(std::unique_ptr<Core::ICommand>& slot, void (CAudioPluginInternalsBase::*method)(), int periodMs);
-    // Attaches the trigger to a started timer, which then runs at each raise; a dormant one only then.
-    void MakeTriggered(const std::unique_ptr<Core::ICommand>& slot, System::CTimerTrigger& trigger, bool dormant);
+    void StartTimer(CPluginTimers::ETimer timer, void (CAudioPluginInternalsBase::*method)(), int periodMs);
+    // The idle and the requests timers, woken by the audio thread's requests.
+    void StartBlockTimers();
     // The loop's run of the idle timer: the tick, then when the next one is due.
     void RunIdleTimer();
     // A block or a preparation: the take-over counts from here.
-    void MarkBlock() { m_lastBlock.store(m_idleClock.load()->GetCount(), std::memory_order_relaxed); }
-    // Counts of the idle clock since the last block.
-    std::int64_t TimeSinceBlock() const;
-    std::int64_t IdleClockFrequency() const;
-    std::int64_t TakeOverTime() const;
+    void MarkBlock() { m_blockClock.Mark(); }
+    std::int64_t TakeOverTime() const { return m_blockClock.Counts(std::int64_t(kIdleTicksBeforeTakeOver) * kIdleTickMs); }
     void StopTimers();
 
     // Owned; Shutdown releases the filter before the editor.
@@ -303,120 +291,54 @@ protected:
     std::atomic<bool> m_guiConnected{false};
     std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
     CMIDIMapping m_midiMapping;
-    Core::TValue<bool, System::CMTEventProvider> m_midiInputDefault;
-    Core::TValue<bool, System::CMTEventProvider> m_midiOutputDefault;
-    Core::TValue<int, System::CMTEventProvider> m_midiProgramChangeChannel;
-    Core::TValue<int, System::CMTEventProvider> m_connectedInputs;
-    Core::TValue<int, System::CMTEventProvider> m_connectedOutputs;
-    Core::TValue<int, System::CMTEventProvider> m_inputBusses;
-    Core::TValue<int, System::CMTEventProvider> m_outputBusses;
-    Core::TValue<int, System::CMTEventProvider> m_selectedIOConfig;
-    Core::TValue<double, System::CMTEventProvider> m_sampleRate;
-    Core::TValue<double, System::CMTEventProvider> m_maxBlockSize;
+    CMIDIDefaults m_midiDefaults;
+    COutputPublisher m_outputs;
+    CInputHandOver m_handOver;
+    CAudioSettings m_audio;
     std::unique_ptr<GUI::CMainThreadInvoker> m_mainThreadInvoker;
     bool m_mainThreadInvokerAttached = false;
     Serialization::CIncrementalHistoryManager m_history{this};
     IStaticSettings* m_staticSettings = nullptr;
     void* m_factoryExtra = nullptr;
-    DSP::CFilterPropertiesVariations m_variations;
-    DSP::CDynamicParamsValues m_maxSlopes;
-    DSP::CDynamicParamsValues m_minSlopes;
-    bool m_outputsPublishPending = false;
     CProcessSetup m_savedProcessSetup;
     CPackageInfo m_packageInfo;
     Core::CCharString m_currentPresetName;
     Core::CCharString m_currentPresetFilePath;
     int m_currentPresetIndex = -1;
-    System::CCriticalSection m_handOverLock;
     System::CCriticalSection m_dspStateLock;
     bool m_hasDSPState = false;
-    // Set by a state read on another thread, consumed by the next hand-over.
-    std::atomic<bool> m_dspStateReadPending{false};
-    System::CCriticalSection m_outputLock;
     mutable System::CCriticalSection m_presetsLock;
-    CStringInputFactories m_inputStrings;
-    CCurveInputFactories m_inputCurves;
-    CSurfaceInputFactories m_inputSurfaces;
-    CCustomPropertyInputFactories m_inputCustomProperties;
-    CoreUtilities::TDynamicCollection<DataModel::Objects::CMTCaptureParam, DataModel::Objects::TICaptureParam,
-                                      Containers::IVector<DataModel::Objects::TICaptureParam>,
-                                      Core::TNCDynamicVector<DataModel::Objects::CMTCaptureParam>>
-        m_secondaryParams;
-    CStringOutputFactories m_outputStrings;
-    CCurveOutputFactories m_outputCurves;
-    CSurfaceOutputFactories m_outputSurfaces;
-    CCustomPropertyOutputFactories m_outputCustomProperties;
-    // The output events to raise after a publication; room reserved at construction.
-    std::vector<std::pair<int, int>> m_changedOutputs;
     // Read by the idle timer on the message-loop thread.
     std::atomic<Core::ICommand*> m_outputsUpdatedCommand{nullptr};
     Core::ICommand* m_dirtyTarget = nullptr;
-    IHostParams* m_hostInputs = nullptr;
-    const std::atomic<std::uint32_t>* m_hostInputsChanges = nullptr;
-    // The count at the last reading of the host inputs, while the pending values hold what was read then.
-    std::uint32_t m_hostInputsSeen = 0;
-    bool m_hostInputsCurrent = false;
     IConstHostParams* m_hostOutputs = nullptr;
     DSP::COutputDataSync m_outputDataSync;
     CAudioPluginOptions m_options;
     // Measures only when the options ask for it and an editor is connected.
     CCpuMeter m_cpuMeter;
-    CMessageLoopHandle m_messageLoop;
-    std::unique_ptr<Core::ICommand> m_gcTimer;
-    std::unique_ptr<Core::ICommand> m_idleTimer;
-    std::unique_ptr<Core::ICommand> m_requestsTimer;
+    CPluginTimers m_timers;
     Core::TCommand<CAudioPluginInternalsBase> m_changeRelayCommand{this, &CAudioPluginInternalsBase::OnChangeRelay};
     Core::TCommand<CAudioPluginInternalsBase> m_guiIdleCommand{this, &CAudioPluginInternalsBase::OnGUIIdle};
     Core::TCommand<CAudioPluginInternalsBase> m_customPropertyGCCommand{
         this, &CAudioPluginInternalsBase::CollectCustomPropertiesHere};
-
-    Core::TCommand<CAudioPluginInternalsBase> m_displayNameCommand{this,
-                                                                   &CAudioPluginInternalsBase::OnDisplayNameChanged};
     Core::TCommand<CAudioPluginInternalsBase> m_selectedIOConfigListener{
         this, &CAudioPluginInternalsBase::OnSelectedIOConfigChanged};
-    Core::TCommand<CAudioPluginInternalsBase> m_inputCCListener{this, &CAudioPluginInternalsBase::OnInputCCSettingsChanged};
-    Core::TCommand<CAudioPluginInternalsBase> m_outputCCListener{this,
-                                                                 &CAudioPluginInternalsBase::OnOutputCCSettingsChanged};
     Core::TCommand<CAudioPluginInternalsBase> m_refreshRateListener{
         this, &CAudioPluginInternalsBase::OnOutputRefreshRateChanged};
-    Core::TCommand<CAudioPluginInternalsBase> m_midiOutListener{
-        this, &CAudioPluginInternalsBase::OnMidiOutForInputParamsChanged};
-    Core::TCommand<CAudioPluginInternalsBase> m_gestureEndedCommand{this, &CAudioPluginInternalsBase::OnGestureEnded};
-    // The connected editor's thread, 0 while none is; gestures that end elsewhere (MIDI on the audio thread,
-    // a hosted copy) record nothing.
-    std::atomic<unsigned> m_guiThread{0};
-    bool m_watchingGestures = false;
     Core::CEventProvider m_changedEvent;
     Core::CEventProvider m_reinitialisedEvent;
-    // The "display_name" items of the filter's parameter descriptions, inputs then outputs, each with the
-    // metadata that handed it out and the text last seen; their changes reach the host as a display
-    // update. The metadata's items update on demand, so the host adapter's timer reads them.
-    struct CDisplayName
-    {
-        DataModel::Objects::TICaptureString* item;
-        const Runtime::IClonableNamedObjectsFactory* metadata;
-        Core::CCharString seen;
-    };
-    std::vector<CDisplayName> m_displayNames;
-    std::atomic<std::int32_t> m_displayNameChanged{0};
-    std::atomic<const System::IPerformanceCounter*> m_idleClock{&System::GetSystemPerformanceCounter()};
-    // The idle clock's count at the last block.
-    std::atomic<std::int64_t> m_lastBlock{0};
+    CDisplayNameWatcher m_displayNames;
+    // Times the idle path's take-over.
+    CBlockClock m_blockClock;
     System::CLockableBool m_processing{true};
     std::mutex m_idleTickLock;
-    // Raised on the audio thread by the bypass manager and by MIDI requests.
-    System::CTimerTrigger m_idleTrigger;
-    System::CTimerTrigger m_requestsTrigger;
     std::atomic<bool> m_stateLoading{false};
     std::atomic<bool> m_initialised{false};
-    bool m_previousBlockSeen = false;
-    bool m_fullHandOver = false;
     bool m_shutDown = false;
+    CGestureRecorder m_gestures{m_history, m_stateLoading};
 
     // ---- state and presets ----
     void InitPresets();
-    int ScanPresetsFolder(const char* folder, Containers::Folder<int, int>& node, CXMLPresetFiles& list, int base,
-                          std::vector<int>* sections, int depth = 0);
     void UpdateCurrentPresetIndexFromPath();
     void SetCurrentPresetIndex(int index);
     bool LoadPresetFile(const char* path, const char* context, int index) override;
@@ -429,12 +351,7 @@ protected:
     const char* UserPresetsFolder() const;
     bool IsInFolder(const char* path, const char* folder) const;
 
-    CXMLPresetFiles m_factoryPresets;
-    CXMLPresetFiles m_userPresets;
-    Containers::Folder<int, int> m_factoryPresetsFolder{"Factory Presets"};
-    Containers::Folder<int, int> m_userPresetsFolder{"User Presets"};
-    std::vector<int> m_userPresetSectionStarts;
-    CXMLPresetFile* m_defaultPreset = nullptr;
+    CPresetLists m_presets{this};
     System::CMTEventProvider m_presetChangedEvent;
     DataModel::CObjectInfo m_midiControllerInfo;
     // The current path was chosen in this session (saved or loaded by the user), not restored from a state.
@@ -504,40 +421,13 @@ public:
         CAudioPluginInternalsBase& m_internals;
     };
 
-    // Runs the host adapter's dirty target when an input item that is saved with the state changes.
-    template <class Item>
-    class TItemDirtyCallback : public virtual Core::INotify
-    {
-    public:
-        TItemDirtyCallback(Core::ICommand* target, Item& item) : m_target(target), m_item(item)
-        {
-            m_item.GetValueChangedEvent().AddListener(this);
-        }
-        TItemDirtyCallback(const TItemDirtyCallback&) = delete;
-        TItemDirtyCallback& operator=(const TItemDirtyCallback&) = delete;
-        ~TItemDirtyCallback() override { m_item.GetValueChangedEvent().RemoveListener(this); }
-        void Notify() override
-        {
-            if (m_target == nullptr)
-                return;
-            const DataModel::IDataModelPersistencyPolicy& policy = DataModel::CDataModelPersistencyPolicy::GetInstance();
-            if (!policy.IsPersistent(nullptr, &m_item.GetInfo()))
-                return;
-            m_target->Execute();
-        }
-
-    private:
-        Core::ICommand* m_target;
-        Item& m_item;
-    };
-
     const CGUIConnections& GetGUIConnections() const { return m_guiConnections; }
     IAudioPluginModels& GetModel() { return *m_model; }
     // The audio settings of the last preparation, as custom-property values receive them.
-    void FillAudioInitInfo(PluginHost::AudioInitInfo& info) const;
+    void FillAudioInitInfo(PluginHost::AudioInitInfo& info) const { m_audio.Fill(info); }
     // The preferences that custom-property values connect to: the model's, seen through proxies on its
     // thread; none before the model is connected or when it has none.
-    const Runtime::INamedObjectsFactory* GetPreferences() const { return m_preferences.get(); }
+    const Runtime::INamedObjectsFactory* GetPreferences() const { return m_hooks.GetPreferences(); }
     // The filter's internal state object: a filter offers one by being serialisable itself.
     Serialization::ISerializable* GetDSPStateObject() const { return m_dspStateObject; }
     // Core wrappers register while they exist, so that shutting down detaches those still alive.
@@ -548,27 +438,13 @@ public:
 
 protected:
     void FillGUIConnections();
-    void InstallCustomPropertyInits();
-    void CreateDirtyCallbacks(Core::ICommand* target);
     void ConnectSelfHosting();
     void DetachCoreWrappers();
-    // Hands values that follow the audio settings a copy updated to the current ones (under the hand-over lock).
-    void UpdateCustomPropertyAudioSettings();
-
-    void ConnectPreferences();
-    // The metadata too unless withDescription is false (it was handed over already).
-    void ConnectCurrentCustomPropertyValue(CCustomPropertyInputFactories::Factory& property, bool withDescription);
-
     CGUIConnections m_guiConnections;
-    std::unique_ptr<DataModel::Objects::CNamedObjectsMTProxyFactory> m_preferences;
     Serialization::ISerializable* m_dspStateObject = nullptr;
     CAudioCustomPropInitFactory m_customPropertyInitFactory{*this};
     CDSPStatePropertyFactory m_dspStatePropertyFactory{*this};
-    std::vector<std::unique_ptr<Core::INotify>> m_ownedCallbacks;
-    using CDelayLoadHandler =
-        DataModel::Objects::CCustomPropertyDelayLoadHandler<CCustomPropertyInputFactories::Factory>;
-    // One per input custom property.
-    std::vector<std::unique_ptr<CDelayLoadHandler>> m_delayLoadHandlers;
+    CCustomPropertyHooks m_hooks{m_handOver, m_audio};
     std::vector<CAudioPluginCoreWrapper*> m_coreWrappers;
 };
 

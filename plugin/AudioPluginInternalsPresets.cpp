@@ -23,35 +23,9 @@ namespace Tessik::Audio::Plugin {
 namespace {
 
 constexpr const char* kContextAttribute = "ApplicativeContext";
-constexpr const char* kDefaultPresetName = "Default";
 constexpr const char* kDefaultPresetFile = "Default.preset";
-// A folder tree deeper than this is a link loop, not a preset collection.
-constexpr int kMaxFolderDepth = 16;
 
 using System::JoinPath;
-
-// A folder that is one of the folders above it in this walk (the last depth names of its path) is reached
-// through a symbolic-link loop.
-bool IsOwnAncestor(const char* folder, int depth)
-{
-    Platform::FileIdentity self;
-    if (!Platform::GetFileIdentity(folder, self))
-        return false;
-    System::CFilePath above(folder);
-    for (int k = 0; k < depth; ++k) {
-        above.GoToParent();
-        Platform::FileIdentity identity;
-        if (Platform::GetFileIdentity(above.GetPath(), identity) && !(identity < self) && !(self < identity))
-            return true;
-    }
-    return false;
-}
-
-bool HasPresetExtension(const char* name)
-{
-    const char* dot = std::strrchr(name, '.');
-    return dot != nullptr && std::strcmp(dot, ".preset") == 0;
-}
 
 } // namespace
 
@@ -79,13 +53,12 @@ void CAudioPluginInternalsBase::InitPresets()
     m_midiControllerInfo.SetMetadata(&metadata);
     m_midiControllerInfo.SetName("MIDIController");
 
-    ScanPresetsFolder(FactoryPresetsFolder(), m_factoryPresetsFolder, m_factoryPresets, 0, nullptr);
-    m_factoryPresets.ReleaseSpareCapacity();
+    m_presets.ScanFactory(FactoryPresetsFolder());
     if (m_options.defaultPresetRule == kDefaultPresetRuleDecide) {
         m_options.defaultPresetRule = kDefaultPresetRuleNoRemap;
-        for (int i = m_factoryPresets.GetCount() - 1; i >= 0; --i) {
-            const CXMLPresetFile& preset = m_factoryPresets.GetFile(i);
-            if (std::strcmp(preset.GetName(), kDefaultPresetName) != 0)
+        for (int i = m_presets.GetFactory().GetCount() - 1; i >= 0; --i) {
+            const CXMLPresetFile& preset = m_presets.GetFactory().GetFile(i);
+            if (std::strcmp(preset.GetName(), CPresetLists::kDefaultPresetName) != 0)
                 continue;
             System::CFilePath relative(preset.GetPath());
             if (relative.MakeRelativeTo(FactoryPresetsFolder()) && std::strncmp(relative.GetPath(), "Factory", 7) == 0)
@@ -96,76 +69,11 @@ void CAudioPluginInternalsBase::InitPresets()
     RescanUserPresets();
 }
 
-int CAudioPluginInternalsBase::ScanPresetsFolder(const char* folder, Containers::Folder<int, int>& node,
-                                                 CXMLPresetFiles& list, int base, std::vector<int>* sections,
-                                                 int depth)
-{
-    if (Core::StrIsEmpty(folder) || depth > kMaxFolderDepth || IsOwnAncestor(folder, depth))
-        return 0;
-    struct CEntry
-    {
-        std::string name;
-        bool isDirectory;
-    };
-    std::vector<CEntry> entries;
-    System::CSortedDirectoryWalker walker(folder, System::CSortedDirectoryWalker::kSortByBaseName);
-    for (walker.GoToFirst(); !walker.IsEnd(); walker.GoToNext())
-        entries.push_back({walker.GetValue(), walker.IsDirectory()});
-
-    int found = 0;
-    for (const CEntry& entry : entries) {
-        if (!entry.isDirectory || entry.name == "." || entry.name == "..")
-            continue;
-        if (sections != nullptr)
-            sections->push_back(base + found);
-        auto& children = node.GetSubFolderCollection();
-        const int n = children.GetCount();
-        children.Resize(n + 1, false);
-        children.GetElement(n).SetName(entry.name.c_str());
-        found += ScanPresetsFolder(JoinPath(folder, entry.name.c_str()).GetCString(), children.GetElement(n), list, base,
-                                   nullptr, depth + 1);
-    }
-    bool ownSection = false;
-    for (const CEntry& entry : entries) {
-        if (entry.isDirectory || !HasPresetExtension(entry.name.c_str()))
-            continue;
-        if (sections != nullptr && !ownSection) {
-            sections->push_back(base + found);
-            ownSection = true;
-        }
-        const int position = list.GetCount();
-        list.Add(std::make_unique<CXMLPresetFile>(this, base + position,
-                                                  JoinPath(folder, entry.name.c_str()).GetCString()));
-        auto& items = node.GetItemCollection();
-        const int n = items.GetCount();
-        items.Resize(n + 1, false);
-        items.GetElement(n) = position;
-        ++found;
-    }
-    return found;
-}
-
 void CAudioPluginInternalsBase::RescanUserPresets()
 {
     {
         Core::CLockGuard lock(m_presetsLock);
-        m_defaultPreset = nullptr;
-        m_userPresets.Clear();
-        m_userPresetsFolder.GetSubFolderCollection().Resize(0);
-        m_userPresetsFolder.GetItemCollection().Resize(0);
-        m_userPresetSectionStarts.clear();
-        ScanPresetsFolder(UserPresetsFolder(), m_userPresetsFolder, m_userPresets, m_factoryPresets.GetCount(),
-                          &m_userPresetSectionStarts);
-        m_userPresets.ReleaseSpareCapacity();
-        const auto& own = m_userPresetsFolder.GetItems();
-        for (int i = 0; i < own.GetCount() && m_defaultPreset == nullptr; ++i) {
-            CXMLPresetFile& preset = m_userPresets.GetFile(own.Get(i));
-            if (std::strcmp(preset.GetName(), kDefaultPresetName) == 0)
-                m_defaultPreset = &preset;
-        }
-        for (int i = m_factoryPresets.GetCount() - 1; i >= 0 && m_defaultPreset == nullptr; --i)
-            if (std::strcmp(m_factoryPresets.GetFile(i).GetName(), kDefaultPresetName) == 0)
-                m_defaultPreset = &m_factoryPresets.GetFile(i);
+        m_presets.RescanUser(UserPresetsFolder());
     }
     UpdateCurrentPresetIndexFromPath();
 }
@@ -179,10 +87,10 @@ void CAudioPluginInternalsBase::UpdateCurrentPresetIndexFromPath()
         const CXMLPresetFiles* list = nullptr;
         int offset = 0;
         if (IsInFolder(path, FactoryPresetsFolder())) {
-            list = &m_factoryPresets;
+            list = &m_presets.GetFactory();
         } else if (IsInFolder(path, UserPresetsFolder())) {
-            list = &m_userPresets;
-            offset = m_factoryPresets.GetCount();
+            list = &m_presets.GetUser();
+            offset = m_presets.GetFactory().GetCount();
         }
         for (int i = 0; list != nullptr && i < list->GetCount(); ++i)
             if (std::strcmp(list->GetFile(i).GetPath(), path) == 0) {
@@ -198,17 +106,17 @@ void CAudioPluginInternalsBase::SetCurrentPresetIndex(int index)
     {
         Core::CLockGuard lock(m_presetsLock);
         m_currentPresetIndex = index;
-        const int factory = m_factoryPresets.GetCount();
-        const int user = m_userPresets.GetCount();
+        const int factory = m_presets.GetFactory().GetCount();
+        const int user = m_presets.GetUser().GetCount();
         int bank = 0;
         if (index < 0) {
             if (!m_currentPresetFilePath.IsEmpty())
                 m_currentPresetName.Adopt(System::CFilePath(m_currentPresetFilePath).GetFileNameWithoutExtension());
         } else if (index < factory) {
-            m_currentPresetName.Assign(m_factoryPresets.GetFile(index).GetName());
+            m_currentPresetName.Assign(m_presets.GetFactory().GetFile(index).GetName());
         } else if (index < factory + user) {
-            m_currentPresetName.Assign(m_userPresets.GetFile(index - factory).GetName());
-            for (int start : m_userPresetSectionStarts)
+            m_currentPresetName.Assign(m_presets.GetUser().GetFile(index - factory).GetName());
+            for (int start : m_presets.GetUserSectionStarts())
                 if (start <= index)
                     ++bank;
         }
@@ -268,14 +176,15 @@ void CAudioPluginInternalsBase::LoadPresetAtIndex(int index)
 {
     // Held through the restore (the lock is recursive), so the preset object outlives its load.
     m_presetsLock.Lock();
-    const int factory = m_factoryPresets.GetCount();
-    const int total = factory + m_userPresets.GetCount();
+    const int factory = m_presets.GetFactory().GetCount();
+    const int total = factory + m_presets.GetUser().GetCount();
     if (index >= total)
         index = 0;
     else if (index < 0)
         index = total > 0 ? total - 1 : 0;
     if (index < total) {
-        CXMLPresetFile& preset = index < factory ? m_factoryPresets.GetFile(index) : m_userPresets.GetFile(index - factory);
+        CXMLPresetFile& preset =
+            index < factory ? m_presets.GetFactory().GetFile(index) : m_presets.GetUser().GetFile(index - factory);
         preset.Load();
         m_presetsLock.Unlock();
         return;
@@ -318,7 +227,7 @@ bool CAudioPluginInternalsBase::LoadPresetFile(const char* path, const char* con
     const bool restored = DeSerialize(document);
     m_presetChangedEvent.Notify();
     // A preset chosen in the editor is one undo step.
-    RecordGestureStep();
+    m_gestures.Record();
     return restored;
 }
 
@@ -364,7 +273,7 @@ bool CAudioPluginInternalsBase::LoadDefaultPreset()
         // A default preset that cannot be read leaves the default values, never what a new instance held
         // before any value was set.
         Core::CLockGuard lock(m_presetsLock);
-        if (m_defaultPreset != nullptr && m_defaultPreset->Load("Init"))
+        if (m_presets.GetDefault() != nullptr && m_presets.GetDefault()->Load("Init"))
             return true;
     }
     // The model's own change handling stays off while every input returns to its default.
@@ -387,14 +296,15 @@ void CAudioPluginInternalsBase::SelectPresetByBankAndProgram(int bank, int progr
         Core::CLockGuard lock(m_presetsLock);
         if (bank != 0) {
             RescanUserPresets();
-            const std::vector<int>& sections = m_userPresetSectionStarts;
+            const std::vector<int>& sections = m_presets.GetUserSectionStarts();
             const std::size_t k = static_cast<std::size_t>(bank);
             if (k <= sections.size()) {
                 start = sections[k - 1];
-                end = k < sections.size() ? sections[k] : m_factoryPresets.GetCount() + m_userPresets.GetCount();
+                end = k < sections.size() ? sections[k]
+                                          : m_presets.GetFactory().GetCount() + m_presets.GetUser().GetCount();
             }
         } else {
-            end = m_factoryPresets.GetCount();
+            end = m_presets.GetFactory().GetCount();
         }
     }
     if (program < end - start)

@@ -435,7 +435,7 @@ bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
 
     bool ok = stream.WriteInt("version", kStateVersion);
     if (m_options.selectableIOConfiguration && !preset && !init)
-        stream.WriteInt("selectedIOConfig", m_selectedIOConfig.GetValue());
+        stream.WriteInt("selectedIOConfig", m_audio.selectedIOConfig.GetValue());
     if (!preset) {
         Core::CLockGuard lock(m_presetsLock);
         ok = stream.WriteString("progName", m_currentPresetName.GetCString()) && ok;
@@ -447,37 +447,37 @@ bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
 
     {
         // The MIDI settings change under the hand-over lock when a state is restored on another thread.
-        Core::CLockGuard handOver(self->m_handOverLock);
+        Core::CLockGuard handOver(self->m_handOver.GetLock());
         const CMIDIController& midi = m_midiMapping.GetController();
         WriteItemMetadata(stream, "MIDIController", m_midiControllerInfo);
         if (Policy().IsPersistent(attributes, &m_midiControllerInfo)) {
-            ok = stream.WriteBool("MIDIInputDefault", m_midiInputDefault.GetValue()) && ok;
-            if (!m_midiInputDefault.GetValue()) {
+            ok = stream.WriteBool("MIDIInputDefault", m_midiDefaults.GetInputDefault().GetValue()) && ok;
+            if (!m_midiDefaults.GetInputDefault().GetValue()) {
                 ok = stream.WriteObject("MIDIInputSettings", CSettingsWriter(midi.GetInputCCSettings())) && ok;
                 ok = stream.WriteBool("midiOutForInputParamsEnabled", midi.IsMidiOutForInputParamsEnabled()) && ok;
             }
-            ok = stream.WriteBool("MIDIOutputDefault", m_midiOutputDefault.GetValue()) && ok;
-            if (!m_midiOutputDefault.GetValue())
+            ok = stream.WriteBool("MIDIOutputDefault", m_midiDefaults.GetOutputDefault().GetValue()) && ok;
+            if (!m_midiDefaults.GetOutputDefault().GetValue())
                 ok = stream.WriteObject("MIDIOutputSettings", CSettingsWriter(midi.GetOutputCCSettings())) && ok;
         }
         if (!preset) {
-            stream.WriteInt("MIDIProgramChangeChannel", m_midiProgramChangeChannel.GetValue());
+            stream.WriteInt("MIDIProgramChangeChannel", m_midiDefaults.GetProgramChangeChannel().GetValue());
             stream.WriteObject("MIDINextPresetSetting", dynamic_cast<const ISerialize&>(midi.GetNextPresetTrigger()));
             stream.WriteObject("MIDIPrevPresetSetting",
                                dynamic_cast<const ISerialize&>(midi.GetPreviousPresetTrigger()));
         }
 
-        if (m_hostInputs != nullptr && m_hostInputs->GetCount() > 0)
-            ok = stream.WriteObject("inputParams", CInputParamsSerializer(CInputParamItems(*m_hostInputs))) && ok;
-        if (m_inputStrings.GetCount() > 0)
-            ok = stream.WriteObject("inputStrings", CInputStringsSerializer(CInputStringItems(self->m_inputStrings))) &&
+        if (m_handOver.GetHostInputs() != nullptr && m_handOver.GetHostInputs()->GetCount() > 0)
+            ok = stream.WriteObject("inputParams", CInputParamsSerializer(CInputParamItems(*m_handOver.GetHostInputs()))) && ok;
+        if (m_handOver.GetStrings().GetCount() > 0)
+            ok = stream.WriteObject("inputStrings", CInputStringsSerializer(CInputStringItems(self->m_handOver.GetStrings()))) &&
                  ok;
-        if (m_inputCurves.GetCount() > 0)
-            ok = stream.WriteObject("inputCurves", ObjectsSerializer(self->m_inputCurves)) && ok;
-        if (m_inputSurfaces.GetCount() > 0)
-            ok = stream.WriteObject("inputSurfaces", ObjectsSerializer(self->m_inputSurfaces)) && ok;
-        if (m_inputCustomProperties.GetCount() > 0)
-            ok = stream.WriteObject("inputCustomProperties", ObjectsSerializer(self->m_inputCustomProperties)) && ok;
+        if (m_handOver.GetCurves().GetCount() > 0)
+            ok = stream.WriteObject("inputCurves", ObjectsSerializer(self->m_handOver.GetCurves())) && ok;
+        if (m_handOver.GetSurfaces().GetCount() > 0)
+            ok = stream.WriteObject("inputSurfaces", ObjectsSerializer(self->m_handOver.GetSurfaces())) && ok;
+        if (m_handOver.GetCustomProperties().GetCount() > 0)
+            ok = stream.WriteObject("inputCustomProperties", ObjectsSerializer(self->m_handOver.GetCustomProperties())) && ok;
         if (m_dspStateObject != nullptr && m_hasDSPState) {
             Core::CLockGuard dspState(self->m_dspStateLock);
             ok = stream.WriteObject("internalDSPState", *m_dspStateObject) && ok;
@@ -514,43 +514,43 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
 
     const DSP::IProcessInfo* processInfo = m_filter->GetDefaultIOConfiguration();
     if (m_options.selectableIOConfiguration && !preset && !init) {
-        const int current = m_selectedIOConfig.GetValue();
+        const int current = m_audio.selectedIOConfig.GetValue();
         std::int32_t selected = incremental ? current : -1;
         stream.ReadInt("selectedIOConfig", &selected);
         const int configurations = processInfo != nullptr ? processInfo->GetIOConfigurations().GetCount() : 0;
         if (selected != current && selected >= -1 && selected < configurations)
-            m_selectedIOConfig.SetValue(selected);
+            m_audio.selectedIOConfig.SetValue(selected);
     }
 
-    ForEachInputCapture(m_hostInputs, m_inputStrings, m_inputCurves, m_inputSurfaces, m_inputCustomProperties,
+    ForEachInputCapture(m_handOver.GetHostInputs(), m_handOver.GetStrings(), m_handOver.GetCurves(), m_handOver.GetSurfaces(), m_handOver.GetCustomProperties(),
                         [](Core::ICapture& capture) { capture.BeginCapture(); });
 
     if (!preset && !init)
         RestorePresetIdentity(stream);
 
     {
-        Core::CLockGuard handOver(m_handOverLock);
+        Core::CLockGuard handOver(m_handOver.GetLock());
         RestoreMIDISettings(stream, preset, hostLocked);
 
-        if (m_hostInputs != nullptr && m_hostInputs->GetCount() > 0) {
-            CInputParamsSerializer params{CInputParamItems(*m_hostInputs)};
+        if (m_handOver.GetHostInputs() != nullptr && m_handOver.GetHostInputs()->GetCount() > 0) {
+            CInputParamsSerializer params{CInputParamItems(*m_handOver.GetHostInputs())};
             ReadObjectOrEmpty(stream, "inputParams", params);
         }
         if (version > 2 || incremental) {
-            CInputStringsSerializer strings{CInputStringItems(m_inputStrings)};
-            auto curves = ObjectsSerializer(m_inputCurves);
-            auto surfaces = ObjectsSerializer(m_inputSurfaces);
+            CInputStringsSerializer strings{CInputStringItems(m_handOver.GetStrings())};
+            auto curves = ObjectsSerializer(m_handOver.GetCurves());
+            auto surfaces = ObjectsSerializer(m_handOver.GetSurfaces());
             PluginHost::AudioInitInfo setup;
             FillAudioInitInfo(setup);
             CCustomPropertyValuePostCreateCallback created(GetPreferences(), setup);
-            auto properties = ObjectsSerializer(m_inputCustomProperties, &created, this);
-            if (m_inputStrings.GetCount() > 0)
+            auto properties = ObjectsSerializer(m_handOver.GetCustomProperties(), &created, this);
+            if (m_handOver.GetStrings().GetCount() > 0)
                 ReadObjectOrEmpty(stream, "inputStrings", strings);
-            if (m_inputCurves.GetCount() > 0)
+            if (m_handOver.GetCurves().GetCount() > 0)
                 ReadObjectOrEmpty(stream, "inputCurves", curves);
-            if (m_inputSurfaces.GetCount() > 0)
+            if (m_handOver.GetSurfaces().GetCount() > 0)
                 ReadObjectOrEmpty(stream, "inputSurfaces", surfaces);
-            if (m_inputCustomProperties.GetCount() > 0)
+            if (m_handOver.GetCustomProperties().GetCount() > 0)
                 ReadObjectOrEmpty(stream, "inputCustomProperties", properties);
         } else {
             // These lists did not exist before version 3.
@@ -562,7 +562,7 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
             dspStateRead = stream.ReadObject("internalDSPState", *m_dspStateObject);
             // The next hand-over resets the filter onto the state it was given.
             if (dspStateRead)
-                m_dspStateReadPending = true;
+                m_handOver.RequestFilterReset();
         }
     }
 
@@ -574,7 +574,7 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
     if (auto* gui = dynamic_cast<Serialization::ISerializable*>(m_gui.get()))
         ReadObjectOrEmpty(stream, "GUI", *gui);
 
-    ForEachInputCapture(m_hostInputs, m_inputStrings, m_inputCurves, m_inputSurfaces, m_inputCustomProperties,
+    ForEachInputCapture(m_handOver.GetHostInputs(), m_handOver.GetStrings(), m_handOver.GetCurves(), m_handOver.GetSurfaces(), m_handOver.GetCustomProperties(),
                         [](Core::ICapture& capture) { capture.EndCapture(); });
     if (dspStateRead && m_dirtyTarget != nullptr)
         m_dirtyTarget->Execute();
@@ -661,8 +661,8 @@ void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, boo
         if (!hostLocked) {
             bool value = false;
             if (stream.ReadBool("MIDIInputDefault", &value))
-                m_midiInputDefault.SetValue(value);
-            if (m_midiInputDefault.GetValue()) {
+                m_midiDefaults.GetInputDefault().SetValue(value);
+            if (m_midiDefaults.GetInputDefault().GetValue()) {
                 if (m_staticSettings != nullptr)
                     m_staticSettings->GetDefaultSettings().GetInputCCSettings(midi.GetInputCCSettings());
             } else {
@@ -674,8 +674,8 @@ void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, boo
                     midi.SetMidiOutForInputParamsEnabled(false);
             }
             if (stream.ReadBool("MIDIOutputDefault", &value))
-                m_midiOutputDefault.SetValue(value);
-            if (m_midiOutputDefault.GetValue()) {
+                m_midiDefaults.GetOutputDefault().SetValue(value);
+            if (m_midiDefaults.GetOutputDefault().GetValue()) {
                 if (m_staticSettings != nullptr)
                     m_staticSettings->GetDefaultSettings().GetOutputCCSettings(midi.GetOutputCCSettings());
             } else {
@@ -693,13 +693,13 @@ void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, boo
 
     if (preset || hostLocked)
         return;
-    std::int32_t channel = m_midiProgramChangeChannel.GetValue();
+    std::int32_t channel = m_midiDefaults.GetProgramChangeChannel().GetValue();
     if (!stream.ReadInt("MIDIProgramChangeChannel", &channel) && !incremental &&
         !Core::StrEquals(m_formatName.GetCString(), "SelfBuiltin") && m_staticSettings != nullptr)
         channel = m_staticSettings->GetDefaultSettings().GetProgramChangeChannel();
     if (channel < -1 || channel > CMIDIMapping::kChannels)
         channel = -1;
-    m_midiProgramChangeChannel.SetValue(channel);
+    m_midiDefaults.GetProgramChangeChannel().SetValue(channel);
     m_midiMapping.SetProgramChangeChannel(channel);
     for (auto [key, trigger] : {std::pair{"MIDINextPresetSetting", &midi.GetNextPresetTrigger()},
                                 std::pair{"MIDIPrevPresetSetting", &midi.GetPreviousPresetTrigger()}}) {
@@ -713,25 +713,25 @@ void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, boo
 
 void CAudioPluginInternalsBase::ResetInputsToDefaults()
 {
-    if (m_hostInputs != nullptr) {
+    if (m_handOver.GetHostInputs() != nullptr) {
         // "Bypass" (0) is locked against presets.
-        for (int k = 1; k < m_hostInputs->GetCount() && k < m_inputParamsInfo.GetCount(); ++k)
-            m_hostInputs->Get(k).SetValue(m_inputParamsInfo.Get(k).GetDefault());
+        for (int k = 1; k < m_handOver.GetHostInputs()->GetCount() && k < m_inputParamsInfo.GetCount(); ++k)
+            m_handOver.GetHostInputs()->Get(k).SetValue(m_inputParamsInfo.Get(k).GetDefault());
     }
     ResetInputObjectsToDefaults();
 }
 
 void CAudioPluginInternalsBase::ResetInputObjectsToDefaults()
 {
-    for (int i = 0; i < m_inputStrings.GetCount(); ++i)
-        CInputStringItems(m_inputStrings).SetDefault(i);
-    for (int i = 0; i < m_inputCurves.GetCount(); ++i)
-        TInputObjectItems<CCurveInputFactories>::SetDefault(m_inputCurves.GetFactory(i));
-    for (int i = 0; i < m_inputSurfaces.GetCount(); ++i)
-        TInputObjectItems<CSurfaceInputFactories>::SetDefault(m_inputSurfaces.GetFactory(i));
+    for (int i = 0; i < m_handOver.GetStrings().GetCount(); ++i)
+        CInputStringItems(m_handOver.GetStrings()).SetDefault(i);
+    for (int i = 0; i < m_handOver.GetCurves().GetCount(); ++i)
+        TInputObjectItems<CCurveInputFactories>::SetDefault(m_handOver.GetCurves().GetFactory(i));
+    for (int i = 0; i < m_handOver.GetSurfaces().GetCount(); ++i)
+        TInputObjectItems<CSurfaceInputFactories>::SetDefault(m_handOver.GetSurfaces().GetFactory(i));
     // A custom property that belongs to the plug-in itself ("self_plugin") keeps its value.
-    for (int i = 0; i < m_inputCustomProperties.GetCount(); ++i) {
-        auto& property = m_inputCustomProperties.GetFactory(i);
+    for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i) {
+        auto& property = m_handOver.GetCustomProperties().GetFactory(i);
         if (!IsSelfHostingProperty(property.GetInfo()))
             TInputObjectItems<CCustomPropertyInputFactories>::SetDefault(property);
     }

@@ -36,8 +36,7 @@ class CTestInternals : public CAudioPluginInternalsBase
 {
 public:
     using CAudioPluginInternalsBase::CAudioPluginInternalsBase;
-    using CAudioPluginInternalsBase::m_handOverLock;
-    using CAudioPluginInternalsBase::m_messageLoop;
+    using CAudioPluginInternalsBase::m_handOver;
     using CAudioPluginInternalsBase::StopTimers;
     using CMessageLoopHandle = CAudioPluginInternalsBase::CMessageLoopHandle;
 };
@@ -176,11 +175,11 @@ TEST_F(AudioPluginInternalsTest, BusyHandOverLockKeepsTheOldValuesForTheBlock)
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
     std::thread holder([&] {
-        internals->m_handOverLock.Lock();
+        internals->m_handOver.GetLock().Lock();
         held = true;
         while (!release)
             std::this_thread::yield();
-        internals->m_handOverLock.Unlock();
+        internals->m_handOver.GetLock().Unlock();
     });
     while (!held)
         std::this_thread::yield();

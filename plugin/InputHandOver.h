@@ -1,0 +1,88 @@
+// The hand-over of input values to the filter: the host's input parameters and the capture objects of the
+// filter's string, curve, surface and custom-property inputs go into the pending set under the hand-over
+// lock, which the audio thread only tries, and become the variations of the next block.
+#pragma once
+
+#include "core/ContainerAdapters.h"
+#include "core/CriticalSection.h"
+#include "datamodel/CaptureParam.h"
+#include "dsp/Filter.h"
+#include "dsp/FilterPropertiesVariations.h"
+#include "dsp/ParamsValues.h"
+#include "plugin/MTCaptureObjectFactory.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Tessik::Audio::Plugin {
+
+using IHostParams = Containers::IVector<DataModel::Objects::TICaptureParam>;
+
+class CInputHandOver
+{
+public:
+    // The filter must outlive every hand-over.
+    explicit CInputHandOver(DSP::IFilter& filter);
+    CInputHandOver(const CInputHandOver&) = delete;
+    CInputHandOver& operator=(const CInputHandOver&) = delete;
+
+    // The host adapter's parameters, "Bypass" first; null while none are connected.
+    void ConnectHostInputs(IHostParams* inputs);
+    IHostParams* GetHostInputs() const { return m_hostInputs; }
+    // A count that the host adapter raises on every change of an input parameter's value: while it stands
+    // still the hand-over reads none of them.
+    void SetHostInputsChangeCount(const std::atomic<std::uint32_t>* count);
+
+    // The audio thread's hand-over: null when the lock was busy or nothing changed.
+    DSP::CFilterPropertiesVariations* HandOver(int blockLength);
+    // Outside the audio thread: the filter takes the pending values at once.
+    void HandOverIdle();
+    void Commit() { m_variations.Commit(true); }
+
+    // Before a preparation of the filter: room for slots value changes in a block.
+    void PrepareVariations(int slots) { m_variations.Prepare(m_filter, slots); }
+    // After it: the slopes for sampleRate, then every input handed over again.
+    void Restart(double sampleRate);
+    // The filter state was read on another thread: the next hand-over resets the filter onto it.
+    void RequestFilterReset() { m_resetPending = true; }
+    bool IsFilterResetPending() const { return m_resetPending; }
+    void ReleaseItems() { m_variations.ReleaseItems(); }
+
+    // Guards the pending values; the input capture objects take it too.
+    System::CCriticalSection& GetLock() { return m_lock; }
+    CStringInputFactories& GetStrings() { return m_strings; }
+    const CStringInputFactories& GetStrings() const { return m_strings; }
+    CCurveInputFactories& GetCurves() { return m_curves; }
+    const CCurveInputFactories& GetCurves() const { return m_curves; }
+    CSurfaceInputFactories& GetSurfaces() { return m_surfaces; }
+    const CSurfaceInputFactories& GetSurfaces() const { return m_surfaces; }
+    CCustomPropertyInputFactories& GetCustomProperties() { return m_customProperties; }
+    const CCustomPropertyInputFactories& GetCustomProperties() const { return m_customProperties; }
+
+private:
+    // Collects the changed input values into the end set; the caller holds the lock. True when anything
+    // changed (or every value, before the first complete hand-over).
+    bool CollectPendingValues();
+    void ResetFilterIfRequested();
+
+    DSP::IFilter& m_filter;
+    System::CCriticalSection m_lock;
+    CStringInputFactories m_strings;
+    CCurveInputFactories m_curves;
+    CSurfaceInputFactories m_surfaces;
+    CCustomPropertyInputFactories m_customProperties;
+    IHostParams* m_hostInputs = nullptr;
+    const std::atomic<std::uint32_t>* m_hostInputsChanges = nullptr;
+    // The count at the last reading of the host inputs, while the pending values hold what was read then.
+    std::uint32_t m_hostInputsSeen = 0;
+    bool m_hostInputsCurrent = false;
+    bool m_previousBlockSeen = false;
+    bool m_fullHandOver = false;
+    // Set by a state read on another thread, consumed by the next hand-over.
+    std::atomic<bool> m_resetPending{false};
+    DSP::CFilterPropertiesVariations m_variations;
+    DSP::CDynamicParamsValues m_maxSlopes;
+    DSP::CDynamicParamsValues m_minSlopes;
+};
+
+} // namespace Tessik::Audio::Plugin
