@@ -2,6 +2,7 @@
 
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/ModelFixture.h"
+#include "datamodel/ThreadQueueInvoker.h"
 #include "datamodel/ModelValueSerializerFactory.h"
 #include "serialization/DataStreamAttribute.h"
 #include "serialization/MemDataObject.h"
@@ -21,64 +22,6 @@ using namespace Tessik;
 using namespace Tessik::DataModel::Objects;
 
 namespace {
-
-// Queues commands for the thread that built it, which runs them when the test says so.
-class CThreadQueueInvoker : public System::IThreadInvoker
-{
-public:
-    ~CThreadQueueInvoker() override
-    {
-        for (auto& [command, destroy] : m_queue)
-            if (destroy)
-                delete command;
-    }
-    bool Invoke(Core::ICommand* command, bool destroyAfter) override
-    {
-        command->Execute();
-        if (destroyAfter)
-            delete command;
-        return true;
-    }
-    bool InvokeAsync(Core::ICommand* command, bool destroyAfter) override
-    {
-        {
-            const std::lock_guard<std::mutex> guard(m_mutex);
-            m_queue.emplace_back(command, destroyAfter);
-        }
-        m_posted.notify_all();
-        return true;
-    }
-    bool IsInvokerThread() const override { return std::this_thread::get_id() == m_owner; }
-
-    // Bounded generously: the machine is noisy.
-    bool WaitForPosted(std::size_t count)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_posted.wait_for(lock, std::chrono::seconds(30), [&] { return m_queue.size() >= count; });
-    }
-    void RunAll()
-    {
-        for (;;) {
-            std::pair<Core::ICommand*, bool> next;
-            {
-                const std::lock_guard<std::mutex> guard(m_mutex);
-                if (m_queue.empty())
-                    return;
-                next = m_queue.front();
-                m_queue.pop_front();
-            }
-            next.first->Execute();
-            if (next.second)
-                delete next.first;
-        }
-    }
-
-private:
-    const std::thread::id m_owner = std::this_thread::get_id();
-    std::mutex m_mutex;
-    std::condition_variable m_posted;
-    std::deque<std::pair<Core::ICommand*, bool>> m_queue;
-};
 
 // Where the value that loads later finds the handler registered with it (shared by all its copies).
 struct CDelaySource
@@ -172,17 +115,6 @@ struct CDelayedProperty
     std::unique_ptr<Runtime::IDynamicObject> object;
 };
 
-struct CLoadedListener : public virtual Core::INotify
-{
-    void Notify() override
-    {
-        ++count;
-        thread = std::this_thread::get_id();
-    }
-    std::atomic<int> count{0};
-    std::thread::id thread;
-};
-
 } // namespace
 
 template <>
@@ -197,7 +129,7 @@ TEST(CustomPropertyDelayLoadThreadsTest, OnTheInvokerThreadTheValueIsAppliedAtOn
     CDelayedProperty delayed(nullptr);
     EXPECT_EQ(Tests::PropertyNumber(delayed.property), 2);
     ASSERT_EQ(g_source.registrations, 1);
-    CLoadedListener loaded;
+    CThreadListener loaded;
     delayed.Handler().GetLoadedEvent().AddListener(loaded);
 
     EXPECT_TRUE(g_source.Finish(9));
@@ -213,11 +145,11 @@ TEST(CustomPropertyDelayLoadThreadsTest, FromAnotherThreadTheValueIsAppliedWhenT
 {
     CThreadQueueInvoker invoker;
     CDelayedProperty delayed(&invoker);
-    CLoadedListener loaded;
+    CThreadListener loaded;
     delayed.Handler().GetLoadedEvent().AddListener(loaded);
 
     std::thread loader([] { g_source.Finish(7); });
-    ASSERT_TRUE(invoker.WaitForPosted(1));
+    ASSERT_TRUE(invoker.WaitForPosts(1));
     loader.join();
     EXPECT_EQ(Tests::PropertyNumber(delayed.property), 2);
     EXPECT_EQ(loaded.count, 0);
@@ -237,7 +169,7 @@ TEST(CustomPropertyDelayLoadThreadsTest, ConcurrentDeliveriesLeaveOneValueAndNoL
     // Two deliveries race for the pending slot; both post a load step.
     std::thread first([&] { delayed.Handler().Execute(new Tests::CFakePropertyValue(5)); });
     std::thread second([&] { delayed.Handler().Execute(new Tests::CFakePropertyValue(6)); });
-    ASSERT_TRUE(invoker.WaitForPosted(2));
+    ASSERT_TRUE(invoker.WaitForPosts(2));
     first.join();
     second.join();
     invoker.RunAll();
@@ -255,7 +187,7 @@ TEST(CustomPropertyDelayLoadThreadsTest, DestroyingTheHandlerWithAQueuedLoadIsSa
     {
         CDelayedProperty delayed(&invoker);
         std::thread loader([] { g_source.Finish(8); });
-        ASSERT_TRUE(invoker.WaitForPosted(1));
+        ASSERT_TRUE(invoker.WaitForPosts(1));
         loader.join();
         delayed.object.reset();
         EXPECT_EQ(g_source.registrations, 0);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,29 @@ struct CWrapped
     std::unique_ptr<CAudioPluginWrapper> wrapper;
 };
 
+// One stereo block of the given length through the processor, with a note at each time and the test transport.
+void ProcessBlock(Audio::Plugin::IAudioProcessor& p, int samples, std::initializer_list<double> noteTimes)
+{
+    CStreams inputs(2, samples);
+    CStreams outputs(2, samples);
+    Audio::MIDI::CBufferMIDITarget midi(4);
+    for (const double time : noteTimes) {
+        Audio::MIDI::CMIDIEvent note;
+        note.SetTime(time);
+        note.SetSize(3);
+        midi.SendEvent(note);
+    }
+    midi.SetReadLimit(-1.0);
+    CTransport transport;
+    Audio::DSP::CFilterProcessData block;
+    block.inputs = &inputs;
+    block.outputs = &outputs;
+    block.sampleCount = samples;
+    block.midiInput = &midi.GetEvents();
+    block.transport = &transport;
+    p.Process(block);
+}
+
 TEST(AudioPluginWrapperTest, TailPassesUnknownAndRoundsHalvesAwayFromZero)
 {
     CWrapped w;
@@ -94,22 +118,7 @@ TEST(AudioPluginWrapperTest, ThePluginRunsAtTwiceTheRateWithMovedMIDIAndTranspor
     w.processor->latency = 100;
     EXPECT_EQ(p.GetLatency(), static_cast<int>(std::round(50.0 + wrapper.GetInputLatency() + wrapper.GetOutputLatency())));
 
-    CStreams inputs(2, 256);
-    CStreams outputs(2, 256);
-    Audio::MIDI::CMIDIEvent note;
-    note.SetTime(10.0);
-    note.SetSize(3);
-    Audio::MIDI::CBufferMIDITarget midi(4);
-    midi.SendEvent(note);
-    midi.SetReadLimit(-1.0);
-    CTransport transport;
-    Audio::DSP::CFilterProcessData block;
-    block.inputs = &inputs;
-    block.outputs = &outputs;
-    block.sampleCount = 256;
-    block.midiInput = &midi.GetEvents();
-    block.transport = &transport;
-    p.Process(block);
+    ProcessBlock(p, 256, {10.0});
 
     ASSERT_EQ(w.history->blockLengths.size(), 1u);
     EXPECT_NEAR(w.history->blockLengths[0], 512, 2);
@@ -198,24 +207,7 @@ TEST(AudioPluginWrapperTest, ABlockLongerThanAnnouncedGoesInPiecesWithItsEventsA
     p.Init(44100.0, setup);
     const double inputLatency = w.wrapper->GetProcessorWrapper().GetInputLatency();
 
-    CStreams inputs(2, 600);
-    CStreams outputs(2, 600);
-    Audio::MIDI::CBufferMIDITarget midi(4);
-    for (const double time : {10.0, 300.0, 515.0}) {
-        Audio::MIDI::CMIDIEvent note;
-        note.SetTime(time);
-        note.SetSize(3);
-        midi.SendEvent(note);
-    }
-    midi.SetReadLimit(-1.0);
-    CTransport transport;
-    Audio::DSP::CFilterProcessData block;
-    block.inputs = &inputs;
-    block.outputs = &outputs;
-    block.sampleCount = 600;
-    block.midiInput = &midi.GetEvents();
-    block.transport = &transport;
-    p.Process(block);
+    ProcessBlock(p, 600, {10.0, 300.0, 515.0});
 
     // Pieces of 256, 256 and 88 host samples; each event in its piece, counted from the piece's start.
     ASSERT_EQ(w.history->blockLengths.size(), 3u);

@@ -2,72 +2,16 @@
 // model that watches them.
 #include "skin/parser/SkinModel.h"
 
+#include "datamodel/ThreadQueueInvoker.h"
 #include "datamodel/proxies/SharedMetadata.h"
 #include "skin/parser/SkinModelFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 using namespace Tessik;
 using namespace Tessik::DataModel::Objects;
-
-namespace {
-
-// Queues what other threads post for the thread that built it, which runs the queue when the test says so.
-class COwnerQueueInvoker : public System::IThreadInvoker
-{
-public:
-    ~COwnerQueueInvoker() override { RunAll(); }
-    bool Invoke(Core::ICommand* command, bool destroyAfter) override
-    {
-        command->Execute();
-        if (destroyAfter)
-            delete command;
-        return true;
-    }
-    bool InvokeAsync(Core::ICommand* command, bool destroyAfter) override
-    {
-        const std::lock_guard<std::mutex> guard(m_mutex);
-        m_queue.emplace_back(command, destroyAfter);
-        return true;
-    }
-    bool IsInvokerThread() const override { return std::this_thread::get_id() == m_owner; }
-    void RunAll()
-    {
-        std::deque<std::pair<Core::ICommand*, bool>> queue;
-        {
-            const std::lock_guard<std::mutex> guard(m_mutex);
-            queue.swap(m_queue);
-        }
-        for (auto& [command, destroy] : queue) {
-            command->Execute();
-            if (destroy)
-                delete command;
-        }
-    }
-
-private:
-    const std::thread::id m_owner = std::this_thread::get_id();
-    std::mutex m_mutex;
-    std::deque<std::pair<Core::ICommand*, bool>> m_queue;
-};
-
-struct CThreadListener : public virtual Core::INotify
-{
-    void Notify() override
-    {
-        ++count;
-        thread = std::this_thread::get_id();
-    }
-    std::atomic<int> count{0};
-    std::thread::id thread;
-};
-
-} // namespace
 
 TEST(SkinModelImports, WatchedMetadataListenersRunOnTheTargetModelsThread)
 {
@@ -75,7 +19,7 @@ TEST(SkinModelImports, WatchedMetadataListenersRunOnTheTargetModelsThread)
     metadata.AddString("color", CStringInfo("Color", nullptr, "red"));
     CCaptureString title("t");
     title.GetWritableInfo().SetMetadata(&metadata);
-    COwnerQueueInvoker invoker;
+    CThreadQueueInvoker invoker;
     CThreadListener first, second;
     {
         Tests::CTextLog log;
