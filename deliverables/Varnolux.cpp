@@ -84,9 +84,6 @@ void AddUserInterfaceTypes(Tessik::AppEngine::CSkinUIVocabulary& vocabulary)
 {
     Tessik::AppEngine::GUIActions::AddGUIActionTypes(vocabulary);
     Tessik::AppEngineAngelScript::AddScriptElementFamilies(vocabulary);
-    // The editor's skins run their scripts with the engine of the plug-in's model files.
-    Tessik::AppEngine::CSkinModelFactory::SetDefaultScriptEngineFactory(
-        &Tessik::AppEngineAngelScript::GetDefaultAppScriptEngineFactory());
 }
 
 // The editor's hosting actions and custom widget types come from the layers above it.
@@ -111,6 +108,9 @@ void WireProcess()
     Plugin::SetPluginGUIExtensions(&EditorExtensions());
     Tessik::AppEngine::GUIActions::InstallModelActionTypes();
     Tessik::AngelScriptEngine::InstallPreprocessorScriptEngine();
+    // The editor's skins run their scripts with the engine of the plug-in's model files.
+    Tessik::AppEngine::CSkinModelFactory::SetDefaultScriptEngineFactory(
+        &Tessik::AppEngineAngelScript::GetDefaultAppScriptEngineFactory());
     // A skin property marked "self_plugin" hosts the plug-in's own core through the hosting layer's value.
     Tessik::Audio::PluginHost::SetBuiltInPluginValueFactory(&Tessik::Audio::PluginHost::BuiltInPluginValueFactory());
 }
