@@ -1,8 +1,8 @@
 // Small text and value helpers the actions of this folder share.
 #pragma once
 
-#include "core/FilePath.h"
 #include "core/DynamicObject.h"
+#include "core/FilePath.h"
 #include "datamodel/CaptureParam.h"
 #include "serialization/NamedAttributes.h"
 

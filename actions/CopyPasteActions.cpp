@@ -229,7 +229,8 @@ bool CObjectDataReceiver::ReceiveInto(const System::IClipboard& source)
             return true;
         }
         auto* param = Runtime::GetInterfaceOf<TICaptureParam>(*m_object);
-        const DataModel::Objects::IParamValueToText* converter = param != nullptr ? param->GetInfo().GetValueToText() : nullptr;
+        const DataModel::Objects::IParamValueToText* converter =
+            param != nullptr ? param->GetInfo().GetValueToText() : nullptr;
         double value = 0;
         if (converter == nullptr || !converter->TextToValue(text.get(), &value))
             return false;

@@ -87,8 +87,8 @@ void CDelaunayTriangulation::Link(std::uint64_t a, std::uint64_t b)
         set(b, a);
 }
 
-std::uint64_t CDelaunayTriangulation::AddTriangle(std::uint64_t i0, std::uint64_t i1, std::uint64_t i2,
-                                                  std::uint64_t a, std::uint64_t b, std::uint64_t c)
+std::uint64_t CDelaunayTriangulation::AddTriangle(std::uint64_t i0, std::uint64_t i1, std::uint64_t i2, std::uint64_t a,
+                                                  std::uint64_t b, std::uint64_t c)
 {
     const std::uint64_t t = m_triangles.size();
     m_triangles.push_back(i0);
@@ -208,7 +208,8 @@ CDelaunayTriangulation::CDelaunayTriangulation(const std::vector<double>& coords
         distances[i] = Dist2(X(i), Y(i), m_centreX, m_centreY);
     std::vector<std::uint64_t> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) { return distances[a] < distances[b]; });
+    std::sort(order.begin(), order.end(),
+              [&](std::uint64_t a, std::uint64_t b) { return distances[a] < distances[b]; });
 
     m_hashSize = static_cast<std::uint64_t>(std::ceil(std::sqrt(static_cast<double>(n))));
     m_hash.assign(m_hashSize, kNone);

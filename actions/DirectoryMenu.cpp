@@ -36,7 +36,8 @@ std::string FileTypeOf(std::string part)
 
 bool IsRealFolder(const std::string& path)
 {
-    struct stat status {};
+    struct stat status
+    {};
     // A link is never followed: a link loop would otherwise recurse without end.
     return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
@@ -249,8 +250,8 @@ void CDirectoryMenuBuilder::Rebuild()
             ScanFolder(folder, *m_target, 0);
     if (m_indexParam != nullptr) {
         // The description of a writable parameter is its own.
-        auto* info =
-            dynamic_cast<DataModel::Objects::IParamInfo*>(const_cast<DataModel::Objects::IConstParamInfo*>(&m_indexParam->GetInfo()));
+        auto* info = dynamic_cast<DataModel::Objects::IParamInfo*>(
+            const_cast<DataModel::Objects::IConstParamInfo*>(&m_indexParam->GetInfo()));
         if (info != nullptr)
             info->SetMax(GetEntryCount() - 1);
     }

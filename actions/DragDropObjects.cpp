@@ -11,7 +11,10 @@ namespace Tessik::AppEngine::GUIActions {
 
 namespace {
 
-std::string Text(const char* text) { return text != nullptr ? text : ""; }
+std::string Text(const char* text)
+{
+    return text != nullptr ? text : "";
+}
 
 DataModel::Objects::TICaptureParam* AliveParam(IDragDropObjects::Alive* alive)
 {

@@ -18,8 +18,8 @@
 #include "serialization/NamedAttributes.h"
 #include "skin/model/SkinModelFactory.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>

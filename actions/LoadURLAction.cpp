@@ -57,8 +57,9 @@ int ConnectionTimeout(const Containers::IConstNamedAttributes& attributes)
 // The address split into what the client connects to and what it asks for; false when it does not parse.
 bool SplitURL(const std::string& url, std::string& base, std::string& pathAndQuery)
 {
-    static const std::regex pattern(R"((?:(https?):)?(?://(?:\[([\d:]+)\]|([^:/?#]+))(?::(\d+))?)?([^?#]*)(\?[^#]*)?(?:#.*)?)",
-                                    std::regex::ECMAScript);
+    static const std::regex pattern(
+        R"((?:(https?):)?(?://(?:\[([\d:]+)\]|([^:/?#]+))(?::(\d+))?)?([^?#]*)(\?[^#]*)?(?:#.*)?)",
+        std::regex::ECMAScript);
     std::smatch match;
     if (!std::regex_match(url, match, pattern))
         return false;
@@ -358,8 +359,8 @@ bool CLoadURLAction::CDownload::Fetch(std::FILE* file)
                 }
                 return OnResponse(response.status, wantHeaders ? HeadersText(response.headers) : "",
                                   response.has_header("Content-Length") &&
-                                      std::strtoull(response.get_header_value("Content-Length").c_str(), nullptr,
-                                                    10) > maxBytes);
+                                      std::strtoull(response.get_header_value("Content-Length").c_str(), nullptr, 10) >
+                                          maxBytes);
             },
             [&](const char* data, size_t length) { return redirect ? running.load() : OnContent(data, length, file); },
             [&](std::uint64_t receivedBytes, std::uint64_t expectedBytes) {
@@ -445,8 +446,7 @@ CLoadURLAction::CLoadURLAction(const Containers::IConstNamedAttributes& attribut
       m_progressParamId(TextOf(attributes, "progress_param_id")),
       m_maxProgressParamId(TextOf(attributes, "max_progress_param_id")), m_threaded(IsOn(attributes, "threaded")),
       m_trackUndo(IsOn(attributes, "track_undo")), m_followRedirects(IsOn(attributes, "follow_redirects")),
-      m_connectionTimeout(ConnectionTimeout(attributes)),
-      m_statusCommand(this, &CLoadURLAction::ApplyStatusAndHeaders),
+      m_connectionTimeout(ConnectionTimeout(attributes)), m_statusCommand(this, &CLoadURLAction::ApplyStatusAndHeaders),
       m_bodyCommand(this, &CLoadURLAction::ApplyBodyAndProgress), m_finishCommand(this, &CLoadURLAction::Finish),
       m_cancelCommand(this, &CLoadURLAction::Cancel)
 {
@@ -471,7 +471,8 @@ bool CLoadURLAction::Bind(IAppModelConnect& connection)
     if (m_threaded && connection.GetThreadInvoker() != nullptr)
         m_invoker = std::make_unique<System::CCancellableThreadInvoker>(connection.GetThreadInvoker());
     bool unused = true;
-    m_urlString = FindTypedObjectIfNamed<TIConstCaptureString>(connection, m_urlStringId.c_str(), m_log, "string", unused);
+    m_urlString =
+        FindTypedObjectIfNamed<TIConstCaptureString>(connection, m_urlStringId.c_str(), m_log, "string", unused);
     m_bodyString = FindTypedObjectIfNamed<TICaptureString>(connection, m_bodyStringId.c_str(), m_log, "string", unused);
     m_headersString =
         FindTypedObjectIfNamed<TICaptureString>(connection, m_headersStringId.c_str(), m_log, "string", unused);
@@ -536,8 +537,8 @@ void CLoadURLAction::StopDownload()
 void CLoadURLAction::CloseExecution()
 {
     m_open = false;
-    Core::ICapture* const outputs[OutputCount] = {m_bodyString,    m_finalURLString, m_headersString,
-                                                  m_statusParam,   m_receivedParam,  m_expectedParam};
+    Core::ICapture* const outputs[OutputCount] = {m_bodyString,  m_finalURLString, m_headersString,
+                                                  m_statusParam, m_receivedParam,  m_expectedParam};
     for (int i = 0; i < OutputCount; ++i)
         if (!m_captured[static_cast<size_t>(i)] && outputs[i] != nullptr)
             outputs[i]->EndCapture();
@@ -583,8 +584,8 @@ void CLoadURLAction::Execute()
 
     if (m_beginCapture != nullptr)
         m_beginCapture->Execute();
-    Core::ICapture* const outputs[OutputCount] = {m_bodyString,    m_finalURLString, m_headersString,
-                                                  m_statusParam,   m_receivedParam,  m_expectedParam};
+    Core::ICapture* const outputs[OutputCount] = {m_bodyString,  m_finalURLString, m_headersString,
+                                                  m_statusParam, m_receivedParam,  m_expectedParam};
     for (int i = 0; i < OutputCount; ++i)
         BeginIfFree(outputs[i], m_captured[static_cast<size_t>(i)]);
     m_open = true;

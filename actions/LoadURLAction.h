@@ -50,7 +50,16 @@ public:
     int GetRequestDeadlineSeconds() const { return m_connectionTimeout + kReadTimeoutSeconds; }
 
 private:
-    enum Output { Body, FinalURL, Headers, Status, Received, Expected, OutputCount };
+    enum Output
+    {
+        Body,
+        FinalURL,
+        Headers,
+        Status,
+        Received,
+        Expected,
+        OutputCount
+    };
 
     // One download, shared by the thread that runs its request and the model thread. The worker keeps it
     // alive, so that a stopped download is never waited for.

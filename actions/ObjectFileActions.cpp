@@ -177,10 +177,10 @@ bool CObjectFileAction::BindCommon(IAppModelConnect& connection)
     bool found = m_object != nullptr;
     if (!found)
         Runtime::LogUnknownObject(m_log, m_objectId.c_str());
-    m_filePathString = FindTypedObjectIfNamed<TIConstCaptureString>(connection, m_filePathStringId.c_str(), m_log,
-                                                                    "object", found);
-    m_rootIndexParam = FindTypedObjectIfNamed<TIConstCaptureParam>(connection, m_rootIndexParamId.c_str(), m_log,
-                                                                   "parameter", found);
+    m_filePathString =
+        FindTypedObjectIfNamed<TIConstCaptureString>(connection, m_filePathStringId.c_str(), m_log, "object", found);
+    m_rootIndexParam =
+        FindTypedObjectIfNamed<TIConstCaptureParam>(connection, m_rootIndexParamId.c_str(), m_log, "parameter", found);
     return found;
 }
 
@@ -318,10 +318,10 @@ void RegisterObjectFileActionTypes(CSkinModelFactory& factory)
 {
     factory.AddBuiltInActionFactory("LoadObject", new TDialogActionFactory<CLoadObjectAction>(), true);
     factory.AddBuiltInActionFactory("SaveObject", new TDialogActionFactory<CSaveObjectAction>(), true);
-    factory.AddBuiltInActionFactory("DisplayObjectLoadDialog", new TDialogActionFactory<CLaunchObjectLoadDialogAction>(),
-                                    true);
-    factory.AddBuiltInActionFactory("DisplayObjectSaveDialog", new TDialogActionFactory<CLaunchObjectSaveDialogAction>(),
-                                    true);
+    factory.AddBuiltInActionFactory("DisplayObjectLoadDialog",
+                                    new TDialogActionFactory<CLaunchObjectLoadDialogAction>(), true);
+    factory.AddBuiltInActionFactory("DisplayObjectSaveDialog",
+                                    new TDialogActionFactory<CLaunchObjectSaveDialogAction>(), true);
 }
 
 } // namespace Tessik::AppEngine::GUIActions

@@ -192,10 +192,9 @@ bool ResetToDefault(Runtime::IDynamicObject& object)
           [](const TICaptureString& text) { return text.GetInfo().GetDefault(); });
     apply(Runtime::GetInterfaceOf<TICaptureCurve>(object),
           [](const TICaptureCurve& curve) -> const Math::IFunction& { return curve.GetInfo().GetDefault(); });
-    apply(Runtime::GetInterfaceOf<TICaptureSurface>(object),
-          [](const TICaptureSurface& surface) -> const Math::IBinaryFunction& {
-              return surface.GetInfo().GetDefault();
-          });
+    apply(
+        Runtime::GetInterfaceOf<TICaptureSurface>(object),
+        [](const TICaptureSurface& surface) -> const Math::IBinaryFunction& { return surface.GetInfo().GetDefault(); });
     apply(Runtime::GetInterfaceOf<TICaptureCustomProperty>(object),
           [](const TICaptureCustomProperty& property) -> const IDynamicPropertyValue& {
               return property.GetInfo().GetDefaultValue();

@@ -291,4 +291,4 @@ bool CPCADataPropertyValue::Equals(const IDynamicPropertyValue& other) const
 } // namespace Tessik::AppEngine::ModelActions
 
 template class Tessik::Runtime::TStaticFactory<Tessik::AppEngine::ModelActions::CPCADataPropertyValue,
-                                                Tessik::DataModel::Objects::IDynamicPropertyValue>;
+                                               Tessik::DataModel::Objects::IDynamicPropertyValue>;

@@ -76,7 +76,8 @@ void SetText(TICaptureString& string, const std::string& text)
 
 bool IsLink(const std::string& path)
 {
-    struct stat status {};
+    struct stat status
+    {};
     return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
@@ -100,8 +101,8 @@ bool CPCAnalyzeAction::Bind(IAppModelConnect& connection)
 {
     Unbind();
     bool found = true;
-    m_property = FindTypedObjectIfNamed<TICaptureCustomProperty>(connection, m_propertyId.c_str(), m_log,
-                                                                  "property", found);
+    m_property =
+        FindTypedObjectIfNamed<TICaptureCustomProperty>(connection, m_propertyId.c_str(), m_log, "property", found);
     m_resultsString =
         FindTypedObjectIfNamed<TICaptureString>(connection, m_resultsStringId.c_str(), m_log, "string", found);
     m_wildcardsString =
@@ -111,7 +112,8 @@ bool CPCAnalyzeAction::Bind(IAppModelConnect& connection)
     m_accuracyParam =
         FindTypedObjectIfNamed<TICaptureParam>(connection, m_accuracyParamId.c_str(), m_log, "param", found);
     for (const std::string& id : m_paramIds)
-        m_params.push_back(FindTypedObjectIfNamed<TIConstCaptureParam>(connection, id.c_str(), m_log, "parameter", found));
+        m_params.push_back(
+            FindTypedObjectIfNamed<TIConstCaptureParam>(connection, id.c_str(), m_log, "parameter", found));
     m_files = FindTypedObjectIfNamed<ICollection>(connection, m_filesCollectionId.c_str(), m_log, "collection", found);
     // The derived names are recorded as used in the model's first pass, so that the items get them.
     if (m_files == nullptr && !m_filesCollectionId.empty())
@@ -257,8 +259,8 @@ void CPCAnalyzeAction::Publish()
         text.reserve(static_cast<size_t>(p.rows()) * 50);
         if (p.cols() > 1)
             for (Eigen::Index i = 0; i < p.rows(); ++i)
-                text += m_names[static_cast<size_t>(i)] + ";" + FixedText(p(i, last)) + ";" + FixedText(p(i, last - 1)) +
-                        "\n";
+                text += m_names[static_cast<size_t>(i)] + ";" + FixedText(p(i, last)) + ";" +
+                        FixedText(p(i, last - 1)) + "\n";
         SetText(*m_resultsString, text);
     }
     if (m_results != nullptr) {

@@ -42,8 +42,9 @@ bool IsLocked(const TIConstCaptureParam& param)
 
 template <class XY>
 TPCPlaneAction<XY>::TPCPlaneAction(const Containers::IConstNamedAttributes& attributes)
-    : m_paramIds(SplitText(TextOf(attributes, "param_ids"), ';', true)), m_propertyId(TextOf(attributes, "property_id")),
-      m_xParamId(TextOf(attributes, "x_param_id")), m_yParamId(TextOf(attributes, "y_param_id"))
+    : m_paramIds(SplitText(TextOf(attributes, "param_ids"), ';', true)),
+      m_propertyId(TextOf(attributes, "property_id")), m_xParamId(TextOf(attributes, "x_param_id")),
+      m_yParamId(TextOf(attributes, "y_param_id"))
 {
 }
 
@@ -74,7 +75,8 @@ const CPCADataPropertyValue* TPCPlaneAction<XY>::Analysis() const
 {
     if (m_property == nullptr || m_x == nullptr || m_y == nullptr)
         return nullptr;
-    return static_cast<const CPCADataPropertyValue*>(m_property->GetValue().GetInterface(CPCADataPropertyValue::ClassId));
+    return static_cast<const CPCADataPropertyValue*>(
+        m_property->GetValue().GetInterface(CPCADataPropertyValue::ClassId));
 }
 
 template class TPCPlaneAction<TICaptureParam>;
@@ -191,7 +193,7 @@ void CPCSynthesizeAction::Execute()
         return;
     Eigen::RowVectorXd values = Eigen::RowVectorXd::Zero(count);
     const int result = analysis->GetPlaneMap().Synthesize(ToPosition(*m_x, m_x->GetValue()),
-                                                           ToPosition(*m_y, m_y->GetValue()), values);
+                                                          ToPosition(*m_y, m_y->GetValue()), values);
     if (result < 0)
         return;
     BeginParamsCapture();

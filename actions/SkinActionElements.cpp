@@ -28,7 +28,8 @@ public:
 
     void RegisterElementHandlers(CSkinUIElementsHandler& handler) override
     {
-        handler.RegisterStart("TEXT_FIELD", [this](const Attributes& attributes) { return StartTextField(attributes); });
+        handler.RegisterStart("TEXT_FIELD",
+                              [this](const Attributes& attributes) { return StartTextField(attributes); });
         handler.RegisterEnd("TEXT_FIELD", [&handler] { return handler.EndWidget(); });
     }
 
@@ -55,12 +56,10 @@ private:
 
 void AddActionElementFamilies(CSkinUIVocabulary& vocabulary)
 {
-    AddMenuElementFamily(vocabulary, [](GUI::IMenu& target) -> IFileMenuBuilder* {
-        return new CDirectoryMenuBuilder(&target);
-    });
-    vocabulary.AddFamily("text fields", [](CSkinUIElementsHandler& handler) {
-        return std::make_unique<CTextFieldFamily>(handler);
-    });
+    AddMenuElementFamily(vocabulary,
+                         [](GUI::IMenu& target) -> IFileMenuBuilder* { return new CDirectoryMenuBuilder(&target); });
+    vocabulary.AddFamily("text fields",
+                         [](CSkinUIElementsHandler& handler) { return std::make_unique<CTextFieldFamily>(handler); });
 }
 
 } // namespace Tessik::AppEngine

@@ -117,10 +117,19 @@ void WorkerRuns(benchmark::State& state, bool silent)
     TessikBench::SetPacedCounters(state);
 }
 
-void BM_WorkerAnalysis(benchmark::State& state) { WorkerRuns(state, false); }
+void BM_WorkerAnalysis(benchmark::State& state)
+{
+    WorkerRuns(state, false);
+}
 // The worker over silence, against its runs over as many blocks of sound.
-void BM_WorkerSilence(benchmark::State& state) { WorkerRuns(state, true); }
-void BM_WorkerSilence_Reference(benchmark::State& state) { WorkerRuns(state, false); }
+void BM_WorkerSilence(benchmark::State& state)
+{
+    WorkerRuns(state, true);
+}
+void BM_WorkerSilence_Reference(benchmark::State& state)
+{
+    WorkerRuns(state, false);
+}
 
 // Blocks of 512 noise samples at 48 kHz handed over at the pace of real time, the outputs published every
 // other block, the worker on the shared pool. One iteration is one second of audio; its time is the CPU
@@ -151,8 +160,8 @@ void Paced(benchmark::State& state, bool analyse)
     Audio::DSP::CFilterProcessData block;
     block.inputs = &inputs;
     block.sampleCount = kBlock;
-    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(kBlock / kRate));
+    const auto period =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kBlock / kRate));
     double audioThread = 0;
     double sleeps = 0;
     for (auto _ : state) {
@@ -184,13 +193,25 @@ void Paced(benchmark::State& state, bool analyse)
                                   sleeps / static_cast<double>(state.iterations()));
 }
 
-void BM_PacedAnalyser(benchmark::State& state) { Paced(state, true); }
-void BM_PacedAnalyser_Reference(benchmark::State& state) { Paced(state, false); }
+void BM_PacedAnalyser(benchmark::State& state)
+{
+    Paced(state, true);
+}
+void BM_PacedAnalyser_Reference(benchmark::State& state)
+{
+    Paced(state, false);
+}
 
 } // namespace
 
 BENCHMARK(BM_PacedAnalyser)->Arg(7)->Arg(8)->Arg(11)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PacedAnalyser_Reference)->Arg(7)->Arg(8)->Arg(11)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedAnalyser_Reference)
+    ->Arg(7)
+    ->Arg(8)
+    ->Arg(11)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyzerProcess)->Arg(512)->Arg(2048);
 BENCHMARK(BM_AnalyzerProcess_Reference)->Arg(512)->Arg(2048);
 BENCHMARK(BM_WorkerAnalysis)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);

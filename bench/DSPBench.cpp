@@ -127,4 +127,3 @@ BENCHMARK(BM_RealFFT_Reference)
 
 BENCHMARK(BM_EventSort)->RangeMultiplier(4)->Range(16, 16384);
 BENCHMARK(BM_EventSort_Reference)->RangeMultiplier(4)->Range(16, 16384);
-

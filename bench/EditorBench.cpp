@@ -13,8 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -182,9 +182,18 @@ void Refresh(benchmark::State& state, bool editorOpen, bool sound = true)
     TessikBench::SetPacedCounters(state);
 }
 
-void BM_EditorRefresh(benchmark::State& state) { Refresh(state, true); }
-void BM_EditorRefresh_Reference(benchmark::State& state) { Refresh(state, false); }
-void BM_EditorStillIdle(benchmark::State& state) { Refresh(state, true, false); }
+void BM_EditorRefresh(benchmark::State& state)
+{
+    Refresh(state, true);
+}
+void BM_EditorRefresh_Reference(benchmark::State& state)
+{
+    Refresh(state, false);
+}
+void BM_EditorStillIdle(benchmark::State& state)
+{
+    Refresh(state, true, false);
+}
 
 // The CPU time of the whole process per second of audio played in real time, with the editor open and idled at
 // 25 Hz, or closed (the plug-in and the host alone); audio_thread_cpu is 0 here, sleeps_per_s counts wake-ups.
@@ -216,8 +225,14 @@ void Paced(benchmark::State& state, bool editorOpen)
     TessikBench::SetPacedCounters(state, 0, sleeps / static_cast<double>(state.iterations()));
 }
 
-void BM_PacedEditor(benchmark::State& state) { Paced(state, true); }
-void BM_PacedEditor_Reference(benchmark::State& state) { Paced(state, false); }
+void BM_PacedEditor(benchmark::State& state)
+{
+    Paced(state, true);
+}
+void BM_PacedEditor_Reference(benchmark::State& state)
+{
+    Paced(state, false);
+}
 
 } // namespace
 

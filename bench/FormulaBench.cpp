@@ -8,8 +8,7 @@
 
 using namespace Tessik::Math;
 
-namespace
-{
+namespace {
 const char* const kCurve = "2 * pi * x + sin(x) ^ 2 - min(x, 1) / (1 + abs(x))";
 
 double Compiled(double x)
@@ -21,8 +20,7 @@ double Compiled(double x)
 void BM_FormulaParse(benchmark::State& state)
 {
     const CFormulaParser parser;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         std::unique_ptr<IFunction> curve(parser.ParseFunction(kCurve, "x"));
         benchmark::DoNotOptimize(curve.get());
     }
@@ -32,8 +30,7 @@ BENCHMARK(BM_FormulaParse);
 void BM_FormulaParseParametrized(benchmark::State& state)
 {
     const CFormulaParser parser;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         std::unique_ptr<TIParametrizedFunction<IFunction>> curve(
             parser.ParseParametrizedFunction("gain * g(x) + offset * if(x > threshold, 1, 0)", "x"));
         benchmark::DoNotOptimize(curve.get());
@@ -45,8 +42,7 @@ void BM_FormulaEvaluate(benchmark::State& state)
 {
     std::unique_ptr<IFunction> curve(CFormulaParser().ParseFunction(kCurve, "x"));
     double x = 0.0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         benchmark::DoNotOptimize((*curve)(x));
         x += 1e-3;
     }
@@ -56,8 +52,7 @@ BENCHMARK(BM_FormulaEvaluate);
 void BM_FormulaEvaluate_Reference(benchmark::State& state)
 {
     double x = 0.0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         benchmark::DoNotOptimize(Compiled(x));
         x += 1e-3;
     }

@@ -35,8 +35,7 @@ void BM_Polyline(benchmark::State& state)
     cairo_t* context = cairo_create(image);
     CairoDrawSurface surface(context);
     cairo_destroy(context);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         surface.GetSource().SetRGB(0, 0, 0);
         surface.Paint();
         surface.GetSource().SetRGB(0.2, 0.8, 0.3);
@@ -59,8 +58,7 @@ void BM_Polyline_Reference(benchmark::State& state)
     const std::vector<double> y = Curve();
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* context = cairo_create(image);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         cairo_set_source_rgb(context, 0, 0, 0);
         cairo_paint(context);
         cairo_set_source_rgb(context, 0.2, 0.8, 0.3);

@@ -28,7 +28,8 @@ using namespace Tessik::VST2;
 
 // Every run of this executable shows the same counters: the paced ones and paced_call_us, the wall time of
 // one process call of a paced run, which starts cold after the host's sleep (0 where not paced).
-void SetCounters(benchmark::State& state, double audioThreadCpu = 0, double sleepsPerSecond = 0, double callMicroseconds = 0)
+void SetCounters(benchmark::State& state, double audioThreadCpu = 0, double sleepsPerSecond = 0,
+                 double callMicroseconds = 0)
 {
     TessikBench::SetPacedCounters(state, audioThreadCpu, sleepsPerSecond);
     state.counters["paced_call_us"] = callMicroseconds;
@@ -161,7 +162,8 @@ std::vector<std::vector<float>> PinkNoise(int channels, int frames)
     constexpr int kRows = 12;
     std::mt19937 random(11);
     std::uniform_real_distribution<float> white(-1.0f, 1.0f);
-    std::vector<std::vector<float>> noise(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(frames)));
+    std::vector<std::vector<float>> noise(static_cast<std::size_t>(channels),
+                                          std::vector<float>(static_cast<std::size_t>(frames)));
     for (auto& channel : noise) {
         float rows[kRows] = {};
         float sum = 0;
@@ -186,7 +188,13 @@ std::vector<std::vector<float>> PinkNoise(int channels, int frames)
 // sleeps on a futex word without a time-out and is woken from the host's thread each time N new samples have
 // come (a frame's hop), as the analysis worker is, and does nothing; BM_PacedStereoPluginSilence feeds ours
 // silence from the start, so that every block is skipped as silent input past the tail is.
-enum class EPaced { ours, other, none, floor };
+enum class EPaced
+{
+    ours,
+    other,
+    none,
+    floor
+};
 
 // A thread that does nothing but wake when the word changes, until it is told to stop.
 class CIdleWorker
@@ -243,7 +251,8 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
         // starts off.
         bool configured = false;
         if (ours) {
-            configured = SetByDisplay(host, "Precision", std::to_string(__builtin_ctz(static_cast<unsigned>(fftSize)) - 4));
+            configured =
+                SetByDisplay(host, "Precision", std::to_string(__builtin_ctz(static_cast<unsigned>(fftSize)) - 4));
         } else if (SetByDisplay(host, "on_1", "on")) {
             for (int size = fftSize; size >= 1024 && !configured; size /= 2) {
                 configured = SetByDisplay(host, "tol", std::to_string(size));
@@ -261,8 +270,8 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
         silent ? std::vector<std::vector<float>>(2, std::vector<float>(kSecond)) : PinkNoise(2, kSecond);
     CBlock block(2, kBlock);
     AEffect* effect = host.GetEffect();
-    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(kBlock / kRate));
+    const auto period =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kBlock / kRate));
     auto next = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration callTime{};
     long calls = 0;
@@ -270,8 +279,8 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
         for (int b = 0; b < blocks; ++b) {
             const std::size_t offset = static_cast<std::size_t>(b % 94) * kBlock;
             for (int c = 0; c < 2; ++c)
-                std::memcpy(block.inputs[static_cast<std::size_t>(c)], noise[static_cast<std::size_t>(c)].data() + offset,
-                            sizeof(float) * kBlock);
+                std::memcpy(block.inputs[static_cast<std::size_t>(c)],
+                            noise[static_cast<std::size_t>(c)].data() + offset, sizeof(float) * kBlock);
             if (worker && (pending += kBlock) >= fftSize) {
                 pending -= fftSize;
                 worker->Wake();
@@ -302,32 +311,90 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
         sleeps += (TessikBench::Sleeps() - slept) / audio;
         state.SetIterationTime((TessikBench::CpuSeconds(RUSAGE_SELF) - all) / audio);
     }
-    SetCounters(state, audioThread / static_cast<double>(state.iterations()), sleeps / static_cast<double>(state.iterations()),
-                calls > 0 ? std::chrono::duration<double, std::micro>(callTime).count() / static_cast<double>(calls) : 0);
+    SetCounters(
+        state, audioThread / static_cast<double>(state.iterations()), sleeps / static_cast<double>(state.iterations()),
+        calls > 0 ? std::chrono::duration<double, std::micro>(callTime).count() / static_cast<double>(calls) : 0);
 }
 
-void BM_PacedStereoPlugin(benchmark::State& state) { Paced(state, EPaced::ours); }
-void BM_PacedStereoPlugin_Reference(benchmark::State& state) { Paced(state, EPaced::other); }
-void BM_PacedHost(benchmark::State& state) { Paced(state, EPaced::none); }
-void BM_PacedWorkerFloor(benchmark::State& state) { Paced(state, EPaced::floor); }
-void BM_PacedStereoPluginSilence(benchmark::State& state) { Paced(state, EPaced::ours, true); }
+void BM_PacedStereoPlugin(benchmark::State& state)
+{
+    Paced(state, EPaced::ours);
+}
+void BM_PacedStereoPlugin_Reference(benchmark::State& state)
+{
+    Paced(state, EPaced::other);
+}
+void BM_PacedHost(benchmark::State& state)
+{
+    Paced(state, EPaced::none);
+}
+void BM_PacedWorkerFloor(benchmark::State& state)
+{
+    Paced(state, EPaced::floor);
+}
+void BM_PacedStereoPluginSilence(benchmark::State& state)
+{
+    Paced(state, EPaced::ours, true);
+}
 
-void BM_StereoPlugin(benchmark::State& state) { Process(state, StereoPath(), 2); }
-void BM_StereoPluginCold(benchmark::State& state) { ProcessCold(state, StereoPath()); }
-void BM_StereoPluginCold_Reference(benchmark::State& state) { ProcessCold(state, kOtherAnalyser); }
-void BM_StereoPlugin_Reference(benchmark::State& state) { Copy(state, 2); }
-void BM_MonoPlugin(benchmark::State& state) { Process(state, PluginPath("VARNOLUX_BENCH_MONO_PLUGIN", VARNOLUX_MONO_PLUGIN), 1); }
-void BM_MonoPlugin_Reference(benchmark::State& state) { Copy(state, 1); }
+void BM_StereoPlugin(benchmark::State& state)
+{
+    Process(state, StereoPath(), 2);
+}
+void BM_StereoPluginCold(benchmark::State& state)
+{
+    ProcessCold(state, StereoPath());
+}
+void BM_StereoPluginCold_Reference(benchmark::State& state)
+{
+    ProcessCold(state, kOtherAnalyser);
+}
+void BM_StereoPlugin_Reference(benchmark::State& state)
+{
+    Copy(state, 2);
+}
+void BM_MonoPlugin(benchmark::State& state)
+{
+    Process(state, PluginPath("VARNOLUX_BENCH_MONO_PLUGIN", VARNOLUX_MONO_PLUGIN), 1);
+}
+void BM_MonoPlugin_Reference(benchmark::State& state)
+{
+    Copy(state, 1);
+}
 
-BENCHMARK(BM_PacedStereoPlugin)->Arg(2048)->Arg(4096)->Arg(32768)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PacedStereoPlugin_Reference)->Arg(2048)->Arg(4096)->Arg(32768)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedStereoPlugin)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Arg(32768)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedStereoPlugin_Reference)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Arg(32768)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedHost)->Arg(0)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedWorkerFloor)->Arg(2048)->Arg(4096)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedStereoPluginSilence)->Arg(2048)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StereoPlugin)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_StereoPlugin_Reference)->Arg(64)->Arg(512)->Arg(2048);
-BENCHMARK(BM_StereoPluginCold)->Args({2048, 64})->Args({65536, 64})->Args({65536, 4096})->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StereoPluginCold_Reference)->Args({2048, 64})->Args({65536, 64})->Args({65536, 4096})->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StereoPluginCold)
+    ->Args({2048, 64})
+    ->Args({65536, 64})
+    ->Args({65536, 4096})
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StereoPluginCold_Reference)
+    ->Args({2048, 64})
+    ->Args({65536, 64})
+    ->Args({65536, 4096})
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MonoPlugin)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_MonoPlugin_Reference)->Arg(64)->Arg(512)->Arg(2048);
 

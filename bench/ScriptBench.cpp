@@ -35,8 +35,7 @@ struct CHandler
 void BM_ParamHandler(benchmark::State& state)
 {
     Tessik::AngelScriptEngine::CASEngine engine;
-    if (!engine.Create(nullptr, true, false))
-    {
+    if (!engine.Create(nullptr, true, false)) {
         state.SkipWithError("no engine");
         return;
     }
@@ -46,8 +45,7 @@ void BM_ParamHandler(benchmark::State& state)
     Tessik::AngelScriptEngine::CASCommand command(
         engine.CompileFunction("writeOutput(readInput() * 0.5);", nullptr, nullptr, 0), true);
     double value = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         g_input.SetValue(value);
         command.Execute();
         value = value < 0.5 ? value + 0.001 : 0;
@@ -61,8 +59,7 @@ void BM_ParamHandler_Reference(benchmark::State& state)
     CHandler handler;
     std::unique_ptr<Tessik::Core::ICommand> command(Tessik::Core::NewCommand(&handler, &CHandler::OnChange));
     double value = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         g_input.SetValue(value);
         command->Execute();
         value = value < 0.5 ? value + 0.001 : 0;

@@ -10,8 +10,7 @@
 
 using namespace Tessik::Serialization;
 
-namespace
-{
+namespace {
 constexpr int kValues = 80000;
 
 std::vector<std::string> Names(int count)
@@ -129,14 +128,38 @@ void WriteValues(benchmark::State& state, int count)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_XmlReadValues(benchmark::State& state) { ReadValues<CValues>(state, kValues); }
-void BM_XmlReadValues_Reference(benchmark::State& state) { ReadValues<CValues>(state, kValues / 10); }
-void BM_XmlWriteValues(benchmark::State& state) { WriteValues<CValues>(state, kValues); }
-void BM_XmlWriteValues_Reference(benchmark::State& state) { WriteValues<CValues>(state, kValues / 10); }
-void BM_XmlReadChildren(benchmark::State& state) { ReadValues<CObjects>(state, kValues); }
-void BM_XmlReadChildren_Reference(benchmark::State& state) { ReadValues<CObjects>(state, kValues / 10); }
-void BM_XmlWriteChildren(benchmark::State& state) { WriteValues<CObjects>(state, kValues); }
-void BM_XmlWriteChildren_Reference(benchmark::State& state) { WriteValues<CObjects>(state, kValues / 10); }
+void BM_XmlReadValues(benchmark::State& state)
+{
+    ReadValues<CValues>(state, kValues);
+}
+void BM_XmlReadValues_Reference(benchmark::State& state)
+{
+    ReadValues<CValues>(state, kValues / 10);
+}
+void BM_XmlWriteValues(benchmark::State& state)
+{
+    WriteValues<CValues>(state, kValues);
+}
+void BM_XmlWriteValues_Reference(benchmark::State& state)
+{
+    WriteValues<CValues>(state, kValues / 10);
+}
+void BM_XmlReadChildren(benchmark::State& state)
+{
+    ReadValues<CObjects>(state, kValues);
+}
+void BM_XmlReadChildren_Reference(benchmark::State& state)
+{
+    ReadValues<CObjects>(state, kValues / 10);
+}
+void BM_XmlWriteChildren(benchmark::State& state)
+{
+    WriteValues<CObjects>(state, kValues);
+}
+void BM_XmlWriteChildren_Reference(benchmark::State& state)
+{
+    WriteValues<CObjects>(state, kValues / 10);
+}
 BENCHMARK(BM_XmlReadValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlReadValues_Reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWriteValues)->Unit(benchmark::kMillisecond);

@@ -24,17 +24,18 @@ class CPingPong
 {
 public:
     CPingPong()
-            : m_thread([this] {
-                  std::unique_lock<std::mutex> lock(m_mutex);
-                  for (;;) {
-                      m_changed.wait(lock, [this] { return m_requests != m_answers || m_stop; });
-                      if (m_stop)
-                          return;
-                      ++m_answers;
-                      m_changed.notify_all();
-                  }
-              })
-    {}
+        : m_thread([this] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              for (;;) {
+                  m_changed.wait(lock, [this] { return m_requests != m_answers || m_stop; });
+                  if (m_stop)
+                      return;
+                  ++m_answers;
+                  m_changed.notify_all();
+              }
+          })
+    {
+    }
     ~CPingPong()
     {
         {

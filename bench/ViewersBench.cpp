@@ -44,8 +44,7 @@ CSpectrum* MakeSpectrum(int index)
 {
     std::vector<double> bins(kBins);
     for (int i = 0; i < kBins; ++i)
-        bins[i] = -30 - 25 * std::log10(1.0 + i) + 12 * std::sin(i * 0.05 + index) - 6 * index +
-                  (i % 97 == 0 ? 20 : 0);
+        bins[i] = -30 - 25 * std::log10(1.0 + i) + 12 * std::sin(i * 0.05 + index) - 6 * index + (i % 97 == 0 ? 20 : 0);
     auto* spectrum = new CSpectrum(0, nullptr, 0, 22050);
     spectrum->GetTable().SetValues(bins.data(), kBins);
     return spectrum;
@@ -224,10 +223,16 @@ void SkinCurveSpans(benchmark::State& state, bool kept)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_SkinCurveSpans(benchmark::State& state) { SkinCurveSpans(state, false); }
+void BM_SkinCurveSpans(benchmark::State& state)
+{
+    SkinCurveSpans(state, false);
+}
 BENCHMARK(BM_SkinCurveSpans)->Unit(benchmark::kMicrosecond);
 
-void BM_SkinCurveSpans_Kept(benchmark::State& state) { SkinCurveSpans(state, true); }
+void BM_SkinCurveSpans_Kept(benchmark::State& state)
+{
+    SkinCurveSpans(state, true);
+}
 BENCHMARK(BM_SkinCurveSpans_Kept)->Unit(benchmark::kMicrosecond);
 
 } // namespace

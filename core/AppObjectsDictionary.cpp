@@ -15,8 +15,7 @@ bool CAppObjectsDictionary::AddObject(const char* id, Runtime::IDynamicObject* o
 {
     if (m_inner.AddObject(id, object, owned))
         return true;
-    if (m_log != nullptr)
-    {
+    if (m_log != nullptr) {
         std::string text("'");
         text += id != nullptr ? id : "";
         text += "' : this object identifier already exists, use another identifier.";

@@ -14,16 +14,19 @@ public:
     virtual Core::IMessageLog* GetMessageLog() const = 0;
 };
 
-class IAppObjectsDictionary : public virtual IConstAppObjectsDictionary, public virtual Runtime::IDynamicObjectsDictionary
-{
-};
+class IAppObjectsDictionary : public virtual IConstAppObjectsDictionary,
+                              public virtual Runtime::IDynamicObjectsDictionary
+{};
 
 class CAppObjectsDictionary : public virtual IAppObjectsDictionary
 {
 public:
     explicit CAppObjectsDictionary(Core::IMessageLog* log) : m_log(log) {}
 
-    virtual Runtime::IDynamicObject* DetachObject(const char* id, bool& owned) { return m_inner.DetachObject(id, owned); }
+    virtual Runtime::IDynamicObject* DetachObject(const char* id, bool& owned)
+    {
+        return m_inner.DetachObject(id, owned);
+    }
 
     Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
     Core::IMessageLog* GetMessageLog() const override { return m_log; }
@@ -37,7 +40,10 @@ public:
     {
         return m_inner.CreateConstObjectsIterator();
     }
-    Containers::IConstValueIterator<const char*>* CreateIdsIterator() const override { return m_inner.CreateIdsIterator(); }
+    Containers::IConstValueIterator<const char*>* CreateIdsIterator() const override
+    {
+        return m_inner.CreateIdsIterator();
+    }
     EntryEvent& GetObjectAddedEvent() override { return m_inner.GetObjectAddedEvent(); }
     EntryEvent& GetObjectRemovedEvent() override { return m_inner.GetObjectRemovedEvent(); }
 

@@ -9,7 +9,8 @@
 
 namespace Tessik::Core {
 
-class ISlotBlockAllocator {
+class ISlotBlockAllocator
+{
 public:
     virtual void* Allocate(std::size_t bytes) = 0;
     virtual void Free(void* block) = 0;
@@ -19,7 +20,8 @@ public:
 // With countOnly only the first count slots hold constructed elements; otherwise every allocated
 // slot does. The allocator, when given, is owned: the block is freed through it, then it is deleted.
 template <typename T>
-class TArray {
+class TArray
+{
 public:
     explicit TArray(int capacity = 0, bool countOnly = true, ISlotBlockAllocator* allocator = nullptr)
         : m_countOnly(countOnly), m_allocator(allocator)

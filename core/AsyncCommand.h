@@ -11,7 +11,8 @@ template <class W>
 class TAsyncCommand : public virtual Core::ICommand
 {
 public:
-    TAsyncCommand(W* target, void (W::*method)(), IThreadInvoker* invoker) : m_command(target, method), m_invoker(invoker)
+    TAsyncCommand(W* target, void (W::*method)(), IThreadInvoker* invoker)
+        : m_command(target, method), m_invoker(invoker)
     {
     }
 

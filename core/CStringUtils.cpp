@@ -142,11 +142,9 @@ bool StrMatchWildcard(const char* text, const char* pattern, bool caseSensitive,
     const char* t = text == nullptr ? "" : text;
     const char* p = pattern == nullptr ? "" : pattern;
     auto ended = [terminator](const char* at) { return *at == 0 || *at == terminator; };
-    auto same = [caseSensitive](char a, char b) {
-        return caseSensitive ? a == b : FoldCase(a) == FoldCase(b);
-    };
-    const char* star = nullptr;     // pattern position right after the last '*'
-    const char* restart = nullptr;  // text position at which that '*' was reached
+    auto same = [caseSensitive](char a, char b) { return caseSensitive ? a == b : FoldCase(a) == FoldCase(b); };
+    const char* star = nullptr;    // pattern position right after the last '*'
+    const char* restart = nullptr; // text position at which that '*' was reached
 
     for (;;) {
         if (!ended(t)) {
@@ -206,8 +204,7 @@ locale_t CCLocaleScope::GetCLocale()
     return cLocale;
 }
 
-CCLocaleScope::CCLocaleScope()
-    : m_previous(GetCLocale() != locale_t(0) ? uselocale(GetCLocale()) : locale_t(0))
+CCLocaleScope::CCLocaleScope() : m_previous(GetCLocale() != locale_t(0) ? uselocale(GetCLocale()) : locale_t(0))
 {
 }
 

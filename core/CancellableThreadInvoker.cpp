@@ -58,7 +58,12 @@ public:
     bool IsWrapperGone() const { return m_wrapperGone; }
 
 private:
-    enum { kPending, kRunning, kDone };
+    enum
+    {
+        kPending,
+        kRunning,
+        kDone
+    };
 
     Core::TOwnership<Core::ICommand> m_command;
     std::atomic<int> m_state{kPending};
@@ -70,10 +75,7 @@ private:
 class CCancellableThreadInvoker::CCancellableCommandWrapper : public virtual Core::ICommand
 {
 public:
-    explicit CCancellableCommandWrapper(CCancellableCommand* command) : m_command(command)
-    {
-        m_command->AddRef();
-    }
+    explicit CCancellableCommandWrapper(CCancellableCommand* command) : m_command(command) { m_command->AddRef(); }
     ~CCancellableCommandWrapper() override
     {
         m_command->MarkWrapperGone();
@@ -86,7 +88,8 @@ private:
 };
 
 CCancellableThreadInvoker::CCancellableThreadInvoker(IThreadInvoker* target) : m_target(target)
-{}
+{
+}
 
 CCancellableThreadInvoker::~CCancellableThreadInvoker()
 {

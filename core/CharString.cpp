@@ -28,7 +28,9 @@ CCharString::CCharString(const CCharString& other) : Vector()
     Assign(other, true);
 }
 
-CCharString::CCharString(CCharString&& other) noexcept : Vector(std::move(other)) {}
+CCharString::CCharString(CCharString&& other) noexcept : Vector(std::move(other))
+{
+}
 
 CCharString::CCharString(char* buffer, bool adopt)
 {
@@ -522,8 +524,8 @@ bool ParseValue(const char* text, double& value, int valueType)
 
 // Wildcard translation
 
-CCharString TranslateWildcardMatch(const char* text, const CCharString& sourcePattern,
-                                   const CCharString& targetPattern, char wildcard, bool singleCharacter)
+CCharString TranslateWildcardMatch(const char* text, const CCharString& sourcePattern, const CCharString& targetPattern,
+                                   char wildcard, bool singleCharacter)
 {
     CCharString result;
     CCharStringTokenizer source(sourcePattern, wildcard);

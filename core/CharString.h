@@ -112,8 +112,8 @@ void DoubleToString(double value, CCharString& out);
 
 // Moves what each wildcard of sourcePattern captured in text into the wildcards of targetPattern.
 // text must match sourcePattern (StrMatchWildcard).
-CCharString TranslateWildcardMatch(const char* text, const CCharString& sourcePattern,
-                                   const CCharString& targetPattern, char wildcard, bool singleCharacter);
+CCharString TranslateWildcardMatch(const char* text, const CCharString& sourcePattern, const CCharString& targetPattern,
+                                   char wildcard, bool singleCharacter);
 
 // A text that takes over a new[] buffer handed out by a framework function (null gives an empty text), so
 // that no caller deletes it by hand.

@@ -103,10 +103,8 @@ public:
     TArgCommandWrapper& operator=(const TArgCommandWrapper&) = delete;
     ~TArgCommandWrapper() override
     {
-        if constexpr (std::is_pointer_v<Argument>)
-        {
-            if (m_ownsArgument == 1 && m_argument != nullptr)
-            {
+        if constexpr (std::is_pointer_v<Argument>) {
+            if (m_ownsArgument == 1 && m_argument != nullptr) {
                 using Pointee = std::remove_cv_t<std::remove_pointer_t<Argument>>;
                 if constexpr (std::is_same_v<Pointee, char>)
                     delete[] m_argument;
@@ -189,6 +187,5 @@ private:
     M m_method;
     C* m_target;
 };
-
 
 } // namespace Tessik::Core

@@ -2,7 +2,9 @@
 
 namespace Tessik::System {
 
-CDirectoryWalker::CDirectoryWalker(const char* folder) : m_folder(folder) {}
+CDirectoryWalker::CDirectoryWalker(const char* folder) : m_folder(folder)
+{
+}
 
 CDirectoryWalker::~CDirectoryWalker() = default;
 

@@ -8,7 +8,8 @@
 
 namespace Tessik::System {
 
-class CDirectoryWalker : public virtual Containers::IConstValueIterator<const char*> {
+class CDirectoryWalker : public virtual Containers::IConstValueIterator<const char*>
+{
 public:
     explicit CDirectoryWalker(const char* folder);
     ~CDirectoryWalker() override;

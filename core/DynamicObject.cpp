@@ -14,7 +14,9 @@ std::size_t BucketsFor(int requested)
 
 } // namespace
 
-CDynamicObject::CDynamicObject() : CDynamicObject(0) {}
+CDynamicObject::CDynamicObject() : CDynamicObject(0)
+{
+}
 
 CDynamicObject::CDynamicObject(int bucketCount)
 {
@@ -48,8 +50,7 @@ const void* CDynamicObject::GetInterface(const char* interfaceId) const
 
 bool CDynamicObject::AddInterface(Core::IVoid* holder, const char* interfaceId)
 {
-    if (interfaceId == nullptr || *interfaceId == 0 || m_interfaces.find(interfaceId) != m_interfaces.end())
-    {
+    if (interfaceId == nullptr || *interfaceId == 0 || m_interfaces.find(interfaceId) != m_interfaces.end()) {
         delete holder;
         return false;
     }

@@ -71,8 +71,7 @@ Containers::IConstValueIterator<const char*>* CDynamicObjectsDictionary::CreateI
 bool CDynamicObjectsDictionary::AddObject(const char* id, IDynamicObject* object, bool owned)
 {
     auto* holder = new Core::TOwnership<IDynamicObject>(object, owned);
-    if (id == nullptr || *id == 0 || m_entries.find(id) != m_entries.end())
-    {
+    if (id == nullptr || *id == 0 || m_entries.find(id) != m_entries.end()) {
         delete holder;
         return false;
     }
@@ -119,8 +118,7 @@ IDynamicObject* CDynamicObjectsDictionary::DetachObject(const char* id, bool& ow
 void CDynamicObjectsDictionary::Clear()
 {
     // One entry at a time, so that listeners that change the dictionary never see a half-cleared table.
-    while (!m_entries.empty())
-    {
+    while (!m_entries.empty()) {
         auto it = m_entries.begin();
         const std::string key(it->first);
         Core::TOwnership<IDynamicObject>* holder = it->second;

@@ -42,7 +42,8 @@ public:
     virtual void RemoveObject(const char* id) = 0;
 };
 
-class CDynamicObjectsDictionary : public virtual IDynamicObjectsDictionary, public virtual IConstDynamicObjectsDictionary
+class CDynamicObjectsDictionary : public virtual IDynamicObjectsDictionary,
+                                  public virtual IConstDynamicObjectsDictionary
 {
 public:
     CDynamicObjectsDictionary();
@@ -86,17 +87,13 @@ T* FindTypedObject(const IConstDynamicObjectsDictionary& dictionary, const char*
                    const char* typeName)
 {
     IDynamicObject* object = dictionary.GetObject(id);
-    if (object == nullptr)
-    {
+    if (object == nullptr) {
         LogUnknownObject(log, id);
         return nullptr;
     }
-    if constexpr (std::is_same_v<std::remove_const_t<T>, IDynamicObject>)
-    {
+    if constexpr (std::is_same_v<std::remove_const_t<T>, IDynamicObject>) {
         return object;
-    }
-    else
-    {
+    } else {
         if (T* result = static_cast<T*>(object->GetInterface(TTypeId<std::remove_const_t<T>>::Id)))
             return result;
         LogWrongObjectType(log, id, typeName);
@@ -112,7 +109,8 @@ void ForEachEntry(IConstDynamicObjectsDictionary& dictionary, F visit)
     const std::unique_ptr<Containers::IIterator<IDynamicObject>> objects(dictionary.CreateObjectsIterator());
     if (ids == nullptr || objects == nullptr)
         return;
-    for (ids->GoToFirst(), objects->GoToFirst(); !ids->IsEnd() && !objects->IsEnd(); ids->GoToNext(), objects->GoToNext())
+    for (ids->GoToFirst(), objects->GoToFirst(); !ids->IsEnd() && !objects->IsEnd();
+         ids->GoToNext(), objects->GoToNext())
         visit(ids->GetValue(), objects->GetCurrent());
 }
 
@@ -124,7 +122,8 @@ namespace Tessik::CoreUtilities {
 class CCallbackHelper
 {
 public:
-    CCallbackHelper(Core::IEventProvider& provider, Core::INotify& listener) : m_provider(provider), m_listener(listener)
+    CCallbackHelper(Core::IEventProvider& provider, Core::INotify& listener)
+        : m_provider(provider), m_listener(listener)
     {
         m_provider.AddListener(m_listener);
     }

@@ -28,8 +28,7 @@ void CEventProvider::RemoveListener(INotify*& listener, bool destroy)
     if (listener == nullptr)
         return;
     m_listeners.RemoveFirst(listener);
-    if (destroy)
-    {
+    if (destroy) {
         delete listener;
         listener = nullptr;
     }
@@ -45,8 +44,7 @@ void CEventProvider::Notify()
     m_listeners.PushFrame(saved);
 
     m_shared.cursor = m_listeners.entries.begin();
-    while (m_shared.cursor != m_listeners.entries.end())
-    {
+    while (m_shared.cursor != m_listeners.entries.end()) {
         Listeners::Entry& entry = *m_shared.cursor;
         m_shared.current = &entry;
         ++m_shared.cursor; // before the call, which may remove the entry

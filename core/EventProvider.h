@@ -76,8 +76,7 @@ public:
     Iterator Erase(Iterator it)
     {
         Entry* entry = &*it;
-        for (Frame* f = frames; f != nullptr; f = f->outer)
-        {
+        for (Frame* f = frames; f != nullptr; f = f->outer) {
             if (f->current == entry)
                 f->current = nullptr;
             if (f->cursor == it)
@@ -89,8 +88,7 @@ public:
     bool RemoveFirst(const L* listener)
     {
         for (Iterator it = entries.begin(); it != entries.end(); ++it)
-            if (it->listener == listener)
-            {
+            if (it->listener == listener) {
                 Erase(it);
                 return true;
             }
@@ -162,8 +160,7 @@ public:
         if (listener == nullptr)
             return;
         m_listeners.RemoveAll(listener);
-        if (destroy)
-        {
+        if (destroy) {
             delete listener;
             listener = nullptr;
         }
@@ -174,8 +171,7 @@ public:
         typename Listeners::Frame frame;
         frame.cursor = m_listeners.entries.begin();
         m_listeners.PushFrame(frame);
-        while (frame.cursor != m_listeners.entries.end())
-        {
+        while (frame.cursor != m_listeners.entries.end()) {
             auto& entry = *frame.cursor;
             frame.current = &entry;
             ++frame.cursor;

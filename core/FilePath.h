@@ -6,7 +6,8 @@
 
 namespace Tessik::System {
 
-class CFilePath {
+class CFilePath
+{
 public:
     CFilePath() = default;
     CFilePath(const Core::CCharString& path) : m_path(path) {}

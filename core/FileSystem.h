@@ -28,7 +28,8 @@ int GetDocumentsFolder(char*& folder);
 // manager. Arguments are passed as a vector, never through a shell.
 bool ShellOpen(const char* path, const char* application);
 
-class IFindFileCheck {
+class IFindFileCheck
+{
 public:
     virtual bool Check(const char* folder, const char* entryName) = 0;
     virtual ~IFindFileCheck() = default;
@@ -37,6 +38,7 @@ public:
 // Depth first in listing order; found receives a new[] text (folder + "/" + entry) or null. Folders
 // reached again through symbolic links are not searched twice.
 [[nodiscard]] bool FindFileRecursive(const char* folder, const char* name, char*& found, IFindFileCheck* check);
-[[nodiscard]] bool FindFileRecursive(const char* folder, const char* name, char*& found, IFindFileCheck* check, bool unused);
+[[nodiscard]] bool FindFileRecursive(const char* folder, const char* name, char*& found, IFindFileCheck* check,
+                                     bool unused);
 
 } // namespace Tessik::System

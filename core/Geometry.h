@@ -6,7 +6,8 @@
 
 namespace Tessik::Core {
 
-struct C2DPoint {
+struct C2DPoint
+{
     std::int32_t x = 0;
     std::int32_t y = 0;
 
@@ -27,7 +28,8 @@ struct C2DPoint {
     }
 };
 
-struct C2DSize {
+struct C2DSize
+{
     std::int32_t width = 0;
     std::int32_t height = 0;
 
@@ -38,7 +40,8 @@ struct C2DSize {
 };
 
 // Left and top edge and extent; the right edge x + width is exclusive.
-struct C2DRectangle {
+struct C2DRectangle
+{
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t width = 0;
@@ -49,7 +52,9 @@ struct C2DRectangle {
         : x(origin.x), y(origin.y), width(size.width), height(size.height)
     {
     }
-    C2DRectangle(std::int32_t px, std::int32_t py, std::int32_t w, std::int32_t h) : x(px), y(py), width(w), height(h) {}
+    C2DRectangle(std::int32_t px, std::int32_t py, std::int32_t w, std::int32_t h) : x(px), y(py), width(w), height(h)
+    {
+    }
     // From inclusive corners.
     C2DRectangle(const C2DPoint& topLeft, const C2DPoint& bottomRight)
         : x(topLeft.x), y(topLeft.y), width(bottomRight.x - topLeft.x + 1), height(bottomRight.y - topLeft.y + 1)
@@ -69,7 +74,8 @@ struct C2DRectangle {
     void Exclude(const C2DRectangle& other);
 };
 
-struct C2DVector {
+struct C2DVector
+{
     double x = 0.0;
     double y = 0.0;
 

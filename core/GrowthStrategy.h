@@ -38,10 +38,7 @@ public:
     }
 
 private:
-    static int RoundUp(std::int64_t count)
-    {
-        return count <= 0 ? 0 : int(((count - 1) / 4) * 4 + 4);
-    }
+    static int RoundUp(std::int64_t count) { return count <= 0 ? 0 : int(((count - 1) / 4) * 4 + 4); }
 };
 
 } // namespace Tessik::Core

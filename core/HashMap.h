@@ -26,10 +26,7 @@ struct CCharHash
 // Exact byte comparison of two texts; a null text equals only a null text.
 struct CCharEquals
 {
-    bool operator()(const char* a, const char* b) const noexcept
-    {
-        return Core::StrEquals(a, b);
-    }
+    bool operator()(const char* a, const char* b) const noexcept { return Core::StrEquals(a, b); }
 };
 
 } // namespace Tessik::CoreUtilities

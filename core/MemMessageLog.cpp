@@ -45,13 +45,11 @@ Core::CCharString SkinName(const char* path)
     if (path == nullptr)
         return name;
     const char* last = std::strrchr(path, '/');
-    if (last == nullptr)
-    {
+    if (last == nullptr) {
         name.Assign(path);
         return name;
     }
-    if (last[1] != 0)
-    {
+    if (last[1] != 0) {
         name.Assign(last + 1);
         return name;
     }
@@ -86,8 +84,9 @@ void CMemMessageLog::LogMessage(int type, const char* text, int level)
 
 void CMemMessageLog::RemoveMessages(int type)
 {
-    m_records.erase(std::remove_if(m_records.begin(), m_records.end(), [type](const Record& r) { return r.type == type; }),
-                    m_records.end());
+    m_records.erase(
+        std::remove_if(m_records.begin(), m_records.end(), [type](const Record& r) { return r.type == type; }),
+        m_records.end());
 }
 
 void CMemMessageLog::Clear()
@@ -108,7 +107,8 @@ int CMemMessageLog::GetMessagesCount() const
                                           [&](const Record& r) { return LevelAccepted(r.level, m_maxLevel); }));
 }
 
-void CMemMessageLog::ShowLoadingReport(void* parentWindow, bool showWarnings, bool showInformation, const char* skinPath)
+void CMemMessageLog::ShowLoadingReport(void* parentWindow, bool showWarnings, bool showInformation,
+                                       const char* skinPath)
 {
     enum Box
     {
@@ -120,23 +120,18 @@ void CMemMessageLog::ShowLoadingReport(void* parentWindow, bool showWarnings, bo
     Core::CCharString text;
     // Prefixes per type; a null prefix leaves the type out of the report.
     const char* prefixes[3] = {nullptr, nullptr, nullptr};
-    if (Has(Error))
-    {
+    if (Has(Error)) {
         box = ErrorBox;
         text = Heading("There were errors while loading ", skinPath, "the skin");
         prefixes[Error] = "error: ";
         prefixes[Warning] = showWarnings ? "warning: " : nullptr;
         prefixes[Information] = showInformation ? "info: " : nullptr;
-    }
-    else if (Has(Warning) && showWarnings)
-    {
+    } else if (Has(Warning) && showWarnings) {
         box = WarningBox;
         text = Heading("There were warnings while loading ", skinPath, "the skin");
         prefixes[Warning] = "warning: ";
         prefixes[Information] = showInformation ? "info: " : nullptr;
-    }
-    else
-    {
+    } else {
         LogMessage(Information, SuccessText, 0);
         if (!showInformation)
             return;
@@ -147,8 +142,7 @@ void CMemMessageLog::ShowLoadingReport(void* parentWindow, bool showWarnings, bo
 
     int lines = 0;
     std::size_t i = 0;
-    for (; i < m_records.size() && lines < MaxReportLines; ++i)
-    {
+    for (; i < m_records.size() && lines < MaxReportLines; ++i) {
         const Record& record = m_records[i];
         if (record.type < 0 || record.type > Information || prefixes[record.type] == nullptr)
             continue;
@@ -163,8 +157,7 @@ void CMemMessageLog::ShowLoadingReport(void* parentWindow, bool showWarnings, bo
     Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider();
     if (boxes == nullptr)
         return;
-    switch (box)
-    {
+    switch (box) {
     case ErrorBox:
         boxes->ShowErrorMessageBox(parentWindow, text.GetCString(), "TUIML Loading Error");
         break;
@@ -186,18 +179,13 @@ void CMemMessageLog::WriteLoadingReport(const char* logFilePath, bool showWarnin
             if (shown(record.type))
                 file.LogMessage(record.type, record.text.GetCString(), 0);
     };
-    if (Has(Error))
-    {
+    if (Has(Error)) {
         file.LogMessage(Error, Heading("There were errors while loading ", skinPath, "the TUIML file").GetCString(), 0);
         writeRecords([](int) { return true; });
-    }
-    else if (Has(Warning) && showWarnings)
-    {
+    } else if (Has(Warning) && showWarnings) {
         file.LogMessage(Warning, Heading("There were warnings while loading ", skinPath, "the skin").GetCString(), 0);
         writeRecords([](int type) { return type == Warning || type == Information; });
-    }
-    else
-    {
+    } else {
         LogMessage(Information, SuccessText, 0);
         if (showInformation)
             writeRecords([](int type) { return type == Information; });

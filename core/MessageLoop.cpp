@@ -34,7 +34,7 @@ struct CMessageLoop::CTimerEntry
     std::int64_t start = 0; // the counter when the period last began
     std::int64_t period = 0;
     std::int64_t next = 0; // the wait from start to the next run: the period, or a delay once
-    bool dormant = false; // runs only when its trigger is raised
+    bool dormant = false;  // runs only when its trigger is raised
     CTimerTrigger* trigger = nullptr;
     Core::ICommand* command = nullptr;
     bool queued = false; // among the due entries, not scanned until it has run
@@ -79,14 +79,14 @@ void CTimerTrigger::Raise()
 }
 
 CMessageLoop::CMessageLoop() : CMessageLoop(nullptr, nullptr)
-{}
+{
+}
 
 CMessageLoop::CMessageLoop(const IPerformanceCounter* counter, IWakeSource* wakeSource)
-        : m_ownWake(wakeSource == nullptr ? std::make_unique<CWakeEvent>() : nullptr),
-          m_wake(wakeSource != nullptr ? wakeSource : m_ownWake.get()),
-          m_thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Body), true, false),
-          m_counter(counter != nullptr ? counter : &GetSystemPerformanceCounter()),
-          m_timerSerializer(this, true)
+    : m_ownWake(wakeSource == nullptr ? std::make_unique<CWakeEvent>() : nullptr),
+      m_wake(wakeSource != nullptr ? wakeSource : m_ownWake.get()),
+      m_thread(new Core::TCommand<CMessageLoop>(this, &CMessageLoop::Body), true, false),
+      m_counter(counter != nullptr ? counter : &GetSystemPerformanceCounter()), m_timerSerializer(this, true)
 {
     if (m_counter->GetFrequency(&m_frequency) == 0 || m_frequency <= 0)
         m_frequency = 1;

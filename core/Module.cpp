@@ -10,7 +10,9 @@ namespace Tessik::System {
 namespace {
 
 // An address inside this library, for CModule(nullptr).
-void OwnModuleAnchor() {}
+void OwnModuleAnchor()
+{
+}
 
 } // namespace
 

@@ -10,7 +10,8 @@ namespace Tessik::System {
 
 using HMODULE = Win::HMODULE;
 
-class CModule {
+class CModule
+{
 public:
     // The executable.
     CModule();

@@ -25,8 +25,9 @@ class CLivenessToken::CGuardedCommand : public CPostedCommand
 {
 public:
     CGuardedCommand(std::shared_ptr<CState> state, std::function<void()> call)
-            : m_state(std::move(state)), m_call(std::move(call))
-    {}
+        : m_state(std::move(state)), m_call(std::move(call))
+    {
+    }
 
     void Execute() override
     {
@@ -42,7 +43,8 @@ private:
 };
 
 CLivenessToken::CLivenessToken() : m_state(std::make_shared<CState>())
-{}
+{
+}
 
 void CLivenessToken::Revoke()
 {

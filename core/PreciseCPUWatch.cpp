@@ -10,10 +10,7 @@ class CSystemPerformanceCounter : public IPerformanceCounter
 {
 public:
     std::int64_t GetCount() const override { return Platform::QueryPerformanceCounter(); }
-    int GetFrequency(std::int64_t* frequency) const override
-    {
-        return Platform::QueryPerformanceFrequency(frequency);
-    }
+    int GetFrequency(std::int64_t* frequency) const override { return Platform::QueryPerformanceFrequency(frequency); }
 };
 
 } // namespace
@@ -26,7 +23,7 @@ const IPerformanceCounter& GetSystemPerformanceCounter()
 }
 
 CPreciseCPUWatch::CPreciseCPUWatch(const IPerformanceCounter* counter)
-        : m_counter(counter != nullptr ? counter : &GetSystemPerformanceCounter())
+    : m_counter(counter != nullptr ? counter : &GetSystemPerformanceCounter())
 {
     m_frequencyAvailable = m_counter->GetFrequency(&m_frequency);
     if (m_frequencyAvailable == 0 || m_frequency <= 0)

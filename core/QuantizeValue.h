@@ -7,6 +7,9 @@ namespace Tessik::Math {
 // from zero; other types unchanged.
 double QuantizeValue(double value, double minimum, double maximum, int type);
 // Whether QuantizeValue changes values of the type at all: the continuous types keep every value.
-inline bool QuantizesValues(int type) { return type == 0 || type == 1 || type == 3; }
+inline bool QuantizesValues(int type)
+{
+    return type == 0 || type == 1 || type == 3;
+}
 
 } // namespace Tessik::Math

@@ -10,7 +10,8 @@ namespace Tessik::System {
 
 class IFindFileCheck;
 
-class CRootPaths {
+class CRootPaths
+{
 public:
     // Splits at the separator, normalises each piece and keeps the non-empty ones, in order.
     void AddPaths(const char* list, char separator);

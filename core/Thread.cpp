@@ -3,7 +3,7 @@
 namespace Tessik::System {
 
 CThread::CThread(StartRoutine startRoutine, void* userData, bool startNow)
-        : m_userData(userData), m_startRoutine(startRoutine)
+    : m_userData(userData), m_startRoutine(startRoutine)
 {
     if (startNow)
         Start(-1.0f);
@@ -26,8 +26,8 @@ bool CThread::Start(float priority)
     m_threadId = 0;
     const bool applyPriority = priority >= 0.0f;
     bool applied = true;
-    m_handle = Platform::CreateThread(&CThread::Entry, this, Platform::MapThreadPriority(priority),
-                                      applyPriority, &applied);
+    m_handle =
+        Platform::CreateThread(&CThread::Entry, this, Platform::MapThreadPriority(priority), applyPriority, &applied);
     if (!m_handle)
         return false;
     m_threadId = Platform::GetThreadIdOf(m_handle);
@@ -78,7 +78,7 @@ bool CThread::SetPriority(const Platform::ThreadHandle& handle, float priority)
 }
 
 CCommandThread::CCommandThread(Core::ICommand* command, bool owned, bool startNow)
-        : CThread(&CCommandThread::Run, this, false), m_command(command, owned)
+    : CThread(&CCommandThread::Run, this, false), m_command(command, owned)
 {
     if (startNow)
         Start(-1.0f);

@@ -6,8 +6,9 @@ namespace Tessik::System {
 
 CThreadInvokerSerializer::CThreadInvokerSerializer(IThreadInvoker* target, ITimerProvider* timerProvider,
                                                    int refreshTimeMs)
-        : m_timerProvider(timerProvider), m_target(target), m_refreshTime(refreshTimeMs)
-{}
+    : m_timerProvider(timerProvider), m_target(target), m_refreshTime(refreshTimeMs)
+{
+}
 
 CThreadInvokerSerializer::~CThreadInvokerSerializer()
 {

@@ -15,7 +15,8 @@ Win::LRESULT InvokerWindowProc(Win::HWND window, Win::UINT message, Win::WPARAM 
         const auto* create = reinterpret_cast<const Win::CREATESTRUCTA*>(lParam);
         Win::SetWindowLongPtrW(window, Win::GWLP_USERDATA, reinterpret_cast<Win::LONG_PTR>(create->lpCreateParams));
     } else if (message == WM_INVOKE) {
-        if (auto* invoker = reinterpret_cast<CWin32ThreadInvokerBase*>(Win::GetWindowLongPtrW(window, Win::GWLP_USERDATA)))
+        if (auto* invoker =
+                reinterpret_cast<CWin32ThreadInvokerBase*>(Win::GetWindowLongPtrW(window, Win::GWLP_USERDATA)))
             invoker->OnInvokeMessage(wParam, lParam);
     }
     return Win::DefWindowProcW(window, message, wParam, lParam);
@@ -73,7 +74,9 @@ const char* GetThreadInvokerClassName()
     return text;
 }
 
-CMainThreadInvoker::CMainThreadInvoker() : CWin32ThreadInvokerBase(nullptr) {}
+CMainThreadInvoker::CMainThreadInvoker() : CWin32ThreadInvokerBase(nullptr)
+{
+}
 
 CMainThreadInvoker::~CMainThreadInvoker()
 {

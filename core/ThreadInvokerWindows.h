@@ -7,7 +7,8 @@
 
 namespace Tessik::GUI {
 
-class CMainThreadInvoker : public CWin32ThreadInvokerBase {
+class CMainThreadInvoker : public CWin32ThreadInvokerBase
+{
 public:
     // Unbound: invocations fail until BindToCurrentThread.
     CMainThreadInvoker();
@@ -20,7 +21,8 @@ public:
     bool HasWindow() const { return GetWindow() != nullptr; }
 };
 
-class CWin32ThreadInvoker : public CWin32ThreadInvokerBase {
+class CWin32ThreadInvoker : public CWin32ThreadInvokerBase
+{
 public:
     explicit CWin32ThreadInvoker(Win::HWND parent);
     ~CWin32ThreadInvoker() override;

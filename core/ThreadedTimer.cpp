@@ -3,7 +3,7 @@
 namespace Tessik::System {
 
 CThreadedTimer::CThreadedTimer(IThreadInvoker* invoker, bool enabled)
-        : m_invoker(invoker), m_synchronizedTimer(&m_loop, invoker), m_enabled(enabled)
+    : m_invoker(invoker), m_synchronizedTimer(&m_loop, invoker), m_enabled(enabled)
 {
     if (enabled)
         m_loop.Start(-1.0f);

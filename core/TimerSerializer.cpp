@@ -20,8 +20,9 @@ int RoundPeriod(int periodMs)
 } // namespace
 
 CTimerSerializer::CTimerSerializer(ITimerProvider* underlying, bool enabled)
-        : m_underlying(underlying), m_enabled(enabled)
-{}
+    : m_underlying(underlying), m_enabled(enabled)
+{
+}
 
 CTimerSerializer::~CTimerSerializer() = default;
 

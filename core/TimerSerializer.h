@@ -11,9 +11,7 @@
 
 namespace Tessik::System {
 
-class CTimerSerializer : public virtual Core::ICommand,
-                         public virtual ITimerProvider,
-                         public virtual Core::IEnable
+class CTimerSerializer : public virtual Core::ICommand, public virtual ITimerProvider, public virtual Core::IEnable
 {
 public:
     static constexpr int kPeriodStepMs = 10;

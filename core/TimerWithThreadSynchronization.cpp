@@ -10,8 +10,9 @@ class CTimerWithThreadSynchronization::CThreadSyncCommandAdapter : public virtua
 {
 public:
     CThreadSyncCommandAdapter(Core::ICommand* command, CTimerWithThreadSynchronization* owner)
-            : m_command(command), m_owner(owner)
-    {}
+        : m_command(command), m_owner(owner)
+    {
+    }
 
     // On the ticking thread.
     void Execute() override
@@ -47,10 +48,10 @@ private:
     int m_skippedTicks = 0;
 };
 
-CTimerWithThreadSynchronization::CTimerWithThreadSynchronization(ITimerProvider* underlying,
-                                                                 IThreadInvoker* invoker)
-        : m_underlying(underlying), m_invoker(invoker)
-{}
+CTimerWithThreadSynchronization::CTimerWithThreadSynchronization(ITimerProvider* underlying, IThreadInvoker* invoker)
+    : m_underlying(underlying), m_invoker(invoker)
+{
+}
 
 CTimerWithThreadSynchronization::~CTimerWithThreadSynchronization()
 {

@@ -57,8 +57,7 @@ private:
     // Moves on while the current iterator is exhausted, starting each next one.
     void SkipEmpty()
     {
-        while (m_position < m_iterators.size() && m_iterators[m_position]->IsEnd())
-        {
+        while (m_position < m_iterators.size() && m_iterators[m_position]->IsEnd()) {
             ++m_position;
             if (m_position < m_iterators.size())
                 m_iterators[m_position]->GoToFirst();

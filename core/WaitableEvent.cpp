@@ -3,7 +3,8 @@
 namespace Tessik::System {
 
 CEvent::CEvent(bool signalled) : m_event(true, signalled)
-{}
+{
+}
 CEvent::~CEvent() = default;
 
 bool CEvent::Set()
@@ -24,7 +25,8 @@ bool CEvent::Wait(int timeoutMs)
 }
 
 CWaitableEvent::CWaitableEvent(bool signalled) : m_event(false, signalled)
-{}
+{
+}
 CWaitableEvent::~CWaitableEvent() = default;
 
 bool CWaitableEvent::Set()

@@ -8,7 +8,8 @@ constexpr unsigned kCodePageUtf8 = 65001;
 // The system's narrow code page: UTF-8 on Linux.
 constexpr unsigned kCodePageSystem = 0;
 
-class CWideStringBuffer {
+class CWideStringBuffer
+{
 public:
     CWideStringBuffer() { Reset(); }
     ~CWideStringBuffer() { Free(); }

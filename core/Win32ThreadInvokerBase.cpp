@@ -12,7 +12,8 @@ using Core::CLockGuard;
 
 // A synchronous record stays with its sender until the send returns, so that the sender can tell
 // whether it ran without reading memory that someone else may have freed.
-struct CWin32ThreadInvokerBase::CPendingInvocation {
+struct CWin32ThreadInvokerBase::CPendingInvocation
+{
     CPendingInvocation(Core::ICommand* command, bool owned, bool sync) : ownership(command, owned), synchronous(sync) {}
     std::uint32_t tag = kInvocationTag;
     Core::TOwnership<Core::ICommand> ownership;
@@ -21,7 +22,9 @@ struct CWin32ThreadInvokerBase::CPendingInvocation {
     bool finished = false;
 };
 
-CWin32ThreadInvokerBase::CWin32ThreadInvokerBase(Win::HWND window) : m_window(window) {}
+CWin32ThreadInvokerBase::CWin32ThreadInvokerBase(Win::HWND window) : m_window(window)
+{
+}
 
 CWin32ThreadInvokerBase::~CWin32ThreadInvokerBase()
 {

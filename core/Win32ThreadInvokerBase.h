@@ -16,7 +16,8 @@ constexpr Win::UINT WM_INVOKE = 0x8001; // WM_APP + 1
 // The tag every invocation and message carries, so that a foreign WM_APP + 1 does nothing.
 constexpr std::uint32_t kInvocationTag = 0x54494E56;
 
-class CWin32ThreadInvokerBase : public virtual System::IThreadInvoker {
+class CWin32ThreadInvokerBase : public virtual System::IThreadInvoker
+{
 public:
     explicit CWin32ThreadInvokerBase(Win::HWND window = nullptr);
     ~CWin32ThreadInvokerBase() override;

@@ -3,8 +3,8 @@
 #include "core/Lock.h"
 #include "platform/win/Window.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 namespace Tessik::GUI {
 

@@ -12,7 +12,8 @@
 
 namespace Tessik::GUI {
 
-class CWin32WindowClassManager {
+class CWin32WindowClassManager
+{
 public:
     static CWin32WindowClassManager& GetInstance();
 
@@ -28,7 +29,8 @@ public:
     CWin32WindowClassManager& operator=(const CWin32WindowClassManager&) = delete;
 
 private:
-    struct Fnv1aHash {
+    struct Fnv1aHash
+    {
         std::size_t operator()(const Core::CCharString& text) const;
     };
 

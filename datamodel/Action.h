@@ -6,9 +6,9 @@
 #include "core/Enable.h"
 #include "core/EventProvider.h"
 #include "core/Ownership.h"
+#include "datamodel/2DGraphics.h"
 #include "datamodel/Connect.h"
 #include "datamodel/ObjectInfo.h"
-#include "datamodel/2DGraphics.h"
 
 namespace Tessik::DataModel::Objects {
 
@@ -35,12 +35,10 @@ public:
 };
 
 class IAction : public virtual IConstAction, public virtual Core::IEnable
-{
-};
+{};
 
 class IConstActionWrapper : public virtual IAction, public virtual Core::IDisconnect
-{
-};
+{};
 
 class CActionInfo : public CObjectInfo, public virtual IActionInfo
 {

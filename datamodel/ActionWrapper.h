@@ -23,8 +23,7 @@ class TActionWrapper : public virtual IAction
 public:
     template <class M, class G = std::nullptr_t, class E = std::nullptr_t, class S = std::nullptr_t>
     TActionWrapper(T* owner, M command, G enabledGetter = nullptr, E eventGetter = nullptr, S enabledSetter = nullptr)
-        : m_owner(owner),
-          m_command(Detail::BindCall<T, void>(command)),
+        : m_owner(owner), m_command(Detail::BindCall<T, void>(command)),
           m_enabledGetter(Detail::BindCall<T, bool>(enabledGetter)),
           m_enabledSetter(Detail::BindSetter<T, bool>(enabledSetter)),
           m_eventGetter(Detail::BindEventGetter<T>(eventGetter)),
@@ -79,7 +78,10 @@ public:
     CActionInfo& GetWritableInfo() { return m_info; }
 
 private:
-    Core::IEventProvider* OwnerEvent() const { return m_eventGetter && m_owner != nullptr ? m_eventGetter(m_owner) : nullptr; }
+    Core::IEventProvider* OwnerEvent() const
+    {
+        return m_eventGetter && m_owner != nullptr ? m_eventGetter(m_owner) : nullptr;
+    }
     void OnOwnerEnableChanged() { m_enableChangedEvent.Notify(); }
 
     CActionInfo m_info;
@@ -108,14 +110,10 @@ public:
     template <class M, class G = std::nullptr_t, class E = std::nullptr_t>
     TConstAsyncActionWrapper(System::IThreadInvoker* invoker, T* owner, M command, G enabledGetter = nullptr,
                              E eventGetter = nullptr, Core::ICapture* capture = nullptr)
-        : m_alive(std::make_shared<TConstAsyncActionWrapper*>(this)),
-          m_invoker(invoker),
-          m_owner(owner),
-          m_command(Detail::BindCall<T, void>(command)),
-          m_enabledGetter(Detail::BindCall<T, bool>(enabledGetter)),
+        : m_alive(std::make_shared<TConstAsyncActionWrapper*>(this)), m_invoker(invoker), m_owner(owner),
+          m_command(Detail::BindCall<T, void>(command)), m_enabledGetter(Detail::BindCall<T, bool>(enabledGetter)),
           m_eventGetter(Detail::BindEventGetter<T>(eventGetter)),
-          m_listener(this, &TConstAsyncActionWrapper::OnOwnerEnableChanged),
-          m_capture(capture)
+          m_listener(this, &TConstAsyncActionWrapper::OnOwnerEnableChanged), m_capture(capture)
     {
         if (Core::IEventProvider* event = OwnerEvent())
             event->AddListener(m_listener);
@@ -141,15 +139,13 @@ public:
     {
         if (++m_depth == 1)
             m_executingChangedEvent.Notify();
-        if (m_capture != nullptr && m_capture->IsCaptured())
-        {
+        if (m_capture != nullptr && m_capture->IsCaptured()) {
             ++m_captureDepth;
             m_capture->BeginCapture();
         }
         auto* run = new CQueuedRun(m_alive);
         // An invoker that refuses the run leaves it with us: the execution ends without running.
-        if (m_invoker == nullptr || !m_invoker->InvokeAsync(run, true))
-        {
+        if (m_invoker == nullptr || !m_invoker->InvokeAsync(run, true)) {
             delete run;
             Finish();
         }
@@ -195,15 +191,17 @@ private:
         if (--m_depth == 0)
             m_executingChangedEvent.Notify();
         OnRunFinished();
-        if (m_capture != nullptr && m_captureDepth > 0)
-        {
+        if (m_capture != nullptr && m_captureDepth > 0) {
             --m_captureDepth;
             m_capture->EndCapture();
         }
         OnCaptureReleased();
     }
 
-    Core::IEventProvider* OwnerEvent() const { return m_eventGetter && m_owner != nullptr ? m_eventGetter(m_owner) : nullptr; }
+    Core::IEventProvider* OwnerEvent() const
+    {
+        return m_eventGetter && m_owner != nullptr ? m_eventGetter(m_owner) : nullptr;
+    }
     void OnOwnerEnableChanged() { m_enableChangedEvent.Notify(); }
 
     std::shared_ptr<TConstAsyncActionWrapper*> m_alive;

@@ -95,7 +95,8 @@ class TIConstCaptureValue : public virtual Core::TIConstValue<T>, public virtual
 };
 
 template <class T>
-class TICaptureValue : public virtual Core::TIValue<T>, public virtual Core::ICapture,
+class TICaptureValue : public virtual Core::TIValue<T>,
+                       public virtual Core::ICapture,
                        public virtual TIConstCaptureValue<T>
 {
 };

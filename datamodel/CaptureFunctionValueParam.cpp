@@ -3,8 +3,17 @@
 namespace Tessik::DataModel::Objects {
 
 namespace {
-enum ECurveRoles { kCurveX, kCurve };
-enum ESurfaceRoles { kSurfaceX, kSurfaceY, kSurface };
+enum ECurveRoles
+{
+    kCurveX,
+    kCurve
+};
+enum ESurfaceRoles
+{
+    kSurfaceX,
+    kSurfaceY,
+    kSurface
+};
 } // namespace
 
 CCaptureCurveValueParam::CCaptureCurveValueParam(const TIConstCaptureCurve* curve, const TIConstCaptureParam* x)
@@ -49,8 +58,8 @@ void CCaptureCurveValueParam::CopySourceInfo()
         m_info.CopyFrom(m_curve->GetInfo().GetYInfo());
 }
 
-CCaptureSurfaceValueParam::CCaptureSurfaceValueParam(const TIConstCaptureSurface* surface,
-                                                     const TIConstCaptureParam* x, const TIConstCaptureParam* y)
+CCaptureSurfaceValueParam::CCaptureSurfaceValueParam(const TIConstCaptureSurface* surface, const TIConstCaptureParam* x,
+                                                     const TIConstCaptureParam* y)
 {
     SetSurface(surface);
     SetXParam(x);

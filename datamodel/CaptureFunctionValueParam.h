@@ -120,7 +120,8 @@ private:
 class CCaptureCurveValueParam : public Detail::TFunctionValueParam<2>
 {
 public:
-    explicit CCaptureCurveValueParam(const TIConstCaptureCurve* curve = nullptr, const TIConstCaptureParam* x = nullptr);
+    explicit CCaptureCurveValueParam(const TIConstCaptureCurve* curve = nullptr,
+                                     const TIConstCaptureParam* x = nullptr);
     ~CCaptureCurveValueParam() override;
 
     void SetCurve(const TIConstCaptureCurve* curve);

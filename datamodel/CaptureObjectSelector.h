@@ -3,11 +3,11 @@
 // view to the new target at once and tells the selector's listeners.
 #pragma once
 
-#include "datamodel/EventProviderWrapper.h"
 #include "core/Command.h"
 #include "datamodel/CaptureObject.h"
 #include "datamodel/Connect.h"
 #include "datamodel/CustomPropertyInfo.h"
+#include "datamodel/EventProviderWrapper.h"
 
 #include <algorithm>
 #include <vector>
@@ -65,14 +65,12 @@ public:
             old->GetInfo().GetInfoChangedEvent().RemoveListener(&m_infoListener);
         const bool wasCaptured = IsCaptured();
         m_index = index;
-        if (TTarget* target = GetTarget())
-        {
+        if (TTarget* target = GetTarget()) {
             m_valueRelay.SetSource(&target->GetValueChangedEvent());
             m_beginRelay.SetSource(&target->GetBeginCaptureEvent());
             m_endRelay.SetSource(&target->GetEndCaptureEvent());
             target->GetInfo().GetInfoChangedEvent().AddListener(m_infoListener);
-        }
-        else
+        } else
             DetachRelays();
         UpdateInfo();
         const bool captured = IsCaptured();
@@ -135,13 +133,11 @@ private:
     // The selected target's description, with its metadata itself (neither copied nor owned).
     void UpdateInfo()
     {
-        if (const TTarget* target = GetTarget())
-        {
+        if (const TTarget* target = GetTarget()) {
             const IInfo& info = target->GetInfo();
             CopyInfo(info);
             m_info.AdoptMetadata(info.GetMetadata(), false);
-        }
-        else
+        } else
             CopyInfo(CInfo());
     }
 
@@ -203,8 +199,8 @@ public:
 namespace Objects {
 
 using CConstParamSelector = TConstCaptureObjectSelector<TIConstCaptureObject<double, IConstParamInfo>, CParamInfo>;
-using CParamSelector =
-    TCaptureObjectSelector<TICaptureObject<double, IConstParamInfo>, TIConstCaptureObject<double, IConstParamInfo>, CParamInfo>;
+using CParamSelector = TCaptureObjectSelector<TICaptureObject<double, IConstParamInfo>,
+                                              TIConstCaptureObject<double, IConstParamInfo>, CParamInfo>;
 using CConstStringSelector =
     TConstCaptureObjectSelector<TIConstCaptureObject<const char*, IConstStringInfo>, CStringInfo>;
 using CStringSelector = TCaptureObjectSelector<TICaptureObject<const char*, IConstStringInfo>,
@@ -214,7 +210,8 @@ using CConstCustomPropertySelector =
                                 CCustomPropertyInfo>;
 using CCustomPropertySelector =
     TCaptureObjectSelector<TICaptureObject<const IDynamicPropertyValue&, IConstCustomPropertyInfo>,
-                           TIConstCaptureObject<const IDynamicPropertyValue&, IConstCustomPropertyInfo>, CCustomPropertyInfo>;
+                           TIConstCaptureObject<const IDynamicPropertyValue&, IConstCustomPropertyInfo>,
+                           CCustomPropertyInfo>;
 
 } // namespace Objects
 

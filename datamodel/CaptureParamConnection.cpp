@@ -167,8 +167,8 @@ void CCaptureParamConnection::Transfer(bool forward, double lastFromValue)
             const double d = Map(forward, from.GetValue());
             if (m_normalized) {
                 const IParamPositionMapper& mapper = *info.GetPositionMapper();
-                const double w = mapper.ValueToPosition(to.GetValue()) + mapper.ValueToPosition(d) -
-                                 mapper.ValueToPosition(c);
+                const double w =
+                    mapper.ValueToPosition(to.GetValue()) + mapper.ValueToPosition(d) - mapper.ValueToPosition(c);
                 to.SetValue(mapper.PositionToValue(LimitToRange(w, 0.0, 1.0)));
             } else
                 to.SetValue(LimitToRange(to.GetValue() + d - c, info.GetMin(), info.GetMax()));

@@ -10,7 +10,9 @@
 
 namespace Tessik::DataModel::Objects {
 
-class CCaptureParamConnection : public virtual Core::IEnable, public virtual IReverse, public virtual IDisconnectAndPause
+class CCaptureParamConnection : public virtual Core::IEnable,
+                                public virtual IReverse,
+                                public virtual IDisconnectAndPause
 {
 public:
     // Nested transfers per outermost change: enough for a clamped value to settle, few enough that a
@@ -52,7 +54,6 @@ protected:
     virtual void OnSecondEndCapture();
 
 private:
-
     void Register(TICaptureParam& param, Core::INotify& value, Core::INotify& begin, Core::INotify& end);
     void Unregister(TICaptureParam& param, Core::INotify& value, Core::INotify& begin, Core::INotify& end);
     void Replace(TICaptureParam*& slot, TICaptureParam* param);

@@ -28,7 +28,8 @@ private:
 
     CParamDataToText m_text{"%.1f", false, "{as_string}"};
     Core::TCommand<CCaptureParamToStringLink> m_textChanged{this, &CCaptureParamToStringLink::UpdateUnlessModifyOnly};
-    Core::TCommand<CCaptureParamToStringLink> m_sourceInfoChanged{this, &CCaptureParamToStringLink::UpdateUnlessModifyOnly};
+    Core::TCommand<CCaptureParamToStringLink> m_sourceInfoChanged{this,
+                                                                  &CCaptureParamToStringLink::UpdateUnlessModifyOnly};
 };
 
 } // namespace Tessik::DataModel::Objects

@@ -47,8 +47,7 @@ SetT FromModelValue(V value)
         return value != 0 && !std::isnan(value);
     else if constexpr (std::is_floating_point_v<SetT>)
         return static_cast<SetT>(value);
-    else
-    {
+    else {
         using Number = std::conditional_t<std::is_enum_v<SetT>, std::underlying_type<SetT>, std::type_identity<SetT>>;
         using N = typename Number::type;
         if (std::isnan(value))
@@ -63,13 +62,13 @@ SetT FromModelValue(V value)
 }
 
 struct BoundCalls
-{
-};
+{};
 
 } // namespace Detail
 
 template <class Target, class IConstInfo, class CInfo, class GetT>
-class TConstCaptureValueWrapper : public virtual TIConstCaptureObject<typename TCaptureKind<IConstInfo>::Value, IConstInfo>
+class TConstCaptureValueWrapper
+    : public virtual TIConstCaptureObject<typename TCaptureKind<IConstInfo>::Value, IConstInfo>
 {
 public:
     using ValueType = typename TCaptureKind<IConstInfo>::Value;
@@ -79,7 +78,8 @@ public:
     template <class G>
     TConstCaptureValueWrapper(Target* target, G getter, Core::IEventProvider* event = nullptr,
                               const Core::IConstCapture* capture = nullptr)
-        : TConstCaptureValueWrapper(Detail::BoundCalls(), target, Detail::BindCall<Target, GetT>(getter), event, capture)
+        : TConstCaptureValueWrapper(Detail::BoundCalls(), target, Detail::BindCall<Target, GetT>(getter), event,
+                                    capture)
     {
     }
     TConstCaptureValueWrapper(const TConstCaptureValueWrapper&) = delete;
@@ -114,14 +114,12 @@ protected:
                               const Core::IConstCapture* capture)
         : m_target(target), m_getter(std::move(getter))
     {
-        if (event == nullptr)
-        {
+        if (event == nullptr) {
             m_ownEvent = std::make_unique<Core::CEventProvider>();
             event = m_ownEvent.get();
         }
         m_event = event;
-        if (capture == nullptr)
-        {
+        if (capture == nullptr) {
             m_ownCapture = std::make_unique<Core::CCapture>();
             capture = m_ownCapture.get();
         }
@@ -152,7 +150,8 @@ class TConstCaptureValueSubStructWrapper : public TConstCaptureValueWrapper<Targ
 public:
     template <class SG, class CG>
     TConstCaptureValueSubStructWrapper(Target* target, SG structGetter, CG componentGetter,
-                                       Core::IEventProvider* event = nullptr, const Core::IConstCapture* capture = nullptr)
+                                       Core::IEventProvider* event = nullptr,
+                                       const Core::IConstCapture* capture = nullptr)
         : Base(Detail::BoundCalls(), target, Compose(structGetter, componentGetter), event, capture)
     {
     }
@@ -176,7 +175,8 @@ namespace Detail {
 
 // The writing half shared by the plain and the structure wrappers.
 template <class Base, class Target, class IConstInfo, class SetT>
-class TCaptureValueWriter : public Base, public virtual TICaptureObject<typename TCaptureKind<IConstInfo>::Value, IConstInfo>
+class TCaptureValueWriter : public Base,
+                            public virtual TICaptureObject<typename TCaptureKind<IConstInfo>::Value, IConstInfo>
 {
 public:
     using ValueType = typename TCaptureKind<IConstInfo>::Value;
@@ -194,15 +194,13 @@ public:
     // Text input is parsed and limited to the description's range; text that does not parse changes nothing.
     bool SetValueAsText(const char* text) override
     {
-        if constexpr (std::is_same_v<ValueType, double>)
-        {
+        if constexpr (std::is_same_v<ValueType, double>) {
             const auto& info = this->GetInfo();
             double value = 0;
             if (text == nullptr || !info.GetValueToText()->TextToValue(text, &value) || std::isnan(value))
                 return false;
             SetValue(std::min(std::max(value, info.GetMin()), info.GetMax()));
-        }
-        else
+        } else
             SetValue(text);
         return true;
     }
@@ -227,10 +225,11 @@ private:
 
 template <class Target, class IConstInfo, class CInfo, class GetT, class SetT = GetT>
 class TCaptureValueWrapper
-    : public Detail::TCaptureValueWriter<TConstCaptureValueWrapper<Target, IConstInfo, CInfo, GetT>, Target, IConstInfo, SetT>
+    : public Detail::TCaptureValueWriter<TConstCaptureValueWrapper<Target, IConstInfo, CInfo, GetT>, Target, IConstInfo,
+                                         SetT>
 {
-    using Writer =
-        Detail::TCaptureValueWriter<TConstCaptureValueWrapper<Target, IConstInfo, CInfo, GetT>, Target, IConstInfo, SetT>;
+    using Writer = Detail::TCaptureValueWriter<TConstCaptureValueWrapper<Target, IConstInfo, CInfo, GetT>, Target,
+                                               IConstInfo, SetT>;
 
 public:
     template <class G, class S>
@@ -246,8 +245,9 @@ class TCaptureValueSubStructWrapper
     : public Detail::TCaptureValueWriter<TConstCaptureValueSubStructWrapper<Target, IConstInfo, CInfo, Struct, GetT>,
                                          Target, IConstInfo, SetT>
 {
-    using Writer = Detail::TCaptureValueWriter<TConstCaptureValueSubStructWrapper<Target, IConstInfo, CInfo, Struct, GetT>,
-                                               Target, IConstInfo, SetT>;
+    using Writer =
+        Detail::TCaptureValueWriter<TConstCaptureValueSubStructWrapper<Target, IConstInfo, CInfo, Struct, GetT>, Target,
+                                    IConstInfo, SetT>;
 
 public:
     // The other components keep what the structure getter returned.

@@ -9,12 +9,10 @@
 namespace Tessik::DataModel {
 
 class IConstCollection : public virtual Core::IDisconnect, public virtual Containers::IConstCount
-{
-};
+{};
 
 class ICollection : public virtual IConstCollection, public virtual Containers::ICount
-{
-};
+{};
 
 } // namespace Tessik::DataModel
 

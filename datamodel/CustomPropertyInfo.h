@@ -2,8 +2,8 @@
 // the empty value unless another description's default is assigned.
 #pragma once
 
-#include "math/DynamicPropertyValue.h"
 #include "datamodel/ObjectInfo.h"
+#include "math/DynamicPropertyValue.h"
 
 #include <memory>
 

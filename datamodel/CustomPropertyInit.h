@@ -11,8 +11,7 @@ namespace Tessik::DataModel::Objects {
 // Connect names the property served; Execute prepares one newly created value.
 class ICustomPropertyInit : public virtual Core::TIConnect<const IConstCustomPropertyInfo>,
                             public virtual Core::TIArgCommand<IDynamicPropertyValue*>
-{
-};
+{};
 
 class ICustomPropertyInitFactory
 {

@@ -68,7 +68,8 @@ private:
     CDataModelPersistencyPolicy() = default;
     ~CDataModelPersistencyPolicy() override = default;
 
-    static bool PersistenceContext(const Containers::IConstNamedAttributes* context, const IPersistencyMetadata& metadata);
+    static bool PersistenceContext(const Containers::IConstNamedAttributes* context,
+                                   const IPersistencyMetadata& metadata);
     static bool LockContext(const Containers::IConstNamedAttributes* context, const IPersistencyMetadata* metadata);
 };
 

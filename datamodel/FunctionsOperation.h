@@ -3,8 +3,8 @@
 #pragma once
 
 #include "math/Functions.h"
-#include "math/FunctionsLibrary.h"
 #include "math/FunctionsAggregate.h"
+#include "math/FunctionsLibrary.h"
 
 #include <cstddef>
 

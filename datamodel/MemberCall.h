@@ -28,8 +28,7 @@ std::function<R(T*)> BindCall(M method)
 {
     if constexpr (std::is_null_pointer_v<M>)
         return {};
-    else
-    {
+    else {
         if (method == nullptr)
             return {};
         return [method](T* target) -> R {
@@ -47,8 +46,7 @@ std::function<Core::IEventProvider*(T*)> BindEventGetter(M method)
 {
     if constexpr (std::is_null_pointer_v<M>)
         return {};
-    else
-    {
+    else {
         if (method == nullptr)
             return {};
         return [method](T* target) { return AsEventPointer((target->*method)()); };
@@ -61,8 +59,7 @@ std::function<void(T*, A)> BindSetter(M method)
 {
     if constexpr (std::is_null_pointer_v<M>)
         return {};
-    else
-    {
+    else {
         if (method == nullptr)
             return {};
         return [method](T* target, A value) { (target->*method)(value); };

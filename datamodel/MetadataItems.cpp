@@ -24,8 +24,8 @@ bool ReadItem(const Runtime::INamedObjectsFactory* metadata, const char* name, F
 
 bool ReadMetadataNumber(const Runtime::INamedObjectsFactory* metadata, const char* name, double& value)
 {
-    return ReadItem<Objects::TIConstCaptureParam>(metadata, name,
-                                                  [&](const Objects::TIConstCaptureParam& item) { value = item.GetValue(); });
+    return ReadItem<Objects::TIConstCaptureParam>(
+        metadata, name, [&](const Objects::TIConstCaptureParam& item) { value = item.GetValue(); });
 }
 
 bool ReadMetadataText(const Runtime::INamedObjectsFactory* metadata, const char* name, Core::CCharString& value)

@@ -42,7 +42,10 @@ public:
     // Null without metadata, as the policy expects for "no items".
     const IPersistencyMetadata* Get() const { return m_metadata != nullptr ? this : nullptr; }
 
-    bool GetNumberItem(const char* name, double& value) const override { return ReadMetadataNumber(m_metadata, name, value); }
+    bool GetNumberItem(const char* name, double& value) const override
+    {
+        return ReadMetadataNumber(m_metadata, name, value);
+    }
     bool GetTextItem(const char* name, Core::CCharString& value) const override
     {
         return ReadMetadataText(m_metadata, name, value);

@@ -22,9 +22,9 @@ namespace {
 using namespace DataModel::Objects;
 using Containers::IConstNamedAttributes;
 using DataModel::CDataModelPersistencyPolicy;
-using DataModel::IDataModelPersistencyPolicy;
 using DataModel::CMetadataItems;
 using DataModel::IConstObjectInfo;
+using DataModel::IDataModelPersistencyPolicy;
 using Runtime::GetInterfaceOf;
 using Runtime::IDynamicObject;
 
@@ -151,8 +151,8 @@ bool CollectMetadata(const Runtime::INamedObjectsFactory& metadata, Runtime::IDy
         auto proxy = std::make_unique<CMetadataItemPersistentProxy>(metadata, name);
         bool retained = proxy->GetInterface(Runtime::TypeIdOf<T>) != nullptr;
         if (retained && storing && policy != nullptr) {
-            retained = policy->IsPersistent(attributes,
-                                            GetInterfaceOf<IConstObjectInfo>(*static_cast<IDynamicObject*>(proxy.get())));
+            retained = policy->IsPersistent(
+                attributes, GetInterfaceOf<IConstObjectInfo>(*static_cast<IDynamicObject*>(proxy.get())));
         }
         if (retained)
             added = target.AddObject(name, proxy.release(), true) || added;
@@ -346,12 +346,14 @@ bool CModelState::StoreFromModel(const Runtime::IConstDynamicObjectsDictionary& 
                 entry.value.StoreFromModel(items, context, incremental);
             }
         }
-        if (const auto* param = GetInterfaceOf<TICaptureParam>(object); param && IsPersistent(context, &param->GetInfo())) {
+        if (const auto* param = GetInterfaceOf<TICaptureParam>(object);
+            param && IsPersistent(context, &param->GetInfo())) {
             CParamEntry& entry = m_params.emplace_back();
             entry.name.Assign(id);
             entry.value = param->GetValue();
         }
-        if (const auto* curve = GetInterfaceOf<TICaptureCurve>(object); curve && IsPersistent(context, &curve->GetInfo())) {
+        if (const auto* curve = GetInterfaceOf<TICaptureCurve>(object);
+            curve && IsPersistent(context, &curve->GetInfo())) {
             CCurveEntry& entry = m_curves.emplace_back();
             entry.name.Assign(id);
             entry.SetValue(curve->GetValue().Clone());
@@ -362,7 +364,8 @@ bool CModelState::StoreFromModel(const Runtime::IConstDynamicObjectsDictionary& 
             entry.name.Assign(id);
             entry.SetValue(surface->GetValue().Clone());
         }
-        if (const auto* text = GetInterfaceOf<TICaptureString>(object); text && IsPersistent(context, &text->GetInfo())) {
+        if (const auto* text = GetInterfaceOf<TICaptureString>(object);
+            text && IsPersistent(context, &text->GetInfo())) {
             CStringEntry& entry = m_strings.emplace_back();
             entry.name.Assign(id);
             entry.value.Assign(text->GetValue());
@@ -379,7 +382,8 @@ bool CModelState::StoreFromModel(const Runtime::IConstDynamicObjectsDictionary& 
                 }
             }
         }
-        if (const auto* group = GetInterfaceOf<IObjectsGroup>(object); group && IsPersistent(context, &group->GetInfo())) {
+        if (const auto* group = GetInterfaceOf<IObjectsGroup>(object);
+            group && IsPersistent(context, &group->GetInfo())) {
             CStateEntry& entry = m_groups.emplace_back();
             entry.name.Assign(id);
             entry.value.SetContext(m_factory);

@@ -104,8 +104,8 @@ Runtime::CDynamicObject* CModelValueSerializerFactory::CreateConstStringSerializ
 Runtime::CDynamicObject* CModelValueSerializerFactory::CreateStringSerializer(TICaptureString* object, bool owned,
                                                                               int extraSlots) const
 {
-    return CreateValued<TIConstCaptureString, TICaptureString, CStringSerializer, CStringDeSerializer>(
-        object, owned, extraSlots);
+    return CreateValued<TIConstCaptureString, TICaptureString, CStringSerializer, CStringDeSerializer>(object, owned,
+                                                                                                       extraSlots);
 }
 
 Runtime::CDynamicObject* CModelValueSerializerFactory::CreateConstCurveSerializer(TIConstCaptureCurve* object,
@@ -134,8 +134,9 @@ Runtime::CDynamicObject* CModelValueSerializerFactory::CreateSurfaceSerializer(T
         object, owned, extraSlots);
 }
 
-Runtime::CDynamicObject* CModelValueSerializerFactory::CreateConstCustomPropertySerializer(
-    TIConstCaptureCustomProperty* object, bool owned, int extraSlots) const
+Runtime::CDynamicObject*
+CModelValueSerializerFactory::CreateConstCustomPropertySerializer(TIConstCaptureCustomProperty* object, bool owned,
+                                                                  int extraSlots) const
 {
     Runtime::CDynamicObject* dynamicObject = NewDynamicObject(kConstValuedInterfaces + 1, extraSlots);
     AddConstValuedInterfaces<TIConstCaptureCustomProperty>(*dynamicObject, object, owned,
@@ -145,8 +146,7 @@ Runtime::CDynamicObject* CModelValueSerializerFactory::CreateConstCustomProperty
 }
 
 Runtime::CDynamicObject* CModelValueSerializerFactory::CreateCustomPropertySerializer(TICaptureCustomProperty* object,
-                                                                                      bool owned,
-                                                                                      int extraSlots) const
+                                                                                      bool owned, int extraSlots) const
 {
     Runtime::CDynamicObject* dynamicObject = NewDynamicObject(kValuedInterfaces + 1, extraSlots);
     AddConstValuedInterfaces<TIConstCaptureCustomProperty>(*dynamicObject, object, owned,
@@ -161,8 +161,8 @@ Runtime::CDynamicObject* CModelValueSerializerFactory::CreateCustomPropertySeria
     return dynamicObject;
 }
 
-Runtime::CDynamicObject* CModelValueSerializerFactory::CreateConstGroupSerializer(IConstObjectsGroup* group,
-                                                                                  bool owned, int extraSlots) const
+Runtime::CDynamicObject* CModelValueSerializerFactory::CreateConstGroupSerializer(IConstObjectsGroup* group, bool owned,
+                                                                                  int extraSlots) const
 {
     Runtime::CDynamicObject* dynamicObject = NewDynamicObject(kConstValuedInterfaces, extraSlots);
     AddConstValuedInterfaces<IConstObjectsGroup>(*dynamicObject, group, owned,
@@ -181,8 +181,9 @@ Runtime::CDynamicObject* CModelValueSerializerFactory::CreateGroupSerializer(IOb
     return dynamicObject;
 }
 
-Runtime::CDynamicObject* CModelValueSerializerFactory::CreateConstCollectionSerializer(
-    DataModel::IConstCollection* collection, bool owned, int extraSlots) const
+Runtime::CDynamicObject*
+CModelValueSerializerFactory::CreateConstCollectionSerializer(DataModel::IConstCollection* collection, bool owned,
+                                                              int extraSlots) const
 {
     Runtime::CDynamicObject* dynamicObject = NewDynamicObject(1, extraSlots);
     dynamicObject->AddTypedInterface<DataModel::IConstCollection>(collection, owned);

@@ -7,8 +7,8 @@
 #include "core/ThreadInvoker.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureCurve.h"
-#include "datamodel/CaptureObjectIds.h"
 #include "datamodel/CaptureCustomProperty.h"
+#include "datamodel/CaptureObjectIds.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/Collection.h"
@@ -44,12 +44,13 @@ public:
                                                         int extraSlots = 0) const;
     Runtime::CDynamicObject* CreateCurveSerializer(DataModel::Objects::TICaptureCurve* object, bool owned,
                                                    int extraSlots = 0) const;
-    Runtime::CDynamicObject* CreateConstSurfaceSerializer(DataModel::Objects::TIConstCaptureSurface* object,
-                                                          bool owned, int extraSlots = 0) const;
+    Runtime::CDynamicObject* CreateConstSurfaceSerializer(DataModel::Objects::TIConstCaptureSurface* object, bool owned,
+                                                          int extraSlots = 0) const;
     Runtime::CDynamicObject* CreateSurfaceSerializer(DataModel::Objects::TICaptureSurface* object, bool owned,
                                                      int extraSlots = 0) const;
-    Runtime::CDynamicObject* CreateConstCustomPropertySerializer(
-        DataModel::Objects::TIConstCaptureCustomProperty* object, bool owned, int extraSlots = 0) const;
+    Runtime::CDynamicObject*
+    CreateConstCustomPropertySerializer(DataModel::Objects::TIConstCaptureCustomProperty* object, bool owned,
+                                        int extraSlots = 0) const;
     Runtime::CDynamicObject* CreateCustomPropertySerializer(DataModel::Objects::TICaptureCustomProperty* object,
                                                             bool owned, int extraSlots = 0) const;
     Runtime::CDynamicObject* CreateConstGroupSerializer(DataModel::Objects::IConstObjectsGroup* group, bool owned,

@@ -3,12 +3,12 @@
 // description's default; an incremental holder leaves the object as it is.
 #pragma once
 
-#include "datamodel/EmptyDataObject.h"
-#include "datamodel/ReferenceObject.h"
 #include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CaptureObject.h"
 #include "datamodel/CustomPropertyDelayLoadHandler.h"
+#include "datamodel/EmptyDataObject.h"
 #include "datamodel/ObjectsGroup.h"
+#include "datamodel/ReferenceObject.h"
 #include "serialization/TypeSerializer.h"
 #include "serialization/ValueSerializer.h"
 

@@ -2,7 +2,9 @@
 
 namespace Tessik::DataModel::Objects {
 
-CMultipleCaptureCurveLink::CMultipleCaptureCurveLink() : m_operation(new Math::CFunctionsSum(0, true)) {}
+CMultipleCaptureCurveLink::CMultipleCaptureCurveLink() : m_operation(new Math::CFunctionsSum(0, true))
+{
+}
 
 CMultipleCaptureCurveLink::~CMultipleCaptureCurveLink()
 {

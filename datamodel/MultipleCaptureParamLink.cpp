@@ -79,20 +79,43 @@ double MuxMean(CMuxValues& values)
     return count > 0 ? sum / count : 0.0;
 }
 
-double MuxNegatedMax(CMuxValues& values) { return -MuxMax(values); }
-double MuxNegatedMin(CMuxValues& values) { return -MuxMin(values); }
-double MuxNegatedMean(CMuxValues& values) { return -MuxMean(values); }
-double MuxLess(CMuxValues& values) { return Ordered(values, [](double a, double b) { return a < b; }); }
-double MuxLessOrEqual(CMuxValues& values) { return Ordered(values, [](double a, double b) { return a <= b; }); }
-double MuxGreater(CMuxValues& values) { return Ordered(values, [](double a, double b) { return a > b; }); }
-double MuxGreaterOrEqual(CMuxValues& values) { return Ordered(values, [](double a, double b) { return a >= b; }); }
+double MuxNegatedMax(CMuxValues& values)
+{
+    return -MuxMax(values);
+}
+double MuxNegatedMin(CMuxValues& values)
+{
+    return -MuxMin(values);
+}
+double MuxNegatedMean(CMuxValues& values)
+{
+    return -MuxMean(values);
+}
+double MuxLess(CMuxValues& values)
+{
+    return Ordered(values, [](double a, double b) { return a < b; });
+}
+double MuxLessOrEqual(CMuxValues& values)
+{
+    return Ordered(values, [](double a, double b) { return a <= b; });
+}
+double MuxGreater(CMuxValues& values)
+{
+    return Ordered(values, [](double a, double b) { return a > b; });
+}
+double MuxGreaterOrEqual(CMuxValues& values)
+{
+    return Ordered(values, [](double a, double b) { return a >= b; });
+}
 // A pair with a NaN does not differ: only a definite order breaks the equality.
 double MuxEqual(CMuxValues& values)
 {
     return Ordered(values, [](double a, double b) { return !(a < b) && !(a > b); });
 }
 
-CMultipleCaptureParamLink::CMultipleCaptureParamLink() : m_curve(&Math::GetIdentityFunction(), false) {}
+CMultipleCaptureParamLink::CMultipleCaptureParamLink() : m_curve(&Math::GetIdentityFunction(), false)
+{
+}
 
 CMultipleCaptureParamLink::~CMultipleCaptureParamLink()
 {

@@ -4,23 +4,22 @@
 
 #include "core/Iterator.h"
 
-namespace Tessik::Runtime
+namespace Tessik::Runtime {
+class INamedObjectsFactory
 {
-    class INamedObjectsFactory
-    {
-    public:
-        // The object of that item serving that interface, or null; given back through ReleaseObject.
-        virtual void* CreateObject(const char* name, const char* interfaceId, int reserved) const = 0;
-        virtual bool ReleaseObject(void* object, const char* interfaceId) const = 0;
-        // A new iterator over the item names (deleted by the caller), or null.
-        virtual Containers::IConstValueIterator<const char*>* CreateNamesIterator() const = 0;
-        virtual ~INamedObjectsFactory() = default;
-    };
+public:
+    // The object of that item serving that interface, or null; given back through ReleaseObject.
+    virtual void* CreateObject(const char* name, const char* interfaceId, int reserved) const = 0;
+    virtual bool ReleaseObject(void* object, const char* interfaceId) const = 0;
+    // A new iterator over the item names (deleted by the caller), or null.
+    virtual Containers::IConstValueIterator<const char*>* CreateNamesIterator() const = 0;
+    virtual ~INamedObjectsFactory() = default;
+};
 
-    class IClonableNamedObjectsFactory : public virtual INamedObjectsFactory
-    {
-    public:
-        // A new copy owned by the caller.
-        virtual IClonableNamedObjectsFactory* Clone() const = 0;
-    };
-}
+class IClonableNamedObjectsFactory : public virtual INamedObjectsFactory
+{
+public:
+    // A new copy owned by the caller.
+    virtual IClonableNamedObjectsFactory* Clone() const = 0;
+};
+} // namespace Tessik::Runtime

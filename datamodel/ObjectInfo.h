@@ -7,73 +7,72 @@
 #include "core/TypeInfo.h"
 #include "datamodel/NamedObjectsFactory.h"
 
-namespace Tessik::DataModel
+namespace Tessik::DataModel {
+class IConstObjectInfo
 {
-    class IConstObjectInfo
-    {
-    public:
-        // Never null.
-        virtual const char* GetName() const = 0;
-        virtual const char* GetComment() const = 0;
-        virtual const Runtime::IClonableNamedObjectsFactory* GetMetadata() const = 0;
-        virtual Core::IEventProvider& GetInfoChangedEvent() const = 0;
-        virtual ~IConstObjectInfo() = default;
-    };
+public:
+    // Never null.
+    virtual const char* GetName() const = 0;
+    virtual const char* GetComment() const = 0;
+    virtual const Runtime::IClonableNamedObjectsFactory* GetMetadata() const = 0;
+    virtual Core::IEventProvider& GetInfoChangedEvent() const = 0;
+    virtual ~IConstObjectInfo() = default;
+};
 
-    class IObjectInfo : public virtual IConstObjectInfo
-    {
-    public:
-        virtual void SetName(const char* name) = 0;
-        virtual void SetComment(const char* comment) = 0;
-        // Keeps a clone; null removes the metadata.
-        virtual void SetMetadata(const Runtime::IClonableNamedObjectsFactory* metadata) = 0;
-        virtual void CopyFrom(const IConstObjectInfo& other) = 0;
-    };
+class IObjectInfo : public virtual IConstObjectInfo
+{
+public:
+    virtual void SetName(const char* name) = 0;
+    virtual void SetComment(const char* comment) = 0;
+    // Keeps a clone; null removes the metadata.
+    virtual void SetMetadata(const Runtime::IClonableNamedObjectsFactory* metadata) = 0;
+    virtual void CopyFrom(const IConstObjectInfo& other) = 0;
+};
 
-    // Every writer notifies once after its change, whether or not anything differed.
-    class CObjectInfo : public virtual IObjectInfo
-    {
-    public:
-        CObjectInfo(const char* name = nullptr, const char* comment = nullptr,
-                    const Runtime::IClonableNamedObjectsFactory* metadata = nullptr);
-        explicit CObjectInfo(const IConstObjectInfo& other);
-        CObjectInfo(const CObjectInfo& other);
-        ~CObjectInfo() override;
+// Every writer notifies once after its change, whether or not anything differed.
+class CObjectInfo : public virtual IObjectInfo
+{
+public:
+    CObjectInfo(const char* name = nullptr, const char* comment = nullptr,
+                const Runtime::IClonableNamedObjectsFactory* metadata = nullptr);
+    explicit CObjectInfo(const IConstObjectInfo& other);
+    CObjectInfo(const CObjectInfo& other);
+    ~CObjectInfo() override;
 
-        // Name and comment only, one notification.
-        virtual void Assign(const IConstObjectInfo& other);
-        // Not virtual: the descriptions built on it assign their own kind.
-        CObjectInfo& operator=(const CObjectInfo& other);
-        // Names and comments compared; metadata is not.
-        virtual bool Equals(const IConstObjectInfo& other) const;
+    // Name and comment only, one notification.
+    virtual void Assign(const IConstObjectInfo& other);
+    // Not virtual: the descriptions built on it assign their own kind.
+    CObjectInfo& operator=(const CObjectInfo& other);
+    // Names and comments compared; metadata is not.
+    virtual bool Equals(const IConstObjectInfo& other) const;
 
-        const char* GetName() const override;
-        const char* GetComment() const override;
-        const Runtime::IClonableNamedObjectsFactory* GetMetadata() const override { return m_metadata.GetObject(); }
-        Core::IEventProvider& GetInfoChangedEvent() const override { return m_infoChanged; }
+    const char* GetName() const override;
+    const char* GetComment() const override;
+    const Runtime::IClonableNamedObjectsFactory* GetMetadata() const override { return m_metadata.GetObject(); }
+    Core::IEventProvider& GetInfoChangedEvent() const override { return m_infoChanged; }
 
-        void SetName(const char* name) override;
-        void SetComment(const char* comment) override;
-        void SetMetadata(const Runtime::IClonableNamedObjectsFactory* metadata) override;
-        void CopyFrom(const IConstObjectInfo& other) override;
+    void SetName(const char* name) override;
+    void SetComment(const char* comment) override;
+    void SetMetadata(const Runtime::IClonableNamedObjectsFactory* metadata) override;
+    void CopyFrom(const IConstObjectInfo& other) override;
 
-        // Takes the pointer itself, with the given ownership.
-        void AdoptMetadata(const Runtime::IClonableNamedObjectsFactory* metadata, bool owned);
+    // Takes the pointer itself, with the given ownership.
+    void AdoptMetadata(const Runtime::IClonableNamedObjectsFactory* metadata, bool owned);
 
-    protected:
-        // Quiet copies for derived descriptions, which notify once at the end of their own copies.
-        void CopyAllQuietly(const IConstObjectInfo& other);
-        void CopyMetadataQuietly(const IConstObjectInfo& other);
-        void CopyNameAndCommentQuietly(const IConstObjectInfo& other);
-        void NotifyInfoChanged() { m_infoChanged.Notify(); }
+protected:
+    // Quiet copies for derived descriptions, which notify once at the end of their own copies.
+    void CopyAllQuietly(const IConstObjectInfo& other);
+    void CopyMetadataQuietly(const IConstObjectInfo& other);
+    void CopyNameAndCommentQuietly(const IConstObjectInfo& other);
+    void NotifyInfoChanged() { m_infoChanged.Notify(); }
 
-    private:
-        mutable Core::CEventProvider m_infoChanged;
-        char* m_name;
-        char* m_comment;
-        Core::TOwnership<const Runtime::IClonableNamedObjectsFactory> m_metadata;
-    };
-}
+private:
+    mutable Core::CEventProvider m_infoChanged;
+    char* m_name;
+    char* m_comment;
+    Core::TOwnership<const Runtime::IClonableNamedObjectsFactory> m_metadata;
+};
+} // namespace Tessik::DataModel
 
 template <>
 struct Tessik::Runtime::TTypeId<Tessik::DataModel::IConstObjectInfo>

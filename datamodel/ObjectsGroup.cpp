@@ -1,17 +1,15 @@
 #include "datamodel/ObjectsGroup.h"
 
-#include "datamodel/ObjectsValues.h"
 #include "datamodel/CaptureObjectIds.h"
+#include "datamodel/ObjectsValues.h"
 
 #include <memory>
 
 namespace Tessik::DataModel::Objects {
 
 CObjectsGroup::CObjectsGroup()
-    : m_memberAdded(this, &CObjectsGroup::OnMemberAdded),
-      m_memberRemoved(this, &CObjectsGroup::OnMemberRemoved),
-      m_valueRelay(this, &CObjectsGroup::OnMemberValueChanged),
-      m_beginRelay(this, &CObjectsGroup::OnMemberBegin),
+    : m_memberAdded(this, &CObjectsGroup::OnMemberAdded), m_memberRemoved(this, &CObjectsGroup::OnMemberRemoved),
+      m_valueRelay(this, &CObjectsGroup::OnMemberValueChanged), m_beginRelay(this, &CObjectsGroup::OnMemberBegin),
       m_endRelay(this, &CObjectsGroup::OnMemberEnd)
 {
     m_content.GetObjectAddedEvent().AddListener(m_memberAdded);
@@ -57,8 +55,7 @@ void CObjectsGroup::OnMemberAdded(const Entry& entry)
         return;
     if (auto* values = Runtime::GetInterfaceOf<Core::IValueChangedEventProvider>(*entry.object))
         values->GetValueChangedEvent().AddListener(m_valueRelay);
-    if (auto* capture = Runtime::GetInterfaceOf<Core::IConstCapture>(*entry.object))
-    {
+    if (auto* capture = Runtime::GetInterfaceOf<Core::IConstCapture>(*entry.object)) {
         capture->GetBeginCaptureEvent().AddListener(m_beginRelay);
         capture->GetEndCaptureEvent().AddListener(m_endRelay);
         if (capture->IsCaptured())
@@ -71,13 +68,11 @@ void CObjectsGroup::OnMemberRemoved(const Entry& entry)
     if (entry.object == nullptr)
         return;
     // One entry each, so a member added under two aliases keeps the other alias's relays.
-    if (auto* values = Runtime::GetInterfaceOf<Core::IValueChangedEventProvider>(*entry.object))
-    {
+    if (auto* values = Runtime::GetInterfaceOf<Core::IValueChangedEventProvider>(*entry.object)) {
         Core::INotify* relay = &m_valueRelay;
         values->GetValueChangedEvent().RemoveListener(relay, false);
     }
-    if (auto* capture = Runtime::GetInterfaceOf<Core::IConstCapture>(*entry.object))
-    {
+    if (auto* capture = Runtime::GetInterfaceOf<Core::IConstCapture>(*entry.object)) {
         Core::INotify* begin = &m_beginRelay;
         Core::INotify* end = &m_endRelay;
         capture->GetBeginCaptureEvent().RemoveListener(begin, false);

@@ -50,8 +50,7 @@ public:
         std::unique_ptr<Containers::IConstValueIterator<const char*>> it(m_metadata.CreateNamesIterator());
         if (!it)
             return names;
-        for (it->GoToFirst(); !it->IsEnd(); it->GoToNext())
-        {
+        for (it->GoToFirst(); !it->IsEnd(); it->GoToNext()) {
             const char* name = it->GetValue();
             if (m_policy != nullptr && !m_policy->IsMetadataPersistent(m_context, &m_metadata, name))
                 continue;
@@ -73,8 +72,7 @@ public:
     bool Serialize(IWriteDataStream& stream) const override
     {
         bool result = true;
-        for (const Core::CCharString& name : Names<IValueSerialize>())
-        {
+        for (const Core::CCharString& name : Names<IValueSerialize>()) {
             Describe(name.GetCString(), [&](const DataModel::IConstObjectInfo* description) {
                 const DataModel::CMetadataItems items(description);
                 if (items.GetMetadata() == nullptr)
@@ -84,10 +82,12 @@ public:
                     result = stream.WriteObject(MetaName(name.GetCString()).GetCString(), inner) && result;
                 return true;
             });
-            result = Visit<IValueSerialize>(name, [&](IValueSerialize& item) {
-                CWriteDataStreamAttribute holder(&stream, name.GetCString());
-                return item.Serialize(holder);
-            }) && result;
+            result = Visit<IValueSerialize>(name,
+                                            [&](IValueSerialize& item) {
+                                                CWriteDataStreamAttribute holder(&stream, name.GetCString());
+                                                return item.Serialize(holder);
+                                            }) &&
+                     result;
         }
         return result;
     }
@@ -95,12 +95,10 @@ public:
     bool DeSerialize(IReadDataStream& stream) override
     {
         bool result = true;
-        for (const Core::CCharString& name : Names<IValueDeSerialize>())
-        {
+        for (const Core::CCharString& name : Names<IValueDeSerialize>()) {
             const bool restorable = Describe(name.GetCString(), [&](const DataModel::IConstObjectInfo* description) {
                 const DataModel::CMetadataItems items(description);
-                if (items.GetMetadata() != nullptr)
-                {
+                if (items.GetMetadata() != nullptr) {
                     CMetadataValues inner(*items.GetMetadata(), m_policy, m_context);
                     stream.ReadObject(MetaName(name.GetCString()).GetCString(), inner);
                 }
@@ -108,10 +106,12 @@ public:
             });
             if (!restorable)
                 continue;
-            result = Visit<IValueDeSerialize>(name, [&](IValueDeSerialize& item) {
-                CReadDataStreamAttribute holder(&stream, name.GetCString());
-                return item.DeSerialize(holder);
-            }) && result;
+            result = Visit<IValueDeSerialize>(name,
+                                              [&](IValueDeSerialize& item) {
+                                                  CReadDataStreamAttribute holder(&stream, name.GetCString());
+                                                  return item.DeSerialize(holder);
+                                              }) &&
+                     result;
         }
         return result;
     }
@@ -155,8 +155,7 @@ inline bool WriteObjectsValues(IWriteDataStream& stream, const Runtime::IConstDy
     bool result = true;
     std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(objects.CreateIdsIterator());
     std::unique_ptr<Containers::IConstIterator<Runtime::IDynamicObject>> it(objects.CreateConstObjectsIterator());
-    for (ids->GoToFirst(), it->GoToFirst(); !it->IsEnd() && !ids->IsEnd(); it->GoToNext(), ids->GoToNext())
-    {
+    for (ids->GoToFirst(), it->GoToFirst(); !it->IsEnd() && !ids->IsEnd(); it->GoToNext(), ids->GoToNext()) {
         const Runtime::IDynamicObject& object = it->GetCurrent();
         const auto* serializer = Runtime::GetInterfaceOf<IValueSerialize>(object);
         if (serializer == nullptr)
@@ -164,8 +163,7 @@ inline bool WriteObjectsValues(IWriteDataStream& stream, const Runtime::IConstDy
         const char* id = ids->GetValue();
         const DataModel::IConstObjectInfo* description = Detail::DescriptionOf(object);
         const DataModel::CMetadataItems items(description);
-        if (items.GetMetadata() != nullptr)
-        {
+        if (items.GetMetadata() != nullptr) {
             const Detail::CMetadataValues meta(*items.GetMetadata(), policy, stream.GetAttributes());
             if (!meta.Names<IValueSerialize>().empty())
                 result = stream.WriteObject(Detail::MetaName(id).GetCString(), meta) && result;
@@ -193,8 +191,7 @@ inline bool ReadObjectsValues(IReadDataStream& stream, Runtime::IDynamicObjectsD
     {
         std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(objects.CreateIdsIterator());
         std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> it(objects.CreateObjectsIterator());
-        for (ids->GoToFirst(), it->GoToFirst(); !it->IsEnd() && !ids->IsEnd(); it->GoToNext(), ids->GoToNext())
-        {
+        for (ids->GoToFirst(), it->GoToFirst(); !it->IsEnd() && !ids->IsEnd(); it->GoToNext(), ids->GoToNext()) {
             Runtime::IDynamicObject& object = it->GetCurrent();
             double priority = 0;
             const DataModel::CMetadataItems items(Detail::DescriptionOf(object));
@@ -204,8 +201,7 @@ inline bool ReadObjectsValues(IReadDataStream& stream, Runtime::IDynamicObjectsD
     }
     bool result = true;
     for (bool firstPass : {true, false})
-        for (Entry& entry : entries)
-        {
+        for (Entry& entry : entries) {
             if (entry.first != firstPass)
                 continue;
             auto* deserializer = Runtime::GetInterfaceOf<IValueDeSerialize>(*entry.object);
@@ -213,8 +209,7 @@ inline bool ReadObjectsValues(IReadDataStream& stream, Runtime::IDynamicObjectsD
                 continue;
             const DataModel::IConstObjectInfo* description = Detail::DescriptionOf(*entry.object);
             const DataModel::CMetadataItems items(description);
-            if (items.GetMetadata() != nullptr)
-            {
+            if (items.GetMetadata() != nullptr) {
                 Detail::CMetadataValues meta(*items.GetMetadata(), policy, stream.GetAttributes());
                 stream.ReadObject(Detail::MetaName(entry.id.GetCString()).GetCString(), meta);
             }

@@ -60,34 +60,38 @@ void CParamDataToText::ParamToText(const TIConstCaptureParam& param, char*& text
     }
     const IConstParamInfo& info = param.GetInfo();
     Core::CCharString result("");
-    ExpandTextTemplate(m_template, [&](const char* token, int length, Core::CCharString& out) {
-        if (TokenIs(token, length, "{value}"))
-            AppendNumber(param.GetValue(), out);
-        else if (TokenIs(token, length, "{unit}"))
-            out.Append(info.GetUnit());
-        else if (TokenIs(token, length, "{min}"))
-            AppendNumber(info.GetMin(), out);
-        else if (TokenIs(token, length, "{max}"))
-            AppendNumber(info.GetMax(), out);
-        else if (TokenIs(token, length, "{default}"))
-            AppendNumber(info.GetDefault(), out);
-        else if (TokenIs(token, length, "{comment}"))
-            out.Append(info.GetComment());
-        else if (TokenIs(token, length, "{name}"))
-            out.Append(info.GetName());
-        else if (TokenIs(token, length, "{display_name}")) {
-            // The item goes back to the metadata, which may keep it.
-            Core::CCharString name;
-            out.Append(ReadMetadataText(info.GetMetadata(), "display_name", name) ? name.GetCString() : info.GetName());
-        } else if (TokenIs(token, length, "{text_value}")) {
-            char* converted = nullptr;
-            AppendOwned(info.GetValueToText()->ValueToText(param.GetValue(), converted), out);
-        } else if (TokenIs(token, length, "{as_string}"))
-            AppendOwned(param.GetValueAsText(), out);
-        else
-            return false;
-        return true;
-    }, result);
+    ExpandTextTemplate(
+        m_template,
+        [&](const char* token, int length, Core::CCharString& out) {
+            if (TokenIs(token, length, "{value}"))
+                AppendNumber(param.GetValue(), out);
+            else if (TokenIs(token, length, "{unit}"))
+                out.Append(info.GetUnit());
+            else if (TokenIs(token, length, "{min}"))
+                AppendNumber(info.GetMin(), out);
+            else if (TokenIs(token, length, "{max}"))
+                AppendNumber(info.GetMax(), out);
+            else if (TokenIs(token, length, "{default}"))
+                AppendNumber(info.GetDefault(), out);
+            else if (TokenIs(token, length, "{comment}"))
+                out.Append(info.GetComment());
+            else if (TokenIs(token, length, "{name}"))
+                out.Append(info.GetName());
+            else if (TokenIs(token, length, "{display_name}")) {
+                // The item goes back to the metadata, which may keep it.
+                Core::CCharString name;
+                out.Append(ReadMetadataText(info.GetMetadata(), "display_name", name) ? name.GetCString()
+                                                                                      : info.GetName());
+            } else if (TokenIs(token, length, "{text_value}")) {
+                char* converted = nullptr;
+                AppendOwned(info.GetValueToText()->ValueToText(param.GetValue(), converted), out);
+            } else if (TokenIs(token, length, "{as_string}"))
+                AppendOwned(param.GetValueAsText(), out);
+            else
+                return false;
+            return true;
+        },
+        result);
     text = result.Duplicate();
 }
 

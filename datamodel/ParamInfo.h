@@ -4,8 +4,8 @@
 
 #include "datamodel/LinearPositionMapper.h"
 #include "datamodel/ObjectInfo.h"
-#include "math/ParamPositionMapper.h"
 #include "datamodel/ParamValueToText.h"
+#include "math/ParamPositionMapper.h"
 
 namespace Tessik::DataModel::Objects {
 

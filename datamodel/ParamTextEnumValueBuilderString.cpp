@@ -30,8 +30,7 @@ int CountSeparators(const char* text)
 
 } // namespace
 
-CParamTextEnumValueBuilderString::CParamTextEnumValueBuilderString(IParamInfo* description,
-                                                                   IParamValueToText* fallback)
+CParamTextEnumValueBuilderString::CParamTextEnumValueBuilderString(IParamInfo* description, IParamValueToText* fallback)
     : m_fallback(fallback), m_description(description)
 {
     // The first listener of the own value: the description is rebuilt before anyone else hears of the text.

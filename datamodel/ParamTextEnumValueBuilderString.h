@@ -32,7 +32,8 @@ private:
     CEnumToText m_converter{"", 0};
     std::unique_ptr<IParamValueToText> m_fallback;
     IParamInfo* m_description;
-    Core::TCommand<CParamTextEnumValueBuilderString> m_infoListener{this, &CParamTextEnumValueBuilderString::OnInfoChanged};
+    Core::TCommand<CParamTextEnumValueBuilderString> m_infoListener{this,
+                                                                    &CParamTextEnumValueBuilderString::OnInfoChanged};
     Core::TCommand<CParamTextEnumValueBuilderString> m_textListener{this, &CParamTextEnumValueBuilderString::Rebuild};
 };
 

@@ -84,48 +84,59 @@ void DropTrailingZeros(Core::CCharString& text, int keep)
 const char* SIPrefixLetter(int group)
 {
     switch (group) {
-    case 1: return "k";
-    case 2: return "M";
-    case 3: return "G";
-    case 4: return "T";
-    case -1: return "m";
-    case -2: return "u";
-    case -3: return "n";
-    default: return nullptr;
+    case 1:
+        return "k";
+    case 2:
+        return "M";
+    case 3:
+        return "G";
+    case 4:
+        return "T";
+    case -1:
+        return "m";
+    case -2:
+        return "u";
+    case -3:
+        return "n";
+    default:
+        return nullptr;
     }
 }
 
 double SIPrefixFactor(char letter)
 {
     switch (letter) {
-    case 'k': return 1e3;
-    case 'M': return 1e6;
-    case 'G': return 1e9;
-    case 'T': return 1e12;
-    case 'm': return 1e-3;
-    case 'u': return 1e-6;
-    case 'n': return 1e-9;
-    default: return 1;
+    case 'k':
+        return 1e3;
+    case 'M':
+        return 1e6;
+    case 'G':
+        return 1e9;
+    case 'T':
+        return 1e12;
+    case 'm':
+        return 1e-3;
+    case 'u':
+        return 1e-6;
+    case 'n':
+        return 1e-9;
+    default:
+        return 1;
     }
 }
 
 } // namespace
 
 CParamValueToText::CParamValueToText(const char* numberFormat, bool siPrefix, const char* textTemplate)
-    : m_template(textTemplate),
-      m_numberFormat(IsValidFormat(numberFormat) ? numberFormat : kFallbackFormat),
+    : m_template(textTemplate), m_numberFormat(IsValidFormat(numberFormat) ? numberFormat : kFallbackFormat),
       m_siPrefix(siPrefix)
 {
 }
 
 CParamValueToText::CParamValueToText(const CParamValueToText& other)
-    : IParamValueToText(),
-      m_template(other.m_template),
-      m_numberFormat(other.m_numberFormat),
-      m_siPrefix(other.m_siPrefix),
-      m_significantDigits(other.m_significantDigits),
-      m_dropTrailingZeros(other.m_dropTrailingZeros),
-      m_addSpaceAfterValue(other.m_addSpaceAfterValue)
+    : IParamValueToText(), m_template(other.m_template), m_numberFormat(other.m_numberFormat),
+      m_siPrefix(other.m_siPrefix), m_significantDigits(other.m_significantDigits),
+      m_dropTrailingZeros(other.m_dropTrailingZeros), m_addSpaceAfterValue(other.m_addSpaceAfterValue)
 {
 }
 
@@ -304,14 +315,17 @@ char* CParamValueToText::ValueToText(double value, char*& text) const
         text = result.Duplicate();
         return text;
     }
-    ExpandTextTemplate(m_template, [&](const char* token, int length, Core::CCharString& out) {
-        if (length != int(sizeof(kPlaceholder)) - 1 || std::strncmp(token, kPlaceholder, length) != 0)
-            return false;
-        Core::CCharString number;
-        FormatNumber(value, number);
-        out.Append(number);
-        return true;
-    }, result);
+    ExpandTextTemplate(
+        m_template,
+        [&](const char* token, int length, Core::CCharString& out) {
+            if (length != int(sizeof(kPlaceholder)) - 1 || std::strncmp(token, kPlaceholder, length) != 0)
+                return false;
+            Core::CCharString number;
+            FormatNumber(value, number);
+            out.Append(number);
+            return true;
+        },
+        result);
     text = result.Duplicate();
     return text;
 }

@@ -60,12 +60,8 @@ private:
     {
     public:
         THandler(TParametrizedCaptureObject* owner, const char* name, const TSource* source)
-            : m_owner(owner),
-              m_name(name),
-              m_source(source),
-              m_begin(this, &THandler::OnBegin),
-              m_end(this, &THandler::OnEnd),
-              m_value(this, &THandler::OnValue)
+            : m_owner(owner), m_name(name), m_source(source), m_begin(this, &THandler::OnBegin),
+              m_end(this, &THandler::OnEnd), m_value(this, &THandler::OnValue)
         {
             m_source->GetBeginCaptureEvent().AddListener(m_begin);
             m_source->GetEndCaptureEvent().AddListener(m_end);
@@ -145,7 +141,7 @@ private:
     {
         if (++m_captureCount != 1)
             return;
-        if constexpr (requires(TCaptureBase& base) { base.BeginCapture(); })
+        if constexpr (requires(TCaptureBase & base) { base.BeginCapture(); })
             TCaptureBase::BeginCapture();
         else
             Core::BeginCaptureState(this->m_captured, this->m_beginCaptureEvent);
@@ -154,7 +150,7 @@ private:
     {
         if (m_captureCount == 0 || --m_captureCount != 0)
             return;
-        if constexpr (requires(TCaptureBase& base) { base.EndCapture(); })
+        if constexpr (requires(TCaptureBase & base) { base.EndCapture(); })
             TCaptureBase::EndCapture();
         else
             Core::EndCaptureState(this->m_captured, this->m_endCaptureEvent);
@@ -168,10 +164,11 @@ private:
 };
 
 // A read-only parameter whose value the formula computes on every read.
-using CParametrizedCaptureParam =
-    TParametrizedCaptureObject<Math::IConstant, CConstantToCaptureParamAdapter, TIConstCaptureObjectWrapper<double, IConstParamInfo>>;
+using CParametrizedCaptureParam = TParametrizedCaptureObject<Math::IConstant, CConstantToCaptureParamAdapter,
+                                                             TIConstCaptureObjectWrapper<double, IConstParamInfo>>;
 using CParametrizedCaptureCurve =
-    TParametrizedCaptureObject<Math::IFunction, CCaptureCurve, TIConstCaptureObjectWrapper<const Math::IFunction&, IConstCurveInfo>>;
+    TParametrizedCaptureObject<Math::IFunction, CCaptureCurve,
+                               TIConstCaptureObjectWrapper<const Math::IFunction&, IConstCurveInfo>>;
 using CParametrizedCaptureSurface =
     TParametrizedCaptureObject<Math::IBinaryFunction, CCaptureSurface,
                                TIConstCaptureObjectWrapper<const Math::IBinaryFunction&, IConstSurfaceInfo>>;

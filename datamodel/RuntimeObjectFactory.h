@@ -2,8 +2,8 @@
 // a loadable file type gets one such factory per type ("wav_file_loader" and the like).
 #pragma once
 
-#include "core/CharString.h"
 #include "core/CStringUtils.h"
+#include "core/CharString.h"
 #include "core/ObjectsFactory.h"
 #include "core/TypeInfo.h"
 #include "datamodel/NamedObjectsFactory.h"

@@ -16,8 +16,8 @@ CStringInfo::CStringInfo(const IConstStringInfo& other)
 }
 
 CStringInfo::CStringInfo(const CStringInfo& other)
-    : IConstObjectInfo(), IObjectInfo(), IConstStringInfo(), IStringInfo(),
-      CObjectInfo(other), m_default(Core::StrDuplicate(other.m_default))
+    : IConstObjectInfo(), IObjectInfo(), IConstStringInfo(), IStringInfo(), CObjectInfo(other),
+      m_default(Core::StrDuplicate(other.m_default))
 {
 }
 

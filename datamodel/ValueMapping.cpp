@@ -23,8 +23,8 @@ int ParseValueMapping(const Containers::IConstNamedAttributes& attributes, const
     {
         const char* text;
         int kind;
-    } kKinds[] = {{"log3", 0}, {"log2", 1}, {"log1", 2}, {"square_root", 4}, {"log", 5},
-                  {"exp", 7},  {"square", 8}, {"exp1", 10}, {"exp2", 11}, {"exp3", 12}};
+    } kKinds[] = {{"log3", 0}, {"log2", 1},   {"log1", 2},  {"square_root", 4}, {"log", 5},
+                  {"exp", 7},  {"square", 8}, {"exp1", 10}, {"exp2", 11},       {"exp3", 12}};
     const char* text = attributes.GetValue(name);
     if (text != nullptr)
         for (const auto& entry : kKinds)

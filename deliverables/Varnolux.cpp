@@ -1,11 +1,11 @@
 // One analyser deliverable: its filter, descriptions, options and VST identifier, and the library's entry
 // points. Built twice: VARNOLUX_STEREO selects the stereo build (mid/side wrapper over the stereo
 // analyser), otherwise the mono build (the analyser itself).
+#include "actions/GUIActions.h"
 #include "dsp/FilterProductInfo.h"
 #include "dsp/MSLRVarnoluxPro.h"
 #include "dsp/PackageInfo.h"
 #include "dsp/VarnoluxPro.h"
-#include "actions/GUIActions.h"
 #include "plugin-ui/AudioPluginModel.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/PluginGUIExtensions.h"
@@ -14,9 +14,9 @@
 #include "plugin/vst2/VSTPlug.h"
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 #include "pluginhost/LoadAudioPluginAction.h"
-#include "scripting/CustomWidget.h"
 #include "scripting/ASAppScriptEngine.h"
 #include "scripting/ASPreprocessorScriptEngine.h"
+#include "scripting/CustomWidget.h"
 #include "scripting/ScriptCanvas.h"
 #include "skin/model/SkinModelFactory.h"
 

@@ -266,9 +266,9 @@ bool CAsyncFilterQueue::AppendSamples(CBlock& target, const Containers::IConstVe
             for (int i = 0; i < count; ++i) {
                 const IAudioStream& source = inputs.Get(i);
                 const int stride = source.GetStride();
-                m_sourceViews[static_cast<size_t>(i)] = CAudioStream(
-                    const_cast<float*>(source.GetConstData()) + static_cast<std::ptrdiff_t>(skip) * stride,
-                    std::max(0, std::min(sampleCount, source.GetSize() - skip)), 0, stride);
+                m_sourceViews[static_cast<size_t>(i)] =
+                    CAudioStream(const_cast<float*>(source.GetConstData()) + static_cast<std::ptrdiff_t>(skip) * stride,
+                                 std::max(0, std::min(sampleCount, source.GetSize() - skip)), 0, stride);
             }
             const CAudioStreams sourceViews(count, m_sourceViews.data(), false);
             CAudioStreams::CopyRepeatLast(sourceViews, views, sampleCount);
@@ -344,8 +344,8 @@ void CAsyncFilterQueue::PointView(CAudioStream& view, CDynamicAudioStream& chann
 
 void CAsyncFilterQueue::AppendSilence(CBlock& target, int sampleCount)
 {
-    const long long total = static_cast<long long>(target.sampleCount) + (target.silent ? 0 : target.silenceBefore) +
-                            sampleCount;
+    const long long total =
+        static_cast<long long>(target.sampleCount) + (target.silent ? 0 : target.silenceBefore) + sampleCount;
     target.sampleCount = total < INT_MAX ? static_cast<int>(total) : INT_MAX;
     target.silent = true;
     target.silenceBefore = 0;

@@ -67,7 +67,10 @@ inline float FlushDenormal(float x)
     return (bits & 0x7F800000u) == 0 ? 0.0f : x;
 }
 
-inline float Advance(float p, float increment) { return std::max(0.0f, std::min(1.0f, p + increment)); }
+inline float Advance(float p, float increment)
+{
+    return std::max(0.0f, std::min(1.0f, p + increment));
+}
 
 } // namespace
 
@@ -76,7 +79,10 @@ CAudioStream::CAudioStream(float* data, int size, int offset, int stride, bool o
 {
 }
 
-CAudioStream::CAudioStream(const CAudioStream& other) { CopyFrom(other); }
+CAudioStream::CAudioStream(const CAudioStream& other)
+{
+    CopyFrom(other);
+}
 
 CAudioStream& CAudioStream::operator=(const CAudioStream& other)
 {
@@ -87,7 +93,10 @@ CAudioStream& CAudioStream::operator=(const CAudioStream& other)
     return *this;
 }
 
-CAudioStream::~CAudioStream() { Release(); }
+CAudioStream::~CAudioStream()
+{
+    Release();
+}
 
 void CAudioStream::Release()
 {
@@ -294,7 +303,7 @@ void CAudioStreams::Mix(const IConstAudioStreams& source, IAudioStreams& target,
 }
 
 bool CAudioStreams::Crossfade(const IConstAudioStreams& from, const IConstAudioStreams& to, IAudioStreams& output,
-    int n, float& position, float increment, int limit)
+                              int n, float& position, float increment, int limit)
 {
     int channels = output.GetCount();
     if (limit >= 0)

@@ -127,8 +127,8 @@ public:
     // Writes position * (to - from) + from, advancing position by increment (clamped to 0..1) after
     // each sample; every channel starts from the same position. Missing from or to channels are
     // silence. limit < 0: every output channel. Returns whether the fade is still under way.
-    static bool Crossfade(const IConstAudioStreams& from, const IConstAudioStreams& to, IAudioStreams& output,
-        int n, float& position, float increment, int limit = -1);
+    static bool Crossfade(const IConstAudioStreams& from, const IConstAudioStreams& to, IAudioStreams& output, int n,
+                          float& position, float increment, int limit = -1);
     static bool AreSilent(const IConstAudioStreams& streams, float threshold);
     // The largest index + 1 of a sample above the threshold over all streams.
     static int GetActiveLength(const IConstAudioStreams& streams, float threshold);

@@ -125,8 +125,7 @@ bool CBaseCoreDSPFilter::ProcessSilentInput(const CFilterProcessData& block)
     if (NeedsProcessing(block)) {
         // On the stack: the block path allocates nothing.
         const IIOConfiguration* configuration = GetCurrentIOConfiguration();
-        CEmptyStreams silence(configuration != nullptr ? configuration->GetInputs().GetCount() : 0,
-                              block.sampleCount);
+        CEmptyStreams silence(configuration != nullptr ? configuration->GetInputs().GetCount() : 0, block.sampleCount);
         ProcessBuffers(silence, *block.outputs, block.sampleCount, block.valueChanges);
         CFilterProcessData silentBlock = block;
         silentBlock.inputs = &silence;
@@ -168,21 +167,30 @@ const Containers::IConstValueVector<const char*>& CBaseCoreDSPFilter::GetOutputS
     return Empty<Containers::ValueVector<const char*, Core::CCharString>>();
 }
 
-Containers::IVector<Core::IDirty>& CBaseCoreDSPFilter::GetOutputStringsDirty() { return Empty<CEmptyDirty, 0>(); }
+Containers::IVector<Core::IDirty>& CBaseCoreDSPFilter::GetOutputStringsDirty()
+{
+    return Empty<CEmptyDirty, 0>();
+}
 
 const Containers::IConstValueVector<const Math::IFunction&>& CBaseCoreDSPFilter::GetOutputCurvesValues() const
 {
     return Empty<Containers::TPointersValueVector<Math::IFunction>>();
 }
 
-Containers::IVector<Core::IDirty>& CBaseCoreDSPFilter::GetOutputCurvesDirty() { return Empty<CEmptyDirty, 1>(); }
+Containers::IVector<Core::IDirty>& CBaseCoreDSPFilter::GetOutputCurvesDirty()
+{
+    return Empty<CEmptyDirty, 1>();
+}
 
 const Containers::IConstValueVector<const Math::IBinaryFunction&>& CBaseCoreDSPFilter::GetOutputSurfacesValues() const
 {
     return Empty<Containers::TPointersValueVector<Math::IBinaryFunction>>();
 }
 
-Containers::IVector<Core::IDirty>& CBaseCoreDSPFilter::GetOutputSurfacesDirty() { return Empty<CEmptyDirty, 2>(); }
+Containers::IVector<Core::IDirty>& CBaseCoreDSPFilter::GetOutputSurfacesDirty()
+{
+    return Empty<CEmptyDirty, 2>();
+}
 
 const Containers::IConstValueVector<const DataModel::Objects::IDynamicPropertyValue&>&
 CBaseCoreDSPFilter::GetOutputCustomPropertiesValues() const
@@ -195,21 +203,41 @@ Containers::IVector<Core::IDirty>& CBaseCoreDSPFilter::GetOutputCustomProperties
     return Empty<CEmptyDirty, 3>();
 }
 
-void CBaseCoreDSPFilter::OnInputParamsChanged(const Containers::IConstValueVector<double>&) {}
+void CBaseCoreDSPFilter::OnInputParamsChanged(const Containers::IConstValueVector<double>&)
+{
+}
 
-bool CBaseCoreDSPFilter::SkipSamples(std::int32_t) { return false; }
+bool CBaseCoreDSPFilter::SkipSamples(std::int32_t)
+{
+    return false;
+}
 
-void CBaseCoreDSPFilter::OnUpdateOutputValues() {}
+void CBaseCoreDSPFilter::OnUpdateOutputValues()
+{
+}
 
-void CBaseCoreDSPFilter::OnOutputValuesUpdated() {}
+void CBaseCoreDSPFilter::OnOutputValuesUpdated()
+{
+}
 
-void CBaseCoreDSPFilter::Init(const CFilterInitSetup&, bool) {}
+void CBaseCoreDSPFilter::Init(const CFilterInitSetup&, bool)
+{
+}
 
-void CBaseCoreDSPFilter::InitForward(const CFilterInitSetup& setup, bool changed) { Init(setup, changed); }
+void CBaseCoreDSPFilter::InitForward(const CFilterInitSetup& setup, bool changed)
+{
+    Init(setup, changed);
+}
 
-bool CBaseCoreDSPFilter::OnReset() { return false; }
+bool CBaseCoreDSPFilter::OnReset()
+{
+    return false;
+}
 
-bool CBaseCoreDSPFilter::OnProcess(const CFilterProcessData&) { return false; }
+bool CBaseCoreDSPFilter::OnProcess(const CFilterProcessData&)
+{
+    return false;
+}
 
 void CBaseCoreDSPFilter::ProcessBuffers(const Containers::IConstVector<IAudioStream>&,
                                         Containers::IVector<IAudioStream>&, std::int32_t,
@@ -217,10 +245,19 @@ void CBaseCoreDSPFilter::ProcessBuffers(const Containers::IConstVector<IAudioStr
 {
 }
 
-void CBaseCoreDSPFilter::SetInputParamsInfo(const IConstParamsInfo& infos) { CopyInfos(m_inputParams, infos); }
+void CBaseCoreDSPFilter::SetInputParamsInfo(const IConstParamsInfo& infos)
+{
+    CopyInfos(m_inputParams, infos);
+}
 
-void CBaseCoreDSPFilter::SetOutputParamsInfo(const IConstParamsInfo& infos) { CopyInfos(m_outputParams, infos); }
+void CBaseCoreDSPFilter::SetOutputParamsInfo(const IConstParamsInfo& infos)
+{
+    CopyInfos(m_outputParams, infos);
+}
 
-void CBaseCoreDSPFilter::SetOutputCurvesInfo(const IConstCurvesInfo& infos) { CopyInfos(m_outputCurves, infos); }
+void CBaseCoreDSPFilter::SetOutputCurvesInfo(const IConstCurvesInfo& infos)
+{
+    CopyInfos(m_outputCurves, infos);
+}
 
 } // namespace Tessik::Audio::DSP

@@ -10,7 +10,8 @@ namespace Tessik::Audio::MIDI {
 
 namespace {
 
-struct EarlierEvent {
+struct EarlierEvent
+{
     bool operator()(const CMIDIEvent& a, const CMIDIEvent& b) const { return a.GetTime() < b.GetTime(); }
 };
 
@@ -27,7 +28,7 @@ void SortEvents(CMIDIEvent* events, int count)
 {
     if (events == nullptr || count < 1)
         return;
-    if (count < 8)  // ordered directly; the cache is not touched
+    if (count < 8) // ordered directly; the cache is not touched
         Detail::BlockMergeSort<CMIDIEvent>(events, count, nullptr, 0, EarlierEvent());
     else if (count < 64)
         SortWithCache<64>(events, count);

@@ -59,7 +59,7 @@ private:
     Containers::TConstVectorAdapter<IConstMIDIEvent, Core::Array<CMIDIEvent>> m_readView;
     Containers::TVectorAdapter<IMIDIEvent, Core::Array<CMIDIEvent>> m_writeView;
     Core::ILock* m_lock = nullptr;
-    int m_readLimit = -1;  // -1: all live events
+    int m_readLimit = -1; // -1: all live events
 };
 
 } // namespace Tessik::Audio::MIDI

@@ -89,20 +89,48 @@ void BuildPostTable(int nc, int* ip, T* c)
 // The complex stages keep one complex value per SSE2 register (part of every x86-64 processor).
 using V = __m128d;
 
-inline V Load(const double* p) { return _mm_loadu_pd(p); }
-inline void Store(double* p, V v) { _mm_storeu_pd(p, v); }
-inline V Swap(V x) { return _mm_shuffle_pd(x, x, 1); }
-inline V NegateLow(V x) { return _mm_xor_pd(x, _mm_set_pd(0.0, -0.0)); }
-inline V NegateHigh(V x) { return _mm_xor_pd(x, _mm_set_pd(-0.0, 0.0)); }
-inline V TimesI(V x) { return NegateLow(Swap(x)); } // i * (r, i) = (-i, r)
+inline V Load(const double* p)
+{
+    return _mm_loadu_pd(p);
+}
+inline void Store(double* p, V v)
+{
+    _mm_storeu_pd(p, v);
+}
+inline V Swap(V x)
+{
+    return _mm_shuffle_pd(x, x, 1);
+}
+inline V NegateLow(V x)
+{
+    return _mm_xor_pd(x, _mm_set_pd(0.0, -0.0));
+}
+inline V NegateHigh(V x)
+{
+    return _mm_xor_pd(x, _mm_set_pd(-0.0, 0.0));
+}
+inline V TimesI(V x)
+{
+    return NegateLow(Swap(x));
+} // i * (r, i) = (-i, r)
 
 // A twiddle factor prepared for multiplication: (wr, wr) and (-wi, wi).
-struct Twiddle {
+struct Twiddle
+{
     V re, im;
 };
-inline Twiddle MakeTwiddle(V w) { return { _mm_unpacklo_pd(w, w), NegateLow(_mm_unpackhi_pd(w, w)) }; }
-inline Twiddle MakeTwiddle(double wr, double wi) { return { _mm_set1_pd(wr), _mm_set_pd(wi, -wi) }; }
-inline V Multiply(V x, const Twiddle& w) { return _mm_add_pd(_mm_mul_pd(x, w.re), _mm_mul_pd(Swap(x), w.im)); }
+inline Twiddle MakeTwiddle(V w)
+{
+    return {_mm_unpacklo_pd(w, w), NegateLow(_mm_unpackhi_pd(w, w))};
+}
+inline Twiddle MakeTwiddle(double wr, double wi)
+{
+    return {_mm_set1_pd(wr), _mm_set_pd(wi, -wi)};
+}
+inline V Multiply(V x, const Twiddle& w)
+{
+    return _mm_add_pd(_mm_mul_pd(x, w.re), _mm_mul_pd(Swap(x), w.im));
+}
 
 // The radix-4 part of a split-radix butterfly at p0, quarter length q: stores the two sums and
 // returns t0 + i t1 and t0 - i t1 for the twiddled half.
@@ -304,14 +332,17 @@ __attribute__((target("avx2,fma"))) inline void Kernel8AVX2(double* a)
 }
 
 // (v0, v0) in the low half, (v1, v1) in the high half.
-__attribute__((target("avx2,fma"))) inline V2 Dup(double v0, double v1) { return _mm256_set_pd(v1, v1, v0, v0); }
+__attribute__((target("avx2,fma"))) inline V2 Dup(double v0, double v1)
+{
+    return _mm256_set_pd(v1, v1, v0, v0);
+}
 
 // The four points of a quarter, held as (p0, p1) and (p2, p3), transformed and stored in bit-reversed order.
 __attribute__((target("avx2,fma"))) inline void Quarter4AVX2(double* a, V2 lo, V2 hi)
 {
     const V2 s = _mm256_add_pd(lo, hi), d = _mm256_sub_pd(lo, hi);
-    const V2 t = _mm256_permute2f128_pd(s, d, 0x20); // (p0 + p2, p0 - p2)
-    const V2 u = _mm256_permute2f128_pd(s, d, 0x31); // (p1 + p3, p1 - p3)
+    const V2 t = _mm256_permute2f128_pd(s, d, 0x20);                                           // (p0 + p2, p0 - p2)
+    const V2 u = _mm256_permute2f128_pd(s, d, 0x31);                                           // (p1 + p3, p1 - p3)
     const V2 v = _mm256_xor_pd(_mm256_permute_pd(u, 0x6), _mm256_set_pd(0.0, -0.0, 0.0, 0.0)); // i * the high half
     const V2 sum = _mm256_add_pd(t, v), diff = _mm256_sub_pd(t, v);
     _mm256_storeu_pd(a, _mm256_permute2f128_pd(sum, diff, 0x20));
@@ -323,9 +354,9 @@ __attribute__((target("avx2,fma"))) void Kernel16AVX2(double* a)
 {
     const double c45 = kC45, c8 = kC8, s8 = kS8;
     // The twiddles of k = 0, 1 and k = 2, 3, by real and imaginary parts.
-    const V2 w1r[2] = { Dup(1, c8), Dup(c45, s8) }, w1i[2] = { Dup(0, s8), Dup(c45, c8) };
-    const V2 w2r[2] = { Dup(1, c45), Dup(0, -c45) }, w2i[2] = { Dup(0, c45), Dup(1, c45) };
-    const V2 w3r[2] = { Dup(1, s8), Dup(-c45, -c8) }, w3i[2] = { Dup(0, c8), Dup(c45, -s8) };
+    const V2 w1r[2] = {Dup(1, c8), Dup(c45, s8)}, w1i[2] = {Dup(0, s8), Dup(c45, c8)};
+    const V2 w2r[2] = {Dup(1, c45), Dup(0, -c45)}, w2i[2] = {Dup(0, c45), Dup(1, c45)};
+    const V2 w3r[2] = {Dup(1, s8), Dup(-c45, -c8)}, w3i[2] = {Dup(0, c8), Dup(c45, -s8)};
     const V2 one = _mm256_set1_pd(1.0);
     V2 y[8];
     for (int h = 0; h < 2; ++h) {
@@ -441,8 +472,8 @@ inline void SwapComplex(double* a, int i, int j)
     Store(a + j, x);
 }
 
-constexpr int kReverse8[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
-constexpr int kReverse16[16] = { 0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15 };
+constexpr int kReverse8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kReverse16[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
 
 // Small sizes: a direct permutation of np <= 16 points.
 template <class T>

@@ -272,10 +272,24 @@ public:
         }
         TValue sums[2] = {};
         bool rose = false;
-        const CLevels levels{m_smoothedPower.data(), slope, m_gain, threshold, floorPower, m_floor, decay, c, toMean,
-                             sums, &rose, instant, maximum, average,
-                             copies ? Points(*instantCopy) : nullptr, copies ? Points(*maximumCopy) : nullptr,
-                             copies ? Points(*averageCopy) : nullptr, n};
+        const CLevels levels{m_smoothedPower.data(),
+                             slope,
+                             m_gain,
+                             threshold,
+                             floorPower,
+                             m_floor,
+                             decay,
+                             c,
+                             toMean,
+                             sums,
+                             &rose,
+                             instant,
+                             maximum,
+                             average,
+                             copies ? Points(*instantCopy) : nullptr,
+                             copies ? Points(*maximumCopy) : nullptr,
+                             copies ? Points(*averageCopy) : nullptr,
+                             n};
         if (WideVectors())
             copies ? LevelsWide<true>(levels) : LevelsWide<false>(levels);
         else
@@ -360,7 +374,7 @@ public:
         const double peak = m_peakDecay > TValue(1e-5) ? std::trunc(a / static_cast<double>(m_peakDecay)) : 0.0;
         const double tail = (release >= peak ? release : peak) + 2.0 * m_fftSize;
         return tail < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(tail)
-                                                                          : std::numeric_limits<int>::max();
+                                                                           : std::numeric_limits<int>::max();
     }
 
     // Settings. Thresholds, slope and gain set both changed flags when they change.
@@ -470,11 +484,10 @@ private:
     // From point begin on, adding to the sums the levels hold. The arrays are distinct: without the promise,
     // the checks for overlaps between so many of them would keep the loops from vectorising.
     template <bool kSlope, bool kCopies, bool kRise>
-    [[gnu::always_inline]] static inline void Levels(const CLevels& a, int begin, const float* __restrict smoothed,
-                                                     const TValue* __restrict slope,
-                                                     TValue* __restrict instant, TValue* __restrict maximum,
-                                                     TValue* __restrict average, TValue* __restrict instantCopy,
-                                                     TValue* __restrict maximumCopy, TValue* __restrict averageCopy)
+    [[gnu::always_inline]] static inline void
+    Levels(const CLevels& a, int begin, const float* __restrict smoothed, const TValue* __restrict slope,
+           TValue* __restrict instant, TValue* __restrict maximum, TValue* __restrict average,
+           TValue* __restrict instantCopy, TValue* __restrict maximumCopy, TValue* __restrict averageCopy)
     {
         const TValue gain = a.gain;
         const TValue threshold = a.threshold;
@@ -631,8 +644,8 @@ private:
         a.sums[1] = total;
         if (_mm256_movemask_pd(rose) != 0)
             *a.rose = true;
-        Levels<kSlope, kCopies, true>(a, whole, a.smoothed, a.slope, a.instant, a.maximum, a.average,
-                                      a.instantCopy, a.maximumCopy, a.averageCopy);
+        Levels<kSlope, kCopies, true>(a, whole, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
+                                      a.maximumCopy, a.averageCopy);
     }
     static constexpr TValue kLn10 = TValue(2.302585092994046);
 
@@ -650,7 +663,10 @@ private:
     }
 
     // A non-finite sample would stay in the smoothed power for good: it counts as silence.
-    [[gnu::always_inline]] static inline TSample Finite(TSample sample) { return std::isfinite(sample) ? sample : TSample(0); }
+    [[gnu::always_inline]] static inline TSample Finite(TSample sample)
+    {
+        return std::isfinite(sample) ? sample : TSample(0);
+    }
 
     // Appends count samples to the history of the last N, which wraps; only the last N of them stay.
     void Record(const TSample* from, int stride, int count)
@@ -921,8 +937,8 @@ private:
 
     // Four of them in each vector, operation for operation, the vectors' chains side by side.
     static constexpr int kLevelsChains = 4;
-    [[gnu::always_inline]] __attribute__((target("avx2"))) static inline void Log10Wide(const __m256d (&x)[kLevelsChains],
-                                                                 __m256d (&result)[kLevelsChains])
+    [[gnu::always_inline]] __attribute__((target("avx2"))) static inline void
+    Log10Wide(const __m256d (&x)[kLevelsChains], __m256d (&result)[kLevelsChains])
     {
         const __m256d one = _mm256_set1_pd(1.0);
         __m256d s[kLevelsChains], s2[kLevelsChains], series[kLevelsChains], exponent[kLevelsChains];

@@ -29,11 +29,20 @@ bool CFilterProductInfo::AssignText(Core::CCharString& field, const char* text)
     return true;
 }
 
-void CFilterProductInfo::SetMaker(const char* maker) { AssignText(m_maker, maker); }
+void CFilterProductInfo::SetMaker(const char* maker)
+{
+    AssignText(m_maker, maker);
+}
 
-void CFilterProductInfo::SetVersion(const char* version) { AssignText(m_version, version); }
+void CFilterProductInfo::SetVersion(const char* version)
+{
+    AssignText(m_version, version);
+}
 
-void CFilterProductInfo::SetLegalNotice(const char* legalNotice) { AssignText(m_legalNotice, legalNotice); }
+void CFilterProductInfo::SetLegalNotice(const char* legalNotice)
+{
+    AssignText(m_legalNotice, legalNotice);
+}
 
 void CFilterProductInfo::SetCategory(int category)
 {

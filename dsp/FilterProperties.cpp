@@ -40,7 +40,10 @@ bool AnyDirty(const IConstDirtyFlags& flags)
     return false;
 }
 
-bool IsKnownKind(int kind) { return kind >= 0 && kind < kValueKindsCount; }
+bool IsKnownKind(int kind)
+{
+    return kind >= 0 && kind < kValueKindsCount;
+}
 
 } // namespace
 
@@ -49,7 +52,10 @@ const IConstDirtyFlags& CFilterProperties::GetDirty(int kind) const
     return IsKnownKind(kind) ? m_dirty[kind] : m_noFlags;
 }
 
-IDirtyFlags& CFilterProperties::GetDirty(int kind) { return IsKnownKind(kind) ? m_dirty[kind] : m_noFlags; }
+IDirtyFlags& CFilterProperties::GetDirty(int kind)
+{
+    return IsKnownKind(kind) ? m_dirty[kind] : m_noFlags;
+}
 
 void CFilterProperties::Resize(int params, int strings, int curves, int surfaces, int customProperties)
 {
@@ -77,8 +83,8 @@ bool CFilterProperties::AssignChanged(const IConstFilterProperties& source)
     copied |= AssignKind(source.GetCurvesValues(), source.GetDirty(kCurvesKind), m_curves, m_dirty[kCurvesKind]);
     copied |=
         AssignKind(source.GetSurfacesValues(), source.GetDirty(kSurfacesKind), m_surfaces, m_dirty[kSurfacesKind]);
-    copied |= AssignKind(source.GetCustomPropertiesValues(), source.GetDirty(kCustomPropertiesKind),
-                         m_customProperties, m_dirty[kCustomPropertiesKind]);
+    copied |= AssignKind(source.GetCustomPropertiesValues(), source.GetDirty(kCustomPropertiesKind), m_customProperties,
+                         m_dirty[kCustomPropertiesKind]);
     return copied;
 }
 
@@ -97,7 +103,10 @@ void CFilterProperties::ClearDirty()
             flags.GetElement(i).ClearDirty();
 }
 
-bool IsKindDirty(const IConstFilterProperties& values, int kind) { return AnyDirty(values.GetDirty(kind)); }
+bool IsKindDirty(const IConstFilterProperties& values, int kind)
+{
+    return AnyDirty(values.GetDirty(kind));
+}
 
 bool IsAnyDirty(const IConstFilterProperties& values)
 {
@@ -133,11 +142,21 @@ void CFilterPropertiesAdapter::SetWindow(int kind, int offset, int count)
         window.SetCount(count);
     };
     switch (kind) {
-    case kParamsKind: set(m_params); break;
-    case kStringsKind: set(m_strings); break;
-    case kCurvesKind: set(m_curves); break;
-    case kSurfacesKind: set(m_surfaces); break;
-    default: set(m_customProperties); break;
+    case kParamsKind:
+        set(m_params);
+        break;
+    case kStringsKind:
+        set(m_strings);
+        break;
+    case kCurvesKind:
+        set(m_curves);
+        break;
+    case kSurfacesKind:
+        set(m_surfaces);
+        break;
+    default:
+        set(m_customProperties);
+        break;
     }
     set(m_dirty[kind]);
 }

@@ -33,12 +33,12 @@ public:
 class IFilterProperties : public virtual IConstFilterProperties
 {
 public:
-    using IConstFilterProperties::GetParamsValues;
-    using IConstFilterProperties::GetStringsValues;
     using IConstFilterProperties::GetCurvesValues;
-    using IConstFilterProperties::GetSurfacesValues;
     using IConstFilterProperties::GetCustomPropertiesValues;
     using IConstFilterProperties::GetDirty;
+    using IConstFilterProperties::GetParamsValues;
+    using IConstFilterProperties::GetStringsValues;
+    using IConstFilterProperties::GetSurfacesValues;
 
     virtual Containers::IValueVector<double>& GetParamsValues() = 0;
     virtual IItemValues<IStringItem>& GetStringsValues() = 0;

@@ -1,13 +1,13 @@
 // Value sets filled from a filter's input descriptions: the defaults of every kind as new shared items.
 #include "datamodel/CurveInfo.h"
 #include "datamodel/CustomPropertyInfo.h"
-#include "math/DynamicPropertyValue.h"
 #include "datamodel/ParamInfo.h"
 #include "datamodel/StringInfo.h"
 #include "datamodel/SurfaceInfo.h"
 #include "dsp/Filter.h"
 #include "dsp/FilterProperties.h"
 #include "dsp/FilterPropertiesVariations.h"
+#include "math/DynamicPropertyValue.h"
 #include "math/Functions.h"
 
 namespace Tessik::Audio::DSP {

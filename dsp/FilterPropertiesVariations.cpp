@@ -9,7 +9,10 @@ namespace Tessik::Audio::DSP {
 
 namespace {
 
-bool IsKnownKind(int kind) { return kind >= 0 && kind < kValueKindsCount; }
+bool IsKnownKind(int kind)
+{
+    return kind >= 0 && kind < kValueKindsCount;
+}
 
 // A limit from skin metadata in either sign; 0 and non-finite limits mean no limit.
 bool LimitOf(const Containers::IConstValueVector<double>* limits, int index, double& limit)
@@ -23,17 +26,24 @@ bool LimitOf(const Containers::IConstValueVector<double>* limits, int index, dou
 int InputCount(const IFilter& filter, int kind)
 {
     switch (kind) {
-    case kParamsKind: return filter.GetInputParamsInfo().GetCount();
-    case kStringsKind: return filter.GetInputStringsInfo().GetCount();
-    case kCurvesKind: return filter.GetInputCurvesInfo().GetCount();
-    case kSurfacesKind: return filter.GetInputSurfacesInfo().GetCount();
-    default: return filter.GetInputCustomPropertiesInfo().GetCount();
+    case kParamsKind:
+        return filter.GetInputParamsInfo().GetCount();
+    case kStringsKind:
+        return filter.GetInputStringsInfo().GetCount();
+    case kCurvesKind:
+        return filter.GetInputCurvesInfo().GetCount();
+    case kSurfacesKind:
+        return filter.GetInputSurfacesInfo().GetCount();
+    default:
+        return filter.GetInputCustomPropertiesInfo().GetCount();
     }
 }
 
 } // namespace
 
-CFilterPropertiesVariations::CFilterPropertiesVariations() : m_start(&m_a), m_end(&m_b) {}
+CFilterPropertiesVariations::CFilterPropertiesVariations() : m_start(&m_a), m_end(&m_b)
+{
+}
 
 const IConstSteps& CFilterPropertiesVariations::GetVariations(int kind) const
 {
@@ -148,7 +158,10 @@ void CFilterPropertiesVariations::ReleaseItems()
     m_b.ReleaseItems();
 }
 
-CFilterPropertiesVariationsAdapter::CFilterPropertiesVariationsAdapter() { Reserve(2); }
+CFilterPropertiesVariationsAdapter::CFilterPropertiesVariationsAdapter()
+{
+    Reserve(2);
+}
 
 void CFilterPropertiesVariationsAdapter::Reserve(int steps)
 {

@@ -9,12 +9,10 @@ namespace Tessik::Audio::DSP {
 
 // The role of a channel description; nothing beyond the object description.
 class IInputInfo : public virtual DataModel::IConstObjectInfo
-{
-};
+{};
 
 class IOutputInfo : public virtual DataModel::IConstObjectInfo
-{
-};
+{};
 
 class IBusInfo : public virtual DataModel::IConstObjectInfo
 {

@@ -8,7 +8,10 @@ namespace Tessik::Audio::DSP {
 namespace {
 
 // A configuration with channels but no declared bus counts as one bus.
-int EffectiveBuses(int buses, int channels) { return buses == 0 && channels > 0 ? 1 : buses; }
+int EffectiveBuses(int buses, int channels)
+{
+    return buses == 0 && channels > 0 ? 1 : buses;
+}
 
 int EffectiveInputBuses(const IIOConfiguration& c)
 {
@@ -102,8 +105,7 @@ int FindBestIOConfiguration(const IProcessInfo& info, int inputs, int outputs, i
         bool take = s < t;
         if (s == t) {
             const bool fewerBuses = (dInBus < 0 && bestInBus >= 0) || (dOutBus < 0 && bestOutBus >= 0);
-            take = !fewerBuses &&
-                   std::abs(dInBus) + std::abs(dOutBus) < std::abs(bestInBus) + std::abs(bestOutBus);
+            take = !fewerBuses && std::abs(dInBus) + std::abs(dOutBus) < std::abs(bestInBus) + std::abs(bestOutBus);
         }
         if (take) {
             best = i;

@@ -74,21 +74,16 @@ public:
     static constexpr int kMaxRampOrder = 2;
 
     TMidSideFromStereoFilterBase(const char* leftReplacement, const char* rightReplacement, bool modeParameterLast)
-        : m_inner(),
-          m_lists(m_inner, leftReplacement, rightReplacement),
-          m_ownParams(1),
-          m_inputParams(&m_ownParams, &m_lists.inputParams),
-          m_modeParameterLast(modeParameterLast)
+        : m_inner(), m_lists(m_inner, leftReplacement, rightReplacement), m_ownParams(1),
+          m_inputParams(&m_ownParams, &m_lists.inputParams), m_modeParameterLast(modeParameterLast)
     {
         Construct();
     }
 
     TMidSideFromStereoFilterBase(const TMidSideFromStereoFilterBase& other)
-        : m_inner(other.m_inner),
-          m_lists(m_inner, other.m_lists.inputParams.GetLeftReplacement(),
-                  other.m_lists.inputParams.GetRightReplacement()),
-          m_ownParams(1),
-          m_inputParams(&m_ownParams, &m_lists.inputParams),
+        : m_inner(other.m_inner), m_lists(m_inner, other.m_lists.inputParams.GetLeftReplacement(),
+                                          other.m_lists.inputParams.GetRightReplacement()),
+          m_ownParams(1), m_inputParams(&m_ownParams, &m_lists.inputParams),
           m_modeParameterLast(other.m_modeParameterLast)
     {
         Construct();
@@ -420,18 +415,18 @@ private:
     // The inner filter's in-place hand-over of its two input channels, when it has one.
     bool BeginInnerInPlace(int n, float* (&targets)[2])
     {
-        if constexpr (requires(S& inner, int count, float* (&to)[2]) { inner.BeginInputsInPlace(count, to); })
+        if constexpr (requires(S & inner, int count, float*(&to)[2]) { inner.BeginInputsInPlace(count, to); })
             return m_inner.BeginInputsInPlace(n, targets);
         return false;
     }
     void CommitInnerInPlace()
     {
-        if constexpr (requires(S& inner) { inner.CommitInputsInPlace(); })
+        if constexpr (requires(S & inner) { inner.CommitInputsInPlace(); })
             m_inner.CommitInputsInPlace();
     }
     void EndInnerInPlace()
     {
-        if constexpr (requires(S& inner) { inner.EndInputsInPlace(); })
+        if constexpr (requires(S & inner) { inner.EndInputsInPlace(); })
             m_inner.EndInputsInPlace();
     }
 
@@ -555,8 +550,7 @@ private:
     void DescribeMode()
     {
         this->GetOwnParameter() = DataModel::Objects::CParamInfo(
-            0, 0, 1, 0, "Stereo Mode", "", "Left-Right or Mid-Side",
-            new DataModel::Objects::CEnumToText("L-R;M-S", 0));
+            0, 0, 1, 0, "Stereo Mode", "", "Left-Right or Mid-Side", new DataModel::Objects::CEnumToText("L-R;M-S", 0));
     }
 };
 

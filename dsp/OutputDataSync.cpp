@@ -37,7 +37,10 @@ IOutputDataSync* COutputDataSyncMux::SyncOf(IFilter* filter) const
     return filter != nullptr ? filter->GetOutputDataSync() : nullptr;
 }
 
-bool COutputDataSyncMux::HasInnerSync() const { return SyncOf(m_first) != nullptr || SyncOf(m_second) != nullptr; }
+bool COutputDataSyncMux::HasInnerSync() const
+{
+    return SyncOf(m_first) != nullptr || SyncOf(m_second) != nullptr;
+}
 
 bool COutputDataSyncMux::IsDue() const
 {

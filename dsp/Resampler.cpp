@@ -18,7 +18,10 @@ constexpr int kLatencyOutputFrames = 1024;
 constexpr int kLatencyMaxCalls = 1 << 16;
 
 // libsamplerate lets NaN through its own range test.
-bool IsUsableRatio(double ratio) { return std::isfinite(ratio) && src_is_valid_ratio(ratio) != 0; }
+bool IsUsableRatio(double ratio)
+{
+    return std::isfinite(ratio) && src_is_valid_ratio(ratio) != 0;
+}
 
 bool IsContiguous(const IAudioStream& stream, std::int64_t frames)
 {

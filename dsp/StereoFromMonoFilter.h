@@ -87,11 +87,8 @@ public:
     }
 
     TStereoFromMonoFilter(const TStereoFromMonoFilter& other)
-        : m_left(CopyOf(*other.m_left)),
-          m_right(CopyOf(*other.m_right)),
-          m_inputChannels(other.m_inputChannels),
-          m_outputChannels(other.m_outputChannels),
-          m_configuration(other.m_configuration)
+        : m_left(CopyOf(*other.m_left)), m_right(CopyOf(*other.m_right)), m_inputChannels(other.m_inputChannels),
+          m_outputChannels(other.m_outputChannels), m_configuration(other.m_configuration)
     {
         BuildViews();
     }
@@ -218,10 +215,7 @@ public:
     const IConstParamsInfo& GetOutputParamsInfo() const override { return m_outputParamsInfo; }
     const Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return m_outputParams; }
     const IConstParamsInfo& GetSecondaryParamsInfo() const override { return m_secondaryParamsInfo; }
-    const Containers::IConstValueVector<double>& GetSecondaryParamsValues() const override
-    {
-        return m_secondaryParams;
-    }
+    const Containers::IConstValueVector<double>& GetSecondaryParamsValues() const override { return m_secondaryParams; }
     const IConstStringsInfo& GetOutputStringsInfo() const override { return m_outputStringsInfo; }
     const Containers::IConstValueVector<const char*>& GetOutputStringsValues() const override { return m_strings; }
     Containers::IVector<Core::IDirty>& GetOutputStringsDirty() override { return m_stringsDirty; }

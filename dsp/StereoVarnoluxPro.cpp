@@ -85,10 +85,7 @@ CStereoVarnoluxPro::CStereoVarnoluxPro()
 }
 
 CStereoVarnoluxPro::CStereoVarnoluxPro(const CStereoVarnoluxPro& other)
-    : Base(other),
-      m_outputs(other.m_outputs),
-      m_curvesDirty(other.m_curvesDirty),
-      m_curvesInfo(other.m_curvesInfo),
+    : Base(other), m_outputs(other.m_outputs), m_curvesDirty(other.m_curvesDirty), m_curvesInfo(other.m_curvesInfo),
       m_paramsInfo(other.m_paramsInfo)
 {
     Relink();

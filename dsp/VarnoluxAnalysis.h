@@ -12,7 +12,8 @@ using CSpectrumCurve = Tessik::Math::TLUTFunction<Tessik::Math::CDoubleSplineTab
 using CSpectrumAnalyzer = Tessik::Audio::DSP::Algorithm::TFFTAnalyzer<float, double, CSpectrumCurve>;
 
 // Input parameter indices of the analyser.
-enum EVarnoluxInput {
+enum EVarnoluxInput
+{
     kPrecision = 0,
     kSpeed,
     kAttack,

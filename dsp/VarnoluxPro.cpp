@@ -32,7 +32,13 @@ const double CVarnoluxPro::kPitchCeiling = std::floor(69.5 + 12 * std::log2(50.0
 
 namespace {
 
-enum EParamType { kBoolean = 0, kInteger = 1, kContinuous = 2, kTwoValued = 3 };
+enum EParamType
+{
+    kBoolean = 0,
+    kInteger = 1,
+    kContinuous = 2,
+    kTwoValued = 3
+};
 
 // The factor of the pitch amount and offset: the single-precision constant widened.
 constexpr double kPercent = static_cast<double>(0.01f);
@@ -47,7 +53,8 @@ constexpr double kMaxFrequency = 22000;
 CParamInfo Param(int type, const char* name, const char* unit, double min, double max, double defaultValue,
                  const char* format, const char* comment = nullptr)
 {
-    return CParamInfo(type, min, max, defaultValue, name, unit, comment, new CParamValueToText(format, false, "{value}"));
+    return CParamInfo(type, min, max, defaultValue, name, unit, comment,
+                      new CParamValueToText(format, false, "{value}"));
 }
 
 CParamInfo Switch(const char* name)
@@ -68,8 +75,8 @@ struct CDescriptions
     CBaseCoreDSPFilter::CParamsInfo inputs;
     CBaseCoreDSPFilter::CParamsInfo outputs;
     CBaseCoreDSPFilter::CCurvesInfo curves;
-    Audio::DSP::CFilterProductInfo product{"Ostrel Audio", "Varnolux Pro", "2.0", "Copyright Ostrel Audio",
-                                           "Spectrum Analyzer", 13, ""};
+    Audio::DSP::CFilterProductInfo product{
+        "Ostrel Audio", "Varnolux Pro", "2.0", "Copyright Ostrel Audio", "Spectrum Analyzer", 13, ""};
     Audio::DSP::CProcessInfo io{1, 0};
 
     CDescriptions()
@@ -326,8 +333,7 @@ public:
             return;
         }
         const double* storage = table.GetValues();
-        if (count >= kKeptRun &&
-            m_store->ReadPlaces(table, x, count, [&](const CTablePlaces& places) {
+        if (count >= kKeptRun && m_store->ReadPlaces(table, x, count, [&](const CTablePlaces& places) {
                 Read(storage, places.segments.data(), places.fractions.data(), y, count);
             }))
             return;
@@ -401,10 +407,7 @@ public:
     CVarnoluxPro::CSpectrumStore& GetStore() const { return m_store; }
     // Only while no copy shares the table, for the analyser to write the next curve into. False for a
     // curve of another size.
-    bool Reuse(const CSpectrumCurve& like) const
-    {
-        return m_table.GetTable().GetCount() == like.GetTable().GetCount();
-    }
+    bool Reuse(const CSpectrumCurve& like) const { return m_table.GetTable().GetCount() == like.GetTable().GetCount(); }
     CSpectrumCurve& GetTable() const { return m_table; }
 
 private:

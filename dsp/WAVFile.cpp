@@ -31,7 +31,10 @@ void Put32(unsigned char* at, std::uint32_t value)
         at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-std::uint32_t Capped(std::uint64_t size) { return static_cast<std::uint32_t>(size < kMaxChunkSize ? size : kMaxChunkSize); }
+std::uint32_t Capped(std::uint64_t size)
+{
+    return static_cast<std::uint32_t>(size < kMaxChunkSize ? size : kMaxChunkSize);
+}
 
 void BuildHeader(unsigned char (&header)[kHeaderSize], std::uint16_t channels, std::uint32_t sampleRate)
 {

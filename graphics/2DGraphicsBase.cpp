@@ -4,8 +4,13 @@
 
 namespace Tessik::Graphics {
 
-bool C2DGraphicsBase::SetOpacity(double) { return false; }
-void C2DGraphicsBase::SetScaleFactor(double) {}
+bool C2DGraphicsBase::SetOpacity(double)
+{
+    return false;
+}
+void C2DGraphicsBase::SetScaleFactor(double)
+{
+}
 
 Core::C2DSize& C2DGraphicsBase::GetSize(Core::C2DSize& out) const
 {
@@ -40,9 +45,14 @@ void C2DGraphicsBase::Invalidate()
     Invalidate(Core::C2DRectangle(0, 0, size.width, size.height));
 }
 
-void C2DGraphicsBase::Invalidate(const Core::C2DRectangle& area) { m_redraw.Notify(area); }
+void C2DGraphicsBase::Invalidate(const Core::C2DRectangle& area)
+{
+    m_redraw.Notify(area);
+}
 
-void C2DEmptyGraphics::Draw(IDrawSurface&) {}
+void C2DEmptyGraphics::Draw(IDrawSurface&)
+{
+}
 
 bool C2DEmptyGraphics::HitTest(const Core::C2DPoint& point) const
 {
@@ -51,6 +61,9 @@ bool C2DEmptyGraphics::HitTest(const Core::C2DPoint& point) const
     return m_hitTestable && point.x >= 0 && point.x < size.width && point.y >= 0 && point.y < size.height;
 }
 
-bool C2DEmptyGraphics::SetOpacity(double) { return true; }
+bool C2DEmptyGraphics::SetOpacity(double)
+{
+    return true;
+}
 
 } // namespace Tessik::Graphics

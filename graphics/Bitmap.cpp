@@ -38,7 +38,9 @@ Win::HBITMAP CSharedBitmapHandle::DetachHandle()
 
 // ---- images
 
-CImage::CImage(CSharedBitmapHandle* record) : m_record(record != nullptr ? record->AddShare() : nullptr) {}
+CImage::CImage(CSharedBitmapHandle* record) : m_record(record != nullptr ? record->AddShare() : nullptr)
+{
+}
 
 CImage::~CImage()
 {
@@ -46,12 +48,26 @@ CImage::~CImage()
         m_record->Release();
 }
 
-Win::HBITMAP CImage::GetHandle() const { return m_record != nullptr ? m_record->GetHandle() : nullptr; }
-Win::HBITMAP CImage::GetHandle() { return m_record != nullptr ? m_record->GetHandle() : nullptr; }
-Core::C2DSize CImage::GetSize() const { return GetBitmapSize(GetHandle()); }
-int CImage::GetPixelFormat() const { return GetBitsPerPixel(GetHandle()); }
+Win::HBITMAP CImage::GetHandle() const
+{
+    return m_record != nullptr ? m_record->GetHandle() : nullptr;
+}
+Win::HBITMAP CImage::GetHandle()
+{
+    return m_record != nullptr ? m_record->GetHandle() : nullptr;
+}
+Core::C2DSize CImage::GetSize() const
+{
+    return GetBitmapSize(GetHandle());
+}
+int CImage::GetPixelFormat() const
+{
+    return GetBitsPerPixel(GetHandle());
+}
 
-CSharedImage::CSharedImage(Win::HBITMAP handle) : CImage(new CSharedBitmapHandle(handle, true), AdoptTag{}) {}
+CSharedImage::CSharedImage(Win::HBITMAP handle) : CImage(new CSharedBitmapHandle(handle, true), AdoptTag{})
+{
+}
 
 ISharedImage* CSharedImage::Share() const
 {
@@ -60,15 +76,30 @@ ISharedImage* CSharedImage::Share() const
     return new CSharedImage(m_record);
 }
 
-ISharedImage* CSharedImage::Share() { return static_cast<const CSharedImage*>(this)->Share(); }
-int CSharedImage::GetReferenceCount() const { return m_record != nullptr ? m_record->GetCount() : 0; }
+ISharedImage* CSharedImage::Share()
+{
+    return static_cast<const CSharedImage*>(this)->Share();
+}
+int CSharedImage::GetReferenceCount() const
+{
+    return m_record != nullptr ? m_record->GetCount() : 0;
+}
 
 // ---- shared bitmap operations
 
-const void* CBitmapBase::GetBits() const { return Pixels(); }
-void* CBitmapBase::GetBits() { return Pixels(); }
+const void* CBitmapBase::GetBits() const
+{
+    return Pixels();
+}
+void* CBitmapBase::GetBits()
+{
+    return Pixels();
+}
 
-IDrawSurface* CBitmapBase::CreateDrawSurface() const { return const_cast<CBitmapBase*>(this)->CreateDrawSurface(); }
+IDrawSurface* CBitmapBase::CreateDrawSurface() const
+{
+    return const_cast<CBitmapBase*>(this)->CreateDrawSurface();
+}
 
 IDrawSurface* CBitmapBase::CreateDrawSurface()
 {
@@ -98,7 +129,10 @@ void CBitmapBase::Clear()
         std::memset(first + static_cast<std::ptrdiff_t>(y) * stride, 0, static_cast<std::size_t>(std::abs(stride)));
 }
 
-IRGBPixelAccess* CBitmapBase::CreatePixelAccess() const { return const_cast<CBitmapBase*>(this)->CreatePixelAccess(); }
+IRGBPixelAccess* CBitmapBase::CreatePixelAccess() const
+{
+    return const_cast<CBitmapBase*>(this)->CreatePixelAccess();
+}
 
 namespace {
 
@@ -149,8 +183,12 @@ IRGBPixelAccess* CBitmapBase::CreatePixelAccess()
 
 // ---- bitmaps over a record
 
-CBitmap::CBitmap(Win::HBITMAP handle) : m_record(new CSharedBitmapHandle(handle, true)) {}
-CBitmap::CBitmap(CSharedBitmapHandle* record, ShareTag) : m_record(record != nullptr ? record->AddShare() : nullptr) {}
+CBitmap::CBitmap(Win::HBITMAP handle) : m_record(new CSharedBitmapHandle(handle, true))
+{
+}
+CBitmap::CBitmap(CSharedBitmapHandle* record, ShareTag) : m_record(record != nullptr ? record->AddShare() : nullptr)
+{
+}
 
 CBitmap::~CBitmap()
 {
@@ -158,12 +196,30 @@ CBitmap::~CBitmap()
         m_record->Release();
 }
 
-Win::HBITMAP CBitmap::GetHandle() const { return m_record != nullptr ? m_record->GetHandle() : nullptr; }
-Core::C2DSize CBitmap::GetSize() const { return GetBitmapSize(GetHandle()); }
-int CBitmap::GetPixelFormat() const { return GetBitsPerPixel(GetHandle()); }
-void* CBitmap::Pixels() const { return GetBitmapBits(GetHandle()); }
-int CBitmap::RowStride() const { return GetDIBRowStride(GetSize().width, GetPixelFormat()); }
-ISharedImage* CBitmap::Clone() const { return m_record != nullptr ? new CSharedImage(m_record) : nullptr; }
+Win::HBITMAP CBitmap::GetHandle() const
+{
+    return m_record != nullptr ? m_record->GetHandle() : nullptr;
+}
+Core::C2DSize CBitmap::GetSize() const
+{
+    return GetBitmapSize(GetHandle());
+}
+int CBitmap::GetPixelFormat() const
+{
+    return GetBitsPerPixel(GetHandle());
+}
+void* CBitmap::Pixels() const
+{
+    return GetBitmapBits(GetHandle());
+}
+int CBitmap::RowStride() const
+{
+    return GetDIBRowStride(GetSize().width, GetPixelFormat());
+}
+ISharedImage* CBitmap::Clone() const
+{
+    return m_record != nullptr ? new CSharedImage(m_record) : nullptr;
+}
 
 void CBitmap::ReplaceRecord(CSharedBitmapHandle* record)
 {
@@ -172,9 +228,14 @@ void CBitmap::ReplaceRecord(CSharedBitmapHandle* record)
     m_record = record;
 }
 
-void CBitmap::SetHandle(Win::HBITMAP handle) { ReplaceRecord(new CSharedBitmapHandle(handle, true)); }
+void CBitmap::SetHandle(Win::HBITMAP handle)
+{
+    ReplaceRecord(new CSharedBitmapHandle(handle, true));
+}
 
-CSharedBitmap::CSharedBitmap(CSharedBitmapHandle* record) : CBitmap(record, ShareTag{}) {}
+CSharedBitmap::CSharedBitmap(CSharedBitmapHandle* record) : CBitmap(record, ShareTag{})
+{
+}
 
 ISharedBitmap* CSharedBitmap::Share() const
 {
@@ -183,8 +244,14 @@ ISharedBitmap* CSharedBitmap::Share() const
     return new CSharedBitmap(m_record);
 }
 
-ISharedBitmap* CSharedBitmap::Share() { return static_cast<const CSharedBitmap*>(this)->Share(); }
-int CSharedBitmap::GetShareCount() const { return m_record != nullptr ? m_record->GetCount() : 0; }
+ISharedBitmap* CSharedBitmap::Share()
+{
+    return static_cast<const CSharedBitmap*>(this)->Share();
+}
+int CSharedBitmap::GetShareCount() const
+{
+    return m_record != nullptr ? m_record->GetCount() : 0;
+}
 
 CDIBBitmap::CDIBBitmap(const Core::C2DSize& size, int bitsPerPixel)
     : CSharedBitmap(CreateDIB(size, bitsPerPixel)), m_bitsPerPixel(bitsPerPixel)
@@ -206,7 +273,10 @@ void CDIBBitmap::SetSize(const Core::C2DSize& size)
     SetHandle(size.width > 0 && size.height > 0 ? CreateDIB(size, m_bitsPerPixel) : nullptr);
 }
 
-Win::HBITMAP CBitmapAdapter::DetachHandle() { return m_record != nullptr ? m_record->DetachHandle() : nullptr; }
+Win::HBITMAP CBitmapAdapter::DetachHandle()
+{
+    return m_record != nullptr ? m_record->DetachHandle() : nullptr;
+}
 
 void CBitmapAdapter::DisownHandle()
 {
@@ -238,8 +308,7 @@ int CCairoBitmap::GetPixelFormat() const
 {
     if (m_surface == nullptr || cairo_surface_get_type(m_surface) != CAIRO_SURFACE_TYPE_IMAGE)
         return 0;
-    switch (cairo_image_surface_get_format(m_surface))
-    {
+    switch (cairo_image_surface_get_format(m_surface)) {
     case CAIRO_FORMAT_ARGB32:
         return 32;
     case CAIRO_FORMAT_RGB24:
@@ -283,8 +352,7 @@ IRGBPixelAccess* CCairoBitmap::CreatePixelAccess()
     void* pixels = Pixels();
     if (pixels == nullptr)
         return nullptr;
-    switch (cairo_image_surface_get_format(m_surface))
-    {
+    switch (cairo_image_surface_get_format(m_surface)) {
     case CAIRO_FORMAT_ARGB32:
     case CAIRO_FORMAT_RGB24:
         return CreateDIBPixelAccess(pixels, GetSize(), 32, RowStride(), false);

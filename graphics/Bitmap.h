@@ -16,8 +16,12 @@
 
 namespace Tessik::Graphics {
 
-
-enum EPixelFormat { k8Bits = 8, k24Bits = 24, k32Bits = 32 };
+enum EPixelFormat
+{
+    k8Bits = 8,
+    k24Bits = 24,
+    k32Bits = 32
+};
 
 // Coordinates are not checked against the size: callers check (see GetPixelColor).
 class IRGBPixelAccess
@@ -116,7 +120,8 @@ public:
     int GetPixelFormat() const override;
 
 protected:
-    struct AdoptTag {};
+    struct AdoptTag
+    {};
     // Takes over a share already counted for it.
     CImage(CSharedBitmapHandle* record, AdoptTag) : m_record(record) {}
 
@@ -171,7 +176,8 @@ public:
     void SetHandle(Win::HBITMAP handle);
 
 protected:
-    struct ShareTag {};
+    struct ShareTag
+    {};
     CBitmap(CSharedBitmapHandle* record, ShareTag);
     void* Pixels() const override;
     int RowStride() const override;

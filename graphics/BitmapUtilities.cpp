@@ -58,8 +58,7 @@ ISharedBitmap* CreateScaledCopy(const IBitmap& bitmap, double factor)
     auto* copy = new CDIBBitmap(scaled, bitmap.GetPixelFormat());
     copy->Clear();
     std::unique_ptr<IDrawSurface> surface(copy->CreateDrawSurface());
-    if (surface && size.width > 0 && size.height > 0)
-    {
+    if (surface && size.width > 0 && size.height > 0) {
         surface->GetTransform().Scale(static_cast<double>(scaled.width) / size.width,
                                       static_cast<double>(scaled.height) / size.height);
         // Padding keeps the edges from fading where the filter samples outside.
@@ -79,11 +78,9 @@ ISharedBitmap* CreateAlphaMap(const IBitmap& bitmap)
     premultiplied.Clear();
     DrawInto(bitmap, premultiplied);
     if (premultiplied.GetBits() != nullptr)
-        for (int y = 0; y < size.height; ++y)
-        {
+        for (int y = 0; y < size.height; ++y) {
             std::uint32_t* row = Row(premultiplied, y);
-            for (int x = 0; x < size.width; ++x)
-            {
+            for (int x = 0; x < size.width; ++x) {
                 const std::uint32_t a = row[x] >> 24;
                 row[x] = 0xFF000000u | (a << 16) | (a << 8) | a;
             }
@@ -104,13 +101,11 @@ ISharedBitmap* ApplyLuminanceMask(const IBitmap& image, const IBitmap& mask)
     auto* result = new CDIBBitmap(size, 32);
     if (result->GetBits() == nullptr || colours.GetBits() == nullptr || levels.GetBits() == nullptr)
         return result;
-    for (int y = 0; y < size.height; ++y)
-    {
+    for (int y = 0; y < size.height; ++y) {
         const std::uint32_t* from = Row(colours, y);
         const std::uint32_t* by = Row(levels, y);
         std::uint32_t* to = Row(*result, y);
-        for (int x = 0; x < size.width; ++x)
-        {
+        for (int x = 0; x < size.width; ++x) {
             const std::uint32_t m = by[x];
             const std::uint32_t d = ((m & 0xFF) + 2 * ((m >> 8) & 0xFF) + ((m >> 16) & 0xFF)) / 4;
             const std::uint32_t c = from[x];

@@ -23,11 +23,22 @@ bool IsGood(cairo_pattern_t* pattern)
 
 // ---- path
 
-CairoPath::CairoPath(cairo_t* context) : m_context(cairo_reference(context)) {}
-CairoPath::~CairoPath() { cairo_destroy(m_context); }
+CairoPath::CairoPath(cairo_t* context) : m_context(cairo_reference(context))
+{
+}
+CairoPath::~CairoPath()
+{
+    cairo_destroy(m_context);
+}
 
-void CairoPath::MoveTo(double x, double y) { cairo_move_to(m_context, x, y); }
-void CairoPath::LineTo(double x, double y) { cairo_line_to(m_context, x, y); }
+void CairoPath::MoveTo(double x, double y)
+{
+    cairo_move_to(m_context, x, y);
+}
+void CairoPath::LineTo(double x, double y)
+{
+    cairo_line_to(m_context, x, y);
+}
 void CairoPath::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3)
 {
     cairo_curve_to(m_context, x1, y1, x2, y2, x3, y3);
@@ -44,16 +55,34 @@ void CairoPath::Rectangle(double x, double y, double width, double height)
 {
     cairo_rectangle(m_context, x, y, width, height);
 }
-void CairoPath::RelMoveTo(double dx, double dy) { cairo_rel_move_to(m_context, dx, dy); }
-void CairoPath::RelLineTo(double dx, double dy) { cairo_rel_line_to(m_context, dx, dy); }
+void CairoPath::RelMoveTo(double dx, double dy)
+{
+    cairo_rel_move_to(m_context, dx, dy);
+}
+void CairoPath::RelLineTo(double dx, double dy)
+{
+    cairo_rel_line_to(m_context, dx, dy);
+}
 void CairoPath::RelCurveTo(double dx1, double dy1, double dx2, double dy2, double dx3, double dy3)
 {
     cairo_rel_curve_to(m_context, dx1, dy1, dx2, dy2, dx3, dy3);
 }
-void CairoPath::Text(const char* text) { cairo_text_path(m_context, text != nullptr ? text : ""); }
-void CairoPath::NewSubPath() { cairo_new_sub_path(m_context); }
-void CairoPath::Close() { cairo_close_path(m_context); }
-void CairoPath::Clear() { cairo_new_path(m_context); }
+void CairoPath::Text(const char* text)
+{
+    cairo_text_path(m_context, text != nullptr ? text : "");
+}
+void CairoPath::NewSubPath()
+{
+    cairo_new_sub_path(m_context);
+}
+void CairoPath::Close()
+{
+    cairo_close_path(m_context);
+}
+void CairoPath::Clear()
+{
+    cairo_new_path(m_context);
+}
 void CairoPath::GetExtents(double& left, double& top, double& right, double& bottom)
 {
     cairo_path_extents(m_context, &left, &top, &right, &bottom);
@@ -65,12 +94,27 @@ CairoPattern::CairoPattern(CairoDrawSurface& surface, cairo_pattern_t* pattern)
     : m_surface(surface), m_pattern(cairo_pattern_reference(pattern))
 {
 }
-CairoPattern::~CairoPattern() { cairo_pattern_destroy(m_pattern); }
+CairoPattern::~CairoPattern()
+{
+    cairo_pattern_destroy(m_pattern);
+}
 
-void CairoPattern::SelectAsSource() { cairo_set_source(m_surface.GetCairoContext(), m_pattern); }
-void CairoPattern::SelectAsMask() { m_surface.SetMaskPattern(m_pattern); }
-void CairoPattern::SetExtend(int extend) { cairo_pattern_set_extend(m_pattern, static_cast<cairo_extend_t>(extend)); }
-void CairoPattern::SetFilter(int filter) { cairo_pattern_set_filter(m_pattern, static_cast<cairo_filter_t>(filter)); }
+void CairoPattern::SelectAsSource()
+{
+    cairo_set_source(m_surface.GetCairoContext(), m_pattern);
+}
+void CairoPattern::SelectAsMask()
+{
+    m_surface.SetMaskPattern(m_pattern);
+}
+void CairoPattern::SetExtend(int extend)
+{
+    cairo_pattern_set_extend(m_pattern, static_cast<cairo_extend_t>(extend));
+}
+void CairoPattern::SetFilter(int filter)
+{
+    cairo_pattern_set_filter(m_pattern, static_cast<cairo_filter_t>(filter));
+}
 
 void CairoGradientPattern::AddColorStopRGB(double offset, double r, double g, double b)
 {
@@ -83,8 +127,13 @@ void CairoGradientPattern::AddColorStopRGBA(double offset, double r, double g, d
 
 // ---- clip rectangles
 
-CairoRectanglesIterator::CairoRectanglesIterator(cairo_rectangle_list_t* list) : m_list(list) {}
-CairoRectanglesIterator::~CairoRectanglesIterator() { cairo_rectangle_list_destroy(m_list); }
+CairoRectanglesIterator::CairoRectanglesIterator(cairo_rectangle_list_t* list) : m_list(list)
+{
+}
+CairoRectanglesIterator::~CairoRectanglesIterator()
+{
+    cairo_rectangle_list_destroy(m_list);
+}
 
 bool CairoRectanglesIterator::IsEnd() const
 {
@@ -99,8 +148,7 @@ void CairoRectanglesIterator::GoToNext()
 
 const CDoubleRectangle& CairoRectanglesIterator::GetCurrent() const
 {
-    if (!IsEnd())
-    {
+    if (!IsEnd()) {
         const cairo_rectangle_t& r = m_list->rectangles[m_index];
         m_current = CDoubleRectangle(r.x, r.y, r.width, r.height);
     }
@@ -113,7 +161,10 @@ CairoDrawSurface::CairoSourcePatternSelector::CairoSourcePatternSelector(cairo_t
     : m_context(cairo_reference(context))
 {
 }
-CairoDrawSurface::CairoSourcePatternSelector::~CairoSourcePatternSelector() { cairo_destroy(m_context); }
+CairoDrawSurface::CairoSourcePatternSelector::~CairoSourcePatternSelector()
+{
+    cairo_destroy(m_context);
+}
 
 void CairoDrawSurface::CairoSourcePatternSelector::SetRGB(double r, double g, double b)
 {
@@ -128,8 +179,7 @@ void CairoDrawSurface::CairoSourcePatternSelector::SetBitmap(const IBitmap& bitm
                                                              int filter)
 {
     cairo_surface_t* surface = CreateCairoSurfaceForBitmap(bitmap, cairo_get_target(m_context));
-    if (surface == nullptr)
-    {
+    if (surface == nullptr) {
         cairo_set_source_rgba(m_context, 0, 0, 0, 0);
         return;
     }
@@ -158,8 +208,7 @@ void CairoDrawSurface::CairoMaskPatternSelector::SetBitmap(const IBitmap& bitmap
                                                            int filter)
 {
     cairo_surface_t* surface = CreateCairoSurfaceForBitmap(bitmap, cairo_get_target(m_surface.GetCairoContext()));
-    if (surface == nullptr)
-    {
+    if (surface == nullptr) {
         m_surface.SetMaskPattern(nullptr);
         return;
     }
@@ -202,10 +251,8 @@ const void* CairoDrawSurface::GetInterface(const char* interfaceId) const
         return m_context;
     if (std::strcmp(interfaceId, kDeviceContextInterfaceId) == 0)
         return GetContextDC(m_context);
-    if (std::strcmp(interfaceId, kTargetBitmapInterfaceId) == 0)
-    {
-        if (!m_targetBitmapAsked)
-        {
+    if (std::strcmp(interfaceId, kTargetBitmapInterfaceId) == 0) {
+        if (!m_targetBitmapAsked) {
             m_targetBitmapAsked = true;
             m_targetBitmap.reset(CreateTargetBitmap(m_context));
         }
@@ -223,8 +270,14 @@ void CairoDrawSurface::SetMaskPattern(cairo_pattern_t* pattern)
     m_mask = pattern;
 }
 
-void CairoDrawSurface::Paint() { cairo_paint(m_context); }
-void CairoDrawSurface::PaintWithAlpha(double alpha) { cairo_paint_with_alpha(m_context, alpha); }
+void CairoDrawSurface::Paint()
+{
+    cairo_paint(m_context);
+}
+void CairoDrawSurface::PaintWithAlpha(double alpha)
+{
+    cairo_paint_with_alpha(m_context, alpha);
+}
 
 void CairoDrawSurface::PaintWithMask()
 {
@@ -234,17 +287,38 @@ void CairoDrawSurface::PaintWithMask()
         cairo_paint(m_context);
 }
 
-void CairoDrawSurface::StrokePath() { cairo_stroke_preserve(m_context); }
-void CairoDrawSurface::FillPath() { cairo_fill_preserve(m_context); }
-void CairoDrawSurface::ClipWithPath() { cairo_clip_preserve(m_context); }
+void CairoDrawSurface::StrokePath()
+{
+    cairo_stroke_preserve(m_context);
+}
+void CairoDrawSurface::FillPath()
+{
+    cairo_fill_preserve(m_context);
+}
+void CairoDrawSurface::ClipWithPath()
+{
+    cairo_clip_preserve(m_context);
+}
 
 // Image surfaces over device contexts share their pixels with the layer, so there is nothing to flush
 // before text as a native surface would need.
-void CairoDrawSurface::WriteText(const char* text) { cairo_show_text(m_context, text != nullptr ? text : ""); }
+void CairoDrawSurface::WriteText(const char* text)
+{
+    cairo_show_text(m_context, text != nullptr ? text : "");
+}
 
-void CairoDrawSurface::SaveState() { cairo_save(m_context); }
-void CairoDrawSurface::RestoreState() { cairo_restore(m_context); }
-void CairoDrawSurface::PushGroup() { cairo_push_group(m_context); }
+void CairoDrawSurface::SaveState()
+{
+    cairo_save(m_context);
+}
+void CairoDrawSurface::RestoreState()
+{
+    cairo_restore(m_context);
+}
+void CairoDrawSurface::PushGroup()
+{
+    cairo_push_group(m_context);
+}
 
 IDrawPattern* CairoDrawSurface::PopGroup()
 {
@@ -255,7 +329,10 @@ IDrawPattern* CairoDrawSurface::PopGroup()
     return result;
 }
 
-void CairoDrawSurface::ShowPage() { cairo_show_page(m_context); }
+void CairoDrawSurface::ShowPage()
+{
+    cairo_show_page(m_context);
+}
 
 void CairoDrawSurface::Flush()
 {
@@ -290,8 +367,7 @@ void CairoDrawSurface::UserToDevice(double& x, double& y)
     double sy = 1;
     double ox = 0;
     double oy = 0;
-    if (cairo_surface_t* target = cairo_get_target(m_context))
-    {
+    if (cairo_surface_t* target = cairo_get_target(m_context)) {
         cairo_surface_get_device_scale(target, &sx, &sy);
         cairo_surface_get_device_offset(target, &ox, &oy);
     }
@@ -304,13 +380,34 @@ void CairoDrawSurface::UserToDevice(double& x, double& y)
     cairo_device_to_user(m_context, &x, &y);
 }
 
-void CairoDrawSurface::SetAntialias(int mode) { cairo_set_antialias(m_context, static_cast<cairo_antialias_t>(mode)); }
-void CairoDrawSurface::SetBlendMode(int op) { cairo_set_operator(m_context, static_cast<cairo_operator_t>(op)); }
-void CairoDrawSurface::SetFillRule(int rule) { cairo_set_fill_rule(m_context, static_cast<cairo_fill_rule_t>(rule)); }
-void CairoDrawSurface::SetTolerance(double tolerance) { cairo_set_tolerance(m_context, tolerance); }
-void CairoDrawSurface::SetLineWidth(double width) { cairo_set_line_width(m_context, width); }
-void CairoDrawSurface::SetLineCap(int cap) { cairo_set_line_cap(m_context, static_cast<cairo_line_cap_t>(cap)); }
-void CairoDrawSurface::SetLineJoin(int join) { cairo_set_line_join(m_context, static_cast<cairo_line_join_t>(join)); }
+void CairoDrawSurface::SetAntialias(int mode)
+{
+    cairo_set_antialias(m_context, static_cast<cairo_antialias_t>(mode));
+}
+void CairoDrawSurface::SetBlendMode(int op)
+{
+    cairo_set_operator(m_context, static_cast<cairo_operator_t>(op));
+}
+void CairoDrawSurface::SetFillRule(int rule)
+{
+    cairo_set_fill_rule(m_context, static_cast<cairo_fill_rule_t>(rule));
+}
+void CairoDrawSurface::SetTolerance(double tolerance)
+{
+    cairo_set_tolerance(m_context, tolerance);
+}
+void CairoDrawSurface::SetLineWidth(double width)
+{
+    cairo_set_line_width(m_context, width);
+}
+void CairoDrawSurface::SetLineCap(int cap)
+{
+    cairo_set_line_cap(m_context, static_cast<cairo_line_cap_t>(cap));
+}
+void CairoDrawSurface::SetLineJoin(int join)
+{
+    cairo_set_line_join(m_context, static_cast<cairo_line_join_t>(join));
+}
 
 void CairoDrawSurface::SetDash(const double* dashes, int count, double offset)
 {
@@ -319,8 +416,14 @@ void CairoDrawSurface::SetDash(const double* dashes, int count, double offset)
     cairo_set_dash(m_context, dashes, count, offset);
 }
 
-void CairoDrawSurface::Translate(double x, double y) { cairo_translate(m_context, x, y); }
-void CairoDrawSurface::Scale(double sx, double sy) { cairo_scale(m_context, sx, sy); }
+void CairoDrawSurface::Translate(double x, double y)
+{
+    cairo_translate(m_context, x, y);
+}
+void CairoDrawSurface::Scale(double sx, double sy)
+{
+    cairo_scale(m_context, sx, sy);
+}
 
 // Quarter turns use exact matrices, so a bitmap turned by them stays on whole pixels.
 void CairoDrawSurface::Rotate(double degrees)
@@ -357,15 +460,17 @@ Containers::IConstIterator<CDoubleRectangle>* CairoDrawSurface::GetClipRectangle
     cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(m_context);
     if (list == nullptr)
         return nullptr;
-    if (list->status != CAIRO_STATUS_SUCCESS)
-    {
+    if (list->status != CAIRO_STATUS_SUCCESS) {
         cairo_rectangle_list_destroy(list);
         return nullptr;
     }
     return new CairoRectanglesIterator(list);
 }
 
-bool CairoDrawSurface::IsInClip(double x, double y) { return cairo_in_clip(m_context, x, y) != 0; }
+bool CairoDrawSurface::IsInClip(double x, double y)
+{
+    return cairo_in_clip(m_context, x, y) != 0;
+}
 
 CDoubleRectangle CairoDrawSurface::GetTextExtents(const char* text, int mode)
 {
@@ -374,15 +479,12 @@ CDoubleRectangle CairoDrawSurface::GetTextExtents(const char* text, int mode)
     CDoubleRectangle box;
     box.x = std::min(extents.x_bearing, 0.0);
     box.width = extents.x_advance + std::max(-extents.x_bearing, 0.0);
-    if (mode == kTextAsTypographicLine)
-    {
+    if (mode == kTextAsTypographicLine) {
         cairo_font_extents_t font;
         cairo_font_extents(m_context, &font);
         box.y = -font.ascent;
         box.height = font.ascent + font.descent;
-    }
-    else
-    {
+    } else {
         box.y = extents.y_bearing;
         box.height = extents.height;
     }
@@ -402,19 +504,24 @@ void CairoDrawSurface::SelectFontFace(const char* family, int slant, int weight)
                            weight == kFontWeightBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
 }
 
-void CairoDrawSurface::SetFontSize(double size) { cairo_set_font_size(m_context, size); }
+void CairoDrawSurface::SetFontSize(double size)
+{
+    cairo_set_font_size(m_context, size);
+}
 
 void CairoDrawSurface::SetFont(Win::HFONT font)
 {
-    if (font == nullptr)
-    {
+    if (font == nullptr) {
         cairo_set_font_face(m_context, nullptr);
         return;
     }
     SelectGdiFont(m_context, font);
 }
 
-void CairoDrawSurface::SetFontDescription(IFont* font) { SetFont(font != nullptr ? font->GetHandle() : nullptr); }
+void CairoDrawSurface::SetFontDescription(IFont* font)
+{
+    SetFont(font != nullptr ? font->GetHandle() : nullptr);
+}
 
 IDrawPattern* CairoDrawSurface::WrapPattern(cairo_pattern_t* pattern)
 {
@@ -432,7 +539,10 @@ IGradientDrawPattern* CairoDrawSurface::WrapGradient(cairo_pattern_t* pattern)
     return result;
 }
 
-IDrawPattern* CairoDrawSurface::NewRGB(double r, double g, double b) { return WrapPattern(cairo_pattern_create_rgb(r, g, b)); }
+IDrawPattern* CairoDrawSurface::NewRGB(double r, double g, double b)
+{
+    return WrapPattern(cairo_pattern_create_rgb(r, g, b));
+}
 
 IDrawPattern* CairoDrawSurface::NewRGBA(double r, double g, double b, double a)
 {

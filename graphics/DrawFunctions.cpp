@@ -150,17 +150,13 @@ void DrawTextInRectangle(IDrawSurface& surface, const char* text, const Core::C2
     double boxWidth = w;
     double boxHeight = h;
     const double a = placement.angle;
-    if (a != 0)
-    {
+    if (a != 0) {
         const double c = std::fabs(std::cos(a * kDegreesToRadians));
         const double s = std::fabs(std::sin(a * kDegreesToRadians));
-        if (std::fabs(c - s) >= 1e-6)
-        {
+        if (std::fabs(c - s) >= 1e-6) {
             boxHeight = (c * h - s * w) / (c * c - s * s);
             boxWidth = (c * w - s * h) / (c * c - s * s);
-        }
-        else
-        {
+        } else {
             boxHeight = surface.GetFont().GetTextExtents(text, kTextAsTypographicLine).height;
             boxWidth = h / c - boxHeight;
         }
@@ -169,17 +165,13 @@ void DrawTextInRectangle(IDrawSurface& surface, const char* text, const Core::C2
         double dy = 0;
         if (b <= 90)
             dy = s * boxWidth;
-        else if (b <= 180)
-        {
+        else if (b <= 180) {
             dx = c * boxWidth;
             dy = h;
-        }
-        else if (b <= 270)
-        {
+        } else if (b <= 270) {
             dx = w;
             dy = h - s * boxWidth;
-        }
-        else
+        } else
             dx = w - c * boxWidth;
         surface.GetTransform().Translate(dx, dy);
         surface.GetTransform().Rotate(-a);

@@ -10,10 +10,11 @@ namespace Tessik::Graphics {
 
 class IBitmap;
 
-struct CTextPlacement {
-    double angle = 0;    // degrees
-    int horizontal = 0;  // 0 left, 1 centre, 2 right
-    int vertical = 1;    // 0 top, 2 bottom, anything else centred
+struct CTextPlacement
+{
+    double angle = 0;   // degrees
+    int horizontal = 0; // 0 left, 1 centre, 2 right
+    int vertical = 1;   // 0 top, 2 bottom, anything else centred
 };
 
 // Opacity 1 or more selects an opaque colour.

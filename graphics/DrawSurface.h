@@ -6,16 +6,23 @@
 #include "core/DynamicObject.h"
 #include "core/Geometry.h"
 #include "core/Iterator.h"
-#include "platform/win/Gdi.h"
 #include "graphics/Rectangle.h"
+#include "platform/win/Gdi.h"
 
 namespace Tessik::Graphics {
 
 class IBitmap;
 class IFont;
 
-enum PatternExtend { kExtendNone = 0, kExtendRepeat = 1, kExtendReflect = 2, kExtendPad = 3 };
-enum PatternFilter {
+enum PatternExtend
+{
+    kExtendNone = 0,
+    kExtendRepeat = 1,
+    kExtendReflect = 2,
+    kExtendPad = 3
+};
+enum PatternFilter
+{
     kFilterFast = 0,
     kFilterGood = 1,
     kFilterBest = 2,
@@ -23,10 +30,29 @@ enum PatternFilter {
     kFilterBilinear = 4,
     kFilterGaussian = 5
 };
-enum FontSlant { kFontSlantNormal = 0, kFontSlantItalic = 1 };
-enum FontWeight { kFontWeightNormal = 0, kFontWeightBold = 1 };
-enum TextExtentMode { kTextBoundaries = 0, kTextAsTypographicLine = 1 };
-enum BlendMode { kDrawOpOver = 2, kDrawOpXor = 11, kDrawOpAdd = 12, kDrawOpMultiply = 14, kDrawOpDifference = 23 };
+enum FontSlant
+{
+    kFontSlantNormal = 0,
+    kFontSlantItalic = 1
+};
+enum FontWeight
+{
+    kFontWeightNormal = 0,
+    kFontWeightBold = 1
+};
+enum TextExtentMode
+{
+    kTextBoundaries = 0,
+    kTextAsTypographicLine = 1
+};
+enum BlendMode
+{
+    kDrawOpOver = 2,
+    kDrawOpXor = 11,
+    kDrawOpAdd = 12,
+    kDrawOpMultiply = 14,
+    kDrawOpDifference = 23
+};
 
 // Identifiers answered by a surface's GetInterface.
 inline constexpr char kCairoContextInterfaceId[] = "{EFF15238-B378-4259-BF2A-958202B7F8A2}";

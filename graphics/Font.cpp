@@ -15,23 +15,31 @@ namespace Tessik::Graphics {
 
 namespace {
 
-const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+const char* OrEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}
 
 } // namespace
 
 bool AreFontDescriptionsEqual(const IFontDescription& a, const IFontDescription& b)
 {
     return std::strcmp(OrEmpty(a.GetFaceName()), OrEmpty(b.GetFaceName())) == 0 && a.GetSize() == b.GetSize() &&
-           a.GetSizeUnit() == b.GetSizeUnit() && a.GetWeight() == b.GetWeight() &&
-           a.GetQuality() == b.GetQuality() && a.IsStrikeOut() == b.IsStrikeOut() &&
-           a.IsUnderline() == b.IsUnderline() && a.IsItalic() == b.IsItalic();
+           a.GetSizeUnit() == b.GetSizeUnit() && a.GetWeight() == b.GetWeight() && a.GetQuality() == b.GetQuality() &&
+           a.IsStrikeOut() == b.IsStrikeOut() && a.IsUnderline() == b.IsUnderline() && a.IsItalic() == b.IsItalic();
 }
 
 // ---- CFontDescription
 
-CFontDescription::CFontDescription(const CFontDescription& other) : IFontDescription() { CopyFields(other); }
+CFontDescription::CFontDescription(const CFontDescription& other) : IFontDescription()
+{
+    CopyFields(other);
+}
 
-CFontDescription::CFontDescription(const IFontDescription& other) { Assign(other); }
+CFontDescription::CFontDescription(const IFontDescription& other)
+{
+    Assign(other);
+}
 
 void CFontDescription::CopyFields(const IFontDescription& other)
 {
@@ -53,7 +61,10 @@ void CFontDescription::Assign(const IFontDescription& other)
     m_changed.Notify();
 }
 
-void CFontDescription::Reset() { Assign(CFontDescription()); }
+void CFontDescription::Reset()
+{
+    Assign(CFontDescription());
+}
 
 void CFontDescription::SetFaceName(const char* name)
 {
@@ -85,11 +96,26 @@ void SetAndNotify(T& field, T value, Core::CEventProvider& changed)
 
 } // namespace
 
-void CFontDescription::SetQuality(int quality) { SetAndNotify(m_quality, quality, m_changed); }
-void CFontDescription::SetWeight(int weight) { SetAndNotify(m_weight, weight, m_changed); }
-void CFontDescription::SetItalic(bool italic) { SetAndNotify(m_italic, italic, m_changed); }
-void CFontDescription::SetUnderline(bool underline) { SetAndNotify(m_underline, underline, m_changed); }
-void CFontDescription::SetStrikeOut(bool strikeOut) { SetAndNotify(m_strikeOut, strikeOut, m_changed); }
+void CFontDescription::SetQuality(int quality)
+{
+    SetAndNotify(m_quality, quality, m_changed);
+}
+void CFontDescription::SetWeight(int weight)
+{
+    SetAndNotify(m_weight, weight, m_changed);
+}
+void CFontDescription::SetItalic(bool italic)
+{
+    SetAndNotify(m_italic, italic, m_changed);
+}
+void CFontDescription::SetUnderline(bool underline)
+{
+    SetAndNotify(m_underline, underline, m_changed);
+}
+void CFontDescription::SetStrikeOut(bool strikeOut)
+{
+    SetAndNotify(m_strikeOut, strikeOut, m_changed);
+}
 
 // ---- GDI side
 
@@ -103,12 +129,19 @@ Win::HFONT CreateFontHandle(const IFontDescription& description)
     logFont.lfUnderline = description.IsUnderline() ? 1 : 0;
     logFont.lfStrikeOut = description.IsStrikeOut() ? 1 : 0;
     logFont.lfCharSet = Win::DEFAULT_CHARSET;
-    switch (description.GetQuality())
-    {
-    case kFontQualityAntialiased: logFont.lfQuality = Win::ANTIALIASED_QUALITY; break;
-    case kFontQualityClearType: logFont.lfQuality = Win::CLEARTYPE_QUALITY; break;
-    case kFontQualityNotAntialiased: logFont.lfQuality = Win::NONANTIALIASED_QUALITY; break;
-    default: logFont.lfQuality = Win::DEFAULT_QUALITY; break;
+    switch (description.GetQuality()) {
+    case kFontQualityAntialiased:
+        logFont.lfQuality = Win::ANTIALIASED_QUALITY;
+        break;
+    case kFontQualityClearType:
+        logFont.lfQuality = Win::CLEARTYPE_QUALITY;
+        break;
+    case kFontQualityNotAntialiased:
+        logFont.lfQuality = Win::NONANTIALIASED_QUALITY;
+        break;
+    default:
+        logFont.lfQuality = Win::DEFAULT_QUALITY;
+        break;
     }
     // The face field holds 31 bytes; a longer name is cut at a character boundary.
     const char* face = OrEmpty(description.GetFaceName());
@@ -138,12 +171,19 @@ void ReadFontDescription(Win::HFONT handle, IFontDescription& description)
     description.SetItalic(logFont.lfItalic != 0);
     description.SetUnderline(logFont.lfUnderline != 0);
     description.SetStrikeOut(logFont.lfStrikeOut != 0);
-    switch (logFont.lfQuality)
-    {
-    case Win::ANTIALIASED_QUALITY: description.SetQuality(kFontQualityAntialiased); break;
-    case Win::CLEARTYPE_QUALITY: description.SetQuality(kFontQualityClearType); break;
-    case Win::NONANTIALIASED_QUALITY: description.SetQuality(kFontQualityNotAntialiased); break;
-    default: description.SetQuality(kFontQualityDefault); break;
+    switch (logFont.lfQuality) {
+    case Win::ANTIALIASED_QUALITY:
+        description.SetQuality(kFontQualityAntialiased);
+        break;
+    case Win::CLEARTYPE_QUALITY:
+        description.SetQuality(kFontQualityClearType);
+        break;
+    case Win::NONANTIALIASED_QUALITY:
+        description.SetQuality(kFontQualityNotAntialiased);
+        break;
+    default:
+        description.SetQuality(kFontQualityDefault);
+        break;
     }
 }
 
@@ -201,12 +241,14 @@ Win::HFONT CFont::Detach()
     return handle;
 }
 
-Win::HFONT CFont::GetHandle() { return static_cast<const CFont*>(this)->GetHandle(); }
+Win::HFONT CFont::GetHandle()
+{
+    return static_cast<const CFont*>(this)->GetHandle();
+}
 
 Win::HFONT CFont::GetHandle() const
 {
-    if (m_stale)
-    {
+    if (m_stale) {
         if (m_handle != nullptr)
             Win::DeleteObject(m_handle);
         m_handle = CreateFontHandle(m_description);
@@ -221,7 +263,10 @@ double CFont::GetCharacterHeight(Win::HDC dc) const
     return handle != nullptr ? GetFontCharacterHeight(handle, dc) : 0;
 }
 
-IFont* CFont::Clone() const { return new CFont(m_description); }
+IFont* CFont::Clone() const
+{
+    return new CFont(m_description);
+}
 
 // ---- CSharedFont
 
@@ -256,12 +301,14 @@ void CSharedFont::GiveBack() const
     m_handle = nullptr;
 }
 
-Win::HFONT CSharedFont::GetHandle() { return static_cast<const CSharedFont*>(this)->GetHandle(); }
+Win::HFONT CSharedFont::GetHandle()
+{
+    return static_cast<const CSharedFont*>(this)->GetHandle();
+}
 
 Win::HFONT CSharedFont::GetHandle() const
 {
-    if (m_stale)
-    {
+    if (m_stale) {
         GiveBack();
         m_handle = m_manager->AcquireFont(m_description);
         m_acquiredWith = std::make_unique<CFontDescription>(m_description);
@@ -282,8 +329,7 @@ std::size_t CFontManager::Hash::operator()(const CFontDescription& description) 
 {
     // FNV-1a over the face name only: sizes and styles of one face share a bucket.
     std::uint64_t hash = 14695981039346656037ull;
-    for (const char* p = description.GetFaceName(); *p != '\0'; ++p)
-    {
+    for (const char* p = description.GetFaceName(); *p != '\0'; ++p) {
         hash ^= static_cast<unsigned char>(*p);
         hash *= 1099511628211ull;
     }
@@ -295,8 +341,7 @@ Win::HFONT CFontManager::AcquireFont(const IFontDescription& description)
     Core::CLockGuard guard(m_lock);
     const CFontDescription key(description);
     auto it = m_fonts.find(key);
-    if (it != m_fonts.end())
-    {
+    if (it != m_fonts.end()) {
         ++it->second.count;
         return it->second.handle;
     }
@@ -361,6 +406,9 @@ IFont& GetDefaultFont()
     return *font;
 }
 
-IFontDescription& GetDefaultFontDescription() { return GetDefaultFont().GetFont(); }
+IFontDescription& GetDefaultFontDescription()
+{
+    return GetDefaultFont().GetFont();
+}
 
 } // namespace Tessik::Graphics

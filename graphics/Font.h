@@ -13,8 +13,13 @@
 
 namespace Tessik::Graphics {
 
-enum FontSizeUnit { kFontCellHeight = 0, kFontCharacterHeight = 1 };
-enum FontQuality {
+enum FontSizeUnit
+{
+    kFontCellHeight = 0,
+    kFontCharacterHeight = 1
+};
+enum FontQuality
+{
     kFontQualityDefault = 0,
     kFontQualityAntialiased = 1,
     kFontQualityClearType = 2,
@@ -190,10 +195,12 @@ public:
     int GetUseCount(const IFontDescription& description);
 
 private:
-    struct Hash {
+    struct Hash
+    {
         std::size_t operator()(const CFontDescription& description) const;
     };
-    struct Record {
+    struct Record
+    {
         Win::HFONT handle = nullptr;
         int count = 0;
     };

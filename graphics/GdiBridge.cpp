@@ -3,7 +3,6 @@
 
 #include "graphics/Bitmap.h"
 
-
 namespace Tessik::Graphics {
 
 // Bitmaps over cairo surfaces are their own surface; every other bitmap is drawn through a DC of the layer.
@@ -11,7 +10,7 @@ cairo_surface_t* CreateCairoSurfaceForDrawing(IBitmap& bitmap)
 {
     if (auto* cairoBitmap = dynamic_cast<CCairoBitmap*>(&bitmap))
         return cairoBitmap->GetCairoSurface() != nullptr ? cairo_surface_reference(cairoBitmap->GetCairoSurface())
-                                                          : nullptr;
+                                                         : nullptr;
     return CreateSurfaceOverBitmap(bitmap.GetHandle(), true);
 }
 
@@ -19,7 +18,7 @@ cairo_surface_t* CreateCairoSurfaceForBitmap(const IBitmap& bitmap, cairo_surfac
 {
     if (const auto* cairoBitmap = dynamic_cast<const CCairoBitmap*>(&bitmap))
         return cairoBitmap->GetCairoSurface() != nullptr ? cairo_surface_reference(cairoBitmap->GetCairoSurface())
-                                                          : nullptr;
+                                                         : nullptr;
     return CreateSurfaceOverBitmap(bitmap.GetHandle(), false);
 }
 
@@ -28,8 +27,7 @@ IBitmap* CreateTargetBitmap(cairo_t* context)
     cairo_surface_t* target = context != nullptr ? cairo_get_target(context) : nullptr;
     if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
         return nullptr;
-    if (Win::HBITMAP dib = GetSelectedDIB(GetContextDC(context)))
-    {
+    if (Win::HBITMAP dib = GetSelectedDIB(GetContextDC(context))) {
         auto* adapter = new CBitmapAdapter(dib);
         adapter->DisownHandle();
         return adapter;

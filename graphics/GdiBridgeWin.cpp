@@ -27,9 +27,10 @@ cairo_user_data_key_t g_dcKey;
 cairo_user_data_key_t g_keptKey;
 
 // A DC that a surface drew through: ended, and, for a memory DC of our own, released with the surface.
-struct CDCHolder {
+struct CDCHolder
+{
     Win::HDC dc = nullptr;
-    Win::HGDIOBJ oldBitmap = nullptr; // set for a memory DC the holder owns
+    Win::HGDIOBJ oldBitmap = nullptr;  // set for a memory DC the holder owns
     cairo_surface_t* pixels = nullptr; // the layer's surface whose memory is shared
     bool ended = false;
     // Of a surface kept with its pixels between paints: the device origin it starts at, and the reference to the
@@ -57,8 +58,7 @@ void ReleaseDCHolder(void* p)
     EndHolderDrawing(*holder);
     if (!holder->kept)
         cairo_surface_destroy(holder->pixels);
-    if (holder->oldBitmap != nullptr)
-    {
+    if (holder->oldBitmap != nullptr) {
         Win::SelectObject(holder->dc, holder->oldBitmap);
         Win::DeleteDC(holder->dc);
     }
@@ -86,8 +86,7 @@ cairo_surface_t* CreateSurfaceOverTarget(Win::HDC dc, const Win::Detail::Drawing
     const int top = std::max(0, static_cast<int>(target.surfaceOrigin.y));
     const int width = cairo_image_surface_get_width(target.surface) - left;
     const int height = cairo_image_surface_get_height(target.surface) - top;
-    if (data == nullptr || bytesPerPixel == 0 || width <= 0 || height <= 0)
-    {
+    if (data == nullptr || bytesPerPixel == 0 || width <= 0 || height <= 0) {
         Win::Detail::EndDCDrawing(dc);
         return nullptr;
     }
@@ -95,8 +94,7 @@ cairo_surface_t* CreateSurfaceOverTarget(Win::HDC dc, const Win::Detail::Drawing
         data + static_cast<std::ptrdiff_t>(top) * stride + left * bytesPerPixel, format, width, height, stride);
     auto* holder = new CDCHolder{dc, oldBitmap, cairo_surface_reference(target.surface)};
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(surface, &g_dcHolderKey, holder, ReleaseDCHolder) != CAIRO_STATUS_SUCCESS)
-    {
+        cairo_surface_set_user_data(surface, &g_dcHolderKey, holder, ReleaseDCHolder) != CAIRO_STATUS_SUCCESS) {
         holder->oldBitmap = nullptr; // the caller still owns its DC
         ReleaseDCHolder(holder);
         cairo_surface_destroy(surface);
@@ -119,7 +117,8 @@ cairo_surface_t* CreateSurfaceOverDC(Win::HDC dc, bool attachDC, Win::HGDIOBJ ol
 
 // The surfaces over a window's back buffer that its paints draw through, one for each device origin painted
 // from; they go with the back buffer. A few: a window tree paints from a handful of origins.
-struct CKeptSurfaces {
+struct CKeptSurfaces
+{
     static constexpr std::size_t kMost = 8;
     std::vector<cairo_surface_t*> surfaces;
 };
@@ -142,10 +141,8 @@ CDCHolder* HolderOf(cairo_surface_t* surface)
 cairo_surface_t* SurfaceForPaint(Win::HDC dc, const Win::Detail::DrawingTarget& target)
 {
     auto* kept = static_cast<CKeptSurfaces*>(cairo_surface_get_user_data(target.surface, &g_keptKey));
-    if (kept != nullptr)
-    {
-        for (cairo_surface_t* surface : kept->surfaces)
-        {
+    if (kept != nullptr) {
+        for (cairo_surface_t* surface : kept->surfaces) {
             CDCHolder* holder = HolderOf(surface);
             if (holder->origin.x != target.surfaceOrigin.x || holder->origin.y != target.surfaceOrigin.y ||
                 cairo_surface_get_reference_count(surface) != 1)
@@ -162,11 +159,10 @@ cairo_surface_t* SurfaceForPaint(Win::HDC dc, const Win::Detail::DrawingTarget& 
     cairo_surface_t* surface = CreateSurfaceOverTarget(dc, target, true, nullptr);
     if (surface == nullptr || (kept != nullptr && kept->surfaces.size() >= CKeptSurfaces::kMost))
         return surface;
-    if (kept == nullptr)
-    {
+    if (kept == nullptr) {
         kept = new CKeptSurfaces;
-        if (cairo_surface_set_user_data(target.surface, &g_keptKey, kept, ReleaseKeptSurfaces) != CAIRO_STATUS_SUCCESS)
-        {
+        if (cairo_surface_set_user_data(target.surface, &g_keptKey, kept, ReleaseKeptSurfaces) !=
+            CAIRO_STATUS_SUCCESS) {
             delete kept;
             return surface;
         }
@@ -185,8 +181,7 @@ cairo_surface_t* SurfaceForPaint(Win::HDC dc, const Win::Detail::DrawingTarget& 
 cairo_t* ContextOverTarget(Win::HDC dc, cairo_surface_t* surface, const Win::Detail::DrawingTarget& target)
 {
     cairo_t* context = cairo_create(surface);
-    if (cairo_status(context) != CAIRO_STATUS_SUCCESS)
-    {
+    if (cairo_status(context) != CAIRO_STATUS_SUCCESS) {
         // A kept surface outlives its reference here: its drawing ends now.
         if (CDCHolder* holder = HolderOf(surface))
             EndHolderDrawing(*holder);
@@ -215,15 +210,17 @@ bool ReadBitmap(Win::HBITMAP bitmap, Win::BITMAP& record)
     return bitmap != nullptr && Win::GetObjectW(bitmap, sizeof record, &record) != 0;
 }
 
-long RoundHalfAway(double v) { return std::lround(v); }
+long RoundHalfAway(double v)
+{
+    return std::lround(v);
+}
 
 // The context's transform followed by its target's device transform.
 cairo_matrix_t FullTransform(cairo_t* context)
 {
     cairo_matrix_t m;
     cairo_get_matrix(context, &m);
-    if (cairo_surface_t* target = cairo_get_target(context))
-    {
+    if (cairo_surface_t* target = cairo_get_target(context)) {
         double sx = 1, sy = 1, ox = 0, oy = 0;
         cairo_surface_get_device_scale(target, &sx, &sy);
         cairo_surface_get_device_offset(target, &ox, &oy);
@@ -259,8 +256,7 @@ cairo_font_face_t* ResolvedFace(const std::string& family, int weight, int slant
     FcFontSet* added = FcConfigGetFonts(config, FcSetApplication);
     const int applicationFonts = added != nullptr ? added->nfont : 0;
     // A bound for skins that name many families.
-    if (config != cache.config || applicationFonts != cache.applicationFonts || cache.faces.size() >= 64)
-    {
+    if (config != cache.config || applicationFonts != cache.applicationFonts || cache.faces.size() >= 64) {
         cache.Clear();
         cache.config = config;
         cache.applicationFonts = applicationFonts;
@@ -281,8 +277,7 @@ cairo_font_face_t* ResolvedFace(const std::string& family, int weight, int slant
         return nullptr;
     cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
     FcPatternDestroy(match);
-    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS)
-    {
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(face);
         return nullptr;
     }
@@ -300,14 +295,12 @@ cairo_surface_t* CreateSurfaceOverBitmap(Win::HBITMAP bitmap, bool attachDC)
     if (dc == nullptr)
         return nullptr;
     Win::HGDIOBJ old = Win::SelectObject(dc, bitmap);
-    if (old == nullptr)
-    {
+    if (old == nullptr) {
         Win::DeleteDC(dc);
         return nullptr;
     }
     cairo_surface_t* surface = CreateSurfaceOverDC(dc, attachDC, old);
-    if (surface == nullptr)
-    {
+    if (surface == nullptr) {
         Win::SelectObject(dc, old);
         Win::DeleteDC(dc);
     }
@@ -373,12 +366,10 @@ void ApplyClipToDC(cairo_t* context, Win::HDC dc)
     cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(context);
     if (list != nullptr && list->status == CAIRO_STATUS_SUCCESS)
         rectangles.assign(list->rectangles, list->rectangles + list->num_rectangles);
-    else
-    {
+    else {
         double x1, y1, x2, y2;
         cairo_clip_extents(context, &x1, &y1, &x2, &y2);
-        if (x2 - x1 == 0 || y2 - y1 == 0)
-        {
+        if (x2 - x1 == 0 || y2 - y1 == 0) {
             cairo_rectangle_list_destroy(list);
             return;
         }
@@ -391,8 +382,7 @@ void ApplyClipToDC(cairo_t* context, Win::HDC dc)
     Win::POINT viewport;
     Win::GetViewportOrgEx(dc, &viewport);
     Win::HRGN all = Win::CreateRectRgn(0, 0, 0, 0);
-    for (const cairo_rectangle_t& r : rectangles)
-    {
+    for (const cairo_rectangle_t& r : rectangles) {
         Win::HRGN one = Win::CreateRectRgn(
             viewport.x + RoundHalfAway(r.x * m.xx), viewport.y + RoundHalfAway(r.y * m.yy),
             viewport.x + RoundHalfAway((r.x + r.width) * m.xx), viewport.y + RoundHalfAway((r.y + r.height) * m.yy));
@@ -458,8 +448,7 @@ void SelectGdiFont(cairo_t* context, Win::HFONT font)
     // Antialias from the quality: default and ClearType subpixel, antialiased grey, non-antialiased none.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_get_font_options(context, options);
-    switch (logfont.lfQuality)
-    {
+    switch (logfont.lfQuality) {
     case Win::DEFAULT_QUALITY:
     case Win::CLEARTYPE_QUALITY:
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_SUBPIXEL);
@@ -477,8 +466,7 @@ void SelectGdiFont(cairo_t* context, Win::HFONT font)
     cairo_font_options_destroy(options);
 
     std::string family;
-    for (const Win::WCHAR* p = logfont.lfFaceName; *p != 0 && p < logfont.lfFaceName + Win::LF_FACESIZE; ++p)
-    {
+    for (const Win::WCHAR* p = logfont.lfFaceName; *p != 0 && p < logfont.lfFaceName + Win::LF_FACESIZE; ++p) {
         char32_t c = *p;
         if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000)
             c = 0x10000 + ((c - 0xD800) << 10) + (*++p - 0xDC00);
@@ -518,16 +506,12 @@ Win::HBITMAP CreateDIB(const Core::C2DSize& size, int bitsPerPixel)
     info->bmiHeader.biBitCount = static_cast<Win::WORD>(bitsPerPixel);
     info->bmiHeader.biCompression = Win::BI_RGB;
     auto* colours = reinterpret_cast<Win::RGBQUAD*>(buffer.data() + sizeof(Win::BITMAPINFOHEADER));
-    if (bitsPerPixel == 1)
-    {
+    if (bitsPerPixel == 1) {
         colours[0] = Win::RGBQUAD{0, 0, 0, 0};
         colours[1] = Win::RGBQUAD{255, 255, 255, 0};
         info->bmiHeader.biClrUsed = 2;
-    }
-    else if (bitsPerPixel == 8)
-    {
-        for (int i = 0; i < 256; ++i)
-        {
+    } else if (bitsPerPixel == 8) {
+        for (int i = 0; i < 256; ++i) {
             const auto v = static_cast<Win::BYTE>(i);
             colours[i] = Win::RGBQUAD{v, v, v, 0};
         }
@@ -639,8 +623,7 @@ Win::HBITMAP LoadBitmapFile(const char* path, bool* hasAlpha)
         Win::LoadImageA(nullptr, path, Win::IMAGE_BITMAP, 0, 0, Win::LR_LOADFROMFILE | Win::LR_CREATEDIBSECTION));
     if (bitmap == nullptr)
         return nullptr;
-    if (GetBitsPerPixel(bitmap) == 32)
-    {
+    if (GetBitsPerPixel(bitmap) == 32) {
         const Core::C2DSize size = GetBitmapSize(bitmap);
         auto* bits = static_cast<std::uint8_t*>(GetBitmapBits(bitmap));
         const std::size_t count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
@@ -648,8 +631,7 @@ Win::HBITMAP LoadBitmapFile(const char* path, bool* hasAlpha)
         for (std::size_t i = 0; bits != nullptr && i < count && !anyAlpha; ++i)
             anyAlpha = bits[i * 4 + 3] != 0;
         // Many writers leave the fourth byte 0: such a file is an opaque picture, not an invisible one.
-        for (std::size_t i = 0; bits != nullptr && i < count; ++i)
-        {
+        for (std::size_t i = 0; bits != nullptr && i < count; ++i) {
             std::uint8_t* p = bits + i * 4;
             if (!anyAlpha)
                 p[3] = 255;

@@ -14,8 +14,7 @@ std::uint64_t Fnv1a(const void* data, std::size_t length)
 {
     std::uint64_t hash = 14695981039346656037ull;
     const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < length; ++i)
-    {
+    for (std::size_t i = 0; i < length; ++i) {
         hash ^= bytes[i];
         hash *= 1099511628211ull;
     }
@@ -30,9 +29,15 @@ std::int64_t BitmapBytes(const ISharedBitmap* bitmap)
     return static_cast<std::int64_t>(size.width) * size.height * bitmap->GetPixelFormat() / 8;
 }
 
-ISharedBitmap* ShareOf(ISharedBitmap* bitmap) { return bitmap != nullptr ? bitmap->Share() : nullptr; }
+ISharedBitmap* ShareOf(ISharedBitmap* bitmap)
+{
+    return bitmap != nullptr ? bitmap->Share() : nullptr;
+}
 
-bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+bool IsEmpty(const char* text)
+{
+    return text == nullptr || *text == '\0';
+}
 
 // (bitmap scale, resource scale): SVG files are rasterised at the scale asked for, bitmaps at 1.0.
 std::pair<double, double> SplitScale(const char* path, double scale)
@@ -63,12 +68,15 @@ std::size_t CGraphicResourcesManagerBase::PathHash::operator()(const std::string
     return static_cast<std::size_t>(Fnv1a(path.data(), path.size()));
 }
 
-CGraphicResourcesManagerBase::~CGraphicResourcesManagerBase() { CGraphicResourcesManagerBase::Purge(true); }
+CGraphicResourcesManagerBase::~CGraphicResourcesManagerBase()
+{
+    CGraphicResourcesManagerBase::Purge(true);
+}
 
 // ---- getters
 
 ISharedBitmap* CGraphicResourcesManagerBase::GetFromBitmapCache(const std::string& keyPath, const char* path,
-                                                                 double scale, bool alpha)
+                                                                double scale, bool alpha)
 {
     Key key{keyPath, scale};
     auto it = m_bitmapCache.find(key);
@@ -93,14 +101,12 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetAlphaBitmap(const char* path, do
     return IsEmpty(path) ? nullptr : GetFromBitmapCache(std::string(path) + ":alpha", path, scale, true);
 }
 
-ISharedBitmap* CGraphicResourcesManagerBase::GetFromImageCache(const std::string& keyPath, double scale,
-                                                                bool* hasAlpha,
-                                                                const std::function<ISharedBitmap*(bool*, bool*)>& load)
+ISharedBitmap* CGraphicResourcesManagerBase::GetFromImageCache(const std::string& keyPath, double scale, bool* hasAlpha,
+                                                               const std::function<ISharedBitmap*(bool*, bool*)>& load)
 {
     Key key{keyPath, scale};
     auto it = m_imageCache.find(key);
-    if (it != m_imageCache.end())
-    {
+    if (it != m_imageCache.end()) {
         if (hasAlpha != nullptr)
             *hasAlpha = it->second.hasAlpha;
         return ShareOf(it->second.bitmap);
@@ -110,8 +116,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetFromImageCache(const std::string
     ISharedBitmap* loaded = load(&alpha, &keep);
     if (hasAlpha != nullptr)
         *hasAlpha = alpha;
-    if (keep)
-    {
+    if (keep) {
         m_imageCache.emplace(std::move(key), ImageEntry{ShareOf(loaded), alpha});
         m_imageCacheBytes += BitmapBytes(loaded);
     }
@@ -130,7 +135,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetImageBitmap(const char* path, do
 }
 
 ISharedBitmap* CGraphicResourcesManagerBase::GetCompositeBitmap(const char* path, const char* maskPath, double scale,
-                                                                 bool* hasAlpha)
+                                                                bool* hasAlpha)
 {
     if (IsEmpty(maskPath))
         return GetImageBitmap(path, scale, hasAlpha);
@@ -172,8 +177,7 @@ ISharedImageResource* CGraphicResourcesManagerBase::CreateImageResource(const ch
 {
     if (IsEmpty(path))
         return nullptr;
-    if (IsSVGPath(path))
-    {
+    if (IsSVGPath(path)) {
         CSVGHolder* holder = AcquireSVG(path);
         return holder != nullptr ? new CSharedSVGResource(holder, scale, this, path) : nullptr;
     }
@@ -247,36 +251,27 @@ ISharedBitmap* CGraphicResourcesManagerBase::FindBitmap(const char* path, double
 
 void CGraphicResourcesManagerBase::PurgeUnused()
 {
-    for (auto it = m_bitmapCache.begin(); it != m_bitmapCache.end();)
-    {
-        if (it->second != nullptr && it->second->GetShareCount() == 1)
-        {
+    for (auto it = m_bitmapCache.begin(); it != m_bitmapCache.end();) {
+        if (it->second != nullptr && it->second->GetShareCount() == 1) {
             m_bitmapCacheBytes -= BitmapBytes(it->second);
             delete it->second;
             it = m_bitmapCache.erase(it);
-        }
-        else
+        } else
             ++it;
     }
-    for (auto it = m_imageCache.begin(); it != m_imageCache.end();)
-    {
-        if (it->second.bitmap != nullptr && it->second.bitmap->GetShareCount() == 1)
-        {
+    for (auto it = m_imageCache.begin(); it != m_imageCache.end();) {
+        if (it->second.bitmap != nullptr && it->second.bitmap->GetShareCount() == 1) {
             m_imageCacheBytes -= BitmapBytes(it->second.bitmap);
             delete it->second.bitmap;
             it = m_imageCache.erase(it);
-        }
-        else
+        } else
             ++it;
     }
-    for (auto it = m_svgCache.begin(); it != m_svgCache.end();)
-    {
-        if (it->second->GetCount() == 1)
-        {
+    for (auto it = m_svgCache.begin(); it != m_svgCache.end();) {
+        if (it->second->GetCount() == 1) {
             it->second->Release();
             it = m_svgCache.erase(it);
-        }
-        else
+        } else
             ++it;
     }
 }
@@ -284,8 +279,7 @@ void CGraphicResourcesManagerBase::PurgeUnused()
 void CGraphicResourcesManagerBase::Purge(bool all)
 {
     Core::CLockGuard guard(m_lock);
-    if (!all)
-    {
+    if (!all) {
         PurgeUnused();
         return;
     }
@@ -323,14 +317,16 @@ std::int64_t CGraphicResourcesManagerBase::GetCachedBytes()
 
 // ---- SVG pictures
 
-IConstSVGImage* CGraphicResourcesManagerBase::LoadSVGImage(const char* path) { return LoadSVGImageFile(path); }
+IConstSVGImage* CGraphicResourcesManagerBase::LoadSVGImage(const char* path)
+{
+    return LoadSVGImageFile(path);
+}
 
 CSVGHolder* CGraphicResourcesManagerBase::AcquireSVG(const char* path)
 {
     Core::CLockGuard guard(m_lock);
     auto it = m_svgCache.find(path);
-    if (it == m_svgCache.end())
-    {
+    if (it == m_svgCache.end()) {
         IConstSVGImage* picture = LoadSVGImage(path);
         if (picture == nullptr)
             return nullptr;
@@ -361,8 +357,7 @@ ISharedBitmap* CGraphicResourcesManager::LoadAlphaBitmap(const char* path, doubl
 
 ISharedBitmap* CGraphicResourcesManager::LoadImageBitmap(const char* path, double scale, bool* hasAlpha)
 {
-    if (IsSVGPath(path))
-    {
+    if (IsSVGPath(path)) {
         CSVGHolder* holder = AcquireSVG(path);
         if (holder == nullptr)
             return nullptr;
@@ -370,8 +365,7 @@ ISharedBitmap* CGraphicResourcesManager::LoadImageBitmap(const char* path, doubl
         holder->Release();
         return handle != nullptr ? new CSharedBitmap(handle) : nullptr;
     }
-    if (scale != 1.0)
-    {
+    if (scale != 1.0) {
         std::unique_ptr<ISharedBitmap> base(GetImageBitmap(path, 1.0, hasAlpha));
         return base ? CreateScaledCopy(*base, scale) : nullptr;
     }
@@ -383,22 +377,19 @@ ISharedBitmap* CGraphicResourcesManager::LoadImageBitmap(const char* path, doubl
     return bitmap;
 }
 
-ISharedBitmap* CGraphicResourcesManager::LoadCompositeBitmap(const char* path, const char* maskPath,
-                                                             bool* maskMissing, double scale, bool* hasAlpha)
+ISharedBitmap* CGraphicResourcesManager::LoadCompositeBitmap(const char* path, const char* maskPath, bool* maskMissing,
+                                                             double scale, bool* hasAlpha)
 {
     *maskMissing = false;
     bool flag = false;
     ISharedBitmap* result = GetImageBitmap(path, scale, &flag);
-    if (result != nullptr)
-    {
+    if (result != nullptr) {
         std::unique_ptr<ISharedBitmap> mask(GetImageBitmap(maskPath, scale, nullptr));
-        if (mask)
-        {
+        if (mask) {
             std::unique_ptr<ISharedBitmap> image(result);
             result = ApplyLuminanceMask(*image, *mask);
             flag = true;
-        }
-        else
+        } else
             *maskMissing = true;
     }
     *hasAlpha = flag;
@@ -409,7 +400,10 @@ ISharedBitmap* CGraphicResourcesManager::LoadCompositeBitmap(const char* path, c
 
 namespace {
 
-ISharedBitmap* WrapShare(ISharedBitmap* share) { return share != nullptr ? new CSharedBitmapProxy(share) : nullptr; }
+ISharedBitmap* WrapShare(ISharedBitmap* share)
+{
+    return share != nullptr ? new CSharedBitmapProxy(share) : nullptr;
+}
 
 } // namespace
 
@@ -456,7 +450,9 @@ void CGraphicResourcesManagerProxy::Trim()
 
 // ---- CSharedBitmapProxy
 
-CSharedBitmapProxy::CSharedBitmapProxy(ISharedBitmap* target) : m_record(new Record{target, 1}) {}
+CSharedBitmapProxy::CSharedBitmapProxy(ISharedBitmap* target) : m_record(new Record{target, 1})
+{
+}
 
 CSharedBitmapProxy::~CSharedBitmapProxy()
 {
@@ -466,7 +462,13 @@ CSharedBitmapProxy::~CSharedBitmapProxy()
     delete m_record;
 }
 
-ISharedBitmap* CSharedBitmapProxy::Share() const { return new CSharedBitmapProxy(m_record); }
-ISharedBitmap* CSharedBitmapProxy::Share() { return new CSharedBitmapProxy(m_record); }
+ISharedBitmap* CSharedBitmapProxy::Share() const
+{
+    return new CSharedBitmapProxy(m_record);
+}
+ISharedBitmap* CSharedBitmapProxy::Share()
+{
+    return new CSharedBitmapProxy(m_record);
+}
 
 } // namespace Tessik::Graphics

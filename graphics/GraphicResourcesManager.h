@@ -28,7 +28,8 @@ public:
     virtual ISharedImageResource* CreateBitmapResource(const char* path, double scale) = 0;
     virtual ISharedImageResource* CreateAlphaBitmapResource(const char* path, double scale) = 0;
     virtual ISharedImageResource* CreateImageResource(const char* path, double scale) = 0;
-    virtual ISharedImageResource* CreateCompositeImageResource(const char* path, const char* maskPath, double scale) = 0;
+    virtual ISharedImageResource* CreateCompositeImageResource(const char* path, const char* maskPath,
+                                                               double scale) = 0;
     // From a cache only, derived from scale 1.0 when needed; reads no file except an SVG file.
     virtual ISharedBitmap* FindBitmap(const char* path, double scale, bool fromBitmapCache) = 0;
     // all: everything; otherwise the entries nobody outside the cache holds (failed loads stay).
@@ -72,8 +73,8 @@ protected:
     virtual ISharedBitmap* LoadBitmap(const char* path, double scale) = 0;
     virtual ISharedBitmap* LoadAlphaBitmap(const char* path, double scale) = 0;
     virtual ISharedBitmap* LoadImageBitmap(const char* path, double scale, bool* hasAlpha) = 0;
-    virtual ISharedBitmap* LoadCompositeBitmap(const char* path, const char* maskPath, bool* maskMissing,
-                                               double scale, bool* hasAlpha) = 0;
+    virtual ISharedBitmap* LoadCompositeBitmap(const char* path, const char* maskPath, bool* maskMissing, double scale,
+                                               bool* hasAlpha) = 0;
     virtual IConstSVGImage* LoadSVGImage(const char* path);
 
     // The holder with one count for the caller, loading the file on a miss; null when it does not parse.
@@ -83,19 +84,23 @@ protected:
     ISharedBitmap* FindInImageCache(const char* path, double scale);
 
 private:
-    struct Key {
+    struct Key
+    {
         std::string path;
         double scale;
         bool operator==(const Key& other) const { return scale == other.scale && path == other.path; }
     };
-    struct KeyHash {
+    struct KeyHash
+    {
         std::size_t operator()(const Key& key) const;
     };
-    struct ImageEntry {
+    struct ImageEntry
+    {
         ISharedBitmap* bitmap;
         bool hasAlpha;
     };
-    struct PathHash {
+    struct PathHash
+    {
         std::size_t operator()(const std::string& path) const;
     };
 
@@ -182,7 +187,8 @@ public:
     int GetShareCount() const override { return m_record->count; }
 
 private:
-    struct Record {
+    struct Record
+    {
         ISharedBitmap* target;
         int count;
     };

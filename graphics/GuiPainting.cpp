@@ -110,12 +110,11 @@ public:
     }
 
 private:
-    struct CEntry {
-        CEntry(CDrawnWidgets& owner, GUI::CWidgetBase& widget)
-            : adapter(widget), forget(owner, widget)
+    struct CEntry
+    {
+        CEntry(CDrawnWidgets& owner, GUI::CWidgetBase& widget) : adapter(widget), forget(owner, widget) {}
+        struct CForget : Core::INotify
         {
-        }
-        struct CForget : Core::INotify {
             CForget(CDrawnWidgets& owner, GUI::CWidgetBase& widget) : m_owner(owner), m_widget(widget) {}
             void Notify() override { m_owner.Forget(m_widget); }
             CDrawnWidgets& m_owner;
@@ -387,7 +386,8 @@ private:
         // Paints that a child must keep its serial through before it goes into the backdrop.
         static constexpr std::uint64_t kSteadyPaints = 3;
 
-        struct CChild {
+        struct CChild
+        {
             const ILightWidget* item;
             const CLightWidget* widget;
             std::uint64_t serial;
@@ -464,7 +464,8 @@ private:
         }
 
         // The widget's rectangle in device pixels, and the scale to them.
-        struct CPlace {
+        struct CPlace
+        {
             int x, y, width, height;
             double scaleX, scaleY;
         };
@@ -488,8 +489,12 @@ private:
             if (size.width <= 0 || size.height <= 0 || HasFraction(m.x0) || HasFraction(m.y0) || HasFraction(width) ||
                 HasFraction(height) || std::fabs(m.x0) > 1e6 || std::fabs(m.y0) > 1e6 || width > 1e5 || height > 1e5)
                 return false;
-            place = CPlace{static_cast<int>(m.x0), static_cast<int>(m.y0), static_cast<int>(width),
-                           static_cast<int>(height), m.xx, m.yy};
+            place = CPlace{static_cast<int>(m.x0),
+                           static_cast<int>(m.y0),
+                           static_cast<int>(width),
+                           static_cast<int>(height),
+                           m.xx,
+                           m.yy};
             return true;
         }
 
@@ -507,7 +512,8 @@ private:
             if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || HasFraction(offsetX) ||
                 HasFraction(offsetY) || std::fabs(offsetX) > 1e6 || std::fabs(offsetY) > 1e6)
                 return false;
-            cairo_rectangle_list_t* clip = CopyClipRectanglesWithin(context, place.x, place.y, place.width, place.height);
+            cairo_rectangle_list_t* clip =
+                CopyClipRectanglesWithin(context, place.x, place.y, place.width, place.height);
             bool whole = clip->status == CAIRO_STATUS_SUCCESS;
             for (int i = 0; whole && i < clip->num_rectangles; ++i) {
                 const cairo_rectangle_t& r = clip->rectangles[i];
@@ -550,7 +556,9 @@ private:
             const CStretch* const last = m_stretches.data() + m_rowStretches[static_cast<std::size_t>(row) + 1];
             // The last stretch that starts at from or before it; the row's first starts at 0.
             const CStretch* stretch =
-                std::upper_bound(first + 1, last, from, [](int x, const CStretch& s) { return x < static_cast<int>(s.x); }) - 1;
+                std::upper_bound(first + 1, last, from,
+                                 [](int x, const CStretch& s) { return x < static_cast<int>(s.x); }) -
+                1;
             for (int x = from; x < end; ++stretch) {
                 const int next = stretch + 1 < last ? static_cast<int>(stretch[1].x) : m_width;
                 const int stop = std::min(next, end);
@@ -576,7 +584,8 @@ private:
             std::vector<std::uint32_t> rowStretches(static_cast<std::size_t>(height) + 1);
             std::vector<std::uint32_t> loose;
             for (int y = 0; y < height; ++y) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+                const auto* row =
+                    reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
                 rowStretches[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(stretches.size());
                 bool afterLoose = false;
                 for (int x = 0; x < width;) {
@@ -588,7 +597,8 @@ private:
                         afterLoose = false;
                     } else {
                         if (!afterLoose)
-                            stretches.push_back({static_cast<std::uint32_t>(x), 1, static_cast<std::uint32_t>(loose.size())});
+                            stretches.push_back(
+                                {static_cast<std::uint32_t>(x), 1, static_cast<std::uint32_t>(loose.size())});
                         loose.insert(loose.end(), row + x, row + end);
                         afterLoose = true;
                     }
@@ -665,8 +675,9 @@ private:
                     cairo_image_surface_get_stride(pixels));
                 if (cairo_surface_status(opaque) == CAIRO_STATUS_SUCCESS) {
                     // The copy keeps the memory it reads alive.
-                    cairo_surface_set_user_data(opaque, &kPixelsKey, pixels,
-                                                [](void* data) { cairo_surface_destroy(static_cast<cairo_surface_t*>(data)); });
+                    cairo_surface_set_user_data(opaque, &kPixelsKey, pixels, [](void* data) {
+                        cairo_surface_destroy(static_cast<cairo_surface_t*>(data));
+                    });
                     pixels = opaque;
                 } else {
                     cairo_surface_destroy(opaque);
@@ -693,7 +704,8 @@ private:
             // The alphas of a row are ANDed together and looked at once a row: a loop without a branch a
             // pixel, which the compiler turns into vector code (a backdrop is as large as the editor).
             for (int y = 0; y < height; ++y) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+                const auto* row =
+                    reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
                 std::uint32_t all = 0xFF000000u;
                 for (int x = 0; x < width; ++x)
                     all &= row[x];
@@ -752,7 +764,8 @@ private:
         // A restoring paint reads these, a few bytes a row, and leaves the pixels alone: a backdrop is as large
         // as the editor, and out of the caches by the next paint. A cairo image is at most 32767 pixels a
         // side: a stretch's place in its row fits in 31 bits, and any count of stretches or pixels in 32.
-        struct CStretch {
+        struct CStretch
+        {
             std::uint32_t x : 31;
             // Loose pixels, from the value's place in m_loose on; else a run of the value's colour.
             std::uint32_t loose : 1;

@@ -21,11 +21,14 @@ namespace {
 
 std::atomic<SvgImageLoader> g_svgLoader{nullptr};
 
-struct CFileCloser {
+struct CFileCloser
+{
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-void SilentWarning(png_structp, png_const_charp) {}
+void SilentWarning(png_structp, png_const_charp)
+{
+}
 
 // libpng reports errors by longjmp; nothing with a destructor lives in this frame.
 bool ReadPng(std::FILE* file, Win::HBITMAP& bitmap)
@@ -34,14 +37,12 @@ bool ReadPng(std::FILE* file, Win::HBITMAP& bitmap)
     if (png == nullptr)
         return false;
     png_infop info = png_create_info_struct(png);
-    if (info == nullptr)
-    {
+    if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
     png_bytep* volatile rows = nullptr;
-    if (setjmp(png_jmpbuf(png)))
-    {
+    if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         delete[] rows;
         if (bitmap != nullptr)
@@ -99,8 +100,7 @@ bool Premultiply(Win::HBITMAP bitmap)
     auto* p = static_cast<std::uint8_t*>(GetBitmapBits(bitmap));
     const std::size_t count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
     bool transparent = false;
-    for (std::size_t i = 0; i < count; ++i, p += 4)
-    {
+    for (std::size_t i = 0; i < count; ++i, p += 4) {
         const unsigned r = p[0];
         const unsigned g = p[1];
         const unsigned b = p[2];
@@ -132,7 +132,10 @@ CSharedBitmapHandle* LoadPngFile(const char* path, bool* hasTransparency)
     return new CSharedBitmapHandle(bitmap, true);
 }
 
-void SetSvgImageLoader(SvgImageLoader loader) { g_svgLoader.store(loader); }
+void SetSvgImageLoader(SvgImageLoader loader)
+{
+    g_svgLoader.store(loader);
+}
 
 CSharedBitmapHandle* LoadImageFile(const char* path, bool* hasTransparency)
 {
@@ -144,8 +147,7 @@ CSharedBitmapHandle* LoadImageFile(const char* path, bool* hasTransparency)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == ".png")
         return LoadPngFile(path, hasTransparency);
-    if (lower == ".svg")
-    {
+    if (lower == ".svg") {
         SvgImageLoader loader = g_svgLoader.load();
         if (loader == nullptr)
             loader = GetDefaultSvgImageLoader();

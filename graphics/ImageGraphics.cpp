@@ -11,9 +11,14 @@
 
 namespace Tessik::Graphics {
 
-CImageGraphics::CImageGraphics() : m_cache(Core::C2DSize(0, 0)) {}
+CImageGraphics::CImageGraphics() : m_cache(Core::C2DSize(0, 0))
+{
+}
 
-CImageGraphics::~CImageGraphics() { ReleaseImage(); }
+CImageGraphics::~CImageGraphics()
+{
+    ReleaseImage();
+}
 
 void CImageGraphics::ReleaseImage()
 {
@@ -25,15 +30,13 @@ void CImageGraphics::ReleaseImage()
 
 void CImageGraphics::SetImage(ISharedImageResource* image, bool owned)
 {
-    if (image == m_image)
-    {
+    if (image == m_image) {
         m_owned = owned && image != &m_empty;
         m_dirty = true;
         return;
     }
     ReleaseImage();
-    if (image != nullptr)
-    {
+    if (image != nullptr) {
         m_image = image;
         m_owned = owned;
     }
@@ -79,7 +82,10 @@ Core::C2DSize CImageGraphics::GetImageSize() const
     return Image().GetSize(size);
 }
 
-void CImageGraphics::FitSizeToImage() { SetSize(GetImageSize()); }
+void CImageGraphics::FitSizeToImage()
+{
+    SetSize(GetImageSize());
+}
 
 CDoubleRectangle CImageGraphics::SnappedArea(IDrawSurface& surface, const Core::C2DSize& size) const
 {
@@ -127,8 +133,7 @@ void CImageGraphics::UpdateTileCache(double scale, const Core::C2DSize& image, c
         return;
     m_tileScale = scale;
     std::unique_ptr<ISharedBitmap> tile(Image().CreateBitmapForScale(scale));
-    if (tile && image.width != 0 && image.height != 0)
-    {
+    if (tile && image.width != 0 && image.height != 0) {
         const Core::C2DSize resolution = tile->GetSize();
         ResizeCache(Core::C2DSize(RoundPixels(static_cast<double>(size.width) * resolution.width / image.width),
                                   RoundPixels(static_cast<double>(size.height) * resolution.height / image.height)));
@@ -167,15 +172,13 @@ void CImageGraphics::Draw(IDrawSurface& surface)
     surface.GetPath().Rectangle(area.x, area.y, area.width, area.height);
     surface.ClipWithPath();
     // A snapped area without extent is clipped away; its scale would be singular.
-    if (IsClipEmpty(surface) || area.width <= 0 || area.height <= 0)
-    {
+    if (IsClipEmpty(surface) || area.width <= 0 || area.height <= 0) {
         surface.RestoreState();
         return;
     }
     IDrawTransform& transform = surface.GetTransform();
     transform.Translate(area.x, area.y);
-    switch (m_mode)
-    {
+    switch (m_mode) {
     case kImageNaturalSize:
         if (m_horizontalStretch)
             transform.Scale(area.width / image.width, 1);
@@ -186,8 +189,7 @@ void CImageGraphics::Draw(IDrawSurface& surface)
         Image().Draw(surface);
         Image().SetPadEdges(false);
         break;
-    case kImageTiled:
-    {
+    case kImageTiled: {
         const Core::C2DVector scale = surface.GetDeviceScale();
         UpdateTileCache(std::max(scale.x, scale.y), image, size);
         const Core::C2DSize cache = m_cache.GetSize();
@@ -197,13 +199,11 @@ void CImageGraphics::Draw(IDrawSurface& surface)
         const double ky = static_cast<double>(size.height) / cache.height;
         transform.Scale(kx, ky);
         double width = area.width, height = area.height;
-        if (m_horizontalStretch)
-        {
+        if (m_horizontalStretch) {
             transform.Scale(area.width / size.width, 1);
             width = size.width;
         }
-        if (m_verticalStretch)
-        {
+        if (m_verticalStretch) {
             transform.Scale(1, area.height / size.height);
             height = size.height;
         }
@@ -217,8 +217,7 @@ void CImageGraphics::Draw(IDrawSurface& surface)
             surface.Paint();
         break;
     }
-    case kImageStretched:
-    {
+    case kImageStretched: {
         const Core::C2DVector scale = surface.GetDeviceScale();
         UpdateStretchCache(scale.x, scale.y, image, size);
         const Core::C2DSize cache = m_cache.GetSize();
@@ -242,29 +241,26 @@ bool CImageGraphics::HitTest(const Core::C2DPoint& point) const
 {
     const Core::C2DSize image = GetImageSize();
     Core::C2DPoint inImage = point;
-    if (m_mode == kImageTiled)
-    {
+    if (m_mode == kImageTiled) {
         if (image.width == 0 || image.height == 0)
             return false;
         inImage = Core::C2DPoint(point.x % image.width, point.y % image.height);
-    }
-    else if (m_mode == kImageStretched)
-    {
+    } else if (m_mode == kImageStretched) {
         Core::C2DSize size;
         GetSize(size);
         if (size.width == 0 || size.height == 0)
             return false;
         // The drawing is the image scaled from its size to the drawing size: scale the point back.
-        inImage = Core::C2DPoint(static_cast<int>(std::floor(static_cast<double>(point.x) * image.width / size.width)),
-                                 static_cast<int>(std::floor(static_cast<double>(point.y) * image.height / size.height)));
+        inImage =
+            Core::C2DPoint(static_cast<int>(std::floor(static_cast<double>(point.x) * image.width / size.width)),
+                           static_cast<int>(std::floor(static_cast<double>(point.y) * image.height / size.height)));
     }
     return inImage.x >= 0 && inImage.y >= 0 && inImage.x < image.width && inImage.y < image.height;
 }
 
 bool CImageGraphics::SetOpacity(double opacity)
 {
-    if (m_mode != kImageNaturalSize)
-    {
+    if (m_mode != kImageNaturalSize) {
         m_opacity = opacity;
         return true;
     }

@@ -11,8 +11,19 @@
 
 namespace Tessik::Graphics {
 
-enum ImageDrawMode { kImageNaturalSize = 0, kImageTiled = 1, kImageStretched = 2 };
-enum ImageSnapEdges { kSnapTop = 1, kSnapLeft = 2, kSnapBottom = 4, kSnapRight = 8 };
+enum ImageDrawMode
+{
+    kImageNaturalSize = 0,
+    kImageTiled = 1,
+    kImageStretched = 2
+};
+enum ImageSnapEdges
+{
+    kSnapTop = 1,
+    kSnapLeft = 2,
+    kSnapBottom = 4,
+    kSnapRight = 8
+};
 
 class CImageGraphics : public C2DGraphicsBase
 {

@@ -29,8 +29,8 @@ void ISharedImageResource::DrawPart(IDrawSurface& surface, const CDoubleRectangl
 void ISharedImageResource::DrawPart(IDrawSurface& surface, const Core::C2DRectangle& source,
                                     const Core::C2DPoint& destination, double alpha)
 {
-    DrawPart(surface, CDoubleRectangle(source.x, source.y, source.width, source.height), destination.x,
-             destination.y, alpha);
+    DrawPart(surface, CDoubleRectangle(source.x, source.y, source.width, source.height), destination.x, destination.y,
+             alpha);
 }
 
 void ISharedImageResource::DrawAt(IDrawSurface& surface, const Core::C2DPoint& point, double alpha)
@@ -46,8 +46,8 @@ void ISharedImageResource::DrawAt(IDrawSurface& surface, const Core::C2DPoint& p
 // ---- CSharedBitmapResource
 
 CSharedBitmapResource::CSharedBitmapResource(ISharedBitmap* bitmap, double resourceScale, bool hasAlpha,
-                                             CGraphicResourcesManagerBase* manager, const char* key,
-                                             double bitmapScale, bool fromBitmapCache)
+                                             CGraphicResourcesManagerBase* manager, const char* key, double bitmapScale,
+                                             bool fromBitmapCache)
     : m_fromBitmapCache(fromBitmapCache), m_bitmapScale(bitmapScale > 0 ? bitmapScale : 1.0), m_bitmap(bitmap),
       m_resourceScale(resourceScale), m_hasAlpha(hasAlpha), m_manager(manager), m_key(key != nullptr ? key : "")
 {
@@ -78,8 +78,7 @@ ISharedBitmap* CSharedBitmapResource::CreateBitmapForScale(double zoom) const
     const Core::C2DSize bitmap = m_bitmap->GetSize();
     const double naturalWidth = bitmap.width / m_bitmapScale;
     const double naturalHeight = bitmap.height / m_bitmapScale;
-    if (size.width != 0 && size.height != 0 && naturalWidth > 0 && naturalHeight > 0)
-    {
+    if (size.width != 0 && size.height != 0 && naturalWidth > 0 && naturalHeight > 0) {
         const int targetWidth = RoundPixels(size.width * zoom);
         const int targetHeight = RoundPixels(size.height * zoom);
         // The larger side lands exactly on the target.
@@ -103,11 +102,9 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
     const double deviceWidth = size.width * scale.x;
     const double deviceHeight = size.height * scale.x;
     if (scale.x == scale.y && deviceWidth == std::floor(deviceWidth) && deviceHeight == std::floor(deviceHeight) &&
-        deviceWidth <= 32767 && deviceHeight <= 32767)
-    {
+        deviceWidth <= 32767 && deviceHeight <= 32767) {
         const Core::C2DSize device(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight));
-        if (m_deviceBitmap == nullptr || m_deviceBitmap->GetSize() != device)
-        {
+        if (m_deviceBitmap == nullptr || m_deviceBitmap->GetSize() != device) {
             delete m_deviceBitmap;
             m_deviceBitmap = CreateBitmapForScale(scale.x);
         }
@@ -152,8 +149,8 @@ bool CSharedBitmapResource::SetOpacity(double opacity)
 
 CSharedSVGResource::CSharedSVGResource(CSVGHolder* picture, double scale, CGraphicResourcesManagerBase* manager,
                                        const char* path)
-    : m_picture(picture), m_scale(scale),
-      m_size(RoundPixels(picture->GetPicture().GetWidth() * scale), RoundPixels(picture->GetPicture().GetHeight() * scale)),
+    : m_picture(picture), m_scale(scale), m_size(RoundPixels(picture->GetPicture().GetWidth() * scale),
+                                                 RoundPixels(picture->GetPicture().GetHeight() * scale)),
       m_manager(manager), m_path(path != nullptr ? path : "")
 {
 }

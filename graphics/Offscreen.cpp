@@ -19,7 +19,10 @@ IDrawSurface* CreateDrawSurfaceOverContext(cairo_surface_t* surface)
 
 } // namespace
 
-CAdaptedCairoSurface::~CAdaptedCairoSurface() { Detach(); }
+CAdaptedCairoSurface::~CAdaptedCairoSurface()
+{
+    Detach();
+}
 
 Win::HDC CAdaptedCairoSurface::Detach()
 {
@@ -45,7 +48,10 @@ IAdaptedDrawSurface* CreateDrawSurfaceForDC(Win::HDC dc, int)
     return surface;
 }
 
-Core::C2DSize COffscreen::GetSize() const { return GetBitmapSize(GetHandle()); }
+Core::C2DSize COffscreen::GetSize() const
+{
+    return GetBitmapSize(GetHandle());
+}
 
 IDrawSurface* COffscreen::CreateDrawSurface(const IDrawSurface* reference) const
 {
@@ -68,10 +74,10 @@ CDDBOffscreen::CDDBOffscreen(const Core::C2DSize& size, const IDrawSurface* refe
 {
     if (size.width == 0 || size.height == 0)
         return;
-    auto dc = reference != nullptr ? static_cast<Win::HDC>(const_cast<void*>(reference->GetInterface(kDeviceContextInterfaceId)))
-                                   : nullptr;
-    if (dc != nullptr)
-    {
+    auto dc = reference != nullptr
+                  ? static_cast<Win::HDC>(const_cast<void*>(reference->GetInterface(kDeviceContextInterfaceId)))
+                  : nullptr;
+    if (dc != nullptr) {
         SetHandle(Win::CreateCompatibleBitmap(dc, size.width, size.height));
         return;
     }

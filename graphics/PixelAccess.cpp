@@ -146,8 +146,7 @@ IRGBPixelAccess* CreateDIBPixelAccess(void* pixels, const Core::C2DSize& size, i
     if (stride == 0)
         stride = GetDIBRowStride(size.width, bitsPerPixel);
     const CRowAddress rows(pixels, size.height, stride, bottomUp);
-    switch (bitsPerPixel)
-    {
+    switch (bitsPerPixel) {
     case 8:
         return new TDIBPixelAccess<CDIB8MonoIterator>(rows);
     case 16:

@@ -5,7 +5,8 @@
 namespace Tessik::Geometry {
 
 template <class T>
-struct Rectangle {
+struct Rectangle
+{
     T x{};
     T y{};
     T width{};

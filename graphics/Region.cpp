@@ -19,7 +19,10 @@ Core::C2DRectangle Bounds(Win::HRGN region)
 
 } // namespace
 
-CSimple2DRegion::CSimple2DRegion(const Core::C2DRectangle& rectangle) : m_region(RectangleRegion(rectangle)), m_owned(true) {}
+CSimple2DRegion::CSimple2DRegion(const Core::C2DRectangle& rectangle)
+    : m_region(RectangleRegion(rectangle)), m_owned(true)
+{
+}
 
 CSimple2DRegion::~CSimple2DRegion()
 {
@@ -27,7 +30,10 @@ CSimple2DRegion::~CSimple2DRegion()
         Win::DeleteObject(m_region);
 }
 
-Core::C2DRectangle CSimple2DRegion::GetBounds() const { return Bounds(m_region); }
+Core::C2DRectangle CSimple2DRegion::GetBounds() const
+{
+    return Bounds(m_region);
+}
 
 bool CSimple2DRegion::IsEmpty() const
 {

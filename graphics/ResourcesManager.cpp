@@ -12,16 +12,20 @@ namespace Tessik::GUI {
 
 // ---- CCursor
 
-CCursor::CCursor(Win::HCURSOR handle) : m_record(new Record{handle}) {}
+CCursor::CCursor(Win::HCURSOR handle) : m_record(new Record{handle})
+{
+}
 
-CCursor::~CCursor() { Release(); }
+CCursor::~CCursor()
+{
+    Release();
+}
 
 void CCursor::Release()
 {
     if (m_record == nullptr)
         return;
-    if (m_record->count.fetch_sub(1) == 1)
-    {
+    if (m_record->count.fetch_sub(1) == 1) {
         if (m_record->handle != nullptr)
             Win::DestroyCursor(m_record->handle);
         delete m_record;
@@ -45,7 +49,10 @@ void CCursor::SetHandle(Win::HCURSOR handle)
 
 // ---- CResourcesManager
 
-CResourcesManager::~CResourcesManager() { Purge(true); }
+CResourcesManager::~CResourcesManager()
+{
+    Purge(true);
+}
 
 ICursor* CResourcesManager::GetCursor(const char* path)
 {
@@ -129,22 +136,10 @@ namespace {
 constexpr int kHandSize = 32;
 constexpr int kHandHotX = 8, kHandHotY = 9;
 const char* const kOpenHand[] = {
-    "      ##        ",
-    "   ##.#..##     ",
-    "  #..##..#..#   ",
-    "  #..##..#..# # ",
-    "   #..#..#..##.#",
-    "   #..#..#..#..#",
-    " ## #..........#",
-    "#..##.........# ",
-    "#...#.........# ",
-    " #............# ",
-    "  #...........# ",
-    "  #..........#  ",
-    "   #.........#  ",
-    "    #.......#   ",
-    "     #......#   ",
-    "     #......#   ",
+    "      ##        ", "   ##.#..##     ", "  #..##..#..#   ", "  #..##..#..# # ",
+    "   #..#..#..##.#", "   #..#..#..#..#", " ## #..........#", "#..##.........# ",
+    "#...#.........# ", " #............# ", "  #...........# ", "  #..........#  ",
+    "   #.........#  ", "    #.......#   ", "     #......#   ", "     #......#   ",
 };
 
 void PutWord(std::vector<std::uint8_t>& out, unsigned value)
@@ -167,8 +162,7 @@ std::vector<std::uint8_t> OpenHandCursorFile()
     std::vector<std::uint8_t> colour(rowBytes * kHandSize, 0), mask(rowBytes * kHandSize, 0xFF);
     const int rows = static_cast<int>(sizeof kOpenHand / sizeof kOpenHand[0]);
     for (int y = 0; y < kHandSize; ++y)
-        for (int x = 0; x < kHandSize; ++x)
-        {
+        for (int x = 0; x < kHandSize; ++x) {
             const char c = y < rows && x < 16 ? kOpenHand[y][x] : ' ';
             const std::size_t at = static_cast<std::size_t>((kHandSize - 1 - y) * rowBytes + x / 8);
             const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
@@ -224,12 +218,11 @@ Win::HCURSOR LoadOpenHandCursor()
 
 ICursor* CreateSystemCursor(int index)
 {
-    static const Win::LPCSTR kIds[] = {Win::IDC_ARROW,  Win::IDC_HAND,    Win::IDC_CROSS,   Win::IDC_WAIT,
-                                       Win::IDC_UPARROW, Win::IDC_SIZEALL, Win::IDC_SIZEWE,  Win::IDC_SIZENS,
-                                       Win::IDC_SIZENWSE, Win::IDC_SIZENESW, Win::IDC_NO, Win::IDC_APPSTARTING,
+    static const Win::LPCSTR kIds[] = {Win::IDC_ARROW,    Win::IDC_HAND,     Win::IDC_CROSS,  Win::IDC_WAIT,
+                                       Win::IDC_UPARROW,  Win::IDC_SIZEALL,  Win::IDC_SIZEWE, Win::IDC_SIZENS,
+                                       Win::IDC_SIZENWSE, Win::IDC_SIZENESW, Win::IDC_NO,     Win::IDC_APPSTARTING,
                                        Win::IDC_IBEAM};
-    if (index == kCursorOpenHand)
-    {
+    if (index == kCursorOpenHand) {
         static CCursor openHand(LoadOpenHandCursor());
         return openHand.GetHandle() != nullptr ? openHand.Clone() : nullptr;
     }

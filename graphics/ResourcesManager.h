@@ -43,11 +43,13 @@ public:
     int GetShareCount() const { return m_record != nullptr ? m_record->count.load() : 0; }
 
 private:
-    struct Record {
+    struct Record
+    {
         Win::HCURSOR handle;
         std::atomic<int> count{1};
     };
-    struct ShareTag {};
+    struct ShareTag
+    {};
     CCursor(Record* record, ShareTag) : m_record(record) {}
     void Release();
 
@@ -113,7 +115,8 @@ private:
 
 IResourcesManager& GetResourcesManager();
 
-enum SystemCursor {
+enum SystemCursor
+{
     kCursorArrow = 0,
     kCursorHand,
     kCursorCross,

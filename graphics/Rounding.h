@@ -5,6 +5,9 @@
 
 namespace Tessik::Graphics {
 
-inline int RoundPixels(double value) { return static_cast<int>(std::lround(value)); }
+inline int RoundPixels(double value)
+{
+    return static_cast<int>(std::lround(value));
+}
 
 } // namespace Tessik::Graphics

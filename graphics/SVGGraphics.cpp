@@ -13,7 +13,9 @@ namespace Tessik::Graphics {
 
 // ---- CSVGGraphics
 
-CSVGGraphics::CSVGGraphics() : m_cache(Core::C2DSize(0, 0)) {}
+CSVGGraphics::CSVGGraphics() : m_cache(Core::C2DSize(0, 0))
+{
+}
 
 CSVGGraphics::~CSVGGraphics()
 {
@@ -49,14 +51,12 @@ void CSVGGraphics::EnsureRendered() const
     m_cache.SetSize(size);
     m_cache.Clear();
     std::unique_ptr<IDrawSurface> surface(m_cache.CreateDrawSurface());
-    if (surface)
-    {
+    if (surface) {
         if (m_picture != nullptr)
             DrawStretched(*m_picture, *surface, size);
         surface.reset();
         m_dirty = false;
-    }
-    else if (m_cache.GetBits() != nullptr)
+    } else if (m_cache.GetBits() != nullptr)
         return;
     m_transparent = ScanBitmapForTransparency(m_cache);
 }
@@ -169,8 +169,7 @@ Core::CCharString CSVGSourceGraphics::BuildDocument(bool withSize) const
     std::unique_ptr<Containers::IConstValueIterator<const char*>> names(m_attributes.CreateNamesIterator());
     std::unique_ptr<Containers::IConstValueIterator<const char*>> values(m_attributes.CreateValuesIterator());
     for (names->GoToFirst(), values->GoToFirst(); !names->IsEnd() && !values->IsEnd();
-         names->GoToNext(), values->GoToNext())
-    {
+         names->GoToNext(), values->GoToNext()) {
         std::unique_ptr<char[]> escaped(Serialization::EscapeXmlText(values->GetValue()));
         document += ' ';
         document += names->GetValue();
@@ -178,8 +177,7 @@ Core::CCharString CSVGSourceGraphics::BuildDocument(bool withSize) const
         document += escaped ? escaped.get() : "";
         document += '"';
     }
-    if (withSize)
-    {
+    if (withSize) {
         Core::C2DSize size;
         GetSize(size);
         const double s = m_renderScale;
@@ -189,8 +187,7 @@ Core::CCharString CSVGSourceGraphics::BuildDocument(bool withSize) const
         AppendFormatted(document, " width=\"%f\"", width);
         AppendFormatted(document, " height=\"%f\"", height);
         const char* viewBox = m_attributes.GetValue("viewBox");
-        if (viewBox == nullptr || *viewBox == '\0')
-        {
+        if (viewBox == nullptr || *viewBox == '\0') {
             // XML needs the space between attributes that a lenient parser would forgive.
             AppendFormatted(document, " viewBox=\"0 0 %f", width);
             AppendFormatted(document, " %f\"", height);
@@ -226,8 +223,7 @@ void CSVGSourceGraphics::SetSize(const Core::C2DSize& size)
     Core::C2DSize current;
     GetSize(current);
     const bool differs = size != current;
-    if (differs)
-    {
+    if (differs) {
         m_dirty = true;
         const int width = RoundPixels(size.width - 2 * m_hMargin);
         const int height = RoundPixels(size.height - 2 * m_vMargin);

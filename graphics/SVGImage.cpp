@@ -4,9 +4,9 @@
 
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapUtilities.h"
-#include "graphics/Rounding.h"
 #include "graphics/GdiBridge.h"
 #include "graphics/ImageFile.h"
+#include "graphics/Rounding.h"
 
 #include <librsvg/rsvg.h>
 #include <tinyxml2.h>
@@ -60,7 +60,10 @@ bool IsNameChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Case-blind, as CSS keywords are: editors write "currentColor".
 bool KeywordAt(const std::string& text, std::size_t at, const char* keyword, std::size_t length)
@@ -108,7 +111,8 @@ std::string SubstituteCurrentColor(const std::string& text, const Core::CColor& 
         std::size_t after = end;
         while (after < text.size() && IsBlank(text[after]))
             ++after;
-        const bool valueEnd = (end >= text.size() || !IsNameChar(text[end])) && (after >= text.size() || text[after] != '=');
+        const bool valueEnd =
+            (end >= text.size() || !IsNameChar(text[end])) && (after >= text.size() || text[after] != '=');
         if (!valueStart || !valueEnd)
             continue;
         out.append(text, pos, hit - pos);
@@ -205,15 +209,15 @@ IConstSVGImage* Parse(const std::string& document)
         return nullptr;
     }
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()), document.size(), &error);
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()), document.size(), &error);
     if (error != nullptr)
         g_error_free(error);
     if (handle == nullptr)
         return nullptr;
     rsvg_handle_set_dpi(handle, 96);
     double width = 0, height = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height))
-    {
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
         // Without absolute width and height the picture takes the size of its view box.
         gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
         RsvgLength w, h;
@@ -275,8 +279,7 @@ IConstSVGImage* CreateSVGImageFromText(const char* text, const Core::CColor& cur
 Win::HBITMAP RasterizeSVGFile(const char* path, double scale, bool* hasTransparency)
 {
     std::unique_ptr<IConstSVGImage> image(LoadSVGImageFile(path));
-    if (!image)
-    {
+    if (!image) {
         if (hasTransparency != nullptr)
             *hasTransparency = true;
         return nullptr;
@@ -285,6 +288,9 @@ Win::HBITMAP RasterizeSVGFile(const char* path, double scale, bool* hasTranspare
 }
 
 // Image files ending in ".svg" are served by this layer unless another loader is installed.
-SvgFileLoader GetDefaultSvgImageLoader() { return &LoadSvgForImageFile; }
+SvgFileLoader GetDefaultSvgImageLoader()
+{
+    return &LoadSvgForImageFile;
+}
 
 } // namespace Tessik::Graphics

@@ -5,8 +5,8 @@
 
 #include "core/Color.h"
 #include "core/Command.h"
-#include "graphics/2DGraphicsBase.h"
 #include "datamodel/Capture.h"
+#include "graphics/2DGraphicsBase.h"
 #include "graphics/DrawSurface.h"
 #include "graphics/Font.h"
 
@@ -14,16 +14,32 @@
 
 namespace Tessik::Graphics {
 
-struct CTextLayout {
-    enum : unsigned char { kSingleLine = 1, kWordBreak = 2 };
+struct CTextLayout
+{
+    enum : unsigned char
+    {
+        kSingleLine = 1,
+        kWordBreak = 2
+    };
     unsigned char flags = kSingleLine;
     int verticalAlignment = 1;   // 0 top, 1 centre, 2 bottom
     int horizontalAlignment = 1; // 0 left, 1 centre, 2 right
     double angle = 0;            // degrees, anticlockwise
 };
 
-enum TextFitMode { kFitNone = 0, kFitTruncate = 1, kFitEllipsis = 2, kFitAbbreviate = 3 };
-enum TextTransform { kTextAsIs = 0, kTextLowerCase = 1, kTextUpperCase = 2 };
+enum TextFitMode
+{
+    kFitNone = 0,
+    kFitTruncate = 1,
+    kFitEllipsis = 2,
+    kFitAbbreviate = 3
+};
+enum TextTransform
+{
+    kTextAsIs = 0,
+    kTextLowerCase = 1,
+    kTextUpperCase = 2
+};
 
 class CTextDrawer : public C2DGraphicsBase
 {

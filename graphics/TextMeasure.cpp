@@ -4,8 +4,8 @@
 #include "core/CriticalSection.h"
 #include "core/WideStringBuffer.h"
 #include "graphics/Bitmap.h"
-#include "graphics/Rounding.h"
 #include "graphics/Font.h"
+#include "graphics/Rounding.h"
 
 #include <algorithm>
 #include <clocale>
@@ -93,12 +93,30 @@ Core::C2DSize GetTextBoxSize(double width, double height, double angle)
 namespace {
 
 // Character classes of the "C" locale: bytes of multi-byte characters belong to none of them.
-bool IsAsciiPunct(char c) { return c > 0 && c < 0x7F && std::ispunct(static_cast<unsigned char>(c)); }
-bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
-bool IsParenthesis(char c) { return c == '(' || c == ')'; }
-bool IsRemovablePunct(char c) { return IsAsciiPunct(c) && !IsParenthesis(c); }
-bool IsVowel(char c) { return std::strchr("aeiouy", c) != nullptr && c != '\0'; }
-bool IsLetterOrPunct(char c) { return IsAsciiLower(c) || IsRemovablePunct(c); }
+bool IsAsciiPunct(char c)
+{
+    return c > 0 && c < 0x7F && std::ispunct(static_cast<unsigned char>(c));
+}
+bool IsAsciiLower(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+bool IsParenthesis(char c)
+{
+    return c == '(' || c == ')';
+}
+bool IsRemovablePunct(char c)
+{
+    return IsAsciiPunct(c) && !IsParenthesis(c);
+}
+bool IsVowel(char c)
+{
+    return std::strchr("aeiouy", c) != nullptr && c != '\0';
+}
+bool IsLetterOrPunct(char c)
+{
+    return IsAsciiLower(c) || IsRemovablePunct(c);
+}
 
 // One pass from the last word to the first, each word from its end; stops when the excess is gone.
 template <class Removable>
@@ -106,8 +124,7 @@ void RemovePass(std::vector<std::string>& words, int& excess, Removable removabl
 {
     for (auto word = words.rbegin(); word != words.rend() && excess > 0; ++word)
         for (int i = static_cast<int>(word->size()) - 1; i >= 0 && excess > 0; --i)
-            if (removable(*word, i))
-            {
+            if (removable(*word, i)) {
                 word->erase(static_cast<std::size_t>(i), 1);
                 --excess;
             }
@@ -125,16 +142,13 @@ Core::CCharString AbbreviateText(const char* text, int maximum)
     int spaces = 0;
     std::vector<std::string> words;
     std::string current;
-    for (char c : input)
-    {
-        if (c == ' ')
-        {
+    for (char c : input) {
+        if (c == ' ') {
             ++spaces;
             if (!current.empty())
                 words.push_back(current);
             current.clear();
-        }
-        else
+        } else
             current += c;
     }
     if (!current.empty())
@@ -142,14 +156,11 @@ Core::CCharString AbbreviateText(const char* text, int maximum)
 
     int excess = length - maximum - spaces;
     std::string result;
-    if (excess <= 0)
-    {
+    if (excess <= 0) {
         // Close the gaps from the left, as many as the text is too long.
         int closed = length - maximum;
-        for (std::size_t i = 0; i < words.size(); ++i)
-        {
-            if (i > 0)
-            {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (i > 0) {
                 if (closed > 0)
                     --closed;
                 else
@@ -165,24 +176,20 @@ Core::CCharString AbbreviateText(const char* text, int maximum)
     RemovePass(words, excess,
                [](const std::string& w, int i) { return i > 0 && w[i] == w[i - 1] && IsLetterOrPunct(w[i]); });
     // Inner characters first, the last one only after them.
-    for (auto word = words.rbegin(); word != words.rend() && excess > 0; ++word)
-    {
+    for (auto word = words.rbegin(); word != words.rend() && excess > 0; ++word) {
         for (int i = static_cast<int>(word->size()) - 2; i >= 1 && excess > 0; --i)
-            if (IsLetterOrPunct((*word)[i]))
-            {
+            if (IsLetterOrPunct((*word)[i])) {
                 word->erase(static_cast<std::size_t>(i), 1);
                 --excess;
             }
-        if (excess > 0 && word->size() >= 2 && IsLetterOrPunct(word->back()))
-        {
+        if (excess > 0 && word->size() >= 2 && IsLetterOrPunct(word->back())) {
             word->pop_back();
             --excess;
         }
     }
     for (const std::string& word : words)
         result += word;
-    if (excess > 0 && static_cast<int>(result.size()) > maximum)
-    {
+    if (excess > 0 && static_cast<int>(result.size()) > maximum) {
         // Cut on a character boundary: a split UTF-8 sequence would put cairo's context in error.
         std::size_t cut = static_cast<std::size_t>(std::max(maximum, 0));
         while (cut > 0 && (static_cast<unsigned char>(result[cut]) & 0xC0) == 0x80)
@@ -206,8 +213,7 @@ char* MapCase(const char* text, bool upper)
     if (!wide)
         return nullptr;
     // Unit by unit, as the platform's UTF-16 mapping does: surrogate halves stay as they are.
-    for (char16_t* p = wide.get(); *p != 0; ++p)
-    {
+    for (char16_t* p = wide.get(); *p != 0; ++p) {
         if (*p >= 0xD800 && *p <= 0xDFFF)
             continue;
         const wint_t c = *p;
@@ -221,7 +227,13 @@ char* MapCase(const char* text, bool upper)
 
 } // namespace
 
-char* ToLowerCase(const char* text) { return MapCase(text, false); }
-char* ToUpperCase(const char* text) { return MapCase(text, true); }
+char* ToLowerCase(const char* text)
+{
+    return MapCase(text, false);
+}
+char* ToUpperCase(const char* text)
+{
+    return MapCase(text, true);
+}
 
 } // namespace Tessik::Graphics

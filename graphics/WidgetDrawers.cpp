@@ -43,8 +43,7 @@ void PrintForeignWindow(Win::HWND window, Graphics::IDrawSurface& surface)
         return;
     surface.Flush();
     Graphics::SaveDeviceContext(dc);
-    if (auto* context = static_cast<cairo_t*>(surface.GetInterface(Graphics::kCairoContextInterfaceId)))
-    {
+    if (auto* context = static_cast<cairo_t*>(surface.GetInterface(Graphics::kCairoContextInterfaceId))) {
         Graphics::ApplyTransformToDC(context, dc);
         Graphics::ApplyClipToDC(context, dc);
     }
@@ -63,8 +62,7 @@ void DrawWindowTree(Win::HWND window, Graphics::IDrawSurface& surface)
         PrintForeignWindow(window, surface);
     // Bottom of the z-order first, so that the top-most child covers the others.
     for (Win::HWND child = Win::GetWindow(Win::GetWindow(window, Win::GW_CHILD), Win::GW_HWNDLAST); child != nullptr;
-         child = Win::GetWindow(child, Win::GW_HWNDPREV))
-    {
+         child = Win::GetWindow(child, Win::GW_HWNDPREV)) {
         if ((Win::GetWindowLongPtrA(child, Win::GWL_STYLE) & Win::WS_VISIBLE) == 0)
             continue;
         Win::RECT rect{};
@@ -75,8 +73,7 @@ void DrawWindowTree(Win::HWND window, Graphics::IDrawSurface& surface)
         const Core::C2DSize size = widget != nullptr ? widget->GetWidgetSize() : WindowSize(child);
         surface.SaveState();
         Graphics::ClipToRectangle(surface, Core::C2DRectangle(origin.x, origin.y, size.width, size.height));
-        if (!Graphics::IsClipEmpty(surface))
-        {
+        if (!Graphics::IsClipEmpty(surface)) {
             surface.GetTransform().Translate(origin.x, origin.y);
             DrawWindowTree(child, surface);
         }
@@ -86,7 +83,10 @@ void DrawWindowTree(Win::HWND window, Graphics::IDrawSurface& surface)
 
 } // namespace
 
-void SetDrawnWidgetLookup(DrawnWidgetLookup lookup) { g_lookup.store(lookup); }
+void SetDrawnWidgetLookup(DrawnWidgetLookup lookup)
+{
+    g_lookup.store(lookup);
+}
 
 bool HitTestWindow(Win::HWND window, const Core::C2DPoint& point)
 {
@@ -108,7 +108,10 @@ CWidgetDrawer::CWidgetDrawer(IDrawnWidget& widget)
     m_widget.GetOpacityChangedEvent().AddListener(m_listener);
 }
 
-CWidgetDrawer::~CWidgetDrawer() { m_widget.GetOpacityChangedEvent().RemoveListener(m_listener, true); }
+CWidgetDrawer::~CWidgetDrawer()
+{
+    m_widget.GetOpacityChangedEvent().RemoveListener(m_listener, true);
+}
 
 void CWidgetDrawer::OpacityChanged()
 {
@@ -125,8 +128,7 @@ void CWidgetDrawer::Draw(Win::HDC dc)
     Graphics::SaveDeviceContext(dc);
     Graphics::IntersectClip(dc, Core::C2DRectangle(0, 0, size.width, size.height));
     const int alpha = static_cast<int>(m_widget.GetOpacity() * 255 + 0.5f);
-    if (alpha >= 255 || m_widget.ApplyGraphicsOpacity())
-    {
+    if (alpha >= 255 || m_widget.ApplyGraphicsOpacity()) {
         m_widget.PaintIntoDC(dc);
         Graphics::RestoreDeviceContext(dc);
         return;
@@ -141,8 +143,7 @@ void CWidgetDrawer::Draw(Win::HDC dc)
     Win::HGDIOBJ old = Win::SelectObject(memory, m_cache->GetHandle());
     // The widget paints only what will be visible through the target's clip.
     Win::HRGN clip = Win::CreateRectRgn(0, 0, 0, 0);
-    if (Win::GetClipRgn(dc, clip) == 1)
-    {
+    if (Win::GetClipRgn(dc, clip) == 1) {
         const Core::C2DPoint viewport = Graphics::GetViewportOrigin(dc);
         Win::OffsetRgn(clip, -viewport.x, -viewport.y);
         Win::SelectClipRgn(memory, clip);
@@ -152,8 +153,7 @@ void CWidgetDrawer::Draw(Win::HDC dc)
     Win::SelectObject(memory, old);
     Win::DeleteDC(memory);
 
-    if (std::unique_ptr<Graphics::IAdaptedDrawSurface> surface{Graphics::CreateDrawSurfaceForDC(dc)})
-    {
+    if (std::unique_ptr<Graphics::IAdaptedDrawSurface> surface{Graphics::CreateDrawSurfaceForDC(dc)}) {
         Graphics::DrawBitmapWithAlpha(*surface, *m_cache, Core::C2DPoint(), Core::C2DPoint(), size,
                                       static_cast<unsigned char>(std::max(alpha, 0)));
         surface->Detach();
@@ -168,7 +168,10 @@ bool CWidgetDrawer::HitTest(const Core::C2DPoint& point) const
 
 // ---- CRecursiveWidgetDrawer
 
-void CRecursiveWidgetDrawer::Draw(Graphics::IDrawSurface& surface) { DrawWindowTree(m_widget.GetWindowHandle(), surface); }
+void CRecursiveWidgetDrawer::Draw(Graphics::IDrawSurface& surface)
+{
+    DrawWindowTree(m_widget.GetWindowHandle(), surface);
+}
 
 bool CRecursiveWidgetDrawer::HitTest(const Core::C2DPoint& point) const
 {

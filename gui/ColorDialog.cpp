@@ -7,8 +7,8 @@
 #include "platform/win/Com.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Gdi.h"
-#include "platform/win/Messages.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/Messages.h"
 #include "platform/win/Window.h"
 
 #include <cstring>
@@ -19,7 +19,8 @@ namespace {
 
 // What the hook of one running colour dialog needs. Kept per dialog (as a property of its window), so
 // that dialogs of several plug-in instances open at once never preview into each other's callback.
-struct CColourRecord {
+struct CColourRecord
+{
     IColorDialogCallback* callback = nullptr;
     Win::COLORREF last = 0;
 };
@@ -78,8 +79,7 @@ bool CColorDialog::Show(IWidget* parent, IColorDialogCallback* callback)
     Win::CHOOSECOLORW description;
     description.lStructSize = sizeof description;
     description.hwndOwner = parent ? parent->GetWindowHandle() : nullptr;
-    description.rgbResult =
-        m_hasInitialColour ? Win::RGB(m_initialColour.r, m_initialColour.g, m_initialColour.b) : 0;
+    description.rgbResult = m_hasInitialColour ? Win::RGB(m_initialColour.r, m_initialColour.g, m_initialColour.b) : 0;
     description.lpCustColors = custom;
     description.Flags = Win::CC_FULLOPEN | Win::CC_ENABLEHOOK | Win::CC_ANYCOLOR;
     if (m_hasInitialColour)

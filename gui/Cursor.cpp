@@ -4,6 +4,8 @@
 
 namespace Tessik::GUI {
 
-CWidgetCursor::CWidgetCursor(int kind) : m_kind(kind), m_handle(GetSystemCursor(kind)) {}
+CWidgetCursor::CWidgetCursor(int kind) : m_kind(kind), m_handle(GetSystemCursor(kind))
+{
+}
 
 } // namespace Tessik::GUI

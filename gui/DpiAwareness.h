@@ -6,7 +6,8 @@
 
 namespace Tessik::GUI {
 
-struct CDpiFunctions {
+struct CDpiFunctions
+{
     using SetProcessContextFn = Win::BOOL (*)(Win::DPI_AWARENESS_CONTEXT);
     using SetThreadContextFn = Win::DPI_AWARENESS_CONTEXT (*)(Win::DPI_AWARENESS_CONTEXT);
     using GetDpiForWindowFn = Win::UINT (*)(Win::HWND);

@@ -12,7 +12,8 @@ namespace Tessik::GUI {
 namespace Keys {
 
 // Framework key codes in the order of their names "character;Enter;...;F20;unknown".
-enum EVirtualKey : int {
+enum EVirtualKey : int
+{
     kCharacter = 0,
     kEnter = 1,
     kSpace = 2,

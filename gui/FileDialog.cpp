@@ -2,8 +2,8 @@
 
 #include "core/FilePath.h"
 #include "core/WideStringBuffer.h"
-#include "gui/PlatformShims.h"
 #include "gui/DpiContextScope.h"
+#include "gui/PlatformShims.h"
 #include "gui/Widget.h"
 #include "platform/win/Error.h"
 #include "platform/win/Version.h"
@@ -73,7 +73,8 @@ String JoinFilters(const std::vector<std::pair<Core::CCharString, Core::CCharStr
 
 void CFileDialog::AddFilter(const char* description, const char* pattern)
 {
-    m_filters.emplace_back(Core::CCharString(description ? description : ""), Core::CCharString(pattern ? pattern : ""));
+    m_filters.emplace_back(Core::CCharString(description ? description : ""),
+                           Core::CCharString(pattern ? pattern : ""));
 }
 
 void CFileDialog::SetInitialDirectory(const char* folder)

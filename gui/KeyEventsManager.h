@@ -3,8 +3,8 @@
 // are all gone are dropped at the next walk.
 #pragma once
 
-#include "gui/Events.h"
 #include "core/EventProvider.h"
+#include "gui/Events.h"
 
 #include <memory>
 #include <unordered_map>

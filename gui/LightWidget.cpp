@@ -596,7 +596,7 @@ void CLightWidget::CLightMouseTarget::Press(const IMouseEvent& event, void (IMou
 }
 
 void CLightWidget::CLightMouseTarget::Pass(const IMouseEvent& event, void (IMouseTarget::*user)(const IMouseEvent&),
-                                          bool buttons)
+                                           bool buttons)
 {
     (m_widget.m_userMouseTarget.*user)(event);
     m_widget.FireUserInput(event);

@@ -57,7 +57,8 @@ public:
 class ILightWidget : public virtual IWidgetBase, public virtual Core::IEnable, public virtual Graphics::I2DSize
 {
 public:
-    enum EWidgetState {
+    enum EWidgetState
+    {
         kWidgetStateDisabled = 0,
         kWidgetStateNormal = 1,
         kWidgetStateFocused = 2,
@@ -357,7 +358,8 @@ private:
         Core::TArgCommand<CRecursiveGraphics, const Core::C2DRectangle&> m_listener;
     };
 
-    struct Child {
+    struct Child
+    {
         ILightWidget* widget;
         bool owned;
     };

@@ -72,16 +72,22 @@ bool DialogCodeAcceptsKey(Win::LRESULT code, Keys::EVirtualKey key)
         return true;
     }
     switch (key) {
-    case Keys::kCharacter: return (code & Win::DLGC_WANTCHARS) != 0;
-    case Keys::kEnter: return (code & Win::DLGC_DEFPUSHBUTTON) != 0;
+    case Keys::kCharacter:
+        return (code & Win::DLGC_WANTCHARS) != 0;
+    case Keys::kEnter:
+        return (code & Win::DLGC_DEFPUSHBUTTON) != 0;
     case Keys::kSpace:
-        return (code & (Win::DLGC_DEFPUSHBUTTON | Win::DLGC_UNDEFPUSHBUTTON | Win::DLGC_RADIOBUTTON | Win::DLGC_BUTTON)) != 0;
-    case Keys::kTab: return (code & Win::DLGC_WANTTAB) != 0;
+        return (code &
+                (Win::DLGC_DEFPUSHBUTTON | Win::DLGC_UNDEFPUSHBUTTON | Win::DLGC_RADIOBUTTON | Win::DLGC_BUTTON)) != 0;
+    case Keys::kTab:
+        return (code & Win::DLGC_WANTTAB) != 0;
     case Keys::kArrowUp:
     case Keys::kArrowDown:
     case Keys::kArrowLeft:
-    case Keys::kArrowRight: return (code & Win::DLGC_WANTARROWS) != 0;
-    default: return false;
+    case Keys::kArrowRight:
+        return (code & Win::DLGC_WANTARROWS) != 0;
+    default:
+        return false;
     }
 }
 

@@ -98,28 +98,72 @@ public:
     explicit CMouseTarget(IMouseTarget* delegate = nullptr) : m_delegate(delegate) {}
     void SetDelegate(IMouseTarget* delegate) { m_delegate = delegate; }
     IMouseTarget* GetDelegate() const { return m_delegate; }
-    void OnLeftButtonDown(const IMouseEvent& event) override { if (m_delegate) m_delegate->OnLeftButtonDown(event); }
-    void OnLeftButtonUp(const IMouseEvent& event) override { if (m_delegate) m_delegate->OnLeftButtonUp(event); }
-    void OnLeftButtonClick(const IMouseEvent& event) override { if (m_delegate) m_delegate->OnLeftButtonClick(event); }
+    void OnLeftButtonDown(const IMouseEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnLeftButtonDown(event);
+    }
+    void OnLeftButtonUp(const IMouseEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnLeftButtonUp(event);
+    }
+    void OnLeftButtonClick(const IMouseEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnLeftButtonClick(event);
+    }
     void OnLeftButtonDoubleClick(const IMouseEvent& event) override
     {
         if (m_delegate)
             m_delegate->OnLeftButtonDoubleClick(event);
     }
-    void OnRightButtonDown(const IMouseEvent& event) override { if (m_delegate) m_delegate->OnRightButtonDown(event); }
-    void OnRightButtonUp(const IMouseEvent& event) override { if (m_delegate) m_delegate->OnRightButtonUp(event); }
-    void OnRightButtonClick(const IMouseEvent& event) override { if (m_delegate) m_delegate->OnRightButtonClick(event); }
+    void OnRightButtonDown(const IMouseEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnRightButtonDown(event);
+    }
+    void OnRightButtonUp(const IMouseEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnRightButtonUp(event);
+    }
+    void OnRightButtonClick(const IMouseEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnRightButtonClick(event);
+    }
     void OnRightButtonDoubleClick(const IMouseEvent& event) override
     {
         if (m_delegate)
             m_delegate->OnRightButtonDoubleClick(event);
     }
-    void OnMouseEnter(const IMouseEvent& event) override { if (m_delegate) m_delegate->OnMouseEnter(event); }
-    void OnMouseMove(const IMouseEvent& event) override { if (m_delegate) m_delegate->OnMouseMove(event); }
-    void OnMouseHover(const IMouseEvent& event) override { if (m_delegate) m_delegate->OnMouseHover(event); }
-    void OnMouseLeave(const IEvent& event) override { if (m_delegate) m_delegate->OnMouseLeave(event); }
+    void OnMouseEnter(const IMouseEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnMouseEnter(event);
+    }
+    void OnMouseMove(const IMouseEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnMouseMove(event);
+    }
+    void OnMouseHover(const IMouseEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnMouseHover(event);
+    }
+    void OnMouseLeave(const IEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnMouseLeave(event);
+    }
     bool OnMouseDrag(const IMouseEvent& event) override { return m_delegate && m_delegate->OnMouseDrag(event); }
-    void OnMouseWheel(const IMouseWheelEvent& event) override { if (m_delegate) m_delegate->OnMouseWheel(event); }
+    void OnMouseWheel(const IMouseWheelEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnMouseWheel(event);
+    }
 
 private:
     IMouseTarget* m_delegate;
@@ -131,12 +175,32 @@ public:
     explicit CKeyboardTarget(IKeyboardTarget* delegate = nullptr) : m_delegate(delegate) {}
     void SetDelegate(IKeyboardTarget* delegate) { m_delegate = delegate; }
     IKeyboardTarget* GetDelegate() const { return m_delegate; }
-    void OnKeyDown(const IKeyEvent& event) override { if (m_delegate) m_delegate->OnKeyDown(event); }
-    void OnKeyUp(const IKeyEvent& event) override { if (m_delegate) m_delegate->OnKeyUp(event); }
-    void OnHotKey(const IHotKeyEvent& event) override { if (m_delegate) m_delegate->OnHotKey(event); }
+    void OnKeyDown(const IKeyEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnKeyDown(event);
+    }
+    void OnKeyUp(const IKeyEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnKeyUp(event);
+    }
+    void OnHotKey(const IHotKeyEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnHotKey(event);
+    }
     bool AcceptsKey(const IKeyEvent& event) override { return m_delegate && m_delegate->AcceptsKey(event); }
-    void OnFocus(const IEvent& event) override { if (m_delegate) m_delegate->OnFocus(event); }
-    void OnLostFocus(const IEvent& event) override { if (m_delegate) m_delegate->OnLostFocus(event); }
+    void OnFocus(const IEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnFocus(event);
+    }
+    void OnLostFocus(const IEvent& event) override
+    {
+        if (m_delegate)
+            m_delegate->OnLostFocus(event);
+    }
 
 private:
     IKeyboardTarget* m_delegate;

@@ -30,7 +30,8 @@ constexpr Win::UINT kPostCreateFlags = Win::SWP_NOSIZE | Win::SWP_NOMOVE | Win::
 
 const char* ChildClassName(bool doubleClicks)
 {
-    static const Core::CCharString plain = MakeModuleClassName(GetLibraryInstance(), "::_Tessik_GUI_ChildWindowClass64_");
+    static const Core::CCharString plain =
+        MakeModuleClassName(GetLibraryInstance(), "::_Tessik_GUI_ChildWindowClass64_");
     static const Core::CCharString clicks =
         MakeModuleClassName(GetLibraryInstance(), "::_Tessik_GUI_DoubleClickChildWindowClass64_");
     return doubleClicks ? clicks.GetCString() : plain.GetCString();
@@ -454,7 +455,8 @@ void CWidget::RouteKeyDown(CWin32NativeEvent& event)
     Win::GetKeyboardState(state);
     char16_t buffer[4] = {};
     const auto lParam = static_cast<std::uintptr_t>(event.GetLParam());
-    const int count = Win::ToUnicode(static_cast<Win::UINT>(event.GetWParam()), (lParam >> 16) & 0xFF, state, buffer, 4, 0);
+    const int count =
+        Win::ToUnicode(static_cast<Win::UINT>(event.GetWParam()), (lParam >> 16) & 0xFF, state, buffer, 4, 0);
     bool forward = true;
     if (count >= 1) {
         CWin32NativeEvent character(m_window, Win::WM_CHAR, buffer[0], event.GetLParam());

@@ -9,14 +9,16 @@
 
 namespace Tessik::GUI {
 
-class IObjectAdapter {
+class IObjectAdapter
+{
 public:
     // Restores the adapted window's own procedure and releases the adapter's hold on it.
     virtual void Detach() = 0;
     virtual ~IObjectAdapter() = default;
 };
 
-class CObjectAdapterList {
+class CObjectAdapterList
+{
 public:
     static CObjectAdapterList& GetInstance();
 

@@ -38,7 +38,8 @@ Core::C2DPoint GetCenteredPosition(Win::HWND owner, const Core::C2DSize& size)
     if (owner) {
         const Core::C2DPoint origin = GetLogicalScreenPosition(owner);
         const Core::C2DSize outer = GetLogicalOuterSize(owner);
-        position = Core::C2DPoint(origin.x + (outer.width - size.width) / 2, origin.y + (outer.height - size.height) / 2);
+        position =
+            Core::C2DPoint(origin.x + (outer.width - size.width) / 2, origin.y + (outer.height - size.height) / 2);
     } else {
         position = Core::C2DPoint((GetLogicalSystemMetric(Win::SM_CXSCREEN) - size.width) / 2,
                                   (GetLogicalSystemMetric(Win::SM_CYSCREEN) - size.height) / 2);

@@ -20,7 +20,8 @@ int ShowBox(NativeWindow window, const char* text, const char* caption, Win::UIN
     return Win::MessageBoxA(window, text, caption, Win::MB_OK | icon);
 }
 
-class CPlatformMessageBoxes : public Core::IMessageBoxProvider {
+class CPlatformMessageBoxes : public Core::IMessageBoxProvider
+{
 public:
     int ShowErrorMessageBox(void* owner, const char* text, const char* caption) override
     {
@@ -73,22 +74,33 @@ int ShowCustomMessageBox(const CMessageBoxDescription& description)
         labels.resize(259);
     Win::UINT icon = 0;
     switch (description.iconType) {
-    case 1: icon = Win::MB_ICONINFORMATION; break;
-    case 2: icon = Win::MB_ICONERROR; break;
-    case 3: icon = Win::MB_ICONWARNING; break;
-    default: break;
+    case 1:
+        icon = Win::MB_ICONINFORMATION;
+        break;
+    case 2:
+        icon = Win::MB_ICONERROR;
+        break;
+    case 3:
+        icon = Win::MB_ICONWARNING;
+        break;
+    default:
+        break;
     }
-    const int answer = provider->ShowCustomMessageBox(description.owner, description.text ? description.text : "",
-                                                      description.caption ? description.caption : "",
-                                                      icon | Win::MB_CUSTOMBUTTONS, labels.c_str(),
-                                                      description.defaultButton);
+    const int answer = provider->ShowCustomMessageBox(
+        description.owner, description.text ? description.text : "", description.caption ? description.caption : "",
+        icon | Win::MB_CUSTOMBUTTONS, labels.c_str(), description.defaultButton);
     switch (answer) {
     case Win::IDOK:
-    case Win::IDCUSTOM1: return 0;
-    case Win::IDCUSTOM2: return 1;
-    case Win::IDCUSTOM3: return 2;
-    case Win::IDCUSTOM4: return 3;
-    default: return -1;
+    case Win::IDCUSTOM1:
+        return 0;
+    case Win::IDCUSTOM2:
+        return 1;
+    case Win::IDCUSTOM3:
+        return 2;
+    case Win::IDCUSTOM4:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -122,12 +134,20 @@ bool IsKeyPressed(int key)
 {
     int virtualKey;
     switch (key) {
-    case 0: virtualKey = Win::VK_MENU; break;
-    case 1: virtualKey = Win::VK_SHIFT; break;
-    case 3: virtualKey = Win::VK_CONTROL; break;
-    default: return false;
+    case 0:
+        virtualKey = Win::VK_MENU;
+        break;
+    case 1:
+        virtualKey = Win::VK_SHIFT;
+        break;
+    case 3:
+        virtualKey = Win::VK_CONTROL;
+        break;
+    default:
+        return false;
     }
-    const std::int16_t state = key == 0 && g_asynchronousAlt ? Win::GetAsyncKeyState(virtualKey) : Win::GetKeyState(virtualKey);
+    const std::int16_t state =
+        key == 0 && g_asynchronousAlt ? Win::GetAsyncKeyState(virtualKey) : Win::GetKeyState(virtualKey);
     return state < 0;
 }
 
@@ -141,12 +161,23 @@ bool IsMouseButtonPressed(int button)
     const bool swapped = Win::GetSystemMetrics(Win::SM_SWAPBUTTON) != 0;
     int virtualKey;
     switch (button) {
-    case 0: virtualKey = swapped ? Win::VK_RBUTTON : Win::VK_LBUTTON; break;
-    case 1: virtualKey = swapped ? Win::VK_LBUTTON : Win::VK_RBUTTON; break;
-    case 2: virtualKey = Win::VK_MBUTTON; break;
-    case 3: virtualKey = Win::VK_XBUTTON1; break;
-    case 4: virtualKey = Win::VK_XBUTTON2; break;
-    default: return false;
+    case 0:
+        virtualKey = swapped ? Win::VK_RBUTTON : Win::VK_LBUTTON;
+        break;
+    case 1:
+        virtualKey = swapped ? Win::VK_LBUTTON : Win::VK_RBUTTON;
+        break;
+    case 2:
+        virtualKey = Win::VK_MBUTTON;
+        break;
+    case 3:
+        virtualKey = Win::VK_XBUTTON1;
+        break;
+    case 4:
+        virtualKey = Win::VK_XBUTTON2;
+        break;
+    default:
+        return false;
     }
     return Win::GetAsyncKeyState(virtualKey) < 0;
 }
@@ -185,9 +216,9 @@ void SetCurrentCursor(Win::HCURSOR cursor)
 
 Win::HCURSOR GetStandardCursor(int index)
 {
-    static const Win::LPCSTR kCursors[] = {Win::IDC_ARROW,    Win::IDC_HAND,     Win::IDC_CROSS,   Win::IDC_WAIT,
-                                           Win::IDC_UPARROW,  Win::IDC_SIZEALL,  Win::IDC_SIZEWE,  Win::IDC_SIZENS,
-                                           Win::IDC_SIZENWSE, Win::IDC_SIZENESW, Win::IDC_NO,      Win::IDC_APPSTARTING,
+    static const Win::LPCSTR kCursors[] = {Win::IDC_ARROW,    Win::IDC_HAND,     Win::IDC_CROSS,  Win::IDC_WAIT,
+                                           Win::IDC_UPARROW,  Win::IDC_SIZEALL,  Win::IDC_SIZEWE, Win::IDC_SIZENS,
+                                           Win::IDC_SIZENWSE, Win::IDC_SIZENESW, Win::IDC_NO,     Win::IDC_APPSTARTING,
                                            Win::IDC_IBEAM};
     if (index < 0 || index >= static_cast<int>(sizeof kCursors / sizeof kCursors[0]))
         return nullptr;
@@ -236,7 +267,8 @@ void GetWindowLogicalOuterSize(Core::C2DSize& size, NativeWindow window)
         return;
     }
     const double scale = GetScaleFactor(window);
-    size = Core::C2DSize(DeviceToLogical(rect.right - rect.left, scale), DeviceToLogical(rect.bottom - rect.top, scale));
+    size =
+        Core::C2DSize(DeviceToLogical(rect.right - rect.left, scale), DeviceToLogical(rect.bottom - rect.top, scale));
 }
 
 void GetWindowPosition(Core::C2DPoint& point, NativeWindow window)
@@ -275,8 +307,8 @@ void SetWindowSize(NativeWindow window, const Core::C2DSize& size)
 {
     Win::RECT rect{0, 0, size.width, size.height};
     if (!IsChildWindow(window))
-        Win::AdjustWindowRectEx(&rect, static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_STYLE)), Win::FALSE,
-                                static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_EXSTYLE)));
+        Win::AdjustWindowRectEx(&rect, static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_STYLE)),
+                                Win::FALSE, static_cast<Win::DWORD>(Win::GetWindowLongPtrW(window, Win::GWL_EXSTYLE)));
     Win::SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
                       Win::SWP_NOMOVE | Win::SWP_NOZORDER | Win::SWP_NOACTIVATE);
 }

@@ -15,7 +15,8 @@ int ShowErrorMessageBox(NativeWindow window, const char* text, const char* capti
 int ShowInformationMessageBox(NativeWindow window, const char* text, const char* caption);
 int ShowWarningMessageBox(NativeWindow window, const char* text, const char* caption);
 
-struct CMessageBoxDescription {
+struct CMessageBoxDescription
+{
     NativeWindow owner = nullptr;
     const char* text = nullptr;
     const char* caption = nullptr;

@@ -232,10 +232,18 @@ void CScrollablePane::HandleNativeEvent(CWin32NativeEvent& event)
         int position = info.nPos;
         const int page = static_cast<int>(info.nPage);
         switch (Win::LOWORD(static_cast<std::uintptr_t>(event.GetWParam()))) {
-        case Win::SB_LINEUP: position -= step; break;
-        case Win::SB_LINEDOWN: position += step; break;
-        case Win::SB_PAGEUP: position -= page; break;
-        case Win::SB_PAGEDOWN: position += page; break;
+        case Win::SB_LINEUP:
+            position -= step;
+            break;
+        case Win::SB_LINEDOWN:
+            position += step;
+            break;
+        case Win::SB_PAGEUP:
+            position -= page;
+            break;
+        case Win::SB_PAGEDOWN:
+            position += page;
+            break;
         case Win::SB_THUMBTRACK: {
             // A bar control keeps the track position; the message's 16 bits may not hold it.
             const Win::HWND control = reinterpret_cast<Win::HWND>(event.GetLParam());
@@ -252,7 +260,8 @@ void CScrollablePane::HandleNativeEvent(CWin32NativeEvent& event)
             if (bar == Win::SB_VERT)
                 position = info.nMax;
             break;
-        default: break;
+        default:
+            break;
         }
         ScrollTo(bar, position);
         event.SetResult(0);

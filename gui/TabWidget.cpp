@@ -93,8 +93,8 @@ void CTabWidget::SetSelection(int index)
 {
     m_selection = index;
     if (m_window) {
-        const int previous = static_cast<int>(Win::SendMessageW(m_window, Win::TCM_SETCURSEL,
-                                                                static_cast<Win::WPARAM>(index), 0));
+        const int previous =
+            static_cast<int>(Win::SendMessageW(m_window, Win::TCM_SETCURSEL, static_cast<Win::WPARAM>(index), 0));
         if (previous != -1)
             HidePage(previous);
     }

@@ -31,7 +31,8 @@ public:
     void HandleNativeEvent(CWin32NativeEvent& event) override;
 
 private:
-    struct CPage {
+    struct CPage
+    {
         CWidget* widget;
         bool owned;
     };

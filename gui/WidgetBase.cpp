@@ -106,7 +106,9 @@ Graphics::I2DDrawer* CWidgetBase::GetRecursiveDrawer()
     return m_recursiveDrawer.get();
 }
 
-CWidgetBase::CWidgetBase() : m_timers(this), m_updateCommand(this, &CWidgetBase::Update), m_eventsHandler(this) {}
+CWidgetBase::CWidgetBase() : m_timers(this), m_updateCommand(this, &CWidgetBase::Update), m_eventsHandler(this)
+{
+}
 
 CWidgetBase::~CWidgetBase()
 {
@@ -450,7 +452,8 @@ void CWidgetBase::InvalidateWindowRectangle(const Core::C2DRectangle& rectangle,
         client.y += origin.y;
     }
     const Win::RECT rect{client.x, client.y, client.x + client.width, client.y + client.height};
-    Win::RedrawWindow(window, &rect, nullptr, Win::RDW_INVALIDATE | Win::RDW_ERASE | Win::RDW_NOCHILDREN | Win::RDW_FRAME);
+    Win::RedrawWindow(window, &rect, nullptr,
+                      Win::RDW_INVALIDATE | Win::RDW_ERASE | Win::RDW_NOCHILDREN | Win::RDW_FRAME);
     if (!m_updatePosted && m_asyncUpdate)
         m_updatePosted = m_threadInvoker.InvokeAsync(&m_updateCommand, false);
     std::unique_ptr<Containers::IConstValueIterator<IWidget*>> children(CreateChildrenIterator(false));
@@ -510,7 +513,8 @@ void CWidgetBase::BroadcastToDescendants(Win::HWND window, Win::UINT message, bo
 {
     if (includeSelf)
         Win::SendMessageW(window, message, 0, 0);
-    for (Win::HWND child = Win::GetWindow(window, Win::GW_CHILD); child; child = Win::GetWindow(child, Win::GW_HWNDNEXT))
+    for (Win::HWND child = Win::GetWindow(window, Win::GW_CHILD); child;
+         child = Win::GetWindow(child, Win::GW_HWNDNEXT))
         BroadcastToDescendants(child, message, true);
 }
 

@@ -90,11 +90,16 @@ bool CWin32MouseEvent::IsButtonDown(int button) const
 {
     const Win::WPARAM flags = m_native->GetWParam();
     switch (button) {
-    case kButtonLeft: return (flags & 0x1) != 0;
-    case kButtonRight: return (flags & 0x2) != 0;
-    case kButtonMiddle: return (flags & 0x10) != 0;
-    case kButtonExtra: return (flags & 0x60) != 0;
-    default: return false;
+    case kButtonLeft:
+        return (flags & 0x1) != 0;
+    case kButtonRight:
+        return (flags & 0x2) != 0;
+    case kButtonMiddle:
+        return (flags & 0x10) != 0;
+    case kButtonExtra:
+        return (flags & 0x60) != 0;
+    default:
+        return false;
     }
 }
 

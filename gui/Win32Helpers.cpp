@@ -52,7 +52,8 @@ Win::RECT WindowRectOf(Win::HWND window)
 
 Win::ATOM PropertyAtom(bool moduleUnique, const char* name)
 {
-    const Core::CCharString full = moduleUnique ? MakeModuleClassName(GetLibraryInstance(), name) : Core::CCharString(name);
+    const Core::CCharString full =
+        moduleUnique ? MakeModuleClassName(GetLibraryInstance(), name) : Core::CCharString(name);
     return Win::GlobalAddAtomA(full.GetCString());
 }
 
@@ -145,7 +146,9 @@ double GetScaleFactorOrOne(Win::HWND window)
     return window ? GetWindowScaleFactor(window) : 1.0;
 }
 
-CDpiUnawareScope::CDpiUnawareScope() : m_previous(GUI::SetThreadDpiAwarenessContext(Win::DPI_AWARENESS_CONTEXT_UNAWARE)) {}
+CDpiUnawareScope::CDpiUnawareScope() : m_previous(GUI::SetThreadDpiAwarenessContext(Win::DPI_AWARENESS_CONTEXT_UNAWARE))
+{
+}
 
 CDpiUnawareScope::~CDpiUnawareScope()
 {
@@ -635,25 +638,43 @@ void SetNullWindow(Win::HWND window, bool isNull)
 Keys::EVirtualKey VirtualKeyToKeyCode(Win::UINT virtualKey)
 {
     switch (static_cast<int>(virtualKey)) {
-    case Win::VK_RETURN: return Keys::kEnter;
-    case Win::VK_SPACE: return Keys::kSpace;
-    case Win::VK_TAB: return Keys::kTab;
-    case Win::VK_ESCAPE: return Keys::kEscape;
-    case Win::VK_SHIFT: return Keys::kShift;
-    case Win::VK_MENU: return Keys::kAlt;
+    case Win::VK_RETURN:
+        return Keys::kEnter;
+    case Win::VK_SPACE:
+        return Keys::kSpace;
+    case Win::VK_TAB:
+        return Keys::kTab;
+    case Win::VK_ESCAPE:
+        return Keys::kEscape;
+    case Win::VK_SHIFT:
+        return Keys::kShift;
+    case Win::VK_MENU:
+        return Keys::kAlt;
     case Win::VK_LWIN:
-    case Win::VK_RWIN: return Keys::kCommand;
-    case Win::VK_CONTROL: return Keys::kControl;
-    case Win::VK_UP: return Keys::kArrowUp;
-    case Win::VK_DOWN: return Keys::kArrowDown;
-    case Win::VK_LEFT: return Keys::kArrowLeft;
-    case Win::VK_RIGHT: return Keys::kArrowRight;
-    case Win::VK_PRIOR: return Keys::kPageUp;
-    case Win::VK_NEXT: return Keys::kPageDown;
-    case Win::VK_INSERT: return Keys::kInsert;
-    case Win::VK_DELETE: return Keys::kDelete;
-    case Win::VK_BACK: return Keys::kBackspace;
-    default: break;
+    case Win::VK_RWIN:
+        return Keys::kCommand;
+    case Win::VK_CONTROL:
+        return Keys::kControl;
+    case Win::VK_UP:
+        return Keys::kArrowUp;
+    case Win::VK_DOWN:
+        return Keys::kArrowDown;
+    case Win::VK_LEFT:
+        return Keys::kArrowLeft;
+    case Win::VK_RIGHT:
+        return Keys::kArrowRight;
+    case Win::VK_PRIOR:
+        return Keys::kPageUp;
+    case Win::VK_NEXT:
+        return Keys::kPageDown;
+    case Win::VK_INSERT:
+        return Keys::kInsert;
+    case Win::VK_DELETE:
+        return Keys::kDelete;
+    case Win::VK_BACK:
+        return Keys::kBackspace;
+    default:
+        break;
     }
     if (virtualKey >= static_cast<Win::UINT>(Win::VK_F1) && virtualKey < static_cast<Win::UINT>(Win::VK_F1) + 20)
         return static_cast<Keys::EVirtualKey>(Keys::kF1 + static_cast<int>(virtualKey - Win::VK_F1));
@@ -664,10 +685,17 @@ bool IsModifierKeyPressed(int modifier)
 {
     int virtualKey = 0;
     switch (modifier) {
-    case 0: virtualKey = Win::VK_MENU; break;
-    case 1: virtualKey = Win::VK_SHIFT; break;
-    case 3: virtualKey = Win::VK_CONTROL; break;
-    default: return false;
+    case 0:
+        virtualKey = Win::VK_MENU;
+        break;
+    case 1:
+        virtualKey = Win::VK_SHIFT;
+        break;
+    case 3:
+        virtualKey = Win::VK_CONTROL;
+        break;
+    default:
+        return false;
     }
     return (static_cast<std::uint16_t>(Win::GetKeyState(virtualKey)) & 0xFF80) != 0;
 }

@@ -33,7 +33,8 @@ double GetWindowScaleFactor(Win::HWND window);
 double GetScaleFactorOrOne(Win::HWND window);
 
 // Switches the thread to the DPI-unaware context for its lifetime.
-class CDpiUnawareScope {
+class CDpiUnawareScope
+{
 public:
     CDpiUnawareScope();
     ~CDpiUnawareScope();
@@ -148,7 +149,8 @@ Core::CColor GetSystemColorOfKind(int kind);
 void GetSystemColor(Core::CColor& color, int kind);
 
 // A message box with up to four buttons of the caller's own (default button 1-based, 0 or less for none).
-struct CCustomMessageBox : CMessageBoxDescription {
+struct CCustomMessageBox : CMessageBoxDescription
+{
     // The index of the button pressed, -1 when the box closed without one.
     int Show() const;
 };

@@ -18,7 +18,9 @@ namespace Tessik::GUI {
 
 // ---- CWindowRoot ----
 
-CWindowRoot::CWindowRoot() : m_resizeCommand(this, &CWindowRoot::FitClientToContent) {}
+CWindowRoot::CWindowRoot() : m_resizeCommand(this, &CWindowRoot::FitClientToContent)
+{
+}
 
 CWindowRoot::~CWindowRoot()
 {
@@ -200,7 +202,9 @@ Core::C2DSize ClientSizeForOuterSize(Win::HWND window, const Core::C2DSize& oute
 
 } // namespace
 
-CWindowBase::CWindowBase() : m_timers(this), m_alive(std::make_shared<bool>(true)) {}
+CWindowBase::CWindowBase() : m_timers(this), m_alive(std::make_shared<bool>(true))
+{
+}
 
 CWindowBase::~CWindowBase()
 {
@@ -325,10 +329,9 @@ void CWindowBase::ProcessMessage(CWin32NativeEvent& event)
         const Win::HWND window = m_window;
         const Win::WNDPROC previous = m_previousProcedure;
         Detach();
-        event.SetResult(previous ? Win::CallWindowProcW(previous, window, event.GetMessage(), event.GetWParam(),
-                                                        event.GetLParam())
-                                 : Win::DefWindowProcW(window, event.GetMessage(), event.GetWParam(),
-                                                       event.GetLParam()));
+        event.SetResult(
+            previous ? Win::CallWindowProcW(previous, window, event.GetMessage(), event.GetWParam(), event.GetLParam())
+                     : Win::DefWindowProcW(window, event.GetMessage(), event.GetWParam(), event.GetLParam()));
         m_previousProcedure = nullptr;
         return;
     }
@@ -416,10 +419,10 @@ Win::LRESULT CWindowBase::WindowProc(INativeEvent& event)
 {
     Win::LRESULT result = 0;
     if (m_window && event.GetWindowHandle() == m_window)
-        result = m_previousProcedure ? Win::CallWindowProcW(m_previousProcedure, m_window, event.GetMessage(),
-                                                            event.GetWParam(), event.GetLParam())
-                                     : Win::DefWindowProcW(m_window, event.GetMessage(), event.GetWParam(),
-                                                           event.GetLParam());
+        result = m_previousProcedure
+                     ? Win::CallWindowProcW(m_previousProcedure, m_window, event.GetMessage(), event.GetWParam(),
+                                            event.GetLParam())
+                     : Win::DefWindowProcW(m_window, event.GetMessage(), event.GetWParam(), event.GetLParam());
     event.SetResult(result);
     return result;
 }
@@ -446,9 +449,9 @@ void CWindowBase::Detach()
             m_content.Reset();
     }
     if (m_window) {
-        Win::SetWindowLongPtrW(m_window, Win::GWLP_WNDPROC,
-                               reinterpret_cast<Win::LONG_PTR>(m_previousProcedure ? m_previousProcedure
-                                                                                   : &Win::DefWindowProcW));
+        Win::SetWindowLongPtrW(
+            m_window, Win::GWLP_WNDPROC,
+            reinterpret_cast<Win::LONG_PTR>(m_previousProcedure ? m_previousProcedure : &Win::DefWindowProcW));
         SetWindowObjectProperty(m_window, nullptr);
     }
     m_window = nullptr;
@@ -554,8 +557,7 @@ void CWindowBase::SetVisible(bool visible)
         return;
     m_visible = visible;
     if (m_window)
-        m_threadInvoker.InvokeAsync(Core::NewArgCommandWrapper(this, &CWindowBase::ApplyVisible, visible, false),
-                                    true);
+        m_threadInvoker.InvokeAsync(Core::NewArgCommandWrapper(this, &CWindowBase::ApplyVisible, visible, false), true);
     m_visibilityChangedEvent.Notify();
 }
 
@@ -591,7 +593,9 @@ const char* GetWindowClassName(int kind)
     return kind >= 0 && kind < 4 ? names[kind].GetCString() : nullptr;
 }
 
-CWindow::CWindow() : m_eventsTarget(this), m_keyboardTarget(this) {}
+CWindow::CWindow() : m_eventsTarget(this), m_keyboardTarget(this)
+{
+}
 
 CWindow::~CWindow() = default;
 
@@ -807,9 +811,9 @@ void CWindow::HandleKey(CWin32NativeEvent& event)
         Win::BYTE state[256] = {};
         Win::GetKeyboardState(state);
         char16_t characters[4] = {0, 0, 0, 0};
-        const int count = Win::ToUnicode(static_cast<Win::UINT>(event.GetWParam()),
-                                         static_cast<Win::UINT>((event.GetLParam() >> 16) & 0xFF), state, characters,
-                                         4, 0);
+        const int count =
+            Win::ToUnicode(static_cast<Win::UINT>(event.GetWParam()),
+                           static_cast<Win::UINT>((event.GetLParam() >> 16) & 0xFF), state, characters, 4, 0);
         CWin32NativeEvent character(m_window, Win::WM_CHAR, characters[0], event.GetLParam());
         CWin32KeyEvent characterKey(&character);
         // The WM_CHAR that TranslateMessage makes brings the character to the target.

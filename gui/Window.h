@@ -229,7 +229,13 @@ protected:
     bool CreateGenericWindow(Win::HWND parent, unsigned flags);
 
 private:
-    enum class EClass { Dialog, Frame, Generic, GenericNoClose };
+    enum class EClass
+    {
+        Dialog,
+        Frame,
+        Generic,
+        GenericNoClose
+    };
     bool CreateNativeWindow(Win::HWND parent, EClass windowClass, Win::DWORD style, Win::DWORD exStyle);
     void HandleKey(CWin32NativeEvent& event);
     void NavigateTab();

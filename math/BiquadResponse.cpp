@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-namespace Tessik::Audio::DSP::Functions
-{
+namespace Tessik::Audio::DSP::Functions {
 
 bool CBiquadFrequencyResponse::Serialize(Serialization::IWriteDataStream& stream) const
 {
@@ -83,8 +82,7 @@ bool CFilterCascadeGainResponse::DeSerialize(Serialization::IReadDataStream& str
 {
     Serialization::TDynamicVectorDeSerializer<CSections> sections(m_biquads, "filter");
     bool all = stream.ReadObject("biquads", sections);
-    if (!stream.ReadBool("useOddStage", &m_useOddStage))
-    {
+    if (!stream.ReadBool("useOddStage", &m_useOddStage)) {
         all = false;
         if (!stream.IsIncremental())
             m_useOddStage = false;

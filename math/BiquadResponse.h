@@ -5,8 +5,7 @@
 #include "core/DynamicVector.h"
 #include "math/MonoQuadResponse.h"
 
-namespace Tessik::Audio::DSP::Functions
-{
+namespace Tessik::Audio::DSP::Functions {
 // The section (b0 + b1 z^-1 + b2 z^-2) / (1 - a1 z^-1 - a2 z^-2) for the gain; the phase takes
 // the output coefficients with a plus sign. A default section is a unit gain.
 class CBiquadFrequencyResponse : public virtual Math::IFunction
@@ -66,7 +65,8 @@ public:
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
 private:
-    using CSections = Core::TDynamicVector<CBiquadGain, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier<CBiquadGain>>;
+    using CSections =
+        Core::TDynamicVector<CBiquadGain, Core::CStepGrowthStrategy, Core::TEqualOperatorCopier<CBiquadGain>>;
     CSections m_biquads;
     bool m_useOddStage = false;
     CMonoQuadGain m_oddFilter;

@@ -13,8 +13,7 @@
 using namespace Tessik::Math;
 using Tessik::Core::CCharString;
 
-namespace
-{
+namespace {
 constexpr double kPi = 3.141592653589793;
 
 // The one-variable kinds that formulas call by name.
@@ -49,8 +48,7 @@ const IBinaryFunction* FindBinaryFunction(const char* name)
 // The operator kind of a node of two operands.
 const IBinaryFunction* FindOperator(int kind)
 {
-    switch (kind)
-    {
+    switch (kind) {
     case CFormulaNode::kOr:
         return &GetOrFunction();
     case CFormulaNode::kAnd:
@@ -149,14 +147,11 @@ T* TLocalFormulaBuilder<T>::Build(const char* text)
         return nullptr;
     // The syntax object frees the runtime's parser, streams and tree, whatever happens.
     CFormulaSyntax syntax;
-    try
-    {
+    try {
         if (!syntax.Parse(text))
             return nullptr;
         return BuildNode(syntax.GetRoot());
-    }
-    catch (const std::exception&)
-    {
+    } catch (const std::exception&) {
         return nullptr;
     }
 }
@@ -165,8 +160,7 @@ template <class T>
 T* TLocalFormulaBuilder<T>::BuildNode(CFormulaNode node)
 {
     const int kind = node.GetKind();
-    switch (kind)
-    {
+    switch (kind) {
     case CFormulaNode::kParam:
         return BuildParameter(node);
     case CFormulaNode::kNegate:
@@ -174,8 +168,7 @@ T* TLocalFormulaBuilder<T>::BuildNode(CFormulaNode node)
     case CFormulaNode::kNot:
         return BuildUnaryOperation(node, GetNotFunction().Clone());
     case CFormulaNode::kInteger:
-    case CFormulaNode::kFloat:
-    {
+    case CFormulaNode::kFloat: {
         double value = 0.0;
         if (!CCharString(node.GetText()).ToDouble(value))
             return nullptr;
@@ -234,8 +227,7 @@ T* TLocalFormulaBuilder<T>::BuildUnaryOperation(CFormulaNode node, IFunction* op
 template <class T>
 T* TLocalFormulaBuilder<T>::BuildFunctionCall(CFormulaNode node)
 {
-    switch (node.GetChildCount())
-    {
+    switch (node.GetChildCount()) {
     case 1:
         return BuildUnaryFunctionCall(node);
     case 2:

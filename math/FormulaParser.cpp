@@ -4,8 +4,7 @@
 
 using namespace Tessik::Math;
 
-namespace
-{
+namespace {
 const char* NameOrEmpty(const char* name)
 {
     return name ? name : "";
@@ -31,16 +30,15 @@ TIParametrizedFunction<IConstant>* CFormulaParser::ParseParametrizedConstant(con
 }
 
 TIParametrizedFunction<IFunction>* CFormulaParser::ParseParametrizedFunction(const char* text,
-                                                                            const char* variable) const
+                                                                             const char* variable) const
 {
     CParametrizedFunctionFormulaBuilder builder;
     builder.SetVariable(NameOrEmpty(variable));
     return builder.BuildParametrized(text);
 }
 
-TIParametrizedFunction<IBinaryFunction>* CFormulaParser::ParseParametrizedBinaryFunction(const char* text,
-                                                                                        const char* first,
-                                                                                        const char* second) const
+TIParametrizedFunction<IBinaryFunction>*
+CFormulaParser::ParseParametrizedBinaryFunction(const char* text, const char* first, const char* second) const
 {
     CParametrizedBinaryFunctionFormulaBuilder builder;
     builder.SetVariables(NameOrEmpty(first), NameOrEmpty(second));

@@ -12,8 +12,8 @@ public:
     Tessik::Math::IConstant* ParseConstant(const char* text) const;
     Tessik::Math::IFunction* ParseFunction(const char* text, const char* variable) const;
     Tessik::Math::TIParametrizedFunction<Tessik::Math::IConstant>* ParseParametrizedConstant(const char* text) const;
-    Tessik::Math::TIParametrizedFunction<Tessik::Math::IFunction>* ParseParametrizedFunction(
-        const char* text, const char* variable) const;
-    Tessik::Math::TIParametrizedFunction<Tessik::Math::IBinaryFunction>* ParseParametrizedBinaryFunction(
-        const char* text, const char* first, const char* second) const;
+    Tessik::Math::TIParametrizedFunction<Tessik::Math::IFunction>*
+    ParseParametrizedFunction(const char* text, const char* variable) const;
+    Tessik::Math::TIParametrizedFunction<Tessik::Math::IBinaryFunction>*
+    ParseParametrizedBinaryFunction(const char* text, const char* first, const char* second) const;
 };

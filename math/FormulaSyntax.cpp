@@ -24,8 +24,7 @@ static_assert(CFormulaNode::kUnicodeEscape == UnicodeEscape && CFormulaNode::kHe
 static_assert(CFormulaNode::kWhiteSpace == WS && CFormulaNode::kOpenParenthesis == T__31);
 static_assert(CFormulaNode::kCloseParenthesis == T__32 && CFormulaNode::kComma == T__33);
 
-namespace
-{
+namespace {
 pANTLR3_BASE_TREE Tree(void* node)
 {
     return static_cast<pANTLR3_BASE_TREE>(node);
@@ -93,8 +92,7 @@ void CFormulaSyntax::Free()
     m_root = nullptr;
 }
 
-namespace
-{
+namespace {
 bool IsOperator(ANTLR3_UINT32 type)
 {
     return type >= static_cast<ANTLR3_UINT32>(CFormulaNode::kOr) &&
@@ -111,8 +109,7 @@ bool NestedTooDeep(pANTLR3_COMMON_TOKEN_STREAM tokens)
         return false;
     int depth = 0;
     int operators = 0;
-    for (ANTLR3_UINT32 i = 0; i < all->count; ++i)
-    {
+    for (ANTLR3_UINT32 i = 0; i < all->count; ++i) {
         auto token = static_cast<pANTLR3_COMMON_TOKEN>(all->get(all, i));
         if (!token)
             continue;
@@ -122,12 +119,10 @@ bool NestedTooDeep(pANTLR3_COMMON_TOKEN_STREAM tokens)
         operators = IsOperator(type) ? operators + 1 : 0;
         if (operators > CFormulaSyntax::kMaxParenthesesDepth)
             return true;
-        if (type == static_cast<ANTLR3_UINT32>(CFormulaNode::kOpenParenthesis))
-        {
+        if (type == static_cast<ANTLR3_UINT32>(CFormulaNode::kOpenParenthesis)) {
             if (++depth > CFormulaSyntax::kMaxParenthesesDepth)
                 return true;
-        }
-        else if (type == static_cast<ANTLR3_UINT32>(CFormulaNode::kCloseParenthesis) && depth > 0)
+        } else if (type == static_cast<ANTLR3_UINT32>(CFormulaNode::kCloseParenthesis) && depth > 0)
             --depth;
     }
     return false;
@@ -138,8 +133,7 @@ bool TreeTooDeep(CFormulaNode root)
 {
     std::vector<std::pair<CFormulaNode, int>> pending;
     pending.emplace_back(root, 1);
-    while (!pending.empty())
-    {
+    while (!pending.empty()) {
         auto [node, depth] = pending.back();
         pending.pop_back();
         if (depth > CFormulaSyntax::kMaxTreeDepth)
@@ -163,8 +157,8 @@ bool CFormulaSyntax::Parse(const char* text)
 
     m_runtime = new CRuntime;
     auto bytes = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(text));
-    m_runtime->input = antlr3StringStreamNew(bytes, ANTLR3_ENC_8BIT,
-                                             static_cast<ANTLR3_UINT32>(std::strlen(text)), bytes);
+    m_runtime->input =
+        antlr3StringStreamNew(bytes, ANTLR3_ENC_8BIT, static_cast<ANTLR3_UINT32>(std::strlen(text)), bytes);
     if (!m_runtime->input)
         return false;
     m_runtime->lexer = FormulaLexerNew(m_runtime->input);
@@ -179,8 +173,7 @@ bool CFormulaSyntax::Parse(const char* text)
 
     const bool deepParentheses = NestedTooDeep(m_runtime->tokens);
     m_lexicalErrors = static_cast<int>(m_runtime->lexer->pLexer->rec->state->errorCount);
-    if (deepParentheses)
-    {
+    if (deepParentheses) {
         m_tooDeep = true;
         std::fprintf(stderr, "formula error: more than %d nested parentheses or operators in a row\n",
                      kMaxParenthesesDepth);
@@ -193,8 +186,7 @@ bool CFormulaSyntax::Parse(const char* text)
     m_root = result.tree;
     if (m_syntaxErrors != 0 || !m_root)
         return false;
-    if (TreeTooDeep(GetRoot()))
-    {
+    if (TreeTooDeep(GetRoot())) {
         m_tooDeep = true;
         std::fprintf(stderr, "formula error: expression nested deeper than %d levels\n", kMaxTreeDepth);
         return false;

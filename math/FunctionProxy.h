@@ -9,8 +9,7 @@ template <class T>
 class TFunctionProxy : public virtual T
 {
 public:
-    explicit TFunctionProxy(const T* function = nullptr, bool owned = true)
-        : m_value(function, owned)
+    explicit TFunctionProxy(const T* function = nullptr, bool owned = true) : m_value(function, owned)
     {
         if (!function)
             SetDefaultHeld(m_value);

@@ -54,9 +54,15 @@ public:
 };
 
 template <class T>
-concept HasClassId = requires { T::ClassId; };
+concept HasClassId = requires
+{
+    T::ClassId;
+};
 template <class T>
-concept HasInterfaceId = requires { T::InterfaceId; };
+concept HasInterfaceId = requires
+{
+    T::InterfaceId;
+};
 
 // Truth of a double for the logical kinds: 0, -0 and NaN are false.
 inline bool IsTrue(double v)
@@ -69,15 +75,14 @@ inline bool IsTrue(double v)
 // Registry identifiers of the math kinds and interfaces: each class names its own ClassId, each interface
 // its InterfaceId; an explicit specialisation elsewhere takes precedence.
 template <class T>
-    requires Tessik::Math::HasClassId<T>
+requires Tessik::Math::HasClassId<T>
 struct Tessik::Runtime::TTypeId<T>
 {
     static constexpr const char* Id = T::ClassId;
 };
 
 template <class T>
-    requires(Tessik::Math::HasInterfaceId<T> && !Tessik::Math::HasClassId<T>)
-struct Tessik::Runtime::TTypeId<T>
+requires(Tessik::Math::HasInterfaceId<T> && !Tessik::Math::HasClassId<T>) struct Tessik::Runtime::TTypeId<T>
 {
     static constexpr const char* Id = T::InterfaceId;
 };

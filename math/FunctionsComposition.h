@@ -1,8 +1,8 @@
 // One-variable functions applied to the value of an inner function object, and chains of curves.
 #pragma once
 
-#include "math/HeldDefaults.h"
 #include "math/FunctionsAggregate.h"
+#include "math/HeldDefaults.h"
 
 namespace Tessik::Math {
 

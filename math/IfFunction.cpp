@@ -2,7 +2,9 @@
 
 using namespace Tessik::Math;
 
-CConstantsIf::CConstantsIf() : TIfFunction(new CConstant(0.0), new CConstant(0.0), new CConstant(0.0), true) {}
+CConstantsIf::CConstantsIf() : TIfFunction(new CConstant(0.0), new CConstant(0.0), new CConstant(0.0), true)
+{
+}
 
 // The shared prototypes are borrowed until the first restore takes over clones.
 CFunctionsIf::CFunctionsIf()

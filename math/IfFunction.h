@@ -26,8 +26,7 @@ protected:
     double Choose(Args... args) const
     {
         // Only the chosen branch is evaluated; 0, -0 and NaN choose the third part.
-        return Tessik::Math::IsTrue((*this->m_func1)(args...)) ? (*this->m_func2)(args...)
-                                                               : (*this->m_func3)(args...);
+        return Tessik::Math::IsTrue((*this->m_func1)(args...)) ? (*this->m_func2)(args...) : (*this->m_func3)(args...);
     }
 };
 

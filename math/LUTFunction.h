@@ -6,8 +6,7 @@
 #include "math/LookupTable.h"
 #include "math/LookupTableSerializer.h"
 
-namespace Tessik::Math
-{
+namespace Tessik::Math {
 using CFloatNearestTable = Core::TLookupTable<float, Core::TNearestInterpolator<float, float>>;
 using CFloatLinearTable = Core::TLookupTable<float, Core::TLinearInterpolator<float, float>>;
 using CFloatSplineTable = Core::TLookupTable<float, Core::TConstrainedSplineInterpolator<float, float>>;
@@ -220,8 +219,7 @@ public:
             valid = position >= first && position < limit;
         else if (m_limit < m_currentIndex)
             valid = position >= first || position < limit;
-        if (!valid)
-        {
+        if (!valid) {
             const int index = m_currentIndex < 0 ? 0 : (m_currentIndex >= count ? count - 1 : m_currentIndex);
             return static_cast<double>(table.GetValues()[index + Table::Interpolator::kLeadingPads]);
         }

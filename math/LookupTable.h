@@ -8,8 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace Tessik::Core
-{
+namespace Tessik::Core {
 // Each interpolator reads pad elements around the samples instead of testing the ends:
 // storage element kLeadingPads + k is sample k, followed by kTrailingPads copies of the last.
 template <typename T, typename TPosition>
@@ -112,8 +111,8 @@ public:
     static constexpr int kPads = TInterpolator::kLeadingPads + TInterpolator::kTrailingPads;
 
     TLookupTable(int count = 0, T (*function)(T) = nullptr, T min = T(0), T max = T(0))
-        : m_count(count < 0 ? 0 : count), m_storage(m_count + kPads), m_values(Data()), m_min(T(0)),
-          m_max(T(0)), m_scale(T(0))
+        : m_count(count < 0 ? 0 : count), m_storage(m_count + kPads), m_values(Data()), m_min(T(0)), m_max(T(0)),
+          m_scale(T(0))
     {
         SetMin(min);
         SetMax(max);
@@ -124,15 +123,14 @@ public:
     }
 
     TLookupTable(const TLookupTable& other)
-        : m_count(other.m_count), m_storage(other.m_storage), m_values(Data()), m_min(other.m_min),
-          m_max(other.m_max), m_scale(other.m_scale)
+        : m_count(other.m_count), m_storage(other.m_storage), m_values(Data()), m_min(other.m_min), m_max(other.m_max),
+          m_scale(other.m_scale)
     {
     }
 
     TLookupTable& operator=(const TLookupTable& other)
     {
-        if (this != &other)
-        {
+        if (this != &other) {
             SetCount(other.m_count);
             if (m_values && other.m_values)
                 std::memcpy(static_cast<void*>(m_values), other.m_values,
@@ -156,8 +154,7 @@ public:
         m_storage.Resize(count + kPads, true);
         m_count = count;
         m_values = Data();
-        if (count != before)
-        {
+        if (count != before) {
             const int kept = count < before ? count : before;
             Zero(kept > 0 ? TInterpolator::kLeadingPads + kept : 0, m_storage.GetCount());
         }

@@ -10,14 +10,24 @@
 #include <initializer_list>
 #include <memory>
 
-namespace Tessik::Serialization
+namespace Tessik::Serialization {
+namespace LookupTableValues {
+inline bool Write(IWriteDataStream& stream, const char* name, float value)
 {
-namespace LookupTableValues
+    return stream.WriteFloat(name, value);
+}
+inline bool Write(IWriteDataStream& stream, const char* name, double value)
 {
-inline bool Write(IWriteDataStream& stream, const char* name, float value) { return stream.WriteFloat(name, value); }
-inline bool Write(IWriteDataStream& stream, const char* name, double value) { return stream.WriteDouble(name, value); }
-inline bool Read(IReadDataStream& stream, const char* name, float* value) { return stream.ReadFloat(name, value); }
-inline bool Read(IReadDataStream& stream, const char* name, double* value) { return stream.ReadDouble(name, value); }
+    return stream.WriteDouble(name, value);
+}
+inline bool Read(IReadDataStream& stream, const char* name, float* value)
+{
+    return stream.ReadFloat(name, value);
+}
+inline bool Read(IReadDataStream& stream, const char* name, double* value)
+{
+    return stream.ReadDouble(name, value);
+}
 
 // A count without a block of that many samples is believed up to this many samples only,
 // so that a few bytes of saved data cannot make the table allocate gigabytes.
@@ -112,16 +122,14 @@ public:
         if (!stream.ReadInt("valuesCount", &count) && !incremental)
             count = 0;
         const bool blockMatches = valuesRead && count >= 0 && size == sizeof(T) * static_cast<size_t>(count);
-        if (count < 0 || (count > LookupTableValues::kMaxCountWithoutSamples && !blockMatches))
-        {
+        if (count < 0 || (count > LookupTableValues::kMaxCountWithoutSamples && !blockMatches)) {
             // Refused like a missing count: a negative or unbacked huge count never allocates.
             countValid = false;
             count = incremental ? m_table.GetCount() : 0;
         }
         m_table.SetCount(count);
 
-        if (countValid && blockMatches && count > 0)
-        {
+        if (countValid && blockMatches && count > 0) {
             // As SetValues, straight from the block, which has no alignment guarantee.
             std::memcpy(static_cast<void*>(m_table.GetValues() + Table::Interpolator::kLeadingPads), block, size);
             m_table.FillPads();

@@ -17,7 +17,7 @@ using Tessik::DataModel::Objects::IDynamicPropertyValue;
 
 #define TESSIK_REGISTER(C, I) template struct Tessik::Runtime::TStaticFactory<C, I>;
 #define TESSIK_REGISTER_UNARY(name, id, proto) TESSIK_REGISTER(TFunction<&FunctionsLibrary::name>, IFunction)
-#define TESSIK_REGISTER_BINARY(name, id, proto) \
+#define TESSIK_REGISTER_BINARY(name, id, proto)                                                                        \
     TESSIK_REGISTER(TBinaryFunction<&FunctionsLibrary::name>, IBinaryFunction)
 
 TESSIK_REGISTER(CConstantFunction, IFunction)

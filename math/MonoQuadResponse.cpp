@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-namespace Tessik::Audio::DSP::Functions
-{
+namespace Tessik::Audio::DSP::Functions {
 
 double AngleInTurns(double re, double im)
 {

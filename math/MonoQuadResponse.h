@@ -4,8 +4,7 @@
 
 #include "math/Functions.h"
 
-namespace Tessik::Audio::DSP::Functions
-{
+namespace Tessik::Audio::DSP::Functions {
 // The angle of re + i·im in turns, in [0, 1); 0 for a zero or undefined magnitude.
 double AngleInTurns(double re, double im);
 

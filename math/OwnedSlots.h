@@ -39,8 +39,7 @@ public:
 
     // A copy owns clones of everything, whatever the source's flag.
     TThreeParts(const TThreeParts& other)
-        : m_func1(other.m_func1->Clone()), m_func2(other.m_func2->Clone()), m_func3(other.m_func3->Clone()),
-          m_owned(1)
+        : m_func1(other.m_func1->Clone()), m_func2(other.m_func2->Clone()), m_func3(other.m_func3->Clone()), m_owned(1)
     {
     }
 

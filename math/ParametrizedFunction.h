@@ -33,11 +33,20 @@ namespace Detail {
 template <class T>
 struct TPlaceholderOf;
 template <>
-struct TPlaceholderOf<IConstant> { using Type = CConstant; };
+struct TPlaceholderOf<IConstant>
+{
+    using Type = CConstant;
+};
 template <>
-struct TPlaceholderOf<IFunction> { using Type = CConstantFunction; };
+struct TPlaceholderOf<IFunction>
+{
+    using Type = CConstantFunction;
+};
 template <>
-struct TPlaceholderOf<IBinaryFunction> { using Type = CConstantBinaryFunction; };
+struct TPlaceholderOf<IBinaryFunction>
+{
+    using Type = CConstantBinaryFunction;
+};
 
 // The names of a parameter map, in the map's own order.
 template <class Map>
@@ -87,10 +96,7 @@ public:
     }
 
     // Registration by the formula builders while they walk the text, in the order of appearance.
-    void AddConstantParameter(const char* name, CPlaceholder* placeholder)
-    {
-        m_constants[name].push_back(placeholder);
-    }
+    void AddConstantParameter(const char* name, CPlaceholder* placeholder) { m_constants[name].push_back(placeholder); }
     void AddFunctionParameter(const char* name, Tessik::Math::CFunctionProxy* proxy)
     {
         m_functions[name].push_back(proxy);

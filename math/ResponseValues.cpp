@@ -1,7 +1,6 @@
 #include "math/ResponseValues.h"
 
-namespace Tessik::Audio::DSP::Functions
-{
+namespace Tessik::Audio::DSP::Functions {
 bool WriteResponseValues(Serialization::IWriteDataStream& stream, std::initializer_list<CResponseValue> values)
 {
     bool ok = true;
@@ -14,8 +13,7 @@ bool ReadResponseValues(Serialization::IReadDataStream& stream, std::initializer
 {
     const bool incremental = stream.IsIncremental();
     bool all = true;
-    for (const CResponseField& f : fields)
-    {
+    for (const CResponseField& f : fields) {
         if (stream.ReadDouble(f.name, f.field))
             continue;
         all = false;

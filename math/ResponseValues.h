@@ -5,8 +5,7 @@
 
 #include <initializer_list>
 
-namespace Tessik::Audio::DSP::Functions
-{
+namespace Tessik::Audio::DSP::Functions {
 struct CResponseValue
 {
     const char* name;

@@ -16,10 +16,18 @@ struct TFunctionClassId;
 template <double (*F)(double, double)>
 struct TBinaryFunctionClassId;
 
-#define TESSIK_UNARY_CLASS_ID(name, id, proto) \
-    template <> struct TFunctionClassId<&FunctionsLibrary::name> { static constexpr char Value[] = id; };
-#define TESSIK_BINARY_CLASS_ID(name, id, proto) \
-    template <> struct TBinaryFunctionClassId<&FunctionsLibrary::name> { static constexpr char Value[] = id; };
+#define TESSIK_UNARY_CLASS_ID(name, id, proto)                                                                         \
+    template <>                                                                                                        \
+    struct TFunctionClassId<&FunctionsLibrary::name>                                                                   \
+    {                                                                                                                  \
+        static constexpr char Value[] = id;                                                                            \
+    };
+#define TESSIK_BINARY_CLASS_ID(name, id, proto)                                                                        \
+    template <>                                                                                                        \
+    struct TBinaryFunctionClassId<&FunctionsLibrary::name>                                                             \
+    {                                                                                                                  \
+        static constexpr char Value[] = id;                                                                            \
+    };
 TESSIK_UNARY_FUNCTIONS(TESSIK_UNARY_CLASS_ID)
 TESSIK_BINARY_FUNCTIONS(TESSIK_BINARY_CLASS_ID)
 #undef TESSIK_UNARY_CLASS_ID

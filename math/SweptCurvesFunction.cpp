@@ -6,10 +6,8 @@
 
 #include <vector>
 
-namespace Tessik::Math
-{
-namespace
-{
+namespace Tessik::Math {
+namespace {
 bool WriteCurve(Serialization::IWriteDataStream& stream, const char* key, const IFunction* curve)
 {
     return stream.WriteObject(key, Serialization::CTypeSerializer(curve));
@@ -49,8 +47,7 @@ CSweptCurvesFunction::~CSweptCurvesFunction()
 
 void CSweptCurvesFunction::ReleaseCurves()
 {
-    for (int i = 0; i < m_values.GetCount(); ++i)
-    {
+    for (int i = 0; i < m_values.GetCount(); ++i) {
         delete m_values[i];
         m_values[i] = nullptr;
     }
@@ -72,8 +69,7 @@ bool CSweptCurvesFunction::AddPoint(double time, const IFunction& curve)
 {
     IFunction* clone = curve.Clone();
     const int slot = Advance(time);
-    if (slot < 0)
-    {
+    if (slot < 0) {
         delete clone;
         return false;
     }
@@ -98,12 +94,10 @@ double CSweptCurvesFunction::CurveAt(int slot, double x) const
 double CSweptCurvesFunction::operator()(double t, double x) const
 {
     const CLocation at = Locate(t);
-    switch (at.kind)
-    {
+    switch (at.kind) {
     case CLocation::kNewest:
         return CurveAt(at.lower, x);
-    case CLocation::kBetween:
-    {
+    case CLocation::kBetween: {
         const double c = CurveAt(at.lower, x);
         return at.fraction * (CurveAt(at.upper, x) - c) + c;
     }
@@ -145,23 +139,20 @@ bool CSweptCurvesFunction::ReadCurves(Serialization::IReadDataStream& stream)
 
     const int count = readers.GetCount();
     auto isCurrent = [&](int i, const IFunction* curve) { return i < before && curve == m_values[i]; };
-    if (!ok)
-    {
+    if (!ok) {
         for (int i = 0; i < count; ++i)
             if (IFunction* curve = readers[i].GetObject(); curve && !isCurrent(i, curve))
                 delete curve;
         return false;
     }
-    for (int i = count; i < before; ++i)
-    {
+    for (int i = count; i < before; ++i) {
         delete m_values[i];
         m_values[i] = nullptr;
     }
     m_values.Resize(count, true);
     for (int i = before; i < count; ++i)
         m_values[i] = nullptr;
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         // A slot whose item produced nothing keeps its curve.
         IFunction* curve = readers[i].GetObject();
         if (!curve || isCurrent(i, curve))
@@ -175,10 +166,8 @@ bool CSweptCurvesFunction::ReadCurves(Serialization::IReadDataStream& stream)
 bool CSweptCurvesFunction::ReadDefault(Serialization::IReadDataStream& stream)
 {
     IFunction* candidate = m_defaultValue;
-    if (ReadCurve(stream, "defaultValue", &candidate))
-    {
-        if (candidate && candidate != m_defaultValue)
-        {
+    if (ReadCurve(stream, "defaultValue", &candidate)) {
+        if (candidate && candidate != m_defaultValue) {
             delete m_defaultValue;
             m_defaultValue = candidate;
         }
@@ -197,8 +186,7 @@ bool CSweptCurvesFunction::DeSerialize(Serialization::IReadDataStream& stream)
     int version = 0;
     stream.ReadInt("version", &version);
     bool ok = ReadCurves(stream);
-    if (!ReadNumbers(stream, "times", "time", m_times))
-    {
+    if (!ReadNumbers(stream, "times", "time", m_times)) {
         ok = false;
         if (!incremental)
             m_times.Resize(0, true);
@@ -206,8 +194,7 @@ bool CSweptCurvesFunction::DeSerialize(Serialization::IReadDataStream& stream)
     ok = ReadRingFields(stream) && ok;
     ok = ReadDefault(stream) && ok;
 
-    if (!IsConsistent())
-    {
+    if (!IsConsistent()) {
         ReleaseCurves();
         m_values.Resize(0, true);
         m_times.Resize(0, true);

@@ -5,8 +5,7 @@
 #include "math/Functions.h"
 #include "math/SweptRing.h"
 
-namespace Tessik::Math
-{
+namespace Tessik::Math {
 class CSweptCurvesFunction : public virtual IBinaryFunction, public TSweptRing<IFunction*>
 {
 public:

@@ -6,8 +6,7 @@
 #include "serialization/ContainerSerializers.h"
 #include "serialization/DataStream.h"
 
-namespace Tessik::Math
-{
+namespace Tessik::Math {
 template <typename V>
 class TSweptRing
 {
@@ -87,8 +86,7 @@ void TSweptRing<V>::ResetRing(int n)
     m_times.Resize(0, true);
     m_values.Resize(n, true);
     m_times.Resize(n, true);
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         m_values[i] = V();
         m_times[i] = 0.0;
     }
@@ -110,8 +108,8 @@ int TSweptRing<V>::Advance(double time)
     m_currentIndex = (m_currentIndex + 1) & m_mask;
     m_times[m_currentIndex] = time;
     if (m_pointsCount > 1)
-        m_pointsPerSecond = (m_pointsCount - 1) /
-                            (m_times[m_currentIndex] - m_times[(m_currentIndex - m_pointsCount + 1) & m_mask]);
+        m_pointsPerSecond =
+            (m_pointsCount - 1) / (m_times[m_currentIndex] - m_times[(m_currentIndex - m_pointsCount + 1) & m_mask]);
     return m_currentIndex;
 }
 
@@ -122,8 +120,7 @@ typename TSweptRing<V>::CLocation TSweptRing<V>::Locate(double t) const
     if (m_pointsCount <= 0 || m_currentIndex < 0)
         return location;
     const int newest = m_currentIndex & m_mask;
-    if (t >= 0.0)
-    {
+    if (t >= 0.0) {
         location.kind = CLocation::kNewest;
         location.lower = newest;
         return location;
@@ -136,8 +133,7 @@ typename TSweptRing<V>::CLocation TSweptRing<V>::Locate(double t) const
     // Guess the slot from the recording rate, then correct it by short scans.
     const double guess = t * m_pointsPerSecond + 0.5;
     int i = first + 1;
-    if (guess > -2147483648.0 && guess < 2147483648.0)
-    {
+    if (guess > -2147483648.0 && guess < 2147483648.0) {
         const int offset = static_cast<int>(guess);
         if (offset > first + 1 - m_currentIndex)
             i = m_currentIndex + (offset < 0 ? offset : 0);

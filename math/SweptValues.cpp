@@ -1,7 +1,6 @@
 #include "math/SweptValues.h"
 
-namespace Tessik::Math
-{
+namespace Tessik::Math {
 
 void CSweptValues::SetCapacity(int n)
 {
@@ -20,12 +19,10 @@ bool CSweptValues::AddPoint(double time, double value)
 double CSweptValues::operator()(double t) const
 {
     const CLocation at = Locate(t);
-    switch (at.kind)
-    {
+    switch (at.kind) {
     case CLocation::kNewest:
         return m_values[at.lower];
-    case CLocation::kBetween:
-    {
+    case CLocation::kBetween: {
         const double c = m_values[at.lower];
         return at.fraction * (m_values[at.upper] - c) + c;
     }
@@ -56,15 +53,13 @@ bool CSweptValues::DeSerialize(Serialization::IReadDataStream& stream)
     ok = ReadNumbers(stream, "values", "value", m_values) && ok;
     ok = ReadNumbers(stream, "times", "time", m_times) && ok;
     ok = ReadRingFields(stream) && ok;
-    if (!stream.ReadDouble("defaultValue", &m_defaultValue))
-    {
+    if (!stream.ReadDouble("defaultValue", &m_defaultValue)) {
         ok = false;
         if (!incremental)
             m_defaultValue = 0.0;
     }
 
-    if (!IsConsistent())
-    {
+    if (!IsConsistent()) {
         m_values.Resize(0, true);
         m_times.Resize(0, true);
         m_currentIndex = 0;

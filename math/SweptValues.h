@@ -5,8 +5,7 @@
 #include "math/Functions.h"
 #include "math/SweptRing.h"
 
-namespace Tessik::Math
-{
+namespace Tessik::Math {
 class CSweptValues : public virtual IFunction, public TSweptRing<double>
 {
 public:

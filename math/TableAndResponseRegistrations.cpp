@@ -9,7 +9,6 @@
 using namespace Tessik::Math;
 using namespace Tessik::Audio::DSP::Functions;
 
-
 #define TESSIK_REGISTER(C, I) template class Tessik::Runtime::TStaticFactory<C, I>;
 
 TESSIK_REGISTER(TLUTFunction<CFloatNearestTable>, IFunction)

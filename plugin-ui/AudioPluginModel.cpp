@@ -2,15 +2,15 @@
 #include "plugin-ui/AudioPluginSkinGUIReports.h"
 #include "plugin-ui/PluginModelObjects.h"
 
-#include "datamodel/EmptyDataObject.h"
 #include "core/FilePath.h"
 #include "core/FileSystem.h"
 #include "core/HashMap.h"
 #include "core/MemMessageLog.h"
-#include "plugin/PluginGUI.h"
-#include "plugin/AudioPluginDataPath.h"
-#include "serialization/XmlDataObject.h"
+#include "datamodel/EmptyDataObject.h"
 #include "plugin-ui/PluginModelFile.h"
+#include "plugin/AudioPluginDataPath.h"
+#include "plugin/PluginGUI.h"
+#include "serialization/XmlDataObject.h"
 #include "skin/model/SkinModelFile.h"
 #include "skin/parser/SkinModel.h"
 
@@ -48,7 +48,8 @@ class CGlobalModelAutoLoadSaveUtility
 {
 public:
     CGlobalModelAutoLoadSaveUtility(ISkinModel& model, const char* stateFilePath, const char* objectName)
-        : m_model(model), m_stateFilePath(stateFilePath), m_objectName(objectName), m_listener(this, &CGlobalModelAutoLoadSaveUtility::OnChanged)
+        : m_model(model), m_stateFilePath(stateFilePath), m_objectName(objectName),
+          m_listener(this, &CGlobalModelAutoLoadSaveUtility::OnChanged)
     {
         Serialization::CXmlDataObject document("Global", 0);
         if (document.LoadFile(m_stateFilePath.GetCString()))
@@ -116,10 +117,8 @@ CModelCache& ModelCache()
 } // namespace
 
 CAudioPluginModel::CAudioPluginModel(ModelHook modelCallback)
-    : m_changeRelay(this, &CAudioPluginModel::OnModelChanged),
-      m_secondaryRelay(this, &CAudioPluginModel::OnSecondary),
-      m_enabledRelay(this, &CAudioPluginModel::OnEnabledChanged),
-      m_modelCallback(modelCallback)
+    : m_changeRelay(this, &CAudioPluginModel::OnModelChanged), m_secondaryRelay(this, &CAudioPluginModel::OnSecondary),
+      m_enabledRelay(this, &CAudioPluginModel::OnEnabledChanged), m_modelCallback(modelCallback)
 {
     // The model files get the plug-in's constants and "dsp." objects.
     InstallPluginModelObjects();
@@ -309,8 +308,8 @@ CSkinModel* CAudioPluginModel::AcquireCachedModel(const char* path, bool global)
             stateFile.Append(fileName);
             stateFile.Append(".xml");
             // The object is named after the model, or after the state file without its extension.
-            auto* saver = new CGlobalModelAutoLoadSaveUtility(*entry->model, stateFile.GetCString(),
-                                                              fileName.GetCString());
+            auto* saver =
+                new CGlobalModelAutoLoadSaveUtility(*entry->model, stateFile.GetCString(), fileName.GetCString());
             entry->model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CGlobalModelAutoLoadSaveUtility>(saver));
         }
     }

@@ -79,7 +79,6 @@ public:
     struct CCachedModel;
 
 private:
-
     void LoadGlobalModel();
     void LoadSharedModel();
     void ReloadInstanceModel();

@@ -10,12 +10,12 @@
 #include "datamodel/ModelState.h"
 #include "gui/FileDialog.h"
 #include "platform/win/Window.h"
+#include "plugin-ui/SkinModelPublisher.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginInternals.h"
 #include "plugin/DataFolders.h"
 #include "plugin/HistoryManager.h"
-#include "plugin-ui/SkinModelPublisher.h"
 #include "plugin/PresetsManager.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/bindings/GUISkinWidget.h"
@@ -371,15 +371,15 @@ bool CAudioPluginSkinGUI::CreateSkinWindow(void* parent)
     if (Core::ICommand* periodic = m_connections.GetPeriodicCommand())
         m_periodicRunning = m_skin->GetTimerProvider().StartTimer(kPeriodicCommandMs, periodic);
     if (IPresetsManager* presets = m_connections.GetPresetsManager()) {
-        m_refreshAdapter = std::make_unique<System::CTimerCommandAdapter>(&m_skin->GetTimerProvider(),
-                                                                          &m_refreshCommand, false);
+        m_refreshAdapter =
+            std::make_unique<System::CTimerCommandAdapter>(&m_skin->GetTimerProvider(), &m_refreshCommand, false);
         presets->GetPresetChangedEvent().AddListener(&m_presetsChangedCommand);
     }
     if (IConnectNotify* notify = m_connections.GetConnectNotify())
         notify->SetGUIConnected(true);
     std::lock_guard<std::mutex> copies(m_copyLock);
-    m_stateCopyAdapter = std::make_unique<System::CTimerCommandAdapter>(&m_skin->GetTimerProvider(),
-                                                                        &m_stateCopyCommand, false);
+    m_stateCopyAdapter =
+        std::make_unique<System::CTimerCommandAdapter>(&m_skin->GetTimerProvider(), &m_stateCopyCommand, false);
     return true;
 }
 
@@ -681,7 +681,8 @@ void CAudioPluginSkinGUI::RequestReload()
 {
     if (m_reloadPosted || m_skin == nullptr || !m_skin->IsCreated())
         return;
-    m_reloadPosted = m_skin->GetThreadInvoker().InvokeAsync(new CPostedCall(m_alive, &CAudioPluginSkinGUI::OnReloadPosted), true);
+    m_reloadPosted =
+        m_skin->GetThreadInvoker().InvokeAsync(new CPostedCall(m_alive, &CAudioPluginSkinGUI::OnReloadPosted), true);
 }
 
 void CAudioPluginSkinGUI::OnReloadPosted()
@@ -895,7 +896,8 @@ bool CAudioPluginSkinGUI::SavePresetAs()
         const Core::CCharString initial =
             !m_savablePresetPath.IsEmpty()
                 ? m_savablePresetPath
-                : System::JoinPath(paths->GetUserPresetsFolder(), m_presetName.IsEmpty() ? "Preset File" : m_presetName.GetCString());
+                : System::JoinPath(paths->GetUserPresetsFolder(),
+                                   m_presetName.IsEmpty() ? "Preset File" : m_presetName.GetCString());
         dialog.SetFileName(initial.GetCString());
     }
     Core::CCharString path;
@@ -1042,8 +1044,10 @@ void CAudioPluginSkinGUI::ReadState(Serialization::IReadDataStream& stream, CSta
         if (IsTrustedSkinPath(resolved.GetPath())) {
             snapshot.skinFile = resolved.GetPath();
         } else {
-            std::fprintf(stderr, "The skin '%s' of the restored state lies outside the skins folders: the global "
-                                 "skin is used\n", resolved.GetPath());
+            std::fprintf(stderr,
+                         "The skin '%s' of the restored state lies outside the skins folders: the global "
+                         "skin is used\n",
+                         resolved.GetPath());
             snapshot.useGlobalSkin = true;
         }
     }
@@ -1077,9 +1081,9 @@ bool CAudioPluginSkinGUI::DeSerialize(Serialization::IReadDataStream& stream)
 void CAudioPluginSkinGUI::ApplySnapshot(CStateSnapshot& snapshot)
 {
     CStateWrite write(*this);
-    const bool reload = m_skin != nullptr && m_skin->IsCreated() &&
-                        (snapshot.useGlobalSkin != m_useGlobalSkin || snapshot.skinFile != m_skinFile ||
-                         snapshot.zoom != m_zoom);
+    const bool reload =
+        m_skin != nullptr && m_skin->IsCreated() &&
+        (snapshot.useGlobalSkin != m_useGlobalSkin || snapshot.skinFile != m_skinFile || snapshot.zoom != m_zoom);
     m_useGlobalSkin = snapshot.useGlobalSkin;
     m_skinFile = snapshot.skinFile;
     m_zoom = snapshot.zoom;

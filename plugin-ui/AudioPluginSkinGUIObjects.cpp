@@ -105,7 +105,8 @@ void CAudioPluginSkinGUI::CreateBuiltIns()
     add("OpenPresetsMenu", MakeAsync(invoker, this, "Presets", &Editor::ShowPresetsMenu));
     add("DisplayAbout", MakeAsync(invoker, this, "About", &Editor::DisplayAbout));
     add("OpenManual", MakeImmediate(this, "User Manual", &Editor::OpenManual, &Editor::IsManualAvailable));
-    add("OpenWebsite", MakeImmediate(this, "Check for Updates", &Editor::OpenProductWebPage, &Editor::IsProductPageSet));
+    add("OpenWebsite",
+        MakeImmediate(this, "Check for Updates", &Editor::OpenProductWebPage, &Editor::IsProductPageSet));
     // The dialogs are modal: they run after the click that asked for them has returned.
     CreateSettingsCommands();
     add("OpenPresetSettings", MakeAsync(invoker, this, "Preset Settings...", &Editor::OpenPresetSettings));

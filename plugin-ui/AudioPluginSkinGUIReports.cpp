@@ -15,9 +15,12 @@ int Display(CHeldReports::EKind kind, void* owner, const char* text, const char*
 {
     Core::IMessageBoxProvider& boxes = GUI::GetPlatformMessageBoxes();
     switch (kind) {
-    case CHeldReports::EKind::Error: return boxes.ShowErrorMessageBox(owner, text, caption);
-    case CHeldReports::EKind::Warning: return boxes.ShowWarningMessageBox(owner, text, caption);
-    case CHeldReports::EKind::Information: break;
+    case CHeldReports::EKind::Error:
+        return boxes.ShowErrorMessageBox(owner, text, caption);
+    case CHeldReports::EKind::Warning:
+        return boxes.ShowWarningMessageBox(owner, text, caption);
+    case CHeldReports::EKind::Information:
+        break;
     }
     return boxes.ShowInformationMessageBox(owner, text, caption);
 }

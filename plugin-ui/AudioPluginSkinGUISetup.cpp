@@ -154,21 +154,22 @@ void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, con
         bool output;
     } directions[] = {{"dsp.input", false}, {"dsp.output", true}};
     for (const auto& direction : directions) {
-        IMIDICCSettings& list =
-            direction.output ? controller->GetOutputCCSettings() : controller->GetInputCCSettings();
-        const int params = direction.output
-                               ? (m_connections.GetOutputParams() != nullptr ? m_connections.GetOutputParams()->GetCount() : 0)
-                               : (m_connections.GetInputParams() != nullptr ? m_connections.GetInputParams()->GetCount() : 0);
+        IMIDICCSettings& list = direction.output ? controller->GetOutputCCSettings() : controller->GetInputCCSettings();
+        const int params =
+            direction.output
+                ? (m_connections.GetOutputParams() != nullptr ? m_connections.GetOutputParams()->GetCount() : 0)
+                : (m_connections.GetInputParams() != nullptr ? m_connections.GetInputParams()->GetCount() : 0);
         // A setting beyond the parameters has no parameter to describe it.
         const int count = std::min(list.GetCount(), params);
         for (int i = 0; i < count; ++i) {
             const std::string id = SetupId(direction.control, i);
             if (!wanted(id))
                 continue;
-            const DataModel::Objects::IConstParamInfo& info =
-                direction.output ? m_connections.GetOutputParams()->Get(i).GetInfo()
-                                 : m_connections.GetInputParams()->Get(i).GetInfo();
-            const int tab = direction.output ? CSettingsCommands::kControlOutputTab : CSettingsCommands::kControlInputTab;
+            const DataModel::Objects::IConstParamInfo& info = direction.output
+                                                                  ? m_connections.GetOutputParams()->Get(i).GetInfo()
+                                                                  : m_connections.GetInputParams()->Get(i).GetInfo();
+            const int tab =
+                direction.output ? CSettingsCommands::kControlOutputTab : CSettingsCommands::kControlInputTab;
             CMIDIAutomSetupCommand::SettingsOpener opener;
             if (settings != nullptr)
                 opener = [settings, tab] { settings->OpenPresetSettings(tab); };

@@ -4,11 +4,11 @@
 #include "gui/Placement.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
-#include "plugin-ui/SettingsPaneSupport.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
+#include "plugin-ui/SettingsPaneSupport.h"
 
 #include <algorithm>
 #include <atomic>

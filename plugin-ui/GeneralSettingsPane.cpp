@@ -30,7 +30,8 @@ CGeneralSettingsPane::CGeneralSettingsPane(DataModel::CCaptureText& skinPath, Co
         m_useGlobalSkinLink->SetReverse(true);
         m_useGlobalSkinBinding = Pane::MakeBoolBinding(*useGlobalSkin);
         m_useGlobalSkinLink->AddSource(m_useGlobalSkinBinding.get());
-        m_useGlobalSkinBox = std::make_unique<DataModel::GUIWidgets::CGUISysParamCheckBox>(m_useGlobalSkinBinding.get());
+        m_useGlobalSkinBox =
+            std::make_unique<DataModel::GUIWidgets::CGUISysParamCheckBox>(m_useGlobalSkinBinding.get());
     }
     if (refreshRate != nullptr) {
         m_refreshRateBinding = std::make_unique<CDoubleValueBinding>(refreshRate, &Core::TIConstValue<double>::GetValue,

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "core/Command.h"
-#include "datamodel/Value.h"
 #include "datamodel/CaptureText.h"
 #include "datamodel/MultipleCaptureParamLink.h"
+#include "datamodel/Value.h"
 #include "datamodel/ValueWrappers.h"
 #include "graphics/LightWidgets.h"
 #include "gui/LightWidgetAdapter.h"

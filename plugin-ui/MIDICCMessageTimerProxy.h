@@ -46,9 +46,10 @@ private:
     mutable Core::CEventProvider m_received;
     std::atomic<bool> m_changedPending{false};
     std::atomic<bool> m_receivedPending{false};
-    Core::TCommand<CConstMIDICCMessageTimerProxy> m_changedListener{this, &CConstMIDICCMessageTimerProxy::OnSourceChanged};
+    Core::TCommand<CConstMIDICCMessageTimerProxy> m_changedListener{this,
+                                                                    &CConstMIDICCMessageTimerProxy::OnSourceChanged};
     Core::TCommand<CConstMIDICCMessageTimerProxy> m_receivedListener{this,
-                                                                      &CConstMIDICCMessageTimerProxy::OnSourceReceived};
+                                                                     &CConstMIDICCMessageTimerProxy::OnSourceReceived};
     Core::TCommand<CConstMIDICCMessageTimerProxy> m_tick{this, &CConstMIDICCMessageTimerProxy::Tick};
     int m_refreshMs = kDefaultRefreshMs;
 };

@@ -26,9 +26,9 @@ template <class T>
 using TSettingBinding = DataModel::Objects::TParamValueWrapper<IMIDICCSetting, T>;
 using CMessageBinding = DataModel::Objects::TConstParamValueWrapper<const IConstMIDICCMessage, int>;
 
-constexpr const char* kCurveNames[CMIDICCSettingsPane::kCurveCount] = {
-    "Fast 5", "Fast 4", "Fast 3", "Fast 2", "Fast 1", "Fast", "Linear", "Slow", "Slow 1", "Slow 2", "Slow 3", "Slow 4",
-    "Slow 5"};
+constexpr const char* kCurveNames[CMIDICCSettingsPane::kCurveCount] = {"Fast 5", "Fast 4", "Fast 3", "Fast 2", "Fast 1",
+                                                                       "Fast",   "Linear", "Slow",   "Slow 1", "Slow 2",
+                                                                       "Slow 3", "Slow 4", "Slow 5"};
 
 constexpr int kEditWidth = 30;
 constexpr int kEditHeight = 20;
@@ -61,7 +61,8 @@ const char* CMIDICCSettingsPane::CurveName(int curve)
 CMIDICCSettingsPane::CMIDICCSettingsPane(const IConstMIDICCMessage* lastMessage, const CParamDescriptions& params,
                                          IMIDICCSettings& settings, Core::TIValue<bool>* useGlobal)
     : m_events(*this, CScrollablePane::GetEventsTarget()), m_settings(settings), m_params(params),
-      m_lastMessage(lastMessage), m_useGlobal(useGlobal), m_host(Pane::MakeContentHost()), m_resizeCursor(kResizeNSCursor)
+      m_lastMessage(lastMessage), m_useGlobal(useGlobal), m_host(Pane::MakeContentHost()),
+      m_resizeCursor(kResizeNSCursor)
 {
     SetHorizontalStep(5);
     SetVerticalStep(20);
@@ -171,10 +172,10 @@ private:
     TIConstCaptureParam* MessageBinding(int (IConstMIDICCMessage::*getter)() const, int min, int defaultValue)
     {
         const IConstMIDICCMessage* message = m_pane.m_lastMessage;
-        auto binding = std::make_unique<CMessageBinding>(message, getter,
-                                                         message != nullptr ? &message->GetValueChangedEvent() : nullptr);
-        binding->GetWritableInfo().CopyFrom(CParamInfo(Pane::kInteger, min, getter == &IConstMIDICCMessage::GetChannel ? 16 : 127,
-                                                       defaultValue));
+        auto binding = std::make_unique<CMessageBinding>(
+            message, getter, message != nullptr ? &message->GetValueChangedEvent() : nullptr);
+        binding->GetWritableInfo().CopyFrom(
+            CParamInfo(Pane::kInteger, min, getter == &IConstMIDICCMessage::GetChannel ? 16 : 127, defaultValue));
         return m_pane.Keep(std::move(binding));
     }
 
@@ -195,7 +196,8 @@ private:
     }
 
     template <class W>
-    W* Native(W* control, Layout::IGroupLayoutCell& group, const Layout::CLayoutOptions& options = Layout::CLayoutOptions())
+    W* Native(W* control, Layout::IGroupLayoutCell& group,
+              const Layout::CLayoutOptions& options = Layout::CLayoutOptions())
     {
         m_pane.m_nativeWidgets.emplace_back(control);
         Pane::AddNativeControl(*control, m_host, group, options);
@@ -210,7 +212,10 @@ private:
         m_pane.m_labelTexts.push_back(text);
     }
 
-    void Empty() { m_table.AddCell(Pane::MakeGroup(Layout::kVertical, 0, 0, 0).release(), Layout::CLayoutOptions(), true); }
+    void Empty()
+    {
+        m_table.AddCell(Pane::MakeGroup(Layout::kVertical, 0, 0, 0).release(), Layout::CLayoutOptions(), true);
+    }
 
     Widgets::CGUISysParamCheckBox* CheckRow(Layout::IGroupLayoutCell& main, TICaptureParam* binding, const char* text,
                                             bool globalDependent)
@@ -371,13 +376,14 @@ private:
         CRowControls row;
         if (m_pane.m_output) {
             TICaptureParam* automation =
-                SettingBinding<bool>(setting, &IMIDICCSetting::IsAutomationEnabled, &IMIDICCSetting::SetAutomationEnabled,
-                                     CParamInfo(Pane::kBoolean, 0, 1, 0));
+                SettingBinding<bool>(setting, &IMIDICCSetting::IsAutomationEnabled,
+                                     &IMIDICCSetting::SetAutomationEnabled, CParamInfo(Pane::kBoolean, 0, 1, 0));
             row.automation = CheckBox(automation);
             m_allAutomation->AddTarget(automation);
         }
-        TICaptureParam* midi = SettingBinding<bool>(setting, &IMIDIActionTriggerSetting::IsMIDIEnabled,
-                                                    &IMIDIActionTriggerSetting::SetMIDIEnabled, CParamInfo(Pane::kBoolean, 0, 1, 0));
+        TICaptureParam* midi =
+            SettingBinding<bool>(setting, &IMIDIActionTriggerSetting::IsMIDIEnabled,
+                                 &IMIDIActionTriggerSetting::SetMIDIEnabled, CParamInfo(Pane::kBoolean, 0, 1, 0));
         row.midi = CheckBox(midi);
         m_allMIDI->AddTarget(midi);
         TICaptureParam* channel =

@@ -88,7 +88,14 @@ public:
     CGUIControlSetupDialog* GetDialog() const { return m_dialog.get(); }
 
 private:
-    enum EItem { kLearn, kUnlearn, kAutomation, kSettings, kAllSettings };
+    enum EItem
+    {
+        kLearn,
+        kUnlearn,
+        kAutomation,
+        kSettings,
+        kAllSettings
+    };
 
     // An edit in the dialog makes the preset keep its own settings of this direction.
     void StopUsingGlobal();
@@ -118,7 +125,12 @@ public:
     CGUIActionTriggerSetupDialog* GetDialog() const { return m_dialog.get(); }
 
 private:
-    enum EItem { kLearn, kUnlearn, kSettings };
+    enum EItem
+    {
+        kLearn,
+        kUnlearn,
+        kSettings
+    };
 
     IMIDIActionTriggerSetting& m_setting;
     std::string m_displayName;

@@ -21,15 +21,19 @@ namespace Tessik::Audio::Plugin {
 
 namespace {
 
-using DataModel::Objects::CParamInfo;
-using DataModel::Objects::IConstParamInfo;
-using DataModel::Objects::TICaptureParam;
 using DataModel::GUIWidgets::CGUIParamTextControl;
 using DataModel::GUIWidgets::CGUISysParamCheckBox;
 using DataModel::GUIWidgets::CGUISysParamDropDownList;
 using DataModel::GUIWidgets::CGUISysParamTextEditBox;
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::IConstParamInfo;
+using DataModel::Objects::TICaptureParam;
 
-enum EType { kBoolean = 0, kInteger = 1 };
+enum EType
+{
+    kBoolean = 0,
+    kInteger = 1
+};
 constexpr int kWindowColorKind = 3;
 constexpr int kBoldWeight = 700;
 constexpr int kVerticalResizeCursor = 7;
@@ -67,7 +71,8 @@ Layout::CGroupLayoutCell* NewGroup(Layout::ELayoutType type)
 CMIDISetupDialogBase::CMIDISetupDialogBase(IMIDIActionTriggerSetting& setting, Core::ICapture& capture,
                                            System::IThreadInvoker* uiInvoker)
     : GUI::CWidgetEventsTarget(GUI::CWindow::GetWidgetEventsTarget()), m_capture(capture),
-      m_settingChanged(std::make_unique<DataModel::CEventProviderMTProxy>(&setting.GetChangedEvent(), uiInvoker, nullptr))
+      m_settingChanged(
+          std::make_unique<DataModel::CEventProviderMTProxy>(&setting.GetChangedEvent(), uiInvoker, nullptr))
 {
     auto* background = new Graphics::CColorDrawer(GUI::GetSystemColorOfKind(kWindowColorKind), false);
     m_background = new GUI::LightWidgets::CGraphicsLightWidget(background, true);
@@ -87,9 +92,9 @@ CMIDISetupDialogBase::~CMIDISetupDialogBase()
 void CMIDISetupDialogBase::SetLearner(std::unique_ptr<CMIDIMessageLearner> learner)
 {
     m_learner = std::move(learner);
-    auto* learn = new TSettingParam<Core::IEnable, bool>(static_cast<Core::IEnable*>(m_learner.get()),
-                                                         &Core::IEnable::IsEnabled, &Core::IEnable::Enable,
-                                                         &m_learner->GetEnableChangedEvent());
+    auto* learn =
+        new TSettingParam<Core::IEnable, bool>(static_cast<Core::IEnable*>(m_learner.get()), &Core::IEnable::IsEnabled,
+                                               &Core::IEnable::Enable, &m_learner->GetEnableChangedEvent());
     learn->GetWritableInfo().CopyFrom(CParamInfo(kBoolean, 0, 1, 0, "learn"));
     AddParam("learn", learn);
 }
@@ -283,9 +288,9 @@ void CMIDISetupDialogBase::Register(Core::IConstCapture& capture)
     capture.GetEndCaptureEvent().AddListener(m_endCaptureCommand);
 }
 
-const char* const CGUIControlSetupDialog::kCurveNames[13] = {
-    "Fast 5", "Fast 4", "Fast 3", "Fast 2", "Fast 1", "Fast", "Linear",
-    "Slow", "Slow 1", "Slow 2", "Slow 3", "Slow 4", "Slow 5"};
+const char* const CGUIControlSetupDialog::kCurveNames[13] = {"Fast 5", "Fast 4", "Fast 3", "Fast 2", "Fast 1",
+                                                             "Fast",   "Linear", "Slow",   "Slow 1", "Slow 2",
+                                                             "Slow 3", "Slow 4", "Slow 5"};
 
 CGUIControlSetupDialog::CGUIControlSetupDialog(IMIDICCSetting& setting, const IConstMIDICCMessage& message,
                                                const IConstParamInfo& control, Core::ICapture& capture, bool output,
@@ -296,9 +301,9 @@ CGUIControlSetupDialog::CGUIControlSetupDialog(IMIDICCSetting& setting, const IC
     using Setting = IMIDICCSetting;
     using Trigger = IMIDIActionTriggerSetting;
     if (output)
-        AddParam("automationEnabled", MakeParam<Setting, bool, bool>(&setting, &Setting::IsAutomationEnabled,
-                                                                     &Setting::SetAutomationEnabled, changed,
-                                                                     CParamInfo(kBoolean, 0, 1, 0, "automationEnabled")));
+        AddParam("automationEnabled",
+                 MakeParam<Setting, bool, bool>(&setting, &Setting::IsAutomationEnabled, &Setting::SetAutomationEnabled,
+                                                changed, CParamInfo(kBoolean, 0, 1, 0, "automationEnabled")));
     AddParam("midiEnabled", MakeParam<Setting, bool, bool>(&setting, &Trigger::IsMIDIEnabled, &Trigger::SetMIDIEnabled,
                                                            changed, CParamInfo(kBoolean, 0, 1, 0, "midiEnabled")));
     const double firstChannel = output ? 1 : 0;

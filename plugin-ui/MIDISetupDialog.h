@@ -56,7 +56,15 @@ protected:
     // control bound to a parameter of the dialog (or an empty group).
     struct CColumn
     {
-        enum class EControl { kNone, kCheckBox, kNumberBox, kLearnButton, kCurveList, kRangeText };
+        enum class EControl
+        {
+            kNone,
+            kCheckBox,
+            kNumberBox,
+            kLearnButton,
+            kCurveList,
+            kRangeText
+        };
         const char* title = nullptr;
         const char* subtitle = nullptr;
         bool boldSubtitle = false;

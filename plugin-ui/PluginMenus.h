@@ -14,9 +14,9 @@ namespace Tessik::Audio::Plugin {
 enum class EMenuCommand
 {
     kNone,
-    kSelectPreset,    // index (and user) name the preset
-    kProgramChange,   // index is the channel: -1 disabled, 0 all, 1 to 16
-    kSelectSkin,      // path is the skin file
+    kSelectPreset,  // index (and user) name the preset
+    kProgramChange, // index is the channel: -1 disabled, 0 all, 1 to 16
+    kSelectSkin,    // path is the skin file
     kLoadPreset,
     kRevertPreset,
     kSavePreset,

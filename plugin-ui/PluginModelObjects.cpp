@@ -1,8 +1,8 @@
 #include "plugin-ui/PluginModelObjects.h"
 
 #include "plugin-ui/PluginSkinConstants.h"
-#include "plugin/AudioPluginModel.h"
 #include "plugin-ui/PluginSkinObjects.h"
+#include "plugin/AudioPluginModel.h"
 #include "plugin/GUIConnections.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/model/SkinModelFactory.h"

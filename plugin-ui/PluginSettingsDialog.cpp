@@ -71,7 +71,8 @@ bool CPluginSettingsDialog::Build()
     m_okButton.SetText("Ok");
     m_cancelButton.SetText("Cancel");
     auto buttons = Pane::MakeGroup(Layout::kHorizontal, 2, 2, 5);
-    buttons->AddCell(new GUI::CWidgetLayoutCell(m_okButton, 0, 0, 0, Layout::kVertical), Layout::CLayoutOptions(), true);
+    buttons->AddCell(new GUI::CWidgetLayoutCell(m_okButton, 0, 0, 0, Layout::kVertical), Layout::CLayoutOptions(),
+                     true);
     buttons->AddCell(new GUI::CWidgetLayoutCell(m_cancelButton, 0, 0, 0, Layout::kVertical), Layout::CLayoutOptions(),
                      true);
     root.AddCell(buttons.release(), Pane::Aligned(Core::Align::kRight), true);

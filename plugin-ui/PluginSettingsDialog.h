@@ -27,7 +27,12 @@ public:
     static constexpr int kTabWidth = 710;
     static constexpr int kTabHeight = 540;
     // Positions as if every page existed.
-    enum EPage { kGeneralPage = 0, kInputPage = 1, kOutputPage = 2 };
+    enum EPage
+    {
+        kGeneralPage = 0,
+        kInputPage = 1,
+        kOutputPage = 2
+    };
 
     struct CValues
     {

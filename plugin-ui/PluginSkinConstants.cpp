@@ -32,9 +32,7 @@ const char* Flag(bool set)
 
 void ExposePluginConstants(const IPluginGUIConnections& connections, Containers::INamedAttributes& constants)
 {
-    auto define = [&constants](const char* name, const std::string& value) {
-        constants.SetValue(name, value.c_str());
-    };
+    auto define = [&constants](const char* name, const std::string& value) { constants.SetValue(name, value.c_str()); };
     if (const DSP::IProcessInfo* io = connections.GetDefaultIOConfiguration()) {
         define("PLUGIN_AUDIO_INPUTS_COUNT", std::to_string(io->GetInputs().GetCount()));
         define("PLUGIN_AUDIO_OUTPUTS_COUNT", std::to_string(io->GetOutputs().GetCount()));

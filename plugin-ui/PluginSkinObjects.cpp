@@ -1,19 +1,19 @@
 #include "plugin-ui/PluginSkinObjects.h"
 
+#include "core/DynamicObject.h"
 #include "core/DynamicObjectsDictionary.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/EnumToText.h"
 #include "datamodel/MetadataItems.h"
+#include "datamodel/ParamValueToText.h"
 #include "datamodel/proxies/CaptureObjectTimerProxy.h"
 #include "datamodel/proxies/CaptureParamTimerProxy.h"
 #include "dsp/IOConfiguration.h"
+#include "plugin-ui/MIDICCMessageTimerProxy.h"
 #include "plugin/AudioEngineControl.h"
 #include "plugin/CpuMeter.h"
 #include "plugin/MIDICCSetting.h"
 #include "plugin/MIDIController.h"
-#include "plugin-ui/MIDICCMessageTimerProxy.h"
-#include "core/DynamicObject.h"
-#include "datamodel/ParamValueToText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +36,13 @@ using DataModel::Objects::TIConstCaptureParam;
 constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr double kLargestInt = 2147483647.0;
 
-enum EType { kBoolean = 0, kInteger = 1, kContinuous = 2, kTwoValued = 3 };
+enum EType
+{
+    kBoolean = 0,
+    kInteger = 1,
+    kContinuous = 2,
+    kTwoValued = 3
+};
 
 // A mirror over a value wrapper: the mirror goes first, then the wrapper it listens to.
 template <class Wrapper, class Proxy>
@@ -68,9 +74,11 @@ public:
         auto* mirror = new TWrappedMirror<Wrapper, CConstCaptureParamTimerProxy>;
         mirror->wrapper = std::make_unique<Wrapper>(target, getter, event);
         mirror->wrapper->GetWritableInfo().CopyFrom(info);
-        mirror->proxy = std::make_unique<CConstCaptureParamTimerProxy>(mirror->wrapper.get(), m_model.GetTimerProvider());
+        mirror->proxy =
+            std::make_unique<CConstCaptureParamTimerProxy>(mirror->wrapper.get(), m_model.GetTimerProvider());
         mirror->proxy->SetPolling(poll || m_pollAlways);
-        m_model.AddOwned(new CoreUtilities::TDestroyAdapter<TWrappedMirror<Wrapper, CConstCaptureParamTimerProxy>>(mirror));
+        m_model.AddOwned(
+            new CoreUtilities::TDestroyAdapter<TWrappedMirror<Wrapper, CConstCaptureParamTimerProxy>>(mirror));
         m_model.ExposeConstParam(id.c_str(), mirror->proxy.get(), m_filter, 0);
     }
 
@@ -125,11 +133,11 @@ public:
         const std::string switchId = id + ".paused";
         if (!Wants(switchId))
             return;
-        using Wrapper = DataModel::TCaptureValueWrapper<DataModel::CTimerProxyBase, IConstParamInfo,
-                                                        CParamInfo, bool>;
-        auto* wrapper = new Wrapper(&proxy, &DataModel::CTimerProxyBase::IsPaused,
-                                    &DataModel::CTimerProxyBase::SetPaused);
-        wrapper->GetWritableInfo().CopyFrom(CParamInfo(kBoolean, 0, 1, 0, name.empty() ? switchId.c_str() : name.c_str()));
+        using Wrapper = DataModel::TCaptureValueWrapper<DataModel::CTimerProxyBase, IConstParamInfo, CParamInfo, bool>;
+        auto* wrapper =
+            new Wrapper(&proxy, &DataModel::CTimerProxyBase::IsPaused, &DataModel::CTimerProxyBase::SetPaused);
+        wrapper->GetWritableInfo().CopyFrom(
+            CParamInfo(kBoolean, 0, 1, 0, name.empty() ? switchId.c_str() : name.c_str()));
         m_model.ExposeParam(switchId.c_str(), static_cast<AppEngine::CParamForms::Object*>(wrapper), m_filter, 1);
     }
 
@@ -186,7 +194,8 @@ public:
             const std::string id = prefix + std::to_string(i);
             if (!Wants(id))
                 continue;
-            auto* proxy = new DataModel::TConstCaptureObjectTimerProxy<T, Info>(&list.Get(i), m_model.GetTimerProvider());
+            auto* proxy =
+                new DataModel::TConstCaptureObjectTimerProxy<T, Info>(&list.Get(i), m_model.GetTimerProvider());
             ExposeProxy(id, proxy);
             PauseSwitch(id, *proxy, std::string());
         }
@@ -312,10 +321,10 @@ void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISki
     const DataModel::IConstObjectInfo* controllerObject = connections.GetControllerObject();
     if (controllerObject != nullptr && controllerObject->GetMetadata() != nullptr && publish.Wants("dsp.controller")) {
         auto* objects = new Runtime::CDynamicObject();
-        objects->AddInterface(new Core::TOwnership<Runtime::INamedObjectsFactory>(
-                                  const_cast<Runtime::IClonableNamedObjectsFactory*>(controllerObject->GetMetadata()),
-                                  false),
-                              AppEngine::kNamedObjectsFactoryInterface);
+        objects->AddInterface(
+            new Core::TOwnership<Runtime::INamedObjectsFactory>(
+                const_cast<Runtime::IClonableNamedObjectsFactory*>(controllerObject->GetMetadata()), false),
+            AppEngine::kNamedObjectsFactoryInterface);
         model.AddOwned(new CoreUtilities::TDestroyAdapter<Runtime::CDynamicObject>(objects));
         model.ExposeDynamicObject("dsp.controller", *objects, filter);
     }
@@ -339,12 +348,14 @@ void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISki
         if (!publish.Wants(number.id))
             continue;
         auto* wrapper = new MessageWrapper(mirror, number.getter, &mirror->GetValueChangedEvent());
-        wrapper->GetWritableInfo().CopyFrom(CParamInfo(kInteger, number.min, number.max, number.defaultValue, number.name));
+        wrapper->GetWritableInfo().CopyFrom(
+            CParamInfo(kInteger, number.min, number.max, number.defaultValue, number.name));
         model.ExposeConstParam(number.id, static_cast<AppEngine::CParamForms::ConstObject*>(wrapper), filter, 1);
     }
 
-    auto settings = [&](const char* prefix, IMIDICCSettings& list, const IConstParamInfo* (*infoOf)(const IPluginGUIConnections&, int),
-                        int paramCount, Core::ICommand* midiListener) {
+    auto settings = [&](const char* prefix, IMIDICCSettings& list,
+                        const IConstParamInfo* (*infoOf)(const IPluginGUIConnections&, int), int paramCount,
+                        Core::ICommand* midiListener) {
         const int count = std::min(list.GetCount(), paramCount);
         for (int i = 0; i < count; ++i) {
             IMIDICCSetting& setting = list.Get(i);
@@ -363,10 +374,10 @@ void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISki
             maximum.SetName((name + " max").c_str());
             CCaptureParamTimerProxy* made[] = {
                 publish.Writable(base + ".channel", whole(CParamInfo(kInteger, 0, 16, 0, (name + " Channel").c_str())),
-                                 &setting, &IMIDIActionTriggerSetting::GetChannel, &IMIDIActionTriggerSetting::SetChannel,
-                                 &setting.GetChangedEvent(), false),
-                publish.Writable(base + ".cc", whole(CParamInfo(kInteger, 0, 127, 65, (name + " CC").c_str())), &setting,
-                                 &IMIDIActionTriggerSetting::GetNumber, &IMIDIActionTriggerSetting::SetNumber,
+                                 &setting, &IMIDIActionTriggerSetting::GetChannel,
+                                 &IMIDIActionTriggerSetting::SetChannel, &setting.GetChangedEvent(), false),
+                publish.Writable(base + ".cc", whole(CParamInfo(kInteger, 0, 127, 65, (name + " CC").c_str())),
+                                 &setting, &IMIDIActionTriggerSetting::GetNumber, &IMIDIActionTriggerSetting::SetNumber,
                                  &setting.GetChangedEvent(), false),
                 publish.Writable(base + ".min", minimum, &setting, &IMIDICCSetting::GetMin, &IMIDICCSetting::SetMin,
                                  &setting.GetChangedEvent(), false),
@@ -385,17 +396,19 @@ void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISki
     IHostParams* inputs = connections.GetInputParams();
     IConstHostParams* outputs = connections.GetOutputParams();
     if (inputs != nullptr)
-        settings("midi.input", controller->GetInputCCSettings(),
-                 [](const IPluginGUIConnections& c, int i) -> const IConstParamInfo* {
-                     return &c.GetInputParams()->Get(i).GetInfo();
-                 },
-                 inputs->GetCount(), inputListener);
+        settings(
+            "midi.input", controller->GetInputCCSettings(),
+            [](const IPluginGUIConnections& c, int i) -> const IConstParamInfo* {
+                return &c.GetInputParams()->Get(i).GetInfo();
+            },
+            inputs->GetCount(), inputListener);
     if (outputs != nullptr)
-        settings("midi.output", controller->GetOutputCCSettings(),
-                 [](const IPluginGUIConnections& c, int i) -> const IConstParamInfo* {
-                     return &c.GetOutputParams()->Get(i).GetInfo();
-                 },
-                 outputs->GetCount(), outputListener);
+        settings(
+            "midi.output", controller->GetOutputCCSettings(),
+            [](const IPluginGUIConnections& c, int i) -> const IConstParamInfo* {
+                return &c.GetOutputParams()->Get(i).GetInfo();
+            },
+            outputs->GetCount(), outputListener);
 }
 
 } // namespace
@@ -418,12 +431,12 @@ void ExposePluginObjects(const IPluginGUIConnections& connections, AppEngine::IS
                       &block->GetValueChangedEvent(), false);
     const DSP::IProcessInfo* io = connections.GetDefaultIOConfiguration();
     if (Core::TIValue<int>* selected = connections.GetSelectedIOConfiguration(); selected != nullptr && io != nullptr) {
-        CParamInfo info = Description(kInteger, -1, io->GetIOConfigurations().GetCount() - 1, 0,
-                                      "DSP Audio I/O Config");
+        CParamInfo info =
+            Description(kInteger, -1, io->GetIOConfigurations().GetCount() - 1, 0, "DSP Audio I/O Config");
         info.SetValueToText(new DataModel::Objects::CEnumToText(ConfigurationItems(*io).c_str(), -1), true);
-        if (auto* proxy = publish.Writable("dsp.audio_io_configuration", info, selected,
-                                           &Core::TIConstValue<int>::GetValue, &Core::TIValue<int>::SetValue,
-                                           &selected->GetValueChangedEvent(), false))
+        if (auto* proxy =
+                publish.Writable("dsp.audio_io_configuration", info, selected, &Core::TIConstValue<int>::GetValue,
+                                 &Core::TIValue<int>::SetValue, &selected->GetValueChangedEvent(), false))
             publish.ListenForEdits(proxy->GetValueChangedEvent(), proxy->GetInfo().GetType());
     }
     struct Count
@@ -458,8 +471,8 @@ void ExposePluginObjects(const IPluginGUIConnections& connections, AppEngine::IS
                       &IAudioEngineControl::IsRunning, &engine->GetRunningChangedEvent(), false);
         if (ITransportControl* transport = engine->GetTransportControl()) {
             using T = ITransportControl;
-            publish.Writable("dsp.transport.playing", Description(kBoolean, 0, 1, 0, "Play"), transport,
-                             &T::IsPlaying, &T::SetPlaying, &transport->GetPlayingChangedEvent(), false);
+            publish.Writable("dsp.transport.playing", Description(kBoolean, 0, 1, 0, "Play"), transport, &T::IsPlaying,
+                             &T::SetPlaying, &transport->GetPlayingChangedEvent(), false);
             publish.Writable("dsp.transport.recording", Description(kBoolean, 0, 1, 0, "Record"), transport,
                              &T::IsRecording, &T::SetRecording, &transport->GetRecordingChangedEvent(), false);
             publish.Writable("dsp.transport.position", Description(kInteger, 0, kLargest, 0, "Position", "spl"),
@@ -469,17 +482,16 @@ void ExposePluginObjects(const IPluginGUIConnections& connections, AppEngine::IS
             publish.Writable("dsp.transport.timesig.top", Description(kInteger, 1, 32, 0, "Time Signature Top"),
                              transport, &T::GetTimeSignatureNumerator, &T::SetTimeSignatureNumerator,
                              &transport->GetTimeSignatureChangedEvent(), false);
-            publish.Writable("dsp.transport.timesig.bottom",
-                             Description(kInteger, 1, 32, 0, "Time Signature Bottom"), transport,
-                             &T::GetTimeSignatureDenominator, &T::SetTimeSignatureDenominator,
+            publish.Writable("dsp.transport.timesig.bottom", Description(kInteger, 1, 32, 0, "Time Signature Bottom"),
+                             transport, &T::GetTimeSignatureDenominator, &T::SetTimeSignatureDenominator,
                              &transport->GetTimeSignatureChangedEvent(), false);
         }
     }
     if (ICpuMeter* meter = connections.GetCpuMeter()) {
         publish.Const("dsp.load", Description(kContinuous, 0, 4, 0, "DSP Load"), meter, &ICpuMeter::GetLoad, nullptr,
                       true);
-        publish.Const("dsp.max_load", Description(kContinuous, 0, 4, 0, "Max DSP Load"), meter,
-                      &ICpuMeter::GetMaxLoad, nullptr, true);
+        publish.Const("dsp.max_load", Description(kContinuous, 0, 4, 0, "Max DSP Load"), meter, &ICpuMeter::GetMaxLoad,
+                      nullptr, true);
     }
 
     if (IHostParams* inputs = connections.GetInputParams())

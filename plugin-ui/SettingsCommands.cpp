@@ -2,12 +2,12 @@
 
 #include "core/Collections.h"
 #include "dsp/FilterProductInfo.h"
-#include "plugin/AudioPluginDefaultSettings.h"
-#include "plugin/MIDIMapping.h"
-#include "plugin-ui/MIDICCMessageTimerProxy.h"
 #include "platform/win/Input.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
+#include "plugin-ui/MIDICCMessageTimerProxy.h"
+#include "plugin/AudioPluginDefaultSettings.h"
+#include "plugin/MIDIMapping.h"
 
 #include <memory>
 
@@ -95,7 +95,9 @@ bool BothLayers(const IPluginGUIConnections& connections, IAudioPluginDefaultSet
 
 } // namespace
 
-CSettingsCommands::CSettingsCommands(ISettingsCommandsHost& host) : m_host(host) {}
+CSettingsCommands::CSettingsCommands(ISettingsCommandsHost& host) : m_host(host)
+{
+}
 
 CSettingsCommands::~CSettingsCommands()
 {

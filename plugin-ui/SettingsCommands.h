@@ -7,8 +7,8 @@
 #include "core/CancellableThreadInvoker.h"
 #include "core/CharString.h"
 #include "core/TimerProvider.h"
-#include "plugin/GUIConnections.h"
 #include "plugin-ui/PluginSettingsDialog.h"
+#include "plugin/GUIConnections.h"
 #include "serialization/MemDataObject.h"
 
 #include <functional>

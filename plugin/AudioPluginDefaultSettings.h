@@ -146,8 +146,7 @@ class TAudioPluginConfig : public virtual IStaticSettings
 public:
     // The arguments build the data paths.
     template <class... A>
-    explicit TAudioPluginConfig(A&&... pathArguments)
-        : m_paths(std::forward<A>(pathArguments)...), m_settings(&m_paths)
+    explicit TAudioPluginConfig(A&&... pathArguments) : m_paths(std::forward<A>(pathArguments)...), m_settings(&m_paths)
     {
     }
 

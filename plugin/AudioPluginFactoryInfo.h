@@ -21,7 +21,8 @@ class IPackageInfo;
 
 // The default-preset rule: whether a preset path that names a missing factory preset is looked for in the
 // "Factory Presets" sub-folder of the factory presets folder.
-enum DefaultPresetRule : std::int32_t {
+enum DefaultPresetRule : std::int32_t
+{
     kDefaultPresetRuleNoRemap = 0,
     kDefaultPresetRuleRemap = 1,
     // Decided once at start-up by a factory preset named "Default", which leaves one of the two above.
@@ -53,7 +54,9 @@ struct CAudioPluginOptions
 using ModelHook = void (*)(AppEngine::CSkinModelFactory* factory, const char* path);
 
 // The framework's model hook that does nothing.
-inline void NoModelHook(AppEngine::CSkinModelFactory*, const char*) {}
+inline void NoModelHook(AppEngine::CSkinModelFactory*, const char*)
+{
+}
 
 class IAudioPluginModels;
 // Creates the plug-in's models (owned by the caller) with the model hook.

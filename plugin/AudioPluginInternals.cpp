@@ -1,18 +1,18 @@
 #include "plugin/AudioPluginInternals.h"
 
+#include "core/Thread.h"
+#include "core/ThreadInvokerWindows.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/EnumToText.h"
 #include "datamodel/MetadataItems.h"
 #include "datamodel/proxies/SharedMetadata.h"
 #include "dsp/IOConfiguration.h"
 #include "dsp/IOConfigurationQueries.h"
-#include "core/Thread.h"
-#include "core/ThreadInvokerWindows.h"
-#include "plugin/PluginGUI.h"
 #include "plugin/AudioPluginCoreWrapper.h"
 #include "plugin/AudioPluginDllFilePaths.h"
-#include "plugin/DSPStateProperty.h"
 #include "plugin/BuiltInPluginValueFactory.h"
+#include "plugin/DSPStateProperty.h"
+#include "plugin/PluginGUI.h"
 
 #include <algorithm>
 #include <climits>
@@ -65,20 +65,14 @@ void CollectRetired(Factories& factories)
 
 CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryInfo& factoryInfo,
                                                      IStaticSettings* staticSettings, const char* formatName)
-    : m_filter(factoryInfo.filter),
-      m_gui(factoryInfo.gui),
+    : m_filter(factoryInfo.filter), m_gui(factoryInfo.gui),
       m_model(factoryInfo.createModels != nullptr ? factoryInfo.createModels(factoryInfo.modelHook)
-                                                 : new CNoAudioPluginModels),
-      m_internalInputParams(1),
-      m_inputParamsInfo(&m_internalInputParams, &factoryInfo.filter->GetInputParamsInfo()),
+                                                  : new CNoAudioPluginModels),
+      m_internalInputParams(1), m_inputParamsInfo(&m_internalInputParams, &factoryInfo.filter->GetInputParamsInfo()),
       m_midiMapping(m_inputParamsInfo, factoryInfo.filter->GetOutputParamsInfo()),
-      m_midiDefaults(m_midiMapping.GetController(), staticSettings),
-      m_outputs(*factoryInfo.filter),
-      m_handOver(*factoryInfo.filter),
-      m_staticSettings(staticSettings),
-      m_factoryExtra(factoryInfo.extra),
-      m_currentPresetName("Default Settings"),
-      m_options(factoryInfo.options),
+      m_midiDefaults(m_midiMapping.GetController(), staticSettings), m_outputs(*factoryInfo.filter),
+      m_handOver(*factoryInfo.filter), m_staticSettings(staticSettings), m_factoryExtra(factoryInfo.extra),
+      m_currentPresetName("Default Settings"), m_options(factoryInfo.options),
       m_cpuMeter(factoryInfo.options.hasCpuMeter)
 {
     const DSP::IFilter& filter = *m_filter;
@@ -154,7 +148,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryIn
     StartBlockTimers();
 
     if (m_staticSettings != nullptr && std::strcmp(m_formatName.GetCString(), "SelfBuiltin") != 0)
-        m_midiDefaults.GetProgramChangeChannel().SetValue(m_staticSettings->GetDefaultSettings().GetProgramChangeChannel());
+        m_midiDefaults.GetProgramChangeChannel().SetValue(
+            m_staticSettings->GetDefaultSettings().GetProgramChangeChannel());
     m_midiMapping.SetProgramChangeChannel(m_midiDefaults.GetProgramChangeChannel().GetValue());
 }
 
@@ -162,7 +157,8 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 {
     Shutdown();
     if (m_staticSettings != nullptr) {
-        m_staticSettings->GetDefaultSettings().GetOutputRefreshRateChangedEvent().RemoveListener(&m_refreshRateListener);
+        m_staticSettings->GetDefaultSettings().GetOutputRefreshRateChangedEvent().RemoveListener(
+            &m_refreshRateListener);
     }
 }
 
@@ -292,8 +288,8 @@ void CAudioPluginInternalsBase::SetGUIConnected(bool connected)
 
 bool CAudioPluginInternalsBase::HasInputItems() const
 {
-    return m_handOver.GetStrings().GetCount() + m_handOver.GetCurves().GetCount() + m_handOver.GetSurfaces().GetCount() +
-               m_handOver.GetCustomProperties().GetCount() >
+    return m_handOver.GetStrings().GetCount() + m_handOver.GetCurves().GetCount() +
+               m_handOver.GetSurfaces().GetCount() + m_handOver.GetCustomProperties().GetCount() >
            0;
 }
 
@@ -413,7 +409,8 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
     if (processInfo != nullptr) {
         const DSP::IIOConfiguration& configuration =
             DSP::GetIOConfiguration(*processInfo, filterSetup.ioConfigurationIndex);
-        const int inputs = filterSetup.inputChannels < 0 ? configuration.GetInputs().GetCount() : filterSetup.inputChannels;
+        const int inputs =
+            filterSetup.inputChannels < 0 ? configuration.GetInputs().GetCount() : filterSetup.inputChannels;
         const int outputs =
             filterSetup.outputChannels < 0 ? configuration.GetOutputs().GetCount() : filterSetup.outputChannels;
         m_audio.connectedInputs.SetValue(inputs);
@@ -516,8 +513,8 @@ void CAudioPluginInternalsBase::OnIdleTimer()
 void CAudioPluginInternalsBase::RunIdleTimer()
 {
     OnIdleTimer();
-    if (m_timers.GetStartedLoop() == nullptr || !m_initialised || m_stateLoading || m_outputsUpdatedCommand == nullptr ||
-        !m_processing.Get())
+    if (m_timers.GetStartedLoop() == nullptr || !m_initialised || m_stateLoading ||
+        m_outputsUpdatedCommand == nullptr || !m_processing.Get())
         return; // the period stands: the idle path works, or the loop waits for a preparation
     // While blocks come there is nothing to poll: the next look is when the take-over would be due, and the
     // bypass manager's request raises the trigger. A block meanwhile moves that look on again.
@@ -666,8 +663,8 @@ void CAudioPluginInternalsBase::ConnectSelfHosting()
         auto& property = m_handOver.GetCustomProperties().GetFactory(i);
         if (!IsSelfHostingProperty(property.GetInfo()))
             continue;
-        const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
-            values->CreateValue(new CAudioPluginCoreWrapper(this, m_handOver.GetHostInputs()), id.empty() ? nullptr : id.c_str()));
+        const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(values->CreateValue(
+            new CAudioPluginCoreWrapper(this, m_handOver.GetHostInputs()), id.empty() ? nullptr : id.c_str()));
         // The factory keeps a copy, which shares the wrapper.
         if (value != nullptr)
             property.SetValue(*value);
@@ -686,7 +683,8 @@ void CAudioPluginInternalsBase::DetachCoreWrappers()
     m_coreWrappers.clear();
 }
 
-void CAudioPluginInternalsBase::CAudioPluginCustomPropertyInit::Execute(DataModel::Objects::IDynamicPropertyValue* value)
+void CAudioPluginInternalsBase::CAudioPluginCustomPropertyInit::Execute(
+    DataModel::Objects::IDynamicPropertyValue* value)
 {
     if (value == nullptr)
         return;
@@ -702,7 +700,8 @@ void CAudioPluginInternalsBase::CCustomPropertyValuePostCreateCallback::Execute(
         PluginHost::ConnectPropertyValue(*value, m_description, m_preferences, &m_setup);
 }
 
-DataModel::Objects::TICaptureCustomProperty* CAudioPluginInternalsBase::CDSPStatePropertyFactory::CreateCustomPropertyValue()
+DataModel::Objects::TICaptureCustomProperty*
+CAudioPluginInternalsBase::CDSPStatePropertyFactory::CreateCustomPropertyValue()
 {
     return new CDSPStateProperty(m_internals.m_dspStateObject, &m_internals.m_dspStateLock);
 }

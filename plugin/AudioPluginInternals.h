@@ -34,8 +34,11 @@
 #include "plugin/AudioPluginModel.h"
 #include "plugin/AudioSettings.h"
 #include "plugin/CpuMeter.h"
+#include "plugin/CustomPropertyConnection.h"
+#include "plugin/CustomPropertyHooks.h"
 #include "plugin/DisplayNameWatcher.h"
 #include "plugin/FilterBypassManager.h"
+#include "plugin/GUIConnections.h"
 #include "plugin/GestureRecorder.h"
 #include "plugin/HistoryManager.h"
 #include "plugin/InputHandOver.h"
@@ -48,9 +51,6 @@
 #include "plugin/PresetLists.h"
 #include "plugin/PresetsManager.h"
 #include "plugin/XMLPresetFile.h"
-#include "plugin/GUIConnections.h"
-#include "plugin/CustomPropertyConnection.h"
-#include "plugin/CustomPropertyHooks.h"
 #include "serialization/DataStream.h"
 
 #include <atomic>
@@ -276,7 +276,10 @@ protected:
     void RunIdleTimer();
     // A block or a preparation: the take-over counts from here.
     void MarkBlock() { m_blockClock.Mark(); }
-    std::int64_t TakeOverTime() const { return m_blockClock.Counts(std::int64_t(kIdleTicksBeforeTakeOver) * kIdleTickMs); }
+    std::int64_t TakeOverTime() const
+    {
+        return m_blockClock.Counts(std::int64_t(kIdleTicksBeforeTakeOver) * kIdleTickMs);
+    }
     void StopTimers();
 
     // Owned; Shutdown releases the filter before the editor.
@@ -368,7 +371,10 @@ public:
     {
     public:
         explicit CAudioPluginCustomPropertyInit(const CAudioPluginInternalsBase& internals) : m_internals(internals) {}
-        void Connect(const DataModel::Objects::IConstCustomPropertyInfo* description) override { m_description = description; }
+        void Connect(const DataModel::Objects::IConstCustomPropertyInfo* description) override
+        {
+            m_description = description;
+        }
         void Execute(DataModel::Objects::IDynamicPropertyValue* value) override;
 
     private:
@@ -401,7 +407,10 @@ public:
             : m_preferences(preferences), m_setup(setup)
         {
         }
-        void Connect(const DataModel::Objects::IConstCustomPropertyInfo* description) override { m_description = description; }
+        void Connect(const DataModel::Objects::IConstCustomPropertyInfo* description) override
+        {
+            m_description = description;
+        }
         void Execute(DataModel::Objects::IDynamicPropertyValue* value) override;
 
     private:

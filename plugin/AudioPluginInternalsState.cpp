@@ -4,9 +4,6 @@
 #include "plugin/AudioPluginInternals.h"
 #include "plugin/PluginGUI.h"
 
-#include "datamodel/EmptyDataObject.h"
-#include "datamodel/ObjectsValues.h"
-#include "datamodel/ReferenceObject.h"
 #include "core/CStringUtils.h"
 #include "core/FilePath.h"
 #include "core/FileSystem.h"
@@ -14,7 +11,10 @@
 #include "core/RootPaths.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/DataModelPersistencyPolicy.h"
+#include "datamodel/EmptyDataObject.h"
 #include "datamodel/MetadataItems.h"
+#include "datamodel/ObjectsValues.h"
+#include "datamodel/ReferenceObject.h"
 #include "dsp/IOConfiguration.h"
 #include "serialization/ContainerSerializers.h"
 #include "serialization/NamedAttributes.h"
@@ -134,8 +134,8 @@ public:
     int GetCount() const { return m_settings.GetCount(); }
     auto& operator[](int index) const
     {
-        using Item = std::conditional_t<std::is_const_v<V>, const Serialization::ISerializable,
-                                        Serialization::ISerializable>;
+        using Item =
+            std::conditional_t<std::is_const_v<V>, const Serialization::ISerializable, Serialization::ISerializable>;
         return dynamic_cast<Item&>(m_settings.Get(index));
     }
 
@@ -164,7 +164,8 @@ public:
     explicit CSettingsReader(IMIDICCSettings& settings) : m_items(settings) {}
     bool DeSerialize(IReadDataStream& stream) override
     {
-        return Serialization::TVectorDeSerializer<CSettingItems<IMIDICCSettings>>(m_items, "setting").DeSerialize(stream);
+        return Serialization::TVectorDeSerializer<CSettingItems<IMIDICCSettings>>(m_items, "setting")
+            .DeSerialize(stream);
     }
 
 private:
@@ -468,16 +469,21 @@ bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
         }
 
         if (m_handOver.GetHostInputs() != nullptr && m_handOver.GetHostInputs()->GetCount() > 0)
-            ok = stream.WriteObject("inputParams", CInputParamsSerializer(CInputParamItems(*m_handOver.GetHostInputs()))) && ok;
+            ok = stream.WriteObject("inputParams",
+                                    CInputParamsSerializer(CInputParamItems(*m_handOver.GetHostInputs()))) &&
+                 ok;
         if (m_handOver.GetStrings().GetCount() > 0)
-            ok = stream.WriteObject("inputStrings", CInputStringsSerializer(CInputStringItems(self->m_handOver.GetStrings()))) &&
+            ok = stream.WriteObject("inputStrings",
+                                    CInputStringsSerializer(CInputStringItems(self->m_handOver.GetStrings()))) &&
                  ok;
         if (m_handOver.GetCurves().GetCount() > 0)
             ok = stream.WriteObject("inputCurves", ObjectsSerializer(self->m_handOver.GetCurves())) && ok;
         if (m_handOver.GetSurfaces().GetCount() > 0)
             ok = stream.WriteObject("inputSurfaces", ObjectsSerializer(self->m_handOver.GetSurfaces())) && ok;
         if (m_handOver.GetCustomProperties().GetCount() > 0)
-            ok = stream.WriteObject("inputCustomProperties", ObjectsSerializer(self->m_handOver.GetCustomProperties())) && ok;
+            ok = stream.WriteObject("inputCustomProperties",
+                                    ObjectsSerializer(self->m_handOver.GetCustomProperties())) &&
+                 ok;
         if (m_dspStateObject != nullptr && m_hasDSPState) {
             Core::CLockGuard dspState(self->m_dspStateLock);
             ok = stream.WriteObject("internalDSPState", *m_dspStateObject) && ok;
@@ -522,7 +528,8 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
             m_audio.selectedIOConfig.SetValue(selected);
     }
 
-    ForEachInputCapture(m_handOver.GetHostInputs(), m_handOver.GetStrings(), m_handOver.GetCurves(), m_handOver.GetSurfaces(), m_handOver.GetCustomProperties(),
+    ForEachInputCapture(m_handOver.GetHostInputs(), m_handOver.GetStrings(), m_handOver.GetCurves(),
+                        m_handOver.GetSurfaces(), m_handOver.GetCustomProperties(),
                         [](Core::ICapture& capture) { capture.BeginCapture(); });
 
     if (!preset && !init)
@@ -574,7 +581,8 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
     if (auto* gui = dynamic_cast<Serialization::ISerializable*>(m_gui.get()))
         ReadObjectOrEmpty(stream, "GUI", *gui);
 
-    ForEachInputCapture(m_handOver.GetHostInputs(), m_handOver.GetStrings(), m_handOver.GetCurves(), m_handOver.GetSurfaces(), m_handOver.GetCustomProperties(),
+    ForEachInputCapture(m_handOver.GetHostInputs(), m_handOver.GetStrings(), m_handOver.GetCurves(),
+                        m_handOver.GetSurfaces(), m_handOver.GetCustomProperties(),
                         [](Core::ICapture& capture) { capture.EndCapture(); });
     if (dspStateRead && m_dirtyTarget != nullptr)
         m_dirtyTarget->Execute();
@@ -623,7 +631,8 @@ void CAudioPluginInternalsBase::RestorePresetIdentity(IReadDataStream& stream)
                     resolved.Assign(path);
                     roots.ResolvePath(resolved, false, root);
                 }
-                if (m_options.defaultPresetRule == kDefaultPresetRuleRemap && !System::FileExists(resolved.GetCString())) {
+                if (m_options.defaultPresetRule == kDefaultPresetRuleRemap &&
+                    !System::FileExists(resolved.GetCString())) {
                     System::CFilePath remapRoot(FactoryPresetsFolder());
                     remapRoot.Append("Factory Presets");
                     System::CRootPaths remap;

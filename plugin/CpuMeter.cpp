@@ -31,7 +31,8 @@ void CCpuMeter::EndBlock(int n, double sampleRate)
     const std::int64_t frequency = m_watch.GetFrequency();
     if (frequency <= 0)
         return;
-    const double seconds = static_cast<double>(m_watch.GetElapsedTicks()) * 1000.0 / static_cast<double>(frequency) * 0.001;
+    const double seconds =
+        static_cast<double>(m_watch.GetElapsedTicks()) * 1000.0 / static_cast<double>(frequency) * 0.001;
     const double blocksPerSecond = 1.0 / (n / sampleRate);
     Account(seconds * blocksPerSecond, blocksPerSecond);
 }

@@ -7,7 +7,8 @@ namespace Tessik::Audio::PluginHost {
 void ConnectPropertyValue(Runtime::IDynamicObject& value, const DataModel::IConstObjectInfo* description,
                           const Runtime::INamedObjectsFactory* preferences, const AudioInitInfo* setup)
 {
-    const Runtime::IClonableNamedObjectsFactory* metadata = description != nullptr ? description->GetMetadata() : nullptr;
+    const Runtime::IClonableNamedObjectsFactory* metadata =
+        description != nullptr ? description->GetMetadata() : nullptr;
     if (metadata != nullptr)
         if (auto* connect = Runtime::GetInterfaceOf<IMetadataConnect>(value))
             connect->Connect(*metadata);

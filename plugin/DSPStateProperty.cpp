@@ -69,7 +69,8 @@ const DataModel::Objects::IDynamicPropertyValue& CDSPStateProperty::GetValue() c
         Core::CLockGuard guard(m_lock);
         // The kept value is this property's own object: the filter writes its state into it.
         auto* stream = static_cast<Serialization::IWriteDataStream*>(
-            const_cast<DataModel::Objects::IDynamicPropertyValue&>(value).GetInterface(CDSPStatePropertyValue::WriteStreamId));
+            const_cast<DataModel::Objects::IDynamicPropertyValue&>(value).GetInterface(
+                CDSPStatePropertyValue::WriteStreamId));
         if (stream != nullptr)
             m_dspState->Serialize(*stream);
     }
@@ -81,7 +82,8 @@ void CDSPStateProperty::SetValue(const DataModel::Objects::IDynamicPropertyValue
     if (m_dspState != nullptr) {
         Core::CLockGuard guard(m_lock);
         auto* stream = static_cast<Serialization::IReadDataStream*>(
-            const_cast<DataModel::Objects::IDynamicPropertyValue&>(value).GetInterface(CDSPStatePropertyValue::ReadStreamId));
+            const_cast<DataModel::Objects::IDynamicPropertyValue&>(value).GetInterface(
+                CDSPStatePropertyValue::ReadStreamId));
         if (stream != nullptr)
             m_dspState->DeSerialize(*stream);
     }
@@ -91,4 +93,4 @@ void CDSPStateProperty::SetValue(const DataModel::Objects::IDynamicPropertyValue
 } // namespace Tessik::Audio::Plugin
 
 template class Tessik::Runtime::TStaticFactory<Tessik::Audio::Plugin::CDSPStatePropertyValue,
-                                                Tessik::DataModel::Objects::IDynamicPropertyValue>;
+                                               Tessik::DataModel::Objects::IDynamicPropertyValue>;

@@ -3,8 +3,8 @@
 // The metadata's items update on demand, so the host adapter's timer polls them.
 #pragma once
 
-#include "core/Command.h"
 #include "core/CharString.h"
+#include "core/Command.h"
 #include "datamodel/CaptureString.h"
 #include "dsp/Filter.h"
 

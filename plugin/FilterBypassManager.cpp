@@ -60,7 +60,8 @@ void CFilterBypassManager::Init(IFilter* filter, double sampleRate, int maxBlock
     m_wetData.assign(static_cast<std::size_t>(n), std::vector<float>(static_cast<std::size_t>(m_capacity)));
     m_wetStreams.assign(static_cast<std::size_t>(n), CAudioStream());
     for (int i = 0; i < n; ++i)
-        m_wetStreams[static_cast<std::size_t>(i)] = CAudioStream(m_wetData[static_cast<std::size_t>(i)].data(), m_capacity);
+        m_wetStreams[static_cast<std::size_t>(i)] =
+            CAudioStream(m_wetData[static_cast<std::size_t>(i)].data(), m_capacity);
     m_wet.Bind(&m_wetStreams, n);
 
     const std::size_t lineSize = static_cast<std::size_t>(m_capacity + m_latency);
@@ -184,7 +185,8 @@ void CFilterBypassManager::Run(const CFilterProcessData& block, bool silent)
             for (int i = 0; i < count; ++i) {
                 const IAudioStream& s = source->Get(i);
                 CAudioStream& r = records[static_cast<std::size_t>(i)];
-                r = CAudioStream(const_cast<float*>(s.GetConstData()) + static_cast<std::ptrdiff_t>(offset) * s.GetStride(),
+                r = CAudioStream(const_cast<float*>(s.GetConstData()) +
+                                     static_cast<std::ptrdiff_t>(offset) * s.GetStride(),
                                  std::min(length, std::max(s.GetSize() - offset, 0)), 0, s.GetStride());
                 r.SetSilent(s.IsSilent());
             }
@@ -279,7 +281,8 @@ void CFilterBypassManager::SizeWet(int count, int n, bool clear)
         CAudioStream& s = m_wetStreams[static_cast<std::size_t>(i)];
         s.SetSize(n);
         if (clear) {
-            std::fill(m_wetData[static_cast<std::size_t>(i)].begin(), m_wetData[static_cast<std::size_t>(i)].begin() + n, 0.0f);
+            std::fill(m_wetData[static_cast<std::size_t>(i)].begin(),
+                      m_wetData[static_cast<std::size_t>(i)].begin() + n, 0.0f);
             s.SetSilent(false);
         }
     }

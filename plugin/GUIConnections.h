@@ -6,9 +6,9 @@
 #include "core/Command.h"
 #include "datamodel/Capture.h"
 #include "datamodel/ObjectInfo.h"
-#include "plugin/PluginGUI.h"
 #include "plugin/AudioPluginFactoryInfo.h"
 #include "plugin/MTCaptureObjectFactory.h"
+#include "plugin/PluginGUI.h"
 
 #include <algorithm>
 #include <atomic>

@@ -98,11 +98,26 @@ bool CIncrementalDataBuffer::ReadString(char*& text)
     return true;
 }
 
-bool CIncrementalDataBuffer::ReadDouble(double* value) { return ReadFixed(Float64, value); }
-bool CIncrementalDataBuffer::ReadFloat(float* value) { return ReadFixed(Float32, value); }
-bool CIncrementalDataBuffer::ReadInt64(std::int64_t* value) { return ReadFixed(Int64, value); }
-bool CIncrementalDataBuffer::ReadInt(std::int32_t* value) { return ReadFixed(Int32, value); }
-bool CIncrementalDataBuffer::ReadBool(bool* value) { return ReadFixed(Bool, value); }
+bool CIncrementalDataBuffer::ReadDouble(double* value)
+{
+    return ReadFixed(Float64, value);
+}
+bool CIncrementalDataBuffer::ReadFloat(float* value)
+{
+    return ReadFixed(Float32, value);
+}
+bool CIncrementalDataBuffer::ReadInt64(std::int64_t* value)
+{
+    return ReadFixed(Int64, value);
+}
+bool CIncrementalDataBuffer::ReadInt(std::int32_t* value)
+{
+    return ReadFixed(Int32, value);
+}
+bool CIncrementalDataBuffer::ReadBool(bool* value)
+{
+    return ReadFixed(Bool, value);
+}
 
 bool CIncrementalDataBuffer::ReadData(void* buffer, std::size_t& size)
 {
@@ -133,7 +148,10 @@ bool CIncrementalDataBuffer::WriteObject(const ISerialize& object, const CIncrem
     return written;
 }
 
-bool CIncrementalDataBuffer::WriteData(const void* data, std::size_t size) { return Store(Data, data, size); }
+bool CIncrementalDataBuffer::WriteData(const void* data, std::size_t size)
+{
+    return Store(Data, data, size);
+}
 
 bool CIncrementalDataBuffer::WriteString(const char* text)
 {
@@ -145,11 +163,26 @@ bool CIncrementalDataBuffer::WriteString(const char* text)
     return Store(String, text, std::strlen(text) + 1);
 }
 
-bool CIncrementalDataBuffer::WriteDouble(double value) { return Store(Float64, &value, sizeof value); }
-bool CIncrementalDataBuffer::WriteFloat(float value) { return Store(Float32, &value, sizeof value); }
-bool CIncrementalDataBuffer::WriteInt64(std::int64_t value) { return Store(Int64, &value, sizeof value); }
-bool CIncrementalDataBuffer::WriteInt(std::int32_t value) { return Store(Int32, &value, sizeof value); }
-bool CIncrementalDataBuffer::WriteBool(bool value) { return Store(Bool, &value, sizeof value); }
+bool CIncrementalDataBuffer::WriteDouble(double value)
+{
+    return Store(Float64, &value, sizeof value);
+}
+bool CIncrementalDataBuffer::WriteFloat(float value)
+{
+    return Store(Float32, &value, sizeof value);
+}
+bool CIncrementalDataBuffer::WriteInt64(std::int64_t value)
+{
+    return Store(Int64, &value, sizeof value);
+}
+bool CIncrementalDataBuffer::WriteInt(std::int32_t value)
+{
+    return Store(Int32, &value, sizeof value);
+}
+bool CIncrementalDataBuffer::WriteBool(bool value)
+{
+    return Store(Bool, &value, sizeof value);
+}
 
 bool CIncrementalDataBuffer::Equals(const CIncrementalDataBuffer& other) const
 {
@@ -180,11 +213,26 @@ bool CIncrementalDataBuffer::EqualsString(const char* text) const
     return std::strcmp(static_cast<const char*>(m_data), text) == 0;
 }
 
-bool CIncrementalDataBuffer::EqualsDouble(double value) const { return EqualsFixed(Float64, value); }
-bool CIncrementalDataBuffer::EqualsFloat(float value) const { return EqualsFixed(Float32, value); }
-bool CIncrementalDataBuffer::EqualsInt64(std::int64_t value) const { return EqualsFixed(Int64, value); }
-bool CIncrementalDataBuffer::EqualsInt(std::int32_t value) const { return EqualsFixed(Int32, value); }
-bool CIncrementalDataBuffer::EqualsBool(bool value) const { return EqualsFixed(Bool, value); }
+bool CIncrementalDataBuffer::EqualsDouble(double value) const
+{
+    return EqualsFixed(Float64, value);
+}
+bool CIncrementalDataBuffer::EqualsFloat(float value) const
+{
+    return EqualsFixed(Float32, value);
+}
+bool CIncrementalDataBuffer::EqualsInt64(std::int64_t value) const
+{
+    return EqualsFixed(Int64, value);
+}
+bool CIncrementalDataBuffer::EqualsInt(std::int32_t value) const
+{
+    return EqualsFixed(Int32, value);
+}
+bool CIncrementalDataBuffer::EqualsBool(bool value) const
+{
+    return EqualsFixed(Bool, value);
+}
 
 // ---- CIncrementalValueCell
 
@@ -380,44 +428,51 @@ bool CIncrementalMemDataObject::WriteObject(const char* name, const ISerialize& 
 
 bool CIncrementalMemDataObject::WriteData(const char* name, const void* data, std::size_t size)
 {
-    return WriteScalar(name, [&](const CIncrementalDataBuffer& b) { return b.EqualsData(data, size); },
-                       [&](CIncrementalDataBuffer& b) { return b.WriteData(data, size); });
+    return WriteScalar(
+        name, [&](const CIncrementalDataBuffer& b) { return b.EqualsData(data, size); },
+        [&](CIncrementalDataBuffer& b) { return b.WriteData(data, size); });
 }
 
 bool CIncrementalMemDataObject::WriteString(const char* name, const char* text)
 {
-    return WriteScalar(name, [&](const CIncrementalDataBuffer& b) { return b.EqualsString(text); },
-                       [&](CIncrementalDataBuffer& b) { return b.WriteString(text); });
+    return WriteScalar(
+        name, [&](const CIncrementalDataBuffer& b) { return b.EqualsString(text); },
+        [&](CIncrementalDataBuffer& b) { return b.WriteString(text); });
 }
 
 bool CIncrementalMemDataObject::WriteDouble(const char* name, double value)
 {
-    return WriteScalar(name, [&](const CIncrementalDataBuffer& b) { return b.EqualsDouble(value); },
-                       [&](CIncrementalDataBuffer& b) { return b.WriteDouble(value); });
+    return WriteScalar(
+        name, [&](const CIncrementalDataBuffer& b) { return b.EqualsDouble(value); },
+        [&](CIncrementalDataBuffer& b) { return b.WriteDouble(value); });
 }
 
 bool CIncrementalMemDataObject::WriteFloat(const char* name, float value)
 {
-    return WriteScalar(name, [&](const CIncrementalDataBuffer& b) { return b.EqualsFloat(value); },
-                       [&](CIncrementalDataBuffer& b) { return b.WriteFloat(value); });
+    return WriteScalar(
+        name, [&](const CIncrementalDataBuffer& b) { return b.EqualsFloat(value); },
+        [&](CIncrementalDataBuffer& b) { return b.WriteFloat(value); });
 }
 
 bool CIncrementalMemDataObject::WriteInt64(const char* name, std::int64_t value)
 {
-    return WriteScalar(name, [&](const CIncrementalDataBuffer& b) { return b.EqualsInt64(value); },
-                       [&](CIncrementalDataBuffer& b) { return b.WriteInt64(value); });
+    return WriteScalar(
+        name, [&](const CIncrementalDataBuffer& b) { return b.EqualsInt64(value); },
+        [&](CIncrementalDataBuffer& b) { return b.WriteInt64(value); });
 }
 
 bool CIncrementalMemDataObject::WriteInt(const char* name, std::int32_t value)
 {
-    return WriteScalar(name, [&](const CIncrementalDataBuffer& b) { return b.EqualsInt(value); },
-                       [&](CIncrementalDataBuffer& b) { return b.WriteInt(value); });
+    return WriteScalar(
+        name, [&](const CIncrementalDataBuffer& b) { return b.EqualsInt(value); },
+        [&](CIncrementalDataBuffer& b) { return b.WriteInt(value); });
 }
 
 bool CIncrementalMemDataObject::WriteBool(const char* name, bool value)
 {
-    return WriteScalar(name, [&](const CIncrementalDataBuffer& b) { return b.EqualsBool(value); },
-                       [&](CIncrementalDataBuffer& b) { return b.WriteBool(value); });
+    return WriteScalar(
+        name, [&](const CIncrementalDataBuffer& b) { return b.EqualsBool(value); },
+        [&](CIncrementalDataBuffer& b) { return b.WriteBool(value); });
 }
 
 bool CIncrementalMemDataObject::ComputeDifference(const CIncrementalMemDataObject& other,

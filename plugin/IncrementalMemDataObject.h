@@ -17,8 +17,18 @@ class CIncrementalMemDataObject;
 class CIncrementalDataBuffer final
 {
 public:
-    enum Type : std::uint32_t { Empty = 0, Object = 1, Bool = 2, Int32 = 3, Float32 = 4, Float64 = 5, String = 6,
-                                Data = 7, Int64 = 8 };
+    enum Type : std::uint32_t
+    {
+        Empty = 0,
+        Object = 1,
+        Bool = 2,
+        Int32 = 3,
+        Float32 = 4,
+        Float64 = 5,
+        String = 6,
+        Data = 7,
+        Int64 = 8
+    };
 
     explicit CIncrementalDataBuffer(const Containers::IConstNamedAttributes* attributes) : m_attributes(attributes) {}
     CIncrementalDataBuffer(const CIncrementalDataBuffer&) = delete;

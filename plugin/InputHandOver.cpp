@@ -39,10 +39,8 @@ void FlagAll(Containers::IVector<Core::IDirty>& flags)
 } // namespace
 
 CInputHandOver::CInputHandOver(DSP::IFilter& filter)
-    : m_filter(filter),
-      m_strings(filter.GetInputStringsInfo(), &m_lock),
-      m_curves(filter.GetInputCurvesInfo(), &m_lock),
-      m_surfaces(filter.GetInputSurfacesInfo(), &m_lock),
+    : m_filter(filter), m_strings(filter.GetInputStringsInfo(), &m_lock),
+      m_curves(filter.GetInputCurvesInfo(), &m_lock), m_surfaces(filter.GetInputSurfacesInfo(), &m_lock),
       m_customProperties(filter.GetInputCustomPropertiesInfo(), &m_lock)
 {
     const int filterInputs = filter.GetInputParamsInfo().GetCount();

@@ -6,8 +6,8 @@ namespace Tessik::Audio::Plugin {
 
 namespace {
 
-const char* const kCurveNames[] = {"Log3", "Log2", "Log1", "Log0", "Square Root", "Log", "Linear",
-                                   "Exp", "Square", "Exp0", "Exp1", "Exp2", "Exp3"};
+const char* const kCurveNames[] = {"Log3", "Log2",   "Log1", "Log0", "Square Root", "Log", "Linear",
+                                   "Exp",  "Square", "Exp0", "Exp1", "Exp2",        "Exp3"};
 const char* const kTypeNames[] = {"CC", "NoteOnOff", "Note"};
 
 template <std::size_t N>

@@ -115,7 +115,9 @@ protected:
     std::atomic<bool> m_midiEnabled{false};
 };
 
-class CMIDICCSetting : public CMIDIMessageSetting, public virtual IMIDICCSetting, public virtual Serialization::ISerializable
+class CMIDICCSetting : public CMIDIMessageSetting,
+                       public virtual IMIDICCSetting,
+                       public virtual Serialization::ISerializable
 {
 public:
     static constexpr int kLinearCurve = 6;

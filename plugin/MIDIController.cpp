@@ -63,8 +63,7 @@ void CMIDICCMessage::SetMessage(const CMIDICCMessageRecord& record, bool force)
 {
     // The MIDI of a block arrives on the audio thread, which never waits: while a listener is being added or
     // runs elsewhere this message goes unannounced (the fields still hold it), and the next one is heard.
-    if (force || record.channel != GetChannel() || record.controller != GetController() ||
-        record.value != GetValue()) {
+    if (force || record.channel != GetChannel() || record.controller != GetController() || record.value != GetValue()) {
         m_channel.store(record.channel, std::memory_order_relaxed);
         m_controller.store(record.controller, std::memory_order_relaxed);
         m_value.store(record.value, std::memory_order_relaxed);
@@ -80,9 +79,18 @@ void CMIDICCMessage::SetField(std::atomic<int>& field, int value)
     m_received.Notify();
 }
 
-void CMIDICCMessage::SetChannel(int channel) { SetField(m_channel, channel); }
-void CMIDICCMessage::SetController(int controller) { SetField(m_controller, controller); }
-void CMIDICCMessage::SetValue(int value) { SetField(m_value, value); }
+void CMIDICCMessage::SetChannel(int channel)
+{
+    SetField(m_channel, channel);
+}
+void CMIDICCMessage::SetController(int controller)
+{
+    SetField(m_controller, controller);
+}
+void CMIDICCMessage::SetValue(int value)
+{
+    SetField(m_value, value);
+}
 
 void CMIDICCMessage::CopyFrom(const IConstMIDICCMessage& message, bool force)
 {

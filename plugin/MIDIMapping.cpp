@@ -13,7 +13,10 @@ namespace {
 constexpr int kBankSelectMSB = 0;
 constexpr int kBankSelectLSB = 32;
 
-bool IsDataByte(int value) { return value >= 0 && value <= 127; }
+bool IsDataByte(int value)
+{
+    return value >= 0 && value <= 127;
+}
 
 // Assignment records and triggers follow a control change alike.
 template <class S>
@@ -51,9 +54,7 @@ void Fill(std::vector<std::atomic<int>>& values, int value)
 } // namespace
 
 CMIDIMapping::CMIDIMapping(const IConstParamsInfo& hostInputs, const IConstParamsInfo& outputs)
-    : m_inputsInfo(hostInputs),
-      m_outputsInfo(outputs),
-      m_controller(hostInputs.GetCount(), outputs.GetCount()),
+    : m_inputsInfo(hostInputs), m_outputsInfo(outputs), m_controller(hostInputs.GetCount(), outputs.GetCount()),
       m_gestureCountdowns(static_cast<std::size_t>(std::max(hostInputs.GetCount(), 0))),
       m_inputLastValues(static_cast<std::size_t>(std::max(hostInputs.GetCount(), 0)) * kChannels),
       m_outputLastValues(static_cast<std::size_t>(std::max(outputs.GetCount(), 0)))
@@ -64,7 +65,10 @@ CMIDIMapping::CMIDIMapping(const IConstParamsInfo& hostInputs, const IConstParam
     m_outputBound = std::min(m_outputsInfo.GetCount(), static_cast<int>(m_outputLastValues.size()));
 }
 
-void CMIDIMapping::BindHostParams(IHostParams* params) { m_hostParams.store(params); }
+void CMIDIMapping::BindHostParams(IHostParams* params)
+{
+    m_hostParams.store(params);
+}
 
 void CMIDIMapping::BindOutputValues(const Containers::IConstValueVector<double>* values)
 {
@@ -100,8 +104,7 @@ double CMIDIMapping::MIDIToInputValue(int k, int midiValue) const
 {
     if (!IsInput(k))
         return 0.0;
-    return FromNormalised(m_inputsInfo.Get(k), m_controller.GetInputCCSettings().Get(k),
-                          midiValue * (1.0 / 127.0));
+    return FromNormalised(m_inputsInfo.Get(k), m_controller.GetInputCCSettings().Get(k), midiValue * (1.0 / 127.0));
 }
 
 int CMIDIMapping::InputValueToMIDI(int k, double value) const
@@ -288,6 +291,9 @@ bool CMIDIMapping::TakeProgramChangeRequest()
     return m_programChangeRequest.compare_exchange_strong(expected, 0);
 }
 
-int CMIDIMapping::TakeRelativeStep() { return m_relativePresetStep.exchange(0); }
+int CMIDIMapping::TakeRelativeStep()
+{
+    return m_relativePresetStep.exchange(0);
+}
 
 } // namespace Tessik::Audio::Plugin

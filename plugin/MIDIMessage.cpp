@@ -35,13 +35,20 @@ int GetMessageKind(const IConstMIDIEvent& message)
     if (bytes == nullptr || bytes[0] < 0x80 || bytes[0] >= 0xF0)
         return kOtherMessage;
     switch (bytes[0] & 0xF0) {
-    case 0x80: return kNoteOff;
-    case 0x90: return kNoteOn;
-    case 0xA0: return kPolyPressure;
-    case 0xB0: return kControlChange;
-    case 0xC0: return kProgramChange;
-    case 0xD0: return kChannelPressure;
-    default: return kPitchBend;
+    case 0x80:
+        return kNoteOff;
+    case 0x90:
+        return kNoteOn;
+    case 0xA0:
+        return kPolyPressure;
+    case 0xB0:
+        return kControlChange;
+    case 0xC0:
+        return kProgramChange;
+    case 0xD0:
+        return kChannelPressure;
+    default:
+        return kPitchBend;
     }
 }
 
@@ -51,8 +58,14 @@ int GetMessageChannel(const IConstMIDIEvent& message)
     return bytes != nullptr ? (bytes[0] & 0x0F) + 1 : 0;
 }
 
-int GetMessageData1(const IConstMIDIEvent& message) { return DataByte(message, 1); }
-int GetMessageData2(const IConstMIDIEvent& message) { return DataByte(message, 2); }
+int GetMessageData1(const IConstMIDIEvent& message)
+{
+    return DataByte(message, 1);
+}
+int GetMessageData2(const IConstMIDIEvent& message)
+{
+    return DataByte(message, 2);
+}
 
 int GetMessage14BitValue(const IConstMIDIEvent& message)
 {
@@ -68,8 +81,14 @@ void SetMessageChannel(IMIDIEvent& message, int channel)
         bytes[0] = static_cast<unsigned char>((bytes[0] & 0xF0) | ((channel - 1) & 0x0F));
 }
 
-void SetMessageData1(IMIDIEvent& message, int value) { SetDataByte(message, 1, value); }
-void SetMessageData2(IMIDIEvent& message, int value) { SetDataByte(message, 2, value); }
+void SetMessageData1(IMIDIEvent& message, int value)
+{
+    SetDataByte(message, 1, value);
+}
+void SetMessageData2(IMIDIEvent& message, int value)
+{
+    SetDataByte(message, 2, value);
+}
 
 void SetMessageKind(IMIDIEvent& message, int kind)
 {

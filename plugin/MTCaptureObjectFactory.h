@@ -90,7 +90,10 @@ template <>
 struct TInfoValue<DataModel::Objects::IConstCurveInfo>
 {
     using Type = const Math::IFunction&;
-    static const Math::IFunction* Default(const DataModel::Objects::IConstCurveInfo& info) { return &info.GetDefault(); }
+    static const Math::IFunction* Default(const DataModel::Objects::IConstCurveInfo& info)
+    {
+        return &info.GetDefault();
+    }
 };
 template <>
 struct TInfoValue<DataModel::Objects::IConstSurfaceInfo>
@@ -105,7 +108,8 @@ template <>
 struct TInfoValue<DataModel::Objects::IConstCustomPropertyInfo>
 {
     using Type = const DataModel::Objects::IDynamicPropertyValue&;
-    static const DataModel::Objects::IDynamicPropertyValue* Default(const DataModel::Objects::IConstCustomPropertyInfo& info)
+    static const DataModel::Objects::IDynamicPropertyValue*
+    Default(const DataModel::Objects::IConstCustomPropertyInfo& info)
     {
         return &info.GetDefaultValue();
     }
@@ -115,8 +119,7 @@ namespace Detail {
 
 // Description, events, capture state and the shared lock of both families.
 template <class T, class IInfo, class CInfo>
-class TCaptureObjectFactoryBase : public virtual DataModel::TICaptureObjectFactory<T, IInfo>,
-                                  public virtual Core::ILock
+class TCaptureObjectFactoryBase : public virtual DataModel::TICaptureObjectFactory<T, IInfo>, public virtual Core::ILock
 {
 public:
     using Kind = TFactoryKind<T>;
@@ -511,10 +514,11 @@ public:
     DataModel::TICaptureObjectFactory<T, IInfo>& Get(int index) override { return this->GetFactory(index); }
 };
 
-using CStringInputFactories =
-    TMTRefCountCaptureObjectFactories<const char*, DataModel::Objects::IConstStringInfo, DataModel::Objects::CStringInfo>;
-using CCurveInputFactories = TMTRefCountCaptureObjectFactories<const Math::IFunction&, DataModel::Objects::IConstCurveInfo,
-                                                               DataModel::Objects::CCurveInfo>;
+using CStringInputFactories = TMTRefCountCaptureObjectFactories<const char*, DataModel::Objects::IConstStringInfo,
+                                                                DataModel::Objects::CStringInfo>;
+using CCurveInputFactories =
+    TMTRefCountCaptureObjectFactories<const Math::IFunction&, DataModel::Objects::IConstCurveInfo,
+                                      DataModel::Objects::CCurveInfo>;
 using CSurfaceInputFactories =
     TMTRefCountCaptureObjectFactories<const Math::IBinaryFunction&, DataModel::Objects::IConstSurfaceInfo,
                                       DataModel::Objects::CSurfaceInfo>;
@@ -528,7 +532,7 @@ using CCurveOutputFactories =
     TConstMTCaptureObjectFactories<DataModel::Objects::IConstCurveInfo, DataModel::Objects::CCurveInfo>;
 using CSurfaceOutputFactories =
     TConstMTCaptureObjectFactories<DataModel::Objects::IConstSurfaceInfo, DataModel::Objects::CSurfaceInfo>;
-using CCustomPropertyOutputFactories =
-    TConstMTCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo, DataModel::Objects::CCustomPropertyInfo>;
+using CCustomPropertyOutputFactories = TConstMTCaptureObjectFactories<DataModel::Objects::IConstCustomPropertyInfo,
+                                                                      DataModel::Objects::CCustomPropertyInfo>;
 
 } // namespace Tessik::Audio::Plugin

@@ -6,16 +6,19 @@
 namespace Tessik::Audio::Plugin {
 
 COutputPublisher::COutputPublisher(DSP::IFilter& filter)
-    : m_filter(filter),
-      m_secondaryParams(filter.GetSecondaryParamsInfo().GetCount()),
-      m_strings(filter.GetOutputStringsInfo(), [f = &filter](int i) { return f->GetOutputStringsValues().GetValue(i); },
-                &m_lock),
-      m_curves(filter.GetOutputCurvesInfo(), [f = &filter](int i) { return &f->GetOutputCurvesValues().GetValue(i); },
-               &m_lock),
-      m_surfaces(filter.GetOutputSurfacesInfo(),
-                 [f = &filter](int i) { return &f->GetOutputSurfacesValues().GetValue(i); }, &m_lock),
-      m_customProperties(filter.GetOutputCustomPropertiesInfo(),
-                         [f = &filter](int i) { return &f->GetOutputCustomPropertiesValues().GetValue(i); }, &m_lock)
+    : m_filter(filter), m_secondaryParams(filter.GetSecondaryParamsInfo().GetCount()),
+      m_strings(
+          filter.GetOutputStringsInfo(), [f = &filter](int i) { return f->GetOutputStringsValues().GetValue(i); },
+          &m_lock),
+      m_curves(
+          filter.GetOutputCurvesInfo(), [f = &filter](int i) { return &f->GetOutputCurvesValues().GetValue(i); },
+          &m_lock),
+      m_surfaces(
+          filter.GetOutputSurfacesInfo(), [f = &filter](int i) { return &f->GetOutputSurfacesValues().GetValue(i); },
+          &m_lock),
+      m_customProperties(
+          filter.GetOutputCustomPropertiesInfo(),
+          [f = &filter](int i) { return &f->GetOutputCustomPropertiesValues().GetValue(i); }, &m_lock)
 {
     m_changed.reserve(static_cast<std::size_t>(m_strings.GetCount() + m_curves.GetCount() + m_surfaces.GetCount() +
                                                m_customProperties.GetCount()));
@@ -72,11 +75,14 @@ bool COutputPublisher::Publish(bool force)
     changed.clear();
     // A kind without factories has nothing to adopt: its values and flags are not even asked for.
     if (m_strings.GetCount() > 0)
-        AdoptChanged(DSP::kStringsKind, m_strings, m_filter.GetOutputStringsValues(), m_filter.GetOutputStringsDirty(), changed);
+        AdoptChanged(DSP::kStringsKind, m_strings, m_filter.GetOutputStringsValues(), m_filter.GetOutputStringsDirty(),
+                     changed);
     if (m_curves.GetCount() > 0)
-        AdoptChanged(DSP::kCurvesKind, m_curves, m_filter.GetOutputCurvesValues(), m_filter.GetOutputCurvesDirty(), changed);
+        AdoptChanged(DSP::kCurvesKind, m_curves, m_filter.GetOutputCurvesValues(), m_filter.GetOutputCurvesDirty(),
+                     changed);
     if (m_surfaces.GetCount() > 0)
-        AdoptChanged(DSP::kSurfacesKind, m_surfaces, m_filter.GetOutputSurfacesValues(), m_filter.GetOutputSurfacesDirty(), changed);
+        AdoptChanged(DSP::kSurfacesKind, m_surfaces, m_filter.GetOutputSurfacesValues(),
+                     m_filter.GetOutputSurfacesDirty(), changed);
     if (m_customProperties.GetCount() > 0)
         AdoptChanged(DSP::kCustomPropertiesKind, m_customProperties, m_filter.GetOutputCustomPropertiesValues(),
                      m_filter.GetOutputCustomPropertiesDirty(), changed);

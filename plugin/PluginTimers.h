@@ -42,7 +42,13 @@ class CPluginTimers
 public:
     using CMessageLoopHandle =
         System::TSingletonInstance<System::CMessageLoopThread, CAudioPluginInternalsBase, System::CCriticalSection>;
-    enum ETimer { kGC, kIdle, kRequests, kTimersCount };
+    enum ETimer
+    {
+        kGC,
+        kIdle,
+        kRequests,
+        kTimersCount
+    };
 
     CPluginTimers() = default;
     CPluginTimers(const CPluginTimers&) = delete;

@@ -8,8 +8,7 @@ std::vector<std::string> IOCountItems(bool inputs, bool automatic, int currentCo
 {
     std::vector<std::string> items;
     items.push_back(automatic ? "Automatic (" + std::to_string(currentCount) + ")" : "Automatic");
-    for (int k = 0; k <= defaultCount; ++k)
-    {
+    for (int k = 0; k <= defaultCount; ++k) {
         std::string item = std::to_string(k) + (inputs ? " Inputs" : " Outputs");
         if (k == 1)
             item.pop_back();

@@ -78,7 +78,8 @@ CAudioPluginIOWindow::CAudioPluginIOWindow(DSP::CProcessorIOMap& map, Plugin::IA
     const DSP::IIOConfiguration* defaults = processor != nullptr ? processor->GetDefaultIOConfiguration() : nullptr;
     m_defaultInputs = CountOf(defaults, true);
     m_defaultOutputs = CountOf(defaults, false);
-    for (auto [wrapper, maximum] : {std::pair{m_inputCount.get(), m_defaultInputs}, {m_outputCount.get(), m_defaultOutputs}}) {
+    for (auto [wrapper, maximum] :
+         {std::pair{m_inputCount.get(), m_defaultInputs}, {m_outputCount.get(), m_defaultOutputs}}) {
         DataModel::Objects::CParamInfo& info = wrapper->GetWritableInfo();
         info.SetType(1);
         info.SetMin(-1);
@@ -145,10 +146,11 @@ bool CAudioPluginIOWindow::OnCreate(const GUI::IWindowCreateEvent& event)
             list->AddItem(item.c_str());
         list->InvalidateAll();
     }
-    for (GUI::CWidget* widget : {static_cast<GUI::CWidget*>(&m_inputsLabel), static_cast<GUI::CWidget*>(&m_outputsLabel),
-                                 static_cast<GUI::CWidget*>(&m_inputHeader), static_cast<GUI::CWidget*>(&m_outputHeader),
-                                 static_cast<GUI::CWidget*>(&m_muteBox), static_cast<GUI::CWidget*>(&m_ok),
-                                 static_cast<GUI::CWidget*>(&m_cancel)})
+    for (GUI::CWidget* widget :
+         {static_cast<GUI::CWidget*>(&m_inputsLabel), static_cast<GUI::CWidget*>(&m_outputsLabel),
+          static_cast<GUI::CWidget*>(&m_inputHeader), static_cast<GUI::CWidget*>(&m_outputHeader),
+          static_cast<GUI::CWidget*>(&m_muteBox), static_cast<GUI::CWidget*>(&m_ok),
+          static_cast<GUI::CWidget*>(&m_cancel)})
         add(*widget);
     for (auto* rows : {&m_inputRows, &m_outputRows})
         for (auto& row : *rows)
@@ -263,15 +265,15 @@ void CAudioPluginIOWindow::RefreshChannelLists()
     if (!m_built)
         return;
     m_refreshing = true;
-    for (auto [lists, hostChannels, input] : {std::tuple{&m_inputLists, m_hostInputs, true},
-                                              {&m_outputLists, m_hostOutputs, false}})
+    for (auto [lists, hostChannels, input] :
+         {std::tuple{&m_inputLists, m_hostInputs, true}, {&m_outputLists, m_hostOutputs, false}})
         for (std::size_t i = 0; i < lists->size(); ++i) {
             CChannelList& list = *(*lists)[i];
             list.RemoveAllItems();
             for (const std::string& item : IOChannelItems(hostChannels))
                 list.AddItem(item.c_str());
-            const int channel = input ? m_map.GetInputChannel(static_cast<int>(i))
-                                      : m_map.GetOutputChannel(static_cast<int>(i));
+            const int channel =
+                input ? m_map.GetInputChannel(static_cast<int>(i)) : m_map.GetOutputChannel(static_cast<int>(i));
             list.SetSelectedIndex(IOChannelItemOf(channel, hostChannels));
         }
     m_refreshing = false;

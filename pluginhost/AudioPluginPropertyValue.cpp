@@ -2,8 +2,8 @@
 
 #include "core/CStringUtils.h"
 #include "core/MessageBoxProvider.h"
-#include "platform/win/Window.h"
 #include "dsp/IOConfigurationQueries.h"
+#include "platform/win/Window.h"
 #include "plugin-ui/DropDownDialog.h"
 #include "pluginhost/AudioPluginWrapper.h"
 
@@ -255,8 +255,9 @@ void CAudioPluginPropertyValue::ReportLoadError(Win::HWND owner, const char* mod
         boxes->ShowErrorMessageBox(OwnerOrActivePopup(owner), text.c_str(), "Error Loading the Plug-In");
 }
 
-IAudioPluginPropertyValueFactory* CAudioPluginPropertyValue::ChooseShellPlugin(
-    Win::HWND owner, IAudioPluginPropertyValueFactories& entries, const char* kind)
+IAudioPluginPropertyValueFactory*
+CAudioPluginPropertyValue::ChooseShellPlugin(Win::HWND owner, IAudioPluginPropertyValueFactories& entries,
+                                             const char* kind)
 {
     std::vector<std::unique_ptr<IAudioPluginPropertyValueFactory>> kept;
     for (entries.GoToFirst(); !entries.IsEnd(); entries.GoToNext())
@@ -273,8 +274,8 @@ IAudioPluginPropertyValueFactory* CAudioPluginPropertyValue::ChooseShellPlugin(
     int selected = -1;
     GUI::Dialogs::IListChooser* chooser = GUI::Dialogs::GetListChooser();
     if (chooser == nullptr ||
-        !chooser->Choose(OwnerOrActivePopup(owner), title.c_str(), "Please select the plug-in to insert:",
-                                      names.data(), static_cast<int>(names.size()), selected) ||
+        !chooser->Choose(OwnerOrActivePopup(owner), title.c_str(), "Please select the plug-in to insert:", names.data(),
+                         static_cast<int>(names.size()), selected) ||
         selected < 0 || selected >= static_cast<int>(kept.size()))
         return nullptr;
     return kept[static_cast<std::size_t>(selected)].release();

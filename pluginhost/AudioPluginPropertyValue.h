@@ -8,8 +8,8 @@
 #include "core/TypeInfo.h"
 #include "math/DynamicPropertyValue.h"
 #include "plugin/CustomPropertyConnection.h"
-#include "pluginhost/PluginEditor.h"
 #include "plugin/PluginHolder.h"
+#include "pluginhost/PluginEditor.h"
 #include "pluginhost/ProcessorIOMap.h"
 
 namespace Tessik::Audio::PluginHost {
@@ -141,9 +141,8 @@ public:
 
     // The entry of the module the user picks, owned by the caller: null for no entry or a cancelled choice,
     // the only entry without asking. Owned by owner, else by the last active pop-up of the active window.
-    static IAudioPluginPropertyValueFactory* ChooseShellPlugin(Win::HWND owner,
-                                                               IAudioPluginPropertyValueFactories& entries,
-                                                               const char* kind);
+    static IAudioPluginPropertyValueFactory*
+    ChooseShellPlugin(Win::HWND owner, IAudioPluginPropertyValueFactories& entries, const char* kind);
 
     // The base's keys, at the level of the subclass's own.
     bool SerializeAudioSetup(Serialization::IWriteDataStream& stream) const;

@@ -142,8 +142,8 @@ void CAudioPluginWrapper::CAudioProcessorWrapper::Init(double sampleRate, const 
     m_midiOut = std::make_unique<MIDI::CBufferMIDITarget>(events);
 }
 
-bool CAudioPluginWrapper::CAudioProcessorWrapper::MapStreams(const DSP::IConstAudioStreams& host,
-                                                             CStreamMapper& mapper, int needed, bool copyIn, int n)
+bool CAudioPluginWrapper::CAudioProcessorWrapper::MapStreams(const DSP::IConstAudioStreams& host, CStreamMapper& mapper,
+                                                             int needed, bool copyIn, int n)
 {
     bool staged = false;
     for (int i = 0; i < mapper.GetCount(); ++i) {

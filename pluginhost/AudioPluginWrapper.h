@@ -108,7 +108,10 @@ public:
             void Resize(int count) { m_streams.assign(static_cast<std::size_t>(count > 0 ? count : 0), nullptr); }
             void Set(int index, DSP::IAudioStream* stream) { m_streams[static_cast<std::size_t>(index)] = stream; }
             int GetCount() const override { return static_cast<int>(m_streams.size()); }
-            const DSP::IAudioStream& Get(int index) const override { return *m_streams[static_cast<std::size_t>(index)]; }
+            const DSP::IAudioStream& Get(int index) const override
+            {
+                return *m_streams[static_cast<std::size_t>(index)];
+            }
             DSP::IAudioStream& Get(int index) override { return *m_streams[static_cast<std::size_t>(index)]; }
 
         private:
@@ -122,7 +125,10 @@ public:
             void Resize(int count, int capacity);
             void SetSizes(int size);
             int GetCount() const override { return static_cast<int>(m_streams.size()); }
-            const DSP::IAudioStream& Get(int index) const override { return m_streams[static_cast<std::size_t>(index)]; }
+            const DSP::IAudioStream& Get(int index) const override
+            {
+                return m_streams[static_cast<std::size_t>(index)];
+            }
             DSP::IAudioStream& Get(int index) override { return m_streams[static_cast<std::size_t>(index)]; }
             DSP::CDynamicAudioStream& At(int index) { return m_streams[static_cast<std::size_t>(index)]; }
 

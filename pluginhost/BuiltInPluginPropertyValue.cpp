@@ -46,9 +46,9 @@ IBuiltInPluginValueFactory& BuiltInPluginValueFactory()
 CBuiltInPluginPropertyValue::CBuiltInPluginPropertyValue(const CBuiltInPluginPropertyValue& other)
     : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
       Serialization::ISerializable(), Serialization::ITypeSerializable(), DataModel::Objects::IDynamicPropertyValue(),
-      IAudioInit(), IPreferencesConnect(), IMetadataConnect(), IAudioPluginPropertyValue(),
-      Plugin::IAudioProcessingOptions(), CAudioPluginPropertyValue(other), m_pluginName(other.m_pluginName),
-      m_pluginId(other.m_pluginId), m_controllerLock(other.m_controllerLock)
+      IAudioInit(), IPreferencesConnect(), IMetadataConnect(),
+      IAudioPluginPropertyValue(), Plugin::IAudioProcessingOptions(), CAudioPluginPropertyValue(other),
+      m_pluginName(other.m_pluginName), m_pluginId(other.m_pluginId), m_controllerLock(other.m_controllerLock)
 {
     if (other.m_pendingState)
         m_pendingState = std::make_unique<Core::CCharString>(*other.m_pendingState);
@@ -275,6 +275,6 @@ bool CBuiltInPluginPropertyValue::DeSerialize(Serialization::IReadDataStream& st
 
 // Saved values are re-created by class identifier, as hosted-plug-in values and as property values.
 template class Tessik::Runtime::TStaticFactory<Tessik::Audio::PluginHost::CBuiltInPluginPropertyValue,
-                                                Tessik::Audio::PluginHost::IAudioPluginPropertyValue>;
+                                               Tessik::Audio::PluginHost::IAudioPluginPropertyValue>;
 template class Tessik::Runtime::TStaticFactory<Tessik::Audio::PluginHost::CBuiltInPluginPropertyValue,
-                                                Tessik::DataModel::Objects::IDynamicPropertyValue>;
+                                               Tessik::DataModel::Objects::IDynamicPropertyValue>;

@@ -53,8 +53,8 @@ protected:
     void DisconnectPreferences() override {}
 
 private:
-    using CLockHolder = Core::MTRefCountItem<const DataModel::Objects::TIConstCaptureParam&,
-                                             DataModel::Objects::TIConstCaptureParam>;
+    using CLockHolder =
+        Core::MTRefCountItem<const DataModel::Objects::TIConstCaptureParam&, DataModel::Objects::TIConstCaptureParam>;
 
     void ReleaseLock();
     bool ControllerLocked() const;

@@ -2,9 +2,9 @@
 // to a hosted plug-in's description, I/O configuration and parameters, for plug-ins without an editor.
 #pragma once
 
+#include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin/AudioPlugin.h"
 #include "plugin/PluginGUI.h"
-#include "plugin-ui/AudioPluginSkinGUI.h"
 #include "pluginhost/PluginEditor.h"
 
 namespace Tessik::Audio::Plugin {

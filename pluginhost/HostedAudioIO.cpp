@@ -43,9 +43,10 @@ void CHostedAudioIO::ShowAudioIOWindow()
     if (!confirmed || map == hosted->GetIOMap())
         return;
     const std::unique_ptr<IDynamicPropertyValue> copy = m_values.ReloadedCopy();
-    auto* value = copy != nullptr ? static_cast<IAudioPluginPropertyValue*>(
-                                        copy->GetInterface(IAudioPluginPropertyValue::InterfaceId))
-                                  : nullptr;
+    auto* value =
+        copy != nullptr
+            ? static_cast<IAudioPluginPropertyValue*>(copy->GetInterface(IAudioPluginPropertyValue::InterfaceId))
+            : nullptr;
     if (value == nullptr)
         return;
     value->SetIOMap(map);

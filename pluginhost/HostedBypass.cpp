@@ -63,7 +63,8 @@ void CHostedBypass::OnProcessorBypassChanged()
 void CHostedBypass::ApplyProcessorBypass()
 {
     Plugin::IAudioPlugin* plugin = m_bound.HostedPlugin();
-    if (m_bound.bypassParam != nullptr && m_bound.IsAlive() && plugin != nullptr && plugin->GetAudioProcessor() != nullptr)
+    if (m_bound.bypassParam != nullptr && m_bound.IsAlive() && plugin != nullptr &&
+        plugin->GetAudioProcessor() != nullptr)
         SetWithinCapture(*m_bound.bypassParam, plugin->GetAudioProcessor()->IsBypassed() ? 1 : 0);
 }
 

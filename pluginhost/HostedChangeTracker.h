@@ -54,7 +54,8 @@ private:
     Core::TCommand<CHostedChangeTracker> m_onHostedParamValueChanged{this,
                                                                      &CHostedChangeTracker::OnHostedParamValueChanged};
     Core::TCommand<CHostedChangeTracker> m_onHostedGestureEnd{this, &CHostedChangeTracker::OnHostedGestureEnd};
-    Core::TCommand<CHostedChangeTracker> m_onTrackUndoParamChanged{this, &CHostedChangeTracker::OnTrackUndoParamChanged};
+    Core::TCommand<CHostedChangeTracker> m_onTrackUndoParamChanged{this,
+                                                                   &CHostedChangeTracker::OnTrackUndoParamChanged};
     TModelThreadPoster<CHostedChangeTracker> m_poster{this};
 };
 

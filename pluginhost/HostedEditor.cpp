@@ -94,9 +94,8 @@ void CHostedEditor::OnAliveChanged()
     if (m_editorWindow == nullptr || !m_bound.IsAlive())
         return;
     ApplyEditorPosition();
-    m_editorWindow->SetVisible(m_bound.showEditorParam != nullptr && m_followShowEditor
-                                   ? m_bound.showEditorParam->GetValue() != 0
-                                   : true);
+    m_editorWindow->SetVisible(
+        m_bound.showEditorParam != nullptr && m_followShowEditor ? m_bound.showEditorParam->GetValue() != 0 : true);
 }
 
 void CHostedEditor::UpdateTitle()
@@ -316,6 +315,5 @@ void CHostedEditor::CenterEditor()
     OnEditorMoved();
     BringEditorForward();
 }
-
 
 } // namespace Tessik::Audio::PluginHost

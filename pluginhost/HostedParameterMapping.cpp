@@ -105,9 +105,11 @@ void CHostedParameterMapping::ConnectMappedParameters()
         const auto& targets = table->map[i].targets;
         for (const CParamsMappingTable::PluginParamIndex& target : targets) {
             const int v = target.paramIndex;
-            if (target.pluginIndex != m_bound.mappingIndex || v < 0 || v >= params->GetCount() || m_bound.mappingControls[i] == nullptr)
+            if (target.pluginIndex != m_bound.mappingIndex || v < 0 || v >= params->GetCount() ||
+                m_bound.mappingControls[i] == nullptr)
                 continue;
-            auto* mapped = new CMappedParameter(m_bound.invoker, &params->Get(v), m_bound.mappingControls[i], target.min, target.max);
+            auto* mapped = new CMappedParameter(m_bound.invoker, &params->Get(v), m_bound.mappingControls[i],
+                                                target.min, target.max);
             mapped->SetEnabled(enabled);
             m_mappedParameters.push_back(mapped);
             if (static_cast<std::size_t>(v) < m_learners.size() && m_learners[static_cast<std::size_t>(v)] != nullptr)
@@ -120,7 +122,8 @@ void CHostedParameterMapping::ConnectMappedParameters()
                     SetWithinCapture(*name, params->Get(v).GetInfo().GetName());
             }
             TICaptureParam* inUse = i < m_bound.mappingEnabled.size() ? m_bound.mappingEnabled[i] : nullptr;
-            if (i < m_settings.mappingEnabledParamIds.size() && !m_settings.mappingEnabledParamIds[i].empty() && inUse != nullptr)
+            if (i < m_settings.mappingEnabledParamIds.size() && !m_settings.mappingEnabledParamIds[i].empty() &&
+                inUse != nullptr)
                 SetWithinCapture(*inUse, 1.0);
         }
     }
@@ -200,15 +203,16 @@ bool CHostedParameterMapping::ApplyPluginParameterMapping(int index)
 
 void CHostedParameterMapping::StartParameterLearning()
 {
-    if (!m_learners.empty() || m_bound.constPluginProperty == nullptr || m_bound.mappingProperty == nullptr || m_bound.mappingIndex == -1)
+    if (!m_learners.empty() || m_bound.constPluginProperty == nullptr || m_bound.mappingProperty == nullptr ||
+        m_bound.mappingIndex == -1)
         return;
     Plugin::IAudioProcessorParams* params = m_bound.HostedParameters();
     if (params == nullptr)
         return;
     const int m = params->GetCount();
     const CParamsMappingTable* table = m_bound.MappingTable();
-    const std::vector<bool> mapped = table != nullptr ? table->LearnedParams(m_bound.mappingIndex, m) : std::vector<bool>(
-                                                                                                    static_cast<std::size_t>(m));
+    const std::vector<bool> mapped = table != nullptr ? table->LearnedParams(m_bound.mappingIndex, m)
+                                                      : std::vector<bool>(static_cast<std::size_t>(m));
     for (int i = 0; i < m; ++i) {
         auto request = [this](int index) {
             Core::CLockGuard host(m_hostLock);
@@ -217,8 +221,8 @@ void CHostedParameterMapping::StartParameterLearning()
                 SetWithinCapture(*m_bound.messageString, "Mapping failed: no control available.");
             return applied;
         };
-        m_learners.push_back(new CParamLearner(m_bound.invoker, &params->Get(i), request, i,
-                                               !mapped[static_cast<std::size_t>(i)]));
+        m_learners.push_back(
+            new CParamLearner(m_bound.invoker, &params->Get(i), request, i, !mapped[static_cast<std::size_t>(i)]));
     }
 }
 
@@ -277,6 +281,5 @@ void CHostedParameterMapping::MapAllParameters()
     m_bound.mappingProperty->SetValue(table);
     m_bound.mappingProperty->EndCapture();
 }
-
 
 } // namespace Tessik::Audio::PluginHost

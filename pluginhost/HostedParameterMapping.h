@@ -63,8 +63,8 @@ private:
     std::vector<CParamLearner*> m_learners;
     bool m_mappingPending = false;
     bool m_learnMode = false;
-    Core::TCommand<CHostedParameterMapping> m_onMappingPropertyChanged{this,
-                                                                      &CHostedParameterMapping::OnMappingPropertyChanged};
+    Core::TCommand<CHostedParameterMapping> m_onMappingPropertyChanged{
+        this, &CHostedParameterMapping::OnMappingPropertyChanged};
 };
 
 } // namespace Tessik::Audio::PluginHost

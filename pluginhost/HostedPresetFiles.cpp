@@ -1,8 +1,8 @@
 #include "pluginhost/HostedPresetFiles.h"
 
-#include "gui/FileDialog.h"
 #include "core/FileSystem.h"
 #include "core/MessageBoxProvider.h"
+#include "gui/FileDialog.h"
 #include "pluginhost/HostedPluginParts.h"
 #include "pluginhost/PluginPresetActions.h"
 

@@ -18,7 +18,10 @@ constexpr float kAudible = 1e-10f;
 constexpr int kCaptureDefaultBlock = 4096;
 constexpr double kMaxSeconds = 30.0;
 
-bool IsAudible(float sample) { return std::fabs(sample) > kAudible; }
+bool IsAudible(float sample)
+{
+    return std::fabs(sample) > kAudible;
+}
 
 // Channels of one block with buffers of their own.
 class CBlockStreams
@@ -28,8 +31,7 @@ public:
         : m_buffers(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(blockLength)))
     {
         m_data.SetChannelCount(channels);
-        for (int c = 0; c < channels; ++c)
-        {
+        for (int c = 0; c < channels; ++c) {
             auto& stream = m_data.GetChannel(c);
             stream.SetBuffer(m_buffers[static_cast<std::size_t>(c)].data());
             stream.SetSize(blockLength);
@@ -38,8 +40,7 @@ public:
 
     void Silence()
     {
-        for (int c = 0; c < static_cast<int>(m_buffers.size()); ++c)
-        {
+        for (int c = 0; c < static_cast<int>(m_buffers.size()); ++c) {
             std::fill(m_buffers[static_cast<std::size_t>(c)].begin(), m_buffers[static_cast<std::size_t>(c)].end(),
                       0.0f);
             m_data.GetChannel(c).SetSilent(true);
@@ -64,8 +65,7 @@ public:
     bool Append(Containers::IVector<DSP::IAudioStream>& outputs, int blockLength)
     {
         bool silent = true;
-        for (int c = 0; c < outputs.GetCount() && c < static_cast<int>(m_channels.size()); ++c)
-        {
+        for (int c = 0; c < outputs.GetCount() && c < static_cast<int>(m_channels.size()); ++c) {
             const auto& stream = outputs.Get(c);
             const float* samples = stream.GetConstData();
             float* target = m_channels[static_cast<std::size_t>(c)].data() + m_position;
@@ -81,8 +81,7 @@ public:
     bool Write(double sampleRate, const char* path)
     {
         std::size_t length = 0;
-        for (const auto& channel : m_channels)
-        {
+        for (const auto& channel : m_channels) {
             auto last = std::find_if(channel.rbegin(), channel.rend(), IsAudible);
             length = std::max(length, static_cast<std::size_t>(channel.rend() - last));
         }
@@ -100,8 +99,7 @@ public:
         data.SetSampleRate(sampleRate);
         data.SetLength(static_cast<std::int64_t>(length));
         data.SetChannelCount(static_cast<int>(kept));
-        for (std::size_t c = 0; c < kept; ++c)
-        {
+        for (std::size_t c = 0; c < kept; ++c) {
             auto& stream = data.GetChannel(static_cast<int>(c));
             stream.SetBuffer(m_channels[c].data());
             stream.SetSize(static_cast<int>(length));
@@ -152,8 +150,7 @@ bool RenderImpulseResponse(Plugin::IAudioProcessor& processor, double sampleRate
     in.Silence();
 
     long long silentRun = 0;
-    for (long long blocks = 1; warmUp > 0 && blocks < limit && silentRun < warmUp; ++blocks)
-    {
+    for (long long blocks = 1; warmUp > 0 && blocks < limit && silentRun < warmUp; ++blocks) {
         processor.Process(data);
         silentRun = recording.Append(out.Streams(), block) ? silentRun + 1 : 0;
     }
@@ -185,8 +182,7 @@ std::string NextImpulseCapturePath(const char* folder, int& counter)
     if (!base.empty() && base.back() != '/')
         base += '/';
     base += "IRCapture";
-    for (;; ++counter)
-    {
+    for (;; ++counter) {
         std::string path = base + std::to_string(counter) + ".wav";
         if (!System::FileExists(path.c_str()))
             return path;

@@ -11,8 +11,7 @@ namespace Tessik::Audio::PluginHost {
 // Runs the whole processing cycle on the processor (start to stop). Blocks of maxBlockSize samples (4096 when
 // not positive); the recording holds at most 30 seconds plus the latency, trimmed after its last audible
 // sample, and one channel when every channel is the same. True only when every frame was written.
-bool RenderImpulseResponse(Plugin::IAudioProcessor& processor, double sampleRate, int maxBlockSize,
-                           const char* path);
+bool RenderImpulseResponse(Plugin::IAudioProcessor& processor, double sampleRate, int maxBlockSize, const char* path);
 
 // folder/IRCapture<counter>.wav, moving the counter past names that exist already so that the captures of an
 // earlier session are kept.

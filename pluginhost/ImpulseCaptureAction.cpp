@@ -79,7 +79,8 @@ void CCapturePluginAsImpulseAction::Execute()
     ConnectPropertyValue(*copy, &m_property->GetInfo(), m_global, &setup);
     copy->DeSerialize(state);
 
-    Plugin::IAudioPlugin* plugin = static_cast<Plugin::IAudioPlugin*>(copy->GetInterface(Plugin::IAudioPlugin::InterfaceId));
+    Plugin::IAudioPlugin* plugin =
+        static_cast<Plugin::IAudioPlugin*>(copy->GetInterface(Plugin::IAudioPlugin::InterfaceId));
     Plugin::IAudioProcessor* processor = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
     if (processor != nullptr)
         m_lastCapture = CaptureImpulseResponse(*processor, setup.sampleRate, setup.maxBlockSize);

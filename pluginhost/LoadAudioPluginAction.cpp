@@ -1,14 +1,14 @@
 #include "pluginhost/LoadAudioPluginAction.h"
 
 #include "core/Lock.h"
-#include "gui/Placement.h"
-#include "gui/PlatformShims.h"
 #include "core/ThreadInvoker.h"
 #include "datamodel/MetadataItems.h"
+#include "gui/Placement.h"
+#include "gui/PlatformShims.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/ModelEdits.h"
-#include "pluginhost/PluginEditorScaling.h"
 #include "pluginhost/ObjectLookups.h"
+#include "pluginhost/PluginEditorScaling.h"
 #include "pluginhost/PluginParamLearnActions.h"
 #include "pluginhost/PluginPresetActions.h"
 #include "serialization/NamedAttributes.h"
@@ -29,8 +29,8 @@ using DataModel::Objects::TICaptureString;
 
 CLoadAudioPluginAction::CLoadAudioPluginAction(const Containers::IConstNamedAttributes& attributes,
                                                Core::ILock* hostLock, Core::ICommand* hostChangeCommand)
-    : m_settings(attributes), m_objectFiles(attributes),
-      m_hostLock(hostLock), m_changes(m_bound, hostLock, hostChangeCommand), m_mapping(m_bound, m_settings, hostLock),
+    : m_settings(attributes), m_objectFiles(attributes), m_hostLock(hostLock),
+      m_changes(m_bound, hostLock, hostChangeCommand), m_mapping(m_bound, m_settings, hostLock),
       m_editor(m_bound, m_settings, hostLock)
 {
     m_bound.mappingIndex = m_settings.configuredMappingIndex;
@@ -79,8 +79,8 @@ bool CLoadAudioPluginAction::Bind(AppEngine::IAppModelConnect& model)
     m_impulseCapture.SetIdentifiers(m_settings.pluginPropertyId.c_str(), m_settings.sampleRateParamId.c_str(),
                                     m_settings.maxBlockSizeParamId.c_str());
     const bool captureBound = m_impulseCapture.Bind(model);
-    return m_bound.constPluginProperty != nullptr && m_bound.sampleRate != nullptr && m_bound.alive != nullptr && captureBound &&
-           helpersBound;
+    return m_bound.constPluginProperty != nullptr && m_bound.sampleRate != nullptr && m_bound.alive != nullptr &&
+           captureBound && helpersBound;
 }
 
 void CLoadAudioPluginAction::Unbind()
@@ -203,13 +203,14 @@ void CLoadAudioPluginAction::UpdatePluginNameString()
     }
     if (const DataModel::Objects::IDynamicPropertyValue* value = PropertyValue())
         m_bound.nameString->SetValue(value->GetInterface(IAudioPluginPropertyValue::InterfaceId) != nullptr
-                                   ? "Plug-In Missing!"
-                                   : m_settings.noPluginString.c_str());
+                                         ? "Plug-In Missing!"
+                                         : m_settings.noPluginString.c_str());
 }
 
 // ---- factory
 
-AppEngine::ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
+AppEngine::ICustomAction*
+CLoadAudioPluginActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
 {
     return new CLoadAudioPluginAction(attributes, m_hostLock, m_hostChangeCommand);
 }
@@ -217,8 +218,8 @@ AppEngine::ICustomAction* CLoadAudioPluginActionFactory::CreateAction(const Cont
 void RegisterPluginHostActionTypes(AppEngine::CSkinModelFactory& factory, Core::ILock* hostLock,
                                    Core::ICommand* hostChangeCommand)
 {
-    factory.AddBuiltInActionFactory("load_plugin_action", new CLoadAudioPluginActionFactory(hostLock, hostChangeCommand),
-                                    true);
+    factory.AddBuiltInActionFactory("load_plugin_action",
+                                    new CLoadAudioPluginActionFactory(hostLock, hostChangeCommand), true);
     factory.AddBuiltInActionFactory("PluginHost::ShowPluginMenu",
                                     new CLoadAudioPluginActionFactory(hostLock, hostChangeCommand), true);
     RegisterPluginPresetActionTypes(factory);

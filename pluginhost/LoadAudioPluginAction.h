@@ -37,10 +37,10 @@
 #include "pluginhost/ParamsMappingTable.h"
 #include "pluginhost/PluginActionObjects.h"
 #include "pluginhost/PluginActionSettings.h"
+#include "pluginhost/PluginEditorWindow.h"
 #include "pluginhost/PluginModuleFiles.h"
 #include "pluginhost/PluginObjectFiles.h"
 #include "pluginhost/PluginValueEdits.h"
-#include "pluginhost/PluginEditorWindow.h"
 #include "skin/model/CustomAction.h"
 #include "widgets/FineEditDialog.h"
 
@@ -150,9 +150,11 @@ private:
     CPluginObjectFiles m_objectFiles;
     CCapturePluginAsImpulseAction m_impulseCapture;
     Core::TCommand<CLoadAudioPluginAction> m_onPluginValueChanged{this, &CLoadAudioPluginAction::OnPluginValueChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_updatePluginNameString{this, &CLoadAudioPluginAction::UpdatePluginNameString};
+    Core::TCommand<CLoadAudioPluginAction> m_updatePluginNameString{this,
+                                                                    &CLoadAudioPluginAction::UpdatePluginNameString};
     Core::TCommand<CLoadAudioPluginAction> m_onAliveChanged{this, &CLoadAudioPluginAction::OnAliveChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_loadSelectedObjectFile{this, &CLoadAudioPluginAction::LoadSelectedObjectFile};
+    Core::TCommand<CLoadAudioPluginAction> m_loadSelectedObjectFile{this,
+                                                                    &CLoadAudioPluginAction::LoadSelectedObjectFile};
 
     Core::IMessageLog* m_log = nullptr;
     CPluginActionObjects m_bound;

@@ -106,7 +106,7 @@ void CLoadAudioPluginAction::PastePlugin()
         return;
     const AudioInitInfo setup = m_values.GetAudioSetup();
     ConnectPropertyValue(*value, &m_bound.pluginProperty->GetInfo(), m_bound.global, &setup);
-    if (!objects.Paste(*value, IAudioPluginPropertyValue::InterfaceId, nullptr)) 
+    if (!objects.Paste(*value, IAudioPluginPropertyValue::InterfaceId, nullptr))
         return;
     m_mapping.ApplyPluginParameterMapping(-1);
     if (m_bound.customNameString != nullptr) {

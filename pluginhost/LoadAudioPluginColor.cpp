@@ -37,9 +37,11 @@ unsigned char ColorByte(double value)
 
 void CLoadAudioPluginAction::SelectPluginColor()
 {
-    if (std::find(std::begin(m_bound.colorParams), std::end(m_bound.colorParams), nullptr) != std::end(m_bound.colorParams))
+    if (std::find(std::begin(m_bound.colorParams), std::end(m_bound.colorParams), nullptr) !=
+        std::end(m_bound.colorParams))
         return;
-    const Core::CColor former(ColorByte(m_bound.colorParams[0]->GetValue()), ColorByte(m_bound.colorParams[1]->GetValue()),
+    const Core::CColor former(ColorByte(m_bound.colorParams[0]->GetValue()),
+                              ColorByte(m_bound.colorParams[1]->GetValue()),
                               ColorByte(m_bound.colorParams[2]->GetValue()));
     GUI::Dialogs::CColorDialog dialog;
     dialog.SetInitialColor(&former);

@@ -26,9 +26,10 @@ void CLoadAudioPluginAction::ShowEditor(bool show, bool updateParam)
     if (GetHostedPlugin() != nullptr || m_bound.parentWidget == nullptr)
         return;
     const DataModel::Objects::IDynamicPropertyValue* value = PropertyValue();
-    const auto* hosted = value != nullptr ? static_cast<const IAudioPluginPropertyValue*>(
-                                                value->GetInterface(IAudioPluginPropertyValue::InterfaceId))
-                                          : nullptr;
+    const auto* hosted =
+        value != nullptr
+            ? static_cast<const IAudioPluginPropertyValue*>(value->GetInterface(IAudioPluginPropertyValue::InterfaceId))
+            : nullptr;
     if (hosted == nullptr)
         return;
     Core::CCharString name;
@@ -37,7 +38,8 @@ void CLoadAudioPluginAction::ShowEditor(bool show, bool updateParam)
     if (value->GetInterface(kVSTPluginValueClassId) != nullptr) {
         const auto* module =
             static_cast<const IPluginModuleValue*>(value->GetInterface(IPluginModuleValue::InterfaceId));
-        text = std::string("Could not load the following plug-in:\n") + (module != nullptr ? module->GetModulePath() : "") +
+        text = std::string("Could not load the following plug-in:\n") +
+               (module != nullptr ? module->GetModulePath() : "") +
                "\n\nPlease check that your VST plug-in is properly installed and " + "64-bit " + "Intel " +
                "compatible.\n\nYou may also want to verify your VST plug-ins directory in the preferences.";
     } else if (value->GetInterface(CAudioPluginPropertyValue::ClassId) != nullptr) {
@@ -53,9 +55,8 @@ void CLoadAudioPluginAction::ShowEditor(bool show, bool updateParam)
 
 void CLoadAudioPluginAction::ToggleEditor()
 {
-    const bool shown = m_bound.showEditorParam != nullptr
-                           ? m_bound.showEditorParam->GetValue() != 0
-                           : m_editor.IsWindowShown();
+    const bool shown =
+        m_bound.showEditorParam != nullptr ? m_bound.showEditorParam->GetValue() != 0 : m_editor.IsWindowShown();
     ShowEditor(!shown, true);
 }
 

@@ -146,12 +146,12 @@ void AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioProcessorParams* params, C
 
     auto* map = new GUI::CMenu("Params Map");
     map->AddItem(Entry("Map All Params", &mapping, &CHostedParameterMapping::MapAllParameters), true, nullptr);
-    const int learn = map->AddItem(
-        Entry(mapping.IsLearning() ? "Learn Mode (On)" : "Learn Mode (Off)", &mapping, &CHostedParameterMapping::ToggleLearnMode),
-        true, nullptr);
+    const int learn = map->AddItem(Entry(mapping.IsLearning() ? "Learn Mode (On)" : "Learn Mode (Off)", &mapping,
+                                         &CHostedParameterMapping::ToggleLearnMode),
+                                   true, nullptr);
     map->CheckItem(learn, mapping.IsLearning());
-    map->AddItem(Entry("Reset All Assignments", &mapping, &CHostedParameterMapping::TogglePluginParameterMapping, -1), true,
-                 nullptr);
+    map->AddItem(Entry("Reset All Assignments", &mapping, &CHostedParameterMapping::TogglePluginParameterMapping, -1),
+                 true, nullptr);
     map->AddSeparator();
 
     bool anyMapped = false;
@@ -163,17 +163,17 @@ void AddParamsMapMenu(GUI::IMenu& menu, Plugin::IAudioProcessorParams* params, C
         const int control = mappedTo[static_cast<std::size_t>(i)];
         if (control != -1) {
             const std::size_t c = static_cast<std::size_t>(control);
-            const char* controlName =
-                c < bound.mappingControls.size() && bound.mappingControls[c] != nullptr ? bound.mappingControls[c]->GetInfo().GetName()
-                                                                               : nullptr;
+            const char* controlName = c < bound.mappingControls.size() && bound.mappingControls[c] != nullptr
+                                          ? bound.mappingControls[c]->GetInfo().GetName()
+                                          : nullptr;
             if (c < bound.mappingControls.size() && bound.mappingControls[c] != nullptr)
                 text += std::string(" (") + (controlName != nullptr ? controlName : "") + ")";
             else
                 text += " (Assign # " + std::to_string(control) + ")";
         }
         const int at = AddMenuItemPaged(
-            *map, Entry(text.c_str(), &mapping, &CHostedParameterMapping::TogglePluginParameterMapping, i), true, cascade,
-            pageSize);
+            *map, Entry(text.c_str(), &mapping, &CHostedParameterMapping::TogglePluginParameterMapping, i), true,
+            cascade, pageSize);
         if (control == -1)
             continue;
         anyMapped = true;
@@ -196,7 +196,8 @@ void AddMIDIMenus(GUI::IMenu& menu, CHostedMIDIRouting& midi, const CPluginActio
     const int inputs = static_cast<int>(settings.midiInputPorts.size());
     const int outputs = static_cast<int>(settings.midiOutputPorts.size());
     std::vector<bool> inputRouted(static_cast<std::size_t>(inputs), false);
-    std::vector<std::vector<bool>> channels(static_cast<std::size_t>(inputs), std::vector<bool>(kMIDIChannels + 1, false));
+    std::vector<std::vector<bool>> channels(static_cast<std::size_t>(inputs),
+                                            std::vector<bool>(kMIDIChannels + 1, false));
     std::vector<bool> outputRouted(static_cast<std::size_t>(outputs), false);
     const auto* routing = static_cast<const MIDI::CMIDIRoutingTable*>(
         bound.midiRoutingProperty->GetValue().GetInterface(MIDI::CMIDIRoutingTable::ClassId));
@@ -206,33 +207,42 @@ void AddMIDIMenus(GUI::IMenu& menu, CHostedMIDIRouting& midi, const CPluginActio
                 route.sourceIndex < inputs) {
                 inputRouted[static_cast<std::size_t>(route.sourceIndex)] = true;
                 if (route.channel >= 0 && route.channel <= kMIDIChannels)
-                    channels[static_cast<std::size_t>(route.sourceIndex)][static_cast<std::size_t>(route.channel)] = true;
+                    channels[static_cast<std::size_t>(route.sourceIndex)][static_cast<std::size_t>(route.channel)] =
+                        true;
             }
             if (route.sourceType == 1 && route.sourceIndex == bound.mappingIndex && route.destinationIndex >= 0 &&
                 route.destinationIndex < outputs)
                 outputRouted[static_cast<std::size_t>(route.destinationIndex)] = true;
         }
-    const auto any = [](const std::vector<bool>& flags) { return std::find(flags.begin(), flags.end(), true) != flags.end(); };
-    const auto all = [](const std::vector<bool>& flags) { return std::find(flags.begin(), flags.end(), false) == flags.end(); };
+    const auto any = [](const std::vector<bool>& flags) {
+        return std::find(flags.begin(), flags.end(), true) != flags.end();
+    };
+    const auto all = [](const std::vector<bool>& flags) {
+        return std::find(flags.begin(), flags.end(), false) == flags.end();
+    };
 
     if (inputs > 0) {
         auto* input = new GUI::CMenu("MIDI Input");
-        input->CheckItem(input->AddItem(Entry("None", &midi, &CHostedMIDIRouting::DisconnectMIDIInput, MIDIInSpec{-1, 0}),
-                                        true, nullptr),
-                         !any(inputRouted));
-        input->CheckItem(input->AddItem(Entry("All Inputs", &midi, &CHostedMIDIRouting::ConnectMIDIInput, MIDIInSpec{-1, 0}),
-                                        true, nullptr),
-                         all(inputRouted));
+        input->CheckItem(
+            input->AddItem(Entry("None", &midi, &CHostedMIDIRouting::DisconnectMIDIInput, MIDIInSpec{-1, 0}), true,
+                           nullptr),
+            !any(inputRouted));
+        input->CheckItem(
+            input->AddItem(Entry("All Inputs", &midi, &CHostedMIDIRouting::ConnectMIDIInput, MIDIInSpec{-1, 0}), true,
+                           nullptr),
+            all(inputRouted));
         input->AddSeparator();
         for (int i = 0; i < inputs; ++i) {
             const std::vector<bool>& flagged = channels[static_cast<std::size_t>(i)];
             auto* port = new GUI::CMenu(settings.midiInputPorts[static_cast<std::size_t>(i)].c_str());
             port->CheckItem(
-                port->AddItem(Entry("None", &midi, &CHostedMIDIRouting::DisconnectMIDIInput, MIDIInSpec{i, 0}), true, nullptr),
+                port->AddItem(Entry("None", &midi, &CHostedMIDIRouting::DisconnectMIDIInput, MIDIInSpec{i, 0}), true,
+                              nullptr),
                 !inputRouted[static_cast<std::size_t>(i)]);
-            port->CheckItem(port->AddItem(Entry("All Channels", &midi, &CHostedMIDIRouting::ConnectMIDIInput, MIDIInSpec{i, 0}),
-                                          true, nullptr),
-                            flagged[0]);
+            port->CheckItem(
+                port->AddItem(Entry("All Channels", &midi, &CHostedMIDIRouting::ConnectMIDIInput, MIDIInSpec{i, 0}),
+                              true, nullptr),
+                flagged[0]);
             port->AddSeparator();
             for (int k = 1; k <= kMIDIChannels; ++k) {
                 const bool on = flagged[static_cast<std::size_t>(k)];
@@ -259,12 +269,12 @@ void AddMIDIMenus(GUI::IMenu& menu, CHostedMIDIRouting& midi, const CPluginActio
         output->AddSeparator();
         for (int j = 0; j < outputs; ++j) {
             const bool on = outputRouted[static_cast<std::size_t>(j)];
-            output->CheckItem(output->AddItem(Entry(settings.midiOutputPorts[static_cast<std::size_t>(j)].c_str(), &midi,
-                                                    on ? &CHostedMIDIRouting::DisconnectMIDIOutput
-                                                       : &CHostedMIDIRouting::ConnectMIDIOutput,
-                                                    j),
-                                              true, nullptr),
-                              on);
+            output->CheckItem(
+                output->AddItem(
+                    Entry(settings.midiOutputPorts[static_cast<std::size_t>(j)].c_str(), &midi,
+                          on ? &CHostedMIDIRouting::DisconnectMIDIOutput : &CHostedMIDIRouting::ConnectMIDIOutput, j),
+                    true, nullptr),
+                on);
         }
         menu.CheckItem(AddSubMenu(menu, output), any(outputRouted));
     }
@@ -281,20 +291,24 @@ void AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& valu
     {
         const char* pattern;
         double factor;
-    } ratios[] = {{"None (%.0f Hz)", 1.0}, {"2x (%.0f Hz)", 2.0}, {"4x (%.0f Hz)", 4.0}, {"8x (%.0f Hz)", 8.0},
+    } ratios[] = {{"None (%.0f Hz)", 1.0},
+                  {"2x (%.0f Hz)", 2.0},
+                  {"4x (%.0f Hz)", 4.0},
+                  {"8x (%.0f Hz)", 8.0},
                   {"16x (%.0f Hz)", 16.0}};
     for (const auto& entry : ratios) {
         const std::string text = Format(entry.pattern, rate * entry.factor);
-        oversampling->CheckItem(oversampling->AddItem(Entry(text.c_str(), &values, &CPluginValueEdits::SetOversamplingRatio,
-                                                            entry.factor),
-                                                      true, nullptr),
-                                ratio == entry.factor);
+        oversampling->CheckItem(
+            oversampling->AddItem(Entry(text.c_str(), &values, &CPluginValueEdits::SetOversamplingRatio, entry.factor),
+                                  true, nullptr),
+            ratio == entry.factor);
     }
     oversampling->AddSeparator();
     const char* qualities[] = {"Fast Oversampling", "Normal Quality", "Best Quality"};
     for (int q = 0; q < 3; ++q)
         oversampling->CheckItem(
-            oversampling->AddItem(Entry(qualities[q], &values, &CPluginValueEdits::SetOversamplingQuality, q), true, nullptr),
+            oversampling->AddItem(Entry(qualities[q], &values, &CPluginValueEdits::SetOversamplingQuality, q), true,
+                                  nullptr),
             quality == q);
     menu.CheckItem(AddSubMenu(menu, oversampling), ratio != 1.0);
 }
@@ -314,11 +328,13 @@ void CLoadAudioPluginAction::Execute()
 
     TFixedEntry editor(this, &CLoadAudioPluginAction::ToggleEditor);
     editor.GetWritableInfo().SetName(value != nullptr && !loaded ? "More Info"
-                                     : m_editor.IsEditorShown()           ? "Hide Editor"
+                                     : m_editor.IsEditorShown()  ? "Hide Editor"
                                                                  : "Show Editor");
-    DataModel::Objects::TActionWrapper<CPluginModuleFiles> relocateVST(&m_modules, &CPluginModuleFiles::RelocateVSTPlugin);
+    DataModel::Objects::TActionWrapper<CPluginModuleFiles> relocateVST(&m_modules,
+                                                                       &CPluginModuleFiles::RelocateVSTPlugin);
     relocateVST.GetWritableInfo().SetName("Relocate...");
-    DataModel::Objects::TActionWrapper<CPluginModuleFiles> relocateVST3(&m_modules, &CPluginModuleFiles::RelocateVST3Plugin);
+    DataModel::Objects::TActionWrapper<CPluginModuleFiles> relocateVST3(&m_modules,
+                                                                        &CPluginModuleFiles::RelocateVST3Plugin);
     relocateVST3.GetWritableInfo().SetName("Relocate...");
     DataModel::Objects::TActionWrapper<CHostedBypass> bypass(&m_bypass, &CHostedBypass::ToggleBypass);
     bypass.GetWritableInfo().SetName("Bypass");
@@ -341,15 +357,18 @@ void CLoadAudioPluginAction::Execute()
     remove.GetWritableInfo().SetName("Remove Plug-in");
     DataModel::Objects::TActionWrapper<CHostedAudioIO> audioIO(&m_audioIO, &CHostedAudioIO::ShowAudioIOWindow);
     audioIO.GetWritableInfo().SetName("Audio I/O...");
-    DataModel::Objects::TActionWrapper<CPluginValueEdits> suspend(&m_values, &CPluginValueEdits::ToggleSuspendOnSilence);
+    DataModel::Objects::TActionWrapper<CPluginValueEdits> suspend(&m_values,
+                                                                  &CPluginValueEdits::ToggleSuspendOnSilence);
     suspend.GetWritableInfo().SetName("Suspend On Silence");
     TFixedEntry rename(this, &CLoadAudioPluginAction::RenamePlugin);
     rename.GetWritableInfo().SetName("Rename...");
     TFixedEntry color(this, &CLoadAudioPluginAction::SelectPluginColor);
     color.GetWritableInfo().SetName("Select Color...");
-    DataModel::Objects::TActionWrapper<CHostedChangeTracker> trackUndo(&m_changes, &CHostedChangeTracker::ToggleTrackUndo);
+    DataModel::Objects::TActionWrapper<CHostedChangeTracker> trackUndo(&m_changes,
+                                                                       &CHostedChangeTracker::ToggleTrackUndo);
     trackUndo.GetWritableInfo().SetName("Track Undo");
-    DataModel::Objects::TActionWrapper<CPluginValueEdits> autoScale(&m_values, &CPluginValueEdits::ToggleAutoScaleEditor);
+    DataModel::Objects::TActionWrapper<CPluginValueEdits> autoScale(&m_values,
+                                                                    &CPluginValueEdits::ToggleAutoScaleEditor);
     autoScale.GetWritableInfo().SetName("Auto Scale Plugin Window");
 
     {

@@ -167,4 +167,4 @@ bool CMIDIRoutingTable::DeSerialize(Serialization::IReadDataStream& stream)
 
 // Saved tables are re-created by class identifier.
 template class Tessik::Runtime::TStaticFactory<Tessik::Audio::MIDI::CMIDIRoutingTable,
-                                                Tessik::DataModel::Objects::IDynamicPropertyValue>;
+                                               Tessik::DataModel::Objects::IDynamicPropertyValue>;

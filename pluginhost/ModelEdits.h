@@ -53,7 +53,8 @@ template <class T>
 class TGuardedHandOver : public virtual Core::ICommand
 {
 public:
-    TGuardedHandOver(std::weak_ptr<T*> target, void (*operation)(T&)) : m_target(std::move(target)), m_operation(operation)
+    TGuardedHandOver(std::weak_ptr<T*> target, void (*operation)(T&))
+        : m_target(std::move(target)), m_operation(operation)
     {
     }
     void Execute() override

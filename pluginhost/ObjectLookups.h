@@ -29,9 +29,10 @@ T* FindObjectAs(AppEngine::IAppModelConnect& model, const char* identifier, Core
     return static_cast<T*>(FindObjectInterface(model, identifier, log, typeName, Runtime::TTypeId<T>::Id));
 }
 
-inline DataModel::Objects::TICaptureCustomProperty*
-FindCustomPropertyObject(AppEngine::IAppModelConnect& model, const char* identifier, Core::IMessageLog* log,
-                         const char* typeName)
+inline DataModel::Objects::TICaptureCustomProperty* FindCustomPropertyObject(AppEngine::IAppModelConnect& model,
+                                                                             const char* identifier,
+                                                                             Core::IMessageLog* log,
+                                                                             const char* typeName)
 {
     return FindObjectAs<DataModel::Objects::TICaptureCustomProperty>(model, identifier, log, typeName);
 }
@@ -42,9 +43,8 @@ inline DataModel::Objects::TICaptureParam* FindParamObject(AppEngine::IAppModelC
     return FindObjectAs<DataModel::Objects::TICaptureParam>(model, identifier, log, typeName);
 }
 
-inline DataModel::Objects::TICaptureString* FindStringObject(AppEngine::IAppModelConnect& model,
-                                                             const char* identifier, Core::IMessageLog* log,
-                                                             const char* typeName)
+inline DataModel::Objects::TICaptureString* FindStringObject(AppEngine::IAppModelConnect& model, const char* identifier,
+                                                             Core::IMessageLog* log, const char* typeName)
 {
     return FindObjectAs<DataModel::Objects::TICaptureString>(model, identifier, log, typeName);
 }
@@ -64,8 +64,8 @@ inline DataModel::Objects::TIConstCaptureParam* FindConstParamObject(AppEngine::
 }
 
 inline Runtime::INamedObjectsFactory* FindNamedObjectsFactoryObject(AppEngine::IAppModelConnect& model,
-                                                                   const char* identifier, Core::IMessageLog* log,
-                                                                   const char* typeName)
+                                                                    const char* identifier, Core::IMessageLog* log,
+                                                                    const char* typeName)
 {
     return static_cast<Runtime::INamedObjectsFactory*>(
         FindObjectInterface(model, identifier, log, typeName, kNamedObjectsFactoryOwnerId));
@@ -79,7 +79,7 @@ inline GUI::IWidget* FindWidgetObject(AppEngine::IAppModelConnect& model, const 
 
 // A model action (run with Execute), such as "gui.BeginCapture".
 inline DataModel::Objects::IConstAction* FindActionObject(AppEngine::IAppModelConnect& model, const char* identifier,
-                                                         Core::IMessageLog* log, const char* typeName)
+                                                          Core::IMessageLog* log, const char* typeName)
 {
     return FindObjectAs<DataModel::Objects::IConstAction>(model, identifier, log, typeName);
 }

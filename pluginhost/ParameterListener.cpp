@@ -28,14 +28,11 @@ private:
 } // namespace
 
 CParameterListener::CParameterListener(System::IThreadInvoker* invoker, TParam* parameter)
-    : m_parameter(parameter),
-      m_beginCommand(this, &CParameterListener::OnBeginCapture),
-      m_valueCommand(this, &CParameterListener::OnValueChanged),
-      m_endCommand(this, &CParameterListener::OnEndCapture),
+    : m_parameter(parameter), m_beginCommand(this, &CParameterListener::OnBeginCapture),
+      m_valueCommand(this, &CParameterListener::OnValueChanged), m_endCommand(this, &CParameterListener::OnEndCapture),
       m_beginHandOver(this, &CParameterListener::HandleBeginCapture),
       m_valueHandOver(this, &CParameterListener::HandleValueChanged),
-      m_endHandOver(this, &CParameterListener::HandleEndCapture),
-      m_invoker(invoker)
+      m_endHandOver(this, &CParameterListener::HandleEndCapture), m_invoker(invoker)
 {
     if (m_parameter == nullptr)
         return;
@@ -67,11 +64,20 @@ void CParameterListener::Post(Core::ICommand& command)
         m_invoker->InvokeAsync(&command, false);
 }
 
-void CParameterListener::OnBeginCapture() { Post(m_beginHandOver); }
+void CParameterListener::OnBeginCapture()
+{
+    Post(m_beginHandOver);
+}
 
-void CParameterListener::OnValueChanged() { Post(m_valueHandOver); }
+void CParameterListener::OnValueChanged()
+{
+    Post(m_valueHandOver);
+}
 
-void CParameterListener::OnEndCapture() { Post(m_endHandOver); }
+void CParameterListener::OnEndCapture()
+{
+    Post(m_endHandOver);
+}
 
 void CParameterListener::Dispose(CParameterListener* listener)
 {
@@ -79,8 +85,7 @@ void CParameterListener::Dispose(CParameterListener* listener)
         return;
     listener->Disconnect();
     auto* invoker = listener->m_invoker;
-    if (invoker == nullptr)
-    {
+    if (invoker == nullptr) {
         delete listener;
         return;
     }
@@ -93,8 +98,7 @@ CMappedParameter::CMappedParameter(System::IThreadInvoker* invoker, TParam* para
                                    double max)
     : CParameterListener(invoker, parameter), m_target(target), m_min(min), m_max(max)
 {
-    if (parameter != nullptr && parameter->IsCaptured())
-    {
+    if (parameter != nullptr && parameter->IsCaptured()) {
         m_capturing = true;
         if (m_target != nullptr)
             m_target->BeginCapture();

@@ -73,8 +73,7 @@ CParamsMappingTable::PluginParamIndex::PluginParamIndex(std::int32_t plugin, std
 
 bool CParamsMappingTable::PluginParamIndex::operator==(const PluginParamIndex& other) const
 {
-    return pluginIndex == other.pluginIndex && paramIndex == other.paramIndex && min == other.min &&
-           max == other.max;
+    return pluginIndex == other.pluginIndex && paramIndex == other.paramIndex && min == other.min && max == other.max;
 }
 
 bool CParamsMappingTable::PluginParamIndex::Serialize(Serialization::IWriteDataStream& stream) const
@@ -164,25 +163,20 @@ CParamsMappingTable::ToggleResult CParamsMappingTable::ToggleTarget(int plugin, 
 {
     ToggleResult result;
     bool removed = false;
-    for (std::size_t i = 0; i < map.size(); ++i)
-    {
-        if (map[i].RemoveTarget(plugin, param))
-        {
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        if (map[i].RemoveTarget(plugin, param)) {
             removed = true;
             if (map[i].IsEmpty())
                 result.emptied.push_back(static_cast<int>(i));
-        }
-        else if (result.entry < 0 && map[i].IsEmpty())
+        } else if (result.entry < 0 && map[i].IsEmpty())
             result.entry = static_cast<int>(i);
     }
-    if (removed)
-    {
+    if (removed) {
         result.kind = ToggleResult::Kind::Unmapped;
         result.entry = -1;
         return result;
     }
-    if (result.entry < 0)
-    {
+    if (result.entry < 0) {
         if (map.size() >= controls)
             return result;
         map.emplace_back();
@@ -196,12 +190,12 @@ CParamsMappingTable::ToggleResult CParamsMappingTable::ToggleTarget(int plugin, 
 std::vector<bool> CParamsMappingTable::LearnedParams(int plugin, int count) const
 {
     std::vector<bool> learned(static_cast<std::size_t>(std::max(count, 0)), false);
-    for (const auto& entry : map)
-    {
+    for (const auto& entry : map) {
         // A target out of the plug-in's range (saved with another version of it) does not hide a later one.
-        auto first = std::find_if(entry.targets.begin(), entry.targets.end(), [plugin, count](const PluginParamIndex& target) {
-            return target.pluginIndex == plugin && target.paramIndex >= 0 && target.paramIndex < count;
-        });
+        auto first =
+            std::find_if(entry.targets.begin(), entry.targets.end(), [plugin, count](const PluginParamIndex& target) {
+                return target.pluginIndex == plugin && target.paramIndex >= 0 && target.paramIndex < count;
+            });
         if (first != entry.targets.end())
             learned[static_cast<std::size_t>(first->paramIndex)] = true;
     }
@@ -211,8 +205,7 @@ std::vector<bool> CParamsMappingTable::LearnedParams(int plugin, int count) cons
 std::vector<int> CParamsMappingTable::RemovePluginTargets(int plugin)
 {
     std::vector<int> soleTargets;
-    for (std::size_t i = 0; i < map.size(); ++i)
-    {
+    for (std::size_t i = 0; i < map.size(); ++i) {
         const auto& targets = map[i].targets;
         if (targets.size() == 1 && targets.front().pluginIndex == plugin)
             soleTargets.push_back(static_cast<int>(i));
@@ -253,4 +246,4 @@ bool CParamsMappingTable::DeSerialize(Serialization::IReadDataStream& stream)
 
 // Saved tables are re-created by class identifier.
 template class Tessik::Runtime::TStaticFactory<Tessik::Audio::PluginHost::CParamsMappingTable,
-                                                Tessik::DataModel::Objects::IDynamicPropertyValue>;
+                                               Tessik::DataModel::Objects::IDynamicPropertyValue>;

@@ -78,9 +78,9 @@ public:
     {
         enum class Kind
         {
-            Unmapped,      // it was mapped, and now is nowhere
-            Mapped,        // it was added to `entry`
-            NoFreeControl  // every control is taken: the table is unchanged
+            Unmapped,     // it was mapped, and now is nowhere
+            Mapped,       // it was added to `entry`
+            NoFreeControl // every control is taken: the table is unchanged
         };
         Kind kind = Kind::NoFreeControl;
         int entry = -1;

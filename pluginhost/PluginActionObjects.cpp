@@ -12,8 +12,8 @@ void CPluginActionObjects::Find(AppEngine::IAppModelConnect& model, const CPlugi
     const char* propertyId = settings.pluginPropertyId.c_str();
     if (Runtime::IDynamicObject* object = model.GetObject(propertyId)) {
         const Runtime::IDynamicObject& view = *object;
-        pluginProperty = static_cast<DataModel::Objects::TICaptureCustomProperty*>(const_cast<void*>(
-            view.GetInterface(Runtime::TypeIdOf<DataModel::Objects::TICaptureCustomProperty>)));
+        pluginProperty = static_cast<DataModel::Objects::TICaptureCustomProperty*>(
+            const_cast<void*>(view.GetInterface(Runtime::TypeIdOf<DataModel::Objects::TICaptureCustomProperty>)));
     }
     constPluginProperty = FindConstCustomPropertyObject(model, propertyId, log, "object");
     mappingIndex = settings.configuredMappingIndex != -1 ? settings.configuredMappingIndex
@@ -30,8 +30,12 @@ void CPluginActionObjects::Find(AppEngine::IAppModelConnect& model, const CPlugi
     global = FindNamedObjectsFactoryObject(model, "global", log, "object");
     zoomParam = FindConstParamObject(model, "gui.zoom", nullptr, "object");
 
-    auto param = [&](const std::string& id) { return id.empty() ? nullptr : FindParamObject(model, id.c_str(), log, "object"); };
-    auto text = [&](const std::string& id) { return id.empty() ? nullptr : FindStringObject(model, id.c_str(), log, "object"); };
+    auto param = [&](const std::string& id) {
+        return id.empty() ? nullptr : FindParamObject(model, id.c_str(), log, "object");
+    };
+    auto text = [&](const std::string& id) {
+        return id.empty() ? nullptr : FindStringObject(model, id.c_str(), log, "object");
+    };
     auto property = [&](const std::string& id) {
         return id.empty() ? nullptr : FindCustomPropertyObject(model, id.c_str(), log, "object");
     };

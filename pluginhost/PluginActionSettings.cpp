@@ -6,8 +6,7 @@ namespace Tessik::Audio::PluginHost {
 
 namespace {
 
-std::string Attribute(const Containers::IConstNamedAttributes& attributes, const char* name,
-                      const char* absent = "")
+std::string Attribute(const Containers::IConstNamedAttributes& attributes, const char* name, const char* absent = "")
 {
     return AttributeText(attributes, name, absent);
 }

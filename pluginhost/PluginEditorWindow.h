@@ -33,8 +33,8 @@ public:
     bool DisplayEditor(Plugin::IPluginEditor* editor, const DSP::IConstFilterProductInfo* description,
                        GUI::IWidget* owner, bool autoScale);
     // The part of DisplayEditor that installs the editor, with the native parent given.
-    bool AttachEditor(Plugin::IPluginEditor* editor, const DSP::IConstFilterProductInfo* description,
-                      Win::HWND parent, bool autoScale);
+    bool AttachEditor(Plugin::IPluginEditor* editor, const DSP::IConstFilterProductInfo* description, Win::HWND parent,
+                      bool autoScale);
     void SetTitlePrefix(const char* prefix);
     // Gives the window the editor's size as its client size.
     void FitToEditor();

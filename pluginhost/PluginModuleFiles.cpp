@@ -61,7 +61,8 @@ TLoader FindLoader(const Runtime::IClonableNamedObjectsFactory& metadata, const 
 
 std::string CPluginModuleFiles::FirstVSTFolder() const
 {
-    return FirstFolder(m_bound.vstPathString != nullptr ? m_bound.vstPathString->GetValue() : GetDefaultVSTPluginsFolder());
+    return FirstFolder(m_bound.vstPathString != nullptr ? m_bound.vstPathString->GetValue()
+                                                        : GetDefaultVSTPluginsFolder());
 }
 
 std::unique_ptr<DataModel::Objects::IDynamicPropertyValue>
@@ -103,16 +104,18 @@ void CPluginModuleFiles::RelocateVST3Plugin()
 }
 
 void CPluginModuleFiles::Relocate(const char* classId, const char* initialFolder, const char* description,
-                                      const char* pattern)
+                                  const char* pattern)
 {
     if (m_bound.pluginProperty == nullptr || m_bound.pluginProperty->GetValue().GetInterface(classId) == nullptr)
         return;
     const std::unique_ptr<IDynamicPropertyValue> copy(m_bound.pluginProperty->GetValue().Clone());
-    auto* module = copy != nullptr ? static_cast<IPluginModuleValue*>(copy->GetInterface(IPluginModuleValue::InterfaceId))
-                                   : nullptr;
-    const auto* hosted = copy != nullptr ? static_cast<const IAudioPluginPropertyValue*>(
-                                               copy->GetInterface(IAudioPluginPropertyValue::InterfaceId))
-                                         : nullptr;
+    auto* module = copy != nullptr
+                       ? static_cast<IPluginModuleValue*>(copy->GetInterface(IPluginModuleValue::InterfaceId))
+                       : nullptr;
+    const auto* hosted =
+        copy != nullptr
+            ? static_cast<const IAudioPluginPropertyValue*>(copy->GetInterface(IAudioPluginPropertyValue::InterfaceId))
+            : nullptr;
     if (module == nullptr || hosted == nullptr)
         return;
     Core::CCharString pluginName;
@@ -132,11 +135,10 @@ void CPluginModuleFiles::Relocate(const char* classId, const char* initialFolder
             return;
         }
         if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-            boxes->ShowErrorMessageBox(m_bound.parentWidget != nullptr ? m_bound.parentWidget->GetWindowHandle() : nullptr,
-                                       ("Could not reload \"" + name +
-                                        "\" from this file.\n\nPlease select a compatible plug-in.")
-                                           .c_str(),
-                                       "Error Relocating the Plug-In");
+            boxes->ShowErrorMessageBox(
+                m_bound.parentWidget != nullptr ? m_bound.parentWidget->GetWindowHandle() : nullptr,
+                ("Could not reload \"" + name + "\" from this file.\n\nPlease select a compatible plug-in.").c_str(),
+                "Error Relocating the Plug-In");
     }
 }
 

@@ -20,8 +20,8 @@ public:
 
     // The value made from a module chosen in the open dialog; null when cancelled, when nothing loads it, or
     // when it is the value the property holds.
-    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> ChooseModule(const char* initialFolder,
-                                                                           const char* pattern, const char* kind) const;
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue>
+    ChooseModule(const char* initialFolder, const char* pattern, const char* kind) const;
     std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> ChooseVSTModule() const;
     std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> ChooseVST3Module() const;
     // Each does nothing unless the property holds a value of that format.

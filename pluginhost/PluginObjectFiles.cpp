@@ -78,7 +78,8 @@ bool CPluginObjectFiles::Bind(AppEngine::IAppModelConnect& model, const std::str
         if (Runtime::IDynamicObject* extra = model.GetObject(extraObjectId.c_str())) {
             m_extraDataProvider = std::make_unique<AppEngine::CObjectDataProvider>("AudioPluginExtraData", "");
             m_extraDataProvider->SetObject(extra);
-            m_extraDataReceiver = std::make_unique<AppEngine::GUIActions::CObjectDataReceiver>("AudioPluginExtraData", "");
+            m_extraDataReceiver =
+                std::make_unique<AppEngine::GUIActions::CObjectDataReceiver>("AudioPluginExtraData", "");
             m_extraDataReceiver->SetObject(extra);
         }
     return bound;

@@ -14,8 +14,6 @@ namespace Tessik::Audio::PluginHost {
 
 namespace {
 
-
-
 bool MetadataFlag(const DataModel::IConstObjectInfo& info, const char* name)
 {
     double value = 0;
@@ -246,13 +244,14 @@ void CAssignPluginParametersAction::OnParameterTouched(int index)
 
 // ---- factories
 
-AppEngine::ICustomAction* CLearnPluginParameterActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
+AppEngine::ICustomAction*
+CLearnPluginParameterActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
 {
     return new CLearnPluginParameterAction(attributes);
 }
 
-AppEngine::ICustomAction* CAssignPluginParametersActionFactory::CreateAction(
-    const Containers::IConstNamedAttributes& attributes)
+AppEngine::ICustomAction*
+CAssignPluginParametersActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
 {
     const int mappedIndex = attributes.GetValue("mapped_parameter_index") != nullptr
                                 ? attributes.GetStrictIntValue("mapped_parameter_index", -1)
@@ -270,7 +269,8 @@ AppEngine::ICustomAction* CAssignPluginParametersActionFactory::CreateAction(
 
 void RegisterPluginParamLearnActionTypes(AppEngine::CSkinModelFactory& factory)
 {
-    factory.AddBuiltInActionFactory("PluginHost::TogglePluginParamLearn", new CLearnPluginParameterActionFactory(), true);
+    factory.AddBuiltInActionFactory("PluginHost::TogglePluginParamLearn", new CLearnPluginParameterActionFactory(),
+                                    true);
     factory.AddBuiltInActionFactory("PluginHost::TogglePluginParamsAssign", new CAssignPluginParametersActionFactory(),
                                     true);
 }

@@ -21,7 +21,6 @@ namespace {
 using DataModel::Objects::IConstParamInfo;
 using DataModel::Objects::TICaptureParam;
 
-
 IPluginRef* PluginRefOf(const DataModel::Objects::TIConstCaptureCustomProperty& property, bool& hostedValue)
 {
     const auto* value = static_cast<const IAudioPluginPropertyValue*>(
@@ -30,14 +29,11 @@ IPluginRef* PluginRefOf(const DataModel::Objects::TIConstCaptureCustomProperty& 
     return value != nullptr ? value->GetPluginRef() : nullptr;
 }
 
-
-
 // Half away from zero.
 int RoundedIndex(double x)
 {
     return static_cast<int>(x >= 0 ? x + 0.5 : x - 0.5);
 }
-
 
 } // namespace
 
@@ -127,7 +123,8 @@ void CLoadPluginPresetAction::OnPresetsChanged()
     if (!m_syncPath || m_invoker == nullptr)
         return;
     // Owned by the invoker, and inert once the action is gone.
-    m_invoker->InvokeAsync(new TGuardedHandOver<CLoadPluginPresetAction>(m_self, [](CLoadPluginPresetAction& action) { action.UpdatePresetPath(); }),
+    m_invoker->InvokeAsync(new TGuardedHandOver<CLoadPluginPresetAction>(
+                               m_self, [](CLoadPluginPresetAction& action) { action.UpdatePresetPath(); }),
                            true);
 }
 
@@ -194,8 +191,9 @@ void CListPluginParametersAction::Execute()
         return;
     std::string list;
     Plugin::IAudioPlugin* plugin = LoadedPlugin(m_property);
-    const Plugin::IAudioProcessorParams* params =
-        plugin != nullptr && plugin->GetAudioProcessor() != nullptr ? plugin->GetAudioProcessor()->GetParameters() : nullptr;
+    const Plugin::IAudioProcessorParams* params = plugin != nullptr && plugin->GetAudioProcessor() != nullptr
+                                                      ? plugin->GetAudioProcessor()->GetParameters()
+                                                      : nullptr;
     for (int i = 0; params != nullptr && i < params->GetCount(); ++i) {
         const char* name = params->Get(i).GetInfo().GetName();
         std::string entry = name != nullptr ? name : "";

@@ -37,8 +37,8 @@ void CPluginValueEdits::ToggleSuspendOnSilence()
     // stored in then adds none, since captures do not nest.
     m_bound.pluginProperty->BeginCapture();
     StoreEditedCopy([](DataModel::Objects::IDynamicPropertyValue& copy) {
-        auto* options =
-            static_cast<Plugin::IAudioProcessingOptions*>(copy.GetInterface(Plugin::IAudioProcessingOptions::InterfaceId));
+        auto* options = static_cast<Plugin::IAudioProcessingOptions*>(
+            copy.GetInterface(Plugin::IAudioProcessingOptions::InterfaceId));
         if (options == nullptr)
             return false;
         options->SetInfiniteTail(!options->GetInfiniteTail());
@@ -50,7 +50,8 @@ void CPluginValueEdits::ToggleSuspendOnSilence()
 void CPluginValueEdits::SetOversamplingRatio(double ratio)
 {
     StoreEditedCopy([ratio](DataModel::Objects::IDynamicPropertyValue& copy) {
-        auto* value = static_cast<IAudioPluginPropertyValue*>(copy.GetInterface(IAudioPluginPropertyValue::InterfaceId));
+        auto* value =
+            static_cast<IAudioPluginPropertyValue*>(copy.GetInterface(IAudioPluginPropertyValue::InterfaceId));
         if (value == nullptr)
             return false;
         value->SetOversampling(ratio, value->GetOversamplingQuality());
@@ -61,7 +62,8 @@ void CPluginValueEdits::SetOversamplingRatio(double ratio)
 void CPluginValueEdits::SetOversamplingQuality(int quality)
 {
     StoreEditedCopy([quality](DataModel::Objects::IDynamicPropertyValue& copy) {
-        auto* value = static_cast<IAudioPluginPropertyValue*>(copy.GetInterface(IAudioPluginPropertyValue::InterfaceId));
+        auto* value =
+            static_cast<IAudioPluginPropertyValue*>(copy.GetInterface(IAudioPluginPropertyValue::InterfaceId));
         if (value == nullptr)
             return false;
         value->SetOversampling(value->GetOversamplingRatio(), quality);
@@ -76,8 +78,8 @@ std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> CPluginValueEdits::Re
     Serialization::CMemDataObject state;
     if (!current.Serialize(state))
         return nullptr;
-    std::unique_ptr<IDynamicPropertyValue> copy(
-        static_cast<IDynamicPropertyValue*>(Runtime::CreateObject(current.GetTypeId(), IDynamicPropertyValue::InterfaceId)));
+    std::unique_ptr<IDynamicPropertyValue> copy(static_cast<IDynamicPropertyValue*>(
+        Runtime::CreateObject(current.GetTypeId(), IDynamicPropertyValue::InterfaceId)));
     if (copy == nullptr)
         return nullptr;
     const AudioInitInfo setup = GetAudioSetup();
@@ -96,8 +98,9 @@ void CPluginValueEdits::ToggleAutoScaleEditor()
         return;
     const bool scaled = scaling->GetAutoScaleEditor();
     const std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy = ReloadedCopy();
-    auto* copied = copy != nullptr ? static_cast<IPluginEditorScaling*>(copy->GetInterface(IPluginEditorScaling::InterfaceId))
-                                   : nullptr;
+    auto* copied = copy != nullptr
+                       ? static_cast<IPluginEditorScaling*>(copy->GetInterface(IPluginEditorScaling::InterfaceId))
+                       : nullptr;
     if (copied == nullptr)
         return;
     copied->SetAutoScaleEditor(!scaled);

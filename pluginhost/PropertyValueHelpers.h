@@ -11,15 +11,15 @@
 namespace Tessik::Audio::PluginHost {
 
 // The parameter value of a normalised controller value x (0 to 1).
-inline double ValueFromNormalised(const DataModel::Objects::IConstParamInfo& info, const Plugin::IMIDICCSetting& setting,
-                                  double x)
+inline double ValueFromNormalised(const DataModel::Objects::IConstParamInfo& info,
+                                  const Plugin::IMIDICCSetting& setting, double x)
 {
     return Plugin::FromNormalised(info, setting, x);
 }
 
 // The normalised controller value (0 to 1) of a parameter value.
-inline double NormalisedFromValue(const DataModel::Objects::IConstParamInfo& info, const Plugin::IMIDICCSetting& setting,
-                                  double value)
+inline double NormalisedFromValue(const DataModel::Objects::IConstParamInfo& info,
+                                  const Plugin::IMIDICCSetting& setting, double value)
 {
     return Plugin::ToNormalised(info, setting, value);
 }

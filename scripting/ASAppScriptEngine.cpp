@@ -22,15 +22,15 @@ constexpr char kWordCharacters[] = "qwertyuiopasdfghjklzxcvbnmQWERTYUIOPASDFGHJK
 
 std::atomic<const IASScriptObjectKinds*> g_kinds{nullptr};
 
-const char* const kTypeNames[] = {"Object",      "Param",        "ConstParam", "String", "ConstString", "Curve",
-                                  "ConstCurve",  "Surface",      "ConstSurface", "Property", "ConstProperty",
-                                  "Group",       "ConstGroup",   "Action",     "Collection", "Event"};
+const char* const kTypeNames[] = {"Object",     "Param",   "ConstParam",   "String",   "ConstString",   "Curve",
+                                  "ConstCurve", "Surface", "ConstSurface", "Property", "ConstProperty", "Group",
+                                  "ConstGroup", "Action",  "Collection",   "Event"};
 
 // The registration order of the kinds' own types; a collection has only generated types.
-constexpr EScriptObjectKind kRegistrationOrder[] = {
-    kObjectKind,   kEventKind,         kConstParamKind, kParamKind,      kConstCurveKind,
-    kCurveKind,    kConstSurfaceKind,  kSurfaceKind,    kConstPropertyKind, kPropertyKind,
-    kConstGroupKind, kGroupKind,       kConstStringKind, kStringKind,    kActionKind};
+constexpr EScriptObjectKind kRegistrationOrder[] = {kObjectKind,        kEventKind,    kConstParamKind,   kParamKind,
+                                                    kConstCurveKind,    kCurveKind,    kConstSurfaceKind, kSurfaceKind,
+                                                    kConstPropertyKind, kPropertyKind, kConstGroupKind,   kGroupKind,
+                                                    kConstStringKind,   kStringKind,   kActionKind};
 
 bool IsWordCharacter(char c)
 {
@@ -42,8 +42,7 @@ std::string ReplaceThis(const std::string& text, const std::string& owner)
 {
     std::string result;
     std::size_t from = 0;
-    for (std::size_t at = text.find("this"); at != std::string::npos; at = text.find("this", at + 4))
-    {
+    for (std::size_t at = text.find("this"); at != std::string::npos; at = text.find("this", at + 4)) {
         const bool before = at > 0 && IsWordCharacter(text[at - 1]);
         const bool after = at + 4 < text.size() && IsWordCharacter(text[at + 4]);
         if (before || after)
@@ -61,17 +60,15 @@ bool SplitIdentifier(const char* identifier, std::vector<std::pair<bool, std::st
 {
     const std::string id = identifier != nullptr ? identifier : "";
     std::size_t start = 0;
-    for (;;)
-    {
+    for (;;) {
         const std::size_t dot = id.find('.', start);
         const std::string segment = id.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         std::size_t open = segment.find('[');
         pieces.emplace_back(false, segment.substr(0, open));
-        while (open != std::string::npos)
-        {
+        while (open != std::string::npos) {
             const std::size_t next = segment.find('[', open + 1);
-            pieces.emplace_back(true, "[" + segment.substr(open + 1, next == std::string::npos ? std::string::npos
-                                                                                               : next - open - 1));
+            pieces.emplace_back(
+                true, "[" + segment.substr(open + 1, next == std::string::npos ? std::string::npos : next - open - 1));
             open = next;
         }
         if (dot == std::string::npos)
@@ -126,8 +123,7 @@ bool CASAppScriptEngine::Init(const AppEngine::ScriptEngineSettings* settings)
         return false;
     m_ownerThread = std::this_thread::get_id();
     bool registered = true;
-    if (const IASScriptObjectKinds* kinds = GetScriptObjectKinds())
-    {
+    if (const IASScriptObjectKinds* kinds = GetScriptObjectKinds()) {
         for (EScriptObjectKind kind : kRegistrationOrder)
             registered = kinds->RegisterType(m_engine.GetEngine(), kind, nullptr, "Ts", nullptr) && registered;
     }
@@ -166,15 +162,13 @@ Core::ICommand* CASAppScriptEngine::CreateScriptCommand(const char* text, const 
 
 bool CASAppScriptEngine::CompileScripts(Core::IMessageLog* log)
 {
-    if (!m_moduleBuilt)
-    {
+    if (!m_moduleBuilt) {
         m_moduleBuilt = true;
         if (!m_engine.BuildModule(log))
             return false;
     }
     bool ok = true;
-    for (CPending& entry : m_pending)
-    {
+    for (CPending& entry : m_pending) {
         if (entry.command->HasScript())
             continue;
         AngelScriptEngine::IASScript* script =
@@ -205,17 +199,13 @@ void CASAppScriptEngine::AddObjectToModel(CScriptModelNode& root, const char* id
     SplitIdentifier(identifier, pieces);
     CScriptModelNode* node = &root;
     std::string path;
-    for (const auto& [isIndex, piece] : pieces)
-    {
+    for (const auto& [isIndex, piece] : pieces) {
         std::string key = piece;
-        if (isIndex)
-        {
+        if (isIndex) {
             path += "[]";
             if (key.find(']') != key.size() - 1)
                 return;
-        }
-        else
-        {
+        } else {
             if (key.empty())
                 return;
             if (!path.empty())
@@ -227,8 +217,7 @@ void CASAppScriptEngine::AddObjectToModel(CScriptModelNode& root, const char* id
         }
         auto& children = isIndex ? node->items : node->children;
         auto& child = children[key];
-        if (!child)
-        {
+        if (!child) {
             child = std::make_unique<CScriptModelNode>();
             child->path = path;
             auto declared = declaredClasses.find(path);
@@ -245,8 +234,7 @@ std::unique_ptr<CScriptModelNode> CASAppScriptEngine::BuildTree(Runtime::IConstD
     auto root = std::make_unique<CScriptModelNode>();
     root->root = true;
     std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(objects.CreateIdsIterator());
-    for (ids->GoToFirst(); !ids->IsEnd(); ids->GoToNext())
-    {
+    for (ids->GoToFirst(); !ids->IsEnd(); ids->GoToNext()) {
         const char* id = ids->GetValue();
         AddObjectToModel(*root, id, objects.GetObject(id), m_declaredClasses);
     }
@@ -268,11 +256,9 @@ std::pair<std::string, int> CASAppScriptEngine::DeclareNodeType(CScriptModelNode
 {
     Members members;
     int memberCount = 0;
-    for (auto& [name, child] : node.children)
-    {
+    for (auto& [name, child] : node.children) {
         auto [type, count] = DeclareNodeType(*child, log);
-        if (!type.empty() && !name.empty())
-        {
+        if (!type.empty() && !name.empty()) {
             members.emplace_back(type, name);
             memberCount += count;
         }
@@ -282,8 +268,7 @@ std::pair<std::string, int> CASAppScriptEngine::DeclareNodeType(CScriptModelNode
     if (!node.items.empty())
         std::tie(itemType, itemCount) = DeclareNodeType(*node.items.begin()->second, log);
 
-    if (node.root)
-    {
+    if (node.root) {
         for (const auto& [type, name] : members)
             m_rootMemberTypes[name] = type;
         return {std::string(), memberCount};
@@ -295,40 +280,30 @@ std::pair<std::string, int> CASAppScriptEngine::DeclareNodeType(CScriptModelNode
     std::string name = kindName;
     std::string nameSpace = "Ts";
     int count = 1;
-    if (!members.empty() || !itemType.empty())
-    {
+    if (!members.empty() || !itemType.empty()) {
         if (kind == kCollectionKind && !itemType.empty())
             m_collectionItemCounts[node.path] = itemCount;
         const std::string signature = FormatClassSignature(kindName, members, itemType);
         count = 1 + memberCount;
         auto generated = m_generatedClassSignatures.find(signature);
-        if (generated != m_generatedClassSignatures.end())
-        {
+        if (generated != m_generatedClassSignatures.end()) {
             name = generated->second;
-        }
-        else
-        {
+        } else {
             name = std::string("_") + kindName + "Class" + std::to_string(++m_generatedClassCount);
             m_generatedClassSignatures[signature] = name;
             DeclareScriptClass(kind, name, "Ts", members, itemType);
         }
-        if (!node.declaredClass.empty())
-        {
+        if (!node.declaredClass.empty()) {
             auto declared = m_declaredClassSignatures.find(node.declaredClass);
-            if (declared == m_declaredClassSignatures.end())
-            {
+            if (declared == m_declaredClassSignatures.end()) {
                 m_declaredClassSignatures[node.declaredClass] = signature;
                 DeclareScriptClass(kind, node.declaredClass, "", members, itemType);
                 name = node.declaredClass;
                 nameSpace.clear();
-            }
-            else if (declared->second == signature)
-            {
+            } else if (declared->second == signature) {
                 name = node.declaredClass;
                 nameSpace.clear();
-            }
-            else if (log != nullptr)
-            {
+            } else if (log != nullptr) {
                 const std::string text = node.path + " is incompatible with previous definition of " +
                                          node.declaredClass + ":\n" + signature + "\nvs\n" + declared->second;
                 log->LogMessage(Core::IMessageLog::Warning, text.c_str(), 0);
@@ -338,9 +313,8 @@ std::pair<std::string, int> CASAppScriptEngine::DeclareNodeType(CScriptModelNode
     return {nameSpace.empty() ? name : nameSpace + "::" + name, count};
 }
 
-void CASAppScriptEngine::DeclareScriptClass(EScriptObjectKind kind, const std::string& className,
-                                            const char* nameSpace, const Members& members,
-                                            const std::string& itemType)
+void CASAppScriptEngine::DeclareScriptClass(EScriptObjectKind kind, const std::string& className, const char* nameSpace,
+                                            const Members& members, const std::string& itemType)
 {
     const IASScriptObjectKinds* kinds = GetScriptObjectKinds();
     asIScriptEngine* engine = m_engine.GetEngine();
@@ -350,8 +324,7 @@ void CASAppScriptEngine::DeclareScriptClass(EScriptObjectKind kind, const std::s
     const std::string previous = engine->GetDefaultNamespace();
     engine->SetDefaultNamespace(nameSpace);
     const std::size_t proxySize = kinds->GetProxySize(kind);
-    for (std::size_t i = 0; i < members.size(); ++i)
-    {
+    for (std::size_t i = 0; i < members.size(); ++i) {
         const std::string declaration = members[i].first + "@ " + members[i].second;
         engine->RegisterObjectProperty(className.c_str(), declaration.c_str(),
                                        static_cast<int>(proxySize + sizeof(void*) * i));
@@ -362,16 +335,14 @@ void CASAppScriptEngine::DeclareScriptClass(EScriptObjectKind kind, const std::s
 void* CASAppScriptEngine::CreateNodeObjects(CScriptModelNode& node, IASProxySet& set, Core::IMessageLog* log)
 {
     const IASScriptObjectKinds* kinds = GetScriptObjectKinds();
-    if (node.root)
-    {
+    if (node.root) {
         if (node.children.empty())
             return nullptr;
         auto** block = static_cast<void**>(std::calloc(node.children.size(), sizeof(void*)));
         set.AddMemoryBlock(block);
         node.objects = block;
         std::size_t i = 0;
-        for (auto& [name, child] : node.children)
-        {
+        for (auto& [name, child] : node.children) {
             void* objects = CreateNodeObjects(*child, set, log);
             block[i++] = objects;
             auto type = m_rootMemberTypes.find(name);
@@ -405,8 +376,7 @@ void CASAppScriptEngine::BuildElements(CScriptModelNode& node, IASCollectionElem
 {
     const int oldCount = elements.GetElementCount();
     elements.ResizeElements(static_cast<int>(node.items.size()));
-    for (auto& [key, item] : node.items)
-    {
+    for (auto& [key, item] : node.items) {
         // Keys are "[n]"; anything else names no element.
         char* end = nullptr;
         const long n = std::strtol(key.c_str() + 1, &end, 10);
@@ -417,13 +387,11 @@ void CASAppScriptEngine::BuildElements(CScriptModelNode& node, IASCollectionElem
             elements.ResizeElements(index + 1);
         IASProxySet* element = elements.GetElementSet(index);
         const CScriptModelNode* before = nullptr;
-        if (previous != nullptr && index < oldCount && element->IsInitialised())
-        {
+        if (previous != nullptr && index < oldCount && element->IsInitialised()) {
             auto found = previous->items.find(key);
             before = found != previous->items.end() ? found->second.get() : nullptr;
         }
-        if (before != nullptr)
-        {
+        if (before != nullptr) {
             RefreshCollectionItems(*item, *before, log);
             continue;
         }
@@ -439,14 +407,12 @@ void CASAppScriptEngine::RefreshCollectionItems(CScriptModelNode& node, const CS
     if (node.objects == nullptr)
         return;
     const IASScriptObjectKinds* kinds = GetScriptObjectKinds();
-    if (!node.root)
-    {
+    if (!node.root) {
         if (IASCollectionElements* elements = kinds->GetCollectionElements(node.objects))
             BuildElements(node, *elements, &previous, log);
     }
     // Members exist once, from the build: only those both trees know are walked.
-    for (auto& [name, child] : node.children)
-    {
+    for (auto& [name, child] : node.children) {
         auto found = previous.children.find(name);
         if (found != previous.children.end())
             RefreshCollectionItems(*child, *found->second, log);
@@ -462,8 +428,7 @@ void CASAppScriptEngine::EndModelChange()
     m_modelTree = std::move(tree);
 }
 
-bool CASAppScriptEngine::PreCompileScriptModel(Runtime::IConstDynamicObjectsDictionary& objects,
-                                               Core::IMessageLog* log)
+bool CASAppScriptEngine::PreCompileScriptModel(Runtime::IConstDynamicObjectsDictionary& objects, Core::IMessageLog* log)
 {
     std::unique_ptr<CScriptModelNode> root = BuildTree(objects);
     m_rootObjectCount = DeclareNodeType(*root, log).second;
@@ -474,8 +439,7 @@ bool CASAppScriptEngine::BuildScriptModel(Runtime::IConstDynamicObjectsDictionar
 {
     m_objects = &objects;
     const IASScriptObjectKinds* kinds = GetScriptObjectKinds();
-    if (kinds != nullptr && m_engine.GetEngine() != nullptr)
-    {
+    if (kinds != nullptr && m_engine.GetEngine() != nullptr) {
         m_modelTree = BuildTree(objects);
         ReleaseProxySet();
         m_proxySet = kinds->CreateProxySet(m_rootObjectCount);
@@ -495,8 +459,7 @@ CScriptHandle CASAppScriptEngine::ResolveScriptObject(const char* identifier)
     if (engine == nullptr)
         return CScriptHandle();
     // Proxies belong to the skin's thread; a script thread gets nothing.
-    if (std::this_thread::get_id() != m_ownerThread)
-    {
+    if (std::this_thread::get_id() != m_ownerThread) {
         if (asIScriptContext* context = asGetActiveContext())
             context->SetException(kWrongThreadAccess);
         return CScriptHandle();
@@ -506,14 +469,12 @@ CScriptHandle CASAppScriptEngine::ResolveScriptObject(const char* identifier)
     void* address = nullptr;
     int typeId = 0;
     bool first = true;
-    for (const auto& [isIndex, name] : pieces)
-    {
-        if (first)
-        {
+    for (const auto& [isIndex, name] : pieces) {
+        if (first) {
             first = false;
             const int index = engine->GetGlobalPropertyIndexByName(name.c_str());
-            if (index < 0 || engine->GetGlobalPropertyByIndex(index, nullptr, nullptr, &typeId, nullptr, nullptr,
-                                                              &address) < 0)
+            if (index < 0 ||
+                engine->GetGlobalPropertyByIndex(index, nullptr, nullptr, &typeId, nullptr, nullptr, &address) < 0)
                 return CScriptHandle();
             continue;
         }
@@ -523,14 +484,12 @@ CScriptHandle CASAppScriptEngine::ResolveScriptObject(const char* identifier)
         // An index piece is looked up as "[n]", which no property is called.
         const std::string lookup = isIndex ? "[" + name : name;
         bool found = false;
-        for (asUINT i = 0; i < type->GetPropertyCount() && !found; ++i)
-        {
+        for (asUINT i = 0; i < type->GetPropertyCount() && !found; ++i) {
             const char* propertyName = nullptr;
             int propertyTypeId = 0;
             int offset = 0;
             type->GetProperty(i, &propertyName, &propertyTypeId, nullptr, nullptr, &offset);
-            if (propertyName != nullptr && lookup == propertyName)
-            {
+            if (propertyName != nullptr && lookup == propertyName) {
                 address = *reinterpret_cast<void**>(static_cast<char*>(address) + offset);
                 typeId = propertyTypeId;
                 found = true;
@@ -549,8 +508,7 @@ CScriptHandle CASAppScriptEngine::FindScriptObject(Runtime::IDynamicObject* obje
     if (object == nullptr || m_objects == nullptr)
         return CScriptHandle();
     std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(m_objects->CreateIdsIterator());
-    for (ids->GoToFirst(); !ids->IsEnd(); ids->GoToNext())
-    {
+    for (ids->GoToFirst(); !ids->IsEnd(); ids->GoToNext()) {
         if (m_objects->GetObject(ids->GetValue()) == object)
             return ResolveScriptObject(ids->GetValue());
     }
@@ -561,8 +519,7 @@ CScriptHandle CASAppScriptEngine::FindScriptObject(Runtime::IDynamicObject* obje
 
 void CASAppScriptEngine::ReleaseProxySet()
 {
-    if (m_proxySet != nullptr)
-    {
+    if (m_proxySet != nullptr) {
         m_proxySet->Release();
         m_proxySet = nullptr;
     }

@@ -5,8 +5,8 @@
 
 #include "scripting/ASCommand.h"
 #include "scripting/ASEngine.h"
-#include "skin/parser/AppScriptEngine.h"
 #include "scripting/ScriptObjectKinds.h"
+#include "skin/parser/AppScriptEngine.h"
 
 #include <map>
 #include <memory>

@@ -65,8 +65,7 @@ const Containers::IConstNamedAttributes* CASDictionaryDataStreamBase::FindAttrib
     if (metadata == nullptr)
         return nullptr;
     m_attributes = std::make_unique<Containers::CNamedAttributes>();
-    for (auto it = metadata->begin(); it != metadata->end(); ++it)
-    {
+    for (auto it = metadata->begin(); it != metadata->end(); ++it) {
         std::string value;
         if (it.GetValue(&value, m_stringTypeId))
             m_attributes->SetValue(it.GetKey().c_str(), value.c_str());
@@ -110,8 +109,7 @@ bool CASDictionaryReadDataStream::ReadData(const char* name, char*& data, std::s
     std::string text;
     if (!GetText(name, text))
         return false;
-    if (text.empty())
-    {
+    if (text.empty()) {
         data = nullptr;
         size = 0;
         return true;
@@ -144,13 +142,11 @@ bool CASDictionaryReadDataStream::ReadData(const char* name, void* buffer, std::
     const std::size_t needed = Serialization::GetDecodedBase64Size(text.c_str(), text.size());
     if (needed == 0 && !text.empty())
         return false;
-    if (buffer == nullptr)
-    {
+    if (buffer == nullptr) {
         size = needed;
         return true;
     }
-    if (size < needed)
-    {
+    if (size < needed) {
         size = needed;
         return false;
     }
@@ -172,8 +168,7 @@ bool CASDictionaryReadDataStream::ReadDouble(const char* name, double* value)
     if (m_dictionary == nullptr)
         return false;
     double number = 0;
-    if (m_dictionary->Get(EntryName(name), number))
-    {
+    if (m_dictionary->Get(EntryName(name), number)) {
         *value = number;
         return true;
     }
@@ -195,8 +190,7 @@ bool CASDictionaryReadDataStream::ReadInt64(const char* name, std::int64_t* valu
     if (m_dictionary == nullptr)
         return false;
     asINT64 number = 0;
-    if (m_dictionary->Get(EntryName(name), number))
-    {
+    if (m_dictionary->Get(EntryName(name), number)) {
         *value = number;
         return true;
     }
@@ -218,8 +212,7 @@ bool CASDictionaryReadDataStream::ReadBool(const char* name, bool* value)
     if (m_dictionary == nullptr)
         return false;
     bool flag = false;
-    if (m_dictionary->Get(EntryName(name), &flag, asTYPEID_BOOL))
-    {
+    if (m_dictionary->Get(EntryName(name), &flag, asTYPEID_BOOL)) {
         *value = flag;
         return true;
     }

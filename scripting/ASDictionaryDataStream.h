@@ -64,8 +64,7 @@ private:
     bool GetText(const char* name, std::string& text) const;
 };
 
-class CASDictionaryWriteDataStream : public CASDictionaryDataStreamBase,
-                                     public virtual Serialization::IWriteDataStream
+class CASDictionaryWriteDataStream : public CASDictionaryDataStreamBase, public virtual Serialization::IWriteDataStream
 {
 public:
     CASDictionaryWriteDataStream(AngelScript::asIScriptEngine* engine, AngelScript::CScriptDictionary* dictionary,

@@ -22,10 +22,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <ctime>
-#include <filesystem>
+#include <exception>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <spawn.h>
@@ -71,16 +71,11 @@ void PrepareMultithreadOnce()
 
 void TranslateException(asIScriptContext* context, void*)
 {
-    try
-    {
+    try {
         throw;
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         context->SetException(e.what());
-    }
-    catch (...)
-    {
+    } catch (...) {
         context->SetException("Caught an exception from the application");
     }
 }
@@ -107,7 +102,8 @@ int AddScriptFileSection(CScriptBuilder& builder, const std::string& path, Core:
     std::string error;
     if (!Platform::ReadRegularFile(path.c_str(), text, error)) {
         if (log != nullptr)
-            log->LogMessage(Core::IMessageLog::Error, ("Error: cannot read script file " + path + ": " + error).c_str(), 0);
+            log->LogMessage(Core::IMessageLog::Error, ("Error: cannot read script file " + path + ": " + error).c_str(),
+                            0);
         return -1;
     }
     std::error_code failed;
@@ -133,7 +129,8 @@ int IncludeScriptFile(const char* include, const char* from, CScriptBuilder* bui
 class CLogScope
 {
 public:
-    CLogScope(CASEngine& engine, Core::IMessageLog* log) : m_engine(engine), m_previous(engine.m_log), m_set(log != nullptr)
+    CLogScope(CASEngine& engine, Core::IMessageLog* log)
+        : m_engine(engine), m_previous(engine.m_log), m_set(log != nullptr)
     {
         if (m_set)
             m_engine.m_log = log;
@@ -276,13 +273,11 @@ void CASEngine::Destroy()
 {
     // Threads run on contexts of this engine: they end before it goes.
     StopThreads();
-    if (m_context != nullptr)
-    {
+    if (m_context != nullptr) {
         m_context->Release();
         m_context = nullptr;
     }
-    if (m_engine != nullptr)
-    {
+    if (m_engine != nullptr) {
         m_engine->ShutDownAndRelease();
         m_engine = nullptr;
     }
@@ -302,7 +297,8 @@ void CASEngine::StopThreads()
 bool CASEngine::RegisterCoreAPI()
 {
     asIScriptEngine* e = m_engine;
-    e->RegisterGlobalFunction("void print(const string &in)", asMETHOD(CASEngine, Print), asCALL_THISCALL_ASGLOBAL, this);
+    e->RegisterGlobalFunction("void print(const string &in)", asMETHOD(CASEngine, Print), asCALL_THISCALL_ASGLOBAL,
+                              this);
     e->RegisterGlobalFunction("double rand(double min=0,double max=1)", asMETHOD(CASEngine, Rand),
                               asCALL_THISCALL_ASGLOBAL, this);
     e->RegisterGlobalFunction("int system(const string &in)", asMETHOD(CASEngine, System), asCALL_THISCALL_ASGLOBAL,
@@ -311,8 +307,7 @@ bool CASEngine::RegisterCoreAPI()
                               asCALL_THISCALL_ASGLOBAL, this);
     e->RegisterObjectType("bytecode", 0, asOBJ_REF);
     e->RegisterObjectBehaviour("bytecode", asBEHAVE_ADDREF, "void f()", asMETHOD(CBytecode, AddRef), asCALL_THISCALL);
-    e->RegisterObjectBehaviour("bytecode", asBEHAVE_RELEASE, "void f()", asMETHOD(CBytecode, Release),
-                               asCALL_THISCALL);
+    e->RegisterObjectBehaviour("bytecode", asBEHAVE_RELEASE, "void f()", asMETHOD(CBytecode, Release), asCALL_THISCALL);
     e->RegisterGlobalFunction("bool exec(const string &in)", asMETHOD(CASEngine, Exec), asCALL_THISCALL_ASGLOBAL, this);
     e->RegisterGlobalFunction("bool exec(const bytecode &in)", asMETHOD(CASEngine, ExecBytecode),
                               asCALL_THISCALL_ASGLOBAL, this);
@@ -393,8 +388,7 @@ asIScriptFunction* CASEngine::CompileLocalScript(const char* text, int returnTyp
     const int r = module->CompileFunction(section, source.c_str(), line - 1, 0, &function);
     if (type != nullptr)
         type->Release();
-    if (r < 0)
-    {
+    if (r < 0) {
         if (function != nullptr)
             function->Release();
         return nullptr;
@@ -407,19 +401,14 @@ namespace {
 // Copies a finished context's return value as a caller of a typed run expects it.
 void CopyReturnValue(asIScriptEngine* engine, asIScriptContext* context, void* result, int typeId)
 {
-    if ((typeId & asTYPEID_OBJHANDLE) != 0)
-    {
+    if ((typeId & asTYPEID_OBJHANDLE) != 0) {
         void* object = context->GetReturnObject();
         *static_cast<void**>(result) = object;
         if (object != nullptr)
             engine->AddRefScriptObject(object, engine->GetTypeInfoById(typeId));
-    }
-    else if ((typeId & asTYPEID_MASK_OBJECT) != 0)
-    {
+    } else if ((typeId & asTYPEID_MASK_OBJECT) != 0) {
         engine->AssignScriptObject(result, context->GetReturnObject(), engine->GetTypeInfoById(typeId));
-    }
-    else
-    {
+    } else {
         std::memcpy(result, context->GetAddressOfReturnValue(), engine->GetSizeOfPrimitiveType(typeId));
     }
 }
@@ -430,21 +419,18 @@ int CASEngine::ExecuteLocalScript(const char* text, void* result, int resultType
 {
     CRunBudget budget(*this);
     asIScriptFunction* function = CompileLocalScript(text, resultTypeId, nullptr, 0);
-    if (function == nullptr || m_context == nullptr)
-    {
+    if (function == nullptr || m_context == nullptr) {
         if (function != nullptr)
             function->Release();
         return -1;
     }
     const bool nested = asGetActiveContext() == m_context;
-    if (nested && m_context->PushState() < 0)
-    {
+    if (nested && m_context->PushState() < 0) {
         function->Release();
         return -1;
     }
     int r = m_context->Prepare(function);
-    if (r >= 0)
-    {
+    if (r >= 0) {
         r = m_context->Execute();
         if (r == asEXECUTION_FINISHED && result != nullptr && resultTypeId != 0)
             CopyReturnValue(m_engine, m_context, result, resultTypeId);
@@ -466,11 +452,9 @@ bool CASEngine::RunFunction(asIScriptFunction* function, void* result, int resul
     if (nested && m_context->PushState() < 0)
         return false;
     bool ok = false;
-    if (m_context->Prepare(function) >= 0 && m_context->Execute() == asEXECUTION_FINISHED)
-    {
+    if (m_context->Prepare(function) >= 0 && m_context->Execute() == asEXECUTION_FINISHED) {
         ok = true;
-        if (typed)
-        {
+        if (typed) {
             ok = function->GetReturnTypeId() == resultTypeId;
             if (ok && result != nullptr && resultTypeId != 0)
                 CopyReturnValue(m_engine, m_context, result, resultTypeId);
@@ -524,8 +508,7 @@ bool CASEngine::RequireAPI(const char* apiName)
         flag = &m_guiRegistered;
     if (flag == nullptr)
         return false;
-    if (!*flag)
-    {
+    if (!*flag) {
         *flag = true;
         RegisterAPIFunction function = nullptr;
         {
@@ -564,10 +547,8 @@ void CASEngine::Print(const std::string& text)
 
 std::uint32_t CASEngine::NextRandom()
 {
-    if (m_mtIndex >= 624)
-    {
-        for (int i = 0; i < 624; ++i)
-        {
+    if (m_mtIndex >= 624) {
+        for (int i = 0; i < 624; ++i) {
             const std::uint32_t y = (m_mt[i] & 0x80000000u) | (m_mt[(i + 1) % 624] & 0x7fffffffu);
             m_mt[i] = m_mt[(i + 397) % 624] ^ (y >> 1) ^ ((y & 1u) != 0 ? 0x9908b0dfu : 0u);
         }
@@ -658,26 +639,21 @@ void CASEngine::OnMessage(const asSMessageInfo* message, void* self)
     Core::IMessageLog* log = static_cast<CASEngine*>(self)->m_log;
     if (log == nullptr)
         return;
-    if (message == nullptr)
-    {
+    if (message == nullptr) {
         log->LogMessage(Core::IMessageLog::Information, "Unknown Error", 0);
         return;
     }
     std::string text;
     int type = Core::IMessageLog::Information;
-    if (message->type == asMSGTYPE_WARNING)
-    {
+    if (message->type == asMSGTYPE_WARNING) {
         text = "Warning: ";
         type = Core::IMessageLog::Warning;
-    }
-    else if (message->type == asMSGTYPE_ERROR)
-    {
+    } else if (message->type == asMSGTYPE_ERROR) {
         text = "Error: ";
         type = Core::IMessageLog::Error;
     }
     text += message->message != nullptr ? message->message : "";
-    if (message->section != nullptr)
-    {
+    if (message->section != nullptr) {
         text += " in ";
         text += message->section;
         text += "(" + std::to_string(message->row) + ":" + std::to_string(message->col) + ")";
@@ -696,8 +672,7 @@ void CASEngine::OnException(asIScriptContext* context, void* self)
     int column = 0;
     const char* section = nullptr;
     const int line = context->GetExceptionLineNumber(&column, &section);
-    if (section != nullptr && *section != 0)
-    {
+    if (section != nullptr && *section != 0) {
         text += " in ";
         text += section;
         text += "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
@@ -739,13 +714,11 @@ int RunSystemCommand(const char* command, std::string* output)
     const char* text = command != nullptr ? command : "";
     int outPipe[2] = {-1, -1};
     int inPipe[2] = {-1, -1};
-    if (output != nullptr)
-    {
+    if (output != nullptr) {
         output->clear();
         if (pipe2(outPipe, O_CLOEXEC) != 0)
             return errno;
-        if (pipe2(inPipe, O_CLOEXEC) != 0)
-        {
+        if (pipe2(inPipe, O_CLOEXEC) != 0) {
             const int error = errno;
             close(outPipe[0]);
             close(outPipe[1]);
@@ -754,14 +727,11 @@ int RunSystemCommand(const char* command, std::string* output)
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (output != nullptr)
-    {
+    if (output != nullptr) {
         posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
         posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
         posix_spawn_file_actions_adddup2(&actions, outPipe[1], 2);
-    }
-    else
-    {
+    } else {
         // Without capture the command has no console to write to, as a hidden one would be.
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -774,16 +744,13 @@ int RunSystemCommand(const char* command, std::string* output)
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, shell, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (output != nullptr)
-    {
+    if (output != nullptr) {
         close(inPipe[1]);
         close(outPipe[1]);
         close(inPipe[0]);
-        if (spawned == 0)
-        {
+        if (spawned == 0) {
             char buffer[1024];
-            for (;;)
-            {
+            for (;;) {
                 const ssize_t n = read(outPipe[0], buffer, sizeof buffer);
                 if (n < 0 && errno == EINTR)
                     continue;
@@ -797,8 +764,7 @@ int RunSystemCommand(const char* command, std::string* output)
     if (spawned != 0)
         return spawned;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-    {
+    while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
             return 0;
     }

@@ -39,7 +39,8 @@ CScriptHandle CASConstObjectsGroupProxy::Index(const std::string& alias) const
 {
     if (!Usable(m_group))
         return CScriptHandle();
-    const auto* group = Runtime::GetInterfaceOf<IConstObjectsGroup>(static_cast<const Runtime::IDynamicObject&>(*m_group));
+    const auto* group =
+        Runtime::GetInterfaceOf<IConstObjectsGroup>(static_cast<const Runtime::IDynamicObject&>(*m_group));
     if (group == nullptr || alias.empty() || m_engine == nullptr)
         return CScriptHandle();
     return m_engine->FindScriptObject(group->GetObjects().GetObject(alias.c_str()));
@@ -49,7 +50,8 @@ CScriptArray* CASConstObjectsGroupProxy::GetKeys() const
 {
     if (!Usable(m_group))
         return nullptr;
-    const auto* group = Runtime::GetInterfaceOf<IConstObjectsGroup>(static_cast<const Runtime::IDynamicObject&>(*m_group));
+    const auto* group =
+        Runtime::GetInterfaceOf<IConstObjectsGroup>(static_cast<const Runtime::IDynamicObject&>(*m_group));
     if (group == nullptr || m_stringArrayType == nullptr)
         return nullptr;
     std::vector<std::string> aliases;
@@ -90,15 +92,13 @@ CASObjectsGroupProxy& CASObjectsGroupProxy::Assign(const CASConstObjectsGroupPro
         sourceObject != nullptr ? Runtime::GetInterfaceOf<Serialization::IValueSerialize>(*sourceObject) : nullptr;
     auto* target =
         m_writable != nullptr ? Runtime::GetInterfaceOf<Serialization::IValueDeSerialize>(*m_writable) : nullptr;
-    if (source == nullptr || target == nullptr)
-    {
+    if (source == nullptr || target == nullptr) {
         RaiseScriptException(kDeadObjectAccess);
         return *this;
     }
     Serialization::CMemDataObject content;
     Serialization::CWriteDataStreamAttribute writer(&content, "");
-    if (source->Serialize(writer))
-    {
+    if (source->Serialize(writer)) {
         Serialization::CIncrementalReadDataStream incremental(content);
         Serialization::CReadDataStreamAttribute reader(&incremental, "");
         target->DeSerialize(reader);
@@ -153,8 +153,7 @@ std::pair<std::string, void*> CallbackKey(asIScriptFunction* callback)
 {
     void* object = nullptr;
     asIScriptFunction* function = callback;
-    if (callback->GetFuncType() == asFUNC_DELEGATE)
-    {
+    if (callback->GetFuncType() == asFUNC_DELEGATE) {
         function = callback->GetDelegateFunction();
         object = callback->GetDelegateObject();
     }
@@ -175,8 +174,7 @@ CASEventProviderProxy::~CASEventProviderProxy()
 
 CASEventProviderProxy& CASEventProviderProxy::AddCallback(asIScriptFunction* callback)
 {
-    if (Usable(m_provider) && callback != nullptr)
-    {
+    if (Usable(m_provider) && callback != nullptr) {
         // The list keeps the argument's reference.
         m_callbacks.push_back(callback);
         if (m_callbacks.size() == 1)
@@ -190,13 +188,10 @@ CASEventProviderProxy& CASEventProviderProxy::AddCallback(asIScriptFunction* cal
 
 CASEventProviderProxy& CASEventProviderProxy::RemoveCallback(asIScriptFunction* callback)
 {
-    if (Usable(m_provider) && callback != nullptr)
-    {
+    if (Usable(m_provider) && callback != nullptr) {
         const auto key = CallbackKey(callback);
-        for (auto it = m_callbacks.begin(); it != m_callbacks.end(); ++it)
-        {
-            if (CallbackKey(*it) == key)
-            {
+        for (auto it = m_callbacks.begin(); it != m_callbacks.end(); ++it) {
+            if (CallbackKey(*it) == key) {
                 (*it)->Release();
                 m_callbacks.erase(it);
                 break;
@@ -220,11 +215,9 @@ void CASEventProviderProxy::OnEvent()
     std::vector<asIScriptFunction*> callbacks = m_callbacks;
     for (asIScriptFunction* callback : callbacks)
         callback->AddRef();
-    for (asIScriptFunction* callback : callbacks)
-    {
+    for (asIScriptFunction* callback : callbacks) {
         asIScriptContext* context = asGetActiveContext();
-        if (context != nullptr && context->PushState() >= 0)
-        {
+        if (context != nullptr && context->PushState() >= 0) {
             if (context->Prepare(callback) >= 0)
                 context->Execute();
             context->PopState();
@@ -253,8 +246,7 @@ CASCollectionProxy::CASCollectionProxy(CASProxySet& set, DataModel::IConstCollec
       m_endChange(endChange), m_beginChange(beginChange), m_countListener(this, &CASCollectionProxy::OnCountChanged),
       m_contentListener(this, &CASCollectionProxy::OnContentChanged)
 {
-    if (m_skinCollection != nullptr)
-    {
+    if (m_skinCollection != nullptr) {
         m_skinCollection->GetItemsChangingEvent().AddListener(m_countListener);
         m_skinCollection->GetChangedEvent().AddListener(m_contentListener);
     }
@@ -269,14 +261,12 @@ void* CASCollectionProxy::Index(unsigned index)
 {
     if (!Usable(m_collection))
         return nullptr;
-    if (index >= m_elements.size())
-    {
+    if (index >= m_elements.size()) {
         RaiseScriptException("Index out of bounds");
         return nullptr;
     }
     CASProxySet* element = m_elements[index];
-    if (!element->IsInitialised())
-    {
+    if (!element->IsInitialised()) {
         RaiseScriptException("Uninitialized element at Index");
         return nullptr;
     }
@@ -287,8 +277,7 @@ void CASCollectionProxy::ResizeElements(int count)
 {
     const std::size_t size = count > 0 ? static_cast<std::size_t>(count) : 0;
     // Handles to removed elements keep their sets alive, but disconnected.
-    for (std::size_t i = size; i < m_elements.size(); ++i)
-    {
+    for (std::size_t i = size; i < m_elements.size(); ++i) {
         m_elements[i]->DisconnectAll();
         m_elements[i]->Release();
     }
@@ -319,10 +308,8 @@ void CASCollectionProxy::OnContentChanged()
 
 void CASCollectionProxy::Disconnect()
 {
-    if (m_collection != nullptr)
-    {
-        if (m_skinCollection != nullptr)
-        {
+    if (m_collection != nullptr) {
+        if (m_skinCollection != nullptr) {
             m_skinCollection->GetItemsChangingEvent().RemoveListener(&m_countListener);
             m_skinCollection->GetChangedEvent().RemoveListener(&m_contentListener);
         }

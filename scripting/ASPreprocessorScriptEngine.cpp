@@ -13,7 +13,10 @@ class CASPreprocessorScriptEngine : public AppEngine::IPreprocessorScriptEngine
 public:
     bool Create(Core::IMessageLog& log) { return m_engine.Create(&log, true, true); }
 
-    bool AddScriptFile(const char* path, Core::IMessageLog& log) override { return m_engine.LoadScriptFile(path, &log); }
+    bool AddScriptFile(const char* path, Core::IMessageLog& log) override
+    {
+        return m_engine.LoadScriptFile(path, &log);
+    }
     bool Build(Core::IMessageLog& log) override { return m_engine.BuildModule(&log); }
     bool EvaluateToString(const char* expression, char*& result, Core::IMessageLog& log) override
     {
@@ -30,8 +33,7 @@ public:
     AppEngine::IPreprocessorScriptEngine* Create(Core::IMessageLog& log) override
     {
         auto* engine = new CASPreprocessorScriptEngine();
-        if (!engine->Create(log))
-        {
+        if (!engine->Create(log)) {
             delete engine;
             return nullptr;
         }

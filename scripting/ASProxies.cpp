@@ -99,8 +99,7 @@ void CASProxySet::Reset(int capacity)
 // The count is plain: another thread is refused instead of racing on it (its script sees the exception).
 void CASProxySet::AddRef()
 {
-    if (!IsOwnerThread())
-    {
+    if (!IsOwnerThread()) {
         RaiseScriptException(kWrongThreadAccess);
         return;
     }
@@ -109,8 +108,7 @@ void CASProxySet::AddRef()
 
 void CASProxySet::Release()
 {
-    if (!IsOwnerThread())
-    {
+    if (!IsOwnerThread()) {
         RaiseScriptException(kWrongThreadAccess);
         return;
     }
@@ -118,8 +116,7 @@ void CASProxySet::Release()
         return;
     for (CASProxyBase* proxy : m_proxies)
         proxy->Disconnect();
-    for (CASProxyBase*& proxy : m_proxies)
-    {
+    for (CASProxyBase*& proxy : m_proxies) {
         proxy->~CASProxyBase();
         proxy = nullptr;
     }
@@ -142,18 +139,23 @@ EScriptObjectKind GetScriptObjectKind(Runtime::IDynamicObject* object)
     using namespace DataModel::Objects;
     if (object == nullptr)
         return kObjectKind;
-    const char* const ids[] = {
-        Runtime::TTypeId<TICaptureParam>::Id,          Runtime::TTypeId<TIConstCaptureParam>::Id,
-        Runtime::TTypeId<TICaptureString>::Id,         Runtime::TTypeId<TIConstCaptureString>::Id,
-        Runtime::TTypeId<TICaptureCurve>::Id,          Runtime::TTypeId<TIConstCaptureCurve>::Id,
-        Runtime::TTypeId<TICaptureSurface>::Id,        Runtime::TTypeId<TIConstCaptureSurface>::Id,
-        Runtime::TTypeId<TICaptureCustomProperty>::Id, Runtime::TTypeId<TIConstCaptureCustomProperty>::Id,
-        Runtime::TTypeId<IObjectsGroup>::Id,           Runtime::TTypeId<IConstObjectsGroup>::Id,
-        Runtime::TTypeId<IConstAction>::Id,            Runtime::TTypeId<IConstCollection>::Id,
-        Runtime::TTypeId<Core::IEventProvider>::Id};
+    const char* const ids[] = {Runtime::TTypeId<TICaptureParam>::Id,
+                               Runtime::TTypeId<TIConstCaptureParam>::Id,
+                               Runtime::TTypeId<TICaptureString>::Id,
+                               Runtime::TTypeId<TIConstCaptureString>::Id,
+                               Runtime::TTypeId<TICaptureCurve>::Id,
+                               Runtime::TTypeId<TIConstCaptureCurve>::Id,
+                               Runtime::TTypeId<TICaptureSurface>::Id,
+                               Runtime::TTypeId<TIConstCaptureSurface>::Id,
+                               Runtime::TTypeId<TICaptureCustomProperty>::Id,
+                               Runtime::TTypeId<TIConstCaptureCustomProperty>::Id,
+                               Runtime::TTypeId<IObjectsGroup>::Id,
+                               Runtime::TTypeId<IConstObjectsGroup>::Id,
+                               Runtime::TTypeId<IConstAction>::Id,
+                               Runtime::TTypeId<IConstCollection>::Id,
+                               Runtime::TTypeId<Core::IEventProvider>::Id};
     // Writable kinds come first, so a writable object never classifies as its read-only twin.
-    for (int kind = kParamKind; kind <= kEventKind; ++kind)
-    {
+    for (int kind = kParamKind; kind <= kEventKind; ++kind) {
         if (object->GetInterface(ids[kind - 1]) != nullptr)
             return static_cast<EScriptObjectKind>(kind);
     }
@@ -162,24 +164,39 @@ EScriptObjectKind GetScriptObjectKind(Runtime::IDynamicObject* object)
 
 std::size_t GetProxySize(int kind)
 {
-    switch (kind)
-    {
-    case kParamKind: return sizeof(CASCaptureParamProxy);
-    case kConstParamKind: return sizeof(CASConstCaptureParamProxy);
-    case kStringKind: return sizeof(CASCaptureStringProxy);
-    case kConstStringKind: return sizeof(CASConstCaptureStringProxy);
-    case kCurveKind: return sizeof(CASCaptureCurveProxy);
-    case kConstCurveKind: return sizeof(CASConstCaptureCurveProxy);
-    case kSurfaceKind: return sizeof(CASCaptureSurfaceProxy);
-    case kConstSurfaceKind: return sizeof(CASConstCaptureSurfaceProxy);
-    case kPropertyKind: return sizeof(CASCaptureCustomPropertyProxy);
-    case kConstPropertyKind: return sizeof(CASConstCaptureCustomPropertyProxy);
-    case kGroupKind: return sizeof(CASObjectsGroupProxy);
-    case kConstGroupKind: return sizeof(CASConstObjectsGroupProxy);
-    case kActionKind: return sizeof(CASConstActionProxy);
-    case kCollectionKind: return sizeof(CASCollectionProxy);
-    case kEventKind: return sizeof(CASEventProviderProxy);
-    default: return sizeof(CASProxyBase);
+    switch (kind) {
+    case kParamKind:
+        return sizeof(CASCaptureParamProxy);
+    case kConstParamKind:
+        return sizeof(CASConstCaptureParamProxy);
+    case kStringKind:
+        return sizeof(CASCaptureStringProxy);
+    case kConstStringKind:
+        return sizeof(CASConstCaptureStringProxy);
+    case kCurveKind:
+        return sizeof(CASCaptureCurveProxy);
+    case kConstCurveKind:
+        return sizeof(CASConstCaptureCurveProxy);
+    case kSurfaceKind:
+        return sizeof(CASCaptureSurfaceProxy);
+    case kConstSurfaceKind:
+        return sizeof(CASConstCaptureSurfaceProxy);
+    case kPropertyKind:
+        return sizeof(CASCaptureCustomPropertyProxy);
+    case kConstPropertyKind:
+        return sizeof(CASConstCaptureCustomPropertyProxy);
+    case kGroupKind:
+        return sizeof(CASObjectsGroupProxy);
+    case kConstGroupKind:
+        return sizeof(CASConstObjectsGroupProxy);
+    case kActionKind:
+        return sizeof(CASConstActionProxy);
+    case kCollectionKind:
+        return sizeof(CASCollectionProxy);
+    case kEventKind:
+        return sizeof(CASEventProviderProxy);
+    default:
+        return sizeof(CASProxyBase);
     }
 }
 
@@ -195,32 +212,44 @@ class CScriptObjectKinds : public IASScriptObjectKinds
 {
 public:
     EScriptObjectKind GetKind(Runtime::IDynamicObject* object) const override { return GetScriptObjectKind(object); }
-    std::size_t GetProxySize(EScriptObjectKind kind) const override
-    {
-        return AppEngineAngelScript::GetProxySize(kind);
-    }
+    std::size_t GetProxySize(EScriptObjectKind kind) const override { return AppEngineAngelScript::GetProxySize(kind); }
 
     bool RegisterType(asIScriptEngine* engine, EScriptObjectKind kind, const char* typeName, const char* nameSpace,
                       const char* itemType) const override
     {
-        switch (kind)
-        {
-        case kParamKind: return RegisterASParamType(engine, typeName, nameSpace);
-        case kConstParamKind: return RegisterASConstParamType(engine, typeName, nameSpace);
-        case kStringKind: return RegisterASStringType(engine, typeName, nameSpace);
-        case kConstStringKind: return RegisterASConstStringType(engine, typeName, nameSpace);
-        case kCurveKind: return RegisterASCurveType(engine, typeName, nameSpace);
-        case kConstCurveKind: return RegisterASConstCurveType(engine, typeName, nameSpace);
-        case kSurfaceKind: return RegisterASSurfaceType(engine, typeName, nameSpace);
-        case kConstSurfaceKind: return RegisterASConstSurfaceType(engine, typeName, nameSpace);
-        case kPropertyKind: return RegisterASPropertyType(engine, typeName, nameSpace);
-        case kConstPropertyKind: return RegisterASConstPropertyType(engine, typeName, nameSpace);
-        case kGroupKind: return RegisterASGroupType(engine, typeName, nameSpace);
-        case kConstGroupKind: return RegisterASConstGroupType(engine, typeName, nameSpace);
-        case kActionKind: return RegisterASActionType(engine, typeName, nameSpace);
-        case kCollectionKind: return RegisterASCollectionType(engine, typeName, itemType, nameSpace);
-        case kEventKind: return RegisterASEventType(engine, typeName, nameSpace);
-        default: return RegisterASObjectType(engine, typeName, nameSpace);
+        switch (kind) {
+        case kParamKind:
+            return RegisterASParamType(engine, typeName, nameSpace);
+        case kConstParamKind:
+            return RegisterASConstParamType(engine, typeName, nameSpace);
+        case kStringKind:
+            return RegisterASStringType(engine, typeName, nameSpace);
+        case kConstStringKind:
+            return RegisterASConstStringType(engine, typeName, nameSpace);
+        case kCurveKind:
+            return RegisterASCurveType(engine, typeName, nameSpace);
+        case kConstCurveKind:
+            return RegisterASConstCurveType(engine, typeName, nameSpace);
+        case kSurfaceKind:
+            return RegisterASSurfaceType(engine, typeName, nameSpace);
+        case kConstSurfaceKind:
+            return RegisterASConstSurfaceType(engine, typeName, nameSpace);
+        case kPropertyKind:
+            return RegisterASPropertyType(engine, typeName, nameSpace);
+        case kConstPropertyKind:
+            return RegisterASConstPropertyType(engine, typeName, nameSpace);
+        case kGroupKind:
+            return RegisterASGroupType(engine, typeName, nameSpace);
+        case kConstGroupKind:
+            return RegisterASConstGroupType(engine, typeName, nameSpace);
+        case kActionKind:
+            return RegisterASActionType(engine, typeName, nameSpace);
+        case kCollectionKind:
+            return RegisterASCollectionType(engine, typeName, itemType, nameSpace);
+        case kEventKind:
+            return RegisterASEventType(engine, typeName, nameSpace);
+        default:
+            return RegisterASObjectType(engine, typeName, nameSpace);
         }
     }
 
@@ -230,36 +259,57 @@ public:
         using namespace DataModel;
         using namespace DataModel::Objects;
         auto& set = static_cast<CASProxySet&>(proxySet);
-        switch (kind)
-        {
-        case kParamKind: new (memory) CASCaptureParamProxy(set, Interface<TICaptureParam>(object)); break;
+        switch (kind) {
+        case kParamKind:
+            new (memory) CASCaptureParamProxy(set, Interface<TICaptureParam>(object));
+            break;
         case kConstParamKind:
             new (memory) CASConstCaptureParamProxy(set, Interface<TIConstCaptureParam>(object));
             break;
-        case kStringKind: new (memory) CASCaptureStringProxy(set, Interface<TICaptureString>(object)); break;
+        case kStringKind:
+            new (memory) CASCaptureStringProxy(set, Interface<TICaptureString>(object));
+            break;
         case kConstStringKind:
             new (memory) CASConstCaptureStringProxy(set, Interface<TIConstCaptureString>(object));
             break;
-        case kCurveKind: new (memory) CASCaptureCurveProxy(set, Interface<TICaptureCurve>(object)); break;
+        case kCurveKind:
+            new (memory) CASCaptureCurveProxy(set, Interface<TICaptureCurve>(object));
+            break;
         case kConstCurveKind:
             new (memory) CASConstCaptureCurveProxy(set, Interface<TIConstCaptureCurve>(object));
             break;
-        case kSurfaceKind: new (memory) CASCaptureSurfaceProxy(set, Interface<TICaptureSurface>(object)); break;
+        case kSurfaceKind:
+            new (memory) CASCaptureSurfaceProxy(set, Interface<TICaptureSurface>(object));
+            break;
         case kConstSurfaceKind:
             new (memory) CASConstCaptureSurfaceProxy(set, Interface<TIConstCaptureSurface>(object));
             break;
-        case kPropertyKind: new (memory) CASCaptureCustomPropertyProxy(set, object); break;
-        case kConstPropertyKind: new (memory) CASConstCaptureCustomPropertyProxy(set, object); break;
-        case kGroupKind: new (memory) CASObjectsGroupProxy(set, object, engine); break;
-        case kConstGroupKind: new (memory) CASConstObjectsGroupProxy(set, object, engine); break;
-        case kActionKind: new (memory) CASConstActionProxy(set, Interface<IConstAction>(object)); break;
+        case kPropertyKind:
+            new (memory) CASCaptureCustomPropertyProxy(set, object);
+            break;
+        case kConstPropertyKind:
+            new (memory) CASConstCaptureCustomPropertyProxy(set, object);
+            break;
+        case kGroupKind:
+            new (memory) CASObjectsGroupProxy(set, object, engine);
+            break;
+        case kConstGroupKind:
+            new (memory) CASConstObjectsGroupProxy(set, object, engine);
+            break;
+        case kActionKind:
+            new (memory) CASConstActionProxy(set, Interface<IConstAction>(object));
+            break;
         case kCollectionKind:
             new (memory) CASCollectionProxy(set, Interface<IConstCollection>(object), elementCapacity,
                                             engine != nullptr ? &engine->GetBeginModelChange() : nullptr,
                                             engine != nullptr ? &engine->GetEndModelChange() : nullptr);
             break;
-        case kEventKind: new (memory) CASEventProviderProxy(set, Interface<Core::IEventProvider>(object)); break;
-        default: new (memory) CASProxyBase(set); break;
+        case kEventKind:
+            new (memory) CASEventProviderProxy(set, Interface<Core::IEventProvider>(object));
+            break;
+        default:
+            new (memory) CASProxyBase(set);
+            break;
         }
     }
 
@@ -273,7 +323,6 @@ public:
 };
 
 // ---- registration ------------------------------------------------------------------------------------------
-
 
 class CDefaultNamespace
 {
@@ -343,8 +392,7 @@ bool RegisterKind(asIScriptEngine* engine, const char* typeName, const char* nam
     base(engine, name, nameSpace);
     CTypeRegistrar registrar(engine, name);
     own(registrar, typeName == nullptr);
-    if (typeName != nullptr && ownCast)
-    {
+    if (typeName != nullptr && ownCast) {
         const std::string cast = std::string("Ts::") + ownName + "@ opImplCast()";
         registrar.Method<&CASProxyBase::ImplCast>(cast.c_str());
     }
@@ -380,14 +428,13 @@ bool RegisterASObjectType(asIScriptEngine* engine, const char* typeName, const c
 
 bool RegisterASEventType(asIScriptEngine* engine, const char* typeName, const char* nameSpace)
 {
-    return RegisterKind(engine, typeName, nameSpace, "Event", RegisterASObjectType, true,
-                        [](CTypeRegistrar& r, bool ownType) {
-                            if (ownType)
-                                r.Engine()->RegisterFuncdef("void CallbackFunc()");
-                            r.Method<&CASEventProviderProxy::AddCallback>("Ts::Event& opAddAssign(CallbackFunc@ cb)");
-                            r.Method<&CASEventProviderProxy::RemoveCallback>(
-                                "Ts::Event& opSubAssign(CallbackFunc@ cb)");
-                        });
+    return RegisterKind(
+        engine, typeName, nameSpace, "Event", RegisterASObjectType, true, [](CTypeRegistrar& r, bool ownType) {
+            if (ownType)
+                r.Engine()->RegisterFuncdef("void CallbackFunc()");
+            r.Method<&CASEventProviderProxy::AddCallback>("Ts::Event& opAddAssign(CallbackFunc@ cb)");
+            r.Method<&CASEventProviderProxy::RemoveCallback>("Ts::Event& opSubAssign(CallbackFunc@ cb)");
+        });
 }
 
 bool RegisterASConstParamType(asIScriptEngine* engine, const char* typeName, const char* nameSpace)
@@ -420,36 +467,31 @@ bool RegisterASParamType(asIScriptEngine* engine, const char* typeName, const ch
 
 bool RegisterASConstStringType(asIScriptEngine* engine, const char* typeName, const char* nameSpace)
 {
-    return RegisterKind(engine, typeName, nameSpace, "ConstString", RegisterASObjectType, true,
-                        [](CTypeRegistrar& r, bool) {
-                            r.Method<&CASConstCaptureStringProxy::Value>("string opImplConv() const");
-                            r.Method<&CASConstCaptureStringProxy::AddProxy>(
-                                "string opAdd(const ConstString &in) const");
-                            r.Method<&CASConstCaptureStringProxy::AddText>("string opAdd(const string &in) const");
-                        });
+    return RegisterKind(
+        engine, typeName, nameSpace, "ConstString", RegisterASObjectType, true, [](CTypeRegistrar& r, bool) {
+            r.Method<&CASConstCaptureStringProxy::Value>("string opImplConv() const");
+            r.Method<&CASConstCaptureStringProxy::AddProxy>("string opAdd(const ConstString &in) const");
+            r.Method<&CASConstCaptureStringProxy::AddText>("string opAdd(const string &in) const");
+        });
 }
 
 bool RegisterASStringType(asIScriptEngine* engine, const char* typeName, const char* nameSpace)
 {
-    return RegisterKind(engine, typeName, nameSpace, "String", RegisterASConstStringType, true,
-                        [](CTypeRegistrar& r, bool) {
-                            const std::string self = std::string(r.Type()) + " &";
-                            r.Method<&CASCaptureStringProxy::AssignText>((self + "opAssign(const string&)").c_str());
-                            r.Method<&CASCaptureStringProxy::AssignProxy>(
-                                (self + "opAssign(const ConstString&)").c_str());
-                            r.Method<&CASCaptureStringProxy::AddAssignProxy>(
-                                (self + "opAddAssign(const ConstString&)").c_str());
-                            r.Method<&CASCaptureStringProxy::AddAssignText>(
-                                (self + "opAddAssign(const string&)").c_str());
-                        });
+    return RegisterKind(
+        engine, typeName, nameSpace, "String", RegisterASConstStringType, true, [](CTypeRegistrar& r, bool) {
+            const std::string self = std::string(r.Type()) + " &";
+            r.Method<&CASCaptureStringProxy::AssignText>((self + "opAssign(const string&)").c_str());
+            r.Method<&CASCaptureStringProxy::AssignProxy>((self + "opAssign(const ConstString&)").c_str());
+            r.Method<&CASCaptureStringProxy::AddAssignProxy>((self + "opAddAssign(const ConstString&)").c_str());
+            r.Method<&CASCaptureStringProxy::AddAssignText>((self + "opAddAssign(const string&)").c_str());
+        });
 }
 
 bool RegisterASConstCurveType(asIScriptEngine* engine, const char* typeName, const char* nameSpace)
 {
-    return RegisterKind(engine, typeName, nameSpace, "ConstCurve", RegisterASObjectType, true,
-                        [](CTypeRegistrar& r, bool) {
-                            r.Method<&CASConstCaptureCurveProxy::Call>("double opCall(double)const");
-                        });
+    return RegisterKind(
+        engine, typeName, nameSpace, "ConstCurve", RegisterASObjectType, true,
+        [](CTypeRegistrar& r, bool) { r.Method<&CASConstCaptureCurveProxy::Call>("double opCall(double)const"); });
 }
 
 bool RegisterASCurveType(asIScriptEngine* engine, const char* typeName, const char* nameSpace)
@@ -473,8 +515,7 @@ bool RegisterASSurfaceType(asIScriptEngine* engine, const char* typeName, const 
 {
     return RegisterKind(engine, typeName, nameSpace, "Surface", RegisterASConstSurfaceType, true,
                         [](CTypeRegistrar& r, bool) {
-                            const std::string declaration =
-                                std::string(r.Type()) + " &opAssign(const ConstSurface & )";
+                            const std::string declaration = std::string(r.Type()) + " &opAssign(const ConstSurface & )";
                             r.Method<&CASCaptureSurfaceProxy::Assign>(declaration.c_str());
                         });
 }
@@ -489,15 +530,14 @@ bool RegisterASConstPropertyType(asIScriptEngine* engine, const char* typeName, 
 
 bool RegisterASPropertyType(asIScriptEngine* engine, const char* typeName, const char* nameSpace)
 {
-    return RegisterKind(engine, typeName, nameSpace, "Property", RegisterASConstPropertyType, true,
-                        [](CTypeRegistrar& r, bool) {
-                            const std::string self = std::string(r.Type()) + " &";
-                            r.Method<&CASCaptureCustomPropertyProxy::LoadFrom>("bool LoadFrom(const dictionary&)");
-                            r.Method<&CASCaptureCustomPropertyProxy::AssignProperty>(
-                                (self + "opAssign(const ConstProperty & )").c_str());
-                            r.Method<&CASCaptureCustomPropertyProxy::AssignCurve>(
-                                (self + "opAssign(const ConstCurve & )").c_str());
-                        });
+    return RegisterKind(
+        engine, typeName, nameSpace, "Property", RegisterASConstPropertyType, true, [](CTypeRegistrar& r, bool) {
+            const std::string self = std::string(r.Type()) + " &";
+            r.Method<&CASCaptureCustomPropertyProxy::LoadFrom>("bool LoadFrom(const dictionary&)");
+            r.Method<&CASCaptureCustomPropertyProxy::AssignProperty>(
+                (self + "opAssign(const ConstProperty & )").c_str());
+            r.Method<&CASCaptureCustomPropertyProxy::AssignCurve>((self + "opAssign(const ConstCurve & )").c_str());
+        });
 }
 
 bool RegisterASConstGroupType(asIScriptEngine* engine, const char* typeName, const char* nameSpace)
@@ -512,14 +552,14 @@ bool RegisterASConstGroupType(asIScriptEngine* engine, const char* typeName, con
 
 bool RegisterASGroupType(asIScriptEngine* engine, const char* typeName, const char* nameSpace)
 {
-    return RegisterKind(engine, typeName, nameSpace, "Group", RegisterASConstGroupType, true,
-                        [](CTypeRegistrar& r, bool) {
-                            const std::string self = std::string(r.Type()) + " &";
-                            r.Method<&CASObjectsGroupProxy::LoadFrom>("bool LoadFrom(const dictionary&)");
-                            r.Method<&CASObjectsGroupProxy::Assign>((self + "opAssign(const ConstGroup & )").c_str());
-                            r.Method<&CASObjectsGroupProxy::Add>("bool add(const string &in id,const string &in alias)");
-                            r.Method<&CASObjectsGroupProxy::Remove>("void remove(const string &in alias)");
-                        });
+    return RegisterKind(
+        engine, typeName, nameSpace, "Group", RegisterASConstGroupType, true, [](CTypeRegistrar& r, bool) {
+            const std::string self = std::string(r.Type()) + " &";
+            r.Method<&CASObjectsGroupProxy::LoadFrom>("bool LoadFrom(const dictionary&)");
+            r.Method<&CASObjectsGroupProxy::Assign>((self + "opAssign(const ConstGroup & )").c_str());
+            r.Method<&CASObjectsGroupProxy::Add>("bool add(const string &in id,const string &in alias)");
+            r.Method<&CASObjectsGroupProxy::Remove>("void remove(const string &in alias)");
+        });
 }
 
 bool RegisterASActionType(asIScriptEngine* engine, const char* typeName, const char* nameSpace)

@@ -44,16 +44,14 @@ void CASThreadRegistry::StopAll(std::chrono::milliseconds boundPerThread)
     std::vector<ASThread*> live;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (ASThread* thread : m_threads)
-        {
+        for (ASThread* thread : m_threads) {
             if (thread->TryAddRef())
                 live.push_back(thread);
         }
     }
     for (ASThread* thread : live)
         thread->Stop();
-    for (ASThread* thread : live)
-    {
+    for (ASThread* thread : live) {
         thread->Join(boundPerThread);
         thread->Release();
     }
@@ -91,14 +89,12 @@ CScriptAny* ASThread::CQueue::Pull(std::int64_t timeout)
 
 CScriptAny* ASThread::CQueue::PullForever()
 {
-    for (;;)
-    {
+    for (;;) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_condition.wait_for(lock, std::chrono::seconds(10), [this] { return m_stopped || !m_items.empty(); });
         if (m_stopped)
             return nullptr;
-        if (!m_items.empty())
-        {
+        if (!m_items.empty()) {
             CScriptAny* message = m_items.front();
             m_items.pop_front();
             return message;
@@ -153,8 +149,7 @@ void ASThread::AddRef()
 bool ASThread::TryAddRef()
 {
     int count = m_refs.load();
-    while (count > 0)
-    {
+    while (count > 0) {
         if (m_refs.compare_exchange_weak(count, count + 1))
             return true;
     }
@@ -227,12 +222,10 @@ bool ASThread::Run()
 void ASThread::Body()
 {
     std::unique_lock<std::mutex> lock(m_stateMutex);
-    if (m_function != nullptr && m_engine != nullptr)
-    {
+    if (m_function != nullptr && m_engine != nullptr) {
         if (m_context == nullptr)
             m_context = m_engine->RequestContext();
-        if (m_context != nullptr)
-        {
+        if (m_context != nullptr) {
             asIScriptContext* context = m_context;
             context->Prepare(m_function);
             context->SetUserData(this, kThreadContextUserData);
@@ -359,8 +352,7 @@ CScriptAny* GlobalReceiveForever()
 
 void GlobalSend(CScriptAny* message)
 {
-    if (ASThread* thread = CurrentThreadObject())
-    {
+    if (ASThread* thread = CurrentThreadObject()) {
         thread->PostFromThread(message);
         EndIfStopped(*thread, nullptr);
     }
@@ -370,8 +362,7 @@ ASThread* CreateThread(asIScriptFunction* function)
 {
     asIScriptContext* context = asGetActiveContext();
     asIScriptEngine* engine = context != nullptr ? context->GetEngine() : nullptr;
-    if (engine == nullptr)
-    {
+    if (engine == nullptr) {
         if (function != nullptr)
             function->Release();
         return nullptr;

@@ -181,17 +181,16 @@ bool CASCaptureCustomPropertyProxy::LoadFrom(const CScriptDictionary& dictionary
     return Usable(m_writable) && LoadObjectValueFrom(*m_writable, dictionary);
 }
 
-CASCaptureCustomPropertyProxy& CASCaptureCustomPropertyProxy::AssignProperty(
-    const CASConstCaptureCustomPropertyProxy& other)
+CASCaptureCustomPropertyProxy&
+CASCaptureCustomPropertyProxy::AssignProperty(const CASConstCaptureCustomPropertyProxy& other)
 {
     if (!OnOwnerThread())
         return *this;
     auto* target = m_writable != nullptr ? Runtime::GetInterfaceOf<TICaptureCustomProperty>(*m_writable) : nullptr;
-    const auto* source =
-        other.GetConst() != nullptr
-            ? Runtime::GetInterfaceOf<TIConstCaptureCustomProperty>(static_cast<const Runtime::IDynamicObject&>(
-                  *other.GetConst()))
-            : nullptr;
+    const auto* source = other.GetConst() != nullptr
+                             ? Runtime::GetInterfaceOf<TIConstCaptureCustomProperty>(
+                                   static_cast<const Runtime::IDynamicObject&>(*other.GetConst()))
+                             : nullptr;
     if (target == nullptr || source == nullptr)
         RaiseScriptException(kDeadObjectAccess);
     else
@@ -205,8 +204,7 @@ CASCaptureCustomPropertyProxy& CASCaptureCustomPropertyProxy::AssignCurve(const 
     if (!OnOwnerThread())
         return *this;
     auto* target = m_writable != nullptr ? Runtime::GetInterfaceOf<TICaptureCustomProperty>(*m_writable) : nullptr;
-    if (target == nullptr || curve.GetConst() == nullptr)
-    {
+    if (target == nullptr || curve.GetConst() == nullptr) {
         RaiseScriptException(kDeadObjectAccess);
         return *this;
     }

@@ -173,7 +173,9 @@ private:
 
 // ---- wrapper -----------------------------------------------------------------------------------------------
 
-CCustomWidgetWrapper::CCustomWidgetWrapper(ICustomWidget* widget) : m_widget(widget), m_graphics(widget) {}
+CCustomWidgetWrapper::CCustomWidgetWrapper(ICustomWidget* widget) : m_widget(widget), m_graphics(widget)
+{
+}
 
 CCustomWidgetWrapper::~CCustomWidgetWrapper()
 {
@@ -267,10 +269,10 @@ bool CCustomWidgetWrapper::CMouseHandler::Route(bool (ICustomWidgetMouseTarget::
     return false;
 }
 
-#define TESSIK_ROUTE_MOUSE(Name, Event)                                                                        \
-    void CCustomWidgetWrapper::CMouseHandler::Name(const GUI::Event& e)                                        \
-    {                                                                                                          \
-        Route<GUI::Event>(&ICustomWidgetMouseTarget::Name, &GUI::IMouseTarget::Name, e);                       \
+#define TESSIK_ROUTE_MOUSE(Name, Event)                                                                                \
+    void CCustomWidgetWrapper::CMouseHandler::Name(const GUI::Event& e)                                                \
+    {                                                                                                                  \
+        Route<GUI::Event>(&ICustomWidgetMouseTarget::Name, &GUI::IMouseTarget::Name, e);                               \
     }
 TESSIK_ROUTE_MOUSE(OnLeftButtonDown, IMouseEvent)
 TESSIK_ROUTE_MOUSE(OnLeftButtonUp, IMouseEvent)
@@ -340,8 +342,8 @@ void CCustomWidgetWrapper::CKeyboardHandler::OnLostFocus(const GUI::IEvent& e)
 
 // ---- registration ------------------------------------------------------------------------------------------
 
-void AddCustomWidgetFactory(CSkinUIVocabulary& vocabulary, const char* elementName,
-                            const ICustomWidgetFactory* factory, bool owned)
+void AddCustomWidgetFactory(CSkinUIVocabulary& vocabulary, const char* elementName, const ICustomWidgetFactory* factory,
+                            bool owned)
 {
     auto shared = std::make_shared<Factory>(factory, owned);
     std::string name = elementName != nullptr ? elementName : "";

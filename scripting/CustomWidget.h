@@ -192,7 +192,7 @@ private:
 
 // Registers the element name with a factory for every later skin load; an owned factory goes with the
 // vocabulary's families.
-void AddCustomWidgetFactory(CSkinUIVocabulary& vocabulary, const char* elementName,
-                            const ICustomWidgetFactory* factory, bool owned);
+void AddCustomWidgetFactory(CSkinUIVocabulary& vocabulary, const char* elementName, const ICustomWidgetFactory* factory,
+                            bool owned);
 
 } // namespace Tessik::AppEngine

@@ -40,7 +40,8 @@ void StoreResult(AngelScript::asIScriptGeneric* generic, Call&& call)
         generic->SetReturnAddress(const_cast<std::remove_const_t<std::remove_reference_t<R>>*>(&call()));
     else if constexpr (std::is_pointer_v<R>)
         // Handles come counted already.
-        *static_cast<void**>(generic->GetAddressOfReturnLocation()) = const_cast<void*>(static_cast<const void*>(call()));
+        *static_cast<void**>(generic->GetAddressOfReturnLocation()) =
+            const_cast<void*>(static_cast<const void*>(call()));
     else
         new (generic->GetAddressOfReturnLocation()) R(call());
 }
@@ -68,8 +69,7 @@ struct TMethod<F>
     static void Invoke(AngelScript::asIScriptGeneric* generic, std::index_sequence<I...>)
     {
         T* object = static_cast<T*>(generic->GetObject());
-        StoreResult<R>(generic,
-                       [&]() -> R { return F(object, ReadArg<A>(generic, AngelScript::asUINT(I))...); });
+        StoreResult<R>(generic, [&]() -> R { return F(object, ReadArg<A>(generic, AngelScript::asUINT(I))...); });
     }
 };
 
@@ -120,7 +120,8 @@ public:
     void Global(const char* declaration)
     {
         if (m_generic)
-            m_engine->RegisterGlobalFunction(declaration, AngelScript::asFunctionPtr(TGlobal<F>::Call), AngelScript::asCALL_GENERIC);
+            m_engine->RegisterGlobalFunction(declaration, AngelScript::asFunctionPtr(TGlobal<F>::Call),
+                                             AngelScript::asCALL_GENERIC);
         else
             m_engine->RegisterGlobalFunction(declaration, AngelScript::asFunctionPtr(F), AngelScript::asCALL_CDECL);
     }
@@ -131,13 +132,15 @@ public:
             m_engine->RegisterObjectMethod(type, declaration, AngelScript::asFunctionPtr(TMethod<F>::Call),
                                            AngelScript::asCALL_GENERIC);
         else
-            m_engine->RegisterObjectMethod(type, declaration, AngelScript::asFunctionPtr(F), AngelScript::asCALL_CDECL_OBJFIRST);
+            m_engine->RegisterObjectMethod(type, declaration, AngelScript::asFunctionPtr(F),
+                                           AngelScript::asCALL_CDECL_OBJFIRST);
     }
     template <auto F>
     void Behaviour(const char* type, AngelScript::asEBehaviours behaviour, const char* declaration)
     {
         if (m_generic)
-            m_engine->RegisterObjectBehaviour(type, behaviour, declaration, AngelScript::asFunctionPtr(TMethod<F>::Call),
+            m_engine->RegisterObjectBehaviour(type, behaviour, declaration,
+                                              AngelScript::asFunctionPtr(TMethod<F>::Call),
                                               AngelScript::asCALL_GENERIC);
         else
             m_engine->RegisterObjectBehaviour(type, behaviour, declaration, AngelScript::asFunctionPtr(F),

@@ -183,9 +183,9 @@ private:
         if (factory.IsUsed(invalidate.c_str())) {
             auto* action = new DataModel::Objects::CAction(new CInvalidateCanvas(canvas.GetLink()), true);
             action->GetWritableInfo().SetName("Invalidate");
-            result &= factory.GetModel()->AddAction(
-                invalidate.c_str(), static_cast<DataModel::Objects::IConstActionWrapper*>(action),
-                &factory.GetUsedNames(), 1);
+            result &= factory.GetModel()->AddAction(invalidate.c_str(),
+                                                    static_cast<DataModel::Objects::IConstActionWrapper*>(action),
+                                                    &factory.GetUsedNames(), 1);
         }
         result &= factory.ExposeFont(scale, id.c_str(), attributes, &canvas);
         result &= factory.ExposeColor((id + ".text_color").c_str(), attributes, &canvas,
@@ -208,9 +208,8 @@ void InstallScriptUserInterfaceAPIs()
 void AddScriptElementFamilies(AppEngine::CSkinUIVocabulary& vocabulary)
 {
     InstallScriptUserInterfaceAPIs();
-    vocabulary.AddFamily("script canvas", [](CSkinUIElementsHandler& handler) {
-        return std::make_unique<CCanvasFamily>(handler);
-    });
+    vocabulary.AddFamily("script canvas",
+                         [](CSkinUIElementsHandler& handler) { return std::make_unique<CCanvasFamily>(handler); });
 }
 
 } // namespace Tessik::AppEngineAngelScript

@@ -32,7 +32,8 @@ void RegisterGuardedScriptFile(asIScriptEngine* engine)
 {
     engine->RegisterObjectType("file", 0, asOBJ_REF);
     engine->RegisterObjectBehaviour("file", asBEHAVE_FACTORY, "file @f()", asFUNCTION(NewScriptFile), asCALL_CDECL);
-    engine->RegisterObjectBehaviour("file", asBEHAVE_ADDREF, "void f()", asMETHOD(CScriptFile, AddRef), asCALL_THISCALL);
+    engine->RegisterObjectBehaviour("file", asBEHAVE_ADDREF, "void f()", asMETHOD(CScriptFile, AddRef),
+                                    asCALL_THISCALL);
     engine->RegisterObjectBehaviour("file", asBEHAVE_RELEASE, "void f()", asMETHOD(CScriptFile, Release),
                                     asCALL_THISCALL);
     engine->RegisterObjectMethod("file", "int open(const string &in, const string &in)", asFUNCTION(OpenRegularFile),

@@ -36,10 +36,22 @@ private:
     std::unique_ptr<GUI::ICursor> m_cursor;
 };
 
-bool IsAltKeyDown() { return GUI::IsKeyPressed(kAltKey); }
-bool IsShiftKeyDown() { return GUI::IsKeyPressed(kShiftKey); }
-bool IsCmdKeyDown() { return false; }
-bool IsCtrlKeyDown() { return GUI::IsKeyPressed(kControlKey); }
+bool IsAltKeyDown()
+{
+    return GUI::IsKeyPressed(kAltKey);
+}
+bool IsShiftKeyDown()
+{
+    return GUI::IsKeyPressed(kShiftKey);
+}
+bool IsCmdKeyDown()
+{
+    return false;
+}
+bool IsCtrlKeyDown()
+{
+    return GUI::IsKeyPressed(kControlKey);
+}
 
 bool IsButtonDown(unsigned index)
 {
@@ -90,7 +102,6 @@ void SetCursorGeneric(asIScriptGeneric* generic)
     ApplyCursor(*static_cast<CScriptCursor**>(generic->GetAddressOfArg(0)));
 }
 
-
 } // namespace
 } // namespace GuiApi
 
@@ -104,13 +115,20 @@ int FindSystemCursorName(const char* name)
         int index;
     };
     static const CEntry kCursors[] = {
-        {"system::normal", GUI::kCursorArrow},          {"system::hand", GUI::kCursorHand},
-        {"system::cross", GUI::kCursorCross},           {"system::size", GUI::kCursorSizeAll},
-        {"system::size_h", GUI::kCursorSizeWE},         {"system::size_v", GUI::kCursorSizeNS},
-        {"system::size_up_left", GUI::kCursorSizeNWSE}, {"system::size_up_right", GUI::kCursorSizeNESW},
-        {"system::wait", GUI::kCursorWait},             {"system::no", GUI::kCursorNo},
-        {"system::Ibeam", GUI::kCursorIBeam},           {"system::working", GUI::kCursorAppStarting},
-        {"system::up", GUI::kCursorUpArrow},            {"system::open_hand", GUI::kCursorOpenHand},
+        {"system::normal", GUI::kCursorArrow},
+        {"system::hand", GUI::kCursorHand},
+        {"system::cross", GUI::kCursorCross},
+        {"system::size", GUI::kCursorSizeAll},
+        {"system::size_h", GUI::kCursorSizeWE},
+        {"system::size_v", GUI::kCursorSizeNS},
+        {"system::size_up_left", GUI::kCursorSizeNWSE},
+        {"system::size_up_right", GUI::kCursorSizeNESW},
+        {"system::wait", GUI::kCursorWait},
+        {"system::no", GUI::kCursorNo},
+        {"system::Ibeam", GUI::kCursorIBeam},
+        {"system::working", GUI::kCursorAppStarting},
+        {"system::up", GUI::kCursorUpArrow},
+        {"system::open_hand", GUI::kCursorOpenHand},
     };
     if (name == nullptr)
         return -1;
@@ -137,9 +155,11 @@ void RegisterGUIScriptAPI(asIScriptEngine* engine)
     r.CountedType<CScriptCursor>("Cursor");
     r.Global<&LoadCursor>("Cursor@ LoadCursor(string cursor)");
     if (ScriptCalls::UseGeneric())
-        engine->RegisterGlobalFunction("void SetCursor(Cursor@ cursor)", AngelScript::asFunctionPtr(SetCursorGeneric), asCALL_GENERIC);
+        engine->RegisterGlobalFunction("void SetCursor(Cursor@ cursor)", AngelScript::asFunctionPtr(SetCursorGeneric),
+                                       asCALL_GENERIC);
     else
-        engine->RegisterGlobalFunction("void SetCursor(Cursor@ cursor)", AngelScript::asFunctionPtr(SetCursorNative), asCALL_CDECL);
+        engine->RegisterGlobalFunction("void SetCursor(Cursor@ cursor)", AngelScript::asFunctionPtr(SetCursorNative),
+                                       asCALL_CDECL);
 }
 
 } // namespace Tessik::AppEngineAngelScript

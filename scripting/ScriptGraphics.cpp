@@ -81,7 +81,16 @@ private:
     CBitmapWrapper* m_bitmap;
 };
 
-enum class ESubObject { Settings, Path, Source, Mask, Transform, Font, Patterns };
+enum class ESubObject
+{
+    Settings,
+    Path,
+    Source,
+    Mask,
+    Transform,
+    Font,
+    Patterns
+};
 
 // One view of a surface; counted, so that a view kept by a script cannot outlive its check.
 class CSubObject : public CCounted
@@ -458,8 +467,8 @@ void RegisterGraphicsScriptAPI(asIScriptEngine* engine)
 
     // The views are counted (not plain references into the surface) so that a kept one can tell that its
     // surface has ended.
-    for (const char* type : {"DrawSettings", "DrawPath", "DrawTransform", "DrawPatternSelect", "DrawPatternFactory",
-                             "DrawFont"})
+    for (const char* type :
+         {"DrawSettings", "DrawPath", "DrawTransform", "DrawPatternSelect", "DrawPatternFactory", "DrawFont"})
         r.CountedType<CSubObject>(type);
     r.CountedType<CPattern>("DrawPattern");
     r.CountedType<CPattern>("GradientDrawPattern");
@@ -473,8 +482,7 @@ void RegisterGraphicsScriptAPI(asIScriptEngine* engine)
     r.Method<&LineTo>("DrawPath", "void LineTo(double x,double y)");
     r.Method<&CurveTo>("DrawPath", "void CurveTo(double x1,double y1,double x2, double y2,double x3, double y3)");
     r.Method<&RelLineTo>("DrawPath", "void RelLineTo(double x,double y)");
-    r.Method<&RelCurveTo>("DrawPath",
-                          "void RelCurveTo(double x1,double y1,double x2, double y2,double x3, double y3)");
+    r.Method<&RelCurveTo>("DrawPath", "void RelCurveTo(double x1,double y1,double x2, double y2,double x3, double y3)");
     r.Method<&Arc>("DrawPath", "void Arc(double xc,double yc,double radius, double angle1,double angle2)");
     r.Method<&ArcNegative>("DrawPath",
                            "void ArcNegative(double xc,double yc,double radius, double angle1,double angle2)");
@@ -500,9 +508,10 @@ void RegisterGraphicsScriptAPI(asIScriptEngine* engine)
 
     r.Method<&SetRGB>("DrawPatternSelect", "void SetRGB(double r,double g,double b)");
     r.Method<&SetRGBA>("DrawPatternSelect", "void SetRGBA(double r,double g,double b,double a)");
-    r.Method<&SetBitmap>("DrawPatternSelect",
-                         "void SetBitmap(const Bitmap& bmp,double x=0, double y=0,"
-                         "PatternExtend ext=Ts::Graphics::kExtendNone,PatternFilter filter=Ts::Graphics::kFilterBilinear)");
+    r.Method<&SetBitmap>(
+        "DrawPatternSelect",
+        "void SetBitmap(const Bitmap& bmp,double x=0, double y=0,"
+        "PatternExtend ext=Ts::Graphics::kExtendNone,PatternFilter filter=Ts::Graphics::kFilterBilinear)");
 
     r.Method<&NewRGB>("DrawPatternFactory", "DrawPattern@ NewRGB(double r,double g,double b)");
     r.Method<&NewRGBA>("DrawPatternFactory", "DrawPattern@ NewRGBA(double r,double g,double b,double a)");

@@ -80,9 +80,8 @@ public:
     // Constructs the kind's proxy at the start of a zero-filled block of the set. Groups find their members'
     // script objects through the engine; collections report their changes to it and reserve the given
     // number of blocks in each element's set.
-    virtual void ConstructProxy(EScriptObjectKind kind, void* memory, IASProxySet& set,
-                                Runtime::IDynamicObject* object, CASAppScriptEngine* engine,
-                                int elementCapacity) const = 0;
+    virtual void ConstructProxy(EScriptObjectKind kind, void* memory, IASProxySet& set, Runtime::IDynamicObject* object,
+                                CASAppScriptEngine* engine, int elementCapacity) const = 0;
     // The elements of a collection proxy made by ConstructProxy; null for any other proxy.
     virtual IASCollectionElements* GetCollectionElements(void*) const { return nullptr; }
     // A new set with one reference, reserving room for the given number of blocks.

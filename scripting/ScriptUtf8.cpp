@@ -16,12 +16,9 @@ namespace {
 std::size_t NextPosition(const std::string& text, std::size_t position)
 {
     auto it = text.begin() + static_cast<std::ptrdiff_t>(position);
-    try
-    {
+    try {
         utf8::next(it, text.end());
-    }
-    catch (const utf8::exception&)
-    {
+    } catch (const utf8::exception&) {
         return std::string::npos;
     }
     return static_cast<std::size_t>(it - text.begin());
@@ -50,15 +47,12 @@ std::string CUtf8Iterator::Last()
 
 std::string CUtf8Iterator::Next(unsigned count)
 {
-    if (count != 0)
-    {
-        if (m_beforeFirst)
-        {
+    if (count != 0) {
+        if (m_beforeFirst) {
             --count;
             m_beforeFirst = false;
         }
-        for (; count != 0; --count)
-        {
+        for (; count != 0; --count) {
             const std::size_t next = NextPosition(m_text, m_position);
             if (next == std::string::npos)
                 return std::string();
@@ -72,26 +66,20 @@ std::string CUtf8Iterator::Next(unsigned count)
 
 std::string CUtf8Iterator::Previous(unsigned count)
 {
-    for (; count != 0; --count)
-    {
-        if (m_position == 0)
-        {
+    for (; count != 0; --count) {
+        if (m_position == 0) {
             m_beforeFirst = true;
             return std::string();
         }
         auto it = m_text.begin() + static_cast<std::ptrdiff_t>(m_position);
-        try
-        {
+        try {
             utf8::prior(it, m_text.begin());
-        }
-        catch (const utf8::exception&)
-        {
+        } catch (const utf8::exception&) {
             return std::string();
         }
         m_position = static_cast<std::size_t>(it - m_text.begin());
     }
-    if (m_position >= m_text.size())
-    {
+    if (m_position >= m_text.size()) {
         m_beforeFirst = true;
         return std::string();
     }
@@ -173,8 +161,7 @@ void RegisterUtf8ScriptAPI(asIScriptEngine* engine)
                                  asCALL_CDECL_OBJLAST);
     engine->RegisterObjectMethod("iterator", "string first()", asMETHOD(CUtf8Iterator, First), asCALL_THISCALL);
     engine->RegisterObjectMethod("iterator", "string last()", asMETHOD(CUtf8Iterator, Last), asCALL_THISCALL);
-    engine->RegisterObjectMethod("iterator", "string next(uint inc=1)", asMETHOD(CUtf8Iterator, Next),
-                                 asCALL_THISCALL);
+    engine->RegisterObjectMethod("iterator", "string next(uint inc=1)", asMETHOD(CUtf8Iterator, Next), asCALL_THISCALL);
     engine->RegisterObjectMethod("iterator", "string previous(uint inc=1)", asMETHOD(CUtf8Iterator, Previous),
                                  asCALL_THISCALL);
     engine->RegisterObjectMethod("iterator", "int index()const", asMETHOD(CUtf8Iterator, Index), asCALL_THISCALL);

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 namespace Tessik::AngelScriptEngine {
@@ -72,24 +72,17 @@ CXmlNode* FromTiny(asIScriptEngine* engine, const tinyxml2::XMLNode& source)
 {
     auto* node = new CXmlNode(engine);
     node->name = source.Value() != nullptr ? source.Value() : "";
-    if (source.ToComment() != nullptr)
-    {
+    if (source.ToComment() != nullptr) {
         node->type = kXmlComment;
-    }
-    else if (source.ToText() != nullptr)
-    {
+    } else if (source.ToText() != nullptr) {
         node->type = kXmlText;
-    }
-    else if (const tinyxml2::XMLElement* element = source.ToElement())
-    {
+    } else if (const tinyxml2::XMLElement* element = source.ToElement()) {
         const int stringTypeId = engine->GetTypeIdByDecl("string");
-        for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
-        {
+        for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
             std::string value = a->Value();
             node->attributes->Set(a->Name(), &value, stringTypeId);
         }
-        for (const tinyxml2::XMLNode* child = source.FirstChild(); child != nullptr; child = child->NextSibling())
-        {
+        for (const tinyxml2::XMLNode* child = source.FirstChild(); child != nullptr; child = child->NextSibling()) {
             CXmlNode* converted = FromTiny(engine, *child);
             node->childNodes->InsertLast(&converted);
             converted->Release();
@@ -159,16 +152,14 @@ tinyxml2::XMLNode* ToTiny(asIScriptEngine* engine, tinyxml2::XMLDocument& docume
         keys.push_back(it.GetKey());
     if (sort)
         std::sort(keys.begin(), keys.end());
-    for (const std::string& key : keys)
-    {
+    for (const std::string& key : keys) {
         if (key.empty() || node.attributes->GetTypeId(key) != stringTypeId)
             continue;
         std::string value;
         node.attributes->Get(key, &value, stringTypeId);
         element->SetAttribute(key.c_str(), value.c_str());
     }
-    for (asUINT i = 0; i < node.childNodes->GetSize(); ++i)
-    {
+    for (asUINT i = 0; i < node.childNodes->GetSize(); ++i) {
         const CXmlNode* child = *static_cast<CXmlNode* const*>(node.childNodes->At(i));
         if (child == nullptr)
             continue;
@@ -233,11 +224,11 @@ void RegisterXmlScriptAPI(asIScriptEngine* engine)
     engine->RegisterObjectProperty("XmlNode", "string name", asOFFSET(CXmlNode, name));
     engine->RegisterObjectProperty("XmlNode", "dictionary& attributes", asOFFSET(CXmlNode, attributes));
     engine->RegisterObjectProperty("XmlNode", "array<XmlNode@>& childNodes", asOFFSET(CXmlNode, childNodes));
-    engine->RegisterGlobalFunction("XmlNode@ XmlParseFile(const string& file)", asFUNCTION(XmlParseFile),
-                                   asCALL_CDECL);
+    engine->RegisterGlobalFunction("XmlNode@ XmlParseFile(const string& file)", asFUNCTION(XmlParseFile), asCALL_CDECL);
     engine->RegisterGlobalFunction("XmlNode@ XmlParse(const string& str)", asFUNCTION(XmlParse), asCALL_CDECL);
-    engine->RegisterGlobalFunction("bool XmlWriteFile(const XmlNode& in xml,const string& file,bool sortAttributes=false)",
-                                   asFUNCTION(XmlWriteFile), asCALL_CDECL);
+    engine->RegisterGlobalFunction(
+        "bool XmlWriteFile(const XmlNode& in xml,const string& file,bool sortAttributes=false)",
+        asFUNCTION(XmlWriteFile), asCALL_CDECL);
     engine->RegisterGlobalFunction("bool XmlWrite(const XmlNode& in xml,string& out str,bool sortAttributes=false)",
                                    asFUNCTION(XmlWrite), asCALL_CDECL);
 }

@@ -29,9 +29,14 @@ void EditorSize(CVST2Host& host, int& width, int& height)
 
 } // namespace
 
-CEditorWindow::CEditorWindow(CVST2Host& host) : m_host(host) {}
+CEditorWindow::CEditorWindow(CVST2Host& host) : m_host(host)
+{
+}
 
-CEditorWindow::~CEditorWindow() { Close(); }
+CEditorWindow::~CEditorWindow()
+{
+    Close();
+}
 
 bool CEditorWindow::Open(const char* displayName, const std::string& title, std::string& error)
 {
@@ -49,8 +54,9 @@ bool CEditorWindow::Open(const char* displayName, const std::string& title, std:
     // Some editors know their size only once open: a small window then grows to it.
     const int width = m_width > 0 ? m_width : 320;
     const int height = m_height > 0 ? m_height : 200;
-    m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, static_cast<unsigned>(width),
-                                   static_cast<unsigned>(height), 0, 0, BlackPixel(m_display, DefaultScreen(m_display)));
+    m_window =
+        XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, 0, BlackPixel(m_display, DefaultScreen(m_display)));
     XStoreName(m_display, m_window, title.c_str());
     Atom deleteAtom = XInternAtom(m_display, "WM_DELETE_WINDOW", False);
     m_deleteAtom = deleteAtom;

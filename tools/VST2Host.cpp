@@ -57,8 +57,7 @@ bool CVST2Host::Load(const std::string& path, std::string& error)
     return true;
 }
 
-VstIntPtr CVST2Host::Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                              float opt)
+VstIntPtr CVST2Host::Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     CVST2Host* host = nullptr;
     if (effect != nullptr && effect->resvd1 != 0)
@@ -181,10 +180,22 @@ std::string CVST2Host::Text(VstInt32 opcode, VstInt32 index, size_t size)
     return buffer.data();
 }
 
-std::string CVST2Host::EffectName() { return Text(effGetEffectName, 0, kVstMaxEffectNameLen); }
-std::string CVST2Host::VendorString() { return Text(effGetVendorString, 0, kVstMaxVendorStrLen); }
-std::string CVST2Host::ProductString() { return Text(effGetProductString, 0, kVstMaxProductStrLen); }
-VstInt32 CVST2Host::Category() { return static_cast<VstInt32>(Dispatch(effGetPlugCategory)); }
+std::string CVST2Host::EffectName()
+{
+    return Text(effGetEffectName, 0, kVstMaxEffectNameLen);
+}
+std::string CVST2Host::VendorString()
+{
+    return Text(effGetVendorString, 0, kVstMaxVendorStrLen);
+}
+std::string CVST2Host::ProductString()
+{
+    return Text(effGetProductString, 0, kVstMaxProductStrLen);
+}
+VstInt32 CVST2Host::Category()
+{
+    return static_cast<VstInt32>(Dispatch(effGetPlugCategory));
+}
 
 VstIntPtr CVST2Host::CanDo(const std::string& text)
 {
@@ -193,9 +204,18 @@ VstIntPtr CVST2Host::CanDo(const std::string& text)
     return Dispatch(effCanDo, 0, 0, buffer.data());
 }
 
-std::string CVST2Host::ParameterName(VstInt32 index) { return Text(effGetParamName, index, 24); }
-std::string CVST2Host::ParameterLabel(VstInt32 index) { return Text(effGetParamLabel, index, 24); }
-std::string CVST2Host::ParameterDisplay(VstInt32 index) { return Text(effGetParamDisplay, index, 24); }
+std::string CVST2Host::ParameterName(VstInt32 index)
+{
+    return Text(effGetParamName, index, 24);
+}
+std::string CVST2Host::ParameterLabel(VstInt32 index)
+{
+    return Text(effGetParamLabel, index, 24);
+}
+std::string CVST2Host::ParameterDisplay(VstInt32 index)
+{
+    return Text(effGetParamDisplay, index, 24);
+}
 
 void CVST2Host::SetParameter(VstInt32 index, float value)
 {

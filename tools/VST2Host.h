@@ -15,7 +15,8 @@ using VST2::AEffect;
 using VST2::VstInt32;
 using VST2::VstIntPtr;
 
-class CVST2Host {
+class CVST2Host
+{
 public:
     CVST2Host();
     ~CVST2Host(); // closes the plug-in and unloads its library
@@ -25,9 +26,9 @@ public:
 
     // What the host callback answers; set before Load.
     VstInt32 hostVersion = 2400;
-    std::map<std::string, VstIntPtr> hostCanDo{{"sendVstEvents", 1}, {"sendVstMidiEvent", 1},
-                                                 {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1},
-                                                 {"sendVstTimeInfo", 1}, {"sizeWindow", 1}};
+    std::map<std::string, VstIntPtr> hostCanDo{{"sendVstEvents", 1},    {"sendVstMidiEvent", 1},
+                                               {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1},
+                                               {"sendVstTimeInfo", 1},  {"sizeWindow", 1}};
     VstInt32 processLevel = VST2::kVstProcessLevelRealtime;
     VST2::VstTimeInfo timeInfo{};
     // Called with true on entry to every host callback and with false on its return, on the calling
@@ -39,8 +40,7 @@ public:
     bool Load(const std::string& path, std::string& error);
     AEffect* GetEffect() const { return m_effect; }
 
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 
     // effOpen, sample rate, block size, then resume.
     void Start(double sampleRate, VstInt32 blockSize);
@@ -68,12 +68,12 @@ public:
 
     // One block; channels hold at least frames samples, as many as the effect has inputs/outputs.
     // MIDI queued with QueueMidi goes to the plug-in just before it.
-    void Process(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
-                 VstInt32 frames);
+    void Process(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs, VstInt32 frames);
     void QueueMidi(unsigned char status, unsigned char data1, unsigned char data2, VstInt32 deltaFrames);
 
     // What the plug-in told the host (thread-safe: plug-ins call back from any thread).
-    struct Automation {
+    struct Automation
+    {
         VstInt32 index;
         float value;
     };
@@ -84,8 +84,7 @@ public:
     bool TakeSizeRequest(int& width, int& height);
 
 private:
-    static VstIntPtr Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                              float opt);
+    static VstIntPtr Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     VstIntPtr Answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     std::string Text(VstInt32 opcode, VstInt32 index, size_t size);
 

@@ -6,7 +6,8 @@
 
 namespace Tessik::Tools {
 
-struct CWaveData {
+struct CWaveData
+{
     double sampleRate = 0.0;
     std::vector<std::vector<float>> channels; // samples in -1 ... 1
 };

@@ -61,8 +61,7 @@ private:
 };
 
 // The text binding that widgets showing a parameter's text hold; skins connect it once the model is linked.
-class CParamTextViewer : public CBaseParamTextViewer,
-                         public virtual Core::TIConnect<const Objects::TIConstCaptureParam>
+class CParamTextViewer : public CBaseParamTextViewer, public virtual Core::TIConnect<const Objects::TIConstCaptureParam>
 {
 public:
     using CBaseParamTextViewer::CBaseParamTextViewer;

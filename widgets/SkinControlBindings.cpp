@@ -56,8 +56,7 @@ void BindStringViewer(CSkinUIElementsHandler& handler, const char* name, DataMod
                       const Attributes& attributes, const char* prefix)
 {
     BindControl<TIConstCaptureString>(
-        handler, name, viewer, [&viewer](TIConstCaptureString* string) { viewer.Connect(string); }, attributes,
-        prefix);
+        handler, name, viewer, [&viewer](TIConstCaptureString* string) { viewer.Connect(string); }, attributes, prefix);
 }
 
 void BindActionControl(CSkinUIElementsHandler& handler, const char* name, DataModel::Controls::CActionControl& control,

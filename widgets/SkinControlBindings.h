@@ -37,8 +37,7 @@ class TBindingCommand : public virtual Core::TIReturnCommand<bool>
 public:
     using Connect = std::function<void(Source*)>;
     TBindingCommand(const IConstAppObjectsDictionary& dictionary, Connect connect, const char* id)
-        : m_dictionary(dictionary), m_connect(std::move(connect)), m_id(id != nullptr ? id : ""),
-          m_hasId(id != nullptr)
+        : m_dictionary(dictionary), m_connect(std::move(connect)), m_id(id != nullptr ? id : ""), m_hasId(id != nullptr)
     {
     }
     bool Execute() override

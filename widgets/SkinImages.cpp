@@ -24,9 +24,9 @@ using Attributes = Containers::IConstNamedAttributes;
 std::string FoundImagePath(CSkinParser& parser, const Attributes& attributes, const std::vector<const char*>& parts,
                            const std::vector<const char*>& suffixes = {})
 {
-    const std::unique_ptr<char[]> path(suffixes.empty() ? parser.FindFileAttribute(attributes, parts)
-                                                        : parser.FindFileAttributeWithSuffixes(attributes, parts,
-                                                                                               suffixes));
+    const std::unique_ptr<char[]> path(suffixes.empty()
+                                           ? parser.FindFileAttribute(attributes, parts)
+                                           : parser.FindFileAttributeWithSuffixes(attributes, parts, suffixes));
     return path != nullptr ? std::string(path.get()) : std::string();
 }
 

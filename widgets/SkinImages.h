@@ -32,8 +32,8 @@ CSkinImage LoadSkinImage(CSkinUIElementsHandler& handler, const Containers::ICon
                          const std::vector<const char*>& parts);
 
 // Takes the image and mask of a state slot; false leaves them with the caller, who frees them.
-using StateImageSetter = std::function<bool(int slot, Graphics::ISharedImageResource* image,
-                                            Graphics::ISharedImageResource* mask)>;
+using StateImageSetter =
+    std::function<bool(int slot, Graphics::ISharedImageResource* image, Graphics::ISharedImageResource* mask)>;
 // The states of base (and base with "_selected" and the like): normal, disabled, hover, focus and, when asked,
 // pushed. A state without a file keeps what the widget has.
 void LoadStateImages(CSkinUIElementsHandler& handler, const Containers::IConstNamedAttributes& attributes,

@@ -76,11 +76,10 @@ bool ApplyParamViewerConfigAttributes(CSkinUIElementsHandler& handler, IParamVie
     const double maxZoom = attributes.GetFloatValue(names("max_zoom"), 10.0f);
 
     // All three are attempted whatever the others give.
-    result = PublishConfigParam<int>(factory, attributes, config, prefix, "positions_count",
-                                     CParamInfo(1, 0, std::numeric_limits<int>::max(),
-                                                config.GetEffectivePositionsCount()),
-                                     true, &IParamViewerConfig::GetPositionsCount,
-                                     &IParamViewerConfig::SetPositionsCount, nullptr) &&
+    result = PublishConfigParam<int>(
+                 factory, attributes, config, prefix, "positions_count",
+                 CParamInfo(1, 0, std::numeric_limits<int>::max(), config.GetEffectivePositionsCount()), true,
+                 &IParamViewerConfig::GetPositionsCount, &IParamViewerConfig::SetPositionsCount, nullptr) &&
              result;
     result = PublishConfigParam<double>(factory, attributes, config, prefix, "zoom",
                                         CParamInfo(2, 1, maxZoom, config.GetZoom()), true, &IParamViewerConfig::GetZoom,
@@ -111,8 +110,8 @@ bool ApplyParamControlAttributes(CSkinUIElementsHandler& handler, DataModel::Con
         IParamControl* target = &control;
         result = factory.GetModel()->AddParam(id.GetCString(),
                                               Wrappers::MakeParam<IParamControl, double>(
-                                                  target, info, &IParamViewer::GetPosition,
-                                                  &IParamControl::SetPosition, &control.GetPositionChangedEvent(),
+                                                  target, info, &IParamViewer::GetPosition, &IParamControl::SetPosition,
+                                                  &control.GetPositionChangedEvent(),
                                                   static_cast<Core::ICapture*>(&control)),
                                               &factory.GetUsedNames(), 1) &&
                  result;
@@ -133,11 +132,11 @@ bool ApplyParamViewerAttributes(CSkinUIElementsHandler& handler, DataModel::Cont
     CParamInfo info(2, 0, 1, viewer.GetPosition(), id.GetCString());
     IParamViewer* target = &viewer;
     // The position follows the value and the mapping alike.
-    return factory.GetModel()->AddConstParam(id.GetCString(),
-                                             Wrappers::MakeConstParam<IParamViewer, double>(
-                                                 target, info, &IParamViewer::GetPosition,
-                                                 &viewer.GetPositionChangedEvent()),
-                                             &factory.GetUsedNames(), 1) &&
+    return factory.GetModel()->AddConstParam(
+               id.GetCString(),
+               Wrappers::MakeConstParam<IParamViewer, double>(target, info, &IParamViewer::GetPosition,
+                                                              &viewer.GetPositionChangedEvent()),
+               &factory.GetUsedNames(), 1) &&
            result;
 }
 

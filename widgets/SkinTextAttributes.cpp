@@ -32,7 +32,10 @@ bool LeadingNumber(const char* text, int& value)
     return text != nullptr && Core::StrToInt(text, value, 10) > 0;
 }
 
-int ScaledSize(double value, double scale) { return static_cast<int>(std::lround(value * scale)); }
+int ScaledSize(double value, double scale)
+{
+    return static_cast<int>(std::lround(value * scale));
+}
 
 // The drawer's two colours under the getter and setter shape the colour objects take.
 class CTextDrawerColors
@@ -143,8 +146,9 @@ bool ApplyTextDrawerAttributes(CSkinUIElementsHandler& handler, Graphics::CTextD
         drawer.SetTextTransform(Graphics::kTextLowerCase);
     else if (attributes.IsValueEqual("text_transform", "uppercase"))
         drawer.SetTextTransform(Graphics::kTextUpperCase);
-    const std::pair<const char*, int> fits[] = {
-        {"truncate", Graphics::kFitTruncate}, {"ellipsis", Graphics::kFitEllipsis}, {"abbreviate", Graphics::kFitAbbreviate}};
+    const std::pair<const char*, int> fits[] = {{"truncate", Graphics::kFitTruncate},
+                                                {"ellipsis", Graphics::kFitEllipsis},
+                                                {"abbreviate", Graphics::kFitAbbreviate}};
     for (const auto& [name, fit] : fits)
         if (attributes.IsValueEqual("fit_text", name))
             drawer.SetFitMode(fit);

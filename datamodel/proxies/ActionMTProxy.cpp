@@ -11,8 +11,8 @@ CConstActionMTProxy::CConstActionMTProxy(IConstAction* source, System::IThreadIn
       m_endExecutingRelayCommand(this, &CConstActionMTProxy::EndExecutingRelay),
       m_updateCommand(this, &IProxyValueUpdate::Update), m_infoCopyCommand(this, &CConstActionMTProxy::CopyInfo),
       m_readEnabledCommand(this, &CConstActionMTProxy::ReadEnabled),
-      m_executeSourceCommand(this, &CConstActionMTProxy::ExecuteSource), m_sink(sink),
-      m_sourceInvoker(sourceInvoker), m_source(source)
+      m_executeSourceCommand(this, &CConstActionMTProxy::ExecuteSource), m_sink(sink), m_sourceInvoker(sourceInvoker),
+      m_source(source)
 {
     Detail::InvokeMember(m_sourceInvoker, this, &CConstActionMTProxy::Connect);
     if (m_depth != 0)

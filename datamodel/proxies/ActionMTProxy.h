@@ -16,8 +16,7 @@
 namespace Tessik::DataModel::Objects {
 
 class IConstActionProxy : public virtual IConstAction, public virtual IProxyValueUpdate
-{
-};
+{};
 
 class CConstActionMTProxy : public virtual IConstActionProxy
 {

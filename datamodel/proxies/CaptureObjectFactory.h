@@ -73,8 +73,7 @@ public:
 };
 
 template <class T, class I>
-class TICaptureObjectFactory : public virtual TIConstCaptureObjectFactory<T, I>,
-                               public virtual TICaptureValueFactory<T>
+class TICaptureObjectFactory : public virtual TIConstCaptureObjectFactory<T, I>, public virtual TICaptureValueFactory<T>
 {
 public:
     virtual bool SetValueAsText(const char* text) = 0;

@@ -383,14 +383,14 @@ private:
 // The ten instances.
 using CConstCaptureParamMTProxy =
     TConstCaptureObjectMTProxy<TIConstCaptureObject<double, Objects::IConstParamInfo>, Objects::CParamInfo>;
-using CCaptureParamMTProxy = TCaptureObjectMTProxy<TICaptureObject<double, Objects::IConstParamInfo>,
-                                                   TIConstCaptureObject<double, Objects::IConstParamInfo>,
-                                                   Objects::CParamInfo>;
+using CCaptureParamMTProxy =
+    TCaptureObjectMTProxy<TICaptureObject<double, Objects::IConstParamInfo>,
+                          TIConstCaptureObject<double, Objects::IConstParamInfo>, Objects::CParamInfo>;
 using CConstCaptureStringMTProxy =
     TConstCaptureObjectMTProxy<TIConstCaptureObject<const char*, Objects::IConstStringInfo>, Objects::CStringInfo>;
-using CCaptureStringMTProxy = TCaptureObjectMTProxy<TICaptureObject<const char*, Objects::IConstStringInfo>,
-                                                    TIConstCaptureObject<const char*, Objects::IConstStringInfo>,
-                                                    Objects::CStringInfo>;
+using CCaptureStringMTProxy =
+    TCaptureObjectMTProxy<TICaptureObject<const char*, Objects::IConstStringInfo>,
+                          TIConstCaptureObject<const char*, Objects::IConstStringInfo>, Objects::CStringInfo>;
 using CConstCaptureCurveMTProxy =
     TConstCaptureObjectMTProxy<TIConstCaptureObject<const Math::IFunction&, Objects::IConstCurveInfo>,
                                Objects::CCurveInfo>;

@@ -111,8 +111,7 @@ public:
 };
 
 // Starts with a clone of the description's (empty) default value; it has no value-handler factory.
-class CMTCaptureCustomProperty
-    : public TMTCaptureObject<IConstCustomPropertyInfo, CCustomPropertyInfo>
+class CMTCaptureCustomProperty : public TMTCaptureObject<IConstCustomPropertyInfo, CCustomPropertyInfo>
 {
 public:
     explicit CMTCaptureCustomProperty(Core::ILock* lock = nullptr) : TMTCaptureObject(lock) {}

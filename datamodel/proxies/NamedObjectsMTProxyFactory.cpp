@@ -284,8 +284,8 @@ const CProxyKind* FindKind(const char* interfaceId)
 
 } // namespace
 
-CNamedObjectsMTProxyFactory::CNamedObjectsMTProxyFactory(const Runtime::IConstDynamicObjectsDictionary* sourceDictionary,
-                                                         System::IThreadInvoker* sourceInvoker)
+CNamedObjectsMTProxyFactory::CNamedObjectsMTProxyFactory(
+    const Runtime::IConstDynamicObjectsDictionary* sourceDictionary, System::IThreadInvoker* sourceInvoker)
     : m_sourceDictionary(sourceDictionary), m_sourceInvoker(sourceInvoker)
 {
     GetTable();

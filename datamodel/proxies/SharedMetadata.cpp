@@ -3,8 +3,8 @@
 #include "core/Lock.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/EnumToText.h"
-#include "datamodel/proxies/MTCaptureObjects.h"
 #include "datamodel/ModelValueSerializerFactory.h"
+#include "datamodel/proxies/MTCaptureObjects.h"
 
 #include <type_traits>
 
@@ -25,7 +25,8 @@ Runtime::CDynamicObject* CreateItemObject(TWritable* item, bool writable)
     else if constexpr (std::is_same_v<TWritable, TICaptureCurve>)
         return writable ? factory.CreateCurveSerializer(item, true) : factory.CreateConstCurveSerializer(item, true);
     else if constexpr (std::is_same_v<TWritable, TICaptureSurface>)
-        return writable ? factory.CreateSurfaceSerializer(item, true) : factory.CreateConstSurfaceSerializer(item, true);
+        return writable ? factory.CreateSurfaceSerializer(item, true)
+                        : factory.CreateConstSurfaceSerializer(item, true);
     else
         return writable ? factory.CreateCustomPropertySerializer(item, true)
                         : factory.CreateConstCustomPropertySerializer(item, true);
@@ -53,14 +54,12 @@ decltype(auto) DefaultOf(const I& info)
 template <class V, class I, class F, class G>
 bool CopyItem(Runtime::IDynamicObject& object, const char* name, F addWritable, G addConst)
 {
-    if (auto* writable = Runtime::GetInterfaceOf<TICaptureObject<V, I>>(object))
-    {
+    if (auto* writable = Runtime::GetInterfaceOf<TICaptureObject<V, I>>(object)) {
         if (auto* copy = addWritable(name, writable->GetInfo()))
             copy->SetValue(writable->GetValue());
         return true;
     }
-    if (auto* readOnly = Runtime::GetInterfaceOf<TIConstCaptureObject<V, I>>(object))
-    {
+    if (auto* readOnly = Runtime::GetInterfaceOf<TIConstCaptureObject<V, I>>(object)) {
         if (auto* copy = addConst(name, readOnly->GetInfo()))
             copy->SetValue(readOnly->GetValue());
         return true;
@@ -75,7 +74,9 @@ CParamInfo LockedInfo(double defaultValue, const char* comment)
 
 } // namespace
 
-CMTSharedMetadata::CMTSharedMetadata(void* owner) : m_proxies(&m_items, &m_invoker), m_owner(owner) {}
+CMTSharedMetadata::CMTSharedMetadata(void* owner) : m_proxies(&m_items, &m_invoker), m_owner(owner)
+{
+}
 
 CMTSharedMetadata::CMTSharedMetadata(const CMTSharedMetadata& other)
     : m_proxies(&m_items, &m_invoker), m_owner(other.m_owner)
@@ -85,20 +86,23 @@ CMTSharedMetadata::CMTSharedMetadata(const CMTSharedMetadata& other)
         m_factories = std::make_unique<CNamedObjectsFactoryAggregate>(*other.m_factories);
     std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(other.m_items.CreateIdsIterator());
     std::unique_ptr<Containers::IConstIterator<Runtime::IDynamicObject>> it(other.m_items.CreateConstObjectsIterator());
-    for (ids->GoToFirst(), it->GoToFirst(); !ids->IsEnd() && !it->IsEnd(); ids->GoToNext(), it->GoToNext())
-    {
+    for (ids->GoToFirst(), it->GoToFirst(); !ids->IsEnd() && !it->IsEnd(); ids->GoToNext(), it->GoToNext()) {
         auto& object = const_cast<Runtime::IDynamicObject&>(it->GetCurrent());
         const char* name = ids->GetValue();
-        auto add = [this](auto method) { return [this, method](const char* n, const auto& info) { return (this->*method)(n, info); }; };
-        CopyItem<double, IConstParamInfo>(object, name, add(&CMTSharedMetadata::AddParam), add(&CMTSharedMetadata::AddConstParam)) ||
+        auto add = [this](auto method) {
+            return [this, method](const char* n, const auto& info) { return (this->*method)(n, info); };
+        };
+        CopyItem<double, IConstParamInfo>(object, name, add(&CMTSharedMetadata::AddParam),
+                                          add(&CMTSharedMetadata::AddConstParam)) ||
             CopyItem<const char*, IConstStringInfo>(object, name, add(&CMTSharedMetadata::AddString),
                                                     add(&CMTSharedMetadata::AddConstString)) ||
             CopyItem<const Math::IFunction&, IConstCurveInfo>(object, name, add(&CMTSharedMetadata::AddCurve),
-                                                               add(&CMTSharedMetadata::AddConstCurve)) ||
+                                                              add(&CMTSharedMetadata::AddConstCurve)) ||
             CopyItem<const Math::IBinaryFunction&, IConstSurfaceInfo>(object, name, add(&CMTSharedMetadata::AddSurface),
-                                                                       add(&CMTSharedMetadata::AddConstSurface)) ||
+                                                                      add(&CMTSharedMetadata::AddConstSurface)) ||
             CopyItem<const IDynamicPropertyValue&, IConstCustomPropertyInfo>(
-                object, name, add(&CMTSharedMetadata::AddCustomProperty), add(&CMTSharedMetadata::AddConstCustomProperty));
+                object, name, add(&CMTSharedMetadata::AddCustomProperty),
+                add(&CMTSharedMetadata::AddConstCustomProperty));
     }
 }
 
@@ -188,7 +192,8 @@ CMTCaptureCustomProperty* CMTSharedMetadata::AddCustomProperty(const char* name,
 {
     return AddItem<CMTCaptureCustomProperty>(name, info, true);
 }
-CMTCaptureCustomProperty* CMTSharedMetadata::AddConstCustomProperty(const char* name, const IConstCustomPropertyInfo& info)
+CMTCaptureCustomProperty* CMTSharedMetadata::AddConstCustomProperty(const char* name,
+                                                                    const IConstCustomPropertyInfo& info)
 {
     return AddItem<CMTCaptureCustomProperty>(name, info, false);
 }

@@ -4,7 +4,9 @@
 
 namespace Tessik::DataModel {
 
-CTimerProxyBase::CTimerProxyBase(System::ITimerProvider* timerProvider) : m_timerProvider(timerProvider) {}
+CTimerProxyBase::CTimerProxyBase(System::ITimerProvider* timerProvider) : m_timerProvider(timerProvider)
+{
+}
 
 CTimerProxyBase::~CTimerProxyBase()
 {

@@ -115,7 +115,8 @@ bool GetFileIdentity(const char* path, FileIdentity& identity)
     return true;
 }
 
-struct DirectoryReader::CHandle {
+struct DirectoryReader::CHandle
+{
     DIR* directory;
 };
 

@@ -27,7 +27,8 @@ constexpr std::size_t kMaxReadFileSize = std::size_t(256) << 20;
                                    std::size_t maxSize = kMaxReadFileSize);
 
 // Identity of a folder, so that walks which follow symbolic links can tell folders they have seen.
-struct FileIdentity {
+struct FileIdentity
+{
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     bool operator<(const FileIdentity& other) const
@@ -38,7 +39,8 @@ struct FileIdentity {
 [[nodiscard]] bool GetFileIdentity(const char* path, FileIdentity& identity);
 
 // Lists one folder's entries, "." and ".." included.
-class DirectoryReader {
+class DirectoryReader
+{
 public:
     DirectoryReader() = default;
     ~DirectoryReader();
@@ -58,7 +60,8 @@ public:
 private:
     // The C library's listing handle, kept out of this header.
     struct CHandle;
-    struct CHandleCloser {
+    struct CHandleCloser
+    {
         void operator()(CHandle* handle) const;
     };
     std::unique_ptr<CHandle, CHandleCloser> m_directory;

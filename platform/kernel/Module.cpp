@@ -1,16 +1,17 @@
 #include "platform/kernel/Module.h"
 
+#include <climits>
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
-#include <climits>
 #include <unistd.h>
 
 namespace Tessik::Platform {
 
 namespace {
 
-struct Search {
+struct Search
+{
     const void* handle = nullptr; // when looking up by handle
     void* base = nullptr;
     std::string name;

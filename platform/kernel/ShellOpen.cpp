@@ -49,8 +49,8 @@ std::vector<std::string> ShellOpenArguments(const char* path, const char* applic
     std::string target = path ? path : "";
     if (reveal) {
         const std::size_t slash = target.find_last_of('/');
-        target = slash == std::string::npos ? std::string(".")
-                                            : (slash == 0 ? std::string("/") : target.substr(0, slash));
+        target =
+            slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : target.substr(0, slash));
         return {"xdg-open", AsArgument(target)};
     }
     if (application && *application) {

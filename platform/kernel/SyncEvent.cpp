@@ -5,7 +5,8 @@
 namespace Tessik::Platform {
 
 CSyncEvent::CSyncEvent(bool manualReset, bool signalled) : m_signalled(signalled), m_manualReset(manualReset)
-{}
+{
+}
 
 void CSyncEvent::Set()
 {

@@ -252,9 +252,8 @@ int GetProcessorsCount()
 
 int MapThreadPriority(float priority)
 {
-    static const int kLevels[7] = {kPriorityIdle,        kPriorityLowest,      kPriorityBelowNormal,
-                                   kPriorityNormal,      kPriorityAboveNormal, kPriorityHighest,
-                                   kPriorityTimeCritical};
+    static const int kLevels[7] = {kPriorityIdle,        kPriorityLowest,  kPriorityBelowNormal, kPriorityNormal,
+                                   kPriorityAboveNormal, kPriorityHighest, kPriorityTimeCritical};
     // NaN clamps to 0 as well.
     const float clamped = priority >= 0.0f ? std::min(priority, 1.0f) : 0.0f;
     return kLevels[static_cast<int>(clamped * 6.0f)];

@@ -14,13 +14,12 @@ using VstIntPtr = std::intptr_t;
 
 struct AEffect;
 
-using audioMasterCallback = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                          void* ptr, float opt);
+using audioMasterCallback = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                          float opt);
 using AEffectDispatcherProc = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                             void* ptr, float opt);
 using AEffectProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames);
-using AEffectProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs,
-                                          VstInt32 sampleFrames);
+using AEffectProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs, VstInt32 sampleFrames);
 using AEffectSetParameterProc = void (*)(AEffect* effect, VstInt32 index, float parameter);
 using AEffectGetParameterProc = float (*)(AEffect* effect, VstInt32 index);
 
@@ -37,7 +36,8 @@ constexpr VstInt32 kEffectMagic = CCONST('V', 's', 't', 'P');
 constexpr VstInt32 kVstVersion = 2400;
 
 // The record a plug-in hands to its host; the host reaches the plug-in only through it.
-struct AEffect {
+struct AEffect
+{
     VstInt32 magic;
     AEffectDispatcherProc dispatcher;
     AEffectProcessProc process; // the deprecated accumulating call
@@ -63,7 +63,8 @@ struct AEffect {
     char future[56];
 };
 
-enum VstAEffectFlags : VstInt32 {
+enum VstAEffectFlags : VstInt32
+{
     effFlagsHasEditor = 1 << 0,
     effFlagsCanReplacing = 1 << 4,
     effFlagsProgramChunks = 1 << 5,
@@ -73,7 +74,8 @@ enum VstAEffectFlags : VstInt32 {
 };
 
 // Dispatcher opcodes (host to plug-in).
-enum AEffectOpcodes : VstInt32 {
+enum AEffectOpcodes : VstInt32
+{
     effOpen = 0,
     effClose = 1,
     effSetProgram = 2,
@@ -141,7 +143,8 @@ enum AEffectOpcodes : VstInt32 {
 };
 
 // Host callback opcodes (plug-in to host).
-enum AudioMasterOpcodes : VstInt32 {
+enum AudioMasterOpcodes : VstInt32
+{
     audioMasterAutomate = 0,
     audioMasterVersion = 1,
     audioMasterCurrentId = 2,
@@ -168,7 +171,8 @@ enum AudioMasterOpcodes : VstInt32 {
     audioMasterCloseFileSelector = 46,
 };
 
-enum VstPlugCategory : VstInt32 {
+enum VstPlugCategory : VstInt32
+{
     kPlugCategUnknown = 0,
     kPlugCategEffect = 1,
     kPlugCategSynth = 2,
@@ -184,7 +188,8 @@ enum VstPlugCategory : VstInt32 {
     kPlugCategMaxCount = 12,
 };
 
-enum VstProcessLevels : VstInt32 {
+enum VstProcessLevels : VstInt32
+{
     kVstProcessLevelUnknown = 0,
     kVstProcessLevelUser = 1,
     kVstProcessLevelRealtime = 2,
@@ -192,17 +197,20 @@ enum VstProcessLevels : VstInt32 {
     kVstProcessLevelOffline = 4,
 };
 
-enum VstProcessPrecision : VstInt32 {
+enum VstProcessPrecision : VstInt32
+{
     kVstProcessPrecision32 = 0,
     kVstProcessPrecision64 = 1,
 };
 
-enum VstHostLanguage : VstInt32 {
+enum VstHostLanguage : VstInt32
+{
     kVstLangEnglish = 1,
 };
 
 // Text buffer sizes hosts give, terminating zero included.
-enum VstStringConstants : VstInt32 {
+enum VstStringConstants : VstInt32
+{
     kVstMaxParamStrLen = 8, // what the interface promises; hosts give at least 24 in practice
     kVstMaxEffectNameLen = 32,
     kVstMaxLabelLen = 64,
@@ -212,7 +220,8 @@ enum VstStringConstants : VstInt32 {
 };
 
 // The editor's size; top and left are usually 0.
-struct ERect {
+struct ERect
+{
     VstInt16 top;
     VstInt16 left;
     VstInt16 bottom;
@@ -220,7 +229,8 @@ struct ERect {
 };
 
 // A key event handed to the editor: index = character, value = virtual key, opt = modifiers.
-struct VstKeyCode {
+struct VstKeyCode
+{
     VstInt32 character;
     unsigned char virt;
     unsigned char modifier;

@@ -6,22 +6,25 @@
 
 namespace Tessik::VST2 {
 
-enum VstEventTypes : VstInt32 {
+enum VstEventTypes : VstInt32
+{
     kVstMidiType = 1,
     kVstSysExType = 6,
 };
 
 // Any event; the concrete kinds below share its first four fields and its size.
-struct VstEvent {
+struct VstEvent
+{
     VstInt32 type;
-    VstInt32 byteSize; // size of the concrete record
+    VstInt32 byteSize;    // size of the concrete record
     VstInt32 deltaFrames; // offset in the block
     VstInt32 flags;
     char data[16];
 };
 
-struct VstMidiEvent {
-    VstInt32 type; // kVstMidiType
+struct VstMidiEvent
+{
+    VstInt32 type;     // kVstMidiType
     VstInt32 byteSize; // sizeof (VstMidiEvent), 32
     VstInt32 deltaFrames;
     VstInt32 flags;
@@ -34,7 +37,8 @@ struct VstMidiEvent {
     char reserved2;
 };
 
-struct VstMidiSysexEvent {
+struct VstMidiSysexEvent
+{
     VstInt32 type; // kVstSysExType
     VstInt32 byteSize;
     VstInt32 deltaFrames;
@@ -46,7 +50,8 @@ struct VstMidiSysexEvent {
 };
 
 // A block of events; the sender allocates room for numEvents pointers past the two declared here.
-struct VstEvents {
+struct VstEvents
+{
     VstInt32 numEvents;
     VstIntPtr reserved;
     VstEvent* events[2];
@@ -54,7 +59,8 @@ struct VstEvents {
 
 // VstEvents with room for N event pointers, laid out as hosts read a VstEvents block.
 template <int N>
-struct TVstEventsBlock {
+struct TVstEventsBlock
+{
     static_assert(N >= 2);
     VstInt32 numEvents = 0;
     VstIntPtr reserved = 0;
@@ -63,7 +69,8 @@ struct TVstEventsBlock {
     VstEvents* Get() { return reinterpret_cast<VstEvents*>(this); }
 };
 
-enum VstTimeInfoFlags : VstInt32 {
+enum VstTimeInfoFlags : VstInt32
+{
     kVstTransportChanged = 1,
     kVstTransportPlaying = 1 << 1,
     kVstTransportCycleActive = 1 << 2,
@@ -81,7 +88,8 @@ enum VstTimeInfoFlags : VstInt32 {
 };
 
 // VstTimeInfo::smpteFrameRate; 8 and 9 are not assigned.
-enum VstSmpteFrameRate : VstInt32 {
+enum VstSmpteFrameRate : VstInt32
+{
     kVstSmpte24fps = 0,
     kVstSmpte25fps = 1,
     kVstSmpte2997fps = 2,
@@ -97,25 +105,27 @@ enum VstSmpteFrameRate : VstInt32 {
 };
 
 // The host's transport; fields are valid only where the matching flag is set.
-struct VstTimeInfo {
+struct VstTimeInfo
+{
     double samplePos;
     double sampleRate;
     double nanoSeconds;
-    double ppqPos; // quarter notes
-    double tempo; // beats per minute
+    double ppqPos;      // quarter notes
+    double tempo;       // beats per minute
     double barStartPos; // quarter-note position of the current bar's start
     double cycleStartPos;
     double cycleEndPos;
     VstInt32 timeSigNumerator;
     VstInt32 timeSigDenominator;
-    VstInt32 smpteOffset; // in 1/80 of a frame
-    VstInt32 smpteFrameRate; // VstSmpteFrameRate
+    VstInt32 smpteOffset;        // in 1/80 of a frame
+    VstInt32 smpteFrameRate;     // VstSmpteFrameRate
     VstInt32 samplesToNextClock; // MIDI clock, 24 per quarter note
-    VstInt32 flags; // VstTimeInfoFlags
+    VstInt32 flags;              // VstTimeInfoFlags
 };
 
 // What effGetParameterProperties fills: label is the parameter's name for the user, longer than the name texts.
-struct VstParameterProperties {
+struct VstParameterProperties
+{
     float stepFloat;
     float smallStepFloat;
     float largeStepFloat;
@@ -135,13 +145,15 @@ struct VstParameterProperties {
 };
 static_assert(sizeof(VstParameterProperties) == 152);
 
-enum VstPinPropertiesFlags : VstInt32 {
+enum VstPinPropertiesFlags : VstInt32
+{
     kVstPinIsActive = 1 << 0,
-    kVstPinIsStereo = 1 << 1, // the first of a stereo pair
+    kVstPinIsStereo = 1 << 1,   // the first of a stereo pair
     kVstPinUseSpeaker = 1 << 2, // arrangementType is valid
 };
 
-struct VstPinProperties {
+struct VstPinProperties
+{
     char label[kVstMaxLabelLen];
     VstInt32 flags;
     VstInt32 arrangementType; // VstSpeakerArrangementType
@@ -149,21 +161,24 @@ struct VstPinProperties {
     char future[48];
 };
 
-enum VstSpeakerArrangementType : VstInt32 {
+enum VstSpeakerArrangementType : VstInt32
+{
     kSpeakerArrUserDefined = -2,
     kSpeakerArrEmpty = -1,
     kSpeakerArrMono = 0,
     kSpeakerArrStereo = 1,
 };
 
-enum VstSpeakerType : VstInt32 {
+enum VstSpeakerType : VstInt32
+{
     kSpeakerM = 0,
     kSpeakerL = 1,
     kSpeakerR = 2,
     kSpeakerUndefined = 0x7FFFFFFF,
 };
 
-struct VstSpeakerProperties {
+struct VstSpeakerProperties
+{
     float azimuth;
     float elevation;
     float radius;
@@ -174,7 +189,8 @@ struct VstSpeakerProperties {
 };
 
 // The sender allocates room for numChannels speakers where there are more than the eight declared.
-struct VstSpeakerArrangement {
+struct VstSpeakerArrangement
+{
     VstInt32 type; // VstSpeakerArrangementType
     VstInt32 numChannels;
     VstSpeakerProperties speakers[8];

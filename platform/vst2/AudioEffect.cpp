@@ -28,7 +28,8 @@ VstIntPtr DispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
     AudioEffect* object = AudioEffect::FromAEffect(effect);
     if (object == nullptr)
         return 0;
-    const VstIntPtr result = Guarded<VstIntPtr>("dispatcher", 0, [&] { return object->dispatcher(opcode, index, value, ptr, opt); });
+    const VstIntPtr result =
+        Guarded<VstIntPtr>("dispatcher", 0, [&] { return object->dispatcher(opcode, index, value, ptr, opt); });
     if (opcode == effClose)
         Guarded<int>("close", 0, [&] {
             delete object; // the host is done with it; the record goes with the object
@@ -38,7 +39,9 @@ VstIntPtr DispatchEntry(AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
 }
 
 // The deprecated accumulating call: plug-ins of this interface version process replacing only.
-void ProcessEntry(AEffect*, float**, float**, VstInt32) {}
+void ProcessEntry(AEffect*, float**, float**, VstInt32)
+{
+}
 
 void ProcessReplacingEntry(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames)
 {

@@ -10,7 +10,8 @@ namespace Tessik::VST2 {
 class AudioEffect;
 
 // The editor of a plug-in, reached through the effEdit* opcodes; owned by its plug-in.
-class AEffEditor {
+class AEffEditor
+{
 public:
     explicit AEffEditor(AudioEffect* owner = nullptr) : effect(owner) {}
     virtual ~AEffEditor() = default;
@@ -40,7 +41,8 @@ protected:
     void* systemWindow = nullptr;
 };
 
-class AudioEffect {
+class AudioEffect
+{
 public:
     AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
     // Deletes the editor. The host ends a plug-in with effClose, after which the object is deleted.
@@ -111,8 +113,7 @@ public:
 protected:
     void SetFlag(VstInt32 flag, bool state);
     // The host callback, 0 when there is none.
-    VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 
     float sampleRate = 44100.0f;
     AEffEditor* editor = nullptr;

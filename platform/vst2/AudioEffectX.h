@@ -7,10 +7,10 @@
 
 namespace Tessik::VST2 {
 
-class AudioEffectX : public AudioEffect {
+class AudioEffectX : public AudioEffect
+{
 public:
-    AudioEffectX(audioMasterCallback master, VstInt32 programs, VstInt32 params)
-        : AudioEffect(master, programs, params)
+    AudioEffectX(audioMasterCallback master, VstInt32 programs, VstInt32 params) : AudioEffect(master, programs, params)
     {
     }
 
@@ -23,10 +23,7 @@ public:
     virtual VstInt32 processEvents(VstEvents* /*events*/) { return 0; }
     virtual bool canParameterBeAutomated(VstInt32 /*index*/) { return true; }
     virtual bool string2parameter(VstInt32 /*index*/, char* /*text*/) { return false; }
-    virtual bool getProgramNameIndexed(VstInt32 /*category*/, VstInt32 /*index*/, char* /*text*/)
-    {
-        return false;
-    }
+    virtual bool getProgramNameIndexed(VstInt32 /*category*/, VstInt32 /*index*/, char* /*text*/) { return false; }
     virtual bool getInputProperties(VstInt32 /*index*/, VstPinProperties* /*properties*/) { return false; }
     virtual bool getOutputProperties(VstInt32 /*index*/, VstPinProperties* /*properties*/) { return false; }
     virtual VstPlugCategory getPlugCategory();

@@ -57,14 +57,18 @@ std::uint32_t ReadPixel(BitmapObject& bitmap, int x, int y)
         return Opaque(c.rgbRed, c.rgbGreen, c.rgbBlue);
     };
     switch (bitmap.bitsPerPixel) {
-    case 1: return fromTable((row[x >> 3] >> (7 - (x & 7))) & 1);
-    case 4: return fromTable((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
-    case 8: return fromTable(row[x]);
+    case 1:
+        return fromTable((row[x >> 3] >> (7 - (x & 7))) & 1);
+    case 4:
+        return fromTable((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+    case 8:
+        return fromTable(row[x]);
     case 16: {
         const DWORD v = row[2 * x] | (row[2 * x + 1] << 8);
         return Opaque(FromMask(v, bitmap.masks[0]), FromMask(v, bitmap.masks[1]), FromMask(v, bitmap.masks[2]));
     }
-    case 24: return Opaque(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    case 24:
+        return Opaque(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     default: {
         std::uint32_t v;
         std::memcpy(&v, row + 4 * x, 4);
@@ -94,7 +98,8 @@ unsigned NearestColour(const std::vector<RGBQUAD>& colours, std::uint32_t argb)
 
 // The nearest table entry of each colour written, remembered in a small table that holds many colours at once
 // (the shades of an anti-aliased edge as much as runs of one colour): a colour costs the table search once.
-class CColourCache {
+class CColourCache
+{
 public:
     explicit CColourCache(const std::vector<RGBQUAD>& colours) : m_colours(colours) {}
     unsigned Find(std::uint32_t argb)
@@ -117,7 +122,8 @@ public:
 private:
     static constexpr int kSlotBits = 10;
     static constexpr std::uint32_t kNoColour = 0xFFFFFFFF; // no 24-bit colour
-    struct Slot {
+    struct Slot
+    {
         std::uint32_t colour;
         unsigned index;
     };
@@ -144,7 +150,9 @@ void WritePixel(BitmapObject& bitmap, int x, int y, std::uint32_t argb, CColourC
         cell = static_cast<std::uint8_t>((x & 1) ? (cell & 0xF0) | i : (cell & 0x0F) | (i << 4));
         break;
     }
-    case 8: row[x] = static_cast<std::uint8_t>(index()); break;
+    case 8:
+        row[x] = static_cast<std::uint8_t>(index());
+        break;
     case 16: {
         const DWORD v = ToMask(r, bitmap.masks[0]) | ToMask(g, bitmap.masks[1]) | ToMask(b, bitmap.masks[2]);
         row[2 * x] = static_cast<std::uint8_t>(v & 0xFF);
@@ -156,7 +164,9 @@ void WritePixel(BitmapObject& bitmap, int x, int y, std::uint32_t argb, CColourC
         row[3 * x + 1] = g;
         row[3 * x + 2] = r;
         break;
-    default: std::memcpy(row + 4 * x, &argb, 4); break;
+    default:
+        std::memcpy(row + 4 * x, &argb, 4);
+        break;
     }
 }
 
@@ -227,9 +237,16 @@ bool GoodHeader(const BITMAPINFO* info)
     if (h.biHeight == std::numeric_limits<LONG>::min())
         return false;
     switch (h.biBitCount) {
-    case 1: case 4: case 8: case 24: return h.biCompression == BI_RGB;
-    case 16: case 32: return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
-    default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+        return h.biCompression == BI_RGB;
+    case 16:
+    case 32:
+        return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS;
+    default:
+        return false;
     }
 }
 
@@ -246,8 +263,9 @@ cairo_surface_t* CopyRect(cairo_surface_t* source, int x, int y, int width, int 
     return copy;
 }
 
-struct BlitGeometry {
-    int x, y, width, height;                   // destination, logical, normalised
+struct BlitGeometry
+{
+    int x, y, width, height;                         // destination, logical, normalised
     int sourceX, sourceY, sourceWidth, sourceHeight; // source, surface coordinates, normalised
     bool mirrorX, mirrorY;
 };
@@ -296,12 +314,24 @@ std::uint32_t Combine(DWORD rop, std::uint32_t s, std::uint32_t d)
 {
     std::uint32_t rgb = 0;
     switch (rop) {
-    case SRCAND: rgb = s & d; break;
-    case SRCPAINT: rgb = s | d; break;
-    case SRCINVERT: rgb = s ^ d; break;
-    case NOTSRCCOPY: rgb = ~s; break;
-    case DSTINVERT: rgb = ~d; break;
-    default: rgb = s; break;
+    case SRCAND:
+        rgb = s & d;
+        break;
+    case SRCPAINT:
+        rgb = s | d;
+        break;
+    case SRCINVERT:
+        rgb = s ^ d;
+        break;
+    case NOTSRCCOPY:
+        rgb = ~s;
+        break;
+    case DSTINVERT:
+        rgb = ~d;
+        break;
+    default:
+        rgb = s;
+        break;
     }
     return 0xFF000000u | (rgb & 0x00FFFFFF);
 }
@@ -310,7 +340,8 @@ std::uint32_t Combine(DWORD rop, std::uint32_t s, std::uint32_t d)
 PixRegion DestinationArea(DeviceContext& dc, const BlitGeometry& g)
 {
     PixRegion area(RECT{g.x + dc.state.viewport.x + dc.origin.x, g.y + dc.state.viewport.y + dc.origin.y,
-                        g.x + g.width + dc.state.viewport.x + dc.origin.x, g.y + g.height + dc.state.viewport.y + dc.origin.y});
+                        g.x + g.width + dc.state.viewport.x + dc.origin.x,
+                        g.y + g.height + dc.state.viewport.y + dc.origin.y});
     PixRegion clip = EffectiveClip(dc);
     pixman_region32_intersect(area.get(), area.get(), clip.get());
     return area;
@@ -458,8 +489,10 @@ void BitmapObject::Pull(const pixman_region32_t* area)
         for (int y = 0; y < height; ++y) {
             std::uint32_t* pixels = SurfaceRow(surface, y);
             ReadRow(*this, y, 0, width, pixels);
-            std::memcpy(m_syncedMemory.get() + static_cast<std::ptrdiff_t>(y) * stride, Row(y), static_cast<std::size_t>(stride));
-            std::memcpy(m_syncedSurface.get() + static_cast<std::ptrdiff_t>(y) * width, pixels, 4u * static_cast<std::size_t>(width));
+            std::memcpy(m_syncedMemory.get() + static_cast<std::ptrdiff_t>(y) * stride, Row(y),
+                        static_cast<std::size_t>(stride));
+            std::memcpy(m_syncedSurface.get() + static_cast<std::ptrdiff_t>(y) * width, pixels,
+                        4u * static_cast<std::size_t>(width));
         }
         cairo_surface_mark_dirty(surface);
         return;
@@ -490,7 +523,8 @@ void BitmapObject::Push(const pixman_region32_t* area)
     CColourCache cache(colours);
     ForEachSpan(area, width, height, [&](int y, int left, int right) {
         const std::uint32_t* pixels = SurfaceRow(surface, y);
-        std::uint32_t* synced = m_syncedSurface ? m_syncedSurface.get() + static_cast<std::ptrdiff_t>(y) * width : nullptr;
+        std::uint32_t* synced =
+            m_syncedSurface ? m_syncedSurface.get() + static_cast<std::ptrdiff_t>(y) * width : nullptr;
         const std::size_t pixelBytes = 4u * static_cast<std::size_t>(right - left);
         if (synced && std::memcmp(pixels + left, synced + left, pixelBytes) == 0)
             return;
@@ -500,7 +534,8 @@ void BitmapObject::Push(const pixman_region32_t* area)
         std::memcpy(synced + left, pixels + left, pixelBytes);
         const int firstByte = left * bitsPerPixel / 8;
         const std::size_t bytes = static_cast<std::size_t>((right * bitsPerPixel + 7) / 8 - firstByte);
-        std::memcpy(m_syncedMemory.get() + static_cast<std::ptrdiff_t>(y) * stride + firstByte, Row(y) + firstByte, bytes);
+        std::memcpy(m_syncedMemory.get() + static_cast<std::ptrdiff_t>(y) * stride + firstByte, Row(y) + firstByte,
+                    bytes);
     });
 }
 
@@ -619,7 +654,8 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
         const int sourceStride = RowBytes(width, static_cast<int>(bitsPerPixel), 2);
         const int rowBytes = RowBytes(width, static_cast<int>(bitsPerPixel), 1);
         for (int y = 0; y < height; ++y)
-            std::memcpy(bitmap->Row(y), static_cast<const std::uint8_t*>(bits) + static_cast<std::ptrdiff_t>(y) * sourceStride,
+            std::memcpy(bitmap->Row(y),
+                        static_cast<const std::uint8_t*>(bits) + static_cast<std::ptrdiff_t>(y) * sourceStride,
                         static_cast<std::size_t>(rowBytes));
         cairo_surface_mark_dirty(bitmap->surface);
     }

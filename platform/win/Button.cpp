@@ -6,8 +6,8 @@
 #include "platform/win/Focus.h"
 #include "platform/win/GdiDetail.h"
 #include "platform/win/GdiObjects.h"
-#include "platform/win/LayerState.h"
 #include "platform/win/Input.h"
+#include "platform/win/LayerState.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Mouse.h"
 #include "platform/win/Paint.h"
@@ -19,9 +19,10 @@ namespace Tessik::Win::Detail {
 
 namespace {
 
-struct ButtonState {
+struct ButtonState
+{
     LRESULT check = BST_UNCHECKED;
-    bool pushed = false;       // drawn pressed
+    bool pushed = false;        // drawn pressed
     bool mouseTracking = false; // the left button went down on us and we hold the capture
     bool spaceDown = false;
     bool hot = false; // the mouse is over it

@@ -14,13 +14,15 @@ namespace Tessik::Win {
 
 namespace {
 
-struct Entry {
+struct Entry
+{
     UINT format = 0;
     HGLOBAL memory = nullptr;
     bool made = false; // a text form made from the other one
 };
 
-struct ClipboardStore {
+struct ClipboardStore
+{
     std::mutex mutex;
     std::vector<Entry> entries;
     std::vector<std::string> names; // registered formats, from kFirstRegisteredClipboardFormat

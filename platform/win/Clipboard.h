@@ -27,7 +27,8 @@ constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
 
 // Head of a CF_HDROP block: the file names follow at pFiles bytes from its start, each with a terminating
 // zero and a further zero after the last; UTF-16 with fWide, else UTF-8.
-struct DROPFILES {
+struct DROPFILES
+{
     DWORD pFiles = 0;
     POINT pt;
     BOOL fNC = FALSE;
@@ -66,7 +67,8 @@ namespace Detail {
 
 // What the display back end plugs in. The layer calls it on the thread that uses the clipboard, never
 // with a lock of its own held.
-class IClipboardBackEnd {
+class IClipboardBackEnd
+{
 public:
     virtual ~IClipboardBackEnd() = default;
     // The layer's own content changed (after the CloseClipboard that ends a change): claim the desktop's

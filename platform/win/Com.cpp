@@ -18,7 +18,8 @@ namespace {
 thread_local int t_comInitialised = 0;
 
 // Answers the three helper interfaces with one object; each call succeeds and shows nothing.
-class CDragImageHelper final : public IDropTargetHelper, public IDragSourceHelper2 {
+class CDragImageHelper final : public IDropTargetHelper, public IDragSourceHelper2
+{
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {

@@ -11,7 +11,8 @@ namespace Tessik::Win {
 
 using ULONG = std::uint32_t;
 
-struct GUID {
+struct GUID
+{
     DWORD Data1 = 0;
     WORD Data2 = 0;
     WORD Data3 = 0;
@@ -23,13 +24,20 @@ using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 
 bool IsEqualGUID(const GUID& a, const GUID& b);
-inline bool IsEqualIID(REFIID a, REFIID b) { return IsEqualGUID(a, b); }
-inline bool operator==(const GUID& a, const GUID& b) { return IsEqualGUID(a, b); }
+inline bool IsEqualIID(REFIID a, REFIID b)
+{
+    return IsEqualGUID(a, b);
+}
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    return IsEqualGUID(a, b);
+}
 
 // A new random (version 4) GUID.
 HRESULT CoCreateGuid(GUID* guid);
 
-class IUnknown {
+class IUnknown
+{
 public:
     virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
     virtual ULONG AddRef() = 0;
@@ -59,7 +67,8 @@ namespace Detail {
 
 // A reference count and QueryInterface for objects implementing one interface I (besides IUnknown).
 template <typename I>
-class TComObject : public I {
+class TComObject : public I
+{
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {

@@ -24,18 +24,20 @@ namespace {
 constexpr int kMaxVisibleItems = 30;
 constexpr int kArrowWidth = 17;
 
-struct ComboItem {
+struct ComboItem
+{
     std::u16string text;
     LPARAM data = 0;
 };
 
-struct ComboState {
+struct ComboState
+{
     std::vector<ComboItem> items;
     int selection = -1;
     bool dropped = false;
     HWND list = nullptr;
-    int hot = -1;     // the item under the mouse (or the keys) in the open list
-    int top = 0;      // first item shown in the list
+    int hot = -1; // the item under the mouse (or the keys) in the open list
+    int top = 0;  // first item shown in the list
     int itemHeight = 0;
     bool fieldHot = false; // the mouse is over the field
 };
@@ -104,8 +106,8 @@ void Open(HWND hwnd, ComboState& state)
         return;
     state.itemHeight = ItemHeight(hwnd);
     if (!state.list || !IsWindow(state.list)) {
-        state.list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kComboListClass, "", WS_POPUP, 0,
-                                     0, 0, 0, hwnd, nullptr, nullptr, nullptr);
+        state.list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kComboListClass, "", WS_POPUP,
+                                     0, 0, 0, 0, hwnd, nullptr, nullptr, nullptr);
         if (!state.list)
             return;
         SetWindowLongPtrA(state.list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(hwnd));
@@ -192,7 +194,9 @@ void PaintField(HWND hwnd, ComboState& state, HDC dc)
     const bool focused = GetFocus() == hwnd;
     HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
     FillSolid(dc, client, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
-    FrameSolid(dc, client, GetSysColor(focused || state.dropped || (state.fieldHot && enabled) ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
+    FrameSolid(
+        dc, client,
+        GetSysColor(focused || state.dropped || (state.fieldHot && enabled) ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW));
     RECT arrow{client.right - Scaled(hwnd, kArrowWidth), client.top + 1, client.right - 1, client.bottom - 1};
     if (state.dropped)
         FillSolid(dc, arrow, GetSysColor(COLOR_3DLIGHT));
@@ -227,7 +231,8 @@ void PaintList(HWND list, HWND combo, ComboState& state, HDC dc)
     SetBkMode(dc, TRANSPARENT);
     for (int i = 0; i < visible && state.top + i < Count(state); ++i) {
         const int index = state.top + i;
-        RECT row{client.left + 1, client.top + 1 + i * state.itemHeight, right, client.top + 1 + (i + 1) * state.itemHeight};
+        RECT row{client.left + 1, client.top + 1 + i * state.itemHeight, right,
+                 client.top + 1 + (i + 1) * state.itemHeight};
         const bool hot = index == state.hot;
         if (hot)
             FillSolid(dc, row, GetSysColor(COLOR_HIGHLIGHT));
@@ -242,7 +247,8 @@ void PaintList(HWND list, HWND combo, ComboState& state, HDC dc)
         const int track = client.bottom - client.top - 2;
         const int thumbTop = client.top + 1 + track * state.top / Count(state);
         const int thumbHeight = std::max(8, track * visible / Count(state));
-        FillSolid(dc, RECT{right + 1, thumbTop, client.right - 2, thumbTop + thumbHeight}, GetSysColor(COLOR_BTNSHADOW));
+        FillSolid(dc, RECT{right + 1, thumbTop, client.right - 2, thumbTop + thumbHeight},
+                  GetSysColor(COLOR_BTNSHADOW));
     }
     SelectObject(dc, oldFont);
 }
@@ -383,14 +389,27 @@ LRESULT ComboBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             Cancel(hwnd, *state);
             return 0;
         case VK_UP:
-        case VK_LEFT: Step(hwnd, *state, current < 0 ? 0 : current - 1); return 0;
+        case VK_LEFT:
+            Step(hwnd, *state, current < 0 ? 0 : current - 1);
+            return 0;
         case VK_DOWN:
-        case VK_RIGHT: Step(hwnd, *state, current + 1); return 0;
-        case VK_PRIOR: Step(hwnd, *state, current - page); return 0;
-        case VK_NEXT: Step(hwnd, *state, current + page); return 0;
-        case VK_HOME: Step(hwnd, *state, 0); return 0;
-        case VK_END: Step(hwnd, *state, Count(*state) - 1); return 0;
-        default: break;
+        case VK_RIGHT:
+            Step(hwnd, *state, current + 1);
+            return 0;
+        case VK_PRIOR:
+            Step(hwnd, *state, current - page);
+            return 0;
+        case VK_NEXT:
+            Step(hwnd, *state, current + page);
+            return 0;
+        case VK_HOME:
+            Step(hwnd, *state, 0);
+            return 0;
+        case VK_END:
+            Step(hwnd, *state, Count(*state) - 1);
+            return 0;
+        default:
+            break;
         }
         break;
     }

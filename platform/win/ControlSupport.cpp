@@ -20,7 +20,8 @@ void RegisterSystemClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct Entry {
+        struct Entry
+        {
             const char* name;
             WNDPROC procedure;
             UINT style;
@@ -172,8 +173,8 @@ void PaintParentBackground(HWND control, HDC dc, UINT message)
     GetClientRect(control, &client);
     HWND parent = GetParent(control);
     if (parent) {
-        if (HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageA(parent, message, reinterpret_cast<WPARAM>(dc),
-                                                                   reinterpret_cast<LPARAM>(control)))) {
+        if (HBRUSH brush = reinterpret_cast<HBRUSH>(
+                SendMessageA(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)))) {
             FillRect(dc, &client, brush);
             return;
         }

@@ -34,7 +34,9 @@ inline constexpr const char* kComboListClass = "Tessik::ComboLBox";
 
 // State of each control window, made at WM_NCCREATE and dropped at WM_NCDESTROY. Shared, so that a
 // handler keeps its state while a notification it sent destroys the window.
-template <typename State> class TControlStates {
+template <typename State>
+class TControlStates
+{
 public:
     std::shared_ptr<State> Get(HWND window)
     {
@@ -86,7 +88,8 @@ int Scaled(HWND control, int length);
 DWORD StyleOf(HWND window);
 
 // WM_PAINT through BeginPaint / EndPaint, WM_PRINTCLIENT into the DC it brings.
-template <typename Draw> void PaintControl(HWND control, UINT message, WPARAM wParam, Draw draw)
+template <typename Draw>
+void PaintControl(HWND control, UINT message, WPARAM wParam, Draw draw)
 {
     if (message == WM_PRINTCLIENT) {
         if (HDC dc = reinterpret_cast<HDC>(wParam))
@@ -106,7 +109,8 @@ inline bool IsPaintMessage(UINT message)
 }
 
 // The painting messages of a control that draws all of itself: the background is part of draw.
-template <typename Draw> LRESULT PaintMessage(HWND control, UINT message, WPARAM wParam, Draw draw)
+template <typename Draw>
+LRESULT PaintMessage(HWND control, UINT message, WPARAM wParam, Draw draw)
 {
     if (message == WM_ERASEBKGND)
         return 1;
@@ -116,7 +120,8 @@ template <typename Draw> LRESULT PaintMessage(HWND control, UINT message, WPARAM
 
 // A cairo context in the DC's logical coordinates and clip, for the strokes GDI has no call for.
 // Make no GDI call on the DC while one exists.
-class CDCCairo {
+class CDCCairo
+{
 public:
     explicit CDCCairo(HDC dc);
     ~CDCCairo();
@@ -131,7 +136,8 @@ private:
 };
 
 // A memory DC with the control's font, for measuring outside painting.
-class CMeasureDC {
+class CMeasureDC
+{
 public:
     explicit CMeasureDC(HWND control);
     ~CMeasureDC();

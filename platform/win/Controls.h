@@ -10,7 +10,8 @@
 namespace Tessik::Win {
 
 // The classes are there from the first window created; these calls only make sure of it.
-struct INITCOMMONCONTROLSEX {
+struct INITCOMMONCONTROLSEX
+{
     DWORD dwSize = sizeof(INITCOMMONCONTROLSEX);
     DWORD dwICC = 0;
 };
@@ -41,7 +42,8 @@ constexpr UINT WM_CLEAR = 0x0303;
 constexpr UINT WM_UNDO = 0x0304;
 
 // WM_NOTIFY's record (lParam; wParam is the control's id).
-struct NMHDR {
+struct NMHDR
+{
     HWND hwndFrom = nullptr;
     UINT_PTR idFrom = 0;
     UINT code = 0;
@@ -97,14 +99,14 @@ constexpr DWORD ES_WANTRETURN = 0x1000;
 constexpr DWORD ES_NUMBER = 0x2000;
 
 // Positions count UTF-16 units of the text, as Win32 does; a position past the end means the end.
-constexpr UINT EM_GETSEL = 0x00B0;      // *wParam start, *lParam end (either may be null); MAKELRESULT(start, end)
-constexpr UINT EM_SETSEL = 0x00B1;      // wParam start, lParam end; start -1 removes the selection
+constexpr UINT EM_GETSEL = 0x00B0; // *wParam start, *lParam end (either may be null); MAKELRESULT(start, end)
+constexpr UINT EM_SETSEL = 0x00B1; // wParam start, lParam end; start -1 removes the selection
 constexpr UINT EM_SCROLLCARET = 0x00B7;
 constexpr UINT EM_GETMODIFY = 0x00B8;
 constexpr UINT EM_SETMODIFY = 0x00B9;
 constexpr UINT EM_GETLINECOUNT = 0x00BA;
-constexpr UINT EM_REPLACESEL = 0x00C2;  // wParam TRUE: undoable; lParam the UTF-8 text
-constexpr UINT EM_LIMITTEXT = 0x00C5;   // wParam the limit in UTF-16 units, 0 for the largest
+constexpr UINT EM_REPLACESEL = 0x00C2; // wParam TRUE: undoable; lParam the UTF-8 text
+constexpr UINT EM_LIMITTEXT = 0x00C5;  // wParam the limit in UTF-16 units, 0 for the largest
 constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
 constexpr UINT EM_CANUNDO = 0x00C6;
 constexpr UINT EM_UNDO = 0x00C7;
@@ -112,7 +114,7 @@ constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
 constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
 constexpr UINT EM_EMPTYUNDOBUFFER = 0x00CD;
 constexpr UINT EM_SETREADONLY = 0x00CF;
-constexpr UINT EM_SETMARGINS = 0x00D3;  // wParam EC_* flags, lParam MAKELPARAM(left, right)
+constexpr UINT EM_SETMARGINS = 0x00D3; // wParam EC_* flags, lParam MAKELPARAM(left, right)
 constexpr UINT EM_GETMARGINS = 0x00D4;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 
@@ -133,22 +135,22 @@ constexpr DWORD CBS_SIMPLE = 0x0001;
 constexpr DWORD CBS_DROPDOWN = 0x0002;
 constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 
-constexpr UINT CB_ADDSTRING = 0x0143;     // lParam UTF-8; the new index
+constexpr UINT CB_ADDSTRING = 0x0143; // lParam UTF-8; the new index
 constexpr UINT CB_DELETESTRING = 0x0144;
 constexpr UINT CB_GETCOUNT = 0x0146;
 constexpr UINT CB_GETCURSEL = 0x0147;
-constexpr UINT CB_GETLBTEXT = 0x0148;     // wParam index, lParam a buffer of CB_GETLBTEXTLEN + 1 bytes
-constexpr UINT CB_GETLBTEXTLEN = 0x0149;  // in bytes of UTF-8
-constexpr UINT CB_INSERTSTRING = 0x014A;  // wParam index (-1: the end)
+constexpr UINT CB_GETLBTEXT = 0x0148;    // wParam index, lParam a buffer of CB_GETLBTEXTLEN + 1 bytes
+constexpr UINT CB_GETLBTEXTLEN = 0x0149; // in bytes of UTF-8
+constexpr UINT CB_INSERTSTRING = 0x014A; // wParam index (-1: the end)
 constexpr UINT CB_RESETCONTENT = 0x014B;
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
-constexpr UINT CB_SETCURSEL = 0x014E;     // -1 clears; answers the index or CB_ERR
+constexpr UINT CB_SETCURSEL = 0x014E; // -1 clears; answers the index or CB_ERR
 constexpr UINT CB_SHOWDROPDOWN = 0x014F;
 constexpr UINT CB_GETITEMDATA = 0x0150;
 constexpr UINT CB_SETITEMDATA = 0x0151;
 constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152;
 constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
-constexpr UINT CB_INITSTORAGE = 0x0161;   // wParam items, lParam bytes: reserves, answers the room
+constexpr UINT CB_INITSTORAGE = 0x0161; // wParam items, lParam bytes: reserves, answers the room
 
 constexpr LRESULT CB_OKAY = 0;
 constexpr LRESULT CB_ERR = -1;
@@ -172,8 +174,8 @@ constexpr UINT TCM_DELETEITEM = TCM_FIRST + 8;
 constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
 constexpr UINT TCM_GETITEMRECT = TCM_FIRST + 10;
 constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
-constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;   // no notification; answers the previous selection
-constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40;  // wParam FALSE: window to display area; TRUE: back
+constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;  // no notification; answers the previous selection
+constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40; // wParam FALSE: window to display area; TRUE: back
 constexpr UINT TCM_GETITEMW = TCM_FIRST + 60;
 constexpr UINT TCM_INSERTITEMW = TCM_FIRST + 62;
 
@@ -181,7 +183,9 @@ constexpr UINT TCIF_TEXT = 0x0001;
 constexpr UINT TCIF_IMAGE = 0x0002;
 constexpr UINT TCIF_PARAM = 0x0008;
 
-template <typename Char> struct TTabItem {
+template <typename Char>
+struct TTabItem
+{
     UINT mask = 0;
     DWORD dwState = 0;
     DWORD dwStateMask = 0;
@@ -204,14 +208,16 @@ constexpr DWORD TTS_ALWAYSTIP = 0x01;
 constexpr DWORD TTS_NOPREFIX = 0x02;
 constexpr DWORD TTS_BALLOON = 0x40;
 
-constexpr UINT TTF_IDISHWND = 0x0001;   // the tool is the whole window uId names
+constexpr UINT TTF_IDISHWND = 0x0001; // the tool is the whole window uId names
 constexpr UINT TTF_CENTERTIP = 0x0002;
 constexpr UINT TTF_SUBCLASS = 0x0010;
 constexpr UINT TTF_TRACK = 0x0020;
 constexpr UINT TTF_ABSOLUTE = 0x0080;
 constexpr UINT TTF_TRANSPARENT = 0x0100;
 
-template <typename Char> struct TToolInfo {
+template <typename Char>
+struct TToolInfo
+{
     UINT cbSize = sizeof(TToolInfo);
     UINT uFlags = 0;
     HWND hwnd = nullptr;
@@ -226,11 +232,11 @@ using TOOLINFOA = TToolInfo<char>;
 using TOOLINFOW = TToolInfo<WCHAR>;
 static_assert(sizeof(TOOLINFOW) == 72);
 
-constexpr UINT TTM_ACTIVATE = WM_USER + 1;        // wParam TRUE / FALSE
-constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;    // wParam TTDT_*, lParam ms (-1: the default)
+constexpr UINT TTM_ACTIVATE = WM_USER + 1;     // wParam TRUE / FALSE
+constexpr UINT TTM_SETDELAYTIME = WM_USER + 3; // wParam TTDT_*, lParam ms (-1: the default)
 constexpr UINT TTM_ADDTOOLA = WM_USER + 4;
 constexpr UINT TTM_DELTOOLA = WM_USER + 5;
-constexpr UINT TTM_RELAYEVENT = WM_USER + 7;      // lParam a MSG of the tool's window
+constexpr UINT TTM_RELAYEVENT = WM_USER + 7; // lParam a MSG of the tool's window
 constexpr UINT TTM_GETDELAYTIME = WM_USER + 21;
 constexpr UINT TTM_UPDATETIPTEXTA = WM_USER + 12;
 constexpr UINT TTM_TRACKACTIVATE = WM_USER + 17;  // wParam TRUE / FALSE, lParam the tool
@@ -240,7 +246,7 @@ constexpr UINT TTM_GETMAXTIPWIDTH = WM_USER + 25;
 constexpr UINT TTM_POP = WM_USER + 28;
 constexpr UINT TTM_ADDTOOLW = WM_USER + 50;
 constexpr UINT TTM_DELTOOLW = WM_USER + 51;
-constexpr UINT TTM_GETTEXTW = WM_USER + 56;      // wParam the room of the record's lpszText in UTF-16 units
+constexpr UINT TTM_GETTEXTW = WM_USER + 56; // wParam the room of the record's lpszText in UTF-16 units
 constexpr UINT TTM_UPDATETIPTEXTW = WM_USER + 57;
 
 constexpr WPARAM TTDT_AUTOMATIC = 0;

@@ -18,12 +18,14 @@ namespace Tessik::Win {
 
 namespace {
 
-struct Cursor {
+struct Cursor
+{
     CursorInfo info;
     CursorImage image; // for the back end
 };
 
-struct CursorState {
+struct CursorState
+{
     std::mutex mutex;
     std::map<std::uint16_t, std::unique_ptr<Cursor>> system;
     std::map<HCURSOR, std::unique_ptr<Cursor>> loaded;
@@ -39,9 +41,22 @@ CursorState& CursorStates()
 bool IsSystemId(std::uint16_t id)
 {
     switch (id) {
-    case 32512: case 32513: case 32514: case 32515: case 32516: case 32642: case 32643:
-    case 32644: case 32645: case 32646: case 32648: case 32649: case 32650: return true;
-    default: return false;
+    case 32512:
+    case 32513:
+    case 32514:
+    case 32515:
+    case 32516:
+    case 32642:
+    case 32643:
+    case 32644:
+    case 32645:
+    case 32646:
+    case 32648:
+    case 32649:
+    case 32650:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -63,7 +78,8 @@ std::uint32_t Premultiplied(unsigned r, unsigned g, unsigned b, unsigned a)
     return (a << 24) | (scale(r) << 16) | (scale(g) << 8) | scale(b);
 }
 
-struct PngReader {
+struct PngReader
+{
     const unsigned char* data;
     std::size_t left;
 };
@@ -134,7 +150,8 @@ bool DecodeDib(const unsigned char* data, std::size_t size, CursorImage* image)
     bool anyAlpha = false;
     for (int y = 0; bits == 32 && y < height && !anyAlpha; ++y)
         for (int x = 0; x < width && !anyAlpha; ++x)
-            anyAlpha = data[colourAt + static_cast<std::size_t>(y) * colourStride + 4 * static_cast<std::size_t>(x) + 3] != 0;
+            anyAlpha =
+                data[colourAt + static_cast<std::size_t>(y) * colourStride + 4 * static_cast<std::size_t>(x) + 3] != 0;
     image->width = width;
     image->height = height;
     image->argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -146,10 +163,18 @@ bool DecodeDib(const unsigned char* data, std::size_t size, CursorImage* image)
             std::uint32_t rgb = 0;
             unsigned alpha = masked ? 0 : 255;
             switch (bits) {
-            case 1: rgb = palette[std::min<std::size_t>((row[x >> 3] >> (7 - (x & 7))) & 1, palette.size() - 1)]; break;
-            case 4: rgb = palette[std::min<std::size_t>((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF, palette.size() - 1)]; break;
-            case 8: rgb = palette[std::min<std::size_t>(row[x], palette.size() - 1)]; break;
-            case 24: rgb = row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x]; break;
+            case 1:
+                rgb = palette[std::min<std::size_t>((row[x >> 3] >> (7 - (x & 7))) & 1, palette.size() - 1)];
+                break;
+            case 4:
+                rgb = palette[std::min<std::size_t>((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF, palette.size() - 1)];
+                break;
+            case 8:
+                rgb = palette[std::min<std::size_t>(row[x], palette.size() - 1)];
+                break;
+            case 24:
+                rgb = row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x];
+                break;
             default:
                 rgb = row[4 * x + 2] << 16 | row[4 * x + 1] << 8 | row[4 * x];
                 if (anyAlpha)
@@ -231,8 +256,9 @@ HCURSOR LoadCursorFile(LPCSTR path, int size)
     auto cursor = std::make_unique<Cursor>();
     static constexpr unsigned char png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     const unsigned char* image = bytes.data() + offset;
-    const bool decoded = imageSize >= 8 && std::memcmp(image, png, 8) == 0 ? DecodePng(image, imageSize, &cursor->image)
-                                                                            : DecodeDib(image, imageSize, &cursor->image);
+    const bool decoded = imageSize >= 8 && std::memcmp(image, png, 8) == 0
+                             ? DecodePng(image, imageSize, &cursor->image)
+                             : DecodeDib(image, imageSize, &cursor->image);
     // An image we cannot decode still gives the cursor its size and hot spot; the back end then has no
     // pixels for it.
     if (!decoded) {

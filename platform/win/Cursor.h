@@ -9,7 +9,10 @@
 
 namespace Tessik::Win {
 
-inline LPCSTR MAKEINTRESOURCEA(std::uint16_t id) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)); }
+inline LPCSTR MAKEINTRESOURCEA(std::uint16_t id)
+{
+    return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id));
+}
 
 inline const LPCSTR IDC_ARROW = MAKEINTRESOURCEA(32512);
 inline const LPCSTR IDC_IBEAM = MAKEINTRESOURCEA(32513);
@@ -26,7 +29,8 @@ inline const LPCSTR IDC_HAND = MAKEINTRESOURCEA(32649);
 inline const LPCSTR IDC_APPSTARTING = MAKEINTRESOURCEA(32650);
 
 // What the back end needs to realise a cursor.
-struct CursorInfo {
+struct CursorInfo
+{
     std::uint16_t systemId = 0; // a system cursor, or 0 for one loaded from a file
     int width = 0;
     int height = 0;
@@ -46,7 +50,8 @@ BOOL GetCursorInfoOf(HCURSOR cursor, CursorInfo* info);
 
 // The layer's own, for the back end: the pixels of a cursor loaded from a file, premultiplied ARGB32
 // rows from the top (what an Xcursor image holds). False for system cursors.
-struct CursorImage {
+struct CursorImage
+{
     int width = 0;
     int height = 0;
     int hotSpotX = 0;

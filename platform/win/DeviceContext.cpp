@@ -104,7 +104,9 @@ bool SurfacePoint(DeviceContext& dc, int x, int y, int* sx, int* sy)
 std::uint32_t* PixelAt(cairo_surface_t* surface, int x, int y)
 {
     auto* data = cairo_image_surface_get_data(surface);
-    return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface)) + x;
+    return reinterpret_cast<std::uint32_t*>(data +
+                                            static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface)) +
+           x;
 }
 
 } // namespace
@@ -123,7 +125,8 @@ namespace Detail {
 
 BitmapObject* BitmapOf(DeviceContext& dc)
 {
-    return dc.type == DeviceContext::Type::Memory ? FindSelected<BitmapObject>(dc.state.bitmap, GdiKind::Bitmap) : nullptr;
+    return dc.type == DeviceContext::Type::Memory ? FindSelected<BitmapObject>(dc.state.bitmap, GdiKind::Bitmap)
+                                                  : nullptr;
 }
 
 cairo_surface_t* SurfaceOf(DeviceContext& dc)
@@ -345,10 +348,17 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
         Release(previous);
         return previous;
     }
-    case GdiKind::Font: slot = &dc->state.font; break;
-    case GdiKind::Brush: slot = &dc->state.brush; break;
-    case GdiKind::Pen: slot = &dc->state.pen; break;
-    case GdiKind::DC: return nullptr;
+    case GdiKind::Font:
+        slot = &dc->state.font;
+        break;
+    case GdiKind::Brush:
+        slot = &dc->state.brush;
+        break;
+    case GdiKind::Pen:
+        slot = &dc->state.pen;
+        break;
+    case GdiKind::DC:
+        return nullptr;
     }
     HGDIOBJ previous = *slot;
     Hold(object);
@@ -364,11 +374,16 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type)
     if (!dc)
         return nullptr;
     switch (type) {
-    case OBJ_BITMAP: return dc->state.bitmap;
-    case OBJ_FONT: return dc->state.font;
-    case OBJ_BRUSH: return dc->state.brush;
-    case OBJ_PEN: return dc->state.pen;
-    default: return nullptr;
+    case OBJ_BITMAP:
+        return dc->state.bitmap;
+    case OBJ_FONT:
+        return dc->state.font;
+    case OBJ_BRUSH:
+        return dc->state.brush;
+    case OBJ_PEN:
+        return dc->state.pen;
+    default:
+        return nullptr;
     }
 }
 
@@ -466,10 +481,18 @@ int ExtSelectClipRgn(HDC handle, HRGN region, int mode)
     PixRegion current = CurrentClip(*dc);
     PixRegion result;
     switch (mode) {
-    case RGN_COPY: pixman_region32_copy(result.get(), given); break;
-    case RGN_AND: pixman_region32_intersect(result.get(), current.get(), given); break;
-    case RGN_OR: pixman_region32_union(result.get(), current.get(), given); break;
-    case RGN_DIFF: pixman_region32_subtract(result.get(), current.get(), given); break;
+    case RGN_COPY:
+        pixman_region32_copy(result.get(), given);
+        break;
+    case RGN_AND:
+        pixman_region32_intersect(result.get(), current.get(), given);
+        break;
+    case RGN_OR:
+        pixman_region32_union(result.get(), current.get(), given);
+        break;
+    case RGN_DIFF:
+        pixman_region32_subtract(result.get(), current.get(), given);
+        break;
     case RGN_XOR: {
         PixRegion both, common;
         pixman_region32_union(both.get(), current.get(), given);
@@ -477,7 +500,8 @@ int ExtSelectClipRgn(HDC handle, HRGN region, int mode)
         pixman_region32_subtract(result.get(), both.get(), common.get());
         break;
     }
-    default: return ERROR;
+    default:
+        return ERROR;
     }
     dc->state.hasClip = true;
     dc->state.clip = result;
@@ -563,15 +587,23 @@ int GetDeviceCaps(HDC handle, int index)
     if (!FindDC(handle))
         return 0;
     switch (index) {
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
-    case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case HORZRES:
+        return GetSystemMetrics(SM_CXSCREEN);
+    case VERTRES:
+        return GetSystemMetrics(SM_CYSCREEN);
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return static_cast<int>(ScreenDpi());
-    default: return 0;
+    case LOGPIXELSY:
+        return static_cast<int>(ScreenDpi());
+    default:
+        return 0;
     }
 }
 
@@ -625,14 +657,16 @@ int FrameRect(HDC handle, const RECT* rect, HBRUSH brush)
 namespace {
 
 // The setters answer the previous value, the getters the current one; failure for a bad DC.
-template <typename T> T SwapState(HDC handle, T DcState::*field, T value, T failure)
+template <typename T>
+T SwapState(HDC handle, T DcState::*field, T value, T failure)
 {
     GdiLock lock(GdiMutex());
     DeviceContext* dc = FindDC(handle);
     return dc ? std::exchange(dc->state.*field, value) : failure;
 }
 
-template <typename T> T ReadState(HDC handle, T DcState::*field, T failure)
+template <typename T>
+T ReadState(HDC handle, T DcState::*field, T failure)
 {
     GdiLock lock(GdiMutex());
     DeviceContext* dc = FindDC(handle);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +19,9 @@
 #include "platform/win/Focus.h"
 #include "platform/win/GdiObjects.h"
 #include "platform/win/Keyboard.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
-#include "platform/win/MessageBox.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ShellWindow.h"
 #include "platform/win/Window.h"
@@ -36,8 +36,14 @@ std::atomic<IDialogProvider*> g_dialogProvider{nullptr};
 std::atomic<unsigned long (*)(HWND)> g_windowIds{nullptr};
 thread_local DWORD t_dialogError = 0;
 
-std::string Narrow(const char* text) { return text ? text : ""; }
-std::string Narrow(const WCHAR* text) { return text ? Detail::ToUtf8(text, -1) : ""; }
+std::string Narrow(const char* text)
+{
+    return text ? text : "";
+}
+std::string Narrow(const WCHAR* text)
+{
+    return text ? Detail::ToUtf8(text, -1) : "";
+}
 
 // Copies with a terminating zero when it fits in capacity characters.
 bool Store(const std::string& text, char* buffer, std::size_t capacity)
@@ -57,7 +63,10 @@ bool Store(const std::string& text, WCHAR* buffer, std::size_t capacity)
     return true;
 }
 
-std::size_t UnitsBefore(const std::string&, std::size_t bytes, const char*) { return bytes; }
+std::size_t UnitsBefore(const std::string&, std::size_t bytes, const char*)
+{
+    return bytes;
+}
 std::size_t UnitsBefore(const std::string& text, std::size_t bytes, const WCHAR*)
 {
     return Detail::ToUtf16(text.c_str(), static_cast<int>(bytes)).size();
@@ -86,7 +95,10 @@ std::vector<std::pair<std::string, std::string>> Filters(const Char* list)
     return filters;
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 // Where the file part of a path starts.
 std::size_t NameStart(const std::string& path)
@@ -168,9 +180,9 @@ BOOL FileDialog(TOpenFileName<Char>* description, bool save)
     const std::size_t nameAt = NameStart(path);
     const std::size_t dot = path.rfind('.');
     description->nFileOffset = static_cast<WORD>(UnitsBefore(path, nameAt, description->lpstrFile));
-    description->nFileExtension = static_cast<WORD>(
-        dot != std::string::npos && dot >= nameAt ? UnitsBefore(path, dot + 1, description->lpstrFile)
-                                                  : UnitsBefore(path, path.size(), description->lpstrFile));
+    description->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot >= nameAt
+                                                        ? UnitsBefore(path, dot + 1, description->lpstrFile)
+                                                        : UnitsBefore(path, path.size(), description->lpstrFile));
     if (description->lpstrFileTitle && description->nMaxFileTitle > 0)
         Store(path.substr(nameAt), description->lpstrFileTitle, description->nMaxFileTitle);
     return TRUE;
@@ -181,13 +193,15 @@ constexpr const char* kStandInClass = "Tessik::Win::CommonDialog";
 constexpr ATOM kColourProperty = 0xA000;
 
 // The record behind the colour property: the current colour at byte offset 40, as callers expect it.
-struct ColourRecord {
+struct ColourRecord
+{
     BYTE reserved[40] = {};
     COLORREF current = 0;
 };
 static_assert(offsetof(ColourRecord, current) == 40);
 
-struct StandIn {
+struct StandIn
+{
     std::string selection; // BFFM_SETSELECTION's folder
     ColourRecord colour;
 };
@@ -225,7 +239,8 @@ void DestroyStandIn(HWND window)
 }
 
 template <typename Char>
-class CHookPreview final : public IColourPreview {
+class CHookPreview final : public IColourPreview
+{
 public:
     CHookPreview(TChooseColor<Char>* description, HWND dialog, StandIn* state)
         : m_description(description), m_dialog(dialog), m_state(state)
@@ -302,8 +317,8 @@ PIDLIST_ABSOLUTE FolderDialog(TBrowseInfo<Char>* description)
     if (description->lpfn)
         description->lpfn(dialog, BFFM_INITIALIZED, 0, description->lParam);
     std::string path;
-    const DialogAnswer answer = GetDialogProvider()->ChooseFolder(description->hwndOwner,
-                                                                   Narrow(description->lpszTitle), state.selection, &path);
+    const DialogAnswer answer = GetDialogProvider()->ChooseFolder(
+        description->hwndOwner, Narrow(description->lpszTitle), state.selection, &path);
     DestroyStandIn(dialog);
     if (answer != DialogAnswer::Chosen)
         return nullptr;
@@ -321,14 +336,35 @@ BOOL PathFromItemList(PCIDLIST_ABSOLUTE list, Char* buffer)
 
 } // namespace
 
-BOOL GetOpenFileNameA(OPENFILENAMEA* description) { return FileDialog(description, false); }
-BOOL GetOpenFileNameW(OPENFILENAMEW* description) { return FileDialog(description, false); }
-BOOL GetSaveFileNameA(OPENFILENAMEA* description) { return FileDialog(description, true); }
-BOOL GetSaveFileNameW(OPENFILENAMEW* description) { return FileDialog(description, true); }
-DWORD CommDlgExtendedError() { return t_dialogError; }
+BOOL GetOpenFileNameA(OPENFILENAMEA* description)
+{
+    return FileDialog(description, false);
+}
+BOOL GetOpenFileNameW(OPENFILENAMEW* description)
+{
+    return FileDialog(description, false);
+}
+BOOL GetSaveFileNameA(OPENFILENAMEA* description)
+{
+    return FileDialog(description, true);
+}
+BOOL GetSaveFileNameW(OPENFILENAMEW* description)
+{
+    return FileDialog(description, true);
+}
+DWORD CommDlgExtendedError()
+{
+    return t_dialogError;
+}
 
-BOOL ChooseColorA(CHOOSECOLORA* description) { return ColourDialog(description); }
-BOOL ChooseColorW(CHOOSECOLORW* description) { return ColourDialog(description); }
+BOOL ChooseColorA(CHOOSECOLORA* description)
+{
+    return ColourDialog(description);
+}
+BOOL ChooseColorW(CHOOSECOLORW* description)
+{
+    return ColourDialog(description);
+}
 
 BOOL GetChooseColorCurrent(HWND dialog, COLORREF* colour)
 {
@@ -339,10 +375,22 @@ BOOL GetChooseColorCurrent(HWND dialog, COLORREF* colour)
     return TRUE;
 }
 
-PIDLIST_ABSOLUTE SHBrowseForFolderA(BROWSEINFOA* description) { return FolderDialog(description); }
-PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* description) { return FolderDialog(description); }
-BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path) { return PathFromItemList(list, path); }
-BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, LPWSTR path) { return PathFromItemList(list, path); }
+PIDLIST_ABSOLUTE SHBrowseForFolderA(BROWSEINFOA* description)
+{
+    return FolderDialog(description);
+}
+PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* description)
+{
+    return FolderDialog(description);
+}
+BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE list, LPSTR path)
+{
+    return PathFromItemList(list, path);
+}
+BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, LPWSTR path)
+{
+    return PathFromItemList(list, path);
+}
 
 // ---- The default provider ----
 
@@ -450,7 +498,8 @@ std::string FirstLine(const std::string& output)
     return line;
 }
 
-class CExternalDialogs final : public IDialogProvider {
+class CExternalDialogs final : public IDialogProvider
+{
 public:
     DialogAnswer ChooseFile(const FileDialogRequest& request, std::string* path) override
     {
@@ -460,7 +509,8 @@ public:
             return LayerDialogs().ChooseFile(request, path);
         return Run(request.owner, program, FileDialogArguments(kind, request, ParentId(request.owner)), path);
     }
-    DialogAnswer ChooseFolder(HWND owner, const std::string& title, const std::string& folder, std::string* path) override
+    DialogAnswer ChooseFolder(HWND owner, const std::string& title, const std::string& folder,
+                              std::string* path) override
     {
         std::string program;
         const DialogProgram kind = FindDialogProgram(&program);
@@ -593,7 +643,8 @@ std::vector<std::string> ColourDialogArguments(DialogProgram program, COLORREF i
         arguments.push_back("--default=" + HexColour(initial));
         return arguments;
     }
-    std::vector<std::string> arguments{"zenity", "--color-selection", "--show-palette", "--color=" + HexColour(initial)};
+    std::vector<std::string> arguments{"zenity", "--color-selection", "--show-palette",
+                                       "--color=" + HexColour(initial)};
     if (!parentId.empty())
         arguments.push_back("--attach=" + parentId);
     return arguments;

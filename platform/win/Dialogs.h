@@ -39,7 +39,8 @@ using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 // Texts are UTF-8 in the A form, UTF-16 in the W form. lpstrFilter is a list of description and pattern
 // texts, each with its zero, ended by a further zero (patterns separated by ";").
 template <typename Char>
-struct TOpenFileName {
+struct TOpenFileName
+{
     DWORD lStructSize = sizeof(TOpenFileName);
     HWND hwndOwner = nullptr;
     HINSTANCE hInstance = nullptr;
@@ -92,7 +93,8 @@ constexpr DWORD CC_ANYCOLOR = 0x00000100;
 using LPCCHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
 template <typename Char>
-struct TChooseColor {
+struct TChooseColor
+{
     DWORD lStructSize = sizeof(TChooseColor);
     HWND hwndOwner = nullptr;
     HWND hInstance = nullptr;
@@ -132,7 +134,8 @@ constexpr UINT BFFM_SETSELECTIONA = 0x0400 + 102;
 constexpr UINT BFFM_SETSELECTIONW = 0x0400 + 103;
 
 template <typename Char>
-struct TBrowseInfo {
+struct TBrowseInfo
+{
     HWND hwndOwner = nullptr;
     PCIDLIST_ABSOLUTE pidlRoot = nullptr;
     Char* pszDisplayName = nullptr; // 260 characters
@@ -158,9 +161,15 @@ BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, LPWSTR path);
 
 // ---- The provider ----
 
-enum class DialogAnswer { Chosen, Cancelled, Failed };
+enum class DialogAnswer
+{
+    Chosen,
+    Cancelled,
+    Failed
+};
 
-struct FileDialogRequest {
+struct FileDialogRequest
+{
     HWND owner = nullptr;
     bool save = false;
     std::string title;                                        // empty: the provider's own
@@ -174,7 +183,8 @@ struct FileDialogRequest {
 };
 
 // Told of each colour the user looks at before confirming.
-class IColourPreview {
+class IColourPreview
+{
 public:
     virtual void Preview(COLORREF colour) = 0;
 
@@ -182,7 +192,8 @@ protected:
     ~IColourPreview() = default;
 };
 
-class IDialogProvider {
+class IDialogProvider
+{
 public:
     virtual ~IDialogProvider() = default;
     // Modal for the request's owner; the answer's path is absolute, UTF-8.
@@ -200,7 +211,12 @@ IDialogProvider* GetDialogProvider();
 namespace Detail {
 
 // The default provider's programs, looked up on PATH when a dialog opens.
-enum class DialogProgram { None, Zenity, KDialog };
+enum class DialogProgram
+{
+    None,
+    Zenity,
+    KDialog
+};
 DialogProgram FindDialogProgram(std::string* path);
 
 // The argument vectors the default provider runs (argument 0 is the program's name).

@@ -17,7 +17,8 @@ void PumpMessages(DWORD budgetMs = 0);
 namespace Detail {
 
 // Called on the thread that owns the window.
-struct DisplayBackEnd {
+struct DisplayBackEnd
+{
     // A window exists in the tables, before WM_NCCREATE; style is the one asked for (WS_VISIBLE
     // included). False refuses it: creation fails cleanly (no display).
     bool (*windowCreating)(HWND window, DWORD style) = nullptr;

@@ -41,9 +41,12 @@ DPI_AWARENESS_CONTEXT ThreadContext()
 UINT DpiOfLocked(const Window& window)
 {
     switch (GetAwarenessFromDpiAwarenessContext(static_cast<DPI_AWARENESS_CONTEXT>(window.dpiContext))) {
-    case DPI_AWARENESS_PER_MONITOR_AWARE: return window.dpi;
-    case DPI_AWARENESS_SYSTEM_AWARE: return g_monitorDpi.load();
-    default: return USER_DEFAULT_SCREEN_DPI;
+    case DPI_AWARENESS_PER_MONITOR_AWARE:
+        return window.dpi;
+    case DPI_AWARENESS_SYSTEM_AWARE:
+        return g_monitorDpi.load();
+    default:
+        return USER_DEFAULT_SCREEN_DPI;
     }
 }
 
@@ -51,7 +54,8 @@ int Scale(int value, UINT dpi)
 {
     const long long scaled = static_cast<long long>(value) * dpi;
     const long long half = USER_DEFAULT_SCREEN_DPI / 2;
-    return static_cast<int>(scaled >= 0 ? (scaled + half) / USER_DEFAULT_SCREEN_DPI : -((-scaled + half) / USER_DEFAULT_SCREEN_DPI));
+    return static_cast<int>(scaled >= 0 ? (scaled + half) / USER_DEFAULT_SCREEN_DPI
+                                        : -((-scaled + half) / USER_DEFAULT_SCREEN_DPI));
 }
 
 void CollectDepthFirst(HWND hwnd, std::vector<HWND>& out)
@@ -78,7 +82,8 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags)
     RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
     screen.right = screen.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
     screen.bottom = screen.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    const bool inside = point.x >= screen.left && point.x < screen.right && point.y >= screen.top && point.y < screen.bottom;
+    const bool inside =
+        point.x >= screen.left && point.x < screen.right && point.y >= screen.top && point.y < screen.bottom;
     return inside ? kMonitor : nullptr;
 }
 
@@ -110,11 +115,15 @@ DPI_AWARENESS GetAwarenessFromDpiAwarenessContext(DPI_AWARENESS_CONTEXT context)
 {
     switch (reinterpret_cast<std::intptr_t>(context)) {
     case -1:
-    case -5: return DPI_AWARENESS_UNAWARE;
-    case -2: return DPI_AWARENESS_SYSTEM_AWARE;
+    case -5:
+        return DPI_AWARENESS_UNAWARE;
+    case -2:
+        return DPI_AWARENESS_SYSTEM_AWARE;
     case -3:
-    case -4: return DPI_AWARENESS_PER_MONITOR_AWARE;
-    default: return DPI_AWARENESS_INVALID;
+    case -4:
+        return DPI_AWARENESS_PER_MONITOR_AWARE;
+    default:
+        return DPI_AWARENESS_INVALID;
     }
 }
 
@@ -141,10 +150,17 @@ HRESULT SetProcessDpiAwareness(PROCESS_DPI_AWARENESS awareness)
 {
     DPI_AWARENESS_CONTEXT context;
     switch (awareness) {
-    case PROCESS_DPI_UNAWARE: context = DPI_AWARENESS_CONTEXT_UNAWARE; break;
-    case PROCESS_SYSTEM_DPI_AWARE: context = DPI_AWARENESS_CONTEXT_SYSTEM_AWARE; break;
-    case PROCESS_PER_MONITOR_DPI_AWARE: context = DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE; break;
-    default: return E_INVALIDARG;
+    case PROCESS_DPI_UNAWARE:
+        context = DPI_AWARENESS_CONTEXT_UNAWARE;
+        break;
+    case PROCESS_SYSTEM_DPI_AWARE:
+        context = DPI_AWARENESS_CONTEXT_SYSTEM_AWARE;
+        break;
+    case PROCESS_PER_MONITOR_DPI_AWARE:
+        context = DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE;
+        break;
+    default:
+        return E_INVALIDARG;
     }
     return SetProcessDpiAwarenessContext(context) ? S_OK : E_ACCESSDENIED;
 }
@@ -153,7 +169,8 @@ HRESULT GetProcessDpiAwareness(HANDLE, PROCESS_DPI_AWARENESS* awareness)
 {
     if (!awareness)
         return E_INVALIDARG;
-    const auto level = GetAwarenessFromDpiAwarenessContext(reinterpret_cast<DPI_AWARENESS_CONTEXT>(g_processContext.load()));
+    const auto level =
+        GetAwarenessFromDpiAwarenessContext(reinterpret_cast<DPI_AWARENESS_CONTEXT>(g_processContext.load()));
     *awareness = static_cast<PROCESS_DPI_AWARENESS>(level < 0 ? 0 : level);
     return S_OK;
 }
@@ -205,7 +222,8 @@ BOOL EnableNonClientDpiScaling(HWND hwnd)
 
 namespace {
 
-struct Export {
+struct Export
+{
     const char* module;
     const char* name;
     FARPROC address;

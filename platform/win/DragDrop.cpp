@@ -104,7 +104,8 @@ HRESULT CopyMedium(const STGMEDIUM& from, CLIPFORMAT format, STGMEDIUM* to)
     return S_OK;
 }
 
-class CEnumFormatEtc final : public Detail::TComObject<IEnumFORMATETC> {
+class CEnumFormatEtc final : public Detail::TComObject<IEnumFORMATETC>
+{
 public:
     CEnumFormatEtc(const FORMATETC* formats, UINT count, ULONG position) : m_position(position)
     {
@@ -156,7 +157,8 @@ bool SameFormat(const FORMATETC& a, const FORMATETC& b)
     return a.cfFormat == b.cfFormat && a.dwAspect == b.dwAspect && a.lindex == b.lindex;
 }
 
-class CDataObject final : public Detail::TComObject<IDataObject> {
+class CDataObject final : public Detail::TComObject<IDataObject>
+{
 public:
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override
     {
@@ -232,7 +234,8 @@ public:
     HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
 private:
-    struct Item {
+    struct Item
+    {
         FORMATETC format;
         STGMEDIUM medium;
     };
@@ -353,7 +356,8 @@ HRESULT CreateDataObject(IDataObject** object)
 DWORD CurrentDragKeyState()
 {
     DWORD keys = 0;
-    const struct {
+    const struct
+    {
         int key;
         DWORD flag;
     } map[] = {{VK_LBUTTON, MK_LBUTTON}, {VK_RBUTTON, MK_RBUTTON}, {VK_MBUTTON, MK_MBUTTON},
@@ -435,7 +439,8 @@ namespace {
 
 constexpr const char* kDragWindowClass = "Tessik::Win::DragTracker";
 
-struct DragSession {
+struct DragSession
+{
     IDataObject* data = nullptr;
     IDropSource* source = nullptr;
     DWORD allowed = 0;

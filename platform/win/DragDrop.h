@@ -60,12 +60,14 @@ constexpr DWORD DROPEFFECT_SCROLL = 0x80000000;
 // grfKeyState: the MK_ flags of the mouse messages, and Alt.
 constexpr DWORD MK_ALT = 0x0020;
 
-struct POINTL {
+struct POINTL
+{
     LONG x = 0;
     LONG y = 0;
 };
 
-struct DVTARGETDEVICE {
+struct DVTARGETDEVICE
+{
     DWORD tdSize = 0;
     WORD tdDriverNameOffset = 0;
     WORD tdDeviceNameOffset = 0;
@@ -74,7 +76,8 @@ struct DVTARGETDEVICE {
     BYTE tdData[1] = {};
 };
 
-struct FORMATETC {
+struct FORMATETC
+{
     CLIPFORMAT cfFormat = 0;
     DVTARGETDEVICE* ptd = nullptr;
     DWORD dwAspect = 0;
@@ -85,9 +88,11 @@ struct FORMATETC {
 class IStream;
 class IStorage;
 
-struct STGMEDIUM {
+struct STGMEDIUM
+{
     DWORD tymed = TYMED_NULL;
-    union {
+    union
+    {
         HANDLE hBitmap;
         HANDLE hMetaFilePict;
         HANDLE hEnhMetaFile;
@@ -100,24 +105,29 @@ struct STGMEDIUM {
     STGMEDIUM() : hGlobal(nullptr) {}
 };
 
-class IStream : public IUnknown {
+class IStream : public IUnknown
+{
 protected:
     ~IStream() = default;
 };
-class IStorage : public IUnknown {
+class IStorage : public IUnknown
+{
 protected:
     ~IStorage() = default;
 };
-class IAdviseSink : public IUnknown {
+class IAdviseSink : public IUnknown
+{
 protected:
     ~IAdviseSink() = default;
 };
-class IEnumSTATDATA : public IUnknown {
+class IEnumSTATDATA : public IUnknown
+{
 protected:
     ~IEnumSTATDATA() = default;
 };
 
-class IEnumFORMATETC : public IUnknown {
+class IEnumFORMATETC : public IUnknown
+{
 public:
     static inline const IID kIid{0x00000103, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
     virtual HRESULT Next(ULONG count, FORMATETC* formats, ULONG* fetched) = 0;
@@ -129,7 +139,8 @@ protected:
     ~IEnumFORMATETC() = default;
 };
 
-class IDataObject : public IUnknown {
+class IDataObject : public IUnknown
+{
 public:
     static inline const IID kIid{0x0000010E, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
     virtual HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) = 0;
@@ -146,7 +157,8 @@ protected:
     ~IDataObject() = default;
 };
 
-class IDropTarget : public IUnknown {
+class IDropTarget : public IUnknown
+{
 public:
     static inline const IID kIid{0x00000122, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
     virtual HRESULT DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) = 0;
@@ -158,7 +170,8 @@ protected:
     ~IDropTarget() = default;
 };
 
-class IDropSource : public IUnknown {
+class IDropSource : public IUnknown
+{
 public:
     static inline const IID kIid{0x00000121, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
     virtual HRESULT QueryContinueDrag(BOOL escapePressed, DWORD keyState) = 0;
@@ -169,7 +182,8 @@ protected:
 };
 
 // The shell's drag-image helper. Nothing here draws a drag image: every call succeeds and does nothing.
-struct SHDRAGIMAGE {
+struct SHDRAGIMAGE
+{
     SIZE sizeDragImage;
     POINT ptOffset;
     HANDLE hbmpDragImage = nullptr;
@@ -178,7 +192,8 @@ struct SHDRAGIMAGE {
 
 constexpr DWORD DSH_ALLOWDROPDESCRIPTIONTEXT = 0x0001;
 
-class IDropTargetHelper : public IUnknown {
+class IDropTargetHelper : public IUnknown
+{
 public:
     static inline const IID kIid{0x4657278B, 0x411B, 0x11D2, {0x83, 0x9A, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0}};
     virtual HRESULT DragEnter(HWND target, IDataObject* data, POINT* point, DWORD effect) = 0;
@@ -191,7 +206,8 @@ protected:
     ~IDropTargetHelper() = default;
 };
 
-class IDragSourceHelper : public IUnknown {
+class IDragSourceHelper : public IUnknown
+{
 public:
     static inline const IID kIid{0xDE5BF786, 0x477A, 0x11D2, {0x83, 0x9D, 0x00, 0xC0, 0x4F, 0xD9, 0x18, 0xD0}};
     virtual HRESULT InitializeFromBitmap(SHDRAGIMAGE* image, IDataObject* data) = 0;
@@ -201,7 +217,8 @@ protected:
     ~IDragSourceHelper() = default;
 };
 
-class IDragSourceHelper2 : public IDragSourceHelper {
+class IDragSourceHelper2 : public IDragSourceHelper
+{
 public:
     static inline const IID kIid{0x83E07D0D, 0x0C5F, 0x4163, {0xBF, 0x1A, 0x60, 0xB2, 0x74, 0x05, 0x1E, 0x40}};
     virtual HRESULT SetFlags(DWORD flags) = 0;
@@ -254,7 +271,8 @@ HRESULT CreateDataObject(IDataObject** object);
 
 // One drag's view of the drop targets: follows the pointer over the layer's windows with enter, over and
 // leave, and drops. DoDragDrop runs one; the display back end runs one per drag from another program.
-class CDropTargetTracker {
+class CDropTargetTracker
+{
 public:
     explicit CDropTargetTracker(IDataObject* data);
     ~CDropTargetTracker();
@@ -277,7 +295,8 @@ private:
 
 // The display back end's side of DoDragDrop: while the pointer is over no window of the layer, the drag
 // is offered to other programs (XDND).
-class IDragBackEnd {
+class IDragBackEnd
+{
 public:
     virtual ~IDragBackEnd() = default;
     virtual DWORD ForeignOver(IDataObject* data, POINT screen, DWORD keyState, DWORD allowed) = 0;

@@ -26,7 +26,8 @@ constexpr char16_t kPasswordBullet = u'\u25CF';
 constexpr UINT_PTR kBlinkTimer = 1;
 constexpr UINT kBlinkTime = 530;
 
-struct EditState {
+struct EditState
+{
     std::u16string text;
     int anchor = 0;
     int caret = 0;
@@ -52,7 +53,8 @@ struct EditState {
 
 TControlStates<EditState> g_edits;
 
-struct EditLine {
+struct EditLine
+{
     int start;
     int end; // before the line break
 };
@@ -274,8 +276,8 @@ int NearestPosition(HWND hwnd, HDC dc, const EditState& state, const std::vector
 {
     const EditLine& line = lines[static_cast<std::size_t>(index)];
     int last = line.end;
-    if (static_cast<std::size_t>(index) + 1 < lines.size() && lines[static_cast<std::size_t>(index) + 1].start == last &&
-        last > line.start)
+    if (static_cast<std::size_t>(index) + 1 < lines.size() &&
+        lines[static_cast<std::size_t>(index) + 1].start == last && last > line.start)
         last = PreviousPosition(state.text, last);
     // x grows with the position: search for the first position at or right of x, then take the nearer
     // of it and the one before (a long line costs a few measurements, not one per character).
@@ -523,14 +525,16 @@ bool OnKeyDown(HWND hwnd, EditState& state, WPARAM key)
         if (!shift && hasSelection && !control)
             MoveCaret(hwnd, state, SelStart(state), false);
         else
-            MoveCaret(hwnd, state, control ? PreviousWord(state.text, state.caret) : PreviousPosition(state.text, state.caret),
+            MoveCaret(hwnd, state,
+                      control ? PreviousWord(state.text, state.caret) : PreviousPosition(state.text, state.caret),
                       shift);
         return true;
     case VK_RIGHT:
         if (!shift && hasSelection && !control)
             MoveCaret(hwnd, state, SelEnd(state), false);
         else
-            MoveCaret(hwnd, state, control ? NextWord(state.text, state.caret) : NextPosition(state.text, state.caret), shift);
+            MoveCaret(hwnd, state, control ? NextWord(state.text, state.caret) : NextPosition(state.text, state.caret),
+                      shift);
         return true;
     case VK_UP:
     case VK_DOWN:
@@ -542,8 +546,8 @@ bool OnKeyDown(HWND hwnd, EditState& state, WPARAM key)
     case VK_NEXT:
         if (!multiline)
             return false;
-        MoveCaret(hwnd, state, VerticalTarget(hwnd, state, (key == VK_PRIOR ? -1 : 1) * VisibleLines(hwnd, state)), shift,
-                  true);
+        MoveCaret(hwnd, state, VerticalTarget(hwnd, state, (key == VK_PRIOR ? -1 : 1) * VisibleLines(hwnd, state)),
+                  shift, true);
         return true;
     case VK_HOME:
         MoveCaret(hwnd, state, control || !multiline ? 0 : line.start, shift);
@@ -599,7 +603,7 @@ void OnChar(HWND hwnd, EditState& state, char16_t c)
         if (!readOnly)
             Undo(hwnd, state);
         return;
-    case 8: // Backspace
+    case 8:   // Backspace
     case 127: // Ctrl+Backspace: the word before
         if (readOnly)
             return;
@@ -646,8 +650,9 @@ void Paint(HWND hwnd, EditState& state, HDC dc)
     SetBkColor(dc, GetSysColor(enabled && !readOnly ? COLOR_WINDOW : COLOR_BTNFACE));
     HBRUSH brush = nullptr;
     if (HWND parent = GetParent(hwnd))
-        brush = reinterpret_cast<HBRUSH>(SendMessageA(parent, enabled && !readOnly ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC,
-                                                      reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+        brush =
+            reinterpret_cast<HBRUSH>(SendMessageA(parent, enabled && !readOnly ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC,
+                                                  reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
     const COLORREF textColour = GetTextColor(dc);
     const COLORREF textBackground = GetBkColor(dc);
     if (brush)
@@ -673,8 +678,8 @@ void Paint(HWND hwnd, EditState& state, HDC dc)
         const EditLine& line = lines[static_cast<std::size_t>(i)];
         const int x0 = area.left - state.scrollX + AlignOffset(hwnd, dc, state, line, area);
         // Three runs: before, inside and after the selection.
-        const int cuts[4] = {line.start, std::clamp(selStart, line.start, line.end), std::clamp(selEnd, line.start, line.end),
-                             line.end};
+        const int cuts[4] = {line.start, std::clamp(selStart, line.start, line.end),
+                             std::clamp(selEnd, line.start, line.end), line.end};
         for (int run = 0; run < 3; ++run) {
             const bool selected = run == 1 && showSelection;
             const int from = cuts[run], to = cuts[run + 1];
@@ -861,7 +866,8 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         ReplaceSelection(hwnd, *state, ToUtf16(reinterpret_cast<const char*>(lParam), -1), wParam != 0, false);
         return 0;
     case EM_LIMITTEXT:
-        state->limit = wParam == 0 || wParam > static_cast<WPARAM>(kLargestLimit) ? kLargestLimit : static_cast<int>(wParam);
+        state->limit =
+            wParam == 0 || wParam > static_cast<WPARAM>(kLargestLimit) ? kLargestLimit : static_cast<int>(wParam);
         return 0;
     case EM_GETLIMITTEXT:
         return state->limit;

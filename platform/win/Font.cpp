@@ -23,7 +23,8 @@ namespace {
 
 constexpr double kDefaultEm = 12;
 
-struct FaceKey {
+struct FaceKey
+{
     std::string file;
     int index = 0;
     int synthesize = 0;
@@ -34,7 +35,8 @@ struct FaceKey {
 };
 
 // Faces stay open for the life of the process: fonts come and go with DPI changes, files do not.
-struct FaceCache {
+struct FaceCache
+{
     FT_Library library = nullptr;
     std::map<FaceKey, cairo_font_face_t*> faces;
 };
@@ -83,7 +85,8 @@ bool Match(const LOGFONTW& logFont, FaceKey* key, int* weight)
 {
     FcPattern* pattern = FcPatternCreate();
     const std::string face = ToUtf8(logFont.lfFaceName, -1);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.empty() ? "sans-serif" : face.c_str()));
+    FcPatternAddString(pattern, FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(face.empty() ? "sans-serif" : face.c_str()));
     const int wanted = logFont.lfWeight > 0 ? static_cast<int>(std::min<LONG>(logFont.lfWeight, 1000)) : FW_NORMAL;
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(wanted));
     FcPatternAddInteger(pattern, FC_SLANT, logFont.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -117,7 +120,8 @@ bool Match(const LOGFONTW& logFont, FaceKey* key, int* weight)
     return found;
 }
 
-struct FaceTables {
+struct FaceTables
+{
     double unitsPerEm = 2048;
     double ascent = 0, descent = 0, lineGap = 0, hheaHeight = 0;
     double averageWidth = 0, maxWidth = 0;
@@ -174,7 +178,7 @@ bool Resolve(FontObject& font)
     cairo_scaled_font_destroy(probe);
 
     const LONG height = font.logFont.lfHeight;
-    font.emPixels = height < 0 ? -static_cast<double>(height)
+    font.emPixels = height < 0   ? -static_cast<double>(height)
                     : height > 0 ? height * t.unitsPerEm / (t.ascent + t.descent)
                                  : kDefaultEm;
     const double scale = font.emPixels / t.unitsPerEm;
@@ -282,7 +286,8 @@ HFONT CreateFontIndirectA(const LOGFONTA* logFont)
         return nullptr;
     LOGFONTW wide;
     CopyFontFields(*logFont, wide);
-    const std::u16string face = ToUtf16(logFont->lfFaceName, static_cast<int>(strnlen(logFont->lfFaceName, LF_FACESIZE - 1)));
+    const std::u16string face =
+        ToUtf16(logFont->lfFaceName, static_cast<int>(strnlen(logFont->lfFaceName, LF_FACESIZE - 1)));
     std::copy_n(face.begin(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1), wide.lfFaceName);
     return CreateFontIndirectW(&wide);
 }

@@ -82,7 +82,8 @@ constexpr int RGN_COPY = 5;
 
 constexpr DWORD RDH_RECTANGLES = 1;
 
-struct RGNDATAHEADER {
+struct RGNDATAHEADER
+{
     DWORD dwSize = 32;
     DWORD iType = RDH_RECTANGLES;
     DWORD nCount = 0;
@@ -91,7 +92,8 @@ struct RGNDATAHEADER {
 };
 
 // The header followed by nCount RECTs (top to bottom, then left to right).
-struct RGNDATA {
+struct RGNDATA
+{
     RGNDATAHEADER rdh;
     char Buffer[1];
 };
@@ -158,9 +160,18 @@ constexpr COLORREF RGB(int r, int g, int b)
 {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c)
+{
+    return static_cast<BYTE>(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c)
+{
+    return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c)
+{
+    return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 // System colours beyond the two the window core declares (COLOR_WINDOW, COLOR_WINDOWTEXT).
@@ -200,7 +211,8 @@ constexpr UINT BS_SOLID = 0;
 constexpr UINT BS_NULL = 1;
 constexpr UINT BS_HOLLOW = BS_NULL;
 
-struct LOGBRUSH {
+struct LOGBRUSH
+{
     UINT lbStyle = BS_SOLID;
     COLORREF lbColor = 0;
     UINT_PTR lbHatch = 0;
@@ -213,7 +225,8 @@ HBRUSH GetSysColorBrush(int index);
 constexpr int PS_SOLID = 0;
 constexpr int PS_NULL = 5;
 
-struct LOGPEN {
+struct LOGPEN
+{
     UINT lopnStyle = PS_SOLID;
     POINT lopnWidth;
     COLORREF lopnColor = 0;
@@ -246,7 +259,8 @@ constexpr DWORD BI_RGB = 0;
 constexpr DWORD BI_BITFIELDS = 3;
 constexpr UINT DIB_RGB_COLORS = 0;
 
-struct BITMAP {
+struct BITMAP
+{
     LONG bmType = 0;
     LONG bmWidth = 0;
     LONG bmHeight = 0;
@@ -256,7 +270,8 @@ struct BITMAP {
     void* bmBits = nullptr;
 };
 
-struct BITMAPINFOHEADER {
+struct BITMAPINFOHEADER
+{
     DWORD biSize = 40;
     LONG biWidth = 0;
     LONG biHeight = 0; // negative: rows from the top down
@@ -271,7 +286,8 @@ struct BITMAPINFOHEADER {
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
-struct RGBQUAD {
+struct RGBQUAD
+{
     BYTE rgbBlue = 0;
     BYTE rgbGreen = 0;
     BYTE rgbRed = 0;
@@ -279,12 +295,14 @@ struct RGBQUAD {
 };
 
 // The header, then the colour table (2 entries for 1 bit, up to 256 for 8 bits, none above).
-struct BITMAPINFO {
+struct BITMAPINFO
+{
     BITMAPINFOHEADER bmiHeader;
     RGBQUAD bmiColors[1];
 };
 
-struct DIBSECTION {
+struct DIBSECTION
+{
     BITMAP dsBm;
     BITMAPINFOHEADER dsBmih;
     DWORD dsBitfields[3] = {};
@@ -325,7 +343,8 @@ int SetStretchBltMode(HDC dc, int mode);
 constexpr BYTE AC_SRC_OVER = 0x00;
 constexpr BYTE AC_SRC_ALPHA = 0x01;
 
-struct BLENDFUNCTION {
+struct BLENDFUNCTION
+{
     BYTE BlendOp = AC_SRC_OVER;
     BYTE BlendFlags = 0;
     BYTE SourceConstantAlpha = 255;
@@ -364,7 +383,9 @@ constexpr BYTE ANTIALIASED_QUALITY = 4;
 constexpr BYTE CLEARTYPE_QUALITY = 5;
 
 // LOGFONTW and LOGFONTA; the "A" face name is UTF-8, at most 31 bytes.
-template <typename Char> struct TLogFont {
+template <typename Char>
+struct TLogFont
+{
     LONG lfHeight = 0; // negative: character height in pixels; positive: cell height
     LONG lfWidth = 0;
     LONG lfEscapement = 0;
@@ -388,7 +409,8 @@ static_assert(sizeof(LOGFONTW) == 92);
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 HFONT CreateFontIndirectA(const LOGFONTA* font);
 
-struct TEXTMETRICW {
+struct TEXTMETRICW
+{
     LONG tmHeight = 0;
     LONG tmAscent = 0;
     LONG tmDescent = 0;
@@ -442,7 +464,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
 
 constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
 
-struct NONCLIENTMETRICSW {
+struct NONCLIENTMETRICSW
+{
     UINT cbSize = 0;
     int iBorderWidth = 0;
     int iScrollWidth = 0;

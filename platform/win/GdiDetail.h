@@ -26,13 +26,13 @@ BOOL UniteRgnWithRect(HRGN region, const RECT& rect);
 HDC CreateSurfaceDC(cairo_surface_t* surface, HWND window, POINT deviceOrigin, const pixman_region32_t* systemClip);
 void DestroySurfaceDC(HDC dc);
 
-
 // What the graphics layer draws through on a DC: its surface (borrowed; null for the screen DC), where
 // the DC's device (0,0) lies on the surface, the viewport origin (logical (0,0) in device coordinates)
 // and the effective clip (system clip within application clip, in device coordinates; empty: nothing
 // may be drawn). A cairo context on surface translated by surfaceOrigin + viewportOrigin and clipped to
 // clip (shifted by surfaceOrigin) draws in the DC's logical coordinates.
-struct DrawingTarget {
+struct DrawingTarget
+{
     cairo_surface_t* surface = nullptr;
     POINT surfaceOrigin;
     POINT viewportOrigin;

@@ -52,7 +52,8 @@ std::vector<RECT> RegionRects(const pixman_region32_t* region)
 
 namespace {
 
-struct Table {
+struct Table
+{
     std::unordered_map<const void*, std::unique_ptr<GdiObject>> objects;
     // Above the system colour indices that stand for brushes (COLOR_* + 1).
     std::uintptr_t next = 0x400000;
@@ -270,7 +271,11 @@ std::u16string ToUtf16(const char* text, int count)
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     for (std::size_t i = 0; i < n;) {
         const unsigned char lead = s[i];
-        const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+        const int extra = lead < 0x80           ? 0
+                          : (lead >> 5) == 0x6  ? 1
+                          : (lead >> 4) == 0xE  ? 2
+                          : (lead >> 3) == 0x1E ? 3
+                                                : -1;
         std::uint32_t c = 0xFFFD;
         std::size_t used = 1;
         if (extra >= 0 && i + static_cast<std::size_t>(extra) < n) {
@@ -356,19 +361,26 @@ DWORD GetObjectType(HGDIOBJ handle)
     if (!object || object->deletePending)
         return 0;
     switch (object->kind) {
-    case GdiKind::Region: return OBJ_REGION;
-    case GdiKind::Brush: return OBJ_BRUSH;
-    case GdiKind::Pen: return OBJ_PEN;
-    case GdiKind::Bitmap: return OBJ_BITMAP;
-    case GdiKind::Font: return OBJ_FONT;
-    case GdiKind::DC: return static_cast<DeviceContext*>(object)->type == DeviceContext::Type::Memory ? OBJ_MEMDC : OBJ_DC;
+    case GdiKind::Region:
+        return OBJ_REGION;
+    case GdiKind::Brush:
+        return OBJ_BRUSH;
+    case GdiKind::Pen:
+        return OBJ_PEN;
+    case GdiKind::Bitmap:
+        return OBJ_BITMAP;
+    case GdiKind::Font:
+        return OBJ_FONT;
+    case GdiKind::DC:
+        return static_cast<DeviceContext*>(object)->type == DeviceContext::Type::Memory ? OBJ_MEMDC : OBJ_DC;
     }
     return 0;
 }
 
 namespace {
 
-template <typename T> int CopyOut(const T& record, int size, void* buffer)
+template <typename T>
+int CopyOut(const T& record, int size, void* buffer)
 {
     if (!buffer)
         return static_cast<int>(sizeof record);
@@ -415,10 +427,14 @@ int GetObjectW(HGDIOBJ handle, int size, void* buffer)
         }
         return CopyOut(BitmapRecord(bitmap), size, buffer);
     }
-    case GdiKind::Font: return CopyOut(static_cast<FontObject*>(object)->logFont, size, buffer);
-    case GdiKind::Brush: return CopyOut(static_cast<BrushObject*>(object)->logBrush, size, buffer);
-    case GdiKind::Pen: return CopyOut(static_cast<PenObject*>(object)->logPen, size, buffer);
-    default: return 0;
+    case GdiKind::Font:
+        return CopyOut(static_cast<FontObject*>(object)->logFont, size, buffer);
+    case GdiKind::Brush:
+        return CopyOut(static_cast<BrushObject*>(object)->logBrush, size, buffer);
+    case GdiKind::Pen:
+        return CopyOut(static_cast<PenObject*>(object)->logPen, size, buffer);
+    default:
+        return 0;
     }
 }
 

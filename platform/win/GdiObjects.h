@@ -16,7 +16,8 @@
 namespace Tessik::Win::Detail {
 
 // A pixman region with value semantics.
-class PixRegion {
+class PixRegion
+{
 public:
     PixRegion() { pixman_region32_init(&m_region); }
     explicit PixRegion(const RECT& rect);
@@ -35,9 +36,18 @@ private:
 int RegionType(const pixman_region32_t* region);
 std::vector<RECT> RegionRects(const pixman_region32_t* region);
 
-enum class GdiKind { Region, Brush, Pen, Bitmap, Font, DC };
+enum class GdiKind
+{
+    Region,
+    Brush,
+    Pen,
+    Bitmap,
+    Font,
+    DC
+};
 
-struct GdiObject {
+struct GdiObject
+{
     explicit GdiObject(GdiKind k) : kind(k) {}
     virtual ~GdiObject() = default;
     GdiObject(const GdiObject&) = delete;
@@ -48,17 +58,20 @@ struct GdiObject {
     bool deletePending = false;
 };
 
-struct RegionObject : GdiObject {
+struct RegionObject : GdiObject
+{
     RegionObject() : GdiObject(GdiKind::Region) {}
     PixRegion region;
 };
 
-struct BrushObject : GdiObject {
+struct BrushObject : GdiObject
+{
     BrushObject() : GdiObject(GdiKind::Brush) {}
     LOGBRUSH logBrush;
 };
 
-struct PenObject : GdiObject {
+struct PenObject : GdiObject
+{
     PenObject() : GdiObject(GdiKind::Pen) {}
     LOGPEN logPen;
 };
@@ -67,7 +80,8 @@ struct PenObject : GdiObject {
 // surface over it. 32 bits share the memory; other depths keep a 32-bit copy, converted in BeginDCDrawing
 // and back in EndDCDrawing. Those conversions touch only the rows that changed since the two last matched
 // (and, back, only within the area drawn on): a window-sized buffer costs a paint what it drew, not its size.
-struct BitmapObject : GdiObject {
+struct BitmapObject : GdiObject
+{
     BitmapObject() : GdiObject(GdiKind::Bitmap) {}
     ~BitmapObject() override;
     int width = 0;
@@ -98,12 +112,13 @@ private:
 };
 
 // Creates the bitmap's memory and surface; null for an unsupported depth or size.
-std::unique_ptr<BitmapObject> MakeBitmap(int width, int height, int bitsPerPixel, bool topDown,
-                                         const RGBQUAD* colours, int colourCount);
+std::unique_ptr<BitmapObject> MakeBitmap(int width, int height, int bitsPerPixel, bool topDown, const RGBQUAD* colours,
+                                         int colourCount);
 // The 1x1 monochrome bitmap of a new memory DC.
 HGDIOBJ StockBitmap();
 
-struct FontObject : GdiObject {
+struct FontObject : GdiObject
+{
     FontObject() : GdiObject(GdiKind::Font) {}
     ~FontObject() override;
     LOGFONTW logFont;
@@ -112,7 +127,8 @@ struct FontObject : GdiObject {
     TEXTMETRICW metrics;
 };
 
-struct DcState {
+struct DcState
+{
     POINT viewport;
     bool hasClip = false;
     PixRegion clip; // device coordinates
@@ -126,8 +142,14 @@ struct DcState {
     int stretchMode = BLACKONWHITE;
 };
 
-struct DeviceContext : GdiObject {
-    enum class Type { Memory, Surface, Screen };
+struct DeviceContext : GdiObject
+{
+    enum class Type
+    {
+        Memory,
+        Surface,
+        Screen
+    };
     DeviceContext() : GdiObject(GdiKind::DC) {}
     ~DeviceContext() override;
     Type type = Type::Memory;
@@ -147,18 +169,23 @@ using GdiLock = std::lock_guard<std::recursive_mutex>;
 void* AddObject(std::unique_ptr<GdiObject> object);
 GdiObject* FindObject(const void* handle);
 // Also an object whose deletion waits for its DCs: what a DC has selected.
-template <typename T> T* FindSelected(const void* handle, GdiKind kind)
+template <typename T>
+T* FindSelected(const void* handle, GdiKind kind)
 {
     GdiObject* object = FindObject(handle);
     return object && object->kind == kind ? static_cast<T*>(object) : nullptr;
 }
 // A live object, as the caller's handles may name it.
-template <typename T> T* Find(const void* handle, GdiKind kind)
+template <typename T>
+T* Find(const void* handle, GdiKind kind)
 {
     T* object = FindSelected<T>(handle, kind);
     return object && !object->deletePending ? object : nullptr;
 }
-inline DeviceContext* FindDC(HDC dc) { return Find<DeviceContext>(dc, GdiKind::DC); }
+inline DeviceContext* FindDC(HDC dc)
+{
+    return Find<DeviceContext>(dc, GdiKind::DC);
+}
 // A selection held by a DC state; releasing the last one frees an object whose deletion was asked for.
 void Hold(HGDIOBJ object);
 void Release(HGDIOBJ object);
@@ -187,7 +214,8 @@ std::string ToUtf8(const WCHAR* text, int count);
 std::u16string ToUtf16(const char* text, int count);
 
 // The fields LOGFONTA and LOGFONTW share (all but the face name).
-template <typename To, typename From> void CopyFontFields(const From& from, To& to)
+template <typename To, typename From>
+void CopyFontFields(const From& from, To& to)
 {
     to.lfHeight = from.lfHeight;
     to.lfWidth = from.lfWidth;

@@ -13,7 +13,8 @@ namespace Tessik::Win {
 
 namespace {
 
-struct Block {
+struct Block
+{
     SIZE_T size = 0;
     unsigned locks = 0;
     unsigned char* bytes = nullptr;

@@ -33,7 +33,8 @@ std::vector<std::uint8_t> ReadFile(const char* path)
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-struct Info {
+struct Info
+{
     BITMAPINFOHEADER header;
     RGBQUAD colours[256];
 };
@@ -99,7 +100,8 @@ HBITMAP ReadBmp(const std::vector<std::uint8_t>& file)
     if (offBits > file.size() || stride * rows > static_cast<long long>(file.size() - offBits))
         return nullptr;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.get()), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap =
+        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.get()), DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap)
         return nullptr;
     std::memcpy(bits, file.data() + offBits, static_cast<std::size_t>(stride * rows));
@@ -145,7 +147,8 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int width, int height, UINT
         const int size = (flags & LR_DEFAULTSIZE) || (width == 0 && height == 0) ? 32 : std::max(width, height);
         return LoadCursorFile(name, size);
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 

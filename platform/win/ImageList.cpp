@@ -5,7 +5,8 @@
 
 namespace Tessik::Win {
 
-struct IMAGELIST {
+struct IMAGELIST
+{
     int width = 0;
     int height = 0;
     std::vector<HBITMAP> images;
@@ -49,6 +50,9 @@ BOOL ImageList_Destroy(HIMAGELIST list)
     return TRUE;
 }
 
-int Detail::LiveImageLists() { return g_live.load(); }
+int Detail::LiveImageLists()
+{
+    return g_live.load();
+}
 
 } // namespace Tessik::Win

@@ -9,7 +9,8 @@ namespace Tessik::Win {
 
 namespace {
 
-struct InputState {
+struct InputState
+{
     std::mutex mutex;
     BYTE keys[256] = {};
     BYTE asyncKeys[256] = {};
@@ -75,12 +76,18 @@ int UnscaledSizeMetric(int index, bool* isSize)
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
-    case SM_CXHSCROLL: value = 17; break;
+    case SM_CXHSCROLL:
+        value = 17;
+        break;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
     case SM_CXDRAG:
-    case SM_CYDRAG: value = 4; break;
-    default: *isSize = false; return 0;
+    case SM_CYDRAG:
+        value = 4;
+        break;
+    default:
+        *isSize = false;
+        return 0;
     }
     *isSize = true;
     return value;
@@ -122,16 +129,26 @@ int GetSystemMetrics(int index)
     std::lock_guard<std::mutex> lock(state.mutex);
     switch (index) {
     case SM_MOUSEPRESENT:
-    case SM_MOUSEWHEELPRESENT: return 1;
-    case SM_CMOUSEBUTTONS: return 5;
-    case SM_CXSCREEN: return state.primaryScreen.right - state.primaryScreen.left;
-    case SM_CYSCREEN: return state.primaryScreen.bottom - state.primaryScreen.top;
-    case SM_SWAPBUTTON: return state.swapped ? 1 : 0;
-    case SM_XVIRTUALSCREEN: return state.virtualScreen.left;
-    case SM_YVIRTUALSCREEN: return state.virtualScreen.top;
-    case SM_CXVIRTUALSCREEN: return state.virtualScreen.right - state.virtualScreen.left;
-    case SM_CYVIRTUALSCREEN: return state.virtualScreen.bottom - state.virtualScreen.top;
-    default: return 0;
+    case SM_MOUSEWHEELPRESENT:
+        return 1;
+    case SM_CMOUSEBUTTONS:
+        return 5;
+    case SM_CXSCREEN:
+        return state.primaryScreen.right - state.primaryScreen.left;
+    case SM_CYSCREEN:
+        return state.primaryScreen.bottom - state.primaryScreen.top;
+    case SM_SWAPBUTTON:
+        return state.swapped ? 1 : 0;
+    case SM_XVIRTUALSCREEN:
+        return state.virtualScreen.left;
+    case SM_YVIRTUALSCREEN:
+        return state.virtualScreen.top;
+    case SM_CXVIRTUALSCREEN:
+        return state.virtualScreen.right - state.virtualScreen.left;
+    case SM_CYVIRTUALSCREEN:
+        return state.virtualScreen.bottom - state.virtualScreen.top;
+    default:
+        return 0;
     }
 }
 

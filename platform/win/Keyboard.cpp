@@ -22,7 +22,8 @@ using namespace Detail;
 namespace {
 
 // The texts of the latest key presses, found again by the serial in MSG::lPrivate.
-struct KeyText {
+struct KeyText
+{
     DWORD serial = 0;
     std::u16string units;
 };
@@ -74,7 +75,8 @@ std::u16string Utf16FromUtf8(const char* text)
     return out;
 }
 
-struct LayoutKey {
+struct LayoutKey
+{
     int vk;
     char plain;
     char shifted;
@@ -82,17 +84,18 @@ struct LayoutKey {
 
 // The US layout's keys other than letters.
 constexpr LayoutKey kLayout[] = {
-    {'0', '0', ')'}, {'1', '1', '!'}, {'2', '2', '@'}, {'3', '3', '#'}, {'4', '4', '$'},
-    {'5', '5', '%'}, {'6', '6', '^'}, {'7', '7', '&'}, {'8', '8', '*'}, {'9', '9', '('},
-    {VK_SPACE, ' ', ' '}, {VK_OEM_1, ';', ':'}, {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'},
-    {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'}, {VK_OEM_3, '`', '~'},
-    {VK_OEM_4, '[', '{'}, {VK_OEM_5, '\\', '|'}, {VK_OEM_6, ']', '}'}, {VK_OEM_7, '\'', '"'},
-    {VK_RETURN, '\r', '\r'}, {VK_BACK, '\b', '\b'}, {VK_TAB, '\t', '\t'}, {VK_ESCAPE, 27, 27},
-    {VK_MULTIPLY, '*', '*'}, {VK_ADD, '+', '+'}, {VK_SUBTRACT, '-', '-'}, {VK_DECIMAL, '.', '.'},
-    {VK_DIVIDE, '/', '/'},
+    {'0', '0', ')'},         {'1', '1', '!'},          {'2', '2', '@'},          {'3', '3', '#'},
+    {'4', '4', '$'},         {'5', '5', '%'},          {'6', '6', '^'},          {'7', '7', '&'},
+    {'8', '8', '*'},         {'9', '9', '('},          {VK_SPACE, ' ', ' '},     {VK_OEM_1, ';', ':'},
+    {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'},
+    {VK_OEM_2, '/', '?'},    {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},     {VK_OEM_5, '\\', '|'},
+    {VK_OEM_6, ']', '}'},    {VK_OEM_7, '\'', '"'},    {VK_RETURN, '\r', '\r'},  {VK_BACK, '\b', '\b'},
+    {VK_TAB, '\t', '\t'},    {VK_ESCAPE, 27, 27},      {VK_MULTIPLY, '*', '*'},  {VK_ADD, '+', '+'},
+    {VK_SUBTRACT, '-', '-'}, {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'},
 };
 
-struct HotKey {
+struct HotKey
+{
     HWND hwnd;
     int id;
     UINT modifiers;
@@ -100,7 +103,8 @@ struct HotKey {
     DWORD thread;
 };
 
-struct KeyboardTables {
+struct KeyboardTables
+{
     std::mutex mutex;
     std::vector<HotKey> hotKeys;
     std::vector<std::pair<HACCEL, std::vector<ACCEL>>> accelerators;
@@ -117,12 +121,16 @@ UINT GenericKey(UINT vk)
 {
     switch (vk) {
     case VK_LSHIFT:
-    case VK_RSHIFT: return VK_SHIFT;
+    case VK_RSHIFT:
+        return VK_SHIFT;
     case VK_LCONTROL:
-    case VK_RCONTROL: return VK_CONTROL;
+    case VK_RCONTROL:
+        return VK_CONTROL;
     case VK_LMENU:
-    case VK_RMENU: return VK_MENU;
-    default: return vk;
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
     }
 }
 
@@ -242,14 +250,30 @@ int ToUnicode(UINT virtualKey, UINT, const BYTE* keyState, char16_t* buffer, int
         if (control) {
             // Control characters the US layout gives; other keys give none with Control.
             switch (virtualKey) {
-            case VK_OEM_4: unit = 27; break;
-            case VK_OEM_5: unit = 28; break;
-            case VK_OEM_6: unit = 29; break;
-            case VK_RETURN: unit = '\n'; break;
-            case VK_BACK: unit = 127; break;
-            case VK_SPACE: unit = ' '; break;
-            case VK_ESCAPE: unit = 27; break;
-            default: unit = 0; break;
+            case VK_OEM_4:
+                unit = 27;
+                break;
+            case VK_OEM_5:
+                unit = 28;
+                break;
+            case VK_OEM_6:
+                unit = 29;
+                break;
+            case VK_RETURN:
+                unit = '\n';
+                break;
+            case VK_BACK:
+                unit = 127;
+                break;
+            case VK_SPACE:
+                unit = ' ';
+                break;
+            case VK_ESCAPE:
+                unit = 27;
+                break;
+            default:
+                unit = 0;
+                break;
             }
         }
     }
@@ -276,8 +300,8 @@ BOOL TranslateMessage(const MSG* msg)
         BYTE keys[256];
         GetKeyboardState(keys);
         char16_t buffer[4];
-        const int count = ToUnicode(static_cast<UINT>(msg->wParam), HIWORD(static_cast<std::uintptr_t>(msg->lParam)) & 0xFF,
-                                    keys, buffer, 4, 0);
+        const int count = ToUnicode(static_cast<UINT>(msg->wParam),
+                                    HIWORD(static_cast<std::uintptr_t>(msg->lParam)) & 0xFF, keys, buffer, 4, 0);
         units.assign(buffer, buffer + count);
     }
     // Pushed to the front in reverse: the characters come next, in order.
@@ -300,8 +324,10 @@ std::int16_t VkKeyScanA(char character)
     if (c >= 'A' && c <= 'Z')
         return static_cast<std::int16_t>(0x100 | c);
     switch (c) {
-    case '\n': return static_cast<std::int16_t>(0x200 | VK_RETURN);
-    default: break;
+    case '\n':
+        return static_cast<std::int16_t>(0x200 | VK_RETURN);
+    default:
+        break;
     }
     for (const LayoutKey& key : kLayout) {
         if (static_cast<unsigned char>(key.plain) == c)

@@ -37,7 +37,8 @@ constexpr BYTE FSHIFT = 0x04;
 constexpr BYTE FCONTROL = 0x08;
 constexpr BYTE FALT = 0x10;
 
-struct ACCEL {
+struct ACCEL
+{
     BYTE fVirt = 0;
     WORD key = 0;
     WORD cmd = 0;

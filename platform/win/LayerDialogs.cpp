@@ -34,9 +34,16 @@ constexpr int kMargin = 12;
 constexpr int kButtonWidth = 88;
 constexpr int kButtonHeight = 28;
 
-enum class Mode { Open, Save, Folder, Colour };
+enum class Mode
+{
+    Open,
+    Save,
+    Folder,
+    Colour
+};
 
-struct Entry {
+struct Entry
+{
     std::string name;
     bool folder = false;
 };
@@ -72,14 +79,16 @@ bool Matches(const std::string& name, const std::string& patterns)
             end = patterns.size();
         std::string pattern = patterns.substr(start, end - start);
         pattern.erase(0, pattern.find_first_not_of(' '));
-        if (pattern == "*.*" || pattern == "*" || (!pattern.empty() && ::fnmatch(Lower(pattern).c_str(), Lower(name).c_str(), 0) == 0))
+        if (pattern == "*.*" || pattern == "*" ||
+            (!pattern.empty() && ::fnmatch(Lower(pattern).c_str(), Lower(name).c_str(), 0) == 0))
             return true;
         start = end + 1;
     }
     return false;
 }
 
-struct Dialog {
+struct Dialog
+{
     Mode mode = Mode::Open;
     FileDialogRequest request;
     std::string folder;
@@ -121,9 +130,7 @@ std::vector<COLORREF> MakePalette()
     for (int row = 0; row < 5; ++row)
         for (const auto& hue : hues) {
             const double t = tints[row];
-            auto channel = [&](int c) {
-                return static_cast<int>(row < 2 ? 255 - (255 - c) * t : c * t);
-            };
+            auto channel = [&](int c) { return static_cast<int>(row < 2 ? 255 - (255 - c) * t : c * t); };
             palette.push_back(RGB(std::clamp(channel(hue[0]), 0, 255), std::clamp(channel(hue[1]), 0, 255),
                                   std::clamp(channel(hue[2]), 0, 255)));
         }
@@ -189,7 +196,8 @@ void Accept(HWND window, Dialog& dialog)
     }
     const Entry* entry = dialog.selected >= 0 ? &dialog.entries[static_cast<std::size_t>(dialog.selected)] : nullptr;
     if (dialog.mode == Mode::Folder) {
-        Finish(dialog, entry && entry->folder && entry->name != ".." ? Join(dialog.folder, entry->name) : dialog.folder);
+        Finish(dialog,
+               entry && entry->folder && entry->name != ".." ? Join(dialog.folder, entry->name) : dialog.folder);
         return;
     }
     std::string name = dialog.name;
@@ -353,7 +361,8 @@ void Paint(HWND window, Dialog& dialog)
     HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     char title[256];
     GetWindowTextA(window, title, sizeof title);
-    DrawUtf8(dc, title, RECT{kMargin, 8, client.right - kMargin, 8 + kRow}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, text);
+    DrawUtf8(dc, title, RECT{kMargin, 8, client.right - kMargin, 8 + kRow}, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+             text);
     if (dialog.mode == Mode::Colour) {
         for (std::size_t i = 0; i < dialog.palette.size(); ++i) {
             const int x = dialog.grid.left + static_cast<int>(i % kColumns) * kSwatch;
@@ -398,15 +407,21 @@ void Paint(HWND window, Dialog& dialog)
                      DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, text);
             FillColour(dc, dialog.nameField, window_);
             FrameColour(dc, dialog.nameField, frame);
-            DrawUtf8(dc, dialog.name + "|", RECT{dialog.nameField.left + 6, dialog.nameField.top, dialog.nameField.right - 6, dialog.nameField.bottom},
+            DrawUtf8(dc, dialog.name + "|",
+                     RECT{dialog.nameField.left + 6, dialog.nameField.top, dialog.nameField.right - 6,
+                          dialog.nameField.bottom},
                      DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, text);
             if (!dialog.request.filters.empty())
-                DrawUtf8(dc, "Type: " + dialog.request.filters[static_cast<std::size_t>(dialog.filter)].first +
-                                 (dialog.request.filters.size() > 1 ? "   (F4 or click: next type)" : ""),
+                DrawUtf8(dc,
+                         "Type: " + dialog.request.filters[static_cast<std::size_t>(dialog.filter)].first +
+                             (dialog.request.filters.size() > 1 ? "   (F4 or click: next type)" : ""),
                          dialog.filterLine, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS, text);
         }
     }
-    const char* okLabel = dialog.mode == Mode::Save ? "Save" : dialog.mode == Mode::Open ? "Open" : dialog.mode == Mode::Folder ? "Select" : "OK";
+    const char* okLabel = dialog.mode == Mode::Save     ? "Save"
+                          : dialog.mode == Mode::Open   ? "Open"
+                          : dialog.mode == Mode::Folder ? "Select"
+                                                        : "OK";
     DrawPushButton(dc, dialog.ok, okLabel, true, false, false, true);
     DrawPushButton(dc, dialog.cancel, "Cancel", false, false, false, true);
     SelectObject(dc, previous);
@@ -498,22 +513,25 @@ std::string StartFolder(const std::string& folder)
     return home && IsFolderPath(home) ? home : "/";
 }
 
-class CLayerDialogs final : public IDialogProvider {
+class CLayerDialogs final : public IDialogProvider
+{
 public:
     DialogAnswer ChooseFile(const FileDialogRequest& request, std::string* path) override
     {
         Dialog dialog;
         dialog.mode = request.save ? Mode::Save : Mode::Open;
         dialog.request = request;
-        dialog.filter = request.filterIndex >= 0 && static_cast<std::size_t>(request.filterIndex) < request.filters.size()
-                            ? request.filterIndex
-                            : 0;
+        dialog.filter =
+            request.filterIndex >= 0 && static_cast<std::size_t>(request.filterIndex) < request.filters.size()
+                ? request.filterIndex
+                : 0;
         dialog.name = request.fileName;
         Enter(dialog, StartFolder(request.folder));
         const std::string title = !request.title.empty() ? request.title : request.save ? "Save File" : "Open File";
         return Answer(Run(request.owner, title, dialog, 540, 420), dialog, path);
     }
-    DialogAnswer ChooseFolder(HWND owner, const std::string& title, const std::string& folder, std::string* path) override
+    DialogAnswer ChooseFolder(HWND owner, const std::string& title, const std::string& folder,
+                              std::string* path) override
     {
         Dialog dialog;
         dialog.mode = Mode::Folder;

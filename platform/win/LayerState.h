@@ -21,7 +21,8 @@ namespace Tessik::Win::Detail {
 
 struct ThreadQueue;
 
-struct SentMessage {
+struct SentMessage
+{
     HWND hwnd = nullptr;
     UINT message = 0;
     WPARAM wParam = 0;
@@ -31,7 +32,8 @@ struct SentMessage {
     std::shared_ptr<ThreadQueue> sender;
 };
 
-struct Timer {
+struct Timer
+{
     HWND hwnd = nullptr;
     UINT_PTR id = 0;
     UINT period = 0;
@@ -39,7 +41,8 @@ struct Timer {
     TIMERPROC procedure = nullptr;
 };
 
-struct ThreadQueue {
+struct ThreadQueue
+{
     explicit ThreadQueue(DWORD threadId);
     ~ThreadQueue();
     ThreadQueue(const ThreadQueue&) = delete;
@@ -65,7 +68,8 @@ struct ThreadQueue {
 };
 
 // A pixman region that cleans up after itself.
-struct Region32 {
+struct Region32
+{
     pixman_region32_t region;
     Region32() { pixman_region32_init(&region); }
     Region32(int x, int y, int width, int height)
@@ -90,11 +94,13 @@ struct Region32 {
     void Clear() { pixman_region32_clear(&region); }
 };
 
-struct SurfaceDeleter {
+struct SurfaceDeleter
+{
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
 
-struct ScrollState {
+struct ScrollState
+{
     int minimum = 0;
     int maximum = 0;
     UINT page = 0;
@@ -102,7 +108,8 @@ struct ScrollState {
     int trackPosition = 0;
 };
 
-struct WindowClass {
+struct WindowClass
+{
     std::string name;
     std::string key; // lower-case name
     WNDCLASSEXA record;
@@ -110,7 +117,8 @@ struct WindowClass {
     int windows = 0;
 };
 
-struct Window {
+struct Window
+{
     HWND handle = nullptr;
     std::shared_ptr<WindowClass> windowClass;
     WNDPROC procedure = nullptr;
@@ -131,13 +139,13 @@ struct Window {
     COLORREF layeredKey = 0;
     BYTE layeredAlpha = 255;
     DWORD layeredFlags = 0;
-    ScrollState scroll[3]; // SB_HORZ, SB_VERT, SB_CTL
-    HANDLE font = nullptr; // WM_SETFONT's font
+    ScrollState scroll[3];       // SB_HORZ, SB_VERT, SB_CTL
+    HANDLE font = nullptr;       // WM_SETFONT's font
     HANDLE dpiContext = nullptr; // the creating thread's awareness context
-    UINT dpi = 96; // of a per-monitor window
-    bool needsPaint = false; // an update region (or an internal paint) waits for WM_PAINT
-    bool redrawOff = false; // WM_SETREDRAW FALSE
-    Region32 update; // client coordinates
+    UINT dpi = 96;               // of a per-monitor window
+    bool needsPaint = false;     // an update region (or an internal paint) waits for WM_PAINT
+    bool redrawOff = false;      // WM_SETREDRAW FALSE
+    Region32 update;             // client coordinates
     bool erasePending = false;
     bool internalPaint = false;
     // Of a top-level window: the back buffer the tree paints into, and what changed on it since the
@@ -146,20 +154,22 @@ struct Window {
     Region32 damage;
 };
 
-struct Atom {
+struct Atom
+{
     ATOM atom = 0;
     int references = 0;
     std::string name;
 };
 
-struct LayerState {
+struct LayerState
+{
     std::mutex mutex;
     std::unordered_map<std::uintptr_t, std::shared_ptr<Window>> windows;
     std::vector<std::shared_ptr<WindowClass>> classes;
-    std::vector<HWND> topLevel;    // z-order, topmost first
+    std::vector<HWND> topLevel; // z-order, topmost first
     std::vector<HWND> messageOnly;
-    std::map<DWORD, HWND> activeWindows; // by thread
-    std::map<DWORD, HWND> focusWindows;  // by thread
+    std::map<DWORD, HWND> activeWindows;  // by thread
+    std::map<DWORD, HWND> focusWindows;   // by thread
     std::map<DWORD, HWND> captureWindows; // by thread
     std::uintptr_t nextHandle = 0x10010;
     ATOM nextClassAtom = 0xC000;

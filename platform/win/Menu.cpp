@@ -27,7 +27,8 @@ namespace Tessik::Win {
 
 namespace {
 
-struct Item {
+struct Item
+{
     UINT type = MFT_STRING;
     UINT state = 0;
     UINT id = 0;
@@ -39,7 +40,8 @@ struct Item {
     std::string text;
 };
 
-struct Menu {
+struct Menu
+{
     bool popup = false;
     MENUINFO info;
     std::vector<Item> items;
@@ -104,8 +106,14 @@ HMENU NewMenu(bool popup)
     return handle;
 }
 
-std::string TextOf(const char* text, UINT) { return text ? text : ""; }
-std::string TextOf(const WCHAR* text, UINT) { return text ? Detail::ToUtf8(text, -1) : ""; }
+std::string TextOf(const char* text, UINT)
+{
+    return text ? text : "";
+}
+std::string TextOf(const WCHAR* text, UINT)
+{
+    return text ? Detail::ToUtf8(text, -1) : "";
+}
 
 template <typename Char>
 bool SizeOk(const TMenuItemInfo<Char>* info)
@@ -415,7 +423,8 @@ constexpr int kArrowColumn = 22;
 constexpr int kSeparatorHeight = 9;
 constexpr int kMinimumWidth = 120;
 
-struct Row {
+struct Row
+{
     std::string label;    // before the tab
     std::string shortcut; // after it
     char16_t mnemonic = 0;
@@ -443,7 +452,8 @@ Row RowOf(const std::string& text)
     return row;
 }
 
-struct Level {
+struct Level
+{
     HMENU menu = nullptr;
     DWORD style = 0;
     std::vector<Item> items;
@@ -475,14 +485,12 @@ LRESULT PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 class CTracker;
 thread_local CTracker* t_tracker = nullptr;
 
-class CTracker {
+class CTracker
+{
 public:
     CTracker(HWND owner, UINT flags) : m_owner(owner), m_flags(flags) {}
 
-    ~CTracker()
-    {
-        CloseFrom(0);
-    }
+    ~CTracker() { CloseFrom(0); }
 
     bool Open(HMENU menu, POINT at, const RECT* besides)
     {
@@ -609,15 +617,17 @@ private:
                 break;
             labelWidth = std::max<int>(labelWidth, Detail::MeasureUtf8(dc, row.label).cx);
             if (!row.shortcut.empty())
-                shortcutWidth = std::max<int>(shortcutWidth, Detail::MeasureUtf8(dc, row.shortcut, DT_SINGLELINE | DT_NOPREFIX).cx);
+                shortcutWidth =
+                    std::max<int>(shortcutWidth, Detail::MeasureUtf8(dc, row.shortcut, DT_SINGLELINE | DT_NOPREFIX).cx);
         }
         if (dc) {
             SelectObject(dc, previous);
             ReleaseDC(level.window, dc);
         }
         level.labelWidth = labelWidth;
-        const int width = std::max(kMinimumWidth, kBorder * 2 + kCheckColumn + labelWidth +
-                                                      (shortcutWidth ? kShortcutGap + shortcutWidth : 0) + kArrowColumn);
+        const int width =
+            std::max(kMinimumWidth, kBorder * 2 + kCheckColumn + labelWidth +
+                                        (shortcutWidth ? kShortcutGap + shortcutWidth : 0) + kArrowColumn);
         int y = kBorder + kPadding;
         for (const Item& item : level.items) {
             const int height = Separator(item) ? kSeparatorHeight : rowHeight;

@@ -74,7 +74,8 @@ constexpr DWORD ERROR_MENU_ITEM_NOT_FOUND = 1456;
 
 // Texts are UTF-8 in the A form, UTF-16 in the W form.
 template <typename Char>
-struct TMenuItemInfo {
+struct TMenuItemInfo
+{
     UINT cbSize = sizeof(TMenuItemInfo);
     UINT fMask = 0;
     UINT fType = 0;
@@ -92,7 +93,8 @@ using MENUITEMINFOA = TMenuItemInfo<char>;
 using MENUITEMINFOW = TMenuItemInfo<WCHAR>;
 static_assert(sizeof(MENUITEMINFOW) == 80);
 
-struct MENUINFO {
+struct MENUINFO
+{
     DWORD cbSize = sizeof(MENUINFO);
     DWORD fMask = 0;
     DWORD dwStyle = 0;

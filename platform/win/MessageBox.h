@@ -24,7 +24,8 @@ constexpr int IDCUSTOM4 = 26;
 // The answer of a box that closed itself at its time-out.
 constexpr int IDTIMEOUT = 32000;
 
-class IMessageBoxProvider {
+class IMessageBoxProvider
+{
 public:
     virtual ~IMessageBoxProvider() = default;
     // A modal box; returns the button pressed (IDOK, ...), 0 when it could not be shown.

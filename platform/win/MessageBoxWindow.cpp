@@ -33,7 +33,8 @@ constexpr int kButtonMinimumWidth = 84;
 constexpr int kButtonGap = 8;
 constexpr int kButtonStrip = kBoxButtonHeight + 2 * 12;
 
-struct Box {
+struct Box
+{
     std::string text; // wrapped
     UINT icon = 0;
     std::vector<std::string> labels;
@@ -254,7 +255,8 @@ std::vector<std::string> SplitLabels(const char* labels)
     return parts;
 }
 
-class CLayerMessageBoxes final : public IMessageBoxProvider {
+class CLayerMessageBoxes final : public IMessageBoxProvider
+{
 public:
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override
     {

@@ -5,8 +5,8 @@
 #include "platform/win/Display.h"
 #include "platform/win/Error.h"
 #include "platform/win/LayerState.h"
-#include "platform/win/Modal.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Modal.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
 
@@ -58,7 +58,8 @@ namespace {
 
 void ThreadEnded(const std::shared_ptr<ThreadQueue>& queue);
 
-struct QueueHolder {
+struct QueueHolder
+{
     std::shared_ptr<ThreadQueue> queue;
     ~QueueHolder();
 };
@@ -212,12 +213,10 @@ void PurgeWindowLocked(Window& window)
 {
     std::lock_guard<std::mutex> lock(window.queue->mutex);
     auto& posted = window.queue->posted;
-    posted.erase(std::remove_if(posted.begin(), posted.end(),
-                                [&](const MSG& m) { return m.hwnd == window.handle; }),
+    posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const MSG& m) { return m.hwnd == window.handle; }),
                  posted.end());
     auto& timers = window.queue->timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                [&](const Timer& t) { return t.hwnd == window.handle; }),
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == window.handle; }),
                  timers.end());
 }
 
@@ -269,7 +268,8 @@ BOOL PeekCore(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT remove
         }
         const std::vector<HWND> allowed = FilterWindows(filter);
         const ULONGLONG now = GetTickCount64();
-        const HWND paint = InRange(WM_PAINT, filterMin, filterMax) ? FindWindowToPaint(*queue, filter, allowed) : nullptr;
+        const HWND paint =
+            InRange(WM_PAINT, filterMin, filterMax) ? FindWindowToPaint(*queue, filter, allowed) : nullptr;
         bool found = false;
         {
             std::lock_guard<std::mutex> lock(queue->mutex);
@@ -324,9 +324,9 @@ BOOL PeekCore(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT remove
                 std::lock_guard<std::mutex> lock(queue->mutex);
                 auto& posted = queue->posted;
                 HWND dead = msg->hwnd;
-                posted.erase(std::remove_if(posted.begin(), posted.end(),
-                                            [dead](const MSG& m) { return m.hwnd == dead; }),
-                             posted.end());
+                posted.erase(
+                    std::remove_if(posted.begin(), posted.end(), [dead](const MSG& m) { return m.hwnd == dead; }),
+                    posted.end());
             }
             continue;
         }
@@ -334,7 +334,8 @@ BOOL PeekCore(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT remove
     }
 }
 
-struct WaitSource {
+struct WaitSource
+{
     int descriptor = -1;
     void (*ready)(void*) = nullptr;
     void* context = nullptr;
@@ -656,8 +657,7 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
         return FALSE;
     std::lock_guard<std::mutex> lock(queue->mutex);
     auto& timers = queue->timers;
-    auto it = std::find_if(timers.begin(), timers.end(),
-                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == timers.end()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

@@ -42,8 +42,7 @@ LRESULT DispatchMessageW(const MSG* msg);
 // handled (sent messages are handled while waiting).
 BOOL WaitMessage();
 // Only the form without objects: waits as WaitMessage, up to the time-out (WAIT_OBJECT_0 or WAIT_TIMEOUT).
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
-                                DWORD wakeMask);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 
 // Timers of the calling thread; the period is clamped to USER_TIMER_MINIMUM..USER_TIMER_MAXIMUM.
 // WM_TIMER comes when nothing is posted; a late timer is not made up.

@@ -21,11 +21,26 @@ constexpr WORD XBUTTON2 = 0x0002;
 
 constexpr int WHEEL_DELTA = 120;
 
-constexpr int GET_X_LPARAM(LPARAM lParam) { return static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))); }
-constexpr int GET_Y_LPARAM(LPARAM lParam) { return static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam))); }
-constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM wParam) { return static_cast<short>(HIWORD(wParam)); }
-constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wParam) { return LOWORD(wParam); }
-constexpr WORD GET_XBUTTON_WPARAM(WPARAM wParam) { return HIWORD(wParam); }
+constexpr int GET_X_LPARAM(LPARAM lParam)
+{
+    return static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+}
+constexpr int GET_Y_LPARAM(LPARAM lParam)
+{
+    return static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam)));
+}
+constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM wParam)
+{
+    return static_cast<short>(HIWORD(wParam));
+}
+constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wParam)
+{
+    return LOWORD(wParam);
+}
+constexpr WORD GET_XBUTTON_WPARAM(WPARAM wParam)
+{
+    return HIWORD(wParam);
+}
 
 constexpr DWORD TME_HOVER = 0x00000001;
 constexpr DWORD TME_LEAVE = 0x00000002;
@@ -34,7 +49,8 @@ constexpr DWORD TME_QUERY = 0x40000000;
 constexpr DWORD TME_CANCEL = 0x80000000;
 constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
 
-struct TRACKMOUSEEVENT {
+struct TRACKMOUSEEVENT
+{
     DWORD cbSize = sizeof(TRACKMOUSEEVENT);
     DWORD dwFlags = 0;
     HWND hwndTrack = nullptr;

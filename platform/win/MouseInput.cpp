@@ -22,14 +22,16 @@ namespace {
 
 constexpr UINT_PTR kHoverTimerId = 0xFFFFFFF0u;
 
-struct Tracking {
+struct Tracking
+{
     HWND hwnd = nullptr;
     DWORD flags = 0; // TME_HOVER | TME_LEAVE still wanted
     UINT hoverTime = 0;
     POINT hoverOrigin;
 };
 
-struct LastClick {
+struct LastClick
+{
     UINT downMessage = 0;
     HWND hwnd = nullptr;
     DWORD time = 0;
@@ -42,7 +44,8 @@ thread_local LastClick t_lastClick;
 
 std::atomic<UINT> g_doubleClickTime{500};
 
-struct Hit {
+struct Hit
+{
     HWND hwnd = nullptr;
     LRESULT code = HTNOWHERE;
 };
@@ -190,7 +193,8 @@ void UpdateTracking(HWND under, POINT screen)
         ArmHover(screen);
 }
 
-struct ButtonMessages {
+struct ButtonMessages
+{
     UINT down, up, doubleClick;
     WORD xButton;
 };
@@ -198,11 +202,16 @@ struct ButtonMessages {
 ButtonMessages MessagesOf(MouseButton logical)
 {
     switch (logical) {
-    case MouseButton::Left: return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, 0};
-    case MouseButton::Right: return {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, 0};
-    case MouseButton::Middle: return {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, 0};
-    case MouseButton::X1: return {WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDBLCLK, XBUTTON1};
-    case MouseButton::X2: return {WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDBLCLK, XBUTTON2};
+    case MouseButton::Left:
+        return {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, 0};
+    case MouseButton::Right:
+        return {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, 0};
+    case MouseButton::Middle:
+        return {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, 0};
+    case MouseButton::X1:
+        return {WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDBLCLK, XBUTTON1};
+    case MouseButton::X2:
+        return {WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDBLCLK, XBUTTON2};
     }
     return {};
 }
@@ -210,11 +219,16 @@ ButtonMessages MessagesOf(MouseButton logical)
 int VirtualKeyOf(MouseButton button)
 {
     switch (button) {
-    case MouseButton::Left: return VK_LBUTTON;
-    case MouseButton::Right: return VK_RBUTTON;
-    case MouseButton::Middle: return VK_MBUTTON;
-    case MouseButton::X1: return VK_XBUTTON1;
-    case MouseButton::X2: return VK_XBUTTON2;
+    case MouseButton::Left:
+        return VK_LBUTTON;
+    case MouseButton::Right:
+        return VK_RBUTTON;
+    case MouseButton::Middle:
+        return VK_MBUTTON;
+    case MouseButton::X1:
+        return VK_XBUTTON1;
+    case MouseButton::X2:
+        return VK_XBUTTON2;
     }
     return 0;
 }
@@ -232,7 +246,8 @@ bool IsDoubleClick(UINT downMessage, HWND hwnd, POINT screen, DWORD time)
 {
     const LastClick last = t_lastClick;
     t_lastClick = LastClick{downMessage, hwnd, time, screen, true};
-    if (!last.valid || last.downMessage != downMessage || last.hwnd != hwnd || time - last.time > GetDoubleClickTime() ||
+    if (!last.valid || last.downMessage != downMessage || last.hwnd != hwnd ||
+        time - last.time > GetDoubleClickTime() ||
         std::abs(screen.x - last.point.x) > GetSystemMetrics(SM_CXDOUBLECLK) / 2 ||
         std::abs(screen.y - last.point.y) > GetSystemMetrics(SM_CYDOUBLECLK) / 2)
         return false;

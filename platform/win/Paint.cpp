@@ -198,9 +198,8 @@ Window* EnsureBackBufferLocked(HWND root)
         cairo_image_surface_get_height(surface) != window->height) {
         window->backBuffer.reset();
         const DisplayBackEnd* backEnd = CurrentDisplayBackEnd();
-        cairo_surface_t* made = backEnd && backEnd->makeBackBuffer
-                                    ? backEnd->makeBackBuffer(root, window->width, window->height)
-                                    : nullptr;
+        cairo_surface_t* made =
+            backEnd && backEnd->makeBackBuffer ? backEnd->makeBackBuffer(root, window->width, window->height) : nullptr;
         window->backBuffer.reset(made ? made
                                       : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, window->width, window->height));
         window->damage = Region32(0, 0, window->width, window->height);
@@ -217,7 +216,8 @@ void BeforeDrawing(HWND root)
 }
 
 // What a BeginPaint DC covers, for EndPaint.
-struct OpenPaint {
+struct OpenPaint
+{
     HWND root = nullptr;
     Region32 clip;
 };
@@ -387,7 +387,8 @@ LRESULT DefPaintProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (lParam & PRF_CLIENT)
             SendMessageA(hwnd, WM_PRINTCLIENT, wParam, lParam);
         if (lParam & PRF_CHILDREN) {
-            struct Placed {
+            struct Placed
+            {
                 HWND hwnd;
                 RECT rect;
             };
@@ -411,7 +412,8 @@ LRESULT DefPaintProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -12,7 +12,8 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace Tessik::Win {
 
-struct PAINTSTRUCT {
+struct PAINTSTRUCT
+{
     HDC hdc = nullptr;
     BOOL fErase = FALSE; // the background still needs erasing (WM_ERASEBKGND answered 0)
     RECT rcPaint;

@@ -8,7 +8,14 @@
 namespace Tessik::Win::Detail {
 
 // Physical buttons: with swapped buttons the left one sends the right-button messages.
-enum class MouseButton { Left, Right, Middle, X1, X2 };
+enum class MouseButton
+{
+    Left,
+    Right,
+    Middle,
+    X1,
+    X2
+};
 
 // Screen coordinates.
 void RawMouseMove(POINT screen);

@@ -79,10 +79,18 @@ int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode)
         return ERROR;
     PixRegion result;
     switch (mode) {
-    case RGN_AND: pixman_region32_intersect(result.get(), a->region.get(), b->region.get()); break;
-    case RGN_OR: pixman_region32_union(result.get(), a->region.get(), b->region.get()); break;
-    case RGN_DIFF: pixman_region32_subtract(result.get(), a->region.get(), b->region.get()); break;
-    case RGN_COPY: result = a->region; break;
+    case RGN_AND:
+        pixman_region32_intersect(result.get(), a->region.get(), b->region.get());
+        break;
+    case RGN_OR:
+        pixman_region32_union(result.get(), a->region.get(), b->region.get());
+        break;
+    case RGN_DIFF:
+        pixman_region32_subtract(result.get(), a->region.get(), b->region.get());
+        break;
+    case RGN_COPY:
+        result = a->region;
+        break;
     case RGN_XOR: {
         PixRegion both;
         pixman_region32_union(both.get(), a->region.get(), b->region.get());
@@ -91,7 +99,8 @@ int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode)
         pixman_region32_subtract(result.get(), both.get(), common.get());
         break;
     }
-    default: return ERROR;
+    default:
+        return ERROR;
     }
     out->region = result;
     return RegionType(out->region.get());

@@ -18,8 +18,10 @@ void Clamp(ScrollState& bar)
 {
     const long long span = static_cast<long long>(bar.maximum) - bar.minimum + 1;
     bar.page = static_cast<UINT>(std::clamp<long long>(bar.page, 0, std::max<long long>(span, 0)));
-    const long long last = static_cast<long long>(bar.maximum) - std::max<long long>(static_cast<long long>(bar.page) - 1, 0);
-    bar.position = static_cast<int>(std::clamp<long long>(bar.position, bar.minimum, std::max<long long>(last, bar.minimum)));
+    const long long last =
+        static_cast<long long>(bar.maximum) - std::max<long long>(static_cast<long long>(bar.page) - 1, 0);
+    bar.position =
+        static_cast<int>(std::clamp<long long>(bar.position, bar.minimum, std::max<long long>(last, bar.minimum)));
 }
 
 // The bar's record, state lock held; null (with the last error) for a bad window or bar.
@@ -147,10 +149,18 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
     }
     DWORD flags = 0;
     switch (bar) {
-    case SB_HORZ: flags = WS_HSCROLL; break;
-    case SB_VERT: flags = WS_VSCROLL; break;
-    case SB_BOTH: flags = WS_HSCROLL | WS_VSCROLL; break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+    case SB_HORZ:
+        flags = WS_HSCROLL;
+        break;
+    case SB_VERT:
+        flags = WS_VSCROLL;
+        break;
+    case SB_BOTH:
+        flags = WS_HSCROLL | WS_VSCROLL;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
     }
     if (show)
         window->style |= flags;

@@ -18,7 +18,8 @@ constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
 constexpr UINT SIF_TRACKPOS = 0x0010;
 constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
 
-struct SCROLLINFO {
+struct SCROLLINFO
+{
     UINT cbSize = sizeof(SCROLLINFO);
     UINT fMask = 0;
     int nMin = 0;

@@ -24,11 +24,20 @@ constexpr UINT kFirstRepeat = 400;
 constexpr UINT kRepeat = 50;
 constexpr int kMinThumb = 8;
 
-enum class Zone { None, LineBack, PageBack, Thumb, PageForward, LineForward };
+enum class Zone
+{
+    None,
+    LineBack,
+    PageBack,
+    Thumb,
+    PageForward,
+    LineForward
+};
 
-struct BarState {
+struct BarState
+{
     Zone pressed = Zone::None;
-    int dragOffset = 0;  // pointer to thumb start, along the bar
+    int dragOffset = 0; // pointer to thumb start, along the bar
     int trackPosition = 0;
 };
 
@@ -39,7 +48,8 @@ bool Vertical(HWND hwnd)
     return (StyleOf(hwnd) & SBS_VERT) != 0;
 }
 
-struct Layout {
+struct Layout
+{
     int length = 0;     // along the bar
     int arrow = 0;      // each arrow's length
     int thumbStart = 0; // along the bar
@@ -70,10 +80,12 @@ Layout LayoutOf(HWND hwnd, int position)
     if (track < kMinThumb || span <= 0 || (info.nPage > 0 && info.nPage >= span))
         return layout;
     layout.thumb = true;
-    layout.thumbLength = info.nPage > 0 ? std::max<int>(kMinThumb, static_cast<int>(track * info.nPage / span)) : kMinThumb;
+    layout.thumbLength =
+        info.nPage > 0 ? std::max<int>(kMinThumb, static_cast<int>(track * info.nPage / span)) : kMinThumb;
     const long long positions = span - std::max<long long>(static_cast<long long>(info.nPage) - 1, 0) - 1;
     const int room = track - layout.thumbLength;
-    layout.thumbStart = layout.arrow + (positions > 0 ? static_cast<int>(room * (position - info.nMin) / positions) : 0);
+    layout.thumbStart =
+        layout.arrow + (positions > 0 ? static_cast<int>(room * (position - info.nMin) / positions) : 0);
     return layout;
 }
 
@@ -107,11 +119,16 @@ void Tell(HWND hwnd, WORD request, int position = 0)
 WORD RequestOf(Zone zone)
 {
     switch (zone) {
-    case Zone::LineBack: return SB_LINEUP;
-    case Zone::PageBack: return SB_PAGEUP;
-    case Zone::PageForward: return SB_PAGEDOWN;
-    case Zone::LineForward: return SB_LINEDOWN;
-    default: return SB_ENDSCROLL;
+    case Zone::LineBack:
+        return SB_LINEUP;
+    case Zone::PageBack:
+        return SB_PAGEUP;
+    case Zone::PageForward:
+        return SB_PAGEDOWN;
+    case Zone::LineForward:
+        return SB_LINEDOWN;
+    default:
+        return SB_ENDSCROLL;
     }
 }
 
@@ -128,8 +145,8 @@ int PositionForThumb(HWND hwnd, int thumbStart)
     const SCROLLINFO info = Info(hwnd);
     const Layout layout = LayoutOf(hwnd, info.nPos);
     const int room = layout.length - 2 * layout.arrow - layout.thumbLength;
-    const long long positions =
-        static_cast<long long>(info.nMax) - info.nMin + 1 - std::max<long long>(static_cast<long long>(info.nPage) - 1, 0) - 1;
+    const long long positions = static_cast<long long>(info.nMax) - info.nMin + 1 -
+                                std::max<long long>(static_cast<long long>(info.nPage) - 1, 0) - 1;
     if (room <= 0 || positions <= 0)
         return info.nMin;
     const int offset = std::clamp(thumbStart - layout.arrow, 0, room);
@@ -268,15 +285,32 @@ LRESULT ScrollBarProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         const bool vertical = Vertical(hwnd);
         WORD request = SB_ENDSCROLL;
         switch (wParam) {
-        case VK_UP: request = vertical ? SB_LINEUP : SB_ENDSCROLL; break;
-        case VK_DOWN: request = vertical ? SB_LINEDOWN : SB_ENDSCROLL; break;
-        case VK_LEFT: request = vertical ? SB_ENDSCROLL : SB_LINELEFT; break;
-        case VK_RIGHT: request = vertical ? SB_ENDSCROLL : SB_LINERIGHT; break;
-        case VK_PRIOR: request = SB_PAGEUP; break;
-        case VK_NEXT: request = SB_PAGEDOWN; break;
-        case VK_HOME: request = SB_TOP; break;
-        case VK_END: request = SB_BOTTOM; break;
-        default: break;
+        case VK_UP:
+            request = vertical ? SB_LINEUP : SB_ENDSCROLL;
+            break;
+        case VK_DOWN:
+            request = vertical ? SB_LINEDOWN : SB_ENDSCROLL;
+            break;
+        case VK_LEFT:
+            request = vertical ? SB_ENDSCROLL : SB_LINELEFT;
+            break;
+        case VK_RIGHT:
+            request = vertical ? SB_ENDSCROLL : SB_LINERIGHT;
+            break;
+        case VK_PRIOR:
+            request = SB_PAGEUP;
+            break;
+        case VK_NEXT:
+            request = SB_PAGEDOWN;
+            break;
+        case VK_HOME:
+            request = SB_TOP;
+            break;
+        case VK_END:
+            request = SB_BOTTOM;
+            break;
+        default:
+            break;
         }
         if (request == SB_ENDSCROLL)
             break;

@@ -145,7 +145,8 @@ void DrawPushButton(HDC dc, const RECT& rect, const std::string& label, bool isD
     FillColour(dc, rect, pressed ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_3DLIGHT));
     FrameColour(dc, rect, isDefault ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNSHADOW));
     if (isDefault)
-        FrameColour(dc, RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, GetSysColor(COLOR_HIGHLIGHT));
+        FrameColour(dc, RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1},
+                    GetSysColor(COLOR_HIGHLIGHT));
     if (focused) {
         CDcCairo cairo(dc);
         if (cairo_t* cr = cairo.Get()) {
@@ -153,11 +154,13 @@ void DrawPushButton(HDC dc, const RECT& rect, const std::string& label, bool isD
             SetSourceColour(cr, GetSysColor(COLOR_BTNTEXT));
             cairo_set_line_width(cr, 1);
             cairo_set_dash(cr, &dash, 1, 0);
-            cairo_rectangle(cr, rect.left + 3.5, rect.top + 3.5, rect.right - rect.left - 7, rect.bottom - rect.top - 7);
+            cairo_rectangle(cr, rect.left + 3.5, rect.top + 3.5, rect.right - rect.left - 7,
+                            rect.bottom - rect.top - 7);
             cairo_stroke(cr);
         }
     }
-    DrawUtf8(dc, label, rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER, enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
+    DrawUtf8(dc, label, rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER,
+             enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT));
 }
 
 void DrawMessageIcon(HDC dc, const RECT& box, UINT icon)

@@ -19,7 +19,8 @@ SIZE MeasureUtf8(HDC dc, const std::string& text, UINT format = DT_SINGLELINE);
 SIZE MeasureWrapped(HDC dc, const std::string& text, int width, std::string* wrapped);
 
 // A cairo context in the DC's logical coordinates, clipped as the DC is; null when the DC has no surface.
-class CDcCairo {
+class CDcCairo
+{
 public:
     explicit CDcCairo(HDC dc);
     ~CDcCairo();

@@ -19,18 +19,20 @@ namespace Tessik::Win::Detail {
 
 namespace {
 
-constexpr int kTabPadding = 6;  // text to tab edge, each side
+constexpr int kTabPadding = 6; // text to tab edge, each side
 constexpr int kMinTabWidth = 40;
-constexpr int kRaise = 2;       // the selected tab stands this much higher
-constexpr int kPageInset = 3;   // page frame and room inside it
+constexpr int kRaise = 2;     // the selected tab stands this much higher
+constexpr int kPageInset = 3; // page frame and room inside it
 
-struct Tab {
+struct Tab
+{
     std::u16string text;
     int image = -1;
     LPARAM data = 0;
 };
 
-struct TabState {
+struct TabState
+{
     std::vector<Tab> tabs;
     int selection = -1;
 };
@@ -131,7 +133,8 @@ void Paint(HWND hwnd, TabState& state, HDC dc)
     SelectObject(dc, oldFont);
 }
 
-template <typename Char> LRESULT Insert(HWND hwnd, TabState& state, WPARAM where, const TTabItem<Char>* item)
+template <typename Char>
+LRESULT Insert(HWND hwnd, TabState& state, WPARAM where, const TTabItem<Char>* item)
 {
     if (!item)
         return -1;
@@ -158,7 +161,8 @@ template <typename Char> LRESULT Insert(HWND hwnd, TabState& state, WPARAM where
     return index;
 }
 
-template <typename Char> LRESULT GetItem(const TabState& state, WPARAM where, TTabItem<Char>* item)
+template <typename Char>
+LRESULT GetItem(const TabState& state, WPARAM where, TTabItem<Char>* item)
 {
     const int index = static_cast<int>(where);
     if (!item || index < 0 || index >= Count(state))
@@ -216,11 +220,20 @@ LRESULT TabControlProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_KEYDOWN:
         switch (wParam) {
-        case VK_LEFT: UserSelect(hwnd, *state, state->selection - 1); return 0;
-        case VK_RIGHT: UserSelect(hwnd, *state, state->selection + 1); return 0;
-        case VK_HOME: UserSelect(hwnd, *state, 0); return 0;
-        case VK_END: UserSelect(hwnd, *state, Count(*state) - 1); return 0;
-        default: break;
+        case VK_LEFT:
+            UserSelect(hwnd, *state, state->selection - 1);
+            return 0;
+        case VK_RIGHT:
+            UserSelect(hwnd, *state, state->selection + 1);
+            return 0;
+        case VK_HOME:
+            UserSelect(hwnd, *state, 0);
+            return 0;
+        case VK_END:
+            UserSelect(hwnd, *state, Count(*state) - 1);
+            return 0;
+        default:
+            break;
         }
         break;
     case TCM_INSERTITEMA:

@@ -15,7 +15,8 @@ using namespace Detail;
 
 namespace {
 
-struct Glyphs {
+struct Glyphs
+{
     cairo_glyph_t* glyphs = nullptr;
     int count = 0;
     double advance = 0;
@@ -49,7 +50,8 @@ int Width(FontObject& font, const std::string& text)
 }
 
 // Underline and strike-out positions below the baseline (negative: above), with their thickness.
-struct Decorations {
+struct Decorations
+{
     double underline = 1, underlineSize = 1, strike = -3, strikeSize = 1;
 };
 
@@ -79,8 +81,8 @@ void Bar(cairo_t* cr, double x, double y, double width, double size)
 }
 
 // One line of text with its cell's top left at (x, y); underlines [markFrom, markTo) of the line.
-void DrawLine(DeviceContext& dc, cairo_t* cr, FontObject& font, int x, int y, const std::string& text, int markFrom = -1,
-              int markTo = -1)
+void DrawLine(DeviceContext& dc, cairo_t* cr, FontObject& font, int x, int y, const std::string& text,
+              int markFrom = -1, int markTo = -1)
 {
     const int ascent = font.metrics.tmAscent;
     Glyphs glyphs;
@@ -121,7 +123,8 @@ std::size_t NextCodePoint(const std::string& text, std::size_t at)
     return at;
 }
 
-struct Line {
+struct Line
+{
     std::string text;
     int markFrom = -1; // the byte range of the "&"-marked character
     int markTo = -1;

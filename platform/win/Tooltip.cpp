@@ -24,7 +24,8 @@ constexpr int kCursorHeight = 20; // the tip goes below the pointer
 constexpr int kPadding = 4;
 constexpr int kBalloonPadding = 8;
 
-struct Tool {
+struct Tool
+{
     UINT flags = 0;
     HWND hwnd = nullptr;
     UINT_PTR id = 0;
@@ -33,7 +34,8 @@ struct Tool {
     LPARAM data = 0;
 };
 
-struct TipState {
+struct TipState
+{
     std::vector<Tool> tools;
     bool active = true;
     int maxWidth = -1;
@@ -56,7 +58,8 @@ void DefaultDelays(TipState& state)
     state.reshow = state.initial / 5;
 }
 
-template <typename Char> std::u16string TextOfInfo(const TToolInfo<Char>& info)
+template <typename Char>
+std::u16string TextOfInfo(const TToolInfo<Char>& info)
 {
     // LPSTR_TEXTCALLBACK and resource ids carry no text of their own here.
     if (!info.lpszText || reinterpret_cast<std::intptr_t>(info.lpszText) == -1 ||
@@ -68,7 +71,8 @@ template <typename Char> std::u16string TextOfInfo(const TToolInfo<Char>& info)
         return std::u16string(info.lpszText);
 }
 
-template <typename Char> int FindTool(const TipState& state, const TToolInfo<Char>* info)
+template <typename Char>
+int FindTool(const TipState& state, const TToolInfo<Char>* info)
 {
     if (!info)
         return -1;
@@ -204,7 +208,8 @@ void Relay(HWND hwnd, TipState& state, const MSG* msg)
     }
 }
 
-template <typename Char> LRESULT AddTool(TipState& state, const TToolInfo<Char>* info)
+template <typename Char>
+LRESULT AddTool(TipState& state, const TToolInfo<Char>* info)
 {
     if (!info)
         return FALSE;
@@ -223,7 +228,8 @@ template <typename Char> LRESULT AddTool(TipState& state, const TToolInfo<Char>*
     return TRUE;
 }
 
-template <typename Char> void UpdateText(HWND hwnd, TipState& state, const TToolInfo<Char>* info)
+template <typename Char>
+void UpdateText(HWND hwnd, TipState& state, const TToolInfo<Char>* info)
 {
     const int index = FindTool(state, info);
     if (index < 0)
@@ -237,7 +243,8 @@ template <typename Char> void UpdateText(HWND hwnd, TipState& state, const TTool
     }
 }
 
-template <typename Char> void DeleteTool(HWND hwnd, TipState& state, const TToolInfo<Char>* info)
+template <typename Char>
+void DeleteTool(HWND hwnd, TipState& state, const TToolInfo<Char>* info)
 {
     const int index = FindTool(state, info);
     if (index < 0)
@@ -299,9 +306,9 @@ LRESULT TooltipProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         DefaultDelays(*state);
         // Always a popup above the others, never activated, whatever the creator asked.
         SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>((StyleOf(hwnd) & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP));
-        SetWindowLongA(hwnd, GWL_EXSTYLE,
-                       static_cast<LONG>(GetWindowLongA(hwnd, GWL_EXSTYLE) | WS_EX_TOPMOST | WS_EX_TOOLWINDOW |
-                                         WS_EX_NOACTIVATE));
+        SetWindowLongA(
+            hwnd, GWL_EXSTYLE,
+            static_cast<LONG>(GetWindowLongA(hwnd, GWL_EXSTYLE) | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE));
     }
     if (IsPaintMessage(message))
         return PaintMessage(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
@@ -367,19 +374,30 @@ LRESULT TooltipProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 state->reshow = value / 5;
             }
             break;
-        case TTDT_INITIAL: state->initial = value < 0 ? static_cast<int>(GetDoubleClickTime()) : value; break;
-        case TTDT_AUTOPOP: state->autopop = value < 0 ? static_cast<int>(GetDoubleClickTime()) * 10 : value; break;
-        case TTDT_RESHOW: state->reshow = value < 0 ? static_cast<int>(GetDoubleClickTime()) / 5 : value; break;
-        default: break;
+        case TTDT_INITIAL:
+            state->initial = value < 0 ? static_cast<int>(GetDoubleClickTime()) : value;
+            break;
+        case TTDT_AUTOPOP:
+            state->autopop = value < 0 ? static_cast<int>(GetDoubleClickTime()) * 10 : value;
+            break;
+        case TTDT_RESHOW:
+            state->reshow = value < 0 ? static_cast<int>(GetDoubleClickTime()) / 5 : value;
+            break;
+        default:
+            break;
         }
         return 0;
     }
     case TTM_GETDELAYTIME:
         switch (wParam) {
-        case TTDT_INITIAL: return state->initial;
-        case TTDT_AUTOPOP: return state->autopop;
-        case TTDT_RESHOW: return state->reshow;
-        default: return 0;
+        case TTDT_INITIAL:
+            return state->initial;
+        case TTDT_AUTOPOP:
+            return state->autopop;
+        case TTDT_RESHOW:
+            return state->reshow;
+        default:
+            return 0;
         }
     case TTM_TRACKACTIVATE: {
         if (!wParam) {

@@ -2,8 +2,8 @@
 // written against, so its window code reads unchanged. Handles are opaque; texts are UTF-8.
 #pragma once
 
-#include <cstdint>
 #include "platform/kernel/ModuleHandle.h"
+#include <cstdint>
 
 namespace Tessik::Win {
 
@@ -42,24 +42,28 @@ using HANDLE = void*;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
-struct POINT {
+struct POINT
+{
     LONG x = 0;
     LONG y = 0;
 };
 
-struct SIZE {
+struct SIZE
+{
     LONG cx = 0;
     LONG cy = 0;
 };
 
-struct RECT {
+struct RECT
+{
     LONG left = 0;
     LONG top = 0;
     LONG right = 0;
     LONG bottom = 0;
 };
 
-struct MSG {
+struct MSG
+{
     HWND hwnd = nullptr;
     UINT message = 0;
     WPARAM wParam = 0;
@@ -70,7 +74,8 @@ struct MSG {
     DWORD lPrivate = 0;
 };
 
-struct WNDCLASSEXA {
+struct WNDCLASSEXA
+{
     UINT cbSize = 0;
     UINT style = 0;
     WNDPROC lpfnWndProc = nullptr;
@@ -85,7 +90,8 @@ struct WNDCLASSEXA {
     HICON hIconSm = nullptr;
 };
 
-struct WNDCLASSA {
+struct WNDCLASSA
+{
     UINT style = 0;
     WNDPROC lpfnWndProc = nullptr;
     int cbClsExtra = 0;
@@ -98,7 +104,8 @@ struct WNDCLASSA {
     LPCSTR lpszClassName = nullptr;
 };
 
-struct CREATESTRUCTA {
+struct CREATESTRUCTA
+{
     void* lpCreateParams = nullptr;
     HINSTANCE hInstance = nullptr;
     HMENU hMenu = nullptr;
@@ -113,16 +120,32 @@ struct CREATESTRUCTA {
     DWORD dwExStyle = 0;
 };
 
-constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+constexpr WORD LOWORD(std::uintptr_t v)
+{
+    return static_cast<WORD>(v & 0xFFFF);
+}
+constexpr WORD HIWORD(std::uintptr_t v)
+{
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
 constexpr LPARAM MAKELPARAM(int lo, int hi)
 {
-    return static_cast<LPARAM>(static_cast<DWORD>((static_cast<DWORD>(lo) & 0xFFFF) | ((static_cast<DWORD>(hi) & 0xFFFF) << 16)));
+    return static_cast<LPARAM>(
+        static_cast<DWORD>((static_cast<DWORD>(lo) & 0xFFFF) | ((static_cast<DWORD>(hi) & 0xFFFF) << 16)));
 }
-constexpr WPARAM MAKEWPARAM(int lo, int hi) { return static_cast<WPARAM>(static_cast<DWORD>(MAKELPARAM(lo, hi))); }
+constexpr WPARAM MAKEWPARAM(int lo, int hi)
+{
+    return static_cast<WPARAM>(static_cast<DWORD>(MAKELPARAM(lo, hi)));
+}
 
 // A class or property name given as a 16-bit atom instead of a text.
-inline LPCSTR MAKEINTATOM(ATOM atom) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(atom)); }
-inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0; }
+inline LPCSTR MAKEINTATOM(ATOM atom)
+{
+    return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(atom));
+}
+inline bool IS_INTRESOURCE(LPCSTR name)
+{
+    return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0;
+}
 
 } // namespace Tessik::Win

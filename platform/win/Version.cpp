@@ -8,7 +8,10 @@ namespace {
 std::atomic<DWORD> g_version{10};
 } // namespace
 
-DWORD GetVersion() { return g_version.load(); }
+DWORD GetVersion()
+{
+    return g_version.load();
+}
 
 void Detail::SetSystemVersion(BYTE major, BYTE minor)
 {

@@ -246,17 +246,24 @@ LONG_PTR GetLongCore(HWND hwnd, int index)
         return 0;
     }
     switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(window->procedure);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(window->procedure);
+    case GWLP_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(window->instance);
     case GWLP_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>((window->style & WS_CHILD) && window->parent != HWND_MESSAGE
-                                              ? window->parent
-                                              : window->owner);
-    case GWLP_ID: return window->id;
-    case GWL_STYLE: return static_cast<LONG_PTR>(window->style);
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(window->exStyle);
-    case GWLP_USERDATA: return window->userData;
-    default: SetLastError(ERROR_INVALID_INDEX); return 0;
+        return reinterpret_cast<LONG_PTR>((window->style & WS_CHILD) && window->parent != HWND_MESSAGE ? window->parent
+                                                                                                       : window->owner);
+    case GWLP_ID:
+        return window->id;
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(window->style);
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(window->exStyle);
+    case GWLP_USERDATA:
+        return window->userData;
+    default:
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
     }
 }
 
@@ -308,7 +315,9 @@ LONG_PTR SetLongCore(HWND hwnd, int index, LONG_PTR value)
         previous = window->userData;
         window->userData = value;
         break;
-    default: SetLastError(ERROR_INVALID_INDEX); return 0;
+    default:
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
     }
     return previous;
 }
@@ -445,8 +454,8 @@ int GetClassNameA(HWND hwnd, LPSTR buffer, int bufferSize)
     return length;
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
 {
     RegisterSystemClasses();
     auto queue = CurrentQueue();
@@ -497,7 +506,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         window->queue = queue;
         window->dpiContext = GetThreadDpiAwarenessContext();
         UINT monitorDpi = USER_DEFAULT_SCREEN_DPI;
-        GetDpiForMonitor(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), MDT_EFFECTIVE_DPI, &monitorDpi, &monitorDpi);
+        GetDpiForMonitor(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), MDT_EFFECTIVE_DPI, &monitorDpi,
+                         &monitorDpi);
         window->dpi = monitorDpi;
         windowClass->windows++;
         state.windows.emplace(reinterpret_cast<std::uintptr_t>(hwnd), window);
@@ -751,11 +761,26 @@ LRESULT CallWindowProcW(WNDPROC procedure, HWND hwnd, UINT message, WPARAM wPara
     return CallWindowProcA(procedure, hwnd, message, wParam, lParam);
 }
 
-LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) { return GetLongCore(hwnd, index); }
-LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) { return SetLongCore(hwnd, index, value); }
-LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) { return GetLongCore(hwnd, index); }
-LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) { return SetLongCore(hwnd, index, value); }
-LONG GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetLongCore(hwnd, index)); }
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index)
+{
+    return GetLongCore(hwnd, index);
+}
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value)
+{
+    return SetLongCore(hwnd, index, value);
+}
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index)
+{
+    return GetLongCore(hwnd, index);
+}
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
+{
+    return SetLongCore(hwnd, index, value);
+}
+LONG GetWindowLongA(HWND hwnd, int index)
+{
+    return static_cast<LONG>(GetLongCore(hwnd, index));
+}
 LONG SetWindowLongA(HWND hwnd, int index, LONG value)
 {
     // Styles are 32-bit flags: keep them unsigned on the way in.
@@ -764,8 +789,14 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value)
                               : static_cast<LONG_PTR>(value);
     return static_cast<LONG>(SetLongCore(hwnd, index, wide));
 }
-LONG GetWindowLongW(HWND hwnd, int index) { return GetWindowLongA(hwnd, index); }
-LONG SetWindowLongW(HWND hwnd, int index, LONG value) { return SetWindowLongA(hwnd, index, value); }
+LONG GetWindowLongW(HWND hwnd, int index)
+{
+    return GetWindowLongA(hwnd, index);
+}
+LONG SetWindowLongW(HWND hwnd, int index, LONG value)
+{
+    return SetWindowLongA(hwnd, index, value);
+}
 
 BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data)
 {
@@ -896,11 +927,17 @@ HWND GetWindow(HWND hwnd, UINT relation)
         return nullptr;
     auto it = std::find(siblings.begin(), siblings.end(), hwnd);
     switch (relation) {
-    case GW_HWNDFIRST: return siblings.front();
-    case GW_HWNDLAST: return siblings.back();
-    case GW_HWNDNEXT: return it == siblings.end() || it + 1 == siblings.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == siblings.end() || it == siblings.begin() ? nullptr : *(it - 1);
-    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    case GW_HWNDFIRST:
+        return siblings.front();
+    case GW_HWNDLAST:
+        return siblings.back();
+    case GW_HWNDNEXT:
+        return it == siblings.end() || it + 1 == siblings.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+        return it == siblings.end() || it == siblings.begin() ? nullptr : *(it - 1);
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
     }
 }
 
@@ -912,15 +949,18 @@ HWND GetAncestor(HWND hwnd, UINT relation)
     if (!window)
         return nullptr;
     switch (relation) {
-    case GA_PARENT: return window->parent == HWND_MESSAGE ? nullptr : window->parent;
-    case GA_ROOT: return RootLocked(hwnd);
+    case GA_PARENT:
+        return window->parent == HWND_MESSAGE ? nullptr : window->parent;
+    case GA_ROOT:
+        return RootLocked(hwnd);
     case GA_ROOTOWNER: {
         HWND root = RootLocked(hwnd);
         for (Window* w = FindLocked(root); w && w->owner; w = FindLocked(w->owner))
             root = w->owner;
         return root;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -1066,7 +1106,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         isVisible = (window->style & WS_VISIBLE) != 0;
         after = RECT{window->x, window->y, window->x + window->width, window->y + window->height};
     }
-    if (!(flags & SWP_NOREDRAW) && (wasVisible || isVisible) && (sized || moved || restacked || wasVisible != isVisible))
+    if (!(flags & SWP_NOREDRAW) && (wasVisible || isVisible) &&
+        (sized || moved || restacked || wasVisible != isVisible))
         WindowAreaChanged(hwnd, before, after, sized || (isVisible && !wasVisible));
     SendSizeAndMove(hwnd, sized, moved);
     return TRUE;

@@ -20,8 +20,8 @@ int GetClassNameA(HWND window, LPSTR buffer, int bufferSize);
 // Creation: WM_NCCREATE, WM_CREATE (-1 refuses the window), then WM_SIZE and WM_MOVE, all inside the
 // call; WM_SHOWWINDOW follows for WS_VISIBLE. A parent without WS_CHILD becomes the owner (its root);
 // HWND_MESSAGE as parent makes a message-only window.
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 // Only the owning thread may destroy: owned windows first, then WM_DESTROY to the window and its
 // children, WM_NCDESTROY to the children and last to the window. Posted messages and timers go with it.
 BOOL DestroyWindow(HWND window);

@@ -40,8 +40,8 @@ public:
 
     // Set once by the collection that holds the adapter. Without a setting the host spans the whole
     // position range, linearly.
-    void Init(AudioEffectX* plug, const IConstParamInfo& info, const IMIDICCSetting* setting,
-              std::int32_t hostIndex, IThreadInvoker* invoker);
+    void Init(AudioEffectX* plug, const IConstParamInfo& info, const IMIDICCSetting* setting, std::int32_t hostIndex,
+              IThreadInvoker* invoker);
     // Nothing reaches the plug-in afterwards, neither now nor from commands still queued.
     void Detach();
     void SetHostNotification(bool enabled) { m_hostNotification.store(enabled); }
@@ -167,8 +167,7 @@ private:
 } // namespace Detail
 
 // The input parameters, host indices from 0 ("Bypass" first).
-class CVSTParamsAdapter
-    : public Detail::TVSTParamsAdapter<TICaptureParam, Tessik::Containers::IVector<TICaptureParam>>
+class CVSTParamsAdapter : public Detail::TVSTParamsAdapter<TICaptureParam, Tessik::Containers::IVector<TICaptureParam>>
 {
 public:
     using TVSTParamsAdapter::TVSTParamsAdapter;

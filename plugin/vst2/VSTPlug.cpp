@@ -1,10 +1,10 @@
 #include "plugin/vst2/VSTPlug.h"
 
 #include "core/CStringUtils.h"
+#include "core/ThreadInvokerWindows.h"
+#include "datamodel/MetadataItems.h"
 #include "dsp/IOConfiguration.h"
 #include "dsp/IOConfigurationQueries.h"
-#include "datamodel/MetadataItems.h"
-#include "core/ThreadInvokerWindows.h"
 #include "platform/win/MessageQueue.h"
 #include "plugin/vst2/VSTPlugEditor.h"
 #include "plugin/vst2/VSTTransportInfo.h"
@@ -270,9 +270,9 @@ VST2::VstInt32 CVSTPlug::canDo(char* text)
 {
     if (text == nullptr)
         return 0;
-    static const char* const yes[] = {"sizeWindow",       "conformsToWindowRules", "sendVstEvents",
-                                      "sendVstMidiEvent", "receiveVstEvents",      "receiveVstMidiEvent",
-                                      "receiveVstTimeInfo", "bypass"};
+    static const char* const yes[] = {
+        "sizeWindow",       "conformsToWindowRules", "sendVstEvents",      "sendVstMidiEvent",
+        "receiveVstEvents", "receiveVstMidiEvent",   "receiveVstTimeInfo", "bypass"};
     for (const char* candidate : yes)
         if (std::strcmp(text, candidate) == 0)
             return 1;

@@ -123,10 +123,7 @@ private:
         {
         }
         int GetCount() const override { return m_count; }
-        const MIDI::IConstMIDIEvent& Get(int index) const override
-        {
-            return m_events[static_cast<std::size_t>(index)];
-        }
+        const MIDI::IConstMIDIEvent& Get(int index) const override { return m_events[static_cast<std::size_t>(index)]; }
 
     private:
         const std::vector<MIDI::CMIDIEvent>& m_events;

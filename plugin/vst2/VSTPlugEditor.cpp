@@ -163,8 +163,10 @@ bool VSTPlugEditor::open(void* parentWindow)
         Win::DestroyWindow(m_hostWindow);
     m_hostWindow = g_hostWindowWrapper.load()(parentWindow);
     if (m_hostWindow == nullptr) {
-        std::fprintf(stderr, "The editor did not open: the display could not be opened or the host's window %p "
-                             "does not exist\n", parentWindow);
+        std::fprintf(stderr,
+                     "The editor did not open: the display could not be opened or the host's window %p "
+                     "does not exist\n",
+                     parentWindow);
         systemWindow = nullptr;
         return false;
     }

@@ -342,7 +342,8 @@ int CVSTPlug::FindBestIOConfiguration() const
             continue;
         const int surplusIn = in - m_numInputs;
         const int surplusOut = out - m_numOutputs;
-        if (best < 0 || (surplusIn < bestIn && surplusOut <= bestOut) || (surplusIn <= bestIn && surplusOut < bestOut)) {
+        if (best < 0 || (surplusIn < bestIn && surplusOut <= bestOut) ||
+            (surplusIn <= bestIn && surplusOut < bestOut)) {
             best = i;
             bestIn = surplusIn;
             bestOut = surplusOut;

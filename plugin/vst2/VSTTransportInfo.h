@@ -54,7 +54,12 @@ private:
     template <class T>
     T ValidField(Tessik::VST2::VstInt32 flags, T Tessik::VST2::VstTimeInfo::*field) const;
 
-    enum : int { kNotFetched, kFetching, kFetched };
+    enum : int
+    {
+        kNotFetched,
+        kFetching,
+        kFetched
+    };
 
     Tessik::VST2::AudioEffectX* m_plug;
     mutable std::atomic<const Tessik::VST2::VstTimeInfo*> m_timeInfo{nullptr};
@@ -107,7 +112,14 @@ public:
     Tessik::Core::IEventProvider& GetTimeSignatureChangedEvent() override { return m_timeSignatureChanged; }
 
 private:
-    enum : unsigned { kRunning = 1, kPlaying = 2, kRecording = 4, kTempo = 8, kTimeSignature = 16 };
+    enum : unsigned
+    {
+        kRunning = 1,
+        kPlaying = 2,
+        kRecording = 4,
+        kTempo = 8,
+        kTimeSignature = 16
+    };
     template <class T>
     void Store(std::atomic<T>& field, T value, unsigned change);
 

@@ -23,7 +23,10 @@ namespace {
 constexpr double kMidiScale = 1.0 / 127.0;
 constexpr int kMaxChannelsPerBus = 64;
 
-int ChannelsOf(SpeakerArrangement arrangement) { return std::popcount(static_cast<std::uint64_t>(arrangement)); }
+int ChannelsOf(SpeakerArrangement arrangement)
+{
+    return std::popcount(static_cast<std::uint64_t>(arrangement));
+}
 
 std::int64_t SystemTimeNanoseconds()
 {
@@ -72,30 +75,50 @@ unsigned char MidiByte(double normalised)
     return static_cast<unsigned char>(std::clamp(std::isfinite(scaled) ? scaled : 0.0, 0.0, 127.0));
 }
 
-unsigned char DataByte(int value) { return static_cast<unsigned char>(std::clamp(value, 0, 127)); }
+unsigned char DataByte(int value)
+{
+    return static_cast<unsigned char>(std::clamp(value, 0, 127));
+}
 
 } // namespace
 
 SpeakerArrangement ArrangementForChannels(int channels)
 {
     switch (channels) {
-    case 0: return 0;
-    case 1: return 0x80000;
-    case 2: return 0x3;
-    case 3: return 0x7;
-    case 4: return 0x107;
-    case 5: return 0x37;
-    case 6: return 0x3F;
-    case 7: return 0x13F;
-    case 8: return 0xFF;
-    case 9: return 0x2D037;
-    case 10: return 0x2D03F;
-    case 11: return 0x2D83F;
-    case 12: return 0x2F83F;
-    case 13: return 0x2FE37;
-    case 14: return 0x2FE3F;
-    case 24: return 0x7307FFFF;
-    default: break;
+    case 0:
+        return 0;
+    case 1:
+        return 0x80000;
+    case 2:
+        return 0x3;
+    case 3:
+        return 0x7;
+    case 4:
+        return 0x107;
+    case 5:
+        return 0x37;
+    case 6:
+        return 0x3F;
+    case 7:
+        return 0x13F;
+    case 8:
+        return 0xFF;
+    case 9:
+        return 0x2D037;
+    case 10:
+        return 0x2D03F;
+    case 11:
+        return 0x2D83F;
+    case 12:
+        return 0x2F83F;
+    case 13:
+        return 0x2FE37;
+    case 14:
+        return 0x2FE3F;
+    case 24:
+        return 0x7307FFFF;
+    default:
+        break;
     }
     if (channels > 14 && channels < 32)
         return (SpeakerArrangement(1) << channels) - 1;
@@ -104,12 +127,8 @@ SpeakerArrangement ArrangementForChannels(int channels)
 
 CVST3AudioProcessor::CVST3AudioProcessor(Vst::IAudioProcessor* processor, IComponent* component,
                                          IEditController* controller, System::ITimerProvider* timers)
-    : m_parameters(controller),
-      m_configurations(0, 0),
-      m_processor(processor),
-      m_controller(controller),
-      m_component(component),
-      m_inputChanges(m_parameters.GetElementCount()),
+    : m_parameters(controller), m_configurations(0, 0), m_processor(processor), m_controller(controller),
+      m_component(component), m_inputChanges(m_parameters.GetElementCount()),
       m_outputChanges(m_parameters.GetElementCount())
 {
     if (m_processor != nullptr)
@@ -580,9 +599,8 @@ void CVST3AudioProcessor::AdvanceContext(ProcessContext& context, int samples) c
                 quarters *= 4.0 / context.timeSigDenominator;
             context.projectTimeMusic += quarters;
         }
-        const double bar = context.timeSigDenominator != 0
-                               ? context.timeSigNumerator * 4.0 / context.timeSigDenominator
-                               : static_cast<double>(context.timeSigNumerator);
+        const double bar = context.timeSigDenominator != 0 ? context.timeSigNumerator * 4.0 / context.timeSigDenominator
+                                                           : static_cast<double>(context.timeSigNumerator);
         if (bar > 0 && std::isfinite(context.barPositionMusic) && std::isfinite(context.projectTimeMusic)) {
             // Whole bars at once: a far jump costs one division, not a loop per bar.
             const double ahead = context.projectTimeMusic - context.barPositionMusic;
@@ -650,8 +668,12 @@ void CVST3AudioProcessor::TranslateMidiIn(const Containers::IConstVector<MIDI::I
         case 0x90:
             if (second > 0) {
                 e.type = Event::kNoteOnEvent;
-                e.noteOn = NoteOnEvent{static_cast<int16>(channel), static_cast<int16>(first), 0.0f,
-                                       static_cast<float>(second * kMidiScale), 0, -1};
+                e.noteOn = NoteOnEvent{static_cast<int16>(channel),
+                                       static_cast<int16>(first),
+                                       0.0f,
+                                       static_cast<float>(second * kMidiScale),
+                                       0,
+                                       -1};
             } else {
                 e.type = Event::kNoteOffEvent;
                 e.noteOff = NoteOffEvent{static_cast<int16>(channel), static_cast<int16>(first), 0.0f, -1, 0.0f};
@@ -670,15 +692,22 @@ void CVST3AudioProcessor::TranslateMidiIn(const Containers::IConstVector<MIDI::I
                                                static_cast<float>(second * kMidiScale), -1};
             m_inputEvents.addEvent(e);
             break;
-        case 0xB0: AddControllerPoints(channel, static_cast<CtrlNumber>(first), offset, second * kMidiScale); break;
+        case 0xB0:
+            AddControllerPoints(channel, static_cast<CtrlNumber>(first), offset, second * kMidiScale);
+            break;
         case 0xE0: {
             const int bend = ((second << 7) | first) - 8192;
             AddControllerPoints(channel, kPitchBend, offset, bend * 6.103888176768602e-05 + 0.5000305194408838);
             break;
         }
-        case 0xD0: AddControllerPoints(channel, kAfterTouch, offset, first * kMidiScale); break;
-        case 0xC0: AddProgramChange(channel, first, offset); break;
-        default: break;
+        case 0xD0:
+            AddControllerPoints(channel, kAfterTouch, offset, first * kMidiScale);
+            break;
+        case 0xC0:
+            AddProgramChange(channel, first, offset);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -701,8 +730,12 @@ void CVST3AudioProcessor::TranslateMidiOut(MIDI::IMIDITarget& target)
             bytes[2] = MidiByte(amount);
         };
         switch (e.type) {
-        case Event::kNoteOnEvent: note(0x90, e.noteOn.channel, e.noteOn.pitch, e.noteOn.velocity); break;
-        case Event::kNoteOffEvent: note(0x80, e.noteOff.channel, e.noteOff.pitch, e.noteOff.velocity); break;
+        case Event::kNoteOnEvent:
+            note(0x90, e.noteOn.channel, e.noteOn.pitch, e.noteOn.velocity);
+            break;
+        case Event::kNoteOffEvent:
+            note(0x80, e.noteOff.channel, e.noteOff.pitch, e.noteOff.velocity);
+            break;
         case Event::kPolyPressureEvent:
             note(0xA0, e.polyPressure.channel, e.polyPressure.pitch, e.polyPressure.pressure);
             break;
@@ -733,7 +766,9 @@ void CVST3AudioProcessor::TranslateMidiOut(MIDI::IMIDITarget& target)
             }
             break;
         }
-        default: send = false; break;
+        default:
+            send = false;
+            break;
         }
         if (!send)
             continue;

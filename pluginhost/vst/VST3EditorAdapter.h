@@ -63,8 +63,8 @@ public:
     OBJ_METHODS(CVST3EditorAdapter, FObject)
     REFCOUNT_METHODS(FObject)
     DEFINE_INTERFACES
-        DEF_INTERFACE(IPlugFrame)
-        DEF_INTERFACE(Steinberg::Linux::IRunLoop)
+    DEF_INTERFACE(IPlugFrame)
+    DEF_INTERFACE(Steinberg::Linux::IRunLoop)
     END_DEFINE_INTERFACES(FObject)
 
 private:
@@ -106,10 +106,7 @@ public:
     Steinberg::tresult PLUGIN_API startGroupEdit() override { return Steinberg::kResultOk; }
     Steinberg::tresult PLUGIN_API finishGroupEdit() override { return Steinberg::kResultOk; }
 
-    Steinberg::tresult PLUGIN_API notifyUnitSelection(Steinberg::Vst::UnitID) override
-    {
-        return Steinberg::kResultOk;
-    }
+    Steinberg::tresult PLUGIN_API notifyUnitSelection(Steinberg::Vst::UnitID) override { return Steinberg::kResultOk; }
     Steinberg::tresult PLUGIN_API notifyProgramListChange(Steinberg::Vst::ProgramListID, Steinberg::int32) override
     {
         return Steinberg::kResultOk;
@@ -118,9 +115,9 @@ public:
     OBJ_METHODS(CVST3ComponentHandler, FObject)
     REFCOUNT_METHODS(FObject)
     DEFINE_INTERFACES
-        DEF_INTERFACE(Steinberg::Vst::IComponentHandler)
-        DEF_INTERFACE(Steinberg::Vst::IComponentHandler2)
-        DEF_INTERFACE(Steinberg::Vst::IUnitHandler)
+    DEF_INTERFACE(Steinberg::Vst::IComponentHandler)
+    DEF_INTERFACE(Steinberg::Vst::IComponentHandler2)
+    DEF_INTERFACE(Steinberg::Vst::IUnitHandler)
     END_DEFINE_INTERFACES(FObject)
 
 private:

@@ -16,7 +16,10 @@ namespace {
 constexpr ParamID kNoParamId = 0xFFFFFFFFu;
 
 // A plug-in's answer is used only when it is a number; anything else reads as 0.
-double Finite(double value) { return std::isfinite(value) ? value : 0.0; }
+double Finite(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
 
 } // namespace
 
@@ -54,14 +57,20 @@ int CVST3HostParamAdapter::CVST3ParamInfoAdapter::GetType() const
     return steps >= 2 ? 1 : 2;
 }
 
-double CVST3HostParamAdapter::CVST3ParamInfoAdapter::GetMin() const { return m_param.ToPlain(0.0); }
+double CVST3HostParamAdapter::CVST3ParamInfoAdapter::GetMin() const
+{
+    return m_param.ToPlain(0.0);
+}
 
 double CVST3HostParamAdapter::CVST3ParamInfoAdapter::GetDefault() const
 {
     return m_param.m_controller != nullptr ? m_param.ToPlain(m_param.m_record.defaultNormalizedValue) : 0.0;
 }
 
-double CVST3HostParamAdapter::CVST3ParamInfoAdapter::GetMax() const { return m_param.ToPlain(1.0); }
+double CVST3HostParamAdapter::CVST3ParamInfoAdapter::GetMax() const
+{
+    return m_param.ToPlain(1.0);
+}
 
 char* CVST3HostParamAdapter::CVST3ParamInfoAdapter::ValueToText(double value, char*& text) const
 {
@@ -172,7 +181,10 @@ void CVST3HostParamAdapter::EndCapture()
         m_endCapture.Notify();
 }
 
-char* CVST3HostParamAdapter::GetValueAsText() const { return DataModel::Objects::FormatValue(m_info, GetValue()); }
+char* CVST3HostParamAdapter::GetValueAsText() const
+{
+    return DataModel::Objects::FormatValue(m_info, GetValue());
+}
 
 bool CVST3HostParamAdapter::SetValueAsText(const char* text)
 {
@@ -226,7 +238,10 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(IEditController* controller)
     }
 }
 
-CVST3HostParamsAdapter::~CVST3HostParamsAdapter() { ReleaseController(); }
+CVST3HostParamsAdapter::~CVST3HostParamsAdapter()
+{
+    ReleaseController();
+}
 
 int CVST3HostParamsAdapter::IndexOfParamId(ParamID id) const
 {

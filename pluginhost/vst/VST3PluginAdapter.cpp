@@ -69,7 +69,10 @@ void ReleaseAndClear(T*& object)
     }
 }
 
-bool SameClass(const TUID a, const TUID b) { return std::memcmp(a, b, sizeof(TUID)) == 0; }
+bool SameClass(const TUID a, const TUID b)
+{
+    return std::memcmp(a, b, sizeof(TUID)) == 0;
+}
 
 void FillProduct(IPluginFactory* factory, const TUID classId, DSP::CFilterProductInfo& product)
 {
@@ -136,9 +139,8 @@ int CategoryFromSubCategories(const char* subCategories)
     {
         const char* prefix;
         int category;
-    } rows[] = {{"Fx|Analyzer", 3}, {"Fx|Dynamics", 4},   {"Fx|Filter", 6},     {"Fx|Distortion", 7},
-                {"Fx|Delay", 8},    {"Fx|Reverb", 9},     {"Fx|Modulation", 10}, {"Instrument", 1},
-                {"Fx|Generator", 12}, {"Fx", 0}};
+    } rows[] = {{"Fx|Analyzer", 3}, {"Fx|Dynamics", 4},    {"Fx|Filter", 6},  {"Fx|Distortion", 7}, {"Fx|Delay", 8},
+                {"Fx|Reverb", 9},   {"Fx|Modulation", 10}, {"Instrument", 1}, {"Fx|Generator", 12}, {"Fx", 0}};
     if (subCategories == nullptr)
         return 14;
     for (const auto& row : rows)
@@ -186,8 +188,8 @@ CVST3PluginAdapter* CVST3PluginAdapter::Create(const char* path, const TUID clas
     IEditController* controller = FindController(factory, component);
     if (controller != nullptr)
         controller->initialize(static_cast<IHostApplication*>(host.get()));
-    auto* adapter = new CVST3PluginAdapter(std::move(module), component, processor, controller, host.release(),
-                                           classId, product);
+    auto* adapter =
+        new CVST3PluginAdapter(std::move(module), component, processor, controller, host.release(), classId, product);
     ReleaseAndClear(controller);
     processor->release();
     component->release();
@@ -200,10 +202,7 @@ CVST3PluginAdapter::CVST3PluginAdapter(std::unique_ptr<CVST3Module> module, ICom
                                        CVST3HostApplication* host, const TUID classId,
                                        const DSP::CFilterProductInfo& product)
     : DSP::CFilterProductInfo(nullptr, nullptr, nullptr, nullptr, nullptr, kNoCategoryInfo),
-      m_module(std::move(module)),
-      m_component(component),
-      m_controller(controller),
-      m_host(host)
+      m_module(std::move(module)), m_component(component), m_controller(controller), m_host(host)
 {
     std::memcpy(m_classId, classId, sizeof(TUID));
     m_presetFile = std::make_unique<CVST3PresetFile>(m_classId, component, controller);
@@ -259,8 +258,8 @@ void CVST3PluginAdapter::BuildPresets()
     ParameterInfo programInfo{};
     for (int32 i = 0; i < count; ++i) {
         ParameterInfo info{};
-        if (m_controller->getParameterInfo(i, info) == kResultOk && (info.flags & ParameterInfo::kIsProgramChange) != 0 &&
-            info.unitId == kRootUnitId) {
+        if (m_controller->getParameterInfo(i, info) == kResultOk &&
+            (info.flags & ParameterInfo::kIsProgramChange) != 0 && info.unitId == kRootUnitId) {
             programParameter = i;
             programInfo = info;
             break;
@@ -384,7 +383,10 @@ CVST3PluginAdapter::~CVST3PluginAdapter()
     m_module->Close();
 }
 
-Core::CCharString CVST3PluginAdapter::CVST3ShellIterator::GetName() const { return FixedText(m_info.name); }
+Core::CCharString CVST3PluginAdapter::CVST3ShellIterator::GetName() const
+{
+    return FixedText(m_info.name);
+}
 
 void CVST3PluginAdapter::CVST3ShellIterator::GoToFirst()
 {

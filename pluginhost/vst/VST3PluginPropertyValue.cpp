@@ -155,15 +155,18 @@ CVST3PluginPropertyValue::CVST3PluginPropertyValue(const CVST3PluginPropertyValu
     : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
       Serialization::ISerializable(), Serialization::ITypeSerializable(), DataModel::Objects::IDynamicPropertyValue(),
       PluginHost::IAudioInit(), PluginHost::IPreferencesConnect(), PluginHost::IMetadataConnect(),
-      PluginHost::IAudioPluginPropertyValue(), Plugin::IAudioProcessingOptions(),
-      PluginHost::IPluginEditorScaling(), PluginHost::IPluginModuleValue(), CAudioPluginPropertyValue(other), m_path(other.m_path),
+      PluginHost::IAudioPluginPropertyValue(), Plugin::IAudioProcessingOptions(), PluginHost::IPluginEditorScaling(),
+      PluginHost::IPluginModuleValue(), CAudioPluginPropertyValue(other), m_path(other.m_path),
       m_pluginName(other.m_pluginName), m_classId(other.m_classId),
       m_savedState(other.m_savedState ? std::make_unique<CVST3StateData>(*other.m_savedState) : nullptr),
       m_autoScaleEditor(other.m_autoScaleEditor)
 {
 }
 
-CVST3PluginPropertyValue::~CVST3PluginPropertyValue() { m_savedState.reset(); }
+CVST3PluginPropertyValue::~CVST3PluginPropertyValue()
+{
+    m_savedState.reset();
+}
 
 void* CVST3PluginPropertyValue::GetInterface(const char* interfaceId)
 {
@@ -439,8 +442,8 @@ bool CVST3PluginFileChecker::Check(const char* folder, const char* entryName)
 
 // Created by class identifier: the loader of chosen module files and the value itself, both ways.
 template class Tessik::Runtime::TStaticFactory<Tessik::Audio::VST3Host::CVST3PluginPropertyLoader,
-                                                Tessik::DataModel::Objects::IDynamicPropertyValueLoader>;
+                                               Tessik::DataModel::Objects::IDynamicPropertyValueLoader>;
 template class Tessik::Runtime::TStaticFactory<Tessik::Audio::VST3Host::CVST3PluginPropertyValue,
-                                                Tessik::Audio::PluginHost::IAudioPluginPropertyValue>;
+                                               Tessik::Audio::PluginHost::IAudioPluginPropertyValue>;
 template class Tessik::Runtime::TStaticFactory<Tessik::Audio::VST3Host::CVST3PluginPropertyValue,
-                                                Tessik::DataModel::Objects::IDynamicPropertyValue>;
+                                               Tessik::DataModel::Objects::IDynamicPropertyValue>;

@@ -63,16 +63,16 @@ bool WithFile(const char* path, const char* mode, F use)
 bool CVST3PresetFile::Load(const char* path)
 {
     return WithFile(path, "rb", [this](IBStream* stream) {
-        return m_component != nullptr && Vst::PresetFile::loadPreset(stream, FUID::fromTUID(m_classId), m_component,
-                                                                     m_controller, nullptr);
+        return m_component != nullptr &&
+               Vst::PresetFile::loadPreset(stream, FUID::fromTUID(m_classId), m_component, m_controller, nullptr);
     });
 }
 
 bool CVST3PresetFile::Save(const char* path)
 {
     return WithFile(path, "wb", [this](IBStream* stream) {
-        return m_component != nullptr && Vst::PresetFile::savePreset(stream, FUID::fromTUID(m_classId), m_component,
-                                                                     m_controller, nullptr, -1);
+        return m_component != nullptr &&
+               Vst::PresetFile::savePreset(stream, FUID::fromTUID(m_classId), m_component, m_controller, nullptr, -1);
     });
 }
 

@@ -75,7 +75,9 @@ tresult PLUGIN_API CVST3ParamValueQueue::queryInterface(const TUID queried, void
     return QueryOwn<IParamValueQueue>(static_cast<IParamValueQueue*>(this), queried, obj);
 }
 
-CVST3ParameterChanges::CVST3ParameterChanges(int queues) : m_queues(static_cast<std::size_t>(std::max(queues, 1))) {}
+CVST3ParameterChanges::CVST3ParameterChanges(int queues) : m_queues(static_cast<std::size_t>(std::max(queues, 1)))
+{
+}
 
 IParamValueQueue* PLUGIN_API CVST3ParameterChanges::getParameterData(int32 index)
 {

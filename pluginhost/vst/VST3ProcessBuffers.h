@@ -11,9 +11,15 @@
 namespace Tessik::Audio::VST3Host {
 
 // Owned by their holder: the reference count is not used.
-#define TESSIK_VST3_UNCOUNTED                                                                                  \
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }                                               \
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+#define TESSIK_VST3_UNCOUNTED                                                                                          \
+    Steinberg::uint32 PLUGIN_API addRef() override                                                                     \
+    {                                                                                                                  \
+        return 1;                                                                                                      \
+    }                                                                                                                  \
+    Steinberg::uint32 PLUGIN_API release() override                                                                    \
+    {                                                                                                                  \
+        return 1;                                                                                                      \
+    }
 
 class CVST3EventList : public Steinberg::Vst::IEventList
 {
@@ -73,7 +79,7 @@ public:
     Steinberg::int32 PLUGIN_API getParameterCount() override { return m_used; }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override;
     Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
-                                                                   Steinberg::int32& index) override;
+                                                                  Steinberg::int32& index) override;
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID queried, void** obj) override;
     TESSIK_VST3_UNCOUNTED
 

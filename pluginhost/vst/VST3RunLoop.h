@@ -31,11 +31,13 @@ public:
     int GetTimerCount() const;
 
 private:
-    struct EventEntry {
+    struct EventEntry
+    {
         Steinberg::Linux::IEventHandler* handler;
         int fd;
     };
-    struct TimerEntry {
+    struct TimerEntry
+    {
         Steinberg::Linux::ITimerHandler* handler;
         unsigned long long interval;
         unsigned long long due;
@@ -44,7 +46,7 @@ private:
     void UpdateLayerTimer();
     void Compact();
 
-    std::vector<EventEntry> m_events;  // null handlers: unregistered during a pass
+    std::vector<EventEntry> m_events; // null handlers: unregistered during a pass
     std::vector<TimerEntry> m_timers;
     Win::UINT_PTR m_layerTimer = 0;
     int m_servicing = 0;

@@ -212,8 +212,7 @@ VST2::VstTimeInfo* CVSTAudioProcessor::GetTimeInfo()
 
 void CVSTAudioProcessor::UpdateTimeInfo(const DSP::ITransportInfo* transport)
 {
-    const VST2::VstInt32 previousPlay =
-        m_timeInfo.flags & (VST2::kVstTransportPlaying | VST2::kVstTransportRecording);
+    const VST2::VstInt32 previousPlay = m_timeInfo.flags & (VST2::kVstTransportPlaying | VST2::kVstTransportRecording);
     const double sampleRate = m_timeInfo.sampleRate;
     m_timeInfo = VST2::VstTimeInfo{};
     m_timeInfo.sampleRate = sampleRate;

@@ -5,9 +5,9 @@
 #include "core/MTEventProvider.h"
 #include "dsp/IOConfiguration.h"
 #include "dsp/TransportInfo.h"
+#include "platform/vst2/AEffectX.h"
 #include "plugin/AudioPlugin.h"
 #include "plugin/SampleDelayBank.h"
-#include "platform/vst2/AEffectX.h"
 #include "pluginhost/vst2/VSTHostParamsAdapter.h"
 #include "pluginhost/vst2/VSTMidiHandOver.h"
 

@@ -23,8 +23,8 @@ char* NewText(const std::string& text)
 
 // What a plug-in wrote into a zeroed buffer; the last byte is forced to 0 whatever it wrote.
 template <std::size_t N>
-std::string Ask(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2::VstInt32 index, VST2::VstIntPtr value,
-                float opt, VST2::VstIntPtr* result = nullptr)
+std::string Ask(VST2::AEffect* effect, VST2::VstInt32 opcode, VST2::VstInt32 index, VST2::VstIntPtr value, float opt,
+                VST2::VstIntPtr* result = nullptr)
 {
     char buffer[N] = {};
     const VST2::VstIntPtr answer = effect->dispatcher(effect, opcode, index, value, buffer, opt);
@@ -46,8 +46,8 @@ std::string Percent(double value)
 } // namespace
 
 CVSTHostParamAdapter::CVSTParamInfoAdapter::CVSTParamInfoAdapter(const CVSTParamInfoAdapter& other)
-    : m_extensions(other.m_extensions), m_parameter(other.m_parameter), m_unit(other.m_unit),
-      m_name(other.m_name), m_percentMode(other.m_percentMode)
+    : m_extensions(other.m_extensions), m_parameter(other.m_parameter), m_unit(other.m_unit), m_name(other.m_name),
+      m_percentMode(other.m_percentMode)
 {
 }
 
@@ -61,8 +61,8 @@ void CVSTHostParamAdapter::CVSTParamInfoAdapter::RefreshDescription()
     m_unit = NormaliseVSTText(Ask<256>(effect, VST2::effGetParamLabel, index, 0, 0.0f).c_str()).c_str();
     if (m_extensions) {
         VST2::VstIntPtr answer = 0;
-        const std::string text = Ask<256>(effect, VST2::effVendorSpecific, VST2::effGetParamDisplay, index, 0.0f,
-                                          &answer);
+        const std::string text =
+            Ask<256>(effect, VST2::effVendorSpecific, VST2::effGetParamDisplay, index, 0.0f, &answer);
         if (answer >= kCockosAnswer && !text.empty()) {
             m_percentMode = false;
             return;

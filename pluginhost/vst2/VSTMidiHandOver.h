@@ -34,15 +34,15 @@ private:
     bool InBlockOnThisThread() const;
 
     std::atomic<std::thread::id> m_blockThread{};
-    MIDI::IMIDITarget* m_target = nullptr;  // the audio thread's alone
+    MIDI::IMIDITarget* m_target = nullptr; // the audio thread's alone
     // Sent inside a block without a target: the audio thread's alone too.
     MIDI::CBufferMIDITarget m_blockPending;
     // One producer at a time (other threads take the lock among themselves), the audio thread consumes.
     System::CCriticalSection m_producerLock;
     std::unique_ptr<MIDI::CMIDIEvent[]> m_ring;
     std::size_t m_capacity;
-    std::atomic<std::size_t> m_head{0};  // next to read, written by the consumer
-    std::atomic<std::size_t> m_tail{0};  // next to write, written by the producer
+    std::atomic<std::size_t> m_head{0}; // next to read, written by the consumer
+    std::atomic<std::size_t> m_tail{0}; // next to write, written by the producer
 };
 
 } // namespace Tessik::Audio::VSTHost

@@ -168,8 +168,8 @@ bool CVSTPluginAdapter::Serialize(Serialization::IWriteDataStream& stream) const
             ok = stream.WriteDouble(key, params.Get(i).GetValue()) && ok;
         }
     }
-    ok = stream.WriteInt("programNumber",
-                         static_cast<std::int32_t>(m_effect->dispatcher(m_effect, VST2::effGetProgram, 0, 0, nullptr, 0.0f))) &&
+    ok = stream.WriteInt("programNumber", static_cast<std::int32_t>(m_effect->dispatcher(m_effect, VST2::effGetProgram,
+                                                                                         0, 0, nullptr, 0.0f))) &&
          ok;
     char name[96] = {};
     m_effect->dispatcher(m_effect, VST2::effGetProgramName, 0, 0, name, 0.0f);
@@ -425,7 +425,8 @@ VST2::VstIntPtr VSTHostCallback(VST2::AEffect* effect, VST2::VstInt32 opcode, VS
         }
         return 1;
     case VST2::audioMasterGetSampleRate:
-        return ready ? static_cast<VST2::VstIntPtr>(static_cast<float>(adapter->GetProcessor().GetSampleRate())) : 44100;
+        return ready ? static_cast<VST2::VstIntPtr>(static_cast<float>(adapter->GetProcessor().GetSampleRate()))
+                     : 44100;
     case VST2::audioMasterGetBlockSize:
         return ready ? adapter->GetProcessor().GetMaxBlockSize() : 512;
     case VST2::audioMasterGetCurrentProcessLevel:

@@ -129,7 +129,10 @@ public:
     CVSTStateData(const CVSTStateData& other) : m_data(other.m_data) {}
     CVSTStateData& operator=(const CVSTStateData&) = delete;
 
-    bool Serialize(Serialization::IWriteDataStream& stream) const override { return m_data.WriteValuesTo(stream), true; }
+    bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        return m_data.WriteValuesTo(stream), true;
+    }
     // Merges: values missing from a full read are removed, from an incremental read kept.
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
 

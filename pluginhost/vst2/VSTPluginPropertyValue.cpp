@@ -83,7 +83,8 @@ void CVSTPluginPropertyValue::ConnectPreferences(const Runtime::INamedObjectsFac
 {
     if (m_folderSetting != nullptr)
         return;
-    for (const char* name : {"vst_plugins_paths", "vst_plugins_paths_x64", "vst_plugins_path", "vst_plugins_path_x64"}) {
+    for (const char* name :
+         {"vst_plugins_paths", "vst_plugins_paths_x64", "vst_plugins_path", "vst_plugins_path_x64"}) {
         void* object = preferences.CreateObject(name, Runtime::TTypeId<CFolderSetting>::Id, 0);
         if (object != nullptr) {
             m_folderSetting.reset(static_cast<CFolderSetting*>(object));
@@ -263,8 +264,7 @@ bool CVSTPluginPropertyValue::DeSerialize(Serialization::IReadDataStream& stream
         target = (pathText + "." + PluginHost::GetVSTPluginFileExtension()).c_str();
         GetRootFolders().ResolvePath(target, true, -1);
     }
-    if ((pathRead || idRead) &&
-        (std::strcmp(target.GetCString(), m_path.GetCString()) != 0 || id != m_pluginID)) {
+    if ((pathRead || idRead) && (std::strcmp(target.GetCString(), m_path.GetCString()) != 0 || id != m_pluginID)) {
         if (!System::FileExists(target.GetCString()))
             Relocation(target, id);
         Load(target.GetCString(), id);
@@ -361,8 +361,8 @@ bool CVSTPluginFileChecker::Check(const char* folder, const char* entryName)
 
 // Values and the loader are re-created by class identifier.
 template class Tessik::Runtime::TStaticFactory<Tessik::Audio::VSTHost::CVSTPluginPropertyLoader,
-                                                Tessik::DataModel::Objects::IDynamicPropertyValueLoader>;
+                                               Tessik::DataModel::Objects::IDynamicPropertyValueLoader>;
 template class Tessik::Runtime::TStaticFactory<Tessik::Audio::VSTHost::CVSTPluginPropertyValue,
-                                                Tessik::Audio::PluginHost::IAudioPluginPropertyValue>;
+                                               Tessik::Audio::PluginHost::IAudioPluginPropertyValue>;
 template class Tessik::Runtime::TStaticFactory<Tessik::Audio::VSTHost::CVSTPluginPropertyValue,
-                                                Tessik::DataModel::Objects::IDynamicPropertyValue>;
+                                               Tessik::DataModel::Objects::IDynamicPropertyValue>;

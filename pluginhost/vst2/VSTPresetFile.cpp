@@ -181,7 +181,8 @@ bool CVSTPresetFile::ApplyProgram(const unsigned char* data, std::size_t size, s
     // The plug-in's own count bounds the indexes: many plug-ins do not range-check setParameter.
     const std::int64_t fileCount = NonNegative(ReadInt(data, offset + 24));
     const std::int64_t fitting = static_cast<std::int64_t>((size - offset - kProgramHeader) / 4);
-    const std::int64_t count = std::min({fileCount, static_cast<std::int64_t>(NonNegative(m_effect->numParams)), fitting});
+    const std::int64_t count =
+        std::min({fileCount, static_cast<std::int64_t>(NonNegative(m_effect->numParams)), fitting});
     for (std::int64_t i = 0; i < count; ++i)
         m_effect->setParameter(m_effect, static_cast<VST2::VstInt32>(i),
                                ReadFloat(data, offset + kProgramHeader + static_cast<std::size_t>(i) * 4));
@@ -203,7 +204,8 @@ bool CVSTPresetFile::ApplyBank(const unsigned char* data, std::size_t size)
     const std::uint64_t recordSize = kProgramHeader + 4 * static_cast<std::uint64_t>(parameters);
     const auto offsetOf = [&](std::int32_t k) { return kBankHeader + static_cast<std::uint64_t>(k) * recordSize; };
     const auto usable = [&](std::int32_t k) {
-        return offsetOf(k) + recordSize <= size && ApplyProgram(data, size, static_cast<std::size_t>(offsetOf(k)), false);
+        return offsetOf(k) + recordSize <= size &&
+               ApplyProgram(data, size, static_cast<std::size_t>(offsetOf(k)), false);
     };
 
     // Programs the plug-in does not have are not selected.
@@ -294,7 +296,8 @@ bool CVSTPresetFile::Save(const char* path)
     const bool bank = dot != nullptr && std::strcmp(dot, ".fxb") == 0;
     // Written beside the target and renamed over it, so that a failed write leaves an existing preset whole.
     // Only a regular file is replaced: the rename must never take the place of a device or a folder.
-    struct stat target {};
+    struct stat target
+    {};
     if (::stat(path, &target) == 0 && !S_ISREG(target.st_mode))
         return false;
     const std::string temporary = std::string(path) + ".part";

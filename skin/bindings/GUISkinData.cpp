@@ -34,20 +34,38 @@ CGUISkinData::~CGUISkinData()
 
 ISkinUI* CGUISkinData::CreateChildSkinUI(const char* name)
 {
-    auto* child = new CGUISkinData(m_model.GetTimerProvider(), m_model.GetThreadInvoker(), this, m_model.GetContext(),
-                                   m_log);
+    auto* child =
+        new CGUISkinData(m_model.GetTimerProvider(), m_model.GetThreadInvoker(), this, m_model.GetContext(), m_log);
     child->GetModel().SetName(name);
     child->SetScale(m_scale);
     child->SetSystemScale(m_systemScale);
     return child;
 }
 
-void CGUISkinData::AddWindow(GUI::IWindow* window) { m_windows.push_back(window); }
-void CGUISkinData::AddWidget(GUI::IWidget* widget) { m_widgets.push_back(widget); }
-void CGUISkinData::AddLightWidget(GUI::ILightWidget* widget) { m_lightWidgets.push_back(widget); }
-void CGUISkinData::AddRootCell(Layout::ILayoutCell* cell) { m_cells.push_back(cell); }
-void CGUISkinData::AddTableRow(Layout::ITableLayoutRow* row) { m_tableRows.push_back(row); }
-void CGUISkinData::AddCommand(Core::ICommand* command) { m_connections.emplace_back(command); }
+void CGUISkinData::AddWindow(GUI::IWindow* window)
+{
+    m_windows.push_back(window);
+}
+void CGUISkinData::AddWidget(GUI::IWidget* widget)
+{
+    m_widgets.push_back(widget);
+}
+void CGUISkinData::AddLightWidget(GUI::ILightWidget* widget)
+{
+    m_lightWidgets.push_back(widget);
+}
+void CGUISkinData::AddRootCell(Layout::ILayoutCell* cell)
+{
+    m_cells.push_back(cell);
+}
+void CGUISkinData::AddTableRow(Layout::ITableLayoutRow* row)
+{
+    m_tableRows.push_back(row);
+}
+void CGUISkinData::AddCommand(Core::ICommand* command)
+{
+    m_connections.emplace_back(command);
+}
 
 void CGUISkinData::AddFontFile(const char* path)
 {
@@ -71,11 +89,20 @@ void CGUISkinData::RemoveCaptureSource(Core::IConstCapture* source)
     source->GetEndCaptureEvent().RemoveListener(&m_childEndCapture);
 }
 
-void CGUISkinData::AddCloseCommand(Core::ICommand* command) { m_closeCommands.push_back(command); }
+void CGUISkinData::AddCloseCommand(Core::ICommand* command)
+{
+    m_closeCommands.push_back(command);
+}
 
-void CGUISkinData::RemoveCloseCommand(Core::ICommand* command) { std::erase(m_closeCommands, command); }
+void CGUISkinData::RemoveCloseCommand(Core::ICommand* command)
+{
+    std::erase(m_closeCommands, command);
+}
 
-bool CGUISkinData::IsOpen() const { return m_open && (m_parent == nullptr || m_parent->IsOpen()); }
+bool CGUISkinData::IsOpen() const
+{
+    return m_open && (m_parent == nullptr || m_parent->IsOpen());
+}
 
 System::IThreadInvoker* CGUISkinData::GetInvoker() const
 {

@@ -57,9 +57,8 @@ private:
 
 CGUISkinWidget::CGUISkinWidget(SkinModelContext* context, const CSkinUIVocabulary& vocabulary)
     : CLightWidgetAdapter(&root, false), m_resources(&GUI::GetResourcesManager()),
-      m_relayToken(std::make_shared<CRelayToken>()),
-      m_threadedTimer(&GetThreadInvoker(), false), m_timerSerializer(&GetTimerProvider(), false),
-      m_invokerSerializer(&GetThreadInvoker(), nullptr, 50),
+      m_relayToken(std::make_shared<CRelayToken>()), m_threadedTimer(&GetThreadInvoker(), false),
+      m_timerSerializer(&GetTimerProvider(), false), m_invokerSerializer(&GetThreadInvoker(), nullptr, 50),
       m_skinData(&m_timerSerializer, &m_invokerSerializer, nullptr, context, &m_log), m_parser(m_log),
       m_factory(&m_log, &m_parser, *this, &m_resources, nullptr, WithSubSkins(vocabulary)), m_keptState()
 {
@@ -98,8 +97,7 @@ bool CGUISkinWidget::Load(const char* path, double scale)
     m_modelPath = "";
     m_loadedPath = "";
     m_loadedScale = 0.0;
-    if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&m_skinData.GetModel().GetObjects()))
-    {
+    if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&m_skinData.GetModel().GetObjects())) {
         auto* modelThread = new Runtime::CDynamicObject();
         modelThread->AddRefreshTime(&m_invokerSerializer, false);
         objects->AddObject("tessikUI.model_thread", modelThread, true);
@@ -251,7 +249,10 @@ void CGUISkinWidget::SetBackground(Graphics::I2DGraphics* drawer)
     root.SetSize(size);
 }
 
-Win::HWND CGUISkinWidget::ParentWindow() const { return GetParent(); }
+Win::HWND CGUISkinWidget::ParentWindow() const
+{
+    return GetParent();
+}
 
 void CGUISkinWidget::SetWindowOpacity(double opacity)
 {

@@ -37,8 +37,8 @@ class CGUISkinWidget : private CSkinRootHolder,
                        public virtual Serialization::ISerializable
 {
 public:
-    explicit CGUISkinWidget(SkinModelContext* context = nullptr, const CSkinUIVocabulary& vocabulary =
-                                                                     CSkinUIVocabulary::GetDefault());
+    explicit CGUISkinWidget(SkinModelContext* context = nullptr,
+                            const CSkinUIVocabulary& vocabulary = CSkinUIVocabulary::GetDefault());
     CGUISkinWidget(const CGUISkinWidget&) = delete;
     CGUISkinWidget& operator=(const CGUISkinWidget&) = delete;
     ~CGUISkinWidget() override;

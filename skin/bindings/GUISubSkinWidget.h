@@ -10,8 +10,8 @@
 #include "datamodel/Connect.h"
 #include "datamodel/ModelState.h"
 #include "skin/bindings/GUISkinData.h"
-#include "skin/model/CustomAction.h"
 #include "skin/bindings/SkinRootWidget.h"
+#include "skin/model/CustomAction.h"
 #include "skin/parser/PreprocessorState.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/SkinUIFactory.h"
@@ -71,10 +71,7 @@ public:
     const char* GetCurrentSource() const { return m_sources[m_sourceKind].c_str(); }
     // What the exposed source strings read (null while the other kind is loaded) and write (a reload).
     const char* GetFileSource() const { return m_sourceKind == kFile ? m_sources[kFile].c_str() : nullptr; }
-    const char* GetInnerSource() const
-    {
-        return m_sourceKind == kInnerText ? m_sources[kInnerText].c_str() : nullptr;
-    }
+    const char* GetInnerSource() const { return m_sourceKind == kInnerText ? m_sources[kInnerText].c_str() : nullptr; }
     void SetFileSource(const char* path) { RequestReload(path, kFile, nullptr); }
     void SetInnerSource(const char* text) { RequestReload(text, kInnerText, nullptr); }
     bool SaveModelState(CModelState& state) { return m_skinData.GetModel().SaveState(state, nullptr, false); }

@@ -200,12 +200,12 @@ private:
             info.SetName(id.GetCString());
             info.SetDefault(src != nullptr ? src : "");
             result = factory.ParseSubObjectInfo(info, attributes, suffix) && result;
-            auto* object = isFile ? Wrappers::MakeString(&widget, info, &CGUISubSkinLightWidget::GetFileSource,
-                                                         &CGUISubSkinLightWidget::SetFileSource,
-                                                         &widget.GetSourceChangedEvent())
-                                  : Wrappers::MakeString(&widget, info, &CGUISubSkinLightWidget::GetInnerSource,
-                                                         &CGUISubSkinLightWidget::SetInnerSource,
-                                                         &widget.GetInnerTextChangedEvent());
+            auto* object =
+                isFile
+                    ? Wrappers::MakeString(&widget, info, &CGUISubSkinLightWidget::GetFileSource,
+                                           &CGUISubSkinLightWidget::SetFileSource, &widget.GetSourceChangedEvent())
+                    : Wrappers::MakeString(&widget, info, &CGUISubSkinLightWidget::GetInnerSource,
+                                           &CGUISubSkinLightWidget::SetInnerSource, &widget.GetInnerTextChangedEvent());
             result = model.AddString(id.GetCString(), object, &factory.GetUsedNames(), 1) && result;
         }
         if (const Core::CCharString id = factory.UsedDerivedId(attributes, nullptr, "load_enabled"); !id.IsEmpty()) {
@@ -227,8 +227,8 @@ private:
             info.SetValueToText(new CEnumToText("Not loaded;Loaded", 0), true);
             ISkinWidget& skin = widget;
             result = model.AddConstParam(id.GetCString(),
-                                         Wrappers::MakeConstParam<ISkinWidget, bool>(&skin, info, &ISkinWidget::IsLoaded,
-                                                                                      &skin.GetLoadedChangedEvent()),
+                                         Wrappers::MakeConstParam<ISkinWidget, bool>(
+                                             &skin, info, &ISkinWidget::IsLoaded, &skin.GetLoadedChangedEvent()),
                                          &factory.GetUsedNames(), 1) &&
                      result;
         }
@@ -251,8 +251,8 @@ private:
         std::vector<std::string> folders{folder != nullptr ? folder : ""};
         if (Present(attributes, "root_path"))
             folders.emplace_back(CGUISubSkinLightWidget::NormalisePath(attributes.GetValue("root_path")));
-        auto* wrapper = new CSubSkinPersistentWrapper(widget, std::move(trusted), std::move(folders),
-                                                      m_handler.GetMessageLog());
+        auto* wrapper =
+            new CSubSkinPersistentWrapper(widget, std::move(trusted), std::move(folders), m_handler.GetMessageLog());
         bool result = factory.ParseObjectInfo(wrapper->GetWritableInfo(), attributes);
         ISkinModel& model = *factory.GetModel();
         result = model.AddCustomProperty(id.c_str(), static_cast<CCustomPropertyForms::Object*>(wrapper),
@@ -270,9 +270,8 @@ private:
 
 void AddSubSkinFamily(CSkinUIVocabulary& vocabulary)
 {
-    vocabulary.AddFamily("sub-skins", [](CSkinUIElementsHandler& handler) {
-        return std::make_unique<CSubSkinFamily>(handler);
-    });
+    vocabulary.AddFamily("sub-skins",
+                         [](CSkinUIElementsHandler& handler) { return std::make_unique<CSubSkinFamily>(handler); });
 }
 
 } // namespace Tessik::AppEngine

@@ -34,7 +34,10 @@ CSubSkinPersistentWrapper::CSubSkinPersistentWrapper(CGUISubSkinLightWidget& wid
     m_cached.GetState().SetContext(widget.GetSkinData().GetModel().GetContext());
 }
 
-CSubSkinPersistentWrapper::~CSubSkinPersistentWrapper() { Disconnect(); }
+CSubSkinPersistentWrapper::~CSubSkinPersistentWrapper()
+{
+    Disconnect();
+}
 
 void CSubSkinPersistentWrapper::Disconnect()
 {
@@ -135,6 +138,9 @@ void CSubSkinPersistentWrapper::EndCapture()
     m_endCapture.Notify();
 }
 
-char* CSubSkinPersistentWrapper::GetValueAsText() const { return Core::StrDuplicate(""); }
+char* CSubSkinPersistentWrapper::GetValueAsText() const
+{
+    return Core::StrDuplicate("");
+}
 
 } // namespace Tessik::AppEngine

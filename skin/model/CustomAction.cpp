@@ -42,7 +42,8 @@ void CCustomActionWrapper::OnExecute()
         return;
     Core::IEventProvider* completion = m_action->GetCompletionEvent();
     if (completion != nullptr && m_endListener == nullptr) {
-        m_endListener = std::make_unique<Core::TCommand<CCustomActionWrapper>>(this, &CCustomActionWrapper::OnExecutionEnded);
+        m_endListener =
+            std::make_unique<Core::TCommand<CCustomActionWrapper>>(this, &CCustomActionWrapper::OnExecutionEnded);
         m_completionEvent = completion;
         completion->AddListener(*m_endListener);
     }

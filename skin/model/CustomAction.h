@@ -4,11 +4,11 @@
 
 #include "core/CharString.h"
 #include "core/Command.h"
+#include "core/DynamicObjectsDictionary.h"
 #include "core/HashMap.h"
 #include "core/MessageLog.h"
 #include "core/Ownership.h"
 #include "datamodel/Action.h"
-#include "core/DynamicObjectsDictionary.h"
 #include "datamodel/Capture.h"
 
 #include <memory>

@@ -265,8 +265,8 @@ bool CSkinModelFactory::PreEndCollection()
     if (preprocessAll && maxCount > kMaxPreprocessedItems) {
         // Each replay reads the whole body again: a huge count would hang the skin's reader and its host.
         std::string text(m_parser->GetCurrentElementName());
-        text += ": max_count " + std::to_string(maxCount) + " is more than " +
-                std::to_string(kMaxPreprocessedItems) + " for preprocess_all";
+        text += ": max_count " + std::to_string(maxCount) + " is more than " + std::to_string(kMaxPreprocessedItems) +
+                " for preprocess_all";
         Log(Core::IMessageLog::Error, text.c_str());
         return true;
     }

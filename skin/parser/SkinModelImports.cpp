@@ -218,7 +218,8 @@ bool ISkinModel::ExposeObjectsByReference(const char* prefix, Runtime::IConstDyn
 
 bool ISkinModel::ExposeDynamicObject(const char* prefix, IDynamicObject& object, const ISkinModelExposure* filter)
 {
-    const auto* objects = static_cast<const Runtime::INamedObjectsFactory*>(object.GetInterface(kNamedObjectsFactoryId));
+    const auto* objects =
+        static_cast<const Runtime::INamedObjectsFactory*>(object.GetInterface(kNamedObjectsFactoryId));
     return objects == nullptr || ExposeNamedObjects(prefix, *objects, filter);
 }
 

@@ -1,9 +1,9 @@
 #include "skin/ui/ContainerElements.h"
 
 #include "core/MemMessageLog.h"
-#include "graphics/2DGraphicsBase.h"
 #include "datamodel/EnumToText.h"
 #include "datamodel/ParamValueToText.h"
+#include "graphics/2DGraphicsBase.h"
 #include "graphics/ColorDrawer.h"
 #include "graphics/SVGGraphics.h"
 #include "gui/LightWidget.h"
@@ -78,10 +78,10 @@ public:
         const char* title = window->GetTitle();
         info.SetDefault(title != nullptr ? title : "");
         const bool described = m_factory.ParseSubObjectInfo(info, m_attributes, "title");
-        return m_factory.GetModel()->AddString(id.GetCString(),
-                                               Wrappers::MakeString(window, info, &GUI::IWindow::GetTitle,
-                                                                    &GUI::IWindow::SetTitle),
-                                               &m_factory.GetUsedNames(), 1) &&
+        return m_factory.GetModel()->AddString(
+                   id.GetCString(),
+                   Wrappers::MakeString(window, info, &GUI::IWindow::GetTitle, &GUI::IWindow::SetTitle),
+                   &m_factory.GetUsedNames(), 1) &&
                described;
     }
 
@@ -101,10 +101,10 @@ bool PublishWindowObjects(CSkinModelFactory& factory, const Attributes& attribut
     bool result = publish.Param<GUI::IObject, float>("opacity", nullptr, 1, 2, object->GetOpacity(), false, object,
                                                      &GUI::IObject::GetOpacity, &GUI::IObject::SetOpacity,
                                                      &object->GetOpacityChangedEvent());
-    result = result && publish.Param<CWindowController, bool>(
-                           "visible", nullptr, 1, 0, controller->IsVisible() ? 1 : 0, false, controller,
-                           &CWindowController::IsVisible, &CWindowController::SetVisible,
-                           &controller->GetVisibilityChangedEvent());
+    result = result && publish.Param<CWindowController, bool>("visible", nullptr, 1, 0, controller->IsVisible() ? 1 : 0,
+                                                              false, controller, &CWindowController::IsVisible,
+                                                              &CWindowController::SetVisible,
+                                                              &controller->GetVisibilityChangedEvent());
     result = result && publish.Param<CWindowController, bool>("modal", nullptr, 1, 0, controller->IsModal() ? 1 : 0,
                                                               false, controller, &CWindowController::IsModal,
                                                               &CWindowController::SetModal, nullptr);
@@ -135,9 +135,8 @@ public:
 
     void RegisterElementHandlers(CSkinUIElementsHandler& handler) override
     {
-        handler.RegisterStart("WIDGET", [this](const Attributes& attributes) {
-            return StartWidgetElement(m_handler, attributes);
-        });
+        handler.RegisterStart(
+            "WIDGET", [this](const Attributes& attributes) { return StartWidgetElement(m_handler, attributes); });
         handler.RegisterEnd("WIDGET", [this] { return m_handler.EndWidget(); });
         handler.RegisterStart("WINDOW", [this](const Attributes& attributes) {
             return StartWindowElement(m_handler, attributes, [this](const Attributes& content) {
@@ -243,8 +242,8 @@ bool StartWidgetElement(CSkinUIElementsHandler& handler, const Attributes& attri
         drawing = color;
         const char* id = attributes.GetValue("id");
         if (id != nullptr && *id != '\0')
-            exposed = handler.GetModelFactory().ExposeColor((std::string(id) + ".background_color").c_str(),
-                                                            attributes, color, &Graphics::CColorDrawer::GetColor,
+            exposed = handler.GetModelFactory().ExposeColor((std::string(id) + ".background_color").c_str(), attributes,
+                                                            color, &Graphics::CColorDrawer::GetColor,
                                                             &Graphics::CColorDrawer::SetColor);
     }
     auto* widget = new GUI::LightWidgets::CGraphicsLightWidget(drawing, true);
@@ -270,9 +269,8 @@ bool StartWindowElement(CSkinUIElementsHandler& handler, const Attributes& attri
 
 void AddContainerFamily(CSkinUIVocabulary& vocabulary)
 {
-    vocabulary.AddFamily("containers", [](CSkinUIElementsHandler& handler) {
-        return std::make_unique<CContainerFamily>(handler);
-    });
+    vocabulary.AddFamily("containers",
+                         [](CSkinUIElementsHandler& handler) { return std::make_unique<CContainerFamily>(handler); });
 }
 
 // ---- the handler's window operations ----------------------------------------------------------------------
@@ -285,11 +283,14 @@ bool CSkinUIElementsHandler::ApplyWindowStyleAttributes(GUI::CGenericWindow& win
         bool defaultOn;
         unsigned bit;
     };
-    static constexpr Bit kBits[] = {
-        {"enable_close", true, GUI::CWindow::kEnableClose},       {"enable_minimize", true, GUI::CWindow::kEnableMinimize},
-        {"enable_maximize", true, GUI::CWindow::kEnableMaximize}, {"borderless", false, GUI::CWindow::kBorderless},
-        {"enable_sys_menu", true, GUI::CWindow::kEnableSysMenu},  {"enable_titlebar", true, GUI::CWindow::kEnableTitlebar},
-        {"floating", false, GUI::CWindow::kFloating},             {"enable_resize", false, GUI::CWindow::kEnableResize}};
+    static constexpr Bit kBits[] = {{"enable_close", true, GUI::CWindow::kEnableClose},
+                                    {"enable_minimize", true, GUI::CWindow::kEnableMinimize},
+                                    {"enable_maximize", true, GUI::CWindow::kEnableMaximize},
+                                    {"borderless", false, GUI::CWindow::kBorderless},
+                                    {"enable_sys_menu", true, GUI::CWindow::kEnableSysMenu},
+                                    {"enable_titlebar", true, GUI::CWindow::kEnableTitlebar},
+                                    {"floating", false, GUI::CWindow::kFloating},
+                                    {"enable_resize", false, GUI::CWindow::kEnableResize}};
     unsigned flags = 0;
     for (const Bit& bit : kBits)
         if (Flag(attributes, bit.name, bit.defaultOn))

@@ -273,8 +273,8 @@ bool CObjectFileDataReceiver::Receive(const System::IClipboard& source)
 // ---- deferred links -----------------------------------------------------------------------------------------
 
 CDragSourcesConnect::CDragSourcesConnect(CSkinUIElementsHandler& handler, CModelDragSourceCapture& capture,
-                                         GUI::IWidgetBase& widget, const char* sourceIds,
-                                         const char* applicativeTypes, const char* context, bool resetOnMove)
+                                         GUI::IWidgetBase& widget, const char* sourceIds, const char* applicativeTypes,
+                                         const char* context, bool resetOnMove)
     : m_sourceIds(sourceIds != nullptr ? sourceIds : ""),
       m_applicativeTypes(applicativeTypes != nullptr ? applicativeTypes : ""),
       m_context(context != nullptr ? context : ""), m_capture(capture), m_handler(handler), m_widget(widget),

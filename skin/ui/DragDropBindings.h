@@ -4,12 +4,12 @@
 // come from the skin actions, which install them as IDragDropObjects on the vocabulary.
 #pragma once
 
-#include "datamodel/Capture.h"
-#include "datamodel/Connect.h"
-#include "gui/Widget.h"
 #include "core/CharString.h"
 #include "core/Command.h"
+#include "datamodel/Capture.h"
+#include "datamodel/Connect.h"
 #include "gui/DragDrop.h"
+#include "gui/Widget.h"
 
 #include <memory>
 #include <string>
@@ -70,9 +70,7 @@ private:
 };
 
 // A drag source that is also an edit gesture: captured from the start of the drag to its end.
-class CModelDragSourceCapture : public GUI::CDragDropSourceBase,
-                                public Core::CCapture,
-                                public virtual Core::IDisconnect
+class CModelDragSourceCapture : public GUI::CDragDropSourceBase, public Core::CCapture, public virtual Core::IDisconnect
 {
 public:
     // Registered with the widget until the skin disconnects it or clears its widgets.
@@ -88,9 +86,7 @@ private:
 };
 
 // A drop target that is also an edit gesture: captured while a drag is over it and during a drop.
-class CModelDropTargetCapture : public Core::CCapture,
-                                public GUI::CDragDropTargetBase,
-                                public virtual Core::IDisconnect
+class CModelDropTargetCapture : public Core::CCapture, public GUI::CDragDropTargetBase, public virtual Core::IDisconnect
 {
 public:
     bool AttachTo(GUI::IWidgetBase& widget);
@@ -174,8 +170,8 @@ public:
     bool Execute() override;
 
 private:
-    Core::CCharString m_targetIds, m_fileTypes, m_applicativeTypes, m_context, m_fileNameStringIds,
-        m_filePathStringIds, m_rootPaths;
+    Core::CCharString m_targetIds, m_fileTypes, m_applicativeTypes, m_context, m_fileNameStringIds, m_filePathStringIds,
+        m_rootPaths;
     CModelDropTargetCapture& m_capture;
     CSkinUIElementsHandler& m_handler;
     GUI::IWidgetBase& m_widget;

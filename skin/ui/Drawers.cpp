@@ -38,13 +38,25 @@ bool CRecursiveWidgetGraphics::SetOpacity(double opacity)
     return false;
 }
 
-Core::C2DSize& CRecursiveWidgetGraphics::GetSize(Core::C2DSize& out) const { return m_widget.GetSize(out); }
+Core::C2DSize& CRecursiveWidgetGraphics::GetSize(Core::C2DSize& out) const
+{
+    return m_widget.GetSize(out);
+}
 
-Core::IEventProvider& CRecursiveWidgetGraphics::GetSizeChangedEvent() { return m_widget.GetSizeChangedEvent(); }
+Core::IEventProvider& CRecursiveWidgetGraphics::GetSizeChangedEvent()
+{
+    return m_widget.GetSizeChangedEvent();
+}
 
-void CRecursiveWidgetGraphics::SetSize(const Core::C2DSize& size) { m_widget.SetSize(size); }
+void CRecursiveWidgetGraphics::SetSize(const Core::C2DSize& size)
+{
+    m_widget.SetSize(size);
+}
 
-bool CRecursiveWidgetGraphics::IsTransparent() const { return m_widget.IsTransparent(); }
+bool CRecursiveWidgetGraphics::IsTransparent() const
+{
+    return m_widget.IsTransparent();
+}
 
 void CRecursiveWidgetGraphics::ExcludeOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& position,
                                                  const Core::C2DRectangle& clip)

@@ -26,10 +26,7 @@ public:
     Tessik::Core::C2DSize& GetSize(Tessik::Core::C2DSize& out) const override;
     Tessik::Core::IEventProvider& GetSizeChangedEvent() override;
     void SetSize(const Tessik::Core::C2DSize& size) override;
-    Tessik::Core::TIArgEventProvider<const Tessik::Core::C2DRectangle&>& GetRedrawEvent() override
-    {
-        return m_redraw;
-    }
+    Tessik::Core::TIArgEventProvider<const Tessik::Core::C2DRectangle&>& GetRedrawEvent() override { return m_redraw; }
     bool IsTransparent() const override;
     void ExcludeOpaqueArea(Tessik::Graphics::IDrawSurface& surface, const Tessik::Core::C2DPoint& position,
                            const Tessik::Core::C2DRectangle& clip) override;

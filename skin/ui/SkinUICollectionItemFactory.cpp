@@ -1,10 +1,10 @@
 #include "skin/ui/SkinUICollectionItemFactory.h"
 
 #include "core/MemMessageLog.h"
+#include "gui/layout/LayoutCell.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/SkinUI.h"
-#include "gui/layout/LayoutCell.h"
 
 namespace Tessik::AppEngine {
 

@@ -1,6 +1,6 @@
 #include "skin/ui/SkinUIElementFamily.h"
-#include "skin/ui/SkinUILayoutElements.h"
 #include "skin/ui/ContainerElements.h"
+#include "skin/ui/SkinUILayoutElements.h"
 
 #include "skin/ui/SkinUICollectionItemFactory.h"
 
@@ -10,8 +10,8 @@ namespace Tessik::AppEngine {
 
 void CSkinUIVocabulary::AddFamily(const char* name, FamilyMaker maker)
 {
-    auto found = std::find_if(m_families.begin(), m_families.end(),
-                              [name](const auto& family) { return family.first == name; });
+    auto found =
+        std::find_if(m_families.begin(), m_families.end(), [name](const auto& family) { return family.first == name; });
     if (found != m_families.end())
         found->second = std::move(maker);
     else
@@ -29,10 +29,13 @@ bool CSkinUIVocabulary::HasFamily(const char* name) const
                        [name](const auto& family) { return family.first == name; });
 }
 
-void CSkinUIVocabulary::AddActionTypes(ActionTypesMaker maker) { m_actionTypes.push_back(std::move(maker)); }
+void CSkinUIVocabulary::AddActionTypes(ActionTypesMaker maker)
+{
+    m_actionTypes.push_back(std::move(maker));
+}
 
-std::vector<std::unique_ptr<ISkinUIElementFamily>> CSkinUIVocabulary::MakeFamilies(
-    CSkinUIElementsHandler& handler) const
+std::vector<std::unique_ptr<ISkinUIElementFamily>>
+CSkinUIVocabulary::MakeFamilies(CSkinUIElementsHandler& handler) const
 {
     std::vector<std::unique_ptr<ISkinUIElementFamily>> families;
     for (const auto& family : m_families)

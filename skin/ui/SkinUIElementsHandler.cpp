@@ -1,9 +1,9 @@
 #include "skin/ui/SkinUIElementsHandler.h"
 
 #include "datamodel/EnumToText.h"
+#include "gui/ChildCreate.h"
 #include "gui/LightWidget.h"
 #include "gui/LightWidgetAdapter.h"
-#include "gui/ChildCreate.h"
 #include "gui/Win32Helpers.h"
 #include "gui/Window.h"
 #include "gui/layout/LayoutCell.h"
@@ -385,8 +385,8 @@ bool CSkinUIElementsHandler::AttachWidget(GUI::IWidget* widget, const Attributes
 {
     if (attachToParent && widget->GetParent() == nullptr)
         m_skinUI.AddWidget(widget);
-    return AttachAdapterWidget(widget, nullptr, attributes, autoSize, widthFromWidget, heightFromWidget,
-                               attachToParent, cellFlag);
+    return AttachAdapterWidget(widget, nullptr, attributes, autoSize, widthFromWidget, heightFromWidget, attachToParent,
+                               cellFlag);
 }
 
 void CSkinUIElementsHandler::AddOpenWidgetCommand(GUI::IWidget& widget)
@@ -460,9 +460,15 @@ void CSkinUIElementsHandler::PushTextAttributes(const Attributes& attributes, bo
     m_escapements.push_back(escapement);
 }
 
-void CSkinUIElementsHandler::PushTable(Layout::CTableLayoutCell* table) { m_tables.push_back(table); }
+void CSkinUIElementsHandler::PushTable(Layout::CTableLayoutCell* table)
+{
+    m_tables.push_back(table);
+}
 
-void CSkinUIElementsHandler::PushOpenList(ISkinWidgetOpenList* list) { m_openLists.push_back(list); }
+void CSkinUIElementsHandler::PushOpenList(ISkinWidgetOpenList* list)
+{
+    m_openLists.push_back(list);
+}
 
 void CSkinUIElementsHandler::AddPostOpenCommand(Core::TIReturnCommand<bool>* command)
 {
@@ -484,7 +490,10 @@ void CSkinUIElementsHandler::PopCellScope()
     PopIfAny(m_cells);
 }
 
-void CSkinUIElementsHandler::PopOpenList() { PopIfAny(m_openLists); }
+void CSkinUIElementsHandler::PopOpenList()
+{
+    PopIfAny(m_openLists);
+}
 
 void CSkinUIElementsHandler::PopWidgetHost()
 {

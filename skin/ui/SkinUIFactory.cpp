@@ -31,7 +31,8 @@ constexpr const char* kEngineVersion = "2.7.4";
 class CSkinStartCommand : public virtual ElementStartCommand
 {
 public:
-    CSkinStartCommand(CSkinUIFactory& factory, bool (CSkinUIFactory::*handler)(const Containers::IConstNamedAttributes&))
+    CSkinStartCommand(CSkinUIFactory& factory,
+                      bool (CSkinUIFactory::*handler)(const Containers::IConstNamedAttributes&))
         : m_factory(factory), m_handler(handler)
     {
     }
@@ -76,7 +77,10 @@ bool IsFalseOrZero(const Containers::IConstNamedAttributes& attributes, const ch
     return attributes.IsValueEqual(name, "false") || attributes.IsValueEqual(name, "0");
 }
 
-int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
+int RoundHalfAway(double value)
+{
+    return static_cast<int>(std::lround(value));
+}
 
 } // namespace
 
@@ -92,7 +96,10 @@ CSkinUIFactory::CSkinUIFactory(Core::IMessageLog* log, CSkinParser* parser, ISki
     m_handler.GetModelFactory().SetVariable("_blend_mode_requires_buffering_", "false");
 }
 
-CSkinUIFactory::~CSkinUIFactory() { Reset(); }
+CSkinUIFactory::~CSkinUIFactory()
+{
+    Reset();
+}
 
 void CSkinUIFactory::Reset()
 {
@@ -110,13 +117,25 @@ void CSkinUIFactory::RegisterSkinHandlers(bool prePass)
     m_parser->RegisterElementEndHandler("SKIN", new CSkinEndCommand(*this));
 }
 
-bool CSkinUIFactory::ParseSkinFile(const char* path, CModelState* state) { return MainPass(true, path, state); }
+bool CSkinUIFactory::ParseSkinFile(const char* path, CModelState* state)
+{
+    return MainPass(true, path, state);
+}
 
-bool CSkinUIFactory::ParseSkinString(const char* text, CModelState* state) { return MainPass(false, text, state); }
+bool CSkinUIFactory::ParseSkinString(const char* text, CModelState* state)
+{
+    return MainPass(false, text, state);
+}
 
-bool CSkinUIFactory::PreParseSkinFile(const char* path) { return PrePass(true, path); }
+bool CSkinUIFactory::PreParseSkinFile(const char* path)
+{
+    return PrePass(true, path);
+}
 
-bool CSkinUIFactory::PreParseSkinString(const char* text) { return PrePass(false, text); }
+bool CSkinUIFactory::PreParseSkinString(const char* text)
+{
+    return PrePass(false, text);
+}
 
 bool CSkinUIFactory::MainPass(bool file, const char* source, CModelState* state)
 {
@@ -146,8 +165,7 @@ bool CSkinUIFactory::PrePass(bool file, const char* source)
         m_prePassDone = true;
     m_parser->Reset();
     m_parser->SetRootElementName("SKIN");
-    m_log->LogMessage(Core::IMessageLog::Information, file ? "Pre-Parsing the model..." : "Pre-Parsing the skin...",
-                      0);
+    m_log->LogMessage(Core::IMessageLog::Information, file ? "Pre-Parsing the model..." : "Pre-Parsing the skin...", 0);
     RegisterSkinHandlers(true);
     m_handler.RegisterPreParseHandlers();
     m_handler.GetModelFactory().ExportVariables();
@@ -196,9 +214,9 @@ bool CSkinUIFactory::StartSkin(const Attributes& attributes)
         else
             native->GetSize(current);
         const double scale = m_handler.GetScaleFactor();
-        naturalSize = scale > 0 ? Core::C2DSize(RoundHalfAway(current.width / scale),
-                                                RoundHalfAway(current.height / scale))
-                                : Core::C2DSize(0, 0);
+        naturalSize = scale > 0
+                          ? Core::C2DSize(RoundHalfAway(current.width / scale), RoundHalfAway(current.height / scale))
+                          : Core::C2DSize(0, 0);
         if (width != -1)
             naturalSize.width = width;
         if (height != -1)
@@ -338,9 +356,9 @@ bool CSkinUIFactory::AttachSkinWidgets(const Attributes& attributes, bool autoSi
     GUI::IWidget* native = m_skinWidget.GetWidget();
     // The natural size is in skin units; the widgets are sized in pixels, like every element inside them.
     const double scale = m_handler.GetScaleFactor();
-    const Core::C2DSize size = scale > 0 ? Core::C2DSize(RoundHalfAway(naturalSize.width * scale),
-                                                         RoundHalfAway(naturalSize.height * scale))
-                                         : naturalSize;
+    const Core::C2DSize size =
+        scale > 0 ? Core::C2DSize(RoundHalfAway(naturalSize.width * scale), RoundHalfAway(naturalSize.height * scale))
+                  : naturalSize;
     const bool lightMode = !IsFalseOrZero(attributes, "light_mode");
     if (lightMode && !IsTrueOrOne(attributes, "system_widget") && light == nullptr && native != nullptr) {
         // Two host levels: the native widget, and a light root of the skin's own inside it.

@@ -4,15 +4,15 @@
 #include "gui/Cursor.h"
 #include "gui/LightWidget.h"
 #include "gui/Widget.h"
-#include "skin/parser/SkinParser.h"
 #include "skin/parser/SkinModel.h"
+#include "skin/parser/SkinParser.h"
 #include "skin/ui/DragDropBindings.h"
 #include "skin/ui/Drawers.h"
 #include "skin/ui/SkinUI.h"
 #include "skin/ui/SkinUIElementsHandler.h"
-#include "skin/ui/WrapperFactories.h"
 #include "skin/ui/WidgetAttributeTables.h"
 #include "skin/ui/WidgetInputStates.h"
+#include "skin/ui/WrapperFactories.h"
 
 #include <algorithm>
 #include <cctype>
@@ -220,8 +220,7 @@ bool CSkinUIElementsHandler::ApplyDragDropAttributes(GUI::IWidgetBase& widget, c
         if (named) {
             m_modelFactory.ParseEnabledAttribute(*capture, attributes, "drag_");
             GUI::CDragDropSourceBase* source = capture;
-            publish("dragging", 1, 0, source, &GUI::CDragDropSourceBase::IsDragging,
-                    source->GetDraggingChangedEvent());
+            publish("dragging", 1, 0, source, &GUI::CDragDropSourceBase::IsDragging, source->GetDraggingChangedEvent());
             publish("drag_operation", 4, 1, source, &GUI::CDragDropSourceBase::GetOperation,
                     source->GetOperationChangedEvent());
         }
@@ -243,8 +242,7 @@ bool CSkinUIElementsHandler::ApplyDragDropAttributes(GUI::IWidgetBase& widget, c
         if (named) {
             m_modelFactory.ParseEnabledAttribute(*capture, attributes, "drop_");
             GUI::CDragDropTargetBase* target = capture;
-            publish("dropping", 1, 0, target, &GUI::CDragDropTargetBase::IsDropping,
-                    target->GetDroppingChangedEvent());
+            publish("dropping", 1, 0, target, &GUI::CDragDropTargetBase::IsDropping, target->GetDroppingChangedEvent());
             publish("drop_operation", 4, 1, target, &GUI::CDragDropTargetBase::GetOperation,
                     target->GetOperationChangedEvent());
             const Core::CCharString dropped = m_modelFactory.UsedDerivedId(attributes, nullptr, "dropped");

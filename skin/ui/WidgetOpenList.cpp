@@ -85,9 +85,18 @@ bool CWidgetOpenList::ExecuteFirst()
 
 namespace {
 
-bool CreateIn(GUI::IChildCreate& create, GUI::ILightWidget* parent) { return create.CreateChild(parent); }
-bool CreateIn(GUI::IChildCreate& create, GUI::IWidget* parent) { return create.CreateChild(parent); }
-bool CreateIn(GUI::IChildCreate& create, GUI::IWindow* parent) { return create.CreateChild(parent); }
+bool CreateIn(GUI::IChildCreate& create, GUI::ILightWidget* parent)
+{
+    return create.CreateChild(parent);
+}
+bool CreateIn(GUI::IChildCreate& create, GUI::IWidget* parent)
+{
+    return create.CreateChild(parent);
+}
+bool CreateIn(GUI::IChildCreate& create, GUI::IWindow* parent)
+{
+    return create.CreateChild(parent);
+}
 
 } // namespace
 

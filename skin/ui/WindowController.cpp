@@ -17,7 +17,10 @@ CWindowController::CWindowController(GUI::IWindow* window) : m_window(window)
     m_window->GetMovedEvent().AddListener(&m_movedListener);
 }
 
-CWindowController::~CWindowController() { Disconnect(); }
+CWindowController::~CWindowController()
+{
+    Disconnect();
+}
 
 void CWindowController::Disconnect()
 {
@@ -38,7 +41,10 @@ bool CWindowController::Open()
     return m_window != nullptr && m_window->IsCreated();
 }
 
-bool CWindowController::IsVisible() const { return m_window != nullptr && m_window->IsVisible(); }
+bool CWindowController::IsVisible() const
+{
+    return m_window != nullptr && m_window->IsVisible();
+}
 
 void CWindowController::ApplyOwnerDisabled(bool visible)
 {

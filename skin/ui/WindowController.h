@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/Command.h"
-#include "datamodel/Connect.h"
 #include "core/EventProvider.h"
+#include "datamodel/Connect.h"
 #include "skin/ui/WidgetOpenList.h"
 
 namespace Tessik::GUI {

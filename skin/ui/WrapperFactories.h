@@ -60,7 +60,8 @@ CParamForms::Object* MakeParam(Target* target, const DataModel::Objects::IConstP
 
 template <class Target, class Getter, class Setter>
 CStringForms::Object* MakeString(Target* target, const DataModel::Objects::IConstStringInfo& info, Getter getter,
-                                 Setter setter, Core::IEventProvider* event = nullptr, Core::ICapture* capture = nullptr)
+                                 Setter setter, Core::IEventProvider* event = nullptr,
+                                 Core::ICapture* capture = nullptr)
 {
     using namespace DataModel::Objects;
     auto* wrapper = new DataModel::TCaptureValueWrapper<Target, IConstStringInfo, CStringInfo, const char*>(

@@ -48,12 +48,15 @@ protected:
                       const std::string& extra = "")
     {
         return Load("<PARAM exposed='true' id='p' min='0' max='10' default='2'/>"
-                    "<PARAM exposed='true' id='q' min='0' max='10' default='3'/><STRING exposed='true' id='s' default='text'/>"
-                    "<CURVE exposed='true' id='c' x_max='10' y_max='100'/><CURVE exposed='true' id='d' x_max='10' y_max='100'/>"
+                    "<PARAM exposed='true' id='q' min='0' max='10' default='3'/><STRING exposed='true' id='s' "
+                    "default='text'/>"
+                    "<CURVE exposed='true' id='c' x_max='10' y_max='100'/><CURVE exposed='true' id='d' x_max='10' "
+                    "y_max='100'/>"
                     "" +
                     extra + "<ACTION id='copy' type='CopyObject' exposed='true' object_id='" + from +
-                    "' applicative_type='" + type + "'/><ACTION id='paste' type='PasteObject' exposed='true' object_id='" +
-                    to + "' applicative_type='" + type + "'/>") &&
+                    "' applicative_type='" + type +
+                    "'/><ACTION id='paste' type='PasteObject' exposed='true' object_id='" + to +
+                    "' applicative_type='" + type + "'/>") &&
                Wake();
     }
     // The paste action runs only while its ".enabled" parameter, updated on the timer, says it can.
@@ -237,7 +240,8 @@ TEST(ClipboardBlocksTest, FileListLayoutAndBoundedReads)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block.size());
         ASSERT_TRUE(Board().Empty());
-        ASSERT_TRUE(Board().SetData(c.block.data(), static_cast<int>(c.block.size()), System::CClipboard::kFileDropFormat));
+        ASSERT_TRUE(
+            Board().SetData(c.block.data(), static_cast<int>(c.block.size()), System::CClipboard::kFileDropFormat));
         char* raw = nullptr;
         EXPECT_EQ(Serialization::GetClipboardFilePath(Board(), raw), c.read);
         const std::unique_ptr<char[]> path(raw);

@@ -13,7 +13,8 @@ namespace {
 
 double Cross(const std::vector<double>& c, std::uint64_t p, std::uint64_t q, std::uint64_t r)
 {
-    return (c[2 * q] - c[2 * p]) * (c[2 * r + 1] - c[2 * p + 1]) - (c[2 * q + 1] - c[2 * p + 1]) * (c[2 * r] - c[2 * p]);
+    return (c[2 * q] - c[2 * p]) * (c[2 * r + 1] - c[2 * p + 1]) -
+           (c[2 * q + 1] - c[2 * p + 1]) * (c[2 * r] - c[2 * p]);
 }
 
 // Triangle count and, for each, negative orientation and no other point strictly inside its circumcircle.

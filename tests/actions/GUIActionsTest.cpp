@@ -9,9 +9,9 @@
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
+#include "tests/actions/SkinActionsFixture.h"
 #include "tests/datamodel/QueueInvoker.h"
 #include "tests/platform/win/ScriptedMessageBoxes.h"
-#include "tests/actions/SkinActionsFixture.h"
 
 #include <gtest/gtest.h>
 

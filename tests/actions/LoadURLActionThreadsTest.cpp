@@ -61,9 +61,8 @@ protected:
             response.status = 404;
             response.set_content("gone", "text/plain");
         });
-        server.Get("/away", [](const httplib::Request&, httplib::Response& response) {
-            response.set_redirect("/file");
-        });
+        server.Get("/away",
+                   [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/file"); });
         server.Get("/elsewhere", [](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("file:///etc/passwd");
         });
@@ -140,7 +139,8 @@ protected:
     {
         const std::filesystem::path file = folder / "download.xml";
         std::ofstream(file)
-            << "<MODEL><EXPOSED_OBJECTS object_ids='load.running'/><STRING id='url' exposed='true'/><STRING id='body' exposed='true'/>"
+            << "<MODEL><EXPOSED_OBJECTS object_ids='load.running'/><STRING id='url' exposed='true'/><STRING id='body' "
+               "exposed='true'/>"
                "<STRING id='headers' exposed='true'/><STRING id='final' exposed='true'/>"
                "<STRING id='target' exposed='true'/>"
                "<PARAM id='status' min='-1' max='1000' default='-1' exposed='true'/>"
@@ -149,13 +149,14 @@ protected:
                "<ACTION id='load' type='LoadURL' exposed='true' url_string_id='url' response_body_string_id='body' "
                "response_headers_string_id='headers' response_url_string_id='final' response_status_param_id='status' "
                "response_file_path_id='target' progress_param_id='received' max_progress_param_id='expected'/>"
-               "<ACTION id='loadNow' type='LoadURL' exposed='true' url_string_id='url' threaded='false' timeout_seconds='1' "
+               "<ACTION id='loadNow' type='LoadURL' exposed='true' url_string_id='url' threaded='false' "
+               "timeout_seconds='1' "
                "response_body_string_id='body' response_url_string_id='final' response_status_param_id='status'/>"
                "</MODEL>";
         if (!threadedFactory.ParseModel(file.c_str(), true))
             return false;
-        auto* wrapper = dynamic_cast<AppEngine::CCustomActionWrapper*>(
-            ObjectOf<DataModel::Objects::IConstAction>("load"));
+        auto* wrapper =
+            dynamic_cast<AppEngine::CCustomActionWrapper*>(ObjectOf<DataModel::Objects::IConstAction>("load"));
         action = wrapper != nullptr ? dynamic_cast<AppEngine::ModelActions::CLoadURLAction*>(wrapper->GetCustomAction())
                                     : nullptr;
         if (action == nullptr)
@@ -300,12 +301,9 @@ TEST_F(CLoadURLTest, FailuresLeaveTheEarlierFileIntact)
         std::string url;
         double status;
     } cases[] = {
-        {URL("/missing"), 404},
-        {"http://127.0.0.1:" + std::to_string(UnusedPort()) + "/file", 1},
-        {URL("/elsewhere"), 1},
-        {URL("/large"), 1},
-        {URL("/stream"), 1},
-        {"ftp://127.0.0.1/file", 1},
+        {URL("/missing"), 404}, {"http://127.0.0.1:" + std::to_string(UnusedPort()) + "/file", 1},
+        {URL("/elsewhere"), 1}, {URL("/large"), 1},
+        {URL("/stream"), 1},    {"ftp://127.0.0.1/file", 1},
     };
     action->SetMaxBytes(1000);
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // Object files through whole MODEL documents: saving, loading with its checks, the dialog forms, the
 // error boxes of failed transfers, an action that cannot bind among bound ones, and saved metadata read back.
-#include "actions/GUIActions.h"
 #include "actions/ObjectFileActions.h"
+#include "actions/GUIActions.h"
 #include "actions/ObjectSerialization.h"
 
 #include "tests/actions/SkinActionsFixture.h"
@@ -37,7 +37,8 @@ protected:
     bool LoadWith(const std::string& actions)
     {
         return Load("<PARAM exposed='true' id='p' min='0' max='10' default='2' "
-                    "locked='false'/><STRING exposed='true' id='s' default='text'/><STRING exposed='true' id='file' default=''/>" +
+                    "locked='false'/><STRING exposed='true' id='s' default='text'/><STRING exposed='true' id='file' "
+                    "default=''/>" +
                     actions) &&
                Wake();
     }
@@ -75,8 +76,8 @@ TEST_F(ObjectFileActionsTest, SavedParameterLoadsBackWithItsTypesAndMetadata)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + c.type);
         ScriptedMessageBoxes boxes;
-        ASSERT_TRUE(LoadWith(std::string("<ACTION id='load' type='LoadObject' exposed='true' object_id='") +
-                             c.object + "' applicative_type='" + c.type + "' file_path='" + Path("p.xml") + "'/>"));
+        ASSERT_TRUE(LoadWith(std::string("<ACTION id='load' type='LoadObject' exposed='true' object_id='") + c.object +
+                             "' applicative_type='" + c.type + "' file_path='" + Path("p.xml") + "'/>"));
         Run("load");
         if (c.loads) {
             EXPECT_EQ(Value("p"), 7);
@@ -112,8 +113,7 @@ TEST_F(ObjectFileActionsTest, BadFilesAndTheFilePathTypeLeaveTheObjectAlone)
         // The path only; the file is not read.
         {"object_id='s' applicative_type='system::filepath' file_path='" + Path("broken.xml") + "'", 2,
          Path("broken.xml"), false},
-        {"object_id='s' applicative_type='system::filepath' file_path_string_id='file'", 2, "/elsewhere/x.wav",
-         false},
+        {"object_id='s' applicative_type='system::filepath' file_path_string_id='file'", 2, "/elsewhere/x.wav", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
@@ -136,13 +136,12 @@ TEST_F(ObjectFileActionsTest, AFailedSaveKeepsTheOldFileAndSaysSo)
     std::ofstream(folder / "keep.xml") << "old";
     ScriptedMessageBoxes boxes;
     // An action has no value to write; the folder of the second path does not exist.
-    ASSERT_TRUE(LoadWith("<ACTION id='noop' type='OpenUrl' exposed='true'/><ACTION id='bad' type='SaveObject' exposed='true' "
-                         "object_id='noop' file_path='" +
-                         Path("keep.xml") +
-                         "'/><ACTION id='nowhere' type='SaveObject' exposed='true' object_id='p' file_path='" +
-                         Path("none/p.xml") +
-                         "'/><ACTION id='good' type='SaveObject' exposed='true' object_id='s' file_path='" +
-                         Path("keep.xml") + "'/>"));
+    ASSERT_TRUE(LoadWith(
+        "<ACTION id='noop' type='OpenUrl' exposed='true'/><ACTION id='bad' type='SaveObject' exposed='true' "
+        "object_id='noop' file_path='" +
+        Path("keep.xml") + "'/><ACTION id='nowhere' type='SaveObject' exposed='true' object_id='p' file_path='" +
+        Path("none/p.xml") + "'/><ACTION id='good' type='SaveObject' exposed='true' object_id='s' file_path='" +
+        Path("keep.xml") + "'/>"));
     Run("bad");
     Run("nowhere");
     EXPECT_EQ(FileText(folder / "keep.xml"), "old");
@@ -237,7 +236,8 @@ TEST_F(ObjectFileActionsTest, AnActionThatCannotBindFailsTheModelAndTheOthersAro
     const std::string file = Path("p.xml");
     EXPECT_FALSE(LoadWith("<ACTION id='save' type='SaveObject' exposed='true' object_id='p' file_path='" + file +
                           "'/><ACTION id='broken' type='LoadObject' exposed='true' object_id='none'/>"
-                          "<ACTION id='load' type='LoadObject' exposed='true' object_id='p' file_path='" + file + "'/>"));
+                          "<ACTION id='load' type='LoadObject' exposed='true' object_id='p' file_path='" +
+                          file + "'/>"));
     EXPECT_TRUE(Logged("none: Unknown identifier (object does not exist)."));
     Wake();
     ScriptedMessageBoxes boxes;
@@ -253,7 +253,8 @@ TEST_F(ObjectFileActionsTest, TheMetadataOfASavedObjectReadsBackItsValues)
 {
     const std::string file = Path("p.xml");
     ASSERT_TRUE(LoadWith("<ACTION id='save' type='SaveObject' exposed='true' object_id='p' file_path='" + file +
-                         "'/><ACTION id='load' type='LoadObject' exposed='true' object_id='p' file_path='" + file + "'/>"));
+                         "'/><ACTION id='load' type='LoadObject' exposed='true' object_id='p' file_path='" + file +
+                         "'/>"));
     const Runtime::INamedObjectsFactory* metadata =
         Get<DataModel::Objects::TIConstCaptureParam>("p")->GetInfo().GetMetadata();
     ASSERT_NE(metadata, nullptr);
@@ -285,8 +286,8 @@ public:
         param->GetWritableInfo().SetMax(10);
         param->SetValue(value);
         m_shared->params[name] = param;
-        m_shared->items.AddObject(name, Serialization::CModelValueSerializerFactory().CreateParamSerializer(param, true),
-                                  true);
+        m_shared->items.AddObject(
+            name, Serialization::CModelValueSerializerFactory().CreateParamSerializer(param, true), true);
         return *param;
     }
     void* CreateObject(const char* name, const char* interfaceId, int) const override

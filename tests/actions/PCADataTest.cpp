@@ -107,7 +107,8 @@ TEST(PCADataTest, StoredFormRoundTripsAndRefusesImpossibleCounts)
 
 TEST(PCADataTest, RegistryMakesTheValueForItsExactIdentifiers)
 {
-    void* made = Runtime::CreateObject(CPCADataPropertyValue::ClassId, DataModel::Objects::IDynamicPropertyValue::InterfaceId);
+    void* made =
+        Runtime::CreateObject(CPCADataPropertyValue::ClassId, DataModel::Objects::IDynamicPropertyValue::InterfaceId);
     ASSERT_NE(made, nullptr);
     delete static_cast<DataModel::Objects::IDynamicPropertyValue*>(made);
     EXPECT_EQ(Runtime::CreateObject(CPCADataPropertyValue::ClassId, CPCADataPropertyValue::ClassId), nullptr);

@@ -17,9 +17,9 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,7 +34,9 @@ constexpr int kWidth = 720, kHeight = 220;
 
 bool Near(std::uint32_t pixel, int red, int green, int blue)
 {
-    const auto close = [](std::uint32_t channel, int value) { return std::abs(static_cast<int>(channel) - value) <= 2; };
+    const auto close = [](std::uint32_t channel, int value) {
+        return std::abs(static_cast<int>(channel) - value) <= 2;
+    };
     return close(pixel >> 16 & 0xFF, red) && close(pixel >> 8 & 0xFF, green) && close(pixel & 0xFF, blue);
 }
 
@@ -93,8 +95,8 @@ TEST_F(SkinElementsRenderTest, EveryElementLoadsQuietlyAndShows)
     Png("track.png", 60, 8, 1, 0.35, 0.35, 0.4);
     Png("track_selected.png", 60, 8, 1, 0.95, 0.7, 0.2);
     Png("thumb.png", 8, 16, 1, 0.85, 0.85, 0.9);
-    for (const char* part : {"top_left", "top", "top_right", "left", "center", "right", "bottom_left", "bottom",
-                             "bottom_right"})
+    for (const char* part :
+         {"top_left", "top", "top_right", "left", "center", "right", "bottom_left", "bottom", "bottom_right"})
         Png((std::string("frame_") + part + ".png").c_str(), 4, 4, 1, 0.3, 0.32, 0.36);
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", m_folder / "skin.ttf");
     std::filesystem::copy_file("data/elements/all.xml", m_folder / "all.xml");

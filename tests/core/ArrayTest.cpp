@@ -9,7 +9,8 @@ using Tessik::Core::TArray;
 
 namespace {
 
-struct CountingAllocator : ISlotBlockAllocator {
+struct CountingAllocator : ISlotBlockAllocator
+{
     int* frees;
     explicit CountingAllocator(int* f) : frees(f) {}
     void* Allocate(std::size_t bytes) override { return ::operator new(bytes); }

@@ -15,9 +15,9 @@ TEST(CStringUtils, CopyAndAssign)
     EXPECT_STREQ(copy.get(), "abc");
 
     char* target = StrDuplicate("old text");
-    StrAssign(target, target);  // the very pointer: nothing happens
+    StrAssign(target, target); // the very pointer: nothing happens
     EXPECT_STREQ(target, "old text");
-    StrAssign(target, target + 4);  // inside the released array: copied first
+    StrAssign(target, target + 4); // inside the released array: copied first
     EXPECT_STREQ(target, "text");
     StrAssign(target, nullptr);
     EXPECT_EQ(target, nullptr);
@@ -48,11 +48,11 @@ TEST(CStringUtils, Searching)
     EXPECT_EQ(StrFind(nullptr, "a", 0), -1);
     EXPECT_EQ(StrFind("abcabc", "bc", 2), 4);
 
-    EXPECT_EQ(StrFindChar("abc", '\0', 0), 3);  // the terminator counts
+    EXPECT_EQ(StrFindChar("abc", '\0', 0), 3); // the terminator counts
     EXPECT_EQ(StrFindChar("abc", 'a', 1), -1);
     EXPECT_EQ(StrFindChar(nullptr, 'a', 0), -1);
 
-    EXPECT_EQ(StrFindLastChar("abca", 'a', 0), 3);  // 0 or less: whole text
+    EXPECT_EQ(StrFindLastChar("abca", 'a', 0), 3); // 0 or less: whole text
     EXPECT_EQ(StrFindLastChar("abca", 'a', 2), 0);
     EXPECT_EQ(StrFindLastChar("abca", 'a', 100), 3);
     EXPECT_EQ(StrFindLastChar("abca", '\0', -1), 4);
@@ -71,7 +71,12 @@ TEST(CStringUtils, Searching)
 
 TEST(CStringUtils, ContainsWord)
 {
-    struct Case { const char* word; const char* list; bool expected; };
+    struct Case
+    {
+        const char* word;
+        const char* list;
+        bool expected;
+    };
     const Case cases[] = {
         {"ab", "xab;ab", true},   {"ab", "abc;xab", false}, {"ab", "ab", true},
         {"ab", "cd;ab;ef", true}, {"ab", "a", false},       {"", "ab", false},
@@ -84,11 +89,18 @@ TEST(CStringUtils, ContainsWord)
 
 TEST(CStringUtils, MatchWildcard)
 {
-    struct Case { const char* text; const char* pattern; bool caseSensitive; char terminator; bool expected; };
+    struct Case
+    {
+        const char* text;
+        const char* pattern;
+        bool caseSensitive;
+        char terminator;
+        bool expected;
+    };
     const Case cases[] = {
         {"Input", "in*", false, 0, true},
         {"Input", "in*", true, 0, false},
-        {"ab;cd", "ab", true, ';', true},      // both end at the terminator
+        {"ab;cd", "ab", true, ';', true}, // both end at the terminator
         {"ab", "ab;cd", true, ';', true},
         {"", "*", true, 0, true},
         {"a", "", true, 0, false},
@@ -103,7 +115,7 @@ TEST(CStringUtils, MatchWildcard)
         {"dsp.input12.gain", "dsp.input*.gain", true, 0, true},
         {"aab", "*ab", true, 0, true},
         {"abab", "*ab", true, 0, true},
-        {"ba", "*?", true, 0, false},          // the rule only remembers the last '*'
+        {"ba", "*?", true, 0, false}, // the rule only remembers the last '*'
         {"ab", "*?", true, 0, false},
         {"a", "*?", true, 0, true},
     };
@@ -133,7 +145,13 @@ TEST(CStringUtils, CaseChangesLeaveMultiByteSequences)
 
 TEST(CStringUtils, ReadIntegers)
 {
-    struct Case { const char* text; int base; int consumed; int value; };
+    struct Case
+    {
+        const char* text;
+        int base;
+        int consumed;
+        int value;
+    };
     const Case cases[] = {
         {"  -12x", 10, 5, -12},
         {"0x1F", 0, 4, 31},
@@ -156,10 +174,14 @@ TEST(CStringUtils, ReadIntegers)
 
 TEST(CStringUtils, ReadDoubles)
 {
-    struct Case { const char* text; int consumed; double value; };
+    struct Case
+    {
+        const char* text;
+        int consumed;
+        double value;
+    };
     const Case cases[] = {
-        {"1.5e3", 5, 1500.0}, {"1,5", 1, 1.0},   {"  -0.25;", 7, -0.25},
-        {"0x10", 4, 16.0},    {"abc", 0, 0.0},   {"", 0, 0.0},
+        {"1.5e3", 5, 1500.0}, {"1,5", 1, 1.0}, {"  -0.25;", 7, -0.25}, {"0x10", 4, 16.0}, {"abc", 0, 0.0}, {"", 0, 0.0},
     };
     for (const auto& c : cases) {
         double value = 77;

@@ -50,7 +50,7 @@ TEST(CharString, EmptyShapesReadAlike)
     EXPECT_EQ(assigned.GetCount(), 1);
 
     CCharString released("abc");
-    released.Clear(true);  // 0 is below two thirds of the capacity: the buffer goes
+    released.Clear(true); // 0 is below two thirds of the capacity: the buffer goes
     EXPECT_EQ(released.GetData(), nullptr);
 
     EXPECT_EQ(fresh.Detach(), nullptr);
@@ -77,7 +77,7 @@ TEST(CharString, AssignmentAndNull)
     EXPECT_EQ(s.GetCount(), 0);
 
     CCharString empty;
-    CCharString copy(empty);  // copies as an assignment of the empty text
+    CCharString copy(empty); // copies as an assignment of the empty text
     EXPECT_EQ(copy.GetCount(), 1);
 
     CCharString text("abc");
@@ -99,7 +99,7 @@ TEST(CharString, SelfAssignAppendAndSubString)
     CCharString t("ab");
     t.Append(t);
     EXPECT_EQ(t, "abab");
-    t.Append(t.GetCString() + 2, true);  // grows while reading from its own buffer
+    t.Append(t.GetCString() + 2, true); // grows while reading from its own buffer
     EXPECT_EQ(t, "ababab");
 
     CCharString u("abcdef");
@@ -109,7 +109,7 @@ TEST(CharString, SelfAssignAppendAndSubString)
     EXPECT_EQ(u, "de");
 
     CCharString v("some longer text");
-    v = v.GetCString() + 5;  // assignment from inside its own buffer
+    v = v.GetCString() + 5; // assignment from inside its own buffer
     EXPECT_EQ(v, "longer text");
     v.Insert(v.GetCString() + 7, 0);
     EXPECT_EQ(v, "textlonger text");
@@ -193,7 +193,7 @@ TEST(CharString, ComparisonIsUnsignedByteOrder)
 {
     EXPECT_TRUE(CCharString("ab") < CCharString("abc"));
     EXPECT_TRUE(CCharString("") < CCharString("a"));
-    EXPECT_TRUE(CCharString("z") < CCharString("\xC3\xA9"));  // 0xC3 orders after 'z'
+    EXPECT_TRUE(CCharString("z") < CCharString("\xC3\xA9")); // 0xC3 orders after 'z'
     EXPECT_FALSE(CCharString("b") < CCharString("b"));
     EXPECT_TRUE(CCharString("a") != "b");
 
@@ -222,14 +222,19 @@ TEST(CharString, ReplaceAndCount)
     EXPECT_EQ(path, "a::b::c");
 
     CCharString self("abab");
-    EXPECT_EQ(self.Replace(self.GetCString() + 2, "x"), 2);  // pattern read from its own buffer
+    EXPECT_EQ(self.Replace(self.GetCString() + 2, "x"), 2); // pattern read from its own buffer
     EXPECT_EQ(self, "xx");
 }
 
 TEST(CharString, SubStringsAndLeft)
 {
     const CCharString source("abcdef");
-    struct Case { int first; int last; const char* expected; };
+    struct Case
+    {
+        int first;
+        int last;
+        const char* expected;
+    };
     const Case cases[] = {
         {2, -1, "cdef"}, {2, 100, "cdef"}, {6, -1, ""}, {3, 2, ""}, {0, 0, "a"}, {5, 5, "f"},
     };
@@ -241,7 +246,7 @@ TEST(CharString, SubStringsAndLeft)
     }
     CCharString past("x");
     past.AssignSubString(source, 6, -1, false);
-    EXPECT_EQ(past.GetData(), nullptr);  // released whatever shrink says
+    EXPECT_EQ(past.GetData(), nullptr); // released whatever shrink says
 
     CCharString left;
     left.AssignLeft(CCharString("abc"), 10, false);
@@ -254,7 +259,11 @@ TEST(CharString, SubStringsAndLeft)
 
 TEST(CharString, InsertTruncateReserve)
 {
-    struct Case { int position; const char* expected; };
+    struct Case
+    {
+        int position;
+        const char* expected;
+    };
     const Case cases[] = {{0, "xyab"}, {1, "axyb"}, {2, "abxy"}, {3, "ab"}, {-1, "ab"}};
     for (const auto& c : cases) {
         CCharString s("ab");
@@ -359,10 +368,13 @@ TEST(CharString, Numbers)
 
 TEST(CharStringTokenizer, ForwardAndBackward)
 {
-    struct Case { const char* source; std::vector<std::string> tokens; };
+    struct Case
+    {
+        const char* source;
+        std::vector<std::string> tokens;
+    };
     const Case cases[] = {
-        {"a,,b", {"a", "", "b"}}, {"a,b", {"a", "b"}}, {"a,", {"a", ""}},
-        {",a", {"", "a"}},        {",", {"", ""}},     {"", {}},
+        {"a,,b", {"a", "", "b"}}, {"a,b", {"a", "b"}}, {"a,", {"a", ""}}, {",a", {"", "a"}}, {",", {"", ""}}, {"", {}},
         {"abc", {"abc"}},
     };
     for (const auto& c : cases) {
@@ -409,7 +421,12 @@ TEST(CharStringTokenizer, TurningAround)
 
 TEST(ValueText, Format)
 {
-    struct Case { double value; int type; const char* expected; };
+    struct Case
+    {
+        double value;
+        int type;
+        const char* expected;
+    };
     const Case cases[] = {
         {2.4, 1, "2"}, {2.4, 2, "2.40"}, {1.256, 5, "1.26"}, {1.256, -1, "1.26"},
         {1.0, 0, "1"}, {0.6, 3, "1"},    {-3.5, 2, "-3.50"},
@@ -434,12 +451,17 @@ TEST(ValueText, DoublesAsStreamsWriteThem)
 
 TEST(ValueText, Parse)
 {
-    struct Case { const char* text; int type; bool ok; double value; };
+    struct Case
+    {
+        const char* text;
+        int type;
+        bool ok;
+        double value;
+    };
     const Case cases[] = {
-        {"no", 0, true, 0},      {"yes", 3, true, 1},     {"12abc", 0, true, 12},
-        {"True", 0, false, 99},  {"1,5", 2, true, 1},     {"2.5", 7, true, 2.5},
-        {"true", 1, false, 99},  {"7.9", 1, true, 7},     {"false", 3, true, 0},
-        {"", 2, false, 99},      {nullptr, 0, false, 99}, {" -4", 1, true, -4},
+        {"no", 0, true, 0},    {"yes", 3, true, 1},   {"12abc", 0, true, 12},  {"True", 0, false, 99},
+        {"1,5", 2, true, 1},   {"2.5", 7, true, 2.5}, {"true", 1, false, 99},  {"7.9", 1, true, 7},
+        {"false", 3, true, 0}, {"", 2, false, 99},    {nullptr, 0, false, 99}, {" -4", 1, true, -4},
     };
     for (const auto& c : cases) {
         double value = 99;
@@ -450,22 +472,27 @@ TEST(ValueText, Parse)
 
 TEST(WildcardTranslation, Cases)
 {
-    struct Case { const char* text; const char* source; const char* target; const char* expected; };
+    struct Case
+    {
+        const char* text;
+        const char* source;
+        const char* target;
+        const char* expected;
+    };
     const Case cases[] = {
         {"dsp.input12.gain", "dsp.input*.gain", "ui.knob*.value", "ui.knob12.value"},
         {"input3", "input*", "knob*", "knob3"},
         {"input3", "in*", "*_copy", "put3_copy"},
-        {"abc", "", "x*y", "xy"},                       // no source piece: target without wildcards
+        {"abc", "", "x*y", "xy"}, // no source piece: target without wildcards
         {"a1b2c", "a*b*c", "<*|*>", "<1|2>"},
-        {"a1b2c", "a*b*c", "<*>", "<1>2"},             // a capture past the target's last piece follows it
-        {"a1b", "a*b", "x*y*z", "x1yz"},                // more target wildcards stay empty
-        {"dsp.x.gain.more", "dsp.*.gain", "*", "x"},   // text after the last literal is dropped
-        {"pre.abc", "pre.**", "t*u*v", "tuabcv"},      // adjacent wildcards act as one
-        {"ab", "abcdef*", "*", ""},                    // non-matching text stays within bounds
+        {"a1b2c", "a*b*c", "<*>", "<1>2"},           // a capture past the target's last piece follows it
+        {"a1b", "a*b", "x*y*z", "x1yz"},             // more target wildcards stay empty
+        {"dsp.x.gain.more", "dsp.*.gain", "*", "x"}, // text after the last literal is dropped
+        {"pre.abc", "pre.**", "t*u*v", "tuabcv"},    // adjacent wildcards act as one
+        {"ab", "abcdef*", "*", ""},                  // non-matching text stays within bounds
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TranslateWildcardMatch(c.text, CCharString(c.source), CCharString(c.target), '*', false),
-                  c.expected)
+        EXPECT_EQ(TranslateWildcardMatch(c.text, CCharString(c.source), CCharString(c.target), '*', false), c.expected)
             << c.text << " / " << c.source << " -> " << c.target;
 
     EXPECT_EQ(TranslateWildcardMatch("ab", CCharString("abcdef*"), CCharString("*x"), '*', true), "x");

@@ -18,7 +18,8 @@ TEST(ClipboardFormatTest, NamesAndFormatsConvertBothWays)
     EXPECT_EQ(NameToClipboardFormat("_OstrelAudio_-[Test]-Curve"), custom);
 
     char name[256];
-    const struct {
+    const struct
+    {
         Win::UINT format;
         const char* name;
     } cases[] = {
@@ -29,7 +30,8 @@ TEST(ClipboardFormatTest, NamesAndFormatsConvertBothWays)
         {custom + 999, ""}, // unknown
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ClipboardFormatToName(c.format, name, sizeof name), static_cast<int>(std::string(c.name).size())) << c.name;
+        EXPECT_EQ(ClipboardFormatToName(c.format, name, sizeof name), static_cast<int>(std::string(c.name).size()))
+            << c.name;
         EXPECT_STREQ(name, c.name);
     }
     // Cut to the buffer with its zero.

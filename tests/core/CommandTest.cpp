@@ -111,7 +111,9 @@ TEST(HolderTest, TheHeldObjectIsBuiltBeforeTheBasesAfterItAndOutlivesThem)
         explicit Widget(Trace& trace) : THolder<Held>(trace), Base(GetHeldObject()) {}
     };
     Trace trace;
-    { Widget widget(trace); }
+    {
+        Widget widget(trace);
+    }
     EXPECT_EQ(trace, (Trace{"held+", "base+", "base-", "held-"}));
 }
 

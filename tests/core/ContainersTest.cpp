@@ -89,7 +89,7 @@ TEST(Containers, DynamicCollectionRegrowsWithFreshElements)
 {
     CoreUtilities::TDynamicCollection<CDirty, IDirty> flags(3);
     flags.Get(2).SetDirty();
-    flags.Resize(2, false);  // keeps the array
+    flags.Resize(2, false); // keeps the array
     flags.Resize(3, false);
     EXPECT_FALSE(flags.Get(2).IsDirty());
 }
@@ -102,7 +102,7 @@ TEST(Containers, PointerCollectionOwnsCopies)
         EXPECT_EQ(CName::s_live, before + 3);
         CName caller(42);
         names.SetAt(1, caller);
-        EXPECT_EQ(CName::s_live, before + 4);  // the old element 1 is gone, a copy took its place
+        EXPECT_EQ(CName::s_live, before + 4); // the old element 1 is gone, a copy took its place
         caller.SetId(7);
         EXPECT_EQ(names.Get(1).GetId(), 42);
         EXPECT_NE(&names.Get(1), static_cast<const IName*>(&caller));
@@ -174,7 +174,7 @@ TEST(Containers, ValueAdapterAndValueVector)
     Containers::ICount& resizable = texts;
     resizable.SetCount(2);
     resizable.SetCount(3);
-    EXPECT_STREQ(texts.GetValue(2), "");  // not the old "two"
+    EXPECT_STREQ(texts.GetValue(2), ""); // not the old "two"
 
     Containers::ValueVector<double, double> numbers(2);
     numbers.SetValue(1, 2.5);

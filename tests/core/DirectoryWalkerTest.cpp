@@ -32,7 +32,8 @@ TEST(DirectoryWalkerTest, ListsEntriesWithDotsAndRestarts)
     std::set<std::pair<std::string, bool>> entries;
     for (full.GoToFirst(); !full.IsEnd(); full.GoToNext())
         entries.insert({full.GetValue(), full.IsDirectory()});
-    EXPECT_EQ(entries, (std::set<std::pair<std::string, bool>>{{".", true}, {"..", true}, {"sub", true}, {"file", false}}));
+    EXPECT_EQ(entries,
+              (std::set<std::pair<std::string, bool>>{{".", true}, {"..", true}, {"sub", true}, {"file", false}}));
 
     CDirectoryWalker missing(tree.Path("missing").c_str());
     missing.GoToFirst();

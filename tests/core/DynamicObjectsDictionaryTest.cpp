@@ -1,5 +1,5 @@
-#include "core/AppObjectsDictionary.h"
 #include "core/DynamicObjectsDictionary.h"
+#include "core/AppObjectsDictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -165,8 +165,7 @@ TEST_F(DictionaryTest, IteratorsWalkEveryEntryOnce)
     EXPECT_TRUE(ids->IsEnd());
     std::set<std::string> seen;
     std::set<IDynamicObject*> seenObjects;
-    for (ids->GoToFirst(), objects->GoToFirst(); !ids->IsEnd(); ids->GoToNext(), objects->GoToNext())
-    {
+    for (ids->GoToFirst(), objects->GoToFirst(); !ids->IsEnd(); ids->GoToNext(), objects->GoToNext()) {
         seen.insert(ids->GetValue());
         seenObjects.insert(&objects->GetCurrent());
         EXPECT_EQ(dictionary.GetObject(ids->GetValue()), &objects->GetCurrent());
@@ -225,8 +224,8 @@ TEST(AppObjectsDictionaryTest, DuplicateIsLoggedAndForwardingWorks)
     CObject a, b;
     EXPECT_TRUE(dictionary.AddObject("gain", &a, false));
     EXPECT_FALSE(dictionary.AddObject("gain", &b, false));
-    EXPECT_EQ(log.texts, (std::vector<std::string>{
-                             "'gain' : this object identifier already exists, use another identifier."}));
+    EXPECT_EQ(log.texts,
+              (std::vector<std::string>{"'gain' : this object identifier already exists, use another identifier."}));
     EXPECT_EQ(dictionary.GetObject("gain"), &a);
     EXPECT_EQ(dictionary.SetMessageLog(nullptr), &log);
     EXPECT_FALSE(dictionary.AddObject("gain", &b, false)); // no log any more

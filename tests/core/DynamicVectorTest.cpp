@@ -1,6 +1,6 @@
 // Capacities of both growth rules, and what survives a reallocation.
-#include "core/CharString.h"
 #include "core/DynamicVector.h"
+#include "core/CharString.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@ namespace {
 
 struct CapacityCase
 {
-    int from;      // capacity before
-    int count;     // requested count
+    int from;  // capacity before
+    int count; // requested count
     bool shrink;
-    int expected;  // capacity after
+    int expected; // capacity after
 };
 
 template <typename S>
@@ -32,8 +32,8 @@ int CapacityAfter(const CapacityCase& c)
 TEST(GrowthStrategy, StepCapacities)
 {
     const CapacityCase cases[] = {
-        {4, 5, false, 5},  {4, 3, true, 4},   {4, 2, true, 2},  {4, 2, false, 4},
-        {0, 1, false, 1},  {5, 20, false, 20}, {4, 0, true, 0},  {4, 4, true, 4},
+        {4, 5, false, 5}, {4, 3, true, 4},    {4, 2, true, 2}, {4, 2, false, 4},
+        {0, 1, false, 1}, {5, 20, false, 20}, {4, 0, true, 0}, {4, 4, true, 4},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CapacityAfter<CStepGrowthStrategy>(c), c.expected)
@@ -43,8 +43,8 @@ TEST(GrowthStrategy, StepCapacities)
 TEST(GrowthStrategy, ExponentialCapacities)
 {
     const CapacityCase cases[] = {
-        {8, 9, false, 12}, {8, 20, false, 20}, {8, 21, false, 24}, {8, 6, true, 8},
-        {8, 5, true, 8},   {8, 4, true, 4},    {8, 0, true, 0},    {8, 0, false, 8},
+        {8, 9, false, 12}, {8, 20, false, 20}, {8, 21, false, 24},  {8, 6, true, 8},
+        {8, 5, true, 8},   {8, 4, true, 4},    {8, 0, true, 0},     {8, 0, false, 8},
         {0, 1, false, 4},  {0, 5, false, 8},   {12, 13, false, 20}, {8, 3, false, 8},
     };
     for (const auto& c : cases)
@@ -71,7 +71,7 @@ TEST(DynamicVector, ReallocationKeepsLeadingElements)
     for (int i = 0; i < 5; ++i)
         v[i] = std::to_string(i).c_str();
 
-    v.Resize(3, true);  // 3 < 5 - 1: reallocates
+    v.Resize(3, true); // 3 < 5 - 1: reallocates
     ASSERT_EQ(v.GetCapacity(), 3);
     EXPECT_EQ(v[0], "0");
     EXPECT_EQ(v[2], "2");
@@ -118,7 +118,7 @@ TEST(DynamicVector, CopiesAreDeep)
     EXPECT_EQ(a[0], "x");
 
     TDynamicVector<CCharString> c(6);
-    c = a;  // 2 < 6 - 1: shrinks to the count
+    c = a; // 2 < 6 - 1: shrinks to the count
     c = c;
     EXPECT_EQ(c.GetCount(), 2);
     EXPECT_EQ(c.GetCapacity(), 2);

@@ -30,8 +30,7 @@ struct CManualInvoker : Tessik::System::IThreadInvoker
     bool IsInvokerThread() const override { return onThread; }
     void Drain()
     {
-        while (!queue.empty())
-        {
+        while (!queue.empty()) {
             auto [command, destroy] = queue.front();
             queue.pop_front();
             command->Execute();

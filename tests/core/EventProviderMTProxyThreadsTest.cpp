@@ -31,8 +31,7 @@ public:
 
     bool Invoke(ICommand* command, bool destroyAfter) override
     {
-        if (IsInvokerThread())
-        {
+        if (IsInvokerThread()) {
             command->Execute();
             if (destroyAfter)
                 delete command;
@@ -86,8 +85,7 @@ private:
     void Run()
     {
         std::unique_lock<std::mutex> guard(m_mutex);
-        for (;;)
-        {
+        for (;;) {
             m_wake.wait(guard, [this] { return m_stop || !m_jobs.empty(); });
             if (m_jobs.empty())
                 return;

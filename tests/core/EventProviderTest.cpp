@@ -64,16 +64,14 @@ TEST_F(EventProviderTest, CallsInInsertionOrderAndDuplicatesTwice)
 
 TEST_F(EventProviderTest, SelfRemovalByEitherFormKeepsTheOthers)
 {
-    for (int form = 0; form < 2; ++form)
-    {
+    for (int form = 0; form < 2; ++form) {
         CEventProvider p;
         trace.clear();
         Probe self("self", trace);
         self.action = [&] {
             if (form == 0)
                 p.RemoveListener(&self);
-            else
-            {
+            else {
                 INotify* me = &self;
                 p.RemoveListener(me, false);
             }
@@ -100,8 +98,14 @@ TEST_F(EventProviderTest, ListenerAddedDuringPassRunsInSamePassUnlessAddedByTheL
     Probe late("late", trace), later("later", trace);
     provider.AddListener(a);
     provider.AddListener(b);
-    a.action = [&] { provider.AddListener(late); a.action = nullptr; };
-    late.action = [&] { provider.AddListener(later); late.action = nullptr; };
+    a.action = [&] {
+        provider.AddListener(late);
+        a.action = nullptr;
+    };
+    late.action = [&] {
+        provider.AddListener(later);
+        late.action = nullptr;
+    };
     provider.Notify();
     // "late" was appended while "a" ran and is reached; "later" was appended by the then-last entry, "late".
     EXPECT_EQ(trace, (Trace{"a", "b", "late"}));
@@ -253,7 +257,10 @@ TEST(MTEventProviderTest, ListenersMayChangeTheListFromInsideANotification)
     std::vector<std::string> trace;
     Tessik::System::CMTEventProvider provider;
     Probe a("a", trace), b("b", trace);
-    a.action = [&] { provider.RemoveListener(&a); provider.AddListener(b); };
+    a.action = [&] {
+        provider.RemoveListener(&a);
+        provider.AddListener(b);
+    };
     provider.AddListener(a);
     provider.Notify();
     provider.Notify();

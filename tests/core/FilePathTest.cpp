@@ -26,7 +26,8 @@ std::string Taken(char* text)
 
 TEST(FilePathTest, NormalizeTable)
 {
-    const struct {
+    const struct
+    {
         const char* path;
         const char* expected;
     } cases[] = {
@@ -37,7 +38,7 @@ TEST(FilePathTest, NormalizeTable)
         {".", ""},
         {"../../x", "../../x"},
         {"a/../../b", "../b"},
-        {"/", "/"},           // the root stays
+        {"/", "/"}, // the root stays
         {"///", "/"},
         {"/usr/lib", "/usr/lib"},
         {"/usr/lib/file.so", "/usr/lib/file.so"}, // a dot no longer loses the leading separator
@@ -80,10 +81,12 @@ TEST(FilePathTest, AbsoluteAndRelativeForms)
 
 TEST(FilePathTest, ParentsAndJoins)
 {
-    const struct {
+    const struct
+    {
         const char* path;
         const char* parent;
-    } cases[] = {{"/a/b", "/a"}, {"/a", "/"}, {"/", "/"}, {"a", "a/.."}, {"", ".."}, {"a/..", ".."}, {"../..", "../../.."}, {"x/y/", "x"}};
+    } cases[] = {{"/a/b", "/a"}, {"/a", "/"},           {"/", "/"},   {"a", "a/.."}, {"", ".."},
+                 {"a/..", ".."}, {"../..", "../../.."}, {"x/y/", "x"}};
     for (const auto& c : cases) {
         CFilePath p(c.path);
         p.GoToParent();
@@ -110,7 +113,8 @@ TEST(FilePathTest, ParentsAndJoins)
 
 TEST(FilePathTest, NamesAndExtensions)
 {
-    const struct {
+    const struct
+    {
         const char* path;
         const char* name;
         const char* bare;

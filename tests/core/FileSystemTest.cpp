@@ -17,7 +17,8 @@ std::string Found(char* text)
     return owned ? owned.get() : "<null>";
 }
 
-struct NameLengthCheck : IFindFileCheck {
+struct NameLengthCheck : IFindFileCheck
+{
     std::size_t length;
     explicit NameLengthCheck(std::size_t l) : length(l) {}
     bool Check(const char*, const char* entry) override { return std::string(entry).size() == length; }

@@ -21,11 +21,12 @@ TEST(GeometryTest, RectangleConstructionAndNormalisation)
 
 TEST(GeometryTest, Intersection)
 {
-    const struct {
+    const struct
+    {
         C2DRectangle a, b, expected;
     } cases[] = {
         {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}},
-        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}},  // touching edges
+        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}},   // touching edges
         {{0, 0, 10, 10}, {20, 30, 5, 5}, {20, 30, 0, 0}}, // disjoint: empty at the larger corner
     };
     for (const auto& c : cases)
@@ -34,14 +35,15 @@ TEST(GeometryTest, Intersection)
 
 TEST(GeometryTest, ExcludeCutsOnlyWhenARectangleRemains)
 {
-    const struct {
+    const struct
+    {
         C2DRectangle rect, other, expected;
     } cases[] = {
-        {{0, 0, 10, 10}, {6, -1, 10, 20}, {0, 0, 6, 10}},  // covers the right part
-        {{0, 0, 10, 10}, {-5, 0, 8, 10}, {3, 0, 7, 10}},   // covers the left part
-        {{0, 0, 10, 10}, {0, 4, 10, 20}, {0, 0, 10, 4}},   // covers the bottom part
-        {{0, 0, 10, 10}, {-1, -1, 12, 5}, {0, 4, 10, 6}},  // covers the top part
-        {{0, 0, 10, 10}, {3, 3, 2, 2}, {0, 0, 10, 10}},    // a hole: unchanged
+        {{0, 0, 10, 10}, {6, -1, 10, 20}, {0, 0, 6, 10}},   // covers the right part
+        {{0, 0, 10, 10}, {-5, 0, 8, 10}, {3, 0, 7, 10}},    // covers the left part
+        {{0, 0, 10, 10}, {0, 4, 10, 20}, {0, 0, 10, 4}},    // covers the bottom part
+        {{0, 0, 10, 10}, {-1, -1, 12, 5}, {0, 4, 10, 6}},   // covers the top part
+        {{0, 0, 10, 10}, {3, 3, 2, 2}, {0, 0, 10, 10}},     // a hole: unchanged
         {{0, 0, 10, 10}, {-1, -1, 20, 20}, {0, 19, 10, 0}}, // covered completely
     };
     for (const auto& c : cases) {
@@ -63,13 +65,14 @@ TEST(GeometryTest, AdjustScaleToReference)
 TEST(GeometryTest, QuantizeValueByParameterType)
 {
     using Tessik::Math::QuantizeValue;
-    const struct {
+    const struct
+    {
         double value, minimum, maximum;
         int type;
         double expected;
     } cases[] = {
-        {0.5, 0, 1, 0, 0}, {0.51, 0, 1, 0, 1}, {0.51, 0, 1, 3, 1}, {2.5, 0, 5, 1, 3},
-        {-2.5, -5, 5, 1, -3}, {0.0, 0, 5, 1, 0}, {0.37, 0, 1, 2, 0.37}, {0.37, 0, 1, 9, 0.37},
+        {0.5, 0, 1, 0, 0},    {0.51, 0, 1, 0, 1}, {0.51, 0, 1, 3, 1},    {2.5, 0, 5, 1, 3},
+        {-2.5, -5, 5, 1, -3}, {0.0, 0, 5, 1, 0},  {0.37, 0, 1, 2, 0.37}, {0.37, 0, 1, 9, 0.37},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(QuantizeValue(c.value, c.minimum, c.maximum, c.type), c.expected)

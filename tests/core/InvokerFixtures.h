@@ -8,13 +8,15 @@
 
 namespace InvokerFixtures {
 
-struct Counters {
+struct Counters
+{
     std::atomic<int> runs{0};
     std::atomic<int> deletions{0};
     std::atomic<Tessik::Win::DWORD> lastThread{0};
 };
 
-class CountingCommand : public Tessik::Core::ICommand {
+class CountingCommand : public Tessik::Core::ICommand
+{
 public:
     explicit CountingCommand(Counters& counters) : m_counters(counters) {}
     ~CountingCommand() override { ++m_counters.deletions; }

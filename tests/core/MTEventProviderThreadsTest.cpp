@@ -12,14 +12,16 @@
 
 namespace {
 
-struct Counter : Tessik::Core::INotify {
+struct Counter : Tessik::Core::INotify
+{
     std::atomic<int>* total;
     explicit Counter(std::atomic<int>* t) : total(t) {}
     void Notify() override { ++*total; }
 };
 
 // Its first call says it entered and stays until released; later calls only count.
-struct CBlockingFirstCall : Tessik::Core::INotify {
+struct CBlockingFirstCall : Tessik::Core::INotify
+{
     TessikTest::CSignal& entered;
     TessikTest::CSignal& release;
     std::atomic<int>& calls;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-using Tessik::CoreUtilities::CMemMessageLog;
 using Tessik::Core::IMessageLog;
+using Tessik::CoreUtilities::CMemMessageLog;
 
 namespace {
 
@@ -49,8 +49,7 @@ struct LoadingReportTest : ::testing::Test
 
     void Log(int type, int count, const char* stem)
     {
-        for (int i = 0; i < count; ++i)
-        {
+        for (int i = 0; i < count; ++i) {
             std::string text(stem);
             text += std::to_string(i);
             log.LogMessage(type, text.c_str(), 0);
@@ -72,8 +71,7 @@ TEST_F(LoadingReportTest, ErrorsOnlyWhenWarningsAreHidden)
     EXPECT_EQ(boxes.shown[0].icon, "error");
     EXPECT_EQ(boxes.shown[0].caption, "TUIML Loading Error");
     EXPECT_EQ(boxes.shown[0].owner, &window);
-    EXPECT_EQ(boxes.shown[0].text,
-              "There were errors while loading main.xml:\n- error: e0\n- error: e1\n- error: e2");
+    EXPECT_EQ(boxes.shown[0].text, "There were errors while loading main.xml:\n- error: e0\n- error: e1\n- error: e2");
 }
 
 TEST_F(LoadingReportTest, ReportIsCutAfterOneHundredLines)
@@ -83,8 +81,7 @@ TEST_F(LoadingReportTest, ReportIsCutAfterOneHundredLines)
         int errors, infos;
         bool cut;
     } cases[] = {{150, 0, true}, {100, 0, false}, {100, 5, true}, {99, 5, false}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         log.Clear();
         boxes.shown.clear();
         Log(IMessageLog::Error, c.errors, "e");

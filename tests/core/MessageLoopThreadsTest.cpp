@@ -86,8 +86,7 @@ TEST(MessageLoopThreads, InvokeRunsOnTheLoopThreadOrAtOnceInsideIt)
                                     onLoop = loop.IsInvokerThread();
                                     order.push_back("outer");
                                     // On the loop thread Invoke runs inside the call.
-                                    loop.Invoke(new CFunctionCommand([&] { order.push_back("inner"); }),
-                                                true);
+                                    loop.Invoke(new CFunctionCommand([&] { order.push_back("inner"); }), true);
                                     order.push_back("after");
                                 },
                                 &destroyed),
@@ -484,9 +483,9 @@ TEST_F(CTimedLoop, ADormantTimerSleepsWithoutLimitAndRunsOnceForTheRaisesBeforeE
     // Raised twice on another thread, as the audio thread raises it, while the loop is busy.
     CSignal busy, release;
     m_loop.InvokeAsync(new CFunctionCommand([&] {
-        busy.Set();
-        release.WaitFor();
-    }),
+                           busy.Set();
+                           release.WaitFor();
+                       }),
                        true);
     ASSERT_TRUE(busy.WaitFor());
     std::thread raiser([&] {

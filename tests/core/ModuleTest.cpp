@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <exception>
 #include <string>
 #include <unistd.h>
-#include <climits>
 
 using Tessik::System::CModule;
 using Tessik::System::HMODULE;

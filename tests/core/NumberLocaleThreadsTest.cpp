@@ -1,7 +1,7 @@
 // Number reading and printing keep the "C" convention while another thread switches the process
 // locale to one with a decimal comma.
-#include "core/CharString.h"
 #include "core/CStringUtils.h"
+#include "core/CharString.h"
 
 #include <gtest/gtest.h>
 

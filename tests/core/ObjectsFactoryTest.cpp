@@ -1,5 +1,5 @@
-#include "core/DynamicObject.h"
 #include "core/ObjectsFactory.h"
+#include "core/DynamicObject.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +93,7 @@ TEST(ObjectsFactoryTest, LetterCaseAndUnknownPairsCreateNothing)
         {SquareId, nullptr},
         {"", ""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         EXPECT_EQ(CreateObject(c.classId, c.interfaceId), nullptr);
         EXPECT_FALSE(IsObjectRegistered(c.classId, c.interfaceId));
     }

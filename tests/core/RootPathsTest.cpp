@@ -28,7 +28,8 @@ TEST(RootPathsTest, ResolvePathTriesThePreferredRootThenTheOthers)
     tree.File("B/x.so");
     CRootPaths roots;
     roots.AddPaths((tree.Path("A") + ";" + tree.Path("B")).c_str(), ';');
-    const struct {
+    const struct
+    {
         bool mustExist;
         int preferred;
         int expected;

@@ -1,14 +1,15 @@
 // A temporary folder tree for file-system tests, removed with everything in it.
 #pragma once
 
+#include <cstdlib>
 #include <fstream>
+#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cstdlib>
-#include <ftw.h>
 
-class TempTree {
+class TempTree
+{
 public:
     TempTree()
     {

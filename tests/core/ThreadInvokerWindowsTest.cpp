@@ -1,8 +1,8 @@
 // The window-based invokers on one thread: binding rules, the invocation message's checks, detach and
 // discard, the hidden windows and the class registry.
 #include "core/ThreadInvokerWindows.h"
-#include "core/Win32WindowClassManager.h"
 #include "InvokerFixtures.h"
+#include "core/Win32WindowClassManager.h"
 
 #include "core/Module.h"
 #include "platform/win/Window.h"
@@ -15,8 +15,8 @@
 
 using namespace Tessik;
 using namespace Tessik::GUI;
-using InvokerFixtures::CountingCommand;
 using InvokerFixtures::Counters;
+using InvokerFixtures::CountingCommand;
 using InvokerFixtures::PumpPending;
 
 TEST(ThreadInvokerWindowsTest, MainInvokerFailsUntilBoundAndKeepsItsWindowOnOneThread)
@@ -110,8 +110,8 @@ TEST(ThreadInvokerWindowsTest, AdapterInvokerHasAHiddenWindowOwnedByItsParent)
     record.lpfnWndProc = Win::DefWindowProcW;
     record.lpszClassName = "AdaptedWindowClass";
     Win::RegisterClassExA(&record);
-    const Win::HWND host = Win::CreateWindowExA(0, "AdaptedWindowClass", "", 0, 0, 0, 100, 100, nullptr, nullptr,
-                                                nullptr, nullptr);
+    const Win::HWND host =
+        Win::CreateWindowExA(0, "AdaptedWindowClass", "", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(host);
     CWin32ThreadInvoker invoker(host);
     const Win::HWND hidden = invoker.GetHiddenWindow();
@@ -145,7 +145,8 @@ TEST(ThreadInvokerWindowsTest, ClassNamesStartWithTheModuleHandle)
     const System::CModule library(static_cast<const void*>(nullptr));
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%p", static_cast<void*>(library.GetHandle()));
-    EXPECT_EQ(std::string(GetMainThreadInvokerClassName()), std::string(prefix) + "::_Tessik_GUI_MainThreadInvokerWindow_");
+    EXPECT_EQ(std::string(GetMainThreadInvokerClassName()),
+              std::string(prefix) + "::_Tessik_GUI_MainThreadInvokerWindow_");
     EXPECT_EQ(std::string(GetThreadInvokerClassName()), std::string(prefix) + "::_Tessik_GUI_ThreadInvokerWindow64_");
     // Two loaded copies have two handles, hence two names.
     int a = 0, b = 0;

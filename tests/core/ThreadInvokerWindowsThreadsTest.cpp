@@ -1,7 +1,7 @@
 // The window-based invokers across threads: synchronous invokes onto a pumping thread, rebinding the
 // main-thread invoker to another thread, and invokes that cannot be delivered.
-#include "core/ThreadInvokerWindows.h"
 #include "InvokerFixtures.h"
+#include "core/ThreadInvokerWindows.h"
 
 #include "platform/win/Window.h"
 
@@ -14,8 +14,8 @@
 
 using namespace Tessik;
 using namespace Tessik::GUI;
-using InvokerFixtures::CountingCommand;
 using InvokerFixtures::Counters;
+using InvokerFixtures::CountingCommand;
 using InvokerFixtures::PumpPending;
 
 namespace {

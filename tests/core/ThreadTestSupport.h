@@ -26,8 +26,9 @@ class CFunctionCommand : public virtual Tessik::Core::ICommand
 {
 public:
     explicit CFunctionCommand(std::function<void()> run, std::atomic<bool>* destroyed = nullptr)
-            : m_run(std::move(run)), m_destroyed(destroyed)
-    {}
+        : m_run(std::move(run)), m_destroyed(destroyed)
+    {
+    }
     ~CFunctionCommand() override
     {
         if (m_destroyed)
@@ -73,8 +74,7 @@ private:
 
 // Ticks (milliseconds unless told otherwise) that only move when a test advances them. Waits of the loop
 // end when woken or when the clock reaches their deadline.
-class CManualTime : public Tessik::System::IPerformanceCounter,
-                    public Tessik::System::CMessageLoop::IWakeSource
+class CManualTime : public Tessik::System::IPerformanceCounter, public Tessik::System::CMessageLoop::IWakeSource
 {
 public:
     explicit CManualTime(std::int64_t ticksPerSecond = 1000) : m_frequency(ticksPerSecond) {}
@@ -121,8 +121,7 @@ public:
     bool WaitUntilIdle()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kWaitBound,
-                                  [&] { return m_waiting && !m_signalled && m_now < m_deadline; });
+        return m_changed.wait_for(lock, kWaitBound, [&] { return m_waiting && !m_signalled && m_now < m_deadline; });
     }
     bool WaitForWakes(int count)
     {

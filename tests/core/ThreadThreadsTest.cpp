@@ -120,8 +120,7 @@ TEST(ThreadThreads, TheMutexInvokerRunsAtOnceAndExcludesOtherThreads)
     EXPECT_TRUE(invoker.InvokeAsync(new CFunctionCommand(
                                         [&] {
                                             ran = true;
-                                            invoker.Invoke(new CFunctionCommand([&] { nested = true; }),
-                                                           true);
+                                            invoker.Invoke(new CFunctionCommand([&] { nested = true; }), true);
                                         },
                                         &destroyed),
                                     true));

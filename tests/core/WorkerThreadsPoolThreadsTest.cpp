@@ -118,8 +118,8 @@ TEST(WorkerThreadsPoolThreads, RunIfPendingRunsOnTheCallerAndWaitableTasksReport
     CWorkerThreadsPool pool(0, -1.0f);
     std::atomic<unsigned> ranOn{0};
     std::atomic<bool> destroyed{false};
-    std::unique_ptr<IPoolWorkerTask> task(pool.CreateTask(
-        new CFunctionCommand([&] { ranOn = CThread::GetCurrentThreadId(); }, &destroyed), true));
+    std::unique_ptr<IPoolWorkerTask> task(
+        pool.CreateTask(new CFunctionCommand([&] { ranOn = CThread::GetCurrentThreadId(); }, &destroyed), true));
     EXPECT_EQ(pool.GetThreadsCount(), 0);
     EXPECT_FALSE(task->RunIfPending());
     task->Trigger();

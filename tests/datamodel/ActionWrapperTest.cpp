@@ -1,6 +1,6 @@
+#include "datamodel/ActionWrapper.h"
 #include "core/AsyncCommand.h"
 #include "core/CStringUtils.h"
-#include "datamodel/ActionWrapper.h"
 
 #include "QueueInvoker.h"
 
@@ -213,8 +213,8 @@ TEST(ConstAsyncActionWrapper, QueuedRunsOfADeletedWrapperDoNothingAndItsLevelsAr
     COwner owner;
     CCountingCapture capture;
     capture.BeginCapture();
-    auto action = std::make_unique<TConstAsyncActionWrapper<COwner>>(&invoker, &owner, &COwner::Run, nullptr, nullptr,
-                                                                      &capture);
+    auto action =
+        std::make_unique<TConstAsyncActionWrapper<COwner>>(&invoker, &owner, &COwner::Run, nullptr, nullptr, &capture);
     action->Execute();
     action->Execute();
     capture.EndCapture();

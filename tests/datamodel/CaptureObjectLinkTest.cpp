@@ -1,9 +1,9 @@
 #include "datamodel/CaptureObjectLink.h"
 #include "datamodel/CaptureParamLink.h"
 
+#include "datamodel/LinearPositionMapper.h"
 #include "datamodel/Listeners.h"
 #include "datamodel/ParamFixture.h"
-#include "datamodel/LinearPositionMapper.h"
 #include "math/StatelessFunctions.h"
 #include "serialization/NamedAttributes.h"
 
@@ -218,9 +218,9 @@ TEST(LinkAttributes, MappingKindsAndParameterTypesAreReadExactly)
     {
         const char* text;
         int kind;
-    } const kinds[] = {{"log3", 0}, {"log2", 1}, {"log1", 2}, {"square_root", 4}, {"log", 5}, {"exp", 7},
-                       {"square", 8}, {"exp1", 10}, {"exp2", 11}, {"exp3", 12}, {"LOG", 6}, {"linear", 6},
-                       {nullptr, 6}};
+    } const kinds[] = {{"log3", 0}, {"log2", 1},   {"log1", 2},  {"square_root", 4}, {"log", 5},
+                       {"exp", 7},  {"square", 8}, {"exp1", 10}, {"exp2", 11},       {"exp3", 12},
+                       {"LOG", 6},  {"linear", 6}, {nullptr, 6}};
     for (const auto& c : kinds) {
         CNamedAttributes attributes;
         if (c.text != nullptr)
@@ -231,8 +231,7 @@ TEST(LinkAttributes, MappingKindsAndParameterTypesAreReadExactly)
     {
         const char* text;
         int type;
-    } const types[] = {{"boolean", 0}, {"integer", 1}, {"enumeration", 1}, {"Boolean", 9}, {"float", 9},
-                       {nullptr, 9}};
+    } const types[] = {{"boolean", 0}, {"integer", 1}, {"enumeration", 1}, {"Boolean", 9}, {"float", 9}, {nullptr, 9}};
     for (const auto& c : types) {
         CNamedAttributes attributes;
         if (c.text != nullptr)

@@ -49,8 +49,7 @@ struct CParams
     CCaptureParam params[3];
     CParams()
     {
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             params[i].GetWritableInfo().CopyFrom(CParamInfo(2, 0, 100, 0, ("p" + std::to_string(i)).c_str()));
             params[i].SetValue(10.0 * (i + 1));
         }

@@ -99,8 +99,8 @@ TEST(CaptureParam, ValueAsText)
         const char* text;
         bool ok;
         double stored;
-    } const cases[] = {{"0.25", true, 0.25}, {"7", true, 1}, {"-2", true, 0}, {"abc", false, 0},
-                       {"nan", false, 0},    {"0.5 dB", true, 0.5}};
+    } const cases[] = {{"0.25", true, 0.25}, {"7", true, 1},    {"-2", true, 0},
+                       {"abc", false, 0},    {"nan", false, 0}, {"0.5 dB", true, 0.5}};
     for (const auto& c : cases) {
         param.SetValue(0);
         EXPECT_EQ(param.SetValueAsText(c.text), c.ok) << c.text;

@@ -1,5 +1,5 @@
-#include "datamodel/Action.h"
 #include "datamodel/CaptureValueWrapper.h"
+#include "datamodel/Action.h"
 #include "datamodel/ValueWrappers.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +138,8 @@ TEST(ConstCaptureValueWrapper, SharesTheOwnersEventAndCapture)
     CValueWrapperCounter first, second;
     auto one = std::make_unique<TConstCaptureValueWrapper<CTarget, IConstParamInfo, CParamInfo, double>>(
         &target, &CTarget::GetLevel, &target.changed, &gesture);
-    TConstCaptureValueWrapper<CTarget, IConstParamInfo, CParamInfo, double> two(&target, &CTarget::GetLevel, &target.changed);
+    TConstCaptureValueWrapper<CTarget, IConstParamInfo, CParamInfo, double> two(&target, &CTarget::GetLevel,
+                                                                                &target.changed);
     one->GetValueChangedEvent().AddListener(first);
     two.GetValueChangedEvent().AddListener(second);
     target.SetLevel(8);
@@ -174,11 +175,10 @@ TEST(CaptureValueWrapper, WritesConvertedWithoutComparingOrClamping)
         bool flag;
     };
     const Case cases[] = {
-        {2.9, 2, true}, {-2.9, -2, true}, {0.5, 0, true}, {-1, -1, true},
+        {2.9, 2, true}, {-2.9, -2, true}, {0.5, 0, true},           {-1, -1, true},
         {0, 0, false},  {NAN, 0, false},  {1e12, 2147483647, true},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         CTarget target;
         TParam<int> count(&target, &CTarget::GetCount, &CTarget::SetCount);
         TParam<bool> flag(&target, &CTarget::GetFlag, &CTarget::SetFlag);
@@ -187,8 +187,7 @@ TEST(CaptureValueWrapper, WritesConvertedWithoutComparingOrClamping)
         EXPECT_EQ(target.count, c.count) << c.value;
         EXPECT_EQ(target.flag, c.flag) << c.value;
     }
-    for (auto [value, expected] : {std::pair{1.7, EMode::Second}, {0.5, EMode::First}, {2.9, EMode::Third}})
-    {
+    for (auto [value, expected] : {std::pair{1.7, EMode::Second}, {0.5, EMode::First}, {2.9, EMode::Third}}) {
         CTarget target;
         TParam<EMode, int> mode(&target, &CTarget::GetMode, &CTarget::SetMode);
         mode.SetValue(value);

@@ -2,8 +2,8 @@
 
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/ModelFixture.h"
-#include "datamodel/ThreadQueueInvoker.h"
 #include "datamodel/ModelValueSerializerFactory.h"
+#include "datamodel/ThreadQueueInvoker.h"
 #include "serialization/DataStreamAttribute.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/TypeSerializer.h"
@@ -63,19 +63,19 @@ class CDelayValue : public Tests::CFakePropertyValue, public virtual IDelayLoadV
 public:
     static constexpr char ClassId[] = "{5C0E61A2-3B7D-4F19-9A3E-2D8B41C7E650}";
     CDelayValue() = default;
-    CDelayValue(const CDelayValue& other) : Runtime::IDynamicObject(), Serialization::ISerialize(),
-        Serialization::IDeSerialize(), Serialization::ISerializable(), Serialization::ITypeSerializable(),
-        IDynamicPropertyValue(), IDelayLoadValue(), Tests::CFakePropertyValue(other) {}
+    CDelayValue(const CDelayValue& other)
+        : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
+          Serialization::ISerializable(), Serialization::ITypeSerializable(), IDynamicPropertyValue(),
+          IDelayLoadValue(), Tests::CFakePropertyValue(other)
+    {
+    }
 
     void* GetInterface(const char* id) override
     {
         return Core::StrEquals(id, Runtime::TypeIdOf<IDelayLoadValue>) ? static_cast<IDelayLoadValue*>(this)
-                                                                        : CFakePropertyValue::GetInterface(id);
+                                                                       : CFakePropertyValue::GetInterface(id);
     }
-    const void* GetInterface(const char* id) const override
-    {
-        return const_cast<CDelayValue*>(this)->GetInterface(id);
-    }
+    const void* GetInterface(const char* id) const override { return const_cast<CDelayValue*>(this)->GetInterface(id); }
     const char* GetTypeId() const override { return ClassId; }
     IDynamicPropertyValue* Clone() const override { return new CDelayValue(*this); }
 

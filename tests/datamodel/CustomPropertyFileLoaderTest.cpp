@@ -40,7 +40,8 @@ class CRecordingSaver : public virtual IDynamicPropertyValueSaver
 public:
     bool Save(const IDynamicPropertyValue& value, const char* path) override
     {
-        saved = static_cast<const Tests::CFakePropertyValue*>(value.GetInterface(Tests::CFakePropertyValue::ClassId))->number;
+        saved = static_cast<const Tests::CFakePropertyValue*>(value.GetInterface(Tests::CFakePropertyValue::ClassId))
+                    ->number;
         lastPath = path;
         return true;
     }
@@ -151,7 +152,8 @@ TEST(CustomPropertyFileLoaderTest, SavesThroughTheSaverOfTheExtension)
     property.SetValue(Tests::CFakePropertyValue(6));
     property.GetWritableInfo().AdoptMetadata(&metadata, false);
     const Serialization::CModelValueSerializerFactory factory;
-    const std::unique_ptr<Runtime::IDynamicObject> object(factory.CreateConstCustomPropertySerializer(&property, false));
+    const std::unique_ptr<Runtime::IDynamicObject> object(
+        factory.CreateConstCustomPropertySerializer(&property, false));
     const auto* saver = Runtime::GetInterfaceOf<DataModel::IFileSaver>(*object);
     ASSERT_NE(saver, nullptr);
 

@@ -14,9 +14,9 @@
 using Tessik::DataModel::Objects::CCaptureCustomProperty;
 using Tessik::DataModel::Objects::CCustomPropertyInfo;
 using Tessik::DataModel::Objects::CEmptyDynamicPropertyValue;
+using Tessik::DataModel::Objects::IConstCustomPropertyInfo;
 using Tessik::DataModel::Objects::ICustomPropertyInit;
 using Tessik::DataModel::Objects::ICustomPropertyInitFactory;
-using Tessik::DataModel::Objects::IConstCustomPropertyInfo;
 using Tessik::DataModel::Objects::IDynamicPropertyValue;
 using Tessik::Tests::CFakeMetadata;
 using Tessik::Tests::CFakePropertyValue;

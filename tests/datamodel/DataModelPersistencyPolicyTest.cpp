@@ -42,9 +42,15 @@ TEST(DataModelPersistencyPolicyTest, ContextListMatching)
         const char* list;
         bool match;
     } cases[] = {
-        {"Preset", "Preset", true},        {"Preset", "Init;Preset;Undo", true}, {"Preset", "+Init;Preset", true},
-        {"Preset", "-Preset", false},      {"Preset", "-Init;Undo", true},       {"Preset", "Presets;XPreset", false},
-        {"Preset", "Pre", false},          {"Preset", "", false},                {"Preset", "-", true},
+        {"Preset", "Preset", true},
+        {"Preset", "Init;Preset;Undo", true},
+        {"Preset", "+Init;Preset", true},
+        {"Preset", "-Preset", false},
+        {"Preset", "-Init;Undo", true},
+        {"Preset", "Presets;XPreset", false},
+        {"Preset", "Pre", false},
+        {"Preset", "", false},
+        {"Preset", "-", true},
         {"preset", "Preset", false},
     };
     for (const auto& c : cases)
@@ -80,8 +86,7 @@ TEST(DataModelPersistencyPolicyTest, PolicyTable)
         {"persistence context matches", "Preset", {}, {{"persistence_context", "+Preset"}}, true, true, false},
         {"persistence context, no attribute", std::nullopt, {}, {{"persistence_context", "Preset"}}, true, true, true},
     };
-    for (const Row& row : rows)
-    {
+    for (const Row& row : rows) {
         CNamedAttributes context;
         if (row.context)
             context.SetValue("ApplicativeContext", row.context->c_str());

@@ -29,8 +29,16 @@ TEST(EnumToText, ValueToTextRoundsHalfAwayFromZeroAndOffsetsByTheFirstValue)
         double value;
         const char* expected;
     } const cases[] = {
-        {0, "Off"}, {0.4, "Off"}, {0.5, "On"}, {1.49, "On"}, {-0.4, "Off"}, {-0.5, "Out Of Bounds"},
-        {2, "Out Of Bounds"}, {inf, "Out Of Bounds"}, {-inf, "Out Of Bounds"}, {std::nan(""), "Out Of Bounds"},
+        {0, "Off"},
+        {0.4, "Off"},
+        {0.5, "On"},
+        {1.49, "On"},
+        {-0.4, "Off"},
+        {-0.5, "Out Of Bounds"},
+        {2, "Out Of Bounds"},
+        {inf, "Out Of Bounds"},
+        {-inf, "Out Of Bounds"},
+        {std::nan(""), "Out Of Bounds"},
         {1e300, "Out Of Bounds"},
     };
     for (const auto& c : cases)
@@ -61,8 +69,8 @@ TEST(EnumToText, TextToValueMatchesItemsThenFallsBackToAnInteger)
         bool ok;
         double expected;
     } const cases[] = {
-        {false, "m-s", true, 1}, {false, "L-R", true, 0}, {false, "2", true, 2},   {false, "-7x", true, -7},
-        {false, "stereo", false, 0}, {true, "M-S", true, 1}, {true, "m-s", false, 0}, {false, nullptr, false, 0},
+        {false, "m-s", true, 1},     {false, "L-R", true, 0}, {false, "2", true, 2},   {false, "-7x", true, -7},
+        {false, "stereo", false, 0}, {true, "M-S", true, 1},  {true, "m-s", false, 0}, {false, nullptr, false, 0},
     };
     for (const auto& c : cases) {
         modes.SetCaseSensitive(c.caseSensitive);

@@ -1,5 +1,5 @@
-#include "datamodel/EmptyDataObject.h"
 #include "datamodel/EventProviderWrapper.h"
+#include "datamodel/EmptyDataObject.h"
 #include "serialization/NamedAttributes.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +57,7 @@ TEST(EventProviderWrapper, RefiresTheCurrentSourceOnly)
 TEST(EmptyDataObject, EveryAccessFailsAndTheContextIsKept)
 {
     Containers::CNamedAttributes attributes;
-    for (bool incremental : {false, true})
-    {
+    for (bool incremental : {false, true}) {
         Serialization::CEmptyDataObject stream(incremental, &attributes);
         EXPECT_EQ(stream.IsIncremental(), incremental);
         EXPECT_EQ(static_cast<Serialization::IReadDataStream&>(stream).GetAttributes(), &attributes);

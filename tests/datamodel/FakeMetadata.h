@@ -9,7 +9,11 @@ class CFakeMetadata : public virtual Runtime::IClonableNamedObjectsFactory
 {
 public:
     explicit CFakeMetadata(int value = 0) : tag(value) { ++live; }
-    CFakeMetadata(const CFakeMetadata& other) : Runtime::INamedObjectsFactory(), Runtime::IClonableNamedObjectsFactory(), tag(other.tag) { ++live; }
+    CFakeMetadata(const CFakeMetadata& other)
+        : Runtime::INamedObjectsFactory(), Runtime::IClonableNamedObjectsFactory(), tag(other.tag)
+    {
+        ++live;
+    }
     ~CFakeMetadata() override { --live; }
 
     void* CreateObject(const char*, const char*, int) const override { return nullptr; }

@@ -16,8 +16,8 @@ public:
     explicit CFakePropertyValue(int value = 0) : number(value) { ++live; }
     CFakePropertyValue(const CFakePropertyValue& other)
         : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
-          Serialization::ISerializable(), Serialization::ITypeSerializable(),
-          DataModel::Objects::IDynamicPropertyValue(), number(other.number)
+          Serialization::ISerializable(),
+          Serialization::ITypeSerializable(), DataModel::Objects::IDynamicPropertyValue(), number(other.number)
     {
         ++live;
     }

@@ -1,6 +1,6 @@
-#include "datamodel/EmptyDataObject.h"
-#include "core/ObjectsFactory.h"
 #include "datamodel/FunctionsOperation.h"
+#include "core/ObjectsFactory.h"
+#include "datamodel/EmptyDataObject.h"
 #include "math/Constants.h"
 #include "math/StatelessFunctions.h"
 #include "serialization/MemDataObject.h"
@@ -52,8 +52,8 @@ TEST(FunctionsOperation, FoldsTheListedCurvesSkippingNullPositions)
     EXPECT_EQ(CFunctionsSum()(3), 0.0) << "no positions";
     auto sum = Make<CFunctionsSum>({new CConstantFunction(2), nullptr, new CConstantFunction(5)}, true);
     EXPECT_EQ((*sum)(1), 7);
-    auto difference =
-        Make<CFunctionsDifference>({new CConstantFunction(10), new CConstantFunction(3), new CConstantFunction(2)}, true);
+    auto difference = Make<CFunctionsDifference>(
+        {new CConstantFunction(10), new CConstantFunction(3), new CConstantFunction(2)}, true);
     EXPECT_EQ((*difference)(0), 5) << "(f0 - f1) - f2";
     auto product = Make<CFunctionsProduct>({nullptr, new CConstantFunction(4)}, true);
     EXPECT_EQ((*product)(0), 0) << "a null first position starts the fold from 0";

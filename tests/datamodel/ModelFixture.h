@@ -9,9 +9,9 @@
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/Collection.h"
+#include "datamodel/FakePropertyValue.h"
 #include "datamodel/ModelValueSerializerFactory.h"
 #include "math/Constants.h"
-#include "datamodel/FakePropertyValue.h"
 
 #include <functional>
 #include <memory>
@@ -32,7 +32,10 @@ public:
         CNested nested(object);
         return m_inner.ReadObject(name, nested);
     }
-    bool ReadData(const char* name, char*& data, std::size_t& size) override { return m_inner.ReadData(name, data, size); }
+    bool ReadData(const char* name, char*& data, std::size_t& size) override
+    {
+        return m_inner.ReadData(name, data, size);
+    }
     bool ReadData(const char* name, char*& data, int& size) override { return m_inner.ReadData(name, data, size); }
     bool ReadString(const char* name, char*& text) override { return m_inner.ReadString(name, text); }
     bool ReadDouble(const char* name, double* value) override { return m_inner.ReadDouble(name, value); }
@@ -40,7 +43,10 @@ public:
     bool ReadInt64(const char* name, std::int64_t* value) override { return m_inner.ReadInt64(name, value); }
     bool ReadInt(const char* name, std::int32_t* value) override { return m_inner.ReadInt(name, value); }
     bool ReadBool(const char* name, bool* value) override { return m_inner.ReadBool(name, value); }
-    bool ReadData(const char* name, void* buffer, std::size_t& size) override { return m_inner.ReadData(name, buffer, size); }
+    bool ReadData(const char* name, void* buffer, std::size_t& size) override
+    {
+        return m_inner.ReadData(name, buffer, size);
+    }
     const Containers::IConstNamedAttributes* GetAttributes() const override { return m_inner.GetAttributes(); }
 
 private:
@@ -202,7 +208,8 @@ inline double CurveValue(const DataModel::Objects::CCaptureCurve& curve)
 
 inline int PropertyNumber(const DataModel::Objects::TIConstCaptureCustomProperty& property)
 {
-    const auto* value = static_cast<const CFakePropertyValue*>(property.GetValue().GetInterface(CFakePropertyValue::ClassId));
+    const auto* value =
+        static_cast<const CFakePropertyValue*>(property.GetValue().GetInterface(CFakePropertyValue::ClassId));
     return value != nullptr ? value->number : -1;
 }
 

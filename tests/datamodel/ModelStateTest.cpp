@@ -158,7 +158,8 @@ TEST(ModelStateTest, VersionGatesTheListsOfLaterVersions)
         StateObject(stream)->WriteInt("version", row.version);
         CModelState read;
         Tests::CIncrementalReader incremental(stream);
-        Serialization::IReadDataStream& source = row.incremental ? static_cast<Serialization::IReadDataStream&>(incremental) : stream;
+        Serialization::IReadDataStream& source =
+            row.incremental ? static_cast<Serialization::IReadDataStream&>(incremental) : stream;
         EXPECT_TRUE(source.ReadObject("state", read)) << row.version;
         EXPECT_EQ(read.GetParams().size(), 2u) << row.version;
         EXPECT_EQ(read.GetCollectionCounts().size(), row.counts) << row.version;
@@ -290,7 +291,8 @@ TEST(ModelStateTest, CollectionCountsAreSetOnceAndClampedToTheirRange)
     {
         bool Serialize(Serialization::IWriteDataStream& out) const override
         {
-            const std::pair<const char*, int> entries[] = {{"limited.count", 6}, {"negative.count", -4}, {"other.count", 2}, {"stray", 9}};
+            const std::pair<const char*, int> entries[] = {
+                {"limited.count", 6}, {"negative.count", -4}, {"other.count", 2}, {"stray", 9}};
             out.WriteInt("cCount", 4);
             for (int i = 0; i < 4; ++i) {
                 Serialization::TSerializableNamedValue<int> entry;

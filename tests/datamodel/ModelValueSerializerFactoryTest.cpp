@@ -20,8 +20,8 @@
 
 using namespace Tessik;
 using namespace Tessik::DataModel::Objects;
-using Serialization::CModelValueSerializerFactory;
 using Runtime::TypeIdOf;
+using Serialization::CModelValueSerializerFactory;
 
 namespace {
 
@@ -111,19 +111,23 @@ TEST(ModelValueSerializerFactoryTest, EachBuilderAnswersExactlyItsInterfaces)
         {"const param", [&] { return factory.CreateConstParamSerializer(&param, false); },
          With(kConstValued, {"IConstCaptureParam"})},
         {"param", [&] { return factory.CreateParamSerializer(&param, false); },
-         With(kConstValued, {"IConstCaptureParam", "ICaptureParam", "ICapture", "IValueSerializable", "IValueDeSerialize"})},
+         With(kConstValued,
+              {"IConstCaptureParam", "ICaptureParam", "ICapture", "IValueSerializable", "IValueDeSerialize"})},
         {"const string", [&] { return factory.CreateConstStringSerializer(&text, false); },
          With(kConstValued, {"IConstCaptureString"})},
         {"string", [&] { return factory.CreateStringSerializer(&text, false); },
-         With(kConstValued, {"IConstCaptureString", "ICaptureString", "ICapture", "IValueSerializable", "IValueDeSerialize"})},
+         With(kConstValued,
+              {"IConstCaptureString", "ICaptureString", "ICapture", "IValueSerializable", "IValueDeSerialize"})},
         {"const curve", [&] { return factory.CreateConstCurveSerializer(&curve, false); },
          With(kConstValued, {"IConstCaptureCurve"})},
         {"curve", [&] { return factory.CreateCurveSerializer(&curve, false); },
-         With(kConstValued, {"IConstCaptureCurve", "ICaptureCurve", "ICapture", "IValueSerializable", "IValueDeSerialize"})},
+         With(kConstValued,
+              {"IConstCaptureCurve", "ICaptureCurve", "ICapture", "IValueSerializable", "IValueDeSerialize"})},
         {"const surface", [&] { return factory.CreateConstSurfaceSerializer(&surface, false); },
          With(kConstValued, {"IConstCaptureSurface"})},
         {"surface", [&] { return factory.CreateSurfaceSerializer(&surface, false); },
-         With(kConstValued, {"IConstCaptureSurface", "ICaptureSurface", "ICapture", "IValueSerializable", "IValueDeSerialize"})},
+         With(kConstValued,
+              {"IConstCaptureSurface", "ICaptureSurface", "ICapture", "IValueSerializable", "IValueDeSerialize"})},
         {"const property", [&] { return factory.CreateConstCustomPropertySerializer(&property, false); },
          With(kConstValued, {"IConstCaptureCustomProperty", "IFileSaver"})},
         {"property", [&] { return factory.CreateCustomPropertySerializer(&property, false); },
@@ -132,10 +136,13 @@ TEST(ModelValueSerializerFactoryTest, EachBuilderAnswersExactlyItsInterfaces)
         {"const group", [&] { return factory.CreateConstGroupSerializer(&group, false); },
          With(kConstValued, {"IConstObjectsGroup"})},
         {"group", [&] { return factory.CreateGroupSerializer(&group, false); },
-         With(kConstValued, {"IConstObjectsGroup", "IObjectsGroup", "ICapture", "IValueSerializable", "IValueDeSerialize"})},
-        {"const collection", [&] { return factory.CreateConstCollectionSerializer(&collection, false); },
+         With(kConstValued,
+              {"IConstObjectsGroup", "IObjectsGroup", "ICapture", "IValueSerializable", "IValueDeSerialize"})},
+        {"const collection",
+         [&] { return factory.CreateConstCollectionSerializer(&collection, false); },
          {"IConstCollection"}},
-        {"collection", [&] { return factory.CreateCollectionSerializer(&collection, false); },
+        {"collection",
+         [&] { return factory.CreateCollectionSerializer(&collection, false); },
          {"IConstCollection", "ICollection"}},
         {"action", [&] { return factory.CreateConstActionSerializer(&action, false); }, {"IConstAction"}},
     };
@@ -182,7 +189,8 @@ TEST(ModelValueSerializerFactoryTest, PlainReadFallsBackToTheDefaultOnlyInAFullH
         double expected;
         bool result;
     };
-    const Row rows[] = {{true, false, 6, true}, {true, true, 6, true}, {false, false, 1, false}, {false, true, 4, true}};
+    const Row rows[] = {
+        {true, false, 6, true}, {true, true, 6, true}, {false, false, 1, false}, {false, true, 4, true}};
     const CModelValueSerializerFactory factory;
     for (const Row& row : rows) {
         Tests::CModelFixture fixture;
@@ -191,9 +199,11 @@ TEST(ModelValueSerializerFactoryTest, PlainReadFallsBackToTheDefaultOnlyInAFullH
         if (row.stored)
             stream.WriteDouble("gain", 6);
         Tests::CIncrementalReader incremental(stream);
-        Serialization::IReadDataStream& source = row.incremental ? static_cast<Serialization::IReadDataStream&>(incremental) : stream;
+        Serialization::IReadDataStream& source =
+            row.incremental ? static_cast<Serialization::IReadDataStream&>(incremental) : stream;
         Serialization::CReadDataStreamAttribute holder(&source, "gain");
-        auto* deserializer = Runtime::GetInterfaceOf<Serialization::IValueDeSerialize>(*fixture.model.GetObject("gain"));
+        auto* deserializer =
+            Runtime::GetInterfaceOf<Serialization::IValueDeSerialize>(*fixture.model.GetObject("gain"));
         EXPECT_EQ(deserializer->DeSerialize(holder), row.result);
         EXPECT_EQ(gain.GetValue(), row.expected);
     }
@@ -202,7 +212,13 @@ TEST(ModelValueSerializerFactoryTest, PlainReadFallsBackToTheDefaultOnlyInAFullH
 TEST(ModelValueSerializerFactoryTest, TypedReadOfNullUpdateAndNewValues)
 {
     // curve stored as: null, content without class (an update), a full typed value, nothing.
-    enum Stored { Null, ContentOnly, Typed, Nothing };
+    enum Stored
+    {
+        Null,
+        ContentOnly,
+        Typed,
+        Nothing
+    };
     struct Row
     {
         Stored stored;
@@ -211,7 +227,7 @@ TEST(ModelValueSerializerFactoryTest, TypedReadOfNullUpdateAndNewValues)
         bool result;
     };
     const Row rows[] = {
-        {Null, false, 0, true},        {Null, true, 4, true},   {ContentOnly, true, 9, true},
+        {Null, false, 0, true},         {Null, true, 4, true},   {ContentOnly, true, 9, true},
         {ContentOnly, false, 0, false}, {Typed, false, 7, true}, {Nothing, false, 0, false},
         {Nothing, true, 4, true},
     };
@@ -241,9 +257,11 @@ TEST(ModelValueSerializerFactoryTest, TypedReadOfNullUpdateAndNewValues)
             writer.SetObject(content);
         }
         Tests::CIncrementalReader incremental(stream);
-        Serialization::IReadDataStream& source = row.incremental ? static_cast<Serialization::IReadDataStream&>(incremental) : stream;
+        Serialization::IReadDataStream& source =
+            row.incremental ? static_cast<Serialization::IReadDataStream&>(incremental) : stream;
         Serialization::CReadDataStreamAttribute holder(&source, "shape");
-        auto* deserializer = Runtime::GetInterfaceOf<Serialization::IValueDeSerialize>(*fixture.model.GetObject("shape"));
+        auto* deserializer =
+            Runtime::GetInterfaceOf<Serialization::IValueDeSerialize>(*fixture.model.GetObject("shape"));
         EXPECT_EQ(deserializer->DeSerialize(holder), row.result) << row.stored << row.incremental;
         EXPECT_EQ(Tests::CurveValue(curve), row.expected) << row.stored << row.incremental;
     }
@@ -259,7 +277,9 @@ TEST(ModelValueSerializerFactoryTest, ValuesRoundTripThroughTheirSerializers)
     Serialization::CMemDataObject stream;
     for (const char* id : {"gain", "title", "shape", "prop"}) {
         Serialization::CWriteDataStreamAttribute holder(&stream, id);
-        EXPECT_TRUE(Runtime::GetInterfaceOf<Serialization::IValueSerialize>(*source.model.GetObject(id))->Serialize(holder)) << id;
+        EXPECT_TRUE(
+            Runtime::GetInterfaceOf<Serialization::IValueSerialize>(*source.model.GetObject(id))->Serialize(holder))
+            << id;
     }
 
     Tests::CModelFixture target;
@@ -269,7 +289,9 @@ TEST(ModelValueSerializerFactoryTest, ValuesRoundTripThroughTheirSerializers)
     auto& prop = target.AddProperty("prop", 0);
     for (const char* id : {"gain", "title", "shape", "prop"}) {
         Serialization::CReadDataStreamAttribute holder(&stream, id);
-        EXPECT_TRUE(Runtime::GetInterfaceOf<Serialization::IValueDeSerialize>(*target.model.GetObject(id))->DeSerialize(holder)) << id;
+        EXPECT_TRUE(
+            Runtime::GetInterfaceOf<Serialization::IValueDeSerialize>(*target.model.GetObject(id))->DeSerialize(holder))
+            << id;
     }
     EXPECT_EQ(gain.GetValue(), 3);
     EXPECT_STREQ(title.GetValue(), "song");

@@ -25,14 +25,14 @@ TEST(MuxFunctions, CombineTheValuesInOrder)
         std::vector<double> values;
         double expected;
     } const cases[] = {
-        {"max", &MuxMax, {1, 5, 3}, 5},          {"min", &MuxMin, {4, 2, 3}, 2},
-        {"mean", &MuxMean, {1, 2, 6}, 3},        {"-max", &MuxNegatedMax, {1, 5}, -5},
-        {"-min", &MuxNegatedMin, {1, 5}, -1},    {"-mean", &MuxNegatedMean, {1, 3}, -2},
-        {"max of none", &MuxMax, {}, 0},          {"mean of none", &MuxMean, {}, 0},
-        {"<", &MuxLess, {1, 2, 2}, 0},            {"<=", &MuxLessOrEqual, {1, 2, 2}, 1},
-        {">", &MuxGreater, {3, 2, 1}, 1},         {">=", &MuxGreaterOrEqual, {3, 3, 4}, 0},
-        {"=", &MuxEqual, {2, 2, 2}, 1},           {"= unequal", &MuxEqual, {2, 2, 1}, 0},
-        {"< single", &MuxLess, {7}, 1},           {"> single", &MuxGreater, {7}, 1},
+        {"max", &MuxMax, {1, 5, 3}, 5},       {"min", &MuxMin, {4, 2, 3}, 2},
+        {"mean", &MuxMean, {1, 2, 6}, 3},     {"-max", &MuxNegatedMax, {1, 5}, -5},
+        {"-min", &MuxNegatedMin, {1, 5}, -1}, {"-mean", &MuxNegatedMean, {1, 3}, -2},
+        {"max of none", &MuxMax, {}, 0},      {"mean of none", &MuxMean, {}, 0},
+        {"<", &MuxLess, {1, 2, 2}, 0},        {"<=", &MuxLessOrEqual, {1, 2, 2}, 1},
+        {">", &MuxGreater, {3, 2, 1}, 1},     {">=", &MuxGreaterOrEqual, {3, 3, 4}, 0},
+        {"=", &MuxEqual, {2, 2, 2}, 1},       {"= unequal", &MuxEqual, {2, 2, 1}, 0},
+        {"< single", &MuxLess, {7}, 1},       {"> single", &MuxGreater, {7}, 1},
     };
     for (const auto& c : cases) {
         std::vector<std::unique_ptr<CCaptureParam>> sources;

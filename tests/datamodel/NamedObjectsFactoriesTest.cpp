@@ -17,7 +17,9 @@ namespace {
 class CListIterator : public Containers::IConstValueIterator<const char*>
 {
 public:
-    explicit CListIterator(std::vector<const char*> values) : m_values(std::move(values)), m_position(m_values.size()) {}
+    explicit CListIterator(std::vector<const char*> values) : m_values(std::move(values)), m_position(m_values.size())
+    {
+    }
     bool IsEnd() const override { return m_position >= m_values.size(); }
     void GoToEnd() override { m_position = m_values.size(); }
     void GoToFirst() override { m_position = 0; }
@@ -41,7 +43,10 @@ std::vector<std::string> Collect(Containers::IConstValueIterator<const char*>& i
 class CFakeFactory : public virtual Runtime::IClonableNamedObjectsFactory
 {
 public:
-    CFakeFactory(std::vector<const char*> names, int* tag, int* asked) : m_names(std::move(names)), m_tag(tag), m_asked(asked) {}
+    CFakeFactory(std::vector<const char*> names, int* tag, int* asked)
+        : m_names(std::move(names)), m_tag(tag), m_asked(asked)
+    {
+    }
 
     void* CreateObject(const char* name, const char*, int) const override
     {
@@ -84,8 +89,7 @@ TEST(ValueIteratorStdMux, SkipsEmptyIteratorsWhereverTheyStand)
         {{{}, {}}, {}},
         {{}, {}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Containers::TConstValueIteratorStdMux<const char*> mux;
         for (const auto& part : c.parts)
             mux.Add(new CListIterator(part));

@@ -1,10 +1,10 @@
-#include "datamodel/ObjectsValues.h"
-#include "datamodel/ReferenceObject.h"
+#include "datamodel/ObjectsGroup.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
-#include "datamodel/ObjectsGroup.h"
-#include "serialization/MemDataObject.h"
 #include "datamodel/ModelValueSerializerFactory.h"
+#include "datamodel/ObjectsValues.h"
+#include "datamodel/ReferenceObject.h"
+#include "serialization/MemDataObject.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,8 @@ TEST(ObjectsGroup, ContentIsSavedUnderAliasesAndReadBackWhateverTheMembersReport
 {
     CMember a(10), b(20);
     CCaptureString title("old");
-    std::unique_ptr<Runtime::CDynamicObject> titleObject(Serialization::CModelValueSerializerFactory().CreateStringSerializer(&title, false));
+    std::unique_ptr<Runtime::CDynamicObject> titleObject(
+        Serialization::CModelValueSerializerFactory().CreateStringSerializer(&title, false));
     CObjectsGroup group;
     group.AddObject("first", a.object.get());
     group.AddObject("second", b.object.get());

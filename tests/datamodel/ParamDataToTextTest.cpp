@@ -1,5 +1,5 @@
-#include "datamodel/CaptureParamToStringLink.h"
 #include "datamodel/ParamDataToText.h"
+#include "datamodel/CaptureParamToStringLink.h"
 
 #include "datamodel/Listeners.h"
 #include "datamodel/ParamFixture.h"

@@ -1,5 +1,5 @@
-#include "datamodel/LinearPositionMapper.h"
 #include "datamodel/ParamInfo.h"
+#include "datamodel/LinearPositionMapper.h"
 
 #include "datamodel/FakeMetadata.h"
 #include "datamodel/Listeners.h"
@@ -46,8 +46,8 @@ TEST(LinearPositionMapper, SnapsByKindWithoutClamping)
     {
         int type;
         double min, max;
-        double value, position;         // ValueToPosition(value) == position
-        double atPosition, valueThere;  // PositionToValue(atPosition) == valueThere
+        double value, position;        // ValueToPosition(value) == position
+        double atPosition, valueThere; // PositionToValue(atPosition) == valueThere
     } const cases[] = {
         {2, 0, 10, 2.5, 0.25, 0.25, 2.5},
         {2, 0, 10, 15, 1.5, -0.5, -5},

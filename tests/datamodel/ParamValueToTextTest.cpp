@@ -122,11 +122,11 @@ TEST(ParamValueToText, ParsesLeadingNumberAndPrefixLetter)
         bool ok;
         double expected;
     } const cases[] = {
-        {true, "2.2k", true, 2200},  {true, "3m", true, 0.003},     {true, "4 M", true, 4e6},
-        {true, "7x", true, 7},       {true, "k", false, 0},         {true, "2.2k Hz", true, 2200},
-        {true, "1,5k", true, 1000},  {true, "5", true, 5},          {true, "-2u", true, -2e-6},
+        {true, "2.2k", true, 2200},    {true, "3m", true, 0.003},   {true, "4 M", true, 4e6},
+        {true, "7x", true, 7},         {true, "k", false, 0},       {true, "2.2k Hz", true, 2200},
+        {true, "1,5k", true, 1000},    {true, "5", true, 5},        {true, "-2u", true, -2e-6},
         {false, "2.2k Hz", true, 2.2}, {false, "", false, 0},       {true, nullptr, false, 0},
-        {true, "1e3", true, 1000},   {true, "1.5G", true, 1.5e9},   {true, "8n", true, 8e-9},
+        {true, "1e3", true, 1000},     {true, "1.5G", true, 1.5e9}, {true, "8n", true, 8e-9},
     };
     for (const auto& c : cases) {
         CParamValueToText converter("%.2f", c.si, "{value}");
@@ -142,9 +142,9 @@ TEST(ParamValueToText, ParsesLeadingNumberAndPrefixLetter)
 
 TEST(ParamValueToText, RefusesFormatsThatAreNotOneBoundedFloatingConversion)
 {
-    const char* refused[] = {"%s",      "%.2f%s",  "%n",     "%.2f%n", "%d",     "%100.2f", "%.99f",
-                             "%*.2f",   "%.*f",    "%Lf",    "%hf",    "no conversion", "%.2f %.2f",
-                             "%",       "%.2",     "%1$f",   "",       "%------f"};
+    const char* refused[] = {"%s",        "%.2f%s", "%n",   "%.2f%n", "%d",  "%100.2f",
+                             "%.99f",     "%*.2f",  "%.*f", "%Lf",    "%hf", "no conversion",
+                             "%.2f %.2f", "%",      "%.2",  "%1$f",   "",    "%------f"};
     for (const char* format : refused) {
         EXPECT_FALSE(CParamValueToText::IsValidFormat(format)) << format;
         CParamValueToText converter("%.1f", false, "{value}");

@@ -1,6 +1,6 @@
+#include "datamodel/ParametrizedCaptureObject.h"
 #include "datamodel/CaptureCurve.h"
 #include "datamodel/CaptureParam.h"
-#include "datamodel/ParametrizedCaptureObject.h"
 #include "math/Constants.h"
 #include "math/FormulaParser.h"
 #include "math/FunctionProxy.h"

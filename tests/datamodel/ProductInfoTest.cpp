@@ -8,45 +8,41 @@
 using Tessik::DataModel::CObjectInfo;
 using Tessik::DataModel::Objects::CProductInfo;
 
-namespace
+namespace {
+// Metadata with one item name, so that tests can tell clones from the original.
+class CTestMetadata : public Tessik::Runtime::IClonableNamedObjectsFactory
 {
-    // Metadata with one item name, so that tests can tell clones from the original.
-    class CTestMetadata : public Tessik::Runtime::IClonableNamedObjectsFactory
+public:
+    explicit CTestMetadata(std::string value) : tag(std::move(value)) { ++live; }
+    CTestMetadata(const CTestMetadata& other) : tag(other.tag) { ++live; }
+    ~CTestMetadata() override { --live; }
+    void* CreateObject(const char*, const char*, int) const override { return nullptr; }
+    bool ReleaseObject(void*, const char*) const override { return false; }
+    Tessik::Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override { return nullptr; }
+    IClonableNamedObjectsFactory* Clone() const override { return new CTestMetadata(*this); }
+
+    std::string tag;
+    static inline int live = 0;
+};
+
+// Records what the description holds at each notification.
+class CRecorder : public Tessik::Core::INotify
+{
+public:
+    explicit CRecorder(const CProductInfo& info) : m_info(info) { info.GetInfoChangedEvent().AddListener(this); }
+    ~CRecorder() override { m_info.GetInfoChangedEvent().RemoveListener(this); }
+    void Notify() override
     {
-    public:
-        explicit CTestMetadata(std::string value) : tag(std::move(value)) { ++live; }
-        CTestMetadata(const CTestMetadata& other) : tag(other.tag) { ++live; }
-        ~CTestMetadata() override { --live; }
-        void* CreateObject(const char*, const char*, int) const override { return nullptr; }
-        bool ReleaseObject(void*, const char*) const override { return false; }
-        Tessik::Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override
-        {
-            return nullptr;
-        }
-        IClonableNamedObjectsFactory* Clone() const override { return new CTestMetadata(*this); }
+        const char* version = m_info.GetVersion();
+        states.push_back(std::string(m_info.GetMaker()) + "|" + m_info.GetName() + "|" + m_info.GetShortName() + "|" +
+                         (version != nullptr ? version : "(null)") + "|" + m_info.GetComment());
+    }
+    std::vector<std::string> states;
 
-        std::string tag;
-        static inline int live = 0;
-    };
-
-    // Records what the description holds at each notification.
-    class CRecorder : public Tessik::Core::INotify
-    {
-    public:
-        explicit CRecorder(const CProductInfo& info) : m_info(info) { info.GetInfoChangedEvent().AddListener(this); }
-        ~CRecorder() override { m_info.GetInfoChangedEvent().RemoveListener(this); }
-        void Notify() override
-        {
-            const char* version = m_info.GetVersion();
-            states.push_back(std::string(m_info.GetMaker()) + "|" + m_info.GetName() + "|" + m_info.GetShortName() +
-                             "|" + (version != nullptr ? version : "(null)") + "|" + m_info.GetComment());
-        }
-        std::vector<std::string> states;
-
-    private:
-        const CProductInfo& m_info;
-    };
-}
+private:
+    const CProductInfo& m_info;
+};
+} // namespace
 
 TEST(ProductInfo, ShortNameFallsBackToTheNameAndCopiesKeepIt)
 {

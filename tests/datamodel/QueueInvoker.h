@@ -30,8 +30,7 @@ public:
     int Pending() const { return static_cast<int>(m_queue.size()); }
     void RunAll()
     {
-        while (!m_queue.empty())
-        {
+        while (!m_queue.empty()) {
             auto [command, destroy] = m_queue.front();
             m_queue.pop_front();
             command->Execute();

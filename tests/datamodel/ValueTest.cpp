@@ -1,6 +1,6 @@
+#include "datamodel/Value.h"
 #include "datamodel/Capture.h"
 #include "datamodel/CaptureText.h"
-#include "datamodel/Value.h"
 
 #include "datamodel/FakePropertyValue.h"
 #include "datamodel/Listeners.h"

@@ -34,13 +34,28 @@ CAudioThreadProbe::CAudioThreadProbe()
     t_counting = true;
 }
 
-CAudioThreadProbe::~CAudioThreadProbe() { Stop(); }
+CAudioThreadProbe::~CAudioThreadProbe()
+{
+    Stop();
+}
 
-void CAudioThreadProbe::Stop() { t_counting = false; }
+void CAudioThreadProbe::Stop()
+{
+    t_counting = false;
+}
 
-int CAudioThreadProbe::GetAllocations() const { return t_allocations; }
-int CAudioThreadProbe::GetBlockingLocks() const { return t_blockingLocks + t_ownWaits; }
-int CAudioThreadProbe::GetOwnWaits() const { return t_ownWaits; }
+int CAudioThreadProbe::GetAllocations() const
+{
+    return t_allocations;
+}
+int CAudioThreadProbe::GetBlockingLocks() const
+{
+    return t_blockingLocks + t_ownWaits;
+}
+int CAudioThreadProbe::GetOwnWaits() const
+{
+    return t_ownWaits;
+}
 
 namespace {
 
@@ -107,13 +122,40 @@ void* operator new(std::size_t bytes)
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t bytes) { return operator new(bytes); }
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* operator new[](std::size_t bytes)
+{
+    return operator new(bytes);
+}
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    return Allocate(bytes);
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    return Allocate(bytes);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 #endif

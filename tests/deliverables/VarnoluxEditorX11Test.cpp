@@ -41,9 +41,8 @@ constexpr unsigned long kSkinColour = 0x204080;
 std::string TestSkin(int width, int height)
 {
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "<SKIN width='%d' height='%d' background_color='#%06lX' show_messages='false'/>", width, height,
-                  kSkinColour);
+    std::snprintf(text, sizeof text, "<SKIN width='%d' height='%d' background_color='#%06lX' show_messages='false'/>",
+                  width, height, kSkinColour);
     return text;
 }
 
@@ -55,10 +54,16 @@ struct CPicture
     unsigned long At(int px, int py) const { return pixels[static_cast<size_t>((py - y) * width + (px - x))]; }
 };
 
-int Channel(unsigned long pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+int Channel(unsigned long pixel, int shift)
+{
+    return static_cast<int>((pixel >> shift) & 0xFF);
+}
 
 // Light text on the skin's dark panels: more than half way from the panel to the text colour.
-bool Ink(unsigned long pixel) { return Channel(pixel, 16) + Channel(pixel, 8) + Channel(pixel, 0) > 3 * 0x80; }
+bool Ink(unsigned long pixel)
+{
+    return Channel(pixel, 16) + Channel(pixel, 8) + Channel(pixel, 0) > 3 * 0x80;
+}
 
 bool Near(unsigned long pixel, unsigned long colour, int tolerance)
 {
@@ -129,11 +134,13 @@ int BestMatch(const CPicture& picture, const CMask& mask)
     auto sum = [&](int x, int y) -> int& { return sums[static_cast<size_t>(y * (w + 1) + x)]; };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            sum(x + 1, y + 1) = sum(x, y + 1) + sum(x + 1, y) - sum(x, y) + Ink(picture.pixels[static_cast<size_t>(y * w + x)]);
+            sum(x + 1, y + 1) =
+                sum(x, y + 1) + sum(x + 1, y) - sum(x, y) + Ink(picture.pixels[static_cast<size_t>(y * w + x)]);
     int best = mask.width * mask.height;
     for (int y = 0; y + mask.height <= h; ++y)
         for (int x = 0; x + mask.width <= w; ++x) {
-            const int inked = sum(x + mask.width, y + mask.height) - sum(x, y + mask.height) - sum(x + mask.width, y) + sum(x, y);
+            const int inked =
+                sum(x + mask.width, y + mask.height) - sum(x, y + mask.height) - sum(x + mask.width, y) + sum(x, y);
             if (std::abs(inked - mask.inked) >= best)
                 continue;
             int differing = 0;
@@ -289,9 +296,9 @@ protected:
     {
         XSync(m_display, False);
         CPicture picture{area.x, area.y, area.width, area.height, {}};
-        XImage* image = XGetImage(m_display, screen ? DefaultRootWindow(m_display) : m_parent, area.x, area.y,
-                                  static_cast<unsigned>(area.width),
-                                  static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(m_display, screen ? DefaultRootWindow(m_display) : m_parent, area.x, area.y,
+                      static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
         if (image == nullptr)
             return picture;
         picture.pixels.reserve(static_cast<size_t>(area.width * area.height));
@@ -351,7 +358,8 @@ TEST_F(VarnoluxEditorTest, TheEditorShowsTheSkinInTheHostsWindowAndComesBackWith
         for (int y = 0; y < 260; ++y)
             for (int x = 0; x < 400; ++x) {
                 const unsigned long p = XGetPixel(image, x, y);
-                out.put(static_cast<char>((p >> 16) & 0xFF)).put(static_cast<char>((p >> 8) & 0xFF))
+                out.put(static_cast<char>((p >> 16) & 0xFF))
+                    .put(static_cast<char>((p >> 8) & 0xFF))
                     .put(static_cast<char>(p & 0xFF));
             }
         XDestroyImage(image);
@@ -392,8 +400,8 @@ TEST_F(VarnoluxEditorTest, WithTheFactorySkinA1kHzTonePeaksAtTheXOf1kHzAndTheCen
     feeder.Start(host, MakeSine(1000.0, 44100.0, 1.0, 2), 44100.0, 512, true);
     // The frequency axis is logarithmic from 10 Hz to 22 kHz; one bin of the analysis (21.5 Hz at its default
     // 2048 points) is under 2 pixels at 1 kHz.
-    const int x1kHz = kCurves.x + static_cast<int>(std::lround(kCurves.width * std::log(1000.0 / 10.0) /
-                                                                std::log(22000.0 / 10.0)));
+    const int x1kHz =
+        kCurves.x + static_cast<int>(std::lround(kCurves.width * std::log(1000.0 / 10.0) / std::log(22000.0 / 10.0)));
     int peak = -1;
     std::string shown;
     // A host's idle calls at 25 Hz for two seconds of tone, then a look five times a second, for 20 s at most.
@@ -503,10 +511,10 @@ TEST_F(VarnoluxEditorTest, AMenuOpenedOverTheSpectrumAndClosedAgainLeavesNoTrace
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = kMenuColour;
-    const Window menu = XCreateWindow(m_display, DefaultRootWindow(m_display), covered.x, covered.y,
-                                      static_cast<unsigned>(covered.width), static_cast<unsigned>(covered.height), 0,
-                                      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel,
-                                      &attributes);
+    const Window menu =
+        XCreateWindow(m_display, DefaultRootWindow(m_display), covered.x, covered.y,
+                      static_cast<unsigned>(covered.width), static_cast<unsigned>(covered.height), 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
     XMapRaised(m_display, menu);
     XSync(m_display, False);
     Idle(5);

@@ -36,8 +36,10 @@ struct CDeliverable
 };
 
 const CDeliverable kDeliverables[] = {
-    {VARNOLUX_STEREO_PLUGIN, VARNOLUX_STEREO_TEST_PLUGIN, 0x3972717A, "OL Varnolux Pro 2 (Stereo)", "Ostrel's Varnolux Pro 2 (Stereo)", 21, 27, 2},
-    {VARNOLUX_MONO_PLUGIN, VARNOLUX_MONO_TEST_PLUGIN, 0x71616D75, "OL Varnolux Pro 2 (Mono)", "Ostrel's Varnolux Pro 2 (Mono)", 20, 9, 1},
+    {VARNOLUX_STEREO_PLUGIN, VARNOLUX_STEREO_TEST_PLUGIN, 0x3972717A, "OL Varnolux Pro 2 (Stereo)",
+     "Ostrel's Varnolux Pro 2 (Stereo)", 21, 27, 2},
+    {VARNOLUX_MONO_PLUGIN, VARNOLUX_MONO_TEST_PLUGIN, 0x71616D75, "OL Varnolux Pro 2 (Mono)",
+     "Ostrel's Varnolux Pro 2 (Mono)", 20, 9, 1},
 };
 
 class VarnoluxPluginTest : public ::testing::TestWithParam<CDeliverable>
@@ -193,10 +195,12 @@ const CScenario kScenarios[] = {
     {"bypass toggles", 1, [](AEffect* e, int b) { e->setParameter(e, 0, (b / 50) % 2 != 0 ? 1.0f : 0.0f); }, false},
     {"MIDI in", 1, [](AEffect* e, int b) { SendMidi(e, 0xB0, 7, static_cast<unsigned char>(b % 128)); }, false},
     {"a chunk set from another thread", 1, nullptr, true},
-    {"program changes", 1, [](AEffect* e, int b) {
+    {"program changes", 1,
+     [](AEffect* e, int b) {
          if (b % 100 == 0)
              SendMidi(e, 0xC0, static_cast<unsigned char>((b / 100) % 4), 0);
-     }, false},
+     },
+     false},
     {"blocks 2x as long as announced", 2, nullptr, false},
     {"blocks 8x as long as announced", 8, nullptr, false},
     {"blocks 16x as long as announced", 16, nullptr, false},
@@ -246,7 +250,8 @@ TEST_P(VarnoluxTestCopyTest, AudioThreadNeitherAllocatesNorLocksInAnyScenario)
             loader = std::thread([&] {
                 std::vector<char> chunk = state;
                 while (!stop.load())
-                    effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data(), 0.0f);
+                    effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data(),
+                                       0.0f);
             });
         int allocations = 0;
         int locks = 0;
@@ -290,7 +295,8 @@ TEST_P(VarnoluxPluginTest, ParameterNamesAreUniqueAndWholeInTheProperties)
     // The names that had to be cut, in full where the host asks for properties.
     VstParameterProperties properties{};
     host.Dispatch(effGetParameterProperties, FirstOutput() + 6, 0, &properties);
-    EXPECT_STREQ(properties.label, GetParam().channels == 2 ? "OUT:Trans. Center Pitch (1)" : "OUT:Trans. Center Pitch");
+    EXPECT_STREQ(properties.label,
+                 GetParam().channels == 2 ? "OUT:Trans. Center Pitch (1)" : "OUT:Trans. Center Pitch");
     host.Dispatch(effGetParameterProperties, 13, 0, &properties);
     EXPECT_STREQ(properties.label, "Center Pitch Amount") << "without the description's closing blank";
 }

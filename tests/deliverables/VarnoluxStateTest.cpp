@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,7 +145,8 @@ TEST_P(VarnoluxStateTest, FIFOsInTheDataFolderNeverHangTheEntryPoint)
     CVST2Host fresh;
     Load(fresh);
     const std::vector<float> defaults = Values(fresh);
-    for (const char* file : {"Presets/Default.preset", "Model/model.model", "Model/shared.model", "Model/global.model"}) {
+    for (const char* file :
+         {"Presets/Default.preset", "Model/model.model", "Model/shared.model", "Model/global.model"}) {
         CInstalledCopy installed(GetParam().path);
         std::filesystem::remove(installed.Data(file));
         ASSERT_EQ(mkfifo(installed.Data(file).c_str(), 0600), 0) << file;

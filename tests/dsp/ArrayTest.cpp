@@ -14,7 +14,8 @@ using Tessik::Core::IArrayAllocator;
 namespace {
 
 // Counts constructions and destructions of live objects.
-struct Tracked {
+struct Tracked
+{
     static inline int constructed = 0;
     static inline int destroyed = 0;
     static void Reset() { constructed = destroyed = 0; }
@@ -56,7 +57,8 @@ public:
     virtual ~IValue() = default;
 };
 
-struct CValue : IValue {
+struct CValue : IValue
+{
     int Value() const override { return v; }
     void Set(int value) override { v = value; }
     int v = 0;
@@ -105,14 +107,14 @@ TEST(ArrayTest, EverySlotConstructedReusesObjects)
         array.SetCount(5);
         EXPECT_EQ(Tracked::constructed, 8);
         EXPECT_EQ(Tracked::destroyed, 0);
-        EXPECT_EQ(array[4].value, 4);  // slots keep what they held
+        EXPECT_EQ(array[4].value, 4); // slots keep what they held
 
-        array.SetCount(7, Tracked(-1));  // reused slots take the fill value
+        array.SetCount(7, Tracked(-1)); // reused slots take the fill value
         EXPECT_EQ(array[6].value, -1);
         EXPECT_EQ(array[1].value, 1);
 
-        array.SetOnlyLiveConstructed(true);  // destroys the slot beyond the count
-        EXPECT_EQ(Tracked::destroyed, 2);    // the fill temporary and slot 7
+        array.SetOnlyLiveConstructed(true); // destroys the slot beyond the count
+        EXPECT_EQ(Tracked::destroyed, 2);   // the fill temporary and slot 7
     }
     EXPECT_EQ(Tracked::constructed, Tracked::destroyed);
 }
@@ -131,7 +133,7 @@ TEST(ArrayTest, OnlyLiveConstructed)
 
         Array<Tracked> other;
         other.SetCount(5, Tracked(4));
-        array.Assign(other, 4);  // grows: reallocates to 4
+        array.Assign(other, 4); // grows: reallocates to 4
         EXPECT_EQ(array.GetCount(), 4);
         EXPECT_EQ(array.GetCapacity(), 4);
         EXPECT_EQ(array[3].value, 4);

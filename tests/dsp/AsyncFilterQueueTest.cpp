@@ -36,7 +36,8 @@ TEST(AsyncFilterQueue, StalledWorkerKeepsTheNewestBlocks)
     ASSERT_EQ(block.sampleCount % 512, 0);
     EXPECT_EQ(block.channels[0].GetConstData()[0], static_cast<float>(blocks - block.sampleCount / 512 + 1));
     EXPECT_EQ(block.channels[0].GetConstData()[block.sampleCount - 1], static_cast<float>(blocks));
-    EXPECT_EQ(block.channels[1].GetConstData()[block.sampleCount - 1], static_cast<float>(blocks)); // extra channels repeat the last input
+    EXPECT_EQ(block.channels[1].GetConstData()[block.sampleCount - 1],
+              static_cast<float>(blocks)); // extra channels repeat the last input
     EXPECT_FALSE(block.silent);
 }
 

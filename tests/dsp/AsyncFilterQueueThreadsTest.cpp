@@ -126,7 +126,10 @@ std::ostream& operator<<(std::ostream& out, const CTaken& taken)
     return out;
 }
 
-void Configure(CAsyncFilterQueue& queue) { queue.Configure(2, kMaxBlock, 2); }
+void Configure(CAsyncFilterQueue& queue)
+{
+    queue.Configure(2, kMaxBlock, 2);
+}
 
 // A worker run made busy on purpose: it holds the core lock until released, then takes what is pending
 // (or, standing for any other holder of the lock, leaves it).
@@ -134,13 +137,13 @@ class CBusyWorker
 {
 public:
     CBusyWorker(CAsyncFilterQueue& queue, bool takes)
-            : m_thread([this, &queue, takes] {
-                  Core::CLockGuard guard(queue.GetCoreLock());
-                  m_holding.Set();
-                  m_release.WaitFor();
-                  if (takes)
-                      m_taken = CTaken::From(queue);
-              })
+        : m_thread([this, &queue, takes] {
+              Core::CLockGuard guard(queue.GetCoreLock());
+              m_holding.Set();
+              m_release.WaitFor();
+              if (takes)
+                  m_taken = CTaken::From(queue);
+          })
     {
         EXPECT_TRUE(m_holding.WaitFor());
     }
@@ -161,9 +164,9 @@ private:
 struct CContendedCase
 {
     const char* name;
-    const char* before;  // queued before the worker takes the lock
-    const char* during;  // queued while it holds the lock
-    const char* after;   // queued once it released it: hands the kept part over
+    const char* before; // queued before the worker takes the lock
+    const char* during; // queued while it holds the lock
+    const char* after;  // queued once it released it: hands the kept part over
     bool takes = true;
 };
 
@@ -189,36 +192,36 @@ const CContendedCase kContendedCases[] = {
 TEST(AsyncFilterQueueThreads, WhatArrivesWhileTheWorkerHoldsTheLockReachesItAsWithoutContention)
 {
     for (const bool inPlace : {false, true})
-    for (const CContendedCase& c : kContendedCases) {
-        SCOPED_TRACE(c.name);
-        SCOPED_TRACE(inPlace ? "written in place" : "queued from streams");
-        // The same calls, in the same order relative to the worker's take, on a queue nobody contends.
-        CAsyncFilterQueue reference;
-        Configure(reference);
-        CSource referenceSource;
-        referenceSource.Play(reference, c.before);
-        const CTaken referenceFirst = c.takes ? CTaken::From(reference) : CTaken{};
-        referenceSource.Play(reference, c.during);
-        referenceSource.Play(reference, c.after);
+        for (const CContendedCase& c : kContendedCases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(inPlace ? "written in place" : "queued from streams");
+            // The same calls, in the same order relative to the worker's take, on a queue nobody contends.
+            CAsyncFilterQueue reference;
+            Configure(reference);
+            CSource referenceSource;
+            referenceSource.Play(reference, c.before);
+            const CTaken referenceFirst = c.takes ? CTaken::From(reference) : CTaken{};
+            referenceSource.Play(reference, c.during);
+            referenceSource.Play(reference, c.after);
 
-        CAsyncFilterQueue queue;
-        Configure(queue);
-        CSource source;
-        source.SetInPlace(inPlace);
-        source.Play(queue, c.before);
-        const std::vector<CSource::COp> during = CSource::Parse(c.during);
-        CBusyWorker worker(queue, c.takes);
-        int allocations = 0;
-        {
-            CHeapCounter heap;
-            source.Play(queue, during);
-            allocations = heap.GetAllocations();
+            CAsyncFilterQueue queue;
+            Configure(queue);
+            CSource source;
+            source.SetInPlace(inPlace);
+            source.Play(queue, c.before);
+            const std::vector<CSource::COp> during = CSource::Parse(c.during);
+            CBusyWorker worker(queue, c.takes);
+            int allocations = 0;
+            {
+                CHeapCounter heap;
+                source.Play(queue, during);
+                allocations = heap.GetAllocations();
+            }
+            EXPECT_EQ(worker.Finish(), referenceFirst);
+            EXPECT_EQ(allocations, 0);
+            source.Play(queue, c.after);
+            EXPECT_EQ(CTaken::From(queue), CTaken::From(reference));
         }
-        EXPECT_EQ(worker.Finish(), referenceFirst);
-        EXPECT_EQ(allocations, 0);
-        source.Play(queue, c.after);
-        EXPECT_EQ(CTaken::From(queue), CTaken::From(reference));
-    }
 }
 
 TEST(AsyncFilterQueueThreads, ValueChangesKeptWhileTheWorkerIsBusyArriveWithTheBlocks)

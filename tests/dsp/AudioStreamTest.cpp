@@ -13,7 +13,8 @@ using namespace Tessik::Audio::DSP;
 namespace {
 
 // A few contiguous channels over buffers the fixture keeps.
-struct Channels {
+struct Channels
+{
     Channels(int count, int size, float fill = 0.0f) : buffers(count, std::vector<float>(size, fill))
     {
         for (auto& b : buffers)
@@ -75,7 +76,7 @@ TEST(AudioStreamTest, SilentFlagAndZeroes)
     EXPECT_EQ(one, 0.0f);
 
     CAudioStream none;
-    none.SetSilent(true);  // no buffer: nothing written
+    none.SetSilent(true); // no buffer: nothing written
     EXPECT_EQ(none.GetData(), nullptr);
 }
 
@@ -120,7 +121,7 @@ TEST(AudioStreamTest, CopyTo)
     dst.assign(4, 9.0f);
     CAudioStream::CopyTo(source, target, 4);
     EXPECT_TRUE(target.IsSilent());
-    EXPECT_EQ(dst, std::vector<float>(4, 0.0f));  // set silent: zeroed at once
+    EXPECT_EQ(dst, std::vector<float>(4, 0.0f)); // set silent: zeroed at once
 
     std::vector<float> longer(6, 9.0f);
     CAudioStream longTarget(longer.data(), 6);
@@ -149,7 +150,7 @@ TEST(AudioStreamTest, AddToAndEquals)
     CAudioStream::AddTo(sa, sb, 5);
     EXPECT_EQ(b, (std::vector<float>{2, 3, 4, 5, 6}));
     sa.SetSilent(true);
-    CAudioStream::AddTo(sa, sb, 5);  // silent source: nothing
+    CAudioStream::AddTo(sa, sb, 5); // silent source: nothing
     EXPECT_EQ(b[0], 2.0f);
 
     std::vector<float> ten = Ramp(10), twelve = Ramp(12);
@@ -169,7 +170,7 @@ TEST(AudioStreamTest, ClearAndSilenceFirst)
     CAudioStream::SilenceFirst(stream, 2);
     EXPECT_EQ(buffer, (std::vector<float>{0, 0, 3, 4, 5, 6}));
     EXPECT_FALSE(stream.IsSilent());
-    CAudioStream::SilenceFirst(stream, 100);  // never past the end
+    CAudioStream::SilenceFirst(stream, 100); // never past the end
     EXPECT_EQ(buffer, std::vector<float>(6, 0.0f));
     Refill(buffer, Ramp(6));
     CAudioStream::SilenceFirst(stream, 6);

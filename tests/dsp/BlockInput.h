@@ -10,7 +10,10 @@ namespace TessikTest {
 
 struct CInput
 {
-    explicit CInput(std::vector<float> s) : samples(std::move(s)), stream(samples.data(), static_cast<int>(samples.size())) {}
+    explicit CInput(std::vector<float> s)
+        : samples(std::move(s)), stream(samples.data(), static_cast<int>(samples.size()))
+    {
+    }
     Tessik::Audio::DSP::CFilterProcessData Block()
     {
         Tessik::Audio::DSP::CFilterProcessData block;
@@ -23,6 +26,9 @@ struct CInput
     Tessik::Audio::DSP::CAudioStreams streams{1, &stream, false};
 };
 
-inline std::vector<float> Filled(int n, float value) { return std::vector<float>(static_cast<size_t>(n), value); }
+inline std::vector<float> Filled(int n, float value)
+{
+    return std::vector<float>(static_cast<size_t>(n), value);
+}
 
 } // namespace TessikTest

@@ -120,7 +120,8 @@ TEST(FFTAnalyzer, CopiesWrittenDuringAnUpdateEqualTheSpectraToTheBit)
 // the sums of the powers, added point by point) equal the baseline's to the bit.
 TEST(FFTAnalyzer, WideLevelsInGroupsAndTheirRestGiveTheBaselineSpectraAndFrequencies)
 {
-    struct Case {
+    struct Case
+    {
         double rate;
         int fftSize;
         bool copies;
@@ -146,8 +147,8 @@ TEST(FFTAnalyzer, WideLevelsInGroupsAndTheirRestGiveTheBaselineSpectraAndFrequen
                 CSpectrumAnalyzer::SetWideVectors(k == 1);
                 CSpectrumAnalyzer& a = analyzers[k];
                 a.ProcessSamples(samples.data() + done, 1, 600);
-                const bool updated = c.copies ? a.UpdateSpectra(&copies[k][0], &copies[k][1], &copies[k][2])
-                                              : a.UpdateSpectra();
+                const bool updated =
+                    c.copies ? a.UpdateSpectra(&copies[k][0], &copies[k][1], &copies[k][2]) : a.UpdateSpectra();
                 if (updated)
                     a.UpdateFrequencies();
             }
@@ -175,7 +176,8 @@ TEST(FFTAnalyzer, WideLevelsInGroupsAndTheirRestGiveTheBaselineSpectraAndFrequen
 // with blocks of several frames and with blocks that end inside one, on both vector widths.
 TEST(FFTAnalyzer, WholeFrameStretchesGiveTheSpectraAndHistoryOfShortOnes)
 {
-    struct Case {
+    struct Case
+    {
         int fftSize;
         int leadIn; // samples fed before a reset
         int block;
@@ -224,7 +226,8 @@ TEST(FFTAnalyzer, WholeFrameStretchesGiveTheSpectraAndHistoryOfShortOnes)
 // would turn points of -0 into +0) never is, with copies and without.
 TEST(FFTAnalyzer, PeakReportedHeldKeepsItsBits)
 {
-    struct Case {
+    struct Case
+    {
         double decay;
         double tone; // gain of the tone on bin 20 from one block to the next; the noise halves
         bool held;   // whether some update reports the peak kept

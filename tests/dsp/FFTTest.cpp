@@ -100,7 +100,8 @@ long double SpectrumEnergy(const std::vector<double>& a)
     const int n = static_cast<int>(a.size());
     long double sum = static_cast<long double>(a[0]) * a[0] + static_cast<long double>(a[1]) * a[1];
     for (int k = 1; k < n / 2; ++k)
-        sum += 2.0L * (static_cast<long double>(a[2 * k]) * a[2 * k] + static_cast<long double>(a[2 * k + 1]) * a[2 * k + 1]);
+        sum += 2.0L *
+               (static_cast<long double>(a[2 * k]) * a[2 * k] + static_cast<long double>(a[2 * k + 1]) * a[2 * k + 1]);
     return sum / n;
 }
 
@@ -127,7 +128,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Widths, FFTStagesTest, testing::Values(false, true),
-    [](const auto& test) { return test.param ? "Wide" : "Narrow"; });
+                         [](const auto& test) { return test.param ? "Wide" : "Narrow"; });
 
 TEST_P(FFTStagesTest, MatchesNaiveDFTUpTo4096)
 {
@@ -168,7 +169,7 @@ TEST(FFTTest, KnownSignals)
     constexpr int n = 64;
     TFFT<double> fft;
     fft.SetCount(8);
-    std::vector<double> impulse = { 1, 0, 0, 0, 0, 0, 0, 0 };
+    std::vector<double> impulse = {1, 0, 0, 0, 0, 0, 0, 0};
     fft.Forward(impulse.data());
     EXPECT_EQ(impulse[0], 1.0);
     EXPECT_EQ(impulse[1], 1.0);
@@ -186,7 +187,7 @@ TEST(FFTTest, KnownSignals)
 
     // The imaginary parts carry the sign of the positive exponent.
     const double pi = std::acos(-1.0);
-    for (int k0 : { 1, 5, n / 2 - 1 }) {
+    for (int k0 : {1, 5, n / 2 - 1}) {
         std::vector<double> c(n), s(n);
         for (int j = 0; j < n; ++j) {
             c[j] = std::cos(2 * pi * j * k0 / n);
@@ -207,11 +208,11 @@ TEST(FFTTest, EverySizeChangeGivesTheRightTransform)
 {
     // Growing, shrinking and repeating a size: each transform matches the reference of its own size.
     TFFT<double> fft;
-    for (int n : { 2048, 2048, 4096, 2048, 64, 64, 4096, 8 }) {
+    for (int n : {2048, 2048, 4096, 2048, 64, 64, 4096, 8}) {
         SCOPED_TRACE(n);
         fft.SetCount(n);
         EXPECT_EQ(fft.GetCount(), n);
-        for (unsigned seed : { 3u, 4u }) {
+        for (unsigned seed : {3u, 4u}) {
             std::vector<double> a = RandomFrame(n, seed);
             fft.Forward(a.data());
             EXPECT_LT(RelativeError(a, Expected(n, seed)), 1e-12) << seed;

@@ -12,7 +12,10 @@ using namespace Tessik::Audio::DSP;
 using Tessik::Core::CCharString;
 using TestDSP::CTestFilter;
 
-IStringItem* NewText(const char* text) { return new CStringItem(new CCharString(text)); }
+IStringItem* NewText(const char* text)
+{
+    return new CStringItem(new CCharString(text));
+}
 
 // A set of 3 parameters, 2 strings and nothing else, with the given parameters and texts.
 CFilterProperties Set(std::vector<double> params, std::vector<IStringItem*> strings = {})
@@ -26,7 +29,10 @@ CFilterProperties Set(std::vector<double> params, std::vector<IStringItem*> stri
     return set;
 }
 
-bool Flagged(const IConstFilterProperties& set, int kind, int index) { return set.GetDirty(kind).Get(index).IsDirty(); }
+bool Flagged(const IConstFilterProperties& set, int kind, int index)
+{
+    return set.GetDirty(kind).Get(index).IsDirty();
+}
 
 TEST(FilterPropertiesTest, AssignChangedCopiesFlaggedCommonEntries)
 {

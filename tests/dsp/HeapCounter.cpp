@@ -15,9 +15,15 @@ CHeapCounter::CHeapCounter()
         t_allocations = 0;
 }
 
-CHeapCounter::~CHeapCounter() { --t_depth; }
+CHeapCounter::~CHeapCounter()
+{
+    --t_depth;
+}
 
-int CHeapCounter::GetAllocations() const { return t_allocations; }
+int CHeapCounter::GetAllocations() const
+{
+    return t_allocations;
+}
 
 namespace {
 // Every form allocates here, so that the compiler sees malloc behind each pointer that the deletes free.
@@ -36,13 +42,43 @@ void* AllocateOrThrow(std::size_t bytes)
 }
 } // namespace
 
-void* operator new(std::size_t bytes) { return AllocateOrThrow(bytes); }
-void* operator new[](std::size_t bytes) { return AllocateOrThrow(bytes); }
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return Allocate(bytes); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t bytes)
+{
+    return AllocateOrThrow(bytes);
+}
+void* operator new[](std::size_t bytes)
+{
+    return AllocateOrThrow(bytes);
+}
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    return Allocate(bytes);
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    return Allocate(bytes);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}

@@ -16,7 +16,10 @@ TEST(IntToString, DecimalTextWithoutGrouping)
         std::int32_t value;
         const char* expected;
     } const cases[] = {
-        {-42, "-42"}, {0, "0"}, {7, "7"}, {1234567, "1234567"},
+        {-42, "-42"},
+        {0, "0"},
+        {7, "7"},
+        {1234567, "1234567"},
         {std::numeric_limits<std::int32_t>::min(), "-2147483648"},
         {std::numeric_limits<std::int32_t>::max(), "2147483647"},
     };

@@ -34,13 +34,15 @@ std::vector<double> Times(const IConstMIDIEvents& events)
 }
 
 // A key and the element's original position, which shows whether equal keys kept their order.
-struct Item {
+struct Item
+{
     int key;
     int position;
     bool operator==(const Item& other) const { return key == other.key && position == other.position; }
 };
 
-struct ByKey {
+struct ByKey
+{
     bool operator()(const Item& a, const Item& b) const { return a.key < b.key; }
 };
 
@@ -51,16 +53,36 @@ std::vector<Item> Pattern(int kind, int n, std::mt19937& rng)
     for (int i = 0; i < n; ++i) {
         int key = 0;
         switch (kind) {
-        case 0: key = wide(rng); break;                        // random, distinct
-        case 1: key = narrow(rng); break;                      // four distinct keys
-        case 2: key = i; break;                                // ascending
-        case 3: key = n - i; break;                            // descending
-        case 4: key = 7; break;                                // all equal
-        case 5: key = i % 17; break;                           // sawtooth
-        case 6: key = i < n / 2 ? i : n - i; break;            // organ pipe
-        case 7: key = (i % 64 == 0) ? wide(rng) : i; break;    // nearly sorted
-        case 8: key = i < n / 2 ? n - i : i - n / 2; break;    // descending, then ascending
-        case 9: key = static_cast<int>(std::sqrt(static_cast<double>(i))); break;  // long equal runs
+        case 0:
+            key = wide(rng);
+            break; // random, distinct
+        case 1:
+            key = narrow(rng);
+            break; // four distinct keys
+        case 2:
+            key = i;
+            break; // ascending
+        case 3:
+            key = n - i;
+            break; // descending
+        case 4:
+            key = 7;
+            break; // all equal
+        case 5:
+            key = i % 17;
+            break; // sawtooth
+        case 6:
+            key = i < n / 2 ? i : n - i;
+            break; // organ pipe
+        case 7:
+            key = (i % 64 == 0) ? wide(rng) : i;
+            break; // nearly sorted
+        case 8:
+            key = i < n / 2 ? n - i : i - n / 2;
+            break; // descending, then ascending
+        case 9:
+            key = static_cast<int>(std::sqrt(static_cast<double>(i)));
+            break; // long equal runs
         }
         items[i] = {key, i};
     }
@@ -85,14 +107,14 @@ TEST(MIDIEventTest, EventDefaultsAndCopies)
     EXPECT_EQ(copy.GetSize(), 2);
     EXPECT_EQ(copy.GetTime(), 12.5);
     EXPECT_EQ(copy.GetData()[1], 64);
-    EXPECT_EQ(copy.GetData()[3], 9);  // all four bytes, whatever the size
+    EXPECT_EQ(copy.GetData()[3], 9); // all four bytes, whatever the size
 }
 
 TEST(MIDIEventTest, SortMatchesStableSortOnManyInputs)
 {
     std::mt19937 rng(2024);
-    std::vector<int> sizes = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 31, 33, 63, 64, 65, 100, 255, 256, 257,
-        511, 512, 513, 1000, 1024, 2047, 2048, 4099, 10000};
+    std::vector<int> sizes = {0,  1,   2,   3,   4,   5,   7,   8,   9,    15,   16,   31,   33,   63,   64,
+                              65, 100, 255, 256, 257, 511, 512, 513, 1000, 1024, 2047, 2048, 4099, 10000};
     for (int kind = 0; kind < 10; ++kind) {
         for (int n : sizes) {
             // Small caches push even short runs through the in-place merge.
@@ -123,7 +145,8 @@ TEST(MIDIEventTest, BlockMergeTakesItsBuffersFromEitherRunOrDeclines)
             items[i] = {i * distinct / n, position + i};
         return items;
     };
-    struct Case {
+    struct Case
+    {
         int distinctA, distinctB;
         bool merged;
     };
@@ -151,7 +174,7 @@ TEST(MIDIEventTest, SortEventsIsStableAtEveryCacheSize)
             events.push_back(Event(pattern[i % 4], static_cast<unsigned char>(i % 128)));
         std::vector<CMIDIEvent> expected = events;
         std::stable_sort(expected.begin(), expected.end(),
-            [](const CMIDIEvent& a, const CMIDIEvent& b) { return a.GetTime() < b.GetTime(); });
+                         [](const CMIDIEvent& a, const CMIDIEvent& b) { return a.GetTime() < b.GetTime(); });
         {
             CHeapCounter heap;
             SortEvents(events.data(), n);
@@ -250,7 +273,8 @@ TEST(MIDIEventTest, ReadLimitAndAdvance)
 
 TEST(MIDIEventTest, AdditionsHoldTheLock)
 {
-    struct CountingLock : Tessik::Core::ILock {
+    struct CountingLock : Tessik::Core::ILock
+    {
         void Lock() override { ++locks, ++held; }
         void Unlock() override { --held; }
         int locks = 0, held = 0;

@@ -4,8 +4,8 @@
 
 #include "dsp/StereoFromMonoFilter.h"
 
-#include "MonoTestFilter.h"
 #include "DescriptionNames.h"
+#include "MonoTestFilter.h"
 #include "StreamChannels.h"
 
 #include <gtest/gtest.h>
@@ -98,11 +98,11 @@ void SetMode(CMidSide& filter, double mode)
 
 TEST(StereoToMidSideInfoTest, ReplacesTheFirstLeftOrElseTheFirstRightMark)
 {
-    const char* names[][2] = {{"A (L) (L)", "A (1) (L)"}, {"B (R)", "B (2)"}, {"C", "C"}, {"(R) x (L)", "(R) x (1)"},
-                              {"(L)(R)", "(1)(R)"},     {"", ""}};
+    const char* names[][2] = {{"A (L) (L)", "A (1) (L)"}, {"B (R)", "B (2)"},   {"C", "C"},
+                              {"(R) x (L)", "(R) x (1)"}, {"(L)(R)", "(1)(R)"}, {"", ""}};
     CoreUtilities::TDynamicCollection<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo,
                                       Containers::IConstVector<DataModel::Objects::IConstStringInfo>>
-        source(int(std::size(names)));
+    source(int(std::size(names)));
     for (int i = 0; i < int(std::size(names)); ++i)
         source.GetElement(i).SetName(names[i][0]);
     TStereoToMidSideInfo<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo> relabelled(
@@ -147,7 +147,8 @@ TEST(MidSideFromStereoFilterTest, RelabelsTheChannelsAndAddsTheStereoMode)
 
 TEST(MidSideFromStereoFilterTest, StereoModeSwitchesBetweenLeftRightAndMidSide)
 {
-    const struct {
+    const struct
+    {
         double mode;
         std::vector<float> work0, work1;
     } cases[] = {

@@ -138,8 +138,9 @@ private:
     CProcessInfo m_process;
     CFilterProductInfo m_product;
     CParamsValues m_outputs{2};
-    Tessik::Math::CConstantFunction m_functions[4] = {Tessik::Math::CConstantFunction(1.0), Tessik::Math::CConstantFunction(2.0),
-                                                      Tessik::Math::CConstantFunction(3.0), Tessik::Math::CConstantFunction(4.0)};
+    Tessik::Math::CConstantFunction m_functions[4] = {
+        Tessik::Math::CConstantFunction(1.0), Tessik::Math::CConstantFunction(2.0),
+        Tessik::Math::CConstantFunction(3.0), Tessik::Math::CConstantFunction(4.0)};
     Tessik::Containers::TPointersValueVector<Tessik::Math::IFunction> m_curveSets[2] = {
         Tessik::Containers::TPointersValueVector<Tessik::Math::IFunction>(2),
         Tessik::Containers::TPointersValueVector<Tessik::Math::IFunction>(2)};

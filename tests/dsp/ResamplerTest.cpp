@@ -28,23 +28,28 @@ void FillSine(CResamplerChannels& channels, int block, int n)
 
 TEST(ResamplerTest, QualitySelectsTheSincConverter)
 {
-    const struct {
+    const struct
+    {
         int quality;
         int type;
-    } cases[] = {{0, SRC_SINC_FASTEST}, {1, SRC_SINC_MEDIUM_QUALITY}, {2, SRC_SINC_BEST_QUALITY},
-                 {7, SRC_SINC_MEDIUM_QUALITY}, {-1, SRC_SINC_MEDIUM_QUALITY}};
+    } cases[] = {{0, SRC_SINC_FASTEST},
+                 {1, SRC_SINC_MEDIUM_QUALITY},
+                 {2, SRC_SINC_BEST_QUALITY},
+                 {7, SRC_SINC_MEDIUM_QUALITY},
+                 {-1, SRC_SINC_MEDIUM_QUALITY}};
     for (const auto& c : cases)
         EXPECT_EQ(CResampler::GetConverterType(c.quality), c.type) << c.quality;
 }
 
 TEST(ResamplerTest, OutputCapacityIsInputTimesRatioRoundedUp)
 {
-    const struct {
+    const struct
+    {
         int n;
         double ratio;
         int capacity;
-    } cases[] = {{512, 2.0, 1024}, {512, 0.5, 256}, {3, 0.5, 2}, {0, 2.0, 0}, {10, 1.0, 10},
-                 {512, 300.0, -1}, {512, 0.0, -1}, {512, NAN, -1}, {-1, 2.0, -1}, {1 << 30, 256.0, -1}};
+    } cases[] = {{512, 2.0, 1024}, {512, 0.5, 256}, {3, 0.5, 2},    {0, 2.0, 0},   {10, 1.0, 10},
+                 {512, 300.0, -1}, {512, 0.0, -1},  {512, NAN, -1}, {-1, 2.0, -1}, {1 << 30, 256.0, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(CResampler::GetOutputCapacity(c.n, c.ratio), c.capacity) << c.n << " x " << c.ratio;
 }
@@ -118,7 +123,8 @@ TEST(ResamplerTest, StreamsThatAreNotContiguousOrTooShortAreSkipped)
     float single = 0.5f, singleOut = 3.0f;
     std::vector<float> interleaved(4 * n, 3.0f);
     CEmptyStream silentInput(n);
-    struct Case {
+    struct Case
+    {
         const char* name;
         CAudioStream in;
         CAudioStream out;
@@ -161,7 +167,8 @@ TEST(ResamplerTest, AnInvalidRatioProducesNothing)
 
 TEST(ResamplerTest, LatencyCallFramesFollowTheRatio)
 {
-    const struct {
+    const struct
+    {
         double ratio;
         int in, out;
     } cases[] = {{4.0, 4, 16}, {0.25, 4, 1}, {1.0, 1, 1}, {2.0, 2, 4}, {300.0, 256, 1024}, {1.0 / 256, 256, 1}};

@@ -66,7 +66,8 @@ TEST(SpectrumCurve, SplinePassesThroughPointsWithoutOvershoot)
     EXPECT_EQ(rising(9.0), -5.0);
     EXPECT_EQ(rising(std::numeric_limits<double>::quiet_NaN()), -200.0);
 
-    const CSpectrumCurve line(5, [](double x) { return x; }, 0.0, 1.0);
+    const CSpectrumCurve line(
+        5, [](double x) { return x; }, 0.0, 1.0);
     for (int k = 0; k < 5; ++k)
         EXPECT_EQ(line(k * 0.25), k * 0.25);
 }
@@ -108,20 +109,21 @@ TEST(SpectrumCurve, UntrustedSavedTablesFailAndKeepTheCurve)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
+    struct Case
+    {
         double min, max;
         int count;
         int blockValues;
     };
     const Case refused[] = {
-        {0, 100, 0, 0}, {0, 100, -1, 0}, {0, 100, -5, 3}, {0, 100, 1 << 30, 0}, {0, 100, 1 << 21, 1 << 21},
-        {nan, 100, 3, 3}, {0, nan, 3, 3}, {-inf, 100, 3, 3}, {0, inf, 3, 3},
+        {0, 100, 0, 0},   {0, 100, -1, 0}, {0, 100, -5, 3},   {0, 100, 1 << 30, 0}, {0, 100, 1 << 21, 1 << 21},
+        {nan, 100, 3, 3}, {0, nan, 3, 3},  {-inf, 100, 3, 3}, {0, inf, 3, 3},
     };
     for (const Case& c : refused) {
         CSpectrumCurve curve = Table({-10, -20, -30}, 0, 100);
         CMemDataObject stream;
-        ASSERT_TRUE(stream.WriteObject("table", CRawTable(c.min, c.max, c.count,
-                                                          std::vector<double>(static_cast<size_t>(c.blockValues), 1.0))));
+        ASSERT_TRUE(stream.WriteObject(
+            "table", CRawTable(c.min, c.max, c.count, std::vector<double>(static_cast<size_t>(c.blockValues), 1.0))));
         EXPECT_FALSE(curve.DeSerialize(stream)) << c.count << " " << c.min << " " << c.max;
         ASSERT_EQ(curve.GetTable().GetCount(), 3);
         EXPECT_EQ(curve.GetTable().GetMax(), 100.0);

@@ -2,8 +2,8 @@
 // rules and the value views that follow the inner filters.
 #include "dsp/StereoFromMonoFilter.h"
 
-#include "MonoTestFilter.h"
 #include "DescriptionNames.h"
+#include "MonoTestFilter.h"
 #include "StreamChannels.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +31,8 @@ TEST(MonoToStereoInfoTest, DoublesTheChosenRangeWithSuffixes)
     EXPECT_STREQ(partial.Get(4).GetComment(), "kept");
 
     TMonoToStereoInfo<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo> all(mono);
-    EXPECT_EQ(Names(all), (std::vector<std::string>{"A (L)", "B (L)", "C (L)", "D (L)", "A (R)", "B (R)", "C (R)",
-                                                    "D (R)"}));
+    EXPECT_EQ(Names(all),
+              (std::vector<std::string>{"A (L)", "B (L)", "C (L)", "D (L)", "A (R)", "B (R)", "C (R)", "D (R)"}));
     // Copies: the mono list may change afterwards.
     mono.GetElement(0).SetName("Z");
     EXPECT_STREQ(all.Get(0).GetName(), "A (L)");
@@ -64,7 +64,8 @@ TEST(StereoFromMonoFilterTest, DescribesBothChannels)
 
 TEST(StereoFromMonoFilterTest, InitSplitsTheChannelCounts)
 {
-    const struct {
+    const struct
+    {
         int asked, passed;
     } cases[] = {{3, 1}, {2, 1}, {-1, -1}, {0, 0}};
     for (const auto& c : cases) {
@@ -158,7 +159,8 @@ TEST(StereoFromMonoFilterTest, SilentInputSplitsOnlyTheOutputs)
 
 TEST(StereoFromMonoFilterTest, TailLatencyAndBypassCombineBothFilters)
 {
-    const struct {
+    const struct
+    {
         int left, right, tail;
     } tails[] = {{100, 200, 200}, {200, 100, 200}, {100, -1, -1}, {-1, 200, -1}, {0, 0, 0}};
     for (const auto& t : tails) {
@@ -244,8 +246,7 @@ TEST(StereoFromMonoFilterTest, CloneOwnsNewFiltersAndDescriptions)
     EXPECT_EQ(copy->GetOutputParamsValues().GetValue(2), 0.75);
     EXPECT_NE(&copy->GetOutputParamsInfo().Get(0), &stereo.GetOutputParamsInfo().Get(0));
     EXPECT_EQ(Names(copy->GetOutputCurvesInfo()), Names(stereo.GetOutputCurvesInfo()));
-    EXPECT_EQ(Names(copy->GetDefaultIOConfiguration()->GetInputs()),
-              (std::vector<std::string>{"Mono In", "Mono In"}));
+    EXPECT_EQ(Names(copy->GetDefaultIOConfiguration()->GetInputs()), (std::vector<std::string>{"Mono In", "Mono In"}));
     stereo.GetRightFilter().SetOutput(0, 0.0);
     EXPECT_EQ(copy->GetOutputParamsValues().GetValue(2), 0.75);
 }

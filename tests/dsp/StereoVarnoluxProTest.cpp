@@ -1,8 +1,8 @@
 // The stereo analyser and the stereo deliverable's mid/side filter over it: the exact output and curve
 // names, the combined values and spectra, the dirty flags and the stereo-mode switch. The analysers'
 // worker runs are driven by hand (their pool has no thread).
-#include "dsp/MSLRVarnoluxPro.h"
 #include "dsp/StereoVarnoluxPro.h"
+#include "dsp/MSLRVarnoluxPro.h"
 
 #include "dsp/FilterProductInfo.h"
 
@@ -43,13 +43,12 @@ std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> 
     return result;
 }
 
-const std::vector<std::string> kOutputs = {"Center Freq", "Min Freq", "Max Freq", "Center Pitch", "Min Pitch",
-                                           "Max Pitch", "Trans. Center Pitch", "Trans. Min Pitch",
-                                           "Trans. Max Pitch"};
+const std::vector<std::string> kOutputs = {"Center Freq",         "Min Freq",         "Max Freq",
+                                           "Center Pitch",        "Min Pitch",        "Max Pitch",
+                                           "Trans. Center Pitch", "Trans. Min Pitch", "Trans. Max Pitch"};
 const std::vector<std::string> kCurves = {"Instant Spectrum", "Max Spectrum", "Average Spectrum"};
-const std::vector<std::string> kCombinedCurves = {"Avg Instant Spectrum", "Avg Peak Spectrum",
-                                                  "Avg Averaged Spectrum", "Max Instant Spectrum",
-                                                  "Max Peak Spectrum", "Max Average Spectrum"};
+const std::vector<std::string> kCombinedCurves = {"Avg Instant Spectrum", "Avg Peak Spectrum", "Avg Averaged Spectrum",
+                                                  "Max Instant Spectrum", "Max Peak Spectrum", "Max Average Spectrum"};
 
 // Drives any filter holding a stereo analyser: sines on FFT bins in blocks of 512, a worker run of each
 // analyser after every block.

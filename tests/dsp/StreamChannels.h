@@ -5,7 +5,8 @@
 
 #include <vector>
 
-struct CStreamChannels {
+struct CStreamChannels
+{
     CStreamChannels(int count, int size, float fill = 0.0f) : buffers(count, std::vector<float>(size, fill))
     {
         for (auto& b : buffers)

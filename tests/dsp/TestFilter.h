@@ -68,8 +68,9 @@ public:
     }
     bool HasPendingActivity() const override { return pending; }
     bool AcceptsMIDIInput() const override { return acceptsMIDI; }
-    void ProcessBuffers(const Tessik::Containers::IConstVector<IAudioStream>&, Tessik::Containers::IVector<IAudioStream>&,
-                        std::int32_t, const IConstFilterPropertiesVariations*) override
+    void ProcessBuffers(const Tessik::Containers::IConstVector<IAudioStream>&,
+                        Tessik::Containers::IVector<IAudioStream>&, std::int32_t,
+                        const IConstFilterPropertiesVariations*) override
     {
         ++bufferCalls;
     }

@@ -216,7 +216,8 @@ TEST_F(VarnoluxAnalysisTest, AverageIsTheMeanSinceItsReset)
 
 TEST_F(VarnoluxAnalysisTest, ThresholdsSlopeAndOffset)
 {
-    struct Case {
+    struct Case
+    {
         int input;
         double value;
         int point;
@@ -289,7 +290,8 @@ TEST_F(VarnoluxAnalysisTest, TailSizeFollowsReleaseAndPeakDecay)
 // completes, whatever the frame layout and after skipped silence.
 TEST_F(VarnoluxAnalysisTest, SamplesUntilFrameIsWhereTheNextFrameCompletes)
 {
-    struct Case {
+    struct Case
+    {
         double precision, speed;
         int silence;
     };
@@ -318,12 +320,13 @@ TEST_F(VarnoluxAnalysisTest, SamplesUntilFrameIsWhereTheNextFrameCompletes)
 TEST_F(VarnoluxAnalysisTest, SilenceInOneCallMatchesSampleBySample)
 {
     // One frame of 64 samples at 44.1 kHz; five overlapping frames of 1024 at 4 kHz.
-    struct Case {
+    struct Case
+    {
         double precision, rate;
         int sound, silence;
     };
-    const Case cases[] = {{2, 44100, 10, 1},   {2, 44100, 5, 63},     {2, 44100, 7, 64},   {2, 44100, 0, 3 * 64 + 5},
-                          {6, 4000, 0, 100},   {6, 4000, 300, 1023},  {6, 4000, 700, 1024}, {6, 4000, 3000, 5000}};
+    const Case cases[] = {{2, 44100, 10, 1}, {2, 44100, 5, 63},    {2, 44100, 7, 64},    {2, 44100, 0, 3 * 64 + 5},
+                          {6, 4000, 0, 100}, {6, 4000, 300, 1023}, {6, 4000, 700, 1024}, {6, 4000, 3000, 5000}};
     m_values[kSpeed] = 200;
     for (const Case& c : cases) {
         m_values[kPrecision] = c.precision;
@@ -371,7 +374,8 @@ TEST_F(VarnoluxAnalysisTest, LongSilenceSaturatesThePeakDecay)
 // average again from the first frame measured after it: an update before that frame leaves no floor in them.
 TEST_F(VarnoluxAnalysisTest, AfterAPrecisionChangeOrARestartThePeakAndTheAverageStartFromTheFirstFrame)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         double precision;
         int bin; // of the same tone at the new layout

@@ -165,12 +165,14 @@ TEST_F(VarnoluxProTest, OnBinSineGivesLevelFrequenciesAndPitches)
     EXPECT_NEAR(Output(2), 21 * step, 1e-6);
     EXPECT_NEAR(Output(3), 69.0, 0.05); // the drawn axis sits 0.15 % above the bin centres
     EXPECT_NEAR(Output(6), Output(3), 1e-5);
-    EXPECT_EQ(m_filter.GetTailSize(), static_cast<int>(200 * 300 * static_cast<double>(0.001f) * m_filter.GetSampleRate() * 0.05) + 4096);
+    EXPECT_EQ(m_filter.GetTailSize(),
+              static_cast<int>(200 * 300 * static_cast<double>(0.001f) * m_filter.GetSampleRate() * 0.05) + 4096);
 }
 
 TEST_F(VarnoluxProTest, PitchTransformsFollowReverseAmountAndOffset)
 {
-    struct Case {
+    struct Case
+    {
         double reverse, amount, offset;
         double expected; // NAN: 137 - pitch
     };
@@ -295,7 +297,6 @@ TEST_F(VarnoluxProTest, CloneKeepsResetStatesAndTransformedPitches)
     EXPECT_EQ(clone->GetInputParamsInfo().GetCount(), 20);
     EXPECT_EQ(&clone->GetOutputCurvesValues().GetValue(0), &dynamic_cast<CVarnoluxPro&>(*clone).GetEmptyCurve());
 }
-
 
 // Skipped silence needs no worker run of its own: the queue keeps it ahead of the sound that follows, so
 // a worker that takes it only then reaches the same frames, peak decay and spectra as one that took every

@@ -68,7 +68,10 @@ void AppendFloat(std::vector<unsigned char>& out, float f)
     Append32(out, bits);
 }
 
-void AppendTag(std::vector<unsigned char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void AppendTag(std::vector<unsigned char>& out, const char* tag)
+{
+    out.insert(out.end(), tag, tag + 4);
+}
 
 std::vector<unsigned char> Header(std::uint32_t riffSize, std::uint16_t channels, std::uint32_t rate,
                                   std::uint32_t dataSize)
@@ -182,7 +185,8 @@ TEST_F(WAVFileTest, RefusedDataStillLeavesAValidEmptyFile)
 {
     // Each case writes the header with an empty data chunk and reports failure.
     float samples[4] = {1, 2, 3, 4};
-    struct Case {
+    struct Case
+    {
         const char* name;
         int channels;
         std::int64_t length;

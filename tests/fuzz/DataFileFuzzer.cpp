@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::ofstream(g_file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                    static_cast<std::streamsize>(size));
+    std::ofstream(g_file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     VST2::AEffect* effect = g_entry(&FuzzHost::Host);
     if (effect == nullptr) {
         std::fprintf(stderr, "DataFileFuzzer: no instance for this %s\n", VARNOLUX_FUZZ_DATA_FILE);

@@ -38,7 +38,8 @@ std::uint32_t Pixel32(IBitmap& bitmap, int x, int y)
     return *reinterpret_cast<std::uint32_t*>(Byte(bitmap, x, y, 4));
 }
 
-struct CRecordEvents : Tessik::Core::INotify {
+struct CRecordEvents : Tessik::Core::INotify
+{
     void Notify() override { ++count; }
     int count = 0;
 };
@@ -145,8 +146,7 @@ TEST(Bitmap, PixelAccessorsOnEachDepth)
         {8, CColor(100, 50, 0), {50}, 1, CColor(50, 50, 50)},
         {16, CColor(255, 128, 7), {0x00, 0x7E}, 2, CColor(255, 132, 0)},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CDIBBitmap bitmap(C2DSize(3, 2), c.depth);
         bitmap.Clear();
         std::unique_ptr<IRGBPixelAccess> access(bitmap.CreatePixelAccess());
@@ -171,8 +171,7 @@ TEST(Bitmap, PixelAccessorsOnEachDepth)
 
 TEST(Bitmap, DrawingIntoEveryDepthReachesItsPixels)
 {
-    for (int depth : {32, 24, 16, 8})
-    {
+    for (int depth : {32, 24, 16, 8}) {
         CDIBBitmap bitmap(C2DSize(4, 3), depth);
         bitmap.Clear();
         {
@@ -223,8 +222,7 @@ TEST(Bitmap, LuminanceMasks)
         {0, C2DSize(4, 4), 0, 0},
         {1, C2DSize(2, 2), opaque, 0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CDIBBitmap mask(c.size);
         Fill(mask, c.grey, c.grey, c.grey, 1);
         std::unique_ptr<ISharedBitmap> result(ApplyLuminanceMask(image, mask));
@@ -266,16 +264,15 @@ TEST(Bitmap, AlphaMapGreysAreTheAlpha)
 TEST(ImageFile, BitmapFilesOfEveryDepthAndRowOrder)
 {
     // 3 x 2: top row red, green, blue; bottom row white, black, white.
-    const std::vector<CRgba> pixels = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
-                                       {255, 255, 255, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}};
-    const std::vector<CRgba> mono = {{0, 0, 0, 255}, {255, 255, 255, 255}, {0, 0, 0, 255},
+    const std::vector<CRgba> pixels = {{255, 0, 0, 255},     {0, 255, 0, 255}, {0, 0, 255, 255},
+                                       {255, 255, 255, 255}, {0, 0, 0, 255},   {255, 255, 255, 255}};
+    const std::vector<CRgba> mono = {{0, 0, 0, 255},       {255, 255, 255, 255}, {0, 0, 0, 255},
                                      {255, 255, 255, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}};
     // 8-bit pixels read as grey levels (the depth's palette is a grey ramp).
-    const std::vector<CRgba> greys = {{0, 0, 0, 255}, {40, 40, 40, 255}, {90, 90, 90, 255},
+    const std::vector<CRgba> greys = {{0, 0, 0, 255},       {40, 40, 40, 255},    {90, 90, 90, 255},
                                       {130, 130, 130, 255}, {200, 200, 200, 255}, {255, 255, 255, 255}};
     for (int depth : {1, 8, 16, 24, 32})
-        for (bool topDown : {false, true})
-        {
+        for (bool topDown : {false, true}) {
             const std::vector<CRgba>& source = depth == 1 ? mono : depth == 8 ? greys : pixels;
             const std::string path = Tessik::Tests::WriteBmp(
                 "d" + std::to_string(depth) + (topDown ? "t" : "b") + ".bmp", 3, 2, depth, topDown, source);
@@ -287,8 +284,7 @@ TEST(ImageFile, BitmapFilesOfEveryDepthAndRowOrder)
             EXPECT_EQ(alpha, depth == 32) << depth;
             EXPECT_EQ(bitmap.GetSize(), C2DSize(3, 2));
             EXPECT_EQ(bitmap.GetPixelFormat(), depth == 24 ? 32 : depth) << depth;
-            if (depth == 24)
-            {
+            if (depth == 24) {
                 EXPECT_FALSE(IsBitmapBottomUp(bitmap.GetHandle()));
             }
             // Read directly and drawn into a 32-bit bitmap, the file's top-left stays at the top left.
@@ -296,8 +292,7 @@ TEST(ImageFile, BitmapFilesOfEveryDepthAndRowOrder)
             drawn.Clear();
             DrawInto(bitmap, drawn);
             for (int y = 0; y < 2; ++y)
-                for (int x = 0; x < 3; ++x)
-                {
+                for (int x = 0; x < 3; ++x) {
                     const CRgba& c = source[static_cast<std::size_t>(y * 3 + x)];
                     const CColor expected(c.r, c.g, c.b);
                     EXPECT_EQ(GetPixelColor(bitmap, C2DPoint(x, y)), expected) << depth << topDown << x << y;
@@ -320,7 +315,8 @@ TEST(ImageFile, BitmapFilesOfEveryDepthAndRowOrder)
     DeleteBitmapHandle(loaded);
 
     // A fourth byte that is 0 everywhere is no alpha channel: the picture loads opaque.
-    const std::string noAlpha = Tessik::Tests::WriteBmp("noalpha.bmp", 2, 1, 32, false, {{50, 100, 200, 0}, {1, 2, 3, 0}});
+    const std::string noAlpha =
+        Tessik::Tests::WriteBmp("noalpha.bmp", 2, 1, 32, false, {{50, 100, 200, 0}, {1, 2, 3, 0}});
     loaded = LoadBitmapFile(noAlpha.c_str(), &alpha);
     ASSERT_NE(loaded, nullptr);
     EXPECT_FALSE(alpha);

@@ -30,8 +30,8 @@ std::string WriteCursorFile(const std::string& name)
     file.insert(file.end(), 128, 0x00);
     file.insert(file.end(), 128, 0x0F);
     const std::string path = Tessik::Tests::TempPath(name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     return path;
 }
 
@@ -94,15 +94,15 @@ TEST(Cursors, ClonesShareOneRecord)
 
 TEST(Cursors, SystemCursorsAndTheOpenHand)
 {
-    for (int index = 0; index <= kCursorIBeam; ++index)
-    {
+    for (int index = 0; index <= kCursorIBeam; ++index) {
         Cursor cursor(CreateSystemCursor(index));
         ASSERT_NE(cursor, nullptr) << index;
         Tessik::Win::CursorInfo info;
         ASSERT_TRUE(Tessik::Win::GetCursorInfoOf(cursor->GetHandle(), &info));
         EXPECT_NE(info.systemId, 0) << index;
     }
-    EXPECT_EQ(Cursor(CreateSystemCursor(kCursorArrow))->GetHandle(), Tessik::Win::LoadCursorA(nullptr, Tessik::Win::IDC_ARROW));
+    EXPECT_EQ(Cursor(CreateSystemCursor(kCursorArrow))->GetHandle(),
+              Tessik::Win::LoadCursorA(nullptr, Tessik::Win::IDC_ARROW));
     EXPECT_EQ(CreateSystemCursor(-1), nullptr);
     EXPECT_EQ(CreateSystemCursor(14), nullptr);
 

@@ -19,8 +19,7 @@ TEST(DrawFunctions, SourceColourOpaqueFromOpacityOne)
         double opacity;
         unsigned alpha;
     } const cases[] = {{1.0, 255}, {2.0, 255}, {0.5, 128}, {0.0, 0}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CImageSurface s(2, 2);
         SelectSourceColor(*s.surface, CColor(255, 0, 0), c.opacity);
         cairo_pattern_t* source = cairo_get_source(s.Context());
@@ -138,8 +137,7 @@ C2DRectangle InkBox(const CImageSurface& s, int w, int h)
     int left = w, top = h, right = -1, bottom = -1;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (s.Alpha(x, y) > 64)
-            {
+            if (s.Alpha(x, y) > 64) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);

@@ -28,12 +28,10 @@ TEST(DrawSurface, RotationsReduceToExactQuarterTurns)
         double degrees;
         double xx, yx, xy, yy;
     } const cases[] = {
-        {0, 1, 0, 0, 1},    {360, 1, 0, 0, 1},  {-360, 1, 0, 0, 1}, {NAN, 1, 0, 0, 1},
-        {90, 0, 1, -1, 0},  {450, 0, 1, -1, 0}, {180, -1, 0, 0, -1}, {-180, -1, 0, 0, -1},
-        {270, 0, -1, 1, 0}, {-90, 0, -1, 1, 0},
+        {0, 1, 0, 0, 1},    {360, 1, 0, 0, 1},   {-360, 1, 0, 0, 1},   {NAN, 1, 0, 0, 1},  {90, 0, 1, -1, 0},
+        {450, 0, 1, -1, 0}, {180, -1, 0, 0, -1}, {-180, -1, 0, 0, -1}, {270, 0, -1, 1, 0}, {-90, 0, -1, 1, 0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CImageSurface s(4, 4);
         s.surface->GetTransform().Rotate(c.degrees);
         const cairo_matrix_t m = Matrix(s.Context());
@@ -161,8 +159,7 @@ TEST(DrawSurface, ArcsRunClockwiseOnScreen)
         bool negative;
         bool rightBelow, leftBelow, leftAbove;
     } const cases[] = {{false, true, false, false}, {true, false, true, true}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CImageSurface s(40, 40);
         s.surface->GetPath().MoveTo(20, 20);
         if (c.negative)
@@ -185,8 +182,7 @@ TEST(DrawSurface, NewSubPathKeepsAnArcFromTheLastPoint)
         bool newSubPath;
         bool connected;
     } const cases[] = {{true, false}, {false, true}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CImageSurface s(40, 40);
         IDrawPath& path = s.surface->GetPath();
         path.MoveTo(2, 20);

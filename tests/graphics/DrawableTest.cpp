@@ -26,12 +26,14 @@ private:
     bool m_transparent;
 };
 
-struct CRedrawLog : Tessik::Core::TIArgNotify<const C2DRectangle&> {
+struct CRedrawLog : Tessik::Core::TIArgNotify<const C2DRectangle&>
+{
     void Notify(const C2DRectangle& r) override { areas.push_back(r); }
     std::vector<C2DRectangle> areas;
 };
 
-struct CCount : Tessik::Core::INotify {
+struct CCount : Tessik::Core::INotify
+{
     void Notify() override { ++count; }
     int count = 0;
 };
@@ -79,8 +81,7 @@ TEST(Drawable, OpaqueAreaLeavesTheClip)
         {false, C2DRectangle(40, 40, 10, 10), 100},
         {true, C2DRectangle(0, 0, 15, 50), 15 * 50},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CImageSurface s(50, 50);
         COpaque drawer(c.transparent);
         drawer.SetSize(C2DSize(20, 20));

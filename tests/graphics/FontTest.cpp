@@ -14,7 +14,8 @@ using namespace Tessik::Graphics;
 
 namespace {
 
-struct CChangeCounter : Tessik::Core::INotify {
+struct CChangeCounter : Tessik::Core::INotify
+{
     int count = 0;
     void Notify() override { ++count; }
 };
@@ -36,7 +37,8 @@ TEST(FontDescription, FiresOnlyOnChange)
     CChangeCounter counter;
     description.GetChangedEvent().AddListener(counter);
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void()> change;
         int events;
@@ -53,8 +55,7 @@ TEST(FontDescription, FiresOnlyOnChange)
         {"face", [&] { description.SetFaceName("DejaVu Sans"); }, 1},
         {"reset", [&] { description.Reset(); }, 1},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         counter.count = 0;
         c.change();
         EXPECT_EQ(counter.count, c.events) << c.what;

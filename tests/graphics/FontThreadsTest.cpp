@@ -19,8 +19,7 @@ TEST(FontThreads, ManagerSharesAcrossThreads)
 
     int mismatches[2] = {0, 0};
     auto run = [&manager, &description, handle](int* bad) {
-        for (int i = 0; i < 200; ++i)
-        {
+        for (int i = 0; i < 200; ++i) {
             CSharedFont font(manager, description);
             if (font.GetHandle() != handle)
                 ++*bad;

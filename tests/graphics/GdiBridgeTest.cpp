@@ -1,7 +1,7 @@
+#include "graphics/GdiBridge.h"
 #include "graphics/Bitmap.h"
 #include "graphics/BitmapUtilities.h"
 #include "graphics/DrawFunctions.h"
-#include "graphics/GdiBridge.h"
 #include "graphics/Offscreen.h"
 #include "platform/win/GdiDetail.h"
 
@@ -20,7 +20,8 @@ namespace Win = Tessik::Win;
 namespace {
 
 // A memory DC with a 32-bit top-down DIB selected, as a buffered widget paints into.
-struct CMemoryDC {
+struct CMemoryDC
+{
     explicit CMemoryDC(int w, int h) : bitmap(C2DSize(w, h)), dc(Win::CreateCompatibleDC(nullptr))
     {
         bitmap.Clear();

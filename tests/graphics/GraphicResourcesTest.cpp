@@ -45,7 +45,10 @@ protected:
     }
 };
 
-std::vector<CRgba> Solid(int count, CRgba colour) { return std::vector<CRgba>(static_cast<std::size_t>(count), colour); }
+std::vector<CRgba> Solid(int count, CRgba colour)
+{
+    return std::vector<CRgba>(static_cast<std::size_t>(count), colour);
+}
 
 std::string Png(const std::string& name, int width, int height, CRgba colour, bool alpha = false)
 {
@@ -279,7 +282,8 @@ TEST(ImageResources, BitmapResourceDrawsDeviceBitmapOrStretches)
 
     Tessik::Tests::CImageSurface uneven(300, 113);
     uneven.surface->GetTransform().Scale(2, 1.5);
-    CSharedBitmapResource fresh(Bitmap(manager.GetImageBitmap(a.c_str(), 1.0, nullptr)).release(), 1.5, false, &manager, a.c_str());
+    CSharedBitmapResource fresh(Bitmap(manager.GetImageBitmap(a.c_str(), 1.0, nullptr)).release(), 1.5, false, &manager,
+                                a.c_str());
     fresh.Draw(*uneven.surface);
     EXPECT_EQ(fresh.GetDeviceBitmap(), nullptr) << "an uneven scale stretches the base bitmap";
     EXPECT_EQ(uneven.Alpha(150, 56), 255u);

@@ -103,7 +103,8 @@ public:
 };
 
 // A 32-bit bitmap selected into a memory DC; pixels read as 0xAARRGGBB.
-struct CDCTarget {
+struct CDCTarget
+{
     explicit CDCTarget(Core::C2DSize size) : bitmap(size), dc(Win::CreateCompatibleDC(nullptr))
     {
         bitmap.Clear();
@@ -125,7 +126,8 @@ struct CDCTarget {
     Win::HGDIOBJ old;
 };
 
-class GuiPaintingTest : public ::testing::Test {
+class GuiPaintingTest : public ::testing::Test
+{
 protected:
     void SetUp() override { InstallGuiPainting(); }
     void TearDown() override { UninstallGuiPainting(); }
@@ -259,7 +261,8 @@ TEST_F(GuiPaintingTest, StillLayersUnderAChangingOneArePaintedOnceAndRedrawnWhen
 
     // Whatever changes below the curve shows at the next paint, each change made once the layers below
     // are kept again.
-    struct CCase {
+    struct CCase
+    {
         const char* change;
         std::function<void()> make;
         int x, y;
@@ -328,13 +331,14 @@ TEST_F(GuiPaintingTest, ALayerChangedAboveAChangingOneIsKeptOnlyWithItsLatestDra
 // the widget and the target's pixels lie.
 TEST_F(GuiPaintingTest, KeptLayersPutDownThePixelsOfAFullPaintInsideTheClipOnly)
 {
-    struct CCase {
+    struct CCase
+    {
         const char* place;
         cairo_format_t format;
-        double offsetX, offsetY;  // the target's device offset
-        double x, y;              // where the widget is drawn
-        bool group;               // drawn into a group pushed over the clip
-        bool clearPlot;           // the bottom layers let the target show through
+        double offsetX, offsetY; // the target's device offset
+        double x, y;             // where the widget is drawn
+        bool group;              // drawn into a group pushed over the clip
+        bool clearPlot;          // the bottom layers let the target show through
     };
     const CCase cases[] = {
         {"at the origin", CAIRO_FORMAT_ARGB32, 0, 0, 0, 0, false, false},
@@ -528,7 +532,8 @@ TEST_F(GuiPaintingTest, TextWidgetsSizeThemselvesFromTheSourceText)
     Core::C2DSize size;
     EXPECT_EQ(widget.GetSize(size), GetTextBoxSize(measured.width, measured.height, 0));
 
-    struct Areas : Core::TIArgNotify<const Core::C2DRectangle&> {
+    struct Areas : Core::TIArgNotify<const Core::C2DRectangle&>
+    {
         std::vector<Core::C2DRectangle> seen;
         void Notify(const Core::C2DRectangle& r) override { seen.push_back(r); }
     } areas;
@@ -575,18 +580,19 @@ TEST_F(GuiPaintingTest, TextDrawerOpacityFontAndAutomaticHeight)
 TEST_F(GuiPaintingTest, ABitmapWidgetTakesTheSizeOfItsImage)
 {
     CBitmapLightWidget widget;
-    widget.imageGraphics.SetImage(new CSharedBitmapResource(new CDIBBitmap(Core::C2DSize(12, 8)), 1.0, false, nullptr, "a"),
-                                  true);
+    widget.imageGraphics.SetImage(
+        new CSharedBitmapResource(new CDIBBitmap(Core::C2DSize(12, 8)), 1.0, false, nullptr, "a"), true);
     widget.imageGraphics.FitSizeToImage();
     Core::C2DSize size;
     EXPECT_EQ(widget.GetSize(size), Core::C2DSize(12, 8));
-    struct Areas : Core::TIArgNotify<const Core::C2DRectangle&> {
+    struct Areas : Core::TIArgNotify<const Core::C2DRectangle&>
+    {
         std::vector<Core::C2DRectangle> seen;
         void Notify(const Core::C2DRectangle& r) override { seen.push_back(r); }
     } areas;
     widget.GetInvalidatedAreaEvent().AddListener(areas);
-    widget.imageGraphics.SetImage(new CSharedBitmapResource(new CDIBBitmap(Core::C2DSize(30, 4)), 1.0, false, nullptr, "b"),
-                                  true);
+    widget.imageGraphics.SetImage(
+        new CSharedBitmapResource(new CDIBBitmap(Core::C2DSize(30, 4)), 1.0, false, nullptr, "b"), true);
     widget.imageGraphics.FitSizeToImage();
     EXPECT_EQ(widget.GetSize(size), Core::C2DSize(30, 4));
     // The old and the new area are repainted.
@@ -599,7 +605,8 @@ TEST_F(GuiPaintingTest, ABitmapWidgetTakesTheSizeOfItsImage)
 TEST_F(GuiPaintingTest, FittingShortensTheTextToTheWidth)
 {
     const char* full = "A rather long caption";
-    const struct {
+    const struct
+    {
         int mode;
         const char* suffix;
     } cases[] = {{kFitTruncate, ""}, {kFitEllipsis, "..."}, {kFitAbbreviate, ""}};
@@ -634,7 +641,8 @@ TEST_F(GuiPaintingTest, AHostWithTextGraphicsAndBitmapWidgetsRenders)
     const Win::HWND top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 320, 140);
     auto* root = ColourWidget(Core::CColor(236, 236, 240), {0, 0, 300, 120});
     GUI::CLightWidgetAdapter* host = nullptr;
-    struct CHost : GUI::CLightWidgetAdapter {
+    struct CHost : GUI::CLightWidgetAdapter
+    {
         using CLightWidgetAdapter::CLightWidgetAdapter;
         bool CreateIn(Win::HWND parent) { return CreateChildWindow(parent, true, true, 0); }
     };
@@ -669,9 +677,9 @@ TEST_F(GuiPaintingTest, AHostWithTextGraphicsAndBitmapWidgetsRenders)
 
     CDCTarget target(Core::C2DSize(300, 120));
     host->PaintWithBackground(target.dc);
-    EXPECT_EQ(target.Rgb(295, 5), 0xECECF0u);             // background
-    EXPECT_EQ(target.Rgb(190, 50), 0x0078FFu);            // first stripe of the bitmap
-    EXPECT_NE(target.Rgb(100, 80), 0xFAD23Cu);            // the yellow child is blended, not opaque
+    EXPECT_EQ(target.Rgb(295, 5), 0xECECF0u);  // background
+    EXPECT_EQ(target.Rgb(190, 50), 0x0078FFu); // first stripe of the bitmap
+    EXPECT_NE(target.Rgb(100, 80), 0xFAD23Cu); // the yellow child is blended, not opaque
     const char* out = std::getenv("TESSIK_RENDER_PNG");
     // Set TESSIK_RENDER_PNG to a path to look at the picture.
     if (out) {

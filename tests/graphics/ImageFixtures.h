@@ -12,11 +12,15 @@
 
 namespace Tessik::Tests {
 
-struct CRgba {
+struct CRgba
+{
     std::uint8_t r, g, b, a;
 };
 
-inline std::string TempPath(const std::string& name) { return testing::TempDir() + "graphics_" + name; }
+inline std::string TempPath(const std::string& name)
+{
+    return testing::TempDir() + "graphics_" + name;
+}
 
 inline void AppendLE(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
 {
@@ -32,8 +36,8 @@ inline std::string WriteBmp(const std::string& name, int width, int height, int 
     std::vector<CRgba> palette;
     if (bits == 8)
         for (int i = 0; i < 256; ++i)
-            palette.push_back(CRgba{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
-                                    static_cast<std::uint8_t>(i), 0});
+            palette.push_back(
+                CRgba{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0});
     auto index = [&](const CRgba& c) {
         for (std::size_t i = 0; i < palette.size(); ++i)
             if (palette[i].r == c.r && palette[i].g == c.g && palette[i].b == c.b)
@@ -43,14 +47,11 @@ inline std::string WriteBmp(const std::string& name, int width, int height, int 
     };
     const int stride = (width * bits + 31) / 32 * 4;
     std::vector<std::uint8_t> data(static_cast<std::size_t>(stride) * height, 0);
-    for (int y = 0; y < height; ++y)
-    {
+    for (int y = 0; y < height; ++y) {
         std::uint8_t* row = data.data() + static_cast<std::size_t>(topDown ? y : height - 1 - y) * stride;
-        for (int x = 0; x < width; ++x)
-        {
+        for (int x = 0; x < width; ++x) {
             const CRgba& c = pixels[static_cast<std::size_t>(y * width + x)];
-            switch (bits)
-            {
+            switch (bits) {
             case 1:
                 row[x / 8] |= static_cast<std::uint8_t>(index(c) << (7 - x % 8));
                 break;
@@ -92,8 +93,8 @@ inline std::string WriteBmp(const std::string& name, int width, int height, int 
         file.insert(file.end(), {c.b, c.g, c.r, 0});
     file.insert(file.end(), data.begin(), data.end());
     const std::string path = TempPath(name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                 static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     return path;
 }
 
@@ -105,8 +106,7 @@ inline std::string WritePng(const std::string& name, int width, int height, bool
     std::FILE* file = std::fopen(path.c_str(), "wb");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
+    if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
         return path;
@@ -116,14 +116,11 @@ inline std::string WritePng(const std::string& name, int width, int height, bool
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    if (rows)
-    {
+    if (rows) {
         const int channels = alpha ? 4 : 3;
         std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * channels);
-        for (int y = 0; y < height; ++y)
-        {
-            for (int x = 0; x < width; ++x)
-            {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
                 const CRgba& c = pixels[static_cast<std::size_t>(y * width + x)];
                 const std::uint8_t v[] = {c.r, c.g, c.b, c.a};
                 std::copy(v, v + channels, row.begin() + x * channels);

@@ -1,6 +1,6 @@
+#include "graphics/ImageGraphics.h"
 #include "graphics/DrawFunctions.h"
 #include "graphics/GdiBridge.h"
-#include "graphics/ImageGraphics.h"
 
 #include "ImageFixtures.h"
 #include "SurfaceFixture.h"
@@ -68,8 +68,14 @@ private:
     bool m_acceptsOpacity;
 };
 
-bool IsRed(const CImageSurface& s, int x, int y) { return s.Red(x, y) == 255 && s.Blue(x, y) == 0 && s.Alpha(x, y) == 255; }
-bool IsBlue(const CImageSurface& s, int x, int y) { return s.Blue(x, y) == 255 && s.Red(x, y) == 0 && s.Alpha(x, y) == 255; }
+bool IsRed(const CImageSurface& s, int x, int y)
+{
+    return s.Red(x, y) == 255 && s.Blue(x, y) == 0 && s.Alpha(x, y) == 255;
+}
+bool IsBlue(const CImageSurface& s, int x, int y)
+{
+    return s.Blue(x, y) == 255 && s.Red(x, y) == 0 && s.Alpha(x, y) == 255;
+}
 
 void Save(const CImageSurface& s, const char* name)
 {
@@ -182,14 +188,14 @@ TEST(ImageGraphics, StretchedCacheAtDeviceScale)
 
 TEST(ImageGraphics, EdgesSnapOnFractionalScalesOnly)
 {
-    struct Case {
+    struct Case
+    {
         double scale;
         int flags;
         bool snapped;
     };
     const Case cases[] = {{1.25, 15, true}, {1.25, 0, false}, {1.0, 15, false}, {2.0, 15, false}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         CImageGraphics graphics;
         graphics.SetImage(new CTwoColourImage(10, 10), true);
         graphics.SetHorizontalStretch(true);

@@ -28,8 +28,7 @@ TEST(PixelAccess, EachDepthStoresAndReadsItsLayout)
         // 0x7E00 little-endian in the bottom row (stride 4 pixels = 8 bytes).
         {16, CColor(255, 128, 7), {0x00, 0x7E}, 8 + 2, CColor(255, 132, 0)},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         std::vector<std::uint8_t> memory(64, 0);
         std::unique_ptr<IRGBPixelAccess> access(CreateDIBPixelAccess(memory.data(), C2DSize(3, 2), c.depth));
         ASSERT_TRUE(access) << c.depth;
@@ -58,8 +57,7 @@ TEST(PixelAccess, RowsFollowTheStride)
 
     // A written 16-bit component reads back with its top five bits.
     std::unique_ptr<IRGBPixelAccess> wide(CreateDIBPixelAccess(memory.data(), C2DSize(3, 2), 16, 0, false));
-    for (int v = 0; v < 256; v += 17)
-    {
+    for (int v = 0; v < 256; v += 17) {
         wide->SetPixel(C2DPoint(2, 1), CColor(v, v, v));
         const CColor back = wide->GetPixel(C2DPoint(2, 1));
         EXPECT_EQ(back.r >> 3, v >> 3);
@@ -81,8 +79,7 @@ TEST(CairoBitmap, FormatsSizesAndClear)
         {CAIRO_FORMAT_ARGB32, 32, true}, {CAIRO_FORMAT_RGB24, 24, true}, {CAIRO_FORMAT_RGB30, 24, false},
         {CAIRO_FORMAT_A8, 8, true},      {CAIRO_FORMAT_A1, 1, false},    {CAIRO_FORMAT_RGB16_565, 16, false},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         cairo_surface_t* image = cairo_image_surface_create(c.format, 7, 5);
         CCairoBitmap bitmap(image);
         cairo_surface_destroy(image);

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace Tessik::Graphics;
 using Tessik::Core::C2DPoint;
@@ -42,7 +42,8 @@ std::uint32_t SvgPixel(const IBitmap& bitmap, int x, int y)
     return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
 }
 
-struct CRaster {
+struct CRaster
+{
     explicit CRaster(Tessik::Win::HBITMAP handle) : bitmap(handle) {}
     CBitmapAdapter bitmap;
 };
@@ -67,7 +68,8 @@ std::string WriteFile(const std::string& name, const std::string& text)
 
 TEST(SVGImage, SizesScaleAndTransparency)
 {
-    auto picture = Parse(Document("width=\"100\" height=\"50\"", "<rect width=\"100\" height=\"50\" fill=\"#336699\"/>"));
+    auto picture =
+        Parse(Document("width=\"100\" height=\"50\"", "<rect width=\"100\" height=\"50\" fill=\"#336699\"/>"));
     ASSERT_TRUE(picture);
     EXPECT_DOUBLE_EQ(picture->GetWidth(), 100);
     EXPECT_DOUBLE_EQ(picture->GetHeight(), 50);
@@ -98,9 +100,9 @@ TEST(SVGImage, SizesScaleAndTransparency)
 
 TEST(SVGImage, CurrentColorInlineAndBlackFromFiles)
 {
-    const std::string text = Document("width=\"4\" height=\"4\"",
-                                      "<rect width=\"2\" height=\"4\" fill=\"currentcolor\"/>"
-                                      "<rect x=\"2\" width=\"2\" height=\"4\" style=\"fill: currentcolor\"/>");
+    const std::string text =
+        Document("width=\"4\" height=\"4\"", "<rect width=\"2\" height=\"4\" fill=\"currentcolor\"/>"
+                                             "<rect x=\"2\" width=\"2\" height=\"4\" style=\"fill: currentcolor\"/>");
     auto inlined = Parse(text, CColor(0, 128, 255));
     ASSERT_TRUE(inlined);
     CRaster blue(inlined->Rasterize(1.0));
@@ -136,9 +138,10 @@ TEST(SVGImage, CurrentColorInlineAndBlackFromFiles)
 
 TEST(SVGImage, FillThenStrokeAndShapeOpacity)
 {
-    auto picture = Parse(Document("width=\"20\" height=\"20\"",
-                                  "<rect x=\"4\" y=\"4\" width=\"12\" height=\"12\" fill=\"#0000ff\" stroke=\"#ff0000\" stroke-width=\"4\"/>"
-                                  "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" fill=\"#ffffff\" opacity=\"0.5\"/>"));
+    auto picture = Parse(Document(
+        "width=\"20\" height=\"20\"",
+        "<rect x=\"4\" y=\"4\" width=\"12\" height=\"12\" fill=\"#0000ff\" stroke=\"#ff0000\" stroke-width=\"4\"/>"
+        "<rect x=\"0\" y=\"0\" width=\"2\" height=\"2\" fill=\"#ffffff\" opacity=\"0.5\"/>"));
     ASSERT_TRUE(picture);
     CRaster raster(picture->Rasterize(1.0));
     EXPECT_EQ(SvgPixel(raster.bitmap, 10, 10), 0xFF0000FFu) << "fill inside";
@@ -149,7 +152,8 @@ TEST(SVGImage, FillThenStrokeAndShapeOpacity)
 
 TEST(SVGImage, ImageFilesEndingInSvgAreRasterised)
 {
-    const std::string path = WriteFile("picture.svg", Document("width=\"10\" height=\"6\"", "<rect width=\"10\" height=\"6\" fill=\"#808080\"/>"));
+    const std::string path = WriteFile(
+        "picture.svg", Document("width=\"10\" height=\"6\"", "<rect width=\"10\" height=\"6\" fill=\"#808080\"/>"));
     bool transparent = true;
     CSharedBitmapHandle* record = LoadImageFile(path.c_str(), &transparent);
     ASSERT_NE(record, nullptr);
@@ -205,7 +209,8 @@ TEST(SVGGraphics, TransparencyHitsAndRedraws)
 {
     const auto attributes = Attributes({{"xmlns", "http://www.w3.org/2000/svg"}});
     CSVGSourceGraphics graphics;
-    struct CRedraws : Tessik::Core::TIArgNotify<const Tessik::Core::C2DRectangle&> {
+    struct CRedraws : Tessik::Core::TIArgNotify<const Tessik::Core::C2DRectangle&>
+    {
         int count = 0;
         void Notify(const Tessik::Core::C2DRectangle&) override { ++count; }
     } redraws;
@@ -224,7 +229,8 @@ TEST(SVGGraphics, TransparencyHitsAndRedraws)
     EXPECT_FALSE(graphics.SetOpacity(0.5));
 
     // One pixel left uncovered.
-    graphics.SetSourceText("<rect width=\"10\" height=\"9\" fill=\"#ffffff\"/><rect y=\"9\" width=\"9\" height=\"1\"/>");
+    graphics.SetSourceText(
+        "<rect width=\"10\" height=\"9\" fill=\"#ffffff\"/><rect y=\"9\" width=\"9\" height=\"1\"/>");
     EXPECT_TRUE(graphics.IsTransparent());
 
     graphics.SetCurrentColor(CColor(1, 2, 3));
@@ -275,8 +281,9 @@ TEST(SVGGraphics, DrawsWithMarginsAtScale)
 // The caller's clip leaves its rectangle as the current path; the picture must not fill or stroke it.
 TEST(SVGImage, DrawsInsideACallersClip)
 {
-    auto picture = Parse(Document("width=\"10\" height=\"10\"",
-                                  "<rect x=\"2\" y=\"2\" width=\"6\" height=\"6\" fill=\"#ffcc00\" stroke=\"#333333\"/>"));
+    auto picture =
+        Parse(Document("width=\"10\" height=\"10\"",
+                       "<rect x=\"2\" y=\"2\" width=\"6\" height=\"6\" fill=\"#ffcc00\" stroke=\"#333333\"/>"));
     ASSERT_TRUE(picture);
     CDIBBitmap target(C2DSize(10, 10));
     target.Clear();

@@ -1,5 +1,5 @@
-#include "graphics/Font.h"
 #include "graphics/TextMeasure.h"
+#include "graphics/Font.h"
 
 #include "SurfaceFixture.h"
 
@@ -12,7 +12,8 @@ using Tessik::Core::C2DSize;
 
 TEST(TextMeasure, AbbreviationTable)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int maximum;
         const char* result;
@@ -43,20 +44,18 @@ TEST(TextMeasure, AbbreviationTable)
 
 TEST(TextMeasure, TextBoxSizes)
 {
-    struct Case {
+    struct Case
+    {
         double width, height, angle;
         C2DSize size;
     };
     const Case cases[] = {
-        {10, 20, 0, {13, 23}},
-        {10, 20, 90, {23, 13}},
-        {10, 20, 180, {13, 23}},
-        {10, 20, 270, {23, 13}},
-        {9.5, 0, 0, {13, 3}},
-        {10, 10, 45, {18, 18}},
+        {10, 20, 0, {13, 23}},   {10, 20, 90, {23, 13}}, {10, 20, 180, {13, 23}},
+        {10, 20, 270, {23, 13}}, {9.5, 0, 0, {13, 3}},   {10, 10, 45, {18, 18}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetTextBoxSize(c.width, c.height, c.angle), c.size) << c.width << "x" << c.height << " at " << c.angle;
+        EXPECT_EQ(GetTextBoxSize(c.width, c.height, c.angle), c.size)
+            << c.width << "x" << c.height << " at " << c.angle;
 }
 
 TEST(TextMeasure, MeasuresWithFontOnSharedOrOwnSurface)
@@ -90,7 +89,8 @@ TEST(TextMeasure, MeasuresWithFontOnSharedOrOwnSurface)
 
 TEST(TextMeasure, CaseMapping)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         const char* lower;
         const char* upper;
@@ -101,8 +101,7 @@ TEST(TextMeasure, CaseMapping)
         {"Ωμέγα", "ωμέγα", "ΩΜΈΓΑ"},
         {"", "", ""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         std::unique_ptr<char[]> lower(ToLowerCase(c.text));
         std::unique_ptr<char[]> upper(ToUpperCase(c.text));
         ASSERT_TRUE(lower && upper) << c.text;

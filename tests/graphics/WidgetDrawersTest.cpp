@@ -1,5 +1,5 @@
-#include "graphics/DrawFunctions.h"
 #include "graphics/WidgetDrawers.h"
+#include "graphics/DrawFunctions.h"
 
 #include "platform/win/InputInjector.h"
 #include "platform/win/MessageQueue.h"
@@ -16,11 +16,11 @@
 using namespace Tessik::Win;
 using Tessik::Core::C2DPoint;
 using Tessik::Core::C2DSize;
+using Tessik::Graphics::CDIBBitmap;
+using Tessik::Graphics::IDrawSurface;
 using Tessik::GUI::CRecursiveWidgetDrawer;
 using Tessik::GUI::CWidgetDrawer;
 using Tessik::GUI::IDrawnWidget;
-using Tessik::Graphics::CDIBBitmap;
-using Tessik::Graphics::IDrawSurface;
 
 namespace {
 
@@ -30,8 +30,7 @@ std::map<HWND, LRESULT> g_hit;
 // A foreign window: prints its colour, answers hit tests from the table.
 LRESULT ForeignProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PRINTCLIENT)
-    {
+    if (message == WM_PRINTCLIENT) {
         RECT rect{};
         GetClientRect(window, &rect);
         HBRUSH brush = CreateSolidBrush(g_colour[window]);
@@ -94,7 +93,8 @@ IDrawnWidget* Lookup(HWND window)
 }
 
 // A 32-bit bitmap in a memory DC, read back as 0xAARRGGBB.
-struct CTarget {
+struct CTarget
+{
     explicit CTarget(C2DSize size) : bitmap(size), dc(CreateCompatibleDC(nullptr))
     {
         bitmap.Clear();
@@ -230,12 +230,13 @@ TEST_F(WidgetDrawers, HitTestsAskTheWindow)
     widget.window = Make(WS_POPUP | WS_VISIBLE, nullptr, 100, 100, 20, 20);
     CWidgetDrawer drawer(widget);
     CRecursiveWidgetDrawer recursive(widget);
-    struct Case {
+    struct Case
+    {
         LRESULT answer;
         bool hit;
     };
-    for (const Case& c : {Case{HTCLIENT, true}, Case{HTTRANSPARENT, false}, Case{HTNOWHERE, false}, Case{HTERROR, false}})
-    {
+    for (const Case& c :
+         {Case{HTCLIENT, true}, Case{HTTRANSPARENT, false}, Case{HTNOWHERE, false}, Case{HTERROR, false}}) {
         g_hit[widget.window] = c.answer;
         EXPECT_EQ(drawer.HitTest(C2DPoint(5, 5)), c.hit) << c.answer;
         EXPECT_EQ(recursive.HitTest(C2DPoint(5, 5)), c.hit) << c.answer;

@@ -1,10 +1,10 @@
 // The file, colour and folder dialogs over a scripted dialog provider: the descriptions they build, the
 // paths they return, live colour previews and the folder they open on.
+#include "platform/win/Dialogs.h"
 #include "gui/ColorDialog.h"
 #include "gui/FileDialog.h"
-#include "platform/win/Dialogs.h"
-#include "platform/win/Version.h"
 #include "platform/win/ScriptedMessageBoxes.h"
+#include "platform/win/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ std::string Utf8(const char16_t* text)
     return out;
 }
 
-struct ScriptedDialogs : Win::IDialogProvider {
+struct ScriptedDialogs : Win::IDialogProvider
+{
     ScriptedDialogs() { m_previous = Win::SetDialogProvider(this); }
     ~ScriptedDialogs() override { Win::SetDialogProvider(m_previous); }
 
@@ -70,7 +71,8 @@ private:
 };
 
 // What the dialog was given, copied while it runs.
-struct Seen {
+struct Seen
+{
     std::string file, initialFolder, defaultExtension, title;
     bool hasInitialFolder = false, hasTitle = false, hasDefaultExtension = false;
     Win::DWORD flags = 0, filterIndex = 0, structSize = 0;
@@ -100,12 +102,14 @@ protected:
     }
 };
 
-struct ColourLog : IColorDialogCallback {
+struct ColourLog : IColorDialogCallback
+{
     void OnColorChanged(const Core::CColor& colour) override { colours.push_back(colour); }
     std::vector<Core::CColor> colours;
 };
 
-class DialogsTest : public ::testing::Test {
+class DialogsTest : public ::testing::Test
+{
 protected:
     void TearDown() override { Win::Detail::SetSystemVersion(10, 0); }
     ScriptedDialogs dialogs;
@@ -115,7 +119,8 @@ protected:
 
 TEST_F(DialogsTest, TheFileDescriptionPassesTheFolderByTheSystemVersion)
 {
-    const struct {
+    const struct
+    {
         int major, minor;
         const char* folder;
         const char* name;

@@ -18,7 +18,8 @@ namespace GuiTest {
 
 using namespace Tessik;
 
-struct Received {
+struct Received
+{
     Win::HWND window;
     Win::UINT message;
     Win::WPARAM wParam;
@@ -26,7 +27,8 @@ struct Received {
 };
 
 // Every message of windows of the class "GuiTestPlain"; an answer per message number may be set.
-struct Recorder {
+struct Recorder
+{
     static Recorder& Get()
     {
         static Recorder recorder;
@@ -88,7 +90,8 @@ public:
 };
 
 // A command that counts its runs and, in a counter of the test's, its deletion.
-struct CountedCommand : Core::ICommand {
+struct CountedCommand : Core::ICommand
+{
     explicit CountedCommand(int& d) : deaths(d) {}
     ~CountedCommand() override { ++deaths; }
     void Execute() override { ++runs; }

@@ -28,7 +28,8 @@ namespace {
 constexpr int kLeft = 100;
 constexpr int kTop = 100;
 
-class LightWidgetAdapterTest : public ::testing::Test {
+class LightWidgetAdapterTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -83,9 +84,8 @@ TEST_F(LightWidgetAdapterTest, PressOnAMoveToBReleaseGoesToA)
     MoveTo(120, 20);
     MoveTo(125, 25);
     Inject::ReleaseButton();
-    const std::vector<std::string> expected{"a:enter", "a:move",  "a:focus", "a:down", "a:move",
-                                            "a:drag",  "a:leave", "a:move",  "a:drag", "a:move",
-                                            "a:drag",  "a:up",    "a:click"};
+    const std::vector<std::string> expected{"a:enter", "a:move", "a:focus", "a:down", "a:move", "a:drag", "a:leave",
+                                            "a:move",  "a:drag", "a:move",  "a:drag", "a:up",   "a:click"};
     EXPECT_EQ(Take(), expected);
     EXPECT_EQ(host->GetInputManager().GetCaptureWidget(), nullptr);
     EXPECT_FALSE(a->IsMouseOver());
@@ -116,16 +116,16 @@ TEST_F(LightWidgetAdapterTest, HitTestsUseStrictInteriorsLaterSiblingsAndSkipDis
     disabled->Enable(false);
     CTestLightWidget* deaf = Add("n", {150, 150, 20, 20});
     deaf->SetMouseSensitive(false);
-    const struct {
+    const struct
+    {
         Core::C2DPoint point;
         ILightWidget* found;
     } cases[] = {
-        {{10, 20}, nullptr}, // on a's left border line: outside a, and the root takes no mouse
-        {{11, 20}, a},
-        {{45, 45}, c},      // overlap: the later sibling
-        {{165, 25}, inner}, // the enabled child of a disabled widget
-        {{155, 15}, nullptr}, // the disabled widget itself is skipped
-        {{160, 160}, nullptr}, // not mouse sensitive
+        {{10, 20}, nullptr},                  // on a's left border line: outside a, and the root takes no mouse
+        {{11, 20}, a},         {{45, 45}, c}, // overlap: the later sibling
+        {{165, 25}, inner},                   // the enabled child of a disabled widget
+        {{155, 15}, nullptr},                 // the disabled widget itself is skipped
+        {{160, 160}, nullptr},                // not mouse sensitive
     };
     for (const auto& one : cases)
         EXPECT_EQ(FindMouseLightWidgetAt(*root, one.point), one.found) << one.point.x << "," << one.point.y;
@@ -149,13 +149,15 @@ TEST_F(LightWidgetAdapterTest, LeftPressRunsStateInputFocusUserThenEvent)
     CTestLightWidget* a = Add("a", {10, 10, 50, 50});
     MoveTo(20, 20);
     Take();
-    struct Step : Core::INotify {
+    struct Step : Core::INotify
+    {
         Step(Log& l, const char* w) : log(l), what(w) {}
         void Notify() override { log.push_back(what); }
         Log& log;
         const char* what;
     } state(log, "state"), focusChanged(log, "focus-event");
-    struct InputStep : Core::TIArgNotify<const IEvent&> {
+    struct InputStep : Core::TIArgNotify<const IEvent&>
+    {
         explicit InputStep(Log& l) : log(l) {}
         void Notify(const IEvent& event) override
         {
@@ -164,7 +166,8 @@ TEST_F(LightWidgetAdapterTest, LeftPressRunsStateInputFocusUserThenEvent)
         }
         Log& log;
     } input(log);
-    struct ButtonStep : Core::TIArgNotify<const IMouseEvent&> {
+    struct ButtonStep : Core::TIArgNotify<const IMouseEvent&>
+    {
         explicit ButtonStep(Log& l) : log(l) {}
         void Notify(const IMouseEvent&) override { log.push_back("buttons"); }
         Log& log;

@@ -27,7 +27,8 @@ std::vector<ILightWidget*> ChildrenOf(ILightWidget& widget)
     return children;
 }
 
-struct AreaRecorder : Core::TIArgNotify<const Core::C2DRectangle&> {
+struct AreaRecorder : Core::TIArgNotify<const Core::C2DRectangle&>
+{
     std::vector<Core::C2DRectangle> areas;
     void Notify(const Core::C2DRectangle& area) override { areas.push_back(area); }
 };
@@ -106,12 +107,14 @@ TEST(LightWidgetTest, OpacityIsClampedAndNotifiesOnlyOnChange)
 {
     GuiTest::Log log;
     CTestLightWidget widget(log, "w", {0, 0, 10, 10});
-    struct Counter : Core::INotify {
+    struct Counter : Core::INotify
+    {
         int calls = 0;
         void Notify() override { ++calls; }
     } changes;
     widget.GetOpacityChangedEvent().AddListener(changes);
-    const struct {
+    const struct
+    {
         float set;
         float stored;
         int calls;
@@ -175,7 +178,8 @@ TEST(LightWidgetTest, HitTestStopsAtTheSizeAndTheContentDecides)
 {
     GuiTest::Log log;
     CTestLightWidget widget(log, "w", {0, 0, 20, 10});
-    const struct {
+    const struct
+    {
         Core::C2DPoint point;
         bool hits;
     } cases[] = {{{0, 0}, true}, {{19, 9}, true}, {{20, 5}, false}, {{5, 10}, false}, {{-1, 0}, false}};
@@ -204,7 +208,8 @@ TEST(LightWidgetTest, KeysAreWantedByTheUserTargetOrAKeyFilterAndAlwaysSeenAsInp
 {
     GuiTest::Log log;
     CTestLightWidget widget(log, "w", {0, 0, 10, 10});
-    struct Inputs : Core::TIArgNotify<const IEvent&> {
+    struct Inputs : Core::TIArgNotify<const IEvent&>
+    {
         int count = 0;
         void Notify(const IEvent&) override { ++count; }
     } inputs;
@@ -213,7 +218,8 @@ TEST(LightWidgetTest, KeysAreWantedByTheUserTargetOrAKeyFilterAndAlwaysSeenAsInp
     CWin32KeyEvent key(&native);
     EXPECT_FALSE(widget.GetKeyboardTarget()->AcceptsKey(key));
     EXPECT_EQ(inputs.count, 1);
-    struct Listener : Core::TIArgNotify<const IKeyEvent&> {
+    struct Listener : Core::TIArgNotify<const IKeyEvent&>
+    {
         int keys = 0;
         void Notify(const IKeyEvent&) override { ++keys; }
     } listener;
@@ -251,7 +257,8 @@ TEST(LightWidgetTest, WhichHandlersFireTheButtonAndDoubleClickEvents)
 {
     GuiTest::Log log;
     CTestLightWidget widget(log, "w", {0, 0, 10, 10});
-    struct Counter : Core::TIArgNotify<const IMouseEvent&> {
+    struct Counter : Core::TIArgNotify<const IMouseEvent&>
+    {
         int count = 0;
         void Notify(const IMouseEvent&) override { ++count; }
     } buttons, doubles;
@@ -260,14 +267,15 @@ TEST(LightWidgetTest, WhichHandlersFireTheButtonAndDoubleClickEvents)
     CWin32NativeEvent native(nullptr, Win::WM_MOUSEMOVE, 0, 0);
     CWin32MouseEvent event(&native);
     IMouseTarget& target = *widget.GetMouseTarget();
-    const struct {
+    const struct
+    {
         void (IMouseTarget::*handler)(const IMouseEvent&);
         int buttons;
         int doubles;
     } cases[] = {
-        {&IMouseTarget::OnLeftButtonClick, 1, 0},        {&IMouseTarget::OnRightButtonClick, 0, 0},
-        {&IMouseTarget::OnLeftButtonDoubleClick, 1, 1},  {&IMouseTarget::OnRightButtonDoubleClick, 0, 0},
-        {&IMouseTarget::OnRightButtonUp, 1, 0},          {&IMouseTarget::OnMouseMove, 0, 0},
+        {&IMouseTarget::OnLeftButtonClick, 1, 0},       {&IMouseTarget::OnRightButtonClick, 0, 0},
+        {&IMouseTarget::OnLeftButtonDoubleClick, 1, 1}, {&IMouseTarget::OnRightButtonDoubleClick, 0, 0},
+        {&IMouseTarget::OnRightButtonUp, 1, 0},         {&IMouseTarget::OnMouseMove, 0, 0},
     };
     for (const auto& c : cases) {
         buttons.count = 0;

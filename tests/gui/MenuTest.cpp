@@ -20,12 +20,14 @@ using ShellTest::Key;
 
 namespace {
 
-struct Counter : Core::INotify {
+struct Counter : Core::INotify
+{
     void Notify() override { ++calls; }
     int calls = 0;
 };
 
-struct Runs : Core::ICommand {
+struct Runs : Core::ICommand
+{
     void Execute() override { ++count; }
     int count = 0;
 };
@@ -56,7 +58,8 @@ Win::UINT ItemState(Win::HMENU menu, int position)
     return info.fState;
 }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -87,7 +90,8 @@ TEST_F(MenuTest, ItemTextsDoubleAmpersandsAndShowShortcuts)
     CMenu menu("File & Edit");
     EXPECT_STREQ(menu.GetName(), "File & Edit");
     EXPECT_STREQ(CMenu(nullptr).GetName(), "");
-    const struct {
+    const struct
+    {
         const char* text;
         const char* shortcut;
         const char* shown;
@@ -198,7 +202,8 @@ TEST_F(MenuTest, ADismissedPopupGivesMinusOneAndRunsNothing)
 TEST_F(MenuTest, AnActionThatDeletesItsMenuEndsTheChoiceSafely)
 {
     auto* popup = new CPopupMenu;
-    struct DeleteMenu : Core::ICommand {
+    struct DeleteMenu : Core::ICommand
+    {
         CPopupMenu** menu;
         void Execute() override
         {

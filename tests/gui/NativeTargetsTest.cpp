@@ -16,7 +16,8 @@ using namespace Tessik::GUI;
 TEST(NativeTargetsTest, DialogCodesDecideTheKeys)
 {
     const Win::LRESULT edit = Win::DLGC_HASSETSEL | Win::DLGC_WANTCHARS;
-    const struct {
+    const struct
+    {
         Win::LRESULT code;
         Keys::EVirtualKey key;
         bool accepted;
@@ -42,7 +43,8 @@ TEST(NativeTargetsTest, DialogCodesDecideTheKeys)
 
 namespace {
 
-struct CountingCommand : Core::ICommand {
+struct CountingCommand : Core::ICommand
+{
     int runs = 0;
     void Execute() override { ++runs; }
 };
@@ -83,13 +85,15 @@ TEST(NativeTargetsTest, AcceleratorIdentifiersStayBoundAfterRemoval)
 
 namespace {
 
-struct KeyFilter : IKeyEventFilter {
+struct KeyFilter : IKeyEventFilter
+{
     explicit KeyFilter(Keys::EVirtualKey k) : key(k) {}
     bool Accepts(const IKeyEvent& event) override { return event.GetKeyCode() == key; }
     Keys::EVirtualKey key;
 };
 
-struct KeyListener : Core::TIArgNotify<const IKeyEvent&> {
+struct KeyListener : Core::TIArgNotify<const IKeyEvent&>
+{
     int calls = 0;
     void Notify(const IKeyEvent&) override { ++calls; }
 };
@@ -138,7 +142,8 @@ TEST(NativeTargetsTest, KeyEventsManagerByFilterWithLazyRemoval)
 TEST(NativeTargetsTest, ListenerRemovingItselfWhileNotifiedIsSafe)
 {
     CKeyEventsManager manager;
-    struct SelfRemoving : Core::TIArgNotify<const IKeyEvent&> {
+    struct SelfRemoving : Core::TIArgNotify<const IKeyEvent&>
+    {
         CKeyEventsManager* manager = nullptr;
         int calls = 0;
         void Notify(const IKeyEvent& event) override

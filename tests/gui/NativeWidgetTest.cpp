@@ -28,12 +28,14 @@ namespace Inject = Tessik::Win::Injector;
 
 namespace {
 
-struct CountingListener : Core::INotify {
+struct CountingListener : Core::INotify
+{
     int calls = 0;
     void Notify() override { ++calls; }
 };
 
-class NativeWidgetTest : public ::testing::Test {
+class NativeWidgetTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -77,7 +79,8 @@ TEST_F(NativeWidgetTest, SettersWorkBeforeTheWindowExists)
     EXPECT_EQ(widget.GetSystemPosition(size), Core::C2DSize(120, 40));
     EXPECT_EQ(widget.GetScaleFactor(), 1.0);
 
-    const struct {
+    const struct
+    {
         float given;
         float stored;
         int events;
@@ -170,7 +173,8 @@ TEST_F(NativeWidgetTest, ChildNotificationsAreReflectedToTheControl)
     Recorder::Get().answers[0xBD11] = 77;
     Recorder::Get().answers[0xBC4E] = 88;
     const Win::HWND window = widget.GetWindowHandle();
-    EXPECT_EQ(Win::SendMessageW(window, Win::WM_COMMAND, Win::MAKEWPARAM(5, 0), reinterpret_cast<Win::LPARAM>(control)), 77);
+    EXPECT_EQ(Win::SendMessageW(window, Win::WM_COMMAND, Win::MAKEWPARAM(5, 0), reinterpret_cast<Win::LPARAM>(control)),
+              77);
     Win::NMHDR header;
     header.hwndFrom = control;
     header.code = 3;
@@ -185,7 +189,8 @@ TEST_F(NativeWidgetTest, ChildNotificationsAreReflectedToTheControl)
     ASSERT_TRUE(inner.CreateIn(window));
     bool reflected = false;
     CountingListener unused;
-    struct Seen : Core::TIArgNotify<const IEvent&> {
+    struct Seen : Core::TIArgNotify<const IEvent&>
+    {
         bool* flag;
         void Notify(const IEvent& event) override
         {
@@ -229,7 +234,8 @@ TEST_F(NativeWidgetTest, AsynchronousUpdateIsPostedOnce)
 namespace {
 
 // Records the calls of a mouse target in order.
-struct RecordingMouseTarget : CMouseTarget {
+struct RecordingMouseTarget : CMouseTarget
+{
     std::vector<std::string> calls;
     void OnLeftButtonDown(const IMouseEvent&) override { calls.push_back("down"); }
     void OnLeftButtonUp(const IMouseEvent&) override { calls.push_back("up"); }
@@ -311,7 +317,8 @@ TEST_F(NativeWidgetTest, UnhandledKeysTravelToTheParentButNeverCharactersOrSyste
     EXPECT_EQ(Recorder::Get().Count(m_top, Win::WM_KEYDOWN), 0);
 
     // A key the widget's listeners want stays with it: the letter when it is wanted as a character.
-    struct Everything : IKeyboardTarget {
+    struct Everything : IKeyboardTarget
+    {
         void OnKeyDown(const IKeyEvent&) override { ++downs; }
         void OnKeyUp(const IKeyEvent&) override {}
         void OnHotKey(const IHotKeyEvent&) override {}
@@ -321,7 +328,8 @@ TEST_F(NativeWidgetTest, UnhandledKeysTravelToTheParentButNeverCharactersOrSyste
         int downs = 0;
     } characters;
     widget.keyboard = &characters;
-    struct Listener : Core::TIArgNotify<const IKeyEvent&> {
+    struct Listener : Core::TIArgNotify<const IKeyEvent&>
+    {
         std::vector<std::string> texts;
         void Notify(const IKeyEvent& event) override
         {
@@ -378,7 +386,8 @@ TEST_F(NativeWidgetTest, LogicalGeometryAndEventsAtOneHundredFortyFourDpi)
 {
     GuiTest::CDpiScope dpi(Win::DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, 144);
     const Win::HWND top = MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 90, 60, 600, 450);
-    struct PressPosition : CMouseTarget {
+    struct PressPosition : CMouseTarget
+    {
         Core::C2DPoint position;
         void OnLeftButtonDown(const IMouseEvent& event) override { event.GetPosition(position); }
     } target;
@@ -504,7 +513,8 @@ TEST_F(NativeWidgetTest, PointerOverTheWidgetTakesAutoFocusShowsItsCursorAndLeav
 
 TEST_F(NativeWidgetTest, DestructionIsAnnouncedWhileTheWindowExistsAndTakesTheWindow)
 {
-    struct WindowAtDestruction : Core::INotify {
+    struct WindowAtDestruction : Core::INotify
+    {
         CTestWidget* widget = nullptr;
         bool hadWindow = false;
         void Notify() override { hadWindow = Win::IsWindow(widget->GetWindowHandle()) != 0; }
@@ -527,7 +537,8 @@ namespace {
 class CRefusingWidget : public CTestWidget
 {
 public:
-    struct Refusal : CWidgetEventsTarget {
+    struct Refusal : CWidgetEventsTarget
+    {
         explicit Refusal(IWidgetEventsTarget* next) : CWidgetEventsTarget(next) {}
         bool OnCreate(const IWindowCreateEvent& event) override
         {

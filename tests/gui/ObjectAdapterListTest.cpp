@@ -9,7 +9,8 @@ using namespace Tessik::GUI;
 
 namespace {
 
-struct RecordingAdapter : IObjectAdapter {
+struct RecordingAdapter : IObjectAdapter
+{
     std::vector<std::string>* log;
     std::string name;
     RecordingAdapter(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}

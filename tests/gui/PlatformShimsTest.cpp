@@ -3,8 +3,8 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
-#include "platform/win/Window.h"
 #include "platform/win/ScriptedMessageBoxes.h"
+#include "platform/win/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +68,12 @@ TEST(PlatformShimsTest, WindowSizesPositionsParentsAndOpacity)
     record.lpfnWndProc = Win::DefWindowProcW;
     record.lpszClassName = "ShimsClass";
     Win::RegisterClassExA(&record);
-    const Win::HWND top = Win::CreateWindowExA(0, "ShimsClass", "", Win::WS_POPUP, 40, 30, 200, 100, nullptr, nullptr,
-                                               nullptr, nullptr);
-    const Win::HWND child = Win::CreateWindowExA(0, "ShimsClass", "", Win::WS_CHILD, 5, 6, 20, 10, top, nullptr,
-                                                 nullptr, nullptr);
-    const Win::HWND other = Win::CreateWindowExA(0, "ShimsClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const Win::HWND top =
+        Win::CreateWindowExA(0, "ShimsClass", "", Win::WS_POPUP, 40, 30, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    const Win::HWND child =
+        Win::CreateWindowExA(0, "ShimsClass", "", Win::WS_CHILD, 5, 6, 20, 10, top, nullptr, nullptr, nullptr);
+    const Win::HWND other =
+        Win::CreateWindowExA(0, "ShimsClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(top && child && other);
 
     EXPECT_EQ(GetParentWindow(child), top);
@@ -113,8 +114,8 @@ TEST(PlatformShimsTest, WindowSizesPositionsParentsAndOpacity)
     EXPECT_EQ(DeviceToLogical(-3, 2.0), -2);
     // Dialogs go to the last active pop-up of the active window.
     EXPECT_EQ(GetActiveWindowForDialogs(), nullptr);
-    const Win::HWND popup = Win::CreateWindowExA(0, "ShimsClass", "", Win::WS_POPUP, 0, 0, 10, 10, other, nullptr,
-                                                 nullptr, nullptr);
+    const Win::HWND popup =
+        Win::CreateWindowExA(0, "ShimsClass", "", Win::WS_POPUP, 0, 0, 10, 10, other, nullptr, nullptr, nullptr);
     Win::SetActiveWindow(other);
     EXPECT_EQ(GetActiveWindowForDialogs(), other);
     Win::SetActiveWindow(popup);
@@ -159,14 +160,15 @@ TEST(PlatformShimsTest, KeysButtonsAndTheVirtualScreen)
     Win::SetKeyboardState(none);
 
     Win::SetScreenRects(Win::RECT{-1920, 0, 1920, 1080}, Win::RECT{0, 0, 1920, 1080});
-    const struct {
+    const struct
+    {
         Core::C2DRectangle rect;
         Core::C2DPoint expected;
     } cases[] = {
         {{100, 100, 300, 200}, {100, 100}},
-        {{1800, 1000, 300, 200}, {1620, 880}},   // pushed back inside
-        {{-2000, -50, 300, 200}, {-1920, 0}},     // raised to the left and top edges
-        {{0, 0, 5000, 3000}, {-1920, 0}},         // larger than the screen
+        {{1800, 1000, 300, 200}, {1620, 880}}, // pushed back inside
+        {{-2000, -50, 300, 200}, {-1920, 0}},  // raised to the left and top edges
+        {{0, 0, 5000, 3000}, {-1920, 0}},      // larger than the screen
     };
     for (const auto& c : cases) {
         Core::C2DPoint point;

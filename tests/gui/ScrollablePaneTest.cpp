@@ -30,7 +30,8 @@ private:
     bool* m_deleted;
 };
 
-class ScrollablePaneTest : public ::testing::Test {
+class ScrollablePaneTest : public ::testing::Test
+{
 protected:
     static constexpr int kBar = 17;
 
@@ -145,12 +146,13 @@ TEST_F(ScrollablePaneTest, KeysScrollByStepsAndPagesAndStopAtTheEnd)
 TEST_F(ScrollablePaneTest, ScrollBarRequestsMoveThePosition)
 {
     m_pane.SetVerticalStep(10);
-    const struct {
+    const struct
+    {
         Win::WORD request;
         int expected;
     } cases[] = {
         {Win::SB_LINEDOWN, 10}, {Win::SB_PAGEDOWN, 210}, {Win::SB_LINEUP, 200}, {Win::SB_THUMBPOSITION, 200},
-        {Win::SB_BOTTOM, 601}, {Win::SB_PAGEUP, 401}, {Win::SB_TOP, 0},
+        {Win::SB_BOTTOM, 601},  {Win::SB_PAGEUP, 401},   {Win::SB_TOP, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);

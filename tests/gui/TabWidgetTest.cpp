@@ -40,7 +40,8 @@ private:
     const char* m_name;
 };
 
-class TabWidgetTest : public ::testing::Test {
+class TabWidgetTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -97,7 +98,8 @@ TEST_F(TabWidgetTest, PagesAreCreatedWhenFirstShownAndHiddenOnASwitch)
 
     // A click on a tab: the old page hides before the new one shows.
     Win::RECT rect{};
-    ASSERT_TRUE(Win::SendMessageW(m_tabs.GetWindowHandle(), Win::TCM_GETITEMRECT, 2, reinterpret_cast<Win::LPARAM>(&rect)));
+    ASSERT_TRUE(
+        Win::SendMessageW(m_tabs.GetWindowHandle(), Win::TCM_GETITEMRECT, 2, reinterpret_cast<Win::LPARAM>(&rect)));
     Win::POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     Win::ClientToScreen(m_tabs.GetWindowHandle(), &at);
     m_log.clear();

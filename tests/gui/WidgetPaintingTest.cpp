@@ -46,7 +46,8 @@ private:
 };
 
 // Records the clip of every paint.
-struct RecordingPainter : IGraphicsPainter {
+struct RecordingPainter : IGraphicsPainter
+{
     std::vector<Win::RECT> clips;
     void Paint(Graphics::I2DGraphics&, Win::HDC dc, double, double) override
     {
@@ -57,7 +58,8 @@ struct RecordingPainter : IGraphicsPainter {
 };
 
 // Fills each widget's clip with the colour the test gives its graphics, and records the clips.
-struct FillingPainter : IGraphicsPainter {
+struct FillingPainter : IGraphicsPainter
+{
     std::map<const Graphics::I2DGraphics*, Win::COLORREF> colours;
     std::vector<Win::RECT> clips;
     void Paint(Graphics::I2DGraphics& graphics, Win::HDC dc, double, double) override
@@ -186,7 +188,7 @@ TEST(WidgetPaintingTest, AnAreaChangingAtEveryPaintIsDrawnInOnePassAndARestoreSh
         widget.InvalidateRectangle(Core::C2DRectangle(10, 10, 20, 20), false);
         Inject::Pump();
         EXPECT_EQ(PixelOf(top, 15, 15), static_cast<std::uint32_t>(Win::GetRValue(colour)) << 16 |
-                                             Win::GetGValue(colour) << 8 | Win::GetBValue(colour));
+                                            Win::GetGValue(colour) << 8 | Win::GetBValue(colour));
         EXPECT_EQ(PixelOf(top, 5, 5), 0xFF0000u);
     }
     EXPECT_FALSE(widget.HasPendingRegion());
@@ -221,7 +223,8 @@ TEST(WidgetPaintingTest, AnAreaChangingAtEveryPaintIsDrawnInOnePassAndARestoreSh
 // window): each paint draws and shows its own areas, and nothing is left pending.
 TEST(WidgetPaintingTest, APaintWithinAPaintOfTheSameWidgetShowsBothAreas)
 {
-    struct CNestingPainter : FillingPainter {
+    struct CNestingPainter : FillingPainter
+    {
         CPaintedWidget* widget = nullptr;
         bool nest = false;
         void Paint(Graphics::I2DGraphics& graphics, Win::HDC dc, double x, double y) override

@@ -32,12 +32,14 @@ TEST(Win32EventsTest, KeyAndCharacterMessages)
 
 TEST(Win32EventsTest, MouseWheelAndButtonMessages)
 {
-    const struct {
+    const struct
+    {
         short delta;
         int notches;
     } wheels[] = {{-240, -2}, {60, 0}, {-119, 0}, {360, 3}};
     for (const auto& w : wheels) {
-        CWin32NativeEvent native(nullptr, Win::WM_MOUSEWHEEL, static_cast<Win::WPARAM>(static_cast<std::uint16_t>(w.delta)) << 16, 0);
+        CWin32NativeEvent native(nullptr, Win::WM_MOUSEWHEEL,
+                                 static_cast<Win::WPARAM>(static_cast<std::uint16_t>(w.delta)) << 16, 0);
         EXPECT_EQ(CWin32MouseWheelEvent(&native).GetWheelDelta(), w.notches) << w.delta;
     }
 

@@ -114,13 +114,21 @@ TEST(Win32HelpersTest, CentringAndClampingToTheVirtualScreen)
 
 TEST(Win32HelpersTest, KeyCodesOfVirtualKeys)
 {
-    const struct {
+    const struct
+    {
         Win::UINT virtualKey;
         Keys::EVirtualKey code;
-    } cases[] = {{Win::VK_RETURN, Keys::kEnter},   {Win::VK_HOME, Keys::kUnknown}, {Win::VK_RWIN, Keys::kCommand},
-                 {Win::VK_LWIN, Keys::kCommand},   {Win::VK_LEFT, Keys::kArrowLeft}, {Win::VK_BACK, Keys::kBackspace},
-                 {Win::VK_F1, Keys::kF1},          {Win::VK_F1 + 19, Keys::kF20},  {Win::VK_F1 + 20, Keys::kUnknown},
-                 {Win::VK_NEXT, Keys::kPageDown}, {'A', Keys::kUnknown}};
+    } cases[] = {{Win::VK_RETURN, Keys::kEnter},
+                 {Win::VK_HOME, Keys::kUnknown},
+                 {Win::VK_RWIN, Keys::kCommand},
+                 {Win::VK_LWIN, Keys::kCommand},
+                 {Win::VK_LEFT, Keys::kArrowLeft},
+                 {Win::VK_BACK, Keys::kBackspace},
+                 {Win::VK_F1, Keys::kF1},
+                 {Win::VK_F1 + 19, Keys::kF20},
+                 {Win::VK_F1 + 20, Keys::kUnknown},
+                 {Win::VK_NEXT, Keys::kPageDown},
+                 {'A', Keys::kUnknown}};
     for (const auto& c : cases)
         EXPECT_EQ(VirtualKeyToKeyCode(c.virtualKey), c.code) << c.virtualKey;
 }

@@ -100,7 +100,8 @@ TEST(WindowPictureTest, AFrameWindowWithTabsAndAScrolledPane)
     // Where "Option 1" was before the scroll, nothing of it is left: row 1 now holds "Option 2".
     Core::C2DPoint old(60, 30);
     ClientToScreenLogical(pane->GetWindowHandle(), old);
-    EXPECT_EQ(ShellTest::Pixel(picture, old.x - outer.left, old.y - outer.top), Rgb(Win::GetSysColor(Win::COLOR_WINDOW)));
+    EXPECT_EQ(ShellTest::Pixel(picture, old.x - outer.left, old.y - outer.top),
+              Rgb(Win::GetSysColor(Win::COLOR_WINDOW)));
     frame.Destroy();
     Win::Injector::RestoreClock();
 }

@@ -3,8 +3,8 @@
 // navigation and keys nobody in the window wants.
 #include "GuiTestSupport.h"
 
-#include "gui/Window.h"
 #include "gui/Win32Helpers.h"
+#include "gui/Window.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Input.h"
 #include "platform/win/Messages.h"
@@ -25,7 +25,8 @@ namespace Inject = Tessik::Win::Injector;
 
 namespace {
 
-struct WindowCounter : Core::INotify {
+struct WindowCounter : Core::INotify
+{
     explicit WindowCounter(std::vector<std::string>* into = nullptr, const char* label = "") : log(into), name(label) {}
     void Notify() override
     {
@@ -38,7 +39,8 @@ struct WindowCounter : Core::INotify {
     int calls = 0;
 };
 
-struct FakeButton : GuiTest::CTestWidget, IButton {
+struct FakeButton : GuiTest::CTestWidget, IButton
+{
     void SetDefault(bool isDefault) override { looksDefault = isDefault; }
     void Click() override { ++clicks; }
     bool looksDefault = false;
@@ -46,7 +48,8 @@ struct FakeButton : GuiTest::CTestWidget, IButton {
 };
 
 // Takes every key and records the key downs.
-struct GreedyKeys : IKeyboardTarget {
+struct GreedyKeys : IKeyboardTarget
+{
     void OnKeyDown(const IKeyEvent& event) override { downs.push_back(event.GetKeyCode()); }
     void OnKeyUp(const IKeyEvent&) override {}
     void OnHotKey(const IHotKeyEvent&) override {}
@@ -65,7 +68,8 @@ public:
 };
 
 // A click on the widget runs the test's action.
-struct ClickAction : IMouseTarget {
+struct ClickAction : IMouseTarget
+{
     std::function<void()> action;
     void OnLeftButtonDown(const IMouseEvent&) override {}
     void OnLeftButtonUp(const IMouseEvent&) override {}
@@ -110,7 +114,8 @@ private:
     Win::HWND m_window;
 };
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -137,7 +142,8 @@ protected:
 
 TEST_F(WindowTest, GenericWindowFlagsGiveItsStylesAndClass)
 {
-    const struct {
+    const struct
+    {
         unsigned flags;
         Win::DWORD present;
         Win::DWORD absent;
@@ -554,7 +560,8 @@ TEST_F(WindowTest, TheDpiScaledSizeKeepsTheLogicalClientSize)
 
 TEST_F(WindowTest, ACreateHandlerThatRefusesLeavesTheWindowUncreated)
 {
-    struct Refuse : CWidgetEventsTarget {
+    struct Refuse : CWidgetEventsTarget
+    {
         explicit Refuse(IWidgetEventsTarget* next) : CWidgetEventsTarget(next) {}
         bool OnCreate(const IWindowCreateEvent&) override { return !refuse; }
         bool refuse = true;

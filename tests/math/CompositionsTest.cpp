@@ -10,8 +10,8 @@
 using namespace Tessik::Math;
 using TestSupport::CCountingFunction;
 using TestSupport::CMemoryStream;
-using TestSupport::Create;
 using TestSupport::Content;
+using TestSupport::Create;
 using TestSupport::SaveTyped;
 
 namespace {

@@ -49,7 +49,7 @@ TEST(ConstantsTest, FullAndIncrementalRestore)
         bool result;
     };
     const Case cases[] = {
-        {false, true, false, 9.0, true},  {true, true, false, 9.0, true},  {true, false, false, 5.0, true},
+        {false, true, false, 9.0, true},   {true, true, false, 9.0, true}, {true, false, false, 5.0, true},
         {false, false, false, 0.0, false}, {true, true, true, 5.0, true},  {false, true, true, 0.0, false},
     };
     for (const Case& c : cases) {

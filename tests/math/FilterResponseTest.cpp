@@ -15,8 +15,7 @@ using namespace Tessik::Audio::DSP::Functions;
 
 using namespace TestSupport;
 
-namespace
-{
+namespace {
 const double kRate = 1.0 / 48000.0;
 
 // Coefficients arrive only through restoring, as in the system.
@@ -37,8 +36,7 @@ TEST(FilterResponse, DefaultsAreUnitBiquadAndSilentFirstOrder)
     const CBiquadPhaseShift phase;
     const CMonoQuadGain monoGain;
     const CMonoQuadPhaseShift monoPhase;
-    for (double x : {0.0, 100.0, 1e6, -5.0, std::numeric_limits<double>::quiet_NaN()})
-    {
+    for (double x : {0.0, 100.0, 1e6, -5.0, std::numeric_limits<double>::quiet_NaN()}) {
         EXPECT_EQ(gain(x), 1.0) << x;
         EXPECT_EQ(phase(x), 0.0) << x;
         EXPECT_EQ(monoGain(x), 0.0) << x;
@@ -48,8 +46,9 @@ TEST(FilterResponse, DefaultsAreUnitBiquadAndSilentFirstOrder)
 
 TEST(FilterResponse, BiquadExamples)
 {
-    const std::map<std::string, double> average = {{"inputCoeff0", 0.5}, {"inputCoeff1", 0.5}, {"inputCoeff2", 0},
-                                                   {"outputCoeff1", 0}, {"outputCoeff2", 0}, {"invSampleRate", kRate}};
+    const std::map<std::string, double> average = {{"inputCoeff0", 0.5}, {"inputCoeff1", 0.5},
+                                                   {"inputCoeff2", 0},   {"outputCoeff1", 0},
+                                                   {"outputCoeff2", 0},  {"invSampleRate", kRate}};
     const auto gain = Restore<CBiquadGain>(average);
     const auto phase = Restore<CBiquadPhaseShift>(average);
     EXPECT_DOUBLE_EQ(gain(0.0), 1.0);
@@ -61,29 +60,30 @@ TEST(FilterResponse, BiquadExamples)
     EXPECT_EQ(phase(30000.0), 0.0);
 
     // The gain takes the output coefficients with a minus sign, the phase with a plus sign.
-    const std::map<std::string, double> feedback = {{"inputCoeff0", 1}, {"inputCoeff1", 0}, {"inputCoeff2", 0},
-                                                    {"outputCoeff1", 0.5}, {"outputCoeff2", 0}, {"invSampleRate", kRate}};
+    const std::map<std::string, double> feedback = {{"inputCoeff0", 1},  {"inputCoeff1", 0},
+                                                    {"inputCoeff2", 0},  {"outputCoeff1", 0.5},
+                                                    {"outputCoeff2", 0}, {"invSampleRate", kRate}};
     EXPECT_DOUBLE_EQ(Restore<CBiquadGain>(feedback)(0.0), 2.0);
     EXPECT_NEAR(Restore<CBiquadPhaseShift>(feedback)(12000.0), -AngleInTurns(1.0, 0.5), 1e-15);
 
     // invSampleRate 0 evaluates everything at w = 0.
-    const std::map<std::string, double> still = {{"inputCoeff0", 1}, {"inputCoeff1", 2}, {"inputCoeff2", 3},
+    const std::map<std::string, double> still = {{"inputCoeff0", 1},     {"inputCoeff1", 2},     {"inputCoeff2", 3},
                                                  {"outputCoeff1", 0.25}, {"outputCoeff2", 0.25}, {"invSampleRate", 0}};
     EXPECT_DOUBLE_EQ(Restore<CBiquadGain>(still)(5000.0), 6.0 / 0.5);
 }
 
 TEST(FilterResponse, FirstOrderExamples)
 {
-    const std::map<std::string, double> sum = {{"inputCoeff0", 1}, {"inputCoeff1", 1}, {"outputCoeff1", 0},
-                                               {"invSampleRate", kRate}};
+    const std::map<std::string, double> sum = {
+        {"inputCoeff0", 1}, {"inputCoeff1", 1}, {"outputCoeff1", 0}, {"invSampleRate", kRate}};
     const auto gain = Restore<CMonoQuadGain>(sum);
     EXPECT_DOUBLE_EQ(gain(0.0), 2.0);
     EXPECT_NEAR(gain(24000.0), 0.0, 1e-15);
     EXPECT_NEAR(Restore<CMonoQuadPhaseShift>(sum)(12000.0), 0.125, 1e-15);
     EXPECT_EQ(Restore<CMonoQuadPhaseShift>(sum)(24001.0), 0.0);
 
-    const std::map<std::string, double> pole = {{"inputCoeff0", 1}, {"inputCoeff1", 0}, {"outputCoeff1", 0.5},
-                                                {"invSampleRate", kRate}};
+    const std::map<std::string, double> pole = {
+        {"inputCoeff0", 1}, {"inputCoeff1", 0}, {"outputCoeff1", 0.5}, {"invSampleRate", kRate}};
     EXPECT_DOUBLE_EQ(Restore<CMonoQuadGain>(pole)(0.0), 2.0);
     EXPECT_NEAR(Restore<CMonoQuadPhaseShift>(pole)(12000.0), -0.0738, 1e-4);
 }
@@ -93,7 +93,12 @@ TEST(FilterResponse, AngleInTurns)
     const struct
     {
         double re, im, turns;
-    } cases[] = {{1, 0, 0.0}, {0, 1, 0.25}, {-1, 0, 0.5}, {0, -1, 0.75}, {1, 1, 0.125}, {0, 0, 0.0},
+    } cases[] = {{1, 0, 0.0},
+                 {0, 1, 0.25},
+                 {-1, 0, 0.5},
+                 {0, -1, 0.75},
+                 {1, 1, 0.125},
+                 {0, 0, 0.0},
                  {std::numeric_limits<double>::quiet_NaN(), 1, 0.0}};
     for (const auto& c : cases)
         EXPECT_NEAR(AngleInTurns(c.re, c.im), c.turns, 1e-15) << c.re << " " << c.im;
@@ -112,16 +117,16 @@ TEST(FilterResponse, RestoringSectionsFollowsTheStreamKind)
     EXPECT_EQ(*Get<double>(saved, "inputCoeff1"), 3.0);
     EXPECT_EQ(saved.Size(), 6u);
 
-    CMonoQuadGain mono = Restore<CMonoQuadGain>({{"inputCoeff0", 2}, {"inputCoeff1", 1}, {"outputCoeff1", 0.5},
-                                                 {"invSampleRate", kRate}});
+    CMonoQuadGain mono = Restore<CMonoQuadGain>(
+        {{"inputCoeff0", 2}, {"inputCoeff1", 1}, {"outputCoeff1", 0.5}, {"invSampleRate", kRate}});
     CMemoryStream onlyFirst;
     onlyFirst.WriteDouble("inputCoeff0", 4.0);
     EXPECT_FALSE(mono.DeSerialize(onlyFirst));
     EXPECT_DOUBLE_EQ(mono(1000.0), 4.0);
 
     // An incremental stream keeps what it lacks.
-    mono = Restore<CMonoQuadGain>({{"inputCoeff0", 2}, {"inputCoeff1", 0}, {"outputCoeff1", 0.5},
-                                   {"invSampleRate", kRate}});
+    mono = Restore<CMonoQuadGain>(
+        {{"inputCoeff0", 2}, {"inputCoeff1", 0}, {"outputCoeff1", 0.5}, {"invSampleRate", kRate}});
     CMemoryStream changes(true);
     changes.WriteDouble("inputCoeff0", 1.0);
     EXPECT_TRUE(mono.DeSerialize(changes));
@@ -141,8 +146,7 @@ CMemoryStream SavedCascade(std::initializer_list<double> gains, bool useOddStage
     CMemoryStream& biquads = stream.Object("biquads");
     biquads.WriteInt("filterCount", static_cast<std::int32_t>(gains.size()));
     int i = 0;
-    for (double g : gains)
-    {
+    for (double g : gains) {
         CMemoryStream& section = biquads.Object(("filter" + std::to_string(i++)).c_str());
         for (const char* name : {"inputCoeff1", "inputCoeff2", "outputCoeff1", "outputCoeff2", "invSampleRate"})
             section.WriteDouble(name, 0.0);

@@ -14,8 +14,7 @@
 
 using namespace Tessik::Math;
 
-namespace
-{
+namespace {
 const double kBuilderNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct ConstantCase
@@ -25,8 +24,7 @@ struct ConstantCase
 };
 
 class FormulaConstant : public testing::TestWithParam<ConstantCase>
-{
-};
+{};
 
 TEST_P(FormulaConstant, Evaluates)
 {
@@ -35,29 +33,45 @@ TEST_P(FormulaConstant, Evaluates)
     EXPECT_EQ((*constant)(), GetParam().value) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Builders, FormulaConstant, testing::Values(
-    ConstantCase{"2 * pi", 6.283185307179586}, ConstantCase{"1+2*3", 7}, ConstantCase{"(1+2)*3", 9},
-    ConstantCase{"2^3^2", 64}, ConstantCase{"-2^2", 4}, ConstantCase{"7 % 3", 1}, ConstantCase{"-7 % 3", -1},
-    ConstantCase{"5 - 2 - 1", 2}, ConstantCase{"10 / 4", 2.5}, ConstantCase{".5 + 1.5", 2},
-    ConstantCase{"true and not false", 1}, ConstantCase{"1 < 2 < 3", 1}, ConstantCase{"3 > 2 > 1", 0},
-    ConstantCase{"1 = 1", 1}, ConstantCase{"1 == 2", 0}, ConstantCase{"1 <> 1", 0}, ConstantCase{"1 != 2", 1},
-    ConstantCase{"2 >= 2", 1}, ConstantCase{"2 <= 1", 0}, ConstantCase{"0 or 0", 0}, ConstantCase{"0 || 2", 1},
-    ConstantCase{"1 && 0", 0}, ConstantCase{"!0", 1}, ConstantCase{"-(-3)", 3}, ConstantCase{"false", 0},
-    ConstantCase{"if(1 > 2, 10, 20)", 20}, ConstantCase{"if(2 > 1, 10, 20)", 10},
-    // A condition that evaluates to NaN selects the third argument.
-    ConstantCase{"if(0/0, 1, 2)", 2},
-    ConstantCase{"min(3, 4)", 3}, ConstantCase{"max(3, 4)", 4}, ConstantCase{"bitvalue(3, 1)", 1},
-    ConstantCase{"bitvalue(1, 0)", 0}, ConstantCase{"sqrt(-1)", 0}, ConstantCase{"sqrt(16)", 4},
-    ConstantCase{"exp(0) + log(1)", 1}, ConstantCase{"cos(0) + sin(0) + tan(0)", 1},
-    ConstantCase{"cosh(0) + sinh(0) + tanh(0)", 1}, ConstantCase{"floor(2.5) + ceil(2.1)", 5},
-    ConstantCase{"round(2.5) + abs(-3)", 6}, ConstantCase{"round(-2.5)", -3},
-    // A stray character is a lexical error only.
-    ConstantCase{"?1+2", 3}));
+INSTANTIATE_TEST_SUITE_P(
+    Builders, FormulaConstant,
+    testing::Values(
+        ConstantCase{"2 * pi", 6.283185307179586}, ConstantCase{"1+2*3", 7}, ConstantCase{"(1+2)*3", 9},
+        ConstantCase{"2^3^2", 64}, ConstantCase{"-2^2", 4}, ConstantCase{"7 % 3", 1}, ConstantCase{"-7 % 3", -1},
+        ConstantCase{"5 - 2 - 1", 2}, ConstantCase{"10 / 4", 2.5}, ConstantCase{".5 + 1.5", 2},
+        ConstantCase{"true and not false", 1}, ConstantCase{"1 < 2 < 3", 1}, ConstantCase{"3 > 2 > 1", 0},
+        ConstantCase{"1 = 1", 1}, ConstantCase{"1 == 2", 0}, ConstantCase{"1 <> 1", 0}, ConstantCase{"1 != 2", 1},
+        ConstantCase{"2 >= 2", 1}, ConstantCase{"2 <= 1", 0}, ConstantCase{"0 or 0", 0}, ConstantCase{"0 || 2", 1},
+        ConstantCase{"1 && 0", 0}, ConstantCase{"!0", 1}, ConstantCase{"-(-3)", 3}, ConstantCase{"false", 0},
+        ConstantCase{"if(1 > 2, 10, 20)", 20}, ConstantCase{"if(2 > 1, 10, 20)", 10},
+        // A condition that evaluates to NaN selects the third argument.
+        ConstantCase{"if(0/0, 1, 2)", 2}, ConstantCase{"min(3, 4)", 3}, ConstantCase{"max(3, 4)", 4},
+        ConstantCase{"bitvalue(3, 1)", 1}, ConstantCase{"bitvalue(1, 0)", 0}, ConstantCase{"sqrt(-1)", 0},
+        ConstantCase{"sqrt(16)", 4}, ConstantCase{"exp(0) + log(1)", 1}, ConstantCase{"cos(0) + sin(0) + tan(0)", 1},
+        ConstantCase{"cosh(0) + sinh(0) + tanh(0)", 1}, ConstantCase{"floor(2.5) + ceil(2.1)", 5},
+        ConstantCase{"round(2.5) + abs(-3)", 6}, ConstantCase{"round(-2.5)", -3},
+        // A stray character is a lexical error only.
+        ConstantCase{"?1+2", 3}));
 
 TEST(FormulaBuilder, InvalidConstantsBuildNothing)
 {
-    const char* texts[] = {"x", "PI", "sin()", "sin(1, 2)", "if(1, 2)", "if(1, 2, 3, 4)", "f(1)", "min(1)",
-                           "pi(1)", "'abc'", "#12:00#", "1 + 'a'", "1 +", "", "   ", "--1", "1.",
+    const char* texts[] = {"x",
+                           "PI",
+                           "sin()",
+                           "sin(1, 2)",
+                           "if(1, 2)",
+                           "if(1, 2, 3, 4)",
+                           "f(1)",
+                           "min(1)",
+                           "pi(1)",
+                           "'abc'",
+                           "#12:00#",
+                           "1 + 'a'",
+                           "1 +",
+                           "",
+                           "   ",
+                           "--1",
+                           "1.",
                            "(((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((1)))))))))))))))))))"
                            "))))))))))))))))))))))))))))))))))))))))))))))"};
     for (const char* text : texts)
@@ -92,8 +106,7 @@ TEST(FormulaBuilder, CurvesOfOneNamedVariable)
                  {"min(dsp.gain, 2) + dsp.gain", "dsp.gain", 5, 7},
                  {"2 * pi * f", "f", 1, 6.283185307179586},
                  {"pi", "pi", 7, 3.141592653589793}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         std::unique_ptr<IFunction> curve(parser.ParseFunction(c.text, c.variable));
         ASSERT_NE(curve, nullptr) << c.text;
         EXPECT_EQ((*curve)(c.x), c.y) << c.text;

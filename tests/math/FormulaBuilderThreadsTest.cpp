@@ -10,8 +10,7 @@
 
 using namespace Tessik::Math;
 
-namespace
-{
+namespace {
 TEST(FormulaBuilderThreads, ParallelBuildsAgree)
 {
     const char* const texts[] = {"2 * pi * x", "if(x > 0.5, sqrt(x), -x^2)", "min(x, 3) % 2 + round(x)",
@@ -22,8 +21,7 @@ TEST(FormulaBuilderThreads, ParallelBuildsAgree)
         threads.emplace_back([&] {
             const CFormulaParser parser;
             for (int round = 0; round < 50; ++round)
-                for (const char* text : texts)
-                {
+                for (const char* text : texts) {
                     std::unique_ptr<IFunction> curve(parser.ParseFunction(text, "x"));
                     std::unique_ptr<IFunction> again(parser.ParseFunction(text, "x"));
                     if (!curve || !again || (*curve)(2.5) != (*again)(2.5))

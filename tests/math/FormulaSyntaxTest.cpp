@@ -5,12 +5,12 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 const char* KindName(int kind)
 {
-    static const char* const names[] = {"PARAM", "NEGATE", "STRING", "OR", "AND", "EQUALS", "NOTEQUALS", "LTH",
-                                        "LTEQ", "GT", "GTEQ", "PLUS", "MINUS", "MULT", "DIV", "MOD", "POW", "NOT"};
+    static const char* const names[] = {"PARAM",     "NEGATE", "STRING", "OR",  "AND",  "EQUALS",
+                                        "NOTEQUALS", "LTH",    "LTEQ",   "GT",  "GTEQ", "PLUS",
+                                        "MINUS",     "MULT",   "DIV",    "MOD", "POW",  "NOT"};
     if (kind == CFormulaNode::kString || kind < CFormulaNode::kParam || kind > CFormulaNode::kNot)
         return nullptr;
     return names[kind - CFormulaNode::kParam];
@@ -21,8 +21,7 @@ std::string Shape(CFormulaNode node)
 {
     const char* name = KindName(node.GetKind());
     std::string shape = name ? name : node.GetText();
-    if (node.GetChildCount() > 0)
-    {
+    if (node.GetChildCount() > 0) {
         shape += "(";
         for (int i = 0; i < node.GetChildCount(); ++i)
             shape += (i ? "," : "") + Shape(node.GetChild(i));
@@ -38,8 +37,7 @@ struct ShapeCase
 };
 
 class FormulaShape : public testing::TestWithParam<ShapeCase>
-{
-};
+{};
 
 TEST_P(FormulaShape, ParsesToTree)
 {
@@ -49,52 +47,42 @@ TEST_P(FormulaShape, ParsesToTree)
     EXPECT_EQ(Shape(syntax.GetRoot()), GetParam().shape) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Grammar, FormulaShape, testing::Values(
-    // Precedence and associativity.
-    ShapeCase{"1+2*3", "PLUS(1,MULT(2,3))"},
-    ShapeCase{"(1+2) * 3", "MULT(PLUS(1,2),3)"},
-    ShapeCase{"a - b - c", "MINUS(MINUS(PARAM(a),PARAM(b)),PARAM(c))"},
-    ShapeCase{"2^3^2", "POW(POW(2,3),2)"},
-    ShapeCase{"-2^2", "POW(NEGATE(2),2)"},
-    ShapeCase{"-x^2", "POW(NEGATE(PARAM(x)),2)"},
-    ShapeCase{"2 * -3", "MULT(2,NEGATE(3))"},
-    ShapeCase{"a or b and c", "OR(PARAM(a),AND(PARAM(b),PARAM(c)))"},
-    ShapeCase{"a or b || c", "OR(OR(PARAM(a),PARAM(b)),PARAM(c))"},
-    ShapeCase{"not a and b", "AND(NOT(PARAM(a)),PARAM(b))"},
-    ShapeCase{"1 < 2 < 3", "LTH(LTH(1,2),3)"},
-    ShapeCase{"a == b != c", "NOTEQUALS(EQUALS(PARAM(a),PARAM(b)),PARAM(c))"},
-    ShapeCase{"a + b < c * d == e", "EQUALS(LTH(PLUS(PARAM(a),PARAM(b)),MULT(PARAM(c),PARAM(d))),PARAM(e))"},
-    ShapeCase{"7 % 3 / 2", "DIV(MOD(7,3),2)"},
-    // Every operator spelling.
-    ShapeCase{"x <> 1", "NOTEQUALS(PARAM(x),1)"},
-    ShapeCase{"x != 1", "NOTEQUALS(PARAM(x),1)"},
-    ShapeCase{"x = 1", "EQUALS(PARAM(x),1)"},
-    ShapeCase{"x == 1", "EQUALS(PARAM(x),1)"},
-    ShapeCase{"a<=b>=c<d>e", "GT(LTH(GTEQ(LTEQ(PARAM(a),PARAM(b)),PARAM(c)),PARAM(d)),PARAM(e))"},
-    ShapeCase{"a&&b||!c", "OR(AND(PARAM(a),PARAM(b)),NOT(PARAM(c)))"},
-    ShapeCase{"x and y", "AND(PARAM(x),PARAM(y))"},
-    ShapeCase{"true and not false", "AND(true,NOT(false))"},
-    // Prefix operators apply to a parenthesised expression.
-    ShapeCase{"-(-x)", "NEGATE(NEGATE(PARAM(x)))"},
-    ShapeCase{"!(not x)", "NOT(NOT(PARAM(x)))"},
-    // Calls and names.
-    ShapeCase{"min(a, b)", "min(PARAM(a),PARAM(b))"},
-    ShapeCase{"f()", "f"},
-    ShapeCase{"if(x > 0.5, 1, 0)", "if(GT(PARAM(x),0.5),1,0)"},
-    ShapeCase{"sin(cos(x))", "sin(cos(PARAM(x)))"},
-    ShapeCase{"dsp.input0 + $gain * a[1] - _x2", "MINUS(PLUS(PARAM(dsp.input0),MULT(PARAM($gain),PARAM(a[1]))),PARAM(_x2))"},
-    // Keywords only where no identifier character follows.
-    ShapeCase{"order + andy + note", "PLUS(PLUS(PARAM(order),PARAM(andy)),PARAM(note))"},
-    ShapeCase{"true1 * or.x", "MULT(PARAM(true1),PARAM(or.x))"},
-    ShapeCase{"OR + True + NOT", "PLUS(PLUS(PARAM(OR),PARAM(True)),PARAM(NOT))"},
-    // Literals keep their text as written.
-    ShapeCase{".5 + 1.5", "PLUS(.5,1.5)"},
-    ShapeCase{"'it\\'s'", "'it\\'s'"},
-    ShapeCase{"'\\u00e9\\n\\t\\\\' + '\xc3\xa9'", "PLUS('\\u00e9\\n\\t\\\\','\xc3\xa9')"},
-    ShapeCase{"#12:00#", "#12:00#"},
-    ShapeCase{"##", "##"},
-    // White space of every kind is hidden.
-    ShapeCase{" 1\t+\n2\f*\r3 ", "PLUS(1,MULT(2,3))"}));
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, FormulaShape,
+    testing::Values(
+        // Precedence and associativity.
+        ShapeCase{"1+2*3", "PLUS(1,MULT(2,3))"}, ShapeCase{"(1+2) * 3", "MULT(PLUS(1,2),3)"},
+        ShapeCase{"a - b - c", "MINUS(MINUS(PARAM(a),PARAM(b)),PARAM(c))"}, ShapeCase{"2^3^2", "POW(POW(2,3),2)"},
+        ShapeCase{"-2^2", "POW(NEGATE(2),2)"}, ShapeCase{"-x^2", "POW(NEGATE(PARAM(x)),2)"},
+        ShapeCase{"2 * -3", "MULT(2,NEGATE(3))"}, ShapeCase{"a or b and c", "OR(PARAM(a),AND(PARAM(b),PARAM(c)))"},
+        ShapeCase{"a or b || c", "OR(OR(PARAM(a),PARAM(b)),PARAM(c))"},
+        ShapeCase{"not a and b", "AND(NOT(PARAM(a)),PARAM(b))"}, ShapeCase{"1 < 2 < 3", "LTH(LTH(1,2),3)"},
+        ShapeCase{"a == b != c", "NOTEQUALS(EQUALS(PARAM(a),PARAM(b)),PARAM(c))"},
+        ShapeCase{"a + b < c * d == e", "EQUALS(LTH(PLUS(PARAM(a),PARAM(b)),MULT(PARAM(c),PARAM(d))),PARAM(e))"},
+        ShapeCase{"7 % 3 / 2", "DIV(MOD(7,3),2)"},
+        // Every operator spelling.
+        ShapeCase{"x <> 1", "NOTEQUALS(PARAM(x),1)"}, ShapeCase{"x != 1", "NOTEQUALS(PARAM(x),1)"},
+        ShapeCase{"x = 1", "EQUALS(PARAM(x),1)"}, ShapeCase{"x == 1", "EQUALS(PARAM(x),1)"},
+        ShapeCase{"a<=b>=c<d>e", "GT(LTH(GTEQ(LTEQ(PARAM(a),PARAM(b)),PARAM(c)),PARAM(d)),PARAM(e))"},
+        ShapeCase{"a&&b||!c", "OR(AND(PARAM(a),PARAM(b)),NOT(PARAM(c)))"},
+        ShapeCase{"x and y", "AND(PARAM(x),PARAM(y))"}, ShapeCase{"true and not false", "AND(true,NOT(false))"},
+        // Prefix operators apply to a parenthesised expression.
+        ShapeCase{"-(-x)", "NEGATE(NEGATE(PARAM(x)))"}, ShapeCase{"!(not x)", "NOT(NOT(PARAM(x)))"},
+        // Calls and names.
+        ShapeCase{"min(a, b)", "min(PARAM(a),PARAM(b))"}, ShapeCase{"f()", "f"},
+        ShapeCase{"if(x > 0.5, 1, 0)", "if(GT(PARAM(x),0.5),1,0)"}, ShapeCase{"sin(cos(x))", "sin(cos(PARAM(x)))"},
+        ShapeCase{"dsp.input0 + $gain * a[1] - _x2",
+                  "MINUS(PLUS(PARAM(dsp.input0),MULT(PARAM($gain),PARAM(a[1]))),PARAM(_x2))"},
+        // Keywords only where no identifier character follows.
+        ShapeCase{"order + andy + note", "PLUS(PLUS(PARAM(order),PARAM(andy)),PARAM(note))"},
+        ShapeCase{"true1 * or.x", "MULT(PARAM(true1),PARAM(or.x))"},
+        ShapeCase{"OR + True + NOT", "PLUS(PLUS(PARAM(OR),PARAM(True)),PARAM(NOT))"},
+        // Literals keep their text as written.
+        ShapeCase{".5 + 1.5", "PLUS(.5,1.5)"}, ShapeCase{"'it\\'s'", "'it\\'s'"},
+        ShapeCase{"'\\u00e9\\n\\t\\\\' + '\xc3\xa9'", "PLUS('\\u00e9\\n\\t\\\\','\xc3\xa9')"},
+        ShapeCase{"#12:00#", "#12:00#"}, ShapeCase{"##", "##"},
+        // White space of every kind is hidden.
+        ShapeCase{" 1\t+\n2\f*\r3 ", "PLUS(1,MULT(2,3))"}));
 
 TEST(FormulaSyntax, LiteralsHaveTheirKinds)
 {
@@ -102,11 +90,10 @@ TEST(FormulaSyntax, LiteralsHaveTheirKinds)
     {
         const char* text;
         int kind;
-    } cases[] = {{"12", CFormulaNode::kInteger}, {".5", CFormulaNode::kFloat}, {"#1#", CFormulaNode::kDateTime},
+    } cases[] = {{"12", CFormulaNode::kInteger},    {".5", CFormulaNode::kFloat},   {"#1#", CFormulaNode::kDateTime},
                  {"false", CFormulaNode::kBoolean}, {"'s'", CFormulaNode::kString}, {"f(1)", CFormulaNode::kIdent},
-                 {"x", CFormulaNode::kParam}, {"-x", CFormulaNode::kNegate}};
-    for (const auto& c : cases)
-    {
+                 {"x", CFormulaNode::kParam},       {"-x", CFormulaNode::kNegate}};
+    for (const auto& c : cases) {
         CFormulaSyntax syntax;
         ASSERT_TRUE(syntax.Parse(c.text)) << c.text;
         EXPECT_EQ(syntax.GetRoot().GetKind(), c.kind) << c.text;
@@ -129,8 +116,7 @@ struct ErrorCase
 };
 
 class FormulaErrors : public testing::TestWithParam<ErrorCase>
-{
-};
+{};
 
 TEST_P(FormulaErrors, AreCounted)
 {
@@ -141,25 +127,29 @@ TEST_P(FormulaErrors, AreCounted)
     EXPECT_EQ(syntax.GetLexicalErrorCount() > 0, c.lexicalError) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Grammar, FormulaErrors, testing::Values(
-    // Prefix operators do not chain, and there is no unary plus.
-    ErrorCase{"--x", false, true, false}, ErrorCase{"!!x", false, true, false},
-    ErrorCase{"-!x", false, true, false}, ErrorCase{"not -x", false, true, false},
-    ErrorCase{"+1", false, true, false},
-    // A name followed by anything but an operator, ")", "," or the end.
-    ErrorCase{"a b", false, true, false}, ErrorCase{"a 1", false, true, false},
-    ErrorCase{"x andy", false, true, false}, ErrorCase{"1e3", false, true, false},
-    ErrorCase{"1.5.2", false, true, false},
-    // Incomplete texts.
-    ErrorCase{"", false, true, false}, ErrorCase{"   ", false, true, false}, ErrorCase{"1 +", false, true, false},
-    ErrorCase{"(1", false, true, false}, ErrorCase{"1)", false, true, false}, ErrorCase{"min(a b)", false, true, false},
-    ErrorCase{"or", false, true, false},
-    // Lexical errors: skipped, counted only by the lexer.
-    ErrorCase{"?1+2", true, false, true}, ErrorCase{"[1]", true, false, true}, ErrorCase{"\"a\"", true, false, true},
-    ErrorCase{"1 \x80+ 2", true, false, true}, ErrorCase{"1 \v+ 2", true, false, true},
-    ErrorCase{"a | b", true, false, true}, ErrorCase{"a & b", true, false, true},
-    // A lexical error that leaves nothing to parse.
-    ErrorCase{"1.", false, true, true}, ErrorCase{"'a", false, true, true}, ErrorCase{"'\t'", false, true, true}));
+INSTANTIATE_TEST_SUITE_P(Grammar, FormulaErrors,
+                         testing::Values(
+                             // Prefix operators do not chain, and there is no unary plus.
+                             ErrorCase{"--x", false, true, false}, ErrorCase{"!!x", false, true, false},
+                             ErrorCase{"-!x", false, true, false}, ErrorCase{"not -x", false, true, false},
+                             ErrorCase{"+1", false, true, false},
+                             // A name followed by anything but an operator, ")", "," or the end.
+                             ErrorCase{"a b", false, true, false}, ErrorCase{"a 1", false, true, false},
+                             ErrorCase{"x andy", false, true, false}, ErrorCase{"1e3", false, true, false},
+                             ErrorCase{"1.5.2", false, true, false},
+                             // Incomplete texts.
+                             ErrorCase{"", false, true, false}, ErrorCase{"   ", false, true, false},
+                             ErrorCase{"1 +", false, true, false}, ErrorCase{"(1", false, true, false},
+                             ErrorCase{"1)", false, true, false}, ErrorCase{"min(a b)", false, true, false},
+                             ErrorCase{"or", false, true, false},
+                             // Lexical errors: skipped, counted only by the lexer.
+                             ErrorCase{"?1+2", true, false, true}, ErrorCase{"[1]", true, false, true},
+                             ErrorCase{"\"a\"", true, false, true}, ErrorCase{"1 \x80+ 2", true, false, true},
+                             ErrorCase{"1 \v+ 2", true, false, true}, ErrorCase{"a | b", true, false, true},
+                             ErrorCase{"a & b", true, false, true},
+                             // A lexical error that leaves nothing to parse.
+                             ErrorCase{"1.", false, true, true}, ErrorCase{"'a", false, true, true},
+                             ErrorCase{"'\t'", false, true, true}));
 
 TEST(FormulaSyntax, StrayCharacterIsSkipped)
 {

@@ -18,8 +18,7 @@
 using namespace Tessik::Math;
 using namespace TestSupport;
 
-namespace
-{
+namespace {
 template <typename Table>
 void FillWaves(Table& table, int count)
 {

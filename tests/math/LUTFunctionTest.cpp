@@ -13,8 +13,7 @@ using namespace Tessik::Math;
 
 using namespace TestSupport;
 
-namespace
-{
+namespace {
 template <typename Table>
 void Fill(Table& table, int count)
 {
@@ -130,11 +129,10 @@ TEST(LUTFunction, CircularWindows)
         int currentIndex, limit;
         double position;
         bool inside;
-    } cases[] = {{2, 5, 2.0, true}, {2, 5, 4.5, true}, {2, 5, 5.0, false}, {2, 5, 1.5, false}, {2, 5, 8.0, false},
-                 {7, 3, 7.0, true}, {7, 3, 8.5, true}, {7, 3, 2.5, true}, {7, 3, 3.0, false}, {7, 3, 6.5, false},
-                 {4, 4, 0.0, true}, {4, 4, 8.5, true}};
-    for (const auto& c : cases)
-    {
+    } cases[] = {{2, 5, 2.0, true},  {2, 5, 4.5, true},  {2, 5, 5.0, false}, {2, 5, 1.5, false},
+                 {2, 5, 8.0, false}, {7, 3, 7.0, true},  {7, 3, 8.5, true},  {7, 3, 2.5, true},
+                 {7, 3, 3.0, false}, {7, 3, 6.5, false}, {4, 4, 0.0, true},  {4, 4, 8.5, true}};
+    for (const auto& c : cases) {
         TCircularLUTFunction<CDoubleLinearTable> ring;
         CMemoryStream stream = SavedRing(10, 0, c.currentIndex, c.limit);
         ASSERT_TRUE(ring.DeSerialize(stream));
@@ -148,8 +146,7 @@ TEST(LUTFunction, CircularWindows)
 
 TEST(LUTFunction, CircularSetCountResetsAnIndexBeyondIt)
 {
-    for (const auto& [index, expected] : {std::pair{6, 0}, std::pair{3, 3}})
-    {
+    for (const auto& [index, expected] : {std::pair{6, 0}, std::pair{3, 3}}) {
         TCircularLUTFunction<CDoubleSplineTable> ring;
         CMemoryStream stream = SavedRing(10, 0, index, index);
         ASSERT_TRUE(ring.DeSerialize(stream));
@@ -168,17 +165,15 @@ TEST(LUTFunction, CircularRestoreBringsFieldsIntoRange)
     const struct
     {
         int offset, currentIndex, count, limit;
-    } broken[] = {{50, 0, 10, 0}, {-7, 0, 10, 0}, {0, 99, 10, 2}, {0, -3, 10, 20}, {0, 0, 1000, 0},
-                  {2147483647, 2147483647, -1, -2147483647}};
-    for (const auto& b : broken)
-    {
+    } broken[] = {{50, 0, 10, 0},  {-7, 0, 10, 0},  {0, 99, 10, 2},
+                  {0, -3, 10, 20}, {0, 0, 1000, 0}, {2147483647, 2147483647, -1, -2147483647}};
+    for (const auto& b : broken) {
         CMemoryStream stream = SavedRing(10, b.offset, b.currentIndex, b.limit);
         stream.WriteInt("count", b.count);
         TCircularLUTFunction<CDoubleSplineTable> ring;
         ring.DeSerialize(stream);
         EXPECT_EQ(ring.GetCount(), 10);
-        for (double x = -1.0; x <= 2.0; x += 1.0 / 16)
-        {
+        for (double x = -1.0; x <= 2.0; x += 1.0 / 16) {
             const double y = ring(x);
             EXPECT_GE(y, 0.0);
             EXPECT_LE(y, 90.0);

@@ -17,8 +17,7 @@ using Tessik::Serialization::TLookupTableSerializer;
 
 using namespace TestSupport;
 
-namespace
-{
+namespace {
 template <typename Table>
 class LookupTableKinds : public testing::Test
 {
@@ -144,8 +143,7 @@ TYPED_TEST(LookupTableKinds, RestoringBadBlocksAndCounts)
         EXPECT_EQ(shortBlock.Evaluate(x), T(0));
 
     // Negative and absurd counts are refused without allocating; the full stream fails.
-    for (std::int32_t count : {-1, -2147483647 - 1, 2147483647, 1 << 28})
-    {
+    for (std::int32_t count : {-1, -2147483647 - 1, 2147483647, 1 << 28}) {
         stream.WriteInt("valuesCount", count);
         TypeParam table = MakeTable<TypeParam>({1, 2}, 0.0, 1.0);
         EXPECT_FALSE(TLookupTableDeSerializer<TypeParam>(table).DeSerialize(stream)) << count;
@@ -203,8 +201,7 @@ TEST(LookupTable, SplineStepRisesMonotonicallyWithFlatEnds)
     EXPECT_DOUBLE_EQ(table.Evaluate(1.5), 0.5);
     double previous = table.Evaluate(1.0);
     EXPECT_EQ(previous, 0.0);
-    for (double x = 1.0; x <= 2.0; x += 1.0 / 64)
-    {
+    for (double x = 1.0; x <= 2.0; x += 1.0 / 64) {
         const double y = table.Evaluate(x);
         EXPECT_GE(y, previous) << x;
         EXPECT_GE(y, 0.0);
@@ -228,8 +225,7 @@ TEST(LookupTable, SplineNeverOvershootsAPeakOrAStep)
 
     const Spline step = MakeTable<Spline>({0, 0, 0, 5, 5, 9, 9}, 0.0, 6.0);
     float previous = 0.0f;
-    for (float x = 0.0f; x <= 6.0f; x += 1.0f / 32)
-    {
+    for (float x = 0.0f; x <= 6.0f; x += 1.0f / 32) {
         const float y = step.Evaluate(x);
         EXPECT_GE(y, previous) << x;
         EXPECT_LE(y, 9.0f) << x;
@@ -242,8 +238,7 @@ TEST(LookupTable, SplineKernelMatchesTheHermiteForm)
     // Samples 1, 2, 4, 8: end slopes are the harmonic means 2·d0·d1/(d0 + d1).
     const double d0 = 1, d1 = 2, d2 = 4;
     const double m1 = 2 * d0 * d1 / (d0 + d1), m2 = 2 * d1 * d2 / (d1 + d2);
-    for (double t : {0.0, 0.25, 0.5, 0.75})
-    {
+    for (double t : {0.0, 0.25, 0.5, 0.75}) {
         const double hermite = 2 + m1 * t + (3 * d1 - 2 * m1 - m2) * t * t + (m1 + m2 - 2 * d1) * t * t * t;
         EXPECT_NEAR((TConstrainedSplineInterpolator<double, double>::Kernel(1, 2, 4, 8, t)), hermite, 1e-12) << t;
     }

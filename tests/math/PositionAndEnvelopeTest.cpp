@@ -80,10 +80,10 @@ TEST(EnvelopeTransformTest, ScalesShiftsMirrorsAndClamps)
         double expected;
     };
     const Case cases[] = {
-        {Envelope(1, 0, 0, 1), 0.3, 0.3},        {Envelope(1, 0, 0, 1), -1.0, 0.0},
-        {Envelope(1, 0, 0, 1), 2.0, 1.0},        {Envelope(1, 0, 0, 1, true), 0.3, 0.7},
-        {Envelope(2, 0.25, 0, 1), 0.1, 0.45},    {Envelope(2, 0.25, 0, 1), 0.5, 1.0},
-        {Envelope(1, 0, 2, 1), 1.5, 2.0},        {Envelope(1, 0, 2, 1), -7.0, 2.0},
+        {Envelope(1, 0, 0, 1), 0.3, 0.3},     {Envelope(1, 0, 0, 1), -1.0, 0.0},
+        {Envelope(1, 0, 0, 1), 2.0, 1.0},     {Envelope(1, 0, 0, 1, true), 0.3, 0.7},
+        {Envelope(2, 0.25, 0, 1), 0.1, 0.45}, {Envelope(2, 0.25, 0, 1), 0.5, 1.0},
+        {Envelope(1, 0, 2, 1), 1.5, 2.0},     {Envelope(1, 0, 2, 1), -7.0, 2.0},
         {Envelope(1, 0, 0.25, 1), nan, 0.25},
     };
     for (const Case& c : cases)

@@ -33,16 +33,15 @@ struct Registration
 const Registration kRegistrations[] = {
     {"{72E2E475-5248-41cb-BBE2-9E1F1E4BAF30}", IFunction::InterfaceId},
     {"{73BD765D-A0CB-4069-8B58-A08ABA3A88F7}", IFunction::InterfaceId},
-    TESSIK_UNARY_FUNCTIONS(TESSIK_UNARY_ENTRY)
-    {"{FA439331-DF20-4e00-8922-1FEEE83F9B39}", IFunction::InterfaceId},
+    TESSIK_UNARY_FUNCTIONS(TESSIK_UNARY_ENTRY){"{FA439331-DF20-4e00-8922-1FEEE83F9B39}", IFunction::InterfaceId},
     {"{C6B18AB7-10C4-46c3-975E-91255060ECA9}", IFunction::InterfaceId},
     {"{709DCE8B-8C2B-44c4-AF00-EF02D7F53121}", IFunction::InterfaceId},
     {"{04B682F9-E95D-4c47-846E-E9E4EA5C3BF9}", IFunction::InterfaceId},
     {"{3E3CADA2-B8CD-4360-AF31-5DD582AC4DF4}", IFunction::InterfaceId},
     {"{D21815E0-885C-4996-B493-90E08E953055}", IBinaryFunction::InterfaceId},
     {"{3CBEA486-8961-436A-8448-1A70D5E80E37}", IBinaryFunction::InterfaceId},
-    TESSIK_BINARY_FUNCTIONS(TESSIK_BINARY_ENTRY)
-    {"{A8FBFEF4-0FFE-41a6-83AC-D8B94B84AABF}", IBinaryFunction::InterfaceId},
+    TESSIK_BINARY_FUNCTIONS(TESSIK_BINARY_ENTRY){"{A8FBFEF4-0FFE-41a6-83AC-D8B94B84AABF}",
+                                                 IBinaryFunction::InterfaceId},
     {"{D9BEEC6F-C530-46c7-A19C-FF009E5E2C26}", IBinaryFunction::InterfaceId},
     {"{3F409A8F-20F5-4531-80DA-99441215C125}", IBinaryFunction::InterfaceId},
     {"{549EE09F-9F56-4242-88D7-AE4A6F915E8B}", IConstant::InterfaceId},

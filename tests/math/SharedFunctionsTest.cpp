@@ -14,8 +14,8 @@ using Tessik::DataModel::Objects::GenericPropertyValueWrapper;
 using Tessik::DataModel::Objects::IDynamicPropertyValue;
 using TestSupport::CCountingFunction;
 using TestSupport::CMemoryStream;
-using TestSupport::Create;
 using TestSupport::Content;
+using TestSupport::Create;
 using TestSupport::SaveTyped;
 
 namespace {
@@ -51,8 +51,8 @@ TEST_F(SharedFunctionsTest, ProxyCopiesShareOneFunction)
 
 TEST_F(SharedFunctionsTest, EmptyProxySavesANullObject)
 {
-    std::unique_ptr<IFunction> proxy(
-        static_cast<IFunction*>(Tessik::Runtime::CreateObject(CFunctionMTRefCountProxy::ClassId, IFunction::InterfaceId)));
+    std::unique_ptr<IFunction> proxy(static_cast<IFunction*>(
+        Tessik::Runtime::CreateObject(CFunctionMTRefCountProxy::ClassId, IFunction::InterfaceId)));
     ASSERT_NE(proxy, nullptr);
     EXPECT_EQ((*proxy)(5.0), 0.0);
     CMemoryStream stream;

@@ -54,10 +54,11 @@ TEST(SharedFunctionsThreadsTest, PropertyValueClonesReleaseOnAnyThread)
         Tessik::DataModel::Objects::GenericPropertyValueWrapper<IFunction> value(&curve);
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
-            threads.emplace_back([clone = std::unique_ptr<Tessik::DataModel::Objects::IDynamicPropertyValue>(value.Clone())] {
-                const auto* f = static_cast<const IFunction*>(clone->GetInterface(IFunction::InterfaceId));
-                EXPECT_EQ((*f)(0), 3.0);
-            });
+            threads.emplace_back(
+                [clone = std::unique_ptr<Tessik::DataModel::Objects::IDynamicPropertyValue>(value.Clone())] {
+                    const auto* f = static_cast<const IFunction*>(clone->GetInterface(IFunction::InterfaceId));
+                    EXPECT_EQ((*f)(0), 3.0);
+                });
         for (auto& thread : threads)
             thread.join();
         EXPECT_EQ(CCountingFunction::alive, 2);

@@ -6,8 +6,7 @@
 #include <string>
 #include <variant>
 
-namespace TestSupport
-{
+namespace TestSupport {
 template <class V>
 const V* Get(const CMemoryStream& stream, const std::string& name)
 {

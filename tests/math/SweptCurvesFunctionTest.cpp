@@ -13,16 +13,14 @@ using namespace Tessik::Math;
 
 using namespace TestSupport;
 
-namespace
-{
+namespace {
 // A recorder with curves c(x) = value + x at times 0, 1, 2, ...
 CSweptCurvesFunction Recorded(std::initializer_list<double> values, int capacity = 4)
 {
     CSweptCurvesFunction swept;
     swept.SetCapacity(capacity);
     double time = 0.0;
-    for (double value : values)
-    {
+    for (double value : values) {
         CConstantFunction curve(value);
         EXPECT_TRUE(swept.AddPoint(time++, curve));
     }
@@ -84,8 +82,7 @@ TEST(SweptCurves, SavesAndRestores)
     ASSERT_TRUE(fresh.DeSerialize(stream));
     CSweptCurvesFunction reused = Recorded({7, 7, 7, 7});
     ASSERT_TRUE(reused.DeSerialize(stream));
-    for (double t = -3.0; t <= 0.5; t += 0.25)
-    {
+    for (double t = -3.0; t <= 0.5; t += 0.25) {
         EXPECT_EQ(fresh(t, 1.0), swept(t, 1.0)) << t;
         EXPECT_EQ(reused(t, 1.0), swept(t, 1.0)) << t;
     }

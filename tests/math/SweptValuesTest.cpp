@@ -12,16 +12,14 @@ using Tessik::Math::CSweptValues;
 
 using namespace TestSupport;
 
-namespace
-{
+namespace {
 TEST(SweptValues, CapacityIsAPowerOfTwo)
 {
     const struct
     {
         int requested, capacity;
     } cases[] = {{0, 1}, {1, 2}, {2, 2}, {3, 4}, {5, 8}, {8, 8}, {9, 16}, {-3, 1}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CSweptValues swept;
         swept.SetCapacity(c.requested);
         EXPECT_EQ(swept.GetCapacity(), c.capacity) << c.requested;
@@ -156,8 +154,7 @@ TEST(SweptValues, RestoredIndicesAndCountsAreChecked)
     {
         int pointsCount, currentIndex;
     } broken[] = {{99, 2}, {-5, 2}, {3, 17}, {3, -9}, {3, -1}, {2147483647, 3}};
-    for (const auto& b : broken)
-    {
+    for (const auto& b : broken) {
         stream.WriteInt("pointsCount", b.pointsCount);
         stream.WriteInt("currentIndex", b.currentIndex);
         CSweptValues copy;
@@ -169,8 +166,7 @@ TEST(SweptValues, RestoredIndicesAndCountsAreChecked)
     }
 
     // Element counts that are negative or absurd never size the arrays beyond the elements present.
-    for (std::int32_t count : {-1, 1 << 30})
-    {
+    for (std::int32_t count : {-1, 1 << 30}) {
         CMemoryStream bad;
         ASSERT_TRUE(swept.Serialize(bad));
         bad.Object("values").WriteInt("valueCount", count);

@@ -17,8 +17,7 @@
 using namespace Tessik::Math;
 using namespace Tessik::Audio::DSP::Functions;
 
-namespace
-{
+namespace {
 // An empty swept ring is no consistent ring: restoring it reports failure, as its saved form says.
 template <class C>
 void ExpectCreatedAsFunction(bool restoresEmpty = true)
@@ -39,8 +38,7 @@ void ExpectCreatedAsFunction(bool restoresEmpty = true)
     // One character in another case names nothing; neither does another interface.
     std::string changed(id);
     for (char& c : changed)
-        if (std::isalpha(static_cast<unsigned char>(c)))
-        {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
             c = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
             break;
         }

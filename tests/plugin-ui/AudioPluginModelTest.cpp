@@ -1,11 +1,11 @@
 // The plug-in's own models: loading from the data folder, the process-wide cache of shared and global models,
 // the global model's state file, and the instance model inside the plug-in state.
-#include "../core/TempTree.h"
-#include "datamodel/EmptyDataObject.h"
-#include "datamodel/CaptureParam.h"
-#include "plugin/GUIConnections.h"
-#include "plugin/AudioPluginDataPath.h"
 #include "plugin-ui/AudioPluginModel.h"
+#include "../core/TempTree.h"
+#include "datamodel/CaptureParam.h"
+#include "datamodel/EmptyDataObject.h"
+#include "plugin/AudioPluginDataPath.h"
+#include "plugin/GUIConnections.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
 #include "skin/model/SkinModelFactory.h"
@@ -193,7 +193,8 @@ TEST_F(AudioPluginModelTest, TheInstanceModelReachesTheSharedObjectsItUses)
 
 TEST_F(AudioPluginModelTest, TheGlobalModelKeepsItsValuesInAStateFile)
 {
-    Write(paths.m_global, "<MODEL><PARAM id=\"volume\" min=\"0\" max=\"1\" default=\"0.5\" persistent=\"true\"/></MODEL>");
+    Write(paths.m_global,
+          "<MODEL><PARAM id=\"volume\" min=\"0\" max=\"1\" default=\"0.5\" persistent=\"true\"/></MODEL>");
     const std::string stateFile = paths.m_settings + "/global.model.xml";
     {
         Plugin::CAudioPluginModel model(&Plugin::NoModelHook);

@@ -31,7 +31,14 @@ struct CCount : Core::INotify
 
 TEST_F(DropDownDialogTest, TheAnswerFollowsTheWayOfClosing)
 {
-    enum class Way { Ok, CancelAfterThird, CloseBox, Enter, EnterOnCancel };
+    enum class Way
+    {
+        Ok,
+        CancelAfterThird,
+        CloseBox,
+        Enter,
+        EnterOnCancel
+    };
     struct Case
     {
         const char* name;

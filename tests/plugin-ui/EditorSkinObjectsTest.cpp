@@ -30,7 +30,8 @@ namespace {
 namespace Plugin = Tessik::Audio::Plugin;
 namespace Objects = Tessik::DataModel::Objects;
 namespace Win = Tessik::Win;
-using CurveSource = Tessik::DataModel::TIConstCaptureObjectFactory<const Tessik::Math::IFunction&, Objects::IConstCurveInfo>;
+using CurveSource =
+    Tessik::DataModel::TIConstCaptureObjectFactory<const Tessik::Math::IFunction&, Objects::IConstCurveInfo>;
 
 constexpr const char* kSkin = R"(<SKIN width='40' height='30' show_messages='false'><MODEL>
     <PARAM id='gain' min='0' max='1'/>
@@ -59,8 +60,9 @@ TEST(EditorSkinObjectsTest, ASkinBindsToThePluginsObjectsItUsesAndGetsNoOthers)
     paths.defaultSkin = tree.Path("Skins/default.xml");
 
     Tessik::CoreUtilities::TCollection<Objects::CCaptureParam, Objects::TICaptureParam> inputs(2);
-    dynamic_cast<Objects::CCaptureParam&>(inputs.Get(0)).GetWritableInfo().CopyFrom(
-        Objects::CParamInfo(2, 0, 1, 0, "Gain"));
+    dynamic_cast<Objects::CCaptureParam&>(inputs.Get(0))
+        .GetWritableInfo()
+        .CopyFrom(Objects::CParamInfo(2, 0, 1, 0, "Gain"));
     inputs.Get(0).SetValue(0.25);
     Tessik::System::CCriticalSection lock;
     Tessik::Math::CConstantFunction flat(3.0);
@@ -99,12 +101,13 @@ TEST(EditorSkinObjectsTest, ASkinBindsToThePluginsObjectsItUsesAndGetsNoOthers)
         find("dsp.input0")->SetValue(0.75);
         EXPECT_DOUBLE_EQ(inputs.Get(0).GetValue(), 0.75) << "written through to the plug-in's input";
         EXPECT_DOUBLE_EQ(find("cc")->GetValue(), 7);
-        auto* response = Tessik::AppEngine::LookupObject<Objects::TIConstCaptureCurve>(model.GetObjects(), "response", false);
+        auto* response =
+            Tessik::AppEngine::LookupObject<Objects::TIConstCaptureCurve>(model.GetObjects(), "response", false);
         ASSERT_NE(response, nullptr);
         EXPECT_DOUBLE_EQ(response->GetValue()(0.5), 3.0);
 
-        for (const char* unused : {"dsp.input1", "dsp.sample_rate", "midi.input1.cc", "midi.input0.channel",
-                                   "dsp.input0.paused"})
+        for (const char* unused :
+             {"dsp.input1", "dsp.sample_rate", "midi.input1.cc", "midi.input0.channel", "dsp.input0.paused"})
             EXPECT_EQ(model.GetObjects().GetObject(unused), nullptr) << unused;
         EXPECT_TRUE(boxes.boxes.empty());
         gui.Close();

@@ -15,7 +15,14 @@ using namespace SetupTest;
 using Plugin::CMIDIAutomSetupCommand;
 using Plugin::CMIDITriggerSetupCommand;
 
-enum { kLearn, kUnlearn, kAutomation, kSettings, kAllSettings };
+enum
+{
+    kLearn,
+    kUnlearn,
+    kAutomation,
+    kSettings,
+    kAllSettings
+};
 
 struct CCountingCommand : Core::ICommand
 {
@@ -168,7 +175,12 @@ TEST_F(MIDISetupCommandsTest, ListenersGoWithTheCommand)
 
 TEST_F(MIDISetupCommandsTest, TriggerMenuLearnsUnlearnsAndShowsItsDialog)
 {
-    enum { kTriggerLearn, kTriggerUnlearn, kTriggerSettings };
+    enum
+    {
+        kTriggerLearn,
+        kTriggerUnlearn,
+        kTriggerSettings
+    };
     Plugin::CMIDIActionTriggerSetting trigger;
     trigger.SetType(1);
     CMIDITriggerSetupCommand command(*host, trigger, message, "Next Preset", capture, &stateChanged);

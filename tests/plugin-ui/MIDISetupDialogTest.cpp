@@ -20,11 +20,11 @@
 namespace {
 
 using namespace SetupTest;
-using Plugin::CGUIActionTriggerSetupDialog;
-using Plugin::CGUIControlSetupDialog;
 using DataModel::GUIWidgets::CGUISysParamCheckBox;
 using DataModel::GUIWidgets::CGUISysParamDropDownList;
 using DataModel::GUIWidgets::CGUISysParamTextEditBox;
+using Plugin::CGUIActionTriggerSetupDialog;
+using Plugin::CGUIControlSetupDialog;
 
 // The texts of the dialog's light widgets, one line each, in the order they were added.
 std::string Labels(Plugin::CMIDISetupDialogBase& dialog)
@@ -51,7 +51,8 @@ std::string RangeTexts(Plugin::CMIDISetupDialogBase& dialog)
 template <class W>
 W* Control(Plugin::CMIDISetupDialogBase& dialog, std::size_t index)
 {
-    return index < dialog.GetNativeControls().size() ? dynamic_cast<W*>(dialog.GetNativeControls()[index].get()) : nullptr;
+    return index < dialog.GetNativeControls().size() ? dynamic_cast<W*>(dialog.GetNativeControls()[index].get())
+                                                     : nullptr;
 }
 
 class MIDISetupDialogTest : public SetupFixture

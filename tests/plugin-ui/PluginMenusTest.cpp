@@ -1,11 +1,11 @@
 // The editor's menus as entry trees: the presets menu's numbering, banks, cut-off and empty folders, the
 // program change sub-menu, the skins found in the skins folders, and the main menu under the options.
+#include "plugin-ui/PluginMenus.h"
 #include "../core/TempTree.h"
 #include "core/CStringUtils.h"
 #include "core/Collections.h"
 #include "core/Folder.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
-#include "plugin-ui/PluginMenus.h"
 #include "plugin/GUIConnections.h"
 
 #include <gtest/gtest.h>
@@ -148,14 +148,26 @@ TEST(PluginMenusTest, PresetsMenuStructure)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"no numbering while program change is off", false, 1, -1, 1,
+        {"no numbering while program change is off",
+         false,
+         1,
+         -1,
+         1,
          {"A", "[x] B", "Sub >", "  U1", "Empty >", "  (None) (off)", "U2", "---"}},
-        {"banks and programs with program change on; each user sub-folder starts a bank", false, 1, 0, 3,
+        {"banks and programs with program change on; each user sub-folder starts a bank",
+         false,
+         1,
+         0,
+         3,
          {"000/000 - A", "000/001 - B", "001 - Sub >", "  001/000 - U1", "002 - Empty >", "  (None) (off)",
           "[x] 003/000 - U2", "---"}},
-        {"factory presets in their own sub-menu", false, 0, 4, 0,
-         {"000 - Factory >", "  [x] 000/000 - A", "  000/001 - B", "001 - Sub >", "  001/000 - U1",
-          "002 - Empty >", "  (None) (off)", "003/000 - U2", "---"}},
+        {"factory presets in their own sub-menu",
+         false,
+         0,
+         4,
+         0,
+         {"000 - Factory >", "  [x] 000/000 - A", "  000/001 - B", "001 - Sub >", "  001/000 - U1", "002 - Empty >",
+          "  (None) (off)", "003/000 - U2", "---"}},
         {"no presets at all", true, 1, 0, -1, {"(None) (off)", "---"}},
     };
     for (const Case& c : cases) {
@@ -224,7 +236,8 @@ TEST(PluginMenusTest, ProgramChangeSubMenuAndPresetActions)
     Plugin::CMenuEntries menu;
     Plugin::BuildPresetsMenu(presets, setup, menu);
     const std::vector<std::string> lines = Render(menu);
-    std::vector<std::string> expected = {"(None) (off)", "---", "MIDI Program Change >", "  Disabled", "  All Channels"};
+    std::vector<std::string> expected = {"(None) (off)", "---", "MIDI Program Change >", "  Disabled",
+                                         "  All Channels"};
     for (int c = 1; c <= 16; ++c)
         expected.push_back(std::string(c == 3 ? "  [x] " : "  ") + "Channel " + std::to_string(c));
     for (const char* line : {"---", "Load...", "Revert", "Save", "Save As...", "---", "Copy", "Paste", "---",
@@ -283,7 +296,8 @@ TEST(PluginMenusTest, MainMenuFollowsTheOptions)
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"nothing but the fixed entries", [](Plugin::CMainMenuSetup& s) { s.skinChoiceAllowed = false; },
+        {"nothing but the fixed entries",
+         [](Plugin::CMainMenuSetup& s) { s.skinChoiceAllowed = false; },
          {"---", "Preset Settings...", "Global Settings...", "---", "About"}},
         {"everything, with a skin of the preset's own and no product page",
          [](Plugin::CMainMenuSetup& s) {
@@ -293,9 +307,28 @@ TEST(PluginMenusTest, MainMenuFollowsTheOptions)
              s.hasUndo = s.hasRedo = s.manualExists = s.hasProductInfo = s.legalFolderExists = true;
              s.maker = "Ostrel Audio";
          },
-         {"Presets >", "  P", "---", "Preset Skin >", "  [x] Default", "  ---", "  Use Global Skin", "  Load...", "  ---",
-          "  Save As Global Skin", "---", "Undo", "Redo", "---", "Preset Settings...", "Global Settings...", "---",
-          "User Manual", "Check for Updates (off)", "---", "Legal Information", "About"}},
+         {"Presets >",
+          "  P",
+          "---",
+          "Preset Skin >",
+          "  [x] Default",
+          "  ---",
+          "  Use Global Skin",
+          "  Load...",
+          "  ---",
+          "  Save As Global Skin",
+          "---",
+          "Undo",
+          "Redo",
+          "---",
+          "Preset Settings...",
+          "Global Settings...",
+          "---",
+          "User Manual",
+          "Check for Updates (off)",
+          "---",
+          "Legal Information",
+          "About"}},
         {"another skin shown, and a product page to check for updates",
          [](Plugin::CMainMenuSetup& s) {
              s.currentSkinFile = "/elsewhere/default.xml";

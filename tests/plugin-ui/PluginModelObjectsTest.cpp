@@ -6,11 +6,11 @@
 #include "dsp/FilterProductInfo.h"
 #include "plugin-ui/AudioPluginModel.h"
 #include "plugin-ui/PluginSkinConstants.h"
-#include "tests/plugin-ui/FakeDataPaths.h"
 #include "plugin/GUIConnections.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
+#include "tests/plugin-ui/FakeDataPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -47,20 +47,19 @@ struct CObjectsPaths : Tessik::Testing::CFakeDataPaths
 
 TEST(PluginSkinConstantsTest, EachConstantIsDefinedFromItsSourceAndCountsOfMissingListsAreZero)
 {
-    const char* const counts[] = {"PLUGIN_INPUT_PARAMS_COUNT",          "PLUGIN_INPUT_STRINGS_COUNT",
-                                  "PLUGIN_INPUT_CURVES_COUNT",          "PLUGIN_INPUT_SURFACES_COUNT",
-                                  "PLUGIN_INPUT_CUSTOM_PROPERTIES_COUNT", "PLUGIN_OUTPUT_PARAMS_COUNT",
-                                  "PLUGIN_PRIVATE_OUTPUT_PARAMS_COUNT", "PLUGIN_OUTPUT_STRINGS_COUNT",
-                                  "PLUGIN_OUTPUT_CURVES_COUNT",         "PLUGIN_OUTPUT_SURFACES_COUNT",
-                                  "PLUGIN_OUTPUT_CUSTOM_PROPERTIES_COUNT"};
+    const char* const counts[] = {
+        "PLUGIN_INPUT_PARAMS_COUNT",          "PLUGIN_INPUT_STRINGS_COUNT",           "PLUGIN_INPUT_CURVES_COUNT",
+        "PLUGIN_INPUT_SURFACES_COUNT",        "PLUGIN_INPUT_CUSTOM_PROPERTIES_COUNT", "PLUGIN_OUTPUT_PARAMS_COUNT",
+        "PLUGIN_PRIVATE_OUTPUT_PARAMS_COUNT", "PLUGIN_OUTPUT_STRINGS_COUNT",          "PLUGIN_OUTPUT_CURVES_COUNT",
+        "PLUGIN_OUTPUT_SURFACES_COUNT",       "PLUGIN_OUTPUT_CUSTOM_PROPERTIES_COUNT"};
     Plugin::CGUIConnections empty;
     empty.SetFormatName("VST");
     CNamedAttributes constants;
     Plugin::ExposePluginConstants(empty, constants);
     for (const char* name : counts)
         EXPECT_STREQ(constants.GetValue(name), "0") << name;
-    for (const char* name : {"PLUGIN_AUDIO_INPUTS_COUNT", "PLUGIN_AUDIO_OUTPUTS_COUNT", "PLUGIN_NAME",
-                             "PLUGIN_VERSION", "PLUGIN_DATA_PATH"})
+    for (const char* name : {"PLUGIN_AUDIO_INPUTS_COUNT", "PLUGIN_AUDIO_OUTPUTS_COUNT", "PLUGIN_NAME", "PLUGIN_VERSION",
+                             "PLUGIN_DATA_PATH"})
         EXPECT_EQ(constants.GetValue(name), nullptr) << name;
     EXPECT_STREQ(constants.GetValue("PLUGIN_FORMAT"), "VST");
     EXPECT_STREQ(constants.GetValue("PLUGIN_HAS_CPU_METER"), "0");
@@ -89,8 +88,8 @@ TEST(PluginModelObjectsTest, AModelFileReadsTheConstantsAndGetsTheDspObjectsItUs
     TempTree tree;
     CObjectsPaths paths(tree);
     std::ofstream(paths.model) << "<MODEL><PARAM id='format' default='$PLUGIN_HAS_CPU_METER$' max='10'/>"
-                                    "<PARAM_LINK from='dsp.sample_rate' to='rate'/><PARAM id='rate' max='200000'/>"
-                                    "</MODEL>";
+                                  "<PARAM_LINK from='dsp.sample_rate' to='rate'/><PARAM id='rate' max='200000'/>"
+                                  "</MODEL>";
     const CConstantValue rate(48000.0);
     const CConstantValue block(512.0);
     Plugin::CGUIConnections connections;

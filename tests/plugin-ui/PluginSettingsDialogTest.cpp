@@ -159,9 +159,15 @@ TEST_F(PluginSettingsDialogTest, ARememberedPageIsSelectedAgainAndAStateWithoutI
 
 TEST_F(PluginSettingsDialogTest, OnlyOkConfirmsCancelEscapeAndTheCloseBoxDoNot)
 {
-    enum class Close { Ok, Cancel, Escape, CloseBox };
+    enum class Close
+    {
+        Ok,
+        Cancel,
+        Escape,
+        CloseBox
+    };
     for (const auto& [way, confirmed] : {std::pair{Close::Ok, true}, std::pair{Close::Cancel, false},
-                                        std::pair{Close::Escape, false}, std::pair{Close::CloseBox, false}}) {
+                                         std::pair{Close::Escape, false}, std::pair{Close::CloseBox, false}}) {
         SCOPED_TRACE(static_cast<int>(way));
         CDialogValues values;
         auto dialog = Open(values.Preset(), true);
@@ -170,8 +176,8 @@ TEST_F(PluginSettingsDialogTest, OnlyOkConfirmsCancelEscapeAndTheCloseBoxDoNot)
             switch (way) {
             case Close::Ok:
             case Close::Cancel: {
-                const Win::POINT at = Centre(
-                    (way == Close::Ok ? dialog->GetOkButton() : dialog->GetCancelButton()).GetWindowHandle());
+                const Win::POINT at =
+                    Centre((way == Close::Ok ? dialog->GetOkButton() : dialog->GetCancelButton()).GetWindowHandle());
                 ShellTest::Click(at.x, at.y)();
                 break;
             }
@@ -311,9 +317,11 @@ TEST_F(PluginSettingsDialogTest, InputAndOutputPagesDifferInColumnsChannelsAndCu
     auto& curve = *output.GetRows()[1].curve;
     Win::SendMessageW(curve.GetWindowHandle(), Win::CB_SETCURSEL, 0, 0);
     Win::SendMessageW(Win::GetParent(curve.GetWindowHandle()), Win::WM_COMMAND,
-                      static_cast<Win::WPARAM>(Win::CBN_SELENDOK) << 16, reinterpret_cast<Win::LPARAM>(curve.GetWindowHandle()));
+                      static_cast<Win::WPARAM>(Win::CBN_SELENDOK) << 16,
+                      reinterpret_cast<Win::LPARAM>(curve.GetWindowHandle()));
     Win::SendMessageW(Win::GetParent(curve.GetWindowHandle()), Win::WM_COMMAND,
-                      static_cast<Win::WPARAM>(Win::CBN_SELCHANGE) << 16, reinterpret_cast<Win::LPARAM>(curve.GetWindowHandle()));
+                      static_cast<Win::WPARAM>(Win::CBN_SELCHANGE) << 16,
+                      reinterpret_cast<Win::LPARAM>(curve.GetWindowHandle()));
     Inject::Pump();
     EXPECT_EQ(values.outputSettings.GetElement(1).GetCurve(), 0);
 }
@@ -421,10 +429,9 @@ TEST_F(PluginSettingsDialogTest, PicturesOfBothKindsOfPages)
     values.inputSettings.GetElement(1).SetMax(12);
     values.inputSettings.GetElement(3).SetMin(-10);
     values.inputSettings.GetElement(3).SetMax(-2.5);
-    for (const auto& [name, global, tab] : {std::tuple{"settings-general.png", false, 0},
-                                            std::tuple{"settings-global.png", true, 0},
-                                            std::tuple{"settings-input.png", false, 1},
-                                            std::tuple{"settings-output.png", false, 2}}) {
+    for (const auto& [name, global, tab] :
+         {std::tuple{"settings-general.png", false, 0}, std::tuple{"settings-global.png", true, 0},
+          std::tuple{"settings-input.png", false, 1}, std::tuple{"settings-output.png", false, 2}}) {
         auto dialog = Open(global ? values.Global() : values.Preset(), true, tab);
         Inject::Pump();
         const std::string path = ShellTest::SavePicture({dialog->GetWindowHandle()}, name);

@@ -2,6 +2,8 @@
 // transport, the names, ranges and units of the descriptions, the string, curve and property families with
 // the writable twin of a read-only property, the DSP state made only when used, the controller's objects, the
 // texts of the I/O configurations and the values read on every tick because they change without an event.
+#include "plugin-ui/PluginSkinObjects.h"
+#include "core/Collections.h"
 #include "core/CriticalSection.h"
 #include "core/EventProvider.h"
 #include "datamodel/CaptureCurve.h"
@@ -11,13 +13,11 @@
 #include "datamodel/proxies/SharedMetadata.h"
 #include "dsp/IOConfiguration.h"
 #include "math/Constants.h"
-#include "plugin/MTCaptureObjectFactory.h"
-#include "plugin-ui/PluginSkinObjects.h"
 #include "plugin/AudioEngineControl.h"
 #include "plugin/CpuMeter.h"
 #include "plugin/GUIConnections.h"
 #include "plugin/MIDIController.h"
-#include "core/Collections.h"
+#include "plugin/MTCaptureObjectFactory.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
 #include "tests/plugin-ui/FakeTransport.h"
@@ -171,8 +171,12 @@ TEST_F(PluginSkinObjectsTest, MIDIObjectsAreNamedAfterTheirParametersAndSettings
     Plugin::CMIDIController controller(3, 0);
     Tessik::CoreUtilities::TCollection<Tessik::DataModel::Objects::CCaptureParam, TICaptureParam> inputs(2);
     using Tessik::DataModel::Objects::CCaptureParam;
-    dynamic_cast<CCaptureParam&>(inputs.Get(0)).GetWritableInfo().CopyFrom(Tessik::DataModel::Objects::CParamInfo(2, 20, 20000, 1000, "Gain", "Hz"));
-    dynamic_cast<CCaptureParam&>(inputs.Get(1)).GetWritableInfo().CopyFrom(Tessik::DataModel::Objects::CParamInfo(2, 0, 1, 0, "Mix"));
+    dynamic_cast<CCaptureParam&>(inputs.Get(0))
+        .GetWritableInfo()
+        .CopyFrom(Tessik::DataModel::Objects::CParamInfo(2, 20, 20000, 1000, "Gain", "Hz"));
+    dynamic_cast<CCaptureParam&>(inputs.Get(1))
+        .GetWritableInfo()
+        .CopyFrom(Tessik::DataModel::Objects::CParamInfo(2, 0, 1, 0, "Mix"));
     connections.midiController = &controller;
     connections.inputParams = &inputs;
     const CIdentifiers noMidi({"dsp.sample_rate"});
@@ -196,10 +200,8 @@ TEST_F(PluginSkinObjectsTest, MIDIObjectsAreNamedAfterTheirParametersAndSettings
         double min, max, defaultValue;
         const char* unit;
     } cases[] = {
-        {"midi.input0.channel", "Gain Channel", 0, 16, 0, ""},
-        {"midi.input0.cc", "Gain CC", 0, 127, 65, ""},
-        {"midi.input0.min", "Gain min", 20, 20000, 1000, "Hz"},
-        {"midi.input1.enabled", "Mix Enabled", 0, 1, 0, ""},
+        {"midi.input0.channel", "Gain Channel", 0, 16, 0, ""},  {"midi.input0.cc", "Gain CC", 0, 127, 65, ""},
+        {"midi.input0.min", "Gain min", 20, 20000, 1000, "Hz"}, {"midi.input1.enabled", "Mix Enabled", 0, 1, 0, ""},
         {"midi.last_message.channel", "Channel", 1, 16, 1, ""},
     };
     for (const auto& c : cases) {
@@ -251,10 +253,13 @@ TEST_F(PluginSkinObjectsTest, StringsCurvesAndPropertiesAreMirroredAndAReadOnlyP
     curve.SetInfo(Objects::CCurveInfo("Spectrum"));
     curve.SetSharedLock(&lock);
     curve.AdoptOutputValue(&flat);
-    struct CMirroredCurves : Tessik::Containers::IConstVector<Tessik::DataModel::TIConstCaptureObjectFactory<const Tessik::Math::IFunction&, Objects::IConstCurveInfo>>
+    struct CMirroredCurves
+        : Tessik::Containers::IConstVector<
+              Tessik::DataModel::TIConstCaptureObjectFactory<const Tessik::Math::IFunction&, Objects::IConstCurveInfo>>
     {
         int GetCount() const override { return 1; }
-        const Tessik::DataModel::TIConstCaptureObjectFactory<const Tessik::Math::IFunction&, Objects::IConstCurveInfo>& Get(int) const override
+        const Tessik::DataModel::TIConstCaptureObjectFactory<const Tessik::Math::IFunction&, Objects::IConstCurveInfo>&
+        Get(int) const override
         {
             return *item;
         }

@@ -3,8 +3,8 @@
 // message loop, and the two actions that copy control settings between the layers.
 #include "SettingsTestSupport.h"
 
-#include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin-ui/SettingsCommands.h"
+#include "plugin/AudioPluginDefaultSettings.h"
 #include "tests/plugin-ui/FakeDataPaths.h"
 
 #include <deque>
@@ -110,7 +110,13 @@ public:
     int changes = 0;
 };
 
-enum class Close { Ok, Cancel, Escape, CloseBox };
+enum class Close
+{
+    Ok,
+    Cancel,
+    Escape,
+    CloseBox
+};
 
 class SettingsCommandsTest : public GuiFixture
 {
@@ -150,8 +156,8 @@ protected:
                 switch (way) {
                 case Close::Ok:
                 case Close::Cancel: {
-                    const Win::POINT at = Centre(
-                        (way == Close::Ok ? dialog.GetOkButton() : dialog.GetCancelButton()).GetWindowHandle());
+                    const Win::POINT at =
+                        Centre((way == Close::Ok ? dialog.GetOkButton() : dialog.GetCancelButton()).GetWindowHandle());
                     ShellTest::Click(at.x, at.y)();
                     break;
                 }
@@ -191,7 +197,7 @@ private:
 TEST_F(SettingsCommandsTest, OkAppliesTheEditedCopiesAndEveryOtherCloseAppliesNothing)
 {
     for (const auto& [way, applied] : {std::pair{Close::Ok, true}, std::pair{Close::Cancel, false},
-                                      std::pair{Close::Escape, false}, std::pair{Close::CloseBox, false}}) {
+                                       std::pair{Close::Escape, false}, std::pair{Close::CloseBox, false}}) {
         SCOPED_TRACE(static_cast<int>(way));
         Input(1).SetMIDIEnabled(false);
         host.modified = false;
@@ -232,7 +238,8 @@ TEST_F(SettingsCommandsTest, UsingTheGlobalInputSettingsDiscardsTheEditsAndAnOkA
 
 TEST_F(SettingsCommandsTest, ASkinChangeIsLoadedFromTheMessageLoopNeverInsideTheCommand)
 {
-    Script(Close::Ok, [](CPluginSettingsDialog& dialog) { Type(dialog.GetGeneralPane().GetSkinPathBox(), "/skins/new.xml"); });
+    Script(Close::Ok,
+           [](CPluginSettingsDialog& dialog) { Type(dialog.GetGeneralPane().GetSkinPathBox(), "/skins/new.xml"); });
     commands.OpenPresetSettings(CSettingsCommands::kRememberedTab);
     EXPECT_EQ(host.skinFile, "/skins/new.xml");
     EXPECT_EQ(host.reloads, 0) << "the action that opened the dialog is still running";
@@ -256,8 +263,10 @@ TEST_F(SettingsCommandsTest, ASkinChangeIsLoadedFromTheMessageLoopNeverInsideThe
     host.usingGlobalSkin = false;
     {
         CSettingsCommands other(host);
-        Script(Close::Ok, [](CPluginSettingsDialog& dialog) { Type(dialog.GetGeneralPane().GetSkinPathBox(), "/skins/third.xml"); },
-               &other);
+        Script(
+            Close::Ok,
+            [](CPluginSettingsDialog& dialog) { Type(dialog.GetGeneralPane().GetSkinPathBox(), "/skins/third.xml"); },
+            &other);
         other.OpenPresetSettings(CSettingsCommands::kRememberedTab);
         EXPECT_TRUE(other.IsReloadPending());
     }
@@ -268,7 +277,9 @@ TEST_F(SettingsCommandsTest, ASkinChangeIsLoadedFromTheMessageLoopNeverInsideThe
 TEST_F(SettingsCommandsTest, EachWayOfOpeningRemembersItsOwnPage)
 {
     int selected = -2;
-    const auto remember = [&selected](CPluginSettingsDialog& dialog) { selected = dialog.GetTabWidget().GetSelection(); };
+    const auto remember = [&selected](CPluginSettingsDialog& dialog) {
+        selected = dialog.GetTabWidget().GetSelection();
+    };
     Script(Close::Cancel, remember);
     commands.OpenPresetSettings(CSettingsCommands::kControlOutputTab);
     EXPECT_EQ(selected, 2);

@@ -7,11 +7,11 @@
 #include "graphics/GuiPainting.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/NativeWidget.h"
-#include "plugin/MIDIController.h"
-#include "plugin-ui/MIDICCSettingsPane.h"
 #include "platform/win/Controls.h"
 #include "platform/win/InputInjector.h"
 #include "platform/win/Window.h"
+#include "plugin-ui/MIDICCSettingsPane.h"
+#include "plugin/MIDIController.h"
 #include "tests/platform/win/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,8 @@ protected:
         const int count = static_cast<int>(Win::SendMessageW(list, Win::CB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
             char text[64] = {};
-            Win::SendMessageW(list, Win::CB_GETLBTEXT, static_cast<Win::WPARAM>(i), reinterpret_cast<Win::LPARAM>(text));
+            Win::SendMessageW(list, Win::CB_GETLBTEXT, static_cast<Win::WPARAM>(i),
+                              reinterpret_cast<Win::LPARAM>(text));
             items.emplace_back(text);
         }
         return items;

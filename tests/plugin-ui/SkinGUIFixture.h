@@ -15,8 +15,8 @@
 #include "serialization/NamedAttributes.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/bindings/SkinBindingsFixture.h"
-#include "tests/plugin-ui/FakeDataPaths.h"
 #include "tests/platform/win/ScriptedFileDialogs.h"
+#include "tests/plugin-ui/FakeDataPaths.h"
 
 #include <gtest/gtest.h>
 

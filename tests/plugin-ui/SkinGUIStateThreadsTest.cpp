@@ -98,9 +98,8 @@ TEST_F(AudioPluginSkinGUITest, AHostThreadWritesOnlyStatesTheWindowsThreadComple
     EXPECT_GE(reads.load(), 1);
     const std::set<CWrittenChoice> completed{kGlobalUnchanged, kGlobalChanged, kSkinA, kSkinB};
     for (const CWrittenChoice& choice : seen) {
-        EXPECT_TRUE(completed.count(choice) == 1)
-            << "a state half changed: useDefault " << choice.useDefault << ", skin '" << choice.skinFile
-            << "', modified " << choice.modified;
+        EXPECT_TRUE(completed.count(choice) == 1) << "a state half changed: useDefault " << choice.useDefault
+                                                  << ", skin '" << choice.skinFile << "', modified " << choice.modified;
     }
     EXPECT_FALSE(SerializeChoiceOnAnotherThread(*gui) < kSkinB) << "the last choice, at once";
     EXPECT_FALSE(kSkinB < SerializeChoiceOnAnotherThread(*gui));

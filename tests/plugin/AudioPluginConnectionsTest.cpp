@@ -10,8 +10,8 @@
 #include "core/ObjectsFactory.h"
 #include "datamodel/LockedQueueInvoker.h"
 #include "plugin/AudioPluginCoreWrapper.h"
-#include "plugin/CustomPropertyConnection.h"
 #include "plugin/BuiltInPluginValueFactory.h"
+#include "plugin/CustomPropertyConnection.h"
 #include "serialization/XmlDataObject.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +42,11 @@ public:
     explicit CContextValue(int value = 0) : number(value) {}
     CContextValue(const CContextValue& other)
         : Runtime::IDynamicObject(), Serialization::ISerialize(), Serialization::IDeSerialize(),
-          Serialization::ISerializable(), Serialization::ITypeSerializable(), IDynamicPropertyValue(),
-          PluginHost::IMetadataConnect(), PluginHost::IPreferencesConnect(), PluginHost::ISampleRateOption(),
-          PluginHost::IAudioInit(), number(other.number), metadata(other.metadata), sampleRate(other.sampleRate),
-          setup(other.setup), metadataWhenRead(other.metadataWhenRead), preferences(other.preferences)
+          Serialization::ISerializable(), Serialization::ITypeSerializable(),
+          IDynamicPropertyValue(), PluginHost::IMetadataConnect(), PluginHost::IPreferencesConnect(),
+          PluginHost::ISampleRateOption(), PluginHost::IAudioInit(), number(other.number), metadata(other.metadata),
+          sampleRate(other.sampleRate), setup(other.setup), metadataWhenRead(other.metadataWhenRead),
+          preferences(other.preferences)
     {
     }
 
@@ -63,7 +64,10 @@ public:
             return static_cast<PluginHost::IAudioInit*>(this);
         return nullptr;
     }
-    const void* GetInterface(const char* id) const override { return const_cast<CContextValue*>(this)->GetInterface(id); }
+    const void* GetInterface(const char* id) const override
+    {
+        return const_cast<CContextValue*>(this)->GetInterface(id);
+    }
     bool Serialize(Serialization::IWriteDataStream& stream) const override { return stream.WriteInt("n", number); }
     bool DeSerialize(Serialization::IReadDataStream& stream) override
     {
@@ -122,7 +126,10 @@ public:
 
     void* GetInterface(const char* id) override { return Core::StrEquals(id, ClassId) ? this : nullptr; }
     const void* GetInterface(const char* id) const override { return const_cast<CSelfValue*>(this)->GetInterface(id); }
-    bool Serialize(Serialization::IWriteDataStream& stream) const override { return stream.WriteString("type", "Builtin"); }
+    bool Serialize(Serialization::IWriteDataStream& stream) const override
+    {
+        return stream.WriteString("type", "Builtin");
+    }
     bool DeSerialize(Serialization::IReadDataStream&) override { return true; }
     const char* GetTypeId() const override { return ClassId; }
     IDynamicPropertyValue* Clone() const override { return new CSelfValue(*this); }

@@ -160,11 +160,14 @@ TEST_F(DefaultSettings, OlderVersionsAndBadValuesFallBackToDefaults)
         {"<GlobalSettings version=\"4\" outputRefreshRate=\"-5\"/>", 50.0, -1, 0},
         {"<GlobalSettings version=\"4\" outputRefreshRate=\"nan\"/>", 50.0, -1, 0},
         {"<GlobalSettings version=\"4\"><inputCCSettings itemCount=\"9\"><item1 channel=\"17\" version=\"3\"/>"
-         "</inputCCSettings></GlobalSettings>", 50.0, -1, 0},
+         "</inputCCSettings></GlobalSettings>",
+         50.0, -1, 0},
         {"<GlobalSettings version=\"4\"><inputCCSettings><item1 channel=\"-3\" version=\"3\"/>"
-         "</inputCCSettings></GlobalSettings>", 50.0, -1, 0},
+         "</inputCCSettings></GlobalSettings>",
+         50.0, -1, 0},
         {"<GlobalSettings version=\"4\"><inputCCSettings><item1 channel=\"16\" version=\"3\"/>"
-         "</inputCCSettings></GlobalSettings>", 50.0, -1, 16},
+         "</inputCCSettings></GlobalSettings>",
+         50.0, -1, 16},
         {"not xml", 50.0, -1, 0},
     };
     for (const Case& c : cases) {
@@ -210,8 +213,7 @@ TEST(DefaultSettingsEvents, RaisedOnlyOnChange)
 TEST(StaticSettings, InitialisedOnceForTheProcess)
 {
     struct CPaths : CAudioPluginFilePathsBase
-    {
-    };
+    {};
     auto& config = TAudioPluginConfig<CPaths>::GetInstance();
     config.InitializeOnce(CParams(2), CParams(0));
     config.InitializeOnce(CParams(5), CParams(0));

@@ -3,12 +3,12 @@
 // preparation, the idle path that takes over when no audio comes, and the process-wide shares.
 #include "plugin/ProbeFilter.h"
 
+#include "datamodel/CaptureObjectIds.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/MetadataItems.h"
-#include "datamodel/CaptureObjectIds.h"
-#include "datamodel/proxies/SharedMetadata.h"
 #include "datamodel/StringInfo.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
+#include "datamodel/proxies/SharedMetadata.h"
 #include "plugin/AudioPluginInternals.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +24,9 @@ namespace {
 using namespace Tessik;
 using namespace Tessik::Audio::Plugin;
 namespace DSP = Tessik::Audio::DSP;
-using TessikExt::VSTPlugin::Testing::CProbeFilter;
 using DataModel::Objects::CCaptureParam;
 using DataModel::Objects::CParamInfo;
+using TessikExt::VSTPlugin::Testing::CProbeFilter;
 
 using CHostParams = CoreUtilities::TDynamicCollection<CCaptureParam, DataModel::Objects::TICaptureParam, IHostParams,
                                                       Core::TNCDynamicVector<CCaptureParam>>;

@@ -1,7 +1,7 @@
 #include "InternalsFixture.h"
 
-#include "datamodel/EmptyDataObject.h"
 #include "core/ObjectsFactory.h"
+#include "datamodel/EmptyDataObject.h"
 #include "math/Functions.h"
 #include "serialization/MemDataObject.h"
 
@@ -133,7 +133,8 @@ TEST_F(AudioPluginStateTest, UntrustedChunksAreRefusedOrSanitised)
         {R"(<Preset><inputParams count="3" p1="1e308"/></Preset>)", true, 10.0},
         {R"(<Preset><inputParams count="3" p1="-5"/></Preset>)", true, 0.0},
         {R"(<Preset version="99999"><inputParams count="2147483647" p1="4"/>)"
-         R"(<MIDIInputSettings settingCount="2147483647"/></Preset>)", true, 4.0},
+         R"(<MIDIInputSettings settingCount="2147483647"/></Preset>)",
+         true, 4.0},
         {R"(<Preset><inputCurves count="-1"><obj0 isNull="true"/></inputCurves></Preset>)", true, 1.0},
     };
     for (const Case& c : cases) {

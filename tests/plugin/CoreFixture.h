@@ -21,8 +21,9 @@ using Tessik::DataModel::Objects::CCaptureParam;
 using Tessik::DataModel::Objects::CParamInfo;
 using TessikExt::VSTPlugin::Testing::CProbeFilter;
 
-using CHostParams = Tessik::CoreUtilities::TDynamicCollection<CCaptureParam, Tessik::DataModel::Objects::TICaptureParam,
-                                                              Plugin::IHostParams, Tessik::Core::TNCDynamicVector<CCaptureParam>>;
+using CHostParams =
+    Tessik::CoreUtilities::TDynamicCollection<CCaptureParam, Tessik::DataModel::Objects::TICaptureParam,
+                                              Plugin::IHostParams, Tessik::Core::TNCDynamicVector<CCaptureParam>>;
 
 struct CCounter : public virtual Tessik::Core::ICommand, public virtual Tessik::Core::INotify
 {
@@ -77,7 +78,9 @@ public:
         filter->GetInputCustomProperties().Resize(static_cast<int>(setup.customProperties.size()));
         for (std::size_t i = 0; i < setup.customProperties.size(); ++i)
             if (setup.customProperties[i] != nullptr)
-                filter->GetInputCustomProperties().GetElement(static_cast<int>(i)).SetMetadata(setup.customProperties[i]);
+                filter->GetInputCustomProperties()
+                    .GetElement(static_cast<int>(i))
+                    .SetMetadata(setup.customProperties[i]);
         Plugin::CAudioPluginFactoryInfo info;
         info.filter = filter;
         info.gui = setup.gui;

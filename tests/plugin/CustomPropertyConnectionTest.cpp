@@ -36,7 +36,10 @@ public:
             return static_cast<IAudioInit*>(this);
         return nullptr;
     }
-    const void* GetInterface(const char* id) const override { return const_cast<CLoggingValue*>(this)->GetInterface(id); }
+    const void* GetInterface(const char* id) const override
+    {
+        return const_cast<CLoggingValue*>(this)->GetInterface(id);
+    }
     void Connect(const Runtime::IClonableNamedObjectsFactory&) override { log += 'm'; }
     void Connect(const Runtime::INamedObjectsFactory&) override { log += 'p'; }
     void Disconnect() override {}

@@ -9,9 +9,9 @@
 #include <string>
 
 using namespace Tessik;
+using DataModel::Objects::IDynamicPropertyValue;
 using Tessik::Audio::Plugin::CDSPStateProperty;
 using Tessik::Audio::Plugin::CDSPStatePropertyValue;
-using DataModel::Objects::IDynamicPropertyValue;
 
 namespace {
 
@@ -68,8 +68,8 @@ TEST(DSPStatePropertyValue, DataRoundTripsAndMissingDataDependsOnIncrement)
     EXPECT_FALSE(clone->Equals(value));
     EXPECT_EQ(nullptr, value.GetInterface("{00000000-0000-0000-0000-000000000000}"));
 
-    auto* created = static_cast<IDynamicPropertyValue*>(Runtime::CreateObject(
-        CDSPStatePropertyValue::ClassId, IDynamicPropertyValue::InterfaceId));
+    auto* created = static_cast<IDynamicPropertyValue*>(
+        Runtime::CreateObject(CDSPStatePropertyValue::ClassId, IDynamicPropertyValue::InterfaceId));
     ASSERT_NE(nullptr, created);
     EXPECT_EQ("<Root/>", Data(*created));
     delete created;

@@ -1,7 +1,7 @@
+#include "plugin/DataFolders.h"
 #include "dsp/PackageInfo.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDllFilePaths.h"
-#include "plugin/DataFolders.h"
 
 #include "UserFolders.h"
 
@@ -54,8 +54,8 @@ TEST(DataFolders, MakeFolderPathJoinsAndCreatesEachLevel)
 TEST(DataFolders, PluginPathsLieBesideTheLibraryAndBelowTheUsersConfiguration)
 {
     UserFolders home;
-    const CAudioPluginFilePaths paths("/opt/vst/Varnolux/VarnoluxStereo.so", "Ostrel Audio",
-                                      "Ostrel's Varnolux Pro 2", "Stereo");
+    const CAudioPluginFilePaths paths("/opt/vst/Varnolux/VarnoluxStereo.so", "Ostrel Audio", "Ostrel's Varnolux Pro 2",
+                                      "Stereo");
     const std::string data = "/opt/vst/Varnolux/VarnoluxStereo data";
     EXPECT_EQ(data, paths.GetDataFolder());
     EXPECT_EQ(data + "/Model/model.model", paths.GetModelFilePath());

@@ -53,7 +53,7 @@ public:
     void* GetInterface(const char* id) override
     {
         return Core::StrEquals(id, Runtime::TypeIdOf<IDelayLoadValue>) ? static_cast<IDelayLoadValue*>(this)
-                                                                        : CFakePropertyValue::GetInterface(id);
+                                                                       : CFakePropertyValue::GetInterface(id);
     }
     const void* GetInterface(const char* id) const override { return const_cast<CLateValue*>(this)->GetInterface(id); }
     const char* GetTypeId() const override { return ClassId; }
@@ -80,9 +80,10 @@ struct CChangeThread : public virtual Core::INotify
 int NumberOf(Plugin::CCustomPropertyInputFactories::Factory& property)
 {
     const std::unique_ptr<IDynamicPropertyValue> value(property.CreateValue());
-    const auto* fake = value != nullptr ? static_cast<const Tests::CFakePropertyValue*>(
-                                              value->GetInterface(Tests::CFakePropertyValue::ClassId))
-                                        : nullptr;
+    const auto* fake =
+        value != nullptr
+            ? static_cast<const Tests::CFakePropertyValue*>(value->GetInterface(Tests::CFakePropertyValue::ClassId))
+            : nullptr;
     return fake != nullptr ? fake->number : -1;
 }
 

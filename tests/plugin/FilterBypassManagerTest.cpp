@@ -96,9 +96,13 @@ struct CRun
 
 TEST(FilterBypassManager, CrossfadeLengths)
 {
-    struct Case { double rate; int latency; int samples; };
-    for (const Case c : {Case{48000, 0, 480}, Case{44100, 0, 441}, Case{48000, 1024, 1024},
-                         Case{44100, 100, 441}}) {
+    struct Case
+    {
+        double rate;
+        int latency;
+        int samples;
+    };
+    for (const Case c : {Case{48000, 0, 480}, Case{44100, 0, 441}, Case{48000, 1024, 1024}, Case{44100, 100, 441}}) {
         CPassThrough filter(2, 2);
         filter.latency = c.latency;
         CRun run;
@@ -161,7 +165,14 @@ TEST(FilterBypassManager, ReversalContinuesFromTheCurrentPosition)
 
 TEST(FilterBypassManager, BypassedOutputIsTheLatencyCompensatedDryInput)
 {
-    struct Case { int inputs; int outputs; int latency; int blockSize; int announced; };
+    struct Case
+    {
+        int inputs;
+        int outputs;
+        int latency;
+        int blockSize;
+        int announced;
+    };
     // Blocks longer than announced, a zero announced size and a mono input on stereo outputs.
     for (const Case c : {Case{2, 2, 0, 100, 100}, Case{2, 2, 37, 100, 100}, Case{1, 2, 16, 64, 64},
                          Case{2, 2, 37, 500, 64}, Case{2, 2, 5, 3000, 0}}) {
@@ -254,7 +265,11 @@ TEST(FilterBypassManager, TheFilterHearsTheBypassStateAtInitAndOnEachChangeOnly)
     run.manager.Init(&filter, 48000, 64);
     EXPECT_TRUE(filter.IsBypassed());
     EXPECT_EQ(filter.bypassCalls, 1);
-    struct Step { bool bypass; int calls; };
+    struct Step
+    {
+        bool bypass;
+        int calls;
+    };
     const Step steps[] = {{true, 1}, {true, 1}, {false, 2}, {false, 2}, {false, 2}, {true, 3}};
     for (const Step& step : steps) {
         run.manager.SetBypass(step.bypass);

@@ -125,7 +125,13 @@ TEST_F(HistoryManager, AnUnchangedStateRecordsNothing)
 
 TEST_F(HistoryManager, DepthLimitDropsTheOldestStep)
 {
-    struct Case { int depth; int pushes; int kept; int oldest; };
+    struct Case
+    {
+        int depth;
+        int pushes;
+        int kept;
+        int oldest;
+    };
     for (const Case c : {Case{2, 3, 2, 2}, Case{128, 129, 128, 2}, Case{128, 128, 128, 1}, Case{0, 5, 0, 0}}) {
         CTarget t;
         CIncrementalHistoryManager h(&t);

@@ -57,8 +57,12 @@ private:
 class CTestStaticSettings : public Plugin::IStaticSettings
 {
 public:
-    CTestStaticSettings(const std::string& factory, const std::string& user) : m_paths(factory, user), m_settings(&m_paths) {}
-    void InitializeOnce(const Plugin::IConstParamsInfoVector& inputs, const Plugin::IConstParamsInfoVector& outputs) override
+    CTestStaticSettings(const std::string& factory, const std::string& user)
+        : m_paths(factory, user), m_settings(&m_paths)
+    {
+    }
+    void InitializeOnce(const Plugin::IConstParamsInfoVector& inputs,
+                        const Plugin::IConstParamsInfoVector& outputs) override
     {
         m_settings.SetParameterDescriptions(inputs, outputs);
     }
@@ -163,17 +167,15 @@ public:
 class CPresetFolders
 {
 public:
-    CPresetFolders() : settings(Factory(), User())
-    {
-    }
+    CPresetFolders() : settings(Factory(), User()) {}
     std::string Factory() const { return tree.Path("factory/"); }
     std::string User() const { return tree.Path("user/"); }
     void Folder(const std::string& relative) const { tree.Folder(relative); }
     // A preset file with the given gain.
     void Preset(const std::string& relative, double gain = 5.0) const
     {
-        std::ofstream(tree.Path(relative)) << "<Preset version=\"4\"><inputParams count=\"3\" p1=\"" << gain
-                                           << "\"/></Preset>";
+        std::ofstream(tree.Path(relative))
+            << "<Preset version=\"4\"><inputParams count=\"3\" p1=\"" << gain << "\"/></Preset>";
     }
 
     // Three factory presets; the user folder holds A/x, B/y and z directly: banks 1, 2 and 3.

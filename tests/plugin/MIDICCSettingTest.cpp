@@ -11,9 +11,9 @@
 #include <vector>
 
 using namespace Tessik;
+using Serialization::CXmlDataObject;
 using Tessik::Audio::Plugin::CInputMIDICCSetting;
 using Tessik::Audio::Plugin::CMIDICCSetting;
-using Serialization::CXmlDataObject;
 
 namespace {
 
@@ -45,8 +45,12 @@ TEST(MIDICCSetting, StoredFormRoundTripsAndNotifiesOnce)
     ASSERT_TRUE(a.Serialize(document));
     char* text = nullptr;
     ASSERT_TRUE(document.ToString(text));
-    EXPECT_NE(nullptr, std::strstr(text, "<s channel=\"3\" version=\"3\" number=\"74\" midiEnabled=\"0\" automationEnabled=\"0\" curve=\"Exp3\" "
-                 "min=\"-1.5\" max=\"2.5\" type=\"NoteOnOff\"/>"));
+    EXPECT_NE(
+        nullptr,
+        std::strstr(
+            text,
+            "<s channel=\"3\" version=\"3\" number=\"74\" midiEnabled=\"0\" automationEnabled=\"0\" curve=\"Exp3\" "
+            "min=\"-1.5\" max=\"2.5\" type=\"NoteOnOff\"/>"));
 
     CMIDICCSetting b;
     CCCSettingCounter changed;
@@ -75,7 +79,8 @@ TEST(MIDICCSetting, OlderFormsAndUnknownNames)
 
     CMIDICCSetting old;
     old.SetType(2);
-    Read(old, "<s version=\"1\" channel=\"1\" number=\"5\" enabled=\"0\" curve=\"Log\" min=\"0\" max=\"1\" type=\"CC\"/>");
+    Read(old,
+         "<s version=\"1\" channel=\"1\" number=\"5\" enabled=\"0\" curve=\"Log\" min=\"0\" max=\"1\" type=\"CC\"/>");
     EXPECT_EQ(2, old.GetType()) << "version 1 keeps the type";
     EXPECT_EQ(5, old.GetCurve());
 }
@@ -86,8 +91,10 @@ TEST(MIDICCSetting, ChannelsOutsideTheSixteenAreRefused)
     for (int bad : {17, -1, 1000}) {
         s.SetChannel(bad);
         EXPECT_EQ(0, s.GetChannel()) << bad;
-        EXPECT_FALSE(Read(s, ("<s version=\"3\" channel=\"" + std::to_string(bad) + "\" number=\"1\" midiEnabled=\"1\""
-                              " automationEnabled=\"1\" curve=\"Linear\" min=\"0\" max=\"1\" type=\"CC\"/>").c_str()));
+        EXPECT_FALSE(Read(s, ("<s version=\"3\" channel=\"" + std::to_string(bad) +
+                              "\" number=\"1\" midiEnabled=\"1\""
+                              " automationEnabled=\"1\" curve=\"Linear\" min=\"0\" max=\"1\" type=\"CC\"/>")
+                                 .c_str()));
         EXPECT_EQ(0, s.GetChannel()) << bad;
     }
     s.SetChannel(16);
@@ -167,7 +174,8 @@ TEST(MIDICCSetting, CopyFromAnotherRecordTakesItsValuesAndAutomationOffByDefault
     EXPECT_EQ(2, copy.GetCurve());
     EXPECT_EQ(9.0, copy.GetMax());
     EXPECT_TRUE(copy.IsAutomationEnabled()) << "the value itself is copied";
-    Read(copy, "<s version=\"2\" channel=\"5\" number=\"0\" enabled=\"0\" curve=\"Log1\" min=\"0\" max=\"9\" type=\"CC\"/>");
+    Read(copy,
+         "<s version=\"2\" channel=\"5\" number=\"0\" enabled=\"0\" curve=\"Log1\" min=\"0\" max=\"9\" type=\"CC\"/>");
     EXPECT_FALSE(copy.IsAutomationEnabled()) << "the default is not";
 }
 

@@ -55,7 +55,8 @@ TEST(MIDIMessage, FieldsOfEachKind)
         {Message({}), kOtherMessage, 0, -1, -1, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hex << int(c.message.GetData()[0]) << " size " << c.message.GetSize());
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << int(c.message.GetData()[0]) << " size " << c.message.GetSize());
         EXPECT_EQ(c.kind, GetMessageKind(c.message));
         EXPECT_EQ(c.channel, GetMessageChannel(c.message));
         EXPECT_EQ(c.data1, GetMessageData1(c.message));
@@ -193,7 +194,8 @@ TEST(MIDIActionTriggerSetting, RefusesChannelsOutsideTheMIDIRange)
         trigger.SetChannel(channel);
         EXPECT_EQ(3, trigger.GetChannel()) << channel;
         CXmlDataObject in("t", 0);
-        const std::string text = "<t channel=\"" + std::to_string(channel) + "\" number=\"20\" midiEnabled=\"1\" type=\"CC\"/>";
+        const std::string text =
+            "<t channel=\"" + std::to_string(channel) + "\" number=\"20\" midiEnabled=\"1\" type=\"CC\"/>";
         ASSERT_TRUE(in.Parse(text.c_str()));
         EXPECT_FALSE(trigger.DeSerialize(in)) << channel;
         EXPECT_EQ(3, trigger.GetChannel()) << channel;

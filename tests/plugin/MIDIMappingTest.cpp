@@ -62,8 +62,14 @@ CMIDIEvent Event(int status, int channel, int data1, int data2 = -1)
     return event;
 }
 
-CMIDIEvent CC(int channel, int controller, int value) { return Event(0xB0, channel, controller, value); }
-CMIDIEvent PC(int channel, int program) { return Event(0xC0, channel, program); }
+CMIDIEvent CC(int channel, int controller, int value)
+{
+    return Event(0xB0, channel, controller, value);
+}
+CMIDIEvent PC(int channel, int program)
+{
+    return Event(0xC0, channel, program);
+}
 
 // Host inputs "Bypass", A and B, two outputs, every range 0 to 1 with a linear position mapper.
 struct MIDIMapping : ::testing::Test

@@ -1,7 +1,7 @@
 #include "plugin/MTCaptureObjectFactory.h"
 
-#include "datamodel/FakePropertyValue.h"
 #include "core/CriticalSection.h"
+#include "datamodel/FakePropertyValue.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@ using Tessik::Tests::CFakePropertyValue;
 
 namespace {
 
-using CPropertyFactory = TMTRefCountCaptureObjectFactory<const IDynamicPropertyValue&,
-                                                          DataModel::Objects::IConstCustomPropertyInfo,
-                                                          DataModel::Objects::CCustomPropertyInfo>;
+using CPropertyFactory =
+    TMTRefCountCaptureObjectFactory<const IDynamicPropertyValue&, DataModel::Objects::IConstCustomPropertyInfo,
+                                    DataModel::Objects::CCustomPropertyInfo>;
 
 } // namespace
 

@@ -1,6 +1,5 @@
 #include "InternalsFixture.h"
 
-
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -56,7 +55,8 @@ TEST_F(PresetsManagerTest, UserPresetsListSubFoldersFirstAndEachTopFolderIsABank
         EXPECT_EQ(internals.GetMIDIMapping().GetCurrentBank(), c.bank) << c.bank;
     }
     // Past the end of a bank, a missing bank or negative numbers change nothing.
-    for (auto [bank, program] : {std::pair{2, 1}, std::pair{4, 0}, std::pair{-1, 0}, std::pair{0, -1}, std::pair{0, 3}}) {
+    for (auto [bank, program] :
+         {std::pair{2, 1}, std::pair{4, 0}, std::pair{-1, 0}, std::pair{0, -1}, std::pair{0, 3}}) {
         internals.SelectPresetByBankAndProgram(bank, program);
         EXPECT_EQ(internals.GetCurrentPresetIndex(), 4) << bank << " " << program;
     }
@@ -148,7 +148,7 @@ TEST_F(PresetsManagerTest, AnUnreadableDefaultPresetLeavesTheDefaultValues)
     struct Case
     {
         const char* name;
-        std::string content;  // "link": a dangling symbolic link, "fifo": a FIFO nobody writes to
+        std::string content; // "link": a dangling symbolic link, "fifo": a FIFO nobody writes to
         double gain;
     };
     const Case cases[] = {

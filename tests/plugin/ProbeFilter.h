@@ -34,10 +34,12 @@ public:
         m_process.GetIOConfigurationsCollection().Resize(1);
         m_process.GetIOConfigurationsCollection().GetElement(0) = CIOConfiguration(inputs, outputs, "Main");
         GetInputParams().Resize(2);
-        GetInputParams().GetElement(0).AssignParam(Tessik::DataModel::Objects::CParamInfo(2, 0.0, 10.0, 5.0, "Level", "dB"));
+        GetInputParams().GetElement(0).AssignParam(
+            Tessik::DataModel::Objects::CParamInfo(2, 0.0, 10.0, 5.0, "Level", "dB"));
         GetInputParams().GetElement(1).AssignParam(Tessik::DataModel::Objects::CParamInfo(1, 0.0, 4.0, 1.0, "Mode"));
         GetOutputParams().Resize(1);
-        GetOutputParams().GetElement(0).AssignParam(Tessik::DataModel::Objects::CParamInfo(2, 0.0, 100.0, 0.0, "Peak", "%"));
+        GetOutputParams().GetElement(0).AssignParam(
+            Tessik::DataModel::Objects::CParamInfo(2, 0.0, 100.0, 0.0, "Peak", "%"));
         m_outputs.Resize(1);
         GetInputStrings().Resize(strings);
     }

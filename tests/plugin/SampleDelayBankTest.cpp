@@ -43,7 +43,11 @@ TEST(SampleDelayBank, DelaysAnImpulseByExactlyTheDelay)
 
 TEST(SampleDelayBank, BufferSizesArePowersOfTwoOfAtLeastTheDelay)
 {
-    struct Case { int delay; int size; };
+    struct Case
+    {
+        int delay;
+        int size;
+    };
     for (const Case c : {Case{5, 8}, Case{8, 8}, Case{3, 4}, Case{1, 2}, Case{0, 1}, Case{1024, 1024}}) {
         CSampleDelayBank bank(1);
         bank.SetDelay(c.delay);

@@ -8,7 +8,8 @@
 #include <string>
 #include <sys/stat.h>
 
-class UserFolders {
+class UserFolders
+{
 public:
     UserFolders()
     {
@@ -26,12 +27,17 @@ public:
     const TempTree& Tree() const { return m_tree; }
     static bool IsFolder(const std::string& path)
     {
-        struct stat st {};
+        struct stat st
+        {};
         return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
 
 private:
-    struct Saved { bool set = false; std::string value; };
+    struct Saved
+    {
+        bool set = false;
+        std::string value;
+    };
     static void Save(const char* name, Saved& saved)
     {
         const char* value = std::getenv(name);

@@ -3,14 +3,14 @@
 // command that stores a changed map as a reloaded value.
 #include "HostedSkin.h"
 
+#include "WindowPicture.h"
 #include "platform/win/Controls.h"
-#include "platform/win/MessageQueue.h"
 #include "platform/win/InputInjector.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
-#include "serialization/NamedAttributes.h"
 #include "pluginhost/AudioPluginIOWindow.h"
 #include "pluginhost/LoadAudioPluginAction.h"
-#include "WindowPicture.h"
+#include "serialization/NamedAttributes.h"
 
 #include <gtest/gtest.h>
 

@@ -116,7 +116,8 @@ TEST(AudioPluginWrapperTest, ThePluginRunsAtTwiceTheRateWithMovedMIDIAndTranspor
 
     auto& wrapper = w.wrapper->GetProcessorWrapper();
     w.processor->latency = 100;
-    EXPECT_EQ(p.GetLatency(), static_cast<int>(std::round(50.0 + wrapper.GetInputLatency() + wrapper.GetOutputLatency())));
+    EXPECT_EQ(p.GetLatency(),
+              static_cast<int>(std::round(50.0 + wrapper.GetInputLatency() + wrapper.GetOutputLatency())));
 
     ProcessBlock(p, 256, {10.0});
 
@@ -140,9 +141,9 @@ TEST(AudioPluginWrapperTest, EveryOutputSampleIsTheWrappedPluginsOutputAtTheLate
         int block;
         double ratio;
     };
-    const Case cases[] = {{0, 256, 2.0},  {0, 300, 2.0},  {-1, 256, 2.0},  {-1, 300, 2.0}, {256, 256, 2.0}, {256, 300, 2.0},
-                          {0, 256, 4.0},  {0, 300, 4.0},  {-1, 256, 4.0},  {-1, 300, 4.0}, {256, 256, 4.0}, {256, 300, 4.0},
-                          {256, 1100, 2.0}};
+    const Case cases[] = {{0, 256, 2.0},   {0, 300, 2.0},   {-1, 256, 2.0},  {-1, 300, 2.0}, {256, 256, 2.0},
+                          {256, 300, 2.0}, {0, 256, 4.0},   {0, 300, 4.0},   {-1, 256, 4.0}, {-1, 300, 4.0},
+                          {256, 256, 4.0}, {256, 300, 4.0}, {256, 1100, 2.0}};
     constexpr double kRate = 44100.0;
     constexpr double kFrequency = 441.0;
     const auto input = [&](double t) { return 0.5 * std::sin(2.0 * M_PI * kFrequency * t / kRate); };

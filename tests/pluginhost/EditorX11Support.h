@@ -17,7 +17,8 @@
 
 namespace X11Test {
 
-class EditorX11Fixture : public X11Fixture {
+class EditorX11Fixture : public X11Fixture
+{
 protected:
     // A shown top-level window of ours and its X window.
     HWND MakeEditorWindow(::Window& xid)
@@ -59,8 +60,8 @@ protected:
         height = std::min({height, attributes.height, DisplayHeight(m_display, screen) - rootY});
         if (width <= 0 || height <= 0 || rootX < 0 || rootY < 0)
             return 0;
-        XImage* image = XGetImage(m_display, window, 0, 0, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        XImage* image = XGetImage(m_display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
         if (image == nullptr)
             return 0;
         std::set<unsigned long> colours;

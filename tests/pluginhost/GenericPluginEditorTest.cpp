@@ -2,26 +2,26 @@
 // size of its skin, and made by the plug-in action for plug-ins without an editor of their own.
 #include "HostedSkin.h"
 
-#include "platform/win/Window.h"
+#include "WindowPicture.h"
 #include "graphics/GuiPainting.h"
-#include "skin/ui/SkinUIElementFamily.h"
-#include "widgets/viewers/SkinTextElements.h"
-#include "widgets/controls/SkinControlElements.h"
 #include "platform/win/InputInjector.h"
+#include "platform/win/Window.h"
 #include "pluginhost/GenericPluginEditor.h"
+#include "pluginhost/LoadAudioPluginAction.h"
+#include "serialization/NamedAttributes.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/model/SkinModelFactory.h"
-#include "serialization/NamedAttributes.h"
-#include "pluginhost/LoadAudioPluginAction.h"
+#include "skin/ui/SkinUIElementFamily.h"
 #include "tests/gui/GuiTestSupport.h"
-#include "WindowPicture.h"
+#include "widgets/controls/SkinControlElements.h"
+#include "widgets/viewers/SkinTextElements.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 #include <unistd.h>

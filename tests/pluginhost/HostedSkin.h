@@ -260,7 +260,8 @@ struct CHostedSkin
 };
 
 // The mapping table a custom property holds (it must hold one).
-inline const Audio::PluginHost::CParamsMappingTable& MappingTableOf(const DataModel::Objects::CCaptureCustomProperty& property)
+inline const Audio::PluginHost::CParamsMappingTable&
+MappingTableOf(const DataModel::Objects::CCaptureCustomProperty& property)
 {
     using Audio::PluginHost::CParamsMappingTable;
     return *static_cast<const CParamsMappingTable*>(property.GetValue().GetInterface(CParamsMappingTable::ClassId));

@@ -34,8 +34,7 @@ public:
     void Process(const Tessik::Audio::DSP::CFilterProcessData& block) override
     {
         CFakeProcessor::Process(block);
-        for (int c = 0; c < block.outputs->GetCount(); ++c)
-        {
+        for (int c = 0; c < block.outputs->GetCount(); ++c) {
             const float* in = block.inputs->Get(c).GetConstData();
             float* out = block.outputs->Get(c).GetData();
             for (int i = 0; i < block.sampleCount; ++i)
@@ -111,8 +110,7 @@ TEST_F(ImpulseCaptureTest, ResponseIsTrimmedReducedAndBounded)
         // 30 seconds at 100 Hz: 300 blocks of 10, never silent.
         {"endless", 1, -1, 0.25f, 1, 3000},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CFakeHistory history;
         CShapingProcessor processor(history, c.channels, c.echoChannel, c.offset);
         auto path = (folder / (std::string(c.name) + ".wav")).string();

@@ -7,6 +7,7 @@
 
 #include "core/MessageBoxProvider.h"
 #include "datamodel/DynamicPropertyValueLoader.h"
+#include "datamodel/ModelValueSerializers.h"
 #include "gui/Menu.h"
 #include "gui/NativeWidget.h"
 #include "gui/Placement.h"
@@ -18,25 +19,24 @@
 #include "platform/win/Menu.h"
 #include "pluginhost/HostedPluginParts.h"
 #include "pluginhost/LoadAudioPluginAction.h"
-#include "pluginhost/ObjectLookups.h"
 #include "pluginhost/MIDIRoutingTable.h"
-#include "tests/datamodel/Listeners.h"
+#include "pluginhost/ObjectLookups.h"
 #include "pluginhost/ParamsMappingTable.h"
 #include "pluginhost/PluginModuleValue.h"
 #include "serialization/NamedAttributes.h"
-#include "datamodel/ModelValueSerializers.h"
-#include "tests/platform/win/ShellTestSupport.h"
-#include "tests/skin/model/CustomActionTestLog.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
+#include "tests/datamodel/Listeners.h"
+#include "tests/platform/win/ShellTestSupport.h"
+#include "tests/skin/model/CustomActionTestLog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,8 +49,8 @@ namespace {
 using namespace Tessik;
 using Audio::PluginHost::CLoadAudioPluginAction;
 using Audio::PluginHost::CParamsMappingTable;
-using Tests::CCaptureParam;
 using Tests::CBoxRecorder;
+using Tests::CCaptureParam;
 using Tests::Choose;
 using Tests::CScriptedFiles;
 
@@ -68,9 +68,15 @@ struct CSlotSkin : Tests::CHostedSkin
     {
         for (const char* parameter : {"Gain", "Pan", "Mix"})
             plugin->Add(parameter, 1, "");
-        for (auto& [id, param] : std::initializer_list<std::pair<const char*, CCaptureParam*>>{
-                 {"dsp.sample_rate", &rate}, {"alive", &alive}, {"loaded", &loaded}, {"error", &error},
-                 {"bypass", &bypass}, {"trackUndo", &trackUndo}, {"control0", &control0}, {"control1", &control1}}) {
+        for (auto& [id, param] :
+             std::initializer_list<std::pair<const char*, CCaptureParam*>>{{"dsp.sample_rate", &rate},
+                                                                           {"alive", &alive},
+                                                                           {"loaded", &loaded},
+                                                                           {"error", &error},
+                                                                           {"bypass", &bypass},
+                                                                           {"trackUndo", &trackUndo},
+                                                                           {"control0", &control0},
+                                                                           {"control1", &control1}}) {
             param->GetWritableInfo().SetMax(100000);
             model.AddParam(id, *param);
         }
@@ -90,12 +96,17 @@ struct CSlotSkin : Tests::CHostedSkin
     Containers::CNamedAttributes Attributes() const
     {
         Containers::CNamedAttributes attributes;
-        for (auto [attribute, value] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"plugin_property_id", "plugin"}, {"plugin_param_mapping_index", "0"},
-                 {"plugin_name_string_id", "name"}, {"plugin_loaded_param_id", "loaded"},
-                 {"plugin_error_param_id", "error"}, {"plugin_bypass_param_id", "bypass"},
-                 {"track_plugin_undo_param_id", "trackUndo"}, {"param_mapping_property_id", "mapping"},
-                 {"mapping_parameters_ids", "control0;control1"}, {"message_string_id", "message"}})
+        for (auto [attribute, value] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"plugin_property_id", "plugin"},
+                                                                        {"plugin_param_mapping_index", "0"},
+                                                                        {"plugin_name_string_id", "name"},
+                                                                        {"plugin_loaded_param_id", "loaded"},
+                                                                        {"plugin_error_param_id", "error"},
+                                                                        {"plugin_bypass_param_id", "bypass"},
+                                                                        {"track_plugin_undo_param_id", "trackUndo"},
+                                                                        {"param_mapping_property_id", "mapping"},
+                                                                        {"mapping_parameters_ids", "control0;control1"},
+                                                                        {"message_string_id", "message"}})
             attributes.SetValue(attribute, value);
         return attributes;
     }
@@ -404,7 +415,9 @@ TEST(LoadAudioPluginActionTest, APresetFileLoadsThroughTheDialogAndIsOfferedNext
     skin.plugin->presetFiles = &files;
     CAnsweringDialogs dialogs;
     dialogs.answer = (std::filesystem::temp_directory_path() / "hosting_action_preset.fxp").string();
-    { std::ofstream(dialogs.answer) << "preset"; }
+    {
+        std::ofstream(dialogs.answer) << "preset";
+    }
     Win::IDialogProvider* previous = Win::SetDialogProvider(&dialogs);
     CLoadAudioPluginAction action(skin.Attributes(), nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
@@ -501,7 +514,8 @@ TEST(LoadAudioPluginActionTest, MenuCommandsStoreEditedCopiesOfTheValues)
 
     // Every input, then a route that exists already stores nothing.
     action.GetMIDIRouting().ConnectMIDIInput({-1, 0});
-    const auto& table = *static_cast<const CMIDIRoutingTable*>(routing.GetValue().GetInterface(CMIDIRoutingTable::ClassId));
+    const auto& table =
+        *static_cast<const CMIDIRoutingTable*>(routing.GetValue().GetInterface(CMIDIRoutingTable::ClassId));
     EXPECT_EQ(table.GetConnections().size(), 2u);
     int changes = 0;
     Tests::CScopedListener count(routing.GetValueChangedEvent(), [&] { ++changes; });
@@ -611,7 +625,8 @@ protected:
         skin.model.AddParam("y", y);
         top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
         EXPECT_TRUE(owner.CreateIn(top));
-        skin.model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&owner));
+        skin.model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId,
+                                                  static_cast<GUI::IWidget*>(&owner));
         attributes = skin.Attributes();
         attributes.SetValue("plugin_show_editor_param_id", "show");
         attributes.SetValue("plugin_editor_h_position_param_id", "x");
@@ -696,7 +711,9 @@ TEST(LoadAudioPluginActionTest, TheEditorWindowFollowsTheParentWidgetsWindows)
     attributes.SetValue("plugin_show_editor_param_id", "show");
     CLoadAudioPluginAction action(attributes, nullptr, &skin.hostChange);
     ASSERT_TRUE(action.Bind(skin.model));
-    const auto editorOwner = [&] { return Win::GetWindow(action.GetHostedEditor().GetEditorWindow()->GetWindowHandle(), Win::GW_OWNER); };
+    const auto editorOwner = [&] {
+        return Win::GetWindow(action.GetHostedEditor().GetEditorWindow()->GetWindowHandle(), Win::GW_OWNER);
+    };
 
     // Wanted while the widget has no window yet: shown once the window is there, owned by its top level.
     show.SetValue(1);
@@ -796,7 +813,8 @@ struct CMenuSlot
     {
         top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
         owner.CreateIn(top);
-        skin.model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&owner));
+        skin.model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId,
+                                                  static_cast<GUI::IWidget*>(&owner));
         attributes = skin.Attributes();
         std::unique_ptr<Containers::IConstValueIterator<const char*>> names(extra.CreateNamesIterator());
         for (names->GoToFirst(); !names->IsEnd(); names->GoToNext())
@@ -864,9 +882,9 @@ TEST(LoadAudioPluginMenuTest, AMissingPluginOffersItsExplanationAndNoInstanceEnt
     slot.skin.Unload();
     slot.Bind();
     slot.Menu([](GUI::CPopupMenu& popup) {
-        EXPECT_EQ(MenuLines(popup), (Lines{"More Info", "Bypass [grey]", "-", "Load VST...", "Load VST3...",
-                                           "Paste [grey]", "Paste with Map [grey]", "Remove Plug-in", "-",
-                                           "Track Undo [x]"}));
+        EXPECT_EQ(MenuLines(popup),
+                  (Lines{"More Info", "Bypass [grey]", "-", "Load VST...", "Load VST3...", "Paste [grey]",
+                         "Paste with Map [grey]", "Remove Plug-in", "-", "Track Undo [x]"}));
     });
     // "More Info" says why the plug-in is not there.
     slot.Menu([](GUI::CPopupMenu& popup) { Choose(popup, {"More Info"}); });
@@ -896,19 +914,18 @@ TEST(LoadAudioPluginMenuTest, ALoadedPluginsMenuPagesPresetsAndNamesMappings)
     slot.attributes.SetValue("mapping_parameters_ids", "control0;control1");
     slot.Bind();
     slot.Menu([&](GUI::CPopupMenu& popup) {
-        EXPECT_EQ(MenuLines(popup), (Lines{"Show Editor", "Bypass", "Presets >", "Cut", "Copy", "-", "Load VST...",
-                                           "Load VST3...", "Paste [grey]", "Paste with Map [grey]", "Remove Plug-in",
-                                           "-", "Params Map > [x]", "Audio I/O...", "Oversampling >",
-                                           "Suspend On Silence [x]", "-", "Track Undo [x]"}));
+        EXPECT_EQ(MenuLines(popup),
+                  (Lines{"Show Editor", "Bypass", "Presets >", "Cut", "Copy", "-", "Load VST...", "Load VST3...",
+                         "Paste [grey]", "Paste with Map [grey]", "Remove Plug-in", "-", "Params Map > [x]",
+                         "Audio I/O...", "Oversampling >", "Suspend On Silence [x]", "-", "Track Undo [x]"}));
         const Lines presets = MenuLines(popup, "Presets");
         ASSERT_EQ(presets.size(), 23u);
         EXPECT_EQ(presets[0], "P1 ... >");
         EXPECT_EQ(presets[20], "  P20");
         EXPECT_EQ(presets[21], "P21 ... >");
         EXPECT_EQ(presets[22], "  P21");
-        EXPECT_EQ(MenuLines(popup, "Params Map"),
-                  (Lines{"Map All Params", "Learn Mode (Off)", "Reset All Assignments", "-", "Gain",
-                         "Pan (Knob B) [x]", "Mix (Assign # 2) [x]"}));
+        EXPECT_EQ(MenuLines(popup, "Params Map"), (Lines{"Map All Params", "Learn Mode (Off)", "Reset All Assignments",
+                                                         "-", "Gain", "Pan (Knob B) [x]", "Mix (Assign # 2) [x]"}));
         Choose(popup, {"Presets", "P21 ...", "P21"});
     });
     EXPECT_EQ(plugin->applied, 1);
@@ -1005,15 +1022,16 @@ TEST(LoadAudioPluginMenuTest, MIDIAndOversamplingEntriesShowTheirState)
         EXPECT_EQ(MenuLines(popup, "MIDI Input"), input);
         EXPECT_EQ(MenuLines(popup, "MIDI Output"), (Lines{"None", "All Outputs", "-", "Out A", "Out B [x]"}));
         EXPECT_EQ(MenuLines(popup, "Oversampling"),
-                  (Lines{"None (44100 Hz)", "2x (88200 Hz)", "4x (176400 Hz) [x]", "8x (352800 Hz)",
-                         "16x (705600 Hz)", "-", "Fast Oversampling", "Normal Quality [x]", "Best Quality"}));
+                  (Lines{"None (44100 Hz)", "2x (88200 Hz)", "4x (176400 Hz) [x]", "8x (352800 Hz)", "16x (705600 Hz)",
+                         "-", "Fast Oversampling", "Normal Quality [x]", "Best Quality"}));
         const Lines top = MenuLines(popup);
         EXPECT_NE(std::find(top.begin(), top.end(), "MIDI Input > [x]"), top.end());
         EXPECT_NE(std::find(top.begin(), top.end(), "Oversampling > [x]"), top.end());
         // A flagged channel disconnects.
         Choose(popup, {"MIDI Input", "In A", "Channel 3"});
     });
-    const auto& table = *static_cast<const CMIDIRoutingTable*>(routing.GetValue().GetInterface(CMIDIRoutingTable::ClassId));
+    const auto& table =
+        *static_cast<const CMIDIRoutingTable*>(routing.GetValue().GetInterface(CMIDIRoutingTable::ClassId));
     EXPECT_EQ(table.GetConnections().size(), 1u);
 }
 
@@ -1021,7 +1039,9 @@ TEST(LoadAudioPluginMenuTest, ActionsOfOneObjectFolderShareTheirSelectMenu)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("hosting_select_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    { std::ofstream(folder / "Bass.obj") << "x"; }
+    {
+        std::ofstream(folder / "Bass.obj") << "x";
+    }
     Containers::CNamedAttributes extra;
     extra.SetValue("load_save_object_id", "plugin");
     extra.SetValue("load_save_directories", folder.string().c_str());
@@ -1102,7 +1122,8 @@ TEST(LoadAudioPluginMenuTest, AnObjectSavedAsAndChosenInSelectLoadsWithoutThisPl
     EXPECT_TRUE(editor.open);
     EXPECT_EQ(slot.boxes.boxes, std::vector<std::string>{});
     // The shared menu is the action's no more once its menu closed.
-    EXPECT_FALSE(dynamic_cast<Core::CEventProvider&>(action.GetObjectFiles().GetSelectMenu()->GetItemChosenEvent()).HasListeners());
+    EXPECT_FALSE(dynamic_cast<Core::CEventProvider&>(action.GetObjectFiles().GetSelectMenu()->GetItemChosenEvent())
+                     .HasListeners());
     slot.action->Unbind();
     Win::SetDialogProvider(previous);
     std::filesystem::remove_all(folder);
@@ -1215,11 +1236,15 @@ public:
             return static_cast<IPluginModuleValue*>(this);
         return CBuiltInPluginPropertyValue::GetInterface(id);
     }
-    const void* GetInterface(const char* id) const override { return const_cast<CMissingModuleValue*>(this)->GetInterface(id); }
+    const void* GetInterface(const char* id) const override
+    {
+        return const_cast<CMissingModuleValue*>(this)->GetInterface(id);
+    }
     DataModel::Objects::IDynamicPropertyValue* Clone() const override { return new CMissingModuleValue(*this); }
     bool Equals(const DataModel::Objects::IDynamicPropertyValue& other) const override
     {
-        const auto* module = static_cast<const IPluginModuleValue*>(other.GetInterface(IPluginModuleValue::InterfaceId));
+        const auto* module =
+            static_cast<const IPluginModuleValue*>(other.GetInterface(IPluginModuleValue::InterfaceId));
         return module != nullptr && module->GetModulePath() == path && CBuiltInPluginPropertyValue::Equals(other);
     }
     const char* GetModulePath() const override { return path.c_str(); }
@@ -1246,10 +1271,11 @@ TEST(LoadAudioPluginMenuTest, AMissingModuleIsExplainedAndLookedForUntilAFileHol
         Choose(popup, {"More Info"});
     });
     ASSERT_EQ(slot.boxes.boxes.size(), 1u);
-    EXPECT_NE(slot.boxes.boxes[0].find("Could not load the following plug-in:\n/plugins/Synth.so\n\nPlease check that your "
-                                       "VST plug-in is properly installed and 64-bit Intel compatible.\n\nYou may also "
-                                       "want to verify your VST plug-ins directory in the preferences."),
-              std::string::npos)
+    EXPECT_NE(
+        slot.boxes.boxes[0].find("Could not load the following plug-in:\n/plugins/Synth.so\n\nPlease check that your "
+                                 "VST plug-in is properly installed and 64-bit Intel compatible.\n\nYou may also "
+                                 "want to verify your VST plug-ins directory in the preferences."),
+        std::string::npos)
         << slot.boxes.boxes[0];
 
     // Two files that do not hold it, then a cancel: two boxes, three dialogs, the value kept.
@@ -1261,7 +1287,8 @@ TEST(LoadAudioPluginMenuTest, AMissingModuleIsExplainedAndLookedForUntilAFileHol
     EXPECT_NE(slot.boxes.boxes[1].find(" (64-bit)\" from this file.\n\nPlease select a compatible plug-in."),
               std::string::npos);
     auto module = [&] {
-        return static_cast<const IPluginModuleValue*>(slot.skin.property.GetValue().GetInterface(IPluginModuleValue::InterfaceId));
+        return static_cast<const IPluginModuleValue*>(
+            slot.skin.property.GetValue().GetInterface(IPluginModuleValue::InterfaceId));
     };
     EXPECT_STREQ(module()->GetModulePath(), "/plugins/Synth.so");
 
@@ -1309,8 +1336,9 @@ TEST(LoadAudioPluginMenuTest, APresetFileThatDoesNotLoadOrSaveIsReported)
     EXPECT_EQ(files.loaded.size(), 1u);
     action.GetPresetFiles().SavePresetFile();
     EXPECT_EQ(files.saved, std::vector<std::string>{"/full/disk.fxp"});
-    EXPECT_EQ(slot.boxes.boxes, (std::vector<std::string>{"error|Error Loading Preset|Could not load the preset file.",
-                                                          "error|Error Saving Preset|Could not save the preset file."}));
+    EXPECT_EQ(slot.boxes.boxes,
+              (std::vector<std::string>{"error|Error Loading Preset|Could not load the preset file.",
+                                        "error|Error Saving Preset|Could not save the preset file."}));
     Win::SetDialogProvider(previous);
 }
 
@@ -1400,10 +1428,10 @@ TEST(LoadAudioPluginActionTest, APrePassBindIsSilentAndHoldsNothingAndASecondBin
     action.Unbind();
     auto& gain = skin.plugin->Param(0);
     for (Core::IEventProvider* event :
-         {&skin.property.GetValueChangedEvent(), &skin.mapping.GetValueChangedEvent(), &skin.alive.GetValueChangedEvent(),
-          &skin.bypass.GetValueChangedEvent(), &skin.trackUndo.GetValueChangedEvent(),
-          &skin.plugin->Param(1).GetValueChangedEvent(), &gain.GetBeginCaptureEvent(), &gain.GetValueChangedEvent(),
-          &gain.GetEndCaptureEvent()})
+         {&skin.property.GetValueChangedEvent(), &skin.mapping.GetValueChangedEvent(),
+          &skin.alive.GetValueChangedEvent(), &skin.bypass.GetValueChangedEvent(),
+          &skin.trackUndo.GetValueChangedEvent(), &skin.plugin->Param(1).GetValueChangedEvent(),
+          &gain.GetBeginCaptureEvent(), &gain.GetValueChangedEvent(), &gain.GetEndCaptureEvent()})
         EXPECT_FALSE(HasListeners(*event));
     skin.model.invoker.RunAll();
 
@@ -1476,7 +1504,8 @@ TEST_F(LoadAudioPluginEditorTest, TheSameHolderChangesNothingAndAReplacedPluginK
 
     // Another setting of the same plug-in: the editor, mappings and learners stay as they are.
     std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> same(skin.property.GetValue().Clone());
-    static_cast<Audio::Plugin::IAudioProcessingOptions*>(same->GetInterface(Audio::Plugin::IAudioProcessingOptions::InterfaceId))
+    static_cast<Audio::Plugin::IAudioProcessingOptions*>(
+        same->GetInterface(Audio::Plugin::IAudioProcessingOptions::InterfaceId))
         ->SetInfiniteTail(true);
     int changes = 0;
     Tests::CScopedListener count(skin.property.GetValueChangedEvent(), [&] { ++changes; });
@@ -1571,8 +1600,8 @@ TEST(LoadAudioPluginActionTest, ASkinMakesTheHostActionFromItsElementUnderEither
         EXPECT_STREQ(name->GetValue(), "Fake");
 
         // With a parent widget its menu shows the loaded plug-in, without copy and paste.
-        Win::HWND top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
-                                             nullptr, nullptr);
+        Win::HWND top =
+            Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
         CEditorOwner owner;
         ASSERT_TRUE(owner.CreateIn(top));
         CSkinWithWidget withWidget(model);

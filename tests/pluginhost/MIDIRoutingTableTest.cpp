@@ -34,11 +34,15 @@ TEST(MIDIRoutingTableTest, AdditionsReplaceTheirRouteAndRefuseDuplicatesAndNegat
     };
     const Case cases[] = {
         {{Connection(0, 2, 1, 0, 0)}, Connection(0, 2, 1, 0, 5), true, {Connection(0, 2, 1, 0, 5)}},
-        {{Connection(0, 2, 1, 0, 5), Connection(0, 2, 1, 0, 9)}, Connection(0, 2, 1, 0, 0), true,
+        {{Connection(0, 2, 1, 0, 5), Connection(0, 2, 1, 0, 9)},
+         Connection(0, 2, 1, 0, 0),
+         true,
          {Connection(0, 2, 1, 0, 0)}},
         {{Connection(0, 2, 1, 0, 5)}, Connection(0, 2, 1, 0, 5), false, {Connection(0, 2, 1, 0, 5)}},
         {{}, Connection(0, -1, 1, 0, 0), false, {}},
-        {{Connection(0, 2, 1, 0, 5)}, Connection(0, 2, 1, 1, 5), true,
+        {{Connection(0, 2, 1, 0, 5)},
+         Connection(0, 2, 1, 1, 5),
+         true,
          {Connection(0, 2, 1, 0, 5), Connection(0, 2, 1, 1, 5)}},
     };
     for (const Case& c : cases) {
@@ -60,7 +64,8 @@ TEST(MIDIRoutingTableTest, ConnectionsAreKeptSortedAndRemovedByPattern)
                                         Connection(0, 2, 1, 3, 4), Connection(1, 0, 0, 0, 0)}));
     // Every input routing into plug-in 3, from any port on any channel.
     EXPECT_TRUE(table.RemoveConnections(Connection(0, -1, 1, 3, 0)));
-    EXPECT_EQ(List(table), (Connections{Connection(0, 1, 1, 0, 0), Connection(0, 2, 1, 0, 0), Connection(1, 0, 0, 0, 0)}));
+    EXPECT_EQ(List(table),
+              (Connections{Connection(0, 1, 1, 0, 0), Connection(0, 2, 1, 0, 0), Connection(1, 0, 0, 0, 0)}));
     EXPECT_FALSE(table.RemoveConnections(Connection(0, -1, 1, 3, 0)));
 }
 

@@ -61,8 +61,9 @@ TEST(ObjectLookupsTest, FindsTheInterfaceOrLogsWhichWayTheLookupFailed)
     EXPECT_EQ(FindParamObject(model, "dsp.sample_rate", &log, "object"), nullptr);
     EXPECT_EQ(FindParamObject(model, "", &log, "object"), nullptr);
     // Both errors (type 0).
-    EXPECT_EQ(log.messages, (std::vector<std::string>{"0dsp.sample_rate: Unknown object identifier (wrong object type).",
-                                                      "0: Unknown identifier (object does not exist)."}));
+    EXPECT_EQ(log.messages,
+              (std::vector<std::string>{"0dsp.sample_rate: Unknown object identifier (wrong object type).",
+                                        "0: Unknown identifier (object does not exist)."}));
 
     EXPECT_EQ(FindParamObject(model, "dsp.sample_rate", nullptr, "object"), nullptr);
     EXPECT_EQ(FindParamObject(model, "missing", nullptr, "object"), nullptr);

@@ -94,15 +94,14 @@ TEST(ParameterListenerTest, MappedControlFollowsTheHostedPositionOverItsRange)
     {
         double min, max, hosted, expected;
     } cases[] = {
-        {0.0, 1.0, 75, 5.0},     // position 0.75 on a -10..10 control
-        {0.5, 1.0, 75, 0.0},     // (0.75 - 0.5) / 0.5
-        {0.8, 1.0, 75, -10.0},   // below the range: clamped to 0
-        {0.0, 0.5, 75, 10.0},    // above the range: clamped to 1
-        {0.25, 0.25, 75, -5.0},  // an empty range stands at min
-        {1.0, 0.0, 75, -5.0},    // a reversed range inverts
+        {0.0, 1.0, 75, 5.0},    // position 0.75 on a -10..10 control
+        {0.5, 1.0, 75, 0.0},    // (0.75 - 0.5) / 0.5
+        {0.8, 1.0, 75, -10.0},  // below the range: clamped to 0
+        {0.0, 0.5, 75, 10.0},   // above the range: clamped to 1
+        {0.25, 0.25, 75, -5.0}, // an empty range stands at min
+        {1.0, 0.0, 75, -5.0},   // a reversed range inverts
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         CQueueInvoker invoker;
         auto hosted = MakeParam(0, 100, 0);
         auto control = MakeParam(-10, 10, 1);
@@ -149,10 +148,13 @@ TEST(ParameterListenerTest, LearnerAsksToMapUntilAControlIsFree)
     auto hosted = MakeParam(0, 1, 0);
     std::vector<int> requests;
     bool controlFree = false;
-    CParamLearner learner(&invoker, hosted.get(), [&](int index) {
-        requests.push_back(index);
-        return controlFree;
-    }, 4, true);
+    CParamLearner learner(
+        &invoker, hosted.get(),
+        [&](int index) {
+            requests.push_back(index);
+            return controlFree;
+        },
+        4, true);
 
     RunGestureOn(*hosted, 0.5); // all three events ask while every control is taken
     invoker.RunAll();

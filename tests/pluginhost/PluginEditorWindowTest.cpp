@@ -85,8 +85,8 @@ protected:
     void SetUp() override
     {
         Win::Injector::UseInjectedClock(3000000);
-        m_top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                                     nullptr, nullptr, nullptr);
+        m_top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                     nullptr, nullptr);
     }
     void TearDown() override
     {

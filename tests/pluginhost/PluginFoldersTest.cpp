@@ -24,9 +24,9 @@ class PluginFoldersTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_root = std::filesystem::temp_directory_path() /
-                 ("plugin_folders_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_root =
+            std::filesystem::temp_directory_path() / ("plugin_folders_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_root);
     }
     void TearDown() override { std::filesystem::remove_all(m_root); }
@@ -54,7 +54,9 @@ TEST_F(PluginFoldersTest, TheFirstExistingCandidateIsTheDefaultVSTFolder)
 TEST_F(PluginFoldersTest, AModuleWhoseFolderMovedIsFoundOnceOnDiskThenFromMemory)
 {
     std::filesystem::create_directories(Path("new/Synths"));
-    { std::ofstream(Path("new/Synths/lead.so")) << "module"; }
+    {
+        std::ofstream(Path("new/Synths/lead.so")) << "module";
+    }
     const CCharString missing(Path("old/Synths/lead.so").c_str());
     CPluginRelocationCache cache;
 

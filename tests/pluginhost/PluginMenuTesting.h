@@ -4,10 +4,10 @@
 
 #include "core/MessageBoxProvider.h"
 #include "gui/Menu.h"
-#include "pluginhost/LoadAudioPluginAction.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MessageBox.h"
+#include "pluginhost/LoadAudioPluginAction.h"
 #include "tests/platform/win/ScriptedFileDialogs.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,8 @@ inline void Choose(GUI::CPopupMenu& popup, std::initializer_list<const char*> pa
 }
 
 // Builds the action's menu and hands it to look while it would be shown.
-inline void ShowMenu(Audio::PluginHost::CLoadAudioPluginAction& action, const std::function<void(GUI::CPopupMenu&)>& look)
+inline void ShowMenu(Audio::PluginHost::CLoadAudioPluginAction& action,
+                     const std::function<void(GUI::CPopupMenu&)>& look)
 {
     bool shown = false;
     action.SetMenuShowForTests([&](GUI::CPopupMenu& popup) {
@@ -123,7 +124,10 @@ struct CBoxRecorder : Core::IMessageBoxProvider, Win::IMessageBoxProvider
     {
         return Record("box", text, caption);
     }
-    int ShowErrorMessageBox(void*, const char* text, const char* caption) override { return Record("error", text, caption); }
+    int ShowErrorMessageBox(void*, const char* text, const char* caption) override
+    {
+        return Record("error", text, caption);
+    }
     int ShowWarningMessageBox(void*, const char* text, const char* caption) override
     {
         return Record("warning", text, caption);
@@ -134,7 +138,8 @@ struct CBoxRecorder : Core::IMessageBoxProvider, Win::IMessageBoxProvider
     }
     int Record(const char* kind, const char* text, const char* caption)
     {
-        boxes.push_back(std::string(kind) + "|" + (caption != nullptr ? caption : "") + "|" + (text != nullptr ? text : ""));
+        boxes.push_back(std::string(kind) + "|" + (caption != nullptr ? caption : "") + "|" +
+                        (text != nullptr ? text : ""));
         return 1;
     }
     std::vector<std::string> boxes;

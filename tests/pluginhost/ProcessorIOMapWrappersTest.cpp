@@ -21,7 +21,8 @@ struct CCount : Core::INotify
 TEST(ProcessorIOMapWrappersTest, EachWrapperWritesItsFieldOfTheMap)
 {
     using Param = DataModel::Objects::TICaptureParam;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<std::unique_ptr<Param>(CProcessorIOMap*)> create;
         double written;

@@ -27,12 +27,12 @@ using namespace AngelScript;
 TEST_F(ScriptTest, ExpressionsWithOrWithoutSemicolonEvaluateAlike)
 {
     // A text that returns by itself is compiled unchanged.
-    for (const char* text : {"1+2", "1+2;", "return any(1+2);", "int x = 1; return any(x+2);"})
-    {
+    for (const char* text : {"1+2", "1+2;", "return any(1+2);", "int x = 1; return any(x+2);"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(Evaluate((std::string("any@ a = eval('") + text + "'); int64 v = 0; a.retrieve(v); return '' + v;")
-                               .c_str()),
-                  "3")
+        EXPECT_EQ(
+            Evaluate(
+                (std::string("any@ a = eval('") + text + "'); int64 v = 0; a.retrieve(v); return '' + v;").c_str()),
+            "3")
             << log.Joined();
     }
 }
@@ -51,8 +51,7 @@ TEST_F(ScriptTest, EveryRunEndsWithinItsBudget)
         {"for (;;) { try { while (true) {} } catch {} }", "Script aborted"},
         {"exec(\"while (true) {}\"); while (true) {}", "Script aborted"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         log.entries.clear();
         std::unique_ptr<IASScript> script(engine.CompileFunction(c.text, &log, nullptr, 0));
@@ -60,7 +59,8 @@ TEST_F(ScriptTest, EveryRunEndsWithinItsBudget)
         EXPECT_FALSE(script->Run(&log));
         EXPECT_NE(log.Joined().find(c.logged), std::string::npos) << log.Joined();
     }
-    ASSERT_TRUE(engine.LoadScriptText("deep", "int Deep(int n) { return Deep(n + 1) + 1; } int deep = Deep(0);", &log, 0));
+    ASSERT_TRUE(
+        engine.LoadScriptText("deep", "int Deep(int n) { return Deep(n + 1) + 1; } int deep = Deep(0);", &log, 0));
     log.entries.clear();
     EXPECT_FALSE(engine.BuildModule(&log));
     EXPECT_NE(log.Joined().find("Failed to initialize global variable 'deep'"), std::string::npos) << log.Joined();
@@ -98,8 +98,9 @@ TEST_F(ScriptTest, FileTypeIsTheAddOnsAndRefusesFIFOs)
         EXPECT_EQ(Evaluate(("file f; return '' + f.open('" + (folder / name).string() + "', 'r');").c_str()), opened)
             << log.Joined();
     }
-    EXPECT_EQ(Evaluate(("return XmlParseFile('" + (folder / "fifo").string() + "') is null ? 'refused' : 'read';").c_str()),
-              "refused")
+    EXPECT_EQ(
+        Evaluate(("return XmlParseFile('" + (folder / "fifo").string() + "') is null ? 'refused' : 'read';").c_str()),
+        "refused")
         << log.Joined();
     std::filesystem::remove_all(folder);
 }

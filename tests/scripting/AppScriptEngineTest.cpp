@@ -64,10 +64,8 @@ TEST_F(AppScriptEngineTest, ADeclaredClassKeepsItsFirstSignature)
     EXPECT_EQ(GlobalType("lp"), "Filter");
     EXPECT_EQ(GlobalType("filter").rfind("Ts::_ObjectClass", 0), 0u);
     int warnings = 0;
-    for (const auto& e : log.entries)
-    {
-        if (e.type == Core::IMessageLog::Warning)
-        {
+    for (const auto& e : log.entries) {
+        if (e.type == Core::IMessageLog::Warning) {
             ++warnings;
             EXPECT_EQ(e.text, "filter is incompatible with previous definition of Filter:\n"
                               "Object{Ts::Param freq;}\nvs\nObject{Ts::Param freq;Ts::Param q;}");
@@ -111,8 +109,9 @@ TEST_F(AppScriptEngineTest, AFailedBuildIsNotBuiltAgain)
 TEST_F(AppScriptEngineTest, DisconnectLeavesDeadObjects)
 {
     Add("gain", &gain);
-    ASSERT_TRUE(Load("Ts::Param@ kept;"
-                     "double ReadKept() { try { return kept.value; } catch { print(getExceptionInfo()); } return -1; }"))
+    ASSERT_TRUE(
+        Load("Ts::Param@ kept;"
+             "double ReadKept() { try { return kept.value; } catch { print(getExceptionInfo()); } return -1; }"))
         << log.Joined();
     Run("@kept = gain;");
     std::unique_ptr<AngelScriptEngine::IASScript> read(

@@ -44,7 +44,8 @@ protected:
 
     std::string Run(const char* text)
     {
-        std::unique_ptr<Core::ICommand> command(engine.CreateScriptCommand(SwapQuotes(text).c_str(), nullptr, "run", 0));
+        std::unique_ptr<Core::ICommand> command(
+            engine.CreateScriptCommand(SwapQuotes(text).c_str(), nullptr, "run", 0));
         EXPECT_TRUE(engine.CompileScripts(&log)) << log.Joined();
         // Commands have no log of their own: what they print goes to the engine's.
         engine.GetEngine().SetMessageLog(&log);

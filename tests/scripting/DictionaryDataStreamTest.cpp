@@ -66,13 +66,11 @@ TEST_F(DictionaryStreamTest, ValuesConvertAsTheDictionaryAndTheClassicNotationAl
         bool asBool;
         bool boolValue;
     };
-    const Case cases[] = {
-        {"d", true, 2.75, true, 2, true, true},       {"i", true, 7, true, 7, true, true},
-        {"b", true, 1, true, 1, true, true},          {"num", true, 3.5, true, 3, true, true},
-        {"word", false, 0, false, 0, true, true},     {"zero", true, 0, true, 0, true, true},
-        {"missing", false, 0, false, 0, false, false}};
-    for (const Case& c : cases)
-    {
+    const Case cases[] = {{"d", true, 2.75, true, 2, true, true},       {"i", true, 7, true, 7, true, true},
+                          {"b", true, 1, true, 1, true, true},          {"num", true, 3.5, true, 3, true, true},
+                          {"word", false, 0, false, 0, true, true},     {"zero", true, 0, true, 0, true, true},
+                          {"missing", false, 0, false, 0, false, false}};
+    for (const Case& c : cases) {
         double d = -1;
         std::int64_t n = -1;
         bool b = false;
@@ -127,8 +125,7 @@ TEST_F(DictionaryStreamTest, ByteBlocksAreBase64AndTooSmallABufferFails)
 // Corrupt text is reported, never read as an empty block.
 TEST_F(DictionaryStreamTest, MalformedBase64IsAFailure)
 {
-    for (const char* text : {"YWJ", "YW$j", "Y===", "YQ==YQ=="})
-    {
+    for (const char* text : {"YWJ", "YW$j", "Y===", "YQ==YQ=="}) {
         SetText(*dictionary, "block", text);
         CASDictionaryReadDataStream reader(engine.GetEngine(), dictionary);
         char* data = nullptr;

@@ -96,10 +96,8 @@ bool CFakeObjectKinds::RegisterType(asIScriptEngine* engine, EScriptObjectKind k
     const char* name = typeName != nullptr ? typeName : GetScriptTypeName(kind);
     engine->RegisterObjectType(name, 0, asOBJ_REF);
     engine->RegisterObjectBehaviour(name, asBEHAVE_ADDREF, "void f()", asMETHOD(CFakeProxy, AddRef), asCALL_THISCALL);
-    engine->RegisterObjectBehaviour(name, asBEHAVE_RELEASE, "void f()", asMETHOD(CFakeProxy, Release),
-                                    asCALL_THISCALL);
-    if (kind == kParamKind)
-    {
+    engine->RegisterObjectBehaviour(name, asBEHAVE_RELEASE, "void f()", asMETHOD(CFakeProxy, Release), asCALL_THISCALL);
+    if (kind == kParamKind) {
         engine->RegisterObjectMethod(name, "double get_value() property", asMETHOD(CFakeProxy, GetValue),
                                      asCALL_THISCALL);
         engine->RegisterObjectMethod(name, "void set_value(double) property", asMETHOD(CFakeProxy, SetValue),

@@ -25,8 +25,8 @@ public:
     std::size_t GetProxySize(EScriptObjectKind kind) const override;
     bool RegisterType(AngelScript::asIScriptEngine* engine, EScriptObjectKind kind, const char* typeName,
                       const char* nameSpace, const char* itemType) const override;
-    void ConstructProxy(EScriptObjectKind kind, void* memory, IASProxySet& set,
-                        Runtime::IDynamicObject* object, CASAppScriptEngine*, int) const override;
+    void ConstructProxy(EScriptObjectKind kind, void* memory, IASProxySet& set, Runtime::IDynamicObject* object,
+                        CASAppScriptEngine*, int) const override;
     IASProxySet* CreateProxySet(int capacity) const override;
 
     static int liveSets;

@@ -84,13 +84,15 @@ TEST_F(ScriptCanvasTest, TheRenderScriptStartsFromTheCanvasColourAndScale)
         const char* name;
         int greenEnd, blueAt;
     };
-    for (const Case& test : {Case{2.0, "script-canvas-scale-200", 20, 45}, Case{1.5, "script-canvas-scale-150", 15, 40}}) {
+    for (const Case& test :
+         {Case{2.0, "script-canvas-scale-200", 20, 45}, Case{1.5, "script-canvas-scale-150", 15, 40}}) {
         widget.skinUI.scale = test.scale;
         // The skin is as large as the canvas, in skin units too, so the canvas sits at its corner.
-        ASSERT_TRUE(LoadSkin("<SKIN width='30' height='20'><CANVAS width='30' height='20' text_color='#00FF00' render_script=\""
-                             "Ts::Graphics::Context@ c = Ts::Graphics::GetCurrentContext();"
-                             "c.path.Rectangle(0, 0, 10, 10); c.FillPath(); c.path.Clear();"
-                             "c.source.SetRGB(0, 0, 1); c.path.Rectangle(20, 0, 10, 10); c.FillPath();\"/></SKIN>"));
+        ASSERT_TRUE(
+            LoadSkin("<SKIN width='30' height='20'><CANVAS width='30' height='20' text_color='#00FF00' render_script=\""
+                     "Ts::Graphics::Context@ c = Ts::Graphics::GetCurrentContext();"
+                     "c.path.Rectangle(0, 0, 10, 10); c.FillPath(); c.path.Clear();"
+                     "c.source.SetRGB(0, 0, 1); c.path.Rectangle(20, 0, 10, 10); c.FillPath();\"/></SKIN>"));
         Paint(test.name);
         EXPECT_EQ(Pixel(2, 2), 0xFF00FF00u) << test.scale;
         EXPECT_EQ(Pixel(test.greenEnd - 1, test.greenEnd - 1), 0xFF00FF00u) << test.scale;
@@ -127,9 +129,10 @@ TEST_F(ScriptCanvasTest, TheCanvasFontIsSelectedAndItsChangesRepaint)
 
 TEST_F(ScriptCanvasTest, AContextKeptPastTheDrawRaisesAndOutsideADrawThereIsNone)
 {
-    ASSERT_TRUE(LoadSkin("<SKIN width='120' height='80'><SCRIPT script='Ts::Graphics::Context@ kept; Ts::Graphics::DrawPath@ keptPath;'/>"
-                     "<CANVAS width='10' height='10' render_script=\""
-                     "@kept = Ts::Graphics::GetCurrentContext(); @keptPath = kept.path;\"/></SKIN>"));
+    ASSERT_TRUE(LoadSkin("<SKIN width='120' height='80'><SCRIPT script='Ts::Graphics::Context@ kept; "
+                         "Ts::Graphics::DrawPath@ keptPath;'/>"
+                         "<CANVAS width='10' height='10' render_script=\""
+                         "@kept = Ts::Graphics::GetCurrentContext(); @keptPath = kept.path;\"/></SKIN>"));
     EXPECT_EQ(Evaluate("return Ts::Graphics::GetCurrentContext() is null ? \"null\" : \"context\";"), "null");
     // A skin's engine has the input API too.
     EXPECT_EQ(Evaluate("return \"\" + Ts::Mouse::IsButtonDown(5);"), "false");
@@ -161,8 +164,8 @@ TEST_F(ScriptCanvasTest, NestedDrawsRestoreTheOuterSurface)
 TEST_F(ScriptCanvasTest, ElementRulesAndExposedObjects)
 {
     ASSERT_TRUE(LoadSkin("<SKIN><USE ids='pad.Invalidate;pad.text_color.r;pad.font_size'/>"
-                     "<CANVAS id='pad' width='10' height='10' transparent='false' mouse_sensitive='true'"
-                     " render_script='int n = 0;'/></SKIN>"));
+                         "<CANVAS id='pad' width='10' height='10' transparent='false' mouse_sensitive='true'"
+                         " render_script='int n = 0;'/></SKIN>"));
     auto* canvas = dynamic_cast<AppEngineAngelScript::CScriptCanvasGraphics*>(Child(0).GetContentGraphics());
     ASSERT_NE(canvas, nullptr);
     EXPECT_FALSE(canvas->IsTransparent());

@@ -30,8 +30,7 @@ public:
     DataModel::ICollectionItem* GetItem(int) const override { return nullptr; }
     void ShrinkItems(int n) override
     {
-        for (; n < 0 && m_count > 0; ++n)
-        {
+        for (; n < 0 && m_count > 0; ++n) {
             --m_count;
             m_objects.RemoveObject(("list[" + std::to_string(m_count) + "].v").c_str());
         }
@@ -51,8 +50,7 @@ TEST_F(ProxyScriptTest, CollectionElementsFollowTheItems)
     objects.AddObject("list", factory.CreateCollectionSerializer(&list, false), true);
     // Items 0 and 2 only, as a dictionary may hold them.
     list.SetItemFactory(new CParamItemFactory(objects));
-    for (const char* id : {"list[0].v", "list[2].v"})
-    {
+    for (const char* id : {"list[0].v", "list[2].v"}) {
         auto* param = new CCaptureParam();
         param->GetWritableInfo().SetMax(100);
         objects.AddObject(id, factory.CreateParamSerializer(param, true), true);

@@ -108,40 +108,54 @@ void ScriptDrawingTest::RunDrawingCases()
     };
     const Case cases[] = {
         // Whole turns leave the axes; a quarter turn back is exact, so the edges stay whole pixels.
-        {"360", "c.transform.Rotate(360); c.transform.Rotate(-720); c.source.SetRGB(1, 0, 0);"
-                "c.path.Rectangle(0, 0, 10, 5); c.FillPath();", 9, 4, kRed},
+        {"360",
+         "c.transform.Rotate(360); c.transform.Rotate(-720); c.source.SetRGB(1, 0, 0);"
+         "c.path.Rectangle(0, 0, 10, 5); c.FillPath();",
+         9, 4, kRed},
         {"360 edge", "c.transform.Rotate(360); c.source.SetRGB(1, 0, 0); c.path.Rectangle(0, 0, 10, 5); c.FillPath();",
          10, 4, kNone},
-        {"-90", "c.transform.Translate(0, 20); c.transform.Rotate(-90); c.source.SetRGB(1, 0, 0);"
-                "c.path.Rectangle(0, 0, 10, 5); c.FillPath();", 4, 10, kRed},
-        {"-90 edge", "c.transform.Translate(0, 20); c.transform.Rotate(-90); c.source.SetRGB(1, 0, 0);"
-                     "c.path.Rectangle(0, 0, 10, 5); c.FillPath();", 5, 10, kNone},
+        {"-90",
+         "c.transform.Translate(0, 20); c.transform.Rotate(-90); c.source.SetRGB(1, 0, 0);"
+         "c.path.Rectangle(0, 0, 10, 5); c.FillPath();",
+         4, 10, kRed},
+        {"-90 edge",
+         "c.transform.Translate(0, 20); c.transform.Rotate(-90); c.source.SetRGB(1, 0, 0);"
+         "c.path.Rectangle(0, 0, 10, 5); c.FillPath();",
+         5, 10, kNone},
         // Degrees: a quarter disc of radius 20 in the corner.
         {"arc", "c.source.SetRGB(0, 0, 1); c.path.Arc(0, 0, 20, 0, 90); c.path.LineTo(0, 0); c.FillPath();", 5, 5,
          kBlue},
-        {"arc outside", "c.source.SetRGB(0, 0, 1); c.path.Arc(0, 0, 20, 0, 90); c.path.LineTo(0, 0); c.FillPath();",
-         18, 18, kNone},
+        {"arc outside", "c.source.SetRGB(0, 0, 1); c.path.Arc(0, 0, 20, 0, 90); c.path.LineTo(0, 0); c.FillPath();", 18,
+         18, kNone},
         // Stroking keeps the path for the fill.
-        {"stroke then fill", "c.source.SetRGB(0, 1, 0); c.path.Rectangle(2, 2, 10, 10); c.StrokePath();"
-                             "c.FillPath();", 7, 7, kGreen},
+        {"stroke then fill",
+         "c.source.SetRGB(0, 1, 0); c.path.Rectangle(2, 2, 10, 10); c.StrokePath();"
+         "c.FillPath();",
+         7, 7, kGreen},
         // The bitmap's pixel (10, 20) lands on the origin.
-        {"bitmap offset", "G::Bitmap@ s = G::CreateBitmap(30, 30); G::Context@ d = s.BuildContext();"
-                          "d.source.SetRGB(1, 0, 0); d.Paint(); d.source.SetRGB(0, 0, 1);"
-                          "d.path.Rectangle(10, 20, 2, 2); d.FillPath(); @d = null; c.source.SetBitmap(s, 10, 20); c.Paint();",
+        {"bitmap offset",
+         "G::Bitmap@ s = G::CreateBitmap(30, 30); G::Context@ d = s.BuildContext();"
+         "d.source.SetRGB(1, 0, 0); d.Paint(); d.source.SetRGB(0, 0, 1);"
+         "d.path.Rectangle(10, 20, 2, 2); d.FillPath(); @d = null; c.source.SetBitmap(s, 10, 20); c.Paint();",
          1, 1, kBlue},
-        {"bitmap offset beside", "G::Bitmap@ s = G::CreateBitmap(30, 30); G::Context@ d = s.BuildContext();"
-                                 "d.source.SetRGB(1, 0, 0); d.Paint(); @d = null; c.source.SetBitmap(s, 10, 20); c.Paint();",
+        {"bitmap offset beside",
+         "G::Bitmap@ s = G::CreateBitmap(30, 30); G::Context@ d = s.BuildContext();"
+         "d.source.SetRGB(1, 0, 0); d.Paint(); @d = null; c.source.SetBitmap(s, 10, 20); c.Paint();",
          5, 5, kRed},
         // Without a mask, a masked paint is a plain one; the mask is not part of the saved state.
         {"no mask", "c.source.SetRGB(1, 0, 0); c.PaintWithMask();", 3, 3, kRed},
-        {"mask kept", "c.mask.SetRGBA(0, 0, 0, 0); c.SaveState(); c.RestoreState(); c.source.SetRGB(1, 0, 0);"
-                      "c.PaintWithMask();", 3, 3, kNone},
+        {"mask kept",
+         "c.mask.SetRGBA(0, 0, 0, 0); c.SaveState(); c.RestoreState(); c.source.SetRGB(1, 0, 0);"
+         "c.PaintWithMask();",
+         3, 3, kNone},
         // The surface keeps the pattern it uses after the script has let go of it.
         {"pattern kept", "{ G::DrawPattern@ p = c.patterns.NewRGB(0, 1, 0); p.SelectAsSource(); } c.Paint();", 3, 3,
          kGreen},
-        {"gradient", "G::GradientDrawPattern@ g = c.patterns.NewLinearGradient(0, 0, 20, 0);"
-                     "g.AddColorStopRGB(0, 1, 0, 0); g.AddColorStopRGB(0.5, 1, 0, 0); g.AddColorStopRGB(0.5, 0, 0, 1);"
-                     "g.AddColorStopRGB(1, 0, 0, 1); g.SelectAsSource(); c.Paint();", 15, 3, kBlue},
+        {"gradient",
+         "G::GradientDrawPattern@ g = c.patterns.NewLinearGradient(0, 0, 20, 0);"
+         "g.AddColorStopRGB(0, 1, 0, 0); g.AddColorStopRGB(0.5, 1, 0, 0); g.AddColorStopRGB(0.5, 0, 0, 1);"
+         "g.AddColorStopRGB(1, 0, 0, 1); g.SelectAsSource(); c.Paint();",
+         15, 3, kBlue},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(Draw(test.body), "saved") << test.what << "\n" << log.Joined();
@@ -153,23 +167,26 @@ TEST_F(ScriptDrawingTest, BitmapsAndTextBoxes)
 {
     // A bitmap without pixels has no context.
     EXPECT_EQ(Evaluate(Expand("G::Bitmap@ b = G::CreateBitmap(0, 5); return '' + b.width + ',' + b.height + ','"
-                              "+ (b.BuildContext() is null);").c_str()),
+                              "+ (b.BuildContext() is null);")
+                           .c_str()),
               "0,0,true");
     EXPECT_EQ(Evaluate(Expand("return G::LoadImageFile('') is null ? 'null' : 'bitmap';").c_str()), "null");
     // Saved as PNG whatever the extension; loading compares the extension in lower case.
     ASSERT_EQ(Draw("c.source.SetRGB(1, 0, 0); c.Paint();"), "saved");
     const std::string upper = m_path + ".PNG";
     std::filesystem::copy_file(m_path, upper);
-    EXPECT_EQ(Evaluate(Expand("G::Bitmap@ b = G::LoadImageFile('" + upper + "'); return b is null ? 'null' : '' + b.width;")
-                           .c_str()),
-              "20");
+    EXPECT_EQ(
+        Evaluate(Expand("G::Bitmap@ b = G::LoadImageFile('" + upper + "'); return b is null ? 'null' : '' + b.width;")
+                     .c_str()),
+        "20");
     std::filesystem::remove(upper);
     // An empty text has no width; as a typographic line it has the font's height, as ink none.
     EXPECT_EQ(Evaluate(Expand("G::Context@ c = G::CreateBitmap(4, 4).BuildContext(); c.font.SetFontSize(20);"
                               "G::Rectangle line = c.font.GetTextExtents('');"
                               "G::XYCoordinates ink = c.font.GetTextSize('', G::kTextBoundaries);"
                               "return '' + line.size.x + ',' + (line.size.y > 15) + ',' + (line.origin.y < 0) + ','"
-                              "+ ink.y;").c_str()),
+                              "+ ink.y;")
+                           .c_str()),
               "0,true,true,0")
         << log.Joined();
 }
@@ -178,7 +195,8 @@ TEST_F(ScriptDrawingTest, HandlesPastTheirSurfaceRaiseAndTheBitmapOutlivesItsCon
 {
     // The context keeps its bitmap.
     EXPECT_EQ(Evaluate(Expand("G::Context@ c = G::CreateBitmap(8, 8).BuildContext(); c.source.SetRGB(1, 0, 0);"
-                              "c.Paint(); return 'drawn';").c_str()),
+                              "c.Paint(); return 'drawn';")
+                           .c_str()),
               "drawn");
     EXPECT_EQ(Evaluate(Expand("return G::GetCurrentContext() is null ? 'null' : 'context';").c_str()), "null");
     const char* kept[] = {

@@ -54,10 +54,10 @@ TEST_F(ScriptInputTest, SystemCursorNames)
         int index;
     };
     const Case cases[] = {
-        {"system::normal", 0},       {"system::hand", 1},         {"system::cross", 2},     {"system::wait", 3},
-        {"system::up", 4},           {"system::size", 5},         {"system::size_h", 6},    {"system::size_v", 7},
-        {"system::size_up_left", 8}, {"system::size_up_right", 9}, {"system::no", 10},      {"system::working", 11},
-        {"system::Ibeam", 12},       {"system::open_hand", 13},   {"system::ibeam", -1},    {"system::", -1},
+        {"system::normal", 0},       {"system::hand", 1},          {"system::cross", 2},  {"system::wait", 3},
+        {"system::up", 4},           {"system::size", 5},          {"system::size_h", 6}, {"system::size_v", 7},
+        {"system::size_up_left", 8}, {"system::size_up_right", 9}, {"system::no", 10},    {"system::working", 11},
+        {"system::Ibeam", 12},       {"system::open_hand", 13},    {"system::ibeam", -1}, {"system::", -1},
         {"system::hand ", -1},       {"x-system::hand", -1},
     };
     for (const Case& test : cases)

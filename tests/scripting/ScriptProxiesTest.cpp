@@ -93,8 +93,7 @@ TEST_F(ProxyScriptTest, AfterDisconnectionEveryOperationRaisesACatchableDeadObje
            "@a = fire; @e = changed;");
     engine.Disconnect();
     std::unique_ptr<AngelScriptEngine::IASScript> run;
-    for (int i = 0; i < 14; ++i)
-    {
+    for (int i = 0; i < 14; ++i) {
         run.reset(engine.GetEngine().CompileTypedFunction(("return Try(" + std::to_string(i) + ");").c_str(),
                                                           engine.GetEngine().GetStringTypeId(), &log));
         ASSERT_NE(run, nullptr) << log.Joined();
@@ -170,10 +169,8 @@ TEST_F(ProxyScriptTest, HandlesConvertUpToTheirBaseTypesAndNeverDown)
                      "print('' + Read(gain) + ' ' + Text(name) + ' ' + (o is null) + ' ' + k(0));"),
               "3 abc false 2\n");
     const char* const downcasts[] = {"Ts::Object@ o = gain; Ts::Param@ p = o;",
-                                     "Ts::ConstParam@ c = gain; Ts::Param@ p = c;",
-                                     "Ts::ConstParam@ p = name;"};
-    for (const char* text : downcasts)
-    {
+                                     "Ts::ConstParam@ c = gain; Ts::Param@ p = c;", "Ts::ConstParam@ p = name;"};
+    for (const char* text : downcasts) {
         std::unique_ptr<AngelScriptEngine::IASScript> script(engine.GetEngine().CompileFunction(text, &log, "t", 0));
         EXPECT_EQ(script, nullptr) << text;
     }
@@ -186,7 +183,8 @@ TEST_F(ProxyScriptTest, PropertiesSaveLoadAndTakeCopiesOfCurves)
     Output("prop = curve;");
     curve->SetValue(Math::CConstantFunction(11));
     auto valueOf = [this]() {
-        const auto* function = static_cast<const Math::IFunction*>(prop->GetValue().GetInterface(Math::IFunction::InterfaceId));
+        const auto* function =
+            static_cast<const Math::IFunction*>(prop->GetValue().GetInterface(Math::IFunction::InterfaceId));
         return function != nullptr ? (*function)(0) : -1;
     };
     EXPECT_EQ(valueOf(), 2);
@@ -210,8 +208,9 @@ TEST_F(ProxyScriptTest, GroupsIndexListEditSaveAndCopy)
                      "array<string>@ keys = group.getKeys(); keys.sortAsc(); print(join(keys, ','));"
                      "group.remove('level'); print('' + group.getKeys().length());"),
               "6 true true\ntrue false false\ng,level\n1\n");
-    EXPECT_EQ(Output("dictionary d; print('' + group.SaveTo(d)); gain = 8; print('' + group.LoadFrom(d) + ' ' + gain);"),
-              "true\ntrue 6\n");
+    EXPECT_EQ(
+        Output("dictionary d; print('' + group.SaveTo(d)); gain = 8; print('' + group.LoadFrom(d) + ' ' + gain);"),
+        "true\ntrue 6\n");
 }
 
 TEST_F(ProxyScriptTest, EventCallbacksRunNestedInTheScriptThatFiresThem)
@@ -220,7 +219,8 @@ TEST_F(ProxyScriptTest, EventCallbacksRunNestedInTheScriptThatFiresThem)
                      "class C { int n = 0; void Hit() { ++n; } }"
                      "C a; C b;"))
         << log.Joined();
-    EXPECT_EQ(Output("changed += Count; changed += Count; changed += Ts::CallbackFunc(a.Hit); changed += Ts::CallbackFunc(b.Hit);"
+    EXPECT_EQ(Output("changed += Count; changed += Count; changed += Ts::CallbackFunc(a.Hit); changed += "
+                     "Ts::CallbackFunc(b.Hit);"
                      "fire(); changed -= Count; changed -= Ts::CallbackFunc(b.Hit); fire();"
                      "print('' + calls + ' ' + a.n + ' ' + b.n);"),
               "3 2 1\n");
@@ -278,12 +278,11 @@ protected:
         RegisterASParamType(e, nullptr, "Ts");
         RegisterASCollectionType(e, "_List", "Ts::Param", "Ts");
         set = new CASProxySet(2);
-        list = MakeProxy<CASCollectionProxy>(*set, static_cast<DataModel::IConstCollection*>(&collection), 1,
-                                             static_cast<Core::ICommand*>(nullptr),
-                                             static_cast<Core::ICommand*>(nullptr));
+        list =
+            MakeProxy<CASCollectionProxy>(*set, static_cast<DataModel::IConstCollection*>(&collection), 1,
+                                          static_cast<Core::ICommand*>(nullptr), static_cast<Core::ICommand*>(nullptr));
         list->ResizeElements(3);
-        for (int i : {0, 2})
-        {
+        for (int i : {0, 2}) {
             CASProxySet& element = *list->GetElementSet(i);
             element.SetRoot(MakeProxy<CASCaptureParamProxy>(element, static_cast<TICaptureParam*>(&params[i])));
             element.SetInitialised();

@@ -13,12 +13,13 @@ using namespace AngelScript;
 
 TEST_F(ProxyScriptTest, AnotherThreadIsRefusedWithAWrongThreadAccess)
 {
-    ASSERT_TRUE(Load("string Touch() { string r;"
-                     "  try { gain = 9; } catch { r += 'a:' + getExceptionInfo() + ';'; }"
-                     "  try { r += '' + double(gain); } catch { r += 'b:' + getExceptionInfo() + ';'; }"
-                     "  Ts::Param@ h = gain;"
-                     "  try { ref@ o = getObjectById('gain'); r += 'found'; } catch { r += 'd:' + getExceptionInfo() + ';'; }"
-                     "  return r; }"))
+    ASSERT_TRUE(
+        Load("string Touch() { string r;"
+             "  try { gain = 9; } catch { r += 'a:' + getExceptionInfo() + ';'; }"
+             "  try { r += '' + double(gain); } catch { r += 'b:' + getExceptionInfo() + ';'; }"
+             "  Ts::Param@ h = gain;"
+             "  try { ref@ o = getObjectById('gain'); r += 'found'; } catch { r += 'd:' + getExceptionInfo() + ';'; }"
+             "  return r; }"))
         << log.Joined();
     asIScriptEngine* scriptEngine = engine.GetEngine().GetEngine();
     asIScriptFunction* touch = engine.GetEngine().EnsureModule()->GetFunctionByDecl("string Touch()");

@@ -40,12 +40,11 @@ TEST_F(ScriptTest, XmlWriteCases)
          "true:<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><!--note-->x&lt;y</a>"},
         {"XmlNode n; n.type = XmlNodeType(7);", "false:"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.build);
-        EXPECT_EQ(Evaluate((std::string(c.build) + "string s; bool ok = XmlWrite(n, s, true); return ok + ':' + s;")
-                               .c_str()),
-                  c.expected)
+        EXPECT_EQ(
+            Evaluate((std::string(c.build) + "string s; bool ok = XmlWrite(n, s, true); return ok + ':' + s;").c_str()),
+            c.expected)
             << log.Joined();
     }
 }
@@ -55,9 +54,11 @@ TEST_F(ScriptTest, XmlFilesRoundTrip)
     const std::string path = ::testing::TempDir() + "script_xml_test.xml";
     const std::string script = "XmlNode n; n.name = 'root'; n.attributes['k'] = 'v'; XmlNode c; c.name = 'child';"
                                "n.childNodes.insertLast(c); if (!XmlWriteFile(n, '" +
-                               path + "')) return 'write';"
+                               path +
+                               "')) return 'write';"
                                "XmlNode@ r = XmlParseFile('" +
-                               path + "'); if (r is null) return 'read';"
+                               path +
+                               "'); if (r is null) return 'read';"
                                "return r.name + string(r.attributes['k']) + r.childNodes[0].name;";
     EXPECT_EQ(Evaluate(script.c_str()), "rootvchild") << log.Joined();
     std::remove(path.c_str());
@@ -76,7 +77,9 @@ TEST_F(ScriptTest, Utf8IteratorWalksCodePoints)
                        "utf8::iterator copy = it; utf8::iterator assigned; assigned = it;"
                        "s += '|' + copy.index() + assigned.index() + assigned.next(0);"
                        "return s;";
-    EXPECT_EQ(Evaluate(walk), "\xC3\xA9" "0|\xE2\x82\xAC" "2|-1|\xE2\x82\xAC|\xC3\xA9|-1|\xC3\xA9|-1|00\xC3\xA9")
+    EXPECT_EQ(Evaluate(walk), "\xC3\xA9"
+                              "0|\xE2\x82\xAC"
+                              "2|-1|\xE2\x82\xAC|\xC3\xA9|-1|\xC3\xA9|-1|00\xC3\xA9")
         << log.Joined();
 }
 
@@ -89,9 +92,9 @@ TEST_F(ScriptTest, Utf8ChecksRepairsAndMeasures)
                            .c_str()),
               "3truefalse");
     EXPECT_EQ(Evaluate((invalid + "return utf8::replaceInvalid(bad);").c_str()), "a\xEF\xBF\xBDz");
-    EXPECT_EQ(Evaluate((invalid + "try { utf8::length(bad); return 'no'; } catch { return getExceptionInfo(); }")
-                           .c_str()),
-              "Invalid UTF-8")
+    EXPECT_EQ(
+        Evaluate((invalid + "try { utf8::length(bad); return 'no'; } catch { return getExceptionInfo(); }").c_str()),
+        "Invalid UTF-8")
         << log.Joined();
 }
 

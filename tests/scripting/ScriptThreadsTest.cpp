@@ -61,12 +61,11 @@ TEST_F(ScriptThreadsTest, WaitTimesOutWhileTheFunctionRuns)
 
 TEST_F(ScriptThreadsTest, GlobalMessagingOutsideAThreadIsAScriptException)
 {
-    for (const char* call : {"Thread::Send(any(1));", "Thread::Receive(0);", "Thread::ReceiveForever();"})
-    {
+    for (const char* call : {"Thread::Send(any(1));", "Thread::Receive(0);", "Thread::ReceiveForever();"}) {
         SCOPED_TRACE(call);
-        EXPECT_EQ(Evaluate((std::string("try { ") + call + " return 'none'; } catch { return getExceptionInfo(); }")
-                               .c_str()),
-                  "Cannot call global thread messaging in the main thread");
+        EXPECT_EQ(
+            Evaluate((std::string("try { ") + call + " return 'none'; } catch { return getExceptionInfo(); }").c_str()),
+            "Cannot call global thread messaging in the main thread");
     }
 }
 
@@ -81,8 +80,7 @@ TEST_F(ScriptThreadsTest, DroppingTheLastHandleWhileRunningEndsCleanly)
 
 TEST_F(ScriptThreadsTest, TheCollectorBreaksAThreadAnyCycle)
 {
-    EXPECT_EQ(Evaluate("Thread@ t = Thread::CreateThread(Echo); any a(@t); t.send(a); @t = null; return 'ok';"),
-              "ok")
+    EXPECT_EQ(Evaluate("Thread@ t = Thread::CreateThread(Echo); any a(@t); t.send(a); @t = null; return 'ok';"), "ok")
         << log.Joined();
     engine.CollectGarbageFull();
     engine.CollectGarbageFull();

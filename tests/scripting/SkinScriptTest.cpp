@@ -5,16 +5,16 @@
 #include "scripting/ASAppScriptEngine.h"
 #include "scripting/ASPreprocessorScriptEngine.h"
 #include "skin/model/SkinModelFactory.h"
-#include "skin/parser/SkinModel.h"
 #include "skin/parser/ParserElementHandler.h"
+#include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace Tessik::AppEngineAngelScript::Test {
 namespace {

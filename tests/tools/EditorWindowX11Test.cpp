@@ -56,7 +56,7 @@ TEST(EditorWindowTest, TheWindowTakesTheEditorsSizeFollowsItsRequestAndSavesWhat
     EXPECT_EQ(cairo_image_surface_get_height(saved), 140);
     cairo_surface_flush(saved);
     const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(saved) +
-                                                            70 * cairo_image_surface_get_stride(saved));
+                                                             70 * cairo_image_surface_get_stride(saved));
     EXPECT_EQ(row[130] & 0xFFFFFF, 0x336699u);
     cairo_surface_destroy(saved);
     std::remove(png.c_str());

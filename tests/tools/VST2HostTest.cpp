@@ -119,9 +119,10 @@ TEST(VST2HostTest, ReadsWaveFiles)
     ASSERT_GE(fd, 0);
     close(fd);
     // 16-bit stereo at 8000 Hz: two frames.
-    const unsigned char wav[] = {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                 16, 0, 0, 0, 1, 0, 2, 0, 0x40, 0x1F, 0, 0, 0, 0x7D, 0, 0, 4, 0, 16, 0,
-                                 'd', 'a', 't', 'a', 8, 0, 0, 0, 0x00, 0x40, 0x00, 0xC0, 0xFF, 0x7F, 0, 0};
+    const unsigned char wav[] = {'R', 'I', 'F', 'F',  44, 0,    0,    0,    'W',  'A',  'V',  'E',  'f',
+                                 'm', 't', ' ', 16,   0,  0,    0,    1,    0,    2,    0,    0x40, 0x1F,
+                                 0,   0,   0,   0x7D, 0,  0,    4,    0,    16,   0,    'd',  'a',  't',
+                                 'a', 8,   0,   0,    0,  0x00, 0x40, 0x00, 0xC0, 0xFF, 0x7F, 0,    0};
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wav), sizeof wav);
     CWaveData data;
     std::string error;

@@ -3,12 +3,12 @@
 // injector in the root's coordinates.
 #pragma once
 
+#include "graphics/ColorDrawer.h"
 #include "graphics/GuiPainting.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/LightWidget.h"
 #include "gui/LightWidgetTestSupport.h"
 #include "tests/platform/win/ShellTestSupport.h"
-#include "graphics/ColorDrawer.h"
 
 #include <gtest/gtest.h>
 

@@ -71,8 +71,7 @@ public:
         AppEngine::ApplyTextDrawerSize(m_handler, *drawer, attributes, widthFixed, heightFixed);
         fixed.emplace_back(widthFixed, heightFixed);
         auto* label = new GUI::LightWidgets::CGraphicsLightWidget(drawer, true);
-        return m_handler.AttachLightWidget(label, attributes, false, false, !widthFixed, !heightFixed, true) &&
-               applied;
+        return m_handler.AttachLightWidget(label, attributes, false, false, !widthFixed, !heightFixed, true) && applied;
     }
 
     bool StartTip(const Containers::IConstNamedAttributes& attributes)
@@ -214,12 +213,9 @@ TEST_F(SkinReadersTest, FontSizesCascade)
         int height;
     };
     const std::vector<SizeCase> cases = {
-        {2, "font_size='13'", "font_size='12'", 24},
-        {2, "font_size='13'", "font_size='+2'", 30},
-        {1, "font_size='12'", "font_size='-100'", 0},
-        {1, "font_size='13'", "font_size='150%'", 19},
-        {2, "font_size='13'", "font_size='150%'", 39},
-        {1, "font_size='13'", "font_size='large' font_height='9'", 9},
+        {2, "font_size='13'", "font_size='12'", 24},    {2, "font_size='13'", "font_size='+2'", 30},
+        {1, "font_size='12'", "font_size='-100'", 0},   {1, "font_size='13'", "font_size='150%'", 19},
+        {2, "font_size='13'", "font_size='150%'", 39},  {1, "font_size='13'", "font_size='large' font_height='9'", 9},
         {1, "font_size='13'", "font_size='large'", 13},
     };
     for (const SizeCase& c : cases) {
@@ -241,8 +237,9 @@ TEST_F(SkinReadersTest, MixedSizeModesWarnAndStillApply)
                      "<TIP font_size_mode='character' font_size='+1'/><TIP font_size='20' font_size_mode='character'/>"
                      "<TIP font_size_mode='cell' font_size='200%'/></ROW>"));
     EXPECT_EQ(CReadersFamily::tipFonts, (std::vector<int>{13, 20, 24}));
-    EXPECT_EQ(log.Texts(Core::IMessageLog::Warning),
-              (std::vector<std::string>{"TIP font_size=+1: mixing font size modes may result in unexpected font size"}));
+    EXPECT_EQ(
+        log.Texts(Core::IMessageLog::Warning),
+        (std::vector<std::string>{"TIP font_size=+1: mixing font size modes may result in unexpected font size"}));
 }
 
 TEST_F(SkinReadersTest, TextDrawerTakesTheElementsTextAttributes)

@@ -1,8 +1,8 @@
 #include "tools/skinrender/PluginStandIns.h"
 
+#include "datamodel/EnumToText.h"
 #include "dsp/MSLRVarnoluxPro.h"
 #include "dsp/VarnoluxPro.h"
-#include "datamodel/EnumToText.h"
 #include "math/LUTFunction.h"
 
 #include <cmath>

@@ -4,15 +4,15 @@
 // written for the plug-in.
 #pragma once
 
+#include "core/CStringUtils.h"
 #include "core/Collections.h"
 #include "core/CriticalSection.h"
-#include "datamodel/Value.h"
+#include "core/Folder.h"
 #include "datamodel/CaptureParam.h"
+#include "datamodel/Value.h"
 #include "dsp/Filter.h"
 #include "math/Functions.h"
 #include "plugin/AudioPluginDataPath.h"
-#include "core/CStringUtils.h"
-#include "core/Folder.h"
 #include "plugin/GUIConnections.h"
 #include "plugin/MIDIController.h"
 #include "plugin/MTCaptureObjectFactory.h"
@@ -91,7 +91,8 @@ private:
         Containers::Folder<int> m_tree;
         Core::CEventProvider m_changed;
     };
-    using CInputParams = CoreUtilities::TCollection<DataModel::Objects::CCaptureParam, DataModel::Objects::TICaptureParam>;
+    using CInputParams =
+        CoreUtilities::TCollection<DataModel::Objects::CCaptureParam, DataModel::Objects::TICaptureParam>;
     using COutputParams =
         CoreUtilities::TCollection<DataModel::Objects::CCaptureParam, DataModel::Objects::TIConstCaptureParam,
                                    Containers::IConstVector<DataModel::Objects::TIConstCaptureParam>>;

@@ -46,7 +46,10 @@ using namespace Tessik;
 
 // Measuring text loads fontconfig's configuration, of which fontconfig keeps a block unreachable until the
 // process ends; sanitizer builds should not report it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -247,7 +250,8 @@ int main(int argc, char** argv)
             loaded = skin->Load(skinPath.c_str(), zoom);
             if (loaded) {
                 skin->GetSize(wanted);
-                top = MakeTopLevel(std::max(1, static_cast<int>(wanted.width)), std::max(1, static_cast<int>(wanted.height)));
+                top = MakeTopLevel(std::max(1, static_cast<int>(wanted.width)),
+                                   std::max(1, static_cast<int>(wanted.height)));
                 if (top == nullptr || !skin->CreateIn(top)) {
                     std::fprintf(stderr, "skinrender: no window for the skin\n");
                     result = 1;

@@ -5,8 +5,8 @@
 
 #include "gui/LightWidget.h"
 #include "gui/NativeTargets.h"
-#include "widgets/PushableWidgetState.h"
 #include "widgets/ActionControl.h"
+#include "widgets/PushableWidgetState.h"
 #include "widgets/controls/PushableImageWidgetGraphics.h"
 #include "widgets/controls/UserControls.h"
 
@@ -17,9 +17,9 @@ namespace Tessik::DataModel::GUIWidgets {
 class CActionButtonUserControl : public GUI::CMouseTarget, public GUI::CKeyboardTarget
 {
 public:
-    CActionButtonUserControl(GUI::IMouseTarget* nextMouse, GUI::IKeyboardTarget* nextKeyboard,
-                             GUI::IWidgetBase& widget, Controls::CActionControl& left,
-                             Controls::CActionControl* right, CPushableWidgetState& state);
+    CActionButtonUserControl(GUI::IMouseTarget* nextMouse, GUI::IKeyboardTarget* nextKeyboard, GUI::IWidgetBase& widget,
+                             Controls::CActionControl& left, Controls::CActionControl* right,
+                             CPushableWidgetState& state);
 
     void OnLeftButtonDown(const GUI::IMouseEvent& event) override;
     void OnLeftButtonUp(const GUI::IMouseEvent& event) override;

@@ -9,12 +9,15 @@ namespace {
 using namespace Graphics;
 
 // Each part snaps the edges it shares with a neighbour, none of the box's outer edges.
-constexpr int kSnapped[CImageGroupBoxGraphics::kParts] = {
-    kSnapBottom | kSnapRight,           kSnapLeft | kSnapBottom | kSnapRight,
-    kSnapLeft | kSnapBottom,            kSnapTop | kSnapBottom | kSnapRight,
-    kSnapTop | kSnapLeft | kSnapBottom | kSnapRight, kSnapTop | kSnapLeft | kSnapBottom,
-    kSnapTop | kSnapRight,              kSnapTop | kSnapLeft | kSnapRight,
-    kSnapTop | kSnapLeft};
+constexpr int kSnapped[CImageGroupBoxGraphics::kParts] = {kSnapBottom | kSnapRight,
+                                                          kSnapLeft | kSnapBottom | kSnapRight,
+                                                          kSnapLeft | kSnapBottom,
+                                                          kSnapTop | kSnapBottom | kSnapRight,
+                                                          kSnapTop | kSnapLeft | kSnapBottom | kSnapRight,
+                                                          kSnapTop | kSnapLeft | kSnapBottom,
+                                                          kSnapTop | kSnapRight,
+                                                          kSnapTop | kSnapLeft | kSnapRight,
+                                                          kSnapTop | kSnapLeft};
 
 bool IsCorner(int index)
 {
@@ -67,9 +70,9 @@ void CImageGroupBoxGraphics::Layout()
     const auto h = [&](int i) { return image[i].height; };
     const int W = box.width;
     const int H = box.height;
-    m_positions = {Core::C2DPoint(0, 0),          Core::C2DPoint(w(0), 0),         Core::C2DPoint(W - w(2), 0),
-                   Core::C2DPoint(0, h(0)),       Core::C2DPoint(w(3), h(1)),      Core::C2DPoint(W - w(5), h(2)),
-                   Core::C2DPoint(0, H - h(6)),   Core::C2DPoint(w(6), H - h(7)),  Core::C2DPoint(W - w(8), H - h(8))};
+    m_positions = {Core::C2DPoint(0, 0),        Core::C2DPoint(w(0), 0),        Core::C2DPoint(W - w(2), 0),
+                   Core::C2DPoint(0, h(0)),     Core::C2DPoint(w(3), h(1)),     Core::C2DPoint(W - w(5), h(2)),
+                   Core::C2DPoint(0, H - h(6)), Core::C2DPoint(w(6), H - h(7)), Core::C2DPoint(W - w(8), H - h(8))};
     m_sizes = image;
     m_sizes[1].width = std::max(W - w(0) - w(2), 0);
     m_sizes[7].width = std::max(W - w(6) - w(8), 0);

@@ -12,8 +12,7 @@ CGUIInvisibleParamButton::~CGUIInvisibleParamButton()
     DisconnectGraphics();
 }
 
-CGUIInvisibleParamToggleSwitch::CGUIInvisibleParamToggleSwitch(Objects::TICaptureParam* param)
-    : TParamButtonBase(param)
+CGUIInvisibleParamToggleSwitch::CGUIInvisibleParamToggleSwitch(Objects::TICaptureParam* param) : TParamButtonBase(param)
 {
     ConnectGraphics();
     GetBinding().SetPositionsCount(2);

@@ -85,8 +85,8 @@ void CMultiBitmapLinearDrawer::ApplyRatio()
 void CMultiBitmapLinearDrawer::FitToImages()
 {
     Core::C2DSize largest;
-    for (const Graphics::CImageCatalog* catalog : {static_cast<Graphics::CImageCatalog*>(&m_track),
-                                                   static_cast<Graphics::CImageCatalog*>(&m_selected)})
+    for (const Graphics::CImageCatalog* catalog :
+         {static_cast<Graphics::CImageCatalog*>(&m_track), static_cast<Graphics::CImageCatalog*>(&m_selected)})
         for (int i = 0; i < catalog->GetCount(); ++i) {
             const Core::C2DSize size = catalog->GetImageSize(i);
             largest.width = std::max(largest.width, size.width);

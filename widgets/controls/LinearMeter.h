@@ -84,7 +84,8 @@ template <class TState, int kStates, class TWidgetState>
 class TGUISkinParamLinearMeterGraphics : public CAreaRedrawGraphics
 {
 public:
-    TGUISkinParamLinearMeterGraphics(Controls::CBaseParamViewer& position, const Core::TIConstValue<TWidgetState>& state)
+    TGUISkinParamLinearMeterGraphics(Controls::CBaseParamViewer& position,
+                                     const Core::TIConstValue<TWidgetState>& state)
         : m_position(position), m_state(state)
     {
         m_track.GetTrackImages().SetCount(kStates);
@@ -146,17 +147,15 @@ public:
         if (m_track.IsHorizontal())
             return Core::C2DSize(t.width + start + end,
                                  std::max(t.height - tc.y, u.height - uc.y) + std::max(tc.y, uc.y));
-        return Core::C2DSize(std::max(t.width - tc.x, u.width - uc.x) + std::max(tc.x, uc.x),
-                             t.height + start + end);
+        return Core::C2DSize(std::max(t.width - tc.x, u.width - uc.x) + std::max(tc.x, uc.x), t.height + start + end);
     }
     // The track takes the length less the thumb's overhangs; across the axis it keeps its size.
     void SetSize(const Core::C2DSize& size) override
     {
         C2DGraphicsBase::SetSize(size);
         Core::C2DSize track = Size(m_track);
-        const int length = std::max((m_track.IsHorizontal() ? size.width : size.height) - OverhangStart() -
-                                        OverhangEnd(),
-                                    0);
+        const int length =
+            std::max((m_track.IsHorizontal() ? size.width : size.height) - OverhangStart() - OverhangEnd(), 0);
         (m_track.IsHorizontal() ? track.width : track.height) = length;
         m_track.SetSize(track);
     }
@@ -262,8 +261,10 @@ private:
     Graphics::CMultiImageDrawer m_thumb;
     Controls::CBaseParamViewer& m_position;
     const Core::TIConstValue<TWidgetState>& m_state;
-    Core::TCommand<TGUISkinParamLinearMeterGraphics> m_valueCommand{this, &TGUISkinParamLinearMeterGraphics::UpdateValue};
-    Core::TCommand<TGUISkinParamLinearMeterGraphics> m_stateCommand{this, &TGUISkinParamLinearMeterGraphics::UpdateState};
+    Core::TCommand<TGUISkinParamLinearMeterGraphics> m_valueCommand{this,
+                                                                    &TGUISkinParamLinearMeterGraphics::UpdateValue};
+    Core::TCommand<TGUISkinParamLinearMeterGraphics> m_stateCommand{this,
+                                                                    &TGUISkinParamLinearMeterGraphics::UpdateState};
 };
 
 // Slot 0 holds the disabled images, slot 1 the others.

@@ -2,11 +2,11 @@
 
 #include "gui/Win32Helpers.h"
 #include "platform/win/Controls.h"
-#include "widgets/controls/NativeControlSupport.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
+#include "widgets/controls/NativeControlSupport.h"
 
 namespace Tessik::GUI::Widgets {
 
@@ -39,7 +39,8 @@ bool CCheckBoxBase::IsChecked() const
 void CCheckBoxBase::SetChecked(bool checked)
 {
     if (m_window)
-        Win::SendMessageW(m_window, Win::BM_SETCHECK, static_cast<Win::WPARAM>(checked ? Win::BST_CHECKED : Win::BST_UNCHECKED), 0);
+        Win::SendMessageW(m_window, Win::BM_SETCHECK,
+                          static_cast<Win::WPARAM>(checked ? Win::BST_CHECKED : Win::BST_UNCHECKED), 0);
 }
 
 void CCheckBoxBase::SetPushLike(bool pushLike)

@@ -4,8 +4,8 @@
 
 #include "core/Command.h"
 #include "gui/NativeWidget.h"
-#include "widgets/ParamControl.h"
 #include "widgets/NativeControlFont.h"
+#include "widgets/ParamControl.h"
 
 #include <string>
 

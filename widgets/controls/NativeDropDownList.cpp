@@ -2,12 +2,12 @@
 
 #include "datamodel/CaptureParam.h"
 #include "platform/win/Controls.h"
-#include "widgets/controls/NativeControlSupport.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
+#include "widgets/controls/NativeControlSupport.h"
 
 #include <cmath>
 

@@ -6,9 +6,9 @@
 #include "core/Command.h"
 #include "datamodel/CaptureParam.h"
 #include "gui/NativeWidget.h"
+#include "widgets/NativeControlFont.h"
 #include "widgets/ParamControl.h"
 #include "widgets/ParamTextViewer.h"
-#include "widgets/NativeControlFont.h"
 
 class IDropDownListEventsHandler
 {

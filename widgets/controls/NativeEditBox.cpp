@@ -3,13 +3,13 @@
 #include "gui/Cursor.h"
 #include "gui/Win32Helpers.h"
 #include "platform/win/Controls.h"
-#include "widgets/controls/NativeControlSupport.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
+#include "widgets/controls/NativeControlSupport.h"
 
 #include <cstring>
 

@@ -8,9 +8,9 @@
 #include "core/Holder.h"
 #include "gui/NativeWidget.h"
 #include "widgets/FineEditDialog.h"
+#include "widgets/NativeControlFont.h"
 #include "widgets/StringControl.h"
 #include "widgets/controls/NativeControlBindings.h"
-#include "widgets/NativeControlFont.h"
 
 #include <string>
 

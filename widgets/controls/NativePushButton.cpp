@@ -2,12 +2,12 @@
 
 #include "gui/Win32Helpers.h"
 #include "platform/win/Controls.h"
-#include "widgets/controls/NativeControlSupport.h"
 #include "platform/win/Input.h"
 #include "platform/win/MessageQueue.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
+#include "widgets/controls/NativeControlSupport.h"
 
 namespace Tessik::GUI::Widgets {
 

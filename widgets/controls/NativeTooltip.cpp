@@ -153,8 +153,8 @@ bool CTooltipBase::CreateToolWindow(IWidget* host)
     // Hidden: the control shows and hides the tip itself.
     SetVisible(false);
     Win::InitCommonControls();
-    if (!CreateSystemWindow(0, "tooltips_class32", nullptr, m_balloonStyle == 1 ? kPlainStyle | Win::TTS_BALLOON : kPlainStyle,
-                            host))
+    if (!CreateSystemWindow(0, "tooltips_class32", nullptr,
+                            m_balloonStyle == 1 ? kPlainStyle | Win::TTS_BALLOON : kPlainStyle, host))
         return false;
     for (const auto& area : m_areas)
         area->Register();
@@ -260,6 +260,8 @@ void CTooltipBase::HandleNativeEvent(CWin32NativeEvent& event)
 
 // ---- CTooltip ----
 
-CTooltip::CTooltip(int balloonStyle) : THolder(""), CTooltipBase(&GetHeldObject(), balloonStyle, false) {}
+CTooltip::CTooltip(int balloonStyle) : THolder(""), CTooltipBase(&GetHeldObject(), balloonStyle, false)
+{
+}
 
 } // namespace Tessik::GUI::Widgets

@@ -7,7 +7,9 @@
 
 namespace Tessik::DataModel::GUIWidgets {
 
-CDropDownListButtonAction::CDropDownListButtonAction(Objects::TICaptureParam* param) : m_binding(param) {}
+CDropDownListButtonAction::CDropDownListButtonAction(Objects::TICaptureParam* param) : m_binding(param)
+{
+}
 
 int CDropDownListButtonAction::FillMenu(GUI::IMenu& menu)
 {

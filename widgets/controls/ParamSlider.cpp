@@ -108,8 +108,7 @@ void CSkinLinearParamSlider::OnTrackSizeChanged()
     const CMultiBitmapLinearDrawer& track = m_graphics.GetTrack();
     Core::C2DSize size;
     track.GetSize(size);
-    SetPixelRange((track.IsHorizontal() ? size.width : size.height) - track.GetMarginBefore() -
-                  track.GetMarginAfter());
+    SetPixelRange((track.IsHorizontal() ? size.width : size.height) - track.GetMarginBefore() - track.GetMarginAfter());
 }
 
 } // namespace Tessik::DataModel::GUIWidgets

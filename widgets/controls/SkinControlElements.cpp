@@ -2,10 +2,9 @@
 // INVISIBLE_PARAM_TOGGLE_SWITCH, IMAGE_PARAM_METER, IMAGE_ACTION_BUTTON, INVISIBLE_ACTION_BUTTON, IMAGE and
 // IMAGE_GROUP_BOX.
 #include "widgets/controls/SkinControlElements.h"
-#include "widgets/controls/SkinMenuElements.h"
-#include "widgets/controls/SkinTooltipElements.h"
 #include "datamodel/EnumToText.h"
 #include "graphics/LightWidgets.h"
+#include "gui/Window.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/SkinUI.h"
@@ -19,19 +18,20 @@
 #include "widgets/controls/ActionButton.h"
 #include "widgets/controls/ImageGroupBox.h"
 #include "widgets/controls/InvisibleControls.h"
-#include "widgets/controls/ParamButtons.h"
-#include "widgets/controls/ParamKnob.h"
 #include "widgets/controls/LinearMeter.h"
-#include "widgets/controls/ParamMenuButton.h"
-#include "widgets/controls/ParamMeter.h"
-#include "widgets/controls/ParamSlider.h"
 #include "widgets/controls/NativeCheckBox.h"
 #include "widgets/controls/NativeDropDownList.h"
 #include "widgets/controls/NativeEditBox.h"
 #include "widgets/controls/NativePushButton.h"
+#include "widgets/controls/ParamButtons.h"
+#include "widgets/controls/ParamKnob.h"
+#include "widgets/controls/ParamMenuButton.h"
+#include "widgets/controls/ParamMeter.h"
+#include "widgets/controls/ParamSlider.h"
 #include "widgets/controls/ParamText.h"
+#include "widgets/controls/SkinMenuElements.h"
 #include "widgets/controls/SkinNativeTextAttributes.h"
-#include "gui/Window.h"
+#include "widgets/controls/SkinTooltipElements.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,12 +114,15 @@ public:
     }
 
 private:
-    static constexpr const char* kParamTags[] = {
-        "IMAGE_PARAM_KNOB",   "INVISIBLE_PARAM_KNOB",          "IMAGE_PARAM_BUTTON", "INVISIBLE_PARAM_BUTTON",
-        "IMAGE_PARAM_TOGGLE_SWITCH", "INVISIBLE_PARAM_TOGGLE_SWITCH", "IMAGE_PARAM_METER", "PARAM_TEXT", "PARAM_TEXT_CONTROL",
-        "IMAGE_PARAM_SLIDER", "INVISIBLE_PARAM_SLIDER", "IMAGE_PARAM_LINEAR_METER", "IMAGE_PARAM_MENU_BUTTON",
-        "INVISIBLE_PARAM_MENU_BUTTON",
-        "SYSTEM_PARAM_CHECKBOX", "SYSTEM_PARAM_DROPDOWN_LIST", "PARAM_TEXT_EDIT_BOX"};
+    static constexpr const char* kParamTags[] = {"IMAGE_PARAM_KNOB",          "INVISIBLE_PARAM_KNOB",
+                                                 "IMAGE_PARAM_BUTTON",        "INVISIBLE_PARAM_BUTTON",
+                                                 "IMAGE_PARAM_TOGGLE_SWITCH", "INVISIBLE_PARAM_TOGGLE_SWITCH",
+                                                 "IMAGE_PARAM_METER",         "PARAM_TEXT",
+                                                 "PARAM_TEXT_CONTROL",        "IMAGE_PARAM_SLIDER",
+                                                 "INVISIBLE_PARAM_SLIDER",    "IMAGE_PARAM_LINEAR_METER",
+                                                 "IMAGE_PARAM_MENU_BUTTON",   "INVISIBLE_PARAM_MENU_BUTTON",
+                                                 "SYSTEM_PARAM_CHECKBOX",     "SYSTEM_PARAM_DROPDOWN_LIST",
+                                                 "PARAM_TEXT_EDIT_BOX"};
 
     // The parameter controls whose right click can run an action (their context menu).
     static constexpr const char* kRightClickTags[] = {"IMAGE_PARAM_KNOB",          "INVISIBLE_PARAM_KNOB",
@@ -133,15 +136,13 @@ private:
     bool Attach(GUI::ILightWidget* widget, const Attributes& attributes, bool sensitive, bool stretches)
     {
         if (stretches)
-            return m_handler.AttachLightWidget(widget, attributes, sensitive, true, ControlAttributePresent(attributes, "width"),
+            return m_handler.AttachLightWidget(widget, attributes, sensitive, true,
+                                               ControlAttributePresent(attributes, "width"),
                                                ControlAttributePresent(attributes, "height"), true);
         return m_handler.AttachLightWidget(widget, attributes, sensitive, false, true, true, true);
     }
 
-    int ScaledPixels(int value) const
-    {
-        return static_cast<int>(std::lround(value * m_handler.GetScaleFactor()));
-    }
+    int ScaledPixels(int value) const { return static_cast<int>(std::lround(value * m_handler.GetScaleFactor())); }
 
     // The binding, the mapping, the default keys; shared by every parameter control.
     bool ReadControl(DataModel::Controls::CParamControl& binding, Core::IEnable& defaultKeys,
@@ -237,11 +238,11 @@ private:
         LoadStateImages(m_handler, attributes, "image", false, into(graphics.GetTrack().GetTrackImages()));
         LoadStateImages(m_handler, attributes, std::vector<const char*>{"image", "_selected"}, false,
                         into(graphics.GetTrack().GetSelectedImages()));
-        LoadStateImages(m_handler, attributes, "thumb_image", false,
-                        [&graphics, states](int slot, Graphics::ISharedImageResource* image,
-                                            Graphics::ISharedImageResource* mask) {
-                            return slot < states && graphics.GetThumb().SetImage(slot, image, mask);
-                        });
+        LoadStateImages(
+            m_handler, attributes, "thumb_image", false,
+            [&graphics, states](int slot, Graphics::ISharedImageResource* image, Graphics::ISharedImageResource* mask) {
+                return slot < states && graphics.GetThumb().SetImage(slot, image, mask);
+            });
     }
 
     bool StartImageSlider(const Attributes& attributes)
@@ -348,11 +349,11 @@ private:
         CParamInfo info(0, 0, 1, control->IsLoop() ? 1 : 0, "Loop");
         info.SetValueToText(new CEnumToText("false;true", 0), true);
         const bool described = Factory().ParseSubObjectInfo(info, attributes, "loop");
-        return Factory().GetModel()->AddParam(id.GetCString(),
-                                              Wrappers::MakeParam<CButtonUserControl, bool>(
-                                                  control, info, &CButtonUserControl::IsLoop,
-                                                  &CButtonUserControl::SetLoop),
-                                              &Factory().GetUsedNames(), 1) &&
+        return Factory().GetModel()->AddParam(
+                   id.GetCString(),
+                   Wrappers::MakeParam<CButtonUserControl, bool>(control, info, &CButtonUserControl::IsLoop,
+                                                                 &CButtonUserControl::SetLoop),
+                   &Factory().GetUsedNames(), 1) &&
                described;
     }
 
@@ -436,9 +437,9 @@ private:
     {
         bool result = ExposePushedState(m_handler, button.GetState(), attributes);
         button.GetUserControl().SetExecuteOnMouseDown(attributes.IsTrue("execute_on_mouse_down"));
-        result = Factory().ParseEnabledAttribute(button.GetUserControl().GetDefaultKeys(), attributes,
-                                                 "default_keys_") &&
-                 result;
+        result =
+            Factory().ParseEnabledAttribute(button.GetUserControl().GetDefaultKeys(), attributes, "default_keys_") &&
+            result;
         result = Attach(&button, attributes, true, stretches) && result;
         button.Enable(button.GetLeftBinding().IsEnabled());
         return result;
@@ -527,8 +528,7 @@ private:
         result = m_handler.ApplyNativeWidgetAttributes(*list, attributes, true) && result;
         result = m_handler.ApplyWidgetSize(*list, attributes) && result;
         result = m_handler.AttachWidget(list, attributes, false, true, true, true, true) && result;
-        return Factory().ExposeFont(m_handler.GetScaleFactor(), attributes.GetValue("id"), attributes, list) &&
-               result;
+        return Factory().ExposeFont(m_handler.GetScaleFactor(), attributes.GetValue("id"), attributes, list) && result;
     }
 
     bool StartTextEditBox(const Attributes& attributes)
@@ -543,8 +543,8 @@ private:
         auto* box = new CGUISysParamTextEditBox(nullptr);
         DataModel::Controls::CNativeParamTextBinding& binding = box->GetControl();
         BindControl<DataModel::Objects::TICaptureParam>(
-            m_handler, "param_id", binding, [&binding](DataModel::Objects::TICaptureParam* param) { binding.Connect(param); },
-            attributes);
+            m_handler, "param_id", binding,
+            [&binding](DataModel::Objects::TICaptureParam* param) { binding.Connect(param); }, attributes);
         const bool formatted = Factory().ParseParamDataToText(binding.GetFormatter(), attributes);
         return SetUpTextEditBox(m_handler, *box, attributes) && formatted;
     }
@@ -598,7 +598,8 @@ private:
     bool StartGroupBox(const Attributes& attributes)
     {
         static constexpr const char* kParts[CImageGroupBoxGraphics::kParts] = {
-            "_top_left", "_top", "_top_right", "_left", "_center", "_right", "_bottom_left", "_bottom", "_bottom_right"};
+            "_top_left", "_top",         "_top_right", "_left",        "_center",
+            "_right",    "_bottom_left", "_bottom",    "_bottom_right"};
         auto* box = new CGUIImageGroupBox();
         for (int index = 0; index < CImageGroupBoxGraphics::kParts; ++index) {
             const CSkinImage loaded = LoadSkinImage(m_handler, attributes, {"image", kParts[index]});

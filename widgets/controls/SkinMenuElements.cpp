@@ -1,7 +1,7 @@
 // POPUP_MENU, MENU_ITEM, MENU_SEPARATOR and FILE_SELECT_MENU.
 #include "widgets/controls/SkinMenuElements.h"
-#include "datamodel/Capture.h"
 #include "datamodel/ActionWrapper.h"
+#include "datamodel/Capture.h"
 #include "datamodel/CaptureParam.h"
 #include "gui/LightWidget.h"
 #include "gui/Menu.h"
@@ -216,7 +216,8 @@ public:
             m_popup = nullptr;
             return true;
         });
-        handler.RegisterStart("MENU_ITEM", [this](const Attributes& attributes) { return StartItem(attributes, false); });
+        handler.RegisterStart("MENU_ITEM",
+                              [this](const Attributes& attributes) { return StartItem(attributes, false); });
         handler.RegisterEnd("MENU_ITEM", [this] {
             if (!m_items.empty())
                 m_items.pop_back();
@@ -332,8 +333,10 @@ private:
         builder->SetSubItemsFirst(attributes.IsValueEqual("show_subitems_before", "true"));
         ISkinModel& model = *factory.GetModel();
         model.AddDisconnectable(builder, 1);
-        BindFileMenuObject<TICaptureString>(attributes, "file_path_string_id", builder, &IFileMenuBuilder::SetPathString);
-        BindFileMenuObject<TICaptureString>(attributes, "file_name_string_id", builder, &IFileMenuBuilder::SetNameString);
+        BindFileMenuObject<TICaptureString>(attributes, "file_path_string_id", builder,
+                                            &IFileMenuBuilder::SetPathString);
+        BindFileMenuObject<TICaptureString>(attributes, "file_name_string_id", builder,
+                                            &IFileMenuBuilder::SetNameString);
         BindFileMenuObject<TICaptureParam>(attributes, "root_path_index_param_id", builder,
                                            &IFileMenuBuilder::SetRootIndexParam);
 

@@ -99,8 +99,8 @@ private:
             if (present) {
                 BindParamControl(m_handler, "param_id", *controls[i], attributes, kAxes[i]);
                 if (disableAbsent)
-                    result = m_handler.GetModelFactory().ParseEnabledAttribute(*controls[i], attributes, kAxes[i]) &&
-                             result;
+                    result =
+                        m_handler.GetModelFactory().ParseEnabledAttribute(*controls[i], attributes, kAxes[i]) && result;
             } else if (disableAbsent) {
                 controls[i]->Enable(false);
             }
@@ -113,9 +113,9 @@ private:
                                                                                         : GUI::kKeyAlt);
         mouse.SetReverseMouseWheel(attributes.IsValueEqual("reverse_mouse_wheel", "true"));
         mouse.SetWheelEndCaptureDelay(attributes.GetIntValue("mouse_wheel_end_capture_delay_ms", 200));
-        result = m_handler.GetModelFactory().ParseEnabledAttribute(pad.GetKeyboardControl(), attributes,
-                                                                   "default_keys_") &&
-                 result;
+        result =
+            m_handler.GetModelFactory().ParseEnabledAttribute(pad.GetKeyboardControl(), attributes, "default_keys_") &&
+            result;
         if (!any)
             Warn(", not connected to any parameter (x, y or z)");
         for (int i = 0; i < 3; ++i)
@@ -151,11 +151,10 @@ private:
             result = factory.ParseSubParamInfo(info, attributes, name.c_str()) && result;
             auto* published = new CPixelRange(*pad, i);
             Wrappers::Adopt(*factory.GetModel(), published);
-            result = factory.GetModel()->AddParam(id.GetCString(),
-                                                  Wrappers::MakeParam<CPixelRange, int>(published, info,
-                                                                                        &CPixelRange::Get,
-                                                                                        &CPixelRange::Set),
-                                                  &factory.GetUsedNames(), 1) &&
+            result = factory.GetModel()->AddParam(
+                         id.GetCString(),
+                         Wrappers::MakeParam<CPixelRange, int>(published, info, &CPixelRange::Get, &CPixelRange::Set),
+                         &factory.GetUsedNames(), 1) &&
                      result;
         }
         return Attach(pad, attributes) && result;
@@ -167,11 +166,11 @@ private:
         auto* joystick = new CGUIImageParamJoystick(nullptr, nullptr, nullptr, Timers());
         bool result = BindAxes(*joystick, attributes, true);
         CImageJoystickGraphics& graphics = joystick->GetJoystickGraphics();
-        LoadStateImages(m_handler, attributes, "thumb_image", true,
-                        [&graphics](int slot, Graphics::ISharedImageResource* image,
-                                    Graphics::ISharedImageResource* mask) {
-                            return graphics.SetHandleImage(slot, image, mask);
-                        });
+        LoadStateImages(
+            m_handler, attributes, "thumb_image", true,
+            [&graphics](int slot, Graphics::ISharedImageResource* image, Graphics::ISharedImageResource* mask) {
+                return graphics.SetHandleImage(slot, image, mask);
+            });
         const double scale = m_handler.GetScaleFactor();
         const int margin = attributes.GetIntValue("margin", 0);
         graphics.SetHorizontalMargin(static_cast<int>(std::lround(attributes.GetIntValue("h_margin", margin) * scale)));
@@ -206,9 +205,8 @@ private:
 
 void AddPadElementFamilies(CSkinUIVocabulary& vocabulary)
 {
-    vocabulary.AddFamily("pad elements", [](CSkinUIElementsHandler& handler) {
-        return std::make_unique<CPadElementsFamily>(handler);
-    });
+    vocabulary.AddFamily("pad elements",
+                         [](CSkinUIElementsHandler& handler) { return std::make_unique<CPadElementsFamily>(handler); });
 }
 
 } // namespace Tessik::AppEngine

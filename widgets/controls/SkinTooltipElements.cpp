@@ -87,9 +87,8 @@ private:
 
 void AddTooltipElementFamily(CSkinUIVocabulary& vocabulary)
 {
-    vocabulary.AddFamily("tooltips", [](CSkinUIElementsHandler& handler) {
-        return std::make_unique<CTooltipElementsFamily>(handler);
-    });
+    vocabulary.AddFamily(
+        "tooltips", [](CSkinUIElementsHandler& handler) { return std::make_unique<CTooltipElementsFamily>(handler); });
 }
 
 } // namespace Tessik::AppEngine

@@ -39,7 +39,10 @@ void CColorScaleGraphics::SetHighColor(const Core::CColor& color)
     Invalidate();
 }
 
-void CColorScaleGraphics::SetOrientation(int orientation) { ChangeAndRedraw(m_orientation, orientation, *this); }
+void CColorScaleGraphics::SetOrientation(int orientation)
+{
+    ChangeAndRedraw(m_orientation, orientation, *this);
+}
 
 void CColorScaleGraphics::Draw(Graphics::IDrawSurface& surface)
 {
@@ -54,7 +57,8 @@ void CColorScaleGraphics::Draw(Graphics::IDrawSurface& surface)
         return;
     // One band per discrete position, else one per pixel.
     const double visible = m_scale.GetVisiblePositionsCount();
-    const int n = visible != -1 ? CapCount(std::trunc(visible + 0.5), 0, kMaxBitmapSide) : std::min(extent, kMaxBitmapSide);
+    const int n =
+        visible != -1 ? CapCount(std::trunc(visible + 0.5), 0, kMaxBitmapSide) : std::min(extent, kMaxBitmapSide);
     if (n > 1) {
         const int length = std::min(std::max(n, extent), kMaxBitmapSide);
         const Core::C2DSize held = m_strip ? m_strip->GetSize() : Core::C2DSize();

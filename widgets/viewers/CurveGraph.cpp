@@ -23,7 +23,10 @@ CCurveGraphics::~CCurveGraphics()
     m_binding.GetZoomChangedEvent().RemoveListener(&m_notify);
 }
 
-void CCurveGraphics::SetSampleRate(float rate) { ChangeAndRedraw(m_sampleRate, rate, *this); }
+void CCurveGraphics::SetSampleRate(float rate)
+{
+    ChangeAndRedraw(m_sampleRate, rate, *this);
+}
 
 double CCurveGraphics::GetXExtraPixels() const
 {
@@ -113,8 +116,8 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface)
     }
 }
 
-void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling& sampling, double start,
-                               double end, bool filled)
+void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end,
+                               bool filled)
 {
     const double origin = filled ? OriginHeight(sampling) : 0.0;
     const double lastPixel = sampling.length - 1;
@@ -124,8 +127,8 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
             // the stretch are looked up, and the points are filled without a check a point (and without the
             // zeroing of a cleared vector grown again).
             const std::vector<double>& distances = SampleDistances(sampling);
-            const auto from = std::partition_point(distances.begin(), distances.end(),
-                                                   [start](double x) { return x < start; });
+            const auto from =
+                std::partition_point(distances.begin(), distances.end(), [start](double x) { return x < start; });
             const auto to = std::partition_point(from, distances.end(), [end](double x) { return x < end; });
             const std::size_t first = static_cast<std::size_t>(from - distances.begin());
             const std::size_t count = static_cast<std::size_t>(to - from);
@@ -153,8 +156,8 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
                 m_points.push_back({x, 0.0});
             m_runHeights.resize(m_points.size());
             SampleRun(binding, values != nullptr ? values + first : nullptr,
-                      values != nullptr ? SampleEdges() + first : nullptr, static_cast<int>(m_points.size()),
-                      distance, sampling, m_runHeights.data());
+                      values != nullptr ? SampleEdges() + first : nullptr, static_cast<int>(m_points.size()), distance,
+                      sampling, m_runHeights.data());
             for (std::size_t i = 0; i < m_points.size(); ++i)
                 m_points[i].y = m_runHeights[i];
             // Samples that fall short of the last pixel: the curve's end closes the line.
@@ -303,8 +306,8 @@ void CCurveGraphics::OnCurveChanged()
     } catch (const std::bad_alloc&) {
         sampled = false;
     }
-    const bool compared = sampled && m_haveHeights && sampling == m_heightsSampling &&
-                          m_lastHeights.size() == m_heights.size();
+    const bool compared =
+        sampled && m_haveHeights && sampling == m_heightsSampling && m_lastHeights.size() == m_heights.size();
     m_haveHeights = sampled;
     m_heightsSampling = sampling;
     if (compared) {
@@ -446,8 +449,7 @@ const double* CCurveGraphics::SampleValues(const Controls::CCurveViewer& binding
     return m_sampleValues.data();
 }
 
-void CCurveGraphics::DrawBarGraph(Graphics::IDrawSurface& surface, const CSampling& sampling, double start,
-                                  double end)
+void CCurveGraphics::DrawBarGraph(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end)
 {
     Graphics::IDrawPath& path = surface.GetPath();
     int k = 0;

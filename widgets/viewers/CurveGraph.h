@@ -13,7 +13,12 @@ namespace Tessik::DataModel::GUIWidgets {
 class CCurveGraphics : public CLineGraphicsBase
 {
 public:
-    enum EGraphStyle { kCurve = 0, kBarGraph = 1, kFilled = 2 };
+    enum EGraphStyle
+    {
+        kCurve = 0,
+        kBarGraph = 1,
+        kFilled = 2
+    };
 
     // The binding must outlive the drawer.
     explicit CCurveGraphics(Controls::ICurveViewer& binding);
@@ -31,7 +36,8 @@ public:
 
 private:
     // The samples along the X axis: their count and the distance in pixels from one to the next.
-    struct CSampling {
+    struct CSampling
+    {
         int count = 0;
         double step = 0;
         int length = 0;
@@ -43,8 +49,7 @@ private:
     // The curve's height in pixels at a distance along the X axis.
     double HeightAt(double distance, const CSampling& sampling) const;
     double OriginHeight(const CSampling& sampling) const;
-    void DrawCurve(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end,
-                   bool filled);
+    void DrawCurve(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end, bool filled);
     void DrawBarGraph(Graphics::IDrawSurface& surface, const CSampling& sampling, double start, double end);
     // The X value of every sample, or null when the binding's mapping cannot be kept (each run of samples
     // then works its values out again); the X values of the edges of the samples' columns beside them.

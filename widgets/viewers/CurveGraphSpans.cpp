@@ -23,7 +23,10 @@ struct CPixelRect
     bool operator==(const CPixelRect&) const = default;
 };
 
-bool Near(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a)); }
+bool Near(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a));
+}
 
 bool WholePixel(double v, int& out)
 {
@@ -35,12 +38,12 @@ bool WholePixel(double v, int& out)
 }
 
 // The clip in target pixels, cut to the target's bounds; false when it is not a union of whole pixels.
-bool ClipPixels(cairo_t* context, double scaleX, double scaleY, double offsetX, double offsetY, int width,
-                int height, std::vector<CPixelRect>& rects)
+bool ClipPixels(cairo_t* context, double scaleX, double scaleY, double offsetX, double offsetY, int width, int height,
+                std::vector<CPixelRect>& rects)
 {
     // Without a clip cairo answers no list: cut to the target, the clip always has one.
-    cairo_rectangle_list_t* list =
-        Graphics::CopyClipRectanglesWithin(context, -offsetX / scaleX, -offsetY / scaleY, width / scaleX, height / scaleY);
+    cairo_rectangle_list_t* list = Graphics::CopyClipRectanglesWithin(context, -offsetX / scaleX, -offsetY / scaleY,
+                                                                      width / scaleX, height / scaleY);
     bool ok = list->status == CAIRO_STATUS_SUCCESS;
     for (int i = 0; ok && i < list->num_rectangles; ++i) {
         const cairo_rectangle_t& r = list->rectangles[i];
@@ -147,8 +150,8 @@ struct CBlendTable
     {
         const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(&entries[coverUpper]));
         const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(&entries[coverLower]));
-        const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(upper)),
-                                                _mm_cvtsi32_si128(static_cast<int>(lower)));
+        const __m128i pair =
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(upper)), _mm_cvtsi32_si128(static_cast<int>(lower)));
         const __m128i dst = _mm_unpacklo_epi8(pair, _mm_setzero_si128());
         const __m128i sum = _mm_add_epi16(Product255(dst, _mm_unpackhi_epi64(a, b)), _mm_unpacklo_epi64(a, b));
         const __m128i t = _mm_packus_epi16(sum, _mm_setzero_si128());
@@ -184,8 +187,8 @@ inline void CoversOf(float* cells, int count, std::uint8_t* covers)
 // The source over a run of a column's pixels, from the top's pixel down, each at its cover: two rows at a
 // time, then the last one left. The rows' places are offsets from the top, so that none is formed past
 // the image.
-inline void BlendColumn(const CBlendTable& source, unsigned char* top, std::ptrdiff_t stride,
-                        const std::uint8_t* cover, int count)
+inline void BlendColumn(const CBlendTable& source, unsigned char* top, std::ptrdiff_t stride, const std::uint8_t* cover,
+                        int count)
 {
     const auto pixel = [top](std::ptrdiff_t at) -> std::uint32_t& {
         return *reinterpret_cast<std::uint32_t*>(top + at);
@@ -240,10 +243,9 @@ struct CColumnSpanStroker::CKept
         bool Matches(const CKey& other, const std::vector<CPixelRect>& otherRects,
                      const std::vector<CPlotPoint>& otherPoints) const
         {
-            return a == other.a && b == other.b && c == other.c && d == other.d &&
-                   width == other.width && join == other.join && miterLimit == other.miterLimit &&
-                   targetWidth == other.targetWidth && targetHeight == other.targetHeight && rects == otherRects &&
-                   points.size() == otherPoints.size() &&
+            return a == other.a && b == other.b && c == other.c && d == other.d && width == other.width &&
+                   join == other.join && miterLimit == other.miterLimit && targetWidth == other.targetWidth &&
+                   targetHeight == other.targetHeight && rects == otherRects && points.size() == otherPoints.size() &&
                    std::memcmp(points.data(), otherPoints.data(), points.size() * sizeof(CPlotPoint)) == 0;
         }
     };
@@ -344,7 +346,9 @@ bool CColumnSpanStroker::Stroke(cairo_t* context, const std::vector<CPlotPoint>&
             target.clipLeft = std::min(target.clipLeft, r.x0);
             target.clipRight = std::max(target.clipRight, r.x1);
         }
-        const auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        const auto byte = [](double v) {
+            return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+        };
         const std::uint32_t sa = byte(alpha), sr = byte(red * alpha), sg = byte(green * alpha), sb = byte(blue * alpha);
         const std::uint32_t bytes = sa << 24 | sr << 16 | sg << 8 | sb;
         if (m_source == nullptr || m_source->bytes != bytes) {
@@ -362,8 +366,17 @@ bool CColumnSpanStroker::Stroke(cairo_t* context, const std::vector<CPlotPoint>&
 
         const bool miter = join == CAIRO_LINE_JOIN_MITER;
         const double miterLimit = cairo_get_miter_limit(context);
-        CKept::CKey key{target.a, target.b, target.c, target.d, width, wide ? static_cast<int>(join) : -1,
-                        wide && miter ? miterLimit : 0.0, target.width, target.height, {}, {}};
+        CKept::CKey key{target.a,
+                        target.b,
+                        target.c,
+                        target.d,
+                        width,
+                        wide ? static_cast<int>(join) : -1,
+                        wide && miter ? miterLimit : 0.0,
+                        target.width,
+                        target.height,
+                        {},
+                        {}};
         std::unique_lock<std::mutex> lock(CKept::s_mutex, std::try_to_lock);
         CCoverage* coverage = &m_coverage;
         CKept* kept = nullptr;
@@ -464,7 +477,8 @@ void CColumnSpanStroker::Blend(const CTarget& target, const CCoverage& coverage)
     const CBlendTable& source = *target.source;
     const std::ptrdiff_t stride = target.stride;
     for (const CRun& run : coverage.runs)
-        BlendColumn(source, target.data + static_cast<std::ptrdiff_t>(run.y) * stride + static_cast<std::ptrdiff_t>(run.x) * 4,
+        BlendColumn(source,
+                    target.data + static_cast<std::ptrdiff_t>(run.y) * stride + static_cast<std::ptrdiff_t>(run.x) * 4,
                     stride, coverage.covers.data() + run.offset, run.count);
 }
 
@@ -920,8 +934,7 @@ double Meet(const CPlotPoint& e0, const CPlotPoint& e1, const CPlotPoint& start,
 
 // A segment's side that meets the side laid so far, in one of its edges up to the point at newest and a
 // few before it: the side is cut where they first meet, newest first, and goes on from there.
-bool CutBack(CSide& side, std::size_t newest, const CPlotPoint& start, double ux, double uy,
-             double length)
+bool CutBack(CSide& side, std::size_t newest, const CPlotPoint& start, double ux, double uy, double length)
 {
     for (std::size_t j = std::min(newest, side.size() - 1); j >= 1 && j + kLookBack >= side.size(); --j) {
         const double t = Meet(side[j - 1], side[j], start, ux, uy, length);
@@ -936,8 +949,7 @@ bool CutBack(CSide& side, std::size_t newest, const CPlotPoint& start, double ux
 
 // On the inner side of a bend the next segment's side meets the last one's (from the side's last point
 // to end) or a side before it; false when they do not meet within a few points back.
-bool TrimInnerSide(CSide& side, const CPlotPoint& end, const CPlotPoint& start, double ux,
-                   double uy, double length)
+bool TrimInnerSide(CSide& side, const CPlotPoint& end, const CPlotPoint& start, double ux, double uy, double length)
 {
     const double t = Meet(side.back(), end, start, ux, uy, length);
     if (t >= 0) {
@@ -1013,8 +1025,9 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
                 // the last segment up to end), that is where they meet; else the edges are searched.
                 const double reach = half * (1 - dot) / std::fabs(cross);
                 constexpr double kClear = 1e-6;
-                const bool meetsNear = innerLoop == 0 && reach < length - kClear &&
-                                       reach < (end.x - inner.back().x) * lastUx + (end.y - inner.back().y) * lastUy - kClear;
+                const bool meetsNear =
+                    innerLoop == 0 && reach < length - kClear &&
+                    reach < (end.x - inner.back().x) * lastUx + (end.y - inner.back().y) * lastUy - kClear;
                 if (meetsNear) {
                     inner.push_back({start.x + reach * ux, start.y + reach * uy});
                 } else if (innerLoop != 0 && CutBack(inner, innerLoop, start, ux, uy, length)) {

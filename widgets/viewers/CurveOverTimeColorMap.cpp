@@ -104,8 +104,8 @@ void CGUICurveOverTimeColorMapDrawer::UpdateGeometry()
                 std::unique_ptr<Graphics::IDrawSurface> pen(bitmap->CreateDrawSurface());
                 if (pen)
                     Graphics::DrawBitmapScaled(*pen, *m_bitmap, Core::C2DRectangle(Core::C2DPoint(), held),
-                                               Core::C2DRectangle(Core::C2DPoint(), wantedBitmap),
-                                               Graphics::kExtendPad, 1.0, true);
+                                               Core::C2DRectangle(Core::C2DPoint(), wantedBitmap), Graphics::kExtendPad,
+                                               1.0, true);
             }
         }
         const int oldTime = TimeExtent(held);

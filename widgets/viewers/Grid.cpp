@@ -120,19 +120,58 @@ bool CGridGraphics::SetOpacity(double opacity)
     return true;
 }
 
-void CGridGraphics::SetColor(const Core::CColor& color) { ChangeAndRedraw(m_main.color, color, *this); }
-void CGridGraphics::SetOriginColor(const Core::CColor& color) { ChangeAndRedraw(m_origin.color, color, *this); }
-void CGridGraphics::SetSubdivColor(const Core::CColor& color) { ChangeAndRedraw(m_subdiv.color, color, *this); }
-void CGridGraphics::SetPenStyle(int style) { ChangeAndRedraw(m_main.penStyle, style, *this); }
-void CGridGraphics::SetOriginPenStyle(int style) { ChangeAndRedraw(m_origin.penStyle, style, *this); }
-void CGridGraphics::SetSubdivPenStyle(int style) { ChangeAndRedraw(m_subdiv.penStyle, style, *this); }
-void CGridGraphics::SetLineWidth(double width) { ChangeAndRedraw(m_main.width, width, *this); }
-void CGridGraphics::SetOriginLineWidth(double width) { ChangeAndRedraw(m_origin.width, width, *this); }
-void CGridGraphics::SetSubdivLineWidth(double width) { ChangeAndRedraw(m_subdiv.width, width, *this); }
-void CGridGraphics::SetXSubdivCount(int count) { ChangeAndRedraw(m_xSubdivCount, count, *this); }
-void CGridGraphics::SetYSubdivCount(int count) { ChangeAndRedraw(m_ySubdivCount, count, *this); }
-void CGridGraphics::SetXLinesVisible(bool visible) { ChangeAndRedraw(m_xVisible, visible, *this); }
-void CGridGraphics::SetYLinesVisible(bool visible) { ChangeAndRedraw(m_yVisible, visible, *this); }
+void CGridGraphics::SetColor(const Core::CColor& color)
+{
+    ChangeAndRedraw(m_main.color, color, *this);
+}
+void CGridGraphics::SetOriginColor(const Core::CColor& color)
+{
+    ChangeAndRedraw(m_origin.color, color, *this);
+}
+void CGridGraphics::SetSubdivColor(const Core::CColor& color)
+{
+    ChangeAndRedraw(m_subdiv.color, color, *this);
+}
+void CGridGraphics::SetPenStyle(int style)
+{
+    ChangeAndRedraw(m_main.penStyle, style, *this);
+}
+void CGridGraphics::SetOriginPenStyle(int style)
+{
+    ChangeAndRedraw(m_origin.penStyle, style, *this);
+}
+void CGridGraphics::SetSubdivPenStyle(int style)
+{
+    ChangeAndRedraw(m_subdiv.penStyle, style, *this);
+}
+void CGridGraphics::SetLineWidth(double width)
+{
+    ChangeAndRedraw(m_main.width, width, *this);
+}
+void CGridGraphics::SetOriginLineWidth(double width)
+{
+    ChangeAndRedraw(m_origin.width, width, *this);
+}
+void CGridGraphics::SetSubdivLineWidth(double width)
+{
+    ChangeAndRedraw(m_subdiv.width, width, *this);
+}
+void CGridGraphics::SetXSubdivCount(int count)
+{
+    ChangeAndRedraw(m_xSubdivCount, count, *this);
+}
+void CGridGraphics::SetYSubdivCount(int count)
+{
+    ChangeAndRedraw(m_ySubdivCount, count, *this);
+}
+void CGridGraphics::SetXLinesVisible(bool visible)
+{
+    ChangeAndRedraw(m_xVisible, visible, *this);
+}
+void CGridGraphics::SetYLinesVisible(bool visible)
+{
+    ChangeAndRedraw(m_yVisible, visible, *this);
+}
 
 double CGridGraphics::GetXExtraPixels() const
 {

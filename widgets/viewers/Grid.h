@@ -47,7 +47,8 @@ public:
     // Fired when the drawing size or an axis's zoom changes.
     Core::IEventProvider& GetExtraPixelsChangedEvent() { return m_extraPixelsChanged; }
 
-    struct CLineStyle {
+    struct CLineStyle
+    {
         Core::CColor color;
         int penStyle = 0;
         double width = 1.0;

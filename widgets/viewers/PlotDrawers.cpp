@@ -23,12 +23,30 @@ bool CExtraPixelsGraphics::SetOpacity(double opacity)
     return true;
 }
 
-void CLineGraphicsBase::SetColor(const Core::CColor& color) { ChangeAndRedraw(m_color, color, *this); }
-void CLineGraphicsBase::SetPenStyle(int style) { ChangeAndRedraw(m_penStyle, style, *this); }
-void CLineGraphicsBase::SetGraphStyle(int style) { ChangeAndRedraw(m_graphStyle, style, *this); }
-void CLineGraphicsBase::SetAntiAlias(bool antiAlias) { ChangeAndRedraw(m_antiAlias, antiAlias, *this); }
-void CLineGraphicsBase::SetAntiAliasMode(int mode) { ChangeAndRedraw(m_antiAliasMode, mode, *this); }
-void CLineGraphicsBase::SetLineWidth(double width) { ChangeAndRedraw(m_lineWidth, width, *this); }
+void CLineGraphicsBase::SetColor(const Core::CColor& color)
+{
+    ChangeAndRedraw(m_color, color, *this);
+}
+void CLineGraphicsBase::SetPenStyle(int style)
+{
+    ChangeAndRedraw(m_penStyle, style, *this);
+}
+void CLineGraphicsBase::SetGraphStyle(int style)
+{
+    ChangeAndRedraw(m_graphStyle, style, *this);
+}
+void CLineGraphicsBase::SetAntiAlias(bool antiAlias)
+{
+    ChangeAndRedraw(m_antiAlias, antiAlias, *this);
+}
+void CLineGraphicsBase::SetAntiAliasMode(int mode)
+{
+    ChangeAndRedraw(m_antiAliasMode, mode, *this);
+}
+void CLineGraphicsBase::SetLineWidth(double width)
+{
+    ChangeAndRedraw(m_lineWidth, width, *this);
+}
 
 void CLineGraphicsBase::SelectLineStyle(Graphics::IDrawSurface& surface) const
 {

@@ -18,9 +18,18 @@ CGUIRulerGraphics::~CGUIRulerGraphics()
     m_scale.GetChangedEvent().RemoveListener(&m_invalidate);
 }
 
-void CGUIRulerGraphics::SetOrientation(int orientation) { ChangeAndRedraw(m_orientation, orientation, *this); }
-void CGUIRulerGraphics::SetMargin(int margin) { ChangeAndRedraw(m_margin, margin, *this); }
-void CGUIRulerGraphics::SetCenterLabels(bool center) { ChangeAndRedraw(m_centerLabels, center, *this); }
+void CGUIRulerGraphics::SetOrientation(int orientation)
+{
+    ChangeAndRedraw(m_orientation, orientation, *this);
+}
+void CGUIRulerGraphics::SetMargin(int margin)
+{
+    ChangeAndRedraw(m_margin, margin, *this);
+}
+void CGUIRulerGraphics::SetCenterLabels(bool center)
+{
+    ChangeAndRedraw(m_centerLabels, center, *this);
+}
 
 void CGUIRulerGraphics::SetTextColor(const Core::CColor& color)
 {
@@ -87,8 +96,7 @@ void CGUIRulerGraphics::Draw(Graphics::IDrawSurface& surface)
         DrawLabel(surface, p, span, lift, false);
 }
 
-void CGUIRulerGraphics::DrawLabel(Graphics::IDrawSurface& surface, double position, double span, int& lift,
-                                  bool first)
+void CGUIRulerGraphics::DrawLabel(Graphics::IDrawSurface& surface, double position, double span, int& lift, bool first)
 {
     m_label.SetValue(m_scale.PositionToValue(position));
     if (first)

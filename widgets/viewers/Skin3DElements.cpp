@@ -2,11 +2,11 @@
 #include "widgets/viewers/Skin3DElements.h"
 #include "datamodel/ActionWrapper.h"
 #include "datamodel/EnumToText.h"
-#include "skin/parser/AppScriptEngine.h"
-#include "skin/parser/SkinParser.h"
 #include "graphics/GUI3DObjectViewer.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/model/SkinModelFactoryFlag.h"
+#include "skin/parser/AppScriptEngine.h"
+#include "skin/parser/SkinParser.h"
 #include "skin/ui/SkinUI.h"
 #include "skin/ui/SkinUIElementFamily.h"
 #include "skin/ui/SkinUIElementsHandler.h"
@@ -287,23 +287,23 @@ private:
     bool ExposeViewer(COpenGLWidget& viewer, const Attributes& attributes, bool persistent)
     {
         using W = COpenGLWidget;
-        bool result = ExposeSetting(viewer, attributes, "x_ratio", 0, 1, false, &W::GetXRatio, &W::SetXRatio,
-                                    nullptr, false);
-        result = ExposeSetting(viewer, attributes, "y_ratio", 0, 1, false, &W::GetYRatio, &W::SetYRatio, nullptr,
-                               false) &&
-                 result;
-        result = ExposeSetting(viewer, attributes, "z_ratio", 0, 1, false, &W::GetZRatio, &W::SetZRatio, nullptr,
-                               false) &&
-                 result;
+        bool result =
+            ExposeSetting(viewer, attributes, "x_ratio", 0, 1, false, &W::GetXRatio, &W::SetXRatio, nullptr, false);
+        result =
+            ExposeSetting(viewer, attributes, "y_ratio", 0, 1, false, &W::GetYRatio, &W::SetYRatio, nullptr, false) &&
+            result;
+        result =
+            ExposeSetting(viewer, attributes, "z_ratio", 0, 1, false, &W::GetZRatio, &W::SetZRatio, nullptr, false) &&
+            result;
         m_handler.GetSkinUI().AddCaptureSource(&viewer.GetCapture());
-        result = ExposeSetting(viewer, attributes, "transform.rx", -180, 180, false, &W::GetRotationX,
-                               &W::SetRotationX, &viewer.GetRotationXChangedEvent(), persistent) &&
+        result = ExposeSetting(viewer, attributes, "transform.rx", -180, 180, false, &W::GetRotationX, &W::SetRotationX,
+                               &viewer.GetRotationXChangedEvent(), persistent) &&
                  result;
-        result = ExposeSetting(viewer, attributes, "transform.ry", -180, 180, false, &W::GetRotationY,
-                               &W::SetRotationY, &viewer.GetRotationYChangedEvent(), persistent) &&
+        result = ExposeSetting(viewer, attributes, "transform.ry", -180, 180, false, &W::GetRotationY, &W::SetRotationY,
+                               &viewer.GetRotationYChangedEvent(), persistent) &&
                  result;
-        result = ExposeSetting(viewer, attributes, "transform.rz", -180, 180, false, &W::GetRotationZ,
-                               &W::SetRotationZ, &viewer.GetRotationZChangedEvent(), persistent) &&
+        result = ExposeSetting(viewer, attributes, "transform.rz", -180, 180, false, &W::GetRotationZ, &W::SetRotationZ,
+                               &viewer.GetRotationZChangedEvent(), persistent) &&
                  result;
         result = ExposeSetting(viewer, attributes, "transform.tx", -10, 10, true, &W::GetTranslationX,
                                &W::SetTranslationX, &viewer.GetTranslationXChangedEvent(), persistent) &&
@@ -340,7 +340,8 @@ private:
         const Core::CCharString opacityId = Factory().UsedDerivedId(attributes, nullptr, "opacity");
         if (!opacityId.IsEmpty()) {
             CParamInfo info;
-            result = Factory().DescribeDerivedParam(info, opacityId, attributes, "opacity", 0, 1, object.GetOpacity(), 2);
+            result =
+                Factory().DescribeDerivedParam(info, opacityId, attributes, "opacity", 0, 1, object.GetOpacity(), 2);
             result = Factory().GetModel()->AddParam(opacityId.GetCString(),
                                                     Wrappers::MakeParam<I3DObject, float>(
                                                         &object, info, &I3DObject::GetOpacity, &I3DObject::SetOpacity),
@@ -349,8 +350,8 @@ private:
         }
         const Core::CCharString visibleId = Factory().UsedDerivedId(attributes, nullptr, "visible");
         if (!visibleId.IsEmpty())
-            result = Factory().PublishFlag(visibleId, attributes, "visible", "false;true", object, &I3DObject::IsVisible,
-                                           &I3DObject::SetVisible) &&
+            result = Factory().PublishFlag(visibleId, attributes, "visible", "false;true", object,
+                                           &I3DObject::IsVisible, &I3DObject::SetVisible) &&
                      result;
         return result;
     }
@@ -378,7 +379,8 @@ private:
         result = Factory().ParseSubParamInfo(info, attributes, "positions_count") && result;
         C* target = curves;
         return Factory().GetModel()->AddParam(
-                   id.GetCString(), Wrappers::MakeParam<C, int>(target, info, &C::GetPositionsCount, &C::SetPositionsCount),
+                   id.GetCString(),
+                   Wrappers::MakeParam<C, int>(target, info, &C::GetPositionsCount, &C::SetPositionsCount),
                    &Factory().GetUsedNames(), 1) &&
                result;
     }
@@ -408,9 +410,9 @@ private:
         result = Factory().ParseSubObjectInfo(info, attributes, "draw_style") && result;
         C3DColorSurface* target = surface;
         return Factory().GetModel()->AddParam(id.GetCString(),
-                                              Wrappers::MakeParam<C3DColorSurface, int>(
-                                                  target, info, &C3DColorSurface::GetDrawStyle,
-                                                  &C3DColorSurface::SetDrawStyle),
+                                              Wrappers::MakeParam<C3DColorSurface, int>(target, info,
+                                                                                        &C3DColorSurface::GetDrawStyle,
+                                                                                        &C3DColorSurface::SetDrawStyle),
                                               &Factory().GetUsedNames(), 1) &&
                result;
     }
@@ -467,9 +469,11 @@ private:
         const Core::CCharString invalidateId = factory.UsedDerivedId(attributes, nullptr, "Invalidate");
         if (!invalidateId.IsEmpty()) {
             using GUI::OpenGL::C3DGLScriptObject;
-            auto* action = new DataModel::Objects::TActionWrapper<C3DGLScriptObject>(object, &C3DGLScriptObject::Invalidate);
+            auto* action =
+                new DataModel::Objects::TActionWrapper<C3DGLScriptObject>(object, &C3DGLScriptObject::Invalidate);
             action->GetWritableInfo().SetName("Invalidate");
-            factory.GetModel()->AddAction(invalidateId.GetCString(), static_cast<DataModel::Objects::IConstAction*>(action),
+            factory.GetModel()->AddAction(invalidateId.GetCString(),
+                                          static_cast<DataModel::Objects::IConstAction*>(action),
                                           &factory.GetUsedNames(), 1);
         }
         return result;
@@ -492,9 +496,8 @@ private:
 
 void AddView3DElementFamilies(CSkinUIVocabulary& vocabulary)
 {
-    vocabulary.AddFamily("3D views", [](CSkinUIElementsHandler& handler) {
-        return std::make_unique<C3DElementsFamily>(handler);
-    });
+    vocabulary.AddFamily("3D views",
+                         [](CSkinUIElementsHandler& handler) { return std::make_unique<C3DElementsFamily>(handler); });
 }
 
 } // namespace Tessik::AppEngine

@@ -227,7 +227,8 @@ private:
         CGUICurveOverTimeColorMapDrawer& drawer = widget->GetDrawer();
         BindCurve(m_handler, widget->GetBinding(), attributes);
         // The curve's values run along the map's Y axis and come out as its colour (Z).
-        bool result = ApplyParamViewerConfigAttributes(m_handler, widget->GetBinding().GetXAxisConfig(), attributes, "y_");
+        bool result =
+            ApplyParamViewerConfigAttributes(m_handler, widget->GetBinding().GetXAxisConfig(), attributes, "y_");
         result = ApplyParamViewerConfigAttributes(m_handler, widget->GetBinding().GetYAxisConfig(), attributes, "z_") &&
                  result;
         ApplyColorMapAttributes(drawer, attributes, false);
@@ -354,8 +355,8 @@ private:
         const bool vertical = ReadOrientation(attributes) == 1;
         drawer.SetOrientation(vertical ? 1 : 0);
         const int margin = attributes.GetIntValue("margin", 0);
-        drawer.SetMargin(
-            ScaledMargin(attributes.GetIntValue(vertical ? "v_margin" : "h_margin", margin), m_handler.GetScaleFactor()));
+        drawer.SetMargin(ScaledMargin(attributes.GetIntValue(vertical ? "v_margin" : "h_margin", margin),
+                                      m_handler.GetScaleFactor()));
         drawer.SetCenterLabels(attributes.IsValueEqual(vertical ? "text_v_align" : "text_h_align", "center"));
         // Across the axis, labels keep to the side facing the plot unless the skin says otherwise.
         Graphics::CTextLayout layout;
@@ -408,9 +409,10 @@ private:
         BindCurve(m_handler, widget->GetYBinding(), attributes, "y_");
         // Both bindings are vertical unless the skin says otherwise.
         bool result = ApplyCurveViewerAxesAttributes(m_handler, widget->GetXBinding(), attributes, "x_curve.", true);
-        result = ApplyCurveViewerAxesAttributes(m_handler, widget->GetYBinding(), attributes, "y_curve.", true) && result;
-        const int style = attributes.IsValueEqual("graph_style", "curve") ? CXYCurvesGraphics::kCurve
-                                                                         : CXYCurvesGraphics::kDots;
+        result =
+            ApplyCurveViewerAxesAttributes(m_handler, widget->GetYBinding(), attributes, "y_curve.", true) && result;
+        const int style =
+            attributes.IsValueEqual("graph_style", "curve") ? CXYCurvesGraphics::kCurve : CXYCurvesGraphics::kDots;
         ApplyLineAttributes(m_handler, drawer, attributes, style);
         drawer.SetPositionsCount(attributes.GetIntValue("positions_count", 1024));
 
@@ -422,16 +424,16 @@ private:
         const Core::CCharString styleId = factory.UsedDerivedId(attributes, nullptr, "graph_style");
         if (!styleId.IsEmpty()) {
             CParamInfo info;
-            result = factory.DescribeDerivedParam(info, styleId, attributes, "graph_style", 0, 1, drawer.GetGraphStyle(),
-                                                  1) &&
+            result = factory.DescribeDerivedParam(info, styleId, attributes, "graph_style", 0, 1,
+                                                  drawer.GetGraphStyle(), 1) &&
                      result;
             info.SetValueToText(new DataModel::Objects::CEnumToText("Dots;Curve", 0), true);
             CLineGraphicsBase* target = &drawer;
-            result = factory.GetModel()->AddParam(styleId.GetCString(),
-                                                  Wrappers::MakeParam<CLineGraphicsBase, int>(
-                                                      target, info, &CLineGraphicsBase::GetGraphStyle,
-                                                      &CLineGraphicsBase::SetGraphStyle),
-                                                  &factory.GetUsedNames(), 1) &&
+            result = factory.GetModel()->AddParam(
+                         styleId.GetCString(),
+                         Wrappers::MakeParam<CLineGraphicsBase, int>(target, info, &CLineGraphicsBase::GetGraphStyle,
+                                                                     &CLineGraphicsBase::SetGraphStyle),
+                         &factory.GetUsedNames(), 1) &&
                      result;
         }
         result = PublishCount(factory, attributes, drawer, "positions_count", &CXYCurvesGraphics::GetPositionsCount,
@@ -459,7 +461,8 @@ public:
     }
     void RegisterElementHandlers(CSkinUIElementsHandler& handler) override
     {
-        handler.RegisterStart("XY_PARAM_PAD", [this](const Attributes& attributes) { return StartMousePad(attributes); });
+        handler.RegisterStart("XY_PARAM_PAD",
+                              [this](const Attributes& attributes) { return StartMousePad(attributes); });
         handler.RegisterStart("XY_ZOOM_SELECT_PAD",
                               [this](const Attributes& attributes) { return StartZoomSelector(attributes); });
         for (const char* tag : {"XY_PARAM_PAD", "XY_ZOOM_SELECT_PAD"})
@@ -508,9 +511,12 @@ private:
         m_handler.PushTextAttributes(attributes, false);
         auto* selector = new CGUIXYZoomSelector(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         bool any = false;
-        const Axis axes[] = {{"x_", &selector->GetXBinding()},          {"y_", &selector->GetYBinding()},
-                             {"x_zoom_", &selector->GetXZoomBinding()},   {"y_zoom_", &selector->GetYZoomBinding()},
-                             {"x_offset_", &selector->GetXOffsetBinding()}, {"y_offset_", &selector->GetYOffsetBinding()}};
+        const Axis axes[] = {{"x_", &selector->GetXBinding()},
+                             {"y_", &selector->GetYBinding()},
+                             {"x_zoom_", &selector->GetXZoomBinding()},
+                             {"y_zoom_", &selector->GetYZoomBinding()},
+                             {"x_offset_", &selector->GetXOffsetBinding()},
+                             {"y_offset_", &selector->GetYOffsetBinding()}};
         const bool result = BindAxes(attributes, axes, any);
         selector->SetColor(attributes.GetColorValue("color", Core::CColor(255, 255, 255)));
         selector->GetMouseControl().SetResetModifierKey(
@@ -528,9 +534,8 @@ void AddPlotElementFamilies(CSkinUIVocabulary& vocabulary)
     vocabulary.AddFamily("plot elements", [](CSkinUIElementsHandler& handler) {
         return std::make_unique<CPlotElementsFamily>(handler);
     });
-    vocabulary.AddFamily("pointer pad elements", [](CSkinUIElementsHandler& handler) {
-        return std::make_unique<CPointerPadsFamily>(handler);
-    });
+    vocabulary.AddFamily("pointer pad elements",
+                         [](CSkinUIElementsHandler& handler) { return std::make_unique<CPointerPadsFamily>(handler); });
 }
 
 } // namespace Tessik::AppEngine

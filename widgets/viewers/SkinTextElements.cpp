@@ -93,9 +93,8 @@ private:
 
 void AddViewerElementFamilies(CSkinUIVocabulary& vocabulary)
 {
-    vocabulary.AddFamily("text viewers", [](CSkinUIElementsHandler& handler) {
-        return std::make_unique<CTextElementsFamily>(handler);
-    });
+    vocabulary.AddFamily(
+        "text viewers", [](CSkinUIElementsHandler& handler) { return std::make_unique<CTextElementsFamily>(handler); });
 }
 
 } // namespace Tessik::AppEngine

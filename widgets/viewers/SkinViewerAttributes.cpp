@@ -16,7 +16,10 @@ using Attributes = Containers::IConstNamedAttributes;
 
 namespace {
 
-std::string AxisPrefix(const char* prefix, const char* axis) { return std::string(prefix != nullptr ? prefix : "") + axis; }
+std::string AxisPrefix(const char* prefix, const char* axis)
+{
+    return std::string(prefix != nullptr ? prefix : "") + axis;
+}
 
 } // namespace
 
@@ -25,31 +28,31 @@ bool ApplyCurveViewerAxesAttributes(CSkinUIElementsHandler& handler, DataModel::
 {
     using namespace DataModel::Objects;
     using DataModel::Controls::ICurveViewer;
-    bool result =
-        ApplyParamViewerConfigAttributes(handler, viewer.GetXAxisConfig(), attributes, AxisPrefix(prefix, "x_").c_str());
-    result =
-        ApplyParamViewerConfigAttributes(handler, viewer.GetYAxisConfig(), attributes, AxisPrefix(prefix, "y_").c_str()) &&
-        result;
-    viewer.SetVertical(attributes.GetValue("orientation") == nullptr ? verticalByDefault
-                                                                     : attributes.IsValueEqual("orientation", "vertical"));
+    bool result = ApplyParamViewerConfigAttributes(handler, viewer.GetXAxisConfig(), attributes,
+                                                   AxisPrefix(prefix, "x_").c_str());
+    result = ApplyParamViewerConfigAttributes(handler, viewer.GetYAxisConfig(), attributes,
+                                              AxisPrefix(prefix, "y_").c_str()) &&
+             result;
+    viewer.SetVertical(attributes.GetValue("orientation") == nullptr
+                           ? verticalByDefault
+                           : attributes.IsValueEqual("orientation", "vertical"));
     CSkinModelFactory& factory = handler.GetModelFactory();
     const Core::CCharString id = factory.UsedDerivedId(attributes, prefix, "orientation");
     if (id.IsEmpty())
         return result;
-    return factory.PublishFlag(id, attributes, AxisPrefix(prefix, "orientation").c_str(), "horizontal;vertical",
-                               viewer, &ICurveViewer::IsVertical, &ICurveViewer::SetVertical,
-                               &viewer.GetAxesChangedEvent()) &&
+    return factory.PublishFlag(id, attributes, AxisPrefix(prefix, "orientation").c_str(), "horizontal;vertical", viewer,
+                               &ICurveViewer::IsVertical, &ICurveViewer::SetVertical, &viewer.GetAxesChangedEvent()) &&
            result;
 }
 
 bool ApplySurfaceViewerAxesAttributes(CSkinUIElementsHandler& handler, DataModel::Controls::ISurfaceViewer& viewer,
                                       const Attributes& attributes, const char* prefix)
 {
-    bool result =
-        ApplyParamViewerConfigAttributes(handler, viewer.GetXAxisConfig(), attributes, AxisPrefix(prefix, "x_").c_str());
-    result =
-        ApplyParamViewerConfigAttributes(handler, viewer.GetYAxisConfig(), attributes, AxisPrefix(prefix, "y_").c_str()) &&
-        result;
+    bool result = ApplyParamViewerConfigAttributes(handler, viewer.GetXAxisConfig(), attributes,
+                                                   AxisPrefix(prefix, "x_").c_str());
+    result = ApplyParamViewerConfigAttributes(handler, viewer.GetYAxisConfig(), attributes,
+                                              AxisPrefix(prefix, "y_").c_str()) &&
+             result;
     return ApplyParamViewerConfigAttributes(handler, viewer.GetZAxisConfig(), attributes,
                                             AxisPrefix(prefix, "z_").c_str()) &&
            result;

@@ -22,7 +22,10 @@ CGUISurfaceColorMapDrawer::~CGUISurfaceColorMapDrawer()
     m_binding.GetZoomChangedEvent().RemoveListener(&m_notify);
 }
 
-void CGUISurfaceColorMapDrawer::SetOrientation(int orientation) { ChangeAndRedraw(m_orientation, orientation, *this); }
+void CGUISurfaceColorMapDrawer::SetOrientation(int orientation)
+{
+    ChangeAndRedraw(m_orientation, orientation, *this);
+}
 
 double CGUISurfaceColorMapDrawer::GetXExtraPixels() const
 {
@@ -78,8 +81,8 @@ void CGUISurfaceColorMapDrawer::Draw(Graphics::IDrawSurface& surface)
         for (int i = 0; i < d; ++i, a += da) {
             double b = 0;
             for (int row = e - 1; row >= 0; --row, b += db) {
-                const double z = m_orientation == 1 ? m_binding.GetZPositionAt(b, a, true)
-                                                    : m_binding.GetZPositionAt(a, b, true);
+                const double z =
+                    m_orientation == 1 ? m_binding.GetZPositionAt(b, a, true) : m_binding.GetZPositionAt(a, b, true);
                 Core::CColor color;
                 m_colors.GetColorAt(z, color);
                 pixels.At(i, row) = PremultipliedPixel(color, alpha);

@@ -26,7 +26,10 @@ CXYCurvesGraphics::~CXYCurvesGraphics()
     m_xBinding.GetZoomChangedEvent().RemoveListener(&m_notify);
 }
 
-void CXYCurvesGraphics::SetPositionsCount(int count) { ChangeAndRedraw(m_positionsCount, count, *this); }
+void CXYCurvesGraphics::SetPositionsCount(int count)
+{
+    ChangeAndRedraw(m_positionsCount, count, *this);
+}
 
 double CXYCurvesGraphics::GetXExtraPixels() const
 {

@@ -14,7 +14,11 @@ namespace Tessik::DataModel::GUIWidgets {
 class CXYCurvesGraphics : public CLineGraphicsBase
 {
 public:
-    enum EGraphStyle { kDots = 0, kCurve = 1 };
+    enum EGraphStyle
+    {
+        kDots = 0,
+        kCurve = 1
+    };
 
     // Both bindings must outlive the drawer.
     CXYCurvesGraphics(Controls::ICurveViewer& xBinding, Controls::ICurveViewer& yBinding);
@@ -32,7 +36,8 @@ public:
     double GetYExtraPixels() const;
 
 private:
-    struct CPoint {
+    struct CPoint
+    {
         float x;
         float y;
     };

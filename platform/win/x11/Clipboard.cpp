@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <poll.h>
 
 namespace Tessik::Win::X11::Detail {
@@ -39,8 +39,8 @@ std::string FormatName(UINT format)
 // The registered format of an atom's name, 0 when this process registered none of that name.
 UINT RegisteredFormatNamed(const std::string& name)
 {
-    for (UINT format = kFirstRegisteredClipboardFormat; format < kFirstRegisteredClipboardFormat + kRegisteredFormatSearch;
-         ++format) {
+    for (UINT format = kFirstRegisteredClipboardFormat;
+         format < kFirstRegisteredClipboardFormat + kRegisteredFormatSearch; ++format) {
         const std::string known = FormatName(format);
         if (known.empty())
             return 0;
@@ -248,8 +248,8 @@ void Serve(Connection& connection, const XSelectionRequestEvent& request)
             transfer.bytes = std::move(bytes);
             const long size = static_cast<long>(transfer.bytes.size());
             XSelectInput(connection.display, request.requestor, PropertyChangeMask);
-            XChangeProperty(connection.display, request.requestor, property, connection.atoms.incr, 32,
-                            PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
+            XChangeProperty(connection.display, request.requestor, property, connection.atoms.incr, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&size), 1);
             connection.transfers.push_back(std::move(transfer));
         } else {
             XChangeProperty(connection.display, request.requestor, property, type, format, PropModeReplace,
@@ -312,7 +312,8 @@ bool WaitFor(Connection& connection, std::chrono::steady_clock::time_point deadl
                 return true;
             HandleEvent(connection, event);
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0 || connection.dead)
             return false;
         pollfd descriptor{ConnectionNumber(connection.display), POLLIN, 0};
@@ -332,8 +333,7 @@ bool FetchSelection(Connection& connection, Atom selection, Atom target, Time ti
     const Atoms& atoms = connection.atoms;
     ErrorScope scope(&connection);
     XDeleteProperty(connection.display, connection.selectionWindow, atoms.selectionProperty);
-    XConvertSelection(connection.display, selection, target, atoms.selectionProperty, connection.selectionWindow,
-                      time);
+    XConvertSelection(connection.display, selection, target, atoms.selectionProperty, connection.selectionWindow, time);
     XFlush(connection.display);
     const auto deadline = Clock::now() + std::chrono::milliseconds(kFetchTimeoutMs);
     bool refused = false;
@@ -413,7 +413,8 @@ std::vector<BYTE> Utf16WithZero(const std::string& utf8)
 
 namespace {
 
-class CX11Clipboard : public Tessik::Win::Detail::IClipboardBackEnd {
+class CX11Clipboard : public Tessik::Win::Detail::IClipboardBackEnd
+{
 public:
     void ContentChanged() override
     {
@@ -540,8 +541,10 @@ bool HandleClipboardEvent(Connection& connection, XEvent& event)
             Tessik::Win::Detail::TakeClipboardForForeignOwner();
         }
         return true;
-    case PropertyNotify: return ContinueTransfer(connection, event.xproperty);
-    default: break;
+    case PropertyNotify:
+        return ContinueTransfer(connection, event.xproperty);
+    default:
+        break;
     }
     if (connection.fixesEventBase >= 0 && event.type == connection.fixesEventBase + XFixesSelectionNotify) {
         const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);

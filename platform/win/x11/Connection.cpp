@@ -31,7 +31,8 @@ namespace Detail {
 namespace {
 
 // Every open connection of the process, so that unloading the library closes them.
-struct Registry {
+struct Registry
+{
     std::mutex mutex;
     std::set<Connection*> open;
     ~Registry()
@@ -144,8 +145,7 @@ void LogNotedErrors(Display* display)
     for (const XErrorEvent& error : t_unlogged) {
         char text[128] = {};
         XGetErrorText(display, error.error_code, text, sizeof text);
-        Log("X error %s (request %d.%d, resource 0x%lx)", text, error.request_code, error.minor_code,
-            error.resourceid);
+        Log("X error %s (request %d.%d, resource 0x%lx)", text, error.request_code, error.minor_code, error.resourceid);
     }
     t_unlogged.clear();
 }
@@ -303,14 +303,40 @@ Connection* Open()
         if (!XQueryExtension(display, "MIT-SHM", &connection->shmOpcode, &event, &error))
             connection->shmOpcode = 0;
     }
-    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
-                           "_NET_WM_WINDOW_OPACITY", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                           "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-                           "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO", "_XEMBED_INFO",
-                           "_XEMBED", "_NET_WM_PID", "CLIPBOARD", "TARGETS", "text/plain;charset=utf-8",
-                           "text/uri-list", "INCR", "_TESSIK_SELECTION", "TIMESTAMP", "XdndAware", "XdndEnter",
-                           "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished", "XdndSelection",
-                           "XdndTypeList", "XdndActionCopy", "XdndActionMove", "XdndActionLink", "text/plain"};
+    const char* names[] = {"WM_PROTOCOLS",
+                           "WM_DELETE_WINDOW",
+                           "_NET_WM_NAME",
+                           "UTF8_STRING",
+                           "_NET_WM_WINDOW_OPACITY",
+                           "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_NORMAL",
+                           "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                           "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                           "_NET_WM_WINDOW_TYPE_COMBO",
+                           "_XEMBED_INFO",
+                           "_XEMBED",
+                           "_NET_WM_PID",
+                           "CLIPBOARD",
+                           "TARGETS",
+                           "text/plain;charset=utf-8",
+                           "text/uri-list",
+                           "INCR",
+                           "_TESSIK_SELECTION",
+                           "TIMESTAMP",
+                           "XdndAware",
+                           "XdndEnter",
+                           "XdndPosition",
+                           "XdndStatus",
+                           "XdndLeave",
+                           "XdndDrop",
+                           "XdndFinished",
+                           "XdndSelection",
+                           "XdndTypeList",
+                           "XdndActionCopy",
+                           "XdndActionMove",
+                           "XdndActionLink",
+                           "text/plain"};
     static_assert(sizeof(Atoms) / sizeof(Atom) == sizeof names / sizeof names[0]);
     XInternAtoms(display, const_cast<char**>(names), static_cast<int>(sizeof names / sizeof names[0]), False,
                  reinterpret_cast<Atom*>(&connection->atoms));
@@ -379,22 +405,19 @@ bool WindowCreating(HWND hwnd, DWORD style)
         window->width = std::max(attributes.width, 1);
         window->height = std::max(attributes.height, 1);
         XSetWindowAttributes set{};
-        set.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                         PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
-                         KeyReleaseMask | FocusChangeMask;
+        set.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                         EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
         set.colormap = connection->colormap;
         set.background_pixmap = None;
         set.border_pixel = 0;
         window->xid = XCreateWindow(connection->display, host, 0, 0, static_cast<unsigned>(window->width),
                                     static_cast<unsigned>(window->height), 0, connection->depth, InputOutput,
-                                    connection->visual, CWEventMask | CWColormap | CWBackPixmap | CWBorderPixel,
-                                    &set);
+                                    connection->visual, CWEventMask | CWColormap | CWBackPixmap | CWBorderPixel, &set);
         MarkDropSite(*connection, window->xid);
         // Hosts that speak XEmbed find us; others see a plain child.
         const long info[2] = {0, 1};
-        XChangeProperty(connection->display, window->xid, connection->atoms.xembedInfo,
-                        connection->atoms.xembedInfo, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(info), 2);
+        XChangeProperty(connection->display, window->xid, connection->atoms.xembedInfo, connection->atoms.xembedInfo,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(info), 2);
         // The host's own changes (resize, destruction) reach us.
         XSelectInput(connection->display, host, StructureNotifyMask);
         if (scope.Failed()) {
@@ -499,8 +522,8 @@ HWND WrapForeignWindow(unsigned long xWindow)
     if (!xWindow)
         return nullptr;
     t_pendingForeign = xWindow;
-    HWND hwnd = CreateWindowExA(0, kForeignClass, "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, 1,
-                                nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExA(0, kForeignClass, "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, 1, nullptr,
+                                nullptr, nullptr, nullptr);
     t_pendingForeign = 0;
     if (!hwnd)
         CloseIfUnused();

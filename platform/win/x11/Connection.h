@@ -21,22 +21,23 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace Tessik::Win::X11::Detail {
 
 // An X window showing a layer window.
-struct XWindow {
+struct XWindow
+{
     HWND hwnd = nullptr;
     ::Window xid = 0;
-    bool foreign = false;       // the X child made inside a host's window
-    ::Window hostWindow = 0;    // of a foreign wrapper: the host's window
-    bool gl = false;            // a GL child window with its own visual
+    bool foreign = false;    // the X child made inside a host's window
+    ::Window hostWindow = 0; // of a foreign wrapper: the host's window
+    bool gl = false;         // a GL child window with its own visual
     bool overrideRedirect = false;
-    bool mapped = false;        // as we asked
+    bool mapped = false; // as we asked
     bool grabbed = false;
     int x = 0, y = 0, width = 0, height = 0; // what X has (screen position for top-level windows)
     std::string title;
-    int alpha = -1;             // opacity last set, -1 none
+    int alpha = -1; // opacity last set, -1 none
     HWND transientFor = nullptr;
-    ::Cursor cursor = 0;        // defined on the window
-    HWND savedFocus = nullptr;  // the layer focus when X focus left
-    XIC ic = nullptr;           // input context for text from key presses
+    ::Cursor cursor = 0;       // defined on the window
+    HWND savedFocus = nullptr; // the layer focus when X focus left
+    XIC ic = nullptr;          // input context for text from key presses
     // The blit image: over the back buffer (XPutImage) or a shared segment (XShm).
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
@@ -57,7 +58,8 @@ struct Connection;
 
 // A top-level window's back buffer laid over a shared segment, so that the server reads the picture where it
 // was painted. Owned by the back buffer's cairo surface; its connection lists it until either goes.
-struct SharedBackBuffer {
+struct SharedBackBuffer
+{
     Connection* connection = nullptr; // null once the connection closed
     XShmSegmentInfo shm{};
     XImage* image = nullptr;
@@ -65,25 +67,28 @@ struct SharedBackBuffer {
     bool orphaned = false;
 };
 
-struct Atoms {
-    Atom wmProtocols, wmDeleteWindow, netWmName, utf8String, netWmWindowOpacity, netWmWindowType,
-        typeNormal, typeDialog, typePopupMenu, typeTooltip, typeCombo, xembedInfo, xembed, netWmPid, clipboard,
-        targets, textPlainUtf8, uriList, incr, selectionProperty, timestamp, xdndAware, xdndEnter, xdndPosition,
-        xdndStatus, xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy, xdndActionMove,
-        xdndActionLink, textPlain;
+struct Atoms
+{
+    Atom wmProtocols, wmDeleteWindow, netWmName, utf8String, netWmWindowOpacity, netWmWindowType, typeNormal,
+        typeDialog, typePopupMenu, typeTooltip, typeCombo, xembedInfo, xembed, netWmPid, clipboard, targets,
+        textPlainUtf8, uriList, incr, selectionProperty, timestamp, xdndAware, xdndEnter, xdndPosition, xdndStatus,
+        xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy, xdndActionMove, xdndActionLink,
+        textPlain;
 };
 
 struct DropState;
 struct DragState;
 
 // What we offer another program: the layer's formats and their bytes.
-struct ContentSource {
+struct ContentSource
+{
     std::vector<UINT> formats;
     std::function<std::vector<unsigned char>(UINT)> read;
 };
 
 // A large answer to another program's request, sent in pieces as it takes them.
-struct IncrementalTransfer {
+struct IncrementalTransfer
+{
     ::Window requestor = 0;
     Atom property = 0;
     Atom type = 0;
@@ -91,7 +96,8 @@ struct IncrementalTransfer {
     std::size_t sent = 0;
 };
 
-struct Connection {
+struct Connection
+{
     Display* display = nullptr;
     int screen = 0;
     ::Window root = 0;
@@ -109,8 +115,8 @@ struct Connection {
     std::map<HWND, std::unique_ptr<XWindow>> windows;
     std::map<::Window, HWND> byXid;
     std::map<std::uintptr_t, ::Cursor> cursors; // by HCURSOR
-    HCURSOR cursor = nullptr;                    // defined on the windows
-    HWND topmost = nullptr;                      // last raised
+    HCURSOR cursor = nullptr;                   // defined on the windows
+    HWND topmost = nullptr;                     // last raised
     int glContexts = 0;
     std::vector<void*> pixelFormats; // GLXFBConfig by pixel format - 1
     // The clipboard: our selection window, the time of the last user event (for owning), transfers.
@@ -147,7 +153,8 @@ void CloseIfUnused();
 // requests have taken effect when it ends (other clients see its focus, grabs and windows). Errors that arrive
 // later still (of requests that need no answer) are taken by the connection's own error hooks, so they never
 // reach the host's handler either.
-class ErrorScope {
+class ErrorScope
+{
 public:
     explicit ErrorScope(Connection* connection);
     ~ErrorScope();

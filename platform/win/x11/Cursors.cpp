@@ -13,7 +13,8 @@ namespace Tessik::Win::X11::Detail {
 
 namespace {
 
-struct SystemCursor {
+struct SystemCursor
+{
     std::uint16_t id;
     const char* names[3]; // theme names, most specific first
     unsigned fontShape;
@@ -78,8 +79,8 @@ constexpr SystemCursor kSystemCursors[] = {
     auto it = connection.cursors.find(key);
     if (it != connection.cursors.end())
         return it->second;
-    const ::Cursor cursor = info.systemId ? LoadSystem(connection.display, info.systemId)
-                                          : LoadImage(connection.display, handle);
+    const ::Cursor cursor =
+        info.systemId ? LoadSystem(connection.display, info.systemId) : LoadImage(connection.display, handle);
     if (cursor)
         connection.cursors[key] = cursor;
     return cursor;

@@ -27,7 +27,8 @@ constexpr long kXembedWindowDeactivate = 2;
 constexpr long kXembedFocusIn = 4;
 constexpr long kXembedFocusOut = 5;
 
-struct KeyMapping {
+struct KeyMapping
+{
     KeySym keysym;
     UINT virtualKey;
     bool extended;
@@ -35,29 +36,70 @@ struct KeyMapping {
 
 // Keys whose virtual key does not follow from a letter or digit.
 constexpr KeyMapping kKeys[] = {
-    {XK_BackSpace, VK_BACK, false}, {XK_Tab, VK_TAB, false}, {XK_ISO_Left_Tab, VK_TAB, false},
-    {XK_Return, VK_RETURN, false}, {XK_Escape, VK_ESCAPE, false}, {XK_space, VK_SPACE, false},
-    {XK_Pause, VK_PAUSE, false}, {XK_Print, VK_SNAPSHOT, true}, {XK_Scroll_Lock, VK_SCROLL, false},
-    {XK_Num_Lock, VK_NUMLOCK, true}, {XK_Caps_Lock, VK_CAPITAL, false}, {XK_Clear, VK_CLEAR, false},
-    {XK_Insert, VK_INSERT, true}, {XK_Delete, VK_DELETE, true}, {XK_Home, VK_HOME, true},
-    {XK_End, VK_END, true}, {XK_Prior, VK_PRIOR, true}, {XK_Next, VK_NEXT, true},
-    {XK_Left, VK_LEFT, true}, {XK_Up, VK_UP, true}, {XK_Right, VK_RIGHT, true}, {XK_Down, VK_DOWN, true},
-    {XK_Shift_L, VK_LSHIFT, false}, {XK_Shift_R, VK_RSHIFT, false},
-    {XK_Control_L, VK_LCONTROL, false}, {XK_Control_R, VK_RCONTROL, true},
-    {XK_Alt_L, VK_LMENU, false}, {XK_Alt_R, VK_RMENU, true}, {XK_ISO_Level3_Shift, VK_RMENU, true},
-    {XK_Meta_L, VK_LMENU, false}, {XK_Meta_R, VK_RMENU, true},
-    {XK_Super_L, VK_LWIN, true}, {XK_Super_R, VK_RWIN, true}, {XK_Menu, VK_APPS, true},
-    {XK_semicolon, VK_OEM_1, false}, {XK_equal, VK_OEM_PLUS, false}, {XK_comma, VK_OEM_COMMA, false},
-    {XK_minus, VK_OEM_MINUS, false}, {XK_period, VK_OEM_PERIOD, false}, {XK_slash, VK_OEM_2, false},
-    {XK_grave, VK_OEM_3, false}, {XK_bracketleft, VK_OEM_4, false}, {XK_backslash, VK_OEM_5, false},
-    {XK_bracketright, VK_OEM_6, false}, {XK_apostrophe, VK_OEM_7, false},
+    {XK_BackSpace, VK_BACK, false},
+    {XK_Tab, VK_TAB, false},
+    {XK_ISO_Left_Tab, VK_TAB, false},
+    {XK_Return, VK_RETURN, false},
+    {XK_Escape, VK_ESCAPE, false},
+    {XK_space, VK_SPACE, false},
+    {XK_Pause, VK_PAUSE, false},
+    {XK_Print, VK_SNAPSHOT, true},
+    {XK_Scroll_Lock, VK_SCROLL, false},
+    {XK_Num_Lock, VK_NUMLOCK, true},
+    {XK_Caps_Lock, VK_CAPITAL, false},
+    {XK_Clear, VK_CLEAR, false},
+    {XK_Insert, VK_INSERT, true},
+    {XK_Delete, VK_DELETE, true},
+    {XK_Home, VK_HOME, true},
+    {XK_End, VK_END, true},
+    {XK_Prior, VK_PRIOR, true},
+    {XK_Next, VK_NEXT, true},
+    {XK_Left, VK_LEFT, true},
+    {XK_Up, VK_UP, true},
+    {XK_Right, VK_RIGHT, true},
+    {XK_Down, VK_DOWN, true},
+    {XK_Shift_L, VK_LSHIFT, false},
+    {XK_Shift_R, VK_RSHIFT, false},
+    {XK_Control_L, VK_LCONTROL, false},
+    {XK_Control_R, VK_RCONTROL, true},
+    {XK_Alt_L, VK_LMENU, false},
+    {XK_Alt_R, VK_RMENU, true},
+    {XK_ISO_Level3_Shift, VK_RMENU, true},
+    {XK_Meta_L, VK_LMENU, false},
+    {XK_Meta_R, VK_RMENU, true},
+    {XK_Super_L, VK_LWIN, true},
+    {XK_Super_R, VK_RWIN, true},
+    {XK_Menu, VK_APPS, true},
+    {XK_semicolon, VK_OEM_1, false},
+    {XK_equal, VK_OEM_PLUS, false},
+    {XK_comma, VK_OEM_COMMA, false},
+    {XK_minus, VK_OEM_MINUS, false},
+    {XK_period, VK_OEM_PERIOD, false},
+    {XK_slash, VK_OEM_2, false},
+    {XK_grave, VK_OEM_3, false},
+    {XK_bracketleft, VK_OEM_4, false},
+    {XK_backslash, VK_OEM_5, false},
+    {XK_bracketright, VK_OEM_6, false},
+    {XK_apostrophe, VK_OEM_7, false},
     // The keypad, as Num Lock makes it.
-    {XK_KP_Multiply, VK_MULTIPLY, false}, {XK_KP_Add, VK_ADD, false}, {XK_KP_Separator, VK_SEPARATOR, false},
-    {XK_KP_Subtract, VK_SUBTRACT, false}, {XK_KP_Decimal, VK_DECIMAL, false}, {XK_KP_Divide, VK_DIVIDE, true},
-    {XK_KP_Enter, VK_RETURN, true}, {XK_KP_Home, VK_HOME, false}, {XK_KP_End, VK_END, false},
-    {XK_KP_Prior, VK_PRIOR, false}, {XK_KP_Next, VK_NEXT, false}, {XK_KP_Left, VK_LEFT, false},
-    {XK_KP_Up, VK_UP, false}, {XK_KP_Right, VK_RIGHT, false}, {XK_KP_Down, VK_DOWN, false},
-    {XK_KP_Insert, VK_INSERT, false}, {XK_KP_Delete, VK_DELETE, false}, {XK_KP_Begin, VK_CLEAR, false},
+    {XK_KP_Multiply, VK_MULTIPLY, false},
+    {XK_KP_Add, VK_ADD, false},
+    {XK_KP_Separator, VK_SEPARATOR, false},
+    {XK_KP_Subtract, VK_SUBTRACT, false},
+    {XK_KP_Decimal, VK_DECIMAL, false},
+    {XK_KP_Divide, VK_DIVIDE, true},
+    {XK_KP_Enter, VK_RETURN, true},
+    {XK_KP_Home, VK_HOME, false},
+    {XK_KP_End, VK_END, false},
+    {XK_KP_Prior, VK_PRIOR, false},
+    {XK_KP_Next, VK_NEXT, false},
+    {XK_KP_Left, VK_LEFT, false},
+    {XK_KP_Up, VK_UP, false},
+    {XK_KP_Right, VK_RIGHT, false},
+    {XK_KP_Down, VK_DOWN, false},
+    {XK_KP_Insert, VK_INSERT, false},
+    {XK_KP_Delete, VK_DELETE, false},
+    {XK_KP_Begin, VK_CLEAR, false},
 };
 
 bool IsKeypad(KeySym keysym)
@@ -89,13 +131,14 @@ KeyMapping MapKey(KeySym unshifted, KeySym actual)
 UINT ScanCode(unsigned keycode)
 {
     const unsigned evdev = keycode >= 8 ? keycode - 8 : 0;
-    struct {
+    struct
+    {
         unsigned evdev;
         UINT scan;
-    } constexpr kExtended[] = {{96, 0x1C}, {97, 0x1D}, {98, 0x35}, {99, 0x37}, {100, 0x38}, {102, 0x47},
-                               {103, 0x48}, {104, 0x49}, {105, 0x4B}, {106, 0x4D}, {107, 0x4F}, {108, 0x50},
-                               {109, 0x51}, {110, 0x52}, {111, 0x53}, {119, 0x45}, {125, 0x5B}, {126, 0x5C},
-                               {127, 0x5D}};
+    } constexpr kExtended[] = {{96, 0x1C},  {97, 0x1D},  {98, 0x35},  {99, 0x37},  {100, 0x38},
+                               {102, 0x47}, {103, 0x48}, {104, 0x49}, {105, 0x4B}, {106, 0x4D},
+                               {107, 0x4F}, {108, 0x50}, {109, 0x51}, {110, 0x52}, {111, 0x53},
+                               {119, 0x45}, {125, 0x5B}, {126, 0x5C}, {127, 0x5D}};
     for (const auto& entry : kExtended)
         if (entry.evdev == evdev)
             return entry.scan;
@@ -202,9 +245,15 @@ void Button(Connection& connection, XWindow& window, const XButtonEvent& event, 
         // Keys come to the window the user clicked, the embedded one included.
         XSetInputFocus(connection.display, window.xid, RevertToParent, event.time);
     switch (event.button) {
-    case Button1: Tessik::Win::Detail::RawMouseButton(screen, MouseButton::Left, down); break;
-    case Button2: Tessik::Win::Detail::RawMouseButton(screen, MouseButton::Middle, down); break;
-    case Button3: Tessik::Win::Detail::RawMouseButton(screen, MouseButton::Right, down); break;
+    case Button1:
+        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::Left, down);
+        break;
+    case Button2:
+        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::Middle, down);
+        break;
+    case Button3:
+        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::Right, down);
+        break;
     case Button4:
     case Button5:
         if (down)
@@ -215,9 +264,14 @@ void Button(Connection& connection, XWindow& window, const XButtonEvent& event, 
         if (down)
             Tessik::Win::Detail::RawMouseWheel(screen, event.button == 7 ? WHEEL_DELTA : -WHEEL_DELTA, true);
         break;
-    case 8: Tessik::Win::Detail::RawMouseButton(screen, MouseButton::X1, down); break;
-    case 9: Tessik::Win::Detail::RawMouseButton(screen, MouseButton::X2, down); break;
-    default: break;
+    case 8:
+        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::X1, down);
+        break;
+    case 9:
+        Tessik::Win::Detail::RawMouseButton(screen, MouseButton::X2, down);
+        break;
+    default:
+        break;
     }
 }
 
@@ -292,7 +346,9 @@ void Handle(Connection& connection, XEvent& event)
                                              static_cast<unsigned short>(event.xexpose.height)});
         break;
     case ButtonPress:
-    case ButtonRelease: Button(connection, *window, event.xbutton, event.type == ButtonPress); break;
+    case ButtonRelease:
+        Button(connection, *window, event.xbutton, event.type == ButtonPress);
+        break;
     case MotionNotify: {
         // Only the latest position matters.
         while (XCheckTypedWindowEvent(connection.display, event.xany.window, MotionNotify, &event)) {
@@ -309,7 +365,9 @@ void Handle(Connection& connection, XEvent& event)
         Tessik::Win::Detail::RawMouseMove(POINT{event.xcrossing.x_root, event.xcrossing.y_root});
         break;
     case KeyPress:
-    case KeyRelease: Key(connection, *window, event.xkey, event.type == KeyPress); break;
+    case KeyRelease:
+        Key(connection, *window, event.xkey, event.type == KeyPress);
+        break;
     case FocusIn:
         if (event.xfocus.detail != NotifyPointer && event.xfocus.mode != NotifyGrab &&
             event.xfocus.mode != NotifyUngrab)
@@ -320,7 +378,9 @@ void Handle(Connection& connection, XEvent& event)
             event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab)
             FocusLost(*window);
         break;
-    case ConfigureNotify: Configure(connection, *window, event.xconfigure); break;
+    case ConfigureNotify:
+        Configure(connection, *window, event.xconfigure);
+        break;
     case DestroyNotify:
         if (event.xdestroywindow.window == window->xid)
             window->destroyedByServer = true;
@@ -337,7 +397,8 @@ void Handle(Connection& connection, XEvent& event)
                 FocusLost(*window);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

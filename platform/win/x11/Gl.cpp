@@ -15,7 +15,8 @@
 
 namespace Tessik::Win {
 
-struct HGLRC__ {
+struct HGLRC__
+{
     GLXContext context = nullptr;
     HWND window = nullptr;
     Display* display = nullptr;
@@ -32,10 +33,29 @@ thread_local std::vector<HGLRC> t_contexts;
 // The configuration of a pixel format: double-buffered RGBA with depth, samples when asked.
 GLXFBConfig ChooseConfig(Connection& connection, int samples)
 {
-    int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                        GLX_X_VISUAL_TYPE, GLX_TRUE_COLOR, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                        GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, True, GLX_SAMPLE_BUFFERS, samples ? 1 : 0,
-                        GLX_SAMPLES, samples, None};
+    int attributes[] = {GLX_X_RENDERABLE,
+                        True,
+                        GLX_DRAWABLE_TYPE,
+                        GLX_WINDOW_BIT,
+                        GLX_RENDER_TYPE,
+                        GLX_RGBA_BIT,
+                        GLX_X_VISUAL_TYPE,
+                        GLX_TRUE_COLOR,
+                        GLX_RED_SIZE,
+                        8,
+                        GLX_GREEN_SIZE,
+                        8,
+                        GLX_BLUE_SIZE,
+                        8,
+                        GLX_DEPTH_SIZE,
+                        16,
+                        GLX_DOUBLEBUFFER,
+                        True,
+                        GLX_SAMPLE_BUFFERS,
+                        samples ? 1 : 0,
+                        GLX_SAMPLES,
+                        samples,
+                        None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(connection.display, connection.screen, attributes, &count);
     GLXFBConfig chosen = count > 0 ? configs[0] : nullptr;
@@ -67,8 +87,7 @@ RECT RectInTop(HWND window, HWND top)
     RECT rect{}, topRect{};
     GetWindowRect(window, &rect);
     GetWindowRect(top, &topRect);
-    return RECT{rect.left - topRect.left, rect.top - topRect.top, rect.right - topRect.left,
-                rect.bottom - topRect.top};
+    return RECT{rect.left - topRect.left, rect.top - topRect.top, rect.right - topRect.left, rect.bottom - topRect.top};
 }
 
 } // namespace
@@ -175,10 +194,10 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR*)
     set.background_pixmap = None;
     // No input of its own: the pointer's events reach the top-level's window, which routes them.
     set.event_mask = NoEventMask;
-    window->xid = XCreateWindow(connection->display, parent->xid, window->x, window->y,
-                                static_cast<unsigned>(window->width), static_cast<unsigned>(window->height), 0,
-                                visual->depth, InputOutput, visual->visual,
-                                CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &set);
+    window->xid =
+        XCreateWindow(connection->display, parent->xid, window->x, window->y, static_cast<unsigned>(window->width),
+                      static_cast<unsigned>(window->height), 0, visual->depth, InputOutput, visual->visual,
+                      CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &set);
     XFree(visual);
     if (scope.Failed() || !window->xid) {
         if (window->xid)

@@ -23,7 +23,8 @@ namespace Tessik::Win::X11::Detail {
 namespace {
 
 // What the layer holds for one top-level window of the calling thread.
-struct LayerTop {
+struct LayerTop
+{
     HWND hwnd = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -83,8 +84,8 @@ void SnapshotTops(std::vector<LayerTop>& tops)
 }
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
-                            KeyReleaseMask | FocusChangeMask;
+                            PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask |
+                            FocusChangeMask;
 
 // Menus, combo lists, tooltips and other frameless popups bypass the window manager.
 bool IsOverrideRedirect(const LayerTop& top)
@@ -183,12 +184,10 @@ XWindow* CreateTopLevel(Connection& connection, const LayerTop& top)
     set.border_pixel = 0;
     set.override_redirect = window->overrideRedirect ? True : False;
     set.save_under = window->overrideRedirect ? True : False;
-    window->xid = XCreateWindow(connection.display, connection.root, window->x, window->y,
-                                static_cast<unsigned>(window->width), static_cast<unsigned>(window->height), 0,
-                                connection.depth, InputOutput, connection.visual,
-                                CWEventMask | CWColormap | CWBackPixmap | CWBorderPixel | CWOverrideRedirect |
-                                    CWSaveUnder,
-                                &set);
+    window->xid =
+        XCreateWindow(connection.display, connection.root, window->x, window->y, static_cast<unsigned>(window->width),
+                      static_cast<unsigned>(window->height), 0, connection.depth, InputOutput, connection.visual,
+                      CWEventMask | CWColormap | CWBackPixmap | CWBorderPixel | CWOverrideRedirect | CWSaveUnder, &set);
     if (!window->xid)
         return nullptr;
     Atom protocols[] = {connection.atoms.wmDeleteWindow};
@@ -309,8 +308,9 @@ bool VisualIsArgbCompatible(const Connection& connection)
 XImage* AttachSegment(Connection& connection, int width, int height, XShmSegmentInfo& shm)
 {
     shm = XShmSegmentInfo{};
-    XImage* image = XShmCreateImage(connection.display, connection.visual, static_cast<unsigned>(connection.depth),
-                                    ZPixmap, nullptr, &shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XImage* image =
+        XShmCreateImage(connection.display, connection.visual, static_cast<unsigned>(connection.depth), ZPixmap,
+                        nullptr, &shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (image && image->bits_per_pixel == 32) {
         shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
         void* address = shm.shmid >= 0 ? shmat(shm.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
@@ -538,7 +538,8 @@ bool MoveResize(Connection& connection, XWindow& window, int x, int y, int width
     window.y = y;
     window.width = width;
     window.height = height;
-    XMoveResizeWindow(connection.display, window.xid, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XMoveResizeWindow(connection.display, window.xid, x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
     return true;
 }
 
@@ -582,8 +583,9 @@ cairo_surface_t* MakeSharedBackBuffer(HWND hwnd, int width, int height)
     buffer->connection = connection;
     cairo_surface_t* surface = nullptr;
     if (buffer->image->bytes_per_line == cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))
-        surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer->shm.shmaddr),
-                                                      CAIRO_FORMAT_ARGB32, width, height, buffer->image->bytes_per_line);
+        surface =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer->shm.shmaddr),
+                                                CAIRO_FORMAT_ARGB32, width, height, buffer->image->bytes_per_line);
     if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
         cairo_surface_set_user_data(surface, &kSharedBackBufferKey, buffer.get(), DestroySharedBackBuffer) !=
             CAIRO_STATUS_SUCCESS) {
@@ -651,7 +653,8 @@ void Present(Connection& connection, ErrorScope& scope)
     thread_local bool keptInUse = false;
     std::vector<LayerTop> own;
     std::vector<LayerTop>& tops = keptInUse ? own : kept;
-    struct InUse {
+    struct InUse
+    {
         bool& flag;
         bool was;
         ~InUse() { flag = was; }
@@ -670,8 +673,8 @@ void Present(Connection& connection, ErrorScope& scope)
             if (window.shmImage)
                 FreeImage(connection, window);
             window.shmPutPending = false;
-            window.exposed.push_back(
-                XRectangle{0, 0, static_cast<unsigned short>(window.width), static_cast<unsigned short>(window.height)});
+            window.exposed.push_back(XRectangle{0, 0, static_cast<unsigned short>(window.width),
+                                                static_cast<unsigned short>(window.height)});
         }
     }
     HWND topmost = nullptr;

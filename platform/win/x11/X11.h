@@ -22,7 +22,8 @@ bool IsConnected();
 unsigned long XWindowOf(HWND window);
 
 // X resources the calling thread's connection holds; tests check that nothing stays behind.
-struct ResourceCounts {
+struct ResourceCounts
+{
     int windows = 0;
     int images = 0;
     int cursors = 0;

@@ -11,7 +11,8 @@
 
 namespace Tessik::Win::X11::Detail {
 
-struct DragState {
+struct DragState
+{
     IDataObject* data = nullptr;
     std::vector<UINT> formats;
     std::vector<Atom> types;
@@ -141,14 +142,16 @@ void SendEnter(Connection& connection, DragState& drag)
     const std::vector<Atom>& types = drag.types;
     if (types.size() > 3)
         XChangeProperty(connection.display, connection.selectionWindow, connection.atoms.xdndTypeList, XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(std::vector<long>(types.begin(), types.end()).data()),
+                        PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(std::vector<long>(types.begin(), types.end()).data()),
                         static_cast<int>(types.size()));
     auto type = [&](std::size_t i) { return i < types.size() ? static_cast<long>(types[i]) : 0L; };
     Send(connection, drag.target, connection.atoms.xdndEnter, (5L << 24) | (types.size() > 3 ? 1L : 0L), type(0),
          type(1), type(2));
 }
 
-class CX11Drag : public Tessik::Win::Detail::IDragBackEnd {
+class CX11Drag : public Tessik::Win::Detail::IDragBackEnd
+{
 public:
     DWORD ForeignOver(IDataObject* data, POINT screen, DWORD, DWORD allowed) override
     {
@@ -168,8 +171,9 @@ public:
         }
         if (!target)
             return DROPEFFECT_NONE;
-        Send(*connection, target, connection->atoms.xdndPosition, 0, (static_cast<long>(screen.x) << 16) | (screen.y & 0xFFFF),
-             static_cast<long>(connection->lastEventTime), static_cast<long>(ActionOf(connection->atoms, allowed)));
+        Send(*connection, target, connection->atoms.xdndPosition, 0,
+             (static_cast<long>(screen.x) << 16) | (screen.y & 0xFFFF), static_cast<long>(connection->lastEventTime),
+             static_cast<long>(ActionOf(connection->atoms, allowed)));
         const Atoms& atoms = connection->atoms;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStatusTimeoutMs);
         drag.effect = DROPEFFECT_NONE;
@@ -177,8 +181,9 @@ public:
             if (event.type != ClientMessage || event.xclient.message_type != atoms.xdndStatus ||
                 static_cast<::Window>(event.xclient.data.l[0]) != target)
                 return false;
-            drag.effect = (event.xclient.data.l[1] & 1) ? EffectOf(atoms, static_cast<Atom>(event.xclient.data.l[4])) & allowed
-                                                        : DROPEFFECT_NONE;
+            drag.effect = (event.xclient.data.l[1] & 1)
+                              ? EffectOf(atoms, static_cast<Atom>(event.xclient.data.l[4])) & allowed
+                              : DROPEFFECT_NONE;
             return true;
         });
         return drag.effect;
@@ -206,7 +211,8 @@ public:
             connection->drag.reset();
             return DROPEFFECT_NONE;
         }
-        Send(*connection, drag->target, connection->atoms.xdndDrop, 0, static_cast<long>(connection->lastEventTime), 0, 0);
+        Send(*connection, drag->target, connection->atoms.xdndDrop, 0, static_cast<long>(connection->lastEventTime), 0,
+             0);
         const Atoms& atoms = connection->atoms;
         DWORD effect = DROPEFFECT_NONE;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFinishTimeoutMs);
@@ -215,7 +221,8 @@ public:
             if (event.type != ClientMessage || event.xclient.message_type != atoms.xdndFinished ||
                 static_cast<::Window>(event.xclient.data.l[0]) != drag->target)
                 return false;
-            effect = (event.xclient.data.l[1] & 1) ? EffectOf(atoms, static_cast<Atom>(event.xclient.data.l[2])) : DROPEFFECT_NONE;
+            effect = (event.xclient.data.l[1] & 1) ? EffectOf(atoms, static_cast<Atom>(event.xclient.data.l[2]))
+                                                   : DROPEFFECT_NONE;
             if (effect == DROPEFFECT_NONE && (event.xclient.data.l[1] & 1))
                 effect = drag->effect;
             return true;

@@ -11,7 +11,8 @@
 
 namespace Tessik::Win::X11::Detail {
 
-struct DropState {
+struct DropState
+{
     ::Window source = 0;
     ::Window target = 0;
     long version = 0;
@@ -118,8 +119,9 @@ void Enter(Connection& connection, const XClientMessageEvent& message)
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* list = nullptr;
-        if (XGetWindowProperty(connection.display, drop->source, connection.atoms.xdndTypeList, 0, 1024, False,
-                               XA_ATOM, &type, &format, &count, &after, &list) == Success && list) {
+        if (XGetWindowProperty(connection.display, drop->source, connection.atoms.xdndTypeList, 0, 1024, False, XA_ATOM,
+                               &type, &format, &count, &after, &list) == Success &&
+            list) {
             const auto* atoms = reinterpret_cast<const long*>(list);
             for (unsigned long i = 0; i < count; ++i)
                 drop->types.push_back(static_cast<Atom>(atoms[i]));
@@ -138,7 +140,8 @@ void Position(Connection& connection, const XClientMessageEvent& message)
     std::shared_ptr<DropState> drop = connection.drop;
     if (!drop || drop->source != static_cast<::Window>(message.data.l[0]))
         return;
-    drop->point = POINT{static_cast<LONG>((message.data.l[2] >> 16) & 0xFFFF), static_cast<LONG>(message.data.l[2] & 0xFFFF)};
+    drop->point =
+        POINT{static_cast<LONG>((message.data.l[2] >> 16) & 0xFFFF), static_cast<LONG>(message.data.l[2] & 0xFFFF)};
     const Time time = static_cast<Time>(message.data.l[3]);
     drop->allowed = EffectOfAction(connection.atoms, static_cast<Atom>(message.data.l[4])) | DROPEFFECT_COPY;
     if (!drop->fetched) {
@@ -150,8 +153,8 @@ void Position(Connection& connection, const XClientMessageEvent& message)
     if (drop->tracker)
         effect = drop->tracker->Over(drop->point, Tessik::Win::Detail::CurrentDragKeyState(), drop->allowed);
     // Accepted or not, and please send every position: the targets are smaller than our window.
-    SendXdndMessage(connection, drop->target, drop->source, connection.atoms.xdndStatus, (effect ? 1L : 0L) | 2L, 0,
-                    0, static_cast<long>(ActionOfEffect(connection.atoms, effect)));
+    SendXdndMessage(connection, drop->target, drop->source, connection.atoms.xdndStatus, (effect ? 1L : 0L) | 2L, 0, 0,
+                    static_cast<long>(ActionOfEffect(connection.atoms, effect)));
 }
 
 void Drop(Connection& connection, const XClientMessageEvent& message)

@@ -3,8 +3,8 @@
 #include "datamodel/CaptureCurve.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
-#include "math/Constants.h"
 #include "datamodel/proxies/ProxyTestSupport.h"
+#include "math/Constants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/CriticalSection.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
+#include "core/CriticalSection.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +71,7 @@ TEST(MTCaptureParam, AlwaysClampsAndSetValueLockedDoesNot)
     const Case cases[] = {
         {0, 10, -1, 0}, {0, 10, 11, 10}, {0, 10, NAN, 10}, {0, 10, 4, 4}, {10, 0, 5, 0}, {NAN, 10, 4, 4},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         System::CCriticalSection lock;
         CMTCaptureParam param(&lock);
         param.GetWritableInfo().CopyFrom(CParamInfo(2, c.min, c.max, 0));
@@ -201,7 +200,8 @@ TEST(MTCaptureObjects, TheSetEventFollowsEverySetThroughTheValueInterface)
     param.SetValueLocked(5);
     EXPECT_TRUE(param.SetValueAsText("7"));
     EXPECT_FALSE(param.SetValueAsText("loud"));
-    EXPECT_EQ(sets.seen, (std::vector<double>{4, 4, 10, 7})) << "after the store, changed or not; not for SetValueLocked";
+    EXPECT_EQ(sets.seen, (std::vector<double>{4, 4, 10, 7}))
+        << "after the store, changed or not; not for SetValueLocked";
     EXPECT_EQ(changed.count, 4);
     EXPECT_FALSE(sets.outsideLock);
     EXPECT_EQ(lock.depth, 0);

@@ -57,8 +57,7 @@ TEST(MTCaptureObjectsThreads, WritersSharingALockAreSerialisedWithTheirListeners
     // Each writer requests its second value when the stored one is its first, so every write is a change;
     // the first writer's requests lie outside the range and are clamped to 0 and 10.
     auto writer = [&](double first, double stored, double second) {
-        for (int i = 0; i < rounds; ++i)
-        {
+        for (int i = 0; i < rounds; ++i) {
             lock.Lock();
             const double next = param.GetValue() == stored ? second : first;
             param.SetValue(next);
@@ -136,8 +135,7 @@ TEST(MTCaptureObjectsThreads, ListenersComeAndGoWhileAnotherThreadSets)
         void Notify() override { ++count; }
     };
     int cycles = 0;
-    while (!done || cycles == 0)
-    {
+    while (!done || cycles == 0) {
         CAtomicCounter listener;
         text.GetValueChangedEvent().AddListener(listener);
         text.GetValueChangedEvent().RemoveListener(&listener);

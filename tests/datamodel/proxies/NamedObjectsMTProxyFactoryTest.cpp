@@ -91,19 +91,20 @@ struct FactoryFixture : ::testing::Test
                                                                     "{30196F3F-B5D5-4571-930A-83D3F0E32D16}"),
                              true);
         dictionary.AddObject("curve",
-                             Publish<const Math::IFunction&, IConstCurveInfo>(
-                                 curve, "{AED469E0-03FF-49c1-B1C6-EE8EFB1A691B}", "{AAFF14E1-90D5-4e7b-96A5-FB6FE8A42F04}"),
+                             Publish<const Math::IFunction&, IConstCurveInfo>(curve,
+                                                                              "{AED469E0-03FF-49c1-B1C6-EE8EFB1A691B}",
+                                                                              "{AAFF14E1-90D5-4e7b-96A5-FB6FE8A42F04}"),
                              true);
-        dictionary.AddObject("surface",
-                             Publish<const Math::IBinaryFunction&, IConstSurfaceInfo>(
-                                 surface, "{98B642F9-935C-4f63-94FD-66A23E6E11B2}",
-                                 "{72BCFC64-1048-4321-BA13-3A56808BD2F3}"),
-                             true);
-        dictionary.AddObject("property",
-                             Publish<const IDynamicPropertyValue&, IConstCustomPropertyInfo>(
-                                 property, "{D6F430BF-27F2-4412-95D9-BFCACAB3FDDD}",
-                                 "{3DBC9638-F75F-40c4-866D-74377031ECC8}"),
-                             true);
+        dictionary.AddObject(
+            "surface",
+            Publish<const Math::IBinaryFunction&, IConstSurfaceInfo>(surface, "{98B642F9-935C-4f63-94FD-66A23E6E11B2}",
+                                                                     "{72BCFC64-1048-4321-BA13-3A56808BD2F3}"),
+            true);
+        dictionary.AddObject(
+            "property",
+            Publish<const IDynamicPropertyValue&, IConstCustomPropertyInfo>(
+                property, "{D6F430BF-27F2-4412-95D9-BFCACAB3FDDD}", "{3DBC9638-F75F-40c4-866D-74377031ECC8}"),
+            true);
         auto* other = new Runtime::CDynamicObject();
         Add<IConstAction>(*other, &action, "{4C631B07-8FDD-4987-9124-736B79C0F3E0}");
         Add<Serialization::IValueDeSerialize>(*other, &serializable, "{D1F0A0F3-3AD5-4A22-8010-78E0372FD076}");
@@ -181,21 +182,16 @@ std::vector<Row> AllRows()
             rows.push_back({kindIds[kind][i], names[kind], checks[kind][i]});
     rows.push_back({"{4C631B07-8FDD-4987-9124-736B79C0F3E0}", "other", &Is<IConstAction, CConstActionMTProxy>});
     auto answers = [](auto* typed) { return typed != nullptr; };
-    rows.push_back({"{D1F0A0F3-3AD5-4A22-8010-78E0372FD076}", "other", [=](void* p) {
-                        return answers(static_cast<Serialization::IValueDeSerialize*>(p));
-                    }});
-    rows.push_back({"{953AB8FA-6848-432F-8E73-D4F694BF659F}", "other", [=](void* p) {
-                        return answers(static_cast<Serialization::IValueSerialize*>(p));
-                    }});
-    rows.push_back({"{4D6801CB-A793-4C49-ABD4-A1DC158287FA}", "other", [=](void* p) {
-                        return answers(static_cast<Serialization::IValueSerializable*>(p));
-                    }});
-    rows.push_back({"{F72B56FD-F79E-4C90-9E81-D9C03EF13B48}", "other", [=](void* p) {
-                        return std::string(static_cast<IConstObjectInfo*>(p)->GetName()) == "described";
-                    }});
-    rows.push_back({"{DC3A7CEB-F679-4717-9E05-43AA308C0208}", "other", [=](void* p) {
-                        return answers(static_cast<Core::IValueChangedEventProvider*>(p));
-                    }});
+    rows.push_back({"{D1F0A0F3-3AD5-4A22-8010-78E0372FD076}", "other",
+                    [=](void* p) { return answers(static_cast<Serialization::IValueDeSerialize*>(p)); }});
+    rows.push_back({"{953AB8FA-6848-432F-8E73-D4F694BF659F}", "other",
+                    [=](void* p) { return answers(static_cast<Serialization::IValueSerialize*>(p)); }});
+    rows.push_back({"{4D6801CB-A793-4C49-ABD4-A1DC158287FA}", "other",
+                    [=](void* p) { return answers(static_cast<Serialization::IValueSerializable*>(p)); }});
+    rows.push_back({"{F72B56FD-F79E-4C90-9E81-D9C03EF13B48}", "other",
+                    [=](void* p) { return std::string(static_cast<IConstObjectInfo*>(p)->GetName()) == "described"; }});
+    rows.push_back({"{DC3A7CEB-F679-4717-9E05-43AA308C0208}", "other",
+                    [=](void* p) { return answers(static_cast<Core::IValueChangedEventProvider*>(p)); }});
     return rows;
 }
 
@@ -386,9 +382,8 @@ TEST_F(ActionProxyFixture, DisabledUpdatesKeepTheChangePending)
 TEST_F(ActionProxyFixture, ActionExecutingAtConstructionIsShownExecuting)
 {
     std::unique_ptr<CConstActionMTProxy> proxy;
-    CAction outer(new TessikTest::CFunctionCommand([&] {
-                      proxy = std::make_unique<CConstActionMTProxy>(&action, &sink, &sourceInvoker);
-                  }),
+    CAction outer(new TessikTest::CFunctionCommand(
+                      [&] { proxy = std::make_unique<CConstActionMTProxy>(&action, &sink, &sourceInvoker); }),
                   true);
     // The proxy is built while its source runs.
     action.SetCommand(new TessikTest::CFunctionCommand([&] { outer.Execute(); }), true);

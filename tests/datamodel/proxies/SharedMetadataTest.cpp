@@ -1,17 +1,17 @@
-#include "datamodel/ObjectsValues.h"
-#include "datamodel/ReferenceObject.h"
+#include "datamodel/proxies/SharedMetadata.h"
 #include "core/ValueIteratorStdMux.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/FakePropertyValue.h"
 #include "datamodel/Listeners.h"
 #include "datamodel/MetadataItems.h"
+#include "datamodel/ModelValueSerializerFactory.h"
+#include "datamodel/ObjectsValues.h"
+#include "datamodel/ReferenceObject.h"
 #include "datamodel/RuntimeObjectFactory.h"
-#include "datamodel/proxies/SharedMetadata.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
 #include "math/Constants.h"
 #include "serialization/MemDataObject.h"
-#include "datamodel/ModelValueSerializerFactory.h"
 #include "serialization/NamedAttributes.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +134,8 @@ TEST(SharedMetadata, CloneSharesNothingWithItsSource)
     EXPECT_STREQ(copied->GetInfo().GetName(), "Locked");
     copied->SetValue(0);
     EXPECT_EQ(Item<TICaptureParam>(source, "locked")->GetValue(), 1);
-    EXPECT_EQ(Item<TICaptureParam>(*clone, "persistence_priority").get(), nullptr) << "a read-only item stays read-only";
+    EXPECT_EQ(Item<TICaptureParam>(*clone, "persistence_priority").get(), nullptr)
+        << "a read-only item stays read-only";
     EXPECT_EQ(Item<TIConstCaptureParam>(*clone, "persistence_priority")->GetValue(), 1);
 
     // A current value that differs from the default is what the copy takes.
@@ -235,8 +236,9 @@ TEST(SharedMetadata, ExtraFactoriesComeFirstForObjectsAndLastForNames)
     metadata.AddFactory(&named);
     void* object = metadata.CreateObject("lock_context", Runtime::TypeIdOf<DataModel::Objects::TICaptureString>, 0);
     EXPECT_NE(object, nullptr);
-    EXPECT_NE(object, metadata.GetItems().GetObject("lock_context")->GetInterface(
-                          Runtime::TypeIdOf<DataModel::Objects::TICaptureString>))
+    EXPECT_NE(object, metadata.GetItems()
+                          .GetObject("lock_context")
+                          ->GetInterface(Runtime::TypeIdOf<DataModel::Objects::TICaptureString>))
         << "the factory's object, not the item of the same name";
     EXPECT_TRUE(metadata.ReleaseObject(object, "{any}"));
 
@@ -259,16 +261,16 @@ TEST(SharedMetadata, ItemObjectsAnswerTheirInterfaceSets)
         "{953AB8FA-6848-432F-8E73-D4F694BF659F}",
     };
     const char* const writableOnly[] = {
-        "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}", "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}",
-        "{4D6801CB-A793-4C49-ABD4-A1DC158287FA}", "{D1F0A0F3-3AD5-4A22-8010-78E0372FD076}",
+        "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}",
+        "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}",
+        "{4D6801CB-A793-4C49-ABD4-A1DC158287FA}",
+        "{D1F0A0F3-3AD5-4A22-8010-78E0372FD076}",
     };
-    for (const char* id : common)
-    {
+    for (const char* id : common) {
         EXPECT_NE(writable->GetInterface(id), nullptr) << id;
         EXPECT_NE(readOnly->GetInterface(id), nullptr) << id;
     }
-    for (const char* id : writableOnly)
-    {
+    for (const char* id : writableOnly) {
         EXPECT_NE(writable->GetInterface(id), nullptr) << id;
         EXPECT_EQ(readOnly->GetInterface(id), nullptr) << id;
     }
@@ -302,12 +304,14 @@ TEST(SharedMetadata, ReferenceObjectsAndRestoreOrder)
     early.GetValueChangedEvent().AddListener(earlyRecorder);
     Runtime::CDynamicObjectsDictionary objects;
     objects.AddObject("late", Serialization::CModelValueSerializerFactory().CreateParamSerializer(&late, false), true);
-    objects.AddObject("early", Serialization::CModelValueSerializerFactory().CreateParamSerializer(&early, false), true);
+    objects.AddObject("early", Serialization::CModelValueSerializerFactory().CreateParamSerializer(&early, false),
+                      true);
 
     Serialization::CMemDataObject stream;
     stream.WriteDouble("late", 3);
     stream.WriteDouble("early", 4);
-    EXPECT_TRUE(Serialization::ReadObjectsValues(stream, objects, &DataModel::CDataModelPersistencyPolicy::GetInstance()));
+    EXPECT_TRUE(
+        Serialization::ReadObjectsValues(stream, objects, &DataModel::CDataModelPersistencyPolicy::GetInstance()));
     EXPECT_EQ(order, (std::vector<std::string>{"early", "late"}));
 }
 

@@ -1,7 +1,7 @@
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/Listeners.h"
-#include "datamodel/proxies/SharedMetadata.h"
 #include "datamodel/proxies/MTCaptureObjects.h"
+#include "datamodel/proxies/SharedMetadata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The cell of a light widget: placement at the absolute scale, visibility, and outside resizes written
 // back where the cell keeps a declared dimension.
+#include "gui/layout/LightWidgetLayoutCell.h"
 #include "gui/LightWidgetTestSupport.h"
 #include "gui/layout/LayoutTestCells.h"
-#include "gui/layout/LightWidgetLayoutCell.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,8 @@ using namespace Tessik::Platform;
 namespace {
 
 // Sets environment variables for one test and restores them afterwards.
-class Environment {
+class Environment
+{
 public:
     void Set(const char* name, const char* value)
     {
@@ -34,7 +35,8 @@ public:
     }
 
 private:
-    struct Saved {
+    struct Saved
+    {
         std::string name, value;
         bool existed;
     };

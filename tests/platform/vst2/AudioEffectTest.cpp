@@ -14,7 +14,8 @@ using Tessik::VST2::Testing::CScriptedHost;
 namespace {
 
 // Records which virtual the dispatcher reached, with its arguments.
-class CProbe : public AudioEffectX {
+class CProbe : public AudioEffectX
+{
 public:
     CProbe(audioMasterCallback host, bool* deleted = nullptr) : AudioEffectX(host, 3, 5), m_deleted(deleted) {}
     ~CProbe() override
@@ -105,7 +106,8 @@ private:
     bool* m_deleted;
 };
 
-class CProbeEditor : public AEffEditor {
+class CProbeEditor : public AEffEditor
+{
 public:
     CProbeEditor(AudioEffect* owner, std::vector<std::string>& log, bool& deleted)
         : AEffEditor(owner), m_log(log), m_deleted(deleted)
@@ -238,10 +240,20 @@ TEST(VST2AudioEffectTest, DispatcherRoutesToTheVirtuals)
     EXPECT_EQ(Dispatch(effect, effCanDo, 0, 0, bypass), 1);
     EXPECT_STREQ(plug.canDoText, "bypass");
 
-    const std::vector<std::string> expected{
-        "open", "setProgram 2", "getParameterName 4", "suspend", "getChunk bank", "getChunk program",
-        "setChunk 4 program", "processEvents 2", "string2parameter 2 null", "string2parameter 2 text",
-        "getInputProperties 1", "setSpeakerArrangement 8 2", "setBypass on", "vendorSpecific 7 3 5"};
+    const std::vector<std::string> expected{"open",
+                                            "setProgram 2",
+                                            "getParameterName 4",
+                                            "suspend",
+                                            "getChunk bank",
+                                            "getChunk program",
+                                            "setChunk 4 program",
+                                            "processEvents 2",
+                                            "string2parameter 2 null",
+                                            "string2parameter 2 text",
+                                            "getInputProperties 1",
+                                            "setSpeakerArrangement 8 2",
+                                            "setBypass on",
+                                            "vendorSpecific 7 3 5"};
     EXPECT_EQ(plug.log, expected);
 
     // The record's other entries.
@@ -261,11 +273,11 @@ TEST(VST2AudioEffectTest, NullPointersFromTheHostAreRefused)
     CScriptedHost host;
     CProbe plug(CScriptedHost::Callback());
     AEffect* effect = plug.getAeffect();
-    for (VstInt32 opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay, effGetProgramName,
-                            effSetProgramName, effGetChunk, effSetChunk, effProcessEvents, effGetInputProperties,
-                            effGetOutputProperties, effCanDo, effGetEffectName, effGetVendorString,
-                            effGetProductString, effGetProgramNameIndexed, effSetSpeakerArrangement,
-                            effGetSpeakerArrangement, effEditGetRect})
+    for (VstInt32 opcode :
+         {effGetParamName, effGetParamLabel, effGetParamDisplay, effGetProgramName, effSetProgramName, effGetChunk,
+          effSetChunk, effProcessEvents, effGetInputProperties, effGetOutputProperties, effCanDo, effGetEffectName,
+          effGetVendorString, effGetProductString, effGetProgramNameIndexed, effSetSpeakerArrangement,
+          effGetSpeakerArrangement, effEditGetRect})
         EXPECT_EQ(Dispatch(effect, opcode, 0, 0, nullptr), 0) << opcode;
     EXPECT_TRUE(plug.log.empty());
 }
@@ -276,7 +288,8 @@ TEST(VST2AudioEffectTest, DefaultAnswers)
     AudioEffectX plug(CScriptedHost::Callback(), 1, 1);
     AEffect* effect = plug.getAeffect();
     char text[64] = "unchanged";
-    struct Case {
+    struct Case
+    {
         VstInt32 opcode;
         VstIntPtr value;
         VstIntPtr answer;

@@ -19,13 +19,18 @@ constexpr long ourVstVersion = Ours::kVstVersion;
 
 namespace {
 
-struct Same {
+struct Same
+{
     const char* name;
     long ours;
     long theirs;
 };
 
-#define SAME(name) Same{#name, static_cast<long>(Ours::name), static_cast<long>(::name)}
+#define SAME(name)                                                                                                     \
+    Same                                                                                                               \
+    {                                                                                                                  \
+#name, static_cast < long>(Ours::name), static_cast < long>(::name)                                            \
+    }
 
 void ExpectAllSame(const std::vector<Same>& table)
 {
@@ -41,44 +46,118 @@ TEST(VST2InterfaceTest, ConstantsMatchFst)
     ExpectAllSame({
         SAME(kEffectMagic),
         // dispatcher opcodes
-        SAME(effOpen), SAME(effClose), SAME(effSetProgram), SAME(effGetProgram), SAME(effSetProgramName),
-        SAME(effGetProgramName), SAME(effGetParamLabel), SAME(effGetParamDisplay), SAME(effGetParamName),
-        SAME(effSetSampleRate), SAME(effSetBlockSize), SAME(effMainsChanged), SAME(effEditGetRect),
-        SAME(effEditOpen), SAME(effEditClose), SAME(effEditIdle), SAME(effIdentify), SAME(effGetChunk),
-        SAME(effSetChunk), SAME(effProcessEvents), SAME(effCanBeAutomated), SAME(effString2Parameter),
-        SAME(effGetProgramNameIndexed), SAME(effGetInputProperties), SAME(effGetOutputProperties),
-        SAME(effGetPlugCategory), SAME(effSetSpeakerArrangement), SAME(effGetEffectName),
-        SAME(effGetVendorString), SAME(effGetProductString), SAME(effGetVendorVersion), SAME(effVendorSpecific),
-        SAME(effCanDo), SAME(effGetVstVersion), SAME(effGetCurrentMidiProgram), SAME(effGetSpeakerArrangement),
-        SAME(effShellGetNextPlugin), SAME(effStartProcess), SAME(effStopProcess),
-        SAME(effSetTotalSampleToProcess), SAME(effSetProcessPrecision),
+        SAME(effOpen),
+        SAME(effClose),
+        SAME(effSetProgram),
+        SAME(effGetProgram),
+        SAME(effSetProgramName),
+        SAME(effGetProgramName),
+        SAME(effGetParamLabel),
+        SAME(effGetParamDisplay),
+        SAME(effGetParamName),
+        SAME(effSetSampleRate),
+        SAME(effSetBlockSize),
+        SAME(effMainsChanged),
+        SAME(effEditGetRect),
+        SAME(effEditOpen),
+        SAME(effEditClose),
+        SAME(effEditIdle),
+        SAME(effIdentify),
+        SAME(effGetChunk),
+        SAME(effSetChunk),
+        SAME(effProcessEvents),
+        SAME(effCanBeAutomated),
+        SAME(effString2Parameter),
+        SAME(effGetProgramNameIndexed),
+        SAME(effGetInputProperties),
+        SAME(effGetOutputProperties),
+        SAME(effGetPlugCategory),
+        SAME(effSetSpeakerArrangement),
+        SAME(effGetEffectName),
+        SAME(effGetVendorString),
+        SAME(effGetProductString),
+        SAME(effGetVendorVersion),
+        SAME(effVendorSpecific),
+        SAME(effCanDo),
+        SAME(effGetVstVersion),
+        SAME(effGetCurrentMidiProgram),
+        SAME(effGetSpeakerArrangement),
+        SAME(effShellGetNextPlugin),
+        SAME(effStartProcess),
+        SAME(effStopProcess),
+        SAME(effSetTotalSampleToProcess),
+        SAME(effSetProcessPrecision),
         Same{"effGetMidiKeyName", Ours::effGetMidiKeyName, 66}, // fst knows the opcode, not its name
         // host opcodes
-        SAME(audioMasterAutomate), SAME(audioMasterVersion), SAME(audioMasterCurrentId), SAME(audioMasterWantMidi),
-        SAME(audioMasterGetTime), SAME(audioMasterProcessEvents), SAME(audioMasterSizeWindow),
-        SAME(audioMasterGetSampleRate), SAME(audioMasterGetBlockSize), SAME(audioMasterGetCurrentProcessLevel),
-        SAME(audioMasterGetVendorString), SAME(audioMasterGetProductString), SAME(audioMasterGetVendorVersion),
-        SAME(audioMasterCanDo), SAME(audioMasterBeginEdit), SAME(audioMasterEndEdit),
+        SAME(audioMasterAutomate),
+        SAME(audioMasterVersion),
+        SAME(audioMasterCurrentId),
+        SAME(audioMasterWantMidi),
+        SAME(audioMasterGetTime),
+        SAME(audioMasterProcessEvents),
+        SAME(audioMasterSizeWindow),
+        SAME(audioMasterGetSampleRate),
+        SAME(audioMasterGetBlockSize),
+        SAME(audioMasterGetCurrentProcessLevel),
+        SAME(audioMasterGetVendorString),
+        SAME(audioMasterGetProductString),
+        SAME(audioMasterGetVendorVersion),
+        SAME(audioMasterCanDo),
+        SAME(audioMasterBeginEdit),
+        SAME(audioMasterEndEdit),
         // flags of the effect record
-        SAME(effFlagsHasEditor), SAME(effFlagsCanReplacing), SAME(effFlagsProgramChunks), SAME(effFlagsIsSynth),
-        SAME(effFlagsNoSoundInStop), SAME(effFlagsCanDoubleReplacing),
+        SAME(effFlagsHasEditor),
+        SAME(effFlagsCanReplacing),
+        SAME(effFlagsProgramChunks),
+        SAME(effFlagsIsSynth),
+        SAME(effFlagsNoSoundInStop),
+        SAME(effFlagsCanDoubleReplacing),
         // categories
-        SAME(kPlugCategUnknown), SAME(kPlugCategEffect), SAME(kPlugCategSynth), SAME(kPlugCategAnalysis),
-        SAME(kPlugCategMastering), SAME(kPlugCategSpacializer), SAME(kPlugCategRoomFx), SAME(kPlugSurroundFx),
-        SAME(kPlugCategRestoration), SAME(kPlugCategOfflineProcess), SAME(kPlugCategShell),
-        SAME(kPlugCategGenerator), SAME(kPlugCategMaxCount),
+        SAME(kPlugCategUnknown),
+        SAME(kPlugCategEffect),
+        SAME(kPlugCategSynth),
+        SAME(kPlugCategAnalysis),
+        SAME(kPlugCategMastering),
+        SAME(kPlugCategSpacializer),
+        SAME(kPlugCategRoomFx),
+        SAME(kPlugSurroundFx),
+        SAME(kPlugCategRestoration),
+        SAME(kPlugCategOfflineProcess),
+        SAME(kPlugCategShell),
+        SAME(kPlugCategGenerator),
+        SAME(kPlugCategMaxCount),
         // speakers
-        SAME(kSpeakerArrUserDefined), SAME(kSpeakerArrEmpty), SAME(kSpeakerArrMono), SAME(kSpeakerArrStereo),
-        SAME(kSpeakerM), SAME(kSpeakerL), SAME(kSpeakerR),
+        SAME(kSpeakerArrUserDefined),
+        SAME(kSpeakerArrEmpty),
+        SAME(kSpeakerArrMono),
+        SAME(kSpeakerArrStereo),
+        SAME(kSpeakerM),
+        SAME(kSpeakerL),
+        SAME(kSpeakerR),
         // time information flags
-        SAME(kVstTransportChanged), SAME(kVstTransportPlaying), SAME(kVstTransportCycleActive),
-        SAME(kVstTransportRecording), SAME(kVstNanosValid), SAME(kVstPpqPosValid), SAME(kVstTempoValid),
-        SAME(kVstBarsValid), SAME(kVstCyclePosValid), SAME(kVstTimeSigValid), SAME(kVstSmpteValid),
+        SAME(kVstTransportChanged),
+        SAME(kVstTransportPlaying),
+        SAME(kVstTransportCycleActive),
+        SAME(kVstTransportRecording),
+        SAME(kVstNanosValid),
+        SAME(kVstPpqPosValid),
+        SAME(kVstTempoValid),
+        SAME(kVstBarsValid),
+        SAME(kVstCyclePosValid),
+        SAME(kVstTimeSigValid),
+        SAME(kVstSmpteValid),
         SAME(kVstClockValid),
         // events, process levels and precision, text sizes
-        SAME(kVstMidiType), SAME(kVstSysExType), SAME(kVstProcessLevelUnknown), SAME(kVstProcessLevelRealtime),
-        SAME(kVstProcessLevelOffline), SAME(kVstProcessPrecision32), SAME(kVstProcessPrecision64),
-        SAME(kVstMaxParamStrLen), SAME(kVstMaxLabelLen), SAME(kVstMaxShortLabelLen),
+        SAME(kVstMidiType),
+        SAME(kVstSysExType),
+        SAME(kVstProcessLevelUnknown),
+        SAME(kVstProcessLevelRealtime),
+        SAME(kVstProcessLevelOffline),
+        SAME(kVstProcessPrecision32),
+        SAME(kVstProcessPrecision64),
+        SAME(kVstMaxParamStrLen),
+        SAME(kVstMaxLabelLen),
+        SAME(kVstMaxShortLabelLen),
     });
     // The transport mask the plug-in asks the host with.
     EXPECT_EQ(Ours::kVstPpqPosValid | Ours::kVstTempoValid | Ours::kVstBarsValid | Ours::kVstCyclePosValid |
@@ -86,61 +165,107 @@ TEST(VST2InterfaceTest, ConstantsMatchFst)
               0xFE00);
 }
 
-#define AT(ours, theirs, field) Same{#ours "::" #field, long(offsetof(Ours::ours, field)), long(offsetof(theirs, field))}
-#define AT2(ours, theirs, field, theirField)                                                                     \
-    Same{#ours "::" #field, long(offsetof(Ours::ours, field)), long(offsetof(theirs, theirField))}
-#define SIZE(ours, theirs) Same{"sizeof " #ours, long(sizeof(Ours::ours)), long(sizeof(theirs))}
+#define AT(ours, theirs, field)                                                                                        \
+    Same                                                                                                               \
+    {                                                                                                                  \
+#ours "::" #field, long(offsetof(Ours::ours, field)), long(offsetof(theirs, field))                            \
+    }
+#define AT2(ours, theirs, field, theirField)                                                                           \
+    Same                                                                                                               \
+    {                                                                                                                  \
+#ours "::" #field, long(offsetof(Ours::ours, field)), long(offsetof(theirs, theirField))                       \
+    }
+#define SIZE(ours, theirs)                                                                                             \
+    Same                                                                                                               \
+    {                                                                                                                  \
+        "sizeof " #ours, long(sizeof(Ours::ours)), long(sizeof(theirs))                                                \
+    }
 
 TEST(VST2InterfaceTest, LayoutsMatchFst)
 {
     ExpectAllSame({
-        AT(AEffect, AEffect, magic), AT(AEffect, AEffect, dispatcher), AT(AEffect, AEffect, process),
-        AT(AEffect, AEffect, setParameter), AT(AEffect, AEffect, getParameter), AT(AEffect, AEffect, numPrograms),
-        AT(AEffect, AEffect, numParams), AT(AEffect, AEffect, numInputs), AT(AEffect, AEffect, numOutputs),
-        AT(AEffect, AEffect, flags), AT(AEffect, AEffect, resvd1), AT(AEffect, AEffect, resvd2),
-        AT(AEffect, AEffect, initialDelay), AT2(AEffect, AEffect, realQualities, _pad2),
-        AT2(AEffect, AEffect, ioRatio, float1), AT(AEffect, AEffect, object), AT(AEffect, AEffect, user),
-        AT(AEffect, AEffect, uniqueID), AT(AEffect, AEffect, version), AT(AEffect, AEffect, processReplacing),
+        AT(AEffect, AEffect, magic),
+        AT(AEffect, AEffect, dispatcher),
+        AT(AEffect, AEffect, process),
+        AT(AEffect, AEffect, setParameter),
+        AT(AEffect, AEffect, getParameter),
+        AT(AEffect, AEffect, numPrograms),
+        AT(AEffect, AEffect, numParams),
+        AT(AEffect, AEffect, numInputs),
+        AT(AEffect, AEffect, numOutputs),
+        AT(AEffect, AEffect, flags),
+        AT(AEffect, AEffect, resvd1),
+        AT(AEffect, AEffect, resvd2),
+        AT(AEffect, AEffect, initialDelay),
+        AT2(AEffect, AEffect, realQualities, _pad2),
+        AT2(AEffect, AEffect, ioRatio, float1),
+        AT(AEffect, AEffect, object),
+        AT(AEffect, AEffect, user),
+        AT(AEffect, AEffect, uniqueID),
+        AT(AEffect, AEffect, version),
+        AT(AEffect, AEffect, processReplacing),
         AT(AEffect, AEffect, processDoubleReplacing),
 
-        AT(VstEvent, VstEvent, type), AT(VstEvent, VstEvent, byteSize), AT(VstEvent, VstEvent, deltaFrames),
+        AT(VstEvent, VstEvent, type),
+        AT(VstEvent, VstEvent, byteSize),
+        AT(VstEvent, VstEvent, deltaFrames),
         AT(VstEvent, VstEvent, flags),
-        AT(VstEvents, VstEvents, numEvents), AT2(VstEvents, VstEvents, reserved, _pad),
+        AT(VstEvents, VstEvents, numEvents),
+        AT2(VstEvents, VstEvents, reserved, _pad),
         AT(VstEvents, VstEvents, events),
 
-        AT(VstMidiEvent, VstMidiEvent, type), AT(VstMidiEvent, VstMidiEvent, byteSize),
-        AT(VstMidiEvent, VstMidiEvent, deltaFrames), AT(VstMidiEvent, VstMidiEvent, flags),
-        AT(VstMidiEvent, VstMidiEvent, noteLength), AT(VstMidiEvent, VstMidiEvent, midiData),
+        AT(VstMidiEvent, VstMidiEvent, type),
+        AT(VstMidiEvent, VstMidiEvent, byteSize),
+        AT(VstMidiEvent, VstMidiEvent, deltaFrames),
+        AT(VstMidiEvent, VstMidiEvent, flags),
+        AT(VstMidiEvent, VstMidiEvent, noteLength),
+        AT(VstMidiEvent, VstMidiEvent, midiData),
         SIZE(VstMidiEvent, VstMidiEvent),
 
-        AT(VstMidiSysexEvent, VstMidiSysexEvent, type), AT(VstMidiSysexEvent, VstMidiSysexEvent, byteSize),
-        AT(VstMidiSysexEvent, VstMidiSysexEvent, deltaFrames), AT(VstMidiSysexEvent, VstMidiSysexEvent, flags),
-        AT(VstMidiSysexEvent, VstMidiSysexEvent, dumpBytes), AT(VstMidiSysexEvent, VstMidiSysexEvent, resvd1),
-        AT(VstMidiSysexEvent, VstMidiSysexEvent, sysexDump), AT(VstMidiSysexEvent, VstMidiSysexEvent, resvd2),
+        AT(VstMidiSysexEvent, VstMidiSysexEvent, type),
+        AT(VstMidiSysexEvent, VstMidiSysexEvent, byteSize),
+        AT(VstMidiSysexEvent, VstMidiSysexEvent, deltaFrames),
+        AT(VstMidiSysexEvent, VstMidiSysexEvent, flags),
+        AT(VstMidiSysexEvent, VstMidiSysexEvent, dumpBytes),
+        AT(VstMidiSysexEvent, VstMidiSysexEvent, resvd1),
+        AT(VstMidiSysexEvent, VstMidiSysexEvent, sysexDump),
+        AT(VstMidiSysexEvent, VstMidiSysexEvent, resvd2),
         SIZE(VstMidiSysexEvent, VstMidiSysexEvent),
 
-        AT(VstTimeInfo, VstTimeInfo, samplePos), AT(VstTimeInfo, VstTimeInfo, sampleRate),
-        AT(VstTimeInfo, VstTimeInfo, nanoSeconds), AT(VstTimeInfo, VstTimeInfo, ppqPos),
-        AT(VstTimeInfo, VstTimeInfo, tempo), AT(VstTimeInfo, VstTimeInfo, barStartPos),
-        AT(VstTimeInfo, VstTimeInfo, cycleStartPos), AT(VstTimeInfo, VstTimeInfo, cycleEndPos),
-        AT(VstTimeInfo, VstTimeInfo, timeSigNumerator), AT(VstTimeInfo, VstTimeInfo, timeSigDenominator),
-        AT(VstTimeInfo, VstTimeInfo, samplesToNextClock), AT(VstTimeInfo, VstTimeInfo, flags),
+        AT(VstTimeInfo, VstTimeInfo, samplePos),
+        AT(VstTimeInfo, VstTimeInfo, sampleRate),
+        AT(VstTimeInfo, VstTimeInfo, nanoSeconds),
+        AT(VstTimeInfo, VstTimeInfo, ppqPos),
+        AT(VstTimeInfo, VstTimeInfo, tempo),
+        AT(VstTimeInfo, VstTimeInfo, barStartPos),
+        AT(VstTimeInfo, VstTimeInfo, cycleStartPos),
+        AT(VstTimeInfo, VstTimeInfo, cycleEndPos),
+        AT(VstTimeInfo, VstTimeInfo, timeSigNumerator),
+        AT(VstTimeInfo, VstTimeInfo, timeSigDenominator),
+        AT(VstTimeInfo, VstTimeInfo, samplesToNextClock),
+        AT(VstTimeInfo, VstTimeInfo, flags),
 
-        AT(VstPinProperties, VstPinProperties, label), AT(VstPinProperties, VstPinProperties, flags),
-        AT(VstPinProperties, VstPinProperties, arrangementType), AT(VstPinProperties, VstPinProperties, shortLabel),
+        AT(VstPinProperties, VstPinProperties, label),
+        AT(VstPinProperties, VstPinProperties, flags),
+        AT(VstPinProperties, VstPinProperties, arrangementType),
+        AT(VstPinProperties, VstPinProperties, shortLabel),
 
         AT(VstSpeakerProperties, VstSpeakerProperties, azimuth),
         AT(VstSpeakerProperties, VstSpeakerProperties, elevation),
         AT(VstSpeakerProperties, VstSpeakerProperties, radius),
         AT(VstSpeakerProperties, VstSpeakerProperties, reserved),
-        AT(VstSpeakerProperties, VstSpeakerProperties, name), AT(VstSpeakerProperties, VstSpeakerProperties, type),
+        AT(VstSpeakerProperties, VstSpeakerProperties, name),
+        AT(VstSpeakerProperties, VstSpeakerProperties, type),
         AT2(VstSpeakerProperties, VstSpeakerProperties, future, _padding2),
         SIZE(VstSpeakerProperties, VstSpeakerProperties),
         AT(VstSpeakerArrangement, VstSpeakerArrangement, type),
         AT(VstSpeakerArrangement, VstSpeakerArrangement, numChannels),
         AT(VstSpeakerArrangement, VstSpeakerArrangement, speakers),
 
-        AT(ERect, ERect, top), AT(ERect, ERect, left), AT(ERect, ERect, bottom), AT(ERect, ERect, right),
+        AT(ERect, ERect, top),
+        AT(ERect, ERect, left),
+        AT(ERect, ERect, bottom),
+        AT(ERect, ERect, right),
         SIZE(ERect, ERect),
     });
 }
@@ -149,7 +274,8 @@ TEST(VST2InterfaceTest, LayoutsMatchFst)
 // sides are pinned so that a change of either shows here.
 TEST(VST2InterfaceTest, WhereFstGuessesDifferently)
 {
-    struct Differs {
+    struct Differs
+    {
         const char* name;
         long ours, expectedOurs, theirs, expectedTheirs;
     };

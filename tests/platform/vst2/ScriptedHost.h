@@ -9,7 +9,8 @@
 
 namespace Tessik::VST2::Testing {
 
-struct HostCall {
+struct HostCall
+{
     VstInt32 opcode;
     VstInt32 index;
     VstIntPtr value;
@@ -18,7 +19,8 @@ struct HostCall {
     std::string text; // ptr read as a text for audioMasterCanDo
 };
 
-class CScriptedHost {
+class CScriptedHost
+{
 public:
     CScriptedHost();
     ~CScriptedHost();
@@ -26,7 +28,7 @@ public:
     // The callback to give a plug-in; it reaches the host that was created last.
     static audioMasterCallback Callback();
 
-    std::map<VstInt32, VstIntPtr> answers; // by opcode; absent opcodes answer 0
+    std::map<VstInt32, VstIntPtr> answers;  // by opcode; absent opcodes answer 0
     std::map<std::string, VstIntPtr> canDo; // audioMasterCanDo answers by text
     std::vector<HostCall> calls;
 
@@ -34,8 +36,7 @@ public:
     std::vector<HostCall> CallsOf(VstInt32 opcode) const;
 
 private:
-    static VstIntPtr Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                            float opt);
+    static VstIntPtr Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     CScriptedHost* m_previous;
 };
 

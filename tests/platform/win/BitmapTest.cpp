@@ -13,7 +13,8 @@ using namespace Tessik::Win;
 namespace {
 
 // BITMAPINFO with room for a 256-entry colour table.
-struct Info {
+struct Info
+{
     BITMAPINFOHEADER header;
     RGBQUAD colours[256];
 };
@@ -34,7 +35,8 @@ HBITMAP MakeDib(int width, int height, int bits, void** memory)
 }
 
 // A memory DC with a bitmap selected; deletes both.
-struct Selected {
+struct Selected
+{
     explicit Selected(HBITMAP b) : bitmap(b), dc(CreateCompatibleDC(nullptr)) { old = SelectObject(dc, bitmap); }
     ~Selected()
     {
@@ -57,7 +59,8 @@ void FillAll(HDC dc, int width, int height, COLORREF colour)
 
 TEST(Bitmap, DibSectionDepthsAndRowOrders)
 {
-    struct Case {
+    struct Case
+    {
         int bits;
         int stride;                      // of a 3-pixel row
         std::vector<std::uint8_t> white; // the bytes of one white pixel at x = 2 (bit 5 for 1 bit)
@@ -92,8 +95,9 @@ TEST(Bitmap, DibSectionDepthsAndRowOrders)
             auto* bytes = static_cast<std::uint8_t*>(memory);
             const int top = height < 0 ? 0 : c.stride;
             const int bottom = height < 0 ? c.stride : 0;
-            EXPECT_EQ(std::vector<std::uint8_t>(bytes + top + c.whiteOffset, bytes + top + c.whiteOffset + c.white.size()),
-                      c.white);
+            EXPECT_EQ(
+                std::vector<std::uint8_t>(bytes + top + c.whiteOffset, bytes + top + c.whiteOffset + c.white.size()),
+                c.white);
             for (int i = 0; i < c.stride; ++i)
                 EXPECT_EQ(c.bits == 32 && i % 4 == 3 ? 0 : bytes[bottom + i], 0) << "byte " << i;
 
@@ -116,7 +120,8 @@ TEST(Bitmap, EightBitColourTableAndBadHeaders)
     info.colours[0] = RGBQUAD{0, 0, 255, 0}; // red
     info.colours[1] = RGBQUAD{255, 0, 0, 0}; // blue
     void* memory = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &memory, nullptr, 0);
+    HBITMAP bitmap =
+        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &memory, nullptr, 0);
     ASSERT_NE(bitmap, nullptr);
     static_cast<std::uint8_t*>(memory)[1] = 1;
     {
@@ -130,7 +135,8 @@ TEST(Bitmap, EightBitColourTableAndBadHeaders)
     for (const auto& bad : {std::pair{0, 32}, std::pair{2, 12}, std::pair{-3, 32}}) {
         info.header.biWidth = bad.first;
         info.header.biBitCount = static_cast<WORD>(bad.second);
-        EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &memory, nullptr, 0), nullptr);
+        EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &memory, nullptr, 0),
+                  nullptr);
         EXPECT_EQ(memory, nullptr);
     }
 }
@@ -140,8 +146,10 @@ TEST(Bitmap, BlitsAndRasterOperations)
     void* memory = nullptr;
     Selected source(MakeDib(2, 2, 8, &memory)); // bottom up, greys
     auto* grey = static_cast<std::uint8_t*>(memory);
-    grey[0] = 10; grey[1] = 20; // bottom row
-    grey[4] = 30; grey[5] = 40; // top row
+    grey[0] = 10;
+    grey[1] = 20; // bottom row
+    grey[4] = 30;
+    grey[5] = 40; // top row
     Selected target(MakeDib(6, 4, 32, &memory));
     const auto* out = static_cast<std::uint32_t*>(memory);
     FillAll(target.dc, 6, 4, RGB(255, 255, 255));
@@ -160,16 +168,17 @@ TEST(Bitmap, BlitsAndRasterOperations)
     EXPECT_EQ(out[3 * 6 + 2], 0xFF282828u);
     EXPECT_EQ(out[0 * 6 + 2], 0xFF141414u);
 
-    struct Rop {
+    struct Rop
+    {
         DWORD rop;
         std::uint32_t expected;
     };
     const COLORREF src = RGB(0xF0, 0x0F, 0x55);
     const COLORREF dst = RGB(0x3C, 0x3C, 0xFF);
     const Rop rops[] = {
-        {SRCCOPY, 0xFFF00F55}, {SRCAND, 0xFF300C55},    {SRCPAINT, 0xFFFC3FFF}, {SRCINVERT, 0xFFCC33AA},
-        {NOTSRCCOPY, 0xFF0FF0AA}, {DSTINVERT, 0xFFC3C300}, {BLACKNESS, 0xFF000000}, {WHITENESS, 0xFFFFFFFF},
-        {PATCOPY, 0xFF123456},
+        {SRCCOPY, 0xFFF00F55},   {SRCAND, 0xFF300C55},     {SRCPAINT, 0xFFFC3FFF},
+        {SRCINVERT, 0xFFCC33AA}, {NOTSRCCOPY, 0xFF0FF0AA}, {DSTINVERT, 0xFFC3C300},
+        {BLACKNESS, 0xFF000000}, {WHITENESS, 0xFFFFFFFF},  {PATCOPY, 0xFF123456},
     };
     Selected one(MakeDib(1, 1, 32, &memory));
     FillAll(one.dc, 1, 1, src);
@@ -179,7 +188,7 @@ TEST(Bitmap, BlitsAndRasterOperations)
         SCOPED_TRACE(testing::Message() << std::hex << r.rop);
         FillAll(target.dc, 6, 4, dst);
         ASSERT_TRUE(BitBlt(target.dc, 0, 0, 1, 1, one.dc, 0, 0, r.rop));
-        EXPECT_EQ(out[3 * 6] , r.expected);
+        EXPECT_EQ(out[3 * 6], r.expected);
         EXPECT_EQ(out[3 * 6 + 1], 0xFF3C3CFFu) << "outside the rectangle";
     }
     SelectObject(target.dc, oldBrush);
@@ -188,7 +197,8 @@ TEST(Bitmap, BlitsAndRasterOperations)
 
 TEST(Bitmap, AlphaBlendOfPremultipliedPixels)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::uint32_t source; // premultiplied ARGB
         BYTE constant;
@@ -219,7 +229,9 @@ TEST(Bitmap, AlphaBlendOfPremultipliedPixels)
         for (const int at : {1, 2, 4, 5}) {
             const std::uint32_t got = out[at];
             for (int shift = 0; shift < 32; shift += 8)
-                EXPECT_LE(std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((c.expected >> shift) & 0xFF)), 1)
+                EXPECT_LE(
+                    std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((c.expected >> shift) & 0xFF)),
+                    1)
                     << std::hex << got << " at " << at;
         }
         EXPECT_EQ(out[0], 0xFFFFFFFFu);
@@ -233,7 +245,10 @@ TEST(Bitmap, DIBitsRoundTripAndCreateBitmap)
     void* memory = nullptr;
     Selected s(MakeDib(2, -2, 32, &memory));
     auto* px = static_cast<std::uint32_t*>(memory);
-    px[0] = 0xFF010203; px[1] = 0xFF040506; px[2] = 0xFF070809; px[3] = 0xFF0A0B0C;
+    px[0] = 0xFF010203;
+    px[1] = 0xFF040506;
+    px[2] = 0xFF070809;
+    px[3] = 0xFF0A0B0C;
 
     BITMAPINFO info;
     info.bmiHeader.biBitCount = 0;
@@ -403,8 +418,9 @@ TEST(Bitmap, DrawingOnAnIndexedBitmapMapsEveryColourToItsNearestEntry)
         for (int x = 0; x < kSize; ++x) {
             // Runs of one colour among shades of grey and colours of every kind.
             const std::uint32_t grey = next();
-            row[x] = x % 7 == 3 ? row[x - 1] : x % 2 ? 0xFF000000u | grey * 0x010101u
-                                                              : 0xFF000000u | next() << 16 | next() << 8 | next();
+            row[x] = x % 7 == 3 ? row[x - 1]
+                     : x % 2    ? 0xFF000000u | grey * 0x010101u
+                                : 0xFF000000u | next() << 16 | next() << 8 | next();
             drawn.push_back(row[x]);
         }
     }
@@ -416,7 +432,8 @@ TEST(Bitmap, DrawingOnAnIndexedBitmapMapsEveryColourToItsNearestEntry)
         const int r = (drawn[i] >> 16) & 0xFF, g = (drawn[i] >> 8) & 0xFF, b = drawn[i] & 0xFF;
         int best = 0, bestDistance = 1 << 30;
         for (int c = 0; c < 256; ++c) {
-            const int dr = r - info.colours[c].rgbRed, dg = g - info.colours[c].rgbGreen, db = b - info.colours[c].rgbBlue;
+            const int dr = r - info.colours[c].rgbRed, dg = g - info.colours[c].rgbGreen,
+                      db = b - info.colours[c].rgbBlue;
             if (dr * dr + dg * dg + db * db < bestDistance) {
                 bestDistance = dr * dr + dg * dg + db * db;
                 best = c;

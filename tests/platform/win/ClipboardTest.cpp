@@ -53,7 +53,8 @@ std::vector<UINT> Formats()
 }
 
 // The clipboard is the process's: every test starts and ends with it empty, closed and unhooked.
-class ClipboardTest : public ::testing::Test {
+class ClipboardTest : public ::testing::Test
+{
 protected:
     void SetUp() override { Clear(); }
     void TearDown() override
@@ -71,7 +72,8 @@ protected:
     }
 };
 
-struct FakeBackEnd : Detail::IClipboardBackEnd {
+struct FakeBackEnd : Detail::IClipboardBackEnd
+{
     int changes = 0;
     std::vector<UINT> offered;
     std::vector<std::pair<UINT, std::string>> content;
@@ -145,7 +147,10 @@ TEST_F(ClipboardTest, DataRoundTripsWhileOpenAndTextComesInBothForms)
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_EQ(Formats(), (std::vector<UINT>{CF_UNICODETEXT, custom, CF_TEXT}));
     EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), text);
-    EXPECT_EQ(Bytes(GetClipboardData(CF_TEXT)), std::string("Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x8e\xb5", 12) + '\0');
+    EXPECT_EQ(Bytes(GetClipboardData(CF_TEXT)), std::string("Gr\xc3\xbc\xc3\x9f"
+                                                            "e \xf0\x9f\x8e\xb5",
+                                                            12) +
+                                                    '\0');
     EXPECT_EQ(GetClipboardData(CF_TEXT), GetClipboardData(CF_TEXT)); // made once
     EXPECT_EQ(Bytes(GetClipboardData(custom)), std::string(raw, 3));
 
@@ -171,7 +176,8 @@ TEST_F(ClipboardTest, OwnerIsTheWindowThatEmptied)
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.lpszClassName = "ClipboardTestOwner";
     RegisterClassExA(&windowClass);
-    HWND window = CreateWindowExA(0, "ClipboardTestOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExA(0, "ClipboardTestOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(OpenClipboard(window));
     EXPECT_EQ(GetOpenClipboardWindow(), window);
     EmptyClipboard();

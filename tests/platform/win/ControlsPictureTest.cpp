@@ -19,7 +19,8 @@ namespace Inject = Tessik::Win::Injector;
 
 namespace {
 
-class ControlsPictureTest : public CControlsFixture {
+class ControlsPictureTest : public CControlsFixture
+{
 protected:
     // The top-level windows, each at its place on a canvas that holds them all.
     static void WritePicture(const std::vector<HWND>& windows, const std::string& path)
@@ -31,8 +32,8 @@ protected:
             bounds = RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
                           std::max(bounds.bottom, r.bottom)};
         }
-        cairo_surface_t* canvas =
-            cairo_image_surface_create(CAIRO_FORMAT_RGB24, bounds.right - bounds.left + 20, bounds.bottom - bounds.top + 20);
+        cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bounds.right - bounds.left + 20,
+                                                             bounds.bottom - bounds.top + 20);
         cairo_t* cr = cairo_create(canvas);
         cairo_set_source_rgb(cr, 0.3, 0.3, 0.35);
         cairo_paint(cr);
@@ -62,7 +63,8 @@ TEST_F(ControlsPictureTest, EveryControlDrawsItsState)
     Control("Button", "Right", BS_AUTORADIOBUTTON, 225, 47, 70, 17);
     Control("Static", "A static label that wraps.", SS_LEFT, 300, 25, 80, 40);
     HWND edit = Control("Edit", "Spectrum analyser", WS_TABSTOP | ES_AUTOHSCROLL, 10, 75, 150, 23, WS_EX_CLIENTEDGE);
-    HWND combo = Control("ComboBox", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 175, 85, 120, 23, WS_EX_CLIENTEDGE);
+    HWND combo =
+        Control("ComboBox", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 175, 85, 120, 23, WS_EX_CLIENTEDGE);
     HWND tabs = Control("SysTabControl32", "", WS_TABSTOP, 10, 115, 280, 150);
     HWND bar = Control("ScrollBar", "", SBS_VERT, 360, 90, 17, 180);
     for (const char* item : {"Linear", "Logarithmic", "Octave bands"})
@@ -80,8 +82,8 @@ TEST_F(ControlsPictureTest, EveryControlDrawsItsState)
     RECT page{0, 0, 280, 150};
     SendMessageA(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
     HWND inner = CreateWindowExA(0, "Edit", "On a page, a multi-line field wraps its lines between words.",
-                                 WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, page.left + 10, page.top + 10, 150, 60,
-                                 tabs, nullptr, nullptr, nullptr);
+                                 WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, page.left + 10, page.top + 10, 150,
+                                 60, tabs, nullptr, nullptr, nullptr);
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     info.nMax = 99;

@@ -1,7 +1,7 @@
 // The system controls driven as a user drives them, through the input injector: what they tell their
 // parent, the state they answer, and a few pixels of what they draw.
-#include "platform/win/Clipboard.h"
 #include "platform/win/Controls.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/Focus.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Input.h"
@@ -28,7 +28,8 @@ namespace {
 
 using Codes = std::vector<int>;
 
-class ControlsTest : public CControlsFixture {
+class ControlsTest : public CControlsFixture
+{
 protected:
     // Codes of one control's WM_COMMAND notifications, in order.
     Codes CommandsOf(HWND control, std::initializer_list<int> only = {}) const
@@ -103,7 +104,8 @@ TEST_F(ControlsTest, PushButtonClicksWithTheMouseSpaceAndEnterButNotWhenReleased
 
 TEST_F(ControlsTest, CheckStatesFollowTheStyle)
 {
-    struct Case {
+    struct Case
+    {
         DWORD style;
         std::vector<LRESULT> afterClicks; // the check state after each of three clicks
     };
@@ -176,7 +178,8 @@ TEST_F(ControlsTest, AControlPrintsIntoTheDeviceContextItIsGiven)
 
 TEST_F(ControlsTest, AParentMayDestroyAControlFromInsideItsNotification)
 {
-    struct Case {
+    struct Case
+    {
         const char* className;
         DWORD style;
         int code;
@@ -188,7 +191,8 @@ TEST_F(ControlsTest, AParentMayDestroyAControlFromInsideItsNotification)
         {"Edit", ES_AUTOHSCROLL, EN_CHANGE, [] { Inject::TypeText("a"); }},
         {"Edit", ES_AUTOHSCROLL, EN_KILLFOCUS, [] { SetFocus(nullptr); }},
         {"ComboBox", CBS_DROPDOWNLIST, CBN_SELCHANGE, [] { Inject::TypeKey(VK_DOWN); }},
-        {"ComboBox", CBS_DROPDOWNLIST, CBN_SELENDOK, [] {
+        {"ComboBox", CBS_DROPDOWNLIST, CBN_SELENDOK,
+         [] {
              Inject::TypeKey(VK_F4);
              Inject::TypeKey(VK_RETURN);
          }},
@@ -270,7 +274,8 @@ TEST_F(ControlsTest, SelectionWithShiftArrowsHomeEndControlAAndTheMouse)
 
 TEST_F(ControlsTest, ACharacterOutsideTheBasicPlaneIsOneStepForTheCaretTheMouseAndDeletion)
 {
-    HWND edit = Edit(0, "a\xF0\x9F\x98\x80" "b");
+    HWND edit = Edit(0, "a\xF0\x9F\x98\x80"
+                        "b");
     SetFocus(edit);
     Inject::TypeKey(VK_HOME);
     Inject::TypeKey(VK_RIGHT);
@@ -395,7 +400,8 @@ TEST_F(ControlsTest, NumberReadOnlyAndLimitRefuseWhatTheyMust)
 TEST_F(ControlsTest, SelectionMessagesAndFocusNotifications)
 {
     HWND edit = Edit(0, "abcdef");
-    struct Case {
+    struct Case
+    {
         long start, end;
         DWORD wantStart, wantEnd;
     };
@@ -470,7 +476,8 @@ TEST_F(ControlsTest, MultiLineEditMovesBetweenLines)
     // Without ES_AUTOHSCROLL the lines wrap between words to the width; Down goes to the next shown line.
     const char* words = "alpha beta gamma delta";
     HWND wrapping = Control("Edit", words, ES_MULTILINE, 10, 100, 20 + TextWidthOf(edit, "alpha beta"), 80);
-    HWND scrolling = Control("Edit", words, ES_MULTILINE | ES_AUTOHSCROLL, 10, 190, 20 + TextWidthOf(edit, "alpha beta"), 80);
+    HWND scrolling =
+        Control("Edit", words, ES_MULTILINE | ES_AUTOHSCROLL, 10, 190, 20 + TextWidthOf(edit, "alpha beta"), 80);
     EXPECT_EQ(SendMessageA(wrapping, EM_GETLINECOUNT, 0, 0), 2);
     EXPECT_EQ(SendMessageA(scrolling, EM_GETLINECOUNT, 0, 0), 1);
     SetFocus(wrapping);
@@ -511,12 +518,14 @@ TEST_F(ControlsTest, ParentColoursTheEditThroughItsColourMessage)
 
 // ---- Combo box ----
 
-class ComboTest : public ControlsTest {
+class ComboTest : public ControlsTest
+{
 protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
-        m_combo = Control("ComboBox", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10, 120, 23, WS_EX_CLIENTEDGE);
+        m_combo =
+            Control("ComboBox", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 10, 10, 120, 23, WS_EX_CLIENTEDGE);
         for (const char* item : {"Red", "Green", "Blue", "Cyan"})
             SendMessageA(m_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         SendMessageA(m_combo, CB_SETCURSEL, 0, 0);
@@ -600,8 +609,7 @@ TEST_F(ComboTest, KeysAndTheWheelStepTheSelectionOneChangeAStep)
     Inject::TypeKey(VK_RETURN);
     EXPECT_FALSE(Dropped());
     EXPECT_EQ(SendMessageA(m_combo, CB_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(CommandsOf(m_combo),
-              (Codes{CBN_SELCHANGE, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+    EXPECT_EQ(CommandsOf(m_combo), (Codes{CBN_SELCHANGE, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
 }
 
 TEST_F(ComboTest, ItemMessages)
@@ -670,7 +678,8 @@ TEST_F(ControlsTest, TabSelectionChangesWithClicksAndKeys)
 
 // ---- Tooltip ----
 
-class TooltipTest : public ControlsTest {
+class TooltipTest : public ControlsTest
+{
 protected:
     void SetUp() override
     {

@@ -17,7 +17,8 @@
 
 namespace Tessik::Win::ControlsTesting {
 
-struct Notice {
+struct Notice
+{
     UINT message = 0;
     HWND from = nullptr;
     int code = 0;     // WM_COMMAND's notification, WM_NOTIFY's code, WM_?SCROLL's request
@@ -44,7 +45,8 @@ inline LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_HSCROLL:
     case WM_VSCROLL:
-        g_notices.push_back({message, reinterpret_cast<HWND>(lParam), LOWORD(wParam), static_cast<short>(HIWORD(wParam))});
+        g_notices.push_back(
+            {message, reinterpret_cast<HWND>(lParam), LOWORD(wParam), static_cast<short>(HIWORD(wParam))});
         return 0;
     case WM_CTLCOLOREDIT:
         if (g_editBrush)
@@ -55,7 +57,8 @@ inline LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-class CControlsFixture : public ::testing::Test {
+class CControlsFixture : public ::testing::Test
+{
 protected:
     static constexpr int kLeft = 100;
     static constexpr int kTop = 100;
@@ -93,8 +96,9 @@ protected:
     HWND Control(const char* className, const char* text, DWORD style, int x, int y, int width, int height,
                  DWORD exStyle = 0)
     {
-        HWND control = CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, m_top,
-                                       reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(++m_nextId)), nullptr, nullptr);
+        HWND control =
+            CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, m_top,
+                            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(++m_nextId)), nullptr, nullptr);
         EXPECT_NE(control, nullptr) << className;
         Injector::Pump();
         return control;
@@ -112,7 +116,8 @@ protected:
         cairo_surface_flush(surface);
         const unsigned char* data = cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface);
-        if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface) || y >= cairo_image_surface_get_height(surface))
+        if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface) ||
+            y >= cairo_image_surface_get_height(surface))
             return CLR_INVALID;
         const auto pixel = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
         return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);

@@ -22,7 +22,8 @@ using namespace ShellTest;
 
 namespace {
 
-struct ScriptedDialogs : IDialogProvider {
+struct ScriptedDialogs : IDialogProvider
+{
     std::vector<FileDialogRequest> files;
     std::vector<std::string> folders;
     DialogAnswer answer = DialogAnswer::Chosen;
@@ -58,7 +59,8 @@ struct ScriptedDialogs : IDialogProvider {
 };
 
 // The framework's file dialog description: 520-unit buffers, the NT 4 size, a double-zero filter list.
-struct OpenDescription {
+struct OpenDescription
+{
     char16_t file[520] = {};
     char16_t title[520] = {};
     OPENFILENAMEW description;
@@ -200,15 +202,20 @@ TEST(DialogsTest, ColourPreviewsReachTheHookAndFoldersComeBackAsItemLists)
 
 TEST(DialogsTest, ColoursParse)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         bool ok;
         COLORREF colour;
     } cases[] = {
-        {"#0a14ff", true, RGB(10, 20, 255)},    {"#0a0a1414ffff", true, RGB(10, 20, 255)},
-        {"rgb(1,2,3)", true, RGB(1, 2, 3)},     {"rgba(1,2,3,0.5)", true, RGB(1, 2, 3)},
-        {"rgb(1,2,300)", false, 0},             {"#12345", false, 0},
-        {"", false, 0},                         {"rgb(1,2,3) extra", false, 0},
+        {"#0a14ff", true, RGB(10, 20, 255)},
+        {"#0a0a1414ffff", true, RGB(10, 20, 255)},
+        {"rgb(1,2,3)", true, RGB(1, 2, 3)},
+        {"rgba(1,2,3,0.5)", true, RGB(1, 2, 3)},
+        {"rgb(1,2,300)", false, 0},
+        {"#12345", false, 0},
+        {"", false, 0},
+        {"rgb(1,2,3) extra", false, 0},
     };
     for (const auto& c : cases) {
         COLORREF colour = 0;
@@ -224,7 +231,8 @@ namespace {
 // A fake dialog program in a folder of its own, first on PATH: it records its arguments (each ended by a
 // zero byte) and its view of LD_PRELOAD / LD_LIBRARY_PATH, waits for the gate when there is one, prints
 // the answer and exits with the given code.
-class FakeDialogProgram : public ::testing::Test {
+class FakeDialogProgram : public ::testing::Test
+{
 protected:
     std::string folder, argsFile, envFile, gate;
     std::string savedPath;
@@ -321,11 +329,11 @@ TEST_F(FakeDialogProgram, ZenityGetsItsArgumentsUnharmedAndItsAnswerComesBack)
     save.Flags = OFN_OVERWRITEPROMPT;
     ASSERT_TRUE(GetSaveFileNameW(&save));
     EXPECT_EQ(std::u16string(file), u"/home/u/a \"b\" -c/-My Preset.preset");
-    EXPECT_EQ(Arguments(), (std::vector<std::string>{"--file-selection", "--save", "--confirm-overwrite",
-                                                     "--title=-Save 'it'",
-                                                     "--filename=/home/u/a \"b\" -c/-Old $(name).preset",
-                                                     "--file-filter=Banks | *.bank *.fxb",
-                                                     "--file-filter=Presets Files (*.preset) | *.preset"}));
+    EXPECT_EQ(Arguments(),
+              (std::vector<std::string>{"--file-selection", "--save", "--confirm-overwrite", "--title=-Save 'it'",
+                                        "--filename=/home/u/a \"b\" -c/-Old $(name).preset",
+                                        "--file-filter=Banks | *.bank *.fxb",
+                                        "--file-filter=Presets Files (*.preset) | *.preset"}));
     EXPECT_EQ(Environment(), "unset|unset");
 
     // Cancel (exit 1) and a broken program (exit 5).
@@ -364,8 +372,8 @@ TEST_F(FakeDialogProgram, KDialogIsTheSecondChoice)
     request.folder = "-presets";
     request.filters = {{"Presets Files (*.preset)", "*.preset"}};
     EXPECT_EQ(Detail::FileDialogArguments(Detail::DialogProgram::KDialog, request, "4242"),
-              (std::vector<std::string>{"kdialog", "--attach=4242", "--title=Load", "--getopenfilename",
-                                        "./-presets/", "*.preset|Presets Files (*.preset)"}));
+              (std::vector<std::string>{"kdialog", "--attach=4242", "--title=Load", "--getopenfilename", "./-presets/",
+                                        "*.preset|Presets Files (*.preset)"}));
     setenv("FAKE_ANSWER", "/home/u/x.preset", 1);
     std::string path;
     EXPECT_EQ(GetDialogProvider()->ChooseFile(request, &path), DialogAnswer::Chosen);
@@ -423,13 +431,15 @@ std::function<void()> Type(const std::string& text)
     };
 }
 
-struct Previews : IColourPreview {
+struct Previews : IColourPreview
+{
     std::vector<COLORREF> seen;
     void Preview(COLORREF colour) override { seen.push_back(colour); }
 };
 
 // The layer's own dialogs over a small folder: a.preset, b.txt, Sub/c.preset.
-class LayerDialogsTest : public ::testing::Test {
+class LayerDialogsTest : public ::testing::Test
+{
 protected:
     std::string folder;
     HWND owner = nullptr;
@@ -554,8 +564,8 @@ TEST_F(LayerDialogsTest, ColourPickerPreviewsWhileChoosing)
     Previews previews;
     std::string picture;
     CScript script; // white ends the row of greys: Right goes on to the next row, Down one row further
-    script.steps = {Key(VK_RIGHT), Key(VK_DOWN), [&] { picture = SavePicture({GetActiveWindow()}, "colour-dialog.png"); },
-                    Key(VK_RETURN)};
+    script.steps = {Key(VK_RIGHT), Key(VK_DOWN),
+                    [&] { picture = SavePicture({GetActiveWindow()}, "colour-dialog.png"); }, Key(VK_RETURN)};
     script.Start();
     COLORREF colour = 0;
     EXPECT_EQ(Detail::LayerDialogs().ChooseColour(owner, RGB(255, 255, 255), &previews, &colour), DialogAnswer::Chosen);

@@ -34,8 +34,8 @@ TEST(DisplayPumpTest, ABudgetLeavesEndlessWorkToTheNextCallAndNoBudgetDrainsTheQ
     record.lpfnWndProc = PumpWorkProc;
     record.lpszClassName = "DisplayPumpTestClass";
     RegisterClassExA(&record);
-    HWND window = CreateWindowExA(0, "DisplayPumpTestClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window =
+        CreateWindowExA(0, "DisplayPumpTestClass", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
 
     // A chain far longer than any budget: each call takes what fits in 30 ms (the message that crosses the

@@ -1,7 +1,7 @@
 // OLE-shaped drag and drop: data objects and enumerators, drop-target registration, and DoDragDrop
 // carrying a drag between two windows of the layer, driven by raw input.
-#include "platform/win/Clipboard.h"
 #include "platform/win/DragDrop.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/Focus.h"
 #include "platform/win/Input.h"
 #include "platform/win/InputInjector.h"
@@ -55,7 +55,8 @@ std::u16string ReadText(IDataObject* object)
 }
 
 // A drop target that records the calls and answers copy with Control held, else move.
-class RecordingTarget final : public Detail::TComObject<IDropTarget> {
+class RecordingTarget final : public Detail::TComObject<IDropTarget>
+{
 public:
     std::vector<std::string> calls;
     std::u16string dropped;
@@ -107,7 +108,8 @@ private:
 
 // A drop source that plays one scripted input step at each QueryContinueDrag and decides as a
 // framework source does: Escape cancels, a released left button drops.
-class ScriptedSource final : public Detail::TComObject<IDropSource> {
+class ScriptedSource final : public Detail::TComObject<IDropSource>
+{
 public:
     std::vector<std::function<void()>> steps;
     std::vector<DWORD> feedback;
@@ -148,7 +150,8 @@ std::function<void()> Release()
 }
 
 // Window A (left) is the origin; window B (right) holds a child, and B's target serves the child too.
-class DragDropTest : public ::testing::Test {
+class DragDropTest : public ::testing::Test
+{
 protected:
     HWND a = nullptr, b = nullptr, child = nullptr;
     RecordingTarget* target = new RecordingTarget;
@@ -197,8 +200,8 @@ TEST_F(DragDropTest, DragFromOneWindowToAnotherDeliversTheDataObject)
 
     IDataObject* data = TextObject(u"a curve");
     auto* source = new ScriptedSource;
-    source->steps = {DragMove(50, 50), DragMove(250, 20), DragMove(260, 30), Key(VK_CONTROL, true), DragMove(262, 30),
-                     Key(VK_CONTROL, false), DragMove(265, 30), Release()};
+    source->steps = {DragMove(50, 50),  DragMove(250, 20),      DragMove(260, 30), Key(VK_CONTROL, true),
+                     DragMove(262, 30), Key(VK_CONTROL, false), DragMove(265, 30), Release()};
     DWORD effect = 99;
     EXPECT_EQ(DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect), DRAGDROP_S_DROP);
     EXPECT_EQ(effect, DROPEFFECT_MOVE);
@@ -206,8 +209,9 @@ TEST_F(DragDropTest, DragFromOneWindowToAnotherDeliversTheDataObject)
     // The child's point finds the parent's target; the key messages re-ask it, Control made it copy.
     EXPECT_EQ(target->calls, (std::vector<std::string>{"enter 250,20", "over 260,30", "over 260,30", "over 262,30",
                                                        "over 262,30", "over 265,30", "drop 265,30"}));
-    EXPECT_EQ(source->feedback, (std::vector<DWORD>{DROPEFFECT_NONE, DROPEFFECT_NONE, DROPEFFECT_MOVE, DROPEFFECT_MOVE,
-                                                    DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_MOVE}));
+    EXPECT_EQ(source->feedback,
+              (std::vector<DWORD>{DROPEFFECT_NONE, DROPEFFECT_NONE, DROPEFFECT_MOVE, DROPEFFECT_MOVE, DROPEFFECT_COPY,
+                                  DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_MOVE}));
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(GetFocus(), a); // focus stays where it was
     source->Release();

@@ -1,7 +1,7 @@
 // GDI fonts and text: DejaVu Sans metrics and extents (the same on every machine with the font
 // installed), LOGFONT round trips, the message font, DrawText's layout, and private font files.
-#include "tests/platform/win/GdiTestSupport.h"
 #include "platform/win/FontResources.h"
+#include "tests/platform/win/GdiTestSupport.h"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ HFONT Font(LONG height, LONG weight = FW_NORMAL, BYTE italic = 0, const char* fa
     return CreateFontIndirectA(&logFont);
 }
 
-class FontTest : public ::testing::Test {
+class FontTest : public ::testing::Test
+{
 protected:
     void SetUp() override { m_dc = CreateCompatibleDC(nullptr); }
     void TearDown() override
@@ -56,7 +57,8 @@ protected:
 
 TEST_F(FontTest, DejaVuSansMetricsAndExtents)
 {
-    struct Case {
+    struct Case
+    {
         LONG height;
         LONG weight;
         BYTE italic;
@@ -65,10 +67,8 @@ TEST_F(FontTest, DejaVuSansMetricsAndExtents)
     };
     // Negative heights are the character height, positive ones the cell height.
     const Case cases[] = {
-        {-12, FW_NORMAL, 0, 14, 11, 3, 2, 6, 400, 72},
-        {-11, FW_NORMAL, 0, 13, 10, 3, 2, 6, 400, 69},
-        {-16, FW_BOLD, 0, 19, 15, 4, 3, 9, 700, 110},
-        {20, FW_NORMAL, 0, 20, 16, 4, 3, 9, 400, 106},
+        {-12, FW_NORMAL, 0, 14, 11, 3, 2, 6, 400, 72}, {-11, FW_NORMAL, 0, 13, 10, 3, 2, 6, 400, 69},
+        {-16, FW_BOLD, 0, 19, 15, 4, 3, 9, 700, 110},  {20, FW_NORMAL, 0, 20, 16, 4, 3, 9, 400, 106},
         {-13, FW_NORMAL, 1, 15, 12, 3, 2, 7, 400, 80},
     };
     for (const Case& c : cases) {
@@ -91,7 +91,7 @@ TEST_F(FontTest, DejaVuSansMetricsAndExtents)
         EXPECT_EQ(size.cy, c.tmHeight);
         // Whole-pixel advances without kerning add up; UTF-16 and UTF-8 measure alike.
         EXPECT_EQ(Width(u"Hello, World"), c.helloWidth);
-        EXPECT_EQ(Width(u"AV") , Width(u"A") + Width(u"V"));
+        EXPECT_EQ(Width(u"AV"), Width(u"A") + Width(u"V"));
         EXPECT_EQ(Width(u""), 0);
     }
     SIZE size;
@@ -165,7 +165,8 @@ TEST_F(FontTest, DrawTextLayout)
 {
     HDC dc = Use(Font(-12));
     const int hello = Width(u"Hello");
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char16_t* text;
         UINT format;
@@ -179,8 +180,11 @@ TEST_F(FontTest, DrawTextLayout)
         {"double prefix", u"&&Hello", DT_SINGLELINE, {10, 20, 10 + Width(u"&Hello"), 34}, 14},
         {"lines", u"Hello\r\nHello, World\nx", 0, {10, 20, 10 + Width(u"Hello, World"), 62}, 42},
         {"single line keeps breaks out", u"a\nb", DT_SINGLELINE | DT_NOPREFIX, {10, 20, 10 + Width(u"a\nb"), 34}, 14},
-        {"ellipsis", u"Hello, World, and more words than fit", DT_SINGLELINE | DT_END_ELLIPSIS,
-         {10, 20, 10 + Width(u"Hello, World, and more words..."), 34}, 14},
+        {"ellipsis",
+         u"Hello, World, and more words than fit",
+         DT_SINGLELINE | DT_END_ELLIPSIS,
+         {10, 20, 10 + Width(u"Hello, World, and more words..."), 34},
+         14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +257,10 @@ std::vector<std::string> ApplicationFontFiles()
     return files;
 }
 
-std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Wide(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 } // namespace
 

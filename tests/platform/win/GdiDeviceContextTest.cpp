@@ -17,7 +17,8 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kBlack = 0xFF000000;
 
 // A memory DC over a top-down 32-bit DIB section, filled white.
-class Canvas {
+class Canvas
+{
 public:
     Canvas(int width, int height) : m_width(width), m_height(height)
     {
@@ -133,12 +134,19 @@ TEST(DeviceContext, SaveAndRestoreNest)
 
 TEST(DeviceContext, ClipRegionsCombine)
 {
-    struct Step {
-        enum { Intersect, Exclude, Select } kind;
+    struct Step
+    {
+        enum
+        {
+            Intersect,
+            Exclude,
+            Select
+        } kind;
         RECT rect;
         int mode;
     };
-    struct Case {
+    struct Case
+    {
         const char* name;
         POINT viewport;
         std::vector<Step> steps;
@@ -146,20 +154,33 @@ TEST(DeviceContext, ClipRegionsCombine)
         RECT clipBox;        // logical
     };
     const Case cases[] = {
-        {"intersect then exclude", {0, 0},
+        {"intersect then exclude",
+         {0, 0},
          {{Step::Intersect, {1, 1, 5, 4}, 0}, {Step::Exclude, {2, 2, 3, 3}, 0}},
-         "......\n.####.\n.#.##.\n.####.\n......\n", {1, 1, 5, 4}},
-        {"exclude without a clip", {0, 0}, {{Step::Exclude, {0, 0, 6, 4}, 0}},
-         "......\n......\n......\n......\n######\n", {0, 4, 6, 5}},
-        {"select, or, diff in device units", {2, 0},
-         {{Step::Select, {0, 0, 2, 2}, RGN_COPY}, {Step::Select, {4, 3, 6, 5}, RGN_OR},
+         "......\n.####.\n.#.##.\n.####.\n......\n",
+         {1, 1, 5, 4}},
+        {"exclude without a clip",
+         {0, 0},
+         {{Step::Exclude, {0, 0, 6, 4}, 0}},
+         "......\n......\n......\n......\n######\n",
+         {0, 4, 6, 5}},
+        {"select, or, diff in device units",
+         {2, 0},
+         {{Step::Select, {0, 0, 2, 2}, RGN_COPY},
+          {Step::Select, {4, 3, 6, 5}, RGN_OR},
           {Step::Select, {0, 0, 1, 1}, RGN_DIFF}},
-         ".#....\n##....\n......\n....##\n....##\n", {-2, 0, 4, 5}},
-        {"intersect in logical units", {2, 1}, {{Step::Intersect, {0, 0, 1, 1}, 0}},
-         "......\n..#...\n......\n......\n......\n", {0, 0, 1, 1}},
-        {"and of disjoint leaves nothing", {0, 0},
+         ".#....\n##....\n......\n....##\n....##\n",
+         {-2, 0, 4, 5}},
+        {"intersect in logical units",
+         {2, 1},
+         {{Step::Intersect, {0, 0, 1, 1}, 0}},
+         "......\n..#...\n......\n......\n......\n",
+         {0, 0, 1, 1}},
+        {"and of disjoint leaves nothing",
+         {0, 0},
          {{Step::Select, {0, 0, 2, 2}, RGN_COPY}, {Step::Select, {3, 3, 4, 4}, RGN_AND}},
-         "......\n......\n......\n......\n......\n", {0, 0, 0, 0}},
+         "......\n......\n......\n......\n......\n",
+         {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +276,8 @@ TEST(DeviceContext, ScreenDCAndSystemBrushes)
     // A class background given as a colour index + 1 fills with that colour.
     Canvas canvas(2, 2);
     const RECT all{0, 0, 2, 2};
-    EXPECT_TRUE(FillRect(canvas.dc(), &all, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOWTEXT + 1))));
+    EXPECT_TRUE(
+        FillRect(canvas.dc(), &all, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOWTEXT + 1))));
     EXPECT_EQ(canvas.at(1, 1), kBlack);
     EXPECT_FALSE(FillRect(canvas.dc(), &all, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))));
 }

@@ -33,7 +33,8 @@ void Put32(BmpBytes& b, std::uint32_t v)
 std::string Write(const std::string& name, const BmpBytes& bytes)
 {
     const std::string path = testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -79,9 +80,15 @@ BmpBytes Bmp(const std::vector<std::vector<COLORREF>>& pixels, int bits, bool to
             const COLORREF c = pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
             const auto index = static_cast<unsigned>(std::find(palette.begin(), palette.end(), c) - palette.begin());
             switch (bits) {
-            case 1: row[x / 8] |= static_cast<std::uint8_t>(index << (7 - x % 8)); break;
-            case 4: row[x / 2] |= static_cast<std::uint8_t>(index << (x % 2 ? 0 : 4)); break;
-            case 8: row[x] = static_cast<std::uint8_t>(index); break;
+            case 1:
+                row[x / 8] |= static_cast<std::uint8_t>(index << (7 - x % 8));
+                break;
+            case 4:
+                row[x / 2] |= static_cast<std::uint8_t>(index << (x % 2 ? 0 : 4));
+                break;
+            case 8:
+                row[x] = static_cast<std::uint8_t>(index);
+                break;
             case 16: {
                 const unsigned v = (GetRValue(c) >> 3) << 11 | (GetGValue(c) >> 2) << 5 | GetBValue(c) >> 3;
                 row[2 * x] = static_cast<std::uint8_t>(v);
@@ -113,16 +120,19 @@ const std::vector<std::vector<COLORREF>> kPicture = {
 
 TEST(LoadImage, BmpFilesOfEveryDepth)
 {
-    struct Case {
+    struct Case
+    {
         int bits;
         bool topDown;
     };
-    const Case cases[] = {{1, false}, {4, true}, {8, false}, {8, true}, {16, false}, {24, false}, {24, true}, {32, false}};
+    const Case cases[] = {{1, false},  {4, true},   {8, false}, {8, true},
+                          {16, false}, {24, false}, {24, true}, {32, false}};
     HDC dc = CreateCompatibleDC(nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits" << (c.topDown ? " top down" : ""));
         // 1 bit holds two colours only.
-        const auto picture = c.bits == 1 ? std::vector<std::vector<COLORREF>>{{0, 0xFFFFFF, 0}, {0xFFFFFF, 0, 0}} : kPicture;
+        const auto picture =
+            c.bits == 1 ? std::vector<std::vector<COLORREF>>{{0, 0xFFFFFF, 0}, {0xFFFFFF, 0, 0}} : kPicture;
         const std::string path = Write("image.bmp", Bmp(picture, c.bits, c.topDown));
         for (const UINT flags : {LR_LOADFROMFILE | LR_CREATEDIBSECTION, LR_LOADFROMFILE}) {
             auto bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, flags));
@@ -162,9 +172,11 @@ TEST(LoadImage, BadBmpFilesGiveNothing)
     hugeHeader[14] = 0xFF;
     for (const BmpBytes& bad : {truncated, rle, notBmp, hugeHeader, BmpBytes{'B', 'M'}}) {
         const std::string path = Write("bad.bmp", bad);
-        EXPECT_EQ(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION), nullptr);
+        EXPECT_EQ(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION),
+                  nullptr);
     }
-    EXPECT_EQ(LoadImageA(nullptr, (testing::TempDir() + "missing.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(LoadImageA(nullptr, (testing::TempDir() + "missing.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE),
+              nullptr);
     const std::string path = Write("good.bmp", good);
     EXPECT_EQ(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, 0), nullptr) << "resources are not carried";
     // A UTF-16 name of a UTF-8 file.
@@ -176,7 +188,8 @@ TEST(LoadImage, BadBmpFilesGiveNothing)
 }
 
 // One image of a .cur file: its directory entry's fields and its bytes.
-struct CurImage {
+struct CurImage
+{
     int width;
     int hotX, hotY;
     BmpBytes data;
@@ -259,8 +272,10 @@ BmpBytes PngCursor()
 
 TEST(LoadImage, CursorFilesByNearestSize)
 {
-    const std::string path = Write("three.cur", Cur({{16, 1, 2, PngCursor()}, {24, 3, 4, AlphaCursor()}, {32, 15, 15, MonoCursor()}}));
-    struct Case {
+    const std::string path =
+        Write("three.cur", Cur({{16, 1, 2, PngCursor()}, {24, 3, 4, AlphaCursor()}, {32, 15, 15, MonoCursor()}}));
+    struct Case
+    {
         int size;
         UINT flags;
         int width, hotX, hotY;

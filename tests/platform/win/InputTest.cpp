@@ -1,8 +1,8 @@
 // Input through the layer's raw entry (the injector): hit testing, capture, double clicks, the wheel,
 // mouse tracking, characters, hot keys and accelerators, focus, the Tab order and the modal loop.
+#include "platform/win/Input.h"
 #include "platform/win/Dpi.h"
 #include "platform/win/Focus.h"
-#include "platform/win/Input.h"
 #include "platform/win/InputInjector.h"
 #include "platform/win/Keyboard.h"
 #include "platform/win/MessageQueue.h"
@@ -27,7 +27,8 @@ using Detail::MouseButton;
 
 namespace {
 
-struct Seen {
+struct Seen
+{
     HWND hwnd;
     UINT message;
     WPARAM wParam;
@@ -37,7 +38,8 @@ struct Seen {
 std::vector<Seen> g_seen;
 
 // What a test window does beyond recording.
-struct Behaviour {
+struct Behaviour
+{
     LRESULT hitTest = HTCLIENT;
     bool captureOnPress = false;
     bool releaseOnRelease = false;
@@ -82,7 +84,8 @@ LRESULT InputProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-class InputTest : public ::testing::Test {
+class InputTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -155,7 +158,8 @@ TEST_F(InputTest, TheWindowThatCapturesKeepsTheMouseAndGetsTheRelease)
     Inject::MoveMouse(105, 105); // left of and above a: negative client coordinates
     Inject::ReleaseButton();
     EXPECT_EQ(GetCapture(), nullptr);
-    const Trace expected{{a, WM_MOUSEMOVE}, {a, WM_LBUTTONDOWN}, {a, WM_MOUSEMOVE}, {a, WM_MOUSEMOVE}, {a, WM_LBUTTONUP}};
+    const Trace expected{
+        {a, WM_MOUSEMOVE}, {a, WM_LBUTTONDOWN}, {a, WM_MOUSEMOVE}, {a, WM_MOUSEMOVE}, {a, WM_LBUTTONUP}};
     EXPECT_EQ(Messages(WM_MOUSEFIRST, WM_MOUSELAST), expected);
     const std::vector<Seen> moves = Of(WM_MOUSEMOVE, WM_MOUSEMOVE);
     ASSERT_EQ(moves.size(), 3u);
@@ -173,17 +177,15 @@ TEST_F(InputTest, TheWindowThatCapturesKeepsTheMouseAndGetsTheRelease)
 
 TEST_F(InputTest, HitTestingPassesTransparentAndDisabledWindowsToTheOneBelow)
 {
-    struct Case {
+    struct Case
+    {
         LRESULT answer;
         bool disabled;
         int receiver; // 0 upper, 1 lower, 2 top-level, -1 none
     };
     const Case cases[] = {
-        {HTCLIENT, false, 0},
-        {HTTRANSPARENT, false, 1},
-        {HTNOWHERE, false, -1},
-        {HTERROR, false, -1},
-        {HTCLIENT, true, 1},
+        {HTCLIENT, false, 0}, {HTTRANSPARENT, false, 1}, {HTNOWHERE, false, -1},
+        {HTERROR, false, -1}, {HTCLIENT, true, 1},
     };
     for (const Case& c : cases) {
         HWND upper = Child(10, 10, 60, 60);
@@ -201,8 +203,8 @@ TEST_F(InputTest, HitTestingPassesTransparentAndDisabledWindowsToTheOneBelow)
         else
             EXPECT_EQ(got, (Trace{{receivers[c.receiver], WM_LBUTTONDOWN}, {receivers[c.receiver], WM_LBUTTONUP}}))
                 << c.answer << " disabled " << c.disabled;
-        EXPECT_EQ(WindowFromPoint(POINT{140, 140}), c.receiver < 0 ? (c.answer == HTTRANSPARENT ? lower : upper)
-                                                                   : receivers[c.receiver]);
+        EXPECT_EQ(WindowFromPoint(POINT{140, 140}),
+                  c.receiver < 0 ? (c.answer == HTTRANSPARENT ? lower : upper) : receivers[c.receiver]);
         DestroyWindow(upper);
         DestroyWindow(lower);
     }
@@ -212,14 +214,15 @@ TEST_F(InputTest, HitTestingPassesTransparentAndDisabledWindowsToTheOneBelow)
 
 TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskAndWithinTimeAndDistance)
 {
-    struct Case {
+    struct Case
+    {
         bool classWants;
         ULONGLONG pause;
         int dx;
         bool expectDouble;
     };
     const Case cases[] = {
-        {true, 100, 0, true}, {true, 100, 2, true}, {true, 100, 3, false},
+        {true, 100, 0, true},  {true, 100, 2, true},   {true, 100, 3, false},
         {true, 600, 0, false}, {false, 100, 0, false},
     };
     for (const Case& c : cases) {
@@ -230,7 +233,8 @@ TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskAndWithinTimeAndDistance)
         g_seen.clear();
         Inject::Click(150 + c.dx, 150);
         const Trace expected{{target, c.expectDouble ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN}, {target, WM_LBUTTONUP}};
-        EXPECT_EQ(Messages(WM_LBUTTONDOWN, WM_LBUTTONDBLCLK), expected) << c.classWants << " " << c.pause << " " << c.dx;
+        EXPECT_EQ(Messages(WM_LBUTTONDOWN, WM_LBUTTONDBLCLK), expected)
+            << c.classWants << " " << c.pause << " " << c.dx;
         DestroyWindow(target);
     }
 }
@@ -303,7 +307,8 @@ TEST_F(InputTest, TrackedWindowsHearOfLeavingAndHovering)
 
 TEST_F(InputTest, TypedTextBecomesUtf16Characters)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         std::vector<WPARAM> units;
     };
@@ -347,8 +352,8 @@ TEST_F(InputTest, KeyStateSystemKeysHotKeysAndAccelerators)
 
     g_seen.clear();
     Inject::TypeKey('F', Inject::kAlt);
-    const Trace system{{edit, WM_SYSKEYDOWN}, {edit, WM_SYSKEYDOWN}, {edit, WM_SYSCHAR},
-                       {edit, WM_SYSKEYUP},   {edit, WM_SYSKEYUP}};
+    const Trace system{
+        {edit, WM_SYSKEYDOWN}, {edit, WM_SYSKEYDOWN}, {edit, WM_SYSCHAR}, {edit, WM_SYSKEYUP}, {edit, WM_SYSKEYUP}};
     EXPECT_EQ(Messages(WM_KEYFIRST, WM_KEYLAST), system);
     EXPECT_TRUE(Of(WM_SYSKEYDOWN, WM_SYSKEYDOWN)[1].lParam & (1 << 29));
 
@@ -417,7 +422,7 @@ TEST_F(InputTest, FocusMovesWithSetFocusActivationAndClicks)
 TEST_F(InputTest, TabWalksTabStopsWithWrap)
 {
     HWND first = Child(0, 0, 10, 10, WS_TABSTOP);
-    Child(20, 0, 10, 10);                                // no tab stop
+    Child(20, 0, 10, 10); // no tab stop
     HWND disabled = Child(40, 0, 10, 10, WS_TABSTOP);
     HWND hidden = Child(60, 0, 10, 10, WS_TABSTOP);
     HWND group = Child(80, 0, 50, 50);
@@ -436,7 +441,8 @@ TEST_F(InputTest, TabWalksTabStopsWithWrap)
 }
 
 // Ends a blocked test instead of hanging it: closes the window when the test has not finished in time.
-class Watchdog {
+class Watchdog
+{
 public:
     explicit Watchdog(HWND window)
         : m_thread([this, window] {
@@ -519,18 +525,22 @@ TEST_F(InputTest, WaitsReturnForReadyDescriptorsAndTheQueue)
 
     // A thread's wait source (the display connection) is polled by every wait and turned into messages.
     Inject::Pump();
-    struct Source {
+    struct Source
+    {
         int descriptor;
         HWND window;
         int calls = 0;
     } source{pipeEnds[0], m_top};
-    Detail::SetThreadWaitSource(pipeEnds[0], [](void* context) {
-        auto* s = static_cast<Source*>(context);
-        char b;
-        if (read(s->descriptor, &b, 1) == 1)
-            PostMessageW(s->window, WM_USER + 5, 0, 0);
-        s->calls++;
-    }, &source);
+    Detail::SetThreadWaitSource(
+        pipeEnds[0],
+        [](void* context) {
+            auto* s = static_cast<Source*>(context);
+            char b;
+            if (read(s->descriptor, &b, 1) == 1)
+                PostMessageW(s->window, WM_USER + 5, 0, 0);
+            s->calls++;
+        },
+        &source);
     ASSERT_EQ(write(pipeEnds[1], "y", 1), 1);
     EXPECT_TRUE(WaitMessage());
     EXPECT_EQ(source.calls, 1);
@@ -544,7 +554,8 @@ TEST_F(InputTest, WaitsReturnForReadyDescriptorsAndTheQueue)
 
 TEST_F(InputTest, ScrollInformationIsClamped)
 {
-    struct Case {
+    struct Case
+    {
         int minimum, maximum;
         UINT page;
         int position;
@@ -552,7 +563,7 @@ TEST_F(InputTest, ScrollInformationIsClamped)
         int expectedPosition;
     };
     const Case cases[] = {
-        {0, 100, 10, 50, 10, 50}, {0, 100, 10, 95, 10, 91}, {0, 100, 10, -5, 10, 0},
+        {0, 100, 10, 50, 10, 50},  {0, 100, 10, 95, 10, 91}, {0, 100, 10, -5, 10, 0},
         {0, 100, 500, 20, 101, 0}, {10, 20, 0, 30, 0, 20},
     };
     for (const Case& c : cases) {
@@ -578,10 +589,15 @@ TEST_F(InputTest, ScrollInformationIsClamped)
 
 TEST_F(InputTest, DpiFunctionsAreFoundByNameAndFollowTheMonitor)
 {
-    const char* const user32[] = {"SetThreadDpiAwarenessContext", "GetDpiForWindow", "GetWindowDpiAwarenessContext",
-                                  "GetThreadDpiAwarenessContext", "GetAwarenessFromDpiAwarenessContext",
-                                  "AdjustWindowRectExForDpi", "AreDpiAwarenessContextsEqual",
-                                  "EnableNonClientDpiScaling", "GetSystemMetricsForDpi",
+    const char* const user32[] = {"SetThreadDpiAwarenessContext",
+                                  "GetDpiForWindow",
+                                  "GetWindowDpiAwarenessContext",
+                                  "GetThreadDpiAwarenessContext",
+                                  "GetAwarenessFromDpiAwarenessContext",
+                                  "AdjustWindowRectExForDpi",
+                                  "AreDpiAwarenessContextsEqual",
+                                  "EnableNonClientDpiScaling",
+                                  "GetSystemMetricsForDpi",
                                   "SetProcessDpiAwarenessContext"};
     const char* const shcore[] = {"SetProcessDpiAwareness", "GetProcessDpiAwareness", "GetDpiForMonitor"};
     for (const char* name : user32)

@@ -53,7 +53,8 @@ HMENU NotifyByPosition(HMENU menu)
     return menu;
 }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public ::testing::Test
+{
 protected:
     HWND owner = nullptr;
     HMENU root = nullptr, recent = nullptr;
@@ -88,7 +89,8 @@ protected:
         Inject::Pump();
     }
 
-    struct Choice {
+    struct Choice
+    {
         bool any = false;
         WPARAM position = 0;
         HMENU menu = nullptr;
@@ -131,8 +133,9 @@ TEST_F(MenuTest, KeysNavigateIntoASubMenuAndChooseThere)
     HWND subPopup = nullptr;
     // Down over the greyed item (it takes the highlight) wraps to the first; Enter on a greyed item
     // chooses nothing.
-    script.steps = {Key(VK_DOWN),   Key(VK_DOWN), Key(VK_RIGHT), [&] { subPopup = Detail::GetTrackingPopup(1); },
-                    Key(VK_DOWN),   Key(VK_DOWN), Key(VK_RETURN), Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)};
+    script.steps = {Key(VK_DOWN), Key(VK_DOWN),  Key(VK_RIGHT),  [&] { subPopup = Detail::GetTrackingPopup(1); },
+                    Key(VK_DOWN), Key(VK_DOWN),  Key(VK_RETURN), Key(VK_DOWN),
+                    Key(VK_DOWN), Key(VK_RETURN)};
     const Choice choice = Track(script);
     EXPECT_NE(subPopup, nullptr);
     EXPECT_EQ(script.Played(), script.steps.size());
@@ -146,8 +149,12 @@ TEST_F(MenuTest, EscapeAndAClickOutsideGiveNoCommand)
 {
     {
         CScript script; // Escape closes the sub-menu first, then the menu
-        script.steps = {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RIGHT), Key(VK_ESCAPE),
-                        [&] { EXPECT_EQ(Detail::GetTrackingPopup(1), nullptr); }, Key(VK_ESCAPE)};
+        script.steps = {Key(VK_DOWN),
+                        Key(VK_DOWN),
+                        Key(VK_RIGHT),
+                        Key(VK_ESCAPE),
+                        [&] { EXPECT_EQ(Detail::GetTrackingPopup(1), nullptr); },
+                        Key(VK_ESCAPE)};
         EXPECT_FALSE(Track(script).any);
         EXPECT_EQ(script.Played(), script.steps.size());
     }
@@ -158,8 +165,12 @@ TEST_F(MenuTest, EscapeAndAClickOutsideGiveNoCommand)
     }
     {
         CScript script; // Left closes a sub-menu without closing the menu
-        script.steps = {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RIGHT), Key(VK_LEFT),
-                        [&] { EXPECT_NE(Detail::GetTrackingPopup(0), nullptr); }, Key(VK_ESCAPE)};
+        script.steps = {Key(VK_DOWN),
+                        Key(VK_DOWN),
+                        Key(VK_RIGHT),
+                        Key(VK_LEFT),
+                        [&] { EXPECT_NE(Detail::GetTrackingPopup(0), nullptr); },
+                        Key(VK_ESCAPE)};
         EXPECT_FALSE(Track(script).any);
     }
 }
@@ -179,7 +190,9 @@ TEST_F(MenuTest, MnemonicsAndTheMouseChoose)
         RECT item{};
         // The release of the opening click at the menu's corner chooses nothing; hovering opens the
         // sub-menu, a click inside it chooses.
-        script.steps = {[] { Detail::RawMouseButton(POINT{100, 100}, Detail::MouseButton::Right, false); },
+        script.steps = {[] {
+                            Detail::RawMouseButton(POINT{100, 100}, Detail::MouseButton::Right, false);
+                        },
                         Move(130, 140),
                         [&] {
                             ASSERT_NE(Detail::GetTrackingPopup(1), nullptr);
@@ -206,7 +219,11 @@ TEST_F(MenuTest, PictureOfAPopupWithItsSubMenuOpen)
 {
     CScript script;
     std::string path;
-    script.steps = {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RIGHT), Key(VK_DOWN), [&] {
+    script.steps = {Key(VK_DOWN),
+                    Key(VK_DOWN),
+                    Key(VK_RIGHT),
+                    Key(VK_DOWN),
+                    [&] {
                         HWND top = Detail::GetTrackingPopup(0), sub = Detail::GetTrackingPopup(1);
                         ASSERT_TRUE(top && sub);
                         path = SavePicture({top, sub}, "menu.png");
@@ -221,7 +238,8 @@ TEST_F(MenuTest, PictureOfAPopupWithItsSubMenuOpen)
                         EXPECT_LT(first, 60);
                         EXPECT_GE(FirstInColumn(Picture(sub), 40, Rgb(GetSysColor(COLOR_HIGHLIGHT))), 20);
                     },
-                    Key(VK_ESCAPE), Key(VK_ESCAPE)};
+                    Key(VK_ESCAPE),
+                    Key(VK_ESCAPE)};
     EXPECT_FALSE(Track(script).any);
     EXPECT_FALSE(path.empty());
 }

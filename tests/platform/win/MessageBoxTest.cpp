@@ -27,7 +27,8 @@ TEST(MessageBoxTest, GoesThroughTheInstalledProvider)
 namespace {
 
 // An owner window; each box is answered by the script played from inside its loop.
-class MessageBoxWindowTest : public ::testing::Test {
+class MessageBoxWindowTest : public ::testing::Test
+{
 protected:
     HWND owner = nullptr;
     void SetUp() override
@@ -51,7 +52,8 @@ protected:
     {
         script.Start();
         return Detail::LayerMessageBoxes().ShowCustomMessageBox(owner, "Save the changes to the preset?", "Preset",
-                                                                 MB_ICONWARNING | MB_CUSTOMBUTTONS, labels, defaultButton);
+                                                                MB_ICONWARNING | MB_CUSTOMBUTTONS, labels,
+                                                                defaultButton);
     }
 };
 
@@ -68,7 +70,8 @@ std::function<void()> ClickButton(int index)
 
 TEST_F(MessageBoxWindowTest, KeysAndClicksAnswer)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<std::function<void()>> steps;
         const char* labels;
@@ -117,7 +120,8 @@ TEST_F(MessageBoxWindowTest, PictureOfABox)
                         ASSERT_TRUE(Detail::GetMessageBoxButtonRect(box, 0, &ok));
                         EXPECT_EQ(Pixel(picture, ok.left - rect.left + 1, ok.top - rect.top + 5),
                                   static_cast<std::uint32_t>(GetRValue(GetSysColor(COLOR_HIGHLIGHT))) << 16 |
-                                      GetGValue(GetSysColor(COLOR_HIGHLIGHT)) << 8 | GetBValue(GetSysColor(COLOR_HIGHLIGHT)));
+                                      GetGValue(GetSysColor(COLOR_HIGHLIGHT)) << 8 |
+                                      GetBValue(GetSysColor(COLOR_HIGHLIGHT)));
                     },
                     Key(VK_RETURN)};
     script.Start();

@@ -15,8 +15,8 @@ using namespace Tessik::Win;
 
 namespace {
 
-constexpr UINT MSG_ECHO = WM_USER + 1;     // returns wParam + 1000, records the handling thread
-constexpr UINT MSG_FORWARD = WM_USER + 2;  // sends MSG_ECHO to the window in lParam
+constexpr UINT MSG_ECHO = WM_USER + 1;    // returns wParam + 1000, records the handling thread
+constexpr UINT MSG_FORWARD = WM_USER + 2; // sends MSG_ECHO to the window in lParam
 constexpr int kWaitMs = 20000;
 
 std::atomic<DWORD> g_echoThread{0};
@@ -32,7 +32,8 @@ LRESULT ThreadProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-class MessageQueueThreadsTest : public ::testing::Test {
+class MessageQueueThreadsTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {

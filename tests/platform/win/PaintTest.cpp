@@ -1,9 +1,9 @@
 // The paint cycle: what invalidation repaints, how windows clip each other in the top-level window's
 // back buffer, erasing, synchronous updates, the order of WM_PAINT, WM_PRINT and the damage.
+#include "platform/win/Paint.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/InputInjector.h"
 #include "platform/win/MessageQueue.h"
-#include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +44,11 @@ LRESULT PaintProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(hwnd, &paint);
         return 0;
     }
-    case WM_PRINTCLIENT: Fill(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
-    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_PRINTCLIENT:
+        Fill(hwnd, reinterpret_cast<HDC>(wParam));
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -64,11 +67,13 @@ COLORREF PixelAt(HWND top, int x, int y)
     return ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
 }
 
-struct Tree {
+struct Tree
+{
     HWND top, lower, upper; // upper lies above lower and overlaps it at (40..60, 20..50)
 };
 
-class PaintTest : public ::testing::Test {
+class PaintTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -110,12 +115,14 @@ protected:
     std::vector<HWND> m_windows;
 };
 
-struct Probe {
+struct Probe
+{
     int x, y;
     COLORREF colour;
 };
 
-struct PaintCase {
+struct PaintCase
+{
     const char* name;
     DWORD parentStyle;
     DWORD childStyle;
@@ -125,14 +132,18 @@ struct PaintCase {
 };
 
 const PaintCase kCases[] = {
-    {"a child repaints exactly its visible part", 0, WS_CLIPSIBLINGS,
+    {"a child repaints exactly its visible part",
+     0,
+     WS_CLIPSIBLINGS,
      [](const Tree& t) {
          g_colour[t.lower] = kYellow;
          InvalidateRect(t.lower, nullptr, TRUE);
          return std::vector<HWND>{t.lower};
      },
      {{15, 15, kYellow}, {45, 25, kGreen}, {100, 70, kBlue}, {85, 55, kGreen}}},
-    {"part of a child repaints only that part", 0, WS_CLIPSIBLINGS,
+    {"part of a child repaints only that part",
+     0,
+     WS_CLIPSIBLINGS,
      [](const Tree& t) {
          g_colour[t.lower] = kYellow;
          const RECT part{0, 0, 10, 10};
@@ -140,21 +151,27 @@ const PaintCase kCases[] = {
          return std::vector<HWND>{t.lower};
      },
      {{15, 15, kYellow}, {25, 25, kRed}}},
-    {"without WS_CLIPSIBLINGS a child paints over the sibling above it", 0, 0,
+    {"without WS_CLIPSIBLINGS a child paints over the sibling above it",
+     0,
+     0,
      [](const Tree& t) {
          g_colour[t.lower] = kYellow;
          InvalidateRect(t.lower, nullptr, TRUE);
          return std::vector<HWND>{t.lower};
      },
      {{45, 25, kYellow}, {70, 55, kGreen}}},
-    {"WS_CLIPCHILDREN keeps the children out of the parent's paint", WS_CLIPCHILDREN, WS_CLIPSIBLINGS,
+    {"WS_CLIPCHILDREN keeps the children out of the parent's paint",
+     WS_CLIPCHILDREN,
+     WS_CLIPSIBLINGS,
      [](const Tree& t) {
          g_colour[t.top] = kGrey;
          InvalidateRect(t.top, nullptr, TRUE);
          return std::vector<HWND>{t.top};
      },
      {{15, 15, kRed}, {45, 25, kGreen}, {100, 70, kGrey}, {5, 5, kGrey}}},
-    {"without WS_CLIPCHILDREN the children repaint after the parent", 0, WS_CLIPSIBLINGS,
+    {"without WS_CLIPCHILDREN the children repaint after the parent",
+     0,
+     WS_CLIPSIBLINGS,
      [](const Tree& t) {
          g_colour[t.top] = kGrey;
          g_colour[t.lower] = kCyan;
@@ -162,14 +179,18 @@ const PaintCase kCases[] = {
          return std::vector<HWND>{t.top, t.upper, t.lower};
      },
      {{15, 15, kCyan}, {45, 25, kGreen}, {100, 70, kGrey}}},
-    {"the class brush erases what the window does not paint", WS_CLIPCHILDREN, WS_CLIPSIBLINGS,
+    {"the class brush erases what the window does not paint",
+     WS_CLIPCHILDREN,
+     WS_CLIPSIBLINGS,
      [](const Tree& t) {
          g_colour[t.top] = 0;
          InvalidateRect(t.top, nullptr, TRUE);
          return std::vector<HWND>{t.top};
      },
      {{100, 70, kWhiteRef}, {15, 15, kRed}}},
-    {"ValidateRect cancels the invalidation", 0, WS_CLIPSIBLINGS,
+    {"ValidateRect cancels the invalidation",
+     0,
+     WS_CLIPSIBLINGS,
      [](const Tree& t) {
          g_colour[t.lower] = kYellow;
          InvalidateRect(t.lower, nullptr, TRUE);
@@ -177,7 +198,9 @@ const PaintCase kCases[] = {
          return std::vector<HWND>{};
      },
      {{15, 15, kRed}}},
-    {"hiding a child shows what lay below it", WS_CLIPCHILDREN, WS_CLIPSIBLINGS,
+    {"hiding a child shows what lay below it",
+     WS_CLIPCHILDREN,
+     WS_CLIPSIBLINGS,
      [](const Tree& t) {
          ShowWindow(t.upper, SW_HIDE);
          return std::vector<HWND>{t.top, t.lower};

@@ -33,7 +33,8 @@ Rects RectsOf(HRGN region)
     return Rects(rects, rects + data->rdh.nCount);
 }
 
-struct CombineCase {
+struct CombineCase
+{
     const char* name;
     Rects a;
     Rects b;
@@ -48,17 +49,29 @@ TEST(Region, CombinesAsGdiDoes)
         {"and overlap", {{0, 0, 10, 10}}, {{5, 5, 15, 15}}, RGN_AND, {{5, 5, 10, 10}}, SIMPLEREGION},
         {"and disjoint", {{0, 0, 10, 10}}, {{20, 0, 30, 10}}, RGN_AND, {}, NULLREGION},
         {"and touching edges", {{0, 0, 10, 10}}, {{10, 0, 20, 10}}, RGN_AND, {}, NULLREGION},
-        {"or overlap", {{0, 0, 10, 10}}, {{5, 5, 15, 15}}, RGN_OR,
-         {{0, 0, 10, 5}, {0, 5, 15, 10}, {5, 10, 15, 15}}, COMPLEXREGION},
+        {"or overlap",
+         {{0, 0, 10, 10}},
+         {{5, 5, 15, 15}},
+         RGN_OR,
+         {{0, 0, 10, 5}, {0, 5, 15, 10}, {5, 10, 15, 15}},
+         COMPLEXREGION},
         {"or side by side coalesces", {{0, 0, 10, 10}}, {{10, 0, 20, 10}}, RGN_OR, {{0, 0, 20, 10}}, SIMPLEREGION},
         {"or with empty", {{0, 0, 10, 10}}, {}, RGN_OR, {{0, 0, 10, 10}}, SIMPLEREGION},
         {"diff half", {{0, 0, 10, 10}}, {{0, 0, 5, 10}}, RGN_DIFF, {{5, 0, 10, 10}}, SIMPLEREGION},
-        {"diff hole", {{0, 0, 10, 10}}, {{3, 3, 7, 7}}, RGN_DIFF,
-         {{0, 0, 10, 3}, {0, 3, 3, 7}, {7, 3, 10, 7}, {0, 7, 10, 10}}, COMPLEXREGION},
+        {"diff hole",
+         {{0, 0, 10, 10}},
+         {{3, 3, 7, 7}},
+         RGN_DIFF,
+         {{0, 0, 10, 3}, {0, 3, 3, 7}, {7, 3, 10, 7}, {0, 7, 10, 10}},
+         COMPLEXREGION},
         {"diff everything", {{2, 2, 8, 8}}, {{0, 0, 10, 10}}, RGN_DIFF, {}, NULLREGION},
         {"xor overlap", {{0, 0, 10, 10}}, {{5, 0, 15, 10}}, RGN_XOR, {{0, 0, 5, 10}, {10, 0, 15, 10}}, COMPLEXREGION},
         {"xor identical", {{0, 0, 10, 10}}, {{0, 0, 10, 10}}, RGN_XOR, {}, NULLREGION},
-        {"copy", {{1, 2, 3, 4}, {5, 2, 7, 4}}, {{100, 100, 200, 200}}, RGN_COPY, {{1, 2, 3, 4}, {5, 2, 7, 4}},
+        {"copy",
+         {{1, 2, 3, 4}, {5, 2, 7, 4}},
+         {{100, 100, 200, 200}},
+         RGN_COPY,
+         {{1, 2, 3, 4}, {5, 2, 7, 4}},
          COMPLEXREGION},
     };
     for (const CombineCase& c : cases) {

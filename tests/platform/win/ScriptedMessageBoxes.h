@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-struct ScriptedMessageBoxes : Tessik::Win::IMessageBoxProvider {
-    struct Shown {
+struct ScriptedMessageBoxes : Tessik::Win::IMessageBoxProvider
+{
+    struct Shown
+    {
         Tessik::Win::HWND owner;
         std::string text, caption, buttons;
         Tessik::Win::UINT type;

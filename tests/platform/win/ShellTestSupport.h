@@ -27,7 +27,8 @@ using namespace Tessik::Win;
 
 // A hidden window whose WM_APP plays the next step and posts the one after: each step's input is
 // handled by the loop before the next step runs.
-class CScript {
+class CScript
+{
 public:
     std::vector<std::function<void()>> steps;
 

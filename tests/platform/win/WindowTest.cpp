@@ -1,7 +1,7 @@
 // Semantics of the window layer's core on one thread: message order, classes, procedures, longs,
 // properties, relations, geometry, the queue and timers.
-#include "platform/win/MessageQueue.h"
 #include "platform/win/Window.h"
+#include "platform/win/MessageQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@ using namespace Tessik::Win;
 
 namespace {
 
-struct Event {
+struct Event
+{
     HWND hwnd;
     UINT message;
     bool operator==(const Event& other) const { return hwnd == other.hwnd && message == other.message; }
@@ -26,8 +27,8 @@ LRESULT g_ncCreateAnswer = TRUE;
 bool IsRecorded(UINT message)
 {
     return message == WM_NCCREATE || message == WM_CREATE || message == WM_SIZE || message == WM_MOVE ||
-           message == WM_SHOWWINDOW || message == WM_DESTROY || message == WM_NCDESTROY ||
-           message == WM_ENABLE || message == WM_ACTIVATE || message >= WM_USER;
+           message == WM_SHOWWINDOW || message == WM_DESTROY || message == WM_NCDESTROY || message == WM_ENABLE ||
+           message == WM_ACTIVATE || message >= WM_USER;
 }
 
 LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -48,9 +49,13 @@ LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-HINSTANCE Instance(int n) { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x1000 * n)); }
+HINSTANCE Instance(int n)
+{
+    return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x1000 * n));
+}
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -78,8 +83,8 @@ protected:
     }
     HWND Make(DWORD style = 0, HWND parent = nullptr, int x = 0, int y = 0, int w = 10, int h = 10)
     {
-        HWND hwnd = CreateWindowExA(0, "TestRecordingClass", "title", style, x, y, w, h, parent, nullptr,
-                                    Instance(1), nullptr);
+        HWND hwnd =
+            CreateWindowExA(0, "TestRecordingClass", "title", style, x, y, w, h, parent, nullptr, Instance(1), nullptr);
         m_windows.push_back(hwnd);
         return hwnd;
     }
@@ -93,11 +98,10 @@ TEST_F(WindowTest, CreationAndDestructionFollowTheWin32Order)
     HWND owned = Make(WS_POPUP, child); // owned by the root of child
     ASSERT_TRUE(parent && child && owned);
     EXPECT_EQ(GetWindow(owned, GW_OWNER), parent);
-    const std::vector<Event> creation{{parent, WM_NCCREATE}, {parent, WM_CREATE},   {parent, WM_SIZE},
-                                      {parent, WM_MOVE},     {parent, WM_SHOWWINDOW}, {child, WM_NCCREATE},
-                                      {child, WM_CREATE},    {child, WM_SIZE},      {child, WM_MOVE},
-                                      {owned, WM_NCCREATE},  {owned, WM_CREATE},    {owned, WM_SIZE},
-                                      {owned, WM_MOVE}};
+    const std::vector<Event> creation{
+        {parent, WM_NCCREATE}, {parent, WM_CREATE}, {parent, WM_SIZE}, {parent, WM_MOVE}, {parent, WM_SHOWWINDOW},
+        {child, WM_NCCREATE},  {child, WM_CREATE},  {child, WM_SIZE},  {child, WM_MOVE},  {owned, WM_NCCREATE},
+        {owned, WM_CREATE},    {owned, WM_SIZE},    {owned, WM_MOVE}};
     EXPECT_EQ(g_events, creation);
     EXPECT_TRUE(IsWindowVisible(parent));
     g_events.clear();
@@ -178,7 +182,8 @@ TEST_F(WindowTest, SubclassingReplacesAndChainsTheProcedure)
 {
     HWND hwnd = Make();
     EXPECT_EQ(SendMessageW(hwnd, WM_USER + 1, 4, 0), 5);
-    g_previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
+    g_previous =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
     EXPECT_EQ(g_previous, RecordingProc);
     EXPECT_EQ(SendMessageW(hwnd, WM_USER + 1, 4, 0), 50);
     EXPECT_EQ(g_subclassCalls, 1);
@@ -359,9 +364,15 @@ TEST_F(WindowTest, PostedMessagesInOrderAndDroppedWithTheirWindow)
 }
 
 ULONGLONG g_now = 1000;
-ULONGLONG FakeClock() { return g_now; }
+ULONGLONG FakeClock()
+{
+    return g_now;
+}
 std::vector<UINT_PTR> g_timerProcCalls;
-void TimerProc(HWND, UINT, UINT_PTR id, DWORD) { g_timerProcCalls.push_back(id); }
+void TimerProc(HWND, UINT, UINT_PTR id, DWORD)
+{
+    g_timerProcCalls.push_back(id);
+}
 
 TEST_F(WindowTest, TimersFireWhenDueWithoutMakingUpLateRuns)
 {

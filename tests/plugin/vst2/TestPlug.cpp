@@ -4,7 +4,9 @@ namespace TessikExt::VSTPlugin::Testing {
 
 using namespace Tessik::VST2;
 
-CTestPlug::CTestPlug(VstInt32 paramCount) : AudioEffectX(&CTestPlug::Host, 1, paramCount) {}
+CTestPlug::CTestPlug(VstInt32 paramCount) : AudioEffectX(&CTestPlug::Host, 1, paramCount)
+{
+}
 
 VstIntPtr CTestPlug::Host(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr value, void*, float)
 {

@@ -10,9 +10,16 @@
 
 namespace TessikExt::VSTPlugin::Testing {
 
-enum class PlugCall { SetParameter, SetParameterAutomated, BeginEdit, EndEdit };
+enum class PlugCall
+{
+    SetParameter,
+    SetParameterAutomated,
+    BeginEdit,
+    EndEdit
+};
 
-struct RecordedCall {
+struct RecordedCall
+{
     PlugCall kind;
     Tessik::VST2::VstInt32 index;
     float value;

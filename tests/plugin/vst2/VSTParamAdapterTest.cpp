@@ -20,8 +20,8 @@ using Tessik::Tests::CScopedListener;
 
 namespace {
 
-using CParamList = Tessik::CoreUtilities::TCollection<CParamInfo, IConstParamInfo,
-                                                      Tessik::Containers::IConstVector<IConstParamInfo>>;
+using CParamList =
+    Tessik::CoreUtilities::TCollection<CParamInfo, IConstParamInfo, Tessik::Containers::IConstVector<IConstParamInfo>>;
 using CSettingList = Tessik::CoreUtilities::TCollection<CMIDICCSetting, IMIDICCSetting,
                                                         Tessik::Containers::IConstVector<IMIDICCSetting>>;
 
@@ -132,8 +132,14 @@ TEST_F(VSTParamAdapterTest, PinnedRangeNeitherDividesNorMovesAndKeepsTheCurve)
 
 TEST_F(VSTParamAdapterTest, ModelChangeReachesTheHostAsAutomationOnlyInsideANotifiedGesture)
 {
-    enum class Invoker { None, OnItsThread, Refusing };
-    struct Case {
+    enum class Invoker
+    {
+        None,
+        OnItsThread,
+        Refusing
+    };
+    struct Case
+    {
         const char* name;
         bool gesture;
         bool notification;
@@ -211,9 +217,9 @@ TEST_F(VSTParamAdapterTest, GestureOffTheInvokerThreadIsPostedInOrderWithTheLate
     EXPECT_EQ(invoker.Pending(), 3);
 
     invoker.RunAll();
-    EXPECT_EQ(plug.Calls(), (std::vector<RecordedCall>{Call(PlugCall::BeginEdit, 3),
-                                                       Call(PlugCall::SetParameterAutomated, 3, 0.6f),
-                                                       Call(PlugCall::EndEdit, 3)}));
+    EXPECT_EQ(plug.Calls(),
+              (std::vector<RecordedCall>{Call(PlugCall::BeginEdit, 3), Call(PlugCall::SetParameterAutomated, 3, 0.6f),
+                                         Call(PlugCall::EndEdit, 3)}));
 
     // Once the queued command ran, the next value posts again.
     plug.ClearCalls();

@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <latch>
-#include <atomic>
 #include <limits>
 #include <map>
 #include <memory>
@@ -518,19 +518,20 @@ TEST_F(VSTPlugTest, ChunkStaysValidUntilTheNextGetChunk)
 {
     using Calls = std::function<void(void*, VstInt32)>;
     const std::pair<const char*, Calls> orders[] = {
-        {"suspend and resume", [this](void*, VstInt32) {
+        {"suspend and resume",
+         [this](void*, VstInt32) {
              Dispatch(effMainsChanged, 0, 0);
              Dispatch(effMainsChanged, 0, 1);
          }},
-        {"new block size, resume", [this](void*, VstInt32) {
+        {"new block size, resume",
+         [this](void*, VstInt32) {
              Dispatch(effMainsChanged, 0, 0);
              Dispatch(effSetBlockSize, 0, 128);
              Dispatch(effMainsChanged, 0, 1);
          }},
-        {"the chunk set back", [this](void* data, VstInt32 size) {
-             Dispatch(effSetChunk, 0, size, data);
-         }},
-        {"parameters and blocks", [this](void*, VstInt32) {
+        {"the chunk set back", [this](void* data, VstInt32 size) { Dispatch(effSetChunk, 0, size, data); }},
+        {"parameters and blocks",
+         [this](void*, VstInt32) {
              effect->setParameter(effect, 1, 0.25f);
              Block(0.5f);
          }},
@@ -638,7 +639,6 @@ TEST_F(VSTPlugTest, OutputValuesFollowTheFilterWithoutAutomation)
     EXPECT_TRUE(host.automation.empty());
 }
 
-
 // Hosts send these from their audio thread: there the plug-in must leave the thread's message queue alone,
 // while the user-interface thread's calls still pump it.
 TEST_F(VSTPlugTest, AudioThreadCallsNeverPumpTheMessageQueue)
@@ -651,8 +651,8 @@ TEST_F(VSTPlugTest, AudioThreadCallsNeverPumpTheMessageQueue)
     };
     std::thread audio([&] {
         ASSERT_TRUE(Win::PostMessageW(nullptr, Win::WM_USER, 0, 0));
-        const VstInt32 opcodes[] = {effSetBypass, effStartProcess, effGetTailSize, effStopProcess,
-                                    effVendorSpecific, effGetProgram, effCanDo};
+        const VstInt32 opcodes[] = {effSetBypass,      effStartProcess, effGetTailSize, effStopProcess,
+                                    effVendorSpecific, effGetProgram,   effCanDo};
         for (VstInt32 opcode : opcodes) {
             char text[64] = "bypass";
             Dispatch(opcode, 0, 0, text);

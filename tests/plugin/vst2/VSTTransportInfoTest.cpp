@@ -12,9 +12,9 @@ using TessikExt::VSTPlugin::Testing::CTestPlug;
 
 namespace {
 
-constexpr VstInt32 kAllValid = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid |
-                               kVstTimeSigValid | kVstSmpteValid | kVstTransportPlaying |
-                               kVstTransportCycleActive | kVstTransportRecording;
+constexpr VstInt32 kAllValid = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid | kVstTimeSigValid |
+                               kVstSmpteValid | kVstTransportPlaying | kVstTransportCycleActive |
+                               kVstTransportRecording;
 
 class VSTTransportInfoTest : public ::testing::Test
 {
@@ -40,10 +40,11 @@ protected:
 };
 
 // Every reading as a double, so that one table covers them all.
-struct Reading {
+struct Reading
+{
     const char* name;
     std::function<double(const CVSTTransportInfo&)> read;
-    double expected; // with the fixture's record, all flags set
+    double expected;    // with the fixture's record, all flags set
     VstInt32 validFlag; // clearing it gives 0
 };
 
@@ -112,8 +113,8 @@ TEST_F(VSTTransportInfoTest, HostIsAskedOncePerBlockAndOnlyWhenRead)
 
 TEST_F(VSTTransportInfoTest, SamplePositionRoundsHalfAwayFromZero)
 {
-    const std::pair<double, std::int64_t> cases[] = {{2.5, 3}, {-2.5, -3}, {2.49, 2}, {-2.49, -2}, {0.0, 0},
-                                                     {1e12 + 0.5, 1000000000001}, {1e300, 0}, {-1e300, 0}};
+    const std::pair<double, std::int64_t> cases[] = {
+        {2.5, 3}, {-2.5, -3}, {2.49, 2}, {-2.49, -2}, {0.0, 0}, {1e12 + 0.5, 1000000000001}, {1e300, 0}, {-1e300, 0}};
     for (const auto& [position, expected] : cases) {
         plug.timeInfo.samplePos = position;
         EXPECT_EQ(CVSTTransportInfo(&plug).GetSamplePosition(), expected) << position;
@@ -125,10 +126,22 @@ TEST_F(VSTTransportInfoTest, SamplePositionRoundsHalfAwayFromZero)
 TEST_F(VSTTransportInfoTest, FrameRatesMapToTheFrameworkCodes)
 {
     const std::pair<VstInt32, std::int32_t> cases[] = {
-        {kVstSmpte24fps, 1},    {kVstSmpte25fps, 2},    {kVstSmpte2997fps, 3},  {kVstSmpte30fps, 5},
-        {kVstSmpte2997dfps, 4}, {kVstSmpte30dfps, 6},   {kVstSmpteFilm16mm, 1}, {kVstSmpteFilm35mm, 1},
-        {8, 7},                 {9, 8},                 {kVstSmpte239fps, 9},   {kVstSmpte249fps, 10},
-        {kVstSmpte599fps, 0},   {kVstSmpte60fps, 0},    {14, 0},                {-1, 0},
+        {kVstSmpte24fps, 1},
+        {kVstSmpte25fps, 2},
+        {kVstSmpte2997fps, 3},
+        {kVstSmpte30fps, 5},
+        {kVstSmpte2997dfps, 4},
+        {kVstSmpte30dfps, 6},
+        {kVstSmpteFilm16mm, 1},
+        {kVstSmpteFilm35mm, 1},
+        {8, 7},
+        {9, 8},
+        {kVstSmpte239fps, 9},
+        {kVstSmpte249fps, 10},
+        {kVstSmpte599fps, 0},
+        {kVstSmpte60fps, 0},
+        {14, 0},
+        {-1, 0},
     };
     for (const auto& [rate, code] : cases) {
         plug.timeInfo.smpteFrameRate = rate;

@@ -161,7 +161,7 @@ public:
     Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override
     {
         return std::strcmp(type, Steinberg::kPlatformTypeX11EmbedWindowID) == 0 ? Steinberg::kResultOk
-                                                                                 : Steinberg::kResultFalse;
+                                                                                : Steinberg::kResultFalse;
     }
     Steinberg::tresult PLUGIN_API attached(void*, Steinberg::FIDString) override
     {

@@ -157,11 +157,11 @@ TEST(VST3AudioProcessor, MidiInBecomesEventsOfThePieceItFallsIn)
     InitStereo(processor, 0); // no block size: calls are split into 1024 samples
     CBlock block(4096);
     CMidiList midi;
-    midi.Add(0x91, 60, 127, 10);   // note on, channel 2
-    midi.Add(0x91, 60, 0, 20);     // note on with velocity 0: off
-    midi.Add(0x80, 62, 64, 3000);  // note off in the third piece
-    midi.Add(0xA0, 62, 10, 4095);  // poly pressure in the last
-    midi.Add(0xF8, 0, 0, 5);       // clock: dropped
+    midi.Add(0x91, 60, 127, 10);  // note on, channel 2
+    midi.Add(0x91, 60, 0, 20);    // note on with velocity 0: off
+    midi.Add(0x80, 62, 64, 3000); // note off in the third piece
+    midi.Add(0xA0, 62, 10, 4095); // poly pressure in the last
+    midi.Add(0xF8, 0, 0, 5);      // clock: dropped
     block.data.midiInput = &midi;
     component.records.clear();
     processor.Process(block.data);

@@ -1,7 +1,7 @@
 // The idle flush of hosted VST 3 processors runs on the message-loop thread they share.
-#include "pluginhost/vst/VST3AudioProcessor.h"
 #include "pluginhost/vst/FakeVST3.h"
 #include "pluginhost/vst/FakeVST3Component.h"
+#include "pluginhost/vst/VST3AudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,8 @@ namespace VST3 = Tessik::Audio::VST3Host;
 
 constexpr char kZamComp[] = "/usr/lib/vst3/ZamComp.vst3";
 
-class VST3EditorX11 : public X11Test::EditorX11Fixture {};
+class VST3EditorX11 : public X11Test::EditorX11Fixture
+{};
 
 TEST_F(VST3EditorX11, AZamEditorOpensInOurWindowDrawsFromTheRunLoopAndReleasesIt)
 {

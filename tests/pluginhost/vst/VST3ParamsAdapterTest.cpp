@@ -1,6 +1,6 @@
-#include "pluginhost/vst/VST3EditorAdapter.h"
 #include "pluginhost/vst/VST3ParamsAdapter.h"
 #include "pluginhost/vst/FakeVST3.h"
+#include "pluginhost/vst/VST3EditorAdapter.h"
 
 #include "core/EventProvider.h"
 

@@ -24,7 +24,10 @@ const std::string kComp = std::string(kFolder) + "/ZamComp.vst3";
 const std::string kDelay = std::string(kFolder) + "/ZamDelay.vst3";
 constexpr int kMakeup = 5;
 
-bool HaveBundles() { return Platform::IsDirectory(kComp.c_str()) && Platform::IsDirectory(kDelay.c_str()); }
+bool HaveBundles()
+{
+    return Platform::IsDirectory(kComp.c_str()) && Platform::IsDirectory(kDelay.c_str());
+}
 
 // The first audio class of a module.
 bool FirstClass(const std::string& path, Steinberg::TUID cid, std::string* name = nullptr)
@@ -287,9 +290,9 @@ TEST(VST3PluginAdapter, CategoriesComeFromTheSubCategoriesText)
     {
         const char* text;
         int category;
-    } cases[] = {{"Fx|Analyzer|Mono", 3}, {"Fx|Dynamics", 4}, {"Fx|Filter", 6}, {"Fx|Distortion", 7},
+    } cases[] = {{"Fx|Analyzer|Mono", 3}, {"Fx|Dynamics", 4}, {"Fx|Filter", 6},      {"Fx|Distortion", 7},
                  {"Fx|Delay", 8},         {"Fx|Reverb", 9},   {"Fx|Modulation", 10}, {"Instrument|Synth", 1},
-                 {"Fx|Generator", 12},    {"Fx|Spatial", 0},  {"Spatial", 14},  {"fx|delay", 14}};
+                 {"Fx|Generator", 12},    {"Fx|Spatial", 0},  {"Spatial", 14},       {"fx|delay", 14}};
     for (const Case& c : cases)
         EXPECT_EQ(CategoryFromSubCategories(c.text), c.category) << c.text;
 }

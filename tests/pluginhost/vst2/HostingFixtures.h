@@ -26,7 +26,10 @@ public:
             m_streams.push_back(std::make_unique<Audio::DSP::CAudioStream>(channel.data(), length));
     }
     int GetCount() const override { return static_cast<int>(m_streams.size()); }
-    const Audio::DSP::IAudioStream& Get(int index) const override { return *m_streams[static_cast<std::size_t>(index)]; }
+    const Audio::DSP::IAudioStream& Get(int index) const override
+    {
+        return *m_streams[static_cast<std::size_t>(index)];
+    }
     Audio::DSP::IAudioStream& Get(int index) override { return *m_streams[static_cast<std::size_t>(index)]; }
     std::vector<float>& Channel(int index) { return m_data[static_cast<std::size_t>(index)]; }
 
@@ -62,7 +65,8 @@ struct CVST2ModuleLoaders : Runtime::IClonableNamedObjectsFactory
     {
         if (std::strcmp(name, "dll_file_loader") != 0)
             return nullptr;
-        return static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(new Audio::VSTHost::CVSTPluginPropertyLoader);
+        return static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(
+            new Audio::VSTHost::CVSTPluginPropertyLoader);
     }
     bool ReleaseObject(void* object, const char*) const override
     {

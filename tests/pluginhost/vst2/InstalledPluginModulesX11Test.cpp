@@ -31,11 +31,11 @@ struct CFamily
     const char* name;
     const char* package;
     const char* folder;
-    const char* prefix;     // file names that start with it, "" for any
-    const char* extension;  // ".so" for VST 2, ".vst3" for VST 3 bundles
-    bool skipPrefix;        // the prefix names what to leave out instead
+    const char* prefix;    // file names that start with it, "" for any
+    const char* extension; // ".so" for VST 2, ".vst3" for VST 3 bundles
+    bool skipPrefix;       // the prefix names what to leave out instead
     bool vst3;
-    int sample;             // how many stand for the family, 0 for all
+    int sample; // how many stand for the family, 0 for all
 };
 
 const CFamily kFamilies[] = {
@@ -63,7 +63,8 @@ std::vector<std::string> ModulesOf(const CFamily& family)
         // Spread over the list, so that the sample holds different kinds of plug-in.
         std::vector<std::string> sample;
         const std::size_t step = modules.size() / static_cast<std::size_t>(family.sample);
-        for (std::size_t i = 0; i < modules.size() && sample.size() < static_cast<std::size_t>(family.sample); i += step)
+        for (std::size_t i = 0; i < modules.size() && sample.size() < static_cast<std::size_t>(family.sample);
+             i += step)
             sample.push_back(modules[i]);
         modules.swap(sample);
     }
@@ -124,8 +125,8 @@ protected:
             data.sampleCount = 512;
             processor.Process(data);
             for (int c = 0; c < outputs; ++c)
-                notFinite += static_cast<int>(
-                    std::count_if(out.Channel(c).begin(), out.Channel(c).end(), [](float s) { return !std::isfinite(s); }));
+                notFinite += static_cast<int>(std::count_if(out.Channel(c).begin(), out.Channel(c).end(),
+                                                            [](float s) { return !std::isfinite(s); }));
         }
         processor.StopProcessing();
         EXPECT_EQ(notFinite, 0);

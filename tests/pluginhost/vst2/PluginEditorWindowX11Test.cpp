@@ -16,7 +16,8 @@ namespace {
 
 constexpr char kEditorWindowEqualizer[] = "/usr/lib/vst/3BandEQ-vst.so";
 
-class PluginEditorWindowX11 : public X11Test::EditorX11Fixture {};
+class PluginEditorWindowX11 : public X11Test::EditorX11Fixture
+{};
 
 TEST_F(PluginEditorWindowX11, TheWindowFitsTitlesAndIdlesTheEditor)
 {

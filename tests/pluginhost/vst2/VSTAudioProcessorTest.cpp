@@ -14,10 +14,10 @@
 namespace Tessik::Tests {
 namespace {
 
-using Audio::VSTHost::CVSTPluginAdapter;
-using Audio::VSTHost::VSTHostCallback;
 using Audio::DSP::CAudioStream;
 using Audio::DSP::IAudioStream;
+using Audio::VSTHost::CVSTPluginAdapter;
+using Audio::VSTHost::VSTHostCallback;
 
 class CEvents : public virtual Containers::IConstVector<Audio::MIDI::IConstMIDIEvent>
 {
@@ -30,7 +30,10 @@ public:
         events.push_back(event);
     }
     int GetCount() const override { return static_cast<int>(events.size()); }
-    const Audio::MIDI::IConstMIDIEvent& Get(int index) const override { return events[static_cast<std::size_t>(index)]; }
+    const Audio::MIDI::IConstMIDIEvent& Get(int index) const override
+    {
+        return events[static_cast<std::size_t>(index)];
+    }
     std::vector<Audio::MIDI::CMIDIEvent> events;
 };
 
@@ -71,12 +74,9 @@ TEST(VSTAudioProcessor, InitAnnouncesSpeakersAndNarrowsTheConfiguration)
         int expectedInputs;
     };
     const Case cases[] = {
-        {2, 2, 1, VST2::kSpeakerArrStereo, 2},
-        {2, 1, 1, VST2::kSpeakerArrMono, 1},
-        {3, 3, 1, VST2::kSpeakerArrUserDefined, 3},
-        {12, 12, 1, VST2::kSpeakerArrUserDefined, 12},
-        {2, 0, 1, VST2::kSpeakerArrEmpty, 0},
-        {2, 1, 0, VST2::kSpeakerArrMono, 2},
+        {2, 2, 1, VST2::kSpeakerArrStereo, 2},      {2, 1, 1, VST2::kSpeakerArrMono, 1},
+        {3, 3, 1, VST2::kSpeakerArrUserDefined, 3}, {12, 12, 1, VST2::kSpeakerArrUserDefined, 12},
+        {2, 0, 1, VST2::kSpeakerArrEmpty, 0},       {2, 1, 0, VST2::kSpeakerArrMono, 2},
     };
     for (const Case& c : cases) {
         CFakeEffect fake(0, 0, c.pluginChannels, c.pluginChannels);

@@ -18,7 +18,8 @@ namespace {
 
 constexpr char kDpfEqualizer[] = "/usr/lib/vst/3BandEQ-vst.so";
 
-class VSTEditorX11 : public X11Test::EditorX11Fixture {};
+class VSTEditorX11 : public X11Test::EditorX11Fixture
+{};
 
 TEST_F(VSTEditorX11, ADpfEditorOpensInOurWindowDrawsAndLeavesWithClose)
 {

@@ -89,9 +89,13 @@ protected:
           m_config("XDG_CONFIG_HOME", (m_folder / "config").string()), m_documents("XDG_DOCUMENTS_DIR", "")
     {
         for (auto [id, param, value] : std::initializer_list<std::tuple<const char*, CCaptureParam*, double>>{
-                 {"dsp.sample_rate", &rate, 48000}, {"dsp.max_block_size", &block, 512},
-                 {"dsp.connected_inputs_count", &inputs, 2}, {"dsp.connected_outputs_count", &outputs, 2},
-                 {"alive", &alive, 1}, {"control0", &control0, 0}, {"control1", &control1, 0}}) {
+                 {"dsp.sample_rate", &rate, 48000},
+                 {"dsp.max_block_size", &block, 512},
+                 {"dsp.connected_inputs_count", &inputs, 2},
+                 {"dsp.connected_outputs_count", &outputs, 2},
+                 {"alive", &alive, 1},
+                 {"control0", &control0, 0},
+                 {"control1", &control1, 0}}) {
             param->GetWritableInfo().SetMax(100000);
             param->SetValue(value);
             model.AddParam(id, *param);
@@ -108,10 +112,13 @@ protected:
         property.SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
         model.AddCustomProperty("plugin", property);
         model.objects["tessikUI.widget"].Add(Audio::PluginHost::kWidgetOwnerId, static_cast<GUI::IWidget*>(&m_owner));
-        for (auto [attribute, value] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"plugin_property_id", "plugin"}, {"plugin_param_mapping_index", "0"},
-                 {"plugin_name_string_id", "name"}, {"param_mapping_property_id", "mapping"},
-                 {"mapping_parameters_ids", "control0;control1"}, {"message_string_id", "message"}})
+        for (auto [attribute, value] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"plugin_property_id", "plugin"},
+                                                                        {"plugin_param_mapping_index", "0"},
+                                                                        {"plugin_name_string_id", "name"},
+                                                                        {"param_mapping_property_id", "mapping"},
+                                                                        {"mapping_parameters_ids", "control0;control1"},
+                                                                        {"message_string_id", "message"}})
             attributes.SetValue(attribute, value);
     }
     ~VSTHostActionTest() override { std::filesystem::remove_all(m_folder); }
@@ -121,7 +128,8 @@ protected:
         EditorX11Fixture::SetUp();
         if (IsSkipped())
             return;
-        m_top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        m_top =
+            Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
         m_owner.CreateIn(m_top);
         m_previousBoxes = Core::SetMessageBoxProvider(&boxes);
         m_previousLayerBoxes = Win::SetMessageBoxProvider(&boxes);
@@ -154,10 +162,14 @@ protected:
         ASSERT_NE(action->GetHostedPlugin(), nullptr);
     }
     void Menu(const std::function<void(GUI::CPopupMenu&)>& look) { Tests::ShowMenu(*action, look); }
-    Audio::Plugin::IAudioProcessorParams& HostedParams() { return *action->GetHostedPlugin()->GetAudioProcessor()->GetParameters(); }
+    Audio::Plugin::IAudioProcessorParams& HostedParams()
+    {
+        return *action->GetHostedPlugin()->GetAudioProcessor()->GetParameters();
+    }
     const IAudioPluginPropertyValue& Value() const
     {
-        return *static_cast<const IAudioPluginPropertyValue*>(property.GetValue().GetInterface(IAudioPluginPropertyValue::InterfaceId));
+        return *static_cast<const IAudioPluginPropertyValue*>(
+            property.GetValue().GetInterface(IAudioPluginPropertyValue::InterfaceId));
     }
     std::filesystem::path Documents() const { return m_folder / "Documents"; }
 
@@ -262,17 +274,19 @@ TEST_F(VSTHostActionTest, TheGenericEditorListsItsParametersAndTheIOWindowRoutes
         AppEngine::AddControlElementFamilies(AppEngine::CSkinUIVocabulary::GetDefault());
     });
     const std::string skinPath = (Documents().parent_path() / "generic.xml").string();
-    std::ofstream(skinPath) << "<SKIN width='420' height='600' background_color='#203040' show_messages='false'>"
-                               "<COLUMN spacing='1'><TEXT value='$PLUGIN_NAME$' text_color='#ffffff'/>"
-                               "<REPEAT count='12'><ROW spacing='6'>"
-                               "<PARAM_TEXT param_id='dsp.input$index$' content='{name}' width='200' font_size='11' "
-                               "text_color='#ffffff'/>"
-                               "<PARAM_TEXT param_id='dsp.input$index$' content='{value} {unit}' width='120' font_size='11' "
-                               "text_color='#ffffff'/></ROW></REPEAT></COLUMN></SKIN>";
+    std::ofstream(skinPath)
+        << "<SKIN width='420' height='600' background_color='#203040' show_messages='false'>"
+           "<COLUMN spacing='1'><TEXT value='$PLUGIN_NAME$' text_color='#ffffff'/>"
+           "<REPEAT count='12'><ROW spacing='6'>"
+           "<PARAM_TEXT param_id='dsp.input$index$' content='{name}' width='200' font_size='11' "
+           "text_color='#ffffff'/>"
+           "<PARAM_TEXT param_id='dsp.input$index$' content='{value} {unit}' width='120' font_size='11' "
+           "text_color='#ffffff'/></ROW></REPEAT></COLUMN></SKIN>";
     {
         Audio::PluginHost::CGenericPluginEditor editor(&plugin, 1.0);
         editor.SetSkinPath(skinPath.c_str());
-        const Win::HWND parent = Keep(GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 420, 600));
+        const Win::HWND parent =
+            Keep(GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 420, 600));
         ASSERT_TRUE(editor.GetEditor().Open(parent));
         AppEngine::ISkinModel& skin = editor.GetSkinGUI().GetSkinWidget()->GetSkinData().GetModel();
         const auto shown = [&](int i) {

@@ -64,7 +64,8 @@ TEST(VSTInstalledPlugins, DiscoveryOfTheSettingsFoldersFindsLspAndDpfPlugins)
     ASSERT_EQ(roots.GetCount(), 2);
     std::set<std::string> found;
     for (int i = 0; i < roots.GetCount(); ++i)
-        found.merge(Discover(roots.GetPath(i), std::strstr(roots.GetPath(i), "lsp") != nullptr ? "para-equalizer-x16" : ""));
+        found.merge(
+            Discover(roots.GetPath(i), std::strstr(roots.GetPath(i), "lsp") != nullptr ? "para-equalizer-x16" : ""));
     EXPECT_GT(found.size(), 20u);
     const auto has = [&](const char* part) {
         for (const std::string& name : found)

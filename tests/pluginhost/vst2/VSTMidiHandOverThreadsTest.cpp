@@ -72,7 +72,7 @@ TEST(VSTMidiHandOver, EventsFromAnotherThreadArriveOnceInALiveBlockAndTheAudioTh
     processor->Init(44100.0, setup);
 
     constexpr int kBlocks = 400;
-    constexpr int kSent = 3000;  // more than the ring holds, so some are refused while blocks run
+    constexpr int kSent = 3000; // more than the ring holds, so some are refused while blocks run
     std::atomic<int> accepted{0};
     std::thread sender([&] {
         CMidiEvent event(0x90);

@@ -64,8 +64,7 @@ TEST(VSTPluginAdapter, OpensBeforeItIsReadyThenReadsNamesAndPrograms)
 {
     CFakeEffect fake(2, 3);
     fake.onOpen = [](CFakeEffect& self) {
-        self.sampleRateDuringOpen =
-            VSTHostCallback(&self.effect, VST2::audioMasterGetSampleRate, 0, 0, nullptr, 0.0f);
+        self.sampleRateDuringOpen = VSTHostCallback(&self.effect, VST2::audioMasterGetSampleRate, 0, 0, nullptr, 0.0f);
     };
     auto adapter = Adapt(fake);
     EXPECT_EQ(fake.sampleRateDuringOpen, 44100);

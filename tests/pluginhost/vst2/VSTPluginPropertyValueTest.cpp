@@ -16,11 +16,15 @@ namespace VST = Audio::VSTHost;
 TEST(VSTPluginPropertyValue, IsRegisteredWithItsLoader)
 {
     using namespace Tessik::Runtime;
-    EXPECT_TRUE(IsObjectRegistered(VST::CVSTPluginPropertyValue::ClassId, Audio::PluginHost::IAudioPluginPropertyValue::InterfaceId));
-    EXPECT_TRUE(IsObjectRegistered(VST::CVSTPluginPropertyValue::ClassId, TTypeId<DataModel::Objects::IDynamicPropertyValue>::Id));
-    EXPECT_TRUE(IsObjectRegistered(VST::CVSTPluginPropertyLoader::ClassId, TTypeId<DataModel::Objects::IDynamicPropertyValueLoader>::Id));
-    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(static_cast<DataModel::Objects::IDynamicPropertyValue*>(
-        CreateObject(VST::CVSTPluginPropertyValue::ClassId, TTypeId<DataModel::Objects::IDynamicPropertyValue>::Id)));
+    EXPECT_TRUE(IsObjectRegistered(VST::CVSTPluginPropertyValue::ClassId,
+                                   Audio::PluginHost::IAudioPluginPropertyValue::InterfaceId));
+    EXPECT_TRUE(IsObjectRegistered(VST::CVSTPluginPropertyValue::ClassId,
+                                   TTypeId<DataModel::Objects::IDynamicPropertyValue>::Id));
+    EXPECT_TRUE(IsObjectRegistered(VST::CVSTPluginPropertyLoader::ClassId,
+                                   TTypeId<DataModel::Objects::IDynamicPropertyValueLoader>::Id));
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(
+        static_cast<DataModel::Objects::IDynamicPropertyValue*>(CreateObject(
+            VST::CVSTPluginPropertyValue::ClassId, TTypeId<DataModel::Objects::IDynamicPropertyValue>::Id)));
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value->GetTypeId(), "{37B3E375-2258-4189-8507-350088B68F4C}");
     EXPECT_NE(value->GetInterface(Audio::PluginHost::IPluginEditorScaling::InterfaceId), nullptr);
@@ -87,8 +91,7 @@ TEST(VSTPluginPropertyValue, EqualityAndCopies)
 
 TEST(VSTPluginFileChecker, ThresholdIsHalfTheNameWithoutExtension)
 {
-    const std::pair<const char*, int> cases[] = {
-        {"/a/MyDelayPro.so", 5}, {"/a/Ab.so", 2}, {"/a/NoExtension", 5}};
+    const std::pair<const char*, int> cases[] = {{"/a/MyDelayPro.so", 5}, {"/a/Ab.so", 2}, {"/a/NoExtension", 5}};
     for (const auto& [path, threshold] : cases)
         EXPECT_EQ(CVSTPluginFileChecker(path, 1).GetThreshold(), threshold) << path;
     CVSTPluginFileChecker checker("/a/MyDelayPro.so", 1);

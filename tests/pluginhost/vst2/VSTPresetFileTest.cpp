@@ -124,7 +124,8 @@ TEST_F(VSTPresetFile, MalformedFilesApplyNothing)
     for (std::size_t size : {27u, 40u, 100u, 157u, 170u, 183u, 200u})
         cases.push_back({"truncated bank", Bytes(bank.begin(), bank.begin() + static_cast<long>(size))});
     for (std::size_t size : {30u, 59u})
-        cases.push_back({"truncated chunk", Bytes(programChunk.begin(), programChunk.begin() + static_cast<long>(size))});
+        cases.push_back(
+            {"truncated chunk", Bytes(programChunk.begin(), programChunk.begin() + static_cast<long>(size))});
     cases.push_back({"truncated bank chunk", Bytes(bankChunk.begin(), bankChunk.begin() + 159)});
     Bytes negative = bankChunk;
     PutInt(negative, 156, 0xFFFFFFF0u);

@@ -50,8 +50,8 @@ public:
         windowClass.lpfnWndProc = &Proc;
         windowClass.lpszClassName = "ShellChoiceStep";
         Win::RegisterClassExA(&windowClass);
-        m_window = Win::CreateWindowExA(0, "ShellChoiceStep", "", Win::WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                        nullptr, nullptr);
+        m_window = Win::CreateWindowExA(0, "ShellChoiceStep", "", Win::WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                        nullptr);
         Win::SetWindowLongPtrA(m_window, Win::GWLP_USERDATA, reinterpret_cast<Win::LONG_PTR>(this));
         Win::PostMessageW(m_window, Win::WM_APP, 0, 0);
     }
@@ -112,8 +112,10 @@ protected:
     VSTShellChoiceTest()
     {
         for (auto [id, param, value] : std::initializer_list<std::tuple<const char*, CCaptureParam*, double>>{
-                 {"dsp.sample_rate", &m_rate, 48000}, {"dsp.max_block_size", &m_block, 512},
-                 {"dsp.connected_inputs_count", &m_inputs, 2}, {"dsp.connected_outputs_count", &m_outputs, 2},
+                 {"dsp.sample_rate", &m_rate, 48000},
+                 {"dsp.max_block_size", &m_block, 512},
+                 {"dsp.connected_inputs_count", &m_inputs, 2},
+                 {"dsp.connected_outputs_count", &m_outputs, 2},
                  {"alive", &m_alive, 1}}) {
             param->GetWritableInfo().SetMax(100000);
             param->SetValue(value);
@@ -137,8 +139,8 @@ protected:
         // painters away again.
         Audio::Plugin::InstallPluginUserInterface();
         Graphics::InstallGuiPainting();
-        m_top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                                     nullptr, nullptr, nullptr);
+        m_top = Win::CreateWindowExA(0, "STATIC", "", Win::WS_POPUP | Win::WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                     nullptr, nullptr);
         m_owner.CreateIn(m_top);
         Win::SetActiveWindow(m_top);
         m_previousBoxes = Core::SetMessageBoxProvider(&boxes);
@@ -179,7 +181,8 @@ protected:
             std::vector<std::string> names;
             for (int i = 0; i < count; ++i) {
                 char text[256] = {};
-                Win::SendMessageW(list, Win::CB_GETLBTEXT, static_cast<Win::WPARAM>(i), reinterpret_cast<Win::LPARAM>(text));
+                Win::SendMessageW(list, Win::CB_GETLBTEXT, static_cast<Win::WPARAM>(i),
+                                  reinterpret_cast<Win::LPARAM>(text));
                 names.emplace_back(text);
             }
             offered.insert(offered.end(), names.begin(), names.end());
@@ -200,7 +203,8 @@ protected:
 
     std::string LoadedName()
     {
-        return m_action->GetHostedPlugin() != nullptr ? m_action->GetHostedPlugin()->GetProductInfo()->GetName() : "(none)";
+        return m_action->GetHostedPlugin() != nullptr ? m_action->GetHostedPlugin()->GetProductInfo()->GetName()
+                                                      : "(none)";
     }
 
     CCaptureString name;
@@ -233,15 +237,27 @@ TEST_F(VSTShellChoiceTest, EveryPluginOfAShellIsOfferedAndTheChosenOneLoads)
     };
     const std::string title = "VST Plug-In Shell - Select";
     const Case cases[] = {
-        {"three, the third", TESSIK_FAKE_SHELL, 2, {title, "owned", "Shell One", "Shell Two", "Shell Three"}, "Shell Three"},
-        {"three, the first", TESSIK_FAKE_SHELL, 0, {title, "owned", "Shell One", "Shell Two", "Shell Three"}, "Shell One"},
+        {"three, the third",
+         TESSIK_FAKE_SHELL,
+         2,
+         {title, "owned", "Shell One", "Shell Two", "Shell Three"},
+         "Shell Three"},
+        {"three, the first",
+         TESSIK_FAKE_SHELL,
+         0,
+         {title, "owned", "Shell One", "Shell Two", "Shell Three"},
+         "Shell One"},
         {"two ask too", TESSIK_FAKE_SHELL2, 1, {title, "owned", "Shell One", "Shell Two"}, "Shell Two"},
-        {"cancelled keeps what was loaded", TESSIK_FAKE_SHELL, -1, {title, "owned", "Shell One", "Shell Two", "Shell Three"},
+        {"cancelled keeps what was loaded",
+         TESSIK_FAKE_SHELL,
+         -1,
+         {title, "owned", "Shell One", "Shell Two", "Shell Three"},
          "Shell Two"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> offered = Load(c.module, [&](const std::vector<std::string>&) { return c.choice; });
+        const std::vector<std::string> offered =
+            Load(c.module, [&](const std::vector<std::string>&) { return c.choice; });
         EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(LoadedName(), c.loaded);
         EXPECT_EQ(std::string(name.GetValue()), c.loaded);

@@ -24,7 +24,8 @@ TEST(VSTShellModule, ListsItsPluginsAndLoadsTheOneAskedFor)
 {
     // Each walk starts at the shell's first plug-in, however often the iterator was walked before.
     for (const auto& [module, names] : std::initializer_list<std::pair<const char*, std::vector<std::string>>>{
-             {TESSIK_FAKE_SHELL, {"Shell One", "Shell Two", "Shell Three"}}, {TESSIK_FAKE_SHELL2, {"Shell One", "Shell Two"}}}) {
+             {TESSIK_FAKE_SHELL, {"Shell One", "Shell Two", "Shell Three"}},
+             {TESSIK_FAKE_SHELL2, {"Shell One", "Shell Two"}}}) {
         VST::CVSTPluginIterator plugins(module);
         for (int walk = 0; walk < 2; ++walk) {
             SCOPED_TRACE(std::string(module) + " walk " + std::to_string(walk));

@@ -31,15 +31,14 @@ struct CNotices : Core::INotify
 };
 
 // Red, then per item a light box and a native box whose red component is 16 times the item's index, then blue.
-constexpr const char* kRowSkin =
-    "<SKIN show_messages='false'><ROW>"
-    "<PAD color='#FF0000' width='10' height='10'/>"
-    "<COLLECTION id='items' count='3' max_count='8' exposed='true'>"
-    "<PAD color='#$item_index$0C000' width='10' height='10'/>"
-    "<PAD color='#$item_index$000C0' width='10' height='10' system_widget='true'/>"
-    "</COLLECTION>"
-    "<PAD id='last' color='#0000FF' width='10' height='10'/>"
-    "</ROW></SKIN>";
+constexpr const char* kRowSkin = "<SKIN show_messages='false'><ROW>"
+                                 "<PAD color='#FF0000' width='10' height='10'/>"
+                                 "<COLLECTION id='items' count='3' max_count='8' exposed='true'>"
+                                 "<PAD color='#$item_index$0C000' width='10' height='10'/>"
+                                 "<PAD color='#$item_index$000C0' width='10' height='10' system_widget='true'/>"
+                                 "</COLLECTION>"
+                                 "<PAD id='last' color='#0000FF' width='10' height='10'/>"
+                                 "</ROW></SKIN>";
 
 class CollectionItemsTest : public ::testing::Test
 {
@@ -194,7 +193,8 @@ TEST_F(CollectionItemsTest, AFailingItemShowsItsReportAndAnItemsGestureIsTheSkin
     Count().SetValue(3);
     Runtime::IDynamicObject* object = skin->GetSkinData().GetModel().GetObjects().GetObject("items");
     ASSERT_NE(object, nullptr);
-    auto* collection = dynamic_cast<CSkinCollectionBase*>(Runtime::GetInterfaceOf<DataModel::IConstCollection>(*object));
+    auto* collection =
+        dynamic_cast<CSkinCollectionBase*>(Runtime::GetInterfaceOf<DataModel::IConstCollection>(*object));
     ASSERT_NE(collection, nullptr);
     auto* item = dynamic_cast<CSkinUICollectionItem*>(collection->GetItem(2));
     ASSERT_NE(item, nullptr);

@@ -106,10 +106,7 @@ protected:
     {
         return dynamic_cast<GUI::CGenericWindow&>(*skin->GetSkinData().GetWindows().at(index));
     }
-    CGUISubSkinLightWidget* SubSkin()
-    {
-        return FindSubSkin(*skin->GetLightWidget());
-    }
+    CGUISubSkinLightWidget* SubSkin() { return FindSubSkin(*skin->GetLightWidget()); }
     // Paints the skin (and writes it to $SKIN_RENDER_PNG when set); how many pixels have each colour.
     std::map<std::uint32_t, int> Render(int width, int height)
     {
@@ -276,8 +273,8 @@ TEST_F(WindowAndSubSkinElementsTest, APersistentSubSkinRestoresOnlySourcesTheSki
     auto* property = GetCustomProperty(Objects(), "s.persistent_data", false);
     ASSERT_NE(property, nullptr);
     GetParam(sub->GetSkinUI().GetModel().GetObjects(), "a", false)->SetValue(7);
-    const auto* saved = static_cast<const CSubSkinPersistentData*>(
-        property->GetValue().GetInterface(CSubSkinPersistentData::ClassId));
+    const auto* saved =
+        static_cast<const CSubSkinPersistentData*>(property->GetValue().GetInterface(CSubSkinPersistentData::ClassId));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->GetSourceType(), CSubSkinPersistentData::kFile);
     EXPECT_STREQ(saved->GetSource().GetCString(), "a.xml");

@@ -64,8 +64,7 @@ const CCase kCases[] = {
 };
 
 class CustomActionWrapperTest : public ::testing::TestWithParam<CCase>
-{
-};
+{};
 
 TEST_P(CustomActionWrapperTest, StaysExecutingUntilEveryRunHasEnded)
 {

@@ -1,7 +1,7 @@
 // The threaded "ScanDirectory": the worker lists, the model thread publishes; a new scan or an unbind drops
 // what an earlier scan still had on its way.
-#include "tests/skin/model/ActionFixture.h"
 #include "tests/datamodel/LockedQueueInvoker.h"
+#include "tests/skin/model/ActionFixture.h"
 
 #include "core/DynamicObject.h"
 #include "datamodel/Action.h"

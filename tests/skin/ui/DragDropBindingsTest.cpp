@@ -105,7 +105,8 @@ protected:
 TEST_F(DragDropBindingsTest, SourcesAndTargetsTakeTheirTypesInStepAndReportUnusableIdentifiers)
 {
     ASSERT_TRUE(Load("<MODEL><PARAM id='a'/><PARAM id='c'/><STRING id='s'/></MODEL>"
-                     "<USE ids='p.dragging;p.drag_operation'/><PAD id='p' drag_source_ids='a;;c' drag_applicative_types='t1;t2' drag_context='ctx'/>"
+                     "<USE ids='p.dragging;p.drag_operation'/><PAD id='p' drag_source_ids='a;;c' "
+                     "drag_applicative_types='t1;t2' drag_context='ctx'/>"
                      "<PAD drop_target_ids='a;s' drop_applicative_types='t1;system::filepath' drop_context='in'/>"));
     EXPECT_EQ(objects->providers, (std::vector<std::string>{"ctx/t1", "ctx/none"}));
     // The file-path target gets a file receiver only.
@@ -121,8 +122,9 @@ TEST_F(DragDropBindingsTest, ANativeSourceIsDraggedAsAPictureOfItselfAndALightOn
 {
     widget.light = nullptr;
     MakeFactory(vocabulary);
-    ASSERT_TRUE(LoadString("<SKIN light_mode='false' width='30' height='20' drag_source_ids='a'><USE ids='a'/><MODEL><PARAM id='a'/>"
-                           "</MODEL></SKIN>"))
+    ASSERT_TRUE(LoadString(
+        "<SKIN light_mode='false' width='30' height='20' drag_source_ids='a'><USE ids='a'/><MODEL><PARAM id='a'/>"
+        "</MODEL></SKIN>"))
         << ::testing::PrintToString(log.Texts(Core::IMessageLog::Error));
     ASSERT_EQ(widget.skinUI.captureSources.size(), 1u);
     auto* native = dynamic_cast<const AppEngine::CModelDragSourceCapture*>(widget.skinUI.captureSources[0]);
@@ -166,8 +168,12 @@ TEST(ObjectFileDataReceiverTest, FilesAreTakenByWholePatternAndShownRelativeToTh
         const char* path;
         bool accepted;
     } cases[] = {
-        {"*.wav,*.aif", "/x/a.wav", true}, {"*.wav,*.aif", "/x/a.WAV", false}, {"*.wav,*.aif", "/x.d/a", false},
-        {"*", "/x.d/a", true},              {"", "/x/a.txt", true},            {"*.*", "/x/a", true},
+        {"*.wav,*.aif", "/x/a.wav", true},
+        {"*.wav,*.aif", "/x/a.WAV", false},
+        {"*.wav,*.aif", "/x.d/a", false},
+        {"*", "/x.d/a", true},
+        {"", "/x/a.txt", true},
+        {"*.*", "/x/a", true},
     };
     for (const Case& c : cases) {
         AppEngine::CObjectFileDataReceiver receiver(objects, object, nullptr, nullptr);

@@ -1,6 +1,6 @@
 // The style-name readers of drawer-building elements.
-#include "serialization/NamedAttributes.h"
 #include "skin/ui/Drawers.h"
+#include "serialization/NamedAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ TEST(DrawersTest, StyleNamesBecomeNumbers)
     for (const Case& c : cases) {
         Containers::CNamedAttributes attributes;
         if (c.value != nullptr) {
-            const std::string name = c.reader == AppEngine::Read3DDrawStyle ? std::string(c.name) + "draw_style"
-                                                                            : std::string(c.name);
+            const std::string name =
+                c.reader == AppEngine::Read3DDrawStyle ? std::string(c.name) + "draw_style" : std::string(c.name);
             attributes.SetValue(name.c_str(), c.value);
         }
         EXPECT_EQ(c.reader(attributes, c.name), c.expected) << c.name << " " << (c.value ? c.value : "(absent)");

@@ -149,8 +149,9 @@ TEST_F(ElementFamilyTest, ATagOfNoFamilyIsLeftToTheParser)
 
 TEST_F(ElementFamilyTest, ALoadedSkinPaints)
 {
-    ASSERT_TRUE(LoadString("<SKIN background_color='#202020' width='120' height='80'><BOX color='#FF0000' width='100' height='60'>"
-                           "<BOX color='#0000FF' width='40' height='20'/></BOX></SKIN>"));
+    ASSERT_TRUE(LoadString(
+        "<SKIN background_color='#202020' width='120' height='80'><BOX color='#FF0000' width='100' height='60'>"
+        "<BOX color='#0000FF' width='40' height='20'/></BOX></SKIN>"));
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 80);
     {
         cairo_t* context = cairo_create(image);

@@ -72,8 +72,8 @@ protected:
                 picture.pixels.push_back(data[y * stride + x]);
         if (const char* folder = std::getenv("SKIN_LAYOUT_PICTURES"))
             cairo_surface_write_to_png(image, (std::string(folder) + "/" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                               "-" + std::to_string(++m_pictures) + ".png")
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                                               std::to_string(++m_pictures) + ".png")
                                                   .c_str());
         cairo_surface_destroy(image);
         return picture;
@@ -211,8 +211,9 @@ TEST_F(LayoutElementsTest, SizesLimitsPositionAndOffsetArePublishedWithTheirRang
 
 TEST_F(LayoutElementsTest, AWidgetsVisibleObjectShowsAndHidesItsCell)
 {
-    ASSERT_TRUE(Load("<USE ids='p.visible;q.visible'/><COLUMN><PAD id='p' width='10' height='10'/>"
-                     "<PAD id='q' visible='false' width='10' height='10'/><PAD id='r' width='10' height='10'/></COLUMN>"));
+    ASSERT_TRUE(
+        Load("<USE ids='p.visible;q.visible'/><COLUMN><PAD id='p' width='10' height='10'/>"
+             "<PAD id='q' visible='false' width='10' height='10'/><PAD id='r' width='10' height='10'/></COLUMN>"));
     auto* shown = Param("p.visible");
     auto* hidden = Param("q.visible");
     ASSERT_TRUE(shown && hidden);

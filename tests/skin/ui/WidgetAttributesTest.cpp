@@ -177,8 +177,9 @@ TEST_F(WidgetAttributesTest, ACursorFileBecomesTheWidgetsCursor)
     EXPECT_EQ(loaded->GetKind(), -1);
     const GUI::CWidgetCursor* missing = Child(1).GetCursor();
     EXPECT_EQ(missing != nullptr ? missing->GetKind() : 0, 0);
-    EXPECT_EQ(log.Texts(Core::IMessageLog::Warning),
-              (std::vector<std::string>{"'" + cursor + ".missing': could not load cursor. Using default cursor instead."}));
+    EXPECT_EQ(
+        log.Texts(Core::IMessageLog::Warning),
+        (std::vector<std::string>{"'" + cursor + ".missing': could not load cursor. Using default cursor instead."}));
     Unload();
 }
 

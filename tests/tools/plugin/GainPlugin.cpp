@@ -14,7 +14,8 @@ using namespace Tessik::VST2;
 
 namespace {
 
-class CGainPlugin : public AudioEffectX {
+class CGainPlugin : public AudioEffectX
+{
 public:
     explicit CGainPlugin(audioMasterCallback host) : AudioEffectX(host, 1, 2)
     {

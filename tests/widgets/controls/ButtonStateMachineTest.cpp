@@ -112,7 +112,7 @@ TEST_F(ButtonStateMachineTest, OneTableOfGesturesForTheThreeButtons)
             EXPECT_EQ(captures.text, c.captures) << "action button";
             EXPECT_NE(button->GetState().GetValue(), State::kPushed);
             root->RemoveChild(button);
-        delete button;
+            delete button;
         }
         for (int kind = 0; kind < 2; ++kind) {
             CCaptureParam param;
@@ -129,7 +129,7 @@ TEST_F(ButtonStateMachineTest, OneTableOfGesturesForTheThreeButtons)
             EXPECT_EQ(values.text, kind == 0 ? c.stepped : c.held) << (kind == 0 ? "button" : "switch");
             EXPECT_EQ(captures.text, c.captures) << (kind == 0 ? "button" : "switch");
             root->RemoveChild(widget);
-        delete widget;
+            delete widget;
         }
     }
 }
@@ -214,7 +214,7 @@ TEST_F(ButtonStateMachineTest, ResetsRightClicksAndTheDefaultKeysSwitch)
     WidgetTest::SetUpParam(momentary, 2, 0, 1, 0, 0.5);
     auto* toggle = new CGUIImageParamToggleSwitch(&momentary);
     root->RemoveChild(button);
-        delete button;
+    delete button;
     WithImages(toggle);
     WidgetTest::ValueLog values(momentary);
     Over();
@@ -222,7 +222,7 @@ TEST_F(ButtonStateMachineTest, ResetsRightClicksAndTheDefaultKeysSwitch)
     Inject::ReleaseButton(Win::Detail::MouseButton::Right);
     EXPECT_EQ(values.text, "");
     root->RemoveChild(toggle);
-        delete toggle;
+    delete toggle;
 }
 
 TEST_F(ButtonStateMachineTest, TheActionButtonFollowsItsActionAndCanRunOnThePress)
@@ -273,5 +273,5 @@ TEST_F(ButtonStateMachineTest, TheActionButtonFollowsItsActionAndCanRunOnThePres
     Away();
     EXPECT_EQ(Pixel(kButtonX + 1, kButtonY + 1), WidgetTest::Rgb(WidgetTest::FrameColour(0, State::kFocused)));
     root->RemoveChild(button);
-        delete button;
+    delete button;
 }

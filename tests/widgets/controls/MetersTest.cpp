@@ -84,11 +84,19 @@ TEST_F(MetersTest, TheBarsStripsFollowRatioMarginsAndReversal)
         const char* selected;
     } cases[] = {
         // 100 pixels, margins 10 before and 20 after: 70 usable, half of it 35.
-        {true, 0.0, false, "none"},      {true, 0.5, false, "0-45"},     {true, 1.0, false, "0-100"},
-        {true, 0.5, true, "45-100"},     {true, 0.0, true, "0-100"},     {true, 1.0, true, "none"},
+        {true, 0.0, false, "none"},
+        {true, 0.5, false, "0-45"},
+        {true, 1.0, false, "0-100"},
+        {true, 0.5, true, "45-100"},
+        {true, 0.0, true, "0-100"},
+        {true, 1.0, true, "none"},
         // Vertical: the start margin at the bottom, the selected part growing upwards.
-        {false, 0.0, false, "none"},     {false, 0.5, false, "55-100"},  {false, 1.0, false, "0-100"},
-        {false, 0.5, true, "0-55"},      {false, 0.0, true, "0-100"},    {false, 1.0, true, "none"},
+        {false, 0.0, false, "none"},
+        {false, 0.5, false, "55-100"},
+        {false, 1.0, false, "0-100"},
+        {false, 0.5, true, "0-55"},
+        {false, 0.0, true, "0-100"},
+        {false, 1.0, true, "none"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.horizontal ? "horizontal " : "vertical ") << c.ratio

@@ -10,7 +10,8 @@ using Tessik::DataModel::GUIWidgets::CGUISysParamCheckBox;
 
 namespace {
 
-class NativeCheckBoxTest : public HostFixture {
+class NativeCheckBoxTest : public HostFixture
+{
 protected:
     void Place(CGUISysParamCheckBox& box)
     {
@@ -25,7 +26,8 @@ protected:
 
 TEST_F(NativeCheckBoxTest, ShowsCheckedAboveOneHalf)
 {
-    const struct {
+    const struct
+    {
         int type;
         double value;
         bool checked;

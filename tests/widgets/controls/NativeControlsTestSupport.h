@@ -36,13 +36,15 @@ inline std::unique_ptr<CCaptureParam> MakeParam(int type, double min, double max
 }
 
 // Counts the begin and end events of a capture.
-struct CaptureCounter {
+struct CaptureCounter
+{
     explicit CaptureCounter(const Core::IConstCapture& capture)
     {
         capture.GetBeginCaptureEvent().AddListener(begin);
         capture.GetEndCaptureEvent().AddListener(end);
     }
-    struct Counter : Core::INotify {
+    struct Counter : Core::INotify
+    {
         void Notify() override { ++count; }
         int count = 0;
     };
@@ -50,12 +52,14 @@ struct CaptureCounter {
     Counter end;
 };
 
-struct Counter : Core::INotify {
+struct Counter : Core::INotify
+{
     void Notify() override { ++count; }
     int count = 0;
 };
 
-class HostFixture : public ::testing::Test {
+class HostFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

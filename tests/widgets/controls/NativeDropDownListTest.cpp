@@ -14,7 +14,8 @@ using Tessik::DataModel::GUIWidgets::CGUISysParamDropDownList;
 
 namespace {
 
-class NativeDropDownListTest : public HostFixture {
+class NativeDropDownListTest : public HostFixture
+{
 protected:
     void Place(CGUISysParamDropDownList& list)
     {
@@ -40,7 +41,8 @@ protected:
         Win::GetWindowRect(list.GetWindowHandle(), &field);
         Inject::Click(field.right - 5, field.top + 5);
         Win::RECT dropped;
-        Win::SendMessageW(list.GetWindowHandle(), Win::CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<Win::LPARAM>(&dropped));
+        Win::SendMessageW(list.GetWindowHandle(), Win::CB_GETDROPPEDCONTROLRECT, 0,
+                          reinterpret_cast<Win::LPARAM>(&dropped));
         const int itemHeight = (dropped.bottom - dropped.top - 2) / list.GetItemCount();
         Inject::Click(dropped.left + 10, dropped.top + 1 + itemHeight * index + itemHeight / 2);
     }
@@ -86,7 +88,8 @@ TEST_F(NativeDropDownListTest, AMouseChoiceIsWrittenInsideOneGestureThatAlwaysEn
     auto param = MakeParam(1, 0.0, 4.0, 1.0, "%.0f");
     CaptureCounter gestures(*param);
     std::vector<std::string> order;
-    struct Listener : Core::INotify {
+    struct Listener : Core::INotify
+    {
         Listener(std::vector<std::string>& o, CCaptureParam& p, const char* n) : order(o), param(p), name(n) {}
         void Notify() override { order.push_back(std::string(name) + (param.IsCaptured() ? "+" : "-")); }
         std::vector<std::string>& order;
@@ -155,7 +158,8 @@ TEST_F(NativeDropDownListTest, ItemsOfTheOwnerStandForEvenlySpreadPositions)
     EXPECT_EQ(list.GetItemCount(), 0);
     for (const char* text : {"Off", "Low", "Mid", "High", "Full"})
         list.AddItem(text);
-    const struct {
+    const struct
+    {
         int index;
         double value;
     } cases[] = {{3, 0.75}, {0, 0.0}, {4, 1.0}, {2, 0.5}};

@@ -19,16 +19,19 @@ using Tessik::DataModel::Objects::CCaptureString;
 
 namespace {
 
-struct Values : Core::INotify {
+struct Values : Core::INotify
+{
     explicit Values(CCaptureString& s) : string(s) { s.GetValueChangedEvent().AddListener(*this); }
     void Notify() override { seen.push_back(string.GetValue()); }
     CCaptureString& string;
     std::vector<std::string> seen;
 };
 
-class NativeEditBoxTest : public HostFixture {
+class NativeEditBoxTest : public HostFixture
+{
 protected:
-    template <class Box> void Place(Box& box)
+    template <class Box>
+    void Place(Box& box)
     {
         box.SetPosition(Core::C2DPoint(10, 10));
         box.SetSize(Core::C2DSize(120, 23));
@@ -94,15 +97,16 @@ TEST_F(NativeEditBoxTest, TheStringBindingWritesEveryChangeInOneGesturePerFocus)
 
 TEST_F(NativeEditBoxTest, TheParamBindingWritesOnEnterOrFocusLossAndShowsTheParamsText)
 {
-    const struct {
+    const struct
+    {
         const char* typed;
         bool enter; // else the focus leaves
         double value;
         const char* shown;
     } cases[] = {
         {"0.25", true, 0.25, "0.25"},
-        {"abc", true, 0.5, "0.50"},   // not a number: the value stays and its text comes back
-        {"7", false, 1.0, "1.00"},    // above the maximum: clamped
+        {"abc", true, 0.5, "0.50"}, // not a number: the value stays and its text comes back
+        {"7", false, 1.0, "1.00"},  // above the maximum: clamped
         {"-3", true, 0.0, "0.00"},
         {"nan", false, 0.5, "0.50"},
     };
@@ -165,22 +169,27 @@ TEST_F(NativeEditBoxTest, EnterWithoutTypingWritesNothingAndCopyingKeepsWhatWasT
 TEST_F(NativeEditBoxTest, ChangesMadeWithoutKeysAreCommittedToo)
 {
     // Paste, undo and clear reach the control as messages of their own (the context menu sends them).
-    const struct {
+    const struct
+    {
         const char* name;
         std::function<void(Win::HWND)> change;
         double value;
     } cases[] = {
-        {"replace", [](Win::HWND edit) {
+        {"replace",
+         [](Win::HWND edit) {
              Win::SendMessageW(edit, Win::EM_SETSEL, 0, -1);
              Win::SendMessageW(edit, Win::EM_REPLACESEL, Win::TRUE, reinterpret_cast<Win::LPARAM>("0.8"));
-         }, 0.8},
-        {"undo", [](Win::HWND edit) {
+         },
+         0.8},
+        {"undo",
+         [](Win::HWND edit) {
              Win::SendMessageW(edit, Win::EM_SETSEL, 0, -1);
              Win::SendMessageW(edit, Win::EM_REPLACESEL, Win::TRUE, reinterpret_cast<Win::LPARAM>("0.9"));
              Win::SendMessageW(edit, Win::WM_UNDO, 0, 0);
              Win::SendMessageW(edit, Win::EM_SETSEL, 0, -1);
              Win::SendMessageW(edit, Win::EM_REPLACESEL, Win::TRUE, reinterpret_cast<Win::LPARAM>("0.3"));
-         }, 0.3},
+         },
+         0.3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,14 +31,16 @@ public:
     void OnClicked() override { m_log.push_back("clicked"); }
 
 private:
-    struct Listener : Core::INotify {
+    struct Listener : Core::INotify
+    {
         void Notify() override { log->push_back("event"); }
         std::vector<std::string>* log = nullptr;
     } m_listener;
     std::vector<std::string>& m_log;
 };
 
-struct CountingCommand : Core::ICommand {
+struct CountingCommand : Core::ICommand
+{
     void Execute() override { ++runs; }
     int runs = 0;
 };
@@ -48,7 +50,8 @@ bool HasDefaultLook(const CButton& button)
     return (Win::GetWindowLongW(button.GetWindowHandle(), Win::GWL_STYLE) & Win::BS_DEFPUSHBUTTON) != 0;
 }
 
-class NativePushButtonTest : public HostFixture {
+class NativePushButtonTest : public HostFixture
+{
 protected:
     void Place(CButton& button, int x, const char* text)
     {

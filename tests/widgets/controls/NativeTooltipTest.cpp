@@ -33,7 +33,8 @@ Win::LRESULT Counting(Win::HWND window, Win::UINT message, Win::WPARAM wParam, W
     return Win::CallWindowProcW(g_previous, window, message, wParam, lParam);
 }
 
-class NativeTooltipTest : public ::testing::Test {
+class NativeTooltipTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -94,7 +95,8 @@ protected:
 
 TEST_F(NativeTooltipTest, CreatedHiddenWithItsStyleNoTextAndAMaximumWidth)
 {
-    const struct {
+    const struct
+    {
         int balloon;
         Win::LONG style;
     } cases[] = {{1, 0x43}, {0, 0x03}};
@@ -146,7 +148,8 @@ TEST_F(NativeTooltipTest, TheAreaUnderTheMouseShowsItsLiveText)
 
 TEST_F(NativeTooltipTest, ClicksHideTheTipOrKeepItByShowOnClick)
 {
-    const struct {
+    const struct
+    {
         bool showOnClick;
         bool shownWhilePressed;
     } cases[] = {{false, false}, {true, true}};

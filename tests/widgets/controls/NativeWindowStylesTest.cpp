@@ -28,15 +28,18 @@ TEST(NativeWindowStylesTest, OptionBitsGiveTheFrame)
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<void*>(GUI::GetLibraryInstance()));
     const std::string generic = std::string(address) + "::_Tessik_GUI_GenericWindowClass_";
-    const struct {
+    const struct
+    {
         unsigned options;
         Win::DWORD present;
         Win::DWORD absent;
         bool tool;
         const char* suffix;
     } cases[] = {
-        {0x00, Win::WS_POPUP | Win::WS_BORDER, Win::WS_SYSMENU | Win::WS_THICKFRAME | Win::WS_DLGFRAME, false, "NoClose"},
-        {0x20, Win::WS_CAPTION | Win::WS_BORDER, Win::WS_POPUP | Win::WS_SYSMENU | Win::WS_MINIMIZEBOX, false, "NoClose"},
+        {0x00, Win::WS_POPUP | Win::WS_BORDER, Win::WS_SYSMENU | Win::WS_THICKFRAME | Win::WS_DLGFRAME, false,
+         "NoClose"},
+        {0x20, Win::WS_CAPTION | Win::WS_BORDER, Win::WS_POPUP | Win::WS_SYSMENU | Win::WS_MINIMIZEBOX, false,
+         "NoClose"},
         {0x01, Win::WS_POPUP, Win::WS_SYSMENU, false, ""},
         {0x40 | 0x08 | 0x20, Win::WS_CAPTION, Win::WS_POPUP, true, "NoClose"},
         {0xB7, Win::WS_CAPTION | Win::WS_SYSMENU | Win::WS_MINIMIZEBOX | Win::WS_MAXIMIZEBOX | Win::WS_THICKFRAME,

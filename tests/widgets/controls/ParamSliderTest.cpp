@@ -34,9 +34,9 @@ protected:
                                                           nullptr);
             graphics.GetTrack().GetSelectedImages().SetImage(
                 s, WidgetTest::SolidImage(w, h, Core::CColor(230, 160, 20)), nullptr);
-            graphics.GetThumb().SetImage(s, WidgetTest::SolidImage(horizontal ? 11 : 16, horizontal ? 16 : 11,
-                                                                   Core::CColor(250, 250, 250)),
-                                         nullptr);
+            graphics.GetThumb().SetImage(
+                s, WidgetTest::SolidImage(horizontal ? 11 : 16, horizontal ? 16 : 11, Core::CColor(250, 250, 250)),
+                nullptr);
         }
         slider->FitToImages();
         return Add(slider, kSliderX, kSliderY);

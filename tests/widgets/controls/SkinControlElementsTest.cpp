@@ -176,8 +176,11 @@ TEST_F(SkinControlElementsTest, StateImagesFallBackToTheLessSpecificFile)
                      pushed + "'/>"));
     const auto& catalog = Widget<Widgets::CGUIImageParamKnob>(0).GetKnobGraphics().GetFilmStrip().GetCatalog();
     namespace State = Widgets::PushableWidget;
-    const std::vector<std::pair<int, int>> widths = {
-        {State::kNormal, 10}, {State::kDisabled, 10}, {State::kMouseOver, 11}, {State::kFocused, 10}, {State::kPushed, 12}};
+    const std::vector<std::pair<int, int>> widths = {{State::kNormal, 10},
+                                                     {State::kDisabled, 10},
+                                                     {State::kMouseOver, 11},
+                                                     {State::kFocused, 10},
+                                                     {State::kPushed, 12}};
     for (const auto& [slot, width] : widths)
         EXPECT_EQ(catalog.GetImageSize(slot).width, width) << slot;
 }
@@ -206,9 +209,10 @@ TEST_F(SkinControlElementsTest, ButtonsPublishLoopAndPushedAndStepTheirParameter
 
 TEST_F(SkinControlElementsTest, ActionButtonsBindTheNamedActions)
 {
-    ASSERT_TRUE(Load("<MODEL><ACTION id='a' type='Sequence' action_ids='b'/><ACTION id='b' type='Sequence' action_ids='a'/></MODEL>"
-                     "<INVISIBLE_ACTION_BUTTON action='a' action_id='b' width='10' height='10'/>"
-                     "<INVISIBLE_ACTION_BUTTON right_click_action_id='b' width='10' height='10'/>"));
+    ASSERT_TRUE(Load(
+        "<MODEL><ACTION id='a' type='Sequence' action_ids='b'/><ACTION id='b' type='Sequence' action_ids='a'/></MODEL>"
+        "<INVISIBLE_ACTION_BUTTON action='a' action_id='b' width='10' height='10'/>"
+        "<INVISIBLE_ACTION_BUTTON right_click_action_id='b' width='10' height='10'/>"));
     auto* a = AppEngine::GetAction(Model().GetObjects(), "a", false);
     auto* b = AppEngine::GetAction(Model().GetObjects(), "b", false);
     auto& both = Widget<Widgets::CGUIInvisibleActionButton>(0);
@@ -348,7 +352,8 @@ TEST_F(SkinControlElementsTest, AnImageButtonTakesTheMouseWhereItsMouseMaskIsOpa
             TearDownWindow();
         Reload(1.0);
         ASSERT_TRUE(Load("<MODEL><ACTION id='go' type='Sequence' action_ids='go'/></MODEL>"
-                         "<IMAGE_ACTION_BUTTON action_id='go' " + c.attributes + "/>"));
+                         "<IMAGE_ACTION_BUTTON action_id='go' " +
+                         c.attributes + "/>"));
         Show();
         auto& button = Widget<Widgets::CGUIImageActionButton>(0);
         ASSERT_EQ(GUI::SizeOfLight(button), Core::C2DSize(40, 20));
@@ -376,9 +381,15 @@ TEST_F(SkinControlElementsTest, SmallSkinRendersAtBothScales)
     Png("track.png", 60, 6, 0.35, 0.35, 0.4);
     Png("track_selected.png", 60, 6, 0.95, 0.7, 0.2);
     Png("thumb.png", 8, 16, 0.9, 0.9, 0.92);
-    for (const auto& [part, shade] : std::vector<std::pair<const char*, double>>{
-             {"top_left", 0.3}, {"top", 0.4}, {"top_right", 0.3}, {"left", 0.4}, {"center", 0.85},
-             {"right", 0.4}, {"bottom_left", 0.3}, {"bottom", 0.4}, {"bottom_right", 0.3}})
+    for (const auto& [part, shade] : std::vector<std::pair<const char*, double>>{{"top_left", 0.3},
+                                                                                 {"top", 0.4},
+                                                                                 {"top_right", 0.3},
+                                                                                 {"left", 0.4},
+                                                                                 {"center", 0.85},
+                                                                                 {"right", 0.4},
+                                                                                 {"bottom_left", 0.3},
+                                                                                 {"bottom", 0.4},
+                                                                                 {"bottom_right", 0.3}})
         Png((std::string("frame_") + part + ".png").c_str(), 4, 4, shade, shade, shade + 0.05);
     const std::string skin =
         std::string("<MODEL><PARAM id='gain' min='0' max='10' default='7.5'/><PARAM id='on' type='boolean'/>"
@@ -411,8 +422,7 @@ TEST_F(SkinControlElementsTest, SmallSkinRendersAtBothScales)
         ASSERT_NE(picture, nullptr);
         int faces = 0;
         for (int y = 0; y < cairo_image_surface_get_height(picture); ++y)
-            for (int x = 0; x < cairo_image_surface_get_width(picture); ++x)
-            {
+            for (int x = 0; x < cairo_image_surface_get_width(picture); ++x) {
                 const std::uint32_t pixel = ShellTest::Pixel(picture, x, y);
                 faces += std::abs(static_cast<int>(pixel >> 16) - 64) < 3 &&
                                  std::abs(static_cast<int>(pixel >> 8 & 0xFF) - 77) < 3 &&
@@ -477,12 +487,13 @@ namespace {
 TEST_F(SkinControlElementsTest, ParamTextControlColoursFollowTheStateBefore)
 {
     namespace State = Widgets::PushableWidget;
-    ASSERT_TRUE(Load(std::string(kGain) +
-                     "<COLUMN text_color='#101010'>"
-                     "<PARAM_TEXT_CONTROL param_id='gain' text_color_hover='#00ff00'/>"
-                     "<PARAM_TEXT_CONTROL param_id='gain' text_color_hover='#00ff00' text_color_focus='#0000ff'"
-                     " text_color_disabled='#808080'/></COLUMN>"
-                     "<SYSTEM_PARAM_CHECKBOX param_id='gain' button_style='1'/><SYSTEM_PARAM_CHECKBOX param_id='gain'/>"));
+    ASSERT_TRUE(
+        Load(std::string(kGain) +
+             "<COLUMN text_color='#101010'>"
+             "<PARAM_TEXT_CONTROL param_id='gain' text_color_hover='#00ff00'/>"
+             "<PARAM_TEXT_CONTROL param_id='gain' text_color_hover='#00ff00' text_color_focus='#0000ff'"
+             " text_color_disabled='#808080'/></COLUMN>"
+             "<SYSTEM_PARAM_CHECKBOX param_id='gain' button_style='1'/><SYSTEM_PARAM_CHECKBOX param_id='gain'/>"));
     const Core::CColor normal(0x10, 0x10, 0x10), green(0, 255, 0), blue(0, 0, 255), grey(0x80, 0x80, 0x80);
     const struct
     {
@@ -516,9 +527,10 @@ TEST_F(SkinControlElementsTest, SlidersAndLinearMetersTakeTheirCourseImages)
     Png("track_selected.png", 100, 8, 0.9, 0.6, 0.2);
     const std::string thumb = Png("thumb.png", 10, 20, 0.9, 0.9, 0.9);
     ASSERT_TRUE(Load(std::string(kGain) + "<USE ids='s.pushed;m.value'/>" +
-                     "<IMAGE_PARAM_SLIDER id='s' param_id='gain' orientation='horizontal' positions_count='5' image='" + track +
-                     "' thumb_image='" + thumb + "'/>" + "<IMAGE_PARAM_LINEAR_METER id='m' param_id='gain' image='" +
-                     track + "' orientation='horizontal'/>"));
+                     "<IMAGE_PARAM_SLIDER id='s' param_id='gain' orientation='horizontal' positions_count='5' image='" +
+                     track + "' thumb_image='" + thumb + "'/>" +
+                     "<IMAGE_PARAM_LINEAR_METER id='m' param_id='gain' image='" + track +
+                     "' orientation='horizontal'/>"));
     auto& slider = Widget<Widgets::CSkinLinearParamSlider>(0);
     // The selected track was found by its suffix.
     EXPECT_EQ(slider.GetSliderGraphics().GetTrack().GetSelectedImages().GetImageSize(1).width, 100);
@@ -588,16 +600,18 @@ protected:
         const std::string track = Png("track.png", 80, 8, 0.35, 0.35, 0.4);
         const std::string thumb = Png("thumb.png", 8, 16, 0.9, 0.9, 0.92);
         return {
-            {"image knob", "<IMAGE_PARAM_KNOB param_id='gain' image='" + knob + "'", OpenerOf<Widgets::CGUIImageParamKnob>()},
+            {"image knob", "<IMAGE_PARAM_KNOB param_id='gain' image='" + knob + "'",
+             OpenerOf<Widgets::CGUIImageParamKnob>()},
             {"parameter text", "<PARAM_TEXT_CONTROL param_id='gain' width='50' height='20'",
              OpenerOf<Widgets::CGUIParamTextControl>()},
             {"image slider",
-             "<IMAGE_PARAM_SLIDER param_id='gain' orientation='horizontal' image='" + track + "' thumb_image='" + thumb +
-                 "'",
+             "<IMAGE_PARAM_SLIDER param_id='gain' orientation='horizontal' image='" + track + "' thumb_image='" +
+                 thumb + "'",
              OpenerOf<Widgets::CSkinLinearParamSlider>()},
             {"invisible knob", "<INVISIBLE_PARAM_KNOB param_id='gain' width='30' height='30'",
              OpenerOf<Widgets::CGUIInvisibleParamKnob>()},
-            {"invisible slider", "<INVISIBLE_PARAM_SLIDER param_id='gain' width='80' height='20' orientation='horizontal'",
+            {"invisible slider",
+             "<INVISIBLE_PARAM_SLIDER param_id='gain' width='80' height='20' orientation='horizontal'",
              OpenerOf<Widgets::CGUIInvisibleParamKnob>()},
         };
     }
@@ -646,8 +660,8 @@ TEST_F(KnobFamilyTest, ADoubleClickAndTheEKeyOpenTheFineEditDialogUnlessTheSkinT
                 GuiTest::CDpiScope dpi(Win::DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2,
                                        static_cast<Win::UINT>(96 * scale));
                 Reload(scale);
-                ASSERT_TRUE(Load(std::string(kGain) + c.element +
-                                 (enabled ? "" : " fine_edit_dialog_enabled='false'") + "/>"));
+                ASSERT_TRUE(
+                    Load(std::string(kGain) + c.element + (enabled ? "" : " fine_edit_dialog_enabled='false'") + "/>"));
                 const Win::HWND top = ShowAt(scale);
                 Widgets::CParamFineEditOpener& opener = c.opener(Child(0));
                 // The double click at 100 %, where the screen's pixels are the skin's.
@@ -664,10 +678,10 @@ TEST_F(KnobFamilyTest, ADoubleClickAndTheEKeyOpenTheFineEditDialogUnlessTheSkinT
                 Inject::Pump();
                 EXPECT_EQ(IsOpen(opener), enabled);
                 if (IsOpen(opener)) {
-                    const std::string path = ShellTest::SavePicture(
-                        {top, opener.GetDialog()->GetWindowHandle()},
-                        std::string("fine-edit-") + c.name + "-" + std::to_string(static_cast<int>(scale * 100)) +
-                            ".png");
+                    const std::string path =
+                        ShellTest::SavePicture({top, opener.GetDialog()->GetWindowHandle()},
+                                               std::string("fine-edit-") + c.name + "-" +
+                                                   std::to_string(static_cast<int>(scale * 100)) + ".png");
                     std::printf("picture: %s\n", path.c_str());
                     // Return writes the typed value.
                     Inject::TypeText("0.75");
@@ -695,14 +709,16 @@ TEST_F(KnobFamilyTest, EachSliderHasOneResetKeyAndAResetClickIsOneWrite)
     const std::string track = Png("track.png", 80, 8, 0.35, 0.35, 0.4);
     const std::string thumb = Png("thumb.png", 8, 16, 0.9, 0.9, 0.92);
     const std::string sliders[] = {
-        "<IMAGE_PARAM_SLIDER param_id='gain' orientation='horizontal' image='" + track + "' thumb_image='" + thumb + "'",
+        "<IMAGE_PARAM_SLIDER param_id='gain' orientation='horizontal' image='" + track + "' thumb_image='" + thumb +
+            "'",
         "<INVISIBLE_PARAM_SLIDER param_id='gain' width='80' height='20' orientation='horizontal'"};
     struct
     {
         const char* attribute;
         Win::UINT resetKey;
         Win::UINT otherKey;
-    } const keys[] = {{"", Win::VK_MENU, Win::VK_CONTROL}, {" reset_modifier_key='ctrl'", Win::VK_CONTROL, Win::VK_MENU}};
+    } const keys[] = {{"", Win::VK_MENU, Win::VK_CONTROL},
+                      {" reset_modifier_key='ctrl'", Win::VK_CONTROL, Win::VK_MENU}};
     for (const std::string& slider : sliders) {
         for (const auto& key : keys) {
             SCOPED_TRACE(slider.substr(0, 24) + key.attribute);

@@ -21,11 +21,12 @@ protected:
 
 TEST_F(SkinMenuElementsTest, MenusLinkTheirItemsAndPublishTheirPopup)
 {
-    ASSERT_TRUE(Load("<MODEL><ACTION id='a' type='Sequence' action_ids='a' name='Reset all'/><PARAM id='on' type='boolean'/></MODEL>"
-                     "<USE ids='m.Popup;m.item_selected'/>"
-                     "<POPUP_MENU id='m' name='Show Menu'><MENU_ITEM action_id='a'/><MENU_SEPARATOR/>"
-                     "<MENU_ITEM name='More' checked_param_id='on'><MENU_ITEM name='One' checked_param_id='on'/>"
-                     "</MENU_ITEM></POPUP_MENU>"));
+    ASSERT_TRUE(Load(
+        "<MODEL><ACTION id='a' type='Sequence' action_ids='a' name='Reset all'/><PARAM id='on' type='boolean'/></MODEL>"
+        "<USE ids='m.Popup;m.item_selected'/>"
+        "<POPUP_MENU id='m' name='Show Menu'><MENU_ITEM action_id='a'/><MENU_SEPARATOR/>"
+        "<MENU_ITEM name='More' checked_param_id='on'><MENU_ITEM name='One' checked_param_id='on'/>"
+        "</MENU_ITEM></POPUP_MENU>"));
     auto* popup = AppEngine::GetAction(Model().GetObjects(), "m.Popup", false);
     ASSERT_NE(popup, nullptr);
     EXPECT_STREQ(popup->GetInfo().GetName(), "Show Menu");

@@ -36,7 +36,10 @@ protected:
         EXPECT_NE(built, nullptr) << index;
         return *built;
     }
-    DataModel::Objects::TICaptureParam* Param(const char* id) { return AppEngine::GetParam(Model().GetObjects(), id, false); }
+    DataModel::Objects::TICaptureParam* Param(const char* id)
+    {
+        return AppEngine::GetParam(Model().GetObjects(), id, false);
+    }
     std::vector<std::string> Warnings() const { return log.Texts(Core::IMessageLog::Warning); }
 };
 
@@ -47,7 +50,8 @@ TEST_F(SkinPadElementsTest, PadsBindTheirAxesAndWarnWhenBoundToNothing)
                          "<XYZ_PARAM_CLICK_PAD x_param_id='px' y_param_id='py' z_param_id='pz' y_enabled='false' "
                          "reset_modifier_key='ctrl' mouse_wheel_end_capture_delay_ms='50' y_reverse='true'/>"
                          "<XYZ_PARAM_SCRATCH_PAD y_param_id='py'/>"));
-    EXPECT_EQ(Warnings(), std::vector<std::string>{"XYZ_PARAM_SCRATCH_PAD, not connected to any parameter (x, y or z)"});
+    EXPECT_EQ(Warnings(),
+              std::vector<std::string>{"XYZ_PARAM_SCRATCH_PAD, not connected to any parameter (x, y or z)"});
 
     auto& joystick = Built<CGUIImageParamJoystick>(1);
     EXPECT_EQ(joystick.GetXBinding().GetParam(), Param("px"));

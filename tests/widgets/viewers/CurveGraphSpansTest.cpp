@@ -409,7 +409,12 @@ TEST(CurveGraphSpansTest, WhatTheSpansCannotDrawIsLeftToCairo)
         {"rotated", [](cairo_t* c) { cairo_rotate(c, 0.3); }, line},
         {"mirrored", [](cairo_t* c) { cairo_scale(c, -1, 1); }, line},
         {"unequal axes", [](cairo_t* c) { cairo_scale(c, 1, 0.5); }, line},
-        {"dashed", [](cairo_t* c) { const double dash = 2; cairo_set_dash(c, &dash, 1, 0); }, line},
+        {"dashed",
+         [](cairo_t* c) {
+             const double dash = 2;
+             cairo_set_dash(c, &dash, 1, 0);
+         },
+         line},
         {"blend", [](cairo_t* c) { cairo_set_operator(c, CAIRO_OPERATOR_ADD); }, line},
         {"gradient",
          [](cairo_t* c) {
@@ -418,7 +423,12 @@ TEST(CurveGraphSpansTest, WhatTheSpansCannotDrawIsLeftToCairo)
              cairo_pattern_destroy(p);
          },
          line},
-        {"clip off the pixels", [](cairo_t* c) { cairo_rectangle(c, 0.5, 0, 5, 10); cairo_clip(c); }, line},
+        {"clip off the pixels",
+         [](cairo_t* c) {
+             cairo_rectangle(c, 0.5, 0, 5, 10);
+             cairo_clip(c);
+         },
+         line},
         {"clip along a diagonal",
          [](cairo_t* c) {
              cairo_move_to(c, 0, 0);

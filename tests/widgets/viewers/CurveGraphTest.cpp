@@ -114,25 +114,25 @@ TEST(CurveGraphTest, StylesDrawTheirShapesInBothOrientations)
     } cases[] = {
         // The line ends at the last point's pixel centre, which the rasteriser leaves out.
         {CCurveGraphics::kCurve, false, 0,
-         Rows({"...........", ".........#.", "........#..", ".......#...", "......#....", ".....#.....",
-               "....#......", "...#.......", "..#........", ".#.........", "#.........."})},
+         Rows({"...........", ".........#.", "........#..", ".......#...", "......#....", ".....#.....", "....#......",
+               "...#.......", "..#........", ".#.........", "#.........."})},
         {CCurveGraphics::kCurve, true, 0,
-         Rows({"...........", ".#.........", "..#........", "...#.......", "....#......", ".....#.....",
-               "......#....", ".......#...", "........#..", ".........#.", "..........#"})},
+         Rows({"...........", ".#.........", "..#........", "...#.......", "....#......", ".....#.....", "......#....",
+               ".......#...", "........#..", ".........#.", "..........#"})},
         // Bars from the origin row at 0.5; the sample on the origin draws nothing.
         {CCurveGraphics::kBarGraph, false, 0.5,
-         Rows({"..........#", ".........##", "........###", ".......####", "......#####", "#####......",
-               "####.......", "###........", "##.........", "#..........", "..........."})},
+         Rows({"..........#", ".........##", "........###", ".......####", "......#####", "#####......", "####.......",
+               "###........", "##.........", "#..........", "..........."})},
         // The area reaches the pixel centres of the origin row and the last column.
         {CCurveGraphics::kFilled, false, 0,
-         Rows({"..........#", "...........", ".........#.", "........##.", ".......###.", "......####.",
-               ".....#####.", "....######.", "...#######.", "..########.", "..........."})},
+         Rows({"..........#", "...........", ".........#.", "........##.", ".......###.", "......####.", ".....#####.",
+               "....######.", "...#######.", "..########.", "..........."})},
         {CCurveGraphics::kFilled, true, 0,
-         Rows({"...........", "#..........", "##.........", "###........", "####.......", "#####......",
-               "######.....", "#######....", "########...", "#########..", "..........."})},
-        {7, false, 0, Rows({"...........", "...........", "...........", "...........", "...........",
-                            "...........", "...........", "...........", "...........", "...........",
-                            "..........."})},
+         Rows({"...........", "#..........", "##.........", "###........", "####.......", "#####......", "######.....",
+               "#######....", "########...", "#########..", "..........."})},
+        {7, false, 0,
+         Rows({"...........", "...........", "...........", "...........", "...........", "...........", "...........",
+               "...........", "...........", "...........", "..........."})},
     };
     for (const auto& c : cases) {
         CurveGraphFixture graph([](double x) { return x; }, c.yDefault);
@@ -146,17 +146,17 @@ TEST(CurveGraphTest, ValuesBeyondTheScaleLandOutsideTheArea)
 {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const double nan = std::nan("");
-    const std::string empty = Rows({"...........", "...........", "...........", "...........", "...........",
-                                    "...........", "...........", "...........", "...........", "...........",
-                                    "..........."});
+    const std::string empty =
+        Rows({"...........", "...........", "...........", "...........", "...........", "...........", "...........",
+              "...........", "...........", "...........", "..........."});
     // Flat lines at every value, then a spike at 0.4 that must stay a spike above the line, however far.
     const struct
     {
         double value;
         double spike;
         int bottomInk; // ink in the rows below the line
-    } cases[] = {{kInf, kInf, 0}, {-kInf, -kInf, 0}, {nan, nan, 0}, {1e12, 1e12, 0}, {0.5, kInf, 0},
-                 {0.5, 1e12, 0}, {0.5, -1e12, 1}};
+    } cases[] = {{kInf, kInf, 0}, {-kInf, -kInf, 0}, {nan, nan, 0},  {1e12, 1e12, 0},
+                 {0.5, kInf, 0},  {0.5, 1e12, 0},    {0.5, -1e12, 1}};
     for (const auto& c : cases) {
         CurveGraphFixture graph([&](double x) { return std::fabs(x - 0.4) < 1e-9 ? c.spike : c.value; });
         Tests::CImageSurface image(11, 11);
@@ -181,8 +181,8 @@ TEST(CurveGraphTest, PositionsAreHeldWithinTheFarBound)
     const struct
     {
         double position, held;
-    } cases[] = {{0.25, 0.25}, {100, 100},   {-100, -100},   {100.5, 100},  {-100.5, -100},
-                 {1e300, 100}, {kInf, 2.0},  {-kInf, -1.0},  {std::nan(""), -1.0}};
+    } cases[] = {{0.25, 0.25}, {100, 100},  {-100, -100},  {100.5, 100},        {-100.5, -100},
+                 {1e300, 100}, {kInf, 2.0}, {-kInf, -1.0}, {std::nan(""), -1.0}};
     for (const auto& c : cases)
         EXPECT_EQ(DataModel::GUIWidgets::SanitizePosition(c.position), c.held) << c.position;
     EXPECT_TRUE(std::signbit(DataModel::GUIWidgets::SanitizePosition(-0.0)));
@@ -423,8 +423,12 @@ TEST(CurveGraphTest, PaintsOfTheInvalidatedAreasOverABackdropGiveTheFullPicture)
         [&](double x) { return x < 0.3 ? 0.25 : 0.6 + 0.01 * std::sin(x * 200); },
         [&](double x) { return x < 0.35 ? 0.3 : 0.6 + 0.01 * std::sin(x * 211); },
         // Spikes far above the top and below the bottom, then back.
-        [&](double x) { return at(x) == 30 ? 40.0 : at(x) == 80 ? -30.0 : spectrum(0.5, 0.2, 3)(x); },
-        [&](double x) { return at(x) == 31 ? 1e9 : at(x) == 79 ? -1e9 : spectrum(0.5, 0.2, 4)(x); },
+        [&](double x) { return at(x) == 30   ? 40.0
+                               : at(x) == 80 ? -30.0
+                                             : spectrum(0.5, 0.2, 3)(x); },
+        [&](double x) { return at(x) == 31   ? 1e9
+                               : at(x) == 79 ? -1e9
+                                             : spectrum(0.5, 0.2, 4)(x); },
         spectrum(0.5, 0.2, 5),
         // Sharp zigzags, whose miters reach far past their points, moving up and down.
         [&](double x) { return at(x) >= 40 && at(x) < 70 ? (at(x) % 2 ? 0.3 : 0.36) : 0.2; },
@@ -432,7 +436,9 @@ TEST(CurveGraphTest, PaintsOfTheInvalidatedAreasOverABackdropGiveTheFullPicture)
         [&](double x) { return at(x) >= 42 && at(x) < 72 ? (at(x) % 3 ? 0.02 : -0.01) : 0.2; },
         // A still frame, then a lone sample at the top and the bottom rows.
         [&](double x) { return at(x) >= 42 && at(x) < 72 ? (at(x) % 3 ? 0.02 : -0.01) : 0.2; },
-        [&](double x) { return at(x) == 60 ? 1.0 : at(x) == 61 ? 0.0 : 0.2; },
+        [&](double x) { return at(x) == 60   ? 1.0
+                               : at(x) == 61 ? 0.0
+                                             : 0.2; },
         spectrum(0.3, 0.1, 6),
     };
     const int length = 121, breadth = 60;
@@ -457,8 +463,8 @@ TEST(CurveGraphTest, PaintsOfTheInvalidatedAreasOverABackdropGiveTheFullPicture)
         float rate;
         bool vertical;
     } cases[] = {
-        {1.0, 1.0f, false}, {1.25, 2.0f, false}, {2.0, 1.0f, false}, {3.5, 1.0f, false},
-        {2.0, 0.5f, false}, {6.0, 1.0f, false}, {20.0, 1.0f, false}, {1.0, 1.0f, true}, {3.5, 1.0f, true},
+        {1.0, 1.0f, false}, {1.25, 2.0f, false}, {2.0, 1.0f, false}, {3.5, 1.0f, false}, {2.0, 0.5f, false},
+        {6.0, 1.0f, false}, {20.0, 1.0f, false}, {1.0, 1.0f, true},  {3.5, 1.0f, true},
     };
     for (const auto& c : cases) {
         const int w = c.vertical ? breadth : length, h = c.vertical ? length : breadth;
@@ -540,13 +546,12 @@ TEST(CurveGraphTest, KeptHeightsDrawTheStretchAFreshSamplingDraws)
         double width;
         double from, to; // the clip's columns
     } cases[] = {
-        {1.0f, 1.0, 0, 100},  {1.0f, 3.0, 0, 7},    {1.0f, 3.0, 41, 53}, {1.0f, 3.0, 93, 100},
-        {0.3f, 1.0, 0, 100},  {0.3f, 3.0, 90, 100}, {0.3f, 2.0, 97, 100}, {2.0f, 2.0, 30, 31.5},
-        {2.0f, 1.0, 98.5, 100}, {0.5f, 6.0, 60, 75},
+        {1.0f, 1.0, 0, 100},  {1.0f, 3.0, 0, 7},    {1.0f, 3.0, 41, 53},   {1.0f, 3.0, 93, 100},   {0.3f, 1.0, 0, 100},
+        {0.3f, 3.0, 90, 100}, {0.3f, 2.0, 97, 100}, {2.0f, 2.0, 30, 31.5}, {2.0f, 1.0, 98.5, 100}, {0.5f, 6.0, 60, 75},
     };
     for (const auto& c : cases) {
-        const std::string name = "rate " + std::to_string(c.rate) + " width " + std::to_string(c.width) + " from " +
-                                 std::to_string(c.from);
+        const std::string name =
+            "rate " + std::to_string(c.rate) + " width " + std::to_string(c.width) + " from " + std::to_string(c.from);
         const auto make = [&](const std::function<double(double)>& curve) {
             auto graph = MakeWideGraph(curve, c.width);
             graph->Graphics().SetSampleRate(c.rate);
@@ -611,7 +616,7 @@ TEST(CurveGraphTest, DegenerateSizesAndRatesDrawNothing)
         int width, height;
         float rate;
         bool discrete;
-    } cases[] = {{0, 10, 1, false},  {10, 0, 1, false}, {-3, 10, 1, false}, {1, 10, 1, false},
+    } cases[] = {{0, 10, 1, false},  {10, 0, 1, false},   {-3, 10, 1, false},   {1, 10, 1, false},
                  {10, 10, 0, false}, {10, 10, -1, false}, {10, 10, NAN, false}, {10, 1, 1, true}};
     for (const auto& c : cases) {
         CurveGraphFixture graph([](double x) { return x; });
@@ -654,7 +659,8 @@ TEST(CurveGraphTest, HitsFollowTheStyleAndTheOrientation)
         CurveGraphFixture graph([](double x) { return x; }, 0.5);
         graph.Graphics().SetGraphStyle(c.style);
         graph.widget.GetBinding().SetVertical(c.vertical);
-        const Core::C2DPoint point = c.vertical ? Core::C2DPoint(c.across, c.along) : Core::C2DPoint(c.along, 10 - c.across);
+        const Core::C2DPoint point =
+            c.vertical ? Core::C2DPoint(c.across, c.along) : Core::C2DPoint(c.along, 10 - c.across);
         EXPECT_EQ(graph.Graphics().HitTest(point), c.hit)
             << "style " << c.style << (c.vertical ? " vertical " : " ") << c.along << "," << c.across;
     }

@@ -36,8 +36,8 @@ struct GridFixture
         for (int i = 0; i < 21; ++i) {
             const int px = x ? i : 10;
             const int py = x ? 10 : i;
-            text += image.Alpha(px, py) == 0  ? '.'
-                    : image.Red(px, py) > 200 ? 'M'
+            text += image.Alpha(px, py) == 0    ? '.'
+                    : image.Red(px, py) > 200   ? 'M'
                     : image.Green(px, py) > 200 ? 'S'
                     : image.Blue(px, py) > 200  ? 'O'
                                                 : '?';

@@ -73,7 +73,10 @@ private:
 class CRedrawCount : public virtual Core::TIArgNotify<const Core::C2DRectangle&>
 {
 public:
-    explicit CRedrawCount(Graphics::I2DGraphics& graphics) : m_graphics(graphics) { m_graphics.GetRedrawEvent().AddListener(this); }
+    explicit CRedrawCount(Graphics::I2DGraphics& graphics) : m_graphics(graphics)
+    {
+        m_graphics.GetRedrawEvent().AddListener(this);
+    }
     ~CRedrawCount() override { m_graphics.GetRedrawEvent().RemoveListener(this); }
     void Notify(const Core::C2DRectangle& area) override
     {

@@ -56,8 +56,7 @@ TEST(RulerTest, LabelsStartAtTheDefaultAndRunUpThenDown)
         const char* labels;
     } cases[] = {
         {"3 positions", 0, 101, 20, 0, 3, 0, 100, 0, 1, "0.00@0,0 50.00@50,0 100.00@100,0 "},
-        {"middle default", 0, 101, 20, 0, 5, 0, 100, 50, 1,
-         "50.00@50,0 75.00@75,0 100.00@100,0 25.00@25,0 0.00@0,0 "},
+        {"middle default", 0, 101, 20, 0, 5, 0, 100, 50, 1, "50.00@50,0 75.00@75,0 100.00@100,0 25.00@25,0 0.00@0,0 "},
         {"margins", 0, 101, 20, 10, 3, 0, 100, 0, 1, "0.00@10,0 50.00@50,0 100.00@90,0 "},
         // Additions of 0.1 overshoot 1 slightly; the half-step tolerance keeps the last label.
         {"11 positions", 0, 201, 20, 0, 11, 0, 10, 0, 1,

@@ -77,8 +77,8 @@ protected:
     // Curves over the model curve "c" (see kModel), told apart by their count of positions.
     static std::string Curves(int count, const std::string& more = "", const std::string& inner = "")
     {
-        return "<XY_CURVES_3D x_curve_id='c' y_curve_id='c' positions_count='" + std::to_string(count) + "' " +
-               more + ">" + inner + "</XY_CURVES_3D>";
+        return "<XY_CURVES_3D x_curve_id='c' y_curve_id='c' positions_count='" + std::to_string(count) + "' " + more +
+               ">" + inner + "</XY_CURVES_3D>";
     }
     static constexpr const char* kModel = "<MODEL><CURVE id='c'/></MODEL>";
     GUI::OpenGL::CGUI3DObjectViewer* Viewer(size_t index = 0)
@@ -134,7 +134,8 @@ TEST_F(Skin3DElementsTest, MisplacedElementsLogAndTheSkinLoadsOn)
         {"<GRID_3D/>" + Curves(3) + "<COLOR_SURFACE_3D/><GL_OBJECT_3D render_script='x'/><VIEW_3D/>",
          std::vector<std::string>(4, "Cannot create 3D Object outside of a 3D Viewer"), 0},
         {"<VIEW_3D><GL_OBJECT_3D render_script='x'/>" + Curves(3) + "</VIEW_3D>",
-         {"no script engine available, cannot use script."}, 1},
+         {"no script engine available, cannot use script."},
+         1},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.skin);
@@ -234,8 +235,8 @@ TEST_F(Skin3DElementsTest, ScriptObjectDrawsThroughItsRenderScript)
 TEST_F(Skin3DElementsTest, PersistentViewpointNamesAllSixTransforms)
 {
     ASSERT_TRUE(Load("<MODEL/><VIEW_3D id='v' persistent_viewpoint='true'/>"));
-    for (const char* name : {"v.transform.tx", "v.transform.ty", "v.transform.tz", "v.transform.rx",
-                             "v.transform.ry", "v.transform.rz"}) {
+    for (const char* name :
+         {"v.transform.tx", "v.transform.ty", "v.transform.tz", "v.transform.rx", "v.transform.ry", "v.transform.rz"}) {
         EXPECT_TRUE(Exists(name)) << name;
         EXPECT_NE(Model().GetPersistentObjects().GetObject(name), nullptr) << name;
     }

@@ -105,14 +105,15 @@ TEST_F(SkinPlotElementsTest, CurveGraphBindsItsCurveAndReadsItsDrawing)
 
 TEST_F(SkinPlotElementsTest, PublishesWhatTheSkinNamesOnly)
 {
-    ASSERT_TRUE(LoadPlots("<USE ids='g.anti_alias;g.x_extra_pixels;g.orientation;xy.graph_style;"
-                          "xy.positions_count;xy.x_curve.orientation;grid.x_subdiv_count;map.paused'/>"
-                          "<CURVE_GRAPH id='g' curve_id='ramp' x_zoom='3' width='10' height='10'/>"
-                          "<CURVE_GRAPH curve_id='ramp'/>"
-                          "<XY_CURVES_GRAPH id='xy' x_curve_id='ramp' y_curve_id='ramp' graph_style='curve' "
-                          "positions_count='64' positions_count.max='100'/>"
-                          "<GRID id='grid' y_param_info_id='level.info' x_param_info_id='level.info' x_subdiv_count='4'/>"
-                          "<CURVE_OVER_TIME_COLOR_MAP id='map' curve_id='ramp' paused='true'/>"));
+    ASSERT_TRUE(
+        LoadPlots("<USE ids='g.anti_alias;g.x_extra_pixels;g.orientation;xy.graph_style;"
+                  "xy.positions_count;xy.x_curve.orientation;grid.x_subdiv_count;map.paused'/>"
+                  "<CURVE_GRAPH id='g' curve_id='ramp' x_zoom='3' width='10' height='10'/>"
+                  "<CURVE_GRAPH curve_id='ramp'/>"
+                  "<XY_CURVES_GRAPH id='xy' x_curve_id='ramp' y_curve_id='ramp' graph_style='curve' "
+                  "positions_count='64' positions_count.max='100'/>"
+                  "<GRID id='grid' y_param_info_id='level.info' x_param_info_id='level.info' x_subdiv_count='4'/>"
+                  "<CURVE_OVER_TIME_COLOR_MAP id='map' curve_id='ramp' paused='true'/>"));
     EXPECT_EQ(ValueText("g.anti_alias"), "On");
     EXPECT_DOUBLE_EQ(Value("g.x_extra_pixels"), 20);
     EXPECT_FALSE(Exists("g.y_extra_pixels"));
@@ -150,7 +151,8 @@ TEST_F(SkinPlotElementsTest, GridsFollowTheirColourAndSwitchOffMissingAxes)
     auto& yOnly = Built<CGUIGrid>(1);
     EXPECT_FALSE(yOnly.GetGridGraphics().GetXLinesVisible());
     EXPECT_TRUE(yOnly.GetGridGraphics().GetYLinesVisible());
-    EXPECT_EQ(yOnly.GetYAxisConfig().GetParamInfo(), &AppEngine::GetConstParam(Model().GetObjects(), "level", false)->GetInfo());
+    EXPECT_EQ(yOnly.GetYAxisConfig().GetParamInfo(),
+              &AppEngine::GetConstParam(Model().GetObjects(), "level", false)->GetInfo());
     EXPECT_EQ(yOnly.GetGridGraphics().GetXSubdivCount(), 3);
 
     // Drawn at 3 pixels, every line green: origin and subdivisions follow the colour.
@@ -183,8 +185,8 @@ TEST_F(SkinPlotElementsTest, ScalesAndRulersPlaceTheirLabels)
     } cases[] = {
         {"<RULER param_info_id='level.info' margin='4' scaling='2'/>", 0, false, 8, 1, 0},
         {"<RULER param_info_id='level.info' orientation='vertical' v_margin='3'/>", 1, false, 3, 2, 1},
-        {"<RULER param_info_id='level.info' orientation='vertical' text_v_align='center' text_h_align='left'/>", 1, true,
-         0, 0, 1},
+        {"<RULER param_info_id='level.info' orientation='vertical' text_v_align='center' text_h_align='left'/>", 1,
+         true, 0, 0, 1},
         {"<RULER param_info_id='level.info' text_h_align='center' text_v_align='bottom'/>", 0, true, 0, 1, 2},
         {"<CURVE_XSCALE curve_id='spectrum' h_margin='5' scaling='2' text_h_align='center'/>", 0, true, 5, 1, 1},
         {"<CURVE_YSCALE curve_id='spectrum' v_margin='5' scaling='2'/>", 1, false, 5, 1, 1},
@@ -333,23 +335,33 @@ TEST_F(SkinPlotElementsTest, GraphWithGridAndScalesPaints)
         log.lines.clear();
         widget.skinUI.scale = scale;
         MakeFactory(vocabulary);
-                const std::string common = " curve_id='spectrum' x_scale='log' ";
+        const std::string common = " curve_id='spectrum' x_scale='log' ";
         // The annotations take a label or a line per position: a decade apart along X, 20 dB along Y.
         const std::string positions = common + "x_positions_count='4' y_positions_count='5' ";
         // The test root takes the skin's size as it stands, in pixels.
         const Core::C2DSize size(static_cast<int>(316 * scale), static_cast<int>(190 * scale));
         ASSERT_TRUE(LoadString("<SKIN width='" + std::to_string(size.width) + "' height='" +
-                               std::to_string(size.height) + "'>" + kModel + "<COLUMN><ROW>"
-                              "<CURVE_YSCALE" + positions + "width='36' height='170' color='#C0C8D0' value_format='.0' "
-                              "text_v_align='center' v_margin='6'/>"
-                              "<LAYER_STACK width='280' height='170'>"
-                              "<CURVE_GRID" + positions + "width='280' height='170' color='#404850' origin_color='#7080A0' x_subdiv_count='1' "
-                              "y_subdiv_count='1' subdiv_color='#282C30'/>"
-                              "<CURVE_GRAPH" + common + "width='280' height='170' color='#40E0A0' graph_style='filled' line_width='1.5'/>"
-                              "</LAYER_STACK></ROW><ROW><CELL width='36' height='20'/>"
-                              "<CURVE_XSCALE" + positions + "width='280' height='20' color='#C0C8D0' "
-                              "text_h_align='center' value_format='.0'/>"
-                              "</ROW></COLUMN></SKIN>")) << scale;
+                               std::to_string(size.height) + "'>" + kModel +
+                               "<COLUMN><ROW>"
+                               "<CURVE_YSCALE" +
+                               positions +
+                               "width='36' height='170' color='#C0C8D0' value_format='.0' "
+                               "text_v_align='center' v_margin='6'/>"
+                               "<LAYER_STACK width='280' height='170'>"
+                               "<CURVE_GRID" +
+                               positions +
+                               "width='280' height='170' color='#404850' origin_color='#7080A0' x_subdiv_count='1' "
+                               "y_subdiv_count='1' subdiv_color='#282C30'/>"
+                               "<CURVE_GRAPH" +
+                               common +
+                               "width='280' height='170' color='#40E0A0' graph_style='filled' line_width='1.5'/>"
+                               "</LAYER_STACK></ROW><ROW><CELL width='36' height='20'/>"
+                               "<CURVE_XSCALE" +
+                               positions +
+                               "width='280' height='20' color='#C0C8D0' "
+                               "text_h_align='center' value_format='.0'/>"
+                               "</ROW></COLUMN></SKIN>"))
+            << scale;
         EXPECT_TRUE(Warnings().empty());
         Tests::CImageSurface image(size.width, size.height);
         cairo_set_source_rgb(image.Context(), 0.08, 0.09, 0.1);

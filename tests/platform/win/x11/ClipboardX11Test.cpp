@@ -18,10 +18,12 @@ using namespace X11Test;
 namespace {
 
 constexpr char kFormatName[] = "Tessik X11 Test Format";
-const std::string kText = "Gr\xC3\xBC\xC3\x9F" "e";
+const std::string kText = "Gr\xC3\xBC\xC3\x9F"
+                          "e";
 const std::vector<unsigned char> kFormatBytes{1, 2, 0, 3, 255};
 
-class ClipboardTest : public X11Fixture {
+class ClipboardTest : public X11Fixture
+{
 protected:
     void SetUp() override
     {
@@ -54,7 +56,8 @@ protected:
         ASSERT_TRUE(OpenClipboard(m_root));
         EmptyClipboard();
         for (const auto& entry : content)
-            SetClipboardData(entry.first, Tessik::Win::Detail::GlobalFromBytes(entry.second.data(), entry.second.size()));
+            SetClipboardData(entry.first,
+                             Tessik::Win::Detail::GlobalFromBytes(entry.second.data(), entry.second.size()));
         CloseClipboard();
         PumpMessages();
     }
@@ -129,7 +132,8 @@ TEST_F(ClipboardTest, OurContentReachesAnotherProgram)
     for (const char* name : {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", kFormatName})
         EXPECT_NE(std::find(targets.begin(), targets.end(), AtomOf(name)), targets.end()) << name;
 
-    struct Case {
+    struct Case
+    {
         const char* target;
         std::vector<unsigned char> expected;
     } const cases[] = {
@@ -153,8 +157,7 @@ TEST_F(ClipboardTest, OurContentReachesAnotherProgram)
                   return copy;
               }()}});
     ASSERT_TRUE(Request("text/uri-list", &bytes, &type));
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
-              "file:///tmp/a%20b.wav\r\nfile:///home/u/%C3%A9t%C3%A9.txt\r\n");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "file:///tmp/a%20b.wav\r\nfile:///home/u/%C3%A9t%C3%A9.txt\r\n");
 
     // A text larger than one request goes in pieces.
     std::string large;
@@ -167,7 +170,8 @@ TEST_F(ClipboardTest, OurContentReachesAnotherProgram)
 }
 
 // Another program owning the clipboard, serving from a thread of its own.
-class OtherProgram {
+class OtherProgram
+{
 public:
     OtherProgram()
     {
@@ -205,13 +209,14 @@ private:
                 const XSelectionRequestEvent& request = event.xselectionrequest;
                 bool answered = true;
                 if (request.target == targets) {
-                    const long list[] = {static_cast<long>(targets), static_cast<long>(utf8),
-                                         static_cast<long>(format), static_cast<long>(uris)};
+                    const long list[] = {static_cast<long>(targets), static_cast<long>(utf8), static_cast<long>(format),
+                                         static_cast<long>(uris)};
                     XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(list), 4);
                 } else if (request.target == utf8) {
                     XChangeProperty(display, request.requestor, request.property, utf8, 8, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(kText.data()), static_cast<int>(kText.size()));
+                                    reinterpret_cast<const unsigned char*>(kText.data()),
+                                    static_cast<int>(kText.size()));
                 } else if (request.target == format) {
                     XChangeProperty(display, request.requestor, request.property, format, 8, PropModeReplace,
                                     kFormatBytes.data(), static_cast<int>(kFormatBytes.size()));

@@ -19,7 +19,8 @@ using namespace X11Test;
 
 namespace {
 
-class RecordingTarget : public IDropTarget {
+class RecordingTarget : public IDropTarget
+{
 public:
     HRESULT QueryInterface(REFIID, void** object) override
     {
@@ -63,7 +64,8 @@ private:
 };
 
 // The source program: owns XdndSelection, serves the URI list, enters, moves over the point and drops.
-class DragSource {
+class DragSource
+{
 public:
     DragSource(::Window target, int x, int y)
     {
@@ -87,7 +89,7 @@ private:
         XSetSelectionOwner(display, selection, m_window, CurrentTime);
         SendXdnd(display, m_window, target, "XdndEnter", 5L << 24, static_cast<long>(uris), 0, 0);
         SendXdnd(display, m_window, target, "XdndPosition", 0, (static_cast<long>(x) << 16) | y, CurrentTime,
-                static_cast<long>(XInternAtom(display, "XdndActionCopy", False)));
+                 static_cast<long>(XInternAtom(display, "XdndActionCopy", False)));
         bool dropped = false;
         // Bounded by the test, which stops us.
         while (!m_stop.load()) {
@@ -149,7 +151,8 @@ TEST_F(DropTest, AFileDroppedByAnotherProgramReachesTheTargetUnderThePointer)
 }
 
 // Another program's drop site: accepts copies and reads the URI list it is given.
-class DropSite {
+class DropSite
+{
 public:
     DropSite(int x, int y, int width, int height)
     {
@@ -197,12 +200,11 @@ private:
                     source = static_cast<::Window>(event.xclient.data.l[0]);
                     if (type == XInternAtom(display, "XdndPosition", False)) {
                         SendXdnd(display, m_window, source, "XdndStatus", 1, 0, 0,
-                              static_cast<long>(XInternAtom(display, "XdndActionCopy", False)));
+                                 static_cast<long>(XInternAtom(display, "XdndActionCopy", False)));
                         // The user lets go over us, once the drag has got here.
                         XTestFakeButtonEvent(display, 1, False, CurrentTime);
                         XFlush(display);
-                    }
-                    else if (type == XInternAtom(display, "XdndDrop", False))
+                    } else if (type == XInternAtom(display, "XdndDrop", False))
                         XConvertSelection(display, XInternAtom(display, "XdndSelection", False), uris, property,
                                           m_window, static_cast<Time>(event.xclient.data.l[2]));
                 } else if (event.type == SelectionNotify && event.xselection.property == property) {
@@ -219,7 +221,7 @@ private:
                     if (data)
                         XFree(data);
                     SendXdnd(display, m_window, source, "XdndFinished", 1,
-                          static_cast<long>(XInternAtom(display, "XdndActionCopy", False)), 0, 0);
+                             static_cast<long>(XInternAtom(display, "XdndActionCopy", False)), 0, 0);
                 }
             }
         }
@@ -235,7 +237,8 @@ private:
     std::thread m_thread;
 };
 
-class HeldButtonSource : public IDropSource {
+class HeldButtonSource : public IDropSource
+{
 public:
     HRESULT QueryInterface(REFIID, void** object) override
     {

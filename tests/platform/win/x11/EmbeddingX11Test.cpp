@@ -14,7 +14,8 @@ using namespace X11Test;
 
 namespace {
 
-class EmbeddingTest : public X11Fixture {
+class EmbeddingTest : public X11Fixture
+{
 protected:
     // Writes what the host's window shows as a PNG, for a person to look at (TESSIK_X11_SNAPSHOT=path).
     void Snapshot(::Window window, int width, int height)
@@ -39,7 +40,8 @@ protected:
 };
 
 // Through shared memory and, as with a remote server, through the connection.
-class PaintPathTest : public EmbeddingTest, public ::testing::WithParamInterface<bool> {
+class PaintPathTest : public EmbeddingTest, public ::testing::WithParamInterface<bool>
+{
 protected:
     // On the path under test: an editor root of the colour filling a new host window, shown.
     HWND ShowRoot(int width, int height, COLORREF colour, ::Window& host)
@@ -72,11 +74,12 @@ TEST_P(PaintPathTest, ChildrenPaintAtTheirPixelsInsideTheHostWindow)
     ASSERT_TRUE(root && left && nested && right);
 
     ASSERT_TRUE(PixelBecomes(host, 5, 5, kRed));
-    struct Case {
+    struct Case
+    {
         int x, y;
         COLORREF colour;
     } const cases[] = {
-        {0, 0, kRed}, {239, 159, kRed}, {20, 30, kGreen}, {79, 69, kGreen}, {80, 70, kRed}, {30, 40, kBlue},
+        {0, 0, kRed},    {239, 159, kRed}, {20, 30, kGreen},    {79, 69, kGreen},    {80, 70, kRed},   {30, 40, kBlue},
         {49, 49, kBlue}, {50, 50, kGreen}, {150, 100, kYellow}, {199, 129, kYellow}, {200, 130, kRed},
     };
     for (const Case& c : cases)
@@ -149,10 +152,11 @@ TEST_P(PaintPathTest, SeveralInvalidRectanglesShowTogether)
         EXPECT_LE(SentRequests() - before, 3u);
     }
     XSync(m_display, False);
-    struct Case {
+    struct Case
+    {
         int x, y;
         COLORREF colour;
-    } const cases[] = {{10, 10, kBlue}, {29, 29, kBlue}, {150, 60, kBlue}, {189, 89, kBlue}, {90, 10, kBlue},
+    } const cases[] = {{10, 10, kBlue},  {29, 29, kBlue}, {150, 60, kBlue}, {189, 89, kBlue}, {90, 10, kBlue},
                        {109, 19, kBlue}, {60, 40, kRed},  {30, 30, kRed},   {100, 50, kRed},  {149, 59, kRed}};
     for (const Case& c : cases)
         EXPECT_EQ(Pixel(host, c.x, c.y), c.colour) << "at " << c.x << "," << c.y;
@@ -383,7 +387,8 @@ ULONGLONG InjectedClock()
     return g_now.load();
 }
 
-class IdleTest : public EmbeddingTest {
+class IdleTest : public EmbeddingTest
+{
 protected:
     void TearDown() override
     {
@@ -411,7 +416,8 @@ TEST_F(IdleTest, EachIdleCallShowsTheLatestPictureAndAPauseIsNotMadeUp)
     };
     SetTimer(root, 1, USER_TIMER_MINIMUM, nullptr);
     ASSERT_TRUE(PixelBecomes(host, 50, 50, kRed));
-    struct Rate {
+    struct Rate
+    {
         const char* host;
         ULONGLONG periodMs;
     } const rates[] = {{"15 Hz", 67}, {"25 Hz", 40}, {"60 Hz", 17}};

@@ -11,7 +11,8 @@ using namespace X11Test;
 
 namespace {
 
-class GlTest : public X11Fixture {
+class GlTest : public X11Fixture
+{
 protected:
     void SetUp() override
     {
@@ -49,8 +50,8 @@ TEST_F(GlTest, AGlWindowShowsItsClearColourWhereItLies)
     // Multisampling where the server has it; a plain format otherwise.
     auto choose = reinterpret_cast<PFNWGLCHOOSEPIXELFORMATARBPROC>(wglGetProcAddress("wglChoosePixelFormatARB"));
     ASSERT_NE(choose, nullptr);
-    const int attributes[] = {WGL_DRAW_TO_WINDOW_ARB, 1, WGL_SUPPORT_OPENGL_ARB, 1, WGL_SAMPLE_BUFFERS_ARB, 1,
-                              WGL_SAMPLES_ARB, 4, 0};
+    const int attributes[] = {
+        WGL_DRAW_TO_WINDOW_ARB, 1, WGL_SUPPORT_OPENGL_ARB, 1, WGL_SAMPLE_BUFFERS_ARB, 1, WGL_SAMPLES_ARB, 4, 0};
     int multisampled = 0;
     UINT count = 0;
     EXPECT_TRUE(choose(dc, attributes, nullptr, 1, &multisampled, &count));

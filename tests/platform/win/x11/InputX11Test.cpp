@@ -25,7 +25,8 @@ short Y(LPARAM lParam)
     return static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam)));
 }
 
-class InputTest : public X11Fixture {
+class InputTest : public X11Fixture
+{
 protected:
     void SetUp() override
     {

@@ -3,9 +3,9 @@
 // that grabs the pointer and is driven by the keyboard in a modal loop.
 #include "X11TestSupport.h"
 
-#include "platform/win/Focus.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Dpi.h"
+#include "platform/win/Focus.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 
@@ -21,7 +21,8 @@ using namespace X11Test;
 
 namespace {
 
-class TopLevelTest : public X11Fixture {
+class TopLevelTest : public X11Fixture
+{
 protected:
     std::string StringProperty(::Window window, const char* name)
     {
@@ -109,7 +110,8 @@ TEST_F(TopLevelTest, AnOwnedLayeredDialogShowsItsTitleOwnerTypeAndOpacity)
     EXPECT_EQ(LongProperty(xid, "_NET_WM_WINDOW_TYPE"),
               static_cast<long>(XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DIALOG", False)));
     // A 32-bit property reads back as a C long, sign-extended.
-    EXPECT_EQ(static_cast<unsigned long>(LongProperty(xid, "_NET_WM_WINDOW_OPACITY")) & 0xFFFFFFFFul, 128ul * 0xFFFFFFFFul / 255ul);
+    EXPECT_EQ(static_cast<unsigned long>(LongProperty(xid, "_NET_WM_WINDOW_OPACITY")) & 0xFFFFFFFFul,
+              128ul * 0xFFFFFFFFul / 255ul);
     XWindowAttributes attributes{};
     XGetWindowAttributes(m_display, xid, &attributes);
     EXPECT_FALSE(attributes.override_redirect);
@@ -231,14 +233,16 @@ TEST_F(TopLevelTest, TheDesktopsDpiAndScreenReachTheLayer)
 {
     const ::Window root = DefaultRootWindow(m_display);
     const Atom resources = XInternAtom(m_display, "RESOURCE_MANAGER", False);
-    struct Case {
+    struct Case
+    {
         const char* database;
         UINT dpi;
     } const cases[] = {{"Xft.dpi:\t144\nXft.antialias:\t1\n", 144}, {nullptr, 96}, {"Xft.dpi: 120.4\n", 120}};
     for (const Case& c : cases) {
         if (c.database)
             XChangeProperty(m_display, root, resources, XA_STRING, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(c.database), static_cast<int>(std::strlen(c.database)));
+                            reinterpret_cast<const unsigned char*>(c.database),
+                            static_cast<int>(std::strlen(c.database)));
         else
             XDeleteProperty(m_display, root, resources);
         XSync(m_display, False);

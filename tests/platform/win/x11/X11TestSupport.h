@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <poll.h>
 #include <map>
+#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -28,7 +28,8 @@ namespace X11Test {
 
 using namespace Tessik::Win;
 
-struct Logged {
+struct Logged
+{
     HWND hwnd;
     UINT message;
     WPARAM wParam;
@@ -75,7 +76,8 @@ inline LRESULT TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(hwnd, &paint);
         return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_NCHITTEST:
         if (Colours()[hwnd] == 0)
             return HTTRANSPARENT;
@@ -98,7 +100,8 @@ inline LRESULT TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (message == WM_CLOSE)
             return 0;
         break;
-    default: break;
+    default:
+        break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -172,7 +175,8 @@ inline Display* Keeper()
     return keeper;
 }
 
-class X11Fixture : public ::testing::Test {
+class X11Fixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

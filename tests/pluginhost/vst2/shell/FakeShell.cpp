@@ -50,7 +50,9 @@ float GetParameter(AEffect*, VstInt32)
     return 0.0f;
 }
 
-void SetParameter(AEffect*, VstInt32, float) {}
+void SetParameter(AEffect*, VstInt32, float)
+{
+}
 
 } // namespace
 
