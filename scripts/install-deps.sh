@@ -19,7 +19,7 @@ packages=(
   zenity
   # Real plug-ins for the hosting tests: DPF, Zam and LSP as VST 2, Zam as VST 3.
   lsp-plugins-vst dpf-plugins-vst zam-plugins
-  clang libclang-rt-14-dev lld
+  clang libclang-rt-14-dev lld clang-format-14
   locales
 )
 

@@ -39,6 +39,10 @@ status=0
 python3 scripts/check-layers.py || status=1
 stage "layer check"
 
+# Every source file follows .clang-format.
+bash scripts/check-format.sh || status=1
+stage "format check"
+
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 stage "build dev"
