@@ -80,11 +80,13 @@ using SkinModelContext = DataModel::Objects::ICustomPropertyInitFactory;
 // The interface under which a dynamic object answers for a factory of its model objects by name.
 inline constexpr const char kNamedObjectsFactoryInterface[] = "{DAAB4E88-C323-49DE-A272-A0BB8AD91134}";
 
-class ISkinModel : public virtual Serialization::ISerializable, public virtual Core::IEnable
+// The roles of a model, each the group of operations one concern needs; ISkinModel is all of them. They
+// form one line of single inheritance so that ISkinModel keeps its operations in the order they always had.
+
+// What a model is and where it lives: name, thread, context, script engine, saved state, enabled state.
+class ISkinModelSettings : public virtual Serialization::ISerializable, public virtual Core::IEnable
 {
 public:
-    using IdSet = ISkinModelExposure;
-
     virtual const char* GetName() const = 0;
     virtual void SetName(const char* name) = 0;
     virtual System::ITimerProvider* GetTimerProvider() const = 0;
@@ -98,6 +100,23 @@ public:
     virtual bool SaveState(CModelState& state, const Containers::IConstNamedAttributes* attributes,
                            bool incremental) = 0;
     virtual bool LoadState(CModelState& state) = 0;
+
+    // The names under which the factory, the collections and the plug-in reach the same operations.
+    const char* GetId() const { return GetName(); }
+    void SetId(const char* id) { SetName(id); }
+    SkinModelContext* GetCustomPropertyContext() const { return GetContext(); }
+    void SetScriptOptions(const ScriptEngineSettings& settings)
+    {
+        SetScriptEngineOptions(settings.jitEnabled, settings.garbageCollectionEnabled);
+    }
+    bool ApplyState(CModelState& state) { return LoadState(state); }
+};
+
+// Exposing parameters, curves and strings in each of their forms.
+class ISkinModelValueExposure : public ISkinModelSettings
+{
+public:
+    using IdSet = ISkinModelExposure;
 
     // A parameter whose description can be written through its derived objects.
     virtual bool ExposeParam(const char* id, DataModel::Objects::CCaptureParam* param, const IdSet* filter,
@@ -129,6 +148,45 @@ public:
     virtual bool ExposeConstString(const char* id, CStringForms::ConstProxy* text, const IdSet* filter, int owned) = 0;
     virtual bool ExposeConstString(const char* id, CStringForms::ConstTimerProxy* text, const IdSet* filter,
                                    int owned) = 0;
+
+    // The same operations under the names the factory, the collections and the plug-in use.
+    template <class... A>
+    bool AddParam(A&&... arguments)
+    {
+        return ExposeParam(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddConstParam(A&&... arguments)
+    {
+        return ExposeConstParam(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddCurve(A&&... arguments)
+    {
+        return ExposeCurve(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddConstCurve(A&&... arguments)
+    {
+        return ExposeConstCurve(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddString(A&&... arguments)
+    {
+        return ExposeString(std::forward<A>(arguments)...);
+    }
+    template <class... A>
+    bool AddConstString(A&&... arguments)
+    {
+        return ExposeConstString(std::forward<A>(arguments)...);
+    }
+};
+
+// Exposing surfaces, custom properties, and the kinds without a value: actions, collections, event providers,
+// objects groups and metadata.
+class ISkinModelObjectExposure : public ISkinModelValueExposure
+{
+public:
     virtual bool ExposeSurface(const char* id, CSurfaceForms::Object* surface, const IdSet* filter, int owned) = 0;
     virtual bool ExposeSurface(const char* id, CSurfaceForms::Proxy* surface, const IdSet* filter, int owned) = 0;
     virtual bool ExposeSurface(const char* id, CSurfaceForms::TimerProxy* surface, const IdSet* filter, int owned) = 0;
@@ -173,68 +231,7 @@ public:
     virtual bool ExposeMetadata(const char* id, const Runtime::IClonableNamedObjectsFactory* metadata,
                                 const IdSet* filter) = 0;
 
-    // Paused at once while the model is disabled, then paused and resumed with it.
-    virtual void AddPausable(DataModel::IDisconnectAndPause* link, int owned) = 0;
-    virtual void AddDisconnectable(Core::IDisconnect* object, int owned) = 0;
-    // Every entry of the pointer goes; ownership is not touched.
-    virtual void RemoveDisconnectable(Core::IDisconnect* object) = 0;
-    virtual void AddOwned(Core::IDestroy* object) = 0;
-    virtual ISkinModelExposure& GetUsedIdentifiers() = 0;
-    virtual ISkinModelExposure& GetExposedIdentifiers() = 0;
-    virtual void SetProxyUpdatesEnabled(bool enabled) = 0;
-    // A null object is looked up among the exposed objects. Changes of a registered object's value (and of
-    // its serialisable metadata) fire the state-changed event, and the tracked one when tracked is set.
-    virtual bool RegisterPersistentObject(const char* id, Runtime::IDynamicObject* object, bool tracked) = 0;
-    virtual bool AddSecondaryObject(const char* id, Runtime::IDynamicObject* object) = 0;
-    virtual IConstAppObjectsDictionary& GetSecondaryObjects() = 0;
-    virtual const IConstAppObjectsDictionary& GetSecondaryObjects() const = 0;
-    virtual IConstAppObjectsDictionary& GetPersistentObjects() = 0;
-    virtual const IConstAppObjectsDictionary& GetPersistentObjects() const = 0;
-    virtual IConstAppObjectsDictionary& GetExposedObjects() = 0;
-    virtual const IConstAppObjectsDictionary& GetExposedObjects() const = 0;
-    virtual void RemoveObject(const char* id) = 0;
-    virtual Core::IEventProvider& GetStateChangedEvent() = 0;
-    virtual Core::IEventProvider& GetTrackedStateChangedEvent() = 0;
-
-    // The names under which the factory, the collections and the plug-in reach the same operations.
-    const char* GetId() const { return GetName(); }
-    void SetId(const char* id) { SetName(id); }
-    SkinModelContext* GetCustomPropertyContext() const { return GetContext(); }
-    void SetScriptOptions(const ScriptEngineSettings& settings)
-    {
-        SetScriptEngineOptions(settings.jitEnabled, settings.garbageCollectionEnabled);
-    }
-    bool ApplyState(CModelState& state) { return LoadState(state); }
-    template <class... A>
-    bool AddParam(A&&... arguments)
-    {
-        return ExposeParam(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddConstParam(A&&... arguments)
-    {
-        return ExposeConstParam(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddCurve(A&&... arguments)
-    {
-        return ExposeCurve(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddConstCurve(A&&... arguments)
-    {
-        return ExposeConstCurve(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddString(A&&... arguments)
-    {
-        return ExposeString(std::forward<A>(arguments)...);
-    }
-    template <class... A>
-    bool AddConstString(A&&... arguments)
-    {
-        return ExposeConstString(std::forward<A>(arguments)...);
-    }
+    // The same operations under the names the factory, the collections and the plug-in use.
     template <class... A>
     bool AddSurface(A&&... arguments)
     {
@@ -281,6 +278,37 @@ public:
     {
         return ExposeConstObjectsGroup(id, group, filter, owned);
     }
+};
+
+// What the model keeps besides its exposed objects: owned, pausable and disconnectable objects, its identifier
+// sets, its dictionaries and the events of its persistent state.
+class ISkinModelRegistry : public ISkinModelObjectExposure
+{
+public:
+    // Paused at once while the model is disabled, then paused and resumed with it.
+    virtual void AddPausable(DataModel::IDisconnectAndPause* link, int owned) = 0;
+    virtual void AddDisconnectable(Core::IDisconnect* object, int owned) = 0;
+    // Every entry of the pointer goes; ownership is not touched.
+    virtual void RemoveDisconnectable(Core::IDisconnect* object) = 0;
+    virtual void AddOwned(Core::IDestroy* object) = 0;
+    virtual ISkinModelExposure& GetUsedIdentifiers() = 0;
+    virtual ISkinModelExposure& GetExposedIdentifiers() = 0;
+    virtual void SetProxyUpdatesEnabled(bool enabled) = 0;
+    // A null object is looked up among the exposed objects. Changes of a registered object's value (and of
+    // its serialisable metadata) fire the state-changed event, and the tracked one when tracked is set.
+    virtual bool RegisterPersistentObject(const char* id, Runtime::IDynamicObject* object, bool tracked) = 0;
+    virtual bool AddSecondaryObject(const char* id, Runtime::IDynamicObject* object) = 0;
+    virtual IConstAppObjectsDictionary& GetSecondaryObjects() = 0;
+    virtual const IConstAppObjectsDictionary& GetSecondaryObjects() const = 0;
+    virtual IConstAppObjectsDictionary& GetPersistentObjects() = 0;
+    virtual const IConstAppObjectsDictionary& GetPersistentObjects() const = 0;
+    virtual IConstAppObjectsDictionary& GetExposedObjects() = 0;
+    virtual const IConstAppObjectsDictionary& GetExposedObjects() const = 0;
+    virtual void RemoveObject(const char* id) = 0;
+    virtual Core::IEventProvider& GetStateChangedEvent() = 0;
+    virtual Core::IEventProvider& GetTrackedStateChangedEvent() = 0;
+
+    // The same operations under the names the factory, the collections and the plug-in use.
     void AddOwnedObject(Core::IDestroy* object) { AddOwned(object); }
     ISkinModelExposure& GetUsedNames() { return GetUsedIdentifiers(); }
     ISkinModelExposure& GetScriptNames() { return GetExposedIdentifiers(); }
@@ -293,6 +321,17 @@ public:
     const IConstAppObjectsDictionary& GetScriptObjects() const { return GetSecondaryObjects(); }
     IConstAppObjectsDictionary& GetObjects() { return GetExposedObjects(); }
     const IConstAppObjectsDictionary& GetObjects() const { return GetExposedObjects(); }
+    // The provider is deleted with the model.
+    void AddOwned(Core::IValueChangedEventProvider* provider)
+    {
+        AddOwned(new CoreUtilities::TDestroyAdapter<Core::IValueChangedEventProvider>(provider));
+    }
+};
+
+class ISkinModel : public ISkinModelRegistry
+{
+public:
+    using IdSet = ISkinModelExposure;
 
     // Publishing another model's objects in this one, each under "<source name>.<id>" (the bare id when the
     // source has no name). Rules (null: all) decide which published identifiers are made; refused ones count
@@ -327,11 +366,6 @@ public:
     // descriptions included, until this model is destroyed. With both null nothing is created.
     void WatchMetadataValues(const DataModel::IConstObjectInfo& description, Core::INotify* first,
                              Core::INotify* second);
-    // The provider is deleted with the model.
-    void AddOwned(Core::IValueChangedEventProvider* provider)
-    {
-        AddOwned(new CoreUtilities::TDestroyAdapter<Core::IValueChangedEventProvider>(provider));
-    }
 };
 
 // The listeners of a description's metadata values (see WatchMetadataValues); null when there is nothing to
