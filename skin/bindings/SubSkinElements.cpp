@@ -5,6 +5,7 @@
 #include "skin/bindings/GUISkinData.h"
 #include "skin/bindings/GUISubSkinWidget.h"
 #include "skin/bindings/SubSkinPersistentWrapper.h"
+#include "skin/model/SkinModelActionElements.h"
 #include "skin/parser/SkinModelExposure.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/ContainerElements.h"
@@ -114,7 +115,7 @@ private:
         auto widget = std::make_unique<CGUISubSkinLightWidget>(
             HostSkin(), m_handler.GetResourcesManager(), m_handler.GetCurrentState(),
             parser.ClonePreprocessorState(ImportFlags(attributes)), m_handler.GetVocabulary());
-        CloneActionFactories(widget->GetActionTypes(), m_handler.GetModelFactory().GetCustomActionTypes());
+        CloneActionFactories(widget->GetActionTypes(), m_handler.GetModelFactory().GetActions().GetCustomActionTypes());
         widget->SetRootPath(attributes.GetValue("root_path"));
         return widget;
     }

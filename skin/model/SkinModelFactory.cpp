@@ -3,12 +3,16 @@
 #include "skin/model/SkinModelFactory.h"
 
 #include "core/RefreshTime.h"
-#include "datamodel/ActionWrapper.h"
-#include "datamodel/Capture.h"
-#include "datamodel/CaptureValueWrapper.h"
-#include "datamodel/EnumToText.h"
-#include "skin/model/EventProviderMux.h"
 #include "skin/model/ModelActions.h"
+#include "skin/model/SkinModelActionElements.h"
+#include "skin/model/SkinModelBuildQueues.h"
+#include "skin/model/SkinModelCollectionElements.h"
+#include "skin/model/SkinModelLinkElements.h"
+#include "skin/model/SkinModelObjectElements.h"
+#include "skin/model/SkinModelPreParseElements.h"
+#include "skin/model/SkinModelScriptElements.h"
+#include "skin/model/SkinModelSelectorElements.h"
+#include "skin/model/SkinModelWorkerElement.h"
 #include "skin/parser/SkinParser.h"
 
 #include <algorithm>
@@ -21,32 +25,36 @@
 
 namespace Tessik::AppEngine {
 
-using namespace DataModel::Objects;
 using Runtime::ForEachEntry;
 using Runtime::IDynamicObject;
 
 namespace {
 
-template <class Queue>
-bool RunQueue(Queue& queue)
+std::atomic<IAppScriptEngineFactory*> g_defaultScriptEngineFactory{nullptr};
+
+std::vector<CSkinModelFactory::BuiltInTypesHook>& BuiltInTypesHooks()
 {
-    bool result = true;
-    for (auto& command : queue)
-        result &= command->Execute();
-    queue.clear();
-    return result;
+    static std::vector<CSkinModelFactory::BuiltInTypesHook> hooks;
+    return hooks;
 }
 
 } // namespace
 
 CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
                                      ISkinModel* ownerModel)
-    : m_log(log), m_parser(parser), m_model(model), m_persistence(std::make_unique<CSkinModelExposure>(false))
+    : CSkinModelAttributeReader(log, parser, model, ownerModel), m_queues(std::make_unique<CSkinModelBuildQueues>()),
+      m_preParse(std::make_unique<CSkinModelPreParseElements>(*this)),
+      m_links(std::make_unique<CSkinModelLinkElements>(*this)),
+      m_objects(std::make_unique<CSkinModelObjectElements>(*this)),
+      m_actions(std::make_unique<CSkinModelActionElements>(*this)),
+      m_selectors(std::make_unique<CSkinModelSelectorElements>(*this)),
+      m_scripts(std::make_unique<CSkinModelScriptElements>(*this)),
+      m_collections(std::make_unique<CSkinModelCollectionElements>(*this)),
+      m_worker(std::make_unique<CSkinModelWorkerElement>(*this))
 {
-    SetOwnerModel(ownerModel);
     if (IAppScriptEngineFactory* engines = GetDefaultScriptEngineFactory(); engines != nullptr && ownerModel == nullptr)
         m_model->SetScriptEngineFactory(engines);
-    ImportParserVariables();
+    m_variables.CopyFrom(m_parser->GetVariables());
 
     std::vector<char> text(DBL_MAX_10_EXP + 32);
     std::snprintf(text.data(), text.size(), "%f", DBL_MAX);
@@ -55,23 +63,22 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
     m_variables.SetValue("_PARAM_MAX_INT_", text.data());
     m_variables.SetValue("_TUIML_VERSION_", "2.7.4");
 
-    RegisterBuiltInActionTypes();
+    AddBuiltInActionFactory("ScanDirectory", new ModelActions::CScanDirectoryActionFactory(), true);
+    AddBuiltInActionFactory("Sequence", new ModelActions::CSequenceActionFactory(), true);
+    for (BuiltInTypesHook hook : BuiltInTypesHooks())
+        hook(*this);
     RegisterParseHandlers();
 }
 
 CSkinModelFactory::~CSkinModelFactory()
 {
     Reset();
-    m_postBuildQueue.clear();
+    m_queues->ClearPostBuildCommands();
 }
 
 IAppScriptEngineFactory* CSkinModelFactory::SetScriptEngineFactory(IAppScriptEngineFactory* factory)
 {
     return GetScriptModel().SetScriptEngineFactory(factory);
-}
-
-namespace {
-std::atomic<IAppScriptEngineFactory*> g_defaultScriptEngineFactory{nullptr};
 }
 
 IAppScriptEngineFactory* CSkinModelFactory::SetDefaultScriptEngineFactory(IAppScriptEngineFactory* factory)
@@ -86,61 +93,26 @@ IAppScriptEngineFactory* CSkinModelFactory::GetDefaultScriptEngineFactory()
 
 bool CSkinModelFactory::AddCustomActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned)
 {
-    if (factory != nullptr)
-        factory->SetMessageLog(m_log);
-    return AddActionType(m_customActionTypes, this, typeName, factory, owned);
+    return m_actions->AddCustomActionFactory(typeName, factory, owned);
 }
 
 bool CSkinModelFactory::AddBuiltInActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned)
 {
-    if (factory != nullptr)
-        factory->SetMessageLog(m_log);
-    return AddActionType(m_builtInActionTypes, this, typeName, factory, owned);
+    return m_actions->AddBuiltInActionFactory(typeName, factory, owned);
 }
 
-CCustomActionType* CSkinModelFactory::FindActionType(const char* typeName)
+bool CSkinModelFactory::AddBuiltInTypesHook(BuiltInTypesHook hook)
 {
-    return AppEngine::FindActionType(m_customActionTypes, m_builtInActionTypes, typeName);
+    auto& hooks = BuiltInTypesHooks();
+    if (hook == nullptr || std::find(hooks.begin(), hooks.end(), hook) != hooks.end())
+        return false;
+    hooks.push_back(hook);
+    return true;
 }
 
 void CSkinModelFactory::SetVariable(const char* name, const char* value)
 {
     m_variables.SetValue(name, value);
-}
-
-void CSkinModelFactory::SetOwnerModel(ISkinModel* ownerModel)
-{
-    m_ownerModel = ownerModel;
-    ISkinModel& source = GetScriptModel();
-    m_lookup = &source.GetObjects();
-    m_usedNames = &source.GetUsedNames();
-    m_scriptNames = &source.GetScriptNames();
-}
-
-ISkinModel& CSkinModelFactory::GetScriptModel() const
-{
-    return m_ownerModel != nullptr ? *m_ownerModel : *m_model;
-}
-
-IAppScriptEngine* CSkinModelFactory::GetOrCreateScriptEngine()
-{
-    return GetScriptModel().GetOrCreateScriptEngine();
-}
-
-IAppScriptEngine* CSkinModelFactory::GetScriptEngine()
-{
-    return GetScriptModel().GetScriptEngine();
-}
-
-void CSkinModelFactory::Log(int type, const char* text) const
-{
-    if (m_log != nullptr)
-        m_log->LogMessage(type, text, 0);
-}
-
-void CSkinModelFactory::ImportParserVariables()
-{
-    m_variables.CopyFrom(m_parser->GetVariables());
 }
 
 void CSkinModelFactory::ExportVariables()
@@ -154,107 +126,127 @@ void CSkinModelFactory::ExportVariables()
         m_parser->SetVariable(names->GetValue(), values->GetValue());
 }
 
-void CSkinModelFactory::RegisterStart(const char* tag, StartHandler handler)
+template <class Family>
+void CSkinModelFactory::RegisterStart(const char* tag, Family& family, bool (Family::*handler)(const Attributes&))
 {
-    m_parser->RegisterElementHandler(
-        tag, new Core::TArgReturnCommand<CSkinModelFactory, bool, const Attributes&>(this, handler));
+    m_parser->RegisterElementHandler(tag,
+                                     new Core::TArgReturnCommand<Family, bool, const Attributes&>(&family, handler));
 }
 
-void CSkinModelFactory::RegisterEnd(const char* tag, EndHandler handler)
+template <class Family>
+void CSkinModelFactory::RegisterEnd(const char* tag, Family& family, bool (Family::*handler)())
 {
-    m_parser->RegisterElementEndHandler(tag, new Core::TReturnCommand<CSkinModelFactory, bool>(this, handler));
+    m_parser->RegisterElementEndHandler(tag, new Core::TReturnCommand<Family, bool>(&family, handler));
 }
 
 void CSkinModelFactory::RegisterParseHandlers()
 {
+    using Links = CSkinModelLinkElements;
+    using Objects = CSkinModelObjectElements;
+    using Actions = CSkinModelActionElements;
+    using Selectors = CSkinModelSelectorElements;
+    using Scripts = CSkinModelScriptElements;
+    using Collections = CSkinModelCollectionElements;
+    Links& links = *m_links;
+    Objects& objects = *m_objects;
+    Actions& actions = *m_actions;
+    Selectors& selectors = *m_selectors;
+    Scripts& scripts = *m_scripts;
+    Collections& collections = *m_collections;
+
     m_parser->SetReportUnknownElements(true);
-    RegisterStart("MODEL", &CSkinModelFactory::StartModel);
-    RegisterEnd("MODEL", &CSkinModelFactory::BuildModel);
-    RegisterStart("PARAM_LINK", &CSkinModelFactory::StartParamLink);
-    RegisterStart("PARAM_TO_STRING_LINK", &CSkinModelFactory::StartParamToStringLink);
-    RegisterStart("PARAM_MULTI_LINK", &CSkinModelFactory::StartParamMultiLink);
-    RegisterStart("PARAM_CONNECTION", &CSkinModelFactory::StartParamConnection);
-    RegisterStart("CURVE_LINK", &CSkinModelFactory::StartCurveLink);
-    RegisterStart("SURFACE_LINK", &CSkinModelFactory::StartSurfaceLink);
-    RegisterStart("CURVE_MULTI_LINK", &CSkinModelFactory::StartCurveMultiLink);
-    RegisterStart("STRING_LINK", &CSkinModelFactory::StartStringLink);
-    RegisterStart("STRING_MULTI_LINK", &CSkinModelFactory::StartStringMultiLink);
-    RegisterStart("PARAM_ANIMATED_LINK", &CSkinModelFactory::StartParamAnimatedLink);
-    RegisterStart("PROPERTY_LINK", &CSkinModelFactory::StartPropertyLink);
-    RegisterStart("PARAM", &CSkinModelFactory::StartParam);
-    RegisterStart("FORMULA_PARAM", &CSkinModelFactory::StartFormulaParam);
-    RegisterStart("PARAM_ANIMATOR", &CSkinModelFactory::StartParamAnimator);
-    RegisterStart("CURVE", &CSkinModelFactory::StartCurve);
-    RegisterStart("FORMULA_CURVE", &CSkinModelFactory::StartFormulaCurve);
-    RegisterStart("CURVE_FROM_PARAM_OVER_TIME", &CSkinModelFactory::StartCurveFromParamOverTime);
-    RegisterStart("CURVE_VALUE_PARAM", &CSkinModelFactory::StartCurveValueParam);
-    RegisterStart("SURFACE", &CSkinModelFactory::StartSurface);
-    RegisterStart("FORMULA_SURFACE", &CSkinModelFactory::StartFormulaSurface);
-    RegisterStart("SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::StartSurfaceFromCurveOverTime);
-    RegisterStart("SURFACE_VALUE_PARAM", &CSkinModelFactory::StartSurfaceValueParam);
-    RegisterStart("STRING", &CSkinModelFactory::StartString);
-    RegisterStart("FUNCTION_INVOKE_ACTION", &CSkinModelFactory::StartFunctionInvokeAction);
-    RegisterStart("ACTION", &CSkinModelFactory::StartAction);
-    RegisterStart("ACTION_TRIGGER", &CSkinModelFactory::StartActionTrigger);
-    RegisterStart("TIMER", &CSkinModelFactory::StartTimer);
-    RegisterStart("PROPERTY", &CSkinModelFactory::StartProperty);
-    RegisterStart("CONST_PROPERTY_SELECTOR", &CSkinModelFactory::StartConstPropertySelector);
-    RegisterStart("PROPERTY_SELECTOR", &CSkinModelFactory::StartPropertySelector);
-    RegisterStart("CONST_STRING_SELECTOR", &CSkinModelFactory::StartConstStringSelector);
-    RegisterStart("STRING_SELECTOR", &CSkinModelFactory::StartStringSelector);
-    RegisterStart("CONST_PARAM_SELECTOR", &CSkinModelFactory::StartConstParamSelector);
-    RegisterStart("PARAM_SELECTOR", &CSkinModelFactory::StartParamSelector);
-    RegisterStart("PERSISTENT_PARAMS", &CSkinModelFactory::StartPersistentObjects);
-    RegisterStart("PERSISTENT_OBJECTS", &CSkinModelFactory::StartPersistentObjects);
-    RegisterStart("EXPOSED_OBJECTS", &CSkinModelFactory::StartExposedObjects);
-    RegisterStart("COLLECTION", &CSkinModelFactory::StartCollection);
-    RegisterEnd("COLLECTION", &CSkinModelFactory::EndCollection);
-    RegisterStart("FOREACH", &CSkinModelFactory::StartForEach);
-    RegisterEnd("FOREACH", &CSkinModelFactory::EndForEach);
-    RegisterStart("GROUP", &CSkinModelFactory::StartGroup);
-    RegisterStart("SCRIPT", &CSkinModelFactory::StartScript);
-    RegisterStart("SCRIPT_OBJECT_CLASS", &CSkinModelFactory::StartScriptObjectClass);
-    RegisterStart("WORKER_MODEL", &CSkinModelFactory::StartWorkerModel);
+    RegisterStart("MODEL", *this, &CSkinModelFactory::StartModel);
+    RegisterEnd("MODEL", *this, &CSkinModelFactory::BuildModel);
+    RegisterStart("PARAM_LINK", links, &Links::StartParamLink);
+    RegisterStart("PARAM_TO_STRING_LINK", links, &Links::StartParamToStringLink);
+    RegisterStart("PARAM_MULTI_LINK", links, &Links::StartParamMultiLink);
+    RegisterStart("PARAM_CONNECTION", links, &Links::StartParamConnection);
+    RegisterStart("CURVE_LINK", links, &Links::StartCurveLink);
+    RegisterStart("SURFACE_LINK", links, &Links::StartSurfaceLink);
+    RegisterStart("CURVE_MULTI_LINK", links, &Links::StartCurveMultiLink);
+    RegisterStart("STRING_LINK", links, &Links::StartStringLink);
+    RegisterStart("STRING_MULTI_LINK", links, &Links::StartStringMultiLink);
+    RegisterStart("PARAM_ANIMATED_LINK", links, &Links::StartParamAnimatedLink);
+    RegisterStart("PROPERTY_LINK", links, &Links::StartPropertyLink);
+    RegisterStart("PARAM", objects, &Objects::StartParam);
+    RegisterStart("FORMULA_PARAM", objects, &Objects::StartFormulaParam);
+    RegisterStart("PARAM_ANIMATOR", objects, &Objects::StartParamAnimator);
+    RegisterStart("CURVE", objects, &Objects::StartCurve);
+    RegisterStart("FORMULA_CURVE", objects, &Objects::StartFormulaCurve);
+    RegisterStart("CURVE_FROM_PARAM_OVER_TIME", objects, &Objects::StartCurveFromParamOverTime);
+    RegisterStart("CURVE_VALUE_PARAM", objects, &Objects::StartCurveValueParam);
+    RegisterStart("SURFACE", objects, &Objects::StartSurface);
+    RegisterStart("FORMULA_SURFACE", objects, &Objects::StartFormulaSurface);
+    RegisterStart("SURFACE_FROM_CURVE_OVER_TIME", objects, &Objects::StartSurfaceFromCurveOverTime);
+    RegisterStart("SURFACE_VALUE_PARAM", objects, &Objects::StartSurfaceValueParam);
+    RegisterStart("STRING", objects, &Objects::StartString);
+    RegisterStart("FUNCTION_INVOKE_ACTION", actions, &Actions::StartFunctionInvokeAction);
+    RegisterStart("ACTION", actions, &Actions::StartAction);
+    RegisterStart("ACTION_TRIGGER", actions, &Actions::StartActionTrigger);
+    RegisterStart("TIMER", actions, &Actions::StartTimer);
+    RegisterStart("PROPERTY", objects, &Objects::StartProperty);
+    RegisterStart("CONST_PROPERTY_SELECTOR", selectors, &Selectors::StartConstPropertySelector);
+    RegisterStart("PROPERTY_SELECTOR", selectors, &Selectors::StartPropertySelector);
+    RegisterStart("CONST_STRING_SELECTOR", selectors, &Selectors::StartConstStringSelector);
+    RegisterStart("STRING_SELECTOR", selectors, &Selectors::StartStringSelector);
+    RegisterStart("CONST_PARAM_SELECTOR", selectors, &Selectors::StartConstParamSelector);
+    RegisterStart("PARAM_SELECTOR", selectors, &Selectors::StartParamSelector);
+    RegisterStart("PERSISTENT_PARAMS", scripts, &Scripts::StartPersistentObjects);
+    RegisterStart("PERSISTENT_OBJECTS", scripts, &Scripts::StartPersistentObjects);
+    RegisterStart("EXPOSED_OBJECTS", scripts, &Scripts::StartExposedObjects);
+    RegisterStart("COLLECTION", collections, &Collections::StartCollection);
+    RegisterEnd("COLLECTION", collections, &Collections::EndCollection);
+    RegisterStart("FOREACH", collections, &Collections::StartForEach);
+    RegisterEnd("FOREACH", collections, &Collections::EndForEach);
+    RegisterStart("GROUP", collections, &Collections::StartGroup);
+    RegisterStart("SCRIPT", scripts, &Scripts::StartScript);
+    RegisterStart("SCRIPT_OBJECT_CLASS", scripts, &Scripts::StartScriptObjectClass);
+    RegisterStart("WORKER_MODEL", *m_worker, &CSkinModelWorkerElement::StartWorkerModel);
 }
 
 void CSkinModelFactory::RegisterPreParseHandlers()
 {
+    using Pre = CSkinModelPreParseElements;
+    using Collections = CSkinModelCollectionElements;
+    Pre& pre = *m_preParse;
+    Collections& collections = *m_collections;
+
     m_parser->SetReportUnknownElements(false);
-    RegisterStart("MODEL", &CSkinModelFactory::PreStartModel);
+    RegisterStart("MODEL", *this, &CSkinModelFactory::PreStartModel);
     for (const char* tag : {"PARAM_LINK", "PARAM_TO_STRING_LINK", "CURVE_LINK", "SURFACE_LINK", "STRING_LINK",
                             "PARAM_ANIMATED_LINK", "PROPERTY_LINK"})
-        RegisterStart(tag, &CSkinModelFactory::PreStartLink);
+        RegisterStart(tag, pre, &Pre::PreStartLink);
     for (const char* tag : {"PARAM_MULTI_LINK", "CURVE_MULTI_LINK", "STRING_MULTI_LINK"})
-        RegisterStart(tag, &CSkinModelFactory::PreStartMultiLink);
-    RegisterStart("PARAM_CONNECTION", &CSkinModelFactory::PreStartConnection);
+        RegisterStart(tag, pre, &Pre::PreStartMultiLink);
+    RegisterStart("PARAM_CONNECTION", pre, &Pre::PreStartConnection);
     for (const char* tag : {"PARAM", "CURVE", "SURFACE", "STRING"})
-        RegisterStart(tag, &CSkinModelFactory::PreStartObject);
-    RegisterStart("FUNCTION_INVOKE_ACTION", &CSkinModelFactory::PreStartFunctionInvokeAction);
-    RegisterStart("ACTION", &CSkinModelFactory::PreStartAction);
-    RegisterStart("ACTION_TRIGGER", &CSkinModelFactory::PreStartActionTrigger);
-    RegisterStart("PROPERTY", &CSkinModelFactory::PreStartObject);
-    RegisterStart("PARAM_ANIMATOR", &CSkinModelFactory::PreStartParamReference);
-    RegisterStart("CURVE_FROM_PARAM_OVER_TIME", &CSkinModelFactory::PreStartParamReference);
-    RegisterStart("CURVE_VALUE_PARAM", &CSkinModelFactory::PreStartCurveValueParam);
-    RegisterStart("SURFACE_FROM_CURVE_OVER_TIME", &CSkinModelFactory::PreStartCurveReference);
-    RegisterStart("SURFACE_VALUE_PARAM", &CSkinModelFactory::PreStartSurfaceValueParam);
-    RegisterStart("FORMULA_PARAM", &CSkinModelFactory::PreStartFormulaParam);
-    RegisterStart("FORMULA_CURVE", &CSkinModelFactory::PreStartFormulaCurve);
-    RegisterStart("FORMULA_SURFACE", &CSkinModelFactory::PreStartFormulaSurface);
+        RegisterStart(tag, pre, &Pre::PreStartObject);
+    RegisterStart("FUNCTION_INVOKE_ACTION", pre, &Pre::PreStartFunctionInvokeAction);
+    RegisterStart("ACTION", pre, &Pre::PreStartAction);
+    RegisterStart("ACTION_TRIGGER", pre, &Pre::PreStartActionTrigger);
+    RegisterStart("PROPERTY", pre, &Pre::PreStartObject);
+    RegisterStart("PARAM_ANIMATOR", pre, &Pre::PreStartParamReference);
+    RegisterStart("CURVE_FROM_PARAM_OVER_TIME", pre, &Pre::PreStartParamReference);
+    RegisterStart("CURVE_VALUE_PARAM", pre, &Pre::PreStartCurveValueParam);
+    RegisterStart("SURFACE_FROM_CURVE_OVER_TIME", pre, &Pre::PreStartCurveReference);
+    RegisterStart("SURFACE_VALUE_PARAM", pre, &Pre::PreStartSurfaceValueParam);
+    RegisterStart("FORMULA_PARAM", pre, &Pre::PreStartFormulaParam);
+    RegisterStart("FORMULA_CURVE", pre, &Pre::PreStartFormulaCurve);
+    RegisterStart("FORMULA_SURFACE", pre, &Pre::PreStartFormulaSurface);
     for (const char* tag : {"CONST_PROPERTY_SELECTOR", "PROPERTY_SELECTOR"})
-        RegisterStart(tag, &CSkinModelFactory::PreStartObjectLists);
+        RegisterStart(tag, pre, &Pre::PreStartObjectLists);
     for (const char* tag : {"CONST_STRING_SELECTOR", "STRING_SELECTOR"})
-        RegisterStart(tag, &CSkinModelFactory::PreStartStringLists);
+        RegisterStart(tag, pre, &Pre::PreStartStringLists);
     for (const char* tag : {"CONST_PARAM_SELECTOR", "PARAM_SELECTOR", "PERSISTENT_PARAMS", "PERSISTENT_OBJECTS"})
-        RegisterStart(tag, &CSkinModelFactory::PreStartObjectLists);
-    RegisterStart("EXPOSED_OBJECTS", &CSkinModelFactory::PreStartExposedObjects);
-    RegisterStart("REQUIRED_OBJECTS", &CSkinModelFactory::PreStartObjectLists);
-    RegisterStart("COLLECTION", &CSkinModelFactory::PreStartCollection);
-    RegisterEnd("COLLECTION", &CSkinModelFactory::PreEndCollection);
-    RegisterStart("FOREACH", &CSkinModelFactory::PreStartCollection);
-    RegisterEnd("FOREACH", &CSkinModelFactory::PreEndForEach);
-    RegisterStart("GROUP", &CSkinModelFactory::PreStartGroup);
-    RegisterStart("SCRIPT", &CSkinModelFactory::PreStartScript);
+        RegisterStart(tag, pre, &Pre::PreStartObjectLists);
+    RegisterStart("EXPOSED_OBJECTS", pre, &Pre::PreStartExposedObjects);
+    RegisterStart("REQUIRED_OBJECTS", pre, &Pre::PreStartObjectLists);
+    RegisterStart("COLLECTION", collections, &Collections::PreStartCollection);
+    RegisterEnd("COLLECTION", collections, &Collections::PreEndCollection);
+    RegisterStart("FOREACH", collections, &Collections::PreStartCollection);
+    RegisterEnd("FOREACH", collections, &Collections::PreEndForEach);
+    RegisterStart("GROUP", pre, &Pre::PreStartGroup);
+    RegisterStart("SCRIPT", pre, &Pre::PreStartScript);
 }
 
 bool CSkinModelFactory::PreParseModel(const char* path)
@@ -287,9 +279,11 @@ bool CSkinModelFactory::ParseModel(const char* path, bool prePass)
     return ok;
 }
 
-bool CSkinModelFactory::StartModel(const Attributes& attributes)
+bool CSkinModelFactory::PreStartModel(const Attributes& attributes)
 {
-    return InitModel(attributes, false);
+    const char* id = attributes.GetValue("id");
+    m_model->SetId(id != nullptr ? id : "");
+    return true;
 }
 
 bool CSkinModelFactory::InitModel(const Attributes& attributes, bool templateItem)
@@ -321,49 +315,22 @@ bool CSkinModelFactory::InitModel(const Attributes& attributes, bool templateIte
 
     if (m_ownerModel == nullptr) {
         if (IsUsed("alive"))
-            CreateAliveParam();
+            m_objects->CreateAliveParam();
         if (m_guiCapture != nullptr)
-            CreateGUICaptureObjects();
+            m_objects->CreateGUICaptureObjects(*m_guiCapture);
     }
     return true;
 }
 
-void CSkinModelFactory::CreateAliveParam()
+bool CSkinModelFactory::PreCompile()
 {
-    CParamInfo info(0, 0, 1, 1);
-    info.SetValueToText(new CEnumToText("asleep;alive", 0), true);
-    auto* alive = new DataModel::TCaptureValueWrapper<Core::IEnable, IConstParamInfo, CParamInfo, bool>(
-        m_model, &Core::IConstEnable::IsEnabled, &Core::IEnable::Enable, &m_model->GetEnableChangedEvent());
-    alive->GetWritableInfo().CopyFrom(info);
-    m_model->AddParam("alive", static_cast<CParamForms::Object*>(alive), m_usedNames, 1);
-}
-
-void CSkinModelFactory::CreateGUICaptureObjects()
-{
-    const IConstAppObjectsDictionary& objects = m_model->GetObjects();
-    struct Edge
-    {
-        const char* id;
-        void (Core::ICapture::*method)();
-    };
-    for (const Edge& edge : {Edge{"gui.BeginCapture", &Core::ICapture::BeginCapture},
-                             Edge{"gui.EndCapture", &Core::ICapture::EndCapture}}) {
-        if (!IsUsed(edge.id) || objects.GetObject(edge.id) != nullptr)
-            continue;
-        auto* action = new TActionWrapper<Core::ICapture>(m_guiCapture, edge.method);
-        m_model->AddAction(edge.id, static_cast<IConstAction*>(action), m_usedNames, 1);
-    }
-    if (IsUsed("gui.capturing") && objects.GetObject("gui.capturing") == nullptr) {
-        // Both edges of the capture are one change of the parameter; the model keeps the mux as long as it.
-        auto* mux = new CoreUtilities::CEventProviderMux(m_guiCapture->GetBeginCaptureEvent(),
-                                                         m_guiCapture->GetEndCaptureEvent());
-        m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CoreUtilities::CEventProviderMux>(mux));
-        CParamInfo info(0, 0, 1, 0, "User Capture", nullptr, "Reflects the state of GUI user capture");
-        auto* capturing = new DataModel::TConstCaptureValueWrapper<Core::ICapture, IConstParamInfo, CParamInfo, bool>(
-            m_guiCapture, &Core::IConstCapture::IsCaptured, mux);
-        capturing->GetWritableInfo().CopyFrom(info);
-        m_model->AddConstParam("gui.capturing", static_cast<CParamForms::ConstObject*>(capturing), m_usedNames, 1);
-    }
+    Log(Core::IMessageLog::Information, "Pre-Compiling Collections...");
+    bool result = m_collections->PreCompileCollections();
+    result &= m_scripts->PreCompileScriptModel();
+    if (!m_templateItem)
+        m_collections->ApplyCollectionsPreCompilation();
+    m_collections->ForgetCollections();
+    return result;
 }
 
 bool CSkinModelFactory::BuildModel()
@@ -376,58 +343,21 @@ bool CSkinModelFactory::BuildModel()
         result &= m_ownerModel->ExposeObjectsByReference("", model.GetObjects(), nullptr, nullptr);
 
     Log(Core::IMessageLog::Information, "Pre-Linking objects (managing dynamic collections)...");
-    result &= RunQueue(m_preLinkQueue);
+    result &= m_queues->RunPreLinkCommands();
 
-    if (m_ownerModel == nullptr || m_templateItem) {
-        Log(Core::IMessageLog::Information, "Pre-Compiling Collections...");
-        result &= PreCompileCollections();
-        IAppScriptEngine* engine = GetScriptModel().GetScriptEngine();
-        if (engine != nullptr && m_ownerModel == nullptr) {
-            Log(Core::IMessageLog::Information, "Pre-Compiling Script Model...");
-            CAppObjectsDictionary scriptModel(nullptr);
-            ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
-                if (m_scriptNames->IsExposed(id))
-                    scriptModel.AddObject(id, &object, false);
-            });
-            ForEachEntry(model.GetScriptObjects(),
-                         [&](const char* id, IDynamicObject& object) { scriptModel.AddObject(id, &object, false); });
-            result &= engine->PreCompileScriptModel(scriptModel, m_log);
-        }
-        if (!m_templateItem)
-            ApplyCollectionsPreCompilation();
-        m_collections.clear();
-    }
-
-    if (!m_templateItem) {
-        Log(Core::IMessageLog::Information, "Storing objects information...");
-        ISkinModel& target = GetScriptModel();
-        ForEachEntry(model.GetObjects(), [&](const char* id, IDynamicObject& object) {
-            if (m_persistence->IsExposed(id))
-                target.AddPersistentObject(id, &object, true);
-            if (m_scriptNames->IsExposed(id))
-                target.AddScriptObject(id, &object);
-        });
-        if (IAppScriptEngine* engine = target.GetScriptEngine()) {
-            if (m_ownerModel == nullptr) {
-                Log(Core::IMessageLog::Information, "Building Script Model...");
-                result &= engine->BuildScriptModel(model.GetScriptObjects(), nullptr);
-            }
-            Log(Core::IMessageLog::Information, "Compiling Scripts...");
-            result &= engine->CompileScripts(m_log);
-        }
-    }
+    if (m_ownerModel == nullptr || m_templateItem)
+        result &= PreCompile();
+    if (!m_templateItem)
+        result &= m_scripts->StoreObjectsInformation();
 
     Log(Core::IMessageLog::Information, "Setting up collections count...");
-    if (!m_templateItem && result)
-        for (auto& command : m_collectionCountQueue)
-            command->Execute();
-    m_collectionCountQueue.clear();
+    m_queues->RunCollectionCountCommands(!m_templateItem && result);
 
     Log(Core::IMessageLog::Information, "Linking objects...");
-    result &= RunQueue(m_linkQueue);
+    result &= m_queues->RunLinkCommands();
 
     Log(Core::IMessageLog::Information, "Executing Post Build Commands");
-    result &= RunQueue(m_postBuildQueue);
+    result &= m_queues->RunPostBuildCommands();
 
     Log(Core::IMessageLog::Information, "Cleaning...");
     Reset();
@@ -439,76 +369,17 @@ bool CSkinModelFactory::BuildModel()
     return result;
 }
 
-namespace {
-
-std::vector<CSkinModelFactory::BuiltInTypesHook>& BuiltInTypesHooks()
-{
-    static std::vector<CSkinModelFactory::BuiltInTypesHook> hooks;
-    return hooks;
-}
-
-} // namespace
-
-bool CSkinModelFactory::AddBuiltInTypesHook(BuiltInTypesHook hook)
-{
-    auto& hooks = BuiltInTypesHooks();
-    if (hook == nullptr || std::find(hooks.begin(), hooks.end(), hook) != hooks.end())
-        return false;
-    hooks.push_back(hook);
-    return true;
-}
-
-void CSkinModelFactory::RegisterBuiltInActionTypes()
-{
-    AddBuiltInActionFactory("ScanDirectory", new ModelActions::CScanDirectoryActionFactory(), true);
-    AddBuiltInActionFactory("Sequence", new ModelActions::CSequenceActionFactory(), true);
-    for (BuiltInTypesHook hook : BuiltInTypesHooks())
-        hook(*this);
-}
-
-void CSkinModelFactory::ClearQueues()
-{
-    m_preLinkQueue.clear();
-    m_collectionCountQueue.clear();
-    m_linkQueue.clear();
-}
-
 void CSkinModelFactory::Reset()
 {
     m_persistence->Clear();
     m_prePassDone = false;
-    m_scriptSectionCounts.clear();
-    ClearQueues();
+    m_scripts->Reset();
+    m_queues->Clear();
 }
 
 void CSkinModelFactory::AddLinkCommand(ReturnCommand* command)
 {
-    if (command != nullptr)
-        m_linkQueue.emplace_back(command);
-}
-
-void CSkinModelFactory::AddPostBuildCommand(ReturnCommand* command)
-{
-    if (command != nullptr)
-        m_postBuildQueue.emplace_back(command);
-}
-
-void CSkinModelFactory::AddPreLinkCommand(ReturnCommand* command)
-{
-    if (command != nullptr)
-        m_preLinkQueue.emplace_back(command);
-}
-
-void CSkinModelFactory::AddCollectionCountCommand(Core::ICommand* command)
-{
-    if (command != nullptr)
-        m_collectionCountQueue.emplace_back(command);
-}
-
-void CSkinModelFactory::AddPersistentName(const char* name)
-{
-    if (name != nullptr)
-        m_persistence->ExposeObjects(name);
+    m_queues->AddLinkCommand(command);
 }
 
 int GetPreprocessorImportFlags(const Containers::IConstNamedAttributes& attributes)

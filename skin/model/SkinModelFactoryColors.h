@@ -138,8 +138,8 @@ private:
 namespace Tessik::AppEngine {
 
 template <class W>
-bool CSkinModelFactory::PublishDescribedParam(const char* id, const Attributes& attributes, const char* name,
-                                              DataModel::Objects::CParamInfo& info, W* wrapper)
+bool CSkinModelAttributeReader::PublishDescribedParam(const char* id, const Attributes& attributes, const char* name,
+                                                      DataModel::Objects::CParamInfo& info, W* wrapper)
 {
     bool result = ParseSubParamInfo(info, attributes, name);
     wrapper->GetWritableInfo().CopyFrom(info);
@@ -148,8 +148,8 @@ bool CSkinModelFactory::PublishDescribedParam(const char* id, const Attributes& 
 }
 
 template <class T, class GetColor, class SetColor>
-bool CSkinModelFactory::ExposeColor(const char* base, const Attributes& attributes, T* target, GetColor getter,
-                                    SetColor setter, Core::IEventProvider* event)
+bool CSkinModelAttributeReader::ExposeColor(const char* base, const Attributes& attributes, T* target, GetColor getter,
+                                            SetColor setter, Core::IEventProvider* event)
 {
     using Components = ColorFont::CColorComponents;
     using Wrapper = DataModel::TCaptureValueSubStructWrapper<T, DataModel::Objects::IConstParamInfo,
@@ -183,7 +183,7 @@ bool CSkinModelFactory::ExposeColor(const char* base, const Attributes& attribut
 }
 
 template <class T>
-bool CSkinModelFactory::ExposeFont(double scale, const char* id, const Attributes& attributes, T* target)
+bool CSkinModelAttributeReader::ExposeFont(double scale, const char* id, const Attributes& attributes, T* target)
 {
     using namespace DataModel::Objects;
     using Fonts = FontWrapper<T>;

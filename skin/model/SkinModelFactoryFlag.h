@@ -9,9 +9,9 @@
 namespace Tessik::AppEngine {
 
 template <class Target, class Getter, class Setter>
-bool CSkinModelFactory::PublishFlag(const Core::CCharString& id, const Attributes& attributes, const char* name,
-                                    const char* texts, Target& target, Getter getter, Setter setter,
-                                    Core::IEventProvider* event)
+bool CSkinModelAttributeReader::PublishFlag(const Core::CCharString& id, const Attributes& attributes, const char* name,
+                                            const char* texts, Target& target, Getter getter, Setter setter,
+                                            Core::IEventProvider* event)
 {
     using namespace DataModel::Objects;
     CParamInfo info;

@@ -61,13 +61,14 @@ bool ReadPair(const Containers::IConstNamedAttributes& attributes, const char* f
 
 } // namespace
 
-bool CSkinModelFactory::ReadConnectionIds(const Attributes& attributes, Core::CCharString& first,
-                                          Core::CCharString& second)
+bool CSkinModelBuildContext::ReadConnectionIds(const Attributes& attributes, Core::CCharString& first,
+                                               Core::CCharString& second)
 {
     return ReadPair(attributes, "id1", "id2", ": invalid connection, missing ", *m_parser, m_log, first, second);
 }
 
-bool CSkinModelFactory::ReadLinkEnds(const Attributes& attributes, Core::CCharString& first, Core::CCharString& second)
+bool CSkinModelBuildContext::ReadLinkEnds(const Attributes& attributes, Core::CCharString& first,
+                                          Core::CCharString& second)
 {
     return ReadPair(attributes, "from", "to", ": invalid link, missing ", *m_parser, m_log, first, second);
 }

@@ -2,6 +2,8 @@
 
 #include "core/MemMessageLog.h"
 #include "gui/layout/LayoutCell.h"
+#include "skin/model/SkinModelActionElements.h"
+#include "skin/model/SkinModelCollectionElements.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/SkinUI.h"
@@ -182,12 +184,14 @@ bool CSkinUICollectionsFamily::End(bool forEach)
     CSkinUIElementsHandler::CHandlerState state = m_handler.GetCurrentState();
     state.host.tooltip = nullptr;
     CSkinModelFactory& model = m_handler.GetModelFactory();
+    CSkinModelCollectionElements& collections = model.GetCollections();
     ISkinUI& host = m_handler.GetRootSkinUI() != nullptr ? *m_handler.GetRootSkinUI() : m_handler.GetSkinUI();
     auto* factory = new CSkinUICollectionItemFactory(host, recording, m_handler.GetResourcesManager(), state,
-                                                     parser.ClonePreprocessorState(model.GetPendingImportFlags()),
+                                                     parser.ClonePreprocessorState(collections.GetPendingImportFlags()),
                                                      m_handler.GetVocabulary());
-    CloneActionFactories(factory->GetActionTypes(), model.GetCustomActionTypes());
-    return forEach ? model.SetPendingForEachItemFactory(factory) : model.SetPendingCollectionItemFactory(factory);
+    CloneActionFactories(factory->GetActionTypes(), model.GetActions().GetCustomActionTypes());
+    return forEach ? collections.SetPendingForEachItemFactory(factory)
+                   : collections.SetPendingCollectionItemFactory(factory);
 }
 
 } // namespace Tessik::AppEngine

@@ -1,6 +1,7 @@
 #include "tests/skin/model/ActionFixture.h"
 
 #include "datamodel/CaptureObjectIds.h"
+#include "skin/model/SkinModelActionElements.h"
 
 #include <atomic>
 #include <fstream>
@@ -134,7 +135,7 @@ ActionModelFixture::ActionModelFixture()
     : model(&timers, &invoker, nullptr, &log), parser(log), factory(&log, &parser, &model)
 {
     OpenedUrls().clear();
-    factory.SetUrlOpener(&RecordUrl);
+    factory.GetActions().SetUrlOpener(&RecordUrl);
 }
 
 bool ActionModelFixture::Load(const std::string& document, bool prePass)

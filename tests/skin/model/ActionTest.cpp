@@ -1,6 +1,7 @@
 #include "tests/skin/model/ActionFixture.h"
 
 #include "datamodel/CaptureObjectIds.h"
+#include "skin/model/SkinModelActionElements.h"
 
 namespace Tessik::AppEngine::ActionTesting {
 
@@ -63,8 +64,8 @@ TEST_F(ActionTest, UnusedActionIsDroppedAndDisabledOneDoesNotRun)
 
 TEST_F(ActionTest, RemovedCustomTypeIsUnknown)
 {
-    EXPECT_TRUE(factory.RemoveCustomActionFactory("Probe"));
-    EXPECT_FALSE(factory.RemoveCustomActionFactory("Probe"));
+    EXPECT_TRUE(factory.GetActions().RemoveCustomActionFactory("Probe"));
+    EXPECT_FALSE(factory.GetActions().RemoveCustomActionFactory("Probe"));
     EXPECT_FALSE(Load(Model(R"(<ACTION id="a" type="Probe"/>)")));
     EXPECT_TRUE(Logged("Probe: unkown action type"));
     EXPECT_TRUE(Logged("Fatal error: model parsing failed"));

@@ -1,6 +1,7 @@
 #include "SkinModelFactoryFixture.h"
 
 #include "datamodel/MultipleCaptureParamLink.h"
+#include "skin/model/SkinModelLinkElements.h"
 
 namespace Tessik::Testing {
 namespace {
@@ -153,12 +154,13 @@ TEST_F(LookupTest, MultiLinkQueuesOneRequiredCommandPerEnd)
     CCaptureParam* out2 = AddParam("out2", 0);
     CCaptureParam* out3 = AddParam("out3", 0);
     std::vector<CMultipleCaptureParamLink*> links;
+    AppEngine::CSkinModelLinkElements elements(*factory);
     const bool parsed = ParseWith(
         "PARAM_MULTI_LINK",
         [&](const Containers::IConstNamedAttributes& attributes) {
             links.push_back(new CMultipleCaptureParamLink());
             model.AddPausable(links.back(), 1);
-            return factory->ConnectMultipleLink(attributes, *links.back());
+            return elements.ConnectMultipleLink(attributes, *links.back());
         },
         R"(<MODEL>
         <PARAM_MULTI_LINK from="low;nothing;high" to="out1;out2"/>

@@ -8,6 +8,7 @@
 #include "datamodel/CurveFromParamOverTime.h"
 #include "datamodel/Listeners.h"
 #include "serialization/NamedAttributes.h"
+#include "skin/model/SkinModelObjectElements.h"
 
 #include <memory>
 #include <string>
@@ -148,7 +149,8 @@ TEST_F(ModelObjectTest, ParamScriptIsLeftOutSilentlyWithoutEngineOrInATemplateIt
     item.factory.InitModel(attributes, true);
     attributes.SetValue("id", "q");
     attributes.SetValue("on_value_changed_script", "f();");
-    EXPECT_TRUE(item.factory.StartParam(attributes));
+    AppEngine::CSkinModelObjectElements objects(item.factory);
+    EXPECT_TRUE(objects.StartParam(attributes));
     EXPECT_NE(item.model.GetObjects().GetObject("q"), nullptr);
     ASSERT_NE(engines.last, nullptr);
     EXPECT_TRUE(engines.last->commands.empty());

@@ -2,6 +2,7 @@
 
 #include "core/RefreshTime.h"
 #include "datamodel/Capture.h"
+#include "skin/model/SkinModelBuildQueues.h"
 
 #include <algorithm>
 #include <cstring>
@@ -227,10 +228,10 @@ TEST_F(SkinModelFactoryTest, BuildRunsEveryQueueInOrderAndGoesOnAfterFailures)
         const Containers::CNamedAttributes none;
         factory->InitModel(none, false);
         factory->AddLinkCommand(new CRecordedCommand(record, "link1", c.linkResult));
-        factory->AddPreLinkCommand(new CRecordedCommand(record, "pre", c.preLinkResult));
+        factory->GetQueues().AddPreLinkCommand(new CRecordedCommand(record, "pre", c.preLinkResult));
         factory->AddLinkCommand(new CRecordedCommand(record, "link2"));
-        factory->AddPostBuildCommand(new CRecordedCommand(record, "post"));
-        factory->AddCollectionCountCommand(new CCountCommand(record));
+        factory->GetQueues().AddPostBuildCommand(new CRecordedCommand(record, "post"));
+        factory->GetQueues().AddCollectionCountCommand(new CCountCommand(record));
         EXPECT_EQ(factory->BuildModel(), c.preLinkResult && c.linkResult);
         EXPECT_EQ(record, c.expected);
 
@@ -245,8 +246,8 @@ TEST_F(SkinModelFactoryTest, ResetDropsQueuedWorkButKeepsPostBuildCommands)
 {
     std::vector<std::string> record;
     factory->AddLinkCommand(new CRecordedCommand(record, "link"));
-    factory->AddPreLinkCommand(new CRecordedCommand(record, "pre"));
-    factory->AddPostBuildCommand(new CRecordedCommand(record, "post"));
+    factory->GetQueues().AddPreLinkCommand(new CRecordedCommand(record, "pre"));
+    factory->GetQueues().AddPostBuildCommand(new CRecordedCommand(record, "post"));
     factory->Reset();
     EXPECT_TRUE(factory->BuildModel());
     EXPECT_EQ(record, std::vector<std::string>{"post"});
@@ -268,7 +269,7 @@ TEST_F(SkinModelFactoryTest, ModelIsEnabledAfterTheBuildUnlessAskedOtherwise)
         std::vector<std::string> record;
         factory->InitModel(Containers::CNamedAttributes(), c.templateItem);
         EXPECT_FALSE(model.IsEnabled());
-        factory->AddCollectionCountCommand(new CCountCommand(record));
+        factory->GetQueues().AddCollectionCountCommand(new CCountCommand(record));
         factory->AddLinkCommand(new CRecordedCommand(record, "link"));
         EXPECT_TRUE(factory->BuildModel());
         EXPECT_EQ(model.IsEnabled(), c.enabled);

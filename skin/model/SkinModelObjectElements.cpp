@@ -1,16 +1,22 @@
 // Element handlers of the model objects: parameters, curves, surfaces, strings and custom properties, and
 // the kinds that follow other objects (formulas, animations, histories, function readers).
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelObjectElements.h"
 
 #include "core/CStringUtils.h"
 #include "core/RefreshTime.h"
+#include "datamodel/ActionWrapper.h"
+#include "datamodel/Capture.h"
 #include "datamodel/CaptureFunctionValueParam.h"
 #include "datamodel/CaptureParamAnimation.h"
 #include "datamodel/CaptureSurfaceFromCurveOverTime.h"
+#include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/CurveFromParamOverTime.h"
+#include "datamodel/EnumToText.h"
 #include "datamodel/ParametrizedCaptureObject.h"
 #include "datamodel/ValueMapping.h"
 #include "math/FormulaBuilder.h"
+#include "skin/model/EventProviderMux.h"
+#include "skin/model/SkinModelFactory.h"
 #include "skin/model/SkinModelFactoryFlag.h"
 #include "skin/model/SkinModelFactoryFormulaLinks.h"
 #include "skin/parser/SkinParser.h"
@@ -295,160 +301,204 @@ bool CreateValueParam(CSkinModelFactory& factory, const Containers::IConstNamedA
 
 } // namespace
 
-bool CSkinModelFactory::StartParam(const Attributes& attributes)
+bool CSkinModelObjectElements::StartParam(const Attributes& attributes)
 {
     const char* id = nullptr;
-    if (!ReadObjectId(*this, attributes, "Cannot create parameter, id field is empty.", id))
+    if (!ReadObjectId(m_factory, attributes, "Cannot create parameter, id field is empty.", id))
         return false;
-    if (!IsUsed(id))
+    if (!m_factory.IsUsed(id))
         return true;
 
-    auto* param = AdoptedByModel(*this, new CCaptureParam());
+    auto* param = AdoptedByModel(m_factory, new CCaptureParam());
     param->EnableClamp(!attributes.IsValueEqual("clip_value", "false"));
-    const bool described = ParseParamInfo(param->GetWritableInfo(), attributes);
+    const bool described = m_factory.ParseParamInfo(param->GetWritableInfo(), attributes);
     param->SetValue(param->GetInfo().GetDefault());
-    if (!m_model->AddParam(id, param, m_usedNames, 0))
+    if (!m_factory.GetModel()->AddParam(id, param, &m_factory.GetUsedNames(), 0))
         return false;
-    RegisterPersistenceAndExposure(id, attributes);
+    m_factory.RegisterPersistenceAndExposure(id, attributes);
     if (!described)
         return false;
 
     const char* script = attributes.GetValue("on_value_changed_script");
-    IAppScriptEngine* engine = script != nullptr ? GetOrCreateScriptEngine() : nullptr;
-    if (engine == nullptr || m_templateItem)
+    IAppScriptEngine* engine = script != nullptr ? m_factory.GetOrCreateScriptEngine() : nullptr;
+    if (engine == nullptr || m_factory.IsTemplateItem())
         return true;
-    Core::ICommand* command =
-        engine->CreateScriptCommand(script, id, m_parser->GetCurrentFile(), m_parser->GetCurrentLine() - 1);
+    Core::ICommand* command = engine->CreateScriptCommand(script, id, m_factory.GetParser()->GetCurrentFile(),
+                                                          m_factory.GetParser()->GetCurrentLine() - 1);
     if (command == nullptr)
         return true;
-    m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
+    m_factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<Core::ICommand>(command));
     auto* listener = new CScriptListener(command, &Core::ICommand::Execute);
-    m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CScriptListener>(listener));
-    m_model->AddDisconnectable(new CEventConnector(param->GetValueChangedEvent(), *listener), 1);
+    m_factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CScriptListener>(listener));
+    m_factory.GetModel()->AddDisconnectable(new CEventConnector(param->GetValueChangedEvent(), *listener), 1);
     return true;
 }
 
-bool CSkinModelFactory::StartFormulaParam(const Attributes& attributes)
+bool CSkinModelObjectElements::StartFormulaParam(const Attributes& attributes)
 {
     const char* text = attributes.GetValue("formula");
     TParametrizedFunctionFormulaBuilder<Math::IConstant> builder;
     return CreateFormulaObject<CFormulaParam>(
-        *this, attributes, "param", builder.BuildParametrized(text != nullptr ? text : ""),
-        [&](CFormulaParam& param) { return ParseParamInfo(param.GetWritableInfo(), attributes); });
+        m_factory, attributes, "param", builder.BuildParametrized(text != nullptr ? text : ""),
+        [&](CFormulaParam& param) { return m_factory.ParseParamInfo(param.GetWritableInfo(), attributes); });
 }
 
-bool CSkinModelFactory::StartFormulaCurve(const Attributes& attributes)
+bool CSkinModelObjectElements::StartFormulaCurve(const Attributes& attributes)
 {
     const char* text = attributes.GetValue("formula");
     const char* variable = attributes.GetValue("variable");
     CParametrizedFunctionFormulaBuilder builder(variable != nullptr ? variable : "x");
     return CreateFormulaObject<CParametrizedCaptureCurve>(
-        *this, attributes, "curve", builder.BuildParametrized(text != nullptr ? text : ""),
-        [&](CParametrizedCaptureCurve& curve) { return ParseAxes(*this, curve.GetWritableInfo(), attributes); });
+        m_factory, attributes, "curve", builder.BuildParametrized(text != nullptr ? text : ""),
+        [&](CParametrizedCaptureCurve& curve) { return ParseAxes(m_factory, curve.GetWritableInfo(), attributes); });
 }
 
-bool CSkinModelFactory::StartFormulaSurface(const Attributes& attributes)
+bool CSkinModelObjectElements::StartFormulaSurface(const Attributes& attributes)
 {
     const char* text = attributes.GetValue("formula");
     const char* x = attributes.GetValue("x_variable");
     const char* y = attributes.GetValue("y_variable");
     CParametrizedBinaryFunctionFormulaBuilder builder(x != nullptr ? x : "x", y != nullptr ? y : "y");
     return CreateFormulaObject<CParametrizedCaptureSurface>(
-        *this, attributes, "surface", builder.BuildParametrized(text != nullptr ? text : ""),
-        [&](CParametrizedCaptureSurface& surface) { return ParseAxes(*this, surface.GetWritableInfo(), attributes); });
+        m_factory, attributes, "surface", builder.BuildParametrized(text != nullptr ? text : ""),
+        [&](CParametrizedCaptureSurface& surface) {
+            return ParseAxes(m_factory, surface.GetWritableInfo(), attributes);
+        });
 }
 
-bool CSkinModelFactory::StartParamAnimator(const Attributes& attributes)
+bool CSkinModelObjectElements::StartParamAnimator(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
     const char* target = attributes.GetValue("param_id");
     if (Core::StrIsEmpty(id) || Core::StrIsEmpty(target)) {
-        Log(Core::IMessageLog::Error, "Cannot create parameter animator, id or param_id field is empty.");
+        m_factory.Log(Core::IMessageLog::Error, "Cannot create parameter animator, id or param_id field is empty.");
         return false;
     }
-    if (!IsUsed(id))
+    if (!m_factory.IsUsed(id))
         return true;
 
-    auto* animation = new CCaptureParamAnimation(m_model->GetTimerProvider());
-    ParseObjectInfo(InPlace<DataModel::IObjectInfo>(animation->GetInfo()), attributes);
+    auto* animation = new CCaptureParamAnimation(m_factory.GetModel()->GetTimerProvider());
+    m_factory.ParseObjectInfo(InPlace<DataModel::IObjectInfo>(animation->GetInfo()), attributes);
     if (!Core::StrIsEmpty(attributes.GetValue("type")))
         animation->SetTypeOverride(ParseParamType(attributes, "type", 2));
-    if (!m_model->AddParam(id, static_cast<CParamForms::Wrapper*>(animation), m_usedNames, 1))
+    if (!m_factory.GetModel()->AddParam(id, static_cast<CParamForms::Wrapper*>(animation), &m_factory.GetUsedNames(),
+                                        1))
         return false;
-    RegisterPersistenceAndExposure(id, attributes);
-    m_model->AddPausable(animation, 0);
-    AddLinkCommand(new TConnectCommand<CCaptureParamAnimation, TICaptureParam>(
-        *m_lookup, animation, &CCaptureParamAnimation::Connect, target, true));
+    m_factory.RegisterPersistenceAndExposure(id, attributes);
+    m_factory.GetModel()->AddPausable(animation, 0);
+    m_factory.AddLinkCommand(new TConnectCommand<CCaptureParamAnimation, TICaptureParam>(
+        m_factory.GetLookupDictionary(), animation, &CCaptureParamAnimation::Connect, target, true));
 
-    bool result = ParseRefreshTimeAttribute(*animation, attributes);
-    result &= ParseEnabledAttribute(*animation, attributes);
+    bool result = m_factory.ParseRefreshTimeAttribute(*animation, attributes);
+    result &= m_factory.ParseEnabledAttribute(*animation, attributes);
     const int duration = attributes.GetIntValue("duration_ms", -1);
     if (duration != -1)
         animation->SetDuration(duration);
     return result;
 }
 
-bool CSkinModelFactory::StartCurve(const Attributes& attributes)
+bool CSkinModelObjectElements::StartCurve(const Attributes& attributes)
 {
-    return CreateFunctionObject<CCaptureCurve, Math::CConstantFunction>(*this, attributes,
+    return CreateFunctionObject<CCaptureCurve, Math::CConstantFunction>(m_factory, attributes,
                                                                         "Cannot create curve, id field is empty.");
 }
 
-bool CSkinModelFactory::StartSurface(const Attributes& attributes)
+bool CSkinModelObjectElements::StartSurface(const Attributes& attributes)
 {
     return CreateFunctionObject<CCaptureSurface, Math::CConstantBinaryFunction>(
-        *this, attributes, "Cannot create surface, id field is empty.");
+        m_factory, attributes, "Cannot create surface, id field is empty.");
 }
 
-bool CSkinModelFactory::StartCurveFromParamOverTime(const Attributes& attributes)
+bool CSkinModelObjectElements::StartCurveFromParamOverTime(const Attributes& attributes)
 {
     return CreateObjectOverTime<CCurveFromParamOverTime, TIConstCaptureParam>(
-        *this, attributes, "Cannot create curve, id field is empty.", "param_id", &CCurveFromParamOverTime::SetParam);
+        m_factory, attributes, "Cannot create curve, id field is empty.", "param_id",
+        &CCurveFromParamOverTime::SetParam);
 }
 
-bool CSkinModelFactory::StartSurfaceFromCurveOverTime(const Attributes& attributes)
+bool CSkinModelObjectElements::StartSurfaceFromCurveOverTime(const Attributes& attributes)
 {
     return CreateObjectOverTime<CCaptureSurfaceFromCurveOverTime, TIConstCaptureCurve>(
-        *this, attributes, nullptr, "curve_id", &CCaptureSurfaceFromCurveOverTime::SetCurve);
+        m_factory, attributes, nullptr, "curve_id", &CCaptureSurfaceFromCurveOverTime::SetCurve);
 }
 
-bool CSkinModelFactory::StartCurveValueParam(const Attributes& attributes)
+bool CSkinModelObjectElements::StartCurveValueParam(const Attributes& attributes)
 {
     using Object = CCaptureCurveValueParam;
-    return CreateValueParam<Object>(*this, attributes, "curve",
+    return CreateValueParam<Object>(m_factory, attributes, "curve",
                                     {ValueSource<TIConstCaptureCurve>("curve_id", &Object::SetCurve),
                                      ValueSource<TIConstCaptureParam>("x_param_id", &Object::SetXParam)});
 }
 
-bool CSkinModelFactory::StartSurfaceValueParam(const Attributes& attributes)
+bool CSkinModelObjectElements::StartSurfaceValueParam(const Attributes& attributes)
 {
     using Object = CCaptureSurfaceValueParam;
-    return CreateValueParam<Object>(*this, attributes, "surface",
+    return CreateValueParam<Object>(m_factory, attributes, "surface",
                                     {ValueSource<TIConstCaptureSurface>("surface_id", &Object::SetSurface),
                                      ValueSource<TIConstCaptureParam>("x_param_id", &Object::SetXParam),
                                      ValueSource<TIConstCaptureParam>("y_param_id", &Object::SetYParam)});
 }
 
 // A refused string or property does not fail its element.
-bool CSkinModelFactory::StartString(const Attributes& attributes)
+bool CSkinModelObjectElements::StartString(const Attributes& attributes)
 {
-    return CreatePlainObject(*this, attributes, "Cannot create string, id field is empty.", [&](const char* id) {
+    return CreatePlainObject(m_factory, attributes, "Cannot create string, id field is empty.", [&](const char* id) {
         auto* text = new CCaptureString();
-        const bool result = ParseStringInfo(text->GetWritableInfo(), attributes);
+        const bool result = m_factory.ParseStringInfo(text->GetWritableInfo(), attributes);
         text->SetValue(text->GetInfo().GetDefault());
-        m_model->AddString(id, static_cast<CStringForms::Object*>(text), m_usedNames, 1);
+        m_factory.GetModel()->AddString(id, static_cast<CStringForms::Object*>(text), &m_factory.GetUsedNames(), 1);
         return result;
     });
 }
 
-bool CSkinModelFactory::StartProperty(const Attributes& attributes)
+bool CSkinModelObjectElements::StartProperty(const Attributes& attributes)
 {
-    return CreatePlainObject(*this, attributes, "Cannot create property, id field is empty.", [&](const char* id) {
-        auto* property = new CCaptureCustomProperty(m_model->GetCustomPropertyContext());
-        const bool result = ParseObjectInfo(property->GetWritableInfo(), attributes);
-        m_model->AddCustomProperty(id, static_cast<CCustomPropertyForms::Object*>(property), m_usedNames, 1);
+    return CreatePlainObject(m_factory, attributes, "Cannot create property, id field is empty.", [&](const char* id) {
+        auto* property = new CCaptureCustomProperty(m_factory.GetModel()->GetCustomPropertyContext());
+        const bool result = m_factory.ParseObjectInfo(property->GetWritableInfo(), attributes);
+        m_factory.GetModel()->AddCustomProperty(id, static_cast<CCustomPropertyForms::Object*>(property),
+                                                &m_factory.GetUsedNames(), 1);
         return result;
     });
+}
+
+void CSkinModelObjectElements::CreateAliveParam()
+{
+    CParamInfo info(0, 0, 1, 1);
+    info.SetValueToText(new CEnumToText("asleep;alive", 0), true);
+    auto* alive = new DataModel::TCaptureValueWrapper<Core::IEnable, IConstParamInfo, CParamInfo, bool>(
+        m_factory.GetModel(), &Core::IConstEnable::IsEnabled, &Core::IEnable::Enable,
+        &m_factory.GetModel()->GetEnableChangedEvent());
+    alive->GetWritableInfo().CopyFrom(info);
+    m_factory.GetModel()->AddParam("alive", static_cast<CParamForms::Object*>(alive), &m_factory.GetUsedNames(), 1);
+}
+
+void CSkinModelObjectElements::CreateGUICaptureObjects(Core::ICapture& capture)
+{
+    const IConstAppObjectsDictionary& objects = m_factory.GetModel()->GetObjects();
+    struct Edge
+    {
+        const char* id;
+        void (Core::ICapture::*method)();
+    };
+    for (const Edge& edge : {Edge{"gui.BeginCapture", &Core::ICapture::BeginCapture},
+                             Edge{"gui.EndCapture", &Core::ICapture::EndCapture}}) {
+        if (!m_factory.IsUsed(edge.id) || objects.GetObject(edge.id) != nullptr)
+            continue;
+        auto* action = new TActionWrapper<Core::ICapture>(&capture, edge.method);
+        m_factory.GetModel()->AddAction(edge.id, static_cast<IConstAction*>(action), &m_factory.GetUsedNames(), 1);
+    }
+    if (m_factory.IsUsed("gui.capturing") && objects.GetObject("gui.capturing") == nullptr) {
+        // Both edges of the capture are one change of the parameter; the model keeps the mux as long as it.
+        auto* mux = new CoreUtilities::CEventProviderMux(capture.GetBeginCaptureEvent(), capture.GetEndCaptureEvent());
+        m_factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CoreUtilities::CEventProviderMux>(mux));
+        CParamInfo info(0, 0, 1, 0, "User Capture", nullptr, "Reflects the state of GUI user capture");
+        auto* capturing = new DataModel::TConstCaptureValueWrapper<Core::ICapture, IConstParamInfo, CParamInfo, bool>(
+            &capture, &Core::IConstCapture::IsCaptured, mux);
+        capturing->GetWritableInfo().CopyFrom(info);
+        m_factory.GetModel()->AddConstParam("gui.capturing", static_cast<CParamForms::ConstObject*>(capturing),
+                                            &m_factory.GetUsedNames(), 1);
+    }
 }
 
 } // namespace Tessik::AppEngine

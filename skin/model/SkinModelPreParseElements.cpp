@@ -1,8 +1,10 @@
 // The first pass: creates nothing, only records which identifiers the document uses and which ones its scripts
 // may reach, so that the host and the second pass create just what is asked for.
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelPreParseElements.h"
 
 #include "math/FormulaBuilder.h"
+#include "skin/model/SkinModelActionElements.h"
+#include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinParser.h"
 
 #include <memory>
@@ -39,91 +41,61 @@ std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> BuildConstantForm
 
 } // namespace
 
-void CSkinModelFactory::AddNamesFromList(const char* list, ISkinModelExposure* names)
+void CSkinModelPreParseElements::AddRequiredNames(const Attributes& attributes)
 {
-    ISkinModelExposure& set = names != nullptr ? *names : *m_usedNames;
-    ForEachListItem(list, [&](const char* name) { set.ExposeObjects(name); });
+    m_factory.AddScriptNamesFromList(attributes.GetValue("requires"));
 }
 
-void CSkinModelFactory::AddUsedAttribute(const Attributes& attributes, const char* name)
-{
-    if (const char* value = attributes.GetValue(name))
-        m_usedNames->ExposeObjects(value);
-}
-
-void CSkinModelFactory::AddScriptNamesFromList(const char* list)
-{
-    AddNamesFromList(list);
-    AddNamesFromList(list, m_scriptNames);
-}
-
-void CSkinModelFactory::AddRequiredNames(const Attributes& attributes)
-{
-    AddScriptNamesFromList(attributes.GetValue("requires"));
-}
-
-bool CSkinModelFactory::IsUsed(const char* id) const
-{
-    return id != nullptr && m_usedNames->IsExposed(id);
-}
-
-bool CSkinModelFactory::PreStartModel(const Attributes& attributes)
-{
-    const char* id = attributes.GetValue("id");
-    m_model->SetId(id != nullptr ? id : "");
-    return true;
-}
-
-bool CSkinModelFactory::PreStartLink(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartLink(const Attributes& attributes)
 {
     Core::CCharString from;
     Core::CCharString to;
-    UsePair(ReadLinkEnds(attributes, from, to), from, to);
+    UsePair(m_factory.ReadLinkEnds(attributes, from, to), from, to);
     return true;
 }
 
-void CSkinModelFactory::UsePair(bool complete, const Core::CCharString& first, const Core::CCharString& second)
+void CSkinModelPreParseElements::UsePair(bool complete, const Core::CCharString& first, const Core::CCharString& second)
 {
     if (!complete)
         return;
-    m_usedNames->ExposeObjects(first.GetCString());
-    m_usedNames->ExposeObjects(second.GetCString());
+    m_factory.GetUsedNames().ExposeObjects(first.GetCString());
+    m_factory.GetUsedNames().ExposeObjects(second.GetCString());
 }
 
-bool CSkinModelFactory::PreStartMultiLink(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartMultiLink(const Attributes& attributes)
 {
     Core::CCharString from;
     Core::CCharString to;
-    if (ReadLinkEnds(attributes, from, to)) {
-        AddNamesFromList(from.GetCString());
-        AddNamesFromList(to.GetCString());
+    if (m_factory.ReadLinkEnds(attributes, from, to)) {
+        m_factory.AddNamesFromList(from.GetCString());
+        m_factory.AddNamesFromList(to.GetCString());
     }
     return true;
 }
 
-bool CSkinModelFactory::PreStartConnection(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartConnection(const Attributes& attributes)
 {
     Core::CCharString first;
     Core::CCharString second;
-    UsePair(ReadConnectionIds(attributes, first, second), first, second);
+    UsePair(m_factory.ReadConnectionIds(attributes, first, second), first, second);
     return true;
 }
 
-bool CSkinModelFactory::PreStartObject(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartObject(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
     if (id == nullptr)
         return true;
     const bool exposed = attributes.IsTrue("exposed");
     if (exposed || attributes.IsTrue("persistent"))
-        m_usedNames->ExposeObjects(id);
+        m_factory.GetUsedNames().ExposeObjects(id);
     if (exposed)
-        m_scriptNames->ExposeObjects(id);
+        m_factory.GetScriptNames().ExposeObjects(id);
     return true;
 }
 
 template <class F>
-bool CSkinModelFactory::PreParseFormula(const Attributes& attributes, F build)
+bool CSkinModelPreParseElements::PreParseFormula(const Attributes& attributes, F build)
 {
     const char* id = attributes.GetValue("id");
     if (id == nullptr || *id == '\0')
@@ -134,19 +106,19 @@ bool CSkinModelFactory::PreParseFormula(const Attributes& attributes, F build)
     if (!result) {
         std::string text(id);
         text += ": cannot create object (invalid formula)";
-        Log(Core::IMessageLog::Error, text.c_str());
+        m_factory.Log(Core::IMessageLog::Error, text.c_str());
     } else
-        AddReferences(*function, *m_usedNames);
+        AddReferences(*function, m_factory.GetUsedNames());
     PreStartObject(attributes);
     return result;
 }
 
-bool CSkinModelFactory::PreStartFormulaParam(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartFormulaParam(const Attributes& attributes)
 {
     return PreParseFormula(attributes, BuildConstantFormula);
 }
 
-bool CSkinModelFactory::PreStartFormulaCurve(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartFormulaCurve(const Attributes& attributes)
 {
     return PreParseFormula(attributes, [](const char* text) {
         CParametrizedFunctionFormulaBuilder builder("x");
@@ -154,7 +126,7 @@ bool CSkinModelFactory::PreStartFormulaCurve(const Attributes& attributes)
     });
 }
 
-bool CSkinModelFactory::PreStartFormulaSurface(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartFormulaSurface(const Attributes& attributes)
 {
     return PreParseFormula(attributes, [](const char* text) {
         CParametrizedBinaryFunctionFormulaBuilder builder("x", "y");
@@ -162,53 +134,53 @@ bool CSkinModelFactory::PreStartFormulaSurface(const Attributes& attributes)
     });
 }
 
-bool CSkinModelFactory::PreStartParamReference(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartParamReference(const Attributes& attributes)
 {
-    AddUsedAttribute(attributes, "param_id");
+    m_factory.AddUsedAttribute(attributes, "param_id");
     return PreStartObject(attributes);
 }
 
-bool CSkinModelFactory::PreStartCurveReference(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartCurveReference(const Attributes& attributes)
 {
-    AddUsedAttribute(attributes, "curve_id");
+    m_factory.AddUsedAttribute(attributes, "curve_id");
     return PreStartObject(attributes);
 }
 
-bool CSkinModelFactory::PreStartCurveValueParam(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartCurveValueParam(const Attributes& attributes)
 {
-    AddUsedAttribute(attributes, "curve_id");
-    AddUsedAttribute(attributes, "x_param_id");
+    m_factory.AddUsedAttribute(attributes, "curve_id");
+    m_factory.AddUsedAttribute(attributes, "x_param_id");
     return PreStartObject(attributes);
 }
 
-bool CSkinModelFactory::PreStartSurfaceValueParam(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartSurfaceValueParam(const Attributes& attributes)
 {
-    AddUsedAttribute(attributes, "surface_id");
-    AddUsedAttribute(attributes, "x_param_id");
-    AddUsedAttribute(attributes, "y_param_id");
+    m_factory.AddUsedAttribute(attributes, "surface_id");
+    m_factory.AddUsedAttribute(attributes, "x_param_id");
+    m_factory.AddUsedAttribute(attributes, "y_param_id");
     return PreStartObject(attributes);
 }
 
-bool CSkinModelFactory::PreStartFunctionInvokeAction(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartFunctionInvokeAction(const Attributes& attributes)
 {
     if (!attributes.IsValueEqual("function", "OpenUrl"))
         return true;
     const char* url = attributes.GetValue("arg_url");
     if (!IsQuotedText(url))
-        m_usedNames->ExposeObjects(url != nullptr ? url : "");
+        m_factory.GetUsedNames().ExposeObjects(url != nullptr ? url : "");
     return true;
 }
 
-bool CSkinModelFactory::PreStartAction(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartAction(const Attributes& attributes)
 {
     const char* type = attributes.GetValue("type");
     bool result = true;
     if (attributes.IsValueEqual("type", "Script"))
         AddRequiredNames(attributes);
-    else if (CCustomActionType* entry = FindActionType(type))
+    else if (CCustomActionType* entry = m_factory.GetActions().FindActionType(type))
         result = entry->PreParse(attributes);
     else {
-        LogUnknownActionType(m_log, type);
+        LogUnknownActionType(m_factory.GetMessageLog(), type);
         return false;
     }
     // An exposed or persistent action is created even when nothing refers to it, scripts included.
@@ -216,51 +188,51 @@ bool CSkinModelFactory::PreStartAction(const Attributes& attributes)
     return result;
 }
 
-bool CSkinModelFactory::PreStartActionTrigger(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartActionTrigger(const Attributes& attributes)
 {
-    AddUsedAttribute(attributes, "action_id");
-    AddNamesFromList(attributes.GetValue("event_id"));
-    AddNamesFromList(attributes.GetValue("event_ids"));
+    m_factory.AddUsedAttribute(attributes, "action_id");
+    m_factory.AddNamesFromList(attributes.GetValue("event_id"));
+    m_factory.AddNamesFromList(attributes.GetValue("event_ids"));
     bool result = true;
     if (const char* condition = attributes.GetValue("condition_formula")) {
         const auto formula = BuildConstantFormula(condition);
         if (formula == nullptr) {
-            Log(Core::IMessageLog::Error, "ACTION_TRIGGER: cannot create object (invalid formula)");
+            m_factory.Log(Core::IMessageLog::Error, "ACTION_TRIGGER: cannot create object (invalid formula)");
             result = false;
         } else
-            AddReferences(*formula, *m_usedNames);
+            AddReferences(*formula, m_factory.GetUsedNames());
     }
     AddRequiredNames(attributes);
     return result;
 }
 
-bool CSkinModelFactory::PreStartObjectLists(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartObjectLists(const Attributes& attributes)
 {
-    AddNamesFromList(attributes.GetValue("object_ids"));
-    AddNamesFromList(attributes.GetValue("param_ids"));
+    m_factory.AddNamesFromList(attributes.GetValue("object_ids"));
+    m_factory.AddNamesFromList(attributes.GetValue("param_ids"));
     return true;
 }
 
-bool CSkinModelFactory::PreStartStringLists(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartStringLists(const Attributes& attributes)
 {
-    AddNamesFromList(attributes.GetValue("string_ids"));
-    AddNamesFromList(attributes.GetValue("param_ids"));
+    m_factory.AddNamesFromList(attributes.GetValue("string_ids"));
+    m_factory.AddNamesFromList(attributes.GetValue("param_ids"));
     return true;
 }
 
-bool CSkinModelFactory::PreStartExposedObjects(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartExposedObjects(const Attributes& attributes)
 {
-    AddScriptNamesFromList(attributes.GetValue("object_ids"));
+    m_factory.AddScriptNamesFromList(attributes.GetValue("object_ids"));
     return true;
 }
 
-bool CSkinModelFactory::PreStartGroup(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartGroup(const Attributes& attributes)
 {
-    AddNamesFromList(attributes.GetValue("object_ids"));
+    m_factory.AddNamesFromList(attributes.GetValue("object_ids"));
     return PreStartObject(attributes);
 }
 
-bool CSkinModelFactory::PreStartScript(const Attributes& attributes)
+bool CSkinModelPreParseElements::PreStartScript(const Attributes& attributes)
 {
     AddRequiredNames(attributes);
     return true;

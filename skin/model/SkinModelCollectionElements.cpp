@@ -1,7 +1,7 @@
 // Element handlers of collections and groups, in both passes. A collection's body is recorded, not handled:
 // the pre-parse replays it once for a generic item so that its names are known, the parse hands it to the
 // collection's item factory, which replays it once per item when the model runs.
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelCollectionElements.h"
 
 #include "core/CStringUtils.h"
 #include "datamodel/CaptureValueWrapper.h"
@@ -9,7 +9,9 @@
 #include "datamodel/ObjectsGroup.h"
 #include "datamodel/ParamValueToText.h"
 #include "datamodel/proxies/SharedMetadata.h"
+#include "skin/model/SkinModelBuildQueues.h"
 #include "skin/model/SkinModelCollectionItemFactory.h"
+#include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinCollection.h"
 #include "skin/parser/SkinParser.h"
 
@@ -226,26 +228,26 @@ void CGroupModelListener::Disconnect()
 
 // ---- pre-parse
 
-bool CSkinModelFactory::PreStartCollection(const Attributes& attributes)
+bool CSkinModelCollectionElements::PreStartCollection(const Attributes& attributes)
 {
     auto* copy = new Containers::CNamedAttributes();
     copy->CopyFrom(attributes);
-    m_parser->BeginRecording(copy);
+    m_factory.GetParser()->BeginRecording(copy);
 
     const char* id = attributes.GetValue("id");
     if (id != nullptr && *id != '\0' && (attributes.IsTrue("persistent") || attributes.IsTrue("exposed"))) {
         const std::string countId = std::string(id) + ".count";
-        m_usedNames->ExposeObjects(countId.c_str());
+        m_factory.GetUsedNames().ExposeObjects(countId.c_str());
         if (attributes.IsTrue("exposed"))
-            m_scriptNames->ExposeObjects(countId.c_str());
+            m_factory.GetScriptNames().ExposeObjects(countId.c_str());
     }
     return true;
 }
 
-bool CSkinModelFactory::PreEndCollection()
+bool CSkinModelCollectionElements::PreEndCollection()
 {
     std::unique_ptr<Containers::CNamedAttributes> attributes;
-    const std::unique_ptr<IParsedTemplate> recording(EndPreParseRecording(*m_parser, attributes));
+    const std::unique_ptr<IParsedTemplate> recording(EndPreParseRecording(*m_factory.GetParser(), attributes));
     if (recording == nullptr)
         return true;
 
@@ -255,33 +257,33 @@ bool CSkinModelFactory::PreEndCollection()
     const int maxCount = attributes->GetIntValue("max_count", -1);
     const bool preprocessAll = attributes->IsValueEqual("preprocess_all", "true");
     if (maxCount < 0 && preprocessAll) {
-        std::string text(m_parser->GetCurrentElementName());
+        std::string text(m_factory.GetParser()->GetCurrentElementName());
         text += ": static requires valid finite max_count value. directive ignored";
-        Log(Core::IMessageLog::Warning, text.c_str());
+        m_factory.Log(Core::IMessageLog::Warning, text.c_str());
     }
     attributes.reset();
 
-    Replay(*recording, variables, *m_parser);
+    Replay(*recording, variables, *m_factory.GetParser());
     if (preprocessAll && maxCount > kMaxPreprocessedItems) {
         // Each replay reads the whole body again: a huge count would hang the skin's reader and its host.
-        std::string text(m_parser->GetCurrentElementName());
+        std::string text(m_factory.GetParser()->GetCurrentElementName());
         text += ": max_count " + std::to_string(maxCount) + " is more than " + std::to_string(kMaxPreprocessedItems) +
                 " for preprocess_all";
-        Log(Core::IMessageLog::Error, text.c_str());
+        m_factory.Log(Core::IMessageLog::Error, text.c_str());
         return true;
     }
     if (preprocessAll)
         for (int i = 0; i < maxCount; ++i) {
             variables.SetValue((prefix + "_index").c_str(), std::to_string(i).c_str());
-            Replay(*recording, variables, *m_parser);
+            Replay(*recording, variables, *m_factory.GetParser());
         }
     return true;
 }
 
-bool CSkinModelFactory::PreEndForEach()
+bool CSkinModelCollectionElements::PreEndForEach()
 {
     std::unique_ptr<Containers::CNamedAttributes> attributes;
-    const std::unique_ptr<IParsedTemplate> recording(EndPreParseRecording(*m_parser, attributes));
+    const std::unique_ptr<IParsedTemplate> recording(EndPreParseRecording(*m_factory.GetParser(), attributes));
     if (recording == nullptr)
         return true;
 
@@ -292,18 +294,18 @@ bool CSkinModelFactory::PreEndForEach()
         variables.SetValue((std::string(source) + "_" + prefix + "_id").c_str(), (std::string(source) + "[]").c_str());
     });
     attributes.reset();
-    Replay(*recording, variables, *m_parser);
+    Replay(*recording, variables, *m_factory.GetParser());
     return true;
 }
 
 // ---- parse
 
-bool CSkinModelFactory::StartCollection(const Attributes& attributes)
+bool CSkinModelCollectionElements::StartCollection(const Attributes& attributes)
 {
-    m_parser->BeginRecording(nullptr);
+    m_factory.GetParser()->BeginRecording(nullptr);
     const char* idText = attributes.GetValue("id");
     if (idText == nullptr || *idText == '\0') {
-        Log(Core::IMessageLog::Error, "Cannot create collection, id field is empty.");
+        m_factory.Log(Core::IMessageLog::Error, "Cannot create collection, id field is empty.");
         return false;
     }
     const std::string id(idText);
@@ -312,10 +314,10 @@ bool CSkinModelFactory::StartCollection(const Attributes& attributes)
     m_pendingCollection = collection;
     m_pendingForEach = nullptr;
     m_pendingImportFlags = PrepareCollection(*collection, attributes);
-    m_model->AddCollection(id.c_str(), static_cast<DataModel::ICollection*>(collection), nullptr, 1);
-    RegisterPersistenceAndExposure(id.c_str(), attributes);
-    if (!m_prePassDone && attributes.IsTrue("exposed"))
-        m_scriptNames->ExposeObjects(countId.c_str());
+    m_factory.GetModel()->AddCollection(id.c_str(), static_cast<DataModel::ICollection*>(collection), nullptr, 1);
+    m_factory.RegisterPersistenceAndExposure(id.c_str(), attributes);
+    if (!m_factory.IsPrePassDone() && attributes.IsTrue("exposed"))
+        m_factory.GetScriptNames().ExposeObjects(countId.c_str());
 
     int count = attributes.GetIntValue("count", 0);
     const int minCount = attributes.GetIntValue("min_count", 0);
@@ -324,13 +326,13 @@ bool CSkinModelFactory::StartCollection(const Attributes& attributes)
     count = std::min(std::max(count, minCount), maxCount);
 
     bool result = true;
-    if (IsUsed(countId.c_str())) {
+    if (m_factory.IsUsed(countId.c_str())) {
         CParamInfo description;
         description.SetName(countId.c_str());
         description.SetMin(minCount);
         description.SetMax(maxCount);
         description.SetDefault(count);
-        const bool parsed = ParseSubParamInfo(description, attributes, "count");
+        const bool parsed = m_factory.ParseSubParamInfo(description, attributes, "count");
 
         CMTSharedMetadata metadata;
         if (const Runtime::IClonableNamedObjectsFactory* own = description.GetMetadata())
@@ -345,25 +347,26 @@ bool CSkinModelFactory::StartCollection(const Attributes& attributes)
         auto* param = new DataModel::TCaptureValueWrapper<CSkinCollection, IConstParamInfo, CParamInfo, int>(
             collection, &CSkinCollection::GetCount, &CSkinCollection::SetCount, &collection->GetChangedEvent());
         param->GetWritableInfo().CopyFrom(description);
-        const bool added = m_model->AddParam(countId.c_str(), static_cast<CParamForms::Object*>(param), m_usedNames, 1);
+        const bool added = m_factory.GetModel()->AddParam(countId.c_str(), static_cast<CParamForms::Object*>(param),
+                                                          &m_factory.GetUsedNames(), 1);
         if (parsed && added)
             collection->SetCountParam(param);
         result = parsed && added;
     }
 
     m_collections.push_back(collection);
-    AddCollectionCountCommand(
+    m_factory.GetQueues().AddCollectionCountCommand(
         Core::NewArgCommandWrapper<CSkinCollection, int>(collection, &CSkinCollection::SetCount, count, false));
     return result;
 }
 
-bool CSkinModelFactory::StartForEach(const Attributes& attributes)
+bool CSkinModelCollectionElements::StartForEach(const Attributes& attributes)
 {
-    m_parser->BeginRecording(nullptr);
+    m_factory.GetParser()->BeginRecording(nullptr);
     bool result = true;
     const char* sources = attributes.GetValue("collection_id");
     if (sources == nullptr) {
-        Log(Core::IMessageLog::Error, "Cannot create \"foreach\" collection, collection_id field is empty.");
+        m_factory.Log(Core::IMessageLog::Error, "Cannot create \"foreach\" collection, collection_id field is empty.");
         return false;
     }
     const char* idText = attributes.GetValue("id");
@@ -374,24 +377,27 @@ bool CSkinModelFactory::StartForEach(const Attributes& attributes)
     m_pendingCollection = nullptr;
     m_pendingImportFlags = PrepareCollection(*collection, attributes);
     if (!id.empty())
-        m_model->AddCollection(id.c_str(), static_cast<DataModel::IConstCollection*>(collection), nullptr, 1);
+        m_factory.GetModel()->AddCollection(id.c_str(), static_cast<DataModel::IConstCollection*>(collection), nullptr,
+                                            1);
     else
-        m_model->AddDisconnectable(collection, 1);
+        m_factory.GetModel()->AddDisconnectable(collection, 1);
 
     if (!id.empty() && attributes.IsTrue("exposed"))
-        m_scriptNames->ExposeObjects(countId.c_str());
-    if (!id.empty() && IsUsed(countId.c_str())) {
+        m_factory.GetScriptNames().ExposeObjects(countId.c_str());
+    if (!id.empty() && m_factory.IsUsed(countId.c_str())) {
         CParamInfo description(1, 0, INT_MAX, collection->GetCount(), countId.c_str());
         auto* param =
             new DataModel::TConstCaptureValueWrapper<CForEachSkinCollection, IConstParamInfo, CParamInfo, int>(
                 collection, &CForEachSkinCollection::GetCount, &collection->GetChangedEvent());
         param->GetWritableInfo().CopyFrom(description);
-        result = m_model->AddConstParam(countId.c_str(), static_cast<CParamForms::ConstObject*>(param), m_usedNames, 1);
+        result = m_factory.GetModel()->AddConstParam(countId.c_str(), static_cast<CParamForms::ConstObject*>(param),
+                                                     &m_factory.GetUsedNames(), 1);
     }
 
     ForEachId(sources, [&](const char* source) {
-        AddPreLinkCommand(new TConnectByRefWithIdCommand<CForEachSkinCollection, DataModel::IConstCollection>(
-            *m_lookup, collection, &CForEachSkinCollection::AddSourceCollection, source));
+        m_factory.GetQueues().AddPreLinkCommand(
+            new TConnectByRefWithIdCommand<CForEachSkinCollection, DataModel::IConstCollection>(
+                m_factory.GetLookupDictionary(), collection, &CForEachSkinCollection::AddSourceCollection, source));
     });
     m_collections.push_back(collection);
     return result;
@@ -413,16 +419,18 @@ CSkinModelCollectionItemFactory* CreateItemFactory(CSkinParser& parser, ISkinMod
 
 } // namespace
 
-bool CSkinModelFactory::EndCollection()
+bool CSkinModelCollectionElements::EndCollection()
 {
-    if (auto* factory = CreateItemFactory(*m_parser, GetScriptModel(), m_pendingImportFlags, m_customActionTypes))
+    if (auto* factory = CreateItemFactory(*m_factory.GetParser(), m_factory.GetScriptModel(), m_pendingImportFlags,
+                                          m_factory.GetActions().GetCustomActionTypes()))
         SetPendingCollectionItemFactory(factory);
     return true;
 }
 
-bool CSkinModelFactory::EndForEach()
+bool CSkinModelCollectionElements::EndForEach()
 {
-    if (auto* factory = CreateItemFactory(*m_parser, GetScriptModel(), m_pendingImportFlags, m_customActionTypes))
+    if (auto* factory = CreateItemFactory(*m_factory.GetParser(), m_factory.GetScriptModel(), m_pendingImportFlags,
+                                          m_factory.GetActions().GetCustomActionTypes()))
         SetPendingForEachItemFactory(factory);
     return true;
 }
@@ -444,35 +452,35 @@ bool HandOver(C*& pending, ICollectionItemFactory* factory)
 
 } // namespace
 
-bool CSkinModelFactory::SetPendingCollectionItemFactory(ICollectionItemFactory* factory)
+bool CSkinModelCollectionElements::SetPendingCollectionItemFactory(ICollectionItemFactory* factory)
 {
     return HandOver(m_pendingCollection, factory);
 }
 
-bool CSkinModelFactory::SetPendingForEachItemFactory(ICollectionItemFactory* factory)
+bool CSkinModelCollectionElements::SetPendingForEachItemFactory(ICollectionItemFactory* factory)
 {
     return HandOver(m_pendingForEach, factory);
 }
 
-bool CSkinModelFactory::StartGroup(const Attributes& attributes)
+bool CSkinModelCollectionElements::StartGroup(const Attributes& attributes)
 {
     const char* idText = attributes.GetValue("id");
     if (idText == nullptr || *idText == '\0') {
-        Log(Core::IMessageLog::Error, "Cannot create group, id field is empty.");
+        m_factory.Log(Core::IMessageLog::Error, "Cannot create group, id field is empty.");
         return false;
     }
-    if (!IsUsed(idText))
+    if (!m_factory.IsUsed(idText))
         return true;
     const std::string id(idText);
 
     auto* group = new CObjectsGroup();
-    bool result = ParseObjectInfo(group->GetInfo(), attributes);
+    bool result = m_factory.ParseObjectInfo(group->GetInfo(), attributes);
 
     // An empty alias fails the group; its member keeps its identifier.
     std::vector<std::string> aliases;
     ForEachListItem(attributes.GetValue("object_aliases"), [&](const char* alias) {
         if (*alias == '\0') {
-            Log(Core::IMessageLog::Error, "Cannot create group with empty alias.");
+            m_factory.Log(Core::IMessageLog::Error, "Cannot create group with empty alias.");
             result = false;
         }
         aliases.emplace_back(alias);
@@ -483,22 +491,23 @@ bool CSkinModelFactory::StartGroup(const Attributes& attributes)
         const char* alias = n < aliases.size() && !aliases[n].empty() ? aliases[n].c_str() : nullptr;
         ++n;
         if (std::string(member).find('*') == std::string::npos) {
-            AddLinkCommand(new CGroupMemberCommand(*m_lookup, group, member, alias));
+            m_factory.AddLinkCommand(new CGroupMemberCommand(m_factory.GetLookupDictionary(), group, member, alias));
             return;
         }
-        auto* listener = new CGroupModelListener(&GetScriptModel().GetObjects(), group, member, alias);
-        m_model->AddDisconnectable(listener, 1);
-        AddLinkCommand(new Core::TReturnCommand<CGroupModelListener, bool>(listener, &CGroupModelListener::Connect));
+        auto* listener = new CGroupModelListener(&m_factory.GetScriptModel().GetObjects(), group, member, alias);
+        m_factory.GetModel()->AddDisconnectable(listener, 1);
+        m_factory.AddLinkCommand(
+            new Core::TReturnCommand<CGroupModelListener, bool>(listener, &CGroupModelListener::Connect));
     });
 
-    m_model->AddGroup(id.c_str(), static_cast<IObjectsGroup*>(group), m_usedNames, 1);
-    RegisterPersistenceAndExposure(id.c_str(), attributes);
+    m_factory.GetModel()->AddGroup(id.c_str(), static_cast<IObjectsGroup*>(group), &m_factory.GetUsedNames(), 1);
+    m_factory.RegisterPersistenceAndExposure(id.c_str(), attributes);
     return result;
 }
 
 // ---- build stages
 
-bool CSkinModelFactory::PreCompileCollections()
+bool CSkinModelCollectionElements::PreCompileCollections()
 {
     bool result = true;
     for (CSkinCollectionBase* collection : m_collections)
@@ -506,7 +515,7 @@ bool CSkinModelFactory::PreCompileCollections()
     return result;
 }
 
-void CSkinModelFactory::ApplyCollectionsPreCompilation()
+void CSkinModelCollectionElements::ApplyCollectionsPreCompilation()
 {
     for (CSkinCollectionBase* collection : m_collections)
         collection->ApplyPreCompilation();

@@ -1,6 +1,6 @@
 // Element handlers of actions, action triggers and timers, and the link-time binding of actions of
 // registered types.
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelActionElements.h"
 
 #include "core/CStringUtils.h"
 #include "datamodel/ParametrizedCaptureObject.h"
@@ -8,6 +8,7 @@
 #include "skin/model/ActionTrigger.h"
 #include "skin/model/AppEngineTimer.h"
 #include "skin/model/FunctionInvokeAction.h"
+#include "skin/model/SkinModelFactory.h"
 #include "skin/model/SkinModelFactoryFormulaLinks.h"
 #include "skin/parser/SkinParser.h"
 
@@ -88,28 +89,48 @@ bool CCustomActionType::CreateFromElement(const Containers::IConstNamedAttribute
     return true;
 }
 
-bool CSkinModelFactory::RemoveCustomActionFactory(const char* typeName)
+bool CSkinModelActionElements::AddCustomActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned)
+{
+    if (factory != nullptr)
+        factory->SetMessageLog(m_factory.GetMessageLog());
+    return AddActionType(m_customActionTypes, &m_factory, typeName, factory, owned);
+}
+
+bool CSkinModelActionElements::AddBuiltInActionFactory(const char* typeName, ICustomActionFactory* factory, bool owned)
+{
+    if (factory != nullptr)
+        factory->SetMessageLog(m_factory.GetMessageLog());
+    return AddActionType(m_builtInActionTypes, &m_factory, typeName, factory, owned);
+}
+
+CCustomActionType* CSkinModelActionElements::FindActionType(const char* typeName)
+{
+    return AppEngine::FindActionType(m_customActionTypes, m_builtInActionTypes, typeName);
+}
+
+bool CSkinModelActionElements::RemoveCustomActionFactory(const char* typeName)
 {
     return typeName != nullptr && m_customActionTypes.Remove(typeName);
 }
 
-CAction* CSkinModelFactory::CreateScriptAction(const Attributes& attributes, const char* id)
+CAction* CSkinModelActionElements::CreateScriptAction(const Attributes& attributes, const char* id)
 {
-    IAppScriptEngine* engine = GetOrCreateScriptEngine();
+    IAppScriptEngine* engine = m_factory.GetOrCreateScriptEngine();
     if (engine == nullptr) {
-        Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
+        m_factory.Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
         return nullptr;
     }
     Core::ICommand* command = nullptr;
-    if (!m_templateItem) {
+    if (!m_factory.IsTemplateItem()) {
         const char* script = attributes.GetValue("script");
-        command = engine->CreateScriptCommand(script != nullptr ? script : "", id, m_parser->GetCurrentFile(),
-                                              m_parser->GetCurrentLine() - 1);
+        command =
+            engine->CreateScriptCommand(script != nullptr ? script : "", id, m_factory.GetParser()->GetCurrentFile(),
+                                        m_factory.GetParser()->GetCurrentLine() - 1);
     }
     return new CAction(command, true);
 }
 
-bool CSkinModelFactory::StartAction(const Attributes& attributes)
+bool CSkinModelActionElements::StartAction(const Attributes& attributes)
 {
     const char* type = attributes.GetValue("type");
     const char* id = attributes.GetValue("id");
@@ -117,97 +138,99 @@ bool CSkinModelFactory::StartAction(const Attributes& attributes)
         CCustomActionType* entry = FindActionType(type);
         const bool result = entry != nullptr && entry->CreateFromElement(attributes);
         if (!Core::StrIsEmpty(id))
-            RegisterPersistenceAndExposure(id, attributes);
+            m_factory.RegisterPersistenceAndExposure(id, attributes);
         if (entry == nullptr)
-            LogUnknownActionType(m_log, type);
+            LogUnknownActionType(m_factory.GetMessageLog(), type);
         return result;
     }
 
-    if (GetOrCreateScriptEngine() == nullptr) {
-        Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
+    if (m_factory.GetOrCreateScriptEngine() == nullptr) {
+        m_factory.Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
         return false;
     }
     if (Core::StrIsEmpty(id)) {
-        Log(Core::IMessageLog::Error, "cannot create script action, id field is empty");
+        m_factory.Log(Core::IMessageLog::Error, "cannot create script action, id field is empty");
         return false;
     }
-    if (!m_prePassDone)
-        AddNamesFromList(attributes.GetValue("requires"), m_scriptNames);
-    if (!IsUsed(id))
+    if (!m_factory.IsPrePassDone())
+        m_factory.AddNamesFromList(attributes.GetValue("requires"), &m_factory.GetScriptNames());
+    if (!m_factory.IsUsed(id))
         return true;
     CAction* action = CreateScriptAction(attributes, id);
-    ParseEnabledAttribute(*action, attributes);
-    ParseObjectInfo(action->GetWritableInfo(), attributes);
-    m_model->AddAction(id, static_cast<IConstActionWrapper*>(action), m_usedNames, 1);
-    RegisterPersistenceAndExposure(id, attributes);
+    m_factory.ParseEnabledAttribute(*action, attributes);
+    m_factory.ParseObjectInfo(action->GetWritableInfo(), attributes);
+    m_factory.GetModel()->AddAction(id, static_cast<IConstActionWrapper*>(action), &m_factory.GetUsedNames(), 1);
+    m_factory.RegisterPersistenceAndExposure(id, attributes);
     return true;
 }
 
-bool CSkinModelFactory::StartFunctionInvokeAction(const Attributes& attributes)
+bool CSkinModelActionElements::StartFunctionInvokeAction(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
     if (Core::StrIsEmpty(id)) {
-        Log(Core::IMessageLog::Error, "Cannot create action, id field is empty.");
+        m_factory.Log(Core::IMessageLog::Error, "Cannot create action, id field is empty.");
         return false;
     }
-    if (!IsUsed(id))
+    if (!m_factory.IsUsed(id))
         return true;
     const char* function = attributes.GetValue("function");
     if (Core::StrIsEmpty(function)) {
-        Log(Core::IMessageLog::Error, "Cannot create action, 'function' field is empty.");
+        m_factory.Log(Core::IMessageLog::Error, "Cannot create action, 'function' field is empty.");
         return false;
     }
     if (std::string(function) != "OpenUrl") {
         std::string text(function);
         text += ": unkown function";
-        Log(Core::IMessageLog::Error, text.c_str());
+        m_factory.Log(Core::IMessageLog::Error, text.c_str());
         return false;
     }
     const char* url = attributes.GetValue("arg_url");
     if (url == nullptr) {
-        Log(Core::IMessageLog::Error, "Cannot create action, 'arg_url' field is empty.");
+        m_factory.Log(Core::IMessageLog::Error, "Cannot create action, 'arg_url' field is empty.");
         return false;
     }
 
     auto* wrapper = new COpenUrlFunctionWrapperCommand(m_urlOpener);
-    m_model->AddDisconnectable(wrapper, 0);
+    m_factory.GetModel()->AddDisconnectable(wrapper, 0);
     if (IsQuotedText(url)) {
         const std::string literal(url + 1, std::char_traits<char>::length(url) - 2);
         auto* text = new CCaptureString(literal.c_str());
-        m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CCaptureString>(text));
+        m_factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CCaptureString>(text));
         wrapper->Connect(text);
     } else {
-        AddLinkCommand(new TConnectByRefCommand<COpenUrlFunctionWrapperCommand, TIConstCaptureString>(
-            *m_lookup, wrapper, &COpenUrlFunctionWrapperCommand::ConnectString, url));
+        m_factory.AddLinkCommand(new TConnectByRefCommand<COpenUrlFunctionWrapperCommand, TIConstCaptureString>(
+            m_factory.GetLookupDictionary(), wrapper, &COpenUrlFunctionWrapperCommand::ConnectString, url));
     }
-    m_model->AddAction(id, static_cast<IConstActionWrapper*>(new CAction(wrapper, true)), m_usedNames, 1);
+    m_factory.GetModel()->AddAction(id, static_cast<IConstActionWrapper*>(new CAction(wrapper, true)),
+                                    &m_factory.GetUsedNames(), 1);
     return true;
 }
 
-bool CSkinModelFactory::StartActionTrigger(const Attributes& attributes)
+bool CSkinModelActionElements::StartActionTrigger(const Attributes& attributes)
 {
     const char* actionId = attributes.GetValue("action_id");
     const char* script = attributes.GetValue("script");
     const char* eventId = attributes.GetValue("event_id");
     const char* eventIds = attributes.GetValue("event_ids");
     if (Core::StrIsEmpty(actionId) && Core::StrIsEmpty(script)) {
-        Log(Core::IMessageLog::Error, "Cannot create action trigger: empty 'action_id' and 'script' attributes.");
+        m_factory.Log(Core::IMessageLog::Error,
+                      "Cannot create action trigger: empty 'action_id' and 'script' attributes.");
         return false;
     }
     if (Core::StrIsEmpty(eventId) && Core::StrIsEmpty(eventIds)) {
-        Log(Core::IMessageLog::Error, "Cannot create action trigger: 'event_id' field is empty.");
+        m_factory.Log(Core::IMessageLog::Error, "Cannot create action trigger: 'event_id' field is empty.");
         return false;
     }
 
     bool result = true;
     CAction* scriptAction = nullptr;
-    if (script != nullptr && GetOrCreateScriptEngine() != nullptr) {
-        if (!m_prePassDone)
-            AddNamesFromList(attributes.GetValue("requires"), m_scriptNames);
+    if (script != nullptr && m_factory.GetOrCreateScriptEngine() != nullptr) {
+        if (!m_factory.IsPrePassDone())
+            m_factory.AddNamesFromList(attributes.GetValue("requires"), &m_factory.GetScriptNames());
         scriptAction = CreateScriptAction(attributes, nullptr);
-        m_model->AddDisconnectable(scriptAction, 1);
+        m_factory.GetModel()->AddDisconnectable(scriptAction, 1);
     } else if (script != nullptr) {
-        Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
+        m_factory.Log(Core::IMessageLog::Error, "no script engine available, cannot use script actions.");
     }
 
     const Math::IConstant* condition = nullptr;
@@ -215,49 +238,49 @@ bool CSkinModelFactory::StartActionTrigger(const Attributes& attributes)
         TParametrizedFunctionFormulaBuilder<Math::IConstant> builder;
         Math::TIParametrizedFunction<Math::IConstant>* formula = builder.BuildParametrized(formulaText);
         if (formula == nullptr) {
-            Log(Core::IMessageLog::Error, "Cannot create action trigger, invalid condition formula.");
+            m_factory.Log(Core::IMessageLog::Error, "Cannot create action trigger, invalid condition formula.");
             result = false;
         } else {
             // The formula keeps its function object, which the parameter evaluates in place.
             condition = formula->GetFunction();
             auto* param = new CParametrizedCaptureParam(formula);
-            FormulaLinks::QueueFormulaLinks(*this, param, *formula);
-            m_model->AddDisconnectable(param, 1);
+            FormulaLinks::QueueFormulaLinks(m_factory, param, *formula);
+            m_factory.GetModel()->AddDisconnectable(param, 1);
         }
     }
 
     const bool asynchronous = attributes.IsTrue("async");
     ForEachListItem(!Core::StrIsEmpty(eventIds) ? eventIds : eventId, [&](const char* event) {
-        auto* trigger = new CActionTrigger(m_model->GetThreadInvoker(), m_guiCapture);
-        m_model->AddPausable(trigger, 1);
+        auto* trigger = new CActionTrigger(m_factory.GetModel()->GetThreadInvoker(), m_factory.GetGUICapture());
+        m_factory.GetModel()->AddPausable(trigger, 1);
         trigger->SetAsynchronous(asynchronous);
         trigger->SetCondition(condition);
         if (scriptAction != nullptr)
             trigger->SetAction(scriptAction);
         else
-            AddLinkCommand(new TConnectCommand<CActionTrigger, IConstAction>(*m_lookup, trigger,
-                                                                             &CActionTrigger::SetAction, actionId));
-        AddLinkCommand(new TConnectCommand<CActionTrigger, Core::IEventProvider>(*m_lookup, trigger,
-                                                                                 &CActionTrigger::ConnectEvent, event));
+            m_factory.AddLinkCommand(new TConnectCommand<CActionTrigger, IConstAction>(
+                m_factory.GetLookupDictionary(), trigger, &CActionTrigger::SetAction, actionId));
+        m_factory.AddLinkCommand(new TConnectCommand<CActionTrigger, Core::IEventProvider>(
+            m_factory.GetLookupDictionary(), trigger, &CActionTrigger::ConnectEvent, event));
     });
     return result;
 }
 
-bool CSkinModelFactory::StartTimer(const Attributes& attributes)
+bool CSkinModelActionElements::StartTimer(const Attributes& attributes)
 {
     const char* id = attributes.GetValue("id");
     if (Core::StrIsEmpty(id)) {
-        Log(Core::IMessageLog::Error, "Cannot create timer, id field is empty.");
+        m_factory.Log(Core::IMessageLog::Error, "Cannot create timer, id field is empty.");
         return false;
     }
-    auto* timer = new CAppEngineTimer(m_model->GetTimerProvider());
-    ParseEnabledAttribute(*timer, attributes);
-    ParseRefreshTimeAttribute(*timer, attributes);
+    auto* timer = new CAppEngineTimer(m_factory.GetModel()->GetTimerProvider());
+    m_factory.ParseEnabledAttribute(*timer, attributes);
+    m_factory.ParseRefreshTimeAttribute(*timer, attributes);
     // The model publishes events whatever the set holds: the set is asked here.
     const std::string elapsed = std::string(id) + ".elapsed";
-    if (IsUsed(elapsed.c_str()))
-        m_model->AddEvent(elapsed.c_str(), &timer->GetElapsedEvent(), m_usedNames, 0);
-    m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
+    if (m_factory.IsUsed(elapsed.c_str()))
+        m_factory.GetModel()->AddEvent(elapsed.c_str(), &timer->GetElapsedEvent(), &m_factory.GetUsedNames(), 0);
+    m_factory.GetModel()->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
     return true;
 }
 

@@ -1,7 +1,9 @@
 // The worker model element: a model-only document loaded into a model on a thread of its own, which the host
 // reaches through thread-safe proxies.
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelWorkerElement.h"
 
+#include "skin/model/SkinModelBuildQueues.h"
+#include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/parser/WorkerSkinModel.h"
 
@@ -37,30 +39,30 @@ public:
 
 } // namespace
 
-bool CSkinModelFactory::StartWorkerModel(const Attributes& attributes)
+bool CSkinModelWorkerElement::StartWorkerModel(const Attributes& attributes)
 {
-    const std::unique_ptr<char[]> path(m_parser->GetFilePathAttribute(attributes, "src"));
+    const std::unique_ptr<char[]> path(m_factory.GetParser()->GetFilePathAttribute(attributes, "src"));
     if (path == nullptr) {
-        Log(Core::IMessageLog::Error, "cannot create worker model, src field is empty");
+        m_factory.Log(Core::IMessageLog::Error, "cannot create worker model, src field is empty");
         return false;
     }
 
     auto worker = std::make_unique<CWorkerSkinModel>();
     worker->GetMessageLoop().Start(-1.0f);
     CSilentLog silent;
-    CSkinParser parser(m_log != nullptr ? *m_log : silent);
-    CSkinModelFactory factory(m_log, &parser, &worker->GetModel(), nullptr);
+    CSkinParser parser(m_factory.GetMessageLog() != nullptr ? *m_factory.GetMessageLog() : silent);
+    CSkinModelFactory factory(m_factory.GetMessageLog(), &parser, &worker->GetModel(), nullptr);
     // The worker is switched on later, on its own thread.
     factory.SetEnableAfterBuild(false);
     CSkinModel& model = worker->GetSkinModel();
-    Core::IMessageLog* previousLog = model.SetDictionaryMessageLog(m_log);
+    Core::IMessageLog* previousLog = model.SetDictionaryMessageLog(m_factory.GetMessageLog());
 
     bool ok = factory.PreParseModel(path.get());
     if (ok)
         ForEachListItem(attributes.GetValue("imported_models"), [&](const char* id) {
             if (!ok)
                 return;
-            ISkinModel* imported = GetSkinModel(m_model->GetObjects(), id, true);
+            ISkinModel* imported = GetSkinModel(m_factory.GetModel()->GetObjects(), id, true);
             ok = imported != nullptr && model.ExposeThreadedModel(*imported, &model.GetUsedNames());
         });
     if (ok)
@@ -73,9 +75,9 @@ bool CSkinModelFactory::StartWorkerModel(const Attributes& attributes)
         // The host destroys what it owns newest first: its proxies of the worker's objects, taken after the
         // worker, leave them while the worker's thread still runs.
         handed = worker.release();
-        m_model->AddDisconnectable(handed, 1);
-        m_model->ExposeThreadedModel(model, m_usedNames);
-        AddPostBuildCommand(new CWorkerModelPostBuildCommand(handed));
+        m_factory.GetModel()->AddDisconnectable(handed, 1);
+        m_factory.GetModel()->ExposeThreadedModel(model, &m_factory.GetUsedNames());
+        m_factory.GetQueues().AddPostBuildCommand(new CWorkerModelPostBuildCommand(handed));
     }
     model.SetDictionaryMessageLog(previousLog);
     // A worker that failed goes with its loop here (worker still set); the host owns a handed one.

@@ -1,6 +1,6 @@
 // The attribute readers element handlers share: each copies one group of attributes into a target and, when
 // the skin uses its identifier, publishes a derived parameter or string bound to the target.
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelAttributeReader.h"
 
 #include "datamodel/CaptureObjectLink.h"
 #include "datamodel/CaptureValueWrapper.h"
@@ -10,6 +10,7 @@
 #include "datamodel/ValueMapping.h"
 #include "datamodel/proxies/SharedMetadata.h"
 #include "skin/model/FileLoader.h"
+#include "skin/model/SkinModelFactory.h"
 #include "skin/model/SkinModelFactoryFlag.h"
 #include "skin/parser/SkinParser.h"
 
@@ -87,8 +88,8 @@ private:
 
 } // namespace
 
-Core::CCharString CSkinModelFactory::UsedDerivedId(const Attributes& attributes, const char* prefix,
-                                                   const char* base) const
+Core::CCharString CSkinModelAttributeReader::UsedDerivedId(const Attributes& attributes, const char* prefix,
+                                                           const char* base) const
 {
     const char* id = attributes.GetValue("id");
     if (id == nullptr || *id == '\0')
@@ -103,9 +104,9 @@ Core::CCharString CSkinModelFactory::UsedDerivedId(const Attributes& attributes,
     return derived;
 }
 
-bool CSkinModelFactory::DescribeDerivedParam(CParamInfo& info, const Core::CCharString& id,
-                                             const Attributes& attributes, const char* name, double min, double max,
-                                             double defaultValue, int type)
+bool CSkinModelAttributeReader::DescribeDerivedParam(CParamInfo& info, const Core::CCharString& id,
+                                                     const Attributes& attributes, const char* name, double min,
+                                                     double max, double defaultValue, int type)
 {
     info.SetName(id.GetCString());
     const bool result = ParseSubObjectInfo(info, attributes, name);
@@ -116,7 +117,8 @@ bool CSkinModelFactory::DescribeDerivedParam(CParamInfo& info, const Core::CChar
     return result;
 }
 
-bool CSkinModelFactory::ParseEnabledAttribute(Core::IEnable& target, const Attributes& attributes, const char* prefix)
+bool CSkinModelAttributeReader::ParseEnabledAttribute(Core::IEnable& target, const Attributes& attributes,
+                                                      const char* prefix)
 {
     CPrefixed names(prefix);
     target.Enable(!attributes.IsFalse(names("enabled")));
@@ -127,8 +129,8 @@ bool CSkinModelFactory::ParseEnabledAttribute(Core::IEnable& target, const Attri
                        &Core::IEnable::Enable, &target.GetEnableChangedEvent());
 }
 
-bool CSkinModelFactory::ParseReverseAttribute(DataModel::IReverse& target, const Attributes& attributes,
-                                              const char* prefix)
+bool CSkinModelAttributeReader::ParseReverseAttribute(DataModel::IReverse& target, const Attributes& attributes,
+                                                      const char* prefix)
 {
     CPrefixed names(prefix);
     target.SetReverse(attributes.IsTrue(names("reverse")));
@@ -139,8 +141,8 @@ bool CSkinModelFactory::ParseReverseAttribute(DataModel::IReverse& target, const
                        &DataModel::IReverse::SetReverse, &target.GetReverseChangedEvent());
 }
 
-bool CSkinModelFactory::ParseRefreshTimeAttribute(Core::IRefreshTime& target, const Attributes& attributes,
-                                                  const char* name)
+bool CSkinModelAttributeReader::ParseRefreshTimeAttribute(Core::IRefreshTime& target, const Attributes& attributes,
+                                                          const char* name)
 {
     if (name == nullptr)
         name = "refresh_time_ms";
@@ -164,7 +166,7 @@ bool CSkinModelFactory::ParseRefreshTimeAttribute(Core::IRefreshTime& target, co
     return result;
 }
 
-bool CSkinModelFactory::ParseObjectInfo(IObjectInfo& target, const Attributes& attributes, const char* prefix)
+bool CSkinModelAttributeReader::ParseObjectInfo(IObjectInfo& target, const Attributes& attributes, const char* prefix)
 {
     CPrefixed names(prefix);
     if (const char* name = attributes.GetValue(names("name")))
@@ -198,14 +200,14 @@ bool CSkinModelFactory::ParseObjectInfo(IObjectInfo& target, const Attributes& a
     return result;
 }
 
-bool CSkinModelFactory::ParseSubObjectInfo(IObjectInfo& target, const Attributes& attributes, const char* name)
+bool CSkinModelAttributeReader::ParseSubObjectInfo(IObjectInfo& target, const Attributes& attributes, const char* name)
 {
     std::string prefix(name != nullptr ? name : "");
     prefix += ".";
     return ParseObjectInfo(target, attributes, prefix.c_str());
 }
 
-bool CSkinModelFactory::ParseSubParamInfo(IParamInfo& target, const Attributes& attributes, const char* name)
+bool CSkinModelAttributeReader::ParseSubParamInfo(IParamInfo& target, const Attributes& attributes, const char* name)
 {
     const bool result = ParseSubObjectInfo(target, attributes, name);
     std::string prefix(name != nullptr ? name : "");
@@ -217,7 +219,7 @@ bool CSkinModelFactory::ParseSubParamInfo(IParamInfo& target, const Attributes& 
     return result;
 }
 
-bool CSkinModelFactory::ParseStringInfo(IStringInfo& target, const Attributes& attributes, const char* prefix)
+bool CSkinModelAttributeReader::ParseStringInfo(IStringInfo& target, const Attributes& attributes, const char* prefix)
 {
     const bool result = ParseObjectInfo(target, attributes, prefix);
     if (const char* text = attributes.GetValue("default"))
@@ -225,7 +227,8 @@ bool CSkinModelFactory::ParseStringInfo(IStringInfo& target, const Attributes& a
     return result;
 }
 
-bool CSkinModelFactory::ParseParamDataToText(CParamDataToText& target, const Attributes& attributes, const char* prefix)
+bool CSkinModelAttributeReader::ParseParamDataToText(CParamDataToText& target, const Attributes& attributes,
+                                                     const char* prefix)
 {
     CPrefixed names(prefix);
     if (const char* content = attributes.GetValue(names("content")))
@@ -233,7 +236,8 @@ bool CSkinModelFactory::ParseParamDataToText(CParamDataToText& target, const Att
     return ParseValueFormat(target.GetNumberConverter(), attributes, prefix);
 }
 
-bool CSkinModelFactory::ParseValueFormat(CParamValueToText& target, const Attributes& attributes, const char* prefix)
+bool CSkinModelAttributeReader::ParseValueFormat(CParamValueToText& target, const Attributes& attributes,
+                                                 const char* prefix)
 {
     CPrefixed names(prefix);
     if (const char* format = attributes.GetValue(names("value_format"))) {
@@ -255,14 +259,14 @@ bool CSkinModelFactory::ParseValueFormat(CParamValueToText& target, const Attrib
     return true;
 }
 
-void CSkinModelFactory::WarnEnumerationRange(bool maxGiven, const IParamInfo& target, int separators)
+void CSkinModelAttributeReader::WarnEnumerationRange(bool maxGiven, const IParamInfo& target, int separators)
 {
     if (maxGiven && target.GetMax() - target.GetMin() != separators)
         Log(Core::IMessageLog::Warning,
             "the number of values in the enumeration list is different from specified min/max range");
 }
 
-bool CSkinModelFactory::ParseParamInfo(IParamInfo& target, const Attributes& attributes, const char* prefix)
+bool CSkinModelAttributeReader::ParseParamInfo(IParamInfo& target, const Attributes& attributes, const char* prefix)
 {
     CPrefixed names(prefix);
     target.SetType(ParseParamType(attributes, names("type"), target.GetType()));
@@ -344,7 +348,7 @@ bool CSkinModelFactory::ParseParamInfo(IParamInfo& target, const Attributes& att
     return result;
 }
 
-void CSkinModelFactory::RegisterPersistenceAndExposure(const char* id, const Attributes& attributes)
+void CSkinModelAttributeReader::RegisterPersistenceAndExposure(const char* id, const Attributes& attributes)
 {
     if (id == nullptr)
         return;

@@ -1,7 +1,7 @@
 // Element handlers of the links and connections between model objects. A link is created at once and kept by
 // the model; its ends are attached by connect commands when the build links the objects, so a link may name
 // objects declared further down.
-#include "skin/model/SkinModelFactory.h"
+#include "skin/model/SkinModelLinkElements.h"
 
 #include "datamodel/CaptureObjectLink.h"
 #include "datamodel/CaptureParamConnection.h"
@@ -14,6 +14,7 @@
 #include "datamodel/ValueMapping.h"
 #include "math/FormulaBuilder.h"
 #include "skin/model/FunctionsMux.h"
+#include "skin/model/SkinModelFactory.h"
 #include "skin/model/SkinModelFactoryFlag.h"
 
 namespace Tessik::AppEngine {
@@ -21,23 +22,25 @@ namespace Tessik::AppEngine {
 using namespace DataModel::Objects;
 
 template <class Link, class Source, class Target>
-void CSkinModelFactory::AdoptLink(Link* link, void (Link::*setSource)(Source*), const Core::CCharString& from,
-                                  void (Link::*setTarget)(Target*), const Core::CCharString& to)
+void CSkinModelLinkElements::AdoptLink(Link* link, void (Link::*setSource)(Source*), const Core::CCharString& from,
+                                       void (Link::*setTarget)(Target*), const Core::CCharString& to)
 {
-    m_model->AddPausable(link, 1);
-    AddLinkCommand(new TConnectCommand<Link, Source>(*m_lookup, link, setSource, from.GetCString()));
-    AddLinkCommand(new TConnectCommand<Link, Target>(*m_lookup, link, setTarget, to.GetCString()));
+    m_factory.GetModel()->AddPausable(link, 1);
+    m_factory.AddLinkCommand(
+        new TConnectCommand<Link, Source>(m_factory.GetLookupDictionary(), link, setSource, from.GetCString()));
+    m_factory.AddLinkCommand(
+        new TConnectCommand<Link, Target>(m_factory.GetLookupDictionary(), link, setTarget, to.GetCString()));
 }
 
 template <class Link>
-void CSkinModelFactory::ParseLinkFlags(Link& link, const Attributes& attributes)
+void CSkinModelLinkElements::ParseLinkFlags(Link& link, const Attributes& attributes)
 {
     link.SetModifyOnly(attributes.IsValueEqual("trigger_condition", "modify"));
     link.SetCaptureForwarding(!attributes.IsFalse("capture_enabled"));
 }
 
 template <class Link>
-bool CSkinModelFactory::ParseLinkResponse(Link& link, const Attributes& attributes)
+bool CSkinModelLinkElements::ParseLinkResponse(Link& link, const Attributes& attributes)
 {
     const char* formula = attributes.GetValue("formula");
     if (formula == nullptr) {
@@ -48,7 +51,7 @@ bool CSkinModelFactory::ParseLinkResponse(Link& link, const Attributes& attribut
     CFunctionFormulaBuilder builder(variable != nullptr ? variable : "x");
     const Math::IFunction* function = builder.Build(formula);
     if (function == nullptr) {
-        Log(Core::IMessageLog::Error, "Cannot create curve for link, invalid formula.");
+        m_factory.Log(Core::IMessageLog::Error, "Cannot create curve for link, invalid formula.");
         return false;
     }
     link.SetFunction(function, true);
@@ -56,24 +59,24 @@ bool CSkinModelFactory::ParseLinkResponse(Link& link, const Attributes& attribut
 }
 
 template <class Link>
-bool CSkinModelFactory::FinishParamLink(Link& link, const Attributes& attributes, bool result)
+bool CSkinModelLinkElements::FinishParamLink(Link& link, const Attributes& attributes, bool result)
 {
-    result &= ParseReverseAttribute(link, attributes);
-    result &= ParseEnabledAttribute(link, attributes);
+    result &= m_factory.ParseReverseAttribute(link, attributes);
+    result &= m_factory.ParseEnabledAttribute(link, attributes);
     link.SetNormalized(attributes.IsTrue("normalized"));
-    const Core::CCharString id = result ? UsedDerivedId(attributes, nullptr, "mode") : Core::CCharString();
+    const Core::CCharString id = result ? m_factory.UsedDerivedId(attributes, nullptr, "mode") : Core::CCharString();
     if (id.IsEmpty())
         return result;
-    return PublishFlag(id, attributes, "mode", "normal;diff", link, &Link::IsRelative, &Link::SetRelative);
+    return m_factory.PublishFlag(id, attributes, "mode", "normal;diff", link, &Link::IsRelative, &Link::SetRelative);
 }
 
 template <class Link, class... A>
-Link* CSkinModelFactory::StartTwoEndedLink(const Attributes& attributes, A... arguments)
+Link* CSkinModelLinkElements::StartTwoEndedLink(const Attributes& attributes, A... arguments)
 {
     using Base = DataModel::TBaseCaptureObjectLink<typename Link::Source, typename Link::Target>;
     Core::CCharString from;
     Core::CCharString to;
-    if (!ReadLinkEnds(attributes, from, to))
+    if (!m_factory.ReadLinkEnds(attributes, from, to))
         return nullptr;
     auto* link = new Link(arguments...);
     AdoptLink<Base, typename Link::Source, typename Link::Target>(link, &Base::SetSource, from, &Base::SetTarget, to);
@@ -81,7 +84,7 @@ Link* CSkinModelFactory::StartTwoEndedLink(const Attributes& attributes, A... ar
     return link;
 }
 
-bool CSkinModelFactory::StartParamLink(const Attributes& attributes)
+bool CSkinModelLinkElements::StartParamLink(const Attributes& attributes)
 {
     auto* link = StartTwoEndedLink<CCaptureParamLink>(attributes);
     if (link == nullptr)
@@ -90,11 +93,11 @@ bool CSkinModelFactory::StartParamLink(const Attributes& attributes)
     return FinishParamLink(*link, attributes, ParseLinkResponse(*link, attributes));
 }
 
-bool CSkinModelFactory::StartParamConnection(const Attributes& attributes)
+bool CSkinModelLinkElements::StartParamConnection(const Attributes& attributes)
 {
     Core::CCharString first;
     Core::CCharString second;
-    if (!ReadConnectionIds(attributes, first, second))
+    if (!m_factory.ReadConnectionIds(attributes, first, second))
         return false;
     auto* connection = new CCaptureParamConnection();
     AdoptLink<CCaptureParamConnection, TICaptureParam, TICaptureParam>(
@@ -105,100 +108,102 @@ bool CSkinModelFactory::StartParamConnection(const Attributes& attributes)
     return FinishParamLink(*connection, attributes, true);
 }
 
-bool CSkinModelFactory::StartParamToStringLink(const Attributes& attributes)
+bool CSkinModelLinkElements::StartParamToStringLink(const Attributes& attributes)
 {
     auto* link = StartTwoEndedLink<CCaptureParamToStringLink>(attributes);
     if (link == nullptr)
         return false;
-    bool result = ParseEnabledAttribute(*link, attributes);
-    result &= ParseParamDataToText(link->GetText(), attributes);
+    bool result = m_factory.ParseEnabledAttribute(*link, attributes);
+    result &= m_factory.ParseParamDataToText(link->GetText(), attributes);
     return result;
 }
 
 template <class Link>
-bool CSkinModelFactory::StartCopyLink(const Attributes& attributes)
+bool CSkinModelLinkElements::StartCopyLink(const Attributes& attributes)
 {
     auto* link = StartTwoEndedLink<Link>(attributes, nullptr, nullptr);
-    return link != nullptr && ParseEnabledAttribute(*link, attributes);
+    return link != nullptr && m_factory.ParseEnabledAttribute(*link, attributes);
 }
 
-bool CSkinModelFactory::StartCurveLink(const Attributes& attributes)
+bool CSkinModelLinkElements::StartCurveLink(const Attributes& attributes)
 {
     return StartCopyLink<CCaptureCurveLink>(attributes);
 }
 
-bool CSkinModelFactory::StartSurfaceLink(const Attributes& attributes)
+bool CSkinModelLinkElements::StartSurfaceLink(const Attributes& attributes)
 {
     return StartCopyLink<CCaptureSurfaceLink>(attributes);
 }
 
-bool CSkinModelFactory::StartStringLink(const Attributes& attributes)
+bool CSkinModelLinkElements::StartStringLink(const Attributes& attributes)
 {
     return StartCopyLink<CCaptureStringLink>(attributes);
 }
 
-bool CSkinModelFactory::StartPropertyLink(const Attributes& attributes)
+bool CSkinModelLinkElements::StartPropertyLink(const Attributes& attributes)
 {
     return StartCopyLink<CCaptureCustomPropertyLink>(attributes);
 }
 
-bool CSkinModelFactory::StartParamAnimatedLink(const Attributes& attributes)
+bool CSkinModelLinkElements::StartParamAnimatedLink(const Attributes& attributes)
 {
-    auto* link = StartTwoEndedLink<CCaptureParamTimeLink>(attributes, m_model->GetTimerProvider());
+    auto* link = StartTwoEndedLink<CCaptureParamTimeLink>(attributes, m_factory.GetModel()->GetTimerProvider());
     if (link == nullptr)
         return false;
-    bool result = ParseRefreshTimeAttribute(*link, attributes);
+    bool result = m_factory.ParseRefreshTimeAttribute(*link, attributes);
     const int duration = attributes.GetIntValue("duration_ms", -1);
     if (duration != -1)
         link->SetDuration(duration);
-    result &= ParseEnabledAttribute(*link, attributes);
+    result &= m_factory.ParseEnabledAttribute(*link, attributes);
     return result;
 }
 
 template <class S, class T>
-bool CSkinModelFactory::ConnectMultipleLinkEnds(const Attributes& attributes,
-                                                DataModel::TMultipleCaptureObjectLink<S, T>& link,
-                                                Core::IEnable& enable)
+bool CSkinModelLinkElements::ConnectMultipleLinkEnds(const Attributes& attributes,
+                                                     DataModel::TMultipleCaptureObjectLink<S, T>& link,
+                                                     Core::IEnable& enable)
 {
     using Link = DataModel::TMultipleCaptureObjectLink<S, T>;
     ParseLinkFlags(link, attributes);
     Core::CCharString from;
     Core::CCharString to;
-    if (!ReadLinkEnds(attributes, from, to))
+    if (!m_factory.ReadLinkEnds(attributes, from, to))
         return false;
     ForEachListItem(from.GetCString(), [&](const char* id) {
-        AddLinkCommand(new TConnectCommand<Link, S>(*m_lookup, &link, &Link::AddSource, id));
+        m_factory.AddLinkCommand(
+            new TConnectCommand<Link, S>(m_factory.GetLookupDictionary(), &link, &Link::AddSource, id));
     });
     ForEachListItem(to.GetCString(), [&](const char* id) {
-        AddLinkCommand(new TConnectCommand<Link, T>(*m_lookup, &link, &Link::AddTarget, id));
+        m_factory.AddLinkCommand(
+            new TConnectCommand<Link, T>(m_factory.GetLookupDictionary(), &link, &Link::AddTarget, id));
     });
-    return ParseEnabledAttribute(enable, attributes);
+    return m_factory.ParseEnabledAttribute(enable, attributes);
 }
 
-bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureParamLink& link)
+bool CSkinModelLinkElements::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureParamLink& link)
 {
     return ConnectMultipleLinkEnds(attributes, link, link);
 }
 
-bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureCurveLink& link)
+bool CSkinModelLinkElements::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureCurveLink& link)
 {
     return ConnectMultipleLinkEnds(attributes, link, link);
 }
 
-bool CSkinModelFactory::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureStringLink& link)
+bool CSkinModelLinkElements::ConnectMultipleLink(const Attributes& attributes, CMultipleCaptureStringLink& link)
 {
     return ConnectMultipleLinkEnds(attributes, link, link);
 }
 
-bool CSkinModelFactory::StartParamMultiLink(const Attributes& attributes)
+bool CSkinModelLinkElements::StartParamMultiLink(const Attributes& attributes)
 {
     auto* link = new CMultipleCaptureParamLink();
-    m_model->AddPausable(link, 1);
+    m_factory.GetModel()->AddPausable(link, 1);
     bool result = ConnectMultipleLink(attributes, *link);
     result &= ParseLinkResponse(*link, attributes);
     link->SetMuxFunction(ParseParamMuxFunction(attributes));
     link->SetNormalized(attributes.IsTrue("normalized"));
-    result &= ParseReverseAttribute(*link, attributes);
+    result &= m_factory.ParseReverseAttribute(*link, attributes);
     if (attributes.GetValue("trigger_min") != nullptr) {
         link->UseTriggerMin(true);
         link->SetTriggerMin(attributes.GetFloatValue("trigger_min", 0));
@@ -210,20 +215,20 @@ bool CSkinModelFactory::StartParamMultiLink(const Attributes& attributes)
     return result;
 }
 
-bool CSkinModelFactory::StartCurveMultiLink(const Attributes& attributes)
+bool CSkinModelLinkElements::StartCurveMultiLink(const Attributes& attributes)
 {
     auto* link = new CMultipleCaptureCurveLink();
-    m_model->AddPausable(link, 1);
+    m_factory.GetModel()->AddPausable(link, 1);
     const bool result = ConnectMultipleLink(attributes, *link);
     if (CFunctionsOperation* operation = ParseCurveMuxFunction(attributes))
         link->SetOperation(CFunctionsOperationPrototype(operation));
     return result;
 }
 
-bool CSkinModelFactory::StartStringMultiLink(const Attributes& attributes)
+bool CSkinModelLinkElements::StartStringMultiLink(const Attributes& attributes)
 {
     auto* link = new CMultipleCaptureStringLink();
-    m_model->AddPausable(link, 1);
+    m_factory.GetModel()->AddPausable(link, 1);
     const bool result = ConnectMultipleLink(attributes, *link);
     link->SetSeparator(attributes.GetValue("separator"));
     return result;
