@@ -13,16 +13,11 @@ namespace {
 class CDeleteListenerCommand : public Core::ICommand
 {
 public:
-    explicit CDeleteListenerCommand(CParameterListener* listener) : m_listener(listener) {}
-    ~CDeleteListenerCommand() override { delete m_listener; }
-    void Execute() override
-    {
-        delete m_listener;
-        m_listener = nullptr;
-    }
+    explicit CDeleteListenerCommand(std::unique_ptr<CParameterListener> listener) : m_listener(std::move(listener)) {}
+    void Execute() override { m_listener.reset(); }
 
 private:
-    CParameterListener* m_listener;
+    std::unique_ptr<CParameterListener> m_listener;
 };
 
 } // namespace
@@ -79,19 +74,18 @@ void CParameterListener::OnEndCapture()
     Post(m_endHandOver);
 }
 
-void CParameterListener::Dispose(CParameterListener* listener)
+void CParameterListener::Dispose(std::unique_ptr<CParameterListener> listener)
 {
     if (listener == nullptr)
         return;
     listener->Disconnect();
-    auto* invoker = listener->m_invoker;
-    if (invoker == nullptr) {
-        delete listener;
+    System::IThreadInvoker* invoker = listener->m_invoker;
+    if (invoker == nullptr)
         return;
-    }
-    auto* command = new CDeleteListenerCommand(listener);
-    if (!invoker->InvokeAsync(command, true))
-        delete command;
+    auto command = std::make_unique<CDeleteListenerCommand>(std::move(listener));
+    // The invoker owns what it accepts; a refused command goes here, with the listener.
+    if (invoker->InvokeAsync(command.get(), true))
+        command.release();
 }
 
 CMappedParameter::CMappedParameter(System::IThreadInvoker* invoker, TParam* parameter, TParam* target, double min,

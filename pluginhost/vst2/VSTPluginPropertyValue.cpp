@@ -163,14 +163,10 @@ bool CVSTPluginPropertyValue::Reload()
 
 bool CVSTPluginPropertyValue::Relocate(const char* newPath)
 {
-    CVSTPluginAdapter* adapter = LoadVSTPlugin(newPath, m_pluginID);
-    if (adapter == nullptr)
+    std::unique_ptr<CVSTPluginAdapter> adapter(LoadVSTPlugin(newPath, m_pluginID));
+    if (adapter == nullptr || adapter->GetUniqueID() != m_pluginID)
         return false;
-    if (adapter->GetUniqueID() != m_pluginID) {
-        delete adapter;
-        return false;
-    }
-    ReplacePlugin(adapter, newPath, m_pluginID);
+    ReplacePlugin(adapter.release(), newPath, m_pluginID);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -69,22 +70,22 @@ TEST(ParameterListenerTest, DisposalRunsBehindPendingHandOversOrAtOnceWithoutInv
     CQueueInvoker invoker;
     auto param = MakeParam(0, 10, 1);
     std::string log;
-    auto* listener = new CHandOverRecorder(&invoker, param.get(), log);
+    auto listener = std::make_unique<CHandOverRecorder>(&invoker, param.get(), log);
     RunGestureOn(*param, 3);
-    CParameterListener::Dispose(listener);
+    CParameterListener::Dispose(std::move(listener));
     RunGestureOn(*param, 4);
     EXPECT_EQ(log, "");
     invoker.RunAll();
     EXPECT_EQ(log, "bve~");
 
     log.clear();
-    CParameterListener::Dispose(new CHandOverRecorder(nullptr, param.get(), log));
+    CParameterListener::Dispose(std::make_unique<CHandOverRecorder>(nullptr, param.get(), log));
     EXPECT_EQ(log, "~");
 
     // A refusing invoker (shutting down) leaves nothing behind.
     log.clear();
     invoker.accepting = false;
-    CParameterListener::Dispose(new CHandOverRecorder(&invoker, param.get(), log));
+    CParameterListener::Dispose(std::make_unique<CHandOverRecorder>(&invoker, param.get(), log));
     EXPECT_EQ(log, "~");
 }
 
@@ -131,10 +132,10 @@ TEST(ParameterListenerTest, MappedControlIgnoresChangesOutsideGesturesAndClosesO
 
     // Linked during a gesture: the control joins it, and a disconnection ends it.
     hosted->BeginCapture();
-    auto* mapped = new CMappedParameter(&invoker, hosted.get(), control.get(), 0, 1);
+    auto mapped = std::make_unique<CMappedParameter>(&invoker, hosted.get(), control.get(), 0, 1);
     EXPECT_TRUE(control->IsCaptured());
     hosted->SetValue(40);
-    CParameterListener::Dispose(mapped);
+    CParameterListener::Dispose(std::move(mapped));
     EXPECT_FALSE(control->IsCaptured());
     invoker.RunAll();
     hosted->EndCapture();
