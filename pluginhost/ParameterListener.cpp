@@ -9,15 +9,21 @@ namespace Tessik::Audio::PluginHost {
 
 namespace {
 
-// Deletes a listener once the model thread reaches it, after the hand-overs queued before it.
+// Deletes a listener once the model thread reaches it, after the hand-overs queued before it. gone is set
+// when the command goes: the window invokers delete an owned command they refuse, the others leave it.
 class CDeleteListenerCommand : public Core::ICommand
 {
 public:
-    explicit CDeleteListenerCommand(std::unique_ptr<CParameterListener> listener) : m_listener(std::move(listener)) {}
+    CDeleteListenerCommand(std::unique_ptr<CParameterListener> listener, std::shared_ptr<std::atomic<bool>> gone)
+        : m_listener(std::move(listener)), m_gone(std::move(gone))
+    {
+    }
+    ~CDeleteListenerCommand() override { m_gone->store(true); }
     void Execute() override { m_listener.reset(); }
 
 private:
     std::unique_ptr<CParameterListener> m_listener;
+    std::shared_ptr<std::atomic<bool>> m_gone;
 };
 
 } // namespace
@@ -82,9 +88,10 @@ void CParameterListener::Dispose(std::unique_ptr<CParameterListener> listener)
     System::IThreadInvoker* invoker = listener->m_invoker;
     if (invoker == nullptr)
         return;
-    auto command = std::make_unique<CDeleteListenerCommand>(std::move(listener));
-    // The invoker owns what it accepts; a refused command goes here, with the listener.
-    if (invoker->InvokeAsync(command.get(), true))
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    auto command = std::make_unique<CDeleteListenerCommand>(std::move(listener), gone);
+    // The invoker owns what it accepts; a refused command it left goes here, with the listener.
+    if (invoker->InvokeAsync(command.get(), true) || gone->load())
         command.release();
 }
 

@@ -34,6 +34,26 @@ private:
     std::string& m_log;
 };
 
+// Refuses every command and, as the window invokers do, deletes a refused owned one.
+class CDeletingRefusalInvoker : public Tessik::System::IThreadInvoker
+{
+public:
+    bool Invoke(Tessik::Core::ICommand* command, bool destroyAfter) override { return Refuse(command, destroyAfter); }
+    bool InvokeAsync(Tessik::Core::ICommand* command, bool destroyAfter) override
+    {
+        return Refuse(command, destroyAfter);
+    }
+    bool IsInvokerThread() const override { return false; }
+
+private:
+    static bool Refuse(Tessik::Core::ICommand* command, bool destroyAfter)
+    {
+        if (destroyAfter)
+            delete command;
+        return false;
+    }
+};
+
 void RunGestureOn(CParameterListener::TParam& param, double value)
 {
     param.BeginCapture();
@@ -82,10 +102,14 @@ TEST(ParameterListenerTest, DisposalRunsBehindPendingHandOversOrAtOnceWithoutInv
     CParameterListener::Dispose(std::make_unique<CHandOverRecorder>(nullptr, param.get(), log));
     EXPECT_EQ(log, "~");
 
-    // A refusing invoker (shutting down) leaves nothing behind.
+    // A refusing invoker (shutting down) leaves nothing behind, whether it deletes what it refuses or not.
     log.clear();
     invoker.accepting = false;
     CParameterListener::Dispose(std::make_unique<CHandOverRecorder>(&invoker, param.get(), log));
+    EXPECT_EQ(log, "~");
+    log.clear();
+    CDeletingRefusalInvoker deleting;
+    CParameterListener::Dispose(std::make_unique<CHandOverRecorder>(&deleting, param.get(), log));
     EXPECT_EQ(log, "~");
 }
 
