@@ -3,26 +3,17 @@
 #include "core/CStringUtils.h"
 #include "core/ObjectsFactory.h"
 #include "datamodel/CaptureObjectIds.h"
+#include "pluginhost/StreamReads.h"
 #include "serialization/Base64.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Tessik::Audio::PluginHost {
 
 namespace {
-
-// A text read from a stream, owned here.
-struct CReadText
-{
-    char* text = nullptr;
-    CReadText() = default;
-    CReadText(const CReadText&) = delete;
-    CReadText& operator=(const CReadText&) = delete;
-    ~CReadText() { delete[] text; }
-    const char* Get() const { return text != nullptr ? text : ""; }
-};
 
 class CBuiltInValueFactory : public virtual IBuiltInPluginValueFactory
 {
@@ -166,11 +157,11 @@ bool CBuiltInPluginPropertyValue::Equals(const DataModel::Objects::IDynamicPrope
     return same != nullptr && same->m_pluginId == m_pluginId;
 }
 
-char* CBuiltInPluginPropertyValue::StateKey() const
+Core::CCharString CBuiltInPluginPropertyValue::StateKey() const
 {
     Core::CCharString key("plugin");
     key.Append(m_pluginId);
-    return Serialization::EncodeSafeBase64(key.GetCString(), std::strlen(key.GetCString()));
+    return Core::AdoptText(Serialization::EncodeSafeBase64(key.GetCString(), std::strlen(key.GetCString())));
 }
 
 bool CBuiltInPluginPropertyValue::WritePluginState(Core::CCharString& text) const
@@ -182,11 +173,11 @@ bool CBuiltInPluginPropertyValue::WritePluginState(Core::CCharString& text) cons
     if (!plugin->Serialize(document))
         return false;
     char* printed = nullptr;
-    if (!document.ToString(printed) || printed == nullptr) {
-        delete[] printed;
+    const bool written = document.ToString(printed);
+    Core::CCharString owned = Core::AdoptText(printed);
+    if (!written || printed == nullptr)
         return false;
-    }
-    text = Core::CCharString(printed, true);
+    text = std::move(owned);
     return true;
 }
 
@@ -206,12 +197,12 @@ bool CBuiltInPluginPropertyValue::Serialize(Serialization::IWriteDataStream& str
     ok = stream.WriteString("type", "Builtin") && ok;
     ok = stream.WriteString("pluginID", m_pluginId.GetCString()) && ok;
     ok = stream.WriteBool("savedState", GetPlugin() != nullptr || m_pendingState != nullptr) && ok;
-    const std::unique_ptr<char[]> key(StateKey());
+    const Core::CCharString key = StateKey();
     Core::CCharString state;
     if (WritePluginState(state))
-        ok = stream.WriteString(key.get(), state.GetCString()) && ok;
+        ok = stream.WriteString(key.GetCString(), state.GetCString()) && ok;
     else if (GetPlugin() == nullptr && m_pendingState)
-        ok = stream.WriteString(key.get(), m_pendingState->GetCString()) && ok;
+        ok = stream.WriteString(key.GetCString(), m_pendingState->GetCString()) && ok;
     ok = stream.WriteString("pluginName", GetPluginName()) && ok;
     return ok;
 }
@@ -220,12 +211,11 @@ bool CBuiltInPluginPropertyValue::DeSerialize(Serialization::IReadDataStream& st
 {
     const bool incremental = stream.IsIncremental();
     const bool setupChanged = DeSerializeAudioSetup(stream);
-    CReadText type;
-    const bool typeRead = stream.ReadString("type", type.text);
+    const bool typeRead = ReadText(stream, "type").read;
 
-    CReadText idText;
     Core::CCharString id(incremental ? m_pluginId.GetCString() : "");
-    const bool idRead = stream.ReadString("pluginID", idText.text);
+    const CStreamText idText = ReadText(stream, "pluginID");
+    const bool idRead = idText.read;
     if (idRead)
         id.Assign(idText.Get());
     const bool idChanged = idRead && id != m_pluginId;
@@ -242,9 +232,8 @@ bool CBuiltInPluginPropertyValue::DeSerialize(Serialization::IReadDataStream& st
         result = typeRead && idRead;
     }
     if (stateFollows) {
-        const std::unique_ptr<char[]> key(StateKey());
-        CReadText state;
-        if (!stream.ReadString(key.get(), state.text)) {
+        const CStreamText state = ReadText(stream, StateKey().GetCString());
+        if (!state.read) {
             result = false;
         } else if (GetPlugin() != nullptr) {
             const Containers::IConstNamedAttributes* attributes = stream.GetAttributes();
@@ -263,8 +252,7 @@ bool CBuiltInPluginPropertyValue::DeSerialize(Serialization::IReadDataStream& st
         }
     }
 
-    CReadText name;
-    if (stream.ReadString("pluginName", name.text))
+    if (const CStreamText name = ReadText(stream, "pluginName"); name.read)
         m_pluginName.Assign(name.Get());
     else if (!incremental)
         m_pluginName.Assign("");

@@ -58,8 +58,8 @@ private:
 
     void ReleaseLock();
     bool ControllerLocked() const;
-    // The key of the plug-in's state: "plugin" and the id, key-safe. Freed with delete[].
-    char* StateKey() const;
+    // The key of the plug-in's state: "plugin" and the id, key-safe.
+    Core::CCharString StateKey() const;
     // The hosted plug-in's state as XML text under a "Root" element; false when it cannot be written.
     bool WritePluginState(Core::CCharString& text) const;
     bool ReadPluginState(const char* text, const Containers::IConstNamedAttributes* attributes);

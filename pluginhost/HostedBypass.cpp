@@ -3,6 +3,7 @@
 #include "core/TimerProvider.h"
 #include "pluginhost/PluginPresetActions.h"
 
+#include <memory>
 #include <utility>
 
 namespace Tessik::Audio::PluginHost {
@@ -84,11 +85,10 @@ void CHostedBypass::StartBypassPoll()
 {
     if (m_bound.parentWidget == nullptr || m_bound.bypassParam == nullptr || m_bypassPoll != nullptr)
         return;
-    auto* poll = new Core::TCommand<CHostedBypass>(this, &CHostedBypass::PollProcessorBypass);
-    if (m_bound.parentWidget->GetTimerProvider().StartTimer(kBypassPollMs, poll))
-        m_bypassPoll = poll;
-    else
-        delete poll;
+    auto poll = std::make_unique<Core::TCommand<CHostedBypass>>(this, &CHostedBypass::PollProcessorBypass);
+    // The timer owns the command it starts with.
+    if (m_bound.parentWidget->GetTimerProvider().StartTimer(kBypassPollMs, poll.get()))
+        m_bypassPoll = poll.release();
 }
 
 void CHostedBypass::StopBypassPoll()

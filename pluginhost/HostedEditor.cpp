@@ -1,9 +1,12 @@
 #include "pluginhost/HostedEditor.h"
 
+#include "core/MessageBoxProvider.h"
 #include "gui/Placement.h"
 #include "gui/PlatformShims.h"
+#include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/ModelEdits.h"
 #include "pluginhost/PluginEditorScaling.h"
+#include "pluginhost/PluginModuleValue.h"
 
 #include <string>
 #include <utility>
@@ -11,6 +14,27 @@
 namespace Tessik::Audio::PluginHost {
 
 using TParam = DataModel::Objects::TICaptureParam;
+
+namespace {
+
+// Why the plug-in of value, named name, did not load; empty for a value that says nothing of it.
+std::string LoadErrorText(const DataModel::Objects::IDynamicPropertyValue& value, const char* name)
+{
+    if (value.GetInterface(kVSTPluginValueClassId) != nullptr) {
+        const auto* module =
+            static_cast<const IPluginModuleValue*>(value.GetInterface(IPluginModuleValue::InterfaceId));
+        return std::string("Could not load the following plug-in:\n") +
+               (module != nullptr ? module->GetModulePath() : "") +
+               "\n\nPlease check that your VST plug-in is properly installed and " + "64-bit " + "Intel " +
+               "compatible.\n\nYou may also want to verify your VST plug-ins directory in the preferences.";
+    }
+    if (value.GetInterface(CAudioPluginPropertyValue::ClassId) != nullptr)
+        return std::string("Could not load the following plug-in:\n") + name +
+               "\n\nPlease check that your plug-in is properly installed and " + "64-bit " + "Intel " + "compatible.\n";
+    return {};
+}
+
+} // namespace
 
 CHostedEditor::CHostedEditor(CPluginActionObjects& bound, const CPluginActionSettings& settings, Core::ILock* hostLock)
     : m_bound(bound), m_settings(settings), m_hostLock(hostLock)
@@ -221,6 +245,32 @@ void CHostedEditor::SetEditorVisible(bool visible, bool updateParam)
         SetWithinCapture(*m_bound.showEditorParam, visible && m_bound.HostedPlugin() != nullptr ? 1.0 : 0.0);
         m_followShowEditor = follow;
     }
+}
+
+void CHostedEditor::ShowEditor(bool show, bool updateParam)
+{
+    SetEditorVisible(show, updateParam);
+    if (m_bound.HostedPlugin() != nullptr || m_bound.parentWidget == nullptr || m_bound.constPluginProperty == nullptr)
+        return;
+    const DataModel::Objects::IDynamicPropertyValue& value = m_bound.constPluginProperty->GetValue();
+    const auto* hosted =
+        static_cast<const IAudioPluginPropertyValue*>(value.GetInterface(IAudioPluginPropertyValue::InterfaceId));
+    if (hosted == nullptr)
+        return;
+    Core::CCharString name;
+    hosted->GetPluginName(name);
+    const std::string text = LoadErrorText(value, name.GetCString());
+    if (text.empty())
+        return;
+    if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
+        boxes->ShowInformationMessageBox(m_bound.parentWidget->GetWindowHandle(), text.c_str(),
+                                         (std::string("Error Loading ") + name.GetCString()).c_str());
+}
+
+void CHostedEditor::ToggleEditor()
+{
+    const bool shown = m_bound.showEditorParam != nullptr ? m_bound.showEditorParam->GetValue() != 0 : IsWindowShown();
+    ShowEditor(!shown, true);
 }
 
 void CHostedEditor::OnShowEditorParamChanged()

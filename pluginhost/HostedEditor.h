@@ -36,6 +36,10 @@ public:
     Plugin::IPluginEditor* GetEditorView(Plugin::IAudioPlugin& plugin);
     CGenericPluginEditor* GetGenericEditor() const { return m_genericEditor.get(); }
     void SetEditorVisible(bool visible, bool updateParam);
+    // SetEditorVisible, then, without a plug-in instance, the box that says why it did not load.
+    void ShowEditor(bool show, bool updateParam);
+    // The menu's "Show Editor", "Hide Editor" and "More Info".
+    void ToggleEditor();
     // The show-editor parameter, else whether the window is there and visible.
     bool IsEditorShown() const;
     bool IsEditorPositionSet() const;

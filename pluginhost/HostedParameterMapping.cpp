@@ -13,15 +13,12 @@ namespace {
 using DataModel::Objects::TICaptureParam;
 using DataModel::Objects::TICaptureString;
 
-// Deletes a listener on the model thread, behind the hand-overs it posted already.
-void DisposeListener(CParameterListener* listener, bool keepInvoker)
+// Deletes a listener on the model thread, behind the hand-overs it posted already; without the invoker, at once.
+void DisposeListener(std::unique_ptr<CParameterListener> listener, bool keepInvoker)
 {
-    if (keepInvoker) {
-        CParameterListener::Dispose(listener);
-        return;
-    }
     listener->Disconnect();
-    delete listener;
+    if (keepInvoker)
+        CParameterListener::Dispose(std::move(listener));
 }
 
 } // namespace
@@ -35,10 +32,10 @@ CHostedParameterMapping::CHostedParameterMapping(const CPluginActionObjects& bou
 CHostedParameterMapping::~CHostedParameterMapping()
 {
     // What a missing Release left goes without touching the model.
-    for (CMappedParameter* mapped : m_mappedParameters)
-        DisposeListener(mapped, false);
-    for (CParamLearner* learner : m_learners)
-        DisposeListener(learner, false);
+    for (std::unique_ptr<CMappedParameter>& mapped : m_mappedParameters)
+        DisposeListener(std::move(mapped), false);
+    for (std::unique_ptr<CParamLearner>& learner : m_learners)
+        DisposeListener(std::move(learner), false);
 }
 
 void CHostedParameterMapping::Listen()
@@ -75,7 +72,7 @@ void CHostedParameterMapping::OnPluginConnected()
 void CHostedParameterMapping::OnAliveChanged()
 {
     const bool alive = m_bound.IsAlive();
-    for (CMappedParameter* mapped : m_mappedParameters)
+    for (const std::unique_ptr<CMappedParameter>& mapped : m_mappedParameters)
         mapped->SetEnabled(alive);
     if (m_mappingPending && alive) {
         m_mappingPending = false;
@@ -108,10 +105,10 @@ void CHostedParameterMapping::ConnectMappedParameters()
             if (target.pluginIndex != m_bound.mappingIndex || v < 0 || v >= params->GetCount() ||
                 m_bound.mappingControls[i] == nullptr)
                 continue;
-            auto* mapped = new CMappedParameter(m_bound.invoker, &params->Get(v), m_bound.mappingControls[i],
-                                                target.min, target.max);
+            auto mapped = std::make_unique<CMappedParameter>(m_bound.invoker, &params->Get(v),
+                                                             m_bound.mappingControls[i], target.min, target.max);
             mapped->SetEnabled(enabled);
-            m_mappedParameters.push_back(mapped);
+            m_mappedParameters.push_back(std::move(mapped));
             if (static_cast<std::size_t>(v) < m_learners.size() && m_learners[static_cast<std::size_t>(v)] != nullptr)
                 m_learners[static_cast<std::size_t>(v)]->SetLearnable(false);
             TICaptureString* name = i < m_bound.mappingNames.size() ? m_bound.mappingNames[i] : nullptr;
@@ -131,11 +128,11 @@ void CHostedParameterMapping::ConnectMappedParameters()
 
 void CHostedParameterMapping::DisconnectMappedParameters()
 {
-    for (CParamLearner* learner : m_learners)
+    for (const std::unique_ptr<CParamLearner>& learner : m_learners)
         if (learner != nullptr)
             learner->SetLearnable(true);
-    for (CMappedParameter* mapped : m_mappedParameters)
-        DisposeListener(mapped, m_bound.invoker != nullptr);
+    for (std::unique_ptr<CMappedParameter>& mapped : m_mappedParameters)
+        DisposeListener(std::move(mapped), m_bound.invoker != nullptr);
     m_mappedParameters.clear();
     if (m_bound.mappingProperty == nullptr)
         return;
@@ -221,18 +218,18 @@ void CHostedParameterMapping::StartParameterLearning()
                 SetWithinCapture(*m_bound.messageString, "Mapping failed: no control available.");
             return applied;
         };
-        m_learners.push_back(
-            new CParamLearner(m_bound.invoker, &params->Get(i), request, i, !mapped[static_cast<std::size_t>(i)]));
+        m_learners.push_back(std::make_unique<CParamLearner>(m_bound.invoker, &params->Get(i), request, i,
+                                                             !mapped[static_cast<std::size_t>(i)]));
     }
 }
 
 void CHostedParameterMapping::StopParameterLearning()
 {
-    for (CParamLearner* learner : m_learners) {
+    for (std::unique_ptr<CParamLearner>& learner : m_learners) {
         // A hand-over still queued then asks the action nothing.
         learner->SetLearnable(false);
         learner->SetEnabled(false);
-        DisposeListener(learner, m_bound.invoker != nullptr);
+        DisposeListener(std::move(learner), m_bound.invoker != nullptr);
     }
     m_learners.clear();
 }

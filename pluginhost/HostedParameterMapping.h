@@ -9,6 +9,7 @@
 #include "pluginhost/ParamsMappingTable.h"
 #include "pluginhost/PluginActionObjects.h"
 
+#include <memory>
 #include <vector>
 
 namespace Tessik::Audio::PluginHost {
@@ -59,8 +60,8 @@ private:
     const CPluginActionObjects& m_bound;
     const CPluginActionSettings& m_settings;
     Core::ILock* m_hostLock;
-    std::vector<CMappedParameter*> m_mappedParameters;
-    std::vector<CParamLearner*> m_learners;
+    std::vector<std::unique_ptr<CMappedParameter>> m_mappedParameters;
+    std::vector<std::unique_ptr<CParamLearner>> m_learners;
     bool m_mappingPending = false;
     bool m_learnMode = false;
     Core::TCommand<CHostedParameterMapping> m_onMappingPropertyChanged{

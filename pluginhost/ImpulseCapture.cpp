@@ -1,5 +1,6 @@
 #include "pluginhost/ImpulseCapture.h"
 
+#include "core/CharString.h"
 #include "core/FileSystem.h"
 #include "dsp/AudioData.h"
 #include "dsp/WAVFile.h"
@@ -163,9 +164,9 @@ std::string CaptureImpulseResponse(Plugin::IAudioProcessor& processor, double sa
     static std::mutex counterLock;
     static int counter = 1;
     char* folder = nullptr;
-    const bool found = System::GetDocumentsFolder(folder) == System::kFolderOk && folder != nullptr;
-    const std::string documents = found ? folder : "";
-    delete[] folder;
+    const bool found = System::GetDocumentsFolder(folder) == System::kFolderOk;
+    const Core::CCharString owned = Core::AdoptText(folder);
+    const std::string documents = found ? owned.GetCString() : "";
 
     // Held across the render so that two captures never take the same name.
     std::lock_guard<std::mutex> hold(counterLock);

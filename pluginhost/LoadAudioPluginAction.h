@@ -1,10 +1,11 @@
 // The skin action that stands for one hosted audio plug-in: it binds the model objects that hold and
 // describe the plug-in (the hosted-plug-in property, its name, bypass, loaded and error parameters, the
-// parameter mapping and MIDI routing properties, undo tracking) and keeps them in step with the plug-in the
-// property holds. Gestures on the hosted plug-in's own parameters reach the host through the host change
-// command; hosted parameters map onto skin controls and can be learned. The action owns one part for each of
-// these jobs (editor window, bypass, undo tracking, parameter mapping, MIDI routing, value edits, module, preset
-// and object files, the audio I/O window) and follows the plug-in's coming and going for all of them.
+// parameter mapping and MIDI routing properties, undo tracking), shows the plug-in menu and keeps the objects
+// in step with the plug-in the property holds. Gestures on the hosted plug-in's own parameters reach the host
+// through the host change command; hosted parameters map onto skin controls and can be learned. The action is
+// a facade over one part for each of these jobs (the held instance, editor window, bypass, undo tracking,
+// parameter mapping, MIDI routing, value edits, replacing the plug-in, the clipboard, name and colour, module,
+// preset and object files, the audio I/O window), which it binds, unbinds and releases together.
 #pragma once
 
 #include "actions/CopyPasteActions.h"
@@ -55,6 +56,12 @@ class CSkinModelFactory;
 
 namespace Tessik::Audio::PluginHost {
 
+class CHostedInstance;
+class CHostedPluginClipboard;
+class CPluginMenu;
+class CPluginNameAndColor;
+class CPluginReplacement;
+
 class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction
 {
 public:
@@ -76,45 +83,32 @@ public:
     void Execute() override;
     // Instead of the popup's own loop, for tests: called with the built menu under the host lock.
     void SetMenuShowForTests(std::function<void(GUI::CPopupMenu&)> show) { m_menuShow = std::move(show); }
-    const Core::C2DPoint& GetMenuPosition() const { return m_menuPosition; }
 
     // Disconnects the action from the hosted plug-in.
     void ReleasePlugin();
 
-    void UpdatePluginNameString();
-    bool IsAlive() const;
-
-    // SetEditorVisible, then, without a plug-in instance, the box that says why it did not load.
-    void ShowEditor(bool show, bool updateParam);
-    void ToggleEditor();
-    // The text dialog over the custom name, at the menu's position.
-    void RenamePlugin();
-
-    // The simple commands of the plug-in menu. Each does nothing when what it needs is not bound; changes
-    // to a property are a new value stored inside one capture, one undo step.
+    // Commands of the plug-in menu. Each does nothing when what it needs is not bound; a change to a property
+    // is a new value stored inside one capture, one undo step.
     using MIDIInSpec = CHostedMIDIRouting::MIDIInSpec;
     void RemovePlugin();
     // The plug-in value, its custom name and its mapped parameter indices through the clipboard.
     void CopyPlugin();
-    void CutPlugin();
     void PastePlugin();
     void PastePluginWithMap();
     // The clipboard the commands use; null: the system clipboard.
-    void SetClipboard(System::IClipboard* clipboard) { m_clipboard = clipboard; }
+    void SetClipboard(System::IClipboard* clipboard);
     // The system colour chooser over the three colour parameters; a cancel writes the former colour back.
     void SelectPluginColor();
     // A module file chosen in the open dialog, made into a value by the loader its extension names.
     void LoadVSTPluginFile();
     void LoadVST3PluginFile();
-    // Loads the object file chosen in the "Select" menu.
-    void LoadSelectedObjectFile();
 
     // What the attributes and the bind gave, for the menu and for tests.
     int GetMappingIndex() const { return m_bound.mappingIndex; }
     const std::string& GetNoPluginText() const { return m_settings.noPluginString; }
     bool IsCopyPasteEnabled() const { return m_settings.enableCopyPaste; }
     const std::vector<std::string>& GetMappingControlIds() const { return m_settings.mappingParametersIds; }
-    Plugin::IAudioPlugin* GetHostedPlugin() const;
+    Plugin::IAudioPlugin* GetHostedPlugin() const { return m_bound.HostedPlugin(); }
     CCapturePluginAsImpulseAction& GetImpulseCapture() { return m_impulseCapture; }
     // The mapping of hosted parameters onto the skin's mapping controls, and learning.
     CHostedParameterMapping& GetParameterMapping() { return m_mapping; }
@@ -134,38 +128,18 @@ public:
     CPluginModuleFiles& GetModuleFiles() { return m_modules; }
 
 private:
-    using TParam = DataModel::Objects::TICaptureParam;
-    using TConstParam = DataModel::Objects::TIConstCaptureParam;
-    using TString = DataModel::Objects::TICaptureString;
-
-    void OnPluginValueChanged();
-    void OnAliveChanged();
-    // What a plug-in that goes leaves behind: its mappings, the custom name and the colour.
-    void ResetPluginSkinObjects();
-    // A value made from a module file, when there is one, as a new plug-in of the skin.
-    void StoreLoadedValue(std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value);
-    const DataModel::Objects::IDynamicPropertyValue* PropertyValue() const;
+    // The menu of each run reads the parts and runs their commands.
+    friend class CPluginMenu;
 
     CPluginActionSettings m_settings;
-    CPluginObjectFiles m_objectFiles;
-    CCapturePluginAsImpulseAction m_impulseCapture;
-    Core::TCommand<CLoadAudioPluginAction> m_onPluginValueChanged{this, &CLoadAudioPluginAction::OnPluginValueChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_updatePluginNameString{this,
-                                                                    &CLoadAudioPluginAction::UpdatePluginNameString};
-    Core::TCommand<CLoadAudioPluginAction> m_onAliveChanged{this, &CLoadAudioPluginAction::OnAliveChanged};
-    Core::TCommand<CLoadAudioPluginAction> m_loadSelectedObjectFile{this,
-                                                                    &CLoadAudioPluginAction::LoadSelectedObjectFile};
-
-    Core::IMessageLog* m_log = nullptr;
     CPluginActionObjects m_bound;
+    Core::IMessageLog* m_log = nullptr;
     Core::ILock* m_hostLock;
-    std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameDialog;
+    // Where the menu opened; the rename dialog opens there too.
     Core::C2DPoint m_menuPosition;
     std::function<void(GUI::CPopupMenu&)> m_menuShow;
-    System::IClipboard* m_clipboard = nullptr;
-    System::IClipboard* Clipboard() const;
-    // After a new value is stored: shows the editor unless its window is there.
-    void FinishValueStore();
+    CPluginObjectFiles m_objectFiles;
+    CCapturePluginAsImpulseAction m_impulseCapture;
     CHostedChangeTracker m_changes;
     CHostedParameterMapping m_mapping;
     CHostedEditor m_editor;
@@ -175,6 +149,10 @@ private:
     CHostedPresetFiles m_presetFiles{m_bound};
     CHostedAudioIO m_audioIO{m_bound, m_values};
     CPluginModuleFiles m_modules{m_bound, m_values};
+    std::unique_ptr<CPluginNameAndColor> m_names;
+    std::unique_ptr<CPluginReplacement> m_replacement;
+    std::unique_ptr<CHostedPluginClipboard> m_clipboard;
+    std::unique_ptr<CHostedInstance> m_instance;
 };
 
 class CLoadAudioPluginActionFactory : public AppEngine::CBaseCustomActionFactory

@@ -10,11 +10,13 @@
 #include "gui/PlatformShims.h"
 #include "gui/Win32Helpers.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
+#include "pluginhost/HostedPluginClipboard.h"
 #include "pluginhost/MIDIRoutingTable.h"
 #include "pluginhost/PluginEditorScaling.h"
 #include "pluginhost/PluginModuleValue.h"
+#include "pluginhost/PluginNameAndColor.h"
 #include "pluginhost/PluginPresetActions.h"
-#include "serialization/ObjectClipboard.h"
+#include "pluginhost/PluginReplacement.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,7 +31,6 @@ namespace {
 using DataModel::Objects::CAction;
 using DataModel::Objects::IConstAction;
 using MIDIInSpec = CHostedMIDIRouting::MIDIInSpec;
-using TFixedEntry = DataModel::Objects::TActionWrapper<CLoadAudioPluginAction>;
 
 constexpr int kPageSize = 20;
 constexpr int kMaxListEntries = 8000;
@@ -315,139 +316,192 @@ void AddOversamplingMenu(GUI::IMenu& menu, const IAudioPluginPropertyValue& valu
 
 } // namespace
 
+// One run's menu: built from the bound objects as they are now, over fixed entries that live as long as it.
+class CPluginMenu
+{
+public:
+    explicit CPluginMenu(CLoadAudioPluginAction& action);
+    void Build(GUI::IMenu& popup);
+
+private:
+    // A fixed entry over a command of one of the action's parts; the menu does not own it.
+    template <class T>
+    class TFixedEntry : public DataModel::Objects::TActionWrapper<T>
+    {
+    public:
+        TFixedEntry(const char* name, T& owner, void (T::*command)())
+            : DataModel::Objects::TActionWrapper<T>(&owner, command)
+        {
+            this->GetWritableInfo().SetName(name);
+        }
+    };
+
+    // The entries over the held value: the editor, relocation of a missing module and bypass.
+    void AddValueEntries(GUI::IMenu& popup);
+    // Presets, copy, save and centring, with a loaded plug-in.
+    void AddLoadedEntries(GUI::IMenu& popup);
+    // "Select", loading, pasting and removal, with a writable property.
+    void AddStoreEntries(GUI::IMenu& popup);
+    // Mapping, MIDI, I/O, oversampling, processing options, renaming and colour, with a loaded plug-in.
+    void AddPluginOptions(GUI::IMenu& popup);
+    void AddTrackUndoAndScaling(GUI::IMenu& popup);
+
+    CLoadAudioPluginAction& m_action;
+    const CPluginActionObjects& m_bound;
+    const DataModel::Objects::IDynamicPropertyValue& m_current;
+    const IAudioPluginPropertyValue* m_value;
+    Plugin::IAudioPlugin* m_instance;
+    bool m_loaded;
+    bool m_writable;
+    int m_bypassAt = -1;
+
+    TFixedEntry<CHostedEditor> m_editor{"", m_action.m_editor, &CHostedEditor::ToggleEditor};
+    TFixedEntry<CPluginModuleFiles> m_relocateVST{"Relocate...", m_action.m_modules,
+                                                  &CPluginModuleFiles::RelocateVSTPlugin};
+    TFixedEntry<CPluginModuleFiles> m_relocateVST3{"Relocate...", m_action.m_modules,
+                                                   &CPluginModuleFiles::RelocateVST3Plugin};
+    TFixedEntry<CHostedBypass> m_bypass{"Bypass", m_action.m_bypass, &CHostedBypass::ToggleBypass};
+    TFixedEntry<CHostedPluginClipboard> m_cut{"Cut", *m_action.m_clipboard, &CHostedPluginClipboard::CutPlugin};
+    TFixedEntry<CHostedPluginClipboard> m_copy{"Copy", *m_action.m_clipboard, &CHostedPluginClipboard::CopyPlugin};
+    TFixedEntry<CHostedEditor> m_center{"Center Editor", m_action.m_editor, &CHostedEditor::CenterEditor};
+    TFixedEntry<CPluginReplacement> m_loadVST{"Load VST...", *m_action.m_replacement,
+                                              &CPluginReplacement::LoadVSTPluginFile};
+    TFixedEntry<CPluginReplacement> m_loadVST3{"Load VST3...", *m_action.m_replacement,
+                                               &CPluginReplacement::LoadVST3PluginFile};
+    TFixedEntry<CHostedPluginClipboard> m_paste{"Paste", *m_action.m_clipboard, &CHostedPluginClipboard::PastePlugin};
+    TFixedEntry<CHostedPluginClipboard> m_pasteWithMap{"Paste with Map", *m_action.m_clipboard,
+                                                       &CHostedPluginClipboard::PastePluginWithMap};
+    TFixedEntry<CPluginReplacement> m_remove{"Remove Plug-in", *m_action.m_replacement,
+                                             &CPluginReplacement::RemovePlugin};
+    TFixedEntry<CHostedAudioIO> m_audioIO{"Audio I/O...", m_action.m_audioIO, &CHostedAudioIO::ShowAudioIOWindow};
+    TFixedEntry<CPluginValueEdits> m_suspend{"Suspend On Silence", m_action.m_values,
+                                             &CPluginValueEdits::ToggleSuspendOnSilence};
+    TFixedEntry<CPluginNameAndColor> m_rename{"Rename...", *m_action.m_names, &CPluginNameAndColor::RenamePlugin};
+    TFixedEntry<CPluginNameAndColor> m_color{"Select Color...", *m_action.m_names,
+                                             &CPluginNameAndColor::SelectPluginColor};
+    TFixedEntry<CHostedChangeTracker> m_trackUndo{"Track Undo", m_action.m_changes,
+                                                  &CHostedChangeTracker::ToggleTrackUndo};
+    TFixedEntry<CPluginValueEdits> m_autoScale{"Auto Scale Plugin Window", m_action.m_values,
+                                               &CPluginValueEdits::ToggleAutoScaleEditor};
+};
+
+CPluginMenu::CPluginMenu(CLoadAudioPluginAction& action)
+    : m_action(action), m_bound(action.m_bound), m_current(action.m_bound.constPluginProperty->GetValue()),
+      m_value(static_cast<const IAudioPluginPropertyValue*>(
+          m_current.GetInterface(IAudioPluginPropertyValue::InterfaceId))),
+      m_instance(action.m_bound.HostedPlugin()), m_loaded(m_instance != nullptr),
+      m_writable(action.m_bound.pluginProperty != nullptr)
+{
+    m_editor.GetWritableInfo().SetName(m_value != nullptr && !m_loaded     ? "More Info"
+                                       : m_action.m_editor.IsEditorShown() ? "Hide Editor"
+                                                                           : "Show Editor");
+    m_bypass.Enable(m_loaded);
+    const bool canPaste = m_action.m_clipboard->CanPaste();
+    m_paste.Enable(canPaste);
+    m_pasteWithMap.Enable(canPaste && m_action.m_clipboard->CanPasteWithMap());
+}
+
+void CPluginMenu::Build(GUI::IMenu& popup)
+{
+    if (m_value != nullptr && m_writable)
+        AddValueEntries(popup);
+    if (m_loaded)
+        AddLoadedEntries(popup);
+    if (m_writable)
+        AddStoreEntries(popup);
+    popup.AddSeparator();
+    if (m_loaded)
+        AddPluginOptions(popup);
+    AddTrackUndoAndScaling(popup);
+}
+
+void CPluginMenu::AddValueEntries(GUI::IMenu& popup)
+{
+    popup.AddItem(&m_editor, false, nullptr);
+    if (!m_loaded && m_current.GetInterface(kVSTPluginValueClassId) != nullptr)
+        popup.AddItem(&m_relocateVST, false, nullptr);
+    if (!m_loaded && m_current.GetInterface(kVST3PluginValueClassId) != nullptr)
+        popup.AddItem(&m_relocateVST3, false, nullptr);
+    m_bypassAt = popup.AddItem(&m_bypass, false, nullptr);
+}
+
+void CPluginMenu::AddLoadedEntries(GUI::IMenu& popup)
+{
+    if (m_value != nullptr)
+        AddPresetsMenu(popup, *m_instance, m_action.m_presetFiles);
+    if (m_writable)
+        popup.AddItem(&m_cut, false, nullptr);
+    if (m_action.m_settings.enableCopyPaste)
+        popup.AddItem(&m_copy, false, nullptr);
+    m_action.m_objectFiles.AddSaveEntry(popup);
+    if (m_bound.showEditorParam != nullptr)
+        popup.AddItem(&m_center, false, nullptr);
+}
+
+void CPluginMenu::AddStoreEntries(GUI::IMenu& popup)
+{
+    if (m_value != nullptr)
+        popup.AddSeparator();
+    m_action.m_objectFiles.AddSelectMenu(popup, m_action.m_replacement->GetSelectedFileChosen());
+    popup.AddItem(&m_loadVST, false, nullptr);
+    popup.AddItem(&m_loadVST3, false, nullptr);
+    if (m_action.m_settings.enableCopyPaste) {
+        popup.AddItem(&m_paste, false, nullptr);
+        if (m_bound.mappingProperty != nullptr)
+            popup.AddItem(&m_pasteWithMap, false, nullptr);
+    }
+    if (m_value != nullptr)
+        popup.AddItem(&m_remove, false, nullptr);
+}
+
+void CPluginMenu::AddPluginOptions(GUI::IMenu& popup)
+{
+    Plugin::IAudioProcessor* processor = m_instance->GetAudioProcessor();
+    if (m_bound.mappingProperty != nullptr && m_bound.mappingIndex != -1)
+        AddParamsMapMenu(popup, processor != nullptr ? processor->GetParameters() : nullptr, m_action.m_mapping,
+                         m_bound);
+    if (m_bound.midiRoutingProperty != nullptr && m_bound.mappingIndex != -1)
+        AddMIDIMenus(popup, m_action.m_midi, m_bound, m_action.m_settings);
+    if (m_writable)
+        popup.AddItem(&m_audioIO, false, nullptr);
+    if (m_writable && m_value != nullptr)
+        AddOversamplingMenu(popup, *m_value, m_action.m_values, m_bound.sampleRate->GetValue());
+    if (m_writable)
+        if (const auto* options = static_cast<const Plugin::IAudioProcessingOptions*>(
+                m_current.GetInterface(Plugin::IAudioProcessingOptions::InterfaceId)))
+            popup.CheckItem(popup.AddItem(&m_suspend, false, nullptr), !options->GetInfiniteTail());
+    popup.AddSeparator();
+    if (m_bypassAt != -1 && m_value != nullptr) {
+        IPluginRef* ref = m_value->GetPluginRef();
+        Plugin::IAudioPlugin* plugin = ref != nullptr ? ref->GetItem() : nullptr;
+        Plugin::IAudioProcessor* hosted = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
+        popup.CheckItem(m_bypassAt, hosted != nullptr && hosted->IsBypassed());
+    }
+    if (m_bound.nameString != nullptr && m_bound.customNameString != nullptr)
+        popup.AddItem(&m_rename, false, nullptr);
+    if (m_bound.colorParams[0] != nullptr && m_bound.colorParams[1] != nullptr && m_bound.colorParams[2] != nullptr)
+        popup.AddItem(&m_color, false, nullptr);
+}
+
+void CPluginMenu::AddTrackUndoAndScaling(GUI::IMenu& popup)
+{
+    popup.CheckItem(popup.AddItem(&m_trackUndo, false, nullptr), m_action.m_changes.IsTracking());
+    if (m_loaded && m_writable && GUI::IsThreadDpiAware())
+        if (const auto* scaling =
+                static_cast<const IPluginEditorScaling*>(m_current.GetInterface(IPluginEditorScaling::InterfaceId))) {
+            popup.AddSeparator();
+            popup.CheckItem(popup.AddItem(&m_autoScale, false, nullptr), scaling->GetAutoScaleEditor());
+        }
+}
+
 void CLoadAudioPluginAction::Execute()
 {
     if (m_bound.constPluginProperty == nullptr || m_bound.sampleRate == nullptr)
         return;
-    const DataModel::Objects::IDynamicPropertyValue& current = m_bound.constPluginProperty->GetValue();
-    const auto* value =
-        static_cast<const IAudioPluginPropertyValue*>(current.GetInterface(IAudioPluginPropertyValue::InterfaceId));
-    Plugin::IAudioPlugin* instance = GetHostedPlugin();
-    const bool loaded = instance != nullptr;
-    const bool writable = m_bound.pluginProperty != nullptr;
-
-    TFixedEntry editor(this, &CLoadAudioPluginAction::ToggleEditor);
-    editor.GetWritableInfo().SetName(value != nullptr && !loaded ? "More Info"
-                                     : m_editor.IsEditorShown()  ? "Hide Editor"
-                                                                 : "Show Editor");
-    DataModel::Objects::TActionWrapper<CPluginModuleFiles> relocateVST(&m_modules,
-                                                                       &CPluginModuleFiles::RelocateVSTPlugin);
-    relocateVST.GetWritableInfo().SetName("Relocate...");
-    DataModel::Objects::TActionWrapper<CPluginModuleFiles> relocateVST3(&m_modules,
-                                                                        &CPluginModuleFiles::RelocateVST3Plugin);
-    relocateVST3.GetWritableInfo().SetName("Relocate...");
-    DataModel::Objects::TActionWrapper<CHostedBypass> bypass(&m_bypass, &CHostedBypass::ToggleBypass);
-    bypass.GetWritableInfo().SetName("Bypass");
-    bypass.Enable(loaded);
-    TFixedEntry cut(this, &CLoadAudioPluginAction::CutPlugin);
-    cut.GetWritableInfo().SetName("Cut");
-    TFixedEntry copy(this, &CLoadAudioPluginAction::CopyPlugin);
-    copy.GetWritableInfo().SetName("Copy");
-    DataModel::Objects::TActionWrapper<CHostedEditor> center(&m_editor, &CHostedEditor::CenterEditor);
-    center.GetWritableInfo().SetName("Center Editor");
-    TFixedEntry loadVST(this, &CLoadAudioPluginAction::LoadVSTPluginFile);
-    loadVST.GetWritableInfo().SetName("Load VST...");
-    TFixedEntry loadVST3(this, &CLoadAudioPluginAction::LoadVST3PluginFile);
-    loadVST3.GetWritableInfo().SetName("Load VST3...");
-    TFixedEntry paste(this, &CLoadAudioPluginAction::PastePlugin);
-    paste.GetWritableInfo().SetName("Paste");
-    TFixedEntry pasteWithMap(this, &CLoadAudioPluginAction::PastePluginWithMap);
-    pasteWithMap.GetWritableInfo().SetName("Paste with Map");
-    TFixedEntry remove(this, &CLoadAudioPluginAction::RemovePlugin);
-    remove.GetWritableInfo().SetName("Remove Plug-in");
-    DataModel::Objects::TActionWrapper<CHostedAudioIO> audioIO(&m_audioIO, &CHostedAudioIO::ShowAudioIOWindow);
-    audioIO.GetWritableInfo().SetName("Audio I/O...");
-    DataModel::Objects::TActionWrapper<CPluginValueEdits> suspend(&m_values,
-                                                                  &CPluginValueEdits::ToggleSuspendOnSilence);
-    suspend.GetWritableInfo().SetName("Suspend On Silence");
-    TFixedEntry rename(this, &CLoadAudioPluginAction::RenamePlugin);
-    rename.GetWritableInfo().SetName("Rename...");
-    TFixedEntry color(this, &CLoadAudioPluginAction::SelectPluginColor);
-    color.GetWritableInfo().SetName("Select Color...");
-    DataModel::Objects::TActionWrapper<CHostedChangeTracker> trackUndo(&m_changes,
-                                                                       &CHostedChangeTracker::ToggleTrackUndo);
-    trackUndo.GetWritableInfo().SetName("Track Undo");
-    DataModel::Objects::TActionWrapper<CPluginValueEdits> autoScale(&m_values,
-                                                                    &CPluginValueEdits::ToggleAutoScaleEditor);
-    autoScale.GetWritableInfo().SetName("Auto Scale Plugin Window");
-
-    {
-        const Serialization::CObjectClipboard clipboard(Clipboard());
-        const bool canPaste = clipboard.CanPaste(IAudioPluginPropertyValue::InterfaceId, nullptr);
-        paste.Enable(canPaste);
-        pasteWithMap.Enable(canPaste && clipboard.HasData(nullptr, "PluginParamsMap"));
-    }
-
+    // The popup goes before the entries it points at.
+    CPluginMenu menu(*this);
     GUI::CPopupMenu popup;
-    int bypassAt = -1;
-    if (value != nullptr && writable) {
-        popup.AddItem(&editor, false, nullptr);
-        if (!loaded && current.GetInterface(kVSTPluginValueClassId) != nullptr)
-            popup.AddItem(&relocateVST, false, nullptr);
-        if (!loaded && current.GetInterface(kVST3PluginValueClassId) != nullptr)
-            popup.AddItem(&relocateVST3, false, nullptr);
-        bypassAt = popup.AddItem(&bypass, false, nullptr);
-    }
-    if (loaded) {
-        if (value != nullptr)
-            AddPresetsMenu(popup, *instance, m_presetFiles);
-        if (writable)
-            popup.AddItem(&cut, false, nullptr);
-        if (m_settings.enableCopyPaste)
-            popup.AddItem(&copy, false, nullptr);
-        m_objectFiles.AddSaveEntry(popup);
-        if (m_bound.showEditorParam != nullptr)
-            popup.AddItem(&center, false, nullptr);
-    }
-    if (writable) {
-        if (value != nullptr)
-            popup.AddSeparator();
-        m_objectFiles.AddSelectMenu(popup, m_loadSelectedObjectFile);
-        popup.AddItem(&loadVST, false, nullptr);
-        popup.AddItem(&loadVST3, false, nullptr);
-        if (m_settings.enableCopyPaste) {
-            popup.AddItem(&paste, false, nullptr);
-            if (m_bound.mappingProperty != nullptr)
-                popup.AddItem(&pasteWithMap, false, nullptr);
-        }
-        if (value != nullptr)
-            popup.AddItem(&remove, false, nullptr);
-    }
-    popup.AddSeparator();
-    if (loaded) {
-        Plugin::IAudioProcessor* processor = instance->GetAudioProcessor();
-        if (m_bound.mappingProperty != nullptr && m_bound.mappingIndex != -1)
-            AddParamsMapMenu(popup, processor != nullptr ? processor->GetParameters() : nullptr, m_mapping, m_bound);
-        if (m_bound.midiRoutingProperty != nullptr && m_bound.mappingIndex != -1)
-            AddMIDIMenus(popup, m_midi, m_bound, m_settings);
-        if (writable)
-            popup.AddItem(&audioIO, false, nullptr);
-        if (writable && value != nullptr)
-            AddOversamplingMenu(popup, *value, m_values, m_bound.sampleRate->GetValue());
-        if (writable)
-            if (const auto* options = static_cast<const Plugin::IAudioProcessingOptions*>(
-                    current.GetInterface(Plugin::IAudioProcessingOptions::InterfaceId)))
-                popup.CheckItem(popup.AddItem(&suspend, false, nullptr), !options->GetInfiniteTail());
-        popup.AddSeparator();
-        if (bypassAt != -1 && value != nullptr) {
-            IPluginRef* ref = value->GetPluginRef();
-            Plugin::IAudioPlugin* plugin = ref != nullptr ? ref->GetItem() : nullptr;
-            Plugin::IAudioProcessor* hosted = plugin != nullptr ? plugin->GetAudioProcessor() : nullptr;
-            popup.CheckItem(bypassAt, hosted != nullptr && hosted->IsBypassed());
-        }
-        if (m_bound.nameString != nullptr && m_bound.customNameString != nullptr)
-            popup.AddItem(&rename, false, nullptr);
-        if (m_bound.colorParams[0] != nullptr && m_bound.colorParams[1] != nullptr && m_bound.colorParams[2] != nullptr)
-            popup.AddItem(&color, false, nullptr);
-    }
-    popup.CheckItem(popup.AddItem(&trackUndo, false, nullptr), m_changes.IsTracking());
-    if (loaded && writable && GUI::IsThreadDpiAware())
-        if (const auto* scaling =
-                static_cast<const IPluginEditorScaling*>(current.GetInterface(IPluginEditorScaling::InterfaceId))) {
-            popup.AddSeparator();
-            popup.CheckItem(popup.AddItem(&autoScale, false, nullptr), scaling->GetAutoScaleEditor());
-        }
-
+    menu.Build(popup);
     if (m_bound.parentWidget != nullptr) {
         GUI::GetMousePosition(m_menuPosition);
         Core::CLockGuard host(m_hostLock);
@@ -456,7 +510,7 @@ void CLoadAudioPluginAction::Execute()
         else
             popup.ShowAt(*m_bound.parentWidget, m_menuPosition);
     }
-    m_objectFiles.CloseSelectMenu(m_loadSelectedObjectFile);
+    m_objectFiles.CloseSelectMenu(m_replacement->GetSelectedFileChosen());
 }
 
 } // namespace Tessik::Audio::PluginHost

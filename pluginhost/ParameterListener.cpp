@@ -9,20 +9,21 @@ namespace Tessik::Audio::PluginHost {
 
 namespace {
 
-// Deletes a listener once the model thread reaches it, after the hand-overs queued before it.
+// Deletes a listener once the model thread reaches it, after the hand-overs queued before it. gone is set
+// when the command goes: the window invokers delete an owned command they refuse, the others leave it.
 class CDeleteListenerCommand : public Core::ICommand
 {
 public:
-    explicit CDeleteListenerCommand(CParameterListener* listener) : m_listener(listener) {}
-    ~CDeleteListenerCommand() override { delete m_listener; }
-    void Execute() override
+    CDeleteListenerCommand(std::unique_ptr<CParameterListener> listener, std::shared_ptr<std::atomic<bool>> gone)
+        : m_listener(std::move(listener)), m_gone(std::move(gone))
     {
-        delete m_listener;
-        m_listener = nullptr;
     }
+    ~CDeleteListenerCommand() override { m_gone->store(true); }
+    void Execute() override { m_listener.reset(); }
 
 private:
-    CParameterListener* m_listener;
+    std::unique_ptr<CParameterListener> m_listener;
+    std::shared_ptr<std::atomic<bool>> m_gone;
 };
 
 } // namespace
@@ -79,19 +80,19 @@ void CParameterListener::OnEndCapture()
     Post(m_endHandOver);
 }
 
-void CParameterListener::Dispose(CParameterListener* listener)
+void CParameterListener::Dispose(std::unique_ptr<CParameterListener> listener)
 {
     if (listener == nullptr)
         return;
     listener->Disconnect();
-    auto* invoker = listener->m_invoker;
-    if (invoker == nullptr) {
-        delete listener;
+    System::IThreadInvoker* invoker = listener->m_invoker;
+    if (invoker == nullptr)
         return;
-    }
-    auto* command = new CDeleteListenerCommand(listener);
-    if (!invoker->InvokeAsync(command, true))
-        delete command;
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    auto command = std::make_unique<CDeleteListenerCommand>(std::move(listener), gone);
+    // The invoker owns what it accepts; a refused command it left goes here, with the listener.
+    if (invoker->InvokeAsync(command.get(), true) || gone->load())
+        command.release();
 }
 
 CMappedParameter::CMappedParameter(System::IThreadInvoker* invoker, TParam* parameter, TParam* target, double min,

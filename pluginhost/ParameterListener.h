@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace Tessik::Audio::PluginHost {
 
@@ -39,7 +40,7 @@ public:
 
     // Disconnects the listener and deletes it behind the hand-overs it has posted already (their commands are
     // its members), or at once when there is no invoker or the invoker refuses the deletion.
-    static void Dispose(CParameterListener* listener);
+    static void Dispose(std::unique_ptr<CParameterListener> listener);
 
 private:
     void Post(Core::ICommand& command);

@@ -125,23 +125,24 @@ void CPluginParamTouchAction::StartListening()
         return;
     // The plug-in's own core offers no parameter that it marks as a macro.
     const bool selfPlugin = MetadataFlag(m_property->GetInfo(), "self_plugin");
-    m_learners.assign(static_cast<std::size_t>(params->GetCount()), nullptr);
+    m_learners.clear();
+    m_learners.resize(static_cast<std::size_t>(params->GetCount()));
     for (int i = 0; i < params->GetCount(); ++i) {
         DataModel::Objects::TICaptureParam& param = params->Get(i);
         if (selfPlugin && MetadataFlag(param.GetInfo(), "is_macro"))
             continue;
-        m_learners[static_cast<std::size_t>(i)] = new CTouchListener(m_invoker, &param, *this, i);
+        m_learners[static_cast<std::size_t>(i)] = std::make_unique<CTouchListener>(m_invoker, &param, *this, i);
     }
 }
 
 void CPluginParamTouchAction::StopListening()
 {
-    for (CParameterListener* learner : m_learners) {
+    for (std::unique_ptr<CParameterListener>& learner : m_learners) {
         if (learner == nullptr)
             continue;
         // Hand-overs already posted find the flag cleared; the deletion lands behind them.
         learner->SetEnabled(false);
-        CParameterListener::Dispose(learner);
+        CParameterListener::Dispose(std::move(learner));
     }
     m_learners.clear();
     IPluginRef* held = m_held;

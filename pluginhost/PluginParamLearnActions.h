@@ -13,6 +13,7 @@
 #include "pluginhost/ParameterListener.h"
 #include "skin/model/CustomAction.h"
 
+#include <memory>
 #include <vector>
 
 namespace Tessik::AppEngine {
@@ -68,7 +69,7 @@ private:
     System::IThreadInvoker* m_invoker = nullptr;
     bool m_mode = false;
     IPluginRef* m_held = nullptr;
-    std::vector<CParameterListener*> m_learners;
+    std::vector<std::unique_ptr<CParameterListener>> m_learners;
     Core::TCommand<CPluginParamTouchAction> m_onPluginChanged{this, &CPluginParamTouchAction::OnPluginChanged};
 };
 

@@ -1,5 +1,6 @@
 #include "pluginhost/vst/VST3PluginAdapter.h"
 
+#include "pluginhost/StreamReads.h"
 #include "pluginhost/vst/VST3Text.h"
 
 #include "pluginterfaces/base/funknown.h"
@@ -331,25 +332,22 @@ bool CVST3PluginAdapter::DeSerialize(Serialization::IReadDataStream& stream)
     const bool bypassRead = stream.ReadBool("bypassed", &bypassed);
     if (bypassRead)
         m_processor->SetBypass(bypassed);
-    char* data = nullptr;
-    std::size_t size = 0;
-    const bool chunkRead = stream.ReadData("chunk", data, size);
-    if (chunkRead && data != nullptr && size > 0) {
-        IPtr<MemoryStream> chunk = owned(new MemoryStream(data, static_cast<TSize>(size)));
+    // The memory streams only point at the blocks, which outlive them.
+    const auto state = PluginHost::ReadBlock(stream, "chunk");
+    const bool chunkRead = state.read;
+    if (chunkRead && state.data != nullptr && state.size > 0) {
+        IPtr<MemoryStream> chunk = owned(new MemoryStream(state.data.get(), static_cast<TSize>(state.size)));
         m_component->setState(chunk);
         if (m_controller != nullptr && chunk->seek(0, IBStream::kIBSeekSet, nullptr) == kResultOk)
             m_controller->setComponentState(chunk);
     }
-    delete[] data;
     if (m_controller != nullptr) {
-        char* controllerData = nullptr;
-        std::size_t controllerSize = 0;
-        if (stream.ReadData("controllerChunk", controllerData, controllerSize) && controllerData != nullptr &&
-            controllerSize > 0) {
-            IPtr<MemoryStream> chunk = owned(new MemoryStream(controllerData, static_cast<TSize>(controllerSize)));
+        const auto controllerState = PluginHost::ReadBlock(stream, "controllerChunk");
+        if (controllerState.read && controllerState.data != nullptr && controllerState.size > 0) {
+            IPtr<MemoryStream> chunk =
+                owned(new MemoryStream(controllerState.data.get(), static_cast<TSize>(controllerState.size)));
             m_controller->setState(chunk);
         }
-        delete[] controllerData;
     }
     return (versionRead && bypassRead && chunkRead) || stream.IsIncremental();
 }

@@ -5,6 +5,7 @@
 #include "core/ObjectsFactory.h"
 #include "platform/kernel/FileSystem.h"
 #include "pluginhost/PluginFolders.h"
+#include "pluginhost/StreamReads.h"
 
 #include <cstring>
 #include <memory>
@@ -29,13 +30,6 @@ PluginHost::CPluginRelocationCache& VST3RelocationCache()
 {
     static PluginHost::CPluginRelocationCache cache;
     return cache;
-}
-
-Core::CCharString Take(char* text)
-{
-    Core::CCharString result(text != nullptr ? text : "");
-    delete[] text;
-    return result;
 }
 
 // A ".vst3" bundle is a folder: it is one entry of the search, never searched itself. Folders reached
@@ -119,11 +113,9 @@ bool CVST3StateData::DeSerialize(Serialization::IReadDataStream& stream)
     if ((read[1] = stream.ReadBool(kStateNames[1], &bypassed)))
         m_data.WriteBool(kStateNames[1], bypassed);
     for (int n = 2; n < 4; ++n) {
-        char* data = nullptr;
-        std::size_t size = 0;
-        if ((read[n] = stream.ReadData(kStateNames[n], data, size)))
-            m_data.WriteData(kStateNames[n], data, size);
-        delete[] data;
+        const auto block = PluginHost::ReadBlock(stream, kStateNames[n]);
+        if ((read[n] = block.read))
+            m_data.WriteData(kStateNames[n], block.data.get(), block.size);
     }
     if (!incremental)
         for (int n = 0; n < 4; ++n)
@@ -265,7 +257,7 @@ const Core::CCharString& CVST3PluginPropertyValue::GetPluginName(Core::CCharStri
     else if (m_pluginName.GetCount() > 0)
         name = m_pluginName;
     else
-        name = Take(System::CFilePath(m_path).GetFileNameWithoutExtension());
+        name = Core::AdoptText(System::CFilePath(m_path).GetFileNameWithoutExtension());
     return name;
 }
 
@@ -273,8 +265,8 @@ bool CVST3PluginPropertyValue::Serialize(Serialization::IWriteDataStream& stream
 {
     System::CFilePath relative(m_path);
     relative.MakeRelativeTo(GetPluginsFolder());
-    Core::CCharString saved = Take(relative.GetParentFolder());
-    const Core::CCharString stem = Take(relative.GetFileNameWithoutExtension());
+    Core::CCharString saved = Core::AdoptText(relative.GetParentFolder());
+    const Core::CCharString stem = Core::AdoptText(relative.GetFileNameWithoutExtension());
     System::CFilePath withoutExtension(saved);
     if (saved.GetCount() > 0)
         withoutExtension.Append(stem.GetCString());
@@ -306,7 +298,7 @@ void CVST3PluginPropertyValue::Relocated(Core::CCharString& target, const FUID& 
         return;
     }
     const Core::CCharString before = target;
-    const Core::CCharString name = Take(System::CFilePath(target).GetFileName());
+    const Core::CCharString name = Core::AdoptText(System::CFilePath(target).GetFileName());
     if (SearchFolder(GetPluginsFolder(), name.GetCString(), nullptr, found)) {
         target = found;
     } else {
@@ -326,18 +318,15 @@ bool CVST3PluginPropertyValue::DeSerialize(Serialization::IReadDataStream& strea
     if (!stream.ReadBool("autoScaleEditor", &m_autoScaleEditor) && !incremental)
         m_autoScaleEditor = false;
     changed = changed || oldAutoScale != m_autoScaleEditor;
-    char* text = nullptr;
-    if (stream.ReadString("type", text))
-        delete[] text;
+    PluginHost::ReadText(stream, "type");
     FUID id = incremental ? m_classId : FUID();
-    char* pathText = nullptr;
-    const bool pathRead = stream.ReadString("path", pathText);
-    const Core::CCharString readPath = Take(pathText);
-    char* idText = nullptr;
-    const bool idRead = stream.ReadString("pluginID", idText);
+    const PluginHost::CStreamText pathText = PluginHost::ReadText(stream, "path");
+    const bool pathRead = pathText.read;
+    const Core::CCharString readPath(pathText.Get());
+    const PluginHost::CStreamText idText = PluginHost::ReadText(stream, "pluginID");
+    const bool idRead = idText.read;
     if (idRead)
-        ClassIdFromText(idText, id);
-    delete[] idText;
+        ClassIdFromText(idText.text.get(), id);
     bool ok = pathRead && idRead;
     Core::CCharString target = m_path;
     if (pathRead) {
@@ -374,9 +363,8 @@ bool CVST3PluginPropertyValue::DeSerialize(Serialization::IReadDataStream& strea
         if (stateTarget != nullptr && !stream.ReadObject(key.GetCString(), *stateTarget))
             ok = stream.ReadObject("plugin", *stateTarget) && ok;
     }
-    char* name = nullptr;
-    if (stream.ReadString("pluginName", name))
-        m_pluginName = Take(name);
+    if (const PluginHost::CStreamText name = PluginHost::ReadText(stream, "pluginName"); name.read)
+        m_pluginName = name.Get();
     else if (!incremental)
         m_pluginName = "";
     return ok || incremental;
@@ -410,7 +398,7 @@ DataModel::Objects::IDynamicPropertyValue* CVST3PluginPropertyLoader::Load(const
         if (PluginHost::IAudioPluginPropertyValue* value = entry->CreateValue())
             return value;
     }
-    const Core::CCharString name = Take(System::CFilePath(path).GetFileNameWithoutExtension());
+    const Core::CCharString name = Core::AdoptText(System::CFilePath(path).GetFileNameWithoutExtension());
     PluginHost::CAudioPluginPropertyValue::ReportLoadError(nullptr, name.GetCString(), "VST3");
     return nullptr;
 }
@@ -421,9 +409,7 @@ CVST3PluginFileChecker::CVST3PluginFileChecker(const char* missingPath, const St
     : m_classId(classId)
 {
     Tessik::System::CFilePath path(missingPath);
-    char* name = path.GetFileName();
-    m_fileName = name != nullptr ? name : "";
-    delete[] name;
+    m_fileName = Tessik::Core::AdoptText(path.GetFileName());
     const int dot = Tessik::Core::StrFindLastChar(m_fileName.GetCString(), '.', m_fileName.GetCount());
     m_extension = dot >= 0 ? m_fileName.GetCString() + dot : "";
     m_threshold = std::max((m_fileName.GetCount() - m_extension.GetCount()) / 2, 2);

@@ -86,7 +86,7 @@ constexpr VST2::VstInt32 kSmpteRates[11] = {0, 0, 1, 2, 4, 3, 5, 10, 11, 12, 13}
 
 CVSTAudioProcessor::CVSTAudioProcessor(VST2::AEffect* effect, VST2::audioMasterCallback hostCallback)
     : m_params(effect, hostCallback), m_effect(effect), m_defaultConfiguration(PinConfiguration(effect)),
-      m_currentConfiguration(m_defaultConfiguration), m_events(new VST2::VstMidiEvent[kMaxEvents]())
+      m_currentConfiguration(m_defaultConfiguration), m_events(std::make_unique<VST2::VstMidiEvent[]>(kMaxEvents))
 {
     for (int i = 0; i < kMaxEvents; ++i)
         m_eventsBlock.events[i] = reinterpret_cast<VST2::VstEvent*>(&m_events[static_cast<std::size_t>(i)]);

@@ -38,9 +38,7 @@ std::string Percent(double value)
 {
     char* text = nullptr;
     Core::FormatValue(value * 100.0, text, 1);
-    std::string result = text != nullptr ? text : "";
-    delete[] text;
-    return result;
+    return Core::AdoptText(text).GetCString();
 }
 
 } // namespace

@@ -6,7 +6,7 @@ namespace Tessik::Audio::VSTHost {
 
 CVSTMidiHandOver::CVSTMidiHandOver(int capacity)
     : m_blockPending(std::max(capacity, 1)),
-      m_ring(new MIDI::CMIDIEvent[static_cast<std::size_t>(std::max(capacity, 1))]),
+      m_ring(std::make_unique<MIDI::CMIDIEvent[]>(static_cast<std::size_t>(std::max(capacity, 1)))),
       m_capacity(static_cast<std::size_t>(std::max(capacity, 1)))
 {
     static_assert(std::atomic<std::thread::id>::is_always_lock_free, "the audio thread must not lock");

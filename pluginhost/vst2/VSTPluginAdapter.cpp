@@ -1,5 +1,7 @@
 #include "pluginhost/vst2/VSTPluginAdapter.h"
 
+#include "pluginhost/StreamReads.h"
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -197,26 +199,24 @@ bool CVSTPluginAdapter::DeSerialize(Serialization::IReadDataStream& stream)
     const bool chunks = (m_effect->flags & VST2::effFlagsProgramChunks) != 0;
     bool chunkRead = false;
     if (chunks) {
-        char* data = nullptr;
-        int size = 0;
-        chunkRead = stream.ReadData("chunk", data, size);
-        if (chunkRead && data != nullptr && size > 0)
-            m_effect->dispatcher(m_effect, VST2::effSetChunk, m_stateVersion <= 1 ? 1 : 0, size, data, 0.0f);
-        delete[] data;
+        const auto chunk = PluginHost::ReadBlock<int>(stream, "chunk");
+        chunkRead = chunk.read;
+        if (chunkRead && chunk.data != nullptr && chunk.size > 0)
+            m_effect->dispatcher(m_effect, VST2::effSetChunk, m_stateVersion <= 1 ? 1 : 0, chunk.size, chunk.data.get(),
+                                 0.0f);
     }
     if (m_stateVersion > 1) {
         std::int32_t program = 0;
         // A program the plug-in does not have is not selected.
         if (stream.ReadInt("programNumber", &program) && program >= 0 && program < m_effect->numPrograms)
             m_effect->dispatcher(m_effect, VST2::effSetProgram, 0, program, nullptr, 0.0f);
-        char* name = nullptr;
-        if (stream.ReadString("programName", name) && name != nullptr) {
+        const PluginHost::CStreamText name = PluginHost::ReadText(stream, "programName");
+        if (name.read && name.text != nullptr) {
             // The plug-in may copy more than the text: it gets a buffer of the size it writes names into.
             char buffer[96] = {};
-            std::strncpy(buffer, name, sizeof buffer - 1);
+            std::strncpy(buffer, name.Get(), sizeof buffer - 1);
             m_effect->dispatcher(m_effect, VST2::effSetProgramName, 0, 0, buffer, 0.0f);
         }
-        delete[] name;
     }
     if (!chunks) {
         Plugin::IAudioProcessorParams& params = *m_processor->GetParameters();
@@ -358,14 +358,13 @@ bool CVSTStateData::DeSerialize(Serialization::IReadDataStream& stream)
         m_data.WriteInt("uniqueID", number);
     else
         keep("uniqueID");
-    char* data = nullptr;
-    int size = 0;
-    const bool chunkRead = stream.ReadData("chunk", data, size);
+    const auto chunk = PluginHost::ReadBlock<int>(stream, "chunk");
+    const bool chunkRead = chunk.read;
     if (chunkRead)
-        m_data.WriteData("chunk", data != nullptr ? data : "", size > 0 ? static_cast<std::size_t>(size) : 0);
+        m_data.WriteData("chunk", chunk.data != nullptr ? chunk.data.get() : "",
+                         chunk.size > 0 ? static_cast<std::size_t>(chunk.size) : 0);
     else
         keep("chunk");
-    delete[] data;
     bool programRead = true;
     if (version > 1) {
         const bool numberRead = stream.ReadInt("programNumber", &number);
@@ -373,13 +372,12 @@ bool CVSTStateData::DeSerialize(Serialization::IReadDataStream& stream)
             m_data.WriteInt("programNumber", number);
         else
             keep("programNumber");
-        char* name = nullptr;
-        const bool nameRead = stream.ReadString("programName", name);
+        const PluginHost::CStreamText name = PluginHost::ReadText(stream, "programName");
+        const bool nameRead = name.read;
         if (nameRead)
-            m_data.WriteString("programName", name != nullptr ? name : "");
+            m_data.WriteString("programName", name.Get());
         else
             keep("programName");
-        delete[] name;
         programRead = numberRead && nameRead;
     }
     if (!chunkRead) {

@@ -4,6 +4,7 @@
 #include "core/ObjectsFactory.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "pluginhost/PluginFolders.h"
+#include "pluginhost/StreamReads.h"
 
 #include <cstdio>
 #include <cstring>
@@ -163,14 +164,10 @@ bool CVSTPluginPropertyValue::Reload()
 
 bool CVSTPluginPropertyValue::Relocate(const char* newPath)
 {
-    CVSTPluginAdapter* adapter = LoadVSTPlugin(newPath, m_pluginID);
-    if (adapter == nullptr)
+    std::unique_ptr<CVSTPluginAdapter> adapter(LoadVSTPlugin(newPath, m_pluginID));
+    if (adapter == nullptr || adapter->GetUniqueID() != m_pluginID)
         return false;
-    if (adapter->GetUniqueID() != m_pluginID) {
-        delete adapter;
-        return false;
-    }
-    ReplacePlugin(adapter, newPath, m_pluginID);
+    ReplacePlugin(adapter.release(), newPath, m_pluginID);
     return true;
 }
 
@@ -248,15 +245,12 @@ bool CVSTPluginPropertyValue::DeSerialize(Serialization::IReadDataStream& stream
         m_autoScaleEditor = autoScale;
         changed = true;
     }
-    char* text = nullptr;
-    stream.ReadString("type", text);
-    delete[] text;
+    PluginHost::ReadText(stream, "type");
 
     std::int32_t id = incremental ? m_pluginID : 0;
-    text = nullptr;
-    const bool pathRead = stream.ReadString("path", text);
-    const std::string pathText = text != nullptr ? text : "";
-    delete[] text;
+    const PluginHost::CStreamText path = PluginHost::ReadText(stream, "path");
+    const bool pathRead = path.read;
+    const std::string pathText = path.Get();
     const bool idRead = stream.ReadInt("pluginID", &id);
 
     Core::CCharString target(m_path);
@@ -287,12 +281,10 @@ bool CVSTPluginPropertyValue::DeSerialize(Serialization::IReadDataStream& stream
         if (into != nullptr && !stream.ReadObject(key.c_str(), *into))
             ok = stream.ReadObject("plugin", *into) && ok;
     }
-    text = nullptr;
-    if (stream.ReadString("pluginName", text))
-        m_pluginName = text != nullptr ? text : "";
+    if (const PluginHost::CStreamText name = PluginHost::ReadText(stream, "pluginName"); name.read)
+        m_pluginName = name.Get();
     else if (!incremental)
         m_pluginName = "";
-    delete[] text;
     return ok || incremental;
 }
 

@@ -1,5 +1,6 @@
 #include "pluginhost/vst2/VSTPresetFile.h"
 
+#include "core/CharString.h"
 #include "core/FileSystem.h"
 #include "pluginhost/vst2/VSTModule.h"
 
@@ -116,8 +117,7 @@ CVSTPresetFile::CVSTPresetFile(VST2::AEffect* effect) : m_effect(effect)
     char* folder = nullptr;
     System::GetDocumentsFolder(folder);
     if (folder != nullptr) {
-        std::string path(folder);
-        delete[] folder;
+        std::string path(Core::AdoptText(folder).GetCString());
         if (!System::FileExists(path.c_str())) {
             const std::size_t slash = path.find_last_of('/');
             if (slash != std::string::npos && slash > 0)

@@ -873,6 +873,13 @@ TEST(LoadAudioPluginMenuTest, WithoutAPluginValueTheMenuOnlyLoadsAndPastes)
         EXPECT_EQ(MenuLines(popup)[2], "Paste");
         EXPECT_EQ(MenuLines(popup)[3], "Paste with Map [grey]");
     });
+    // One with a mapped parameter can be pasted with its map too.
+    other.mapping.SetValue(TableOf({{0, 0}}));
+    source.CopyPlugin();
+    slot.Menu([](GUI::CPopupMenu& popup) {
+        EXPECT_EQ(MenuLines(popup)[2], "Paste");
+        EXPECT_EQ(MenuLines(popup)[3], "Paste with Map");
+    });
     source.Unbind();
 }
 

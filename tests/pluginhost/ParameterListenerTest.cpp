@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -31,6 +32,26 @@ public:
 
 private:
     std::string& m_log;
+};
+
+// Refuses every command and, as the window invokers do, deletes a refused owned one.
+class CDeletingRefusalInvoker : public Tessik::System::IThreadInvoker
+{
+public:
+    bool Invoke(Tessik::Core::ICommand* command, bool destroyAfter) override { return Refuse(command, destroyAfter); }
+    bool InvokeAsync(Tessik::Core::ICommand* command, bool destroyAfter) override
+    {
+        return Refuse(command, destroyAfter);
+    }
+    bool IsInvokerThread() const override { return false; }
+
+private:
+    static bool Refuse(Tessik::Core::ICommand* command, bool destroyAfter)
+    {
+        if (destroyAfter)
+            delete command;
+        return false;
+    }
 };
 
 void RunGestureOn(CParameterListener::TParam& param, double value)
@@ -69,22 +90,26 @@ TEST(ParameterListenerTest, DisposalRunsBehindPendingHandOversOrAtOnceWithoutInv
     CQueueInvoker invoker;
     auto param = MakeParam(0, 10, 1);
     std::string log;
-    auto* listener = new CHandOverRecorder(&invoker, param.get(), log);
+    auto listener = std::make_unique<CHandOverRecorder>(&invoker, param.get(), log);
     RunGestureOn(*param, 3);
-    CParameterListener::Dispose(listener);
+    CParameterListener::Dispose(std::move(listener));
     RunGestureOn(*param, 4);
     EXPECT_EQ(log, "");
     invoker.RunAll();
     EXPECT_EQ(log, "bve~");
 
     log.clear();
-    CParameterListener::Dispose(new CHandOverRecorder(nullptr, param.get(), log));
+    CParameterListener::Dispose(std::make_unique<CHandOverRecorder>(nullptr, param.get(), log));
     EXPECT_EQ(log, "~");
 
-    // A refusing invoker (shutting down) leaves nothing behind.
+    // A refusing invoker (shutting down) leaves nothing behind, whether it deletes what it refuses or not.
     log.clear();
     invoker.accepting = false;
-    CParameterListener::Dispose(new CHandOverRecorder(&invoker, param.get(), log));
+    CParameterListener::Dispose(std::make_unique<CHandOverRecorder>(&invoker, param.get(), log));
+    EXPECT_EQ(log, "~");
+    log.clear();
+    CDeletingRefusalInvoker deleting;
+    CParameterListener::Dispose(std::make_unique<CHandOverRecorder>(&deleting, param.get(), log));
     EXPECT_EQ(log, "~");
 }
 
@@ -131,10 +156,10 @@ TEST(ParameterListenerTest, MappedControlIgnoresChangesOutsideGesturesAndClosesO
 
     // Linked during a gesture: the control joins it, and a disconnection ends it.
     hosted->BeginCapture();
-    auto* mapped = new CMappedParameter(&invoker, hosted.get(), control.get(), 0, 1);
+    auto mapped = std::make_unique<CMappedParameter>(&invoker, hosted.get(), control.get(), 0, 1);
     EXPECT_TRUE(control->IsCaptured());
     hosted->SetValue(40);
-    CParameterListener::Dispose(mapped);
+    CParameterListener::Dispose(std::move(mapped));
     EXPECT_FALSE(control->IsCaptured());
     invoker.RunAll();
     hosted->EndCapture();

@@ -1,10 +1,14 @@
-// The plug-in action's clipboard commands: the plug-in value, its custom name and the indices of its mapped
-// parameters go to the clipboard as one copy, and come back as a new value, a name and a new mapping.
-#include "pluginhost/LoadAudioPluginAction.h"
+#include "pluginhost/HostedPluginClipboard.h"
 
+#include "core/Clipboard.h"
 #include "core/MessageBoxProvider.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
+#include "pluginhost/HostedParameterMapping.h"
 #include "pluginhost/ModelEdits.h"
+#include "pluginhost/PluginActionObjects.h"
+#include "pluginhost/PluginObjectFiles.h"
+#include "pluginhost/PluginReplacement.h"
+#include "pluginhost/PluginValueEdits.h"
 #include "serialization/ObjectClipboard.h"
 
 #include <memory>
@@ -53,12 +57,19 @@ std::string PluginNameFormat()
 
 } // namespace
 
-System::IClipboard* CLoadAudioPluginAction::Clipboard() const
+CHostedPluginClipboard::CHostedPluginClipboard(const CPluginActionObjects& bound, CPluginObjectFiles& objectFiles,
+                                               CPluginValueEdits& values, CHostedParameterMapping& mapping,
+                                               CPluginReplacement& replacement)
+    : m_bound(bound), m_objectFiles(objectFiles), m_values(values), m_mapping(mapping), m_replacement(replacement)
+{
+}
+
+System::IClipboard* CHostedPluginClipboard::Clipboard() const
 {
     return m_clipboard != nullptr ? m_clipboard : System::CClipboard::GetInstance();
 }
 
-void CLoadAudioPluginAction::CopyPlugin()
+void CHostedPluginClipboard::CopyPlugin()
 {
     if (m_bound.constPluginProperty == nullptr)
         return;
@@ -88,13 +99,23 @@ void CLoadAudioPluginAction::CopyPlugin()
         extra->GetData(*clipboard, nullptr);
 }
 
-void CLoadAudioPluginAction::CutPlugin()
+bool CHostedPluginClipboard::CanPaste() const
 {
-    CopyPlugin();
-    RemovePlugin();
+    return Serialization::CObjectClipboard(Clipboard()).CanPaste(IAudioPluginPropertyValue::InterfaceId, nullptr);
 }
 
-void CLoadAudioPluginAction::PastePlugin()
+bool CHostedPluginClipboard::CanPasteWithMap() const
+{
+    return CanPaste() && Serialization::CObjectClipboard(Clipboard()).HasData(nullptr, kParamsMapCategory);
+}
+
+void CHostedPluginClipboard::CutPlugin()
+{
+    CopyPlugin();
+    m_replacement.RemovePlugin();
+}
+
+void CHostedPluginClipboard::PastePlugin()
 {
     if (m_bound.pluginProperty == nullptr)
         return;
@@ -121,10 +142,10 @@ void CLoadAudioPluginAction::PastePlugin()
     if (AppEngine::GUIActions::CObjectDataReceiver* extra = m_objectFiles.GetExtraDataReceiver())
         extra->Receive(*clipboard);
     m_bound.pluginProperty->SetValue(*value);
-    FinishValueStore();
+    m_replacement.FinishValueStore();
 }
 
-void CLoadAudioPluginAction::PastePluginWithMap()
+void CHostedPluginClipboard::PastePluginWithMap()
 {
     PastePlugin();
     if (m_bound.mappingProperty == nullptr)
@@ -149,12 +170,6 @@ void CLoadAudioPluginAction::PastePluginWithMap()
             boxes->ShowErrorMessageBox(m_bound.parentWidget->GetWindowHandle(),
                                        "Could not map all parameters: all controls are already assigned.",
                                        "Incomplete Parameter Mapping");
-}
-
-void CLoadAudioPluginAction::FinishValueStore()
-{
-    if (!m_editor.IsWindowCreated())
-        ShowEditor(true, true);
 }
 
 } // namespace Tessik::Audio::PluginHost
