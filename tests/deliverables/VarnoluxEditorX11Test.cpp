@@ -451,7 +451,7 @@ TEST_F(VarnoluxEditorTest, TheEditorShowsTheSkinInTheHostsWindowAndComesBackWith
 TEST_F(VarnoluxEditorTest, AnEditorOpenedOnOneThreadAndClosedOnAnotherLeavesNothingInTheHostsWindow)
 {
     const int sockets = OpenSockets();
-    CHostThread opener, closer;
+    CHostThread first, second;
     const auto open = [&] {
         EXPECT_EQ(Rect(), std::make_pair(320, 200));
         EXPECT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
@@ -462,6 +462,10 @@ TEST_F(VarnoluxEditorTest, AnEditorOpenedOnOneThreadAndClosedOnAnotherLeavesNoth
         host.Dispatch(effEditClose);
     };
     for (int round = 0; round < 10; ++round) {
+        // The threads change places every two rounds.
+        const bool swapped = round / 2 % 2 == 1;
+        CHostThread& opener = swapped ? second : first;
+        CHostThread& closer = swapped ? first : second;
         ASSERT_TRUE(opener.Run(open));
         ASSERT_EQ(ChildWindows(), 1) << "round " << round;
         ASSERT_GT(OpenSockets(), sockets) << "the opener's X connection";
@@ -475,9 +479,9 @@ TEST_F(VarnoluxEditorTest, AnEditorOpenedOnOneThreadAndClosedOnAnotherLeavesNoth
         EXPECT_EQ(ChildWindows(), 0) << "round " << round;
         EXPECT_EQ(OpenSockets(), sockets) << "round " << round;
     }
-    ASSERT_TRUE(opener.Run(open));
+    ASSERT_TRUE(first.Run(open));
     ASSERT_EQ(ChildWindows(), 1);
-    ASSERT_TRUE(closer.Run([&] { host.Close(); }));
+    ASSERT_TRUE(second.Run([&] { host.Close(); }));
     EXPECT_EQ(ChildWindows(), 0);
     EXPECT_EQ(OpenSockets(), sockets);
     EXPECT_EQ(g_xErrors, 0);
