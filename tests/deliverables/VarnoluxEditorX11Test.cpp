@@ -452,9 +452,10 @@ TEST_F(VarnoluxEditorTest, AnEditorOpenedOnOneThreadAndClosedOnAnotherLeavesNoth
 {
     const int sockets = OpenSockets();
     CHostThread first, second;
+    Window parent = m_parent;
     const auto open = [&] {
         EXPECT_EQ(Rect(), std::make_pair(320, 200));
-        EXPECT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+        EXPECT_EQ(host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
         host.Dispatch(effEditIdle);
     };
     const auto close = [&] {
@@ -479,6 +480,17 @@ TEST_F(VarnoluxEditorTest, AnEditorOpenedOnOneThreadAndClosedOnAnotherLeavesNoth
         EXPECT_EQ(ChildWindows(), 0) << "round " << round;
         EXPECT_EQ(OpenSockets(), sockets) << "round " << round;
     }
+    // The host's window destroyed before the close.
+    parent = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 640, 480, 0, 0, 0);
+    XMapWindow(m_display, parent);
+    XSync(m_display, False);
+    ASSERT_TRUE(first.Run(open));
+    XDestroyWindow(m_display, parent);
+    XSync(m_display, False);
+    ASSERT_TRUE(second.Run(close));
+    EXPECT_EQ(OpenSockets(), sockets);
+
+    parent = m_parent;
     ASSERT_TRUE(first.Run(open));
     ASSERT_EQ(ChildWindows(), 1);
     ASSERT_TRUE(second.Run([&] { host.Close(); }));
