@@ -322,7 +322,8 @@ Connection* Open()
 {
     if (Connection* connection = Current())
         return connection->dead ? nullptr : connection;
-    // Our own connection, never the host's; never XInitThreads: no other thread touches it.
+    // Our own connection, never the host's; never XInitThreads: one thread uses it at a time (another only to take
+    // down the windows it took over, while this one stays out of the layer).
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         Log("cannot open the display \"%s\"", XDisplayName(nullptr));
@@ -516,7 +517,6 @@ void WindowsAdopted(DWORD formerThread, const std::vector<HWND>& windows)
             for (HWND hwnd : windows) {
                 // A shared back buffer detaches from the server through the connection that attached it.
                 Tessik::Win::Detail::DropBackBuffer(hwnd);
-                ReleaseGl(*former, hwnd);
                 if (former->dead)
                     former->windows.erase(hwnd);
                 else
