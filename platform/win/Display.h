@@ -4,6 +4,8 @@
 
 #include "platform/win/Types.h"
 
+#include <vector>
+
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace Tessik::Win {
@@ -36,6 +38,9 @@ struct DisplayBackEnd
     // Drawing into a top-level window's back buffer is about to begin: returns once the display no longer
     // reads from it.
     void (*beforeDrawing)(HWND window) = nullptr;
+    // Called on the thread that took the windows over from formerThread (AdoptWindowTree), while that thread
+    // stays out of the layer: their screen windows go, through the display connection that made them.
+    void (*windowsAdopted)(DWORD formerThread, const std::vector<HWND>& windows) = nullptr;
 };
 // The back end stays installed for the process (null removes it); the structure must outlive that.
 void SetDisplayBackEnd(const DisplayBackEnd* backEnd);

@@ -428,6 +428,19 @@ BOOL GetTopLevelSurface(HWND topLevel, cairo_surface_t** surface)
     return TRUE;
 }
 
+void DropBackBuffer(HWND topLevel)
+{
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> dropped;
+    {
+        LayerState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        Window* window = FindLocked(topLevel);
+        if (!window || IsChildLocked(*window))
+            return;
+        dropped = std::move(window->backBuffer);
+    }
+}
+
 BOOL TakeDamage(HWND topLevel, std::vector<RECT>& rectangles)
 {
     rectangles.clear();

@@ -63,6 +63,8 @@ namespace Detail {
 // since the last call, in surface coordinates.
 BOOL GetTopLevelSurface(HWND topLevel, cairo_surface_t** surface);
 BOOL TakeDamage(HWND topLevel, std::vector<RECT>& rectangles);
+// Lets go of a top-level window's back buffer (its display connection closes); the next paint makes another.
+void DropBackBuffer(HWND topLevel);
 
 // GetDC and ReleaseDC of a window: a DC over its top-level window's back buffer; what it draws becomes
 // damage when it is released.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace Tessik::Win {
 
@@ -594,6 +595,79 @@ BOOL DestroyWindow(HWND hwnd)
     for (HWND window : owned)
         DestroyWindow(window);
     DestroyTree(hwnd);
+    return TRUE;
+}
+
+BOOL AdoptWindowTree(HWND hwnd)
+{
+    auto queue = CurrentQueue();
+    if (!queue)
+        return FALSE;
+    std::shared_ptr<ThreadQueue> former;
+    std::vector<HWND> moved;
+    {
+        LayerState& state = State();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        Window* window = FindLocked(hwnd);
+        if (!window) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        former = window->queue;
+        if (former == queue)
+            return TRUE;
+        // The tree and what it owns, as far as the former thread made them.
+        std::set<HWND> taken{hwnd};
+        moved.push_back(hwnd);
+        auto take = [&](const Window& candidate) {
+            if (candidate.queue == former && taken.insert(candidate.handle).second)
+                moved.push_back(candidate.handle);
+        };
+        for (std::size_t i = 0; i < moved.size(); ++i) {
+            for (HWND child : FindLocked(moved[i])->children)
+                if (Window* c = FindLocked(child))
+                    take(*c);
+            for (auto& entry : state.windows)
+                if (entry.second->owner == moved[i])
+                    take(*entry.second);
+        }
+        for (HWND handle : moved) {
+            Window* w = FindLocked(handle);
+            w->queue = queue;
+            // Its screen window goes with the former thread's connection.
+            if (!(w->style & WS_CHILD) || !w->parent || w->parent == HWND_MESSAGE)
+                w->style &= ~WS_VISIBLE;
+        }
+        // Activation, focus and capture are the former thread's input state: they stay behind, without these.
+        for (auto* perThread : {&state.activeWindows, &state.focusWindows, &state.captureWindows})
+            if (auto it = perThread->find(former->threadId); it != perThread->end() && taken.count(it->second))
+                perThread->erase(it);
+        std::vector<Timer> timers;
+        std::vector<MSG> posted;
+        auto takeOut = [&taken](auto& from, auto& to) {
+            for (auto it = from.begin(); it != from.end();)
+                if (it->hwnd && taken.count(it->hwnd)) {
+                    to.push_back(*it);
+                    it = from.erase(it);
+                } else {
+                    ++it;
+                }
+        };
+        {
+            std::lock_guard<std::mutex> formerLock(former->mutex);
+            takeOut(former->timers, timers);
+            takeOut(former->posted, posted);
+        }
+        if (!timers.empty() || !posted.empty()) {
+            std::lock_guard<std::mutex> ownLock(queue->mutex);
+            queue->timers.insert(queue->timers.end(), timers.begin(), timers.end());
+            queue->posted.insert(queue->posted.end(), posted.begin(), posted.end());
+            if (!posted.empty())
+                queue->postSerial++;
+        }
+    }
+    if (const DisplayBackEnd* backEnd = CurrentDisplayBackEnd(); backEnd && backEnd->windowsAdopted)
+        backEnd->windowsAdopted(former->threadId, moved);
     return TRUE;
 }
 

@@ -177,9 +177,12 @@ VST2::VstIntPtr CVSTPlug::dispatcher(VST2::VstInt32 opcode, VST2::VstInt32 index
 {
     // Host notifications posted from other threads run here, on the creating thread.
     if (IsUserInterfaceCall(opcode)) {
-        Win::MSG message;
-        while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
-            Win::DispatchMessageW(&message);
+        {
+            std::lock_guard<std::recursive_mutex> calls(VSTPlugEditor::CallLock());
+            Win::MSG message;
+            while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
+                Win::DispatchMessageW(&message);
+        }
         if (m_hostNotifications)
             m_hostNotifications->Flush();
     }

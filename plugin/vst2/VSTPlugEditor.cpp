@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace TessikExt::VSTPlugin {
 
@@ -60,7 +61,21 @@ Win::HWND WrapX11Window(void* parentWindow)
 
 std::atomic<VSTPlugEditor::HostWindowWrapper> g_hostWindowWrapper{&WrapX11Window};
 
+// The editor's windows move to the thread of the call that destroys them or builds in them: hosts open on one
+// thread and close on another.
+void TakeOver(Win::HWND window)
+{
+    if (window != nullptr)
+        Win::AdoptWindowTree(window);
+}
+
 } // namespace
+
+std::recursive_mutex& VSTPlugEditor::CallLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 VSTPlugEditor::HostWindowWrapper VSTPlugEditor::SetHostWindowWrapper(HostWindowWrapper wrapper)
 {
@@ -99,6 +114,9 @@ VSTPlugEditor::VSTPlugEditor(CVSTPlug* plug, Audio::Plugin::IPluginGUI* gui)
 
 VSTPlugEditor::~VSTPlugEditor()
 {
+    std::lock_guard<std::recursive_mutex> calls(CallLock());
+    TakeOver(m_hostWindow);
+    TakeOver(m_dummyWindow);
     if (m_sizeEvent != nullptr)
         m_sizeEvent->RemoveListener(&m_sizeSubscription);
     // The plug-in goes with its editor open: its window goes first, the host's stand-in after it.
@@ -141,8 +159,11 @@ Core::C2DSize VSTPlugEditor::GetSize() const
 
 bool VSTPlugEditor::getRect(VST2::ERect** rect)
 {
-    if (!m_isOpen && m_dummyWindow != nullptr && m_gui != nullptr)
+    std::lock_guard<std::recursive_mutex> calls(CallLock());
+    if (!m_isOpen && m_dummyWindow != nullptr && m_gui != nullptr) {
+        TakeOver(m_dummyWindow);
         m_gui->Open(m_dummyWindow);
+    }
     const Core::C2DSize size = GetSize();
     m_rect.top = 0;
     m_rect.left = 0;
@@ -156,11 +177,16 @@ bool VSTPlugEditor::getRect(VST2::ERect** rect)
 
 bool VSTPlugEditor::open(void* parentWindow)
 {
+    std::lock_guard<std::recursive_mutex> calls(CallLock());
     systemWindow = parentWindow;
     if (m_gui == nullptr || parentWindow == nullptr)
         return false;
-    if (m_hostWindow != nullptr)
+    // The skin may have been built in the hidden window on another thread.
+    TakeOver(m_dummyWindow);
+    if (m_hostWindow != nullptr) {
+        TakeOver(m_hostWindow);
         Win::DestroyWindow(m_hostWindow);
+    }
     m_hostWindow = g_hostWindowWrapper.load()(parentWindow);
     if (m_hostWindow == nullptr) {
         std::fprintf(stderr,
@@ -189,6 +215,8 @@ bool VSTPlugEditor::open(void* parentWindow)
 
 void VSTPlugEditor::close()
 {
+    std::lock_guard<std::recursive_mutex> calls(CallLock());
+    TakeOver(m_hostWindow);
     if (m_gui != nullptr)
         m_gui->Close();
     // A drag cut short by the close would leave the host's parameter latched in touch automation.
@@ -205,6 +233,7 @@ void VSTPlugEditor::close()
 
 void VSTPlugEditor::idle()
 {
+    std::lock_guard<std::recursive_mutex> calls(CallLock());
     if (!m_firstIdleSent.load()) {
         // Two idle calls at once send the notification once.
         if (m_isOpen && m_idleCount.load() > 2 && m_gui != nullptr) {

@@ -11,6 +11,7 @@
 #include "plugin/PluginGUI.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 namespace TessikExt::VSTPlugin {
@@ -40,6 +41,12 @@ public:
     // replace it. Returns the previous one; null restores the X11 back end's.
     using HostWindowWrapper = Tessik::Win::HWND (*)(void* parentWindow);
     static HostWindowWrapper SetHostWindowWrapper(HostWindowWrapper wrapper);
+
+    // Held by every editor call of the library's editors, and by the plug-in's pump of the calling thread: the
+    // editors on one thread share its X connection, which a close on another thread uses to take down the
+    // windows of the editor it closes, so no two threads are in the window layer at once. Recursive: a host may
+    // call the editor from inside one of its calls. The audio thread never takes it.
+    static std::recursive_mutex& CallLock();
 
     // Whether a host executable at this path resizes its editor window only when the editor does it.
     static bool IsManualResizeHost(const char* executablePath);

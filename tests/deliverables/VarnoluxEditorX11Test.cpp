@@ -14,10 +14,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,6 +186,77 @@ int PeakColumn(const CPicture& curves)
             break;
         }
     return first < 0 ? -1 : (first + last) / 2;
+}
+
+// A thread of the host's: runs the calls it is handed, one after the other.
+class CHostThread
+{
+public:
+    CHostThread() : m_thread([this] { Serve(); }) {}
+    ~CHostThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    CHostThread(const CHostThread&) = delete;
+    CHostThread& operator=(const CHostThread&) = delete;
+
+    void Post(std::function<void()> call)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_call = std::move(call);
+        m_changed.notify_all();
+    }
+    // Until the call handed over has run; false when it did not within a generous bound.
+    bool Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(120), [this] { return !m_call; });
+    }
+    bool Run(std::function<void()> call)
+    {
+        Post(std::move(call));
+        return Wait();
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || m_call; });
+            if (!m_call)
+                return;
+            const std::function<void()> call = m_call;
+            lock.unlock();
+            call();
+            lock.lock();
+            m_call = nullptr;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::function<void()> m_call;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+// The process's open sockets: every X connection is one.
+int OpenSockets()
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error).string().rfind("socket:", 0) == 0)
+            ++count;
+    }
+    return count;
 }
 
 class VarnoluxEditorTest : public ::testing::Test
@@ -368,6 +442,60 @@ TEST_F(VarnoluxEditorTest, TheEditorShowsTheSkinInTheHostsWindowAndComesBackWith
     // Deleted with the editor open.
     host.Close();
     EXPECT_EQ(ChildWindows(), 0);
+    EXPECT_EQ(g_xErrors, 0);
+}
+
+// Hosts that open the editor on one thread and close it on another, in turn: each close takes the editor's
+// window out of the host's, also while the opening thread idles at the same time, and closes the opening
+// thread's X connection with its last window; the plug-in deleted there with its editor open does as much.
+TEST_F(VarnoluxEditorTest, AnEditorOpenedOnOneThreadAndClosedOnAnotherLeavesNothingInTheHostsWindow)
+{
+    const int sockets = OpenSockets();
+    CHostThread first, second;
+    Window parent = m_parent;
+    const auto open = [&] {
+        EXPECT_EQ(Rect(), std::make_pair(320, 200));
+        EXPECT_EQ(host.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+        host.Dispatch(effEditIdle);
+    };
+    const auto close = [&] {
+        host.Dispatch(effEditIdle);
+        host.Dispatch(effEditClose);
+    };
+    for (int round = 0; round < 10; ++round) {
+        // The threads change places every two rounds.
+        const bool swapped = round / 2 % 2 == 1;
+        CHostThread& opener = swapped ? second : first;
+        CHostThread& closer = swapped ? first : second;
+        ASSERT_TRUE(opener.Run(open));
+        ASSERT_EQ(ChildWindows(), 1) << "round " << round;
+        ASSERT_GT(OpenSockets(), sockets) << "the opener's X connection";
+        if (round % 2 == 1)
+            opener.Post([&] {
+                for (int i = 0; i < 20; ++i)
+                    host.Dispatch(effEditIdle);
+            });
+        ASSERT_TRUE(closer.Run(close));
+        ASSERT_TRUE(opener.Wait());
+        EXPECT_EQ(ChildWindows(), 0) << "round " << round;
+        EXPECT_EQ(OpenSockets(), sockets) << "round " << round;
+    }
+    // The host's window destroyed before the close.
+    parent = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 640, 480, 0, 0, 0);
+    XMapWindow(m_display, parent);
+    XSync(m_display, False);
+    ASSERT_TRUE(first.Run(open));
+    XDestroyWindow(m_display, parent);
+    XSync(m_display, False);
+    ASSERT_TRUE(second.Run(close));
+    EXPECT_EQ(OpenSockets(), sockets);
+
+    parent = m_parent;
+    ASSERT_TRUE(first.Run(open));
+    ASSERT_EQ(ChildWindows(), 1);
+    ASSERT_TRUE(second.Run([&] { host.Close(); }));
+    EXPECT_EQ(ChildWindows(), 0);
+    EXPECT_EQ(OpenSockets(), sockets);
     EXPECT_EQ(g_xErrors, 0);
 }
 

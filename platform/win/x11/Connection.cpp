@@ -7,7 +7,9 @@
 #include "platform/win/GdiDetail.h"
 #include "platform/win/Input.h"
 #include "platform/win/LayerState.h"
+#include "platform/win/MessageQueue.h"
 #include "platform/win/Modal.h"
+#include "platform/win/Paint.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
 #include "platform/win/x11/Gl.h"
@@ -16,6 +18,7 @@
 #include <X11/Xresource.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
@@ -35,8 +38,12 @@ struct Registry
 {
     std::mutex mutex;
     std::set<Connection*> open;
+    // Closed by another thread: kept until the owner forgets them.
+    std::set<Connection*> retired;
     ~Registry()
     {
+        for (Connection* connection : retired)
+            delete connection;
         // The library goes away with editors open: the server drops our windows with the connection.
         for (Connection* connection : open) {
             ReleaseSharedBackBuffers(*connection, false);
@@ -167,19 +174,24 @@ namespace {
 void ReadyToRead(void* context)
 {
     auto* connection = static_cast<Connection*>(context);
-    if (connection == t_connection && !connection->dead) {
+    if (connection == Current() && !connection->dead) {
         Drain(*connection);
         CloseIfUnused();
     }
 }
 
-void Close(Connection* connection)
+// Closes the connection: the calling thread's own, or (own false) another thread's whose last windows this
+// thread took over, which that thread forgets on its next call.
+void Close(Connection* connection, bool own)
 {
     {
         std::lock_guard<std::mutex> lock(Connections().mutex);
         Connections().open.erase(connection);
+        if (!own)
+            Connections().retired.insert(connection);
     }
-    Tessik::Win::Detail::SetThreadWaitSource(-1, nullptr, nullptr);
+    if (own)
+        Tessik::Win::Detail::SetThreadWaitSource(-1, nullptr, nullptr);
     if (!connection->dead) {
         ErrorScope scope(connection);
         ReleaseSharedBackBuffers(*connection, true);
@@ -194,12 +206,41 @@ void Close(Connection* connection)
         XSync(connection->display, False);
     }
     ReleaseSharedBackBuffers(*connection, false);
-    t_connection = nullptr;
+    if (own)
+        t_connection = nullptr;
     XCloseDisplay(connection->display);
+    connection->display = nullptr;
     t_unlogged.clear();
-    ForgetErrorHooks();
+    if (own)
+        delete connection;
+}
+
+// The owner's first call after another thread closed its connection.
+void ForgetClosed()
+{
+    Connection* connection = t_connection;
+    t_connection = nullptr;
+    Tessik::Win::Detail::SetThreadWaitSource(-1, nullptr, nullptr);
+    t_unlogged.clear();
+    {
+        std::lock_guard<std::mutex> lock(Connections().mutex);
+        Connections().retired.erase(connection);
+    }
     delete connection;
 }
+
+// Another thread's connection as the calling thread's for the scope.
+class Borrowed
+{
+public:
+    explicit Borrowed(Connection* connection) : m_own(t_connection) { t_connection = connection; }
+    ~Borrowed() { t_connection = m_own; }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+
+private:
+    Connection* m_own;
+};
 
 } // namespace
 
@@ -220,7 +261,7 @@ ErrorScope::ErrorScope(Connection* connection)
     if (m_previous != OurErrorHandler)
         t_previousHandler = m_previous;
     if (m_connection && m_connection->display && !m_connection->dead) {
-        InterceptErrors(m_connection->display);
+        InterceptErrors(*m_connection);
         m_firstRequest = NextRequest(m_connection->display);
     }
 }
@@ -272,14 +313,17 @@ void AllowSharedMemory(bool allow)
 
 Connection* Current()
 {
+    if (t_connection && t_connection->closed.load(std::memory_order_acquire))
+        ForgetClosed();
     return t_connection;
 }
 
 Connection* Open()
 {
-    if (t_connection)
-        return t_connection->dead ? nullptr : t_connection;
-    // Our own connection, never the host's; never XInitThreads: no other thread touches it.
+    if (Connection* connection = Current())
+        return connection->dead ? nullptr : connection;
+    // Our own connection, never the host's; never XInitThreads: one thread uses it at a time (another only to take
+    // down the windows it took over, while this one stays out of the layer).
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         Log("cannot open the display \"%s\"", XDisplayName(nullptr));
@@ -287,6 +331,7 @@ Connection* Open()
     }
     auto* connection = new Connection;
     connection->display = display;
+    connection->thread = GetCurrentThreadId();
     t_connection = connection;
     XSetIOErrorExitHandler(display, IoErrorExit, connection);
     ErrorScope scope(connection);
@@ -355,14 +400,13 @@ Connection* Open()
 }
 
 // Visible top-level windows of the thread that have no X window yet make the connection.
-bool WantsDisplay()
+bool WantsDisplay(DWORD thread = GetCurrentThreadId())
 {
     auto& state = Tessik::Win::Detail::State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    auto self = Tessik::Win::Detail::CurrentQueue();
     for (HWND hwnd : state.topLevel) {
         auto* window = Tessik::Win::Detail::FindLocked(hwnd);
-        if (window && window->queue == self && (window->style & WS_VISIBLE))
+        if (window && window->queue->threadId == thread && (window->style & WS_VISIBLE))
             return true;
     }
     return false;
@@ -370,8 +414,9 @@ bool WantsDisplay()
 
 void CloseIfUnused()
 {
-    if (t_connection && t_connection->busy == 0 && t_connection->windows.empty() && !WantsDisplay())
-        Close(t_connection);
+    Connection* connection = Current();
+    if (connection && connection->busy == 0 && connection->windows.empty() && !WantsDisplay())
+        Close(connection, true);
 }
 
 } // namespace Detail
@@ -449,6 +494,44 @@ void WindowDestroyed(HWND hwnd)
     CloseIfUnused();
 }
 
+// The windows went to another thread (this one), while their former thread stays out of the layer: their X
+// windows and back buffers go through the former thread's connection, and the connection with its last window.
+void WindowsAdopted(DWORD formerThread, const std::vector<HWND>& windows)
+{
+    Connection* former = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(Connections().mutex);
+        for (Connection* connection : Connections().open)
+            if (connection->thread == formerThread)
+                former = connection;
+    }
+    // Windows without an X window of that connection (a hidden one) need nothing of it.
+    if (!former || former == Current() ||
+        std::none_of(windows.begin(), windows.end(), [former](HWND hwnd) { return Find(*former, hwnd) != nullptr; }))
+        return;
+    bool closed = false;
+    {
+        Borrowed borrowed(former);
+        {
+            ErrorScope scope(former);
+            for (HWND hwnd : windows) {
+                // A shared back buffer detaches from the server through the connection that attached it.
+                Tessik::Win::Detail::DropBackBuffer(hwnd);
+                if (former->dead)
+                    former->windows.erase(hwnd);
+                else
+                    DestroyXWindow(*former, hwnd);
+            }
+        }
+        if (former->busy == 0 && former->windows.empty() && !WantsDisplay(formerThread)) {
+            Close(former, false);
+            closed = true;
+        }
+    }
+    if (closed)
+        former->closed.store(true, std::memory_order_release);
+}
+
 void ReadAll()
 {
     if (Connection* connection = Current(); connection && !connection->dead) {
@@ -494,6 +577,7 @@ const Tessik::Win::Detail::DisplayBackEnd g_backEnd = [] {
     backEnd.present = PresentAll;
     backEnd.makeBackBuffer = MakeSharedBackBuffer;
     backEnd.beforeDrawing = BeforeDrawing;
+    backEnd.windowsAdopted = WindowsAdopted;
     return backEnd;
 }();
 

@@ -8,6 +8,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -99,6 +101,12 @@ struct IncrementalTransfer
 struct Connection
 {
     Display* display = nullptr;
+    DWORD thread = 0; // the thread that opened it and uses it
+    // Closed by another thread that took this one's last windows: the owner forgets it on its next call.
+    std::atomic<bool> closed{false};
+    // Xlib's error conversions of the display before ours took them over (ErrorHooks.cpp).
+    std::array<void (*)(), 256> conversionsBefore{};
+    int extensionsSeen = -1;
     int screen = 0;
     ::Window root = 0;
     Visual* visual = nullptr;
@@ -143,7 +151,8 @@ void AllowSharedMemory(bool allow);
 
 // The calling thread's connection, opened on demand (null without a display).
 Connection* Open();
-// The calling thread's connection if open.
+// The calling thread's connection if open (while a thread closes windows of another thread's connection,
+// that one).
 Connection* Current();
 // Closes it when it holds no more windows.
 void CloseIfUnused();
@@ -179,9 +188,7 @@ void NoteError(const XErrorEvent& error);
 void LogNotedErrors(Display* display);
 // Hooks of the display's own (Xlib's per-display error conversion) that take every error of the connection
 // before the process-wide handler would (ErrorHooks.cpp); again when an extension registered since.
-void InterceptErrors(Display* display);
-// The thread's connection closed: the next one is taken over afresh.
-void ForgetErrorHooks();
+void InterceptErrors(Connection& connection);
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

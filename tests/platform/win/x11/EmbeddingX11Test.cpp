@@ -7,8 +7,8 @@
 #include <cairo.h>
 
 #include <atomic>
-
 #include <cstdlib>
+#include <thread>
 
 using namespace X11Test;
 
@@ -330,6 +330,39 @@ TEST_F(EmbeddingTest, TwoEditorsShareTheConnectionUntilTheLastCloses)
 
     DestroyWindow(second);
     EXPECT_FALSE(X11::IsConnected());
+}
+
+// A host that closes the editor on another thread than the one that opened it: that thread takes the tree over
+// with its timer, the tree's X window leaves the host's window through the connection that made it, and that
+// connection closes with its last window.
+TEST_F(EmbeddingTest, ATreeTakenOverByAnotherThreadLeavesTheHostsWindowAndItsConnection)
+{
+    const ::Window host = MakeHost(0, 0, 100, 100);
+    HWND wrapper = Wrap(host);
+    HWND root = Make(wrapper, 0, 0, 100, 100, kRed);
+    SetTimer(root, 7, USER_TIMER_MAXIMUM, nullptr);
+    ASSERT_TRUE(PixelBecomes(host, 50, 50, kRed));
+    ASSERT_TRUE(X11::IsConnected());
+    std::thread closer([&] {
+        EXPECT_FALSE(DestroyWindow(root)) << "another thread's window, not taken over";
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        ASSERT_TRUE(AdoptWindowTree(wrapper));
+        EXPECT_EQ(GetWindowThreadProcessId(root, nullptr), GetCurrentThreadId());
+        EXPECT_TRUE(KillTimer(root, 7)) << "the timer came along";
+        EXPECT_TRUE(DestroyWindow(wrapper));
+        PumpMessages();
+        EXPECT_FALSE(X11::IsConnected()) << "the closing thread needs no connection of its own";
+    });
+    closer.join();
+    ::Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XSync(m_display, False);
+    XQueryTree(m_display, host, &rootReturn, &parent, &children, &count);
+    if (children)
+        XFree(children);
+    EXPECT_EQ(count, 0u);
+    EXPECT_FALSE(X11::IsConnected()) << "the opening thread's connection went with its last window";
+    EXPECT_FALSE(IsWindow(root));
 }
 
 TEST_F(EmbeddingTest, WithoutADisplayVisibleWindowsFailCleanly)
