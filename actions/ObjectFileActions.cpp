@@ -8,7 +8,7 @@
 #include "core/FileSystem.h"
 #include "datamodel/CaptureObjectIds.h"
 #include "datamodel/DataModelPersistencyPolicy.h"
-#include "datamodel/FileLoader.h"
+#include "datamodel/FileLoaderSaver.h"
 #include "gui/FileDialog.h"
 #include "gui/PlatformShims.h"
 #include "serialization/NamedAttributes.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -28,11 +29,7 @@ public:
     {
         SetCapacity(capacity);
     }
-    ~TArray()
-    {
-        Release();
-        delete m_allocator;
-    }
+    ~TArray() { Release(); }
     TArray(const TArray&) = delete;
     TArray& operator=(const TArray&) = delete;
 
@@ -119,7 +116,7 @@ private:
     int m_count = 0;
     bool m_countOnly;
     T* m_data = nullptr;
-    ISlotBlockAllocator* m_allocator;
+    std::unique_ptr<ISlotBlockAllocator> m_allocator;
 };
 
 } // namespace Tessik::Core

@@ -2,6 +2,8 @@
 // the caller owns and deletes it.
 #pragma once
 
+#include <memory>
+
 namespace Tessik::Containers {
 
 template <class T>
@@ -47,11 +49,7 @@ public:
     }
     TConstValueIteratorMux(const TConstValueIteratorMux&) = delete;
     TConstValueIteratorMux& operator=(const TConstValueIteratorMux&) = delete;
-    ~TConstValueIteratorMux() override
-    {
-        delete m_first;
-        delete m_second;
-    }
+    ~TConstValueIteratorMux() override = default;
 
     bool IsEnd() const override { return m_current == nullptr || m_current->IsEnd(); }
 
@@ -61,12 +59,12 @@ public:
             m_first->GoToEnd();
         if (m_second != nullptr)
             m_second->GoToEnd();
-        m_current = m_second != nullptr ? m_second : m_first;
+        m_current = m_second != nullptr ? m_second.get() : m_first.get();
     }
 
     void GoToFirst() override
     {
-        m_current = m_first;
+        m_current = m_first.get();
         if (m_first != nullptr)
             m_first->GoToFirst();
         if (m_first == nullptr || m_first->IsEnd())
@@ -78,7 +76,7 @@ public:
         if (m_current == nullptr)
             return;
         m_current->GoToNext();
-        if (m_current == m_first && m_first->IsEnd())
+        if (m_current == m_first.get() && m_first->IsEnd())
             SwitchToSecond();
     }
 
@@ -90,11 +88,11 @@ private:
         if (m_second == nullptr)
             return;
         m_second->GoToFirst();
-        m_current = m_second;
+        m_current = m_second.get();
     }
 
-    IConstValueIterator<T>* m_first;
-    IConstValueIterator<T>* m_second;
+    std::unique_ptr<IConstValueIterator<T>> m_first;
+    std::unique_ptr<IConstValueIterator<T>> m_second;
     IConstValueIterator<T>* m_current;
 };
 

@@ -33,32 +33,22 @@ CModule::CModule(const void* address)
     Init(static_cast<HMODULE>(Platform::ModuleHandleOfAddress(address)));
 }
 
-CModule::~CModule()
-{
-    delete[] m_filePath;
-}
-
 void CModule::Init(HMODULE handle)
 {
     m_handle = handle ? handle : static_cast<HMODULE>(Platform::ExecutableModuleHandle());
-    const std::string path = handle ? Platform::ModuleFilePath(handle) : Platform::ExecutableFilePath();
-    if (path.empty())
-        return;
-    m_filePath = new char[path.size() + 1];
-    std::memcpy(m_filePath, path.c_str(), path.size() + 1);
+    m_filePath = handle ? Platform::ModuleFilePath(handle) : Platform::ExecutableFilePath();
 }
 
 const char* CModule::GetFilePath() const
 {
-    return m_filePath ? m_filePath : "";
+    return m_filePath.c_str();
 }
 
 const char* CModule::GetFileName() const
 {
-    if (!m_filePath)
-        return "";
-    const char* slash = std::strrchr(m_filePath, '/');
-    return slash ? slash + 1 : m_filePath;
+    const char* path = m_filePath.c_str();
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
 }
 
 } // namespace Tessik::System

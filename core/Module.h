@@ -5,6 +5,7 @@
 #include "platform/kernel/ModuleHandle.h"
 
 #include <cstddef>
+#include <string>
 
 namespace Tessik::System {
 
@@ -21,7 +22,7 @@ public:
     explicit CModule(const void* address);
     // Say which null is meant: a handle (the executable) or an address (this library).
     CModule(std::nullptr_t) = delete;
-    ~CModule();
+    ~CModule() = default;
     CModule(const CModule&) = delete;
     CModule& operator=(const CModule&) = delete;
 
@@ -35,7 +36,7 @@ private:
     void Init(HMODULE handle);
 
     HMODULE m_handle = nullptr;
-    char* m_filePath = nullptr;
+    std::string m_filePath;
 };
 
 } // namespace Tessik::System

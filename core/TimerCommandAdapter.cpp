@@ -2,6 +2,8 @@
 
 #include "core/Command.h"
 
+#include <memory>
+
 namespace Tessik::System {
 
 CTimerCommandAdapter::CTimerCommandAdapter(ITimerProvider* timers, Core::ICommand* command, bool owned)
@@ -19,11 +21,13 @@ CTimerCommandAdapter::~CTimerCommandAdapter()
 
 void CTimerCommandAdapter::StartTimer()
 {
-    m_timerCommand = new Core::TCommand<CTimerCommandAdapter>(this, &CTimerCommandAdapter::OnTimer);
-    if (m_timers == nullptr || !m_timers->StartTimer(m_periodMs, m_timerCommand)) {
-        delete m_timerCommand;
+    auto command = std::make_unique<Core::TCommand<CTimerCommandAdapter>>(this, &CTimerCommandAdapter::OnTimer);
+    m_timerCommand = command.get();
+    // A started timer owns its command.
+    if (m_timers != nullptr && m_timers->StartTimer(m_periodMs, m_timerCommand))
+        static_cast<void>(command.release());
+    else
         m_timerCommand = nullptr;
-    }
 }
 
 void CTimerCommandAdapter::Execute()

@@ -161,6 +161,8 @@ void CWorkerThreadsPool::ReleaseWake(int count)
     // Each wake makes a seeker, counted before the wake can be taken.
     m_seekers.fetch_add(count);
     m_wakeCount.Value().fetch_add(count);
+    if (IWorkerThreadsPoolObserver* observer = m_observer.load())
+        observer->OnWakesReleased(count);
     if (count == 1)
         m_wakeCount.WakeOne();
     else
@@ -170,9 +172,14 @@ void CWorkerThreadsPool::ReleaseWake(int count)
 bool CWorkerThreadsPool::WaitForWake(const std::atomic<bool>& running)
 {
     std::atomic<int>& wakes = m_wakeCount.Value();
+    IWorkerThreadsPoolObserver* observer = m_observer.load();
+    bool slept = false;
     int count = wakes.load();
     for (;;) {
         if (count == 0) {
+            if (observer != nullptr && !slept)
+                observer->OnThreadSleeps();
+            slept = true;
             // Sleeps until the count is no longer 0 (or returns spuriously); a wake released before the
             // sleep starts is seen, not lost.
             m_wakeCount.WaitWhile(0);
@@ -181,6 +188,8 @@ bool CWorkerThreadsPool::WaitForWake(const std::atomic<bool>& running)
             break;
         }
     }
+    if (observer != nullptr && slept)
+        observer->OnThreadWakes();
     if (!running) {
         // A stopping thread seeks no more.
         m_seekers.fetch_sub(1);

@@ -48,6 +48,20 @@ public:
     virtual void Wait() = 0;
 };
 
+// What a pool's threads do, reported as it happens, so that a test orders its steps on the pool's own events
+// rather than on time. Called on the pool's threads, and for a wake on the triggering thread (the audio
+// thread too): it must never block there.
+class IWorkerThreadsPoolObserver
+{
+public:
+    // Wakes for count threads were released.
+    virtual void OnWakesReleased(int count) = 0;
+    // A thread found no wake to take and goes to sleep; it has since woken with one.
+    virtual void OnThreadSleeps() = 0;
+    virtual void OnThreadWakes() = 0;
+    virtual ~IWorkerThreadsPoolObserver() = default;
+};
+
 class CWorkerThreadsPool final
 {
 public:
@@ -75,6 +89,9 @@ public:
     // True once every triggered run of every task has finished, runs triggered meanwhile included; false
     // after timeoutMs milliseconds (-1 waits without limit). Lets a test pace its input by the work done.
     bool WaitUntilIdle(int timeoutMs);
+
+    // Set before the first task is registered and kept until the pool is gone (null: none).
+    void SetObserver(IWorkerThreadsPoolObserver* observer) { m_observer = observer; }
 
     int GetThreadsCount() const;
     int GetMaxThreads() const { return m_maxThreads; }
@@ -110,6 +127,7 @@ private:
     // Triggered runs not finished yet.
     CFutexWord m_outstanding{0};
     const float m_priority;
+    std::atomic<IWorkerThreadsPoolObserver*> m_observer{nullptr};
 };
 
 class CWorkerThreadsPool::CWorkerTask : public virtual IPoolWorkerTask, public virtual Core::ICommand

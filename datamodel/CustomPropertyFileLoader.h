@@ -5,7 +5,7 @@
 
 #include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CustomPropertyDelayLoadHandler.h"
-#include "datamodel/FileLoader.h"
+#include "datamodel/FileLoaderSaver.h"
 
 #include <memory>
 

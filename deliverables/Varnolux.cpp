@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -119,9 +120,12 @@ TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback a
 {
     static std::once_flag wired;
     std::call_once(wired, &WireProcess);
+    // Held here until the plug-in object has taken them: a failure on the way frees them.
+    std::unique_ptr<DSP::IFilter> filter(CreateFilter());
+    std::unique_ptr<Plugin::IPluginGUI> gui(Plugin::CAudioPluginSkinGUI::Create());
     Plugin::CAudioPluginFactoryInfo record;
-    record.filter = CreateFilter();
-    record.gui = Plugin::CAudioPluginSkinGUI::Create();
+    record.filter = filter.get();
+    record.gui = gui.get();
     record.productInfo = &ProductInfo();
     record.packageInfo = &PackageInfo();
     record.outputRefreshRate = 50.0;
@@ -129,10 +133,20 @@ TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback a
     // The skins the plug-in loads run their scripts.
     record.modelHook = &Tessik::AppEngineAngelScript::InstallAppScriptEngine;
     record.createModels = &Plugin::CAudioPluginModel::Create;
-    TessikExt::VSTPlugin::CVSTPlug* plug = TessikExt::VSTPlugin::CreateVSTPlugin(audioMaster, kUniqueId, record);
-    if (plug == nullptr) {
-        delete record.filter;
-        delete record.gui;
+    TessikExt::VSTPlugin::CVSTPlug* plug = nullptr;
+    try {
+        plug = TessikExt::VSTPlugin::CreateVSTPlugin(audioMaster, kUniqueId, record);
+    } catch (...) {
+        // The internals may own them already and free them as the exception unwinds: rather a leak than a
+        // double free in the host.
+        static_cast<void>(filter.release());
+        static_cast<void>(gui.release());
+        throw;
+    }
+    // A null plug-in took nothing: the holders free what they hold.
+    if (plug != nullptr) {
+        static_cast<void>(filter.release());
+        static_cast<void>(gui.release());
     }
     return plug;
 }

@@ -13,10 +13,8 @@ C3DObjectBase::C3DObjectBase() : m_redrawCommand(this, &C3DObjectBase::NotifyRed
 
 C3DObjectBase::~C3DObjectBase()
 {
-    for (I3DObject* child : m_children) {
+    for (const auto& child : m_children)
         child->GetRedrawEvent().RemoveListener(&m_redrawCommand);
-        delete child;
-    }
     m_children.clear();
 }
 
@@ -48,11 +46,11 @@ void C3DObjectBase::AddChild(I3DObject* child, I3DObject* before)
 {
     if (!child)
         return;
-    auto at = std::find(m_children.begin(), m_children.end(), before);
-    if (!before)
-        at = m_children.end();
+    auto at = before == nullptr ? m_children.end()
+                                : std::find_if(m_children.begin(), m_children.end(),
+                                               [before](const auto& held) { return held.get() == before; });
     child->GetRedrawEvent().AddListener(&m_redrawCommand);
-    m_children.insert(at, child);
+    m_children.emplace(at, child);
     m_redrawEvent.Notify();
 }
 
@@ -68,7 +66,7 @@ void C3DObjectBase::Draw()
     gl.PushMatrix();
     gl.Translatef(m_position[0], m_position[1], m_position[2]);
     DrawContent();
-    for (I3DObject* child : m_children)
+    for (const auto& child : m_children)
         if (child->IsVisible())
             child->Draw();
     gl.PopMatrix();

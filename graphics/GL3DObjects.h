@@ -10,6 +10,7 @@
 
 #include <array>
 #include <list>
+#include <memory>
 #include <vector>
 
 namespace Tessik::GUI::OpenGL {
@@ -96,7 +97,7 @@ private:
     bool m_visible = true;
     std::array<float, 3> m_position{0.0f, 0.0f, 0.0f};
     Core::CEventProvider m_redrawEvent;
-    std::list<I3DObject*> m_children;
+    std::list<std::unique_ptr<I3DObject>> m_children;
 };
 
 // A group: draws only its children.

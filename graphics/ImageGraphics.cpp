@@ -15,31 +15,12 @@ CImageGraphics::CImageGraphics() : m_cache(Core::C2DSize(0, 0))
 {
 }
 
-CImageGraphics::~CImageGraphics()
-{
-    ReleaseImage();
-}
-
-void CImageGraphics::ReleaseImage()
-{
-    if (m_owned && m_image != &m_empty)
-        delete m_image;
-    m_image = &m_empty;
-    m_owned = false;
-}
-
 void CImageGraphics::SetImage(ISharedImageResource* image, bool owned)
 {
-    if (image == m_image) {
-        m_owned = owned && image != &m_empty;
-        m_dirty = true;
-        return;
-    }
-    ReleaseImage();
-    if (image != nullptr) {
-        m_image = image;
-        m_owned = owned;
-    }
+    // The empty image is never owned; setting the image already held only changes the flag.
+    if (image == &m_empty)
+        image = nullptr;
+    m_image.Set(image, owned && image != nullptr);
     m_dirty = true;
 }
 

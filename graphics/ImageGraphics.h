@@ -3,6 +3,7 @@
 // edges snapped to whole device pixels on fractional display scales (nine-patch pieces meet exactly).
 #pragma once
 
+#include "core/Ownership.h"
 #include "graphics/2DGraphicsBase.h"
 #include "graphics/Bitmap.h"
 #include "graphics/ImageResource.h"
@@ -29,7 +30,7 @@ class CImageGraphics : public C2DGraphicsBase
 {
 public:
     CImageGraphics();
-    ~CImageGraphics() override;
+    ~CImageGraphics() override = default;
 
     void Draw(IDrawSurface& surface) override;
     bool HitTest(const Core::C2DPoint& point) const override;
@@ -51,17 +52,20 @@ public:
     const CDIBBitmap& GetCache() const { return m_cache; }
 
 private:
-    ISharedImageResource& Image() const { return *m_image; }
-    void ReleaseImage();
+    ISharedImageResource& Image() const
+    {
+        ISharedImageResource* image = m_image.GetObject();
+        return image != nullptr ? *image : m_empty;
+    }
     CDoubleRectangle SnappedArea(IDrawSurface& surface, const Core::C2DSize& size) const;
     void ResizeCache(const Core::C2DSize& size);
     void RenderCache(const std::function<void(IDrawSurface&)>& render);
     void UpdateTileCache(double scale, const Core::C2DSize& image, const Core::C2DSize& size);
     void UpdateStretchCache(double sx, double sy, const Core::C2DSize& image, const Core::C2DSize& size);
 
-    CEmptyResource m_empty;
-    ISharedImageResource* m_image = &m_empty;
-    bool m_owned = false;
+    // Drawn while no image is set.
+    mutable CEmptyResource m_empty;
+    Core::TOwnership<ISharedImageResource> m_image;
     int m_mode = kImageNaturalSize;
     CDIBBitmap m_cache;
     bool m_dirty = false;

@@ -53,12 +53,6 @@ CSharedBitmapResource::CSharedBitmapResource(ISharedBitmap* bitmap, double resou
 {
 }
 
-CSharedBitmapResource::~CSharedBitmapResource()
-{
-    delete m_deviceBitmap;
-    delete m_bitmap;
-}
-
 // The size is the natural size (bitmap ÷ bitmap scale) at bitmap scale × resource scale: a bitmap made at
 // a scale above 1 (an SVG file) counts that scale once, not twice.
 Core::C2DSize& CSharedBitmapResource::GetSize(Core::C2DSize& out) const
@@ -97,7 +91,7 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
     // A zero size would make the transform singular and stop the surface drawing.
     if (size.width == 0 || size.height == 0)
         return;
-    const ISharedBitmap* source = m_bitmap;
+    const ISharedBitmap* source = m_bitmap.get();
     const Core::C2DVector scale = surface.GetDeviceScale();
     const double deviceWidth = size.width * scale.x;
     const double deviceHeight = size.height * scale.x;
@@ -105,11 +99,10 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
         deviceWidth <= 32767 && deviceHeight <= 32767) {
         const Core::C2DSize device(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight));
         if (m_deviceBitmap == nullptr || m_deviceBitmap->GetSize() != device) {
-            delete m_deviceBitmap;
-            m_deviceBitmap = CreateBitmapForScale(scale.x);
+            m_deviceBitmap.reset(CreateBitmapForScale(scale.x));
         }
         if (m_deviceBitmap != nullptr)
-            source = m_deviceBitmap;
+            source = m_deviceBitmap.get();
     }
     const Core::C2DSize bitmap = source->GetSize();
     if (bitmap.width == 0 || bitmap.height == 0)
@@ -157,7 +150,7 @@ CSharedSVGResource::CSharedSVGResource(CSVGHolder* picture, double scale, CGraph
 
 CSharedSVGResource::~CSharedSVGResource()
 {
-    delete m_rendered;
+    m_rendered.reset();
     // The holder's count is changed under the manager's lock, as the cache changes it.
     Core::CLockGuard guard(m_manager);
     m_picture->Release();
@@ -193,7 +186,7 @@ void CSharedSVGResource::Render() const
 {
     if (m_rendered != nullptr)
         return;
-    m_rendered = CreateBitmapForScale(1.0);
+    m_rendered.reset(CreateBitmapForScale(1.0));
     m_transparent = true;
     if (m_rendered != nullptr && m_rendered->GetBits() != nullptr)
         m_transparent = ScanBitmapForTransparency(*m_rendered);

@@ -67,7 +67,7 @@ public:
                           bool fromBitmapCache = false);
     CSharedBitmapResource(const CSharedBitmapResource&) = delete;
     CSharedBitmapResource& operator=(const CSharedBitmapResource&) = delete;
-    ~CSharedBitmapResource() override;
+    ~CSharedBitmapResource() override = default;
 
     Core::C2DSize& GetSize(Core::C2DSize& out) const override;
     ISharedBitmap* CreateBitmapForScale(double zoom) const override;
@@ -78,17 +78,18 @@ public:
     bool HitTest(const Core::C2DPoint& point) const override;
     bool SetOpacity(double opacity) override;
 
-    const ISharedBitmap* GetDeviceBitmap() const { return m_deviceBitmap; }
+    const ISharedBitmap* GetDeviceBitmap() const { return m_deviceBitmap.get(); }
 
 private:
     bool m_fromBitmapCache;
     double m_bitmapScale;
-    ISharedBitmap* m_bitmap;
+    std::unique_ptr<ISharedBitmap> m_bitmap;
     double m_resourceScale;
     bool m_hasAlpha;
     CGraphicResourcesManagerBase* m_manager;
     Core::CCharString m_key;
-    ISharedBitmap* m_deviceBitmap = nullptr;
+    // Goes before the bitmap it was made from.
+    std::unique_ptr<ISharedBitmap> m_deviceBitmap;
     double m_opacity = 1.0;
     bool m_padEdges = false;
 };
@@ -118,7 +119,7 @@ private:
     double m_scale;
     Core::C2DSize m_size;
     mutable bool m_transparent = true;
-    mutable ISharedBitmap* m_rendered = nullptr;
+    mutable std::unique_ptr<ISharedBitmap> m_rendered;
     CGraphicResourcesManagerBase* m_manager;
     Core::CCharString m_path;
 };

@@ -17,12 +17,6 @@ CSVGGraphics::CSVGGraphics() : m_cache(Core::C2DSize(0, 0))
 {
 }
 
-CSVGGraphics::~CSVGGraphics()
-{
-    if (m_owned)
-        delete m_picture;
-}
-
 namespace {
 
 void DrawStretched(const IConstSVGImage& picture, IDrawSurface& surface, const Core::C2DSize& size)
@@ -87,10 +81,8 @@ void CSVGGraphics::UpdateSize()
 
 void CSVGGraphics::SetPicture(IConstSVGImage* picture)
 {
-    if (m_owned && m_picture != picture)
-        delete m_picture;
-    m_picture = picture;
-    m_owned = true;
+    if (m_picture.get() != picture)
+        m_picture.reset(picture);
     m_dirty = true;
     Invalidate();
 }

@@ -18,7 +18,7 @@ class CSVGGraphics : public C2DGraphicsBase
 {
 public:
     CSVGGraphics();
-    ~CSVGGraphics() override;
+    ~CSVGGraphics() override = default;
 
     void Draw(IDrawSurface& surface) override;
     // Where the rendered pixel's brightness (R + 2G + B) / 4 is 51 or more.
@@ -31,14 +31,13 @@ public:
     void UpdateSize();
     // Takes the picture (null allowed).
     void SetPicture(IConstSVGImage* picture);
-    const IConstSVGImage* GetPicture() const { return m_picture; }
+    const IConstSVGImage* GetPicture() const { return m_picture.get(); }
     void SetDirty() { m_dirty = true; }
 
 private:
     void EnsureRendered() const;
 
-    IConstSVGImage* m_picture = nullptr;
-    bool m_owned = true;
+    std::unique_ptr<IConstSVGImage> m_picture;
     mutable CDIBBitmap m_cache;
     mutable bool m_dirty = false;
     mutable bool m_transparent = true;

@@ -62,33 +62,33 @@ struct CFormulaSyntax::CRuntime
     pFormulaLexer lexer = nullptr;
     pANTLR3_COMMON_TOKEN_STREAM tokens = nullptr;
     pFormulaParser parser = nullptr;
+
+    CRuntime() = default;
+    CRuntime(const CRuntime&) = delete;
+    CRuntime& operator=(const CRuntime&) = delete;
+    // The order the runtime needs: the tree goes with the parser, the texts with the streams.
+    ~CRuntime()
+    {
+        if (parser)
+            parser->free(parser);
+        if (tokens)
+            tokens->free(tokens);
+        if (lexer)
+            lexer->free(lexer);
+        if (input)
+            input->close(input);
+    }
 };
 
-CFormulaSyntax::CFormulaSyntax()
-    : m_runtime(nullptr), m_root(nullptr), m_syntaxErrors(0), m_lexicalErrors(0), m_tooDeep(false)
+CFormulaSyntax::CFormulaSyntax() : m_root(nullptr), m_syntaxErrors(0), m_lexicalErrors(0), m_tooDeep(false)
 {
 }
 
-CFormulaSyntax::~CFormulaSyntax()
-{
-    Free();
-}
+CFormulaSyntax::~CFormulaSyntax() = default;
 
 void CFormulaSyntax::Free()
 {
-    if (!m_runtime)
-        return;
-    // The order the runtime needs: the tree goes with the parser, the texts with the streams.
-    if (m_runtime->parser)
-        m_runtime->parser->free(m_runtime->parser);
-    if (m_runtime->tokens)
-        m_runtime->tokens->free(m_runtime->tokens);
-    if (m_runtime->lexer)
-        m_runtime->lexer->free(m_runtime->lexer);
-    if (m_runtime->input)
-        m_runtime->input->close(m_runtime->input);
-    delete m_runtime;
-    m_runtime = nullptr;
+    m_runtime.reset();
     m_root = nullptr;
 }
 
@@ -155,7 +155,7 @@ bool CFormulaSyntax::Parse(const char* text)
     if (!text)
         return false;
 
-    m_runtime = new CRuntime;
+    m_runtime = std::make_unique<CRuntime>();
     auto bytes = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(text));
     m_runtime->input =
         antlr3StringStreamNew(bytes, ANTLR3_ENC_8BIT, static_cast<ANTLR3_UINT32>(std::strlen(text)), bytes);

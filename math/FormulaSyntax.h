@@ -2,6 +2,8 @@
 // This header keeps the generated C code and the ANTLR runtime out of every other source.
 #pragma once
 
+#include <memory>
+
 // A node of a parsed formula: its kind code, its text and its children. A view only: the
 // tree and its texts belong to the CFormulaSyntax that parsed them.
 class CFormulaNode
@@ -82,7 +84,7 @@ private:
     void Free();
 
     struct CRuntime;
-    CRuntime* m_runtime;
+    std::unique_ptr<CRuntime> m_runtime;
     void* m_root;
     int m_syntaxErrors;
     int m_lexicalErrors;

@@ -1,6 +1,7 @@
 // A function tree built from a formula, with the places where named parameter values go in.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -80,19 +81,13 @@ public:
     TParametrizedFunction(const TParametrizedFunction&) = delete;
     TParametrizedFunction& operator=(const TParametrizedFunction&) = delete;
 
-    // The placeholders belong to the tree; the lists only point at them.
-    ~TParametrizedFunction() override
-    {
-        m_constants.clear();
-        m_functions.clear();
-        m_binaryFunctions.clear();
-        delete m_function;
-    }
+    ~TParametrizedFunction() override = default;
 
+    // Takes the function.
     virtual void SetFunction(T* function)
     {
-        delete m_function;
-        m_function = function;
+        if (function != m_function.get())
+            m_function.reset(function);
     }
 
     // Registration by the formula builders while they walk the text, in the order of appearance.
@@ -106,7 +101,7 @@ public:
         m_binaryFunctions[name].push_back(proxy);
     }
 
-    T* GetFunction() override { return m_function; }
+    T* GetFunction() override { return m_function.get(); }
 
     bool SetConstantParameter(const char* name, double value) override
     {
@@ -174,5 +169,6 @@ private:
     TParameterMap<CPlaceholder> m_constants;
     TParameterMap<Tessik::Math::CFunctionProxy> m_functions;
     TParameterMap<Tessik::Math::CBinaryFunctionProxy> m_binaryFunctions;
-    T* m_function = nullptr;
+    // The placeholders belong to the function's tree; the lists only point at them.
+    std::unique_ptr<T> m_function;
 };

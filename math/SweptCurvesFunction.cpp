@@ -27,7 +27,7 @@ using CCurveReaders = Core::TDynamicVector<Serialization::TRuntimeDeSerializer<I
                                            Core::TEqualOperatorCopier<Serialization::TRuntimeDeSerializer<IFunction>>>;
 } // namespace
 
-CSweptCurvesFunction::CSweptCurvesFunction() : m_defaultValue(new CConstantFunction(0.0))
+CSweptCurvesFunction::CSweptCurvesFunction() : m_defaultValue(std::make_unique<CConstantFunction>(0.0))
 {
 }
 
@@ -42,7 +42,6 @@ CSweptCurvesFunction::CSweptCurvesFunction(const CSweptCurvesFunction& other)
 CSweptCurvesFunction::~CSweptCurvesFunction()
 {
     ReleaseCurves();
-    delete m_defaultValue;
 }
 
 void CSweptCurvesFunction::ReleaseCurves()
@@ -55,8 +54,7 @@ void CSweptCurvesFunction::ReleaseCurves()
 
 void CSweptCurvesFunction::ResetDefault()
 {
-    delete m_defaultValue;
-    m_defaultValue = new CConstantFunction(0.0);
+    m_defaultValue = std::make_unique<CConstantFunction>(0.0);
 }
 
 void CSweptCurvesFunction::SetCapacity(int n)
@@ -67,22 +65,18 @@ void CSweptCurvesFunction::SetCapacity(int n)
 
 bool CSweptCurvesFunction::AddPoint(double time, const IFunction& curve)
 {
-    IFunction* clone = curve.Clone();
+    std::unique_ptr<IFunction> clone(curve.Clone());
     const int slot = Advance(time);
-    if (slot < 0) {
-        delete clone;
+    if (slot < 0)
         return false;
-    }
     delete m_values[slot];
-    m_values[slot] = clone;
+    m_values[slot] = clone.release();
     return true;
 }
 
 void CSweptCurvesFunction::SetDefaultValue(const IFunction& curve)
 {
-    IFunction* clone = curve.Clone();
-    delete m_defaultValue;
-    m_defaultValue = clone;
+    m_defaultValue.reset(curve.Clone());
 }
 
 double CSweptCurvesFunction::CurveAt(int slot, double x) const
@@ -119,7 +113,7 @@ bool CSweptCurvesFunction::Serialize(Serialization::IWriteDataStream& stream) co
     ok = stream.WriteInt("pointsCount", m_pointsCount) && ok;
     ok = stream.WriteDouble("duration", m_duration) && ok;
     ok = stream.WriteDouble("pointsPerSecond", m_pointsPerSecond) && ok;
-    ok = WriteCurve(stream, "defaultValue", m_defaultValue) && ok;
+    ok = WriteCurve(stream, "defaultValue", m_defaultValue.get()) && ok;
     return ok;
 }
 
@@ -165,15 +159,13 @@ bool CSweptCurvesFunction::ReadCurves(Serialization::IReadDataStream& stream)
 
 bool CSweptCurvesFunction::ReadDefault(Serialization::IReadDataStream& stream)
 {
-    IFunction* candidate = m_defaultValue;
+    IFunction* candidate = m_defaultValue.get();
     if (ReadCurve(stream, "defaultValue", &candidate)) {
-        if (candidate && candidate != m_defaultValue) {
-            delete m_defaultValue;
-            m_defaultValue = candidate;
-        }
+        if (candidate && candidate != m_defaultValue.get())
+            m_defaultValue.reset(candidate);
         return true;
     }
-    if (candidate && candidate != m_defaultValue)
+    if (candidate && candidate != m_defaultValue.get())
         delete candidate;
     if (!stream.IsIncremental())
         ResetDefault();

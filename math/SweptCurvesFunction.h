@@ -5,6 +5,8 @@
 #include "math/Functions.h"
 #include "math/SweptRing.h"
 
+#include <memory>
+
 namespace Tessik::Math {
 class CSweptCurvesFunction : public virtual IBinaryFunction, public TSweptRing<IFunction*>
 {
@@ -38,6 +40,6 @@ private:
     bool ReadCurves(Serialization::IReadDataStream& stream);
     bool ReadDefault(Serialization::IReadDataStream& stream);
 
-    IFunction* m_defaultValue;
+    std::unique_ptr<IFunction> m_defaultValue;
 };
 } // namespace Tessik::Math

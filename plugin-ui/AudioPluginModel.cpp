@@ -85,17 +85,10 @@ private:
 struct CAudioPluginModel::CCachedModel
 {
     Core::CEventProvider event;
-    CSkinModel* model = nullptr;
+    // Goes before the event, which its objects may listen to.
+    std::unique_ptr<CSkinModel> model;
+    // Guarded by the cache's lock.
     int useCount = 1;
-
-    // The last release deletes the model (and what is attached to it) and the entry.
-    static void Release(CCachedModel* entry)
-    {
-        if (--entry->useCount > 0)
-            return;
-        delete entry->model;
-        delete entry;
-    }
 };
 
 namespace {
@@ -105,12 +98,17 @@ struct CModelPathHash
     std::size_t operator()(const std::string& path) const noexcept { return Containers::HashStringKey(path.c_str()); }
 };
 
-using CModelCache = std::unordered_map<std::string, CAudioPluginModel::CCachedModel*, CModelPathHash>;
+// Instances reach the cache on the model thread, or on their own threads once that loop has stopped (at
+// exit): the entries and their use counts are taken under the lock.
+struct CModelCache
+{
+    System::CCriticalSection lock;
+    std::unordered_map<std::string, std::unique_ptr<CAudioPluginModel::CCachedModel>, CModelPathHash> entries{16};
+};
 
-// Touched on the model thread only.
 CModelCache& ModelCache()
 {
-    static CModelCache cache(16);
+    static CModelCache cache;
     return cache;
 }
 
@@ -138,7 +136,9 @@ System::CMessageLoopThread* CAudioPluginModel::GetModelThread()
 
 int CAudioPluginModel::GetCachedModelsCount()
 {
-    return static_cast<int>(ModelCache().size());
+    CModelCache& cache = ModelCache();
+    Core::CLockGuard guard(cache.lock);
+    return static_cast<int>(cache.entries.size());
 }
 
 void CAudioPluginModel::RunOnModelThread(const std::function<void()>& call) const
@@ -172,11 +172,11 @@ void CAudioPluginModel::GetGlobalModelPath(Core::CCharString& out) const
 
 const ISkinModel* CAudioPluginModel::GetModel() const
 {
-    return m_instanceModel;
+    return m_instanceModel.get();
 }
 ISkinModel* CAudioPluginModel::GetModel()
 {
-    return m_instanceModel;
+    return m_instanceModel.get();
 }
 const ISkinModel* CAudioPluginModel::GetSharedModel() const
 {
@@ -276,30 +276,32 @@ void CAudioPluginModel::UnloadInstanceAndSharedModels()
 
 CSkinModel* CAudioPluginModel::AcquireCachedModel(const char* path, bool global)
 {
-    auto& cache = ModelCache();
-    if (auto found = cache.find(path); found != cache.end()) {
+    CModelCache& cache = ModelCache();
+    // Held through the load: a second instance waits for the model rather than loading it twice.
+    Core::CLockGuard guard(cache.lock);
+    if (auto found = cache.entries.find(path); found != cache.entries.end()) {
         ++found->second->useCount;
         found->second->event.Notify();
-        return found->second->model;
+        return found->second->model.get();
     }
     System::CMessageLoopThread* thread = m_modelThread.Get();
-    auto* entry = new CCachedModel;
-    entry->model = new CSkinModel(thread, thread);
+    auto entry = std::make_unique<CCachedModel>();
+    entry->model = std::make_unique<CSkinModel>(thread, thread);
+    CSkinModel& model = *entry->model;
     CLoggedMessageLog log;
-    entry->model->SetDictionaryMessageLog(&log);
-    AppEngine::LoadSkinModelFile(path, *entry->model, log, m_modelCallback);
+    model.SetDictionaryMessageLog(&log);
+    AppEngine::LoadSkinModelFile(path, model, log, m_modelCallback);
     if (HasErrors(log)) {
         // No window to report over while a host creates the plug-in: the reasons go to the log.
         log.LogErrors(path);
-        entry->model->SetDictionaryMessageLog(nullptr);
-        CCachedModel::Release(entry);
+        model.SetDictionaryMessageLog(nullptr);
         return nullptr;
     }
-    cache.emplace(path, entry);
+    cache.entries.emplace(path, std::move(entry));
     if (global && m_connections != nullptr && m_connections->GetFilePaths() != nullptr) {
         const char* folder = m_connections->GetFilePaths()->GetSettingsFolder();
         if (folder != nullptr && folder[0] != '\0' && System::CreateFolder(folder)) {
-            const char* modelName = entry->model->GetName();
+            const char* modelName = model.GetName();
             const bool named = modelName != nullptr && modelName[0] != '\0';
             const std::unique_ptr<char[]> modelFile(System::CFilePath(path).GetFileName());
             Core::CCharString fileName(named ? modelName : modelFile.get());
@@ -308,25 +310,22 @@ CSkinModel* CAudioPluginModel::AcquireCachedModel(const char* path, bool global)
             stateFile.Append(fileName);
             stateFile.Append(".xml");
             // The object is named after the model, or after the state file without its extension.
-            auto* saver =
-                new CGlobalModelAutoLoadSaveUtility(*entry->model, stateFile.GetCString(), fileName.GetCString());
-            entry->model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CGlobalModelAutoLoadSaveUtility>(saver));
+            auto* saver = new CGlobalModelAutoLoadSaveUtility(model, stateFile.GetCString(), fileName.GetCString());
+            model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CGlobalModelAutoLoadSaveUtility>(saver));
         }
     }
-    entry->model->SetDictionaryMessageLog(nullptr);
-    return entry->model;
+    model.SetDictionaryMessageLog(nullptr);
+    return &model;
 }
 
+// The last release deletes the model (and what is attached to it) and the entry.
 void CAudioPluginModel::ReleaseCachedModel(const Core::CCharString& path)
 {
-    auto& cache = ModelCache();
-    auto found = cache.find(path.GetCString());
-    if (found == cache.end())
-        return;
-    CCachedModel* entry = found->second;
-    if (entry->useCount == 1)
-        cache.erase(found);
-    CCachedModel::Release(entry);
+    CModelCache& cache = ModelCache();
+    Core::CLockGuard guard(cache.lock);
+    auto found = cache.entries.find(path.GetCString());
+    if (found != cache.entries.end() && --found->second->useCount == 0)
+        cache.entries.erase(found);
 }
 
 void CAudioPluginModel::LoadGlobalModel()
@@ -371,7 +370,7 @@ void CAudioPluginModel::ReloadInstanceModel()
         return;
     RunOnModelThread([&] {
         System::CMessageLoopThread* thread = m_modelThread.Get();
-        m_instanceModel = new CSkinModel(thread, thread, m_connections->GetModelContext());
+        m_instanceModel = std::make_unique<CSkinModel>(thread, thread, m_connections->GetModelContext());
         m_instancePath = path;
         CLoggedMessageLog log;
         m_instanceModel->SetDictionaryMessageLog(&log);
@@ -381,8 +380,7 @@ void CAudioPluginModel::ReloadInstanceModel()
         m_instanceModel->SetDictionaryMessageLog(nullptr);
         if (HasErrors(log)) {
             log.LogErrors(path.GetCString());
-            delete m_instanceModel;
-            m_instanceModel = nullptr;
+            m_instanceModel.reset();
             m_instancePath.Clear(false);
             return;
         }
@@ -400,8 +398,7 @@ void CAudioPluginModel::UnloadInstanceModel()
         m_instanceModel->GetTrackedStateChangedEvent().RemoveListener(&m_secondaryRelay);
         m_instanceModel->GetStateChangedEvent().RemoveListener(&m_changeRelay);
         m_instanceModel->GetEnableChangedEvent().RemoveListener(&m_enabledRelay);
-        delete m_instanceModel;
-        m_instanceModel = nullptr;
+        m_instanceModel.reset();
         m_instancePath.Clear(false);
     });
 }

@@ -16,6 +16,7 @@
 #include "plugin/CustomPropertyConnection.h"
 
 #include <functional>
+#include <memory>
 
 namespace Tessik::AppEngine {
 class ISkinModel;
@@ -97,7 +98,7 @@ private:
     void OnSecondary();
     void OnEnabledChanged();
 
-    AppEngine::CSkinModel* m_instanceModel = nullptr;
+    std::unique_ptr<AppEngine::CSkinModel> m_instanceModel;
     AppEngine::CSkinModel* m_sharedModel = nullptr;
     AppEngine::CSkinModel* m_globalModel = nullptr;
     IPluginGUIConnections* m_connections = nullptr;

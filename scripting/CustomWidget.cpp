@@ -179,7 +179,8 @@ CCustomWidgetWrapper::CCustomWidgetWrapper(ICustomWidget* widget) : m_widget(wid
 
 CCustomWidgetWrapper::~CCustomWidgetWrapper()
 {
-    delete m_widget;
+    // While the drawer and the light widget it may call back into still stand.
+    m_widget.reset();
 }
 
 void CCustomWidgetWrapper::Invalidate(int x, int y, int width, int height)

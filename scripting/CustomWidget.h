@@ -12,6 +12,8 @@
 #include "platform/win/Gdi.h"
 #include "skin/model/CustomAction.h"
 
+#include <memory>
+
 namespace Tessik::Containers {
 class IConstNamedAttributes;
 }
@@ -113,7 +115,7 @@ public:
     explicit CCustomWidgetWrapper(ICustomWidget* widget);
     ~CCustomWidgetWrapper() override;
 
-    ICustomWidget* GetCustomWidget() const { return m_widget; }
+    ICustomWidget* GetCustomWidget() const { return m_widget.get(); }
 
     GUI::IKeyboardTarget* GetKeyboardTarget() override { return &m_keyboard; }
     GUI::IMouseTarget* GetMouseTarget() override { return &m_mouse; }
@@ -184,7 +186,7 @@ private:
         CCustomWidgetWrapper& m_owner;
     };
 
-    ICustomWidget* m_widget;
+    std::unique_ptr<ICustomWidget> m_widget;
     CGraphics m_graphics;
     CMouseHandler m_mouse{*this};
     CKeyboardHandler m_keyboard{*this};

@@ -45,7 +45,7 @@ CDataBuffer::CDataBuffer(std::size_t size, const Containers::IConstNamedAttribut
     : m_attributes(attributes)
 {
     if (size != 0) {
-        m_bytes = new char[size];
+        m_bytes = std::make_unique_for_overwrite<char[]>(size);
         m_size = size;
     }
 }
@@ -57,10 +57,8 @@ CDataBuffer::~CDataBuffer()
 
 void CDataBuffer::FreeStorage()
 {
-    delete m_object;
-    m_object = nullptr;
-    delete[] m_bytes;
-    m_bytes = nullptr;
+    m_object.reset();
+    m_bytes.reset();
     m_size = 0;
     m_kind = ValueKindNone;
 }
@@ -76,8 +74,8 @@ bool CDataBuffer::SetFixed(std::int32_t kind, const void* value, std::size_t siz
         FreeStorage();
     m_size = size;
     if (m_bytes == nullptr)
-        m_bytes = new char[size];
-    std::memcpy(m_bytes, value, size);
+        m_bytes = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(m_bytes.get(), value, size);
     m_kind = kind;
     return true;
 }
@@ -87,7 +85,7 @@ bool CDataBuffer::GetFixed(std::int32_t kind, T* value) const
 {
     if (!HasFixed(kind, sizeof(T)) || value == nullptr)
         return false;
-    std::memcpy(value, m_bytes, sizeof(T));
+    std::memcpy(value, m_bytes.get(), sizeof(T));
     return true;
 }
 
@@ -114,7 +112,7 @@ bool CDataBuffer::GetBytes(void* destination, std::size_t& size) const
         size = m_size;
         return false;
     }
-    std::memcpy(destination, m_bytes, m_size);
+    std::memcpy(destination, m_bytes.get(), m_size);
     size = m_size;
     return true;
 }
@@ -125,7 +123,7 @@ bool CDataBuffer::EqualsBytes(const void* bytes, std::size_t size) const
         return false;
     if (bytes == nullptr)
         return m_bytes == nullptr || m_size == 0;
-    return m_size == size && (size == 0 || std::memcmp(m_bytes, bytes, size) == 0);
+    return m_size == size && (size == 0 || std::memcmp(m_bytes.get(), bytes, size) == 0);
 }
 
 bool CDataBuffer::EqualsString(const char* text) const
@@ -134,7 +132,7 @@ bool CDataBuffer::EqualsString(const char* text) const
         return false;
     if (text == nullptr)
         return m_bytes == nullptr;
-    return m_bytes != nullptr && m_size == std::strlen(text) + 1 && std::memcmp(m_bytes, text, m_size) == 0;
+    return m_bytes != nullptr && m_size == std::strlen(text) + 1 && std::memcmp(m_bytes.get(), text, m_size) == 0;
 }
 
 bool CDataBuffer::EqualsDouble(double value) const
@@ -171,11 +169,11 @@ bool CDataBuffer::WriteValue(IWriteDataStream& stream, const char* name) const
 {
     switch (m_kind) {
     case ValueKindObject:
-        return m_object != nullptr && stream.WriteObject(name, CMemDataObjectWriter(m_object));
+        return m_object != nullptr && stream.WriteObject(name, CMemDataObjectWriter(m_object.get()));
     case ValueKindBytes:
-        return stream.WriteData(name, m_bytes, m_size);
+        return stream.WriteData(name, m_bytes.get(), m_size);
     case ValueKindString:
-        return m_bytes != nullptr && stream.WriteString(name, m_bytes);
+        return m_bytes != nullptr && stream.WriteString(name, m_bytes.get());
     default:
         break;
     }
@@ -212,7 +210,7 @@ bool CDataBuffer::GetData(char*& data, std::size_t& size)
         size = 0;
         return true;
     }
-    data = CopyBlock(m_bytes, m_size);
+    data = CopyBlock(m_bytes.get(), m_size);
     size = m_size;
     return true;
 }
@@ -230,7 +228,7 @@ bool CDataBuffer::GetString(char*& text)
 {
     if (m_kind != ValueKindString)
         return false;
-    text = m_bytes != nullptr ? CopyBlock(m_bytes, m_size) : nullptr;
+    text = m_bytes != nullptr ? CopyBlock(m_bytes.get(), m_size) : nullptr;
     return true;
 }
 
@@ -268,7 +266,9 @@ bool CDataBuffer::SetObject(const ISerialize& object)
     }
     FreeStorage();
     NestedDataObjectMaker maker = g_maker.load();
-    if (maker == nullptr || (m_object = maker(m_attributes)) == nullptr)
+    if (maker != nullptr)
+        m_object.reset(maker(m_attributes));
+    if (m_object == nullptr)
         return false;
     m_kind = ValueKindObject;
     m_size = ObjectMarkerSize;
@@ -281,9 +281,9 @@ bool CDataBuffer::SetData(const void* data, std::size_t size)
     if (!(m_kind == ValueKindBytes && m_size == size))
         FreeStorage();
     if (m_bytes == nullptr)
-        m_bytes = new char[size > 0 ? size : 1];
+        m_bytes = std::make_unique_for_overwrite<char[]>(size > 0 ? size : 1);
     if (size > 0)
-        std::memcpy(m_bytes, data, size);
+        std::memcpy(m_bytes.get(), data, size);
     m_size = size;
     m_kind = ValueKindBytes;
     return true;
@@ -294,7 +294,7 @@ bool CDataBuffer::SetString(const char* text)
     FreeStorage();
     if (text != nullptr) {
         m_size = std::strlen(text) + 1;
-        m_bytes = CopyBlock(text, m_size);
+        m_bytes.reset(CopyBlock(text, m_size));
     }
     m_kind = ValueKindString;
     return true;
@@ -339,7 +339,7 @@ bool CDataBuffer::Serialize(IWriteDataStream& stream) const
         valueWritten = m_object != nullptr && stream.WriteObject("value", *m_object);
         break;
     case ValueKindString:
-        valueWritten = stream.WriteString("value", m_bytes != nullptr ? m_bytes : "");
+        valueWritten = stream.WriteString("value", m_bytes != nullptr ? m_bytes.get() : "");
         break;
     default:
         // A fixed-size kind with another size writes no value.
@@ -384,7 +384,9 @@ bool CDataBuffer::DeSerializeObject(IReadDataStream& stream, bool typeFound, boo
     if (!reused) {
         FreeStorage();
         NestedDataObjectMaker maker = g_maker.load();
-        if (maker == nullptr || (m_object = maker(m_attributes)) == nullptr)
+        if (maker != nullptr)
+            m_object.reset(maker(m_attributes));
+        if (m_object == nullptr)
             return false;
         m_kind = ValueKindObject;
         m_size = ObjectMarkerSize;
@@ -450,7 +452,9 @@ bool CDataBuffer::DeSerializeBlock(IReadDataStream& stream, std::int32_t kind, b
             if (size >= 0) {
                 // Takes the stream's array over as the storage.
                 FreeStorage();
-                m_bytes = data != nullptr ? data : new char[1];
+                m_bytes.reset(data);
+                if (m_bytes == nullptr)
+                    m_bytes = std::make_unique<char[]>(1);
                 m_size = static_cast<std::uint64_t>(size);
                 m_kind = ValueKindBytes;
                 read = true;

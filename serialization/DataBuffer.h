@@ -5,6 +5,8 @@
 #include "core/TypeInfo.h"
 #include "serialization/DataHolder.h"
 
+#include <memory>
+
 namespace Tessik::Serialization {
 
 // The nested value of the "Object" kind: the in-memory data object. That class keeps its values in data
@@ -81,7 +83,7 @@ public:
 
     std::int32_t GetKind() const { return m_kind; }
     std::uint64_t GetSize() const { return m_size; }
-    const INestedDataObject* GetObject() const { return m_object; }
+    const INestedDataObject* GetObject() const { return m_object.get(); }
 
 private:
     void FreeStorage();
@@ -98,8 +100,8 @@ private:
     bool m_incremental = false;
     std::uint64_t m_size = 0;
     std::int32_t m_kind = ValueKindNone;
-    char* m_bytes = nullptr;
-    INestedDataObject* m_object = nullptr;
+    std::unique_ptr<char[]> m_bytes;
+    std::unique_ptr<INestedDataObject> m_object;
     const Containers::IConstNamedAttributes* m_attributes;
 };
 

@@ -113,19 +113,15 @@ public:
         if (type != nullptr && currentType != nullptr && std::strcmp(currentType, type.get()) == 0)
             return ReadContent(stream, *current, type.get());
 
-        T* created = static_cast<T*>(Runtime::CreateObject(type.get(), Runtime::TTypeId<T>::Id));
+        std::unique_ptr<T> created(static_cast<T*>(Runtime::CreateObject(type.get(), Runtime::TTypeId<T>::Id)));
         if (created == nullptr) {
             *m_target = nullptr;
             return false;
         }
         if (m_initCommand != nullptr)
-            m_initCommand->Execute(created);
+            m_initCommand->Execute(created.get());
         const bool read = ReadContent(stream, *created, type.get());
-        if (!read) {
-            delete created;
-            created = nullptr;
-        }
-        *m_target = created;
+        *m_target = read ? created.release() : nullptr;
         return read;
     }
 

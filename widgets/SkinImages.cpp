@@ -62,8 +62,8 @@ CSkinImage LoadSkinImage(CSkinUIElementsHandler& handler, const Attributes& attr
     if (path.empty())
         return loaded;
     Graphics::IGraphicResourcesManager& graphics = resources->GetGraphicResourcesManager();
-    loaded.image = mask.empty() ? graphics.CreateImageResource(path.c_str(), scale)
-                                : graphics.CreateCompositeImageResource(path.c_str(), mask.c_str(), scale);
+    loaded.image.reset(mask.empty() ? graphics.CreateImageResource(path.c_str(), scale)
+                                    : graphics.CreateCompositeImageResource(path.c_str(), mask.c_str(), scale));
     if (loaded.image == nullptr || opaqueMouseMask)
         return loaded;
     std::string mouseMask;
@@ -71,9 +71,9 @@ CSkinImage LoadSkinImage(CSkinUIElementsHandler& handler, const Attributes& attr
         mouseMask = FoundImagePath(parser, attributes, parts, {"_mouse", "_mask"});
     // An image with transparency takes the mouse where it is opaque: its alpha is the mask, whatever its colours.
     if (mouseMask.empty() && loaded.image->IsTransparent())
-        loaded.mouseMask = graphics.CreateAlphaBitmapResource(path.c_str(), scale);
+        loaded.mouseMask.reset(graphics.CreateAlphaBitmapResource(path.c_str(), scale));
     else if (!mouseMask.empty())
-        loaded.mouseMask = graphics.CreateImageResource(mouseMask.c_str(), scale);
+        loaded.mouseMask.reset(graphics.CreateImageResource(mouseMask.c_str(), scale));
     return loaded;
 }
 
@@ -98,12 +98,10 @@ void LoadStateImages(CSkinUIElementsHandler& handler, const Attributes& attribut
         std::vector<const char*> parts = base;
         if (suffix != nullptr)
             parts.push_back(suffix);
-        const CSkinImage loaded = LoadSkinImage(handler, attributes, parts);
-        if (loaded.image == nullptr)
-            continue;
-        if (!set(slot, loaded.image, loaded.mouseMask)) {
-            delete loaded.image;
-            delete loaded.mouseMask;
+        CSkinImage loaded = LoadSkinImage(handler, attributes, parts);
+        if (loaded.image != nullptr && set(slot, loaded.image.get(), loaded.mouseMask.get())) {
+            static_cast<void>(loaded.image.release());
+            static_cast<void>(loaded.mouseMask.release());
         }
     }
 }

@@ -3,14 +3,12 @@
 // of a pushable widget; and the "<id>.pushed" object of its state.
 #pragma once
 
+#include "graphics/ImageResource.h"
 #include "serialization/NamedAttributes.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
-
-namespace Tessik::Graphics {
-class ISharedImageResource;
-} // namespace Tessik::Graphics
 
 namespace Tessik::DataModel::GUIWidgets {
 class CPushableWidgetState;
@@ -22,16 +20,16 @@ class CSkinUIElementsHandler;
 
 struct CSkinImage
 {
-    // Both owned by the caller; null when absent.
-    Graphics::ISharedImageResource* image = nullptr;
-    Graphics::ISharedImageResource* mouseMask = nullptr;
+    // Null when absent.
+    std::unique_ptr<Graphics::ISharedImageResource> image;
+    std::unique_ptr<Graphics::ISharedImageResource> mouseMask;
 };
 
 // The parts name the attribute ("image", "_hover"); nothing without a resources manager or a file.
 CSkinImage LoadSkinImage(CSkinUIElementsHandler& handler, const Containers::IConstNamedAttributes& attributes,
                          const std::vector<const char*>& parts);
 
-// Takes the image and mask of a state slot; false leaves them with the caller, who frees them.
+// Takes the image and mask of a state slot; false leaves them with the caller.
 using StateImageSetter =
     std::function<bool(int slot, Graphics::ISharedImageResource* image, Graphics::ISharedImageResource* mask)>;
 // The states of base (and base with "_selected" and the like): normal, disabled, hover, focus and, when asked,

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -204,51 +204,99 @@ TEST(WorkerThreadsPoolThreads, TasksTriggeredTogetherAllRunAndNoTriggerIsLostAcr
     }
 }
 
-// A task of no pool whose trigger takes a while: between it and the next task, a thread woken for the first
-// has long taken it and runs it.
-class CSlowTrigger final : public IPoolWorkerTask
+// The pool's wakes and sleeping threads, which a test waits on (bounded) in place of letting time pass.
+class CPoolEvents final : public IWorkerThreadsPoolObserver
 {
 public:
+    void OnWakesReleased(int count) override
+    {
+        Change([&] { m_wakes += count; });
+    }
+    void OnThreadSleeps() override
+    {
+        Change([&] { ++m_sleeping; });
+    }
+    void OnThreadWakes() override
+    {
+        Change([&] { --m_sleeping; });
+    }
+    bool WaitUntilAsleep(int threads)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, TessikTest::kWaitBound, [&] { return m_sleeping == threads; });
+    }
+    int Wakes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_wakes;
+    }
+
+private:
+    template <class F>
+    void Change(F change)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        change();
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_wakes = 0;
+    int m_sleeping = 0;
+};
+
+// A task of no pool, triggered between two of the pool's: it notes the wakes the pool has released so far.
+class CWakesAtTrigger final : public IPoolWorkerTask
+{
+public:
+    explicit CWakesAtTrigger(CPoolEvents& events) : m_events(events) {}
     void Trigger() override
     {
         ++triggers;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        wakesSeen = m_events.Wakes();
     }
     bool RunIfPending() override { return false; }
     int triggers = 0;
+    int wakesSeen = -1;
+
+private:
+    CPoolEvents& m_events;
 };
 
 TEST(WorkerThreadsPoolThreads, TasksTriggeredAsOneRunOnTheOneThreadTheyWake)
 {
+    CPoolEvents events;
     CWorkerThreadsPool pool(2, 0.5f);
+    pool.SetObserver(&events);
     std::thread::id ranA, ranB;
-    // A runs long enough that B, triggered on its own meanwhile, would wake the second thread.
-    CFunctionCommand a([&] {
-        ranA = std::this_thread::get_id();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    });
+    CFunctionCommand a([&] { ranA = std::this_thread::get_id(); });
     CFunctionCommand b([&] { ranB = std::this_thread::get_id(); });
     std::unique_ptr<IPoolWorkerTask> taskA(pool.CreateTask(&a, false));
     std::unique_ptr<IPoolWorkerTask> taskB(pool.CreateTask(&b, false));
-    CSlowTrigger slow;
+    CWakesAtTrigger between(events);
     // A task of another pool is woken by its own pool.
     CWorkerThreadsPool otherPool(1, 0.5f);
     std::atomic<int> otherRuns{0};
     CFunctionCommand other([&] { ++otherRuns; });
     std::unique_ptr<IPoolWorkerTask> otherTask(otherPool.CreateTask(&other, false));
     ASSERT_EQ(pool.GetThreadsCount(), 2);
-    IPoolWorkerTask* tasks[] = {taskA.get(), nullptr, &slow, otherTask.get(), taskB.get()};
+    IPoolWorkerTask* tasks[] = {taskA.get(), nullptr, &between, otherTask.get(), taskB.get()};
     constexpr int kRounds = 20;
     for (int round = 0; round < kRounds; ++round) {
         // The threads settle asleep first: one still taking its last look from the round before would take
         // A while the wake goes to the other.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(events.WaitUntilAsleep(2)) << "round " << round;
+        const int wakes = events.Wakes();
         pool.TriggerTogether(tasks, 5);
         ASSERT_TRUE(pool.WaitUntilIdle(20000));
         ASSERT_TRUE(otherPool.WaitUntilIdle(20000));
+        // One wake, once every task is pending: a wake for A alone would let a second thread take B.
+        ASSERT_EQ(between.wakesSeen, wakes) << "round " << round;
+        ASSERT_EQ(events.Wakes(), wakes + 1) << "round " << round;
         ASSERT_EQ(ranA, ranB) << "round " << round;
         ASSERT_EQ(otherRuns.load(), round + 1);
     }
     // A task of another kind is triggered on its own.
-    EXPECT_EQ(slow.triggers, kRounds);
+    EXPECT_EQ(between.triggers, kRounds);
 }

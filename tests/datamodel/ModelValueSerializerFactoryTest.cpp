@@ -2,7 +2,7 @@
 
 #include "datamodel/Action.h"
 #include "datamodel/CaptureObjectIds.h"
-#include "datamodel/FileLoader.h"
+#include "datamodel/FileLoaderSaver.h"
 #include "datamodel/ModelFixture.h"
 #include "datamodel/ObjectsGroup.h"
 #include "serialization/DataBuffer.h"

@@ -20,16 +20,14 @@ constexpr int kMaxTipWidth = 4096;
 
 CTooltipBase::TTArea::TTArea(CTooltipBase& tooltip, IWidgetBase& widget, ILightWidget* light, ITooltipText* text,
                              bool ownsText)
-    : m_inputCommand(&tooltip, &CTooltipBase::OnHostInput), m_text(text), m_ownsText(ownsText), m_widget(widget),
-      m_light(light), m_tooltip(tooltip)
+    : m_inputCommand(&tooltip, &CTooltipBase::OnHostInput), m_text(text, ownsText), m_widget(widget), m_light(light),
+      m_tooltip(tooltip)
 {
 }
 
 CTooltipBase::TTArea::~TTArea()
 {
     Unregister();
-    if (m_ownsText)
-        delete m_text;
 }
 
 void CTooltipBase::TTArea::Register()
@@ -42,9 +40,9 @@ void CTooltipBase::TTArea::Register()
         m_widget.GetMouseOverEvent().AddListener(m_mouseOverCommand);
         m_mouseOverRegistered = true;
     }
-    if (m_text && !m_textRegistered) {
-        m_text->GetValueChangedEvent().AddListener(m_textChangedCommand);
-        m_textRegistered = m_text;
+    if (m_text.GetObject() && !m_textRegistered) {
+        m_text.GetObject()->GetValueChangedEvent().AddListener(m_textChangedCommand);
+        m_textRegistered = m_text.GetObject();
     }
 }
 
@@ -82,14 +80,14 @@ void CTooltipBase::TTArea::OnTextChanged()
 
 void CTooltipBase::TTArea::PushText()
 {
-    if (ITooltipText* text = m_text ? m_text : m_tooltip.m_text)
+    if (ITooltipText* text = m_text.GetObject() ? m_text.GetObject() : m_tooltip.m_text.GetObject())
         m_tooltip.SetToolText(text->GetValue());
 }
 
 // ---- CTooltipBase ----
 
 CTooltipBase::CTooltipBase(ITooltipText* text, int balloonStyle, bool ownsText)
-    : m_balloonStyle(balloonStyle), m_text(text), m_ownsText(ownsText)
+    : m_balloonStyle(balloonStyle), m_text(text, ownsText)
 {
 }
 
@@ -98,8 +96,6 @@ CTooltipBase::~CTooltipBase()
     UnregisterAll();
     Destroy();
     m_areas.clear();
-    if (m_ownsText)
-        delete m_text;
 }
 
 CTooltipBase::TTArea* CTooltipBase::FindArea(const IWidgetBase* widget) const
@@ -127,7 +123,7 @@ bool CTooltipBase::Create(IWidget* parent)
         return false;
     parent->SetMouseSensitive(true);
     if (!FindArea(parent))
-        m_areas.push_back(std::make_unique<TTArea>(*this, *parent, nullptr, m_text, false));
+        m_areas.push_back(std::make_unique<TTArea>(*this, *parent, nullptr, m_text.GetObject(), false));
     return CreateToolWindow(parent);
 }
 
@@ -141,7 +137,7 @@ bool CTooltipBase::CreateInWidget(IWidgetBase* logicalParent)
     bool added = false;
     if (!FindArea(logicalParent)) {
         if (auto* light = dynamic_cast<ILightWidget*>(logicalParent))
-            added = AddTool(light, m_text, false);
+            added = AddTool(light, m_text.GetObject(), false);
     }
     return CreateToolWindow(root) && added;
 }
@@ -169,8 +165,8 @@ bool CTooltipBase::CreateToolWindow(IWidget* host)
     static char16_t noText[] = u"No text";
     info.lpszText = noText;
     Win::SendMessageW(m_window, Win::TTM_ADDTOOLW, 0, reinterpret_cast<Win::LPARAM>(&info));
-    if (m_text)
-        SetToolText(m_text->GetValue());
+    if (ITooltipText* text = m_text.GetObject())
+        SetToolText(text->GetValue());
     // With a maximum width the control breaks the tip at the text's line breaks.
     Win::SendMessageW(m_window, Win::TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
     return true;

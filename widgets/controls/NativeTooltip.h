@@ -6,6 +6,7 @@
 
 #include "core/Command.h"
 #include "core/Holder.h"
+#include "core/Ownership.h"
 #include "datamodel/Capture.h"
 #include "datamodel/CaptureText.h"
 #include "gui/LightWidget.h"
@@ -57,8 +58,7 @@ private:
     bool m_showOnClick = false;
     CNativeControlFont m_font;
     bool m_fontSet = false;
-    ITooltipText* m_text;
-    bool m_ownsText;
+    Core::TOwnership<ITooltipText> m_text;
     std::vector<std::unique_ptr<TTArea>> m_areas;
 };
 
@@ -83,8 +83,7 @@ private:
     Core::TCommand<TTArea> m_textChangedCommand{this, &TTArea::OnTextChanged};
     Core::TCommand<TTArea> m_mouseOverCommand{this, &TTArea::OnMouseOverChanged};
     Core::TArgCommand<CTooltipBase, const IEvent&> m_inputCommand;
-    ITooltipText* m_text;
-    bool m_ownsText;
+    Core::TOwnership<ITooltipText> m_text;
     IWidgetBase& m_widget;
     ILightWidget* m_light;
     CTooltipBase& m_tooltip;

@@ -581,11 +581,11 @@ private:
     bool StartImage(const Attributes& attributes)
     {
         auto* image = new GUI::LightWidgets::CBitmapLightWidget();
-        const CSkinImage loaded = LoadSkinImage(m_handler, attributes, {"image"});
+        CSkinImage loaded = LoadSkinImage(m_handler, attributes, {"image"});
         if (loaded.image != nullptr)
-            image->imageGraphics.SetImage(loaded.image, true);
-        // The widget shows the image's own alpha, so a separate mouse mask adds nothing here.
-        delete loaded.mouseMask;
+            image->imageGraphics.SetImage(loaded.image.release(), true);
+        // The widget shows the image's own alpha, so a separate mouse mask adds nothing here: it goes with
+        // the loaded record.
         const bool repeat = attributes.IsTrue("repeat");
         if (attributes.IsTrue("stretch"))
             image->imageGraphics.SetDrawMode(Graphics::kImageStretched);
@@ -602,10 +602,9 @@ private:
             "_right",    "_bottom_left", "_bottom",    "_bottom_right"};
         auto* box = new CGUIImageGroupBox();
         for (int index = 0; index < CImageGroupBoxGraphics::kParts; ++index) {
-            const CSkinImage loaded = LoadSkinImage(m_handler, attributes, {"image", kParts[index]});
-            delete loaded.mouseMask;
+            CSkinImage loaded = LoadSkinImage(m_handler, attributes, {"image", kParts[index]});
             if (loaded.image != nullptr)
-                box->GetBoxGraphics().SetPartImage(index, loaded.image, true);
+                box->GetBoxGraphics().SetPartImage(index, loaded.image.release(), true);
         }
         if (attributes.IsTrue("stretch"))
             box->GetBoxGraphics().SetBoxMode(Graphics::kImageStretched);

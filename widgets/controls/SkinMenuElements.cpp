@@ -104,11 +104,6 @@ public:
         : m_factory(factory), m_popup(popup), m_parent(parent)
     {
     }
-    ~CMenuItemConnect() override
-    {
-        if (!m_subMenuGiven)
-            delete m_subMenu;
-    }
 
     void SetTexts(const Attributes& attributes)
     {
@@ -124,13 +119,17 @@ public:
     }
     void SetSeparator() { m_separator = true; }
     void SetHasChildren() { m_hasChildren = true; }
-    // Replaces (and deletes) an earlier sub-menu; a sub-menu that is not owned is never deleted.
-    void SetSubMenu(GUI::IMenu* menu, bool owned)
+    // The item's own sub-menu: it goes to the menu the item joins at link time.
+    void SetSubMenu(std::unique_ptr<GUI::IMenu> menu)
     {
-        if (!m_subMenuGiven)
-            delete m_subMenu;
-        m_subMenu = menu;
-        m_subMenuGiven = !owned;
+        m_ownedSubMenu = std::move(menu);
+        m_subMenu = m_ownedSubMenu.get();
+    }
+    // A sub-menu that lives elsewhere: the item only adds it.
+    void UseSubMenu(GUI::IMenu& menu)
+    {
+        m_ownedSubMenu.reset();
+        m_subMenu = &menu;
     }
 
     bool Execute() override
@@ -142,9 +141,10 @@ public:
         int position = -1;
         if (m_hasChildren) {
             if (m_subMenu == nullptr)
-                m_subMenu = new GUI::CMenu(m_name.c_str());
-            position = target->AddSubMenu(m_subMenu, !m_subMenuGiven);
-            m_subMenuGiven = true;
+                SetSubMenu(std::make_unique<GUI::CMenu>(m_name.c_str()));
+            // The children link after this item and add to the sub-menu, which the target owns from here on.
+            position = target->AddSubMenu(m_subMenu, m_ownedSubMenu != nullptr);
+            static_cast<void>(m_ownedSubMenu.release());
         } else if (m_hasAction) {
             IConstAction* action = GetAction(m_factory.GetLookupDictionary(), m_actionId.c_str());
             if (action != nullptr) {
@@ -171,8 +171,9 @@ private:
     CSkinModelFactory& m_factory;
     GUI::IMenu* m_popup;
     CMenuItemConnect* m_parent;
+    // Held until a menu takes it; m_subMenu stays valid as long as that menu.
+    std::unique_ptr<GUI::IMenu> m_ownedSubMenu;
     GUI::IMenu* m_subMenu = nullptr;
-    bool m_subMenuGiven = false;
     std::string m_name, m_actionId, m_checkId;
     bool m_hasAction = false, m_hasCheck = false, m_separator = false, m_hasChildren = false;
 };
@@ -236,7 +237,7 @@ public:
             // The first listing waits for the element's own items, which link after its start.
             if (!m_refreshes.empty()) {
                 if (m_refreshes.back() != nullptr)
-                    m_handler.GetModelFactory().AddLinkCommand(m_refreshes.back());
+                    m_handler.GetModelFactory().AddLinkCommand(m_refreshes.back().release());
                 m_refreshes.pop_back();
             }
             return true;
@@ -247,8 +248,6 @@ public:
     {
         m_popup = nullptr;
         m_items.clear();
-        for (Core::TIReturnCommand<bool>* refresh : m_refreshes)
-            delete refresh;
         m_refreshes.clear();
     }
     ~CMenuElementsFamily() override { Reset(); }
@@ -315,12 +314,12 @@ private:
                 parent->SetHasChildren();
             auto* item = new CMenuItemConnect(factory, parent != nullptr ? nullptr : m_popup, parent);
             const char* name = attributes.GetValue("name");
-            auto* subMenu = new GUI::CMenu(name != nullptr ? name : "");
-            item->SetSubMenu(subMenu, true);
+            auto subMenu = std::make_unique<GUI::CMenu>(name != nullptr ? name : "");
+            menu = subMenu.get();
+            item->SetSubMenu(std::move(subMenu));
             item->SetHasChildren();
             item->SetTexts(attributes);
             factory.AddLinkCommand(item);
-            menu = subMenu;
         }
 
         IFileMenuBuilder* builder = m_maker(*menu);
@@ -362,11 +361,12 @@ private:
 
         // The element's own items go to the builder, which replays them around the files.
         auto* items = new CMenuItemConnect(factory, nullptr, nullptr);
-        items->SetSubMenu(&builder->GetSubItemsMenu(), false);
+        items->UseSubMenu(builder->GetSubItemsMenu());
         items->SetHasChildren();
         factory.AddLinkCommand(items);
         m_items.push_back(items);
-        m_refreshes.push_back(attributes.IsFalse("scan_on_load") ? nullptr : new CFileMenuRefresh(*builder));
+        m_refreshes.push_back(attributes.IsFalse("scan_on_load") ? nullptr
+                                                                 : std::make_unique<CFileMenuRefresh>(*builder));
         return result;
     }
 
@@ -408,7 +408,7 @@ private:
     GUI::IMenu* m_popup = nullptr;
     std::vector<CMenuItemConnect*> m_items;
     // One entry per open FILE_SELECT_MENU: its first listing, queued at its end (null: none).
-    std::vector<Core::TIReturnCommand<bool>*> m_refreshes;
+    std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> m_refreshes;
 };
 
 } // namespace
