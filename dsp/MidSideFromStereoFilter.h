@@ -199,6 +199,9 @@ public:
         const bool result = m_inner.ProcessSilentInput(inner);
         if (HasInnerChannels(false) && outputCount >= 2)
             Decode(*block.outputs, std::max(block.sampleCount, 0), block.valueChanges);
+        else if (block.valueChanges != nullptr && block.valueChanges->GetEndValues() != nullptr)
+            // Nothing decoded: the matrix still takes the block's values, which no later block hands over again.
+            UpdateMatrixState(block.valueChanges->GetEndValues()->GetParamsValues(), 0);
         return result;
     }
     void CompleteInit() override { m_inner.CompleteInit(); }

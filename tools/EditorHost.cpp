@@ -50,7 +50,8 @@ bool CEditorWindow::Open(const char* displayName, const std::string& title, std:
         error = "cannot open the X display";
         return false;
     }
-    EditorSize(m_host, m_width, m_height);
+    if (sizeBeforeOpen)
+        EditorSize(m_host, m_width, m_height);
     // Some editors know their size only once open: a small window then grows to it.
     const int width = m_width > 0 ? m_width : 320;
     const int height = m_height > 0 ? m_height : 200;

@@ -28,6 +28,9 @@ public:
     // Opens the display (null: $DISPLAY), makes the window at the editor's size, shows it and opens the editor in
     // it. False with error set when the plug-in has no editor, there is no display or the editor refuses.
     bool Open(const char* displayName, const std::string& title, std::string& error);
+    // Hosts that ask the editor's size only once it is open (effEditOpen before the first effEditGetRect) clear
+    // this before Open.
+    bool sizeBeforeOpen = true;
     // One idle call to the editor, then the window's events (closing, resizing); false once the user closed it.
     bool Idle();
     // Closes the editor, then the window and the display.
