@@ -276,18 +276,20 @@ void Paced(benchmark::State& state, EPaced which, int fftSize, int frames, int i
     if (which == EPaced::floor)
         worker = std::make_unique<CIdleWorker>();
     int pending = 0;
+    // Without analysers the host still fills a block for each instance: what its own part costs.
+    const int buffers = std::max(instances, 1);
+    blocks.reserve(static_cast<std::size_t>(buffers));
+    for (int i = 0; i < buffers; ++i)
+        blocks.emplace_back(channels, frames);
     if (which == EPaced::ours || which == EPaced::other) {
-        blocks.reserve(static_cast<std::size_t>(instances));
         for (int i = 0; i < instances; ++i) {
             hosts.push_back(std::make_unique<CVST2Host>());
             if (!LoadPaced(state, *hosts.back(), which == EPaced::ours, mono, fftSize, kRate, frames))
                 return;
-            blocks.emplace_back(channels, frames);
         }
     }
     const std::vector<std::vector<float>> noise =
         silent ? std::vector<std::vector<float>>(2, std::vector<float>(kSecond)) : PinkNoise(2, kSecond);
-    CBlock hostBlock(channels, frames);
     const auto period =
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(frames / kRate));
     auto next = std::chrono::steady_clock::now();
@@ -297,19 +299,17 @@ void Paced(benchmark::State& state, EPaced which, int fftSize, int frames, int i
     auto run = [&](int count) {
         for (int b = 0; b < count; ++b) {
             const std::size_t offset = static_cast<std::size_t>(b % blocksPerCycle) * static_cast<std::size_t>(frames);
-            if (hosts.empty())
-                for (int c = 0; c < channels; ++c)
-                    std::memcpy(hostBlock.inputs[static_cast<std::size_t>(c)],
-                                noise[static_cast<std::size_t>(c)].data() + offset, sizeof(float) * frames);
             if (worker && (pending += frames) >= fftSize) {
                 pending -= fftSize;
                 worker->Wake();
             }
-            for (std::size_t i = 0; i < hosts.size(); ++i) {
+            for (std::size_t i = 0; i < blocks.size(); ++i) {
                 CBlock& block = blocks[i];
                 for (int c = 0; c < channels; ++c)
                     std::memcpy(block.inputs[static_cast<std::size_t>(c)],
                                 noise[static_cast<std::size_t>(c)].data() + offset, sizeof(float) * frames);
+                if (i >= hosts.size())
+                    continue;
                 AEffect* effect = hosts[i]->GetEffect();
                 const auto t0 = std::chrono::steady_clock::now();
                 effect->processReplacing(effect, block.inputs.data(), block.outputs.data(), frames);
@@ -373,9 +373,10 @@ void BM_PacedMonoPlugins_Reference(benchmark::State& state)
     Paced(state, EPaced::other, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
           static_cast<int>(state.range(2)), false, true);
 }
+// Arguments: block size, instances: the host's own part of the cases above, which both sides pay.
 void BM_PacedHost(benchmark::State& state)
 {
-    Paced(state, EPaced::none, 0, 512, 0);
+    Paced(state, EPaced::none, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 void BM_PacedWorkerFloor(benchmark::State& state)
 {
@@ -437,7 +438,13 @@ BENCHMARK(BM_PacedStereoPlugins)->Apply(PacedCases);
 BENCHMARK(BM_PacedStereoPlugins_Reference)->Apply(PacedCases);
 BENCHMARK(BM_PacedMonoPlugins)->Apply(PacedCases);
 BENCHMARK(BM_PacedMonoPlugins_Reference)->Apply(PacedCases);
-BENCHMARK(BM_PacedHost)->Arg(0)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedHost)
+    ->Args({512, 1})
+    ->Args({512, 16})
+    ->Args({64, 16})
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedWorkerFloor)->Arg(2048)->Arg(4096)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedStereoPluginSilence)->Arg(2048)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StereoPlugin)->Arg(64)->Arg(512)->Arg(2048);
