@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,6 +139,7 @@ const char* StereoPath()
 
 // Debian's lsp-plugins-vst; scripts/bench.sh installs it when it is missing.
 constexpr const char* kOtherAnalyser = "/usr/lib/vst/lsp-plugins/spectrum-analyzer-x2.so";
+constexpr const char* kOtherMonoAnalyser = "/usr/lib/vst/lsp-plugins/spectrum-analyzer-x1.so";
 
 // Sets a parameter to the first normalised value whose display reads text.
 bool SetByDisplay(CVST2Host& host, const std::string& name, const std::string& text)
@@ -178,11 +180,11 @@ std::vector<std::vector<float>> PinkNoise(int channels, int frames)
     return noise;
 }
 
-// Stereo pink noise at 48 kHz in 512-sample blocks, each block handed over no earlier than its time, the
-// editor closed. One iteration is two seconds of audio after a quarter of a second of warm-up; its time is
-// the CPU time of all the process's threads per second of audio (1 ms is 0.1 % of a core), and the counter
-// audio_thread_cpu the part of this thread, which calls process as a host's audio thread does, and
-// sleeps_per_s the process's sleeps (wake-ups) per second of audio.
+// Stereo pink noise at 48 kHz, each block handed over no earlier than its time, the editor closed. One
+// iteration is two seconds of audio after a quarter of a second of warm-up; its time is the CPU time of all
+// the process's threads per second of audio (1 ms is 0.1 % of a core), and the counter audio_thread_cpu the
+// part of this thread, which calls process as a host's audio thread does, and sleeps_per_s the process's
+// sleeps (wake-ups) per second of audio.
 // BM_PacedHost runs the same loop without a plug-in: what the pacing itself costs, in both figures;
 // BM_PacedWorkerFloor/N adds to it what our analyser's thread roles cost before any analysis: a thread that
 // sleeps on a futex word without a time-out and is woken from the host's thread each time N new samples have
@@ -228,66 +230,89 @@ private:
     std::thread m_thread;
 };
 
-void Paced(benchmark::State& state, EPaced which, bool silent = false)
+// Loads one analyser set to the FFT size; false, the benchmark skipped, when it does not load or the size or
+// the channels cannot be set.
+bool LoadPaced(benchmark::State& state, CVST2Host& host, bool ours, bool mono, int fftSize, double rate, int frames)
 {
-    const bool ours = which == EPaced::ours;
+    std::string error;
+    const char* path = ours ? (mono ? PluginPath("VARNOLUX_BENCH_MONO_PLUGIN", VARNOLUX_MONO_PLUGIN) : StereoPath())
+                            : (mono ? kOtherMonoAnalyser : kOtherAnalyser);
+    if (!host.Load(path, error)) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    // Our precision p analyses 2^(p + 4) points; the other analyser names its size in points (at most
+    // 16384 in the Debian build, which then stands in for larger sizes), and its second channel starts off.
+    bool configured = false;
+    if (ours) {
+        configured = SetByDisplay(host, "Precision", std::to_string(__builtin_ctz(static_cast<unsigned>(fftSize)) - 4));
+    } else if (mono || SetByDisplay(host, "on_1", "on")) {
+        for (int size = fftSize; size >= 1024 && !configured; size /= 2) {
+            configured = SetByDisplay(host, "tol", std::to_string(size));
+            if (configured && size != fftSize)
+                state.SetLabel("its largest size " + std::to_string(size));
+        }
+    }
+    if (!configured) {
+        state.SkipWithError("the FFT size or the channels could not be set");
+        return false;
+    }
+    host.Start(rate, frames);
+    return true;
+}
+
+// The paced host of `instances` analysers of one kind, run one after the other on this thread for every
+// block, as a host runs the plug-ins of a session's tracks; each has its own buffers, as each track has.
+void Paced(benchmark::State& state, EPaced which, int fftSize, int frames, int instances, bool silent = false,
+           bool mono = false)
+{
     constexpr double kRate = 48000;
-    constexpr int kBlock = 512;
-    constexpr int kSecond = 94 * kBlock;
-    const int fftSize = static_cast<int>(state.range(0));
-    CVST2Host host;
+    // A little over a second that whole blocks of 64 and of 512 fill.
+    constexpr int kSecond = 94 * 512;
+    const int channels = mono ? 1 : 2;
+    std::vector<std::unique_ptr<CVST2Host>> hosts;
+    std::vector<CBlock> blocks;
     std::unique_ptr<CIdleWorker> worker;
     if (which == EPaced::floor)
         worker = std::make_unique<CIdleWorker>();
     int pending = 0;
-    if (which != EPaced::none && which != EPaced::floor) {
-        std::string error;
-        if (!host.Load(ours ? StereoPath() : kOtherAnalyser, error)) {
-            state.SkipWithError(error.c_str());
-            return;
+    // Without analysers the host still fills a block for each instance: what its own part costs.
+    const int buffers = std::max(instances, 1);
+    blocks.reserve(static_cast<std::size_t>(buffers));
+    for (int i = 0; i < buffers; ++i)
+        blocks.emplace_back(channels, frames);
+    if (which == EPaced::ours || which == EPaced::other) {
+        for (int i = 0; i < instances; ++i) {
+            hosts.push_back(std::make_unique<CVST2Host>());
+            if (!LoadPaced(state, *hosts.back(), which == EPaced::ours, mono, fftSize, kRate, frames))
+                return;
         }
-        // Our precision p analyses 2^(p + 4) points; the other analyser names its size in points (at most
-        // 16384 in the Debian build, which then stands in for larger sizes), and its second channel
-        // starts off.
-        bool configured = false;
-        if (ours) {
-            configured =
-                SetByDisplay(host, "Precision", std::to_string(__builtin_ctz(static_cast<unsigned>(fftSize)) - 4));
-        } else if (SetByDisplay(host, "on_1", "on")) {
-            for (int size = fftSize; size >= 1024 && !configured; size /= 2) {
-                configured = SetByDisplay(host, "tol", std::to_string(size));
-                if (configured && size != fftSize)
-                    state.SetLabel("its largest size " + std::to_string(size));
-            }
-        }
-        if (!configured) {
-            state.SkipWithError("the FFT size or the channels could not be set");
-            return;
-        }
-        host.Start(kRate, kBlock);
     }
     const std::vector<std::vector<float>> noise =
         silent ? std::vector<std::vector<float>>(2, std::vector<float>(kSecond)) : PinkNoise(2, kSecond);
-    CBlock block(2, kBlock);
-    AEffect* effect = host.GetEffect();
     const auto period =
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kBlock / kRate));
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(frames / kRate));
     auto next = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration callTime{};
     long calls = 0;
-    auto run = [&](int blocks) {
-        for (int b = 0; b < blocks; ++b) {
-            const std::size_t offset = static_cast<std::size_t>(b % 94) * kBlock;
-            for (int c = 0; c < 2; ++c)
-                std::memcpy(block.inputs[static_cast<std::size_t>(c)],
-                            noise[static_cast<std::size_t>(c)].data() + offset, sizeof(float) * kBlock);
-            if (worker && (pending += kBlock) >= fftSize) {
+    const int blocksPerCycle = kSecond / frames;
+    auto run = [&](int count) {
+        for (int b = 0; b < count; ++b) {
+            const std::size_t offset = static_cast<std::size_t>(b % blocksPerCycle) * static_cast<std::size_t>(frames);
+            if (worker && (pending += frames) >= fftSize) {
                 pending -= fftSize;
                 worker->Wake();
             }
-            if (effect != nullptr) {
+            for (std::size_t i = 0; i < blocks.size(); ++i) {
+                CBlock& block = blocks[i];
+                for (int c = 0; c < channels; ++c)
+                    std::memcpy(block.inputs[static_cast<std::size_t>(c)],
+                                noise[static_cast<std::size_t>(c)].data() + offset, sizeof(float) * frames);
+                if (i >= hosts.size())
+                    continue;
+                AEffect* effect = hosts[i]->GetEffect();
                 const auto t0 = std::chrono::steady_clock::now();
-                effect->processReplacing(effect, block.inputs.data(), block.outputs.data(), kBlock);
+                effect->processReplacing(effect, block.inputs.data(), block.outputs.data(), frames);
                 callTime += std::chrono::steady_clock::now() - t0;
                 ++calls;
             }
@@ -296,7 +321,8 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
             std::this_thread::sleep_until(next);
         }
     };
-    run(94 / 4);
+    const int blocksPerSecond = static_cast<int>(kRate) / frames;
+    run(blocksPerSecond / 4);
     callTime = {};
     calls = 0;
     double audioThread = 0;
@@ -305,8 +331,8 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
         const double slept = TessikBench::Sleeps();
         const double all = TessikBench::CpuSeconds(RUSAGE_SELF);
         const double own = TessikBench::CpuSeconds(RUSAGE_THREAD);
-        run(2 * 94);
-        const double audio = 2 * kSecond / kRate;
+        run(2 * blocksPerSecond);
+        const double audio = 2 * blocksPerSecond * frames / kRate;
         audioThread += (TessikBench::CpuSeconds(RUSAGE_THREAD) - own) / audio;
         sleeps += (TessikBench::Sleeps() - slept) / audio;
         state.SetIterationTime((TessikBench::CpuSeconds(RUSAGE_SELF) - all) / audio);
@@ -318,23 +344,47 @@ void Paced(benchmark::State& state, EPaced which, bool silent = false)
 
 void BM_PacedStereoPlugin(benchmark::State& state)
 {
-    Paced(state, EPaced::ours);
+    Paced(state, EPaced::ours, static_cast<int>(state.range(0)), 512, 1);
 }
 void BM_PacedStereoPlugin_Reference(benchmark::State& state)
 {
-    Paced(state, EPaced::other);
+    Paced(state, EPaced::other, static_cast<int>(state.range(0)), 512, 1);
 }
+// Arguments: FFT size, block size, instances. The instances' caches are cold for each other, as the tracks
+// of a session are: with many, what a block's path costs stands far above the machine's noise.
+void BM_PacedStereoPlugins(benchmark::State& state)
+{
+    Paced(state, EPaced::ours, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+          static_cast<int>(state.range(2)));
+}
+void BM_PacedStereoPlugins_Reference(benchmark::State& state)
+{
+    Paced(state, EPaced::other, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+          static_cast<int>(state.range(2)));
+}
+// The mono build against the other analyser's one-channel form, fed the left channel.
+void BM_PacedMonoPlugins(benchmark::State& state)
+{
+    Paced(state, EPaced::ours, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+          static_cast<int>(state.range(2)), false, true);
+}
+void BM_PacedMonoPlugins_Reference(benchmark::State& state)
+{
+    Paced(state, EPaced::other, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+          static_cast<int>(state.range(2)), false, true);
+}
+// Arguments: block size, instances: the host's own part of the cases above, which both sides pay.
 void BM_PacedHost(benchmark::State& state)
 {
-    Paced(state, EPaced::none);
+    Paced(state, EPaced::none, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 void BM_PacedWorkerFloor(benchmark::State& state)
 {
-    Paced(state, EPaced::floor);
+    Paced(state, EPaced::floor, static_cast<int>(state.range(0)), 512, 0);
 }
 void BM_PacedStereoPluginSilence(benchmark::State& state)
 {
-    Paced(state, EPaced::ours, true);
+    Paced(state, EPaced::ours, static_cast<int>(state.range(0)), 512, 1, true);
 }
 
 void BM_StereoPlugin(benchmark::State& state)
@@ -376,7 +426,25 @@ BENCHMARK(BM_PacedStereoPlugin_Reference)
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PacedHost)->Arg(0)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+// FFT size, block size, instances: every case once alone and sixteen times; a run is a few seconds.
+void PacedCases(benchmark::internal::Benchmark* bench)
+{
+    for (int instances : {1, 16})
+        for (auto [fft, frames] : {std::pair{2048, 512}, {4096, 512}, {32768, 512}, {4096, 64}})
+            bench->Args({fft, frames, instances});
+    bench->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_PacedStereoPlugins)->Apply(PacedCases);
+BENCHMARK(BM_PacedStereoPlugins_Reference)->Apply(PacedCases);
+BENCHMARK(BM_PacedMonoPlugins)->Apply(PacedCases);
+BENCHMARK(BM_PacedMonoPlugins_Reference)->Apply(PacedCases);
+BENCHMARK(BM_PacedHost)
+    ->Args({512, 1})
+    ->Args({512, 16})
+    ->Args({64, 16})
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedWorkerFloor)->Arg(2048)->Arg(4096)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedStereoPluginSilence)->Arg(2048)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StereoPlugin)->Arg(64)->Arg(512)->Arg(2048);

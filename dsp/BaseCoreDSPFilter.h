@@ -66,6 +66,7 @@ public:
 
     IOutputDataSync* GetOutputDataSync() override { return nullptr; }
     void UpdateOutputValues() override;
+    bool HasOutputsPending() const override { return true; }
     void UpdateOutputCurves() override {}
 
     // Without outputs of its own a filter answers shared empty holders.

@@ -121,6 +121,10 @@ public:
     virtual IOutputDataSync* GetOutputDataSync() = 0;
     virtual void UpdateOutputValues() = 0;
     virtual void UpdateOutputCurves() = 0;
+    // False only when neither UpdateOutputValues nor UpdateOutputCurves would change an output value, curve,
+    // string, surface, custom property or dirty flag since they last ran: a publication that is due then
+    // has nothing to take. Any thread; a filter that does not track it answers true.
+    virtual bool HasOutputsPending() const = 0;
 
     virtual const IConstParamsInfo& GetOutputParamsInfo() const = 0;
     virtual const Containers::IConstValueVector<double>& GetOutputParamsValues() const = 0;

@@ -99,6 +99,7 @@ public:
     void Init(double sampleRate, const CFilterInitSetup& setup) override
     {
         m_inner.Init(sampleRate, setup);
+        CountCurrentChannels();
         if (setup.resetToDefaults) {
             CFilterProperties defaults;
             defaults.LoadDefaults(*this);
@@ -141,9 +142,7 @@ public:
     {
         const int inputCount = block.inputs != nullptr ? block.inputs->GetCount() : 0;
         const int outputCount = block.outputs != nullptr ? block.outputs->GetCount() : 0;
-        const IIOConfiguration* current = m_inner.GetCurrentIOConfiguration();
-        if (current != nullptr &&
-            (inputCount < current->GetInputs().GetCount() || outputCount < current->GetOutputs().GetCount()))
+        if (inputCount < m_currentInputs || outputCount < m_currentOutputs)
             return false;
 
         const int n = std::max(block.sampleCount, 0);
@@ -191,8 +190,7 @@ public:
     bool ProcessSilentInput(const CFilterProcessData& block) override
     {
         const int outputCount = block.outputs != nullptr ? block.outputs->GetCount() : 0;
-        const IIOConfiguration* current = m_inner.GetCurrentIOConfiguration();
-        if (current != nullptr && outputCount < current->GetOutputs().GetCount())
+        if (outputCount < m_currentOutputs)
             return false;
         CFilterProcessData inner = block;
         inner.valueChanges = InnerChanges(block.valueChanges);
@@ -217,6 +215,7 @@ public:
     IOutputDataSync* GetOutputDataSync() override { return m_inner.GetOutputDataSync(); }
     void UpdateOutputValues() override { m_inner.UpdateOutputValues(); }
     void UpdateOutputCurves() override { m_inner.UpdateOutputCurves(); }
+    bool HasOutputsPending() const override { return m_inner.HasOutputsPending(); }
 
     // Descriptions are relabelled; the values are the inner filter's.
     const IConstParamsInfo& GetOutputParamsInfo() const override { return m_lists.outputParams; }
@@ -326,6 +325,9 @@ private:
         }
         const IProcessInfo* configuration = m_inner.GetDefaultIOConfiguration();
         m_work.Resize(configuration != nullptr ? configuration->GetInputs().GetCount() : 0);
+        m_innerHasInputs = configuration != nullptr && configuration->GetInputs().GetCount() > 0;
+        m_innerHasOutputs = configuration != nullptr && configuration->GetOutputs().GetCount() > 0;
+        CountCurrentChannels();
         // The mode parameter's default, L-R.
         m_matrix[0] = -1.0;
         m_matrix[1] = m_matrix[2] = 0.0;
@@ -335,12 +337,14 @@ private:
 
     int InnerParamsOffset() const { return m_modeParameterLast ? 0 : 1; }
 
-    bool HasInnerChannels(bool inputs) const
+    bool HasInnerChannels(bool inputs) const { return inputs ? m_innerHasInputs : m_innerHasOutputs; }
+    // The inner filter's configurations change only when it is built or prepared: every block reads what
+    // they said then, not the configurations behind a chain of calls.
+    void CountCurrentChannels()
     {
-        const IProcessInfo* configuration = m_inner.GetDefaultIOConfiguration();
-        if (configuration == nullptr)
-            return false;
-        return (inputs ? configuration->GetInputs().GetCount() : configuration->GetOutputs().GetCount()) > 0;
+        const IIOConfiguration* current = m_inner.GetCurrentIOConfiguration();
+        m_currentInputs = current != nullptr ? current->GetInputs().GetCount() : 0;
+        m_currentOutputs = current != nullptr ? current->GetOutputs().GetCount() : 0;
     }
 
     void SizeWorkStreams(int samples)
@@ -508,6 +512,10 @@ private:
     S m_inner;
     // What a block reads follows the inner filter, ahead of the descriptions, which a block never reads.
     double m_matrix[kMaxRampOrder + 1] = {-1.0, 0.0, 0.0};
+    bool m_innerHasInputs = false;
+    bool m_innerHasOutputs = false;
+    int m_currentInputs = 0;
+    int m_currentOutputs = 0;
     // Asked once here: the process-wide answer lies on a page that nothing else of a block reads.
     bool m_wideVectors = HasWideVectors();
     CWorkStreams m_work;

@@ -211,6 +211,7 @@ public:
         m_right->UpdateOutputCurves();
         PointValueMuxes();
     }
+    bool HasOutputsPending() const override { return m_left->HasOutputsPending() || m_right->HasOutputsPending(); }
 
     const IConstParamsInfo& GetOutputParamsInfo() const override { return m_outputParamsInfo; }
     const Containers::IConstValueVector<double>& GetOutputParamsValues() const override { return m_outputParams; }

@@ -38,6 +38,11 @@ public:
     std::int32_t GetTailSize() const override { return m_tailSize.load(std::memory_order_relaxed); }
     void UpdateOutputValues() override;
     void UpdateOutputCurves() override;
+    // The worker's results wait for the publication: the values and curves change only when it takes them.
+    bool HasOutputsPending() const override
+    {
+        return m_valuesReady.load(std::memory_order_relaxed) || m_curvesReady.load(std::memory_order_relaxed);
+    }
     // Changes whenever UpdateOutputValues took new values: equal readings mean equal output values.
     std::uint32_t GetOutputValuesRevision() const { return m_valuesRevision; }
     // Changes whenever UpdateOutputCurves replaced the curves and flagged them.
@@ -98,21 +103,8 @@ private:
     Tessik::Math::IFunction* PublishedTable(const CSpectrumCurve& like, CSpectrumCurve*& table);
     void SignalWorker();
 
-    Tessik::Audio::DSP::CAsyncFilterQueue m_queue;
-    Tessik::Core::TCommand<CVarnoluxPro> m_command{this, &CVarnoluxPro::RunAnalysis};
-    CVarnoluxAnalysis m_analysis;
-    // Published curves (guarded by the output lock): a curve object or the empty curve.
-    Tessik::Containers::TPointersValueVector<Tessik::Math::IFunction> m_curves{kCurvesCount};
-    Tessik::Audio::DSP::CDirtyFlags m_curvesDirty{kCurvesCount};
-    Tessik::Audio::DSP::CParamsValues m_outputs{kOutputsCount};
-    // Guarded by the output lock.
-    double m_results[3] = {0, 0, 0};
-    // Null where no curve waits: the next publication replaces only the others.
-    Tessik::Math::IFunction* m_unpublished[kCurvesCount] = {nullptr, nullptr, nullptr};
-    // Worker only: the table of each curve last handed over, which lives as long as it is pending or
-    // published, so until the worker hands over the next one; and whether the next frame hands over all.
-    const CSpectrumCurve* m_handedOver[kCurvesCount] = {nullptr, nullptr, nullptr};
-    bool m_handOverAll = true;
+    // What a block and a publication read come first, ahead of the queue: a block that starts cold reads them
+    // in a line or two.
     // Set under the output lock; read first without it, so that a publication with nothing new takes no lock.
     std::atomic<bool> m_curvesReady{false};
     std::atomic<bool> m_valuesReady{false};
@@ -135,6 +127,21 @@ private:
     bool m_wakeHeld = false;
     // The most the pending buffers hold beyond one block: the wake threshold never exceeds it.
     std::int32_t m_wakeLimit = 1;
+    Tessik::Audio::DSP::CAsyncFilterQueue m_queue;
+    Tessik::Core::TCommand<CVarnoluxPro> m_command{this, &CVarnoluxPro::RunAnalysis};
+    CVarnoluxAnalysis m_analysis;
+    // Published curves (guarded by the output lock): a curve object or the empty curve.
+    Tessik::Containers::TPointersValueVector<Tessik::Math::IFunction> m_curves{kCurvesCount};
+    Tessik::Audio::DSP::CDirtyFlags m_curvesDirty{kCurvesCount};
+    Tessik::Audio::DSP::CParamsValues m_outputs{kOutputsCount};
+    // Guarded by the output lock.
+    double m_results[3] = {0, 0, 0};
+    // Null where no curve waits: the next publication replaces only the others.
+    Tessik::Math::IFunction* m_unpublished[kCurvesCount] = {nullptr, nullptr, nullptr};
+    // Worker only: the table of each curve last handed over, which lives as long as it is pending or
+    // published, so until the worker hands over the next one; and whether the next frame hands over all.
+    const CSpectrumCurve* m_handedOver[kCurvesCount] = {nullptr, nullptr, nullptr};
+    bool m_handOverAll = true;
     Tessik::Audio::DSP::Functions::CEnvelopeTransformFunction m_pitchTransforms[3];
     Tessik::Math::IFunction* m_emptyCurve = nullptr;
     // The rate the worker analyses at, set while no run is in progress.

@@ -65,17 +65,17 @@ void CollectRetired(Factories& factories)
 
 CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryInfo& factoryInfo,
                                                      IStaticSettings* staticSettings, const char* formatName)
-    : m_filter(factoryInfo.filter), m_gui(factoryInfo.gui),
+    : m_filter(factoryInfo.filter), m_cpuMeter(factoryInfo.options.hasCpuMeter), m_gui(factoryInfo.gui),
       m_model(factoryInfo.createModels != nullptr ? factoryInfo.createModels(factoryInfo.modelHook)
                                                   : new CNoAudioPluginModels),
       m_internalInputParams(1), m_inputParamsInfo(&m_internalInputParams, &factoryInfo.filter->GetInputParamsInfo()),
       m_midiMapping(m_inputParamsInfo, factoryInfo.filter->GetOutputParamsInfo()),
       m_midiDefaults(m_midiMapping.GetController(), staticSettings), m_outputs(*factoryInfo.filter),
       m_handOver(*factoryInfo.filter), m_staticSettings(staticSettings), m_factoryExtra(factoryInfo.extra),
-      m_currentPresetName("Default Settings"), m_options(factoryInfo.options),
-      m_cpuMeter(factoryInfo.options.hasCpuMeter)
+      m_currentPresetName("Default Settings"), m_options(factoryInfo.options)
 {
     const DSP::IFilter& filter = *m_filter;
+    m_filterSync = m_filter->GetOutputDataSync();
 
     DescribeBypass(m_internalInputParams.GetElement(0));
     if (formatName != nullptr)
@@ -333,13 +333,12 @@ bool CAudioPluginInternalsBase::BeginBlock(bool wait)
 
 DSP::IOutputDataSync& CAudioPluginInternalsBase::GetActiveOutputDataSync()
 {
-    DSP::IOutputDataSync* own = m_filter->GetOutputDataSync();
-    return own != nullptr ? *own : m_outputDataSync;
+    return m_filterSync != nullptr ? *m_filterSync : m_outputDataSync;
 }
 
 void CAudioPluginInternalsBase::AfterProcess(int blockLength)
 {
-    if (m_filter->GetOutputDataSync() == nullptr)
+    if (m_filterSync == nullptr)
         m_outputDataSync.Advance(blockLength);
     CountDownMIDIGestures(blockLength);
 }
@@ -428,6 +427,10 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
         if (m_hasDSPState)
             m_dspStateLock.Unlock();
     }
+    const DSP::IIOConfiguration* current = m_filter->GetCurrentIOConfiguration();
+    m_preparedInputs = current != nullptr ? current->GetInputs().GetCount() : 0;
+    m_preparedOutputs = current != nullptr ? current->GetOutputs().GetCount() : 0;
+    m_filterSync = m_filter->GetOutputDataSync();
 
     m_bypassManager.Init(m_filter.get(), sampleRate, static_cast<int>(m_audio.maxBlockSize.GetValue()));
     m_bypassManager.SetCrossfadeTime(10.0);

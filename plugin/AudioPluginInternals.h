@@ -112,6 +112,9 @@ public:
     System::IThreadInvoker* GetMainThreadInvoker() const;
     GUI::CMainThreadInvoker* GetMainThreadInvokerObject() const { return m_mainThreadInvoker.get(); }
     bool IsInitialised() const { return m_initialised; }
+    // The inputs and outputs of the filter's configuration since the last preparation, which alone changes it.
+    int GetPreparedInputCount() const { return m_preparedInputs; }
+    int GetPreparedOutputCount() const { return m_preparedOutputs; }
     DSP::CFilterBypassManager& GetBypassManager() { return m_bypassManager; }
     CMIDIController& GetMIDIController() { return m_midiMapping.GetController(); }
     CMIDIMapping& GetMIDIMapping() { return m_midiMapping; }
@@ -284,6 +287,22 @@ protected:
 
     // Owned; Shutdown releases the filter before the editor.
     std::unique_ptr<DSP::IFilter> m_filter;
+    // What every block reads of the internals comes first and together: a block that starts cold reads a
+    // few lines here, not one in each part of the object.
+    // Measures only when the options ask for it and an editor is connected.
+    CCpuMeter m_cpuMeter;
+    // Times the idle path's take-over.
+    CBlockClock m_blockClock;
+    System::CLockableBool m_processing{true};
+    std::atomic<bool> m_initialised{false};
+    std::atomic<bool> m_guiConnected{false};
+    bool m_hasDSPState = false;
+    // The channels of the filter's configuration as the last preparation left it.
+    int m_preparedInputs = 0;
+    int m_preparedOutputs = 0;
+    DSP::COutputDataSync m_outputDataSync;
+    // The filter's own synchronisation as it answered when built and at the last preparation; null: ours.
+    DSP::IOutputDataSync* m_filterSync = nullptr;
     std::unique_ptr<IPluginGUI> m_gui;
     std::unique_ptr<IAudioPluginModels> m_model;
     DSP::CFilterBypassManager m_bypassManager;
@@ -291,7 +310,6 @@ protected:
         m_internalInputParams;
     Containers::TConstVectorMux<DataModel::Objects::IConstParamInfo> m_inputParamsInfo;
     Core::CCharString m_formatName;
-    std::atomic<bool> m_guiConnected{false};
     std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
     CMIDIMapping m_midiMapping;
     CMIDIDefaults m_midiDefaults;
@@ -309,16 +327,12 @@ protected:
     Core::CCharString m_currentPresetFilePath;
     int m_currentPresetIndex = -1;
     System::CCriticalSection m_dspStateLock;
-    bool m_hasDSPState = false;
     mutable System::CCriticalSection m_presetsLock;
     // Read by the idle timer on the message-loop thread.
     std::atomic<Core::ICommand*> m_outputsUpdatedCommand{nullptr};
     Core::ICommand* m_dirtyTarget = nullptr;
     IConstHostParams* m_hostOutputs = nullptr;
-    DSP::COutputDataSync m_outputDataSync;
     CAudioPluginOptions m_options;
-    // Measures only when the options ask for it and an editor is connected.
-    CCpuMeter m_cpuMeter;
     CPluginTimers m_timers;
     Core::TCommand<CAudioPluginInternalsBase> m_changeRelayCommand{this, &CAudioPluginInternalsBase::OnChangeRelay};
     Core::TCommand<CAudioPluginInternalsBase> m_guiIdleCommand{this, &CAudioPluginInternalsBase::OnGUIIdle};
@@ -331,12 +345,8 @@ protected:
     Core::CEventProvider m_changedEvent;
     Core::CEventProvider m_reinitialisedEvent;
     CDisplayNameWatcher m_displayNames;
-    // Times the idle path's take-over.
-    CBlockClock m_blockClock;
-    System::CLockableBool m_processing{true};
     std::mutex m_idleTickLock;
     std::atomic<bool> m_stateLoading{false};
-    std::atomic<bool> m_initialised{false};
     bool m_shutDown = false;
     CGestureRecorder m_gestures{m_history, m_stateLoading};
 

@@ -46,6 +46,7 @@ void CFilterBypassManager::ChannelCounts(int& inputs, int& outputs) const
 void CFilterBypassManager::Init(IFilter* filter, double sampleRate, int maxBlockSize)
 {
     m_filter = filter;
+    m_handlesBypass = m_filter != nullptr && m_filter->HandlesBypass();
     if (m_filter != nullptr)
         m_filter->SetBypassed(!m_active);
     m_sampleRate = sampleRate;
@@ -144,7 +145,7 @@ bool CFilterBypassManager::ProcessSilentInput(const CFilterProcessData& block)
 void CFilterBypassManager::Run(const CFilterProcessData& block, bool silent)
 {
     CFilterProcessData context = block;
-    if (!m_filter->HandlesBypass()) {
+    if (!m_handlesBypass) {
         const int latency = std::max(m_filter->GetLatency(), 0);
         if (latency != m_latency) {
             if (latency <= m_preparedLatency) {
@@ -202,7 +203,7 @@ void CFilterBypassManager::Run(const CFilterProcessData& block, bool silent)
 
 void CFilterBypassManager::RunPrepared(const CFilterProcessData& block, bool silent)
 {
-    if (!m_filter->HandlesBypass()) {
+    if (!m_handlesBypass) {
         RunSlice(block, silent);
         return;
     }

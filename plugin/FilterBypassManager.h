@@ -104,20 +104,23 @@ private:
     void SizeWet(int count, int n, bool clear);
     bool MixInto(IAudioStreams& outputs, const IConstAudioStreams& dry, int n, bool keepOutput);
 
-    bool m_started = false;
-    double m_sampleRate = 0.0;
+    // What every block reads comes first, in one line.
+    IFilter* m_filter = nullptr;
     std::int32_t m_steady = 1;
     float m_position = 1.0f;
     float m_step = 0.0f;
-    double m_crossfadeTime = 10.0;
-    bool m_active = true;
-    IFilter* m_filter = nullptr;
-    CEmptyStreams m_silentInputs{0, 0};
     int m_latency = 0;
-    bool m_tailActive = false;
-
     int m_capacity = 0;
     int m_preparedLatency = 0;
+    bool m_started = false;
+    bool m_active = true;
+    bool m_tailActive = false;
+    // The filter's answer at Init: whether it bypasses itself does not change while it is prepared.
+    bool m_handlesBypass = false;
+    double m_sampleRate = 0.0;
+    double m_crossfadeTime = 10.0;
+    CEmptyStreams m_silentInputs{0, 0};
+
     // What the delay lines hold: the block last appended after lineLatency samples of history.
     int m_lineFill = 0;
     int m_lineLatency = 0;

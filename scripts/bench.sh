@@ -3,6 +3,8 @@
 # each benchmark with its ratio to its reference (BM_X against BM_X_Reference, measured in the same run).
 # Each is run five times, the repetitions of all benchmarks interleaved at random so that a change of
 # machine load hits both sides alike, and the medians are compared. Extra arguments go to the executables.
+# BENCH_EXECUTABLES names the executables to run (default all, e.g. "PluginBench"), and BENCH_NO_BUILD=1
+# runs what is built without building (a shared machine: build once, measure several times).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,13 +15,18 @@ if [ ! -e /usr/lib/vst/lsp-plugins/spectrum-analyzer-x2.so ]; then
   [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends lsp-plugins-vst >/dev/null
 fi
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+if [ "${BENCH_NO_BUILD:-0}" != 1 ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$(nproc)"
+fi
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 for exe in build/release/bench/*Bench; do
   [ -x "$exe" ] || continue
+  if [ -n "${BENCH_EXECUTABLES:-}" ] && [[ " $BENCH_EXECUTABLES " != *" $(basename "$exe") "* ]]; then
+    continue
+  fi
   # The editor benchmark shows the editor in an X window: a virtual display when there is none.
   runner=()
   if [ "$(basename "$exe")" = EditorBench ] && [ -z "${DISPLAY:-}" ]; then

@@ -138,6 +138,8 @@ private:
     // The block with the processing lock held.
     void ProcessBlock(float** inputs, float** outputs, int n);
     void UpdateHostOutputs();
+    // Whether a due publication may hand anything over: false skips it.
+    bool HasOutputsToHandOver(const DSP::IFilter& filter);
     void Prepare();
     bool GetPinProperties(int index, VST2::VstPinProperties* properties, bool input);
     void PostOrCall(Tessik::Core::ICommand& command, bool (VST2::AudioEffectX::*direct)());
@@ -226,6 +228,10 @@ private:
     std::vector<std::uint8_t> m_outputSwitches;
     std::uint32_t m_outputSwitchesGeneration = 0;
     int m_outputSwitchesRecords = -1;
+    // Whether any output sends control changes: its message may be due with no new value.
+    bool m_outputsSendMIDI = false;
+    // After a preparation the next publication hands every output over, whatever the filter says.
+    bool m_outputsHandOverAll = true;
     // The texts effGetChunk handed out, one per calling thread: each stays valid until that thread's next
     // effGetChunk or effClose, whatever else the host calls meanwhile, so concurrent savers never free each
     // other's. A text goes early only once its thread has ended, which can read it no more.

@@ -134,9 +134,8 @@ void CVSTPlug::ProcessBlock(float** inputs, float** outputs, int n)
     bypass.SetBypass(m_hostBypass.load(std::memory_order_relaxed));
 
     DSP::IFilter& filter = *m_internals.GetFilter();
-    const DSP::IIOConfiguration* current = filter.GetCurrentIOConfiguration();
-    const int cIn = std::min(InputCount(current), static_cast<int>(m_inputStreams.size()));
-    const int cOut = std::min(OutputCount(current), static_cast<int>(m_outputStreams.size()));
+    const int cIn = std::min(m_internals.GetPreparedInputCount(), static_cast<int>(m_inputStreams.size()));
+    const int cOut = std::min(m_internals.GetPreparedOutputCount(), static_cast<int>(m_outputStreams.size()));
 
     bool silent = true;
     const int realInputs = inputs != nullptr ? std::min(m_numInputs, cIn) : 0;
@@ -260,6 +259,11 @@ void CVSTPlug::UpdateHostOutputs()
     if (sync.IsDue()) {
         sync.ResetCounter();
         DSP::IFilter& filter = *m_internals.GetFilter();
+        if (!HasOutputsToHandOver(filter)) {
+            if (m_outputsPublishPending)
+                m_outputsPublishPending = !m_internals.PublishOutputs(false);
+            return;
+        }
         filter.UpdateOutputValues();
         const Containers::IConstValueVector<double>& values = filter.GetOutputParamsValues();
         const Plugin::CMIDIController& midi = m_internals.GetMIDIController();
@@ -280,6 +284,8 @@ void CVSTPlug::UpdateHostOutputs()
             }
             m_outputSwitchesGeneration = generation;
             m_outputSwitchesRecords = withSettings;
+            m_outputsSendMIDI = std::any_of(m_outputSwitches.begin(), m_outputSwitches.end(),
+                                            [](std::uint8_t switches) { return (switches & kMIDISwitch) != 0; });
         }
         m_midiOut.numEvents = 0;
         const int n = std::min({m_outputCount, values.GetCount(), static_cast<int>(m_handedOutputs.size()),
@@ -315,12 +321,25 @@ void CVSTPlug::UpdateHostOutputs()
         }
         m_handedOutputsChanges = changes + own;
         m_handedOutputsKnown = n == m_outputCount;
+        m_outputsHandOverAll = false;
         FlushMidiOut();
         if (!m_internals.PublishOutputs(false))
             m_outputsPublishPending = true;
     }
     if (m_outputsPublishPending)
         m_outputsPublishPending = !m_internals.PublishOutputs(false);
+}
+
+bool CVSTPlug::HasOutputsToHandOver(const DSP::IFilter& filter)
+{
+    // The filter is asked first: mostly it has something new, or nothing and the rest is as the last pass
+    // left it.
+    if (m_outputsHandOverAll || filter.HasOutputsPending() || !m_handedOutputsKnown || m_outputsSendMIDI)
+        return true;
+    const auto& settings = m_internals.GetMIDIController().GetOutputCCRecords();
+    return m_outputParams->GetChangeCount().load(std::memory_order_acquire) != m_handedOutputsChanges ||
+           Plugin::CMIDIMessageSetting::GetChangeGeneration() != m_outputSwitchesGeneration ||
+           settings.GetCount() != m_outputSwitchesRecords;
 }
 
 // ---- preparation ----
@@ -374,6 +393,7 @@ void CVSTPlug::Prepare()
     setup.outputChannels = m_numOutputs;
     setup.offline = getCurrentProcessLevel() == VST2::kVstProcessLevelOffline;
     m_internals.Init(getSampleRate(), setup);
+    m_outputsHandOverAll = true;
 
     // Records for the configuration the filter took; sized here, never in the block.
     const DSP::IIOConfiguration* current = m_internals.GetFilter()->GetCurrentIOConfiguration();

@@ -87,6 +87,7 @@ public:
         ++outputUpdates;
         CBaseCoreDSPFilter::UpdateOutputValues();
     }
+    bool HasOutputsPending() const override { return outputsPending; }
     using CBaseCoreDSPFilter::Init;
     void Init(double sampleRate, const CFilterInitSetup& setup) override
     {
@@ -145,6 +146,8 @@ public:
     int lastMidiSent = -1;
     int midiToSend = 0;
     double peak = 0.0;
+    // What the filter answers when asked whether a publication has anything to take.
+    std::atomic<bool> outputsPending{true};
     int latency = 0;
     int tail = 0;
     int largestBlock = 0;

@@ -639,6 +639,28 @@ TEST_F(VSTPlugTest, OutputValuesFollowTheFilterWithoutAutomation)
     EXPECT_TRUE(host.automation.empty());
 }
 
+// A due publication that the filter has nothing new for is skipped; a preparation still hands every output
+// over, whatever the filter says, so that a host never keeps a value from before it.
+TEST_F(VSTPlugTest, APreparationHandsTheOutputsOverWhenTheFilterHasNothingNew)
+{
+    Create();
+    filter->peak = 40.0;
+    for (int i = 0; i < 20; ++i)
+        Block(0.5f);
+    ASSERT_NEAR(effect->getParameter(effect, 3), 0.4f, 1e-6);
+
+    filter->outputsPending = false;
+    filter->peak = 50.0;
+    for (int i = 0; i < 20; ++i)
+        Block(0.5f);
+    EXPECT_NEAR(effect->getParameter(effect, 3), 0.4f, 1e-6);
+
+    Dispatch(effMainsChanged, 0, 0);
+    Dispatch(effMainsChanged, 0, 1);
+    Block(0.5f);
+    EXPECT_NEAR(effect->getParameter(effect, 3), 0.5f, 1e-6);
+}
+
 // Hosts send these from their audio thread: there the plug-in must leave the thread's message queue alone,
 // while the user-interface thread's calls still pump it.
 TEST_F(VSTPlugTest, AudioThreadCallsNeverPumpTheMessageQueue)
