@@ -37,8 +37,8 @@ struct CHostBuild
     const char* name;
     const char* path;
     int channels;
-    int stereoMode;     // host index of "Stereo Mode", -1 without one
-    int centres[2];     // host indexes of each channel's "Center Freq"
+    int stereoMode; // host index of "Stereo Mode", -1 without one
+    int centres[2]; // host indexes of each channel's "Center Freq"
 };
 
 const CHostBuild kBuilds[] = {
@@ -134,7 +134,8 @@ protected:
             for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < kBlock; ++i) {
                     const double t = static_cast<double>((b - kSilentBlocks) * kBlock + i) / kRate;
-                    in[c][i] = b < kSilentBlocks ? 0.0f : static_cast<float>(0.5 * std::sin(2 * M_PI * frequencies[c] * t));
+                    in[c][i] =
+                        b < kSilentBlocks ? 0.0f : static_cast<float>(0.5 * std::sin(2 * M_PI * frequencies[c] * t));
                 }
             host.Process(in, out, kBlock);
             ASSERT_EQ(m_waitForAnalysis(60000), 1) << "the analysis finishes within the bound";

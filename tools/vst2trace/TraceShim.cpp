@@ -60,8 +60,7 @@ CTrace& Trace()
 void Log(const char* format, ...)
 {
     CTrace& t = Trace();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t.start).count();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t.start).count();
     std::lock_guard<std::mutex> guard(t.lock);
     std::fprintf(t.log, "%10.1f [%ld] ", ms, static_cast<long>(syscall(SYS_gettid)));
     va_list args;
