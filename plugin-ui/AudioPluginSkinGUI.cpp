@@ -346,14 +346,7 @@ bool CAudioPluginSkinGUI::Open(void* parentWindow)
     m_parentWindow = parentWindow;
     m_skin->SetPosition(Core::C2DPoint(0, 0));
     m_skin->SetVisible(true);
-    if (m_genericEditor) {
-        // Opened by a hosting skin at the user's request: its reports show at once.
-        LoadSkinWithFallback();
-    } else {
-        // A host asking for the rectangle, even one with no user at all, must not wait for a modal loop.
-        CReportHold hold(m_heldReports);
-        LoadSkinWithFallback(false);
-    }
+    LoadSkinHeld();
     // Every load failed: an empty skin window all the same.
     if (!m_skin->IsCreated() && !CreateSkinWindow(parentWindow))
         return false;
@@ -571,6 +564,16 @@ bool CAudioPluginSkinGUI::LoadSkinWithFallback(bool interactive)
     return true;
 }
 
+bool CAudioPluginSkinGUI::LoadSkinHeld()
+{
+    // Opened by a hosting skin at the user's request: its reports show at once.
+    if (m_genericEditor)
+        return LoadSkinWithFallback();
+    // A host asking for the rectangle, even one with no user at all, must not wait for a modal loop.
+    CReportHold hold(m_heldReports);
+    return LoadSkinWithFallback(false);
+}
+
 bool CAudioPluginSkinGUI::LoadFallbackSkin()
 {
     if (!m_useGlobalSkin) {
@@ -691,7 +694,8 @@ void CAudioPluginSkinGUI::OnReloadPosted()
     if (!m_reloadPosted)
         return;
     m_reloadPosted = false;
-    LoadSkinWithFallback();
+    // Any call of the host that pumps the window's thread may run it.
+    LoadSkinHeld();
 }
 
 // ---- modified tracking ----
@@ -1089,8 +1093,9 @@ void CAudioPluginSkinGUI::ApplySnapshot(CStateSnapshot& snapshot)
     m_zoom = snapshot.zoom;
     if (snapshot.setModified)
         SetModified(snapshot.modified);
+    // Inside the host's effSetChunk, or in a pump of another of its calls.
     if (reload)
-        LoadSkinWithFallback();
+        LoadSkinHeld();
     if (!snapshot.hasSkinState)
         return;
     Serialization::CMemDataObject skinState;

@@ -290,6 +290,9 @@ private:
     // Interactive: the error box and the file dialog when the skin fails, as a user's choice of skin wants.
     // Otherwise the fallbacks load at once and the choice is due at the next OnEditorIdle.
     bool LoadSkinWithFallback(bool interactive = true);
+    // The load of a host's call (an open, a restored state, a posted reload): not interactive, its reports held
+    // for OnEditorIdle.
+    bool LoadSkinHeld();
     // The global skin for a skin of the state, then the factory default skin.
     bool LoadFallbackSkin();
     void StoreGlobalSkinIfChanged();
