@@ -1,5 +1,14 @@
 #include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
+#include "plugin-ui/AudioPluginSkinGUIHelp.h"
+#include "plugin-ui/AudioPluginSkinGUIHelpers.h"
+#include "plugin-ui/AudioPluginSkinGUILoader.h"
+#include "plugin-ui/AudioPluginSkinGUIMenus.h"
+#include "plugin-ui/AudioPluginSkinGUIModified.h"
+#include "plugin-ui/AudioPluginSkinGUIPresets.h"
+#include "plugin-ui/AudioPluginSkinGUIReports.h"
+#include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
+#include "plugin-ui/AudioPluginSkinGUIWindow.h"
 #include "plugin-ui/PluginModelObjects.h"
 
 #include "core/CStringUtils.h"
@@ -27,19 +36,13 @@
 
 namespace Tessik::Audio::Plugin {
 
+using SkinGUIDetail::AdoptText;
+using SkinGUIDetail::IsInside;
+
 namespace {
 
 constexpr const char* kFactorySkinsPlaceholder = "%FACTORY_SKINS_PATH%/";
 constexpr const char* kUserSkinsPlaceholder = "%USER_SKINS_PATH%/";
-constexpr int kPeriodicCommandMs = 100;
-
-Core::CCharString AdoptText(char* text)
-{
-    Core::CCharString s;
-    if (text != nullptr)
-        s.Adopt(text);
-    return s;
-}
 
 bool IsPresetContext(const Serialization::IReadDataStream& stream)
 {
@@ -70,18 +73,6 @@ bool ReplacePrefix(std::string& text, const char* what, const char* with)
         return false;
     text = std::string(with != nullptr ? with : "") + text.substr(std::strlen(what));
     return true;
-}
-
-// Whether the normalised path lies inside the folder.
-bool IsInside(const char* path, const char* folder)
-{
-    if (Core::StrIsEmpty(path) || Core::StrIsEmpty(folder))
-        return false;
-    System::CFilePath candidate(path);
-    candidate.Normalize();
-    System::CFilePath base(folder);
-    base.Normalize();
-    return candidate.MakeRelativeTo(base.GetPath());
 }
 
 // The skin widget's own record ("version", "state"), captured from a stream of another thread.
@@ -125,11 +116,6 @@ private:
 
 } // namespace
 
-struct CAudioPluginSkinGUI::CAliveToken
-{
-    CAudioPluginSkinGUI* gui = nullptr;
-};
-
 // What a state read names, before anything of it is applied.
 struct CAudioPluginSkinGUI::CStateSnapshot
 {
@@ -160,25 +146,6 @@ private:
     std::unique_ptr<CStateSnapshot> m_snapshot;
 };
 
-// A member call posted to the window's thread; nothing once the editor is gone.
-class CAudioPluginSkinGUI::CPostedCall : public virtual Core::ICommand
-{
-public:
-    CPostedCall(std::shared_ptr<CAliveToken> token, void (CAudioPluginSkinGUI::*call)())
-        : m_token(std::move(token)), m_call(call)
-    {
-    }
-    void Execute() override
-    {
-        if (m_token->gui != nullptr)
-            (m_token->gui->*m_call)();
-    }
-
-private:
-    std::shared_ptr<CAliveToken> m_token;
-    void (CAudioPluginSkinGUI::*m_call)();
-};
-
 // The GUI state as written for one context.
 struct CAudioPluginSkinGUI::CStateCopy
 {
@@ -203,7 +170,13 @@ CAudioPluginSkinGUI::CStateWrite::~CStateWrite()
         m_gui.RefreshStateCopies();
 }
 
-CAudioPluginSkinGUI::CAudioPluginSkinGUI() : m_alive(std::make_shared<CAliveToken>())
+CAudioPluginSkinGUI::CAudioPluginSkinGUI()
+    : m_presetState(std::make_unique<CPresetState>(*this)), m_presetCommands(std::make_unique<CPresetCommands>(*this)),
+      m_presetClipboard(std::make_unique<CPresetClipboard>(*this)), m_help(std::make_unique<CHelp>(*this)),
+      m_menus(std::make_unique<CMenus>(*this)), m_tracking(std::make_unique<CModifiedTracking>(*this)),
+      m_skinPaths(std::make_unique<CSkinPaths>(m_connections)), m_loader(std::make_unique<CSkinLoader>(*this)),
+      m_window(std::make_unique<CSkinWindow>(*this)), m_skinChoice(std::make_unique<CSkinChoice>(*this)),
+      m_alive(std::make_shared<CAliveToken>())
 {
     m_alive->gui = this;
     char* dataFolder = nullptr;
@@ -237,9 +210,7 @@ void CAudioPluginSkinGUI::EnsureSkinWidget()
                               PublishBuiltIns(model, used);
                           });
     m_skin = std::make_unique<AppEngine::CGUISkinWidget>(m_connections.GetModelContext(), *m_vocabulary);
-    m_skin->GetModelEvent().AddListener(&m_modelChangedCommand);
-    // A user gesture of the skin ends: the step the undo history records.
-    m_skin->GetSkinData().GetEndCaptureEvent().AddListener(&m_undoStepCommand);
+    m_tracking->Follow(*m_skin, true);
     // The plug-in's objects in each skin, for the identifiers it uses.
     m_skin->SetPreparedStep([this](AppEngine::ISkinModel& model) {
         PublishPluginObjectsInSkin(m_connections, model, &m_skin->GetModelChangeCommand(),
@@ -258,11 +229,10 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
 {
     CStateWrite write(*this);
     if (m_skin != nullptr) {
-        DestroySkinWindow();
+        m_window->Destroy();
         // Also when the window went without us: the copies' timer runs on the skin widget.
         StopStateCopies();
-        m_skin->GetModelEvent().RemoveListener(&m_modelChangedCommand);
-        m_skin->GetSkinData().GetEndCaptureEvent().RemoveListener(&m_undoStepCommand);
+        m_tracking->Follow(*m_skin, false);
         // The skin's state stays for the next skin widget.
         m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
         m_skin->Serialize(*m_pendingSkinState);
@@ -274,54 +244,9 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
     }
     m_connections.CopyFrom(connections);
     m_parentWindow = nullptr;
-    m_heldReports.Clear();
-    m_choiceDue = false;
-    m_factoryFailed = false;
+    m_loader->ForgetReports();
     // The skin widget comes with the first Open: a plug-in whose editor never opens loads no fonts.
-    m_skinFile = GetDefaultSkinPath(m_skinFile);
-}
-
-Core::CCharString CAudioPluginSkinGUI::GetFactoryDefaultSkinPath(const Core::CCharString& current) const
-{
-    if (IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings()) {
-        char* path = nullptr;
-        settings->GetDefaultSkinFile(path);
-        return AdoptText(path);
-    }
-    if (const IAudioPluginDataPath* paths = m_connections.GetFilePaths())
-        return Core::CCharString(paths->GetDefaultSkinFilePath());
-    return current;
-}
-
-Core::CCharString CAudioPluginSkinGUI::GetDefaultSkinPath(const Core::CCharString& current) const
-{
-    IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
-    if (settings == nullptr)
-        return GetFactoryDefaultSkinPath(current);
-    char* path = nullptr;
-    settings->GetSkinFile(path);
-    Core::CCharString global = AdoptText(path);
-    if (global.IsEmpty() || !System::FileExists(global.GetCString()))
-        return GetFactoryDefaultSkinPath(current);
-    return global;
-}
-
-void CAudioPluginSkinGUI::StoreGlobalSkin(const char* path)
-{
-    if (IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings()) {
-        settings->SetSkinFile(path);
-        if (!settings->Save())
-            std::fprintf(stderr, "The global skin '%s' could not be saved in the settings\n", path);
-    }
-}
-
-bool CAudioPluginSkinGUI::IsTrustedSkinPath(const char* path) const
-{
-    const IAudioPluginDataPath* paths = m_connections.GetFilePaths();
-    if (paths == nullptr)
-        return true;
-    return IsInside(path, paths->GetSkinsFolder()) || IsInside(path, paths->GetUserSkinsFolder()) ||
-           IsInside(path, paths->GetDataFolder());
+    m_skinFile = m_skinPaths->GetDefaultSkinPath(m_skinFile);
 }
 
 // ---- window ----
@@ -337,69 +262,31 @@ bool CAudioPluginSkinGUI::Open(void* parentWindow)
             return true;
         // A window of the layer shows on the display it was made for: the loaded skin gets a new window in
         // the new parent instead of moving its old one.
-        DestroySkinWindow();
+        m_window->Destroy();
         m_parentWindow = parentWindow;
-        const bool created = CreateSkinWindow(parentWindow);
-        ReportSizeChange();
+        const bool created = m_window->Create(parentWindow);
+        m_window->ReportSizeChange();
         return created;
     }
     m_parentWindow = parentWindow;
     m_skin->SetPosition(Core::C2DPoint(0, 0));
     m_skin->SetVisible(true);
-    LoadSkinHeld();
+    m_loader->LoadSkinHeld();
     // Every load failed: an empty skin window all the same.
-    if (!m_skin->IsCreated() && !CreateSkinWindow(parentWindow))
+    if (!m_skin->IsCreated() && !m_window->Create(parentWindow))
         return false;
-    RefreshPresetState();
+    m_presetState->RefreshPresetState();
     if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager())
         history->UpdateCurrentState();
     return true;
 }
 
-bool CAudioPluginSkinGUI::CreateSkinWindow(void* parent)
-{
-    if (!m_skin->CreateIn(static_cast<Win::HWND>(parent)))
-        return false;
-    m_skin->GetSizeChangedEvent().AddListener(&m_sizeCommand);
-    if (Core::ICommand* periodic = m_connections.GetPeriodicCommand())
-        m_periodicRunning = m_skin->GetTimerProvider().StartTimer(kPeriodicCommandMs, periodic);
-    if (IPresetsManager* presets = m_connections.GetPresetsManager()) {
-        m_refreshAdapter =
-            std::make_unique<System::CTimerCommandAdapter>(&m_skin->GetTimerProvider(), &m_refreshCommand, false);
-        presets->GetPresetChangedEvent().AddListener(&m_presetsChangedCommand);
-    }
-    if (IConnectNotify* notify = m_connections.GetConnectNotify())
-        notify->SetGUIConnected(true);
-    std::lock_guard<std::mutex> copies(m_copyLock);
-    m_stateCopyAdapter =
-        std::make_unique<System::CTimerCommandAdapter>(&m_skin->GetTimerProvider(), &m_stateCopyCommand, false);
-    return true;
-}
-
-void CAudioPluginSkinGUI::DestroySkinWindow()
-{
-    if (m_skin == nullptr || !m_skin->IsCreated())
-        return;
-    StopStateCopies();
-    m_skin->GetSizeChangedEvent().RemoveListener(&m_sizeCommand);
-    if (m_periodicRunning)
-        m_skin->GetTimerProvider().StopTimer(m_connections.GetPeriodicCommand(), false);
-    m_periodicRunning = false;
-    if (IPresetsManager* presets = m_connections.GetPresetsManager())
-        presets->GetPresetChangedEvent().RemoveListener(&m_presetsChangedCommand);
-    m_refreshAdapter.reset();
-    m_skin->Destroy();
-    if (IConnectNotify* notify = m_connections.GetConnectNotify())
-        notify->SetGUIConnected(false);
-}
-
 void CAudioPluginSkinGUI::Close()
 {
     CStateWrite write(*this);
-    DestroySkinWindow();
+    m_window->Destroy();
     m_parentWindow = nullptr;
-    m_sizeChangePending = false;
-    m_reloadPosted = false;
+    m_loader->CancelReload();
 }
 
 void CAudioPluginSkinGUI::Show(bool visible)
@@ -492,11 +379,6 @@ bool CAudioPluginSkinGUI::IsForeignToWindow() const
     return owner != std::thread::id() && owner != std::this_thread::get_id();
 }
 
-int CAudioPluginSkinGUI::ShowError(const char* text)
-{
-    return ShowPresetError(text, "Error");
-}
-
 bool CAudioPluginSkinGUI::AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const
 {
     char* chosen = nullptr;
@@ -508,307 +390,52 @@ bool CAudioPluginSkinGUI::AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CC
 
 // ---- loading ----
 
-bool CAudioPluginSkinGUI::LoadSkin(void* parent)
-{
-    m_skinLoaded = false;
-    bool result = true;
-    const double scale = LoadScale();
-    if (m_forceReload || !m_skin->IsLoaded(m_skinFile.GetCString(), scale)) {
-        m_forceReload = false;
-        m_skin->Unload();
-        DeleteSetupCommands();
-        result = System::FileExists(m_skinFile.GetCString()) && m_skin->Load(m_skinFile.GetCString(), scale);
-    }
-    if (result && !m_skin->IsCreated())
-        result = parent != nullptr && CreateSkinWindow(parent);
-    m_skinLoaded = true;
-    ReportSizeChange();
-    return result;
-}
-
-bool CAudioPluginSkinGUI::LoadSkinWithFallback(bool interactive)
-{
-    CStateWrite write(*this);
-    // Nothing to load into before the first Open.
-    if (m_skin == nullptr)
-        return false;
-    // A new load answers for the skin: a choice still due for an earlier one is no longer asked.
-    m_choiceDue = false;
-    m_factoryFailed = false;
-    if (m_genericEditor) {
-        m_useGlobalSkin = false;
-        return LoadSkin(m_parentWindow);
-    }
-    const Core::CCharString global = GetDefaultSkinPath(m_skinFile);
-    if (m_skinFile.IsEmpty() || m_useGlobalSkin || !System::FileExists(m_skinFile.GetCString())) {
-        m_skinFile = global;
-        m_useGlobalSkin = true;
-    }
-    bool loaded = LoadSkin(m_parentWindow);
-    if (!loaded && interactive) {
-        ShowError(kLoadErrorText);
-        loaded = ChooseSkinFile();
-    } else if (!loaded) {
-        m_choiceDue = true;
-        m_choiceGlobal = m_useGlobalSkin;
-        m_failedSkinFile = m_skinFile;
-    }
-    if (!loaded && !LoadFallbackSkin()) {
-        if (interactive)
-            ShowError(kFactoryErrorText);
-        else
-            m_factoryFailed = true;
-        return false;
-    }
-    StoreGlobalSkinIfChanged();
-    return true;
-}
-
-bool CAudioPluginSkinGUI::LoadSkinHeld()
-{
-    // Opened by a hosting skin at the user's request: its reports show at once.
-    if (m_genericEditor)
-        return LoadSkinWithFallback();
-    // A host asking for the rectangle, even one with no user at all, must not wait for a modal loop.
-    CReportHold hold(m_heldReports);
-    return LoadSkinWithFallback(false);
-}
-
-bool CAudioPluginSkinGUI::LoadFallbackSkin()
-{
-    if (!m_useGlobalSkin) {
-        m_useGlobalSkin = true;
-        m_skinFile = GetDefaultSkinPath(m_skinFile);
-        if (LoadSkin(m_parentWindow))
-            return true;
-    }
-    const Core::CCharString factory = GetFactoryDefaultSkinPath(m_skinFile);
-    // The file that just failed fails again, and its report would show twice.
-    if (factory == m_skinFile)
-        return false;
-    m_skinFile = factory;
-    return LoadSkin(m_parentWindow);
-}
-
-void CAudioPluginSkinGUI::StoreGlobalSkinIfChanged()
-{
-    if (m_useGlobalSkin && m_skinFile != GetDefaultSkinPath(m_skinFile))
-        StoreGlobalSkin(m_skinFile.GetCString());
-}
-
-void CAudioPluginSkinGUI::OnEditorIdle()
-{
-    CStateWrite write(*this);
-    if (m_skin == nullptr || !m_skin->IsCreated())
-        return;
-    m_heldReports.ShowAll(GetWindow());
-    if (!m_choiceDue)
-        return;
-    m_choiceDue = false;
-    // What the fallback left loaded (or the factory default skin that failed too) stays on a cancel.
-    const Core::CCharString fallback = m_skinFile;
-    const bool factoryFailed = m_factoryFailed;
-    m_factoryFailed = false;
-    m_useGlobalSkin = m_choiceGlobal;
-    // The dialog starts at the skin that failed, as it would have inside the load.
-    m_skinFile = m_failedSkinFile;
-    ShowError(kLoadErrorText);
-    if (ChooseSkinFile()) {
-        StoreGlobalSkinIfChanged();
-        return;
-    }
-    m_skinFile = fallback;
-    m_useGlobalSkin = true;
-    // A failed choice unloaded the fallback: it loads again (unchanged otherwise).
-    if (factoryFailed || !LoadSkin(m_parentWindow))
-        ShowError(kFactoryErrorText);
-}
-
-bool CAudioPluginSkinGUI::ChooseSkinFile()
-{
-    for (;;) {
-        GUI::Dialogs::CFileOpenDialog dialog;
-        dialog.SetTitle(m_useGlobalSkin ? "Choose global skin" : "Choose skin for current preset");
-        dialog.AddFilter("Skin Files (*.xml)", "*.xml");
-        if (System::FileExists(m_skinFile.GetCString()))
-            dialog.SetFileName(m_skinFile.GetCString());
-        Core::CCharString path;
-        if (!AskForFile(dialog, path))
-            return false;
-        m_skinFile = path;
-        if (LoadSkin(m_parentWindow))
-            return true;
-        ShowError(kRetryErrorText);
-    }
-}
-
-void CAudioPluginSkinGUI::ReportSizeChange()
-{
-    m_sizeChangePending = true;
-    if (m_skin == nullptr || !m_skin->IsCreated() || !m_skinLoaded)
-        return;
-    m_sizeChangePending = false;
-    m_sizeChangedEvent.Notify();
-}
-
-void CAudioPluginSkinGUI::OnSkinSizeChanged()
-{
-    ReportSizeChange();
-}
-
 bool CAudioPluginSkinGUI::SetScaleFactor(double factor)
 {
     CStateWrite write(*this);
     if (factor != m_scaleFactor) {
         m_scaleFactor = factor;
-        RequestReload();
+        m_loader->RequestReload();
     }
     return true;
 }
 
-void CAudioPluginSkinGUI::SetSkinForPreset(const char* path)
+void CAudioPluginSkinGUI::SetSkinFile(const char* path)
 {
-    CStateWrite write(*this);
-    System::CFilePath normalised(path != nullptr ? path : "");
-    normalised.Normalize();
-    if (m_skinFile == Core::CCharString(normalised.GetPath()))
-        return;
-    m_skinFile = normalised.GetPath();
-    m_useGlobalSkin = false;
-    NotifyStateEdited();
-    RecordUndoState();
-    RequestReload();
-}
-
-void CAudioPluginSkinGUI::RequestReload()
-{
-    if (m_reloadPosted || m_skin == nullptr || !m_skin->IsCreated())
-        return;
-    m_reloadPosted =
-        m_skin->GetThreadInvoker().InvokeAsync(new CPostedCall(m_alive, &CAudioPluginSkinGUI::OnReloadPosted), true);
-}
-
-void CAudioPluginSkinGUI::OnReloadPosted()
-{
-    CStateWrite write(*this);
-    if (!m_reloadPosted)
-        return;
-    m_reloadPosted = false;
-    // Any call of the host that pumps the window's thread may run it.
-    LoadSkinHeld();
-}
-
-// ---- modified tracking ----
-
-void CAudioPluginSkinGUI::SetModified(bool modified)
-{
-    // Only a change writes the state copies again: every edit of the skin sets the flag.
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (modified == m_modified)
-        return;
-    CStateWrite write(*this);
-    m_modified = modified;
-    m_modifiedChangedEvent.Notify();
-    m_actionsChangedEvent.Notify();
-}
-
-void CAudioPluginSkinGUI::OnPresetsChanged()
-{
-    if (m_refreshAdapter != nullptr)
-        m_refreshAdapter->Execute();
-}
-
-void CAudioPluginSkinGUI::OnSkinModelChanged()
-{
-    // Only an edit of the user's (the skin data in a capture) changes the preset; a restore or an undo step
-    // does not.
-    Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
-    if (m_skin != nullptr && m_skin->GetSkinData().IsCaptured() && !m_stateLoading && !m_presetLoading &&
-        (history == nullptr || !history->IsApplyingState()))
-        SetModified(true);
-    {
-        // The skin's own values are in the state too.
-        std::lock_guard<std::mutex> copies(m_copyLock);
-        if (m_stateCopyAdapter != nullptr)
-            m_stateCopyAdapter->Execute();
-    }
-    m_changedEvent.Notify();
-}
-
-void CAudioPluginSkinGUI::OnUndoStep()
-{
-    // The count restarts with each gesture: above the count a preset load left, the gesture changed the model.
-    if (m_skin != nullptr && !m_presetLoading && !m_stateLoading &&
-        m_skin->GetChangeCount() > m_changeCountAtPresetLoad)
-        SetModified(true);
-    m_changeCountAtPresetLoad = 0;
-}
-
-void CAudioPluginSkinGUI::OnStateChanged()
-{
-    if (m_skin == nullptr)
-        return;
-    m_skin->GetModelChangeCommand().Execute();
-    m_skin->GetChangeCountCommand().Execute();
-}
-
-void CAudioPluginSkinGUI::NotifyStateEdited()
-{
-    Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
-    if (m_presetLoading || m_stateLoading || (history != nullptr && history->IsApplyingState()))
-        return;
-    SetModified(true);
-    m_changedEvent.Notify();
+    m_skinChoice->SetSkinForPreset(path);
 }
 
 void CAudioPluginSkinGUI::BeginStateLoad()
 {
-    m_stateLoading = true;
+    m_tracking->BeginStateLoad();
 }
 
 void CAudioPluginSkinGUI::EndStateLoad()
 {
-    m_stateLoading = false;
+    m_tracking->EndStateLoad();
+}
+
+void CAudioPluginSkinGUI::OnEditorIdle()
+{
+    m_loader->ShowHeldReports();
+}
+
+Core::IEventProvider* CAudioPluginSkinGUI::GetSizeChangedEvent()
+{
+    return &m_window->GetSizeChangedEvent();
+}
+
+Core::IEventProvider& CAudioPluginSkinGUI::GetActionsChangedEvent()
+{
+    return m_presetState->GetActionsChangedEvent();
+}
+
+bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)
+{
+    return m_presetCommands->LoadPresetFile(path, context);
 }
 
 // ---- presets ----
-
-void CAudioPluginSkinGUI::RefreshPresetState()
-{
-    IPresetsManager* presets = m_connections.GetPresetsManager();
-    if (presets == nullptr)
-        return;
-    m_savablePresetPath = "";
-    m_relativePresetPath = "";
-    m_presetFile = AdoptText(presets->GetCurrentPresetFilePath());
-    if (!m_presetFile.IsEmpty()) {
-        const IAudioPluginDataPath* paths = m_connections.GetFilePaths();
-        const char* factory = paths != nullptr ? paths->GetFactoryPresetsFolder() : nullptr;
-        const char* user = paths != nullptr ? paths->GetUserPresetsFolder() : nullptr;
-        System::CFilePath relative(m_presetFile);
-        const bool inFactory = !Core::StrIsEmpty(factory) && relative.MakeRelativeTo(factory);
-        if (!inFactory && !Core::StrIsEmpty(user))
-            relative.MakeRelativeTo(user);
-        if (inFactory || IsInside(m_presetFile.GetCString(), user))
-            m_relativePresetPath = relative.GetPath();
-        if (!inFactory)
-            m_savablePresetPath = m_presetFile;
-    }
-    m_revertEnabled = !m_presetFile.IsEmpty() && System::FileExists(m_presetFile.GetCString());
-    const Core::CCharString name = AdoptText(presets->GetCurrentPresetName());
-    if (!(name == m_presetName)) {
-        m_presetName = name;
-        m_presetNameChangedEvent.Notify();
-    }
-    m_presetPathChangedEvent.Notify();
-    m_actionsChangedEvent.Notify();
-}
-
-bool CAudioPluginSkinGUI::IsSaveEnabled() const
-{
-    CAudioPluginOptions options;
-    return m_connections.GetOptions(options).stateSerialization && !m_savablePresetPath.IsEmpty();
-}
 
 int CAudioPluginSkinGUI::ShowPresetError(const char* text, const char* caption) const
 {
@@ -817,100 +444,6 @@ int CAudioPluginSkinGUI::ShowPresetError(const char* text, const char* caption) 
     if (boxes != &GetPluginReportBoxes())
         std::fprintf(stderr, "%s\n", text);
     return boxes != nullptr ? boxes->ShowErrorMessageBox(GetWindow(), text, caption) : 0;
-}
-
-void CAudioPluginSkinGUI::BeginPresetLoad()
-{
-    m_modifiedBeforeLoad = m_modified;
-    m_presetLoading = true;
-    if (m_skin != nullptr)
-        m_skin->GetSkinData().BeginCapture();
-}
-
-void CAudioPluginSkinGUI::EndPresetLoad(bool loaded)
-{
-    if (m_skin != nullptr) {
-        OnStateChanged();
-        m_changeCountAtPresetLoad = m_skin->GetChangeCount();
-        m_skin->GetSkinData().EndCapture();
-    }
-    m_presetLoading = false;
-    SetModified(loaded ? false : m_modifiedBeforeLoad);
-    RefreshPresetState();
-}
-
-bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)
-{
-    IPresetsManager* presets = m_connections.GetPresetsManager();
-    if (presets == nullptr)
-        return false;
-    BeginPresetLoad();
-    const bool loaded = presets->LoadPresetFile(path, context);
-    EndPresetLoad(loaded);
-    return loaded;
-}
-
-bool CAudioPluginSkinGUI::RevertPreset()
-{
-    if (m_connections.GetPresetsManager() == nullptr || m_presetFile.IsEmpty())
-        return false;
-    const Core::CCharString file = m_presetFile;
-    if (LoadPresetFile(file.GetCString(), nullptr))
-        return true;
-    ShowPresetError("Could not load preset file.", "Load Preset Error");
-    return false;
-}
-
-bool CAudioPluginSkinGUI::SavePresetTo(const char* path)
-{
-    IPresetsManager* presets = m_connections.GetPresetsManager();
-    if (presets == nullptr || !presets->SavePreset(path, nullptr)) {
-        ShowPresetError("Could not save preset file.", "Save Preset Error");
-        return false;
-    }
-    SetModified(false);
-    RefreshPresetState();
-    return true;
-}
-
-bool CAudioPluginSkinGUI::SavePreset()
-{
-    if (m_connections.GetPresetsManager() == nullptr || !IsSaveEnabled())
-        return false;
-    const IAudioPluginDataPath* paths = m_connections.GetFilePaths();
-    const char* path = m_savablePresetPath.GetCString();
-    const bool inUserFolder = paths != nullptr && IsInside(path, paths->GetUserPresetsFolder());
-    // A path that came with a project or a preset may name any file of the user's: it is not overwritten
-    // unasked.
-    if (!inUserFolder && m_userChosenPresetPath != m_savablePresetPath)
-        return SavePresetAs();
-    return SavePresetTo(path);
-}
-
-bool CAudioPluginSkinGUI::SavePresetAs()
-{
-    if (m_connections.GetPresetsManager() == nullptr)
-        return false;
-    GUI::Dialogs::CFileSaveDialog dialog;
-    dialog.SetTitle("Save Preset As");
-    dialog.AddFilter("Presets Files (*.preset)", "*.preset");
-    dialog.SetDefaultExtension("preset");
-    dialog.SetFileMustExist(false);
-    if (const IAudioPluginDataPath* paths = m_connections.GetFilePaths()) {
-        const Core::CCharString initial =
-            !m_savablePresetPath.IsEmpty()
-                ? m_savablePresetPath
-                : System::JoinPath(paths->GetUserPresetsFolder(),
-                                   m_presetName.IsEmpty() ? "Preset File" : m_presetName.GetCString());
-        dialog.SetFileName(initial.GetCString());
-    }
-    Core::CCharString path;
-    if (!AskForFile(dialog, path))
-        return false;
-    m_userChosenPresetPath = path;
-    const bool saved = SavePresetTo(path.GetCString());
-    PostUndoState();
-    return saved;
 }
 
 // ---- state ----
@@ -1014,7 +547,7 @@ void CAudioPluginSkinGUI::WriteState(Serialization::IWriteDataStream& stream) co
     }
     if (!IsPresetContext(stream))
         stream.WriteDouble("skinZoom", m_zoom);
-    stream.WriteBool("changedSincePresetLoaded", m_modified);
+    stream.WriteBool("changedSincePresetLoaded", m_tracking->IsModified());
     stream.WriteObject("skin", CGUIStateWriter(m_skin.get(), m_pendingSkinState.get()));
 }
 
@@ -1045,7 +578,7 @@ void CAudioPluginSkinGUI::ReadState(Serialization::IReadDataStream& stream, CSta
         resolved.Normalize();
         // A skin runs its scripts: one named by a project or a preset is taken only from the plug-in's own
         // folders. The user picks any other in the skins menu.
-        if (IsTrustedSkinPath(resolved.GetPath())) {
+        if (m_skinPaths->IsTrustedSkinPath(resolved.GetPath())) {
             snapshot.skinFile = resolved.GetPath();
         } else {
             std::fprintf(stderr,
@@ -1058,9 +591,9 @@ void CAudioPluginSkinGUI::ReadState(Serialization::IReadDataStream& stream, CSta
     if (!IsPresetContext(stream))
         stream.ReadDouble("skinZoom", &snapshot.zoom);
     if (snapshot.useGlobalSkin)
-        snapshot.skinFile = GetDefaultSkinPath(snapshot.skinFile);
+        snapshot.skinFile = m_skinPaths->GetDefaultSkinPath(snapshot.skinFile);
     if (version > 0 || incremental) {
-        snapshot.modified = m_modified;
+        snapshot.modified = m_tracking->IsModified();
         stream.ReadBool("changedSincePresetLoaded", &snapshot.modified);
         snapshot.setModified = true;
     }
@@ -1092,10 +625,10 @@ void CAudioPluginSkinGUI::ApplySnapshot(CStateSnapshot& snapshot)
     m_skinFile = snapshot.skinFile;
     m_zoom = snapshot.zoom;
     if (snapshot.setModified)
-        SetModified(snapshot.modified);
+        m_tracking->SetModified(snapshot.modified);
     // Inside the host's effSetChunk, or in a pump of another of its calls.
     if (reload)
-        LoadSkinHeld();
+        m_loader->LoadSkinHeld();
     if (!snapshot.hasSkinState)
         return;
     Serialization::CMemDataObject skinState;

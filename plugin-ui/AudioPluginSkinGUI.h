@@ -8,7 +8,6 @@
 #include "core/Command.h"
 #include "core/EventProvider.h"
 #include "core/Lock.h"
-#include "plugin-ui/AudioPluginSkinGUIReports.h"
 #include "plugin-ui/PluginGUIExtensions.h"
 #include "plugin-ui/PluginMenus.h"
 #include "plugin/GUIConnections.h"
@@ -81,7 +80,7 @@ public:
     Core::C2DSize GetSize() const override;
     const char* GetInfoText() const override { return ""; }
     void* GetWindow() const override;
-    Core::IEventProvider* GetSizeChangedEvent() override { return &m_sizeChangedEvent; }
+    Core::IEventProvider* GetSizeChangedEvent() override;
     // Fired on an edit of the skin's model and when the zoom, the skin or confirmed settings changed the
     // plug-in's state.
     Core::IEventProvider* GetChangedEvent() override { return &m_changedEvent; }
@@ -111,10 +110,12 @@ public:
     // for it and none is stored. Set before the skin is loaded.
     void SetGenericEditor(bool generic) { m_genericEditor = generic; }
     bool IsGenericEditor() const { return m_genericEditor; }
-    // A skin of this state's own: normalised; a different file modifies the state, is one undo step and
-    // reloads the skin once it is shown.
-    void SetSkinForPreset(const char* path);
-    void SetSkinFile(const char* path) { SetSkinForPreset(path); }
+    // The skin for this state, as a hosting editor names it (see CSkinChoice::SetSkinForPreset).
+    void SetSkinFile(const char* path);
+    const char* GetSkinFile() const { return m_skinFile.GetCString(); }
+    // Which skin and which zoom, as the user chooses them.
+    class CSkinChoice;
+    CSkinChoice& GetSkinChoice() { return *m_skinChoice; }
 
     // The GUI state: which skin, the zoom, the modified flag and the skin's own state. Read from a thread
     // other than the window's, it is applied on the window's thread; written from such a thread while the
@@ -122,85 +123,30 @@ public:
     bool Serialize(Serialization::IWriteDataStream& stream) const override;
     bool DeSerialize(Serialization::IReadDataStream& stream) override;
 
-    const char* GetSkinFile() const { return m_skinFile.GetCString(); }
-    bool IsUsingGlobalSkin() const { return m_useGlobalSkin; }
-    double GetZoom() const { return m_zoom; }
-    bool IsModified() const { return m_modified; }
-    void SetModified(bool modified);
-    Core::IEventProvider& GetModifiedChangedEvent() { return m_modifiedChangedEvent; }
+    // Whether the current preset was changed since it was loaded.
+    class CModifiedTracking;
+    CModifiedTracking& GetModifiedTracking() { return *m_tracking; }
     // Null before the first Open.
     AppEngine::CGUISkinWidget* GetSkinWidget() const { return m_skin.get(); }
     const CGUIConnections& GetConnections() const { return m_connections; }
 
-    // ---- presets ----
-    // Reads the current preset of the presets manager: its file, the path relative to the presets folders, the
-    // path "Save" may write, and its name.
-    void RefreshPresetState();
-    const char* GetPresetFile() const { return m_presetFile.GetCString(); }
-    const char* GetSavablePresetPath() const { return m_savablePresetPath.GetCString(); }
-    const char* GetRelativePresetPath() const { return m_relativePresetPath.GetCString(); }
-    const char* GetCurrentPresetName() const { return m_presetName.GetCString(); }
-    // One framed load of a preset file; the modified flag is cleared only when it loaded.
+    // The current preset, the preset operations and the clipboard.
+    class CPresetState;
+    class CPresetCommands;
+    class CPresetClipboard;
+    CPresetState& GetPresetState() { return *m_presetState; }
+    CPresetCommands& GetPresets() { return *m_presetCommands; }
+    CPresetClipboard& GetPresetClipboard() { return *m_presetClipboard; }
+    // One framed load of a preset file, as the preset action types run it.
     bool LoadPresetFile(const char* path, const char* context);
-    // "Revert": the current preset file again.
-    bool RevertPreset();
-    // "Save": to the savable path. A file outside the presets folders (one a project or a preset named) is
-    // written only when the user chose it in this session; otherwise the user is asked for a file.
-    bool SavePreset();
-    // "Save As...": asks for a file, then saves there; the file counts as chosen by the user.
-    bool SavePresetAs();
-    bool IsSaveEnabled() const;
-    // While the preset is modified and its file exists.
-    bool IsRevertEnabled() const { return m_revertEnabled && m_modified; }
 
-    // ---- menus ----
-    // Built afresh each time they are shown.
-    void BuildPresetsMenu(CMenuEntries& menu);
-    void BuildMainMenu(CMenuEntries& menu);
-    // At the mouse position over the skin window; the chosen entry runs once the menu is closed.
-    void ShowPresetsMenu();
-    void ShowMainMenu();
-    void RunMenuEntry(const CMenuEntry& entry);
-    // A framed load of a preset of the factory list or the user list.
-    bool LoadListedPreset(bool user, int index);
-    // A skin of the skins menu for this state; the state is modified only when it loaded.
-    bool SelectSkin(const char* path);
-    void UseGlobalSkin();
-    // "Load..." of the skins menu: a skin chosen in a dialog for this state.
-    void LoadSkinForPreset();
-    void SaveAsGlobalSkin();
-
-    // ---- built-in actions and objects ----
-    // The zoom in percent, as "gui.zoom" shows it; a new value (limited to 70 to 200) reloads the skin.
-    double GetZoomPercent() const { return m_zoom * 100.0; }
-    void SetZoomPercent(double percent);
-    // "gui.skin_file": a new file reloads (the global skin stays while the global skin is chosen).
-    void SetSkinFileText(const char* path);
-    // "current_preset.absolute_path" and "current_preset.path" (relative to the factory or user presets folder,
-    // an existing file of either).
-    const char* GetPresetFileText() const { return m_presetFile.GetCString(); }
-    void SetPresetPath(const char* path);
-    void SetRelativePresetPath(const char* path);
-    double GetModifiedValue() const { return m_modified ? 1.0 : 0.0; }
-    Core::IEventProvider& GetPresetNameChangedEvent() { return m_presetNameChangedEvent; }
-    Core::IEventProvider& GetPresetPathChangedEvent() { return m_presetPathChangedEvent; }
+    // The presets menu and the main menu.
+    class CMenus;
+    CMenus& GetMenus() { return *m_menus; }
     // The built-in action of the identifier ("OpenMenu", "NextPreset"...), null before the first Open or when
     // the plug-in lacks what it needs.
     DataModel::Objects::IConstAction* FindBuiltInAction(const char* id) const;
 
-    // "Load...": a preset file chosen in a dialog.
-    bool LoadPresetWithDialog();
-    void LoadNextPreset();
-    void LoadPreviousPreset();
-    bool SaveAsUserDefault();
-    void ClearUserDefault();
-    // The plug-in state through the clipboard, under the category of this product.
-    bool CopyPreset();
-    bool PastePreset();
-    bool CanPastePreset() const;
-    std::string GetClipboardCategory() const;
-    // "Reload Skin": read the skin again even when nothing changed.
-    void ReloadSkin();
     // A new undo state now, or posted to the window's thread.
     void RecordUndoState();
     void PostUndoState();
@@ -213,28 +159,16 @@ public:
     void UseGlobalControlSettings();
     void SaveAsGlobalControlSettings();
 
-    // The about skin when there is one, else the about message.
-    void DisplayAbout();
-    void GetAboutMessage(std::string& caption, std::string& text) const;
-    // While the about box runs.
-    AppEngine::CGUISkinAboutDialog* GetAboutDialog() const { return m_aboutDialog; }
-    void OpenManual();
-    void OpenLegalInformation();
-    void OpenProductWebPage();
-    bool IsManualAvailable() const;
-    // "Check for Updates" has a page to open.
-    bool IsProductPageSet() const;
-    // Fired when what enables the preset actions may have changed.
-    Core::IEventProvider& GetActionsChangedEvent() { return m_actionsChangedEvent; }
-
-    // The global skin of the global settings, or the factory default skin when that file does not exist;
-    // current unchanged without global settings.
-    Core::CCharString GetDefaultSkinPath(const Core::CCharString& current) const;
-    Core::CCharString GetFactoryDefaultSkinPath(const Core::CCharString& current) const;
-    // Whether a skin path read from a state or a preset lies in a folder this plug-in installs or keeps skins in.
-    bool IsTrustedSkinPath(const char* path) const;
+    // The about box, the manual, the legal information and the product's page.
+    class CHelp;
+    CHelp& GetHelp() { return *m_help; }
+    // Fired when what enables the editor's actions may have changed.
+    Core::IEventProvider& GetActionsChangedEvent();
 
 private:
+    class CSkinPaths;
+    class CSkinLoader;
+    class CSkinWindow;
     struct CStateSnapshot;
     struct CAliveToken;
     struct CBuiltIns;
@@ -278,42 +212,10 @@ private:
     void PublishSetupCommands(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used);
     // Before a skin unloads: they point into the skin's window.
     void DeleteSetupCommands();
-    void OnHostedPluginChanged();
-    // Any thread: the refresh runs at the next tick of the window's timer.
-    void OnPresetsChanged();
-    bool IsPresetSavingAllowed() const;
-    // A framed step through the presets manager's list.
-    void StepPreset(void (IPresetsManager::*step)());
 
     void EnsureSkinWidget();
-    bool LoadSkin(void* parent);
-    // Interactive: the error box and the file dialog when the skin fails, as a user's choice of skin wants.
-    // Otherwise the fallbacks load at once and the choice is due at the next OnEditorIdle.
-    bool LoadSkinWithFallback(bool interactive = true);
-    // The load of a host's call (an open, a restored state, a posted reload): not interactive, its reports held
-    // for OnEditorIdle.
-    bool LoadSkinHeld();
-    // The global skin for a skin of the state, then the factory default skin.
-    bool LoadFallbackSkin();
-    void StoreGlobalSkinIfChanged();
-    bool ChooseSkinFile();
-    void StoreGlobalSkin(const char* path);
-    bool CreateSkinWindow(void* parent);
-    void DestroySkinWindow();
-    void RequestReload();
-    void OnReloadPosted();
-    void ReportSizeChange();
-    void OnSkinSizeChanged();
-    void OnSkinModelChanged();
-    // The end of a user gesture in the skin: a gesture that changed the model modifies the preset.
-    void OnUndoStep();
-    // After a preset load or a MIDI set-up change: the skin hears of it as of any model change.
-    void OnStateChanged();
-    // A change of the state the user made outside the skin's model (zoom, skin, settings).
-    void NotifyStateEdited();
     void DisableSkinModel();
     void UpdateSkinModelEnabled();
-    int ShowError(const char* text);
     bool IsWindowThread() const;
     // A window lives and runs on another thread than the caller's.
     bool IsForeignToWindow() const;
@@ -328,14 +230,9 @@ private:
     void ReadState(Serialization::IReadDataStream& stream, CStateSnapshot& snapshot) const;
     void ApplySnapshot(CStateSnapshot& snapshot);
     double LoadScale() const { return m_zoom * m_scaleFactor; }
-    void BeginPresetLoad();
-    // The modified flag: cleared after a successful load, as it was before otherwise.
-    void EndPresetLoad(bool loaded);
-    bool SavePresetTo(const char* path);
     int ShowPresetError(const char* text, const char* caption) const;
     // The dialog owned by the editor's window; false when cancelled.
     bool AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const;
-    void ShowMenu(const CMenuEntries& menu);
 
     mutable std::recursive_mutex m_lock;
     CHostLock m_hostLock{m_lock};
@@ -353,15 +250,6 @@ private:
     // Edits of the skin's own values refresh the copies at most once a tick.
     Core::TCommand<CAudioPluginSkinGUI> m_stateCopyCommand{this, &CAudioPluginSkinGUI::OnStateCopyDue};
     std::unique_ptr<System::CTimerCommandAdapter> m_stateCopyAdapter;
-    Core::TCommand<CAudioPluginSkinGUI> m_hostChangeCommand{this, &CAudioPluginSkinGUI::OnHostedPluginChanged};
-    Core::CEventProvider m_presetNameChangedEvent;
-    Core::CEventProvider m_presetPathChangedEvent;
-    Core::CEventProvider m_actionsChangedEvent;
-    Core::TCommand<CAudioPluginSkinGUI> m_refreshCommand{this, &CAudioPluginSkinGUI::RefreshPresetState};
-    Core::TCommand<CAudioPluginSkinGUI> m_presetsChangedCommand{this, &CAudioPluginSkinGUI::OnPresetsChanged};
-    // While the skin window exists.
-    std::unique_ptr<System::CTimerCommandAdapter> m_refreshAdapter;
-    AppEngine::CGUISkinAboutDialog* m_aboutDialog = nullptr;
     // Custom widget types registered before the skin widget was made.
     struct CCustomWidgetType
     {
@@ -375,15 +263,7 @@ private:
     Core::CCharString m_skinFile;
     double m_zoom = 1.0;
     double m_scaleFactor = 1.0;
-    Core::CEventProvider m_sizeChangedEvent;
     Core::CEventProvider m_changedEvent;
-    Core::CEventProvider m_modifiedChangedEvent;
-    Core::TCommand<CAudioPluginSkinGUI> m_sizeCommand{this, &CAudioPluginSkinGUI::OnSkinSizeChanged};
-    Core::TCommand<CAudioPluginSkinGUI> m_modelChangedCommand{this, &CAudioPluginSkinGUI::OnSkinModelChanged};
-    Core::TCommand<CAudioPluginSkinGUI> m_undoStepCommand{this, &CAudioPluginSkinGUI::OnUndoStep};
-    Core::TCommand<CAudioPluginSkinGUI> m_stateChangedCommand{this, &CAudioPluginSkinGUI::OnStateChanged};
-    // The skin widget's change count right after the last preset load.
-    int m_changeCountAtPresetLoad = 0;
     // Base of skin paths kept relative when there are no data paths.
     Core::CCharString m_dataFolder;
     struct CCustomActionType
@@ -394,31 +274,7 @@ private:
     };
     std::vector<CCustomActionType> m_customActionTypes;
     std::vector<std::pair<std::string, std::string>> m_variables;
-    bool m_sizeChangePending = false;
-    // The reports of a load inside a host's call, and whether the choice of another skin is still due (with
-    // the skin and skin flag that failed, and whether the factory default skin failed too).
-    CHeldReports m_heldReports;
-    bool m_choiceDue = false;
-    bool m_choiceGlobal = true;
-    Core::CCharString m_failedSkinFile;
-    bool m_factoryFailed = false;
-    bool m_skinLoaded = true;
-    bool m_reloadPosted = false;
-    bool m_forceReload = false;
-    bool m_modified = false;
-    bool m_stateLoading = false;
-    bool m_periodicRunning = false;
     void* m_parentWindow = nullptr;
-    Core::CCharString m_presetFile;
-    Core::CCharString m_savablePresetPath;
-    Core::CCharString m_relativePresetPath;
-    Core::CCharString m_presetName;
-    // The file the user picked in a dialog of this session; "Save" may write it wherever it lies.
-    Core::CCharString m_userChosenPresetPath;
-    // The current preset file exists.
-    bool m_revertEnabled = false;
-    bool m_presetLoading = false;
-    bool m_modifiedBeforeLoad = false;
     CGUIConnections m_connections;
     // Outlives the skin widget, which reads it.
     std::unique_ptr<AppEngine::CSkinUIVocabulary> m_vocabulary;
@@ -427,6 +283,16 @@ private:
     std::unique_ptr<CBuiltIns> m_builtIns;
     // The skin's own state read before the skin widget existed.
     std::unique_ptr<Serialization::CMemDataObject> m_pendingSkinState;
+    std::unique_ptr<CPresetState> m_presetState;
+    std::unique_ptr<CPresetCommands> m_presetCommands;
+    std::unique_ptr<CPresetClipboard> m_presetClipboard;
+    std::unique_ptr<CHelp> m_help;
+    std::unique_ptr<CMenus> m_menus;
+    std::unique_ptr<CModifiedTracking> m_tracking;
+    std::unique_ptr<CSkinPaths> m_skinPaths;
+    std::unique_ptr<CSkinLoader> m_loader;
+    std::unique_ptr<CSkinWindow> m_window;
+    std::unique_ptr<CSkinChoice> m_skinChoice;
     // Cleared when this object goes: posted commands that outlive it do nothing.
     std::shared_ptr<CAliveToken> m_alive;
 };

@@ -15,6 +15,12 @@ namespace Tessik::Audio::Plugin {
 
 struct CAudioPluginSkinGUI::CBuiltIns
 {
+    CBuiltIns();
+    CBuiltIns(const CBuiltIns&) = delete;
+    CBuiltIns& operator=(const CBuiltIns&) = delete;
+    // Where the settings host is complete.
+    ~CBuiltIns();
+
     struct CEntry
     {
         std::string id;

@@ -5,6 +5,9 @@
 #include "datamodel/ParamInfo.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
+#include "plugin-ui/AudioPluginSkinGUILoader.h"
+#include "plugin-ui/AudioPluginSkinGUIModified.h"
+#include "plugin-ui/AudioPluginSkinGUIPresets.h"
 #include "plugin-ui/MIDISetupCommands.h"
 #include "plugin/AudioEngineControl.h"
 #include "plugin/MIDIController.h"
@@ -36,20 +39,27 @@ public:
     void SetUsingGlobalSkin(bool useGlobal) override { m_gui.m_useGlobalSkin = useGlobal; }
     const char* GetSkinFile() const override { return m_gui.m_skinFile.GetCString(); }
     void SetSkinFile(const char* path) override { m_gui.m_skinFile = path != nullptr ? path : ""; }
-    Core::CCharString GetDefaultSkinPath() const override { return m_gui.GetDefaultSkinPath(m_gui.m_skinFile); }
-    void ReloadSkin() override { m_gui.LoadSkinWithFallback(); }
-    void SetModified(bool modified) override { m_gui.SetModified(modified); }
+    Core::CCharString GetDefaultSkinPath() const override
+    {
+        return m_gui.m_skinPaths->GetDefaultSkinPath(m_gui.m_skinFile);
+    }
+    void ReloadSkin() override { m_gui.m_loader->LoadSkinWithFallback(); }
+    void SetModified(bool modified) override { m_gui.m_tracking->SetModified(modified); }
     void RecordUndoState() override { m_gui.RecordUndoState(); }
     void NotifyChanged() override
     {
-        m_gui.m_modifiedChangedEvent.Notify();
-        m_gui.m_actionsChangedEvent.Notify();
+        m_gui.m_tracking->GetModifiedChangedEvent().Notify();
+        m_gui.m_presetState->GetActionsChangedEvent().Notify();
         m_gui.m_changedEvent.Notify();
     }
 
 private:
     CAudioPluginSkinGUI& m_gui;
 };
+
+CAudioPluginSkinGUI::CBuiltIns::CBuiltIns() = default;
+
+CAudioPluginSkinGUI::CBuiltIns::~CBuiltIns() = default;
 
 // ---- settings ----
 
@@ -175,8 +185,9 @@ void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, con
                 opener = [settings, tab] { settings->OpenPresetSettings(tab); };
             Core::TIValue<bool>* useGlobal = direction.output ? m_connections.GetUseGlobalOutputSettings()
                                                               : m_connections.GetUseGlobalInputSettings();
-            publish(id, new CMIDIAutomSetupCommand(window, list.Get(i), mirror(), info, capture, &m_hostChangeCommand,
-                                                   useGlobal, std::move(opener), direction.output));
+            publish(id, new CMIDIAutomSetupCommand(window, list.Get(i), mirror(), info, capture,
+                                                   &m_tracking->GetHostChangeCommand(), useGlobal, std::move(opener),
+                                                   direction.output));
         }
     }
     // The transport's assignments belong to the transport, not to the preset: their edits change no state,
@@ -190,8 +201,9 @@ void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, con
         IMIDIActionTriggerSetting* setting;
         Core::ICommand* stateChanged;
     } triggers[] = {
-        {"NextPreset", "Next Preset", &controller->GetNextPresetTrigger(), &m_hostChangeCommand},
-        {"PreviousPreset", "Previous Preset", &controller->GetPreviousPresetTrigger(), &m_hostChangeCommand},
+        {"NextPreset", "Next Preset", &controller->GetNextPresetTrigger(), &m_tracking->GetHostChangeCommand()},
+        {"PreviousPreset", "Previous Preset", &controller->GetPreviousPresetTrigger(),
+         &m_tracking->GetHostChangeCommand()},
         {"TapTempo", "Tap Tempo", transport != nullptr ? transport->GetTapTempoTrigger() : nullptr, nullptr},
         {"dsp.transport.Rewind", "Rewind", transport != nullptr ? transport->GetRewindTrigger() : nullptr, nullptr}};
     for (const auto& trigger : triggers) {

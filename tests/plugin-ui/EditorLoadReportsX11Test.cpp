@@ -151,7 +151,7 @@ TEST_F(EditorLoadReportsTest, TheRectOfABadSkinIsTheFactorySkinsAtOnceAndTheReas
     EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Choose skin for current preset"});
     EXPECT_EQ(dialogs.fileNames, std::vector<std::string>{"bad.xml"}) << "the dialog starts at the skin that failed";
     EXPECT_EQ(gui->GetSize(), Core::C2DSize(320, 200));
-    EXPECT_STREQ(gui->GetSkinFile(), paths.GetDefaultSkinFilePath());
+    EXPECT_STREQ(gui->GetSkinChoice().GetSkinFile(), paths.GetDefaultSkinFilePath());
 
     // Shown once: neither more idles nor a reopen show it again.
     Idle(6);
@@ -245,7 +245,7 @@ TEST_F(EditorLoadReportsTest, ABadSkinLoadedWhileTheEditorIsOpenFallsBackAtOnceA
             EXPECT_NE(boxes.shown[0].text.find(kReason), std::string::npos) << c.call;
         }
         EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Choose skin for current preset"}) << c.call;
-        EXPECT_STREQ(gui->GetSkinFile(), paths.GetDefaultSkinFilePath()) << c.call;
+        EXPECT_STREQ(gui->GetSkinChoice().GetSkinFile(), paths.GetDefaultSkinFilePath()) << c.call;
         Dispatch(effEditClose);
     }
 }

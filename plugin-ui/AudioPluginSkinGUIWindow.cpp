@@ -1,0 +1,61 @@
+#include "plugin-ui/AudioPluginSkinGUIWindow.h"
+
+#include "core/TimerCommandAdapter.h"
+#include "platform/win/Window.h"
+#include "plugin-ui/AudioPluginSkinGUIPresets.h"
+#include "plugin/AudioPluginInternals.h"
+#include "skin/bindings/GUISkinWidget.h"
+
+namespace Tessik::Audio::Plugin {
+
+namespace {
+
+constexpr int kPeriodicCommandMs = 100;
+
+} // namespace
+
+bool CAudioPluginSkinGUI::CSkinWindow::Create(void* parent)
+{
+    if (!m_gui.m_skin->CreateIn(static_cast<Win::HWND>(parent)))
+        return false;
+    m_gui.m_skin->GetSizeChangedEvent().AddListener(&m_sizeCommand);
+    if (Core::ICommand* periodic = m_gui.m_connections.GetPeriodicCommand())
+        m_periodicRunning = m_gui.m_skin->GetTimerProvider().StartTimer(kPeriodicCommandMs, periodic);
+    m_gui.m_presetState->FollowPresetsManager(&m_gui.m_skin->GetTimerProvider());
+    if (IConnectNotify* notify = m_gui.m_connections.GetConnectNotify())
+        notify->SetGUIConnected(true);
+    std::lock_guard<std::mutex> copies(m_gui.m_copyLock);
+    m_gui.m_stateCopyAdapter = std::make_unique<System::CTimerCommandAdapter>(&m_gui.m_skin->GetTimerProvider(),
+                                                                              &m_gui.m_stateCopyCommand, false);
+    return true;
+}
+
+void CAudioPluginSkinGUI::CSkinWindow::Destroy()
+{
+    if (m_gui.m_skin == nullptr || !m_gui.m_skin->IsCreated())
+        return;
+    m_gui.StopStateCopies();
+    m_gui.m_skin->GetSizeChangedEvent().RemoveListener(&m_sizeCommand);
+    if (m_periodicRunning)
+        m_gui.m_skin->GetTimerProvider().StopTimer(m_gui.m_connections.GetPeriodicCommand(), false);
+    m_periodicRunning = false;
+    m_gui.m_presetState->FollowPresetsManager(nullptr);
+    m_gui.m_skin->Destroy();
+    if (IConnectNotify* notify = m_gui.m_connections.GetConnectNotify())
+        notify->SetGUIConnected(false);
+}
+
+void CAudioPluginSkinGUI::CSkinWindow::ReportSizeChange()
+{
+    // A load in progress reports at its end.
+    if (m_gui.m_skin == nullptr || !m_gui.m_skin->IsCreated() || m_loading)
+        return;
+    m_sizeChangedEvent.Notify();
+}
+
+void CAudioPluginSkinGUI::CSkinWindow::SetLoading(bool loading)
+{
+    m_loading = loading;
+}
+
+} // namespace Tessik::Audio::Plugin

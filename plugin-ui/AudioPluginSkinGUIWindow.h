@@ -1,0 +1,32 @@
+// The skin widget's window in the host's window: what starts and stops with it (the plug-in's periodic command,
+// the presets manager's refresh, the state copies' timer, the plug-in's connected flag) and its size reports.
+#pragma once
+
+#include "core/Command.h"
+#include "core/EventProvider.h"
+#include "plugin-ui/AudioPluginSkinGUI.h"
+
+namespace Tessik::Audio::Plugin {
+
+class CAudioPluginSkinGUI::CSkinWindow
+{
+public:
+    explicit CSkinWindow(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+
+    // The window of the loaded skin widget as a child of the parent; false when it could not be made.
+    bool Create(void* parent);
+    void Destroy();
+    // Fired at once while the window exists, or at the end of the load in progress.
+    void ReportSizeChange();
+    void SetLoading(bool loading);
+    Core::CEventProvider& GetSizeChangedEvent() { return m_sizeChangedEvent; }
+
+private:
+    CAudioPluginSkinGUI& m_gui;
+    bool m_periodicRunning = false;
+    bool m_loading = false;
+    Core::CEventProvider m_sizeChangedEvent;
+    Core::TCommand<CSkinWindow> m_sizeCommand{this, &CSkinWindow::ReportSizeChange};
+};
+
+} // namespace Tessik::Audio::Plugin
