@@ -309,42 +309,26 @@ Core::IEventProvider* CAudioPluginSkinGUI::GetSkinWidgetEvent()
     return m_skin != nullptr ? &m_skin->GetLoadedChangedEvent() : nullptr;
 }
 
-void CAudioPluginSkinGUI::DisableSkinModel()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_skin == nullptr)
-        return;
-    AppEngine::ISkinModel& model = m_skin->GetSkinUI().GetModel();
-    model.Enable(false);
-    model.SetProxyUpdatesEnabled(true);
-}
-
-void CAudioPluginSkinGUI::UpdateSkinModelEnabled()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_skin != nullptr)
-        m_skin->GetSkinUI().GetModel().Enable(m_skin->IsCreated());
-}
-
 void CAudioPluginSkinGUI::SuspendSkinModel()
 {
     if (m_skin == nullptr || !m_skin->IsCreated() || IsWindowThread()) {
-        DisableSkinModel();
+        m_window->DisableSkinModel();
         return;
     }
     // The model stops following other threads at once; the rest happens where the model lives.
     m_skin->GetSkinUI().GetModel().SetProxyUpdatesEnabled(false);
-    m_skin->GetThreadInvoker().InvokeAsync(new CPostedCall(m_alive, &CAudioPluginSkinGUI::DisableSkinModel), true);
+    m_skin->GetThreadInvoker().InvokeAsync(
+        new CPostedCall(m_alive, [](CAudioPluginSkinGUI& gui) { gui.m_window->DisableSkinModel(); }), true);
 }
 
 void CAudioPluginSkinGUI::ResumeSkinModel()
 {
     if (m_skin == nullptr || !m_skin->IsCreated() || IsWindowThread()) {
-        UpdateSkinModelEnabled();
+        m_window->UpdateSkinModelEnabled();
         return;
     }
-    m_skin->GetThreadInvoker().InvokeAsync(new CPostedCall(m_alive, &CAudioPluginSkinGUI::UpdateSkinModelEnabled),
-                                           true);
+    m_skin->GetThreadInvoker().InvokeAsync(
+        new CPostedCall(m_alive, [](CAudioPluginSkinGUI& gui) { gui.m_window->UpdateSkinModelEnabled(); }), true);
 }
 
 Core::C2DSize CAudioPluginSkinGUI::GetSize() const

@@ -147,18 +147,6 @@ public:
     // the plug-in lacks what it needs.
     DataModel::Objects::IConstAction* FindBuiltInAction(const char* id) const;
 
-    // A new undo state now, or posted to the window's thread.
-    void RecordUndoState();
-    void PostUndoState();
-
-    // The settings dialogs and the control settings commands; nothing before the first Open.
-    void OpenPresetSettings();
-    void OpenGlobalSettings();
-    // The preset settings on their "Control Input" page.
-    void OpenAllControlsSettings();
-    void UseGlobalControlSettings();
-    void SaveAsGlobalControlSettings();
-
     // The about box, the manual, the legal information and the product's page.
     class CHelp;
     CHelp& GetHelp() { return *m_help; }
@@ -172,10 +160,9 @@ private:
     struct CStateSnapshot;
     struct CAliveToken;
     struct CBuiltIns;
-    class CSettingsHost;
+    class CSettings;
     class CApplyStateCommand;
     class CPostedCall;
-    class CUndoStateCommand;
     struct CStateCopy;
     // Holds the editor's lock for a change of the GUI state. When the outermost one ends on the window's
     // thread, the copy of the state that other threads serialise is written again.
@@ -214,8 +201,6 @@ private:
     void DeleteSetupCommands();
 
     void EnsureSkinWidget();
-    void DisableSkinModel();
-    void UpdateSkinModelEnabled();
     bool IsWindowThread() const;
     // A window lives and runs on another thread than the caller's.
     bool IsForeignToWindow() const;

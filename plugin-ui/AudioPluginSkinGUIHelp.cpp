@@ -90,7 +90,8 @@ void CAudioPluginSkinGUI::CHelp::DisplayAbout()
             const char* author = m_gui.m_skin != nullptr ? m_gui.m_skin->GetAuthor() : nullptr;
             dialog.SetSkinConstant("SKIN_NAME", Core::StrIsEmpty(skinName) ? "No Name" : skinName);
             dialog.SetSkinConstant("SKIN_AUTHOR", Core::StrIsEmpty(author) ? "Unknown" : author);
-            dialog.SetSkinConstant("SKIN_ENGINE_VERSION", m_gui.m_skin != nullptr ? m_gui.m_skin->GetEngineVersion() : "");
+            dialog.SetSkinConstant("SKIN_ENGINE_VERSION",
+                                   m_gui.m_skin != nullptr ? m_gui.m_skin->GetEngineVersion() : "");
         }
         if (dialog.Create(static_cast<Win::HWND>(m_gui.GetWindow()))) {
             m_aboutDialog = &dialog;

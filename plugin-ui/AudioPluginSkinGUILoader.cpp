@@ -76,7 +76,8 @@ bool CAudioPluginSkinGUI::CSkinLoader::LoadSkin(void* parent)
         m_forceReload = false;
         m_gui.m_skin->Unload();
         m_gui.DeleteSetupCommands();
-        result = System::FileExists(m_gui.m_skinFile.GetCString()) && m_gui.m_skin->Load(m_gui.m_skinFile.GetCString(), scale);
+        result = System::FileExists(m_gui.m_skinFile.GetCString()) &&
+                 m_gui.m_skin->Load(m_gui.m_skinFile.GetCString(), scale);
     }
     if (result && !m_gui.m_skin->IsCreated())
         result = parent != nullptr && m_gui.m_window->Create(parent);
@@ -205,8 +206,8 @@ void CAudioPluginSkinGUI::CSkinLoader::RequestReload()
 {
     if (m_reloadPosted || m_gui.m_skin == nullptr || !m_gui.m_skin->IsCreated())
         return;
-    m_reloadPosted =
-        m_gui.m_skin->GetThreadInvoker().InvokeAsync(new CPostedCall(m_gui.m_alive, [](CAudioPluginSkinGUI& gui) { gui.m_loader->OnReloadPosted(); }), true);
+    m_reloadPosted = m_gui.m_skin->GetThreadInvoker().InvokeAsync(
+        new CPostedCall(m_gui.m_alive, [](CAudioPluginSkinGUI& gui) { gui.m_loader->OnReloadPosted(); }), true);
 }
 
 void CAudioPluginSkinGUI::CSkinLoader::OnReloadPosted()

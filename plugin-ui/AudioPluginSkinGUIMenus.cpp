@@ -4,6 +4,7 @@
 #include "core/FileSystem.h"
 #include "dsp/FilterProductInfo.h"
 #include "gui/PlatformShims.h"
+#include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
 #include "plugin-ui/AudioPluginSkinGUIHelp.h"
 #include "plugin-ui/AudioPluginSkinGUIPresets.h"
 #include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
@@ -97,6 +98,11 @@ void CAudioPluginSkinGUI::CMenus::BuildMainMenu(CMenuEntries& menu)
     }
 }
 
+CAudioPluginSkinGUI::CSettings* CAudioPluginSkinGUI::CMenus::Settings() const
+{
+    return m_gui.m_builtIns != nullptr ? m_gui.m_builtIns->settings.get() : nullptr;
+}
+
 void CAudioPluginSkinGUI::CMenus::ShowMenu(const CMenuEntries& menu)
 {
     auto* window = static_cast<Win::HWND>(m_gui.GetWindow());
@@ -129,10 +135,12 @@ void CAudioPluginSkinGUI::CMenus::RunMenuEntry(const CMenuEntry& entry)
         m_gui.m_presetCommands->LoadListedPreset(entry.user, entry.index);
         break;
     case EMenuCommand::kPresetSettings:
-        m_gui.OpenPresetSettings();
+        if (CSettings* settings = Settings())
+            settings->OpenPresetSettings();
         break;
     case EMenuCommand::kGlobalSettings:
-        m_gui.OpenGlobalSettings();
+        if (CSettings* settings = Settings())
+            settings->OpenGlobalSettings();
         break;
     case EMenuCommand::kProgramChange:
         if (Core::TIValue<int>* channel = m_gui.m_connections.GetProgramChangeChannel()) {

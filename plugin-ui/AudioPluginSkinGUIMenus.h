@@ -21,6 +21,8 @@ public:
 
 private:
     void ShowMenu(const CMenuEntries& menu);
+    // Null before the first Open.
+    CSettings* Settings() const;
 
     CAudioPluginSkinGUI& m_gui;
 };

@@ -1,6 +1,7 @@
 #include "plugin-ui/AudioPluginSkinGUIModified.h"
 
 #include "core/TimerCommandAdapter.h"
+#include "plugin-ui/AudioPluginSkinGUIHelpers.h"
 #include "plugin-ui/AudioPluginSkinGUIPresets.h"
 #include "plugin/HistoryManager.h"
 #include "skin/bindings/GUISkinWidget.h"
@@ -102,6 +103,26 @@ void CAudioPluginSkinGUI::CModifiedTracking::EndPresetLoad(bool loaded)
     m_presetLoading = false;
     SetModified(loaded ? false : m_modifiedBeforeLoad);
     m_gui.m_presetState->RefreshPresetState();
+}
+
+// ---- undo ----
+
+void CAudioPluginSkinGUI::CModifiedTracking::RecordUndoState()
+{
+    Serialization::IHistoryManager* history = m_gui.m_connections.GetHistoryManager();
+    if (history != nullptr && !history->IsApplyingState())
+        history->PushState();
+}
+
+void CAudioPluginSkinGUI::CModifiedTracking::PostUndoState()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_gui.m_lock);
+    Serialization::IHistoryManager* history = m_gui.m_connections.GetHistoryManager();
+    AppEngine::CGUISkinWidget* skin = m_gui.m_skin.get();
+    if (history == nullptr || history->IsApplyingState() || skin == nullptr || !skin->IsCreated())
+        return;
+    skin->GetThreadInvoker().InvokeAsync(
+        new CPostedCall(m_gui.m_alive, [](CAudioPluginSkinGUI& gui) { gui.m_tracking->RecordUndoState(); }), true);
 }
 
 } // namespace Tessik::Audio::Plugin

@@ -26,6 +26,9 @@ public:
     void NotifyStateEdited();
     // A change of a hosted plug-in or of a control's MIDI setting.
     Core::ICommand& GetHostChangeCommand() { return m_hostChangeCommand; }
+    // A new undo state now, or posted to the window's thread.
+    void RecordUndoState();
+    void PostUndoState();
     // The skin widget's model and gesture events, while it exists.
     void Follow(AppEngine::CGUISkinWidget& skin, bool follow);
 

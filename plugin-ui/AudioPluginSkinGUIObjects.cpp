@@ -53,16 +53,6 @@ constexpr int kContinuousParam = 2;
 
 } // namespace
 
-class CAudioPluginSkinGUI::CUndoStateCommand : public virtual Core::ICommand
-{
-public:
-    explicit CUndoStateCommand(std::shared_ptr<CAliveToken> token) : m_token(std::move(token)) {}
-    void Execute() override;
-
-private:
-    std::shared_ptr<CAliveToken> m_token;
-};
-
 // ---- the action table ----
 
 namespace {
@@ -113,8 +103,9 @@ void CAudioPluginSkinGUI::CreateBuiltIns()
     add("OpenWebsite", MakeImmediate(help, "Check for Updates", &CHelp::OpenProductWebPage, &CHelp::IsProductPageSet));
     // The dialogs are modal: they run after the click that asked for them has returned.
     CreateSettingsCommands();
-    add("OpenPresetSettings", MakeAsync(invoker, this, "Preset Settings...", &Editor::OpenPresetSettings));
-    add("OpenGlobalSettings", MakeAsync(invoker, this, "Global Settings...", &Editor::OpenGlobalSettings));
+    CSettings* settings = m_builtIns->settings.get();
+    add("OpenPresetSettings", MakeAsync(invoker, settings, "Preset Settings...", &CSettings::OpenPresetSettings));
+    add("OpenGlobalSettings", MakeAsync(invoker, settings, "Global Settings...", &CSettings::OpenGlobalSettings));
     if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager()) {
         using History = Serialization::IHistoryManager;
         using Step = DataModel::Objects::TConstAsyncActionWrapper<History>;
@@ -141,12 +132,12 @@ void CAudioPluginSkinGUI::CreateBuiltIns()
         add("PreviousPreset", MakeAsync(invoker, presets, "Previous Preset", &Presets::LoadPreviousPreset));
     }
     add("ResetPresetMIDISettings",
-        MakeImmediate(this, "Use Global Control Settings", &Editor::UseGlobalControlSettings));
+        MakeImmediate(settings, "Use Global Control Settings", &CSettings::UseGlobalControlSettings));
     add("SavePresetMIDISettingsAsGlobal",
-        MakeImmediate(this, "Save As Global Control Settings", &Editor::SaveAsGlobalControlSettings));
+        MakeImmediate(settings, "Save As Global Control Settings", &CSettings::SaveAsGlobalControlSettings));
     if (m_connections.GetMIDIController() != nullptr)
         add("Show_AllControls_Setup",
-            MakeAsync(invoker, this, "Control Settings Window...", &Editor::OpenAllControlsSettings));
+            MakeAsync(invoker, settings, "Control Settings Window...", &CSettings::OpenAllControlsSettings));
     add("gui.Reload", MakeImmediate(m_loader.get(), "Reload Skin", &CSkinLoader::ReloadSkin));
 }
 
@@ -287,30 +278,6 @@ bool CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* elementName,
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_customWidgetTypes.push_back({TextOrEmpty(elementName), factory, owned});
     return true;
-}
-
-// ---- undo ----
-
-void CAudioPluginSkinGUI::CUndoStateCommand::Execute()
-{
-    if (m_token->gui != nullptr)
-        m_token->gui->RecordUndoState();
-}
-
-void CAudioPluginSkinGUI::RecordUndoState()
-{
-    Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
-    if (history != nullptr && !history->IsApplyingState())
-        history->PushState();
-}
-
-void CAudioPluginSkinGUI::PostUndoState()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
-    if (history == nullptr || history->IsApplyingState() || m_skin == nullptr || !m_skin->IsCreated())
-        return;
-    m_skin->GetThreadInvoker().InvokeAsync(new CUndoStateCommand(m_alive), true);
 }
 
 } // namespace Tessik::Audio::Plugin

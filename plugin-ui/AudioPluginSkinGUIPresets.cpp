@@ -21,7 +21,9 @@ using SkinGUIDetail::TextOrEmpty;
 
 // ---- the current preset ----
 
-CAudioPluginSkinGUI::CPresetState::CPresetState(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+CAudioPluginSkinGUI::CPresetState::CPresetState(CAudioPluginSkinGUI& gui) : m_gui(gui)
+{
+}
 
 CAudioPluginSkinGUI::CPresetState::~CPresetState() = default;
 
@@ -213,7 +215,7 @@ bool CAudioPluginSkinGUI::CPresetCommands::SavePresetAs()
         return false;
     m_userChosenPresetPath = path;
     const bool saved = SavePresetTo(path.GetCString());
-    m_gui.PostUndoState();
+    m_gui.m_tracking->PostUndoState();
     return saved;
 }
 
@@ -266,7 +268,7 @@ bool CAudioPluginSkinGUI::CPresetCommands::SaveAsUserDefault()
     if (presets == nullptr || !presets->SaveDefaultPreset())
         return false;
     m_gui.m_tracking->SetModified(false);
-    m_gui.PostUndoState();
+    m_gui.m_tracking->PostUndoState();
     return true;
 }
 
@@ -310,7 +312,7 @@ bool CAudioPluginSkinGUI::CPresetClipboard::PastePreset()
     const bool pasted = clipboard.Paste(*state, nullptr, GetClipboardCategory().c_str());
     if (!pasted)
         m_gui.ShowPresetError("Could not paste preset from clipboard.", "Paste Preset Error");
-    m_gui.PostUndoState();
+    m_gui.m_tracking->PostUndoState();
     return pasted;
 }
 

@@ -19,84 +19,80 @@
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginSkinGUI::CSettingsHost : public virtual ISettingsCommandsHost
+const IPluginGUIConnections& CAudioPluginSkinGUI::CSettings::GetConnections() const
 {
-public:
-    explicit CSettingsHost(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+    return m_gui.m_connections;
+}
 
-    const IPluginGUIConnections& GetConnections() const override { return m_gui.m_connections; }
-    Win::HWND GetSkinWindow() const override { return static_cast<Win::HWND>(m_gui.GetWindow()); }
-    System::ITimerProvider* GetSkinTimers() override
-    {
-        return m_gui.m_skin != nullptr ? &m_gui.m_skin->GetTimerProvider() : nullptr;
-    }
-    System::IThreadInvoker* GetSkinInvoker() override
-    {
-        return m_gui.m_skin != nullptr ? &m_gui.m_skin->GetThreadInvoker() : nullptr;
-    }
-    bool IsSkinChoiceAllowed() const override { return true; }
-    bool IsUsingGlobalSkin() const override { return m_gui.m_useGlobalSkin; }
-    void SetUsingGlobalSkin(bool useGlobal) override { m_gui.m_useGlobalSkin = useGlobal; }
-    const char* GetSkinFile() const override { return m_gui.m_skinFile.GetCString(); }
-    void SetSkinFile(const char* path) override { m_gui.m_skinFile = path != nullptr ? path : ""; }
-    Core::CCharString GetDefaultSkinPath() const override
-    {
-        return m_gui.m_skinPaths->GetDefaultSkinPath(m_gui.m_skinFile);
-    }
-    void ReloadSkin() override { m_gui.m_loader->LoadSkinWithFallback(); }
-    void SetModified(bool modified) override { m_gui.m_tracking->SetModified(modified); }
-    void RecordUndoState() override { m_gui.RecordUndoState(); }
-    void NotifyChanged() override
-    {
-        m_gui.m_tracking->GetModifiedChangedEvent().Notify();
-        m_gui.m_presetState->GetActionsChangedEvent().Notify();
-        m_gui.m_changedEvent.Notify();
-    }
+Win::HWND CAudioPluginSkinGUI::CSettings::GetSkinWindow() const
+{
+    return static_cast<Win::HWND>(m_gui.GetWindow());
+}
 
-private:
-    CAudioPluginSkinGUI& m_gui;
-};
+System::ITimerProvider* CAudioPluginSkinGUI::CSettings::GetSkinTimers()
+{
+    return m_gui.m_skin != nullptr ? &m_gui.m_skin->GetTimerProvider() : nullptr;
+}
+
+System::IThreadInvoker* CAudioPluginSkinGUI::CSettings::GetSkinInvoker()
+{
+    return m_gui.m_skin != nullptr ? &m_gui.m_skin->GetThreadInvoker() : nullptr;
+}
+
+bool CAudioPluginSkinGUI::CSettings::IsUsingGlobalSkin() const
+{
+    return m_gui.m_useGlobalSkin;
+}
+
+void CAudioPluginSkinGUI::CSettings::SetUsingGlobalSkin(bool useGlobal)
+{
+    m_gui.m_useGlobalSkin = useGlobal;
+}
+
+const char* CAudioPluginSkinGUI::CSettings::GetSkinFile() const
+{
+    return m_gui.m_skinFile.GetCString();
+}
+
+void CAudioPluginSkinGUI::CSettings::SetSkinFile(const char* path)
+{
+    m_gui.m_skinFile = path != nullptr ? path : "";
+}
+
+Core::CCharString CAudioPluginSkinGUI::CSettings::GetDefaultSkinPath() const
+{
+    return m_gui.m_skinPaths->GetDefaultSkinPath(m_gui.m_skinFile);
+}
+
+void CAudioPluginSkinGUI::CSettings::ReloadSkin()
+{
+    m_gui.m_loader->LoadSkinWithFallback();
+}
+
+void CAudioPluginSkinGUI::CSettings::SetModified(bool modified)
+{
+    m_gui.m_tracking->SetModified(modified);
+}
+
+void CAudioPluginSkinGUI::CSettings::RecordUndoState()
+{
+    m_gui.m_tracking->RecordUndoState();
+}
+
+void CAudioPluginSkinGUI::CSettings::NotifyChanged()
+{
+    m_gui.m_tracking->GetModifiedChangedEvent().Notify();
+    m_gui.m_presetState->GetActionsChangedEvent().Notify();
+    m_gui.m_changedEvent.Notify();
+}
 
 CAudioPluginSkinGUI::CBuiltIns::CBuiltIns() = default;
 
 CAudioPluginSkinGUI::CBuiltIns::~CBuiltIns() = default;
 
-// ---- settings ----
-
-void CAudioPluginSkinGUI::OpenPresetSettings()
-{
-    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
-        m_builtIns->settings->OpenPresetSettings(CSettingsCommands::kRememberedTab);
-}
-
-void CAudioPluginSkinGUI::OpenGlobalSettings()
-{
-    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
-        m_builtIns->settings->OpenGlobalSettings();
-}
-
-void CAudioPluginSkinGUI::OpenAllControlsSettings()
-{
-    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
-        m_builtIns->settings->OpenPresetSettings(CSettingsCommands::kControlInputTab);
-}
-
-void CAudioPluginSkinGUI::UseGlobalControlSettings()
-{
-    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
-        m_builtIns->settings->UseGlobalControlSettings();
-}
-
-void CAudioPluginSkinGUI::SaveAsGlobalControlSettings()
-{
-    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
-        m_builtIns->settings->SaveAsGlobalControlSettings();
-}
-
 void CAudioPluginSkinGUI::CreateSettingsCommands()
 {
-    m_builtIns->settingsHost = std::make_unique<CSettingsHost>(*this);
-    m_builtIns->settings = std::make_unique<CSettingsCommands>(*m_builtIns->settingsHost);
+    m_builtIns->settings = std::make_unique<CSettings>(*this);
 }
 
 // ---- the controls' set-up commands ----
@@ -156,7 +152,7 @@ void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, con
     };
     GUI::IWidget& window = *m_skin;
     Core::ICapture& capture = m_skin->GetSkinData();
-    CSettingsCommands* settings = m_builtIns->settings.get();
+    CSettingsCommands* settings = &m_builtIns->settings->GetCommands();
 
     const struct
     {

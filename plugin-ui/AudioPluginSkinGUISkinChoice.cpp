@@ -19,7 +19,7 @@ void CAudioPluginSkinGUI::CSkinChoice::SetSkinForPreset(const char* path)
     m_gui.m_skinFile = normalised.GetPath();
     m_gui.m_useGlobalSkin = false;
     m_gui.m_tracking->NotifyStateEdited();
-    m_gui.RecordUndoState();
+    m_gui.m_tracking->RecordUndoState();
     m_gui.m_loader->RequestReload();
 }
 
@@ -32,7 +32,7 @@ bool CAudioPluginSkinGUI::CSkinChoice::SelectSkin(const char* path)
     m_gui.m_useGlobalSkin = false;
     if (m_gui.m_loader->LoadSkinWithFallback()) {
         m_gui.m_tracking->NotifyStateEdited();
-        m_gui.RecordUndoState();
+        m_gui.m_tracking->RecordUndoState();
         return true;
     }
     if (m_gui.m_skinFile == previous)
@@ -52,7 +52,7 @@ void CAudioPluginSkinGUI::CSkinChoice::UseGlobalSkin()
     m_gui.m_skinFile = path;
     m_gui.m_loader->LoadSkinWithFallback();
     m_gui.m_tracking->NotifyStateEdited();
-    m_gui.RecordUndoState();
+    m_gui.m_tracking->RecordUndoState();
 }
 
 void CAudioPluginSkinGUI::CSkinChoice::LoadSkinForPreset()
@@ -73,7 +73,7 @@ void CAudioPluginSkinGUI::CSkinChoice::LoadSkinForPreset()
     }
     m_gui.m_useGlobalSkin = false;
     m_gui.m_tracking->NotifyStateEdited();
-    m_gui.RecordUndoState();
+    m_gui.m_tracking->RecordUndoState();
 }
 
 void CAudioPluginSkinGUI::CSkinChoice::SaveAsGlobalSkin()
@@ -104,7 +104,7 @@ void CAudioPluginSkinGUI::CSkinChoice::SetZoomPercent(double percent)
     }
     m_gui.m_tracking->NotifyStateEdited();
     m_gui.m_loader->RequestReload();
-    m_gui.PostUndoState();
+    m_gui.m_tracking->PostUndoState();
 }
 
 void CAudioPluginSkinGUI::CSkinChoice::SetSkinFileText(const char* path)
@@ -116,7 +116,7 @@ void CAudioPluginSkinGUI::CSkinChoice::SetSkinFileText(const char* path)
         m_gui.m_skinFile = path;
     }
     m_gui.m_loader->RequestReload();
-    m_gui.PostUndoState();
+    m_gui.m_tracking->PostUndoState();
 }
 
 void CAudioPluginSkinGUI::CSkinChoice::ReloadSkin()

@@ -5,6 +5,7 @@
 #include "plugin-ui/AudioPluginSkinGUIPresets.h"
 #include "plugin/AudioPluginInternals.h"
 #include "skin/bindings/GUISkinWidget.h"
+#include "skin/parser/SkinModel.h"
 
 namespace Tessik::Audio::Plugin {
 
@@ -56,6 +57,23 @@ void CAudioPluginSkinGUI::CSkinWindow::ReportSizeChange()
 void CAudioPluginSkinGUI::CSkinWindow::SetLoading(bool loading)
 {
     m_loading = loading;
+}
+
+void CAudioPluginSkinGUI::CSkinWindow::DisableSkinModel()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_gui.m_lock);
+    if (m_gui.m_skin == nullptr)
+        return;
+    AppEngine::ISkinModel& model = m_gui.m_skin->GetSkinUI().GetModel();
+    model.Enable(false);
+    model.SetProxyUpdatesEnabled(true);
+}
+
+void CAudioPluginSkinGUI::CSkinWindow::UpdateSkinModelEnabled()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_gui.m_lock);
+    if (m_gui.m_skin != nullptr)
+        m_gui.m_skin->GetSkinUI().GetModel().Enable(m_gui.m_skin->IsCreated());
 }
 
 } // namespace Tessik::Audio::Plugin

@@ -20,6 +20,10 @@ public:
     void ReportSizeChange();
     void SetLoading(bool loading);
     Core::CEventProvider& GetSizeChangedEvent() { return m_sizeChangedEvent; }
+    // Under the editor's lock, on the window's thread: the loaded skin's model off (its objects still take
+    // the plug-in's updates), or on exactly while the window exists.
+    void DisableSkinModel();
+    void UpdateSkinModelEnabled();
 
 private:
     CAudioPluginSkinGUI& m_gui;
