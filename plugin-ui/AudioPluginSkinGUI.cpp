@@ -1,5 +1,6 @@
 #include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
+#include "plugin-ui/AudioPluginSkinGUIExtensions.h"
 #include "plugin-ui/AudioPluginSkinGUIHelp.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
 #include "plugin-ui/AudioPluginSkinGUILoader.h"
@@ -176,7 +177,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI()
       m_menus(std::make_unique<CMenus>(*this)), m_tracking(std::make_unique<CModifiedTracking>(*this)),
       m_skinPaths(std::make_unique<CSkinPaths>(m_connections)), m_loader(std::make_unique<CSkinLoader>(*this)),
       m_window(std::make_unique<CSkinWindow>(*this)), m_skinChoice(std::make_unique<CSkinChoice>(*this)),
-      m_alive(std::make_shared<CAliveToken>())
+      m_extensions(std::make_unique<CExtensions>(*this)), m_alive(std::make_shared<CAliveToken>())
 {
     m_alive->gui = this;
     char* dataFolder = nullptr;
@@ -198,13 +199,9 @@ void CAudioPluginSkinGUI::EnsureSkinWidget()
     // The process's vocabulary with the plug-in's constants, action types, widget types and the editor's own
     // objects for every skin this widget parses.
     m_vocabulary = std::make_unique<AppEngine::CSkinUIVocabulary>(AppEngine::CSkinUIVocabulary::GetDefault());
-    m_vocabulary->AddActionTypes([this](AppEngine::CSkinModelFactory& factory) { RegisterActionTypes(factory); });
-    const CPluginGUIExtensions* extensions = GetPluginGUIExtensions();
-    if (extensions != nullptr && extensions->addCustomWidgetFactory != nullptr) {
-        for (const CCustomWidgetType& type : m_customWidgetTypes)
-            extensions->addCustomWidgetFactory(*m_vocabulary, type.name.c_str(), type.factory, type.owned);
-        m_customWidgetTypes.clear();
-    }
+    m_vocabulary->AddActionTypes(
+        [this](AppEngine::CSkinModelFactory& factory) { m_extensions->RegisterActionTypes(factory); });
+    m_extensions->AddWidgetTypes(*m_vocabulary);
     AddSkinModelPublisher(*m_vocabulary, "plug-in editor objects",
                           [this](AppEngine::ISkinModel& model, const AppEngine::ISkinModel::IdSet& used) {
                               PublishBuiltIns(model, used);
@@ -387,6 +384,23 @@ bool CAudioPluginSkinGUI::SetScaleFactor(double factor)
 void CAudioPluginSkinGUI::SetSkinFile(const char* path)
 {
     m_skinChoice->SetSkinForPreset(path);
+}
+
+bool CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* elementName,
+                                                 const AppEngine::ICustomWidgetFactory* factory, bool owned)
+{
+    return m_extensions->AddCustomWidgetFactory(elementName, factory, owned);
+}
+
+bool CAudioPluginSkinGUI::AddCustomActionFactory(const char* typeName, AppEngine::ICustomActionFactory* factory,
+                                                 bool owned)
+{
+    return m_extensions->AddCustomActionFactory(typeName, factory, owned);
+}
+
+void CAudioPluginSkinGUI::SetVariable(const char* name, const char* value)
+{
+    m_extensions->SetVariable(name, value);
 }
 
 void CAudioPluginSkinGUI::BeginStateLoad()

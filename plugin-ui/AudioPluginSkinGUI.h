@@ -155,6 +155,7 @@ public:
 
 private:
     class CSkinPaths;
+    class CExtensions;
     class CSkinLoader;
     class CSkinWindow;
     struct CStateSnapshot;
@@ -178,21 +179,9 @@ private:
         std::unique_lock<std::recursive_mutex> m_lock;
         CAudioPluginSkinGUI& m_gui;
     };
-    // The editor's lock as the hosting actions take it.
-    class CHostLock : public virtual Core::ILock
-    {
-    public:
-        explicit CHostLock(std::recursive_mutex& mutex) : m_mutex(mutex) {}
-        void Lock() override { m_mutex.lock(); }
-        void Unlock() override { m_mutex.unlock(); }
-
-    private:
-        std::recursive_mutex& m_mutex;
-    };
 
     // The built-in actions, objects and action types of every skin this editor loads.
     void PublishBuiltIns(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used);
-    void RegisterActionTypes(AppEngine::CSkinModelFactory& factory);
     void CreateBuiltIns();
     void CreateSettingsCommands();
     // The set-up commands of the controls the skin uses, with the actions that run them.
@@ -220,7 +209,6 @@ private:
     bool AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const;
 
     mutable std::recursive_mutex m_lock;
-    CHostLock m_hostLock{m_lock};
     // CStateWrite scopes open on the lock's thread.
     int m_writeDepth = 0;
     // The thread of the window whose state copies are current; none without a window.
@@ -235,14 +223,6 @@ private:
     // Edits of the skin's own values refresh the copies at most once a tick.
     Core::TCommand<CAudioPluginSkinGUI> m_stateCopyCommand{this, &CAudioPluginSkinGUI::OnStateCopyDue};
     std::unique_ptr<System::CTimerCommandAdapter> m_stateCopyAdapter;
-    // Custom widget types registered before the skin widget was made.
-    struct CCustomWidgetType
-    {
-        std::string name;
-        const AppEngine::ICustomWidgetFactory* factory;
-        bool owned;
-    };
-    std::vector<CCustomWidgetType> m_customWidgetTypes;
     bool m_useGlobalSkin = true;
     bool m_genericEditor = false;
     Core::CCharString m_skinFile;
@@ -251,14 +231,6 @@ private:
     Core::CEventProvider m_changedEvent;
     // Base of skin paths kept relative when there are no data paths.
     Core::CCharString m_dataFolder;
-    struct CCustomActionType
-    {
-        std::string name;
-        std::unique_ptr<AppEngine::ICustomActionFactory> owned;
-        AppEngine::ICustomActionFactory* factory;
-    };
-    std::vector<CCustomActionType> m_customActionTypes;
-    std::vector<std::pair<std::string, std::string>> m_variables;
     void* m_parentWindow = nullptr;
     CGUIConnections m_connections;
     // Outlives the skin widget, which reads it.
@@ -278,6 +250,7 @@ private:
     std::unique_ptr<CSkinLoader> m_loader;
     std::unique_ptr<CSkinWindow> m_window;
     std::unique_ptr<CSkinChoice> m_skinChoice;
+    std::unique_ptr<CExtensions> m_extensions;
     // Cleared when this object goes: posted commands that outlive it do nothing.
     std::shared_ptr<CAliveToken> m_alive;
 };
