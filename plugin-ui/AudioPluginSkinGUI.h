@@ -162,9 +162,9 @@ private:
     struct CAliveToken;
     struct CBuiltIns;
     class CSettings;
-    class CApplyStateCommand;
     class CPostedCall;
-    struct CStateCopy;
+    class CStateFormat;
+    class CStateCopies;
     // Holds the editor's lock for a change of the GUI state. When the outermost one ends on the window's
     // thread, the copy of the state that other threads serialise is written again.
     class CStateWrite
@@ -191,18 +191,6 @@ private:
 
     void EnsureSkinWidget();
     bool IsWindowThread() const;
-    // A window lives and runs on another thread than the caller's.
-    bool IsForeignToWindow() const;
-    void WriteState(Serialization::IWriteDataStream& stream) const;
-    // Under the lock: the state copies again, on the window's thread (posted there from another thread).
-    void RefreshStateCopies();
-    void OnStateCopyDue();
-    void StopStateCopies();
-    // From the copy of the stream's context (the context-free one until the window's thread keeps that one).
-    bool WriteStateCopy(Serialization::IWriteDataStream& stream) const;
-    // Reads the state into a snapshot (nothing changes here).
-    void ReadState(Serialization::IReadDataStream& stream, CStateSnapshot& snapshot) const;
-    void ApplySnapshot(CStateSnapshot& snapshot);
     double LoadScale() const { return m_zoom * m_scaleFactor; }
     int ShowPresetError(const char* text, const char* caption) const;
     // The dialog owned by the editor's window; false when cancelled.
@@ -211,26 +199,12 @@ private:
     mutable std::recursive_mutex m_lock;
     // CStateWrite scopes open on the lock's thread.
     int m_writeDepth = 0;
-    // The thread of the window whose state copies are current; none without a window.
-    std::atomic<std::thread::id> m_windowThread{};
-    // Guards the copies alone, for a moment: a host thread never waits for the window's thread.
-    mutable std::mutex m_copyLock;
-    // One per context asked for, never removed (a skin's kept state points at their attributes); the
-    // context-free one first.
-    std::vector<std::unique_ptr<CStateCopy>> m_stateCopies;
-    // Contexts that host threads asked for, kept from the next refresh on.
-    mutable std::vector<std::string> m_wantedContexts;
-    // Edits of the skin's own values refresh the copies at most once a tick.
-    Core::TCommand<CAudioPluginSkinGUI> m_stateCopyCommand{this, &CAudioPluginSkinGUI::OnStateCopyDue};
-    std::unique_ptr<System::CTimerCommandAdapter> m_stateCopyAdapter;
     bool m_useGlobalSkin = true;
     bool m_genericEditor = false;
     Core::CCharString m_skinFile;
     double m_zoom = 1.0;
     double m_scaleFactor = 1.0;
     Core::CEventProvider m_changedEvent;
-    // Base of skin paths kept relative when there are no data paths.
-    Core::CCharString m_dataFolder;
     void* m_parentWindow = nullptr;
     CGUIConnections m_connections;
     // Outlives the skin widget, which reads it.
@@ -251,6 +225,8 @@ private:
     std::unique_ptr<CSkinWindow> m_window;
     std::unique_ptr<CSkinChoice> m_skinChoice;
     std::unique_ptr<CExtensions> m_extensions;
+    std::unique_ptr<CStateFormat> m_stateFormat;
+    std::unique_ptr<CStateCopies> m_stateCopies;
     // Cleared when this object goes: posted commands that outlive it do nothing.
     std::shared_ptr<CAliveToken> m_alive;
 };

@@ -28,7 +28,7 @@ void CAudioPluginSkinGUI::CExtensions::RegisterActionTypes(AppEngine::CSkinModel
 }
 
 bool CAudioPluginSkinGUI::CExtensions::AddCustomActionFactory(const char* typeName,
-                                                             AppEngine::ICustomActionFactory* factory, bool owned)
+                                                              AppEngine::ICustomActionFactory* factory, bool owned)
 {
     std::unique_ptr<AppEngine::ICustomActionFactory> kept(owned ? factory : nullptr);
     if (factory == nullptr || Core::StrIsEmpty(typeName))
@@ -50,7 +50,8 @@ void CAudioPluginSkinGUI::CExtensions::SetVariable(const char* name, const char*
 }
 
 bool CAudioPluginSkinGUI::CExtensions::AddCustomWidgetFactory(const char* elementName,
-                                                 const AppEngine::ICustomWidgetFactory* factory, bool owned)
+                                                              const AppEngine::ICustomWidgetFactory* factory,
+                                                              bool owned)
 {
     const CPluginGUIExtensions* extensions = GetPluginGUIExtensions();
     if (extensions == nullptr || extensions->addCustomWidgetFactory == nullptr || factory == nullptr)

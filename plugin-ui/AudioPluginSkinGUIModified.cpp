@@ -3,6 +3,7 @@
 #include "core/TimerCommandAdapter.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
 #include "plugin-ui/AudioPluginSkinGUIPresets.h"
+#include "plugin-ui/AudioPluginSkinGUIState.h"
 #include "plugin/HistoryManager.h"
 #include "skin/bindings/GUISkinWidget.h"
 
@@ -45,12 +46,8 @@ void CAudioPluginSkinGUI::CModifiedTracking::OnSkinModelChanged()
     AppEngine::CGUISkinWidget* skin = m_gui.m_skin.get();
     if (skin != nullptr && skin->GetSkinData().IsCaptured() && IsTakingEdits())
         SetModified(true);
-    {
-        // The skin's own values are in the state too.
-        std::lock_guard<std::mutex> copies(m_gui.m_copyLock);
-        if (m_gui.m_stateCopyAdapter != nullptr)
-            m_gui.m_stateCopyAdapter->Execute();
-    }
+    // The skin's own values are in the state too.
+    m_gui.m_stateCopies->Due();
     m_gui.m_changedEvent.Notify();
 }
 

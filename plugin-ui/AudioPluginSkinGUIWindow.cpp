@@ -3,6 +3,7 @@
 #include "core/TimerCommandAdapter.h"
 #include "platform/win/Window.h"
 #include "plugin-ui/AudioPluginSkinGUIPresets.h"
+#include "plugin-ui/AudioPluginSkinGUIState.h"
 #include "plugin/AudioPluginInternals.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/parser/SkinModel.h"
@@ -25,9 +26,7 @@ bool CAudioPluginSkinGUI::CSkinWindow::Create(void* parent)
     m_gui.m_presetState->FollowPresetsManager(&m_gui.m_skin->GetTimerProvider());
     if (IConnectNotify* notify = m_gui.m_connections.GetConnectNotify())
         notify->SetGUIConnected(true);
-    std::lock_guard<std::mutex> copies(m_gui.m_copyLock);
-    m_gui.m_stateCopyAdapter = std::make_unique<System::CTimerCommandAdapter>(&m_gui.m_skin->GetTimerProvider(),
-                                                                              &m_gui.m_stateCopyCommand, false);
+    m_gui.m_stateCopies->Start(m_gui.m_skin->GetTimerProvider());
     return true;
 }
 
@@ -35,7 +34,7 @@ void CAudioPluginSkinGUI::CSkinWindow::Destroy()
 {
     if (m_gui.m_skin == nullptr || !m_gui.m_skin->IsCreated())
         return;
-    m_gui.StopStateCopies();
+    m_gui.m_stateCopies->Stop();
     m_gui.m_skin->GetSizeChangedEvent().RemoveListener(&m_sizeCommand);
     if (m_periodicRunning)
         m_gui.m_skin->GetTimerProvider().StopTimer(m_gui.m_connections.GetPeriodicCommand(), false);
