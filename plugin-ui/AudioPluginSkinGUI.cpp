@@ -71,7 +71,8 @@ void CAudioPluginSkinGUI::EnsureSkinWidget()
     m_extensions->AddWidgetTypes(*m_vocabulary);
     AddSkinModelPublisher(*m_vocabulary, "plug-in editor objects",
                           [this](AppEngine::ISkinModel& model, const AppEngine::ISkinModel::IdSet& used) {
-                              PublishBuiltIns(model, used);
+                              if (m_builtIns != nullptr)
+                                  m_builtIns->Publish(model, used);
                           });
     m_skin = std::make_unique<AppEngine::CGUISkinWidget>(m_connections.GetModelContext(), *m_vocabulary);
     m_tracking->Follow(*m_skin, true);
@@ -80,7 +81,7 @@ void CAudioPluginSkinGUI::EnsureSkinWidget()
         PublishPluginObjectsInSkin(m_connections, model, &m_skin->GetModelChangeCommand(),
                                    &m_skin->GetChangeCountCommand());
     });
-    CreateBuiltIns();
+    m_builtIns = std::make_unique<CBuiltIns>(*this);
     if (m_pendingSkinState != nullptr) {
         m_skin->DeSerialize(*m_pendingSkinState);
         m_pendingSkinState.reset();
@@ -101,7 +102,7 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
         m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
         m_skin->Serialize(*m_pendingSkinState);
         m_skin->Unload();
-        DeleteSetupCommands();
+        m_builtIns->DeleteSetupCommands();
         m_skin.reset();
         // The unloaded skin no longer reaches them.
         m_builtIns.reset();

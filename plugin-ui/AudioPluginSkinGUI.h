@@ -143,9 +143,6 @@ public:
     // The presets menu and the main menu.
     class CMenus;
     CMenus& GetMenus() { return *m_menus; }
-    // The built-in action of the identifier ("OpenMenu", "NextPreset"...), null before the first Open or when
-    // the plug-in lacks what it needs.
-    DataModel::Objects::IConstAction* FindBuiltInAction(const char* id) const;
 
     // The about box, the manual, the legal information and the product's page.
     class CHelp;
@@ -179,15 +176,6 @@ private:
         std::unique_lock<std::recursive_mutex> m_lock;
         CAudioPluginSkinGUI& m_gui;
     };
-
-    // The built-in actions, objects and action types of every skin this editor loads.
-    void PublishBuiltIns(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used);
-    void CreateBuiltIns();
-    void CreateSettingsCommands();
-    // The set-up commands of the controls the skin uses, with the actions that run them.
-    void PublishSetupCommands(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used);
-    // Before a skin unloads: they point into the skin's window.
-    void DeleteSetupCommands();
 
     void EnsureSkinWidget();
     bool IsWindowThread() const;

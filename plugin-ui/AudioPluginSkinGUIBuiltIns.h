@@ -51,11 +51,21 @@ private:
 
 struct CAudioPluginSkinGUI::CBuiltIns
 {
-    CBuiltIns();
+    // The actions the plug-in's connections allow, on the skin widget's thread.
+    explicit CBuiltIns(CAudioPluginSkinGUI& gui);
     CBuiltIns(const CBuiltIns&) = delete;
     CBuiltIns& operator=(const CBuiltIns&) = delete;
-    // Where the settings host is complete.
     ~CBuiltIns();
+
+    // The action of the identifier ("OpenMenu", "NextPreset"...), null when the plug-in lacks what it needs.
+    DataModel::Objects::IConstAction* Find(const char* id) const;
+    // The actions and objects the skin uses, its controls' set-up commands among them.
+    void Publish(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used);
+    void PublishSetupCommands(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used);
+    // Before a skin unloads: they point into the skin's window.
+    void DeleteSetupCommands();
+
+    CAudioPluginSkinGUI& m_gui;
 
     struct CEntry
     {

@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "gui/FileDialog.h"
+#include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
 #include "plugin-ui/AudioPluginSkinGUIWindow.h"
 #include "plugin/AudioPluginDataPath.h"
@@ -75,7 +76,8 @@ bool CAudioPluginSkinGUI::CSkinLoader::LoadSkin(void* parent)
     if (m_forceReload || !m_gui.m_skin->IsLoaded(m_gui.m_skinFile.GetCString(), scale)) {
         m_forceReload = false;
         m_gui.m_skin->Unload();
-        m_gui.DeleteSetupCommands();
+        if (m_gui.m_builtIns != nullptr)
+            m_gui.m_builtIns->DeleteSetupCommands();
         result = System::FileExists(m_gui.m_skinFile.GetCString()) &&
                  m_gui.m_skin->Load(m_gui.m_skinFile.GetCString(), scale);
     }

@@ -88,25 +88,24 @@ IConstAction* MakeImmediate(T* target, const char* name, M run, G enabled = null
 
 } // namespace
 
-void CAudioPluginSkinGUI::CreateBuiltIns()
+CAudioPluginSkinGUI::CBuiltIns::CBuiltIns(CAudioPluginSkinGUI& gui) : m_gui(gui)
 {
-    m_builtIns = std::make_unique<CBuiltIns>();
-    System::IThreadInvoker* invoker = &m_skin->GetThreadInvoker();
+    System::IThreadInvoker* invoker = &m_gui.m_skin->GetThreadInvoker();
     auto add = [this](const char* id, IConstAction* action) {
-        m_builtIns->actions.push_back({id, std::unique_ptr<IConstAction>(action)});
+        actions.push_back({id, std::unique_ptr<IConstAction>(action)});
     };
-    add("OpenMenu", MakeAsync(invoker, m_menus.get(), "", &CMenus::ShowMainMenu));
-    add("OpenPresetsMenu", MakeAsync(invoker, m_menus.get(), "Presets", &CMenus::ShowPresetsMenu));
-    CHelp* help = m_help.get();
+    add("OpenMenu", MakeAsync(invoker, m_gui.m_menus.get(), "", &CMenus::ShowMainMenu));
+    add("OpenPresetsMenu", MakeAsync(invoker, m_gui.m_menus.get(), "Presets", &CMenus::ShowPresetsMenu));
+    CHelp* help = m_gui.m_help.get();
     add("DisplayAbout", MakeAsync(invoker, help, "About", &CHelp::DisplayAbout));
     add("OpenManual", MakeImmediate(help, "User Manual", &CHelp::OpenManual, &CHelp::IsManualAvailable));
     add("OpenWebsite", MakeImmediate(help, "Check for Updates", &CHelp::OpenProductWebPage, &CHelp::IsProductPageSet));
     // The dialogs are modal: they run after the click that asked for them has returned.
-    CreateSettingsCommands();
-    CSettings* settings = m_builtIns->settings.get();
-    add("OpenPresetSettings", MakeAsync(invoker, settings, "Preset Settings...", &CSettings::OpenPresetSettings));
-    add("OpenGlobalSettings", MakeAsync(invoker, settings, "Global Settings...", &CSettings::OpenGlobalSettings));
-    if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager()) {
+    settings = std::make_unique<CSettings>(m_gui);
+    CSettings* dialogs = settings.get();
+    add("OpenPresetSettings", MakeAsync(invoker, dialogs, "Preset Settings...", &CSettings::OpenPresetSettings));
+    add("OpenGlobalSettings", MakeAsync(invoker, dialogs, "Global Settings...", &CSettings::OpenGlobalSettings));
+    if (Serialization::IHistoryManager* history = m_gui.m_connections.GetHistoryManager()) {
         using History = Serialization::IHistoryManager;
         using Step = DataModel::Objects::TConstAsyncActionWrapper<History>;
         auto* undo =
@@ -118,9 +117,9 @@ void CAudioPluginSkinGUI::CreateBuiltIns()
         redo->GetWritableInfo().SetName("Redo");
         add("Redo", redo);
     }
-    if (m_connections.GetPresetsManager() != nullptr) {
+    if (m_gui.m_connections.GetPresetsManager() != nullptr) {
         using Presets = CPresetCommands;
-        Presets* presets = m_presetCommands.get();
+        Presets* presets = m_gui.m_presetCommands.get();
         add("LoadPreset", MakeAsync(invoker, presets, "Load...", &Presets::LoadPresetWithDialog));
         add("SavePreset", MakeImmediate(presets, "Save As...", &Presets::SavePresetAs, &Presets::IsSavingAllowed));
         add("SaveCurrentPreset", MakeImmediate(presets, "Save", &Presets::SavePreset, &Presets::IsSaveEnabled));
@@ -132,20 +131,20 @@ void CAudioPluginSkinGUI::CreateBuiltIns()
         add("PreviousPreset", MakeAsync(invoker, presets, "Previous Preset", &Presets::LoadPreviousPreset));
     }
     add("ResetPresetMIDISettings",
-        MakeImmediate(settings, "Use Global Control Settings", &CSettings::UseGlobalControlSettings));
+        MakeImmediate(dialogs, "Use Global Control Settings", &CSettings::UseGlobalControlSettings));
     add("SavePresetMIDISettingsAsGlobal",
-        MakeImmediate(settings, "Save As Global Control Settings", &CSettings::SaveAsGlobalControlSettings));
-    if (m_connections.GetMIDIController() != nullptr)
+        MakeImmediate(dialogs, "Save As Global Control Settings", &CSettings::SaveAsGlobalControlSettings));
+    if (m_gui.m_connections.GetMIDIController() != nullptr)
         add("Show_AllControls_Setup",
-            MakeAsync(invoker, settings, "Control Settings Window...", &CSettings::OpenAllControlsSettings));
-    add("gui.Reload", MakeImmediate(m_loader.get(), "Reload Skin", &CSkinLoader::ReloadSkin));
+            MakeAsync(invoker, dialogs, "Control Settings Window...", &CSettings::OpenAllControlsSettings));
+    add("gui.Reload", MakeImmediate(m_gui.m_loader.get(), "Reload Skin", &CSkinLoader::ReloadSkin));
 }
 
-IConstAction* CAudioPluginSkinGUI::FindBuiltInAction(const char* id) const
+IConstAction* CAudioPluginSkinGUI::CBuiltIns::Find(const char* id) const
 {
-    if (m_builtIns == nullptr || id == nullptr)
+    if (id == nullptr)
         return nullptr;
-    for (const CBuiltIns::CEntry& entry : m_builtIns->actions)
+    for (const CEntry& entry : actions)
         if (entry.id == id)
             return entry.action.get();
     return nullptr;
@@ -153,10 +152,8 @@ IConstAction* CAudioPluginSkinGUI::FindBuiltInAction(const char* id) const
 
 // ---- publishing ----
 
-void CAudioPluginSkinGUI::PublishBuiltIns(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used)
+void CAudioPluginSkinGUI::CBuiltIns::Publish(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used)
 {
-    if (m_builtIns == nullptr)
-        return;
     // An object the model has already stays.
     const auto wanted = [&](const char* id) {
         return used.IsExposed(id) && model.GetObjects().GetObject(id) == nullptr;
@@ -164,8 +161,8 @@ void CAudioPluginSkinGUI::PublishBuiltIns(AppEngine::ISkinModel& model, const Ap
 
     using PresetString = DataModel::TCaptureValueWrapper<CPresetState, IConstStringInfo, CStringInfo, const char*>;
     using PresetName = DataModel::TConstCaptureValueWrapper<CPresetState, IConstStringInfo, CStringInfo, const char*>;
-    CPresetState* preset = m_presetState.get();
-    if (m_connections.GetPresetsManager() != nullptr) {
+    CPresetState* preset = m_gui.m_presetState.get();
+    if (m_gui.m_connections.GetPresetsManager() != nullptr) {
         if (wanted("current_preset.name")) {
             auto* name =
                 new PresetName(preset, &CPresetState::GetCurrentPresetName, &preset->GetPresetNameChangedEvent());
@@ -191,8 +188,8 @@ void CAudioPluginSkinGUI::PublishBuiltIns(AppEngine::ISkinModel& model, const Ap
         if (wanted("current_preset.modified")) {
             using Modified =
                 DataModel::TConstCaptureValueWrapper<CModifiedTracking, IConstParamInfo, CParamInfo, double>;
-            auto* modified = new Modified(m_tracking.get(), &CModifiedTracking::GetModifiedValue,
-                                          &m_tracking->GetModifiedChangedEvent());
+            auto* modified = new Modified(m_gui.m_tracking.get(), &CModifiedTracking::GetModifiedValue,
+                                          &m_gui.m_tracking->GetModifiedChangedEvent());
             modified->GetWritableInfo().CopyFrom(CParamInfo(kBooleanParam, 0, 1, 0, "Preset Modified"));
             model.ExposeConstParam("current_preset.modified",
                                    static_cast<AppEngine::CParamForms::ConstObject*>(modified), &used, 1);
@@ -200,7 +197,7 @@ void CAudioPluginSkinGUI::PublishBuiltIns(AppEngine::ISkinModel& model, const Ap
     }
     if (wanted("gui.zoom")) {
         using Zoom = DataModel::TCaptureValueWrapper<CSkinChoice, IConstParamInfo, CParamInfo, double>;
-        auto* zoom = new Zoom(m_skinChoice.get(), &CSkinChoice::GetZoomPercent, &CSkinChoice::SetZoomPercent);
+        auto* zoom = new Zoom(m_gui.m_skinChoice.get(), &CSkinChoice::GetZoomPercent, &CSkinChoice::SetZoomPercent);
         CParamInfo info(kContinuousParam, CSkinChoice::kMinZoomPercent, CSkinChoice::kMaxZoomPercent, 100, "Zoom", "%");
         info.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
         zoom->GetWritableInfo().CopyFrom(info);
@@ -208,14 +205,14 @@ void CAudioPluginSkinGUI::PublishBuiltIns(AppEngine::ISkinModel& model, const Ap
     }
     if (wanted("gui.skin_file")) {
         using File = DataModel::TCaptureValueWrapper<CSkinChoice, IConstStringInfo, CStringInfo, const char*>;
-        auto* skin = new File(m_skinChoice.get(), &CSkinChoice::GetSkinFile, &CSkinChoice::SetSkinFileText);
+        auto* skin = new File(m_gui.m_skinChoice.get(), &CSkinChoice::GetSkinFile, &CSkinChoice::SetSkinFileText);
         skin->GetWritableInfo().CopyFrom(
-            CStringInfo("Skin File", nullptr, m_skinPaths->GetDefaultSkinPath(m_skinFile).GetCString()));
+            CStringInfo("Skin File", nullptr, m_gui.m_skinPaths->GetDefaultSkinPath(m_gui.m_skinFile).GetCString()));
         model.ExposeString("gui.skin_file", static_cast<AppEngine::CStringForms::Object*>(skin), &used, 1);
     }
 
     using Enabled = DataModel::TConstCaptureValueWrapper<IConstAction, IConstParamInfo, CParamInfo, bool>;
-    for (const CBuiltIns::CEntry& entry : m_builtIns->actions) {
+    for (const CEntry& entry : actions) {
         if (!wanted(entry.id.c_str()))
             continue;
         model.ExposeAction(entry.id.c_str(), entry.action.get(), &used, 0);

@@ -86,14 +86,7 @@ void CAudioPluginSkinGUI::CSettings::NotifyChanged()
     m_gui.m_changedEvent.Notify();
 }
 
-CAudioPluginSkinGUI::CBuiltIns::CBuiltIns() = default;
-
 CAudioPluginSkinGUI::CBuiltIns::~CBuiltIns() = default;
-
-void CAudioPluginSkinGUI::CreateSettingsCommands()
-{
-    m_builtIns->settings = std::make_unique<CSettings>(*this);
-}
 
 // ---- the controls' set-up commands ----
 
@@ -126,33 +119,34 @@ const DataModel::Objects::IConstParamInfo& TransportSwitchInfo(bool recording)
 
 } // namespace
 
-void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used)
+void CAudioPluginSkinGUI::CBuiltIns::PublishSetupCommands(AppEngine::ISkinModel& model,
+                                                          const AppEngine::ISkinModelExposure& used)
 {
-    IMIDIController* controller = m_connections.GetMIDIController();
+    IMIDIController* controller = m_gui.m_connections.GetMIDIController();
     System::ITimerProvider* timers = model.GetTimerProvider();
-    if (m_builtIns == nullptr || m_skin == nullptr || controller == nullptr || timers == nullptr)
+    if (m_gui.m_skin == nullptr || controller == nullptr || timers == nullptr)
         return;
     // A skin and its sub-skins publish into one list, deleted when the skin unloads.
-    if (m_builtIns->setups == nullptr)
-        m_builtIns->setups = std::make_unique<CBuiltIns::CSetups>();
-    CBuiltIns::CSetups* setups = m_builtIns->setups.get();
+    if (setups == nullptr)
+        setups = std::make_unique<CSetups>();
+    CSetups* kept = setups.get();
     const auto publish = [&](const std::string& id, Core::ICommand* command) {
-        setups->commands.emplace_back(command);
+        kept->commands.emplace_back(command);
         auto* action = new SetupAction(command, &Core::ICommand::Execute);
-        setups->actions.emplace_back(action);
+        kept->actions.emplace_back(action);
         model.ExposeAction(id.c_str(), action, &used, 0);
     };
     const auto mirror = [&]() -> const IConstMIDICCMessage& {
-        if (setups->mirror == nullptr)
-            setups->mirror = std::make_unique<CConstMIDICCMessageTimerProxy>(controller->GetLastMessage(), *timers);
-        return *setups->mirror;
+        if (kept->mirror == nullptr)
+            kept->mirror = std::make_unique<CConstMIDICCMessageTimerProxy>(controller->GetLastMessage(), *timers);
+        return *kept->mirror;
     };
     const auto wanted = [&](const std::string& id) {
         return used.IsExposed(id.c_str()) && model.GetObjects().GetObject(id.c_str()) == nullptr;
     };
-    GUI::IWidget& window = *m_skin;
-    Core::ICapture& capture = m_skin->GetSkinData();
-    CSettingsCommands* settings = &m_builtIns->settings->GetCommands();
+    GUI::IWidget& window = *m_gui.m_skin;
+    Core::ICapture& capture = m_gui.m_skin->GetSkinData();
+    CSettingsCommands* commands = &settings->GetCommands();
 
     const struct
     {
@@ -163,32 +157,34 @@ void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, con
         IMIDICCSettings& list = direction.output ? controller->GetOutputCCSettings() : controller->GetInputCCSettings();
         const int params =
             direction.output
-                ? (m_connections.GetOutputParams() != nullptr ? m_connections.GetOutputParams()->GetCount() : 0)
-                : (m_connections.GetInputParams() != nullptr ? m_connections.GetInputParams()->GetCount() : 0);
+                ? (m_gui.m_connections.GetOutputParams() != nullptr ? m_gui.m_connections.GetOutputParams()->GetCount()
+                                                                    : 0)
+                : (m_gui.m_connections.GetInputParams() != nullptr ? m_gui.m_connections.GetInputParams()->GetCount()
+                                                                   : 0);
         // A setting beyond the parameters has no parameter to describe it.
         const int count = std::min(list.GetCount(), params);
         for (int i = 0; i < count; ++i) {
             const std::string id = SetupId(direction.control, i);
             if (!wanted(id))
                 continue;
-            const DataModel::Objects::IConstParamInfo& info = direction.output
-                                                                  ? m_connections.GetOutputParams()->Get(i).GetInfo()
-                                                                  : m_connections.GetInputParams()->Get(i).GetInfo();
+            const DataModel::Objects::IConstParamInfo& info =
+                direction.output ? m_gui.m_connections.GetOutputParams()->Get(i).GetInfo()
+                                 : m_gui.m_connections.GetInputParams()->Get(i).GetInfo();
             const int tab =
                 direction.output ? CSettingsCommands::kControlOutputTab : CSettingsCommands::kControlInputTab;
             CMIDIAutomSetupCommand::SettingsOpener opener;
-            if (settings != nullptr)
-                opener = [settings, tab] { settings->OpenPresetSettings(tab); };
-            Core::TIValue<bool>* useGlobal = direction.output ? m_connections.GetUseGlobalOutputSettings()
-                                                              : m_connections.GetUseGlobalInputSettings();
+            if (commands != nullptr)
+                opener = [commands, tab] { commands->OpenPresetSettings(tab); };
+            Core::TIValue<bool>* useGlobal = direction.output ? m_gui.m_connections.GetUseGlobalOutputSettings()
+                                                              : m_gui.m_connections.GetUseGlobalInputSettings();
             publish(id, new CMIDIAutomSetupCommand(window, list.Get(i), mirror(), info, capture,
-                                                   &m_tracking->GetHostChangeCommand(), useGlobal, std::move(opener),
-                                                   direction.output));
+                                                   &m_gui.m_tracking->GetHostChangeCommand(), useGlobal,
+                                                   std::move(opener), direction.output));
         }
     }
     // The transport's assignments belong to the transport, not to the preset: their edits change no state,
     // and they have no global settings to follow.
-    IAudioEngineControl* engine = m_connections.GetAudioEngineControl();
+    IAudioEngineControl* engine = m_gui.m_connections.GetAudioEngineControl();
     ITransportControl* transport = engine != nullptr ? engine->GetTransportControl() : nullptr;
     const struct
     {
@@ -197,9 +193,9 @@ void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, con
         IMIDIActionTriggerSetting* setting;
         Core::ICommand* stateChanged;
     } triggers[] = {
-        {"NextPreset", "Next Preset", &controller->GetNextPresetTrigger(), &m_tracking->GetHostChangeCommand()},
+        {"NextPreset", "Next Preset", &controller->GetNextPresetTrigger(), &m_gui.m_tracking->GetHostChangeCommand()},
         {"PreviousPreset", "Previous Preset", &controller->GetPreviousPresetTrigger(),
-         &m_tracking->GetHostChangeCommand()},
+         &m_gui.m_tracking->GetHostChangeCommand()},
         {"TapTempo", "Tap Tempo", transport != nullptr ? transport->GetTapTempoTrigger() : nullptr, nullptr},
         {"dsp.transport.Rewind", "Rewind", transport != nullptr ? transport->GetRewindTrigger() : nullptr, nullptr}};
     for (const auto& trigger : triggers) {
@@ -226,14 +222,13 @@ void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, con
     }
 }
 
-void CAudioPluginSkinGUI::DeleteSetupCommands()
+void CAudioPluginSkinGUI::CBuiltIns::DeleteSetupCommands()
 {
-    if (m_builtIns == nullptr || m_builtIns->setups == nullptr)
+    if (setups == nullptr)
         return;
-    CBuiltIns::CSetups& setups = *m_builtIns->setups;
-    setups.actions.clear();
-    setups.commands.clear();
-    m_builtIns->setups.reset();
+    setups->actions.clear();
+    setups->commands.clear();
+    setups.reset();
 }
 
 } // namespace Tessik::Audio::Plugin

@@ -203,7 +203,8 @@ void CAudioPluginSkinGUI::CStateCopies::Refresh()
     if (m_gui.m_skin == nullptr || !m_gui.m_skin->IsCreated())
         return;
     if (!m_gui.m_skin->GetThreadInvoker().IsInvokerThread()) {
-        m_gui.m_skin->GetThreadInvoker().InvokeAsync(new CPostedCall(m_gui.m_alive, [](CAudioPluginSkinGUI& gui) { gui.m_stateCopies->OnDue(); }), true);
+        m_gui.m_skin->GetThreadInvoker().InvokeAsync(
+            new CPostedCall(m_gui.m_alive, [](CAudioPluginSkinGUI& gui) { gui.m_stateCopies->OnDue(); }), true);
         return;
     }
     std::vector<std::string> wanted;
@@ -284,7 +285,8 @@ void CAudioPluginSkinGUI::CStateFormat::WriteState(Serialization::IWriteDataStre
     stream.WriteObject("skin", CGUIStateWriter(m_gui.m_skin.get(), m_gui.m_pendingSkinState.get()));
 }
 
-void CAudioPluginSkinGUI::CStateFormat::ReadState(Serialization::IReadDataStream& stream, CStateSnapshot& snapshot) const
+void CAudioPluginSkinGUI::CStateFormat::ReadState(Serialization::IReadDataStream& stream,
+                                                  CStateSnapshot& snapshot) const
 {
     const bool incremental = stream.IsIncremental();
     snapshot.useGlobalSkin = m_gui.m_useGlobalSkin;
@@ -336,9 +338,9 @@ void CAudioPluginSkinGUI::CStateFormat::ReadState(Serialization::IReadDataStream
 void CAudioPluginSkinGUI::CStateFormat::ApplySnapshot(CStateSnapshot& snapshot)
 {
     CStateWrite write(m_gui);
-    const bool reload =
-        m_gui.m_skin != nullptr && m_gui.m_skin->IsCreated() &&
-        (snapshot.useGlobalSkin != m_gui.m_useGlobalSkin || snapshot.skinFile != m_gui.m_skinFile || snapshot.zoom != m_gui.m_zoom);
+    const bool reload = m_gui.m_skin != nullptr && m_gui.m_skin->IsCreated() &&
+                        (snapshot.useGlobalSkin != m_gui.m_useGlobalSkin || snapshot.skinFile != m_gui.m_skinFile ||
+                         snapshot.zoom != m_gui.m_zoom);
     m_gui.m_useGlobalSkin = snapshot.useGlobalSkin;
     m_gui.m_skinFile = snapshot.skinFile;
     m_gui.m_zoom = snapshot.zoom;
