@@ -176,7 +176,7 @@ Core::IEventProvider* CAudioPluginSkinGUI::GetSkinWidgetEvent()
 
 void CAudioPluginSkinGUI::SuspendSkinModel()
 {
-    if (m_skin == nullptr || !m_skin->IsCreated() || IsWindowThread()) {
+    if (m_skin == nullptr || !m_skin->IsCreated() || m_window->IsWindowThread()) {
         m_window->DisableSkinModel();
         return;
     }
@@ -188,7 +188,7 @@ void CAudioPluginSkinGUI::SuspendSkinModel()
 
 void CAudioPluginSkinGUI::ResumeSkinModel()
 {
-    if (m_skin == nullptr || !m_skin->IsCreated() || IsWindowThread()) {
+    if (m_skin == nullptr || !m_skin->IsCreated() || m_window->IsWindowThread()) {
         m_window->UpdateSkinModelEnabled();
         return;
     }
@@ -207,20 +207,6 @@ Core::C2DSize CAudioPluginSkinGUI::GetSize() const
 void* CAudioPluginSkinGUI::GetWindow() const
 {
     return m_skin != nullptr && m_skin->IsCreated() ? m_skin->GetWindowHandle() : nullptr;
-}
-
-bool CAudioPluginSkinGUI::IsWindowThread() const
-{
-    return m_skin != nullptr && m_skin->IsCreated() && m_skin->GetThreadInvoker().IsInvokerThread();
-}
-
-bool CAudioPluginSkinGUI::AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const
-{
-    char* chosen = nullptr;
-    if (!dialog.Show(static_cast<Win::HWND>(GetWindow()), &chosen))
-        return false;
-    path.Adopt(chosen);
-    return true;
 }
 
 // ---- loading ----
@@ -277,25 +263,9 @@ Core::IEventProvider* CAudioPluginSkinGUI::GetSizeChangedEvent()
     return &m_window->GetSizeChangedEvent();
 }
 
-Core::IEventProvider& CAudioPluginSkinGUI::GetActionsChangedEvent()
-{
-    return m_presetState->GetActionsChangedEvent();
-}
-
 bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)
 {
     return m_presetCommands->LoadPresetFile(path, context);
-}
-
-// ---- presets ----
-
-int CAudioPluginSkinGUI::ShowPresetError(const char* text, const char* caption) const
-{
-    // The plug-in's own boxes log what they show.
-    Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider();
-    if (boxes != &GetPluginReportBoxes())
-        std::fprintf(stderr, "%s\n", text);
-    return boxes != nullptr ? boxes->ShowErrorMessageBox(GetWindow(), text, caption) : 0;
 }
 
 } // namespace Tessik::Audio::Plugin

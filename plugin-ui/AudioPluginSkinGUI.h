@@ -147,8 +147,6 @@ public:
     // The about box, the manual, the legal information and the product's page.
     class CHelp;
     CHelp& GetHelp() { return *m_help; }
-    // Fired when what enables the editor's actions may have changed.
-    Core::IEventProvider& GetActionsChangedEvent();
 
 private:
     class CSkinPaths;
@@ -178,15 +176,8 @@ private:
     };
 
     void EnsureSkinWidget();
-    bool IsWindowThread() const;
-    double LoadScale() const { return m_zoom * m_scaleFactor; }
-    int ShowPresetError(const char* text, const char* caption) const;
-    // The dialog owned by the editor's window; false when cancelled.
-    bool AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const;
 
     mutable std::recursive_mutex m_lock;
-    // CStateWrite scopes open on the lock's thread.
-    int m_writeDepth = 0;
     bool m_useGlobalSkin = true;
     bool m_genericEditor = false;
     Core::CCharString m_skinFile;

@@ -5,6 +5,8 @@
 #include "dsp/FilterProductInfo.h"
 #include "platform/win/Window.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
+#include "plugin-ui/AudioPluginSkinGUIPresets.h"
+#include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
 #include "plugin-ui/GUISkinAboutDialog.h"
 #include "plugin-ui/PluginGUIExtensions.h"
 #include "plugin/AudioPluginDataPath.h"
@@ -15,6 +17,11 @@
 namespace Tessik::Audio::Plugin {
 
 using SkinGUIDetail::TextOrEmpty;
+
+Core::IEventProvider& CAudioPluginSkinGUI::CHelp::GetActionsChangedEvent()
+{
+    return m_gui.m_presetState->GetActionsChangedEvent();
+}
 
 bool CAudioPluginSkinGUI::CHelp::IsManualAvailable() const
 {
@@ -83,7 +90,7 @@ void CAudioPluginSkinGUI::CHelp::DisplayAbout()
 {
     const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
     if (paths != nullptr && System::FileExists(paths->GetAboutFilePath())) {
-        AppEngine::CGUISkinAboutDialog dialog(paths->GetAboutFilePath(), m_gui.LoadScale());
+        AppEngine::CGUISkinAboutDialog dialog(paths->GetAboutFilePath(), m_gui.m_skinChoice->GetLoadScale());
         if (const DSP::IConstFilterProductInfo* product = m_gui.m_connections.GetProductInfo()) {
             dialog.SetProductInfo(*product);
             const char* skinName = m_gui.m_skin != nullptr ? m_gui.m_skin->GetName() : nullptr;

@@ -24,7 +24,7 @@ public:
     // "Check for Updates" has a page to open.
     bool IsProductPageSet() const;
     // What enables the help actions is checked again with the editor's other actions.
-    Core::IEventProvider& GetActionsChangedEvent() { return m_gui.GetActionsChangedEvent(); }
+    Core::IEventProvider& GetActionsChangedEvent();
 
 private:
     CAudioPluginSkinGUI& m_gui;

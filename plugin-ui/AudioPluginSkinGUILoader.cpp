@@ -4,6 +4,7 @@
 #include "gui/FileDialog.h"
 #include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
+#include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
 #include "plugin-ui/AudioPluginSkinGUIWindow.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDefaultSettings.h"
@@ -65,14 +66,14 @@ bool CAudioPluginSkinGUI::CSkinPaths::IsTrustedSkinPath(const char* path) const
 
 int CAudioPluginSkinGUI::CSkinLoader::ShowError(const char* text)
 {
-    return m_gui.ShowPresetError(text, "Error");
+    return m_gui.m_window->ShowError(text, "Error");
 }
 
 bool CAudioPluginSkinGUI::CSkinLoader::LoadSkin(void* parent)
 {
     m_gui.m_window->SetLoading(true);
     bool result = true;
-    const double scale = m_gui.LoadScale();
+    const double scale = m_gui.m_skinChoice->GetLoadScale();
     if (m_forceReload || !m_gui.m_skin->IsLoaded(m_gui.m_skinFile.GetCString(), scale)) {
         m_forceReload = false;
         m_gui.m_skin->Unload();
@@ -195,7 +196,7 @@ bool CAudioPluginSkinGUI::CSkinLoader::ChooseSkinFile()
         if (System::FileExists(m_gui.m_skinFile.GetCString()))
             dialog.SetFileName(m_gui.m_skinFile.GetCString());
         Core::CCharString path;
-        if (!m_gui.AskForFile(dialog, path))
+        if (!m_gui.m_window->AskForFile(dialog, path))
             return false;
         m_gui.m_skinFile = path;
         if (LoadSkin(m_gui.m_parentWindow))

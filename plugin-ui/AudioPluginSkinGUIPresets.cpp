@@ -7,6 +7,7 @@
 #include "gui/FileDialog.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
 #include "plugin-ui/AudioPluginSkinGUIModified.h"
+#include "plugin-ui/AudioPluginSkinGUIWindow.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/PresetsManager.h"
 #include "serialization/ObjectClipboard.h"
@@ -162,7 +163,7 @@ bool CAudioPluginSkinGUI::CPresetCommands::RevertPreset()
         return false;
     if (LoadPresetFile(file.GetCString(), nullptr))
         return true;
-    m_gui.ShowPresetError("Could not load preset file.", "Load Preset Error");
+    m_gui.m_window->ShowError("Could not load preset file.", "Load Preset Error");
     return false;
 }
 
@@ -170,7 +171,7 @@ bool CAudioPluginSkinGUI::CPresetCommands::SavePresetTo(const char* path)
 {
     IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
     if (presets == nullptr || !presets->SavePreset(path, nullptr)) {
-        m_gui.ShowPresetError("Could not save preset file.", "Save Preset Error");
+        m_gui.m_window->ShowError("Could not save preset file.", "Save Preset Error");
         return false;
     }
     m_gui.m_tracking->SetModified(false);
@@ -211,7 +212,7 @@ bool CAudioPluginSkinGUI::CPresetCommands::SavePresetAs()
         dialog.SetFileName(initial.GetCString());
     }
     Core::CCharString path;
-    if (!m_gui.AskForFile(dialog, path))
+    if (!m_gui.m_window->AskForFile(dialog, path))
         return false;
     m_userChosenPresetPath = path;
     const bool saved = SavePresetTo(path.GetCString());
@@ -234,11 +235,11 @@ bool CAudioPluginSkinGUI::CPresetCommands::LoadPresetWithDialog()
         dialog.SetFileName(initial.GetCString());
     }
     Core::CCharString path;
-    if (!m_gui.AskForFile(dialog, path))
+    if (!m_gui.m_window->AskForFile(dialog, path))
         return false;
     if (LoadPresetFile(path.GetCString(), nullptr))
         return true;
-    m_gui.ShowPresetError("Could not load preset file. Invalid preset file.", "Load Preset Error");
+    m_gui.m_window->ShowError("Could not load preset file. Invalid preset file.", "Load Preset Error");
     return false;
 }
 
@@ -299,7 +300,7 @@ bool CAudioPluginSkinGUI::CPresetClipboard::CopyPreset()
     Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
     if (clipboard.Copy(*state, nullptr, GetClipboardCategory().c_str()))
         return true;
-    m_gui.ShowPresetError("Failed to copy preset to clipboard.", "Copy Preset Error");
+    m_gui.m_window->ShowError("Failed to copy preset to clipboard.", "Copy Preset Error");
     return false;
 }
 
@@ -311,7 +312,7 @@ bool CAudioPluginSkinGUI::CPresetClipboard::PastePreset()
     Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
     const bool pasted = clipboard.Paste(*state, nullptr, GetClipboardCategory().c_str());
     if (!pasted)
-        m_gui.ShowPresetError("Could not paste preset from clipboard.", "Paste Preset Error");
+        m_gui.m_window->ShowError("Could not paste preset from clipboard.", "Paste Preset Error");
     m_gui.m_tracking->PostUndoState();
     return pasted;
 }

@@ -17,6 +17,8 @@ public:
     const char* GetSkinFile() const { return m_gui.m_skinFile.GetCString(); }
     bool IsUsingGlobalSkin() const { return m_gui.m_useGlobalSkin; }
     double GetZoom() const { return m_gui.m_zoom; }
+    // Every load: the zoom times the host's scale.
+    double GetLoadScale() const { return m_gui.m_zoom * m_gui.m_scaleFactor; }
     // The zoom in percent, as "gui.zoom" shows it; a new value (limited to 70 to 200) reloads the skin.
     double GetZoomPercent() const { return m_gui.m_zoom * 100.0; }
     void SetZoomPercent(double percent);

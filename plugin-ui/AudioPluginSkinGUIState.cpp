@@ -9,6 +9,7 @@
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
 #include "plugin-ui/AudioPluginSkinGUILoader.h"
 #include "plugin-ui/AudioPluginSkinGUIModified.h"
+#include "plugin-ui/AudioPluginSkinGUIWindow.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/DataFolders.h"
 #include "serialization/NamedAttributes.h"
@@ -127,13 +128,18 @@ struct CAudioPluginSkinGUI::CStateCopies::CStateCopy
 
 CAudioPluginSkinGUI::CStateWrite::CStateWrite(CAudioPluginSkinGUI& gui) : m_lock(gui.m_lock), m_gui(gui)
 {
-    ++m_gui.m_writeDepth;
+    m_gui.m_stateCopies->BeginWrite();
 }
 
 CAudioPluginSkinGUI::CStateWrite::~CStateWrite()
 {
-    if (--m_gui.m_writeDepth == 0)
-        m_gui.m_stateCopies->Refresh();
+    m_gui.m_stateCopies->EndWrite();
+}
+
+void CAudioPluginSkinGUI::CStateCopies::EndWrite()
+{
+    if (--m_writeDepth == 0)
+        Refresh();
 }
 
 // ---- the state as other threads write it ----
@@ -366,7 +372,7 @@ bool CAudioPluginSkinGUI::DeSerialize(Serialization::IReadDataStream& stream)
     CStateWrite write(*this);
     auto snapshot = std::make_shared<CStateSnapshot>();
     m_stateFormat->ReadState(stream, *snapshot);
-    if (m_skin == nullptr || !m_skin->IsCreated() || IsWindowThread()) {
+    if (m_skin == nullptr || !m_skin->IsCreated() || m_window->IsWindowThread()) {
         m_stateFormat->ApplySnapshot(*snapshot);
         return true;
     }

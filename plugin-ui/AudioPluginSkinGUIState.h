@@ -52,6 +52,9 @@ public:
     bool Write(Serialization::IWriteDataStream& stream) const;
     // Under the lock: the copies again, on the window's thread (posted there from another thread).
     void Refresh();
+    // The scopes of CStateWrite: the outermost one's end refreshes.
+    void BeginWrite() { ++m_writeDepth; }
+    void EndWrite();
     // With the window: edits of the skin's own values refresh the copies at most once a tick.
     void Start(System::ITimerProvider& timers);
     void Due();
@@ -65,6 +68,8 @@ private:
     void OnDue();
 
     CAudioPluginSkinGUI& m_gui;
+    // CStateWrite scopes open on the editor lock's thread.
+    int m_writeDepth = 0;
     // The thread of the window whose copies are current; none without a window.
     std::atomic<std::thread::id> m_windowThread{};
     // Guards the copies alone, for a moment.

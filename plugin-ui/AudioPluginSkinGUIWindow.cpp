@@ -1,12 +1,17 @@
 #include "plugin-ui/AudioPluginSkinGUIWindow.h"
 
+#include "core/MessageBoxProvider.h"
 #include "core/TimerCommandAdapter.h"
+#include "gui/FileDialog.h"
 #include "platform/win/Window.h"
 #include "plugin-ui/AudioPluginSkinGUIPresets.h"
+#include "plugin-ui/AudioPluginSkinGUIReports.h"
 #include "plugin-ui/AudioPluginSkinGUIState.h"
 #include "plugin/AudioPluginInternals.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/parser/SkinModel.h"
+
+#include <cstdio>
 
 namespace Tessik::Audio::Plugin {
 
@@ -73,6 +78,29 @@ void CAudioPluginSkinGUI::CSkinWindow::UpdateSkinModelEnabled()
     std::lock_guard<std::recursive_mutex> lock(m_gui.m_lock);
     if (m_gui.m_skin != nullptr)
         m_gui.m_skin->GetSkinUI().GetModel().Enable(m_gui.m_skin->IsCreated());
+}
+
+bool CAudioPluginSkinGUI::CSkinWindow::IsWindowThread() const
+{
+    return m_gui.m_skin != nullptr && m_gui.m_skin->IsCreated() && m_gui.m_skin->GetThreadInvoker().IsInvokerThread();
+}
+
+bool CAudioPluginSkinGUI::CSkinWindow::AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const
+{
+    char* chosen = nullptr;
+    if (!dialog.Show(static_cast<Win::HWND>(m_gui.GetWindow()), &chosen))
+        return false;
+    path.Adopt(chosen);
+    return true;
+}
+
+int CAudioPluginSkinGUI::CSkinWindow::ShowError(const char* text, const char* caption) const
+{
+    // The plug-in's own boxes log what they show.
+    Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider();
+    if (boxes != &GetPluginReportBoxes())
+        std::fprintf(stderr, "%s\n", text);
+    return boxes != nullptr ? boxes->ShowErrorMessageBox(m_gui.GetWindow(), text, caption) : 0;
 }
 
 } // namespace Tessik::Audio::Plugin

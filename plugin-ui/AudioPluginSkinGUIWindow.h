@@ -2,6 +2,7 @@
 // the presets manager's refresh, the state copies' timer, the plug-in's connected flag) and its size reports.
 #pragma once
 
+#include "core/CharString.h"
 #include "core/Command.h"
 #include "core/EventProvider.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
@@ -24,6 +25,11 @@ public:
     // the plug-in's updates), or on exactly while the window exists.
     void DisableSkinModel();
     void UpdateSkinModelEnabled();
+    bool IsWindowThread() const;
+    // An error box over the window, logged unless the plug-in's own boxes log it.
+    int ShowError(const char* text, const char* caption) const;
+    // The dialog owned by the window; false when cancelled.
+    bool AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const;
 
 private:
     CAudioPluginSkinGUI& m_gui;
