@@ -82,10 +82,7 @@ void CAudioPluginSkinGUI::EnsureSkinWidget()
                                    &m_skin->GetChangeCountCommand());
     });
     m_builtIns = std::make_unique<CBuiltIns>(*this);
-    if (m_pendingSkinState != nullptr) {
-        m_skin->DeSerialize(*m_pendingSkinState);
-        m_pendingSkinState.reset();
-    }
+    m_stateFormat->RestoreSkinState(*m_skin);
 }
 
 // ---- connection ----
@@ -99,8 +96,7 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
         m_stateCopies->Stop();
         m_tracking->Follow(*m_skin, false);
         // The skin's state stays for the next skin widget.
-        m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
-        m_skin->Serialize(*m_pendingSkinState);
+        m_stateFormat->KeepSkinState(*m_skin);
         m_skin->Unload();
         m_builtIns->DeleteSetupCommands();
         m_skin.reset();
@@ -108,7 +104,7 @@ void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
         m_builtIns.reset();
     }
     m_connections.CopyFrom(connections);
-    m_parentWindow = nullptr;
+    m_window->SetParent(nullptr);
     m_loader->ForgetReports();
     // The skin widget comes with the first Open: a plug-in whose editor never opens loads no fonts.
     m_skinFile = m_skinPaths->GetDefaultSkinPath(m_skinFile);
@@ -123,17 +119,17 @@ bool CAudioPluginSkinGUI::Open(void* parentWindow)
         return false;
     EnsureSkinWidget();
     if (m_skin->IsCreated()) {
-        if (parentWindow == m_parentWindow)
+        if (parentWindow == m_window->GetParent())
             return true;
         // A window of the layer shows on the display it was made for: the loaded skin gets a new window in
         // the new parent instead of moving its old one.
         m_window->Destroy();
-        m_parentWindow = parentWindow;
+        m_window->SetParent(parentWindow);
         const bool created = m_window->Create(parentWindow);
         m_window->ReportSizeChange();
         return created;
     }
-    m_parentWindow = parentWindow;
+    m_window->SetParent(parentWindow);
     m_skin->SetPosition(Core::C2DPoint(0, 0));
     m_skin->SetVisible(true);
     m_loader->LoadSkinHeld();
@@ -150,7 +146,7 @@ void CAudioPluginSkinGUI::Close()
 {
     CStateWrite write(*this);
     m_window->Destroy();
-    m_parentWindow = nullptr;
+    m_window->SetParent(nullptr);
     m_loader->CancelReload();
 }
 

@@ -184,15 +184,12 @@ private:
     double m_zoom = 1.0;
     double m_scaleFactor = 1.0;
     Core::CEventProvider m_changedEvent;
-    void* m_parentWindow = nullptr;
     CGUIConnections m_connections;
     // Outlives the skin widget, which reads it.
     std::unique_ptr<AppEngine::CSkinUIVocabulary> m_vocabulary;
     std::unique_ptr<AppEngine::CGUISkinWidget> m_skin;
     // Made with the skin widget, whose thread runs them; gone after it.
     std::unique_ptr<CBuiltIns> m_builtIns;
-    // The skin's own state read before the skin widget existed.
-    std::unique_ptr<Serialization::CMemDataObject> m_pendingSkinState;
     std::unique_ptr<CPresetState> m_presetState;
     std::unique_ptr<CPresetCommands> m_presetCommands;
     std::unique_ptr<CPresetClipboard> m_presetClipboard;

@@ -100,14 +100,14 @@ bool CAudioPluginSkinGUI::CSkinLoader::LoadSkinWithFallback(bool interactive)
     m_factoryFailed = false;
     if (m_gui.m_genericEditor) {
         m_gui.m_useGlobalSkin = false;
-        return LoadSkin(m_gui.m_parentWindow);
+        return LoadSkin(m_gui.m_window->GetParent());
     }
     const Core::CCharString global = m_gui.m_skinPaths->GetDefaultSkinPath(m_gui.m_skinFile);
     if (m_gui.m_skinFile.IsEmpty() || m_gui.m_useGlobalSkin || !System::FileExists(m_gui.m_skinFile.GetCString())) {
         m_gui.m_skinFile = global;
         m_gui.m_useGlobalSkin = true;
     }
-    bool loaded = LoadSkin(m_gui.m_parentWindow);
+    bool loaded = LoadSkin(m_gui.m_window->GetParent());
     if (!loaded && interactive) {
         ShowError(kLoadErrorText);
         loaded = ChooseSkinFile();
@@ -142,7 +142,7 @@ bool CAudioPluginSkinGUI::CSkinLoader::LoadFallbackSkin()
     if (!m_gui.m_useGlobalSkin) {
         m_gui.m_useGlobalSkin = true;
         m_gui.m_skinFile = m_gui.m_skinPaths->GetDefaultSkinPath(m_gui.m_skinFile);
-        if (LoadSkin(m_gui.m_parentWindow))
+        if (LoadSkin(m_gui.m_window->GetParent()))
             return true;
     }
     const Core::CCharString factory = m_gui.m_skinPaths->GetFactoryDefaultSkinPath(m_gui.m_skinFile);
@@ -150,7 +150,7 @@ bool CAudioPluginSkinGUI::CSkinLoader::LoadFallbackSkin()
     if (factory == m_gui.m_skinFile)
         return false;
     m_gui.m_skinFile = factory;
-    return LoadSkin(m_gui.m_parentWindow);
+    return LoadSkin(m_gui.m_window->GetParent());
 }
 
 void CAudioPluginSkinGUI::CSkinLoader::StoreGlobalSkinIfChanged()
@@ -183,7 +183,7 @@ void CAudioPluginSkinGUI::CSkinLoader::ShowHeldReports()
     m_gui.m_skinFile = fallback;
     m_gui.m_useGlobalSkin = true;
     // A failed choice unloaded the fallback: it loads again (unchanged otherwise).
-    if (factoryFailed || !LoadSkin(m_gui.m_parentWindow))
+    if (factoryFailed || !LoadSkin(m_gui.m_window->GetParent()))
         ShowError(kFactoryErrorText);
 }
 
@@ -199,7 +199,7 @@ bool CAudioPluginSkinGUI::CSkinLoader::ChooseSkinFile()
         if (!m_gui.m_window->AskForFile(dialog, path))
             return false;
         m_gui.m_skinFile = path;
-        if (LoadSkin(m_gui.m_parentWindow))
+        if (LoadSkin(m_gui.m_window->GetParent()))
             return true;
         ShowError(kRetryErrorText);
     }

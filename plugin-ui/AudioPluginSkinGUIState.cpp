@@ -259,6 +259,20 @@ bool CAudioPluginSkinGUI::CStateCopies::IsForeignToWindow() const
 
 // ---- the format ----
 
+void CAudioPluginSkinGUI::CStateFormat::KeepSkinState(const AppEngine::CGUISkinWidget& skin)
+{
+    m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
+    skin.Serialize(*m_pendingSkinState);
+}
+
+void CAudioPluginSkinGUI::CStateFormat::RestoreSkinState(AppEngine::CGUISkinWidget& skin)
+{
+    if (m_pendingSkinState == nullptr)
+        return;
+    skin.DeSerialize(*m_pendingSkinState);
+    m_pendingSkinState.reset();
+}
+
 CAudioPluginSkinGUI::CStateFormat::CStateFormat(CAudioPluginSkinGUI& gui) : m_gui(gui)
 {
     char* dataFolder = nullptr;
@@ -288,7 +302,7 @@ void CAudioPluginSkinGUI::CStateFormat::WriteState(Serialization::IWriteDataStre
     if (!IsPresetContext(stream))
         stream.WriteDouble("skinZoom", m_gui.m_zoom);
     stream.WriteBool("changedSincePresetLoaded", m_gui.m_tracking->IsModified());
-    stream.WriteObject("skin", CGUIStateWriter(m_gui.m_skin.get(), m_gui.m_pendingSkinState.get()));
+    stream.WriteObject("skin", CGUIStateWriter(m_gui.m_skin.get(), m_pendingSkinState.get()));
 }
 
 void CAudioPluginSkinGUI::CStateFormat::ReadState(Serialization::IReadDataStream& stream,
@@ -362,8 +376,8 @@ void CAudioPluginSkinGUI::CStateFormat::ApplySnapshot(CStateSnapshot& snapshot)
     if (m_gui.m_skin != nullptr) {
         m_gui.m_skin->DeSerialize(skinState);
     } else {
-        m_gui.m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
-        snapshot.skinState.Serialize(*m_gui.m_pendingSkinState);
+        m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
+        snapshot.skinState.Serialize(*m_pendingSkinState);
     }
 }
 

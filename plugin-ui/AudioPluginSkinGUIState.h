@@ -5,6 +5,7 @@
 #include "core/CharString.h"
 #include "core/Command.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
+#include "serialization/MemDataObject.h"
 
 #include <atomic>
 #include <memory>
@@ -31,11 +32,16 @@ public:
     void ReadState(Serialization::IReadDataStream& stream, CStateSnapshot& snapshot) const;
     // On the window's thread: a skin that changed reloads as a host's call loads it.
     void ApplySnapshot(CStateSnapshot& snapshot);
+    // The skin's own state stays from one skin widget to the next (and is written in between).
+    void KeepSkinState(const AppEngine::CGUISkinWidget& skin);
+    void RestoreSkinState(AppEngine::CGUISkinWidget& skin);
 
 private:
     CAudioPluginSkinGUI& m_gui;
     // Base of skin paths kept relative when there are no data paths.
     Core::CCharString m_dataFolder;
+    // The skin's own state read or kept while no skin widget exists.
+    std::unique_ptr<Serialization::CMemDataObject> m_pendingSkinState;
 };
 
 // While a window lives, its thread owns the editor: a host thread writes the copy of the state for its stream's

@@ -21,6 +21,9 @@ public:
     void ReportSizeChange();
     void SetLoading(bool loading);
     Core::CEventProvider& GetSizeChangedEvent() { return m_sizeChangedEvent; }
+    // The host's window the editor lives in; null while closed.
+    void* GetParent() const { return m_parent; }
+    void SetParent(void* parent) { m_parent = parent; }
     // Under the editor's lock, on the window's thread: the loaded skin's model off (its objects still take
     // the plug-in's updates), or on exactly while the window exists.
     void DisableSkinModel();
@@ -33,6 +36,7 @@ public:
 
 private:
     CAudioPluginSkinGUI& m_gui;
+    void* m_parent = nullptr;
     bool m_periodicRunning = false;
     bool m_loading = false;
     Core::CEventProvider m_sizeChangedEvent;
