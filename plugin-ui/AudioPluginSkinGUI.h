@@ -1,7 +1,9 @@
 // The plug-in's editor: one skin widget that builds the whole user interface from a skin file, inside the
-// host's window. Around it: the link to the plug-in (its own copy of the connections), the choice of the skin
-// (the global one or one chosen for the plug-in state) with its fallbacks and messages, the zoom, the saved
-// GUI state and whether the current preset was changed since it was loaded.
+// host's window. The editor holds the link to the plug-in (its own copy of the connections), the skin widget and
+// the skin and zoom chosen, answers the host's interfaces, and owns the parts that do the rest, each in files of
+// its own: the skin's loading with its fallbacks and reports, the skin window, the user's choice of skin and
+// zoom, the presets, the menus, the help, the modified tracking, the GUI state and its copies for other threads,
+// the built-in actions and what the plug-in adds to every skin.
 #pragma once
 
 #include "core/CharString.h"
