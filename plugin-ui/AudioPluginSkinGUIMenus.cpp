@@ -1,9 +1,13 @@
 // The editor's presets and main menus: what they list comes from the plug-in's connections, what a chosen
 // entry does is here.
+#include "plugin-ui/AudioPluginSkinGUIMenus.h"
 #include "core/FileSystem.h"
 #include "dsp/FilterProductInfo.h"
 #include "gui/PlatformShims.h"
-#include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
+#include "plugin-ui/AudioPluginSkinGUIHelp.h"
+#include "plugin-ui/AudioPluginSkinGUIPresets.h"
+#include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
 #include "plugin-ui/PluginMenuPopup.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDefaultSettings.h"
@@ -15,33 +19,33 @@
 
 namespace Tessik::Audio::Plugin {
 
-void CAudioPluginSkinGUI::BuildPresetsMenu(CMenuEntries& menu)
+void CAudioPluginSkinGUI::CMenus::BuildPresetsMenu(CMenuEntries& menu)
 {
-    IPresetsManager* presets = m_connections.GetPresetsManager();
+    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
     if (presets == nullptr)
         return;
     CAudioPluginOptions options;
     CPresetsMenuSetup setup;
-    setup.layout = m_connections.GetOptions(options).defaultPresetRule;
-    Core::TIValue<int>* channel = m_connections.GetProgramChangeChannel();
+    setup.layout = m_gui.m_connections.GetOptions(options).defaultPresetRule;
+    Core::TIValue<int>* channel = m_gui.m_connections.GetProgramChangeChannel();
     setup.hasProgramChange = channel != nullptr;
     setup.programChangeChannel = channel != nullptr ? channel->GetValue() : -1;
-    setup.hasPluginState = m_connections.GetPluginState() != nullptr;
+    setup.hasPluginState = m_gui.m_connections.GetPluginState() != nullptr;
     Plugin::BuildPresetsMenu(*presets, setup, menu);
     for (CMenuEntry& entry : menu) {
         switch (entry.command) {
         case EMenuCommand::kRevertPreset:
-            entry.enabled = IsRevertEnabled();
+            entry.enabled = m_gui.m_presetCommands->IsRevertEnabled();
             break;
         case EMenuCommand::kSavePreset:
-            entry.enabled = IsSaveEnabled();
+            entry.enabled = m_gui.m_presetCommands->IsSaveEnabled();
             break;
         case EMenuCommand::kSavePresetAs:
         case EMenuCommand::kSaveAsUserDefault:
             entry.enabled = options.stateSerialization;
             break;
         case EMenuCommand::kPastePreset:
-            entry.enabled = CanPastePreset();
+            entry.enabled = m_gui.m_presetClipboard->CanPastePreset();
             break;
         default:
             break;
@@ -49,27 +53,27 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(CMenuEntries& menu)
     }
 }
 
-void CAudioPluginSkinGUI::BuildMainMenu(CMenuEntries& menu)
+void CAudioPluginSkinGUI::CMenus::BuildMainMenu(CMenuEntries& menu)
 {
     CAudioPluginOptions options;
     CMainMenuSetup setup;
-    setup.hasPresetsManager = m_connections.GetPresetsManager() != nullptr;
+    setup.hasPresetsManager = m_gui.m_connections.GetPresetsManager() != nullptr;
     if (setup.hasPresetsManager)
         BuildPresetsMenu(setup.presetsMenu);
-    setup.skinChoiceAllowed = m_connections.GetOptions(options).skinChoiceAllowed;
-    if (const IAudioPluginDataPath* paths = m_connections.GetFilePaths()) {
+    setup.skinChoiceAllowed = m_gui.m_connections.GetOptions(options).skinChoiceAllowed;
+    if (const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths()) {
         setup.hasDataPaths = true;
         setup.factorySkinsFolder = paths->GetSkinsFolder() != nullptr ? paths->GetSkinsFolder() : "";
         setup.userSkinsFolder = paths->GetUserSkinsFolder() != nullptr ? paths->GetUserSkinsFolder() : "";
         setup.manualExists = paths->GetManualFilePath() != nullptr && System::FileExists(paths->GetManualFilePath());
         setup.legalFolderExists = paths->GetLegalFolder() != nullptr && System::FolderExists(paths->GetLegalFolder());
     }
-    setup.useGlobalSkin = m_useGlobalSkin;
-    setup.currentSkinFile = m_skinFile.GetCString();
-    setup.productPageSet = IsProductPageSet();
-    Serialization::IHistoryManager* history = m_connections.GetHistoryManager();
+    setup.useGlobalSkin = m_gui.m_useGlobalSkin;
+    setup.currentSkinFile = m_gui.m_skinFile.GetCString();
+    setup.productPageSet = m_gui.m_help->IsProductPageSet();
+    Serialization::IHistoryManager* history = m_gui.m_connections.GetHistoryManager();
     setup.hasUndo = setup.hasRedo = history != nullptr;
-    if (const DSP::IConstFilterProductInfo* product = m_connections.GetProductInfo()) {
+    if (const DSP::IConstFilterProductInfo* product = m_gui.m_connections.GetProductInfo()) {
         setup.hasProductInfo = true;
         setup.maker = product->GetMaker() != nullptr ? product->GetMaker() : "";
     }
@@ -77,10 +81,10 @@ void CAudioPluginSkinGUI::BuildMainMenu(CMenuEntries& menu)
     for (CMenuEntry& entry : menu) {
         switch (entry.command) {
         case EMenuCommand::kPresetSettings:
-            entry.enabled = m_connections.GetMIDIController() != nullptr;
+            entry.enabled = m_gui.m_connections.GetMIDIController() != nullptr;
             break;
         case EMenuCommand::kGlobalSettings:
-            entry.enabled = m_connections.GetDefaultSettings() != nullptr;
+            entry.enabled = m_gui.m_connections.GetDefaultSettings() != nullptr;
             break;
         case EMenuCommand::kUndo:
             entry.enabled = history->CanStepBack();
@@ -94,9 +98,14 @@ void CAudioPluginSkinGUI::BuildMainMenu(CMenuEntries& menu)
     }
 }
 
-void CAudioPluginSkinGUI::ShowMenu(const CMenuEntries& menu)
+CAudioPluginSkinGUI::CSettings* CAudioPluginSkinGUI::CMenus::Settings() const
 {
-    auto* window = static_cast<Win::HWND>(GetWindow());
+    return m_gui.m_builtIns != nullptr ? m_gui.m_builtIns->settings.get() : nullptr;
+}
+
+void CAudioPluginSkinGUI::CMenus::ShowMenu(const CMenuEntries& menu)
+{
+    auto* window = static_cast<Win::HWND>(m_gui.GetWindow());
     if (window == nullptr)
         return;
     Core::C2DPoint point;
@@ -105,122 +114,40 @@ void CAudioPluginSkinGUI::ShowMenu(const CMenuEntries& menu)
         RunMenuEntry(*chosen);
 }
 
-void CAudioPluginSkinGUI::ShowPresetsMenu()
+void CAudioPluginSkinGUI::CMenus::ShowPresetsMenu()
 {
     CMenuEntries menu;
     BuildPresetsMenu(menu);
     ShowMenu(menu);
 }
 
-void CAudioPluginSkinGUI::ShowMainMenu()
+void CAudioPluginSkinGUI::CMenus::ShowMainMenu()
 {
     CMenuEntries menu;
     BuildMainMenu(menu);
     ShowMenu(menu);
 }
 
-bool CAudioPluginSkinGUI::LoadListedPreset(bool user, int index)
-{
-    IPresetsManager* presets = m_connections.GetPresetsManager();
-    if (presets == nullptr)
-        return false;
-    const IPresets& list = user ? presets->GetUserPresets() : presets->GetFactoryPresets();
-    if (index < 0 || index >= list.GetCount())
-        return false;
-    BeginPresetLoad();
-    const bool loaded = const_cast<IPreset&>(list.Get(index)).Load();
-    EndPresetLoad(loaded);
-    return loaded;
-}
-
-bool CAudioPluginSkinGUI::SelectSkin(const char* path)
-{
-    CStateWrite write(*this);
-    const Core::CCharString previous = m_skinFile;
-    const bool previousGlobal = m_useGlobalSkin;
-    m_skinFile = path;
-    m_useGlobalSkin = false;
-    if (LoadSkinWithFallback()) {
-        NotifyStateEdited();
-        RecordUndoState();
-        return true;
-    }
-    if (m_skinFile == previous)
-        m_useGlobalSkin = previousGlobal;
-    return false;
-}
-
-void CAudioPluginSkinGUI::UseGlobalSkin()
-{
-    CStateWrite write(*this);
-    if (m_useGlobalSkin)
-        return;
-    m_useGlobalSkin = true;
-    const Core::CCharString path = GetDefaultSkinPath(m_skinFile);
-    if (path == m_skinFile)
-        return;
-    m_skinFile = path;
-    LoadSkinWithFallback();
-    NotifyStateEdited();
-    RecordUndoState();
-}
-
-void CAudioPluginSkinGUI::LoadSkinForPreset()
-{
-    CStateWrite write(*this);
-    const Core::CCharString previous = m_skinFile;
-    const bool previousGlobal = m_useGlobalSkin;
-    m_useGlobalSkin = false;
-    if (!ChooseSkinFile()) {
-        // A failed choice may have replaced the skin: the previous one comes back.
-        const bool changed = !(m_skinFile == previous);
-        if (changed)
-            m_skinFile = previous;
-        if (!changed || !LoadSkinWithFallback()) {
-            m_useGlobalSkin = previousGlobal;
-            return;
-        }
-    }
-    m_useGlobalSkin = false;
-    NotifyStateEdited();
-    RecordUndoState();
-}
-
-void CAudioPluginSkinGUI::SaveAsGlobalSkin()
-{
-    CStateWrite write(*this);
-    IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
-    if (settings == nullptr)
-        return;
-    SetModified(!m_useGlobalSkin);
-    m_useGlobalSkin = true;
-    char* stored = nullptr;
-    settings->GetSkinFile(stored);
-    Core::CCharString global;
-    if (stored != nullptr)
-        global.Adopt(stored);
-    if (!(global == m_skinFile))
-        StoreGlobalSkin(m_skinFile.GetCString());
-}
-
-void CAudioPluginSkinGUI::RunMenuEntry(const CMenuEntry& entry)
+void CAudioPluginSkinGUI::CMenus::RunMenuEntry(const CMenuEntry& entry)
 {
     switch (entry.command) {
     case EMenuCommand::kSelectPreset:
-        LoadListedPreset(entry.user, entry.index);
+        m_gui.m_presetCommands->LoadListedPreset(entry.user, entry.index);
         break;
     case EMenuCommand::kPresetSettings:
-        OpenPresetSettings();
+        if (CSettings* settings = Settings())
+            settings->OpenPresetSettings();
         break;
     case EMenuCommand::kGlobalSettings:
-        OpenGlobalSettings();
+        if (CSettings* settings = Settings())
+            settings->OpenGlobalSettings();
         break;
     case EMenuCommand::kProgramChange:
-        if (Core::TIValue<int>* channel = m_connections.GetProgramChangeChannel()) {
+        if (Core::TIValue<int>* channel = m_gui.m_connections.GetProgramChangeChannel()) {
             channel->SetValue(entry.index);
             // In the application every instance shares the channel.
-            IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
-            const char* context = m_connections.GetContextName();
+            IAudioPluginDefaultSettings* settings = m_gui.m_connections.GetDefaultSettings();
+            const char* context = m_gui.m_connections.GetContextName();
             if (settings != nullptr && context != nullptr && std::strcmp(context, "App") == 0) {
                 settings->SetProgramChangeChannel(entry.index);
                 settings->Save();
@@ -228,57 +155,57 @@ void CAudioPluginSkinGUI::RunMenuEntry(const CMenuEntry& entry)
         }
         break;
     case EMenuCommand::kRevertPreset:
-        RevertPreset();
+        m_gui.m_presetCommands->RevertPreset();
         break;
     case EMenuCommand::kSavePreset:
-        SavePreset();
+        m_gui.m_presetCommands->SavePreset();
         break;
     case EMenuCommand::kSavePresetAs:
-        SavePresetAs();
+        m_gui.m_presetCommands->SavePresetAs();
         break;
     case EMenuCommand::kLoadPreset:
-        LoadPresetWithDialog();
+        m_gui.m_presetCommands->LoadPresetWithDialog();
         break;
     case EMenuCommand::kCopyPreset:
-        CopyPreset();
+        m_gui.m_presetClipboard->CopyPreset();
         break;
     case EMenuCommand::kPastePreset:
-        PastePreset();
+        m_gui.m_presetClipboard->PastePreset();
         break;
     case EMenuCommand::kSaveAsUserDefault:
-        SaveAsUserDefault();
+        m_gui.m_presetCommands->SaveAsUserDefault();
         break;
     case EMenuCommand::kClearUserDefault:
-        ClearUserDefault();
+        m_gui.m_presetCommands->ClearUserDefault();
         break;
     case EMenuCommand::kUndo:
     case EMenuCommand::kRedo:
-        if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager())
+        if (Serialization::IHistoryManager* history = m_gui.m_connections.GetHistoryManager())
             entry.command == EMenuCommand::kUndo ? history->StepBack() : history->StepForward();
         break;
     case EMenuCommand::kOpenManual:
-        OpenManual();
+        m_gui.m_help->OpenManual();
         break;
     case EMenuCommand::kCheckForUpdates:
-        OpenProductWebPage();
+        m_gui.m_help->OpenProductWebPage();
         break;
     case EMenuCommand::kLegalInformation:
-        OpenLegalInformation();
+        m_gui.m_help->OpenLegalInformation();
         break;
     case EMenuCommand::kAbout:
-        DisplayAbout();
+        m_gui.m_help->DisplayAbout();
         break;
     case EMenuCommand::kSelectSkin:
-        SelectSkin(entry.path.c_str());
+        m_gui.m_skinChoice->SelectSkin(entry.path.c_str());
         break;
     case EMenuCommand::kUseGlobalSkin:
-        UseGlobalSkin();
+        m_gui.m_skinChoice->UseGlobalSkin();
         break;
     case EMenuCommand::kLoadSkin:
-        LoadSkinForPreset();
+        m_gui.m_skinChoice->LoadSkinForPreset();
         break;
     case EMenuCommand::kSaveAsGlobalSkin:
-        SaveAsGlobalSkin();
+        m_gui.m_skinChoice->SaveAsGlobalSkin();
         break;
     default:
         break;

@@ -5,6 +5,9 @@
 #include "datamodel/ParamInfo.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
+#include "plugin-ui/AudioPluginSkinGUILoader.h"
+#include "plugin-ui/AudioPluginSkinGUIModified.h"
+#include "plugin-ui/AudioPluginSkinGUIPresets.h"
 #include "plugin-ui/MIDISetupCommands.h"
 #include "plugin/AudioEngineControl.h"
 #include "plugin/MIDIController.h"
@@ -16,78 +19,74 @@
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginSkinGUI::CSettingsHost : public virtual ISettingsCommandsHost
+const IPluginGUIConnections& CAudioPluginSkinGUI::CSettings::GetConnections() const
 {
-public:
-    explicit CSettingsHost(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
-
-    const IPluginGUIConnections& GetConnections() const override { return m_gui.m_connections; }
-    Win::HWND GetSkinWindow() const override { return static_cast<Win::HWND>(m_gui.GetWindow()); }
-    System::ITimerProvider* GetSkinTimers() override
-    {
-        return m_gui.m_skin != nullptr ? &m_gui.m_skin->GetTimerProvider() : nullptr;
-    }
-    System::IThreadInvoker* GetSkinInvoker() override
-    {
-        return m_gui.m_skin != nullptr ? &m_gui.m_skin->GetThreadInvoker() : nullptr;
-    }
-    bool IsSkinChoiceAllowed() const override { return true; }
-    bool IsUsingGlobalSkin() const override { return m_gui.m_useGlobalSkin; }
-    void SetUsingGlobalSkin(bool useGlobal) override { m_gui.m_useGlobalSkin = useGlobal; }
-    const char* GetSkinFile() const override { return m_gui.m_skinFile.GetCString(); }
-    void SetSkinFile(const char* path) override { m_gui.m_skinFile = path != nullptr ? path : ""; }
-    Core::CCharString GetDefaultSkinPath() const override { return m_gui.GetDefaultSkinPath(m_gui.m_skinFile); }
-    void ReloadSkin() override { m_gui.LoadSkinWithFallback(); }
-    void SetModified(bool modified) override { m_gui.SetModified(modified); }
-    void RecordUndoState() override { m_gui.RecordUndoState(); }
-    void NotifyChanged() override
-    {
-        m_gui.m_modifiedChangedEvent.Notify();
-        m_gui.m_actionsChangedEvent.Notify();
-        m_gui.m_changedEvent.Notify();
-    }
-
-private:
-    CAudioPluginSkinGUI& m_gui;
-};
-
-// ---- settings ----
-
-void CAudioPluginSkinGUI::OpenPresetSettings()
-{
-    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
-        m_builtIns->settings->OpenPresetSettings(CSettingsCommands::kRememberedTab);
+    return m_gui.m_connections;
 }
 
-void CAudioPluginSkinGUI::OpenGlobalSettings()
+Win::HWND CAudioPluginSkinGUI::CSettings::GetSkinWindow() const
 {
-    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
-        m_builtIns->settings->OpenGlobalSettings();
+    return static_cast<Win::HWND>(m_gui.GetWindow());
 }
 
-void CAudioPluginSkinGUI::OpenAllControlsSettings()
+System::ITimerProvider* CAudioPluginSkinGUI::CSettings::GetSkinTimers()
 {
-    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
-        m_builtIns->settings->OpenPresetSettings(CSettingsCommands::kControlInputTab);
+    return m_gui.m_skin != nullptr ? &m_gui.m_skin->GetTimerProvider() : nullptr;
 }
 
-void CAudioPluginSkinGUI::UseGlobalControlSettings()
+System::IThreadInvoker* CAudioPluginSkinGUI::CSettings::GetSkinInvoker()
 {
-    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
-        m_builtIns->settings->UseGlobalControlSettings();
+    return m_gui.m_skin != nullptr ? &m_gui.m_skin->GetThreadInvoker() : nullptr;
 }
 
-void CAudioPluginSkinGUI::SaveAsGlobalControlSettings()
+bool CAudioPluginSkinGUI::CSettings::IsUsingGlobalSkin() const
 {
-    if (m_builtIns != nullptr && m_builtIns->settings != nullptr)
-        m_builtIns->settings->SaveAsGlobalControlSettings();
+    return m_gui.m_useGlobalSkin;
 }
 
-void CAudioPluginSkinGUI::CreateSettingsCommands()
+void CAudioPluginSkinGUI::CSettings::SetUsingGlobalSkin(bool useGlobal)
 {
-    m_builtIns->settingsHost = std::make_unique<CSettingsHost>(*this);
-    m_builtIns->settings = std::make_unique<CSettingsCommands>(*m_builtIns->settingsHost);
+    m_gui.m_useGlobalSkin = useGlobal;
 }
+
+const char* CAudioPluginSkinGUI::CSettings::GetSkinFile() const
+{
+    return m_gui.m_skinFile.GetCString();
+}
+
+void CAudioPluginSkinGUI::CSettings::SetSkinFile(const char* path)
+{
+    m_gui.m_skinFile = path != nullptr ? path : "";
+}
+
+Core::CCharString CAudioPluginSkinGUI::CSettings::GetDefaultSkinPath() const
+{
+    return m_gui.m_skinPaths->GetDefaultSkinPath(m_gui.m_skinFile);
+}
+
+void CAudioPluginSkinGUI::CSettings::ReloadSkin()
+{
+    m_gui.m_loader->LoadSkinWithFallback();
+}
+
+void CAudioPluginSkinGUI::CSettings::SetModified(bool modified)
+{
+    m_gui.m_tracking->SetModified(modified);
+}
+
+void CAudioPluginSkinGUI::CSettings::RecordUndoState()
+{
+    m_gui.m_tracking->RecordUndoState();
+}
+
+void CAudioPluginSkinGUI::CSettings::NotifyChanged()
+{
+    m_gui.m_tracking->GetModifiedChangedEvent().Notify();
+    m_gui.m_presetState->GetActionsChangedEvent().Notify();
+    m_gui.m_changedEvent.Notify();
+}
+
+CAudioPluginSkinGUI::CBuiltIns::~CBuiltIns() = default;
 
 // ---- the controls' set-up commands ----
 
@@ -120,33 +119,34 @@ const DataModel::Objects::IConstParamInfo& TransportSwitchInfo(bool recording)
 
 } // namespace
 
-void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used)
+void CAudioPluginSkinGUI::CBuiltIns::PublishSetupCommands(AppEngine::ISkinModel& model,
+                                                          const AppEngine::ISkinModelExposure& used)
 {
-    IMIDIController* controller = m_connections.GetMIDIController();
+    IMIDIController* controller = m_gui.m_connections.GetMIDIController();
     System::ITimerProvider* timers = model.GetTimerProvider();
-    if (m_builtIns == nullptr || m_skin == nullptr || controller == nullptr || timers == nullptr)
+    if (m_gui.m_skin == nullptr || controller == nullptr || timers == nullptr)
         return;
     // A skin and its sub-skins publish into one list, deleted when the skin unloads.
-    if (m_builtIns->setups == nullptr)
-        m_builtIns->setups = std::make_unique<CBuiltIns::CSetups>();
-    CBuiltIns::CSetups* setups = m_builtIns->setups.get();
+    if (setups == nullptr)
+        setups = std::make_unique<CSetups>();
+    CSetups* kept = setups.get();
     const auto publish = [&](const std::string& id, Core::ICommand* command) {
-        setups->commands.emplace_back(command);
+        kept->commands.emplace_back(command);
         auto* action = new SetupAction(command, &Core::ICommand::Execute);
-        setups->actions.emplace_back(action);
+        kept->actions.emplace_back(action);
         model.ExposeAction(id.c_str(), action, &used, 0);
     };
     const auto mirror = [&]() -> const IConstMIDICCMessage& {
-        if (setups->mirror == nullptr)
-            setups->mirror = std::make_unique<CConstMIDICCMessageTimerProxy>(controller->GetLastMessage(), *timers);
-        return *setups->mirror;
+        if (kept->mirror == nullptr)
+            kept->mirror = std::make_unique<CConstMIDICCMessageTimerProxy>(controller->GetLastMessage(), *timers);
+        return *kept->mirror;
     };
     const auto wanted = [&](const std::string& id) {
         return used.IsExposed(id.c_str()) && model.GetObjects().GetObject(id.c_str()) == nullptr;
     };
-    GUI::IWidget& window = *m_skin;
-    Core::ICapture& capture = m_skin->GetSkinData();
-    CSettingsCommands* settings = m_builtIns->settings.get();
+    GUI::IWidget& window = *m_gui.m_skin;
+    Core::ICapture& capture = m_gui.m_skin->GetSkinData();
+    CSettingsCommands* commands = &settings->GetCommands();
 
     const struct
     {
@@ -157,31 +157,34 @@ void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, con
         IMIDICCSettings& list = direction.output ? controller->GetOutputCCSettings() : controller->GetInputCCSettings();
         const int params =
             direction.output
-                ? (m_connections.GetOutputParams() != nullptr ? m_connections.GetOutputParams()->GetCount() : 0)
-                : (m_connections.GetInputParams() != nullptr ? m_connections.GetInputParams()->GetCount() : 0);
+                ? (m_gui.m_connections.GetOutputParams() != nullptr ? m_gui.m_connections.GetOutputParams()->GetCount()
+                                                                    : 0)
+                : (m_gui.m_connections.GetInputParams() != nullptr ? m_gui.m_connections.GetInputParams()->GetCount()
+                                                                   : 0);
         // A setting beyond the parameters has no parameter to describe it.
         const int count = std::min(list.GetCount(), params);
         for (int i = 0; i < count; ++i) {
             const std::string id = SetupId(direction.control, i);
             if (!wanted(id))
                 continue;
-            const DataModel::Objects::IConstParamInfo& info = direction.output
-                                                                  ? m_connections.GetOutputParams()->Get(i).GetInfo()
-                                                                  : m_connections.GetInputParams()->Get(i).GetInfo();
+            const DataModel::Objects::IConstParamInfo& info =
+                direction.output ? m_gui.m_connections.GetOutputParams()->Get(i).GetInfo()
+                                 : m_gui.m_connections.GetInputParams()->Get(i).GetInfo();
             const int tab =
                 direction.output ? CSettingsCommands::kControlOutputTab : CSettingsCommands::kControlInputTab;
             CMIDIAutomSetupCommand::SettingsOpener opener;
-            if (settings != nullptr)
-                opener = [settings, tab] { settings->OpenPresetSettings(tab); };
-            Core::TIValue<bool>* useGlobal = direction.output ? m_connections.GetUseGlobalOutputSettings()
-                                                              : m_connections.GetUseGlobalInputSettings();
-            publish(id, new CMIDIAutomSetupCommand(window, list.Get(i), mirror(), info, capture, &m_hostChangeCommand,
-                                                   useGlobal, std::move(opener), direction.output));
+            if (commands != nullptr)
+                opener = [commands, tab] { commands->OpenPresetSettings(tab); };
+            Core::TIValue<bool>* useGlobal = direction.output ? m_gui.m_connections.GetUseGlobalOutputSettings()
+                                                              : m_gui.m_connections.GetUseGlobalInputSettings();
+            publish(id, new CMIDIAutomSetupCommand(window, list.Get(i), mirror(), info, capture,
+                                                   &m_gui.m_tracking->GetHostChangeCommand(), useGlobal,
+                                                   std::move(opener), direction.output));
         }
     }
     // The transport's assignments belong to the transport, not to the preset: their edits change no state,
     // and they have no global settings to follow.
-    IAudioEngineControl* engine = m_connections.GetAudioEngineControl();
+    IAudioEngineControl* engine = m_gui.m_connections.GetAudioEngineControl();
     ITransportControl* transport = engine != nullptr ? engine->GetTransportControl() : nullptr;
     const struct
     {
@@ -190,8 +193,9 @@ void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, con
         IMIDIActionTriggerSetting* setting;
         Core::ICommand* stateChanged;
     } triggers[] = {
-        {"NextPreset", "Next Preset", &controller->GetNextPresetTrigger(), &m_hostChangeCommand},
-        {"PreviousPreset", "Previous Preset", &controller->GetPreviousPresetTrigger(), &m_hostChangeCommand},
+        {"NextPreset", "Next Preset", &controller->GetNextPresetTrigger(), &m_gui.m_tracking->GetHostChangeCommand()},
+        {"PreviousPreset", "Previous Preset", &controller->GetPreviousPresetTrigger(),
+         &m_gui.m_tracking->GetHostChangeCommand()},
         {"TapTempo", "Tap Tempo", transport != nullptr ? transport->GetTapTempoTrigger() : nullptr, nullptr},
         {"dsp.transport.Rewind", "Rewind", transport != nullptr ? transport->GetRewindTrigger() : nullptr, nullptr}};
     for (const auto& trigger : triggers) {
@@ -218,14 +222,13 @@ void CAudioPluginSkinGUI::PublishSetupCommands(AppEngine::ISkinModel& model, con
     }
 }
 
-void CAudioPluginSkinGUI::DeleteSetupCommands()
+void CAudioPluginSkinGUI::CBuiltIns::DeleteSetupCommands()
 {
-    if (m_builtIns == nullptr || m_builtIns->setups == nullptr)
+    if (setups == nullptr)
         return;
-    CBuiltIns::CSetups& setups = *m_builtIns->setups;
-    setups.actions.clear();
-    setups.commands.clear();
-    m_builtIns->setups.reset();
+    setups->actions.clear();
+    setups->commands.clear();
+    setups.reset();
 }
 
 } // namespace Tessik::Audio::Plugin

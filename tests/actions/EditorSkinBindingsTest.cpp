@@ -71,7 +71,7 @@ TEST_F(EditorSkinBindingsTest, ATextFieldEditCapturesTheSkinAndMarksThePresetMod
     // A change that no gesture makes leaves the preset as it was.
     string->SetValue("typed");
     Pump();
-    EXPECT_FALSE(gui->IsModified());
+    EXPECT_FALSE(gui->GetModifiedTracking().IsModified());
     EXPECT_GT(skin.GetChangeCount(), 0);
 
     CCounter began, ended;
@@ -89,7 +89,7 @@ TEST_F(EditorSkinBindingsTest, ATextFieldEditCapturesTheSkinAndMarksThePresetMod
     EXPECT_GE(began.count, 1);
     EXPECT_EQ(ended.count, began.count);
     EXPECT_FALSE(skin.GetSkinData().IsCaptured());
-    EXPECT_TRUE(gui->IsModified());
+    EXPECT_TRUE(gui->GetModifiedTracking().IsModified());
     skin.GetSkinData().GetBeginCaptureEvent().RemoveListener(&began);
     skin.GetSkinData().GetEndCaptureEvent().RemoveListener(&ended);
 }

@@ -15,7 +15,7 @@ TEST_F(AudioPluginSkinGUITest, TheDefaultSkinOpensAtItsSizeAndMovesOrReopensWith
 {
     Write("Skins/default.xml", Skin(320, 200));
     Connect();
-    EXPECT_STREQ(gui->GetSkinFile(), paths.GetDefaultSkinFilePath());
+    EXPECT_STREQ(gui->GetSkinChoice().GetSkinFile(), paths.GetDefaultSkinFilePath());
     EXPECT_EQ(gui->GetWindow(), nullptr) << "connecting makes no window";
     EXPECT_FALSE(gui->Open(nullptr));
     CCounter sized;
@@ -100,10 +100,10 @@ TEST_F(AudioPluginSkinGUITest, TheStateKeepsAPresetSkinBesideTheSkinsFoldersAndA
     };
     for (const Case& c : cases) {
         Restore({{"skinFile", c.stored}}, false, 1.25);
-        EXPECT_FALSE(gui->IsUsingGlobalSkin()) << c.stored;
-        EXPECT_EQ(gui->GetSkinFile(), c.resolved);
-        EXPECT_EQ(gui->GetZoom(), 1.25);
-        EXPECT_TRUE(gui->IsModified());
+        EXPECT_FALSE(gui->GetSkinChoice().IsUsingGlobalSkin()) << c.stored;
+        EXPECT_EQ(gui->GetSkinChoice().GetSkinFile(), c.resolved);
+        EXPECT_EQ(gui->GetSkinChoice().GetZoom(), 1.25);
+        EXPECT_TRUE(gui->GetModifiedTracking().IsModified());
         CMemDataObject written;
         ASSERT_TRUE(gui->Serialize(written));
         char* text = nullptr;
@@ -117,7 +117,7 @@ TEST_F(AudioPluginSkinGUITest, TheStateKeepsAPresetSkinBesideTheSkinsFoldersAndA
 
     // A preset keeps the zoom, and its state is written without one.
     Restore({{"skinFile", "%USER_SKINS_PATH%/mine.xml"}}, false, 2.0, "Preset");
-    EXPECT_EQ(gui->GetZoom(), 1.25);
+    EXPECT_EQ(gui->GetSkinChoice().GetZoom(), 1.25);
     Tessik::Containers::CNamedAttributes preset;
     preset.SetValue("ApplicativeContext", "Preset");
     CMemDataObject written(&preset);
@@ -128,8 +128,8 @@ TEST_F(AudioPluginSkinGUITest, TheStateKeepsAPresetSkinBesideTheSkinsFoldersAndA
     // A project or preset naming a skin elsewhere gets the global skin: skins run scripts.
     for (const std::string& outside : {std::string("/tmp/elsewhere.xml"), std::string("../../elsewhere.xml")}) {
         Restore({{"skinFile", outside}}, false, 1.0);
-        EXPECT_TRUE(gui->IsUsingGlobalSkin()) << outside;
-        EXPECT_STREQ(gui->GetSkinFile(), paths.GetDefaultSkinFilePath()) << outside;
+        EXPECT_TRUE(gui->GetSkinChoice().IsUsingGlobalSkin()) << outside;
+        EXPECT_STREQ(gui->GetSkinChoice().GetSkinFile(), paths.GetDefaultSkinFilePath()) << outside;
     }
 }
 
@@ -139,12 +139,12 @@ TEST_F(AudioPluginSkinGUITest, AStateReadOnAnotherThreadIsAppliedOnTheWindowsThr
     Connect();
     ASSERT_TRUE(gui->Open(parent));
     std::thread([this] { Restore({}, true, 1.5); }).join();
-    EXPECT_EQ(gui->GetZoom(), 1.0) << "nothing changes off the window's thread";
-    EXPECT_FALSE(gui->IsModified());
+    EXPECT_EQ(gui->GetSkinChoice().GetZoom(), 1.0) << "nothing changes off the window's thread";
+    EXPECT_FALSE(gui->GetModifiedTracking().IsModified());
     Pump();
-    EXPECT_EQ(gui->GetZoom(), 1.5);
-    EXPECT_TRUE(gui->IsModified());
-    EXPECT_TRUE(gui->GetSkinWidget()->IsLoaded(gui->GetSkinFile(), 1.5)) << "reloaded at the new zoom";
+    EXPECT_EQ(gui->GetSkinChoice().GetZoom(), 1.5);
+    EXPECT_TRUE(gui->GetModifiedTracking().IsModified());
+    EXPECT_TRUE(gui->GetSkinWidget()->IsLoaded(gui->GetSkinChoice().GetSkinFile(), 1.5)) << "reloaded at the new zoom";
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -177,22 +177,22 @@ TEST_F(AudioPluginSkinGUITest, SaveWritesUserPresetsAndAFileFromElsewhereOnlyOnc
         presets.saved.clear();
         dialogs.titles.clear();
         dialogs.answers = c.answers;
-        gui->RefreshPresetState();
-        gui->SetModified(true);
-        EXPECT_EQ(gui->IsSaveEnabled(), c.saveEnabled) << c.current;
-        EXPECT_EQ(gui->SavePreset(), !c.saved.empty()) << c.current;
+        gui->GetPresetState().RefreshPresetState();
+        gui->GetModifiedTracking().SetModified(true);
+        EXPECT_EQ(gui->GetPresets().IsSaveEnabled(), c.saveEnabled) << c.current;
+        EXPECT_EQ(gui->GetPresets().SavePreset(), !c.saved.empty()) << c.current;
         EXPECT_EQ(presets.saved, c.saved) << c.current;
         EXPECT_EQ(dialogs.titles.size(), c.dialogs) << c.current;
-        EXPECT_EQ(gui->IsModified(), c.saved.empty()) << c.current;
+        EXPECT_EQ(gui->GetModifiedTracking().IsModified(), c.saved.empty()) << c.current;
     }
     // Chosen in this session: saved again without asking.
     presets.saved.clear();
     dialogs.titles.clear();
-    EXPECT_TRUE(gui->SavePreset());
+    EXPECT_TRUE(gui->GetPresets().SavePreset());
     EXPECT_EQ(presets.saved, std::vector<std::string>{outside});
     EXPECT_TRUE(dialogs.titles.empty());
-    EXPECT_STREQ(gui->GetRelativePresetPath(), "");
-    EXPECT_STREQ(gui->GetCurrentPresetName(), "Mine");
+    EXPECT_STREQ(gui->GetPresetState().GetRelativePresetPath(), "");
+    EXPECT_STREQ(gui->GetPresetState().GetCurrentPresetName(), "Mine");
 }
 
 TEST_F(AudioPluginSkinGUITest, AFailedLoadOrSaveKeepsTheModifiedFlag)
@@ -201,16 +201,16 @@ TEST_F(AudioPluginSkinGUITest, AFailedLoadOrSaveKeepsTheModifiedFlag)
     presets.current = tree.Path("User/Presets/Mine.preset");
     connections.presets = &presets;
     Connect();
-    gui->RefreshPresetState();
+    gui->GetPresetState().RefreshPresetState();
     for (const bool succeed : {false, true}) {
         presets.succeed = succeed;
         boxes.boxes.clear();
-        gui->SetModified(true);
+        gui->GetModifiedTracking().SetModified(true);
         EXPECT_EQ(gui->LoadPresetFile(presets.current.c_str(), nullptr), succeed);
-        EXPECT_EQ(gui->IsModified(), !succeed) << "load, succeed " << succeed;
-        gui->SetModified(true);
-        EXPECT_EQ(gui->SavePreset(), succeed);
-        EXPECT_EQ(gui->IsModified(), !succeed) << "save, succeed " << succeed;
+        EXPECT_EQ(gui->GetModifiedTracking().IsModified(), !succeed) << "load, succeed " << succeed;
+        gui->GetModifiedTracking().SetModified(true);
+        EXPECT_EQ(gui->GetPresets().SavePreset(), succeed);
+        EXPECT_EQ(gui->GetModifiedTracking().IsModified(), !succeed) << "save, succeed " << succeed;
         ASSERT_EQ(boxes.boxes.size(), succeed ? 0u : 1u);
         if (!succeed) {
             EXPECT_EQ(boxes.boxes[0].text, "Could not save preset file.");
@@ -233,7 +233,7 @@ TEST_F(AudioPluginSkinGUITest, WithoutDataPathsASkinOfThePresetIsKeptRelativeToT
     delete[] folder;
     ASSERT_FALSE(data.empty());
     const std::string inside = data + "/Skins/mine.xml";
-    gui->SetSkinForPreset(inside.c_str());
+    gui->GetSkinChoice().SetSkinForPreset(inside.c_str());
     CMemDataObject written;
     ASSERT_TRUE(gui->Serialize(written));
     char* text = nullptr;
@@ -242,9 +242,9 @@ TEST_F(AudioPluginSkinGUITest, WithoutDataPathsASkinOfThePresetIsKeptRelativeToT
     delete[] text;
 
     // Read back, it lies in the data folder of the installation that reads it.
-    gui->SetSkinForPreset("/somewhere/else.xml");
+    gui->GetSkinChoice().SetSkinForPreset("/somewhere/else.xml");
     Restore({{"skinFile", "Skins/mine.xml"}}, false, 1.0);
-    EXPECT_EQ(gui->GetSkinFile(), inside);
+    EXPECT_EQ(gui->GetSkinChoice().GetSkinFile(), inside);
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST(EditorChangesTest, ZoomAndSkinChoicesReachTheInternalsModifyThePresetAndAre
     CCounter changes;
     core.internals->GetChangedEvent().AddListener(changes);
     Win::HWND parent = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 300, 200);
-    gui->SetSkinForPreset(tree.Path("a.xml").c_str());
+    gui->GetSkinChoice().SetSkinForPreset(tree.Path("a.xml").c_str());
     ASSERT_TRUE(gui->Open(parent));
     Pump();
     ASSERT_TRUE(gui->GetSkinWidget()->IsLoaded());
@@ -62,18 +62,18 @@ TEST(EditorChangesTest, ZoomAndSkinChoicesReachTheInternalsModifyThePresetAndAre
              ASSERT_NE(zoom, nullptr);
              zoom->SetValue(zoom->GetValue() == 150 ? 120 : 150);
          }},
-        {"skin of the menu", [&] { EXPECT_TRUE(gui->SelectSkin(tree.Path("b.xml").c_str())); }},
-        {"skin for the preset", [&] { gui->SetSkinForPreset(tree.Path("a.xml").c_str()); }},
+        {"skin of the menu", [&] { EXPECT_TRUE(gui->GetSkinChoice().SelectSkin(tree.Path("b.xml").c_str())); }},
+        {"skin for the preset", [&] { gui->GetSkinChoice().SetSkinForPreset(tree.Path("a.xml").c_str()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
-        gui->SetModified(false);
+        gui->GetModifiedTracking().SetModified(false);
         changes.count = 0;
         const int steps = history->GetCount();
         c.make();
         Pump();
         EXPECT_GE(changes.count, 1) << "the internals heard of it";
-        EXPECT_TRUE(gui->IsModified());
+        EXPECT_TRUE(gui->GetModifiedTracking().IsModified());
         EXPECT_EQ(history->GetCount(), steps + 1) << "one undo step";
     }
     core.internals->GetChangedEvent().RemoveListener(&changes);

@@ -1,6 +1,9 @@
 // The plug-in object's editor, started as the plug-in starts its user interface, with a skin that fails: the
 // rectangle a host asks before showing anything answers at once with the factory default skin's size and shows
-// nothing; the loader's reasons are logged, and shown once the host idles the opened editor.
+// nothing; the loader's reasons are logged, and shown once the host idles the opened editor. So do a state set
+// while the editor is open and a reload the skin posted.
+#include "core/DynamicObject.h"
+#include "datamodel/CaptureParam.h"
 #include "plugin/ProbeFilter.h"
 #include "tests/platform/win/ScriptedMessageBoxes.h"
 #include "tests/plugin-ui/SkinGUIFixture.h"
@@ -8,6 +11,9 @@
 #include "plugin-ui/PluginUIStartup.h"
 #include "plugin/vst2/VSTPlug.h"
 #include "plugin/vst2/VSTPlugEditor.h"
+
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -34,6 +40,8 @@ Win::HWND LayerHostWindow(void*)
 
 constexpr const char* kBadSkin = "<SKIN width='100' height='50'><REPEAT count='2147483647'><A/></REPEAT></SKIN>";
 constexpr const char* kReason = "REPEAT: count 2147483647 is more than 100000";
+// A skin whose zoom the test changes through the skin's own object.
+constexpr const char* kZoomableSkin = "<SKIN width='200' height='100'><REQUIRED_OBJECTS object_ids='gui.zoom'/></SKIN>";
 
 class EditorLoadReportsTest : public ::testing::Test
 {
@@ -64,6 +72,24 @@ protected:
         state.WriteBool("useDefault", false);
         state.WriteString("skinFile", tree.Path("User/Skins/bad.xml").c_str());
         gui->DeSerialize(state);
+    }
+    void RestoreSkinForPreset(const std::string& path)
+    {
+        CMemDataObject state;
+        state.WriteInt("version", 1);
+        state.WriteBool("useDefault", false);
+        state.WriteString("skinFile", path.c_str());
+        gui->DeSerialize(state);
+    }
+    std::string GetChunk()
+    {
+        void* data = nullptr;
+        const auto size = static_cast<VstInt32>(Dispatch(effGetChunk, 0, &data));
+        return size > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
+    }
+    void SetChunk(std::string& chunk)
+    {
+        effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data(), 0.0f);
     }
     void TearDown() override
     {
@@ -125,7 +151,7 @@ TEST_F(EditorLoadReportsTest, TheRectOfABadSkinIsTheFactorySkinsAtOnceAndTheReas
     EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Choose skin for current preset"});
     EXPECT_EQ(dialogs.fileNames, std::vector<std::string>{"bad.xml"}) << "the dialog starts at the skin that failed";
     EXPECT_EQ(gui->GetSize(), Core::C2DSize(320, 200));
-    EXPECT_STREQ(gui->GetSkinFile(), paths.GetDefaultSkinFilePath());
+    EXPECT_STREQ(gui->GetSkinChoice().GetSkinFile(), paths.GetDefaultSkinFilePath());
 
     // Shown once: neither more idles nor a reopen show it again.
     Idle(6);
@@ -154,6 +180,74 @@ TEST_F(EditorLoadReportsTest, ABadFactorySkinIsReportedOnceAndThenTheReinstallMe
     EXPECT_EQ(boxes.shown[1].text, Plugin::CAudioPluginSkinGUI::kLoadErrorText);
     EXPECT_EQ(boxes.shown[2].text, Plugin::CAudioPluginSkinGUI::kFactoryErrorText);
     EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Choose global skin"});
+}
+
+// Open, the editor loads a skin that fails inside more host calls: none waits for a user, the factory default skin
+// stands in at once, and the reports and the dialog come at the idles after.
+TEST_F(EditorLoadReportsTest, ABadSkinLoadedWhileTheEditorIsOpenFallsBackAtOnceAndReportsAtTheIdlesAfter)
+{
+    const std::string zoomable = tree.Path("User/Skins/zoomable.xml");
+    // A skin's show_messages outlives it in the skin widget: every skin here reports.
+    std::ofstream(tree.Path("Skins/default.xml")) << "<SKIN width='320' height='200'/>";
+    RestoreBadSkinForPreset();
+    std::string badChunk = GetChunk();
+    ASSERT_NE(badChunk.find("bad.xml"), std::string::npos) << badChunk;
+    const auto getRect = [this] {
+        ERect* rect = nullptr;
+        Dispatch(effEditGetRect, 0, &rect);
+    };
+    struct Case
+    {
+        const char* call;
+        std::function<void()> run;
+        Core::C2DSize fallback;
+    } const cases[] = {
+        {"effSetChunk", [&] { SetChunk(badChunk); }, {320, 200}},
+        {"effSetChunk on another thread, applied by effEditGetRect's pump",
+         [&] {
+             std::thread host([&] { SetChunk(badChunk); });
+             host.join();
+             getRect();
+         },
+         {320, 200}},
+        {"a reload the skin's zoom posted, run by effEditGetRect's pump",
+         [&] {
+             std::ofstream(zoomable) << kBadSkin;
+             auto* object = gui->GetSkinWidget()->GetSkinData().GetModel().GetObjects().GetObject("gui.zoom");
+             ASSERT_NE(object, nullptr);
+             auto* zoom = Tessik::Runtime::GetInterfaceOf<Tessik::DataModel::Objects::TICaptureParam>(*object);
+             ASSERT_NE(zoom, nullptr);
+             zoom->SetValue(150);
+             getRect();
+         },
+         {480, 300}},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(zoomable) << kZoomableSkin;
+        RestoreSkinForPreset(zoomable);
+        ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(0x3a00007)), 1) << c.call;
+        Idle(6);
+        ASSERT_EQ(gui->GetSize(), Core::C2DSize(200, 100)) << c.call;
+        boxes.shown.clear();
+        dialogs.titles.clear();
+
+        c.run();
+        EXPECT_TRUE(boxes.shown.empty()) << "no box inside " << c.call;
+        EXPECT_TRUE(dialogs.titles.empty()) << "no file dialog inside " << c.call;
+        EXPECT_EQ(gui->GetSize(), c.fallback) << "the factory default skin at once in " << c.call;
+
+        Idle(6);
+        std::vector<std::string> captions;
+        for (const auto& box : boxes.shown)
+            captions.push_back(box.caption);
+        EXPECT_EQ(captions, (std::vector<std::string>{"TUIML Loading Error", "Error"})) << c.call;
+        if (!boxes.shown.empty()) {
+            EXPECT_NE(boxes.shown[0].text.find(kReason), std::string::npos) << c.call;
+        }
+        EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Choose skin for current preset"}) << c.call;
+        EXPECT_STREQ(gui->GetSkinChoice().GetSkinFile(), paths.GetDefaultSkinFilePath()) << c.call;
+        Dispatch(effEditClose);
+    }
 }
 
 } // namespace

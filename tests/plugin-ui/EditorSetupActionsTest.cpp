@@ -174,7 +174,7 @@ TEST_F(EditorSetupActionsTest, ASkinGetsTheSetUpCommandsItNamesAndAReloadDeletes
     EXPECT_FALSE(midi.GetInputCCSettings().Get(1).IsMIDIEnabled());
 
     // The reload deletes the learning command; a message after it reaches no deleted learner.
-    gui->ReloadSkin();
+    gui->GetSkinChoice().ReloadSkin();
     SetupTest::Inject::Pump();
     ASSERT_NE(Action("Show_dsp.input0_ControlSetup"), nullptr) << "published again for the new skin";
 }
@@ -230,7 +230,7 @@ TEST_F(EditorSetupActionsTest, TheTransportsControlsGetSetUpCommandsForTheAssign
         Choose(c.id, 1);
         EXPECT_FALSE(c.setting.IsMIDIEnabled()) << "unlearned";
     }
-    EXPECT_FALSE(gui->IsModified());
+    EXPECT_FALSE(gui->GetModifiedTracking().IsModified());
 
     // A host's transport has no assignments: the skin gets none of the four.
     gui->Close();

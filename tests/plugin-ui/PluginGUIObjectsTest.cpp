@@ -114,17 +114,17 @@ TEST_F(PluginGUIObjectsTest, ZoomReadsInPercentAndAWrittenZoomReloadsTheSkinWith
     EXPECT_EQ(zoom->GetInfo().GetMin(), 70);
     EXPECT_EQ(zoom->GetInfo().GetMax(), 200);
     zoom->SetValue(150);
-    EXPECT_EQ(gui->GetZoom(), 1.5);
+    EXPECT_EQ(gui->GetSkinChoice().GetZoom(), 1.5);
     Pump();
-    EXPECT_TRUE(gui->GetSkinWidget()->IsLoaded(gui->GetSkinFile(), 1.5)) << "reloaded at the new zoom";
+    EXPECT_TRUE(gui->GetSkinWidget()->IsLoaded(gui->GetSkinChoice().GetSkinFile(), 1.5)) << "reloaded at the new zoom";
     EXPECT_EQ(history.pushes, 1) << "one undo state";
     // The reload made the objects again.
     zoom = Typed<TICaptureParam>("gui.zoom");
     ASSERT_NE(zoom, nullptr);
-    gui->SetZoomPercent(500);
-    EXPECT_EQ(gui->GetZoom(), 2.0);
-    gui->SetZoomPercent(10);
-    EXPECT_EQ(gui->GetZoom(), 0.7);
+    gui->GetSkinChoice().SetZoomPercent(500);
+    EXPECT_EQ(gui->GetSkinChoice().GetZoom(), 2.0);
+    gui->GetSkinChoice().SetZoomPercent(10);
+    EXPECT_EQ(gui->GetSkinChoice().GetZoom(), 0.7);
 }
 
 TEST_F(PluginGUIObjectsTest, PresetObjectsFollowThePresetAndAnEnabledParameterFollowsItsAction)
@@ -146,14 +146,14 @@ TEST_F(PluginGUIObjectsTest, PresetObjectsFollowThePresetAndAnEnabledParameterFo
     EXPECT_STREQ(relative->GetValue(), "Mine.preset");
     EXPECT_EQ(modified->GetValue(), 0);
     EXPECT_EQ(revert->GetValue(), 0) << "nothing to revert while unmodified";
-    gui->SetModified(true);
+    gui->GetModifiedTracking().SetModified(true);
     EXPECT_EQ(modified->GetValue(), 1);
     EXPECT_EQ(revert->GetValue(), 1);
 
     // A path relative to the presets folders names the file of the user folder.
     Write("User/Presets/Other.preset", "x");
     CCounter pathChanged;
-    gui->GetPresetPathChangedEvent().AddListener(&pathChanged);
+    gui->GetPresetState().GetPresetPathChangedEvent().AddListener(&pathChanged);
     presets.name = "Other";
     relative->SetValue("Other.preset");
     EXPECT_EQ(presets.current, tree.Path("User/Presets/Other.preset"));
@@ -161,7 +161,7 @@ TEST_F(PluginGUIObjectsTest, PresetObjectsFollowThePresetAndAnEnabledParameterFo
     EXPECT_GE(pathChanged.count, 1);
     relative->SetValue("Missing.preset");
     EXPECT_EQ(presets.current, tree.Path("User/Presets/Other.preset")) << "a missing file changes nothing";
-    gui->GetPresetPathChangedEvent().RemoveListener(&pathChanged);
+    gui->GetPresetState().GetPresetPathChangedEvent().RemoveListener(&pathChanged);
 }
 
 TEST_F(PluginGUIObjectsTest, LoadPresetFileResolvesAgainstItsRootsAndLoadsOnceTheSkinEventIsOver)
@@ -178,7 +178,7 @@ TEST_F(PluginGUIObjectsTest, LoadPresetFileResolvesAgainstItsRootsAndLoadsOnceTh
     IConstAction* load = Typed<IConstAction>("load");
     IConstAction* here = Typed<IConstAction>("here");
     ASSERT_TRUE(load != nullptr && here != nullptr);
-    gui->SetModified(true);
+    gui->GetModifiedTracking().SetModified(true);
     load->Execute();
     EXPECT_TRUE(presets.loaded.empty()) << "queued, not run inside the skin's event";
     Pump();
@@ -186,7 +186,7 @@ TEST_F(PluginGUIObjectsTest, LoadPresetFileResolvesAgainstItsRootsAndLoadsOnceTh
     Pump();
     EXPECT_EQ(presets.loaded, (std::vector<std::string>{tree.Path("Second/Song.preset") + "|Preset",
                                                         tree.Path("First/Absolute.preset") + "|Project"}));
-    EXPECT_FALSE(gui->IsModified()) << "a framed load";
+    EXPECT_FALSE(gui->GetModifiedTracking().IsModified()) << "a framed load";
 }
 
 TEST_F(PluginGUIObjectsTest, TheAboutMessageNamesTheProductTheSkinAndTheEngine)
@@ -195,7 +195,7 @@ TEST_F(PluginGUIObjectsTest, TheAboutMessageNamesTheProductTheSkinAndTheEngine)
         OpenWith("<SKIN width='50' height='50' name='Dark' author='Someone' show_messages='false'/>"));
     std::string caption;
     std::string text;
-    gui->GetAboutMessage(caption, text);
+    gui->GetHelp().GetAboutMessage(caption, text);
     EXPECT_EQ(caption, "About This Plug-in");
     EXPECT_EQ(text.rfind("This Plug-in\nSkin: Dark\nSkin design: Someone\nTUIML engine version: ", 0), 0u) << text;
 
@@ -203,14 +203,14 @@ TEST_F(PluginGUIObjectsTest, TheAboutMessageNamesTheProductTheSkinAndTheEngine)
     connections.productInfo = &product;
     connections.options.skinChoiceAllowed = false;
     Connect();
-    gui->GetAboutMessage(caption, text);
+    gui->GetHelp().GetAboutMessage(caption, text);
     EXPECT_EQ(caption, "About Analyzer");
     EXPECT_EQ(text.rfind("Analyzer (v2.1), by Maker\n\n", 0), 0u) << text;
     EXPECT_NE(text.find("Copyright Maker"), std::string::npos);
     EXPECT_EQ(text.find("Skin:"), std::string::npos) << "no skin lines without the skin choice";
 
     // Without an about skin the message is shown.
-    gui->DisplayAbout();
+    gui->GetHelp().DisplayAbout();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].caption, "About Analyzer");
 }
@@ -221,7 +221,7 @@ struct CCloseAbout : Core::ICommand
     explicit CCloseAbout(Plugin::CAudioPluginSkinGUI& editor) : gui(editor) {}
     void Execute() override
     {
-        Tessik::AppEngine::CGUISkinAboutDialog* dialog = gui.GetAboutDialog();
+        Tessik::AppEngine::CGUISkinAboutDialog* dialog = gui.GetHelp().GetAboutDialog();
         if (dialog == nullptr)
             return;
         title = dialog->GetTitle();
@@ -284,8 +284,8 @@ TEST_F(PluginGUIObjectsTest, TheAboutSkinRunsModallyWithTheProductsConstantsAndC
     CCloseAbout close(*gui);
     close.aboutFile = paths.about;
     gui->GetSkinWidget()->GetThreadInvoker().InvokeAsync(&close, false);
-    gui->DisplayAbout();
-    EXPECT_EQ(gui->GetAboutDialog(), nullptr);
+    gui->GetHelp().DisplayAbout();
+    EXPECT_EQ(gui->GetHelp().GetAboutDialog(), nullptr);
     EXPECT_EQ(close.title, "About Analyzer");
     EXPECT_EQ(close.skinName, "Analyzer Unknown") << "the product's name and the editor skin's missing author";
     EXPECT_TRUE(close.atEditorsScale);
@@ -298,13 +298,13 @@ TEST_F(PluginGUIObjectsTest, TheAboutSkinRunsModallyWithTheProductsConstantsAndC
     EXPECT_TRUE(boxes.boxes.empty()) << "no message box when the skin showed";
 
     // At the editor's zoom.
-    gui->SetZoomPercent(150);
+    gui->GetSkinChoice().SetZoomPercent(150);
     Pump();
     close.picture = "about-box-150.png";
     close.editorsScale = 1.5;
     close.atEditorsScale = false;
     gui->GetSkinWidget()->GetThreadInvoker().InvokeAsync(&close, false);
-    gui->DisplayAbout();
+    gui->GetHelp().DisplayAbout();
     EXPECT_TRUE(close.atEditorsScale);
     Win::SetScreenRects(Win::RECT{}, Win::RECT{});
     Tessik::Graphics::UninstallGuiPainting();
@@ -332,11 +332,11 @@ TEST_F(PluginGUIObjectsTest, APresetTravelsThroughTheClipboardUnderTheProductsCa
     Tessik::Audio::DSP::CFilterProductInfo product("Maker", "Analyzer", "2.1", "", "", 3, "");
     connections.productInfo = &product;
     ASSERT_NO_FATAL_FAILURE(OpenWith(Skin(100, 50)));
-    EXPECT_EQ(gui->GetClipboardCategory(), "Preset_Maker_Analyzer_");
-    ASSERT_TRUE(gui->CopyPreset());
-    EXPECT_TRUE(gui->CanPastePreset());
+    EXPECT_EQ(gui->GetPresetClipboard().GetClipboardCategory(), "Preset_Maker_Analyzer_");
+    ASSERT_TRUE(gui->GetPresetClipboard().CopyPreset());
+    EXPECT_TRUE(gui->GetPresetClipboard().CanPastePreset());
     state.value = 1;
-    ASSERT_TRUE(gui->PastePreset());
+    ASSERT_TRUE(gui->GetPresetClipboard().PastePreset());
     EXPECT_EQ(state.value, 7);
     Pump();
     EXPECT_EQ(history.pushes, 1) << "a paste is one undo state";
@@ -345,8 +345,8 @@ TEST_F(PluginGUIObjectsTest, APresetTravelsThroughTheClipboardUnderTheProductsCa
     Tessik::Audio::DSP::CFilterProductInfo another("Maker", "Other", "1", "", "", 3, "");
     connections.productInfo = &another;
     Connect();
-    EXPECT_FALSE(gui->CanPastePreset());
-    EXPECT_FALSE(gui->PastePreset());
+    EXPECT_FALSE(gui->GetPresetClipboard().CanPastePreset());
+    EXPECT_FALSE(gui->GetPresetClipboard().PastePreset());
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Could not paste preset from clipboard.");
     EXPECT_EQ(boxes.boxes[0].caption, "Paste Preset Error");
@@ -357,14 +357,14 @@ TEST_F(PluginGUIObjectsTest, EachSkinChoiceIsOneUndoState)
 {
     Write("User/Skins/mine.xml", Skin(150, 90));
     ASSERT_NO_FATAL_FAILURE(OpenWith(Skin(100, 50)));
-    EXPECT_TRUE(gui->SelectSkin(tree.Path("User/Skins/mine.xml").c_str()));
+    EXPECT_TRUE(gui->GetSkinChoice().SelectSkin(tree.Path("User/Skins/mine.xml").c_str()));
     EXPECT_EQ(history.pushes, 1);
-    gui->UseGlobalSkin();
+    gui->GetSkinChoice().UseGlobalSkin();
     EXPECT_EQ(history.pushes, 2);
-    gui->UseGlobalSkin();
+    gui->GetSkinChoice().UseGlobalSkin();
     EXPECT_EQ(history.pushes, 2) << "no choice made";
     Plugin::CMenuEntries menu;
-    gui->BuildMainMenu(menu);
+    gui->GetMenus().BuildMainMenu(menu);
     const auto undo = std::find_if(
         menu.begin(), menu.end(), [](const Plugin::CMenuEntry& e) { return e.command == Plugin::EMenuCommand::kUndo; });
     ASSERT_NE(undo, menu.end());
@@ -413,7 +413,7 @@ TEST_F(PluginGUIObjectsTest, HostingActionTypesGetTheEditorsLockAndCustomWidgets
         Core::CLockGuard inner(CRecordedExtensions::hostLock);
         CRecordedExtensions::hostChange->Execute();
     }
-    EXPECT_TRUE(gui->IsModified()) << "a hosted plug-in's change modifies the preset";
+    EXPECT_TRUE(gui->GetModifiedTracking().IsModified()) << "a hosted plug-in's change modifies the preset";
 }
 
 } // namespace

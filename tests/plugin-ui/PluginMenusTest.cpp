@@ -6,6 +6,8 @@
 #include "core/Collections.h"
 #include "core/Folder.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/AudioPluginSkinGUIMenus.h"
+#include "plugin-ui/AudioPluginSkinGUIModified.h"
 #include "plugin/GUIConnections.h"
 
 #include <gtest/gtest.h>
@@ -371,7 +373,7 @@ TEST(PluginMenusTest, TheEditorsMenusAndAChosenPresetLoadedInAFrame)
     gui.Connect(&connections);
 
     Plugin::CMenuEntries menu;
-    gui.BuildMainMenu(menu);
+    gui.GetMenus().BuildMainMenu(menu);
     ASSERT_FALSE(menu.empty());
     EXPECT_EQ(menu[0].text, "Presets");
     EXPECT_EQ(menu[0].children[0].text, "A");
@@ -382,9 +384,9 @@ TEST(PluginMenusTest, TheEditorsMenusAndAChosenPresetLoadedInAFrame)
     const Plugin::CMenuEntry u1 = menu[0].children[2].children[0];
     for (const bool succeeds : {false, true}) {
         presets.user.GetElement(0).succeeds = succeeds;
-        gui.SetModified(true);
-        gui.RunMenuEntry(u1);
-        EXPECT_EQ(gui.IsModified(), !succeeds) << succeeds;
+        gui.GetModifiedTracking().SetModified(true);
+        gui.GetMenus().RunMenuEntry(u1);
+        EXPECT_EQ(gui.GetModifiedTracking().IsModified(), !succeeds) << succeeds;
     }
     EXPECT_EQ(presets.user.GetElement(0).loads, 2);
     EXPECT_EQ(presets.factory.GetElement(0).loads, 0);
@@ -395,14 +397,14 @@ TEST(PluginMenusTest, TheEditorsMenusAndAChosenPresetLoadedInAFrame)
     connections.midiProgramChangeChannel = &channel;
     gui.Connect(&connections);
     Plugin::CMenuEntries presetsMenu;
-    gui.BuildPresetsMenu(presetsMenu);
+    gui.GetMenus().BuildPresetsMenu(presetsMenu);
     ASSERT_FALSE(presetsMenu.empty());
     EXPECT_EQ(presetsMenu[0].text, "000/000 - A");
     const auto programChange = std::find_if(presetsMenu.begin(), presetsMenu.end(), [](const Plugin::CMenuEntry& e) {
         return e.text == "MIDI Program Change";
     });
     ASSERT_NE(programChange, presetsMenu.end());
-    gui.RunMenuEntry(programChange->children[5]);
+    gui.GetMenus().RunMenuEntry(programChange->children[5]);
     EXPECT_EQ(channel.value, 4);
 }
 

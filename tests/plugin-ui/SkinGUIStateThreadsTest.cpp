@@ -86,12 +86,12 @@ TEST_F(AudioPluginSkinGUITest, AHostThreadWritesOnlyStatesTheWindowsThreadComple
     });
     // Bounded: the host thread needs no help from this one to write.
     for (int round = 0; round < 500 && (round < 10 || reads.load() < 20); ++round) {
-        EXPECT_TRUE(gui->SelectSkin(tree.Path("Skins/a.xml").c_str()));
-        EXPECT_TRUE(gui->SelectSkin(tree.Path("Skins/b.xml").c_str()));
-        gui->UseGlobalSkin();
+        EXPECT_TRUE(gui->GetSkinChoice().SelectSkin(tree.Path("Skins/a.xml").c_str()));
+        EXPECT_TRUE(gui->GetSkinChoice().SelectSkin(tree.Path("Skins/b.xml").c_str()));
+        gui->GetSkinChoice().UseGlobalSkin();
         Pump();
     }
-    EXPECT_TRUE(gui->SelectSkin(tree.Path("Skins/b.xml").c_str()));
+    EXPECT_TRUE(gui->GetSkinChoice().SelectSkin(tree.Path("Skins/b.xml").c_str()));
     done.store(true);
     host.join();
 
@@ -107,7 +107,7 @@ TEST_F(AudioPluginSkinGUITest, AHostThreadWritesOnlyStatesTheWindowsThreadComple
     // Without a window the host thread writes the state itself, and a state it reads applies at once.
     gui->Close();
     std::thread([this] { Restore({{"skinFile", "%FACTORY_SKINS_PATH%/a.xml"}}, false, 1.0); }).join();
-    EXPECT_STREQ(gui->GetSkinFile(), tree.Path("Skins/a.xml").c_str());
+    EXPECT_STREQ(gui->GetSkinChoice().GetSkinFile(), tree.Path("Skins/a.xml").c_str());
     const CWrittenChoice closed = SerializeChoiceOnAnotherThread(*gui);
     EXPECT_FALSE(closed.useDefault);
     EXPECT_EQ(closed.skinFile, kSkinA.skinFile);
@@ -133,7 +133,7 @@ TEST_F(AudioPluginSkinGUITest, AHostThreadWritesTheStateWhileTheWindowsThreadHol
         fromWindow = SerializeChoice(*gui);
     };
     hooked.answers = {tree.Path("Skins/a.xml")};
-    gui->LoadSkinForPreset();
+    gui->GetSkinChoice().LoadSkinForPreset();
     Win::SetDialogProvider(previous);
 
     EXPECT_TRUE(hostFinishedDuringDialog) << "the host thread waited for the dialog";

@@ -1,0 +1,34 @@
+// The editor's help: the about box, the user manual, the legal information and the product's web page.
+#pragma once
+
+#include "plugin-ui/AudioPluginSkinGUI.h"
+
+#include <string>
+
+namespace Tessik::Audio::Plugin {
+
+class CAudioPluginSkinGUI::CHelp
+{
+public:
+    explicit CHelp(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+
+    // The about skin when there is one, else the about message.
+    void DisplayAbout();
+    void GetAboutMessage(std::string& caption, std::string& text) const;
+    // While the about box runs.
+    AppEngine::CGUISkinAboutDialog* GetAboutDialog() const { return m_aboutDialog; }
+    void OpenManual();
+    void OpenLegalInformation();
+    void OpenProductWebPage();
+    bool IsManualAvailable() const;
+    // "Check for Updates" has a page to open.
+    bool IsProductPageSet() const;
+    // What enables the help actions is checked again with the editor's other actions.
+    Core::IEventProvider& GetActionsChangedEvent();
+
+private:
+    CAudioPluginSkinGUI& m_gui;
+    AppEngine::CGUISkinAboutDialog* m_aboutDialog = nullptr;
+};
+
+} // namespace Tessik::Audio::Plugin

@@ -1,0 +1,58 @@
+// Whether the current preset was changed since it was loaded: the edits of the skin's model and gestures, the
+// changes the user made outside it, and the frames of preset and state loads, in which nothing counts as an edit.
+#pragma once
+
+#include "core/Command.h"
+#include "core/EventProvider.h"
+#include "plugin-ui/AudioPluginSkinGUI.h"
+
+namespace Tessik::Audio::Plugin {
+
+class CAudioPluginSkinGUI::CModifiedTracking
+{
+public:
+    explicit CModifiedTracking(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified);
+    double GetModifiedValue() const { return m_modified ? 1.0 : 0.0; }
+    Core::CEventProvider& GetModifiedChangedEvent() { return m_modifiedChangedEvent; }
+    // Frame every preset load; the flag is cleared after a successful load, as it was before otherwise.
+    void BeginPresetLoad();
+    void EndPresetLoad(bool loaded);
+    void BeginStateLoad() { m_stateLoading = true; }
+    void EndStateLoad() { m_stateLoading = false; }
+    // A change of the state the user made outside the skin's model (zoom, skin, settings).
+    void NotifyStateEdited();
+    // A change of a hosted plug-in or of a control's MIDI setting.
+    Core::ICommand& GetHostChangeCommand() { return m_hostChangeCommand; }
+    // A new undo state now, or posted to the window's thread.
+    void RecordUndoState();
+    void PostUndoState();
+    // The skin widget's model and gesture events, while it exists.
+    void Follow(AppEngine::CGUISkinWidget& skin, bool follow);
+
+private:
+    // Neither a load nor an undo step is running.
+    bool IsTakingEdits() const;
+    void OnSkinModelChanged();
+    // The end of a user gesture in the skin: a gesture that changed the model modifies the preset.
+    void OnUndoStep();
+    // After a preset load: the skin hears of it as of any model change.
+    void OnStateChanged();
+    void OnHostedPluginChanged();
+
+    CAudioPluginSkinGUI& m_gui;
+    bool m_modified = false;
+    bool m_presetLoading = false;
+    bool m_stateLoading = false;
+    bool m_modifiedBeforeLoad = false;
+    // The skin widget's change count right after the last preset load.
+    int m_changeCountAtPresetLoad = 0;
+    Core::CEventProvider m_modifiedChangedEvent;
+    Core::TCommand<CModifiedTracking> m_modelChangedCommand{this, &CModifiedTracking::OnSkinModelChanged};
+    Core::TCommand<CModifiedTracking> m_undoStepCommand{this, &CModifiedTracking::OnUndoStep};
+    Core::TCommand<CModifiedTracking> m_hostChangeCommand{this, &CModifiedTracking::OnHostedPluginChanged};
+};
+
+} // namespace Tessik::Audio::Plugin

@@ -1,0 +1,328 @@
+#include "plugin-ui/AudioPluginSkinGUIPresets.h"
+
+#include "core/Clipboard.h"
+#include "core/FileSystem.h"
+#include "core/TimerCommandAdapter.h"
+#include "dsp/FilterProductInfo.h"
+#include "gui/FileDialog.h"
+#include "plugin-ui/AudioPluginSkinGUIHelpers.h"
+#include "plugin-ui/AudioPluginSkinGUIModified.h"
+#include "plugin-ui/AudioPluginSkinGUIWindow.h"
+#include "plugin/AudioPluginDataPath.h"
+#include "plugin/PresetsManager.h"
+#include "serialization/ObjectClipboard.h"
+
+#include <cstdio>
+
+namespace Tessik::Audio::Plugin {
+
+using SkinGUIDetail::AdoptText;
+using SkinGUIDetail::IsInside;
+using SkinGUIDetail::TextOrEmpty;
+
+// ---- the current preset ----
+
+CAudioPluginSkinGUI::CPresetState::CPresetState(CAudioPluginSkinGUI& gui) : m_gui(gui)
+{
+}
+
+CAudioPluginSkinGUI::CPresetState::~CPresetState() = default;
+
+void CAudioPluginSkinGUI::CPresetState::RefreshPresetState()
+{
+    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    if (presets == nullptr)
+        return;
+    m_savablePresetPath = "";
+    m_relativePresetPath = "";
+    m_presetFile = AdoptText(presets->GetCurrentPresetFilePath());
+    if (!m_presetFile.IsEmpty()) {
+        const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
+        const char* factory = paths != nullptr ? paths->GetFactoryPresetsFolder() : nullptr;
+        const char* user = paths != nullptr ? paths->GetUserPresetsFolder() : nullptr;
+        System::CFilePath relative(m_presetFile);
+        const bool inFactory = !Core::StrIsEmpty(factory) && relative.MakeRelativeTo(factory);
+        if (!inFactory && !Core::StrIsEmpty(user))
+            relative.MakeRelativeTo(user);
+        if (inFactory || IsInside(m_presetFile.GetCString(), user))
+            m_relativePresetPath = relative.GetPath();
+        if (!inFactory)
+            m_savablePresetPath = m_presetFile;
+    }
+    m_revertEnabled = !m_presetFile.IsEmpty() && System::FileExists(m_presetFile.GetCString());
+    const Core::CCharString name = AdoptText(presets->GetCurrentPresetName());
+    if (!(name == m_presetName)) {
+        m_presetName = name;
+        m_presetNameChangedEvent.Notify();
+    }
+    m_presetPathChangedEvent.Notify();
+    m_actionsChangedEvent.Notify();
+}
+
+void CAudioPluginSkinGUI::CPresetState::SetPresetPath(const char* path)
+{
+    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    if (presets == nullptr || path == nullptr)
+        return;
+    System::CFilePath normalised(path);
+    normalised.Normalize();
+    presets->SetCurrentPresetFilePath(normalised.GetPath());
+    m_gui.m_tracking->SetModified(true);
+    RefreshPresetState();
+}
+
+void CAudioPluginSkinGUI::CPresetState::SetRelativePresetPath(const char* path)
+{
+    const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
+    if (paths == nullptr || Core::StrIsEmpty(path))
+        return;
+    for (const char* folder : {paths->GetFactoryPresetsFolder(), paths->GetUserPresetsFolder()}) {
+        if (Core::StrIsEmpty(folder))
+            continue;
+        const Core::CCharString candidate = System::JoinPath(folder, path);
+        if (System::FileExists(candidate.GetCString())) {
+            SetPresetPath(candidate.GetCString());
+            return;
+        }
+    }
+    std::fprintf(stderr, "The preset '%s' is in neither presets folder\n", path);
+}
+
+void CAudioPluginSkinGUI::CPresetState::FollowPresetsManager(System::ITimerProvider* timers)
+{
+    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    if (presets == nullptr)
+        return;
+    if (timers != nullptr) {
+        m_refreshAdapter = std::make_unique<System::CTimerCommandAdapter>(timers, &m_refreshCommand, false);
+        presets->GetPresetChangedEvent().AddListener(&m_presetsChangedCommand);
+        return;
+    }
+    presets->GetPresetChangedEvent().RemoveListener(&m_presetsChangedCommand);
+    m_refreshAdapter.reset();
+}
+
+void CAudioPluginSkinGUI::CPresetState::OnPresetsChanged()
+{
+    if (m_refreshAdapter != nullptr)
+        m_refreshAdapter->Execute();
+}
+
+// ---- preset operations ----
+
+bool CAudioPluginSkinGUI::CPresetCommands::IsSavingAllowed() const
+{
+    CAudioPluginOptions options;
+    return m_gui.m_connections.GetOptions(options).stateSerialization;
+}
+
+bool CAudioPluginSkinGUI::CPresetCommands::IsSaveEnabled() const
+{
+    return IsSavingAllowed() && !Core::StrIsEmpty(m_gui.m_presetState->GetSavablePresetPath());
+}
+
+bool CAudioPluginSkinGUI::CPresetCommands::IsRevertEnabled() const
+{
+    return m_gui.m_presetState->IsFileThere() && m_gui.m_tracking->IsModified();
+}
+
+Core::IEventProvider& CAudioPluginSkinGUI::CPresetCommands::GetActionsChangedEvent()
+{
+    return m_gui.m_presetState->GetActionsChangedEvent();
+}
+
+bool CAudioPluginSkinGUI::CPresetCommands::LoadPresetFile(const char* path, const char* context)
+{
+    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    if (presets == nullptr)
+        return false;
+    m_gui.m_tracking->BeginPresetLoad();
+    const bool loaded = presets->LoadPresetFile(path, context);
+    m_gui.m_tracking->EndPresetLoad(loaded);
+    return loaded;
+}
+
+bool CAudioPluginSkinGUI::CPresetCommands::LoadListedPreset(bool user, int index)
+{
+    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    if (presets == nullptr)
+        return false;
+    const IPresets& list = user ? presets->GetUserPresets() : presets->GetFactoryPresets();
+    if (index < 0 || index >= list.GetCount())
+        return false;
+    m_gui.m_tracking->BeginPresetLoad();
+    const bool loaded = const_cast<IPreset&>(list.Get(index)).Load();
+    m_gui.m_tracking->EndPresetLoad(loaded);
+    return loaded;
+}
+
+bool CAudioPluginSkinGUI::CPresetCommands::RevertPreset()
+{
+    const Core::CCharString file = m_gui.m_presetState->GetPresetFile();
+    if (m_gui.m_connections.GetPresetsManager() == nullptr || file.IsEmpty())
+        return false;
+    if (LoadPresetFile(file.GetCString(), nullptr))
+        return true;
+    m_gui.m_window->ShowError("Could not load preset file.", "Load Preset Error");
+    return false;
+}
+
+bool CAudioPluginSkinGUI::CPresetCommands::SavePresetTo(const char* path)
+{
+    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    if (presets == nullptr || !presets->SavePreset(path, nullptr)) {
+        m_gui.m_window->ShowError("Could not save preset file.", "Save Preset Error");
+        return false;
+    }
+    m_gui.m_tracking->SetModified(false);
+    m_gui.m_presetState->RefreshPresetState();
+    return true;
+}
+
+bool CAudioPluginSkinGUI::CPresetCommands::SavePreset()
+{
+    if (m_gui.m_connections.GetPresetsManager() == nullptr || !IsSaveEnabled())
+        return false;
+    const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
+    const Core::CCharString savable = m_gui.m_presetState->GetSavablePresetPath();
+    const bool inUserFolder = paths != nullptr && IsInside(savable.GetCString(), paths->GetUserPresetsFolder());
+    // A path that came with a project or a preset may name any file of the user's: it is not overwritten
+    // unasked.
+    if (!inUserFolder && m_userChosenPresetPath != savable)
+        return SavePresetAs();
+    return SavePresetTo(savable.GetCString());
+}
+
+bool CAudioPluginSkinGUI::CPresetCommands::SavePresetAs()
+{
+    if (m_gui.m_connections.GetPresetsManager() == nullptr)
+        return false;
+    GUI::Dialogs::CFileSaveDialog dialog;
+    dialog.SetTitle("Save Preset As");
+    dialog.AddFilter("Presets Files (*.preset)", "*.preset");
+    dialog.SetDefaultExtension("preset");
+    dialog.SetFileMustExist(false);
+    if (const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths()) {
+        const CPresetState& state = *m_gui.m_presetState;
+        const char* name = state.GetCurrentPresetName();
+        const Core::CCharString initial =
+            !Core::StrIsEmpty(state.GetSavablePresetPath())
+                ? Core::CCharString(state.GetSavablePresetPath())
+                : System::JoinPath(paths->GetUserPresetsFolder(), Core::StrIsEmpty(name) ? "Preset File" : name);
+        dialog.SetFileName(initial.GetCString());
+    }
+    Core::CCharString path;
+    if (!m_gui.m_window->AskForFile(dialog, path))
+        return false;
+    m_userChosenPresetPath = path;
+    const bool saved = SavePresetTo(path.GetCString());
+    m_gui.m_tracking->PostUndoState();
+    return saved;
+}
+
+bool CAudioPluginSkinGUI::CPresetCommands::LoadPresetWithDialog()
+{
+    if (m_gui.m_connections.GetPresetsManager() == nullptr)
+        return false;
+    GUI::Dialogs::CFileOpenDialog dialog;
+    dialog.SetTitle("Load Preset");
+    dialog.AddFilter("Presets Files (*.preset)", "*.preset");
+    if (const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths()) {
+        const char* savable = m_gui.m_presetState->GetSavablePresetPath();
+        const Core::CCharString initial = !Core::StrIsEmpty(savable)
+                                              ? Core::CCharString(savable)
+                                              : System::JoinPath(paths->GetUserPresetsFolder(), "Preset File");
+        dialog.SetFileName(initial.GetCString());
+    }
+    Core::CCharString path;
+    if (!m_gui.m_window->AskForFile(dialog, path))
+        return false;
+    if (LoadPresetFile(path.GetCString(), nullptr))
+        return true;
+    m_gui.m_window->ShowError("Could not load preset file. Invalid preset file.", "Load Preset Error");
+    return false;
+}
+
+void CAudioPluginSkinGUI::CPresetCommands::StepPreset(void (IPresetsManager::*step)())
+{
+    if (IPresetsManager* presets = m_gui.m_connections.GetPresetsManager()) {
+        m_gui.m_tracking->BeginPresetLoad();
+        (presets->*step)();
+        m_gui.m_tracking->EndPresetLoad(true);
+    }
+}
+
+void CAudioPluginSkinGUI::CPresetCommands::LoadNextPreset()
+{
+    StepPreset(&IPresetsManager::NextPreset);
+}
+
+void CAudioPluginSkinGUI::CPresetCommands::LoadPreviousPreset()
+{
+    StepPreset(&IPresetsManager::PreviousPreset);
+}
+
+bool CAudioPluginSkinGUI::CPresetCommands::SaveAsUserDefault()
+{
+    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    // The flag stays when nothing was saved.
+    if (presets == nullptr || !presets->SaveDefaultPreset())
+        return false;
+    m_gui.m_tracking->SetModified(false);
+    m_gui.m_tracking->PostUndoState();
+    return true;
+}
+
+void CAudioPluginSkinGUI::CPresetCommands::ClearUserDefault()
+{
+    if (IPresetsManager* presets = m_gui.m_connections.GetPresetsManager())
+        presets->RemoveDefaultPreset();
+}
+
+// ---- the clipboard ----
+
+std::string CAudioPluginSkinGUI::CPresetClipboard::GetClipboardCategory() const
+{
+    std::string category = "Preset_";
+    const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
+    if (paths != nullptr && !Core::StrIsEmpty(paths->GetPackageKey()))
+        return category + paths->GetPackageKey();
+    if (const DSP::IConstFilterProductInfo* product = m_gui.m_connections.GetProductInfo())
+        category += std::string(TextOrEmpty(product->GetMaker())) + "_" + TextOrEmpty(product->GetName()) + "_";
+    return category;
+}
+
+bool CAudioPluginSkinGUI::CPresetClipboard::CopyPreset()
+{
+    Serialization::ISerializable* state = m_gui.m_connections.GetPluginState();
+    if (state == nullptr)
+        return false;
+    Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
+    if (clipboard.Copy(*state, nullptr, GetClipboardCategory().c_str()))
+        return true;
+    m_gui.m_window->ShowError("Failed to copy preset to clipboard.", "Copy Preset Error");
+    return false;
+}
+
+bool CAudioPluginSkinGUI::CPresetClipboard::PastePreset()
+{
+    Serialization::ISerializable* state = m_gui.m_connections.GetPluginState();
+    if (state == nullptr)
+        return false;
+    Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
+    const bool pasted = clipboard.Paste(*state, nullptr, GetClipboardCategory().c_str());
+    if (!pasted)
+        m_gui.m_window->ShowError("Could not paste preset from clipboard.", "Paste Preset Error");
+    m_gui.m_tracking->PostUndoState();
+    return pasted;
+}
+
+bool CAudioPluginSkinGUI::CPresetClipboard::CanPastePreset() const
+{
+    if (m_gui.m_connections.GetPluginState() == nullptr)
+        return false;
+    const Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
+    return clipboard.HasData(nullptr, GetClipboardCategory().c_str());
+}
+
+} // namespace Tessik::Audio::Plugin

@@ -1,0 +1,122 @@
+// The editor's presets: the current preset as the presets manager reports it, the preset operations of the menus
+// and the built-in actions, and the plug-in state through the clipboard.
+#pragma once
+
+#include "core/CharString.h"
+#include "core/Command.h"
+#include "core/EventProvider.h"
+#include "plugin-ui/AudioPluginSkinGUI.h"
+
+#include <memory>
+#include <string>
+
+namespace Tessik::System {
+class CTimerCommandAdapter;
+class ITimerProvider;
+} // namespace Tessik::System
+
+namespace Tessik::Audio::Plugin {
+
+class IPresetsManager;
+
+// The current preset: its file, the path relative to the presets folders, the path "Save" may write, and its name.
+class CAudioPluginSkinGUI::CPresetState
+{
+public:
+    explicit CPresetState(CAudioPluginSkinGUI& gui);
+    CPresetState(const CPresetState&) = delete;
+    CPresetState& operator=(const CPresetState&) = delete;
+    ~CPresetState();
+
+    // Reads the current preset of the presets manager.
+    void RefreshPresetState();
+    const char* GetPresetFile() const { return m_presetFile.GetCString(); }
+    const char* GetSavablePresetPath() const { return m_savablePresetPath.GetCString(); }
+    const char* GetRelativePresetPath() const { return m_relativePresetPath.GetCString(); }
+    const char* GetCurrentPresetName() const { return m_presetName.GetCString(); }
+    // The current preset file exists.
+    bool IsFileThere() const { return m_revertEnabled; }
+    // "current_preset.absolute_path" and "current_preset.path" (relative to the factory or user presets folder,
+    // an existing file of either).
+    void SetPresetPath(const char* path);
+    void SetRelativePresetPath(const char* path);
+    Core::IEventProvider& GetPresetNameChangedEvent() { return m_presetNameChangedEvent; }
+    Core::IEventProvider& GetPresetPathChangedEvent() { return m_presetPathChangedEvent; }
+    // Fired when what enables the preset actions may have changed.
+    Core::CEventProvider& GetActionsChangedEvent() { return m_actionsChangedEvent; }
+    // While the skin window exists, on its timers: a change the presets manager reports (from any thread) is read
+    // at the next tick.
+    void FollowPresetsManager(System::ITimerProvider* timers);
+
+private:
+    void OnPresetsChanged();
+
+    CAudioPluginSkinGUI& m_gui;
+    Core::CCharString m_presetFile;
+    Core::CCharString m_savablePresetPath;
+    Core::CCharString m_relativePresetPath;
+    Core::CCharString m_presetName;
+    bool m_revertEnabled = false;
+    Core::CEventProvider m_presetNameChangedEvent;
+    Core::CEventProvider m_presetPathChangedEvent;
+    Core::CEventProvider m_actionsChangedEvent;
+    Core::TCommand<CPresetState> m_refreshCommand{this, &CPresetState::RefreshPresetState};
+    Core::TCommand<CPresetState> m_presetsChangedCommand{this, &CPresetState::OnPresetsChanged};
+    std::unique_ptr<System::CTimerCommandAdapter> m_refreshAdapter;
+};
+
+// Framed loads, save, revert, the file dialogs, steps through the list and the user default.
+class CAudioPluginSkinGUI::CPresetCommands
+{
+public:
+    explicit CPresetCommands(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+
+    // One framed load of a preset file; the modified flag is cleared only when it loaded.
+    bool LoadPresetFile(const char* path, const char* context);
+    // A framed load of a preset of the factory list or the user list.
+    bool LoadListedPreset(bool user, int index);
+    // "Load...": a preset file chosen in a dialog.
+    bool LoadPresetWithDialog();
+    void LoadNextPreset();
+    void LoadPreviousPreset();
+    // "Revert": the current preset file again.
+    bool RevertPreset();
+    // "Save": to the savable path. A file outside the presets folders (one a project or a preset named) is
+    // written only when the user chose it in this session; otherwise the user is asked for a file.
+    bool SavePreset();
+    // "Save As...": asks for a file, then saves there; the file counts as chosen by the user.
+    bool SavePresetAs();
+    bool SaveAsUserDefault();
+    void ClearUserDefault();
+    bool IsSavingAllowed() const;
+    bool IsSaveEnabled() const;
+    // While the preset is modified and its file exists.
+    bool IsRevertEnabled() const;
+    Core::IEventProvider& GetActionsChangedEvent();
+
+private:
+    bool SavePresetTo(const char* path);
+    // A framed step through the presets manager's list.
+    void StepPreset(void (IPresetsManager::*step)());
+
+    CAudioPluginSkinGUI& m_gui;
+    // The file the user picked in a dialog of this session; "Save" may write it wherever it lies.
+    Core::CCharString m_userChosenPresetPath;
+};
+
+// The plug-in state through the clipboard, under the category of this product.
+class CAudioPluginSkinGUI::CPresetClipboard
+{
+public:
+    explicit CPresetClipboard(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+
+    bool CopyPreset();
+    bool PastePreset();
+    bool CanPastePreset() const;
+    std::string GetClipboardCategory() const;
+
+private:
+    CAudioPluginSkinGUI& m_gui;
+};
+
+} // namespace Tessik::Audio::Plugin

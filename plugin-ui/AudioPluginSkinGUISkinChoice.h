@@ -1,0 +1,43 @@
+// Which skin the editor shows and at which zoom, as the user chooses them: the skins menu, "gui.zoom",
+// "gui.skin_file", a skin for the state and "Reload Skin".
+#pragma once
+
+#include "plugin-ui/AudioPluginSkinGUI.h"
+
+namespace Tessik::Audio::Plugin {
+
+class CAudioPluginSkinGUI::CSkinChoice
+{
+public:
+    static constexpr double kMinZoomPercent = 70.0;
+    static constexpr double kMaxZoomPercent = 200.0;
+
+    explicit CSkinChoice(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+
+    const char* GetSkinFile() const { return m_gui.m_skinFile.GetCString(); }
+    bool IsUsingGlobalSkin() const { return m_gui.m_useGlobalSkin; }
+    double GetZoom() const { return m_gui.m_zoom; }
+    // Every load: the zoom times the host's scale.
+    double GetLoadScale() const { return m_gui.m_zoom * m_gui.m_scaleFactor; }
+    // The zoom in percent, as "gui.zoom" shows it; a new value (limited to 70 to 200) reloads the skin.
+    double GetZoomPercent() const { return m_gui.m_zoom * 100.0; }
+    void SetZoomPercent(double percent);
+    // "gui.skin_file": a new file reloads (the global skin stays while the global skin is chosen).
+    void SetSkinFileText(const char* path);
+    // A skin of this state's own: normalised; a different file modifies the state, is one undo step and
+    // reloads the skin once it is shown.
+    void SetSkinForPreset(const char* path);
+    // A skin of the skins menu for this state; the state is modified only when it loaded.
+    bool SelectSkin(const char* path);
+    void UseGlobalSkin();
+    // "Load..." of the skins menu: a skin chosen in a dialog for this state.
+    void LoadSkinForPreset();
+    void SaveAsGlobalSkin();
+    // Read the skin again even when nothing changed.
+    void ReloadSkin();
+
+private:
+    CAudioPluginSkinGUI& m_gui;
+};
+
+} // namespace Tessik::Audio::Plugin
