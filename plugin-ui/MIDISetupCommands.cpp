@@ -163,7 +163,10 @@ void CMIDIAutomSetupCommand::Execute()
 void CMIDIAutomSetupCommand::OpenAllSettings()
 {
     // Never from here: the dialog may reload the skin, which deletes this command while it runs.
-    m_posted.InvokeAsync(new CRunOpener(m_openSettings), true);
+    // A refused call (the window is going) is left here.
+    auto opener = std::make_unique<CRunOpener>(m_openSettings);
+    if (m_posted.InvokeAsync(opener.get(), true))
+        opener.release();
 }
 
 void CMIDIAutomSetupCommand::ClearUseGlobal()
