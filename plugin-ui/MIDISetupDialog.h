@@ -82,8 +82,7 @@ protected:
     // The setting's change event as the controls' thread sees it.
     Core::IEventProvider* GetSettingChangedEvent() { return m_settingChanged.get(); }
     void SetLearner(std::unique_ptr<CMIDIMessageLearner> learner);
-    // The dialog owns it.
-    void AddParam(const std::string& id, DataModel::Objects::TICaptureParam* param);
+    void AddParam(const std::string& id, std::unique_ptr<DataModel::Objects::TICaptureParam> param);
 
     virtual std::string MakeTitle() const = 0;
     virtual std::vector<CColumn> GetColumns() const = 0;
