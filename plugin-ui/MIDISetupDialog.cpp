@@ -210,25 +210,28 @@ void CMIDISetupDialogBase::BuildControls(Layout::CTableLayoutCell& table, const 
         switch (column.control) {
         case CColumn::EControl::kCheckBox:
         case CColumn::EControl::kLearnButton: {
-            auto* box = new CGUISysParamCheckBox(param);
+            auto box = std::make_unique<CGUISysParamCheckBox>(param);
             if (column.control == CColumn::EControl::kLearnButton) {
                 box->SetPushLike(true);
                 box->SetText("Learn");
                 box->SetSize(Core::C2DSize(60, 25));
             }
-            AddNative(table, box, box->GetControl());
+            Core::IConstCapture& capture = box->GetControl();
+            AddNative(table, std::move(box), capture);
             break;
         }
         case CColumn::EControl::kNumberBox: {
-            auto* box = new CGUISysParamTextEditBox(param);
+            auto box = std::make_unique<CGUISysParamTextEditBox>(param);
             box->SetSize(Core::C2DSize(30, 20));
-            AddNative(table, box, box->GetControl());
+            Core::IConstCapture& capture = box->GetControl();
+            AddNative(table, std::move(box), capture);
             break;
         }
         case CColumn::EControl::kCurveList: {
-            auto* list = new CGUISysParamDropDownList(param, false);
+            auto owned = std::make_unique<CGUISysParamDropDownList>(param, false);
+            CGUISysParamDropDownList* list = owned.get();
             list->SetSize(Core::C2DSize(72, 22));
-            if (!AddNative(table, list, list->GetControl()))
+            if (!AddNative(table, std::move(owned), list->GetControl()))
                 break;
             list->ReserveItems(kCurveCount, 16);
             for (const char* item : GetCurveItems())
@@ -264,10 +267,11 @@ void CMIDISetupDialogBase::BuildControls(Layout::CTableLayoutCell& table, const 
     }
 }
 
-bool CMIDISetupDialogBase::AddNative(Layout::CTableLayoutCell& table, GUI::CWidget* widget,
+bool CMIDISetupDialogBase::AddNative(Layout::CTableLayoutCell& table, std::unique_ptr<GUI::CWidget> owned,
                                      Core::IConstCapture& capture)
 {
-    m_controls.emplace_back(widget);
+    GUI::CWidget* widget = owned.get();
+    m_controls.push_back(std::move(owned));
     if (!widget->Create(m_host.get()))
         return false;
     table.AddCell(new GUI::CWidgetLayoutCell(*widget, 0, 0, 0, Layout::kHorizontal), Layout::CLayoutOptions(), true);

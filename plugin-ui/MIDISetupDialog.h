@@ -95,7 +95,7 @@ private:
     void BuildControls(Layout::CTableLayoutCell& table, const std::vector<CColumn>& columns);
     GUI::ILightWidget* AddText(const char* text, bool bold);
     // False when the control's window could not be made; the control is owned either way.
-    bool AddNative(Layout::CTableLayoutCell& table, GUI::CWidget* widget, Core::IConstCapture& capture);
+    bool AddNative(Layout::CTableLayoutCell& table, std::unique_ptr<GUI::CWidget> widget, Core::IConstCapture& capture);
     void Register(Core::IConstCapture& capture);
     void CleanUp();
     void BeginCapture() { m_capture.BeginCapture(); }
