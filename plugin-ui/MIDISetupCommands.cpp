@@ -70,13 +70,13 @@ int CMIDISetupCommandBase::ShowMenu(const std::vector<CItem>& items)
     return chosen != nullptr ? chosen->index : -1;
 }
 
-bool CMIDISetupCommandBase::ToggleLearn(const std::function<CMIDIMessageLearner*()>& makeLearner)
+bool CMIDISetupCommandBase::ToggleLearn(const std::function<std::unique_ptr<CMIDIMessageLearner>()>& makeLearner)
 {
     if (m_learner != nullptr) {
         m_learner.reset();
         return false;
     }
-    m_learner.reset(makeLearner());
+    m_learner = makeLearner();
     m_learner->Enable(true);
     return true;
 }
@@ -131,7 +131,7 @@ void CMIDIAutomSetupCommand::Execute()
         items.push_back({m_output ? "All Controls Output Settings..." : "All Controls Settings...", false, true});
     switch (ShowMenu(items)) {
     case kLearn:
-        if (ToggleLearn([this] { return new CMIDILearner(m_message, m_setting, false); })) {
+        if (ToggleLearn([this] { return std::make_unique<CMIDILearner>(m_message, m_setting, false); })) {
             ClearUseGlobal();
             m_setting.SetMIDIEnabled(true);
         }
@@ -203,7 +203,7 @@ void CMIDITriggerSetupCommand::Execute()
                       {"MIDI Unlearn", false, true},
                       {"Control Settings...", false, true}})) {
     case kLearn:
-        if (ToggleLearn([this] { return new CMIDITriggerLearner(m_message, m_setting, false); }))
+        if (ToggleLearn([this] { return std::make_unique<CMIDITriggerLearner>(m_message, m_setting, false); }))
             m_setting.SetMIDIEnabled(true);
         break;
     case kUnlearn:
