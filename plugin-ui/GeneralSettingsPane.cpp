@@ -4,6 +4,8 @@
 #include "gui/FileDialog.h"
 #include "platform/win/Dialogs.h"
 
+#include <memory>
+
 namespace Tessik::Audio::Plugin {
 
 using DataModel::Objects::CParamInfo;
@@ -141,8 +143,8 @@ void CGeneralSettingsPane::OnBrowse()
     char* chosen = nullptr;
     if (!dialog.Show(static_cast<const GUI::IWidget*>(this), &chosen))
         return;
-    m_skinPath.SetValue(chosen);
-    delete[] chosen;
+    const std::unique_ptr<char[]> path(chosen);
+    m_skinPath.SetValue(path.get());
 }
 
 } // namespace Tessik::Audio::Plugin

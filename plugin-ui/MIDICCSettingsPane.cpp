@@ -196,10 +196,11 @@ private:
     }
 
     template <class W>
-    W* Native(W* control, Layout::IGroupLayoutCell& group,
+    W* Native(std::unique_ptr<W> owned, Layout::IGroupLayoutCell& group,
               const Layout::CLayoutOptions& options = Layout::CLayoutOptions())
     {
-        m_pane.m_nativeWidgets.emplace_back(control);
+        W* control = owned.get();
+        m_pane.m_nativeWidgets.push_back(std::move(owned));
         Pane::AddNativeControl(*control, m_host, group, options);
         return control;
     }
@@ -221,7 +222,7 @@ private:
                                             bool globalDependent)
     {
         auto row = Pane::MakeGroup(Layout::kHorizontal, 0, 0, 5);
-        auto* box = Native(new Widgets::CGUISysParamCheckBox(binding), *row);
+        auto* box = Native(std::make_unique<Widgets::CGUISysParamCheckBox>(binding), *row);
         if (globalDependent)
             m_pane.AddGlobalDependentControl(*box);
         Label(text, Graphics::GetDefaultFont(), *row);
@@ -256,25 +257,25 @@ private:
 
     Widgets::CGUISysParamCheckBox* CheckBox(TICaptureParam* binding)
     {
-        auto* box = Native(new Widgets::CGUISysParamCheckBox(binding), m_table);
+        auto* box = Native(std::make_unique<Widgets::CGUISysParamCheckBox>(binding), m_table);
         m_pane.AddGlobalDependentControl(*box);
         return box;
     }
 
     Widgets::CGUISysParamTextEditBox* EditBox(TICaptureParam* binding)
     {
-        auto* box = new Widgets::CGUISysParamTextEditBox(binding);
-        box->SetSize(Core::C2DSize(kEditWidth, kEditHeight));
-        Native(box, m_table);
+        auto owned = std::make_unique<Widgets::CGUISysParamTextEditBox>(binding);
+        owned->SetSize(Core::C2DSize(kEditWidth, kEditHeight));
+        auto* box = Native(std::move(owned), m_table);
         m_pane.AddGlobalDependentControl(*box);
         return box;
     }
 
     Widgets::CGUISysParamDropDownList* CurveList(TICaptureParam* binding)
     {
-        auto* list = new Widgets::CGUISysParamDropDownList(binding, false);
-        list->SetSize(Core::C2DSize(kListWidth, kListHeight));
-        Native(list, m_table);
+        auto owned = std::make_unique<Widgets::CGUISysParamDropDownList>(binding, false);
+        owned->SetSize(Core::C2DSize(kListWidth, kListHeight));
+        auto* list = Native(std::move(owned), m_table);
         list->ReserveItems(kCurveCount, 2 * static_cast<int>(std::strlen(kCurveNames[0])));
         // Position i always stands for curve i; the output page lists the names from the slow end.
         for (int i = 0; i < kCurveCount; ++i)
@@ -399,10 +400,10 @@ private:
         row.number = EditBox(number);
 
         TICaptureParam* learn = StandAlone(CParamInfo(Pane::kBoolean, 0, 1, 0));
-        auto* learnBox = new Widgets::CGUISysParamCheckBox(learn);
-        learnBox->SetPushLike(true);
-        learnBox->SetSize(Core::C2DSize(kLearnWidth, kLearnHeight));
-        Native(learnBox, m_table);
+        auto owned = std::make_unique<Widgets::CGUISysParamCheckBox>(learn);
+        owned->SetPushLike(true);
+        owned->SetSize(Core::C2DSize(kLearnWidth, kLearnHeight));
+        auto* learnBox = Native(std::move(owned), m_table);
         learnBox->SetText("Learn");
         m_pane.AddGlobalDependentControl(*learnBox);
         row.learn = learnBox;

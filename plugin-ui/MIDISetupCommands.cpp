@@ -70,13 +70,13 @@ int CMIDISetupCommandBase::ShowMenu(const std::vector<CItem>& items)
     return chosen != nullptr ? chosen->index : -1;
 }
 
-bool CMIDISetupCommandBase::ToggleLearn(const std::function<CMIDIMessageLearner*()>& makeLearner)
+bool CMIDISetupCommandBase::ToggleLearn(const std::function<std::unique_ptr<CMIDIMessageLearner>()>& makeLearner)
 {
     if (m_learner != nullptr) {
         m_learner.reset();
         return false;
     }
-    m_learner.reset(makeLearner());
+    m_learner = makeLearner();
     m_learner->Enable(true);
     return true;
 }
@@ -131,7 +131,7 @@ void CMIDIAutomSetupCommand::Execute()
         items.push_back({m_output ? "All Controls Output Settings..." : "All Controls Settings...", false, true});
     switch (ShowMenu(items)) {
     case kLearn:
-        if (ToggleLearn([this] { return new CMIDILearner(m_message, m_setting, false); })) {
+        if (ToggleLearn([this] { return std::make_unique<CMIDILearner>(m_message, m_setting, false); })) {
             ClearUseGlobal();
             m_setting.SetMIDIEnabled(true);
         }
@@ -163,7 +163,10 @@ void CMIDIAutomSetupCommand::Execute()
 void CMIDIAutomSetupCommand::OpenAllSettings()
 {
     // Never from here: the dialog may reload the skin, which deletes this command while it runs.
-    m_posted.InvokeAsync(new CRunOpener(m_openSettings), true);
+    // A refused call (the window is going) is left here.
+    auto opener = std::make_unique<CRunOpener>(m_openSettings);
+    if (m_posted.InvokeAsync(opener.get(), true))
+        opener.release();
 }
 
 void CMIDIAutomSetupCommand::ClearUseGlobal()
@@ -200,7 +203,7 @@ void CMIDITriggerSetupCommand::Execute()
                       {"MIDI Unlearn", false, true},
                       {"Control Settings...", false, true}})) {
     case kLearn:
-        if (ToggleLearn([this] { return new CMIDITriggerLearner(m_message, m_setting, false); }))
+        if (ToggleLearn([this] { return std::make_unique<CMIDITriggerLearner>(m_message, m_setting, false); }))
             m_setting.SetMIDIEnabled(true);
         break;
     case kUnlearn:

@@ -44,7 +44,7 @@ protected:
     };
     int ShowMenu(const std::vector<CItem>& items);
     // "MIDI Learn": stops learning, or starts it with the learner given (true then).
-    bool ToggleLearn(const std::function<CMIDIMessageLearner*()>& makeLearner);
+    bool ToggleLearn(const std::function<std::unique_ptr<CMIDIMessageLearner>()>& makeLearner);
     // "MIDI Unlearn": stops learning and switches MIDI off.
     void Unlearn();
     // Creates the window under the editor's top-level window when it has none, and shows it at the mouse.

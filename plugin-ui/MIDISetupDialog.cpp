@@ -10,6 +10,7 @@
 #include "gui/layout/LightWidgetLayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
+#include "plugin-ui/SettingsPaneSupport.h"
 #include "widgets/controls/NativeCheckBox.h"
 #include "widgets/controls/NativeDropDownList.h"
 #include "widgets/controls/NativeEditBox.h"
@@ -51,19 +52,12 @@ CParamInfo NumberInfo(double min, double max, double defaultValue, const char* n
 }
 
 template <class Target, class GetT, class SetT, class G, class S>
-TICaptureParam* MakeParam(Target* target, G getter, S setter, Core::IEventProvider* event, const CParamInfo& info)
+std::unique_ptr<TICaptureParam> MakeParam(Target* target, G getter, S setter, Core::IEventProvider* event,
+                                          const CParamInfo& info)
 {
-    auto* param = new TSettingParam<Target, GetT, SetT>(target, getter, setter, event);
+    auto param = std::make_unique<TSettingParam<Target, GetT, SetT>>(target, getter, setter, event);
     param->GetWritableInfo().CopyFrom(info);
     return param;
-}
-
-Layout::CGroupLayoutCell* NewGroup(Layout::ELayoutType type)
-{
-    auto* group = new Layout::CGroupLayoutCell(0, 0, 0, 0, 0, type);
-    group->SetAutoWidth(true);
-    group->SetAutoHeight(true);
-    return group;
 }
 
 } // namespace
@@ -92,16 +86,16 @@ CMIDISetupDialogBase::~CMIDISetupDialogBase()
 void CMIDISetupDialogBase::SetLearner(std::unique_ptr<CMIDIMessageLearner> learner)
 {
     m_learner = std::move(learner);
-    auto* learn =
-        new TSettingParam<Core::IEnable, bool>(static_cast<Core::IEnable*>(m_learner.get()), &Core::IEnable::IsEnabled,
-                                               &Core::IEnable::Enable, &m_learner->GetEnableChangedEvent());
+    auto learn = std::make_unique<TSettingParam<Core::IEnable, bool>>(static_cast<Core::IEnable*>(m_learner.get()),
+                                                                      &Core::IEnable::IsEnabled, &Core::IEnable::Enable,
+                                                                      &m_learner->GetEnableChangedEvent());
     learn->GetWritableInfo().CopyFrom(CParamInfo(kBoolean, 0, 1, 0, "learn"));
-    AddParam("learn", learn);
+    AddParam("learn", std::move(learn));
 }
 
-void CMIDISetupDialogBase::AddParam(const std::string& id, TICaptureParam* param)
+void CMIDISetupDialogBase::AddParam(const std::string& id, std::unique_ptr<TICaptureParam> param)
 {
-    m_params[id].reset(param);
+    m_params[id] = std::move(param);
 }
 
 TICaptureParam* CMIDISetupDialogBase::GetParam(const std::string& id) const
@@ -179,7 +173,7 @@ void CMIDISetupDialogBase::BuildHeader(Layout::CTableLayoutCell& table, const st
     for (const CColumn& column : columns) {
         if (!column.header)
             continue;
-        Layout::CGroupLayoutCell* group = NewGroup(Layout::kVertical);
+        auto group = SettingsPane::MakeGroup(Layout::kVertical, 0, 0, 0);
         for (const char* line : {column.title, column.subtitle}) {
             if (line == nullptr)
                 continue;
@@ -187,7 +181,7 @@ void CMIDISetupDialogBase::BuildHeader(Layout::CTableLayoutCell& table, const st
             group->AddCell(new GUI::CLightWidgetLayoutCell(*label, 0, 0, 0, Layout::kHorizontal),
                            Layout::CLayoutOptions(), true);
         }
-        table.AddCell(group, Layout::CLayoutOptions(), true);
+        table.AddCell(group.release(), Layout::CLayoutOptions(), true);
     }
 }
 
@@ -206,7 +200,8 @@ void CMIDISetupDialogBase::BuildControls(Layout::CTableLayoutCell& table, const 
     table.AddRow(Layout::CTableLayoutCell::CRowOptions());
     for (const CColumn& column : columns) {
         if (column.control == CColumn::EControl::kNone) {
-            table.AddCell(NewGroup(Layout::kVertical), Layout::CLayoutOptions(), true);
+            table.AddCell(SettingsPane::MakeGroup(Layout::kVertical, 0, 0, 0).release(), Layout::CLayoutOptions(),
+                          true);
             continue;
         }
         TICaptureParam* param = GetParam(column.id);
@@ -215,25 +210,28 @@ void CMIDISetupDialogBase::BuildControls(Layout::CTableLayoutCell& table, const 
         switch (column.control) {
         case CColumn::EControl::kCheckBox:
         case CColumn::EControl::kLearnButton: {
-            auto* box = new CGUISysParamCheckBox(param);
+            auto box = std::make_unique<CGUISysParamCheckBox>(param);
             if (column.control == CColumn::EControl::kLearnButton) {
                 box->SetPushLike(true);
                 box->SetText("Learn");
                 box->SetSize(Core::C2DSize(60, 25));
             }
-            AddNative(table, box, box->GetControl());
+            Core::IConstCapture& capture = box->GetControl();
+            AddNative(table, std::move(box), capture);
             break;
         }
         case CColumn::EControl::kNumberBox: {
-            auto* box = new CGUISysParamTextEditBox(param);
+            auto box = std::make_unique<CGUISysParamTextEditBox>(param);
             box->SetSize(Core::C2DSize(30, 20));
-            AddNative(table, box, box->GetControl());
+            Core::IConstCapture& capture = box->GetControl();
+            AddNative(table, std::move(box), capture);
             break;
         }
         case CColumn::EControl::kCurveList: {
-            auto* list = new CGUISysParamDropDownList(param, false);
+            auto owned = std::make_unique<CGUISysParamDropDownList>(param, false);
+            CGUISysParamDropDownList* list = owned.get();
             list->SetSize(Core::C2DSize(72, 22));
-            if (!AddNative(table, list, list->GetControl()))
+            if (!AddNative(table, std::move(owned), list->GetControl()))
                 break;
             list->ReserveItems(kCurveCount, 16);
             for (const char* item : GetCurveItems())
@@ -269,10 +267,11 @@ void CMIDISetupDialogBase::BuildControls(Layout::CTableLayoutCell& table, const 
     }
 }
 
-bool CMIDISetupDialogBase::AddNative(Layout::CTableLayoutCell& table, GUI::CWidget* widget,
+bool CMIDISetupDialogBase::AddNative(Layout::CTableLayoutCell& table, std::unique_ptr<GUI::CWidget> owned,
                                      Core::IConstCapture& capture)
 {
-    m_controls.emplace_back(widget);
+    GUI::CWidget* widget = owned.get();
+    m_controls.push_back(std::move(owned));
     if (!widget->Create(m_host.get()))
         return false;
     table.AddCell(new GUI::CWidgetLayoutCell(*widget, 0, 0, 0, Layout::kHorizontal), Layout::CLayoutOptions(), true);

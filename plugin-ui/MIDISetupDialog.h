@@ -82,8 +82,7 @@ protected:
     // The setting's change event as the controls' thread sees it.
     Core::IEventProvider* GetSettingChangedEvent() { return m_settingChanged.get(); }
     void SetLearner(std::unique_ptr<CMIDIMessageLearner> learner);
-    // The dialog owns it.
-    void AddParam(const std::string& id, DataModel::Objects::TICaptureParam* param);
+    void AddParam(const std::string& id, std::unique_ptr<DataModel::Objects::TICaptureParam> param);
 
     virtual std::string MakeTitle() const = 0;
     virtual std::vector<CColumn> GetColumns() const = 0;
@@ -96,7 +95,7 @@ private:
     void BuildControls(Layout::CTableLayoutCell& table, const std::vector<CColumn>& columns);
     GUI::ILightWidget* AddText(const char* text, bool bold);
     // False when the control's window could not be made; the control is owned either way.
-    bool AddNative(Layout::CTableLayoutCell& table, GUI::CWidget* widget, Core::IConstCapture& capture);
+    bool AddNative(Layout::CTableLayoutCell& table, std::unique_ptr<GUI::CWidget> widget, Core::IConstCapture& capture);
     void Register(Core::IConstCapture& capture);
     void CleanUp();
     void BeginCapture() { m_capture.BeginCapture(); }

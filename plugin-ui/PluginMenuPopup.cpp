@@ -3,6 +3,8 @@
 #include "datamodel/Action.h"
 #include "gui/Menu.h"
 
+#include <memory>
+
 namespace Tessik::Audio::Plugin {
 
 namespace {
@@ -27,16 +29,16 @@ void Fill(GUI::IMenu& menu, const CMenuEntries& entries, const CMenuEntry*& chos
             menu.AddSeparator();
             break;
         case CMenuEntry::EKind::kSubMenu: {
-            auto* sub = new GUI::CMenu(entry.text.c_str());
+            auto sub = std::make_unique<GUI::CMenu>(entry.text.c_str());
             Fill(*sub, entry.children, chosen);
-            menu.AddSubMenu(sub, true);
+            menu.AddSubMenu(sub.release(), true);
             break;
         }
         case CMenuEntry::EKind::kItem: {
-            auto* action = new DataModel::Objects::CAction(new CChooseEntry(entry, chosen), true);
+            auto action = std::make_unique<DataModel::Objects::CAction>(new CChooseEntry(entry, chosen), true);
             action->GetWritableInfo().SetName(entry.text.c_str());
             action->Enable(entry.enabled);
-            const int position = menu.AddItem(action, true, nullptr);
+            const int position = menu.AddItem(action.release(), true, nullptr);
             if (entry.checked)
                 menu.CheckItem(position, true);
             break;

@@ -52,6 +52,15 @@ struct TWrappedMirror
     std::unique_ptr<Proxy> proxy;
 };
 
+// The adapter through which the model takes an object it is to destroy with itself.
+template <class T>
+Core::IDestroy* Owned(std::unique_ptr<T> object)
+{
+    auto* adapter = new CoreUtilities::TDestroyAdapter<T>(object.get());
+    object.release();
+    return adapter;
+}
+
 class CPublisher
 {
 public:
@@ -71,15 +80,15 @@ public:
         if (!Wants(id))
             return;
         using Wrapper = DataModel::TConstCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, T>;
-        auto* mirror = new TWrappedMirror<Wrapper, CConstCaptureParamTimerProxy>;
+        auto mirror = std::make_unique<TWrappedMirror<Wrapper, CConstCaptureParamTimerProxy>>();
         mirror->wrapper = std::make_unique<Wrapper>(target, getter, event);
         mirror->wrapper->GetWritableInfo().CopyFrom(info);
         mirror->proxy =
             std::make_unique<CConstCaptureParamTimerProxy>(mirror->wrapper.get(), m_model.GetTimerProvider());
         mirror->proxy->SetPolling(poll || m_pollAlways);
-        m_model.AddOwned(
-            new CoreUtilities::TDestroyAdapter<TWrappedMirror<Wrapper, CConstCaptureParamTimerProxy>>(mirror));
-        m_model.ExposeConstParam(id.c_str(), mirror->proxy.get(), m_filter, 0);
+        CConstCaptureParamTimerProxy* proxy = mirror->proxy.get();
+        m_model.AddOwned(Owned(std::move(mirror)));
+        m_model.ExposeConstParam(id.c_str(), proxy, m_filter, 0);
     }
 
     // A writable mirror of a getter and a setter; returns the proxy (null when refused).
@@ -91,14 +100,15 @@ public:
         if (!Wants(id))
             return nullptr;
         using Wrapper = DataModel::TCaptureValueWrapper<Target, IConstParamInfo, CParamInfo, T, S>;
-        auto* mirror = new TWrappedMirror<Wrapper, CCaptureParamTimerProxy>;
+        auto mirror = std::make_unique<TWrappedMirror<Wrapper, CCaptureParamTimerProxy>>();
         mirror->wrapper = std::make_unique<Wrapper>(target, getter, setter, event);
         mirror->wrapper->GetWritableInfo().CopyFrom(info);
         mirror->proxy = std::make_unique<CCaptureParamTimerProxy>(mirror->wrapper.get(), m_model.GetTimerProvider());
         mirror->proxy->SetPolling(poll || m_pollAlways);
-        m_model.AddOwned(new CoreUtilities::TDestroyAdapter<TWrappedMirror<Wrapper, CCaptureParamTimerProxy>>(mirror));
-        m_model.ExposeParam(id.c_str(), mirror->proxy.get(), m_filter, 0);
-        return mirror->proxy.get();
+        CCaptureParamTimerProxy* proxy = mirror->proxy.get();
+        m_model.AddOwned(Owned(std::move(mirror)));
+        m_model.ExposeParam(id.c_str(), proxy, m_filter, 0);
+        return proxy;
     }
 
     void Listen(Core::IEventProvider& event, Core::ICommand* command)
@@ -111,8 +121,7 @@ public:
             std::fprintf(stderr, "A change command of the standard objects is not a listener: it is not notified\n");
             return;
         }
-        m_model.AddOwned(new CoreUtilities::TDestroyAdapter<CoreUtilities::CCallbackHelper>(
-            new CoreUtilities::CCallbackHelper(event, *listener)));
+        m_model.AddOwned(Owned(std::make_unique<CoreUtilities::CCallbackHelper>(event, *listener)));
     }
     void ListenForEdits(Core::IEventProvider& event, int type)
     {
@@ -134,11 +143,12 @@ public:
         if (!Wants(switchId))
             return;
         using Wrapper = DataModel::TCaptureValueWrapper<DataModel::CTimerProxyBase, IConstParamInfo, CParamInfo, bool>;
-        auto* wrapper =
-            new Wrapper(&proxy, &DataModel::CTimerProxyBase::IsPaused, &DataModel::CTimerProxyBase::SetPaused);
+        auto wrapper = std::make_unique<Wrapper>(&proxy, &DataModel::CTimerProxyBase::IsPaused,
+                                                 &DataModel::CTimerProxyBase::SetPaused);
         wrapper->GetWritableInfo().CopyFrom(
             CParamInfo(kBoolean, 0, 1, 0, name.empty() ? switchId.c_str() : name.c_str()));
-        m_model.ExposeParam(switchId.c_str(), static_cast<AppEngine::CParamForms::Object*>(wrapper), m_filter, 1);
+        m_model.ExposeParam(switchId.c_str(), static_cast<AppEngine::CParamForms::Object*>(wrapper.release()), m_filter,
+                            1);
     }
 
     // "dsp.input%d" and the read-only families of parameters.
@@ -320,20 +330,22 @@ void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISki
     // The controller's own model objects are those its description's metadata holds.
     const DataModel::IConstObjectInfo* controllerObject = connections.GetControllerObject();
     if (controllerObject != nullptr && controllerObject->GetMetadata() != nullptr && publish.Wants("dsp.controller")) {
-        auto* objects = new Runtime::CDynamicObject();
-        objects->AddInterface(
+        auto owned = std::make_unique<Runtime::CDynamicObject>();
+        owned->AddInterface(
             new Core::TOwnership<Runtime::INamedObjectsFactory>(
                 const_cast<Runtime::IClonableNamedObjectsFactory*>(controllerObject->GetMetadata()), false),
             AppEngine::kNamedObjectsFactoryInterface);
-        model.AddOwned(new CoreUtilities::TDestroyAdapter<Runtime::CDynamicObject>(objects));
-        model.ExposeDynamicObject("dsp.controller", *objects, filter);
+        Runtime::CDynamicObject& objects = *owned;
+        model.AddOwned(Owned(std::move(owned)));
+        model.ExposeDynamicObject("dsp.controller", objects, filter);
     }
-    auto* mirror = new CConstMIDICCMessageTimerProxy(controller->GetLastMessage(), *timers);
-    model.AddOwned(new CoreUtilities::TDestroyAdapter<CConstMIDICCMessageTimerProxy>(mirror));
+    auto owned = std::make_unique<CConstMIDICCMessageTimerProxy>(controller->GetLastMessage(), *timers);
+    CConstMIDICCMessageTimerProxy* mirror = owned.get();
+    model.AddOwned(Owned(std::move(owned)));
     if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&model.GetObjects())) {
-        auto* lastMessage = new Runtime::CDynamicObject();
+        auto lastMessage = std::make_unique<Runtime::CDynamicObject>();
         lastMessage->AddRefreshTime(mirror, false);
-        objects->AddObject("midi.last_message", lastMessage, true);
+        objects->AddObject("midi.last_message", lastMessage.release(), true);
     }
     using MessageWrapper = DataModel::TConstCaptureValueWrapper<IConstMIDICCMessage, IConstParamInfo, CParamInfo, int>;
     const struct
@@ -347,10 +359,11 @@ void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISki
     for (const auto& number : numbers) {
         if (!publish.Wants(number.id))
             continue;
-        auto* wrapper = new MessageWrapper(mirror, number.getter, &mirror->GetValueChangedEvent());
+        auto wrapper = std::make_unique<MessageWrapper>(mirror, number.getter, &mirror->GetValueChangedEvent());
         wrapper->GetWritableInfo().CopyFrom(
             CParamInfo(kInteger, number.min, number.max, number.defaultValue, number.name));
-        model.ExposeConstParam(number.id, static_cast<AppEngine::CParamForms::ConstObject*>(wrapper), filter, 1);
+        model.ExposeConstParam(number.id, static_cast<AppEngine::CParamForms::ConstObject*>(wrapper.release()), filter,
+                               1);
     }
 
     auto settings = [&](const char* prefix, IMIDICCSettings& list,

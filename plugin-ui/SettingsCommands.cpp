@@ -290,10 +290,11 @@ void CSettingsCommands::PostReload()
         m_invoker = std::make_unique<System::CCancellableThreadInvoker>(target);
     }
     // Later, from the message loop: the action that opened the dialog still runs inside a skin widget.
-    Core::ICommand* command = Core::NewCommand(this, &CSettingsCommands::OnReloadPosted);
-    m_reloadPending = m_invoker->InvokeAsync(command, true);
-    if (!m_reloadPending)
-        delete command;
+    // The invoker owns what it accepts and leaves a refused command here.
+    std::unique_ptr<Core::ICommand> command(Core::NewCommand(this, &CSettingsCommands::OnReloadPosted));
+    m_reloadPending = m_invoker->InvokeAsync(command.get(), true);
+    if (m_reloadPending)
+        command.release();
 }
 
 void CSettingsCommands::OnReloadPosted()

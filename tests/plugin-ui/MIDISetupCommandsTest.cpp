@@ -6,6 +6,7 @@
 #include "tests/plugin-ui/MIDISetupFixture.h"
 
 #include "datamodel/ParamInfo.h"
+#include "graphics/LightWidgets.h"
 
 #include <memory>
 
@@ -151,6 +152,30 @@ TEST_F(MIDISetupCommandsTest, AllControlsRunsAfterTheCommandAndNeverOnADeletedOn
     command.reset();
     Inject::Pump();
     EXPECT_EQ(opened, 2) << "dropped with the command";
+}
+
+TEST_F(MIDISetupCommandsTest, AllControlsRefusedByTheWindowsThreadLeavesNothingBehind)
+{
+    // The window's thread takes no more calls (its window is going), as a window invoker refuses.
+    struct CRefusingInvoker : System::IThreadInvoker
+    {
+        bool Invoke(Core::ICommand*, bool) override { return false; }
+        bool InvokeAsync(Core::ICommand*, bool) override { return false; }
+        bool IsInvokerThread() const override { return true; }
+    };
+    struct CClosingHost : GuiTest::CTestHost
+    {
+        using CTestHost::CTestHost;
+        System::IThreadInvoker& GetThreadInvoker() override { return refusing; }
+        CRefusingInvoker refusing;
+    };
+    CClosingHost closing(new GUI::LightWidgets::CTextLightWidget(true, true), true);
+    ASSERT_TRUE(closing.CreateIn(top));
+    int opened = 0;
+    CMIDIAutomSetupCommand command(
+        closing, setting, message, control, capture, &stateChanged, &useGlobal, [&] { ++opened; }, true);
+    ChooseFrom(command, ChooseItem(kAllSettings));
+    EXPECT_EQ(opened, 0);
 }
 
 TEST_F(MIDISetupCommandsTest, ListenersGoWithTheCommand)
