@@ -316,9 +316,13 @@ void CSkinParser::FinishParse()
     m_parsing = false;
 }
 
-// A read the library stopped early can leave invocations and local variables open: none reaches the next read.
+// A read the library stopped early can leave invocations, local variables and a recording open: none reaches
+// the next read (a recording's target stays with the handler that began it).
 void CSkinParser::EndRead()
 {
+    m_recordingParser.reset();
+    m_recordingTarget = nullptr;
+    m_recordingDepth = 0;
     m_pendingInvocations.clear();
     m_instanceStack.clear();
     m_localVariables.clear();
