@@ -232,9 +232,8 @@ bool CSkinParser::ParseFile(const char* path)
     if (!file.IsAbsolute())
         file.MakeAbsolute(GetCurrentFolder());
     file.Normalize();
-    char* folder = file.GetParentFolder();
-    m_state.SetCurrentFolder(folder);
-    delete[] folder;
+    const std::unique_ptr<char[]> folder(file.GetParentFolder());
+    m_state.SetCurrentFolder(folder.get());
     const bool result = ParseDocumentFile(file.GetPath());
     FinishParse();
     return result;
@@ -275,8 +274,8 @@ void CSkinParser::SetBuiltInVariables()
     auto setFolder = [this](const char* name, int (*get)(char*&)) {
         char* folder = nullptr;
         get(folder);
-        SetVariable(name, folder);
-        delete[] folder;
+        const std::unique_ptr<char[]> held(folder);
+        SetVariable(name, held.get());
     };
     SetVariable("_SYSTEM_TYPE_", "Linux");
     setFolder("_PROGRAM_FILES_PATH_", &System::GetProgramFilesFolder);
@@ -848,9 +847,9 @@ bool CSkinParser::OnVariable(const IConstNamedAttributes& attributes)
         }
         char* value = nullptr;
         const bool evaluated = m_scriptEngine->EvaluateToString(script, value, m_log);
-        if (evaluated && value != nullptr)
-            variables.SetValue(name.GetCString(), value);
-        delete[] value;
+        const std::unique_ptr<char[]> held(value);
+        if (evaluated && held != nullptr)
+            variables.SetValue(name.GetCString(), held.get());
         return evaluated;
     }
     const char* formula = attributes.GetValue("formula");
