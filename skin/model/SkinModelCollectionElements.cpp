@@ -410,14 +410,15 @@ bool CSkinModelCollectionElements::StartForEach(const Attributes& attributes)
 
 namespace {
 
-CSkinModelCollectionItemFactory* CreateItemFactory(CSkinParser& parser, ISkinModel& owner, int importFlags,
-                                                   const CCustomActionTypes& actionTypes)
+std::unique_ptr<CSkinModelCollectionItemFactory>
+CreateItemFactory(CSkinParser& parser, ISkinModel& owner, int importFlags, const CCustomActionTypes& actionTypes)
 {
     void* target = nullptr;
     IParsedTemplate* recording = parser.EndRecording(target);
     if (recording == nullptr)
         return nullptr;
-    auto* factory = new CSkinModelCollectionItemFactory(&owner, recording, parser.ClonePreprocessorState(importFlags));
+    auto factory = std::make_unique<CSkinModelCollectionItemFactory>(&owner, recording,
+                                                                     parser.ClonePreprocessorState(importFlags));
     CloneActionFactories(factory->GetActionTypes(), actionTypes);
     return factory;
 }
@@ -426,17 +427,17 @@ CSkinModelCollectionItemFactory* CreateItemFactory(CSkinParser& parser, ISkinMod
 
 bool CSkinModelCollectionElements::EndCollection()
 {
-    if (auto* factory = CreateItemFactory(*m_factory.GetParser(), m_factory.GetScriptModel(), m_pendingImportFlags,
-                                          m_factory.GetActions().GetCustomActionTypes()))
-        SetPendingCollectionItemFactory(factory);
+    if (auto factory = CreateItemFactory(*m_factory.GetParser(), m_factory.GetScriptModel(), m_pendingImportFlags,
+                                         m_factory.GetActions().GetCustomActionTypes()))
+        SetPendingCollectionItemFactory(factory.release());
     return true;
 }
 
 bool CSkinModelCollectionElements::EndForEach()
 {
-    if (auto* factory = CreateItemFactory(*m_factory.GetParser(), m_factory.GetScriptModel(), m_pendingImportFlags,
-                                          m_factory.GetActions().GetCustomActionTypes()))
-        SetPendingForEachItemFactory(factory);
+    if (auto factory = CreateItemFactory(*m_factory.GetParser(), m_factory.GetScriptModel(), m_pendingImportFlags,
+                                         m_factory.GetActions().GetCustomActionTypes()))
+        SetPendingForEachItemFactory(factory.release());
     return true;
 }
 
@@ -446,12 +447,11 @@ namespace {
 template <class C>
 bool HandOver(C*& pending, ICollectionItemFactory* factory)
 {
+    std::unique_ptr<ICollectionItemFactory> held(factory);
     C* collection = pending;
     pending = nullptr;
     if (collection != nullptr)
-        collection->SetItemFactory(factory);
-    else
-        delete factory;
+        collection->SetItemFactory(held.release());
     return true;
 }
 
