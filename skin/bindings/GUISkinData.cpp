@@ -12,6 +12,28 @@
 
 namespace Tessik::AppEngine {
 
+namespace {
+
+// Taken over at once, so that a failed append destroys the object instead of losing it.
+template <class T>
+void Adopt(std::vector<std::unique_ptr<T>>& owned, T* object)
+{
+    std::unique_ptr<T> held(object);
+    owned.push_back(std::move(held));
+}
+
+// Each one leaves the list before it is destroyed, so that nothing reaches it there while it goes.
+template <class T>
+void DestroyNewestFirst(std::vector<std::unique_ptr<T>>& owned)
+{
+    while (!owned.empty()) {
+        const std::unique_ptr<T> last = std::move(owned.back());
+        owned.pop_back();
+    }
+}
+
+} // namespace
+
 CGUISkinData::CGUISkinData(System::ITimerProvider* timerProvider, System::IThreadInvoker* invoker, ISkinUI* parent,
                            SkinModelContext* context, Core::IMessageLog* log)
     : m_model(timerProvider, invoker, context, log), m_log(log), m_parent(parent)
@@ -44,19 +66,19 @@ ISkinUI* CGUISkinData::CreateChildSkinUI(const char* name)
 
 void CGUISkinData::AddWindow(GUI::IWindow* window)
 {
-    m_windows.push_back(window);
+    Adopt(m_windows, window);
 }
 void CGUISkinData::AddWidget(GUI::IWidget* widget)
 {
-    m_widgets.push_back(widget);
+    Adopt(m_widgets, widget);
 }
 void CGUISkinData::AddLightWidget(GUI::ILightWidget* widget)
 {
-    m_lightWidgets.push_back(widget);
+    Adopt(m_lightWidgets, widget);
 }
 void CGUISkinData::AddRootCell(Layout::ILayoutCell* cell)
 {
-    m_cells.push_back(cell);
+    Adopt(m_cells, cell);
 }
 void CGUISkinData::AddTableRow(Layout::ITableLayoutRow* row)
 {
@@ -152,9 +174,9 @@ void CGUISkinData::SetParentOpenList(ISkinWidgetOpenList* list)
 
 void CGUISkinData::RunCloseCommands()
 {
-    for (GUI::IWindow* window : m_windows)
+    for (const auto& window : m_windows)
         window->Destroy();
-    for (GUI::IWidget* widget : m_widgets)
+    for (const auto& widget : m_widgets)
         widget->Destroy();
     // A close command may remove itself (a nested skin going away).
     const std::vector<Core::ICommand*> commands = m_closeCommands;
@@ -185,16 +207,16 @@ void CGUISkinData::Disconnect()
         const bool parentLayout = parent != nullptr && parent->IsAutoLayout();
         if (parent != nullptr)
             parent->SetAutoLayout(false, false);
-        for (Layout::ILayoutCell* cell : m_cells)
+        for (const auto& cell : m_cells)
             cell->DetachFromParent();
         if (parentLayout)
             parent->SetAutoLayout(true, true);
     }
 
-    for (GUI::ILightWidget* widget : m_lightWidgets)
+    for (const auto& widget : m_lightWidgets)
         if (GUI::IInputManager* host = widget->GetHost())
-            host->ForgetWidget(widget);
-    for (GUI::ILightWidget* widget : m_lightWidgets)
+            host->ForgetWidget(widget.get());
+    for (const auto& widget : m_lightWidgets)
         widget->SetParent(nullptr, true, nullptr);
 
     for (auto& connection : m_connections)
@@ -207,21 +229,13 @@ void CGUISkinData::Clear()
     RunCloseCommands();
     Disconnect();
     m_model.Clear();
-    for (auto cell = m_cells.rbegin(); cell != m_cells.rend(); ++cell)
-        delete *cell;
-    m_cells.clear();
+    DestroyNewestFirst(m_cells);
     for (auto row = m_tableRows.rbegin(); row != m_tableRows.rend(); ++row)
         (*row)->Remove();
     m_tableRows.clear();
-    for (auto window = m_windows.rbegin(); window != m_windows.rend(); ++window)
-        delete *window;
-    m_windows.clear();
-    for (auto widget = m_widgets.rbegin(); widget != m_widgets.rend(); ++widget)
-        delete *widget;
-    m_widgets.clear();
-    for (auto widget = m_lightWidgets.rbegin(); widget != m_lightWidgets.rend(); ++widget)
-        delete *widget;
-    m_lightWidgets.clear();
+    DestroyNewestFirst(m_windows);
+    DestroyNewestFirst(m_widgets);
+    DestroyNewestFirst(m_lightWidgets);
     // The skin's private fonts leave the process with it, so a reload registers them afresh.
     System::CWideStringBuffer wide;
     for (const Core::CCharString& file : m_fontFiles)

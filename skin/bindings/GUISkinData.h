@@ -69,7 +69,7 @@ public:
     // else the model's.
     System::IThreadInvoker* GetInvoker() const;
     Core::IMessageLog* GetMessageLog() const { return m_log; }
-    const std::vector<GUI::IWindow*>& GetWindows() const { return m_windows; }
+    const std::vector<std::unique_ptr<GUI::IWindow>>& GetWindows() const { return m_windows; }
     void SetOpen(bool open);
     // Destroys the native windows (the objects stay), then runs the close commands; may run twice.
     void RunCloseCommands();
@@ -87,10 +87,10 @@ private:
     double m_scale = 1.0;
     double m_systemScale = 1.0;
     Core::TCommand<CGUISkinData> m_parentOpenRelay{this, &CGUISkinData::OnParentOpenChanged};
-    std::vector<GUI::IWindow*> m_windows;
-    std::vector<GUI::IWidget*> m_widgets;
-    std::vector<GUI::ILightWidget*> m_lightWidgets;
-    std::vector<Layout::ILayoutCell*> m_cells;
+    std::vector<std::unique_ptr<GUI::IWindow>> m_windows;
+    std::vector<std::unique_ptr<GUI::IWidget>> m_widgets;
+    std::vector<std::unique_ptr<GUI::ILightWidget>> m_lightWidgets;
+    std::vector<std::unique_ptr<Layout::ILayoutCell>> m_cells;
     std::vector<Layout::ITableLayoutRow*> m_tableRows;
     std::vector<Core::CCharString> m_fontFiles;
     std::vector<Core::IConstCapture*> m_captures;

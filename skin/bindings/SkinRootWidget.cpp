@@ -6,15 +6,6 @@ namespace Tessik::AppEngine {
 
 CSkinWidgetMouseTarget::~CSkinWidgetMouseTarget() = default;
 
-void CSkinWidgetMouseTarget::Held::Set(DataModel::Objects::IConstAction* next, bool nextOwned)
-{
-    // The same action set again is kept, whatever its old flag said.
-    if (owned && action != next)
-        delete action;
-    action = next;
-    owned = nextOwned;
-}
-
 void CSkinWidgetMouseTarget::OnLeftButtonClick(const GUI::IMouseEvent& event)
 {
     if (event.IsKeyDown(GUI::kKeyControl))
@@ -47,7 +38,7 @@ void CSkinWidgetMouseTarget::SetFallbackAction(DataModel::Objects::IConstAction*
 
 DataModel::Objects::IConstAction* CSkinWidgetMouseTarget::GetAction() const
 {
-    return m_action.action != nullptr ? m_action.action : m_fallback.action;
+    return m_action.GetObject() != nullptr ? m_action.GetObject() : m_fallback.GetObject();
 }
 
 CSkinRootWidget::CSkinRootWidget() : m_background(new Graphics::C2DEmptyGraphics(true, true))

@@ -2,6 +2,7 @@
 // and the mouse target that runs the skin's right-click action.
 #pragma once
 
+#include "core/Ownership.h"
 #include "datamodel/Action.h"
 #include "gui/LightWidget.h"
 #include "gui/NativeTargets.h"
@@ -32,15 +33,9 @@ public:
     DataModel::Objects::IConstAction* GetAction() const;
 
 private:
-    struct Held
-    {
-        void Set(DataModel::Objects::IConstAction* action, bool owned);
-        ~Held() { Set(nullptr, false); }
-        DataModel::Objects::IConstAction* action = nullptr;
-        bool owned = false;
-    };
-    Held m_action;
-    Held m_fallback;
+    // The same action set again is kept, whatever its old flag said.
+    Core::TOwnership<DataModel::Objects::IConstAction> m_action{nullptr, false};
+    Core::TOwnership<DataModel::Objects::IConstAction> m_fallback{nullptr, false};
 };
 
 class CSkinRootWidget : public GUI::CLightWidget

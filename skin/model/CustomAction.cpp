@@ -86,9 +86,9 @@ CCustomActionTypes::~CCustomActionTypes()
     Clear();
 }
 
-CCustomActionTypes* CCustomActionTypes::CreateClone(const CCustomActionTypes& source)
+std::unique_ptr<CCustomActionTypes> CCustomActionTypes::CreateClone(const CCustomActionTypes& source)
 {
-    auto* copy = new CCustomActionTypes();
+    auto copy = std::make_unique<CCustomActionTypes>();
     CloneActionFactories(*copy, source);
     return copy;
 }
@@ -96,7 +96,7 @@ CCustomActionTypes* CCustomActionTypes::CreateClone(const CCustomActionTypes& so
 CCustomActionType* CCustomActionTypes::Find(const char* typeName) const
 {
     const auto found = m_map.find(typeName != nullptr ? typeName : "");
-    return found != m_map.end() ? found->second : nullptr;
+    return found != m_map.end() ? found->second.get() : nullptr;
 }
 
 bool CCustomActionTypes::Insert(CCustomActionType* entry)
@@ -105,9 +105,10 @@ bool CCustomActionTypes::Insert(CCustomActionType* entry)
     if (!held)
         return false;
     // The key is the entry's own copy of the name, so it lives exactly as long as the entry.
-    if (!m_map.emplace(held->GetTypeName(), held.get()).second)
+    const char* name = held->GetTypeName();
+    if (m_map.find(name) != m_map.end())
         return false;
-    held.release();
+    m_map.emplace(name, std::move(held));
     return true;
 }
 
@@ -116,16 +117,13 @@ bool CCustomActionTypes::Remove(const char* typeName)
     const auto found = m_map.find(typeName != nullptr ? typeName : "");
     if (found == m_map.end())
         return false;
-    CCustomActionType* entry = found->second;
+    const std::unique_ptr<CCustomActionType> entry = std::move(found->second);
     m_map.erase(found);
-    delete entry;
     return true;
 }
 
 void CCustomActionTypes::Clear()
 {
-    for (auto& entry : m_map)
-        delete entry.second;
     m_map.clear();
 }
 

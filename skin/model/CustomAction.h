@@ -154,7 +154,7 @@ private:
 class CCustomActionTypes
 {
 public:
-    using Map = Containers::THashMap<CCustomActionType*>;
+    using Map = Containers::THashMap<std::unique_ptr<CCustomActionType>>;
 
     CCustomActionTypes();
     CCustomActionTypes(const CCustomActionTypes&) = delete;
@@ -162,7 +162,7 @@ public:
     ~CCustomActionTypes();
 
     // A map of clones of the source's factories, owned by their entries, without owner.
-    static CCustomActionTypes* CreateClone(const CCustomActionTypes& source);
+    static std::unique_ptr<CCustomActionTypes> CreateClone(const CCustomActionTypes& source);
 
     // Null when absent.
     CCustomActionType* Find(const char* typeName) const;

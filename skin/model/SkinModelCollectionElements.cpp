@@ -83,14 +83,17 @@ void Replay(IParsedTemplate& recording, const Containers::IConstNamedAttributes&
         instance->Continue();
 }
 
-// The recording of a pre-parsed body with the element's attributes that its start kept; null unless both are
-// there.
-IParsedTemplate* EndPreParseRecording(CSkinParser& parser, std::unique_ptr<Containers::CNamedAttributes>& attributes)
+// The recording of a pre-parsed body with the element's attributes that its start kept (taken from kept); null
+// unless both are there.
+IParsedTemplate* EndPreParseRecording(CSkinParser& parser, std::unique_ptr<Containers::CNamedAttributes>& kept,
+                                      std::unique_ptr<Containers::CNamedAttributes>& attributes)
 {
     void* target = nullptr;
     std::unique_ptr<IParsedTemplate> recording(parser.EndRecording(target));
-    attributes.reset(static_cast<Containers::CNamedAttributes*>(target));
-    return attributes != nullptr ? recording.release() : nullptr;
+    if (target == nullptr || target != kept.get())
+        return nullptr;
+    attributes = std::move(kept);
+    return recording.release();
 }
 
 // Names the item variables; returns the preprocessor state the items are to import.
@@ -230,9 +233,9 @@ void CGroupModelListener::Disconnect()
 
 bool CSkinModelCollectionElements::PreStartCollection(const Attributes& attributes)
 {
-    auto* copy = new Containers::CNamedAttributes();
-    copy->CopyFrom(attributes);
-    m_factory.GetParser()->BeginRecording(copy);
+    m_recordedAttributes = std::make_unique<Containers::CNamedAttributes>();
+    m_recordedAttributes->CopyFrom(attributes);
+    m_factory.GetParser()->BeginRecording(m_recordedAttributes.get());
 
     const char* id = attributes.GetValue("id");
     if (id != nullptr && *id != '\0' && (attributes.IsTrue("persistent") || attributes.IsTrue("exposed"))) {
@@ -247,7 +250,8 @@ bool CSkinModelCollectionElements::PreStartCollection(const Attributes& attribut
 bool CSkinModelCollectionElements::PreEndCollection()
 {
     std::unique_ptr<Containers::CNamedAttributes> attributes;
-    const std::unique_ptr<IParsedTemplate> recording(EndPreParseRecording(*m_factory.GetParser(), attributes));
+    const std::unique_ptr<IParsedTemplate> recording(
+        EndPreParseRecording(*m_factory.GetParser(), m_recordedAttributes, attributes));
     if (recording == nullptr)
         return true;
 
@@ -283,7 +287,8 @@ bool CSkinModelCollectionElements::PreEndCollection()
 bool CSkinModelCollectionElements::PreEndForEach()
 {
     std::unique_ptr<Containers::CNamedAttributes> attributes;
-    const std::unique_ptr<IParsedTemplate> recording(EndPreParseRecording(*m_factory.GetParser(), attributes));
+    const std::unique_ptr<IParsedTemplate> recording(
+        EndPreParseRecording(*m_factory.GetParser(), m_recordedAttributes, attributes));
     if (recording == nullptr)
         return true;
 
@@ -405,14 +410,15 @@ bool CSkinModelCollectionElements::StartForEach(const Attributes& attributes)
 
 namespace {
 
-CSkinModelCollectionItemFactory* CreateItemFactory(CSkinParser& parser, ISkinModel& owner, int importFlags,
-                                                   const CCustomActionTypes& actionTypes)
+std::unique_ptr<CSkinModelCollectionItemFactory>
+CreateItemFactory(CSkinParser& parser, ISkinModel& owner, int importFlags, const CCustomActionTypes& actionTypes)
 {
     void* target = nullptr;
     IParsedTemplate* recording = parser.EndRecording(target);
     if (recording == nullptr)
         return nullptr;
-    auto* factory = new CSkinModelCollectionItemFactory(&owner, recording, parser.ClonePreprocessorState(importFlags));
+    auto factory = std::make_unique<CSkinModelCollectionItemFactory>(&owner, recording,
+                                                                     parser.ClonePreprocessorState(importFlags));
     CloneActionFactories(factory->GetActionTypes(), actionTypes);
     return factory;
 }
@@ -421,17 +427,17 @@ CSkinModelCollectionItemFactory* CreateItemFactory(CSkinParser& parser, ISkinMod
 
 bool CSkinModelCollectionElements::EndCollection()
 {
-    if (auto* factory = CreateItemFactory(*m_factory.GetParser(), m_factory.GetScriptModel(), m_pendingImportFlags,
-                                          m_factory.GetActions().GetCustomActionTypes()))
-        SetPendingCollectionItemFactory(factory);
+    if (auto factory = CreateItemFactory(*m_factory.GetParser(), m_factory.GetScriptModel(), m_pendingImportFlags,
+                                         m_factory.GetActions().GetCustomActionTypes()))
+        SetPendingCollectionItemFactory(factory.release());
     return true;
 }
 
 bool CSkinModelCollectionElements::EndForEach()
 {
-    if (auto* factory = CreateItemFactory(*m_factory.GetParser(), m_factory.GetScriptModel(), m_pendingImportFlags,
-                                          m_factory.GetActions().GetCustomActionTypes()))
-        SetPendingForEachItemFactory(factory);
+    if (auto factory = CreateItemFactory(*m_factory.GetParser(), m_factory.GetScriptModel(), m_pendingImportFlags,
+                                         m_factory.GetActions().GetCustomActionTypes()))
+        SetPendingForEachItemFactory(factory.release());
     return true;
 }
 
@@ -441,12 +447,11 @@ namespace {
 template <class C>
 bool HandOver(C*& pending, ICollectionItemFactory* factory)
 {
+    std::unique_ptr<ICollectionItemFactory> held(factory);
     C* collection = pending;
     pending = nullptr;
     if (collection != nullptr)
-        collection->SetItemFactory(factory);
-    else
-        delete factory;
+        collection->SetItemFactory(held.release());
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "serialization/NamedAttributes.h"
 
+#include <memory>
 #include <vector>
 
 namespace Tessik::AppEngine {
@@ -47,6 +48,9 @@ private:
     CSkinCollection* m_pendingCollection = nullptr;
     CForEachSkinCollection* m_pendingForEach = nullptr;
     int m_pendingImportFlags = 0;
+    // The attributes a pre-parsed element's start kept for its end; held here, not by the recording, so that a
+    // read that stops inside the element loses nothing.
+    std::unique_ptr<Containers::CNamedAttributes> m_recordedAttributes;
     std::vector<CSkinCollectionBase*> m_collections;
 };
 

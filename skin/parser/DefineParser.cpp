@@ -103,11 +103,10 @@ void CDefineParser::Store(const char* name, const IConstNamedAttributes& attribu
     auto copy = std::make_unique<CNamedAttributes>(attributes);
     auto it = m_definitions.find(name);
     if (it != m_definitions.end()) {
-        delete it->second;
-        it->second = copy.release();
+        it->second = std::move(copy);
         return;
     }
-    m_definitions.emplace(Core::StrDuplicate(name), copy.release());
+    m_definitions.emplace(Core::StrDuplicate(name), std::move(copy));
 }
 
 const char* CDefineParser::ApplyDefinition(const char* name, Containers::INamedAttributes& attributes) const
@@ -147,17 +146,13 @@ bool CDefineParser::Undefine(const char* name)
     if (it == m_definitions.end())
         return false;
     const char* key = it->first;
-    CNamedAttributes* attributes = it->second;
     m_definitions.erase(it);
     delete[] key;
-    delete attributes;
     return true;
 }
 
 void CDefineParser::Clear()
 {
-    for (auto& entry : m_definitions)
-        delete entry.second;
     CoreUtilities::DeleteKeysAndClear(m_definitions);
 }
 

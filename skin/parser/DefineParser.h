@@ -6,6 +6,8 @@
 #include "serialization/DataStream.h"
 #include "serialization/NamedAttributes.h"
 
+#include <memory>
+
 namespace Tessik::AppEngine {
 
 class CDefineParser : public virtual Serialization::ISerializable
@@ -39,7 +41,7 @@ private:
     void Store(const char* name, const Containers::IConstNamedAttributes& attributes);
 
     Core::IMessageLog* m_log;
-    Containers::THashMap<Containers::CNamedAttributes*> m_definitions;
+    Containers::THashMap<std::unique_ptr<Containers::CNamedAttributes>> m_definitions;
 };
 
 } // namespace Tessik::AppEngine

@@ -430,7 +430,8 @@ void CSkinModel::RemoveDisconnectable(Core::IDisconnect* object)
 
 void CSkinModel::AddOwned(Core::IDestroy* object)
 {
-    m_owned.push_back(object);
+    std::unique_ptr<Core::IDestroy> owned(object);
+    m_owned.push_back(std::move(owned));
 }
 
 void CSkinModel::SetProxyUpdatesEnabled(bool enabled)
@@ -497,10 +498,10 @@ void CSkinModel::Clear()
     m_exposedObjects.Clear();
     // Newest first: what was derived from an object (its metadata entries, links, wrappers) is registered after
     // it and may still reach it while it goes. The list is taken first, since a destroyed object may call back.
-    std::vector<Core::IDestroy*> owned;
+    std::vector<std::unique_ptr<Core::IDestroy>> owned;
     owned.swap(m_owned);
-    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
-        delete *it;
+    while (!owned.empty())
+        owned.pop_back();
     m_usedIdentifiers.Clear();
     m_exposedIdentifiers.Clear();
     m_scriptEngine.reset();

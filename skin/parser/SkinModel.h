@@ -370,8 +370,9 @@ public:
 
 // The listeners of a description's metadata values (see WatchMetadataValues); null when there is nothing to
 // watch. Destroying it unregisters them. With an invoker they are called on its thread.
-Core::IDestroy* CreateMetadataWatch(const DataModel::IConstObjectInfo& description, Core::INotify* first,
-                                    Core::INotify* second, System::IThreadInvoker* invoker = nullptr);
+std::unique_ptr<Core::IDestroy> CreateMetadataWatch(const DataModel::IConstObjectInfo& description,
+                                                    Core::INotify* first, Core::INotify* second,
+                                                    System::IThreadInvoker* invoker = nullptr);
 
 class CSkinModel : public virtual ISkinModel
 {
@@ -532,8 +533,8 @@ private:
     std::vector<DataModel::IDisconnectAndPause*> m_pausables;
     std::vector<Core::IDisconnect*> m_disconnectables;
     std::vector<DataModel::IProxyValueUpdate*> m_updates;
-    std::vector<Core::IDestroy*> m_owned;
-    std::unordered_map<const void*, Core::IDestroy*> m_hooks;
+    std::vector<std::unique_ptr<Core::IDestroy>> m_owned;
+    std::unordered_map<const void*, std::unique_ptr<Core::IDestroy>> m_hooks;
     System::ITimerProvider* m_timerProvider;
     System::IThreadInvoker* m_threadInvoker;
     CAppObjectsDictionary m_persistentObjects;

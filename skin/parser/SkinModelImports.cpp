@@ -120,13 +120,12 @@ public:
     {
         m_helpers.clear();
         m_relays.clear();
-        delete m_nested;
         // The nested chain listens to metadata that the entry's description hands out: it goes first.
+        m_nested.reset();
         if (m_info != nullptr)
             m_factory.ReleaseObject(const_cast<IConstObjectInfo*>(m_info), Runtime::TTypeId<IConstObjectInfo>::Id);
         if (m_event != nullptr)
             m_factory.ReleaseObject(m_event, Runtime::TTypeId<Core::IValueChangedEventProvider>::Id);
-        delete m_next;
     }
 
     bool IsEmpty() const { return m_event == nullptr && m_nested == nullptr; }
@@ -136,12 +135,12 @@ public:
     std::vector<std::unique_ptr<CoreUtilities::CCallbackHelper>> m_helpers;
     std::vector<std::unique_ptr<CInvokerNotifyRelay>> m_relays;
     const IConstObjectInfo* m_info = nullptr;
-    CMetadataWatchNode* m_nested = nullptr;
-    CMetadataWatchNode* m_next = nullptr;
+    std::unique_ptr<CMetadataWatchNode> m_nested;
+    std::unique_ptr<CMetadataWatchNode> m_next;
 };
 
-CMetadataWatchNode* BuildMetadataWatch(const IConstObjectInfo& description, Core::INotify* first, Core::INotify* second,
-                                       System::IThreadInvoker* invoker)
+std::unique_ptr<CMetadataWatchNode> BuildMetadataWatch(const IConstObjectInfo& description, Core::INotify* first,
+                                                       Core::INotify* second, System::IThreadInvoker* invoker)
 {
     const Runtime::IClonableNamedObjectsFactory* metadata = description.GetMetadata();
     if (metadata == nullptr)
@@ -149,8 +148,8 @@ CMetadataWatchNode* BuildMetadataWatch(const IConstObjectInfo& description, Core
     const std::unique_ptr<Containers::IConstValueIterator<const char*>> names{metadata->CreateNamesIterator()};
     if (!names)
         return nullptr;
-    CMetadataWatchNode* head = nullptr;
-    CMetadataWatchNode** last = &head;
+    std::unique_ptr<CMetadataWatchNode> head;
+    std::unique_ptr<CMetadataWatchNode>* last = &head;
     for (names->GoToFirst(); !names->IsEnd(); names->GoToNext()) {
         const char* name = names->GetValue();
         // Only entries that are values are watched and searched for descriptions of their own.
@@ -184,7 +183,7 @@ CMetadataWatchNode* BuildMetadataWatch(const IConstObjectInfo& description, Core
         }
         if (node->IsEmpty())
             continue;
-        *last = node.release();
+        *last = std::move(node);
         last = &(*last)->m_next;
     }
     return head;
@@ -192,8 +191,8 @@ CMetadataWatchNode* BuildMetadataWatch(const IConstObjectInfo& description, Core
 
 } // namespace
 
-Core::IDestroy* CreateMetadataWatch(const IConstObjectInfo& description, Core::INotify* first, Core::INotify* second,
-                                    System::IThreadInvoker* invoker)
+std::unique_ptr<Core::IDestroy> CreateMetadataWatch(const IConstObjectInfo& description, Core::INotify* first,
+                                                    Core::INotify* second, System::IThreadInvoker* invoker)
 {
     if (first == nullptr && second == nullptr)
         return nullptr;
@@ -285,8 +284,8 @@ void ISkinModel::RemoveModelObjects(ISkinModel& other)
 
 void ISkinModel::WatchMetadataValues(const IConstObjectInfo& description, Core::INotify* first, Core::INotify* second)
 {
-    if (Core::IDestroy* watch = CreateMetadataWatch(description, first, second, GetThreadInvoker()))
-        AddOwned(watch);
+    if (std::unique_ptr<Core::IDestroy> watch = CreateMetadataWatch(description, first, second, GetThreadInvoker()))
+        AddOwned(watch.release());
 }
 
 } // namespace Tessik::AppEngine

@@ -51,8 +51,9 @@ bool CSkinModel::RegisterPersistentObject(const char* id, Runtime::IDynamicObjec
         if (m_hooks.find(object) == m_hooks.end()) {
             Core::INotify& state = m_stateChangedCommand;
             Core::INotify& trackedState = m_trackedStateChangedCommand;
-            if (Core::IDestroy* watch = CreateMetadataWatch(*info, &state, tracked ? &trackedState : nullptr))
-                m_hooks.emplace(object, watch);
+            if (std::unique_ptr<Core::IDestroy> watch =
+                    CreateMetadataWatch(*info, &state, tracked ? &trackedState : nullptr))
+                m_hooks.emplace(object, std::move(watch));
         }
     return true;
 }
@@ -66,17 +67,16 @@ void CSkinModel::Unhook(Runtime::IDynamicObject& object)
     const auto it = m_hooks.find(&object);
     if (it == m_hooks.end())
         return;
-    Core::IDestroy* chain = it->second;
+    // Out of the table before it goes: its destruction may reach the model.
+    const std::unique_ptr<Core::IDestroy> chain = std::move(it->second);
     m_hooks.erase(it);
-    delete chain;
 }
 
 void CSkinModel::DestroyHookTable()
 {
-    std::unordered_map<const void*, Core::IDestroy*> hooks;
+    std::unordered_map<const void*, std::unique_ptr<Core::IDestroy>> hooks;
     hooks.swap(m_hooks);
-    for (auto& entry : hooks)
-        delete entry.second;
+    hooks.clear();
 }
 
 void CSkinModel::RemoveObject(const char* id)

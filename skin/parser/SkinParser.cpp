@@ -119,28 +119,18 @@ CCharString LinePlace(int line)
 
 // Both registries: the map owns its commands; a replaced one is destroyed, one that cannot be stored too.
 template <class Command>
-bool StoreCommand(Containers::THashMap<Command*>& map, const char* tag, Command* command)
+bool StoreCommand(Containers::THashMap<std::unique_ptr<Command>>& map, const char* tag, Command* command)
 {
-    if (tag == nullptr || command == nullptr) {
-        delete command;
+    std::unique_ptr<Command> owned(command);
+    if (tag == nullptr || !owned)
         return false;
-    }
     auto it = map.find(tag);
     if (it != map.end()) {
-        delete it->second;
-        it->second = command;
+        it->second = std::move(owned);
         return true;
     }
-    map.emplace(Core::StrDuplicate(tag), command);
+    map.emplace(Core::StrDuplicate(tag), std::move(owned));
     return true;
-}
-
-template <class Command>
-void DeleteCommands(Containers::THashMap<Command*>& map)
-{
-    for (auto& entry : map)
-        delete entry.second;
-    CoreUtilities::DeleteKeysAndClear(map);
 }
 
 using StartCommand = Core::TArgReturnCommand<CSkinParser, bool, const IConstNamedAttributes&>;
@@ -185,8 +175,8 @@ bool CSkinParser::RegisterElementEndHandler(const char* tag, ElementEndCommand* 
 
 void CSkinParser::ClearElementHandlers()
 {
-    DeleteCommands(m_startHandlers);
-    DeleteCommands(m_endHandlers);
+    CoreUtilities::DeleteKeysAndClear(m_startHandlers);
+    CoreUtilities::DeleteKeysAndClear(m_endHandlers);
 }
 
 void CSkinParser::Reset()
@@ -242,9 +232,8 @@ bool CSkinParser::ParseFile(const char* path)
     if (!file.IsAbsolute())
         file.MakeAbsolute(GetCurrentFolder());
     file.Normalize();
-    char* folder = file.GetParentFolder();
-    m_state.SetCurrentFolder(folder);
-    delete[] folder;
+    const std::unique_ptr<char[]> folder(file.GetParentFolder());
+    m_state.SetCurrentFolder(folder.get());
     const bool result = ParseDocumentFile(file.GetPath());
     FinishParse();
     return result;
@@ -285,8 +274,8 @@ void CSkinParser::SetBuiltInVariables()
     auto setFolder = [this](const char* name, int (*get)(char*&)) {
         char* folder = nullptr;
         get(folder);
-        SetVariable(name, folder);
-        delete[] folder;
+        const std::unique_ptr<char[]> held(folder);
+        SetVariable(name, held.get());
     };
     SetVariable("_SYSTEM_TYPE_", "Linux");
     setFolder("_PROGRAM_FILES_PATH_", &System::GetProgramFilesFolder);
@@ -326,11 +315,13 @@ void CSkinParser::FinishParse()
     m_parsing = false;
 }
 
-// A read the library stopped early can leave invocations and local variables open: none reaches the next read.
+// A read the library stopped early can leave invocations, local variables and a recording open: none reaches
+// the next read (a recording's target stays with the handler that began it).
 void CSkinParser::EndRead()
 {
-    for (IParsedTemplateInstance* instance : m_pendingInvocations)
-        delete instance;
+    m_recordingParser.reset();
+    m_recordingTarget = nullptr;
+    m_recordingDepth = 0;
     m_pendingInvocations.clear();
     m_instanceStack.clear();
     m_localVariables.clear();
@@ -718,19 +709,17 @@ bool CSkinParser::InvokeTemplate(IParsedTemplate& parsedTemplate, const char* ta
         return false;
     }
     ++m_elementDepth;
-    IParsedTemplateInstance* instance = parsedTemplate.CreateInstance(attributes, *this);
+    std::unique_ptr<IParsedTemplateInstance> instance(parsedTemplate.CreateInstance(attributes, *this));
     m_instanceStack.push_back(nullptr);
-    m_instanceStack.push_back(instance);
-    IParsedTemplateInstance* pending = nullptr;
+    m_instanceStack.push_back(instance.get());
     if (instance->Continue()) {
         m_instanceStack.resize(m_instanceStack.size() - 2);
-        delete instance;
-    } else {
-        pending = instance;
+        instance.reset();
     }
     --m_elementDepth;
     PopLocalVariables();
-    m_pendingInvocations.push_back(pending);
+    // An instance that stopped at its inner content stays pending until the element's end.
+    m_pendingInvocations.push_back(std::move(instance));
     return true;
 }
 
@@ -738,20 +727,19 @@ void CSkinParser::FinishInvocation()
 {
     if (m_pendingInvocations.empty())
         return;
-    IParsedTemplateInstance* instance = m_pendingInvocations.back();
+    const std::unique_ptr<IParsedTemplateInstance> instance = std::move(m_pendingInvocations.back());
     m_pendingInvocations.pop_back();
     if (instance == nullptr)
         return;
     instance->Continue();
     for (std::size_t i = m_instanceStack.size(); i-- > 0;) {
-        if (m_instanceStack[i] != instance)
+        if (m_instanceStack[i] != instance.get())
             continue;
         const std::size_t first = i > 0 && m_instanceStack[i - 1] == nullptr ? i - 1 : i;
         m_instanceStack.erase(m_instanceStack.begin() + static_cast<std::ptrdiff_t>(first),
                               m_instanceStack.begin() + static_cast<std::ptrdiff_t>(i + 1));
         break;
     }
-    delete instance;
 }
 
 bool CSkinParser::OnTemplate(const IConstNamedAttributes& attributes)
@@ -859,9 +847,9 @@ bool CSkinParser::OnVariable(const IConstNamedAttributes& attributes)
         }
         char* value = nullptr;
         const bool evaluated = m_scriptEngine->EvaluateToString(script, value, m_log);
-        if (evaluated && value != nullptr)
-            variables.SetValue(name.GetCString(), value);
-        delete[] value;
+        const std::unique_ptr<char[]> held(value);
+        if (evaluated && held != nullptr)
+            variables.SetValue(name.GetCString(), held.get());
         return evaluated;
     }
     const char* formula = attributes.GetValue("formula");

@@ -182,8 +182,8 @@ private:
     bool m_reportUnknownElements = true;
     CPreprocessorState m_state;
     Containers::THashMap<bool> m_existingFiles;
-    Containers::THashMap<ElementStartCommand*> m_startHandlers;
-    Containers::THashMap<ElementEndCommand*> m_endHandlers;
+    Containers::THashMap<std::unique_ptr<ElementStartCommand>> m_startHandlers;
+    Containers::THashMap<std::unique_ptr<ElementEndCommand>> m_endHandlers;
     Core::IMessageLog& m_log;
     bool m_success = true;
     Core::CCharString m_currentElementName;
@@ -200,7 +200,7 @@ private:
     const xercesc::Locator* m_locator = nullptr;
     Core::CCharString m_rootElementName;
     std::set<Core::CCharString> m_includedOnce;
-    std::deque<IParsedTemplateInstance*> m_pendingInvocations;
+    std::deque<std::unique_ptr<IParsedTemplateInstance>> m_pendingInvocations;
     std::vector<IParsedTemplateInstance*> m_instanceStack;
     std::deque<std::pair<int, Core::CCharString>> m_localVariables;
     int m_elementDepth = 0;

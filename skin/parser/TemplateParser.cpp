@@ -241,7 +241,7 @@ CTemplateRootNode* CTemplateParser::CTemplatesMap::Find(const char* name) const
     if (name == nullptr)
         return nullptr;
     auto it = m_templates.find(name);
-    return it == m_templates.end() ? nullptr : it->second;
+    return it == m_templates.end() ? nullptr : it->second.get();
 }
 
 IParsedTemplate* CTemplateParser::CTemplatesMap::Remove(const char* name)
@@ -252,10 +252,10 @@ IParsedTemplate* CTemplateParser::CTemplatesMap::Remove(const char* name)
     if (it == m_templates.end())
         return nullptr;
     const char* key = it->first;
-    CTemplateRootNode* root = it->second;
+    std::unique_ptr<CTemplateRootNode> root = std::move(it->second);
     m_templates.erase(it);
     delete[] key;
-    return root;
+    return root.release();
 }
 
 bool CTemplateParser::CTemplatesMap::Add(std::unique_ptr<CTemplateRootNode> root)
@@ -263,14 +263,12 @@ bool CTemplateParser::CTemplatesMap::Add(std::unique_ptr<CTemplateRootNode> root
     if (!root || Find(root->GetName()) != nullptr)
         return false;
     const char* key = Core::StrDuplicate(root->GetName());
-    m_templates.emplace(key, root.release());
+    m_templates.emplace(key, std::move(root));
     return true;
 }
 
 void CTemplateParser::CTemplatesMap::Clear()
 {
-    for (auto& entry : m_templates)
-        delete entry.second;
     CoreUtilities::DeleteKeysAndClear(m_templates);
 }
 

@@ -144,7 +144,7 @@ public:
         }
 
     private:
-        Containers::THashMap<CTemplateRootNode*> m_templates;
+        Containers::THashMap<std::unique_ptr<CTemplateRootNode>> m_templates;
         Core::IMessageLog* m_log;
     };
 

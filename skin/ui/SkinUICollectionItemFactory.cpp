@@ -186,12 +186,12 @@ bool CSkinUICollectionsFamily::End(bool forEach)
     CSkinModelFactory& model = m_handler.GetModelFactory();
     CSkinModelCollectionElements& collections = model.GetCollections();
     ISkinUI& host = m_handler.GetRootSkinUI() != nullptr ? *m_handler.GetRootSkinUI() : m_handler.GetSkinUI();
-    auto* factory = new CSkinUICollectionItemFactory(host, recording, m_handler.GetResourcesManager(), state,
-                                                     parser.ClonePreprocessorState(collections.GetPendingImportFlags()),
-                                                     m_handler.GetVocabulary());
+    auto factory = std::make_unique<CSkinUICollectionItemFactory>(
+        host, recording, m_handler.GetResourcesManager(), state,
+        parser.ClonePreprocessorState(collections.GetPendingImportFlags()), m_handler.GetVocabulary());
     CloneActionFactories(factory->GetActionTypes(), model.GetActions().GetCustomActionTypes());
-    return forEach ? collections.SetPendingForEachItemFactory(factory)
-                   : collections.SetPendingCollectionItemFactory(factory);
+    return forEach ? collections.SetPendingForEachItemFactory(factory.release())
+                   : collections.SetPendingCollectionItemFactory(factory.release());
 }
 
 } // namespace Tessik::AppEngine

@@ -292,7 +292,7 @@ bool CSkinUIFactory::ApplyRightClickAction(const Attributes& attributes)
     return mouseSensitive;
 }
 
-Graphics::CImageGraphics* CSkinUIFactory::LoadBackgroundImage(const Attributes& attributes)
+std::unique_ptr<Graphics::CImageGraphics> CSkinUIFactory::LoadBackgroundImage(const Attributes& attributes)
 {
     const char* path = attributes.GetValue("background_image");
     GUI::IResourcesManager* resources = m_handler.GetResourcesManager();
@@ -313,7 +313,7 @@ Graphics::CImageGraphics* CSkinUIFactory::LoadBackgroundImage(const Attributes& 
         m_log->LogMessage(Core::IMessageLog::Warning, ("Cannot load the background image " + resolved).c_str(), 0);
         return nullptr;
     }
-    auto* drawer = new Graphics::CImageGraphics();
+    auto drawer = std::make_unique<Graphics::CImageGraphics>();
     drawer->SetImage(image, true);
     return drawer;
 }
@@ -321,7 +321,7 @@ Graphics::CImageGraphics* CSkinUIFactory::LoadBackgroundImage(const Attributes& 
 bool CSkinUIFactory::ApplyBackground(const Attributes& attributes, bool& autoSize, Core::C2DSize& naturalSize)
 {
     autoSize = true;
-    if (Graphics::CImageGraphics* image = LoadBackgroundImage(attributes)) {
+    if (std::unique_ptr<Graphics::CImageGraphics> image = LoadBackgroundImage(attributes)) {
         const bool repeat = IsTrueOrOne(attributes, "repeat");
         const bool stretch = IsTrueOrOne(attributes, "stretch");
         if (stretch)
@@ -334,7 +334,7 @@ bool CSkinUIFactory::ApplyBackground(const Attributes& attributes, bool& autoSiz
                           ? Core::C2DSize(0, 0)
                           : Core::C2DSize(RoundHalfAway(size.width / scale), RoundHalfAway(size.height / scale));
         autoSize = repeat || stretch;
-        m_skinWidget.SetBackground(image);
+        m_skinWidget.SetBackground(image.release());
         return true;
     }
     const char* color = attributes.GetValue("background_color");

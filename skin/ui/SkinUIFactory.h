@@ -6,6 +6,8 @@
 
 #include "skin/ui/SkinUIElementsHandler.h"
 
+#include <memory>
+
 namespace Tessik::Graphics {
 class CImageGraphics;
 } // namespace Tessik::Graphics
@@ -50,7 +52,7 @@ private:
     // The mouse-sensitive default of the skin's widget.
     bool ApplyRightClickAction(const Attributes& attributes);
     // The "background_image" drawer, or null.
-    Graphics::CImageGraphics* LoadBackgroundImage(const Attributes& attributes);
+    std::unique_ptr<Graphics::CImageGraphics> LoadBackgroundImage(const Attributes& attributes);
     bool ApplyBackground(const Attributes& attributes, bool& autoSize, Core::C2DSize& naturalSize);
     bool AttachSkinWidgets(const Attributes& attributes, bool autoSize, const Core::C2DSize& naturalSize,
                            bool mouseSensitive);

@@ -350,5 +350,16 @@ TEST_F(CollectionElementsTest, PersistentCollectionKeepsItsCountInTheSavedState)
     EXPECT_NE(Find("c[2].g"), nullptr);
 }
 
+// A read that stops inside a collection's body loses nothing (leak detection) and leaves no recording open for
+// the next read.
+TEST_F(CollectionElementsTest, AReadStoppedInsideABodyLeavesTheNextReadIntact)
+{
+    for (const char* tag : {"COLLECTION", "FOREACH"})
+        EXPECT_FALSE(PreParse(std::string("<MODEL><") + tag + R"( id="c" count="2"><GROUP id="g"/></MODEL>)")) << tag;
+    ASSERT_TRUE(Parse(R"(<MODEL><COLLECTION id="d" count="2">
+        <GROUP id="$item_id$.g" exposed="true"/></COLLECTION></MODEL>)"));
+    EXPECT_NE(Find("d[1].g"), nullptr);
+}
+
 } // namespace
 } // namespace Tessik::Testing
