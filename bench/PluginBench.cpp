@@ -87,13 +87,14 @@ void Process(benchmark::State& state, const char* path, int channels)
 // out as other work between two blocks of a host pushes them out: before each call the bench writes a byte in
 // every 64-byte line (every 4 KiB page when the second argument is 4096) of a buffer of the first argument's
 // KiB. Ours against the other analyser (its default settings), each call's wall time.
+// Arguments: KiB of other memory touched between blocks, the stride it is touched at, and the block size.
 void ProcessCold(benchmark::State& state, const char* path)
 {
-    constexpr int kFrames = 512;
+    const int frames = static_cast<int>(state.range(2));
     CVST2Host host;
-    if (!LoadStarted(state, host, path, kFrames))
+    if (!LoadStarted(state, host, path, frames))
         return;
-    CBlock block(2, kFrames);
+    CBlock block(2, frames);
     AEffect* effect = host.GetEffect();
     const std::size_t size = static_cast<std::size_t>(state.range(0)) << 10;
     const std::size_t stride = static_cast<std::size_t>(state.range(1));
@@ -103,7 +104,7 @@ void ProcessCold(benchmark::State& state, const char* path)
             ++other[i];
         benchmark::ClobberMemory();
         const auto start = std::chrono::steady_clock::now();
-        effect->processReplacing(effect, block.inputs.data(), block.outputs.data(), kFrames);
+        effect->processReplacing(effect, block.inputs.data(), block.outputs.data(), frames);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(block.outputs[0][0]);
     }
@@ -450,16 +451,18 @@ BENCHMARK(BM_PacedStereoPluginSilence)->Arg(2048)->Iterations(2)->UseManualTime(
 BENCHMARK(BM_StereoPlugin)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_StereoPlugin_Reference)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_StereoPluginCold)
-    ->Args({2048, 64})
-    ->Args({65536, 64})
-    ->Args({65536, 4096})
+    ->Args({2048, 64, 512})
+    ->Args({2048, 64, 64})
+    ->Args({65536, 64, 512})
+    ->Args({65536, 4096, 512})
     ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StereoPluginCold_Reference)
-    ->Args({2048, 64})
-    ->Args({65536, 64})
-    ->Args({65536, 4096})
+    ->Args({2048, 64, 512})
+    ->Args({2048, 64, 64})
+    ->Args({65536, 64, 512})
+    ->Args({65536, 4096, 512})
     ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

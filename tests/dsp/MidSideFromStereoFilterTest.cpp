@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,7 +88,8 @@ struct CMidSideBlock
     mutable std::vector<float> work[2];
 };
 
-void SetMode(CMidSide& filter, double mode)
+template <class F>
+void SetMode(F& filter, double mode)
 {
     CFilterProperties values;
     values.LoadDefaults(filter);
@@ -315,4 +318,75 @@ TEST(MidSideFromStereoFilterTest, CloneIsACompleteWrapper)
     EXPECT_STREQ(copy->GetInputParamsInfo().Get(2).GetComment(), "Left-Right or Mid-Side");
     EXPECT_EQ(copy->GetModeParameterIndex(), 2);
     EXPECT_EQ(copy->GetWorkStreams().GetCount(), 2);
+}
+
+namespace {
+
+// Takes its two inputs in place, at chosen offsets into buffers of its own: the encoding is written there
+// and nowhere else.
+class CInPlaceStereo : public CStereo
+{
+public:
+    bool BeginInputsInPlace(int sampleCount, float* (&targets)[2])
+    {
+        for (int c = 0; c < 2; ++c) {
+            held[c].assign(static_cast<std::size_t>(offsets[c] + sampleCount + 8), -7.0f);
+            targets[c] = held[c].data() + offsets[c];
+        }
+        count = sampleCount;
+        return true;
+    }
+    void CommitInputsInPlace() { ++commits; }
+    void EndInputsInPlace() {}
+
+    std::vector<float> Taken(int c) const
+    {
+        return {held[c].begin() + offsets[c], held[c].begin() + offsets[c] + count};
+    }
+
+    int offsets[2] = {0, 0};
+    std::vector<float> held[2];
+    int count = 0;
+    int commits = 0;
+};
+
+} // namespace
+
+TEST(MidSideFromStereoFilterTest, AnInPlaceInnerFilterTakesTheSameEncodingToTheBit)
+{
+    // Large and small blocks, targets aligned, misaligned alike or apart, in both modes: each sample the
+    // inner filter takes equals the work streams' encoding of the same block, and nothing beyond is written.
+    const int sizes[] = {3, 255, 256, 517, 2048};
+    const int offsets[][2] = {{0, 0}, {1, 1}, {3, 3}, {5, 6}, {0, 7}};
+    for (double mode : {0.0, 1.0})
+        for (int n : sizes)
+            for (const auto& offset : offsets) {
+                std::vector<float> left(static_cast<std::size_t>(n)), right(static_cast<std::size_t>(n));
+                for (int i = 0; i < n; ++i) {
+                    left[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(0.37 * i)) * 0.8f;
+                    right[static_cast<std::size_t>(i)] = static_cast<float>(std::cos(0.11 * i + 0.3)) / 3.0f;
+                }
+                CMidSide reference(true);
+                SetMode(reference, mode);
+                CMidSideBlock plain(n, left, right);
+                reference.Process(plain.data);
+
+                TMSLRFromStereoFilter<CInPlaceStereo> filter(true);
+                SetMode(filter, mode);
+                CInPlaceStereo& inner = filter.GetInnerFilter();
+                inner.offsets[0] = offset[0];
+                inner.offsets[1] = offset[1];
+                CMidSideBlock block(n, left, right);
+                filter.Process(block.data);
+                ASSERT_EQ(inner.commits, 1);
+                for (int c = 0; c < 2; ++c) {
+                    const std::vector<float> taken = inner.Taken(c);
+                    const std::vector<float>& expected = plain.Work(reference, c);
+                    ASSERT_EQ(taken.size(), expected.size());
+                    EXPECT_EQ(0, std::memcmp(taken.data(), expected.data(), taken.size() * sizeof(float)))
+                        << "mode " << mode << ", " << n << " samples, offsets " << offset[0] << "/" << offset[1];
+                    EXPECT_TRUE(std::all_of(inner.held[c].begin() + offset[c] + n, inner.held[c].end(),
+                                            [](float v) { return v == -7.0f; }));
+                }
+            }
 }
