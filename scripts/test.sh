@@ -47,6 +47,12 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
 stage "build dev"
 
+# The release configuration links every layer statically and whole, which the shared layers of dev do not:
+# the plug-ins and the tools must link that way too.
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target VarnoluxStereo VarnoluxMono vst2host skinrender
+stage "build release (plug-ins, tools)"
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build/dev -LE x11 -j "$jobs" --output-on-failure --no-tests=ignore || status=1
