@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace Tessik::AppEngine {
 
@@ -148,22 +149,9 @@ std::uint64_t CDelaunayTriangulation::Legalize(std::uint64_t a)
     }
 }
 
-CDelaunayTriangulation::CDelaunayTriangulation(const std::vector<double>& coords) : m_coords(coords)
+std::optional<CDelaunayTriangulation::Seed> CDelaunayTriangulation::SeedTriangle(double cx, double cy) const
 {
     const std::uint64_t n = m_coords.size() / 2;
-    if (n < 3)
-        return;
-    double minX = kFar, minY = kFar, maxX = -kFar, maxY = -kFar;
-    for (std::uint64_t i = 0; i < n; ++i) {
-        minX = std::min(minX, X(i));
-        minY = std::min(minY, Y(i));
-        maxX = std::max(maxX, X(i));
-        maxY = std::max(maxY, Y(i));
-    }
-    const double d2 = Dist2(minX, minY, maxX, maxY);
-    const double cx = (minX + maxX) / 2;
-    const double cy = (minY + maxY) / 2;
-
     std::uint64_t i0 = kNone, i1 = kNone, i2 = kNone;
     double best = kFar;
     for (std::uint64_t i = 0; i < n; ++i)
@@ -178,7 +166,7 @@ CDelaunayTriangulation::CDelaunayTriangulation(const std::vector<double>& coords
             best = d;
         }
     if (i1 == kNone)
-        return;
+        return std::nullopt;
     best = kFar;
     for (std::uint64_t i = 0; i < n; ++i) {
         if (i == i0 || i == i1)
@@ -189,20 +177,27 @@ CDelaunayTriangulation::CDelaunayTriangulation(const std::vector<double>& coords
         }
     }
     if (i2 == kNone)
-        return;
+        return std::nullopt;
     if (Delaunay::Orient(X(i0), Y(i0), X(i1), Y(i1), X(i2), Y(i2)))
         std::swap(i1, i2);
+    return Seed{i0, i1, i2};
+}
 
-    {
-        const double dx = X(i1) - X(i0), dy = Y(i1) - Y(i0);
-        const double ex = X(i2) - X(i0), ey = Y(i2) - Y(i0);
-        const double bl = dx * dx + dy * dy;
-        const double cl = ex * ex + ey * ey;
-        const double d = dx * ey - dy * ex;
-        m_centreX = X(i0) + (ey * bl - dy * cl) * 0.5 / d;
-        m_centreY = Y(i0) + (dx * cl - ex * bl) * 0.5 / d;
-    }
+void CDelaunayTriangulation::SetCentre(const Seed& seed)
+{
+    const auto [i0, i1, i2] = seed;
+    const double dx = X(i1) - X(i0), dy = Y(i1) - Y(i0);
+    const double ex = X(i2) - X(i0), ey = Y(i2) - Y(i0);
+    const double bl = dx * dx + dy * dy;
+    const double cl = ex * ex + ey * ey;
+    const double d = dx * ey - dy * ex;
+    m_centreX = X(i0) + (ey * bl - dy * cl) * 0.5 / d;
+    m_centreY = Y(i0) + (dx * cl - ex * bl) * 0.5 / d;
+}
 
+std::vector<std::uint64_t> CDelaunayTriangulation::OrderFromCentre() const
+{
+    const std::uint64_t n = m_coords.size() / 2;
     std::vector<double> distances(n);
     for (std::uint64_t i = 0; i < n; ++i)
         distances[i] = Dist2(X(i), Y(i), m_centreX, m_centreY);
@@ -210,7 +205,13 @@ CDelaunayTriangulation::CDelaunayTriangulation(const std::vector<double>& coords
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(),
               [&](std::uint64_t a, std::uint64_t b) { return distances[a] < distances[b]; });
+    return order;
+}
 
+void CDelaunayTriangulation::StartHull(const Seed& seed)
+{
+    const std::uint64_t n = m_coords.size() / 2;
+    const auto [i0, i1, i2] = seed;
     m_hashSize = static_cast<std::uint64_t>(std::ceil(std::sqrt(static_cast<double>(n))));
     m_hash.assign(m_hashSize, kNone);
     m_hullPrev.assign(n, 0);
@@ -231,7 +232,103 @@ CDelaunayTriangulation::CDelaunayTriangulation(const std::vector<double>& coords
     m_triangles.reserve(3 * capacity);
     m_halfedges.reserve(3 * capacity);
     AddTriangle(i0, i1, i2, kNone, kNone, kNone);
+}
 
+bool CDelaunayTriangulation::TooClose(std::uint64_t s, double x, double y, double d2) const
+{
+    return Dist2(X(s), Y(s), x, y) / d2 < kProximity;
+}
+
+std::uint64_t CDelaunayTriangulation::HullPointNear(double x, double y) const
+{
+    const std::uint64_t key = HashKey(x, y);
+    for (std::uint64_t j = 0; j < m_hashSize; ++j) {
+        const std::uint64_t s = m_hash[(key + j) % m_hashSize];
+        if (s != kNone && m_hullNext[s] != s)
+            return m_hullPrev[s];
+    }
+    return kNone;
+}
+
+std::uint64_t CDelaunayTriangulation::VisibleEdge(std::uint64_t start, double x, double y, double d2) const
+{
+    std::uint64_t e = start;
+    std::uint64_t q = m_hullNext[e];
+    while (true) {
+        if (TooClose(q, x, y, d2))
+            return kNone;
+        if (Delaunay::Orient(x, y, X(e), Y(e), X(q), Y(q)))
+            return e;
+        if (q == start)
+            return kNone;
+        e = q;
+        if (TooClose(e, x, y, d2))
+            return kNone;
+        q = m_hullNext[e];
+    }
+}
+
+void CDelaunayTriangulation::AddPoint(std::uint64_t i, double d2)
+{
+    const double x = X(i), y = Y(i);
+    const std::uint64_t start = HullPointNear(x, y);
+    if (start == kNone || TooClose(start, x, y, d2))
+        return;
+    std::uint64_t e = VisibleEdge(start, x, y, d2);
+    if (e == kNone)
+        return;
+
+    std::uint64_t t = AddTriangle(e, i, m_hullNext[e], kNone, kNone, m_hullTri[e]);
+    m_hullTri[i] = Legalize(t + 2);
+    m_hullTri[e] = t;
+
+    std::uint64_t next = m_hullNext[e];
+    std::uint64_t q;
+    for (q = m_hullNext[next]; Delaunay::Orient(x, y, X(next), Y(next), X(q), Y(q)); q = m_hullNext[next]) {
+        t = AddTriangle(next, i, q, m_hullTri[i], kNone, m_hullTri[next]);
+        m_hullTri[i] = Legalize(t + 2);
+        m_hullNext[next] = next;
+        next = q;
+    }
+    if (e == start) {
+        for (q = m_hullPrev[e]; Delaunay::Orient(x, y, X(q), Y(q), X(e), Y(e)); q = m_hullPrev[e]) {
+            t = AddTriangle(q, i, e, kNone, m_hullTri[e], m_hullTri[q]);
+            Legalize(t + 2);
+            m_hullTri[q] = t;
+            m_hullNext[e] = e;
+            e = q;
+        }
+    }
+    m_hullPrev[i] = e;
+    m_hullStart = e;
+    m_hullPrev[next] = i;
+    m_hullNext[e] = i;
+    m_hullNext[i] = next;
+    m_hash[HashKey(x, y)] = i;
+    m_hash[HashKey(X(e), Y(e))] = e;
+}
+
+CDelaunayTriangulation::CDelaunayTriangulation(const std::vector<double>& coords) : m_coords(coords)
+{
+    const std::uint64_t n = m_coords.size() / 2;
+    if (n < 3)
+        return;
+    double minX = kFar, minY = kFar, maxX = -kFar, maxY = -kFar;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        minX = std::min(minX, X(i));
+        minY = std::min(minY, Y(i));
+        maxX = std::max(maxX, X(i));
+        maxY = std::max(maxY, Y(i));
+    }
+    const double d2 = Dist2(minX, minY, maxX, maxY);
+    const std::optional<Seed> seed = SeedTriangle((minX + maxX) / 2, (minY + maxY) / 2);
+    if (!seed)
+        return;
+    SetCentre(*seed);
+    const std::vector<std::uint64_t> order = OrderFromCentre();
+    StartHull(*seed);
+
+    const auto [i0, i1, i2] = *seed;
     double xp = 0, yp = 0;
     for (std::uint64_t k = 0; k < n; ++k) {
         const std::uint64_t i = order[k];
@@ -243,66 +340,7 @@ CDelaunayTriangulation::CDelaunayTriangulation(const std::vector<double>& coords
         auto nearSeed = [&](std::uint64_t s) { return std::fabs(x - X(s)) <= kEps && std::fabs(y - Y(s)) <= kEps; };
         if (nearSeed(i0) || nearSeed(i1) || nearSeed(i2))
             continue;
-        auto tooClose = [&](std::uint64_t s) { return Dist2(X(s), Y(s), x, y) / d2 < kProximity; };
-
-        std::uint64_t start = kNone;
-        const std::uint64_t key = HashKey(x, y);
-        for (std::uint64_t j = 0; j < m_hashSize; ++j) {
-            const std::uint64_t s = m_hash[(key + j) % m_hashSize];
-            if (s != kNone && m_hullNext[s] != s) {
-                start = m_hullPrev[s];
-                break;
-            }
-        }
-        if (start == kNone || tooClose(start))
-            continue;
-        std::uint64_t e = start;
-        std::uint64_t q = m_hullNext[e];
-        bool visible = false;
-        while (true) {
-            if (tooClose(q))
-                break;
-            if (Delaunay::Orient(x, y, X(e), Y(e), X(q), Y(q))) {
-                visible = true;
-                break;
-            }
-            if (q == start)
-                break;
-            e = q;
-            if (tooClose(e))
-                break;
-            q = m_hullNext[e];
-        }
-        if (!visible)
-            continue;
-
-        std::uint64_t t = AddTriangle(e, i, m_hullNext[e], kNone, kNone, m_hullTri[e]);
-        m_hullTri[i] = Legalize(t + 2);
-        m_hullTri[e] = t;
-
-        std::uint64_t next = m_hullNext[e];
-        for (q = m_hullNext[next]; Delaunay::Orient(x, y, X(next), Y(next), X(q), Y(q)); q = m_hullNext[next]) {
-            t = AddTriangle(next, i, q, m_hullTri[i], kNone, m_hullTri[next]);
-            m_hullTri[i] = Legalize(t + 2);
-            m_hullNext[next] = next;
-            next = q;
-        }
-        if (e == start) {
-            for (q = m_hullPrev[e]; Delaunay::Orient(x, y, X(q), Y(q), X(e), Y(e)); q = m_hullPrev[e]) {
-                t = AddTriangle(q, i, e, kNone, m_hullTri[e], m_hullTri[q]);
-                Legalize(t + 2);
-                m_hullTri[q] = t;
-                m_hullNext[e] = e;
-                e = q;
-            }
-        }
-        m_hullPrev[i] = e;
-        m_hullStart = e;
-        m_hullPrev[next] = i;
-        m_hullNext[e] = i;
-        m_hullNext[i] = next;
-        m_hash[HashKey(x, y)] = i;
-        m_hash[HashKey(X(e), Y(e))] = e;
+        AddPoint(i, d2);
     }
 }
 

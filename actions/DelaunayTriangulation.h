@@ -3,7 +3,9 @@
 // triangle locally Delaunay. Degenerate input gives no triangles; near-duplicates are left out.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Tessik::AppEngine {
@@ -29,6 +31,22 @@ private:
     std::uint64_t AddTriangle(std::uint64_t i0, std::uint64_t i1, std::uint64_t i2, std::uint64_t a, std::uint64_t b,
                               std::uint64_t c);
     std::uint64_t Legalize(std::uint64_t a);
+    // Three points, in negative orientation.
+    using Seed = std::array<std::uint64_t, 3>;
+    // The point nearest the centre, the point nearest it, and the point making the smallest circle with both.
+    std::optional<Seed> SeedTriangle(double cx, double cy) const;
+    void SetCentre(const Seed& seed);
+    // The points by distance from the seed circle's centre.
+    std::vector<std::uint64_t> OrderFromCentre() const;
+    void StartHull(const Seed& seed);
+    // d2 is the squared diagonal of the point set's bounds.
+    bool TooClose(std::uint64_t s, double x, double y, double d2) const;
+    // A hull point before the hull point hashed nearest (x, y), kNone when none is left.
+    std::uint64_t HullPointNear(double x, double y) const;
+    // The first hull edge from start that (x, y) sees, kNone when it sees none or lies too close to the hull.
+    std::uint64_t VisibleEdge(std::uint64_t start, double x, double y, double d2) const;
+    // Joins point i to the hull edges it sees and flips the new triangles legal.
+    void AddPoint(std::uint64_t i, double d2);
 
     std::vector<double> m_coords;
     std::vector<std::uint64_t> m_triangles;

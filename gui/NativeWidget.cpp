@@ -602,13 +602,10 @@ void CWidget::Paint()
             ReplaceRegion(m_paintRegions[which], taken[which]);
 }
 
-void CWidget::HandleNativeEvent(CWin32NativeEvent& event)
+CWidget::EEventOutcome CWidget::HandleLifecycleEvent(CWin32NativeEvent& event)
 {
     Graphics::I2DGraphics* graphics = GetGraphics();
-    IMouseTarget* mouse = GetMouseTarget();
-    IKeyboardTarget* keyboard = GetKeyboardTarget();
     IWidgetEventsTarget* events = GetEventsTarget();
-    bool defaultProcessing = false;
     switch (event.GetMessage()) {
     case Win::WM_CREATE: {
         if (graphics)
@@ -618,17 +615,17 @@ void CWidget::HandleNativeEvent(CWin32NativeEvent& event)
         if (accepted)
             ReplacePending(nullptr);
         event.SetResult(accepted ? 0 : -1);
-        break;
+        return EEventOutcome::kHandled;
     }
     case Win::WM_DESTROY:
         events->OnDestroy(event);
         ReplacePending(nullptr);
-        break;
+        return EEventOutcome::kHandled;
     case Win::WM_MOVE: {
         CWin32PositionEvent position(&event);
         events->OnMove(position);
         InvalidateAfterPlacement(IsVisible());
-        break;
+        return EEventOutcome::kHandled;
     }
     case Win::WM_SIZE: {
         if (graphics)
@@ -642,140 +639,173 @@ void CWidget::HandleNativeEvent(CWin32NativeEvent& event)
         if (IsChildWindow(m_window))
             Invalidate(Core::C2DRectangle(Core::C2DPoint(), m_size));
         InvalidateAfterPlacement(false);
-        break;
+        return EEventOutcome::kHandled;
     }
-    case Win::WM_SETFOCUS:
-        keyboard->OnFocus(event);
-        break;
-    case Win::WM_KILLFOCUS:
-        keyboard->OnLostFocus(event);
-        break;
     case Win::WM_ENABLE: {
         CWin32EnableEvent enable(&event);
         events->OnEnable(enable);
-        break;
+        return EEventOutcome::kHandled;
     }
+    case Win::WM_DPICHANGED_AFTERPARENT:
+        if (m_reentrancy > 1)
+            return EEventOutcome::kHandled;
+        ++m_reentrancy;
+        if (graphics)
+            graphics->SetScaleFactor(GetScaleFactor());
+        CWidgetBase::HandleNativeEvent(event);
+        --m_reentrancy;
+        return EEventOutcome::kHandled;
+    default:
+        return EEventOutcome::kNotMine;
+    }
+}
+
+CWidget::EEventOutcome CWidget::HandlePaintEvent(CWin32NativeEvent& event)
+{
+    Graphics::I2DGraphics* graphics = GetGraphics();
+    switch (event.GetMessage()) {
     case Win::WM_PAINT:
-        if (graphics || (IsTransparent() && IsChildWindow(m_window)))
-            Paint();
-        else
-            defaultProcessing = true;
-        break;
+        if (!graphics && !(IsTransparent() && IsChildWindow(m_window)))
+            return EEventOutcome::kDefault;
+        Paint();
+        return EEventOutcome::kHandled;
     case Win::WM_ERASEBKGND:
-        if (!graphics) {
-            defaultProcessing = true;
-            break;
-        }
+        if (!graphics)
+            return EEventOutcome::kDefault;
         if (m_paintOnErase) {
             m_paintOnErase = false;
             PaintWithBackground(reinterpret_cast<Win::HDC>(event.GetWParam()));
             m_paintOnErase = true;
         }
         event.SetResult(1);
-        break;
+        return EEventOutcome::kHandled;
+    case Win::WM_PRINTCLIENT: {
+        if (!graphics)
+            return EEventOutcome::kDefault;
+        const auto dc = reinterpret_cast<Win::HDC>(event.GetWParam());
+        Win::RECT clip{0, 0, 0, 0};
+        if (Win::GetClipBox(dc, &clip) != Win::NULLREGION)
+            SendPrintMessage(dc);
+        return EEventOutcome::kHandled;
+    }
     case Win::WM_NCHITTEST: {
         const auto bits = static_cast<std::uintptr_t>(event.GetLParam());
         Win::POINT screen{static_cast<std::int16_t>(Win::LOWORD(bits)), static_cast<std::int16_t>(Win::HIWORD(bits))};
         Win::ScreenToClient(m_window, &screen);
         if (HitTestPoint(ToLogicalPixels(m_window, Core::C2DPoint(screen.x, screen.y))))
-            defaultProcessing = true;
-        else
-            event.SetResult(Win::HTTRANSPARENT);
-        break;
+            return EEventOutcome::kDefault;
+        event.SetResult(Win::HTTRANSPARENT);
+        return EEventOutcome::kHandled;
     }
+    default:
+        return EEventOutcome::kNotMine;
+    }
+}
+
+CWidget::EEventOutcome CWidget::HandleKeyboardEvent(CWin32NativeEvent& event)
+{
+    IKeyboardTarget* keyboard = GetKeyboardTarget();
+    switch (event.GetMessage()) {
+    case Win::WM_SETFOCUS:
+        keyboard->OnFocus(event);
+        return EEventOutcome::kHandled;
+    case Win::WM_KILLFOCUS:
+        keyboard->OnLostFocus(event);
+        return EEventOutcome::kHandled;
     case Win::WM_GETDLGCODE:
         if (keyboard == &m_defaultKeyboardTarget)
-            defaultProcessing = true;
-        else
-            event.SetResult(Win::DLGC_WANTALLKEYS);
-        break;
+            return EEventOutcome::kDefault;
+        event.SetResult(Win::DLGC_WANTALLKEYS);
+        return EEventOutcome::kHandled;
     case Win::WM_KEYDOWN:
     case Win::WM_CHAR:
     case Win::WM_SYSKEYDOWN:
         RouteKeyDown(event);
-        break;
+        return EEventOutcome::kHandled;
     case Win::WM_KEYUP:
     case Win::WM_SYSKEYUP:
         RouteKeyUp(event);
-        break;
+        return EEventOutcome::kHandled;
+    case Win::WM_HOTKEY: {
+        CWin32HotKeyEvent hotKey(&event);
+        keyboard->OnHotKey(hotKey);
+        return EEventOutcome::kHandled;
+    }
+    default:
+        return EEventOutcome::kNotMine;
+    }
+}
+
+CWidget::EEventOutcome CWidget::HandleMouseEvent(CWin32NativeEvent& event)
+{
+    IMouseTarget* mouse = GetMouseTarget();
+    switch (event.GetMessage()) {
     case Win::WM_MOUSEMOVE:
         RouteMouseMove(event);
-        break;
+        return EEventOutcome::kHandled;
     case Win::WM_LBUTTONDOWN:
         PressButton(event, m_leftDown, &IMouseTarget::OnLeftButtonDown);
-        break;
+        return EEventOutcome::kHandled;
     case Win::WM_LBUTTONUP:
         ReleaseButton(event, m_leftDown, &IMouseTarget::OnLeftButtonUp, &IMouseTarget::OnLeftButtonClick);
-        break;
+        return EEventOutcome::kHandled;
     case Win::WM_LBUTTONDBLCLK: {
         CWin32MouseEvent click(&event);
         mouse->OnLeftButtonDoubleClick(click);
-        break;
+        return EEventOutcome::kHandled;
     }
     case Win::WM_RBUTTONDOWN:
         PressButton(event, m_rightDown, &IMouseTarget::OnRightButtonDown);
-        break;
+        return EEventOutcome::kHandled;
     case Win::WM_RBUTTONUP:
         ReleaseButton(event, m_rightDown, &IMouseTarget::OnRightButtonUp, &IMouseTarget::OnRightButtonClick);
-        break;
+        return EEventOutcome::kHandled;
     case Win::WM_RBUTTONDBLCLK: {
         CWin32MouseEvent click(&event);
         mouse->OnRightButtonDoubleClick(click);
-        break;
+        return EEventOutcome::kHandled;
     }
     case Win::WM_MBUTTONDOWN:
         PressButton(event, m_middleDown, nullptr);
-        break;
+        return EEventOutcome::kHandled;
     case Win::WM_MBUTTONUP:
         ReleaseButton(event, m_middleDown, nullptr, nullptr);
-        break;
+        return EEventOutcome::kHandled;
     case Win::WM_MOUSEWHEEL: {
         CWin32MouseWheelEvent wheel(&event);
         mouse->OnMouseWheel(wheel);
-        break;
+        return EEventOutcome::kHandled;
     }
     case Win::WM_MOUSEHOVER: {
         CWin32MouseEvent hover(&event);
         mouse->OnMouseHover(hover);
-        break;
+        return EEventOutcome::kHandled;
     }
     case Win::WM_MOUSELEAVE:
         m_mouseOver = false;
         mouse->OnMouseLeave(event);
-        break;
-    case Win::WM_DPICHANGED_AFTERPARENT:
-        if (m_reentrancy > 1)
-            break;
-        ++m_reentrancy;
-        if (graphics)
-            graphics->SetScaleFactor(GetScaleFactor());
-        CWidgetBase::HandleNativeEvent(event);
-        --m_reentrancy;
-        break;
-    case Win::WM_HOTKEY: {
-        CWin32HotKeyEvent hotKey(&event);
-        keyboard->OnHotKey(hotKey);
-        break;
-    }
-    case Win::WM_PRINTCLIENT:
-        if (graphics) {
-            const auto dc = reinterpret_cast<Win::HDC>(event.GetWParam());
-            Win::RECT clip{0, 0, 0, 0};
-            if (Win::GetClipBox(dc, &clip) != Win::NULLREGION)
-                SendPrintMessage(dc);
-        } else {
-            defaultProcessing = true;
-        }
-        break;
+        return EEventOutcome::kHandled;
     case Win::WM_CAPTURECHANGED:
         // Taken by another window, not given up at the last button release.
         if (!m_releasingCapture && reinterpret_cast<Win::HWND>(event.GetLParam()) != m_window)
             OnCaptureLost();
-        break;
+        return EEventOutcome::kHandled;
     default:
-        defaultProcessing = m_window != nullptr;
-        break;
+        return EEventOutcome::kNotMine;
     }
+}
+
+void CWidget::HandleNativeEvent(CWin32NativeEvent& event)
+{
+    EEventOutcome outcome = HandleLifecycleEvent(event);
+    if (outcome == EEventOutcome::kNotMine)
+        outcome = HandlePaintEvent(event);
+    if (outcome == EEventOutcome::kNotMine)
+        outcome = HandleKeyboardEvent(event);
+    if (outcome == EEventOutcome::kNotMine)
+        outcome = HandleMouseEvent(event);
+    const bool defaultProcessing =
+        outcome == EEventOutcome::kDefault || (outcome == EEventOutcome::kNotMine && m_window != nullptr);
     if (defaultProcessing)
         CWidgetBase::HandleNativeEvent(event);
 }

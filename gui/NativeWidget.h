@@ -70,6 +70,17 @@ private:
     // The middle button has no target handlers (null).
     void PressButton(CWin32NativeEvent& event, bool& down, MouseHandler handler);
     void ReleaseButton(CWin32NativeEvent& event, bool& down, MouseHandler release, MouseHandler click);
+    // Whether a message group took the message, left it to the default handling, or does not know it.
+    enum class EEventOutcome
+    {
+        kNotMine,
+        kHandled,
+        kDefault
+    };
+    EEventOutcome HandleLifecycleEvent(CWin32NativeEvent& event);
+    EEventOutcome HandlePaintEvent(CWin32NativeEvent& event);
+    EEventOutcome HandleKeyboardEvent(CWin32NativeEvent& event);
+    EEventOutcome HandleMouseEvent(CWin32NativeEvent& event);
     void RouteKeyDown(CWin32NativeEvent& event);
     void RouteKeyUp(CWin32NativeEvent& event);
     void RouteMouseMove(CWin32NativeEvent& event);

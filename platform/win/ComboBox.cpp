@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 
 namespace Tessik::Win::Detail {
 
@@ -295,6 +297,304 @@ int FirstMatch(const ComboState& state, char16_t c)
     return -1;
 }
 
+// Each message group returns nothing for a message it leaves to the default handling.
+using Handled = std::optional<LRESULT>;
+
+Handled FieldMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_DESTROY:
+        if (state.list && IsWindow(state.list))
+            DestroyWindow(state.list);
+        state.list = nullptr;
+        state.dropped = false;
+        return std::nullopt;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (state.dropped ? DLGC_WANTALLKEYS : 0);
+    case WM_SETFOCUS:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        NotifyCommand(hwnd, CBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        Cancel(hwnd, state);
+        if (!IsWindow(hwnd))
+            return 0;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        NotifyCommand(hwnd, CBN_KILLFOCUS);
+        return 0;
+    case WM_ENABLE:
+        if (!wParam)
+            Cancel(hwnd, state);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_SETFONT:
+        DefWindowProcA(hwnd, message, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+Handled MouseMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+        TrackHover(hwnd, message, &state.fieldHot);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        SetFocus(hwnd);
+        if (!IsWindow(hwnd))
+            return 0;
+        if (state.dropped)
+            Cancel(hwnd, state);
+        else
+            Open(hwnd, state);
+        return 0;
+    case WM_MOUSEWHEEL: {
+        if (state.dropped) {
+            state.top -= GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3;
+            state.top = std::clamp(state.top, 0, std::max(0, Count(state) - VisibleItems(state)));
+            InvalidateRect(state.list, nullptr, FALSE);
+            return 0;
+        }
+        const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        for (int i = 0; i < std::abs(notches) && IsWindow(hwnd); ++i)
+            Step(hwnd, state, state.selection < 0 ? 0 : state.selection + (notches > 0 ? -1 : 1));
+        return 0;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void ToggleDropDown(HWND hwnd, ComboState& state)
+{
+    if (state.dropped)
+        Choose(hwnd, state, state.hot);
+    else
+        Open(hwnd, state);
+}
+
+Handled ComboKeyDown(HWND hwnd, ComboState& state, WPARAM key)
+{
+    const int page = VisibleItems(state) - 1;
+    const int current = state.selection;
+    switch (key) {
+    case VK_F4:
+        ToggleDropDown(hwnd, state);
+        return 0;
+    case VK_RETURN:
+        if (!state.dropped)
+            return std::nullopt;
+        Choose(hwnd, state, state.hot);
+        return 0;
+    case VK_ESCAPE:
+        if (!state.dropped)
+            return std::nullopt;
+        Cancel(hwnd, state);
+        return 0;
+    case VK_UP:
+    case VK_LEFT:
+        Step(hwnd, state, current < 0 ? 0 : current - 1);
+        return 0;
+    case VK_DOWN:
+    case VK_RIGHT:
+        Step(hwnd, state, current + 1);
+        return 0;
+    case VK_PRIOR:
+        Step(hwnd, state, current - page);
+        return 0;
+    case VK_NEXT:
+        Step(hwnd, state, current + page);
+        return 0;
+    case VK_HOME:
+        Step(hwnd, state, 0);
+        return 0;
+    case VK_END:
+        Step(hwnd, state, Count(state) - 1);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+Handled KeyMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_SYSKEYDOWN:
+        if ((wParam == VK_DOWN || wParam == VK_UP) && GetKeyState(VK_MENU) < 0) {
+            ToggleDropDown(hwnd, state);
+            return 0;
+        }
+        return std::nullopt;
+    case WM_KEYDOWN:
+        return ComboKeyDown(hwnd, state, wParam);
+    case WM_CHAR:
+        if (wParam >= 0x20) {
+            const int match = FirstMatch(state, static_cast<char16_t>(wParam));
+            if (match >= 0)
+                Step(hwnd, state, match);
+        }
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+Handled TextMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETTEXT:
+        return CB_ERR;
+    case WM_GETTEXT:
+        if (state.selection < 0)
+            return CopyText(u"", wParam, lParam, true);
+        return CopyText(state.items[static_cast<std::size_t>(state.selection)].text, wParam, lParam, true);
+    case WM_GETTEXTLENGTH:
+        if (state.selection < 0)
+            return 0;
+        return static_cast<LRESULT>(SendMessageA(hwnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(state.selection), 0));
+    default:
+        return std::nullopt;
+    }
+}
+
+// The messages that add, remove or reserve items.
+Handled ItemChangeMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING: {
+        ComboItem item;
+        item.text = ToUtf16(reinterpret_cast<const char*>(lParam), -1);
+        int index = Count(state);
+        if (message == CB_INSERTSTRING && static_cast<int>(wParam) != -1) {
+            index = static_cast<int>(wParam);
+            if (index < 0 || index > Count(state))
+                return CB_ERR;
+        }
+        state.items.insert(state.items.begin() + index, std::move(item));
+        if (state.selection >= index)
+            ++state.selection;
+        RedrawBoth(hwnd, state);
+        return index;
+    }
+    case CB_DELETESTRING: {
+        const int index = static_cast<int>(wParam);
+        if (index < 0 || index >= Count(state))
+            return CB_ERR;
+        state.items.erase(state.items.begin() + index);
+        if (state.selection == index)
+            state.selection = -1;
+        else if (state.selection > index)
+            --state.selection;
+        state.hot = std::min(state.hot, Count(state) - 1);
+        KeepHotVisible(state);
+        RedrawBoth(hwnd, state);
+        return Count(state);
+    }
+    case CB_RESETCONTENT:
+        Close(hwnd, state, false, false, state.selection);
+        state.items.clear();
+        state.selection = -1;
+        state.hot = -1;
+        state.top = 0;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return CB_OKAY;
+    case CB_INITSTORAGE:
+        state.items.reserve(state.items.size() + wParam);
+        return static_cast<LRESULT>(state.items.capacity());
+    default:
+        return std::nullopt;
+    }
+}
+
+// The messages that read or set one item, or the selection.
+Handled ItemAccessMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int index = static_cast<int>(wParam);
+    const bool valid = index >= 0 && index < Count(state);
+    switch (message) {
+    case CB_GETCOUNT:
+        return Count(state);
+    case CB_GETCURSEL:
+        return state.selection;
+    case CB_SETCURSEL:
+        state.selection = valid ? index : -1;
+        state.hot = state.selection;
+        KeepHotVisible(state);
+        RedrawBoth(hwnd, state);
+        return valid ? index : CB_ERR;
+    case CB_GETLBTEXT:
+        if (!valid)
+            return CB_ERR;
+        return CopyText(state.items[static_cast<std::size_t>(index)].text, 0, lParam, false);
+    case CB_GETLBTEXTLEN: {
+        if (!valid)
+            return CB_ERR;
+        const std::u16string& text = state.items[static_cast<std::size_t>(index)].text;
+        return static_cast<LRESULT>(ToUtf8(text.c_str(), static_cast<int>(text.size())).size());
+    }
+    case CB_FINDSTRINGEXACT: {
+        const std::u16string wanted = ToUtf16(reinterpret_cast<const char*>(lParam), -1);
+        const int n = Count(state);
+        for (int k = 1; k <= n; ++k) {
+            const int at = ((index < 0 ? -1 : index) + k) % n;
+            if (state.items[static_cast<std::size_t>(at)].text == wanted)
+                return at;
+        }
+        return CB_ERR;
+    }
+    case CB_GETITEMDATA:
+        if (!valid)
+            return CB_ERR;
+        return state.items[static_cast<std::size_t>(index)].data;
+    case CB_SETITEMDATA:
+        if (!valid)
+            return CB_ERR;
+        state.items[static_cast<std::size_t>(index)].data = lParam;
+        return CB_OKAY;
+    default:
+        return std::nullopt;
+    }
+}
+
+Handled DropDownMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case CB_SHOWDROPDOWN:
+        if (wParam)
+            Open(hwnd, state);
+        else
+            Close(hwnd, state, false, false, state.selection);
+        return TRUE;
+    case CB_GETDROPPEDSTATE:
+        return state.dropped ? TRUE : FALSE;
+    case CB_GETDROPPEDCONTROLRECT:
+        if (!lParam)
+            return CB_ERR;
+        if (!state.itemHeight)
+            state.itemHeight = ItemHeight(hwnd);
+        *reinterpret_cast<RECT*>(lParam) = ListRect(hwnd, state);
+        return CB_OKAY;
+    default:
+        return std::nullopt;
+    }
+}
+
+Handled ComboMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using Group = Handled (*)(HWND, ComboState&, UINT, WPARAM, LPARAM);
+    for (Group group :
+         {FieldMessage, MouseMessage, KeyMessage, TextMessage, ItemChangeMessage, ItemAccessMessage, DropDownMessage})
+        if (Handled result = group(hwnd, state, message, wParam, lParam))
+            return result;
+    return std::nullopt;
+}
+
 } // namespace
 
 LRESULT ComboBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -304,241 +604,8 @@ LRESULT ComboBoxProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcA(hwnd, message, wParam, lParam);
     if (IsPaintMessage(message))
         return PaintMessage(hwnd, message, wParam, [&](HDC dc) { PaintField(hwnd, *state, dc); });
-    switch (message) {
-    case WM_DESTROY:
-        if (state->list && IsWindow(state->list))
-            DestroyWindow(state->list);
-        state->list = nullptr;
-        state->dropped = false;
-        break;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (state->dropped ? DLGC_WANTALLKEYS : 0);
-    case WM_SETFOCUS:
-        InvalidateRect(hwnd, nullptr, FALSE);
-        NotifyCommand(hwnd, CBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        Cancel(hwnd, *state);
-        if (!IsWindow(hwnd))
-            return 0;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        NotifyCommand(hwnd, CBN_KILLFOCUS);
-        return 0;
-    case WM_ENABLE:
-        if (!wParam)
-            Cancel(hwnd, *state);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_SETFONT:
-        DefWindowProcA(hwnd, message, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_MOUSEMOVE:
-    case WM_MOUSELEAVE:
-        TrackHover(hwnd, message, &state->fieldHot);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        SetFocus(hwnd);
-        if (!IsWindow(hwnd))
-            return 0;
-        if (state->dropped)
-            Cancel(hwnd, *state);
-        else
-            Open(hwnd, *state);
-        return 0;
-    case WM_MOUSEWHEEL: {
-        if (state->dropped) {
-            state->top -= GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3;
-            state->top = std::clamp(state->top, 0, std::max(0, Count(*state) - VisibleItems(*state)));
-            InvalidateRect(state->list, nullptr, FALSE);
-            return 0;
-        }
-        const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-        for (int i = 0; i < std::abs(notches) && IsWindow(hwnd); ++i)
-            Step(hwnd, *state, state->selection < 0 ? 0 : state->selection + (notches > 0 ? -1 : 1));
-        return 0;
-    }
-    case WM_SYSKEYDOWN:
-        if ((wParam == VK_DOWN || wParam == VK_UP) && GetKeyState(VK_MENU) < 0) {
-            if (state->dropped)
-                Choose(hwnd, *state, state->hot);
-            else
-                Open(hwnd, *state);
-            return 0;
-        }
-        break;
-    case WM_KEYDOWN: {
-        const int page = VisibleItems(*state) - 1;
-        const int current = state->selection;
-        switch (wParam) {
-        case VK_F4:
-            if (state->dropped)
-                Choose(hwnd, *state, state->hot);
-            else
-                Open(hwnd, *state);
-            return 0;
-        case VK_RETURN:
-            if (!state->dropped)
-                break;
-            Choose(hwnd, *state, state->hot);
-            return 0;
-        case VK_ESCAPE:
-            if (!state->dropped)
-                break;
-            Cancel(hwnd, *state);
-            return 0;
-        case VK_UP:
-        case VK_LEFT:
-            Step(hwnd, *state, current < 0 ? 0 : current - 1);
-            return 0;
-        case VK_DOWN:
-        case VK_RIGHT:
-            Step(hwnd, *state, current + 1);
-            return 0;
-        case VK_PRIOR:
-            Step(hwnd, *state, current - page);
-            return 0;
-        case VK_NEXT:
-            Step(hwnd, *state, current + page);
-            return 0;
-        case VK_HOME:
-            Step(hwnd, *state, 0);
-            return 0;
-        case VK_END:
-            Step(hwnd, *state, Count(*state) - 1);
-            return 0;
-        default:
-            break;
-        }
-        break;
-    }
-    case WM_CHAR:
-        if (wParam >= 0x20) {
-            const int match = FirstMatch(*state, static_cast<char16_t>(wParam));
-            if (match >= 0)
-                Step(hwnd, *state, match);
-        }
-        return 0;
-    case WM_SETTEXT:
-        return CB_ERR;
-    case WM_GETTEXT:
-        if (state->selection < 0)
-            return CopyText(u"", wParam, lParam, true);
-        return CopyText(state->items[static_cast<std::size_t>(state->selection)].text, wParam, lParam, true);
-    case WM_GETTEXTLENGTH:
-        if (state->selection < 0)
-            return 0;
-        return static_cast<LRESULT>(SendMessageA(hwnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(state->selection), 0));
-    case CB_ADDSTRING:
-    case CB_INSERTSTRING: {
-        ComboItem item;
-        item.text = ToUtf16(reinterpret_cast<const char*>(lParam), -1);
-        int index = Count(*state);
-        if (message == CB_INSERTSTRING && static_cast<int>(wParam) != -1) {
-            index = static_cast<int>(wParam);
-            if (index < 0 || index > Count(*state))
-                return CB_ERR;
-        }
-        state->items.insert(state->items.begin() + index, std::move(item));
-        if (state->selection >= index)
-            ++state->selection;
-        RedrawBoth(hwnd, *state);
-        return index;
-    }
-    case CB_DELETESTRING: {
-        const int index = static_cast<int>(wParam);
-        if (index < 0 || index >= Count(*state))
-            return CB_ERR;
-        state->items.erase(state->items.begin() + index);
-        if (state->selection == index)
-            state->selection = -1;
-        else if (state->selection > index)
-            --state->selection;
-        state->hot = std::min(state->hot, Count(*state) - 1);
-        KeepHotVisible(*state);
-        RedrawBoth(hwnd, *state);
-        return Count(*state);
-    }
-    case CB_RESETCONTENT:
-        Close(hwnd, *state, false, false, state->selection);
-        state->items.clear();
-        state->selection = -1;
-        state->hot = -1;
-        state->top = 0;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return CB_OKAY;
-    case CB_INITSTORAGE:
-        state->items.reserve(state->items.size() + wParam);
-        return static_cast<LRESULT>(state->items.capacity());
-    case CB_GETCOUNT:
-        return Count(*state);
-    case CB_GETCURSEL:
-        return state->selection;
-    case CB_SETCURSEL: {
-        const int index = static_cast<int>(wParam);
-        const bool valid = index >= 0 && index < Count(*state);
-        state->selection = valid ? index : -1;
-        state->hot = state->selection;
-        KeepHotVisible(*state);
-        RedrawBoth(hwnd, *state);
-        return valid ? index : CB_ERR;
-    }
-    case CB_GETLBTEXT: {
-        const int index = static_cast<int>(wParam);
-        if (index < 0 || index >= Count(*state))
-            return CB_ERR;
-        return CopyText(state->items[static_cast<std::size_t>(index)].text, 0, lParam, false);
-    }
-    case CB_GETLBTEXTLEN: {
-        const int index = static_cast<int>(wParam);
-        if (index < 0 || index >= Count(*state))
-            return CB_ERR;
-        const std::u16string& text = state->items[static_cast<std::size_t>(index)].text;
-        return static_cast<LRESULT>(ToUtf8(text.c_str(), static_cast<int>(text.size())).size());
-    }
-    case CB_FINDSTRINGEXACT: {
-        const std::u16string wanted = ToUtf16(reinterpret_cast<const char*>(lParam), -1);
-        const int n = Count(*state);
-        const int start = static_cast<int>(wParam);
-        for (int k = 1; k <= n; ++k) {
-            const int index = ((start < 0 ? -1 : start) + k) % n;
-            if (state->items[static_cast<std::size_t>(index)].text == wanted)
-                return index;
-        }
-        return CB_ERR;
-    }
-    case CB_GETITEMDATA: {
-        const int index = static_cast<int>(wParam);
-        if (index < 0 || index >= Count(*state))
-            return CB_ERR;
-        return state->items[static_cast<std::size_t>(index)].data;
-    }
-    case CB_SETITEMDATA: {
-        const int index = static_cast<int>(wParam);
-        if (index < 0 || index >= Count(*state))
-            return CB_ERR;
-        state->items[static_cast<std::size_t>(index)].data = lParam;
-        return CB_OKAY;
-    }
-    case CB_SHOWDROPDOWN:
-        if (wParam)
-            Open(hwnd, *state);
-        else
-            Close(hwnd, *state, false, false, state->selection);
-        return TRUE;
-    case CB_GETDROPPEDSTATE:
-        return state->dropped ? TRUE : FALSE;
-    case CB_GETDROPPEDCONTROLRECT:
-        if (!lParam)
-            return CB_ERR;
-        if (!state->itemHeight)
-            state->itemHeight = ItemHeight(hwnd);
-        *reinterpret_cast<RECT*>(lParam) = ListRect(hwnd, *state);
-        return CB_OKAY;
-    default:
-        break;
-    }
+    if (Handled result = ComboMessage(hwnd, *state, message, wParam, lParam))
+        return *result;
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 
 namespace Tessik::Win::Detail {
 
@@ -723,6 +725,279 @@ LRESULT CopyText(const std::string& text, WPARAM size, LPARAM buffer)
     return static_cast<LRESULT>(count);
 }
 
+// Each message group returns nothing for a message it leaves to the default handling.
+using EditHandled = std::optional<LRESULT>;
+
+EditHandled EditWindowMessage(HWND hwnd, EditState& state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multiline(hwnd) ? DLGC_WANTALLKEYS : 0);
+    case WM_SETFONT:
+        DefWindowProcA(hwnd, message, wParam, lParam);
+        ScrollToCaret(hwnd, state);
+        Redraw(hwnd);
+        return 0;
+    case WM_SIZE:
+        ScrollToCaret(hwnd, state);
+        Redraw(hwnd);
+        return 0;
+    case WM_ENABLE:
+        Redraw(hwnd);
+        return 0;
+    case WM_SETFOCUS:
+        Redraw(hwnd);
+        NotifyCommand(hwnd, EN_SETFOCUS);
+        return 0;
+    case WM_TIMER:
+        if (wParam != kBlinkTimer)
+            return std::nullopt;
+        state.caretShown = !state.caretShown && GetFocus() == hwnd;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        KillTimer(hwnd, kBlinkTimer);
+        state.selecting = false;
+        state.typingRun = false;
+        Redraw(hwnd);
+        NotifyCommand(hwnd, EN_KILLFOCUS);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+EditHandled EditTextMessage(HWND hwnd, EditState& state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETTEXT:
+        // The limit holds what the user types, not what the program sets.
+        state.text = ToUtf16(reinterpret_cast<const char*>(lParam), -1);
+        state.anchor = state.caret = 0;
+        state.scrollX = 0;
+        state.topLine = 0;
+        state.modified = false;
+        state.canUndo = false;
+        state.typingRun = false;
+        // Setting the text is a change a single-line field reports.
+        if (!Multiline(hwnd))
+            Changed(hwnd, state);
+        else
+            Redraw(hwnd);
+        return TRUE;
+    case WM_GETTEXT:
+        return CopyText(ToUtf8(state.text.c_str(), Length(state)), wParam, lParam);
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(ToUtf8(state.text.c_str(), Length(state)).size());
+    default:
+        return std::nullopt;
+    }
+}
+
+void SelectWordAt(HWND hwnd, EditState& state, int position)
+{
+    int start = position, end = position;
+    while (start > 0 && !IsSpace(state.text[static_cast<std::size_t>(start - 1)]))
+        --start;
+    while (end < Length(state) && !IsSpace(state.text[static_cast<std::size_t>(end)]))
+        ++end;
+    SetSelection(hwnd, state, start, end);
+}
+
+EditHandled EditMouseMessage(HWND hwnd, EditState& state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN: {
+        SetFocus(hwnd);
+        if (!IsWindow(hwnd))
+            return 0;
+        const int position = HitTest(hwnd, state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        MoveCaret(hwnd, state, position, (wParam & MK_SHIFT) != 0);
+        state.selecting = true;
+        SetCapture(hwnd);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+        SetFocus(hwnd);
+        SelectWordAt(hwnd, state, HitTest(hwnd, state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        return 0;
+    case WM_MOUSEMOVE:
+        if (state.selecting && GetCapture() == hwnd)
+            MoveCaret(hwnd, state, HitTest(hwnd, state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), true);
+        return 0;
+    case WM_LBUTTONUP:
+        if (state.selecting) {
+            state.selecting = false;
+            if (GetCapture() == hwnd)
+                ReleaseCapture();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        state.selecting = false;
+        return 0;
+    case WM_MOUSEWHEEL:
+        // A multi-line field scrolls three lines a notch; others pass the wheel on to the parent.
+        if (Multiline(hwnd)) {
+            const int most = std::max(0, static_cast<int>(Lines(hwnd, state).size()) - VisibleLines(hwnd, state));
+            state.topLine = std::clamp(state.topLine - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3, 0, most);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Typing and the clipboard.
+EditHandled EditInputMessage(HWND hwnd, EditState& state, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+        Redraw(hwnd); // a key shows the caret, moved or not
+        if (OnKeyDown(hwnd, state, wParam))
+            return 0;
+        return std::nullopt;
+    case WM_CHAR:
+        OnChar(hwnd, state, static_cast<char16_t>(wParam));
+        return 0;
+    case WM_COPY:
+        Copy(hwnd, state);
+        return 0;
+    case WM_CUT:
+        Cut(hwnd, state);
+        return 0;
+    case WM_PASTE:
+        Paste(hwnd, state);
+        return 0;
+    case WM_CLEAR:
+        if (!ReadOnly(hwnd))
+            ReplaceSelection(hwnd, state, u"", true, false);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The selection, the caret and the lines in view.
+EditHandled EditSelectionMessage(HWND hwnd, EditState& state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case EM_GETSEL: {
+        const DWORD start = static_cast<DWORD>(SelStart(state)), end = static_cast<DWORD>(SelEnd(state));
+        if (wParam)
+            *reinterpret_cast<DWORD*>(wParam) = start;
+        if (lParam)
+            *reinterpret_cast<DWORD*>(lParam) = end;
+        return start > 0xFFFF || end > 0xFFFF ? -1 : MAKELPARAM(start, end);
+    }
+    case EM_SETSEL: {
+        const long start = static_cast<long>(static_cast<std::intptr_t>(wParam));
+        const long end = static_cast<long>(lParam);
+        if (start == -1) {
+            SetSelection(hwnd, state, state.caret, state.caret);
+            return 0;
+        }
+        const int n = Length(state);
+        SetSelection(hwnd, state, start < 0 || start > n ? n : static_cast<int>(start),
+                     end < 0 || end > n ? n : static_cast<int>(end));
+        return 0;
+    }
+    case EM_REPLACESEL:
+        ReplaceSelection(hwnd, state, ToUtf16(reinterpret_cast<const char*>(lParam), -1), wParam != 0, false);
+        return 0;
+    case EM_GETFIRSTVISIBLELINE:
+        return Multiline(hwnd) ? state.topLine : HitTest(hwnd, state, 0, 0);
+    case EM_GETLINECOUNT:
+        return static_cast<LRESULT>(Lines(hwnd, state).size());
+    case EM_SCROLLCARET:
+        ScrollToCaret(hwnd, state);
+        Redraw(hwnd);
+        return TRUE;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The limit, the margins, read-only and the password character.
+EditHandled EditSettingMessage(HWND hwnd, EditState& state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case EM_LIMITTEXT:
+        state.limit =
+            wParam == 0 || wParam > static_cast<WPARAM>(kLargestLimit) ? kLargestLimit : static_cast<int>(wParam);
+        return 0;
+    case EM_GETLIMITTEXT:
+        return state.limit;
+    case EM_SETMARGINS:
+        if (wParam & EC_LEFTMARGIN)
+            state.leftMargin = LOWORD(static_cast<std::uintptr_t>(lParam)) == EC_USEFONTINFO
+                                   ? -1
+                                   : LOWORD(static_cast<std::uintptr_t>(lParam));
+        if (wParam & EC_RIGHTMARGIN)
+            state.rightMargin = HIWORD(static_cast<std::uintptr_t>(lParam)) == EC_USEFONTINFO
+                                    ? -1
+                                    : HIWORD(static_cast<std::uintptr_t>(lParam));
+        ScrollToCaret(hwnd, state);
+        Redraw(hwnd);
+        return 0;
+    case EM_GETMARGINS: {
+        CMeasureDC dc(hwnd);
+        return MAKELPARAM(Margin(dc.get(), state.leftMargin), Margin(dc.get(), state.rightMargin));
+    }
+    case EM_SETREADONLY: {
+        const DWORD style = StyleOf(hwnd);
+        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? style | ES_READONLY : style & ~ES_READONLY));
+        Redraw(hwnd);
+        return TRUE;
+    }
+    case EM_SETPASSWORDCHAR: {
+        state.passwordChar = static_cast<char16_t>(wParam);
+        const DWORD style = StyleOf(hwnd);
+        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? style | ES_PASSWORD : style & ~ES_PASSWORD));
+        Redraw(hwnd);
+        return 0;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+EditHandled EditUndoMessage(HWND hwnd, EditState& state, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case EM_GETMODIFY:
+        return state.modified ? TRUE : FALSE;
+    case EM_SETMODIFY:
+        state.modified = wParam != 0;
+        return 0;
+    case EM_CANUNDO:
+        return state.canUndo ? TRUE : FALSE;
+    case EM_UNDO:
+    case WM_UNDO:
+        if (!state.canUndo)
+            return FALSE;
+        Undo(hwnd, state);
+        return TRUE;
+    case EM_EMPTYUNDOBUFFER:
+        state.canUndo = false;
+        state.typingRun = false;
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+EditHandled EditMessage(HWND hwnd, EditState& state, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using Group = EditHandled (*)(HWND, EditState&, UINT, WPARAM, LPARAM);
+    for (Group group : {EditWindowMessage, EditTextMessage, EditMouseMessage, EditInputMessage, EditSelectionMessage,
+                        EditSettingMessage, EditUndoMessage})
+        if (EditHandled result = group(hwnd, state, message, wParam, lParam))
+            return result;
+    return std::nullopt;
+}
+
 } // namespace
 
 LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -738,209 +1013,8 @@ LRESULT EditProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (IsPaintMessage(message))
         return PaintMessage(hwnd, message, wParam, [&](HDC dc) { Paint(hwnd, *state, dc); });
-    switch (message) {
-    case WM_GETDLGCODE:
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multiline(hwnd) ? DLGC_WANTALLKEYS : 0);
-    case WM_SETTEXT: {
-        // The limit holds what the user types, not what the program sets.
-        state->text = ToUtf16(reinterpret_cast<const char*>(lParam), -1);
-        state->anchor = state->caret = 0;
-        state->scrollX = 0;
-        state->topLine = 0;
-        state->modified = false;
-        state->canUndo = false;
-        state->typingRun = false;
-        // Setting the text is a change a single-line field reports.
-        if (!Multiline(hwnd))
-            Changed(hwnd, *state);
-        else
-            Redraw(hwnd);
-        return TRUE;
-    }
-    case WM_GETTEXT:
-        return CopyText(ToUtf8(state->text.c_str(), Length(*state)), wParam, lParam);
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(ToUtf8(state->text.c_str(), Length(*state)).size());
-    case WM_SETFONT:
-        DefWindowProcA(hwnd, message, wParam, lParam);
-        ScrollToCaret(hwnd, *state);
-        Redraw(hwnd);
-        return 0;
-    case WM_SIZE:
-        ScrollToCaret(hwnd, *state);
-        Redraw(hwnd);
-        return 0;
-    case WM_ENABLE:
-        Redraw(hwnd);
-        return 0;
-    case WM_SETFOCUS:
-        Redraw(hwnd);
-        NotifyCommand(hwnd, EN_SETFOCUS);
-        return 0;
-    case WM_TIMER:
-        if (wParam != kBlinkTimer)
-            break;
-        state->caretShown = !state->caretShown && GetFocus() == hwnd;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_KILLFOCUS:
-        KillTimer(hwnd, kBlinkTimer);
-        state->selecting = false;
-        state->typingRun = false;
-        Redraw(hwnd);
-        NotifyCommand(hwnd, EN_KILLFOCUS);
-        return 0;
-    case WM_LBUTTONDOWN: {
-        SetFocus(hwnd);
-        if (!IsWindow(hwnd))
-            return 0;
-        const int position = HitTest(hwnd, *state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        MoveCaret(hwnd, *state, position, (wParam & MK_SHIFT) != 0);
-        state->selecting = true;
-        SetCapture(hwnd);
-        return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-        SetFocus(hwnd);
-        const int position = HitTest(hwnd, *state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        int start = position, end = position;
-        while (start > 0 && !IsSpace(state->text[static_cast<std::size_t>(start - 1)]))
-            --start;
-        while (end < Length(*state) && !IsSpace(state->text[static_cast<std::size_t>(end)]))
-            ++end;
-        SetSelection(hwnd, *state, start, end);
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (state->selecting && GetCapture() == hwnd)
-            MoveCaret(hwnd, *state, HitTest(hwnd, *state, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), true);
-        return 0;
-    case WM_LBUTTONUP:
-        if (state->selecting) {
-            state->selecting = false;
-            if (GetCapture() == hwnd)
-                ReleaseCapture();
-        }
-        return 0;
-    case WM_CAPTURECHANGED:
-        state->selecting = false;
-        return 0;
-    case WM_MOUSEWHEEL:
-        // A multi-line field scrolls three lines a notch; others pass the wheel on to the parent.
-        if (Multiline(hwnd)) {
-            const int most = std::max(0, static_cast<int>(Lines(hwnd, *state).size()) - VisibleLines(hwnd, *state));
-            state->topLine = std::clamp(state->topLine - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3, 0, most);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        }
-        break;
-    case WM_KEYDOWN:
-        Redraw(hwnd); // a key shows the caret, moved or not
-        if (OnKeyDown(hwnd, *state, wParam))
-            return 0;
-        break;
-    case WM_CHAR:
-        OnChar(hwnd, *state, static_cast<char16_t>(wParam));
-        return 0;
-    case EM_GETSEL: {
-        const DWORD start = static_cast<DWORD>(SelStart(*state)), end = static_cast<DWORD>(SelEnd(*state));
-        if (wParam)
-            *reinterpret_cast<DWORD*>(wParam) = start;
-        if (lParam)
-            *reinterpret_cast<DWORD*>(lParam) = end;
-        return start > 0xFFFF || end > 0xFFFF ? -1 : MAKELPARAM(start, end);
-    }
-    case EM_SETSEL: {
-        const long start = static_cast<long>(static_cast<std::intptr_t>(wParam));
-        const long end = static_cast<long>(lParam);
-        if (start == -1) {
-            SetSelection(hwnd, *state, state->caret, state->caret);
-            return 0;
-        }
-        const int n = Length(*state);
-        SetSelection(hwnd, *state, start < 0 || start > n ? n : static_cast<int>(start),
-                     end < 0 || end > n ? n : static_cast<int>(end));
-        return 0;
-    }
-    case EM_REPLACESEL:
-        ReplaceSelection(hwnd, *state, ToUtf16(reinterpret_cast<const char*>(lParam), -1), wParam != 0, false);
-        return 0;
-    case EM_LIMITTEXT:
-        state->limit =
-            wParam == 0 || wParam > static_cast<WPARAM>(kLargestLimit) ? kLargestLimit : static_cast<int>(wParam);
-        return 0;
-    case EM_GETLIMITTEXT:
-        return state->limit;
-    case EM_SETMARGINS:
-        if (wParam & EC_LEFTMARGIN)
-            state->leftMargin = LOWORD(static_cast<std::uintptr_t>(lParam)) == EC_USEFONTINFO
-                                    ? -1
-                                    : LOWORD(static_cast<std::uintptr_t>(lParam));
-        if (wParam & EC_RIGHTMARGIN)
-            state->rightMargin = HIWORD(static_cast<std::uintptr_t>(lParam)) == EC_USEFONTINFO
-                                     ? -1
-                                     : HIWORD(static_cast<std::uintptr_t>(lParam));
-        ScrollToCaret(hwnd, *state);
-        Redraw(hwnd);
-        return 0;
-    case EM_GETMARGINS: {
-        CMeasureDC dc(hwnd);
-        return MAKELPARAM(Margin(dc.get(), state->leftMargin), Margin(dc.get(), state->rightMargin));
-    }
-    case EM_GETMODIFY:
-        return state->modified ? TRUE : FALSE;
-    case EM_SETMODIFY:
-        state->modified = wParam != 0;
-        return 0;
-    case EM_CANUNDO:
-        return state->canUndo ? TRUE : FALSE;
-    case EM_UNDO:
-    case WM_UNDO:
-        if (!state->canUndo)
-            return FALSE;
-        Undo(hwnd, *state);
-        return TRUE;
-    case EM_EMPTYUNDOBUFFER:
-        state->canUndo = false;
-        state->typingRun = false;
-        return 0;
-    case EM_SETREADONLY: {
-        const DWORD style = StyleOf(hwnd);
-        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? style | ES_READONLY : style & ~ES_READONLY));
-        Redraw(hwnd);
-        return TRUE;
-    }
-    case EM_SETPASSWORDCHAR: {
-        state->passwordChar = static_cast<char16_t>(wParam);
-        const DWORD style = StyleOf(hwnd);
-        SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? style | ES_PASSWORD : style & ~ES_PASSWORD));
-        Redraw(hwnd);
-        return 0;
-    }
-    case EM_GETFIRSTVISIBLELINE:
-        return Multiline(hwnd) ? state->topLine : HitTest(hwnd, *state, 0, 0);
-    case EM_GETLINECOUNT:
-        return static_cast<LRESULT>(Lines(hwnd, *state).size());
-    case EM_SCROLLCARET:
-        ScrollToCaret(hwnd, *state);
-        Redraw(hwnd);
-        return TRUE;
-    case WM_COPY:
-        Copy(hwnd, *state);
-        return 0;
-    case WM_CUT:
-        Cut(hwnd, *state);
-        return 0;
-    case WM_PASTE:
-        Paste(hwnd, *state);
-        return 0;
-    case WM_CLEAR:
-        if (!ReadOnly(hwnd))
-            ReplaceSelection(hwnd, *state, u"", true, false);
-        return 0;
-    default:
-        break;
-    }
+    if (EditHandled result = EditMessage(hwnd, *state, message, wParam, lParam))
+        return *result;
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 

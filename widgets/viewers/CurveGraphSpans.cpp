@@ -959,26 +959,116 @@ bool TrimInnerSide(CSide& side, const CPlotPoint& end, const CPlotPoint& start, 
     return CutBack(side, side.size() - 1, start, ux, uy, length);
 }
 
+// The outline's two sides as cairo's stroker lays them with butt caps, a segment at a time: each side of
+// the line offset by half the width, on the outer side of each bend the join (the miter's point while it
+// stays within the limit, else the bevel), on the inner side the point where the next side meets the side
+// so far, cut there, so that no area is enclosed twice (else a turn through the bend's own point).
+struct COutlineSides
+{
+    CSide left;
+    CSide right;
+    double half;
+    bool miter;
+    double miterLimit;
+    bool haveLast = false;
+    double lastUx = 0, lastUy = 0;
+    // Where a side's last turn through a bend's point starts (0: none).
+    std::size_t leftLoop = 0, rightLoop = 0;
+
+    // The segment from p0 along (ux, uy) for the length.
+    void Add(const CPlotPoint& p0, double ux, double uy, double length)
+    {
+        if (!haveLast) {
+            const double nx = -uy * half, ny = ux * half;
+            left.push_back({p0.x + nx, p0.y + ny});
+            right.push_back({p0.x - nx, p0.y - ny});
+        } else {
+            Bend(p0, ux, uy, length);
+        }
+        haveLast = true;
+        lastUx = ux;
+        lastUy = uy;
+    }
+
+    // Both sides' ends, square to the last segment at its end p1.
+    void Finish(const CPlotPoint& p1)
+    {
+        left.push_back({p1.x - lastUy * half, p1.y + lastUx * half});
+        right.push_back({p1.x + lastUy * half, p1.y - lastUx * half});
+    }
+
+    // The join at p0 of the last segment and the next, along (ux, uy) for the length.
+    void Bend(const CPlotPoint& p0, double ux, double uy, double length)
+    {
+        const double nx = -uy * half, ny = ux * half;
+        const double cross = lastUx * uy - lastUy * ux;
+        const double dot = lastUx * ux + lastUy * uy;
+        // Nearly straight on, the sides run on.
+        if (!(std::fabs(cross) > 1e-9 || dot < 0))
+            return;
+        // The outer side is away from the turn.
+        const double side = cross > 0 ? -1.0 : 1.0;
+        CSide& outer = side > 0 ? left : right;
+        CSide& inner = side > 0 ? right : left;
+        const double lastNx = -lastUy * half * side, lastNy = lastUx * half * side;
+        const double sideNx = nx * side, sideNy = ny * side;
+        std::size_t& outerLoop = side > 0 ? leftLoop : rightLoop;
+        std::size_t& innerLoop = side > 0 ? rightLoop : leftLoop;
+        CPlotPoint outerStart{p0.x + sideNx, p0.y + sideNy};
+        if (miter && 2 <= miterLimit * miterLimit * (1 + dot)) {
+            const double k = 1 / (1 + dot);
+            outerStart = {p0.x + (lastNx + sideNx) * k, p0.y + (lastNy + sideNy) * k};
+        } else {
+            outer.push_back({p0.x + lastNx, p0.y + lastNy});
+        }
+        outer.push_back(outerStart);
+        // A turn through a bend's point left a loop on that side: cut it where this side meets
+        // the side before the loop.
+        if (outerLoop != 0 && CutBack(outer, outerLoop, outerStart, ux, uy, length))
+            outerLoop = 0;
+        const CPlotPoint end{p0.x - lastNx, p0.y - lastNy};
+        const CPlotPoint start{p0.x - sideNx, p0.y - sideNy};
+        // The inner sides meet as far from the bend along each segment as the miter's point
+        // is on the outer side: half the width times the tangent of half the turn. Where that
+        // lies well inside the new segment and the last edge of the inner side (which runs along
+        // the last segment up to end), that is where they meet; else the edges are searched.
+        const double reach = half * (1 - dot) / std::fabs(cross);
+        constexpr double kClear = 1e-6;
+        const bool meetsNear = innerLoop == 0 && reach < length - kClear &&
+                               reach < (end.x - inner.back().x) * lastUx + (end.y - inner.back().y) * lastUy - kClear;
+        if (meetsNear) {
+            inner.push_back({start.x + reach * ux, start.y + reach * uy});
+        } else if (innerLoop != 0 && CutBack(inner, innerLoop, start, ux, uy, length)) {
+            innerLoop = 0;
+        } else if (!TrimInnerSide(inner, end, start, ux, uy, length)) {
+            // The sides pass each other. Where both segments reach half a width past the bend,
+            // all between the sides there is inside both, and the side crosses over that far
+            // back, so that their overlap stays clear of the outline's edge pixels; else it
+            // turns through the bend's own point.
+            const CPlotPoint& from = inner.back();
+            const bool room = std::hypot(end.x - from.x, end.y - from.y) > half && length > half;
+            const CPlotPoint before = room ? CPlotPoint{end.x - half * lastUx, end.y - half * lastUy} : end;
+            const CPlotPoint after = room ? CPlotPoint{start.x + half * ux, start.y + half * uy} : start;
+            inner.push_back(before);
+            innerLoop = inner.size() - 1;
+            if (!room)
+                inner.push_back(p0);
+            inner.push_back(after);
+        }
+    }
+};
+
 } // namespace
 
 void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, const std::vector<CPlotPoint>& points,
                                        bool miter, double miterLimit, COutlineCells& cells, CCoverage& out)
 {
-    // The outline as cairo's stroker lays it with butt caps: each side of the line offset by half the width,
-    // on the outer side of each bend the join (the miter's point while it stays within the limit, else the
-    // bevel), on the inner side the point where the next side meets the side so far, cut there, so that
-    // no area is enclosed twice (else a turn through the bend's own point).
-    const double half = width / 2;
     // A side takes a point at each end and at most three at each bend. Grown only.
     if (m_left.size() < 3 * points.size() || m_right.size() < 3 * points.size()) {
         m_left.resize(3 * points.size());
         m_right.resize(3 * points.size());
     }
-    CSide left{m_left.data(), 0}, right{m_right.data(), 0};
-    bool haveLast = false;
-    double lastUx = 0, lastUy = 0;
-    // Where a side's last turn through a bend's point starts (0: none).
-    std::size_t leftLoop = 0, rightLoop = 0;
+    COutlineSides sides{{m_left.data(), 0}, {m_right.data(), 0}, width / 2, miter, miterLimit};
     CPlotPoint p0{target.a * points.front().x + target.b, target.c * points.front().y + target.d};
     for (std::size_t i = 1; i < points.size(); ++i) {
         const CPlotPoint p1{target.a * points[i].x + target.b, target.c * points[i].y + target.d};
@@ -987,77 +1077,14 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
         // A segment without length draws nothing and does not turn the line.
         if (!(length > 1e-9))
             continue;
-        const double ux = (p1.x - p0.x) / length, uy = (p1.y - p0.y) / length;
-        const double nx = -uy * half, ny = ux * half;
-        if (!haveLast) {
-            left.push_back({p0.x + nx, p0.y + ny});
-            right.push_back({p0.x - nx, p0.y - ny});
-        } else {
-            const double cross = lastUx * uy - lastUy * ux;
-            const double dot = lastUx * ux + lastUy * uy;
-            // Nearly straight on, the sides run on.
-            if (std::fabs(cross) > 1e-9 || dot < 0) {
-                // The outer side is away from the turn.
-                const double side = cross > 0 ? -1.0 : 1.0;
-                CSide& outer = side > 0 ? left : right;
-                CSide& inner = side > 0 ? right : left;
-                const double lastNx = -lastUy * half * side, lastNy = lastUx * half * side;
-                const double sideNx = nx * side, sideNy = ny * side;
-                std::size_t& outerLoop = side > 0 ? leftLoop : rightLoop;
-                std::size_t& innerLoop = side > 0 ? rightLoop : leftLoop;
-                CPlotPoint outerStart{p0.x + sideNx, p0.y + sideNy};
-                if (miter && 2 <= miterLimit * miterLimit * (1 + dot)) {
-                    const double k = 1 / (1 + dot);
-                    outerStart = {p0.x + (lastNx + sideNx) * k, p0.y + (lastNy + sideNy) * k};
-                } else {
-                    outer.push_back({p0.x + lastNx, p0.y + lastNy});
-                }
-                outer.push_back(outerStart);
-                // A turn through a bend's point left a loop on that side: cut it where this side meets
-                // the side before the loop.
-                if (outerLoop != 0 && CutBack(outer, outerLoop, outerStart, ux, uy, length))
-                    outerLoop = 0;
-                const CPlotPoint end{p0.x - lastNx, p0.y - lastNy};
-                const CPlotPoint start{p0.x - sideNx, p0.y - sideNy};
-                // The inner sides meet as far from the bend along each segment as the miter's point
-                // is on the outer side: half the width times the tangent of half the turn. Where that
-                // lies well inside the new segment and the last edge of the inner side (which runs along
-                // the last segment up to end), that is where they meet; else the edges are searched.
-                const double reach = half * (1 - dot) / std::fabs(cross);
-                constexpr double kClear = 1e-6;
-                const bool meetsNear =
-                    innerLoop == 0 && reach < length - kClear &&
-                    reach < (end.x - inner.back().x) * lastUx + (end.y - inner.back().y) * lastUy - kClear;
-                if (meetsNear) {
-                    inner.push_back({start.x + reach * ux, start.y + reach * uy});
-                } else if (innerLoop != 0 && CutBack(inner, innerLoop, start, ux, uy, length)) {
-                    innerLoop = 0;
-                } else if (!TrimInnerSide(inner, end, start, ux, uy, length)) {
-                    // The sides pass each other. Where both segments reach half a width past the bend,
-                    // all between the sides there is inside both, and the side crosses over that far
-                    // back, so that their overlap stays clear of the outline's edge pixels; else it
-                    // turns through the bend's own point.
-                    const CPlotPoint& from = inner.back();
-                    const bool room = std::hypot(end.x - from.x, end.y - from.y) > half && length > half;
-                    const CPlotPoint before = room ? CPlotPoint{end.x - half * lastUx, end.y - half * lastUy} : end;
-                    const CPlotPoint after = room ? CPlotPoint{start.x + half * ux, start.y + half * uy} : start;
-                    inner.push_back(before);
-                    innerLoop = inner.size() - 1;
-                    if (!room)
-                        inner.push_back(p0);
-                    inner.push_back(after);
-                }
-            }
-        }
-        haveLast = true;
-        lastUx = ux;
-        lastUy = uy;
+        sides.Add(p0, (p1.x - p0.x) / length, (p1.y - p0.y) / length, length);
         p0 = p1;
     }
-    if (!haveLast)
+    if (!sides.haveLast)
         return;
-    left.push_back({p0.x - lastUy * half, p0.y + lastUx * half});
-    right.push_back({p0.x + lastUy * half, p0.y - lastUx * half});
+    sides.Finish(p0);
+    const CSide& left = sides.left;
+    const CSide& right = sides.right;
 
     // The columns that the outline and the clip share, and the clip's rows; the outline's heights from the
     // first row of the cells' margin above the clip.
@@ -1086,6 +1113,12 @@ void CColumnSpanStroker::StrokeOutline(const CTarget& target, double width, cons
     cells.Prepare(first, last, rowMax - rowMin);
     cells.AddOutline();
 
+    BlendOutlineCells(target, cells, first, last, rowMin, rowMax, out);
+}
+
+void CColumnSpanStroker::BlendOutlineCells(const CTarget& target, COutlineCells& cells, int first, int last, int rowMin,
+                                           int rowMax, CCoverage& out)
+{
     // At most a run for each column and rectangle, and a cover for each of a column's rows.
     const std::size_t columns = static_cast<std::size_t>(last - first);
     std::size_t coverCount = 0;

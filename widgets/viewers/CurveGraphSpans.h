@@ -91,6 +91,9 @@ private:
     void StrokeThin(const CTarget& target, double width, const std::vector<CPlotPoint>& points, CCoverage& out);
     void StrokeOutline(const CTarget& target, double width, const std::vector<CPlotPoint>& points, bool miter,
                        double miterLimit, COutlineCells& cells, CCoverage& out);
+    // The outline's cells in the columns [first, last) and the clip's rows [rowMin, rowMax) to covers, blended.
+    static void BlendOutlineCells(const CTarget& target, COutlineCells& cells, int first, int last, int rowMin,
+                                  int rowMax, CCoverage& out);
 
     // A stroke's coverage when the kept ones are busy on another thread.
     CCoverage m_coverage;
