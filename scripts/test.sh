@@ -48,10 +48,10 @@ cmake --build --preset dev -j "$jobs"
 stage "build dev"
 
 # The release configuration links every layer statically and whole, which the shared layers of dev do not:
-# the plug-ins and the tools must link that way too.
+# the plug-ins, the tools, the tests and the benchmarks must link that way too (scripts/run.sh, scripts/bench.sh).
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target VarnoluxStereo VarnoluxMono vst2host skinrender
-stage "build release (plug-ins, tools)"
+cmake --build --preset release -j "$jobs"
+stage "build release"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
