@@ -587,12 +587,9 @@ Handled DropDownMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wPara
 
 Handled ComboMessage(HWND hwnd, ComboState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    using Group = Handled (*)(HWND, ComboState&, UINT, WPARAM, LPARAM);
-    for (Group group :
-         {FieldMessage, MouseMessage, KeyMessage, TextMessage, ItemChangeMessage, ItemAccessMessage, DropDownMessage})
-        if (Handled result = group(hwnd, state, message, wParam, lParam))
-            return result;
-    return std::nullopt;
+    return FirstGroupAnswer<ComboState>(
+        {FieldMessage, MouseMessage, KeyMessage, TextMessage, ItemChangeMessage, ItemAccessMessage, DropDownMessage},
+        hwnd, state, message, wParam, lParam);
 }
 
 } // namespace

@@ -9,13 +9,30 @@
 
 #include <cairo.h>
 
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace Tessik::Win::Detail {
+
+// A control's message groups asked in turn: the answer of the first that takes the message, or none, which
+// leaves the message to the default handling.
+template <typename State>
+using MessageGroup = std::optional<LRESULT> (*)(HWND, State&, UINT, WPARAM, LPARAM);
+
+template <typename State>
+std::optional<LRESULT> FirstGroupAnswer(std::initializer_list<MessageGroup<State>> groups, HWND hwnd, State& state,
+                                        UINT message, WPARAM wParam, LPARAM lParam)
+{
+    for (MessageGroup<State> group : groups)
+        if (std::optional<LRESULT> result = group(hwnd, state, message, wParam, lParam))
+            return result;
+    return std::nullopt;
+}
 
 // Registers every control class once (global classes of no module).
 void RegisterSystemClasses();

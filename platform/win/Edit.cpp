@@ -990,12 +990,9 @@ EditHandled EditUndoMessage(HWND hwnd, EditState& state, UINT message, WPARAM wP
 
 EditHandled EditMessage(HWND hwnd, EditState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    using Group = EditHandled (*)(HWND, EditState&, UINT, WPARAM, LPARAM);
-    for (Group group : {EditWindowMessage, EditTextMessage, EditMouseMessage, EditInputMessage, EditSelectionMessage,
-                        EditSettingMessage, EditUndoMessage})
-        if (EditHandled result = group(hwnd, state, message, wParam, lParam))
-            return result;
-    return std::nullopt;
+    return FirstGroupAnswer<EditState>({EditWindowMessage, EditTextMessage, EditMouseMessage, EditInputMessage,
+                                        EditSelectionMessage, EditSettingMessage, EditUndoMessage},
+                                       hwnd, state, message, wParam, lParam);
 }
 
 } // namespace
