@@ -30,13 +30,13 @@ CAudioPluginCoreWrapper::CAudioPluginCoreWrapper(CAudioPluginInternalsBase* inte
     : m_internals(internals), m_processor(internals, hostParameters)
 {
     if (m_internals != nullptr)
-        m_internals->AttachCoreWrapper(this);
+        m_internals->GetEditorLink().AttachCoreWrapper(this);
 }
 
 CAudioPluginCoreWrapper::~CAudioPluginCoreWrapper()
 {
     if (m_internals != nullptr)
-        m_internals->ForgetCoreWrapper(this);
+        m_internals->GetEditorLink().ForgetCoreWrapper(this);
 }
 
 void CAudioPluginCoreWrapper::Detach()
@@ -48,17 +48,17 @@ void CAudioPluginCoreWrapper::Detach()
 const DSP::IConstFilterProductInfo* CAudioPluginCoreWrapper::GetProductInfo() const
 {
     static const DSP::CFilterProductInfo empty(nullptr, nullptr, nullptr, nullptr, nullptr, 13, nullptr);
-    return m_internals != nullptr ? &m_internals->GetProductInfo() : &empty;
+    return m_internals != nullptr ? &m_internals->GetDescription().GetProductInfo() : &empty;
 }
 
 const Containers::IVector<IPreset>* CAudioPluginCoreWrapper::GetPresets()
 {
-    return m_internals != nullptr ? &m_internals->GetFactoryPresets() : nullptr;
+    return m_internals != nullptr ? &m_internals->GetPresets().GetFactoryPresets() : nullptr;
 }
 
 IPresetsManager* CAudioPluginCoreWrapper::GetPresetsManager()
 {
-    return m_internals;
+    return m_internals != nullptr ? &m_internals->GetPresets() : nullptr;
 }
 
 bool CAudioPluginCoreWrapper::Serialize(Serialization::IWriteDataStream& stream) const
@@ -136,12 +136,12 @@ void CAudioPluginCoreWrapper::CAudioProcessor::SetBypass(bool bypassed)
 
 const IAudioProcessorStrings* CAudioPluginCoreWrapper::CAudioProcessor::GetInputStrings() const
 {
-    return m_internals != nullptr ? &m_internals->GetInputStrings() : nullptr;
+    return m_internals != nullptr ? &m_internals->GetHandOver().GetStrings() : nullptr;
 }
 
 IAudioProcessorStrings* CAudioPluginCoreWrapper::CAudioProcessor::GetInputStrings()
 {
-    return m_internals != nullptr ? &m_internals->GetInputStrings() : nullptr;
+    return m_internals != nullptr ? &m_internals->GetHandOver().GetStrings() : nullptr;
 }
 
 void CAudioPluginCoreWrapper::CAudioProcessor::SetParameter(int index, double value)

@@ -60,19 +60,19 @@ void DisplayName(const DataModel::Objects::IConstParamInfo& info, Core::CCharStr
 CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginFactoryInfo& factoryInfo)
     : AudioEffectX(master, 1, CountParams(factoryInfo)), m_internals(factoryInfo, "VST")
 {
-    m_inputCount = m_internals.GetHostInputCount();
-    m_outputCount = m_internals.GetOutputCount();
+    m_inputCount = m_internals.GetDescription().GetHostInputCount();
+    m_outputCount = m_internals.GetDescription().GetOutputCount();
     System::IThreadInvoker* invoker = nullptr;
-    if (m_internals.GetMainThreadInvoker() != nullptr) {
-        m_hostNotifications = std::make_unique<System::CRealTimeInvoker>(m_internals.GetMainThreadInvoker(),
-                                                                         4 * (m_inputCount + m_outputCount) + 64);
+    if (m_internals.GetTimerWork().GetMainThreadInvoker() != nullptr) {
+        m_hostNotifications = std::make_unique<System::CRealTimeInvoker>(
+            m_internals.GetTimerWork().GetMainThreadInvoker(), 4 * (m_inputCount + m_outputCount) + 64);
         m_raisingNotifications = std::make_unique<CRaisingInvoker>(*m_hostNotifications, m_timerTrigger);
         invoker = m_raisingNotifications.get();
     }
-    Plugin::CMIDIController& midi = m_internals.GetMIDIController();
-    m_inputParams = std::make_unique<CVSTParamsAdapter>(this, m_internals.GetInputParamsInfo(),
+    Plugin::CMIDIController& midi = m_internals.GetMIDIMapping().GetController();
+    m_inputParams = std::make_unique<CVSTParamsAdapter>(this, m_internals.GetDescription().GetInputParamsInfo(),
                                                         midi.GetInputCCSettings(), 0, invoker);
-    m_outputParams = std::make_unique<CConstVSTParamsAdapter>(this, m_internals.GetOutputParamsInfo(),
+    m_outputParams = std::make_unique<CConstVSTParamsAdapter>(this, m_internals.GetDescription().GetOutputParamsInfo(),
                                                               midi.GetOutputCCSettings(), m_inputCount, invoker);
     m_handedOutputs.assign(static_cast<std::size_t>(m_outputParams->GetCount()), 0.0);
     m_outputSwitches.assign(m_handedOutputs.size(), 0);
@@ -82,11 +82,11 @@ CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginF
     m_midiOutEvents.resize(kMaxMidiEvents);
     m_midiOut.numEvents = 0;
 
-    m_internals.GetIOChannelCounts(m_numInputs, m_numOutputs);
+    m_internals.GetDescription().GetIOChannelCounts(m_numInputs, m_numOutputs);
     setNumInputs(m_numInputs);
     setNumOutputs(m_numOutputs);
     canProcessReplacing(true);
-    if (m_internals.GetProductInfo().GetCategory() == 1)
+    if (m_internals.GetDescription().GetProductInfo().GetCategory() == 1)
         isSynth(true);
 
     const DSP::IIOConfiguration* current = m_internals.GetFilter()->GetCurrentIOConfiguration();
@@ -96,14 +96,14 @@ CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginF
     m_outputStreams.resize(static_cast<std::size_t>(std::max(cOut, m_numOutputs)));
     m_scratch.resize(1);
 
-    m_internals.SetAudioEngineControl(&m_engineControl);
-    m_internals.SetHostInputsChangeCount(&m_inputParams->GetChangeCount());
+    m_internals.GetEditorLink().SetAudioEngineControl(&m_engineControl);
+    m_internals.GetHandOver().SetHostInputsChangeCount(&m_inputParams->GetChangeCount());
     m_internals.ConnectHostAdapter(m_inputParams.get(), m_outputParams.get(), nullptr, &m_outputsUpdatedCommand);
 
     // Creation is no user's change: the host records none of it.
     m_inputParams->SetHostNotification(false);
     m_outputParams->SetHostNotification(false);
-    m_internals.LoadDefaultPreset();
+    m_internals.GetPresets().LoadDefaultPreset();
     m_inputParams->SetHostNotification(true);
     m_outputParams->SetHostNotification(true);
     setInitialDelay(m_internals.GetFilter()->GetLatency());
@@ -112,16 +112,16 @@ CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginF
     curProgram = 0;
     cEffect.numPrograms = 1;
 
-    m_timers = m_internals.GetTimerProvider();
+    m_timers = m_internals.GetTimerWork().GetTimerProvider();
     if (m_timers != nullptr && !m_timers->StartTimer(100, &m_timerCommand))
         m_timers = nullptr;
     // Everything the timer hands on but the display names raises its trigger: without display names the
     // timer sleeps until then.
-    System::CMessageLoop* loop = m_timers != nullptr ? m_internals.GetMessageLoop() : nullptr;
+    System::CMessageLoop* loop = m_timers != nullptr ? m_internals.GetTimerWork().GetMessageLoop() : nullptr;
     if (loop != nullptr) {
         loop->SetTimerTrigger(&m_timerCommand, &m_timerTrigger);
         m_engineControl.SetChangeCommand(&m_timerTrigger);
-        if (!m_internals.WatchesDisplayNames())
+        if (!m_internals.GetDisplayNames().IsWatching())
             loop->DelayTimer(&m_timerCommand, -1);
     }
 }
@@ -210,7 +210,7 @@ bool CVSTPlug::getProgramNameIndexed(VST2::VstInt32, VST2::VstInt32, char* text)
 
 bool CVSTPlug::getEffectName(char* name)
 {
-    const DSP::IConstFilterProductInfo& info = m_internals.GetProductInfo();
+    const DSP::IConstFilterProductInfo& info = m_internals.GetDescription().GetProductInfo();
     const char* shortName = info.GetShortName();
     CopyText(name, shortName[0] != 0 ? shortName : info.GetName(), kEffectNameLength);
     return true;
@@ -218,13 +218,13 @@ bool CVSTPlug::getEffectName(char* name)
 
 bool CVSTPlug::getVendorString(char* text)
 {
-    CopyText(text, m_internals.GetProductInfo().GetMaker(), kVendorLength);
+    CopyText(text, m_internals.GetDescription().GetProductInfo().GetMaker(), kVendorLength);
     return true;
 }
 
 bool CVSTPlug::getProductString(char* text)
 {
-    CopyText(text, m_internals.GetProductInfo().GetName(), kVendorLength);
+    CopyText(text, m_internals.GetDescription().GetProductInfo().GetName(), kVendorLength);
     return true;
 }
 
@@ -265,7 +265,7 @@ VST2::VstInt32 CVSTPlug::VersionNumber(const char* version)
 VST2::VstInt32 CVSTPlug::getVendorVersion()
 {
     // Per process, as the product description never changes.
-    static const VST2::VstInt32 version = VersionNumber(m_internals.GetProductInfo().GetVersion());
+    static const VST2::VstInt32 version = VersionNumber(m_internals.GetDescription().GetProductInfo().GetVersion());
     return version;
 }
 
@@ -295,7 +295,7 @@ VST2::VstInt32 CVSTPlug::getGetTailSize()
 
 VST2::VstPlugCategory CVSTPlug::getPlugCategory()
 {
-    switch (m_internals.GetProductInfo().GetCategory()) {
+    switch (m_internals.GetDescription().GetProductInfo().GetCategory()) {
     case 0:
     case 6:
     case 7:
@@ -351,7 +351,7 @@ void CVSTPlug::setParameterAutomated(VST2::VstInt32 index, float value)
         return;
     if (IsOutput(index)) {
         const int i = index - m_inputCount;
-        Plugin::CMIDIController& midi = m_internals.GetMIDIController();
+        Plugin::CMIDIController& midi = m_internals.GetMIDIMapping().GetController();
         if (i < midi.GetOutputCCSettings().GetCount() && !midi.GetOutputCCSettings().Get(i).IsAutomationEnabled()) {
             setParameter(index, value);
             return;
@@ -367,10 +367,10 @@ std::string CVSTPlug::FullParameterName(int index)
     if (index == 0) {
         name = "Bypass";
     } else if (IsInput(index)) {
-        DisplayName(m_internals.GetInputParamsInfo().Get(index), display);
+        DisplayName(m_internals.GetDescription().GetInputParamsInfo().Get(index), display);
         name = display.GetCString();
     } else if (IsOutput(index)) {
-        DisplayName(m_internals.GetOutputParamsInfo().Get(index - m_inputCount), display);
+        DisplayName(m_internals.GetDescription().GetOutputParamsInfo().Get(index - m_inputCount), display);
         name = std::string("OUT:") + display.GetCString();
     } else {
         return "Unknown";
@@ -459,9 +459,10 @@ bool CVSTPlug::getParameterProperties(VST2::VstInt32 index, void* properties)
 void CVSTPlug::getParameterLabel(VST2::VstInt32 index, char* label)
 {
     if (index > 0 && IsInput(index))
-        CopyText(label, m_internals.GetInputParamsInfo().Get(index).GetUnit(), kTextLength);
+        CopyText(label, m_internals.GetDescription().GetInputParamsInfo().Get(index).GetUnit(), kTextLength);
     else if (IsOutput(index))
-        CopyText(label, m_internals.GetOutputParamsInfo().Get(index - m_inputCount).GetUnit(), kTextLength);
+        CopyText(label, m_internals.GetDescription().GetOutputParamsInfo().Get(index - m_inputCount).GetUnit(),
+                 kTextLength);
     else
         CopyText(label, "", kTextLength);
 }

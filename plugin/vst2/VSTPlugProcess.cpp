@@ -94,7 +94,7 @@ VST2::VstInt32 CVSTPlug::processEvents(VST2::VstEvents* events)
         }
     }
     if (handled)
-        m_internals.GetMIDIController().GetLastMessage().SetMessage(last, true);
+        m_internals.GetMIDIMapping().GetController().GetLastMessage().SetMessage(last, true);
     return 1;
 }
 
@@ -185,7 +185,7 @@ void CVSTPlug::ProcessBlock(float** inputs, float** outputs, int n)
     DSP::CAudioStreamsView outputView;
     outputView.Bind(&m_outputStreams, cOut);
 
-    DSP::CFilterPropertiesVariations* pending = m_internals.HandOverInputValues(n);
+    DSP::CFilterPropertiesVariations* pending = m_internals.GetHandOver().HandOver(n);
 
     CVSTTransportInfo transport(this);
     CVSTMIDITarget midiTarget(*this);
@@ -211,7 +211,7 @@ void CVSTPlug::ProcessBlock(float** inputs, float** outputs, int n)
 
     m_internals.AfterProcess(n);
     if (pending != nullptr)
-        m_internals.CommitVariations();
+        m_internals.GetHandOver().Commit();
     m_internals.UpdateDSPStateInAudioThread();
     FlushMidiOut();
     UpdateHostOutputs();
@@ -246,7 +246,7 @@ void CVSTPlug::UpdateHostOutputs()
 {
     Plugin::CMIDIMapping& mapping = m_internals.GetMIDIMapping();
     MIDI::CMIDIEvent event;
-    if (m_internals.GetMIDIController().IsMidiOutForInputParamsEnabled()) {
+    if (m_internals.GetMIDIMapping().GetController().IsMidiOutForInputParamsEnabled()) {
         m_midiOut.numEvents = 0;
         for (int k = 0; k < m_inputCount; ++k)
             for (int message = 0; mapping.GetInputMIDIMessage(k, event, message); ++message)
@@ -261,12 +261,12 @@ void CVSTPlug::UpdateHostOutputs()
         DSP::IFilter& filter = *m_internals.GetFilter();
         if (!HasOutputsToHandOver(filter)) {
             if (m_outputsPublishPending)
-                m_outputsPublishPending = !m_internals.PublishOutputs(false);
+                m_outputsPublishPending = !m_internals.GetOutputs().Publish(false);
             return;
         }
         filter.UpdateOutputValues();
         const Containers::IConstValueVector<double>& values = filter.GetOutputParamsValues();
-        const Plugin::CMIDIController& midi = m_internals.GetMIDIController();
+        const Plugin::CMIDIController& midi = m_internals.GetMIDIMapping().GetController();
         const auto& settings = midi.GetOutputCCRecords();
         const int withSettings = settings.GetCount();
         // The switches are read again only after a record changed (the generation moved since) or the records
@@ -323,11 +323,11 @@ void CVSTPlug::UpdateHostOutputs()
         m_handedOutputsKnown = n == m_outputCount;
         m_outputsHandOverAll = false;
         FlushMidiOut();
-        if (!m_internals.PublishOutputs(false))
+        if (!m_internals.GetOutputs().Publish(false))
             m_outputsPublishPending = true;
     }
     if (m_outputsPublishPending)
-        m_outputsPublishPending = !m_internals.PublishOutputs(false);
+        m_outputsPublishPending = !m_internals.GetOutputs().Publish(false);
 }
 
 bool CVSTPlug::HasOutputsToHandOver(const DSP::IFilter& filter)
@@ -336,7 +336,7 @@ bool CVSTPlug::HasOutputsToHandOver(const DSP::IFilter& filter)
     // left it.
     if (m_outputsHandOverAll || filter.HasOutputsPending() || !m_handedOutputsKnown || m_outputsSendMIDI)
         return true;
-    const auto& settings = m_internals.GetMIDIController().GetOutputCCRecords();
+    const auto& settings = m_internals.GetMIDIMapping().GetController().GetOutputCCRecords();
     return m_outputParams->GetChangeCount().load(std::memory_order_acquire) != m_handedOutputsChanges ||
            Plugin::CMIDIMessageSetting::GetChangeGeneration() != m_outputSwitchesGeneration ||
            settings.GetCount() != m_outputSwitchesRecords;
@@ -515,7 +515,7 @@ bool CVSTPlug::getOutputProperties(VST2::VstInt32 index, VST2::VstPinProperties*
 
 void CVSTPlug::PostOrCall(Core::ICommand& command, bool (VST2::AudioEffectX::*direct)())
 {
-    System::IThreadInvoker* invoker = m_internals.GetMainThreadInvoker();
+    System::IThreadInvoker* invoker = m_internals.GetTimerWork().GetMainThreadInvoker();
     if (invoker == nullptr || !invoker->InvokeAsync(&command, false))
         (this->*direct)();
 }
@@ -534,7 +534,7 @@ void CVSTPlug::OnTimer()
     std::int32_t expected = 1;
     if (m_ioChangedPending.compare_exchange_strong(expected, 0))
         PostOrCall(m_ioChangedCommand, &VST2::AudioEffectX::ioChanged);
-    if (m_internals.ConsumeDisplayNameChanged())
+    if (m_internals.GetDisplayNames().ConsumeChanged())
         PostOrCall(m_updateDisplayCommand, &VST2::AudioEffectX::updateDisplay);
 }
 

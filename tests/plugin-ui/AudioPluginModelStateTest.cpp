@@ -17,7 +17,7 @@ TEST(AudioPluginModelState, TheInstanceModelTravelsWithThePluginState)
     std::ofstream(folders.settings.Paths().model)
         << R"(<MODEL id="extra"><PARAM id="depth" min="0" max="10" default="2" persistent="true"/></MODEL>)";
     CInstance instance(folders.settings, 2, &Tessik::Audio::Plugin::CAudioPluginModel::Create);
-    Tessik::AppEngine::ISkinModel* model = instance.internals->GetModel().GetModel();
+    Tessik::AppEngine::ISkinModel* model = instance.internals->GetEditorLink().GetModel().GetModel();
     ASSERT_NE(model, nullptr);
     auto* depth = Tessik::AppEngine::LookupObject<TICaptureParam>(model->GetObjects(), "depth", false);
     ASSERT_NE(depth, nullptr);
@@ -29,7 +29,7 @@ TEST(AudioPluginModelState, TheInstanceModelTravelsWithThePluginState)
     depth->SetValue(3);
     ASSERT_TRUE(instance.Restore(chunk));
     EXPECT_DOUBLE_EQ(depth->GetValue(), 7);
-    EXPECT_TRUE(instance.internals->GetModel().IsEnabled());
+    EXPECT_TRUE(instance.internals->GetEditorLink().GetModel().IsEnabled());
 
     // A preset written without the model (an older one) gives the model its defaults.
     ASSERT_TRUE(instance.Restore(R"(<Preset version="4"/>)", "Preset"));

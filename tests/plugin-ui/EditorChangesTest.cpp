@@ -43,7 +43,7 @@ TEST(EditorChangesTest, ZoomAndSkinChoicesReachTheInternalsModifyThePresetAndAre
         dynamic_cast<Tessik::Serialization::CIncrementalHistoryManager*>(gui->GetConnections().GetHistoryManager());
     ASSERT_NE(history, nullptr);
     CCounter changes;
-    core.internals->GetChangedEvent().AddListener(changes);
+    core.internals->GetEditorLink().GetChangedEvent().AddListener(changes);
     Win::HWND parent = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 300, 200);
     gui->GetSkinChoice().SetSkinForPreset(tree.Path("a.xml").c_str());
     ASSERT_TRUE(gui->Open(parent));
@@ -76,7 +76,7 @@ TEST(EditorChangesTest, ZoomAndSkinChoicesReachTheInternalsModifyThePresetAndAre
         EXPECT_TRUE(gui->GetModifiedTracking().IsModified());
         EXPECT_EQ(history->GetCount(), steps + 1) << "one undo step";
     }
-    core.internals->GetChangedEvent().RemoveListener(&changes);
+    core.internals->GetEditorLink().GetChangedEvent().RemoveListener(&changes);
     gui->Close();
     Win::DestroyWindow(parent);
 }

@@ -201,19 +201,19 @@ std::unique_ptr<CContextValue> ValueOf(Plugin::CCustomPropertyInputFactories::Fa
 TEST(AudioPluginConnectionsTest, TheRecordHoldsThePluginsObjectsAndNullForWhatItLacks)
 {
     CCore core;
-    const Plugin::CGUIConnections& c = core.internals->GetGUIConnections();
+    const Plugin::CGUIConnections& c = core.internals->GetEditorLink().GetGUIConnections();
     EXPECT_STREQ(c.GetProductInfo()->GetName(), "Probe Filter");
     EXPECT_STREQ(c.GetPluginFormat(), "VST");
     EXPECT_EQ(c.GetInputParams(), core.params.get());
-    EXPECT_EQ(c.GetInputStrings(), &core.internals->GetInputStrings());
+    EXPECT_EQ(c.GetInputStrings(), &core.internals->GetHandOver().GetStrings());
     EXPECT_EQ(c.ioConfigurations, core.filter->GetDefaultIOConfiguration());
     EXPECT_EQ(c.state, static_cast<Serialization::ISerializable*>(core.internals.get()));
-    EXPECT_EQ(c.presets, static_cast<Plugin::IPresetsManager*>(core.internals.get()));
+    EXPECT_EQ(c.presets, static_cast<Plugin::IPresetsManager*>(&core.internals->GetPresets()));
     EXPECT_EQ(c.connectNotify, static_cast<Plugin::IConnectNotify*>(core.internals.get()));
     EXPECT_EQ(c.GetHistoryManager(), &core.internals->GetHistoryManager());
-    EXPECT_EQ(c.idleCommand, &core.internals->GetGUIIdleCommand());
+    EXPECT_EQ(c.idleCommand, &core.internals->GetTimerWork().GetGUIIdleCommand());
     EXPECT_NE(c.customPropertyInitFactory, nullptr);
-    EXPECT_EQ(c.model, static_cast<Plugin::IAudioPluginModel*>(&core.internals->GetModel()));
+    EXPECT_EQ(c.model, static_cast<Plugin::IAudioPluginModel*>(&core.internals->GetEditorLink().GetModel()));
     // Off by default, no static settings, no DSP-state object.
     EXPECT_EQ(c.GetSelectedIOConfiguration(), nullptr);
     EXPECT_EQ(c.GetCpuMeter(), nullptr);
@@ -232,9 +232,9 @@ TEST(AudioPluginConnectionsTest, OptionsAndTheFormatNameShapeTheRecord)
     const std::string longName(300, 'x');
     setup.format = longName.c_str();
     CCore core(setup);
-    const Plugin::CGUIConnections& c = core.internals->GetGUIConnections();
+    const Plugin::CGUIConnections& c = core.internals->GetEditorLink().GetGUIConnections();
     EXPECT_NE(c.GetCpuMeter(), nullptr);
-    EXPECT_EQ(c.GetSelectedIOConfiguration(), &core.internals->GetSelectedIOConfig());
+    EXPECT_EQ(c.GetSelectedIOConfiguration(), &core.internals->GetAudioSettings().selectedIOConfig);
     EXPECT_EQ(c.options.undoDepth, 7);
     EXPECT_EQ(std::string(c.GetPluginFormat()), longName.substr(0, 256));
 }
@@ -243,7 +243,7 @@ TEST(AudioPluginConnectionsTest, AFilterWithAStateObjectGetsADSPStateProperty)
 {
     auto* filter = new CStatefulFilter();
     CCore core({}, filter);
-    const Plugin::CGUIConnections& c = core.internals->GetGUIConnections();
+    const Plugin::CGUIConnections& c = core.internals->GetEditorLink().GetGUIConnections();
     ASSERT_NE(c.customPropertyFactory, nullptr);
     std::unique_ptr<DataModel::Objects::TICaptureCustomProperty> property(c.GetDSPState());
     ASSERT_NE(property, nullptr);
@@ -258,7 +258,7 @@ TEST(AudioPluginConnectionsTest, TheEditorIsConnectedToTheRecordAndDisconnectedA
     setup.gui = new CRecordingGUI(calls);
     CCore core(setup);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], &core.internals->GetGUIConnections());
+    EXPECT_EQ(calls[0], &core.internals->GetEditorLink().GetGUIConnections());
     core.internals->Shutdown();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1], nullptr);
@@ -281,7 +281,7 @@ TEST(AudioPluginConnectionsTest, OnlyChangesOfSavedInputsReachTheDirtyTarget)
     };
     for (const Case& c : {Case{0, 1}, Case{1, 0}, Case{2, 1}}) {
         dirty.count = 0;
-        core.internals->GetInputStrings().GetFactory(c.string).SetValue("changed");
+        core.internals->GetHandOver().GetStrings().GetFactory(c.string).SetValue("changed");
         EXPECT_EQ(dirty.count, c.expected) << "string " << c.string;
     }
     dirty.count = 0;
@@ -361,7 +361,7 @@ TEST(AudioPluginConnectionsTest, ASelfPluginPropertyPresentsThePluginsOwnCore)
     Plugin::IAudioPlugin* plugin = builtIn->GetPlugin();
     ASSERT_NE(plugin, nullptr);
     EXPECT_STREQ(plugin->GetProductInfo()->GetName(), "Probe Filter");
-    EXPECT_EQ(plugin->GetPresetsManager(), static_cast<Plugin::IPresetsManager*>(core.internals.get()));
+    EXPECT_EQ(plugin->GetPresetsManager(), static_cast<Plugin::IPresetsManager*>(&core.internals->GetPresets()));
     EXPECT_EQ(plugin->GetAudioProcessor()->GetParameters(), core.params.get());
     // The others keep their values.
     for (int i : {1, 2}) {
@@ -382,7 +382,7 @@ TEST(AudioPluginConnectionsTest, TheSelfPluginValueIsNotPartOfTheStateAndSurvive
     EXPECT_EQ(chunk.find("Builtin"), std::string::npos) << chunk;
 
     ASSERT_TRUE(RestoreText(*core.internals, chunk));
-    EXPECT_TRUE(core.internals->LoadDefaultPreset());
+    EXPECT_TRUE(core.internals->GetPresets().LoadDefaultPreset());
     std::unique_ptr<IDynamicPropertyValue> value(core.Property(0).CreateValue());
     auto* builtIn = dynamic_cast<CSelfValue*>(value.get());
     ASSERT_NE(builtIn, nullptr);
@@ -469,10 +469,10 @@ TEST(AudioPluginConnectionsTest, CustomPropertyValuesAreConnectedToTheModelsPref
     setup.createModels = &CPreferencesModels::Create;
     {
         CCore bare;
-        EXPECT_EQ(bare.internals->GetPreferences(), nullptr);
+        EXPECT_EQ(bare.internals->GetEditorLink().GetPreferences(), nullptr);
     }
     CCore core(setup);
-    ASSERT_NE(core.internals->GetPreferences(), nullptr);
+    ASSERT_NE(core.internals->GetEditorLink().GetPreferences(), nullptr);
     core.Property(0).SetValue(CContextValue(4));
     std::unique_ptr<CContextValue> value = ValueOf(core.Property(0));
     ASSERT_NE(value, nullptr);
@@ -513,7 +513,7 @@ TEST(AudioPluginConnectionsTest, ResettingWithoutADefaultPresetSwitchesTheModelO
     CCoreSetup setup;
     setup.createModels = &CSwitchedModels::Create;
     CCore core(setup);
-    auto& models = dynamic_cast<CSwitchedModels&>(core.internals->GetModel());
+    auto& models = dynamic_cast<CSwitchedModels&>(core.internals->GetEditorLink().GetModel());
     auto& level = core.params->Get(1);
     std::vector<bool> enabledAtChange;
     struct CRecorder : public virtual Core::INotify
@@ -528,7 +528,7 @@ TEST(AudioPluginConnectionsTest, ResettingWithoutADefaultPresetSwitchesTheModelO
     level.SetValue(8.0);
     models.calls.clear();
     enabledAtChange.clear();
-    ASSERT_TRUE(core.internals->LoadDefaultPreset());
+    ASSERT_TRUE(core.internals->GetPresets().LoadDefaultPreset());
     EXPECT_EQ(level.GetValue(), 5.0);
     EXPECT_EQ(models.calls, (std::vector<bool>{false, true}));
     EXPECT_EQ(enabledAtChange, (std::vector<bool>{false}));
@@ -536,7 +536,7 @@ TEST(AudioPluginConnectionsTest, ResettingWithoutADefaultPresetSwitchesTheModelO
     level.SetValue(8.0);
     models.enabled = false;
     models.calls.clear();
-    ASSERT_TRUE(core.internals->LoadDefaultPreset());
+    ASSERT_TRUE(core.internals->GetPresets().LoadDefaultPreset());
     EXPECT_TRUE(models.calls.empty());
     EXPECT_FALSE(models.enabled);
 }

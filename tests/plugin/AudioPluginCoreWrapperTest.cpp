@@ -41,19 +41,19 @@ TEST_F(AudioPluginCoreWrapperTest, AnswersForTheCoreAndItsFilter)
     block.sampleCount = 16;
     core.filter->Process(block);
 
-    EXPECT_EQ(wrapper.GetProductInfo(), &core.internals->GetProductInfo());
+    EXPECT_EQ(wrapper.GetProductInfo(), &core.internals->GetDescription().GetProductInfo());
     EXPECT_EQ(wrapper.GetEditor(), nullptr);
     EXPECT_EQ(wrapper.GetPresetFileLoader(), nullptr);
     EXPECT_EQ(wrapper.GetPresetFileSaver(), nullptr);
-    EXPECT_EQ(wrapper.GetPresetsManager(), static_cast<Plugin::IPresetsManager*>(core.internals.get()));
-    EXPECT_EQ(wrapper.GetPresets(), &core.internals->GetFactoryPresets());
+    EXPECT_EQ(wrapper.GetPresetsManager(), static_cast<Plugin::IPresetsManager*>(&core.internals->GetPresets()));
+    EXPECT_EQ(wrapper.GetPresets(), &core.internals->GetPresets().GetFactoryPresets());
     EXPECT_EQ(processor().GetDefaultIOConfiguration(), core.filter->GetDefaultIOConfiguration());
     EXPECT_EQ(processor().GetCurrentIOConfiguration(), core.filter->GetCurrentIOConfiguration());
     EXPECT_EQ(processor().GetLatency(), 32);
     EXPECT_EQ(processor().GetTailSize(), -1);
     EXPECT_EQ(processor().GetParameters(), core.params.get());
     EXPECT_EQ(std::as_const(processor()).GetParameters(), core.params.get());
-    EXPECT_EQ(processor().GetInputStrings(), &core.internals->GetInputStrings());
+    EXPECT_EQ(processor().GetInputStrings(), &core.internals->GetHandOver().GetStrings());
 }
 
 TEST_F(AudioPluginCoreWrapperTest, TheHostsBypassIsMirroredWithOneEventPerChange)

@@ -37,8 +37,7 @@ class CTestInternals : public CAudioPluginInternalsBase
 public:
     using CAudioPluginInternalsBase::CAudioPluginInternalsBase;
     using CAudioPluginInternalsBase::m_handOver;
-    using CAudioPluginInternalsBase::StopTimers;
-    using CMessageLoopHandle = CAudioPluginInternalsBase::CMessageLoopHandle;
+    using CMessageLoopHandle = CPluginTimers::CMessageLoopHandle;
 };
 
 struct CCountingCommand : public Core::ICommand, public Core::INotify
@@ -64,8 +63,8 @@ protected:
         record.filter = filter;
         internals = std::make_unique<CTestInternals>(record, nullptr, format);
         // The tests run the timers' work themselves.
-        internals->StopTimers();
-        const DSP::IConstParamsInfo& infos = internals->GetInputParamsInfo();
+        internals->GetTimerWork().Stop();
+        const DSP::IConstParamsInfo& infos = internals->GetDescription().GetInputParamsInfo();
         params = std::make_unique<CHostParams>(infos.GetCount());
         for (int k = 0; k < infos.GetCount(); ++k) {
             params->GetElement(k).GetWritableInfo().CopyFrom(infos.Get(k));
@@ -83,7 +82,7 @@ protected:
     DSP::CFilterPropertiesVariations* Block(int n = 64)
     {
         EXPECT_TRUE(internals->BeginBlock());
-        DSP::CFilterPropertiesVariations* pending = internals->HandOverInputValues(n);
+        DSP::CFilterPropertiesVariations* pending = internals->GetHandOver().HandOver(n);
         dirty.assign(2, false);
         if (pending != nullptr) {
             // A block applied at once carries its values in the start set, a ramped one in the end set.
@@ -97,7 +96,7 @@ protected:
         }
         internals->AfterProcess(n);
         if (pending != nullptr)
-            internals->CommitVariations();
+            internals->GetHandOver().Commit();
         internals->EndBlock(n);
         return pending;
     }
@@ -114,7 +113,7 @@ protected:
 TEST_F(AudioPluginInternalsTest, BypassComesFirstAndIsLockedAgainstPresets)
 {
     Create();
-    const DSP::IConstParamsInfo& infos = internals->GetInputParamsInfo();
+    const DSP::IConstParamsInfo& infos = internals->GetDescription().GetInputParamsInfo();
     ASSERT_EQ(infos.GetCount(), 3);
     const DataModel::Objects::IConstParamInfo& bypass = infos.Get(0);
     EXPECT_STREQ(bypass.GetName(), "Bypass");
@@ -132,7 +131,7 @@ TEST_F(AudioPluginInternalsTest, BypassComesFirstAndIsLockedAgainstPresets)
 
     Param(0).SetValue(1.0);
     Param(1).SetValue(9.0);
-    internals->ResetInputsToDefaults();
+    internals->GetState().ResetInputsToDefaults();
     EXPECT_EQ(Param(0).GetValue(), 1.0);
     EXPECT_EQ(Param(1).GetValue(), 5.0);
 }
@@ -141,10 +140,10 @@ TEST_F(AudioPluginInternalsTest, FormatNameIsCutAt256Characters)
 {
     const std::string longName(300, 'h');
     Create(new CProbeFilter(), longName.c_str());
-    EXPECT_EQ(std::string(internals->GetFormatName()), std::string(256, 'h'));
+    EXPECT_EQ(std::string(internals->GetDescription().GetFormatName()), std::string(256, 'h'));
     internals.reset();
     Create(new CProbeFilter(), nullptr);
-    EXPECT_STREQ(internals->GetFormatName(), "");
+    EXPECT_STREQ(internals->GetDescription().GetFormatName(), "");
 }
 
 TEST_F(AudioPluginInternalsTest, FirstHandOverCarriesEverythingThenOnlyChanges)
@@ -221,7 +220,7 @@ TEST_F(AudioPluginInternalsTest, PreparationComputesTheGestureLength)
     Prepare(48000.0, 256);
     EXPECT_EQ(internals->GetMIDIMapping().GetGestureLength(), 24256);
     EXPECT_TRUE(internals->IsInitialised());
-    EXPECT_EQ(internals->GetConnectedInputsCount(), 2);
+    EXPECT_EQ(internals->GetAudioSettings().connectedInputs.GetValue(), 2);
 }
 
 TEST_F(AudioPluginInternalsTest, EachPreparationCompletesTheFilterOnceBetweenHandOverAndOutputs)
@@ -253,36 +252,36 @@ TEST_F(AudioPluginInternalsTest, IdleTimerTakesOverAfterOneAndAHalfSecondsWithou
 {
     CManualClock clock;
     Create();
-    internals->SetIdleClock(&clock);
+    internals->GetTimerWork().SetIdleClock(&clock);
     Prepare(48000.0, 64);
     clock.now += 10;
     Block();
     const int before = outputsUpdated.count;
     // A tick every 50 ms from the block on: the one 1.5 s after it stops "running" and does the idle work.
-    for (int tick = 0; tick < CAudioPluginInternalsBase::kIdleTicksBeforeTakeOver; ++tick) {
-        internals->OnIdleTimer();
-        clock.now += CAudioPluginInternalsBase::kIdleTickMs;
+    for (int tick = 0; tick < CPluginTimerWork::kIdleTicksBeforeTakeOver; ++tick) {
+        internals->GetTimerWork().OnIdleTimer();
+        clock.now += CPluginTimerWork::kIdleTickMs;
     }
     EXPECT_EQ(outputsUpdated.count, before);
     clock.now -= 1;
-    internals->OnIdleTimer();
+    internals->GetTimerWork().OnIdleTimer();
     EXPECT_EQ(outputsUpdated.count, before);
     clock.now += 1;
-    internals->OnIdleTimer();
+    internals->GetTimerWork().OnIdleTimer();
     const int taken = outputsUpdated.count;
     EXPECT_EQ(taken, before + 1);
     // From now on every tick advances 50 ms of output time, past the 20 ms refresh period.
-    internals->OnIdleTimer();
-    internals->OnIdleTimer();
+    internals->GetTimerWork().OnIdleTimer();
+    internals->GetTimerWork().OnIdleTimer();
     EXPECT_EQ(outputsUpdated.count, taken + 2);
     // Audio again: the next tick only notices it, and the take-over counts from the new block.
     Block();
-    internals->OnIdleTimer();
+    internals->GetTimerWork().OnIdleTimer();
     EXPECT_EQ(outputsUpdated.count, taken + 2);
     clock.now += 1499;
-    internals->OnIdleTimer();
+    internals->GetTimerWork().OnIdleTimer();
     EXPECT_EQ(outputsUpdated.count, taken + 2);
-    internals->SetIdleClock(nullptr);
+    internals->GetTimerWork().SetIdleClock(nullptr);
 }
 
 TEST_F(AudioPluginInternalsTest, DisplayNameChangesAreAnnouncedOnce)
@@ -294,17 +293,18 @@ TEST_F(AudioPluginInternalsTest, DisplayNameChangesAreAnnouncedOnce)
         probe->SetLevelMetadata(metadata);
     }
     Create(probe);
-    EXPECT_FALSE(internals->ConsumeDisplayNameChanged());
+    EXPECT_FALSE(internals->GetDisplayNames().ConsumeChanged());
     // The description the internals see holds its own copy of the metadata.
-    const Runtime::IClonableNamedObjectsFactory* metadata = internals->GetInputParamsInfo().Get(1).GetMetadata();
+    const Runtime::IClonableNamedObjectsFactory* metadata =
+        internals->GetDescription().GetInputParamsInfo().Get(1).GetMetadata();
     const char* const id = Runtime::TypeIdOf<DataModel::Objects::TICaptureString>;
     auto* name = static_cast<DataModel::Objects::TICaptureString*>(metadata->CreateObject("display_name", id, 0));
     ASSERT_NE(name, nullptr);
     name->SetValue("Drive");
     name->SetValue("Drive 2");
     metadata->ReleaseObject(name, id);
-    EXPECT_TRUE(internals->ConsumeDisplayNameChanged());
-    EXPECT_FALSE(internals->ConsumeDisplayNameChanged());
+    EXPECT_TRUE(internals->GetDisplayNames().ConsumeChanged());
+    EXPECT_FALSE(internals->GetDisplayNames().ConsumeChanged());
 }
 
 TEST_F(AudioPluginInternalsTest, StringsWrittenElsewhereReachTheFilterAndRetireSafely)
@@ -313,14 +313,14 @@ TEST_F(AudioPluginInternalsTest, StringsWrittenElsewhereReachTheFilterAndRetireS
     Prepare();
     Block();
     CCountingCommand changed;
-    internals->GetChangedEvent().AddListener(&changed);
-    auto& text = internals->GetInputStrings().GetFactory(0);
+    internals->GetEditorLink().GetChangedEvent().AddListener(&changed);
+    auto& text = internals->GetHandOver().GetStrings().GetFactory(0);
     text.SetValue("first");
     EXPECT_EQ(changed.count, 1);
-    internals->GetChangedEvent().RemoveListener(&changed);
+    internals->GetEditorLink().GetChangedEvent().RemoveListener(&changed);
     text.SetValue("second");
     // The value set still holds the first hand-over's item, so nothing is freed yet.
-    internals->OnGCTimer();
+    internals->GetTimerWork().OnGCTimer();
     EXPECT_GE(text.GetRetiredCount(), 1);
     Block();
     EXPECT_EQ(filter->lastString, "second");
@@ -329,7 +329,7 @@ TEST_F(AudioPluginInternalsTest, StringsWrittenElsewhereReachTheFilterAndRetireS
     Block();
     Block();
     // Only the filter's value set refers to "third" now; the others go.
-    internals->OnGCTimer();
+    internals->GetTimerWork().OnGCTimer();
     EXPECT_EQ(text.GetRetiredCount(), 0);
     EXPECT_EQ(filter->lastString, "third");
 }
@@ -342,7 +342,7 @@ TEST_F(AudioPluginInternalsTest, InstancesShareOneMessageLoopThread)
     record.filter = new CProbeFilter();
     auto second = std::make_unique<CTestInternals>(record, nullptr, "VST");
     EXPECT_EQ(CTestInternals::CMessageLoopHandle::GetCount(), before + 2);
-    EXPECT_EQ(second->GetTimerProvider(), internals->GetTimerProvider());
+    EXPECT_EQ(second->GetTimerWork().GetTimerProvider(), internals->GetTimerWork().GetTimerProvider());
     second->Shutdown();
     second.reset(); // a second shutdown does nothing
     EXPECT_EQ(CTestInternals::CMessageLoopHandle::GetCount(), before + 1);

@@ -32,9 +32,9 @@ protected:
         instance.SetParam(1, 3.5);
         instance.SetParam(2, 7.25);
         auto& internals = *instance.internals;
-        internals.GetInputStringFactories().GetFactory(0).SetValue("hello <&> world");
-        internals.GetInputCurveFactories().GetFactory(0).SetValue(Tessik::Math::CConstantFunction(4.0));
-        internals.GetInputCustomPropertyFactories().GetFactory(0).SetValue(CFakePropertyValue(42));
+        internals.GetHandOver().GetStrings().GetFactory(0).SetValue("hello <&> world");
+        internals.GetHandOver().GetCurves().GetFactory(0).SetValue(Tessik::Math::CConstantFunction(4.0));
+        internals.GetHandOver().GetCustomProperties().GetFactory(0).SetValue(CFakePropertyValue(42));
     }
 
     CPresetFolders folders;
@@ -45,7 +45,7 @@ TEST_F(AudioPluginStateTest, ProjectChunkRoundTripsEveryValueAndThePresetIdentit
     CInstance source(folders.settings);
     Edit(source);
     const std::string lead = folders.User() + "Sub/Lead.preset";
-    source.internals->SetCurrentPresetFilePath(lead.c_str());
+    source.internals->GetPresets().SetCurrentPresetFilePath(lead.c_str());
     const std::string chunk = source.Save();
     // Stored relative to its root, so that the project survives a move of the user's folders.
     EXPECT_NE(chunk.find("currentPresetFilePath=\"Sub/Lead.preset\""), std::string::npos) << chunk;
@@ -61,8 +61,8 @@ TEST_F(AudioPluginStateTest, ProjectChunkRoundTripsEveryValueAndThePresetIdentit
     EXPECT_EQ(target.Property(), 42);
     EXPECT_EQ(target.Path(), lead);
     EXPECT_EQ(target.Name(), "Lead");
-    EXPECT_EQ(target.internals->GetCurrentPresetIndex(), 0);
-    EXPECT_FALSE(target.internals->IsStateLoading());
+    EXPECT_EQ(target.internals->GetPresets().GetCurrentPresetIndex(), 0);
+    EXPECT_FALSE(target.internals->GetState().IsStateLoading());
 }
 
 TEST_F(AudioPluginStateTest, PresetContextLeavesIdentityProgramChangeAndBypassAlone)
@@ -192,13 +192,13 @@ TEST_F(AudioPluginStateTest, APathFromAProjectIsShownButIsNoSaveTarget)
     ASSERT_TRUE(instance.Restore(R"(<Preset progName="x" currentPresetFilePath="/etc/elsewhere/x.preset" )"
                                  R"(currentPresetFileRoot="-1"/>)"));
     EXPECT_EQ(instance.Path(), "/etc/elsewhere/x.preset");
-    EXPECT_EQ(instance.internals->GetCurrentPresetIndex(), -1);
-    EXPECT_FALSE(instance.internals->IsCurrentPresetFileSavable());
+    EXPECT_EQ(instance.internals->GetPresets().GetCurrentPresetIndex(), -1);
+    EXPECT_FALSE(instance.internals->GetPresets().IsCurrentPresetFileSavable());
     // Below the user's folder it is; once the user picks a file, that one is too.
     ASSERT_TRUE(instance.Restore(R"(<Preset currentPresetFilePath="Sub/Lead.preset" currentPresetFileRoot="1"/>)"));
-    EXPECT_TRUE(instance.internals->IsCurrentPresetFileSavable());
-    instance.internals->SetCurrentPresetFilePath("/tmp/chosen.preset");
-    EXPECT_TRUE(instance.internals->IsCurrentPresetFileSavable());
+    EXPECT_TRUE(instance.internals->GetPresets().IsCurrentPresetFileSavable());
+    instance.internals->GetPresets().SetCurrentPresetFilePath("/tmp/chosen.preset");
+    EXPECT_TRUE(instance.internals->GetPresets().IsCurrentPresetFileSavable());
 }
 
 TEST_F(AudioPluginStateTest, SerializeReportsAFailedWrite)
@@ -211,7 +211,7 @@ TEST_F(AudioPluginStateTest, SerializeReportsAFailedWrite)
 TEST_F(AudioPluginStateTest, MIDISettingsOfTheStateFollowTheContextAndTheHostLock)
 {
     CInstance source(folders.settings);
-    auto& midi = source.internals->GetMIDIController();
+    auto& midi = source.internals->GetMIDIMapping().GetController();
     ASSERT_TRUE(source.Restore(R"(<Preset MIDIInputDefault="false"/>)"));
     midi.GetInputCCSettings().Get(1).SetNumber(74);
     midi.GetInputCCSettings().Get(1).SetChannel(3);
@@ -219,12 +219,12 @@ TEST_F(AudioPluginStateTest, MIDISettingsOfTheStateFollowTheContextAndTheHostLoc
 
     CInstance locked(folders.settings);
     ASSERT_TRUE(locked.Restore(project, nullptr, true));
-    EXPECT_NE(locked.internals->GetMIDIController().GetInputCCSettings().Get(1).GetNumber(), 74);
+    EXPECT_NE(locked.internals->GetMIDIMapping().GetController().GetInputCCSettings().Get(1).GetNumber(), 74);
 
     CInstance target(folders.settings);
     ASSERT_TRUE(target.Restore(project, "Preset"));
-    EXPECT_EQ(target.internals->GetMIDIController().GetInputCCSettings().Get(1).GetNumber(), 74);
-    EXPECT_EQ(target.internals->GetMIDIController().GetInputCCSettings().Get(1).GetChannel(), 3);
+    EXPECT_EQ(target.internals->GetMIDIMapping().GetController().GetInputCCSettings().Get(1).GetNumber(), 74);
+    EXPECT_EQ(target.internals->GetMIDIMapping().GetController().GetInputCCSettings().Get(1).GetChannel(), 3);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ public:
     CQuietInternals(const Plugin::CAudioPluginFactoryInfo& info, const char* format)
         : CAudioPluginInternalsBase(info, nullptr, format)
     {
-        StopTimers();
+        GetTimerWork().Stop();
     }
 };
 
@@ -87,7 +87,7 @@ public:
         info.options = setup.options;
         info.createModels = setup.createModels;
         internals = std::make_unique<CQuietInternals>(info, setup.format);
-        const auto& descriptions = internals->GetInputParamsInfo();
+        const auto& descriptions = internals->GetDescription().GetInputParamsInfo();
         params = std::make_unique<CHostParams>(descriptions.GetCount());
         for (int k = 0; k < descriptions.GetCount(); ++k) {
             params->GetElement(k).GetWritableInfo().CopyFrom(descriptions.Get(k));
@@ -112,7 +112,7 @@ public:
     }
     Plugin::CCustomPropertyInputFactories::Factory& Property(int i)
     {
-        return internals->GetInputCustomProperties().GetFactory(i);
+        return internals->GetHandOver().GetCustomProperties().GetFactory(i);
     }
 
     CProbeFilter* filter = nullptr;

@@ -96,14 +96,14 @@ public:
         info.options.defaultPresetRule = defaultPresetRule;
         info.createModels = createModels;
         internals = std::make_unique<Plugin::CAudioPluginInternalsBase>(info, &settings, "VST");
-        const auto& descriptions = internals->GetInputParamsInfo();
+        const auto& descriptions = internals->GetDescription().GetInputParamsInfo();
         params = std::make_unique<CHostParams>(descriptions.GetCount());
         for (int k = 0; k < descriptions.GetCount(); ++k) {
             params->GetElement(k).GetWritableInfo().CopyFrom(descriptions.Get(k));
             params->GetElement(k).SetValue(descriptions.Get(k).GetDefault());
         }
         internals->ConnectHostAdapter(params.get(), nullptr, nullptr, nullptr);
-        internals->LoadDefaultPreset();
+        internals->GetPresets().LoadDefaultPreset();
     }
     ~CInstance() { internals->Shutdown(); }
 
@@ -111,23 +111,27 @@ public:
     void SetParam(int k, double value) { params->GetElement(k).SetValue(value); }
     std::string Text() const
     {
-        std::unique_ptr<char[]> value(internals->GetInputStringFactories().GetFactory(0).CreateValue());
+        std::unique_ptr<char[]> value(internals->GetHandOver().GetStrings().GetFactory(0).CreateValue());
         return value.get();
     }
     int Property() const
     {
         std::unique_ptr<Tessik::DataModel::Objects::IDynamicPropertyValue> value(
-            internals->GetInputCustomPropertyFactories().GetFactory(0).CreateValue());
+            internals->GetHandOver().GetCustomProperties().GetFactory(0).CreateValue());
         auto* fake = dynamic_cast<CFakePropertyValue*>(value.get());
         return fake != nullptr ? fake->number : -1;
     }
     double Curve() const
     {
-        std::unique_ptr<Tessik::Math::IFunction> value(internals->GetInputCurveFactories().GetFactory(0).CreateValue());
+        std::unique_ptr<Tessik::Math::IFunction> value(
+            internals->GetHandOver().GetCurves().GetFactory(0).CreateValue());
         return value != nullptr ? (*value)(0.0) : -1.0;
     }
-    std::string Name() const { return std::unique_ptr<char[]>(internals->GetCurrentPresetName()).get(); }
-    std::string Path() const { return std::unique_ptr<char[]>(internals->GetCurrentPresetFilePath()).get(); }
+    std::string Name() const { return std::unique_ptr<char[]>(internals->GetPresets().GetCurrentPresetName()).get(); }
+    std::string Path() const
+    {
+        return std::unique_ptr<char[]>(internals->GetPresets().GetCurrentPresetFilePath()).get();
+    }
 
     // The chunk a host stores: the "Preset" document as text (context attributes of the caller's choice).
     std::string Save(const char* context = nullptr) const

@@ -43,17 +43,17 @@ TEST_F(PresetRequestsThreadsTest, ABankChangeRescansOnTheMainThreadInvokersThrea
     midi.HandleMIDIEvent(MIDIEvent(0xB0, 32, 2), record);
     midi.HandleMIDIEvent(MIDIEvent(0xC0, 0, 0), record);
 
-    std::thread other([&] { internals.ApplyPendingPresetRequests(); });
+    std::thread other([&] { internals.GetPresets().ApplyPendingPresetRequests(); });
     other.join();
-    EXPECT_EQ(internals.GetCurrentPresetIndex(), -1);
+    EXPECT_EQ(internals.GetPresets().GetCurrentPresetIndex(), -1);
 
-    for (int waits = 0; internals.GetCurrentPresetIndex() == -1 && waits < 100; ++waits) {
+    for (int waits = 0; internals.GetPresets().GetCurrentPresetIndex() == -1 && waits < 100; ++waits) {
         Win::MsgWaitForMultipleObjects(0, nullptr, 0, 100, Win::QS_ALLINPUT);
         Win::MSG message;
         while (Win::PeekMessageW(&message, nullptr, 0, 0, Win::PM_REMOVE))
             Win::DispatchMessageW(&message);
     }
-    EXPECT_EQ(internals.GetCurrentPresetIndex(), 4);
+    EXPECT_EQ(internals.GetPresets().GetCurrentPresetIndex(), 4);
     EXPECT_EQ(instance.Name(), "y");
 }
 
@@ -71,9 +71,9 @@ TEST_F(PresetRequestsThreadsTest, AProgramChangeFromTheAudioThreadWakesTheMessag
     });
     audio.join();
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (internals.GetCurrentPresetIndex() != 1 && std::chrono::steady_clock::now() < bound)
+    while (internals.GetPresets().GetCurrentPresetIndex() != 1 && std::chrono::steady_clock::now() < bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(internals.GetCurrentPresetIndex(), 1);
+    EXPECT_EQ(internals.GetPresets().GetCurrentPresetIndex(), 1);
 }
 
 } // namespace

@@ -34,10 +34,10 @@ TEST_F(PresetsManagerTest, UserPresetsListSubFoldersFirstAndEachTopFolderIsABank
     folders.MakeBanks();
     CInstance instance(folders.settings);
     auto& internals = *instance.internals;
-    EXPECT_EQ(Names(internals.GetFactoryPresets()), (std::vector<std::string>{"One", "Three", "Two"}));
-    EXPECT_EQ(Names(internals.GetUserPresets()), (std::vector<std::string>{"x", "y", "z"}));
-    EXPECT_EQ(internals.GetUserPresetSectionStarts(), (std::vector<int>{3, 4, 5}));
-    const Plugin::IPresetsFolder& tree = internals.GetUserPresetsTree();
+    EXPECT_EQ(Names(internals.GetPresets().GetFactoryPresets()), (std::vector<std::string>{"One", "Three", "Two"}));
+    EXPECT_EQ(Names(internals.GetPresets().GetUserPresets()), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_EQ(internals.GetPresets().GetUserPresetSectionStarts(), (std::vector<int>{3, 4, 5}));
+    const Plugin::IPresetsFolder& tree = internals.GetPresets().GetUserPresetsTree();
     ASSERT_EQ(tree.GetSubFolders().GetCount(), 2);
     EXPECT_STREQ(tree.GetSubFolders().Get(1).GetName(), "B");
     EXPECT_EQ(tree.GetSubFolders().Get(1).GetItems().Get(0), 1);
@@ -49,16 +49,16 @@ TEST_F(PresetsManagerTest, UserPresetsListSubFoldersFirstAndEachTopFolderIsABank
         const char* name;
     };
     for (const Case& c : {Case{3, 0, 5, "z"}, Case{1, 0, 3, "x"}, Case{0, 1, 1, "Three"}, Case{2, 0, 4, "y"}}) {
-        internals.SelectPresetByBankAndProgram(c.bank, c.program);
-        EXPECT_EQ(internals.GetCurrentPresetIndex(), c.index) << c.bank;
+        internals.GetPresets().SelectPresetByBankAndProgram(c.bank, c.program);
+        EXPECT_EQ(internals.GetPresets().GetCurrentPresetIndex(), c.index) << c.bank;
         EXPECT_EQ(instance.Name(), c.name) << c.bank;
         EXPECT_EQ(internals.GetMIDIMapping().GetCurrentBank(), c.bank) << c.bank;
     }
     // Past the end of a bank, a missing bank or negative numbers change nothing.
     for (auto [bank, program] :
          {std::pair{2, 1}, std::pair{4, 0}, std::pair{-1, 0}, std::pair{0, -1}, std::pair{0, 3}}) {
-        internals.SelectPresetByBankAndProgram(bank, program);
-        EXPECT_EQ(internals.GetCurrentPresetIndex(), 4) << bank << " " << program;
+        internals.GetPresets().SelectPresetByBankAndProgram(bank, program);
+        EXPECT_EQ(internals.GetPresets().GetCurrentPresetIndex(), 4) << bank << " " << program;
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(PresetsManagerTest, NamesAreFileStemsInStemOrderAndOnlyTheExactExtensionC
     for (const char* name : {"lead.preset", "Lead-1.preset", "Lead.preset", ".preset", "Upper.PRESET", "a.b.preset"})
         folders.Preset(std::string("user/") + name);
     CInstance instance(folders.settings);
-    EXPECT_EQ(Names(instance.internals->GetUserPresets()),
+    EXPECT_EQ(Names(instance.internals->GetPresets().GetUserPresets()),
               (std::vector<std::string>{"", "Lead", "Lead-1", "a.b", "lead"}));
 }
 
@@ -79,14 +79,14 @@ TEST_F(PresetsManagerTest, NextAndPreviousWrapAroundBothLists)
     folders.Preset("user/u2.preset");
     CInstance instance(folders.settings);
     auto& internals = *instance.internals;
-    ASSERT_EQ(internals.GetCurrentPresetIndex(), -1);
-    internals.PreviousPreset();
-    EXPECT_EQ(internals.GetCurrentPresetIndex(), 4);
+    ASSERT_EQ(internals.GetPresets().GetCurrentPresetIndex(), -1);
+    internals.GetPresets().PreviousPreset();
+    EXPECT_EQ(internals.GetPresets().GetCurrentPresetIndex(), 4);
     EXPECT_EQ(instance.Name(), "u2");
-    internals.NextPreset();
-    EXPECT_EQ(internals.GetCurrentPresetIndex(), 0);
-    internals.PreviousPreset();
-    EXPECT_EQ(internals.GetCurrentPresetIndex(), 4);
+    internals.GetPresets().NextPreset();
+    EXPECT_EQ(internals.GetPresets().GetCurrentPresetIndex(), 0);
+    internals.GetPresets().PreviousPreset();
+    EXPECT_EQ(internals.GetPresets().GetCurrentPresetIndex(), 4);
     EXPECT_DOUBLE_EQ(instance.Param(1), 5.0);
 }
 
@@ -98,10 +98,10 @@ TEST_F(PresetsManagerTest, WithoutPresetsNextOnlyMovesTheIndexAndNotifies)
         int count = 0;
         void Notify() override { ++count; }
     } counter;
-    instance.internals->GetPresetChangedEvent().AddListener(&counter);
-    instance.internals->NextPreset();
-    instance.internals->GetPresetChangedEvent().RemoveListener(&counter);
-    EXPECT_EQ(instance.internals->GetCurrentPresetIndex(), 0);
+    instance.internals->GetPresets().GetPresetChangedEvent().AddListener(&counter);
+    instance.internals->GetPresets().NextPreset();
+    instance.internals->GetPresets().GetPresetChangedEvent().RemoveListener(&counter);
+    EXPECT_EQ(instance.internals->GetPresets().GetCurrentPresetIndex(), 0);
     EXPECT_EQ(instance.Name(), "Default Settings");
     EXPECT_EQ(counter.count, 1);
 }
@@ -130,7 +130,7 @@ TEST_F(PresetsManagerTest, TheDefaultPresetOfANewInstance)
         const std::string expected = *c.path != 0 ? tree.tree.Path(c.path) : "";
         EXPECT_EQ(instance.Path(), expected);
         EXPECT_EQ(instance.Name(), *c.path != 0 ? "Default" : "Default Settings");
-        EXPECT_EQ(instance.internals->GetCurrentPresetIndex(), c.index);
+        EXPECT_EQ(instance.internals->GetPresets().GetCurrentPresetIndex(), c.index);
         EXPECT_DOUBLE_EQ(instance.Param(1), c.gain);
     }
 }
@@ -174,7 +174,7 @@ TEST_F(PresetsManagerTest, AnUnreadableDefaultPresetLeavesTheDefaultValues)
             CInstance instance(tree.settings);
             instance.SetParam(1, 0.0);
             instance.SetParam(2, 0.0);
-            EXPECT_TRUE(instance.internals->LoadDefaultPreset());
+            EXPECT_TRUE(instance.internals->GetPresets().LoadDefaultPreset());
             EXPECT_DOUBLE_EQ(instance.Param(1), c.gain) << folder << c.name;
             EXPECT_DOUBLE_EQ(instance.Param(2), 2.0) << folder << c.name;
         }
@@ -189,8 +189,8 @@ TEST_F(PresetsManagerTest, LinkLoopsInThePresetsFolderAreNotFollowed)
     folders.tree.Link(".", "user/Here");
     folders.tree.Link("Loop", "user/Loop");
     CInstance instance(folders.settings);
-    EXPECT_EQ(Names(instance.internals->GetUserPresets()), (std::vector<std::string>{"Mine"}));
-    EXPECT_EQ(instance.internals->GetUserPresetsTree().GetSubFolders().GetCount(), 2);
+    EXPECT_EQ(Names(instance.internals->GetPresets().GetUserPresets()), (std::vector<std::string>{"Mine"}));
+    EXPECT_EQ(instance.internals->GetPresets().GetUserPresetsTree().GetSubFolders().GetCount(), 2);
 }
 
 TEST_F(PresetsManagerTest, TheDefaultPresetRuleIsDecidedOnceByTheFactoryDefault)
@@ -207,7 +207,7 @@ TEST_F(PresetsManagerTest, TheDefaultPresetRuleIsDecidedOnceByTheFactoryDefault)
         tree.Folder("factory/Factory Presets");
         tree.Preset(c.file);
         CInstance instance(tree.settings, c.rule);
-        EXPECT_EQ(instance.internals->GetDefaultPresetRule(), c.expected) << c.file;
+        EXPECT_EQ(instance.internals->GetDescription().GetOptions().defaultPresetRule, c.expected) << c.file;
     }
 }
 
@@ -216,28 +216,29 @@ TEST_F(PresetsManagerTest, SavingToTheUserDefaultKeepsTheProgramChangeKeys)
     CInstance instance(folders.settings);
     const std::string mine = folders.User() + "Mine.preset";
     const std::string defaults = folders.User() + "Default.preset";
-    ASSERT_TRUE(instance.internals->SavePreset(mine.c_str(), nullptr));
-    ASSERT_TRUE(instance.internals->SavePreset(defaults.c_str(), nullptr));
+    ASSERT_TRUE(instance.internals->GetPresets().SavePreset(mine.c_str(), nullptr));
+    ASSERT_TRUE(instance.internals->GetPresets().SavePreset(defaults.c_str(), nullptr));
     EXPECT_EQ(ReadFile(mine).find("MIDIProgramChangeChannel"), std::string::npos);
     EXPECT_NE(ReadFile(defaults).find("MIDIProgramChangeChannel"), std::string::npos);
-    EXPECT_EQ(Names(instance.internals->GetUserPresets()), (std::vector<std::string>{"Default", "Mine"}));
-    EXPECT_EQ(instance.internals->GetCurrentPresetIndex(), 0);
-    instance.internals->RemoveDefaultPreset();
-    EXPECT_EQ(Names(instance.internals->GetUserPresets()), (std::vector<std::string>{"Mine"}));
+    EXPECT_EQ(Names(instance.internals->GetPresets().GetUserPresets()), (std::vector<std::string>{"Default", "Mine"}));
+    EXPECT_EQ(instance.internals->GetPresets().GetCurrentPresetIndex(), 0);
+    instance.internals->GetPresets().RemoveDefaultPreset();
+    EXPECT_EQ(Names(instance.internals->GetPresets().GetUserPresets()), (std::vector<std::string>{"Mine"}));
 }
 
 TEST_F(PresetsManagerTest, LoadingAFileOutsideTheFoldersNamesItWithoutAnIndex)
 {
     CInstance instance(folders.settings);
     folders.Preset("Elsewhere.preset", 8.0);
-    ASSERT_TRUE(instance.internals->LoadPresetFile(folders.tree.Path("Elsewhere.preset").c_str(), nullptr));
-    EXPECT_EQ(instance.internals->GetCurrentPresetIndex(), -1);
+    ASSERT_TRUE(
+        instance.internals->GetPresets().LoadPresetFile(folders.tree.Path("Elsewhere.preset").c_str(), nullptr));
+    EXPECT_EQ(instance.internals->GetPresets().GetCurrentPresetIndex(), -1);
     EXPECT_EQ(instance.Name(), "Elsewhere");
     EXPECT_DOUBLE_EQ(instance.Param(1), 8.0);
     // A missing or foreign file changes nothing.
     std::ofstream(folders.tree.Path("Foreign.preset")) << "<Skin/>";
-    EXPECT_FALSE(instance.internals->LoadPresetFile(folders.tree.Path("Foreign.preset").c_str(), nullptr));
-    EXPECT_FALSE(instance.internals->LoadPresetFile(folders.tree.Path("Missing.preset").c_str(), nullptr));
+    EXPECT_FALSE(instance.internals->GetPresets().LoadPresetFile(folders.tree.Path("Foreign.preset").c_str(), nullptr));
+    EXPECT_FALSE(instance.internals->GetPresets().LoadPresetFile(folders.tree.Path("Missing.preset").c_str(), nullptr));
     EXPECT_EQ(instance.Path(), folders.tree.Path("Elsewhere.preset"));
 }
 

@@ -65,9 +65,9 @@ TEST(PluginDSPStateTest, APresetFileCarriesTheDSPState)
     {
         CStatefulPlug plug;
         plug.filter->trained = 5;
-        ASSERT_TRUE(plug.Internals().SavePreset(path.c_str(), nullptr));
+        ASSERT_TRUE(plug.Internals().GetPresets().SavePreset(path.c_str(), nullptr));
         plug.filter->trained = 6;
-        ASSERT_TRUE(plug.Internals().LoadPresetFile(path.c_str(), nullptr));
+        ASSERT_TRUE(plug.Internals().GetPresets().LoadPresetFile(path.c_str(), nullptr));
         EXPECT_EQ(plug.filter->trained, 5);
     }
     std::filesystem::remove_all(folder);

@@ -19,7 +19,7 @@ class CEditorGestures
 {
 public:
     explicit CEditorGestures(CStatefulPlug& plug)
-        : m_internals(plug.Internals()), m_params(*plug.Internals().GetGUIConnections().inputParams)
+        : m_internals(plug.Internals()), m_params(*plug.Internals().GetEditorLink().GetGUIConnections().inputParams)
     {
     }
     void Gesture(int index, std::vector<double> writes)
@@ -58,7 +58,7 @@ TEST(PluginUndoTest, UndoAfterThreeGesturesWalksBackThreeStatesAndRedoForwardAga
         CEditorGestures editor(plug);
         auto& internals = plug.Internals();
         editor.Set(2.0, 0.0);
-        ASSERT_TRUE(internals.SavePreset(preset.c_str(), nullptr));
+        ASSERT_TRUE(internals.GetPresets().SavePreset(preset.c_str(), nullptr));
         editor.Set(5.0, 1.0);
 
         // The editor opens on this thread and records where the user starts.
@@ -67,7 +67,7 @@ TEST(PluginUndoTest, UndoAfterThreeGesturesWalksBackThreeStatesAndRedoForwardAga
 
         editor.Gesture(1, {6.0, 6.5, 7.0}); // a knob drag
         editor.Gesture(2, {3.0});           // a typed value
-        ASSERT_TRUE(internals.LoadPresetFile(preset.c_str(), nullptr));
+        ASSERT_TRUE(internals.GetPresets().LoadPresetFile(preset.c_str(), nullptr));
         using State = std::pair<double, double>;
         const std::vector<State> states = {{5.0, 1.0}, {7.0, 1.0}, {7.0, 3.0}, {2.0, 0.0}};
         EXPECT_EQ(editor.Values(), states[3]);

@@ -127,7 +127,7 @@ protected:
             std::shared_ptr<std::promise<void>> ran = std::make_shared<std::promise<void>>();
             void Execute() override { ran->set_value(); }
         };
-        Tessik::System::CMessageLoop* loop = plug->GetInternals().GetMessageLoop();
+        Tessik::System::CMessageLoop* loop = plug->GetInternals().GetTimerWork().GetMessageLoop();
         if (loop == nullptr)
             return false;
         auto* marker = new CMarker();
@@ -341,7 +341,7 @@ TEST_F(VSTPlugTest, TheEditorSeesTheEngineRunAndATransportOnlyFromAHostThatSends
 {
     Create();
     Tessik::Audio::Plugin::IAudioEngineControl* engine =
-        plug->GetInternals().GetGUIConnections().GetAudioEngineControl();
+        plug->GetInternals().GetEditorLink().GetGUIConnections().GetAudioEngineControl();
     ASSERT_NE(engine, nullptr);
     EXPECT_TRUE(engine->IsRunning());
     EXPECT_NE(engine->GetTransportControl(), nullptr);
@@ -411,7 +411,7 @@ TEST_F(VSTPlugTest, LatencyChangeReachesTheRecordAtOnceAndTheHostOnTheTimer)
     // or on the plug-in's own loop, which the request wakes: whichever comes first).
     const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     do {
-        plug->GetInternals().OnIdleTimer();
+        plug->GetInternals().GetTimerWork().OnIdleTimer();
         Block(0.1f);
     } while (effect->initialDelay != 32 && std::chrono::steady_clock::now() < bound);
     EXPECT_EQ(effect->initialDelay, 32);
@@ -689,7 +689,7 @@ TEST_F(VSTPlugTest, AudioThreadCallsNeverPumpTheMessageQueue)
 TEST_F(VSTPlugTest, AutomatedOutputsReachTheHostOnTheCreatingThread)
 {
     Create();
-    plug->GetInternals().GetMIDIController().GetOutputCCSettings().Get(0).SetAutomationEnabled(true);
+    plug->GetInternals().GetMIDIMapping().GetController().GetOutputCCSettings().Get(0).SetAutomationEnabled(true);
     filter->peak = 40.0;
     // Blocks on another thread, as a host's audio thread runs them.
     std::thread audio([&] {
@@ -718,7 +718,7 @@ TEST_F(VSTPlugTest, AutomatedOutputsReachTheHostOnTheCreatingThread)
 TEST_F(VSTPlugTest, AnOutputsAutomationSwitchAppliesFromTheNextPublication)
 {
     Create();
-    auto& record = plug->GetInternals().GetMIDIController().GetOutputCCSettings().Get(0);
+    auto& record = plug->GetInternals().GetMIDIMapping().GetController().GetOutputCCSettings().Get(0);
     auto run = [&](double peak) {
         filter->peak = peak;
         std::thread audio([&] {

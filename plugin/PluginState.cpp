@@ -1,6 +1,6 @@
-// The plug-in state: one "Preset" object with the version, the current preset's identity, the MIDI
-// settings and every input value. Host projects, preset files, the default preset and undo steps share it;
-// the stream's "ApplicativeContext" attribute decides what is written and restored.
+#include "plugin/PluginState.h"
+
+#include "datamodel/proxies/SharedMetadata.h"
 #include "plugin/AudioPluginInternals.h"
 #include "plugin/PluginGUI.h"
 
@@ -275,12 +275,12 @@ class TInputObjectItems
 public:
     static constexpr const char* kPrefix = "obj";
     static constexpr bool kCustomProperties = std::is_same_v<Value, DataModel::Objects::IDynamicPropertyValue>;
-    using CCreatedValueHook = CAudioPluginInternalsBase::CCustomPropertyValuePostCreateCallback;
+    using CCreatedValueHook = CCustomPropertyValuePostCreateCallback;
 
     // created (custom properties only, may be null) connects every value the reader creates; watcher
     // (likewise) learns each value read, which may finish loading later.
     explicit TInputObjectItems(Factories& objects, CCreatedValueHook* created = nullptr,
-                               CAudioPluginInternalsBase* watcher = nullptr)
+                               CCustomPropertyHooks* watcher = nullptr)
         : m_objects(&objects), m_created(created), m_watcher(watcher)
     {
     }
@@ -290,7 +290,7 @@ public:
     {
         // The plug-in itself is not part of its own state.
         if constexpr (kCustomProperties)
-            if (CAudioPluginInternalsBase::IsSelfHostingProperty(GetInfo(i)))
+            if (CEditorLink::IsSelfHostingProperty(GetInfo(i)))
                 return true;
         const std::unique_ptr<Value> value(m_objects->GetFactory(i).CreateValue());
         return stream.WriteObject(key, Serialization::CTypeSerializer(value.get()));
@@ -299,7 +299,7 @@ public:
     {
         Factory& object = m_objects->GetFactory(i);
         if constexpr (kCustomProperties)
-            if (CAudioPluginInternalsBase::IsSelfHostingProperty(object.GetInfo()))
+            if (CEditorLink::IsSelfHostingProperty(object.GetInfo()))
                 return true;
         Serialization::CTypeDeSerializerTester tester;
         stream.ReadObject(key, tester);
@@ -345,7 +345,7 @@ public:
 private:
     Factories* m_objects;
     CCreatedValueHook* m_created;
-    CAudioPluginInternalsBase* m_watcher;
+    CCustomPropertyHooks* m_watcher;
 };
 
 using CInputParamsSerializer = TInputListSerializer<CInputParamItems>;
@@ -356,7 +356,7 @@ using TInputObjectsSerializer = TInputListSerializer<TInputObjectItems<Factories
 template <class Factories>
 TInputObjectsSerializer<Factories>
 ObjectsSerializer(Factories& objects, typename TInputObjectItems<Factories>::CCreatedValueHook* created = nullptr,
-                  CAudioPluginInternalsBase* watcher = nullptr)
+                  CCustomPropertyHooks* watcher = nullptr)
 {
     return TInputObjectsSerializer<Factories>(TInputObjectItems<Factories>(objects, created, watcher));
 }
@@ -386,18 +386,6 @@ private:
     const IConstHostParams& m_params;
 };
 
-// The two preset roots in their fixed order (0 factory, 1 user); none unless both are known, so that an
-// index always names the same folder.
-System::CRootPaths PresetRoots(const char* factory, const char* user)
-{
-    System::CRootPaths roots;
-    if (!Core::StrIsEmpty(factory) && !Core::StrIsEmpty(user)) {
-        roots.AddPaths(factory, '\n');
-        roots.AddPaths(user, '\n');
-    }
-    return roots;
-}
-
 template <class F>
 void ForEachInputCapture(IHostParams* params, CStringInputFactories& strings, CCurveInputFactories& curves,
                          CSurfaceInputFactories& surfaces, CCustomPropertyInputFactories& properties, F use)
@@ -416,89 +404,93 @@ void ForEachInputCapture(IHostParams* params, CStringInputFactories& strings, CC
 
 } // namespace
 
-bool CAudioPluginInternalsBase::IsStateDocument(const IReadDataStream& stream)
+CPluginState::CPluginState(CAudioPluginInternalsBase& core)
+    : m_core(core), m_dspStateObject(dynamic_cast<Serialization::ISerializable*>(core.m_filter.get()))
+{
+    DataModel::Objects::CMTSharedMetadata metadata;
+    const DataModel::Objects::CParamInfo locked(0, 0.0, 1.0, 0.0, "locked");
+    metadata.AddParam("locked", locked);
+    m_midiControllerInfo.SetMetadata(&metadata);
+    m_midiControllerInfo.SetName("MIDIController");
+}
+
+bool CPluginState::IsStateDocument(const IReadDataStream& stream)
 {
     const auto* xml = dynamic_cast<const Serialization::CXmlBaseDataObject*>(&stream);
     return xml == nullptr || (xml->GetElement() != nullptr && Core::StrEquals(xml->GetElement()->Name(), "Preset"));
 }
 
-bool CAudioPluginInternalsBase::SerializeIfEnabled(IWriteDataStream& stream) const
+bool CPluginState::SerializeIfEnabled(IWriteDataStream& stream) const
 {
-    return !m_options.stateSerialization || Serialize(stream);
+    return !m_core.m_description.GetOptions().stateSerialization || Serialize(stream);
 }
 
-bool CAudioPluginInternalsBase::Serialize(IWriteDataStream& stream) const
+bool CPluginState::Serialize(IWriteDataStream& stream) const
 {
+    const CEditorLink& editor = m_core.m_editor;
+    CMIDIDefaults& defaults = m_core.m_midiDefaults;
+    CInputHandOver& inputs = m_core.m_handOver;
     const IConstNamedAttributes* attributes = stream.GetAttributes();
     const bool preset = IsContext(attributes, "Preset");
     const bool init = IsContext(attributes, "Init");
-    auto* self = const_cast<CAudioPluginInternalsBase*>(this);
 
     bool ok = stream.WriteInt("version", kStateVersion);
-    if (m_options.selectableIOConfiguration && !preset && !init)
-        stream.WriteInt("selectedIOConfig", m_audio.selectedIOConfig.GetValue());
-    if (!preset) {
-        Core::CLockGuard lock(m_presetsLock);
-        ok = stream.WriteString("progName", m_currentPresetName.GetCString()) && ok;
-        Core::CCharString path(m_currentPresetFilePath);
-        const int root = PresetRoots(FactoryPresetsFolder(), UserPresetsFolder()).MakeRelative(path);
-        stream.WriteString("currentPresetFilePath", path.GetCString());
-        stream.WriteInt("currentPresetFileRoot", root);
-    }
+    if (m_core.m_description.GetOptions().selectableIOConfiguration && !preset && !init)
+        stream.WriteInt("selectedIOConfig", m_core.m_audio.selectedIOConfig.GetValue());
+    if (!preset)
+        ok = m_core.m_presets.WriteIdentity(stream) && ok;
 
     {
         // The MIDI settings change under the hand-over lock when a state is restored on another thread.
-        Core::CLockGuard handOver(self->m_handOver.GetLock());
-        const CMIDIController& midi = m_midiMapping.GetController();
+        Core::CLockGuard handOver(inputs.GetLock());
+        const CMIDIController& midi = m_core.m_midiMapping.GetController();
         WriteItemMetadata(stream, "MIDIController", m_midiControllerInfo);
         if (Policy().IsPersistent(attributes, &m_midiControllerInfo)) {
-            ok = stream.WriteBool("MIDIInputDefault", m_midiDefaults.GetInputDefault().GetValue()) && ok;
-            if (!m_midiDefaults.GetInputDefault().GetValue()) {
+            ok = stream.WriteBool("MIDIInputDefault", defaults.GetInputDefault().GetValue()) && ok;
+            if (!defaults.GetInputDefault().GetValue()) {
                 ok = stream.WriteObject("MIDIInputSettings", CSettingsWriter(midi.GetInputCCSettings())) && ok;
                 ok = stream.WriteBool("midiOutForInputParamsEnabled", midi.IsMidiOutForInputParamsEnabled()) && ok;
             }
-            ok = stream.WriteBool("MIDIOutputDefault", m_midiDefaults.GetOutputDefault().GetValue()) && ok;
-            if (!m_midiDefaults.GetOutputDefault().GetValue())
+            ok = stream.WriteBool("MIDIOutputDefault", defaults.GetOutputDefault().GetValue()) && ok;
+            if (!defaults.GetOutputDefault().GetValue())
                 ok = stream.WriteObject("MIDIOutputSettings", CSettingsWriter(midi.GetOutputCCSettings())) && ok;
         }
         if (!preset) {
-            stream.WriteInt("MIDIProgramChangeChannel", m_midiDefaults.GetProgramChangeChannel().GetValue());
+            stream.WriteInt("MIDIProgramChangeChannel", defaults.GetProgramChangeChannel().GetValue());
             stream.WriteObject("MIDINextPresetSetting", dynamic_cast<const ISerialize&>(midi.GetNextPresetTrigger()));
             stream.WriteObject("MIDIPrevPresetSetting",
                                dynamic_cast<const ISerialize&>(midi.GetPreviousPresetTrigger()));
         }
 
-        if (m_handOver.GetHostInputs() != nullptr && m_handOver.GetHostInputs()->GetCount() > 0)
-            ok = stream.WriteObject("inputParams",
-                                    CInputParamsSerializer(CInputParamItems(*m_handOver.GetHostInputs()))) &&
+        if (inputs.GetHostInputs() != nullptr && inputs.GetHostInputs()->GetCount() > 0)
+            ok = stream.WriteObject("inputParams", CInputParamsSerializer(CInputParamItems(*inputs.GetHostInputs()))) &&
                  ok;
-        if (m_handOver.GetStrings().GetCount() > 0)
-            ok = stream.WriteObject("inputStrings",
-                                    CInputStringsSerializer(CInputStringItems(self->m_handOver.GetStrings()))) &&
+        if (inputs.GetStrings().GetCount() > 0)
+            ok = stream.WriteObject("inputStrings", CInputStringsSerializer(CInputStringItems(inputs.GetStrings()))) &&
                  ok;
-        if (m_handOver.GetCurves().GetCount() > 0)
-            ok = stream.WriteObject("inputCurves", ObjectsSerializer(self->m_handOver.GetCurves())) && ok;
-        if (m_handOver.GetSurfaces().GetCount() > 0)
-            ok = stream.WriteObject("inputSurfaces", ObjectsSerializer(self->m_handOver.GetSurfaces())) && ok;
-        if (m_handOver.GetCustomProperties().GetCount() > 0)
-            ok = stream.WriteObject("inputCustomProperties",
-                                    ObjectsSerializer(self->m_handOver.GetCustomProperties())) &&
-                 ok;
-        if (m_dspStateObject != nullptr && m_hasDSPState) {
-            Core::CLockGuard dspState(self->m_dspStateLock);
+        if (inputs.GetCurves().GetCount() > 0)
+            ok = stream.WriteObject("inputCurves", ObjectsSerializer(inputs.GetCurves())) && ok;
+        if (inputs.GetSurfaces().GetCount() > 0)
+            ok = stream.WriteObject("inputSurfaces", ObjectsSerializer(inputs.GetSurfaces())) && ok;
+        if (inputs.GetCustomProperties().GetCount() > 0)
+            ok = stream.WriteObject("inputCustomProperties", ObjectsSerializer(inputs.GetCustomProperties())) && ok;
+        if (m_dspStateObject != nullptr && m_core.m_block.hasDSPState) {
+            Core::CLockGuard dspState(m_core.m_dspStateLock);
             ok = stream.WriteObject("internalDSPState", *m_dspStateObject) && ok;
         }
-        if (m_hostOutputs != nullptr && m_hostOutputs->GetCount() > 0)
-            ok = stream.WriteObject("outputParams", COutputParamsMetadataSerializer(*m_hostOutputs)) && ok;
+        if (editor.GetHostOutputs() != nullptr && editor.GetHostOutputs()->GetCount() > 0)
+            ok = stream.WriteObject("outputParams", COutputParamsMetadataSerializer(*editor.GetHostOutputs())) && ok;
     }
-    ok = stream.WriteObject("model", *m_model) && ok;
-    if (auto* gui = dynamic_cast<const Serialization::ISerializable*>(m_gui.get()))
+    ok = stream.WriteObject("model", editor.GetModel()) && ok;
+    if (auto* gui = dynamic_cast<const Serialization::ISerializable*>(editor.GetGUI()))
         ok = stream.WriteObject("GUI", *gui) && ok;
     return ok;
 }
 
-bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
+bool CPluginState::DeSerialize(IReadDataStream& stream)
 {
+    CEditorLink& editor = m_core.m_editor;
+    CInputHandOver& inputs = m_core.m_handOver;
     // Another document handed over as a state (wrong root) changes nothing.
     if (!IsStateDocument(stream))
         return false;
@@ -508,161 +500,95 @@ bool CAudioPluginInternalsBase::DeSerialize(IReadDataStream& stream)
     const bool incremental = stream.IsIncremental();
     const bool hostLocked = Core::StrEquals(AttributeOf(attributes, "host_controller_locked"), "true");
 
-    m_stateLoading = true;
-    m_midiMapping.ResetLastValues();
-    if (m_gui != nullptr)
-        m_gui->BeginStateLoad();
-    m_model->Enable(false);
+    m_loading = true;
+    m_core.m_midiMapping.ResetLastValues();
+    if (editor.GetGUI() != nullptr)
+        editor.GetGUI()->BeginStateLoad();
+    editor.GetModel().Enable(false);
 
     std::int32_t version = 0;
     stream.ReadInt("version", &version);
     bool dspStateRead = false;
 
-    const DSP::IProcessInfo* processInfo = m_filter->GetDefaultIOConfiguration();
-    if (m_options.selectableIOConfiguration && !preset && !init) {
-        const int current = m_audio.selectedIOConfig.GetValue();
+    const DSP::IProcessInfo* processInfo = m_core.m_filter->GetDefaultIOConfiguration();
+    if (m_core.m_description.GetOptions().selectableIOConfiguration && !preset && !init) {
+        const int current = m_core.m_audio.selectedIOConfig.GetValue();
         std::int32_t selected = incremental ? current : -1;
         stream.ReadInt("selectedIOConfig", &selected);
         const int configurations = processInfo != nullptr ? processInfo->GetIOConfigurations().GetCount() : 0;
         if (selected != current && selected >= -1 && selected < configurations)
-            m_audio.selectedIOConfig.SetValue(selected);
+            m_core.m_audio.selectedIOConfig.SetValue(selected);
     }
 
-    ForEachInputCapture(m_handOver.GetHostInputs(), m_handOver.GetStrings(), m_handOver.GetCurves(),
-                        m_handOver.GetSurfaces(), m_handOver.GetCustomProperties(),
-                        [](Core::ICapture& capture) { capture.BeginCapture(); });
+    ForEachInputCapture(inputs.GetHostInputs(), inputs.GetStrings(), inputs.GetCurves(), inputs.GetSurfaces(),
+                        inputs.GetCustomProperties(), [](Core::ICapture& capture) { capture.BeginCapture(); });
 
     if (!preset && !init)
-        RestorePresetIdentity(stream);
+        m_core.m_presets.RestoreIdentity(stream);
 
     {
-        Core::CLockGuard handOver(m_handOver.GetLock());
+        Core::CLockGuard handOver(inputs.GetLock());
         RestoreMIDISettings(stream, preset, hostLocked);
 
-        if (m_handOver.GetHostInputs() != nullptr && m_handOver.GetHostInputs()->GetCount() > 0) {
-            CInputParamsSerializer params{CInputParamItems(*m_handOver.GetHostInputs())};
+        if (inputs.GetHostInputs() != nullptr && inputs.GetHostInputs()->GetCount() > 0) {
+            CInputParamsSerializer params{CInputParamItems(*inputs.GetHostInputs())};
             ReadObjectOrEmpty(stream, "inputParams", params);
         }
         if (version > 2 || incremental) {
-            CInputStringsSerializer strings{CInputStringItems(m_handOver.GetStrings())};
-            auto curves = ObjectsSerializer(m_handOver.GetCurves());
-            auto surfaces = ObjectsSerializer(m_handOver.GetSurfaces());
+            CInputStringsSerializer strings{CInputStringItems(inputs.GetStrings())};
+            auto curves = ObjectsSerializer(inputs.GetCurves());
+            auto surfaces = ObjectsSerializer(inputs.GetSurfaces());
             PluginHost::AudioInitInfo setup;
-            FillAudioInitInfo(setup);
-            CCustomPropertyValuePostCreateCallback created(GetPreferences(), setup);
-            auto properties = ObjectsSerializer(m_handOver.GetCustomProperties(), &created, this);
-            if (m_handOver.GetStrings().GetCount() > 0)
+            m_core.m_audio.Fill(setup);
+            CCustomPropertyValuePostCreateCallback created(editor.GetPreferences(), setup);
+            auto properties = ObjectsSerializer(inputs.GetCustomProperties(), &created, &editor.GetHooks());
+            if (inputs.GetStrings().GetCount() > 0)
                 ReadObjectOrEmpty(stream, "inputStrings", strings);
-            if (m_handOver.GetCurves().GetCount() > 0)
+            if (inputs.GetCurves().GetCount() > 0)
                 ReadObjectOrEmpty(stream, "inputCurves", curves);
-            if (m_handOver.GetSurfaces().GetCount() > 0)
+            if (inputs.GetSurfaces().GetCount() > 0)
                 ReadObjectOrEmpty(stream, "inputSurfaces", surfaces);
-            if (m_handOver.GetCustomProperties().GetCount() > 0)
+            if (inputs.GetCustomProperties().GetCount() > 0)
                 ReadObjectOrEmpty(stream, "inputCustomProperties", properties);
         } else {
             // These lists did not exist before version 3.
             ResetInputObjectsToDefaults();
         }
         // Before version 4 a state did not carry the DSP state: the filter keeps its own.
-        if (m_dspStateObject != nullptr && m_hasDSPState && (version >= 4 || incremental)) {
-            Core::CLockGuard dspState(m_dspStateLock);
+        if (m_dspStateObject != nullptr && m_core.m_block.hasDSPState && (version >= 4 || incremental)) {
+            Core::CLockGuard dspState(m_core.m_dspStateLock);
             dspStateRead = stream.ReadObject("internalDSPState", *m_dspStateObject);
             // The next hand-over resets the filter onto the state it was given.
             if (dspStateRead)
-                m_handOver.RequestFilterReset();
+                inputs.RequestFilterReset();
         }
     }
 
-    if (m_hostOutputs != nullptr && m_hostOutputs->GetCount() > 0) {
-        COutputParamsMetadataSerializer outputs(*m_hostOutputs);
+    if (editor.GetHostOutputs() != nullptr && editor.GetHostOutputs()->GetCount() > 0) {
+        COutputParamsMetadataSerializer outputs(*editor.GetHostOutputs());
         ReadObjectOrEmpty(stream, "outputParams", outputs);
     }
-    ReadObjectOrEmpty(stream, "model", *m_model);
-    if (auto* gui = dynamic_cast<Serialization::ISerializable*>(m_gui.get()))
+    ReadObjectOrEmpty(stream, "model", editor.GetModel());
+    if (auto* gui = dynamic_cast<Serialization::ISerializable*>(editor.GetGUI()))
         ReadObjectOrEmpty(stream, "GUI", *gui);
 
-    ForEachInputCapture(m_handOver.GetHostInputs(), m_handOver.GetStrings(), m_handOver.GetCurves(),
-                        m_handOver.GetSurfaces(), m_handOver.GetCustomProperties(),
-                        [](Core::ICapture& capture) { capture.EndCapture(); });
-    if (dspStateRead && m_dirtyTarget != nullptr)
-        m_dirtyTarget->Execute();
-    m_model->Enable(true);
-    if (m_gui != nullptr)
-        m_gui->EndStateLoad();
-    m_stateLoading = false;
+    ForEachInputCapture(inputs.GetHostInputs(), inputs.GetStrings(), inputs.GetCurves(), inputs.GetSurfaces(),
+                        inputs.GetCustomProperties(), [](Core::ICapture& capture) { capture.EndCapture(); });
+    if (dspStateRead && editor.GetDirtyTarget() != nullptr)
+        editor.GetDirtyTarget()->Execute();
+    editor.GetModel().Enable(true);
+    if (editor.GetGUI() != nullptr)
+        editor.GetGUI()->EndStateLoad();
+    m_loading = false;
     return true;
 }
 
-void CAudioPluginInternalsBase::RestorePresetIdentity(IReadDataStream& stream)
+void CPluginState::RestoreMIDISettings(IReadDataStream& stream, bool preset, bool hostLocked)
 {
+    const CPluginDescription& description = m_core.m_description;
+    CMIDIDefaults& defaults = m_core.m_midiDefaults;
     const bool incremental = stream.IsIncremental();
-    bool nameChanged = false;
-    bool pathChanged = false;
-    {
-        Core::CLockGuard lock(m_presetsLock);
-        char* name = nullptr;
-        if (stream.ReadString("progName", name)) {
-            const std::unique_ptr<char[]> owned(name);
-            const char* text = name != nullptr ? name : "";
-            nameChanged = m_currentPresetName != text;
-            m_currentPresetName.Assign(text);
-        }
-        char* stored = nullptr;
-        const bool hasPath = stream.ReadString("currentPresetFilePath", stored);
-        const std::unique_ptr<char[]> storedPath(stored);
-        if (incremental || (hasPath && stored != nullptr)) {
-            System::CRootPaths roots = PresetRoots(FactoryPresetsFolder(), UserPresetsFolder());
-            Core::CCharString path(m_currentPresetFilePath);
-            int root = roots.MakeRelative(path);
-            std::int32_t storedRoot = -1;
-            // Only the two known roots: any other number would pick no folder of ours.
-            if (stream.ReadInt("currentPresetFileRoot", &storedRoot))
-                root = storedRoot >= -1 && storedRoot <= 1 ? storedRoot : -1;
-            if (hasPath && stored != nullptr)
-                path.Assign(stored);
-            else
-                path.Assign(m_currentPresetFilePath);
-            System::CFilePath normalised(path);
-            normalised.Normalize();
-            path.Assign(normalised.GetPath());
-            if (!path.IsEmpty()) {
-                Core::CCharString resolved(path);
-                if (roots.ResolvePath(resolved, true, root) < 0) {
-                    resolved.Assign(path);
-                    roots.ResolvePath(resolved, false, root);
-                }
-                if (m_options.defaultPresetRule == kDefaultPresetRuleRemap &&
-                    !System::FileExists(resolved.GetCString())) {
-                    System::CFilePath remapRoot(FactoryPresetsFolder());
-                    remapRoot.Append("Factory Presets");
-                    System::CRootPaths remap;
-                    remap.AddPaths(remapRoot.GetPath(), '\n');
-                    Core::CCharString remapped(path);
-                    if (remap.ResolvePath(remapped, true, -1) >= 0)
-                        resolved.Assign(remapped);
-                }
-                path.Assign(resolved);
-            }
-            pathChanged = path != m_currentPresetFilePath;
-            m_currentPresetFilePath.Assign(path);
-        } else {
-            pathChanged = !m_currentPresetFilePath.IsEmpty();
-            m_currentPresetFilePath.Assign("");
-        }
-        // A path from a state is shown, not saved to without asking.
-        if (pathChanged)
-            m_presetPathChosen = false;
-    }
-    if (pathChanged)
-        UpdateCurrentPresetIndexFromPath();
-    else if (nameChanged)
-        m_presetChangedEvent.Notify();
-}
-
-void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, bool preset, bool hostLocked)
-{
-    const bool incremental = stream.IsIncremental();
-    CMIDIController& midi = m_midiMapping.GetController();
+    CMIDIController& midi = m_core.m_midiMapping.GetController();
     const Runtime::INamedObjectsFactory* metadata = m_midiControllerInfo.GetMetadata();
     double lockedBefore = 0;
     const bool hasLocked = DataModel::ReadMetadataNumber(metadata, "locked", lockedBefore);
@@ -670,10 +596,10 @@ void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, boo
         if (!hostLocked) {
             bool value = false;
             if (stream.ReadBool("MIDIInputDefault", &value))
-                m_midiDefaults.GetInputDefault().SetValue(value);
-            if (m_midiDefaults.GetInputDefault().GetValue()) {
-                if (m_staticSettings != nullptr)
-                    m_staticSettings->GetDefaultSettings().GetInputCCSettings(midi.GetInputCCSettings());
+                defaults.GetInputDefault().SetValue(value);
+            if (defaults.GetInputDefault().GetValue()) {
+                if (description.GetStaticSettings() != nullptr)
+                    description.GetStaticSettings()->GetDefaultSettings().GetInputCCSettings(midi.GetInputCCSettings());
             } else {
                 CSettingsReader reader(midi.GetInputCCSettings());
                 stream.ReadObject("MIDIInputSettings", reader);
@@ -683,10 +609,11 @@ void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, boo
                     midi.SetMidiOutForInputParamsEnabled(false);
             }
             if (stream.ReadBool("MIDIOutputDefault", &value))
-                m_midiDefaults.GetOutputDefault().SetValue(value);
-            if (m_midiDefaults.GetOutputDefault().GetValue()) {
-                if (m_staticSettings != nullptr)
-                    m_staticSettings->GetDefaultSettings().GetOutputCCSettings(midi.GetOutputCCSettings());
+                defaults.GetOutputDefault().SetValue(value);
+            if (defaults.GetOutputDefault().GetValue()) {
+                if (description.GetStaticSettings() != nullptr)
+                    description.GetStaticSettings()->GetDefaultSettings().GetOutputCCSettings(
+                        midi.GetOutputCCSettings());
             } else {
                 CSettingsReader reader(midi.GetOutputCCSettings());
                 stream.ReadObject("MIDIOutputSettings", reader);
@@ -702,14 +629,14 @@ void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, boo
 
     if (preset || hostLocked)
         return;
-    std::int32_t channel = m_midiDefaults.GetProgramChangeChannel().GetValue();
-    if (!stream.ReadInt("MIDIProgramChangeChannel", &channel) && !incremental &&
-        !Core::StrEquals(m_formatName.GetCString(), "SelfBuiltin") && m_staticSettings != nullptr)
-        channel = m_staticSettings->GetDefaultSettings().GetProgramChangeChannel();
+    std::int32_t channel = defaults.GetProgramChangeChannel().GetValue();
+    if (!stream.ReadInt("MIDIProgramChangeChannel", &channel) && !incremental && !description.IsSelfBuiltin() &&
+        description.GetStaticSettings() != nullptr)
+        channel = description.GetStaticSettings()->GetDefaultSettings().GetProgramChangeChannel();
     if (channel < -1 || channel > CMIDIMapping::kChannels)
         channel = -1;
-    m_midiDefaults.GetProgramChangeChannel().SetValue(channel);
-    m_midiMapping.SetProgramChangeChannel(channel);
+    defaults.GetProgramChangeChannel().SetValue(channel);
+    m_core.m_midiMapping.SetProgramChangeChannel(channel);
     for (auto [key, trigger] : {std::pair{"MIDINextPresetSetting", &midi.GetNextPresetTrigger()},
                                 std::pair{"MIDIPrevPresetSetting", &midi.GetPreviousPresetTrigger()}}) {
         auto& record = dynamic_cast<CMIDIActionTriggerSetting&>(*trigger);
@@ -720,28 +647,31 @@ void CAudioPluginInternalsBase::RestoreMIDISettings(IReadDataStream& stream, boo
     }
 }
 
-void CAudioPluginInternalsBase::ResetInputsToDefaults()
+void CPluginState::ResetInputsToDefaults()
 {
-    if (m_handOver.GetHostInputs() != nullptr) {
+    CInputHandOver& inputs = m_core.m_handOver;
+    if (inputs.GetHostInputs() != nullptr) {
         // "Bypass" (0) is locked against presets.
-        for (int k = 1; k < m_handOver.GetHostInputs()->GetCount() && k < m_inputParamsInfo.GetCount(); ++k)
-            m_handOver.GetHostInputs()->Get(k).SetValue(m_inputParamsInfo.Get(k).GetDefault());
+        for (int k = 1;
+             k < inputs.GetHostInputs()->GetCount() && k < m_core.m_description.GetInputParamsInfo().GetCount(); ++k)
+            inputs.GetHostInputs()->Get(k).SetValue(m_core.m_description.GetInputParamsInfo().Get(k).GetDefault());
     }
     ResetInputObjectsToDefaults();
 }
 
-void CAudioPluginInternalsBase::ResetInputObjectsToDefaults()
+void CPluginState::ResetInputObjectsToDefaults()
 {
-    for (int i = 0; i < m_handOver.GetStrings().GetCount(); ++i)
-        CInputStringItems(m_handOver.GetStrings()).SetDefault(i);
-    for (int i = 0; i < m_handOver.GetCurves().GetCount(); ++i)
-        TInputObjectItems<CCurveInputFactories>::SetDefault(m_handOver.GetCurves().GetFactory(i));
-    for (int i = 0; i < m_handOver.GetSurfaces().GetCount(); ++i)
-        TInputObjectItems<CSurfaceInputFactories>::SetDefault(m_handOver.GetSurfaces().GetFactory(i));
+    CInputHandOver& inputs = m_core.m_handOver;
+    for (int i = 0; i < inputs.GetStrings().GetCount(); ++i)
+        CInputStringItems(inputs.GetStrings()).SetDefault(i);
+    for (int i = 0; i < inputs.GetCurves().GetCount(); ++i)
+        TInputObjectItems<CCurveInputFactories>::SetDefault(inputs.GetCurves().GetFactory(i));
+    for (int i = 0; i < inputs.GetSurfaces().GetCount(); ++i)
+        TInputObjectItems<CSurfaceInputFactories>::SetDefault(inputs.GetSurfaces().GetFactory(i));
     // A custom property that belongs to the plug-in itself ("self_plugin") keeps its value.
-    for (int i = 0; i < m_handOver.GetCustomProperties().GetCount(); ++i) {
-        auto& property = m_handOver.GetCustomProperties().GetFactory(i);
-        if (!IsSelfHostingProperty(property.GetInfo()))
+    for (int i = 0; i < inputs.GetCustomProperties().GetCount(); ++i) {
+        auto& property = inputs.GetCustomProperties().GetFactory(i);
+        if (!CEditorLink::IsSelfHostingProperty(property.GetInfo()))
             TInputObjectItems<CCustomPropertyInputFactories>::SetDefault(property);
     }
 }
