@@ -239,7 +239,7 @@ void CAudioPluginInternalsBase::Init(double sampleRate, const CProcessSetup& set
 
     m_filter->CompleteInit();
     m_filter->UpdateOutputValues();
-    m_outputs.Publish(true);
+    PublishOutputs(true);
     m_midiMapping.ResetLastValues();
     m_block.initialised = true;
     m_block.cpuMeter.Stop();

@@ -86,15 +86,19 @@ public:
     void ConnectHostAdapter(IHostParams* inputParams, IConstHostParams* outputParams, Core::ICommand* dirtyTarget,
                             Core::ICommand* outputsUpdatedCommand);
 
-    // The audio block, in this order (host adapter's steps between them): BeginBlock, the hand-over's
-    // HandOver, the filter, AfterProcess, the hand-over's Commit, UpdateDSPStateInAudioThread, the
-    // publication, EndBlock.
+    // The audio block, in this order (host adapter's steps between them): CountDownMIDIGestures,
+    // BeginBlock, HandOverInputValues, the filter, AfterProcess, the hand-over's Commit,
+    // UpdateDSPStateInAudioThread, PublishOutputs, EndBlock.
     // Takes the processing lock. The audio thread never waits: false when a preparation, a suspension or an
     // idle tick holds it, and the block must leave the filter alone (and skip EndBlock). Other threads wait.
     [[nodiscard]] bool BeginBlock(bool wait = false);
     void CountDownMIDIGestures(int blockLength) { m_midiMapping.CountDownMIDIGestures(blockLength); }
+    // Null when the hand-over lock was busy or nothing changed.
+    DSP::CFilterPropertiesVariations* HandOverInputValues(int blockLength) { return m_handOver.HandOver(blockLength); }
     void AfterProcess(int blockLength);
     void UpdateDSPStateInAudioThread();
+    // Copies the filter's outputs into the output capture objects; false when the output lock was busy.
+    bool PublishOutputs(bool force) { return m_outputs.Publish(force); }
     void EndBlock(int blockLength);
     void SuspendFilter();
     // The output synchronisation in use: the filter's own or ours.
@@ -151,7 +155,6 @@ protected:
     friend class CAudioPluginCustomPropertyInit;
     friend class CDSPStatePropertyFactory;
 
-    void OnSelectedIOConfigChanged() { ReInit(); }
     void OnOutputRefreshRateChanged();
 
     // Owned; Shutdown releases the filter before the editor.
@@ -175,8 +178,8 @@ protected:
     CPluginState m_state{*this};
     CGestureRecorder m_gestures{m_history, m_state.GetLoadingFlag()};
     CPluginPresets m_presets{*this};
-    Core::TCommand<CAudioPluginInternalsBase> m_selectedIOConfigListener{
-        this, &CAudioPluginInternalsBase::OnSelectedIOConfigChanged};
+    // A new configuration is prepared at once.
+    Core::TCommand<CAudioPluginInternalsBase> m_selectedIOConfigListener{this, &CAudioPluginInternalsBase::ReInit};
     Core::TCommand<CAudioPluginInternalsBase> m_refreshRateListener{
         this, &CAudioPluginInternalsBase::OnOutputRefreshRateChanged};
     bool m_shutDown = false;

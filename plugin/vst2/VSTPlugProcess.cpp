@@ -185,7 +185,7 @@ void CVSTPlug::ProcessBlock(float** inputs, float** outputs, int n)
     DSP::CAudioStreamsView outputView;
     outputView.Bind(&m_outputStreams, cOut);
 
-    DSP::CFilterPropertiesVariations* pending = m_internals.GetHandOver().HandOver(n);
+    DSP::CFilterPropertiesVariations* pending = m_internals.HandOverInputValues(n);
 
     CVSTTransportInfo transport(this);
     CVSTMIDITarget midiTarget(*this);
@@ -261,7 +261,7 @@ void CVSTPlug::UpdateHostOutputs()
         DSP::IFilter& filter = *m_internals.GetFilter();
         if (!HasOutputsToHandOver(filter)) {
             if (m_outputsPublishPending)
-                m_outputsPublishPending = !m_internals.GetOutputs().Publish(false);
+                m_outputsPublishPending = !m_internals.PublishOutputs(false);
             return;
         }
         filter.UpdateOutputValues();
@@ -323,11 +323,11 @@ void CVSTPlug::UpdateHostOutputs()
         m_handedOutputsKnown = n == m_outputCount;
         m_outputsHandOverAll = false;
         FlushMidiOut();
-        if (!m_internals.GetOutputs().Publish(false))
+        if (!m_internals.PublishOutputs(false))
             m_outputsPublishPending = true;
     }
     if (m_outputsPublishPending)
-        m_outputsPublishPending = !m_internals.GetOutputs().Publish(false);
+        m_outputsPublishPending = !m_internals.PublishOutputs(false);
 }
 
 bool CVSTPlug::HasOutputsToHandOver(const DSP::IFilter& filter)

@@ -82,7 +82,7 @@ protected:
     DSP::CFilterPropertiesVariations* Block(int n = 64)
     {
         EXPECT_TRUE(internals->BeginBlock());
-        DSP::CFilterPropertiesVariations* pending = internals->GetHandOver().HandOver(n);
+        DSP::CFilterPropertiesVariations* pending = internals->HandOverInputValues(n);
         dirty.assign(2, false);
         if (pending != nullptr) {
             // A block applied at once carries its values in the start set, a ramped one in the end set.
