@@ -11,7 +11,6 @@
 #include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
 #include "plugin-ui/AudioPluginSkinGUIState.h"
 #include "plugin-ui/AudioPluginSkinGUIWindow.h"
-#include "plugin-ui/PluginModelObjects.h"
 
 #include "core/CStringUtils.h"
 #include "core/FilePath.h"
@@ -21,7 +20,6 @@
 #include "datamodel/ModelState.h"
 #include "gui/FileDialog.h"
 #include "platform/win/Window.h"
-#include "plugin-ui/SkinModelPublisher.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginInternals.h"
@@ -30,7 +28,6 @@
 #include "plugin/PresetsManager.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/bindings/GUISkinWidget.h"
-#include "skin/model/SkinModelFactory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,14 +35,10 @@
 
 namespace Tessik::Audio::Plugin {
 
-using SkinGUIDetail::AdoptText;
-using SkinGUIDetail::IsInside;
-
 CAudioPluginSkinGUI::CAudioPluginSkinGUI()
-    : m_presetState(std::make_unique<CPresetState>(*this)), m_presetCommands(std::make_unique<CPresetCommands>(*this)),
-      m_presetClipboard(std::make_unique<CPresetClipboard>(*this)), m_help(std::make_unique<CHelp>(*this)),
-      m_menus(std::make_unique<CMenus>(*this)), m_tracking(std::make_unique<CModifiedTracking>(*this)),
-      m_skinPaths(std::make_unique<CSkinPaths>(m_connections)), m_loader(std::make_unique<CSkinLoader>(*this)),
+    : m_loader(std::make_unique<CSkinLoader>(*this)), m_presetCommands(std::make_unique<CPresetCommands>(*this)),
+      m_help(std::make_unique<CHelp>(*this)), m_menus(std::make_unique<CMenus>(*this)),
+      m_tracking(std::make_unique<CModifiedTracking>(*this)), m_skinPaths(std::make_unique<CSkinPaths>(m_connections)),
       m_window(std::make_unique<CSkinWindow>(*this)), m_skinChoice(std::make_unique<CSkinChoice>(*this)),
       m_extensions(std::make_unique<CExtensions>(*this)), m_stateFormat(std::make_unique<CStateFormat>(*this)),
       m_stateCopies(std::make_unique<CStateCopies>(*this)), m_alive(std::make_shared<CAliveToken>())
@@ -59,50 +52,12 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
     Connect(nullptr);
 }
 
-void CAudioPluginSkinGUI::EnsureSkinWidget()
-{
-    if (m_skin != nullptr)
-        return;
-    // The process's vocabulary with the plug-in's constants, action types, widget types and the editor's own
-    // objects for every skin this widget parses.
-    m_vocabulary = std::make_unique<AppEngine::CSkinUIVocabulary>(AppEngine::CSkinUIVocabulary::GetDefault());
-    m_vocabulary->AddActionTypes(
-        [this](AppEngine::CSkinModelFactory& factory) { m_extensions->RegisterActionTypes(factory); });
-    m_extensions->AddWidgetTypes(*m_vocabulary);
-    AddSkinModelPublisher(*m_vocabulary, "plug-in editor objects",
-                          [this](AppEngine::ISkinModel& model, const AppEngine::ISkinModel::IdSet& used) {
-                              if (m_builtIns != nullptr)
-                                  m_builtIns->Publish(model, used);
-                          });
-    m_skin = std::make_unique<AppEngine::CGUISkinWidget>(m_connections.GetModelContext(), *m_vocabulary);
-    m_tracking->Follow(*m_skin, true);
-    // The plug-in's objects in each skin, for the identifiers it uses.
-    m_skin->SetPreparedStep([this](AppEngine::ISkinModel& model) {
-        PublishPluginObjectsInSkin(m_connections, model, &m_skin->GetModelChangeCommand(),
-                                   &m_skin->GetChangeCountCommand());
-    });
-    m_builtIns = std::make_unique<CBuiltIns>(*this);
-    m_stateFormat->RestoreSkinState(*m_skin);
-}
-
 // ---- connection ----
 
 void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
 {
     CStateWrite write(*this);
-    if (m_skin != nullptr) {
-        m_window->Destroy();
-        // Also when the window went without us: the copies' timer runs on the skin widget.
-        m_stateCopies->Stop();
-        m_tracking->Follow(*m_skin, false);
-        // The skin's state stays for the next skin widget.
-        m_stateFormat->KeepSkinState(*m_skin);
-        m_skin->Unload();
-        m_builtIns->DeleteSetupCommands();
-        m_skin.reset();
-        // The unloaded skin no longer reaches them.
-        m_builtIns.reset();
-    }
+    m_loader->DeleteSkinWidget();
     m_connections.CopyFrom(connections);
     m_window->SetParent(nullptr);
     m_loader->ForgetReports();
@@ -117,7 +72,7 @@ bool CAudioPluginSkinGUI::Open(void* parentWindow)
     CStateWrite write(*this);
     if (parentWindow == nullptr)
         return false;
-    EnsureSkinWidget();
+    m_loader->MakeSkinWidget();
     if (m_skin->IsCreated()) {
         if (parentWindow == m_window->GetParent())
             return true;
@@ -136,7 +91,7 @@ bool CAudioPluginSkinGUI::Open(void* parentWindow)
     // Every load failed: an empty skin window all the same.
     if (!m_skin->IsCreated() && !m_window->Create(parentWindow))
         return false;
-    m_presetState->RefreshPresetState();
+    m_presetCommands->GetState().RefreshPresetState();
     if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager())
         history->UpdateCurrentState();
     return true;
@@ -217,11 +172,6 @@ bool CAudioPluginSkinGUI::SetScaleFactor(double factor)
     return true;
 }
 
-void CAudioPluginSkinGUI::SetSkinFile(const char* path)
-{
-    m_skinChoice->SetSkinForPreset(path);
-}
-
 bool CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* elementName,
                                                  const AppEngine::ICustomWidgetFactory* factory, bool owned)
 {
@@ -257,11 +207,6 @@ void CAudioPluginSkinGUI::OnEditorIdle()
 Core::IEventProvider* CAudioPluginSkinGUI::GetSizeChangedEvent()
 {
     return &m_window->GetSizeChangedEvent();
-}
-
-bool CAudioPluginSkinGUI::LoadPresetFile(const char* path, const char* context)
-{
-    return m_presetCommands->LoadPresetFile(path, context);
 }
 
 } // namespace Tessik::Audio::Plugin

@@ -108,14 +108,7 @@ public:
 
     // When the value differs: stored, and the skin reloads at the new scale on the window's thread.
     bool SetScaleFactor(double factor) override;
-    // A generic editor for a hosted plug-in shows its one skin file: no global or factory skin stands in
-    // for it and none is stored. Set before the skin is loaded.
-    void SetGenericEditor(bool generic) { m_genericEditor = generic; }
-    bool IsGenericEditor() const { return m_genericEditor; }
-    // The skin for this state, as a hosting editor names it (see CSkinChoice::SetSkinForPreset).
-    void SetSkinFile(const char* path);
-    const char* GetSkinFile() const { return m_skinFile.GetCString(); }
-    // Which skin and which zoom, as the user chooses them.
+    // Which skin and which zoom, as the user or a hosting editor chooses them.
     class CSkinChoice;
     CSkinChoice& GetSkinChoice() { return *m_skinChoice; }
 
@@ -132,15 +125,11 @@ public:
     AppEngine::CGUISkinWidget* GetSkinWidget() const { return m_skin.get(); }
     const CGUIConnections& GetConnections() const { return m_connections; }
 
-    // The current preset, the preset operations and the clipboard.
+    // The preset operations, with the current preset and the clipboard.
     class CPresetState;
-    class CPresetCommands;
     class CPresetClipboard;
-    CPresetState& GetPresetState() { return *m_presetState; }
+    class CPresetCommands;
     CPresetCommands& GetPresets() { return *m_presetCommands; }
-    CPresetClipboard& GetPresetClipboard() { return *m_presetClipboard; }
-    // One framed load of a preset file, as the preset action types run it.
-    bool LoadPresetFile(const char* path, const char* context);
 
     // The presets menu and the main menu.
     class CMenus;
@@ -177,29 +166,23 @@ private:
         CAudioPluginSkinGUI& m_gui;
     };
 
-    void EnsureSkinWidget();
-
     mutable std::recursive_mutex m_lock;
     bool m_useGlobalSkin = true;
-    bool m_genericEditor = false;
     Core::CCharString m_skinFile;
     double m_zoom = 1.0;
     double m_scaleFactor = 1.0;
     Core::CEventProvider m_changedEvent;
     CGUIConnections m_connections;
-    // Outlives the skin widget, which reads it.
-    std::unique_ptr<AppEngine::CSkinUIVocabulary> m_vocabulary;
+    // Outlives the skin widget: it keeps the widget's vocabulary.
+    std::unique_ptr<CSkinLoader> m_loader;
     std::unique_ptr<AppEngine::CGUISkinWidget> m_skin;
     // Made with the skin widget, whose thread runs them; gone after it.
     std::unique_ptr<CBuiltIns> m_builtIns;
-    std::unique_ptr<CPresetState> m_presetState;
     std::unique_ptr<CPresetCommands> m_presetCommands;
-    std::unique_ptr<CPresetClipboard> m_presetClipboard;
     std::unique_ptr<CHelp> m_help;
     std::unique_ptr<CMenus> m_menus;
     std::unique_ptr<CModifiedTracking> m_tracking;
     std::unique_ptr<CSkinPaths> m_skinPaths;
-    std::unique_ptr<CSkinLoader> m_loader;
     std::unique_ptr<CSkinWindow> m_window;
     std::unique_ptr<CSkinChoice> m_skinChoice;
     std::unique_ptr<CExtensions> m_extensions;

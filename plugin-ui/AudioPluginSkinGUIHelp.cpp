@@ -20,7 +20,7 @@ using SkinGUIDetail::TextOrEmpty;
 
 Core::IEventProvider& CAudioPluginSkinGUI::CHelp::GetActionsChangedEvent()
 {
-    return m_gui.m_presetState->GetActionsChangedEvent();
+    return m_gui.m_presetCommands->GetState().GetActionsChangedEvent();
 }
 
 bool CAudioPluginSkinGUI::CHelp::IsManualAvailable() const

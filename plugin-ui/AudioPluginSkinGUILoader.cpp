@@ -3,12 +3,18 @@
 #include "core/FileSystem.h"
 #include "gui/FileDialog.h"
 #include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
+#include "plugin-ui/AudioPluginSkinGUIExtensions.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
+#include "plugin-ui/AudioPluginSkinGUIModified.h"
 #include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
+#include "plugin-ui/AudioPluginSkinGUIState.h"
 #include "plugin-ui/AudioPluginSkinGUIWindow.h"
+#include "plugin-ui/PluginModelObjects.h"
+#include "plugin-ui/SkinModelPublisher.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "skin/bindings/GUISkinWidget.h"
+#include "skin/model/SkinModelFactory.h"
 
 #include <cstdio>
 
@@ -62,6 +68,56 @@ bool CAudioPluginSkinGUI::CSkinPaths::IsTrustedSkinPath(const char* path) const
            IsInside(path, paths->GetDataFolder());
 }
 
+// ---- the skin widget ----
+
+CAudioPluginSkinGUI::CSkinLoader::CSkinLoader(CAudioPluginSkinGUI& gui) : m_gui(gui)
+{
+}
+
+CAudioPluginSkinGUI::CSkinLoader::~CSkinLoader() = default;
+
+void CAudioPluginSkinGUI::CSkinLoader::MakeSkinWidget()
+{
+    if (m_gui.m_skin != nullptr)
+        return;
+    // The process's vocabulary with the plug-in's constants, action types, widget types and the editor's own
+    // objects for every skin this widget parses.
+    m_vocabulary = std::make_unique<AppEngine::CSkinUIVocabulary>(AppEngine::CSkinUIVocabulary::GetDefault());
+    m_vocabulary->AddActionTypes(
+        [this](AppEngine::CSkinModelFactory& factory) { m_gui.m_extensions->RegisterActionTypes(factory); });
+    m_gui.m_extensions->AddWidgetTypes(*m_vocabulary);
+    AddSkinModelPublisher(*m_vocabulary, "plug-in editor objects",
+                          [this](AppEngine::ISkinModel& model, const AppEngine::ISkinModel::IdSet& used) {
+                              if (m_gui.m_builtIns != nullptr)
+                                  m_gui.m_builtIns->Publish(model, used);
+                          });
+    m_gui.m_skin = std::make_unique<AppEngine::CGUISkinWidget>(m_gui.m_connections.GetModelContext(), *m_vocabulary);
+    m_gui.m_tracking->Follow(*m_gui.m_skin, true);
+    // The plug-in's objects in each skin, for the identifiers it uses.
+    m_gui.m_skin->SetPreparedStep([this](AppEngine::ISkinModel& model) {
+        PublishPluginObjectsInSkin(m_gui.m_connections, model, &m_gui.m_skin->GetModelChangeCommand(),
+                                   &m_gui.m_skin->GetChangeCountCommand());
+    });
+    m_gui.m_builtIns = std::make_unique<CBuiltIns>(m_gui);
+    m_gui.m_stateFormat->RestoreSkinState(*m_gui.m_skin);
+}
+
+void CAudioPluginSkinGUI::CSkinLoader::DeleteSkinWidget()
+{
+    if (m_gui.m_skin == nullptr)
+        return;
+    m_gui.m_window->Destroy();
+    // Also when the window went without us: the copies' timer runs on the skin widget.
+    m_gui.m_stateCopies->Stop();
+    m_gui.m_tracking->Follow(*m_gui.m_skin, false);
+    m_gui.m_stateFormat->KeepSkinState(*m_gui.m_skin);
+    m_gui.m_skin->Unload();
+    m_gui.m_builtIns->DeleteSetupCommands();
+    m_gui.m_skin.reset();
+    // The unloaded skin no longer reaches them.
+    m_gui.m_builtIns.reset();
+}
+
 // ---- loading ----
 
 int CAudioPluginSkinGUI::CSkinLoader::ShowError(const char* text)
@@ -98,7 +154,7 @@ bool CAudioPluginSkinGUI::CSkinLoader::LoadSkinWithFallback(bool interactive)
     // A new load answers for the skin: a choice still due for an earlier one is no longer asked.
     m_choiceDue = false;
     m_factoryFailed = false;
-    if (m_gui.m_genericEditor) {
+    if (m_gui.m_skinChoice->IsGenericEditor()) {
         m_gui.m_useGlobalSkin = false;
         return LoadSkin(m_gui.m_window->GetParent());
     }
@@ -130,7 +186,7 @@ bool CAudioPluginSkinGUI::CSkinLoader::LoadSkinWithFallback(bool interactive)
 bool CAudioPluginSkinGUI::CSkinLoader::LoadSkinHeld()
 {
     // Opened by a hosting skin at the user's request: its reports show at once.
-    if (m_gui.m_genericEditor)
+    if (m_gui.m_skinChoice->IsGenericEditor())
         return LoadSkinWithFallback();
     // A host asking for the rectangle, even one with no user at all, must not wait for a modal loop.
     CReportHold hold(m_heldReports);

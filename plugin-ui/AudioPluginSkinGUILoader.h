@@ -1,11 +1,13 @@
-// The editor's skin loading: the global, the state's and the factory default skin with their fallbacks, the
-// messages and the choice of another skin when one fails (held for the host's idle when a host's call loads),
-// and the reload posted to the window's thread.
+// The editor's skin loading: the skin widget it loads into, the global, the state's and the factory default skin
+// with their fallbacks, the messages and the choice of another skin when one fails (held for the host's idle when
+// a host's call loads), and the reload posted to the window's thread.
 #pragma once
 
 #include "core/CharString.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/AudioPluginSkinGUIReports.h"
+
+#include <memory>
 
 namespace Tessik::Audio::Plugin {
 
@@ -30,8 +32,16 @@ private:
 class CAudioPluginSkinGUI::CSkinLoader
 {
 public:
-    explicit CSkinLoader(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+    explicit CSkinLoader(CAudioPluginSkinGUI& gui);
+    CSkinLoader(const CSkinLoader&) = delete;
+    CSkinLoader& operator=(const CSkinLoader&) = delete;
+    ~CSkinLoader();
 
+    // The skin widget with the built-in actions, when there is none: the first Open makes it, so does an Open
+    // after a Connect. Its vocabulary holds what the plug-in and the process add to every skin it parses.
+    void MakeSkinWidget();
+    // With its window; the skin's own state stays for the next skin widget.
+    void DeleteSkinWidget();
     // One attempt at the current skin file at the load scale, and its window in parent when it has none.
     bool LoadSkin(void* parent);
     // Interactive: the error box and the file dialog when the skin fails, as a user's choice of skin wants.
@@ -58,6 +68,8 @@ private:
     int ShowError(const char* text);
 
     CAudioPluginSkinGUI& m_gui;
+    // Outlives the skin widget, which reads it.
+    std::unique_ptr<AppEngine::CSkinUIVocabulary> m_vocabulary;
     // The reports of a load inside a host's call, and whether the choice of another skin is still due (with
     // the skin and skin flag that failed, and whether the factory default skin failed too).
     CHeldReports m_heldReports;

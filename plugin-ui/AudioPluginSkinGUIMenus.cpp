@@ -45,7 +45,7 @@ void CAudioPluginSkinGUI::CMenus::BuildPresetsMenu(CMenuEntries& menu)
             entry.enabled = options.stateSerialization;
             break;
         case EMenuCommand::kPastePreset:
-            entry.enabled = m_gui.m_presetClipboard->CanPastePreset();
+            entry.enabled = m_gui.m_presetCommands->GetClipboard().CanPastePreset();
             break;
         default:
             break;
@@ -167,10 +167,10 @@ void CAudioPluginSkinGUI::CMenus::RunMenuEntry(const CMenuEntry& entry)
         m_gui.m_presetCommands->LoadPresetWithDialog();
         break;
     case EMenuCommand::kCopyPreset:
-        m_gui.m_presetClipboard->CopyPreset();
+        m_gui.m_presetCommands->GetClipboard().CopyPreset();
         break;
     case EMenuCommand::kPastePreset:
-        m_gui.m_presetClipboard->PastePreset();
+        m_gui.m_presetCommands->GetClipboard().PastePreset();
         break;
     case EMenuCommand::kSaveAsUserDefault:
         m_gui.m_presetCommands->SaveAsUserDefault();

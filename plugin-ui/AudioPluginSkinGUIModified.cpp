@@ -18,7 +18,7 @@ void CAudioPluginSkinGUI::CModifiedTracking::SetModified(bool modified)
     CStateWrite write(m_gui);
     m_modified = modified;
     m_modifiedChangedEvent.Notify();
-    m_gui.m_presetState->GetActionsChangedEvent().Notify();
+    m_gui.m_presetCommands->GetState().GetActionsChangedEvent().Notify();
 }
 
 bool CAudioPluginSkinGUI::CModifiedTracking::IsTakingEdits() const
@@ -99,7 +99,7 @@ void CAudioPluginSkinGUI::CModifiedTracking::EndPresetLoad(bool loaded)
     }
     m_presetLoading = false;
     SetModified(loaded ? false : m_modifiedBeforeLoad);
-    m_gui.m_presetState->RefreshPresetState();
+    m_gui.m_presetCommands->GetState().RefreshPresetState();
 }
 
 // ---- undo ----

@@ -161,7 +161,7 @@ void CAudioPluginSkinGUI::CBuiltIns::Publish(AppEngine::ISkinModel& model, const
 
     using PresetString = DataModel::TCaptureValueWrapper<CPresetState, IConstStringInfo, CStringInfo, const char*>;
     using PresetName = DataModel::TConstCaptureValueWrapper<CPresetState, IConstStringInfo, CStringInfo, const char*>;
-    CPresetState* preset = m_gui.m_presetState.get();
+    CPresetState* preset = &m_gui.m_presetCommands->GetState();
     if (m_gui.m_connections.GetPresetsManager() != nullptr) {
         if (wanted("current_preset.name")) {
             auto* name =

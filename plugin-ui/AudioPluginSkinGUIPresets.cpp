@@ -118,17 +118,17 @@ bool CAudioPluginSkinGUI::CPresetCommands::IsSavingAllowed() const
 
 bool CAudioPluginSkinGUI::CPresetCommands::IsSaveEnabled() const
 {
-    return IsSavingAllowed() && !Core::StrIsEmpty(m_gui.m_presetState->GetSavablePresetPath());
+    return IsSavingAllowed() && !Core::StrIsEmpty(m_state.GetSavablePresetPath());
 }
 
 bool CAudioPluginSkinGUI::CPresetCommands::IsRevertEnabled() const
 {
-    return m_gui.m_presetState->IsFileThere() && m_gui.m_tracking->IsModified();
+    return m_state.IsFileThere() && m_gui.m_tracking->IsModified();
 }
 
 Core::IEventProvider& CAudioPluginSkinGUI::CPresetCommands::GetActionsChangedEvent()
 {
-    return m_gui.m_presetState->GetActionsChangedEvent();
+    return m_state.GetActionsChangedEvent();
 }
 
 bool CAudioPluginSkinGUI::CPresetCommands::LoadPresetFile(const char* path, const char* context)
@@ -158,7 +158,7 @@ bool CAudioPluginSkinGUI::CPresetCommands::LoadListedPreset(bool user, int index
 
 bool CAudioPluginSkinGUI::CPresetCommands::RevertPreset()
 {
-    const Core::CCharString file = m_gui.m_presetState->GetPresetFile();
+    const Core::CCharString file = m_state.GetPresetFile();
     if (m_gui.m_connections.GetPresetsManager() == nullptr || file.IsEmpty())
         return false;
     if (LoadPresetFile(file.GetCString(), nullptr))
@@ -175,7 +175,7 @@ bool CAudioPluginSkinGUI::CPresetCommands::SavePresetTo(const char* path)
         return false;
     }
     m_gui.m_tracking->SetModified(false);
-    m_gui.m_presetState->RefreshPresetState();
+    m_state.RefreshPresetState();
     return true;
 }
 
@@ -184,7 +184,7 @@ bool CAudioPluginSkinGUI::CPresetCommands::SavePreset()
     if (m_gui.m_connections.GetPresetsManager() == nullptr || !IsSaveEnabled())
         return false;
     const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
-    const Core::CCharString savable = m_gui.m_presetState->GetSavablePresetPath();
+    const Core::CCharString savable = m_state.GetSavablePresetPath();
     const bool inUserFolder = paths != nullptr && IsInside(savable.GetCString(), paths->GetUserPresetsFolder());
     // A path that came with a project or a preset may name any file of the user's: it is not overwritten
     // unasked.
@@ -203,7 +203,7 @@ bool CAudioPluginSkinGUI::CPresetCommands::SavePresetAs()
     dialog.SetDefaultExtension("preset");
     dialog.SetFileMustExist(false);
     if (const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths()) {
-        const CPresetState& state = *m_gui.m_presetState;
+        const CPresetState& state = m_state;
         const char* name = state.GetCurrentPresetName();
         const Core::CCharString initial =
             !Core::StrIsEmpty(state.GetSavablePresetPath())
@@ -228,7 +228,7 @@ bool CAudioPluginSkinGUI::CPresetCommands::LoadPresetWithDialog()
     dialog.SetTitle("Load Preset");
     dialog.AddFilter("Presets Files (*.preset)", "*.preset");
     if (const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths()) {
-        const char* savable = m_gui.m_presetState->GetSavablePresetPath();
+        const char* savable = m_state.GetSavablePresetPath();
         const Core::CCharString initial = !Core::StrIsEmpty(savable)
                                               ? Core::CCharString(savable)
                                               : System::JoinPath(paths->GetUserPresetsFolder(), "Preset File");

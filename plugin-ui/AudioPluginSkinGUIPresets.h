@@ -1,5 +1,5 @@
 // The editor's presets: the current preset as the presets manager reports it, the preset operations of the menus
-// and the built-in actions, and the plug-in state through the clipboard.
+// and the built-in actions, and the plug-in state through the clipboard; the preset operations own the other two.
 #pragma once
 
 #include "core/CharString.h"
@@ -65,13 +65,33 @@ private:
     std::unique_ptr<System::CTimerCommandAdapter> m_refreshAdapter;
 };
 
-// Framed loads, save, revert, the file dialogs, steps through the list and the user default.
+// The plug-in state through the clipboard, under the category of this product.
+class CAudioPluginSkinGUI::CPresetClipboard
+{
+public:
+    explicit CPresetClipboard(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+
+    bool CopyPreset();
+    bool PastePreset();
+    bool CanPastePreset() const;
+    std::string GetClipboardCategory() const;
+
+private:
+    CAudioPluginSkinGUI& m_gui;
+};
+
+// The presets of the editor: the current preset it keeps, and the preset operations on it (framed loads, save,
+// revert, the file dialogs, steps through the list, the user default, and copy and paste).
 class CAudioPluginSkinGUI::CPresetCommands
 {
 public:
-    explicit CPresetCommands(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+    explicit CPresetCommands(CAudioPluginSkinGUI& gui) : m_gui(gui), m_state(gui), m_clipboard(gui) {}
 
-    // One framed load of a preset file; the modified flag is cleared only when it loaded.
+    CPresetState& GetState() { return m_state; }
+    CPresetClipboard& GetClipboard() { return m_clipboard; }
+
+    // One framed load of a preset file, as the preset action types run it; the modified flag is cleared only
+    // when it loaded.
     bool LoadPresetFile(const char* path, const char* context);
     // A framed load of a preset of the factory list or the user list.
     bool LoadListedPreset(bool user, int index);
@@ -100,23 +120,10 @@ private:
     void StepPreset(void (IPresetsManager::*step)());
 
     CAudioPluginSkinGUI& m_gui;
+    CPresetState m_state;
+    CPresetClipboard m_clipboard;
     // The file the user picked in a dialog of this session; "Save" may write it wherever it lies.
     Core::CCharString m_userChosenPresetPath;
-};
-
-// The plug-in state through the clipboard, under the category of this product.
-class CAudioPluginSkinGUI::CPresetClipboard
-{
-public:
-    explicit CPresetClipboard(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
-
-    bool CopyPreset();
-    bool PastePreset();
-    bool CanPastePreset() const;
-    std::string GetClipboardCategory() const;
-
-private:
-    CAudioPluginSkinGUI& m_gui;
 };
 
 } // namespace Tessik::Audio::Plugin

@@ -82,7 +82,7 @@ void CAudioPluginSkinGUI::CSettings::RecordUndoState()
 void CAudioPluginSkinGUI::CSettings::NotifyChanged()
 {
     m_gui.m_tracking->GetModifiedChangedEvent().Notify();
-    m_gui.m_presetState->GetActionsChangedEvent().Notify();
+    m_gui.m_presetCommands->GetState().GetActionsChangedEvent().Notify();
     m_gui.m_changedEvent.Notify();
 }
 

@@ -24,8 +24,8 @@ public:
     void SetZoomPercent(double percent);
     // "gui.skin_file": a new file reloads (the global skin stays while the global skin is chosen).
     void SetSkinFileText(const char* path);
-    // A skin of this state's own: normalised; a different file modifies the state, is one undo step and
-    // reloads the skin once it is shown.
+    // A skin of this state's own, as the user or a hosting editor names it: normalised; a different file
+    // modifies the state, is one undo step and reloads the skin once it is shown.
     void SetSkinForPreset(const char* path);
     // A skin of the skins menu for this state; the state is modified only when it loaded.
     bool SelectSkin(const char* path);
@@ -35,9 +35,14 @@ public:
     void SaveAsGlobalSkin();
     // Read the skin again even when nothing changed.
     void ReloadSkin();
+    // A generic editor for a hosted plug-in shows its one skin file: no global or factory skin stands in
+    // for it and none is stored. Set before the skin is loaded.
+    void SetGenericEditor(bool generic) { m_genericEditor = generic; }
+    bool IsGenericEditor() const { return m_genericEditor; }
 
 private:
     CAudioPluginSkinGUI& m_gui;
+    bool m_genericEditor = false;
 };
 
 } // namespace Tessik::Audio::Plugin

@@ -28,7 +28,7 @@ bool CAudioPluginSkinGUI::CSkinWindow::Create(void* parent)
     m_gui.m_skin->GetSizeChangedEvent().AddListener(&m_sizeCommand);
     if (Core::ICommand* periodic = m_gui.m_connections.GetPeriodicCommand())
         m_periodicRunning = m_gui.m_skin->GetTimerProvider().StartTimer(kPeriodicCommandMs, periodic);
-    m_gui.m_presetState->FollowPresetsManager(&m_gui.m_skin->GetTimerProvider());
+    m_gui.m_presetCommands->GetState().FollowPresetsManager(&m_gui.m_skin->GetTimerProvider());
     if (IConnectNotify* notify = m_gui.m_connections.GetConnectNotify())
         notify->SetGUIConnected(true);
     m_gui.m_stateCopies->Start(m_gui.m_skin->GetTimerProvider());
@@ -44,7 +44,7 @@ void CAudioPluginSkinGUI::CSkinWindow::Destroy()
     if (m_periodicRunning)
         m_gui.m_skin->GetTimerProvider().StopTimer(m_gui.m_connections.GetPeriodicCommand(), false);
     m_periodicRunning = false;
-    m_gui.m_presetState->FollowPresetsManager(nullptr);
+    m_gui.m_presetCommands->GetState().FollowPresetsManager(nullptr);
     m_gui.m_skin->Destroy();
     if (IConnectNotify* notify = m_gui.m_connections.GetConnectNotify())
         notify->SetGUIConnected(false);

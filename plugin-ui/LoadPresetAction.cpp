@@ -2,7 +2,7 @@
 
 #include "core/FilePath.h"
 #include "datamodel/CaptureObjectIds.h"
-#include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/AudioPluginSkinGUIPresets.h"
 #include "serialization/NamedAttributes.h"
 
 namespace Tessik::Audio::Plugin {
@@ -74,7 +74,7 @@ void CLoadPresetAction::Load()
     if (m_editor == nullptr)
         return;
     const Core::CCharString path = ResolvePath();
-    m_editor->LoadPresetFile(path.GetCString(), m_loadContext.GetCString());
+    m_editor->GetPresets().LoadPresetFile(path.GetCString(), m_loadContext.GetCString());
 }
 
 AppEngine::ICustomAction* CLoadPresetActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)

@@ -1,6 +1,7 @@
 #include "pluginhost/GenericPluginEditor.h"
 
 #include "dsp/IOConfiguration.h"
+#include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
 #include "plugin/GUIConnections.h"
 
 namespace Tessik::Audio::Plugin {
@@ -24,7 +25,7 @@ namespace Tessik::Audio::PluginHost {
 
 CGenericPluginEditor::CGenericPluginEditor(Plugin::IAudioPlugin* plugin, double scale) : m_editor(m_gui)
 {
-    m_gui.SetGenericEditor(true);
+    m_gui.GetSkinChoice().SetGenericEditor(true);
     m_gui.SetScaleFactor(scale);
     ConnectPlugin(plugin);
 }
@@ -32,6 +33,11 @@ CGenericPluginEditor::CGenericPluginEditor(Plugin::IAudioPlugin* plugin, double 
 CGenericPluginEditor::~CGenericPluginEditor()
 {
     m_gui.Connect(nullptr);
+}
+
+void CGenericPluginEditor::SetSkinPath(const char* path)
+{
+    m_gui.GetSkinChoice().SetSkinForPreset(path);
 }
 
 void CGenericPluginEditor::ConnectPlugin(Plugin::IAudioPlugin* plugin)

@@ -41,7 +41,7 @@ public:
     // The same plug-in again changes nothing; null disconnects.
     void ConnectPlugin(Plugin::IAudioPlugin* plugin);
     Plugin::IPluginEditor& GetEditor() { return m_editor; }
-    void SetSkinPath(const char* path) { m_gui.SetSkinFile(path); }
+    void SetSkinPath(const char* path);
     Plugin::CAudioPluginSkinGUI& GetSkinGUI() { return m_gui; }
 
 private:

@@ -177,7 +177,7 @@ TEST_F(AudioPluginSkinGUITest, SaveWritesUserPresetsAndAFileFromElsewhereOnlyOnc
         presets.saved.clear();
         dialogs.titles.clear();
         dialogs.answers = c.answers;
-        gui->GetPresetState().RefreshPresetState();
+        gui->GetPresets().GetState().RefreshPresetState();
         gui->GetModifiedTracking().SetModified(true);
         EXPECT_EQ(gui->GetPresets().IsSaveEnabled(), c.saveEnabled) << c.current;
         EXPECT_EQ(gui->GetPresets().SavePreset(), !c.saved.empty()) << c.current;
@@ -191,8 +191,8 @@ TEST_F(AudioPluginSkinGUITest, SaveWritesUserPresetsAndAFileFromElsewhereOnlyOnc
     EXPECT_TRUE(gui->GetPresets().SavePreset());
     EXPECT_EQ(presets.saved, std::vector<std::string>{outside});
     EXPECT_TRUE(dialogs.titles.empty());
-    EXPECT_STREQ(gui->GetPresetState().GetRelativePresetPath(), "");
-    EXPECT_STREQ(gui->GetPresetState().GetCurrentPresetName(), "Mine");
+    EXPECT_STREQ(gui->GetPresets().GetState().GetRelativePresetPath(), "");
+    EXPECT_STREQ(gui->GetPresets().GetState().GetCurrentPresetName(), "Mine");
 }
 
 TEST_F(AudioPluginSkinGUITest, AFailedLoadOrSaveKeepsTheModifiedFlag)
@@ -201,12 +201,12 @@ TEST_F(AudioPluginSkinGUITest, AFailedLoadOrSaveKeepsTheModifiedFlag)
     presets.current = tree.Path("User/Presets/Mine.preset");
     connections.presets = &presets;
     Connect();
-    gui->GetPresetState().RefreshPresetState();
+    gui->GetPresets().GetState().RefreshPresetState();
     for (const bool succeed : {false, true}) {
         presets.succeed = succeed;
         boxes.boxes.clear();
         gui->GetModifiedTracking().SetModified(true);
-        EXPECT_EQ(gui->LoadPresetFile(presets.current.c_str(), nullptr), succeed);
+        EXPECT_EQ(gui->GetPresets().LoadPresetFile(presets.current.c_str(), nullptr), succeed);
         EXPECT_EQ(gui->GetModifiedTracking().IsModified(), !succeed) << "load, succeed " << succeed;
         gui->GetModifiedTracking().SetModified(true);
         EXPECT_EQ(gui->GetPresets().SavePreset(), succeed);

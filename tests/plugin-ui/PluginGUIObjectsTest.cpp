@@ -153,7 +153,7 @@ TEST_F(PluginGUIObjectsTest, PresetObjectsFollowThePresetAndAnEnabledParameterFo
     // A path relative to the presets folders names the file of the user folder.
     Write("User/Presets/Other.preset", "x");
     CCounter pathChanged;
-    gui->GetPresetState().GetPresetPathChangedEvent().AddListener(&pathChanged);
+    gui->GetPresets().GetState().GetPresetPathChangedEvent().AddListener(&pathChanged);
     presets.name = "Other";
     relative->SetValue("Other.preset");
     EXPECT_EQ(presets.current, tree.Path("User/Presets/Other.preset"));
@@ -161,7 +161,7 @@ TEST_F(PluginGUIObjectsTest, PresetObjectsFollowThePresetAndAnEnabledParameterFo
     EXPECT_GE(pathChanged.count, 1);
     relative->SetValue("Missing.preset");
     EXPECT_EQ(presets.current, tree.Path("User/Presets/Other.preset")) << "a missing file changes nothing";
-    gui->GetPresetState().GetPresetPathChangedEvent().RemoveListener(&pathChanged);
+    gui->GetPresets().GetState().GetPresetPathChangedEvent().RemoveListener(&pathChanged);
 }
 
 TEST_F(PluginGUIObjectsTest, LoadPresetFileResolvesAgainstItsRootsAndLoadsOnceTheSkinEventIsOver)
@@ -332,11 +332,11 @@ TEST_F(PluginGUIObjectsTest, APresetTravelsThroughTheClipboardUnderTheProductsCa
     Tessik::Audio::DSP::CFilterProductInfo product("Maker", "Analyzer", "2.1", "", "", 3, "");
     connections.productInfo = &product;
     ASSERT_NO_FATAL_FAILURE(OpenWith(Skin(100, 50)));
-    EXPECT_EQ(gui->GetPresetClipboard().GetClipboardCategory(), "Preset_Maker_Analyzer_");
-    ASSERT_TRUE(gui->GetPresetClipboard().CopyPreset());
-    EXPECT_TRUE(gui->GetPresetClipboard().CanPastePreset());
+    EXPECT_EQ(gui->GetPresets().GetClipboard().GetClipboardCategory(), "Preset_Maker_Analyzer_");
+    ASSERT_TRUE(gui->GetPresets().GetClipboard().CopyPreset());
+    EXPECT_TRUE(gui->GetPresets().GetClipboard().CanPastePreset());
     state.value = 1;
-    ASSERT_TRUE(gui->GetPresetClipboard().PastePreset());
+    ASSERT_TRUE(gui->GetPresets().GetClipboard().PastePreset());
     EXPECT_EQ(state.value, 7);
     Pump();
     EXPECT_EQ(history.pushes, 1) << "a paste is one undo state";
@@ -345,8 +345,8 @@ TEST_F(PluginGUIObjectsTest, APresetTravelsThroughTheClipboardUnderTheProductsCa
     Tessik::Audio::DSP::CFilterProductInfo another("Maker", "Other", "1", "", "", 3, "");
     connections.productInfo = &another;
     Connect();
-    EXPECT_FALSE(gui->GetPresetClipboard().CanPastePreset());
-    EXPECT_FALSE(gui->GetPresetClipboard().PastePreset());
+    EXPECT_FALSE(gui->GetPresets().GetClipboard().CanPastePreset());
+    EXPECT_FALSE(gui->GetPresets().GetClipboard().PastePreset());
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Could not paste preset from clipboard.");
     EXPECT_EQ(boxes.boxes[0].caption, "Paste Preset Error");

@@ -6,6 +6,7 @@
 #include "graphics/GuiPainting.h"
 #include "platform/win/InputInjector.h"
 #include "platform/win/Window.h"
+#include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
 #include "pluginhost/GenericPluginEditor.h"
 #include "pluginhost/LoadAudioPluginAction.h"
 #include "serialization/NamedAttributes.h"
@@ -76,7 +77,7 @@ TEST_F(GenericPluginEditorTest, TheSkinOpensAtItsSizeAndScalesItself)
     plugin.Add("Pan", 1, "").SetValue(0.25);
     CGenericPluginEditor editor(&plugin, 1.0);
     editor.SetSkinPath(skinPath.c_str());
-    EXPECT_TRUE(editor.GetSkinGUI().IsGenericEditor());
+    EXPECT_TRUE(editor.GetSkinGUI().GetSkinChoice().IsGenericEditor());
     EXPECT_EQ(editor.GetSkinGUI().GetConnections().productInfo, plugin.GetProductInfo());
     ASSERT_TRUE(editor.GetEditor().Open(parent));
     Core::C2DSize size;
@@ -129,7 +130,8 @@ TEST_F(GenericPluginEditorTest, ThePluginActionMakesOneForAPluginWithoutEditorUn
     Audio::Plugin::IPluginEditor* view = action.GetHostedEditor().GetEditorView(*skin.plugin);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(action.GetHostedEditor().GetEditorView(*skin.plugin), view);
-    EXPECT_STREQ(action.GetHostedEditor().GetGenericEditor()->GetSkinGUI().GetSkinFile(), skinPath.c_str());
+    EXPECT_STREQ(action.GetHostedEditor().GetGenericEditor()->GetSkinGUI().GetSkinChoice().GetSkinFile(),
+                 skinPath.c_str());
     skin.Replace(new Tests::CParamsPlugin(false));
     EXPECT_EQ(action.GetHostedEditor().GetGenericEditor(), nullptr);
     action.Unbind();

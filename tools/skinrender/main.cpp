@@ -18,6 +18,7 @@
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
 #include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
 #include "plugin-ui/GUISkinAboutDialog.h"
 #include "plugin-ui/PluginUIStartup.h"
 #include "scripting/ASAppScriptEngine.h"
@@ -229,8 +230,8 @@ int main(int argc, char** argv)
         } else if (standIns != nullptr) {
             editor = std::make_unique<Audio::Plugin::CAudioPluginSkinGUI>();
             editor->Connect(&standIns->GetConnections());
-            editor->SetGenericEditor(true);
-            editor->SetSkinFile(std::filesystem::absolute(skinPath).string().c_str());
+            editor->GetSkinChoice().SetGenericEditor(true);
+            editor->GetSkinChoice().SetSkinForPreset(std::filesystem::absolute(skinPath).string().c_str());
             editor->SetScaleFactor(zoom);
             top = MakeTopLevel(16, 16);
             loaded = top != nullptr && editor->Open(top) && editor->GetSkinWidget() != nullptr &&
