@@ -136,12 +136,9 @@ public:
     Serialization::IHistoryManager& GetHistoryManager() { return m_history; }
     CDisplayNameWatcher& GetDisplayNames() { return m_displayNames; }
     CPluginState& GetState() { return m_state; }
-    const CPluginState& GetState() const { return m_state; }
     CPluginPresets& GetPresets() { return m_presets; }
-    const CPluginPresets& GetPresets() const { return m_presets; }
     CPluginTimerWork& GetTimerWork() { return m_timerWork; }
     CEditorLink& GetEditorLink() { return m_editor; }
-    const CEditorLink& GetEditorLink() const { return m_editor; }
 
     // The longest block a preparation sizes buffers for, whatever the host announces; longer blocks are
     // processed in slices of the prepared size.
