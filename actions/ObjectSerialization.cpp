@@ -17,22 +17,6 @@ namespace Tessik::Serialization {
 
 namespace {
 
-// Tells whether the stream had the metadata object at all.
-class CCalledDeserializer : public virtual IDeSerialize
-{
-public:
-    explicit CCalledDeserializer(IDeSerialize& inner) : m_inner(inner) {}
-    bool DeSerialize(IReadDataStream& stream) override
-    {
-        called = true;
-        return m_inner.DeSerialize(stream);
-    }
-    bool called = false;
-
-private:
-    IDeSerialize& m_inner;
-};
-
 template <class T>
 bool Answers(const Runtime::IDynamicObject& object)
 {
@@ -143,12 +127,7 @@ bool DeSerializeObject(IReadDataStream& stream, const char* name, Runtime::IDyna
     const DataModel::CMetadataItems items(description);
     if (items.GetMetadata() != nullptr) {
         Detail::CMetadataValues meta(*items.GetMetadata(), policy, stream.GetAttributes());
-        CCalledDeserializer reader(meta);
-        stream.ReadObject(Detail::MetaName(name).GetCString(), reader);
-        if (!reader.called && !stream.IsIncremental()) {
-            CEmptyDataObject empty(false, stream.GetAttributes());
-            meta.DeSerialize(empty);
-        }
+        ReadObjectOrEmpty(stream, Detail::MetaName(name).GetCString(), meta);
     }
     if (policy != nullptr && !policy->IsRestorable(stream.GetAttributes(), description))
         return true;

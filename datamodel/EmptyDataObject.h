@@ -1,5 +1,5 @@
 // A stream that holds nothing: every read and write fails. A reader run over it with a stream's incremental
-// flag and attributes treats missing content exactly as that stream would.
+// flag and attributes treats missing content exactly as that stream would; ReadObjectOrEmpty uses it so.
 #pragma once
 
 #include "serialization/DataStream.h"
@@ -45,5 +45,34 @@ private:
     const Containers::IConstNamedAttributes* m_attributes;
     bool m_incremental;
 };
+
+// Records whether the stream held the object at all.
+class CPresenceTracker : public virtual IDeSerialize
+{
+public:
+    explicit CPresenceTracker(IDeSerialize& reader) : m_reader(reader) {}
+    bool DeSerialize(IReadDataStream& stream) override
+    {
+        m_present = true;
+        return m_reader.DeSerialize(stream);
+    }
+    bool IsPresent() const { return m_present; }
+
+private:
+    IDeSerialize& m_reader;
+    bool m_present = false;
+};
+
+// Reads the object under key. A full restore whose stream lacks it reads it from an empty stream of the same
+// context, so that its items return to their defaults.
+inline void ReadObjectOrEmpty(IReadDataStream& stream, const char* key, IDeSerialize& reader)
+{
+    CPresenceTracker tracker(reader);
+    stream.ReadObject(key, tracker);
+    if (!tracker.IsPresent() && !stream.IsIncremental()) {
+        CEmptyDataObject empty(false, stream.GetAttributes());
+        reader.DeSerialize(empty);
+    }
+}
 
 } // namespace Tessik::Serialization

@@ -33,10 +33,12 @@ using Containers::IConstNamedAttributes;
 using DataModel::CDataModelPersistencyPolicy;
 using DataModel::CMetadataItems;
 using DataModel::IConstObjectInfo;
+using Serialization::CPresenceTracker;
 using Serialization::IDeSerialize;
 using Serialization::IReadDataStream;
 using Serialization::ISerialize;
 using Serialization::IWriteDataStream;
+using Serialization::ReadObjectOrEmpty;
 
 namespace {
 
@@ -83,35 +85,6 @@ bool ReadItemMetadata(IReadDataStream& stream, const char* key, const IConstObje
         stream.ReadObject(Serialization::Detail::MetaName(key).GetCString(), values);
     }
     return Policy().IsRestorable(stream.GetAttributes(), &description);
-}
-
-// Records whether the stream held the object at all.
-class CPresenceTracker : public virtual IDeSerialize
-{
-public:
-    explicit CPresenceTracker(IDeSerialize& reader) : m_reader(reader) {}
-    bool DeSerialize(IReadDataStream& stream) override
-    {
-        m_present = true;
-        return m_reader.DeSerialize(stream);
-    }
-    bool IsPresent() const { return m_present; }
-
-private:
-    IDeSerialize& m_reader;
-    bool m_present = false;
-};
-
-// A missing object of a full restore is read from an empty stream of the same context, so that its items
-// return to their defaults.
-void ReadObjectOrEmpty(IReadDataStream& stream, const char* key, IDeSerialize& reader)
-{
-    CPresenceTracker tracker(reader);
-    stream.ReadObject(key, tracker);
-    if (!tracker.IsPresent() && !stream.IsIncremental()) {
-        Serialization::CEmptyDataObject empty(false, stream.GetAttributes());
-        reader.DeSerialize(empty);
-    }
 }
 
 // A restored number outside the description's range would reach the filter: it is clamped, and one that is
