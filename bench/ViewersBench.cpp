@@ -203,6 +203,7 @@ void SkinCurveSpans(benchmark::State& state, bool kept)
     GUIWidgets::CColumnSpanStroker stroker;
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* context = cairo_create(image);
+    Graphics::CairoDrawSurface surface(context);
     bool drawn = true;
     for (auto _ : state) {
         if (!kept)
@@ -212,7 +213,7 @@ void SkinCurveSpans(benchmark::State& state, bool kept)
         for (std::size_t i = 0; i < graph.lines.size(); ++i) {
             cairo_set_line_width(context, graph.lines[i].width);
             cairo_set_source_rgba(context, (60 + 30 * i) / 255.0, 200 / 255.0, 120 / 255.0, graph.lines[i].opacity);
-            drawn = stroker.Stroke(context, points[i]) && drawn;
+            drawn = stroker.Stroke(surface, points[i]) && drawn;
         }
         cairo_surface_flush(image);
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace Tessik::Graphics {
 
@@ -380,6 +381,69 @@ void CairoDrawSurface::UserToDevice(double& x, double& y)
     cairo_device_to_user(m_context, &x, &y);
 }
 
+bool CairoDrawSurface::StrokeIntoPixels(IPixelStroker& stroker)
+{
+    if (m_context == nullptr || cairo_status(m_context) != CAIRO_STATUS_SUCCESS)
+        return false;
+    // Inside a group the stroke lands on the group's surface.
+    cairo_surface_t* surface = cairo_get_group_target(m_context);
+    if (surface == nullptr || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+        return false;
+
+    CStrokeTarget target;
+    cairo_matrix_t m;
+    cairo_get_matrix(m_context, &m);
+    target.xx = m.xx;
+    target.yx = m.yx;
+    target.xy = m.xy;
+    target.yy = m.yy;
+    target.x0 = m.x0;
+    target.y0 = m.y0;
+    cairo_surface_get_device_scale(surface, &target.scaleX, &target.scaleY);
+    cairo_surface_get_device_offset(surface, &target.offsetX, &target.offsetY);
+    target.width = cairo_image_surface_get_width(surface);
+    target.height = cairo_image_surface_get_height(surface);
+    target.antialias = cairo_get_antialias(m_context);
+    target.blendMode = cairo_get_operator(m_context);
+    target.lineWidth = cairo_get_line_width(m_context);
+    target.lineCap = cairo_get_line_cap(m_context);
+    target.lineJoin = cairo_get_line_join(m_context);
+    target.miterLimit = cairo_get_miter_limit(m_context);
+    target.dashCount = cairo_get_dash_count(m_context);
+    cairo_pattern_t* source = cairo_get_source(m_context);
+    target.sourceIsColor =
+        cairo_pattern_get_type(source) == CAIRO_PATTERN_TYPE_SOLID &&
+        cairo_pattern_get_rgba(source, &target.red, &target.green, &target.blue, &target.alpha) == CAIRO_STATUS_SUCCESS;
+
+    // Without a clip cairo answers no list: cut to the target, the clip always has one.
+    cairo_rectangle_list_t* list =
+        CopyClipRectanglesWithin(m_context, -target.offsetX / target.scaleX, -target.offsetY / target.scaleY,
+                                 target.width / target.scaleX, target.height / target.scaleY);
+    target.clipIsRectangles = list->status == CAIRO_STATUS_SUCCESS;
+    try {
+        for (int i = 0; target.clipIsRectangles && i < list->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = list->rectangles[i];
+            target.clip.push_back(CDoubleRectangle(r.x, r.y, r.width, r.height));
+        }
+    } catch (const std::bad_alloc&) {
+        cairo_rectangle_list_destroy(list);
+        return false;
+    }
+    cairo_rectangle_list_destroy(list);
+
+    cairo_surface_flush(surface);
+    target.pixels = cairo_image_surface_get_data(surface);
+    target.stride = cairo_image_surface_get_stride(surface);
+    if (target.pixels == nullptr || !stroker.StrokePixels(target))
+        return false;
+    cairo_surface_mark_dirty(surface);
+    return true;
+}
+
 void CairoDrawSurface::SetAntialias(int mode)
 {
     cairo_set_antialias(m_context, static_cast<cairo_antialias_t>(mode));
@@ -571,6 +635,22 @@ IGradientDrawPattern* CairoDrawSurface::NewRadialGradient(double cx0, double cy0
                                                           double r1)
 {
     return WrapGradient(cairo_pattern_create_radial(cx0, cy0, r0, cx1, cy1, r1));
+}
+
+void DrawThroughDC(IDrawSurface& surface, const std::function<void(Win::HDC dc)>& draw)
+{
+    auto* dc = static_cast<Win::HDC>(surface.GetInterface(kDeviceContextInterfaceId));
+    if (dc == nullptr)
+        return;
+    surface.Flush();
+    SaveDeviceContext(dc);
+    if (auto* context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId))) {
+        ApplyTransformToDC(context, dc);
+        ApplyClipToDC(context, dc);
+    }
+    draw(dc);
+    RestoreDeviceContext(dc);
+    surface.MarkDirty();
 }
 
 cairo_rectangle_list_t* CopyClipRectanglesWithin(cairo_t* context, double x, double y, double width, double height)

@@ -134,6 +134,7 @@ public:
     void MarkDirty() override;
     Core::C2DVector GetDeviceScale() override;
     void UserToDevice(double& x, double& y) override;
+    bool StrokeIntoPixels(IPixelStroker& stroker) override;
 
     // IDrawSettings
     void SetAntialias(int mode) override;

@@ -9,6 +9,9 @@
 #include "graphics/Rectangle.h"
 #include "platform/win/Gdi.h"
 
+#include <functional>
+#include <vector>
+
 namespace Tessik::Graphics {
 
 class IBitmap;
@@ -175,6 +178,42 @@ public:
     virtual ~IDrawPatternFactory() = default;
 };
 
+// What a stroke of the current path is drawn with and onto, for code that lays a stroke's pixels itself.
+// Numbers of settings are cairo's, as the settings take them.
+struct CStrokeTarget
+{
+    // User units to the target's units (x' = xx x + xy y + x0, y' = yx x + yy y + y0), and those to its
+    // pixels (px = scaleX x' + offsetX, py = scaleY y' + offsetY).
+    double xx = 1, yx = 0, xy = 0, yy = 1, x0 = 0, y0 = 0;
+    double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+    // 32-bit premultiplied pixels, B, G, R, A in memory, rows from the top.
+    unsigned char* pixels = nullptr;
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+    // The clip in the target's units, cut to its pixels; false when it is no union of axis-aligned rectangles.
+    bool clipIsRectangles = false;
+    std::vector<CDoubleRectangle> clip;
+    int antialias = 0;
+    int blendMode = kDrawOpOver;
+    double lineWidth = 0;
+    int lineCap = 0;
+    int lineJoin = 0;
+    double miterLimit = 0;
+    int dashCount = 0;
+    // The components of a plain colour source; false for any other source.
+    bool sourceIsColor = false;
+    double red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+class IPixelStroker
+{
+public:
+    // Lays the stroke into the target's pixels; false, having changed none, to leave it to StrokePath.
+    virtual bool StrokePixels(const CStrokeTarget& target) = 0;
+    virtual ~IPixelStroker() = default;
+};
+
 class IDrawSurface : public virtual Runtime::IDynamicObject
 {
 public:
@@ -206,6 +245,13 @@ public:
     virtual Core::C2DVector GetDeviceScale() = 0;
     // Snaps a user point to the nearest whole device pixel, answering again in user units.
     virtual void UserToDevice(double& x, double& y) = 0;
+    // Hands the target's pixels and the stroke's state to the stroker, and marks the pixels changed when it
+    // laid the stroke. False, without calling it, when the target is no 32-bit image in memory.
+    virtual bool StrokeIntoPixels(IPixelStroker& stroker) = 0;
 };
+
+// GDI drawing inside a surface: the surface's transform and clip carried over to its device context for
+// the drawing, and the surface told of the pixels it changed. Nothing is drawn without a device context.
+void DrawThroughDC(IDrawSurface& surface, const std::function<void(Win::HDC dc)>& draw);
 
 } // namespace Tessik::Graphics

@@ -66,19 +66,7 @@ public:
             surface.RestoreState();
             return;
         }
-        // GDI painting inside the surface: its transform and clip carried over to the device context.
-        auto dc = static_cast<Win::HDC>(surface.GetInterface(kDeviceContextInterfaceId));
-        if (!dc)
-            return;
-        surface.Flush();
-        SaveDeviceContext(dc);
-        if (auto* context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId))) {
-            ApplyTransformToDC(context, dc);
-            ApplyClipToDC(context, dc);
-        }
-        m_widget.SendPrintMessage(dc);
-        RestoreDeviceContext(dc);
-        surface.MarkDirty();
+        DrawThroughDC(surface, [this](Win::HDC dc) { m_widget.SendPrintMessage(dc); });
     }
     Core::C2DSize GetWidgetSize() const override
     {

@@ -38,18 +38,9 @@ constexpr Win::LPARAM kPrintEverything =
 
 void PrintForeignWindow(Win::HWND window, Graphics::IDrawSurface& surface)
 {
-    auto dc = static_cast<Win::HDC>(surface.GetInterface(Graphics::kDeviceContextInterfaceId));
-    if (dc == nullptr)
-        return;
-    surface.Flush();
-    Graphics::SaveDeviceContext(dc);
-    if (auto* context = static_cast<cairo_t*>(surface.GetInterface(Graphics::kCairoContextInterfaceId))) {
-        Graphics::ApplyTransformToDC(context, dc);
-        Graphics::ApplyClipToDC(context, dc);
-    }
-    Win::SendMessageA(window, Win::WM_PRINT, reinterpret_cast<Win::WPARAM>(dc), kPrintEverything);
-    Graphics::RestoreDeviceContext(dc);
-    surface.MarkDirty();
+    Graphics::DrawThroughDC(surface, [window](Win::HDC dc) {
+        Win::SendMessageA(window, Win::WM_PRINT, reinterpret_cast<Win::WPARAM>(dc), kPrintEverything);
+    });
 }
 
 void DrawWindowTree(Win::HWND window, Graphics::IDrawSurface& surface)

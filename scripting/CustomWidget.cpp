@@ -2,15 +2,12 @@
 
 #include "core/DynamicObject.h"
 #include "graphics/DrawSurface.h"
-#include "graphics/GdiBridge.h"
 #include "gui/Widget.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
 #include "skin/ui/SkinUIElementFamily.h"
 #include "skin/ui/SkinUIElementsHandler.h"
-
-#include <cairo.h>
 
 #include <cmath>
 #include <memory>
@@ -210,23 +207,13 @@ void CCustomWidgetWrapper::Disconnect()
 
 void CCustomWidgetWrapper::CGraphics::Draw(Graphics::IDrawSurface& surface)
 {
-    auto* dc = static_cast<Win::HDC>(surface.GetInterface(Graphics::kDeviceContextInterfaceId));
     ICustomWidgetGraphics* graphics = Custom();
-    if (dc == nullptr || graphics == nullptr)
+    if (graphics == nullptr)
         return;
-    surface.Flush();
-    Graphics::SaveDeviceContext(dc);
-    double scaleX = 1.0, scaleY = 1.0;
-    if (auto* context = static_cast<cairo_t*>(surface.GetInterface(Graphics::kCairoContextInterfaceId))) {
-        Graphics::ApplyTransformToDC(context, dc);
-        Graphics::ApplyClipToDC(context, dc);
+    Graphics::DrawThroughDC(surface, [&](Win::HDC dc) {
         const Core::C2DVector scale = surface.GetDeviceScale();
-        scaleX = scale.x;
-        scaleY = scale.y;
-    }
-    graphics->Draw(dc, scaleX, scaleY);
-    Graphics::RestoreDeviceContext(dc);
-    surface.MarkDirty();
+        graphics->Draw(dc, scale.x, scale.y);
+    });
 }
 
 bool CCustomWidgetWrapper::CGraphics::HitTest(const Core::C2DPoint& point) const

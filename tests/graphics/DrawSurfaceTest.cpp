@@ -386,3 +386,99 @@ TEST(DrawSurface, InterfacesByIdentifier)
     EXPECT_EQ(s.surface->GetInterface(kTargetBitmapInterfaceId), bitmap);
     EXPECT_EQ(static_cast<IBitmap*>(bitmap)->GetSize(), Tessik::Core::C2DSize(4, 4));
 }
+
+namespace {
+
+// Lays one opaque white pixel at a pixel of the target, keeping what it was handed.
+struct PixelStroker : IPixelStroker
+{
+    bool StrokePixels(const CStrokeTarget& target) override
+    {
+        ++calls;
+        seen = target;
+        if (!lay)
+            return false;
+        reinterpret_cast<std::uint32_t*>(target.pixels + y * target.stride)[x] = 0xffffffffu;
+        return true;
+    }
+    bool lay = true;
+    int x = 0, y = 0;
+    int calls = 0;
+    CStrokeTarget seen;
+};
+
+} // namespace
+
+TEST(DrawSurface, StrokeIntoPixelsHandsTheTargetAndItsStrokeState)
+{
+    CImageSurface s(20, 10);
+    cairo_surface_set_device_offset(s.image, 3, 0);
+    s.surface->GetTransform().Translate(2, 1);
+    s.surface->GetSettings().SetLineWidth(2.5);
+    s.surface->GetSettings().SetLineJoin(2);
+    s.surface->GetSource().SetRGBA(0.25, 0.5, 1, 0.75);
+    s.surface->GetPath().Rectangle(1, 1, 4, 3);
+    s.surface->ClipWithPath();
+    PixelStroker stroker;
+    stroker.x = 7;
+    stroker.y = 3;
+    ASSERT_TRUE(s.surface->StrokeIntoPixels(stroker));
+    const CStrokeTarget& t = stroker.seen;
+    EXPECT_EQ(t.xx, 1);
+    EXPECT_EQ(t.x0, 2);
+    EXPECT_EQ(t.y0, 1);
+    EXPECT_EQ(t.offsetX, 3);
+    EXPECT_EQ(t.width, 20);
+    EXPECT_EQ(t.stride, cairo_image_surface_get_stride(s.image));
+    EXPECT_EQ(t.lineWidth, 2.5);
+    EXPECT_EQ(t.lineJoin, 2);
+    EXPECT_EQ(t.blendMode, kDrawOpOver);
+    EXPECT_TRUE(t.sourceIsColor);
+    EXPECT_EQ(t.alpha, 0.75);
+    // The clip in the target's units (the transform set aside, before the device offset).
+    ASSERT_TRUE(t.clipIsRectangles);
+    ASSERT_EQ(t.clip.size(), 1u);
+    EXPECT_EQ(t.clip[0].x, 3);
+    EXPECT_EQ(t.clip[0].y, 2);
+    EXPECT_EQ(t.clip[0].width, 4);
+    EXPECT_EQ(t.clip[0].height, 3);
+    EXPECT_EQ(s.Pixel(7, 3), 0xffffffffu);
+
+    // A gradient is no colour; a stroker that declines leaves the answer false.
+    std::unique_ptr<IGradientDrawPattern> gradient(s.surface->GetPatterns().NewLinearGradient(0, 0, 1, 0));
+    gradient->SelectAsSource();
+    stroker.lay = false;
+    EXPECT_FALSE(s.surface->StrokeIntoPixels(stroker));
+    EXPECT_FALSE(stroker.seen.sourceIsColor);
+}
+
+TEST(DrawSurface, StrokeIntoPixelsLandsInTheGroupAndOnlyOnImages)
+{
+    // The group's surface is marked changed: its pixels reach the target when the group is painted.
+    CImageSurface s(8, 8);
+    s.surface->PushGroup();
+    PixelStroker stroker;
+    stroker.x = 2;
+    stroker.y = 5;
+    ASSERT_TRUE(s.surface->StrokeIntoPixels(stroker));
+    std::unique_ptr<IDrawPattern> group(s.surface->PopGroup());
+    ASSERT_NE(group, nullptr);
+    group->SelectAsSource();
+    s.surface->Paint();
+    EXPECT_EQ(s.Pixel(2, 5), 0xffffffffu);
+    EXPECT_EQ(s.CountInk(), 1);
+
+    // Nor alpha-only images nor other targets get as far as the stroker.
+    CImageSurface alphaOnly(8, 8, CAIRO_FORMAT_A8);
+    EXPECT_FALSE(alphaOnly.surface->StrokeIntoPixels(stroker));
+    const cairo_rectangle_t extents{0, 0, 8, 8};
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    cairo_t* context = cairo_create(recording);
+    {
+        CairoDrawSurface surface(context);
+        EXPECT_FALSE(surface.StrokeIntoPixels(stroker));
+    }
+    cairo_destroy(context);
+    cairo_surface_destroy(recording);
+    EXPECT_EQ(stroker.calls, 1);
+}

@@ -169,11 +169,8 @@ void CCurveGraphics::DrawCurve(Graphics::IDrawSurface& surface, const CSampling&
     } catch (const std::bad_alloc&) {
         return;
     }
-    if (!filled) {
-        auto* context = static_cast<cairo_t*>(surface.GetInterface(Graphics::kCairoContextInterfaceId));
-        if (context != nullptr && m_spans.Stroke(context, m_points))
-            return;
-    }
+    if (!filled && m_spans.Stroke(surface, m_points))
+        return;
     Graphics::IDrawPath& path = surface.GetPath();
     path.Clear();
     if (filled) {

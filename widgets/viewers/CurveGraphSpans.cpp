@@ -1,6 +1,6 @@
 #include "widgets/viewers/CurveGraphSpans.h"
 
-#include "graphics/CairoDrawSurface.h"
+#include "graphics/DrawSurface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +23,15 @@ struct CPixelRect
     bool operator==(const CPixelRect&) const = default;
 };
 
+// Settings in cairo's numbers, as the surface answers them.
+constexpr int kAntialiasDefault = 0;
+constexpr int kAntialiasGray = 2;
+constexpr int kAntialiasGood = 5;
+constexpr int kAntialiasBest = 6;
+constexpr int kLineCapButt = 0;
+constexpr int kLineJoinMiter = 0;
+constexpr int kLineJoinRound = 1;
+
 bool Near(double a, double b)
 {
     return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a));
@@ -38,27 +47,24 @@ bool WholePixel(double v, int& out)
 }
 
 // The clip in target pixels, cut to the target's bounds; false when it is not a union of whole pixels.
-bool ClipPixels(cairo_t* context, double scaleX, double scaleY, double offsetX, double offsetY, int width, int height,
-                std::vector<CPixelRect>& rects)
+bool ClipPixels(const Graphics::CStrokeTarget& surface, std::vector<CPixelRect>& rects)
 {
-    // Without a clip cairo answers no list: cut to the target, the clip always has one.
-    cairo_rectangle_list_t* list = Graphics::CopyClipRectanglesWithin(context, -offsetX / scaleX, -offsetY / scaleY,
-                                                                      width / scaleX, height / scaleY);
-    bool ok = list->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; ok && i < list->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = list->rectangles[i];
+    bool ok = surface.clipIsRectangles;
+    const double scaleX = surface.scaleX, scaleY = surface.scaleY;
+    const double offsetX = surface.offsetX, offsetY = surface.offsetY;
+    for (std::size_t i = 0; ok && i < surface.clip.size(); ++i) {
+        const Graphics::CDoubleRectangle& r = surface.clip[i];
         CPixelRect p{};
         ok = WholePixel(r.x * scaleX + offsetX, p.x0) && WholePixel(r.y * scaleY + offsetY, p.y0) &&
              WholePixel((r.x + r.width) * scaleX + offsetX, p.x1) &&
              WholePixel((r.y + r.height) * scaleY + offsetY, p.y1);
         p.x0 = std::max(p.x0, 0);
         p.y0 = std::max(p.y0, 0);
-        p.x1 = std::min(p.x1, width);
-        p.y1 = std::min(p.y1, height);
+        p.x1 = std::min(p.x1, surface.width);
+        p.y1 = std::min(p.y1, surface.height);
         if (ok && p.x0 < p.x1 && p.y0 < p.y1)
             rects.push_back(p);
     }
-    cairo_rectangle_list_destroy(list);
     return ok;
 }
 
@@ -280,63 +286,57 @@ std::mutex CColumnSpanStroker::CKept::s_mutex;
 CColumnSpanStroker::CKept CColumnSpanStroker::CKept::s_all[CColumnSpanStroker::CKept::kCount];
 std::uint64_t CColumnSpanStroker::CKept::s_uses = 0;
 
-bool CColumnSpanStroker::Stroke(cairo_t* context, const std::vector<CPlotPoint>& points)
+bool CColumnSpanStroker::Stroke(Graphics::IDrawSurface& surface, const std::vector<CPlotPoint>& points)
 {
-    if (context == nullptr || cairo_status(context) != CAIRO_STATUS_SUCCESS)
-        return false;
-    const cairo_antialias_t antialias = cairo_get_antialias(context);
-    if (antialias != CAIRO_ANTIALIAS_DEFAULT && antialias != CAIRO_ANTIALIAS_GRAY &&
-        antialias != CAIRO_ANTIALIAS_GOOD && antialias != CAIRO_ANTIALIAS_BEST)
-        return false;
-    if (cairo_get_operator(context) != CAIRO_OPERATOR_OVER || cairo_get_dash_count(context) != 0)
-        return false;
-    double red = 0, green = 0, blue = 0, alpha = 0;
-    cairo_pattern_t* source = cairo_get_source(context);
-    if (cairo_pattern_get_type(source) != CAIRO_PATTERN_TYPE_SOLID ||
-        cairo_pattern_get_rgba(source, &red, &green, &blue, &alpha) != CAIRO_STATUS_SUCCESS)
-        return false;
-
-    cairo_surface_t* surface = cairo_get_group_target(context);
-    if (surface == nullptr || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
-        return false;
-    const cairo_format_t format = cairo_image_surface_get_format(surface);
-    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
-        return false;
-
-    // The same scale on both axes, X growing to the right.
-    cairo_matrix_t m;
-    cairo_get_matrix(context, &m);
-    double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
-    cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
-    cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
-    if (m.xy != 0 || m.yx != 0)
-        return false;
-    CTarget target{};
-    target.a = m.xx * scaleX;
-    target.b = m.x0 * scaleX + offsetX;
-    target.c = m.yy * scaleY;
-    target.d = m.y0 * scaleY + offsetY;
-    if (!(target.a > 0) || !Near(std::fabs(target.c), target.a))
-        return false;
-    const double width = cairo_get_line_width(context) * target.a;
-    if (!(width > 0) || width > kMaxOutlineWidth)
-        return false;
-    const bool wide = width > kMaxLineWidth;
-    const cairo_line_join_t join = cairo_get_line_join(context);
-    if (wide && (cairo_get_line_cap(context) != CAIRO_LINE_CAP_BUTT || join == CAIRO_LINE_JOIN_ROUND))
-        return false;
     for (std::size_t i = 1; i < points.size(); ++i)
         if (!(points[i].x >= points[i - 1].x) || !std::isfinite(points[i].y))
             return false;
     if (points.size() < 2 || !std::isfinite(points.front().x) || !std::isfinite(points.back().x) ||
         !std::isfinite(points.front().y))
         return false;
+    struct CPoints : Graphics::IPixelStroker
+    {
+        CPoints(CColumnSpanStroker& by, const std::vector<CPlotPoint>& line) : stroker(by), points(line) {}
+        bool StrokePixels(const Graphics::CStrokeTarget& target) override { return stroker.StrokeInto(target, points); }
 
-    target.width = cairo_image_surface_get_width(surface);
-    target.height = cairo_image_surface_get_height(surface);
+        CColumnSpanStroker& stroker;
+        const std::vector<CPlotPoint>& points;
+    } stroke(*this, points);
+    return surface.StrokeIntoPixels(stroke);
+}
+
+bool CColumnSpanStroker::StrokeInto(const Graphics::CStrokeTarget& surface, const std::vector<CPlotPoint>& points)
+{
+    const int antialias = surface.antialias;
+    if (antialias != kAntialiasDefault && antialias != kAntialiasGray && antialias != kAntialiasGood &&
+        antialias != kAntialiasBest)
+        return false;
+    if (surface.blendMode != Graphics::kDrawOpOver || surface.dashCount != 0 || !surface.sourceIsColor)
+        return false;
+    const double red = surface.red, green = surface.green, blue = surface.blue, alpha = surface.alpha;
+
+    // The same scale on both axes, X growing to the right.
+    if (surface.xy != 0 || surface.yx != 0)
+        return false;
+    CTarget target{};
+    target.a = surface.xx * surface.scaleX;
+    target.b = surface.x0 * surface.scaleX + surface.offsetX;
+    target.c = surface.yy * surface.scaleY;
+    target.d = surface.y0 * surface.scaleY + surface.offsetY;
+    if (!(target.a > 0) || !Near(std::fabs(target.c), target.a))
+        return false;
+    const double width = surface.lineWidth * target.a;
+    if (!(width > 0) || width > kMaxOutlineWidth)
+        return false;
+    const bool wide = width > kMaxLineWidth;
+    const int join = surface.lineJoin;
+    if (wide && (surface.lineCap != kLineCapButt || join == kLineJoinRound))
+        return false;
+
+    target.width = surface.width;
+    target.height = surface.height;
     try {
-        if (!ClipPixels(context, scaleX, scaleY, offsetX, offsetY, target.width, target.height, target.rects))
+        if (!ClipPixels(surface, target.rects))
             return false;
         if (target.rects.empty())
             return true;
@@ -358,25 +358,14 @@ bool CColumnSpanStroker::Stroke(cairo_t* context, const std::vector<CPlotPoint>&
             m_source->bytes = bytes;
         }
         target.source = &m_source->table;
-        cairo_surface_flush(surface);
-        target.data = cairo_image_surface_get_data(surface);
-        target.stride = cairo_image_surface_get_stride(surface);
-        if (target.data == nullptr)
-            return false;
+        target.data = surface.pixels;
+        target.stride = surface.stride;
 
-        const bool miter = join == CAIRO_LINE_JOIN_MITER;
-        const double miterLimit = cairo_get_miter_limit(context);
-        CKept::CKey key{target.a,
-                        target.b,
-                        target.c,
-                        target.d,
-                        width,
-                        wide ? static_cast<int>(join) : -1,
-                        wide && miter ? miterLimit : 0.0,
-                        target.width,
-                        target.height,
-                        {},
-                        {}};
+        const bool miter = join == kLineJoinMiter;
+        const double miterLimit = surface.miterLimit;
+        CKept::CKey key{
+            target.a,     target.b,      target.c, target.d, width, wide ? join : -1, wide && miter ? miterLimit : 0.0,
+            target.width, target.height, {},       {}};
         std::unique_lock<std::mutex> lock(CKept::s_mutex, std::try_to_lock);
         CCoverage* coverage = &m_coverage;
         CKept* kept = nullptr;
@@ -387,7 +376,6 @@ bool CColumnSpanStroker::Stroke(cairo_t* context, const std::vector<CPlotPoint>&
                 if (k.valid && k.key.Matches(key, target.rects, points)) {
                     k.used = ++CKept::s_uses;
                     Blend(target, k.coverage);
-                    cairo_surface_mark_dirty(surface);
                     return true;
                 }
                 if ((k.valid ? k.used : 0) < (kept->valid ? kept->used : 0))
@@ -414,7 +402,6 @@ bool CColumnSpanStroker::Stroke(cairo_t* context, const std::vector<CPlotPoint>&
             StrokeThin(target, width, points, *coverage);
             Blend(target, *coverage);
         }
-        cairo_surface_mark_dirty(surface);
         if (kept != nullptr) {
             kept->valid = true;
             kept->used = ++CKept::s_uses;

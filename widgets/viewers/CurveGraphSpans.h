@@ -3,11 +3,14 @@
 // an image surface, which costs a fraction of stroking the same line with cairo.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace Tessik::Graphics {
+class IDrawSurface;
+struct CStrokeTarget;
+} // namespace Tessik::Graphics
 
 namespace Tessik::DataModel::GUIWidgets {
 
@@ -32,20 +35,22 @@ public:
     CColumnSpanStroker(const CColumnSpanStroker&) = delete;
     CColumnSpanStroker& operator=(const CColumnSpanStroker&) = delete;
 
-    // Strokes the points with the context's source, line width and clip, as cairo_stroke would. Answers
-    // false, drawing nothing, when the context asks for what the spans cannot draw (a target other than an
+    // Strokes the points with the surface's source, line width and clip, as its StrokePath would. Answers
+    // false, drawing nothing, when the surface asks for what the spans cannot draw (a target other than an
     // ARGB32 or RGB24 image, a rotation or a mirrored X, a dash, a blend other than over, a source other
     // than a colour, a clip off the pixel grid, no antialiasing or the fast one, round caps or joins on a
     // wide line, a very wide line, an X that goes back): the caller then strokes the path itself.
     // A stroke of the very points, line and clip that an earlier one drew (with any colour, into any image
     // of the same size) blends the coverage that one worked out, kept for a few of the latest strokes of
     // all strokers: a curve that did not change, or the same curve in another channel, costs its blend.
-    bool Stroke(cairo_t* context, const std::vector<CPlotPoint>& points);
+    bool Stroke(Graphics::IDrawSurface& surface, const std::vector<CPlotPoint>& points);
 
     // Forgets the coverage kept from earlier strokes, so that the next ones work theirs out.
     static void ForgetCoverage();
 
 private:
+    bool StrokeInto(const Graphics::CStrokeTarget& surface, const std::vector<CPlotPoint>& points);
+
     struct CColumn
     {
         double low;

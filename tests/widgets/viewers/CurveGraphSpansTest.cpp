@@ -310,7 +310,7 @@ TEST(CurveGraphSpansTest, ARepeatedStrokeDrawsWhatAFreshOneDraws)
         cairo_set_line_width(context, line.width);
         cairo_set_line_join(context, line.join);
         cairo_set_source_rgba(context, 1 - shade, shade, 0.5, 0.8);
-        return CColumnSpanStroker().Stroke(context, line.points);
+        return CColumnSpanStroker().Stroke(*image.surface, line.points);
     };
     const struct
     {
@@ -361,7 +361,7 @@ TEST(CurveGraphSpansTest, ASpikeFarPastTheRowsInksItsColumnsAndNoOthers)
         cairo_set_line_width(image->Context(), 2.5);
         cairo_set_source_rgba(image->Context(), 0.9, 0.6, 0.2, 1);
         CColumnSpanStroker::ForgetCoverage();
-        EXPECT_TRUE(CColumnSpanStroker().Stroke(image->Context(), curve)) << spike;
+        EXPECT_TRUE(CColumnSpanStroker().Stroke(*image->surface, curve)) << spike;
         return image;
     };
     for (const double spike : {-1e13, 1e13, -3e15}) {
@@ -448,14 +448,17 @@ TEST(CurveGraphSpansTest, WhatTheSpansCannotDrawIsLeftToCairo)
         cairo_set_line_width(image.Context(), 1);
         c.set(image.Context());
         CColumnSpanStroker stroker;
-        EXPECT_FALSE(stroker.Stroke(image.Context(), c.points)) << c.name;
+        EXPECT_FALSE(stroker.Stroke(*image.surface, c.points)) << c.name;
         EXPECT_EQ(image.CountInk(), 0) << c.name;
     }
     // Nor a target other than an image with colours and alpha.
     cairo_surface_t* alphaOnly = cairo_image_surface_create(CAIRO_FORMAT_A8, 10, 10);
     cairo_t* context = cairo_create(alphaOnly);
     CColumnSpanStroker stroker;
-    EXPECT_FALSE(stroker.Stroke(context, line));
+    {
+        Graphics::CairoDrawSurface surface(context);
+        EXPECT_FALSE(stroker.Stroke(surface, line));
+    }
     cairo_destroy(context);
     cairo_surface_destroy(alphaOnly);
 
@@ -463,7 +466,7 @@ TEST(CurveGraphSpansTest, WhatTheSpansCannotDrawIsLeftToCairo)
     Tests::CImageSurface image(10, 10);
     cairo_set_source_rgb(image.Context(), 1, 1, 1);
     cairo_set_line_width(image.Context(), 1);
-    EXPECT_TRUE(stroker.Stroke(image.Context(), line));
+    EXPECT_TRUE(stroker.Stroke(*image.surface, line));
     EXPECT_GT(image.CountInk(), 10);
     // And a wide one with cairo's own caps and joins, mitred or bevelled.
     for (const cairo_line_join_t join : {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_BEVEL}) {
@@ -471,7 +474,7 @@ TEST(CurveGraphSpansTest, WhatTheSpansCannotDrawIsLeftToCairo)
         cairo_set_source_rgb(wide.Context(), 1, 1, 1);
         cairo_set_line_width(wide.Context(), 2.5);
         cairo_set_line_join(wide.Context(), join);
-        EXPECT_TRUE(stroker.Stroke(wide.Context(), line));
+        EXPECT_TRUE(stroker.Stroke(*wide.surface, line));
         EXPECT_GT(wide.CountInk(), image.CountInk());
     }
 }
