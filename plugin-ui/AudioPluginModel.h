@@ -12,7 +12,7 @@
 #include "core/MessageLoop.h"
 #include "core/SingletonInstance.h"
 #include "plugin/AudioPluginFactoryInfo.h"
-#include "plugin/AudioPluginModel.h"
+#include "plugin/AudioPluginModels.h"
 #include "plugin/CustomPropertyConnection.h"
 
 #include <functional>

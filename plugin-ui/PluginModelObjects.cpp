@@ -2,7 +2,7 @@
 
 #include "plugin-ui/PluginSkinConstants.h"
 #include "plugin-ui/PluginSkinObjects.h"
-#include "plugin/AudioPluginModel.h"
+#include "plugin/AudioPluginModels.h"
 #include "plugin/GUIConnections.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/model/SkinModelFactory.h"

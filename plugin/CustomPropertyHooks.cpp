@@ -1,6 +1,6 @@
 #include "plugin/CustomPropertyHooks.h"
 
-#include "plugin/AudioPluginModel.h"
+#include "plugin/AudioPluginModels.h"
 
 #include <type_traits>
 

@@ -8,7 +8,7 @@
 #include "core/EventProvider.h"
 #include "datamodel/CustomPropertyInit.h"
 #include "plugin/AudioPluginFactoryInfo.h"
-#include "plugin/AudioPluginModel.h"
+#include "plugin/AudioPluginModels.h"
 #include "plugin/CustomPropertyConnection.h"
 #include "plugin/CustomPropertyHooks.h"
 #include "plugin/GUIConnections.h"
