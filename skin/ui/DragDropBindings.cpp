@@ -8,7 +8,8 @@
 #include "serialization/ValueSerializer.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/parser/SkinModel.h"
-#include "skin/ui/SkinUIElementsHandler.h"
+#include "skin/ui/SkinUI.h"
+#include "skin/ui/SkinUIElementFamily.h"
 
 #include <cstring>
 #include <memory>
@@ -272,21 +273,21 @@ bool CObjectFileDataReceiver::Receive(const System::IClipboard& source)
 
 // ---- deferred links -----------------------------------------------------------------------------------------
 
-CDragSourcesConnect::CDragSourcesConnect(CSkinUIElementsHandler& handler, CModelDragSourceCapture& capture,
+CDragSourcesConnect::CDragSourcesConnect(const CDragDropLinkContext& link, CModelDragSourceCapture& capture,
                                          GUI::IWidgetBase& widget, const char* sourceIds, const char* applicativeTypes,
                                          const char* context, bool resetOnMove)
     : m_sourceIds(sourceIds != nullptr ? sourceIds : ""),
       m_applicativeTypes(applicativeTypes != nullptr ? applicativeTypes : ""),
-      m_context(context != nullptr ? context : ""), m_capture(capture), m_handler(handler), m_widget(widget),
+      m_context(context != nullptr ? context : ""), m_capture(capture), m_link(link), m_widget(widget),
       m_resetOnMove(resetOnMove)
 {
 }
 
 bool CDragSourcesConnect::Execute()
 {
-    CSkinModelFactory& factory = m_handler.GetModelFactory();
-    ISkinModel& model = m_handler.GetSkinUI().GetModel();
-    IDragDropObjects* objects = m_handler.GetVocabulary().GetDragDropObjects();
+    CSkinModelFactory& factory = m_link.factory;
+    ISkinModel& model = m_link.skinUI.GetModel();
+    IDragDropObjects* objects = m_link.vocabulary.GetDragDropObjects();
     const std::vector<std::string> ids = Split(m_sourceIds.GetCString(), ';');
     const std::vector<std::string> types = Split(m_applicativeTypes.GetCString(), ';');
     bool result = true;
@@ -314,9 +315,9 @@ bool CDragSourcesConnect::Execute()
     return m_capture.AttachTo(m_widget) && result;
 }
 
-CDropTargetsConnect::CDropTargetsConnect(CSkinUIElementsHandler& handler, CModelDropTargetCapture& capture,
+CDropTargetsConnect::CDropTargetsConnect(const CDragDropLinkContext& link, CModelDropTargetCapture& capture,
                                          GUI::IWidgetBase& widget, const Lists& lists)
-    : m_capture(capture), m_handler(handler), m_widget(widget)
+    : m_capture(capture), m_link(link), m_widget(widget)
 {
     auto text = [](const char* value) { return Core::CCharString(value != nullptr ? value : ""); };
     m_targetIds = text(lists.targetIds);
@@ -330,10 +331,10 @@ CDropTargetsConnect::CDropTargetsConnect(CSkinUIElementsHandler& handler, CModel
 
 bool CDropTargetsConnect::Execute()
 {
-    CSkinModelFactory& factory = m_handler.GetModelFactory();
+    CSkinModelFactory& factory = m_link.factory;
     const IConstAppObjectsDictionary& dictionary = factory.GetLookupDictionary();
-    ISkinModel& model = m_handler.GetSkinUI().GetModel();
-    IDragDropObjects* objects = m_handler.GetVocabulary().GetDragDropObjects();
+    ISkinModel& model = m_link.skinUI.GetModel();
+    IDragDropObjects* objects = m_link.vocabulary.GetDragDropObjects();
     const std::vector<std::string> ids = Split(m_targetIds.GetCString(), ';');
     const std::vector<std::string> fileTypes = Split(m_fileTypes.GetCString(), ';');
     const std::vector<std::string> types = Split(m_applicativeTypes.GetCString(), ';');

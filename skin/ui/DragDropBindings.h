@@ -25,7 +25,9 @@ class IConstParamInfo;
 
 namespace Tessik::AppEngine {
 
-class CSkinUIElementsHandler;
+class CSkinModelFactory;
+class CSkinUIVocabulary;
+class ISkinUI;
 
 // What drag and drop of model objects needs of the skin actions. Each new object belongs to the caller.
 class IDragDropObjects
@@ -136,18 +138,27 @@ private:
     Runtime::IDynamicObject* m_fileNameString = nullptr;
 };
 
+// What a deferred link reads when it runs: the factory's lookups and log, the skin UI whose model keeps what the
+// link makes, and the vocabulary's serialised forms.
+struct CDragDropLinkContext
+{
+    CSkinModelFactory& factory;
+    ISkinUI& skinUI;
+    const CSkinUIVocabulary& vocabulary;
+};
+
 // Deferred links: they look the named objects up once the model is built.
 class CDragSourcesConnect : public virtual Core::TIReturnCommand<bool>
 {
 public:
-    CDragSourcesConnect(CSkinUIElementsHandler& handler, CModelDragSourceCapture& capture, GUI::IWidgetBase& widget,
+    CDragSourcesConnect(const CDragDropLinkContext& link, CModelDragSourceCapture& capture, GUI::IWidgetBase& widget,
                         const char* sourceIds, const char* applicativeTypes, const char* context, bool resetOnMove);
     bool Execute() override;
 
 private:
     Core::CCharString m_sourceIds, m_applicativeTypes, m_context;
     CModelDragSourceCapture& m_capture;
-    CSkinUIElementsHandler& m_handler;
+    CDragDropLinkContext m_link;
     GUI::IWidgetBase& m_widget;
     bool m_resetOnMove;
 };
@@ -165,7 +176,7 @@ public:
         const char* filePathStringIds = nullptr;
         const char* rootPaths = nullptr;
     };
-    CDropTargetsConnect(CSkinUIElementsHandler& handler, CModelDropTargetCapture& capture, GUI::IWidgetBase& widget,
+    CDropTargetsConnect(const CDragDropLinkContext& link, CModelDropTargetCapture& capture, GUI::IWidgetBase& widget,
                         const Lists& lists);
     bool Execute() override;
 
@@ -173,7 +184,7 @@ private:
     Core::CCharString m_targetIds, m_fileTypes, m_applicativeTypes, m_context, m_fileNameStringIds, m_filePathStringIds,
         m_rootPaths;
     CModelDropTargetCapture& m_capture;
-    CSkinUIElementsHandler& m_handler;
+    CDragDropLinkContext m_link;
     GUI::IWidgetBase& m_widget;
 };
 

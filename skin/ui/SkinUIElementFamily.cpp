@@ -1,8 +1,4 @@
 #include "skin/ui/SkinUIElementFamily.h"
-#include "skin/ui/ContainerElements.h"
-#include "skin/ui/SkinUILayoutElements.h"
-
-#include "skin/ui/SkinUICollectionItemFactory.h"
 
 #include <algorithm>
 
@@ -48,25 +44,6 @@ void CSkinUIVocabulary::RegisterActionTypes(CSkinModelFactory& factory) const
 {
     for (const auto& maker : m_actionTypes)
         maker(factory);
-}
-
-CSkinUIVocabulary& CSkinUIVocabulary::GetDefault()
-{
-    static CSkinUIVocabulary vocabulary = [] {
-        CSkinUIVocabulary core;
-        AddCoreFamilies(core);
-        return core;
-    }();
-    return vocabulary;
-}
-
-void CSkinUIVocabulary::AddCoreFamilies(CSkinUIVocabulary& vocabulary)
-{
-    AddLayoutFamily(vocabulary);
-    AddContainerFamily(vocabulary);
-    vocabulary.AddFamily("collections", [](CSkinUIElementsHandler& handler) {
-        return std::make_unique<CSkinUICollectionsFamily>(handler);
-    });
 }
 
 } // namespace Tessik::AppEngine

@@ -50,7 +50,8 @@ public:
     void RegisterActionTypes(CSkinModelFactory& factory) const;
 
     // The vocabulary loads use when they are given none: the families of this folder, and what higher folders
-    // added to it at their start (user-interface thread only).
+    // added to it at their start (user-interface thread only). Both are composed in SkinUICoreFamilies.cpp,
+    // above the families.
     static CSkinUIVocabulary& GetDefault();
     // This folder's families alone.
     static void AddCoreFamilies(CSkinUIVocabulary& vocabulary);

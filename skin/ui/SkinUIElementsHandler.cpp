@@ -14,7 +14,6 @@
 #include "skin/parser/SkinModel.h"
 #include "skin/parser/SkinParser.h"
 #include "skin/ui/SkinUI.h"
-#include "skin/ui/SkinUILayoutElements.h"
 #include "skin/ui/WidgetOpenList.h"
 #include "skin/ui/WrapperFactories.h"
 
@@ -250,6 +249,11 @@ std::string CSkinUIElementsHandler::FormatScale(double scale)
     text.precision(20);
     text << scale;
     return text.str();
+}
+
+bool CSkinUIElementsHandler::GetNumberOrFormulaAttribute(const Attributes& attributes, const char* name, double& value)
+{
+    return m_parser->GetNumberOrFormulaAttribute(attributes, name, value);
 }
 
 // ---- attach operations ------------------------------------------------------------------------------------

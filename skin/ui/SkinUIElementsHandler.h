@@ -9,6 +9,7 @@
 #include "graphics/Font.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/model/SkinModelFactory.h"
+#include "skin/ui/LayoutAttributes.h"
 #include "skin/ui/SkinUIElementFamily.h"
 
 #include <functional>
@@ -40,7 +41,7 @@ class CSkinParser;
 class ISkinUI;
 class ISkinWidgetOpenList;
 
-class CSkinUIElementsHandler
+class CSkinUIElementsHandler : public virtual ILayoutAttributesReader
 {
 public:
     using Attributes = Containers::IConstNamedAttributes;
@@ -106,7 +107,7 @@ public:
                            const CSkinUIVocabulary& vocabulary = CSkinUIVocabulary::GetDefault());
     CSkinUIElementsHandler(const CSkinUIElementsHandler&) = delete;
     CSkinUIElementsHandler& operator=(const CSkinUIElementsHandler&) = delete;
-    virtual ~CSkinUIElementsHandler();
+    ~CSkinUIElementsHandler() override;
 
     // ---- registration (families call these from their Register operations) ----
     void RegisterPreParseHandlers();
@@ -210,7 +211,8 @@ public:
     GUI::IWidget* GetHostingWidget() const { return m_hostingWidget; }
 
     // ---- what start handlers use ----
-    CSkinModelFactory& GetModelFactory() { return m_modelFactory; }
+    CSkinModelFactory& GetModelFactory() override { return m_modelFactory; }
+    bool GetNumberOrFormulaAttribute(const Attributes& attributes, const char* name, double& value) override;
     CSkinParser& GetParser() { return *m_parser; }
     ISkinUI& GetSkinUI() { return m_skinUI; }
     ISkinUI* GetRootSkinUI() const { return m_rootSkinUI; }

@@ -214,9 +214,10 @@ bool CSkinUIElementsHandler::ApplyDragDropAttributes(GUI::IWidgetBase& widget, c
             capture->SetAllowedOperations(WidgetAttributeTables::DragOperations(operations));
         capture->SetDragImage(dragImage);
         m_skinUI.AddCaptureSource(capture);
-        m_modelFactory.AddLinkCommand(new CDragSourcesConnect(
-            *this, *capture, widget, sources, attributes.GetValue("drag_applicative_types"),
-            attributes.GetValue("drag_context"), !attributes.IsFalse("reset_drag_source_on_move")));
+        m_modelFactory.AddLinkCommand(
+            new CDragSourcesConnect({m_modelFactory, m_skinUI, m_vocabulary}, *capture, widget, sources,
+                                    attributes.GetValue("drag_applicative_types"), attributes.GetValue("drag_context"),
+                                    !attributes.IsFalse("reset_drag_source_on_move")));
         if (named) {
             m_modelFactory.ParseEnabledAttribute(*capture, attributes, "drag_");
             GUI::CDragDropSourceBase* source = capture;
@@ -238,7 +239,8 @@ bool CSkinUIElementsHandler::ApplyDragDropAttributes(GUI::IWidgetBase& widget, c
         lists.fileNameStringIds = attributes.GetValue("dropped_file_name_string_ids");
         lists.filePathStringIds = attributes.GetValue("dropped_file_path_string_ids");
         lists.rootPaths = attributes.GetValue("dropped_file_root_paths");
-        m_modelFactory.AddLinkCommand(new CDropTargetsConnect(*this, *capture, widget, lists));
+        m_modelFactory.AddLinkCommand(
+            new CDropTargetsConnect({m_modelFactory, m_skinUI, m_vocabulary}, *capture, widget, lists));
         if (named) {
             m_modelFactory.ParseEnabledAttribute(*capture, attributes, "drop_");
             GUI::CDragDropTargetBase* target = capture;
