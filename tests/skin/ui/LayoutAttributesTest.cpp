@@ -1,8 +1,8 @@
 // The layout attributes read through a reader of their own, with no elements handler: numbers and formulas
 // come through it, and a cell without an "id" asks it for no model factory.
+#include "skin/ui/LayoutAttributes.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "serialization/NamedAttributes.h"
-#include "skin/ui/LayoutAttributes.h"
 
 #include <gtest/gtest.h>
 
