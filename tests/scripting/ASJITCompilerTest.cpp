@@ -2,16 +2,22 @@
 // the machine code on and off, runs stay within their budget, and no code page is writable and executable.
 #include "ScriptFixture.h"
 
+#include "scripting/ASAppScriptEngine.h"
 #include "scripting/ASJITCompiler.h"
+#include "skin/model/SkinModelFactory.h"
+#include "skin/parser/SkinModel.h"
+#include "skin/parser/SkinParser.h"
 
 #include <angelscript.h>
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace Tessik::AngelScriptEngine::Test {
@@ -97,10 +103,10 @@ int caught() { int s = 0; for (int i = 3; i >= -1; i--) { try { s += 12 / i; } c
 )";
 
 const char* const kCases[] = {
-    "intLoop()",       "floatLoop()",    "doubleLoop()", "int64Loop()",    "uintLoop()",      "nested()",
-    "compareAll()",    "nans()",         "conversions()", "divideByZero(3)", "modByZero(2)", "overflow()",
-    "overflow64()",    "udivZero()",     "udiv64Zero()", "floatDivZero()", "doubleDivZero()", "earlyReturn(5000)",
-    "earlyReturn(-1)", "recursion()",  "mixed()",      "strings()",      "switches()",      "logic()",
+    "intLoop()",       "floatLoop()", "doubleLoop()",  "int64Loop()",     "uintLoop()",      "nested()",
+    "compareAll()",    "nans()",      "conversions()", "divideByZero(3)", "modByZero(2)",    "overflow()",
+    "overflow64()",    "udivZero()",  "udiv64Zero()",  "floatDivZero()",  "doubleDivZero()", "earlyReturn(5000)",
+    "earlyReturn(-1)", "recursion()", "mixed()",       "strings()",       "switches()",      "logic()",
     "caught()",
 };
 
@@ -126,7 +132,12 @@ std::vector<std::string> RunTable(CASEngine& engine, CRecordingLog& log)
     return answers;
 }
 
-enum class Mode { Interpreted, Product, EveryEntry };
+enum class Mode
+{
+    Interpreted,
+    Product,
+    EveryEntry
+};
 
 struct CTableEngine
 {
@@ -235,6 +246,39 @@ TEST(ASJITCompiler, FunctionsWithoutKnownStretchesAreNotCompiled)
     EXPECT_EQ(output, nullptr);
     EXPECT_EQ(compiler.CompiledCount(), 0u);
     function->Release();
+}
+
+// The skin setting reaches the skin's engine through the skin loader: its scripts run with the JIT compiler
+// unless "script_jit_enabled" is off, and an endless global initialiser ends at the budget either way.
+TEST(ASJITCompiler, TheSkinSettingChoosesTheJITAndTheBudgetHoldsEitherWay)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("skin-jit-" + std::to_string(::getpid()) + ".xml");
+    for (const char* setting : {"", " script_jit_enabled='false'"}) {
+        SCOPED_TRACE(setting);
+        std::ofstream(path) << "<MODEL" << setting << R"(>
+<SCRIPT script="int Sum(int n) { int s = 0; for (int i = 0; i &lt; n; i++) s += i * i % 7; return s; }"/>
+<SCRIPT script="int Spin() { int i = 0; while (true) { i = i * 3 + 1; i ^= 5; i -= 2; } return i; }"/>
+<SCRIPT script="int sum = Sum(100); int spun = Spin();"/>
+</MODEL>)";
+        CRecordingLog log;
+        AppEngine::CSkinModel model(nullptr, nullptr, nullptr, &log);
+        AppEngine::CSkinParser parser(log);
+        AppEngine::CSkinModelFactory factory(&log, &parser, &model);
+        factory.SetScriptEngineFactory(&AppEngineAngelScript::GetDefaultAppScriptEngineFactory());
+        factory.ParseModel(path.string().c_str(), false);
+        auto* engine = dynamic_cast<AppEngineAngelScript::CASAppScriptEngine*>(model.GetScriptEngine());
+        ASSERT_NE(engine, nullptr) << log.Joined();
+        engine->CompileScripts(&log);
+        EXPECT_EQ(engine->GetEngine().GetJITCompiler() != nullptr,
+                  std::string(setting).find("false") == std::string::npos);
+        EXPECT_NE(log.Joined().find("Script aborted"), std::string::npos) << log.Joined();
+        char* sum = nullptr;
+        ASSERT_TRUE(engine->GetEngine().EvaluateToString("return \"\" + Sum(100);", sum, &log)) << log.Joined();
+        EXPECT_STREQ(sum, "197");
+        delete[] sum;
+    }
+    std::filesystem::remove(path);
 }
 
 } // namespace
