@@ -2,6 +2,7 @@
 
 #include "platform/kernel/FileSystem.h"
 #include "scripting/ASJITCompiler.h"
+#include "scripting/ASProxies.h"
 #include "scripting/ASThread.h"
 #include "scripting/ScriptFile.h"
 #include "scripting/ScriptStopWatch.h"
@@ -19,7 +20,6 @@
 #include <angelscript/scriptmath.h>
 #include <angelscript/scriptstdstring.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -306,22 +306,6 @@ void CASEngine::StopThreads()
         m_threads->StopAll();
 }
 
-namespace {
-
-std::atomic<bool> g_forceGenericCoreAPI{false};
-
-bool CoreAPIIsGeneric()
-{
-    return g_forceGenericCoreAPI || std::strstr(asGetLibraryOptions(), "AS_MAX_PORTABILITY") != nullptr;
-}
-
-} // namespace
-
-void CASEngine::ForceGenericCoreAPI(bool force)
-{
-    g_forceGenericCoreAPI = force;
-}
-
 // The core API's adapters for the generic calling convention: the wrapper is the auxiliary object.
 struct CCoreAPIGeneric
 {
@@ -355,7 +339,7 @@ struct CCoreAPIGeneric
 bool CASEngine::RegisterCoreAPI()
 {
     asIScriptEngine* e = m_engine;
-    const bool generic = CoreAPIIsGeneric();
+    const bool generic = AppEngineAngelScript::UseGenericConvention();
     auto global = [&](const char* declaration, const asSFuncPtr& native, const asSFuncPtr& adapter) {
         return generic ? e->RegisterGlobalFunction(declaration, adapter, asCALL_GENERIC, this)
                        : e->RegisterGlobalFunction(declaration, native, asCALL_THISCALL_ASGLOBAL, this);

@@ -88,10 +88,6 @@ public:
     // Present while the engine was created with JIT compilation on.
     CASJITCompiler* GetJITCompiler() const { return m_jit.get(); }
 
-    // The core script API is registered with the generic calling convention when the library is built for
-    // maximum portability; this also forces it (for tests of that form on a library that calls natively).
-    static void ForceGenericCoreAPI(bool force);
-
     // Registration hooks of the on-demand APIs, provided by the layers that draw and take input. Without
     // one, requiring the API sets its flag and registers nothing.
     using RegisterAPIFunction = void (*)(AngelScript::asIScriptEngine* engine);

@@ -37,9 +37,18 @@ struct CInstruction
     std::size_t position; // in dwords from the start of the byte code
 };
 
-short Arg0(const asDWORD* bc) { return reinterpret_cast<const short*>(bc)[1]; }
-short Arg1(const asDWORD* bc) { return reinterpret_cast<const short*>(bc)[2]; }
-short Arg2(const asDWORD* bc) { return reinterpret_cast<const short*>(bc)[3]; }
+short Arg0(const asDWORD* bc)
+{
+    return reinterpret_cast<const short*>(bc)[1];
+}
+short Arg1(const asDWORD* bc)
+{
+    return reinterpret_cast<const short*>(bc)[2];
+}
+short Arg2(const asDWORD* bc)
+{
+    return reinterpret_cast<const short*>(bc)[3];
+}
 std::uint64_t QwordArg(const asDWORD* bc)
 {
     std::uint64_t value;
@@ -47,7 +56,10 @@ std::uint64_t QwordArg(const asDWORD* bc)
     return value;
 }
 // A variable's offset is counted in dwords below the frame pointer.
-std::int32_t Var(short offset) { return -4 * static_cast<std::int32_t>(offset); }
+std::int32_t Var(short offset)
+{
+    return -4 * static_cast<std::int32_t>(offset);
+}
 
 bool IsJump(asEBCInstr op)
 {
@@ -396,7 +408,13 @@ bool CTranslator::Known(asEBCInstr op)
 // bytes, for shifts its ModRM extension; for floats the SSE prefix and opcode.
 struct COp
 {
-    enum Kind : std::uint8_t { kInteger, kShift, kFloat, kFloatImmediate };
+    enum Kind : std::uint8_t
+    {
+        kInteger,
+        kShift,
+        kFloat,
+        kFloatImmediate
+    };
     asEBCInstr op;
     Kind kind;
     bool wide;
@@ -448,13 +466,13 @@ struct CConversion
 };
 
 constexpr CConversion kConversions[] = {
-    {asBC_iTOf, 0xf3, false, 0x2a, false, 0xf3, false},  {asBC_fTOi, 0xf3, false, 0x2c, false, 0, false},
-    {asBC_fTOu, 0xf3, false, 0x2c, false, 0, false},     {asBC_dTOi, 0xf2, false, 0x2c, true, 0, false},
-    {asBC_dTOu, 0xf2, false, 0x2c, true, 0, false},      {asBC_dTOf, 0xf2, false, 0x5a, true, 0xf3, false},
-    {asBC_iTOd, 0xf2, false, 0x2a, true, 0xf2, false},   {asBC_fTOd, 0xf3, false, 0x5a, true, 0xf2, false},
-    {asBC_fTOi64, 0xf3, true, 0x2c, true, 0, true},      {asBC_fTOu64, 0xf3, true, 0x2c, true, 0, true},
-    {asBC_dTOi64, 0xf2, true, 0x2c, false, 0, true},     {asBC_dTOu64, 0xf2, true, 0x2c, false, 0, true},
-    {asBC_i64TOf, 0xf3, true, 0x2a, true, 0xf3, false},  {asBC_i64TOd, 0xf2, true, 0x2a, false, 0xf2, false},
+    {asBC_iTOf, 0xf3, false, 0x2a, false, 0xf3, false}, {asBC_fTOi, 0xf3, false, 0x2c, false, 0, false},
+    {asBC_fTOu, 0xf3, false, 0x2c, false, 0, false},    {asBC_dTOi, 0xf2, false, 0x2c, true, 0, false},
+    {asBC_dTOu, 0xf2, false, 0x2c, true, 0, false},     {asBC_dTOf, 0xf2, false, 0x5a, true, 0xf3, false},
+    {asBC_iTOd, 0xf2, false, 0x2a, true, 0xf2, false},  {asBC_fTOd, 0xf3, false, 0x5a, true, 0xf2, false},
+    {asBC_fTOi64, 0xf3, true, 0x2c, true, 0, true},     {asBC_fTOu64, 0xf3, true, 0x2c, true, 0, true},
+    {asBC_dTOi64, 0xf2, true, 0x2c, false, 0, true},    {asBC_dTOu64, 0xf2, true, 0x2c, false, 0, true},
+    {asBC_i64TOf, 0xf3, true, 0x2a, true, 0xf3, false}, {asBC_i64TOd, 0xf2, true, 0x2a, false, 0xf2, false},
 };
 
 bool CTranslator::Emit(const CInstruction& in)

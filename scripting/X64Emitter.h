@@ -12,11 +12,35 @@ namespace Tessik::AngelScriptEngine {
 class CX64Emitter
 {
 public:
-    enum Reg : std::uint8_t { RAX = 0, RCX = 1, RDX = 2, RBX = 3, RSP = 4, RBP = 5, RSI = 6, RDI = 7, R14 = 14 };
+    enum Reg : std::uint8_t
+    {
+        RAX = 0,
+        RCX = 1,
+        RDX = 2,
+        RBX = 3,
+        RSP = 4,
+        RBP = 5,
+        RSI = 6,
+        RDI = 7,
+        R14 = 14
+    };
     // The condition field of jcc and setcc.
-    enum Cond : std::uint8_t {
-        kB = 0x2, kAE = 0x3, kE = 0x4, kNE = 0x5, kBE = 0x6, kA = 0x7, kS = 0x8, kNS = 0x9,
-        kP = 0xa, kNP = 0xb, kL = 0xc, kGE = 0xd, kLE = 0xe, kG = 0xf
+    enum Cond : std::uint8_t
+    {
+        kB = 0x2,
+        kAE = 0x3,
+        kE = 0x4,
+        kNE = 0x5,
+        kBE = 0x6,
+        kA = 0x7,
+        kS = 0x8,
+        kNS = 0x9,
+        kP = 0xa,
+        kNP = 0xb,
+        kL = 0xc,
+        kGE = 0xd,
+        kLE = 0xe,
+        kG = 0xf
     };
 
     using Label = std::size_t;

@@ -2,6 +2,8 @@
 // built for maximum portability) behaves alike, call for call.
 #include "ScriptFixture.h"
 
+#include "scripting/ASProxies.h"
+
 #include <string>
 #include <vector>
 
@@ -33,11 +35,11 @@ const CCoreCase kCoreCases[] = {
 
 std::vector<std::string> RunCoreCases(bool generic)
 {
-    CASEngine::ForceGenericCoreAPI(generic);
+    const bool previous = AppEngineAngelScript::ForceGenericRegistration(generic);
     CRecordingLog log;
     CASEngine engine;
     const bool created = engine.Create(&log, true, true);
-    CASEngine::ForceGenericCoreAPI(false);
+    AppEngineAngelScript::ForceGenericRegistration(previous);
     std::vector<std::string> answers;
     if (!created) {
         ADD_FAILURE() << log.Joined();
