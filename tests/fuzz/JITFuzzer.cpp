@@ -44,15 +44,30 @@ struct CVariable
 
 // Locals of every numeric type; the globals of the same names with a "g" are where the results go.
 const CVariable kVariables[] = {
-    {"i0", "int"},    {"i1", "int"},    {"i2", "int"},    {"u0", "uint"},  {"u1", "uint"},  {"l0", "int64"},
-    {"l1", "int64"},  {"q0", "uint64"}, {"f0", "float"},  {"f1", "float"}, {"d0", "double"}, {"d1", "double"},
-    {"s0", "int16"},  {"b0", "int8"},   {"w0", "uint8"},
+    {"i0", "int"},    {"i1", "int"},    {"i2", "int"},    {"u0", "uint"},  {"u1", "uint"},
+    {"l0", "int64"},  {"l1", "int64"},  {"q0", "uint64"}, {"f0", "float"}, {"f1", "float"},
+    {"d0", "double"}, {"d1", "double"}, {"s0", "int16"},  {"b0", "int8"},  {"w0", "uint8"},
 };
 constexpr unsigned kVariableCount = sizeof kVariables / sizeof kVariables[0];
 
-const char* const kConstants[] = {"0",        "1",  "-1",          "2",   "7",           "-3",    "255",
-                                  "65536",    "0.5", "-2.25",      "1e9", "2147483647",  "-2147483648",
-                                  "4294967295", "3.0f", "1e-3", "9223372036854775807", "100"};
+const char* const kConstants[] = {"0",
+                                  "1",
+                                  "-1",
+                                  "2",
+                                  "7",
+                                  "-3",
+                                  "255",
+                                  "65536",
+                                  "0.5",
+                                  "-2.25",
+                                  "1e9",
+                                  "2147483647",
+                                  "-2147483648",
+                                  "4294967295",
+                                  "3.0f",
+                                  "1e-3",
+                                  "9223372036854775807",
+                                  "100"};
 const char* const kBinary[] = {"+", "-", "*", "/", "%", "&", "|", "^", "<<", ">>", ">>>"};
 const char* const kCompare[] = {"<", "<=", ">", ">=", "==", "!="};
 
@@ -68,8 +83,8 @@ public:
             text += std::string(v.type) + " g" + v.name + ";\n";
         text += "void run() {\n";
         for (unsigned i = 0; i < kVariableCount; ++i)
-            text += std::string(kVariables[i].type) + " " + kVariables[i].name + " = " +
-                    kVariables[i].type + "(" + kConstants[m_c.Next(std::size(kConstants))] + ");\n";
+            text += std::string(kVariables[i].type) + " " + kVariables[i].name + " = " + kVariables[i].type + "(" +
+                    kConstants[m_c.Next(std::size(kConstants))] + ");\n";
         for (int n = 0; n < 24 && m_c.More(); ++n)
             text += Statement(0);
         for (const CVariable& v : kVariables)
@@ -78,7 +93,12 @@ public:
     }
 
 private:
-    std::string Variable() { return kVariables[m_c.Next(kVariableCount)].name; }
+    // Now and then the global of the same name, so that globals are computed with too.
+    std::string Variable()
+    {
+        const char* name = kVariables[m_c.Next(kVariableCount)].name;
+        return m_c.Next(6) == 0 ? std::string("g") + name : std::string(name);
+    }
 
     std::string Expression(int depth)
     {
@@ -118,9 +138,8 @@ private:
         case 4:
             return "if " + Condition(0) + " {\n" + Block(depth) + "} else {\n" + Block(depth) + "}\n";
         case 5:
-            return "for (int " + counter + " = 0; " + counter + " < " + std::to_string(m_c.Next(12)) + "; " +
-                   counter + "++) {\n" + Block(depth) + (m_c.Next(3) == 0 ? "if " + Condition(0) + " break;\n" : "") +
-                   "}\n";
+            return "for (int " + counter + " = 0; " + counter + " < " + std::to_string(m_c.Next(12)) + "; " + counter +
+                   "++) {\n" + Block(depth) + (m_c.Next(3) == 0 ? "if " + Condition(0) + " break;\n" : "") + "}\n";
         case 6:
             return "{ int " + counter + " = " + std::to_string(m_c.Next(9)) + "; while (" + counter + "-- > 0) {\n" +
                    Block(depth) + (m_c.Next(3) == 0 ? "if " + Condition(0) + " continue;\n" : "") + "} }\n";
@@ -155,8 +174,12 @@ struct COutcome
     std::vector<std::uint64_t> values;
 };
 
-void IgnoreMessage(const asSMessageInfo*, void*) {}
-void OnLine(asIScriptContext*, void*) {}
+void IgnoreMessage(const asSMessageInfo*, void*)
+{
+}
+void OnLine(asIScriptContext*, void*)
+{
+}
 
 struct CRunner
 {

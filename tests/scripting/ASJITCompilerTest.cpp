@@ -248,6 +248,28 @@ TEST(ASJITCompiler, FunctionsWithoutKnownStretchesAreNotCompiled)
     function->Release();
 }
 
+// A context the application still holds keeps the engine, and its functions' machine code, past the
+// wrapper's Destroy: the code goes back to the compiler when the engine really ends.
+TEST(ASJITCompiler, MachineCodeIsReleasedWhenTheEngineReallyEnds)
+{
+    CRecordingLog log;
+    CASEngine engine;
+    ASSERT_TRUE(engine.Create(&log, true, true)) << log.Joined();
+    ASSERT_TRUE(
+        engine.LoadScriptText(
+            "sum", "int Sum(int n) { int s = 0; for (int i = 0; i < n; i++) s += i * 3 % 7; return s; }", &log, 0) &&
+        engine.BuildModule(&log))
+        << log.Joined();
+    ASSERT_EQ(engine.GetJITCompiler()->CompiledCount(), 1u);
+    asIScriptContext* held = engine.GetEngine()->CreateContext();
+    ASSERT_GE(held->Prepare(engine.EnsureModule()->GetFunctionByName("Sum")), 0);
+    held->SetArgDWord(0, 10);
+    ASSERT_EQ(held->Execute(), asEXECUTION_FINISHED);
+    EXPECT_EQ(held->GetReturnDWord(), 30u);
+    engine.Destroy();
+    held->Release();
+}
+
 // The skin setting reaches the skin's engine through the skin loader: its scripts run with the JIT compiler
 // unless "script_jit_enabled" is off, and an endless global initialiser ends at the budget either way.
 TEST(ASJITCompiler, TheSkinSettingChoosesTheJITAndTheBudgetHoldsEitherWay)
