@@ -24,12 +24,14 @@ TEST(ASJITCompilerThreads, ScriptThreadsRunTheSameMachineCodeAtOnce)
     ASSERT_TRUE(engine.EvaluateToString(
         SwapQuotes(
             "Thread@ a = Thread::CreateThread(Worker); Thread@ b = Thread::CreateThread(Worker); a.run(); b.run();"
-        "a.send(any(1)); b.send(any(2)); int one = Crunch(1); int two = Crunch(2);"
-        "string s = '' + (Take(a) == one) + (Take(b) == two); a.wait(); b.wait(); return s;")
+            "a.send(any(1)); b.send(any(2)); int one = Crunch(1); int two = Crunch(2);"
+            "string s = '' + (Take(a) == one) + (Take(b) == two) + ',' + one + ',' + two; a.wait(); b.wait();"
+            "return s;")
             .c_str(),
         result, &log))
         << log.Joined();
-    EXPECT_STREQ(result, "truetrue");
+    // The values 32-bit arithmetic gives (">>" shifts in zeros).
+    EXPECT_STREQ(result, "truetrue,2020389821,1347636513");
     delete[] result;
 }
 
