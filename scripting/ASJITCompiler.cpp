@@ -765,7 +765,8 @@ bool CTranslator::Translate(const std::vector<std::size_t>& entries, std::vector
         if (!m_ok)
             return false;
     }
-    // Falling off the end cannot happen (byte code ends in RET); leave at the end all the same.
+    // Byte code ends in RET, an exit: nothing falls through into the stubs below (ud2 if it ever did).
+    m_e.Bytes({0x0f, 0x0b});
     for (const CExit& exit : m_exits) {
         m_e.Bind(exit.label);
         m_e.MovImm64(E::RAX, reinterpret_cast<std::uint64_t>(exit.bc));
