@@ -398,6 +398,28 @@ bool CTranslator::Known(asEBCInstr op)
     case asBC_CpyVtoG4:
     case asBC_SetG4:
     case asBC_LdGRdR4:
+    case asBC_LDG:
+    case asBC_LDV:
+    case asBC_RDR1:
+    case asBC_RDR2:
+    case asBC_RDR4:
+    case asBC_RDR8:
+    case asBC_WRTV1:
+    case asBC_WRTV2:
+    case asBC_WRTV4:
+    case asBC_WRTV8:
+    case asBC_INCi8:
+    case asBC_INCi16:
+    case asBC_INCi:
+    case asBC_INCi64:
+    case asBC_DECi8:
+    case asBC_DECi16:
+    case asBC_DECi:
+    case asBC_DECi64:
+    case asBC_INCf:
+    case asBC_DECf:
+    case asBC_INCd:
+    case asBC_DECd:
         return true;
     default:
         return false;
@@ -732,6 +754,71 @@ bool CTranslator::Emit(const CInstruction& in)
         m_e.Mem(0, false, {0x8b}, E::RAX, E::RAX, 0);
         Store(false, Arg0(bc), E::RAX);
         return true;
+    // Reads and writes through the address in the value register (an array element, a global, a reference).
+    case asBC_LDG:
+        m_e.MovImm64(E::RAX, QwordArg(bc));
+        m_e.Mem(0, true, {0x89}, E::RAX, kRegs, kValue);
+        return true;
+    case asBC_LDV:
+        m_e.Mem(0, true, {0x8d}, E::RAX, kFrame, Var(Arg0(bc)));
+        m_e.Mem(0, true, {0x89}, E::RAX, kRegs, kValue);
+        return true;
+    case asBC_RDR1:
+    case asBC_RDR2:
+    case asBC_RDR4:
+    case asBC_RDR8:
+        m_e.Mem(0, true, {0x8b}, E::RAX, kRegs, kValue);
+        if (in.op == asBC_RDR1 || in.op == asBC_RDR2)
+            m_e.Mem(0, false, {0x0f, static_cast<std::uint8_t>(in.op == asBC_RDR1 ? 0xb6 : 0xb7)}, E::RAX, E::RAX, 0);
+        else
+            m_e.Mem(0, in.op == asBC_RDR8, {0x8b}, E::RAX, E::RAX, 0);
+        Store(in.op == asBC_RDR8, Arg0(bc), E::RAX);
+        return true;
+    case asBC_WRTV1:
+    case asBC_WRTV2:
+    case asBC_WRTV4:
+    case asBC_WRTV8:
+        m_e.Mem(0, true, {0x8b}, E::RCX, kRegs, kValue);
+        Load(in.op == asBC_WRTV8, E::RAX, Arg0(bc));
+        if (in.op == asBC_WRTV1)
+            m_e.Mem(0, false, {0x88}, E::RAX, E::RCX, 0);
+        else
+            m_e.Mem(in.op == asBC_WRTV2 ? 0x66 : 0, in.op == asBC_WRTV8, {0x89}, E::RAX, E::RCX, 0);
+        return true;
+    case asBC_INCi8:
+    case asBC_DECi8:
+    case asBC_INCi16:
+    case asBC_DECi16:
+    case asBC_INCi:
+    case asBC_DECi:
+    case asBC_INCi64:
+    case asBC_DECi64: {
+        const bool increment =
+            in.op == asBC_INCi8 || in.op == asBC_INCi16 || in.op == asBC_INCi || in.op == asBC_INCi64;
+        m_e.Mem(0, true, {0x8b}, E::RAX, kRegs, kValue);
+        if (in.op == asBC_INCi8 || in.op == asBC_DECi8)
+            m_e.Mem(0, false, {0xfe}, increment ? 0 : 1, E::RAX, 0);
+        else
+            m_e.Mem(in.op == asBC_INCi16 || in.op == asBC_DECi16 ? 0x66 : 0,
+                    in.op == asBC_INCi64 || in.op == asBC_DECi64, {0xff}, increment ? 0 : 1, E::RAX, 0);
+        return true;
+    }
+    case asBC_INCf:
+    case asBC_DECf:
+    case asBC_INCd:
+    case asBC_DECd: {
+        const bool isDouble = in.op == asBC_INCd || in.op == asBC_DECd;
+        const std::uint8_t prefix = isDouble ? 0xf2 : 0xf3;
+        m_e.Mem(0, true, {0x8b}, E::RAX, kRegs, kValue);
+        m_e.MovImm64(E::RCX, isDouble ? 0x3ff0000000000000ull : 0x3f800000ull); // 1.0
+        m_e.RegReg(0x66, isDouble, {0x0f, 0x6e}, kXmm1, E::RCX);                // movd/movq xmm1, rcx
+        m_e.Mem(prefix, false, {0x0f, 0x10}, kXmm0, E::RAX, 0);
+        m_e.RegReg(prefix, false,
+                   {0x0f, static_cast<std::uint8_t>(in.op == asBC_INCf || in.op == asBC_INCd ? 0x58 : 0x5c)}, kXmm0,
+                   kXmm1);
+        m_e.Mem(prefix, false, {0x0f, 0x11}, kXmm0, E::RAX, 0);
+        return true;
+    }
     default:
         return false;
     }

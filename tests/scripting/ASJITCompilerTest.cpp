@@ -99,15 +99,39 @@ string logic() {
     for (int i = 0; i < 8; i++) { bool a = (i & 1) != 0, b = (i & 2) != 0, c = (i & 4) != 0; r += '' + ((a && b) || !c) + (a ^^ c) + (!(b || c)); }
     return r;
 }
+int8 g_i8 = 0; int16 g_i16 = 0; int64 g_i64 = 0; float g_f = 0; double g_d = 0;
+void bump(int &inout x, double &inout d, int8 &inout b) { x++; x *= 3; d--; d *= 1.5; b--; }
+string throughReferences() {
+    array<int8> a8(4); array<int16> a16(4); array<int> a32(4); array<int64> a64(4); array<float> af(4); array<double> ad(4);
+    int x = 1; double d = 2; int8 b = 3;
+    for (int i = 0; i < 300; i++) {
+        uint k = i % 4;
+        a8[k]++; a16[k]--; a32[k] += i; a64[k] -= i * 3; af[k]++; ad[k]--; af[k] *= 1.5f; ad[k] = ad[k] * 0.5 + a32[k];
+        g_i8++; g_i16--; g_i64 += k; g_f++; g_d--; g_count++; --g_i8; ++g_f;
+        a8[k] = int8(a8[k] + a16[k]); a16[k] = int16(a16[k] * 3 + a8[k]);
+        if (i % 50 == 0) bump(x, d, b);
+    }
+    return '' + a8[1] + ',' + a16[2] + ',' + a32[3] + ',' + a64[0] + ',' + formatFloat(af[1], '', 0, 9) + ',' +
+        formatFloat(ad[2], '', 0, 17) + ',' + g_i8 + ',' + g_i16 + ',' + g_i64 + ',' + g_f + ',' + g_d + ',' + x +
+        ',' + d + ',' + b;
+}
 int caught() { int s = 0; for (int i = 3; i >= -1; i--) { try { s += 12 / i; } catch { s += 1000; } } return s; }
 )";
 
 const char* const kCases[] = {
-    "intLoop()",       "floatLoop()", "doubleLoop()",  "int64Loop()",     "uintLoop()",      "nested()",
-    "compareAll()",    "nans()",      "conversions()", "divideByZero(3)", "modByZero(2)",    "overflow()",
-    "overflow64()",    "udivZero()",  "udiv64Zero()",  "floatDivZero()",  "doubleDivZero()", "earlyReturn(5000)",
-    "earlyReturn(-1)", "recursion()", "mixed()",       "strings()",       "switches()",      "logic()",
-    "caught()",
+    "intLoop()",       "floatLoop()",
+    "doubleLoop()",    "int64Loop()",
+    "uintLoop()",      "nested()",
+    "compareAll()",    "nans()",
+    "conversions()",   "divideByZero(3)",
+    "modByZero(2)",    "overflow()",
+    "overflow64()",    "udivZero()",
+    "udiv64Zero()",    "floatDivZero()",
+    "doubleDivZero()", "earlyReturn(5000)",
+    "earlyReturn(-1)", "recursion()",
+    "mixed()",         "strings()",
+    "switches()",      "logic()",
+    "caught()",        "throughReferences()",
 };
 
 // A table run's answers: each case's text, or the texts it logged when it failed.
@@ -159,6 +183,8 @@ TEST(ASJITCompiler, ScriptsGiveTheSameResultsExceptionsAndTextsWithTheJITOnAndOf
     CTableEngine interpreted(Mode::Interpreted);
     const std::vector<std::string> expected = RunTable(interpreted.engine, interpreted.log);
     ASSERT_EQ(expected.size(), std::size(kCases));
+    for (const std::string& answer : expected)
+        EXPECT_EQ(answer.find("Error: "), std::string::npos) << answer;
     // The table covers the failures it means to.
     for (const char* failing : {"divideByZero(3) failed: Exception: Divide by zero in jit(",
                                 "overflow() failed: Exception: Overflow in integer division",
