@@ -1,6 +1,8 @@
 #include "scripting/ASEngine.h"
 
 #include "platform/kernel/FileSystem.h"
+#include "scripting/ASJITCompiler.h"
+#include "scripting/ASProxies.h"
 #include "scripting/ASThread.h"
 #include "scripting/ScriptFile.h"
 #include "scripting/ScriptStopWatch.h"
@@ -213,8 +215,6 @@ void CASEngine::SetAPIRegistration(const char* apiName, RegisterAPIFunction func
 
 bool CASEngine::Create(Core::IMessageLog* log, bool gcEnabled, bool jitEnabled)
 {
-    // Debian's library ships no JIT compiler: scripts run on the byte-code interpreter either way.
-    (void)jitEnabled;
     Destroy();
     CLogScope scope(*this, log);
     PrepareMultithreadOnce();
@@ -233,7 +233,17 @@ bool CASEngine::Create(Core::IMessageLog* log, bool gcEnabled, bool jitEnabled)
     m_engine->SetEngineProperty(asEP_MAX_STACK_SIZE, kMaxStackSize);
     // Global initialisers run in BuildModule on the wrapper's context, under its budget.
     m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, 0);
-    if (m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2) < 0)
+    const bool accessorModeSet = m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2) >= 0;
+    if (jitEnabled) {
+        m_engine->SetEngineProperty(asEP_INCLUDE_JIT_INSTRUCTIONS, 1);
+#if ANGELSCRIPT_VERSION >= 23800
+        // Libraries with a second JIT interface ask which one the compiler implements.
+        m_engine->SetEngineProperty(asEP_JIT_INTERFACE_VERSION, 1);
+#endif
+        m_jit = std::make_unique<CASJITCompiler>(1u);
+        m_engine->SetJITCompiler(m_jit.get());
+    }
+    if (!accessorModeSet)
         return false;
 
     m_threads = std::make_shared<CASThreadRegistry>();
@@ -282,6 +292,8 @@ void CASEngine::Destroy()
         m_engine = nullptr;
     }
     m_builder.reset();
+    // Released after the engine, whose functions give their machine code back to it as they go.
+    m_jit.reset();
     m_module = nullptr;
     m_openGLRegistered = m_graphicsRegistered = m_guiRegistered = false;
     m_threads.reset();
@@ -294,30 +306,64 @@ void CASEngine::StopThreads()
         m_threads->StopAll();
 }
 
+// The core API's adapters for the generic calling convention: the wrapper is the auxiliary object.
+struct CCoreAPIGeneric
+{
+    static CASEngine& Self(asIScriptGeneric* g) { return *static_cast<CASEngine*>(g->GetAuxiliary()); }
+    static const std::string& Text(asIScriptGeneric* g, asUINT arg)
+    {
+        return *static_cast<const std::string*>(g->GetArgAddress(arg));
+    }
+    static void Print(asIScriptGeneric* g) { Self(g).Print(Text(g, 0)); }
+    static void Rand(asIScriptGeneric* g) { g->SetReturnDouble(Self(g).Rand(g->GetArgDouble(0), g->GetArgDouble(1))); }
+    static void System(asIScriptGeneric* g) { g->SetReturnDWord(static_cast<asDWORD>(Self(g).System(Text(g, 0)))); }
+    static void SystemWithOutput(asIScriptGeneric* g)
+    {
+        auto* output = static_cast<std::string*>(g->GetArgAddress(1));
+        g->SetReturnDWord(static_cast<asDWORD>(Self(g).SystemWithOutput(Text(g, 0), *output)));
+    }
+    static void AddRef(asIScriptGeneric* g) { static_cast<CBytecode*>(g->GetObject())->AddRef(); }
+    static void Release(asIScriptGeneric* g) { static_cast<CBytecode*>(g->GetObject())->Release(); }
+    static void Exec(asIScriptGeneric* g) { g->SetReturnByte(Self(g).Exec(Text(g, 0)) ? 1 : 0); }
+    static void ExecBytecode(asIScriptGeneric* g)
+    {
+        g->SetReturnByte(Self(g).ExecBytecode(g->GetArgAddress(0)) ? 1 : 0);
+    }
+    // Handles are handed over with the reference the call made, as a native function returning a handle does.
+    static void Compile(asIScriptGeneric* g) { g->SetReturnAddress(Self(g).Compile(Text(g, 0))); }
+    static void Eval(asIScriptGeneric* g) { g->SetReturnAddress(Self(g).Eval(Text(g, 0))); }
+    static void EvalBytecode(asIScriptGeneric* g) { g->SetReturnAddress(Self(g).EvalBytecode(g->GetArgAddress(0))); }
+    static void CompileEval(asIScriptGeneric* g) { g->SetReturnAddress(Self(g).CompileEval(Text(g, 0))); }
+};
+
 bool CASEngine::RegisterCoreAPI()
 {
     asIScriptEngine* e = m_engine;
-    e->RegisterGlobalFunction("void print(const string &in)", asMETHOD(CASEngine, Print), asCALL_THISCALL_ASGLOBAL,
-                              this);
-    e->RegisterGlobalFunction("double rand(double min=0,double max=1)", asMETHOD(CASEngine, Rand),
-                              asCALL_THISCALL_ASGLOBAL, this);
-    e->RegisterGlobalFunction("int system(const string &in)", asMETHOD(CASEngine, System), asCALL_THISCALL_ASGLOBAL,
-                              this);
-    e->RegisterGlobalFunction("int system(const string &in,string& out)", asMETHOD(CASEngine, SystemWithOutput),
-                              asCALL_THISCALL_ASGLOBAL, this);
+    const bool generic = AppEngineAngelScript::UseGenericConvention();
+    auto global = [&](const char* declaration, const asSFuncPtr& native, const asSFuncPtr& adapter) {
+        return generic ? e->RegisterGlobalFunction(declaration, adapter, asCALL_GENERIC, this)
+                       : e->RegisterGlobalFunction(declaration, native, asCALL_THISCALL_ASGLOBAL, this);
+    };
+    auto behaviour = [&](asEBehaviours kind, const asSFuncPtr& native, const asSFuncPtr& adapter) {
+        return generic ? e->RegisterObjectBehaviour("bytecode", kind, "void f()", adapter, asCALL_GENERIC)
+                       : e->RegisterObjectBehaviour("bytecode", kind, "void f()", native, asCALL_THISCALL);
+    };
+    using G = CCoreAPIGeneric;
+    global("void print(const string &in)", asMETHOD(CASEngine, Print), asFUNCTION(G::Print));
+    global("double rand(double min=0,double max=1)", asMETHOD(CASEngine, Rand), asFUNCTION(G::Rand));
+    global("int system(const string &in)", asMETHOD(CASEngine, System), asFUNCTION(G::System));
+    global("int system(const string &in,string& out)", asMETHOD(CASEngine, SystemWithOutput),
+           asFUNCTION(G::SystemWithOutput));
     e->RegisterObjectType("bytecode", 0, asOBJ_REF);
-    e->RegisterObjectBehaviour("bytecode", asBEHAVE_ADDREF, "void f()", asMETHOD(CBytecode, AddRef), asCALL_THISCALL);
-    e->RegisterObjectBehaviour("bytecode", asBEHAVE_RELEASE, "void f()", asMETHOD(CBytecode, Release), asCALL_THISCALL);
-    e->RegisterGlobalFunction("bool exec(const string &in)", asMETHOD(CASEngine, Exec), asCALL_THISCALL_ASGLOBAL, this);
-    e->RegisterGlobalFunction("bool exec(const bytecode &in)", asMETHOD(CASEngine, ExecBytecode),
-                              asCALL_THISCALL_ASGLOBAL, this);
-    e->RegisterGlobalFunction("bytecode@ compile(const string &in)", asMETHOD(CASEngine, Compile),
-                              asCALL_THISCALL_ASGLOBAL, this);
-    e->RegisterGlobalFunction("any@ eval(const string &in)", asMETHOD(CASEngine, Eval), asCALL_THISCALL_ASGLOBAL, this);
-    e->RegisterGlobalFunction("any@ eval(const bytecode &in)", asMETHOD(CASEngine, EvalBytecode),
-                              asCALL_THISCALL_ASGLOBAL, this);
-    return e->RegisterGlobalFunction("bytecode@ compileEval(const string &in)", asMETHOD(CASEngine, CompileEval),
-                                     asCALL_THISCALL_ASGLOBAL, this) >= 0;
+    behaviour(asBEHAVE_ADDREF, asMETHOD(CBytecode, AddRef), asFUNCTION(G::AddRef));
+    behaviour(asBEHAVE_RELEASE, asMETHOD(CBytecode, Release), asFUNCTION(G::Release));
+    global("bool exec(const string &in)", asMETHOD(CASEngine, Exec), asFUNCTION(G::Exec));
+    global("bool exec(const bytecode &in)", asMETHOD(CASEngine, ExecBytecode), asFUNCTION(G::ExecBytecode));
+    global("bytecode@ compile(const string &in)", asMETHOD(CASEngine, Compile), asFUNCTION(G::Compile));
+    global("any@ eval(const string &in)", asMETHOD(CASEngine, Eval), asFUNCTION(G::Eval));
+    global("any@ eval(const bytecode &in)", asMETHOD(CASEngine, EvalBytecode), asFUNCTION(G::EvalBytecode));
+    return global("bytecode@ compileEval(const string &in)", asMETHOD(CASEngine, CompileEval),
+                  asFUNCTION(G::CompileEval)) >= 0;
 }
 
 asIScriptModule* CASEngine::EnsureModule()

@@ -22,6 +22,7 @@ struct asSMessageInfo;
 namespace Tessik::AngelScriptEngine {
 
 class CASThreadRegistry;
+class CASJITCompiler;
 
 // One compiled script function.
 class IASScript
@@ -84,6 +85,8 @@ public:
     AngelScript::asIScriptModule* EnsureModule();
     int GetAnyHandleTypeId() const { return m_anyHandleTypeId; }
     int GetStringTypeId() const { return m_stringTypeId; }
+    // Present while the engine was created with JIT compilation on.
+    CASJITCompiler* GetJITCompiler() const { return m_jit.get(); }
 
     // Registration hooks of the on-demand APIs, provided by the layers that draw and take input. Without
     // one, requiring the API sets its flag and registers nothing.
@@ -94,6 +97,7 @@ private:
     friend class CLogScope;
     friend class CRunBudget;
     friend class CASScript;
+    friend struct CCoreAPIGeneric;
 
     // The core script API.
     void Print(const std::string& text);
@@ -122,6 +126,7 @@ private:
     AngelScript::asIScriptEngine* m_engine = nullptr;
     AngelScript::asIScriptContext* m_context = nullptr;
     AngelScript::asIScriptModule* m_module = nullptr;
+    std::unique_ptr<CASJITCompiler> m_jit;
     std::unique_ptr<AngelScript::CScriptBuilder> m_builder;
     Core::IMessageLog* m_log = nullptr;
     bool m_openGLRegistered = false;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzzers (clang, libFuzzer and AddressSanitizer) against the real (mono) plug-in library and runs
 # one: "chunk" (the default) feeds host chunks, "preset" the factory "Default.preset", "model" the instance model
-# file; libFuzzer options pass through, e.g. scripts/fuzz.sh preset -runs=1000. The plug-in is built with clang
-# in build/fuzz, apart from the g++ dev build.
-# scripts/fuzz.sh --long is the nightly run: 10^6 chunk runs, then the preset and the model fuzzers for an hour
-# each (FUZZ_LONG_RUNS and FUZZ_LONG_SECONDS change those), failing if any of them finds a crash.
+# file, "jit" random arithmetic scripts to the script JIT compiler and to the interpreter, comparing what they
+# give (it needs no plug-in build); libFuzzer options pass through, e.g. scripts/fuzz.sh preset -runs=1000. The
+# plug-in is built with clang in build/fuzz, apart from the g++ dev build.
+# scripts/fuzz.sh --long is the nightly run: 10^6 chunk runs, then the preset, the model and the jit fuzzers for
+# an hour each (FUZZ_LONG_RUNS and FUZZ_LONG_SECONDS change those), failing if any of them finds a crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +13,7 @@ if [ "${1:-}" = --long ]; then
   shift
   status=0
   for run in "chunk -runs=${FUZZ_LONG_RUNS:-1000000}" "preset -max_total_time=${FUZZ_LONG_SECONDS:-3600}" \
-    "model -max_total_time=${FUZZ_LONG_SECONDS:-3600}"; do
+    "model -max_total_time=${FUZZ_LONG_SECONDS:-3600}" "jit -max_total_time=${FUZZ_LONG_SECONDS:-3600}"; do
     set -- $run
     log=build/fuzz-long-$1.log
     mkdir -p build
@@ -31,19 +32,21 @@ if [ "${1:-}" = --long ]; then
 fi
 
 target=chunk
-case "${1:-}" in chunk | preset | model) target=$1 && shift ;; esac
+case "${1:-}" in chunk | preset | model | jit) target=$1 && shift ;; esac
 
 jobs=${FUZZ_JOBS:-$(nproc)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 build=build/fuzz
 flags="-fsanitize=address,fuzzer-no-link -fno-omit-frame-pointer"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLUX_DEBUG_INFO=lines -DVARNOLUX_TESTS=OFF -DVARNOLUX_SANITIZE= \
-  "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
-if ! cmake --build "$build" -j "$jobs" --target VarnoluxMono >"$build/plugin-build.log" 2>&1; then
-  grep -E 'error|FAILED' "$build/plugin-build.log" | head -40
-  exit 1
+if [ "$target" != jit ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLUX_DEBUG_INFO=lines -DVARNOLUX_TESTS=OFF -DVARNOLUX_SANITIZE= \
+    "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
+  if ! cmake --build "$build" -j "$jobs" --target VarnoluxMono >"$build/plugin-build.log" 2>&1; then
+    grep -E 'error|FAILED' "$build/plugin-build.log" | head -40
+    exit 1
+  fi
 fi
 # Only the fuzzer that runs: scripts/test.sh runs each in turn.
 fuzzer() { clang++ -std=c++20 -gline-tables-only -O1 -fsanitize=fuzzer,address -fno-omit-frame-pointer -I. "$@" -ldl; }
@@ -51,6 +54,11 @@ case $target in
 chunk) fuzzer tests/fuzz/ChunkFuzzer.cpp -o "$build/ChunkFuzzer" ;;
 preset) fuzzer '-DVARNOLUX_FUZZ_DATA_FILE="Presets/Default.preset"' tests/fuzz/DataFileFuzzer.cpp -o "$build/PresetFuzzer" ;;
 model) fuzzer '-DVARNOLUX_FUZZ_DATA_FILE="Model/model.model"' tests/fuzz/DataFileFuzzer.cpp -o "$build/ModelFuzzer" ;;
+jit)
+  mkdir -p "$build"
+  fuzzer -DAS_USE_NAMESPACE tests/fuzz/JITFuzzer.cpp scripting/ASJITCompiler.cpp scripting/X64Emitter.cpp \
+    -o "$build/JITFuzzer" -langelscript
+  ;;
 esac
 
 # A home of its own: the plug-in creates its user folders below it.
@@ -62,9 +70,10 @@ case $target in
 chunk) cp tests/fuzz/seeds/* "$work/corpus/" && run=(ChunkFuzzer -dict=tests/fuzz/chunk.dict -max_len=4096) ;;
 preset) cp tests/fuzz/seeds/* "$work/corpus/" && run=(PresetFuzzer -dict=tests/fuzz/chunk.dict -max_len=4096) ;;
 model) cp tests/fuzz/model-seeds/* "$work/corpus/" && run=(ModelFuzzer -dict=tests/fuzz/model.dict -max_len=4096) ;;
+jit) run=(JITFuzzer -max_len=512 -timeout=30) ;;
 esac
 # The file fuzzers write into the data folder of a copy of the plug-in's folder, as installed.
-if [ "$target" != chunk ]; then
+if [ "$target" = preset ] || [ "$target" = model ]; then
   cp -r "$(dirname "$plugin")" "$work/vst"
   plugin=$work/vst/VarnoluxMono.so
   run+=(-timeout=30)

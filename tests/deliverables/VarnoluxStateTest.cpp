@@ -171,8 +171,16 @@ TEST_P(VarnoluxStateTest, HostileModelScriptsAreRefusedWithinABound)
     {
         const char* name;
         std::string script;
+        const char* model = "<MODEL>";
     } cases[] = {
         {"loop", "<SCRIPT script='int Spin() { while (true) {} return 0; } int spun = Spin();'/>"},
+        // An endless loop of arithmetic that runs as machine code, and the same interpreted.
+        {"JIT loop", "<SCRIPT script='int Spin() { int i = 0; while (true) { i = i * 3 + 1; i ^= i >> 3; i -= 5; } "
+                     "return i; } int spun = Spin();'/>"},
+        {"interpreted loop",
+         "<SCRIPT script='int Spin() { int i = 0; while (true) { i = i * 3 + 1; i ^= i >> 3; i -= 5; } "
+         "return i; } int spun = Spin();'/>",
+         "<MODEL script_jit_enabled='false'>"},
         {"recursion", "<SCRIPT script='int Deep(int n) { return Deep(n + 1) + 1; } int deep = Deep(0);'/>"},
         {"script FIFO", "<SCRIPT src='fifo.as'/>"},
         {"XML FIFO", "<SCRIPT script='XmlNode@ node = XmlParseFile(\"" + fifoXml + "\"); string name = node.name;'/>"},
@@ -183,7 +191,7 @@ TEST_P(VarnoluxStateTest, HostileModelScriptsAreRefusedWithinABound)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(installed.Data("Model/model.model"))
-            << "<MODEL><PARAM id='gain' min='0' max='1' default='0'/>" << c.script << "</MODEL>";
+            << c.model << "<PARAM id='gain' min='0' max='1' default='0'/>" << c.script << "</MODEL>";
         auto loaded = std::async(std::launch::async, [&] {
             auto host = std::make_unique<CVST2Host>();
             std::string error;

@@ -96,6 +96,23 @@ TEST_F(ScriptDrawingGenericTest, DrawingCases)
     RunDrawingCases();
 }
 
+// The same drawing with the JIT compiler on.
+class ScriptDrawingJITTest : public ScriptDrawingTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptDrawingTest::SetUp();
+        ASSERT_TRUE(engine.Create(&log, true, true)) << log.Joined();
+        ASSERT_TRUE(engine.RequireAPI("Ts::Graphics"));
+    }
+};
+
+TEST_F(ScriptDrawingJITTest, DrawingCases)
+{
+    RunDrawingCases();
+}
+
 void ScriptDrawingTest::RunDrawingCases()
 {
     constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kNone = 0u;
