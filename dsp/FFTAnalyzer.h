@@ -494,8 +494,9 @@ private:
     // Lanes of the sums for the centre, and points per group of the wider unit's loop.
     static constexpr int kSumLanes = 16;
     static constexpr int kGroup = 16;
-    // From point begin (a multiple of kSumLanes) on, adding to the sums the levels hold. The arrays are distinct: without the promise,
-    // the checks for overlaps between so many of them would keep the loops from vectorising.
+    // From point begin (a multiple of kSumLanes) on, adding to the sums the levels hold. The arrays are
+    // distinct: without the promise, the checks for overlaps between so many of them would keep the loops
+    // from vectorising.
     template <bool kSlope, bool kCopies, bool kRise>
     [[gnu::always_inline]] static inline void
     Levels(const CLevels& a, int begin, const float* __restrict smoothed, const TValue* __restrict slope,
@@ -918,7 +919,8 @@ private:
     }
 
     // 10 log10 of a positive finite value without a library call: the exponent from the bits and the
-    // mantissa's logarithm from the atanh series. Other values give a meaningless finite result, for the caller to discard.
+    // mantissa's logarithm from the atanh series. Other values give a meaningless finite result, for the
+    // caller to discard.
     // The mantissa in [sqrt(1/2), sqrt(2)): adding the offset before splitting moves the cut.
     static constexpr uint64_t kMantissaBase = 0x3FE6A09E667F3BCDull;
     static constexpr uint64_t kMantissaOffset = 0x3FF0000000000000ull - kMantissaBase;
