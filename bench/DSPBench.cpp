@@ -1,12 +1,17 @@
-// Our real FFT against FFTW (double precision, measured plans) at the analyser's frame sizes, and our
-// MIDI event sort against std::stable_sort (BM_X against BM_X_Reference).
+// Our real FFT against FFTW (double precision, measured plans) at the analyser's frame sizes, one spectrum
+// update of the analyser against our real FFT of its size, and our MIDI event sort against std::stable_sort
+// (BM_X against BM_X_Reference).
 #include "dsp/BufferMIDITarget.h"
 #include "dsp/FFT.h"
+#include "dsp/FilterProperties.h"
+#include "dsp/VarnoluxPro.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <random>
 #include <vector>
 
@@ -31,7 +36,7 @@ std::vector<double> RandomFrame(int n)
     return x;
 }
 
-void BM_RealFFT(benchmark::State& state)
+void RealFFT(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     Tessik::Audio::DSP::Algorithm::TFFT<double> fft;
@@ -51,6 +56,11 @@ void BM_RealFFT(benchmark::State& state)
     }
 }
 
+void BM_RealFFT(benchmark::State& state)
+{
+    RealFFT(state);
+}
+
 void BM_RealFFT_Reference(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -67,6 +77,69 @@ void BM_RealFFT_Reference(benchmark::State& state)
     fftw_destroy_plan(plan);
     fftw_free(out);
     fftw_free(in);
+}
+
+// One spectrum update of the analyser as the product runs it: a block of one frame's hop is queued, the
+// worker's run takes it, transforms the frame, updates the spectra and the frequencies and hands three
+// curves over, the publication swaps them in, and the next run releases the replaced ones. The worker
+// runs on this thread, from a pool without threads of its own. Noise at 44.1 kHz with the default
+// settings: one frame per N samples at 2048 and 4096, eight frames a hop of 4096 apart at 32768.
+// The queue's copy of the block (a memcpy of the hop) is in the time too. Its reference is the real FFT
+// of the same size.
+void BM_SpectrumUpdate(benchmark::State& state)
+{
+    constexpr double kSampleRate = 44100;
+    const int n = static_cast<int>(state.range(0));
+    const int precision = static_cast<int>(std::log2(n)) - 4;
+    Tessik::System::CWorkerThreadsPool pool(0, 0.5f);
+    PluginsFilters::CVarnoluxPro filter;
+    filter.SetWorkerPool(&pool);
+    const int hop = n > 4096 ? 4096 : n;
+    Tessik::Audio::DSP::CFilterInitSetup setup;
+    setup.maxBlockSize = hop;
+    filter.Init(kSampleRate, setup);
+    Tessik::Audio::DSP::CFilterProperties values;
+    values.LoadDefaults(filter);
+    values.GetParamsValues().SetValue(PluginsFilters::kPrecision, precision);
+    filter.ApplyInputValues(values);
+    // Long enough that no two frames hold the same samples within a repetition's first few hundred.
+    constexpr int kHops = 64;
+    std::vector<float> samples(static_cast<size_t>(hop) * kHops);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (float& s : samples)
+        s = noise(rng);
+    Tessik::Audio::DSP::CAudioStream stream(samples.data(), hop);
+    Tessik::Audio::DSP::CAudioStreams inputs(1, &stream, false);
+    Tessik::Audio::DSP::CFilterProcessData block;
+    block.inputs = &inputs;
+    block.sampleCount = hop;
+    // The first settings and the frames before the first transform, outside the timing.
+    filter.RunAnalysis();
+    for (int b = 0; b < n / hop; ++b) {
+        stream.SetBuffer(samples.data() + static_cast<std::ptrdiff_t>(b % kHops) * hop);
+        filter.Process(block);
+        filter.RunAnalysis();
+        filter.UpdateOutputValues();
+        filter.UpdateOutputCurves();
+    }
+    int next = 0;
+    for (auto _ : state) {
+        stream.SetBuffer(samples.data() + static_cast<std::ptrdiff_t>(next) * hop);
+        next = next + 1 < kHops ? next + 1 : 0;
+        filter.Process(block);
+        filter.RunAnalysis();
+        filter.UpdateOutputValues();
+        filter.UpdateOutputCurves();
+        benchmark::ClobberMemory();
+    }
+    if (filter.GetOutputCurvesRevision() == 0)
+        state.SkipWithError("no spectrum was published");
+}
+
+void BM_SpectrumUpdate_Reference(benchmark::State& state)
+{
+    RealFFT(state);
 }
 
 // Event times with many repeats (a block's worth of notes on a few sample positions), shuffled.
@@ -122,6 +195,13 @@ BENCHMARK(BM_RealFFT)->RangeMultiplier(2)->Range(2048, 32768)->Repetitions(kRepe
 BENCHMARK(BM_RealFFT_Reference)
     ->RangeMultiplier(2)
     ->Range(2048, 32768)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds);
+BENCHMARK(BM_SpectrumUpdate)->Arg(2048)->Arg(4096)->Arg(32768)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+BENCHMARK(BM_SpectrumUpdate_Reference)
+    ->Arg(2048)
+    ->Arg(4096)
+    ->Arg(32768)
     ->Repetitions(kRepetitions)
     ->MinTime(kRepetitionSeconds);
 

@@ -270,7 +270,7 @@ public:
             Match(m_maximum, *maximumCopy);
             Match(m_average, *averageCopy);
         }
-        TValue sums[2] = {};
+        TValue lanes[2][kSumLanes] = {};
         bool rose = false;
         const CLevels levels{m_smoothedPower.data(),
                              slope,
@@ -281,7 +281,8 @@ public:
                              decay,
                              c,
                              toMean,
-                             sums,
+                             lanes[0],
+                             lanes[1],
                              &rose,
                              instant,
                              maximum,
@@ -294,8 +295,15 @@ public:
             copies ? LevelsWide<true>(levels) : LevelsWide<false>(levels);
         else
             copies ? LevelsPlain<true>(levels) : LevelsPlain<false>(levels);
-        m_weightedPowerSum = sums[0];
-        m_powerSum = sums[1];
+        // The lanes' sums in a fixed order, the same for every vector width.
+        TValue weighted = 0;
+        TValue total = 0;
+        for (int k = 0; k < kSumLanes; ++k) {
+            weighted += lanes[0][k];
+            total += lanes[1][k];
+        }
+        m_weightedPowerSum = weighted;
+        m_powerSum = total;
         m_powerSumsValid = true;
         // Less a decay of +0 leaves each point's bits as they were (-0 would turn a point of -0 into +0).
         m_peakHeld = !rose && decay == 0 && !std::signbit(decay);
@@ -454,9 +462,11 @@ private:
         TValue decay;
         TValue count;
         TValue toMean;
-        // Out: the sums of i times the power of point i and of the powers, the floor's for the points at
-        // the floor, added in the order of the points.
-        TValue* sums;
+        // In and out: the sums of i times the power of point i and of the powers, the floor's for the points
+        // at the floor, in kSumLanes lanes: lane k adds the points i with i % kSumLanes == k, in their order.
+        // One chain of additions point by point would bound the whole loop by its latency.
+        TValue* weightedLanes;
+        TValue* totalLanes;
         // Out: set when some point rose above its held peak.
         bool* rose;
         TValue* instant;
@@ -481,8 +491,12 @@ private:
     // Points per pass of the levels: a chunk's powers and logarithms stay in the first level of cache
     // between the loops that make and use them.
     static constexpr int kLevelsChunk = 256;
-    // From point begin on, adding to the sums the levels hold. The arrays are distinct: without the promise,
-    // the checks for overlaps between so many of them would keep the loops from vectorising.
+    // Lanes of the sums for the centre, and points per group of the wider unit's loop.
+    static constexpr int kSumLanes = 16;
+    static constexpr int kGroup = 16;
+    // From point begin (a multiple of kSumLanes) on, adding to the sums the levels hold. The arrays are
+    // distinct: without the promise, the checks for overlaps between so many of them would keep the loops
+    // from vectorising.
     template <bool kSlope, bool kCopies, bool kRise>
     [[gnu::always_inline]] static inline void
     Levels(const CLevels& a, int begin, const float* __restrict smoothed, const TValue* __restrict slope,
@@ -501,9 +515,13 @@ private:
         // 20 log10(p) / 2 is 10 log10(p) exactly (a factor of 2 is exact). The logarithm is inlined and
         // taken of every point, then chosen from in a loop of its own: the compiler would move a logarithm
         // chosen in the same loop under a branch, and the loop would not vectorise. The sums for the centre
-        // run in a third loop, point by point as the order of the additions is part of the result.
-        TValue weighted = a.sums[0];
-        TValue total = a.sums[1];
+        // run in a third loop, in lanes.
+        TValue weighted[kSumLanes];
+        TValue total[kSumLanes];
+        for (int k = 0; k < kSumLanes; ++k) {
+            weighted[k] = a.weightedLanes[k];
+            total[k] = a.totalLanes[k];
+        }
         bool rose = false;
         TValue power[kLevelsChunk];
         for (int first = begin; first < n; first += kLevelsChunk) {
@@ -517,7 +535,7 @@ private:
                 if constexpr (kSlope)
                     p = p * slope[first + i];
                 power[i] = p;
-                in[i] = TValue(10) * Log10(p);
+                in[i] = Decibels(p);
             }
             for (int i = 0; i < count; ++i) {
                 const TValue p = power[i];
@@ -540,13 +558,22 @@ private:
                     instantCopy[first + i] = v;
                 }
             }
-            for (int i = 0; i < count; ++i) {
-                weighted += static_cast<TValue>(first + i) * power[i];
-                total += power[i];
+            // A chunk starts on a lane's first point: its points' lanes follow their place in it.
+            int i = 0;
+            for (; i + kSumLanes <= count; i += kSumLanes)
+                for (int k = 0; k < kSumLanes; ++k) {
+                    weighted[k] += static_cast<TValue>(first + i + k) * power[i + k];
+                    total[k] += power[i + k];
+                }
+            for (; i < count; ++i) {
+                weighted[i % kSumLanes] += static_cast<TValue>(first + i) * power[i];
+                total[i % kSumLanes] += power[i];
             }
         }
-        a.sums[0] = weighted;
-        a.sums[1] = total;
+        for (int k = 0; k < kSumLanes; ++k) {
+            a.weightedLanes[k] = weighted[k];
+            a.totalLanes[k] = total[k];
+        }
         if (rose || !kRise)
             *a.rose = true;
     }
@@ -564,10 +591,9 @@ private:
             a.slope ? Levels<true, kCopies, true>(a) : Levels<false, kCopies, true>(a);
     }
 
-    // The same levels in groups of points in one loop, written out for the wider unit: the sums' chain of
-    // additions, which must run point by point, then overlaps the vector work instead of following it. Every
-    // lane takes the operations of the point by point loops in their order, so the results are theirs; the
-    // points after the last whole group take those loops.
+    // The same levels in groups of points in one loop, written out for the wider unit. Every lane takes the
+    // operations of the point by point loops in their order, and the sums' lanes are theirs, so the results
+    // are theirs; the points after the last whole group take those loops.
     template <bool kSlope, bool kCopies>
     __attribute__((target("avx2"))) static void LevelsFused(const CLevels& a)
     {
@@ -587,34 +613,33 @@ private:
         const __m256d count = _mm256_set1_pd(a.count);
         const __m256d toMean = _mm256_set1_pd(a.toMean);
         const __m256d largest = _mm256_set1_pd(std::numeric_limits<double>::max());
-        const __m256d ten = _mm256_set1_pd(10.0);
-        // Horner's rule is one long chain of dependent operations per vector: groups of several vectors
-        // keep several chains in flight.
-        constexpr int kGroup = 4 * kLevelsChains;
+        // Groups of several vectors keep several chains of the series in flight; vector g of a group holds
+        // the lanes 4g to 4g + 3 of the sums.
+        static_assert(kGroup == kSumLanes && kGroup == 4 * kLevelsChains);
         const int whole = a.n - a.n % kGroup;
-        double weighted = a.sums[0];
-        double total = a.sums[1];
-        // The points' indices and their products with the powers for the sums, as doubles: exact, as the
-        // indices are small integers.
-        alignas(32) double kept[kGroup];
-        alignas(32) double weightedKept[kGroup];
+        __m256d weighted[kLevelsChains];
+        __m256d total[kLevelsChains];
+        for (int g = 0; g < kLevelsChains; ++g) {
+            weighted[g] = _mm256_loadu_pd(a.weightedLanes + 4 * g);
+            total[g] = _mm256_loadu_pd(a.totalLanes + 4 * g);
+        }
+        // The points' indices as doubles: exact, as the indices are small integers.
         __m256d index = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
         __m256d rose = _mm256_setzero_pd();
         const __m256d indexStep = _mm256_set1_pd(4.0);
         for (int i = 0; i < whole; i += kGroup) {
             __m256d p[kLevelsChains];
-            __m256d lg[kLevelsChains];
+            __m256d db[kLevelsChains];
             for (int g = 0; g < kLevelsChains; ++g) {
                 p[g] = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(smoothed + i + 4 * g)), gain);
                 if constexpr (kSlope)
                     p[g] = _mm256_mul_pd(p[g], _mm256_loadu_pd(slope + i + 4 * g));
             }
-            Log10Wide(p, lg);
+            DecibelsWide(p, db);
             for (int g = 0; g < kLevelsChains; ++g) {
                 const int j = i + 4 * g;
                 const __m256d above = _mm256_cmp_pd(p[g], threshold, _CMP_GE_OQ);
-                const __m256d level =
-                    _mm256_blendv_pd(p[g], _mm256_mul_pd(ten, lg[g]), _mm256_cmp_pd(p[g], largest, _CMP_LE_OQ));
+                const __m256d level = _mm256_blendv_pd(p[g], db[g], _mm256_cmp_pd(p[g], largest, _CMP_LE_OQ));
                 const __m256d v = _mm256_blendv_pd(floorValue, level, above);
                 const __m256d held = _mm256_sub_pd(_mm256_loadu_pd(maximum + j), decay);
                 const __m256d up = _mm256_cmp_pd(v, held, _CMP_GT_OQ);
@@ -631,17 +656,15 @@ private:
                     _mm256_storeu_pd(instantCopy + j, v);
                 }
                 const __m256d power = _mm256_blendv_pd(floorPower, p[g], above);
-                _mm256_store_pd(kept + 4 * g, power);
-                _mm256_store_pd(weightedKept + 4 * g, _mm256_mul_pd(index, power));
+                weighted[g] = _mm256_add_pd(weighted[g], _mm256_mul_pd(index, power));
+                total[g] = _mm256_add_pd(total[g], power);
                 index = _mm256_add_pd(index, indexStep);
             }
-            for (int k = 0; k < kGroup; ++k) {
-                weighted += weightedKept[k];
-                total += kept[k];
-            }
         }
-        a.sums[0] = weighted;
-        a.sums[1] = total;
+        for (int g = 0; g < kLevelsChains; ++g) {
+            _mm256_storeu_pd(a.weightedLanes + 4 * g, weighted[g]);
+            _mm256_storeu_pd(a.totalLanes + 4 * g, total[g]);
+        }
         if (_mm256_movemask_pd(rose) != 0)
             *a.rose = true;
         Levels<kSlope, kCopies, true>(a, whole, a.smoothed, a.slope, a.instant, a.maximum, a.average, a.instantCopy,
@@ -895,9 +918,9 @@ private:
         return std::fabs(value) < std::numeric_limits<float>::min() ? 0.0f : value;
     }
 
-    // log10 of a positive finite value without a library call: the exponent from the bits and the
-    // mantissa's logarithm from the atanh series, accurate to a few units in the last place. Other
-    // values give a meaningless finite result, for the caller to discard.
+    // 10 log10 of a positive finite value without a library call: the exponent from the bits and the
+    // mantissa's logarithm from the atanh series. Other values give a meaningless finite result, for the
+    // caller to discard.
     // The mantissa in [sqrt(1/2), sqrt(2)): adding the offset before splitting moves the cut.
     static constexpr uint64_t kMantissaBase = 0x3FE6A09E667F3BCDull;
     static constexpr uint64_t kMantissaOffset = 0x3FF0000000000000ull - kMantissaBase;
@@ -906,14 +929,14 @@ private:
     // conversion, which the vector units lack for 64 bits.
     static constexpr uint64_t kExponentBits = 0x4330000000000000ull;
     static constexpr double kExponentBias = 4503599627370496.0 + 1023.0;
-    // 2 atanh(s) = ln(m), |s| <= 0.1716: terms to s^21 leave an error far below the last place. The
-    // series' factors from the highest term down, for Horner's rule.
-    static constexpr double kSeries[] = {1.0 / 21, 1.0 / 19, 1.0 / 17, 1.0 / 15, 1.0 / 13, 1.0 / 11,
-                                         1.0 / 9,  1.0 / 7,  1.0 / 5,  1.0 / 3,  1.0};
-    static constexpr double kLog10Of2 = 0.30102999566398119521;
-    static constexpr double kInverseLn10 = 0.43429448190325182765;
+    // 2 atanh(s) = ln(m), |s| <= 0.1716: terms to s^11 leave an error below 2e-11 in ln(m), 1e-10 dB,
+    // far inside what a level is read to. The series' factors from the highest term down, for Horner's rule.
+    static constexpr double kSeries[] = {1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0};
+    static constexpr double kTenLog10Of2 = 3.0102999566398119521;
+    // 10 / ln 10, times the 2 of 2 atanh(s).
+    static constexpr double kTwentyOverLn10 = 8.6858896380650365530;
 
-    [[gnu::always_inline]] static inline TValue Log10(TValue value)
+    [[gnu::always_inline]] static inline TValue Decibels(TValue value)
     {
         const double x = static_cast<double>(value);
         uint64_t bits;
@@ -931,14 +954,13 @@ private:
         double series = kSeries[0];
         for (std::size_t k = 1; k < std::size(kSeries); ++k)
             series = series * s2 + kSeries[k];
-        const double lnMantissa = 2 * s * series;
-        return static_cast<TValue>(exponent * kLog10Of2 + lnMantissa * kInverseLn10);
+        return static_cast<TValue>(exponent * kTenLog10Of2 + (s * series) * kTwentyOverLn10);
     }
 
     // Four of them in each vector, operation for operation, the vectors' chains side by side.
     static constexpr int kLevelsChains = 4;
     [[gnu::always_inline]] __attribute__((target("avx2"))) static inline void
-    Log10Wide(const __m256d (&x)[kLevelsChains], __m256d (&result)[kLevelsChains])
+    DecibelsWide(const __m256d (&x)[kLevelsChains], __m256d (&result)[kLevelsChains])
     {
         const __m256d one = _mm256_set1_pd(1.0);
         __m256d s[kLevelsChains], s2[kLevelsChains], series[kLevelsChains], exponent[kLevelsChains];
@@ -958,11 +980,9 @@ private:
         for (std::size_t k = 1; k < std::size(kSeries); ++k)
             for (int g = 0; g < kLevelsChains; ++g)
                 series[g] = _mm256_add_pd(_mm256_mul_pd(series[g], s2[g]), _mm256_set1_pd(kSeries[k]));
-        for (int g = 0; g < kLevelsChains; ++g) {
-            const __m256d lnMantissa = _mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), s[g]), series[g]);
-            result[g] = _mm256_add_pd(_mm256_mul_pd(exponent[g], _mm256_set1_pd(kLog10Of2)),
-                                      _mm256_mul_pd(lnMantissa, _mm256_set1_pd(kInverseLn10)));
-        }
+        for (int g = 0; g < kLevelsChains; ++g)
+            result[g] = _mm256_add_pd(_mm256_mul_pd(exponent[g], _mm256_set1_pd(kTenLog10Of2)),
+                                      _mm256_mul_pd(_mm256_mul_pd(s[g], series[g]), _mm256_set1_pd(kTwentyOverLn10)));
     }
 
     const TValue* SlopeFactors(int n)

@@ -195,18 +195,23 @@ struct CTablePlaces
 // Spectrum tables that the worker refills rather than allocates: each frame's curves would otherwise cost
 // three allocations of the whole table, zeroed and copied, and the page faults of memory the allocator
 // hands back in between. A published curve holds one table and gives it back when its last copy goes.
-// The proxies the analyser published wait here too once no reader shares them, so that a frame's
-// publication allocates nothing and touches the memory of the frames before it.
+// The proxies the analyser published wait here too, those a reader still shares until it lets go, so that a
+// frame's publication allocates nothing and touches the memory of the frames before it. A new layout fills
+// the store at once, before its first frame.
 class CVarnoluxPro::CSpectrumStore
 {
 public:
     // At most this many tables wait: those of two publications, as many as can be replaced and unused.
     static constexpr std::size_t kMaxFree = 2 * kCurvesCount;
+    // What a frame's curves pass through: made, pending, published, replaced and waiting for their release.
+    static constexpr std::size_t kPrepared = 3 * kCurvesCount;
+    // Room beyond that for those a reader still holds a copy of.
+    static constexpr std::size_t kMaxIdle = 4 * kCurvesCount;
 
     CSpectrumStore()
     {
         m_free.reserve(kMaxFree);
-        m_idle.reserve(kMaxFree);
+        m_idle.reserve(kMaxIdle);
     }
     ~CSpectrumStore()
     {
@@ -215,18 +220,21 @@ public:
     }
 
     // Worker: a published proxy that nobody shares, over a table of the curve's size for the caller to fill;
-    // null when none waits or the one that waited has another size.
+    // null when none waits. Those of another size go.
     CPublishedSpectrum* TakeIdle(const CSpectrumCurve& from);
-    // The releasing thread (the worker, or one preparing the analyser): keeps an unshared proxy for a later
-    // frame. False when the store is full or closed, and the caller deletes it.
+    // The releasing thread (the worker, or one preparing the analyser): keeps a proxy for a later frame, once
+    // no reader shares it. False when the store is full or closed, and the caller deletes it.
     bool KeepIdle(CPublishedSpectrum* proxy)
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_closed || m_idle.size() >= kMaxFree)
+        if (m_closed || m_idle.size() >= kMaxIdle)
             return false;
         m_idle.push_back(proxy);
         return true;
     }
+    // Worker, when the layout of the spectra changed: proxies over tables of the curve's size for the frames
+    // to come, those of other sizes deleted.
+    void Prepare(const std::shared_ptr<CSpectrumStore>& self, const CSpectrumCurve& like);
     // The analyser's last act: the kept proxies hold the store, which goes with the last published curve.
     void CloseIdle();
 
@@ -443,19 +451,52 @@ const Math::IFunction& EmptySpectrum()
 
 CPublishedSpectrum* CVarnoluxPro::CSpectrumStore::TakeIdle(const CSpectrumCurve& from)
 {
-    CPublishedSpectrum* proxy = nullptr;
+    CPublishedSpectrum* found = nullptr;
+    CPublishedSpectrum* other = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_idle.empty())
-            return nullptr;
-        proxy = m_idle.back();
-        m_idle.pop_back();
+        // The newest first: those a reader shares were kept last and are let go last.
+        for (std::size_t i = m_idle.size(); i-- > 0;) {
+            CPublishedSpectrum* proxy = m_idle[i];
+            if (proxy->IsShared())
+                continue;
+            m_idle.erase(m_idle.begin() + static_cast<std::ptrdiff_t>(i));
+            if (proxy->Reuse(from)) {
+                found = proxy;
+                break;
+            }
+            other = proxy;
+            break;
+        }
     }
-    if (proxy->Reuse(from))
-        return proxy;
     // Outside the lock: its table comes back to this store.
-    delete proxy;
-    return nullptr;
+    delete other;
+    return found;
+}
+
+void CVarnoluxPro::CSpectrumStore::Prepare(const std::shared_ptr<CSpectrumStore>& self, const CSpectrumCurve& like)
+{
+    std::vector<CPublishedSpectrum*> others;
+    std::size_t fitting = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (CPublishedSpectrum* proxy : m_idle) {
+            if (proxy->Reuse(like))
+                m_idle[fitting++] = proxy;
+            else
+                others.push_back(proxy);
+        }
+        m_idle.resize(fitting);
+    }
+    for (CPublishedSpectrum* proxy : others)
+        delete proxy;
+    for (; fitting < kPrepared; ++fitting) {
+        auto* proxy = new CPublishedSpectrum(self, Take(like));
+        if (!KeepIdle(proxy)) {
+            delete proxy;
+            return;
+        }
+    }
 }
 
 void CVarnoluxPro::CSpectrumStore::CloseIdle()
@@ -708,6 +749,11 @@ void CVarnoluxPro::RunAnalysis()
     if (m_queue.HasWorkerValuesChanged() && m_workerSampleRate > 0) {
         ApplySettings(m_queue.GetWorkerValues().GetParamsValues());
         worked = true;
+        const int points = analyzer.GetPointCount();
+        if (points != m_preparedPoints && points > 0) {
+            m_store->Prepare(m_store, analyzer.GetInstantSpectrum());
+            m_preparedPoints = points;
+        }
     }
     // After a reset or new settings, the next frame's curves are handed over whatever they hold.
     if (worked)
@@ -859,8 +905,8 @@ void CVarnoluxPro::ReleaseCurve(void* curve)
     // Every curve released here was published, so the whole object is a published proxy: found through
     // the offset to the most derived object, without the search of a cast across the virtual base.
     auto* published = static_cast<CPublishedSpectrum*>(dynamic_cast<void*>(static_cast<Math::IFunction*>(curve)));
-    // Nobody reaches a released proxy but through its copies: without any, it can serve a later frame.
-    if (!published->IsShared() && published->GetStore().KeepIdle(published))
+    // Nobody reaches a released proxy but through its copies: once they are gone, it can serve a later frame.
+    if (published->GetStore().KeepIdle(published))
         return;
     delete published;
 }

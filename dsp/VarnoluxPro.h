@@ -142,6 +142,8 @@ private:
     // published, so until the worker hands over the next one; and whether the next frame hands over all.
     const CSpectrumCurve* m_handedOver[kCurvesCount] = {nullptr, nullptr, nullptr};
     bool m_handOverAll = true;
+    // Worker only: the point count the store holds curves for.
+    int m_preparedPoints = 0;
     Tessik::Audio::DSP::Functions::CEnvelopeTransformFunction m_pitchTransforms[3];
     Tessik::Math::IFunction* m_emptyCurve = nullptr;
     // The rate the worker analyses at, set while no run is in progress.

@@ -117,7 +117,7 @@ TEST(FFTAnalyzer, CopiesWrittenDuringAnUpdateEqualTheSpectraToTheBit)
 
 // The wider unit's levels run in groups of points, with the rest point by point: for point counts that leave
 // a rest, with and without copies, the spectra and the centre, lowest and highest frequency (the centre from
-// the sums of the powers, added point by point) equal the baseline's to the bit.
+// the sums of the powers, added in the same lanes) equal the baseline's to the bit.
 TEST(FFTAnalyzer, WideLevelsInGroupsAndTheirRestGiveTheBaselineSpectraAndFrequencies)
 {
     struct Case
@@ -265,6 +265,53 @@ TEST(FFTAnalyzer, PeakReportedHeldKeepsItsBits)
             EXPECT_EQ(held > 0, c.held && wide && Tessik::Audio::DSP::HasWideVectors());
             a.ResetPeak();
             EXPECT_FALSE(a.IsPeakHeld());
+        }
+    }
+    CSpectrumAnalyzer::SetWideVectors(true);
+}
+
+// The levels' logarithm is worked out without a library call: on a table of signals, gains and slopes, on
+// both vector widths, every point above the threshold reads 10 log10 of its power with gain and slope as the
+// library gives it, to far better than a level is read to.
+TEST(FFTAnalyzer, LevelsReadTheDecibelsOfTheirPowers)
+{
+    struct Case
+    {
+        double amplitude;
+        double gain;
+        double slope;
+        int fftSize;
+    };
+    const Case cases[] = {
+        {1.0, 1.0, 0.0, 2048},       {1e-3, 1.0, 0.0, 4096}, {1e-6, 1e4, 0.3321928, 1024},
+        {30.0, 1e-4, -0.33219, 512}, {0.5, 2.5, 0.7, 32768},
+    };
+    for (const bool wide : {false, true}) {
+        CSpectrumAnalyzer::SetWideVectors(wide);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "amplitude " << c.amplitude << " N " << c.fftSize << " wide " << wide);
+            std::vector<float> samples = Noise(17, c.fftSize);
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] = static_cast<float>(c.amplitude * (samples[i] + std::sin(0.05 * static_cast<double>(i))));
+            CSpectrumAnalyzer a;
+            a.SetFloor(-200);
+            a.Setup(44100, c.fftSize, 0, 0, 1, 22000);
+            a.SetGain(c.gain);
+            a.SetSlopeExponent(c.slope);
+            a.SetAbsoluteThreshold(1e-19);
+            a.ProcessSamples(samples.data(), 1, c.fftSize);
+            ASSERT_TRUE(a.UpdateSpectra());
+            const double* points = a.GetInstantSpectrum().GetTable().GetValues() + 1;
+            int checked = 0;
+            for (int i = 0; i < a.GetPointCount(); ++i) {
+                const double slope = i > 0 && c.slope != 0 ? std::pow(static_cast<double>(i), c.slope) : 1.0;
+                const double power = static_cast<double>(a.GetSmoothedPower(i)) * c.gain * slope;
+                if (!(power >= 1e-19))
+                    continue;
+                ASSERT_NEAR(points[i], 10 * std::log10(power), 1e-9) << i;
+                ++checked;
+            }
+            EXPECT_GT(checked, a.GetPointCount() / 2);
         }
     }
     CSpectrumAnalyzer::SetWideVectors(true);

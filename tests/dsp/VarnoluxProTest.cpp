@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace PluginsFilters;
@@ -379,6 +380,34 @@ TEST_F(VarnoluxProTest, FramesAllocateNothingOnceThePublishedCurvesComeBack)
         frame();
     EXPECT_EQ(heap.GetAllocations(), 0);
     EXPECT_NEAR(Curve(0)(x), level, 1.0);
+}
+
+// The store is filled when the settings set the spectra's layout: from the first frame on, and while a reader
+// keeps a copy of each curve until its next refresh (as an editor does), the worker allocates nothing.
+TEST_F(VarnoluxProTest, FramesAllocateNothingFromTheFirstWhileAReaderKeepsCopies)
+{
+    ApplyValues();
+    m_filter.RunAnalysis();
+    CInput input(std::vector<float>(512));
+    std::unique_ptr<Math::IFunction> kept[3];
+    int allocations = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        for (int done = 0; done < 2048; done += 512) {
+            for (float& sample : input.samples)
+                sample = static_cast<float>(std::sin(2 * kProPi * (30 + frame) * double(m_phase++) / 2048));
+            CHeapCounter heap;
+            m_filter.Process(input.Block());
+            m_filter.RunAnalysis();
+            m_filter.UpdateOutputCurves();
+            allocations += heap.GetAllocations();
+        }
+        for (int i = 0; i < 3; ++i)
+            kept[i].reset(Curve(i).Clone());
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GE(m_filter.GetOutputCurvesRevision(), 8u);
+    const double x = 37 * 44100.0 / 2048;
+    EXPECT_GT((*kept[0])(x), -20.0);
 }
 
 TEST_F(VarnoluxProTest, APublishedCurveAnswersARunAsEachFrequency)
