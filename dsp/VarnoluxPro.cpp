@@ -87,8 +87,7 @@ struct CDescriptions
             Param(kContinuous, "Attack", "ms", 0, 5000, 0, "%.1f"),
             Param(kContinuous, "Release", "ms", 0, 5000, 300, "%.1f"),
             Param(kContinuous, "Peak Reset", "dB/s", 0, 60, 0, "%.1f"),
-            // -120 dB switches the threshold off: the read-outs would span the noise floor, 0 Hz to Nyquist.
-            Param(kContinuous, "Abs Threshold", "dB", -120, 0, -60, "%+.1f"),
+            Param(kContinuous, "Abs Threshold", "dB", -120, 0, -120, "%+.1f"),
             Param(kContinuous, "Rel Threshold", "%", 0, 100, 0, "%.0f"),
             Param(kContinuous, "Slope", "dB/Oct", -10, 10, 0, "%+.1f"),
             Param(kContinuous, "Offset", "dB", -40, 40, 0, "%+.1f"),

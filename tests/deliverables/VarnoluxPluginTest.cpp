@@ -110,6 +110,18 @@ TEST_P(VarnoluxPluginTest, IdentityAndParameters)
     EXPECT_EQ(host.ParameterName(FirstOutput()).rfind("OUT:Center Freq", 0), 0u);
     EXPECT_EQ(host.ParameterLabel(FirstOutput()), "Hz");
     EXPECT_EQ(host.ParameterName(effect->numParams), "Unknown");
+    // A new instance starts from its default state: no threshold, and before any audio every frequency
+    // output reads the bottom of its range.
+    EXPECT_EQ(host.ParameterDisplay(IndexOf("Abs Threshold")), "-120.0");
+    int frequencies = 0;
+    for (int i = FirstOutput(); i < effect->numParams; ++i) {
+        if (host.ParameterLabel(i) != "Hz")
+            continue;
+        ++frequencies;
+        EXPECT_EQ(host.ParameterDisplay(i), "10") << host.ParameterName(i);
+        EXPECT_EQ(host.GetParameter(i), 0.0f) << host.ParameterName(i);
+    }
+    EXPECT_EQ(frequencies, d.outputs / 3);
     for (int i = 0; i < effect->numParams; ++i) {
         EXPECT_LE(host.ParameterName(i).size(), 23u) << i;
         EXPECT_LE(host.ParameterDisplay(i).size(), 23u) << i;
