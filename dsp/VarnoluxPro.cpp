@@ -568,6 +568,15 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
 
 bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
 {
+    const bool offline = block.offline;
+    m_offline.store(offline, std::memory_order_relaxed);
+    // Offline the block waits for the analysis of everything queued so far: no worker run is in progress
+    // meanwhile, so nothing is kept aside and the results follow from the blocks alone.
+    std::unique_lock<std::mutex> offlineRun(m_runLock, std::defer_lock);
+    if (offline) {
+        offlineRun.lock();
+        m_queue.HandOverKeptNow();
+    }
     bool queued = m_valuesSinceWake;
     if (block.valueChanges) {
         for (const IConstFilterProperties* values :
@@ -582,6 +591,13 @@ bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
     // place are in the queue already.
     const bool inPlace = m_inPlaceCommitted && block.sampleCount > 0;
     m_inPlaceCommitted = false;
+    if (offline) {
+        const bool any = inPlace || m_queue.QueueBlock(block) || queued;
+        m_queuedSinceWake = 0;
+        m_valuesSinceWake = false;
+        Analyse();
+        return any;
+    }
     if (inPlace || m_queue.QueueBlock(block)) {
         const std::int32_t count = block.sampleCount;
         m_queuedSinceWake = m_queuedSinceWake < INT_MAX - count ? m_queuedSinceWake + count : INT_MAX;
@@ -647,6 +663,9 @@ void CVarnoluxPro::RequestRestart()
 
 void CVarnoluxPro::SignalWorker()
 {
+    // Offline the next block analyses what is pending itself.
+    if (m_offline.load(std::memory_order_relaxed))
+        return;
     // Samples kept while the worker held the queue reach it only with a later hand-over, after the take of
     // the run this wakes, which counts until the next frame without them: they stay counted, or the wake
     // for that frame would come a block late.
@@ -692,6 +711,12 @@ void CVarnoluxPro::ApplySettings(const Containers::IConstValueVector<double>& va
 }
 
 void CVarnoluxPro::RunAnalysis()
+{
+    const std::lock_guard<std::mutex> guard(m_runLock);
+    Analyse();
+}
+
+void CVarnoluxPro::Analyse()
 {
     CSpectrumAnalyzer& analyzer = m_analysis.GetAnalyzer();
     m_queue.TakePending();
@@ -781,8 +806,9 @@ void CVarnoluxPro::UpdateOutputValues()
         return;
     bool ready = false;
     {
-        // While the worker holds the lock, the results stay ready for the next publication.
-        Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock());
+        // While the worker holds the lock, the results stay ready for the next publication; offline the
+        // publication waits for it.
+        Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock(), m_offline.load(std::memory_order_relaxed));
         if (guard.IsLocked() && m_valuesReady.load(std::memory_order_relaxed)) {
             for (int k = 0; k < 3; ++k)
                 m_outputs.SetValue(k, m_results[k]);
@@ -808,7 +834,7 @@ void CVarnoluxPro::UpdateOutputCurves()
     bool replaced[kCurvesCount] = {};
     bool published = false;
     {
-        Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock());
+        Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock(), m_offline.load(std::memory_order_relaxed));
         if (guard.IsLocked() && m_curvesReady.load(std::memory_order_relaxed)) {
             for (int i = 0; i < kCurvesCount; ++i) {
                 if (!m_unpublished[i])

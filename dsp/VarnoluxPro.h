@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace PluginsFilters {
 
@@ -66,6 +67,7 @@ public:
     // The worker's run: analyse what is pending and hand the results over.
     void RunAnalysis();
 
+
     // 69 for 440 Hz, clamped to [0, 137]; fractional.
     static double FrequencyToPitch(double frequency);
 
@@ -102,6 +104,7 @@ private:
     // A curve for publication over a stored table of the same size, which the caller fills.
     Tessik::Math::IFunction* PublishedTable(const CSpectrumCurve& like, CSpectrumCurve*& table);
     void SignalWorker();
+    void Analyse();
 
     // What a block and a publication read come first, ahead of the queue: a block that starts cold reads them
     // in a line or two.
@@ -125,6 +128,12 @@ private:
     bool m_inPlace = false;
     bool m_inPlaceCommitted = false;
     bool m_wakeHeld = false;
+    // Written by the processing thread: whether the last block came from a host rendering offline. Its blocks
+    // are then analysed before they return and published without giving way to the worker, so that every
+    // render of the same audio gives the same results.
+    std::atomic<bool> m_offline{false};
+    // Held by every analysis run: an offline block runs one itself, after any run of the worker in progress.
+    std::mutex m_runLock;
     // The most the pending buffers hold beyond one block: the wake threshold never exceeds it.
     std::int32_t m_wakeLimit = 1;
     Tessik::Audio::DSP::CAsyncFilterQueue m_queue;

@@ -163,6 +163,39 @@ TEST_P(VarnoluxTestCopyTest, MeasuresASineOnTheOutputParameters)
     EXPECT_GT(Number(FirstOutput() + 2), 440.0);
 }
 
+TEST_P(VarnoluxPluginTest, OfflineRendersGiveTheSameReadOutsEveryTime)
+{
+    // A host rendering offline hands blocks over as fast as it can: each run of the same signal must end with
+    // the same measurement, whatever the worker threads did meanwhile.
+    const int runs = 6;
+    std::vector<std::vector<float>> readOuts(runs);
+    const int channels = GetParam().channels;
+    const int threshold = IndexOf("Abs Threshold");
+    for (int run = 0; run < runs; ++run) {
+        CVST2Host offline;
+        offline.processLevel = kVstProcessLevelOffline;
+        std::string error;
+        ASSERT_TRUE(offline.Load(Path(), error)) << error;
+        offline.Start(44100.0, 512);
+        offline.SetParameter(threshold, 0.5f); // -60 dB
+        std::vector<std::vector<float>> in(channels, std::vector<float>(512)), out = in;
+        for (long at = 0; at < 40 * 512; at += 512) {
+            for (auto& channel : in)
+                for (int i = 0; i < 512; ++i)
+                    channel[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * (at + i) / 44100.0));
+            offline.Process(in, out, 512);
+        }
+        std::vector<float>& values = readOuts[static_cast<std::size_t>(run)];
+        for (int i = FirstOutput(); i < offline.GetEffect()->numParams; ++i)
+            values.push_back(offline.GetParameter(i));
+        EXPECT_NEAR(std::atof(offline.ParameterDisplay(FirstOutput()).c_str()), 1000.0, 21.5) << run;
+        if (run > 0) {
+            EXPECT_EQ(values, readOuts[0]) << run;
+        }
+        offline.Close();
+    }
+}
+
 TEST_P(VarnoluxPluginTest, BypassIsHostParameterZeroAndLeavesTheSignalAlone)
 {
     host.Start(44100.0, 512);
