@@ -67,7 +67,6 @@ public:
     // The worker's run: analyse what is pending and hand the results over.
     void RunAnalysis();
 
-
     // 69 for 440 Hz, clamped to [0, 137]; fractional.
     static double FrequencyToPitch(double frequency);
 
