@@ -130,8 +130,6 @@ public:
     void RunDeferredReleases();
 
     int GetPendingCapacity() const;
-    // Processing thread: the samples kept while the core lock was busy, which no take has seen yet.
-    int GetKeptSampleCount() const { return m_kept.samples.sampleCount; }
 
 private:
     struct CRelease

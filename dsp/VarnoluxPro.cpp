@@ -43,11 +43,6 @@ enum EParamType
 // The factor of the pitch amount and offset: the single-precision constant widened.
 constexpr double kPercent = static_cast<double>(0.01f);
 constexpr double kMinFrequency = 10;
-// Samples pending before the worker must be woken at the latest, so that a frame of the largest sizes
-// costs a few wakes rather than one per block; the pending buffers hold this much beyond two blocks.
-constexpr int kMaxWakeSpan = 8192;
-// Silent samples pending at the most before the worker takes them, far below the count's limit.
-constexpr int kMaxSilenceSpan = 1 << 30;
 constexpr double kMaxFrequency = 22000;
 
 CParamInfo Param(int type, const char* name, const char* unit, double min, double max, double defaultValue,
@@ -533,8 +528,8 @@ void CVarnoluxPro::ApplyInputValues(const IConstFilterProperties& values)
     if (GetSampleRate() == 0 || !Audio::DSP::IsAnyDirty(values))
         return;
     UpdatePitchTransforms(values);
-    if (m_queue.MergeValues(values))
-        m_valuesSinceWake = true;
+    // The worker takes them with the next block, which wakes it.
+    m_queue.MergeValues(values);
 }
 
 void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
@@ -543,13 +538,7 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
     m_queue.DeleteWorkerTask();
     m_queue.RunDeferredReleases();
     // Only the first channel is analysed: the queue holds no other, which halves the audio thread's copy.
-    // The worker is woken once a frame is due, so the pending samples may reach a frame's hop.
-    const int block = setup.maxBlockSize > 0 ? setup.maxBlockSize : 0;
-    const int room = block <= (INT_MAX - kMaxWakeSpan) / 2 ? 2 * block + kMaxWakeSpan : INT_MAX;
-    m_queue.Configure(GetInputChannelCount() > 1 ? GetInputChannelCount() : 1, room, 1);
-    m_wakeLimit = std::max(1, m_queue.GetPendingCapacity() - std::max(block, 1));
-    m_wakeAfter.store(0, std::memory_order_relaxed);
-    m_queuedSinceWake = 0;
+    m_queue.Configure(1, setup.maxBlockSize, 2);
     m_queue.SetValueDescriptions(*this);
     m_queue.ReserveReleases(64);
     // Point count, frequency axis, coefficients, peak decay and tail all follow the sample rate: a new
@@ -577,7 +566,7 @@ bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
         offlineRun.lock();
         m_queue.HandOverKeptNow();
     }
-    bool queued = m_valuesSinceWake;
+    bool queued = false;
     if (block.valueChanges) {
         for (const IConstFilterProperties* values :
              {block.valueChanges->GetStartValues(), block.valueChanges->GetEndValues()}) {
@@ -587,25 +576,15 @@ bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
             UpdatePitchTransforms(*values);
         }
     }
-    // New values wake the worker at once; samples only when they complete a frame. Samples written in
-    // place are in the queue already.
+    // Samples written in place are in the queue already.
     const bool inPlace = m_inPlaceCommitted && block.sampleCount > 0;
     m_inPlaceCommitted = false;
     if (offline) {
         const bool any = inPlace || m_queue.QueueBlock(block) || queued;
-        m_queuedSinceWake = 0;
-        m_valuesSinceWake = false;
         Analyse();
         return any;
     }
-    if (inPlace || m_queue.QueueBlock(block)) {
-        const std::int32_t count = block.sampleCount;
-        m_queuedSinceWake = m_queuedSinceWake < INT_MAX - count ? m_queuedSinceWake + count : INT_MAX;
-        if (m_queuedSinceWake >= m_wakeAfter.load(std::memory_order_relaxed))
-            queued = true;
-        else if (!queued)
-            return true;
-    }
+    queued = inPlace || m_queue.QueueBlock(block) || queued;
     if (queued)
         SignalWorker();
     return queued;
@@ -640,11 +619,7 @@ bool CVarnoluxPro::SkipSamples(std::int32_t n)
 {
     if (!m_queue.QueueSilence(n))
         return false;
-    // Silence completes no frame, and the queue keeps it ahead of the sound that follows, which counts
-    // from it: the worker is woken for new values, or before the pending count could saturate.
-    m_queuedSinceWake = m_queuedSinceWake < INT_MAX - n ? m_queuedSinceWake + n : INT_MAX;
-    if (m_valuesSinceWake || m_queuedSinceWake >= kMaxSilenceSpan)
-        SignalWorker();
+    SignalWorker();
     return true;
 }
 
@@ -666,11 +641,6 @@ void CVarnoluxPro::SignalWorker()
     // Offline the next block analyses what is pending itself.
     if (m_offline.load(std::memory_order_relaxed))
         return;
-    // Samples kept while the worker held the queue reach it only with a later hand-over, after the take of
-    // the run this wakes, which counts until the next frame without them: they stay counted, or the wake
-    // for that frame would come a block late.
-    m_queuedSinceWake = m_queue.GetKeptSampleCount();
-    m_valuesSinceWake = false;
     if (m_holdWake)
         m_wakeHeld = true;
     else
@@ -750,10 +720,6 @@ void CVarnoluxPro::Analyse()
         m_queue.RunDeferredReleases();
         return;
     }
-    // Counted from this take: samples queued since the audio thread's wake are in it already, so the
-    // next wake comes early rather than late.
-    const int until = analyzer.GetSamplesUntilFrame();
-    m_wakeAfter.store(until < m_wakeLimit ? until : m_wakeLimit, std::memory_order_relaxed);
 
     // An update writes the curves straight into the tables that will be published, as it makes them.
     if (analyzer.IsSpectrumChanged()) {
@@ -833,6 +799,7 @@ void CVarnoluxPro::UpdateOutputCurves()
     // Only the curves handed over since the last publication are replaced and flagged.
     bool replaced[kCurvesCount] = {};
     bool published = false;
+    bool deferred = false;
     {
         Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock(), m_offline.load(std::memory_order_relaxed));
         if (guard.IsLocked() && m_curvesReady.load(std::memory_order_relaxed)) {
@@ -840,8 +807,10 @@ void CVarnoluxPro::UpdateOutputCurves()
                 if (!m_unpublished[i])
                     continue;
                 const Math::IFunction* old = m_curves.GetPointer(i);
-                if (old != m_emptyCurve)
+                if (old != m_emptyCurve) {
                     m_queue.DeferRelease(const_cast<Math::IFunction*>(old), &CVarnoluxPro::ReleaseCurve);
+                    deferred = true;
+                }
                 m_curves.SetPointer(i, m_unpublished[i]);
                 m_unpublished[i] = nullptr;
                 replaced[i] = true;
@@ -856,8 +825,9 @@ void CVarnoluxPro::UpdateOutputCurves()
     for (int i = 0; i < kCurvesCount; ++i)
         if (replaced[i])
             m_curvesDirty.GetElement(i).SetDirty();
-    // The worker frees the replaced curves at its next run, the one that makes the next curves: no wake
-    // of its own for them. At most two publications' worth wait, well within the reserved room.
+    // The worker frees the replaced curves soon; offline the next block's own run does.
+    if (deferred && !m_offline.load(std::memory_order_relaxed))
+        m_queue.SignalWorker();
 }
 
 double CVarnoluxPro::FrequencyToPitch(double frequency)
