@@ -538,7 +538,7 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
     m_queue.DeleteWorkerTask();
     m_queue.RunDeferredReleases();
     // Only the first channel is analysed: the queue holds no other, which halves the audio thread's copy.
-    m_queue.Configure(1, setup.maxBlockSize, 2);
+    m_queue.Configure(GetInputChannelCount() > 1 ? GetInputChannelCount() : 1, setup.maxBlockSize, 2);
     m_queue.SetValueDescriptions(*this);
     m_queue.ReserveReleases(64);
     // Point count, frequency axis, coefficients, peak decay and tail all follow the sample rate: a new
