@@ -506,6 +506,38 @@ TEST_F(VarnoluxProTest, TheWorkerIsWokenForEveryBlockSkipAndReset)
     }
 }
 
+TEST_F(VarnoluxProTest, OfflineBlocksPublishTheSameCurvesOnEveryRender)
+{
+    // Two renders of the same blocks on pools with threads of their own: offline, each block is analysed
+    // before it returns, so every publication shows the same values and curves.
+    System::CWorkerThreadsPool firstPool(2, 0.5f), secondPool(2, 0.5f);
+    CVarnoluxPro first, second;
+    PrepareSecond(first, firstPool);
+    PrepareSecond(second, secondPool);
+    for (int step = 0; step < 40; ++step) {
+        std::vector<float> block(512);
+        for (int i = 0; i < 512; ++i, ++m_phase)
+            block[static_cast<std::size_t>(i)] =
+                static_cast<float>((step < 25 ? 0.5 : 0.02) * std::sin(2 * kProPi * 41.3 * m_phase / 2048));
+        CInput input(block);
+        CFilterProcessData data = input.Block();
+        data.offline = true;
+        for (CVarnoluxPro* filter : {&first, &second}) {
+            filter->Process(data);
+            filter->UpdateOutputValues();
+            filter->UpdateOutputCurves();
+        }
+        for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i)
+            ASSERT_EQ(first.GetOutputParamsValues().GetValue(i), second.GetOutputParamsValues().GetValue(i))
+                << "output " << i << " step " << step;
+        for (int c = 0; c < CVarnoluxPro::kCurvesCount; ++c)
+            for (double hz = 20; hz < 20000; hz *= 1.61)
+                ASSERT_EQ(first.GetOutputCurvesValues().GetValue(c)(hz), second.GetOutputCurvesValues().GetValue(c)(hz))
+                    << "curve " << c << " at " << hz << " step " << step;
+    }
+    EXPECT_GT(first.GetOutputParamsValues().GetValue(0), 0.0) << "the tone was measured";
+}
+
 TEST_F(VarnoluxProTest, AnUnchangedCurveIsNotPublishedAgain)
 {
     ApplyValues();
