@@ -110,23 +110,29 @@ CWin32ThreadInvoker::CWin32ThreadInvoker(Win::HWND parent) : CWin32ThreadInvoker
 
 CWin32ThreadInvoker::~CWin32ThreadInvoker()
 {
-    ReleaseWindow(m_hiddenWindow);
-    m_hiddenWindow = nullptr;
+    SetParentWindow(nullptr);
 }
 
 void CWin32ThreadInvoker::SetParentWindow(Win::HWND parent)
 {
     if (!parent) {
+        // Cut off first: nothing new reaches the window while it goes. What is pending stays for the owner
+        // to run or discard.
+        AttachWindow(nullptr);
         ReleaseWindow(m_hiddenWindow);
         m_hiddenWindow = nullptr;
         return;
     }
-    if (m_hiddenWindow)
+    if (m_hiddenWindow && Win::IsWindow(m_hiddenWindow))
         return;
     const char* name = GetThreadInvokerClassName();
     RegisterInvokerClass(name);
+    // Owned by the parent, not its child: it runs on the parent's thread and goes with it, while the
+    // parent's children (tab order, the keyboard focus a foreign window hands its first child, the widget
+    // walk) stay those of the window's users.
     m_hiddenWindow = Win::CreateWindowExA(0, name, nullptr, Win::WS_DISABLED, 0, 0, 0, 0, parent, nullptr,
                                           LibraryInstance(), static_cast<CWin32ThreadInvokerBase*>(this));
+    AttachWindow(m_hiddenWindow);
 }
 
 } // namespace Tessik::GUI

@@ -27,7 +27,8 @@ public:
     explicit CWin32ThreadInvoker(Win::HWND parent);
     ~CWin32ThreadInvoker() override;
 
-    // Creates the hidden window under a parent when there is none yet; null destroys it.
+    // Creates the hidden window, owned by parent, and runs commands through it, when there is none
+    // yet; null destroys it, and commands fail from then on.
     void SetParentWindow(Win::HWND parent);
     Win::HWND GetHiddenWindow() const { return m_hiddenWindow; }
 

@@ -351,6 +351,12 @@ void CAsyncFilterQueue::AppendSilence(CBlock& target, int sampleCount)
     target.silenceBefore = 0;
 }
 
+void CAsyncFilterQueue::HandOverKeptNow()
+{
+    Core::CLockGuard guard(m_coreLock);
+    HandOverKept();
+}
+
 void CAsyncFilterQueue::TakePending()
 {
     Core::CLockGuard guard(m_coreLock);

@@ -18,11 +18,14 @@
 
 namespace Tessik::Audio::DSP {
 
-// Holds a critical section for the scope when it was free: the only way the audio thread takes one.
+// Holds a critical section for the scope when it was free: the only way the audio thread takes one. With
+// wait, for a thread that may wait (an offline render's), once it is free.
 class CTryLockGuard
 {
 public:
-    explicit CTryLockGuard(System::CCriticalSection& lock) : m_lock(lock), m_locked(lock.TryLock()) {}
+    explicit CTryLockGuard(System::CCriticalSection& lock, bool wait = false) : m_lock(lock), m_locked(Take(lock, wait))
+    {
+    }
     ~CTryLockGuard()
     {
         if (m_locked)
@@ -33,6 +36,14 @@ public:
     bool IsLocked() const { return m_locked; }
 
 private:
+    static bool Take(System::CCriticalSection& lock, bool wait)
+    {
+        if (!wait)
+            return lock.TryLock();
+        lock.Lock();
+        return true;
+    }
+
     System::CCriticalSection& m_lock;
     const bool m_locked;
 };
@@ -97,6 +108,10 @@ public:
     bool RequestReset();
     bool MergeValues(const IConstFilterProperties& values);
 
+    // An offline block's thread, with no worker run in progress (it may wait for the core lock): hands over
+    // what was kept while the lock was busy, so that the next take sees everything queued so far.
+    void HandOverKeptNow();
+
     // Worker: takes everything pending into the worker block, values and reset flag.
     void TakePending();
     const CBlock& GetWorkerBlock() const { return m_workerBlock; }
@@ -115,8 +130,6 @@ public:
     void RunDeferredReleases();
 
     int GetPendingCapacity() const;
-    // Processing thread: the samples kept while the core lock was busy, which no take has seen yet.
-    int GetKeptSampleCount() const { return m_kept.samples.sampleCount; }
 
 private:
     struct CRelease

@@ -60,6 +60,7 @@ public:
     void SetBypassed(bool bypassed) override { m_bypassed = bypassed; }
     bool MixesDryInput() const override { return false; }
     bool PassesMIDIWhenBypassed() const override { return false; }
+    Serialization::ISerializable* GetDSPStateObject() override { return nullptr; }
     int ProcessesOutputsInAudioThread() const override { return 0; }
     void UpdateOutputsInAudioThread() override {}
     void Reset() override {}

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+namespace Tessik::Serialization {
+class ISerializable;
+}
+
 namespace Tessik::DataModel::Objects {
 class IConstParamInfo;
 class IConstStringInfo;
@@ -112,6 +116,9 @@ public:
     virtual void SetBypassed(bool bypassed) = 0;
     virtual bool MixesDryInput() const = 0;
     virtual bool PassesMIDIWhenBypassed() const = 0;
+    // The filter's internal state that no input value holds (trained data, captured measurements), saved
+    // with the plug-in's state; null when it has none.
+    virtual Serialization::ISerializable* GetDSPStateObject() = 0;
     // Nonzero for yes.
     virtual int ProcessesOutputsInAudioThread() const = 0;
     virtual void UpdateOutputsInAudioThread() = 0;

@@ -209,6 +209,7 @@ public:
     void SetBypassed(bool bypassed) override { m_inner.SetBypassed(bypassed); }
     bool MixesDryInput() const override { return m_inner.MixesDryInput(); }
     bool PassesMIDIWhenBypassed() const override { return m_inner.PassesMIDIWhenBypassed(); }
+    Serialization::ISerializable* GetDSPStateObject() override { return m_inner.GetDSPStateObject(); }
     int ProcessesOutputsInAudioThread() const override { return m_inner.ProcessesOutputsInAudioThread(); }
     void UpdateOutputsInAudioThread() override { m_inner.UpdateOutputsInAudioThread(); }
     void Reset() override { m_inner.Reset(); }

@@ -194,6 +194,7 @@ public:
     {
         return m_left->PassesMIDIWhenBypassed() && m_right->PassesMIDIWhenBypassed();
     }
+    Serialization::ISerializable* GetDSPStateObject() override { return nullptr; }
     int ProcessesOutputsInAudioThread() const override { return 0; }
     void UpdateOutputsInAudioThread() override {}
     void Reset() override {}

@@ -43,11 +43,6 @@ enum EParamType
 // The factor of the pitch amount and offset: the single-precision constant widened.
 constexpr double kPercent = static_cast<double>(0.01f);
 constexpr double kMinFrequency = 10;
-// Samples pending before the worker must be woken at the latest, so that a frame of the largest sizes
-// costs a few wakes rather than one per block; the pending buffers hold this much beyond two blocks.
-constexpr int kMaxWakeSpan = 8192;
-// Silent samples pending at the most before the worker takes them, far below the count's limit.
-constexpr int kMaxSilenceSpan = 1 << 30;
 constexpr double kMaxFrequency = 22000;
 
 CParamInfo Param(int type, const char* name, const char* unit, double min, double max, double defaultValue,
@@ -87,8 +82,7 @@ struct CDescriptions
             Param(kContinuous, "Attack", "ms", 0, 5000, 0, "%.1f"),
             Param(kContinuous, "Release", "ms", 0, 5000, 300, "%.1f"),
             Param(kContinuous, "Peak Reset", "dB/s", 0, 60, 0, "%.1f"),
-            // -120 dB switches the threshold off: the read-outs would span the noise floor, 0 Hz to Nyquist.
-            Param(kContinuous, "Abs Threshold", "dB", -120, 0, -60, "%+.1f"),
+            Param(kContinuous, "Abs Threshold", "dB", -120, 0, -120, "%+.1f"),
             Param(kContinuous, "Rel Threshold", "%", 0, 100, 0, "%.0f"),
             Param(kContinuous, "Slope", "dB/Oct", -10, 10, 0, "%+.1f"),
             Param(kContinuous, "Offset", "dB", -40, 40, 0, "%+.1f"),
@@ -575,8 +569,8 @@ void CVarnoluxPro::ApplyInputValues(const IConstFilterProperties& values)
     if (GetSampleRate() == 0 || !Audio::DSP::IsAnyDirty(values))
         return;
     UpdatePitchTransforms(values);
-    if (m_queue.MergeValues(values))
-        m_valuesSinceWake = true;
+    // The worker takes them with the next block, which wakes it.
+    m_queue.MergeValues(values);
 }
 
 void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
@@ -585,13 +579,7 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
     m_queue.DeleteWorkerTask();
     m_queue.RunDeferredReleases();
     // Only the first channel is analysed: the queue holds no other, which halves the audio thread's copy.
-    // The worker is woken once a frame is due, so the pending samples may reach a frame's hop.
-    const int block = setup.maxBlockSize > 0 ? setup.maxBlockSize : 0;
-    const int room = block <= (INT_MAX - kMaxWakeSpan) / 2 ? 2 * block + kMaxWakeSpan : INT_MAX;
-    m_queue.Configure(GetInputChannelCount() > 1 ? GetInputChannelCount() : 1, room, 1);
-    m_wakeLimit = std::max(1, m_queue.GetPendingCapacity() - std::max(block, 1));
-    m_wakeAfter.store(0, std::memory_order_relaxed);
-    m_queuedSinceWake = 0;
+    m_queue.Configure(GetInputChannelCount() > 1 ? GetInputChannelCount() : 1, setup.maxBlockSize, 2);
     m_queue.SetValueDescriptions(*this);
     m_queue.ReserveReleases(64);
     // Point count, frequency axis, coefficients, peak decay and tail all follow the sample rate: a new
@@ -610,7 +598,16 @@ void CVarnoluxPro::Init(const CFilterInitSetup& setup, bool changed)
 
 bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
 {
-    bool queued = m_valuesSinceWake;
+    const bool offline = block.offline;
+    m_offline.store(offline, std::memory_order_relaxed);
+    // Offline the block waits for the analysis of everything queued so far: no worker run is in progress
+    // meanwhile, so nothing is kept aside and the results follow from the blocks alone.
+    std::unique_lock<std::mutex> offlineRun(m_runLock, std::defer_lock);
+    if (offline) {
+        offlineRun.lock();
+        m_queue.HandOverKeptNow();
+    }
+    bool queued = false;
     if (block.valueChanges) {
         for (const IConstFilterProperties* values :
              {block.valueChanges->GetStartValues(), block.valueChanges->GetEndValues()}) {
@@ -620,18 +617,15 @@ bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
             UpdatePitchTransforms(*values);
         }
     }
-    // New values wake the worker at once; samples only when they complete a frame. Samples written in
-    // place are in the queue already.
+    // Samples written in place are in the queue already.
     const bool inPlace = m_inPlaceCommitted && block.sampleCount > 0;
     m_inPlaceCommitted = false;
-    if (inPlace || m_queue.QueueBlock(block)) {
-        const std::int32_t count = block.sampleCount;
-        m_queuedSinceWake = m_queuedSinceWake < INT_MAX - count ? m_queuedSinceWake + count : INT_MAX;
-        if (m_queuedSinceWake >= m_wakeAfter.load(std::memory_order_relaxed))
-            queued = true;
-        else if (!queued)
-            return true;
+    if (offline) {
+        const bool any = inPlace || m_queue.QueueBlock(block) || queued;
+        Analyse();
+        return any;
     }
+    queued = inPlace || m_queue.QueueBlock(block) || queued;
     if (queued)
         SignalWorker();
     return queued;
@@ -666,11 +660,7 @@ bool CVarnoluxPro::SkipSamples(std::int32_t n)
 {
     if (!m_queue.QueueSilence(n))
         return false;
-    // Silence completes no frame, and the queue keeps it ahead of the sound that follows, which counts
-    // from it: the worker is woken for new values, or before the pending count could saturate.
-    m_queuedSinceWake = m_queuedSinceWake < INT_MAX - n ? m_queuedSinceWake + n : INT_MAX;
-    if (m_valuesSinceWake || m_queuedSinceWake >= kMaxSilenceSpan)
-        SignalWorker();
+    SignalWorker();
     return true;
 }
 
@@ -689,11 +679,9 @@ void CVarnoluxPro::RequestRestart()
 
 void CVarnoluxPro::SignalWorker()
 {
-    // Samples kept while the worker held the queue reach it only with a later hand-over, after the take of
-    // the run this wakes, which counts until the next frame without them: they stay counted, or the wake
-    // for that frame would come a block late.
-    m_queuedSinceWake = m_queue.GetKeptSampleCount();
-    m_valuesSinceWake = false;
+    // Offline the next block analyses what is pending itself.
+    if (m_offline.load(std::memory_order_relaxed))
+        return;
     if (m_holdWake)
         m_wakeHeld = true;
     else
@@ -735,6 +723,12 @@ void CVarnoluxPro::ApplySettings(const Containers::IConstValueVector<double>& va
 
 void CVarnoluxPro::RunAnalysis()
 {
+    const std::lock_guard<std::mutex> guard(m_runLock);
+    Analyse();
+}
+
+void CVarnoluxPro::Analyse()
+{
     CSpectrumAnalyzer& analyzer = m_analysis.GetAnalyzer();
     m_queue.TakePending();
     bool worked = false;
@@ -772,10 +766,6 @@ void CVarnoluxPro::RunAnalysis()
         m_queue.RunDeferredReleases();
         return;
     }
-    // Counted from this take: samples queued since the audio thread's wake are in it already, so the
-    // next wake comes early rather than late.
-    const int until = analyzer.GetSamplesUntilFrame();
-    m_wakeAfter.store(until < m_wakeLimit ? until : m_wakeLimit, std::memory_order_relaxed);
 
     // An update writes the curves straight into the tables that will be published, as it makes them.
     if (analyzer.IsSpectrumChanged()) {
@@ -828,8 +818,9 @@ void CVarnoluxPro::UpdateOutputValues()
         return;
     bool ready = false;
     {
-        // While the worker holds the lock, the results stay ready for the next publication.
-        Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock());
+        // While the worker holds the lock, the results stay ready for the next publication; offline the
+        // publication waits for it.
+        Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock(), m_offline.load(std::memory_order_relaxed));
         if (guard.IsLocked() && m_valuesReady.load(std::memory_order_relaxed)) {
             for (int k = 0; k < 3; ++k)
                 m_outputs.SetValue(k, m_results[k]);
@@ -854,15 +845,18 @@ void CVarnoluxPro::UpdateOutputCurves()
     // Only the curves handed over since the last publication are replaced and flagged.
     bool replaced[kCurvesCount] = {};
     bool published = false;
+    bool deferred = false;
     {
-        Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock());
+        Audio::DSP::CTryLockGuard guard(m_queue.GetOutputLock(), m_offline.load(std::memory_order_relaxed));
         if (guard.IsLocked() && m_curvesReady.load(std::memory_order_relaxed)) {
             for (int i = 0; i < kCurvesCount; ++i) {
                 if (!m_unpublished[i])
                     continue;
                 const Math::IFunction* old = m_curves.GetPointer(i);
-                if (old != m_emptyCurve)
+                if (old != m_emptyCurve) {
                     m_queue.DeferRelease(const_cast<Math::IFunction*>(old), &CVarnoluxPro::ReleaseCurve);
+                    deferred = true;
+                }
                 m_curves.SetPointer(i, m_unpublished[i]);
                 m_unpublished[i] = nullptr;
                 replaced[i] = true;
@@ -877,8 +871,9 @@ void CVarnoluxPro::UpdateOutputCurves()
     for (int i = 0; i < kCurvesCount; ++i)
         if (replaced[i])
             m_curvesDirty.GetElement(i).SetDirty();
-    // The worker frees the replaced curves at its next run, the one that makes the next curves: no wake
-    // of its own for them. At most two publications' worth wait, well within the reserved room.
+    // The worker frees the replaced curves soon; offline the next block's own run does.
+    if (deferred && !m_offline.load(std::memory_order_relaxed))
+        m_queue.SignalWorker();
 }
 
 double CVarnoluxPro::FrequencyToPitch(double frequency)

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace PluginsFilters {
 
@@ -77,7 +78,7 @@ public:
     const Tessik::Math::IFunction& GetEmptyCurve() const { return *m_emptyCurve; }
 
     // Wakes the workers of both analysers of a pair for what their blocks held back (see HoldWake): both
-    // tasks pending before one signal, so that a frame of each channel costs one wake.
+    // tasks pending before one signal, so that a block of each channel costs one wake.
     static void WakeHeld(CVarnoluxPro& first, CVarnoluxPro& second);
     // Processing thread: while held, a wake that is due waits for WakeHeld.
     void HoldWake(bool hold) { m_holdWake = hold; }
@@ -102,6 +103,7 @@ private:
     // A curve for publication over a stored table of the same size, which the caller fills.
     Tessik::Math::IFunction* PublishedTable(const CSpectrumCurve& like, CSpectrumCurve*& table);
     void SignalWorker();
+    void Analyse();
 
     // What a block and a publication read come first, ahead of the queue: a block that starts cold reads them
     // in a line or two.
@@ -114,19 +116,17 @@ private:
     std::uint32_t m_curvesRevision = 0;
     // Written by the worker, read after every block.
     std::atomic<std::int32_t> m_tailSize{0};
-    // Samples the audio thread queues before it wakes the worker: what completes the next frame, as the
-    // worker last saw it (0 wakes it on every block). Runs without a frame due would change nothing.
-    std::atomic<std::int32_t> m_wakeAfter{0};
-    // Processing thread only: samples queued since the last wake, and whether values were merged since.
-    std::int32_t m_queuedSinceWake = 0;
-    bool m_valuesSinceWake = false;
     bool m_holdWake = false;
     // Between BeginBlockInPlace and EndBlockInPlace; committed: the coming block's samples are queued.
     bool m_inPlace = false;
     bool m_inPlaceCommitted = false;
     bool m_wakeHeld = false;
-    // The most the pending buffers hold beyond one block: the wake threshold never exceeds it.
-    std::int32_t m_wakeLimit = 1;
+    // Written by the processing thread: whether the last block came from a host rendering offline. Its blocks
+    // are then analysed before they return and published without giving way to the worker, so that every
+    // render of the same audio gives the same results.
+    std::atomic<bool> m_offline{false};
+    // Held by every analysis run: an offline block runs one itself, after any run of the worker in progress.
+    std::mutex m_runLock;
     Tessik::Audio::DSP::CAsyncFilterQueue m_queue;
     Tessik::Core::TCommand<CVarnoluxPro> m_command{this, &CVarnoluxPro::RunAnalysis};
     CVarnoluxAnalysis m_analysis;

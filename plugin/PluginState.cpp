@@ -378,7 +378,7 @@ void ForEachInputCapture(IHostParams* params, CStringInputFactories& strings, CC
 } // namespace
 
 CPluginState::CPluginState(CAudioPluginInternalsBase& core)
-    : m_core(core), m_dspStateObject(dynamic_cast<Serialization::ISerializable*>(core.m_filter.get()))
+    : m_core(core), m_dspStateObject(core.m_filter->GetDSPStateObject())
 {
     DataModel::Objects::CMTSharedMetadata metadata;
     const DataModel::Objects::CParamInfo locked(0, 0.0, 1.0, 0.0, "locked");

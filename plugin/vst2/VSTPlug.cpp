@@ -76,6 +76,9 @@ CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginF
                                                               midi.GetOutputCCSettings(), m_inputCount, invoker);
     m_handedOutputs.assign(static_cast<std::size_t>(m_outputParams->GetCount()), 0.0);
     m_outputSwitches.assign(m_handedOutputs.size(), 0);
+    // Until the first publication the host reads each output's default, not a zero below its range.
+    for (int i = 0; i < m_outputParams->GetCount(); ++i)
+        m_outputParams->GetElement(i).SetPublishedValue(m_outputParams->GetElement(i).GetInfo().GetDefault());
 
     m_midiInEvents.resize(kMaxMidiEvents);
     programsAreChunks(true);

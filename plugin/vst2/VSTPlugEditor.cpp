@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace TessikExt::VSTPlugin {
@@ -157,6 +158,19 @@ Core::C2DSize VSTPlugEditor::GetSize() const
     return m_gui != nullptr ? m_gui->GetSize() : Core::C2DSize(0, 0);
 }
 
+namespace {
+
+// The host's rectangle holds 16-bit coordinates: a larger editor reports the largest, never a wrapped one.
+VST2::VstInt16 ToRectCoordinate(double extent)
+{
+    constexpr double kMax = std::numeric_limits<VST2::VstInt16>::max();
+    if (!(extent > 0))
+        return 0;
+    return static_cast<VST2::VstInt16>(extent < kMax ? extent : kMax);
+}
+
+} // namespace
+
 bool VSTPlugEditor::getRect(VST2::ERect** rect)
 {
     std::lock_guard<std::recursive_mutex> calls(CallLock());
@@ -167,8 +181,8 @@ bool VSTPlugEditor::getRect(VST2::ERect** rect)
     const Core::C2DSize size = GetSize();
     m_rect.top = 0;
     m_rect.left = 0;
-    m_rect.right = static_cast<VST2::VstInt16>(size.width);
-    m_rect.bottom = static_cast<VST2::VstInt16>(size.height);
+    m_rect.right = ToRectCoordinate(size.width);
+    m_rect.bottom = ToRectCoordinate(size.height);
     if (rect != nullptr)
         *rect = &m_rect;
     Win::PumpMessages(kPumpBudgetMs);

@@ -109,10 +109,11 @@ void CVSTPlug::processReplacing(float** inputs, float** outputs, VST2::VstInt32 
         return;
     }
     // A preparation, a suspension or an idle tick holds the processing lock: this block passes by the
-    // filter rather than wait.
+    // filter rather than wait. Its MIDI waits for the next block the filter sees, at that block's start.
     if (!m_internals.BeginBlock()) {
         PassThrough(inputs, outputs, n);
-        m_midiInCount = 0;
+        for (int i = 0; i < m_midiInCount; ++i)
+            m_midiInEvents[static_cast<std::size_t>(i)].SetTime(0.0);
         return;
     }
     try {

@@ -336,7 +336,9 @@ public:
     // Publishing another model's objects in this one, each under "<source name>.<id>" (the bare id when the
     // source has no name). Rules (null: all) decide which published identifiers are made; refused ones count
     // as done. Each result is the AND of the additions made.
-    // By reference, for models used on one thread: the source's own objects, or the objects it resolves
+    // By reference, for models used on one thread: the source's own objects (the declared objects it hands to
+    // scripts and other models, its secondary objects, without the sub-objects derived from them, which the
+    // target derives itself), or the objects it resolves
     // (those the include rules accept and the exclude rules, when given, refuse). The source keeps them.
     bool ExposeModelObjects(ISkinModel& source, const ISkinModelExposure* rules);
     bool ExposeModelExposedObjects(ISkinModel& source, const ISkinModelExposure* include,
@@ -359,8 +361,8 @@ public:
     // The model objects of a dynamic object that answers for a factory of them by name, each under
     // "<prefix>.<name>"; the dynamic object stays its owner's. One without such a factory publishes nothing.
     bool ExposeDynamicObject(const char* prefix, Runtime::IDynamicObject& object, const IdSet* filter);
-    // Withdraws what this model holds under the identifiers the other model resolves, except an identifier
-    // this model holds for another object than the other model's.
+    // Withdraws whatever this model holds under the identifiers the other model resolves, its own objects
+    // under those identifiers included.
     void RemoveModelObjects(ISkinModel& other);
     // Registers the listeners (null: none) with every value of the description's metadata, nested
     // descriptions included, until this model is destroyed. With both null nothing is created.

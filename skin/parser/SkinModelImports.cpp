@@ -272,14 +272,9 @@ void ISkinModel::RemoveModelObjects(ISkinModel& other)
             for (it->GoToFirst(); !it->IsEnd(); it->GoToNext())
                 ids.emplace_back(it->GetValue());
     }
-    const IConstAppObjectsDictionary& own = GetExposedObjects();
-    for (const std::string& id : ids) {
-        // An identifier given to another object (the other model's could not be added) stays: removing it
-        // would unpublish an object its users still hold.
-        IDynamicObject* there = own.GetObject(id.c_str());
-        if (there == nullptr || there == other.GetExposedObjects().GetObject(id.c_str()))
-            RemoveObject(id.c_str());
-    }
+    // By identifier: whatever this model holds under one goes, wherever it came from.
+    for (const std::string& id : ids)
+        RemoveObject(id.c_str());
 }
 
 void ISkinModel::WatchMetadataValues(const IConstObjectInfo& description, Core::INotify* first, Core::INotify* second)

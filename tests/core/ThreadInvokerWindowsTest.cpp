@@ -103,7 +103,7 @@ TEST(ThreadInvokerWindowsTest, DetachRunsPendingOnceAndDiscardRunsNothing)
     invoker.AttachWindow(nullptr);
 }
 
-TEST(ThreadInvokerWindowsTest, AdapterInvokerHasAHiddenWindowOwnedByItsParent)
+TEST(ThreadInvokerWindowsTest, AdapterInvokerRunsThroughAHiddenWindowOwnedByItsParent)
 {
     Win::WNDCLASSEXA record;
     record.cbSize = sizeof record;
@@ -124,20 +124,26 @@ TEST(ThreadInvokerWindowsTest, AdapterInvokerHasAHiddenWindowOwnedByItsParent)
     Win::GetClassNameA(hidden, name, sizeof name);
     EXPECT_STREQ(name, GetThreadInvokerClassName());
 
-    // Until its owner binds a window, nothing reaches a thread.
     Counters counters;
-    EXPECT_FALSE(invoker.InvokeAsync(new CountingCommand(counters), true));
-    invoker.AttachWindow(hidden);
     EXPECT_TRUE(invoker.Invoke(new CountingCommand(counters), true));
     EXPECT_EQ(counters.runs, 1);
 
     invoker.SetParentWindow(host);
     EXPECT_EQ(invoker.GetHiddenWindow(), hidden);
+    // Without its window nothing reaches a thread.
     invoker.SetParentWindow(nullptr);
     EXPECT_EQ(invoker.GetHiddenWindow(), nullptr);
     EXPECT_FALSE(Win::IsWindow(hidden));
-    invoker.AttachWindow(nullptr);
+    EXPECT_FALSE(invoker.InvokeAsync(new CountingCommand(counters), true));
+    EXPECT_EQ(counters.runs, 1);
+    EXPECT_EQ(counters.deletions, 2);
+
+    // Destroying the parent takes the owned window with it: calls fail rather than wait.
+    invoker.SetParentWindow(host);
+    ASSERT_TRUE(invoker.GetHiddenWindow());
     Win::DestroyWindow(host);
+    EXPECT_FALSE(invoker.Invoke(new CountingCommand(counters), true));
+    EXPECT_EQ(counters.deletions, 3);
 }
 
 TEST(ThreadInvokerWindowsTest, ClassNamesStartWithTheModuleHandle)

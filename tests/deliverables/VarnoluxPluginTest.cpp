@@ -110,6 +110,18 @@ TEST_P(VarnoluxPluginTest, IdentityAndParameters)
     EXPECT_EQ(host.ParameterName(FirstOutput()).rfind("OUT:Center Freq", 0), 0u);
     EXPECT_EQ(host.ParameterLabel(FirstOutput()), "Hz");
     EXPECT_EQ(host.ParameterName(effect->numParams), "Unknown");
+    // A new instance starts from its default state: no threshold, and before any audio every frequency
+    // output reads the bottom of its range.
+    EXPECT_EQ(host.ParameterDisplay(IndexOf("Abs Threshold")), "-120.0");
+    int frequencies = 0;
+    for (int i = FirstOutput(); i < effect->numParams; ++i) {
+        if (host.ParameterLabel(i) != "Hz")
+            continue;
+        ++frequencies;
+        EXPECT_EQ(host.ParameterDisplay(i), "10") << host.ParameterName(i);
+        EXPECT_EQ(host.GetParameter(i), 0.0f) << host.ParameterName(i);
+    }
+    EXPECT_EQ(frequencies, d.outputs / 3);
     for (int i = 0; i < effect->numParams; ++i) {
         EXPECT_LE(host.ParameterName(i).size(), 23u) << i;
         EXPECT_LE(host.ParameterDisplay(i).size(), 23u) << i;
@@ -149,6 +161,39 @@ TEST_P(VarnoluxTestCopyTest, MeasuresASineOnTheOutputParameters)
     EXPECT_EQ(Number(FirstOutput() + 3), 69.0);
     EXPECT_LT(Number(FirstOutput() + 1), 440.0);
     EXPECT_GT(Number(FirstOutput() + 2), 440.0);
+}
+
+TEST_P(VarnoluxPluginTest, OfflineRendersGiveTheSameReadOutsEveryTime)
+{
+    // A host rendering offline hands blocks over as fast as it can: each run of the same signal must end with
+    // the same measurement, whatever the worker threads did meanwhile.
+    const int runs = 6;
+    std::vector<std::vector<float>> readOuts(runs);
+    const int channels = GetParam().channels;
+    const int threshold = IndexOf("Abs Threshold");
+    for (int run = 0; run < runs; ++run) {
+        CVST2Host offline;
+        offline.processLevel = kVstProcessLevelOffline;
+        std::string error;
+        ASSERT_TRUE(offline.Load(Path(), error)) << error;
+        offline.Start(44100.0, 512);
+        offline.SetParameter(threshold, 0.5f); // -60 dB
+        std::vector<std::vector<float>> in(channels, std::vector<float>(512)), out = in;
+        for (long at = 0; at < 40 * 512; at += 512) {
+            for (auto& channel : in)
+                for (int i = 0; i < 512; ++i)
+                    channel[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * (at + i) / 44100.0));
+            offline.Process(in, out, 512);
+        }
+        std::vector<float>& values = readOuts[static_cast<std::size_t>(run)];
+        for (int i = FirstOutput(); i < offline.GetEffect()->numParams; ++i)
+            values.push_back(offline.GetParameter(i));
+        EXPECT_NEAR(std::atof(offline.ParameterDisplay(FirstOutput()).c_str()), 1000.0, 21.5) << run;
+        if (run > 0) {
+            EXPECT_EQ(values, readOuts[0]) << run;
+        }
+        offline.Close();
+    }
 }
 
 TEST_P(VarnoluxPluginTest, BypassIsHostParameterZeroAndLeavesTheSignalAlone)

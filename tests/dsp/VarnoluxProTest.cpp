@@ -57,6 +57,15 @@ protected:
         m_filter.ApplyInputValues(m_values);
     }
     void SetValue(int index, double value) { m_values.GetParamsValues().SetValue(index, value); }
+    // A second analyser prepared as the first, with the values applied last.
+    void PrepareSecond(CVarnoluxPro& filter, System::CWorkerThreadsPool& pool)
+    {
+        filter.SetWorkerPool(&pool);
+        Audio::DSP::CFilterInitSetup setup;
+        setup.maxBlockSize = 512;
+        filter.Init(44100, setup);
+        filter.ApplyInputValues(m_values);
+    }
 
     // Sine on FFT bin k of a 2048 frame, in blocks of 512 with a worker run after each block.
     void FeedSine(double k, int samples, int frame = 2048)
@@ -308,11 +317,7 @@ TEST_F(VarnoluxProTest, SilenceTakenWithTheNextSoundGivesTheSameSpectra)
     ApplyValues();
     System::CWorkerThreadsPool pool(0, 0.5f);
     CVarnoluxPro late;
-    late.SetWorkerPool(&pool);
-    Audio::DSP::CFilterInitSetup setup;
-    setup.maxBlockSize = 512;
-    late.Init(44100, setup);
-    late.ApplyInputValues(m_values);
+    PrepareSecond(late, pool);
     auto sound = [&](int blocks) {
         for (int b = 0; b < blocks; ++b) {
             std::vector<float> block(512);
@@ -472,6 +477,96 @@ TEST_F(VarnoluxProTest, APublishedCurveAnswersARunAsEachFrequency)
 
 // The held peak of a tone does not move while silence follows it: the frames of the silence hand over the
 // falling instant and average curves, not the same maximum again, until a reset or a louder sound.
+TEST_F(VarnoluxProTest, TheWorkerIsWokenForEveryBlockSkipAndReset)
+{
+    // The same blocks, values, silence and reset for two analysers: this one's worker runs after every
+    // block, skip and reset, as signalled for each; the other's runs only when it wakes its worker, on a pool
+    // thread, waited for before publishing. A run covering more than one of them would give other spectra.
+    SetValue(kPrecision, 8);
+    ApplyValues();
+    System::CWorkerThreadsPool pool(1, 0.5f);
+    CVarnoluxPro woken;
+    PrepareSecond(woken, pool);
+    const auto compare = [&](int step) {
+        ASSERT_TRUE(pool.WaitUntilIdle(60000));
+        for (CVarnoluxPro* filter : {&m_filter, &woken}) {
+            filter->UpdateOutputValues();
+            filter->UpdateOutputCurves();
+        }
+        // The released curves' wake is not counted here: it runs after this comparison at the latest.
+        ASSERT_TRUE(pool.WaitUntilIdle(60000));
+        for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i)
+            ASSERT_EQ(Output(i), woken.GetOutputParamsValues().GetValue(i)) << "output " << i << " step " << step;
+        for (int c = 0; c < CVarnoluxPro::kCurvesCount; ++c)
+            for (double hz = 20; hz < 20000; hz *= 1.61)
+                ASSERT_EQ(Curve(c)(hz), woken.GetOutputCurvesValues().GetValue(c)(hz))
+                    << "curve " << c << " at " << hz << " step " << step;
+    };
+    const int sizes[] = {512, 100, 333, 7, 512, 256};
+    for (int step = 0; step < 60; ++step) {
+        const int size = sizes[step % 6];
+        std::vector<float> block(static_cast<std::size_t>(size));
+        for (int i = 0; i < size; ++i, ++m_phase)
+            block[static_cast<std::size_t>(i)] =
+                static_cast<float>((step < 40 ? 0.5 : 0.05) * std::sin(2 * kProPi * 23.5 * m_phase / 4096));
+        CInput input(block);
+        m_filter.Process(input.Block());
+        m_filter.RunAnalysis();
+        woken.Process(input.Block());
+        // Paced by the work: each signal has its own run, as each of the other's calls has.
+        ASSERT_TRUE(pool.WaitUntilIdle(60000));
+        if (step == 20) {
+            SetValue(kRelease, 50);
+            m_values.ClearDirty();
+            m_values.GetDirty(Audio::DSP::kParamsKind).Get(kRelease).SetDirty();
+            for (CVarnoluxPro* filter : {&m_filter, &woken})
+                filter->ApplyInputValues(m_values);
+        }
+        if (step == 30 || step == 45) {
+            for (CVarnoluxPro* filter : {&m_filter, &woken}) {
+                if (step == 30)
+                    EXPECT_TRUE(filter->SkipSamples(700));
+                else
+                    filter->ResetState();
+            }
+            m_filter.RunAnalysis();
+        }
+        compare(step);
+    }
+}
+
+TEST_F(VarnoluxProTest, OfflineBlocksPublishTheSameCurvesOnEveryRender)
+{
+    // Two renders of the same blocks on pools with threads of their own: offline, each block is analysed
+    // before it returns, so every publication shows the same values and curves.
+    System::CWorkerThreadsPool firstPool(2, 0.5f), secondPool(2, 0.5f);
+    CVarnoluxPro first, second;
+    PrepareSecond(first, firstPool);
+    PrepareSecond(second, secondPool);
+    for (int step = 0; step < 40; ++step) {
+        std::vector<float> block(512);
+        for (int i = 0; i < 512; ++i, ++m_phase)
+            block[static_cast<std::size_t>(i)] =
+                static_cast<float>((step < 25 ? 0.5 : 0.02) * std::sin(2 * kProPi * 41.3 * m_phase / 2048));
+        CInput input(block);
+        CFilterProcessData data = input.Block();
+        data.offline = true;
+        for (CVarnoluxPro* filter : {&first, &second}) {
+            filter->Process(data);
+            filter->UpdateOutputValues();
+            filter->UpdateOutputCurves();
+        }
+        for (int i = 0; i < CVarnoluxPro::kOutputsCount; ++i)
+            ASSERT_EQ(first.GetOutputParamsValues().GetValue(i), second.GetOutputParamsValues().GetValue(i))
+                << "output " << i << " step " << step;
+        for (int c = 0; c < CVarnoluxPro::kCurvesCount; ++c)
+            for (double hz = 20; hz < 20000; hz *= 1.61)
+                ASSERT_EQ(first.GetOutputCurvesValues().GetValue(c)(hz), second.GetOutputCurvesValues().GetValue(c)(hz))
+                    << "curve " << c << " at " << hz << " step " << step;
+    }
+    EXPECT_GT(first.GetOutputParamsValues().GetValue(0), 0.0) << "the tone was measured";
+}
+
 TEST_F(VarnoluxProTest, AnUnchangedCurveIsNotPublishedAgain)
 {
     ApplyValues();

@@ -1,6 +1,7 @@
 // Foreign windows as widgets: one adapter per window, living as long as the window (also when it is
 // destroyed inside one of its own messages), the child iterator with and without wrapping, and the
-// window invoker dropping its calls when unbound.
+// window invoker dropping its calls when unbound, and the adapter's own invoker running calls from other threads
+// on the window's thread.
 #include "GuiTestSupport.h"
 
 #include "gui/WidgetAdapter.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Tessik;
@@ -105,6 +107,52 @@ TEST(WidgetAdapterTest, UnloadingGivesTheWindowBack)
     CObjectAdapterList::GetInstance().ReleaseAll();
     EXPECT_EQ(Win::GetWindowLongPtrW(top, Win::GWLP_WNDPROC), original);
     EXPECT_EQ(GetWidgetOfWindow(top), nullptr);
+    Win::DestroyWindow(top);
+}
+
+struct ThreadRecordingCommand : GuiTest::CountedCommand
+{
+    using CountedCommand::CountedCommand;
+    void Execute() override
+    {
+        CountedCommand::Execute();
+        thread = std::this_thread::get_id();
+    }
+    std::thread::id thread;
+};
+
+TEST(WidgetAdapterTest, AdapterRunsCallsFromOtherThreadsOnTheWindowsThreadUntilDetached)
+{
+    const Win::HWND top = MakePlainWindow(Win::WS_POPUP, nullptr, 0, 0, 100, 100);
+    const Win::HWND foreign = MakePlainWindow(Win::WS_CHILD, top, 10, 10, 50, 50);
+    IWidget* adapter = GetWidgetFromHandle(foreign);
+    ASSERT_NE(adapter, nullptr);
+    // The invoker's window is no child: the walk over the foreign window's children finds none.
+    EXPECT_TRUE(Walk(*adapter, true).empty());
+
+    int deaths = 0;
+    auto* posted = new ThreadRecordingCommand(deaths);
+    bool accepted = false;
+    std::thread([&] { accepted = adapter->GetThreadInvoker().InvokeAsync(posted, true); }).join();
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(deaths, 0);
+    Win::Injector::Pump();
+    EXPECT_EQ(deaths, 1) << "the owned call ran on the pump and was deleted";
+
+    ThreadRecordingCommand kept(deaths);
+    EXPECT_TRUE(adapter->GetThreadInvoker().Invoke(&kept, false));
+    EXPECT_EQ(kept.runs, 1);
+    EXPECT_EQ(kept.thread, std::this_thread::get_id());
+
+    // Posted, then the adapter gives the window back: the call is dropped, never run.
+    auto* dropped = new ThreadRecordingCommand(deaths);
+    std::thread([&] { accepted = adapter->GetThreadInvoker().InvokeAsync(dropped, true); }).join();
+    ASSERT_TRUE(accepted);
+    CObjectAdapterList::GetInstance().ReleaseAll();
+    EXPECT_EQ(deaths, 2) << "dropped at Detach";
+    Win::Injector::Pump();
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(GetWidgetOfWindow(foreign), nullptr);
     Win::DestroyWindow(top);
 }
 

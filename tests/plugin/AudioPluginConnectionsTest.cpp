@@ -178,6 +178,7 @@ public:
         return stream.WriteInt("trained", 1);
     }
     bool DeSerialize(Serialization::IReadDataStream&) override { return true; }
+    Serialization::ISerializable* GetDSPStateObject() override { return this; }
     mutable int writes = 0;
 };
 

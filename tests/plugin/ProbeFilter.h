@@ -177,10 +177,18 @@ public:
         trained = value;
         return true;
     }
+    Tessik::Serialization::ISerializable* GetDSPStateObject() override { return this; }
     void Reset() override { ++resets; }
 
     std::int32_t trained = 0;
     std::atomic<int> resets{0};
+};
+
+// The same filter, serialisable for its own reasons, with no DSP state to save.
+class CSerializableProbeFilter : public CStatefulProbeFilter
+{
+public:
+    Tessik::Serialization::ISerializable* GetDSPStateObject() override { return nullptr; }
 };
 
 } // namespace TessikExt::VSTPlugin::Testing

@@ -182,6 +182,8 @@ int main(int argc, char** argv)
     }
 
     CVST2Host host;
+    // Without pacing this host renders offline, faster than real time, and says so as such hosts do.
+    host.processLevel = realtime ? Tessik::VST2::kVstProcessLevelRealtime : Tessik::VST2::kVstProcessLevelOffline;
     if (!host.Load(pluginPath, error)) {
         std::fprintf(stderr, "vst2host: %s\n", error.c_str());
         return 1;

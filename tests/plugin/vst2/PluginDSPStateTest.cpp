@@ -40,6 +40,14 @@ TEST(PluginDSPStateTest, AProjectChunkCarriesTheDSPStateAndTheFilterIsResetOntoI
     EXPECT_EQ(target.filter->resets, resets + 1);
 }
 
+TEST(PluginDSPStateTest, AFilterSerialisableWithoutADSPStateSavesNone)
+{
+    CStatefulPlug source(false);
+    source.filter->trained = 42;
+    EXPECT_EQ(source.Chunk().find("internalDSPState"), std::string::npos);
+    EXPECT_EQ(source.Chunk().find("trained"), std::string::npos);
+}
+
 TEST(PluginDSPStateTest, ChunksBeforeVersion4LeaveTheDSPStateAlone)
 {
     CStatefulPlug source;

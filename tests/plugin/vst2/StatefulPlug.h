@@ -18,9 +18,9 @@ public:
     using VstInt32 = Tessik::VST2::VstInt32;
     using VstIntPtr = Tessik::VST2::VstIntPtr;
 
-    CStatefulPlug()
+    explicit CStatefulPlug(bool withDSPState = true)
     {
-        filter = new CStatefulProbeFilter();
+        filter = withDSPState ? new CStatefulProbeFilter() : new CSerializableProbeFilter();
         Tessik::Audio::Plugin::CAudioPluginFactoryInfo record;
         record.filter = filter;
         plug = CreateVSTPlugin(&Host, 0x5354, record);

@@ -119,6 +119,25 @@ protected:
     AEffect* effect = nullptr;
 };
 
+TEST_F(VSTPlugEditorTest, ARectBeyondSixteenBitsIsTheLargestTheHostCanRead)
+{
+    struct Row
+    {
+        double width, height;
+        VstInt16 right, bottom;
+    };
+    const Row rows[] = {
+        {40000, 70000, 32767, 32767}, {32767, 65536, 32767, 32767}, {-5, 0.5, 0, 0}, {800, 600, 800, 600}};
+    for (const Row& row : rows) {
+        gui->size = Core::C2DSize(row.width, row.height);
+        ERect* rect = nullptr;
+        ASSERT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->right, row.right) << row.width;
+        EXPECT_EQ(rect->bottom, row.bottom) << row.height;
+    }
+}
+
 TEST_F(VSTPlugEditorTest, ThePlugInHasAnEditorWhoseRectBeforeOpenIsTheGuisRealSize)
 {
     EXPECT_NE(effect->flags & effFlagsHasEditor, 0);

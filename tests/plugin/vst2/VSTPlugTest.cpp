@@ -485,6 +485,43 @@ TEST_F(VSTPlugTest, MIDIBeyondTheBlockRoomIsDroppedBothWays)
     EXPECT_EQ(filter->lastMidiCount, 0);
 }
 
+TEST_F(VSTPlugTest, MIDIOfABlockThatFindsTheFilterBusyReachesItWithTheNextBlock)
+{
+    Create();
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof(VstMidiEvent);
+    note.deltaFrames = 5;
+    note.midiData[0] = static_cast<char>(0x90);
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    VstEvents list{};
+    list.numEvents = 1;
+    list.events[0] = reinterpret_cast<VstEvent*>(&note);
+
+    // An idle tick or a preparation on another thread holds the processing lock for one block.
+    std::promise<void> held, release;
+    std::thread holder([&] {
+        Tessik::Audio::Plugin::CAudioPluginInternals& internals = plug->GetInternals();
+        (void)internals.BeginBlock(true);
+        held.set_value();
+        release.get_future().wait();
+        internals.EndBlock(0);
+    });
+    ASSERT_EQ(held.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    filter->lastMidiCount = -1;
+    EXPECT_EQ(Dispatch(effProcessEvents, 0, 0, &list), 1);
+    Block(0.5f);
+    EXPECT_EQ(filter->lastMidiCount, -1) << "the filter was left alone";
+    release.set_value();
+    holder.join();
+
+    Block(0.5f);
+    EXPECT_EQ(filter->lastMidiCount, 1);
+    Block(0.5f);
+    EXPECT_EQ(filter->lastMidiCount, 0);
+}
+
 TEST_F(VSTPlugTest, MissingHostChannelsReadAsSilence)
 {
     Create();

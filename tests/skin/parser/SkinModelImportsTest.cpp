@@ -1,8 +1,10 @@
 // Publishing one skin model's objects in another by reference: the published identifiers, include and
-// exclude rules, refused additions and withdrawal; and watching the values of a description's metadata.
+// exclude rules, refused additions and withdrawal by identifier, one proxy per object of a model of another
+// thread; and watching the values of a description's metadata.
 #include "skin/parser/SkinModel.h"
 
 #include "datamodel/Listeners.h"
+#include "datamodel/proxies/ProxyTestSupport.h"
 #include "datamodel/proxies/SharedMetadata.h"
 #include "skin/parser/SkinModelFixture.h"
 
@@ -14,6 +16,8 @@ using namespace Tessik;
 using namespace Tessik::DataModel::Objects;
 using Tests::CCountingListener;
 using Tests::CSkinModelFixture;
+using Tests::CTextLog;
+using Tests::IdsOf;
 
 namespace {
 
@@ -86,24 +90,70 @@ TEST(SkinModelImports, ExposedObjectsArePublishedByReferenceUnderTheSourceName)
     }
 }
 
-TEST(SkinModelImports, WithdrawalLeavesWhatTheTargetHoldsForOtherObjects)
+TEST(SkinModelImports, OwnObjectsArePublishedOnceEachAndWithdrawnByIdentifier)
 {
-    CSourceModel source("");
-    CCaptureParam own;
-    CSkinModelFixture target;
-    ASSERT_TRUE(target.model.AddParam("gain", &own, nullptr, 0));
-    const std::vector<std::string> ownIds = target.Ids();
-    Runtime::IDynamicObject* mine = target.Find("gain");
-    // The taken identifiers are refused; the others are added all the same.
-    EXPECT_FALSE(target.model.ExposeModelExposedObjects(source.f.model, nullptr, nullptr));
-    EXPECT_EQ(target.Find("gain"), mine);
-    EXPECT_EQ(target.Find("name"), source.f.Find("name"));
+    struct Row
+    {
+        const char* name;
+        bool threaded;  // proxies of a model of another thread, else by reference
+        bool collision; // the target holds a "gain" of its own
+    };
+    const Row rows[] = {
+        {"sub", false, false}, {"", false, false}, {"", false, true},
+        {"sub", true, false},  {"", true, false},  {"", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + (row.threaded ? " threaded" : "") + (row.collision ? " collision" : ""));
+        TessikTest::CDirectInvoker sourceInvoker, targetInvoker;
+        CCaptureParam gain;
+        CCaptureString text{"n"};
+        CTextLog sourceLog, targetLog;
+        AppEngine::CSkinModel source(nullptr, &sourceInvoker, nullptr, &sourceLog);
+        source.SetName(row.name);
+        ASSERT_TRUE(source.AddParam("gain", &gain, nullptr, 0));
+        ASSERT_TRUE(source.AddString("name", &text, nullptr, 0));
+        // The own objects are those the source hands out; a derived one ("gain.info") is not among them.
+        ASSERT_TRUE(source.AddScriptObject("gain", nullptr));
+        ASSERT_TRUE(source.AddScriptObject("name", nullptr));
+        CCaptureParam own;
+        AppEngine::CSkinModel target(nullptr, &targetInvoker, nullptr, &targetLog);
+        if (row.collision) {
+            ASSERT_TRUE(target.AddParam("gain", &own, nullptr, 0));
+        }
+        Runtime::IDynamicObject* mine = target.GetExposedObjects().GetObject("gain");
 
-    target.model.RemoveModelObjects(source.f.model);
-    EXPECT_EQ(target.Ids(), ownIds);
-    EXPECT_EQ(target.Find("gain"), mine);
-    // The source keeps its objects.
-    EXPECT_NE(source.f.Find("name"), nullptr);
+        const bool published =
+            row.threaded ? target.ExposeThreadedModel(source, nullptr) : target.ExposeModelObjects(source, nullptr);
+        EXPECT_EQ(published, !row.collision) << "a taken identifier is refused";
+        const std::string prefix = row.name[0] != '\0' ? std::string(row.name) + "." : "";
+        const std::string gainId = prefix + "gain", nameId = prefix + "name";
+        Runtime::IDynamicObject* shown = target.GetExposedObjects().GetObject(gainId.c_str());
+        ASSERT_NE(shown, nullptr);
+        ASSERT_NE(target.GetExposedObjects().GetObject(nameId.c_str()), nullptr);
+        if (row.collision) {
+            EXPECT_EQ(shown, mine);
+        } else if (!row.threaded) {
+            EXPECT_EQ(shown, source.GetExposedObjects().GetObject("gain"));
+        } else {
+            // A parameter offers both interfaces: one writable proxy, exposed once.
+            auto* proxy = Runtime::GetInterfaceOf<TICaptureParam>(*shown);
+            ASSERT_NE(proxy, nullptr);
+            EXPECT_NE(static_cast<const TIConstCaptureParam*>(proxy), &gain);
+            EXPECT_NE(target.GetExposedObjects().GetObject((gainId + ".info").c_str()), nullptr);
+        }
+        // Only the source's declared objects and what the target derives from them were added.
+        for (const std::string& id : IdsOf(target.GetExposedObjects()))
+            EXPECT_TRUE(id.rfind(gainId, 0) == 0 || id.rfind(nameId, 0) == 0 || (row.name[0] != '\0' && id == row.name))
+                << id;
+
+        target.RemoveModelObjects(source);
+        // The source's identifiers, unprefixed, go from the target whoever holds them: its own "gain" too.
+        EXPECT_EQ(target.GetExposedObjects().GetObject("gain"), nullptr);
+        EXPECT_EQ(target.GetExposedObjects().GetObject("name"), nullptr);
+        EXPECT_EQ(target.GetExposedObjects().GetObject(gainId.c_str()) != nullptr, !prefix.empty());
+        // The source keeps its objects.
+        EXPECT_NE(source.GetExposedObjects().GetObject("name"), nullptr);
+    }
 }
 
 TEST(SkinModelImports, WatchedMetadataValuesCallTheListenersUntilTheModelGoes)
