@@ -2,6 +2,7 @@
 
 #include "actions/ActionTexts.h"
 #include "core/DynamicObject.h"
+#include "platform/kernel/BrokenPipe.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/model/SkinModelFactory.h"
 
@@ -277,6 +278,8 @@ private:
 
 void CLoadURLAction::CDownload::Run()
 {
+    // A stop shuts the socket down under a TLS handshake or its close alert, whose writes then fail.
+    const Platform::CBrokenPipeGuard noBrokenPipeSignal;
     std::thread watchdog([this] {
         std::unique_lock<std::mutex> guard(lock);
         if (!m_doneChanged.wait_until(guard, deadline, [&] { return m_done; })) {
