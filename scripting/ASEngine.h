@@ -36,7 +36,10 @@ public:
 
 // Runs the command line through /bin/sh. With an output text, standard output and error are captured into it
 // together, in the order written. The result is the command's exit status, or the errno of a failed start.
-int RunSystemCommand(const char* command, std::string* output);
+// A command still running at the deadline is killed with its process group; stopped then says so.
+int RunSystemCommand(const char* command, std::string* output,
+                     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max(),
+                     bool* stopped = nullptr);
 
 class CASEngine
 {
@@ -72,6 +75,14 @@ public:
     bool RequireAPI(const char* apiName);
 
     void SetRunBudget(std::chrono::milliseconds budget) { m_runBudget = budget; }
+    std::chrono::milliseconds GetRunBudget() const { return m_runBudget; }
+
+    // The end of the budget of the script run on the calling thread (time_point::max() outside one): a native
+    // function that may block waits no longer than this.
+    static std::chrono::steady_clock::time_point CurrentRunDeadline();
+    // Called by a native function that gave up at that deadline: the running script is aborted, and the
+    // budget's report says what was stopped.
+    static void AbortAtDeadline(const char* stopped);
 
     virtual void CollectGarbageStep();
     virtual void CollectGarbageFull();
@@ -117,6 +128,7 @@ private:
     static void OnMessage(const AngelScript::asSMessageInfo* message, void* self);
     static void OnException(AngelScript::asIScriptContext* context, void* self);
     static void OnLine(AngelScript::asIScriptContext* context, void* self);
+    void AbortRun(AngelScript::asIScriptContext* context, const char* stopped);
     bool InitialiseGlobals();
 
     AngelScript::asIScriptEngine* m_engine = nullptr;
