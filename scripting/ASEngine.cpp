@@ -209,6 +209,17 @@ public:
         CLogScope scope(m_owner, log);
         return m_owner.RunFunction(m_function, result, resultTypeId, true);
     }
+    bool RunWithinBudget(Core::IMessageLog* log, const char* abortNote, bool& spent) override
+    {
+        spent = false;
+        if (m_owner.m_runDepth > 0)
+            return Run(log);
+        m_owner.m_abortNote = abortNote;
+        const bool finished = Run(log);
+        m_owner.m_abortNote = nullptr;
+        spent = m_owner.m_budgetReported;
+        return finished;
+    }
 
 private:
     asIScriptFunction* m_function;
@@ -751,6 +762,8 @@ void CASEngine::AbortRun(asIScriptContext* context, const char* stopped)
         text += std::string(" in ") + section + "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
     if (stopped != nullptr)
         text += std::string("; ") + stopped;
+    if (m_abortNote != nullptr)
+        text += std::string("; ") + m_abortNote;
     m_log->LogMessage(Core::IMessageLog::Error, text.c_str(), 0);
 }
 

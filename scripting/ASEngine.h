@@ -31,6 +31,9 @@ public:
     virtual bool Run(Core::IMessageLog* log) = 0;
     // True when it finished and the function returns exactly the requested type; the value is then copied.
     virtual bool RunWithResult(void* result, int resultTypeId, Core::IMessageLog* log) = 0;
+    // As Run. When the run budget ends this run, the budget's report adds the note and spent is set; a run
+    // nested in another one leaves both to the outermost.
+    virtual bool RunWithinBudget(Core::IMessageLog* log, const char* abortNote, bool& spent) = 0;
     virtual ~IASScript() = default;
 };
 
@@ -49,6 +52,9 @@ public:
     // Every run on the wrapper's context, nested runs and global initialisers included, ends by this time after
     // the outermost run began: a script never holds its thread (and the host waiting on it) for longer.
     static constexpr std::chrono::milliseconds kDefaultRunBudget{3000};
+    // The budget of a skin's scripts on the user-interface thread: a host idles the editor every 40 to 67 ms,
+    // so a runaway script costs a few idles once, and its action is disabled after it.
+    static constexpr std::chrono::milliseconds kUserInterfaceRunBudget{200};
     // Bytes of script stack a context may use: unbounded recursion ends in a script exception.
     static constexpr unsigned kMaxStackSize = 4u << 20;
 
@@ -149,6 +155,8 @@ private:
     int m_runDepth = 0;
     unsigned m_linesSinceCheck = 0;
     bool m_budgetReported = false;
+    // What the budget's report adds about the outermost run; null for none.
+    const char* m_abortNote = nullptr;
 };
 
 } // namespace Tessik::AngelScriptEngine
