@@ -51,7 +51,7 @@ TEST_F(AudioPluginSkinGUITest, AFailingSkinAsksForAnotherOnceIdleAndWithoutAnyTh
         // Cancelled, and the factory default is the same missing file.
         {{""},
          {Plugin::CAudioPluginSkinGUI::kLoadErrorText, Plugin::CAudioPluginSkinGUI::kFactoryErrorText},
-         Core::C2DSize(0, 0)},
+         Core::C2DSize(Plugin::CAudioPluginSkinGUI::kFallbackWidth, Plugin::CAudioPluginSkinGUI::kFallbackHeight)},
         // A file that is no skin, then one that is.
         {{paths.GetDataFolder() + std::string("/nothing.xml"), tree.Path("User/Skins/mine.xml")},
          {Plugin::CAudioPluginSkinGUI::kLoadErrorText, Plugin::CAudioPluginSkinGUI::kRetryErrorText},
@@ -75,9 +75,7 @@ TEST_F(AudioPluginSkinGUITest, AFailingSkinAsksForAnotherOnceIdleAndWithoutAnyTh
         }
         EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(dialogs.titles, std::vector<std::string>(c.answers.size(), "Choose global skin"));
-        if (c.size.width > 0) {
-            EXPECT_EQ(Size(), c.size);
-        }
+        EXPECT_EQ(Size(), c.size);
         gui.reset();
     }
 }

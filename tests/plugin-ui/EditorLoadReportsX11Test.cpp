@@ -167,6 +167,10 @@ TEST_F(EditorLoadReportsTest, ABadFactorySkinIsReportedOnceAndThenTheReinstallMe
     std::ofstream(tree.Path("Skins/default.xml")) << kBadSkin;
     ERect* rect = nullptr;
     ASSERT_EQ(Dispatch(effEditGetRect, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    // Without a skin the host still gets a window it can make.
+    EXPECT_EQ(rect->right - rect->left, Plugin::CAudioPluginSkinGUI::kFallbackWidth);
+    EXPECT_EQ(rect->bottom - rect->top, Plugin::CAudioPluginSkinGUI::kFallbackHeight);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(dialogs.titles.empty());
     ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(0x3a00007)), 1);
