@@ -604,7 +604,7 @@ void CLoadURLAction::Execute()
     download->wantHeaders = m_headersString != nullptr;
     download->wantProgress = m_receivedParam != nullptr || m_expectedParam != nullptr;
     download->followRedirects = m_followRedirects;
-    download->connectionTimeout = m_connectionTimeout;
+    download->connectionTimeout = std::min(m_connectionTimeout, GetRequestDeadlineSeconds());
     download->maxBytes = download->wantBody ? std::min(m_maxBytes, kMaxStringBodyBytes) : m_maxBytes;
     download->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(GetRequestDeadlineSeconds());
     download->statusCommand = &m_statusCommand;

@@ -154,6 +154,8 @@ protected:
                "<ACTION id='loadNow' type='LoadURL' exposed='true' url_string_id='url' threaded='false' "
                "timeout_seconds='1' "
                "response_body_string_id='body' response_url_string_id='final' response_status_param_id='status'/>"
+               "<ACTION id='loadNowPatient' type='LoadURL' exposed='true' url_string_id='url' threaded='false' "
+               "response_status_param_id='status'/>"
                "</MODEL>";
         if (!threadedFactory.ParseModel(file.c_str(), true))
             return false;
@@ -497,6 +499,29 @@ TEST_F(CLoadURLTest, EndlessBodiesAndDripsEnd)
     ObjectOf<DataModel::Objects::IConstAction>("loadNow")->Execute();
     EXPECT_EQ(ValueIn("status"), 1);
     EXPECT_NE(TextIn("body").find("d"), std::string::npos);
+}
+
+// A request that holds its caller (a host's call) ends at the synchronous bound, whatever its time-out: against
+// a server that accepts and never answers, with the default of 300 s, and against one that drips for ever.
+TEST_F(CLoadURLTest, ARequestThatHoldsItsCallerEndsWithinTheSynchronousBound)
+{
+    ASSERT_TRUE(LoadThreaded());
+    CSilentServer silent;
+    ASSERT_GT(silent.port, 0);
+    const std::string silentAddress = "127.0.0.1:" + std::to_string(silent.port) + "/";
+    const std::pair<const char*, std::string> cases[] = {
+        {"silent_tls", "https://" + silentAddress}, {"silent", "http://" + silentAddress}, {"drip", URL("/drip")}};
+    for (const auto& [name, url] : cases) {
+        SCOPED_TRACE(url);
+        Put("url", url);
+        const auto start = Clock::now();
+        ObjectOf<DataModel::Objects::IConstAction>("loadNowPatient")->Execute();
+        const auto held = Clock::now() - start;
+        EXPECT_LT(held, std::chrono::seconds(AppEngine::ModelActions::CLoadURLAction::kSynchronousDeadlineSeconds + 5));
+        EXPECT_EQ(ValueIn("status"), 1);
+        RecordProperty(std::string("held_ms_") + name,
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()));
+    }
 }
 
 // An execution that starts nothing still completes once.
