@@ -2,6 +2,7 @@
 
 #include "actions/ActionTexts.h"
 #include "core/DynamicObject.h"
+#include "platform/kernel/BrokenPipe.h"
 #include "serialization/NamedAttributes.h"
 #include "skin/model/SkinModelFactory.h"
 
@@ -277,6 +278,8 @@ private:
 
 void CLoadURLAction::CDownload::Run()
 {
+    // A stop shuts the socket down under a TLS handshake or its close alert, whose writes then fail.
+    const Platform::CBrokenPipeGuard noBrokenPipeSignal;
     std::thread watchdog([this] {
         std::unique_lock<std::mutex> guard(lock);
         if (!m_doneChanged.wait_until(guard, deadline, [&] { return m_done; })) {
@@ -601,7 +604,7 @@ void CLoadURLAction::Execute()
     download->wantHeaders = m_headersString != nullptr;
     download->wantProgress = m_receivedParam != nullptr || m_expectedParam != nullptr;
     download->followRedirects = m_followRedirects;
-    download->connectionTimeout = m_connectionTimeout;
+    download->connectionTimeout = std::min(m_connectionTimeout, GetRequestDeadlineSeconds());
     download->maxBytes = download->wantBody ? std::min(m_maxBytes, kMaxStringBodyBytes) : m_maxBytes;
     download->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(GetRequestDeadlineSeconds());
     download->statusCommand = &m_statusCommand;

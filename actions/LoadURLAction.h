@@ -11,6 +11,7 @@
 #include "datamodel/CaptureString.h"
 #include "skin/model/CustomAction.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -46,8 +47,16 @@ public:
     Core::IEventProvider* GetCompletionEvent() override;
     void SetMaxBytes(std::uint64_t bytes) { m_maxBytes = bytes; }
     int GetConnectionTimeoutSeconds() const { return m_connectionTimeout; }
-    // No request lasts longer than this: its connection time-out and one read time-out.
-    int GetRequestDeadlineSeconds() const { return m_connectionTimeout + kReadTimeoutSeconds; }
+    // A request that holds its caller (not threaded) ends by this: the caller is a host's call into the editor
+    // or the plug-in, which must not wait for the network's time-outs.
+    static constexpr int kSynchronousDeadlineSeconds = 3;
+    // No request lasts longer than this: its connection time-out and one read time-out, and no more than the
+    // synchronous bound when it holds its caller.
+    int GetRequestDeadlineSeconds() const
+    {
+        const int deadline = m_connectionTimeout + kReadTimeoutSeconds;
+        return IsThreaded() ? deadline : std::min(deadline, kSynchronousDeadlineSeconds);
+    }
 
 private:
     enum Output

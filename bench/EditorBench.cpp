@@ -1,8 +1,9 @@
 // The stereo plug-in's editor with its factory skin, in a host's X window: opening it (parse, build, first
 // paint) against opening and painting a plain window; one refresh (an idle call of the host's UI thread with the
 // editor open and audio playing) against an idle call with the editor closed; and the whole process's CPU per
-// second of real-time audio with the editor open and idled at 25 Hz against the same with it closed; and an idle
-// call with the editor open and nothing playing.
+// second of real-time audio with the editor open and idled at 25 Hz against the same with it closed; an idle
+// call with the editor open and nothing playing; and an idle call while the host automates all 21 inputs from
+// the audio thread, one input a block, against the same idle without automation (worst_idle_ms: the longest).
 // Needs an X display (scripts/bench.sh runs it under xvfb-run).
 #include "tools/EditorHost.h"
 
@@ -12,7 +13,9 @@
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -125,10 +128,18 @@ void BM_EditorOpen_Reference(benchmark::State& state)
 // The plug-in playing a 1 kHz tone in real time (or, with sound false, nothing), with its editor open or not.
 struct CPlaying
 {
-    bool Start(benchmark::State& state, bool editorOpen, bool sound = true)
+    bool Start(benchmark::State& state, bool editorOpen, bool sound = true, bool automated = false)
     {
         if (!Load(state, host))
             return false;
+        if (automated)
+            feeder.beforeBlock = [this](size_t block) {
+                constexpr int kInputs = 21;
+                const int input = static_cast<int>(block % kInputs);
+                // Each input sweeps slowly up and down, as a host's automation lane would.
+                const double phase = static_cast<double>(block / kInputs) * 0.02 + input;
+                host.SetParameter(1 + input, static_cast<float>(0.5 + 0.45 * std::sin(phase)));
+            };
         std::string error;
         if (editorOpen && !window.Open(nullptr, "bench", error)) {
             state.SkipWithError(error.c_str());
@@ -151,10 +162,10 @@ struct CPlaying
 // One idle call every 40 ms with a 1 kHz tone playing (or nothing: then nothing changes on screen, and the call
 // should cost next to nothing); the iteration time is the CPU time of the calling thread (the editor's UI
 // thread) in that call.
-void Refresh(benchmark::State& state, bool editorOpen, bool sound = true)
+void Refresh(benchmark::State& state, bool editorOpen, bool sound = true, bool automated = false)
 {
     CPlaying playing;
-    if (!playing.Start(state, editorOpen, sound))
+    if (!playing.Start(state, editorOpen, sound, automated))
         return;
     CVST2Host& host = playing.host;
     CEditorWindow& window = playing.window;
@@ -169,17 +180,21 @@ void Refresh(benchmark::State& state, bool editorOpen, bool sound = true)
         next += period;
         std::this_thread::sleep_until(next);
     }
+    double worst = 0;
     for (auto _ : state) {
         next += period;
         std::this_thread::sleep_until(next);
         const double before = TessikBench::CpuSeconds(RUSAGE_THREAD);
+        const auto started = Clock::now();
         if (editorOpen)
             window.Idle();
         else
             host.Dispatch(Tessik::VST2::effEditIdle);
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - started).count());
         state.SetIterationTime(TessikBench::CpuSeconds(RUSAGE_THREAD) - before);
     }
     TessikBench::SetPacedCounters(state);
+    state.counters["worst_idle_ms"] = worst;
 }
 
 void BM_EditorRefresh(benchmark::State& state)
@@ -193,6 +208,14 @@ void BM_EditorRefresh_Reference(benchmark::State& state)
 void BM_EditorStillIdle(benchmark::State& state)
 {
     Refresh(state, true, false);
+}
+void BM_EditorAutomated(benchmark::State& state)
+{
+    Refresh(state, true, true, true);
+}
+void BM_EditorAutomated_Reference(benchmark::State& state)
+{
+    Refresh(state, true, true, false);
 }
 
 // The CPU time of the whole process per second of audio played in real time, with the editor open and idled at
@@ -241,5 +264,7 @@ BENCHMARK(BM_EditorOpen_Reference)->Iterations(5)->UseManualTime()->Unit(benchma
 BENCHMARK(BM_EditorRefresh)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorRefresh_Reference)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorStillIdle)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorAutomated)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorAutomated_Reference)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedEditor)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PacedEditor_Reference)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);

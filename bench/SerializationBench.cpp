@@ -1,10 +1,12 @@
 // Reading and writing a chunk whose one element holds many values, or many child elements (a model's
 // objects), as a plug-in with many parameters stores its state: ten times the values must take about ten
-// times as long (the reference holds a tenth of them).
+// times as long (the reference holds a tenth of them). A chunk whose child names were crafted against an
+// unkeyed name hash must read about as fast as one of ordinary names.
 #include "serialization/XmlDataObject.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,38 @@ std::vector<std::string> Names(int count)
     return names;
 }
 
+// The name hash the child index used before it was keyed: FNV-1a, mixed.
+std::uint32_t UnkeyedHash(const std::string& name)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bu;
+    hash ^= hash >> 13;
+    hash *= 0xc2b2ae35u;
+    return hash ^ (hash >> 16);
+}
+
+// Names that a chunk aimed at an index with that hash would hold: every one starts its probe in the first 64
+// slots of any table up to 2^18 slots, so that the children pile up in one run.
+const std::vector<std::string>& CraftedNames(int count)
+{
+    static std::vector<std::string> names;
+    for (std::uint64_t i = 0; static_cast<int>(names.size()) < count; ++i) {
+        std::string name = "p";
+        for (std::uint64_t v = i; v != 0 || name.size() == 1; v /= 36)
+            name += "abcdefghijklmnopqrstuvwxyz0123456789"[v % 36];
+        if ((UnkeyedHash(name) & 0x3FFFFu) < 64)
+            names.push_back(name);
+    }
+    return names;
+}
+
 class CValues : public ISerialize, public IDeSerialize
 {
 public:
-    explicit CValues(int count) : m_names(Names(count)) {}
+    explicit CValues(std::vector<std::string> names) : m_names(std::move(names)) {}
     bool Serialize(IWriteDataStream& stream) const override
     {
         for (std::size_t i = 0; i < m_names.size(); ++i)
@@ -53,7 +83,7 @@ private:
 class CObjects : public ISerialize, public IDeSerialize
 {
 public:
-    explicit CObjects(int count) : m_names(Names(count)) {}
+    explicit CObjects(std::vector<std::string> names) : m_names(std::move(names)) {}
     bool Serialize(IWriteDataStream& stream) const override
     {
         for (std::size_t i = 0; i < m_names.size(); ++i)
@@ -86,10 +116,10 @@ private:
 };
 
 template <class TValues>
-std::string Chunk(int count)
+std::string Chunk(const std::vector<std::string>& names)
 {
     CXmlDataObject document("Preset", CXmlBaseDataObject::kAttributeMode);
-    document.WriteObject("inputParams", TValues(count));
+    document.WriteObject("inputParams", TValues(names));
     char* text = nullptr;
     document.ToString(text);
     const std::string chunk(text);
@@ -99,10 +129,11 @@ std::string Chunk(int count)
 
 // Parsing the chunk and reading every value by its name.
 template <class TValues>
-void ReadValues(benchmark::State& state, int count)
+void ReadValues(benchmark::State& state, const std::vector<std::string>& names)
 {
-    const std::string chunk = Chunk<TValues>(count);
-    TValues values(count);
+    const int count = static_cast<int>(names.size());
+    const std::string chunk = Chunk<TValues>(names);
+    TValues values(names);
     for (auto _ : state) {
         CXmlDataObject document("Preset", CXmlBaseDataObject::kAttributeMode);
         if (!document.Parse(chunk.c_str()) || !document.ReadObject("inputParams", values))
@@ -116,7 +147,7 @@ void ReadValues(benchmark::State& state, int count)
 template <class TValues>
 void WriteValues(benchmark::State& state, int count)
 {
-    const TValues values(count);
+    const TValues values(Names(count));
     for (auto _ : state) {
         CXmlDataObject document("Preset", CXmlBaseDataObject::kAttributeMode);
         document.WriteObject("inputParams", values);
@@ -130,11 +161,11 @@ void WriteValues(benchmark::State& state, int count)
 
 void BM_XmlReadValues(benchmark::State& state)
 {
-    ReadValues<CValues>(state, kValues);
+    ReadValues<CValues>(state, Names(kValues));
 }
 void BM_XmlReadValues_Reference(benchmark::State& state)
 {
-    ReadValues<CValues>(state, kValues / 10);
+    ReadValues<CValues>(state, Names(kValues / 10));
 }
 void BM_XmlWriteValues(benchmark::State& state)
 {
@@ -146,11 +177,11 @@ void BM_XmlWriteValues_Reference(benchmark::State& state)
 }
 void BM_XmlReadChildren(benchmark::State& state)
 {
-    ReadValues<CObjects>(state, kValues);
+    ReadValues<CObjects>(state, Names(kValues));
 }
 void BM_XmlReadChildren_Reference(benchmark::State& state)
 {
-    ReadValues<CObjects>(state, kValues / 10);
+    ReadValues<CObjects>(state, Names(kValues / 10));
 }
 void BM_XmlWriteChildren(benchmark::State& state)
 {
@@ -160,6 +191,14 @@ void BM_XmlWriteChildren_Reference(benchmark::State& state)
 {
     WriteValues<CObjects>(state, kValues / 10);
 }
+void BM_XmlReadCraftedChildren(benchmark::State& state)
+{
+    ReadValues<CObjects>(state, CraftedNames(kValues));
+}
+void BM_XmlReadCraftedChildren_Reference(benchmark::State& state)
+{
+    ReadValues<CObjects>(state, Names(kValues));
+}
 BENCHMARK(BM_XmlReadValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlReadValues_Reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWriteValues)->Unit(benchmark::kMillisecond);
@@ -168,4 +207,6 @@ BENCHMARK(BM_XmlReadChildren)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlReadChildren_Reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWriteChildren)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWriteChildren_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlReadCraftedChildren)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlReadCraftedChildren_Reference)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -88,9 +88,15 @@ bool CAudioPluginSkinGUI::Open(void* parentWindow)
     m_skin->SetPosition(Core::C2DPoint(0, 0));
     m_skin->SetVisible(true);
     m_loader->LoadSkinHeld();
-    // Every load failed: an empty skin window all the same.
-    if (!m_skin->IsCreated() && !m_window->Create(parentWindow))
-        return false;
+    // Every load failed: an empty skin window all the same, of the size the host was told.
+    if (!m_skin->IsCreated()) {
+        Core::C2DSize size;
+        m_skin->GetSize(size);
+        if (size.width <= 0 || size.height <= 0)
+            m_skin->SetSize(Core::C2DSize(kFallbackWidth, kFallbackHeight));
+        if (!m_window->Create(parentWindow))
+            return false;
+    }
     m_presetCommands->GetState().RefreshPresetState();
     if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager())
         history->UpdateCurrentState();
@@ -152,6 +158,8 @@ Core::C2DSize CAudioPluginSkinGUI::GetSize() const
     Core::C2DSize size;
     if (m_skin != nullptr)
         m_skin->GetSize(size);
+    if (size.width <= 0 || size.height <= 0)
+        return Core::C2DSize(kFallbackWidth, kFallbackHeight);
     return size;
 }
 

@@ -53,6 +53,9 @@ class CAudioPluginSkinGUI : public virtual ICustomPluginGUI,
                             public virtual AppEngine::ICustomAppModel
 {
 public:
+    // The editor's size when no skin loads at all: a host makes its window from it, and X refuses an empty one.
+    static constexpr int kFallbackWidth = 400;
+    static constexpr int kFallbackHeight = 300;
     static constexpr const char* kLoadErrorText =
         "Could not load skin. Please choose a valid skin file or cancel to load default.";
     static constexpr const char* kRetryErrorText = "Could not load skin. Please choose a valid skin file or cancel.";

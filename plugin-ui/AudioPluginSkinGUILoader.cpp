@@ -151,8 +151,7 @@ bool CAudioPluginSkinGUI::CSkinLoader::LoadSkinWithFallback(bool interactive)
     // Nothing to load into before the first Open.
     if (m_gui.m_skin == nullptr)
         return false;
-    // A new load answers for the skin: a choice still due for an earlier one is no longer asked.
-    m_choiceDue = false;
+    // A new load answers for the skin: what an earlier one left to report is no longer reported.
     m_factoryFailed = false;
     if (m_gui.m_skinChoice->IsGenericEditor()) {
         m_gui.m_useGlobalSkin = false;
@@ -167,10 +166,6 @@ bool CAudioPluginSkinGUI::CSkinLoader::LoadSkinWithFallback(bool interactive)
     if (!loaded && interactive) {
         ShowError(kLoadErrorText);
         loaded = ChooseSkinFile();
-    } else if (!loaded) {
-        m_choiceDue = true;
-        m_choiceGlobal = m_gui.m_useGlobalSkin;
-        m_failedSkinFile = m_gui.m_skinFile;
     }
     if (!loaded && !LoadFallbackSkin()) {
         if (interactive)
@@ -220,27 +215,12 @@ void CAudioPluginSkinGUI::CSkinLoader::ShowHeldReports()
     CStateWrite write(m_gui);
     if (m_gui.m_skin == nullptr || !m_gui.m_skin->IsCreated())
         return;
-    m_heldReports.ShowAll(m_gui.GetWindow());
-    if (!m_choiceDue)
-        return;
-    m_choiceDue = false;
-    // What the fallback left loaded (or the factory default skin that failed too) stays on a cancel.
-    const Core::CCharString fallback = m_gui.m_skinFile;
-    const bool factoryFailed = m_factoryFailed;
+    // No file dialog here: it would hold the host's idle in its loop until a user answered. The fallback that
+    // loaded stays, the one report says why, and the skins menu picks another skin.
+    if (m_factoryFailed)
+        m_heldReports.Add(CHeldReports::EKind::Error, kFactoryErrorText, "Error");
     m_factoryFailed = false;
-    m_gui.m_useGlobalSkin = m_choiceGlobal;
-    // The dialog starts at the skin that failed, as it would have inside the load.
-    m_gui.m_skinFile = m_failedSkinFile;
-    ShowError(kLoadErrorText);
-    if (ChooseSkinFile()) {
-        StoreGlobalSkinIfChanged();
-        return;
-    }
-    m_gui.m_skinFile = fallback;
-    m_gui.m_useGlobalSkin = true;
-    // A failed choice unloaded the fallback: it loads again (unchanged otherwise).
-    if (factoryFailed || !LoadSkin(m_gui.m_window->GetParent()))
-        ShowError(kFactoryErrorText);
+    m_heldReports.ShowAll(m_gui.GetWindow());
 }
 
 bool CAudioPluginSkinGUI::CSkinLoader::ChooseSkinFile()
@@ -288,7 +268,6 @@ void CAudioPluginSkinGUI::CSkinLoader::ReloadSkin()
 void CAudioPluginSkinGUI::CSkinLoader::ForgetReports()
 {
     m_heldReports.Clear();
-    m_choiceDue = false;
     m_factoryFailed = false;
 }
 

@@ -45,13 +45,13 @@ public:
     // One attempt at the current skin file at the load scale, and its window in parent when it has none.
     bool LoadSkin(void* parent);
     // Interactive: the error box and the file dialog when the skin fails, as a user's choice of skin wants.
-    // Otherwise the fallbacks load at once and the choice is due at the next ShowHeldReports.
+    // Otherwise the fallbacks load at once and the reports wait for the next ShowHeldReports.
     bool LoadSkinWithFallback(bool interactive = true);
     // The load of a host's call (an open, a restored state, a posted reload): not interactive, its reports held.
     bool LoadSkinHeld();
     // The file dialog loop: until a skin loads or the user cancels.
     bool ChooseSkinFile();
-    // At the host's idle: what a held load reported, then the choice of another skin when one is due.
+    // At the host's idle: what a held load reported, in one box that does not wait for the user.
     void ShowHeldReports();
     // One deferred load on the window's thread; "Reload Skin" reads the skin again even when nothing changed.
     void RequestReload();
@@ -70,12 +70,8 @@ private:
     CAudioPluginSkinGUI& m_gui;
     // Outlives the skin widget, which reads it.
     std::unique_ptr<AppEngine::CSkinUIVocabulary> m_vocabulary;
-    // The reports of a load inside a host's call, and whether the choice of another skin is still due (with
-    // the skin and skin flag that failed, and whether the factory default skin failed too).
+    // The reports of a load inside a host's call, and whether the factory default skin failed too.
     CHeldReports m_heldReports;
-    bool m_choiceDue = false;
-    bool m_choiceGlobal = true;
-    Core::CCharString m_failedSkinFile;
     bool m_factoryFailed = false;
     bool m_reloadPosted = false;
     bool m_forceReload = false;

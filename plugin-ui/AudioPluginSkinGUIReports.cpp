@@ -64,11 +64,25 @@ void CHeldReports::Add(EKind kind, const char* text, const char* caption)
 
 void CHeldReports::ShowAll(void* owner)
 {
-    // A box's own loop may run code that reports again: the list is taken first.
     std::vector<CReport> reports;
     reports.swap(m_reports);
-    for (const CReport& report : reports)
-        Display(report.kind, owner, report.text.c_str(), report.caption.c_str());
+    if (reports.empty())
+        return;
+    // One box for everything a load reported, under the first report's caption and the gravest icon.
+    std::string text;
+    Win::UINT icon = Win::MB_ICONINFORMATION;
+    for (const CReport& report : reports) {
+        if (!text.empty())
+            text += "\n\n";
+        text += report.text;
+        if (report.kind == EKind::Error)
+            icon = Win::MB_ICONERROR;
+        else if (report.kind == EKind::Warning && icon != Win::MB_ICONERROR)
+            icon = Win::MB_ICONWARNING;
+    }
+    // The host's idle shows it and returns: the box answers itself whenever the user gets to it.
+    Win::GetMessageBoxProvider()->ShowModelessMessageBox(static_cast<Win::HWND>(owner), text.c_str(),
+                                                         reports.front().caption.c_str(), Win::MB_OK | icon);
 }
 
 CReportHold::CReportHold(CHeldReports& reports) : m_previous(t_hold)

@@ -22,7 +22,8 @@ public:
     };
     void Add(EKind kind, const char* text, const char* caption);
     bool IsEmpty() const { return m_reports.empty(); }
-    // Through the window layer's boxes, over owner (may be null), in the order they came; the list empties.
+    // One box of the window layer that does not wait for the user, over owner (may be null), with the reports
+    // in the order they came; the list empties.
     void ShowAll(void* owner);
     void Clear() { m_reports.clear(); }
 

@@ -71,7 +71,7 @@ void CHostedChangeTracker::OnTrackUndoParamChanged()
 
 void CHostedChangeTracker::ToggleTrackUndo()
 {
-    m_undoTracking = !m_undoTracking;
+    m_undoTracking = !m_undoTracking.load();
     if (m_bound.trackUndoParam != nullptr)
         SetWithinCapture(*m_bound.trackUndoParam, m_undoTracking ? 1.0 : 0.0);
 }

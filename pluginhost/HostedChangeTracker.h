@@ -9,6 +9,7 @@
 #include "pluginhost/ModelEdits.h"
 #include "pluginhost/PluginActionObjects.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Tessik::Audio::PluginHost {
@@ -30,7 +31,7 @@ public:
     // Follows the bound undo-tracking parameter.
     void ListenToTrackUndoParam();
     void StopListeningToTrackUndoParam();
-    bool IsTracking() const { return m_undoTracking; }
+    bool IsTracking() const { return m_undoTracking.load(std::memory_order_relaxed); }
     void ToggleTrackUndo();
     // Queued hand-overs do nothing from now on.
     void Forget() { m_poster.Forget(); }
@@ -49,7 +50,8 @@ private:
     System::CCriticalSection m_gestureLock;
     std::int32_t m_gestureCount = 0;
     bool m_gestureChanged = false;
-    bool m_undoTracking = true;
+    // Written on the model thread, read by the gestures of the editor's and the audio thread.
+    std::atomic<bool> m_undoTracking{true};
     Core::TCommand<CHostedChangeTracker> m_onHostedGestureBegin{this, &CHostedChangeTracker::OnHostedGestureBegin};
     Core::TCommand<CHostedChangeTracker> m_onHostedParamValueChanged{this,
                                                                      &CHostedChangeTracker::OnHostedParamValueChanged};

@@ -121,6 +121,10 @@ bool CASAppScriptEngine::Init(const AppEngine::ScriptEngineSettings* settings)
     const bool gc = settings == nullptr || settings->garbageCollectionEnabled;
     if (!m_engine.Create(nullptr, gc, jit))
         return false;
+    if (settings != nullptr && settings->userInterfaceThread)
+        m_engine.SetRunBudget(AngelScriptEngine::CASEngine::kUserInterfaceRunBudget);
+    if (settings != nullptr)
+        m_engine.SetMessageLog(settings->runLog);
     m_ownerThread = std::this_thread::get_id();
     bool registered = true;
     if (const IASScriptObjectKinds* kinds = GetScriptObjectKinds()) {

@@ -20,6 +20,7 @@
 #include <angelscript/scriptmath.h>
 #include <angelscript/scriptstdstring.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +31,14 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -151,6 +157,13 @@ private:
     bool m_set;
 };
 
+namespace {
+
+// The engine whose budgeted run is the innermost on this thread; its deadline bounds the native calls.
+thread_local CASEngine* t_budgetedEngine = nullptr;
+
+} // namespace
+
 // Arms the deadline for the outermost run; nested runs share it.
 class CRunBudget
 {
@@ -161,14 +174,23 @@ public:
             m_engine.m_deadline = std::chrono::steady_clock::now() + m_engine.m_runBudget;
             m_engine.m_linesSinceCheck = 0;
             m_engine.m_budgetReported = false;
+            m_previous = std::exchange(t_budgetedEngine, &m_engine);
+            m_armed = true;
         }
     }
     CRunBudget(const CRunBudget&) = delete;
     CRunBudget& operator=(const CRunBudget&) = delete;
-    ~CRunBudget() { --m_engine.m_runDepth; }
+    ~CRunBudget()
+    {
+        --m_engine.m_runDepth;
+        if (m_armed)
+            t_budgetedEngine = m_previous;
+    }
 
 private:
     CASEngine& m_engine;
+    CASEngine* m_previous = nullptr;
+    bool m_armed = false;
 };
 
 class CASEngine::CASScript : public IASScript
@@ -188,6 +210,17 @@ public:
     {
         CLogScope scope(m_owner, log);
         return m_owner.RunFunction(m_function, result, resultTypeId, true);
+    }
+    bool RunWithinBudget(Core::IMessageLog* log, const char* abortNote, bool& spent) override
+    {
+        spent = false;
+        if (m_owner.m_runDepth > 0)
+            return Run(log);
+        m_owner.m_abortNote = abortNote;
+        const bool finished = Run(log);
+        m_owner.m_abortNote = nullptr;
+        spent = m_owner.m_budgetReported;
+        return finished;
     }
 
 private:
@@ -615,12 +648,20 @@ double CASEngine::Rand(double min, double max)
 
 int CASEngine::System(const std::string& command)
 {
-    return RunSystemCommand(command.c_str(), nullptr);
+    bool stopped = false;
+    const int result = RunSystemCommand(command.c_str(), nullptr, CurrentRunDeadline(), &stopped);
+    if (stopped)
+        AbortAtDeadline("the command it ran was killed");
+    return result;
 }
 
 int CASEngine::SystemWithOutput(const std::string& command, std::string& output)
 {
-    return RunSystemCommand(command.c_str(), &output);
+    bool stopped = false;
+    const int result = RunSystemCommand(command.c_str(), &output, CurrentRunDeadline(), &stopped);
+    if (stopped)
+        AbortAtDeadline("the command it ran was killed");
+    return result;
 }
 
 bool CASEngine::Exec(const std::string& text)
@@ -734,28 +775,94 @@ void CASEngine::OnLine(asIScriptContext* context, void* self)
         return;
     if (std::chrono::steady_clock::now() < engine->m_deadline)
         return;
+    engine->AbortRun(context, nullptr);
+}
+
+std::chrono::steady_clock::time_point CASEngine::CurrentRunDeadline()
+{
+    return t_budgetedEngine != nullptr ? t_budgetedEngine->m_deadline : std::chrono::steady_clock::time_point::max();
+}
+
+void CASEngine::AbortAtDeadline(const char* stopped)
+{
+    asIScriptContext* context = asGetActiveContext();
+    if (t_budgetedEngine != nullptr && context != nullptr)
+        t_budgetedEngine->AbortRun(context, stopped);
+}
+
+void CASEngine::AbortRun(asIScriptContext* context, const char* stopped)
+{
     // An abort cannot be caught by the script; every nested run ends in turn at its next check.
     context->Abort();
-    if (engine->m_budgetReported)
+    if (m_budgetReported)
         return;
-    engine->m_budgetReported = true;
-    Core::IMessageLog* log = engine->m_log;
-    if (log == nullptr)
+    m_budgetReported = true;
+    if (m_log == nullptr)
         return;
-    std::string text = "Script aborted: it ran for longer than " +
-                       std::to_string(static_cast<long long>(engine->m_runBudget.count())) + " ms";
+    std::string text =
+        "Script aborted: it ran for longer than " + std::to_string(static_cast<long long>(m_runBudget.count())) + " ms";
     int column = 0;
     const char* section = nullptr;
     const int line = context->GetLineNumber(0, &column, &section);
     if (section != nullptr && *section != 0)
         text += std::string(" in ") + section + "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
-    log->LogMessage(Core::IMessageLog::Error, text.c_str(), 0);
+    if (stopped != nullptr)
+        text += std::string("; ") + stopped;
+    if (m_abortNote != nullptr)
+        text += std::string("; ") + m_abortNote;
+    m_log->LogMessage(Core::IMessageLog::Error, text.c_str(), 0);
 }
 
 // ---- shell commands ----------------------------------------------------------------------------------------
 
-int RunSystemCommand(const char* command, std::string* output)
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What poll waits until the deadline: -1 without one, 0 once it has passed.
+int PollTimeout(Clock::time_point deadline)
 {
+    if (deadline == Clock::time_point::max())
+        return -1;
+    const long long left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+}
+
+// True when the command ended (its status read), false at the deadline.
+bool WaitForExit(pid_t pid, Clock::time_point deadline, int& status)
+{
+    // A descriptor that becomes readable when the process ends, so that the wait needs no polling.
+    const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    bool ended = false;
+    for (;;) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) {
+            if (r < 0)
+                status = 0;
+            ended = true;
+            break;
+        }
+        const int timeout = PollTimeout(deadline);
+        if (timeout == 0)
+            break;
+        if (exited >= 0) {
+            pollfd entry{exited, POLLIN, 0};
+            ::poll(&entry, 1, timeout);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(timeout < 0 || timeout > 10 ? 10 : timeout));
+        }
+    }
+    if (exited >= 0)
+        close(exited);
+    return ended;
+}
+
+} // namespace
+
+int RunSystemCommand(const char* command, std::string* output, Clock::time_point deadline, bool* stopped)
+{
+    if (stopped != nullptr)
+        *stopped = false;
     // The script's own text is the whole command line: nothing is added to it or quoted into it.
     const char* text = command != nullptr ? command : "";
     int outPipe[2] = {-1, -1};
@@ -783,13 +890,28 @@ int RunSystemCommand(const char* command, std::string* output)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
+    // A group of its own, so that a command past its deadline is killed with what it started; the signals the
+    // host or our own writes hold are the command's as usual.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     char shell[] = "/bin/sh";
     char flag[] = "-c";
     std::string line(text);
     char* argv[] = {shell, flag, line.data(), nullptr};
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, shell, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, shell, &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    bool late = false;
     if (output != nullptr) {
         close(inPipe[1]);
         close(outPipe[1]);
@@ -797,6 +919,14 @@ int RunSystemCommand(const char* command, std::string* output)
         if (spawned == 0) {
             char buffer[1024];
             for (;;) {
+                pollfd entry{outPipe[0], POLLIN, 0};
+                const int timeout = PollTimeout(deadline);
+                if (timeout == 0) {
+                    late = true;
+                    break;
+                }
+                if (::poll(&entry, 1, timeout) == 0)
+                    continue;
                 const ssize_t n = read(outPipe[0], buffer, sizeof buffer);
                 if (n < 0 && errno == EINTR)
                     continue;
@@ -810,9 +940,12 @@ int RunSystemCommand(const char* command, std::string* output)
     if (spawned != 0)
         return spawned;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return 0;
+    if (late || !WaitForExit(pid, deadline, status)) {
+        ::kill(-pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (stopped != nullptr)
+            *stopped = true;
     }
     if (WIFEXITED(status))
         return WEXITSTATUS(status);

@@ -32,12 +32,18 @@ public:
     virtual bool Run(Core::IMessageLog* log) = 0;
     // True when it finished and the function returns exactly the requested type; the value is then copied.
     virtual bool RunWithResult(void* result, int resultTypeId, Core::IMessageLog* log) = 0;
+    // As Run. When the run budget ends this run, the budget's report adds the note and spent is set; a run
+    // nested in another one leaves both to the outermost.
+    virtual bool RunWithinBudget(Core::IMessageLog* log, const char* abortNote, bool& spent) = 0;
     virtual ~IASScript() = default;
 };
 
 // Runs the command line through /bin/sh. With an output text, standard output and error are captured into it
 // together, in the order written. The result is the command's exit status, or the errno of a failed start.
-int RunSystemCommand(const char* command, std::string* output);
+// A command still running at the deadline is killed with its process group; stopped then says so.
+int RunSystemCommand(const char* command, std::string* output,
+                     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max(),
+                     bool* stopped = nullptr);
 
 class CASEngine
 {
@@ -47,6 +53,9 @@ public:
     // Every run on the wrapper's context, nested runs and global initialisers included, ends by this time after
     // the outermost run began: a script never holds its thread (and the host waiting on it) for longer.
     static constexpr std::chrono::milliseconds kDefaultRunBudget{3000};
+    // The budget of a skin's scripts on the user-interface thread: a host idles the editor every 40 to 67 ms,
+    // so a runaway script costs a few idles once, and its action is disabled after it.
+    static constexpr std::chrono::milliseconds kUserInterfaceRunBudget{200};
     // Bytes of script stack a context may use: unbounded recursion ends in a script exception.
     static constexpr unsigned kMaxStackSize = 4u << 20;
 
@@ -73,6 +82,14 @@ public:
     bool RequireAPI(const char* apiName);
 
     void SetRunBudget(std::chrono::milliseconds budget) { m_runBudget = budget; }
+    std::chrono::milliseconds GetRunBudget() const { return m_runBudget; }
+
+    // The end of the budget of the script run on the calling thread (time_point::max() outside one): a native
+    // function that may block waits no longer than this.
+    static std::chrono::steady_clock::time_point CurrentRunDeadline();
+    // Called by a native function that gave up at that deadline: the running script is aborted, and the
+    // budget's report says what was stopped.
+    static void AbortAtDeadline(const char* stopped);
 
     virtual void CollectGarbageStep();
     virtual void CollectGarbageFull();
@@ -121,6 +138,7 @@ private:
     static void OnMessage(const AngelScript::asSMessageInfo* message, void* self);
     static void OnException(AngelScript::asIScriptContext* context, void* self);
     static void OnLine(AngelScript::asIScriptContext* context, void* self);
+    void AbortRun(AngelScript::asIScriptContext* context, const char* stopped);
     bool InitialiseGlobals();
 
     AngelScript::asIScriptEngine* m_engine = nullptr;
@@ -142,6 +160,8 @@ private:
     int m_runDepth = 0;
     unsigned m_linesSinceCheck = 0;
     bool m_budgetReported = false;
+    // What the budget's report adds about the outermost run; null for none.
+    const char* m_abortNote = nullptr;
 };
 
 } // namespace Tessik::AngelScriptEngine

@@ -1,7 +1,10 @@
 #include "scripting/ASThread.h"
 
+#include "scripting/ASEngine.h"
+
 #include <angelscript/scriptany.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace Tessik::AngelScriptEngine {
@@ -12,10 +15,30 @@ namespace {
 
 constexpr char kMainThreadMessage[] = "Cannot call global thread messaging in the main thread";
 
-std::chrono::steady_clock::time_point Deadline(std::int64_t timeout)
+using Clock = std::chrono::steady_clock;
+
+// The end of a wait a script asked for (negative: none), cut at the budget of the run it is part of.
+struct CWaitEnd
 {
-    return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
-}
+    explicit CWaitEnd(std::int64_t timeout)
+    {
+        const Clock::time_point budget = CASEngine::CurrentRunDeadline();
+        const Clock::time_point asked =
+            timeout < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeout);
+        byBudget = budget < asked;
+        at = byBudget ? budget : asked;
+    }
+    bool IsForever() const { return at == Clock::time_point::max(); }
+    // A wait that the budget ended aborts its script.
+    void Expired() const
+    {
+        if (byBudget)
+            CASEngine::AbortAtDeadline("it was waiting for a script thread");
+    }
+
+    Clock::time_point at;
+    bool byBudget = false;
+};
 
 } // namespace
 
@@ -73,12 +96,16 @@ void ASThread::CQueue::Push(CScriptAny* message)
 
 CScriptAny* ASThread::CQueue::Pull(std::int64_t timeout)
 {
+    const CWaitEnd end(timeout);
     std::unique_lock<std::mutex> lock(m_mutex);
     auto ready = [this] { return m_stopped || !m_items.empty(); };
-    if (timeout < 0)
+    if (end.IsForever()) {
         m_condition.wait(lock, ready);
-    else if (!m_condition.wait_until(lock, Deadline(timeout), ready))
+    } else if (!m_condition.wait_until(lock, end.at, ready)) {
+        lock.unlock();
+        end.Expired();
         return nullptr;
+    }
     // A stopped queue hands nothing out: its engine is going away.
     if (m_stopped)
         return nullptr;
@@ -89,9 +116,16 @@ CScriptAny* ASThread::CQueue::Pull(std::int64_t timeout)
 
 CScriptAny* ASThread::CQueue::PullForever()
 {
+    const CWaitEnd end(-1);
     for (;;) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_condition.wait_for(lock, std::chrono::seconds(10), [this] { return m_stopped || !m_items.empty(); });
+        const Clock::time_point turn = Clock::now() + std::chrono::seconds(10);
+        if (!m_condition.wait_until(lock, std::min(turn, end.at), [this] { return m_stopped || !m_items.empty(); }) &&
+            end.at <= turn) {
+            lock.unlock();
+            end.Expired();
+            return nullptr;
+        }
         if (m_stopped)
             return nullptr;
         if (!m_items.empty()) {
@@ -287,10 +321,14 @@ int ASThread::Wait(std::int64_t timeout)
     if (!m_thread.joinable())
         return -1;
     auto ended = [this] { return !m_running; };
-    if (timeout < 0)
+    const CWaitEnd end(timeout);
+    if (end.IsForever()) {
         m_finished.wait(lock, ended);
-    else if (!m_finished.wait_until(lock, Deadline(timeout), ended))
+    } else if (!m_finished.wait_until(lock, end.at, ended)) {
+        lock.unlock();
+        end.Expired();
         return 0;
+    }
     m_thread.join();
     return 1;
 }

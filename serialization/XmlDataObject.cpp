@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -187,17 +188,72 @@ bool SameText(const char* a, const char* b)
 // An element with more attributes than this keeps them in the index beside the document.
 constexpr size_t kWideAttributeCount = 32;
 
+// The names come from files and hosts' chunks: a keyed hash (SipHash-1-3) with a key drawn once per process,
+// so that nobody can choose names that share a probe sequence and make a read quadratic in its children.
+class CNameHasher
+{
+public:
+    CNameHasher()
+    {
+        std::random_device entropy;
+        m_k0 = (std::uint64_t(entropy()) << 32) ^ entropy();
+        m_k1 = (std::uint64_t(entropy()) << 32) ^ entropy();
+    }
+    std::uint32_t operator()(const char* name) const
+    {
+        const std::size_t length = std::strlen(name);
+        std::uint64_t v0 = m_k0 ^ 0x736f6d6570736575ull;
+        std::uint64_t v1 = m_k1 ^ 0x646f72616e646f6dull;
+        std::uint64_t v2 = m_k0 ^ 0x6c7967656e657261ull;
+        std::uint64_t v3 = m_k1 ^ 0x7465646279746573ull;
+        auto round = [&] {
+            v0 += v1;
+            v1 = Rotate(v1, 13) ^ v0;
+            v0 = Rotate(v0, 32);
+            v2 += v3;
+            v3 = Rotate(v3, 16) ^ v2;
+            v0 += v3;
+            v3 = Rotate(v3, 21) ^ v0;
+            v2 += v1;
+            v1 = Rotate(v1, 17) ^ v2;
+            v2 = Rotate(v2, 32);
+        };
+        auto compress = [&](std::uint64_t word) {
+            v3 ^= word;
+            round();
+            v0 ^= word;
+        };
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
+        std::size_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            std::uint64_t word = 0;
+            for (int b = 7; b >= 0; --b)
+                word = (word << 8) | bytes[i + static_cast<std::size_t>(b)];
+            compress(word);
+        }
+        std::uint64_t last = std::uint64_t(length & 0xff) << 56;
+        for (std::size_t b = 0; i + b < length; ++b)
+            last |= std::uint64_t(bytes[i + b]) << (8 * b);
+        compress(last);
+        v2 ^= 0xff;
+        round();
+        round();
+        round();
+        const std::uint64_t hash = v0 ^ v1 ^ v2 ^ v3;
+        return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    }
+
+private:
+    static std::uint64_t Rotate(std::uint64_t value, int bits) { return (value << bits) | (value >> (64 - bits)); }
+
+    std::uint64_t m_k0 = 0;
+    std::uint64_t m_k1 = 0;
+};
+
 std::uint32_t NameHash(const char* name)
 {
-    std::uint32_t hash = 2166136261u;
-    for (; *name != 0; ++name)
-        hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
-    // Mixed, so that the low bits the tables use differ for names that differ in their last byte.
-    hash ^= hash >> 16;
-    hash *= 0x85ebca6bu;
-    hash ^= hash >> 13;
-    hash *= 0xc2b2ae35u;
-    return hash ^ (hash >> 16);
+    static const CNameHasher hasher;
+    return hasher(name);
 }
 
 // An element's children by the name their value is kept under: a flat table of hashes, the names (owned by

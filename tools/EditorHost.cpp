@@ -208,6 +208,8 @@ void CRealtimeFeeder::Run(CVST2Host& host, double sampleRate, VstInt32 blockSize
             std::copy(source.begin() + static_cast<long>(at), source.begin() + static_cast<long>(at + frames),
                       in[c].begin());
         }
+        if (beforeBlock)
+            beforeBlock(played / block);
         host.Process(in, out, static_cast<VstInt32>(frames));
         at += frames;
         m_played = played + frames;

@@ -6,6 +6,7 @@
 #include "tools/VST2Host.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,6 +72,8 @@ public:
     void Stop();
     // Frames handed to the plug-in so far.
     size_t Played() const { return m_played.load(); }
+    // Run on the audio thread before each block with the block's number (a host's automation); set before Start.
+    std::function<void(size_t block)> beforeBlock;
     bool Finished() const { return m_finished.load(); }
 
 private:

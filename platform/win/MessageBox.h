@@ -41,6 +41,17 @@ public:
         static_cast<void>(timeoutMs);
         return ShowCustomMessageBox(owner, text, caption, type, buttonLabels, defaultButton);
     }
+    // An MB_OK box that returns at once and closes itself when answered (or with its owner): for a report
+    // inside a call that must not wait for a user. False when it could not be shown; a provider without
+    // such boxes shows none.
+    virtual bool ShowModelessMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+    {
+        static_cast<void>(owner);
+        static_cast<void>(text);
+        static_cast<void>(caption);
+        static_cast<void>(type);
+        return false;
+    }
 };
 
 // Installs the process-wide provider (not owned; null restores the layer's own) and returns the one

@@ -3,6 +3,7 @@
 #include "platform/win/MessageBoxWindow.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct Box
     bool running = true;
     int answer = 0;
     int timeoutMs = 0;
+    // Owned by its window, which it deletes itself with when answered.
+    bool modeless = false;
 };
 
 constexpr UINT_PTR kTimeoutTimer = 1;
@@ -67,6 +70,9 @@ void End(HWND window, Box& box, int answer)
     box.answer = answer;
     box.running = false;
     ShowWindow(window, SW_HIDE);
+    // Nothing touches the box after End: its window and the box go now.
+    if (box.modeless)
+        DestroyWindow(window);
 }
 
 int ButtonAt(const Box& box, POINT point)
@@ -137,6 +143,11 @@ LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (!box)
         return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
+    case WM_NCDESTROY:
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        if (box->modeless)
+            delete box;
+        break;
     case WM_PAINT:
         Paint(window, *box);
         return 0;
@@ -187,14 +198,14 @@ LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Lays the box out, centred on the owner (or the primary screen), and runs it.
-int Run(HWND owner, const std::string& text, const std::string& caption, Box& box)
+// Lays the box out, centred on the owner (or the primary screen), and shows it; null when it could not be made.
+HWND Show(HWND owner, const std::string& text, const std::string& caption, Box& box)
 {
     RegisterShellClass(kBoxClass, BoxProc);
     HWND window = CreateWindowExA(WS_EX_CONTROLPARENT, kBoxClass, caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
                                   0, 0, 1, 1, owner, nullptr, nullptr, nullptr);
     if (!window)
-        return 0;
+        return nullptr;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&box));
     HDC dc = GetDC(window);
     HGDIOBJ previous = dc ? SelectObject(dc, Font()) : nullptr;
@@ -231,6 +242,14 @@ int Run(HWND owner, const std::string& text, const std::string& caption, Box& bo
     SetFocus(window);
     if (box.timeoutMs > 0)
         SetTimer(window, kTimeoutTimer, static_cast<UINT>(box.timeoutMs), nullptr);
+    return window;
+}
+
+int Run(HWND owner, const std::string& text, const std::string& caption, Box& box)
+{
+    HWND window = Show(owner, text, caption, box);
+    if (!window)
+        return 0;
     RunModalLoop(window, &box.running, true);
     const int answer = box.running ? 0 : box.answer; // destroyed with its owner: no answer
     if (IsWindow(window)) {
@@ -269,6 +288,19 @@ public:
         box.labels = {"OK"};
         box.answers = {IDOK};
         return Run(owner, text ? text : "", caption ? caption : "", box);
+    }
+
+    bool ShowModelessMessageBox(HWND owner, const char* text, const char* caption, UINT type) override
+    {
+        auto box = std::make_unique<Box>();
+        box->modeless = true;
+        box->icon = type & 0xF0;
+        box->labels = {"OK"};
+        box->answers = {IDOK};
+        if (!Show(owner, text ? text : "", caption ? caption : "", *box))
+            return false;
+        box.release(); // the window's now
+        return true;
     }
 
     int ShowCustomMessageBox(HWND owner, const char* text, const char* caption, UINT type, const char* buttonLabels,

@@ -65,6 +65,10 @@ public:
     VST2::VstInt32 setChunk(void* data, VST2::VstInt32 byteSize, bool isPreset = false) override;
     void resume() override;
     void suspend() override;
+    // A change that arrives while the plug-in is resumed (a host may set the rate again at playback without
+    // suspending it) takes effect as a suspend, the change and a resume would.
+    void setSampleRate(float rate) override;
+    void setBlockSize(VST2::VstInt32 size) override;
     void processReplacing(float** inputs, float** outputs, VST2::VstInt32 sampleFrames) override;
     VST2::VstInt32 processEvents(VST2::VstEvents* events) override;
     bool getInputProperties(VST2::VstInt32 index, VST2::VstPinProperties* properties) override;
@@ -160,6 +164,8 @@ private:
     bool m_hostSendsTimeInfo = false;
     // Before the internals, whose editor connections point at it.
     CVSTEngineControl m_engineControl;
+    // Between a resume and the next suspend.
+    bool m_resumed = false;
     Plugin::CAudioPluginInternals m_internals;
     std::atomic<bool> m_hostBypass{false};
     std::vector<DSP::CAudioStream> m_inputStreams;

@@ -412,6 +412,25 @@ void CVSTPlug::resume()
     }
     AudioEffectX::resume();
     m_engineControl.SetEngineRunning(true);
+    m_resumed = true;
+}
+
+void CVSTPlug::setSampleRate(float rate)
+{
+    if (!m_resumed || rate == getSampleRate())
+        return AudioEffectX::setSampleRate(rate);
+    suspend();
+    AudioEffectX::setSampleRate(rate);
+    resume();
+}
+
+void CVSTPlug::setBlockSize(VST2::VstInt32 size)
+{
+    if (!m_resumed || size == getBlockSize())
+        return AudioEffectX::setBlockSize(size);
+    suspend();
+    AudioEffectX::setBlockSize(size);
+    resume();
 }
 
 void CVSTPlug::suspend()
@@ -423,6 +442,7 @@ void CVSTPlug::suspend()
     }
     m_internals.SuspendFilter();
     m_engineControl.SetEngineRunning(false);
+    m_resumed = false;
 }
 
 bool CVSTPlug::setSpeakerArrangement(VST2::VstSpeakerArrangement* input, VST2::VstSpeakerArrangement* output)

@@ -38,6 +38,7 @@ CGUISkinData::CGUISkinData(System::ITimerProvider* timerProvider, System::IThrea
                            SkinModelContext* context, Core::IMessageLog* log)
     : m_model(timerProvider, invoker, context, log), m_log(log), m_parent(parent)
 {
+    m_model.SetUserInterfaceScripts(log);
     if (m_parent != nullptr) {
         m_parent->GetOpenChangedEvent().AddListener(&m_parentOpenRelay);
         m_parent->AddCloseCommand(&m_runCloseCommands);

@@ -60,7 +60,9 @@ CGUISkinWidget::CGUISkinWidget(SkinModelContext* context, const CSkinUIVocabular
       m_relayToken(std::make_shared<CRelayToken>()), m_threadedTimer(&GetThreadInvoker(), false),
       m_timerSerializer(&GetTimerProvider(), false), m_invokerSerializer(&GetThreadInvoker(), nullptr, 50),
       m_skinData(&m_timerSerializer, &m_invokerSerializer, nullptr, context, &m_log), m_parser(m_log),
-      m_factory(&m_log, &m_parser, *this, &m_resources, nullptr, WithSubSkins(vocabulary)), m_keptState()
+      m_factory(&m_log, &m_parser, *this, &m_resources, nullptr, WithSubSkins(vocabulary)),
+      // A state restored from a host's project before any skin loads has its initialisers from the start.
+      m_keptState(context)
 {
     m_relayToken->widget.store(this);
     m_skinData.SetThreadInvoker(&GetThreadInvoker());

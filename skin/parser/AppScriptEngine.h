@@ -37,11 +37,17 @@ public:
     virtual bool BuildScriptModel(Runtime::IConstDynamicObjectsDictionary& objects, Core::IMessageLog* log) = 0;
 };
 
-// Two switches handed unchanged from the skin to the engine.
+// Two switches handed unchanged from the skin to the engine, and where its scripts run.
 struct ScriptEngineSettings
 {
     bool jitEnabled = true;
     bool garbageCollectionEnabled = true;
+    // The scripts run on the user-interface thread, inside the host's editor calls: the engine gives each run
+    // a budget the host's idle can afford, not that of a model file's scripts.
+    bool userInterfaceThread = false;
+    // Where what goes wrong in a script after the skin has loaded (an exception, an abort) is reported; it
+    // lives as long as the engine. Null: such reports are dropped.
+    Core::IMessageLog* runLog = nullptr;
 };
 
 class IAppScriptEngineFactory

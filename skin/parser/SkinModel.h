@@ -406,6 +406,13 @@ public:
     SkinModelContext* SetContext(SkinModelContext* context) override;
     IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory) override;
     void SetScriptEngineOptions(bool jitEnabled, bool garbageCollectionEnabled) override;
+    // Set by the skins that own windows, before their scripts are loaded: the scripts run on the user-interface
+    // thread and report to the skin's log, which outlives the model.
+    void SetUserInterfaceScripts(Core::IMessageLog* log)
+    {
+        m_scriptEngineSettings.userInterfaceThread = true;
+        m_scriptEngineSettings.runLog = log;
+    }
     IAppScriptEngine* GetOrCreateScriptEngine() override;
     IAppScriptEngine* GetScriptEngine() const override { return m_scriptEngine.get(); }
     bool SaveState(CModelState& state, const Containers::IConstNamedAttributes* attributes, bool incremental) override;

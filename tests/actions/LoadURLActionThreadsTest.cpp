@@ -10,11 +10,13 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -152,6 +154,8 @@ protected:
                "<ACTION id='loadNow' type='LoadURL' exposed='true' url_string_id='url' threaded='false' "
                "timeout_seconds='1' "
                "response_body_string_id='body' response_url_string_id='final' response_status_param_id='status'/>"
+               "<ACTION id='loadNowPatient' type='LoadURL' exposed='true' url_string_id='url' threaded='false' "
+               "response_status_param_id='status'/>"
                "</MODEL>";
         if (!threadedFactory.ParseModel(file.c_str(), true))
             return false;
@@ -249,8 +253,7 @@ public:
     CSilentServer& operator=(const CSilentServer&) = delete;
     ~CSilentServer()
     {
-        for (const int fd : m_accepted)
-            ::close(fd);
+        CloseAccepted();
         ::close(m_fd);
     }
     // Takes the next connection, so that the client is known to be past its connect and waiting for a word.
@@ -263,6 +266,14 @@ public:
         if (fd >= 0)
             m_accepted.push_back(fd);
         return fd >= 0;
+    }
+
+    // Hangs up on every connection taken so far.
+    void CloseAccepted()
+    {
+        for (const int fd : m_accepted)
+            ::close(fd);
+        m_accepted.clear();
     }
 
     int port = -1;
@@ -427,6 +438,54 @@ TEST_F(CLoadURLTest, ASilentServerNeverHoldsTheModelThread)
     EXPECT_EQ(completions.count, 4);
 }
 
+// In a host that leaves SIGPIPE at its default, restarting a download in its TLS handshake, again and again,
+// and unbinding one there, neither kills the host nor leaves a temporary file behind.
+TEST_F(CLoadURLTest, RestartsInATLSHandshakeRaiseNoSignal)
+{
+    struct sigaction previous
+    {};
+    struct sigaction fatal
+    {};
+    fatal.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &fatal, &previous);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t mask;
+    ::pthread_sigmask(SIG_UNBLOCK, &pipe, &mask);
+
+    ASSERT_TRUE(LoadThreaded());
+    CSilentServer silent;
+    ASSERT_GT(silent.port, 0);
+    Put("target", (folder / "download.bin").string());
+    Put("url", "https://127.0.0.1:" + std::to_string(silent.port) + "/");
+    auto* load = ObjectOf<DataModel::Objects::IConstAction>("load");
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        load->Execute();
+        ASSERT_TRUE(silent.Accept());
+        // Every other round the server hangs up too, so that the client's next write meets a closed peer.
+        if (round % 2 == 1)
+            silent.CloseAccepted();
+    }
+    action->Unbind();
+    EXPECT_EQ(completions.count, kRounds);
+    // The stopped downloads end on their own threads; each removes its temporary file.
+    const auto bound = Clock::now() + kLongWait;
+    auto leftovers = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            count += entry.path().filename().string().rfind(".download.bin.", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    while (leftovers() > 0 && Clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(leftovers(), 0);
+
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    ::sigaction(SIGPIPE, &previous, nullptr);
+}
+
 // A body that never ends fails at the string's bound, and a drip that is never silent long enough for a read
 // time-out ends at the request's deadline.
 TEST_F(CLoadURLTest, EndlessBodiesAndDripsEnd)
@@ -440,6 +499,29 @@ TEST_F(CLoadURLTest, EndlessBodiesAndDripsEnd)
     ObjectOf<DataModel::Objects::IConstAction>("loadNow")->Execute();
     EXPECT_EQ(ValueIn("status"), 1);
     EXPECT_NE(TextIn("body").find("d"), std::string::npos);
+}
+
+// A request that holds its caller (a host's call) ends at the synchronous bound, whatever its time-out: against
+// a server that accepts and never answers, with the default of 300 s, and against one that drips for ever.
+TEST_F(CLoadURLTest, ARequestThatHoldsItsCallerEndsWithinTheSynchronousBound)
+{
+    ASSERT_TRUE(LoadThreaded());
+    CSilentServer silent;
+    ASSERT_GT(silent.port, 0);
+    const std::string silentAddress = "127.0.0.1:" + std::to_string(silent.port) + "/";
+    const std::pair<const char*, std::string> cases[] = {
+        {"silent_tls", "https://" + silentAddress}, {"silent", "http://" + silentAddress}, {"drip", URL("/drip")}};
+    for (const auto& [name, url] : cases) {
+        SCOPED_TRACE(url);
+        Put("url", url);
+        const auto start = Clock::now();
+        ObjectOf<DataModel::Objects::IConstAction>("loadNowPatient")->Execute();
+        const auto held = Clock::now() - start;
+        EXPECT_LT(held, std::chrono::seconds(AppEngine::ModelActions::CLoadURLAction::kSynchronousDeadlineSeconds + 5));
+        EXPECT_EQ(ValueIn("status"), 1);
+        RecordProperty(std::string("held_ms_") + name,
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(held).count()));
+    }
 }
 
 // An execution that starts nothing still completes once.

@@ -1,4 +1,4 @@
-// Both plug-ins driven through the call orders of three real hosts, as each reopens a saved project with the
+// Both plug-ins driven through the call orders of four real hosts, as each reopens a saved project with the
 // editor open: the state chunk, the preparation, the editor calls on the host's own thread and rate, and a
 // stopped transport (silent blocks) before the signal. What counts is what the analysis measures afterwards:
 // 240 Hz left and 721 Hz right read about 481 Hz on both channels in M-S, 240 and 721 Hz in L-R.
@@ -31,6 +31,9 @@ constexpr int kSilentBlocks = 20;
 constexpr int kSignalBlocks = 141; // 1.5 s
 // One FFT bin at 2048 points and 48 kHz.
 constexpr double kBin = 48000.0 / 2048.0;
+// The interpolated centres read within a hertz; a quarter of a bin still tells 240 Hz from the 221 Hz that an
+// analysis left at another rate would read.
+constexpr double kTolerance = kBin / 4;
 
 struct CHostBuild
 {
@@ -50,12 +53,16 @@ enum class EHost
 {
     Ardour,   // editor on an X thread of its own, idled every 40 ms; blocks on the creating thread
     Qtractor, // everything on one thread, effEditOpen before effEditGetRect, idled every 67 ms
-    MusE      // resumed twice, effStartProcess, the chunk, the editor; blocks on the audio server's thread
+    MusE,     // resumed twice, effStartProcess, the chunk, the editor; blocks on the audio server's thread
+    Audacity  // resumed at 44.1 kHz, the chunk, the editor; 48 kHz set at playback without a suspension
 };
 
 const char* HostName(EHost host)
 {
-    return host == EHost::Ardour ? "Ardour" : host == EHost::Qtractor ? "Qtractor" : "MusE";
+    return host == EHost::Ardour     ? "Ardour"
+           : host == EHost::Qtractor ? "Qtractor"
+           : host == EHost::MusE     ? "MusE"
+                                     : "Audacity";
 }
 
 // Blocks done so far, for an editor thread that idles at a number of blocks rather than at a time.
@@ -209,6 +216,20 @@ protected:
             window.Close();
             break;
         }
+        case EHost::Audacity: {
+            host.Start(44100.0, kBlock);
+            EXPECT_TRUE(host.SetChunk(state));
+            CEditorWindow window(host);
+            EXPECT_TRUE(window.Open(nullptr, "host call order", editorFailure)) << editorFailure;
+            // The rate of the device, set when playback starts, while the plug-in stays resumed.
+            host.Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+            Play(host, [&](int b) {
+                if (b % 3 == 2)
+                    window.Idle();
+            });
+            window.Close();
+            break;
+        }
         }
         EXPECT_TRUE(editorFailure.empty()) << editorFailure;
         std::vector<double> centres;
@@ -237,15 +258,14 @@ TEST_P(HostCallOrdersTest, AProjectReopensInItsSavedStereoMode)
         const std::vector<double> centres = Reopen(SavedState(saved.mode));
         ASSERT_EQ(centres.size(), static_cast<std::size_t>(Build().channels));
         for (std::size_t c = 0; c < centres.size(); ++c)
-            EXPECT_NEAR(centres[c], saved.centres[c], kBin) << "channel " << c + 1;
+            EXPECT_NEAR(centres[c], saved.centres[c], kTolerance) << "channel " << c + 1;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, HostCallOrdersTest,
-                         ::testing::Combine(::testing::ValuesIn(kBuilds),
-                                            ::testing::Values(EHost::Ardour, EHost::Qtractor, EHost::MusE)),
-                         [](const auto& test) {
-                             return std::string(std::get<0>(test.param).name) + HostName(std::get<1>(test.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, HostCallOrdersTest,
+    ::testing::Combine(::testing::ValuesIn(kBuilds),
+                       ::testing::Values(EHost::Ardour, EHost::Qtractor, EHost::MusE, EHost::Audacity)),
+    [](const auto& test) { return std::string(std::get<0>(test.param).name) + HostName(std::get<1>(test.param)); });
 
 } // namespace

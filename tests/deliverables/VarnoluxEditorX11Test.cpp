@@ -757,4 +757,56 @@ TEST_F(VarnoluxEditorTest, AScriptedSkinRunsItsScriptsInTheEditor)
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// A skin whose timer runs a script action that never ends, with the JIT switch on and off: the first tick's idle
+// ends at the user-interface budget, the action stays off after it, and the skin's other script runs on at every
+// tick; no idle waits for the model thread's budget.
+TEST_F(VarnoluxEditorTest, ARunawayTimerScriptCostsOneIdleItsBudgetOnceAndTheEditorGoesOn)
+{
+    constexpr VstInt32 kOffset = 9;
+    for (const char* jit : {"true", "false"}) {
+        SCOPED_TRACE(jit);
+        WriteSkin(std::string("<SKIN width='200' height='100' background_color='#204080' show_messages='false'>"
+                              "<MODEL script_jit_enabled='") +
+                  jit + R"('>
+  <ACTION id="spin" type="Script" script="while (true) {}"/>
+  <TIMER id="tick" refresh_time_ms="40"/>
+  <ACTION_TRIGGER event_id="tick.elapsed" action_id="spin"/>
+  <SCRIPT requires="dsp.input9" script="int ticks = 0; void Tick() { ticks++; dsp.input9 = ticks % 2; }"/>
+  <ACTION_TRIGGER event_id="tick.elapsed" script="Tick();"/>
+</MODEL></SKIN>)");
+        // An instance of its own: the editor keeps its skin from one open to the next.
+        CVST2Host instance;
+        std::string error;
+        ASSERT_TRUE(instance.Load((fs::path(s_folder) / "VarnoluxStereo.so").string(), error)) << error;
+        instance.Start(44100.0, 512);
+        instance.SetParameter(kOffset, 0.5f);
+        ASSERT_EQ(instance.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+        std::chrono::steady_clock::duration worst{}, total{};
+        int changes = 0;
+        float last = instance.GetParameter(kOffset);
+        for (int call = 0; call < 25; ++call) {
+            const auto start = std::chrono::steady_clock::now();
+            instance.Dispatch(effEditIdle);
+            const auto took = std::chrono::steady_clock::now() - start;
+            worst = std::max(worst, took);
+            total += took;
+            const float now = instance.GetParameter(kOffset);
+            changes += now != last ? 1 : 0;
+            last = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        instance.Dispatch(effEditClose);
+        auto ms = [](std::chrono::steady_clock::duration d) {
+            return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+        };
+        RecordProperty(std::string("worst_idle_ms_jit_") + jit, ms(worst));
+        RecordProperty(std::string("all_idles_ms_jit_") + jit, ms(total));
+        // The model thread's budget is 3 s: a runaway action run at every tick would cost it each time.
+        EXPECT_LT(worst, std::chrono::milliseconds(2000));
+        EXPECT_LT(total, std::chrono::milliseconds(2500));
+        EXPECT_GE(changes, 3) << "the skin's other script ran on at the ticks after the abort";
+    }
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 } // namespace

@@ -157,8 +157,8 @@ TEST_P(VarnoluxStateTest, FIFOsInTheDataFolderNeverHangTheEntryPoint)
     }
 }
 
-// Model files whose scripts would hold the entry point forever (an endless loop or recursion in a global
-// initialiser, a script or an XML file that is a FIFO): the load ends within its budget, the model is refused
+// Model files whose scripts would hold the entry point forever (an endless loop, recursion or a command in a
+// global initialiser, a script or an XML file that is a FIFO): the load ends within its budget, the model is refused
 // and the instance starts from the default values.
 TEST_P(VarnoluxStateTest, HostileModelScriptsAreRefusedWithinABound)
 {
@@ -181,6 +181,7 @@ TEST_P(VarnoluxStateTest, HostileModelScriptsAreRefusedWithinABound)
          "<SCRIPT script='int Spin() { int i = 0; while (true) { i = i * 3 + 1; i ^= i >> 3; i -= 5; } "
          "return i; } int spun = Spin();'/>",
          "<MODEL script_jit_enabled='false'>"},
+        {"command", "<SCRIPT script='int slept = system(\"sleep 100\");'/>"},
         {"recursion", "<SCRIPT script='int Deep(int n) { return Deep(n + 1) + 1; } int deep = Deep(0);'/>"},
         {"script FIFO", "<SCRIPT src='fifo.as'/>"},
         {"XML FIFO", "<SCRIPT script='XmlNode@ node = XmlParseFile(\"" + fifoXml + "\"); string name = node.name;'/>"},
@@ -192,6 +193,7 @@ TEST_P(VarnoluxStateTest, HostileModelScriptsAreRefusedWithinABound)
         SCOPED_TRACE(c.name);
         std::ofstream(installed.Data("Model/model.model"))
             << c.model << "<PARAM id='gain' min='0' max='1' default='0'/>" << c.script << "</MODEL>";
+        const auto start = std::chrono::steady_clock::now();
         auto loaded = std::async(std::launch::async, [&] {
             auto host = std::make_unique<CVST2Host>();
             std::string error;
@@ -202,6 +204,11 @@ TEST_P(VarnoluxStateTest, HostileModelScriptsAreRefusedWithinABound)
             std::_Exit(1);
         }
         const std::unique_ptr<CVST2Host> host = loaded.get();
+        // The host's wait for the entry point, for the record of the budgets.
+        RecordProperty(std::string("load_ms_") + c.name,
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count()));
         ASSERT_NE(host, nullptr);
         EXPECT_EQ(Values(*host), defaults);
     }

@@ -1,6 +1,7 @@
 // The plug-in's skin editor in a plain window of the layer: the skin's size, a second parent and a reopen
 // without reading the skin again, the fallback chain with its messages and dialog, the saved GUI state with
 // its placeholders, contexts and the folders a restored skin may come from, and a state read on another thread.
+#include "tests/platform/win/ScriptedMessageBoxes.h"
 #include "tests/plugin-ui/SkinGUIFixture.h"
 
 #include "plugin/DataFolders.h"
@@ -38,48 +39,26 @@ TEST_F(AudioPluginSkinGUITest, TheDefaultSkinOpensAtItsSizeAndMovesOrReopensWith
     gui->GetSizeChangedEvent()->RemoveListener(&sized);
 }
 
-// Open runs inside the host's call: the messages and the dialog come at the editor's first idle.
-TEST_F(AudioPluginSkinGUITest, AFailingSkinAsksForAnotherOnceIdleAndWithoutAnyTheEditorIsEmptyAndSaysSo)
+// Open runs inside the host's call, and so does the idle that shows what the load reported: one box that does
+// not wait for the user and no file dialog; without any skin the editor is empty, at the size the host is told.
+TEST_F(AudioPluginSkinGUITest, AFailingSkinIsReportedAtTheIdleWithoutWaitingAndWithoutAnyTheEditorIsEmpty)
 {
-    Write("User/Skins/mine.xml", Skin(150, 90));
-    struct Case
-    {
-        std::vector<std::string> answers;
-        std::vector<std::string> texts;
-        Core::C2DSize size;
-    } const cases[] = {
-        // Cancelled, and the factory default is the same missing file.
-        {{""},
-         {Plugin::CAudioPluginSkinGUI::kLoadErrorText, Plugin::CAudioPluginSkinGUI::kFactoryErrorText},
-         Core::C2DSize(0, 0)},
-        // A file that is no skin, then one that is.
-        {{paths.GetDataFolder() + std::string("/nothing.xml"), tree.Path("User/Skins/mine.xml")},
-         {Plugin::CAudioPluginSkinGUI::kLoadErrorText, Plugin::CAudioPluginSkinGUI::kRetryErrorText},
-         Core::C2DSize(150, 90)},
-    };
-    for (const Case& c : cases) {
-        boxes.boxes.clear();
-        dialogs.titles.clear();
-        dialogs.answers = c.answers;
-        Connect();
-        ASSERT_TRUE(gui->Open(parent)) << "the editor opens, empty when every skin failed";
-        EXPECT_NE(gui->GetWindow(), nullptr);
-        EXPECT_TRUE(boxes.boxes.empty());
-        EXPECT_TRUE(dialogs.titles.empty());
-        gui->OnEditorIdle();
-        gui->OnEditorIdle();
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.boxes) {
-            texts.push_back(box.text);
-            EXPECT_EQ(box.caption, "Error");
-        }
-        EXPECT_EQ(texts, c.texts);
-        EXPECT_EQ(dialogs.titles, std::vector<std::string>(c.answers.size(), "Choose global skin"));
-        if (c.size.width > 0) {
-            EXPECT_EQ(Size(), c.size);
-        }
-        gui.reset();
-    }
+    ScriptedMessageBoxes layerBoxes;
+    Connect();
+    ASSERT_TRUE(gui->Open(parent)) << "the editor opens, empty when every skin failed";
+    EXPECT_NE(gui->GetWindow(), nullptr);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(layerBoxes.shown.empty());
+    gui->OnEditorIdle();
+    gui->OnEditorIdle();
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_EQ(layerBoxes.shown.size(), 1u);
+    EXPECT_TRUE(layerBoxes.shown[0].modeless);
+    EXPECT_EQ(layerBoxes.shown[0].caption, "Error");
+    EXPECT_EQ(layerBoxes.shown[0].text, Plugin::CAudioPluginSkinGUI::kFactoryErrorText);
+    EXPECT_TRUE(dialogs.titles.empty());
+    EXPECT_EQ(Size(),
+              Core::C2DSize(Plugin::CAudioPluginSkinGUI::kFallbackWidth, Plugin::CAudioPluginSkinGUI::kFallbackHeight));
 }
 
 TEST_F(AudioPluginSkinGUITest, TheStateKeepsAPresetSkinBesideTheSkinsFoldersAndAPresetNeverChangesTheZoom)

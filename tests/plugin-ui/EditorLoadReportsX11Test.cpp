@@ -1,7 +1,7 @@
 // The plug-in object's editor, started as the plug-in starts its user interface, with a skin that fails: the
 // rectangle a host asks before showing anything answers at once with the factory default skin's size and shows
-// nothing; the loader's reasons are logged, and shown once the host idles the opened editor. So do a state set
-// while the editor is open and a reload the skin posted.
+// nothing; the loader's reasons are logged, and shown once the host idles the opened editor, in one box that the
+// idle does not wait for. So do a state set while the editor is open and a reload the skin posted.
 #include "core/DynamicObject.h"
 #include "datamodel/CaptureParam.h"
 #include "plugin/ProbeFilter.h"
@@ -141,15 +141,13 @@ TEST_F(EditorLoadReportsTest, TheRectOfABadSkinIsTheFactorySkinsAtOnceAndTheReas
     ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(0x3a00007)), 1);
     EXPECT_TRUE(boxes.shown.empty());
     Idle(6);
-    ASSERT_EQ(boxes.shown.size(), 2u);
+    // One box for the load, which the idle does not wait for, and no file dialog: the factory default stays.
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].modeless);
     EXPECT_EQ(boxes.shown[0].caption, "TUIML Loading Error");
     EXPECT_NE(boxes.shown[0].text.find("There were errors while loading bad.xml:"), std::string::npos);
     EXPECT_NE(boxes.shown[0].text.find(kReason), std::string::npos) << boxes.shown[0].text;
-    EXPECT_EQ(boxes.shown[1].caption, "Error");
-    EXPECT_EQ(boxes.shown[1].text, Plugin::CAudioPluginSkinGUI::kLoadErrorText);
-    // Cancelled: the factory default skin stays.
-    EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Choose skin for current preset"});
-    EXPECT_EQ(dialogs.fileNames, std::vector<std::string>{"bad.xml"}) << "the dialog starts at the skin that failed";
+    EXPECT_TRUE(dialogs.titles.empty());
     EXPECT_EQ(gui->GetSize(), Core::C2DSize(320, 200));
     EXPECT_STREQ(gui->GetSkinChoice().GetSkinFile(), paths.GetDefaultSkinFilePath());
 
@@ -158,28 +156,31 @@ TEST_F(EditorLoadReportsTest, TheRectOfABadSkinIsTheFactorySkinsAtOnceAndTheReas
     Dispatch(effEditClose);
     ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(0x3a00007)), 1);
     Idle(6);
-    EXPECT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(dialogs.titles.size(), 1u);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.titles.empty());
 }
 
-TEST_F(EditorLoadReportsTest, ABadFactorySkinIsReportedOnceAndThenTheReinstallMessage)
+TEST_F(EditorLoadReportsTest, ABadFactorySkinIsReportedOnceWithTheReinstallMessage)
 {
     std::ofstream(tree.Path("Skins/default.xml")) << kBadSkin;
     ERect* rect = nullptr;
     ASSERT_EQ(Dispatch(effEditGetRect, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    // Without a skin the host still gets a window it can make.
+    EXPECT_EQ(rect->right - rect->left, Plugin::CAudioPluginSkinGUI::kFallbackWidth);
+    EXPECT_EQ(rect->bottom - rect->top, Plugin::CAudioPluginSkinGUI::kFallbackHeight);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(dialogs.titles.empty());
     ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(0x3a00007)), 1);
     Idle(6);
-    std::vector<std::string> captions;
-    for (const auto& box : boxes.shown)
-        captions.push_back(box.caption);
-    EXPECT_EQ(captions, (std::vector<std::string>{"TUIML Loading Error", "Error", "Error"}));
-    ASSERT_EQ(boxes.shown.size(), 3u);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].modeless);
+    EXPECT_EQ(boxes.shown[0].caption, "TUIML Loading Error");
     EXPECT_NE(boxes.shown[0].text.find(kReason), std::string::npos);
-    EXPECT_EQ(boxes.shown[1].text, Plugin::CAudioPluginSkinGUI::kLoadErrorText);
-    EXPECT_EQ(boxes.shown[2].text, Plugin::CAudioPluginSkinGUI::kFactoryErrorText);
-    EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Choose global skin"});
+    EXPECT_NE(boxes.shown[0].text.find(Plugin::CAudioPluginSkinGUI::kFactoryErrorText), std::string::npos);
+    EXPECT_TRUE(dialogs.titles.empty());
+    Idle(6);
+    EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 // Open, the editor loads a skin that fails inside more host calls: none waits for a user, the factory default skin
@@ -237,14 +238,11 @@ TEST_F(EditorLoadReportsTest, ABadSkinLoadedWhileTheEditorIsOpenFallsBackAtOnceA
         EXPECT_EQ(gui->GetSize(), c.fallback) << "the factory default skin at once in " << c.call;
 
         Idle(6);
-        std::vector<std::string> captions;
-        for (const auto& box : boxes.shown)
-            captions.push_back(box.caption);
-        EXPECT_EQ(captions, (std::vector<std::string>{"TUIML Loading Error", "Error"})) << c.call;
-        if (!boxes.shown.empty()) {
-            EXPECT_NE(boxes.shown[0].text.find(kReason), std::string::npos) << c.call;
-        }
-        EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Choose skin for current preset"}) << c.call;
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.call;
+        EXPECT_TRUE(boxes.shown[0].modeless) << c.call;
+        EXPECT_EQ(boxes.shown[0].caption, "TUIML Loading Error") << c.call;
+        EXPECT_NE(boxes.shown[0].text.find(kReason), std::string::npos) << c.call;
+        EXPECT_TRUE(dialogs.titles.empty()) << c.call;
         EXPECT_STREQ(gui->GetSkinChoice().GetSkinFile(), paths.GetDefaultSkinFilePath()) << c.call;
         Dispatch(effEditClose);
     }

@@ -209,6 +209,34 @@ TEST_F(ScriptTest, CommandsRunOnlyOnceTheyHaveAScript)
     EXPECT_EQ(Evaluate("return '' + runs;"), "2");
 }
 
+// A command the budget ends stays off until it gets its script again (a reload), and the one report says so;
+// the other commands run as before.
+TEST_F(ScriptTest, ACommandTheBudgetEndsIsDisabledUntilItsScriptIsReplaced)
+{
+    engine.SetRunBudget(std::chrono::milliseconds(100));
+    engine.SetMessageLog(&log);
+    ASSERT_TRUE(Build("int runs = 0; int others = 0;"));
+    CASCommand spinning;
+    spinning.SetScript(engine.CompileFunction("runs++; while (true) {}", &log, nullptr, 0), true);
+    CASCommand other;
+    other.SetScript(engine.CompileFunction("others++;", &log, nullptr, 0), true);
+    log.entries.clear();
+    for (int tick = 0; tick < 3; ++tick) {
+        spinning.Execute();
+        other.Execute();
+    }
+    EXPECT_TRUE(spinning.IsSpent());
+    EXPECT_FALSE(other.IsSpent());
+    EXPECT_EQ(Evaluate("return '' + runs;"), "1");
+    EXPECT_EQ(Evaluate("return '' + others;"), "3");
+    ASSERT_EQ(log.entries.size(), 1u) << log.Joined();
+    EXPECT_NE(log.entries[0].text.find("Script aborted: it ran for longer than 100 ms"), std::string::npos);
+    EXPECT_NE(log.entries[0].text.find("; its action is disabled until the skin reloads"), std::string::npos);
+    spinning.SetScript(engine.CompileFunction("runs++;", &log, nullptr, 0), true);
+    spinning.Execute();
+    EXPECT_EQ(Evaluate("return '' + runs;"), "2");
+}
+
 TEST(PreprocessorScriptEngine, IsInstalledAndEvaluatesToText)
 {
     InstallPreprocessorScriptEngine();

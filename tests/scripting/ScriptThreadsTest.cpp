@@ -5,6 +5,13 @@
 
 #include <angelscript.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 namespace Tessik::AngelScriptEngine::Test {
 namespace {
 
@@ -99,6 +106,57 @@ TEST_F(ScriptThreadsTest, DestroyingTheEngineStopsBlockedThreads)
         << log.Joined();
     engine.StopThreads();
     EXPECT_EQ(Evaluate("return '' + kept.isRunning() + kept.run();"), "falsefalse");
+    engine.Destroy();
+}
+
+// Native calls that block end with the budget of the run they are part of: a command is killed with what it
+// started, a wait for a script thread gives up, and the report says which; a global initialiser is no exception.
+TEST_F(ScriptThreadsTest, BlockingNativeCallsEndWithTheRunsBudget)
+{
+    using Clock = std::chrono::steady_clock;
+    engine.SetRunBudget(std::chrono::milliseconds(300));
+    const std::filesystem::path pidFile =
+        std::filesystem::temp_directory_path() / ("script-command-" + std::to_string(::getpid()));
+    const std::string recorded = "system('echo $$ > " + pidFile.string() + "; exec sleep 60', text);";
+    const struct
+    {
+        std::string text;
+        const char* stopped;
+    } cases[] = {
+        {"system('sleep 60');", "the command it ran was killed"},
+        {"string text; " + recorded, "the command it ran was killed"},
+        {"while (true) { system('sleep 0.2'); }", "Script aborted"},
+        {"Thread@ t = Thread::CreateThread(Block); t.run(); t.wait();", "waiting for a script thread"},
+        {"Thread@ t = Thread::CreateThread(Block); t.run(); t.receive(-1);", "waiting for a script thread"},
+        {"Thread@ t = Thread::CreateThread(Block); t.run(); t.receiveForever();", "waiting for a script thread"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        log.entries.clear();
+        std::unique_ptr<IASScript> script(engine.CompileFunction(SwapQuotes(c.text).c_str(), &log, nullptr, 0));
+        ASSERT_NE(script, nullptr) << log.Joined();
+        const auto start = Clock::now();
+        EXPECT_FALSE(script->Run(&log));
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+        EXPECT_NE(log.Joined().find("Script aborted: it ran for longer than 300 ms"), std::string::npos)
+            << log.Joined();
+        EXPECT_NE(log.Joined().find(c.stopped), std::string::npos) << log.Joined();
+    }
+    int pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    std::filesystem::remove(pidFile);
+
+    CASEngine model;
+    ASSERT_TRUE(model.Create(&log, true, false));
+    model.SetRunBudget(std::chrono::milliseconds(300));
+    ASSERT_TRUE(model.LoadScriptText("model", "int slow = system(\"sleep 60\");", &log, 0));
+    const auto start = Clock::now();
+    EXPECT_FALSE(model.BuildModule(&log));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+    EXPECT_NE(log.Joined().find("the command it ran was killed"), std::string::npos) << log.Joined();
     engine.Destroy();
 }
 

@@ -54,6 +54,45 @@ TEST(SkinScript, ScriptSectionsAndScriptActionsRunInALoadedSkin)
     std::filesystem::remove(path);
 }
 
+// A skin whose windows run its scripts on the user-interface thread: an action that never ends is aborted at
+// that thread's budget, reported once, and not run again; with the JIT switch on or off alike.
+TEST(SkinScript, AUserInterfaceSkinsRunawayActionIsAbortedOnceAtItsBudget)
+{
+    for (const char* jit : {"true", "false"}) {
+        SCOPED_TRACE(jit);
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("skin-runaway-" + std::to_string(::getpid()) + ".xml");
+        std::ofstream(path) << "<MODEL script_jit_enabled='" << jit << "'>"
+                            << R"(<SCRIPT script="int runs = 0;"/>
+<ACTION id="spin" type="Script" script="runs++; while (true) {}"/>
+</MODEL>)";
+        CRecordingLog log;
+        AppEngine::CSkinModel model(nullptr, nullptr, nullptr, &log);
+        model.SetUserInterfaceScripts(&log);
+        AppEngine::CSkinParser parser(log);
+        AppEngine::CSkinModelFactory factory(&log, &parser, &model);
+        factory.SetScriptEngineFactory(&GetDefaultAppScriptEngineFactory());
+        ASSERT_TRUE(factory.ParseModel(path.string().c_str(), false)) << log.Joined();
+        std::filesystem::remove(path);
+        Runtime::IDynamicObject* object = model.GetObjects().GetObject("spin");
+        ASSERT_NE(object, nullptr);
+        auto* spin = Runtime::GetInterfaceOf<DataModel::Objects::IConstAction>(*object);
+        log.entries.clear();
+        for (int tick = 0; tick < 5; ++tick)
+            spin->Execute();
+        auto* engine = dynamic_cast<CASAppScriptEngine*>(model.GetScriptEngine());
+        ASSERT_NE(engine, nullptr);
+        char* runs = nullptr;
+        ASSERT_TRUE(engine->GetEngine().EvaluateToString("return \"\" + runs;", runs, &log)) << log.Joined();
+        EXPECT_STREQ(runs, "1");
+        delete[] runs;
+        ASSERT_EQ(log.entries.size(), 1u) << log.Joined();
+        EXPECT_NE(log.entries[0].text.find("Script aborted: it ran for longer than 200 ms"), std::string::npos)
+            << log.Joined();
+        EXPECT_NE(log.entries[0].text.find("its action is disabled until the skin reloads"), std::string::npos);
+    }
+}
+
 TEST(SkinScript, ScriptsReachTheSkinsModelObjectsThroughProxies)
 {
     const std::filesystem::path path =

@@ -44,7 +44,8 @@ protected:
     }
     void TearDown() override
     {
-        DestroyWindow(owner);
+        if (owner != nullptr)
+            DestroyWindow(owner);
         UnregisterClassA("MessageBoxTestOwner", nullptr);
         Inject::Pump();
     }
@@ -145,4 +146,28 @@ TEST_F(MessageBoxWindowTest, ATimedBoxClosesItselfUnlessAnsweredFirst)
     EXPECT_EQ(Detail::LayerMessageBoxes().ShowTimedCustomMessageBox(owner, "Not yet", "", MB_CUSTOMBUTTONS, "A\nB", 2,
                                                                     600000),
               IDCUSTOM2);
+}
+
+// A modeless box returns at once with the owner still enabled; answered, or taken down with its owner, it is
+// gone (and its memory with it).
+TEST_F(MessageBoxWindowTest, AModelessBoxReturnsAtOnceAndGoesWhenAnsweredOrWithItsOwner)
+{
+    ASSERT_TRUE(Detail::LayerMessageBoxes().ShowModelessMessageBox(owner, "Skin errors", "Report", MB_ICONERROR));
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    HWND box = GetActiveWindow();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box, owner);
+    EXPECT_TRUE(IsWindowVisible(box));
+    RECT button;
+    EXPECT_TRUE(Detail::GetMessageBoxButtonRect(box, 0, &button));
+    SendMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+    Inject::Pump();
+    EXPECT_FALSE(IsWindow(box));
+
+    ASSERT_TRUE(Detail::LayerMessageBoxes().ShowModelessMessageBox(owner, "Skin errors", "Report", MB_ICONERROR));
+    box = GetActiveWindow();
+    ASSERT_NE(box, owner);
+    DestroyWindow(owner);
+    owner = nullptr;
+    EXPECT_FALSE(IsWindow(box));
 }

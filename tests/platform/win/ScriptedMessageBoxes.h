@@ -14,6 +14,7 @@ struct ScriptedMessageBoxes : Tessik::Win::IMessageBoxProvider
         std::string text, caption, buttons;
         Tessik::Win::UINT type;
         int defaultButton;
+        bool modeless = false;
     };
     std::vector<Shown> shown;
     std::vector<int> answers;
@@ -31,6 +32,13 @@ struct ScriptedMessageBoxes : Tessik::Win::IMessageBoxProvider
     {
         shown.push_back({owner, text, caption, buttons, type, defaultButton});
         return Next();
+    }
+
+    bool ShowModelessMessageBox(Tessik::Win::HWND owner, const char* text, const char* caption,
+                                Tessik::Win::UINT type) override
+    {
+        shown.push_back({owner, text, caption, "", type, 0, true});
+        return true;
     }
 
 private:

@@ -370,7 +370,7 @@ TEST_F(SkinWidgetTest, TheContextReachesTheModelAndTheKeptState)
     CNoInits first, second;
     CGUISkinWidget skin(&first);
     EXPECT_EQ(skin.GetSkinData().GetModel().GetContext(), &first);
-    EXPECT_EQ(skin.GetKeptState().GetContext(), nullptr);
+    EXPECT_EQ(skin.GetKeptState().GetContext(), &first);
     EXPECT_EQ(skin.SetContext(&second), &first);
     EXPECT_EQ(skin.GetSkinData().GetModel().GetContext(), &second);
     EXPECT_EQ(skin.GetKeptState().GetContext(), &second);
