@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace Tessik::Tools;
@@ -73,6 +75,39 @@ TEST(EditorWindowTest, TheWindowTakesTheEditorsSizeFollowsItsRequestAndSavesWhat
     EXPECT_FALSE(window.Idle());
     window.Close();
     EXPECT_FALSE(window.IsOpen());
+}
+
+TEST(EditorWindowTest, AnEditorLargerThanTheScreenIsSavedAsFarAsItIsOnScreen)
+{
+    CVST2Host host;
+    std::string error;
+    ASSERT_TRUE(host.Load(TESSIK_TEST_EDITOR_PLUGIN, error)) << error;
+    host.Start(44100.0, 256);
+    CEditorWindow window(host);
+    ASSERT_TRUE(window.Open(nullptr, host.EffectName(), error)) << error;
+    Display* display = window.GetDisplay();
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    const std::string grown = std::to_string(screenWidth + 300) + "x" + std::to_string(screenHeight + 200);
+    setenv("TESSIK_TEST_EDITOR_GROWN", grown.c_str(), 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(window.Idle());
+    unsetenv("TESSIK_TEST_EDITOR_GROWN");
+    ASSERT_EQ(window.Width(), screenWidth + 300);
+
+    const std::string png = ::testing::TempDir() + "editor-window-" + std::to_string(getpid()) + ".png";
+    ASSERT_TRUE(window.SavePng(png, error)) << error;
+    cairo_surface_t* saved = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(saved), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(saved), screenWidth);
+    EXPECT_EQ(cairo_image_surface_get_height(saved), screenHeight);
+    cairo_surface_flush(saved);
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        cairo_image_surface_get_data(saved) + (screenHeight - 1) * cairo_image_surface_get_stride(saved));
+    EXPECT_EQ(row[screenWidth - 1] & 0xFFFFFF, 0x336699u);
+    cairo_surface_destroy(saved);
+    std::remove(png.c_str());
+    window.Close();
 }
 
 TEST(EditorWindowTest, APlugInWithoutAnEditorIsRefusedAndTheFeederPlaysTheSignalOnce)
