@@ -19,10 +19,18 @@ private:
     std::vector<char> m_bytes;
 };
 
-// The layer refuses a second thread's open; the process's own users wait for each other instead.
-std::mutex& Turns()
+// The layer refuses a second thread's open; the process's own users wait for each other instead. The turn is
+// recursive and counted, so a use nested on the thread that holds it (a notification reading the clipboard
+// back) opens nothing twice and closes the layer's clipboard only when the outermost use ends.
+struct CTurns
 {
-    static std::mutex turns;
+    std::recursive_mutex mutex;
+    int openCount = 0;
+};
+
+CTurns& Turns()
+{
+    static CTurns turns;
     return turns;
 }
 
@@ -30,10 +38,15 @@ std::mutex& Turns()
 class COpenClipboard
 {
 public:
-    COpenClipboard() : m_turn(Turns()), m_opened(Win::OpenClipboard(nullptr) != Win::FALSE) {}
+    COpenClipboard() : m_turns(Turns()), m_turn(m_turns.mutex)
+    {
+        m_opened = m_turns.openCount > 0 || Win::OpenClipboard(nullptr) != Win::FALSE;
+        if (m_opened)
+            ++m_turns.openCount;
+    }
     ~COpenClipboard()
     {
-        if (m_opened)
+        if (m_opened && --m_turns.openCount == 0)
             Win::CloseClipboard();
     }
     COpenClipboard(const COpenClipboard&) = delete;
@@ -41,8 +54,9 @@ public:
     bool Opened() const { return m_opened; }
 
 private:
-    std::lock_guard<std::mutex> m_turn;
-    bool m_opened;
+    CTurns& m_turns;
+    std::lock_guard<std::recursive_mutex> m_turn;
+    bool m_opened = false;
 };
 } // namespace
 

@@ -43,7 +43,19 @@ bool CObjectsFactory::Register(const char* classId, const char* interfaceId, IOb
     if (m_factories.find(key.c_str()) != m_factories.end())
         return false;
     m_factories.emplace(Core::StrDuplicate(key.c_str()), factory);
+    m_pairs.push_back(CPair{classId, interfaceId, factory});
     return true;
+}
+
+int CObjectsFactory::CheckRegistrations(int& created) const
+{
+    created = 0;
+    for (const CPair& pair : m_pairs) {
+        void* object = pair.factory != nullptr ? pair.factory->CreateObject(pair.classId, pair.interfaceId) : nullptr;
+        if (object != nullptr && pair.factory->DeleteObject(pair.interfaceId, object))
+            ++created;
+    }
+    return static_cast<int>(m_pairs.size());
 }
 
 bool CObjectsFactory::IsRegistered(const char* classId, const char* interfaceId) const

@@ -7,6 +7,7 @@
 #include "core/TypeInfo.h"
 
 #include <cstring>
+#include <vector>
 
 namespace Tessik::Runtime {
 
@@ -15,6 +16,8 @@ class IObjectFactory
 public:
     // A new object as a pointer to its interface part, or null.
     virtual void* CreateObject(const char* classId, const char* interfaceId) = 0;
+    // Deletes an object it made, handed over through the interface named; false when it cannot.
+    virtual bool DeleteObject(const char* /*interfaceId*/, void* /*object*/) { return false; }
     virtual ~IObjectFactory() = default;
 };
 
@@ -31,7 +34,7 @@ class TObjectFactory : public virtual IObjectFactory
 {
 public:
     // Deletes through I only when asked with I's identifier.
-    virtual bool DeleteObject(const char* interfaceId, void* object)
+    bool DeleteObject(const char* interfaceId, void* object) override
     {
         if (!Detail::SameId(interfaceId, TTypeId<I>::Id))
             return false;
@@ -57,6 +60,9 @@ public:
     bool Register(const char* classId, const char* interfaceId, IObjectFactory* factory);
     bool IsRegistered(const char* classId, const char* interfaceId) const;
     void* CreateObject(const char* classId, const char* interfaceId) override;
+    // Asks every registered factory for its object and deletes it again: the number of pairs registered, and
+    // in created the number whose factory made and deleted an object.
+    int CheckRegistrations(int& created) const;
 
     ~CObjectsFactory() override;
 
@@ -64,6 +70,14 @@ private:
     CObjectsFactory();
 
     Containers::THashMap<IObjectFactory*> m_factories;
+    struct CPair
+    {
+        const char* classId;
+        const char* interfaceId;
+        IObjectFactory* factory;
+    };
+    // In registration order; the identifiers are the registrations' own static texts.
+    std::vector<CPair> m_pairs;
 };
 
 bool RegisterObjectFactory(const char* classId, const char* interfaceId, IObjectFactory* factory);

@@ -6,6 +6,7 @@
 #include "core/CharString.h"
 #include "core/DynamicObjectsDictionary.h"
 #include "datamodel/DataModelPersistencyPolicy.h"
+#include "datamodel/EmptyDataObject.h"
 #include "datamodel/MetadataItems.h"
 #include "datamodel/ObjectInfo.h"
 #include "serialization/DataStreamAttribute.h"
@@ -98,9 +99,11 @@ public:
         for (const Core::CCharString& name : Names<IValueDeSerialize>()) {
             const bool restorable = Describe(name.GetCString(), [&](const DataModel::IConstObjectInfo* description) {
                 const DataModel::CMetadataItems items(description);
+                // As at the outer level: a full restore whose stream lacks the inner metadata reads it as
+                // missing.
                 if (items.GetMetadata() != nullptr) {
                     CMetadataValues inner(*items.GetMetadata(), m_policy, m_context);
-                    stream.ReadObject(MetaName(name.GetCString()).GetCString(), inner);
+                    ReadObjectOrEmpty(stream, MetaName(name.GetCString()).GetCString(), inner);
                 }
                 return m_policy == nullptr || m_policy->IsRestorable(m_context, description);
             });

@@ -1,6 +1,7 @@
 // Linked only into the test copies of the plug-ins, never into the deliverables: what a test host needs to
 // pace its blocks by the analysis and to count the waits the plug-in's own locks begin.
 #include "core/FutexWord.h"
+#include "core/ObjectsFactory.h"
 #include "core/WorkerThreadsPool.h"
 
 extern "C" {
@@ -14,5 +15,15 @@ __attribute__((visibility("default"))) int VarnoluxTestWaitForAnalysis(int timeo
 __attribute__((visibility("default"))) void VarnoluxTestObserveBlockingWaits(void (*observer)())
 {
     Tessik::System::SetBlockingWaitObserver(observer);
+}
+// The class and interface pairs the plug-in registered at load; in created, how many of them make an object
+// (deleted again at once).
+__attribute__((visibility("default"))) int VarnoluxTestCheckRegistrations(int* created)
+{
+    int made = 0;
+    const int registered = Tessik::Runtime::CObjectsFactory::GetInstance().CheckRegistrations(made);
+    if (created != nullptr)
+        *created = made;
+    return registered;
 }
 }

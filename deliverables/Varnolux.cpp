@@ -137,8 +137,7 @@ TessikExt::VSTPlugin::CVSTPlug* CreatePluginInstance(VST2::audioMasterCallback a
     try {
         plug = TessikExt::VSTPlugin::CreateVSTPlugin(audioMaster, kUniqueId, record);
     } catch (...) {
-        // The internals may own them already and free them as the exception unwinds: rather a leak than a
-        // double free in the host.
+        // A creation that throws has freed them itself.
         static_cast<void>(filter.release());
         static_cast<void>(gui.release());
         throw;

@@ -1,6 +1,8 @@
 // Runs the generated formula lexer and parser on the ANTLR 3 C runtime.
 #include "math/FormulaSyntax.h"
 
+#include "core/MessageLog.h"
+
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -25,6 +27,29 @@ static_assert(CFormulaNode::kWhiteSpace == WS && CFormulaNode::kOpenParenthesis 
 static_assert(CFormulaNode::kCloseParenthesis == T__32 && CFormulaNode::kComma == T__33);
 
 namespace {
+thread_local Tessik::Core::IMessageLog* t_reportLog = nullptr;
+
+void Report(const char* text)
+{
+    if (t_reportLog != nullptr)
+        t_reportLog->LogMessage(Tessik::Core::IMessageLog::Warning, text, 0);
+}
+
+// In place of the runtime's own display, which writes to the standard error output of the host.
+void ReportRecognitionError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*)
+{
+    if (t_reportLog == nullptr)
+        return;
+    const pANTLR3_EXCEPTION exception = recognizer->state->exception;
+    const char* what = exception != nullptr && exception->message != nullptr
+                           ? static_cast<const char*>(exception->message)
+                           : "unexpected input";
+    const int column = exception != nullptr ? static_cast<int>(exception->charPositionInLine) + 1 : 0;
+    char text[256];
+    std::snprintf(text, sizeof text, "formula error at character %d: %s", column, what);
+    Report(text);
+}
+
 pANTLR3_BASE_TREE Tree(void* node)
 {
     return static_cast<pANTLR3_BASE_TREE>(node);
@@ -146,6 +171,16 @@ bool TreeTooDeep(CFormulaNode root)
 }
 } // namespace
 
+CFormulaReportScope::CFormulaReportScope(Tessik::Core::IMessageLog* log) : m_previous(t_reportLog)
+{
+    t_reportLog = log;
+}
+
+CFormulaReportScope::~CFormulaReportScope()
+{
+    t_reportLog = m_previous;
+}
+
 bool CFormulaSyntax::Parse(const char* text)
 {
     Free();
@@ -164,19 +199,23 @@ bool CFormulaSyntax::Parse(const char* text)
     m_runtime->lexer = FormulaLexerNew(m_runtime->input);
     if (!m_runtime->lexer)
         return false;
+    m_runtime->lexer->pLexer->rec->displayRecognitionError = &ReportRecognitionError;
     m_runtime->tokens = antlr3CommonTokenStreamSourceNew(1025, TOKENSOURCE(m_runtime->lexer));
     if (!m_runtime->tokens)
         return false;
     m_runtime->parser = FormulaParserNew(m_runtime->tokens);
     if (!m_runtime->parser)
         return false;
+    m_runtime->parser->pParser->rec->displayRecognitionError = &ReportRecognitionError;
 
     const bool deepParentheses = NestedTooDeep(m_runtime->tokens);
     m_lexicalErrors = static_cast<int>(m_runtime->lexer->pLexer->rec->state->errorCount);
     if (deepParentheses) {
         m_tooDeep = true;
-        std::fprintf(stderr, "formula error: more than %d nested parentheses or operators in a row\n",
-                     kMaxParenthesesDepth);
+        char message[96];
+        std::snprintf(message, sizeof message, "formula error: more than %d nested parentheses or operators in a row",
+                      kMaxParenthesesDepth);
+        Report(message);
         return false;
     }
 
@@ -188,7 +227,9 @@ bool CFormulaSyntax::Parse(const char* text)
         return false;
     if (TreeTooDeep(GetRoot())) {
         m_tooDeep = true;
-        std::fprintf(stderr, "formula error: expression nested deeper than %d levels\n", kMaxTreeDepth);
+        char message[96];
+        std::snprintf(message, sizeof message, "formula error: expression nested deeper than %d levels", kMaxTreeDepth);
+        Report(message);
         return false;
     }
     return true;

@@ -57,7 +57,25 @@ private:
     void* m_node;
 };
 
-// One parse of one formula text. The runtime's reports go to the standard error output;
+namespace Tessik::Core {
+class IMessageLog;
+} // namespace Tessik::Core
+
+// Where the formula texts parsed on this thread report their lexical and syntax errors (as warnings) while the
+// scope lives: the log of the skin being read. Without a scope they report nothing; scopes nest.
+class CFormulaReportScope
+{
+public:
+    explicit CFormulaReportScope(Tessik::Core::IMessageLog* log);
+    ~CFormulaReportScope();
+    CFormulaReportScope(const CFormulaReportScope&) = delete;
+    CFormulaReportScope& operator=(const CFormulaReportScope&) = delete;
+
+private:
+    Tessik::Core::IMessageLog* m_previous;
+};
+
+// One parse of one formula text. The runtime's reports go to the log of the current report scope;
 // only syntax errors make the text invalid, lexical errors are skipped by the lexer.
 class CFormulaSyntax
 {

@@ -286,11 +286,14 @@ CSkinModel* CAudioPluginModel::AcquireCachedModel(const char* path, bool global)
     }
     System::CMessageLoopThread* thread = m_modelThread.Get();
     auto entry = std::make_unique<CCachedModel>();
-    entry->model = std::make_unique<CSkinModel>(thread, thread);
+    // The models' timers run on the loop's serializer: periods rounded to 10 ms on one base period.
+    entry->model = std::make_unique<CSkinModel>(&thread->GetTimerSerializer(), thread);
     CSkinModel& model = *entry->model;
     CLoggedMessageLog log;
     model.SetDictionaryMessageLog(&log);
     AppEngine::LoadSkinModelFile(path, model, log, m_modelCallback);
+    // Every timer of the thread's models counts again from the model just built.
+    thread->GetTimerSerializer().ResetCounters();
     if (HasErrors(log)) {
         // No window to report over while a host creates the plug-in: the reasons go to the log.
         log.LogErrors(path);
@@ -370,13 +373,15 @@ void CAudioPluginModel::ReloadInstanceModel()
         return;
     RunOnModelThread([&] {
         System::CMessageLoopThread* thread = m_modelThread.Get();
-        m_instanceModel = std::make_unique<CSkinModel>(thread, thread, m_connections->GetModelContext());
+        m_instanceModel =
+            std::make_unique<CSkinModel>(&thread->GetTimerSerializer(), thread, m_connections->GetModelContext());
         m_instancePath = path;
         CLoggedMessageLog log;
         m_instanceModel->SetDictionaryMessageLog(&log);
         // The shared and global models outlive the instance model that refers to their objects.
         LoadPluginModelFile(path.GetCString(), *m_instanceModel, *m_connections, log, m_changeRelay, m_secondaryRelay,
                             m_sharedModel, m_globalModel, m_modelCallback);
+        thread->GetTimerSerializer().ResetCounters();
         m_instanceModel->SetDictionaryMessageLog(nullptr);
         if (HasErrors(log)) {
             log.LogErrors(path.GetCString());

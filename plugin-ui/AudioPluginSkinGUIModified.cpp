@@ -82,6 +82,14 @@ void CAudioPluginSkinGUI::CModifiedTracking::OnHostedPluginChanged()
         SetModified(true);
 }
 
+void CAudioPluginSkinGUI::CModifiedTracking::OnMIDISettingChanged()
+{
+    OnHostedPluginChanged();
+    // The state-changed command: the skin's model change reaches the internals' change relay, so the host
+    // hears that the state changed.
+    OnStateChanged();
+}
+
 void CAudioPluginSkinGUI::CModifiedTracking::BeginPresetLoad()
 {
     m_modifiedBeforeLoad = m_modified;

@@ -24,8 +24,11 @@ public:
     void EndStateLoad() { m_stateLoading = false; }
     // A change of the state the user made outside the skin's model (zoom, skin, settings).
     void NotifyStateEdited();
-    // A change of a hosted plug-in or of a control's MIDI setting.
+    // A change of a hosted plug-in.
     Core::ICommand& GetHostChangeCommand() { return m_hostChangeCommand; }
+    // A change of a control's MIDI setting: a change of the plug-in state, which the skin and the host hear of,
+    // and an edit of the preset.
+    Core::ICommand& GetMIDISettingChangeCommand() { return m_midiSettingChangeCommand; }
     // A new undo state now, or posted to the window's thread.
     void RecordUndoState();
     void PostUndoState();
@@ -41,6 +44,7 @@ private:
     // After a preset load: the skin hears of it as of any model change.
     void OnStateChanged();
     void OnHostedPluginChanged();
+    void OnMIDISettingChanged();
 
     CAudioPluginSkinGUI& m_gui;
     bool m_modified = false;
@@ -53,6 +57,7 @@ private:
     Core::TCommand<CModifiedTracking> m_modelChangedCommand{this, &CModifiedTracking::OnSkinModelChanged};
     Core::TCommand<CModifiedTracking> m_undoStepCommand{this, &CModifiedTracking::OnUndoStep};
     Core::TCommand<CModifiedTracking> m_hostChangeCommand{this, &CModifiedTracking::OnHostedPluginChanged};
+    Core::TCommand<CModifiedTracking> m_midiSettingChangeCommand{this, &CModifiedTracking::OnMIDISettingChanged};
 };
 
 } // namespace Tessik::Audio::Plugin

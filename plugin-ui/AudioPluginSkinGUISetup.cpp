@@ -178,7 +178,7 @@ void CAudioPluginSkinGUI::CBuiltIns::PublishSetupCommands(AppEngine::ISkinModel&
             Core::TIValue<bool>* useGlobal = direction.output ? m_gui.m_connections.GetUseGlobalOutputSettings()
                                                               : m_gui.m_connections.GetUseGlobalInputSettings();
             publish(id, new CMIDIAutomSetupCommand(window, list.Get(i), mirror(), info, capture,
-                                                   &m_gui.m_tracking->GetHostChangeCommand(), useGlobal,
+                                                   &m_gui.m_tracking->GetMIDISettingChangeCommand(), useGlobal,
                                                    std::move(opener), direction.output));
         }
     }
@@ -193,9 +193,10 @@ void CAudioPluginSkinGUI::CBuiltIns::PublishSetupCommands(AppEngine::ISkinModel&
         IMIDIActionTriggerSetting* setting;
         Core::ICommand* stateChanged;
     } triggers[] = {
-        {"NextPreset", "Next Preset", &controller->GetNextPresetTrigger(), &m_gui.m_tracking->GetHostChangeCommand()},
+        {"NextPreset", "Next Preset", &controller->GetNextPresetTrigger(),
+         &m_gui.m_tracking->GetMIDISettingChangeCommand()},
         {"PreviousPreset", "Previous Preset", &controller->GetPreviousPresetTrigger(),
-         &m_gui.m_tracking->GetHostChangeCommand()},
+         &m_gui.m_tracking->GetMIDISettingChangeCommand()},
         {"TapTempo", "Tap Tempo", transport != nullptr ? transport->GetTapTempoTrigger() : nullptr, nullptr},
         {"dsp.transport.Rewind", "Rewind", transport != nullptr ? transport->GetRewindTrigger() : nullptr, nullptr}};
     for (const auto& trigger : triggers) {

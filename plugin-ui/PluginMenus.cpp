@@ -181,7 +181,18 @@ void BuildPresetsMenu(IPresetsManager& manager, const CPresetsMenuSetup& setup, 
     }
 }
 
-int ScanSkinsFolder(const char* folder, CSkinFolder& tree, bool scanSubFolders)
+namespace {
+void AddSkinFile(Containers::SkinFolder& tree, const std::string& name, const char* path)
+{
+    auto& skins = tree.GetItemCollection();
+    const int count = skins.GetCount();
+    skins.Resize(count + 1, false);
+    skins.GetElement(count).name = name.c_str();
+    skins.GetElement(count).path = path;
+}
+} // namespace
+
+int ScanSkinsFolder(const char* folder, Containers::SkinFolder& tree, bool scanSubFolders)
 {
     if (folder == nullptr || *folder == '\0')
         return 0;
@@ -192,36 +203,42 @@ int ScanSkinsFolder(const char* folder, CSkinFolder& tree, bool scanSubFolders)
         const std::string path = std::string(folder) + "/" + name;
         if (!walker.IsDirectory() || !scanSubFolders) {
             if (HasSkinExtension(name)) {
-                tree.skins.push_back({DisplayName(name), path});
+                AddSkinFile(tree, DisplayName(name), path.c_str());
                 ++found;
             }
             continue;
         }
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        CSkinFolder sub;
+        Containers::SkinFolder sub;
         const int count = ScanSkinsFolder(path.c_str(), sub, false);
         if (count > 1) {
-            sub.name = DisplayName(name);
-            tree.subFolders.push_back(std::move(sub));
+            auto& subFolders = tree.GetSubFolderCollection();
+            const int at = subFolders.GetCount();
+            subFolders.Resize(at + 1, false);
+            Containers::SkinFolder& kept = subFolders.GetElement(at);
+            kept = sub;
+            kept.SetName(DisplayName(name).c_str());
         } else if (count == 1) {
-            tree.skins.push_back({DisplayName(name), sub.skins.front().path});
+            AddSkinFile(tree, DisplayName(name), sub.GetItems().Get(0).path.GetCString());
         }
         found += count;
     }
     return found;
 }
 
-int AddSkinItems(CMenuEntries& menu, const CSkinFolder& tree)
+int AddSkinItems(CMenuEntries& menu, const Containers::IFolder<SkinFile>& tree)
 {
-    for (const CSkinFolder& sub : tree.subFolders) {
+    const Containers::IVector<Containers::IFolder<SkinFile>>& subFolders = tree.GetSubFolders();
+    for (int i = 0; i < subFolders.GetCount(); ++i) {
         CMenuEntries children;
-        AddSkinItems(children, sub);
-        AddSubMenu(menu, sub.name).children = std::move(children);
+        AddSkinItems(children, subFolders.Get(i));
+        AddSubMenu(menu, subFolders.Get(i).GetName()).children = std::move(children);
     }
-    for (const CSkinFolder::CSkin& skin : tree.skins)
-        AddItem(menu, skin.name.c_str(), EMenuCommand::kSelectSkin).path = skin.path;
-    return static_cast<int>(tree.skins.size());
+    const Containers::IVector<SkinFile>& skins = tree.GetItems();
+    for (int i = 0; i < skins.GetCount(); ++i)
+        AddItem(menu, skins.Get(i).name.GetCString(), EMenuCommand::kSelectSkin).path = skins.Get(i).path.GetCString();
+    return skins.GetCount();
 }
 
 namespace {
@@ -249,8 +266,8 @@ void BuildMainMenu(const CMainMenuSetup& setup, CMenuEntries& menu)
     if (setup.skinChoiceAllowed) {
         CMenuEntries skins;
         if (setup.hasDataPaths) {
-            CSkinFolder factory;
-            CSkinFolder user;
+            Containers::SkinFolder factory;
+            Containers::SkinFolder user;
             const int count = ScanSkinsFolder(setup.factorySkinsFolder.c_str(), factory, false) +
                               ScanSkinsFolder(setup.userSkinsFolder.c_str(), user, true);
             if (count > 0) {

@@ -3,6 +3,7 @@
 // its own; the editor turns a tree into a menu of the window layer when it shows it.
 #pragma once
 
+#include "datamodel/SkinFile.h"
 #include "plugin/PresetsManager.h"
 
 #include <string>
@@ -71,24 +72,11 @@ struct CPresetsMenuSetup
 // Refreshes the manager's user presets first.
 void BuildPresetsMenu(IPresetsManager& manager, const CPresetsMenuSetup& setup, CMenuEntries& menu);
 
-// A skins folder as listed in the menu: skins by display name and full path, and sub-folders of more than one
-// skin.
-struct CSkinFolder
-{
-    struct CSkin
-    {
-        std::string name;
-        std::string path;
-    };
-    std::string name;
-    std::vector<CSkin> skins;
-    std::vector<CSkinFolder> subFolders;
-};
-
-// The number of skins found, those of sub-folders included. A missing folder has none.
-int ScanSkinsFolder(const char* folder, CSkinFolder& tree, bool scanSubFolders);
+// Fills a skins folder as the menu lists it: skins by display name and full path, and sub-folders of more than
+// one skin. The number of skins found, those of sub-folders included. A missing folder has none.
+int ScanSkinsFolder(const char* folder, Containers::SkinFolder& tree, bool scanSubFolders);
 // Sub-menus for the sub-folders, then one item per skin; the number of items added, sub-menus not counted.
-int AddSkinItems(CMenuEntries& menu, const CSkinFolder& tree);
+int AddSkinItems(CMenuEntries& menu, const Containers::IFolder<SkinFile>& tree);
 
 struct CMainMenuSetup
 {

@@ -61,12 +61,38 @@ Core::IDestroy* Owned(std::unique_ptr<T> object)
     return adapter;
 }
 
+// An event calls listeners: a plain command is run through one.
+class CCommandListener : public Core::INotify
+{
+public:
+    explicit CCommandListener(Core::ICommand& command) : m_command(command) {}
+    void Notify() override { m_command.Execute(); }
+
+private:
+    Core::ICommand& m_command;
+};
+
+// The command as a listener; an adapter for a plain command goes to the model, which outlives every
+// registration made after it.
+Core::INotify* AsListener(AppEngine::ISkinModel& model, Core::ICommand* command)
+{
+    if (command == nullptr)
+        return nullptr;
+    if (auto* listener = dynamic_cast<Core::INotify*>(command))
+        return listener;
+    auto adapter = std::make_unique<CCommandListener>(*command);
+    Core::INotify* listener = adapter.get();
+    model.AddOwned(Owned(std::move(adapter)));
+    return listener;
+}
+
 class CPublisher
 {
 public:
     CPublisher(AppEngine::ISkinModel& model, const AppEngine::ISkinModel::IdSet* filter, Core::ICommand* change,
                Core::ICommand* secondChange, bool pollAlways)
-        : m_model(model), m_filter(filter), m_change(change), m_secondChange(secondChange), m_pollAlways(pollAlways)
+        : m_model(model), m_filter(filter), m_change(AsListener(model, change)),
+          m_secondChange(AsListener(model, secondChange)), m_pollAlways(pollAlways)
     {
     }
 
@@ -111,17 +137,10 @@ public:
         return proxy;
     }
 
-    void Listen(Core::IEventProvider& event, Core::ICommand* command)
+    void Listen(Core::IEventProvider& event, Core::INotify* listener)
     {
-        if (command == nullptr)
-            return;
-        auto* listener = dynamic_cast<Core::INotify*>(command);
-        if (listener == nullptr) {
-            // An event can only call a listener: a plain command would never hear of the change.
-            std::fprintf(stderr, "A change command of the standard objects is not a listener: it is not notified\n");
-            return;
-        }
-        m_model.AddOwned(Owned(std::make_unique<CoreUtilities::CCallbackHelper>(event, *listener)));
+        if (listener != nullptr)
+            m_model.AddOwned(Owned(std::make_unique<CoreUtilities::CCallbackHelper>(event, *listener)));
     }
     void ListenForEdits(Core::IEventProvider& event, int type)
     {
@@ -132,8 +151,7 @@ public:
     // The values a writable mirror's metadata holds are edits of the object too.
     void ListenToMetadata(const DataModel::IConstObjectInfo& info)
     {
-        m_model.WatchMetadataValues(info, dynamic_cast<Core::INotify*>(m_change),
-                                    dynamic_cast<Core::INotify*>(m_secondChange));
+        m_model.WatchMetadataValues(info, m_change, m_secondChange);
     }
 
     // name: the switch's own name, else its identifier.
@@ -276,8 +294,8 @@ private:
 
     AppEngine::ISkinModel& m_model;
     const AppEngine::ISkinModel::IdSet* m_filter;
-    Core::ICommand* m_change;
-    Core::ICommand* m_secondChange;
+    Core::INotify* m_change;
+    Core::INotify* m_secondChange;
     bool m_pollAlways;
 };
 
@@ -368,7 +386,7 @@ void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISki
 
     auto settings = [&](const char* prefix, IMIDICCSettings& list,
                         const IConstParamInfo* (*infoOf)(const IPluginGUIConnections&, int), int paramCount,
-                        Core::ICommand* midiListener) {
+                        Core::INotify* midiListener) {
         const int count = std::min(list.GetCount(), paramCount);
         for (int i = 0; i < count; ++i) {
             IMIDICCSetting& setting = list.Get(i);
@@ -414,14 +432,14 @@ void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISki
             [](const IPluginGUIConnections& c, int i) -> const IConstParamInfo* {
                 return &c.GetInputParams()->Get(i).GetInfo();
             },
-            inputs->GetCount(), inputListener);
+            inputs->GetCount(), AsListener(model, inputListener));
     if (outputs != nullptr)
         settings(
             "midi.output", controller->GetOutputCCSettings(),
             [](const IPluginGUIConnections& c, int i) -> const IConstParamInfo* {
                 return &c.GetOutputParams()->Get(i).GetInfo();
             },
-            outputs->GetCount(), outputListener);
+            outputs->GetCount(), AsListener(model, outputListener));
 }
 
 } // namespace

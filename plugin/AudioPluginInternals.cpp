@@ -17,11 +17,18 @@ using CStaticSettings = TAudioPluginConfig<CAudioPluginDllFilePaths>;
 
 CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryInfo& factoryInfo,
                                                      IStaticSettings* staticSettings, const char* formatName)
-    : m_filter(factoryInfo.filter), m_block(factoryInfo.options.hasCpuMeter),
+    : CAudioPluginInternalsBase(factoryInfo, staticSettings, formatName, CAudioPluginParts(factoryInfo))
+{
+}
+
+CAudioPluginInternalsBase::CAudioPluginInternalsBase(const CAudioPluginFactoryInfo& factoryInfo,
+                                                     IStaticSettings* staticSettings, const char* formatName,
+                                                     CAudioPluginParts&& parts)
+    : m_filter(std::move(parts.filter)), m_block(factoryInfo.options.hasCpuMeter),
       m_description(factoryInfo, staticSettings, formatName, m_filter),
       m_midiMapping(m_description.GetInputParamsInfo(), factoryInfo.filter->GetOutputParamsInfo()),
       m_midiDefaults(m_midiMapping.GetController(), staticSettings), m_outputs(*factoryInfo.filter),
-      m_handOver(*factoryInfo.filter), m_editor(*this, factoryInfo)
+      m_handOver(*factoryInfo.filter), m_editor(*this, factoryInfo, std::move(parts.gui))
 {
     const DSP::IFilter& filter = *m_filter;
     const CAudioPluginOptions& options = m_description.GetOptions();
@@ -278,8 +285,9 @@ IStaticSettings* CAudioPluginInternals::GetStaticSettings(const IPackageInfo* pa
     return &settings;
 }
 
-CAudioPluginInternals::CAudioPluginInternals(const CAudioPluginFactoryInfo& factoryInfo, const char* formatName)
-    : CAudioPluginInternalsBase(factoryInfo, GetStaticSettings(factoryInfo.packageInfo), formatName)
+CAudioPluginInternals::CAudioPluginInternals(const CAudioPluginFactoryInfo& factoryInfo, const char* formatName,
+                                             CAudioPluginParts&& parts)
+    : CAudioPluginInternalsBase(factoryInfo, GetStaticSettings(factoryInfo.packageInfo), formatName, std::move(parts))
 {
 }
 

@@ -69,12 +69,27 @@ struct CBlockState
     DSP::IOutputDataSync* filterSync = nullptr;
 };
 
+// A record's filter and editor while they wait for the internals that take them: what is still here when the
+// holder goes is freed with it, so a creation that fails half-way frees each exactly once.
+struct CAudioPluginParts
+{
+    explicit CAudioPluginParts(const CAudioPluginFactoryInfo& factoryInfo)
+        : filter(factoryInfo.filter), gui(factoryInfo.gui)
+    {
+    }
+    std::unique_ptr<DSP::IFilter> filter;
+    std::unique_ptr<IPluginGUI> gui;
+};
+
 class CAudioPluginInternalsBase : public virtual Serialization::ISerializable, public virtual IConnectNotify
 {
 public:
     // Takes over the record's filter and editor. formatName may be null.
     CAudioPluginInternalsBase(const CAudioPluginFactoryInfo& factoryInfo, IStaticSettings* staticSettings,
                               const char* formatName);
+    // Takes them from the holder, each as the member that owns it is built.
+    CAudioPluginInternalsBase(const CAudioPluginFactoryInfo& factoryInfo, IStaticSettings* staticSettings,
+                              const char* formatName, CAudioPluginParts&& parts);
     CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
     CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;
     ~CAudioPluginInternalsBase() override;
@@ -186,7 +201,8 @@ protected:
 class CAudioPluginInternals : public CAudioPluginInternalsBase
 {
 public:
-    CAudioPluginInternals(const CAudioPluginFactoryInfo& factoryInfo, const char* formatName);
+    CAudioPluginInternals(const CAudioPluginFactoryInfo& factoryInfo, const char* formatName,
+                          CAudioPluginParts&& parts);
 
     // The static settings of this process, keyed by the first package description that asks.
     static IStaticSettings* GetStaticSettings(const IPackageInfo* package);

@@ -10,8 +10,9 @@
 
 namespace Tessik::Audio::Plugin {
 
-CEditorLink::CEditorLink(CAudioPluginInternalsBase& core, const CAudioPluginFactoryInfo& factoryInfo)
-    : m_core(core), m_gui(factoryInfo.gui),
+CEditorLink::CEditorLink(CAudioPluginInternalsBase& core, const CAudioPluginFactoryInfo& factoryInfo,
+                         std::unique_ptr<IPluginGUI>&& gui)
+    : m_core(core), m_gui(std::move(gui)),
       m_model(factoryInfo.createModels != nullptr ? factoryInfo.createModels(factoryInfo.modelHook)
                                                   : new CNoAudioPluginModels),
       m_customPropertyInitFactory(core), m_dspStatePropertyFactory(core), m_hooks(core.m_handOver, core.m_audio)

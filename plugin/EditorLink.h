@@ -92,7 +92,8 @@ class CEditorLink
 public:
     // Takes over the record's editor and makes its models; the core's description, hand-over, audio
     // settings and main-thread invoker exist already.
-    CEditorLink(CAudioPluginInternalsBase& core, const CAudioPluginFactoryInfo& factoryInfo);
+    CEditorLink(CAudioPluginInternalsBase& core, const CAudioPluginFactoryInfo& factoryInfo,
+                std::unique_ptr<IPluginGUI>&& gui);
     CEditorLink(const CEditorLink&) = delete;
     CEditorLink& operator=(const CEditorLink&) = delete;
     ~CEditorLink();

@@ -160,7 +160,7 @@ Core::ICommand* CASAppScriptEngine::CreateScriptCommand(const char* text, const 
     const std::string owner = ownerId != nullptr ? ownerId : "";
     if (!owner.empty())
         body = ReplaceThis(body, owner);
-    m_pending.push_back({body, owner, sectionName != nullptr ? sectionName : "", line, command});
+    m_pending.push_back({body, owner, sectionName != nullptr ? sectionName : "", line, command->GetSlot()});
     return command;
 }
 
@@ -173,11 +173,12 @@ bool CASAppScriptEngine::CompileScripts(Core::IMessageLog* log)
     }
     bool ok = true;
     for (CPending& entry : m_pending) {
-        if (entry.command->HasScript())
+        const std::shared_ptr<AngelScriptEngine::CASCommand::CSlot> command = entry.command.lock();
+        if (command == nullptr || command->Get() != nullptr)
             continue;
         AngelScriptEngine::IASScript* script =
             m_engine.CompileFunction(entry.text.c_str(), log, entry.section.c_str(), entry.line);
-        entry.command->SetScript(script, true);
+        command->Set(script, true);
         ok = ok && script != nullptr;
         entry.text.clear();
         entry.owner.clear();
@@ -544,7 +545,8 @@ void CASAppScriptEngine::Disconnect()
     m_engine.StopThreads();
     m_moduleBuilt = false;
     for (CPending& entry : m_pending)
-        entry.command->SetScript(nullptr, false);
+        if (const std::shared_ptr<AngelScriptEngine::CASCommand::CSlot> command = entry.command.lock())
+            command->Set(nullptr, false);
     m_pending.clear();
     if (m_proxySet != nullptr)
         m_proxySet->DisconnectAll();

@@ -96,7 +96,8 @@ private:
         std::string owner;
         std::string section;
         int line;
-        AngelScriptEngine::CASCommand* command;
+        // Weak: the command belongs to its user, who may free it before compilation.
+        std::weak_ptr<AngelScriptEngine::CASCommand::CSlot> command;
     };
 
     std::unique_ptr<CScriptModelNode> BuildTree(Runtime::IConstDynamicObjectsDictionary& objects) const;

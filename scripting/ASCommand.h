@@ -6,43 +6,64 @@
 #include "core/MessageLog.h"
 #include "scripting/ASEngine.h"
 
+#include <memory>
+
 namespace Tessik::AngelScriptEngine {
 
 class CASCommand : public virtual Core::ICommand
 {
 public:
-    CASCommand(IASScript* script = nullptr, bool owned = false, Core::IMessageLog* log = nullptr)
-        : m_script(script), m_owned(owned), m_log(log)
+    // The script the command runs. Whoever fills it later (the skin's compilation) holds it weakly, so a
+    // command its owner frees first is simply left out.
+    class CSlot
     {
+    public:
+        CSlot(const CSlot&) = delete;
+        CSlot& operator=(const CSlot&) = delete;
+        CSlot() = default;
+        ~CSlot() { Set(nullptr, false); }
+        void Set(IASScript* script, bool owned)
+        {
+            if (m_owned && m_script != script)
+                delete m_script;
+            m_script = script;
+            m_owned = owned;
+            spent = false;
+        }
+        IASScript* Get() const { return m_script; }
+        // Set when the run budget ended the script; a new script clears it.
+        bool spent = false;
+
+    private:
+        IASScript* m_script = nullptr;
+        bool m_owned = false;
+    };
+
+    CASCommand(IASScript* script = nullptr, bool owned = false, Core::IMessageLog* log = nullptr)
+        : m_slot(std::make_shared<CSlot>()), m_log(log)
+    {
+        m_slot->Set(script, owned);
     }
     CASCommand(const CASCommand&) = delete;
     CASCommand& operator=(const CASCommand&) = delete;
-    ~CASCommand() override { SetScript(nullptr, false); }
 
     // A script that the run budget ended does not run again until it is replaced (the skin reloads): a
     // runaway timer or handler would otherwise hold its thread for the whole budget at every call.
     void Execute() override
     {
-        if (m_script == nullptr || m_spent)
+        IASScript* script = m_slot->Get();
+        if (script == nullptr || m_slot->spent)
             return;
-        m_script->RunWithinBudget(m_log, "its action is disabled until the skin reloads", m_spent);
+        script->RunWithinBudget(m_log, "its action is disabled until the skin reloads", m_slot->spent);
     }
-    void SetScript(IASScript* script, bool owned)
-    {
-        if (m_owned && m_script != script)
-            delete m_script;
-        m_script = script;
-        m_owned = owned;
-        m_spent = false;
-    }
-    bool IsSpent() const { return m_spent; }
-    bool HasScript() const { return m_script != nullptr; }
+    void SetScript(IASScript* script, bool owned) { m_slot->Set(script, owned); }
+    bool IsSpent() const { return m_slot->spent; }
+    bool HasScript() const { return m_slot->Get() != nullptr; }
+    std::weak_ptr<CSlot> GetSlot() const { return m_slot; }
 
 private:
-    IASScript* m_script;
-    bool m_owned;
+    std::shared_ptr<CSlot> m_slot;
     Core::IMessageLog* m_log;
-    bool m_spent = false;
 };
 
 } // namespace Tessik::AngelScriptEngine

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the release configuration with both plug-ins, and analyses a signal
 # through VarnoluxStereo.so as a host would: a 440 Hz sine by default, or the WAV file given as argument.
-# Prints the centre, minimum and maximum frequency and pitch the plug-in measured for each channel, then
-# opens the plug-in's editor on the same signal, playing in a loop, until its window is closed. With no
+# Prints the centre, minimum and maximum frequency and pitch (as the editor names it, with its MIDI note number:
+# "A4 (note 69)") the plug-in measured for each channel, then opens the plug-in's editor on the same signal,
+# playing in a loop, until its window is closed. With no
 # display, or with --png, the editor is shown on a virtual display instead and a screenshot of it, taken after
 # a few seconds of signal, is written to FILE (build/release/editor.png by default).
 #   scripts/run.sh [FILE.wav] [--seconds S] [--sine HZ] [--png FILE]
@@ -44,6 +45,12 @@ build/release/tools/vst2host "$plugin" "${args[@]}" --realtime --set 6=0.5 "$@" 
     else if (name ~ /\(2\)$/) channel = "right (or side)"
     sub(/ *\([12]\)$/, "", name); sub(/ +$/, "", name)
     if (name ~ /^Trans\./) next
+    # A pitch as the editor shows it, a note name, with its MIDI note number; 0 is no pitch.
+    if (name ~ /Pitch/ && $0 ~ /^[0-9]+ *$/) {
+      note = $0 + 0
+      split("C C# D D# E F F# G G# A A# B", names, " ")
+      $0 = (note == 0 ? "–" : names[note % 12 + 1] (int(note / 12) - 1)) " (note " note ")"
+    }
     value[channel] = value[channel] sprintf("  %-13s %s\n", name, $0)
     if (!(channel in seen)) { seen[channel] = 1; order[++count] = channel }
   }

@@ -97,9 +97,11 @@ bool CObjectClipboard::Copy(const ISerialize& object, const char* typeName, cons
 
 bool CObjectClipboard::CopyObject(const ITypeSerializable& object, const char* typeName, const char* category)
 {
+    // Without a class identifier the copy could never be created back: it is refused.
     const char* classId = object.GetTypeId();
-    const char* const empty = "";
-    return Put(object, classId != nullptr ? classId : empty, typeName != nullptr ? typeName : classId, category);
+    if (classId == nullptr || *classId == '\0')
+        return false;
+    return Put(object, classId, typeName != nullptr ? typeName : classId, category);
 }
 
 bool CObjectClipboard::HasData(const char* type, const char* category) const

@@ -131,6 +131,16 @@ void CEditorWindow::Close()
     m_display = nullptr;
 }
 
+namespace {
+// The error of a request that fails, instead of Xlib's default handler ending the program.
+int g_readError = 0;
+int RecordError(Display*, XErrorEvent* event)
+{
+    g_readError = event->error_code;
+    return 0;
+}
+} // namespace
+
 bool CEditorWindow::SavePng(const std::string& path, std::string& error)
 {
     if (m_window == 0) {
@@ -138,20 +148,40 @@ bool CEditorWindow::SavePng(const std::string& path, std::string& error)
         return false;
     }
     XSync(m_display, False);
-    XImage* image = XGetImage(m_display, m_window, 0, 0, static_cast<unsigned>(m_width),
-                              static_cast<unsigned>(m_height), AllPlanes, ZPixmap);
-    if (image == nullptr) {
+    // A window's picture can be read only where it is on screen: a zoomed editor larger than the screen is saved
+    // as far as it shows.
+    int left = 0, top = 0;
+    ::Window child = 0;
+    const int screen = DefaultScreen(m_display);
+    XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), 0, 0, &left, &top, &child);
+    const int x = std::max(0, -left);
+    const int y = std::max(0, -top);
+    const int width = std::min(m_width, DisplayWidth(m_display, screen) - left) - x;
+    const int height = std::min(m_height, DisplayHeight(m_display, screen) - top) - y;
+    if (width <= 0 || height <= 0) {
+        error = "the editor window is not on screen";
+        return false;
+    }
+    g_readError = 0;
+    XErrorHandler previous = XSetErrorHandler(&RecordError);
+    XImage* image = XGetImage(m_display, m_window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    XSync(m_display, False);
+    XSetErrorHandler(previous);
+    if (image == nullptr || g_readError != 0) {
+        if (image != nullptr)
+            XDestroyImage(image);
         error = "the window's picture cannot be read";
         return false;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_width, m_height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < m_height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
-        for (int x = 0; x < m_width; ++x)
-            row[x] = static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+    for (int row = 0; row < height; ++row) {
+        auto* pixels = reinterpret_cast<std::uint32_t*>(data + row * stride);
+        for (int column = 0; column < width; ++column)
+            pixels[column] = static_cast<std::uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF);
     }
     XDestroyImage(image);
     cairo_surface_mark_dirty(surface);

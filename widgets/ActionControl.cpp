@@ -9,21 +9,31 @@ CActionControl::CActionControl(Objects::IConstAction* action)
 
 CActionControl::~CActionControl()
 {
-    Connect(nullptr);
+    Release();
+}
+
+void CActionControl::Release()
+{
+    if (m_action != nullptr) {
+        m_action->GetEnableChangedEvent().RemoveListener(&m_enableCommand);
+        m_action->GetInfo().GetInfoChangedEvent().RemoveListener(&m_infoCommand);
+    }
+    m_action = nullptr;
 }
 
 void CActionControl::Connect(Objects::IConstAction* action)
 {
     const bool wasEnabled = IsEnabled();
-    if (m_action != nullptr) {
-        m_action->GetEnableChangedEvent().RemoveListener(&m_enableCommand);
-        m_action->GetInfo().GetInfoChangedEvent().RemoveListener(&m_infoCommand);
-    }
+    const bool hadAction = m_action != nullptr;
+    Release();
     m_action = action;
-    if (m_action == nullptr)
+    if (m_action != nullptr) {
+        m_action->GetEnableChangedEvent().AddListener(m_enableCommand);
+        m_action->GetInfo().GetInfoChangedEvent().AddListener(m_infoCommand);
+    } else if (!hadAction) {
         return;
-    m_action->GetEnableChangedEvent().AddListener(m_enableCommand);
-    m_action->GetInfo().GetInfoChangedEvent().AddListener(m_infoCommand);
+    }
+    // A widget learns of a disconnection too: its button would otherwise stay enabled for an action gone.
     m_actionChanged.Notify();
     if (IsEnabled() != wasEnabled)
         m_enableChanged.Notify();

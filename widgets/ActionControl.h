@@ -21,7 +21,7 @@ public:
     ~CActionControl() override;
 
     // Fires action changed, enable changed when the enabled state differs from before, then info changed;
-    // connecting nothing fires nothing.
+    // connecting nothing to a control without an action fires nothing.
     void Connect(Objects::IConstAction* action) override;
     void Disconnect() override { Connect(nullptr); }
     Objects::IConstAction* GetAction() const { return m_action; }
@@ -39,6 +39,8 @@ public:
     Core::IEventProvider& GetInfoChangedEvent() { return m_infoChanged; }
 
 private:
+    // Leaves the action without notifying: the destructor's part of a disconnection.
+    void Release();
     void OnEnableChanged() { m_enableChanged.Notify(); }
     void OnInfoChanged() { m_infoChanged.Notify(); }
 

@@ -57,8 +57,9 @@ void DisplayName(const DataModel::Objects::IConstParamInfo& info, Core::CCharStr
 
 // ---- construction ----
 
-CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginFactoryInfo& factoryInfo)
-    : AudioEffectX(master, 1, CountParams(factoryInfo)), m_internals(factoryInfo, "VST")
+CVSTPlug::CVSTPlug(VST2::audioMasterCallback master, const Plugin::CAudioPluginFactoryInfo& factoryInfo,
+                   Plugin::CAudioPluginParts&& parts)
+    : AudioEffectX(master, 1, CountParams(factoryInfo)), m_internals(factoryInfo, "VST", std::move(parts))
 {
     m_inputCount = m_internals.GetDescription().GetHostInputCount();
     m_outputCount = m_internals.GetDescription().GetOutputCount();
@@ -148,12 +149,15 @@ CVSTPlug* CreateVSTPlugin(VST2::audioMasterCallback audioMaster, VST2::VstInt32 
         return nullptr;
     if (audioMaster(nullptr, VST2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
-    auto* plug = new CVSTPlug(audioMaster, factoryInfo);
+    // From here on the filter and the editor are freed whatever fails: the holder keeps what the internals have
+    // not taken yet.
+    Plugin::CAudioPluginParts parts(factoryInfo);
+    std::unique_ptr<CVSTPlug> plug(new CVSTPlug(audioMaster, factoryInfo, std::move(parts)));
     plug->setUniqueID(uniqueId);
     // The internals own the GUI; the editor only drives it and goes first.
     if (factoryInfo.gui != nullptr)
-        plug->setEditor(new VSTPlugEditor(plug, factoryInfo.gui));
-    return plug;
+        plug->setEditor(new VSTPlugEditor(plug.get(), factoryInfo.gui));
+    return plug.release();
 }
 
 bool CVSTPlug::IsUserInterfaceCall(VST2::VstInt32 opcode)

@@ -36,7 +36,9 @@ public:
     static constexpr int kMaxMidiEvents = 2048;
     static constexpr int kTextLength = 23;
 
-    CVSTPlug(VST2::audioMasterCallback audioMaster, const Plugin::CAudioPluginFactoryInfo& factoryInfo);
+    // The internals take the filter and the editor from the holder as they are built.
+    CVSTPlug(VST2::audioMasterCallback audioMaster, const Plugin::CAudioPluginFactoryInfo& factoryInfo,
+             Plugin::CAudioPluginParts&& parts);
     ~CVSTPlug() override;
 
     // On the calls a host makes from its user-interface thread only, pumps the calling thread's queue, so that
@@ -266,7 +268,8 @@ private:
 };
 
 // Creates the plug-in object for a deliverable's record; null when the host is not a VST 2 host or the
-// record has no filter.
+// record has no filter, and then the caller keeps the filter and the editor. Otherwise the plug-in takes them,
+// and frees them when its creation throws.
 CVSTPlug* CreateVSTPlugin(VST2::audioMasterCallback audioMaster, VST2::VstInt32 uniqueId,
                           const Plugin::CAudioPluginFactoryInfo& factoryInfo);
 

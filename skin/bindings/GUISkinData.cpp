@@ -192,6 +192,12 @@ void CGUISkinData::Disconnect()
         capture->GetEndCaptureEvent().RemoveListener(&m_childEndCapture);
     }
     m_captures.clear();
+    // A control held while the skin goes never ends its capture: the gesture ends with the skin, so that the
+    // next skin's changes are not all taken for one long user edit.
+    if (m_captureCount > 0) {
+        m_captureCount = 0;
+        m_endCapture.Notify();
+    }
     if (m_openListOwner != nullptr) {
         m_openListOwner->RemoveList(&m_openList);
         m_openListOwner = nullptr;

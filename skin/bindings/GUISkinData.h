@@ -70,7 +70,7 @@ public:
     System::IThreadInvoker* GetInvoker() const;
     Core::IMessageLog* GetMessageLog() const { return m_log; }
     const std::vector<std::unique_ptr<GUI::IWindow>>& GetWindows() const { return m_windows; }
-    void SetOpen(bool open);
+    void SetOpen(bool open) override;
     // Destroys the native windows (the objects stay), then runs the close commands; may run twice.
     void RunCloseCommands();
     // Lets go of the model's observers, the cells' parents and the widgets' hosts.

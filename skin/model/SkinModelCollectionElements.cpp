@@ -56,9 +56,6 @@ private:
 
 namespace {
 
-// As many items as a REPEAT may produce: no real skin pre-processes more.
-constexpr int kMaxPreprocessedItems = 100000;
-
 std::string ItemVariablePrefix(const Containers::IConstNamedAttributes& attributes)
 {
     const char* name = attributes.GetValue("item_name");
@@ -267,20 +264,19 @@ bool CSkinModelCollectionElements::PreEndCollection()
     }
     attributes.reset();
 
-    Replay(*recording, variables, *m_factory.GetParser());
-    if (preprocessAll && maxCount > kMaxPreprocessedItems) {
-        // Each replay reads the whole body again: a huge count would hang the skin's reader and its host.
-        std::string text(m_factory.GetParser()->GetCurrentElementName());
-        text += ": max_count " + std::to_string(maxCount) + " is more than " + std::to_string(kMaxPreprocessedItems) +
-                " for preprocess_all";
-        m_factory.Log(Core::IMessageLog::Error, text.c_str());
+    CSkinParser& parser = *m_factory.GetParser();
+    Replay(*recording, variables, parser);
+    if (!preprocessAll)
         return true;
+    // Each replay reads the whole body again: the work is bounded by the elements the read may produce (the
+    // parser refuses every element past its bound and says so), and a body that produces none is not replayed.
+    for (int i = 0; i < maxCount && !parser.IsOverLimit(); ++i) {
+        const long long before = parser.GetProducedElementCount();
+        variables.SetValue((prefix + "_index").c_str(), std::to_string(i).c_str());
+        Replay(*recording, variables, parser);
+        if (parser.GetProducedElementCount() == before)
+            break;
     }
-    if (preprocessAll)
-        for (int i = 0; i < maxCount; ++i) {
-            variables.SetValue((prefix + "_index").c_str(), std::to_string(i).c_str());
-            Replay(*recording, variables, *m_factory.GetParser());
-        }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/WideStringBuffer.h"
 #include "math/FormulaParser.h"
+#include "math/FormulaSyntax.h"
 #include "platform/kernel/FileSystem.h"
 #include "skin/parser/PreprocessorScriptEngine.h"
 
@@ -226,6 +227,7 @@ void CSkinParser::SetReportUnknownElements(bool report)
 bool CSkinParser::ParseFile(const char* path)
 {
     Core::CCLocaleScope locale;
+    const CFormulaReportScope formulaReports(&m_log);
     PrepareParse();
     System::CFilePath file(path != nullptr ? path : "");
     file.Normalize();
@@ -242,6 +244,7 @@ bool CSkinParser::ParseFile(const char* path)
 bool CSkinParser::ParseString(const char* text)
 {
     Core::CCLocaleScope locale;
+    const CFormulaReportScope formulaReports(&m_log);
     PrepareParse();
     const bool result = ParseDocumentString(text);
     FinishParse();
@@ -1123,6 +1126,7 @@ void CSkinParser::LogMessage(int type, const char* text)
 
 bool CSkinParser::EvaluateFormula(const char* text, double& value) const
 {
+    const CFormulaReportScope formulaReports(&m_log);
     CFormulaParser parser;
     std::unique_ptr<Math::IConstant> constant(parser.ParseConstant(text));
     if (!constant)

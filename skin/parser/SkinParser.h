@@ -73,6 +73,10 @@ public:
     int GetCurrentLine() const;
     // The element the reader started or ended last (replays do not change it).
     const char* GetCurrentElementName() const;
+    // The elements the current read has produced (REPEATs, templates and replays included), and whether it
+    // went over its bound and refuses every further element.
+    long long GetProducedElementCount() const { return m_producedElements; }
+    bool IsOverLimit() const { return m_overLimit; }
     // Asked of the file system once per path, then cached for the parser's life.
     bool IsExistingFile(const char* path);
 

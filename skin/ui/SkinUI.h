@@ -68,6 +68,8 @@ public:
     virtual void RemoveCloseCommand(Core::ICommand* command) = 0;
     // Open while shown; a nested skin only while its parent is too.
     virtual bool IsOpen() const = 0;
+    // The loaded state: what nests a skin sets it once the nested skin is built.
+    virtual void SetOpen(bool open) = 0;
     virtual Core::IEventProvider& GetOpenChangedEvent() = 0;
     // A new skin UI nested in this one, owned by the caller: what one item of a collection creates lives
     // there. Its model is named after the item.

@@ -156,6 +156,9 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* id,
             instance->Continue();
     }
     result = handler.Build() && result;
+    // A built item is loaded: open while the skin it sits in is.
+    if (result)
+        item->GetSkinUI().SetOpen(true);
     // The next place's item follows this one in document order.
     if (place + 1 < m_states.size())
         m_states[place + 1] = handler.GetBaseState();

@@ -364,6 +364,16 @@ TEST_F(ObjectFileActionsTest, MetadataOfMetadataRoundTrips)
     Run("load");
     EXPECT_EQ(level.GetValue(), 5);
     EXPECT_EQ(note.GetValue(), 9) << "a value that is not saved is not read";
+    // A file without the inner metadata reads it as missing, as a missing outer metadata is read: the load is
+    // a full restore, so the value goes back to its default.
+    std::string withoutInner = text;
+    const std::string::size_type start = withoutInner.find("<locked.meta");
+    ASSERT_NE(start, std::string::npos);
+    withoutInner.erase(start, withoutInner.find("/>", start) + 2 - start);
+    std::ofstream(file) << withoutInner;
+    level.SetValue(7);
+    Run("load");
+    EXPECT_EQ(level.GetValue(), level.GetInfo().GetDefault());
     EXPECT_TRUE(boxes.shown.empty());
     // The model lets go of the parameter before it goes.
     Unload();

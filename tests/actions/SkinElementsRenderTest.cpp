@@ -99,7 +99,8 @@ TEST_F(SkinElementsRenderTest, EveryElementLoadsQuietlyAndShows)
          {"top_left", "top", "top_right", "left", "center", "right", "bottom_left", "bottom", "bottom_right"})
         Png((std::string("frame_") + part + ".png").c_str(), 4, 4, 1, 0.3, 0.32, 0.36);
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", m_folder / "skin.ttf");
-    std::filesystem::copy_file("data/elements/all.xml", m_folder / "all.xml");
+    std::filesystem::copy_file(std::filesystem::path(TESSIK_TESTS_DIR) / "actions" / "data" / "elements" / "all.xml",
+                               m_folder / "all.xml");
 
     for (const double scale : {1.0, 1.5}) {
         SCOPED_TRACE(scale);

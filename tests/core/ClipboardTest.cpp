@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tessik::System;
@@ -104,4 +107,39 @@ TEST(ClipboardTest, BadArgumentsFailAndTextIsKeptAsGiven)
     EXPECT_EQ(FormatNamesOf(clipboard), std::vector<std::string>{CClipboard::kUnicodeTextFormat});
     EXPECT_EQ(BytesOf(clipboard, CClipboard::kUnicodeTextFormat), std::string(reinterpret_cast<const char*>(text), 6));
     clipboard.Empty();
+}
+
+namespace ClipboardTestHelpers {
+// A desktop whose notification reads the clipboard back on the same thread, as a viewer in the process may.
+class CReadingDesktop : public CDesktop
+{
+public:
+    void ContentChanged() override
+    {
+        CDesktop::ContentChanged();
+        seen = BytesOf(*CClipboard::GetInstance(), "ClipboardTest/object");
+    }
+    std::string seen;
+};
+} // namespace ClipboardTestHelpers
+
+TEST(ClipboardTest, NestedUseOnOneThreadDoesNotHang)
+{
+    // Run on a thread of its own so that a hang fails the test within a bound instead of stalling the run.
+    std::promise<std::string> done;
+    std::future<std::string> result = done.get_future();
+    std::thread user([&done] {
+        CReadingDesktop desktop;
+        Win::Detail::IClipboardBackEnd* previous = Win::Detail::SetClipboardBackEnd(&desktop);
+        CClipboard::GetInstance()->SetData("nested", 6, "ClipboardTest/object");
+        Win::Detail::SetClipboardBackEnd(previous);
+        CClipboard::GetInstance()->Empty();
+        done.set_value(desktop.seen);
+    });
+    if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        user.detach();
+        FAIL() << "nested clipboard use hung";
+    }
+    user.join();
+    EXPECT_EQ(result.get(), "nested");
 }

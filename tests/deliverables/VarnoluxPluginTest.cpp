@@ -141,6 +141,24 @@ protected:
     const char* Path() const override { return GetParam().testCopy; }
 };
 
+// Every class and interface pair the sources register, as the link of the plug-ins keeps them: a registration
+// file dropped from the link would otherwise show only when a preset or a skin fails to restore. A new
+// registration adds one here.
+constexpr int kRegisteredPairs = 111;
+
+TEST_P(VarnoluxTestCopyTest, EveryRegisteredClassAndInterfacePairMakesItsObject)
+{
+    void* library = dlopen(Path(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    const auto check = reinterpret_cast<int (*)(int*)>(dlsym(library, "VarnoluxTestCheckRegistrations"));
+    dlclose(library);
+    ASSERT_NE(check, nullptr) << "the test build of the plug-in exports its registration check";
+    int created = -1;
+    const int registered = check(&created);
+    EXPECT_EQ(registered, kRegisteredPairs);
+    EXPECT_EQ(created, registered) << "every registered pair makes and deletes its object";
+}
+
 TEST_P(VarnoluxTestCopyTest, MeasuresASineOnTheOutputParameters)
 {
     // Each block waits for the analysis it started, as a host would whose blocks come no faster than the

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace Tessik::Tests {
 
 struct CRgba
@@ -19,7 +21,8 @@ struct CRgba
 
 inline std::string TempPath(const std::string& name)
 {
-    return testing::TempDir() + "graphics_" + name;
+    // Named after the process too: runs at the same time never write over each other's files.
+    return testing::TempDir() + "graphics_" + std::to_string(getpid()) + "_" + name;
 }
 
 inline void AppendLE(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)

@@ -149,8 +149,9 @@ TEST_F(AudioPluginModelTest, TheSharedModelIsLoadedOnceAndLivesWhileAnInstanceUs
     EXPECT_EQ(first.GetSharedModel(), second.GetSharedModel());
     EXPECT_STREQ(first.GetSharedModel()->GetName(), "shared");
     EXPECT_EQ(Plugin::CAudioPluginModel::GetCachedModelsCount(), 1);
-    // Both instances share one model thread.
+    // Both instances share one model thread, whose timer serializer runs the models' timers on one base period.
     EXPECT_EQ(first.GetModelThread(), second.GetModelThread());
+    EXPECT_EQ(first.GetSharedModel()->GetTimerProvider(), &first.GetModelThread()->GetTimerSerializer());
 
     first.UnloadInstanceAndSharedModels();
     EXPECT_EQ(first.GetSharedModel(), nullptr);

@@ -17,6 +17,7 @@
 #include "skin/bindings/SkinBindingsFixture.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/ui/SkinUIElementFamily.h"
+#include "tests/datamodel/Listeners.h"
 #include "tests/plugin-ui/FakeDataPaths.h"
 #include "tests/plugin-ui/FakeTransport.h"
 #include "tests/plugin-ui/MIDISetupFixture.h"
@@ -177,6 +178,17 @@ TEST_F(EditorSetupActionsTest, ASkinGetsTheSetUpCommandsItNamesAndAReloadDeletes
     gui->GetSkinChoice().ReloadSkin();
     SetupTest::Inject::Pump();
     ASSERT_NE(Action("Show_dsp.input0_ControlSetup"), nullptr) << "published again for the new skin";
+}
+
+TEST_F(EditorSetupActionsTest, AChangedMIDISettingOfAControlIsAChangeOfThePluginState)
+{
+    Open(kSetupSkin);
+    ASSERT_NE(Action("Show_dsp.input0_ControlSetup"), nullptr);
+    // The editor's changed event is what the internals relay to the host as a changed state.
+    Tessik::Tests::CScopedListener changes(*gui->GetChangedEvent());
+    midi.GetInputCCSettings().Get(0).SetChannel(5);
+    SetupTest::Inject::Pump();
+    EXPECT_GE(changes.count, 1);
 }
 
 TEST_F(EditorSetupActionsTest, ARightClickOnAControlOpensItsMenuWithMIDILearn)

@@ -268,9 +268,9 @@ TEST(PluginMenusTest, SkinsFolderScan)
     tree.File("none/readme.txt");
     tree.File("a.skin.xml");
 
-    Plugin::CSkinFolder flat;
+    Tessik::Containers::SkinFolder flat;
     EXPECT_EQ(Plugin::ScanSkinsFolder(tree.Root().c_str(), flat, false), 2);
-    Plugin::CSkinFolder deep;
+    Tessik::Containers::SkinFolder deep;
     EXPECT_EQ(Plugin::ScanSkinsFolder(tree.Root().c_str(), deep, true), 5);
     Plugin::CMenuEntries menu;
     EXPECT_EQ(Plugin::AddSkinItems(menu, deep), 3);
@@ -280,7 +280,7 @@ TEST(PluginMenusTest, SkinsFolderScan)
     EXPECT_EQ(menu[3].path, tree.Path("one/only.xml"));
     EXPECT_EQ(menu[3].command, Plugin::EMenuCommand::kSelectSkin);
 
-    Plugin::CSkinFolder missing;
+    Tessik::Containers::SkinFolder missing;
     EXPECT_EQ(Plugin::ScanSkinsFolder(tree.Path("absent").c_str(), missing, true), 0);
 }
 

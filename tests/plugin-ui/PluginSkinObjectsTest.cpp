@@ -224,6 +224,12 @@ struct CEditCount : Core::ICommand, Core::INotify
     void Notify() override { ++count; }
     int count = 0;
 };
+// A command that is no listener: the objects run it through a listener of their own.
+struct CPlainEditCount : Core::ICommand
+{
+    void Execute() override { ++count; }
+    int count = 0;
+};
 
 template <class Info, int N>
 struct CDescriptions : Tessik::Containers::IConstVector<Info>
@@ -281,9 +287,10 @@ TEST_F(PluginSkinObjectsTest, StringsCurvesAndPropertiesAreMirroredAndAReadOnlyP
     connections.outputCurves = &curves;
     connections.inputCustomProperties = &properties;
     CEditCount edits;
+    CPlainEditCount plainEdits;
     // After the sources it mirrors, so that it goes first.
     CSkinModel skin(&timers, nullptr);
-    Plugin::ExposePluginObjects(connections, skin, nullptr, &edits, nullptr, nullptr, nullptr, false);
+    Plugin::ExposePluginObjects(connections, skin, nullptr, &edits, &plainEdits, nullptr, nullptr, false);
 
     auto* text = FindIn<Objects::TICaptureString>(skin, "dsp.input_string0");
     ASSERT_NE(text, nullptr);
@@ -293,6 +300,7 @@ TEST_F(PluginSkinObjectsTest, StringsCurvesAndPropertiesAreMirroredAndAReadOnlyP
     EXPECT_STREQ(written.get(), "typed") << "written through to the plug-in";
     timers.Tick();
     EXPECT_GE(edits.count, 1) << "a persistent input is an edit";
+    EXPECT_EQ(plainEdits.count, edits.count) << "a plain command hears of the edits too";
 
     EXPECT_NE(FindIn<Objects::TIConstCaptureCurve>(skin, "dsp.output_curve0"), nullptr);
     EXPECT_EQ(FindIn<Objects::TICaptureCurve>(skin, "dsp.output_curve0"), nullptr) << "outputs are read-only";

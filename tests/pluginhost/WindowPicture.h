@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 namespace Tessik::Tests {
 
 inline std::string SaveWindowPicture(Win::HWND window, const std::string& name)
@@ -17,7 +19,7 @@ inline std::string SaveWindowPicture(Win::HWND window, const std::string& name)
     cairo_surface_t* surface = nullptr;
     if (!Win::Detail::GetTopLevelSurface(window, &surface) || surface == nullptr)
         return "";
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
     cairo_surface_write_to_png(surface, path.c_str());
     return path;
 }

@@ -91,6 +91,19 @@ TEST_F(AppScriptEngineTest, CommandsReplaceThisAsAWholeWordAndRunOnceCompiled)
     EXPECT_EQ(gain.value, 6);
 }
 
+TEST_F(AppScriptEngineTest, ACommandFreedBeforeCompilationIsLeftOut)
+{
+    Add("Play", &gain);
+    ASSERT_TRUE(engine.PreCompileScriptModel(objects, &log));
+    ASSERT_TRUE(engine.BuildScriptModel(objects, &log));
+    // Its owner (an element that failed to load) frees it before the skin's scripts are compiled.
+    delete engine.CreateScriptCommand("this.value = 2;", "Play", "skin.xml", 3);
+    std::unique_ptr<Core::ICommand> kept(engine.CreateScriptCommand("this.value = 7;", "Play", "skin.xml", 4));
+    ASSERT_TRUE(engine.CompileScripts(&log)) << log.Joined();
+    kept->Execute();
+    EXPECT_EQ(gain.value, 7);
+}
+
 TEST_F(AppScriptEngineTest, AFailedBuildIsNotBuiltAgain)
 {
     ASSERT_TRUE(engine.LoadScriptText("skin", "void Broken( {", &log, 0));

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include <unistd.h>
+
 namespace Tessik::Testing {
 namespace {
 
@@ -42,7 +44,8 @@ protected:
             root.GetGraphics()->Draw(surface);
         }
         cairo_surface_flush(m_image);
-        cairo_surface_write_to_png(m_image, (::testing::TempDir() + name + ".png").c_str());
+        cairo_surface_write_to_png(m_image,
+                                   (::testing::TempDir() + name + "-" + std::to_string(getpid()) + ".png").c_str());
     }
     std::uint32_t Pixel(int x, int y) const
     {

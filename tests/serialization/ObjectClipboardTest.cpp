@@ -98,6 +98,29 @@ TEST(ObjectClipboard, CopiedObjectsAreCompactXmlUnderTheirFormat)
     EXPECT_FALSE(objects.HasData("{00000000-0000-0000-0000-000000000000}", "K"));
 }
 
+namespace {
+// An object whose class identifier is missing or empty: it cannot be created back from the clipboard.
+struct CAnonymousShape : public CCircle
+{
+    explicit CAnonymousShape(const char* typeId) : id(typeId) {}
+    const char* GetTypeId() const override { return id; }
+    const char* id;
+};
+} // namespace
+
+TEST(ObjectClipboard, AnObjectWithoutClassIdentifierIsNotCopied)
+{
+    CClipboard clipboard;
+    CObjectClipboard objects(&clipboard);
+    for (const char* id : {static_cast<const char*>(nullptr), ""}) {
+        ASSERT_TRUE(clipboard.Empty());
+        CAnonymousShape shape(id);
+        EXPECT_FALSE(objects.CopyObject(shape, nullptr, "K"));
+        EXPECT_FALSE(objects.CopyObject(shape, "T", "K"));
+        EXPECT_EQ(Formats(clipboard), std::vector<std::string>{});
+    }
+}
+
 TEST(ObjectClipboard, PlainTextIsNoObject)
 {
     CClipboard clipboard;

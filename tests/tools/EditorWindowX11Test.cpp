@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace Tessik::Tools;
@@ -29,14 +31,36 @@ unsigned long WindowPixel(CEditorWindow& window, int x, int y)
     return pixel;
 }
 
-TEST(EditorWindowTest, TheWindowTakesTheEditorsSizeFollowsItsRequestAndSavesWhatItShows)
+// The test plug-in's editor, open in the host's window.
+void OpenEditor(CVST2Host& host, CEditorWindow& window)
 {
-    CVST2Host host;
     std::string error;
     ASSERT_TRUE(host.Load(TESSIK_TEST_EDITOR_PLUGIN, error)) << error;
     host.Start(44100.0, 256);
-    CEditorWindow window(host);
     ASSERT_TRUE(window.Open(nullptr, host.EffectName(), error)) << error;
+}
+
+// The saved picture's size and the colour of one of its pixels; the file is removed.
+void CheckSavedPicture(const std::string& png, int width, int height, int x, int y, unsigned long colour)
+{
+    cairo_surface_t* saved = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(saved), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(saved), width);
+    EXPECT_EQ(cairo_image_surface_get_height(saved), height);
+    cairo_surface_flush(saved);
+    const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(saved) +
+                                                             y * cairo_image_surface_get_stride(saved));
+    EXPECT_EQ(row[x] & 0xFFFFFF, colour);
+    cairo_surface_destroy(saved);
+    std::remove(png.c_str());
+}
+
+TEST(EditorWindowTest, TheWindowTakesTheEditorsSizeFollowsItsRequestAndSavesWhatItShows)
+{
+    CVST2Host host;
+    CEditorWindow window(host);
+    OpenEditor(host, window);
+    std::string error;
     EXPECT_EQ(window.Width(), 200);
     EXPECT_EQ(window.Height(), 100);
     EXPECT_EQ(WindowPixel(window, 190, 90), 0x336699u);
@@ -48,18 +72,9 @@ TEST(EditorWindowTest, TheWindowTakesTheEditorsSizeFollowsItsRequestAndSavesWhat
     EXPECT_EQ(window.Height(), 140);
     EXPECT_EQ(WindowPixel(window, 250, 130), 0x336699u);
 
-    const std::string png = ::testing::TempDir() + "editor-window.png";
+    const std::string png = ::testing::TempDir() + "editor-window-" + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(window.SavePng(png, error)) << error;
-    cairo_surface_t* saved = cairo_image_surface_create_from_png(png.c_str());
-    ASSERT_EQ(cairo_surface_status(saved), CAIRO_STATUS_SUCCESS);
-    EXPECT_EQ(cairo_image_surface_get_width(saved), 260);
-    EXPECT_EQ(cairo_image_surface_get_height(saved), 140);
-    cairo_surface_flush(saved);
-    const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(saved) +
-                                                             70 * cairo_image_surface_get_stride(saved));
-    EXPECT_EQ(row[130] & 0xFFFFFF, 0x336699u);
-    cairo_surface_destroy(saved);
-    std::remove(png.c_str());
+    CheckSavedPicture(png, 260, 140, 130, 70, 0x336699u);
 
     // The user closes the window as a window manager would tell it.
     XEvent close{};
@@ -73,6 +88,28 @@ TEST(EditorWindowTest, TheWindowTakesTheEditorsSizeFollowsItsRequestAndSavesWhat
     EXPECT_FALSE(window.Idle());
     window.Close();
     EXPECT_FALSE(window.IsOpen());
+}
+
+TEST(EditorWindowTest, AnEditorLargerThanTheScreenIsSavedAsFarAsItIsOnScreen)
+{
+    CVST2Host host;
+    CEditorWindow window(host);
+    OpenEditor(host, window);
+    std::string error;
+    Display* display = window.GetDisplay();
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    const std::string grown = std::to_string(screenWidth + 300) + "x" + std::to_string(screenHeight + 200);
+    setenv("TESSIK_TEST_EDITOR_GROWN", grown.c_str(), 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(window.Idle());
+    unsetenv("TESSIK_TEST_EDITOR_GROWN");
+    ASSERT_EQ(window.Width(), screenWidth + 300);
+
+    const std::string png = ::testing::TempDir() + "editor-window-" + std::to_string(getpid()) + ".png";
+    ASSERT_TRUE(window.SavePng(png, error)) << error;
+    CheckSavedPicture(png, screenWidth, screenHeight, screenWidth - 1, screenHeight - 1, 0x336699u);
+    window.Close();
 }
 
 TEST(EditorWindowTest, APlugInWithoutAnEditorIsRefusedAndTheFeederPlaysTheSignalOnce)
@@ -100,8 +137,8 @@ TEST(EditorWindowTest, APlugInWithoutAnEditorIsRefusedAndTheFeederPlaysTheSignal
 // The command line: an editor session writes its screenshot and then the state the session left.
 TEST(EditorWindowTest, TheHostCommandSavesTheEditorAndTheStateItLeft)
 {
-    const std::string png = ::testing::TempDir() + "vst2host-editor.png";
-    const std::string chunk = ::testing::TempDir() + "vst2host-editor.chunk";
+    const std::string png = ::testing::TempDir() + "vst2host-editor-" + std::to_string(getpid()) + ".png";
+    const std::string chunk = ::testing::TempDir() + "vst2host-editor-" + std::to_string(getpid()) + ".chunk";
     std::remove(chunk.c_str());
     const std::string command = std::string("'") + TESSIK_VST2HOST + "' '" + TESSIK_TEST_EDITOR_PLUGIN +
                                 "' --editor --seconds 0.5 --png '" + png + "' --chunk-out '" + chunk + "' >/dev/null";

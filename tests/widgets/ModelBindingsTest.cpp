@@ -103,7 +103,8 @@ TEST(ModelBindingsTest, ActionControlReportsActionEnableAndInfoInOrder)
         const char* log;
         bool enabled;
     } steps[] = {{&enabled, "aei", true}, {&alsoEnabled, "ai", true}, {&disabled, "aei", false},
-                 {nullptr, "", false},    {&disabled, "ai", false},   {nullptr, "", false}};
+                 {nullptr, "ai", false},  {&disabled, "ai", false},   {&enabled, "aei", true},
+                 {nullptr, "aei", false}, {nullptr, "", false}};
     for (const auto& step : steps) {
         log.clear();
         control.Connect(step.action);

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 using namespace Tessik::Win;
 using namespace Tessik::Win::ControlsTesting;
 namespace Inject = Tessik::Win::Injector;
@@ -118,7 +120,7 @@ TEST_F(ControlsPictureTest, EveryControlDrawsItsState)
         if (GetWindow(w, GW_OWNER) == m_top && w != tip && IsWindowVisible(w))
             list = w;
     ASSERT_NE(list, nullptr);
-    WritePicture({m_top, list, tip}, ::testing::TempDir() + "controls.png");
+    WritePicture({m_top, list, tip}, ::testing::TempDir() + "controls-" + std::to_string(getpid()) + ".png");
 
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     // The default button's frame, the plain one's, the check mark, the push-like box held down.

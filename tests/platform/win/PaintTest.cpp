@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace Tessik::Win;
 
 namespace {
@@ -303,7 +305,7 @@ TEST_F(PaintTest, DamageCoversWhatWasPaintedAndTheBufferFollowsTheSize)
     ASSERT_TRUE(Detail::TakeDamage(tree.top, damage));
     EXPECT_FALSE(damage.empty());
 
-    const std::string png = ::testing::TempDir() + "window-tree.png";
+    const std::string png = ::testing::TempDir() + "window-tree-" + std::to_string(getpid()) + ".png";
     EXPECT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS);
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace ShellTest {
 
 namespace Inject = Tessik::Win::Injector;
@@ -101,6 +103,16 @@ inline std::uint32_t Pixel(cairo_surface_t* surface, int x, int y)
     return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
 }
 
+// A file of the test's temporary folder named after the given one and this process: runs of the same test at
+// the same time (two build trees, a repeated run) never write over each other's pictures.
+inline std::string ProcessFilePath(const std::string& name)
+{
+    const std::string::size_type dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    return ::testing::TempDir() + stem + "-" + std::to_string(::getpid()) + extension;
+}
+
 // Several top-level windows at their screen places in one PNG under the test's temporary folder.
 inline std::string SavePicture(const std::vector<HWND>& windows, const std::string& name)
 {
@@ -127,7 +139,7 @@ inline std::string SavePicture(const std::vector<HWND>& windows, const std::stri
         }
     }
     cairo_destroy(cr);
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = ProcessFilePath(name);
     cairo_surface_write_to_png(out, path.c_str());
     cairo_surface_destroy(out);
     return path;

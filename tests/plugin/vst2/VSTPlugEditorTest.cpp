@@ -290,5 +290,50 @@ TEST(VSTPlugEditorHostTest, OnlyCubaseAndNuendoPathsNeedTheEditorToResize)
         EXPECT_EQ(VSTPlugEditor::IsManualResizeHost(c.path), c.manual) << (c.path != nullptr ? c.path : "null");
 }
 
+// A filter that fails when it is asked for its parameters the given time, and counts its own end.
+class CFailingFilter : public CProbeFilter
+{
+public:
+    CFailingFilter(int failAt, int& freed) : m_failAt(failAt), m_freed(freed) {}
+    ~CFailingFilter() override { ++m_freed; }
+    const IConstParamsInfo& GetOutputParamsInfo() const override
+    {
+        if (++m_asked == m_failAt)
+            throw std::runtime_error("no parameters");
+        return CProbeFilter::GetOutputParamsInfo();
+    }
+
+private:
+    int m_failAt;
+    int& m_freed;
+    mutable int m_asked = 0;
+};
+
+class CCountedGUI : public CRecordingGUI
+{
+public:
+    CCountedGUI(CGUIRecord& record, int& freed) : CRecordingGUI(record), m_freed(freed) {}
+    ~CCountedGUI() override { ++m_freed; }
+
+private:
+    int& m_freed;
+};
+
+TEST(VSTPlugCreationTest, ACreationThatFailsFreesTheFilterAndTheEditorOnceEach)
+{
+    // The first question comes before the plug-in's internals exist, the second while they are being built.
+    for (int failAt : {1, 2}) {
+        int filterFreed = 0;
+        int guiFreed = 0;
+        CGUIRecord calls;
+        Plugin::CAudioPluginFactoryInfo record;
+        record.filter = new CFailingFilter(failAt, filterFreed);
+        record.gui = new CCountedGUI(calls, guiFreed);
+        EXPECT_THROW(CreateVSTPlugin(&EditorHost, 0x12345678, record), std::runtime_error) << failAt;
+        EXPECT_EQ(filterFreed, 1) << failAt;
+        EXPECT_EQ(guiFreed, 1) << failAt;
+    }
+}
+
 } // namespace
 } // namespace TessikExt::VSTPlugin::Testing

@@ -198,6 +198,9 @@ TEST_F(CollectionItemsTest, AFailingItemShowsItsReportAndAnItemsGestureIsTheSkin
     ASSERT_NE(collection, nullptr);
     auto* item = dynamic_cast<CSkinUICollectionItem*>(collection->GetItem(2));
     ASSERT_NE(item, nullptr);
+    // A built item is loaded while the skin it sits in is.
+    EXPECT_TRUE(skin->GetSkinData().IsOpen());
+    EXPECT_TRUE(item->GetSkinUI().IsOpen());
     CNotices began, ended;
     skin->GetSkinData().GetBeginCaptureEvent().AddListener(&began);
     skin->GetSkinData().GetEndCaptureEvent().AddListener(&ended);

@@ -5,6 +5,7 @@
 #include "core/MemMessageLog.h"
 #include "core/WideStringBuffer.h"
 #include "platform/win/FontResources.h"
+#include "tests/datamodel/Listeners.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,27 @@ TEST(GUISkinDataTest, ACaptureSourceAddedTwiceGoesWithOneRemoval)
     source.BeginCapture();
     EXPECT_FALSE(data.IsCaptured());
     skin.RemoveCaptureSource(&source);
+}
+
+TEST(GUISkinDataTest, ClearingTheSkinWhileAControlIsHeldEndsTheGesture)
+{
+    CoreUtilities::CMemMessageLog log;
+    CGUISkinData data(nullptr, nullptr, nullptr, nullptr, &log);
+    Tests::CScopedListener ends(data.GetEndCaptureEvent());
+    CCaptureSource held;
+    data.AddCaptureSource(&held);
+    held.BeginCapture();
+    data.Clear(); // a reload: the held control goes with the skin and never ends its capture
+    EXPECT_FALSE(data.IsCaptured());
+    EXPECT_EQ(ends.count, 1);
+    // The reloaded skin's gestures count afresh.
+    CCaptureSource next;
+    data.AddCaptureSource(&next);
+    next.BeginCapture();
+    next.EndCapture();
+    EXPECT_FALSE(data.IsCaptured());
+    EXPECT_EQ(ends.count, 2);
+    data.Clear();
 }
 
 TEST(GUISkinDataTest, AnOpenSkinDefersWorkThroughItsHostThreadsInvokerAndANestedOneInheritsIt)

@@ -209,13 +209,20 @@ TEST_F(CollectionElementsTest, PreParseReplaysTheBodyForTheGenericItem)
             c.warned)
             << c.attributes;
     }
-    // A count that no skin needs is refused rather than replayed two thousand million times.
+    // The replays stop at the elements one read may produce, not at a count of replays: a huge count ends there
+    // rather than replaying two thousand million times.
     model.Clear();
     log.entries.clear();
-    PreParse(R"(<MODEL><COLLECTION id="c" preprocess_all="true" max_count="2147483647">)"
-             R"(<GROUP id="g" object_ids="x$item_index$"/></COLLECTION></MODEL>)");
-    EXPECT_TRUE(Logged(IMessageLog::Error, "COLLECTION: max_count 2147483647 is more than 100000 for preprocess_all"));
-    EXPECT_FALSE(model.GetUsedNames().IsExposed("x1")) << "only the generic item was read";
+    PreParse(R"(<MODEL><COLLECTION id="c" preprocess_all="true" max_count="2147483647"><GROUP id="g"/>)"
+             R"(</COLLECTION></MODEL>)");
+    EXPECT_TRUE(Logged(IMessageLog::Error,
+                       "The skin produces more than 100000 elements (a REPEAT or TEMPLATE that expands without end?)"));
+    // A body without elements produces nothing however often it is replayed.
+    model.Clear();
+    log.entries.clear();
+    EXPECT_TRUE(PreParse(R"(<MODEL><COLLECTION id="c" preprocess_all="true" max_count="2147483647"/></MODEL>)"));
+    for (const auto& entry : log.entries)
+        EXPECT_NE(entry.type, IMessageLog::Error) << entry.text;
 }
 
 TEST_F(CollectionElementsTest, PreParseOfForEachNamesEverySourceItem)

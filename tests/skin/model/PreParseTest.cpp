@@ -113,7 +113,13 @@ TEST_F(PreParseMessagesTest, MissingEndsAndBadFormulas)
         if (entry.type == IMessageLog::Error)
             errors.push_back(entry.text);
     EXPECT_EQ(errors, expected);
-    EXPECT_EQ(Count(IMessageLog::Warning), 0);
+    // The formula's own reports of what it could not read are the only warnings.
+    EXPECT_GT(Count(IMessageLog::Warning), 0);
+    for (const CRecordingLog::Entry& entry : log.entries) {
+        if (entry.type == IMessageLog::Warning) {
+            EXPECT_EQ(entry.text.rfind("formula error at character ", 0), 0u) << entry.text;
+        }
+    }
     EXPECT_EQ(Count(IMessageLog::Information), 1); // "Pre-Parsing the model..." only
 }
 

@@ -6,9 +6,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace Tessik::Testing {
 namespace {
+
+// Beside the test's source, whatever folder the test runs from.
+std::string TwoPassModel()
+{
+    return std::string(TESSIK_TESTS_DIR) + "/skin/model/data/factory/two-pass.model";
+}
 
 using AppEngine::CSkinModelFactory;
 using Core::IMessageLog;
@@ -125,7 +132,7 @@ TEST_F(SkinModelFactoryTest, TwoPassesFromAModelFile)
 {
     // The link's target is the host's.
     model.AddParam("dsp.level", new DataModel::Objects::CCaptureParam(), nullptr, 1);
-    ASSERT_TRUE(factory->ParseModel("data/factory/two-pass.model", true));
+    ASSERT_TRUE(factory->ParseModel(TwoPassModel().c_str(), true));
 
     EXPECT_EQ(std::string(model.GetId()), "analyser");
     for (const char* id : {"gain", "dsp.level", "shown", "kept", "host.a", "host.b", "host.c"})
@@ -184,10 +191,10 @@ TEST_F(SkinModelFactoryTest, ExplicitPreParseIsNotRepeated)
 // second pass.
 TEST_F(SkinModelFactoryTest, HostPublishesWhatThePrePassFoundUsed)
 {
-    ASSERT_TRUE(factory->PreParseModel("data/factory/two-pass.model"));
+    ASSERT_TRUE(factory->PreParseModel(TwoPassModel().c_str()));
     model.AddParam("dsp.level", new DataModel::Objects::CCaptureParam(), &model.GetUsedNames(), 1);
     model.AddParam("dsp.unused", new DataModel::Objects::CCaptureParam(), &model.GetUsedNames(), 1);
-    ASSERT_TRUE(factory->ParseModel("data/factory/two-pass.model", true));
+    ASSERT_TRUE(factory->ParseModel(TwoPassModel().c_str(), true));
     EXPECT_NE(Param("dsp.level"), nullptr);
     EXPECT_EQ(Param("dsp.unused"), nullptr);
     EXPECT_EQ(Progress()[1], "Parsing the model...");

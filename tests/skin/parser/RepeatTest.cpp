@@ -72,10 +72,17 @@ TEST_F(RepeatTest, BodyRunsOnlyWhenReplayed)
 
 TEST_F(RepeatTest, InvalidCountFailsWithTheFormulaMessage)
 {
+    // The formula's own reports reach the skin's log, never the host's standard error output.
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(Parse("<R>\n<REPEAT count=\"2*\" start=\"(\"><A/></REPEAT></R>"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(trace.empty());
     EXPECT_EQ(log.Texts(IMessageLog::Error),
               (Strings{"Line 2:'2*' is an invalid formula.", "Line 2:'(' is an invalid formula."}));
+    const Strings details = log.Texts(IMessageLog::Warning);
+    ASSERT_FALSE(details.empty());
+    for (const std::string& detail : details)
+        EXPECT_EQ(detail.rfind("formula error", 0), 0u) << detail;
 }
 
 // A COLLECTION-like element that records its content and replays it later.

@@ -81,7 +81,7 @@ ElementEndCommand* NewEndCommand(std::function<bool()> f)
 
 std::string DataPath(const std::string& relative)
 {
-    return (std::filesystem::current_path() / "data" / "parser" / relative).string();
+    return (std::filesystem::path(TESSIK_TESTS_DIR) / "skin" / "parser" / "data" / "parser" / relative).string();
 }
 
 void SkinParserFixture::Trace(const char* tag, bool startResult)

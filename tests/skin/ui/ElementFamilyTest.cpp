@@ -10,6 +10,8 @@
 #include <cairo.h>
 #include <cstdio>
 
+#include <unistd.h>
+
 using namespace Tessik;
 using namespace Tessik::Testing;
 
@@ -162,7 +164,7 @@ TEST_F(ElementFamilyTest, ALoadedSkinPaints)
         root.GetGraphics()->Draw(surface);
     }
     cairo_surface_flush(image);
-    const std::string path = ::testing::TempDir() + "skin-ui-boxes.png";
+    const std::string path = ::testing::TempDir() + "skin-ui-boxes-" + std::to_string(getpid()) + ".png";
     EXPECT_EQ(cairo_surface_write_to_png(image, path.c_str()), CAIRO_STATUS_SUCCESS);
     auto pixel = [image](int x, int y) {
         auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image));

@@ -107,6 +107,7 @@ public:
     void AddCloseCommand(Core::ICommand*) override {}
     void RemoveCloseCommand(Core::ICommand*) override {}
     bool IsOpen() const override { return false; }
+    void SetOpen(bool) override {}
     Core::IEventProvider& GetOpenChangedEvent() override { return openChanged; }
     AppEngine::ISkinUI* CreateChildSkinUI(const char* name) override
     {

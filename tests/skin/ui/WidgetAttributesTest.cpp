@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <unistd.h>
+
 using namespace Tessik;
 using namespace Tessik::Testing;
 
@@ -367,7 +369,7 @@ TEST_F(WidgetAttributesTest, OpacityAndBlendingShowInThePicture)
         root.GetGraphics()->Draw(surface);
     }
     cairo_surface_flush(image);
-    const std::string path = ::testing::TempDir() + "skin-ui-common-attributes.png";
+    const std::string path = ::testing::TempDir() + "skin-ui-common-attributes-" + std::to_string(getpid()) + ".png";
     EXPECT_EQ(cairo_surface_write_to_png(image, path.c_str()), CAIRO_STATUS_SUCCESS);
     // The row is centred in the 120 x 80 root: red from (0, 20), blue from (60, 20).
     const Core::C2DPoint red(25, 35), blue(85, 35);

@@ -1,11 +1,12 @@
 // A tiny plug-in with an X editor for the host's editor tests: a coloured child window in the host's window,
-// 200 x 100, that asks the host for 260 x 140 on its third idle call and then grows to it. Its state chunk is
-// the editor's size.
+// 200 x 100, that asks the host for 260 x 140 (or the size TESSIK_TEST_EDITOR_GROWN gives as "WxH") on its third
+// idle call and then grows to it. Its state chunk is the editor's size.
 #include "platform/vst2/AudioEffectX.h"
 
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace Tessik::VST2;
@@ -57,6 +58,8 @@ public:
             return;
         m_width = 260;
         m_height = 140;
+        if (const char* grown = std::getenv("TESSIK_TEST_EDITOR_GROWN"))
+            std::sscanf(grown, "%ux%u", &m_width, &m_height);
         m_owner->sizeWindow(static_cast<VstInt32>(m_width), static_cast<VstInt32>(m_height));
         XResizeWindow(m_display, m_window, m_width, m_height);
         XSync(m_display, False);
