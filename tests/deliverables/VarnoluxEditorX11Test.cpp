@@ -8,10 +8,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -754,6 +756,162 @@ TEST_F(VarnoluxEditorTest, AScriptedSkinRunsItsScriptsInTheEditor)
     EXPECT_FLOAT_EQ(host.GetParameter(kSlope), 1.0f) << "the script action";
     EXPECT_FLOAT_EQ(host.GetParameter(kOffset), 1.0f) << "the trigger's script";
     host.Dispatch(effEditClose);
+    EXPECT_EQ(g_xErrors, 0);
+}
+
+// The editor on a host thread of its own that idles it at a host's rate, so that the test's thread can drive
+// the screen while a menu or a box of the editor runs its modal loop inside an idle call.
+class CIdlingEditor
+{
+public:
+    CIdlingEditor(CVST2Host& host, void* parent) : m_host(host)
+    {
+        m_thread.Run([&] { m_opened = host.Dispatch(effEditOpen, 0, 0, parent) == 1; });
+        if (m_opened)
+            m_thread.Post([this] {
+                while (!m_stop.load()) {
+                    m_host.Dispatch(effEditIdle);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                }
+            });
+    }
+    ~CIdlingEditor()
+    {
+        m_stop = true;
+        m_thread.Wait();
+        m_thread.Run([&] { m_host.Dispatch(effEditClose); });
+    }
+    CIdlingEditor(const CIdlingEditor&) = delete;
+    CIdlingEditor& operator=(const CIdlingEditor&) = delete;
+    bool Opened() const { return m_opened; }
+
+private:
+    CVST2Host& m_host;
+    CHostThread m_thread;
+    std::atomic<bool> m_stop{false};
+    bool m_opened = false;
+};
+
+// The screen's mapped top-level windows that a window manager would frame (menus and tooltips are not).
+int FramedTopLevels(Display* display)
+{
+    XSync(display, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    int framed = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            !attributes.override_redirect)
+            ++framed;
+    }
+    if (children != nullptr)
+        XFree(children);
+    return framed;
+}
+
+// Waits a host's idle period, at most the times given, for the condition.
+bool Eventually(const std::function<bool()>& condition, int tries = 125)
+{
+    for (int i = 0; i < tries; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    return condition();
+}
+
+void Click(Display* display, int x, int y)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+}
+
+void Key(Display* display, KeySym symbol, int times = 1)
+{
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    for (int i = 0; i < times; ++i) {
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    }
+}
+
+// A skin that is one button for the presets menu.
+constexpr const char* kPresetsMenuSkin =
+    R"(<SKIN width='200' height='100' background_color='#204080' show_messages='false'>
+<INVISIBLE_ACTION_BUTTON action_id="OpenPresetsMenu" width="200" height="100"/></SKIN>)";
+
+// The presets menu's entry that many places above its last one, chosen with the keyboard.
+void ChooseFromThePresetsMenu(Display* display, int aboveLast)
+{
+    Click(display, 100, 50);
+    Key(display, XK_End);
+    Key(display, XK_Up, aboveLast);
+    Key(display, XK_Return);
+}
+
+// Copy, then Paste, in one editor: the pasted preset gives back every kind of parameter as it was copied, and no
+// error box comes up.
+TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKindOfParameter)
+{
+    WriteSkin(kPresetsMenuSkin);
+    const auto find = [&](const std::string& name) {
+        for (int i = 0; i < host.GetEffect()->numParams; ++i)
+            if (host.ParameterName(i).rfind(name, 0) == 0)
+                return i;
+        return -1;
+    };
+    const struct
+    {
+        const char* name;
+        float copied, changed;
+    } kinds[] = {
+        {"Precision", 1.0f, 0.0f},            // integer
+        {"Attack", 0.25f, 0.75f},             // continuous
+        {"Center Pitch Reverse", 1.0f, 0.0f}, // switch
+        {"Stereo Mode", 1.0f, 0.0f},          // two-valued
+    };
+    for (const auto& kind : kinds) {
+        ASSERT_GE(find(kind.name), 0) << kind.name;
+        host.SetParameter(find(kind.name), kind.copied);
+    }
+    const int framed = FramedTopLevels(m_display);
+    {
+        CIdlingEditor editor(host, Parent());
+        ASSERT_TRUE(editor.Opened());
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ChooseFromThePresetsMenu(m_display, 3); // "Copy"
+        for (const auto& kind : kinds)
+            host.SetParameter(find(kind.name), kind.changed);
+        ChooseFromThePresetsMenu(m_display, 2); // "Paste"
+        const bool pasted = Eventually([&] {
+            for (const auto& kind : kinds)
+                if (host.GetParameter(find(kind.name)) != kind.copied)
+                    return false;
+            return true;
+        });
+        const bool box = FramedTopLevels(m_display) > framed;
+        if (box)
+            Key(m_display, XK_Return);
+        EXPECT_FALSE(box) << "an error box came up";
+        EXPECT_TRUE(pasted);
+        for (const auto& kind : kinds)
+            EXPECT_EQ(host.GetParameter(find(kind.name)), kind.copied) << kind.name;
+        // Another program copies: the plug-in lets its content go.
+        XSetSelectionOwner(m_display, XInternAtom(m_display, "CLIPBOARD", False), m_parent, CurrentTime);
+        XSync(m_display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
     EXPECT_EQ(g_xErrors, 0);
 }
 
