@@ -915,4 +915,64 @@ TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKi
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// Blocks of a sine on both channels, played as an audio thread would, one call after the other.
+void Play(CVST2Host& host, double frequency, int blocks)
+{
+    constexpr VstInt32 kPlayed = 512;
+    std::vector<std::vector<float>> tone = MakeSine(frequency, 44100.0, kPlayed * blocks / 44100.0 + 0.1, 2);
+    std::vector<std::vector<float>> in(2, std::vector<float>(kPlayed)), out(2, std::vector<float>(kPlayed));
+    for (int b = 0; b < blocks; ++b) {
+        for (int c = 0; c < 2; ++c)
+            std::copy_n(tone[static_cast<size_t>(c)].begin() + b * kPlayed, kPlayed,
+                        in[static_cast<size_t>(c)].begin());
+        host.Process(in, out, kPlayed);
+    }
+}
+
+// A white line of the held peak of the first channel over the whole skin, under a momentary switch.
+std::string HeldPeakSkin(const char* control)
+{
+    return std::string(R"(<SKIN width='256' height='128' background_color='#000000' show_messages='false'>
+<LAYER_STACK width='256' height='128'>
+  <CURVE_GRAPH curve_id="dsp.output_curve1" x_scale="log" width="256" height="128" color="#FFFFFF" line_width="2"/>
+  )") + control +
+           R"(
+</LAYER_STACK></SKIN>)";
+}
+
+// The held peak's line above -60 dB around 1 kHz (10 Hz to 22 kHz across the skin's 256 columns).
+bool PeakAround1kHz(const CPicture& picture)
+{
+    for (int x = 140; x < 166; ++x)
+        for (int y = 0; y < 64; ++y)
+            if (Near(picture.At(x, y), 0xFFFFFF, 96))
+                return true;
+    return false;
+}
+
+// A click whose press and release come between the same two blocks still resets the held peak once.
+TEST_F(VarnoluxEditorTest, AResetClickedBetweenTwoBlocksStillResetsTheHeldPeak)
+{
+    WriteSkin(HeldPeakSkin(R"(<INVISIBLE_PARAM_TOGGLE_SWITCH param_id="dsp.input10" width="256" height="128"/>)"));
+    // No release time: what the instant spectrum held of the first tone is gone with the next frame.
+    constexpr VstInt32 kRelease = 4;
+    ASSERT_EQ(host.ParameterName(kRelease).rfind("Release", 0), 0u);
+    host.SetParameter(kRelease, 0.0f);
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    const CArea skin{0, 0, 256, 128};
+    ASSERT_TRUE(Eventually([&] {
+        Play(host, 1000.0, 8);
+        return PeakAround1kHz(Grab(skin));
+    })) << "the 1 kHz tone's peak is held";
+    // A 100 Hz tone from now on: the peak at 1 kHz stays only as long as nothing resets it.
+    Play(host, 100.0, 40);
+    ASSERT_TRUE(PeakAround1kHz(Grab(skin)));
+    Click(m_display, 128, 64);
+    EXPECT_TRUE(Eventually([&] {
+        Play(host, 100.0, 8);
+        return !PeakAround1kHz(Grab(skin));
+    })) << "the held peak of 1 kHz went with the reset";
+}
+
 } // namespace
