@@ -21,8 +21,25 @@ public:
     void UpdateMatrixState(const Tessik::Containers::IConstValueVector<double>& values, int order) override
     {
         TMSLRFromStereoFilter::UpdateMatrixState(values, order);
+        if (order == 0)
+            FollowMode(values);
+    }
+
+    // A block that changes the mode ramps the matrix through its steps and ends in the new mode: its end
+    // values are the mode of every block after it.
+    bool Process(const Tessik::Audio::DSP::CFilterProcessData& block) override
+    {
+        const bool result = TMSLRFromStereoFilter::Process(block);
+        if (block.valueChanges != nullptr && block.valueChanges->GetEndValues() != nullptr)
+            FollowMode(block.valueChanges->GetEndValues()->GetParamsValues());
+        return result;
+    }
+
+private:
+    void FollowMode(const Tessik::Containers::IConstValueVector<double>& values)
+    {
         const int index = GetModeParameterIndex();
-        if (order != 0 || index < 0 || index >= values.GetCount())
+        if (index < 0 || index >= values.GetCount())
             return;
         const bool midSide = values.GetValue(index) >= 0.5;
         if (m_modeKnown && midSide != m_midSide) {
@@ -33,7 +50,6 @@ public:
         m_modeKnown = true;
     }
 
-private:
     bool m_modeKnown = false;
     bool m_midSide = false;
 };

@@ -975,4 +975,96 @@ TEST_F(VarnoluxEditorTest, AResetClickedBetweenTwoBlocksStillResetsTheHeldPeak)
     })) << "the held peak of 1 kHz went with the reset";
 }
 
+// The held peaks of both channels' first and second analysers, one above the other.
+constexpr const char* kHeldPeaksSkin =
+    R"(<SKIN width='256' height='256' background_color='#000000' show_messages='false'>
+<COLUMN>
+  <CURVE_GRAPH curve_id="dsp.output_curve1" x_scale="log" width="256" height="128" color="#FFFFFF" line_width="2"/>
+  <CURVE_GRAPH curve_id="dsp.output_curve4" x_scale="log" width="256" height="128" color="#FFFFFF" line_width="2"/>
+</COLUMN></SKIN>)";
+
+// Blocks of two tones, left 1 kHz + 5 kHz and right 1 kHz - 5 kHz: mid is 1 kHz alone and side 5 kHz alone.
+void PlayTwoTones(CVST2Host& host, int blocks)
+{
+    constexpr VstInt32 kPlayed = 512;
+    const auto low = MakeSine(1000.0, 44100.0, kPlayed * blocks / 44100.0 + 0.1, 1, 0.25);
+    const auto high = MakeSine(5000.0, 44100.0, kPlayed * blocks / 44100.0 + 0.1, 1, 0.25);
+    std::vector<std::vector<float>> in(2, std::vector<float>(kPlayed)), out(2, std::vector<float>(kPlayed));
+    for (int b = 0; b < blocks; ++b) {
+        for (int i = 0; i < kPlayed; ++i) {
+            const size_t at = static_cast<size_t>(b * kPlayed + i);
+            in[0][static_cast<size_t>(i)] = low[0][at] + high[0][at];
+            in[1][static_cast<size_t>(i)] = low[0][at] - high[0][at];
+        }
+        host.Process(in, out, kPlayed);
+    }
+}
+
+// A held peak above -60 dB in the graph at the top given, around the column given.
+bool PeakAt(const CPicture& picture, int top, int column)
+{
+    for (int x = column - 10; x < column + 10; ++x)
+        for (int y = top; y < top + 64; ++y)
+            if (Near(picture.At(x, y), 0xFFFFFF, 96))
+                return true;
+    return false;
+}
+
+// For a look at what a test saw: the picture as VARNOLUX_EDITOR_PICTURES/<name>.png, when that folder is set.
+void SaveForALook(const CPicture& picture, const std::string& name)
+{
+    const char* folder = std::getenv("VARNOLUX_EDITOR_PICTURES");
+    if (folder == nullptr)
+        return;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) =
+                static_cast<std::uint32_t>(picture.pixels[static_cast<size_t>(y * picture.width + x)]);
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, (fs::path(folder) / (name + ".png")).string().c_str());
+    cairo_surface_destroy(surface);
+}
+
+// L-R, then M-S: what the graph holds after the change is of mid and side alone, no peak of the left and
+// right channels the change took away.
+TEST_F(VarnoluxEditorTest, AChannelsChangeLeavesNoHeldPeakOfTheOtherLayout)
+{
+    WriteSkin(kHeldPeaksSkin);
+    int release = -1, channels = -1;
+    for (int i = 0; i < host.GetEffect()->numParams; ++i) {
+        if (host.ParameterName(i).rfind("Release", 0) == 0)
+            release = i;
+        if (host.ParameterName(i).rfind("Stereo Mode", 0) == 0)
+            channels = i;
+    }
+    ASSERT_GE(release, 0);
+    ASSERT_GE(channels, 0);
+    host.SetParameter(release, 0.0f);
+    host.SetParameter(channels, 0.0f);
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    const CArea skin{0, 0, 256, 256};
+    constexpr int k1kHz = 153, k5kHz = 207;
+    ASSERT_TRUE(Eventually([&] {
+        PlayTwoTones(host, 8);
+        const CPicture picture = Grab(skin);
+        return PeakAt(picture, 0, k1kHz) && PeakAt(picture, 0, k5kHz) && PeakAt(picture, 128, k1kHz) &&
+               PeakAt(picture, 128, k5kHz);
+    })) << "left and right hold both tones";
+    host.SetParameter(channels, 1.0f);
+    const auto midSideAlone = [&] {
+        const CPicture picture = Grab(skin);
+        return PeakAt(picture, 0, k1kHz) && !PeakAt(picture, 0, k5kHz) && !PeakAt(picture, 128, k1kHz) &&
+               PeakAt(picture, 128, k5kHz);
+    };
+    EXPECT_TRUE(Eventually([&] {
+        PlayTwoTones(host, 8);
+        return midSideAlone();
+    })) << "mid holds 1 kHz alone and side 5 kHz alone";
+    SaveForALook(Grab(skin), "channels-change");
+}
+
 } // namespace

@@ -68,7 +68,8 @@ TEST_F(SkinRenderTest, ASkinThatFailsToLoadExitsNonZeroAndWritesNoPicture)
         {"bad XML", "<SKIN width='50' height='40'><ROW><"},
         {"not a skin", "<NOT_A_SKIN/>"},
         {"missing include", "<SKIN width='50' height='40'><INCLUDE file='missing.xml'/></SKIN>"},
-        {"script that does not compile", "<SKIN width='50' height='40'><MODEL><SCRIPT script='int x = ;'/></MODEL></SKIN>"},
+        {"script that does not compile",
+         "<SKIN width='50' height='40'><MODEL><SCRIPT script='int x = ;'/></MODEL></SKIN>"},
     };
     int index = 0;
     // The editor's way (the mono build's is the same) and the skin alone.
