@@ -1067,4 +1067,56 @@ TEST_F(VarnoluxEditorTest, AChannelsChangeLeavesNoHeldPeakOfTheOtherLayout)
     SaveForALook(Grab(skin), "channels-change");
 }
 
+// Whether the state the host keeps says the preset was changed since it was loaded.
+bool ModifiedMark(CVST2Host& host)
+{
+    const std::vector<char> chunk = host.GetChunk();
+    return std::string(chunk.begin(), chunk.end()).find("changedSincePresetLoaded=\"1\"") != std::string::npos;
+}
+
+// An edit marks the preset modified, a preset load clears the mark, and undoing the load gives back the values
+// and the mark together.
+TEST_F(VarnoluxEditorTest, UndoingAPresetLoadGivesBackTheModifiedMark)
+{
+    const fs::path factory = fs::path(VARNOLUX_STEREO_PLUGIN).parent_path() / "VarnoluxStereo data" / "Presets";
+    const fs::path presets = SkinPath().parent_path().parent_path() / "Presets";
+    fs::copy(factory, presets, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // The other tests' plug-ins find none.
+    struct CRemoved
+    {
+        fs::path folder;
+        ~CRemoved()
+        {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removed{presets};
+    // The plug-in lists its presets when it is made.
+    host.Close();
+    CVST2Host listing;
+    std::string error;
+    ASSERT_TRUE(listing.Load((fs::path(s_folder) / "VarnoluxStereo.so").string(), error)) << error;
+    listing.Start(44100.0, 512);
+    WriteSkin(R"(<SKIN width='180' height='60' background_color='#204080' show_messages='false'><ROW>
+  <INVISIBLE_PARAM_BUTTON param_id="dsp.input12" width="60" height="60"/>
+  <INVISIBLE_ACTION_BUTTON action_id="NextPreset" width="60" height="60"/>
+  <INVISIBLE_ACTION_BUTTON action_id="Undo" width="60" height="60"/>
+</ROW></SKIN>)");
+    constexpr VstInt32 kReverse = 12;
+    ASSERT_EQ(listing.ParameterName(kReverse).rfind("Center Pitch Reverse", 0), 0u);
+    CIdlingEditor editor(listing, Parent());
+    ASSERT_TRUE(editor.Opened());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_EQ(listing.GetParameter(kReverse), 0.0f);
+    Click(m_display, 30, 30);
+    ASSERT_TRUE(Eventually([&] { return listing.GetParameter(kReverse) == 1.0f && ModifiedMark(listing); }))
+        << "the edit marks the preset modified";
+    Click(m_display, 90, 30);
+    ASSERT_TRUE(Eventually([&] { return listing.GetParameter(kReverse) == 0.0f && !ModifiedMark(listing); }))
+        << "the load clears the mark";
+    Click(m_display, 150, 30);
+    EXPECT_TRUE(Eventually([&] { return listing.GetParameter(kReverse) == 1.0f; })) << "the undo gives back the value";
+    EXPECT_TRUE(Eventually([&] { return ModifiedMark(listing); })) << "and the mark";
+}
+
 } // namespace
