@@ -1119,4 +1119,32 @@ TEST_F(VarnoluxEditorTest, UndoingAPresetLoadGivesBackTheModifiedMark)
     EXPECT_TRUE(Eventually([&] { return ModifiedMark(listing); })) << "and the mark";
 }
 
+// The factory skin's read-out of the point under the pointer: empty until the pointer is over the plot, the
+// point's values while it is, and empty again once it has left.
+TEST_F(VarnoluxEditorTest, ThePointersReadOutShowsOnlyWhileThePointerIsOverThePlot)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    // Right of the legend, below the plot.
+    constexpr CArea kPointerReadOut{505, 436, 165, 18};
+    const auto inked = [&] {
+        const CPicture picture = Grab(kPointerReadOut);
+        return std::count_if(picture.pixels.begin(), picture.pixels.end(), Ink);
+    };
+    const auto moveTo = [&](int x, int y) {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XSync(m_display, False);
+        Idle(10);
+    };
+    moveTo(300, 560);
+    EXPECT_EQ(inked(), 0) << "before any hover";
+    moveTo(300, 200);
+    EXPECT_GT(inked(), 40) << "over the plot";
+    SaveForALook(Grab(CArea{0, 0, 960, 620}), "pointer-over-plot");
+    moveTo(300, 560);
+    EXPECT_EQ(inked(), 0) << "after the pointer left";
+    host.Dispatch(effEditClose);
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 } // namespace
