@@ -102,6 +102,8 @@ private:
     // A curve for publication over a stored table of the same size, which the caller fills.
     Tessik::Math::IFunction* PublishedTable(const CSpectrumCurve& like, CSpectrumCurve*& table);
     void SignalWorker();
+    // Processing thread: raises a reset request for each reset switch that changed.
+    void FollowResets(const Tessik::Audio::DSP::IConstFilterProperties& values);
 
     // What a block and a publication read come first, ahead of the queue: a block that starts cold reads them
     // in a line or two.
@@ -109,6 +111,10 @@ private:
     std::atomic<bool> m_curvesReady{false};
     std::atomic<bool> m_valuesReady{false};
     std::atomic<bool> m_restartRequested{false};
+    // A change of "Reset Peak" or "Reset Average" that a block saw, for the worker: the queue keeps only the
+    // latest values, and a press with its release between two runs of the worker would leave them unchanged.
+    std::atomic<bool> m_resetPeakRequested{false};
+    std::atomic<bool> m_resetAverageRequested{false};
     // Processing thread: count the publications that took new values, and those that took new curves.
     std::uint32_t m_valuesRevision = 0;
     std::uint32_t m_curvesRevision = 0;
@@ -120,6 +126,9 @@ private:
     // Processing thread only: samples queued since the last wake, and whether values were merged since.
     std::int32_t m_queuedSinceWake = 0;
     bool m_valuesSinceWake = false;
+    // Processing thread: whether the reset switches were on in the last values a block saw.
+    bool m_resetPeakSeen = false;
+    bool m_resetAverageSeen = false;
     bool m_holdWake = false;
     // Between BeginBlockInPlace and EndBlockInPlace; committed: the coming block's samples are queued.
     bool m_inPlace = false;
