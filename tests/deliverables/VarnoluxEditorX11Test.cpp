@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,8 @@ using namespace Tessik::VST2;
 namespace fs = std::filesystem;
 
 int g_xErrors = 0;
+// The test copy's hook that waits for the analysis of the blocks processed so far; null for the deliverable.
+int (*g_waitForAnalysis)(int timeoutMs) = nullptr;
 
 int CountXError(Display*, XErrorEvent*)
 {
@@ -309,6 +312,7 @@ protected:
     }
     void TearDown() override
     {
+        g_waitForAnalysis = nullptr;
         host.Close();
         if (m_display != nullptr) {
             XDestroyWindow(m_display, m_parent);
@@ -319,6 +323,28 @@ protected:
     }
 
     static void WriteSkin(const std::string& text) { std::ofstream(SkinPath()) << text; }
+    // The test copy of the plug-in in place of the fixture's, from a folder of its own that shows the skin
+    // given; the blocks played wait for its analysis (Paced).
+    void LoadPacedCopy(CVST2Host& paced, const std::string& skin)
+    {
+        host.Close();
+        const fs::path folder = fs::path(s_folder) / "paced";
+        fs::create_directories(folder / "VarnoluxStereo data" / "Skins");
+        const fs::path library = folder / "VarnoluxStereo.so";
+        // A copy, not a link: the loader would take a link for the test copy that other tests of this process
+        // load from its own folder, and that library would then look for its data here.
+        if (!fs::exists(library))
+            fs::copy_file(VARNOLUX_STEREO_TEST_PLUGIN, library);
+        std::ofstream(folder / "VarnoluxStereo data" / "Skins" / "default.xml") << skin;
+        std::string error;
+        ASSERT_TRUE(paced.Load(library.string(), error)) << error;
+        void* loaded = dlopen(library.string().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(loaded, nullptr);
+        g_waitForAnalysis = reinterpret_cast<int (*)(int)>(dlsym(loaded, "VarnoluxTestWaitForAnalysis"));
+        dlclose(loaded);
+        ASSERT_NE(g_waitForAnalysis, nullptr);
+        paced.Start(44100.0, 512);
+    }
     // The skins the deliverable carries, in a host's window large enough for them.
     void UseTheFactorySkin()
     {
@@ -915,6 +941,15 @@ TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKi
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// After each block: with the test copy, the analysis has taken it, as with a host whose blocks come no faster
+// than the analyser keeps up (the analyser drops blocks it has no room for).
+void Paced(CVST2Host& host, std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int frames)
+{
+    host.Process(in, out, frames);
+    if (g_waitForAnalysis != nullptr)
+        g_waitForAnalysis(10000);
+}
+
 // Blocks of a sine on both channels, played as an audio thread would, one call after the other.
 void Play(CVST2Host& host, double frequency, int blocks)
 {
@@ -925,27 +960,30 @@ void Play(CVST2Host& host, double frequency, int blocks)
         for (int c = 0; c < 2; ++c)
             std::copy_n(tone[static_cast<size_t>(c)].begin() + b * kPlayed, kPlayed,
                         in[static_cast<size_t>(c)].begin());
-        host.Process(in, out, kPlayed);
+        Paced(host, in, out, kPlayed);
     }
 }
 
-// A white line of the held peak of the first channel over the whole skin, under a momentary switch.
+// A white line of the held peak of the first channel over the whole skin, its instant spectrum in red, under a
+// momentary switch.
 std::string HeldPeakSkin(const char* control)
 {
     return std::string(R"(<SKIN width='256' height='128' background_color='#000000' show_messages='false'>
 <LAYER_STACK width='256' height='128'>
+  <CURVE_GRAPH curve_id="dsp.output_curve0" x_scale="log" width="256" height="128" color="#FF0000" line_width="2"/>
   <CURVE_GRAPH curve_id="dsp.output_curve1" x_scale="log" width="256" height="128" color="#FFFFFF" line_width="2"/>
   )") + control +
            R"(
 </LAYER_STACK></SKIN>)";
 }
 
-// The held peak's line above -60 dB around 1 kHz (10 Hz to 22 kHz across the skin's 256 columns).
-bool PeakAround1kHz(const CPicture& picture)
+// The line of the colour above -60 dB around 1 kHz (10 Hz to 22 kHz across the skin's 256 columns): white
+// for the held peak, red for the instant spectrum.
+bool PeakAround1kHz(const CPicture& picture, unsigned long colour = 0xFFFFFF)
 {
     for (int x = 140; x < 166; ++x)
         for (int y = 0; y < 64; ++y)
-            if (Near(picture.At(x, y), 0xFFFFFF, 96))
+            if (Near(picture.At(x, y), colour, 96))
                 return true;
     return false;
 }
@@ -953,24 +991,30 @@ bool PeakAround1kHz(const CPicture& picture)
 // A click whose press and release come between the same two blocks still resets the held peak once.
 TEST_F(VarnoluxEditorTest, AResetClickedBetweenTwoBlocksStillResetsTheHeldPeak)
 {
-    WriteSkin(HeldPeakSkin(R"(<INVISIBLE_PARAM_TOGGLE_SWITCH param_id="dsp.input10" width="256" height="128"/>)"));
+    CVST2Host paced;
+    ASSERT_NO_FATAL_FAILURE(LoadPacedCopy(
+        paced, HeldPeakSkin(R"(<INVISIBLE_PARAM_TOGGLE_SWITCH param_id="dsp.input10" width="256" height="128"/>)")));
     // No release time: what the instant spectrum held of the first tone is gone with the next frame.
     constexpr VstInt32 kRelease = 4;
-    ASSERT_EQ(host.ParameterName(kRelease).rfind("Release", 0), 0u);
-    host.SetParameter(kRelease, 0.0f);
-    CIdlingEditor editor(host, Parent());
+    ASSERT_EQ(paced.ParameterName(kRelease).rfind("Release", 0), 0u);
+    paced.SetParameter(kRelease, 0.0f);
+    CIdlingEditor editor(paced, Parent());
     ASSERT_TRUE(editor.Opened());
     const CArea skin{0, 0, 256, 128};
     ASSERT_TRUE(Eventually([&] {
-        Play(host, 1000.0, 8);
+        Play(paced, 1000.0, 8);
         return PeakAround1kHz(Grab(skin));
     })) << "the 1 kHz tone's peak is held";
-    // A 100 Hz tone from now on: the peak at 1 kHz stays only as long as nothing resets it.
-    Play(host, 100.0, 40);
-    ASSERT_TRUE(PeakAround1kHz(Grab(skin)));
+    // A 100 Hz tone from now on: the peak at 1 kHz stays only as long as nothing resets it. A reset starts the
+    // held peak from the instant spectrum, which the analysis must have measured of the new tone by then.
+    ASSERT_TRUE(Eventually([&] {
+        Play(paced, 100.0, 8);
+        const CPicture picture = Grab(skin);
+        return !PeakAround1kHz(picture, 0xFF0000) && PeakAround1kHz(picture);
+    })) << "the instant spectrum follows the 100 Hz tone";
     Click(m_display, 128, 64);
     EXPECT_TRUE(Eventually([&] {
-        Play(host, 100.0, 8);
+        Play(paced, 100.0, 8);
         return !PeakAround1kHz(Grab(skin));
     })) << "the held peak of 1 kHz went with the reset";
 }
@@ -996,7 +1040,7 @@ void PlayTwoTones(CVST2Host& host, int blocks)
             in[0][static_cast<size_t>(i)] = low[0][at] + high[0][at];
             in[1][static_cast<size_t>(i)] = low[0][at] - high[0][at];
         }
-        host.Process(in, out, kPlayed);
+        Paced(host, in, out, kPlayed);
     }
 }
 
@@ -1032,36 +1076,37 @@ void SaveForALook(const CPicture& picture, const std::string& name)
 // right channels the change took away.
 TEST_F(VarnoluxEditorTest, AChannelsChangeLeavesNoHeldPeakOfTheOtherLayout)
 {
-    WriteSkin(kHeldPeaksSkin);
+    CVST2Host paced;
+    ASSERT_NO_FATAL_FAILURE(LoadPacedCopy(paced, kHeldPeaksSkin));
     int release = -1, channels = -1;
-    for (int i = 0; i < host.GetEffect()->numParams; ++i) {
-        if (host.ParameterName(i).rfind("Release", 0) == 0)
+    for (int i = 0; i < paced.GetEffect()->numParams; ++i) {
+        if (paced.ParameterName(i).rfind("Release", 0) == 0)
             release = i;
-        if (host.ParameterName(i).rfind("Stereo Mode", 0) == 0)
+        if (paced.ParameterName(i).rfind("Stereo Mode", 0) == 0)
             channels = i;
     }
     ASSERT_GE(release, 0);
     ASSERT_GE(channels, 0);
-    host.SetParameter(release, 0.0f);
-    host.SetParameter(channels, 0.0f);
-    CIdlingEditor editor(host, Parent());
+    paced.SetParameter(release, 0.0f);
+    paced.SetParameter(channels, 0.0f);
+    CIdlingEditor editor(paced, Parent());
     ASSERT_TRUE(editor.Opened());
     const CArea skin{0, 0, 256, 256};
     constexpr int k1kHz = 153, k5kHz = 207;
     ASSERT_TRUE(Eventually([&] {
-        PlayTwoTones(host, 8);
+        PlayTwoTones(paced, 8);
         const CPicture picture = Grab(skin);
         return PeakAt(picture, 0, k1kHz) && PeakAt(picture, 0, k5kHz) && PeakAt(picture, 128, k1kHz) &&
                PeakAt(picture, 128, k5kHz);
     })) << "left and right hold both tones";
-    host.SetParameter(channels, 1.0f);
+    paced.SetParameter(channels, 1.0f);
     const auto midSideAlone = [&] {
         const CPicture picture = Grab(skin);
         return PeakAt(picture, 0, k1kHz) && !PeakAt(picture, 0, k5kHz) && !PeakAt(picture, 128, k1kHz) &&
                PeakAt(picture, 128, k5kHz);
     };
     EXPECT_TRUE(Eventually([&] {
-        PlayTwoTones(host, 8);
+        PlayTwoTones(paced, 8);
         return midSideAlone();
     })) << "mid holds 1 kHz alone and side 5 kHz alone";
     SaveForALook(Grab(skin), "channels-change");
