@@ -145,7 +145,7 @@ public:
         if constexpr (std::is_same_v<ValueType, double>) {
             double value = 0;
             // "nan" parses as a number but is no value a parameter can take.
-            if (!m_info.GetValueToText()->TextToValue(text, &value) || std::isnan(value))
+            if (!Objects::ParseTypedValue(m_info, text, value))
                 return false;
             SetValue(std::min(std::max(value, m_info.GetMin()), m_info.GetMax()));
             return true;

@@ -54,7 +54,7 @@ void CCaptureParamAnimation::SetValue(double value)
 bool CCaptureParamAnimation::SetValueAsText(const char* text)
 {
     double value = 0;
-    if (!m_info.GetValueToText()->TextToValue(text, &value) || std::isnan(value))
+    if (!ParseTypedValue(m_info, text, value))
         return false;
     SetValue(LimitToRange(value, m_info.GetMin(), m_info.GetMax()));
     return true;

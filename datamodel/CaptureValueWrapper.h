@@ -197,7 +197,7 @@ public:
         if constexpr (std::is_same_v<ValueType, double>) {
             const auto& info = this->GetInfo();
             double value = 0;
-            if (text == nullptr || !info.GetValueToText()->TextToValue(text, &value) || std::isnan(value))
+            if (!Objects::ParseTypedValue(info, text, value))
                 return false;
             SetValue(std::min(std::max(value, info.GetMin()), info.GetMax()));
         } else

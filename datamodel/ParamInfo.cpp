@@ -1,9 +1,13 @@
 #include "datamodel/ParamInfo.h"
 
 #include "core/CStringUtils.h"
+#include "datamodel/ParamValueToText.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace Tessik::DataModel::Objects {
 
@@ -183,6 +187,92 @@ char* FormatValue(const IConstParamInfo& info, double value)
     result[numberLength] = ' ';
     std::memcpy(result + numberLength + 1, unit, unitLength + 1);
     return result;
+}
+
+namespace {
+
+double PrefixFactor(const std::string& prefix)
+{
+    static const struct
+    {
+        const char* letter;
+        double factor;
+    } prefixes[] = {{"", 1.0},   {"k", 1e3},  {"M", 1e6},         {"G", 1e9}, {"T", 1e12},
+                    {"m", 1e-3}, {"u", 1e-6}, {"\xC2\xB5", 1e-6}, {"n", 1e-9}};
+    for (const auto& p : prefixes)
+        if (prefix == p.letter)
+            return p.factor;
+    return 0.0;
+}
+
+// The factor from the typed unit to the parameter's when both are one base unit with SI prefixes; 0 otherwise.
+double UnitFactor(const std::string& typed, const std::string& unit)
+{
+    for (const char* own : {"", "k", "M", "G", "T", "m", "u", "\xC2\xB5", "n"}) {
+        const std::string ownPrefix = own;
+        if (unit.size() <= ownPrefix.size() || unit.compare(0, ownPrefix.size(), ownPrefix) != 0)
+            continue;
+        const std::string base = unit.substr(ownPrefix.size());
+        if (typed.size() < base.size() || typed.compare(typed.size() - base.size(), base.size(), base) != 0)
+            continue;
+        const double factor = PrefixFactor(typed.substr(0, typed.size() - base.size()));
+        if (factor != 0.0)
+            return factor / PrefixFactor(ownPrefix);
+    }
+    return 0.0;
+}
+
+std::string Trimmed(const char* begin, const char* end)
+{
+    while (begin < end && *begin == ' ')
+        ++begin;
+    while (end > begin && end[-1] == ' ')
+        --end;
+    return std::string(begin, end);
+}
+
+} // namespace
+
+bool ParseTypedValue(const IConstParamInfo& info, const char* text, double& value)
+{
+    double parsed = 0;
+    const IParamValueToText* converter = info.GetValueToText();
+    if (text == nullptr || converter == nullptr || !converter->TextToValue(text, &parsed) || std::isnan(parsed))
+        return false;
+    // Enumerations read their own names; only a number's converter leaves text after it.
+    const auto* numeric = dynamic_cast<const CParamValueToText*>(converter);
+    const char* end = text + std::strlen(text);
+    const char* p = text;
+    while (p < end && *p == ' ')
+        ++p;
+    const bool plus = p < end && *p == '+';
+    double number = 0;
+    const auto [after, error] = std::from_chars(plus ? p + 1 : p, end, number);
+    if (numeric == nullptr || error != std::errc()) {
+        value = parsed;
+        return true;
+    }
+    const std::string rest = Trimmed(after, end);
+    const std::string pattern = numeric->GetTemplate();
+    const std::size_t slot = pattern.find("{value}");
+    const std::string suffix =
+        slot != std::string::npos ? Trimmed(pattern.c_str() + slot + 7, pattern.c_str() + pattern.size()) : "";
+    // The converter's own reading: nothing after the number, its template's text, or its prefix letter.
+    if (rest.empty() || (!suffix.empty() && rest == suffix) ||
+        (numeric->GetPrefixMode() && rest.size() == 1 && PrefixFactor(rest) != 0.0)) {
+        value = parsed;
+        return true;
+    }
+    // Without a unit of its own the parameter reads the number and leaves the rest, as its converter does.
+    if (Core::StrIsEmpty(info.GetUnit())) {
+        value = parsed;
+        return true;
+    }
+    const double factor = UnitFactor(rest, info.GetUnit());
+    if (factor == 0.0)
+        return false;
+    value = number * factor;
+    return !std::isnan(value);
 }
 
 } // namespace Tessik::DataModel::Objects

@@ -93,6 +93,12 @@ private:
 // The converter's text of the value, then a space and the unit when there is one; the caller frees it.
 char* FormatValue(const IConstParamInfo& info, double value);
 
+// A typed text's value, as the user means it: the converter reads it, and a unit typed after the number is
+// the parameter's own or the same unit with another SI prefix ("2 s" is 2000 for a parameter in ms). For a
+// parameter with a unit, other text after the number is refused, as is a text without a number or NaN (false,
+// value unchanged).
+bool ParseTypedValue(const IConstParamInfo& info, const char* text, double& value);
+
 // The number format a kind uses when no converter is given: "%.0f" for boolean, integer and two-state.
 const char* GetDefaultNumberFormat(int type);
 

@@ -15,10 +15,8 @@
 #include "pluginhost/BuiltInPluginPropertyValue.h"
 #include "pluginhost/LoadAudioPluginAction.h"
 #include "scripting/ASAppScriptEngine.h"
-#include "scripting/ASPreprocessorScriptEngine.h"
 #include "scripting/CustomWidget.h"
 #include "scripting/ScriptCanvas.h"
-#include "skin/model/SkinModelFactory.h"
 
 #include <cstdio>
 #include <exception>
@@ -108,10 +106,8 @@ void WireProcess()
     Plugin::InstallPluginUserInterface(&AddUserInterfaceTypes);
     Plugin::SetPluginGUIExtensions(&EditorExtensions());
     Tessik::AppEngine::GUIActions::InstallModelActionTypes();
-    Tessik::AngelScriptEngine::InstallPreprocessorScriptEngine();
     // The editor's skins run their scripts with the engine of the plug-in's model files.
-    Tessik::AppEngine::CSkinModelFactory::SetDefaultScriptEngineFactory(
-        &Tessik::AppEngineAngelScript::GetDefaultAppScriptEngineFactory());
+    Tessik::AppEngineAngelScript::InstallSkinScripting();
     // A skin property marked "self_plugin" hosts the plug-in's own core through the hosting layer's value.
     Tessik::Audio::PluginHost::SetBuiltInPluginValueFactory(&Tessik::Audio::PluginHost::BuiltInPluginValueFactory());
 }

@@ -521,6 +521,8 @@ CVarnoluxPro::CVarnoluxPro(const CVarnoluxPro& other) : CBaseCoreDSPFilter(other
         if (other.m_curvesDirty.GetElement(i).IsDirty())
             m_curvesDirty.GetElement(i).SetDirty();
     m_analysis.CopyResetStates(other.m_analysis);
+    m_resetPeakSeen = other.m_resetPeakSeen;
+    m_resetAverageSeen = other.m_resetAverageSeen;
     for (int i = 6; i < kOutputsCount; ++i)
         m_outputs.SetValue(i, other.m_outputs.GetValue(i));
 }
@@ -569,6 +571,7 @@ void CVarnoluxPro::ApplyInputValues(const IConstFilterProperties& values)
     if (GetSampleRate() == 0 || !Audio::DSP::IsAnyDirty(values))
         return;
     UpdatePitchTransforms(values);
+    FollowResets(values);
     // The worker takes them with the next block, which wakes it.
     m_queue.MergeValues(values);
 }
@@ -615,6 +618,7 @@ bool CVarnoluxPro::OnProcess(const CFilterProcessData& block)
                 continue;
             queued = m_queue.MergeValues(*values) || queued;
             UpdatePitchTransforms(*values);
+            FollowResets(*values);
         }
     }
     // Samples written in place are in the queue already.
@@ -703,6 +707,27 @@ void CVarnoluxPro::WakeHeld(CVarnoluxPro& first, CVarnoluxPro& second)
     second.m_wakeHeld = false;
 }
 
+void CVarnoluxPro::FollowResets(const IConstFilterProperties& values)
+{
+    const Containers::IConstValueVector<double>& params = values.GetParamsValues();
+    const struct
+    {
+        int index;
+        bool& seen;
+        std::atomic<bool>& requested;
+    } resets[] = {{kResetPeak, m_resetPeakSeen, m_resetPeakRequested},
+                  {kResetAverage, m_resetAverageSeen, m_resetAverageRequested}};
+    for (const auto& reset : resets) {
+        if (reset.index >= params.GetCount())
+            continue;
+        const bool on = params.GetValue(reset.index) > 0.5;
+        if (on == reset.seen)
+            continue;
+        reset.seen = on;
+        reset.requested.store(true, std::memory_order_release);
+    }
+}
+
 void CVarnoluxPro::UpdatePitchTransforms(const IConstFilterProperties& values)
 {
     const Containers::IConstValueVector<double>& params = values.GetParamsValues();
@@ -748,6 +773,15 @@ void CVarnoluxPro::Analyse()
             m_store->Prepare(m_store, analyzer.GetInstantSpectrum());
             m_preparedPoints = points;
         }
+    }
+    // Every change a block saw resets once, also when the values taken here no longer show it.
+    if (m_resetPeakRequested.exchange(false, std::memory_order_acq_rel)) {
+        analyzer.ResetPeak();
+        worked = true;
+    }
+    if (m_resetAverageRequested.exchange(false, std::memory_order_acq_rel)) {
+        analyzer.ResetAverage();
+        worked = true;
     }
     // After a reset or new settings, the next frame's curves are handed over whatever they hold.
     if (worked)

@@ -104,6 +104,8 @@ private:
     Tessik::Math::IFunction* PublishedTable(const CSpectrumCurve& like, CSpectrumCurve*& table);
     void SignalWorker();
     void Analyse();
+    // Processing thread: raises a reset request for each reset switch that changed.
+    void FollowResets(const Tessik::Audio::DSP::IConstFilterProperties& values);
 
     // What a block and a publication read come first, ahead of the queue: a block that starts cold reads them
     // in a line or two.
@@ -111,11 +113,18 @@ private:
     std::atomic<bool> m_curvesReady{false};
     std::atomic<bool> m_valuesReady{false};
     std::atomic<bool> m_restartRequested{false};
+    // A change of "Reset Peak" or "Reset Average" that a block saw, for the worker: the queue keeps only the
+    // latest values, and a press with its release between two runs of the worker would leave them unchanged.
+    std::atomic<bool> m_resetPeakRequested{false};
+    std::atomic<bool> m_resetAverageRequested{false};
     // Processing thread: count the publications that took new values, and those that took new curves.
     std::uint32_t m_valuesRevision = 0;
     std::uint32_t m_curvesRevision = 0;
     // Written by the worker, read after every block.
     std::atomic<std::int32_t> m_tailSize{0};
+    // Processing thread: whether the reset switches were on in the last values a block saw.
+    bool m_resetPeakSeen = false;
+    bool m_resetAverageSeen = false;
     bool m_holdWake = false;
     // Between BeginBlockInPlace and EndBlockInPlace; committed: the coming block's samples are queued.
     bool m_inPlace = false;

@@ -93,6 +93,9 @@ void CAudioPluginSkinGUI::CModifiedTracking::OnMIDISettingChanged()
 void CAudioPluginSkinGUI::CModifiedTracking::BeginPresetLoad()
 {
     m_modifiedBeforeLoad = m_modified;
+    // Cleared before the load: the undo step the load records holds the preset as loaded, unmarked, and
+    // undoing it gives the mark back with the values.
+    SetModified(false);
     m_presetLoading = true;
     if (m_gui.m_skin != nullptr)
         m_gui.m_skin->GetSkinData().BeginCapture();

@@ -9,6 +9,9 @@ namespace Tessik::Audio::Plugin {
 
 namespace {
 
+// The parameter type of a trigger.
+constexpr int kTwoValued = 3;
+
 // Item hand-over of one kind, with the hand-over lock held: each changed factory's current item goes into
 // the pending set.
 template <class T, class IInfo, class CInfo>
@@ -49,10 +52,32 @@ CInputHandOver::CInputHandOver(DSP::IFilter& filter)
     m_variations.Prepare(filter, 2);
 }
 
+void CInputHandOver::CTriggerLatch::Notify()
+{
+    const double value = m_input.GetValue();
+    if (value == m_handedOver.load() || !std::isnan(m_latched.load()))
+        return;
+    double none = kNone;
+    // Only the first change is kept: its release, before any block took it, must not replace it.
+    m_latched.compare_exchange_strong(none, value);
+}
+
 void CInputHandOver::ConnectHostInputs(IHostParams* inputs)
 {
-    m_hostInputs = inputs;
-    m_hostInputsCurrent = false;
+    for (const auto& trigger : m_triggers)
+        trigger->GetInput().GetValueChangedEvent().RemoveListener(trigger.get());
+    {
+        Core::CLockGuard guard(m_lock);
+        m_triggers.clear();
+        m_hostInputs = inputs;
+        m_hostInputsCurrent = false;
+        // "Bypass" is host input 0 and no input of the filter.
+        for (int k = 1; inputs != nullptr && k < inputs->GetCount(); ++k)
+            if (inputs->Get(k).GetInfo().GetType() == kTwoValued)
+                m_triggers.push_back(std::make_unique<CTriggerLatch>(inputs->Get(k), k - 1));
+    }
+    for (const auto& trigger : m_triggers)
+        trigger->GetInput().GetValueChangedEvent().AddListener(trigger.get());
 }
 
 void CInputHandOver::SetHostInputsChangeCount(const std::atomic<std::uint32_t>* count)
@@ -86,6 +111,20 @@ bool CInputHandOver::CollectPendingValues()
         }
         m_hostInputsSeen = changes;
         m_hostInputsCurrent = m_hostInputsChanges != nullptr && comparable;
+        for (const auto& trigger : m_triggers) {
+            const int i = trigger->GetIndex();
+            if (i >= n)
+                continue;
+            const double latched = trigger->Take();
+            if (!std::isnan(latched) && latched != values.GetValue(i)) {
+                values.SetValue(i, latched);
+                flags.Get(i).SetDirty();
+                changed = true;
+                // The next block reads the value as it stands again.
+                m_hostInputsCurrent = false;
+            }
+            trigger->SetHandedOver(values.GetValue(i));
+        }
     }
     // Kinds without factories hand nothing over: their pending values and flags are left untouched.
     if (m_strings.GetCount() > 0)

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Tessik::Audio::Plugin {
 
@@ -26,7 +28,8 @@ public:
     CInputHandOver(const CInputHandOver&) = delete;
     CInputHandOver& operator=(const CInputHandOver&) = delete;
 
-    // The host adapter's parameters, "Bypass" first; null while none are connected.
+    // The host adapter's parameters, "Bypass" first; null while none are connected. Connecting follows their
+    // value changes: null is connected before they go.
     void ConnectHostInputs(IHostParams* inputs);
     IHostParams* GetHostInputs() const { return m_hostInputs; }
     // A count that the host adapter raises on every change of an input parameter's value: while it stands
@@ -65,6 +68,28 @@ private:
     bool CollectPendingValues();
     void ResetFilterIfRequested();
 
+    // A two-valued input is a trigger (a momentary switch): a press and its release between two blocks
+    // would leave the block the value it had. The first change away from what was last handed over is
+    // latched until a block takes it; the block after that reads the value as it stands.
+    class CTriggerLatch : public virtual Core::INotify
+    {
+    public:
+        CTriggerLatch(const DataModel::Objects::TICaptureParam& input, int index) : m_input(input), m_index(index) {}
+        void Notify() override;
+        // The value a block should take instead of the pending one, or NaN; forgets the latch.
+        double Take() { return m_latched.exchange(kNone); }
+        void SetHandedOver(double value) { m_handedOver.store(value); }
+        const DataModel::Objects::TICaptureParam& GetInput() const { return m_input; }
+        int GetIndex() const { return m_index; }
+
+    private:
+        static constexpr double kNone = __builtin_nan("");
+        const DataModel::Objects::TICaptureParam& m_input;
+        const int m_index;
+        std::atomic<double> m_latched{kNone};
+        std::atomic<double> m_handedOver{kNone};
+    };
+
     DSP::IFilter& m_filter;
     System::CCriticalSection m_lock;
     CStringInputFactories m_strings;
@@ -72,6 +97,8 @@ private:
     CSurfaceInputFactories m_surfaces;
     CCustomPropertyInputFactories m_customProperties;
     IHostParams* m_hostInputs = nullptr;
+    // One per two-valued host input, made when the inputs are connected (never on the audio thread).
+    std::vector<std::unique_ptr<CTriggerLatch>> m_triggers;
     const std::atomic<std::uint32_t>* m_hostInputsChanges = nullptr;
     // The count at the last reading of the host inputs, while the pending values hold what was read then.
     std::uint32_t m_hostInputsSeen = 0;

@@ -390,7 +390,15 @@ CPluginState::CPluginState(CAudioPluginInternalsBase& core)
 bool CPluginState::IsStateDocument(const IReadDataStream& stream)
 {
     const auto* xml = dynamic_cast<const Serialization::CXmlBaseDataObject*>(&stream);
-    return xml == nullptr || (xml->GetElement() != nullptr && Core::StrEquals(xml->GetElement()->Name(), "Preset"));
+    if (xml == nullptr)
+        return true;
+    const tinyxml2::XMLElement* element = xml->GetElement();
+    if (element == nullptr)
+        return false;
+    // The root names a document; a state kept inside another document (the clipboard's) is an object element
+    // named by its key there.
+    const bool documentRoot = element->Parent() == nullptr || element->Parent()->ToDocument() != nullptr;
+    return !documentRoot || Core::StrEquals(element->Name(), "Preset");
 }
 
 bool CPluginState::SerializeIfEnabled(IWriteDataStream& stream) const

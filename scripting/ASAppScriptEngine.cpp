@@ -1,5 +1,6 @@
 #include "scripting/ASAppScriptEngine.h"
 
+#include "scripting/ASPreprocessorScriptEngine.h"
 #include "scripting/ASProxies.h"
 #include "scripting/ScriptCanvas.h"
 #include "skin/model/SkinModelFactory.h"
@@ -578,6 +579,12 @@ void InstallAppScriptEngine(AppEngine::CSkinModelFactory* factory, const char*)
 {
     if (factory != nullptr)
         factory->SetScriptEngineFactory(&GetDefaultAppScriptEngineFactory());
+}
+
+void InstallSkinScripting()
+{
+    AngelScriptEngine::InstallPreprocessorScriptEngine();
+    AppEngine::CSkinModelFactory::SetDefaultScriptEngineFactory(&GetDefaultAppScriptEngineFactory());
 }
 
 } // namespace Tessik::AppEngineAngelScript

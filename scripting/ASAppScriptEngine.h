@@ -147,4 +147,8 @@ AppEngine::IAppScriptEngineFactory& GetDefaultAppScriptEngineFactory();
 // factory's first pass, it gives the model that factory loads the default engine factory.
 void InstallAppScriptEngine(AppEngine::CSkinModelFactory* factory, const char* path);
 
+// The scripting of every skin a process shows: the preprocessor's script engine, and the default engine
+// factory of every skin model factory. The plug-in and the skin renderer start through it alike.
+void InstallSkinScripting();
+
 } // namespace Tessik::AppEngineAngelScript

@@ -148,7 +148,7 @@ char* CVSTParamAdapter::GetValueAsText() const
 bool CVSTParamAdapter::SetValueAsText(const char* text)
 {
     double value = 0.0;
-    if (!m_info.GetValueToText()->TextToValue(text, &value) || std::isnan(value))
+    if (!Tessik::DataModel::Objects::ParseTypedValue(m_info, text, value))
         return false;
     SetValue(std::clamp(value, m_info.GetMin(), std::max(m_info.GetMin(), m_info.GetMax())));
     return true;

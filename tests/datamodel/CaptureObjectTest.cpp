@@ -107,6 +107,24 @@ TEST(CaptureParam, ValueAsText)
         EXPECT_EQ(param.GetValue(), c.stored) << c.text;
     }
 
+    // Units typed after the number: the parameter's own, the same with another SI prefix, or refused.
+    CCaptureParam time;
+    time.GetWritableInfo().SetMax(5000);
+    time.GetWritableInfo().SetUnit("ms");
+    struct
+    {
+        const char* text;
+        bool ok;
+        double stored;
+    } const timed[] = {{"2", true, 2},      {"2 ms", true, 2},      {"2 s", true, 2000},
+                       {"0.5s", true, 500}, {"+1.5 s", true, 1500}, {"3000 us", true, 3},
+                       {"2 Hz", false, 7},  {"2 sec", false, 7},    {"x", false, 7}};
+    for (const auto& c : timed) {
+        time.SetValue(7);
+        EXPECT_EQ(time.SetValueAsText(c.text), c.ok) << c.text;
+        EXPECT_DOUBLE_EQ(time.GetValue(), c.stored) << c.text;
+    }
+
     param.GetWritableInfo().SetMax(10);
     param.GetWritableInfo().SetUnit("dB");
     param.SetValue(3);

@@ -8,10 +8,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -32,6 +35,8 @@ using namespace Tessik::VST2;
 namespace fs = std::filesystem;
 
 int g_xErrors = 0;
+// The test copy's hook that waits for the analysis of the blocks processed so far; null for the deliverable.
+int (*g_waitForAnalysis)(int timeoutMs) = nullptr;
 
 int CountXError(Display*, XErrorEvent*)
 {
@@ -307,6 +312,7 @@ protected:
     }
     void TearDown() override
     {
+        g_waitForAnalysis = nullptr;
         host.Close();
         if (m_display != nullptr) {
             XDestroyWindow(m_display, m_parent);
@@ -317,6 +323,28 @@ protected:
     }
 
     static void WriteSkin(const std::string& text) { std::ofstream(SkinPath()) << text; }
+    // The test copy of the plug-in in place of the fixture's, from a folder of its own that shows the skin
+    // given; the blocks played wait for its analysis (Paced).
+    void LoadPacedCopy(CVST2Host& paced, const std::string& skin)
+    {
+        host.Close();
+        const fs::path folder = fs::path(s_folder) / "paced";
+        fs::create_directories(folder / "VarnoluxStereo data" / "Skins");
+        const fs::path library = folder / "VarnoluxStereo.so";
+        // A copy, not a link: the loader would take a link for the test copy that other tests of this process
+        // load from its own folder, and that library would then look for its data here.
+        if (!fs::exists(library))
+            fs::copy_file(VARNOLUX_STEREO_TEST_PLUGIN, library);
+        std::ofstream(folder / "VarnoluxStereo data" / "Skins" / "default.xml") << skin;
+        std::string error;
+        ASSERT_TRUE(paced.Load(library.string(), error)) << error;
+        void* loaded = dlopen(library.string().c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(loaded, nullptr);
+        g_waitForAnalysis = reinterpret_cast<int (*)(int)>(dlsym(loaded, "VarnoluxTestWaitForAnalysis"));
+        dlclose(loaded);
+        ASSERT_NE(g_waitForAnalysis, nullptr);
+        paced.Start(44100.0, 512);
+    }
     // The skins the deliverable carries, in a host's window large enough for them.
     void UseTheFactorySkin()
     {
@@ -806,6 +834,413 @@ TEST_F(VarnoluxEditorTest, ARunawayTimerScriptCostsOneIdleItsBudgetOnceAndTheEdi
         EXPECT_LT(total, std::chrono::milliseconds(2500));
         EXPECT_GE(changes, 3) << "the skin's other script ran on at the ticks after the abort";
     }
+    EXPECT_EQ(g_xErrors, 0);
+}
+
+// The editor on a host thread of its own that idles it at a host's rate, so that the test's thread can drive
+// the screen while a menu or a box of the editor runs its modal loop inside an idle call.
+class CIdlingEditor
+{
+public:
+    CIdlingEditor(CVST2Host& host, void* parent) : m_host(host)
+    {
+        m_thread.Run([&] { m_opened = host.Dispatch(effEditOpen, 0, 0, parent) == 1; });
+        if (m_opened)
+            m_thread.Post([this] {
+                while (!m_stop.load()) {
+                    m_host.Dispatch(effEditIdle);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                }
+            });
+    }
+    ~CIdlingEditor()
+    {
+        m_stop = true;
+        m_thread.Wait();
+        m_thread.Run([&] { m_host.Dispatch(effEditClose); });
+    }
+    CIdlingEditor(const CIdlingEditor&) = delete;
+    CIdlingEditor& operator=(const CIdlingEditor&) = delete;
+    bool Opened() const { return m_opened; }
+
+private:
+    CVST2Host& m_host;
+    CHostThread m_thread;
+    std::atomic<bool> m_stop{false};
+    bool m_opened = false;
+};
+
+// The screen's mapped top-level windows that a window manager would frame (menus and tooltips are not).
+int FramedTopLevels(Display* display)
+{
+    XSync(display, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    int framed = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            !attributes.override_redirect)
+            ++framed;
+    }
+    if (children != nullptr)
+        XFree(children);
+    return framed;
+}
+
+// Waits a host's idle period, at most the times given, for the condition.
+bool Eventually(const std::function<bool()>& condition, int tries = 125)
+{
+    for (int i = 0; i < tries; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    return condition();
+}
+
+void Click(Display* display, int x, int y)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+}
+
+void Key(Display* display, KeySym symbol, int times = 1)
+{
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    for (int i = 0; i < times; ++i) {
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    }
+}
+
+// A skin that is one button for the presets menu.
+constexpr const char* kPresetsMenuSkin =
+    R"(<SKIN width='200' height='100' background_color='#204080' show_messages='false'>
+<INVISIBLE_ACTION_BUTTON action_id="OpenPresetsMenu" width="200" height="100"/></SKIN>)";
+
+// The presets menu's entry that many places above its last one, chosen with the keyboard.
+void ChooseFromThePresetsMenu(Display* display, int aboveLast)
+{
+    Click(display, 100, 50);
+    Key(display, XK_End);
+    Key(display, XK_Up, aboveLast);
+    Key(display, XK_Return);
+}
+
+// Copy, then Paste, in one editor: the pasted preset gives back every kind of parameter as it was copied, and no
+// error box comes up.
+TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKindOfParameter)
+{
+    WriteSkin(kPresetsMenuSkin);
+    const auto find = [&](const std::string& name) {
+        for (int i = 0; i < host.GetEffect()->numParams; ++i)
+            if (host.ParameterName(i).rfind(name, 0) == 0)
+                return i;
+        return -1;
+    };
+    const struct
+    {
+        const char* name;
+        float copied, changed;
+    } kinds[] = {
+        {"Precision", 1.0f, 0.0f},            // integer
+        {"Attack", 0.25f, 0.75f},             // continuous
+        {"Center Pitch Reverse", 1.0f, 0.0f}, // switch
+        {"Stereo Mode", 1.0f, 0.0f},          // two-valued
+    };
+    for (const auto& kind : kinds) {
+        ASSERT_GE(find(kind.name), 0) << kind.name;
+        host.SetParameter(find(kind.name), kind.copied);
+    }
+    const int framed = FramedTopLevels(m_display);
+    {
+        CIdlingEditor editor(host, Parent());
+        ASSERT_TRUE(editor.Opened());
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ChooseFromThePresetsMenu(m_display, 3); // "Copy"
+        for (const auto& kind : kinds)
+            host.SetParameter(find(kind.name), kind.changed);
+        ChooseFromThePresetsMenu(m_display, 2); // "Paste"
+        const bool pasted = Eventually([&] {
+            for (const auto& kind : kinds)
+                if (host.GetParameter(find(kind.name)) != kind.copied)
+                    return false;
+            return true;
+        });
+        const bool box = FramedTopLevels(m_display) > framed;
+        if (box)
+            Key(m_display, XK_Return);
+        EXPECT_FALSE(box) << "an error box came up";
+        EXPECT_TRUE(pasted);
+        for (const auto& kind : kinds)
+            EXPECT_EQ(host.GetParameter(find(kind.name)), kind.copied) << kind.name;
+        // Another program copies: the plug-in lets its content go.
+        XSetSelectionOwner(m_display, XInternAtom(m_display, "CLIPBOARD", False), m_parent, CurrentTime);
+        XSync(m_display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    EXPECT_EQ(g_xErrors, 0);
+}
+
+// After each block: with the test copy, the analysis has taken it, as with a host whose blocks come no faster
+// than the analyser keeps up (the analyser drops blocks it has no room for).
+void Paced(CVST2Host& host, std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int frames)
+{
+    host.Process(in, out, frames);
+    if (g_waitForAnalysis != nullptr)
+        g_waitForAnalysis(10000);
+}
+
+// Blocks of a sine on both channels, played as an audio thread would, one call after the other.
+void Play(CVST2Host& host, double frequency, int blocks)
+{
+    constexpr VstInt32 kPlayed = 512;
+    std::vector<std::vector<float>> tone = MakeSine(frequency, 44100.0, kPlayed * blocks / 44100.0 + 0.1, 2);
+    std::vector<std::vector<float>> in(2, std::vector<float>(kPlayed)), out(2, std::vector<float>(kPlayed));
+    for (int b = 0; b < blocks; ++b) {
+        for (int c = 0; c < 2; ++c)
+            std::copy_n(tone[static_cast<size_t>(c)].begin() + b * kPlayed, kPlayed,
+                        in[static_cast<size_t>(c)].begin());
+        Paced(host, in, out, kPlayed);
+    }
+}
+
+// A white line of the held peak of the first channel over the whole skin, its instant spectrum in red, under a
+// momentary switch.
+std::string HeldPeakSkin(const char* control)
+{
+    return std::string(R"(<SKIN width='256' height='128' background_color='#000000' show_messages='false'>
+<LAYER_STACK width='256' height='128'>
+  <CURVE_GRAPH curve_id="dsp.output_curve0" x_scale="log" width="256" height="128" color="#FF0000" line_width="2"/>
+  <CURVE_GRAPH curve_id="dsp.output_curve1" x_scale="log" width="256" height="128" color="#FFFFFF" line_width="2"/>
+  )") + control +
+           R"(
+</LAYER_STACK></SKIN>)";
+}
+
+// The line of the colour above -60 dB around 1 kHz (10 Hz to 22 kHz across the skin's 256 columns): white
+// for the held peak, red for the instant spectrum.
+bool PeakAround1kHz(const CPicture& picture, unsigned long colour = 0xFFFFFF)
+{
+    for (int x = 140; x < 166; ++x)
+        for (int y = 0; y < 64; ++y)
+            if (Near(picture.At(x, y), colour, 96))
+                return true;
+    return false;
+}
+
+// A click whose press and release come between the same two blocks still resets the held peak once.
+TEST_F(VarnoluxEditorTest, AResetClickedBetweenTwoBlocksStillResetsTheHeldPeak)
+{
+    CVST2Host paced;
+    ASSERT_NO_FATAL_FAILURE(LoadPacedCopy(
+        paced, HeldPeakSkin(R"(<INVISIBLE_PARAM_TOGGLE_SWITCH param_id="dsp.input10" width="256" height="128"/>)")));
+    // No release time: what the instant spectrum held of the first tone is gone with the next frame.
+    constexpr VstInt32 kRelease = 4;
+    ASSERT_EQ(paced.ParameterName(kRelease).rfind("Release", 0), 0u);
+    paced.SetParameter(kRelease, 0.0f);
+    CIdlingEditor editor(paced, Parent());
+    ASSERT_TRUE(editor.Opened());
+    const CArea skin{0, 0, 256, 128};
+    ASSERT_TRUE(Eventually([&] {
+        Play(paced, 1000.0, 8);
+        return PeakAround1kHz(Grab(skin));
+    })) << "the 1 kHz tone's peak is held";
+    // A 100 Hz tone from now on: the peak at 1 kHz stays only as long as nothing resets it. A reset starts the
+    // held peak from the instant spectrum, which the analysis must have measured of the new tone by then.
+    ASSERT_TRUE(Eventually([&] {
+        Play(paced, 100.0, 8);
+        const CPicture picture = Grab(skin);
+        return !PeakAround1kHz(picture, 0xFF0000) && PeakAround1kHz(picture);
+    })) << "the instant spectrum follows the 100 Hz tone";
+    Click(m_display, 128, 64);
+    EXPECT_TRUE(Eventually([&] {
+        Play(paced, 100.0, 8);
+        return !PeakAround1kHz(Grab(skin));
+    })) << "the held peak of 1 kHz went with the reset";
+}
+
+// The held peaks of both channels' first and second analysers, one above the other.
+constexpr const char* kHeldPeaksSkin =
+    R"(<SKIN width='256' height='256' background_color='#000000' show_messages='false'>
+<COLUMN>
+  <CURVE_GRAPH curve_id="dsp.output_curve1" x_scale="log" width="256" height="128" color="#FFFFFF" line_width="2"/>
+  <CURVE_GRAPH curve_id="dsp.output_curve4" x_scale="log" width="256" height="128" color="#FFFFFF" line_width="2"/>
+</COLUMN></SKIN>)";
+
+// Blocks of two tones, left 1 kHz + 5 kHz and right 1 kHz - 5 kHz: mid is 1 kHz alone and side 5 kHz alone.
+void PlayTwoTones(CVST2Host& host, int blocks)
+{
+    constexpr VstInt32 kPlayed = 512;
+    const auto low = MakeSine(1000.0, 44100.0, kPlayed * blocks / 44100.0 + 0.1, 1, 0.25);
+    const auto high = MakeSine(5000.0, 44100.0, kPlayed * blocks / 44100.0 + 0.1, 1, 0.25);
+    std::vector<std::vector<float>> in(2, std::vector<float>(kPlayed)), out(2, std::vector<float>(kPlayed));
+    for (int b = 0; b < blocks; ++b) {
+        for (int i = 0; i < kPlayed; ++i) {
+            const size_t at = static_cast<size_t>(b * kPlayed + i);
+            in[0][static_cast<size_t>(i)] = low[0][at] + high[0][at];
+            in[1][static_cast<size_t>(i)] = low[0][at] - high[0][at];
+        }
+        Paced(host, in, out, kPlayed);
+    }
+}
+
+// A held peak above -60 dB in the graph at the top given, around the column given.
+bool PeakAt(const CPicture& picture, int top, int column)
+{
+    for (int x = column - 10; x < column + 10; ++x)
+        for (int y = top; y < top + 64; ++y)
+            if (Near(picture.At(x, y), 0xFFFFFF, 96))
+                return true;
+    return false;
+}
+
+// For a look at what a test saw: the picture as VARNOLUX_EDITOR_PICTURES/<name>.png, when that folder is set.
+void SaveForALook(const CPicture& picture, const std::string& name)
+{
+    const char* folder = std::getenv("VARNOLUX_EDITOR_PICTURES");
+    if (folder == nullptr)
+        return;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width, picture.height);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) =
+                static_cast<std::uint32_t>(picture.pixels[static_cast<size_t>(y * picture.width + x)]);
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_write_to_png(surface, (fs::path(folder) / (name + ".png")).string().c_str());
+    cairo_surface_destroy(surface);
+}
+
+// L-R, then M-S: what the graph holds after the change is of mid and side alone, no peak of the left and
+// right channels the change took away.
+TEST_F(VarnoluxEditorTest, AChannelsChangeLeavesNoHeldPeakOfTheOtherLayout)
+{
+    CVST2Host paced;
+    ASSERT_NO_FATAL_FAILURE(LoadPacedCopy(paced, kHeldPeaksSkin));
+    int release = -1, channels = -1;
+    for (int i = 0; i < paced.GetEffect()->numParams; ++i) {
+        if (paced.ParameterName(i).rfind("Release", 0) == 0)
+            release = i;
+        if (paced.ParameterName(i).rfind("Stereo Mode", 0) == 0)
+            channels = i;
+    }
+    ASSERT_GE(release, 0);
+    ASSERT_GE(channels, 0);
+    paced.SetParameter(release, 0.0f);
+    paced.SetParameter(channels, 0.0f);
+    CIdlingEditor editor(paced, Parent());
+    ASSERT_TRUE(editor.Opened());
+    const CArea skin{0, 0, 256, 256};
+    constexpr int k1kHz = 153, k5kHz = 207;
+    ASSERT_TRUE(Eventually([&] {
+        PlayTwoTones(paced, 8);
+        const CPicture picture = Grab(skin);
+        return PeakAt(picture, 0, k1kHz) && PeakAt(picture, 0, k5kHz) && PeakAt(picture, 128, k1kHz) &&
+               PeakAt(picture, 128, k5kHz);
+    })) << "left and right hold both tones";
+    paced.SetParameter(channels, 1.0f);
+    const auto midSideAlone = [&] {
+        const CPicture picture = Grab(skin);
+        return PeakAt(picture, 0, k1kHz) && !PeakAt(picture, 0, k5kHz) && !PeakAt(picture, 128, k1kHz) &&
+               PeakAt(picture, 128, k5kHz);
+    };
+    EXPECT_TRUE(Eventually([&] {
+        PlayTwoTones(paced, 8);
+        return midSideAlone();
+    })) << "mid holds 1 kHz alone and side 5 kHz alone";
+    SaveForALook(Grab(skin), "channels-change");
+}
+
+// Whether the state the host keeps says the preset was changed since it was loaded.
+bool ModifiedMark(CVST2Host& host)
+{
+    const std::vector<char> chunk = host.GetChunk();
+    return std::string(chunk.begin(), chunk.end()).find("changedSincePresetLoaded=\"1\"") != std::string::npos;
+}
+
+// An edit marks the preset modified, a preset load clears the mark, and undoing the load gives back the values
+// and the mark together.
+TEST_F(VarnoluxEditorTest, UndoingAPresetLoadGivesBackTheModifiedMark)
+{
+    const fs::path factory = fs::path(VARNOLUX_STEREO_PLUGIN).parent_path() / "VarnoluxStereo data" / "Presets";
+    const fs::path presets = SkinPath().parent_path().parent_path() / "Presets";
+    fs::copy(factory, presets, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // The other tests' plug-ins find none.
+    struct CRemoved
+    {
+        fs::path folder;
+        ~CRemoved()
+        {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removed{presets};
+    // The plug-in lists its presets when it is made.
+    host.Close();
+    CVST2Host listing;
+    std::string error;
+    ASSERT_TRUE(listing.Load((fs::path(s_folder) / "VarnoluxStereo.so").string(), error)) << error;
+    listing.Start(44100.0, 512);
+    WriteSkin(R"(<SKIN width='180' height='60' background_color='#204080' show_messages='false'><ROW>
+  <INVISIBLE_PARAM_BUTTON param_id="dsp.input12" width="60" height="60"/>
+  <INVISIBLE_ACTION_BUTTON action_id="NextPreset" width="60" height="60"/>
+  <INVISIBLE_ACTION_BUTTON action_id="Undo" width="60" height="60"/>
+</ROW></SKIN>)");
+    constexpr VstInt32 kReverse = 12;
+    ASSERT_EQ(listing.ParameterName(kReverse).rfind("Center Pitch Reverse", 0), 0u);
+    CIdlingEditor editor(listing, Parent());
+    ASSERT_TRUE(editor.Opened());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_EQ(listing.GetParameter(kReverse), 0.0f);
+    Click(m_display, 30, 30);
+    ASSERT_TRUE(Eventually([&] { return listing.GetParameter(kReverse) == 1.0f && ModifiedMark(listing); }))
+        << "the edit marks the preset modified";
+    Click(m_display, 90, 30);
+    ASSERT_TRUE(Eventually([&] { return listing.GetParameter(kReverse) == 0.0f && !ModifiedMark(listing); }))
+        << "the load clears the mark";
+    Click(m_display, 150, 30);
+    EXPECT_TRUE(Eventually([&] { return listing.GetParameter(kReverse) == 1.0f; })) << "the undo gives back the value";
+    EXPECT_TRUE(Eventually([&] { return ModifiedMark(listing); })) << "and the mark";
+}
+
+// The factory skin's read-out of the point under the pointer: empty until the pointer is over the plot, the
+// point's values while it is, and empty again once it has left.
+TEST_F(VarnoluxEditorTest, ThePointersReadOutShowsOnlyWhileThePointerIsOverThePlot)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    // Right of the legend, below the plot.
+    constexpr CArea kPointerReadOut{505, 436, 165, 18};
+    const auto inked = [&] {
+        const CPicture picture = Grab(kPointerReadOut);
+        return std::count_if(picture.pixels.begin(), picture.pixels.end(), Ink);
+    };
+    const auto moveTo = [&](int x, int y) {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XSync(m_display, False);
+        Idle(10);
+    };
+    moveTo(300, 560);
+    EXPECT_EQ(inked(), 0) << "before any hover";
+    moveTo(300, 200);
+    EXPECT_GT(inked(), 40) << "over the plot";
+    SaveForALook(Grab(CArea{0, 0, 960, 620}), "pointer-over-plot");
+    moveTo(300, 560);
+    EXPECT_EQ(inked(), 0) << "after the pointer left";
+    host.Dispatch(effEditClose);
     EXPECT_EQ(g_xErrors, 0);
 }
 

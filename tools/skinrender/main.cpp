@@ -22,7 +22,6 @@
 #include "plugin-ui/GUISkinAboutDialog.h"
 #include "plugin-ui/PluginUIStartup.h"
 #include "scripting/ASAppScriptEngine.h"
-#include "scripting/ASPreprocessorScriptEngine.h"
 #include "scripting/ScriptCanvas.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "tools/skinrender/PluginStandIns.h"
@@ -96,7 +95,8 @@ void InstallVocabulary()
     AppEngine::GUIActions::AddGUIActionTypes(vocabulary);
     AppEngineAngelScript::AddScriptElementFamilies(vocabulary);
     AppEngine::GUIActions::InstallModelActionTypes();
-    AngelScriptEngine::InstallPreprocessorScriptEngine();
+    // Scripted skins draw in every mode, as in the plug-in.
+    AppEngineAngelScript::InstallSkinScripting();
 }
 
 Win::LRESULT PlainProcedure(Win::HWND window, Win::UINT message, Win::WPARAM wParam, Win::LPARAM lParam)
@@ -234,8 +234,10 @@ int main(int argc, char** argv)
             editor->GetSkinChoice().SetSkinForPreset(std::filesystem::absolute(skinPath).string().c_str());
             editor->SetScaleFactor(zoom);
             top = MakeTopLevel(16, 16);
+            // The editor opens on a failed skin too (an empty window): only the file asked for, loaded, counts.
             loaded = top != nullptr && editor->Open(top) && editor->GetSkinWidget() != nullptr &&
-                     editor->GetSkinWidget()->IsLoaded();
+                     editor->GetSkinWidget()->IsLoaded(std::filesystem::absolute(skinPath).string().c_str(),
+                                                       editor->GetSkinChoice().GetLoadScale());
             if (!loaded && editor->GetSkinWidget() != nullptr) {
                 // The editor keeps no report: the same load again, into the report.
                 editor->GetSkinWidget()->SetLogFilePath(report.Path());
@@ -245,8 +247,6 @@ int main(int argc, char** argv)
                 editor->GetSkinWidget()->GetSize(wanted);
         } else {
             skin = std::make_unique<AppEngine::CGUISkinWidget>();
-            skin->GetSkinData().GetSkinModel().SetScriptEngineFactory(
-                &AppEngineAngelScript::GetDefaultAppScriptEngineFactory());
             skin->SetLogFilePath(report.Path());
             loaded = skin->Load(skinPath.c_str(), zoom);
             if (loaded) {
