@@ -311,7 +311,8 @@ function(tessik_add_tests folder)
     # overflows (fixed in g++ 13); the layers' code avoids that form instead.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
       target_compile_options(${exe} PRIVATE
-        $<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overflow> $<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds>)
+        $<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overflow> $<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds>
+        $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
     endif()
     # One CTest entry per executable: a process per test case costs far more than the cases themselves
     # under the sanitizers. GoogleTest's own output names the failing case.
