@@ -204,6 +204,11 @@ function(tessik_whole_twin exe)
   set(twin ${exe}_whole)
   add_executable(${twin} EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${exe}>)
   target_link_libraries(${twin} PRIVATE ${items} ${others})
+  # Only the link is checked, and a sanitized executable with every layer whole takes hundreds of megabytes:
+  # the twin is left as an empty file once linked (without symbols or debug information, to write less).
+  target_link_options(${twin} PRIVATE -Wl,--strip-all)
+  add_custom_command(TARGET ${twin} POST_BUILD COMMAND ${CMAKE_COMMAND} -E rm -f $<TARGET_FILE:${twin}>
+    COMMAND ${CMAKE_COMMAND} -E touch $<TARGET_FILE:${twin}> VERBATIM)
   get_target_property(exports ${exe} ENABLE_EXPORTS)
   if(exports)
     set_target_properties(${twin} PROPERTIES ENABLE_EXPORTS ON)
