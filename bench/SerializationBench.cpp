@@ -19,7 +19,7 @@ std::vector<std::string> Names(int count)
 {
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
-        names.push_back("p" + std::to_string(i));
+        names.push_back(std::string("p").append(std::to_string(i)));
     return names;
 }
 

@@ -178,6 +178,53 @@ function(tessik_defer_shared_twin lib)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tessik_shared_twin [[${lib}]])")
 endfunction()
 
+# tessik_whole_twin(<executable>): where the tree links its layers as shared libraries, the executable linked a
+# second time from its own objects, with every layer's static library whole, as the static builds (release)
+# link it: a symbol that the executable and a layer, or two layers, both define fails that link, where the
+# shared libraries let one of them win. Built by the target whole_links only, so nothing compiles twice.
+function(tessik_whole_twin exe)
+  get_target_property(links ${exe} LINK_LIBRARIES)
+  set(layers "")
+  set(others "")
+  set(shared OFF)
+  foreach(link IN LISTS links)
+    if(link MATCHES "^(tessik_[A-Za-z0-9_]+)_shared$")
+      list(APPEND layers ${CMAKE_MATCH_1})
+      set(shared ON)
+    elseif(link MATCHES "^\\$<LINK_LIBRARY:WHOLE_ARCHIVE,(tessik_[A-Za-z0-9_]+)>$")
+      list(APPEND layers ${CMAKE_MATCH_1})
+    else()
+      list(APPEND others ${link})
+    endif()
+  endforeach()
+  if(NOT shared)
+    return()
+  endif()
+  tessik_layer_items(items WHOLE ${layers})
+  set(twin ${exe}_whole)
+  add_executable(${twin} EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${exe}>)
+  target_link_libraries(${twin} PRIVATE ${items} ${others})
+  # Only the link is checked, and a sanitized executable with every layer whole takes hundreds of megabytes:
+  # the twin is left as an empty file once linked (without symbols or debug information, to write less).
+  target_link_options(${twin} PRIVATE -Wl,--strip-all)
+  add_custom_command(TARGET ${twin} POST_BUILD COMMAND ${CMAKE_COMMAND} -E rm -f $<TARGET_FILE:${twin}>
+    COMMAND ${CMAKE_COMMAND} -E touch $<TARGET_FILE:${twin}> VERBATIM)
+  get_target_property(exports ${exe} ENABLE_EXPORTS)
+  if(exports)
+    set_target_properties(${twin} PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+  if(NOT TARGET whole_links)
+    add_custom_target(whole_links)
+  endif()
+  add_dependencies(whole_links ${twin})
+endfunction()
+
+function(tessik_defer_whole_twin exe)
+  if(VARNOLUX_SHARED_LAYERS)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tessik_whole_twin [[${exe}]])")
+  endif()
+endfunction()
+
 # tessik_add_library(<target> DIRS <folder> [LIBS <lib>...] [NO_UNITY])
 # A static library of every .cpp (and .c) of the folder, relative to the source root: a library compiles
 # its own folder only (scripts/layers.txt says what it may include).
@@ -265,16 +312,23 @@ function(tessik_add_tests folder)
     endif()
     target_link_libraries(${exe} PRIVATE ${items} GTest::gtest GTest::gtest_main GTest::gmock)
     tessik_build_speed(${exe} tessik_test_pch ${ARG_UNITY} ${TESSIK_TEST_UNITY_BATCH})
+    # Optimised, g++ 12 takes its own std::string concatenations ("a" + s) in the tests' expectations for
+    # overflows (fixed in g++ 13); the layers' code avoids that form instead.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${exe} PRIVATE
+        $<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overflow> $<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds>
+        $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+    endif()
     # One CTest entry per executable: a process per test case costs far more than the cases themselves
     # under the sanitizers. GoogleTest's own output names the failing case.
-    add_test(NAME ${exe} COMMAND ${exe} --gtest_color=no
+    # A home (with its XDG folders) and a temporary folder of each executable's own inside the build tree,
+    # emptied before each run: what the tests write under fixed names meets neither another executable's nor
+    # another build tree's run, and nothing reaches the user's home (scripts/test.sh checks that).
+    add_test(NAME ${exe} COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/run-test.sh ${CMAKE_BINARY_DIR}/test-home/${exe}
+      ${CMAKE_BINARY_DIR}/test-tmp/${exe} $<TARGET_FILE:${exe}> --gtest_color=no
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/${folder})
     set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 600)
-    # A temporary folder of each executable's own inside the build tree: the test files written under fixed
-    # names can neither meet another executable's nor another build tree's run of the same tests.
-    set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${exe})
-    file(MAKE_DIRECTORY ${tmp})
-    set_property(TEST ${exe} APPEND PROPERTY ENVIRONMENT "TEST_TMPDIR=${tmp}/" "TMPDIR=${tmp}")
+    tessik_defer_whole_twin(${exe})
     if(kind STREQUAL "threads")
       set_property(GLOBAL APPEND PROPERTY TESSIK_THREADS_TESTS ${exe})
     endif()

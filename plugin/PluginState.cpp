@@ -61,7 +61,10 @@ bool IsContext(const IConstNamedAttributes* attributes, const char* context)
 
 std::string ItemKey(const char* prefix, int index)
 {
-    return prefix + std::to_string(index);
+    // Appended, not "prefix + string": g++ 12 takes that form's insert for an overflow once inlined.
+    std::string key(prefix);
+    key += std::to_string(index);
+    return key;
 }
 
 // An item's metadata goes under its key followed by ".meta", as far as the policy lets it.

@@ -68,8 +68,10 @@ bool SplitIdentifier(const char* identifier, std::vector<std::pair<bool, std::st
         pieces.emplace_back(false, segment.substr(0, open));
         while (open != std::string::npos) {
             const std::size_t next = segment.find('[', open + 1);
-            pieces.emplace_back(
-                true, "[" + segment.substr(open + 1, next == std::string::npos ? std::string::npos : next - open - 1));
+            // Appended, not "[" + string: g++ 12 takes that form's insert for an overflow once inlined.
+            std::string index("[");
+            index.append(segment, open + 1, next == std::string::npos ? std::string::npos : next - open - 1);
+            pieces.emplace_back(true, std::move(index));
             open = next;
         }
         if (dot == std::string::npos)

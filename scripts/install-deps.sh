@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache git python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcairo2-dev libpng-dev zlib1g-dev librsvg2-dev
   libfontconfig-dev libfreetype-dev fonts-dejavu-core

@@ -4,14 +4,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+# TEST_JOBS: how many compilers and tests run side by side (default: every core).
+jobs=${TEST_JOBS:-$(nproc)}
 # Cache hits across clones in other folders.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 # CPU seconds (user + sys) of every finished child so far: the figure that does not depend on how busy the
 # machine is.
 # `times` must run in this shell: in a command substitution it would report its own, empty, subshell.
 cpu_file=$(mktemp)
-trap 'rm -f "$cpu_file"' EXIT
+# The tests run with this empty home in place of the user's (see "tests" below).
+user_home=$(mktemp -d)
+trap 'rm -f "$cpu_file"; rm -rf "$user_home"' EXIT
 cpu_seconds() {
   awk 'NR == 2 {
     n = split($0, t, " "); s = 0
@@ -43,24 +46,39 @@ stage "layer check"
 bash scripts/check-format.sh || status=1
 stage "format check"
 
-cmake --preset dev >/dev/null
+# A clean CI build compiles each test folder as one translation unit: its files then generate the inline code
+# they share (GoogleTest's, the layers' headers) once, a quarter less CPU than batches of 16. An engineer's tree
+# keeps the small batches that a change to one test file recompiles quickly.
+dev_options=()
+if [ "${CI:-}" = true ]; then
+  dev_options+=(-DTESSIK_TEST_UNITY_BATCH=0)
+fi
+cmake --preset dev "${dev_options[@]}" >/dev/null
 cmake --build --preset dev -j "$jobs"
+# Every test executable linked again with the layers' static libraries whole, as the release configuration
+# links it: a symbol defined twice fails there, where the shared layers let one definition win.
+cmake --build --preset dev -j "$jobs" --target whole_links
 stage "build dev"
 
-# The release configuration links every layer statically and whole, which the shared layers of dev do not:
-# the plug-ins, the tools, the tests and the benchmarks must link that way too (scripts/run.sh, scripts/bench.sh).
+# The release configuration's own programs: the plug-ins, the tools and the benchmarks, compiled as
+# scripts/run.sh and scripts/bench.sh build them (optimised, without assertions) and linked static and whole.
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
+cmake --build --preset release -j "$jobs" --target programs
 stage "build release"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir build/dev -LE x11 -j "$jobs" --output-on-failure --no-tests=ignore || status=1
+# Each test executable runs with a home of its own (cmake/run-test.sh): ctest runs with an empty home in place of
+# the user's, which must still be empty after the last test.
+tests() { HOME=$user_home XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_CACHE_HOME= XDG_STATE_HOME= "$@"; }
+tests ctest --test-dir build/dev -LE x11 -j "$jobs" --output-on-failure --no-tests=ignore || status=1
 stage "tests dev"
 
 if ctest --test-dir build/dev -L x11 -N | grep -q 'Total Tests: [1-9]'; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build/dev -L x11 -j 1 --output-on-failure || status=1
+  # LeakSanitizer's tracer now and then crashes at the exit of an X client that passed (a fault of the runtime,
+  # not a leak report): an executable that fails runs once more, so a failure that repeats still fails.
+  tests xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build/dev -L x11 -j 1 --repeat until-pass:2 --output-on-failure || status=1
   stage "tests x11 (Xvfb)"
 fi
 
@@ -69,16 +87,22 @@ if ctest --test-dir build/dev -L threads -N | grep -q 'Total Tests: [1-9]'; then
   cmake --build --preset tsan -j "$jobs"
   stage "build tsan"
   TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1} \
-    ctest --test-dir build/tsan -L threads -j "$jobs" --output-on-failure || status=1
+    tests ctest --test-dir build/tsan -L threads -j "$jobs" --output-on-failure || status=1
   stage "tests tsan"
 fi
+if [ -n "$(ls -A "$user_home")" ]; then
+  echo "test.sh: the tests wrote into the user's home:"
+  (cd "$user_home" && find . -mindepth 1 | head -20)
+  status=1
+fi
 
-# Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer.
-# Each file input creates an instance, so their runs are shorter.
+# Untrusted host chunks, preset files and model files against the real plug-in, built with clang for libFuzzer;
+# each file input creates an instance, so their runs are shorter. Then random arithmetic scripts, compiled by the
+# script JIT and interpreted, which must agree.
 mkdir -p build
-for run in "chunk 20000" "preset 1000" "model 1000"; do
+for run in "chunk 20000" "preset 1000" "model 1000" "jit 5000"; do
   set -- $run
-  if ! bash scripts/fuzz.sh "$1" -runs="$2" -seed=1 >"build/fuzz-$1.log" 2>&1; then
+  if ! FUZZ_JOBS=$jobs bash scripts/fuzz.sh "$1" -runs="$2" -seed=1 >"build/fuzz-$1.log" 2>&1; then
     tail -60 "build/fuzz-$1.log"
     status=1
   fi

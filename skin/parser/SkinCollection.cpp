@@ -11,7 +11,13 @@ namespace {
 // "[index]" of an item, "[]" of the generic one (-1).
 std::string Brackets(int index)
 {
-    return index >= 0 ? "[" + std::to_string(index) + "]" : "[]";
+    if (index < 0)
+        return "[]";
+    // Appended, not "[" + string: g++ 12 takes that form's insert for an overflow once inlined.
+    std::string brackets("[");
+    brackets += std::to_string(index);
+    brackets += ']';
+    return brackets;
 }
 
 } // namespace

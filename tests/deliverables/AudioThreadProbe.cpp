@@ -116,45 +116,47 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
     return g_lock(mutex);
 }
 
-void* operator new(std::size_t bytes)
+// The replacements stay out of line: inlined into a caller, g++ takes their malloc and free for a mismatch
+// with the operator new and delete that the caller's code names.
+[[gnu::noinline]] void* operator new(std::size_t bytes)
 {
     if (void* p = Allocate(bytes))
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t bytes)
+[[gnu::noinline]] void* operator new[](std::size_t bytes)
 {
     return operator new(bytes);
 }
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
+[[gnu::noinline]] void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
 {
     return Allocate(bytes);
 }
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
+[[gnu::noinline]] void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
 {
     return Allocate(bytes);
 }
-void operator delete(void* p) noexcept
+[[gnu::noinline]] void operator delete(void* p) noexcept
 {
     std::free(p);
 }
-void operator delete[](void* p) noexcept
+[[gnu::noinline]] void operator delete[](void* p) noexcept
 {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
-void operator delete[](void* p, std::size_t) noexcept
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }
-void operator delete(void* p, const std::nothrow_t&) noexcept
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
-void operator delete[](void* p, const std::nothrow_t&) noexcept
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Runs one test executable with a home, XDG folders and temporary folder of its own, emptied before each run, so
+# that nothing the tests or the libraries they load write (documents, user folders, third-party plug-in
+# settings, caches) reaches the user's home, and no earlier run's files meet this one.
+#   run-test.sh <home folder> <temporary folder> <executable> [arguments...]
+set -e
+home=$1
+tmp=$2
+shift 2
+for folder in "$home" "$tmp"; do
+  case $folder in /?*) ;; *) echo "run-test.sh: '$folder' is not an absolute folder" >&2 && exit 2 ;; esac
+done
+rm -rf "$home" "$tmp"
+mkdir -p "$home/.config" "$home/.local/share" "$home/.local/state" "$home/.cache" "$tmp"
+HOME=$home
+XDG_CONFIG_HOME=$home/.config
+XDG_DATA_HOME=$home/.local/share
+XDG_STATE_HOME=$home/.local/state
+XDG_CACHE_HOME=$home/.cache
+TMPDIR=$tmp
+TEST_TMPDIR=$tmp/
+export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME TMPDIR TEST_TMPDIR
+# The user's own document folder setting would lead out of the private home.
+unset XDG_DOCUMENTS_DIR
+exec "$@"
