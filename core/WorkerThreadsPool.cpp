@@ -205,7 +205,10 @@ CWorkerThreadsPool::CWorkerTask* CWorkerThreadsPool::TakePendingTask()
     for (int looked = 0; looked < count; ++looked) {
         m_pickCursor = (m_pickCursor + 1) % count;
         CWorkerTask* task = m_tasks[std::size_t(m_pickCursor)];
+        if (task->m_running.load())
+            continue;
         if (task->m_pending.exchange(0) != 0) {
+            task->m_running.store(true);
             // Locked before the array lock is released, so the task cannot be unregistered between being
             // chosen and running.
             task->m_lock.Lock();
@@ -226,6 +229,8 @@ void CWorkerThreadsPool::RunPendingTasks()
         if (task == nullptr && (task = TakePendingTask()) == nullptr)
             return;
         task->Execute();
+        // Cleared before the look that follows, so that a trigger that saw the run finds that look.
+        task->m_running.store(false);
         task->m_lock.Unlock();
         FinishRun();
         m_seekers.fetch_add(1);
@@ -265,8 +270,9 @@ bool CWorkerThreadsPool::CWorkerTask::Arm()
 {
     // Counted before the run can start, so that the count of runs outstanding never goes below 0.
     m_pool->m_outstanding.Value().fetch_add(1);
+    // A run in progress on a pool thread takes the new run after it: no thread is woken for it.
     if (m_pending.exchange(1) == 0)
-        return true;
+        return !m_running.load();
     m_pool->FinishRun();
     return false;
 }

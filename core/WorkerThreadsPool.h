@@ -150,6 +150,9 @@ private:
     int m_index = -1;
     bool m_registered = false; // guarded by the registration lock
     std::atomic<int> m_pending{0};
+    // Set while a pool thread runs the task. That thread looks at every task again after the run, so a
+    // trigger meanwhile needs no wake, and another thread leaves the task to it rather than wait for its lock.
+    std::atomic<bool> m_running{false};
     Core::TOwnership<Core::ICommand> m_command;
     CCriticalSection m_lock;
 };

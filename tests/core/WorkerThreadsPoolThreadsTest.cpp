@@ -58,7 +58,7 @@ TEST(WorkerThreadsPoolThreads, RunsOfOneTaskNeverOverlapAndATriggerDuringARunRun
     ASSERT_EQ(pool.GetThreadsCount(), 2);
     task->Trigger();
     ASSERT_TRUE(started.WaitFor());
-    // The second thread wakes for it while it runs, and waits for the first run to end.
+    // The thread that runs it runs it once more after the run.
     task->Trigger();
     release.Set();
     ASSERT_TRUE(finished.WaitFor(2));
@@ -245,6 +245,50 @@ private:
     int m_wakes = 0;
     int m_sleeping = 0;
 };
+
+TEST(WorkerThreadsPoolThreads, ATriggerDuringARunWakesNoThreadAndTheRunningThreadRunsItAgain)
+{
+    CPoolEvents events;
+    CWorkerThreadsPool pool(2, 0.5f);
+    pool.SetObserver(&events);
+    std::mutex mutex;
+    std::vector<std::thread::id> ranOn;
+    CSignal started, release, otherRan;
+    CFunctionCommand work([&] {
+        bool first;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ranOn.push_back(std::this_thread::get_id());
+            first = ranOn.size() == 1;
+        }
+        if (first) {
+            started.Set();
+            release.WaitFor();
+        }
+    });
+    CFunctionCommand other([&] { otherRan.Set(); });
+    std::unique_ptr<IPoolWorkerTask> task(pool.CreateTask(&work, false));
+    std::unique_ptr<IPoolWorkerTask> otherTask(pool.CreateTask(&other, false));
+    ASSERT_EQ(pool.GetThreadsCount(), 2);
+    ASSERT_TRUE(events.WaitUntilAsleep(2));
+    task->Trigger();
+    ASSERT_TRUE(started.WaitFor());
+    EXPECT_EQ(events.Wakes(), 1);
+    task->Trigger();
+    task->Trigger();
+    EXPECT_EQ(events.Wakes(), 1);
+    // The thread woken for another task leaves the pending run to the running thread.
+    otherTask->Trigger();
+    ASSERT_TRUE(otherRan.WaitFor());
+    EXPECT_EQ(events.Wakes(), 2);
+    // Asleep again before the first run ends, so that only the running thread can take the pending run.
+    ASSERT_TRUE(events.WaitUntilAsleep(1));
+    release.Set();
+    ASSERT_TRUE(pool.WaitUntilIdle(20000));
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(ranOn.size(), 2u);
+    EXPECT_EQ(ranOn[0], ranOn[1]);
+}
 
 // A task of no pool, triggered between two of the pool's: it notes the wakes the pool has released so far.
 class CWakesAtTrigger final : public IPoolWorkerTask
