@@ -57,9 +57,8 @@ CGUISubSkinLightWidget::~CGUISubSkinLightWidget()
 
 void CGUISubSkinLightWidget::SetInheritedState(const CSkinUIElementsHandler::CHandlerState& inherited)
 {
+    // Where this widget stands: a skin that loads attaches it there, unless it is that place itself already.
     m_inherited = inherited;
-    // The sub-skin's content goes inside this widget.
-    m_inherited.host.lightParent = this;
     m_inherited.insertion = CSkinUIElementsHandler::CInsertionRecord();
 }
 
@@ -298,6 +297,9 @@ void CGUISubSkinLightWidget::Unload()
 {
     m_parent.RemoveCaptureSource(&m_skinData);
     m_skinData.Clear();
+    // The load attached this widget to the place it was given; the next load attaches it again.
+    if (GUI::ILightWidget* parent = GetParentWidget(); parent != nullptr && m_inherited.host.lightParent == parent)
+        parent->RemoveChild(this);
     m_factory.reset();
     m_parser.reset();
     SetBackground(nullptr);

@@ -79,9 +79,9 @@ public:
     Core::IEventProvider& GetInnerTextChangedEvent() { return m_innerTextChanged; }
     CGUISkinData& GetSkinData() { return m_skinData; }
 
-    // ISkinWidget: no native widget, and the content is placed from the inherited state, not attached.
+    // ISkinWidget: no native widget; this widget is the sub-skin's root, sized by its SKIN element.
     GUI::IWidget* GetWidget() override { return nullptr; }
-    GUI::ILightWidget* GetLightWidget() override { return nullptr; }
+    GUI::ILightWidget* GetLightWidget() override { return this; }
     ISkinUI& GetSkinUI() override { return m_skinData; }
     void SetRefreshPriority(int) override {}
     bool IsLoaded() const override { return m_skinData.IsOpen(); }

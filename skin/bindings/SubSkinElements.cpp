@@ -50,34 +50,6 @@ private:
     CGUISubSkinLightWidget& m_widget;
 };
 
-// Keeps the sub-skin the size of the WIDGET that holds it, until the skin disconnects it.
-class CSizeFollower : public virtual Core::IDisconnect, public virtual Core::INotify
-{
-public:
-    CSizeFollower(GUI::ILightWidget& container, GUI::ILightWidget& inner) : m_container(&container), m_inner(inner)
-    {
-        container.GetSizeChangedEvent().AddListener(this);
-        Notify();
-    }
-    ~CSizeFollower() override { Disconnect(); }
-    void Notify() override
-    {
-        Core::C2DSize size;
-        m_container->GetSize(size);
-        m_inner.SetSize(size);
-    }
-    void Disconnect() override
-    {
-        if (m_container != nullptr)
-            m_container->GetSizeChangedEvent().RemoveListener(this);
-        m_container = nullptr;
-    }
-
-private:
-    GUI::ILightWidget* m_container;
-    GUI::ILightWidget& m_inner;
-};
-
 class CSubSkinFamily : public ISkinUIElementFamily
 {
 public:
@@ -151,7 +123,6 @@ private:
     {
         if (!StartWidgetElement(m_handler, attributes))
             return false;
-        GUI::ILightWidget* container = m_handler.GetCurrentLightParent();
         std::unique_ptr<CGUISubSkinLightWidget> made = Make(attributes);
         CGUISubSkinLightWidget* widget = made.get();
         widget->SetShowInfo(attributes.IsTrue("show_info"));
@@ -161,12 +132,8 @@ private:
         widget->SetFallbackToDefault(attributes.IsTrue("fallback_to_default"));
 
         ISkinModel& model = m_handler.GetSkinUI().GetModel();
-        // The content goes inside the sub-skin widget, placed in the WIDGET's cell.
+        // Each load attaches the sub-skin's root, this widget, inside the WIDGET at the size its SKIN gives.
         widget->SetInheritedState(m_handler.GetCurrentState());
-        if (container != nullptr) {
-            container->AddChild(widget, false, nullptr);
-            model.AddDisconnectable(new CSizeFollower(*container, *widget), 1);
-        }
         m_handler.GetSkinUI().AddLightWidget(made.release());
 
         const bool file = Present(attributes, "src");

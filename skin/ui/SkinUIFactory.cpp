@@ -376,6 +376,12 @@ bool CSkinUIFactory::AttachSkinWidgets(const Attributes& attributes, bool autoSi
         return m_handler.AttachAdapterWidget(native, light, attributes, autoSize, true, true, false, false) && applied;
     }
     if (light != nullptr) {
+        // A root that is already the place of the content keeps that place and its size, unless the skin sets one.
+        if (m_handler.GetCurrentLightParent() == light) {
+            if (attributes.GetValue("width") != nullptr || attributes.GetValue("height") != nullptr)
+                light->SetSize(size);
+            return true;
+        }
         light->SetSize(size);
         return m_handler.AttachLightWidget(light, attributes, mouseSensitive, autoSize, true, true, false);
     }

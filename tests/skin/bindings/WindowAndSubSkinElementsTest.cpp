@@ -71,6 +71,9 @@ protected:
     // Loads the skin into a skin widget that lives in a window of its own, so that the skin opens.
     bool Load(const std::string& document, CSkinWidgetInfo::PreparedStep step = {})
     {
+        skin.reset();
+        if (m_top != nullptr)
+            Win::DestroyWindow(m_top);
         skin = std::make_unique<CGUISkinWidget>();
         skin->SetPreparedStep(std::move(step));
         m_top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, 0, 0, 300, 200);
@@ -209,16 +212,17 @@ TEST_F(WindowAndSubSkinElementsTest, SubSkinSourcesHeldLoadsAndTheNamesItUsesFro
                      "<WINDOW id='win' title='x'/>"
                      "<TUIML_WIDGET id='s' load_enabled='false' width='80' height='40' innerTUIML=\"" +
                      inner + "\"/></SKIN>"));
-    CGUISubSkinLightWidget* sub = SubSkin();
-    ASSERT_NE(sub, nullptr);
     ASSERT_NE(Objects().GetObject("s.loaded"), nullptr);
     EXPECT_NE(Objects().GetObject("win.opacity"), nullptr);
-    // Held: built empty until loading is enabled.
+    // Held: built empty until loading is enabled; the sub-skin's root is placed when it loads.
+    EXPECT_EQ(SubSkin(), nullptr);
     EXPECT_EQ(ReadOnly("s.loaded"), 0);
     EXPECT_EQ(Param("s.load_enabled")->GetValue(), 0);
     EXPECT_EQ(String("s.src")->GetValue(), nullptr);
     Param("s.load_enabled")->SetValue(1);
-    PumpUntil([&] { return sub->IsSourceLoaded(); });
+    PumpUntil([&] { return SubSkin() != nullptr && SubSkin()->IsSourceLoaded(); });
+    CGUISubSkinLightWidget* sub = SubSkin();
+    ASSERT_NE(sub, nullptr);
     EXPECT_EQ(ReadOnly("s.loaded"), 1);
     EXPECT_NE(sub->GetSkinUI().GetModel().GetObjects().GetObject("own"), nullptr);
 
@@ -324,6 +328,39 @@ TEST_F(WindowAndSubSkinElementsTest, ASkinWithAWidgetAndASubSkinPaintsBoth)
     const int red = counts[0xFFFF0000u], green = counts[0xFF00FF00u];
     EXPECT_EQ(red, 60 * 30);
     EXPECT_EQ(green, 40 * 20);
+}
+
+// A sub-skin whose SKIN gives a size takes it; a WIDGET size given on the element keeps the element at its own.
+TEST_F(WindowAndSubSkinElementsTest, ASubSkinTakesTheSizeItsOwnSkinGives)
+{
+    Write("sized.xml", "<SKIN width='70' height='30' background_color='#00FF00'>\n"
+                       "</SKIN>\n");
+    struct Case
+    {
+        const char* element;
+        Core::C2DSize container;
+    } cases[] = {
+        {"<TUIML_WIDGET src='sized.xml'/>", Core::C2DSize(70, 30)},
+        {"<TUIML_WIDGET src='sized.xml' width='80' height='40'/>", Core::C2DSize(80, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        ASSERT_TRUE(Load(std::string("<SKIN show_messages='false' width='200' height='100'><ROW>") + c.element +
+                         "<WIDGET background_color='#FF0000' width='10' height='10'/></ROW></SKIN>"));
+        CGUISubSkinLightWidget* sub = SubSkin();
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(sub->IsSourceLoaded());
+        Core::C2DSize size;
+        sub->GetSize(size);
+        EXPECT_EQ(size, Core::C2DSize(70, 30));
+        std::map<std::uint32_t, int> counts = Render(200, 100);
+        EXPECT_EQ(counts[0xFF00FF00u], 70 * 30);
+        // The element's WIDGET, and the next widget of the row after it.
+        ASSERT_NE(sub->GetParentWidget(), nullptr);
+        sub->GetParentWidget()->GetSize(size);
+        EXPECT_EQ(size, c.container);
+        EXPECT_EQ(counts[0xFFFF0000u], 10 * 10);
+    }
 }
 
 TEST_F(WindowAndSubSkinElementsTest, AnSvgElementPaintsItsContentAtTheElementsSize)
