@@ -815,11 +815,13 @@ void CVarnoluxPro::Analyse()
         // A curve equal to the one last handed over (pending or published, alive either way) is not handed
         // over again: its fresh table goes back to the store, and readers keep the curve they have. The peak
         // hold often stays for long stretches: when the update kept its points, they are those handed over
-        // last (whatever else sets the spectra hands all over), and its table is not read again.
+        // last (whatever else sets the spectra hands all over), and its table is not read again. A table
+        // without points (no settings applied yet) was never measured: readers keep the floor, drawn nowhere.
         bool handed = false;
         for (int i = 0; i < kCurvesCount; ++i) {
             const bool pointsKept = i == 1 && analyzer.IsPeakHeld();
-            if (!m_handOverAll && SameTable(*tables[i], m_handedOver[i], pointsKept)) {
+            if (tables[i]->GetTable().GetCount() <= 0 ||
+                (!m_handOverAll && SameTable(*tables[i], m_handedOver[i], pointsKept))) {
                 ReleaseCurve(fresh[i]);
                 fresh[i] = nullptr;
             } else {

@@ -1244,4 +1244,24 @@ TEST_F(VarnoluxEditorTest, ThePointersReadOutShowsOnlyWhileThePointerIsOverThePl
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// Each output curve in a graph of its own, white on the skin's colour, as the skin binds them: none is drawn
+// before the plug-in has measured anything.
+TEST_F(VarnoluxEditorTest, ACurveThatWasNeverMeasuredIsNotDrawn)
+{
+    std::string skin = "<SKIN width='320' height='250' background_color='#204080' show_messages='false'>";
+    for (int i = 0; i < 12; ++i)
+        skin += "<CURVE_GRAPH curve_id='dsp.output_curve" + std::to_string(i) +
+                "' x_scale='log' width='320' height='20' color='#FFFFFF' line_width='2'/>";
+    WriteSkin(skin + "</SKIN>");
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    // The skin is up once the host's window has its colour below the graphs.
+    ASSERT_TRUE(IdleUntil(160, 250 - 10, kSkinColour, 75));
+    Idle(10);
+    const CPicture picture = Grab(CArea{0, 0, 320, 240});
+    SaveForALook(picture, "unmeasured-curves");
+    EXPECT_EQ(std::count_if(picture.pixels.begin(), picture.pixels.end(), Ink), 0);
+    host.Dispatch(effEditClose);
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 } // namespace
