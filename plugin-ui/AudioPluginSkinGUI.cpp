@@ -1,79 +1,125 @@
 #include "plugin-ui/AudioPluginSkinGUI.h"
+
 #include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
 #include "plugin-ui/AudioPluginSkinGUIExtensions.h"
 #include "plugin-ui/AudioPluginSkinGUIHelp.h"
-#include "plugin-ui/AudioPluginSkinGUIHelpers.h"
-#include "plugin-ui/AudioPluginSkinGUILoader.h"
 #include "plugin-ui/AudioPluginSkinGUIMenus.h"
 #include "plugin-ui/AudioPluginSkinGUIModified.h"
 #include "plugin-ui/AudioPluginSkinGUIPresets.h"
-#include "plugin-ui/AudioPluginSkinGUIReports.h"
+#include "plugin-ui/AudioPluginSkinGUISettings.h"
 #include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
 #include "plugin-ui/AudioPluginSkinGUIState.h"
 #include "plugin-ui/AudioPluginSkinGUIWindow.h"
-
-#include "core/CStringUtils.h"
-#include "core/FilePath.h"
-#include "core/FileSystem.h"
-#include "core/MessageBoxProvider.h"
-#include "core/TimerCommandAdapter.h"
-#include "datamodel/ModelState.h"
-#include "gui/FileDialog.h"
-#include "platform/win/Window.h"
-#include "plugin/AudioPluginDataPath.h"
-#include "plugin/AudioPluginDefaultSettings.h"
-#include "plugin/AudioPluginInternals.h"
-#include "plugin/DataFolders.h"
+#include "plugin-ui/PluginModelObjects.h"
+#include "plugin-ui/SkinModelPublisher.h"
 #include "plugin/HistoryManager.h"
-#include "plugin/PresetsManager.h"
-#include "serialization/NamedAttributes.h"
 #include "skin/bindings/GUISkinWidget.h"
+#include "skin/model/SkinModelFactory.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <string>
 
 namespace Tessik::Audio::Plugin {
 
 CAudioPluginSkinGUI::CAudioPluginSkinGUI()
-    : m_loader(std::make_unique<CSkinLoader>(*this)), m_presetCommands(std::make_unique<CPresetCommands>(*this)),
-      m_help(std::make_unique<CHelp>(*this)), m_menus(std::make_unique<CMenus>(*this)),
-      m_tracking(std::make_unique<CModifiedTracking>(*this)), m_skinPaths(std::make_unique<CSkinPaths>(m_connections)),
-      m_window(std::make_unique<CSkinWindow>(*this)), m_skinChoice(std::make_unique<CSkinChoice>(*this)),
-      m_extensions(std::make_unique<CExtensions>(*this)), m_stateFormat(std::make_unique<CStateFormat>(*this)),
-      m_stateCopies(std::make_unique<CStateCopies>(*this)), m_alive(std::make_shared<CAliveToken>())
+    : m_tracking(std::make_unique<CModifiedTracking>(m_context)),
+      m_presetCommands(std::make_unique<CPresetCommands>(m_context, *m_tracking)),
+      m_stateFormat(std::make_unique<CStateFormat>(m_context, *m_tracking)),
+      m_stateCopies(std::make_unique<CStateCopies>(m_context, *m_stateFormat)),
+      m_window(std::make_unique<CSkinWindow>(m_context, m_presetCommands->GetState(), *m_stateCopies)),
+      m_loader(std::make_unique<CSkinLoader>(m_context, *m_window,
+                                             [this] {
+                                                 if (m_builtIns != nullptr)
+                                                     m_builtIns->DeleteSetupCommands();
+                                             })),
+      m_skinChoice(std::make_unique<CSkinChoice>(m_context, *m_tracking, *m_loader)),
+      m_help(std::make_unique<CSkinGUIHelp>(m_context)),
+      m_menus(std::make_unique<CSkinGUIMenus>(m_context, *m_presetCommands, *m_help, *m_skinChoice)),
+      m_extensions(std::make_unique<CSkinGUIExtensions>(m_context, *m_tracking, *m_presetCommands))
 {
-    m_alive->gui = this;
+    m_context.SetWriteListener(m_stateCopies.get());
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
 {
-    m_alive->gui = nullptr;
+    m_context.EndPosts();
     Connect(nullptr);
+    m_context.SetWriteListener(nullptr);
 }
 
 // ---- connection ----
 
 void CAudioPluginSkinGUI::Connect(IPluginGUIConnections* connections)
 {
-    CStateWrite write(*this);
-    m_loader->DeleteSkinWidget();
-    m_connections.CopyFrom(connections);
+    CStateWrite write(m_context);
+    DeleteSkinWidget();
+    m_context.GetConnections().CopyFrom(connections);
     m_window->SetParent(nullptr);
     m_loader->ForgetReports();
     // The skin widget comes with the first Open: a plug-in whose editor never opens loads no fonts.
-    m_skinFile = m_skinPaths->GetDefaultSkinPath(m_skinFile);
+    m_context.SetSkinFile(m_context.GetSkinPaths().GetDefaultSkinPath(m_context.GetSkinFile()));
+}
+
+// ---- the skin widget ----
+
+void CAudioPluginSkinGUI::MakeSkinWidget()
+{
+    if (m_context.GetSkin() != nullptr)
+        return;
+    // The process's vocabulary with the plug-in's constants, action types, widget types and the editor's own
+    // objects for every skin this widget parses.
+    auto vocabulary = std::make_unique<AppEngine::CSkinUIVocabulary>(AppEngine::CSkinUIVocabulary::GetDefault());
+    vocabulary->AddActionTypes(
+        [this](AppEngine::CSkinModelFactory& factory) { m_extensions->RegisterActionTypes(factory); });
+    m_extensions->AddWidgetTypes(*vocabulary);
+    AddSkinModelPublisher(*vocabulary, "plug-in editor objects",
+                          [this](AppEngine::ISkinModel& model, const AppEngine::ISkinModel::IdSet& used) {
+                              if (m_builtIns != nullptr)
+                                  m_builtIns->Publish(model, used);
+                          });
+    AppEngine::CGUISkinWidget& skin = m_context.MakeSkin(std::move(vocabulary));
+    m_tracking->Follow(skin, true);
+    // The plug-in's objects in each skin, for the identifiers it uses.
+    skin.SetPreparedStep([this, &skin](AppEngine::ISkinModel& model) {
+        PublishPluginObjectsInSkin(m_context.GetConnections(), model, &skin.GetModelChangeCommand(),
+                                   &skin.GetChangeCountCommand());
+    });
+    m_settings = std::make_unique<CSkinGUISettings>(m_context, *m_tracking, *m_loader);
+    m_menus->SetSettings(m_settings.get());
+    m_builtIns = std::make_unique<CSkinGUIBuiltIns>(
+        m_context, *m_tracking,
+        CBuiltInTargets{*m_menus, *m_help, *m_settings, *m_presetCommands, *m_skinChoice, *m_loader});
+    m_stateFormat->RestoreSkinState(skin);
+}
+
+void CAudioPluginSkinGUI::DeleteSkinWidget()
+{
+    AppEngine::CGUISkinWidget* skin = m_context.GetSkin();
+    if (skin == nullptr)
+        return;
+    m_window->Destroy();
+    // Also when the window went without us: the copies' timer runs on the skin widget.
+    m_stateCopies->Stop();
+    m_tracking->Follow(*skin, false);
+    m_stateFormat->KeepSkinState(*skin);
+    skin->Unload();
+    m_builtIns->DeleteSetupCommands();
+    m_context.DeleteSkin();
+    // The unloaded skin no longer reaches them.
+    m_builtIns.reset();
+    m_menus->SetSettings(nullptr);
+    m_settings.reset();
 }
 
 // ---- window ----
 
 bool CAudioPluginSkinGUI::Open(void* parentWindow)
 {
-    CStateWrite write(*this);
+    CStateWrite write(m_context);
     if (parentWindow == nullptr)
         return false;
-    m_loader->MakeSkinWidget();
-    if (m_skin->IsCreated()) {
+    MakeSkinWidget();
+    AppEngine::CGUISkinWidget& skin = *m_context.GetSkin();
+    if (skin.IsCreated()) {
         if (parentWindow == m_window->GetParent())
             return true;
         // A window of the layer shows on the display it was made for: the loaded skin gets a new window in
@@ -85,27 +131,27 @@ bool CAudioPluginSkinGUI::Open(void* parentWindow)
         return created;
     }
     m_window->SetParent(parentWindow);
-    m_skin->SetPosition(Core::C2DPoint(0, 0));
-    m_skin->SetVisible(true);
+    skin.SetPosition(Core::C2DPoint(0, 0));
+    skin.SetVisible(true);
     m_loader->LoadSkinHeld();
     // Every load failed: an empty skin window all the same, of the size the host was told.
-    if (!m_skin->IsCreated()) {
+    if (!skin.IsCreated()) {
         Core::C2DSize size;
-        m_skin->GetSize(size);
+        skin.GetSize(size);
         if (size.width <= 0 || size.height <= 0)
-            m_skin->SetSize(Core::C2DSize(kFallbackWidth, kFallbackHeight));
+            skin.SetSize(Core::C2DSize(kFallbackWidth, kFallbackHeight));
         if (!m_window->Create(parentWindow))
             return false;
     }
     m_presetCommands->GetState().RefreshPresetState();
-    if (Serialization::IHistoryManager* history = m_connections.GetHistoryManager())
+    if (Serialization::IHistoryManager* history = m_context.GetConnections().GetHistoryManager())
         history->UpdateCurrentState();
     return true;
 }
 
 void CAudioPluginSkinGUI::Close()
 {
-    CStateWrite write(*this);
+    CStateWrite write(m_context);
     m_window->Destroy();
     m_window->SetParent(nullptr);
     m_loader->CancelReload();
@@ -113,51 +159,52 @@ void CAudioPluginSkinGUI::Close()
 
 void CAudioPluginSkinGUI::Show(bool visible)
 {
-    if (m_skin != nullptr && m_skin->IsVisible() != visible)
-        m_skin->SetVisible(visible);
+    AppEngine::CGUISkinWidget* skin = m_context.GetSkin();
+    if (skin != nullptr && skin->IsVisible() != visible)
+        skin->SetVisible(visible);
 }
 
 void CAudioPluginSkinGUI::SetBounds(const Core::C2DRectangle& bounds)
 {
-    if (m_skin == nullptr)
+    AppEngine::CGUISkinWidget* skin = m_context.GetSkin();
+    if (skin == nullptr)
         return;
     // Sized first: a resized skin places its widget again.
-    m_skin->SetSize(Core::C2DSize(bounds.width, bounds.height));
-    m_skin->SetPosition(Core::C2DPoint(bounds.x, bounds.y));
+    skin->SetSize(Core::C2DSize(bounds.width, bounds.height));
+    skin->SetPosition(Core::C2DPoint(bounds.x, bounds.y));
 }
 
 Core::IEventProvider* CAudioPluginSkinGUI::GetSkinWidgetEvent()
 {
-    return m_skin != nullptr ? &m_skin->GetLoadedChangedEvent() : nullptr;
+    AppEngine::CGUISkinWidget* skin = m_context.GetSkin();
+    return skin != nullptr ? &skin->GetLoadedChangedEvent() : nullptr;
 }
 
 void CAudioPluginSkinGUI::SuspendSkinModel()
 {
-    if (m_skin == nullptr || !m_skin->IsCreated() || m_window->IsWindowThread()) {
+    if (!m_context.IsSkinCreated() || m_context.IsWindowThread()) {
         m_window->DisableSkinModel();
         return;
     }
     // The model stops following other threads at once; the rest happens where the model lives.
-    m_skin->GetSkinUI().GetModel().SetProxyUpdatesEnabled(false);
-    m_skin->GetThreadInvoker().InvokeAsync(
-        new CPostedCall(m_alive, [](CAudioPluginSkinGUI& gui) { gui.m_window->DisableSkinModel(); }), true);
+    m_context.GetSkin()->GetSkinUI().GetModel().SetProxyUpdatesEnabled(false);
+    m_context.Post([this] { m_window->DisableSkinModel(); });
 }
 
 void CAudioPluginSkinGUI::ResumeSkinModel()
 {
-    if (m_skin == nullptr || !m_skin->IsCreated() || m_window->IsWindowThread()) {
+    if (!m_context.IsSkinCreated() || m_context.IsWindowThread()) {
         m_window->UpdateSkinModelEnabled();
         return;
     }
-    m_skin->GetThreadInvoker().InvokeAsync(
-        new CPostedCall(m_alive, [](CAudioPluginSkinGUI& gui) { gui.m_window->UpdateSkinModelEnabled(); }), true);
+    m_context.Post([this] { m_window->UpdateSkinModelEnabled(); });
 }
 
 Core::C2DSize CAudioPluginSkinGUI::GetSize() const
 {
     Core::C2DSize size;
-    if (m_skin != nullptr)
-        m_skin->GetSize(size);
+    if (AppEngine::CGUISkinWidget* skin = m_context.GetSkin())
+        skin->GetSize(size);
     if (size.width <= 0 || size.height <= 0)
         return Core::C2DSize(kFallbackWidth, kFallbackHeight);
     return size;
@@ -165,16 +212,16 @@ Core::C2DSize CAudioPluginSkinGUI::GetSize() const
 
 void* CAudioPluginSkinGUI::GetWindow() const
 {
-    return m_skin != nullptr && m_skin->IsCreated() ? m_skin->GetWindowHandle() : nullptr;
+    return m_context.GetWindow();
 }
 
 // ---- loading ----
 
 bool CAudioPluginSkinGUI::SetScaleFactor(double factor)
 {
-    CStateWrite write(*this);
-    if (factor != m_scaleFactor) {
-        m_scaleFactor = factor;
+    CStateWrite write(m_context);
+    if (factor != m_context.GetScaleFactor()) {
+        m_context.SetScaleFactor(factor);
         m_loader->RequestReload();
     }
     return true;
@@ -215,6 +262,45 @@ void CAudioPluginSkinGUI::OnEditorIdle()
 Core::IEventProvider* CAudioPluginSkinGUI::GetSizeChangedEvent()
 {
     return &m_window->GetSizeChangedEvent();
+}
+
+// ---- the GUI state ----
+
+bool CAudioPluginSkinGUI::Serialize(Serialization::IWriteDataStream& stream) const
+{
+    // The skin widget and the members belong to the window's thread while it lives: another thread gets
+    // the copy and never waits for that thread, which may be in a dialog or waiting for the caller.
+    if (!m_stateCopies->IsForeignToWindow()) {
+        std::lock_guard<std::recursive_mutex> lock(m_context.GetLock());
+        if (!m_stateCopies->IsForeignToWindow()) {
+            m_stateFormat->WriteState(stream);
+            return true;
+        }
+    }
+    return m_stateCopies->Write(stream);
+}
+
+bool CAudioPluginSkinGUI::DeSerialize(Serialization::IReadDataStream& stream)
+{
+    CStateWrite write(m_context);
+    std::shared_ptr<CStateSnapshot> snapshot = m_stateFormat->ReadState(stream);
+    if (!m_context.IsSkinCreated() || m_context.IsWindowThread()) {
+        ApplySnapshot(*snapshot);
+        return true;
+    }
+    // The window's members and the skin change on the window's thread only.
+    if (!m_context.Post([this, snapshot] { ApplySnapshot(*snapshot); }))
+        std::fprintf(stderr, "The editor's state could not be handed to its window\n");
+    return true;
+}
+
+void CAudioPluginSkinGUI::ApplySnapshot(const CStateSnapshot& snapshot)
+{
+    CStateWrite write(m_context);
+    // Inside the host's effSetChunk, or in a pump of another of its calls.
+    if (m_stateFormat->ApplyChoice(snapshot))
+        m_loader->LoadSkinHeld();
+    m_stateFormat->ApplySkinState(snapshot);
 }
 
 } // namespace Tessik::Audio::Plugin

@@ -3,19 +3,30 @@
 #pragma once
 
 #include "core/Lock.h"
-#include "plugin-ui/AudioPluginSkinGUI.h"
+#include "skin/model/CustomAction.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace Tessik::AppEngine {
+class CSkinModelFactory;
+class CSkinUIVocabulary;
+class ICustomWidgetFactory;
+} // namespace Tessik::AppEngine
+
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginSkinGUI::CExtensions
+class CModifiedTracking;
+class CPresetCommands;
+class CSkinGUIContext;
+
+class CSkinGUIExtensions
 {
 public:
-    explicit CExtensions(CAudioPluginSkinGUI& gui) : m_gui(gui), m_hostLock(gui.m_lock) {}
+    CSkinGUIExtensions(CSkinGUIContext& context, CModifiedTracking& tracking, CPresetCommands& presets);
 
     // For skin widgets made from now on.
     bool AddCustomWidgetFactory(const char* elementName, const AppEngine::ICustomWidgetFactory* factory, bool owned);
@@ -52,7 +63,9 @@ private:
         AppEngine::ICustomActionFactory* factory;
     };
 
-    CAudioPluginSkinGUI& m_gui;
+    CSkinGUIContext& m_context;
+    CModifiedTracking& m_tracking;
+    CPresetCommands& m_presets;
     CHostLock m_hostLock;
     // Registered before the skin widget was made.
     std::vector<CCustomWidgetType> m_customWidgetTypes;

@@ -4,9 +4,8 @@
 #include "core/MessageBoxProvider.h"
 #include "dsp/FilterProductInfo.h"
 #include "platform/win/Window.h"
+#include "plugin-ui/AudioPluginSkinGUIContext.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
-#include "plugin-ui/AudioPluginSkinGUIPresets.h"
-#include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
 #include "plugin-ui/GUISkinAboutDialog.h"
 #include "plugin-ui/PluginGUIExtensions.h"
 #include "plugin/AudioPluginDataPath.h"
@@ -18,45 +17,45 @@ namespace Tessik::Audio::Plugin {
 
 using SkinGUIDetail::TextOrEmpty;
 
-Core::IEventProvider& CAudioPluginSkinGUI::CHelp::GetActionsChangedEvent()
+Core::IEventProvider& CSkinGUIHelp::GetActionsChangedEvent()
 {
-    return m_gui.m_presetCommands->GetState().GetActionsChangedEvent();
+    return m_context.GetActionsChangedEvent();
 }
 
-bool CAudioPluginSkinGUI::CHelp::IsManualAvailable() const
+bool CSkinGUIHelp::IsManualAvailable() const
 {
-    const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
+    const IAudioPluginDataPath* paths = m_context.GetConnections().GetFilePaths();
     return paths != nullptr && System::FileExists(paths->GetManualFilePath());
 }
 
-void CAudioPluginSkinGUI::CHelp::OpenManual()
+void CSkinGUIHelp::OpenManual()
 {
     if (IsManualAvailable())
-        System::ShellOpen(m_gui.m_connections.GetFilePaths()->GetManualFilePath(), nullptr);
+        System::ShellOpen(m_context.GetConnections().GetFilePaths()->GetManualFilePath(), nullptr);
 }
 
-void CAudioPluginSkinGUI::CHelp::OpenLegalInformation()
+void CSkinGUIHelp::OpenLegalInformation()
 {
-    const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
+    const IAudioPluginDataPath* paths = m_context.GetConnections().GetFilePaths();
     if (paths != nullptr && System::FolderExists(paths->GetLegalFolder()))
         System::ShellOpen(paths->GetLegalFolder(), nullptr);
 }
 
-bool CAudioPluginSkinGUI::CHelp::IsProductPageSet() const
+bool CSkinGUIHelp::IsProductPageSet() const
 {
     const CPluginGUIExtensions* extensions = GetPluginGUIExtensions();
     return extensions != nullptr && !Core::StrIsEmpty(extensions->productWebPage);
 }
 
-void CAudioPluginSkinGUI::CHelp::OpenProductWebPage()
+void CSkinGUIHelp::OpenProductWebPage()
 {
     if (IsProductPageSet())
         System::ShellOpen(GetPluginGUIExtensions()->productWebPage, nullptr);
 }
 
-void CAudioPluginSkinGUI::CHelp::GetAboutMessage(std::string& caption, std::string& text) const
+void CSkinGUIHelp::GetAboutMessage(std::string& caption, std::string& text) const
 {
-    const DSP::IConstFilterProductInfo* product = m_gui.m_connections.GetProductInfo();
+    const DSP::IConstFilterProductInfo* product = m_context.GetConnections().GetProductInfo();
     const std::string name = product != nullptr ? TextOrEmpty(product->GetName()) : "This Plug-in";
     caption = "About " + name;
     text = name;
@@ -67,8 +66,8 @@ void CAudioPluginSkinGUI::CHelp::GetAboutMessage(std::string& caption, std::stri
             text += std::string(", by ") + product->GetMaker();
     }
     CAudioPluginOptions options;
-    if (m_gui.m_connections.GetOptions(options).skinChoiceAllowed) {
-        const AppEngine::CGUISkinWidget* skin = m_gui.m_skin.get();
+    if (m_context.GetConnections().GetOptions(options).skinChoiceAllowed) {
+        const AppEngine::CGUISkinWidget* skin = m_context.GetSkin();
         const auto line = [&text](const char* label, const char* value) {
             if (!Core::StrIsEmpty(value))
                 text += std::string(label) + value;
@@ -86,21 +85,21 @@ void CAudioPluginSkinGUI::CHelp::GetAboutMessage(std::string& caption, std::stri
         text += std::string(" ") + extensions->frameworkWebPage;
 }
 
-void CAudioPluginSkinGUI::CHelp::DisplayAbout()
+void CSkinGUIHelp::DisplayAbout()
 {
-    const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
+    const IAudioPluginDataPath* paths = m_context.GetConnections().GetFilePaths();
     if (paths != nullptr && System::FileExists(paths->GetAboutFilePath())) {
-        AppEngine::CGUISkinAboutDialog dialog(paths->GetAboutFilePath(), m_gui.m_skinChoice->GetLoadScale());
-        if (const DSP::IConstFilterProductInfo* product = m_gui.m_connections.GetProductInfo()) {
+        AppEngine::CGUISkinAboutDialog dialog(paths->GetAboutFilePath(), m_context.GetLoadScale());
+        if (const DSP::IConstFilterProductInfo* product = m_context.GetConnections().GetProductInfo()) {
             dialog.SetProductInfo(*product);
-            const char* skinName = m_gui.m_skin != nullptr ? m_gui.m_skin->GetName() : nullptr;
-            const char* author = m_gui.m_skin != nullptr ? m_gui.m_skin->GetAuthor() : nullptr;
+            const char* skinName = m_context.GetSkin() != nullptr ? m_context.GetSkin()->GetName() : nullptr;
+            const char* author = m_context.GetSkin() != nullptr ? m_context.GetSkin()->GetAuthor() : nullptr;
             dialog.SetSkinConstant("SKIN_NAME", Core::StrIsEmpty(skinName) ? "No Name" : skinName);
             dialog.SetSkinConstant("SKIN_AUTHOR", Core::StrIsEmpty(author) ? "Unknown" : author);
             dialog.SetSkinConstant("SKIN_ENGINE_VERSION",
-                                   m_gui.m_skin != nullptr ? m_gui.m_skin->GetEngineVersion() : "");
+                                   m_context.GetSkin() != nullptr ? m_context.GetSkin()->GetEngineVersion() : "");
         }
-        if (dialog.Create(static_cast<Win::HWND>(m_gui.GetWindow()))) {
+        if (dialog.Create(static_cast<Win::HWND>(m_context.GetWindow()))) {
             m_aboutDialog = &dialog;
             dialog.SetVisible(true);
             dialog.RunModal(true);
@@ -113,7 +112,7 @@ void CAudioPluginSkinGUI::CHelp::DisplayAbout()
     std::string text;
     GetAboutMessage(caption, text);
     if (Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider())
-        boxes->ShowInformationMessageBox(m_gui.GetWindow(), text.c_str(), caption.c_str());
+        boxes->ShowInformationMessageBox(m_context.GetWindow(), text.c_str(), caption.c_str());
 }
 
 } // namespace Tessik::Audio::Plugin

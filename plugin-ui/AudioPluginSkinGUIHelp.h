@@ -1,16 +1,22 @@
 // The editor's help: the about box, the user manual, the legal information and the product's web page.
 #pragma once
 
-#include "plugin-ui/AudioPluginSkinGUI.h"
+#include "core/EventProvider.h"
 
 #include <string>
 
+namespace Tessik::AppEngine {
+class CGUISkinAboutDialog;
+} // namespace Tessik::AppEngine
+
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginSkinGUI::CHelp
+class CSkinGUIContext;
+
+class CSkinGUIHelp
 {
 public:
-    explicit CHelp(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+    explicit CSkinGUIHelp(CSkinGUIContext& context) : m_context(context) {}
 
     // The about skin when there is one, else the about message.
     void DisplayAbout();
@@ -27,7 +33,7 @@ public:
     Core::IEventProvider& GetActionsChangedEvent();
 
 private:
-    CAudioPluginSkinGUI& m_gui;
+    CSkinGUIContext& m_context;
     AppEngine::CGUISkinAboutDialog* m_aboutDialog = nullptr;
 };
 

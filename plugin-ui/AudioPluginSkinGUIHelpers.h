@@ -4,38 +4,6 @@
 #include "core/CStringUtils.h"
 #include "core/CharString.h"
 #include "core/FilePath.h"
-#include "plugin-ui/AudioPluginSkinGUI.h"
-
-#include <functional>
-#include <memory>
-
-namespace Tessik::Audio::Plugin {
-
-struct CAudioPluginSkinGUI::CAliveToken
-{
-    CAudioPluginSkinGUI* gui = nullptr;
-};
-
-// A call posted to the window's thread; nothing once the editor is gone.
-class CAudioPluginSkinGUI::CPostedCall : public virtual Core::ICommand
-{
-public:
-    CPostedCall(std::shared_ptr<CAliveToken> token, std::function<void(CAudioPluginSkinGUI&)> call)
-        : m_token(std::move(token)), m_call(std::move(call))
-    {
-    }
-    void Execute() override
-    {
-        if (m_token->gui != nullptr)
-            m_call(*m_token->gui);
-    }
-
-private:
-    std::shared_ptr<CAliveToken> m_token;
-    std::function<void(CAudioPluginSkinGUI&)> m_call;
-};
-
-} // namespace Tessik::Audio::Plugin
 
 namespace Tessik::Audio::Plugin::SkinGUIDetail {
 

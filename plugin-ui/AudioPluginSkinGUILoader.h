@@ -1,47 +1,32 @@
-// The editor's skin loading: the skin widget it loads into, the global, the state's and the factory default skin
-// with their fallbacks, the messages and the choice of another skin when one fails (held for the host's idle when
-// a host's call loads), and the reload posted to the window's thread.
+// The editor's skin loading: the global, the state's and the factory default skin with their fallbacks, the
+// messages and the choice of another skin when one fails (held for the host's idle when a host's call loads),
+// and the reload posted to the window's thread.
 #pragma once
 
-#include "core/CharString.h"
-#include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/AudioPluginSkinGUIReports.h"
 
-#include <memory>
+#include <functional>
 
 namespace Tessik::Audio::Plugin {
 
-// Where the global and the factory default skins are, and where a skin a state names may come from.
-class CAudioPluginSkinGUI::CSkinPaths
+class CSkinGUIContext;
+class CSkinWindow;
+
+class CSkinLoader
 {
 public:
-    explicit CSkinPaths(const CGUIConnections& connections) : m_connections(connections) {}
+    static constexpr const char* kLoadErrorText =
+        "Could not load skin. Please choose a valid skin file or cancel to load default.";
+    static constexpr const char* kRetryErrorText = "Could not load skin. Please choose a valid skin file or cancel.";
+    static constexpr const char* kFactoryErrorText =
+        "Could not load factory default skin. Please reinstall the software.";
 
-    // The global skin of the global settings, or the factory default skin when that file does not exist;
-    // current unchanged without global settings.
-    Core::CCharString GetDefaultSkinPath(const Core::CCharString& current) const;
-    Core::CCharString GetFactoryDefaultSkinPath(const Core::CCharString& current) const;
-    void StoreGlobalSkin(const char* path) const;
-    // Whether a skin path read from a state or a preset lies in a folder this plug-in installs or keeps skins in.
-    bool IsTrustedSkinPath(const char* path) const;
-
-private:
-    const CGUIConnections& m_connections;
-};
-
-class CAudioPluginSkinGUI::CSkinLoader
-{
-public:
-    explicit CSkinLoader(CAudioPluginSkinGUI& gui);
+    // unloaded runs when a skin unloads for another: what pointed into its window goes.
+    CSkinLoader(CSkinGUIContext& context, CSkinWindow& window, std::function<void()> unloaded);
     CSkinLoader(const CSkinLoader&) = delete;
     CSkinLoader& operator=(const CSkinLoader&) = delete;
     ~CSkinLoader();
 
-    // The skin widget with the built-in actions, when there is none: the first Open makes it, so does an Open
-    // after a Connect. Its vocabulary holds what the plug-in and the process add to every skin it parses.
-    void MakeSkinWidget();
-    // With its window; the skin's own state stays for the next skin widget.
-    void DeleteSkinWidget();
     // One attempt at the current skin file at the load scale, and its window in parent when it has none.
     bool LoadSkin(void* parent);
     // Interactive: the error box and the file dialog when the skin fails, as a user's choice of skin wants.
@@ -67,9 +52,9 @@ private:
     void OnReloadPosted();
     int ShowError(const char* text);
 
-    CAudioPluginSkinGUI& m_gui;
-    // Outlives the skin widget, which reads it.
-    std::unique_ptr<AppEngine::CSkinUIVocabulary> m_vocabulary;
+    CSkinGUIContext& m_context;
+    CSkinWindow& m_window;
+    std::function<void()> m_unloaded;
     // The reports of a load inside a host's call, and whether the factory default skin failed too.
     CHeldReports m_heldReports;
     bool m_factoryFailed = false;

@@ -2,15 +2,23 @@
 // a chosen entry runs the part of the editor that does it.
 #pragma once
 
-#include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/PluginMenus.h"
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginSkinGUI::CMenus
+class CPresetCommands;
+class CSkinChoice;
+class CSkinGUIContext;
+class CSkinGUIHelp;
+class CSkinGUISettings;
+
+class CSkinGUIMenus
 {
 public:
-    explicit CMenus(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+    CSkinGUIMenus(CSkinGUIContext& context, CPresetCommands& presets, CSkinGUIHelp& help, CSkinChoice& skinChoice)
+        : m_context(context), m_presets(presets), m_help(help), m_skinChoice(skinChoice)
+    {
+    }
 
     void BuildPresetsMenu(CMenuEntries& menu);
     void BuildMainMenu(CMenuEntries& menu);
@@ -18,13 +26,17 @@ public:
     void ShowPresetsMenu();
     void ShowMainMenu();
     void RunMenuEntry(const CMenuEntry& entry);
+    // The settings dialogs come and go with the skin widget; null without one.
+    void SetSettings(CSkinGUISettings* settings) { m_settings = settings; }
 
 private:
     void ShowMenu(const CMenuEntries& menu);
-    // Null before the first Open.
-    CSettings* Settings() const;
 
-    CAudioPluginSkinGUI& m_gui;
+    CSkinGUIContext& m_context;
+    CPresetCommands& m_presets;
+    CSkinGUIHelp& m_help;
+    CSkinChoice& m_skinChoice;
+    CSkinGUISettings* m_settings = nullptr;
 };
 
 } // namespace Tessik::Audio::Plugin

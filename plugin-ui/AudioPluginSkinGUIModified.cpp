@@ -1,33 +1,30 @@
 #include "plugin-ui/AudioPluginSkinGUIModified.h"
 
-#include "core/TimerCommandAdapter.h"
-#include "plugin-ui/AudioPluginSkinGUIHelpers.h"
-#include "plugin-ui/AudioPluginSkinGUIPresets.h"
-#include "plugin-ui/AudioPluginSkinGUIState.h"
+#include "plugin-ui/AudioPluginSkinGUIContext.h"
 #include "plugin/HistoryManager.h"
 #include "skin/bindings/GUISkinWidget.h"
 
 namespace Tessik::Audio::Plugin {
 
-void CAudioPluginSkinGUI::CModifiedTracking::SetModified(bool modified)
+void CModifiedTracking::SetModified(bool modified)
 {
     // Only a change writes the state copies again: every edit of the skin sets the flag.
-    std::lock_guard<std::recursive_mutex> lock(m_gui.m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_context.GetLock());
     if (modified == m_modified)
         return;
-    CStateWrite write(m_gui);
+    CStateWrite write(m_context);
     m_modified = modified;
     m_modifiedChangedEvent.Notify();
-    m_gui.m_presetCommands->GetState().GetActionsChangedEvent().Notify();
+    m_context.GetActionsChangedEvent().Notify();
 }
 
-bool CAudioPluginSkinGUI::CModifiedTracking::IsTakingEdits() const
+bool CModifiedTracking::IsTakingEdits() const
 {
-    Serialization::IHistoryManager* history = m_gui.m_connections.GetHistoryManager();
+    Serialization::IHistoryManager* history = m_context.GetConnections().GetHistoryManager();
     return !m_presetLoading && !m_stateLoading && (history == nullptr || !history->IsApplyingState());
 }
 
-void CAudioPluginSkinGUI::CModifiedTracking::Follow(AppEngine::CGUISkinWidget& skin, bool follow)
+void CModifiedTracking::Follow(AppEngine::CGUISkinWidget& skin, bool follow)
 {
     if (follow) {
         skin.GetModelEvent().AddListener(&m_modelChangedCommand);
@@ -39,50 +36,50 @@ void CAudioPluginSkinGUI::CModifiedTracking::Follow(AppEngine::CGUISkinWidget& s
     skin.GetSkinData().GetEndCaptureEvent().RemoveListener(&m_undoStepCommand);
 }
 
-void CAudioPluginSkinGUI::CModifiedTracking::OnSkinModelChanged()
+void CModifiedTracking::OnSkinModelChanged()
 {
     // Only an edit of the user's (the skin data in a capture) changes the preset; a restore or an undo step
     // does not.
-    AppEngine::CGUISkinWidget* skin = m_gui.m_skin.get();
+    AppEngine::CGUISkinWidget* skin = m_context.GetSkin();
     if (skin != nullptr && skin->GetSkinData().IsCaptured() && IsTakingEdits())
         SetModified(true);
     // The skin's own values are in the state too.
-    m_gui.m_stateCopies->Due();
-    m_gui.m_changedEvent.Notify();
+    m_context.NotifySkinValuesChanged();
+    m_context.GetChangedEvent().Notify();
 }
 
-void CAudioPluginSkinGUI::CModifiedTracking::OnUndoStep()
+void CModifiedTracking::OnUndoStep()
 {
     // The count restarts with each gesture: above the count a preset load left, the gesture changed the model.
-    AppEngine::CGUISkinWidget* skin = m_gui.m_skin.get();
+    AppEngine::CGUISkinWidget* skin = m_context.GetSkin();
     if (skin != nullptr && !m_presetLoading && !m_stateLoading && skin->GetChangeCount() > m_changeCountAtPresetLoad)
         SetModified(true);
     m_changeCountAtPresetLoad = 0;
 }
 
-void CAudioPluginSkinGUI::CModifiedTracking::OnStateChanged()
+void CModifiedTracking::OnStateChanged()
 {
-    if (AppEngine::CGUISkinWidget* skin = m_gui.m_skin.get()) {
+    if (AppEngine::CGUISkinWidget* skin = m_context.GetSkin()) {
         skin->GetModelChangeCommand().Execute();
         skin->GetChangeCountCommand().Execute();
     }
 }
 
-void CAudioPluginSkinGUI::CModifiedTracking::NotifyStateEdited()
+void CModifiedTracking::NotifyStateEdited()
 {
     if (!IsTakingEdits())
         return;
     SetModified(true);
-    m_gui.m_changedEvent.Notify();
+    m_context.GetChangedEvent().Notify();
 }
 
-void CAudioPluginSkinGUI::CModifiedTracking::OnHostedPluginChanged()
+void CModifiedTracking::OnHostedPluginChanged()
 {
     if (IsTakingEdits())
         SetModified(true);
 }
 
-void CAudioPluginSkinGUI::CModifiedTracking::OnMIDISettingChanged()
+void CModifiedTracking::OnMIDISettingChanged()
 {
     OnHostedPluginChanged();
     // The state-changed command: the skin's model change reaches the internals' change relay, so the host
@@ -90,47 +87,45 @@ void CAudioPluginSkinGUI::CModifiedTracking::OnMIDISettingChanged()
     OnStateChanged();
 }
 
-void CAudioPluginSkinGUI::CModifiedTracking::BeginPresetLoad()
+void CModifiedTracking::BeginPresetLoad()
 {
     m_modifiedBeforeLoad = m_modified;
     // Cleared before the load: the undo step the load records holds the preset as loaded, unmarked, and
     // undoing it gives the mark back with the values.
     SetModified(false);
     m_presetLoading = true;
-    if (m_gui.m_skin != nullptr)
-        m_gui.m_skin->GetSkinData().BeginCapture();
+    if (m_context.GetSkin() != nullptr)
+        m_context.GetSkin()->GetSkinData().BeginCapture();
 }
 
-void CAudioPluginSkinGUI::CModifiedTracking::EndPresetLoad(bool loaded)
+void CModifiedTracking::EndPresetLoad(bool loaded)
 {
-    if (AppEngine::CGUISkinWidget* skin = m_gui.m_skin.get()) {
+    if (AppEngine::CGUISkinWidget* skin = m_context.GetSkin()) {
         OnStateChanged();
         m_changeCountAtPresetLoad = skin->GetChangeCount();
         skin->GetSkinData().EndCapture();
     }
     m_presetLoading = false;
     SetModified(loaded ? false : m_modifiedBeforeLoad);
-    m_gui.m_presetCommands->GetState().RefreshPresetState();
 }
 
 // ---- undo ----
 
-void CAudioPluginSkinGUI::CModifiedTracking::RecordUndoState()
+void CModifiedTracking::RecordUndoState()
 {
-    Serialization::IHistoryManager* history = m_gui.m_connections.GetHistoryManager();
+    Serialization::IHistoryManager* history = m_context.GetConnections().GetHistoryManager();
     if (history != nullptr && !history->IsApplyingState())
         history->PushState();
 }
 
-void CAudioPluginSkinGUI::CModifiedTracking::PostUndoState()
+void CModifiedTracking::PostUndoState()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_gui.m_lock);
-    Serialization::IHistoryManager* history = m_gui.m_connections.GetHistoryManager();
-    AppEngine::CGUISkinWidget* skin = m_gui.m_skin.get();
+    std::lock_guard<std::recursive_mutex> lock(m_context.GetLock());
+    Serialization::IHistoryManager* history = m_context.GetConnections().GetHistoryManager();
+    AppEngine::CGUISkinWidget* skin = m_context.GetSkin();
     if (history == nullptr || history->IsApplyingState() || skin == nullptr || !skin->IsCreated())
         return;
-    skin->GetThreadInvoker().InvokeAsync(
-        new CPostedCall(m_gui.m_alive, [](CAudioPluginSkinGUI& gui) { gui.m_tracking->RecordUndoState(); }), true);
+    m_context.Post([this] { RecordUndoState(); });
 }
 
 } // namespace Tessik::Audio::Plugin

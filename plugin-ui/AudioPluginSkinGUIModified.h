@@ -4,14 +4,19 @@
 
 #include "core/Command.h"
 #include "core/EventProvider.h"
-#include "plugin-ui/AudioPluginSkinGUI.h"
+
+namespace Tessik::AppEngine {
+class CGUISkinWidget;
+} // namespace Tessik::AppEngine
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginSkinGUI::CModifiedTracking
+class CSkinGUIContext;
+
+class CModifiedTracking
 {
 public:
-    explicit CModifiedTracking(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+    explicit CModifiedTracking(CSkinGUIContext& context) : m_context(context) {}
 
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified);
@@ -46,7 +51,7 @@ private:
     void OnHostedPluginChanged();
     void OnMIDISettingChanged();
 
-    CAudioPluginSkinGUI& m_gui;
+    CSkinGUIContext& m_context;
     bool m_modified = false;
     bool m_presetLoading = false;
     bool m_stateLoading = false;

@@ -11,14 +11,15 @@
 #include "datamodel/ParamValueToText.h"
 #include "dsp/FilterProductInfo.h"
 #include "gui/FileDialog.h"
-#include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
+#include "plugin-ui/AudioPluginSkinGUIContext.h"
 #include "plugin-ui/AudioPluginSkinGUIHelp.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
 #include "plugin-ui/AudioPluginSkinGUILoader.h"
 #include "plugin-ui/AudioPluginSkinGUIMenus.h"
 #include "plugin-ui/AudioPluginSkinGUIModified.h"
 #include "plugin-ui/AudioPluginSkinGUIPresets.h"
+#include "plugin-ui/AudioPluginSkinGUISettings.h"
 #include "plugin-ui/AudioPluginSkinGUISkinChoice.h"
 #include "plugin-ui/GUISkinAboutDialog.h"
 #include "plugin-ui/LoadPresetAction.h"
@@ -57,8 +58,6 @@ constexpr int kContinuousParam = 2;
 
 namespace {
 
-using Editor = CAudioPluginSkinGUI;
-
 // An action on a member function of the editor or of one of its parts; an enabled getter comes with the part's
 // event for it.
 template <class T, class M, class G = std::nullptr_t>
@@ -88,24 +87,26 @@ IConstAction* MakeImmediate(T* target, const char* name, M run, G enabled = null
 
 } // namespace
 
-CAudioPluginSkinGUI::CBuiltIns::CBuiltIns(CAudioPluginSkinGUI& gui) : m_gui(gui)
+CSkinGUIBuiltIns::CSkinGUIBuiltIns(CSkinGUIContext& context, CModifiedTracking& tracking,
+                                   const CBuiltInTargets& targets)
+    : m_context(context), m_tracking(tracking), m_targets(targets)
 {
-    System::IThreadInvoker* invoker = &m_gui.m_skin->GetThreadInvoker();
+    System::IThreadInvoker* invoker = &m_context.GetSkin()->GetThreadInvoker();
     auto add = [this](const char* id, IConstAction* action) {
-        actions.push_back({id, std::unique_ptr<IConstAction>(action)});
+        m_actions.push_back({id, std::unique_ptr<IConstAction>(action)});
     };
-    add("OpenMenu", MakeAsync(invoker, m_gui.m_menus.get(), "", &CMenus::ShowMainMenu));
-    add("OpenPresetsMenu", MakeAsync(invoker, m_gui.m_menus.get(), "Presets", &CMenus::ShowPresetsMenu));
-    CHelp* help = m_gui.m_help.get();
-    add("DisplayAbout", MakeAsync(invoker, help, "About", &CHelp::DisplayAbout));
-    add("OpenManual", MakeImmediate(help, "User Manual", &CHelp::OpenManual, &CHelp::IsManualAvailable));
-    add("OpenWebsite", MakeImmediate(help, "Check for Updates", &CHelp::OpenProductWebPage, &CHelp::IsProductPageSet));
+    add("OpenMenu", MakeAsync(invoker, &m_targets.menus, "", &CSkinGUIMenus::ShowMainMenu));
+    add("OpenPresetsMenu", MakeAsync(invoker, &m_targets.menus, "Presets", &CSkinGUIMenus::ShowPresetsMenu));
+    CSkinGUIHelp* help = &m_targets.help;
+    add("DisplayAbout", MakeAsync(invoker, help, "About", &CSkinGUIHelp::DisplayAbout));
+    add("OpenManual", MakeImmediate(help, "User Manual", &CSkinGUIHelp::OpenManual, &CSkinGUIHelp::IsManualAvailable));
+    add("OpenWebsite",
+        MakeImmediate(help, "Check for Updates", &CSkinGUIHelp::OpenProductWebPage, &CSkinGUIHelp::IsProductPageSet));
     // The dialogs are modal: they run after the click that asked for them has returned.
-    settings = std::make_unique<CSettings>(m_gui);
-    CSettings* dialogs = settings.get();
-    add("OpenPresetSettings", MakeAsync(invoker, dialogs, "Preset Settings...", &CSettings::OpenPresetSettings));
-    add("OpenGlobalSettings", MakeAsync(invoker, dialogs, "Global Settings...", &CSettings::OpenGlobalSettings));
-    if (Serialization::IHistoryManager* history = m_gui.m_connections.GetHistoryManager()) {
+    CSkinGUISettings* dialogs = &m_targets.settings;
+    add("OpenPresetSettings", MakeAsync(invoker, dialogs, "Preset Settings...", &CSkinGUISettings::OpenPresetSettings));
+    add("OpenGlobalSettings", MakeAsync(invoker, dialogs, "Global Settings...", &CSkinGUISettings::OpenGlobalSettings));
+    if (Serialization::IHistoryManager* history = m_context.GetConnections().GetHistoryManager()) {
         using History = Serialization::IHistoryManager;
         using Step = DataModel::Objects::TConstAsyncActionWrapper<History>;
         auto* undo =
@@ -117,9 +118,9 @@ CAudioPluginSkinGUI::CBuiltIns::CBuiltIns(CAudioPluginSkinGUI& gui) : m_gui(gui)
         redo->GetWritableInfo().SetName("Redo");
         add("Redo", redo);
     }
-    if (m_gui.m_connections.GetPresetsManager() != nullptr) {
+    if (m_context.GetConnections().GetPresetsManager() != nullptr) {
         using Presets = CPresetCommands;
-        Presets* presets = m_gui.m_presetCommands.get();
+        Presets* presets = &m_targets.presets;
         add("LoadPreset", MakeAsync(invoker, presets, "Load...", &Presets::LoadPresetWithDialog));
         add("SavePreset", MakeImmediate(presets, "Save As...", &Presets::SavePresetAs, &Presets::IsSavingAllowed));
         add("SaveCurrentPreset", MakeImmediate(presets, "Save", &Presets::SavePreset, &Presets::IsSaveEnabled));
@@ -131,20 +132,20 @@ CAudioPluginSkinGUI::CBuiltIns::CBuiltIns(CAudioPluginSkinGUI& gui) : m_gui(gui)
         add("PreviousPreset", MakeAsync(invoker, presets, "Previous Preset", &Presets::LoadPreviousPreset));
     }
     add("ResetPresetMIDISettings",
-        MakeImmediate(dialogs, "Use Global Control Settings", &CSettings::UseGlobalControlSettings));
+        MakeImmediate(dialogs, "Use Global Control Settings", &CSkinGUISettings::UseGlobalControlSettings));
     add("SavePresetMIDISettingsAsGlobal",
-        MakeImmediate(dialogs, "Save As Global Control Settings", &CSettings::SaveAsGlobalControlSettings));
-    if (m_gui.m_connections.GetMIDIController() != nullptr)
+        MakeImmediate(dialogs, "Save As Global Control Settings", &CSkinGUISettings::SaveAsGlobalControlSettings));
+    if (m_context.GetConnections().GetMIDIController() != nullptr)
         add("Show_AllControls_Setup",
-            MakeAsync(invoker, dialogs, "Control Settings Window...", &CSettings::OpenAllControlsSettings));
-    add("gui.Reload", MakeImmediate(m_gui.m_loader.get(), "Reload Skin", &CSkinLoader::ReloadSkin));
+            MakeAsync(invoker, dialogs, "Control Settings Window...", &CSkinGUISettings::OpenAllControlsSettings));
+    add("gui.Reload", MakeImmediate(&m_targets.loader, "Reload Skin", &CSkinLoader::ReloadSkin));
 }
 
-IConstAction* CAudioPluginSkinGUI::CBuiltIns::Find(const char* id) const
+IConstAction* CSkinGUIBuiltIns::Find(const char* id) const
 {
     if (id == nullptr)
         return nullptr;
-    for (const CEntry& entry : actions)
+    for (const CEntry& entry : m_actions)
         if (entry.id == id)
             return entry.action.get();
     return nullptr;
@@ -152,7 +153,7 @@ IConstAction* CAudioPluginSkinGUI::CBuiltIns::Find(const char* id) const
 
 // ---- publishing ----
 
-void CAudioPluginSkinGUI::CBuiltIns::Publish(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used)
+void CSkinGUIBuiltIns::Publish(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used)
 {
     // An object the model has already stays.
     const auto wanted = [&](const char* id) {
@@ -161,8 +162,8 @@ void CAudioPluginSkinGUI::CBuiltIns::Publish(AppEngine::ISkinModel& model, const
 
     using PresetString = DataModel::TCaptureValueWrapper<CPresetState, IConstStringInfo, CStringInfo, const char*>;
     using PresetName = DataModel::TConstCaptureValueWrapper<CPresetState, IConstStringInfo, CStringInfo, const char*>;
-    CPresetState* preset = &m_gui.m_presetCommands->GetState();
-    if (m_gui.m_connections.GetPresetsManager() != nullptr) {
+    CPresetState* preset = &m_targets.presets.GetState();
+    if (m_context.GetConnections().GetPresetsManager() != nullptr) {
         if (wanted("current_preset.name")) {
             auto* name =
                 new PresetName(preset, &CPresetState::GetCurrentPresetName, &preset->GetPresetNameChangedEvent());
@@ -188,8 +189,8 @@ void CAudioPluginSkinGUI::CBuiltIns::Publish(AppEngine::ISkinModel& model, const
         if (wanted("current_preset.modified")) {
             using Modified =
                 DataModel::TConstCaptureValueWrapper<CModifiedTracking, IConstParamInfo, CParamInfo, double>;
-            auto* modified = new Modified(m_gui.m_tracking.get(), &CModifiedTracking::GetModifiedValue,
-                                          &m_gui.m_tracking->GetModifiedChangedEvent());
+            auto* modified =
+                new Modified(&m_tracking, &CModifiedTracking::GetModifiedValue, &m_tracking.GetModifiedChangedEvent());
             modified->GetWritableInfo().CopyFrom(CParamInfo(kBooleanParam, 0, 1, 0, "Preset Modified"));
             model.ExposeConstParam("current_preset.modified",
                                    static_cast<AppEngine::CParamForms::ConstObject*>(modified), &used, 1);
@@ -197,7 +198,7 @@ void CAudioPluginSkinGUI::CBuiltIns::Publish(AppEngine::ISkinModel& model, const
     }
     if (wanted("gui.zoom")) {
         using Zoom = DataModel::TCaptureValueWrapper<CSkinChoice, IConstParamInfo, CParamInfo, double>;
-        auto* zoom = new Zoom(m_gui.m_skinChoice.get(), &CSkinChoice::GetZoomPercent, &CSkinChoice::SetZoomPercent);
+        auto* zoom = new Zoom(&m_targets.skinChoice, &CSkinChoice::GetZoomPercent, &CSkinChoice::SetZoomPercent);
         CParamInfo info(kContinuousParam, CSkinChoice::kMinZoomPercent, CSkinChoice::kMaxZoomPercent, 100, "Zoom", "%");
         info.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), true);
         zoom->GetWritableInfo().CopyFrom(info);
@@ -205,14 +206,14 @@ void CAudioPluginSkinGUI::CBuiltIns::Publish(AppEngine::ISkinModel& model, const
     }
     if (wanted("gui.skin_file")) {
         using File = DataModel::TCaptureValueWrapper<CSkinChoice, IConstStringInfo, CStringInfo, const char*>;
-        auto* skin = new File(m_gui.m_skinChoice.get(), &CSkinChoice::GetSkinFile, &CSkinChoice::SetSkinFileText);
-        skin->GetWritableInfo().CopyFrom(
-            CStringInfo("Skin File", nullptr, m_gui.m_skinPaths->GetDefaultSkinPath(m_gui.m_skinFile).GetCString()));
+        auto* skin = new File(&m_targets.skinChoice, &CSkinChoice::GetSkinFile, &CSkinChoice::SetSkinFileText);
+        skin->GetWritableInfo().CopyFrom(CStringInfo(
+            "Skin File", nullptr, m_context.GetSkinPaths().GetDefaultSkinPath(m_context.GetSkinFile()).GetCString()));
         model.ExposeString("gui.skin_file", static_cast<AppEngine::CStringForms::Object*>(skin), &used, 1);
     }
 
     using Enabled = DataModel::TConstCaptureValueWrapper<IConstAction, IConstParamInfo, CParamInfo, bool>;
-    for (const CEntry& entry : actions) {
+    for (const CEntry& entry : m_actions) {
         if (!wanted(entry.id.c_str()))
             continue;
         model.ExposeAction(entry.id.c_str(), entry.action.get(), &used, 0);

@@ -5,9 +5,9 @@
 #include "core/TimerCommandAdapter.h"
 #include "dsp/FilterProductInfo.h"
 #include "gui/FileDialog.h"
+#include "plugin-ui/AudioPluginSkinGUIContext.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
 #include "plugin-ui/AudioPluginSkinGUIModified.h"
-#include "plugin-ui/AudioPluginSkinGUIWindow.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/PresetsManager.h"
 #include "serialization/ObjectClipboard.h"
@@ -22,22 +22,23 @@ using SkinGUIDetail::TextOrEmpty;
 
 // ---- the current preset ----
 
-CAudioPluginSkinGUI::CPresetState::CPresetState(CAudioPluginSkinGUI& gui) : m_gui(gui)
+CPresetState::CPresetState(CSkinGUIContext& context, CModifiedTracking& tracking)
+    : m_context(context), m_tracking(tracking)
 {
 }
 
-CAudioPluginSkinGUI::CPresetState::~CPresetState() = default;
+CPresetState::~CPresetState() = default;
 
-void CAudioPluginSkinGUI::CPresetState::RefreshPresetState()
+void CPresetState::RefreshPresetState()
 {
-    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    IPresetsManager* presets = m_context.GetConnections().GetPresetsManager();
     if (presets == nullptr)
         return;
     m_savablePresetPath = "";
     m_relativePresetPath = "";
     m_presetFile = AdoptText(presets->GetCurrentPresetFilePath());
     if (!m_presetFile.IsEmpty()) {
-        const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
+        const IAudioPluginDataPath* paths = m_context.GetConnections().GetFilePaths();
         const char* factory = paths != nullptr ? paths->GetFactoryPresetsFolder() : nullptr;
         const char* user = paths != nullptr ? paths->GetUserPresetsFolder() : nullptr;
         System::CFilePath relative(m_presetFile);
@@ -56,24 +57,24 @@ void CAudioPluginSkinGUI::CPresetState::RefreshPresetState()
         m_presetNameChangedEvent.Notify();
     }
     m_presetPathChangedEvent.Notify();
-    m_actionsChangedEvent.Notify();
+    m_context.GetActionsChangedEvent().Notify();
 }
 
-void CAudioPluginSkinGUI::CPresetState::SetPresetPath(const char* path)
+void CPresetState::SetPresetPath(const char* path)
 {
-    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    IPresetsManager* presets = m_context.GetConnections().GetPresetsManager();
     if (presets == nullptr || path == nullptr)
         return;
     System::CFilePath normalised(path);
     normalised.Normalize();
     presets->SetCurrentPresetFilePath(normalised.GetPath());
-    m_gui.m_tracking->SetModified(true);
+    m_tracking.SetModified(true);
     RefreshPresetState();
 }
 
-void CAudioPluginSkinGUI::CPresetState::SetRelativePresetPath(const char* path)
+void CPresetState::SetRelativePresetPath(const char* path)
 {
-    const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
+    const IAudioPluginDataPath* paths = m_context.GetConnections().GetFilePaths();
     if (paths == nullptr || Core::StrIsEmpty(path))
         return;
     for (const char* folder : {paths->GetFactoryPresetsFolder(), paths->GetUserPresetsFolder()}) {
@@ -88,9 +89,14 @@ void CAudioPluginSkinGUI::CPresetState::SetRelativePresetPath(const char* path)
     std::fprintf(stderr, "The preset '%s' is in neither presets folder\n", path);
 }
 
-void CAudioPluginSkinGUI::CPresetState::FollowPresetsManager(System::ITimerProvider* timers)
+Core::CEventProvider& CPresetState::GetActionsChangedEvent()
 {
-    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    return m_context.GetActionsChangedEvent();
+}
+
+void CPresetState::FollowPresetsManager(System::ITimerProvider* timers)
+{
+    IPresetsManager* presets = m_context.GetConnections().GetPresetsManager();
     if (presets == nullptr)
         return;
     if (timers != nullptr) {
@@ -102,7 +108,7 @@ void CAudioPluginSkinGUI::CPresetState::FollowPresetsManager(System::ITimerProvi
     m_refreshAdapter.reset();
 }
 
-void CAudioPluginSkinGUI::CPresetState::OnPresetsChanged()
+void CPresetState::OnPresetsChanged()
 {
     if (m_refreshAdapter != nullptr)
         m_refreshAdapter->Execute();
@@ -110,80 +116,82 @@ void CAudioPluginSkinGUI::CPresetState::OnPresetsChanged()
 
 // ---- preset operations ----
 
-bool CAudioPluginSkinGUI::CPresetCommands::IsSavingAllowed() const
+bool CPresetCommands::IsSavingAllowed() const
 {
     CAudioPluginOptions options;
-    return m_gui.m_connections.GetOptions(options).stateSerialization;
+    return m_context.GetConnections().GetOptions(options).stateSerialization;
 }
 
-bool CAudioPluginSkinGUI::CPresetCommands::IsSaveEnabled() const
+bool CPresetCommands::IsSaveEnabled() const
 {
     return IsSavingAllowed() && !Core::StrIsEmpty(m_state.GetSavablePresetPath());
 }
 
-bool CAudioPluginSkinGUI::CPresetCommands::IsRevertEnabled() const
+bool CPresetCommands::IsRevertEnabled() const
 {
-    return m_state.IsFileThere() && m_gui.m_tracking->IsModified();
+    return m_state.IsFileThere() && m_tracking.IsModified();
 }
 
-Core::IEventProvider& CAudioPluginSkinGUI::CPresetCommands::GetActionsChangedEvent()
+Core::IEventProvider& CPresetCommands::GetActionsChangedEvent()
 {
     return m_state.GetActionsChangedEvent();
 }
 
-bool CAudioPluginSkinGUI::CPresetCommands::LoadPresetFile(const char* path, const char* context)
+bool CPresetCommands::LoadPresetFile(const char* path, const char* context)
 {
-    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    IPresetsManager* presets = m_context.GetConnections().GetPresetsManager();
     if (presets == nullptr)
         return false;
-    m_gui.m_tracking->BeginPresetLoad();
+    m_tracking.BeginPresetLoad();
     const bool loaded = presets->LoadPresetFile(path, context);
-    m_gui.m_tracking->EndPresetLoad(loaded);
+    m_tracking.EndPresetLoad(loaded);
+    m_state.RefreshPresetState();
     return loaded;
 }
 
-bool CAudioPluginSkinGUI::CPresetCommands::LoadListedPreset(bool user, int index)
+bool CPresetCommands::LoadListedPreset(bool user, int index)
 {
-    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    IPresetsManager* presets = m_context.GetConnections().GetPresetsManager();
     if (presets == nullptr)
         return false;
     const IPresets& list = user ? presets->GetUserPresets() : presets->GetFactoryPresets();
     if (index < 0 || index >= list.GetCount())
         return false;
-    m_gui.m_tracking->BeginPresetLoad();
+    m_tracking.BeginPresetLoad();
     const bool loaded = const_cast<IPreset&>(list.Get(index)).Load();
-    m_gui.m_tracking->EndPresetLoad(loaded);
+    m_tracking.EndPresetLoad(loaded);
+    m_state.RefreshPresetState();
     return loaded;
 }
 
-bool CAudioPluginSkinGUI::CPresetCommands::RevertPreset()
+bool CPresetCommands::RevertPreset()
 {
     const Core::CCharString file = m_state.GetPresetFile();
-    if (m_gui.m_connections.GetPresetsManager() == nullptr || file.IsEmpty())
+    if (m_context.GetConnections().GetPresetsManager() == nullptr || file.IsEmpty())
         return false;
     if (LoadPresetFile(file.GetCString(), nullptr))
         return true;
-    m_gui.m_window->ShowError("Could not load preset file.", "Load Preset Error");
+    m_context.ShowError("Could not load preset file.", "Load Preset Error");
     return false;
 }
 
-bool CAudioPluginSkinGUI::CPresetCommands::SavePresetTo(const char* path)
+bool CPresetCommands::SavePresetTo(const char* path)
 {
-    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    IPresetsManager* presets = m_context.GetConnections().GetPresetsManager();
     if (presets == nullptr || !presets->SavePreset(path, nullptr)) {
-        m_gui.m_window->ShowError("Could not save preset file.", "Save Preset Error");
+        m_context.ShowError("Could not save preset file.", "Save Preset Error");
         return false;
     }
-    m_gui.m_tracking->SetModified(false);
+    m_tracking.SetModified(false);
     m_state.RefreshPresetState();
     return true;
 }
 
-bool CAudioPluginSkinGUI::CPresetCommands::SavePreset()
+bool CPresetCommands::SavePreset()
 {
-    if (m_gui.m_connections.GetPresetsManager() == nullptr || !IsSaveEnabled())
+    if (m_context.GetConnections().GetPresetsManager() == nullptr || !IsSaveEnabled())
         return false;
-    const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
+    const IAudioPluginDataPath* paths = m_context.GetConnections().GetFilePaths();
     const Core::CCharString savable = m_state.GetSavablePresetPath();
     const bool inUserFolder = paths != nullptr && IsInside(savable.GetCString(), paths->GetUserPresetsFolder());
     // A path that came with a project or a preset may name any file of the user's: it is not overwritten
@@ -193,16 +201,16 @@ bool CAudioPluginSkinGUI::CPresetCommands::SavePreset()
     return SavePresetTo(savable.GetCString());
 }
 
-bool CAudioPluginSkinGUI::CPresetCommands::SavePresetAs()
+bool CPresetCommands::SavePresetAs()
 {
-    if (m_gui.m_connections.GetPresetsManager() == nullptr)
+    if (m_context.GetConnections().GetPresetsManager() == nullptr)
         return false;
     GUI::Dialogs::CFileSaveDialog dialog;
     dialog.SetTitle("Save Preset As");
     dialog.AddFilter("Presets Files (*.preset)", "*.preset");
     dialog.SetDefaultExtension("preset");
     dialog.SetFileMustExist(false);
-    if (const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths()) {
+    if (const IAudioPluginDataPath* paths = m_context.GetConnections().GetFilePaths()) {
         const CPresetState& state = m_state;
         const char* name = state.GetCurrentPresetName();
         const Core::CCharString initial =
@@ -212,22 +220,22 @@ bool CAudioPluginSkinGUI::CPresetCommands::SavePresetAs()
         dialog.SetFileName(initial.GetCString());
     }
     Core::CCharString path;
-    if (!m_gui.m_window->AskForFile(dialog, path))
+    if (!m_context.AskForFile(dialog, path))
         return false;
     m_userChosenPresetPath = path;
     const bool saved = SavePresetTo(path.GetCString());
-    m_gui.m_tracking->PostUndoState();
+    m_tracking.PostUndoState();
     return saved;
 }
 
-bool CAudioPluginSkinGUI::CPresetCommands::LoadPresetWithDialog()
+bool CPresetCommands::LoadPresetWithDialog()
 {
-    if (m_gui.m_connections.GetPresetsManager() == nullptr)
+    if (m_context.GetConnections().GetPresetsManager() == nullptr)
         return false;
     GUI::Dialogs::CFileOpenDialog dialog;
     dialog.SetTitle("Load Preset");
     dialog.AddFilter("Presets Files (*.preset)", "*.preset");
-    if (const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths()) {
+    if (const IAudioPluginDataPath* paths = m_context.GetConnections().GetFilePaths()) {
         const char* savable = m_state.GetSavablePresetPath();
         const Core::CCharString initial = !Core::StrIsEmpty(savable)
                                               ? Core::CCharString(savable)
@@ -235,91 +243,92 @@ bool CAudioPluginSkinGUI::CPresetCommands::LoadPresetWithDialog()
         dialog.SetFileName(initial.GetCString());
     }
     Core::CCharString path;
-    if (!m_gui.m_window->AskForFile(dialog, path))
+    if (!m_context.AskForFile(dialog, path))
         return false;
     if (LoadPresetFile(path.GetCString(), nullptr))
         return true;
-    m_gui.m_window->ShowError("Could not load preset file. Invalid preset file.", "Load Preset Error");
+    m_context.ShowError("Could not load preset file. Invalid preset file.", "Load Preset Error");
     return false;
 }
 
-void CAudioPluginSkinGUI::CPresetCommands::StepPreset(void (IPresetsManager::*step)())
+void CPresetCommands::StepPreset(void (IPresetsManager::*step)())
 {
-    if (IPresetsManager* presets = m_gui.m_connections.GetPresetsManager()) {
-        m_gui.m_tracking->BeginPresetLoad();
+    if (IPresetsManager* presets = m_context.GetConnections().GetPresetsManager()) {
+        m_tracking.BeginPresetLoad();
         (presets->*step)();
-        m_gui.m_tracking->EndPresetLoad(true);
+        m_tracking.EndPresetLoad(true);
+        m_state.RefreshPresetState();
     }
 }
 
-void CAudioPluginSkinGUI::CPresetCommands::LoadNextPreset()
+void CPresetCommands::LoadNextPreset()
 {
     StepPreset(&IPresetsManager::NextPreset);
 }
 
-void CAudioPluginSkinGUI::CPresetCommands::LoadPreviousPreset()
+void CPresetCommands::LoadPreviousPreset()
 {
     StepPreset(&IPresetsManager::PreviousPreset);
 }
 
-bool CAudioPluginSkinGUI::CPresetCommands::SaveAsUserDefault()
+bool CPresetCommands::SaveAsUserDefault()
 {
-    IPresetsManager* presets = m_gui.m_connections.GetPresetsManager();
+    IPresetsManager* presets = m_context.GetConnections().GetPresetsManager();
     // The flag stays when nothing was saved.
     if (presets == nullptr || !presets->SaveDefaultPreset())
         return false;
-    m_gui.m_tracking->SetModified(false);
-    m_gui.m_tracking->PostUndoState();
+    m_tracking.SetModified(false);
+    m_tracking.PostUndoState();
     return true;
 }
 
-void CAudioPluginSkinGUI::CPresetCommands::ClearUserDefault()
+void CPresetCommands::ClearUserDefault()
 {
-    if (IPresetsManager* presets = m_gui.m_connections.GetPresetsManager())
+    if (IPresetsManager* presets = m_context.GetConnections().GetPresetsManager())
         presets->RemoveDefaultPreset();
 }
 
 // ---- the clipboard ----
 
-std::string CAudioPluginSkinGUI::CPresetClipboard::GetClipboardCategory() const
+std::string CPresetClipboard::GetClipboardCategory() const
 {
     std::string category = "Preset_";
-    const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
+    const IAudioPluginDataPath* paths = m_context.GetConnections().GetFilePaths();
     if (paths != nullptr && !Core::StrIsEmpty(paths->GetPackageKey()))
         return category + paths->GetPackageKey();
-    if (const DSP::IConstFilterProductInfo* product = m_gui.m_connections.GetProductInfo())
+    if (const DSP::IConstFilterProductInfo* product = m_context.GetConnections().GetProductInfo())
         category += std::string(TextOrEmpty(product->GetMaker())) + "_" + TextOrEmpty(product->GetName()) + "_";
     return category;
 }
 
-bool CAudioPluginSkinGUI::CPresetClipboard::CopyPreset()
+bool CPresetClipboard::CopyPreset()
 {
-    Serialization::ISerializable* state = m_gui.m_connections.GetPluginState();
+    Serialization::ISerializable* state = m_context.GetConnections().GetPluginState();
     if (state == nullptr)
         return false;
     Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
     if (clipboard.Copy(*state, nullptr, GetClipboardCategory().c_str()))
         return true;
-    m_gui.m_window->ShowError("Failed to copy preset to clipboard.", "Copy Preset Error");
+    m_context.ShowError("Failed to copy preset to clipboard.", "Copy Preset Error");
     return false;
 }
 
-bool CAudioPluginSkinGUI::CPresetClipboard::PastePreset()
+bool CPresetClipboard::PastePreset()
 {
-    Serialization::ISerializable* state = m_gui.m_connections.GetPluginState();
+    Serialization::ISerializable* state = m_context.GetConnections().GetPluginState();
     if (state == nullptr)
         return false;
     Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
     const bool pasted = clipboard.Paste(*state, nullptr, GetClipboardCategory().c_str());
     if (!pasted)
-        m_gui.m_window->ShowError("Could not paste preset from clipboard.", "Paste Preset Error");
-    m_gui.m_tracking->PostUndoState();
+        m_context.ShowError("Could not paste preset from clipboard.", "Paste Preset Error");
+    m_tracking.PostUndoState();
     return pasted;
 }
 
-bool CAudioPluginSkinGUI::CPresetClipboard::CanPastePreset() const
+bool CPresetClipboard::CanPastePreset() const
 {
-    if (m_gui.m_connections.GetPluginState() == nullptr)
+    if (m_context.GetConnections().GetPluginState() == nullptr)
         return false;
     const Serialization::CObjectClipboard clipboard(System::CClipboard::GetInstance());
     return clipboard.HasData(nullptr, GetClipboardCategory().c_str());

@@ -5,7 +5,6 @@
 #include "core/CharString.h"
 #include "core/Command.h"
 #include "core/EventProvider.h"
-#include "plugin-ui/AudioPluginSkinGUI.h"
 
 #include <memory>
 #include <string>
@@ -17,13 +16,15 @@ class ITimerProvider;
 
 namespace Tessik::Audio::Plugin {
 
+class CModifiedTracking;
+class CSkinGUIContext;
 class IPresetsManager;
 
 // The current preset: its file, the path relative to the presets folders, the path "Save" may write, and its name.
-class CAudioPluginSkinGUI::CPresetState
+class CPresetState
 {
 public:
-    explicit CPresetState(CAudioPluginSkinGUI& gui);
+    CPresetState(CSkinGUIContext& context, CModifiedTracking& tracking);
     CPresetState(const CPresetState&) = delete;
     CPresetState& operator=(const CPresetState&) = delete;
     ~CPresetState();
@@ -43,7 +44,7 @@ public:
     Core::IEventProvider& GetPresetNameChangedEvent() { return m_presetNameChangedEvent; }
     Core::IEventProvider& GetPresetPathChangedEvent() { return m_presetPathChangedEvent; }
     // Fired when what enables the preset actions may have changed.
-    Core::CEventProvider& GetActionsChangedEvent() { return m_actionsChangedEvent; }
+    Core::CEventProvider& GetActionsChangedEvent();
     // While the skin window exists, on its timers: a change the presets manager reports (from any thread) is read
     // at the next tick.
     void FollowPresetsManager(System::ITimerProvider* timers);
@@ -51,7 +52,8 @@ public:
 private:
     void OnPresetsChanged();
 
-    CAudioPluginSkinGUI& m_gui;
+    CSkinGUIContext& m_context;
+    CModifiedTracking& m_tracking;
     Core::CCharString m_presetFile;
     Core::CCharString m_savablePresetPath;
     Core::CCharString m_relativePresetPath;
@@ -59,17 +61,18 @@ private:
     bool m_revertEnabled = false;
     Core::CEventProvider m_presetNameChangedEvent;
     Core::CEventProvider m_presetPathChangedEvent;
-    Core::CEventProvider m_actionsChangedEvent;
     Core::TCommand<CPresetState> m_refreshCommand{this, &CPresetState::RefreshPresetState};
     Core::TCommand<CPresetState> m_presetsChangedCommand{this, &CPresetState::OnPresetsChanged};
     std::unique_ptr<System::CTimerCommandAdapter> m_refreshAdapter;
 };
 
 // The plug-in state through the clipboard, under the category of this product.
-class CAudioPluginSkinGUI::CPresetClipboard
+class CPresetClipboard
 {
 public:
-    explicit CPresetClipboard(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+    CPresetClipboard(CSkinGUIContext& context, CModifiedTracking& tracking) : m_context(context), m_tracking(tracking)
+    {
+    }
 
     bool CopyPreset();
     bool PastePreset();
@@ -77,15 +80,19 @@ public:
     std::string GetClipboardCategory() const;
 
 private:
-    CAudioPluginSkinGUI& m_gui;
+    CSkinGUIContext& m_context;
+    CModifiedTracking& m_tracking;
 };
 
 // The presets of the editor: the current preset it keeps, and the preset operations on it (framed loads, save,
 // revert, the file dialogs, steps through the list, the user default, and copy and paste).
-class CAudioPluginSkinGUI::CPresetCommands
+class CPresetCommands
 {
 public:
-    explicit CPresetCommands(CAudioPluginSkinGUI& gui) : m_gui(gui), m_state(gui), m_clipboard(gui) {}
+    CPresetCommands(CSkinGUIContext& context, CModifiedTracking& tracking)
+        : m_context(context), m_tracking(tracking), m_state(context, tracking), m_clipboard(context, tracking)
+    {
+    }
 
     CPresetState& GetState() { return m_state; }
     CPresetClipboard& GetClipboard() { return m_clipboard; }
@@ -119,7 +126,8 @@ private:
     // A framed step through the presets manager's list.
     void StepPreset(void (IPresetsManager::*step)());
 
-    CAudioPluginSkinGUI& m_gui;
+    CSkinGUIContext& m_context;
+    CModifiedTracking& m_tracking;
     CPresetState m_state;
     CPresetClipboard m_clipboard;
     // The file the user picked in a dialog of this session; "Save" may write it wherever it lies.

@@ -1,13 +1,11 @@
-// The editor's side of the settings dialogs and of the controls' MIDI set-up: the host the settings commands
-// work through, and the set-up commands a skin reaches with "Show_<control>_ControlSetup".
+// The controls' MIDI set-up: the set-up commands a skin reaches with "Show_<control>_ControlSetup".
 #include "datamodel/ActionWrapper.h"
 #include "datamodel/EnumToText.h"
 #include "datamodel/ParamInfo.h"
-#include "plugin-ui/AudioPluginSkinGUI.h"
 #include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
-#include "plugin-ui/AudioPluginSkinGUILoader.h"
+#include "plugin-ui/AudioPluginSkinGUIContext.h"
 #include "plugin-ui/AudioPluginSkinGUIModified.h"
-#include "plugin-ui/AudioPluginSkinGUIPresets.h"
+#include "plugin-ui/AudioPluginSkinGUISettings.h"
 #include "plugin-ui/MIDISetupCommands.h"
 #include "plugin/AudioEngineControl.h"
 #include "plugin/MIDIController.h"
@@ -19,74 +17,7 @@
 
 namespace Tessik::Audio::Plugin {
 
-const IPluginGUIConnections& CAudioPluginSkinGUI::CSettings::GetConnections() const
-{
-    return m_gui.m_connections;
-}
-
-Win::HWND CAudioPluginSkinGUI::CSettings::GetSkinWindow() const
-{
-    return static_cast<Win::HWND>(m_gui.GetWindow());
-}
-
-System::ITimerProvider* CAudioPluginSkinGUI::CSettings::GetSkinTimers()
-{
-    return m_gui.m_skin != nullptr ? &m_gui.m_skin->GetTimerProvider() : nullptr;
-}
-
-System::IThreadInvoker* CAudioPluginSkinGUI::CSettings::GetSkinInvoker()
-{
-    return m_gui.m_skin != nullptr ? &m_gui.m_skin->GetThreadInvoker() : nullptr;
-}
-
-bool CAudioPluginSkinGUI::CSettings::IsUsingGlobalSkin() const
-{
-    return m_gui.m_useGlobalSkin;
-}
-
-void CAudioPluginSkinGUI::CSettings::SetUsingGlobalSkin(bool useGlobal)
-{
-    m_gui.m_useGlobalSkin = useGlobal;
-}
-
-const char* CAudioPluginSkinGUI::CSettings::GetSkinFile() const
-{
-    return m_gui.m_skinFile.GetCString();
-}
-
-void CAudioPluginSkinGUI::CSettings::SetSkinFile(const char* path)
-{
-    m_gui.m_skinFile = path != nullptr ? path : "";
-}
-
-Core::CCharString CAudioPluginSkinGUI::CSettings::GetDefaultSkinPath() const
-{
-    return m_gui.m_skinPaths->GetDefaultSkinPath(m_gui.m_skinFile);
-}
-
-void CAudioPluginSkinGUI::CSettings::ReloadSkin()
-{
-    m_gui.m_loader->LoadSkinWithFallback();
-}
-
-void CAudioPluginSkinGUI::CSettings::SetModified(bool modified)
-{
-    m_gui.m_tracking->SetModified(modified);
-}
-
-void CAudioPluginSkinGUI::CSettings::RecordUndoState()
-{
-    m_gui.m_tracking->RecordUndoState();
-}
-
-void CAudioPluginSkinGUI::CSettings::NotifyChanged()
-{
-    m_gui.m_tracking->GetModifiedChangedEvent().Notify();
-    m_gui.m_presetCommands->GetState().GetActionsChangedEvent().Notify();
-    m_gui.m_changedEvent.Notify();
-}
-
-CAudioPluginSkinGUI::CBuiltIns::~CBuiltIns() = default;
+CSkinGUIBuiltIns::~CSkinGUIBuiltIns() = default;
 
 // ---- the controls' set-up commands ----
 
@@ -119,17 +50,16 @@ const DataModel::Objects::IConstParamInfo& TransportSwitchInfo(bool recording)
 
 } // namespace
 
-void CAudioPluginSkinGUI::CBuiltIns::PublishSetupCommands(AppEngine::ISkinModel& model,
-                                                          const AppEngine::ISkinModelExposure& used)
+void CSkinGUIBuiltIns::PublishSetupCommands(AppEngine::ISkinModel& model, const AppEngine::ISkinModelExposure& used)
 {
-    IMIDIController* controller = m_gui.m_connections.GetMIDIController();
+    IMIDIController* controller = m_context.GetConnections().GetMIDIController();
     System::ITimerProvider* timers = model.GetTimerProvider();
-    if (m_gui.m_skin == nullptr || controller == nullptr || timers == nullptr)
+    if (m_context.GetSkin() == nullptr || controller == nullptr || timers == nullptr)
         return;
     // A skin and its sub-skins publish into one list, deleted when the skin unloads.
-    if (setups == nullptr)
-        setups = std::make_unique<CSetups>();
-    CSetups* kept = setups.get();
+    if (m_setups == nullptr)
+        m_setups = std::make_unique<CSetups>();
+    CSetups* kept = m_setups.get();
     const auto publish = [&](const std::string& id, Core::ICommand* command) {
         kept->commands.emplace_back(command);
         auto* action = new SetupAction(command, &Core::ICommand::Execute);
@@ -144,9 +74,9 @@ void CAudioPluginSkinGUI::CBuiltIns::PublishSetupCommands(AppEngine::ISkinModel&
     const auto wanted = [&](const std::string& id) {
         return used.IsExposed(id.c_str()) && model.GetObjects().GetObject(id.c_str()) == nullptr;
     };
-    GUI::IWidget& window = *m_gui.m_skin;
-    Core::ICapture& capture = m_gui.m_skin->GetSkinData();
-    CSettingsCommands* commands = &settings->GetCommands();
+    GUI::IWidget& window = *m_context.GetSkin();
+    Core::ICapture& capture = m_context.GetSkin()->GetSkinData();
+    CSettingsCommands* commands = &m_targets.settings.GetCommands();
 
     const struct
     {
@@ -155,12 +85,12 @@ void CAudioPluginSkinGUI::CBuiltIns::PublishSetupCommands(AppEngine::ISkinModel&
     } directions[] = {{"dsp.input", false}, {"dsp.output", true}};
     for (const auto& direction : directions) {
         IMIDICCSettings& list = direction.output ? controller->GetOutputCCSettings() : controller->GetInputCCSettings();
-        const int params =
-            direction.output
-                ? (m_gui.m_connections.GetOutputParams() != nullptr ? m_gui.m_connections.GetOutputParams()->GetCount()
-                                                                    : 0)
-                : (m_gui.m_connections.GetInputParams() != nullptr ? m_gui.m_connections.GetInputParams()->GetCount()
-                                                                   : 0);
+        const int params = direction.output ? (m_context.GetConnections().GetOutputParams() != nullptr
+                                                   ? m_context.GetConnections().GetOutputParams()->GetCount()
+                                                   : 0)
+                                            : (m_context.GetConnections().GetInputParams() != nullptr
+                                                   ? m_context.GetConnections().GetInputParams()->GetCount()
+                                                   : 0);
         // A setting beyond the parameters has no parameter to describe it.
         const int count = std::min(list.GetCount(), params);
         for (int i = 0; i < count; ++i) {
@@ -168,23 +98,23 @@ void CAudioPluginSkinGUI::CBuiltIns::PublishSetupCommands(AppEngine::ISkinModel&
             if (!wanted(id))
                 continue;
             const DataModel::Objects::IConstParamInfo& info =
-                direction.output ? m_gui.m_connections.GetOutputParams()->Get(i).GetInfo()
-                                 : m_gui.m_connections.GetInputParams()->Get(i).GetInfo();
+                direction.output ? m_context.GetConnections().GetOutputParams()->Get(i).GetInfo()
+                                 : m_context.GetConnections().GetInputParams()->Get(i).GetInfo();
             const int tab =
                 direction.output ? CSettingsCommands::kControlOutputTab : CSettingsCommands::kControlInputTab;
             CMIDIAutomSetupCommand::SettingsOpener opener;
             if (commands != nullptr)
                 opener = [commands, tab] { commands->OpenPresetSettings(tab); };
-            Core::TIValue<bool>* useGlobal = direction.output ? m_gui.m_connections.GetUseGlobalOutputSettings()
-                                                              : m_gui.m_connections.GetUseGlobalInputSettings();
+            Core::TIValue<bool>* useGlobal = direction.output ? m_context.GetConnections().GetUseGlobalOutputSettings()
+                                                              : m_context.GetConnections().GetUseGlobalInputSettings();
             publish(id, new CMIDIAutomSetupCommand(window, list.Get(i), mirror(), info, capture,
-                                                   &m_gui.m_tracking->GetMIDISettingChangeCommand(), useGlobal,
+                                                   &m_tracking.GetMIDISettingChangeCommand(), useGlobal,
                                                    std::move(opener), direction.output));
         }
     }
     // The transport's assignments belong to the transport, not to the preset: their edits change no state,
     // and they have no global settings to follow.
-    IAudioEngineControl* engine = m_gui.m_connections.GetAudioEngineControl();
+    IAudioEngineControl* engine = m_context.GetConnections().GetAudioEngineControl();
     ITransportControl* transport = engine != nullptr ? engine->GetTransportControl() : nullptr;
     const struct
     {
@@ -193,10 +123,9 @@ void CAudioPluginSkinGUI::CBuiltIns::PublishSetupCommands(AppEngine::ISkinModel&
         IMIDIActionTriggerSetting* setting;
         Core::ICommand* stateChanged;
     } triggers[] = {
-        {"NextPreset", "Next Preset", &controller->GetNextPresetTrigger(),
-         &m_gui.m_tracking->GetMIDISettingChangeCommand()},
+        {"NextPreset", "Next Preset", &controller->GetNextPresetTrigger(), &m_tracking.GetMIDISettingChangeCommand()},
         {"PreviousPreset", "Previous Preset", &controller->GetPreviousPresetTrigger(),
-         &m_gui.m_tracking->GetMIDISettingChangeCommand()},
+         &m_tracking.GetMIDISettingChangeCommand()},
         {"TapTempo", "Tap Tempo", transport != nullptr ? transport->GetTapTempoTrigger() : nullptr, nullptr},
         {"dsp.transport.Rewind", "Rewind", transport != nullptr ? transport->GetRewindTrigger() : nullptr, nullptr}};
     for (const auto& trigger : triggers) {
@@ -223,13 +152,13 @@ void CAudioPluginSkinGUI::CBuiltIns::PublishSetupCommands(AppEngine::ISkinModel&
     }
 }
 
-void CAudioPluginSkinGUI::CBuiltIns::DeleteSetupCommands()
+void CSkinGUIBuiltIns::DeleteSetupCommands()
 {
-    if (setups == nullptr)
+    if (m_setups == nullptr)
         return;
-    setups->actions.clear();
-    setups->commands.clear();
-    setups.reset();
+    m_setups->actions.clear();
+    m_setups->commands.clear();
+    m_setups.reset();
 }
 
 } // namespace Tessik::Audio::Plugin

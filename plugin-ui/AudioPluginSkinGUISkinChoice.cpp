@@ -9,119 +9,119 @@
 
 namespace Tessik::Audio::Plugin {
 
-void CAudioPluginSkinGUI::CSkinChoice::SetSkinForPreset(const char* path)
+void CSkinChoice::SetSkinForPreset(const char* path)
 {
-    CStateWrite write(m_gui);
+    CStateWrite write(m_context);
     System::CFilePath normalised(path != nullptr ? path : "");
     normalised.Normalize();
-    if (m_gui.m_skinFile == Core::CCharString(normalised.GetPath()))
+    if (m_context.GetSkinFile() == Core::CCharString(normalised.GetPath()))
         return;
-    m_gui.m_skinFile = normalised.GetPath();
-    m_gui.m_useGlobalSkin = false;
-    m_gui.m_tracking->NotifyStateEdited();
-    m_gui.m_tracking->RecordUndoState();
-    m_gui.m_loader->RequestReload();
+    m_context.SetSkinFile(normalised.GetPath());
+    m_context.SetUsingGlobalSkin(false);
+    m_tracking.NotifyStateEdited();
+    m_tracking.RecordUndoState();
+    m_loader.RequestReload();
 }
 
-bool CAudioPluginSkinGUI::CSkinChoice::SelectSkin(const char* path)
+bool CSkinChoice::SelectSkin(const char* path)
 {
-    CStateWrite write(m_gui);
-    const Core::CCharString previous = m_gui.m_skinFile;
-    const bool previousGlobal = m_gui.m_useGlobalSkin;
-    m_gui.m_skinFile = path;
-    m_gui.m_useGlobalSkin = false;
-    if (m_gui.m_loader->LoadSkinWithFallback()) {
-        m_gui.m_tracking->NotifyStateEdited();
-        m_gui.m_tracking->RecordUndoState();
+    CStateWrite write(m_context);
+    const Core::CCharString previous = m_context.GetSkinFile();
+    const bool previousGlobal = m_context.IsUsingGlobalSkin();
+    m_context.SetSkinFile(path);
+    m_context.SetUsingGlobalSkin(false);
+    if (m_loader.LoadSkinWithFallback()) {
+        m_tracking.NotifyStateEdited();
+        m_tracking.RecordUndoState();
         return true;
     }
-    if (m_gui.m_skinFile == previous)
-        m_gui.m_useGlobalSkin = previousGlobal;
+    if (m_context.GetSkinFile() == previous)
+        m_context.SetUsingGlobalSkin(previousGlobal);
     return false;
 }
 
-void CAudioPluginSkinGUI::CSkinChoice::UseGlobalSkin()
+void CSkinChoice::UseGlobalSkin()
 {
-    CStateWrite write(m_gui);
-    if (m_gui.m_useGlobalSkin)
+    CStateWrite write(m_context);
+    if (m_context.IsUsingGlobalSkin())
         return;
-    m_gui.m_useGlobalSkin = true;
-    const Core::CCharString path = m_gui.m_skinPaths->GetDefaultSkinPath(m_gui.m_skinFile);
-    if (path == m_gui.m_skinFile)
+    m_context.SetUsingGlobalSkin(true);
+    const Core::CCharString path = m_context.GetSkinPaths().GetDefaultSkinPath(m_context.GetSkinFile());
+    if (path == m_context.GetSkinFile())
         return;
-    m_gui.m_skinFile = path;
-    m_gui.m_loader->LoadSkinWithFallback();
-    m_gui.m_tracking->NotifyStateEdited();
-    m_gui.m_tracking->RecordUndoState();
+    m_context.SetSkinFile(path);
+    m_loader.LoadSkinWithFallback();
+    m_tracking.NotifyStateEdited();
+    m_tracking.RecordUndoState();
 }
 
-void CAudioPluginSkinGUI::CSkinChoice::LoadSkinForPreset()
+void CSkinChoice::LoadSkinForPreset()
 {
-    CStateWrite write(m_gui);
-    const Core::CCharString previous = m_gui.m_skinFile;
-    const bool previousGlobal = m_gui.m_useGlobalSkin;
-    m_gui.m_useGlobalSkin = false;
-    if (!m_gui.m_loader->ChooseSkinFile()) {
+    CStateWrite write(m_context);
+    const Core::CCharString previous = m_context.GetSkinFile();
+    const bool previousGlobal = m_context.IsUsingGlobalSkin();
+    m_context.SetUsingGlobalSkin(false);
+    if (!m_loader.ChooseSkinFile()) {
         // A failed choice may have replaced the skin: the previous one comes back.
-        const bool changed = !(m_gui.m_skinFile == previous);
+        const bool changed = !(m_context.GetSkinFile() == previous);
         if (changed)
-            m_gui.m_skinFile = previous;
-        if (!changed || !m_gui.m_loader->LoadSkinWithFallback()) {
-            m_gui.m_useGlobalSkin = previousGlobal;
+            m_context.SetSkinFile(previous);
+        if (!changed || !m_loader.LoadSkinWithFallback()) {
+            m_context.SetUsingGlobalSkin(previousGlobal);
             return;
         }
     }
-    m_gui.m_useGlobalSkin = false;
-    m_gui.m_tracking->NotifyStateEdited();
-    m_gui.m_tracking->RecordUndoState();
+    m_context.SetUsingGlobalSkin(false);
+    m_tracking.NotifyStateEdited();
+    m_tracking.RecordUndoState();
 }
 
-void CAudioPluginSkinGUI::CSkinChoice::SaveAsGlobalSkin()
+void CSkinChoice::SaveAsGlobalSkin()
 {
-    CStateWrite write(m_gui);
-    IAudioPluginDefaultSettings* settings = m_gui.m_connections.GetDefaultSettings();
+    CStateWrite write(m_context);
+    IAudioPluginDefaultSettings* settings = m_context.GetConnections().GetDefaultSettings();
     if (settings == nullptr)
         return;
-    m_gui.m_tracking->SetModified(!m_gui.m_useGlobalSkin);
-    m_gui.m_useGlobalSkin = true;
+    m_tracking.SetModified(!m_context.IsUsingGlobalSkin());
+    m_context.SetUsingGlobalSkin(true);
     char* stored = nullptr;
     settings->GetSkinFile(stored);
     Core::CCharString global;
     if (stored != nullptr)
         global.Adopt(stored);
-    if (!(global == m_gui.m_skinFile))
-        m_gui.m_skinPaths->StoreGlobalSkin(m_gui.m_skinFile.GetCString());
+    if (!(global == m_context.GetSkinFile()))
+        m_context.GetSkinPaths().StoreGlobalSkin(m_context.GetSkinFile().GetCString());
 }
 
-void CAudioPluginSkinGUI::CSkinChoice::SetZoomPercent(double percent)
+void CSkinChoice::SetZoomPercent(double percent)
 {
     const double zoom = std::clamp(percent, kMinZoomPercent, kMaxZoomPercent) / 100.0;
-    if (zoom == m_gui.m_zoom)
+    if (zoom == m_context.GetZoom())
         return;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_gui.m_lock);
-        m_gui.m_zoom = zoom;
+        std::lock_guard<std::recursive_mutex> lock(m_context.GetLock());
+        m_context.SetZoom(zoom);
     }
-    m_gui.m_tracking->NotifyStateEdited();
-    m_gui.m_loader->RequestReload();
-    m_gui.m_tracking->PostUndoState();
+    m_tracking.NotifyStateEdited();
+    m_loader.RequestReload();
+    m_tracking.PostUndoState();
 }
 
-void CAudioPluginSkinGUI::CSkinChoice::SetSkinFileText(const char* path)
+void CSkinChoice::SetSkinFileText(const char* path)
 {
-    if (path == nullptr || m_gui.m_skinFile == path)
+    if (path == nullptr || m_context.GetSkinFile() == path)
         return;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_gui.m_lock);
-        m_gui.m_skinFile = path;
+        std::lock_guard<std::recursive_mutex> lock(m_context.GetLock());
+        m_context.SetSkinFile(path);
     }
-    m_gui.m_loader->RequestReload();
-    m_gui.m_tracking->PostUndoState();
+    m_loader.RequestReload();
+    m_tracking.PostUndoState();
 }
 
-void CAudioPluginSkinGUI::CSkinChoice::ReloadSkin()
+void CSkinChoice::ReloadSkin()
 {
-    m_gui.m_loader->ReloadSkin();
+    m_loader.ReloadSkin();
 }
 
 } // namespace Tessik::Audio::Plugin

@@ -2,25 +2,31 @@
 // "gui.skin_file", a skin for the state and "Reload Skin".
 #pragma once
 
-#include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/AudioPluginSkinGUIContext.h"
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginSkinGUI::CSkinChoice
+class CModifiedTracking;
+class CSkinLoader;
+
+class CSkinChoice
 {
 public:
     static constexpr double kMinZoomPercent = 70.0;
     static constexpr double kMaxZoomPercent = 200.0;
 
-    explicit CSkinChoice(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+    CSkinChoice(CSkinGUIContext& context, CModifiedTracking& tracking, CSkinLoader& loader)
+        : m_context(context), m_tracking(tracking), m_loader(loader)
+    {
+    }
 
-    const char* GetSkinFile() const { return m_gui.m_skinFile.GetCString(); }
-    bool IsUsingGlobalSkin() const { return m_gui.m_useGlobalSkin; }
-    double GetZoom() const { return m_gui.m_zoom; }
+    const char* GetSkinFile() const { return m_context.GetSkinFile().GetCString(); }
+    bool IsUsingGlobalSkin() const { return m_context.IsUsingGlobalSkin(); }
+    double GetZoom() const { return m_context.GetZoom(); }
     // Every load: the zoom times the host's scale.
-    double GetLoadScale() const { return m_gui.m_zoom * m_gui.m_scaleFactor; }
+    double GetLoadScale() const { return m_context.GetLoadScale(); }
     // The zoom in percent, as "gui.zoom" shows it; a new value (limited to 70 to 200) reloads the skin.
-    double GetZoomPercent() const { return m_gui.m_zoom * 100.0; }
+    double GetZoomPercent() const { return m_context.GetZoom() * 100.0; }
     void SetZoomPercent(double percent);
     // "gui.skin_file": a new file reloads (the global skin stays while the global skin is chosen).
     void SetSkinFileText(const char* path);
@@ -37,12 +43,13 @@ public:
     void ReloadSkin();
     // A generic editor for a hosted plug-in shows its one skin file: no global or factory skin stands in
     // for it and none is stored. Set before the skin is loaded.
-    void SetGenericEditor(bool generic) { m_genericEditor = generic; }
-    bool IsGenericEditor() const { return m_genericEditor; }
+    void SetGenericEditor(bool generic) { m_context.SetGenericEditor(generic); }
+    bool IsGenericEditor() const { return m_context.IsGenericEditor(); }
 
 private:
-    CAudioPluginSkinGUI& m_gui;
-    bool m_genericEditor = false;
+    CSkinGUIContext& m_context;
+    CModifiedTracking& m_tracking;
+    CSkinLoader& m_loader;
 };
 
 } // namespace Tessik::Audio::Plugin

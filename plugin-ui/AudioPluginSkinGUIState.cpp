@@ -7,9 +7,7 @@
 #include "core/TimerCommandAdapter.h"
 #include "datamodel/ModelState.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
-#include "plugin-ui/AudioPluginSkinGUILoader.h"
 #include "plugin-ui/AudioPluginSkinGUIModified.h"
-#include "plugin-ui/AudioPluginSkinGUIWindow.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/DataFolders.h"
 #include "serialization/NamedAttributes.h"
@@ -101,8 +99,7 @@ private:
 
 } // namespace
 
-// What a state read names, before anything of it is applied.
-struct CAudioPluginSkinGUI::CStateSnapshot
+struct CStateSnapshot
 {
     bool useGlobalSkin = true;
     Core::CCharString skinFile;
@@ -114,7 +111,7 @@ struct CAudioPluginSkinGUI::CStateSnapshot
 };
 
 // The GUI state as written for one context.
-struct CAudioPluginSkinGUI::CStateCopies::CStateCopy
+struct CStateCopies::CStateCopy
 {
     explicit CStateCopy(const std::string& name) : context(name)
     {
@@ -126,59 +123,29 @@ struct CAudioPluginSkinGUI::CStateCopies::CStateCopy
     std::unique_ptr<Serialization::CMemDataObject> state = std::make_unique<Serialization::CMemDataObject>(&attributes);
 };
 
-CAudioPluginSkinGUI::CStateWrite::CStateWrite(CAudioPluginSkinGUI& gui) : m_lock(gui.m_lock), m_gui(gui)
-{
-    m_gui.m_stateCopies->BeginWrite();
-}
-
-CAudioPluginSkinGUI::CStateWrite::~CStateWrite()
-{
-    m_gui.m_stateCopies->EndWrite();
-}
-
-void CAudioPluginSkinGUI::CStateCopies::EndWrite()
-{
-    if (--m_writeDepth == 0)
-        Refresh();
-}
-
 // ---- the state as other threads write it ----
 
-bool CAudioPluginSkinGUI::Serialize(Serialization::IWriteDataStream& stream) const
-{
-    // The skin widget and the members belong to the window's thread while it lives: another thread gets
-    // the copy and never waits for that thread, which may be in a dialog or waiting for the caller.
-    if (!m_stateCopies->IsForeignToWindow()) {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        if (!m_stateCopies->IsForeignToWindow()) {
-            m_stateFormat->WriteState(stream);
-            return true;
-        }
-    }
-    return m_stateCopies->Write(stream);
-}
-
-void CAudioPluginSkinGUI::CStateCopies::Start(System::ITimerProvider& timers)
+void CStateCopies::Start(System::ITimerProvider& timers)
 {
     std::lock_guard<std::mutex> copies(m_lock);
     m_adapter = std::make_unique<System::CTimerCommandAdapter>(&timers, &m_dueCommand, false);
 }
 
-void CAudioPluginSkinGUI::CStateCopies::Due()
+void CStateCopies::Due()
 {
     std::lock_guard<std::mutex> copies(m_lock);
     if (m_adapter != nullptr)
         m_adapter->Execute();
 }
 
-CAudioPluginSkinGUI::CStateCopies::CStateCopies(CAudioPluginSkinGUI& gui) : m_gui(gui)
+CStateCopies::CStateCopies(CSkinGUIContext& context, const CStateFormat& format) : m_context(context), m_format(format)
 {
     m_copies.push_back(std::make_unique<CStateCopy>(""));
 }
 
-CAudioPluginSkinGUI::CStateCopies::~CStateCopies() = default;
+CStateCopies::~CStateCopies() = default;
 
-bool CAudioPluginSkinGUI::CStateCopies::Write(Serialization::IWriteDataStream& stream) const
+bool CStateCopies::Write(Serialization::IWriteDataStream& stream) const
 {
     const std::string context = ContextOf(stream);
     std::lock_guard<std::mutex> copies(m_lock);
@@ -199,18 +166,17 @@ bool CAudioPluginSkinGUI::CStateCopies::Write(Serialization::IWriteDataStream& s
     return copy->state->WriteValuesTo(stream);
 }
 
-void CAudioPluginSkinGUI::CStateCopies::OnDue()
+void CStateCopies::OnDue()
 {
-    CStateWrite write(m_gui);
+    CStateWrite write(m_context);
 }
 
-void CAudioPluginSkinGUI::CStateCopies::Refresh()
+void CStateCopies::Refresh()
 {
-    if (m_gui.m_skin == nullptr || !m_gui.m_skin->IsCreated())
+    if (!m_context.IsSkinCreated())
         return;
-    if (!m_gui.m_skin->GetThreadInvoker().IsInvokerThread()) {
-        m_gui.m_skin->GetThreadInvoker().InvokeAsync(
-            new CPostedCall(m_gui.m_alive, [](CAudioPluginSkinGUI& gui) { gui.m_stateCopies->OnDue(); }), true);
+    if (!m_context.IsWindowThread()) {
+        m_context.Post([this] { OnDue(); });
         return;
     }
     std::vector<std::string> wanted;
@@ -225,7 +191,7 @@ void CAudioPluginSkinGUI::CStateCopies::Refresh()
     std::vector<std::unique_ptr<Serialization::CMemDataObject>> written;
     const auto write = [&](const CStateCopy& copy) {
         auto state = std::make_unique<Serialization::CMemDataObject>(&copy.attributes);
-        m_gui.m_stateFormat->WriteState(*state);
+        m_format.WriteState(*state);
         written.push_back(std::move(state));
     };
     // The context-free copy last: the skin keeps the values of the last state written for its next load.
@@ -243,7 +209,7 @@ void CAudioPluginSkinGUI::CStateCopies::Refresh()
     m_windowThread.store(std::this_thread::get_id());
 }
 
-void CAudioPluginSkinGUI::CStateCopies::Stop()
+void CStateCopies::Stop()
 {
     // From now on other threads write the state under the editor's lock.
     std::lock_guard<std::mutex> copies(m_lock);
@@ -251,7 +217,7 @@ void CAudioPluginSkinGUI::CStateCopies::Stop()
     m_windowThread.store(std::thread::id());
 }
 
-bool CAudioPluginSkinGUI::CStateCopies::IsForeignToWindow() const
+bool CStateCopies::IsForeignToWindow() const
 {
     const std::thread::id owner = m_windowThread.load();
     return owner != std::thread::id() && owner != std::this_thread::get_id();
@@ -259,13 +225,13 @@ bool CAudioPluginSkinGUI::CStateCopies::IsForeignToWindow() const
 
 // ---- the format ----
 
-void CAudioPluginSkinGUI::CStateFormat::KeepSkinState(const AppEngine::CGUISkinWidget& skin)
+void CStateFormat::KeepSkinState(const AppEngine::CGUISkinWidget& skin)
 {
     m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
     skin.Serialize(*m_pendingSkinState);
 }
 
-void CAudioPluginSkinGUI::CStateFormat::RestoreSkinState(AppEngine::CGUISkinWidget& skin)
+void CStateFormat::RestoreSkinState(AppEngine::CGUISkinWidget& skin)
 {
     if (m_pendingSkinState == nullptr)
         return;
@@ -273,22 +239,25 @@ void CAudioPluginSkinGUI::CStateFormat::RestoreSkinState(AppEngine::CGUISkinWidg
     m_pendingSkinState.reset();
 }
 
-CAudioPluginSkinGUI::CStateFormat::CStateFormat(CAudioPluginSkinGUI& gui) : m_gui(gui)
+CStateFormat::CStateFormat(CSkinGUIContext& context, CModifiedTracking& tracking)
+    : m_context(context), m_tracking(tracking)
 {
     char* dataFolder = nullptr;
     AppEngine::GetModuleDataPath(dataFolder);
     m_dataFolder = AdoptText(dataFolder);
 }
 
-void CAudioPluginSkinGUI::CStateFormat::WriteState(Serialization::IWriteDataStream& stream) const
+CStateFormat::~CStateFormat() = default;
+
+void CStateFormat::WriteState(Serialization::IWriteDataStream& stream) const
 {
     stream.WriteInt("version", 1);
-    stream.WriteBool("useDefault", m_gui.m_useGlobalSkin);
-    if (!m_gui.m_useGlobalSkin) {
-        System::CFilePath normalised(m_gui.m_skinFile);
+    stream.WriteBool("useDefault", m_context.IsUsingGlobalSkin());
+    if (!m_context.IsUsingGlobalSkin()) {
+        System::CFilePath normalised(m_context.GetSkinFile());
         normalised.Normalize();
         std::string path = normalised.GetPath();
-        if (const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths()) {
+        if (const IAudioPluginDataPath* paths = m_context.GetConnections().GetFilePaths()) {
             if (!ReplacePrefix(path, paths->GetSkinsFolder(), kFactorySkinsPlaceholder))
                 ReplacePrefix(path, paths->GetUserSkinsFolder(), kUserSkinsPlaceholder);
         } else if (!m_dataFolder.IsEmpty()) {
@@ -300,18 +269,19 @@ void CAudioPluginSkinGUI::CStateFormat::WriteState(Serialization::IWriteDataStre
         stream.WriteString("skinFile", path.c_str());
     }
     if (!IsPresetContext(stream))
-        stream.WriteDouble("skinZoom", m_gui.m_zoom);
-    stream.WriteBool("changedSincePresetLoaded", m_gui.m_tracking->IsModified());
-    stream.WriteObject("skin", CGUIStateWriter(m_gui.m_skin.get(), m_pendingSkinState.get()));
+        stream.WriteDouble("skinZoom", m_context.GetZoom());
+    stream.WriteBool("changedSincePresetLoaded", m_tracking.IsModified());
+    stream.WriteObject("skin", CGUIStateWriter(m_context.GetSkin(), m_pendingSkinState.get()));
 }
 
-void CAudioPluginSkinGUI::CStateFormat::ReadState(Serialization::IReadDataStream& stream,
-                                                  CStateSnapshot& snapshot) const
+std::shared_ptr<CStateSnapshot> CStateFormat::ReadState(Serialization::IReadDataStream& stream) const
 {
+    auto read = std::make_shared<CStateSnapshot>();
+    CStateSnapshot& snapshot = *read;
     const bool incremental = stream.IsIncremental();
-    snapshot.useGlobalSkin = m_gui.m_useGlobalSkin;
-    snapshot.skinFile = m_gui.m_skinFile;
-    snapshot.zoom = m_gui.m_zoom;
+    snapshot.useGlobalSkin = m_context.IsUsingGlobalSkin();
+    snapshot.skinFile = m_context.GetSkinFile();
+    snapshot.zoom = m_context.GetZoom();
     std::int32_t version = 0;
     stream.ReadInt("version", &version);
     const bool choiceRead = stream.ReadBool("useDefault", &snapshot.useGlobalSkin);
@@ -319,13 +289,13 @@ void CAudioPluginSkinGUI::CStateFormat::ReadState(Serialization::IReadDataStream
     if ((choiceRead || incremental) && !snapshot.useGlobalSkin && stream.ReadString("skinFile", text)) {
         std::string path = AdoptText(text).GetCString();
         bool placed = false;
-        if (const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths()) {
+        if (const IAudioPluginDataPath* paths = m_context.GetConnections().GetFilePaths()) {
             placed = ReplacePrefix(path, kFactorySkinsPlaceholder, paths->GetSkinsFolder()) ||
                      ReplacePrefix(path, kUserSkinsPlaceholder, paths->GetUserSkinsFolder());
         }
         System::CFilePath resolved(path.c_str());
         if (!placed) {
-            const IAudioPluginDataPath* paths = m_gui.m_connections.GetFilePaths();
+            const IAudioPluginDataPath* paths = m_context.GetConnections().GetFilePaths();
             const char* base = paths != nullptr ? paths->GetDataFolder() : m_dataFolder.GetCString();
             if (!Core::StrIsEmpty(base))
                 resolved.MakeAbsolute(base);
@@ -333,7 +303,7 @@ void CAudioPluginSkinGUI::CStateFormat::ReadState(Serialization::IReadDataStream
         resolved.Normalize();
         // A skin runs its scripts: one named by a project or a preset is taken only from the plug-in's own
         // folders. The user picks any other in the skins menu.
-        if (m_gui.m_skinPaths->IsTrustedSkinPath(resolved.GetPath())) {
+        if (m_context.GetSkinPaths().IsTrustedSkinPath(resolved.GetPath())) {
             snapshot.skinFile = resolved.GetPath();
         } else {
             std::fprintf(stderr,
@@ -346,55 +316,41 @@ void CAudioPluginSkinGUI::CStateFormat::ReadState(Serialization::IReadDataStream
     if (!IsPresetContext(stream))
         stream.ReadDouble("skinZoom", &snapshot.zoom);
     if (snapshot.useGlobalSkin)
-        snapshot.skinFile = m_gui.m_skinPaths->GetDefaultSkinPath(snapshot.skinFile);
+        snapshot.skinFile = m_context.GetSkinPaths().GetDefaultSkinPath(snapshot.skinFile);
     if (version > 0 || incremental) {
-        snapshot.modified = m_gui.m_tracking->IsModified();
+        snapshot.modified = m_tracking.IsModified();
         stream.ReadBool("changedSincePresetLoaded", &snapshot.modified);
         snapshot.setModified = true;
     }
     snapshot.hasSkinState = stream.ReadObject("skin", snapshot.skinState);
+    return read;
 }
 
-void CAudioPluginSkinGUI::CStateFormat::ApplySnapshot(CStateSnapshot& snapshot)
+bool CStateFormat::ApplyChoice(const CStateSnapshot& snapshot)
 {
-    CStateWrite write(m_gui);
-    const bool reload = m_gui.m_skin != nullptr && m_gui.m_skin->IsCreated() &&
-                        (snapshot.useGlobalSkin != m_gui.m_useGlobalSkin || snapshot.skinFile != m_gui.m_skinFile ||
-                         snapshot.zoom != m_gui.m_zoom);
-    m_gui.m_useGlobalSkin = snapshot.useGlobalSkin;
-    m_gui.m_skinFile = snapshot.skinFile;
-    m_gui.m_zoom = snapshot.zoom;
+    const bool reload = m_context.IsSkinCreated() &&
+                        (snapshot.useGlobalSkin != m_context.IsUsingGlobalSkin() ||
+                         snapshot.skinFile != m_context.GetSkinFile() || snapshot.zoom != m_context.GetZoom());
+    m_context.SetUsingGlobalSkin(snapshot.useGlobalSkin);
+    m_context.SetSkinFile(snapshot.skinFile);
+    m_context.SetZoom(snapshot.zoom);
     if (snapshot.setModified)
-        m_gui.m_tracking->SetModified(snapshot.modified);
-    // Inside the host's effSetChunk, or in a pump of another of its calls.
-    if (reload)
-        m_gui.m_loader->LoadSkinHeld();
+        m_tracking.SetModified(snapshot.modified);
+    return reload;
+}
+
+void CStateFormat::ApplySkinState(const CStateSnapshot& snapshot)
+{
     if (!snapshot.hasSkinState)
         return;
     Serialization::CMemDataObject skinState;
     snapshot.skinState.Serialize(skinState);
-    if (m_gui.m_skin != nullptr) {
-        m_gui.m_skin->DeSerialize(skinState);
+    if (AppEngine::CGUISkinWidget* skin = m_context.GetSkin()) {
+        skin->DeSerialize(skinState);
     } else {
         m_pendingSkinState = std::make_unique<Serialization::CMemDataObject>();
         snapshot.skinState.Serialize(*m_pendingSkinState);
     }
-}
-
-bool CAudioPluginSkinGUI::DeSerialize(Serialization::IReadDataStream& stream)
-{
-    CStateWrite write(*this);
-    auto snapshot = std::make_shared<CStateSnapshot>();
-    m_stateFormat->ReadState(stream, *snapshot);
-    if (m_skin == nullptr || !m_skin->IsCreated() || m_window->IsWindowThread()) {
-        m_stateFormat->ApplySnapshot(*snapshot);
-        return true;
-    }
-    // The window's members and the skin change on the window's thread only.
-    const auto apply = [snapshot](CAudioPluginSkinGUI& gui) { gui.m_stateFormat->ApplySnapshot(*snapshot); };
-    if (!m_skin->GetThreadInvoker().InvokeAsync(new CPostedCall(m_alive, apply), true))
-        std::fprintf(stderr, "The editor's state could not be handed to its window\n");
-    return true;
 }
 
 } // namespace Tessik::Audio::Plugin

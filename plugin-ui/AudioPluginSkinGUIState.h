@@ -4,7 +4,8 @@
 
 #include "core/CharString.h"
 #include "core/Command.h"
-#include "plugin-ui/AudioPluginSkinGUI.h"
+#include "plugin-ui/AudioPluginSkinGUIContext.h"
+#include "serialization/DataStream.h"
 #include "serialization/MemDataObject.h"
 
 #include <atomic>
@@ -19,25 +20,39 @@ class CTimerCommandAdapter;
 class ITimerProvider;
 } // namespace Tessik::System
 
+namespace Tessik::AppEngine {
+class CGUISkinWidget;
+} // namespace Tessik::AppEngine
+
 namespace Tessik::Audio::Plugin {
 
+class CModifiedTracking;
+// What a state read names, before anything of it is applied.
+struct CStateSnapshot;
+
 // Which skin, the zoom, the modified flag and the skin's own state, with the skins folders as placeholders.
-class CAudioPluginSkinGUI::CStateFormat
+class CStateFormat
 {
 public:
-    explicit CStateFormat(CAudioPluginSkinGUI& gui);
+    CStateFormat(CSkinGUIContext& context, CModifiedTracking& tracking);
+    CStateFormat(const CStateFormat&) = delete;
+    CStateFormat& operator=(const CStateFormat&) = delete;
+    ~CStateFormat();
 
     void WriteState(Serialization::IWriteDataStream& stream) const;
     // Reads the state into a snapshot (nothing changes here).
-    void ReadState(Serialization::IReadDataStream& stream, CStateSnapshot& snapshot) const;
-    // On the window's thread: a skin that changed reloads as a host's call loads it.
-    void ApplySnapshot(CStateSnapshot& snapshot);
+    std::shared_ptr<CStateSnapshot> ReadState(Serialization::IReadDataStream& stream) const;
+    // On the window's thread, under a CStateWrite: the skin chosen and the modified flag; true when the skin
+    // shown changed and must load again (as a host's call loads it), before the skin's own state applies.
+    bool ApplyChoice(const CStateSnapshot& snapshot);
+    void ApplySkinState(const CStateSnapshot& snapshot);
     // The skin's own state stays from one skin widget to the next (and is written in between).
     void KeepSkinState(const AppEngine::CGUISkinWidget& skin);
     void RestoreSkinState(AppEngine::CGUISkinWidget& skin);
 
 private:
-    CAudioPluginSkinGUI& m_gui;
+    CSkinGUIContext& m_context;
+    CModifiedTracking& m_tracking;
     // Base of skin paths kept relative when there are no data paths.
     Core::CCharString m_dataFolder;
     // The skin's own state read or kept while no skin widget exists.
@@ -46,10 +61,10 @@ private:
 
 // While a window lives, its thread owns the editor: a host thread writes the copy of the state for its stream's
 // context, refreshed on the window's thread, and never waits for that thread.
-class CAudioPluginSkinGUI::CStateCopies
+class CStateCopies : public virtual IStateWriteListener
 {
 public:
-    explicit CStateCopies(CAudioPluginSkinGUI& gui);
+    CStateCopies(CSkinGUIContext& context, const CStateFormat& format);
     CStateCopies(const CStateCopies&) = delete;
     CStateCopies& operator=(const CStateCopies&) = delete;
     ~CStateCopies();
@@ -58,12 +73,12 @@ public:
     bool Write(Serialization::IWriteDataStream& stream) const;
     // Under the lock: the copies again, on the window's thread (posted there from another thread).
     void Refresh();
-    // The scopes of CStateWrite: the outermost one's end refreshes.
-    void BeginWrite() { ++m_writeDepth; }
-    void EndWrite();
+    // The outermost CStateWrite's end refreshes.
+    void OnStateWritten() override { Refresh(); }
     // With the window: edits of the skin's own values refresh the copies at most once a tick.
     void Start(System::ITimerProvider& timers);
     void Due();
+    void OnSkinValuesChanged() override { Due(); }
     // From now on other threads write the state under the editor's lock.
     void Stop();
     // A window lives and runs on another thread than the caller's.
@@ -73,9 +88,8 @@ private:
     struct CStateCopy;
     void OnDue();
 
-    CAudioPluginSkinGUI& m_gui;
-    // CStateWrite scopes open on the editor lock's thread.
-    int m_writeDepth = 0;
+    CSkinGUIContext& m_context;
+    const CStateFormat& m_format;
     // The thread of the window whose copies are current; none without a window.
     std::atomic<std::thread::id> m_windowThread{};
     // Guards the copies alone, for a moment.

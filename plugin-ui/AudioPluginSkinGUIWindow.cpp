@@ -1,17 +1,12 @@
 #include "plugin-ui/AudioPluginSkinGUIWindow.h"
 
-#include "core/MessageBoxProvider.h"
-#include "core/TimerCommandAdapter.h"
-#include "gui/FileDialog.h"
 #include "platform/win/Window.h"
+#include "plugin-ui/AudioPluginSkinGUIContext.h"
 #include "plugin-ui/AudioPluginSkinGUIPresets.h"
-#include "plugin-ui/AudioPluginSkinGUIReports.h"
 #include "plugin-ui/AudioPluginSkinGUIState.h"
 #include "plugin/AudioPluginInternals.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/parser/SkinModel.h"
-
-#include <cstdio>
 
 namespace Tessik::Audio::Plugin {
 
@@ -21,86 +16,66 @@ constexpr int kPeriodicCommandMs = 100;
 
 } // namespace
 
-bool CAudioPluginSkinGUI::CSkinWindow::Create(void* parent)
+bool CSkinWindow::Create(void* parent)
 {
-    if (!m_gui.m_skin->CreateIn(static_cast<Win::HWND>(parent)))
+    AppEngine::CGUISkinWidget& skin = *m_context.GetSkin();
+    if (!skin.CreateIn(static_cast<Win::HWND>(parent)))
         return false;
-    m_gui.m_skin->GetSizeChangedEvent().AddListener(&m_sizeCommand);
-    if (Core::ICommand* periodic = m_gui.m_connections.GetPeriodicCommand())
-        m_periodicRunning = m_gui.m_skin->GetTimerProvider().StartTimer(kPeriodicCommandMs, periodic);
-    m_gui.m_presetCommands->GetState().FollowPresetsManager(&m_gui.m_skin->GetTimerProvider());
-    if (IConnectNotify* notify = m_gui.m_connections.GetConnectNotify())
+    skin.GetSizeChangedEvent().AddListener(&m_sizeCommand);
+    if (Core::ICommand* periodic = m_context.GetConnections().GetPeriodicCommand())
+        m_periodicRunning = skin.GetTimerProvider().StartTimer(kPeriodicCommandMs, periodic);
+    m_presetState.FollowPresetsManager(&skin.GetTimerProvider());
+    if (IConnectNotify* notify = m_context.GetConnections().GetConnectNotify())
         notify->SetGUIConnected(true);
-    m_gui.m_stateCopies->Start(m_gui.m_skin->GetTimerProvider());
+    m_stateCopies.Start(skin.GetTimerProvider());
     return true;
 }
 
-void CAudioPluginSkinGUI::CSkinWindow::Destroy()
+void CSkinWindow::Destroy()
 {
-    if (m_gui.m_skin == nullptr || !m_gui.m_skin->IsCreated())
+    if (!m_context.IsSkinCreated())
         return;
-    m_gui.m_stateCopies->Stop();
-    m_gui.m_skin->GetSizeChangedEvent().RemoveListener(&m_sizeCommand);
+    AppEngine::CGUISkinWidget& skin = *m_context.GetSkin();
+    m_stateCopies.Stop();
+    skin.GetSizeChangedEvent().RemoveListener(&m_sizeCommand);
     if (m_periodicRunning)
-        m_gui.m_skin->GetTimerProvider().StopTimer(m_gui.m_connections.GetPeriodicCommand(), false);
+        skin.GetTimerProvider().StopTimer(m_context.GetConnections().GetPeriodicCommand(), false);
     m_periodicRunning = false;
-    m_gui.m_presetCommands->GetState().FollowPresetsManager(nullptr);
-    m_gui.m_skin->Destroy();
-    if (IConnectNotify* notify = m_gui.m_connections.GetConnectNotify())
+    m_presetState.FollowPresetsManager(nullptr);
+    skin.Destroy();
+    if (IConnectNotify* notify = m_context.GetConnections().GetConnectNotify())
         notify->SetGUIConnected(false);
 }
 
-void CAudioPluginSkinGUI::CSkinWindow::ReportSizeChange()
+void CSkinWindow::ReportSizeChange()
 {
     // A load in progress reports at its end.
-    if (m_gui.m_skin == nullptr || !m_gui.m_skin->IsCreated() || m_loading)
+    if (!m_context.IsSkinCreated() || m_loading)
         return;
     m_sizeChangedEvent.Notify();
 }
 
-void CAudioPluginSkinGUI::CSkinWindow::SetLoading(bool loading)
+void CSkinWindow::SetLoading(bool loading)
 {
     m_loading = loading;
 }
 
-void CAudioPluginSkinGUI::CSkinWindow::DisableSkinModel()
+void CSkinWindow::DisableSkinModel()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_gui.m_lock);
-    if (m_gui.m_skin == nullptr)
+    std::lock_guard<std::recursive_mutex> lock(m_context.GetLock());
+    AppEngine::CGUISkinWidget* skin = m_context.GetSkin();
+    if (skin == nullptr)
         return;
-    AppEngine::ISkinModel& model = m_gui.m_skin->GetSkinUI().GetModel();
+    AppEngine::ISkinModel& model = skin->GetSkinUI().GetModel();
     model.Enable(false);
     model.SetProxyUpdatesEnabled(true);
 }
 
-void CAudioPluginSkinGUI::CSkinWindow::UpdateSkinModelEnabled()
+void CSkinWindow::UpdateSkinModelEnabled()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_gui.m_lock);
-    if (m_gui.m_skin != nullptr)
-        m_gui.m_skin->GetSkinUI().GetModel().Enable(m_gui.m_skin->IsCreated());
-}
-
-bool CAudioPluginSkinGUI::CSkinWindow::IsWindowThread() const
-{
-    return m_gui.m_skin != nullptr && m_gui.m_skin->IsCreated() && m_gui.m_skin->GetThreadInvoker().IsInvokerThread();
-}
-
-bool CAudioPluginSkinGUI::CSkinWindow::AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const
-{
-    char* chosen = nullptr;
-    if (!dialog.Show(static_cast<Win::HWND>(m_gui.GetWindow()), &chosen))
-        return false;
-    path.Adopt(chosen);
-    return true;
-}
-
-int CAudioPluginSkinGUI::CSkinWindow::ShowError(const char* text, const char* caption) const
-{
-    // The plug-in's own boxes log what they show.
-    Core::IMessageBoxProvider* boxes = Core::GetMessageBoxProvider();
-    if (boxes != &GetPluginReportBoxes())
-        std::fprintf(stderr, "%s\n", text);
-    return boxes != nullptr ? boxes->ShowErrorMessageBox(m_gui.GetWindow(), text, caption) : 0;
+    std::lock_guard<std::recursive_mutex> lock(m_context.GetLock());
+    if (AppEngine::CGUISkinWidget* skin = m_context.GetSkin())
+        skin->GetSkinUI().GetModel().Enable(skin->IsCreated());
 }
 
 } // namespace Tessik::Audio::Plugin

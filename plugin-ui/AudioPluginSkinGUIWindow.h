@@ -2,17 +2,22 @@
 // the presets manager's refresh, the state copies' timer, the plug-in's connected flag) and its size reports.
 #pragma once
 
-#include "core/CharString.h"
 #include "core/Command.h"
 #include "core/EventProvider.h"
-#include "plugin-ui/AudioPluginSkinGUI.h"
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginSkinGUI::CSkinWindow
+class CPresetState;
+class CSkinGUIContext;
+class CStateCopies;
+
+class CSkinWindow
 {
 public:
-    explicit CSkinWindow(CAudioPluginSkinGUI& gui) : m_gui(gui) {}
+    CSkinWindow(CSkinGUIContext& context, CPresetState& presetState, CStateCopies& stateCopies)
+        : m_context(context), m_presetState(presetState), m_stateCopies(stateCopies)
+    {
+    }
 
     // The window of the loaded skin widget as a child of the parent; false when it could not be made.
     bool Create(void* parent);
@@ -28,14 +33,11 @@ public:
     // the plug-in's updates), or on exactly while the window exists.
     void DisableSkinModel();
     void UpdateSkinModelEnabled();
-    bool IsWindowThread() const;
-    // An error box over the window, logged unless the plug-in's own boxes log it.
-    int ShowError(const char* text, const char* caption) const;
-    // The dialog owned by the window; false when cancelled.
-    bool AskForFile(GUI::Dialogs::CFileDialog& dialog, Core::CCharString& path) const;
 
 private:
-    CAudioPluginSkinGUI& m_gui;
+    CSkinGUIContext& m_context;
+    CPresetState& m_presetState;
+    CStateCopies& m_stateCopies;
     void* m_parent = nullptr;
     bool m_periodicRunning = false;
     bool m_loading = false;

@@ -18,8 +18,8 @@ Core::CCharString Normalised(const char* path)
 
 } // namespace
 
-CLoadPresetAction::CLoadPresetAction(const Containers::IConstNamedAttributes& attributes, CAudioPluginSkinGUI* editor)
-    : m_filePath(Normalised(attributes.GetValue("file_path"))), m_editor(editor)
+CLoadPresetAction::CLoadPresetAction(const Containers::IConstNamedAttributes& attributes, CPresetCommands* presets)
+    : m_filePath(Normalised(attributes.GetValue("file_path"))), m_presets(presets)
 {
     const char* context = attributes.GetValue("load_context");
     m_loadContext = context != nullptr ? context : "Preset";
@@ -71,15 +71,15 @@ Core::CCharString CLoadPresetAction::ResolvePath()
 
 void CLoadPresetAction::Load()
 {
-    if (m_editor == nullptr)
+    if (m_presets == nullptr)
         return;
     const Core::CCharString path = ResolvePath();
-    m_editor->GetPresets().LoadPresetFile(path.GetCString(), m_loadContext.GetCString());
+    m_presets->LoadPresetFile(path.GetCString(), m_loadContext.GetCString());
 }
 
 AppEngine::ICustomAction* CLoadPresetActionFactory::CreateAction(const Containers::IConstNamedAttributes& attributes)
 {
-    return new CLoadPresetAction(attributes, m_editor);
+    return new CLoadPresetAction(attributes, m_presets);
 }
 
 } // namespace Tessik::Audio::Plugin

@@ -13,13 +13,13 @@
 
 namespace Tessik::Audio::Plugin {
 
-class CAudioPluginSkinGUI;
+class CPresetCommands;
 
 class CLoadPresetAction : public AppEngine::CBaseCustomAction
 {
 public:
     // "file_path", "file_path_string_id", "load_context" ("Preset" when absent) and "root_path" (";"-separated).
-    CLoadPresetAction(const Containers::IConstNamedAttributes& attributes, CAudioPluginSkinGUI* editor);
+    CLoadPresetAction(const Containers::IConstNamedAttributes& attributes, CPresetCommands* presets);
     CLoadPresetAction(const CLoadPresetAction&) = delete;
     CLoadPresetAction& operator=(const CLoadPresetAction&) = delete;
     ~CLoadPresetAction() override;
@@ -43,18 +43,18 @@ private:
     Core::TCommand<CLoadPresetAction> m_loadCommand{this, &CLoadPresetAction::Load};
     DataModel::Objects::TIConstCaptureString* m_pathString = nullptr;
     std::unique_ptr<System::CCancellableThreadInvoker> m_invoker;
-    CAudioPluginSkinGUI* m_editor;
+    CPresetCommands* m_presets;
 };
 
 class CLoadPresetActionFactory : public AppEngine::CBaseCustomActionFactory
 {
 public:
-    explicit CLoadPresetActionFactory(CAudioPluginSkinGUI* editor) : m_editor(editor) {}
-    AppEngine::ICustomActionFactory* Clone() const override { return new CLoadPresetActionFactory(m_editor); }
+    explicit CLoadPresetActionFactory(CPresetCommands* presets) : m_presets(presets) {}
+    AppEngine::ICustomActionFactory* Clone() const override { return new CLoadPresetActionFactory(m_presets); }
     AppEngine::ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
 
 private:
-    CAudioPluginSkinGUI* m_editor;
+    CPresetCommands* m_presets;
 };
 
 } // namespace Tessik::Audio::Plugin

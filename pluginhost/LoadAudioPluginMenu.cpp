@@ -9,6 +9,7 @@
 #include "gui/Menu.h"
 #include "gui/PlatformShims.h"
 #include "gui/Win32Helpers.h"
+#include "plugin/PresetsManager.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 #include "pluginhost/HostedPluginClipboard.h"
 #include "pluginhost/MIDIRoutingTable.h"
