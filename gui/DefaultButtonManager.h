@@ -37,6 +37,9 @@ public:
     // Stops watching every button; the default button stays what it was, so owners call it only while
     // their window goes with the buttons.
     void RemoveAllButtons();
+    // A button's own destructor: every manager that holds it forgets it, so registrations may outlive the
+    // native window (a window made again keeps its buttons) without ever reaching a deleted button.
+    static void ButtonGone(IButton* button);
 
 private:
     // Gained or lost alike: the button that saw the focus last is the default.
@@ -57,6 +60,9 @@ private:
         std::unique_ptr<CButtonFocusCommand> command;
     };
     void Unlisten(CEntry& entry);
+    // Keeps the table of holders that ButtonGone reads in step with this manager.
+    void Hold(IButton* button, bool held);
+    bool Holds(IButton* button) const;
 
     std::vector<CEntry> m_buttons;
     IButton* m_default = nullptr;

@@ -732,10 +732,8 @@ void CWindow::ProcessMessage(CWin32NativeEvent& event)
         break;
     }
     case Win::WM_DESTROY:
+        // The manager keeps its buttons for a window made again (buttons let go of it when they go).
         GetWidgetEventsTarget()->OnDestroy(event);
-        // The native buttons go with the window, and their widgets may go before this object: the manager
-        // stops watching them. A window made again registers its buttons again.
-        GetDefaultButtonManager().RemoveAllButtons();
         break;
     case Win::WM_MOVE: {
         Core::C2DPoint position;

@@ -63,6 +63,8 @@ bool CDropDownDialog::Build()
     FitListToItems();
     if (!m_ok.Create(m_client.get()) || !m_cancel.Create(m_client.get()) || !m_textHost.Create(m_client.get()))
         return false;
+    // The manager keeps its buttons across a window made again: each creation registers them once.
+    GetDefaultButtonManager().RemoveAllButtons();
     GetDefaultButtonManager().SetDefaultButton(&m_ok);
     GetDefaultButtonManager().AddButton(&m_cancel);
     m_ok.SetText("Ok");

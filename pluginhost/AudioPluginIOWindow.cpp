@@ -158,6 +158,8 @@ bool CAudioPluginIOWindow::OnCreate(const GUI::IWindowCreateEvent& event)
     for (auto* lists : {&m_inputLists, &m_outputLists})
         for (auto& list : *lists)
             add(*list);
+    // The manager keeps its buttons across a window made again: each creation registers them once.
+    GetDefaultButtonManager().RemoveAllButtons();
     GetDefaultButtonManager().SetDefaultButton(&m_ok);
     GetDefaultButtonManager().AddButton(&m_cancel);
     m_ok.SetDefault(true);

@@ -39,8 +39,9 @@ struct DisplayBackEnd
     // reads from it.
     void (*beforeDrawing)(HWND window) = nullptr;
     // Called on the thread that took the windows over from formerThread (AdoptWindowTree), while that thread
-    // stays out of the layer: their screen windows go, through the display connection that made them.
-    void (*windowsAdopted)(DWORD formerThread, const std::vector<HWND>& windows) = nullptr;
+    // stays out of the layer or has ended: their screen windows go, through the display connection that made
+    // them.
+    void (*windowsAdopted)(DWORD formerThread, bool formerEnded, const std::vector<HWND>& windows) = nullptr;
 };
 // The back end stays installed for the process (null removes it); the structure must outlive that.
 void SetDisplayBackEnd(const DisplayBackEnd* backEnd);

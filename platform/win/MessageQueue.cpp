@@ -74,46 +74,13 @@ QueueHolder::~QueueHolder()
         ThreadEnded(queue);
 }
 
-// The thread's windows go with it; whoever still waits on a message sent to them gets 0.
+// The thread's windows stay, without a thread to run them, until another thread takes them over
+// (AdoptWindowTree): a host may close an editor on another thread after the one that opened it ended. Whoever
+// waits on a message sent to them gets 0, and nothing sent reaches them meanwhile; their timers and posted
+// messages go with them to the thread that takes them.
 void ThreadEnded(const std::shared_ptr<ThreadQueue>& queue)
 {
     LayerState& state = State();
-    {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        std::vector<HWND> own;
-        for (auto& entry : state.windows)
-            if (entry.second->queue == queue)
-                own.push_back(entry.second->handle);
-        for (HWND hwnd : own) {
-            Window* window = FindLocked(hwnd);
-            for (HWND child : window->children)
-                if (Window* c = FindLocked(child); c && c->queue != queue) {
-                    c->parent = nullptr;
-                    state.topLevel.push_back(child);
-                }
-            window->children.clear();
-        }
-        for (HWND hwnd : own) {
-            Window* window = FindLocked(hwnd);
-            auto unlink = [hwnd](std::vector<HWND>& list) {
-                list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
-            };
-            if (window->parent == HWND_MESSAGE)
-                unlink(state.messageOnly);
-            else if (!window->parent)
-                unlink(state.topLevel);
-            else if (Window* p = FindLocked(window->parent))
-                unlink(p->children);
-            for (auto& entry : state.windows) {
-                if (entry.second->owner == hwnd)
-                    entry.second->owner = nullptr;
-                if (entry.second->lastActivePopup == hwnd)
-                    entry.second->lastActivePopup = nullptr;
-            }
-            window->windowClass->windows--;
-            state.windows.erase(reinterpret_cast<std::uintptr_t>(hwnd));
-        }
-    }
     {
         std::lock_guard<std::mutex> lock(state.mutex);
         state.activeWindows.erase(queue->threadId);
@@ -125,8 +92,11 @@ void ThreadEnded(const std::shared_ptr<ThreadQueue>& queue)
         std::lock_guard<std::mutex> lock(queue->mutex);
         queue->alive = false;
         waiting.swap(queue->incoming);
-        queue->posted.clear();
-        queue->timers.clear();
+        const auto ofTheThread = [](const auto& entry) { return entry.hwnd == nullptr; };
+        queue->posted.erase(std::remove_if(queue->posted.begin(), queue->posted.end(), ofTheThread),
+                            queue->posted.end());
+        queue->timers.erase(std::remove_if(queue->timers.begin(), queue->timers.end(), ofTheThread),
+                            queue->timers.end());
     }
     for (auto& sent : waiting) {
         sent->result = 0;
@@ -143,13 +113,30 @@ DWORD CurrentTid()
 
 std::atomic<ULONGLONG (*)()> g_tickSource{nullptr};
 
-WNDPROC ProcedureFor(HWND hwnd, const std::shared_ptr<ThreadQueue>& queue, bool* found)
+// The window's procedure when the queue's thread runs it; owner (when asked) is the thread that does.
+WNDPROC ProcedureFor(HWND hwnd, const std::shared_ptr<ThreadQueue>& queue, bool* found,
+                     std::shared_ptr<ThreadQueue>* owner = nullptr)
 {
     LayerState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     Window* window = FindLocked(hwnd);
     *found = window && window->queue == queue;
+    if (owner && window)
+        *owner = window->queue;
     return *found ? window->procedure : nullptr;
+}
+
+// A message sent to a window that another thread took over since: that thread handles it.
+bool Forward(const std::shared_ptr<SentMessage>& sent, const std::shared_ptr<ThreadQueue>& owner)
+{
+    {
+        std::lock_guard<std::mutex> lock(owner->mutex);
+        if (!owner->alive)
+            return false;
+        owner->incoming.push_back(sent);
+    }
+    owner->Wake();
+    return true;
 }
 
 } // namespace
@@ -174,7 +161,10 @@ bool HandleOneSent(const std::shared_ptr<ThreadQueue>& queue)
         queue->incoming.pop_front();
     }
     bool found = false;
-    WNDPROC procedure = ProcedureFor(sent->hwnd, queue, &found);
+    std::shared_ptr<ThreadQueue> owner;
+    WNDPROC procedure = ProcedureFor(sent->hwnd, queue, &found, &owner);
+    if (!found && owner && owner != queue && Forward(sent, owner))
+        return true;
     LRESULT result = 0;
     if (procedure)
         result = procedure(sent->hwnd, sent->message, sent->wParam, sent->lParam);

@@ -605,6 +605,7 @@ BOOL AdoptWindowTree(HWND hwnd)
         return FALSE;
     std::shared_ptr<ThreadQueue> former;
     std::vector<HWND> moved;
+    bool formerEnded = false;
     {
         LayerState& state = State();
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -644,30 +645,36 @@ BOOL AdoptWindowTree(HWND hwnd)
                 perThread->erase(it);
         std::vector<Timer> timers;
         std::vector<MSG> posted;
-        auto takeOut = [&taken](auto& from, auto& to) {
+        std::vector<std::shared_ptr<SentMessage>> sent;
+        auto takeOut = [&taken](auto& from, auto& to, auto windowOf) {
             for (auto it = from.begin(); it != from.end();)
-                if (it->hwnd && taken.count(it->hwnd)) {
+                if (const HWND target = windowOf(*it); target && taken.count(target)) {
                     to.push_back(*it);
                     it = from.erase(it);
                 } else {
                     ++it;
                 }
         };
+        const auto field = [](const auto& entry) { return entry.hwnd; };
         {
             std::lock_guard<std::mutex> formerLock(former->mutex);
-            takeOut(former->timers, timers);
-            takeOut(former->posted, posted);
+            takeOut(former->timers, timers, field);
+            takeOut(former->posted, posted, field);
+            // A sender waiting on one of them is answered by this thread, not held until the former one pumps.
+            takeOut(former->incoming, sent, [](const std::shared_ptr<SentMessage>& entry) { return entry->hwnd; });
+            formerEnded = !former->alive;
         }
-        if (!timers.empty() || !posted.empty()) {
+        if (!timers.empty() || !posted.empty() || !sent.empty()) {
             std::lock_guard<std::mutex> ownLock(queue->mutex);
             queue->timers.insert(queue->timers.end(), timers.begin(), timers.end());
             queue->posted.insert(queue->posted.end(), posted.begin(), posted.end());
+            queue->incoming.insert(queue->incoming.end(), sent.begin(), sent.end());
             if (!posted.empty())
                 queue->postSerial++;
         }
     }
     if (const DisplayBackEnd* backEnd = CurrentDisplayBackEnd(); backEnd && backEnd->windowsAdopted)
-        backEnd->windowsAdopted(former->threadId, moved);
+        backEnd->windowsAdopted(former->threadId, formerEnded, moved);
     return TRUE;
 }
 

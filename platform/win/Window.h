@@ -26,8 +26,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 // children, WM_NCDESTROY to the children and last to the window. Posted messages and timers go with it.
 BOOL DestroyWindow(HWND window);
 // Not in Win32: moves a window of another thread, its descendants and the windows they own to the calling
-// thread, with their timers and posted messages, so that this thread may destroy them (a host that closes an
-// editor on another thread than the one that opened it). The caller keeps the former thread out of the layer
+// thread, with their timers, posted messages and the messages sent to them that wait, so that this thread may
+// destroy them (a host that closes an editor on another thread than the one that opened it, which may have
+// ended: the windows of an ended thread wait for this). The caller keeps the former thread out of the layer
 // meanwhile. Their screen windows go through the display connection that made them, which closes once it
 // shows nothing more: the top-level windows among them come hidden.
 BOOL AdoptWindowTree(HWND window);

@@ -527,6 +527,43 @@ TEST_F(VarnoluxEditorTest, AnEditorOpenedOnOneThreadAndClosedOnAnotherLeavesNoth
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// A host whose opening thread ends before it closes the editor from another: the close (or the plug-in's
+// deletion) takes the editor's window out of the host's and closes the ended thread's X connection.
+TEST_F(VarnoluxEditorTest, AnEditorWhoseOpeningThreadEndedIsTakenDownByACloseOnAnotherThread)
+{
+    host.Close();
+    const int sockets = OpenSockets();
+    for (const bool closeEditorFirst : {true, false}) {
+        SCOPED_TRACE(closeEditorFirst ? "effEditClose, then effClose" : "effClose with the editor open");
+        CVST2Host plugin;
+        std::string error;
+        ASSERT_TRUE(plugin.Load((fs::path(s_folder) / "VarnoluxStereo.so").string(), error)) << error;
+        plugin.Start(44100.0, 512);
+        {
+            CHostThread opener;
+            ASSERT_TRUE(opener.Run([&] {
+                ERect* rect = nullptr;
+                EXPECT_EQ(plugin.Dispatch(effEditGetRect, 0, 0, &rect), 1);
+                EXPECT_EQ(plugin.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+                plugin.Dispatch(effEditIdle);
+            }));
+        }
+        ASSERT_EQ(ChildWindows(), 1);
+        ASSERT_GT(OpenSockets(), sockets) << "the ended thread's X connection";
+        CHostThread closer;
+        ASSERT_TRUE(closer.Run([&] {
+            if (closeEditorFirst) {
+                plugin.Dispatch(effEditIdle);
+                plugin.Dispatch(effEditClose);
+            }
+            plugin.Close();
+        }));
+        EXPECT_EQ(ChildWindows(), 0) << "the editor's window is gone from the host's";
+        EXPECT_EQ(OpenSockets(), sockets) << "the ended thread's X connection is closed";
+    }
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 TEST_F(VarnoluxEditorTest, WithoutADisplayTheEditorDoesNotOpenAndThePlugInKeepsWorking)
 {
     const std::string saved = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";

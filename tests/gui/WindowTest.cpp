@@ -41,6 +41,7 @@ struct WindowCounter : Core::INotify
 
 struct FakeButton : GuiTest::CTestWidget, IButton
 {
+    ~FakeButton() override { CDefaultButtonManager::ButtonGone(this); }
     void SetDefault(bool isDefault) override { looksDefault = isDefault; }
     void Click() override { ++clicks; }
     bool looksDefault = false;

@@ -16,7 +16,12 @@ CButton::CButton()
     SetSize(Core::C2DSize(75, 23));
 }
 
-CButton::~CButton() = default;
+CButton::~CButton()
+{
+    // The windows' managers hold buttons across a remade window: this one lets go of them while its focus
+    // event still exists.
+    GUI::CDefaultButtonManager::ButtonGone(this);
+}
 
 bool CButton::Create(IWidget* parent)
 {

@@ -180,23 +180,32 @@ void ReadyToRead(void* context)
     }
 }
 
-// Closes the connection: the calling thread's own, or (own false) another thread's whose last windows this
-// thread took over, which that thread forgets on its next call.
-void Close(Connection* connection, bool own)
+// Whose connection Close closes.
+enum class Holder
+{
+    own,      // the calling thread's
+    living,   // another thread's, whose last windows this thread took over: it forgets it on its next call
+    orphaned, // the connection of a thread that ended
+};
+
+// Closes the connection and, unless a living thread still holds it, frees it.
+void Close(Connection* connection, Holder holder)
 {
     {
         std::lock_guard<std::mutex> lock(Connections().mutex);
         Connections().open.erase(connection);
-        if (!own)
+        if (holder == Holder::living)
             Connections().retired.insert(connection);
     }
-    if (own)
+    if (holder == Holder::own)
         Tessik::Win::Detail::SetThreadWaitSource(-1, nullptr, nullptr);
     if (!connection->dead) {
         ErrorScope scope(connection);
         ReleaseSharedBackBuffers(*connection, true);
-        while (!connection->windows.empty())
+        while (!connection->windows.empty()) {
+            ReleaseGl(*connection, connection->windows.begin()->first);
             DestroyXWindow(*connection, connection->windows.begin()->first);
+        }
         FreeCursors(*connection);
         if (connection->im)
             XCloseIM(connection->im);
@@ -206,12 +215,12 @@ void Close(Connection* connection, bool own)
         XSync(connection->display, False);
     }
     ReleaseSharedBackBuffers(*connection, false);
-    if (own)
+    if (holder == Holder::own)
         t_connection = nullptr;
     XCloseDisplay(connection->display);
     connection->display = nullptr;
     t_unlogged.clear();
-    if (own)
+    if (holder != Holder::living)
         delete connection;
 }
 
@@ -416,7 +425,7 @@ void CloseIfUnused()
 {
     Connection* connection = Current();
     if (connection && connection->busy == 0 && connection->windows.empty() && !WantsDisplay())
-        Close(connection, true);
+        Close(connection, Holder::own);
 }
 
 } // namespace Detail
@@ -494,37 +503,48 @@ void WindowDestroyed(HWND hwnd)
     CloseIfUnused();
 }
 
-// The windows went to another thread (this one), while their former thread stays out of the layer: their X
-// windows and back buffers go through the former thread's connection, and the connection with its last window.
-void WindowsAdopted(DWORD formerThread, const std::vector<HWND>& windows)
+// The windows went to another thread (this one), while their former thread stays out of the layer or after it
+// ended: their X windows, GL contexts and back buffers go through the former thread's connection (the one that
+// holds their X windows among that thread's: an ended thread's id may be another's by now), and the connection
+// with its last window.
+void WindowsAdopted(DWORD formerThread, bool formerEnded, const std::vector<HWND>& windows)
 {
+    Connection* const own = Current();
     Connection* former = nullptr;
     {
         std::lock_guard<std::mutex> lock(Connections().mutex);
         for (Connection* connection : Connections().open)
-            if (connection->thread == formerThread)
+            if (connection != own && connection->thread == formerThread &&
+                std::any_of(windows.begin(), windows.end(),
+                            [connection](HWND hwnd) { return Find(*connection, hwnd) != nullptr; }))
                 former = connection;
     }
-    // Windows without an X window of that connection (a hidden one) need nothing of it.
-    if (!former || former == Current() ||
-        std::none_of(windows.begin(), windows.end(), [former](HWND hwnd) { return Find(*former, hwnd) != nullptr; }))
+    // Windows without an X window of another connection (hidden ones) need nothing of it.
+    if (!former)
         return;
     bool closed = false;
     {
         Borrowed borrowed(former);
         {
             ErrorScope scope(former);
-            for (HWND hwnd : windows) {
+            // Descendants first: an X window destroyed takes its X children with it.
+            for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+                const HWND hwnd = *it;
                 // A shared back buffer detaches from the server through the connection that attached it.
                 Tessik::Win::Detail::DropBackBuffer(hwnd);
-                if (former->dead)
+                if (former->dead) {
                     former->windows.erase(hwnd);
-                else
+                } else {
+                    ReleaseGl(*former, hwnd);
                     DestroyXWindow(*former, hwnd);
+                }
             }
         }
-        if (former->busy == 0 && former->windows.empty() && !WantsDisplay(formerThread)) {
-            Close(former, false);
+        if (formerEnded && former->windows.empty()) {
+            Close(former, Holder::orphaned);
+            former = nullptr;
+        } else if (former->busy == 0 && former->windows.empty() && !WantsDisplay(formerThread)) {
+            Close(former, Holder::living);
             closed = true;
         }
     }
@@ -647,7 +667,7 @@ ResourceCounts Resources()
     }
     counts.images += static_cast<int>(connection->sharedBackBuffers.size());
     counts.cursors = static_cast<int>(connection->cursors.size());
-    counts.contexts = connection->glContexts;
+    counts.contexts = static_cast<int>(connection->glContexts.size());
     return counts;
 }
 

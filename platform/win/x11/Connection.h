@@ -20,6 +20,10 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 
+namespace Tessik::Win {
+struct HGLRC__;
+}
+
 namespace Tessik::Win::X11::Detail {
 
 // An X window showing a layer window.
@@ -125,7 +129,8 @@ struct Connection
     std::map<std::uintptr_t, ::Cursor> cursors; // by HCURSOR
     HCURSOR cursor = nullptr;                   // defined on the windows
     HWND topmost = nullptr;                     // last raised
-    int glContexts = 0;
+    // The GL contexts made on its windows: they go with their window, whichever thread destroys it.
+    std::vector<Tessik::Win::HGLRC__*> glContexts;
     std::vector<void*> pixelFormats; // GLXFBConfig by pixel format - 1
     // The clipboard: our selection window, the time of the last user event (for owning), transfers.
     ::Window selectionWindow = 0;

@@ -28,7 +28,6 @@ namespace {
 
 thread_local HGLRC t_current = nullptr;
 thread_local HDC t_currentDC = nullptr;
-thread_local std::vector<HGLRC> t_contexts;
 
 // The configuration of a pixel format: double-buffered RGBA with depth, samples when asked.
 GLXFBConfig ChooseConfig(Connection& connection, int samples)
@@ -94,7 +93,8 @@ RECT RectInTop(HWND window, HWND top)
 
 void ReleaseGl(Connection& connection, HWND hwnd)
 {
-    for (auto it = t_contexts.begin(); it != t_contexts.end();) {
+    auto& contexts = connection.glContexts;
+    for (auto it = contexts.begin(); it != contexts.end();) {
         HGLRC context = *it;
         if (context->window != hwnd) {
             ++it;
@@ -106,8 +106,7 @@ void ReleaseGl(Connection& connection, HWND hwnd)
             t_currentDC = nullptr;
         }
         glXDestroyContext(connection.display, context->context);
-        --connection.glContexts;
-        it = t_contexts.erase(it);
+        it = contexts.erase(it);
         delete context;
     }
 }
@@ -230,8 +229,7 @@ HGLRC wglCreateContext(HDC dc)
         return nullptr;
     }
     auto* result = new HGLRC__{context, hwnd, connection->display};
-    t_contexts.push_back(result);
-    ++connection->glContexts;
+    connection->glContexts.push_back(result);
     return result;
 }
 
@@ -244,7 +242,8 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
         ReleaseCurrentGl(*connection);
         return TRUE;
     }
-    if (std::find(t_contexts.begin(), t_contexts.end(), context) == t_contexts.end())
+    if (std::find(connection->glContexts.begin(), connection->glContexts.end(), context) ==
+        connection->glContexts.end())
         return FALSE;
     XWindow* window = Find(*connection, WindowFromDC(dc));
     if (!window || !window->gl)
@@ -259,14 +258,16 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
 BOOL wglDeleteContext(HGLRC context)
 {
     Connection* connection = Current();
-    auto it = std::find(t_contexts.begin(), t_contexts.end(), context);
-    if (!connection || it == t_contexts.end())
+    if (!connection)
+        return FALSE;
+    auto& contexts = connection->glContexts;
+    auto it = std::find(contexts.begin(), contexts.end(), context);
+    if (it == contexts.end())
         return FALSE;
     if (t_current == context)
         ReleaseCurrentGl(*connection);
     glXDestroyContext(connection->display, context->context);
-    --connection->glContexts;
-    t_contexts.erase(it);
+    contexts.erase(it);
     delete context;
     return TRUE;
 }

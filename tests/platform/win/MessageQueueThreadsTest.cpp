@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <latch>
 #include <poll.h>
@@ -32,6 +33,11 @@ LRESULT ThreadProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+HWND MakeWindow()
+{
+    return CreateWindowExA(0, "ThreadsTestClass", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+}
+
 class MessageQueueThreadsTest : public ::testing::Test
 {
 protected:
@@ -43,10 +49,7 @@ protected:
         record.lpszClassName = "ThreadsTestClass";
         RegisterClassExA(&record);
     }
-    static HWND Make()
-    {
-        return CreateWindowExA(0, "ThreadsTestClass", "", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    }
+    static HWND Make() { return MakeWindow(); }
 };
 
 // Pumps until the flag is set; every wait is bounded.
@@ -63,13 +66,18 @@ void PumpUntil(const std::atomic<bool>& flag)
 
 TEST_F(MessageQueueThreadsTest, SendFromAnotherThreadRunsOnTheOwnerAndReturnsItsResult)
 {
-    std::atomic<bool> stop{false};
+    std::atomic<bool> gone{false};
     std::promise<HWND> created;
     DWORD ownerId = 0;
     std::thread owner([&] {
         ownerId = GetCurrentThreadId();
-        created.set_value(Make());
-        PumpUntil(stop);
+        HWND own = Make();
+        created.set_value(own);
+        // Until WM_CLOSE has destroyed the window (a window left behind would wait for another thread).
+        MSG msg;
+        while (IsWindow(own) && GetMessageW(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageW(&msg);
+        gone = !IsWindow(own);
     });
     HWND hwnd = created.get_future().get();
     ASSERT_TRUE(hwnd);
@@ -79,11 +87,11 @@ TEST_F(MessageQueueThreadsTest, SendFromAnotherThreadRunsOnTheOwnerAndReturnsIts
     // A window of another thread can be neither destroyed nor timed from here.
     EXPECT_FALSE(DestroyWindow(hwnd));
     EXPECT_EQ(SetTimer(hwnd, 1, 10, nullptr), 0u);
-    stop = true;
     EXPECT_TRUE(PostMessageW(hwnd, WM_CLOSE, 0, 0));
     owner.join();
     EXPECT_EQ(ownerId, g_echoThread.load());
-    EXPECT_FALSE(IsWindow(hwnd)); // destroyed by WM_CLOSE or with its thread
+    EXPECT_TRUE(gone.load());
+    EXPECT_FALSE(IsWindow(hwnd));
 }
 
 TEST_F(MessageQueueThreadsTest, ASenderHandlesMessagesSentToItWhileItWaits)
@@ -153,24 +161,81 @@ TEST_F(MessageQueueThreadsTest, PostsFromOtherThreadsArriveInOrder)
     DestroyWindow(mine);
 }
 
+// A window on a thread that never pumps, with a send from a third thread waiting on it; Release lets the thread
+// end.
+class CSilentOwner
+{
+public:
+    CSilentOwner()
+        : m_thread([this] {
+              HWND hwnd = MakeWindow();
+              m_created.set_value({hwnd, GetQueueWakeDescriptor()});
+              m_finish.get_future().wait();
+          })
+    {
+        auto [hwnd, wake] = m_created.get_future().get();
+        window = hwnd;
+        result = std::async(std::launch::async, [hwnd = hwnd] { return SendMessageW(hwnd, MSG_ECHO, 1, 0); });
+        // The queued send wakes the owner's descriptor.
+        pollfd descriptor{wake, POLLIN, 0};
+        queued = poll(&descriptor, 1, kWaitMs) == 1;
+    }
+    ~CSilentOwner() { Release(); }
+    CSilentOwner(const CSilentOwner&) = delete;
+    CSilentOwner& operator=(const CSilentOwner&) = delete;
+    void Release()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_finish.set_value();
+        m_thread.join();
+    }
+
+    HWND window = nullptr;
+    std::future<LRESULT> result;
+    bool queued = false;
+
+private:
+    std::promise<std::pair<HWND, int>> m_created;
+    std::promise<void> m_finish;
+    std::thread m_thread;
+};
+
 TEST_F(MessageQueueThreadsTest, ASendIsReleasedWithZeroWhenTheTargetThreadEnds)
 {
-    std::promise<std::pair<HWND, int>> created;
-    std::promise<void> finish;
-    std::thread owner([&] {
-        HWND hwnd = Make();
-        created.set_value({hwnd, GetQueueWakeDescriptor()});
-        finish.get_future().wait(); // never pumps
-    });
-    auto [hwnd, wake] = created.get_future().get();
-    auto result = std::async(std::launch::async, [hwnd = hwnd] { return SendMessageW(hwnd, MSG_ECHO, 1, 0); });
-    // The queued send wakes the owner's descriptor.
-    pollfd descriptor{wake, POLLIN, 0};
-    ASSERT_EQ(poll(&descriptor, 1, kWaitMs), 1);
-    finish.set_value();
-    owner.join();
-    EXPECT_EQ(result.get(), 0);
-    EXPECT_FALSE(IsWindow(hwnd));
+    CSilentOwner owner;
+    ASSERT_TRUE(owner.queued);
+    owner.Release();
+    EXPECT_EQ(owner.result.get(), 0);
+    // The window waits for a thread to take it over, answering nothing meanwhile; then it runs there.
+    HWND hwnd = owner.window;
+    ASSERT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(SendMessageW(hwnd, MSG_ECHO, 2, 0), 0);
+    ASSERT_TRUE(AdoptWindowTree(hwnd));
+    EXPECT_EQ(SendMessageW(hwnd, MSG_ECHO, 3, 0), 1003);
+    EXPECT_TRUE(DestroyWindow(hwnd));
+}
+
+// A thread blocked sending to a window that another thread takes over meanwhile is answered by the window's
+// procedure on the thread that took it, without waiting for the former one to pump.
+TEST_F(MessageQueueThreadsTest, ASendWaitingOnAWindowTakenOverIsHandledByTheThreadThatTookIt)
+{
+    CSilentOwner owner;
+    ASSERT_TRUE(owner.queued) << "the send waits on the owner";
+    ASSERT_TRUE(AdoptWindowTree(owner.window));
+    MSG msg;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (owner.result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+        PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    const bool answered = owner.result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    owner.Release();
+    ASSERT_TRUE(answered) << "the send was left with the thread that no longer has the window";
+    EXPECT_EQ(owner.result.get(), 1001);
+    EXPECT_EQ(g_echoThread.load(), GetCurrentThreadId());
+    DestroyWindow(owner.window);
 }
 
 } // namespace

@@ -112,6 +112,23 @@ TEST(DefaultButtonFocusTest, TabbingThroughTwoSkinButtonsIntoAnEditBoxEnterClick
         Inject::TypeKey(Win::VK_RETURN);
         EXPECT_EQ(clicks, std::vector<char>{'b'});
 
+        // The skin closed and opened again without reading it (an editor closed and opened): the window is
+        // made again, and its buttons still follow the focus.
+        skin.Destroy();
+        Inject::Pump();
+        ASSERT_TRUE(skin.CreateIn(top));
+        Inject::Pump();
+        ASSERT_NE(window.GetWindowHandle(), nullptr) << "the skin's window is made again";
+        EXPECT_TRUE(buttons[1]->IsDefault()) << "the default keeps its look in the window made again";
+        Win::SetActiveWindow(window.GetWindowHandle());
+        buttons[1]->SetFocus(true);
+        buttons[0]->SetFocus(true);
+        edits[0]->SetFocus(true);
+        ASSERT_TRUE(edits[0]->HasFocus());
+        EXPECT_EQ(manager.GetDefaultButton(), buttons[0]) << "the last button the focus left";
+        Inject::TypeKey(Win::VK_RETURN);
+        EXPECT_EQ(clicks, (std::vector<char>{'b', 'a'}));
+
         buttons[0]->GetClickEventProvider().RemoveListener(&first);
         buttons[1]->GetClickEventProvider().RemoveListener(&second);
         skin.Unload();

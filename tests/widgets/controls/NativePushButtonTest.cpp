@@ -186,3 +186,38 @@ TEST_F(NativePushButtonTest, TheLastRegisteredButtonThatSawTheFocusIsTheDefault)
     host.Destroy();
     window.Destroy();
 }
+
+// The manager keeps its buttons while its window is made again; a button deleted first, registered or the
+// default, is forgotten by it, so Enter and the window's next creation reach no deleted button.
+TEST_F(NativePushButtonTest, AButtonDeletedBeforeItsWindowLeavesTheManager)
+{
+    GUI::CGenericWindow window;
+    window.SetSize(Core::C2DSize(300, 100));
+    GuiTest::CTestWidget host;
+    host.SetSize(Core::C2DSize(300, 100));
+    std::vector<std::string> log;
+    CLoggingButton kept(log);
+    const auto make = [&] {
+        ASSERT_TRUE(window.Create(nullptr));
+        ASSERT_TRUE(host.CreateIn(window.GetWindowHandle()));
+        ASSERT_TRUE(kept.Create(&host));
+    };
+    make();
+    CDefaultButtonManager& manager = window.GetDefaultButtonManager();
+    auto* gone = new CLoggingButton(log);
+    ASSERT_TRUE(gone->Create(&host));
+    manager.AddButton(&kept);
+    manager.SetDefaultButton(gone);
+    delete gone;
+    EXPECT_EQ(manager.GetDefaultButton(), nullptr);
+    Win::SendMessageW(window.GetWindowHandle(), Win::WM_KEYDOWN, Win::VK_RETURN, 0);
+    EXPECT_TRUE(log.empty());
+
+    window.Destroy();
+    make();
+    kept.SetFocus(true);
+    EXPECT_EQ(manager.GetDefaultButton(), &kept) << "registered across the window made again";
+    kept.Destroy();
+    host.Destroy();
+    window.Destroy();
+}

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 using namespace X11Test;
@@ -17,6 +18,17 @@ namespace {
 class EmbeddingTest : public X11Fixture
 {
 protected:
+    // How many X windows the host's window holds (ours, while an editor shows in it).
+    unsigned ChildrenOf(::Window host)
+    {
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XSync(m_display, False);
+        XQueryTree(m_display, host, &rootReturn, &parent, &children, &count);
+        if (children)
+            XFree(children);
+        return count;
+    }
     // Writes what the host's window shows as a PNG, for a person to look at (TESSIK_X11_SNAPSHOT=path).
     void Snapshot(::Window window, int width, int height)
     {
@@ -354,15 +366,53 @@ TEST_F(EmbeddingTest, ATreeTakenOverByAnotherThreadLeavesTheHostsWindowAndItsCon
         EXPECT_FALSE(X11::IsConnected()) << "the closing thread needs no connection of its own";
     });
     closer.join();
-    ::Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XSync(m_display, False);
-    XQueryTree(m_display, host, &rootReturn, &parent, &children, &count);
-    if (children)
-        XFree(children);
-    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(ChildrenOf(host), 0u);
     EXPECT_FALSE(X11::IsConnected()) << "the opening thread's connection went with its last window";
     EXPECT_FALSE(IsWindow(root));
+}
+
+// The process's open sockets: every X connection is one.
+int OpenSockets()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string().rfind("socket:", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+// A host whose opening thread ended before the close: the tree waits for the thread that takes it over, which
+// takes it out of the host's window, with its timer, and closes the ended thread's connection, without an X
+// error.
+TEST_F(EmbeddingTest, ATreeWhoseThreadEndedIsTakenDownByTheThreadThatClosesIt)
+{
+    const ::Window host = MakeHost(0, 0, 100, 100);
+    const int sockets = OpenSockets();
+    HWND wrapper = nullptr, root = nullptr;
+    std::thread opener([&] {
+        wrapper = X11::WrapForeignWindow(host);
+        ASSERT_NE(wrapper, nullptr);
+        root = Make(wrapper, 0, 0, 100, 100, kRed);
+        SetTimer(root, 7, USER_TIMER_MAXIMUM, nullptr);
+        EXPECT_TRUE(PixelBecomes(host, 50, 50, kRed));
+    });
+    opener.join();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(OpenSockets(), sockets + 1) << "the ended thread's connection";
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(IsWindow(root));
+    ASSERT_TRUE(AdoptWindowTree(wrapper));
+    EXPECT_EQ(GetWindowThreadProcessId(root, nullptr), GetCurrentThreadId());
+    EXPECT_TRUE(KillTimer(root, 7)) << "the timer came along";
+    EXPECT_TRUE(DestroyWindow(wrapper));
+    PumpMessages();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(ChildrenOf(host), 0u) << "nothing of ours is left in the host's window";
+    EXPECT_EQ(OpenSockets(), sockets) << "the ended thread's connection is closed";
+    EXPECT_FALSE(X11::IsConnected());
 }
 
 TEST_F(EmbeddingTest, WithoutADisplayVisibleWindowsFailCleanly)
@@ -401,12 +451,7 @@ TEST_F(EmbeddingTest, OpeningAndClosingAnEditorLeavesNothingBehind)
         ASSERT_FALSE(X11::IsConnected()) << "cycle " << cycle;
     }
     SetCursor(nullptr);
-    ::Window rootReturn = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(m_display, host, &rootReturn, &parent, &children, &count);
-    if (children)
-        XFree(children);
-    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(ChildrenOf(host), 0u);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 
+#include <thread>
+
 using namespace X11Test;
 
 namespace {
@@ -82,6 +84,39 @@ TEST_F(GlTest, AGlWindowShowsItsClearColourWhereItLies)
     EXPECT_EQ(X11::Resources().contexts, 0);
     EXPECT_EQ(X11::Resources().windows, 1);
     ASSERT_TRUE(PixelBecomes(host, 50, 40, kRed));
+}
+
+// An editor with a GL window closed on another thread: its context goes with its window, through the connection
+// that made it, which another editor of the opening thread keeps open.
+TEST_F(GlTest, AContextOfATreeTakenOverGoesWithItsWindow)
+{
+    const ::Window host = MakeHost(0, 0, 200, 150);
+    const ::Window other = MakeHost(220, 0, 50, 50);
+    HWND wrapper = Wrap(host);
+    HWND root = Make(wrapper, 0, 0, 200, 150, kRed, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+    HWND glWindow = Make(root, 40, 30, 100, 80, kGreen);
+    Make(Wrap(other), 0, 0, 50, 50, kBlue);
+    ASSERT_TRUE(PixelBecomes(host, 5, 5, kRed));
+    HDC dc = GetDC(glWindow);
+    PIXELFORMATDESCRIPTOR descriptor;
+    descriptor.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    descriptor.iPixelType = PFD_TYPE_RGBA;
+    const int format = ChoosePixelFormat(dc, &descriptor);
+    ASSERT_GT(format, 0);
+    ASSERT_TRUE(SetPixelFormat(dc, format, &descriptor));
+    ASSERT_NE(wglCreateContext(dc), nullptr);
+    ReleaseDC(glWindow, dc);
+    PumpMessages();
+    ASSERT_EQ(X11::Resources().contexts, 1);
+
+    std::thread closer([&] {
+        ASSERT_TRUE(AdoptWindowTree(wrapper));
+        EXPECT_TRUE(DestroyWindow(wrapper));
+        PumpMessages();
+    });
+    closer.join();
+    EXPECT_EQ(X11::Resources().contexts, 0);
+    EXPECT_EQ(X11::Resources().windows, 1) << "the other editor's";
 }
 
 } // namespace
