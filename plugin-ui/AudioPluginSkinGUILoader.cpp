@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "gui/FileDialog.h"
+#include "gui/PlatformShims.h"
 #include "plugin-ui/AudioPluginSkinGUIBuiltIns.h"
 #include "plugin-ui/AudioPluginSkinGUIExtensions.h"
 #include "plugin-ui/AudioPluginSkinGUIHelpers.h"
@@ -125,6 +126,22 @@ int CAudioPluginSkinGUI::CSkinLoader::ShowError(const char* text)
     return m_gui.m_window->ShowError(text, "Error");
 }
 
+bool CAudioPluginSkinGUI::CSkinLoader::AskToChoose(const char* text)
+{
+    // The text offers a choice or a cancel: the box has the two buttons it names. A box closed without a
+    // button is a cancel.
+    std::fprintf(stderr, "Error: %s\n", text);
+    GUI::CMessageBoxDescription box;
+    box.owner = static_cast<GUI::NativeWindow>(m_gui.GetWindow());
+    box.text = text;
+    box.caption = "Error";
+    box.buttons[0] = "OK";
+    box.buttons[1] = "Cancel";
+    box.buttonsCount = 2;
+    box.iconType = 2;
+    return GUI::ShowCustomMessageBox(box) == 0;
+}
+
 bool CAudioPluginSkinGUI::CSkinLoader::LoadSkin(void* parent)
 {
     m_gui.m_window->SetLoading(true);
@@ -163,10 +180,9 @@ bool CAudioPluginSkinGUI::CSkinLoader::LoadSkinWithFallback(bool interactive)
         m_gui.m_useGlobalSkin = true;
     }
     bool loaded = LoadSkin(m_gui.m_window->GetParent());
-    if (!loaded && interactive) {
-        ShowError(kLoadErrorText);
+    // Cancel loads the default skin, as the box says.
+    if (!loaded && interactive && AskToChoose(kLoadErrorText))
         loaded = ChooseSkinFile();
-    }
     if (!loaded && !LoadFallbackSkin()) {
         if (interactive)
             ShowError(kFactoryErrorText);
@@ -237,7 +253,8 @@ bool CAudioPluginSkinGUI::CSkinLoader::ChooseSkinFile()
         m_gui.m_skinFile = path;
         if (LoadSkin(m_gui.m_window->GetParent()))
             return true;
-        ShowError(kRetryErrorText);
+        if (!AskToChoose(kRetryErrorText))
+            return false;
     }
 }
 

@@ -66,6 +66,8 @@ private:
     void StoreGlobalSkinIfChanged();
     void OnReloadPosted();
     int ShowError(const char* text);
+    // An error box with OK and Cancel: true for OK.
+    bool AskToChoose(const char* text);
 
     CAudioPluginSkinGUI& m_gui;
     // Outlives the skin widget, which reads it.
