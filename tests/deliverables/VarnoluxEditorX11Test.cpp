@@ -1264,4 +1264,44 @@ TEST_F(VarnoluxEditorTest, ACurveThatWasNeverMeasuredIsNotDrawn)
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// The arrow keys step the knob that has the focus: the one clicked, then the one the pointer rests on (knobs take
+// the focus under the pointer); Up raises the value, Down lowers it, one press at a time.
+TEST_F(VarnoluxEditorTest, TheArrowKeysStepTheKnobThatHasTheFocus)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    const auto find = [&](const std::string& name) {
+        for (int i = 0; i < host.GetEffect()->numParams; ++i)
+            if (host.ParameterName(i).rfind(name, 0) == 0)
+                return i;
+        return -1;
+    };
+    // The centre's Amount and Offset knobs, in the read-outs' panel.
+    const struct
+    {
+        const char* name;
+        int x, y;
+        bool click;
+    } knobs[] = {{"Center Pitch Amount", kReadOuts.x + 26, kReadOuts.y + 143, true},
+                 {"Center Pitch Offset", kReadOuts.x + 133, kReadOuts.y + 143, false}};
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    for (const auto& knob : knobs) {
+        const int index = find(knob.name);
+        ASSERT_GE(index, 0) << knob.name;
+        if (knob.click) {
+            Click(m_display, knob.x, knob.y);
+        } else {
+            XTestFakeMotionEvent(m_display, -1, knob.x, knob.y, CurrentTime);
+            XSync(m_display, False);
+        }
+        const float before = host.GetParameter(index);
+        Key(m_display, XK_Up, 2);
+        EXPECT_TRUE(Eventually([&] { return host.GetParameter(index) > before; })) << knob.name << " up";
+        const float raised = host.GetParameter(index);
+        Key(m_display, XK_Down);
+        EXPECT_TRUE(Eventually([&] { return host.GetParameter(index) < raised; })) << knob.name << " down";
+        EXPECT_GT(host.GetParameter(index), before) << knob.name << ": one step down of two up";
+    }
+}
+
 } // namespace
