@@ -356,6 +356,14 @@ protected:
         ASSERT_GE(height, kCurves.y + kCurves.height);
     }
     void* Parent() const { return reinterpret_cast<void*>(m_parent); }
+    // The index of the first parameter whose name starts so, or -1.
+    int Find(const std::string& name)
+    {
+        for (int i = 0; i < host.GetEffect()->numParams; ++i)
+            if (host.ParameterName(i).rfind(name, 0) == 0)
+                return i;
+        return -1;
+    }
     std::pair<int, int> Rect()
     {
         ERect* rect = nullptr;
@@ -697,14 +705,8 @@ TEST_F(VarnoluxEditorTest, AMenuOpenedOverTheSpectrumAndClosedAgainLeavesNoTrace
 TEST_F(VarnoluxEditorTest, TheWheelTurnsTheKnobUnderThePointerAndAReverseSwitchStaysOnAndIsSaved)
 {
     ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
-    const auto find = [&](const std::string& name) {
-        for (int i = 0; i < host.GetEffect()->numParams; ++i)
-            if (host.ParameterName(i).rfind(name, 0) == 0)
-                return i;
-        return -1;
-    };
-    const int amount = find("Center Pitch Amount");
-    const int reverse = find("Center Pitch Reverse");
+    const int amount = Find("Center Pitch Amount");
+    const int reverse = Find("Center Pitch Reverse");
     ASSERT_GE(amount, 0);
     ASSERT_GE(reverse, 0);
     ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
@@ -943,12 +945,6 @@ void ChooseFromThePresetsMenu(Display* display, int aboveLast)
 TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKindOfParameter)
 {
     WriteSkin(kPresetsMenuSkin);
-    const auto find = [&](const std::string& name) {
-        for (int i = 0; i < host.GetEffect()->numParams; ++i)
-            if (host.ParameterName(i).rfind(name, 0) == 0)
-                return i;
-        return -1;
-    };
     const struct
     {
         const char* name;
@@ -960,8 +956,8 @@ TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKi
         {"Stereo Mode", 1.0f, 0.0f},          // two-valued
     };
     for (const auto& kind : kinds) {
-        ASSERT_GE(find(kind.name), 0) << kind.name;
-        host.SetParameter(find(kind.name), kind.copied);
+        ASSERT_GE(Find(kind.name), 0) << kind.name;
+        host.SetParameter(Find(kind.name), kind.copied);
     }
     const int framed = FramedTopLevels(m_display);
     {
@@ -970,11 +966,11 @@ TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKi
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ChooseFromThePresetsMenu(m_display, 3); // "Copy"
         for (const auto& kind : kinds)
-            host.SetParameter(find(kind.name), kind.changed);
+            host.SetParameter(Find(kind.name), kind.changed);
         ChooseFromThePresetsMenu(m_display, 2); // "Paste"
         const bool pasted = Eventually([&] {
             for (const auto& kind : kinds)
-                if (host.GetParameter(find(kind.name)) != kind.copied)
+                if (host.GetParameter(Find(kind.name)) != kind.copied)
                     return false;
             return true;
         });
@@ -984,7 +980,7 @@ TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKi
         EXPECT_FALSE(box) << "an error box came up";
         EXPECT_TRUE(pasted);
         for (const auto& kind : kinds)
-            EXPECT_EQ(host.GetParameter(find(kind.name)), kind.copied) << kind.name;
+            EXPECT_EQ(host.GetParameter(Find(kind.name)), kind.copied) << kind.name;
         // Another program copies: the plug-in lets its content go.
         XSetSelectionOwner(m_display, XInternAtom(m_display, "CLIPBOARD", False), m_parent, CurrentTime);
         XSync(m_display, False);
@@ -1269,12 +1265,6 @@ TEST_F(VarnoluxEditorTest, ACurveThatWasNeverMeasuredIsNotDrawn)
 TEST_F(VarnoluxEditorTest, TheArrowKeysStepTheKnobThatHasTheFocus)
 {
     ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
-    const auto find = [&](const std::string& name) {
-        for (int i = 0; i < host.GetEffect()->numParams; ++i)
-            if (host.ParameterName(i).rfind(name, 0) == 0)
-                return i;
-        return -1;
-    };
     // The centre's Amount and Offset knobs, in the read-outs' panel.
     const struct
     {
@@ -1286,7 +1276,7 @@ TEST_F(VarnoluxEditorTest, TheArrowKeysStepTheKnobThatHasTheFocus)
     CIdlingEditor editor(host, Parent());
     ASSERT_TRUE(editor.Opened());
     for (const auto& knob : knobs) {
-        const int index = find(knob.name);
+        const int index = Find(knob.name);
         ASSERT_GE(index, 0) << knob.name;
         if (knob.click) {
             Click(m_display, knob.x, knob.y);
