@@ -1294,4 +1294,77 @@ TEST_F(VarnoluxEditorTest, TheArrowKeysStepTheKnobThatHasTheFocus)
     }
 }
 
+// The viewable top-level window of that name, or 0.
+Window TopLevelNamed(Display* display, const char* name)
+{
+    XSync(display, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes{};
+        char* title = nullptr;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            XFetchName(display, children[i], &title) && title != nullptr && std::string(title) == name)
+            found = children[i];
+        if (title != nullptr)
+            XFree(title);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// A value typed in the knob's edit window, a window of its own titled with the parameter's name: a text the
+// parameter cannot read keeps the window open with the text selected and marked, and the value as it was; a
+// readable one with a unit of its own is converted and closes it.
+TEST_F(VarnoluxEditorTest, ATypedTextThatCannotBeReadKeepsTheEditWindowOpenAndMarked)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    const int release = Find("Release");
+    ASSERT_GE(release, 0);
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    // The response panel's Release knob.
+    Click(m_display, 322, 545);
+    const std::string before = host.ParameterDisplay(release);
+    Key(m_display, XK_e);
+    Window edit = 0;
+    ASSERT_TRUE(Eventually([&] { return (edit = TopLevelNamed(m_display, "Release")) != 0; }));
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(m_display, edit, &attributes));
+    EXPECT_FALSE(attributes.override_redirect) << "a window the window manager frames with its title";
+    const auto marked = [&] {
+        XSync(m_display, False);
+        XImage* image = XGetImage(m_display, edit, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
+        int pale = 0;
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                pale += Near(XGetPixel(image, x, y) & 0xFFFFFF, 0xFFD8D8, 8) ? 1 : 0;
+        XDestroyImage(image);
+        return pale;
+    };
+    EXPECT_EQ(marked(), 0);
+
+    for (KeySym key : {XK_a, XK_b, XK_c, XK_Return})
+        Key(m_display, key);
+    EXPECT_TRUE(Eventually([&] { return marked() > 0; })) << "the refused text is marked";
+    SaveForALook(Grab({250, 480, 240, 120}, true), "fine-edit-refused");
+    EXPECT_NE(TopLevelNamed(m_display, "Release"), 0u) << "the window stays open";
+    EXPECT_EQ(host.ParameterDisplay(release), before);
+
+    // The refused text is selected: what is typed next replaces it, and the mark goes.
+    for (KeySym key : {XK_2, XK_space, XK_s})
+        Key(m_display, key);
+    EXPECT_TRUE(Eventually([&] { return marked() == 0; }));
+    Key(m_display, XK_Return);
+    EXPECT_TRUE(Eventually([&] { return TopLevelNamed(m_display, "Release") == 0; })) << "closed on Return";
+    EXPECT_TRUE(Eventually([&] { return host.ParameterDisplay(release) == "2000.0"; }))
+        << host.ParameterDisplay(release);
+}
+
 } // namespace
