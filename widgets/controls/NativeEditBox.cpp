@@ -265,7 +265,10 @@ CGUISysParamTextEditBox::CGUISysParamTextEditBox(Objects::TICaptureParam* param)
 
 IParamFineEditBox* MakeNativeParamFineEditBox()
 {
-    return new CGUISysParamTextEditBox();
+    auto* box = new CGUISysParamTextEditBox();
+    // The window stays open on a text it cannot take: the user sees why and types again.
+    box->SetRefusesUnreadableText(true);
+    return box;
 }
 
 IFineEditBox* MakeNativeStringFineEditBox(Objects::TICaptureString& string)

@@ -110,9 +110,15 @@ public:
     Core::IEventProvider& GetEnterEvent() override { return CTextEditBoxBase::GetEnterEvent(); }
     void SelectAll() override { CTextEditBoxBase::SelectAll(); }
     void ConnectParam(Objects::TICaptureParam* param) override { GetControl().Connect(param); }
+    // Off: Return writes any text, and one the parameter cannot read brings the parameter's text back. On (the
+    // fine-edit window's box): Return keeps such a text in the box, selected and marked.
+    void SetRefusesUnreadableText(bool refuses) { m_refusesUnreadable = refuses; }
 
 protected:
-    bool IsReadable(const char* text) const override { return GetHeldObject().CanRead(text); }
+    bool IsReadable(const char* text) const override { return !m_refusesUnreadable || GetHeldObject().CanRead(text); }
+
+private:
+    bool m_refusesUnreadable = false;
 };
 
 // The native edit boxes as the fine-edit openers' default makers.
