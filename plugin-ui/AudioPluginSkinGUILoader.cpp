@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "gui/FileDialog.h"
+#include "gui/PlatformShims.h"
 #include "plugin-ui/AudioPluginSkinGUIContext.h"
 #include "plugin-ui/AudioPluginSkinGUIWindow.h"
 #include "skin/bindings/GUISkinWidget.h"
@@ -22,6 +23,22 @@ CSkinLoader::~CSkinLoader() = default;
 int CSkinLoader::ShowError(const char* text)
 {
     return m_context.ShowError(text, "Error");
+}
+
+bool CSkinLoader::AskToChoose(const char* text)
+{
+    // The text offers a choice or a cancel: the box has the two buttons it names. A box closed without a
+    // button is a cancel.
+    std::fprintf(stderr, "Error: %s\n", text);
+    GUI::CMessageBoxDescription box;
+    box.owner = static_cast<GUI::NativeWindow>(m_context.GetWindow());
+    box.text = text;
+    box.caption = "Error";
+    box.buttons[0] = "OK";
+    box.buttons[1] = "Cancel";
+    box.buttonsCount = 2;
+    box.iconType = 2;
+    return GUI::ShowCustomMessageBox(box) == 0;
 }
 
 bool CSkinLoader::LoadSkin(void* parent)
@@ -63,10 +80,9 @@ bool CSkinLoader::LoadSkinWithFallback(bool interactive)
         m_context.SetUsingGlobalSkin(true);
     }
     bool loaded = LoadSkin(m_window.GetParent());
-    if (!loaded && interactive) {
-        ShowError(kLoadErrorText);
+    // Cancel loads the default skin, as the box says.
+    if (!loaded && interactive && AskToChoose(kLoadErrorText))
         loaded = ChooseSkinFile();
-    }
     if (!loaded && !LoadFallbackSkin()) {
         if (interactive)
             ShowError(kFactoryErrorText);
@@ -138,7 +154,8 @@ bool CSkinLoader::ChooseSkinFile()
         m_context.SetSkinFile(path);
         if (LoadSkin(m_window.GetParent()))
             return true;
-        ShowError(kRetryErrorText);
+        if (!AskToChoose(kRetryErrorText))
+            return false;
     }
 }
 

@@ -51,6 +51,8 @@ private:
     void StoreGlobalSkinIfChanged();
     void OnReloadPosted();
     int ShowError(const char* text);
+    // An error box with OK and Cancel: true for OK.
+    bool AskToChoose(const char* text);
 
     CSkinGUIContext& m_context;
     CSkinWindow& m_window;

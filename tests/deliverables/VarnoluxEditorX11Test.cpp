@@ -356,6 +356,14 @@ protected:
         ASSERT_GE(height, kCurves.y + kCurves.height);
     }
     void* Parent() const { return reinterpret_cast<void*>(m_parent); }
+    // The index of the first parameter whose name starts so, or -1.
+    int Find(const std::string& name)
+    {
+        for (int i = 0; i < host.GetEffect()->numParams; ++i)
+            if (host.ParameterName(i).rfind(name, 0) == 0)
+                return i;
+        return -1;
+    }
     std::pair<int, int> Rect()
     {
         ERect* rect = nullptr;
@@ -734,14 +742,8 @@ TEST_F(VarnoluxEditorTest, AMenuOpenedOverTheSpectrumAndClosedAgainLeavesNoTrace
 TEST_F(VarnoluxEditorTest, TheWheelTurnsTheKnobUnderThePointerAndAReverseSwitchStaysOnAndIsSaved)
 {
     ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
-    const auto find = [&](const std::string& name) {
-        for (int i = 0; i < host.GetEffect()->numParams; ++i)
-            if (host.ParameterName(i).rfind(name, 0) == 0)
-                return i;
-        return -1;
-    };
-    const int amount = find("Center Pitch Amount");
-    const int reverse = find("Center Pitch Reverse");
+    const int amount = Find("Center Pitch Amount");
+    const int reverse = Find("Center Pitch Reverse");
     ASSERT_GE(amount, 0);
     ASSERT_GE(reverse, 0);
     ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
@@ -980,12 +982,6 @@ void ChooseFromThePresetsMenu(Display* display, int aboveLast)
 TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKindOfParameter)
 {
     WriteSkin(kPresetsMenuSkin);
-    const auto find = [&](const std::string& name) {
-        for (int i = 0; i < host.GetEffect()->numParams; ++i)
-            if (host.ParameterName(i).rfind(name, 0) == 0)
-                return i;
-        return -1;
-    };
     const struct
     {
         const char* name;
@@ -997,8 +993,8 @@ TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKi
         {"Stereo Mode", 1.0f, 0.0f},          // two-valued
     };
     for (const auto& kind : kinds) {
-        ASSERT_GE(find(kind.name), 0) << kind.name;
-        host.SetParameter(find(kind.name), kind.copied);
+        ASSERT_GE(Find(kind.name), 0) << kind.name;
+        host.SetParameter(Find(kind.name), kind.copied);
     }
     const int framed = FramedTopLevels(m_display);
     {
@@ -1007,11 +1003,11 @@ TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKi
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ChooseFromThePresetsMenu(m_display, 3); // "Copy"
         for (const auto& kind : kinds)
-            host.SetParameter(find(kind.name), kind.changed);
+            host.SetParameter(Find(kind.name), kind.changed);
         ChooseFromThePresetsMenu(m_display, 2); // "Paste"
         const bool pasted = Eventually([&] {
             for (const auto& kind : kinds)
-                if (host.GetParameter(find(kind.name)) != kind.copied)
+                if (host.GetParameter(Find(kind.name)) != kind.copied)
                     return false;
             return true;
         });
@@ -1021,7 +1017,7 @@ TEST_F(VarnoluxEditorTest, APresetCopiedAndPastedInTheSameEditorGivesBackEveryKi
         EXPECT_FALSE(box) << "an error box came up";
         EXPECT_TRUE(pasted);
         for (const auto& kind : kinds)
-            EXPECT_EQ(host.GetParameter(find(kind.name)), kind.copied) << kind.name;
+            EXPECT_EQ(host.GetParameter(Find(kind.name)), kind.copied) << kind.name;
         // Another program copies: the plug-in lets its content go.
         XSetSelectionOwner(m_display, XInternAtom(m_display, "CLIPBOARD", False), m_parent, CurrentTime);
         XSync(m_display, False);
@@ -1299,6 +1295,113 @@ TEST_F(VarnoluxEditorTest, ACurveThatWasNeverMeasuredIsNotDrawn)
     EXPECT_EQ(std::count_if(picture.pixels.begin(), picture.pixels.end(), Ink), 0);
     host.Dispatch(effEditClose);
     EXPECT_EQ(g_xErrors, 0);
+}
+
+// The arrow keys step the knob that has the focus: the one clicked, then the one the pointer rests on (knobs take
+// the focus under the pointer); Up raises the value, Down lowers it, one press at a time.
+TEST_F(VarnoluxEditorTest, TheArrowKeysStepTheKnobThatHasTheFocus)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    // The centre's Amount and Offset knobs, in the read-outs' panel.
+    const struct
+    {
+        const char* name;
+        int x, y;
+        bool click;
+    } knobs[] = {{"Center Pitch Amount", kReadOuts.x + 26, kReadOuts.y + 143, true},
+                 {"Center Pitch Offset", kReadOuts.x + 133, kReadOuts.y + 143, false}};
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    for (const auto& knob : knobs) {
+        const int index = Find(knob.name);
+        ASSERT_GE(index, 0) << knob.name;
+        if (knob.click) {
+            Click(m_display, knob.x, knob.y);
+        } else {
+            XTestFakeMotionEvent(m_display, -1, knob.x, knob.y, CurrentTime);
+            XSync(m_display, False);
+        }
+        const float before = host.GetParameter(index);
+        Key(m_display, XK_Up, 2);
+        EXPECT_TRUE(Eventually([&] { return host.GetParameter(index) > before; })) << knob.name << " up";
+        const float raised = host.GetParameter(index);
+        Key(m_display, XK_Down);
+        EXPECT_TRUE(Eventually([&] { return host.GetParameter(index) < raised; })) << knob.name << " down";
+        EXPECT_GT(host.GetParameter(index), before) << knob.name << ": one step down of two up";
+    }
+}
+
+// The viewable top-level window of that name, or 0.
+Window TopLevelNamed(Display* display, const char* name)
+{
+    XSync(display, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes{};
+        char* title = nullptr;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            XFetchName(display, children[i], &title) && title != nullptr && std::string(title) == name)
+            found = children[i];
+        if (title != nullptr)
+            XFree(title);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// A value typed in the knob's edit window, a window of its own titled with the parameter's name: a text the
+// parameter cannot read keeps the window open with the text selected and marked, and the value as it was; a
+// readable one with a unit of its own is converted and closes it.
+TEST_F(VarnoluxEditorTest, ATypedTextThatCannotBeReadKeepsTheEditWindowOpenAndMarked)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    const int release = Find("Release");
+    ASSERT_GE(release, 0);
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    // The response panel's Release knob.
+    Click(m_display, 322, 545);
+    const std::string before = host.ParameterDisplay(release);
+    Key(m_display, XK_e);
+    Window edit = 0;
+    ASSERT_TRUE(Eventually([&] { return (edit = TopLevelNamed(m_display, "Release")) != 0; }));
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(m_display, edit, &attributes));
+    EXPECT_FALSE(attributes.override_redirect) << "a window the window manager frames with its title";
+    const auto marked = [&] {
+        XSync(m_display, False);
+        XImage* image = XGetImage(m_display, edit, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0;
+        int pale = 0;
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                pale += Near(XGetPixel(image, x, y) & 0xFFFFFF, 0xFFD8D8, 8) ? 1 : 0;
+        XDestroyImage(image);
+        return pale;
+    };
+    EXPECT_EQ(marked(), 0);
+
+    for (KeySym key : {XK_a, XK_b, XK_c, XK_Return})
+        Key(m_display, key);
+    EXPECT_TRUE(Eventually([&] { return marked() > 0; })) << "the refused text is marked";
+    SaveForALook(Grab({250, 480, 240, 120}, true), "fine-edit-refused");
+    EXPECT_NE(TopLevelNamed(m_display, "Release"), 0u) << "the window stays open";
+    EXPECT_EQ(host.ParameterDisplay(release), before);
+
+    // The refused text is selected: what is typed next replaces it, and the mark goes.
+    for (KeySym key : {XK_2, XK_space, XK_s})
+        Key(m_display, key);
+    EXPECT_TRUE(Eventually([&] { return marked() == 0; }));
+    Key(m_display, XK_Return);
+    EXPECT_TRUE(Eventually([&] { return TopLevelNamed(m_display, "Release") == 0; })) << "closed on Return";
+    EXPECT_TRUE(Eventually([&] { return host.ParameterDisplay(release) == "2000.0"; }))
+        << host.ParameterDisplay(release);
 }
 
 } // namespace

@@ -248,4 +248,71 @@ TEST_F(EditorLoadReportsTest, ABadSkinLoadedWhileTheEditorIsOpenFallsBackAtOnceA
     }
 }
 
+// The reports of a load take OK; only the boxes with buttons of their own take the scripted answers.
+struct CChoiceBoxes : ScriptedMessageBoxes
+{
+    int ShowMessageBox(Win::HWND owner, const char* text, const char* caption, Win::UINT type) override
+    {
+        shown.push_back({owner, text, caption, "", type, 0});
+        return Win::IDOK;
+    }
+};
+
+// A skin the user chooses that fails: the box says "choose a valid skin file or cancel to load default" and has
+// those two buttons. OK opens the file dialog, whose own failed choice asks again; Cancel, or the box closed,
+// loads the default skin without a dialog.
+TEST_F(EditorLoadReportsTest, ABrokenSkinTheUserChoseAsksToChooseAnotherOrCancelToTheDefault)
+{
+    using Plugin::CAudioPluginSkinGUI;
+    const std::string bad = tree.Path("User/Skins/bad.xml");
+    const struct
+    {
+        const char* how;
+        std::vector<int> answers;
+        std::vector<std::string> files;
+        std::vector<std::string> texts;
+        std::size_t dialogs;
+    } cases[] = {
+        {"cancel", {Win::IDCUSTOM2}, {}, {CAudioPluginSkinGUI::kLoadErrorText}, 0},
+        {"box closed", {Win::IDCANCEL}, {}, {CAudioPluginSkinGUI::kLoadErrorText}, 0},
+        {"ok, the dialog cancelled", {Win::IDCUSTOM1}, {""}, {CAudioPluginSkinGUI::kLoadErrorText}, 1},
+        {"ok, a bad file again, then cancel",
+         {Win::IDCUSTOM1, Win::IDCUSTOM2},
+         {bad},
+         {CAudioPluginSkinGUI::kLoadErrorText, CAudioPluginSkinGUI::kRetryErrorText},
+         1},
+        {"ok, a bad file, ok, the dialog cancelled",
+         {Win::IDCUSTOM1, Win::IDCUSTOM1},
+         {bad, ""},
+         {CAudioPluginSkinGUI::kLoadErrorText, CAudioPluginSkinGUI::kRetryErrorText},
+         2},
+    };
+    CChoiceBoxes choices;
+    ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(0x3a00007)), 1);
+    Idle(6);
+    for (const auto& c : cases) {
+        choices.shown.clear();
+        choices.answers = c.answers;
+        dialogs.titles.clear();
+        dialogs.answers = c.files;
+        ::testing::internal::CaptureStderr();
+        gui->GetSkinChoice().SelectSkin(bad.c_str());
+        ::testing::internal::GetCapturedStderr();
+        std::vector<const ScriptedMessageBoxes::Shown*> asked;
+        for (const auto& box : choices.shown)
+            if (box.caption == "Error")
+                asked.push_back(&box);
+        ASSERT_EQ(asked.size(), c.texts.size()) << c.how;
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            EXPECT_EQ(asked[i]->text, c.texts[i]) << c.how;
+            EXPECT_EQ(asked[i]->buttons, "OK\nCancel") << c.how;
+            EXPECT_NE(asked[i]->type & Win::MB_ICONERROR, 0u) << c.how;
+        }
+        EXPECT_TRUE(choices.answers.empty()) << c.how;
+        EXPECT_EQ(dialogs.titles.size(), c.dialogs) << c.how;
+        EXPECT_STREQ(gui->GetSkinChoice().GetSkinFile(), paths.GetDefaultSkinFilePath()) << c.how;
+        EXPECT_EQ(gui->GetSize(), Core::C2DSize(320, 200)) << c.how;
+    }
+}
+
 } // namespace

@@ -56,6 +56,17 @@ bool CNativeParamTextBinding::Reformat()
     return true;
 }
 
+bool CNativeParamTextBinding::CanRead(const char* text) const
+{
+    if (!m_param)
+        return true;
+    const Objects::IConstParamInfo& info = m_param->GetInfo();
+    if (info.GetValueToText() == nullptr)
+        return true;
+    double value = 0;
+    return Objects::ParseTypedValue(info, text, value);
+}
+
 void CNativeParamTextBinding::SetValue(const char* text)
 {
     if (!m_param)

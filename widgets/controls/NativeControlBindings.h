@@ -51,6 +51,9 @@ public:
     Objects::TICaptureParam* GetParam() const { return m_param; }
     const char* GetValue() const override { return m_text.GetCString(); }
     void SetValue(const char* text) override;
+    // Whether the parameter would take the typed text: false for one its converter cannot read. True
+    // without a parameter or a converter, which decide nothing here.
+    bool CanRead(const char* text) const;
 
 protected:
     Core::ICapture* GetTargetCapture() const override { return m_param; }

@@ -27,6 +27,10 @@ Win::COLORREF ToColorRef(const Core::CColor& color)
     return Win::RGB(color.r, color.g, color.b);
 }
 
+// A refused text: dark red on pale red, readable on every theme the owner's colours may come from.
+constexpr Win::COLORREF kRefusedText = Win::RGB(0x9A, 0x10, 0x10);
+constexpr Win::COLORREF kRefusedBackground = Win::RGB(0xFF, 0xD8, 0xD8);
+
 } // namespace
 
 CTextEditBoxBase::CTextEditBoxBase(DataModel::TICaptureValue<const char*>& value)
@@ -105,7 +109,24 @@ void CTextEditBoxBase::InvalidateAll()
         // The model's text replaces what the user typed and did not commit.
         SetTextQuietly(value);
         m_modified = false;
+        SetRefused(false);
     }
+}
+
+void CTextEditBoxBase::Refuse()
+{
+    SetRefused(true);
+    if (m_window)
+        Win::SendMessageW(m_window, Win::EM_SETSEL, 0, -1);
+}
+
+void CTextEditBoxBase::SetRefused(bool refused)
+{
+    if (refused == m_refused)
+        return;
+    m_refused = refused;
+    DeleteBrush();
+    InvalidateWidget();
 }
 
 void CTextEditBoxBase::Commit()
@@ -166,6 +187,12 @@ void CTextEditBoxBase::HandleNativeEvent(CWin32NativeEvent& event)
         break;
     case Win::WM_CHAR:
         if (event.GetWParam() == 13) {
+            if (m_modified && !IsReadable(GetText())) {
+                // Neither written nor dropped: the user sees why nothing happened and types again.
+                Refuse();
+                event.SetResult(0);
+                return;
+            }
             if (m_modified) {
                 m_modified = false;
                 Commit();
@@ -190,6 +217,7 @@ void CTextEditBoxBase::HandleNativeEvent(CWin32NativeEvent& event)
         // replacements run under the guard.
         if (NotificationCode(event) == Win::EN_UPDATE && !m_guard) {
             m_modified = true;
+            SetRefused(false);
             if (m_changeOnType)
                 Commit();
         }
@@ -201,10 +229,10 @@ void CTextEditBoxBase::HandleNativeEvent(CWin32NativeEvent& event)
             return;
         }
         if (const auto dc = reinterpret_cast<Win::HDC>(event.GetWParam())) {
-            Win::SetTextColor(dc, ToColorRef(m_textColor));
-            Win::SetBkColor(dc, ToColorRef(m_textBackgroundColor));
+            Win::SetTextColor(dc, m_refused ? kRefusedText : ToColorRef(m_textColor));
+            Win::SetBkColor(dc, m_refused ? kRefusedBackground : ToColorRef(m_textBackgroundColor));
             if (!m_brush)
-                m_brush = Win::CreateSolidBrush(ToColorRef(m_backgroundColor));
+                m_brush = Win::CreateSolidBrush(m_refused ? kRefusedBackground : ToColorRef(m_backgroundColor));
             event.SetResult(reinterpret_cast<Win::LRESULT>(m_brush));
         }
         return;
@@ -237,7 +265,10 @@ CGUISysParamTextEditBox::CGUISysParamTextEditBox(Objects::TICaptureParam* param)
 
 IParamFineEditBox* MakeNativeParamFineEditBox()
 {
-    return new CGUISysParamTextEditBox();
+    auto* box = new CGUISysParamTextEditBox();
+    // The window stays open on a text it cannot take: the user sees why and types again.
+    box->SetRefusesUnreadableText(true);
+    return box;
 }
 
 IFineEditBox* MakeNativeStringFineEditBox(Objects::TICaptureString& string)

@@ -43,9 +43,21 @@ public:
     void SetBackgroundColor(const Core::CColor& color);
     const Graphics::IFont& GetFont() { return m_font.GetFont(m_window); }
     void SetFont(const Graphics::IFont& font) { m_font.SetFont(font, m_window); }
+    // Whether Return refused the typed text: the box keeps it, selected and marked, until the user edits it.
+    bool IsRefused() const { return m_refused; }
+
+protected:
+    // Whether the bound value takes the text; Return keeps a text it does not take in the box.
+    virtual bool IsReadable(const char* text) const
+    {
+        static_cast<void>(text);
+        return true;
+    }
 
 private:
     void Commit();
+    void Refuse();
+    void SetRefused(bool refused);
     void DeleteBrush();
     // The control's text replaced by the program: no user change, nothing to commit.
     void SetTextQuietly(const char* text);
@@ -57,6 +69,7 @@ private:
     bool m_guard = false;
     bool m_changeOnType = true;
     bool m_modified = false;
+    bool m_refused = false;
     Core::CEventProvider m_enterEvent;
     Core::CColor m_textColor;
     Core::CColor m_backgroundColor;
@@ -97,6 +110,15 @@ public:
     Core::IEventProvider& GetEnterEvent() override { return CTextEditBoxBase::GetEnterEvent(); }
     void SelectAll() override { CTextEditBoxBase::SelectAll(); }
     void ConnectParam(Objects::TICaptureParam* param) override { GetControl().Connect(param); }
+    // Off: Return writes any text, and one the parameter cannot read brings the parameter's text back. On (the
+    // fine-edit window's box): Return keeps such a text in the box, selected and marked.
+    void SetRefusesUnreadableText(bool refuses) { m_refusesUnreadable = refuses; }
+
+protected:
+    bool IsReadable(const char* text) const override { return !m_refusesUnreadable || GetHeldObject().CanRead(text); }
+
+private:
+    bool m_refusesUnreadable = false;
 };
 
 // The native edit boxes as the fine-edit openers' default makers.

@@ -103,10 +103,15 @@ TEST_F(NativeEditBoxTest, TheParamBindingWritesOnEnterOrFocusLossAndShowsThePara
         bool enter; // else the focus leaves
         double value;
         const char* shown;
+        bool fineEdit = false;
     } cases[] = {
         {"0.25", true, 0.25, "0.25"},
         {"abc", true, 0.5, "0.50"}, // not a number: the value stays and its text comes back
-        {"7", false, 1.0, "1.00"},  // above the maximum: clamped
+        // The fine-edit window's box keeps it on Return, selected and marked; leaving the box brings the
+        // value's text back.
+        {"abc", true, 0.5, "abc", true},
+        {"abc", false, 0.5, "0.50", true},
+        {"7", false, 1.0, "1.00"}, // above the maximum: clamped
         {"-3", true, 0.0, "0.00"},
         {"nan", false, 0.5, "0.50"},
     };
@@ -115,6 +120,7 @@ TEST_F(NativeEditBoxTest, TheParamBindingWritesOnEnterOrFocusLossAndShowsThePara
         auto param = MakeParam(2, 0.0, 1.0, 0.5);
         CaptureCounter gestures(*param);
         CGUISysParamTextEditBox box(param.get());
+        box.SetRefusesUnreadableText(c.fineEdit);
         Place(box);
         PlaceOther();
         EXPECT_STREQ(box.GetText(), "0.50");
@@ -131,7 +137,22 @@ TEST_F(NativeEditBoxTest, TheParamBindingWritesOnEnterOrFocusLossAndShowsThePara
         Inject::Pump();
         EXPECT_EQ(param->GetValue(), c.value);
         EXPECT_STREQ(box.GetText(), c.shown);
-        EXPECT_EQ(gestures.begin.count, c.enter ? 2 : 1);
+        const bool refused = c.fineEdit && c.enter;
+        EXPECT_EQ(box.IsRefused(), refused);
+        if (refused) {
+            Win::DWORD start = 1, end = 0;
+            Win::SendMessageW(box.GetWindowHandle(), Win::EM_GETSEL, reinterpret_cast<Win::WPARAM>(&start),
+                              reinterpret_cast<Win::LPARAM>(&end));
+            EXPECT_EQ(start, 0u);
+            EXPECT_EQ(end, 3u);
+            // Typing again takes the mark away.
+            Inject::TypeText("1");
+            Inject::Pump();
+            EXPECT_FALSE(box.IsRefused());
+            Win::SetFocus(m_other.GetWindowHandle());
+            Inject::Pump();
+        }
+        EXPECT_EQ(gestures.begin.count, c.enter && !refused ? 2 : 1);
         EXPECT_EQ(gestures.end.count, 1);
         box.Destroy();
         m_other.Destroy();
