@@ -1264,4 +1264,38 @@ TEST_F(VarnoluxEditorTest, ACurveThatWasNeverMeasuredIsNotDrawn)
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// The factory skin's Zoom button, in the editor's pixels at 100 %.
+constexpr int kZoomButtonX = 720, kZoomButtonY = 21;
+
+// The factory skin's Zoom menu sets the plug-in's zoom: "150 %" makes the editor half as large again, and "100 %"
+// from the zoomed editor's own menu gives it back its size. The host asks for the size on its own thread first,
+// so the skin is read there and runs its menu's scripts on the editor's thread.
+TEST_F(VarnoluxEditorTest, TheFactorySkinsZoomMenuResizesTheEditor)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    ASSERT_EQ(Rect(), std::make_pair(960, 620));
+    const struct
+    {
+        double zoom; // of the editor the menu is opened in
+        int downs;   // to the entry, from the top
+        const char* picture;
+        std::pair<int, int> size;
+    } choices[] = {{1.0, 4, "zoom-menu-100", {1440, 930}}, {1.5, 2, "zoom-menu-150", {960, 620}}};
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.picture);
+        const int width = std::min(static_cast<int>(960 * choice.zoom), DisplayWidth(m_display, 0));
+        const int height = std::min(static_cast<int>(620 * choice.zoom), DisplayHeight(m_display, 0));
+        XResizeWindow(m_display, m_parent, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        Click(m_display, static_cast<int>(kZoomButtonX * choice.zoom), static_cast<int>(kZoomButtonY * choice.zoom));
+        SaveForALook(Grab(CArea{0, 0, width, height}, true), choice.picture);
+        Key(m_display, XK_Down, choice.downs);
+        Key(m_display, XK_Return);
+        EXPECT_TRUE(Eventually([&] { return Rect() == choice.size; })) << Rect().first << " x " << Rect().second;
+    }
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 } // namespace
