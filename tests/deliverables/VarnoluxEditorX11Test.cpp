@@ -1298,4 +1298,40 @@ TEST_F(VarnoluxEditorTest, TheFactorySkinsZoomMenuResizesTheEditor)
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// "MIDI Learn" chosen from a control's menu changes the MIDI setting of the plug-in's state: the internals relay
+// it from the editor as a change of the state, the change they tell the host of.
+TEST_F(VarnoluxEditorTest, AMIDILearnChosenFromAControlsMenuIsAChangeOfThePluginsState)
+{
+    CVST2Host paced;
+    ASSERT_NO_FATAL_FAILURE(LoadPacedCopy(paced, R"(<SKIN width='200' height='100' background_color='#204080'
+      show_messages='false'><INVISIBLE_PARAM_KNOB param_id='dsp.input8' right_click_action_id='Show_dsp.input8_ControlSetup'
+      width='200' height='100'/></SKIN>)"));
+    void* loaded =
+        dlopen((fs::path(s_folder) / "paced" / "VarnoluxStereo.so").string().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(loaded, nullptr);
+    const auto count =
+        reinterpret_cast<void (*)(AEffect*, std::atomic<int>*)>(dlsym(loaded, "VarnoluxTestCountStateChanges"));
+    dlclose(loaded);
+    ASSERT_NE(count, nullptr);
+    std::atomic<int> changes{0};
+    count(paced.GetEffect(), &changes);
+    {
+        CIdlingEditor editor(paced, Parent());
+        ASSERT_TRUE(editor.Opened());
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const int opened = changes.load();
+        // The menu opens at the release of a right click; its first entry learns.
+        XTestFakeMotionEvent(m_display, -1, 100, 50, CurrentTime);
+        XTestFakeButtonEvent(m_display, 3, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 3, False, CurrentTime);
+        XSync(m_display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Key(m_display, XK_Down);
+        Key(m_display, XK_Return);
+        EXPECT_TRUE(Eventually([&] { return changes.load() > opened; })) << opened << " at the opening";
+    }
+    count(nullptr, nullptr);
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 } // namespace
