@@ -1,8 +1,29 @@
 // Linked only into the test copies of the plug-ins, never into the deliverables: what a test host needs to
-// pace its blocks by the analysis and to count the waits the plug-in's own locks begin.
+// pace its blocks by the analysis, to count the waits the plug-in's own locks begin and to count the state
+// changes the internals relay from the editor.
+#include "core/Command.h"
 #include "core/FutexWord.h"
 #include "core/ObjectsFactory.h"
 #include "core/WorkerThreadsPool.h"
+#include "plugin/vst2/VSTPlug.h"
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// Adds one to the count at each change of the state that the internals relay.
+struct CStateChangeCounter
+{
+    Tessik::Core::IEventProvider* event = nullptr;
+    std::atomic<int>* count = nullptr;
+    void Count() { count->fetch_add(1); }
+    Tessik::Core::TCommand<CStateChangeCounter> command{this, &CStateChangeCounter::Count};
+};
+
+std::unique_ptr<CStateChangeCounter> g_stateChanges;
+
+} // namespace
 
 extern "C" {
 // Returns 1 once the analysis has finished every run that the blocks processed so far started, 0 after
@@ -25,5 +46,24 @@ __attribute__((visibility("default"))) int VarnoluxTestCheckRegistrations(int* c
     if (created != nullptr)
         *created = made;
     return registered;
+}
+// From now on every state change that the internals of effect's plug-in relay from its editor (what they
+// tell the host of) adds one to *count, until the next call; a null effect or count stops counting. Called on
+// the thread that owns the plug-in, before the plug-in goes.
+__attribute__((visibility("default"))) void VarnoluxTestCountStateChanges(Tessik::VST2::AEffect* effect,
+                                                                          std::atomic<int>* count)
+{
+    if (g_stateChanges != nullptr)
+        g_stateChanges->event->RemoveListener(&g_stateChanges->command);
+    g_stateChanges.reset();
+    auto* plug = effect != nullptr
+                     ? dynamic_cast<TessikExt::VSTPlugin::CVSTPlug*>(Tessik::VST2::AudioEffect::FromAEffect(effect))
+                     : nullptr;
+    if (plug == nullptr || count == nullptr)
+        return;
+    g_stateChanges = std::make_unique<CStateChangeCounter>();
+    g_stateChanges->count = count;
+    g_stateChanges->event = &plug->GetInternals().GetEditorLink().GetChangedEvent();
+    g_stateChanges->event->AddListener(&g_stateChanges->command);
 }
 }

@@ -2,10 +2,12 @@
 
 #include "core/CharString.h"
 #include "datamodel/ParamValueToText.h"
+#include "graphics/TextMeasure.h"
 #include "gui/layout/TableLayoutCell.h"
 #include "math/Constants.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Tessik::Audio::Plugin {
@@ -36,8 +38,10 @@ constexpr int kLearnWidth = 60;
 constexpr int kLearnHeight = 25;
 constexpr int kListWidth = 72;
 constexpr int kListHeight = 22;
-// Wide enough for a signed value with a long unit ("-10.00 dB/Oct").
-constexpr int kRangeWidth = 88;
+// The "Min" and "Max" columns are at least this wide, and as wide as the widest text a row's range ends show
+// (a signed value with a long unit, "-10.00 dB/Oct"), with a little room around it.
+constexpr int kRangeWidth = 70;
+constexpr int kRangeTextRoom = 6;
 constexpr int kMinHeight = 14;
 constexpr int kMaxHeight = 10;
 constexpr int kRangePixels = 100;
@@ -154,6 +158,11 @@ public:
             m_table.AddRow({});
             ParameterRow(i, minChannel);
         }
+        for (const CRowControls& row : m_pane.m_rows)
+            for (Widgets::CGUIParamTextControl* control : {row.minimum, row.maximum}) {
+                Core::C2DSize size;
+                control->SetSize(Core::C2DSize(m_rangeWidth, control->GetSize(size).height));
+            }
         main->AddCell(&m_table, Layout::CLayoutOptions(), false);
 
         Pane::LayOutOnce(*main, m_host);
@@ -330,11 +339,29 @@ private:
         drawer.SetTextLayout(layout);
         control->SetSize(Core::C2DSize(kRangeWidth, height));
         drawer.SetAutoSize(false, true);
+        m_rangeWidth = std::max(m_rangeWidth, RangeTextWidth(*control, *binding));
         control->SetPixelRange(kRangePixels);
         control->SetCursor(&m_pane.m_resizeCursor);
         Pane::AddLightWidget(*control, m_host, true, m_table);
         m_pane.AddGlobalDependentControl(*control);
         return control;
+    }
+
+    // The wider of the texts the control shows at either end of its range.
+    static int RangeTextWidth(Widgets::CGUIParamTextControl& control, const TIConstCaptureParam& binding)
+    {
+        CCaptureParam end;
+        end.GetWritableInfo().CopyFrom(binding.GetInfo());
+        double widest = 0;
+        for (const double value : {binding.GetInfo().GetMin(), binding.GetInfo().GetMax()}) {
+            end.SetValue(value);
+            char* text = nullptr;
+            control.GetViewer().ParamToText(end, text);
+            auto& font = const_cast<Graphics::IFont&>(control.GetTextGraphics().GetTextDrawer().GetFont());
+            widest = std::max(widest, Graphics::MeasureText(text, &font, nullptr, 1.0).width);
+            delete[] text;
+        }
+        return static_cast<int>(std::ceil(widest)) + kRangeTextRoom;
     }
 
     TICaptureParam* RangeBinding(IMIDICCSetting& setting, const IConstParamInfo& description, bool maximum)
@@ -430,6 +457,7 @@ private:
     Graphics::CSharedFont m_bold;
     Graphics::CSharedFont m_boldItalic;
     Layout::CTableLayoutCell m_table;
+    int m_rangeWidth = kRangeWidth;
     TIConstCaptureParam* m_messageChannel = nullptr;
     TIConstCaptureParam* m_messageNumber = nullptr;
     CMultipleCaptureParamLink* m_learnExclusion = nullptr;

@@ -461,6 +461,13 @@ bool CASAppScriptEngine::BuildScriptModel(Runtime::IConstDynamicObjectsDictionar
     return true;
 }
 
+void CASAppScriptEngine::AdoptCallingThread()
+{
+    m_ownerThread = std::this_thread::get_id();
+    if (m_proxySet != nullptr)
+        m_proxySet->AdoptCallingThread();
+}
+
 CScriptHandle CASAppScriptEngine::ResolveScriptObject(const char* identifier)
 {
     asIScriptEngine* engine = m_engine.GetEngine();
@@ -546,6 +553,8 @@ void CASAppScriptEngine::Disconnect()
 {
     // Script threads end with the skin: none may outlive its objects or the library.
     m_engine.StopThreads();
+    // The thread that takes the skin down releases what the scripts held, whichever thread ran them.
+    AdoptCallingThread();
     m_moduleBuilt = false;
     for (CPending& entry : m_pending)
         if (const std::shared_ptr<AngelScriptEngine::CASCommand::CSlot> command = entry.command.lock())

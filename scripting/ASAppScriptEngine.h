@@ -8,6 +8,7 @@
 #include "scripting/ScriptObjectKinds.h"
 #include "skin/parser/AppScriptEngine.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +65,7 @@ public:
     bool DeclareObjectClass(const char* objectPath, const char* className) override;
     bool PreCompileScriptModel(Runtime::IConstDynamicObjectsDictionary& objects, Core::IMessageLog* log) override;
     bool BuildScriptModel(Runtime::IConstDynamicObjectsDictionary& objects, Core::IMessageLog* log) override;
+    void AdoptCallingThread() override;
 
     // IDisconnect
     void Disconnect() override;
@@ -127,7 +129,8 @@ private:
     Runtime::IConstDynamicObjectsDictionary* m_objects = nullptr;
     std::vector<CPending> m_pending;
     bool m_moduleBuilt = false;
-    std::thread::id m_ownerThread;
+    // Read by script threads too, which it refuses.
+    std::atomic<std::thread::id> m_ownerThread;
     std::unique_ptr<CScriptModelNode> m_modelTree;
     int m_modelChangeDepth = 0;
     Core::TCommand<CASAppScriptEngine> m_beginModelChange{this, &CASAppScriptEngine::BeginModelChange};

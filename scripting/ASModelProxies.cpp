@@ -284,7 +284,7 @@ void CASCollectionProxy::ResizeElements(int count)
     const std::size_t previous = m_elements.size();
     m_elements.resize(size, nullptr);
     for (std::size_t i = previous; i < size; ++i)
-        m_elements[i] = new CASProxySet(m_elementCapacity);
+        m_elements[i] = new CASProxySet(m_elementCapacity, GetSet().GetOwner());
 }
 
 CASProxySet* CASCollectionProxy::GetElementSet(int index) const

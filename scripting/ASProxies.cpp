@@ -72,7 +72,9 @@ bool CASProxyBase::Usable(const void* modelPointer) const
     return false;
 }
 
-CASProxySet::CASProxySet(int capacity) : m_owner(std::this_thread::get_id())
+CASProxySet::CASProxySet(int capacity, Owner owner)
+    : m_owner(owner != nullptr ? std::move(owner)
+                               : std::make_shared<std::atomic<std::thread::id>>(std::this_thread::get_id()))
 {
     ++g_liveSets;
     Reset(capacity);

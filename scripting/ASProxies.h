@@ -10,6 +10,8 @@
 #include "datamodel/ObjectsGroup.h"
 #include "scripting/ScriptObjectKinds.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,7 +74,11 @@ private:
 class CASProxySet : public IASProxySet
 {
 public:
-    explicit CASProxySet(int capacity);
+    // The thread whose scripts may use the proxies, shared by a set and the sets made from it.
+    using Owner = std::shared_ptr<std::atomic<std::thread::id>>;
+
+    // Owned by the calling thread, or by the owner given.
+    explicit CASProxySet(int capacity, Owner owner = nullptr);
     CASProxySet(const CASProxySet&) = delete;
     CASProxySet& operator=(const CASProxySet&) = delete;
 
@@ -84,10 +90,12 @@ public:
     void SetInitialised() override { m_initialised = true; }
     bool IsInitialised() const override { return m_initialised; }
     void DisconnectAll() override;
+    void AdoptCallingThread() override { m_owner->store(std::this_thread::get_id()); }
 
     void Reset(int capacity);
     void AddProxy(CASProxyBase* proxy) { m_proxies.push_back(proxy); }
-    bool IsOwnerThread() const { return std::this_thread::get_id() == m_owner; }
+    bool IsOwnerThread() const { return std::this_thread::get_id() == m_owner->load(); }
+    const Owner& GetOwner() const { return m_owner; }
     int GetRefCount() const { return m_refs; }
 
     // Sets alive, for tests of the shared lifetime.
@@ -101,7 +109,7 @@ private:
     std::vector<void*> m_blocks;
     void* m_root = nullptr;
     bool m_initialised = false;
-    std::thread::id m_owner;
+    Owner m_owner;
 };
 
 // ---- values --------------------------------------------------------------------------------------------

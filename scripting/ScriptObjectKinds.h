@@ -51,6 +51,8 @@ public:
     virtual void SetInitialised() = 0;
     virtual bool IsInitialised() const = 0;
     virtual void DisconnectAll() = 0;
+    // The calling thread becomes the owner of the set and of the sets made from it (a collection's elements).
+    virtual void AdoptCallingThread() = 0;
 
 protected:
     virtual ~IASProxySet() = default;

@@ -10,6 +10,7 @@
 #include "gui/Win32Helpers.h"
 #include "platform/win/Styles.h"
 #include "platform/win/Window.h"
+#include "skin/parser/AppScriptEngine.h"
 
 namespace Tessik::AppEngine {
 
@@ -163,6 +164,9 @@ void CGUISkinWidget::Open()
     if (m_skinData.IsOpen())
         return;
     ISkinModel& model = m_skinData.GetModel();
+    // The skin runs on this thread from here on, whichever thread loaded it.
+    if (IAppScriptEngine* engine = model.GetScriptEngine())
+        engine->AdoptCallingThread();
     model.Enable(true);
     m_skinData.GetOpenList().SetEnabled(true);
     m_skinData.GetOpenList().Execute();

@@ -35,6 +35,9 @@ public:
     virtual bool PreCompileScriptModel(Runtime::IConstDynamicObjectsDictionary& objects, Core::IMessageLog* log) = 0;
     // Binds the objects to the scripts.
     virtual bool BuildScriptModel(Runtime::IConstDynamicObjectsDictionary& objects, Core::IMessageLog* log) = 0;
+    // The calling thread becomes the one whose scripts reach the skin's objects: a skin may be loaded before
+    // its window exists, on another thread than the one that shows it and runs its scripts.
+    virtual void AdoptCallingThread() {}
 };
 
 // Two switches handed unchanged from the skin to the engine, and where its scripts run.

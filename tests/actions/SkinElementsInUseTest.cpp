@@ -11,6 +11,7 @@
 #include "platform/win/InputInjector.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Window.h"
+#include "scripting/ASAppScriptEngine.h"
 #include "skin/bindings/GUISkinWidget.h"
 #include "skin/model/SkinModelFactory.h"
 #include "skin/ui/WindowController.h"
@@ -21,6 +22,7 @@
 #include "tests/widgets/SkinElementsFixture.h"
 #include "widgets/controls/SkinControlElements.h"
 
+#include <angelscript.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -67,11 +70,22 @@ protected:
         skin = std::make_unique<AppEngine::CGUISkinWidget>(nullptr, m_vocabulary);
         m_top = GuiTest::MakePlainWindow(Win::WS_POPUP | Win::WS_VISIBLE, nullptr, left, top, 300, 200);
         skin->SetSize(Core::C2DSize(200, 100));
-        if (!skin->CreateIn(m_top))
-            return false;
         const std::string path = m_folder + "/skin.xml";
         std::ofstream(path) << document;
-        const bool loaded = skin->Load(path.c_str(), zoom);
+        bool loaded = false;
+        if (loadOnAnotherThread) {
+            // As a host that asks for the editor's size on one thread and opens it on another.
+            std::thread([&] {
+                loaded = skin->Load(path.c_str(), zoom);
+                AngelScript::asThreadCleanup();
+            }).join();
+            if (!skin->CreateIn(m_top))
+                return false;
+        } else {
+            if (!skin->CreateIn(m_top))
+                return false;
+            loaded = skin->Load(path.c_str(), zoom);
+        }
         for (const auto& box : reports.boxes)
             ADD_FAILURE() << box.caption << ": " << box.text;
         return loaded;
@@ -95,6 +109,8 @@ protected:
 
     Testing::CRecordingBoxes reports;
     std::unique_ptr<AppEngine::CGUISkinWidget> skin;
+    // The skin is read before its window exists, on a thread of its own.
+    bool loadOnAnotherThread = false;
 
 private:
     AppEngine::CSkinUIVocabulary m_vocabulary{AppEngine::CSkinUIVocabulary::GetDefault()};
@@ -164,6 +180,31 @@ TEST_F(SkinElementsInUseTest, EnterInAWindowPressesTheButtonTheSkinMadeItsDefaul
     Win::Injector::Pump();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "pressed");
+}
+
+// A menu item whose action is a script: choosing it runs the script, which sets the parameter it names; also
+// when the skin was read on another thread before its window was made on this one.
+TEST_F(SkinElementsInUseTest, AMenuItemsScriptActionSetsItsParameterWhenChosen)
+{
+    auto* previous = AppEngine::CSkinModelFactory::SetDefaultScriptEngineFactory(
+        &AppEngineAngelScript::GetDefaultAppScriptEngineFactory());
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere ? "read on another thread" : "read on this thread");
+        loadOnAnotherThread = elsewhere;
+        ASSERT_TRUE(Load("<SKIN show_messages='false'><MODEL><EXPOSED_OBJECTS object_ids='m.*;gain'/>"
+                         "<PARAM id='gain' min='0' max='200' default='100'/>"
+                         "<ACTION id='lift' name='Lift' type='Script' requires='gain' script='gain = 150;'/></MODEL>"
+                         "<POPUP_MENU id='m'><MENU_ITEM action_id='lift'/></POPUP_MENU></SKIN>"));
+        Win::SetFocus(skin->GetWindowHandle());
+        Win::Injector::MoveMouse(40, 40);
+        ShellTest::CScript script;
+        script.steps = {ShellTest::Key(Win::VK_DOWN), ShellTest::Key(Win::VK_RETURN), ShellTest::Click(5000, 5000)};
+        script.Start();
+        Action("m.Popup")->Execute();
+        Win::Injector::Pump();
+        EXPECT_EQ(Param("gain")->GetValue(), 150);
+    }
+    AppEngine::CSkinModelFactory::SetDefaultScriptEngineFactory(previous);
 }
 
 // How many pixels of the check column differ from its first pixel, in each of the popup's equally high items.

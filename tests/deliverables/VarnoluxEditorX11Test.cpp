@@ -1404,4 +1404,74 @@ TEST_F(VarnoluxEditorTest, ATypedTextThatCannotBeReadKeepsTheEditWindowOpenAndMa
         << host.ParameterDisplay(release);
 }
 
+// The factory skin's Zoom button, in the editor's pixels at 100 %.
+constexpr int kZoomButtonX = 720, kZoomButtonY = 21;
+
+// The factory skin's Zoom menu sets the plug-in's zoom: "150 %" makes the editor half as large again, and "100 %"
+// from the zoomed editor's own menu gives it back its size. The host asks for the size on its own thread first,
+// so the skin is read there and runs its menu's scripts on the editor's thread.
+TEST_F(VarnoluxEditorTest, TheFactorySkinsZoomMenuResizesTheEditor)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    ASSERT_EQ(Rect(), std::make_pair(960, 620));
+    const struct
+    {
+        double zoom; // of the editor the menu is opened in
+        int downs;   // to the entry, from the top
+        const char* picture;
+        std::pair<int, int> size;
+    } choices[] = {{1.0, 4, "zoom-menu-100", {1440, 930}}, {1.5, 2, "zoom-menu-150", {960, 620}}};
+    CIdlingEditor editor(host, Parent());
+    ASSERT_TRUE(editor.Opened());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.picture);
+        const int width = std::min(static_cast<int>(960 * choice.zoom), DisplayWidth(m_display, 0));
+        const int height = std::min(static_cast<int>(620 * choice.zoom), DisplayHeight(m_display, 0));
+        XResizeWindow(m_display, m_parent, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        Click(m_display, static_cast<int>(kZoomButtonX * choice.zoom), static_cast<int>(kZoomButtonY * choice.zoom));
+        SaveForALook(Grab(CArea{0, 0, width, height}, true), choice.picture);
+        Key(m_display, XK_Down, choice.downs);
+        Key(m_display, XK_Return);
+        EXPECT_TRUE(Eventually([&] { return Rect() == choice.size; })) << Rect().first << " x " << Rect().second;
+    }
+    EXPECT_EQ(g_xErrors, 0);
+}
+
+// "MIDI Learn" chosen from a control's menu changes the MIDI setting of the plug-in's state: the internals relay
+// it from the editor as a change of the state, the change they tell the host of.
+TEST_F(VarnoluxEditorTest, AMIDILearnChosenFromAControlsMenuIsAChangeOfThePluginsState)
+{
+    CVST2Host paced;
+    ASSERT_NO_FATAL_FAILURE(LoadPacedCopy(paced, R"(<SKIN width='200' height='100' background_color='#204080'
+      show_messages='false'><INVISIBLE_PARAM_KNOB param_id='dsp.input8' right_click_action_id='Show_dsp.input8_ControlSetup'
+      width='200' height='100'/></SKIN>)"));
+    void* loaded =
+        dlopen((fs::path(s_folder) / "paced" / "VarnoluxStereo.so").string().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(loaded, nullptr);
+    const auto count =
+        reinterpret_cast<void (*)(AEffect*, std::atomic<int>*)>(dlsym(loaded, "VarnoluxTestCountStateChanges"));
+    dlclose(loaded);
+    ASSERT_NE(count, nullptr);
+    std::atomic<int> changes{0};
+    count(paced.GetEffect(), &changes);
+    {
+        CIdlingEditor editor(paced, Parent());
+        ASSERT_TRUE(editor.Opened());
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const int opened = changes.load();
+        // The menu opens at the release of a right click; its first entry learns.
+        XTestFakeMotionEvent(m_display, -1, 100, 50, CurrentTime);
+        XTestFakeButtonEvent(m_display, 3, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 3, False, CurrentTime);
+        XSync(m_display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Key(m_display, XK_Down);
+        Key(m_display, XK_Return);
+        EXPECT_TRUE(Eventually([&] { return changes.load() > opened; })) << opened << " at the opening";
+    }
+    count(nullptr, nullptr);
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 } // namespace

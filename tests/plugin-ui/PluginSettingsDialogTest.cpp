@@ -3,6 +3,7 @@
 #include "SettingsTestSupport.h"
 
 #include "platform/win/Dialogs.h"
+#include "platform/win/Scroll.h"
 #include "plugin-ui/PluginSettingsDialog.h"
 #include "serialization/MemDataObject.h"
 #include "tests/platform/win/ScriptedFileDialogs.h"
@@ -454,4 +455,42 @@ TEST_F(PluginSettingsDialogTest, PicturesOfBothKindsOfPages)
     Win::GetWindowRect(scaled->GetOkButton().GetWindowHandle(), &ok);
     Win::GetWindowRect(scaled->GetWindowHandle(), &window);
     EXPECT_LE(ok.bottom, window.bottom);
+}
+
+// With as many rows as the plug-in's parameters and its widest names and ranges, both MIDI pages show every
+// column, "Control Max" included, in the width the vertical scroll bar leaves: no horizontal scroll.
+TEST_F(PluginSettingsDialogTest, TheMIDIPagesShowEveryColumnWithoutAHorizontalScroll)
+{
+    CDialogValues values(0);
+    values.inputs.Add("Slope", -10, 10, "dB/Oct");
+    for (int i = 0; i < 20; ++i)
+        values.inputs.Add("Center Pitch Amount ", 0, 400, "%");
+    for (int channel = 0; channel < 2; ++channel) {
+        for (const char* name : {"Center Freq", "Min Freq", "Max Freq"})
+            values.outputs_.Add(name, 10, 22000, "Hz");
+        for (const char* name :
+             {"Center Pitch", "Min Pitch", "Max Pitch", "Trans. Center Pitch", "Trans. Min Pitch", "Trans. Max Pitch"})
+            values.outputs_.Add(name, 0, 137);
+    }
+    values.inputDescriptions = values.inputs.Descriptions();
+    values.outputDescriptions = values.outputs_.Descriptions();
+    values.inputSettings.Resize(values.inputs.GetCount());
+    values.outputSettings.Resize(values.outputs_.GetCount());
+    values.inputSettings.GetElement(3).SetMin(-10);
+    auto dialog = Open(values.Preset(), true, 2);
+    for (const int tab : {2, 1}) {
+        SCOPED_TRACE(tab);
+        dialog->SelectInitialTab(tab);
+        Inject::Pump();
+        Plugin::CMIDICCSettingsPane& pane = tab == 2 ? dialog->GetOutputPane() : dialog->GetInputPane();
+        const Win::HWND vertical = pane.GetScrollBarWindow(Win::SB_VERT);
+        const Win::HWND horizontal = pane.GetScrollBarWindow(Win::SB_HORZ);
+        ASSERT_TRUE(vertical != nullptr && Win::IsWindowVisible(vertical)) << "rows enough for the vertical bar";
+        EXPECT_FALSE(horizontal != nullptr && Win::IsWindowVisible(horizontal));
+        Win::RECT client, bar, content;
+        Win::GetClientRect(pane.GetWindowHandle(), &client);
+        Win::GetWindowRect(vertical, &bar);
+        Win::GetWindowRect(pane.GetContentHost().GetWindowHandle(), &content);
+        EXPECT_LE(content.right - content.left, client.right - (bar.right - bar.left));
+    }
 }

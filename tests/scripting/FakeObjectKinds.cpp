@@ -58,6 +58,7 @@ public:
     void SetRoot(void* root) override { m_root = root; }
     void* GetRoot() const override { return m_root; }
     void SetInitialised() override { m_initialised = true; }
+    void AdoptCallingThread() override {}
     bool IsInitialised() const override { return m_initialised; }
     void DisconnectAll() override
     {
