@@ -777,8 +777,9 @@ TEST_F(VarnoluxEditorTest, KnobsTheHostAutomatesShowWhatAnEditorOpenedAtTheirVal
     const CPicture opened = Grab({0, 0, width, height});
     host.Dispatch(effEditClose);
     ASSERT_EQ(automated.pixels.size(), opened.pixels.size());
-    // The faint edge pixel a glyph lays outside its text's box may differ by a level or two; a knob or a text
-    // left as it was before a change differs by far more.
+    // A pixel at the edge of a value's text, drawn only by each editor's first paint, may differ by a level or
+    // two between editors that first painted other values; a knob or a text left as it was before a change
+    // differs by far more.
     int largest = 0;
     int atX = -1, atY = -1;
     for (int y = 0; y < height; ++y)
