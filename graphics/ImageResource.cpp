@@ -15,15 +15,16 @@ namespace Tessik::Graphics {
 
 namespace {
 
-// The device scale when the user space maps onto whole device pixels at one scale on both axes, without
-// rotation (there a bitmap at that scale gives what drawing the vectors gives); else 0.
+// The device scale when the user space maps onto whole pixels of an image in memory at one scale on both axes,
+// without rotation (there a bitmap at that scale gives what drawing the vectors gives); else 0. A recording or
+// vector target keeps the vectors.
 double WholePixelScale(IDrawSurface& surface)
 {
     auto* context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId));
     if (context == nullptr || cairo_status(context) != CAIRO_STATUS_SUCCESS)
         return 0;
     cairo_surface_t* target = cairo_get_group_target(context);
-    if (target == nullptr)
+    if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
         return 0;
     double deviceX = 1, deviceY = 1, offsetX = 0, offsetY = 0;
     cairo_surface_get_device_scale(target, &deviceX, &deviceY);

@@ -407,4 +407,15 @@ TEST(ImageResources, SvgResourceDrawsFromADeviceBitmapOnWholePixelsAndAsVectorsE
         prepare(ground, at);
         EXPECT_GT(LargestDifference(vectors, ground), 100) << "the frame shows";
     }
+    // A recording keeps the vectors, to be replayed at any scale.
+    Resource recorded(manager.CreateImageResource(path.c_str(), 1.0));
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* context = cairo_create(recording);
+    {
+        CairoDrawSurface surface(context);
+        cairo_destroy(context);
+        recorded->Draw(surface);
+    }
+    cairo_surface_destroy(recording);
+    EXPECT_EQ(dynamic_cast<CSharedSVGResource&>(*recorded).GetDeviceBitmap(), nullptr);
 }
