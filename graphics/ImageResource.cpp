@@ -2,12 +2,44 @@
 #include "graphics/ImageResource.h"
 
 #include "graphics/BitmapUtilities.h"
+#include "graphics/DrawFunctions.h"
 #include "graphics/GraphicResourcesManager.h"
+#include "graphics/ImageFile.h"
 #include "graphics/Rounding.h"
+
+#include <cairo.h>
 
 #include <cmath>
 
 namespace Tessik::Graphics {
+
+namespace {
+
+// The device scale when the user space maps onto whole pixels of an image in memory at one scale on both axes,
+// without rotation (there a bitmap at that scale gives what drawing the vectors gives); else 0. A recording or
+// vector target keeps the vectors.
+double WholePixelScale(IDrawSurface& surface)
+{
+    auto* context = static_cast<cairo_t*>(surface.GetInterface(kCairoContextInterfaceId));
+    if (context == nullptr || cairo_status(context) != CAIRO_STATUS_SUCCESS)
+        return 0;
+    cairo_surface_t* target = cairo_get_group_target(context);
+    if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return 0;
+    double deviceX = 1, deviceY = 1, offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_scale(target, &deviceX, &deviceY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    cairo_matrix_t m;
+    cairo_get_matrix(context, &m);
+    const double scaleX = m.xx * deviceX, scaleY = m.yy * deviceY;
+    const double x = m.x0 * deviceX + offsetX, y = m.y0 * deviceY + offsetY;
+    if (m.xy != 0 || m.yx != 0 || !(scaleX > 0) || scaleX != scaleY || x != std::floor(x) || y != std::floor(y) ||
+        std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
+        return 0;
+    return scaleX;
+}
+
+} // namespace
 
 // ---- ISharedImageResource helpers
 
@@ -104,21 +136,9 @@ void CSharedBitmapResource::Draw(IDrawSurface& surface)
         if (m_deviceBitmap != nullptr)
             source = m_deviceBitmap.get();
     }
-    const Core::C2DSize bitmap = source->GetSize();
-    if (bitmap.width == 0 || bitmap.height == 0)
-        return;
-    surface.SaveState();
-    surface.GetTransform().Scale(static_cast<double>(size.width) / bitmap.width,
-                                 static_cast<double>(size.height) / bitmap.height);
-    surface.GetSource().SetBitmap(*source, 0, 0, m_padEdges ? kExtendPad : kExtendNone, kFilterBilinear);
-    surface.GetPath().Clear();
-    surface.GetPath().Rectangle(0, 0, bitmap.width, bitmap.height);
-    surface.ClipWithPath();
-    if (m_opacity != 1.0)
-        surface.PaintWithAlpha(m_opacity);
-    else
-        surface.Paint();
-    surface.RestoreState();
+    DrawBitmapScaled(surface, *source, Core::C2DRectangle(Core::C2DPoint(), source->GetSize()),
+                     Core::C2DRectangle(Core::C2DPoint(), size), m_padEdges ? kExtendPad : kExtendNone, m_opacity,
+                     true);
 }
 
 bool CSharedBitmapResource::HitTest(const Core::C2DPoint& point) const
@@ -150,6 +170,7 @@ CSharedSVGResource::CSharedSVGResource(CSVGHolder* picture, double scale, CGraph
 
 CSharedSVGResource::~CSharedSVGResource()
 {
+    m_deviceBitmap.reset();
     m_rendered.reset();
     // The holder's count is changed under the manager's lock, as the cache changes it.
     Core::CLockGuard guard(m_manager);
@@ -177,6 +198,25 @@ void CSharedSVGResource::Draw(IDrawSurface& surface)
     // A zero size would make the transform singular and stop the surface drawing.
     if (m_size.width == 0 || m_size.height == 0)
         return;
+    // Drawn as vectors, a film strip would cost all its frames at every paint of one of them.
+    if (const double scale = WholePixelScale(surface); scale > 0) {
+        const double width = m_size.width * scale, height = m_size.height * scale;
+        if (width == std::floor(width) && height == std::floor(height) && width <= kMaxImageSide &&
+            height <= kMaxImageSide) {
+            const Core::C2DSize device(static_cast<int>(width), static_cast<int>(height));
+            // Asked once for each device size: a bitmap of another size (a picture whose sides round
+            // elsewhere) is not asked for again at every paint.
+            if (device != m_deviceSize) {
+                m_deviceSize = device;
+                m_deviceBitmap.reset(CreateBitmapForScale(scale));
+            }
+            if (m_deviceBitmap != nullptr && m_deviceBitmap->GetSize() == device) {
+                DrawBitmapScaled(surface, *m_deviceBitmap, Core::C2DRectangle(Core::C2DPoint(), device),
+                                 Core::C2DRectangle(Core::C2DPoint(), m_size), kExtendNone, 1.0, true);
+                return;
+            }
+        }
+    }
     if (picture.GetWidth() > 0 && picture.GetHeight() > 0)
         surface.GetTransform().Scale(m_size.width / picture.GetWidth(), m_size.height / picture.GetHeight());
     picture.Draw(surface);

@@ -1,5 +1,6 @@
 // Image resources: what widgets hold to show an image file. A drawer with a size of its own that hands out
-// bitmaps of itself at any zoom: over a cached bitmap, over a cached SVG picture, or empty.
+// bitmaps of itself at any zoom: over a cached bitmap, over a cached SVG picture, or empty. Both draw from a
+// bitmap made at the device's resolution where that gives the pixels a direct drawing would.
 #pragma once
 
 #include "core/CharString.h"
@@ -112,6 +113,8 @@ public:
     bool HitTest(const Core::C2DPoint& point) const override;
     bool SetOpacity(double) override { return false; }
 
+    const ISharedBitmap* GetDeviceBitmap() const { return m_deviceBitmap.get(); }
+
 private:
     void Render() const;
 
@@ -120,6 +123,9 @@ private:
     Core::C2DSize m_size;
     mutable bool m_transparent = true;
     mutable std::unique_ptr<ISharedBitmap> m_rendered;
+    // The picture at the device resolution it was last drawn at, and that device size.
+    std::unique_ptr<ISharedBitmap> m_deviceBitmap;
+    Core::C2DSize m_deviceSize;
     CGraphicResourcesManagerBase* m_manager;
     Core::CCharString m_path;
 };

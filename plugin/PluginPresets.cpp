@@ -200,6 +200,15 @@ bool CPluginPresets::LoadPresetFile(const char* path, const char* context)
     return LoadPresetFile(path, context, -1);
 }
 
+void CPluginPresets::Refuse(const char* path, const char* reason) const
+{
+    if (Core::IMessageLog* log = m_log.load()) {
+        const std::string text =
+            std::string("The preset '") + path + "' was not loaded: " + (reason != nullptr ? reason : "");
+        log->LogMessage(Core::IMessageLog::Error, text.c_str(), 0);
+    }
+}
+
 bool CPluginPresets::LoadPresetFile(const char* path, const char* context, int index)
 {
     if (path == nullptr)
@@ -210,11 +219,11 @@ bool CPluginPresets::LoadPresetFile(const char* path, const char* context, int i
     document.SetAttributes(&attributes);
     // A file that is no state document changes nothing, not even the current path.
     if (!document.LoadFile(path)) {
-        std::fprintf(stderr, "The preset '%s' was not loaded: %s\n", path, document.GetErrorText());
+        Refuse(path, document.GetErrorText());
         return false;
     }
     if (!CPluginState::IsStateDocument(document)) {
-        std::fprintf(stderr, "The preset '%s' was not loaded: its root element is not \"Preset\"\n", path);
+        Refuse(path, "its root element is not \"Preset\"");
         return false;
     }
     {

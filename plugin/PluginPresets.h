@@ -5,6 +5,7 @@
 
 #include "core/Command.h"
 #include "core/CriticalSection.h"
+#include "core/MessageLog.h"
 #include "core/MessageLoop.h"
 #include "plugin/PresetLists.h"
 #include "plugin/PresetsManager.h"
@@ -48,6 +49,10 @@ public:
     bool LoadDefaultPreset() override;
     void RemoveDefaultPreset() override;
 
+    // Where the refusal of a preset file is written, with its reason; without a log the false result of the load
+    // is its only report. Not owned; answers the previous log.
+    Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) { return m_log.exchange(log); }
+
     // Whether saving may overwrite the current preset file without asking: a path restored from a project
     // or another state is kept for display, and only a file below the user presets folder, or one chosen in
     // this session, is a save target. Factory presets never are.
@@ -74,6 +79,7 @@ private:
     void SetCurrentPresetIndex(int index);
     void OnPostedRequests();
     bool IsInFolder(const char* path, const char* folder) const;
+    void Refuse(const char* path, const char* reason) const;
 
     CAudioPluginInternalsBase& m_core;
     CPresetLists m_lists{this};
@@ -86,6 +92,7 @@ private:
     // The current path was chosen in this session (saved or loaded by the user), not restored from a state.
     bool m_pathChosen = false;
     std::atomic<bool> m_requestsPosted{false};
+    std::atomic<Core::IMessageLog*> m_log{nullptr};
     Core::TCommand<CPluginPresets> m_requestsCommand{this, &CPluginPresets::OnPostedRequests};
 };
 

@@ -791,6 +791,50 @@ TEST_F(VarnoluxEditorTest, TheWheelTurnsTheKnobUnderThePointerAndAReverseSwitchS
     EXPECT_EQ(g_xErrors, 0);
 }
 
+// Knobs that the host moves while the editor is open, a few between two idles as automation of many inputs
+// does, and their values show what an editor opened at those values shows: what each idle repaints of them is
+// what a whole paint draws.
+TEST_F(VarnoluxEditorTest, KnobsTheHostAutomatesShowWhatAnEditorOpenedAtTheirValuesShows)
+{
+    ASSERT_NO_FATAL_FAILURE(UseTheFactorySkin());
+    const auto [width, height] = Rect();
+    constexpr int kInputs = 21;
+    ASSERT_GT(host.GetEffect()->numParams, kInputs);
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    Idle(10);
+    for (int round = 0; round < 4; ++round)
+        for (int input = 0; input < kInputs; ++input) {
+            host.SetParameter(1 + input, static_cast<float>(0.5 + 0.45 * std::sin(0.7 * round + input)));
+            if (input % 3 == 2)
+                Idle(1);
+        }
+    Idle(10);
+    const CPicture automated = Grab({0, 0, width, height});
+    host.Dispatch(effEditClose);
+    ASSERT_EQ(host.Dispatch(effEditOpen, 0, 0, Parent()), 1);
+    Idle(10);
+    const CPicture opened = Grab({0, 0, width, height});
+    host.Dispatch(effEditClose);
+    ASSERT_EQ(automated.pixels.size(), opened.pixels.size());
+    // A pixel at the edge of a value's text, drawn only by each editor's first paint, may differ by a level or
+    // two between editors that first painted other values; a knob or a text left as it was before a change
+    // differs by far more.
+    int largest = 0;
+    int atX = -1, atY = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (const int shift : {0, 8, 16}) {
+                const int difference = std::abs(Channel(automated.At(x, y), shift) - Channel(opened.At(x, y), shift));
+                if (difference > largest) {
+                    largest = difference;
+                    atX = x;
+                    atY = y;
+                }
+            }
+    EXPECT_LE(largest, 2) << "at (" << atX << ", " << atY << ")";
+    EXPECT_EQ(g_xErrors, 0);
+}
+
 // A skin of the user's own with scripts in it: the editor's skin runs them with the plug-in's script engine. The
 // canvas draws, and a script action and a trigger's script move two of the plug-in's parameters to their ends.
 TEST_F(VarnoluxEditorTest, AScriptedSkinRunsItsScriptsInTheEditor)

@@ -1,13 +1,17 @@
 #include "graphics/BitmapUtilities.h"
 #include "graphics/GdiBridge.h"
 #include "graphics/GraphicResourcesManager.h"
+#include "graphics/ImageResource.h"
+#include "graphics/SVGImage.h"
 
 #include "ImageFixtures.h"
 #include "SurfaceFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -311,4 +315,107 @@ TEST(ImageResources, BitmapResourceDrawsDeviceBitmapOrStretches)
     EXPECT_EQ(refused.CountInk(), 0);
     vector->DrawAt(*refused.surface, C2DPoint(2, 2), 1.0);
     EXPECT_EQ(refused.CountInk(), 100);
+}
+
+namespace {
+
+// Two frames of a film strip, 20 x 20 each: anti-aliased shapes of part opacity over one another.
+std::string FilmStrip(const std::string& name)
+{
+    const std::string path = Tessik::Tests::TempPath(name);
+    std::ofstream(path) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="40">
+<circle cx="10" cy="10" r="6.3" fill="#40a0ff"/>
+<circle cx="9.5" cy="30.2" r="7.1" fill="#ff8020" fill-opacity="0.7"/>
+<path d="M3.3,36 L16.7,23.5" stroke="#e0e0f0" stroke-width="2.2" stroke-opacity="0.6" stroke-linecap="round"/>
+</svg>)";
+    return path;
+}
+
+// The largest difference of one byte between the two surfaces' pixels.
+int LargestDifference(const Tessik::Tests::CImageSurface& a, const Tessik::Tests::CImageSurface& b)
+{
+    int largest = 0;
+    for (int y = 0; y < cairo_image_surface_get_height(a.image); ++y)
+        for (int x = 0; x < cairo_image_surface_get_width(a.image); ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(static_cast<int>((a.Pixel(x, y) >> shift) & 0xFF) -
+                                                     static_cast<int>((b.Pixel(x, y) >> shift) & 0xFF)));
+    return largest;
+}
+
+} // namespace
+
+// One frame of an SVG film strip drawn again and again costs a blit of a bitmap rasterised once at the device's
+// resolution, where the place and scale fall on whole pixels; elsewhere the picture draws as vectors.
+TEST(ImageResources, SvgResourceDrawsFromADeviceBitmapOnWholePixelsAndAsVectorsElsewhere)
+{
+    CGraphicResourcesManager manager;
+    const std::string path = FilmStrip("strip.svg");
+    const std::unique_ptr<IConstSVGImage> picture(LoadSVGImageFile(path.c_str()));
+    ASSERT_NE(picture, nullptr);
+    struct CPlacement
+    {
+        const char* name;
+        double x, y, scale, degrees;
+        bool bitmap;
+    };
+    const CPlacement placements[] = {
+        {"whole pixels", 3, 4, 1, 0, true},
+        {"twice as large", 5, 2, 2, 0, true},
+        {"a scale that keeps the size whole", 1, 1, 1.5, 0, true},
+        {"half a pixel across", 3.5, 4, 1, 0, false},
+        {"a scale that makes the size fractional", 3, 4, 1.13, 0, false},
+        {"turned", 60, 4, 1, 90, false},
+    };
+    const auto prepare = [](Tessik::Tests::CImageSurface& target, const CPlacement& at) {
+        cairo_set_source_rgb(target.Context(), 0.2, 0.25, 0.3);
+        cairo_paint(target.Context());
+        target.surface->GetTransform().Translate(at.x, at.y);
+        target.surface->GetTransform().Rotate(at.degrees);
+        target.surface->GetTransform().Scale(at.scale, at.scale);
+    };
+    for (const CPlacement& at : placements) {
+        SCOPED_TRACE(at.name);
+        Resource resource(manager.CreateImageResource(path.c_str(), 1.0));
+        auto* svg = dynamic_cast<CSharedSVGResource*>(resource.get());
+        ASSERT_NE(svg, nullptr);
+        Tessik::Tests::CImageSurface drawn(80, 80, CAIRO_FORMAT_RGB24);
+        prepare(drawn, at);
+        resource->DrawPart(*drawn.surface, CDoubleRectangle(0, 20, 20, 20), 0, 0, 1.0);
+        const ISharedBitmap* device = svg->GetDeviceBitmap();
+        EXPECT_EQ(device != nullptr, at.bitmap);
+        if (device != nullptr) {
+            const int side = static_cast<int>(20 * at.scale);
+            EXPECT_EQ(device->GetSize(), C2DSize(side, 2 * side));
+            Tessik::Tests::CImageSurface again(80, 80, CAIRO_FORMAT_RGB24);
+            prepare(again, at);
+            resource->DrawPart(*again.surface, CDoubleRectangle(0, 0, 20, 20), 0, 0, 1.0);
+            resource->DrawPart(*again.surface, CDoubleRectangle(0, 20, 20, 20), 0, 0, 1.0);
+            EXPECT_EQ(svg->GetDeviceBitmap(), device) << "rasterised once, not at each draw";
+        }
+
+        Tessik::Tests::CImageSurface vectors(80, 80, CAIRO_FORMAT_RGB24);
+        prepare(vectors, at);
+        vectors.surface->GetTransform().Translate(0, -20);
+        vectors.surface->GetPath().Rectangle(0, 20, 20, 20);
+        vectors.surface->ClipWithPath();
+        vectors.surface->GetPath().Clear();
+        picture->Draw(*vectors.surface);
+        // Only the rounding of one blend against two differs.
+        EXPECT_LE(LargestDifference(drawn, vectors), at.bitmap ? 1 : 0);
+        Tessik::Tests::CImageSurface ground(80, 80, CAIRO_FORMAT_RGB24);
+        prepare(ground, at);
+        EXPECT_GT(LargestDifference(vectors, ground), 100) << "the frame shows";
+    }
+    // A recording keeps the vectors, to be replayed at any scale.
+    Resource recorded(manager.CreateImageResource(path.c_str(), 1.0));
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* context = cairo_create(recording);
+    {
+        CairoDrawSurface surface(context);
+        cairo_destroy(context);
+        recorded->Draw(surface);
+    }
+    cairo_surface_destroy(recording);
+    EXPECT_EQ(dynamic_cast<CSharedSVGResource&>(*recorded).GetDeviceBitmap(), nullptr);
 }

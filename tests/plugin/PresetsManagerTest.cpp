@@ -242,4 +242,51 @@ TEST_F(PresetsManagerTest, LoadingAFileOutsideTheFoldersNamesItWithoutAnIndex)
     EXPECT_EQ(instance.Path(), folders.tree.Path("Elsewhere.preset"));
 }
 
+// The messages a load wrote, with their types.
+class CRecordingLog : public Tessik::Core::IMessageLog
+{
+public:
+    void LogMessage(int type, const char* text, int) override { messages.emplace_back(type, text); }
+    std::vector<std::pair<int, std::string>> messages;
+};
+
+// A file refused as a preset is reported to the presets' message log with its path and reason, and nothing
+// goes to the standard error: a host's console (or a fuzzer's) is not the report of a preset load.
+TEST_F(PresetsManagerTest, ARefusedPresetIsReportedToTheMessageLogAndNotOnStandardError)
+{
+    std::ofstream(folders.tree.Path("Foreign.preset")) << "<Skin/>";
+    std::ofstream(folders.tree.Path("Broken.preset")) << "<Preset version=\"4\"><inputParams";
+    std::ofstream(folders.tree.Path("user/Default.preset")) << "<Preset";
+    testing::internal::CaptureStderr();
+    {
+        CInstance instance(folders.settings);
+        CRecordingLog log;
+        EXPECT_EQ(instance.internals->GetPresets().SetMessageLog(&log), nullptr);
+        struct Case
+        {
+            const char* file;
+            const char* reason;
+        };
+        for (const Case& c : {Case{"Foreign.preset", "its root element is not \"Preset\""},
+                              Case{"Broken.preset", nullptr}, Case{"Missing.preset", nullptr}}) {
+            log.messages.clear();
+            const std::string path = folders.tree.Path(c.file);
+            EXPECT_FALSE(instance.internals->GetPresets().LoadPresetFile(path.c_str(), nullptr)) << c.file;
+            ASSERT_EQ(log.messages.size(), 1u) << c.file;
+            EXPECT_EQ(log.messages[0].first, Tessik::Core::IMessageLog::Error) << c.file;
+            const std::string& text = log.messages[0].second;
+            EXPECT_EQ(text.rfind("The preset '" + path + "' was not loaded: ", 0), 0u) << text;
+            if (c.reason != nullptr)
+                EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            else
+                EXPECT_GT(text.size(), path.size() + 32) << "a reason follows: " << text;
+        }
+        EXPECT_EQ(instance.internals->GetPresets().SetMessageLog(nullptr), &log);
+        EXPECT_FALSE(
+            instance.internals->GetPresets().LoadPresetFile(folders.tree.Path("Foreign.preset").c_str(), nullptr))
+            << "refused without a log too";
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nor for the default preset read at the start";
+}
+
 } // namespace
