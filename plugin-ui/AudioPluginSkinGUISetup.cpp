@@ -142,7 +142,7 @@ void CAudioPluginSkinGUI::CBuiltIns::PublishSetupCommands(AppEngine::ISkinModel&
         return *kept->mirror;
     };
     const auto wanted = [&](const std::string& id) {
-        return used.IsExposed(id.c_str()) && model.GetObjects().GetObject(id.c_str()) == nullptr;
+        return used.IsExposed(id.c_str()) && model.GetExposedObjects().GetObject(id.c_str()) == nullptr;
     };
     GUI::IWidget& window = *m_gui.m_skin;
     Core::ICapture& capture = m_gui.m_skin->GetSkinData();

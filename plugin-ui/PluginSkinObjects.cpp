@@ -360,7 +360,7 @@ void ExposeMIDIObjects(const IPluginGUIConnections& connections, AppEngine::ISki
     auto owned = std::make_unique<CConstMIDICCMessageTimerProxy>(controller->GetLastMessage(), *timers);
     CConstMIDICCMessageTimerProxy* mirror = owned.get();
     model.AddOwned(Owned(std::move(owned)));
-    if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&model.GetObjects())) {
+    if (auto* objects = dynamic_cast<Runtime::IDynamicObjectsDictionary*>(&model.GetExposedObjects())) {
         auto lastMessage = std::make_unique<Runtime::CDynamicObject>();
         lastMessage->AddRefreshTime(mirror, false);
         objects->AddObject("midi.last_message", lastMessage.release(), true);
