@@ -74,7 +74,7 @@ private:
 
 // The command as a listener; an adapter for a plain command goes to the model, which outlives every
 // registration made after it.
-Core::INotify* AsListener(AppEngine::ISkinModel& model, Core::ICommand* command)
+Core::INotify* AsListener(AppEngine::ISkinModelRegistry& model, Core::ICommand* command)
 {
     if (command == nullptr)
         return nullptr;

@@ -86,27 +86,30 @@ public:
 };
 
 // Each object is the model's already (AdoptedByModel): the model publishes it without taking it over again.
-bool Publish(ISkinModel& model, const char* id, CFormulaParam* object, const ISkinModelExposure* used)
+bool Publish(ISkinModelObjectExposure& model, const char* id, CFormulaParam* object, const ISkinModelExposure* used)
 {
     return model.ExposeConstParam(id, static_cast<CParamForms::ConstWrapper*>(object), used, 0);
 }
 
-bool Publish(ISkinModel& model, const char* id, CParametrizedCaptureCurve* object, const ISkinModelExposure* used)
+bool Publish(ISkinModelObjectExposure& model, const char* id, CParametrizedCaptureCurve* object,
+             const ISkinModelExposure* used)
 {
     return model.ExposeConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 0);
 }
 
-bool Publish(ISkinModel& model, const char* id, CParametrizedCaptureSurface* object, const ISkinModelExposure* used)
+bool Publish(ISkinModelObjectExposure& model, const char* id, CParametrizedCaptureSurface* object,
+             const ISkinModelExposure* used)
 {
     return model.ExposeConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 0);
 }
 
-bool Publish(ISkinModel& model, const char* id, CCurveFromParamOverTime* object, const ISkinModelExposure* used)
+bool Publish(ISkinModelObjectExposure& model, const char* id, CCurveFromParamOverTime* object,
+             const ISkinModelExposure* used)
 {
     return model.ExposeConstCurve(id, static_cast<CCurveForms::ConstWrapper*>(object), used, 0);
 }
 
-bool Publish(ISkinModel& model, const char* id, CCaptureSurfaceFromCurveOverTime* object,
+bool Publish(ISkinModelObjectExposure& model, const char* id, CCaptureSurfaceFromCurveOverTime* object,
              const ISkinModelExposure* used)
 {
     return model.ExposeConstSurface(id, static_cast<CSurfaceForms::ConstWrapper*>(object), used, 0);
@@ -169,12 +172,12 @@ const IConstParamInfo& ValueAxis(const CSurfaceInfo& info)
     return info.GetZInfo();
 }
 
-bool Publish(ISkinModel& model, const char* id, CCaptureCurve* object, const ISkinModelExposure* used)
+bool Publish(ISkinModelObjectExposure& model, const char* id, CCaptureCurve* object, const ISkinModelExposure* used)
 {
     return model.ExposeCurve(id, object, used, 0);
 }
 
-bool Publish(ISkinModel& model, const char* id, CCaptureSurface* object, const ISkinModelExposure* used)
+bool Publish(ISkinModelObjectExposure& model, const char* id, CCaptureSurface* object, const ISkinModelExposure* used)
 {
     return model.ExposeSurface(id, object, used, 0);
 }
