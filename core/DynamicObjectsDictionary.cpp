@@ -83,8 +83,7 @@ void CDynamicObjectsDictionary::RemoveObject(const char* id)
 {
     bool owned = false;
     IDynamicObject* object = DetachObject(id, owned);
-    if (object != nullptr && owned)
-        delete object;
+    const std::unique_ptr<IDynamicObject> doomed(owned ? object : nullptr);
 }
 
 IDynamicObject* CDynamicObjectsDictionary::DetachObject(const char* id, bool& owned)
